@@ -1,0 +1,62 @@
+# Build helpers shared by every layer.
+#
+# Sources are gathered by folder so that adding a file to an area needs no
+# edit here; each layer is one static library and the link graph between them
+# is the layering (the engine under core/ never sees app/).
+
+set(QX_EMPTY_SOURCE ${CMAKE_CURRENT_LIST_DIR}/empty.cpp)
+
+# qx_library(<name> ROOT <dir> [DIRS <dir>...] [EXCLUDE <dir>...] [DEPS <target>...])
+# Every .cpp below each of DIRS (recursively, relative to ROOT) except below EXCLUDE.
+function(qx_library name)
+  cmake_parse_arguments(A "" "ROOT" "DIRS;EXCLUDE;DEPS;INCLUDES" ${ARGN})
+  set(srcs)
+  foreach(d ${A_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${A_ROOT}/${d}/*.cpp ${A_ROOT}/${d}/*.c)
+    list(APPEND srcs ${found})
+  endforeach()
+  foreach(x ${A_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${A_ROOT}/${x}/")
+  endforeach()
+  add_library(${name} STATIC ${QX_EMPTY_SOURCE} ${srcs})
+  target_include_directories(${name} PUBLIC ${A_ROOT} ${A_INCLUDES})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} Boost::boost Threads::Threads)
+endfunction()
+
+# The allocation entry points (global operator new/delete) go into every
+# binary as objects, not through an archive, so the linker cannot skip them.
+function(qx_executable name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:qx_new>)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+endfunction()
+
+# qx_test_folders(<root> DEPS <target>...)
+# One GoogleTest executable per folder under <root> that holds test sources,
+# named after the folder (core/tests/qx/log -> qx_log_tests).
+function(qx_test_folders root)
+  cmake_parse_arguments(A "" "PREFIX" "DEPS" ${ARGN})
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${root}/*.cpp)
+  set(dirs)
+  foreach(f ${all})
+    get_filename_component(d ${f} DIRECTORY)
+    list(APPEND dirs ${d})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  foreach(d ${dirs})
+    file(RELATIVE_PATH rel ${root} ${d})
+    if(rel MATCHES "^support(/|$)")
+      continue()
+    endif()
+    file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp)
+    string(REPLACE "/" "_" tname "${A_PREFIX}${rel}")
+    if(tname STREQUAL "")
+      set(tname "root")
+    endif()
+    set(tname ${tname}_tests)
+    qx_executable(${tname} SOURCES ${srcs} DEPS ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${tname} PRIVATE QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 120)
+  endforeach()
+endfunction()

@@ -1,0 +1,135 @@
+#pragma once
+// Named log channels. Code writes text into a channel with the ordinary
+// stream operators; at each newline the channel hands the finished line,
+// newline included, to its listener: another channel (which passes it on
+// when enabled) or a sink such as the console. Lines longer than 126
+// characters are handed on in pieces of 126, only the last with the newline.
+//
+// Write through QX_LOG, which tests the enabled flag first and keeps the
+// whole statement's text together when several threads use one channel:
+//     QX_LOG(qx::log::warn) << "VFS: cannot open " << path << "\n";
+
+#include <mutex>
+#include <ostream>
+#include <streambuf>
+
+#include "qx/QXString.h"
+#include "qx/SystemShutdown.h"
+
+namespace qx {
+namespace log {
+
+class LogBuffer;
+
+class ILogListener {
+public:
+    virtual ~ILogListener() {}
+    // origin: the channel the text was written into; sender: the channel
+    // handing it over now. Only `length` bytes of text are valid, and only
+    // during the call.
+    virtual void OnMessage(const LogBuffer& origin, const LogBuffer& sender, const char* text, int length) = 0;
+};
+
+// Intrusive link of the list of live channels.
+class LogBufferNode {
+public:
+    LogBufferNode* m_NextChannel = nullptr;
+    LogBufferNode* m_PrevChannel = nullptr;
+};
+
+class LogBuffer : public std::streambuf, public ILogListener, public SystemShutdownItem, public LogBufferNode {
+public:
+    static constexpr int kPieceLength = 126;
+
+    // A null listener means the console listener.
+    LogBuffer(const String& name, ILogListener* listener, bool enabled, bool breakOnMessage);
+    // Convenience for channels named by 8-bit literals.
+    LogBuffer(const char* name, ILogListener* listener, bool enabled, bool breakOnMessage);
+    ~LogBuffer() override;
+
+    LogBuffer(const LogBuffer&) = delete;
+    LogBuffer& operator=(const LogBuffer&) = delete;
+
+    void OnMessage(const LogBuffer& origin, const LogBuffer& sender, const char* text, int length) override;
+    void Shutdown() override;
+    virtual void BreakExecution();
+
+    static void DebugInit();
+    static void DebugShutdown();
+
+    bool IsEnabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled) { m_Enabled = enabled; }
+    bool GetBreakOnMessage() const { return m_BreakOnMessage; }
+    const String& GetName() const { return m_Name; }
+    ILogListener* GetListener() const { return m_Listener; }
+    std::ostream& GetStream() { return m_Stream; }
+    int GetPendingLength() const { return m_PendingLength; }
+
+    // Held by QX_LOG for the length of one statement.
+    std::recursive_mutex& GetWriteLock() { return m_WriteLock; }
+
+    // Calls fn(channel) for every live channel in construction order.
+    template <class Fn>
+    static void ForEachChannel(Fn fn);
+
+    static bool LogBreaksEnabled;
+
+protected:
+    int overflow(int ch) override;
+
+private:
+    void InternalConstruct();
+    void InternalHandOver();
+    static std::recursive_mutex& InternalListLock();
+    static LogBufferNode*& InternalListFront();
+
+    String m_Name;
+    bool m_Enabled;
+    bool m_BreakOnMessage;
+    char m_Pending[128];
+    int m_PendingLength;
+    std::ostream m_Stream;
+    ILogListener* m_Listener;
+    std::recursive_mutex m_WriteLock;
+};
+
+template <class Fn>
+void LogBuffer::ForEachChannel(Fn fn)
+{
+    std::lock_guard<std::recursive_mutex> guard(InternalListLock());
+    for (LogBufferNode* n = InternalListFront(); n; n = n->m_NextChannel)
+        fn(*static_cast<LogBuffer*>(n));
+}
+
+// Writes the raw bytes of every message to standard error.
+class ConsoleListener : public ILogListener {
+public:
+    static ConsoleListener* GetConsoleListener();
+    void OnMessage(const LogBuffer& origin, const LogBuffer& sender, const char* text, int length) override;
+};
+
+// Holds a channel's write lock for one statement.
+class LogLine {
+public:
+    explicit LogLine(LogBuffer& channel) : m_Channel(channel), m_Guard(channel.GetWriteLock()) {}
+    std::ostream& Stream() { return m_Channel.GetStream(); }
+
+private:
+    LogBuffer& m_Channel;
+    std::lock_guard<std::recursive_mutex> m_Guard;
+};
+
+// The standard channels.
+extern LogBuffer trace;
+extern LogBuffer info;
+extern LogBuffer warn;
+extern LogBuffer error;
+extern LogBuffer fatal;
+
+}  // namespace log
+}  // namespace qx
+
+#define QX_LOG(channel) \
+    if (!(channel).IsEnabled()) { \
+    } else \
+        ::qx::log::LogLine(channel).Stream()
