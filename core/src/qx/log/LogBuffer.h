@@ -129,7 +129,15 @@ extern LogBuffer fatal;
 }  // namespace log
 }  // namespace qx
 
+namespace qx {
+namespace log {
+// Turns the stream expression of QX_LOG into void, so that the macro is one
+// expression and nests safely inside an unbraced if/else.
+struct LogVoidify {
+    void operator&(std::ostream&) {}
+};
+}  // namespace log
+}  // namespace qx
+
 #define QX_LOG(channel) \
-    if (!(channel).IsEnabled()) { \
-    } else \
-        ::qx::log::LogLine(channel).Stream()
+    !(channel).IsEnabled() ? (void)0 : ::qx::log::LogVoidify() & ::qx::log::LogLine(channel).Stream()

@@ -1,0 +1,148 @@
+#include "platform/linux/qx/PlatformConfig.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+#include "qx/log/LogBuffer.h"
+
+#ifndef QX_DEFAULT_RESOURCE_PATH
+#define QX_DEFAULT_RESOURCE_PATH "content"
+#endif
+#ifndef QX_DEFAULT_DOCUMENT_PATH
+#define QX_DEFAULT_DOCUMENT_PATH "documents"
+#endif
+
+namespace qx {
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return std::string();
+    const size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+bool ParseInt(const std::string& text, int low, int high, int& out)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+PlatformConfig PlatformConfig::Defaults()
+{
+    PlatformConfig c;
+    c.resourcePath = QX_DEFAULT_RESOURCE_PATH;
+    c.documentPath = QX_DEFAULT_DOCUMENT_PATH;
+    return c;
+}
+
+bool PlatformConfig::Set(const std::string& key, const std::string& value)
+{
+    if (key == "resources" || key == "documents") {
+        if (value.empty() || value.find('\0') != std::string::npos) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing an empty folder for " << key << "\n";
+            return false;
+        }
+        (key == "resources" ? resourcePath : documentPath) = value;
+        return true;
+    }
+    if (key == "machine") {
+        machine = value;
+        return true;
+    }
+    if (key == "system_version") {
+        systemVersion = value;
+        return true;
+    }
+    if (key == "device_type") {
+        if (!ParseInt(value, 0, 16, deviceType)) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing device_type \"" << value << "\" (0 to 16)\n";
+            return false;
+        }
+        return true;
+    }
+    if (key == "content_scale") {
+        if (!ParseInt(value, 1, 4, contentScale)) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing content_scale \"" << value << "\" (1 to 4)\n";
+            return false;
+        }
+        return true;
+    }
+    QX_LOG(qx::log::warn) << "PlatformConfig: unknown key \"" << key << "\"\n";
+    return false;
+}
+
+bool PlatformConfig::LoadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        QX_LOG(qx::log::warn) << "PlatformConfig: cannot read " << path << "\n";
+        return false;
+    }
+    bool allGood = true;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        line = Trim(line);
+        if (line.empty())
+            continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: " << path << ":" << number << ": no \"=\"\n";
+            allGood = false;
+            continue;
+        }
+        if (!Set(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))))
+            allGood = false;
+    }
+    return allGood;
+}
+
+std::vector<std::string> PlatformConfig::ApplyArguments(const std::vector<std::string>& arguments)
+{
+    static const char* const kKeys[] = {"resources", "documents", "machine", "device_type", "content_scale",
+                                        "system_version"};
+    std::vector<std::string> rest;
+    for (const std::string& a : arguments) {
+        bool used = false;
+        if (a.compare(0, 2, "--") == 0) {
+            const size_t eq = a.find('=');
+            const std::string key = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+            for (const char* k : kKeys) {
+                std::string dashed = k;
+                for (char& ch : dashed)
+                    if (ch == '_')
+                        ch = '-';
+                if (key == k || key == dashed) {
+                    used = true;
+                    if (eq == std::string::npos)
+                        QX_LOG(qx::log::warn) << "PlatformConfig: " << a << " needs a value\n";
+                    else
+                        Set(k, a.substr(eq + 1));
+                }
+            }
+        }
+        if (!used)
+            rest.push_back(a);
+    }
+    return rest;
+}
+
+}  // namespace qx

@@ -1,0 +1,40 @@
+#pragma once
+// What the Linux build is told about the machine it plays: folders, device
+// model and screen scale. Read from a config file of "key = value" lines
+// and from the command line ("--key=value"), the latter winning.
+//
+// Keys: resources, documents, machine, device_type, content_scale,
+// system_version. Unknown keys and bad values are refused with a log line.
+
+#include <string>
+#include <vector>
+
+namespace qx {
+
+struct PlatformConfig {
+    // The tablet build: a second-generation tablet at scale 1.
+    static constexpr const char* kDefaultMachine = "iPad2,1";
+    static constexpr const char* kDefaultSystemVersion = "4.3";
+
+    std::string resourcePath;  // the bundle's resource folder
+    std::string documentPath;  // the writable documents folder
+    std::string machine = kDefaultMachine;
+    int deviceType = -1;  // -1: derived from the machine identifier
+    int contentScale = 1;
+    std::string systemVersion = kDefaultSystemVersion;
+
+    // The defaults: folders inside the build tree.
+    static PlatformConfig Defaults();
+
+    // Applies one "key=value"; false (with a log line) for an unknown key or
+    // a bad value, which leaves the setting as it was.
+    bool Set(const std::string& key, const std::string& value);
+    // Applies every line of a config file; "#" starts a comment. False when
+    // the file cannot be read or any line is refused (good lines still apply).
+    bool LoadFile(const std::string& path);
+    // Applies every "--key=value" argument it knows and returns the others,
+    // in order, for the program to handle.
+    std::vector<std::string> ApplyArguments(const std::vector<std::string>& arguments);
+};
+
+}  // namespace qx

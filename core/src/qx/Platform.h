@@ -1,0 +1,122 @@
+#pragma once
+// The one object through which the engine and the game ask the machine
+// about itself: device type, content scale, resource and documents folders,
+// time, free storage, application version and identifier, and a few device
+// settings.
+//
+// On Linux the device facts come from configuration (a config file and the
+// command line, see PlatformConfig) instead of from a handset; the defaults
+// describe the tablet build.
+
+#include <cstdint>
+#include <string>
+
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "qx/QXString.h"
+#include "qx/SystemShutdown.h"
+
+namespace qx {
+
+class IFileSystem;
+struct PlatformConfig;
+
+class Platform : public SystemShutdownItem {
+public:
+    // The singleton, made on the first call from the configuration given to
+    // Configure (or the defaults).
+    static Platform& GetPlatform();
+    // Sets the configuration the singleton is made from; later calls after
+    // the singleton exists change nothing and return false.
+    static bool Configure(const PlatformConfig& config);
+
+    void Shutdown() override;
+
+    int32_t GetDeviceType() const { return m_DeviceType; }
+    bool IsDeviceiPad() const { return m_DeviceType == 7 || m_DeviceType == 12; }
+    // -1, 0 or 1: the system's version is lower than, equal to or higher
+    // than `version`. Missing components count as 0 ("4.3" equals "4.3.0").
+    int CompareDeviceVersion(const String& version) const;
+
+    int32_t GetContentScale() const { return m_ContentScale; }
+    int32_t GetDefaultContentScale() const { return m_DefaultContentScale; }
+
+    const String& GetResourcePath() const { return m_ResourcePath; }
+    const String& GetDocumentPath() const { return m_DocumentPath; }
+    // The machine's file system; the pointer never deletes it.
+    boost::shared_ptr<IFileSystem> GetFileSystem() const;
+
+    // Milliseconds from the monotonic clock: game time never jumps when the
+    // wall clock is set.
+    uint64_t GetTime() const;
+    // Free space of the file system holding the documents folder, in MiB.
+    uint32_t GetDeviceFreeSpace() const;
+    // 1 when the music player is stopped, paused or interrupted. This build
+    // has no music player of the device: always 1.
+    int GetMusicPlayerState() const { return 1; }
+
+    String GetApplicationVersion() const { return GetBundleInfo("CFBundleVersion"); }
+    String GetApplicationID() const { return GetBundleInfo("CFBundleIdentifier"); }
+    // A bundle information value ("MultiplayerVersion", "CFBundleVersion",
+    // "ServerEnvironment", ...), empty when missing.
+    String GetBundleInfo(const std::string& key) const;
+    // A random identifier made once per install and kept in the documents
+    // folder: never a hardware id, network address or host name.
+    String GetDeviceID() const;
+    // Two-letter language of the user's locale ("en" when none is set).
+    String GetPreferredLanguage() const;
+    // The same, read from the environment now (LC_ALL, LC_MESSAGES, LANG).
+    static String LanguageFromEnvironment();
+
+    static String StringToLowerCase(const String& s);
+    static String StringToUpperCase(const String& s);
+
+    void SetScreenDimEnabled(bool enabled);
+    bool GetScreenDimEnabled() const { return m_ScreenDimEnabled; }
+
+    // Registers for push notifications of the types the bundle information
+    // names under "UIRemoteNotificationType"; returns the type mask (Badge
+    // 1, Sound 2, Alert 4), or -1 when the value is empty and nothing is
+    // registered. This build has no push service: the mask is kept.
+    int RequestDeviceToken();
+    int GetRequestedNotificationTypes() const { return m_NotificationTypes; }
+    void SetDeviceToken(const std::string& token) { m_DeviceToken = token; }
+    const std::string& GetDeviceToken() const { return m_DeviceToken; }
+
+    // Asks the host to end the program; the host installs the handler that
+    // runs the application's tear-down on its main thread.
+    void Exit();
+    void SetExitHandler(const boost::function<void()>& handler) { m_ExitHandler = handler; }
+
+    // The device code of a machine identifier ("iPad2,1" gives 12). The
+    // simulator row uses the interface idiom (0 phone, 1 pad) and the scale.
+    static int32_t DeviceTypeFromMachine(const std::string& machine, int idiom, int scale);
+    // The comparison behind CompareDeviceVersion, on any two version texts.
+    static int CompareVersions(const std::string& system, const std::string& version);
+
+    ~Platform() override;
+
+private:
+    explicit Platform(const PlatformConfig& config);
+    void InternalLoadBundleInfo();
+
+    int32_t m_DefaultContentScale;
+    int32_t m_ContentScale;
+    int32_t m_DeviceType;
+    std::string m_SystemVersion;
+    String m_ResourcePath;
+    String m_DocumentPath;
+    std::string m_Language;
+    bool m_ScreenDimEnabled = false;
+    int m_NotificationTypes = -1;
+    std::string m_DeviceToken;
+    boost::function<void()> m_ExitHandler;
+    struct BundleEntry {
+        std::string key;
+        std::string value;
+    };
+    std::vector<BundleEntry> m_BundleInfo;
+};
+
+}  // namespace qx

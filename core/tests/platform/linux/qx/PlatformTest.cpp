@@ -1,0 +1,142 @@
+#include "qx/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/linux/qx/PlatformConfig.h"
+
+namespace {
+
+TEST(PlatformTest, DeviceTypeFromMachineIdentifier)
+{
+    struct Case {
+        const char* machine;
+        int idiom, scale;
+        int expected;
+    };
+    const Case cases[] = {
+        {"iPhone1,1", 1, 1, 1}, {"iPhone1,2", 1, 1, 3}, {"iPhone2,1", 1, 1, 5}, {"iPhone3,1", 1, 1, 8},
+        {"iPhone4,1", 1, 1, 10}, {"iPod1,1", 1, 1, 2}, {"iPod2,1", 1, 1, 4}, {"iPod3,1", 1, 1, 6},
+        {"iPod4,1", 1, 1, 9}, {"iPod5,1", 1, 1, 11}, {"iPad1,1", 1, 1, 7}, {"iPad2,1", 1, 1, 12},
+        {"AppleTV2,1", 1, 1, 0}, {"", 1, 1, 0}, {"i386", 0, 2, 14}, {"i386", 0, 1, 13}, {"i386", 1, 1, 15},
+        {"i386", 2, 1, 16},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qx::Platform::DeviceTypeFromMachine(c.machine, c.idiom, c.scale), c.expected) << c.machine;
+}
+
+TEST(PlatformTest, VersionComparisonCountsMissingComponentsAsZero)
+{
+    struct Case {
+        const char* system;
+        const char* version;
+        int expected;
+    };
+    const Case cases[] = {
+        {"4.3", "4.2", 1},   {"4.3", "4.3", 0},  {"4.3", "4.3.1", -1}, {"4.3", "4.3.0", 0},
+        {"4.3.1", "4.3", 1}, {"4.10", "4.9", 1}, {"4.9", "4.10", -1},  {"4-0", "4 0", 0},
+        {"4", "4.0", 0},     {"", "", 0},        {"", "1", -1},        {"x", "0", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qx::Platform::CompareVersions(c.system, c.version), c.expected) << c.system << " vs " << c.version;
+}
+
+TEST(PlatformConfigTest, FileAndArgumentsOverrideDefaults)
+{
+    char dir[] = "/tmp/qx_platform_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/platform.cfg";
+    {
+        std::ofstream out(file);
+        out << "# the test machine\nresources = /data/res\nmachine = iPhone3,1\ncontent_scale = 2\n"
+            << "bogus = 1\ncontent_scale = 9\nno equals sign\n";
+    }
+    qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+    EXPECT_FALSE(c.LoadFile(file));  // three refused lines, the rest applied
+    EXPECT_EQ(c.resourcePath, "/data/res");
+    EXPECT_EQ(c.machine, "iPhone3,1");
+    EXPECT_EQ(c.contentScale, 2);
+
+    const auto rest = c.ApplyArguments({"--documents=/data/docs", "--device-type=7", "--content_scale=x", "game.sb"});
+    EXPECT_EQ(rest, std::vector<std::string>{"game.sb"});
+    EXPECT_EQ(c.documentPath, "/data/docs");
+    EXPECT_EQ(c.deviceType, 7);
+    EXPECT_EQ(c.contentScale, 2);
+    EXPECT_FALSE(c.LoadFile(std::string(dir) + "/missing.cfg"));
+    std::remove(file.c_str());
+    rmdir(dir);
+}
+
+// The singleton is made once per process: everything about it in one test.
+TEST(PlatformTest, SingletonFromConfiguration)
+{
+    char dir[] = "/tmp/qx_platform_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string res = std::string(dir) + "/res";
+    const std::string docs = std::string(dir) + "/docs";
+    mkdir(res.c_str(), 0700);
+    {
+        std::ofstream out(res + "/Info.cfg");
+        out << "CFBundleVersion = 1.2.3\nMultiplayerVersion = 7\nUIRemoteNotificationType = Alert, Badge\n";
+    }
+    qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+    c.resourcePath = res;
+    c.documentPath = docs;
+    c.machine = "iPad1,1";
+    c.contentScale = 2;
+    ASSERT_TRUE(qx::Platform::Configure(c));
+
+    qx::Platform& p = qx::Platform::GetPlatform();
+    EXPECT_EQ(&p, &qx::Platform::GetPlatform());
+    EXPECT_FALSE(qx::Platform::Configure(c));  // too late
+    EXPECT_EQ(p.GetDeviceType(), 7);
+    EXPECT_TRUE(p.IsDeviceiPad());
+    EXPECT_EQ(p.GetContentScale(), 2);
+    EXPECT_EQ(p.GetDefaultContentScale(), 2);
+    EXPECT_EQ(qx::StringToStdString(p.GetResourcePath()), res);
+    EXPECT_EQ(qx::StringToStdString(p.GetApplicationVersion()), "1.2.3");
+    EXPECT_EQ(qx::StringToStdString(p.GetBundleInfo("MultiplayerVersion")), "7");
+    EXPECT_TRUE(p.GetBundleInfo("ServerEnvironment").empty());
+    EXPECT_EQ(p.RequestDeviceToken(), 5);
+    EXPECT_EQ(p.CompareDeviceVersion(qx::StringFromCString("4.0")), 1);
+
+    // The identifier is random, made once and kept privately in the documents folder.
+    const qx::String id = p.GetDeviceID();
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(p.GetDeviceID(), id);
+    struct stat st {};
+    ASSERT_EQ(stat((docs + "/device_id").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const uint64_t t0 = p.GetTime();
+    EXPECT_GE(p.GetTime(), t0);
+    EXPECT_GT(p.GetDeviceFreeSpace(), 0u);
+
+    EXPECT_EQ(qx::StringToStdString(qx::Platform::StringToUpperCase(qx::StringFromCString("abc\xC3\xA9"))),
+              "ABC\xC3\x89");
+    std::string cleanup = std::string("rm -rf ") + dir;
+    EXPECT_EQ(std::system(cleanup.c_str()), 0);
+}
+
+TEST(PlatformTest, PreferredLanguageComesFromTheLocale)
+{
+    // Checked through a fresh reading of the environment each time.
+    struct Case {
+        const char* lang;
+        const char* expected;
+    };
+    const Case cases[] = {{"de_DE.UTF-8", "de"}, {"fr", "fr"}, {"C", "en"}, {"C.UTF-8", "en"}, {"", "en"}};
+    for (const Case& c : cases) {
+        setenv("LANG", c.lang, 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        EXPECT_EQ(qx::StringToStdString(qx::Platform::LanguageFromEnvironment()), c.expected) << c.lang;
+    }
+}
+
+}  // namespace
