@@ -1,0 +1,85 @@
+#include "microedition/m3g/TriangleStripArray.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "microedition/ReferenceCountedPointer.h"
+
+namespace {
+
+using IndexPtr = midp::ReferenceCountedPointer<m3g::IndexBuffer>;
+
+midp::array<int> Ints(const std::vector<int>& values)
+{
+    midp::array<int> out(static_cast<int>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        out[static_cast<int>(i)] = values[i];
+    return out;
+}
+
+std::vector<int> AllIndices(const m3g::IndexBuffer& buffer)
+{
+    std::vector<int> out(static_cast<size_t>(buffer.GetIndexCount()));
+    buffer.GetIndices(out.data(), buffer.GetIndexCount());
+    return out;
+}
+
+TEST(TriangleStripArrayTest, StripsBecomeATriangleListFacingOneWay)
+{
+    struct Case {
+        const char* what;
+        int firstIndex;  // -1: explicit
+        std::vector<int> indices;
+        std::vector<int> lengths;
+        std::vector<int> list;
+    };
+    const Case cases[] = {
+        {"explicit strip of four", -1, {0, 1, 2, 3}, {4}, {0, 1, 2, 1, 3, 2}},
+        {"degenerate triangle dropped", -1, {0, 0, 1, 2}, {4}, {0, 2, 1}},
+        {"two explicit strips", -1, {0, 1, 2, 7, 8, 9, 6}, {3, 4}, {0, 1, 2, 7, 8, 9, 8, 6, 9}},
+        {"implicit strips from vertex 4", 4, {}, {3, 3}, {4, 5, 6, 7, 8, 9}},
+        {"implicit strip of five", 0, {}, {5}, {0, 1, 2, 1, 3, 2, 2, 3, 4}},
+        {"implicit keeps degenerates of none", 2, {}, {2}, {}},
+        {"too short", -1, {0, 1}, {2}, {}},
+    };
+    for (const Case& c : cases) {
+        midp::ReferenceCountedPointer<m3g::TriangleStripArray> strips(new m3g::TriangleStripArray());
+        EXPECT_EQ(8, strips->GetPrimitiveType());
+        if (c.firstIndex >= 0)
+            strips->SetFirstIndex(c.firstIndex);
+        else
+            strips->SetIndices(Ints(c.indices));
+        strips->SetStripLengths(Ints(c.lengths));
+
+        IndexPtr list(strips->CommitDuplicate());
+        ASSERT_TRUE(list) << c.what;
+        EXPECT_NE(strips.get(), list.get()) << c.what;
+        EXPECT_EQ(27, list->GetM3GUniqueClassID()) << c.what;
+        EXPECT_EQ(8, list->GetPrimitiveType()) << c.what;
+        EXPECT_EQ(static_cast<int>(c.list.size() / 3), list->GetPrimitiveCount()) << c.what;
+        EXPECT_EQ(c.list, AllIndices(*list)) << c.what;
+        EXPECT_TRUE(list->IsExplicit()) << c.what;
+        EXPECT_EQ(1u, list->GetIndexRanges().size()) << c.what;
+        // The strip array itself is unchanged.
+        EXPECT_EQ(static_cast<int>(c.lengths.size()), strips->GetStripLengths().length()) << c.what;
+    }
+}
+
+TEST(TriangleStripArrayTest, StripsReachingPastTheIndicesAreRefused)
+{
+    midp::ReferenceCountedPointer<m3g::TriangleStripArray> strips(new m3g::TriangleStripArray());
+    strips->SetIndices(Ints({0, 1, 2, 3}));
+    strips->SetStripLengths(Ints({3, 3}));
+    EXPECT_EQ(nullptr, strips->CommitDuplicate());
+}
+
+TEST(TriangleStripArrayTest, ClassAndNewInstance)
+{
+    midp::ReferenceCountedPointer<m3g::TriangleStripArray> strips(new m3g::TriangleStripArray());
+    EXPECT_EQ(11, strips->GetM3GUniqueClassID());
+    midp::ReferenceCountedPointer<m3g::Object3D> fresh(strips->NewInstance());
+    EXPECT_EQ(11, fresh->GetM3GUniqueClassID());
+}
+
+}  // namespace
