@@ -1,5 +1,10 @@
 #include "qx/System.h"
 
+#include "qx/Symbol.h"
+#include "qx/SymbolPath.h"
+#include "qx/debug/ActionList.h"
+#include "qx/debug/AllocationMetrics.h"
+#include "qx/debug/StringTable.h"
 #include "qx/log/LogBuffer.h"
 
 #include <mutex>
@@ -111,16 +116,29 @@ SystemShutdownList& System::GetShutdownList()
 // The static tables, in the order of their making (released in reverse).
 void System::StaticInit()
 {
+    debug::StringTable::Init();
+    debug::AllocationMetrics::Init();
+    Symbol::Init();
+    SymbolPath::Init();
 }
 
 void System::StaticShutdown()
 {
+    SymbolPath::Shutdown();
+    Symbol::Shutdown();
+    // Writes the final allocation report.
+    debug::AllocationMetrics::Shutdown();
+    debug::StringTable::Shutdown();
 }
 
-// Debug start-up once launching has finished.
+// Debug start-up once launching has finished: the menu's tree first, since
+// the allocation statistics put their items into it.
 void System::Init()
 {
+    debug::ActionList::Init();
     log::LogBuffer::DebugInit();
+    if (debug::AllocationMetrics* metrics = debug::AllocationMetrics::GetAllocationMetrics())
+        metrics->DebugInit();
 }
 
 void System::Shutdown()
@@ -130,7 +148,11 @@ void System::Shutdown()
     // list is empty afterwards.
     while (SystemShutdownItem* item = GetShutdownList().PopFront())
         item->Shutdown();
+    if (debug::AllocationMetrics* metrics = debug::AllocationMetrics::GetAllocationMetrics())
+        metrics->DebugShutdown();
     log::LogBuffer::DebugShutdown();
+    // Menu calls from here on find no tree and do nothing.
+    debug::ActionList::Shutdown();
 }
 
 }  // namespace qx

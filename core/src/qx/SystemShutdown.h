@@ -57,8 +57,11 @@ public:
     {
         if (m_Name && *m_Name)
             std::fprintf(stderr, "Shutdown %s\n", m_Name);
-        delete m_Object;
+        // Forgotten before it goes, so an accessor reached from the object's
+        // own destructor sees no object rather than a dying one.
+        T* object = m_Object;
         m_Object = nullptr;
+        delete object;
     }
     T* Get() const { return m_Object; }
 

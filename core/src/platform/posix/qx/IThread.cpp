@@ -1,0 +1,116 @@
+#include "platform/posix/qx/IThread.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "qx/log/LogBuffer.h"
+
+namespace qx {
+
+namespace {
+
+// Longest single sleep: keeps the whole seconds within a signed 32-bit value.
+constexpr float kMaxSleepSeconds = 2147483520.0f;
+constexpr float kNanosecondsPerSecond = 1000000000.0f;
+
+}  // namespace
+
+IThread::CreateFunction IThread::s_Create = &pthread_create;
+
+IThread::IThread() : m_Thread(), m_Attached(false)
+{
+    pthread_mutex_init(&m_HandleLock, nullptr);
+}
+
+IThread::~IThread()
+{
+    pthread_mutex_lock(&m_HandleLock);
+    if (m_Attached) {
+        pthread_detach(m_Thread);
+        m_Attached = false;
+    }
+    pthread_mutex_unlock(&m_HandleLock);
+    pthread_mutex_destroy(&m_HandleLock);
+}
+
+void* IThread::InternalStart(void* self)
+{
+    static_cast<IThread*>(self)->Run();
+    return nullptr;
+}
+
+bool IThread::Start()
+{
+    pthread_mutex_lock(&m_HandleLock);
+    pthread_t thread;
+    const int rc = s_Create(&thread, nullptr, &IThread::InternalStart, this);
+    if (rc != 0) {
+        pthread_mutex_unlock(&m_HandleLock);
+        QX_LOG(log::error) << "Thread: cannot start a thread (" << std::strerror(rc) << ")\n";
+        return false;
+    }
+    if (m_Attached)
+        pthread_detach(m_Thread);
+    m_Thread = thread;
+    m_Attached = true;
+    pthread_mutex_unlock(&m_HandleLock);
+    return true;
+}
+
+bool IThread::Join()
+{
+    pthread_mutex_lock(&m_HandleLock);
+    if (!m_Attached || pthread_equal(m_Thread, pthread_self())) {
+        pthread_mutex_unlock(&m_HandleLock);
+        return false;
+    }
+    const pthread_t thread = m_Thread;
+    m_Attached = false;
+    pthread_mutex_unlock(&m_HandleLock);
+    return pthread_join(thread, nullptr) == 0;
+}
+
+bool IThread::SplitSeconds(float seconds, int32_t& wholeSeconds, int32_t& nanoseconds)
+{
+    wholeSeconds = 0;
+    nanoseconds = 0;
+    if (!std::isfinite(seconds) || seconds < 0.0f)
+        return false;
+    if (seconds > kMaxSleepSeconds)
+        seconds = kMaxSleepSeconds;
+    const float whole = std::trunc(seconds);
+    wholeSeconds = static_cast<int32_t>(whole);
+    nanoseconds = static_cast<int32_t>((seconds - whole) * kNanosecondsPerSecond);
+    // Single precision can round a fraction just below one up to a whole
+    // second's worth, which the sleep call would refuse.
+    if (nanoseconds > 999999999)
+        nanoseconds = 999999999;
+    return true;
+}
+
+void IThread::Sleep(float seconds)
+{
+    int32_t whole = 0;
+    int32_t nanos = 0;
+    if (!SplitSeconds(seconds, whole, nanos)) {
+        QX_LOG(log::warn) << "Thread: refusing to sleep for " << seconds << " seconds\n";
+        return;
+    }
+    if (whole == 0 && nanos == 0)
+        return;
+    timespec request;
+    request.tv_sec = whole;
+    request.tv_nsec = nanos;
+    timespec remaining;
+    // A signal cuts the sleep short; sleep out the rest.
+    while (nanosleep(&request, &remaining) != 0 && errno == EINTR)
+        request = remaining;
+}
+
+void IThread::SetName(const char* /*name*/)
+{
+}
+
+}  // namespace qx

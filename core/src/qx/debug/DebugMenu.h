@@ -1,0 +1,77 @@
+#pragma once
+// How every module puts development items into the debug menu: name the
+// item by its "/"-separated path ("Core/Allocations/Format CSV") and hand
+// over what it edits or runs. Registering a path again replaces its item.
+//
+// The items live in the tree made by qx::System::Init and destroyed by
+// qx::System::Shutdown; a call while there is no tree does nothing. A path
+// with a leading or trailing "/" or an empty segment is refused with a log
+// line.
+
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "qx/OrvoSTL.h"
+#include "qx/QXString.h"
+#include "qx/debug/ChoiceAction.h"
+#include "qx/debug/IAction.h"
+
+namespace qx {
+namespace debug {
+
+class DebugMenu {
+public:
+    typedef orvostl::vector<String> PathList;
+
+    static void Add(const String& path, bool* value);
+    static void Add(const String& path, const boost::function<bool()>& getter,
+                    const boost::function<void(bool)>& setter);
+    static void Add(const String& path, const boost::function<float()>& getter,
+                    const boost::function<void(float)>& setter, float min, float max);
+    static void Add(const String& path, float* value, float min, float max);
+    // The slider works in floats; a value written back drops its fraction
+    // toward zero (3.7 stores 3, -2.7 stores -2).
+    static void Add(const String& path, int* value, int min, int max);
+    static void Add(const String& path, const boost::function<void()>& function);
+
+    // Adds a choice over *value with no named values yet; add them through
+    // the handle. The tree holds the same action, so values added later show
+    // the next time the item is chosen.
+    template <class T>
+    static ChoiceActionRef<T> AddChoice(const String& path, T* value)
+    {
+        boost::shared_ptr<ChoiceAction<T>> action(new ChoiceAction<T>(value));
+        InternalAdd(path, action);
+        return ChoiceActionRef<T>(action);
+    }
+
+    // Removes the item or branch at path and everything below it.
+    static void Remove(const String& path);
+    // Makes the menu screens list again on their next update.
+    static void Refresh();
+    // Saved values are not kept: asks the tree, which reads nothing.
+    static void Load(const String& path);
+
+    // Paths whose values would be saved when the menu closes; starts as the
+    // single path "Core". Duplicates stay.
+    static void AddAutosaveItem(const String& path);
+    static const PathList& GetAutosaveItems();
+    static void ForEachAutosaveItem(boost::function<void(const String&)> function);
+    static void SaveAllAutosaveItems();
+
+    // Path prefixes, compared character by character, that limit what any
+    // listing shows; an empty whitelist shows everything.
+    static void AddWhitelistItem(const String& prefix);
+    static const PathList& GetWhitelistItems();
+    static bool IsWhitelisted(const String& path);
+
+    // True for a path without a leading or trailing "/" and without an empty
+    // segment.
+    static bool IsValidPath(const String& path);
+
+private:
+    static void InternalAdd(const String& path, const boost::shared_ptr<IAction>& action);
+};
+
+}  // namespace debug
+}  // namespace qx

@@ -1,0 +1,206 @@
+#include "qx/Task.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The renderer handed to jobs. The renderer does not exist in this build, so
+// the handle is a null one made in place and never destroyed (destroying it
+// would need the counting hooks).
+const boost::intrusive_ptr<m3g::Renderer>& TestRenderer()
+{
+    typedef boost::intrusive_ptr<m3g::Renderer> Handle;
+    alignas(Handle) static unsigned char storage[sizeof(Handle)];
+    static const Handle* handle = new (storage) Handle();
+    return *handle;
+}
+
+// A loader that hands `jobs` render jobs to the game thread, setting its
+// progress after each one.
+class LoaderTask : public qx::Task {
+public:
+    LoaderTask(float idle, int jobs) : Task(idle), m_Jobs(jobs) {}
+    void Run() override
+    {
+        for (int i = 0; i < m_Jobs; ++i) {
+            RunWithRenderer([this, i](boost::intrusive_ptr<m3g::Renderer> const& r) {
+                sawRenderer = sawRenderer && &r == &TestRenderer();
+                order.push_back(i);
+            });
+            // The job has run by the time RunWithRenderer returns.
+            returnedAfterJob = returnedAfterJob && static_cast<int>(order.size()) == i + 1;
+            SetProgress(static_cast<float>(i + 1) / static_cast<float>(m_Jobs));
+        }
+        done = true;
+    }
+
+    std::vector<int> order;
+    bool sawRenderer = true;
+    bool returnedAfterJob = true;
+    std::atomic<bool> done{false};
+
+private:
+    int m_Jobs;
+};
+
+TEST(TaskTest, IdleSleepIsSplitIntoSecondsAndNanoseconds)
+{
+    struct Case {
+        float idle;
+        int32_t seconds;
+        int32_t nanos;
+    };
+    const Case cases[] = {
+        {0.05f, 0, 50000000},
+        {1.5f, 1, 500000000},
+        {0.01f, 0, 10000000},
+        {-1.0f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        LoaderTask task(c.idle, 0);
+        EXPECT_EQ(task.GetIdleSleepSeconds(), c.seconds) << c.idle;
+        EXPECT_EQ(task.GetIdleSleepNanoseconds(), c.nanos) << c.idle;
+        EXPECT_EQ(task.GetProgress(), 0.0f);
+    }
+}
+
+TEST(TaskTest, JobsRunOnTheThreadThatCallsUpdateRenderInOrder)
+{
+    LoaderTask task(0.0f, 3);
+    ASSERT_TRUE(task.Start());
+    // The game thread's frames: each call runs a waiting job or idles.
+    while (!task.done)
+        task.UpdateRender(TestRenderer());
+    ASSERT_TRUE(task.Join());
+    EXPECT_EQ(task.order, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(task.sawRenderer);
+    EXPECT_TRUE(task.returnedAfterJob);
+    EXPECT_EQ(task.GetProgress(), 1.0f);
+}
+
+// A worker with a job to hand over stays blocked while no frame takes it.
+class BlockedTask : public qx::Task {
+public:
+    BlockedTask() : Task(0.0f) {}
+    void Run() override
+    {
+        RunWithRenderer([this](boost::intrusive_ptr<m3g::Renderer> const&) { ran = true; });
+        returned = true;
+    }
+    std::atomic<bool> ran{false};
+    std::atomic<bool> returned{false};
+};
+
+TEST(TaskTest, WorkerWaitsForTheNextUpdateRender)
+{
+    BlockedTask task;
+    ASSERT_TRUE(task.Start());
+    EXPECT_FALSE(task.returned.load());
+    while (!task.ran)
+        task.UpdateRender(TestRenderer());
+    ASSERT_TRUE(task.Join());
+    EXPECT_TRUE(task.returned.load());
+}
+
+class EmptyJobTask : public qx::Task {
+public:
+    EmptyJobTask() : Task(0.0f) {}
+    void Run() override {}
+};
+
+// Two workers posting at once: the second waits for the slot, so neither
+// job is lost or run twice.
+TEST(TaskTest, TwoWorkersTakeTurnsForTheSlot)
+{
+    constexpr int kJobsEach = 20;
+    EmptyJobTask task;
+    std::atomic<int> ran[2] = {{0}, {0}};
+    std::atomic<int> finished(0);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 2; ++w)
+        workers.emplace_back([&, w] {
+            for (int i = 0; i < kJobsEach; ++i)
+                task.RunWithRenderer([&ran, w](boost::intrusive_ptr<m3g::Renderer> const&) { ++ran[w]; });
+            ++finished;
+        });
+    while (finished < 2)
+        task.UpdateRender(TestRenderer());
+    for (std::thread& t : workers)
+        t.join();
+    EXPECT_EQ(ran[0].load(), kJobsEach);
+    EXPECT_EQ(ran[1].load(), kJobsEach);
+}
+
+// A job that throws on the game thread still frees the worker.
+class ThrowingJobTask : public qx::Task {
+public:
+    ThrowingJobTask() : Task(0.0f) {}
+    void Run() override
+    {
+        RunWithRenderer([](boost::intrusive_ptr<m3g::Renderer> const&) { throw std::runtime_error("upload failed"); });
+        returned = true;
+    }
+    std::atomic<bool> returned{false};
+};
+
+TEST(TaskTest, AThrowingJobDoesNotStrandTheWorker)
+{
+    ThrowingJobTask task;
+    ASSERT_TRUE(task.Start());
+    bool thrown = false;
+    while (!thrown) {
+        try {
+            task.UpdateRender(TestRenderer());
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+    }
+    ASSERT_TRUE(task.Join());
+    EXPECT_TRUE(task.returned.load());
+}
+
+TEST(TaskTest, EmptyJobIsRefusedAndFramesStayIdle)
+{
+    EmptyJobTask task;
+    EXPECT_FALSE(task.RunWithRenderer(qx::Task::RenderJob()));
+    // Nothing was posted: the frame idles and does not call an empty job.
+    task.UpdateRender(TestRenderer());
+}
+
+int RefuseToCreate(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+{
+    return EAGAIN;
+}
+
+TEST(TaskTest, AnOwnerSeesATaskWhoseThreadCannotStart)
+{
+    LoaderTask task(0.0f, 1);
+    const qx::IThread::CreateFunction saved = qx::IThread::s_Create;
+    qx::IThread::s_Create = &RefuseToCreate;
+    const bool started = task.Start();
+    qx::IThread::s_Create = saved;
+    EXPECT_FALSE(started);
+    // Nothing was posted, so the owner's frames only idle.
+    task.UpdateRender(TestRenderer());
+    EXPECT_TRUE(task.order.empty());
+    EXPECT_FALSE(task.done.load());
+    EXPECT_EQ(task.GetProgress(), 0.0f);
+}
+
+TEST(TaskTest, ProgressIsReadAsWritten)
+{
+    EmptyJobTask task;
+    for (float p : {0.25f, 1.0f, 0.0f}) {
+        task.SetProgress(p);
+        EXPECT_EQ(task.GetProgress(), p);
+    }
+}
+
+}  // namespace
