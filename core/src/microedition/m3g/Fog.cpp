@@ -1,0 +1,13 @@
+#include "microedition/m3g/Fog.h"
+
+namespace m3g {
+
+Fog::Fog() : m_Mode(LINEAR), m_Density(1.0f), m_NearDistance(0.0f), m_FarDistance(1.0f), m_Color(0) {}
+
+void Fog::SetLinear(float nearDistance, float farDistance)
+{
+    m_NearDistance = nearDistance;
+    m_FarDistance = farDistance;
+}
+
+}  // namespace m3g
