@@ -1,7 +1,8 @@
 #include "qx/Alloc.h"
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "qx/log/LogBuffer.h"
 
 namespace qx {
 
@@ -50,14 +51,14 @@ void InitFMODAllocator()
 {
     // No audio middleware in this build: the sound layer brings its own
     // back end and uses the labelled hooks above directly.
-    std::fputs("qx::InitFMODAllocator: no audio middleware in this build\n", stderr);
+    QX_LOG(log::info) << "InitFMODAllocator: no audio middleware in this build\n";
 }
 
 void InitBulletAllocator()
 {
     // The physics layer installs AllocFunc/FreeFunc itself where it links the
     // physics library; the engine base does not depend on it.
-    std::fputs("qx::InitBulletAllocator: physics library not linked into the engine base\n", stderr);
+    QX_LOG(log::info) << "InitBulletAllocator: physics library not linked into the engine base\n";
 }
 
 }  // namespace qx

@@ -83,6 +83,9 @@ public:
 
     T* allocate(std::size_t n)
     {
+        // A count whose byte size wraps would hand back a block too small.
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
         void* p = Base::allocate(n * sizeof(T));
         if (!p)
             throw std::bad_alloc();
@@ -112,6 +115,9 @@ public:
 
     T* allocate(std::size_t n)
     {
+        // A count whose byte size wraps would hand back a block too small.
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
         void* p = StringOrvoSTLAllocator::allocate(n * sizeof(T));
         if (!p)
             throw std::bad_alloc();

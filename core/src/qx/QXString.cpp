@@ -1,5 +1,7 @@
 #include "qx/QXString.h"
 
+#include "qx/log/LogBuffer.h"
+
 #include <iterator>
 #include <vector>
 
@@ -30,19 +32,30 @@ String StringFromStdString(const std::string& s)
 
 String StringFromCString(const char* s)
 {
+    // Callers pass literals and buffers of their own; a null here is a bug
+    // upstream, reported rather than crashed on.
+    if (!s) {
+        QX_LOG(log::warn) << "StringFromCString: null text read as empty\n";
+        return String();
+    }
     return StringFromStdString(std::string(s));
 }
 
 std::ostream& operator<<(std::ostream& os, const String& s)
 {
+    std::streambuf* const buffer = os.rdbuf();
+    if (!buffer) {
+        os.setstate(std::ios::badbit);  // as the standard inserters do
+        return os;
+    }
     const std::streamsize width = os.width();
     const std::streamsize k = static_cast<std::streamsize>(s.size());
     for (std::streamsize i = k; i < width; ++i)
-        os.rdbuf()->sputc(' ');
+        buffer->sputc(' ');
     std::vector<char> bytes(static_cast<size_t>(StringGetSizeUTF8(s)));
     WcharToUTF8(s.begin(), s.end(), bytes.data());
     if (!bytes.empty())
-        os.rdbuf()->sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        buffer->sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return os;
 }
 

@@ -108,6 +108,7 @@ String StringFromUTF8(ByteIt first, int32_t count)
 
 std::string StringToStdString(const String& s);
 String StringFromStdString(const std::string& s);
+// A null pointer is logged and read as the empty text.
 String StringFromCString(const char* s);
 
 // Writes the string as UTF-8; a field width larger than the character count
