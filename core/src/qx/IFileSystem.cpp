@@ -1,0 +1,13 @@
+#include "qx/IFileSystem.h"
+
+#include "qx/log/LogBuffer.h"
+
+namespace qx {
+
+bool IFileSystem::WriteFileAtomically(const String& path, const void* /*bytes*/, int /*count*/)
+{
+    QX_LOG(log::warn) << "FileSystem: crash-safe write not offered here, refusing " << path << "\n";
+    return false;
+}
+
+}  // namespace qx
