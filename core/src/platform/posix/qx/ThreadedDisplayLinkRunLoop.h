@@ -1,0 +1,66 @@
+#pragma once
+// The loop paced by the host's display refresh: the game thread runs free;
+// a finished frame is presented on the game thread at once or, in safe mode,
+// handed to the main thread and presented at the next refresh.
+//
+// Present state: 0 idle, 1 drawing, 2 a frame waits for the main thread,
+// 3 the application was deactivated (drop the frame in progress).
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/posix/qx/IThread.h"
+#include "qx/IRunLoop.h"
+
+namespace qx {
+
+class ThreadedDisplayLinkRunLoop : public IRunLoop {
+public:
+    enum PresentState { kIdle = 0, kDrawing = 1, kWaiting = 2, kDeactivated = 3 };
+
+    explicit ThreadedDisplayLinkRunLoop(IRunLoopDelegate& delegate);
+    // Ends the game thread after its current tick and waits for it, so the
+    // delegate is never ticked once the loop is gone.
+    ~ThreadedDisplayLinkRunLoop() override;
+
+    bool Start() override;
+    // Pause presentation; the game thread goes on.
+    void Stop() override;
+    void Join() override { Stop(); }
+    bool IsThreaded() const override { return true; }
+    void BeginRender() override;
+    void EndRender(IViewM3G& view, const boost::shared_ptr<m3g::IRenderBuffer>& renderBuffer) override;
+    void OnDeactivateThreadUnsafe() override;
+    void SetSafeMode(bool on) override;
+
+    // Main thread, once per display refresh.
+    void OnDisplayLink();
+
+    int GetPresentState() const { return m_PresentState.load(); }
+    bool IsPaused() const { return m_Paused.load(); }
+
+private:
+    class GameThread : public IThread {
+    public:
+        explicit GameThread(ThreadedDisplayLinkRunLoop& loop) : m_Loop(loop) {}
+        void Run() override;
+
+    private:
+        ThreadedDisplayLinkRunLoop& m_Loop;
+    };
+
+    IRunLoopDelegate& m_Delegate;
+    std::atomic<int> m_PresentState{kIdle};
+    // The frame handed to the main thread; the lock keeps the game thread's
+    // store and the main thread's present apart even while safe mode
+    // switches under them.
+    std::mutex m_PresentLock;
+    boost::shared_ptr<m3g::IRenderBuffer> m_RenderBuffer;
+    IViewM3G* m_PresentView = nullptr;
+    std::atomic<bool> m_Paused{true};
+    std::atomic<bool> m_Terminate{false};
+    bool m_Started = false;
+    GameThread m_Thread;
+};
+
+}  // namespace qx

@@ -1,0 +1,41 @@
+#pragma once
+// Native views the engine shows, and the view that 3D rendering targets.
+
+#include <boost/shared_ptr.hpp>
+
+namespace qx {
+
+class IEventListener;
+class Orientation;
+namespace m3g {
+class IRenderBuffer;
+}
+
+struct ViewHandle {
+    void* view = nullptr;  // the native view object
+    // Bit 0: show the status bar while on top; bit 1: animate push and pop.
+    int flags = 0;
+};
+
+class IView {
+public:
+    virtual ~IView() {}
+    virtual ViewHandle GetViewHandle() = 0;
+    virtual int GetUntransformedWidth() = 0;
+    virtual int GetUntransformedHeight() = 0;
+    virtual int GetContentScale() { return 1; }
+    virtual void ClearInput() = 0;
+    virtual const boost::shared_ptr<Orientation>& GetOrientation() = 0;
+    // True when the view took the orientation for itself, so no view below
+    // is offered it.
+    virtual bool SetOrientation(const boost::shared_ptr<Orientation>& orientation) = 0;
+    virtual IEventListener* GetListener() = 0;
+};
+
+class IViewM3G : public IView {
+public:
+    virtual const boost::shared_ptr<m3g::IRenderBuffer>& GetRenderBuffer() = 0;
+    virtual void Present(const boost::shared_ptr<m3g::IRenderBuffer>& renderBuffer) = 0;
+};
+
+}  // namespace qx
