@@ -1,0 +1,94 @@
+// Loading and validating a large ".sb" image against a bare FNV-1 pass over
+// the same bytes: the checksum is the floor of what a load must cost, and a
+// load is expected to run at least half as fast as that pass.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qx/MemoryBuffer.h"
+#include "qx/MemoryBufferStream.h"
+#include "qx/MemoryInputStream.h"
+#include "qx/serialization/Database.h"
+
+namespace {
+
+namespace sb = qx::serialization;
+
+constexpr int kTargetBytes = 50 * 1024 * 1024;
+constexpr int kFloatsPerTrack = 12500;  // 50 KB of data per object
+
+// Scene-like content: many objects, each with a few named fields and a
+// large float array (the bulk of every real scene and height map).
+const std::vector<uint8_t>& GeneratedImage()
+{
+    static std::vector<uint8_t> image = [] {
+        sb::Database db;
+        sb::Array tracks = db.CreateArray(sb::FieldType(sb::FieldType::ObjectRef, 0), 0);
+        const int count = kTargetBytes / (kFloatsPerTrack * 4);
+        tracks.Resize(count);
+        for (int i = 0; i < count; ++i) {
+            sb::Object o = db.CreateObject();
+            const std::wstring name = L"segment" + std::to_wstring(i);
+            o.Set(L"Name", qx::String(name.begin(), name.end()));
+            o.Set(L"Index", i);
+            o.Set(L"Length", 12.5f * static_cast<float>(i));
+            sb::Array heights = db.CreateArray(sb::FieldType(sb::FieldType::Float, 0), kFloatsPerTrack);
+            for (int k = 0; k < kFloatsPerTrack; ++k)
+                sb::internal::TypeConversion::Write(&db, heights.GetData(k), heights.GetElementType(),
+                                                    static_cast<float>(k % 977) * 0.25f);
+            o.Set(L"Heights", heights);
+            sb::internal::TypeConversion::Write(&db, tracks.GetData(i), tracks.GetElementType(), o);
+        }
+        db.GetRoot().Set(L"Segments", tracks);
+        qx::MemoryBuffer buffer(static_cast<size_t>(0));
+        qx::MemoryBufferStream out(buffer);
+        db.Save(out);
+        return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    }();
+    return image;
+}
+
+void BM_DatabaseLoad(benchmark::State& state)
+{
+    const std::vector<uint8_t>& image = GeneratedImage();
+    for (auto _ : state) {
+        qx::MemoryInputStream in(image.data(), image.size());
+        sb::Database db(in);
+        if (!db.IsValid())
+            state.SkipWithError("generated image did not load");
+        benchmark::DoNotOptimize(db.GetRoot().Get<sb::Array>(L"Segments").Size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(image.size()));
+}
+BENCHMARK(BM_DatabaseLoad)->Unit(benchmark::kMillisecond);
+
+// The same load with the C heap keeping freed memory (as a running game's
+// heap does): shows how much of the cold figure is first-touch page faults
+// of the fresh 50 MB image rather than the load itself.
+void BM_DatabaseLoadWarmHeap(benchmark::State& state)
+{
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    BM_DatabaseLoad(state);
+}
+BENCHMARK(BM_DatabaseLoadWarmHeap)->Unit(benchmark::kMillisecond);
+
+void BM_BareFnv1(benchmark::State& state)
+{
+    const std::vector<uint8_t>& image = GeneratedImage();
+    for (auto _ : state) {
+        uint32_t h = 2166136261u;
+        for (uint8_t b : image)
+            h = (h * 16777619u) ^ b;
+        benchmark::DoNotOptimize(h);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(image.size()));
+}
+BENCHMARK(BM_BareFnv1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

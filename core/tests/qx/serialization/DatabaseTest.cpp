@@ -1,0 +1,429 @@
+// Reading and writing ".sb" images: what the reader accepts and rejects,
+// the tables it builds, and the writer's byte-for-byte round trip.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "SbFixtures.h"
+#include "qx/MemoryBuffer.h"
+#include "qx/MemoryBufferStream.h"
+#include "qx/VFS.h"
+#include "platform/posix/qx/PosixFileSystem.h"
+#include "support/TempDir.h"
+
+namespace sbtest {
+namespace {
+
+using Fault = SbBuilder::Fault;
+
+Fault FlippedChecksum()
+{
+    Fault f;
+    f.flipChecksumBit = true;
+    return f;
+}
+Fault Oversized()
+{
+    Fault f;
+    f.sizeDelta = 100;
+    return f;
+}
+Fault NoPadding()
+{
+    Fault f;
+    f.omitPadding = true;
+    return f;
+}
+
+const Bytes kFive = {1, 2, 3, 4, 5};
+
+struct AcceptCase {
+    const char* name;
+    std::function<Bytes()> build;
+    bool valid;
+};
+
+class DatabaseLoadAccept : public ::testing::TestWithParam<AcceptCase> {};
+
+TEST_P(DatabaseLoadAccept, ReportsWhetherTheImageIsReadable)
+{
+    auto db = LoadBytes(GetParam().build());
+    EXPECT_EQ(db->IsValid(), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, DatabaseLoadAccept,
+    ::testing::Values(
+        AcceptCase{"HeaderOnly", [] { return SbBuilder().Build(); }, true},
+        AcceptCase{"AnyVersion", [] { return SbBuilder().Version(7).Build(); }, true},
+        AcceptCase{"WrongIdentifier", [] { return SbBuilder().Identifier("SBIX").Build(); }, false},
+        AcceptCase{"EmptyFile", [] { return Bytes(); }, false},
+        AcceptCase{"CutInsideVersion", [] { Bytes b = SbBuilder().Build(); b.resize(6); return b; }, false},
+        AcceptCase{"SectionLargerThanFile", [] { return SbBuilder().Section("DATA", kFive, Oversized()).Build(); },
+                   false},
+        AcceptCase{"ChecksumOffByOneBit",
+                   [] { return SbBuilder().Section("DATA", kFive, FlippedChecksum()).Build(); }, false},
+        AcceptCase{"UnknownSectionSkipped", [] { return SbBuilder().Section("XTRA", kFive).Build(); }, true},
+        AcceptCase{"UnknownSectionWithBadChecksum",
+                   [] { return SbBuilder().Section("XTRA", kFive, FlippedChecksum()).Build(); }, false},
+        AcceptCase{"LastSectionWithoutPadding",
+                   [] { return SbBuilder().Section("XTRA", kFive, NoPadding()).Build(); }, true},
+        AcceptCase{"InnerSectionWithoutPadding",
+                   [] { return SbBuilder().Section("XTRA", kFive, NoPadding()).Section("DATA", kFive).Build(); },
+                   false},
+        AcceptCase{"TrailingBytesShorterThanAHeader",
+                   [] { Bytes b = SbBuilder().Build(); b.insert(b.end(), {'D', 'A', 'T'}); return b; }, false},
+        AcceptCase{"Fixture", [] { return CarFixture(); }, true}),
+    [](const ::testing::TestParamInfo<AcceptCase>& info) { return std::string(info.param.name); });
+
+TEST(DatabaseLoad, HeaderOnlyImageHoldsNothing)
+{
+    auto db = LoadBytes(SbBuilder().Build());
+    ASSERT_TRUE(db->IsValid());
+    EXPECT_EQ(db->GetStructCount(), 0);
+    EXPECT_EQ(db->GetObjectCount(), 0);
+    EXPECT_EQ(db->GetStringCount(), 1);
+    EXPECT_EQ(db->GetSymbolCount(), 1);
+    EXPECT_TRUE(db->GetRoot().IsNull());
+}
+
+TEST(DatabaseLoad, SectionThatOccursTwiceReplacesTheFirst)
+{
+    auto db = LoadBytes(SbBuilder()
+                            .Section("STRS", SbBuilder::Strings({"old", "older"}))
+                            .Section("STRS", SbBuilder::Strings({"new"}))
+                            .Build());
+    ASSERT_TRUE(db->IsValid());
+    EXPECT_EQ(db->GetStringCount(), 2);
+    EXPECT_EQ(db->GetString(1), qx::String(L"new"));
+}
+
+struct StringsCase {
+    const char* name;
+    Bytes content;
+    std::vector<qx::String> expected;  // after the empty string at index 0
+};
+
+class DatabaseStringTable : public ::testing::TestWithParam<StringsCase> {};
+
+TEST_P(DatabaseStringTable, KeepsTheCompleteEntries)
+{
+    auto db = LoadBytes(SbBuilder().Section("STRS", GetParam().content).Build());
+    ASSERT_TRUE(db->IsValid()) << "a damaged string table does not fail the load";
+    ASSERT_EQ(db->GetStringCount(), static_cast<int>(GetParam().expected.size()) + 1);
+    EXPECT_EQ(db->GetString(0), qx::String());
+    for (size_t i = 0; i < GetParam().expected.size(); ++i)
+        EXPECT_EQ(db->GetString(static_cast<int>(i) + 1), GetParam().expected[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, DatabaseStringTable,
+    ::testing::Values(
+        StringsCase{"CountZero", SbBuilder::StringsClaiming(0, {"ignored"}), {}},
+        StringsCase{"CountOfTwoToThe31", SbBuilder::StringsClaiming(0x80000000u, {"x"}), {}},
+        StringsCase{"EntryClaimsMoreThanRemains",
+                    SbBuilder::Concat({SbBuilder::StringsClaiming(3, {"first"}),
+                                       SbBuilder::Writer().U32(10).Text("abcd").GetBytes()}),
+                    {L"first"}},
+        StringsCase{"CountLargerThanEntries", SbBuilder::StringsClaiming(1000, {"a", "b"}), {L"a", L"b"}},
+        StringsCase{"CutInsideALength",
+                    SbBuilder::Concat({SbBuilder::StringsClaiming(2, {"a"}), Bytes{3, 0}}), {L"a"}},
+        StringsCase{"TooShortForACount", Bytes{1, 0}, {}},
+        StringsCase{"ZeroByteEndsTheString", SbBuilder::Strings({std::string("ab\0cd", 5)}), {L"ab"}},
+        StringsCase{"TwoByteCharacter", SbBuilder::Strings({"Gr\xC3\xBC\x6E"}), {L"Gr\u00FCn"}},
+        StringsCase{"FourByteCharacter", SbBuilder::Strings({"\xF0\x9F\x9A\x97"}), {L"\U0001F697"}},
+        StringsCase{"MalformedBytesSkipped", SbBuilder::Strings({"a\x80" "b"}), {L"ab"}}),
+    [](const ::testing::TestParamInfo<StringsCase>& info) { return std::string(info.param.name); });
+
+TEST(DatabaseLoad, SymbolsAreInternedAndACutTableStops)
+{
+    const Bytes symbols = SbBuilder::Concat({SbBuilder::StringsClaiming(3, {"fast", "slow"}), Bytes{9, 0, 0, 0, 'x'}});
+    auto db = LoadBytes(SbBuilder().Section("SYMB", symbols).Build());
+    ASSERT_TRUE(db->IsValid());
+    ASSERT_EQ(db->GetSymbolCount(), 3);
+    EXPECT_EQ(db->GetSymbol(1), qx::Symbol("fast"));
+    EXPECT_EQ(db->GetSymbol(2), qx::Symbol("slow"));
+    EXPECT_EQ(db->GetSymbol(3), qx::Symbol());
+    EXPECT_EQ(db->GetSymbol(-1), qx::Symbol());
+}
+
+TEST(DatabaseLoad, ReadsTheFixturesObjectsInPlace)
+{
+    auto db = LoadBytes(CarFixture());
+    ASSERT_TRUE(db->IsValid());
+    sb::Object root = db->GetRoot();
+    EXPECT_EQ(root.Get<int>(L"Count"), 1);
+    sb::Array cars = root.Get<sb::Array>(L"Cars");
+    ASSERT_EQ(cars.Size(), 1);
+    sb::Object car = cars.Get<sb::Object>(0);
+    EXPECT_EQ(car.GetStruct().GetName(), qx::String(L"Car"));
+    EXPECT_FLOAT_EQ(car.Get<float>(L"Speed"), 88.5f);
+    EXPECT_EQ(car.Get<int>(L"Gear"), 3);
+    EXPECT_EQ(car.Get<qx::String>(L"Name"), qx::String(L"Blue"));
+    EXPECT_EQ(db->GetSymbol(1), qx::Symbol("fast"));
+}
+
+// The two placements of one unstructured object with a Float entry named by
+// string index 3, as the format's tables lay them out.
+TEST(DatabaseLoad, UnstructuredEntryAtEvenAndOddPlacements)
+{
+    for (const int objectOffset : {8, 10}) {
+        SbBuilder::Writer data;
+        data.U16(0).U16(4).Fill(objectOffset - 4);  // the root, then filler
+        const int valueOffset = objectOffset == 8 ? 12 : 14;
+        data.U16(1).U16(static_cast<uint16_t>(valueOffset + 4)).U16(3).U16(10).U16(static_cast<uint16_t>(valueOffset)).U16(0);
+        data.Fill(static_cast<size_t>(valueOffset - 12));
+        data.F32(2.5f);
+        auto db = LoadBytes(SbBuilder()
+                                .Section("OHDR", SbBuilder::Concat({SbBuilder::HeaderRecord(1, 0),
+                                                                    SbBuilder::HeaderRecord(1, static_cast<uint32_t>(objectOffset))}))
+                                .Section("DATA", data.GetBytes())
+                                .Section("STRS", SbBuilder::Strings({"a", "b", "c"}))
+                                .Build());
+        ASSERT_TRUE(db->IsValid());
+        sb::Object o = db->GetObject(1);
+        EXPECT_FLOAT_EQ(o.Get<float>(L"c"), 2.5f) << objectOffset;
+        EXPECT_EQ(o.GetFieldCount(), 1);
+        EXPECT_EQ(db->GetObjectDataSize(1), valueOffset + 4);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+TEST(DatabaseSave, EmptyDatabaseWritesSevenSections)
+{
+    sb::Database db;
+    qx::MemoryBuffer buffer(static_cast<size_t>(0));
+    qx::MemoryBufferStream out(buffer);
+    ASSERT_TRUE(db.Save(out));
+    const Bytes saved(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    const Bytes expected = SbBuilder()
+                               .Section("STRU", {})
+                               .Section("FIEL", {})
+                               .Section("ENUM", {})
+                               .Section("OHDR", SbBuilder::HeaderRecord(1, 0))
+                               .Section("DATA", {0, 0, 4, 0})
+                               .Section("STRS", {0, 0, 0, 0})
+                               .Section("SYMB", {0, 0, 0, 0})
+                               .Build();
+    EXPECT_EQ(saved, expected);
+
+    auto reloaded = LoadBytes(saved);
+    ASSERT_TRUE(reloaded->IsValid());
+    EXPECT_FALSE(reloaded->GetRoot().IsNull());
+    EXPECT_EQ(reloaded->GetRoot().GetFieldCount(), 0);
+}
+
+Bytes SaveToBytes(sb::Database& db)
+{
+    qx::MemoryBuffer buffer(static_cast<size_t>(0));
+    qx::MemoryBufferStream out(buffer);
+    EXPECT_TRUE(db.Save(out));
+    return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+std::vector<SbBuilder::ParsedSection> SplitOrFail(const Bytes& file)
+{
+    uint32_t version = 0;
+    std::vector<SbBuilder::ParsedSection> sections;
+    EXPECT_TRUE(SbBuilder::Split(file, version, sections));
+    EXPECT_EQ(version, 2u);
+    return sections;
+}
+
+const SbBuilder::ParsedSection* Find(const std::vector<SbBuilder::ParsedSection>& sections, const std::string& id)
+{
+    for (const auto& s : sections) {
+        if (s.id == id)
+            return &s;
+    }
+    return nullptr;
+}
+
+bool StartsWith(const Bytes& whole, const Bytes& prefix)
+{
+    return whole.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), whole.begin());
+}
+
+TEST(DatabaseSave, RoundTripKeepsEveryLoadedSectionAndAppendsAdditions)
+{
+    const Bytes original = CarFixture();
+    const auto before = SplitOrFail(original);
+    auto db = LoadBytes(original);
+    ASSERT_TRUE(db->IsValid());
+
+    // Additions only: a new object with new and existing strings, a new
+    // structured object and a new symbol.
+    sb::Object added = db->CreateObject();
+    ASSERT_TRUE(added.Set(L"Laps", 3));
+    ASSERT_TRUE(added.Set(L"Title", qx::String(L"Night run")));
+    ASSERT_TRUE(added.Set(L"Name", qx::String(L"Blue")));
+    ASSERT_TRUE(added.Set(L"Mode", qx::Symbol("sprint")));
+    sb::Object car = db->CreateObject(db->GetStruct(L"Car"));
+    ASSERT_TRUE(car.Set(L"Speed", 120.0f));
+
+    const Bytes saved = SaveToBytes(*db);
+    const auto after = SplitOrFail(saved);
+    ASSERT_EQ(after.size(), 7u);
+    const char* order[] = {"STRU", "FIEL", "ENUM", "OHDR", "DATA", "STRS", "SYMB"};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(after[i].id, order[i]);
+        EXPECT_EQ(after[i].checksum, SbBuilder::Fnv1(after[i].content)) << order[i];
+    }
+    for (const char* id : {"STRU", "FIEL", "ENUM", "OHDR", "DATA"})
+        EXPECT_TRUE(StartsWith(Find(after, id)->content, Find(before, id)->content)) << id;
+    EXPECT_EQ(Find(after, "OHDR")->content.size(), Find(before, "OHDR")->content.size() + 2 * 4);
+    EXPECT_EQ(Find(after, "DATA")->content.size() % 4, 0u);
+
+    // The string table keeps its entries and appends the new names once.
+    const Bytes& strs = Find(after, "STRS")->content;
+    const Bytes expectedStrings =
+        SbBuilder::Strings({"Car", "Speed", "Gear", "Name", "Blue", "Cars", "Count", "Laps", "Title", "Night run",
+                            "Mode"});
+    EXPECT_EQ(strs, expectedStrings);
+    EXPECT_EQ(Find(after, "SYMB")->content, SbBuilder::Strings({"fast", "sprint"}));
+
+    auto reloaded = LoadBytes(saved);
+    ASSERT_TRUE(reloaded->IsValid());
+    const sb::Object again = reloaded->GetObject(added.GetObjectIndex());
+    EXPECT_EQ(again.Get<int>(L"Laps"), 3);
+    EXPECT_EQ(again.Get<qx::String>(L"Title"), qx::String(L"Night run"));
+    EXPECT_EQ(again.Get<qx::Symbol>(L"Mode"), qx::Symbol("sprint"));
+    EXPECT_FLOAT_EQ(reloaded->GetObject(car.GetObjectIndex()).Get<float>(L"Speed"), 120.0f);
+    EXPECT_FLOAT_EQ(reloaded->GetRoot().Get<sb::Array>(L"Cars").Get<sb::Object>(0).Get<float>(L"Speed"), 88.5f);
+}
+
+TEST(DatabaseSave, AnObjectThatGrowsMovesAndLeavesItsOldBytesInTheFile)
+{
+    const Bytes original = CarFixture();
+    const auto before = SplitOrFail(original);
+    auto db = LoadBytes(original);
+    ASSERT_TRUE(db->GetRoot().Set(L"Extra", 5));
+
+    const auto after = SplitOrFail(SaveToBytes(*db));
+    EXPECT_TRUE(StartsWith(Find(after, "DATA")->content, Find(before, "DATA")->content));
+    const Bytes& oldHeaders = Find(before, "OHDR")->content;
+    const Bytes& newHeaders = Find(after, "OHDR")->content;
+    ASSERT_EQ(newHeaders.size(), oldHeaders.size());
+    // Only the root's header changed: it now points behind the loaded data,
+    // at an offset with the same remainder modulo 8 (0).
+    EXPECT_TRUE(std::equal(oldHeaders.begin() + 4, oldHeaders.end(), newHeaders.begin() + 4));
+    const uint32_t rootHeader = newHeaders[0] | (newHeaders[1] << 8) | (newHeaders[2] << 16) | (newHeaders[3] << 24);
+    EXPECT_EQ(rootHeader & 7u, 1u);
+    EXPECT_GE(rootHeader >> 3, Find(before, "DATA")->content.size());
+    EXPECT_EQ((rootHeader >> 3) % 8, 0u);
+
+    auto reloaded = LoadBytes(SaveToBytes(*db));
+    EXPECT_EQ(reloaded->GetRoot().Get<int>(L"Extra"), 5);
+    EXPECT_EQ(reloaded->GetRoot().Get<int>(L"Count"), 1);
+}
+
+TEST(DatabaseSave, CharactersAboveBmpAreWrittenAsFourBytes)
+{
+    sb::Database db;
+    const qx::String text = L"car \U0001F697!";
+    ASSERT_TRUE(db.GetRoot().Set(L"Label", text));
+    const auto sections = SplitOrFail(SaveToBytes(db));
+    EXPECT_EQ(Find(sections, "STRS")->content, SbBuilder::Strings({"Label", "car \xF0\x9F\x9A\x97!"}));
+    auto reloaded = LoadBytes(SaveToBytes(db));
+    EXPECT_EQ(reloaded->GetRoot().Get<qx::String>(L"Label"), text);
+}
+
+TEST(DatabaseSave, SixCharacterStringWithUmlautTakesSevenBytes)
+{
+    sb::Database db;
+    db.GetString(L"M\u00FCnich");
+    const auto sections = SplitOrFail(SaveToBytes(db));
+    EXPECT_EQ(Find(sections, "STRS")->content, SbBuilder::Strings({"M\xC3\xBCnich"}));
+}
+
+// A saved database of fixed contents, pinned: any drift of layout, padding,
+// placement or checksums changes it.
+TEST(DatabaseSave, PinnedChecksumOfASavedFixture)
+{
+    sb::Database db;
+    sb::Object root = db.GetRoot();
+    ASSERT_TRUE(root.Set(L"Name", qx::String(L"Zarn")));
+    ASSERT_TRUE(root.Set(L"Laps", 3));
+    ASSERT_TRUE(root.Set(L"Best", 61.25f));
+    ASSERT_TRUE(root.Set(L"Big", 1LL << 40));
+    ASSERT_TRUE(root.Set(L"Mode", qx::Symbol("sprint")));
+    sb::Array times = db.CreateArray(sb::FieldType(sb::FieldType::Double, 0), 2);
+    sb::internal::TypeConversion::Write(&db, times.GetDataForWrite(0, times.GetElementType()), times.GetElementType(), 1.5);
+    sb::internal::TypeConversion::Write(&db, times.GetDataForWrite(1, times.GetElementType()), times.GetElementType(), 2.5);
+    ASSERT_TRUE(root.Set(L"Times", times));
+    const Bytes saved = SaveToBytes(db);
+    // By hand: the root grows in place to 66 bytes, the array takes 68..91
+    // (its doubles only 4-aligned at 76), then the root moves to 96 (the
+    // next multiple of 8) for its ObjectRef entry and ends at 176.
+    const auto sections = SplitOrFail(saved);
+    EXPECT_EQ(Find(sections, "DATA")->content.size(), 176u);
+    EXPECT_EQ(Find(sections, "OHDR")->content, SbBuilder::Concat({SbBuilder::HeaderRecord(1, 96), SbBuilder::HeaderRecord(2, 68)}));
+    EXPECT_DOUBLE_EQ(times.Get<double>(1), 2.5);
+    EXPECT_EQ(saved.size(), 352u);
+    EXPECT_EQ(SbBuilder::Fnv1(saved), 510788963u);
+}
+
+// A sink that takes only so many bytes, like a full disk.
+class ShortOutputStream : public qx::IOutputStream {
+public:
+    explicit ShortOutputStream(int capacity) : m_Left(capacity) {}
+    int Write(const void*, int count) override
+    {
+        const int n = count < m_Left ? count : m_Left;
+        m_Left -= n;
+        m_Written += n;
+        return n;
+    }
+    bool Flush() override { return true; }
+    int GetPosition() const override { return m_Written; }
+    bool SetPosition(int, SeekOffset) override { return false; }
+
+private:
+    int m_Left;
+    int m_Written = 0;
+};
+
+TEST(DatabaseSave, ShortWriteAnywhereIsReported)
+{
+    sb::Database db;
+    ASSERT_TRUE(db.GetRoot().Set(L"Laps", 3));
+    const size_t full = SaveToBytes(db).size();
+    for (const int capacity : {0, 3, 8, 20, static_cast<int>(full) - 1}) {
+        ShortOutputStream out(capacity);
+        EXPECT_FALSE(db.Save(out)) << capacity;
+    }
+    ShortOutputStream enough(static_cast<int>(full));
+    EXPECT_TRUE(db.Save(enough));
+}
+
+TEST(DatabaseFile, SavesAndLoadsThroughTheVirtualFileSystem)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    ASSERT_TRUE(dir.MakeDirectory("var"));
+    qx::VFS* vfs = qx::VFS::GetVFS();
+    vfs->Mount(boost::shared_ptr<qx::IFileSystem>(new qx::PosixFileSystem), dir.WidePath("var"), L"/sbtest");
+
+    sb::Database db;
+    ASSERT_TRUE(db.GetRoot().Set(L"Bounty", 1500));
+    ASSERT_TRUE(db.Save(qx::String(L"/sbtest/save.sb")));
+    const std::string onDisk = dir.ReadFile("var/save.sb");
+    EXPECT_EQ(Bytes(onDisk.begin(), onDisk.end()), SaveToBytes(db));
+
+    sb::Database loaded(qx::String(L"/sbtest/save.sb"), false);
+    ASSERT_TRUE(loaded.IsValid());
+    EXPECT_EQ(loaded.GetRoot().Get<int>(L"Bounty"), 1500);
+
+    sb::Database missing(qx::String(L"/sbtest/none.sb"), false);
+    EXPECT_FALSE(missing.IsValid());
+    EXPECT_TRUE(missing.GetRoot().IsNull());
+    EXPECT_FALSE(db.Save(qx::String(L"/nowhere/at/all.sb")));
+    vfs->Clear();
+}
+
+}  // namespace
+}  // namespace sbtest
