@@ -17,18 +17,16 @@ namespace m3g {
 namespace {
 constexpr float kChannelMax = 255.0f;
 
-// The integer part of channel x 255, held inside the 32-bit range where a
-// plain conversion of an absurd tint would be undefined.
+// The integer part of channel x 255, clamped to one byte so that a tint
+// outside 0 to 1 never spills into the neighbouring channel.
 uint32_t ChannelBits(float channel)
 {
     const double v = static_cast<double>(channel) * kChannelMax;
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
-    if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return static_cast<uint32_t>(std::numeric_limits<int32_t>::min());
-    return static_cast<uint32_t>(static_cast<int32_t>(v));
+    if (!(v > 0.0))
+        return 0;  // negative or NaN
+    if (v >= kChannelMax)
+        return 255u;
+    return static_cast<uint32_t>(v);
 }
 }  // namespace
 

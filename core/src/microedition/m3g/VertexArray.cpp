@@ -38,13 +38,19 @@ int VertexArray::GetComponentSize(int componentType)
 
 float VertexArray::GetHalfAsFloat(uint16_t half)
 {
-    const int16_t s = static_cast<int16_t>(half);
+    // IEEE 754 binary16: 1 sign bit, 5 exponent bits biased by 15, 10
+    // fraction bits; 0x3C00 is 1.0.
+    const bool negative = (half & 0x8000u) != 0;
     const int e = (half >> 10) & 31;
     const int m = half & 1023;
-    const float sign = s > 0 ? -1.0f : 1.0f;
-    if (e != 0)
-        return sign * std::ldexp(1.0f + static_cast<float>(m) / 1024.0f, e - 15);
-    return sign * std::ldexp(static_cast<float>(m) / 1024.0f, -15);
+    float value;
+    if (e == 31)
+        value = m == 0 ? std::numeric_limits<float>::infinity() : std::numeric_limits<float>::quiet_NaN();
+    else if (e == 0)
+        value = std::ldexp(static_cast<float>(m), -24);  // subnormal
+    else
+        value = std::ldexp(1.0f + static_cast<float>(m) / 1024.0f, e - 15);
+    return negative ? -value : value;
 }
 
 VertexArray::VertexArray()

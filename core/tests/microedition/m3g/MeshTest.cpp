@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <vector>
 
 #include "microedition/ReferenceCountedPointer.h"
@@ -210,8 +212,10 @@ TEST(MeshTest, ColourPacksTruncatedChannelsAlphaFirst)
         {1.0f, 0.5f, 0.0f, 1.0f, 0xFFFF7F00u},
         {1.0f, 1.0f, 1.0f, 1.0f, 0xFFFFFFFFu},
         {0.0f, 0.0f, 0.0f, 0.0f, 0x00000000u},
-        // Not clamped: 2.0 x 255 = 510 spills into the alpha byte.
-        {2.0f, 0.0f, 0.0f, 0.0f, 0x01FE0000u},
+        // Out of range channels are clamped, never spilled into a neighbour.
+        {2.0f, 0.0f, 0.0f, 0.0f, 0x00FF0000u},
+        {-1.0f, 0.5f, 7.0f, 1.5f, 0xFF007FFFu},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 1.0f, 0xFF000000u},
     };
     Ptr<m3g::Mesh> mesh(new m3g::Mesh());
     for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,20 +45,24 @@ TEST(VertexArrayTest, ReadsAsFloatsByComponentType)
     }
 }
 
-TEST(VertexArrayTest, HalfPatternsReadWithTheEngineOwnSign)
+TEST(VertexArrayTest, HalfPatternsReadAsIeeeBinary16)
 {
     struct Case {
         uint16_t pattern;
         float value;
     };
     const Case cases[] = {
-        {0x3C00, -1.0f},
-        {0xBC00, 1.0f},
+        {0x3C00, 1.0f},
+        {0xBC00, -1.0f},
         {0x0000, 0.0f},
-        {0x0001, -std::ldexp(1.0f, -25)},
-        {0x7C00, -65536.0f},
-        {0xFC00, 65536.0f},
-        {0x3E00, -1.5f},
+        {0x0001, std::ldexp(1.0f, -24)},  // smallest subnormal
+        {0x03FF, std::ldexp(1023.0f, -24)},  // largest subnormal
+        {0x7BFF, 65504.0f},  // largest finite
+        {0x7C00, std::numeric_limits<float>::infinity()},
+        {0xFC00, -std::numeric_limits<float>::infinity()},
+        {0x3E00, 1.5f},
+        {0xC000, -2.0f},
+        {0x3555, 0.333251953125f},
     };
     ArrayPtr halves(new m3g::VertexArray(static_cast<int>(sizeof cases / sizeof cases[0]), 1, m3g::VertexArray::kHalf));
     std::vector<short> raw;

@@ -16,6 +16,7 @@
 
 #include "platform/linux/qx/PlatformConfig.h"
 #include "platform/posix/qx/PosixFileSystem.h"
+#include "qx/VFS.h"
 #include "qx/log/LogBuffer.h"
 
 namespace qx {
@@ -119,6 +120,13 @@ Platform& Platform::GetPlatform()
         PendingConfig() = nullptr;
         return new Platform(config);
     }();
+    // The file system tries resolution variants of the screen's scale.
+    static bool vfsScaled = [] {
+        if (VFS* vfs = VFS::GetVFS())
+            vfs->SetContentScale(platform->GetDefaultContentScale());
+        return true;
+    }();
+    (void)vfsScaled;
     return *platform;
 }
 

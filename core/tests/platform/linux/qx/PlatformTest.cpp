@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/linux/qx/PlatformConfig.h"
+#include "qx/VFS.h"
 
 namespace {
 
@@ -98,6 +99,8 @@ TEST(PlatformTest, SingletonFromConfiguration)
     EXPECT_TRUE(p.IsDeviceiPad());
     EXPECT_EQ(p.GetContentScale(), 2);
     EXPECT_EQ(p.GetDefaultContentScale(), 2);
+    ASSERT_NE(qx::VFS::GetVFS(), nullptr);
+    EXPECT_EQ(qx::VFS::GetVFS()->GetContentScale(), 2);
     EXPECT_EQ(qx::StringToStdString(p.GetResourcePath()), res);
     EXPECT_EQ(qx::StringToStdString(p.GetApplicationVersion()), "1.2.3");
     EXPECT_EQ(qx::StringToStdString(p.GetBundleInfo("MultiplayerVersion")), "7");
