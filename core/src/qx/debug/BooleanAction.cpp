@@ -1,5 +1,7 @@
 #include "qx/debug/BooleanAction.h"
 
+#include "qx/serialization/Object.h"
+
 namespace qx {
 namespace debug {
 
@@ -14,6 +16,20 @@ String BooleanAction::GetAnnotation()
 void BooleanAction::OnAction()
 {
     m_Setter(!m_Getter());
+}
+
+// The setter is called even when nothing was stored, with what the getter
+// gave.
+void BooleanAction::Deserialize(const serialization::Object& object, const String& key)
+{
+    if (object.IsNull())
+        return;
+    m_Setter(object.Get<bool>(key, m_Getter()));
+}
+
+void BooleanAction::Serialize(serialization::Object& object, const String& key)
+{
+    object.Set(key, m_Getter());
 }
 
 }  // namespace debug

@@ -17,6 +17,8 @@ public:
     }
 
     String GetAnnotation() override;
+    void Deserialize(const serialization::Object& object, const String& key) override;
+    void Serialize(serialization::Object& object, const String& key) override;
     // Sets the negation of the current value.
     void OnAction() override;
 

@@ -12,6 +12,8 @@ public:
     explicit BooleanValueAction(bool* value) : m_Value(value) {}
 
     String GetAnnotation() override;
+    void Deserialize(const serialization::Object& object, const String& key) override;
+    void Serialize(serialization::Object& object, const String& key) override;
     // Flips the variable.
     void OnAction() override;
 

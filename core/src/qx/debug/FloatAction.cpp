@@ -1,5 +1,7 @@
 #include "qx/debug/FloatAction.h"
 
+#include "qx/serialization/Object.h"
+
 #include <cstdio>
 
 namespace qx {
@@ -14,6 +16,18 @@ String FloatAction::GetAnnotation()
 }
 
 void FloatAction::OnAction() {}
+
+void FloatAction::Deserialize(const serialization::Object& object, const String& key)
+{
+    if (object.IsNull())
+        return;
+    m_Setter(object.Get<float>(key, m_Getter()));
+}
+
+void FloatAction::Serialize(serialization::Object& object, const String& key)
+{
+    object.Set(key, m_Getter());
+}
 
 }  // namespace debug
 }  // namespace qx

@@ -19,6 +19,8 @@ public:
 
     // The value with two decimals ("%0.2f").
     String GetAnnotation() override;
+    void Deserialize(const serialization::Object& object, const String& key) override;
+    void Serialize(serialization::Object& object, const String& key) override;
     void OnAction() override;
 
     boost::function<float()> m_Getter;
