@@ -1,5 +1,7 @@
 #include "qx/serialization/OldDeserializationEngine.h"
 
+#include "qx/serialization/Checksum.h"
+
 #include <algorithm>
 
 #include "qx/DataInputStream.h"
@@ -13,8 +15,6 @@ namespace serialization_old {
 
 namespace {
 
-constexpr uint32_t kFnvOffsetBasis = 0x811c9dc5u;
-constexpr uint32_t kFnvPrime = 16777619u;
 // A "DATA" chunk starts with the record count, then 16 bytes per record.
 constexpr uint32_t kRecordCountBytes = 4;
 constexpr uint32_t kRecordEntryBytes = 16;
@@ -71,14 +71,13 @@ uint32_t DeserializationEngine::Checksum(const IFFChunk& chunk)
 {
     if (chunk.GetChunkType() != IFFChunk::DATA)
         return 0;
-    uint32_t hash = kFnvOffsetBasis;
+    // The same FNV-1 as the ".sb" sections.
+    serialization::binary::Checksum hash;
     const uint8_t* data = chunk.GetChunkData();
     const uint32_t size = data ? chunk.GetChunkSize() : 0;
-    for (uint32_t i = 0; i < size; ++i) {
-        hash *= kFnvPrime;
-        hash ^= data[i];
-    }
-    return hash;
+    // Chunk sizes are bounded by the reader well below 2^31.
+    hash.Add(data, static_cast<int>(size));
+    return hash.GetValue();
 }
 
 boost::shared_ptr<DeserializationEngine> DeserializationEngine::Create(const IFFChunk::Ptr& top)
