@@ -1,0 +1,110 @@
+#include "platform/linux/qx/FrameSink.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/posix/qx/PosixFileSystem.h"
+#include "qx/log/LogBuffer.h"
+
+namespace qx {
+
+namespace {
+
+bool SizeMatches(int width, int height, const std::vector<uint8_t>& rgba)
+{
+    return width > 0 && height > 0 && rgba.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
+}
+
+}  // namespace
+
+std::vector<uint8_t> FlipRows(int width, int height, const std::vector<uint8_t>& rgba)
+{
+    std::vector<uint8_t> out(rgba.size());
+    if (!SizeMatches(width, height, rgba))
+        return out;
+    const size_t row = static_cast<size_t>(width) * 4u;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out.data() + static_cast<size_t>(height - 1 - y) * row, rgba.data() + static_cast<size_t>(y) * row,
+                    row);
+    return out;
+}
+
+uint32_t MemoryFrameSink::Frame::PixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+    const uint8_t* p = rgbaTopDown.data() + (static_cast<size_t>(y) * width + x) * 4u;
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+bool MemoryFrameSink::OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp)
+{
+    if (!SizeMatches(width, height, rgbaBottomUp)) {
+        QX_LOG(qx::log::warn) << "MemoryFrameSink: a frame of " << rgbaBottomUp.size() << " bytes is not " << width
+                              << " x " << height << " RGBA\n";
+        return false;
+    }
+    Frame f;
+    f.width = width;
+    f.height = height;
+    f.rgbaTopDown = FlipRows(width, height, rgbaBottomUp);
+    m_Frames.push_back(std::move(f));
+    return true;
+}
+
+PngFrameSink::PngFrameSink(const std::string& folder) : m_Folder(folder) {}
+
+std::string PngFrameSink::GetFramePath(int index) const
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%05d.png", index);
+    return m_Folder + "/" + name;
+}
+
+std::vector<uint8_t> PngFrameSink::EncodePNG(int width, int height, const std::vector<uint8_t>& rgbaTopDown)
+{
+    if (!SizeMatches(width, height, rgbaTopDown))
+        return {};
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, rgbaTopDown.data(), 0, nullptr))
+        return {};
+    std::vector<uint8_t> out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgbaTopDown.data(), 0, nullptr))
+        return {};
+    out.resize(size);
+    return out;
+}
+
+bool PngFrameSink::OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp)
+{
+    if (!SizeMatches(width, height, rgbaBottomUp)) {
+        QX_LOG(qx::log::warn) << "PngFrameSink: a frame of " << rgbaBottomUp.size() << " bytes is not " << width
+                              << " x " << height << " RGBA\n";
+        return false;
+    }
+    const std::vector<uint8_t> png = EncodePNG(width, height, FlipRows(width, height, rgbaBottomUp));
+    if (png.empty()) {
+        QX_LOG(qx::log::error) << "PngFrameSink: cannot encode frame " << m_Count << "\n";
+        return false;
+    }
+    PosixFileSystem fs;
+    const String folder = StringFromStdString(m_Folder);
+    fs.CreateDirectory(folder);  // false when it exists already
+    const std::string path = GetFramePath(m_Count);
+    if (!fs.WriteFileAtomically(StringFromStdString(path), png.data(), static_cast<int>(png.size()))) {
+        QX_LOG(qx::log::error) << "PngFrameSink: cannot write " << path << "\n";
+        return false;
+    }
+    ++m_Count;
+    return true;
+}
+
+}  // namespace qx

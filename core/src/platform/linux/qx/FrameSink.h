@@ -1,0 +1,56 @@
+#pragma once
+// Where a headless host hands each presented frame: PNG files on disk, or
+// memory for tests. Frames arrive as read back from GL: RGBA, bottom row
+// first.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+class IFrameSink {
+public:
+    virtual ~IFrameSink() {}
+    // False when the frame could not be kept (the host logs and goes on).
+    virtual bool OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp) = 0;
+};
+
+// Keeps every frame, top row first, as a viewer would see it.
+class MemoryFrameSink : public IFrameSink {
+public:
+    struct Frame {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> rgbaTopDown;
+        // Packed 0xRRGGBBAA of the pixel at (x, y), y counted from the top.
+        uint32_t PixelAt(int x, int y) const;
+    };
+    bool OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp) override;
+    const std::vector<Frame>& GetFrames() const { return m_Frames; }
+
+private:
+    std::vector<Frame> m_Frames;
+};
+
+// Writes "frame_00000.png", "frame_00001.png", ... into a folder, upright.
+// Each file is written whole to a temporary name and renamed into place.
+class PngFrameSink : public IFrameSink {
+public:
+    explicit PngFrameSink(const std::string& folder);
+    bool OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp) override;
+    int GetFrameCount() const { return m_Count; }
+    std::string GetFramePath(int index) const;
+
+    // PNG bytes of an RGBA picture given top row first; empty on failure.
+    static std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<uint8_t>& rgbaTopDown);
+
+private:
+    std::string m_Folder;
+    int m_Count = 0;
+};
+
+// Turns bottom-up rows into top-down rows (and back).
+std::vector<uint8_t> FlipRows(int width, int height, const std::vector<uint8_t>& rgba);
+
+}  // namespace qx
