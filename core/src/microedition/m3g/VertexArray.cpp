@@ -127,7 +127,12 @@ void* VertexArray::Allocate(int vertexCount, int componentCount, int componentTy
     }
     // At least one byte, so that an empty owning array still has a block and
     // every successful allocation can be told from a refusal.
-    return qx::Alloc(static_cast<unsigned long>(bytes > 0 ? bytes : 1), "m3g", "VertexArray", __FILE__, __LINE__);
+    const size_t length = static_cast<size_t>(bytes > 0 ? bytes : 1);
+    void* block = qx::Alloc(static_cast<unsigned long>(length), "m3g", "VertexArray", __FILE__, __LINE__);
+    // A new array reads as zeros until it is set, never as stale memory.
+    if (block)
+        std::memset(block, 0, length);
+    return block;
 }
 
 void VertexArray::Deallocate(void* block, int componentType)

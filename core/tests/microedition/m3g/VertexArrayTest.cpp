@@ -212,3 +212,12 @@ TEST(VertexArrayTest, DuplicateCarriesOnlyTheObjectPart)
 }
 
 }  // namespace
+
+TEST(VertexArrayTest, NewArrayReadsAsZeros)
+{
+    ArrayPtr bytes(new m3g::VertexArray(16, 4, m3g::VertexArray::kByte));
+    std::vector<float> out(64, -1.0f);
+    ASSERT_TRUE(bytes->Get(0, 16, out.data()));
+    for (float v : out)
+        ASSERT_EQ(v, 0.0f);
+}
