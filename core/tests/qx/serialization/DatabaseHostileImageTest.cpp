@@ -48,6 +48,12 @@ struct HostileCase {
     std::function<void(sb::Database&)> probe;
 };
 
+// Named by its case, so test names stay the same from run to run.
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DatabaseHostileImage : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(DatabaseHostileImage, ReadsOutOfRangeReferencesAsAbsent)

@@ -45,6 +45,11 @@ struct AcceptCase {
     bool valid;
 };
 
+void PrintTo(const AcceptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DatabaseLoadAccept : public ::testing::TestWithParam<AcceptCase> {};
 
 TEST_P(DatabaseLoadAccept, ReportsWhetherTheImageIsReadable)
@@ -105,6 +110,11 @@ struct StringsCase {
     Bytes content;
     std::vector<qx::String> expected;  // after the empty string at index 0
 };
+
+void PrintTo(const StringsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DatabaseStringTable : public ::testing::TestWithParam<StringsCase> {};
 

@@ -21,6 +21,11 @@ struct WriteCase {
     Bytes expected;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TypeConversionWrite : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(TypeConversionWrite, StoresTheKindsBytes)
