@@ -1,0 +1,64 @@
+#pragma once
+// Work handed to the host's main thread by other threads. The host runs
+// what is pending on each turn of its loop; a caller that must wait for its
+// work blocks until the main thread has run it. Work posted with waiting
+// from the main thread itself runs at once.
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+
+namespace qx {
+
+class MainThreadQueue {
+public:
+    // The constructing thread is the main thread.
+    MainThreadQueue();
+    ~MainThreadQueue();
+
+    MainThreadQueue(const MainThreadQueue&) = delete;
+    MainThreadQueue& operator=(const MainThreadQueue&) = delete;
+
+    bool IsMainThread() const { return std::this_thread::get_id() == m_MainThread; }
+
+    // True once the work has run; false (with a log line) for empty work or
+    // when the queue closed before the main thread came to it.
+    bool PerformAndWait(const boost::function<void()>& work);
+    // Queues the work without waiting; false for empty work or a closed queue.
+    bool Post(const boost::function<void()>& work);
+
+    // Main thread: runs what is queued now and returns how many ran.
+    int RunPending();
+    // Main thread: waits for one piece of work and runs it; false when the
+    // queue is closed.
+    bool RunNext();
+
+    // Refuses new work and releases every waiting caller; their work does
+    // not run.
+    void Close();
+
+private:
+    struct Waiter {
+        bool finished = false;
+        bool ran = false;
+    };
+    struct Item {
+        boost::function<void()> work;
+        boost::shared_ptr<Waiter> waiter;
+    };
+
+    bool InternalTake(Item& item, bool wait);
+    void InternalRun(Item& item);
+
+    std::thread::id m_MainThread;
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    std::deque<Item> m_Items;
+    bool m_Closed = false;
+};
+
+}  // namespace qx
