@@ -20,6 +20,9 @@
 namespace qx {
 
 class IFileSystem;
+class IView;
+class NativeViewStack;
+class Orientation;
 struct PlatformConfig;
 
 class Platform : public SystemShutdownItem {
@@ -89,6 +92,19 @@ public:
     void Exit();
     void SetExitHandler(const boost::function<void()>& handler) { m_ExitHandler = handler; }
 
+    // The native views over the window and the device orientation. The
+    // host installs its view stack at start-up (not owned; it must outlive
+    // the platform's shutdown); until then the views are empty and pushes
+    // are refused with a log line.
+    void SetViewStack(NativeViewStack* stack);
+    boost::shared_ptr<Orientation> GetOrientation();
+    boost::shared_ptr<IView> GetView() const;
+    boost::shared_ptr<IView> GetPreviousView() const;
+    bool PushView(const boost::shared_ptr<IView>& view);
+    bool PopView();
+    void SetViewOrientation(const boost::shared_ptr<Orientation>& orientation);
+    boost::shared_ptr<Orientation> GetViewOrientation();
+
     // The device code of a machine identifier ("iPad2,1" gives 12). The
     // simulator row uses the interface idiom (0 phone, 1 pad) and the scale.
     static int32_t DeviceTypeFromMachine(const std::string& machine, int idiom, int scale);
@@ -112,6 +128,7 @@ private:
     int m_NotificationTypes = -1;
     std::string m_DeviceToken;
     boost::function<void()> m_ExitHandler;
+    NativeViewStack* m_ViewStack = nullptr;
     struct BundleEntry {
         std::string key;
         std::string value;

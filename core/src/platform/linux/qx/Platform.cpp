@@ -14,6 +14,7 @@
 #include <locale.h>
 #include <mutex>
 
+#include "platform/linux/qx/NativeViewStack.h"
 #include "platform/linux/qx/PlatformConfig.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/VFS.h"
@@ -147,7 +148,54 @@ Platform::~Platform() {}
 
 void Platform::Shutdown()
 {
+    if (m_ViewStack)
+        m_ViewStack->PopAllViews();
     m_DeviceToken.clear();
+}
+
+void Platform::SetViewStack(NativeViewStack* stack)
+{
+    m_ViewStack = stack;
+}
+
+boost::shared_ptr<Orientation> Platform::GetOrientation()
+{
+    return m_ViewStack ? m_ViewStack->GetOrientation() : boost::shared_ptr<Orientation>();
+}
+
+boost::shared_ptr<IView> Platform::GetView() const
+{
+    return m_ViewStack ? m_ViewStack->GetView() : boost::shared_ptr<IView>();
+}
+
+boost::shared_ptr<IView> Platform::GetPreviousView() const
+{
+    return m_ViewStack ? m_ViewStack->GetPreviousView() : boost::shared_ptr<IView>();
+}
+
+bool Platform::PushView(const boost::shared_ptr<IView>& view)
+{
+    if (!m_ViewStack) {
+        QX_LOG(qx::log::warn) << "Platform: no view stack installed; the view is not shown\n";
+        return false;
+    }
+    return m_ViewStack->PushView(view);
+}
+
+bool Platform::PopView()
+{
+    return m_ViewStack ? m_ViewStack->PopView() : false;
+}
+
+void Platform::SetViewOrientation(const boost::shared_ptr<Orientation>& orientation)
+{
+    if (m_ViewStack)
+        m_ViewStack->SetViewOrientation(orientation);
+}
+
+boost::shared_ptr<Orientation> Platform::GetViewOrientation()
+{
+    return m_ViewStack ? m_ViewStack->GetViewOrientation() : boost::shared_ptr<Orientation>();
 }
 
 int32_t Platform::DeviceTypeFromMachine(const std::string& m, int idiom, int scale)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/linux/qx/PlatformConfig.h"
+#include "qx/IView.h"
 #include "qx/VFS.h"
 
 namespace {
@@ -115,6 +116,11 @@ TEST(PlatformTest, SingletonFromConfiguration)
     struct stat st {};
     ASSERT_EQ(stat((docs + "/device_id").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // No host has installed a view stack: nothing is shown, nothing breaks.
+    EXPECT_FALSE(p.GetView());
+    EXPECT_FALSE(p.PopView());
+    EXPECT_FALSE(p.PushView(boost::shared_ptr<qx::IView>()));
 
     const uint64_t t0 = p.GetTime();
     EXPECT_GE(p.GetTime(), t0);
