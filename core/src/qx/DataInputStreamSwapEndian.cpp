@@ -6,14 +6,7 @@ namespace qx {
 
 bool DataInputStreamSwapEndian::InternalReadExact(uint8_t* bytes, int count)
 {
-    int total = 0;
-    while (total < count) {
-        const int got = m_Source->Read(bytes + total, count - total);
-        if (got <= 0)
-            return false;
-        total += got;
-    }
-    return true;
+    return ReadExact(*m_Source, bytes, count);
 }
 
 bool DataInputStreamSwapEndian::ReadUInt8(uint8_t& value)

@@ -101,4 +101,19 @@ int IInputStream::Read(std::vector<uint8_t, Allocator>& out)
     return total;
 }
 
+// Reads exactly `count` bytes, going on after short reads; false when the
+// stream ends or fails first (what arrived stays in `bytes`).
+inline bool ReadExact(IInputStream& source, void* bytes, int count)
+{
+    uint8_t* out = static_cast<uint8_t*>(bytes);
+    int total = 0;
+    while (total < count) {
+        const int got = source.Read(out + total, count - total);
+        if (got <= 0)
+            return false;
+        total += got;
+    }
+    return true;
+}
+
 }  // namespace qx
