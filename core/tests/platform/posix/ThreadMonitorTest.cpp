@@ -73,9 +73,13 @@ TEST(ThreadMonitorTest, HandsATokenBackAndForthWithoutLosingATurn)
             monitor.Set(0);
         }
     });
+    // 0: this thread's turn, 3: this thread busy, 1: the other's turn, 2:
+    // the other busy. Each side counts only while it holds the turn, so the
+    // monitor alone orders the two increments.
     for (int i = 0; i < kRounds; ++i) {
-        monitor.Wait(0, 1);
+        monitor.Wait(0, 3);
         ++turns;
+        monitor.Set(1);
     }
     other.join();
     EXPECT_EQ(turns, 2 * kRounds);
