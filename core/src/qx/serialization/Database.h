@@ -220,6 +220,13 @@ private:
     bool InternalReadSection(size_t& position);
     void ReadStrings(const uint8_t* content, size_t size);
     void ReadSymbols(const uint8_t* content, size_t size);
+    // A table of fixed-size records: the loaded records, then the added ones.
+    template <class T>
+    bool WriteRecordSection(IOutputStream& stream, const binary::FileIdentifier& id, const ExtendableArray<T>& table)
+    {
+        return WriteSection(stream, id, table.GetLoaded(), static_cast<size_t>(table.GetLoadedCount()) * sizeof(T),
+                            table.GetAppended(), static_cast<size_t>(table.GetAppendedCount()) * sizeof(T));
+    }
     bool WriteSection(IOutputStream& stream, const binary::FileIdentifier& id, const void* loaded, size_t loadedBytes,
                       const void* appended, size_t appendedBytes);
     bool WriteStrings(IOutputStream& stream);

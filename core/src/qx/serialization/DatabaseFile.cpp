@@ -329,22 +329,10 @@ bool Database::Save(IOutputStream& stream)
 
     bool ok = WriteAll(stream, FileIdentifier::File.m_Bytes, 4);
     ok = WriteU32(stream, kWrittenVersion) && ok;
-    ok = WriteSection(stream, FileIdentifier::SectionStructDefinitions, m_Structs.GetLoaded(),
-                      m_Structs.GetLoadedCount() * sizeof(binary::StructDefinition), m_Structs.GetAppended(),
-                      m_Structs.GetAppendedCount() * sizeof(binary::StructDefinition)) &&
-         ok;
-    ok = WriteSection(stream, FileIdentifier::SectionFieldDefinitions, m_Fields.GetLoaded(),
-                      m_Fields.GetLoadedCount() * sizeof(binary::FieldDefinition), m_Fields.GetAppended(),
-                      m_Fields.GetAppendedCount() * sizeof(binary::FieldDefinition)) &&
-         ok;
-    ok = WriteSection(stream, FileIdentifier::SectionEnumDefinitions, m_Enums.GetLoaded(),
-                      m_Enums.GetLoadedCount() * sizeof(binary::EnumDefinition), m_Enums.GetAppended(),
-                      m_Enums.GetAppendedCount() * sizeof(binary::EnumDefinition)) &&
-         ok;
-    ok = WriteSection(stream, FileIdentifier::SectionObjectHeaderDefinitions, m_Headers.GetLoaded(),
-                      m_Headers.GetLoadedCount() * sizeof(binary::ObjectHeaderDefinition), m_Headers.GetAppended(),
-                      m_Headers.GetAppendedCount() * sizeof(binary::ObjectHeaderDefinition)) &&
-         ok;
+    ok = WriteRecordSection(stream, FileIdentifier::SectionStructDefinitions, m_Structs) && ok;
+    ok = WriteRecordSection(stream, FileIdentifier::SectionFieldDefinitions, m_Fields) && ok;
+    ok = WriteRecordSection(stream, FileIdentifier::SectionEnumDefinitions, m_Enums) && ok;
+    ok = WriteRecordSection(stream, FileIdentifier::SectionObjectHeaderDefinitions, m_Headers) && ok;
     ok = WriteSection(stream, FileIdentifier::SectionObjectData, m_Data.GetLoaded(),
                       static_cast<size_t>(m_Data.GetLoadedCount()), m_Data.GetAppended(),
                       static_cast<size_t>(m_Data.GetAppendedCount())) &&
