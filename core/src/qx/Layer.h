@@ -34,7 +34,7 @@ public:
     bool OnEvent(const Event& event) override;
     // Never called by the stack; owners call it before the first draw.
     virtual void OnPrepare();
-    virtual void OnDraw(const boost::intrusive_ptr<m3g::Renderer>& renderer) = 0;
+    virtual void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer) = 0;
     // True ends the stack's update walk here.
     virtual bool OnUpdate(const Timestep& step);
     // An opaque visible layer hides every layer below it from updates,

@@ -68,7 +68,7 @@ public:
     // Has the active layers recomputed before the next walk.
     void Refresh();
     void SetOrientation(const boost::shared_ptr<Orientation>& orientation);
-    void Draw(const boost::intrusive_ptr<m3g::Renderer>& renderer);
+    void Draw(const boost::intrusive_ptr<::m3g::Renderer>& renderer);
 
     // Writes the layers, bottom first, to the info channel. Behind the debug
     // menu's "Core/Dump LayerStack", registered at construction.

@@ -9,6 +9,7 @@
 // describe the tablet build.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include <boost/function.hpp>
@@ -53,6 +54,9 @@ public:
     // Milliseconds from the monotonic clock: game time never jumps when the
     // wall clock is set.
     uint64_t GetTime() const;
+    // Replaces the clock behind GetTime (a headless run's virtual clock, so
+    // that it repeats); an empty function restores the monotonic clock.
+    void SetTimeSource(const boost::function<uint64_t()>& source);
     // Free space of the file system holding the documents folder, in MiB.
     uint32_t GetDeviceFreeSpace() const;
     // 1 when the music player is stopped, paused or interrupted. This build
@@ -128,6 +132,8 @@ private:
     int m_NotificationTypes = -1;
     std::string m_DeviceToken;
     boost::function<void()> m_ExitHandler;
+    mutable std::mutex m_TimeLock;
+    boost::function<uint64_t()> m_TimeSource;
     NativeViewStack* m_ViewStack = nullptr;
     struct BundleEntry {
         std::string key;

@@ -17,6 +17,7 @@
 #include "qx/debug/IAction.h"
 
 namespace qx {
+class Layer;
 namespace debug {
 
 class DebugMenu {
@@ -64,6 +65,12 @@ public:
     static void AddWhitelistItem(const String& prefix);
     static const PathList& GetWhitelistItems();
     static bool IsWhitelisted(const String& path);
+
+    // The layer the menu shows on, made on first use; the application pushes
+    // it as its layer stack's overlay.
+    static boost::shared_ptr<Layer> GetDebugMenuLayer();
+    // Drops the menu's hold on that layer.
+    static void ReleaseDebugMenuLayer();
 
     // True for a path without a leading or trailing "/" and without an empty
     // segment.

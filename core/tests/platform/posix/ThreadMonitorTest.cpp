@@ -86,4 +86,28 @@ TEST(ThreadMonitorTest, HandsATokenBackAndForthWithoutLosingATurn)
     EXPECT_TRUE(Holds(monitor, 0));
 }
 
+TEST(ThreadMonitorTest, CompareAndSetMovesOnlyFromTheExpectedValue)
+{
+    qx::ThreadMonitor monitor(2);
+    EXPECT_FALSE(monitor.CompareAndSet(1, 5));
+    EXPECT_EQ(2, monitor.Get());
+    EXPECT_TRUE(monitor.CompareAndSet(2, 4));
+    EXPECT_EQ(4, monitor.Get());
+    // A value another thread moved on is not overwritten.
+    EXPECT_FALSE(monitor.CompareAndSet(2, 1));
+    EXPECT_EQ(4, monitor.Get());
+}
+
+TEST(ThreadMonitorTest, WaitEitherReturnsTheValueItSaw)
+{
+    const int32_t seenValues[] = {2, 3};
+    for (int32_t value : seenValues) {
+        qx::ThreadMonitor monitor(0);
+        std::thread other([&] { monitor.Set(value); });
+        EXPECT_EQ(value, monitor.WaitEither(2, 3, 4));
+        EXPECT_EQ(4, monitor.Get());
+        other.join();
+    }
+}
+
 }  // namespace

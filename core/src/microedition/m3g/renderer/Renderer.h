@@ -2,9 +2,13 @@
 // The abstract renderer everything 3D draws through. It flattens a scene into
 // one record per submesh draw, sorts them by layer and render state so that
 // the back end's state caching works, and hands each draw to the back end's
-// pure operations. It also keeps the camera set-up and the screen
-// orientation. Used on the thread that owns the GL context only.
+// pure operations. With draw merging switched on (a debug-menu item, off by
+// default) runs of small textured draws that share their state are gathered
+// into one world-space vertex buffer and drawn with one call. It also keeps
+// the camera set-up and the screen orientation. Used on the thread that owns
+// the GL context only.
 
+#include <cstddef>
 #include <cstdint>
 
 #include <boost/intrusive_ptr.hpp>
@@ -16,10 +20,15 @@
 #include "microedition/m3g/Transform.h"
 #include "microedition/m3g/renderer/SortedRenderNode.h"
 #include "qx/OrvoSTL.h"
+#include "qx/debug/DebugHUDValueInt.h"
+#include "qx/m3g/VBO.h"
 #include "vectormath/Matrix4.h"
 
 namespace qx {
 class Orientation;
+namespace debug {
+class LineGraphics;
+}  // namespace debug
 namespace m3g {
 class IFrameBuffer;
 class IRenderBuffer;
@@ -28,21 +37,32 @@ class IRenderBuffer;
 
 namespace m3g {
 
+class Appearance;
 class Background;
 class Camera;
 class Fog;
 class Image2DPlatformData;
+class IndexBuffer;
 class Node;
 class Texture2D;
 class VertexArray;
+class VertexBuffer;
 class World;
 
 using RenderNodeList = orvostl::vector<SortedRenderNode>;
+using MergeIndexList = orvostl::vector<short>;
 
 class Renderer : public midp::Object {
 public:
     // Degrees to radians in single precision, as the orientation uses it.
     static constexpr float kDegreesToRadians = 0.017453294f;
+    // Merging is a development switch; the limit is the largest primitive
+    // count a draw may have to be merged.
+    static constexpr int kDefaultMergePrimitiveLimit = 16;
+    static constexpr int kMinMergePrimitiveLimit = 1;
+    static constexpr int kMaxMergePrimitiveLimit = 128;
+    // Merged indices are unsigned 16-bit: a run never holds more vertices.
+    static constexpr size_t kMaxMergedVertices = 65536;
 
     Renderer();
     ~Renderer() override;
@@ -89,6 +109,11 @@ public:
     virtual void Render(const VertexBuffer* vertices, const VertexArray* skinIndices, const VertexArray* skinWeights,
                         const orvostl::vector<Transform>& bones, const IndexBuffer* indices,
                         const AppearanceBase* appearance, float alpha, const MeshExtensions* extensions) = 0;
+    // One run of merged draws: the index list as an indexed triangle list of
+    // unsigned 16-bit indices over the world-space vertices, under the view
+    // matrix alone, with the appearance of the run's first draw. Clears the
+    // buffer's changed flag.
+    virtual void RenderVBO(qx::m3g::VBO& vertices, const MergeIndexList& indices, const Appearance* appearance) = 0;
 
     // The back end forgets its cached GL state.
     virtual void ClearAppearanceCache() {}
@@ -111,6 +136,24 @@ public:
     void SetDrawBudget(int32_t budget) { m_DrawBudget = budget; }
     int32_t GetDrawBudget() const { return m_DrawBudget; }
 
+    // The debug-menu items "Core/Renderer/Merge Draw Calls" and "Core/Renderer/
+    // Merge Mesh Primitive Limit" edit these; they take effect at the next
+    // drawn list.
+    void SetMergeDrawCalls(bool merge) { m_MergeDrawCalls = merge; }
+    bool GetMergeDrawCalls() const { return m_MergeDrawCalls; }
+    // A limit outside 1 to 128 is refused with a log line.
+    void SetMergePrimitiveLimit(int limit);
+    int GetMergePrimitiveLimit() const { return m_MergePrimitiveLimit; }
+    // The buffers of the run drawn last (kept between frames).
+    const qx::m3g::VBO& GetMergeVertexBuffer() const { return m_MergeVertices; }
+    const MergeIndexList& GetMergeIndexList() const { return m_MergeIndices; }
+
+    // Draws a batch of debug lines with one draw of the back end: always
+    // visible (no depth test or writes, alpha blended, no culling) under the
+    // current camera and model transform. The 3D objects the lines are
+    // drawn with are made on first use and kept.
+    void RenderLineBatch(const qx::debug::LineGraphics& batch);
+
 protected:
     // Depth first; a node whose rendering switch is off hides its subtree.
     void CompileRenderableNodeList(RenderNodeList& list, const Node* node, const Transform* parent, int32_t scope);
@@ -118,6 +161,21 @@ protected:
     void SortRenderNodeList(RenderNodeList& list);
     void RenderRenderNodeList(const RenderNodeList& list);
     void RenderRenderNode(const SortedRenderNode& node);
+    void RenderMergedRenderNodeList(const RenderNodeList& list);
+    // Whether a draw may join a run: unskinned, one texture on unit 0 and
+    // none on unit 1, a short explicit triangle list, and 16-bit positions
+    // and texture coordinates (and byte colours, when it has colours) that
+    // cover every vertex its indices name.
+    bool IsMergeable(const SortedRenderNode& node) const;
+    // Whether an eligible draw may join the run that first began, so that
+    // the first draw's appearance serves both.
+    static bool AreMergeable(const SortedRenderNode& first, const SortedRenderNode& node);
+    // Appends one draw that IsMergeable accepted to the merge buffers:
+    // vertices in world space with their colour factors baked in, indices
+    // rebased.
+    void MergeRenderNode(const SortedRenderNode& node);
+    // Draws the pending run: alone when it never got a partner.
+    void FlushMergeRun(const SortedRenderNode& first);
 
     int32_t m_DrawBudget;
 
@@ -131,6 +189,24 @@ private:
     Transform m_ProjectionTransform;
     Transform m_CameraPlacement;
     RenderNodeList m_RenderList;
+
+    // Named "renderer-frame-merged-drawcalls" and
+    // "renderer-frame-merged-buffers"; nothing counts into them yet.
+    qx::debug::DebugHUDValueInt m_MergedDrawCallsValue;
+    qx::debug::DebugHUDValueInt m_MergedBuffersValue;
+    bool m_MergeDrawCalls;
+    int m_MergePrimitiveLimit;
+    qx::m3g::VBO m_MergeVertices;
+    MergeIndexList m_MergeIndices;
+
+    // Debug lines: vertices copied from the batch at each flush.
+    void InternalMakeLineObjects(int capacity);
+    midp::ReferenceCountedPointer<Appearance> m_LineAppearance;
+    midp::ReferenceCountedPointer<VertexBuffer> m_LineVertices;
+    midp::ReferenceCountedPointer<IndexBuffer> m_LineIndices;
+    midp::ReferenceCountedPointer<VertexArray> m_LinePositions;
+    midp::ReferenceCountedPointer<VertexArray> m_LineColours;
+    int m_LineCapacity;
 };
 
 }  // namespace m3g

@@ -85,6 +85,20 @@ std::vector<uint8_t> PngFrameSink::EncodePNG(int width, int height, const std::v
 
 bool PngFrameSink::OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp)
 {
+    if (!InternalWrite(GetFramePath(m_Count), width, height, rgbaBottomUp))
+        return false;
+    ++m_Count;
+    return true;
+}
+
+bool PngFrameSink::WriteNamed(const std::string& name, int width, int height, const std::vector<uint8_t>& rgbaBottomUp)
+{
+    return InternalWrite(m_Folder + "/" + name + ".png", width, height, rgbaBottomUp);
+}
+
+bool PngFrameSink::InternalWrite(const std::string& path, int width, int height,
+                                 const std::vector<uint8_t>& rgbaBottomUp)
+{
     if (!SizeMatches(width, height, rgbaBottomUp)) {
         QX_LOG(qx::log::warn) << "PngFrameSink: a frame of " << rgbaBottomUp.size() << " bytes is not " << width
                               << " x " << height << " RGBA\n";
@@ -92,18 +106,16 @@ bool PngFrameSink::OnFrame(int width, int height, const std::vector<uint8_t>& rg
     }
     const std::vector<uint8_t> png = EncodePNG(width, height, FlipRows(width, height, rgbaBottomUp));
     if (png.empty()) {
-        QX_LOG(qx::log::error) << "PngFrameSink: cannot encode frame " << m_Count << "\n";
+        QX_LOG(qx::log::error) << "PngFrameSink: cannot encode " << path << "\n";
         return false;
     }
     PosixFileSystem fs;
     const String folder = StringFromStdString(m_Folder);
     fs.CreateDirectory(folder);  // false when it exists already
-    const std::string path = GetFramePath(m_Count);
     if (!fs.WriteFileAtomically(StringFromStdString(path), png.data(), static_cast<int>(png.size()))) {
         QX_LOG(qx::log::error) << "PngFrameSink: cannot write " << path << "\n";
         return false;
     }
-    ++m_Count;
     return true;
 }
 

@@ -39,6 +39,9 @@ class PngFrameSink : public IFrameSink {
 public:
     explicit PngFrameSink(const std::string& folder);
     bool OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp) override;
+    // Writes one frame as "NAME.png" in the folder; the name is the
+    // caller's to check (no folders in it).
+    bool WriteNamed(const std::string& name, int width, int height, const std::vector<uint8_t>& rgbaBottomUp);
     int GetFrameCount() const { return m_Count; }
     std::string GetFramePath(int index) const;
 
@@ -46,6 +49,8 @@ public:
     static std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<uint8_t>& rgbaTopDown);
 
 private:
+    bool InternalWrite(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbaBottomUp);
+
     std::string m_Folder;
     int m_Count = 0;
 };

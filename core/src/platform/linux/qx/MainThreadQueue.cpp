@@ -1,5 +1,7 @@
 #include "platform/linux/qx/MainThreadQueue.h"
 
+#include <chrono>
+
 #include "qx/log/LogBuffer.h"
 
 namespace qx {
@@ -47,11 +49,13 @@ bool MainThreadQueue::Post(const boost::function<void()>& work)
     return true;
 }
 
-bool MainThreadQueue::InternalTake(Item& item, bool wait)
+bool MainThreadQueue::InternalTake(Item& item, int wait)
 {
     std::unique_lock<std::mutex> guard(m_Lock);
-    if (wait)
+    if (wait < 0)
         m_Changed.wait(guard, [&] { return m_Closed || !m_Items.empty(); });
+    else if (wait > 0)
+        m_Changed.wait_for(guard, std::chrono::milliseconds(wait), [&] { return m_Closed || !m_Items.empty(); });
     if (m_Items.empty())
         return false;
     item = m_Items.front();
@@ -86,7 +90,7 @@ int MainThreadQueue::RunPending()
     // the host's loop for ever.
     int ran = 0;
     Item item;
-    while (count-- > 0 && InternalTake(item, false)) {
+    while (count-- > 0 && InternalTake(item, 0)) {
         InternalRun(item);
         ++ran;
     }
@@ -100,7 +104,20 @@ bool MainThreadQueue::RunNext()
         return false;
     }
     Item item;
-    if (!InternalTake(item, true))
+    if (!InternalTake(item, -1))
+        return false;
+    InternalRun(item);
+    return true;
+}
+
+bool MainThreadQueue::RunNextFor(int milliseconds)
+{
+    if (!IsMainThread()) {
+        QX_LOG(log::warn) << "MainThreadQueue: RunNextFor refused off the main thread\n";
+        return false;
+    }
+    Item item;
+    if (!InternalTake(item, milliseconds > 0 ? milliseconds : 0))
         return false;
     InternalRun(item);
     return true;

@@ -36,6 +36,9 @@ public:
     // Main thread: waits for one piece of work and runs it; false when the
     // queue is closed.
     bool RunNext();
+    // The same, waiting at most the given time; false when nothing came
+    // (the hosts' guard against a game thread that stopped talking).
+    bool RunNextFor(int milliseconds);
 
     // Refuses new work and releases every waiting caller; their work does
     // not run.
@@ -51,7 +54,8 @@ private:
         boost::shared_ptr<Waiter> waiter;
     };
 
-    bool InternalTake(Item& item, bool wait);
+    // wait < 0: for good; 0: not at all; > 0: at most that many ms.
+    bool InternalTake(Item& item, int wait);
     void InternalRun(Item& item);
 
     std::thread::id m_MainThread;

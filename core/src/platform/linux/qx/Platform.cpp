@@ -247,8 +247,19 @@ boost::shared_ptr<IFileSystem> Platform::GetFileSystem() const
     return boost::shared_ptr<IFileSystem>(fs, [](IFileSystem*) {});
 }
 
+void Platform::SetTimeSource(const boost::function<uint64_t()>& source)
+{
+    std::lock_guard<std::mutex> guard(m_TimeLock);
+    m_TimeSource = source;
+}
+
 uint64_t Platform::GetTime() const
 {
+    {
+        std::lock_guard<std::mutex> guard(m_TimeLock);
+        if (m_TimeSource)
+            return m_TimeSource();
+    }
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;

@@ -27,9 +27,22 @@ public:
     bool Poll(int32_t expected, int32_t next);
     // Sets C whatever it was and wakes the waiters.
     void Set(int32_t value);
+    // Sets C to next and returns true when C equals expected, else false;
+    // unlike Poll it waits for the monitor's lock, so the answer is exact.
+    // Threads that move C from different values use it so that neither
+    // overwrites the other's step.
+    bool CompareAndSet(int32_t expected, int32_t next);
+    // Waits until C equals either value, sets C to next and returns the
+    // value it saw.
+    int32_t WaitEither(int32_t first, int32_t second, int32_t next);
+    int32_t Get() const;
 
 private:
-    pthread_mutex_t m_Mutex;
+    // With the lock held: sets C to next when it equals expected, then
+    // releases the lock.
+    bool InternalSwapAndUnlock(int32_t expected, int32_t next);
+
+    mutable pthread_mutex_t m_Mutex;
     pthread_cond_t m_Changed;
     int32_t m_Value;
 };

@@ -12,6 +12,11 @@ public:
     // The context must outlive the binder.
     explicit EGLContextBinder(EGLHeadlessContext& context) : m_Context(context) {}
     void Bind() override { m_Context.MakeCurrent(); }
+    void Unbind() override
+    {
+        if (eglGetCurrentContext() == m_Context.GetContext())
+            m_Context.ReleaseCurrent();
+    }
 
 private:
     EGLHeadlessContext& m_Context;

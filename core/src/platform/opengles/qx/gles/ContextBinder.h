@@ -21,6 +21,10 @@ public:
 
     // Makes this binder's context current on the calling thread.
     virtual void Bind() = 0;
+    // Leaves the calling thread without this binder's context when it is
+    // current there, so that another thread can take it (the game thread
+    // hands the context to the main thread for the tear-down).
+    virtual void Unbind() {}
 
     // Any thread: queues a texture name for deletion; makes no GL call.
     void DeleteTexture(int name);

@@ -13,6 +13,7 @@
 #include "platform/opengles/qx/gles/GLES.h"
 #include "platform/opengles/qx/m3g/FrameBufferGLES.h"
 #include "platform/opengles/qx/m3g/RenderBufferGLES.h"
+#include "qx/IRunLoop.h"
 #include "qx/QXString.h"
 #include "qx/debug/DebugMenu.h"
 #include "qx/log/LogBuffer.h"
@@ -204,6 +205,10 @@ void OpenGLES11Renderer::Bind(const boost::shared_ptr<qx::m3g::IFrameBuffer>& fr
         QX_LOG(qx::log::error) << "Renderer: cannot bind a frame buffer that is not a GL frame buffer\n";
         return;
     }
+    // Drawing outside the frame's window races the hand-over of finished
+    // frames; a release build reports it and goes on.
+    if (!qx::allowRender)
+        QX_LOG(qx::log::error) << "Renderer: frame buffer bound outside a frame (render permission not set)\n";
     SetFrameBuffer(frameBuffer);
     ResetState();
 }
@@ -734,6 +739,56 @@ void OpenGLES11Renderer::RenderIndexBuffer(const IndexBuffer* indices, const Ver
     }
     if (m_DrawBudget >= 1)
         m_DrawBudget = std::max(m_DrawBudget - strips.length(), 0);
+}
+
+void OpenGLES11Renderer::RenderVBO(qx::m3g::VBO& vertices, const MergeIndexList& indices,
+                                   const Appearance* appearance)
+{
+    if (!m_FrameBuffer || m_Units.empty())
+        return;
+    const size_t vertexCount = vertices.GetVertexCount();
+    for (short index : indices) {
+        if (static_cast<uint16_t>(index) >= vertexCount) {
+            QX_LOG(qx::log::warn) << "Renderer: merged indices name vertices the buffer lacks; draw skipped\n";
+            return;
+        }
+    }
+    // The vertices are in world space: the view matrix alone places them.
+    qx::gles::MatrixMode(GL_MODELVIEW);
+    qx::gles::LoadMatrixf(m_ModelStack[m_ModelTop].data());
+    if (appearance)
+        ActivateAppearanceState(appearance);
+    else
+        m_LastAppearance = nullptr;
+    ActivateTextures(appearance, nullptr);
+    vertices.SetChanged(false);
+
+    qx::gles::EnableClientState(GL_VERTEX_ARRAY);
+    qx::gles::EnableClientState(GL_COLOR_ARRAY);
+    TextureUnit& unit0 = m_Units[0];
+    unit0.coordsEnabled = true;
+    // The merged coordinates replace unit 0's array: the next ordinary draw
+    // must specify its own again rather than trust the cached one.
+    unit0.lastCoords = nullptr;
+    qx::gles::ClientActiveTexture(GL_TEXTURE0);
+    qx::gles::EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    // Merged coordinates are final: unit 0's texture matrix is identity.
+    qx::gles::ActiveTexture(GL_TEXTURE0);
+    qx::gles::MatrixMode(GL_TEXTURE);
+    qx::gles::LoadIdentity();
+    qx::gles::MatrixMode(GL_MODELVIEW);
+    DisableColouring();
+
+    const uint8_t* data = vertices.GetData();
+    qx::gles::VertexPointer(3, GL_FLOAT, qx::m3g::VBO::kStrideBytes, data);
+    qx::gles::ColorPointer(4, GL_UNSIGNED_BYTE, qx::m3g::VBO::kStrideBytes, data + qx::m3g::VBO::kColourOffsetBytes);
+    qx::gles::TexCoordPointer(2, GL_FLOAT, qx::m3g::VBO::kStrideBytes, data + qx::m3g::VBO::kTexCoordOffsetBytes);
+    if (!indices.empty())
+        qx::gles::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+
+    // The arrays GL holds are the merged ones now.
+    m_VertexBufferChanged = true;
+    m_LastVertexBuffer = nullptr;
 }
 
 void OpenGLES11Renderer::ClearAppearanceCache()

@@ -49,7 +49,8 @@ public:
     void GetViewport(int& x, int& y, int& width, int& height) override;
     void Clear(const Background* background) override;
     // Only frame buffers of the GL kind can be bound; others are refused
-    // with a log line.
+    // with a log line. Binding belongs inside a frame (qx::allowRender set):
+    // a bind outside one is logged as an error and still carried out.
     void Bind(const boost::shared_ptr<qx::m3g::IFrameBuffer>& frameBuffer) override;
     void Release() override;
     boost::shared_ptr<qx::m3g::IFrameBuffer> GetFrameBuffer() const override { return m_FrameBuffer; }
@@ -61,6 +62,10 @@ public:
     void Render(const VertexBuffer* vertices, const VertexArray* skinIndices, const VertexArray* skinWeights,
                 const orvostl::vector<Transform>& bones, const IndexBuffer* indices, const AppearanceBase* appearance,
                 float alpha, const MeshExtensions* extensions) override;
+    // Merged runs are drawn from client arrays without a model matrix and
+    // without the draw budget; indices naming vertices the buffer lacks
+    // are refused with a log line.
+    void RenderVBO(qx::m3g::VBO& vertices, const MergeIndexList& indices, const Appearance* appearance) override;
 
     void ClearAppearanceCache() override;
     int GetMaxSamples() const override;

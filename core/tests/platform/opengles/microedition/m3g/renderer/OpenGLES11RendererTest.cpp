@@ -10,6 +10,7 @@
 #include "microedition/m3g/Background.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Group.h"
+#include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/SkinnedMesh.h"
@@ -18,6 +19,10 @@
 #include "microedition/m3g/VertexBuffer.h"
 #include "platform/opengles/qx/gles/GLES.h"
 #include "platform/opengles/qx/m3g/IFrameBuffer.h"
+#include "qx/Color.h"
+#include "qx/IRunLoop.h"
+#include "qx/debug/LineGraphics.h"
+#include "qx/m3g/VBO.h"
 #include "support/GLTestContext.h"
 
 namespace {
@@ -76,6 +81,8 @@ protected:
         m_Target->SetColorBuffer(m_Renderer->CreateColorRenderBuffer(kSize, kSize, 0));
         m_Target->SetDepthBuffer(m_Renderer->CreateDepthRenderBuffer(kSize, kSize, 16, 0));
         ASSERT_TRUE(m_Target->IsValid());
+        // Inside a frame, as the run loop brackets drawing.
+        qx::allowRender = true;
         m_Renderer->Bind(m_Target);
         m_Renderer->SetCamera(nullptr, nullptr);
     }
@@ -86,6 +93,7 @@ protected:
         m_Keep.clear();
         m_Target.reset();
         m_Renderer.reset();
+        qx::allowRender = false;
     }
 
     void ClearTo(uint32_t argb)
@@ -398,6 +406,195 @@ TEST_F(BackEndTest, SkinnedVerticesFollowTheirBones)
     EXPECT_EQ(Pixel(18, 28), 0xFF0000FFu);  // second triangle, moved right
     EXPECT_EQ(Pixel(14, 3), 0x000000FFu);   // first triangle collapsed
     EXPECT_EQ(Pixel(4, 28), 0x000000FFu);   // nothing left behind
+}
+
+TEST_F(BackEndTest, BindOutsideAFrameIsReportedAndStillBinds)
+{
+    m_Renderer->Release();
+    qx::allowRender = false;
+    ::testing::internal::CaptureStderr();
+    m_Renderer->Bind(m_Target);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("outside a frame"), std::string::npos) << log;
+    EXPECT_EQ(m_Renderer->GetFrameBuffer(), m_Target);
+
+    qx::allowRender = true;
+    ::testing::internal::CaptureStderr();
+    m_Renderer->Bind(m_Target);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("outside a frame"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- merged runs
+
+// A 2 x 2 white texture that modulates: merged quads show their baked
+// vertex colours.
+m3g::Texture2D* WhiteTexture(std::vector<ReferenceCountedPointer<m3g::Object3D>>& keep)
+{
+    const unsigned char texels[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255};
+    m3g::Image2D* image = new m3g::Image2D(m3g::Image2D::RGBA, 2, 2);
+    keep.push_back(ReferenceCountedPointer<m3g::Object3D>(image));
+    image->Commit(texels, false);
+    m3g::Texture2D* texture = new m3g::Texture2D(image);
+    keep.push_back(ReferenceCountedPointer<m3g::Object3D>(texture));
+    texture->SetFiltering(m3g::Texture2D::FILTER_BASE_LEVEL, m3g::Texture2D::FILTER_NEAREST);
+    texture->SetBlending(m3g::Texture2D::FUNC_MODULATE);
+    return texture;
+}
+
+// A mergeable quad over [x0, x1] x [-1, 1] in clip space: 16-bit positions in
+// hundredths, explicit indices, one vertex colour.
+m3g::Mesh* MergeableQuad(int x0, int x1, const unsigned char rgba[4], m3g::Appearance* look)
+{
+    const short p[] = {static_cast<short>(x0), -100, 0, static_cast<short>(x1), -100, 0,
+                       static_cast<short>(x1), 100,  0, static_cast<short>(x0), 100,  0};
+    const short uv[] = {0, 0, 1, 0, 1, 1, 0, 1};
+    m3g::VertexArray* positions = new m3g::VertexArray(4, 3, m3g::VertexArray::kShort);
+    positions->Set(0, 4, p);
+    m3g::VertexArray* coords = new m3g::VertexArray(4, 2, m3g::VertexArray::kShort);
+    coords->Set(0, 4, uv);
+    m3g::VertexArray* colours = new m3g::VertexArray(4, 4, m3g::VertexArray::kByte);
+    signed char c[16];
+    for (int i = 0; i < 16; ++i)
+        c[i] = static_cast<signed char>(rgba[i % 4]);
+    colours->Set(0, 4, c);
+    m3g::VertexBuffer* vb = new m3g::VertexBuffer();
+    vb->SetPositions(positions, 0.01f, static_cast<const float*>(nullptr));
+    vb->SetTexCoords(0, coords, 1.0f, static_cast<const float*>(nullptr));
+    vb->SetColors(colours);
+    midp::array<int> indices(6);
+    const int list[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i)
+        indices[i] = list[i];
+    return new m3g::Mesh(vb, new m3g::IndexBuffer(m3g::IndexBuffer::kTriangles, 2, indices), look);
+}
+
+TEST_F(BackEndTest, TwoMergedQuadsAreOneDrawThatShowsBothColours)
+{
+    ClearTo(Argb(255, 0, 0, 0));
+    m3g::Appearance* look = Colour(1, 1, 1);
+    look->SetTexture(0, WhiteTexture(m_Keep));
+    ReferenceCountedPointer<m3g::Group> scene(new m3g::Group());
+    const unsigned char red[4] = {255, 0, 0, 255};
+    const unsigned char green[4] = {0, 255, 0, 255};
+    scene->AddChild(MergeableQuad(-100, 0, red, look));
+    scene->AddChild(MergeableQuad(0, 100, green, look));
+    m_Renderer->SetMergeDrawCalls(true);
+    Recorder rec;
+    {
+        RecorderScope scope(rec);
+        m_Renderer->Render(static_cast<const m3g::Node*>(scene.get()), nullptr);
+    }
+    EXPECT_EQ(rec.ArgsOf("DrawElements"), (std::vector<std::string>{"4, 12, 5123, ptr"}));
+    EXPECT_EQ(rec.Count("DrawArrays"), 0);
+    EXPECT_EQ(Pixel(8, 16), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(24, 16), 0x00FF00FFu);
+    EXPECT_FALSE(m_Renderer->GetMergeVertexBuffer().IsChanged());
+}
+
+TEST_F(BackEndTest, MergedRunIsDrawnFromInterleavedArraysAndLeavesNoStaleArrays)
+{
+    m3g::Appearance* look = Colour(1, 1, 1);
+    look->SetTexture(0, WhiteTexture(m_Keep));
+    m3g::VertexBuffer* plain = Quad(-1, -1, 1, 1);
+    m3g::IndexBuffer* two = Triangles(2);
+    m_Renderer->Render(plain, two, look, 1.0f, nullptr);
+
+    qx::m3g::VBO vbo;
+    vbo.Grow(4);
+    m3g::MergeIndexList indices;
+    for (short i : {0, 1, 2, 0, 2, 3})
+        indices.push_back(i);
+    Recorder rec;
+    RecorderScope scope(rec);
+    m_Renderer->RenderVBO(vbo, indices, look);
+    EXPECT_FALSE(vbo.IsChanged());
+    EXPECT_EQ(rec.ArgsOf("VertexPointer"), (std::vector<std::string>{"3, 5126, 24, ptr"}));
+    EXPECT_EQ(rec.ArgsOf("ColorPointer"), (std::vector<std::string>{"4, 5121, 24, ptr"}));
+    EXPECT_EQ(rec.ArgsOf("TexCoordPointer"), (std::vector<std::string>{"2, 5126, 24, ptr"}));
+    EXPECT_EQ(rec.ArgsOf("DrawElements"), (std::vector<std::string>{"4, 6, 5123, ptr"}));
+
+    // The same ordinary draw again must point GL back at its own arrays.
+    rec.calls.clear();
+    m_Renderer->Render(plain, two, look, 1.0f, nullptr);
+    EXPECT_EQ(rec.Count("VertexPointer"), 1);
+    EXPECT_EQ(rec.Count("TexCoordPointer"), 1);
+    EXPECT_EQ(rec.ArgsOf("DisableClientState"), (std::vector<std::string>{std::to_string(GL_COLOR_ARRAY)}));
+}
+
+// Four draws that each use 30,000 vertices of one buffer: two runs of two,
+// since a third draw would take a run past what 16-bit indices address.
+TEST_F(BackEndTest, MergedRunsAreFlushedBeforeTheirIndicesWouldWrap)
+{
+    constexpr int kSpan = 30000;
+    m3g::VertexArray* positions = new m3g::VertexArray(kSpan, 3, m3g::VertexArray::kShort);
+    positions->Set(0, kSpan, std::vector<short>(kSpan * 3, 0).data());
+    m3g::VertexArray* coords = new m3g::VertexArray(kSpan, 2, m3g::VertexArray::kShort);
+    coords->Set(0, kSpan, std::vector<short>(kSpan * 2, 0).data());
+    m3g::VertexBuffer* vb = Keep(new m3g::VertexBuffer());
+    vb->SetPositions(positions, 1.0f, static_cast<const float*>(nullptr));
+    vb->SetTexCoords(0, coords, 1.0f, static_cast<const float*>(nullptr));
+    m3g::Appearance* look = Colour(1, 1, 1);
+    look->SetTexture(0, WhiteTexture(m_Keep));
+    ReferenceCountedPointer<m3g::Group> scene(new m3g::Group());
+    midp::array<int> indices(3);
+    indices[0] = 0;
+    indices[1] = kSpan - 1;
+    indices[2] = kSpan / 2;
+    for (int i = 0; i < 4; ++i)
+        scene->AddChild(new m3g::Mesh(vb, new m3g::IndexBuffer(m3g::IndexBuffer::kTriangles, 1, indices), look));
+    m_Renderer->SetMergeDrawCalls(true);
+    Recorder rec;
+    RecorderScope scope(rec);
+    m_Renderer->Render(static_cast<const m3g::Node*>(scene.get()), nullptr);
+    EXPECT_EQ(rec.ArgsOf("DrawElements"), (std::vector<std::string>{"4, 6, 5123, ptr", "4, 6, 5123, ptr"}));
+    EXPECT_EQ(rec.Count("VertexPointer"), 2);
+    EXPECT_EQ(m_Renderer->GetMergeVertexBuffer().GetVertexCount(), 2u * kSpan);
+}
+
+TEST_F(BackEndTest, MergedIndicesPastTheVerticesAreNotDrawn)
+{
+    qx::m3g::VBO vbo;
+    vbo.Grow(3);
+    m3g::MergeIndexList indices;
+    for (short i : {0, 1, 3})
+        indices.push_back(i);
+    Recorder rec;
+    RecorderScope scope(rec);
+    m_Renderer->RenderVBO(vbo, indices, nullptr);
+    EXPECT_EQ(rec.Count("DrawElements"), 0);
+}
+
+// ---------------------------------------------------------------- debug lines
+
+TEST_F(BackEndTest, DebugLinesShowTheirColourInTheBytesOrderGLReads)
+{
+    struct Case {
+        qx::Color colour;
+        uint32_t pixel;
+    };
+    const Case cases[] = {
+        {qx::Color(255, 0, 0, 255), 0xFF0000FFu},
+        {qx::Color(0, 0, 255, 255), 0x0000FFFFu},
+        {qx::Color(255, 128, 0, 255), 0xFF8000FFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixel);
+        ClearTo(Argb(255, 0, 0, 0));
+        qx::debug::LineGraphics lines(16);
+        // Row 16 across the whole target, drawn over depth as always.
+        lines.DrawLine(Vectormath::Aos::Vector3(-1.0f, 0.03f, 0.0f), Vectormath::Aos::Vector3(1.0f, 0.03f, 0.0f),
+                       c.colour);
+        Recorder rec;
+        {
+            RecorderScope scope(rec);
+            lines.Flush(m_Renderer);
+        }
+        EXPECT_EQ(rec.ArgsOf("DrawArrays"), (std::vector<std::string>{std::to_string(GL_LINES) + ", 0, 2"}));
+        EXPECT_EQ(Pixel(16, 16), c.pixel);
+        EXPECT_EQ(Pixel(16, 4), 0x000000FFu);
+        EXPECT_EQ(lines.GetCount(), 0);
+    }
 }
 
 }  // namespace

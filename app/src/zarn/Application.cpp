@@ -1,0 +1,23 @@
+// The program's application object, made on the first call from any thread
+// and deleted by the engine's ordered shutdown (newest first, so before the
+// platform and the file system it uses).
+
+#include <mutex>
+
+#include "qx/SystemShutdown.h"
+#include "zarn/DemoApplication.h"
+
+namespace qx {
+
+IApplication* IApplication::GetApplication()
+{
+    static std::mutex makeLock;
+    static SystemShutdownPointer<zarn::DemoApplication>* holder = nullptr;
+    std::lock_guard<std::mutex> guard(makeLock);
+    if (!holder)
+        holder = new SystemShutdownPointer<zarn::DemoApplication>(new zarn::DemoApplication);
+    // Null once shut down: late callers find no application.
+    return holder->Get();
+}
+
+}  // namespace qx

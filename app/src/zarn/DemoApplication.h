@@ -1,0 +1,33 @@
+#pragma once
+// The sample program the engine runs until the game's own application takes
+// its place: a background colour and a few rectangles, one of which runs along the bottom
+// with the game's time.
+
+#include <boost/shared_ptr.hpp>
+
+#include "platform/linux/qx/M3GApplication.h"
+#include "zarn/DemoLayers.h"
+
+namespace zarn {
+
+class DemoApplication : public qx::M3GApplication {
+public:
+    // Red, as a 0xAARRGGBB colour.
+    static constexpr uint32_t kBackground = 0xFFFF0000u;
+    static constexpr uint32_t kRectangle = 0xFF0000FFu;
+
+    DemoApplication();
+    ~DemoApplication() override;
+
+    void OnCreate() override;
+
+    const boost::shared_ptr<ColourLayer>& GetBackgroundLayer() const { return m_Background; }
+    const boost::shared_ptr<RectangleLayer>& GetRectangleLayer() const { return m_Rectangles; }
+
+private:
+    boost::shared_ptr<ColourLayer> m_Background;
+    boost::shared_ptr<RectangleLayer> m_Rectangles;
+    boost::shared_ptr<RectangleLayer> m_Mover;
+};
+
+}  // namespace zarn

@@ -1,0 +1,219 @@
+// The sample program run headless from launch to termination: real frames
+// from a GLES 1.1 context, the life cycle from a script.
+
+#include "zarn/DemoApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/linux/qx/FrameSink.h"
+#include "platform/linux/qx/HeadlessHost.h"
+#include "qx/EngineEvents.h"
+#include "qx/LayerStack.h"
+#include "qx/PointerEvent.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FFu;  // MemoryFrameSink's 0xRRGGBBAA
+constexpr uint32_t kBlue = 0x0000FFFFu;
+constexpr uint32_t kGreen = 0x00FF00FFu;
+
+// Sees every event the layer stack offers and passes it on.
+class RecordingLayer : public qx::Layer {
+public:
+    struct Seen {
+        int32_t id;
+        int32_t x, y, pointer;
+    };
+    RecordingLayer() : qx::Layer("Recording") {}
+    bool OnEvent(const qx::Event& event) override
+    {
+        Seen seen{event.GetEventId(), -1, -1, -1};
+        if (const auto* press = dynamic_cast<const qx::PointerPressEvent*>(&event)) {
+            seen.x = press->GetX();
+            seen.y = press->GetY();
+            seen.pointer = press->GetPointer();
+        }
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Seen.push_back(seen);
+        return false;
+    }
+    void OnDraw(const boost::intrusive_ptr<m3g::Renderer>&) override {}
+    std::vector<Seen> GetSeen()
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_Seen;
+    }
+    // The life-cycle events only, in order.
+    std::vector<int32_t> LifeCycle()
+    {
+        std::vector<int32_t> ids;
+        for (const Seen& s : GetSeen())
+            if (s.id >= qx::kAppActivateEventId && s.id <= qx::kAppResumeEventId)
+                ids.push_back(s.id);
+        return ids;
+    }
+
+private:
+    std::mutex m_Lock;
+    std::vector<Seen> m_Seen;
+};
+
+class TestApplication : public zarn::DemoApplication {
+public:
+    explicit TestApplication(const boost::shared_ptr<RecordingLayer>& recorder) : m_Recorder(recorder) {}
+    void OnCreate() override
+    {
+        hooks.push_back("create");
+        zarn::DemoApplication::OnCreate();
+        GetLayerStack()->Push(m_Recorder);
+    }
+    void OnActivate() override
+    {
+        hooks.push_back("activate");
+        zarn::DemoApplication::OnActivate();
+    }
+    // Written on the game thread, read once the run has ended.
+    std::vector<std::string> hooks;
+
+private:
+    boost::shared_ptr<RecordingLayer> m_Recorder;
+};
+
+struct HeadlessRun {
+    boost::shared_ptr<RecordingLayer> recorder{new RecordingLayer};
+    qx::MemoryFrameSink sink;
+    std::vector<std::string> hooks;
+    int result = -1;
+    int frames = 0;
+
+    void Run(const std::string& script, int frameCount = -1)
+    {
+        qx::HeadlessHost::Options options;
+        ASSERT_TRUE(options.script.Parse(script));
+        options.frames = frameCount;
+        options.sinks.push_back(&sink);
+        std::unique_ptr<TestApplication> app;
+        options.services.getApplication = [&]() -> qx::IApplication* {
+            if (!app)
+                app.reset(new TestApplication(recorder));
+            return app.get();
+        };
+        // The engine's ordered shutdown deletes the application.
+        options.services.systemShutdown = [&] {
+            if (app)
+                hooks = app->hooks;
+            app.reset();
+        };
+        qx::HeadlessHost host(options);
+        result = host.Run();
+        frames = host.GetFrameCount();
+        EXPECT_FALSE(app) << "the application outlived termination";
+    }
+};
+
+TEST(DemoApplicationTest, TenFramesShowTheBlueRectangleOnRedUpright)
+{
+    HeadlessRun run;
+    run.Run("", 10);
+    ASSERT_EQ(0, run.result);
+    ASSERT_EQ(10u, run.sink.GetFrames().size());
+    const qx::MemoryFrameSink::Frame& frame = run.sink.GetFrames().back();
+    ASSERT_EQ(1024, frame.width);
+    ASSERT_EQ(768, frame.height);
+
+    // The rectangle spans (256, 192) to (768, 576) on the landscape screen.
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } points[] = {
+        {512, 384, kBlue}, {257, 193, kBlue}, {766, 574, kBlue},  // inside, near the corners
+        {254, 384, kRed},  {770, 384, kRed},  {512, 190, kRed},  {512, 578, kRed},  // just outside
+        {5, 400, kRed},    {1018, 400, kRed},                                       // the edges
+        {80, 80, kGreen},  // the square at the top left: the frame is not turned or mirrored
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(p.colour, frame.PixelAt(p.x, p.y)) << "at (" << p.x << ", " << p.y << ")";
+
+    EXPECT_EQ((std::vector<std::string>{"create", "activate"}), run.hooks);
+}
+
+TEST(DemoApplicationTest, ALifeCycleTripReachesTheLayersInOrderAndTerminates)
+{
+    HeadlessRun run;
+    run.Run("at 3 resign\n"
+            "at 4 background\n"
+            "at 6 foreground\n"
+            "at 7 active\n"
+            "at 10 resign\n"
+            "at 11 background\n"
+            "at 12 terminate\n",
+            100);
+    EXPECT_EQ(0, run.result);
+    // Terminated by the script, long before the frame limit.
+    EXPECT_EQ(12, run.frames);
+    using namespace qx;
+    EXPECT_EQ((std::vector<int32_t>{kAppActivateEventId, kAppDeactivateEventId, kAppSuspendEventId,
+                                    kAppResumeEventId, kAppActivateEventId, kAppDeactivateEventId,
+                                    kAppSuspendEventId}),
+              run.recorder->LifeCycle());
+    // Created once, activated after every park.
+    EXPECT_EQ((std::vector<std::string>{"create", "activate", "activate"}), run.hooks);
+}
+
+TEST(DemoApplicationTest, ResignAndActiveWithoutBackgroundSendNoSuspension)
+{
+    HeadlessRun run;
+    run.Run("at 2 resign\nat 3 active\n", 6);
+    EXPECT_EQ(0, run.result);
+    using namespace qx;
+    // The final tear-down adds its own deactivation and suspension.
+    EXPECT_EQ((std::vector<int32_t>{kAppActivateEventId, kAppDeactivateEventId, kAppActivateEventId,
+                                    kAppDeactivateEventId, kAppSuspendEventId}),
+              run.recorder->LifeCycle());
+}
+
+TEST(DemoApplicationTest, ScriptedTouchesReachTheLayersTurnedToTheScreen)
+{
+    HeadlessRun run;
+    // The device upright is 768 x 1024 points; the game holds it turned.
+    run.Run("at 2 press 1 700 100\nat 3 release 1\n", 5);
+    EXPECT_EQ(0, run.result);
+    std::vector<RecordingLayer::Seen> presses;
+    for (const RecordingLayer::Seen& s : run.recorder->GetSeen())
+        if (s.id == qx::kPointerPressEventId)
+            presses.push_back(s);
+    ASSERT_EQ(1u, presses.size());
+    EXPECT_EQ(0, presses[0].pointer);
+    // Inside the landscape screen, whichever way it is turned.
+    EXPECT_GE(presses[0].x, 0);
+    EXPECT_LT(presses[0].x, 1024);
+    EXPECT_GE(presses[0].y, 0);
+    EXPECT_LT(presses[0].y, 768);
+}
+
+TEST(DemoApplicationTest, RunsRepeatFrameForFrame)
+{
+    HeadlessRun first, second;
+    first.Run("", 20);
+    second.Run("", 20);
+    ASSERT_EQ(20u, first.sink.GetFrames().size());
+    ASSERT_EQ(20u, second.sink.GetFrames().size());
+    for (size_t i = 0; i < 20; ++i)
+        EXPECT_EQ(first.sink.GetFrames()[i].rgbaTopDown, second.sink.GetFrames()[i].rgbaTopDown) << "frame " << i;
+    // The yellow block moves with the virtual clock.
+    EXPECT_NE(first.sink.GetFrames()[0].rgbaTopDown, first.sink.GetFrames()[19].rgbaTopDown);
+}
+
+TEST(DemoApplicationTest, ABadScriptCommandFailsTheRun)
+{
+    HeadlessRun run;
+    run.Run("at 2 release 7\n", 4);  // finger 7 was never down
+    EXPECT_EQ(1, run.result);
+}
+
+}  // namespace

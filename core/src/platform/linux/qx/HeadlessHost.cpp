@@ -1,0 +1,362 @@
+#include "platform/linux/qx/HeadlessHost.h"
+
+#include <algorithm>
+
+#include "platform/linux/qx/HostRuntime.h"
+#include "platform/linux/qx/HostWindow.h"
+#include "platform/linux/qx/NativeView.h"
+#include "platform/linux/qx/gles/GLESSurface.h"
+#include "platform/linux/qx/gles/HeadlessGLESSurface.h"
+#include "qx/Orientation.h"
+#include "qx/Platform.h"
+#include "qx/log/LogBuffer.h"
+
+namespace qx {
+
+namespace {
+
+// The window of a headless run: it keeps which views lie on it and shows
+// nothing.
+class HeadlessWindow : public HostWindow {
+public:
+    void MakeKeyAndVisible() override {}
+    void ShowView(const ViewHandle& view) override
+    {
+        HideView(view);
+        m_Views.push_back(view.view);
+        if (view.view)
+            static_cast<NativeView*>(view.view)->LayoutSubviews();
+    }
+    void HideView(const ViewHandle& view) override
+    {
+        m_Views.erase(std::remove(m_Views.begin(), m_Views.end(), view.view), m_Views.end());
+    }
+    void BeginTransition(double) override {}
+    void CommitTransition() override {}
+    void SetStatusBarStyle(int, bool) override {}
+    void SetStatusBarHidden(bool) override {}
+
+private:
+    std::vector<void*> m_Views;
+};
+
+bool ResignStep(HostRuntime& runtime)
+{
+    return runtime.GetApplication().ResignActive();
+}
+bool ActiveStep(HostRuntime& runtime)
+{
+    return runtime.GetApplication().BecomeActive();
+}
+bool BackgroundStep(HostRuntime& runtime)
+{
+    return runtime.GetApplication().EnterBackground();
+}
+bool ForegroundStep(HostRuntime& runtime)
+{
+    return runtime.GetApplication().EnterForeground();
+}
+bool TerminateStep(HostRuntime& runtime)
+{
+    return runtime.Finish();
+}
+
+}  // namespace
+
+std::vector<uint8_t> TurnFrame(int width, int height, const std::vector<uint8_t>& rgbaTopDown, int32_t degrees,
+                               int& turnedWidth, int& turnedHeight)
+{
+    turnedWidth = width;
+    turnedHeight = height;
+    if (width <= 0 || height <= 0 || rgbaTopDown.size() != static_cast<size_t>(width) * height * 4)
+        return rgbaTopDown;
+    const int32_t turn = ((degrees % 360) + 360) % 360;
+    if (turn != 90 && turn != 180 && turn != 270)
+        return rgbaTopDown;
+    if (turn != 180) {
+        turnedWidth = height;
+        turnedHeight = width;
+    }
+    std::vector<uint8_t> out(rgbaTopDown.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int tx, ty;
+            if (turn == 90) {  // the device's top edge is on the player's left
+                tx = y;
+                ty = width - 1 - x;
+            } else if (turn == 270) {
+                tx = height - 1 - y;
+                ty = x;
+            } else {
+                tx = width - 1 - x;
+                ty = height - 1 - y;
+            }
+            const uint8_t* from = &rgbaTopDown[(static_cast<size_t>(y) * width + x) * 4];
+            std::copy(from, from + 4, &out[(static_cast<size_t>(ty) * turnedWidth + tx) * 4]);
+        }
+    }
+    return out;
+}
+
+HeadlessHost::HeadlessHost(const Options& options) : m_Options(options)
+{
+    m_Frames = options.frames >= 0 ? options.frames
+                                   : (options.script.GetFrames() >= 0 ? options.script.GetFrames()
+                                                                      : HostScript::kDefaultFrames);
+    if (!options.outputFolder.empty())
+        m_PngSink.reset(new PngFrameSink(options.outputFolder));
+}
+
+HeadlessHost::~HeadlessHost() {}
+
+uint64_t HeadlessHost::GetTime() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_TimeMilliseconds;
+}
+
+bool HeadlessHost::InternalIsActive() const
+{
+    return m_Runtime && m_Runtime->GetApplication().GetState() == HostApplication::State::kActive;
+}
+
+int HeadlessHost::Run()
+{
+    HeadlessWindow window;
+    HostRuntime::Options runtimeOptions;
+    runtimeOptions.screenWidthPoints = m_Options.screenWidthPoints;
+    runtimeOptions.screenHeightPoints = m_Options.screenHeightPoints;
+    runtimeOptions.services = m_Options.services;
+    HostRuntime runtime(window, runtimeOptions);
+    m_Runtime = &runtime;
+
+    Platform& platform = Platform::GetPlatform();
+    platform.SetTimeSource([this] { return GetTime(); });
+    const float width = m_Options.screenWidthPoints;
+    const float height = m_Options.screenHeightPoints;
+    const float scale = m_Options.contentScale;
+    gles::GLESSurfaceFactory::Set([this, width, height, scale] {
+        return std::unique_ptr<gles::GLESSurface>(new gles::HeadlessGLESSurface(
+            width, height, scale,
+            [this](int w, int h, const std::vector<uint8_t>& rgba) { OnGameFrame(w, h, rgba); }));
+    });
+
+    if (!runtime.Start()) {
+        QX_LOG(log::error) << "HeadlessHost: the program did not start\n";
+        m_Failed = true;
+    } else {
+        InternalRunCommands(0);
+    }
+    while (!m_Failed && !m_Terminated && m_Frame < m_Frames && !runtime.IsExitRequested()) {
+        if (InternalIsActive()) {
+            if (!runtime.GetMainThreadQueue().RunNextFor(m_Options.stallMilliseconds)) {
+                QX_LOG(log::error) << "HeadlessHost: no frame for " << m_Options.stallMilliseconds
+                                   << " ms while active; the run ends\n";
+                m_Failed = true;
+            }
+        } else {
+            // Nothing is drawn while inactive: the host counts the frame.
+            runtime.RunPending();
+            InternalAdvance();
+            InternalRunCommands(m_Frame);
+        }
+    }
+    if (!m_Terminated) {
+        InternalSetFreeRun(true);
+        if (!runtime.Finish())
+            m_Failed = true;
+        m_Terminated = true;
+    }
+
+    gles::GLESSurfaceFactory::Clear();
+    platform.SetTimeSource(boost::function<uint64_t()>());
+    InternalSetFreeRun(true);
+    m_Runtime = nullptr;
+    QX_LOG(log::info) << "HeadlessHost: " << m_Frame << " frames, " << m_Presented << " drawn\n";
+    return m_Failed ? 1 : 0;
+}
+
+void HeadlessHost::OnGameFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp)
+{
+    std::shared_ptr<Frame> frame(new Frame);
+    frame->width = width;
+    frame->height = height;
+    frame->rgbaBottomUp = rgbaBottomUp;
+    uint64_t index = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        index = ++m_Posted;
+    }
+    HostRuntime* runtime = m_Runtime;
+    if (!runtime || !runtime->GetMainThreadQueue().Post([this, frame, index] { InternalHandleFrame(frame, index); }))
+        return;
+    std::unique_lock<std::mutex> guard(m_Lock);
+    m_Changed.wait(guard, [&] { return m_FreeRun || m_Released >= index; });
+}
+
+void HeadlessHost::InternalAdvance()
+{
+    ++m_Frame;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_TimeMilliseconds = static_cast<uint64_t>(m_Frame) * 1000u / kFramesPerSecond;
+}
+
+void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint64_t index)
+{
+    // Frames the game draws while the run is being ended are not the run's.
+    if (m_Frame >= m_Frames) {
+        InternalRelease(index);
+        return;
+    }
+    ++m_Presented;
+    InternalAdvance();
+
+    // The screen as the player holds it.
+    int32_t degrees = 0;
+    if (boost::shared_ptr<Orientation> orientation = Platform::GetPlatform().GetViewOrientation())
+        degrees = orientation->GetAngle();
+    const std::vector<uint8_t> upright =
+        TurnFrame(frame->width, frame->height, FlipRows(frame->width, frame->height, frame->rgbaBottomUp), degrees,
+                  m_Last.width, m_Last.height);
+    m_Last.rgbaBottomUp = FlipRows(m_Last.width, m_Last.height, upright);
+    if (m_PngSink && m_Options.writeEveryFrame && !m_PngSink->OnFrame(m_Last.width, m_Last.height, m_Last.rgbaBottomUp))
+        m_Failed = true;
+    for (IFrameSink* sink : m_Options.sinks)
+        if (sink)
+            sink->OnFrame(m_Last.width, m_Last.height, m_Last.rgbaBottomUp);
+
+    // Input of this frame reaches the game before its next tick; the life
+    // cycle releases the game thread first.
+    InternalRunCommands(m_Frame);
+    InternalRelease(index);
+}
+
+void HeadlessHost::InternalRelease(uint64_t frame)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Released = std::max(m_Released, frame);
+    m_Changed.notify_all();
+}
+
+void HeadlessHost::InternalSetFreeRun(bool on)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_FreeRun = on;
+    if (on)
+        m_Released = m_Posted;
+    m_Changed.notify_all();
+}
+
+bool HeadlessHost::InternalRunCommands(int32_t frame)
+{
+    // Frames handed over while a life-cycle step waits are only counted.
+    if (m_InLifeCycle)
+        return true;
+    const std::vector<HostScriptCommand>& commands = m_Options.script.GetCommands();
+    bool ok = true;
+    while (m_NextCommand < commands.size() && commands[m_NextCommand].frame <= frame && !m_Terminated) {
+        ok = InternalRunCommand(commands[m_NextCommand++]) && ok;
+    }
+    if (!ok)
+        m_Failed = true;
+    return ok;
+}
+
+bool HeadlessHost::InternalLifeCycle(bool (*step)(HostRuntime&), const char* name)
+{
+    // The main thread may now wait for the frame lock or for the game
+    // thread to park: the game thread must not wait for the host meanwhile.
+    InternalSetFreeRun(true);
+    m_InLifeCycle = true;
+    const bool ok = step(*m_Runtime);
+    m_InLifeCycle = false;
+    InternalSetFreeRun(false);
+    if (!ok)
+        QX_LOG(log::error) << "HeadlessHost: \"" << name << "\" was refused\n";
+    return ok;
+}
+
+bool HeadlessHost::InternalRunCommand(const HostScriptCommand& command)
+{
+    typedef HostScriptCommand C;
+    HostRuntime& runtime = *m_Runtime;
+    auto finger = std::find_if(m_Fingers.begin(), m_Fingers.end(),
+                               [&](const Finger& f) { return f.id == command.finger; });
+    switch (command.kind) {
+    case C::kPress: {
+        if (finger != m_Fingers.end()) {
+            QX_LOG(log::error) << "HeadlessHost: line " << command.line << ": finger " << command.finger
+                               << " is already down\n";
+            return false;
+        }
+        m_Fingers.push_back(Finger{command.finger, command.x, command.y});
+        PlatformTouch touch;
+        touch.x = touch.previousX = command.x;
+        touch.y = touch.previousY = command.y;
+        runtime.TouchesBegan({touch});
+        return true;
+    }
+    case C::kMove:
+    case C::kRelease: {
+        if (finger == m_Fingers.end()) {
+            QX_LOG(log::error) << "HeadlessHost: line " << command.line << ": finger " << command.finger
+                               << " is not down\n";
+            return false;
+        }
+        PlatformTouch touch;
+        touch.previousX = finger->x;
+        touch.previousY = finger->y;
+        if (command.kind == C::kMove) {
+            touch.x = finger->x = command.x;
+            touch.y = finger->y = command.y;
+            runtime.TouchesMoved({touch});
+        } else {
+            touch.x = finger->x;
+            touch.y = finger->y;
+            m_Fingers.erase(finger);
+            runtime.TouchesEnded({touch});
+        }
+        return true;
+    }
+    case C::kTilt:
+        runtime.Tilt(static_cast<double>(GetTime()) * 0.001, command.tilt[0], command.tilt[1], command.tilt[2]);
+        return true;
+    case C::kText:
+        // No text field takes typed text in this build.
+        QX_LOG(log::info) << "HeadlessHost: line " << command.line << ": no text field for typed text\n";
+        return true;
+    case C::kResign:
+        return InternalLifeCycle(&ResignStep, "resign");
+    case C::kActive:
+        return InternalLifeCycle(&ActiveStep, "active");
+    case C::kBackground:
+        return InternalLifeCycle(&BackgroundStep, "background");
+    case C::kForeground:
+        return InternalLifeCycle(&ForegroundStep, "foreground");
+    case C::kTerminate: {
+        const bool ok = InternalLifeCycle(&TerminateStep, "terminate");
+        m_Terminated = true;
+        return ok;
+    }
+    case C::kOrientation:
+        return runtime.GetApplication().ChangeDeviceOrientation(command.orientation);
+    case C::kSnapshot:
+        return InternalWriteSnapshot(command.text);
+    }
+    return false;
+}
+
+bool HeadlessHost::InternalWriteSnapshot(const std::string& name)
+{
+    if (!m_PngSink) {
+        QX_LOG(log::warn) << "HeadlessHost: snapshot \"" << name << "\" without an output folder; skipped\n";
+        return true;
+    }
+    if (m_Last.width <= 0) {
+        QX_LOG(log::warn) << "HeadlessHost: snapshot \"" << name << "\" before any frame; skipped\n";
+        return true;
+    }
+    return m_PngSink->WriteNamed(name, m_Last.width, m_Last.height, m_Last.rgbaBottomUp);
+}
+
+}  // namespace qx

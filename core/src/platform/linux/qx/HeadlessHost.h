@@ -1,0 +1,124 @@
+#pragma once
+// The default host: no window. The GL view draws into a frame buffer of
+// the configured screen size on an EGL surfaceless context; every presented
+// frame is read back, turned upright as the player holding the device would
+// see it, and handed to the frame sinks (PNG files, memory). Input and the
+// life cycle come from a script (HostScript). Time comes from a virtual
+// clock that advances one frame per frame, and the game thread waits after
+// each presented frame until the host has handled it, so a run repeats
+// exactly.
+//
+// While the application is inactive nothing is drawn; the host then counts
+// frames on its own, so a script's later commands still come.
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/linux/qx/ApplicationDelegate.h"
+#include "platform/linux/qx/FrameSink.h"
+#include "platform/linux/qx/HostScript.h"
+
+namespace qx {
+
+class HostRuntime;
+
+class HeadlessHost {
+public:
+    struct Options {
+        // Frames to run; -1 takes the script's count, else the default.
+        int32_t frames = -1;
+        HostScript script;
+        // Where frames go as "frame_00000.png" ... and snapshots as
+        // "NAME.png"; empty for none.
+        std::string outputFolder;
+        // Whether every frame is written, or only the snapshots.
+        bool writeEveryFrame = true;
+        // Further sinks (tests); not owned.
+        std::vector<IFrameSink*> sinks;
+        float screenWidthPoints = 768.0f;
+        float screenHeightPoints = 1024.0f;
+        float contentScale = 1.0f;
+        ApplicationDelegate::Services services;
+        // A game thread that presents nothing for this long while the
+        // application is active has stopped: the run ends as failed.
+        int stallMilliseconds = 20000;
+    };
+
+    // Virtual time per frame: 60 frames a second.
+    static constexpr int32_t kFramesPerSecond = 60;
+
+    explicit HeadlessHost(const Options& options);
+    ~HeadlessHost();
+
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    // Main thread. Runs the program from launch to termination; 0 when
+    // every step went as written, 1 otherwise.
+    int Run();
+
+    int32_t GetFrameCount() const { return m_Frame; }
+    int32_t GetPresentedCount() const { return m_Presented; }
+    // The virtual clock in milliseconds.
+    uint64_t GetTime() const;
+
+private:
+    struct Frame {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> rgbaBottomUp;
+    };
+
+    // Game thread: a presented frame. Hands it to the main thread and waits
+    // until the host has handled it (unless the host runs free).
+    void OnGameFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp);
+    // Main thread.
+    void InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint64_t index);
+    void InternalAdvance();
+    bool InternalRunCommands(int32_t frame);
+    bool InternalRunCommand(const HostScriptCommand& command);
+    bool InternalLifeCycle(bool (*step)(HostRuntime&), const char* name);
+    void InternalRelease(uint64_t frame);
+    void InternalSetFreeRun(bool on);
+    bool InternalWriteSnapshot(const std::string& name);
+    bool InternalIsActive() const;
+
+    Options m_Options;
+    int32_t m_Frames;
+    std::unique_ptr<PngFrameSink> m_PngSink;
+    HostRuntime* m_Runtime = nullptr;
+    size_t m_NextCommand = 0;
+    int32_t m_Frame = 0;
+    int32_t m_Presented = 0;
+    bool m_Failed = false;
+    bool m_Terminated = false;
+    bool m_InLifeCycle = false;
+    // The last frame, upright, for snapshots.
+    Frame m_Last;
+    // Per-finger last position, for moves and releases.
+    struct Finger {
+        int32_t id;
+        float x, y;
+    };
+    std::vector<Finger> m_Fingers;
+
+    // Shared with the game thread.
+    mutable std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    uint64_t m_Posted = 0;    // frames the game thread handed over
+    uint64_t m_Released = 0;  // frames the host has handled
+    bool m_FreeRun = false;
+    uint64_t m_TimeMilliseconds = 0;
+};
+
+// Turns a frame read back from the device's upright screen so that it shows
+// what a player sees holding the device at the orientation's angle (90 or
+// -90 for landscape, 180 upside down). Rows top first, RGBA.
+std::vector<uint8_t> TurnFrame(int width, int height, const std::vector<uint8_t>& rgbaTopDown, int32_t degrees,
+                               int& turnedWidth, int& turnedHeight);
+
+}  // namespace qx

@@ -1,0 +1,102 @@
+#pragma once
+// What both hosts (the scripted headless host and the SDL2 window) share:
+// the main thread's work queue, the device orientation, the native view
+// stack over the host's window, the application delegate and the
+// application object that keeps the life cycle in order, and the
+// accelerometer. Making the runtime installs the view stack, the
+// accelerometer and the exit handler on the platform singleton; destroying
+// it takes them off again.
+//
+// Everything here runs on the host's main thread (the constructing
+// thread) unless said otherwise.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/linux/qx/AccelerometerLinux.h"
+#include "platform/linux/qx/ApplicationDelegate.h"
+#include "platform/linux/qx/DeviceOrientation.h"
+#include "platform/linux/qx/HostApplication.h"
+#include "platform/linux/qx/MainThreadQueue.h"
+#include "platform/linux/qx/NativeViewStack.h"
+#include "platform/linux/qx/ViewInteractive.h"
+
+namespace qx {
+
+class HostWindow;
+
+class HostRuntime {
+public:
+    struct Options {
+        // The screen in points, as the device holds it upright (portrait).
+        float screenWidthPoints = 768.0f;
+        float screenHeightPoints = 1024.0f;
+        // The device position reported once launched (DeviceOrientation
+        // values): landscape, as the game is played.
+        int32_t initialOrientation = DeviceOrientation::kLandscapeLeft;
+        // The application and engine the delegate reaches. The program
+        // passes ApplicationDelegate::Services::Defaults() (the game's
+        // application and the engine's System); tests stand in their own.
+        ApplicationDelegate::Services services;
+    };
+
+    // The window is not owned and must outlive the runtime.
+    HostRuntime(HostWindow& window, const Options& options);
+    ~HostRuntime();
+
+    HostRuntime(const HostRuntime&) = delete;
+    HostRuntime& operator=(const HostRuntime&) = delete;
+
+    // Launch, the first orientation notification, becoming active: the
+    // application is created and its game thread starts ticking. False
+    // (with a log line) when a step was refused.
+    bool Start();
+    // Ends the program the way the system ends an application: resign
+    // active when active, enter the background when not yet there, then
+    // terminate (the application's tear-down and the ordered shutdown).
+    // False when a step was refused or the runtime never started.
+    bool Finish();
+
+    // Work other threads handed to the main thread; returns how many ran.
+    int RunPending();
+
+    // Touches for the top view on the window, when it takes touches; they
+    // are dropped otherwise. Returns false when no view took them.
+    bool TouchesBegan(const std::vector<PlatformTouch>& touches);
+    bool TouchesMoved(const std::vector<PlatformTouch>& touches);
+    bool TouchesEnded(const std::vector<PlatformTouch>& touches);
+    bool TouchesCancelled(const std::vector<PlatformTouch>& touches);
+
+    // One reading of the tilt sensor, in g, with its time in seconds.
+    void Tilt(double timestampSeconds, double x, double y, double z);
+
+    // Set from any thread by the platform's Exit (the debug menu's
+    // "Core/Shutdown"); the host's loop then finishes.
+    bool IsExitRequested() const { return m_ExitRequested.load(); }
+    void RequestExit() { m_ExitRequested.store(true); }
+
+    MainThreadQueue& GetMainThreadQueue() { return m_MainThread; }
+    DeviceOrientation& GetDevice() { return m_Device; }
+    NativeViewStack& GetViewStack() { return m_ViewStack; }
+    ApplicationDelegate& GetDelegate() { return m_Delegate; }
+    HostApplication& GetApplication() { return m_Application; }
+    AccelerometerLinux& GetAccelerometer() { return *m_Accelerometer; }
+
+private:
+    template <class Call>
+    bool InternalDeliverTouches(const char* what, Call call);
+
+    Options m_Options;
+    MainThreadQueue m_MainThread;
+    DeviceOrientation m_Device;
+    NativeViewStack m_ViewStack;
+    ApplicationDelegate m_Delegate;
+    HostApplication m_Application;
+    std::unique_ptr<AccelerometerLinux> m_Accelerometer;
+    std::atomic<bool> m_ExitRequested{false};
+    bool m_Started = false;
+};
+
+}  // namespace qx

@@ -1,0 +1,74 @@
+#pragma once
+// The script of a headless run: what the user and the system do, and when.
+// One command a line, each after the frame it follows:
+//
+//   frames 120                    run 120 frames, then finish
+//   at 3 press 1 100 200          finger 1 goes down at (100, 200)
+//   at 4 move 1 110 205           finger 1 moves
+//   at 5 release 1                finger 1 lifts where it last was
+//   at 6 tilt 0.1 -0.2 -0.98      one reading of the tilt sensor, in g
+//   at 7 text "hello"             typed text
+//   at 8 resign | active | background | foreground | terminate
+//   at 9 orientation 4            the device turns (0 to 6)
+//   at 10 snapshot title          the frame is also kept as "title.png"
+//   # a comment; blank lines are skipped
+//
+// "at N" means right after the N-th frame has been presented (0: before
+// the first). Positions are in the view's points, as the device reports
+// them (the screen upright, before the engine's orientation). Commands of
+// one frame run in the order written.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qx {
+
+struct HostScriptCommand {
+    enum Kind {
+        kPress,
+        kMove,
+        kRelease,
+        kTilt,
+        kText,
+        kResign,
+        kActive,
+        kBackground,
+        kForeground,
+        kTerminate,
+        kOrientation,
+        kSnapshot,
+    };
+
+    int32_t frame = 0;
+    Kind kind = kPress;
+    int32_t finger = 0;        // press, move, release
+    float x = 0.0f, y = 0.0f;  // press, move
+    double tilt[3] = {0.0, 0.0, 0.0};
+    int32_t orientation = 0;
+    std::string text;  // text, snapshot
+    int32_t line = 0;  // where it was written, for log lines
+};
+
+class HostScript {
+public:
+    // Frames run when the script names none.
+    static constexpr int32_t kDefaultFrames = 60;
+    static constexpr int32_t kMaxFrames = 1000000;
+
+    // False, with a log line naming the line, for a bad script; the script
+    // is then empty.
+    bool Parse(const std::string& text);
+    bool Load(const std::string& path);
+
+    // The frame count named by "frames", or -1.
+    int32_t GetFrames() const { return m_Frames; }
+    // Sorted by frame; commands of one frame keep their written order.
+    const std::vector<HostScriptCommand>& GetCommands() const { return m_Commands; }
+
+private:
+    int32_t m_Frames = -1;
+    std::vector<HostScriptCommand> m_Commands;
+};
+
+}  // namespace qx

@@ -1,0 +1,55 @@
+#include "qx/debug/DebugMenuLayer.h"
+
+#include <mutex>
+
+#include "qx/debug/DebugMenu.h"
+
+namespace qx {
+namespace debug {
+
+namespace {
+
+// Made on the game thread by the application's creation step, released on
+// the main thread by its tear-down.
+std::mutex& LayerLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+boost::shared_ptr<Layer>& TheLayer()
+{
+    static boost::shared_ptr<Layer>* layer = new boost::shared_ptr<Layer>;
+    return *layer;
+}
+
+}  // namespace
+
+DebugMenuLayer::DebugMenuLayer() : Layer("DebugMenu") {}
+
+void DebugMenuLayer::OnDraw(const boost::intrusive_ptr<m3g::Renderer>&) {}
+
+bool DebugMenuLayer::ReceivesEvents() const
+{
+    return false;
+}
+
+boost::shared_ptr<Layer> DebugMenu::GetDebugMenuLayer()
+{
+    std::lock_guard<std::mutex> guard(LayerLock());
+    if (!TheLayer())
+        TheLayer().reset(new DebugMenuLayer);
+    return TheLayer();
+}
+
+void DebugMenu::ReleaseDebugMenuLayer()
+{
+    boost::shared_ptr<Layer> released;
+    {
+        std::lock_guard<std::mutex> guard(LayerLock());
+        released.swap(TheLayer());
+    }
+}
+
+}  // namespace debug
+}  // namespace qx

@@ -1,0 +1,107 @@
+#include "platform/linux/qx/HostScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+typedef qx::HostScriptCommand C;
+
+TEST(HostScriptTest, ReadsEachCommand)
+{
+    qx::HostScript script;
+    ASSERT_TRUE(script.Parse("# a run\n"
+                             "frames 90\n"
+                             "\n"
+                             "at 3 press 1 100 200.5\n"
+                             "at 4 move 1 110 -5\n"
+                             "at 5 release 1\n"
+                             "at 6 tilt 0.1 -0.2 -0.98\n"
+                             "at 7 text \"hello there\"\n"
+                             "at 8 resign\n"
+                             "at 8 background\n"
+                             "at 9 foreground\n"
+                             "at 9 active\n"
+                             "at 10 orientation 4\n"
+                             "at 11 snapshot title-1\n"
+                             "at 12 terminate\n"));
+    EXPECT_EQ(90, script.GetFrames());
+    const auto& c = script.GetCommands();
+    ASSERT_EQ(12u, c.size());
+    EXPECT_EQ(C::kPress, c[0].kind);
+    EXPECT_EQ(3, c[0].frame);
+    EXPECT_EQ(1, c[0].finger);
+    EXPECT_FLOAT_EQ(100.0f, c[0].x);
+    EXPECT_FLOAT_EQ(200.5f, c[0].y);
+    EXPECT_EQ(C::kMove, c[1].kind);
+    EXPECT_FLOAT_EQ(-5.0f, c[1].y);
+    EXPECT_EQ(C::kRelease, c[2].kind);
+    EXPECT_EQ(C::kTilt, c[3].kind);
+    EXPECT_DOUBLE_EQ(-0.98, c[3].tilt[2]);
+    EXPECT_EQ(C::kText, c[4].kind);
+    EXPECT_EQ("hello there", c[4].text);
+    EXPECT_EQ(C::kResign, c[5].kind);
+    EXPECT_EQ(C::kBackground, c[6].kind);
+    EXPECT_EQ(C::kForeground, c[7].kind);
+    EXPECT_EQ(C::kActive, c[8].kind);
+    EXPECT_EQ(C::kOrientation, c[9].kind);
+    EXPECT_EQ(4, c[9].orientation);
+    EXPECT_EQ(C::kSnapshot, c[10].kind);
+    EXPECT_EQ("title-1", c[10].text);
+    EXPECT_EQ(C::kTerminate, c[11].kind);
+    EXPECT_EQ(15, c[11].line);
+}
+
+TEST(HostScriptTest, CommandsAreOrderedByFrameKeepingTheWrittenOrderWithinOne)
+{
+    qx::HostScript script;
+    ASSERT_TRUE(script.Parse("at 5 resign\nat 2 press 1 0 0\nat 5 background\nat 2 release 1\n"));
+    const auto& c = script.GetCommands();
+    ASSERT_EQ(4u, c.size());
+    EXPECT_EQ(C::kPress, c[0].kind);
+    EXPECT_EQ(C::kRelease, c[1].kind);
+    EXPECT_EQ(C::kResign, c[2].kind);
+    EXPECT_EQ(C::kBackground, c[3].kind);
+    EXPECT_EQ(-1, script.GetFrames());
+}
+
+TEST(HostScriptTest, RefusesBadLinesWhole)
+{
+    const char* bad[] = {
+        "at x resign",                  // frame not a number
+        "at -1 resign",                 // negative frame
+        "at 3",                         // no command
+        "at 3 jump",                    // unknown command
+        "at 3 resign now",              // trailing words
+        "at 3 press 1 100",             // missing coordinate
+        "at 3 press 1 nan 4",           // not finite
+        "at 3 press 1 1e9 4",           // absurd position
+        "at 3 tilt 0 0",                // missing axis
+        "at 3 orientation 7",           // no such device orientation
+        "at 3 snapshot ../escape",      // names a path
+        "at 3 snapshot a/b",            // names a folder
+        "at 3 snapshot .hidden",        // hidden file
+        "at 3 text",                    // no text
+        "frames lots",                  // not a count
+        "frames 5\nframes 6",           // said twice
+        "frames 2000000",               // too many
+        "press 1 2 3",                  // no "at"
+        "at 99999999999999999999 resign",  // overflows
+    };
+    for (const char* text : bad) {
+        qx::HostScript script;
+        EXPECT_FALSE(script.Parse(std::string("at 1 resign\n") + text)) << text;
+        EXPECT_TRUE(script.GetCommands().empty()) << text;
+        EXPECT_EQ(-1, script.GetFrames()) << text;
+    }
+}
+
+TEST(HostScriptTest, AMissingFileIsRefused)
+{
+    qx::HostScript script;
+    EXPECT_FALSE(script.Load("/nonexistent/run.script"));
+    EXPECT_TRUE(script.GetCommands().empty());
+}
+
+}  // namespace

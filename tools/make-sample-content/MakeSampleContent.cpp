@@ -1,0 +1,75 @@
+// Writes the sample content the program runs on into a resource folder:
+// the bundle information, the folder mounted at "/var" and the script of
+// the demonstration run.
+//
+//   make-sample-content DIR
+
+#include <cstdio>
+#include <string>
+
+#include "platform/posix/qx/PosixFileSystem.h"
+#include "qx/FileInfo.h"
+#include "qx/QXString.h"
+
+namespace {
+
+const char kBundleInfo[] =
+    "# Bundle information of the sample build.\n"
+    "CFBundleVersion = 0.1.0\n"
+    "CFBundleIdentifier = zarn.sample\n"
+    "MultiplayerVersion = 1\n"
+    "ServerEnvironment = local\n";
+
+// Three seconds of play: a finger drags across the screen, the player
+// tilts the device, leaves the game for a moment and comes back.
+const char kDemoScript[] =
+    "# The demonstration run: 180 frames, three seconds of game time.\n"
+    "frames 180\n"
+    "at 20 press 1 600 200\n"
+    "at 22 move 1 600 260\n"
+    "at 24 move 1 600 320\n"
+    "at 26 release 1\n"
+    "at 30 snapshot early\n"
+    "at 40 tilt 0.2 -0.1 -0.97\n"
+    "at 60 resign\n"
+    "at 61 background\n"
+    "at 70 foreground\n"
+    "at 71 active\n"
+    "at 179 snapshot late\n";
+
+bool Write(qx::PosixFileSystem& fs, const std::string& path, const char* text, size_t size)
+{
+    if (!fs.WriteFileAtomically(qx::StringFromStdString(path), text, static_cast<int>(size))) {
+        std::fprintf(stderr, "make-sample-content: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool MakeFolder(qx::PosixFileSystem& fs, const std::string& path)
+{
+    fs.CreateDirectory(qx::StringFromStdString(path));  // false when it exists
+    qx::FileInfo info;
+    if (!fs.GetFileInfo(qx::StringFromStdString(path), info) || !info.isDirectory) {
+        std::fprintf(stderr, "make-sample-content: cannot make the folder %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || argv[1][0] == '\0') {
+        std::fprintf(stderr, "usage: %s DIR\n", argc > 0 ? argv[0] : "make-sample-content");
+        return 2;
+    }
+    const std::string root = argv[1];
+    qx::PosixFileSystem fs;
+    const bool ok = MakeFolder(fs, root) && MakeFolder(fs, root + "/published") &&
+                    MakeFolder(fs, root + "/published/var") && MakeFolder(fs, root + "/scripts") &&
+                    Write(fs, root + "/Info.cfg", kBundleInfo, sizeof kBundleInfo - 1) &&
+                    Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1);
+    return ok ? 0 : 1;
+}
