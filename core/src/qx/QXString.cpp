@@ -2,6 +2,7 @@
 
 #include "qx/log/LogBuffer.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -57,6 +58,42 @@ std::ostream& operator<<(std::ostream& os, const String& s)
     if (!bytes.empty())
         buffer->sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return os;
+}
+
+bool append_sprintf_va_list(String& s, const wchar_t* format, va_list arguments)
+{
+    if (!format) {
+        QX_LOG(log::warn) << "QXString: formatted append without a format\n";
+        return false;
+    }
+    // The wide formatter cannot say how long its text would be: it fails
+    // when the buffer is short, so the buffer grows until the text fits.
+    std::vector<wchar_t> buffer(256);
+    for (;;) {
+        va_list copy;
+        va_copy(copy, arguments);
+        const int written = Vsnprintf32(buffer.data(), buffer.size(), format, copy);
+        va_end(copy);
+        if (written >= 0 && static_cast<size_t>(written) < buffer.size()) {
+            s.append(buffer.data(), static_cast<size_t>(written));
+            return true;
+        }
+        if (buffer.size() >= kMaxFormattedLength) {
+            QX_LOG(log::warn) << "QXString: the format could not be rendered (bad conversion or over "
+                              << kMaxFormattedLength << " characters); nothing appended\n";
+            return false;
+        }
+        buffer.resize(std::min(buffer.size() * 4, kMaxFormattedLength));
+    }
+}
+
+bool append_sprintf(String& s, const wchar_t* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const bool ok = append_sprintf_va_list(s, format, arguments);
+    va_end(arguments);
+    return ok;
 }
 
 }  // namespace qx

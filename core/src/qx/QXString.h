@@ -3,6 +3,7 @@
 // element, and their conversions to and from UTF-8 bytes. Bytes enter and
 // leave the engine only through these functions.
 
+#include <cstdarg>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -115,4 +116,17 @@ String StringFromCString(const char* s);
 // puts that many spaces first. The width is left as it was.
 std::ostream& operator<<(std::ostream& os, const String& s);
 
+// Appends the text the wide format makes of the arguments; a format the C
+// library cannot render (a bad conversion, a character it cannot encode)
+// or a result longer than kMaxFormattedLength appends nothing, with a log
+// line, and returns false.
+constexpr size_t kMaxFormattedLength = 1 << 20;
+bool append_sprintf_va_list(String& s, const wchar_t* format, va_list arguments);
+bool append_sprintf(String& s, const wchar_t* format, ...);
+
 }  // namespace qx
+
+// The wide formatting hook of the containers: vswprintf of the C library.
+// Returns the character count written without the terminator, or a negative
+// value when the text did not fit or could not be made.
+int Vsnprintf32(wchar_t* buffer, size_t size, const wchar_t* format, va_list arguments);

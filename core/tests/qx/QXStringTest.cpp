@@ -211,4 +211,31 @@ TEST(QXStringTest, StreamPadsByCharacterCountBeforeTheTextAndKeepsTheWidth)
     EXPECT_TRUE(unbuffered.bad());
 }
 
+TEST(QXStringTest, FormattedAppendGrowsAsNeededAndRefusesWhatCannotBeMade)
+{
+    qx::String s(L"Lap ");
+    EXPECT_TRUE(qx::append_sprintf(s, L"%d of %ls", 3, L"five"));
+    EXPECT_EQ(qx::String(L"Lap 3 of five"), s);
+
+    // Longer than the first buffer.
+    qx::String wide;
+    EXPECT_TRUE(qx::append_sprintf(wide, L"%5000d|", 7));
+    ASSERT_EQ(5001u, wide.size());
+    EXPECT_EQ(L'7', wide[4999]);
+
+    const struct {
+        const wchar_t* format;
+        const char* narrow;
+    } bad[] = {
+        {L"%s", "\xff\xfe"},  // bytes the C locale cannot turn into characters
+        {L"%2000000s", "x"},    // beyond the longest text made
+    };
+    for (const auto& b : bad) {
+        qx::String kept(L"kept");
+        EXPECT_FALSE(qx::append_sprintf(kept, b.format, b.narrow)) << b.narrow;
+        EXPECT_EQ(qx::String(L"kept"), kept);
+    }
+    EXPECT_FALSE(qx::append_sprintf(s, nullptr));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "microedition/array.h"
 #include "microedition/m3g/Image2DPlatformData.h"
 #include "microedition/m3g/Object3D.h"
+#include "qx/BaseRectangle.h"
 
 namespace m3g {
 
@@ -38,16 +39,7 @@ public:
 
     // x, y, width, height; rows count from the end of the level buffer, so
     // y = 0 with height h covers the buffer's last h rows.
-    struct Region {
-        int32_t x;
-        int32_t y;
-        int32_t width;
-        int32_t height;
-        bool operator==(const Region& o) const
-        {
-            return x == o.x && y == o.y && width == o.width && height == o.height;
-        }
-    };
+    typedef qx::BaseRectangle<int32_t> Region;
 
     static int GetBitsPerPixel(int format);
     static int GetBytesPerPixel(int format);

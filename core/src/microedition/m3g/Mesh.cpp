@@ -10,6 +10,7 @@
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Submesh.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "microedition/qx/m3g/MeshUtil.h"
 #include "qx/log/LogBuffer.h"
 
 namespace m3g {
@@ -195,25 +196,6 @@ bool Mesh::GetDrawInformation(int index, IndexBuffer*& indices, AppearanceBase*&
     return true;
 }
 
-IndexBuffer* Mesh::ConcatIndexBuffers(const IndexBuffer* a, const IndexBuffer* b)
-{
-    if (!a || !b || !a->IsExplicit() || !b->IsExplicit() || a->GetStripLengths().length() > 0 ||
-        b->GetStripLengths().length() > 0 || a->GetPrimitiveType() != b->GetPrimitiveType())
-        return nullptr;
-    const midp::array<unsigned short>& ai = a->GetIndexArray();
-    const midp::array<unsigned short>& bi = b->GetIndexArray();
-    midp::array<int> joined(ai.length() + bi.length());
-    for (int i = 0; i < ai.length(); ++i)
-        joined[i] = ai[i];
-    for (int i = 0; i < bi.length(); ++i)
-        joined[ai.length() + i] = bi[i];
-    IndexBuffer* result = new IndexBuffer(a->GetPrimitiveType(), a->GetPrimitiveCount() + b->GetPrimitiveCount(), joined);
-    IndexBuffer::IndexRanges ranges = a->GetIndexRanges();
-    ranges.insert(ranges.end(), b->GetIndexRanges().begin(), b->GetIndexRanges().end());
-    result->SetIndexRanges(ranges);
-    return result;
-}
-
 void Mesh::RebuildDrawCache() const
 {
     m_DrawCache.clear();
@@ -225,9 +207,12 @@ void Mesh::RebuildDrawCache() const
         for (DrawCacheNode& node : m_DrawCache) {
             if (node.appearance.get() != s->GetAppearance())
                 continue;
-            IndexBuffer* both = ConcatIndexBuffers(node.indexBuffer.get(), s->GetIndexBuffer());
+            // Both buffers are held already, so wrapping them is safe.
+            const qx::m3g::MeshUtil::IndexBufferPtr both = qx::m3g::MeshUtil::ConcatIndexBuffers(
+                qx::m3g::MeshUtil::IndexBufferPtr(node.indexBuffer.get()),
+                qx::m3g::MeshUtil::IndexBufferPtr(s->GetIndexBuffer()));
             if (both) {
-                node.indexBuffer = both;
+                node.indexBuffer = both.get();
                 joined = true;
                 break;
             }

@@ -74,11 +74,6 @@ public:
     void InvalidateDrawCache() { m_DrawCacheDirty = true; }
     bool IsDrawCacheDirty() const { return m_DrawCacheDirty; }
 
-    // Joins two index buffers into one when both have explicit indices, no
-    // strips and the same primitive type: the indices, counts and ranges of
-    // a followed by those of b. Null otherwise; neither input changes.
-    static IndexBuffer* ConcatIndexBuffers(const IndexBuffer* a, const IndexBuffer* b);
-
     Object3D* NewInstance() const override { return new Mesh(); }
     void UpdateAnimationProperty(int property, const float* values) override;
     void UpdateAnimationProperty(int property, const midp::array<int>& values) override;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/linux/qx/PlatformConversion.h"
+#include "qx/Color.h"
 #include "qx/log/LogBuffer.h"
 
 namespace qx {
@@ -39,7 +41,8 @@ GraphicsContextLinux::GraphicsContextLinux(const boost::intrusive_ptr<m3g::Image
 
 void GraphicsContextLinux::Reset()
 {
-    SetFillColor(1.0f, 1.0f, 1.0f, 1.0f);
+    const PlatformColor white = ColorToCGColor(Color::WHITE);
+    SetFillColor(white.red, white.green, white.blue, white.alpha);
 }
 
 void GraphicsContextLinux::Clear()

@@ -10,6 +10,7 @@
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "microedition/qx/m3g/OptimizedSkinningEngine.h"
 #include "platform/opengles/qx/gles/GLES.h"
 #include "platform/opengles/qx/m3g/FrameBufferGLES.h"
 #include "platform/opengles/qx/m3g/RenderBufferGLES.h"
@@ -1156,14 +1157,50 @@ bool OpenGLES11Renderer::SkinVertexBuffer(const VertexBuffer* vertices, const In
     const size_t floats = static_cast<size_t>(n) * 3;
     if (m_SkinnedPositions.size() < floats)
         m_SkinnedPositions.resize(floats, 0.0f);
-    if (ranges.empty()) {
-        SkinRange(positions, sb, 0, n);
-    } else {
-        for (const IndexBuffer::IndexRange& r : ranges)
-            SkinRange(positions, sb, r.first, r.count);
+    const bool fast = InternalPrepareOptimizedSkinning(positions, sb);
+    IndexBuffer::IndexRanges all;
+    if (ranges.empty())
+        all.push_back(IndexBuffer::IndexRange{0, n});
+    for (const IndexBuffer::IndexRange& r : ranges.empty() ? all : ranges) {
+        if (fast && InternalSkinRangeOptimized(r.first, r.count, n))
+            continue;
+        // The per-vertex routine skips a bad bone one vertex at a time
+        // rather than drawing stale positions for the whole range.
+        SkinRange(positions, sb, r.first, r.count);
     }
     qx::gles::VertexPointer(3, GL_FLOAT, 0, m_SkinnedPositions.data());
     return true;
+}
+
+bool OpenGLES11Renderer::InternalPrepareOptimizedSkinning(const VertexArray* positions, const float* sb)
+{
+    // The engine takes float triples, byte bone indices and float weights,
+    // and applies no scale or bias.
+    if (!m_SkinIndices || !m_SkinWeights || !m_Bones || positions->GetComponentType() != VertexArray::kFloat ||
+        m_SkinWeights->GetComponentType() != VertexArray::kFloat ||
+        m_SkinIndices->GetComponentType() != VertexArray::kByte || sb[0] != 1.0f || sb[1] != 0.0f ||
+        sb[2] != 0.0f || sb[3] != 0.0f)
+        return false;
+    // Bone lists are rewritten in place from frame to frame, so the palette
+    // is loaded for every skinned draw.
+    if (!qx::OptimizedSkinningEngine::SetMatrixPalette(m_Bones))
+        return false;
+    qx::OptimizedSkinningEngine::SetInput(positions, m_SkinIndices, m_SkinWeights);
+    return true;
+}
+
+bool OpenGLES11Renderer::InternalSkinRangeOptimized(int first, int count, int vertexCount)
+{
+    const int influences = std::min(m_SkinIndices->GetComponentCount(), m_SkinWeights->GetComponentCount());
+    const int limit = std::min({vertexCount, m_SkinIndices->GetVertexCount(), m_SkinWeights->GetVertexCount()});
+    const int begin = std::max(first, 0);
+    const int end = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + count, limit));
+    if (end <= begin)
+        return true;  // nothing of this range is drawn from these arrays
+    return qx::OptimizedSkinningEngine::ProcessSkin(m_SkinnedPositions.data(),
+                                                   static_cast<unsigned>(m_SkinnedPositions.size()),
+                                                   static_cast<unsigned>(begin), static_cast<unsigned>(end - begin),
+                                                   static_cast<unsigned>(influences));
 }
 
 void OpenGLES11Renderer::SkinRange(const VertexArray* positions, const float* sb, int first, int count)

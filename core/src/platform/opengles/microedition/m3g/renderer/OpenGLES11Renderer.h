@@ -126,6 +126,10 @@ private:
 
     bool SkinVertexBuffer(const VertexBuffer* vertices, const IndexBuffer::IndexRanges& ranges);
     void SkinRange(const VertexArray* positions, const float* scaleBias, int first, int count);
+    // The skinning engine's path for float positions and weights without
+    // scale or bias; false when a draw's arrays do not suit it.
+    bool InternalPrepareOptimizedSkinning(const VertexArray* positions, const float* scaleBias);
+    bool InternalSkinRangeOptimized(int first, int count, int vertexCount);
 
     void LinkLiveTexture(Image2DPlatformData& data);
     void UnlinkLiveTexture(Image2DPlatformData& data);
