@@ -1,5 +1,6 @@
 #include "zarn/DemoApplication.h"
 
+#include "microedition/m3g/Loader.h"
 #include "qx/LayerStack.h"
 
 namespace zarn {
@@ -24,9 +25,14 @@ DemoApplication::DemoApplication()
     m_Rectangles->AddRectangle({0.0f, 704.0f, 1024.0f, 32.0f, kWhite});
     m_Mover->AddRectangle({0.0f, 704.0f, 64.0f, 32.0f, kYellow});
     m_Mover->SetDrift(kMoverPointsPerSecond);
+    m3g::Loader::SetDefaultObjectCache(&m_ObjectCache);
 }
 
-DemoApplication::~DemoApplication() {}
+DemoApplication::~DemoApplication()
+{
+    if (m3g::Loader::GetDefaultObjectCache() == &m_ObjectCache)
+        m3g::Loader::SetDefaultObjectCache(nullptr);
+}
 
 void DemoApplication::OnCreate()
 {

@@ -5,6 +5,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/linux/qx/M3GApplication.h"
 #include "zarn/DemoLayers.h"
 
@@ -24,7 +25,11 @@ public:
     const boost::shared_ptr<ColourLayer>& GetBackgroundLayer() const { return m_Background; }
     const boost::shared_ptr<RectangleLayer>& GetRectangleLayer() const { return m_Rectangles; }
 
+    qx::m3g::ObjectCache& GetObjectCache() { return m_ObjectCache; }
+
 private:
+    // Every model the program loads is shared through it.
+    qx::m3g::ObjectCache m_ObjectCache;
     boost::shared_ptr<ColourLayer> m_Background;
     boost::shared_ptr<RectangleLayer> m_Rectangles;
     boost::shared_ptr<RectangleLayer> m_Mover;

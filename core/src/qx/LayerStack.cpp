@@ -327,7 +327,7 @@ bool LayerStack::OnEvent(const Event& event)
     return false;
 }
 
-void LayerStack::Draw(const boost::intrusive_ptr<m3g::Renderer>& renderer)
+void LayerStack::Draw(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
 {
     const Snapshot active = InternalActiveSnapshot();
     for (const LayerPointer& layer : *active)

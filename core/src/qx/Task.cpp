@@ -43,7 +43,7 @@ bool Task::RunWithRenderer(const RenderJob& job)
     return true;
 }
 
-void Task::UpdateRender(boost::intrusive_ptr<m3g::Renderer> const& renderer)
+void Task::UpdateRender(boost::intrusive_ptr<::m3g::Renderer> const& renderer)
 {
     if (m_JobMonitor.Poll(kJobWaiting, kJobTaken)) {
         // The worker is released even when the job throws; otherwise it

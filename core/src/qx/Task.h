@@ -28,7 +28,7 @@ namespace qx {
 
 class Task : public IThread {
 public:
-    typedef boost::function<void(boost::intrusive_ptr<m3g::Renderer> const&)> RenderJob;
+    typedef boost::function<void(boost::intrusive_ptr<::m3g::Renderer> const&)> RenderJob;
 
     static constexpr int32_t kJobIdle = 0;
     static constexpr int32_t kJobWaiting = 1;
@@ -50,7 +50,7 @@ public:
     bool RunWithRenderer(const RenderJob& job);
 
     // Game thread, from the owning layer's drawing while the task runs.
-    void UpdateRender(boost::intrusive_ptr<m3g::Renderer> const& renderer);
+    void UpdateRender(boost::intrusive_ptr<::m3g::Renderer> const& renderer);
 
     int32_t GetIdleSleepSeconds() const { return m_IdleSleepSeconds; }
     int32_t GetIdleSleepNanoseconds() const { return m_IdleSleepNanoseconds; }

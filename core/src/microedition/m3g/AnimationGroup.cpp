@@ -32,6 +32,21 @@ void AnimationGroup::AddTarget(const Target& target)
     m_Targets.push_back(target);
 }
 
+int AnimationGroup::RemoveTargetsIf(const std::function<bool(const Object3D*)>& drop)
+{
+    int removed = 0;
+    for (auto i = m_Targets.begin(); i != m_Targets.end();) {
+        if (drop(i->m_Object)) {
+            midp::intrusive_ptr_release(i->m_Sequence);
+            i = m_Targets.erase(i);
+            ++removed;
+        } else {
+            ++i;
+        }
+    }
+    return removed;
+}
+
 const AnimationGroup::Target* AnimationGroup::GetTarget(int index) const
 {
     if (index < 0 || index >= GetTargetCount()) {

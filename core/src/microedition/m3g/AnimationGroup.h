@@ -4,6 +4,7 @@
 // loader and copied with the node; no operation plays it yet.
 
 #include <cstdint>
+#include <functional>
 
 #include <boost/shared_ptr.hpp>
 
@@ -47,6 +48,9 @@ public:
     int GetTargetCount() const { return static_cast<int>(m_Targets.size()); }
     // Null for an index outside the targets.
     const Target* GetTarget(int index) const;
+    // Drops the targets whose object the test picks (their sequences lose
+    // the group's reference) and returns how many went.
+    int RemoveTargetsIf(const std::function<bool(const Object3D*)>& drop);
 
     // Gives copy this group's targets and map, and registers each copied
     // target's object pointer as a fix-up slot of the context so that it
