@@ -15,12 +15,21 @@
 #include "platform/linux/qx/HeadlessHost.h"
 #include "platform/linux/qx/HostScript.h"
 #include "platform/linux/qx/PlatformConfig.h"
+#include "platform/linux/qx/sdl/SDLHost.h"
 #include "qx/IApplication.h"
 #include "qx/Platform.h"
 #include "qx/QXString.h"
 #include "qx/System.h"
 #include "qx/debug/DebugMenuConsole.h"
 #include "qx/log/LogBuffer.h"
+
+// Builds with the leak checker: blocks that the window system's libraries
+// keep for the whole process (the message bus SDL opens, Mesa's software
+// rasteriser after its first draw) are theirs, not the program's.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
+}
 
 namespace {
 
@@ -61,7 +70,10 @@ void PrintUsage(std::FILE* out, const char* program)
                  "                            at 41 active   at 50 snapshot name   at 60 terminate\n"
                  "  --output DIR            where frames go (default: frames)\n"
                  "  --snapshots-only        write only the script's snapshots\n"
-                 "  --window                run in an SDL2 window instead (needs a display)\n"
+                 "  --window                run in an SDL2 window instead (needs a display):\n"
+                 "                          the mouse is a finger, the arrow keys or WASD tilt\n"
+                 "                          the device, Escape or closing the window quits;\n"
+                 "                          --frames N ends it after N frames\n"
                  "  --config FILE           machine settings, \"key = value\" lines\n"
                  "  --KEY=VALUE             one machine setting: resources, documents, machine,\n"
                  "                          device_type, content_scale, system_version\n"
@@ -224,6 +236,17 @@ int RunHeadless(const Options& options)
     return result == 0 ? kExitOk : kExitFailure;
 }
 
+int RunWindowed(const Options& options)
+{
+    qx::SDLHost::Options host;
+    host.services = qx::ApplicationDelegate::Services::Defaults();
+    host.services.getApplication = &qx::IApplication::GetApplication;
+    if (options.frames >= 0)
+        host.frameLimit = static_cast<uint64_t>(options.frames);
+    qx::SDLHost window(host);
+    return window.Run() == qx::SDLHost::kExitOk ? kExitOk : kExitFailure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -238,9 +261,7 @@ int main(int argc, char** argv)
     qx::Platform::Configure(options.platform);
     if (options.debugMenu || !options.debugCommands.empty())
         return RunMenuOnly(options);
-    if (options.window) {
-        std::fprintf(stderr, "%s: --window is not available in this build\n", argv[0]);
-        return kExitUsage;
-    }
+    if (options.window)
+        return RunWindowed(options);
     return RunHeadless(options);
 }

@@ -5,30 +5,20 @@
 #include <cmath>
 
 #include "platform/linux/qx/gles/EGLHeadlessContext.h"
+#include "platform/linux/qx/gles/RenderbufferStorage.h"
 #include "platform/opengles/qx/gles/GLES.h"
 #include "qx/log/LogBuffer.h"
 
 namespace qx {
 namespace gles {
 
-namespace {
-
-bool IsUsable(float value)
-{
-    return std::isfinite(value) && value > 0.0f;
-}
-
-// Far above any screen, and low enough that width * height * 4 bytes of a
-// read-back always fits.
-constexpr float kMaxPixelSide = 16384.0f;
-
-}  // namespace
 
 HeadlessGLESSurface::HeadlessGLESSurface(float widthPoints, float heightPoints, float contentScale,
                                          const FrameCallback& onFrame)
     : m_Width(widthPoints), m_Height(heightPoints), m_ContentScale(contentScale), m_OnFrame(onFrame)
 {
-    if (!IsUsable(widthPoints) || !IsUsable(heightPoints) || !IsUsable(contentScale))
+    if (!IsUsableSurfaceValue(widthPoints) || !IsUsableSurfaceValue(heightPoints) ||
+        !IsUsableSurfaceValue(contentScale))
         QX_LOG(qx::log::error) << "HeadlessGLESSurface: size " << widthPoints << " x " << heightPoints
                                << " points at scale " << contentScale << " is not usable; no storage can be given\n";
 }
@@ -40,7 +30,7 @@ HeadlessGLESSurface::~HeadlessGLESSurface()
 
 void HeadlessGLESSurface::SetContentScale(float scale)
 {
-    if (!IsUsable(scale)) {
+    if (!IsUsableSurfaceValue(scale)) {
         QX_LOG(qx::log::error) << "HeadlessGLESSurface: content scale " << scale << " refused\n";
         return;
     }
@@ -96,24 +86,14 @@ void HeadlessGLESSurface::DestroyContext()
     m_Context.reset();
 }
 
-int HeadlessGLESSurface::PixelSize(float points) const
-{
-    if (!IsUsable(points) || !IsUsable(m_ContentScale))
-        return 0;
-    const float pixels = points * m_ContentScale;
-    if (!(pixels >= 1.0f && pixels <= kMaxPixelSide))
-        return 0;
-    return static_cast<int>(pixels);
-}
-
 int HeadlessGLESSurface::GetPixelWidth() const
 {
-    return PixelSize(m_Width);
+    return SurfacePixelSize(m_Width, m_ContentScale);
 }
 
 int HeadlessGLESSurface::GetPixelHeight() const
 {
-    return PixelSize(m_Height);
+    return SurfacePixelSize(m_Height, m_ContentScale);
 }
 
 bool HeadlessGLESSurface::AllocateRenderbufferStorage()
@@ -129,25 +109,7 @@ bool HeadlessGLESSurface::AllocateRenderbufferStorage()
                                << " points at scale " << m_ContentScale << "\n";
         return false;
     }
-    GLint bound = 0;
-    GetIntegerv(GL_RENDERBUFFER_BINDING_OES, &bound);
-    if (bound == 0) {
-        QX_LOG(qx::log::error) << "HeadlessGLESSurface: storage asked for with no render buffer bound\n";
-        return false;
-    }
-    const GLenum format = m_Format == kColorFormatRGB565 ? GL_RGB565_OES : GL_RGBA8_OES;
-    RenderbufferStorage(GL_RENDERBUFFER_OES, format, width, height);
-    // The wrappers check no errors; the size read back tells whether the
-    // driver gave the storage.
-    GLint givenWidth = 0, givenHeight = 0;
-    GetRenderbufferParameteriv(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &givenWidth);
-    GetRenderbufferParameteriv(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &givenHeight);
-    if (givenWidth != width || givenHeight != height) {
-        QX_LOG(qx::log::error) << "HeadlessGLESSurface: the driver gave no " << width << " x " << height
-                               << " colour storage\n";
-        return false;
-    }
-    return true;
+    return AllocateColourStorage("HeadlessGLESSurface", m_Format, width, height);
 }
 
 bool HeadlessGLESSurface::PresentRenderbuffer()
@@ -156,29 +118,10 @@ bool HeadlessGLESSurface::PresentRenderbuffer()
         QX_LOG(qx::log::error) << "HeadlessGLESSurface: present without the surface's context current\n";
         return false;
     }
-    GLint framebuffer = 0;
-    GetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
-    if (framebuffer == 0 || CheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES) {
-        QX_LOG(qx::log::error) << "HeadlessGLESSurface: present with no complete frame buffer bound\n";
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!ReadBoundFrame("HeadlessGLESSurface", width, height, pixels))
         return false;
-    }
-    GLint width = 0, height = 0;
-    GetRenderbufferParameteriv(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &width);
-    GetRenderbufferParameteriv(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &height);
-    if (width <= 0 || height <= 0 || width > static_cast<GLint>(kMaxPixelSide) ||
-        height > static_cast<GLint>(kMaxPixelSide)) {
-        QX_LOG(qx::log::error) << "HeadlessGLESSurface: present with no render buffer storage bound\n";
-        return false;
-    }
-    // Rows tightly packed whatever alignment the engine left set (a wider
-    // one would pad odd widths past the end of the buffer); the engine's
-    // setting is put back.
-    GLint packAlignment = 4;
-    GetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    PixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
-    ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    PixelStorei(GL_PACK_ALIGNMENT, packAlignment);
     if (m_OnFrame)
         m_OnFrame(width, height, pixels);
     return true;

@@ -60,8 +60,6 @@ public:
     int GetPixelHeight() const;
 
 private:
-    int PixelSize(float points) const;
-
     float m_Width;
     float m_Height;
     float m_ContentScale;

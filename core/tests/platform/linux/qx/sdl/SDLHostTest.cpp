@@ -1,0 +1,862 @@
+// The windowed host on a real X server (Xvfb in the test run): the window
+// opens, a stand-in application draws frames through the host's surface on
+// a game thread of the engine's display-refresh loop, and SDL events pushed
+// between turns of the loop reach the application as touches, tilt and life
+// cycle. Needs a display: without one every case is skipped, unless
+// QX_REQUIRE_DISPLAY is set (as the registered test sets it), when they fail.
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "platform/linux/qx/HostRuntime.h"
+#include "platform/linux/qx/NativeView.h"
+#include "platform/linux/qx/ViewInteractive.h"
+#include "platform/linux/qx/gles/GLESSurface.h"
+#include "platform/linux/qx/sdl/SDLGLESSurface.h"
+#include "platform/linux/qx/sdl/SDLHost.h"
+#include "platform/linux/qx/sdl/SDLWindow.h"
+#include "platform/opengles/qx/gles/GLES.h"
+#include "qx/Event.h"
+#include "qx/IAccelerometer.h"
+#include "qx/IApplication.h"
+#include "qx/IEventListener.h"
+#include "qx/IPlatformDelegate.h"
+#include "qx/IRunLoop.h"
+#include "qx/IView.h"
+#include "qx/Orientation.h"
+#include "qx/PointerEvent.h"
+#include "qx/QXString.h"
+
+// Blocks that other libraries keep for the life of the process: SDL's
+// session-bus connection holds one of libdbus's, and Mesa's software
+// rasteriser keeps two of its own after its first draw in a context.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
+}
+
+namespace qx {
+
+// The game's application singleton is not linked here; the host reaches
+// the application through the injected services only.
+IApplication* IApplication::GetApplication()
+{
+    return nullptr;
+}
+
+}  // namespace qx
+
+namespace {
+
+using qx::SDLHost;
+using qx::gles::SDLGLESSurface;
+
+constexpr uint32_t kRed = 0xFF0000FFu;
+constexpr uint32_t kBlue = 0x0000FFFFu;
+constexpr uint32_t kGreen = 0x00FF00FFu;
+// A safety net only: every run ends on its own request long before.
+constexpr uint64_t kTurnLimit = 3000;
+
+bool HaveDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+#define QX_NEED_DISPLAY()                                                   \
+    do {                                                                    \
+        if (!HaveDisplay()) {                                               \
+            if (std::getenv("QX_REQUIRE_DISPLAY"))                          \
+                FAIL() << "no X display (run under xvfb-run -a)";           \
+            GTEST_SKIP() << "no X display; run under xvfb-run -a";          \
+        }                                                                   \
+    } while (false)
+
+// A window read back, bottom row first.
+struct WindowFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    // Packed 0xRRGGBBAA at (x, y), y counted from the window's top.
+    uint32_t PixelAt(int x, int y) const
+    {
+        const size_t i = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 4u;
+        return (uint32_t(rgba[i]) << 24) | (uint32_t(rgba[i + 1]) << 16) | (uint32_t(rgba[i + 2]) << 8) |
+               uint32_t(rgba[i + 3]);
+    }
+};
+
+// Keeps the latest frame the window showed; filled on the presenting thread.
+class WindowRecorder {
+public:
+    SDLGLESSurface::FrameCallback Callback()
+    {
+        return [this](int width, int height, const std::vector<uint8_t>& rgba) {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            m_Last.width = width;
+            m_Last.height = height;
+            m_Last.rgba = rgba;
+        };
+    }
+    WindowFrame Last()
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_Last;
+    }
+
+private:
+    std::mutex m_Lock;
+    WindowFrame m_Last;
+};
+
+// A frame buffer whose colour buffer gets the surface's storage, drawn with
+// the portrait screen's top-left quarter red and the rest blue.
+class PortraitPainter {
+public:
+    bool Build(SDLGLESSurface& surface)
+    {
+        qx::gles::GenFramebuffers(1, &m_Framebuffer);
+        qx::gles::BindFramebuffer(GL_FRAMEBUFFER_OES, m_Framebuffer);
+        qx::gles::GenRenderbuffers(1, &m_Renderbuffer);
+        qx::gles::BindRenderbuffer(GL_RENDERBUFFER_OES, m_Renderbuffer);
+        if (!surface.AllocateRenderbufferStorage())
+            return false;
+        qx::gles::FramebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                                          m_Renderbuffer);
+        m_Width = surface.GetPixelWidth();
+        m_Height = surface.GetPixelHeight();
+        return qx::gles::CheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
+    }
+    void Paint(GLfloat r, GLfloat g, GLfloat b, bool topLeftRed)
+    {
+        Bind();
+        qx::gles::Viewport(0, 0, m_Width, m_Height);
+        glClearColor(r, g, b, 1.0f);
+        qx::gles::Clear(GL_COLOR_BUFFER_BIT);
+        if (topLeftRed) {
+            // The screen's y runs down; GL's rows start at the bottom, so
+            // the top-left quarter is x in [-1, 0], y in [0, 1].
+            static const GLfloat kQuarter[] = {-1.0f, 0.0f, 0.0f, 0.0f, -1.0f, 1.0f, 0.0f, 1.0f};
+            qx::gles::MatrixMode(GL_PROJECTION);
+            qx::gles::LoadIdentity();
+            qx::gles::MatrixMode(GL_MODELVIEW);
+            qx::gles::LoadIdentity();
+            qx::gles::Disable(GL_TEXTURE_2D);
+            qx::gles::Color4f(1.0f, 0.0f, 0.0f, 1.0f);
+            qx::gles::EnableClientState(GL_VERTEX_ARRAY);
+            qx::gles::VertexPointer(2, GL_FLOAT, 0, kQuarter);
+            qx::gles::DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            qx::gles::DisableClientState(GL_VERTEX_ARRAY);
+        }
+    }
+    void Bind()
+    {
+        qx::gles::BindFramebuffer(GL_FRAMEBUFFER_OES, m_Framebuffer);
+        qx::gles::BindRenderbuffer(GL_RENDERBUFFER_OES, m_Renderbuffer);
+    }
+    void Destroy()
+    {
+        qx::gles::DeleteFramebuffers(1, &m_Framebuffer);
+        qx::gles::DeleteRenderbuffers(1, &m_Renderbuffer);
+        m_Framebuffer = m_Renderbuffer = 0;
+    }
+
+private:
+    GLuint m_Framebuffer = 0;
+    GLuint m_Renderbuffer = 0;
+    int m_Width = 0;
+    int m_Height = 0;
+};
+
+// The 3D view the loop presents into: presenting binds the painter's frame
+// buffer and shows it, as the GL view does.
+class PresentingView : public qx::IViewM3G {
+public:
+    PresentingView(SDLGLESSurface& surface, PortraitPainter& painter) : m_Surface(surface), m_Painter(painter) {}
+    qx::ViewHandle GetViewHandle() override { return qx::ViewHandle(); }
+    int GetUntransformedWidth() override { return static_cast<int>(m_Surface.GetWidth()); }
+    int GetUntransformedHeight() override { return static_cast<int>(m_Surface.GetHeight()); }
+    void ClearInput() override {}
+    const boost::shared_ptr<qx::Orientation>& GetOrientation() override { return m_Orientation; }
+    bool SetOrientation(const boost::shared_ptr<qx::Orientation>&) override { return false; }
+    qx::IEventListener* GetListener() override { return nullptr; }
+    const boost::shared_ptr<qx::m3g::IRenderBuffer>& GetRenderBuffer() override { return m_RenderBuffer; }
+    void Present(const boost::shared_ptr<qx::m3g::IRenderBuffer>&) override
+    {
+        m_Painter.Bind();
+        m_Surface.PresentRenderbuffer();
+    }
+
+private:
+    SDLGLESSurface& m_Surface;
+    PortraitPainter& m_Painter;
+    boost::shared_ptr<qx::Orientation> m_Orientation;
+    boost::shared_ptr<qx::m3g::IRenderBuffer> m_RenderBuffer;
+};
+
+// The application the host starts: records the life cycle it is told of
+// and, when asked to draw, runs a display-refresh loop whose game thread
+// draws a fixed number of frames through the host's surface, then asks the
+// host to finish. Suspend and destroy come while the game thread idles; the
+// game thread tears its GL down itself before the loop is joined.
+class TestApplication : public qx::IApplication, public qx::IPlatformDelegate, public qx::IRunLoopDelegate {
+public:
+    explicit TestApplication(int framesToDraw) : m_FramesToDraw(framesToDraw) {}
+    ~TestApplication() override { InternalStopGame(); }
+
+    qx::IPlatformDelegate* GetPlatformDelegate() override { return this; }
+    // The host it asks to finish once its frames are drawn.
+    void SetHost(SDLHost* host) { m_Host = host; }
+
+    void OnCreate() override { Record("create"); }
+    void OnDestroy() override
+    {
+        Record("destroy");
+        InternalStopGame();
+    }
+    void OnDestroyThreadUnsafe() override {}
+    void OnActivate() override
+    {
+        Record("activate");
+        m_Active = true;
+        if (m_FramesToDraw > 0 && !m_Loop) {
+            m_LoopWasDisplayRefresh = qx::DisplayRefresh::IsAvailable();
+            m_Loop = qx::IRunLoop::CreateRunLoop(*this);
+            m_Loop->Start();
+        }
+    }
+    void OnActivateThreadUnsafe() override {}
+    void OnDeactivate() override
+    {
+        Record("deactivate");
+        m_Active = false;
+    }
+    void OnDeactivateThreadUnsafe() override {}
+    void OnSuspend() override { Record("suspend"); }
+    void OnSuspendThreadUnsafe() override {}
+    void OnResume() override { Record("resume"); }
+    void OnResumeThreadUnsafe() override {}
+    void OnMemoryWarning() override { Record("memory warning"); }
+    void OnOrientationChange() override { Record("orientation"); }
+    void OnMusicPlayerStateChange() override {}
+
+    // Game thread.
+    void OnRunLoopTick() override
+    {
+        if (m_Stopping) {
+            InternalTearDownGL();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return;
+        }
+        if (!m_Active || m_Drawn >= m_FramesToDraw || m_Failed) {
+            // Idle, as a parked game thread would be.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return;
+        }
+        if (!m_Surface && !InternalSetUpGL()) {
+            m_Failed = true;
+            if (m_Host)
+                m_Host->RequestExit();
+            return;
+        }
+        m_Loop->BeginRender();
+        m_Painter.Paint(0.0f, 0.0f, 1.0f, true);
+        m_Loop->EndRender(*m_View, boost::shared_ptr<qx::m3g::IRenderBuffer>());
+        if (++m_Drawn == m_FramesToDraw && m_Host)
+            m_Host->RequestExit();
+    }
+
+    std::vector<std::string> GetCalls()
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_Calls;
+    }
+    bool HasFailed() const { return m_Failed; }
+    int GetDrawn() const { return m_Drawn; }
+    bool LoopWasDisplayRefresh() const { return m_LoopWasDisplayRefresh; }
+
+private:
+    void Record(const char* call)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Calls.push_back(call);
+    }
+
+    bool InternalSetUpGL()
+    {
+        std::unique_ptr<qx::gles::GLESSurface> made = qx::gles::GLESSurfaceFactory::Create();
+        m_Surface.reset(dynamic_cast<SDLGLESSurface*>(made.get()));
+        if (!m_Surface)
+            return false;
+        made.release();
+        if (!m_Surface->CreateContext(1))
+            return false;
+        qx::gles::Init(qx::gles::GLES_1_1);
+        m_View.reset(new PresentingView(*m_Surface, m_Painter));
+        return m_Painter.Build(*m_Surface);
+    }
+
+    void InternalTearDownGL()
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (m_Surface) {
+            m_Painter.Destroy();
+            m_View.reset();
+            m_Surface->DestroyContext();
+            m_Surface.reset();
+        }
+        m_TornDown = true;
+        m_Changed.notify_all();
+    }
+
+    void InternalStopGame()
+    {
+        if (!m_Loop)
+            return;
+        m_Stopping = true;
+        {
+            std::unique_lock<std::mutex> lock(m_Lock);
+            m_Changed.wait(lock, [this] { return m_TornDown; });
+        }
+        m_Loop.reset();  // joins the game thread
+    }
+
+    SDLHost* m_Host = nullptr;
+    const int m_FramesToDraw;
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    std::vector<std::string> m_Calls;
+    std::atomic<bool> m_Active{false};
+    std::atomic<bool> m_Stopping{false};
+    std::atomic<bool> m_Failed{false};
+    std::atomic<int> m_Drawn{0};
+    bool m_TornDown = false;
+    bool m_LoopWasDisplayRefresh = false;
+    boost::shared_ptr<qx::IRunLoop> m_Loop;
+    std::unique_ptr<SDLGLESSurface> m_Surface;
+    std::unique_ptr<PresentingView> m_View;
+    PortraitPainter m_Painter;
+};
+
+qx::ApplicationDelegate::Services ServicesFor(TestApplication& application)
+{
+    qx::ApplicationDelegate::Services services;
+    services.getApplication = [&application]() -> qx::IApplication* { return &application; };
+    services.systemInit = [] {};
+    services.systemShutdown = [] {};
+    services.restoreScreenDim = [] {};
+    services.setDeviceToken = [](const std::string&) {};
+    return services;
+}
+
+// ---------------------------------------------------------------------------
+// How the window maps to the device screen (no display needed).
+
+TEST(SDLHostMappingTest, WindowPointsTurnBackIntoTheLayersPointsThroughTheEngineOrientation)
+{
+    // The touch view turns screen points with the engine's orientation; a
+    // window point must come out of that turn unchanged.
+    struct Case {
+        int32_t angle;
+        int32_t windowWidth, windowHeight;
+    };
+    const Case cases[] = {{90, 1024, 768}, {-90, 1024, 768}, {180, 768, 1024}, {0, 768, 1024}};
+    const int32_t points[][2] = {{0, 0}, {100, 50}, {1023, 767}, {767, 0}, {5, 700}};
+    for (const Case& c : cases) {
+        const bool quarter = c.angle == 90 || c.angle == -90;
+        const int32_t screenWidth = quarter ? c.windowHeight : c.windowWidth;
+        const int32_t screenHeight = quarter ? c.windowWidth : c.windowHeight;
+        const qx::Orientation orientation(screenWidth, screenHeight, c.angle);
+        EXPECT_EQ(c.windowWidth, orientation.GetWidth());
+        for (const auto& p : points) {
+            if (p[0] >= c.windowWidth || p[1] >= c.windowHeight)
+                continue;
+            float sx = 0, sy = 0;
+            SDLHost::WindowToScreen(c.angle, float(screenWidth), float(screenHeight), float(p[0]), float(p[1]), sx,
+                                    sy);
+            EXPECT_GE(sx, 0.0f);
+            EXPECT_LE(sx, float(screenWidth));
+            EXPECT_GE(sy, 0.0f);
+            EXPECT_LE(sy, float(screenHeight));
+            int32_t x = static_cast<int32_t>(sx), y = static_cast<int32_t>(sy);
+            orientation.Transform(x, y);
+            EXPECT_EQ(p[0], x) << "angle " << c.angle;
+            EXPECT_EQ(p[1], y) << "angle " << c.angle;
+        }
+    }
+}
+
+TEST(SDLHostMappingTest, OnlyTheFourUprightOrientationsHoldTheScreen)
+{
+    const struct {
+        int32_t orientation;
+        bool held;
+        int32_t angle;
+    } cases[] = {{0, false, 0}, {1, true, 0}, {2, true, 180}, {3, true, 90}, {4, true, -90},
+                 {5, false, 0}, {6, false, 0}, {-1, false, 0}, {7, false, 0}};
+    for (const auto& c : cases) {
+        int32_t angle = 12345;
+        EXPECT_EQ(c.held, SDLHost::AngleOf(c.orientation, angle)) << c.orientation;
+        if (c.held) {
+            EXPECT_EQ(c.angle, angle) << c.orientation;
+        }
+    }
+}
+
+TEST(SDLHostMappingTest, HeldKeysLeanGravityTowardTheLoweredEdge)
+{
+    const double s = 0.5;           // sin 30 degrees
+    const double c = -0.8660254;    // -cos 30 degrees
+    const double d = s / std::sqrt(2.0);
+    const struct {
+        int keys;
+        int32_t angle;
+        double x, y, z;
+    } cases[] = {
+        {0, 90, 0.0, 0.0, -1.0},
+        // Held landscape-left, the screen's left edge is the device's top.
+        {SDLHost::kTiltLeft, 90, 0.0, s, c},
+        {SDLHost::kTiltRight, 90, 0.0, -s, c},
+        {SDLHost::kTiltForward, 90, s, 0.0, c},
+        {SDLHost::kTiltBack, 90, -s, 0.0, c},
+        {SDLHost::kTiltLeft | SDLHost::kTiltForward, 90, d, d, c},
+        // Opposite keys cancel out.
+        {SDLHost::kTiltLeft | SDLHost::kTiltRight, 90, 0.0, 0.0, -1.0},
+        {SDLHost::kTiltLeft, -90, 0.0, -s, c},
+        {SDLHost::kTiltLeft, 0, -s, 0.0, c},
+        {SDLHost::kTiltForward, 0, 0.0, s, c},
+        {SDLHost::kTiltLeft, 180, s, 0.0, c},
+    };
+    for (const auto& e : cases) {
+        double x = 9, y = 9, z = 9;
+        SDLHost::TiltReading(e.keys, e.angle, x, y, z);
+        EXPECT_NEAR(e.x, x, 1e-6) << "keys " << e.keys << " angle " << e.angle;
+        EXPECT_NEAR(e.y, y, 1e-6) << "keys " << e.keys << " angle " << e.angle;
+        EXPECT_NEAR(e.z, z, 1e-6) << "keys " << e.keys << " angle " << e.angle;
+    }
+}
+
+TEST(SDLHostMappingTest, TheAccelerometerTurnsAHeldKeyBackIntoTheWindowsDirection)
+{
+    // The accelerometer turns device readings into the screen's axes (x to
+    // the right, y up); a key must lean the way it says there.
+    qx::AccelerometerLinux accelerometer;
+    accelerometer.SetBufferSize(8);
+    accelerometer.SetFrequency(60.0f);
+    accelerometer.SetOrientation(boost::make_shared<qx::Orientation>(768, 1024, 90));
+    const struct {
+        int key;
+        float x, y;
+    } cases[] = {{SDLHost::kTiltLeft, -0.5f, 0.0f},
+                 {SDLHost::kTiltRight, 0.5f, 0.0f},
+                 {SDLHost::kTiltForward, 0.0f, 0.5f},
+                 {SDLHost::kTiltBack, 0.0f, -0.5f}};
+    double t = 1.0;
+    for (const auto& c : cases) {
+        double x, y, z;
+        SDLHost::TiltReading(c.key, 90, x, y, z);
+        accelerometer.OnAcceleration(t += 0.1, x, y, z);
+        qx::AccelerationSample sample;
+        ASSERT_EQ(1, accelerometer.GetSamples(1, &sample));
+        EXPECT_NEAR(c.x, sample.acceleration.getX(), 1e-6) << c.key;
+        EXPECT_NEAR(c.y, sample.acceleration.getY(), 1e-6) << c.key;
+    }
+}
+
+TEST(SDLGLESSurfaceTest, CornerTexCoordsPlaceTheFrameInsideItsPowerOfTwoTexture)
+{
+    SDLGLESSurface::Target target;
+    target.screenWidthPoints = 50.0f;  // frame of 100 x 50 pixels: scale 2
+    target.screenHeightPoints = 25.0f;
+    // Upright: bottom-left, bottom-right, top-left, top-right.
+    const float xs[] = {0.0f, 50.0f, 0.0f, 50.0f};
+    const float ys[] = {25.0f, 25.0f, 0.0f, 0.0f};
+    for (int i = 0; i < SDLGLESSurface::kCornerCount; ++i) {
+        target.cornerScreenX[i] = xs[i];
+        target.cornerScreenY[i] = ys[i];
+    }
+    float st[2 * SDLGLESSurface::kCornerCount];
+    SDLGLESSurface::CornerTexCoords(target, 100, 50, 128, 64, st);
+    const float expected[] = {0.0f, 0.0f, 100.0f / 128, 0.0f, 0.0f, 50.0f / 64, 100.0f / 128, 50.0f / 64};
+    for (int i = 0; i < 2 * SDLGLESSurface::kCornerCount; ++i)
+        EXPECT_FLOAT_EQ(expected[i], st[i]) << i;
+}
+
+// ---------------------------------------------------------------------------
+// On the X server.
+
+TEST(SDLHostTest, TheGameThreadDrawsIntoTheWindowTurnedUprightAndTheRunEndsInOrder)
+{
+    QX_NEED_DISPLAY();
+    WindowRecorder recorder;
+    SDLHost::Options options;
+    options.frameLimit = kTurnLimit;
+    options.windowObserver = recorder.Callback();
+    bool refreshDuringRun = false;
+    bool visibleDuringRun = false;
+    options.onTurn = [&](SDLHost& host) {
+        refreshDuringRun = qx::DisplayRefresh::IsAvailable();
+        visibleDuringRun = host.GetWindow() && host.GetWindow()->IsVisible();
+    };
+    TestApplication application(3);
+    options.services = ServicesFor(application);
+    SDLHost host(options);
+    application.SetHost(&host);
+
+    EXPECT_EQ(SDLHost::kExitOk, host.Run());
+
+    EXPECT_FALSE(application.HasFailed());
+    EXPECT_EQ(3, application.GetDrawn());
+    EXPECT_EQ(3u, host.GetPresentedFrameCount());
+    EXPECT_LT(host.GetTurnCount(), kTurnLimit);
+    EXPECT_TRUE(application.LoopWasDisplayRefresh());
+    EXPECT_TRUE(refreshDuringRun);
+    EXPECT_FALSE(qx::DisplayRefresh::IsAvailable());
+    EXPECT_TRUE(visibleDuringRun);
+    const std::vector<std::string> expected = {"activate", "deactivate", "suspend", "destroy"};
+    EXPECT_EQ(expected, application.GetCalls());
+
+    // The portrait screen's top-left quarter stands, turned a quarter, in
+    // the landscape window's lower-left part.
+    const WindowFrame frame = recorder.Last();
+    ASSERT_EQ(1024, frame.width);
+    ASSERT_EQ(768, frame.height);
+    EXPECT_EQ(kRed, frame.PixelAt(256, 576));
+    EXPECT_EQ(kRed, frame.PixelAt(10, 760));
+    EXPECT_EQ(kBlue, frame.PixelAt(256, 192));
+    EXPECT_EQ(kBlue, frame.PixelAt(768, 576));
+    EXPECT_EQ(kBlue, frame.PixelAt(768, 192));
+    EXPECT_EQ(kBlue, frame.PixelAt(1013, 10));
+}
+
+// Records the pointer events a touch view sends, as text.
+class EventRecorder : public qx::IEventListener {
+public:
+    bool OnEvent(const qx::Event& event) override
+    {
+        m_Events.push_back(qx::StringToStdString(event.ToString()));
+        return true;
+    }
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> events;
+        events.swap(m_Events);
+        return events;
+    }
+
+private:
+    std::vector<std::string> m_Events;
+};
+
+template <class EventT>
+std::string Text(int32_t x, int32_t y, int32_t pointer)
+{
+    return qx::StringToStdString(EventT(x, y, pointer).ToString());
+}
+
+// A native view that takes touches, turning them with the orientation the
+// view stack offers it, as the GL view does.
+class TouchView : public qx::IView, public qx::NativeView {
+public:
+    explicit TouchView(qx::IEventListener* listener) : m_Touch(listener) {}
+    qx::ViewHandle GetViewHandle() override
+    {
+        qx::ViewHandle handle;
+        handle.view = static_cast<qx::NativeView*>(this);
+        return handle;
+    }
+    int GetUntransformedWidth() override { return 768; }
+    int GetUntransformedHeight() override { return 1024; }
+    void ClearInput() override { m_Touch.ClearInput(); }
+    const boost::shared_ptr<qx::Orientation>& GetOrientation() override { return m_Orientation; }
+    bool SetOrientation(const boost::shared_ptr<qx::Orientation>& orientation) override
+    {
+        m_Orientation = orientation;
+        return m_Touch.SetQXOrientation(orientation.get());
+    }
+    qx::IEventListener* GetListener() override { return m_Touch.GetListener(); }
+    qx::ViewInteractive* GetTouchView() override { return &m_Touch; }
+
+private:
+    qx::ViewInteractive m_Touch;
+    boost::shared_ptr<qx::Orientation> m_Orientation;
+};
+
+SDL_Event MouseButton(uint32_t type, int x, int y)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+SDL_Event MouseMotion(int x, int y)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEMOTION;
+    event.motion.state = SDL_BUTTON_LMASK;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event Finger(uint32_t type, SDL_FingerID finger, float x, float y)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.tfinger.fingerId = finger;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
+SDL_Event Key(uint32_t type, SDL_Scancode scancode)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
+SDL_Event Window(SDLHost& host, uint8_t what)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = host.GetWindow()->GetWindowID();
+    event.window.event = what;
+    return event;
+}
+
+void Push(SDL_Event event)
+{
+    ASSERT_EQ(1, SDL_PushEvent(&event)) << SDL_GetError();
+}
+
+// The newest tilt reading the accelerometer holds, or none.
+bool NewestTilt(qx::AccelerometerLinux& accelerometer, double& x, double& y, double& z)
+{
+    qx::AccelerationSample samples[256];
+    bool any = false;
+    for (int32_t n; (n = accelerometer.GetSamples(256, samples)) > 0;) {
+        x = samples[n - 1].acceleration.getX();
+        y = samples[n - 1].acceleration.getY();
+        z = samples[n - 1].acceleration.getZ();
+        any = true;
+    }
+    return any;
+}
+
+TEST(SDLHostTest, WindowEventsBecomeTouchesTiltAndTheLifeCycle)
+{
+    QX_NEED_DISPLAY();
+    TestApplication application(0);
+    EventRecorder touches;
+    boost::shared_ptr<TouchView> view = boost::make_shared<TouchView>(&touches);
+    SDLHost::Options options;
+    options.frameLimit = kTurnLimit;
+    options.services = ServicesFor(application);
+    typedef qx::HostApplication::State State;
+    int step = 0;
+    // Events pushed in one turn are pumped at the start of the next.
+    options.onTurn = [&](SDLHost& host) {
+        qx::HostRuntime& runtime = *host.GetRuntime();
+        qx::AccelerometerLinux& accelerometer = runtime.GetAccelerometer();
+        double x = 9, y = 9, z = 9;
+        switch (++step) {
+        case 1:
+            ASSERT_TRUE(runtime.GetViewStack().PushView(view));
+            EXPECT_EQ(static_cast<void*>(static_cast<qx::NativeView*>(view.get())), host.GetWindow()->GetTopView());
+            accelerometer.SetBufferSize(256);
+            accelerometer.SetFrequency(60.0f);
+            Push(MouseButton(SDL_MOUSEBUTTONDOWN, 100, 50));
+            Push(MouseMotion(120, 60));
+            Push(MouseButton(SDL_MOUSEBUTTONUP, 120, 60));
+            Push(Key(SDL_KEYDOWN, SDL_SCANCODE_LEFT));
+            break;
+        case 2: {
+            // The layers see the window's own coordinates.
+            const std::vector<std::string> expected = {Text<qx::PointerPressEvent>(100, 50, 0),
+                                                       Text<qx::PointerMoveEvent>(120, 60, 0),
+                                                       Text<qx::PointerReleaseEvent>(120, 60, 0)};
+            EXPECT_EQ(expected, touches.Take());
+            ASSERT_TRUE(NewestTilt(accelerometer, x, y, z));
+            EXPECT_NEAR(0.0, x, 1e-6);
+            EXPECT_NEAR(0.5, y, 1e-6);
+            EXPECT_NEAR(-0.8660254, z, 1e-6);
+            EXPECT_EQ(SDLHost::kTiltLeft, host.GetTiltKeys());
+            Push(Key(SDL_KEYUP, SDL_SCANCODE_LEFT));
+            Push(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f));
+            break;
+        }
+        case 3: {
+            ASSERT_TRUE(NewestTilt(accelerometer, x, y, z));
+            EXPECT_NEAR(0.0, x, 1e-6);
+            EXPECT_NEAR(0.0, y, 1e-6);
+            EXPECT_NEAR(-1.0, z, 1e-6);
+            const std::vector<std::string> expected = {Text<qx::PointerPressEvent>(512, 192, 0)};
+            EXPECT_EQ(expected, touches.Take());
+            Push(Window(host, SDL_WINDOWEVENT_FOCUS_LOST));
+            break;
+        }
+        case 4: {
+            // The finger still down is cancelled with the focus.
+            const std::vector<std::string> expected = {Text<qx::PointerCancelEvent>(512, 192, 0)};
+            EXPECT_EQ(expected, touches.Take());
+            EXPECT_EQ(State::kInactive, runtime.GetApplication().GetState());
+            Push(Window(host, SDL_WINDOWEVENT_FOCUS_GAINED));
+            break;
+        }
+        case 5:
+            EXPECT_EQ(State::kActive, runtime.GetApplication().GetState());
+            Push(Window(host, SDL_WINDOWEVENT_MINIMIZED));
+            break;
+        case 6:
+            EXPECT_EQ(State::kBackground, runtime.GetApplication().GetState());
+            // Focus alone does not bring a minimised window back.
+            Push(Window(host, SDL_WINDOWEVENT_FOCUS_GAINED));
+            break;
+        case 7:
+            EXPECT_EQ(State::kBackground, runtime.GetApplication().GetState());
+            Push(Window(host, SDL_WINDOWEVENT_RESTORED));
+            break;
+        case 8:
+            EXPECT_EQ(State::kActive, runtime.GetApplication().GetState());
+            Push(Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+            break;
+        default:
+            break;
+        }
+    };
+    SDLHost host(options);
+
+    EXPECT_EQ(SDLHost::kExitOk, host.Run());
+
+    EXPECT_EQ(9, step);  // Escape ended the run at the next turn
+    const std::vector<std::string> expected = {"activate", "deactivate", "activate", "deactivate", "suspend",
+                                               "resume",   "activate",   "deactivate", "suspend",  "destroy"};
+    EXPECT_EQ(expected, application.GetCalls());
+}
+
+TEST(SDLHostTest, TheFrameLimitEndsARunThatAsksForNoExit)
+{
+    QX_NEED_DISPLAY();
+    TestApplication application(0);
+    SDLHost::Options options;
+    options.frameLimit = 5;
+    options.services = ServicesFor(application);
+    SDLHost host(options);
+    EXPECT_EQ(SDLHost::kExitOk, host.Run());
+    EXPECT_EQ(5u, host.GetTurnCount());
+    EXPECT_EQ(nullptr, host.GetRuntime());
+    const std::vector<std::string> expected = {"activate", "deactivate", "suspend", "destroy"};
+    EXPECT_EQ(expected, application.GetCalls());
+}
+
+TEST(SDLHostTest, AWindowThatCannotOpenFailsTheRunWithoutStartingTheApplication)
+{
+    QX_NEED_DISPLAY();
+    TestApplication application(0);
+    SDLHost::Options options;
+    options.windowWidth = 0;
+    options.services = ServicesFor(application);
+    SDLHost host(options);
+    EXPECT_EQ(SDLHost::kExitFailed, host.Run());
+    EXPECT_TRUE(application.GetCalls().empty());
+    EXPECT_FALSE(qx::DisplayRefresh::IsAvailable());
+}
+
+TEST(SDLGLESSurfaceTest, AFrameIsShownFromAnotherThreadOnlyOnceTheContextIsLetGo)
+{
+    QX_NEED_DISPLAY();
+    WindowRecorder recorder;
+    TestApplication application(0);
+    SDLHost::Options options;
+    options.frameLimit = kTurnLimit;
+    options.windowObserver = recorder.Callback();
+    options.services = ServicesFor(application);
+    std::unique_ptr<SDLGLESSurface> surface;
+    PortraitPainter painter;
+    options.onTurn = [&](SDLHost& host) {
+        host.RequestExit();
+        std::unique_ptr<qx::gles::GLESSurface> made = qx::gles::GLESSurfaceFactory::Create();
+        surface.reset(dynamic_cast<SDLGLESSurface*>(made.get()));
+        ASSERT_NE(nullptr, surface);
+        made.release();
+        EXPECT_EQ(768.0f, surface->GetWidth());
+        EXPECT_EQ(1024.0f, surface->GetHeight());
+        EXPECT_FALSE(surface->HasContentScale());
+        EXPECT_EQ(768, surface->GetPixelWidth());
+        EXPECT_EQ(1024, surface->GetPixelHeight());
+
+        std::promise<void> drawn, letGo;
+        std::future<void> letGoFuture = letGo.get_future();
+        bool built = false;
+        std::thread game([&] {
+            EXPECT_FALSE(surface->CreateContext(2));  // the engine draws with ES 1.1 only
+            EXPECT_TRUE(surface->CreateContext(1));
+            EXPECT_TRUE(surface->IsCurrent());
+            built = painter.Build(*surface);
+            painter.Paint(0.0f, 1.0f, 0.0f, false);
+            drawn.set_value();
+            letGoFuture.wait();
+            surface->ReleaseCurrent();
+            EXPECT_FALSE(surface->IsCurrent());
+        });
+        drawn.get_future().wait();
+        // Safe mode's hand-over while the game thread keeps its context.
+        EXPECT_FALSE(surface->IsCurrent());
+        EXPECT_FALSE(surface->PresentRenderbuffer());
+        EXPECT_EQ(0u, host.GetPresentedFrameCount());
+        letGo.set_value();
+        game.join();
+        ASSERT_TRUE(built);
+
+        // The frame buffer stays bound in the context between threads.
+        EXPECT_TRUE(surface->PresentRenderbuffer());
+        EXPECT_FALSE(surface->IsCurrent());  // let go again for the game thread
+        EXPECT_EQ(1u, host.GetPresentedFrameCount());
+        const WindowFrame frame = recorder.Last();
+        ASSERT_EQ(1024, frame.width);
+        ASSERT_EQ(768, frame.height);
+        EXPECT_EQ(kGreen, frame.PixelAt(0, 0));
+        EXPECT_EQ(kGreen, frame.PixelAt(512, 384));
+        EXPECT_EQ(kGreen, frame.PixelAt(1023, 767));
+    };
+    SDLHost host(options);
+    EXPECT_EQ(SDLHost::kExitOk, host.Run());
+    ASSERT_NE(nullptr, surface);
+
+    // A surface that outlives the window shows nothing more.
+    ASSERT_TRUE(surface->MakeCurrent());
+    painter.Bind();
+    EXPECT_FALSE(surface->PresentRenderbuffer());
+    EXPECT_EQ(1u, host.GetPresentedFrameCount());
+
+    painter.Destroy();
+    surface->DestroyContext();
+    EXPECT_FALSE(surface->HasContext());
+    EXPECT_FALSE(surface->IsCurrent());
+    EXPECT_FALSE(surface->PresentRenderbuffer());
+    EXPECT_FALSE(surface->AllocateRenderbufferStorage());
+    surface.reset();
+}
+
+}  // namespace
