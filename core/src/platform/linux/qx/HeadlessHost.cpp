@@ -1,12 +1,16 @@
 #include "platform/linux/qx/HeadlessHost.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/linux/qx/HostRuntime.h"
 #include "platform/linux/qx/HostWindow.h"
+#include "platform/linux/qx/M3GApplication.h"
 #include "platform/linux/qx/NativeView.h"
 #include "platform/linux/qx/gles/GLESSurface.h"
 #include "platform/linux/qx/gles/HeadlessGLESSurface.h"
+#include "qx/IApplication.h"
 #include "qx/Orientation.h"
 #include "qx/Platform.h"
 #include "qx/log/LogBuffer.h"
@@ -157,8 +161,10 @@ int HeadlessHost::Run()
         } else {
             // Nothing is drawn while inactive: the host counts the frame.
             runtime.RunPending();
-            InternalAdvance();
-            InternalRunCommands(m_Frame);
+            if (!InternalIsActive()) {
+                InternalAdvance();
+                InternalRunCommands(m_Frame);
+            }
         }
     }
     if (!m_Terminated) {
@@ -183,10 +189,18 @@ void HeadlessHost::OnGameFrame(int width, int height, const std::vector<uint8_t>
     frame->height = height;
     frame->rgbaBottomUp = rgbaBottomUp;
     uint64_t index = 0;
+    bool freeRun = false;
     {
         std::lock_guard<std::mutex> guard(m_Lock);
         index = ++m_Posted;
+        freeRun = m_FreeRun;
     }
+    // A frame drawn while the host works through a step of the life cycle
+    // is not one of the run's: how many the game thread gets to draw then
+    // depends on the machine, and counting them would move every later
+    // command.
+    if (freeRun)
+        return;
     HostRuntime* runtime = m_Runtime;
     if (!runtime || !runtime->GetMainThreadQueue().Post([this, frame, index] { InternalHandleFrame(frame, index); }))
         return;
@@ -262,18 +276,48 @@ bool HeadlessHost::InternalRunCommands(int32_t frame)
     return ok;
 }
 
-bool HeadlessHost::InternalLifeCycle(bool (*step)(HostRuntime&), const char* name)
+bool HeadlessHost::InternalLifeCycle(bool (*step)(HostRuntime&), const char* name, bool waitsForGame)
 {
-    // The main thread may now wait for the frame lock or for the game
-    // thread to park: the game thread must not wait for the host meanwhile.
-    InternalSetFreeRun(true);
+    // A step that waits for the frame lock or for the game thread to park
+    // must not find the game thread waiting for the host meanwhile. The
+    // others (becoming active, the foreground) wait for nothing: the game
+    // thread keeps its pace with the host through them.
+    if (waitsForGame)
+        InternalSetFreeRun(true);
     m_InLifeCycle = true;
-    const bool ok = step(*m_Runtime);
+    bool ok = step(*m_Runtime);
+    // The game thread sees a deactivation at its next tick; the run goes on
+    // only once it has, so the same frames pass between the same commands
+    // however the threads are scheduled.
+    if (ok && step == &ResignStep)
+        ok = InternalWaitForPark();
     m_InLifeCycle = false;
-    InternalSetFreeRun(false);
+    if (waitsForGame)
+        InternalSetFreeRun(false);
     if (!ok)
         QX_LOG(log::error) << "HeadlessHost: \"" << name << "\" was refused\n";
     return ok;
+}
+
+bool HeadlessHost::InternalWaitForPark()
+{
+    IApplication* application = m_Options.services.getApplication ? m_Options.services.getApplication() : nullptr;
+    M3GApplication* frame = dynamic_cast<M3GApplication*>(application);
+    if (!frame)
+        return true;  // an application of its own kind: nothing to wait for
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_Options.stallMilliseconds);
+    for (;;) {
+        const int32_t state = frame->GetState();
+        if (state == M3GApplication::kStateParked || state == M3GApplication::kStateSuspended ||
+            state == M3GApplication::kStateDestroyed || frame->IsGameThreadEnded())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline) {
+            QX_LOG(log::error) << "HeadlessHost: the game thread did not stop after the resignation\n";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool HeadlessHost::InternalRunCommand(const HostScriptCommand& command)
@@ -326,15 +370,15 @@ bool HeadlessHost::InternalRunCommand(const HostScriptCommand& command)
         QX_LOG(log::info) << "HeadlessHost: line " << command.line << ": no text field for typed text\n";
         return true;
     case C::kResign:
-        return InternalLifeCycle(&ResignStep, "resign");
+        return InternalLifeCycle(&ResignStep, "resign", true);
     case C::kActive:
-        return InternalLifeCycle(&ActiveStep, "active");
+        return InternalLifeCycle(&ActiveStep, "active", false);
     case C::kBackground:
-        return InternalLifeCycle(&BackgroundStep, "background");
+        return InternalLifeCycle(&BackgroundStep, "background", true);
     case C::kForeground:
-        return InternalLifeCycle(&ForegroundStep, "foreground");
+        return InternalLifeCycle(&ForegroundStep, "foreground", false);
     case C::kTerminate: {
-        const bool ok = InternalLifeCycle(&TerminateStep, "terminate");
+        const bool ok = InternalLifeCycle(&TerminateStep, "terminate", true);
         m_Terminated = true;
         return ok;
     }

@@ -81,7 +81,9 @@ private:
     void InternalAdvance();
     bool InternalRunCommands(int32_t frame);
     bool InternalRunCommand(const HostScriptCommand& command);
-    bool InternalLifeCycle(bool (*step)(HostRuntime&), const char* name);
+    bool InternalLifeCycle(bool (*step)(HostRuntime&), const char* name, bool waitsForGame);
+    // After a resignation: until the game thread has parked.
+    bool InternalWaitForPark();
     void InternalRelease(uint64_t frame);
     void InternalSetFreeRun(bool on);
     bool InternalWriteSnapshot(const std::string& name);
