@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MenuFixture.h"
+#include "qx/Layer.h"
 #include "qx/debug/DebugMenuConsole.h"
 
 namespace {
@@ -174,6 +175,20 @@ TEST_F(WhitelistTest, OnlyEntriesUnderAWhitelistedPrefixAreListed)
         std::exit(everything && prefix && hidden && items ? 0 : 1);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DebugMenuLayerTest, OneLayerUntilReleasedThatPassesEveryEventOn)
+{
+    boost::shared_ptr<qx::Layer> layer = qx::debug::DebugMenu::GetDebugMenuLayer();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer, qx::debug::DebugMenu::GetDebugMenuLayer());
+    EXPECT_FALSE(layer->ReceivesEvents());
+    EXPECT_FALSE(layer->IsOpaque());
+    qx::debug::DebugMenu::ReleaseDebugMenuLayer();
+    // The menu's hold is gone; a holder keeps its layer, a new one is made.
+    EXPECT_EQ(1, layer.use_count());
+    EXPECT_NE(layer, qx::debug::DebugMenu::GetDebugMenuLayer());
+    qx::debug::DebugMenu::ReleaseDebugMenuLayer();
 }
 
 }  // namespace
