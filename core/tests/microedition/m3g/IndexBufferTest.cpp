@@ -6,19 +6,13 @@
 #include <vector>
 
 #include "microedition/ReferenceCountedPointer.h"
+#include "support/IntArray.h"
 
 namespace {
 
 using IndexPtr = midp::ReferenceCountedPointer<m3g::IndexBuffer>;
 
-midp::array<int> Ints(std::initializer_list<int> values)
-{
-    midp::array<int> out(static_cast<int>(values.size()));
-    int i = 0;
-    for (int v : values)
-        out[i++] = v;
-    return out;
-}
+using qx::testsupport::Ints;
 
 std::vector<int> AllIndices(const m3g::IndexBuffer& buffer)
 {

@@ -9,6 +9,8 @@
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "support/Captured.h"
+#include "support/IntArray.h"
 
 namespace {
 
@@ -19,14 +21,7 @@ using ArrayPtr = MeshUtil::VertexArrayPtr;
 constexpr int kTriangles = m3g::IndexBuffer::kTriangles;
 constexpr int kLines = m3g::IndexBuffer::kLines;
 
-midp::array<int> Ints(std::initializer_list<int> values)
-{
-    midp::array<int> out(static_cast<int>(values.size()));
-    int i = 0;
-    for (int v : values)
-        out[i++] = v;
-    return out;
-}
+using qx::testsupport::Ints;
 
 IndexPtr Explicit(int type, int primitives, std::initializer_list<int> indices)
 {
@@ -62,14 +57,6 @@ std::vector<std::pair<int, int>> Ranges(const IndexPtr& buffer)
     return out;
 }
 
-// Runs fn with standard error captured and returns what the log wrote.
-template <class Fn>
-std::string Logged(Fn fn)
-{
-    ::testing::internal::CaptureStderr();
-    fn();
-    return ::testing::internal::GetCapturedStderr();
-}
 
 // ---------------------------------------------------------------- joining
 
@@ -124,7 +111,7 @@ TEST(MeshUtilConcatTest, BuffersThatCannotBeJoinedGiveNothingAndStayApartQuietly
     };
     for (const Case& c : cases) {
         IndexPtr joined;
-        const std::string log = Logged([&] { joined = MeshUtil::ConcatIndexBuffers(c.first, c.second); });
+        const std::string log = qx::testsupport::CapturedStderr([&] { joined = MeshUtil::ConcatIndexBuffers(c.first, c.second); });
         EXPECT_FALSE(joined) << c.name;
         // Keeping buffers apart is the draw cache's normal business.
         EXPECT_EQ("", log) << c.name;
@@ -137,7 +124,7 @@ TEST(MeshUtilConcatTest, MissingBuffersAreRefusedWithALogLine)
     const IndexPtr pairs[][2] = {{IndexPtr(), some}, {some, IndexPtr()}, {IndexPtr(), IndexPtr()}};
     for (const auto& pair : pairs) {
         IndexPtr joined;
-        const std::string log = Logged([&] { joined = MeshUtil::ConcatIndexBuffers(pair[0], pair[1]); });
+        const std::string log = qx::testsupport::CapturedStderr([&] { joined = MeshUtil::ConcatIndexBuffers(pair[0], pair[1]); });
         EXPECT_FALSE(joined);
         EXPECT_NE(std::string::npos, log.find("MeshUtil")) << log;
     }
@@ -152,7 +139,7 @@ TEST(MeshUtilConcatTest, ABufferWithoutAPrimitiveCountIsRefusedWithALogLine)
 
     IndexPtr joined;
     const std::string log =
-        Logged([&] { joined = MeshUtil::ConcatIndexBuffers(Explicit(kTriangles, 1, {3, 4, 5}), uncounted); });
+        qx::testsupport::CapturedStderr([&] { joined = MeshUtil::ConcatIndexBuffers(Explicit(kTriangles, 1, {3, 4, 5}), uncounted); });
     EXPECT_FALSE(joined);
     EXPECT_NE(std::string::npos, log.find("MeshUtil")) << log;
 }
@@ -242,7 +229,7 @@ TEST(MeshUtilOffsetTest, IndicesLeavingSixteenBitsAndBrokenStripsAreRefusedWithA
     };
     for (const Case& c : cases) {
         IndexPtr copy;
-        const std::string log = Logged([&] { copy = MeshUtil::DuplicateOffsetIndexBuffer(c.source, c.offset); });
+        const std::string log = qx::testsupport::CapturedStderr([&] { copy = MeshUtil::DuplicateOffsetIndexBuffer(c.source, c.offset); });
         EXPECT_FALSE(copy) << c.name;
         EXPECT_NE(std::string::npos, log.find("MeshUtil")) << c.name << ": " << log;
     }
@@ -364,7 +351,7 @@ TEST(MeshUtilScaleAndBiasTest, ShortOutputOrMissingArgumentsAreRefusedWithALogLi
         for (float& v : out)
             v = -7.0f;
         bool done = true;
-        const std::string log = Logged([&] { done = MeshUtil::ApplyScaleAndBias(out, c.array, c.scaleAndBias); });
+        const std::string log = qx::testsupport::CapturedStderr([&] { done = MeshUtil::ApplyScaleAndBias(out, c.array, c.scaleAndBias); });
         EXPECT_FALSE(done) << c.name;
         EXPECT_NE(std::string::npos, log.find("MeshUtil")) << c.name << ": " << log;
         for (float v : out)

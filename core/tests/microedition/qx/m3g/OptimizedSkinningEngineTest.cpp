@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "microedition/ReferenceCountedPointer.h"
+#include "support/Captured.h"
 
 namespace {
 
@@ -89,13 +90,6 @@ std::vector<float> Skin(const SkinInput& input, const Bones& bones, bool normals
     return out;
 }
 
-template <class Fn>
-std::string Logged(Fn fn)
-{
-    ::testing::internal::CaptureStderr();
-    fn();
-    return ::testing::internal::GetCapturedStderr();
-}
 
 // ---------------------------------------------------------------- blending
 
@@ -297,7 +291,7 @@ TEST(OptimizedSkinningEngineTest, BonesLeftInTheGrownPaletteAreNotUsable)
     std::vector<float> out = Untouched(1);
 
     bool done = true;
-    const std::string log = Logged([&] { done = OptimizedSkinningEngine::ProcessSkin(out.data(), 3, 0, 1, 1); });
+    const std::string log = qx::testsupport::CapturedStderr([&] { done = OptimizedSkinningEngine::ProcessSkin(out.data(), 3, 0, 1, 1); });
 
     EXPECT_FALSE(done);
     EXPECT_NE(std::string::npos, log.find("bone 5")) << log;
@@ -357,7 +351,7 @@ TEST(OptimizedSkinningEngineTest, BadInputIsRefusedWithALogLineAndNothingWritten
             OptimizedSkinningEngine::SetInput(c.vectors, c.indices, c.weights);
             std::vector<float> out(16, kUntouched);
             bool done = true;
-            const std::string log = Logged([&] {
+            const std::string log = qx::testsupport::CapturedStderr([&] {
                 done = normals ? OptimizedSkinningEngine::ProcessSkinNormal(out.data(), c.outputFloats, c.first,
                                                                             c.count, c.influences)
                                : OptimizedSkinningEngine::ProcessSkin(out.data(), c.outputFloats, c.first, c.count,
@@ -385,11 +379,11 @@ TEST(OptimizedSkinningEngineTest, NoOutputOrNoPaletteIsRefusedWithALogLine)
     ASSERT_TRUE(OptimizedSkinningEngine::SetMatrixPalette(&one));
     input.Use();
     bool done = true;
-    std::string log = Logged([&] { done = OptimizedSkinningEngine::ProcessSkin(nullptr, 3, 0, 1, 1); });
+    std::string log = qx::testsupport::CapturedStderr([&] { done = OptimizedSkinningEngine::ProcessSkin(nullptr, 3, 0, 1, 1); });
     EXPECT_FALSE(done);
     EXPECT_NE(std::string::npos, log.find("OptimizedSkinningEngine")) << log;
 
-    log = Logged([&] { done = OptimizedSkinningEngine::SetMatrixPalette(nullptr); });
+    log = qx::testsupport::CapturedStderr([&] { done = OptimizedSkinningEngine::SetMatrixPalette(nullptr); });
     EXPECT_FALSE(done);
     EXPECT_NE(std::string::npos, log.find("OptimizedSkinningEngine")) << log;
     // The refused list left the palette as it was.
@@ -398,7 +392,7 @@ TEST(OptimizedSkinningEngineTest, NoOutputOrNoPaletteIsRefusedWithALogLine)
     const Bones none;
     ASSERT_TRUE(OptimizedSkinningEngine::SetMatrixPalette(&none));
     std::vector<float> out = Untouched(1);
-    log = Logged([&] { done = OptimizedSkinningEngine::ProcessSkin(out.data(), 3, 0, 1, 1); });
+    log = qx::testsupport::CapturedStderr([&] { done = OptimizedSkinningEngine::ProcessSkin(out.data(), 3, 0, 1, 1); });
     EXPECT_FALSE(done);
     EXPECT_NE(std::string::npos, log.find("without bone matrices")) << log;
     EXPECT_EQ(Untouched(1), out);
