@@ -87,6 +87,13 @@ M3GRecord ImmutableImage(uint32_t format, uint32_t width, uint32_t height, const
     return r;
 }
 
+// Texture over an image: black blend colour, replace, repeat both ways,
+// base level only, nearest filtering.
+M3GRecord PlainTexture(uint32_t image)
+{
+    return M3GRecord().Object3D().NoTransform().Ref(image).U8(0).U8(0).U8(0).U8(228).U8(241).U8(241).U8(208).U8(210);
+}
+
 // Strip array with 16-bit explicit indices.
 M3GRecord ExplicitStrips(const std::vector<uint32_t>& indices, const std::vector<int32_t>& strips)
 {
@@ -187,8 +194,7 @@ TEST_F(LoaderTest, RecordsAcrossSectionsShareOneIndexSpace)
     file.AddHeader();
     const uint32_t image = file.Add(kImage, ImmutableImage(96, 1, 1, "\x7f"));
     file.NewSection();
-    file.Add(kTexture, M3GRecord().Object3D().NoTransform().Ref(image).U8(0).U8(0).U8(0).U8(228).U8(241).U8(241).U8(
-                           208).U8(210));
+    file.Add(kTexture, PlainTexture(image));
     const ObjectList roots = LoadBytes(file.Build());
     ASSERT_EQ(1u, roots.size());
     m3g::Texture2D* texture = As<m3g::Texture2D>(roots, 0);
@@ -753,9 +759,7 @@ std::string WellFormedModel()
     const uint32_t strips = file.Add(kStrips, ExplicitStrips({0, 1, 2}, {3}));
     const uint32_t image = file.Add(kImage, ImmutableImage(100, 2, 2, std::string(16, '\x40')));
     file.NewSection();
-    const uint32_t texture = file.Add(
-        kTexture, M3GRecord().Object3D().NoTransform().Ref(image).U8(0).U8(0).U8(0).U8(228).U8(241).U8(241).U8(208).U8(
-                      210));
+    const uint32_t texture = file.Add(kTexture, PlainTexture(image));
     const uint32_t appearance =
         file.Add(kAppearance, M3GRecord().Object3D().I8(0).Ref(0).Ref(0).Ref(0).Ref(0).U32(1).Ref(texture));
     const uint32_t submesh = file.Add(kSubmesh, M3GRecord().Object3D().Ref(strips).Ref(appearance));
@@ -909,8 +913,7 @@ TEST_F(LoaderTest, ShortPixelDataDropsTheImage)
 {
     M3GBuilder file;
     const uint32_t image = file.Add(kImage, ImmutableImage(100, 4, 4, "only a few bytes"));
-    file.Add(kTexture, M3GRecord().Object3D().NoTransform().Ref(image).U8(0).U8(0).U8(0).U8(228).U8(241).U8(241).U8(
-                           208).U8(210));
+    file.Add(kTexture, PlainTexture(image));
     const ObjectList roots = LoadBytes(file.Build());
     ASSERT_EQ(1u, roots.size());
     m3g::Texture2D* texture = As<m3g::Texture2D>(roots, 0);
