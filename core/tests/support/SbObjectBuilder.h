@@ -1,0 +1,68 @@
+#pragma once
+// Builds whole ".sb" databases of records from the format tables, over
+// SbBuilder: structured records (each with a struct definition of its own,
+// named by the record type), unstructured records and arrays of object
+// references. Placement follows the writer's rules (unstructured objects
+// at even offsets, arrays at multiples of 4, struct bodies and values at
+// their alignment), so the bytes read like a real file without going
+// through the database's own writer.
+//
+//   SbObjectBuilder db;                      // object 0: the unstructured root
+//   const int asset = db.Record("Asset");
+//   db.Ref(SbObjectBuilder::kRoot, "asset", asset);
+//   db.Ref(asset, "items", db.Array({db.Record("Item")}));
+//   const auto bytes = db.Build();
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/SbBuilder.h"
+
+namespace support {
+
+class SbObjectBuilder {
+public:
+    using Bytes = SbBuilder::Bytes;
+    static constexpr int kRoot = 0;
+    static constexpr int kNoObject = -1;
+
+    SbObjectBuilder();
+
+    // New objects; each returns its object index.
+    int Record(const std::string& typeName);
+    int Bag();
+    int Array(const std::vector<int>& objects);
+
+    // Fields of a record or bag, in the order given (text as UTF-8).
+    SbObjectBuilder& String(int object, const std::string& key, const std::string& value);
+    SbObjectBuilder& Int(int object, const std::string& key, int32_t value);
+    SbObjectBuilder& Float(int object, const std::string& key, float value);
+    // An object reference (to a record, a bag or an array); kNoObject for none.
+    SbObjectBuilder& Ref(int object, const std::string& key, int target);
+
+    Bytes Build() const;
+    // The same bytes as text, as the in-memory file system stores files.
+    std::string BuildString() const;
+
+private:
+    enum Kind { kStructured, kUnstructured, kArray };
+    struct Field {
+        std::string key;
+        uint16_t kind;
+        std::string text;
+        uint32_t bits;
+    };
+    struct Object {
+        Kind kind;
+        std::string typeName;
+        std::vector<Field> fields;
+        std::vector<int> elements;
+    };
+
+    SbObjectBuilder& Add(int object, Field field);
+
+    std::vector<Object> m_Objects;
+};
+
+}  // namespace support
