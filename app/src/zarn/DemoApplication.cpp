@@ -2,6 +2,7 @@
 
 #include "microedition/m3g/Loader.h"
 #include "qx/LayerStack.h"
+#include "zarn/ComponentTypes.h"
 
 namespace zarn {
 
@@ -26,6 +27,8 @@ DemoApplication::DemoApplication()
     m_Mover->AddRectangle({0.0f, 704.0f, 64.0f, 32.0f, kYellow});
     m_Mover->SetDrift(kMoverPointsPerSecond);
     m3g::Loader::SetDefaultObjectCache(&m_ObjectCache);
+    RegisterComponentTypes();
+    m_SceneLayer.reset(new SceneLayer);
 }
 
 DemoApplication::~DemoApplication()
@@ -41,6 +44,7 @@ void DemoApplication::OnCreate()
         stack->Push(m_Background);
         stack->Push(m_Rectangles);
         stack->Push(m_Mover);
+        stack->Push(m_SceneLayer);
     }
 }
 

@@ -21,6 +21,7 @@ namespace {
 constexpr uint32_t kRed = 0xFF0000FFu;  // MemoryFrameSink's 0xRRGGBBAA
 constexpr uint32_t kBlue = 0x0000FFFFu;
 constexpr uint32_t kGreen = 0x00FF00FFu;
+constexpr uint32_t kCyan = 0x00FFFFFFu;
 
 // Sees every event the layer stack offers and passes it on.
 class RecordingLayer : public qx::Layer {
@@ -140,6 +141,28 @@ TEST(DemoApplicationTest, TenFramesShowTheBlueRectangleOnRedUpright)
         EXPECT_EQ(p.colour, frame.PixelAt(p.x, p.y)) << "at (" << p.x << ", " << p.y << ")";
 
     EXPECT_EQ((std::vector<std::string>{"create", "activate"}), run.hooks);
+}
+
+// The component scene at the top right: the pivot at clip (0.75, 0.7), that
+// is (896, 115) on the screen, with a blade 0.12 to its right that turns a
+// quarter of the way round in a second of game time.
+TEST(DemoApplicationTest, TheComponentSceneTurnsWithTheGamesTime)
+{
+    HeadlessRun run;
+    run.Run("", 61);
+    ASSERT_EQ(0, run.result);
+    ASSERT_EQ(61u, run.sink.GetFrames().size());
+    const qx::MemoryFrameSink::Frame& first = run.sink.GetFrames().front();
+    const qx::MemoryFrameSink::Frame& turned = run.sink.GetFrames().back();
+    // Right of the pivot at first (scaled by the aspect, 0.09 of the half
+    // width: 46 points), above it a second later (0.12 of the half height).
+    EXPECT_EQ(kCyan, first.PixelAt(942, 115));
+    EXPECT_EQ(kRed, first.PixelAt(896, 69));
+    EXPECT_EQ(kCyan, turned.PixelAt(896, 69));
+    EXPECT_EQ(kRed, turned.PixelAt(942, 115));
+    // The pivot itself lies between the blades.
+    EXPECT_EQ(kRed, first.PixelAt(896, 115));
+    EXPECT_EQ(kRed, turned.PixelAt(896, 115));
 }
 
 TEST(DemoApplicationTest, ALifeCycleTripReachesTheLayersInOrderAndTerminates)

@@ -17,9 +17,15 @@
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/World.h"
 #include "qx/Orientation.h"
 #include "qx/QXString.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
+#include "qx/componentsold/cameras/CameraComponent.h"
+#include "qx/componentsold/m3g/MeshComponent.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/debug/DebugMenu.h"
 #include "qx/debug/LineGraphics.h"
 #include "qx/log/LogBuffer.h"
@@ -156,6 +162,18 @@ void Renderer::SetCamera(Camera* camera, const Transform* cameraToWorld)
     SetProjectionAndViewTransform(m_ProjectionTransform.GetMatrix4(), m_ViewTransform.GetMatrix4());
 }
 
+void Renderer::SetCamera(const qx::componentsold::component_ptr<qx::componentsold::cameras::CameraComponent>& camera,
+                         const Vectormath::Aos::Matrix4& projection, const Vectormath::Aos::Matrix4& cameraToWorld,
+                         const Vectormath::Aos::Matrix4& view)
+{
+    midp::AssignCounted(m_Camera, static_cast<Camera*>(nullptr));
+    m_ProjectionTransform.SetMatrix(projection);
+    m_CameraTransform.SetMatrix(cameraToWorld);
+    m_ViewTransform.SetMatrix(view);
+    m_ScopeMask = (camera && camera->GetCamera()) ? camera->GetCamera()->GetScope() : kAllScopes;
+    SetProjectionAndViewTransform(projection, view);
+}
+
 Camera* Renderer::GetCamera(Transform* cameraToWorld) const
 {
     if (cameraToWorld)
@@ -194,6 +212,55 @@ void Renderer::Render(const Node* node, const Transform* parent)
         CompileRenderableNodeList(m_RenderList, node, parent, m_ScopeMask);
     Render(m_RenderList);
     m_RenderList.clear();
+}
+
+void Renderer::Render(const boost::shared_ptr<qx::componentsold::Scene>& scene)
+{
+    if (!scene)
+        return;
+    m_RenderList.clear();
+    AddSceneToRenderNodeList(m_RenderList, *scene, true, false);
+    Render(m_RenderList);
+    m_RenderList.clear();
+}
+
+void Renderer::Render(const World* world, const boost::shared_ptr<qx::componentsold::Scene>& scene)
+{
+    m_RenderList.clear();
+    if (world)
+        CompileRenderableNodeList(m_RenderList, world, nullptr, m_ScopeMask);
+    if (scene)
+        AddSceneToRenderNodeList(m_RenderList, *scene, false, true);
+    Render(m_RenderList);
+    m_RenderList.clear();
+}
+
+void Renderer::AddSceneToRenderNodeList(RenderNodeList& list, const qx::componentsold::Scene& scene,
+                                        bool testRenderingSwitch, bool buildLabels)
+{
+    for (qx::componentsold::m3g::MeshComponent* component : scene.GetMeshes()) {
+        if (!component)
+            continue;
+        qx::componentsold::Actor* actor = component->GetActorPointer();
+        Mesh* mesh = component->GetMesh().get();
+        if (!actor || !actor->IsEnabled() || !component->IsVisible() || !component->IsParentVisible() || !mesh)
+            continue;
+        if (testRenderingSwitch && !mesh->IsRenderingEnabled())
+            continue;
+        // Every mesh component requires a transform; one removed by hand
+        // leaves nothing to place the mesh with.
+        qx::componentsold::transforms::TransformComponent* transform = actor->GetTransformComponent();
+        if (!transform)
+            continue;
+        const Vectormath::Aos::Matrix4& world = transform->GetWorldTransform();
+        mesh->PreRender(&m_CameraTransform, &m_ViewTransform, world);
+        AddToRenderNodeList(list, mesh, &world);
+        if (g_debugRenderList) {
+            QX_LOG(qx::log::trace) << "renderer: " << (buildLabels ? GetDisplayName(actor) : actor->GetName())
+                                   << (buildLabels ? GetTextureName(component) : qx::String()) << " "
+                                   << mesh->GetSubmeshCount() << " submeshes\n";
+        }
+    }
 }
 
 void Renderer::CompileRenderableNodeList(RenderNodeList& list, const Node* node, const Transform* parent,
@@ -553,6 +620,32 @@ void Renderer::RenderMergedRenderNodeList(const RenderNodeList& list)
     }
     if (first)
         FlushMergeRun(*first);
+}
+
+// ---------------------------------------------------------------- debug labels
+
+bool g_debugRenderList = false;
+
+qx::String GetDisplayName(qx::componentsold::Actor* actor)
+{
+    if (!actor)
+        return qx::String();
+    if (!actor->GetParent())
+        return actor->GetName();
+    return GetDisplayName(actor->GetParent()) + L"/" + actor->GetName();
+}
+
+qx::String GetTextureName(qx::componentsold::m3g::MeshComponent* component)
+{
+    // Any link of the chain may be missing: the label then names no image.
+    qx::String name;
+    const Mesh* mesh = component ? component->GetMesh().get() : nullptr;
+    const Appearance* appearance =
+        (mesh && mesh->GetSubmeshCount() > 0) ? dynamic_cast<const Appearance*>(mesh->GetAppearance(0)) : nullptr;
+    const Texture2D* texture = appearance ? appearance->GetTexture(0) : nullptr;
+    if (texture && texture->GetImage())
+        name = texture->GetImage()->GetName();
+    return L": [" + name + L"] ";
 }
 
 }  // namespace m3g

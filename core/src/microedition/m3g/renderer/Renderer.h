@@ -20,12 +20,25 @@
 #include "microedition/m3g/Transform.h"
 #include "microedition/m3g/renderer/SortedRenderNode.h"
 #include "qx/OrvoSTL.h"
+#include "qx/QXString.h"
 #include "qx/debug/DebugHUDValueInt.h"
 #include "qx/m3g/VBO.h"
 #include "vectormath/Matrix4.h"
 
 namespace qx {
 class Orientation;
+namespace componentsold {
+class Actor;
+class Scene;
+template <class T>
+class component_ptr;
+namespace cameras {
+class CameraComponent;
+}
+namespace m3g {
+class MeshComponent;
+}
+}  // namespace componentsold
 namespace debug {
 class LineGraphics;
 }  // namespace debug
@@ -88,6 +101,12 @@ public:
     // A null camera: identity projection, every scope. A null transform: the
     // camera sits at the world origin.
     virtual void SetCamera(Camera* camera, const Transform* cameraToWorld);
+    // A camera placed by its owner: the projection, the camera-to-world
+    // matrix and its inverse, the view, as the node form keeps them. The
+    // scope is the component camera's; the current node camera is released.
+    virtual void SetCamera(const qx::componentsold::component_ptr<qx::componentsold::cameras::CameraComponent>& camera,
+                           const Vectormath::Aos::Matrix4& projection, const Vectormath::Aos::Matrix4& cameraToWorld,
+                           const Vectormath::Aos::Matrix4& view);
     // The current camera; writes the camera-to-world matrix when asked.
     virtual Camera* GetCamera(Transform* cameraToWorld) const;
 
@@ -103,6 +122,12 @@ public:
     // A subtree with the current camera; the transform places the node's
     // children.
     virtual void Render(const Node* node, const Transform* parent);
+    // The mesh components registered with a component scene, each at its
+    // actor's world matrix, with the current camera.
+    virtual void Render(const boost::shared_ptr<qx::componentsold::Scene>& scene);
+    // A world's tree and a component scene's meshes in one sorted pass, with
+    // the current camera; neither sets the camera nor clears.
+    virtual void Render(const World* world, const boost::shared_ptr<qx::componentsold::Scene>& scene);
 
     virtual void Render(const VertexBuffer* vertices, const IndexBuffer* indices, const AppearanceBase* appearance,
                         float alpha, const MeshExtensions* extensions) = 0;
@@ -158,6 +183,10 @@ protected:
     // Depth first; a node whose rendering switch is off hides its subtree.
     void CompileRenderableNodeList(RenderNodeList& list, const Node* node, const Transform* parent, int32_t scope);
     void AddToRenderNodeList(RenderNodeList& list, const Mesh* mesh, const Vectormath::Aos::Matrix4* world);
+    // Lists the draws of the scene's shown mesh components; the mesh's own
+    // rendering switch counts only when asked to.
+    void AddSceneToRenderNodeList(RenderNodeList& list, const qx::componentsold::Scene& scene,
+                                  bool testRenderingSwitch, bool buildLabels);
     void SortRenderNodeList(RenderNodeList& list);
     void RenderRenderNodeList(const RenderNodeList& list);
     void RenderRenderNode(const SortedRenderNode& node);
@@ -208,5 +237,13 @@ private:
     midp::ReferenceCountedPointer<VertexArray> m_LineColours;
     int m_LineCapacity;
 };
+
+// Debugging aids for component scenes: the actor's names from its root
+// ("car/wheel"), and ": [image name] " of the texture on unit 0 of the mesh's
+// first submesh. With g_debugRenderList on, the scene passes write both for
+// every mesh component they draw to the trace channel.
+qx::String GetDisplayName(qx::componentsold::Actor* actor);
+qx::String GetTextureName(qx::componentsold::m3g::MeshComponent* mesh);
+extern bool g_debugRenderList;
 
 }  // namespace m3g

@@ -21,6 +21,10 @@
 #include "platform/opengles/qx/m3g/IFrameBuffer.h"
 #include "qx/Color.h"
 #include "qx/IRunLoop.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
+#include "qx/componentsold/m3g/MeshComponent.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/debug/LineGraphics.h"
 #include "qx/m3g/VBO.h"
 #include "support/GLTestContext.h"
@@ -185,6 +189,32 @@ TEST_F(BackEndTest, TextureUploadShowsTheTexels)
     EXPECT_EQ(Pixel(28, 28), 0xFFFFFFFFu);
     ASSERT_EQ(m_Renderer->DumpTextureNames().size(), 1u);
     EXPECT_EQ(m_Renderer->DumpTextureNames()[0].bytes, 16);
+}
+
+// A component scene reaches the screen at its actors' places: the red quad
+// is moved right by its actor, the disabled actor's green one is not drawn.
+TEST_F(BackEndTest, ComponentSceneIsDrawnAtTheActorsPlaces)
+{
+    namespace cs = qx::componentsold;
+    ClearTo(Argb(255, 0, 0, 0));
+    boost::shared_ptr<cs::Scene> scene(new cs::Scene());
+    boost::shared_ptr<cs::Actor> moved(new cs::Actor(L"moved"));
+    boost::shared_ptr<cs::Actor> off(new cs::Actor(L"off"));
+    moved->AddComponent(cs::component_ptr<cs::Component>(new cs::m3g::MeshComponent(
+        ReferenceCountedPointer<m3g::Mesh>(new m3g::Mesh(Quad(-0.25f, -0.25f, 0.25f, 0.25f), Triangles(2),
+                                                         Colour(1, 0, 0))))));
+    off->AddComponent(cs::component_ptr<cs::Component>(new cs::m3g::MeshComponent(
+        ReferenceCountedPointer<m3g::Mesh>(new m3g::Mesh(Quad(-1, -1, 1, 1), Triangles(2), Colour(0, 1, 0))))));
+    scene->AddRootActor(moved);
+    scene->AddRootActor(off);
+    moved->GetTransformComponent()->SetLocalPosition(Vectormath::Aos::Vector3(0.5f, 0.0f, 0.0f));
+    off->SetEnabled(false);
+
+    m_Renderer->Render(scene);
+    // Pixels read back as 0xRRGGBBAA.
+    EXPECT_EQ(Pixel(24, 16), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(8, 16), 0x000000FFu);
+    EXPECT_EQ(Pixel(16, 16), 0x000000FFu);
 }
 
 TEST_F(BackEndTest, LayersOrderBlendedDrawsOverOpaqueOnes)

@@ -1,0 +1,26 @@
+#include "zarn/ComponentTypes.h"
+
+#include "qx/componentsold/ComponentType.h"
+#include "qx/componentsold/ResettableComponent.h"
+#include "qx/componentsold/m3g/GroupComponent.h"
+#include "qx/componentsold/m3g/M3GAnimatorComponent.h"
+#include "qx/componentsold/m3g/MeshComponent.h"
+#include "qx/componentsold/m3g/NodeComponent.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
+
+namespace zarn {
+
+void RegisterComponentTypes()
+{
+    using qx::componentsold::ComponentType;
+    namespace cs = qx::componentsold;
+    // Cameras are made only by code and are not named here.
+    ComponentType::RegisterComponentType(cs::transforms::TransformComponent::Type());
+    ComponentType::RegisterComponentType(cs::ResettableComponent::Type());
+    ComponentType::RegisterComponentType(cs::m3g::NodeComponent::Type());
+    ComponentType::RegisterComponentType(cs::m3g::GroupComponent::Type());
+    ComponentType::RegisterComponentType(cs::m3g::MeshComponent::Type());
+    ComponentType::RegisterComponentType(cs::m3g::M3GAnimatorComponent::Type());
+}
+
+}  // namespace zarn

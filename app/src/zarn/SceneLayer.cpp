@@ -1,0 +1,100 @@
+#include "zarn/SceneLayer.h"
+
+#include <cmath>
+
+#include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/CompositingMode.h"
+#include "microedition/m3g/IndexBuffer.h"
+#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/VertexArray.h"
+#include "microedition/m3g/VertexBuffer.h"
+#include "microedition/m3g/renderer/Renderer.h"
+#include "qx/Timestep.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
+#include "qx/componentsold/m3g/MeshComponent.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
+
+namespace zarn {
+
+namespace {
+
+namespace cs = qx::componentsold;
+using Vectormath::Aos::Quat;
+using Vectormath::Aos::Vector3;
+
+constexpr int kQuadVertices = 6;
+constexpr int kQuadTriangles = 2;
+// The landscape screen's height over its width.
+constexpr float kScreenAspect = 768.0f / 1024.0f;
+constexpr float kDegreesToRadians = 0.017453294f;
+
+float Channel(uint32_t argb, int shift)
+{
+    return static_cast<float>((argb >> shift) & 0xFFu) / 255.0f;
+}
+
+}  // namespace
+
+SceneLayer::SceneLayer()
+    : qx::Layer("Scene"), m_Scene(new cs::Scene()), m_Look(new m3g::Appearance()), m_Flat(new m3g::CompositingMode())
+{
+    // Drawn over the flat picture whatever its depth.
+    m_Flat->SetDepthTestEnable(false);
+    m_Flat->SetDepthWriteEnable(false);
+    m_Look->SetCompositingMode(m_Flat.get());
+    m_Look->SetColor(Channel(kBladeColour, 16), Channel(kBladeColour, 8), Channel(kBladeColour, 0),
+                     Channel(kBladeColour, 24));
+
+    boost::shared_ptr<cs::Actor> stage(new cs::Actor(L"Stage"));
+    m_Pivot.reset(new cs::Actor(L"Pivot"));
+    // The transforms come with the first component that needs one; the stage
+    // and the pivot get theirs directly.
+    stage->AddComponent(cs::transforms::TransformComponent::Create());
+    m_Pivot->AddComponent(cs::transforms::TransformComponent::Create());
+    stage->AddChild(m_Pivot);
+    m_Pivot->AddChild(MakeBlade(L"BladeA", kBladeOffset));
+    m_Pivot->AddChild(MakeBlade(L"BladeB", -kBladeOffset));
+
+    cs::transforms::TransformComponent* place = stage->GetTransformComponent();
+    place->SetLocalPosition(Vector3(kPivotX, kPivotY, 0.0f));
+    place->SetLocalScale(Vector3(kScreenAspect, 1.0f, 1.0f));
+    m_Scene->AddRootActor(stage);
+}
+
+SceneLayer::~SceneLayer() {}
+
+boost::shared_ptr<cs::Actor> SceneLayer::MakeBlade(const wchar_t* name, float x)
+{
+    const float h = kBladeHalfSize;
+    const float p[kQuadVertices * 3] = {-h, -h, 0, h, -h, 0, h, h, 0, -h, -h, 0, h, h, 0, -h, h, 0};
+    midp::ReferenceCountedPointer<m3g::VertexArray> positions(
+        new m3g::VertexArray(kQuadVertices, 3, m3g::VertexArray::kFloat));
+    positions->Set(0, kQuadVertices, p);
+    midp::ReferenceCountedPointer<m3g::VertexBuffer> vertices(new m3g::VertexBuffer());
+    vertices->SetPositions(positions.get(), 1.0f, static_cast<const float*>(nullptr));
+    midp::ReferenceCountedPointer<m3g::IndexBuffer> triangles(
+        new m3g::IndexBuffer(m3g::IndexBuffer::kTriangles, kQuadTriangles, 0));
+    midp::ReferenceCountedPointer<m3g::Mesh> mesh(new m3g::Mesh(vertices.get(), triangles.get(), m_Look.get()));
+
+    boost::shared_ptr<cs::Actor> blade(new cs::Actor(name));
+    // The mesh component brings the blade's transform with it.
+    blade->AddComponent(cs::component_ptr<cs::Component>(new cs::m3g::MeshComponent(mesh)));
+    blade->GetTransformComponent()->SetLocalPosition(Vector3(x, 0.0f, 0.0f));
+    return blade;
+}
+
+bool SceneLayer::OnUpdate(const qx::Timestep& step)
+{
+    m_AngleDegrees = std::fmod(m_AngleDegrees + kTurnDegreesPerSecond * step.GetSeconds(), 360.0f);
+    m_Pivot->GetTransformComponent()->SetLocalRotation(Quat::rotationZ(m_AngleDegrees * kDegreesToRadians));
+    return false;
+}
+
+void SceneLayer::OnDraw(const boost::intrusive_ptr<m3g::Renderer>& renderer)
+{
+    renderer->SetCamera(nullptr, nullptr);
+    renderer->Render(m_Scene);
+}
+
+}  // namespace zarn

@@ -1,0 +1,42 @@
+#include "zarn/ComponentTypes.h"
+
+#include <gtest/gtest.h>
+
+#include "qx/componentsold/ComponentType.h"
+#include "qx/componentsold/ResettableComponent.h"
+#include "qx/componentsold/cameras/CameraComponent.h"
+#include "qx/componentsold/m3g/GroupComponent.h"
+#include "qx/componentsold/m3g/M3GAnimatorComponent.h"
+#include "qx/componentsold/m3g/MeshComponent.h"
+#include "qx/componentsold/m3g/NodeComponent.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
+
+namespace {
+
+namespace cs = qx::componentsold;
+
+TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
+{
+    zarn::RegisterComponentTypes();
+    struct Case {
+        const wchar_t* name;
+        const cs::ComponentType* type;
+    };
+    const Case cases[] = {
+        {L"TransformComponent", cs::transforms::TransformComponent::Type()},
+        {L"ResettableComponent", cs::ResettableComponent::Type()},
+        {L"NodeComponent", cs::m3g::NodeComponent::Type()},
+        {L"GroupComponent", cs::m3g::GroupComponent::Type()},
+        {L"MeshComponent", cs::m3g::MeshComponent::Type()},
+        {L"M3GAnimatorComponent", cs::m3g::M3GAnimatorComponent::Type()},
+        {L"Camera", nullptr},
+        {L"transformcomponent", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qx::StringToStdString(c.name));
+        EXPECT_EQ(cs::ComponentType::GetComponentType(c.name), c.type);
+    }
+    EXPECT_EQ(cs::cameras::CameraComponent::Type()->GetName(), L"Camera");
+}
+
+}  // namespace
