@@ -1,6 +1,7 @@
 #include "qx/componentsold/Actor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "qx/componentsold/Component.h"
 #include "qx/componentsold/ComponentType.h"
@@ -61,10 +62,17 @@ Actor::~Actor()
         if (!m_Children.empty() && m_Children.front() == child)
             m_Children.erase(m_Children.begin());
     }
-    // Components go in list order and are told nothing more.
-    for (owner_component_ptr& entry : m_Components)
-        entry.component.reset();
+    // Components go in list order and are told nothing more. The list and
+    // the caches are emptied first, so a component whose destructor asks
+    // this actor for a sibling finds none instead of a released entry.
+    ComponentList components(std::move(m_Components));
     m_Components.clear();
+    m_MeshComponent = nullptr;
+    m_GroupComponent = nullptr;
+    m_NodeComponent = nullptr;
+    m_TransformComponent = nullptr;
+    for (owner_component_ptr& entry : components)
+        entry.component.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -222,7 +230,7 @@ bool Actor::InternalAttachComponent(const component_ptr<Component>& component)
     const ActorPtr self = shared_from_this();
     // A component that already has an actor is owned by that actor's entry;
     // a second owning entry would delete it twice.
-    if (component->GetActorPointer()) {
+    if (component->GetActorPointer() || component->m_Owned) {
         const ComponentType* type = component->GetType();
         // The other actor may be gone already, so it is not asked for its path.
         QX_LOG(qx::log::warn) << "Actor: a " << (type ? type->GetName() : String())
@@ -240,6 +248,7 @@ bool Actor::InternalAttachComponent(const component_ptr<Component>& component)
 
     owner_component_ptr entry;
     entry.component = boost::shared_ptr<Component>(component.get());
+    component->m_Owned = true;
     entry.actor = self;
     m_Components.push_back(entry);
     component->OnAddedToActor(this);

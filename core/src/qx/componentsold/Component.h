@@ -71,7 +71,13 @@ public:
     static const ComponentType* Type();
 
 private:
+    friend class Actor;
+
     Actor* m_Actor;
+    // Set when an actor's entry takes ownership. A component whose
+    // OnAddedToActor keeps no actor is still refused by a second actor, whose
+    // entry would delete it a second time.
+    bool m_Owned = false;
 };
 
 }  // namespace componentsold

@@ -54,7 +54,7 @@ SceneDeserializer* SceneDeserializer::NewInstance(const String& path, qx::m3g::O
 }
 
 SceneDeserializer::SceneDeserializer(DatabasePtr database, qx::m3g::ObjectCache& cache)
-    : m_AssetCollection(cache), m_Scene(new Scene()), m_Database(database)
+    : m_Database(database), m_AssetCollection(cache), m_Scene(new Scene())
 {
     if (m_Database)
         m_Asset = m_Database->GetRoot().Get<serialization::Object>(L"asset");

@@ -128,13 +128,15 @@ private:
     bool InternalEnterRecord(const serialization::Object& record, int depth);
     void InternalLeaveRecord() { m_RecordChain.pop_back(); }
 
+    // First, so that it goes last: the destructor releases everything else
+    // before the database.
+    DatabasePtr m_Database;
     orvostl::vector<DeferredComponent> m_DeferredComponents;
     AssetCollection m_AssetCollection;
     boost::shared_ptr<Scene> m_Scene;
     serialization::Object m_Asset;
     ActorList m_RootActors;
     ActorPtr m_CurrentActor;
-    DatabasePtr m_Database;
     // The records being built, outermost first.
     orvostl::vector<serialization::Object> m_RecordChain;
 };

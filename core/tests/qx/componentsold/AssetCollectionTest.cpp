@@ -299,7 +299,9 @@ TEST_F(AssetCollectionTest, LoadedObjectsLiveAsLongAsTheCollection)
         AssetCollection assets(privateCache);
         raw = assets.GetM3GObject(L"/models/car.m3g", L"wheel").get();
         ASSERT_NE(nullptr, raw);
-        // No handle of ours holds the wheel now; the collection keeps it.
+        // The loader keeps only the file it read last: after another file
+        // nothing but the collection holds the wheel.
+        ASSERT_NE(nullptr, assets.GetM3GObject(L"/models/truck.m3g", L"cab").get());
         EXPECT_EQ(L"wheel", raw->GetName());
     }
 }
@@ -396,18 +398,20 @@ TEST_F(AssetCollectionTest, TheFilterDecidesEveryFileAndPath)
 
 TEST_F(AssetCollectionTest, TheFilterMayProbeTheSameCollection)
 {
-    // A level-of-detail style filter: use the "_lod" path when the file
-    // has it, else the path as asked.
+    // A substituting filter: the truck's file stands in for any path the
+    // requested file lacks, found by probing this same collection.
     AssetCollection assets(m_Cache);
     assets.SetAssetFilter(
         [](AssetCollection* collection, const String& file, const String& path, String& outFile, String& outPath) {
-            outFile = file;
             const AssetCollection::ObjectList roots = collection->GetM3GFile(file);
-            const String lod = path + L"_lod";
-            outPath = !roots.empty() && AssetCollection::FindM3GObject(roots.front(), lod) ? lod : path;
+            const bool has = !roots.empty() && AssetCollection::FindM3GObject(roots.front(), path);
+            outFile = has ? file : String(L"/models/truck.m3g");
+            outPath = path;
         });
     EXPECT_EQ(L"wheel", NameOf(assets.GetM3GObject(L"/models/car.m3g", L"wheel")));
+    EXPECT_EQ(L"cab", NameOf(assets.GetM3GObject(L"/models/car.m3g", L"cab")));
     EXPECT_EQ(1, m_Files->GetOpenCount(L"/models/car.m3g"));
+    EXPECT_EQ(1, m_Files->GetOpenCount(L"/models/truck.m3g"));
 }
 
 }  // namespace

@@ -27,6 +27,22 @@ public:
     void OnAddedToActor(Actor*) override {}
 };
 
+// Looks for a sibling while it is being destroyed.
+class SiblingSeekingComponent : public Component {
+public:
+    explicit SiblingSeekingComponent(bool* foundSibling) : m_FoundSibling(foundSibling) {}
+    ~SiblingSeekingComponent() override { *m_FoundSibling = static_cast<bool>(GetComponent<RecordingComponent>()); }
+    static const ComponentType* Type()
+    {
+        return DefineComponentType<SiblingSeekingComponent>(L"SiblingSeekingComponent", Component::Type(), nullptr,
+                                                            nullptr);
+    }
+    const ComponentType* GetType() const override { return Type(); }
+
+private:
+    bool* m_FoundSibling;
+};
+
 TEST(ComponentTest, TheRootTypeHasNoParentAndMakesNothing)
 {
     const ComponentType* root = Component::Type();
@@ -118,6 +134,34 @@ TEST(ComponentTest, AComponentThatDoesNotStoreItsActorNeverLearnsIt)
     EXPECT_EQ(component->GetActor(), nullptr);
     EXPECT_FALSE(component->GetComponent<ForgetfulComponent>());
     EXPECT_EQ(component->GetDebugID(), qx::String(L"<(no actor):ForgetfulComponent>"));
+}
+
+// It never learns its first actor, yet that actor owns it: a second actor's
+// entry would delete it a second time.
+TEST(ComponentTest, AComponentThatDoesNotStoreItsActorIsStillRefusedByASecondActor)
+{
+    ActorPtr first = boost::make_shared<Actor>(L"first");
+    ActorPtr second = boost::make_shared<Actor>(L"second");
+    ForgetfulComponent* component = new ForgetfulComponent();
+    first->AddComponent(component_ptr<Component>(component));
+    second->AddComponent(component_ptr<Component>(component));
+
+    EXPECT_EQ(first->GetComponents().size(), 1u);
+    EXPECT_TRUE(second->GetComponents().empty());
+}
+
+// A destructor that asks its dying actor for a sibling finds none rather
+// than an entry already released.
+TEST(ComponentTest, ADyingActorOffersNoComponentsToTheDestructorsOfItsComponents)
+{
+    HookLog log;
+    bool foundSibling = true;
+    {
+        ActorPtr actor = boost::make_shared<Actor>(L"actor");
+        actor->AddComponent(component_ptr<Component>(new RecordingComponent("first", &log)));
+        actor->AddComponent(component_ptr<Component>(new SiblingSeekingComponent(&foundSibling)));
+    }
+    EXPECT_FALSE(foundSibling);
 }
 
 TEST(ComponentTest, AnActorNotHeldBySharedPointerCannotBeHandedOut)

@@ -116,18 +116,18 @@ public:
     virtual void CompileRenderableNodeList(const World* world, RenderNodeList& list);
     // Sorts the list and draws it; the list is not emptied.
     virtual void Render(RenderNodeList& list);
-    // Active camera, clear with the background, every mesh. A world whose
-    // active camera is missing or not in it draws and clears nothing.
-    virtual void Render(const World* world);
-    // A subtree with the current camera; the transform places the node's
-    // children.
-    virtual void Render(const Node* node, const Transform* parent);
     // The mesh components registered with a component scene, each at its
     // actor's world matrix, with the current camera.
     virtual void Render(const boost::shared_ptr<qx::componentsold::Scene>& scene);
+    // Active camera, clear with the background, every mesh. A world whose
+    // active camera is missing or not in it draws and clears nothing.
+    virtual void Render(const World* world);
     // A world's tree and a component scene's meshes in one sorted pass, with
     // the current camera; neither sets the camera nor clears.
     virtual void Render(const World* world, const boost::shared_ptr<qx::componentsold::Scene>& scene);
+    // A subtree with the current camera; the transform places the node's
+    // children.
+    virtual void Render(const Node* node, const Transform* parent);
 
     virtual void Render(const VertexBuffer* vertices, const IndexBuffer* indices, const AppearanceBase* appearance,
                         float alpha, const MeshExtensions* extensions) = 0;

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/make_shared.hpp>
-
 #include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
 
 #include "microedition/m3g/AnimationTrack.h"
 #include "microedition/m3g/KeyframeSequence.h"
@@ -133,10 +134,17 @@ TEST_F(GroupComponentTest, LoadsTheNamedNodesPlacementIntoAnEmptyGroup)
     door->GetCompositeTransform(&expected);
     // The group's own components stay at rest: the whole placement is in its
     // generic matrix.
-    m3g::Transform actual;
-    component.GetGroup()->GetCompositeTransform(&actual);
+    const m3g::Transform* generic = component.GetGroup()->GetTransform();
+    ASSERT_NE(nullptr, generic);
     for (int i = 0; i < 16; ++i)
-        EXPECT_FLOAT_EQ(expected.GetMatrix()[i], actual.GetMatrix()[i]) << "element " << i;
+        EXPECT_FLOAT_EQ(expected.GetMatrix()[i], generic->GetMatrix()[i]) << "element " << i;
+    float translation[3], scale[3], orientation[4];
+    component.GetGroup()->GetTranslation(translation);
+    component.GetGroup()->GetScale(scale);
+    component.GetGroup()->GetOrientationQuat(orientation);
+    EXPECT_EQ((std::vector<float>{0, 0, 0}), std::vector<float>(translation, translation + 3));
+    EXPECT_EQ((std::vector<float>{1, 1, 1}), std::vector<float>(scale, scale + 3));
+    EXPECT_EQ((std::vector<float>{0, 0, 0, 1}), std::vector<float>(orientation, orientation + 4));
     EXPECT_FLOAT_EQ(1.0f, expected.GetElement(0, 3));
     EXPECT_FLOAT_EQ(3.0f, expected.GetElement(2, 3));
 }

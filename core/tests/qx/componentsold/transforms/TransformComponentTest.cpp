@@ -26,6 +26,7 @@
 #include "qx/math/math.h"
 #include "qx/serialization/Database.h"
 #include "support/SbBuilder.h"
+#include "support/SbObjectBuilder.h"
 #include "support/VectormathNear.h"
 
 namespace qx {
@@ -66,89 +67,40 @@ TransformComponent* AddTransform(const ActorPtr& actor)
     return transform;
 }
 
-// A record image in the ".sb" layout: object 0, the record, and any number
-// of sub-objects, all unstructured objects of single entries.
+// A record in an ".sb" database: object 0, the record, and any number of
+// sub-objects, all unstructured objects of single entries.
 class RecordImage {
 public:
     struct Entry {
+        enum Kind { kFloat, kInt, kText } kind;
         std::string key;
-        uint16_t kind;
-        SbBuilder::Bytes value;
-        std::string text;  // the value of a string entry
+        float f;
+        int32_t i;
+        std::string text;
     };
 
-    static Entry Float(const std::string& key, float v)
-    {
-        return {key, kFloat, SbBuilder::Writer().F32(v).GetBytes(), ""};
-    }
-    static Entry Int(const std::string& key, int32_t v)
-    {
-        return {key, kInt32, SbBuilder::Writer().I32(v).GetBytes(), ""};
-    }
-    static Entry Text(const std::string& key, const std::string& v) { return {key, kStringRef, {}, v}; }
-
-    RecordImage() : m_Objects(1) {}
+    static Entry Float(const std::string& key, float v) { return {Entry::kFloat, key, v, 0, ""}; }
+    static Entry Int(const std::string& key, int32_t v) { return {Entry::kInt, key, 0.0f, v, ""}; }
+    static Entry Text(const std::string& key, const std::string& v) { return {Entry::kText, key, 0.0f, 0, v}; }
 
     RecordImage& Set(const Entry& entry)
     {
-        m_Objects[0].push_back(entry);
+        Write(support::SbObjectBuilder::kRoot, entry);
         return *this;
     }
     // A sub-object referred to from the record under key.
     RecordImage& SetObject(const std::string& key, const std::vector<Entry>& entries)
     {
-        m_Objects.push_back(entries);
-        const int32_t index = static_cast<int32_t>(m_Objects.size() - 1);
-        return Set({key, kObjectRef, SbBuilder::Writer().I32(index).GetBytes(), ""});
-    }
-
-    SbBuilder::Bytes Build() const
-    {
-        std::vector<std::string> strings;
-        auto stringIndex = [&strings](const std::string& s) {
-            for (size_t i = 0; i < strings.size(); ++i) {
-                if (strings[i] == s)
-                    return static_cast<uint16_t>(i + 1);
-            }
-            strings.push_back(s);
-            return static_cast<uint16_t>(strings.size());
-        };
-        SbBuilder::Writer data;
-        std::vector<SbBuilder::Bytes> headers;
-        for (const std::vector<Entry>& object : m_Objects) {
-            // Every object starts on a multiple of 4, so offsets aligned
-            // within the object are aligned in the data area as well.
-            data.Fill((4 - data.Size() % 4) % 4, 0);
-            headers.push_back(SbBuilder::HeaderRecord(kUnstructured, static_cast<uint32_t>(data.Size())));
-            SbBuilder::Writer entries;
-            size_t end = 4;  // past the count and the total size
-            for (const Entry& entry : object) {
-                SbBuilder::Bytes value = entry.value;
-                if (entry.kind == kStringRef)
-                    value = SbBuilder::Writer().U16(stringIndex(entry.text)).GetBytes();
-                // Values are 2 or 4 bytes wide and aligned to their width, so
-                // every entry starts on an even offset.
-                const size_t valueOffset = (end + 8 + value.size() - 1) / value.size() * value.size();
-                entries.U16(stringIndex(entry.key)).U16(entry.kind).U16(static_cast<uint16_t>(valueOffset)).U16(0);
-                entries.Fill(valueOffset - (end + 8), 0).Raw(value);
-                end = valueOffset + value.size();
-            }
-            data.U16(static_cast<uint16_t>(object.size())).U16(static_cast<uint16_t>(end)).Raw(entries.GetBytes());
-        }
-        return SbBuilder()
-            .Section("STRU", {})
-            .Section("FIEL", {})
-            .Section("ENUM", {})
-            .Section("OHDR", SbBuilder::Concat(headers))
-            .Section("DATA", data.GetBytes())
-            .Section("STRS", SbBuilder::Strings(strings))
-            .Section("SYMB", SbBuilder::Strings({}))
-            .Build();
+        const int object = m_Builder.Bag();
+        for (const Entry& entry : entries)
+            Write(object, entry);
+        m_Builder.Ref(support::SbObjectBuilder::kRoot, key, object);
+        return *this;
     }
 
     boost::shared_ptr<serialization::Database> Load() const
     {
-        const SbBuilder::Bytes bytes = Build();
+        const SbBuilder::Bytes bytes = m_Builder.Build();
         MemoryInputStream stream(bytes.data(), bytes.size());
         auto database = boost::make_shared<serialization::Database>(stream);
         EXPECT_TRUE(database->IsValid());
@@ -156,13 +108,22 @@ public:
     }
 
 private:
-    static constexpr uint16_t kInt32 = 5;
-    static constexpr uint16_t kFloat = 10;
-    static constexpr uint16_t kStringRef = 13;
-    static constexpr uint16_t kObjectRef = 15;
-    static constexpr uint32_t kUnstructured = 1;
+    void Write(int object, const Entry& entry)
+    {
+        switch (entry.kind) {
+        case Entry::kFloat:
+            m_Builder.Float(object, entry.key, entry.f);
+            break;
+        case Entry::kInt:
+            m_Builder.Int(object, entry.key, entry.i);
+            break;
+        case Entry::kText:
+            m_Builder.String(object, entry.key, entry.text);
+            break;
+        }
+    }
 
-    std::vector<std::vector<Entry>> m_Objects;
+    support::SbObjectBuilder m_Builder;
 };
 
 using E = RecordImage;
