@@ -96,4 +96,14 @@ bool append_sprintf(String& s, const wchar_t* format, ...)
     return ok;
 }
 
+size_t StringHash::operator()(const String& s) const
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (wchar_t c : s) {
+        hash ^= static_cast<uint32_t>(c);
+        hash *= 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+}
+
 }  // namespace qx

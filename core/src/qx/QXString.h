@@ -124,6 +124,13 @@ constexpr size_t kMaxFormattedLength = 1 << 20;
 bool append_sprintf_va_list(String& s, const wchar_t* format, va_list arguments);
 bool append_sprintf(String& s, const wchar_t* format, ...);
 
+// Hash of a wide string for the engine's hash maps keyed by paths and
+// names: FNV-1a over the characters, since paths share long prefixes and
+// differ near their ends.
+struct StringHash {
+    size_t operator()(const String& s) const;
+};
+
 }  // namespace qx
 
 // The wide formatting hook of the containers: vswprintf of the C library.

@@ -95,18 +95,6 @@ AssetCollection::ObjectPtr FindInMesh(const ::m3g::Mesh& mesh, const String& seg
 
 }  // namespace
 
-size_t AssetCollection::StringHash::operator()(const String& s) const
-{
-    // FNV-1a over the characters: file paths share long prefixes and differ
-    // near their ends.
-    uint64_t hash = 1469598103934665603ull;
-    for (wchar_t c : s) {
-        hash ^= static_cast<uint32_t>(c);
-        hash *= 1099511628211ull;
-    }
-    return static_cast<size_t>(hash);
-}
-
 AssetCollection::AssetCollection(qx::m3g::ObjectCache& cache) : m_Loader(cache) {}
 
 AssetCollection::~AssetCollection() = default;

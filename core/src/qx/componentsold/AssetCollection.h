@@ -62,11 +62,7 @@ public:
     static ObjectPtr FindM3GObjectChild(const ObjectPtr& object, const String& segment, bool& canContinue);
 
 private:
-    struct StringHash {
-        size_t operator()(const String& s) const;
-    };
-
-    orvostl::hash_map<String, ObjectList, StringHash> m_Files;
+    orvostl::hash_map<String, ObjectList, qx::StringHash> m_Files;
     qx::m3g::Loader m_Loader;
     AssetFilter m_AssetFilter;
 };

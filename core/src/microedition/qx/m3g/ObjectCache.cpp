@@ -12,17 +12,6 @@
 namespace qx {
 namespace m3g {
 
-size_t ObjectCache::PathHash::operator()(const String& path) const
-{
-    // FNV-1a over the characters: paths differ mostly near their ends.
-    uint64_t hash = 1469598103934665603ull;
-    for (wchar_t c : path) {
-        hash ^= static_cast<uint32_t>(c);
-        hash *= 1099511628211ull;
-    }
-    return static_cast<size_t>(hash);
-}
-
 ObjectCache::ObjectCache() : m_LoaderTask(nullptr), m_LoaderThread() {}
 
 ObjectCache::~ObjectCache() {}

@@ -73,10 +73,7 @@ public:
     size_t GetFileCount() const;
 
 private:
-    struct PathHash {
-        size_t operator()(const String& path) const;
-    };
-    using FileMap = orvostl::hash_map<String, ObjectList, PathHash>;
+    using FileMap = orvostl::hash_map<String, ObjectList, qx::StringHash>;
 
     // The task for uploads made by the thread that registered it; null
     // on every other thread.
