@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# Sets up, builds with warnings as errors under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# Sets up, checks the layer walls, builds with warnings as errors under
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then
+# builds the tests of threaded code under ThreadSanitizer and runs those.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
 
+bash scripts/check-layers.sh
+
 BUILD=${BUILD_DIR:-build/ci}
+TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
+JOBS=$(nproc)
 export CCACHE_NOHASHDIR=1
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
-cmake --build "$BUILD" -j "$(nproc)"
+cmake --build "$BUILD" -j "$JOBS"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+
+# ThreadSanitizer: only the threaded tests, without debug information (the
+# reports name functions; lines are not needed to find a race).
+cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DQX_WERROR=ON -DQX_TSAN=ON -DQX_THREADED_TESTS_ONLY=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0"
+cmake --build "$TSAN_BUILD" -j "$JOBS"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
+ctest --test-dir "$TSAN_BUILD" --output-on-failure -j "$JOBS" -L threaded

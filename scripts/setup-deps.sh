@@ -7,7 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  libpng-dev libsdl2-dev xvfb
+  libpng-dev libsdl2-dev xvfb xauth
 )
 
 missing=()

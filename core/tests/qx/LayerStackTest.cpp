@@ -4,12 +4,12 @@
 
 #include <functional>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 
+#include "microedition/m3g/renderer/Renderer.h"
 #include "qx/EngineEvents.h"
 #include "qx/Orientation.h"
 #include "qx/PointerEvent.h"
@@ -19,16 +19,6 @@
 namespace {
 
 using Log = std::vector<std::string>;
-
-// A null renderer that is never destroyed, so the reference-count hooks of the
-// (not yet complete) renderer are never needed: drawing here only records.
-const boost::intrusive_ptr<m3g::Renderer>& NoRenderer()
-{
-    using Pointer = boost::intrusive_ptr<m3g::Renderer>;
-    alignas(Pointer) static unsigned char storage[sizeof(Pointer)];
-    static const Pointer* pointer = new (storage) Pointer();
-    return *pointer;
-}
 
 // Records every event, update and draw it gets as "name:what" in a shared log.
 class RecordingLayer : public qx::Layer {
@@ -345,7 +335,7 @@ TEST(LayerStackWalkTest, UpdatesAndEventsGoTopDownToTheFirstTakerAndDrawingBotto
         EXPECT_EQ(stack.OnEvent(qx::PointerPressEvent(1, 2, 0)), c.consumed) << c.what;
         EXPECT_EQ(log, c.event) << c.what;
         log.clear();
-        stack.Draw(NoRenderer());
+        stack.Draw(boost::intrusive_ptr<m3g::Renderer>());
         EXPECT_EQ(log, c.draw) << c.what;
         log.clear();
     }

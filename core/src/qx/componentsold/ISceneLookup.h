@@ -32,7 +32,7 @@ public:
     }
 
 protected:
-    ~ISceneLookup() = default;
+    virtual ~ISceneLookup() = default;
 };
 
 }  // namespace componentsold

@@ -7,8 +7,8 @@ namespace debug {
 
 class BasicMenuSorter {
 public:
-    BasicMenuSorter(bool sortByName, bool foldersBeforeActions)
-        : sortByName(sortByName), foldersBeforeActions(foldersBeforeActions)
+    BasicMenuSorter(bool byName, bool foldersFirst)
+        : sortByName(byName), foldersBeforeActions(foldersFirst)
     {
     }
     bool sortByName;

@@ -28,7 +28,7 @@ using ActorPtr = boost::shared_ptr<Actor>;
 // Components made in code, named by the actor they are put on.
 class Marker : public Component {
 public:
-    explicit Marker(const char* label) : label(label) {}
+    explicit Marker(const char* text) : label(text) {}
     static const ComponentType* Type()
     {
         return qx::componentsold::DefineComponentType<Marker>(L"SceneLookupMarker", Component::Type(), nullptr,

@@ -26,8 +26,8 @@ public:
 // Counts breaks instead of stopping.
 class CountingBuffer : public qx::log::LogBuffer {
 public:
-    CountingBuffer(const char* name, ILogListener* listener, bool enabled, bool breaks)
-        : LogBuffer(name, listener, enabled, breaks)
+    CountingBuffer(const char* name, ILogListener* listener, bool enabled, bool breakOnFatal)
+        : LogBuffer(name, listener, enabled, breakOnFatal)
     {
     }
     void BreakExecution() override { ++breaks; }

@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {SbBuilder::HeaderRecord(0, 0)}, data.GetBytes(), kNames});
                     },
                     [](sb::Database& db) { EXPECT_DOUBLE_EQ(db.GetObject(0).Get<double>(L"a"), -6.5); }}),
-    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<HostileCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // Random damage to a valid image must never crash, hang or read outside it:
 // every byte of the fixture's tables is flipped in turn, with the checksums

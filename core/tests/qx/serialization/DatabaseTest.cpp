@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"TrailingBytesShorterThanAHeader",
                    [] { Bytes b = SbBuilder().Build(); b.insert(b.end(), {'D', 'A', 'T'}); return b; }, false},
         AcceptCase{"Fixture", [] { return CarFixture(); }, true}),
-    [](const ::testing::TestParamInfo<AcceptCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AcceptCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(DatabaseLoad, HeaderOnlyImageHoldsNothing)
 {
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         StringsCase{"TwoByteCharacter", SbBuilder::Strings({"Gr\xC3\xBC\x6E"}), {L"Gr\u00FCn"}},
         StringsCase{"FourByteCharacter", SbBuilder::Strings({"\xF0\x9F\x9A\x97"}), {L"\U0001F697"}},
         StringsCase{"MalformedBytesSkipped", SbBuilder::Strings({"a\x80" "b"}), {L"ab"}}),
-    [](const ::testing::TestParamInfo<StringsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StringsCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(DatabaseLoad, SymbolsAreInternedAndACutTableStops)
 {

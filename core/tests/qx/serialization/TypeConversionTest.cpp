@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"HugeDoubleIntoFloatIsInfinity", FieldType::Float, Writes(FieldType::Float, 1e300),
                   {0, 0, 0x80, 0x7F}},
         WriteCase{"LongLongIntoEnum", FieldType::Enum, Writes(FieldType::Enum, -1LL), {0xFF, 0xFF, 0xFF, 0xFF}}),
-    [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WriteCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(TypeConversion, WritesRefuseKindsThatCannotTakeTheValue)
 {
