@@ -13,6 +13,7 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
+#include "qx/componentsold/m3g/SceneRenderer.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 
 namespace zarn {
@@ -94,7 +95,7 @@ bool SceneLayer::OnUpdate(const qx::Timestep& step)
 void SceneLayer::OnDraw(const boost::intrusive_ptr<m3g::Renderer>& renderer)
 {
     renderer->SetCamera(nullptr, nullptr);
-    renderer->Render(m_Scene);
+    cs::m3g::Render(*renderer, m_Scene);
 }
 
 }  // namespace zarn

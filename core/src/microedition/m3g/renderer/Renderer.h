@@ -4,9 +4,15 @@
 // the back end's state caching works, and hands each draw to the back end's
 // pure operations. With draw merging switched on (a debug-menu item, off by
 // default) runs of small textured draws that share their state are gathered
-// into one world-space vertex buffer and drawn with one call. It also keeps
-// the camera set-up and the screen orientation. Used on the thread that owns
-// the GL context only.
+// into one world-space vertex buffer and drawn with one call
+// (RendererMerge.cpp). It also keeps the camera set-up and the screen
+// orientation. Used on the thread that owns the GL context only.
+//
+// It knows meshes, world matrices and camera matrices, never what owns them:
+// a drawable kind of another library (component scenes, and whatever comes
+// after them) lists its meshes through AddToRenderNodeList and places the
+// camera with the matrix form of SetCamera, so that this library links
+// nothing above the 3D object model.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,25 +26,12 @@
 #include "microedition/m3g/Transform.h"
 #include "microedition/m3g/renderer/SortedRenderNode.h"
 #include "qx/OrvoSTL.h"
-#include "qx/QXString.h"
 #include "qx/debug/DebugHUDValueInt.h"
 #include "qx/m3g/VBO.h"
 #include "vectormath/Matrix4.h"
 
 namespace qx {
 class Orientation;
-namespace componentsold {
-class Actor;
-class Scene;
-template <class T>
-class component_ptr;
-namespace cameras {
-class CameraComponent;
-}
-namespace m3g {
-class MeshComponent;
-}
-}  // namespace componentsold
 namespace debug {
 class LineGraphics;
 }  // namespace debug
@@ -76,6 +69,8 @@ public:
     static constexpr int kMaxMergePrimitiveLimit = 128;
     // Merged indices are unsigned 16-bit: a run never holds more vertices.
     static constexpr size_t kMaxMergedVertices = 65536;
+    // The scope mask that lets every mesh through: a null camera's.
+    static constexpr int32_t kAllScopes = -1;
 
     Renderer();
     ~Renderer() override;
@@ -102,11 +97,11 @@ public:
     // camera sits at the world origin.
     virtual void SetCamera(Camera* camera, const Transform* cameraToWorld);
     // A camera placed by its owner: the projection, the camera-to-world
-    // matrix and its inverse, the view, as the node form keeps them. The
-    // scope is the component camera's; the current node camera is released.
-    virtual void SetCamera(const qx::componentsold::component_ptr<qx::componentsold::cameras::CameraComponent>& camera,
-                           const Vectormath::Aos::Matrix4& projection, const Vectormath::Aos::Matrix4& cameraToWorld,
-                           const Vectormath::Aos::Matrix4& view);
+    // matrix and its inverse, the view, as the node form keeps them, and the
+    // scope mask the owner's camera gives. The current node camera is
+    // released: GetCamera answers null until a node camera is set again.
+    virtual void SetCamera(const Vectormath::Aos::Matrix4& projection, const Vectormath::Aos::Matrix4& cameraToWorld,
+                           const Vectormath::Aos::Matrix4& view, int32_t scope);
     // The current camera; writes the camera-to-world matrix when asked.
     virtual Camera* GetCamera(Transform* cameraToWorld) const;
 
@@ -114,17 +109,19 @@ public:
 
     // Appends a world's draws to a caller's list without drawing.
     virtual void CompileRenderableNodeList(const World* world, RenderNodeList& list);
+    // Appends the draws of one mesh, each placed by the world matrix, which
+    // must outlive the list (the records borrow it). A null matrix draws the
+    // mesh under the current model matrix, as a world-space mesh is drawn.
+    void AddToRenderNodeList(RenderNodeList& list, const Mesh* mesh, const Vectormath::Aos::Matrix4* world);
+    // The renderer's own list, kept so that its storage serves frame after
+    // frame. A pass of another library empties it, appends its draws, hands
+    // it to Render(list) and empties it again, as the node forms below do.
+    RenderNodeList& GetRenderNodeList() { return m_RenderList; }
     // Sorts the list and draws it; the list is not emptied.
     virtual void Render(RenderNodeList& list);
-    // The mesh components registered with a component scene, each at its
-    // actor's world matrix, with the current camera.
-    virtual void Render(const boost::shared_ptr<qx::componentsold::Scene>& scene);
     // Active camera, clear with the background, every mesh. A world whose
     // active camera is missing or not in it draws and clears nothing.
     virtual void Render(const World* world);
-    // A world's tree and a component scene's meshes in one sorted pass, with
-    // the current camera; neither sets the camera nor clears.
-    virtual void Render(const World* world, const boost::shared_ptr<qx::componentsold::Scene>& scene);
     // A subtree with the current camera; the transform places the node's
     // children.
     virtual void Render(const Node* node, const Transform* parent);
@@ -182,14 +179,10 @@ public:
 protected:
     // Depth first; a node whose rendering switch is off hides its subtree.
     void CompileRenderableNodeList(RenderNodeList& list, const Node* node, const Transform* parent, int32_t scope);
-    void AddToRenderNodeList(RenderNodeList& list, const Mesh* mesh, const Vectormath::Aos::Matrix4* world);
-    // Lists the draws of the scene's shown mesh components; the mesh's own
-    // rendering switch counts only when asked to.
-    void AddSceneToRenderNodeList(RenderNodeList& list, const qx::componentsold::Scene& scene,
-                                  bool testRenderingSwitch, bool buildLabels);
     void SortRenderNodeList(RenderNodeList& list);
     void RenderRenderNodeList(const RenderNodeList& list);
     void RenderRenderNode(const SortedRenderNode& node);
+    // Draw merging (RendererMerge.cpp).
     void RenderMergedRenderNodeList(const RenderNodeList& list);
     // Whether a draw may join a run: unskinned, one texture on unit 0 and
     // none on unit 1, a short explicit triangle list, and 16-bit positions
@@ -238,12 +231,8 @@ private:
     int m_LineCapacity;
 };
 
-// Debugging aids for component scenes: the actor's names from its root
-// ("car/wheel"), and ": [image name] " of the texture on unit 0 of the mesh's
-// first submesh. With g_debugRenderList on, the scene passes write both for
-// every mesh component they draw to the trace channel.
-qx::String GetDisplayName(qx::componentsold::Actor* actor);
-qx::String GetTextureName(qx::componentsold::m3g::MeshComponent* mesh);
+// With this switch on, the passes that list meshes for the renderer write a
+// line for every mesh they list to the trace channel; off by default.
 extern bool g_debugRenderList;
 
 }  // namespace m3g

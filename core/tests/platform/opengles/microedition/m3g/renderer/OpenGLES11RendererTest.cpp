@@ -24,6 +24,7 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
+#include "qx/componentsold/m3g/SceneRenderer.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/debug/LineGraphics.h"
 #include "qx/m3g/VBO.h"
@@ -210,7 +211,7 @@ TEST_F(BackEndTest, ComponentSceneIsDrawnAtTheActorsPlaces)
     moved->GetTransformComponent()->SetLocalPosition(Vectormath::Aos::Vector3(0.5f, 0.0f, 0.0f));
     off->SetEnabled(false);
 
-    m_Renderer->Render(scene);
+    cs::m3g::Render(*m_Renderer, scene);
     // Pixels read back as 0xRRGGBBAA.
     EXPECT_EQ(Pixel(24, 16), 0xFF0000FFu);
     EXPECT_EQ(Pixel(8, 16), 0x000000FFu);
