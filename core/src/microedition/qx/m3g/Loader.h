@@ -26,6 +26,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include "microedition/array.h"
 #include "microedition/m3g/Object3D.h"
 #include "qx/DataInputStream.h"
 #include "qx/IInputStream.h"
@@ -170,19 +171,34 @@ private:
     boost::intrusive_ptr<::m3g::SkinnedMesh> LoadSkinnedMesh(DataInputStream& in);
     boost::intrusive_ptr<::m3g::Submesh> LoadSubmesh(DataInputStream& in);
 
-    // Typed reads that never fail loudly: a read past the end marks the
-    // record broken and yields 0, so no value ever comes from unread bytes.
     // After a load: drops animation targets the nodes do not hold.
     void InternalCheckAnimationTargets();
-    uint8_t InternalU8(DataInputStream& in);
-    int8_t InternalI8(DataInputStream& in);
-    uint16_t InternalU16(DataInputStream& in);
-    int16_t InternalI16(DataInputStream& in);
-    uint32_t InternalU32(DataInputStream& in);
-    int32_t InternalI32(DataInputStream& in);
-    float InternalFloat(DataInputStream& in);
+
+    // Typed reads that never fail loudly: a read past the end marks the
+    // record broken and yields 0, so no value ever comes from unread bytes.
+    // Each named read spells out its type, so a stream read of another
+    // width or sign does not compile.
+    template <class T>
+    T InternalRead(DataInputStream& in, bool (DataInputStream::*read)(T&))
+    {
+        T value = T();
+        if (m_RecordBroken || !(in.*read)(value)) {
+            m_RecordBroken = true;
+            return T();
+        }
+        return value;
+    }
+    uint8_t InternalU8(DataInputStream& in) { return InternalRead<uint8_t>(in, &DataInputStream::ReadUInt8); }
+    int8_t InternalI8(DataInputStream& in) { return InternalRead<int8_t>(in, &DataInputStream::ReadInt8); }
+    uint16_t InternalU16(DataInputStream& in) { return InternalRead<uint16_t>(in, &DataInputStream::ReadUInt16); }
+    int16_t InternalI16(DataInputStream& in) { return InternalRead<int16_t>(in, &DataInputStream::ReadInt16); }
+    uint32_t InternalU32(DataInputStream& in) { return InternalRead<uint32_t>(in, &DataInputStream::ReadUInt32); }
+    int32_t InternalI32(DataInputStream& in) { return InternalRead<int32_t>(in, &DataInputStream::ReadInt32); }
+    float InternalFloat(DataInputStream& in) { return InternalRead<float>(in, &DataInputStream::ReadFloat); }
     bool InternalBool(DataInputStream& in) { return InternalU8(in) != 0; }
     bool InternalBytes(DataInputStream& in, void* out, int64_t count);
+    // count little-endian values of elementBytes each, put in host order.
+    bool InternalValues(DataInputStream& in, void* out, int64_t count, int elementBytes);
     // True when count elements of elementBytes each can still come from the
     // stream; otherwise marks the record broken (with a warning naming
     // what) and returns false, so nothing is allocated for a lying count.
@@ -190,11 +206,39 @@ private:
     // Bytes left in the stream, or in the record when the stream cannot
     // tell its size.
     int64_t InternalRemaining(DataInputStream& in) const;
+    // An array the file stores as count values of T: the count is checked
+    // (InternalCheckCount, the warning naming what and the position after
+    // the count) before the array is made, and out is set only when every
+    // value was read.
+    template <class T>
+    bool InternalReadArray(DataInputStream& in, int64_t count, const char* what, midp::array<T>& out)
+    {
+        constexpr int kElementBytes = static_cast<int>(sizeof(T));
+        if (!InternalCheckCount(in, count, kElementBytes, what))
+            return false;
+        midp::array<T> values(static_cast<int32_t>(count));
+        if (!InternalValues(in, values.data(), count, kElementBytes))
+            return false;
+        out = values;
+        return true;
+    }
+    // A 32-bit size from the file as an int, -1 when it does not fit.
+    static int InternalToInt(uint32_t value);
 
     // Resolves a reference: clears the entry's root flag and returns its
     // object when it is of class T, else null.
     template <class T>
-    T* InternalResolve(uint32_t index);
+    T* InternalResolve(uint32_t index)
+    {
+        if (m_RecordBroken || index == 0 || index >= m_Objects.size())
+            return nullptr;
+        FileObject& entry = m_Objects[index];
+        if (!entry.object)
+            return nullptr;
+        // Referenced means not a root, whether or not the class fits.
+        entry.root = false;
+        return dynamic_cast<T*>(entry.object.get());
+    }
     template <class T>
     T* InternalReadReference(DataInputStream& in)
     {

@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,50 @@ TEST_F(LoaderTest, VertexArrayComponentTypes)
         float got[2] = {};
         ASSERT_TRUE(array->Get(0, 1, got));
         EXPECT_EQ(c.expected, std::vector<float>(got, got + 2)) << c.size;
+    }
+}
+
+// Unsigned fields stay unsigned where the loader widens them: a colour
+// channel above 127 and a first index above 32767 read as signed would
+// turn into other colours and indices.
+TEST_F(LoaderTest, UnsignedFieldsAboveTheSignedRangeKeepTheirValue)
+{
+    struct Case {
+        const char* what;
+        uint8_t type;
+        M3GRecord record;
+        std::function<void(const ObjectList&)> check;
+    };
+    M3GRecord colour;
+    colour.Object3D().U8(0x80).U8(0x90).U8(0xA0).U8(0xFF).Ref(0).Floats({0, 0, 0}).F32(1).Ref(0).Ref(0).U32(0);
+    M3GRecord highFirst;
+    highFirst.Object3D().U8(2).U16(40000).U32(1).I32(3);
+    // From 40000, strips of 30000 vertices leave the 16-bit index range.
+    M3GRecord pastTheRange;
+    pastTheRange.Object3D().U8(2).U16(40000).U32(1).I32(30000);
+    const Case cases[] = {
+        {"8-bit colour channels", kVertexBuffer, colour,
+         [](const ObjectList& roots) {
+             m3g::VertexBuffer* buffer = As<m3g::VertexBuffer>(roots, 0);
+             ASSERT_NE(nullptr, buffer);
+             EXPECT_EQ(static_cast<int>(0xFF8090A0u), buffer->GetDefaultColor());
+         }},
+        {"16-bit first index", kStrips, highFirst,
+         [](const ObjectList& roots) {
+             m3g::IndexBuffer* list = As<m3g::IndexBuffer>(roots, 0);
+             ASSERT_NE(nullptr, list);
+             std::vector<int> got(static_cast<size_t>(list->GetIndexCount()));
+             list->GetIndices(got.data(), list->GetIndexCount());
+             EXPECT_EQ((std::vector<int>{40000, 40001, 40002}), got);
+         }},
+        {"16-bit first index bounding implicit strips", kStrips, pastTheRange,
+         [](const ObjectList& roots) { EXPECT_TRUE(roots.empty()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M3GBuilder file;
+        file.Add(c.type, c.record);
+        c.check(LoadBytes(file.Build()));
     }
 }
 
