@@ -1,4 +1,4 @@
-#include "platform/linux/qx/M3GApplication.h"
+#include "platform/opengles/qx/M3GApplication.h"
 
 #include <algorithm>
 #include <thread>
