@@ -6,7 +6,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "microedition/qx/m3g/ObjectCache.h"
-#include "platform/linux/qx/M3GApplication.h"
+#include "platform/opengles/qx/M3GApplication.h"
 #include "zarn/DemoLayers.h"
 #include "zarn/SceneLayer.h"
 

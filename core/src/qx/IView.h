@@ -7,6 +7,9 @@ namespace qx {
 
 class IEventListener;
 class Orientation;
+namespace gles {
+class ContextBinder;
+}
 namespace m3g {
 class IRenderBuffer;
 }
@@ -30,6 +33,11 @@ public:
     // is offered it.
     virtual bool SetOrientation(const boost::shared_ptr<Orientation>& orientation) = 0;
     virtual IEventListener* GetListener() = 0;
+    // The binder that makes the view's GL context current, owned by the view
+    // and living as long as it does; null for a view that draws no GL, so
+    // the application frame reaches the context without knowing the view's
+    // kind.
+    virtual gles::ContextBinder* GetContextBinder() { return nullptr; }
 };
 
 class IViewM3G : public IView {

@@ -7,38 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/LifeCycleRecorder.h"
+
 namespace {
 
-// Records every call by name and the thread it came on.
-class RecordingDelegate : public qx::IPlatformDelegate {
-public:
-    void OnCreate() override { Note("Create"); }
-    void OnDestroy() override { Note("Destroy"); }
-    void OnDestroyThreadUnsafe() override { Note("DestroyThreadUnsafe"); }
-    void OnActivate() override { Note("Activate"); }
-    void OnActivateThreadUnsafe() override { Note("ActivateThreadUnsafe"); }
-    void OnDeactivate() override { Note("Deactivate"); }
-    void OnDeactivateThreadUnsafe() override { Note("DeactivateThreadUnsafe"); }
-    void OnSuspend() override { Note("Suspend"); }
-    void OnSuspendThreadUnsafe() override { Note("SuspendThreadUnsafe"); }
-    void OnResume() override { Note("Resume"); }
-    void OnResumeThreadUnsafe() override { Note("ResumeThreadUnsafe"); }
-    void OnMemoryWarning() override { Note("MemoryWarning"); }
-    void OnOrientationChange() override { Note("OrientationChange"); }
-    void OnMusicPlayerStateChange() override { Note("MusicPlayerStateChange"); }
-
-    void Note(const char* what)
-    {
-        calls.push_back(what);
-        threads.push_back(std::this_thread::get_id());
-        if (onCall)
-            onCall(what);
-    }
-
-    std::vector<std::string> calls;
-    std::vector<std::thread::id> threads;
-    std::function<void(const std::string&)> onCall;
-};
+// Records every call by name ("Create", "ActivateThreadUnsafe") and the
+// thread it came on.
+using RecordingDelegate = qx::testsupport::LifeCycleRecorder;
 
 using Calls = std::vector<std::string>;
 using Callback = std::function<void(qx::IPlatformDelegate&)>;
@@ -84,16 +59,16 @@ TEST(BufferedPlatformDelegateTest, EachCallbackIsQueuedOrPassedOnAtOnce)
         RecordingDelegate target;
         qx::BufferedPlatformDelegate delegate(target);
         c.callback(delegate);
-        EXPECT_EQ(target.calls, c.unbuffered) << c.what;
+        EXPECT_EQ(target.GetCalls(), c.unbuffered) << c.what;
 
         RecordingDelegate laterTarget;
         qx::BufferedPlatformDelegate buffering(laterTarget);
         buffering.SetBuffered(true);
         c.callback(buffering);
-        EXPECT_EQ(laterTarget.calls, c.buffered) << c.what;
-        laterTarget.calls.clear();
+        EXPECT_EQ(laterTarget.GetCalls(), c.buffered) << c.what;
+        laterTarget.Clear();
         buffering.Flush();
-        EXPECT_EQ(laterTarget.calls, c.flushed) << c.what;
+        EXPECT_EQ(laterTarget.GetCalls(), c.flushed) << c.what;
     }
 }
 
@@ -106,7 +81,7 @@ TEST(BufferedPlatformDelegateTest, RecordsDispatchToThePlainOperationOfTheirCode
     for (size_t i = 0; i < sizeof(codes) / sizeof(codes[0]); ++i) {
         RecordingDelegate target;
         qx::BufferedPlatformDelegate::Event(codes[i]).Dispatch(target);
-        EXPECT_EQ(target.calls, expected[i]) << "code " << codes[i];
+        EXPECT_EQ(target.GetCalls(), expected[i]) << "code " << codes[i];
     }
 }
 
@@ -136,7 +111,7 @@ TEST(BufferedPlatformDelegateTest, SuspendDeactivatesFirstOnlyOnTheNamedDevices)
         };
         qx::BufferedPlatformDelegate delegate(target, device);
         delegate.OnSuspend();
-        EXPECT_EQ(target.calls, c.calls) << "device " << c.deviceType << ", version " << c.versionComparedTo40;
+        EXPECT_EQ(target.GetCalls(), c.calls) << "device " << c.deviceType << ", version " << c.versionComparedTo40;
         for (const std::string& version : asked)
             EXPECT_EQ(version, "4.0");
     }
@@ -144,7 +119,7 @@ TEST(BufferedPlatformDelegateTest, SuspendDeactivatesFirstOnlyOnTheNamedDevices)
     RecordingDelegate target;
     qx::BufferedPlatformDelegate unknownDevice(target);
     unknownDevice.OnSuspend();
-    EXPECT_EQ(target.calls, (Calls{"SuspendThreadUnsafe"}));
+    EXPECT_EQ(target.GetCalls(), (Calls{"SuspendThreadUnsafe"}));
 }
 
 TEST(BufferedPlatformDelegateTest, EndingBufferingDeliversTheQueueBeforeItReturns)
@@ -155,16 +130,16 @@ TEST(BufferedPlatformDelegateTest, EndingBufferingDeliversTheQueueBeforeItReturn
     delegate.OnCreate();
     delegate.OnOrientationChange();
     // A record added by a receiver during the delivery still comes in order.
-    target.onCall = [&](const std::string& what) {
+    target.SetCallObserver([&](const std::string& what) {
         if (what == "Create")
             delegate.OnMemoryWarning();
-    };
+    });
     delegate.SetBuffered(false);
     EXPECT_FALSE(delegate.IsBuffered());
-    EXPECT_EQ(target.calls, (Calls{"Create", "OrientationChange", "MemoryWarning"}));
-    target.onCall = nullptr;
+    EXPECT_EQ(target.GetCalls(), (Calls{"Create", "OrientationChange", "MemoryWarning"}));
+    target.SetCallObserver(nullptr);
     delegate.OnMusicPlayerStateChange();
-    EXPECT_EQ(target.calls.back(), "MusicPlayerStateChange");
+    EXPECT_EQ(target.GetCalls().back(), "MusicPlayerStateChange");
 }
 
 TEST(BufferedPlatformDelegateTest, RecordsLeftAtDestructionAreDropped)
@@ -176,7 +151,7 @@ TEST(BufferedPlatformDelegateTest, RecordsLeftAtDestructionAreDropped)
         delegate.OnCreate();
         EXPECT_EQ(delegate.GetQueuedCount(), 1);
     }
-    EXPECT_TRUE(target.calls.empty());
+    EXPECT_TRUE(target.GetCalls().empty());
 }
 
 // The main thread's queued callbacks are replayed in arrival order on the
@@ -196,14 +171,16 @@ TEST(BufferedPlatformDelegateTest, QueuedCallbacksAreReplayedOnTheFlushingThread
         delegate.OnMusicPlayerStateChange();
     });
     platform.join();
-    ASSERT_EQ(target.calls, (Calls{"ActivateThreadUnsafe"}));
-    EXPECT_EQ(target.threads[0], mainThread);
+    ASSERT_EQ(target.GetCalls(), (Calls{"ActivateThreadUnsafe"}));
+    EXPECT_EQ(target.GetThreads()[0], mainThread);
 
     delegate.Flush();
-    EXPECT_EQ(target.calls, (Calls{"ActivateThreadUnsafe", "Create", "OrientationChange", "MemoryWarning",
-                                   "MusicPlayerStateChange"}));
-    for (size_t i = 1; i < target.threads.size(); ++i)
-        EXPECT_EQ(target.threads[i], std::this_thread::get_id()) << target.calls[i];
+    const Calls calls = target.GetCalls();
+    EXPECT_EQ(calls, (Calls{"ActivateThreadUnsafe", "Create", "OrientationChange", "MemoryWarning",
+                            "MusicPlayerStateChange"}));
+    const std::vector<std::thread::id> threads = target.GetThreads();
+    for (size_t i = 1; i < threads.size(); ++i)
+        EXPECT_EQ(threads[i], std::this_thread::get_id()) << calls[i];
 }
 
 }  // namespace

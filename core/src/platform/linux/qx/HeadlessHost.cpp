@@ -6,10 +6,10 @@
 
 #include "platform/linux/qx/HostRuntime.h"
 #include "platform/linux/qx/HostWindow.h"
-#include "platform/linux/qx/M3GApplication.h"
 #include "platform/linux/qx/NativeView.h"
 #include "platform/linux/qx/gles/GLESSurface.h"
 #include "platform/linux/qx/gles/HeadlessGLESSurface.h"
+#include "platform/opengles/qx/M3GApplication.h"
 #include "qx/IApplication.h"
 #include "qx/Orientation.h"
 #include "qx/Platform.h"

@@ -18,7 +18,7 @@ class ContextBinder;
 class IViewGLES : public IViewM3G {
 public:
     // Owned by the view; lives as long as it does.
-    virtual gles::ContextBinder* GetContextBinder() = 0;
+    gles::ContextBinder* GetContextBinder() override = 0;
 
     // Makes the view with its context current on the calling thread. The
     // listener is not owned and may be null. Empty when this machine has no

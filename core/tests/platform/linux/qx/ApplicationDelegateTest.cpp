@@ -11,42 +11,25 @@
 #include "platform/linux/qx/HostWindow.h"
 #include "qx/IApplication.h"
 #include "qx/IPlatformDelegate.h"
+#include "support/LifeCycleRecorder.h"
 
 namespace {
 
 typedef std::vector<std::string> Calls;
 
-// Writes every call that reaches the application, and the engine hooks,
-// into one list, so the tests see their exact order.
-class RecordingDelegate : public qx::IPlatformDelegate {
-public:
-    explicit RecordingDelegate(Calls& calls) : m_Calls(calls) {}
-    void OnCreate() override { m_Calls.push_back("OnCreate"); }
-    void OnDestroy() override { m_Calls.push_back("OnDestroy"); }
-    void OnDestroyThreadUnsafe() override { m_Calls.push_back("OnDestroyThreadUnsafe"); }
-    void OnActivate() override { m_Calls.push_back("OnActivate"); }
-    void OnActivateThreadUnsafe() override { m_Calls.push_back("OnActivateThreadUnsafe"); }
-    void OnDeactivate() override { m_Calls.push_back("OnDeactivate"); }
-    void OnDeactivateThreadUnsafe() override { m_Calls.push_back("OnDeactivateThreadUnsafe"); }
-    void OnSuspend() override { m_Calls.push_back("OnSuspend"); }
-    void OnSuspendThreadUnsafe() override { m_Calls.push_back("OnSuspendThreadUnsafe"); }
-    void OnResume() override { m_Calls.push_back("OnResume"); }
-    void OnResumeThreadUnsafe() override { m_Calls.push_back("OnResumeThreadUnsafe"); }
-    void OnMemoryWarning() override { m_Calls.push_back("OnMemoryWarning"); }
-    void OnOrientationChange() override { m_Calls.push_back("OnOrientationChange"); }
-    void OnMusicPlayerStateChange() override { m_Calls.push_back("OnMusicPlayerStateChange"); }
-
-private:
-    Calls& m_Calls;
-};
-
+// Writes every call that reaches the application by the hook's name
+// ("OnActivate") into the one list the host's own calls go to, so the
+// tests see their exact order.
 class FakeApplication : public qx::IApplication {
 public:
-    explicit FakeApplication(Calls& calls) : m_Delegate(calls) {}
+    explicit FakeApplication(Calls& calls) : m_Delegate(qx::testsupport::LifeCycleRecorder::Names::kMember)
+    {
+        m_Delegate.SetCallObserver([&calls](const std::string& hook) { calls.push_back(hook); });
+    }
     qx::IPlatformDelegate* GetPlatformDelegate() override { return &m_Delegate; }
 
 private:
-    RecordingDelegate m_Delegate;
+    qx::testsupport::LifeCycleRecorder m_Delegate;
 };
 
 class NullWindow : public qx::HostWindow {

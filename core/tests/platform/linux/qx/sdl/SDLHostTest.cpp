@@ -37,6 +37,7 @@
 #include "qx/Orientation.h"
 #include "qx/PointerEvent.h"
 #include "qx/QXString.h"
+#include "support/LifeCycleRecorder.h"
 
 // Blocks that other libraries keep for the life of the process: SDL's
 // session-bus connection holds one of libdbus's, and Mesa's software
@@ -206,29 +207,30 @@ private:
 };
 
 // The application the host starts: records the life cycle it is told of
-// and, when asked to draw, runs a display-refresh loop whose game thread
-// draws a fixed number of frames through the host's surface, then asks the
-// host to finish. Suspend and destroy come while the game thread idles; the
-// game thread tears its GL down itself before the loop is joined.
-class TestApplication : public qx::IApplication, public qx::IPlatformDelegate, public qx::IRunLoopDelegate {
+// in lower-case words ("activate", "memory warning") and, when asked to
+// draw, runs a display-refresh loop whose game thread draws a fixed number
+// of frames through the host's surface, then asks the host to finish.
+// Suspend and destroy come while the game thread idles; the game thread
+// tears its GL down itself before the loop is joined.
+class TestApplication : public qx::IApplication,
+                        public qx::testsupport::LifeCycleRecorder,
+                        public qx::IRunLoopDelegate {
 public:
-    explicit TestApplication(int framesToDraw) : m_FramesToDraw(framesToDraw) {}
+    explicit TestApplication(int framesToDraw) : LifeCycleRecorder(Names::kWords), m_FramesToDraw(framesToDraw) {}
     ~TestApplication() override { InternalStopGame(); }
 
     qx::IPlatformDelegate* GetPlatformDelegate() override { return this; }
     // The host it asks to finish once its frames are drawn.
     void SetHost(SDLHost* host) { m_Host = host; }
 
-    void OnCreate() override { Record("create"); }
     void OnDestroy() override
     {
-        Record("destroy");
+        LifeCycleRecorder::OnDestroy();
         InternalStopGame();
     }
-    void OnDestroyThreadUnsafe() override {}
     void OnActivate() override
     {
-        Record("activate");
+        LifeCycleRecorder::OnActivate();
         m_Active = true;
         if (m_FramesToDraw > 0 && !m_Loop) {
             m_LoopWasDisplayRefresh = qx::DisplayRefresh::IsAvailable();
@@ -236,20 +238,11 @@ public:
             m_Loop->Start();
         }
     }
-    void OnActivateThreadUnsafe() override {}
     void OnDeactivate() override
     {
-        Record("deactivate");
+        LifeCycleRecorder::OnDeactivate();
         m_Active = false;
     }
-    void OnDeactivateThreadUnsafe() override {}
-    void OnSuspend() override { Record("suspend"); }
-    void OnSuspendThreadUnsafe() override {}
-    void OnResume() override { Record("resume"); }
-    void OnResumeThreadUnsafe() override {}
-    void OnMemoryWarning() override { Record("memory warning"); }
-    void OnOrientationChange() override { Record("orientation"); }
-    void OnMusicPlayerStateChange() override {}
 
     // Game thread.
     void OnRunLoopTick() override
@@ -277,22 +270,11 @@ public:
             m_Host->RequestExit();
     }
 
-    std::vector<std::string> GetCalls()
-    {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        return m_Calls;
-    }
     bool HasFailed() const { return m_Failed; }
     int GetDrawn() const { return m_Drawn; }
     bool LoopWasDisplayRefresh() const { return m_LoopWasDisplayRefresh; }
 
 private:
-    void Record(const char* call)
-    {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        m_Calls.push_back(call);
-    }
-
     bool InternalSetUpGL()
     {
         std::unique_ptr<qx::gles::GLESSurface> made = qx::gles::GLESSurfaceFactory::Create();
@@ -336,7 +318,6 @@ private:
     const int m_FramesToDraw;
     std::mutex m_Lock;
     std::condition_variable m_Changed;
-    std::vector<std::string> m_Calls;
     std::atomic<bool> m_Active{false};
     std::atomic<bool> m_Stopping{false};
     std::atomic<bool> m_Failed{false};

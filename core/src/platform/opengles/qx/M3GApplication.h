@@ -9,8 +9,9 @@
 // only while the main thread does not hold the frame lock, and the main
 // thread holds it for as long as the application is inactive.
 //
-// It lives in the Linux layer because it reaches the platform singleton,
-// which this layer provides.
+// It lives beside the GL back end because it makes the GLES renderer and
+// the GLES frame buffers. It reaches the platform singleton, which each
+// platform layer provides, so it is built into that layer's library.
 
 #include <atomic>
 #include <cstdint>

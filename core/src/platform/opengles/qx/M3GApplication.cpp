@@ -1,4 +1,4 @@
-#include "platform/linux/qx/M3GApplication.h"
+#include "platform/opengles/qx/M3GApplication.h"
 
 #include <algorithm>
 #include <thread>
@@ -92,8 +92,8 @@ M3GApplication::~M3GApplication()
         m_MainHoldsFrameLock = false;
         m_FrameLock.Unlock();
     }
-    if (IViewGLES* glView = dynamic_cast<IViewGLES*>(m_View.get()))
-        if (gles::ContextBinder* binder = glView->GetContextBinder())
+    if (m_View)
+        if (gles::ContextBinder* binder = m_View->GetContextBinder())
             binder->Bind();
 }
 
@@ -116,14 +116,15 @@ void M3GApplication::OnCreate()
     // Frame buffers are bound outside a frame while they are made.
     allowRender = true;
     m_View = CreateM3GView();
-    IViewGLES* glView = dynamic_cast<IViewGLES*>(m_View.get());
-    if (!glView) {
+    // A view without a context binder draws no GL: the renderer needs one.
+    gles::ContextBinder* binder = m_View ? m_View->GetContextBinder() : nullptr;
+    if (!binder) {
         QX_LOG(log::error) << "M3GApplication: no GL view; nothing will be drawn\n";
         m_View.reset();
         allowRender = false;
         return;
     }
-    m_Renderer.reset(new ::m3g::OpenGLES11Renderer(glView->GetContextBinder()));
+    m_Renderer.reset(new ::m3g::OpenGLES11Renderer(binder));
     CreateFrameBuffers(m_RenderFrameBuffer, m_PresentFrameBuffer);
     Platform& platform = Platform::GetPlatform();
     platform.PushView(m_View);
@@ -329,8 +330,8 @@ void M3GApplication::OnDestroy()
     debug::DebugMenu::Remove(L"Core/Draw Calls");
 
     // GL objects go with their context current on this thread.
-    if (IViewGLES* glView = dynamic_cast<IViewGLES*>(m_View.get()))
-        if (gles::ContextBinder* binder = glView->GetContextBinder())
+    if (m_View)
+        if (gles::ContextBinder* binder = m_View->GetContextBinder())
             binder->Bind();
     m_LayerStack.reset();
     m_RenderFrameBuffer.reset();
@@ -364,8 +365,8 @@ void M3GApplication::InternalEndRunLoop()
 
 void M3GApplication::InternalEndGameThread()
 {
-    if (IViewGLES* glView = dynamic_cast<IViewGLES*>(m_View.get()))
-        if (gles::ContextBinder* binder = glView->GetContextBinder())
+    if (m_View)
+        if (gles::ContextBinder* binder = m_View->GetContextBinder())
             binder->Unbind();
 }
 
