@@ -23,10 +23,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
 
 # ThreadSanitizer: only the threaded tests, without debug information (the
-# reports name functions; lines are not needed to find a race).
+# reports name functions; lines are not needed to find a race). GCC's
+# uninitialised-use analysis misreads Boost.Function's storage under this
+# instrumentation; the build above keeps that warning as an error.
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_TSAN=ON -DQX_THREADED_TESTS_ONLY=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0"
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0 -Wno-uninitialized -Wno-maybe-uninitialized"
 cmake --build "$TSAN_BUILD" -j "$JOBS"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
 ctest --test-dir "$TSAN_BUILD" --output-on-failure -j "$JOBS" -L threaded
