@@ -89,8 +89,16 @@ public:
     // The table summarised by the given fields, largest last.
     void ReportSummary(log::LogBuffer& channel, int fields);
     void ReportGroups(log::LogBuffer& channel);
-    // Lists nothing: string data is not shown in this build.
+    // Lists the live blocks of the "string" group as wide texts: a heading
+    // line, a line per block (address, size, text), an empty line. Blocks
+    // are ordered by their text, then by address, so that copies of one
+    // text stand together.
     void DumpStringData(log::LogBuffer& channel);
+    // The same listing of the given records, each of whose address holds
+    // `size` bytes of wide text. A text ends at its first NUL or after
+    // size / 4 characters, whichever comes first; control characters show
+    // as '?' so that each block stays on its line.
+    void DumpStringRecords(log::LogBuffer& channel, const AllocationVector& records);
 
     template <class T>
     void WriteValue(log::LogBuffer& channel, T value, int width, bool leftAligned);
