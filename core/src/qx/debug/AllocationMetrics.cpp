@@ -16,6 +16,10 @@ AllocationMetrics* AllocationMetrics::s_AllocationMetrics = nullptr;
 
 namespace {
 
+// A plain flag made before any code runs: Shutdown reads it from a static
+// destructor.
+bool s_FinalReportEnabled = true;
+
 // Text cells: a record without a label shows an empty one.
 const char* Text(const char* s)
 {
@@ -141,13 +145,25 @@ void AllocationMetrics::Shutdown()
 {
     if (s_CRTCleanup)
         return;
-    log::LogBuffer channel("shutdown", nullptr, true, false);
-    if (AllocationMetrics* metrics = GetAllocationMetrics())
-        metrics->ReportGroups(channel);
-    if (AllocationMetrics* metrics = GetAllocationMetrics())
-        metrics->ReportSummary(channel, kAllRecordFields);
+    if (s_FinalReportEnabled) {
+        log::LogBuffer channel("shutdown", nullptr, true, false);
+        if (AllocationMetrics* metrics = GetAllocationMetrics())
+            metrics->ReportGroups(channel);
+        if (AllocationMetrics* metrics = GetAllocationMetrics())
+            metrics->ReportSummary(channel, kAllRecordFields);
+    }
     s_AllocationMetrics = nullptr;
     s_CRTCleanup = true;
+}
+
+void AllocationMetrics::SetFinalReportEnabled(bool enabled)
+{
+    s_FinalReportEnabled = enabled;
+}
+
+bool AllocationMetrics::IsFinalReportEnabled()
+{
+    return s_FinalReportEnabled;
 }
 
 int AllocationMetrics::GetGroupRank(const AllocationGroup* group) const

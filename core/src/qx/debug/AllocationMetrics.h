@@ -72,8 +72,14 @@ public:
     };
 
     static void Init();
-    // Writes the final report and retires the statistics.
+    // Writes the final report (unless it is turned off) and retires the
+    // statistics.
     static void Shutdown();
+    // Whether Shutdown writes the final report: on until turned off. A
+    // program that ends before running anything (its usage printed, or a
+    // bad argument named) turns it off, so that its own text stands alone.
+    static void SetFinalReportEnabled(bool enabled);
+    static bool IsFinalReportEnabled();
     // Null after Shutdown.
     static AllocationMetrics* GetAllocationMetrics();
 

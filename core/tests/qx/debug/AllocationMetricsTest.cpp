@@ -298,4 +298,17 @@ TEST(AllocationMetricsShutdownTest, WritesTheFinalReportThenRetires)
         "group                context  [^\n]*  line \n\n$");
 }
 
+TEST(AllocationMetricsShutdownTest, WithTheFinalReportOffItOnlyRetires)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto child = [] {
+        AllocationMetrics::SetFinalReportEnabled(false);
+        AllocationMetrics::Shutdown();
+        const bool retired = AllocationMetrics::GetAllocationMetrics() == nullptr && qx::debug::s_CRTCleanup;
+        std::exit(retired ? 0 : 1);
+    };
+    EXPECT_TRUE(AllocationMetrics::IsFinalReportEnabled()) << "on until turned off";
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "^$");
+}
+
 }  // namespace
