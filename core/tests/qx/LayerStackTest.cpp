@@ -20,8 +20,9 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// A null renderer that is never destroyed, so the reference-count hooks of the
-// (not yet complete) renderer are never needed: drawing here only records.
+// A null renderer that is never destroyed, so the renderer's reference-count
+// hooks, which these tests do not link, are never needed: drawing here only
+// records.
 const boost::intrusive_ptr<m3g::Renderer>& NoRenderer()
 {
     using Pointer = boost::intrusive_ptr<m3g::Renderer>;
