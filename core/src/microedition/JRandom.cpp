@@ -1,20 +1,10 @@
 #include "microedition/JRandom.h"
 
-#include <chrono>
+#include "qx/EngineClock.h"
 
 namespace midp {
 
-namespace {
-
-int64_t WallClockMilliseconds()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
-JRandom::JRandom() : JRandom(WallClockMilliseconds()) {}
+JRandom::JRandom() : JRandom(qx::EngineClock::GetTime() ^ qx::EngineClock::GetSeed()) {}
 
 JRandom::JRandom(int64_t seedMilliseconds)
     : m_Seed((static_cast<uint64_t>(seedMilliseconds) ^ kMultiplier) & kStateMask)

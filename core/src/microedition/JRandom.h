@@ -1,6 +1,8 @@
 #pragma once
 // The 48-bit linear congruential generator of the drand48 family, seeded
-// from the wall clock. Not for sharing between threads.
+// from the engine's clock and seed (qx::EngineClock), so that a run whose
+// host repeats both repeats its random draws too. Not for sharing between
+// threads.
 
 #include <cstdint>
 
@@ -14,8 +16,9 @@ public:
     static constexpr uint64_t kAddend = 0xBull;
     static constexpr uint64_t kStateMask = (1ull << 48) - 1;
 
-    // Seeds from the current wall-clock time in milliseconds: two generators
-    // made in the same millisecond give the same sequence.
+    // Seeds from the engine clock's time in milliseconds combined with the
+    // engine seed by exclusive or: two generators made in the same
+    // millisecond under the same engine seed give the same sequence.
     JRandom();
     // Seeds from a given time in milliseconds, so that a run can be repeated.
     explicit JRandom(int64_t seedMilliseconds);

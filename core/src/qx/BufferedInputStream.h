@@ -22,7 +22,7 @@ public:
 
     int GetSize() const override;
     int Read(void* buffer, int count) override;
-    // Source position minus the buffered bytes not yet read; -1 when the
+    // Source position minus the buffered bytes still unread; -1 when the
     // source cannot tell its position.
     int GetPosition() const override;
     // A relative move that stays strictly inside the buffered bytes only

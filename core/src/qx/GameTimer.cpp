@@ -1,18 +1,15 @@
 #include "qx/GameTimer.h"
 
-#include <ctime>
-
+#include "qx/EngineClock.h"
 #include "qx/log/LogBuffer.h"
 
 namespace qx {
 
 namespace {
 constexpr float kMillisecondsPerSecond = 1000.0f;
-constexpr int64_t kMillisecondsPerSecondInt = 1000;
-constexpr int64_t kNanosecondsPerMillisecond = 1000000;
 }  // namespace
 
-GameTimer::GameTimer() : m_Source(&GameTimer::GetMonotonicMilliseconds)
+GameTimer::GameTimer() : m_Source(&EngineClock::GetTime)
 {
     m_LastTime = GetTime();
 }
@@ -38,9 +35,7 @@ float GameTimer::GetUnitsPerSecond()
 
 int64_t GameTimer::GetMonotonicMilliseconds()
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * kMillisecondsPerSecondInt + now.tv_nsec / kNanosecondsPerMillisecond;
+    return EngineClock::GetMonotonicMilliseconds();
 }
 
 }  // namespace qx

@@ -1,7 +1,7 @@
 #pragma once
 // The frame timer: whole milliseconds, the unit of qx::Timestep. Its clock
-// is a function returning milliseconds, the monotonic clock unless one is
-// given, so tests and headless runs can replay exact steps.
+// is a function returning milliseconds, the engine's clock (EngineClock)
+// unless one is given, so tests and headless runs can replay exact steps.
 
 #include <cstdint>
 
@@ -15,7 +15,8 @@ class GameTimer : public Timer {
 public:
     typedef boost::function<int64_t()> TimeSource;
 
-    // The first Tick returns the milliseconds since construction.
+    // Reads the engine's clock, whichever the host has installed at each
+    // read. The first Tick returns the milliseconds since construction.
     GameTimer();
     // An empty source is refused with a log line; the monotonic clock serves.
     explicit GameTimer(const TimeSource& source);
@@ -23,7 +24,7 @@ public:
     int64_t GetTime() override;
     float GetUnitsPerSecond() override;
 
-    // Milliseconds of the monotonic clock.
+    // Milliseconds of the monotonic clock (EngineClock's).
     static int64_t GetMonotonicMilliseconds();
 
 private:

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include "qx/debug/AllocationMetrics.h"
+#include "support/Captured.h"
 
 // A refused request must reach our operator new as a null from malloc, not
 // stop the program inside the sanitizer's allocator.
@@ -28,14 +32,36 @@ std::size_t ImpossibleSize()
     return size;
 }
 
+// Nothing is logged and the allocation statistics do not move.
 TEST(AllocTest, ReleasingNullDoesNothing)
 {
-    qx::Dealloc(nullptr);
-    ::operator delete(nullptr);
-    ::operator delete[](nullptr);
-    qx::FreeFunc(nullptr);
-    qx::FreeFunc(nullptr, 0u);
-    SUCCEED();
+    struct Case {
+        const char* how;
+        void (*release)();
+    };
+    const Case cases[] = {
+        {"Dealloc", [] { qx::Dealloc(nullptr); }},
+        {"operator delete", [] { ::operator delete(nullptr); }},
+        {"operator delete[]", [] { ::operator delete[](nullptr); }},
+        {"physics hook", [] { qx::FreeFunc(nullptr); }},
+        {"audio hook", [] { qx::FreeFunc(nullptr, 0u); }},
+    };
+    qx::debug::AllocationMetrics& metrics = *qx::debug::AllocationMetrics::GetAllocationMetrics();
+    auto counters = [&metrics] {
+        std::vector<int32_t> all;
+        for (int i = 0; i < qx::debug::AllocationMetrics::kGroupCount; ++i) {
+            const qx::debug::AllocationGroup& g = metrics.GetGroup(i);
+            all.insert(all.end(), {g.count, g.bytes, g.maxCount, g.maxBytes});
+        }
+        return all;
+    };
+    for (const Case& c : cases) {
+        const std::vector<int32_t> before = counters();
+        const size_t records = metrics.GetAllocations().size();
+        EXPECT_EQ(qx::testsupport::CapturedStderr(c.release), "") << c.how;
+        EXPECT_EQ(counters(), before) << c.how;
+        EXPECT_EQ(metrics.GetAllocations().size(), records) << c.how;
+    }
 }
 
 TEST(AllocTest, ReallocOfNullAllocatesAndGrowingKeepsTheBytes)

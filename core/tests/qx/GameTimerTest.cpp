@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "qx/EngineClock.h"
+#include "support/FakeEngineClock.h"
+
 namespace {
 
 struct FakeClock {
@@ -26,6 +29,24 @@ TEST(GameTimerTest, StepsAreWholeMillisecondsOfItsClock)
     clock.now = 5083;
     EXPECT_EQ(timer.Tick(), 33);
     EXPECT_EQ(timer.GetUnitsPerSecond(), 1000.0f);
+}
+
+// A clock far from any wall-clock reading: the steps show that the timer
+// read nothing else.
+TEST(GameTimerTest, DefaultClockIsTheEngineClockInstalledAtEachRead)
+{
+    qx::testsupport::FakeEngineClock clock(5000);
+    qx::GameTimer timer;
+    EXPECT_EQ(timer.GetTime(), 5000);
+    clock.Set(5016);
+    EXPECT_EQ(timer.Tick(), 16) << "the first step counts from construction";
+    clock.Set(5049);
+    EXPECT_EQ(timer.Tick(), 33);
+
+    // A clock installed after the timer was made is the one it reads.
+    qx::EngineClock::SetClock([]() -> int64_t { return 5099; });
+    EXPECT_EQ(timer.GetTime(), 5099);
+    EXPECT_EQ(timer.Tick(), 50);
 }
 
 TEST(GameTimerTest, MonotonicClockServesWhenNoneOrAnEmptyOneIsGiven)

@@ -1,5 +1,7 @@
 #include "microedition/nio/DirectByteBuffer.h"
 
+#include <cstring>
+
 #include "microedition/nio/NativeDirectFloatBuffer.h"
 #include "qx/log/LogBuffer.h"
 
@@ -26,15 +28,54 @@ FloatBuffer* DirectByteBuffer::AsFloatBuffer()
     return new NativeDirectFloatBuffer(this);
 }
 
-void DirectByteBuffer::Put(signed char const*, int) {}
+bool DirectByteBuffer::InternalCheckTransfer(const char* call, const void* memory, int count) const
+{
+    if (count < 0) {
+        QX_LOG(qx::log::warn) << "DirectByteBuffer: " << call << " of a negative count " << count << "\n";
+        return false;
+    }
+    if (count > 0 && !memory) {
+        QX_LOG(qx::log::warn) << "DirectByteBuffer: " << call << " of " << count << " bytes with no memory\n";
+        return false;
+    }
+    if (!InternalFits(count)) {
+        QX_LOG(qx::log::warn) << "DirectByteBuffer: " << call << " of " << count << " bytes at " << m_Position
+                              << " outside " << m_Capacity << " bytes\n";
+        return false;
+    }
+    return true;
+}
 
-void DirectByteBuffer::PutInt(int) {}
+void DirectByteBuffer::Put(signed char const* src, int count)
+{
+    if (!InternalCheckTransfer("Put", src, count) || count == 0)
+        return;
+    std::memcpy(m_Data + m_Position, src, static_cast<size_t>(count));
+    m_Position += count;
+}
 
-void DirectByteBuffer::Get(signed char*, int) {}
+void DirectByteBuffer::PutInt(int value)
+{
+    if (!InternalFits(kIntBytes)) {
+        QX_LOG(qx::log::warn) << "DirectByteBuffer: PutInt at " << m_Position << " outside " << m_Capacity
+                              << " bytes\n";
+        return;
+    }
+    m_Order->PutInt(m_Data + m_Position, value);
+    m_Position += kIntBytes;
+}
+
+void DirectByteBuffer::Get(signed char* dst, int count)
+{
+    if (!InternalCheckTransfer("Get", dst, count) || count == 0)
+        return;
+    std::memcpy(dst, m_Data + m_Position, static_cast<size_t>(count));
+    m_Position += count;
+}
 
 int DirectByteBuffer::GetInt()
 {
-    if (m_Position < 0 || m_Position > m_Capacity - kIntBytes) {
+    if (!InternalFits(kIntBytes)) {
         QX_LOG(qx::log::warn) << "DirectByteBuffer: GetInt at " << m_Position << " outside " << m_Capacity
                               << " bytes\n";
         return 0;

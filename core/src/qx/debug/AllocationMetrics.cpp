@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include <boost/bind/bind.hpp>
 
@@ -14,6 +15,10 @@ bool s_CRTCleanup = false;
 AllocationMetrics* AllocationMetrics::s_AllocationMetrics = nullptr;
 
 namespace {
+
+// A plain flag made before any code runs: Shutdown reads it from a static
+// destructor.
+bool s_FinalReportEnabled = true;
 
 // Text cells: a record without a label shows an empty one.
 const char* Text(const char* s)
@@ -54,6 +59,22 @@ constexpr int kAllRecordFields = 255;
 String Path(const char* text)
 {
     return StringFromCString(text);
+}
+
+// The wide text a string block holds, as UTF-8: up to its first NUL and
+// never past the block's end.
+std::string StringBlockText(const Allocation& record)
+{
+    if (!record.address || record.size <= 0)
+        return std::string();
+    const wchar_t* first = static_cast<const wchar_t*>(record.address);
+    const wchar_t* last = first + static_cast<size_t>(record.size) / sizeof(wchar_t);
+    const wchar_t* end = std::find(first, last, L'\0');
+    String text(first, end);
+    for (wchar_t& c : text)
+        if (c < 0x20 || c == 0x7F)
+            c = L'?';
+    return StringToStdString(text);
 }
 
 }  // namespace
@@ -124,13 +145,25 @@ void AllocationMetrics::Shutdown()
 {
     if (s_CRTCleanup)
         return;
-    log::LogBuffer channel("shutdown", nullptr, true, false);
-    if (AllocationMetrics* metrics = GetAllocationMetrics())
-        metrics->ReportGroups(channel);
-    if (AllocationMetrics* metrics = GetAllocationMetrics())
-        metrics->ReportSummary(channel, kAllRecordFields);
+    if (s_FinalReportEnabled) {
+        log::LogBuffer channel("shutdown", nullptr, true, false);
+        if (AllocationMetrics* metrics = GetAllocationMetrics())
+            metrics->ReportGroups(channel);
+        if (AllocationMetrics* metrics = GetAllocationMetrics())
+            metrics->ReportSummary(channel, kAllRecordFields);
+    }
     s_AllocationMetrics = nullptr;
     s_CRTCleanup = true;
+}
+
+void AllocationMetrics::SetFinalReportEnabled(bool enabled)
+{
+    s_FinalReportEnabled = enabled;
+}
+
+bool AllocationMetrics::IsFinalReportEnabled()
+{
+    return s_FinalReportEnabled;
 }
 
 int AllocationMetrics::GetGroupRank(const AllocationGroup* group) const
@@ -277,18 +310,48 @@ void AllocationMetrics::ReportGroups(log::LogBuffer& channel)
     InternalEndLine(channel);
 }
 
-void AllocationMetrics::DumpStringData(log::LogBuffer& /*channel*/)
+void AllocationMetrics::DumpStringData(log::LogBuffer& channel)
 {
-    // The string blocks are gathered and ordered, but listing their text is
-    // left out of this build: nothing is written.
+    // The texts are read under the table's lock, while their blocks are
+    // known to be live.
     ThreadLockGuard guard(m_Lock);
     AllocationVector strings;
     for (const auto& entry : m_Allocations)
         if (entry.second.group == &m_String)
             strings.push_back(entry.second);
-    std::stable_sort(strings.begin(), strings.end(), [](const Allocation& a, const Allocation& b) {
-        return reinterpret_cast<uintptr_t>(a.address) < reinterpret_cast<uintptr_t>(b.address);
+    DumpStringRecords(channel, strings);
+}
+
+void AllocationMetrics::DumpStringRecords(log::LogBuffer& channel, const AllocationVector& records)
+{
+    if (!channel.IsEnabled())
+        return;
+    struct Listed {
+        const Allocation* record;
+        std::string text;
+    };
+    std::vector<Listed> listed;
+    listed.reserve(records.size());
+    for (const Allocation& r : records)
+        listed.push_back(Listed{&r, StringBlockText(r)});
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        if (a.text != b.text)
+            return a.text < b.text;
+        return reinterpret_cast<uintptr_t>(a.record->address) < reinterpret_cast<uintptr_t>(b.record->address);
     });
+
+    std::lock_guard<std::recursive_mutex> write(channel.GetWriteLock());
+    InternalWriteText(channel, "addr", kNumberWidth, false);
+    InternalWriteText(channel, "size", kNumberWidth, false);
+    InternalWriteText(channel, "text", 0, true);
+    InternalEndLine(channel);
+    for (const Listed& l : listed) {
+        WriteValue(channel, static_cast<const void*>(l.record->address), kNumberWidth, false);
+        WriteValue(channel, l.record->size, kNumberWidth, false);
+        InternalWriteText(channel, l.text.c_str(), 0, true);
+        InternalEndLine(channel);
+    }
+    InternalEndLine(channel);
 }
 
 void AllocationMetrics::DebugInit()

@@ -72,8 +72,14 @@ public:
     };
 
     static void Init();
-    // Writes the final report and retires the statistics.
+    // Writes the final report (unless it is turned off) and retires the
+    // statistics.
     static void Shutdown();
+    // Whether Shutdown writes the final report: on until turned off. A
+    // program that ends before running anything (its usage printed, or a
+    // bad argument named) turns it off, so that its own text stands alone.
+    static void SetFinalReportEnabled(bool enabled);
+    static bool IsFinalReportEnabled();
     // Null after Shutdown.
     static AllocationMetrics* GetAllocationMetrics();
 
@@ -89,8 +95,16 @@ public:
     // The table summarised by the given fields, largest last.
     void ReportSummary(log::LogBuffer& channel, int fields);
     void ReportGroups(log::LogBuffer& channel);
-    // Lists nothing: string data is not shown in this build.
+    // Lists the live blocks of the "string" group as wide texts: a heading
+    // line, a line per block (address, size, text), an empty line. Blocks
+    // are ordered by their text, then by address, so that copies of one
+    // text stand together.
     void DumpStringData(log::LogBuffer& channel);
+    // The same listing of the given records, each of whose address holds
+    // `size` bytes of wide text. A text ends at its first NUL or after
+    // size / 4 characters, whichever comes first; control characters show
+    // as '?' so that each block stays on its line.
+    void DumpStringRecords(log::LogBuffer& channel, const AllocationVector& records);
 
     template <class T>
     void WriteValue(log::LogBuffer& channel, T value, int width, bool leftAligned);

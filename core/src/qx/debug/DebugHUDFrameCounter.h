@@ -1,7 +1,7 @@
 #pragma once
 // A heads-up-display item for the frames drawn per second ("FPS"), known
-// by its name.
-// It holds no value yet: nothing in this build shows the display.
+// by its name. The application frame makes it and counts nothing into it;
+// nothing in this build shows the display.
 
 #include "qx/debug/DebugHUDValueInt.h"
 
@@ -10,11 +10,7 @@ namespace debug {
 
 class DebugHUDFrameCounter : public DebugHUDValueInt {
 public:
-    explicit DebugHUDFrameCounter(const char* name) : m_Name(name ? name : "") {}
-    const char* GetName() const { return m_Name; }
-
-private:
-    const char* m_Name;
+    explicit DebugHUDFrameCounter(const char* name) : DebugHUDValueInt(name) {}
 };
 
 }  // namespace debug

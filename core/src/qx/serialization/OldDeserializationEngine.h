@@ -74,7 +74,7 @@ public:
     // shared pointer owns, a deserializer without a record.
     Deserializer GetRoot();
 
-    // Hands every pending record not yet filled, highest priority first, to
+    // Hands every pending record still to be filled, highest priority first, to
     // its object. Runs from the destructor; a call made while it runs
     // returns at once.
     void Flush();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,60 @@ TEST_F(AllocationMetricsTest, CommaSeparatedFormEndsEveryCellWithAComma)
     EXPECT_EQ(listener.text_, "name,count,bytes,\n\nname,filename,line,\nx,f.cpp,2,\n\n");
 }
 
+TEST_F(AllocationMetricsTest, StringDataOfAnEmptyTableIsItsHeading)
+{
+    metrics.DumpStringData(channel);
+    EXPECT_EQ(listener.text_, R("addr", 10) + R("size", 10) + "text \n\n");
+}
+
+// Blocks of wide text, listed by their text: a block's size bounds its text,
+// a NUL ends it early, and control characters cannot break the line.
+TEST_F(AllocationMetricsTest, StringDataListsEachBlockAsTextInTextOrder)
+{
+    static const wchar_t kBanana[] = L"banana";
+    static const wchar_t kApple[] = L"apple pie";
+    static const wchar_t kLines[] = L"two\nlines";
+    static const wchar_t kAccent[] = L"\u00e9t\u00e9";
+    static const wchar_t kEarlyEnd[] = L"cut\0hidden";
+    struct Block {
+        const wchar_t* text;
+        int32_t size;
+        std::string listed;
+    };
+    const Block blocks[] = {
+        {kBanana, static_cast<int32_t>(sizeof kBanana), "banana"},
+        {kApple, 2 * 4 + 3, "ap"},  // a partial last character is not read
+        {kLines, static_cast<int32_t>(sizeof kLines), "two?lines"},
+        {kAccent, static_cast<int32_t>(sizeof kAccent), "\xc3\xa9t\xc3\xa9"},
+        {kEarlyEnd, static_cast<int32_t>(sizeof kEarlyEnd), "cut"},
+        {nullptr, 16, ""},
+    };
+    AllocationMetrics::AllocationVector records;
+    for (const Block& b : blocks) {
+        Allocation a = Record("String", b.size);
+        a.address = const_cast<wchar_t*>(b.text);
+        a.group = &metrics.GetGroup(0);
+        records.push_back(a);
+    }
+    metrics.DumpStringRecords(channel, records);
+
+    auto line = [](const Block& b) {
+        std::ostringstream address;
+        address << static_cast<const void*>(b.text);
+        return R(address.str(), 10) + R(std::to_string(b.size), 10) + b.listed + " \n";
+    };
+    const std::string expected = R("addr", 10) + R("size", 10) + "text \n" + line(blocks[5]) + line(blocks[1]) +
+                                 line(blocks[0]) + line(blocks[4]) + line(blocks[2]) + line(blocks[3]) + "\n";
+    EXPECT_EQ(listener.text_, expected);
+
+    listener.text_.clear();
+    metrics.SetFormatCSV(true);
+    metrics.DumpStringRecords(channel, AllocationMetrics::AllocationVector(records.begin(), records.begin() + 1));
+    std::ostringstream address;
+    address << static_cast<const void*>(kBanana);
+    EXPECT_EQ(listener.text_, "addr,size,text,\n" + address.str() + ",28,banana,\n\n");
+}
+
 TEST_F(AllocationMetricsTest, DisabledChannelGetsNothing)
 {
     channel.SetEnabled(false);
@@ -241,6 +296,19 @@ TEST(AllocationMetricsShutdownTest, WritesTheFinalReportThenRetires)
         "^group                     count      bytes   maxCount   maxBytes \n"
         "string   [^\n]*\ndefault  [^\n]*\ndebug  [^\n]*\ntotal  [^\n]*\n\n"
         "group                context  [^\n]*  line \n\n$");
+}
+
+TEST(AllocationMetricsShutdownTest, WithTheFinalReportOffItOnlyRetires)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto child = [] {
+        AllocationMetrics::SetFinalReportEnabled(false);
+        AllocationMetrics::Shutdown();
+        const bool retired = AllocationMetrics::GetAllocationMetrics() == nullptr && qx::debug::s_CRTCleanup;
+        std::exit(retired ? 0 : 1);
+    };
+    EXPECT_TRUE(AllocationMetrics::IsFinalReportEnabled()) << "on until turned off";
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace

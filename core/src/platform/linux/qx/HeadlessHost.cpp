@@ -131,6 +131,7 @@ int HeadlessHost::Run()
     runtimeOptions.screenWidthPoints = m_Options.screenWidthPoints;
     runtimeOptions.screenHeightPoints = m_Options.screenHeightPoints;
     runtimeOptions.services = m_Options.services;
+    runtimeOptions.engineSeed = m_Options.engineSeed;
     HostRuntime runtime(window, runtimeOptions);
     m_Runtime = &runtime;
 

@@ -6,7 +6,9 @@
 // life cycle come from a script (HostScript). Time comes from a virtual
 // clock that advances one frame per frame, and the game thread waits after
 // each presented frame until the host has handled it, so a run repeats
-// exactly.
+// exactly. The virtual clock and a fixed seed (Options::engineSeed) are the
+// engine's clock and seed (EngineClock) for the run, so timers and random
+// generators made without their own repeat as well.
 //
 // While the application is inactive nothing is drawn; the host then counts
 // frames on its own, so a script's later commands still come.
@@ -21,6 +23,7 @@
 #include "platform/linux/qx/ApplicationDelegate.h"
 #include "platform/linux/qx/FrameSink.h"
 #include "platform/linux/qx/HostScript.h"
+#include "qx/EngineClock.h"
 
 namespace qx {
 
@@ -46,6 +49,8 @@ public:
         // A game thread that presents nothing for this long while the
         // application is active has stopped: the run ends as failed.
         int stallMilliseconds = 20000;
+        // The engine seed of the run (EngineClock).
+        int64_t engineSeed = EngineClock::kDefaultSeed;
     };
 
     // Virtual time per frame: 60 frames a second.

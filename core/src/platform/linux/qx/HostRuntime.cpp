@@ -8,22 +8,39 @@
 
 namespace qx {
 
+namespace {
+
+// The engine's clock while a host runs: whatever the platform's clock is
+// at each read, the headless host's virtual clock included.
+int64_t PlatformMilliseconds()
+{
+    return static_cast<int64_t>(Platform::GetPlatform().GetTime());
+}
+
+}  // namespace
+
 HostRuntime::HostRuntime(HostWindow& window, const Options& options)
     : m_Options(options),
       m_Device(options.screenWidthPoints, options.screenHeightPoints),
       m_ViewStack(window, m_MainThread, m_Device),
       m_Delegate(window, m_Device, options.services),
       m_Application(m_Delegate, m_Device),
-      m_Accelerometer(new AccelerometerLinux)
+      m_Accelerometer(new AccelerometerLinux),
+      m_PreviousClock(EngineClock::GetClock()),
+      m_PreviousSeed(EngineClock::GetSeed())
 {
     Platform& platform = Platform::GetPlatform();
     platform.SetViewStack(&m_ViewStack);
     platform.SetExitHandler([this] { RequestExit(); });
     IAccelerometer::SetAccelerometer(m_Accelerometer.get());
+    EngineClock::SetClock(&PlatformMilliseconds);
+    EngineClock::SetSeed(options.engineSeed);
 }
 
 HostRuntime::~HostRuntime()
 {
+    EngineClock::SetSeed(m_PreviousSeed);
+    EngineClock::SetClock(m_PreviousClock);
     IAccelerometer::SetAccelerometer(nullptr);
     Platform& platform = Platform::GetPlatform();
     platform.SetExitHandler(boost::function<void()>());

@@ -4,8 +4,10 @@
 // stack over the host's window, the application delegate and the
 // application object that keeps the life cycle in order, and the
 // accelerometer. Making the runtime installs the view stack, the
-// accelerometer and the exit handler on the platform singleton; destroying
-// it takes them off again.
+// accelerometer and the exit handler on the platform singleton, and the
+// platform's clock and the run's seed as the engine's (EngineClock), so
+// timers and random generators made without their own follow the host's
+// time; destroying it takes them off again.
 //
 // Everything here runs on the host's main thread (the constructing
 // thread) unless said otherwise.
@@ -22,6 +24,7 @@
 #include "platform/linux/qx/MainThreadQueue.h"
 #include "platform/linux/qx/NativeViewStack.h"
 #include "platform/linux/qx/ViewInteractive.h"
+#include "qx/EngineClock.h"
 
 namespace qx {
 
@@ -40,6 +43,9 @@ public:
         // passes ApplicationDelegate::Services::Defaults() (the game's
         // application and the engine's System); tests stand in their own.
         ApplicationDelegate::Services services;
+        // The engine seed of the run (EngineClock): a fixed one, so that
+        // random generators seeded by default repeat with the clock.
+        int64_t engineSeed = EngineClock::kDefaultSeed;
     };
 
     // The window is not owned and must outlive the runtime.
@@ -54,7 +60,7 @@ public:
     // (with a log line) when a step was refused.
     bool Start();
     // Ends the program the way the system ends an application: resign
-    // active when active, enter the background when not yet there, then
+    // active when active, enter the background unless already there, then
     // terminate (the application's tear-down and the ordered shutdown).
     // False when a step was refused or the runtime never started.
     bool Finish();
@@ -97,6 +103,9 @@ private:
     std::unique_ptr<AccelerometerLinux> m_Accelerometer;
     std::atomic<bool> m_ExitRequested{false};
     bool m_Started = false;
+    // What the engine clock had before, put back on destruction.
+    EngineClock::Clock m_PreviousClock;
+    int64_t m_PreviousSeed;
 };
 
 }  // namespace qx

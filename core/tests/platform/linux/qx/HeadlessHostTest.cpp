@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "qx/EngineClock.h"
+#include "qx/IApplication.h"
+#include "qx/IPlatformDelegate.h"
 
 namespace {
 
@@ -57,6 +63,57 @@ TEST(HeadlessHostTest, TurnFrameLeavesAPictureOfTheWrongSizeAlone)
     EXPECT_EQ(shortPicture, qx::TurnFrame(3, 2, shortPicture, 90, width, height));
     EXPECT_EQ(3, width);
     EXPECT_EQ(2, height);
+}
+
+// An application of its own kind that draws nothing; it notes what the
+// engine's clock and seed read when it becomes active.
+class ClockReadingApplication : public qx::IApplication, public qx::IPlatformDelegate {
+public:
+    qx::IPlatformDelegate* GetPlatformDelegate() override { return this; }
+    void OnActivate() override
+    {
+        activated = true;
+        time = qx::EngineClock::GetTime();
+        seed = qx::EngineClock::GetSeed();
+    }
+    void OnCreate() override {}
+    void OnDestroy() override {}
+    void OnDestroyThreadUnsafe() override {}
+    void OnActivateThreadUnsafe() override {}
+    void OnDeactivate() override {}
+    void OnDeactivateThreadUnsafe() override {}
+    void OnSuspend() override {}
+    void OnSuspendThreadUnsafe() override {}
+    void OnResume() override {}
+    void OnResumeThreadUnsafe() override {}
+    void OnMemoryWarning() override {}
+    void OnOrientationChange() override {}
+    void OnMusicPlayerStateChange() override {}
+
+    bool activated = false;
+    int64_t time = -1;
+    int64_t seed = -1;
+};
+
+TEST(HeadlessHostTest, RunGivesTheEngineItsVirtualClockAndSeedAndTakesThemBack)
+{
+    ClockReadingApplication application;
+    qx::HeadlessHost::Options options;
+    options.frames = 0;
+    options.engineSeed = 31337;
+    options.services.getApplication = [&]() -> qx::IApplication* { return &application; };
+    options.services.systemInit = [] {};
+    options.services.systemShutdown = [] {};
+    options.services.restoreScreenDim = [] {};
+    options.services.setDeviceToken = [](const std::string&) {};
+    qx::HeadlessHost host(options);
+    EXPECT_EQ(host.Run(), 0);
+
+    ASSERT_TRUE(application.activated);
+    EXPECT_EQ(application.time, 0) << "the virtual clock starts at 0, the machine's clock does not";
+    EXPECT_EQ(application.seed, 31337);
+    EXPECT_EQ(qx::EngineClock::GetClock(), &qx::EngineClock::GetMonotonicMilliseconds);
+    EXPECT_EQ(qx::EngineClock::GetSeed(), qx::EngineClock::kDefaultSeed);
 }
 
 }  // namespace

@@ -266,6 +266,8 @@ int SDLHost::Run()
         runtimeOptions.screenHeightPoints = m_ScreenHeight;
         runtimeOptions.initialOrientation = m_Options.orientation;
         runtimeOptions.services = m_Options.services;
+        // The engine seed stays the fixed default: the engine's clock here
+        // is the machine's, so a window run's draws differ anyway.
         HostRuntime runtime(*m_Window, runtimeOptions);
         m_Runtime = &runtime;
         if (!runtime.Start()) {

@@ -1,0 +1,152 @@
+#include "platform/linux/ProgramOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/linux/qx/HostScript.h"
+#include "qx/debug/AllocationMetrics.h"
+
+namespace zarn {
+
+namespace {
+
+void PrintUsage(std::FILE* out, const char* program)
+{
+    std::fprintf(out,
+                 "usage: %s [--help] [--frames N] [--script FILE] [--output DIR]\n"
+                 "          [--snapshots-only] [--window] [--config FILE] [--KEY=VALUE]...\n"
+                 "       %s [--debug-command LINE]... [--debug-menu]\n"
+                 "  Runs the game's application headless: every frame is written as\n"
+                 "  DIR/frame_00000.png ..., input and the life cycle come from the script,\n"
+                 "  time from a virtual clock (60 frames a second).\n"
+                 "\n"
+                 "  -h, --help              print this text and exit\n"
+                 "  --frames N              run N frames (default: the script's \"frames\", else 60)\n"
+                 "  --script FILE           commands of the run, one a line, e.g.\n"
+                 "                            frames 120\n"
+                 "                            at 10 press 1 100 200   at 12 move 1 120 200\n"
+                 "                            at 14 release 1         at 20 tilt 0 -0.5 -0.8\n"
+                 "                            at 30 resign   at 31 background   at 40 foreground\n"
+                 "                            at 41 active   at 50 snapshot name   at 60 terminate\n"
+                 "  --output DIR            where frames go (default: frames)\n"
+                 "  --snapshots-only        write only the script's snapshots\n"
+                 "  --window                run in an SDL2 window instead (needs a display):\n"
+                 "                          the mouse is a finger, the arrow keys or WASD tilt\n"
+                 "                          the device, Escape or closing the window quits;\n"
+                 "                          --frames N ends it after N frames\n"
+                 "  --config FILE           machine settings, \"key = value\" lines\n"
+                 "  --KEY=VALUE             one machine setting: resources, documents, machine,\n"
+                 "                          device_type, content_scale, system_version\n"
+                 "\n"
+                 "  With these two, the engine only starts, runs the commands and shuts down:\n"
+                 "  --debug-command LINE    after start-up, run one debug-menu command; may be\n"
+                 "                          given more than once, the commands run in order:\n"
+                 "                            list [PATH]   get PATH   press PATH\n"
+                 "                            set PATH = VALUE   choose PATH = NAME   dump\n"
+                 "  --debug-menu            after the commands, print the debug menu's tree\n"
+                 "                          to standard output, one entry a line, indented\n"
+                 "                          two spaces a level, branches ending in \"/\"\n"
+                 "\n"
+                 "exit status: 0 on success, 1 when the run, a debug-menu command or the\n"
+                 "listing failed, 2 for a bad command line\n",
+                 program, program);
+}
+
+// Returns false, naming the offending argument, on a bad command line.
+bool ParseCount(const char* program, const char* text, int& value)
+{
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || parsed < 0 || parsed > qx::HostScript::kMaxFrames) {
+        std::fprintf(stderr, "%s: --frames needs a count from 0 to %d (try --help)\n", program,
+                     qx::HostScript::kMaxFrames);
+        return false;
+    }
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+bool ParseArguments(int argc, char** argv, ProgramOptions& options)
+{
+    // Machine settings first: "--key=value" for the platform.
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i)
+        rest.push_back(argv[i]);
+    for (size_t i = 0; i + 1 < rest.size(); ++i) {
+        if (rest[i] == "--config") {
+            options.config = rest[i + 1];
+            if (!options.platform.LoadFile(options.config)) {
+                std::fprintf(stderr, "%s: cannot use the config file '%s'\n", argv[0], options.config.c_str());
+                return false;
+            }
+            rest.erase(rest.begin() + static_cast<long>(i), rest.begin() + static_cast<long>(i) + 2);
+            break;
+        }
+    }
+    rest = options.platform.ApplyArguments(rest);
+    std::vector<char*> left;
+    left.push_back(argv[0]);
+    for (std::string& r : rest)
+        left.push_back(&r[0]);
+    argc = static_cast<int>(left.size());
+    argv = left.data();
+
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(arg, "--window") == 0) {
+            options.window = true;
+        } else if (std::strcmp(arg, "--snapshots-only") == 0) {
+            options.snapshotsOnly = true;
+        } else if (std::strcmp(arg, "--frames") == 0 || std::strcmp(arg, "--script") == 0 ||
+                   std::strcmp(arg, "--output") == 0) {
+            if (!hasValue) {
+                std::fprintf(stderr, "%s: %s needs a value (try --help)\n", argv[0], arg);
+                return false;
+            }
+            const char* value = argv[++i];
+            if (std::strcmp(arg, "--frames") == 0) {
+                if (!ParseCount(argv[0], value, options.frames))
+                    return false;
+            } else if (std::strcmp(arg, "--script") == 0) {
+                options.script = value;
+            } else {
+                options.output = value;
+            }
+        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            options.help = true;
+        } else if (std::strcmp(arg, "--debug-menu") == 0) {
+            options.debugMenu = true;
+        } else if (std::strcmp(arg, "--debug-command") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s: --debug-command needs a command (try --help)\n", argv[0]);
+                return false;
+            }
+            options.debugCommands.push_back(argv[++i]);
+        } else if (std::strncmp(arg, "--", 2) == 0 && std::strchr(arg, '=')) {
+            std::fprintf(stderr, "%s: bad machine setting '%s' (try --help)\n", argv[0], arg);
+            return false;
+        } else {
+            std::fprintf(stderr, "%s: unknown argument '%s' (try --help)\n", argv[0], arg);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int ParseCommandLine(int argc, char** argv, ProgramOptions& options)
+{
+    const bool parsed = ParseArguments(argc, argv, options);
+    if (parsed && !options.help)
+        return kRunProgram;
+    qx::debug::AllocationMetrics::SetFinalReportEnabled(false);
+    if (!parsed)
+        return kExitUsage;
+    PrintUsage(stdout, argv[0]);
+    return kExitOk;
+}
+
+}  // namespace zarn

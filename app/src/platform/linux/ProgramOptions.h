@@ -1,0 +1,39 @@
+#pragma once
+// The program's command line: what a run is asked to do, read from the
+// arguments, and the exit statuses the program ends with.
+
+#include <string>
+#include <vector>
+
+#include "platform/linux/qx/PlatformConfig.h"
+
+namespace zarn {
+
+// Exit statuses of the program.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+// ParseCommandLine's answer when the program goes on to run.
+constexpr int kRunProgram = -1;
+
+struct ProgramOptions {
+    bool help = false;
+    bool debugMenu = false;
+    std::vector<std::string> debugCommands;
+    bool window = false;
+    int frames = -1;
+    std::string script;
+    std::string output = "frames";
+    bool snapshotsOnly = false;
+    std::string config;
+    qx::PlatformConfig platform = qx::PlatformConfig::Defaults();
+};
+
+// Reads the arguments into options. Returns kRunProgram when the program is
+// to run; otherwise the status to end with at once: kExitOk once --help has
+// printed the usage to standard output, kExitUsage once a bad argument has
+// been named on standard error. Ending at once, the program prints only that
+// text: the allocation report at exit is turned off, since nothing ran.
+int ParseCommandLine(int argc, char** argv, ProgramOptions& options);
+
+}  // namespace zarn
