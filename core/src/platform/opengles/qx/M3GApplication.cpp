@@ -71,7 +71,7 @@ M3GApplication::M3GApplication()
     m_MainHoldsFrameLock = true;
 
     m_PlatformDelegate.reset(new BufferedPlatformDelegate(*this, PlatformDeviceQuery()));
-    m_RunLoop = IRunLoop::CreateRunLoop(*this);
+    m_RunLoop = IRunLoop::CreateRunLoop(m_RunLoopTicker);
     IRunLoop::SetApplicationRunLoop(m_RunLoop);
     if (m_RunLoop->IsThreaded()) {
         m_BufferedInputListener.reset(new BufferedEventListener(*m_LayerStack));
@@ -200,7 +200,7 @@ void M3GApplication::CreateFrameBuffers(boost::shared_ptr<m3g::IFrameBuffer>& re
 
 boost::shared_ptr<IRunLoop> M3GApplication::CreateRunLoop()
 {
-    return IRunLoop::CreateRunLoop(*this);
+    return IRunLoop::CreateRunLoop(m_RunLoopTicker);
 }
 
 int M3GApplication::GetMaxSamples()

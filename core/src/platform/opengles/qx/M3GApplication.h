@@ -134,6 +134,21 @@ private:
     // Game thread: false while the main thread holds or asks for the lock.
     bool InternalTryFrameLock();
 
+    // What the run loop ticks. The game thread starts inside this
+    // constructor, while a derived class's constructor is still to run and
+    // rewrite the object's virtual tables; a call through this object reaches
+    // M3GApplication's own tick without reading them, and the tick's first
+    // virtual call comes only after the frame lock, which construction holds.
+    class RunLoopTicker : public IRunLoopDelegate {
+    public:
+        explicit RunLoopTicker(M3GApplication& application) : m_Application(application) {}
+        void OnRunLoopTick() override { m_Application.M3GApplication::OnRunLoopTick(); }
+
+    private:
+        M3GApplication& m_Application;
+    };
+
+    RunLoopTicker m_RunLoopTicker{*this};
     boost::shared_ptr<IViewM3G> m_View;
     boost::intrusive_ptr<::m3g::Renderer> m_Renderer;
     boost::shared_ptr<m3g::IFrameBuffer> m_RenderFrameBuffer;

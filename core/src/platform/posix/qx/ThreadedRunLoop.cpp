@@ -14,18 +14,22 @@ ThreadedRunLoop::~ThreadedRunLoop()
 
 bool ThreadedRunLoop::Start()
 {
-    ThreadLockGuard guard(m_Lock);
-    if (m_Running)
+    // Called with the application's frame lock held, which the game thread
+    // takes inside its ticks while holding this loop's lock: taking the
+    // loop's lock here would order the two locks both ways. The loop is
+    // marked running before the thread exists instead, so its first tick
+    // sees it running; starting a thread orders these writes before it.
+    if (m_Running.load())
         return true;
     m_StopRequested = false;
-    // The lock is held while the thread starts, so its first tick waits
-    // until the loop is marked running.
+    m_Finished = false;
+    m_Running = true;
     if (!m_Thread.Start()) {
+        m_Running = false;
+        m_Finished = true;
         QX_LOG(qx::log::error) << "ThreadedRunLoop: the game thread cannot start; the loop will not tick\n";
         return false;
     }
-    m_Running = true;
-    m_Finished = false;
     return true;
 }
 

@@ -39,8 +39,10 @@ private:
 
     IRunLoopDelegate& m_Delegate;
     ThreadLock m_Lock;
-    bool m_Running = false;
-    bool m_Finished = true;
+    // Written under the lock by Stop and the game thread; Start writes them
+    // before the thread exists.
+    std::atomic<bool> m_Running{false};
+    std::atomic<bool> m_Finished{true};
     // Read by the game thread between ticks without the lock, so that Stop
     // is seen even when the game thread retakes the lock at once (locks are
     // not fair).
