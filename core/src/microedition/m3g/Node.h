@@ -8,8 +8,8 @@
 
 #include "microedition/m3g/AnimationGroup.h"
 #include "microedition/m3g/Transformable.h"
-#include "platform/posix/qx/ThreadLock.h"
 #include "qx/OrvoSTL.h"
+#include "qx/ThreadLock.h"
 #include "vectormath/Matrix4.h"
 
 namespace m3g {

@@ -1,4 +1,4 @@
-#include "platform/posix/qx/ThreadMonitor.h"
+#include "qx/ThreadMonitor.h"
 
 #include <gtest/gtest.h>
 
