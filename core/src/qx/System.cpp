@@ -2,12 +2,11 @@
 
 #include "qx/Symbol.h"
 #include "qx/SymbolPath.h"
+#include "qx/ThreadLock.h"
 #include "qx/debug/ActionList.h"
 #include "qx/debug/AllocationMetrics.h"
 #include "qx/debug/StringTable.h"
 #include "qx/log/LogBuffer.h"
-
-#include <mutex>
 
 namespace qx {
 
@@ -15,9 +14,9 @@ namespace {
 
 // Never destroyed: shutdown items unlink themselves from static destructors
 // in any order, so the list and its lock must outlive all of them.
-std::recursive_mutex& ListLock()
+ThreadLock& ListLock()
 {
-    static std::recursive_mutex* lock = new std::recursive_mutex;
+    static ThreadLock* lock = new ThreadLock;
     return *lock;
 }
 
@@ -57,7 +56,7 @@ SystemShutdownItem::~SystemShutdownItem()
 
 void SystemShutdownList::PushFront(SystemShutdownItem* item)
 {
-    std::lock_guard<std::recursive_mutex> guard(ListLock());
+    ThreadLockGuard guard(ListLock());
     if (item->m_Linked)
         return;
     item->m_Prev = nullptr;
@@ -70,7 +69,7 @@ void SystemShutdownList::PushFront(SystemShutdownItem* item)
 
 void SystemShutdownList::Remove(SystemShutdownItem* item)
 {
-    std::lock_guard<std::recursive_mutex> guard(ListLock());
+    ThreadLockGuard guard(ListLock());
     if (!item->m_Linked)
         return;
     if (item->m_Prev)
@@ -85,7 +84,7 @@ void SystemShutdownList::Remove(SystemShutdownItem* item)
 
 SystemShutdownItem* SystemShutdownList::PopFront()
 {
-    std::lock_guard<std::recursive_mutex> guard(ListLock());
+    ThreadLockGuard guard(ListLock());
     SystemShutdownItem* item = m_Front;
     if (item)
         Remove(item);
@@ -94,13 +93,13 @@ SystemShutdownItem* SystemShutdownList::PopFront()
 
 bool SystemShutdownList::IsEmpty() const
 {
-    std::lock_guard<std::recursive_mutex> guard(ListLock());
+    ThreadLockGuard guard(ListLock());
     return m_Front == nullptr;
 }
 
 int SystemShutdownList::GetCount() const
 {
-    std::lock_guard<std::recursive_mutex> guard(ListLock());
+    ThreadLockGuard guard(ListLock());
     int n = 0;
     for (const SystemShutdownItem* i = m_Front; i; i = i->m_Next)
         ++n;
