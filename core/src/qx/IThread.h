@@ -37,7 +37,10 @@ public:
     bool Join();
 
     static void Sleep(float seconds);
-    // Threads stay unnamed; the name is accepted and not used.
+    // Names the calling thread, as debuggers and the system's process lists
+    // show it; the system keeps the first 15 bytes of a longer name. A null
+    // name is refused with a log line. On a system that cannot name
+    // threads it does nothing and says so once in the log.
     static void SetName(const char* name);
 
     // Splits a sleep in seconds into whole seconds and nanoseconds, computed

@@ -15,6 +15,12 @@ namespace {
 constexpr float kMaxSleepSeconds = 2147483520.0f;
 constexpr float kNanosecondsPerSecond = 1000000000.0f;
 
+#if defined(__linux__)
+// The kernel refuses a thread name longer than this, in bytes, without its
+// terminating zero.
+constexpr size_t kMaxThreadNameBytes = 15;
+#endif
+
 }  // namespace
 
 // The handle of the latest thread Start made, under a lock of its own: Join
@@ -121,8 +127,29 @@ void IThread::Sleep(float seconds)
         request = remaining;
 }
 
-void IThread::SetName(const char* /*name*/)
+void IThread::SetName(const char* name)
 {
+    if (!name) {
+        QX_LOG(log::warn) << "Thread: refusing to name a thread without a name\n";
+        return;
+    }
+#if defined(__linux__)
+    // Cut, not refused: a long name still tells its thread apart by its start.
+    char kept[kMaxThreadNameBytes + 1];
+    const size_t length = strnlen(name, kMaxThreadNameBytes);
+    std::memcpy(kept, name, length);
+    kept[length] = '\0';
+    const int rc = pthread_setname_np(pthread_self(), kept);
+    if (rc != 0)
+        QX_LOG(log::warn) << "Thread: cannot name the thread \"" << kept << "\" (" << std::strerror(rc) << ")\n";
+#else
+    // Said once: a port without thread names runs the same, only unnamed.
+    static const bool s_Said = [] {
+        QX_LOG(log::info) << "Thread: threads cannot be named on this system; SetName does nothing\n";
+        return true;
+    }();
+    (void)s_Said;
+#endif
 }
 
 }  // namespace qx
