@@ -61,8 +61,9 @@ public:
     void UpdateAnimationProperty(int property, const midp::array<int>& values) override;
     void DuplicateTo(Object3D* copy, DuplicateContext* context) const override;
 
-    // Scratch list of GetTransformTo and the lock that guards it (and the
-    // counts and cached composites that GetTransformTo touches).
+    // Scratch list of GetTransformTo and the lock that guards it: the list
+    // is one for the whole process, while each thread works on a scene of
+    // its own (see GetTransformTo).
     static orvostl::vector<const Node*> s_NodeList;
     static qx::ThreadLock s_NodeListLock;
 
