@@ -6,9 +6,9 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "platform/posix/qx/ThreadLock.h"
 #include "qx/IEventListener.h"
 #include "qx/OrvoSTL.h"
+#include "qx/ThreadLock.h"
 
 namespace qx {
 

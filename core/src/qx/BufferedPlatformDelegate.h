@@ -10,10 +10,10 @@
 
 #include <boost/function.hpp>
 
-#include "platform/posix/qx/ThreadLock.h"
 #include "qx/IPlatformDelegate.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
+#include "qx/ThreadLock.h"
 
 namespace qx {
 

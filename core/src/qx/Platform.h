@@ -9,7 +9,6 @@
 // describe the tablet build.
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include <boost/function.hpp>
@@ -17,6 +16,7 @@
 
 #include "qx/QXString.h"
 #include "qx/SystemShutdown.h"
+#include "qx/ThreadLock.h"
 
 namespace qx {
 
@@ -132,7 +132,7 @@ private:
     int m_NotificationTypes = -1;
     std::string m_DeviceToken;
     boost::function<void()> m_ExitHandler;
-    mutable std::mutex m_TimeLock;
+    mutable ThreadLock m_TimeLock;
     boost::function<uint64_t()> m_TimeSource;
     NativeViewStack* m_ViewStack = nullptr;
     struct BundleEntry {

@@ -1,7 +1,8 @@
 #include "qx/Symbol.h"
 
 #include <cstring>
-#include <mutex>
+
+#include "qx/ThreadLock.h"
 
 namespace qx {
 
@@ -15,9 +16,9 @@ namespace {
 
 // Never destroyed: symbols are still interned from static destructors, after
 // function-local statics of this file could already be gone.
-std::mutex& TableLock()
+ThreadLock& TableLock()
 {
-    static std::mutex* lock = new std::mutex;
+    static ThreadLock* lock = new ThreadLock;
     return *lock;
 }
 
@@ -51,7 +52,7 @@ bool SymbolTextEquals::operator()(const char* a, const char* b) const
 
 void Symbol::Init()
 {
-    std::lock_guard<std::mutex> guard(TableLock());
+    ThreadLockGuard guard(TableLock());
     InternalCreateTable();
 }
 
@@ -60,7 +61,7 @@ const char* Symbol::Lookup(const char* text)
     if (!text)
         text = s_EmptyName;
 
-    std::lock_guard<std::mutex> guard(TableLock());
+    ThreadLockGuard guard(TableLock());
     InternalCreateTable();
     SymbolStringMap::const_iterator found = s_StringMap->find(text);
     if (found != s_StringMap->end())
@@ -81,7 +82,7 @@ const char* Symbol::Lookup(const char* text)
 
 void Symbol::Shutdown()
 {
-    std::lock_guard<std::mutex> guard(TableLock());
+    ThreadLockGuard guard(TableLock());
     if (!s_StringMap)
         return;
     for (SymbolStringMap::value_type& entry : *s_StringMap) {

@@ -1,8 +1,9 @@
 #include "qx/SymbolPath.h"
 
 #include <cstdint>
-#include <mutex>
 #include <vector>
+
+#include "qx/ThreadLock.h"
 
 namespace qx {
 
@@ -21,9 +22,9 @@ namespace {
 
 // Never destroyed, like the symbol table's lock: paths are still built from
 // static destructors of other files.
-std::mutex& TableLock()
+ThreadLock& TableLock()
 {
-    static std::mutex* lock = new std::mutex;
+    static ThreadLock* lock = new ThreadLock;
     return *lock;
 }
 
@@ -106,13 +107,13 @@ bool SymbolPathDataEquals::operator()(const SymbolPathData* a, const SymbolPathD
 
 void SymbolPath::Init()
 {
-    std::lock_guard<std::mutex> guard(TableLock());
+    ThreadLockGuard guard(TableLock());
     InternalInit();
 }
 
 void SymbolPath::Shutdown()
 {
-    std::lock_guard<std::mutex> guard(TableLock());
+    ThreadLockGuard guard(TableLock());
     if (!s_DataMap)
         return;
     // Gather first: the table's hash and equality look at the records.
@@ -130,14 +131,14 @@ void SymbolPath::Shutdown()
 
 SymbolPath::SymbolPath()
 {
-    std::lock_guard<std::mutex> guard(TableLock());
+    ThreadLockGuard guard(TableLock());
     InternalInit();
     m_Data = s_EmptyPathData;
 }
 
 SymbolPath::SymbolPath(const SymbolPath& parent, Symbol name)
 {
-    std::lock_guard<std::mutex> guard(TableLock());
+    ThreadLockGuard guard(TableLock());
     InternalInit();
     const SymbolPathData* from = parent.m_Data ? parent.m_Data : s_EmptyPathData;
     const SymbolPathData* top = from;

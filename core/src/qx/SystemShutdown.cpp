@@ -1,8 +1,7 @@
 #include "qx/SystemShutdown.h"
 
-#include <mutex>
-
 #include "qx/System.h"
+#include "qx/ThreadLock.h"
 
 namespace qx {
 
@@ -10,9 +9,9 @@ namespace {
 
 // Never destroyed: shutdown items unlink themselves from static destructors
 // in any order, so the list and its lock must outlive all of them.
-std::recursive_mutex& ListLock()
+ThreadLock& ListLock()
 {
-    static std::recursive_mutex* lock = new std::recursive_mutex;
+    static ThreadLock* lock = new ThreadLock;
     return *lock;
 }
 
@@ -30,7 +29,7 @@ SystemShutdownItem::~SystemShutdownItem()
 
 void SystemShutdownList::PushFront(SystemShutdownItem* item)
 {
-    std::lock_guard<std::recursive_mutex> guard(ListLock());
+    ThreadLockGuard guard(ListLock());
     if (item->m_Linked)
         return;
     item->m_Prev = nullptr;
@@ -43,7 +42,7 @@ void SystemShutdownList::PushFront(SystemShutdownItem* item)
 
 void SystemShutdownList::Remove(SystemShutdownItem* item)
 {
-    std::lock_guard<std::recursive_mutex> guard(ListLock());
+    ThreadLockGuard guard(ListLock());
     if (!item->m_Linked)
         return;
     if (item->m_Prev)
@@ -58,7 +57,7 @@ void SystemShutdownList::Remove(SystemShutdownItem* item)
 
 SystemShutdownItem* SystemShutdownList::PopFront()
 {
-    std::lock_guard<std::recursive_mutex> guard(ListLock());
+    ThreadLockGuard guard(ListLock());
     SystemShutdownItem* item = m_Front;
     if (item)
         Remove(item);
@@ -67,13 +66,13 @@ SystemShutdownItem* SystemShutdownList::PopFront()
 
 bool SystemShutdownList::IsEmpty() const
 {
-    std::lock_guard<std::recursive_mutex> guard(ListLock());
+    ThreadLockGuard guard(ListLock());
     return m_Front == nullptr;
 }
 
 int SystemShutdownList::GetCount() const
 {
-    std::lock_guard<std::recursive_mutex> guard(ListLock());
+    ThreadLockGuard guard(ListLock());
     int n = 0;
     for (const SystemShutdownItem* i = m_Front; i; i = i->m_Next)
         ++n;

@@ -16,9 +16,9 @@
 #include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
 
-#include "platform/posix/qx/IThread.h"
-#include "platform/posix/qx/ThreadLock.h"
-#include "platform/posix/qx/ThreadMonitor.h"
+#include "qx/IThread.h"
+#include "qx/ThreadLock.h"
+#include "qx/ThreadMonitor.h"
 
 namespace m3g {
 class Renderer;

@@ -49,10 +49,11 @@ VFS::~VFS()
 VFS* VFS::GetVFS()
 {
     // Loader tasks may ask first, so the making is guarded; the holder
-    // deletes the instance at engine shutdown.
-    static std::mutex makeLock;
+    // deletes the instance at engine shutdown. The lock is never destroyed:
+    // static destructors may still ask after this file's statics are gone.
+    static ThreadLock* makeLock = new ThreadLock;
     static SystemShutdownPointer<VFS>* holder = nullptr;
-    std::lock_guard<std::mutex> guard(makeLock);
+    ThreadLockGuard guard(*makeLock);
     if (!holder)
         holder = new SystemShutdownPointer<VFS>(new VFS);
     return holder->Get();
@@ -60,7 +61,7 @@ VFS* VFS::GetVFS()
 
 void VFS::SetContentScale(int scale)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     if (scale < 1) {
         QX_LOG(m_Log) << "VFS: content scale " << scale << " refused\n";
         return;
@@ -73,19 +74,19 @@ void VFS::SetContentScale(int scale)
 
 int VFS::GetContentScale() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     return m_ContentScale;
 }
 
 orvostl::vector<String> VFS::GetVariants() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     return m_Variants;
 }
 
 void VFS::Clear()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     m_Root.ClearChildren();
     m_Root.mount = nullptr;
     for (MountNode* mount : m_Mounts)
@@ -245,7 +246,7 @@ void VFS::InternalAddFileNode(const String& path, MountNode* mount)
 void VFS::Mount(const boost::shared_ptr<IFileSystem>& fileSystem, const String& fsPath, const String& vfsPath,
                 MountAccess access)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     if (!fileSystem) {
         QX_LOG(m_Log) << "VFS: mount of " << fsPath << " at " << vfsPath << " refused, no file system\n";
         return;
@@ -261,7 +262,7 @@ void VFS::Mount(const boost::shared_ptr<IFileSystem>& fileSystem, const String& 
 
 InputStreamPtr VFS::OpenInputStream(const String& path)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     const String normalized = Path::Normalize(path);
     Node* node = FindMountedNode(normalized);
     if (!node || !node->mount)
@@ -288,7 +289,7 @@ OutputStreamPtr VFS::OpenOutputStreamAppend(const String& path)
 
 OutputStreamPtr VFS::OpenOutputStream(const String& path, bool append)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     const String normalized = Path::Normalize(path);
     Node* resolved = nullptr;
     MountNode* target = InternalFindWriteMount(normalized, resolved);
@@ -322,7 +323,7 @@ OutputStreamPtr VFS::OpenOutputStream(const String& path, bool append)
 
 bool VFS::WriteFileAtomically(const String& path, const void* bytes, int count)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     const String normalized = Path::Normalize(path);
     Node* resolved = nullptr;
     MountNode* target = InternalFindWriteMount(normalized, resolved);
@@ -346,7 +347,7 @@ void VFS::ForEach(const String& path, const ForEachCallback& callback)
     String fsPath;
     std::vector<String> names;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_Lock);
+        ThreadLockGuard guard(m_Lock);
         const String normalized = Path::Normalize(path);
         Node* node = FindMountedNode(normalized);
         if (!node)
@@ -370,7 +371,7 @@ void VFS::ForEach(const String& path, const ForEachCallback& callback)
 
 bool VFS::GetFileInfo(const String& path, FileInfo& info)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     const String normalized = Path::Normalize(path);
     Node* node = FindMountedNode(normalized);
     if (!node)

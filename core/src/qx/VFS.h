@@ -27,12 +27,11 @@
 // and the start-up task at once, so every public operation holds the
 // tree's lock (ForEach calls its callback after letting go of it).
 
-#include <mutex>
-
 #include <boost/shared_ptr.hpp>
 
 #include "qx/IFileSystem.h"
 #include "qx/OrvoSTL.h"
+#include "qx/ThreadLock.h"
 #include "qx/log/LogBuffer.h"
 
 namespace qx {
@@ -123,7 +122,7 @@ private:
     int m_ContentScale;
     orvostl::vector<MountNode*> m_Mounts;
     Node m_Root;
-    mutable std::recursive_mutex m_Lock;
+    mutable ThreadLock m_Lock;
 };
 
 }  // namespace qx

@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+// The thread-creation call a test stands in is the platform's.
+#include "platform/posix/qx/IThread.h"
+
 namespace {
 
 // The renderer handed to jobs. The renderer does not exist in this build, so

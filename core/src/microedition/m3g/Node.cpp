@@ -57,8 +57,13 @@ bool Node::GetTransformTo(const Node* target, Transform* out) const
         QX_LOG(qx::log::warn) << "Node: GetTransformTo needs a target and an output\n";
         return false;
     }
-    // Everything below runs under the lock: the scratch list, the counts
-    // and the cached composites are shared with other callers.
+    // One thread touches a scene at a time, so the two nodes' counts and
+    // cached composites need no lock. The scratch list does: it is one for
+    // the whole process, and two threads can be here at once, each in a
+    // scene of its own (a loader task's worker binding a skinned mesh's
+    // bones while the game thread places the camera of the scene it draws).
+    // The whole call runs under the lock, as the list is filled and walked
+    // from start to end.
     qx::ThreadLockGuard guard(s_NodeListLock);
     _incRef();
     target->_incRef();

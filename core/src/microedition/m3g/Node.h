@@ -8,8 +8,8 @@
 
 #include "microedition/m3g/AnimationGroup.h"
 #include "microedition/m3g/Transformable.h"
-#include "platform/posix/qx/ThreadLock.h"
 #include "qx/OrvoSTL.h"
+#include "qx/ThreadLock.h"
 #include "vectormath/Matrix4.h"
 
 namespace m3g {
@@ -61,8 +61,9 @@ public:
     void UpdateAnimationProperty(int property, const midp::array<int>& values) override;
     void DuplicateTo(Object3D* copy, DuplicateContext* context) const override;
 
-    // Scratch list of GetTransformTo and the lock that guards it (and the
-    // counts and cached composites that GetTransformTo touches).
+    // Scratch list of GetTransformTo and the lock that guards it: the list
+    // is one for the whole process, while each thread works on a scene of
+    // its own (see GetTransformTo).
     static orvostl::vector<const Node*> s_NodeList;
     static qx::ThreadLock s_NodeListLock;
 

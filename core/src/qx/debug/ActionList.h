@@ -14,9 +14,9 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "platform/posix/qx/ThreadLock.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
+#include "qx/ThreadLock.h"
 #include "qx/debug/NamedAction.h"
 
 namespace qx {

@@ -218,7 +218,7 @@ void AllocationMetrics::InternalEndLine(log::LogBuffer& channel)
 void AllocationMetrics::Report(log::LogBuffer& channel, AllocationVector records, int fields)
 {
     // One statement's worth of text per report, even with other writers.
-    std::lock_guard<std::recursive_mutex> guard(channel.GetWriteLock());
+    ThreadLockGuard guard(channel.GetWriteLock());
     const int f = fields;
     if (f & Allocation::kGroup)
         InternalWriteText(channel, "group", kGroupWidth, true);
@@ -292,7 +292,7 @@ void AllocationMetrics::ReportSummary(log::LogBuffer& channel, int fields)
 void AllocationMetrics::ReportGroups(log::LogBuffer& channel)
 {
     ThreadLockGuard guard(m_Lock);
-    std::lock_guard<std::recursive_mutex> write(channel.GetWriteLock());
+    ThreadLockGuard write(channel.GetWriteLock());
     InternalWriteText(channel, "group", kGroupWidth, true);
     InternalWriteText(channel, "count", kNumberWidth, false);
     InternalWriteText(channel, "bytes", kNumberWidth, false);

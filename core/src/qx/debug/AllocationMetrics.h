@@ -18,7 +18,7 @@
 
 #include <boost/function.hpp>
 
-#include "platform/posix/qx/ThreadLock.h"
+#include "qx/ThreadLock.h"
 #include "qx/debug/Allocation.h"
 #include "qx/debug/AllocationGroup.h"
 #include "qx/log/LogBuffer.h"

@@ -1,10 +1,9 @@
 #include "qx/debug/DebugMenu.h"
 
-#include <mutex>
-
 #include <boost/bind/bind.hpp>
 
 #include "qx/SystemShutdown.h"
+#include "qx/ThreadLock.h"
 #include "qx/debug/ActionList.h"
 #include "qx/debug/BooleanAction.h"
 #include "qx/debug/BooleanValueAction.h"
@@ -56,15 +55,15 @@ struct PathListHolder {
     SystemShutdownSharedPointer<DebugMenu::PathList> owner;
 };
 
-std::recursive_mutex& AutosaveLock()
+ThreadLock& AutosaveLock()
 {
-    static std::recursive_mutex* lock = new std::recursive_mutex;
+    static ThreadLock* lock = new ThreadLock;
     return *lock;
 }
 
-std::recursive_mutex& WhitelistLock()
+ThreadLock& WhitelistLock()
 {
-    static std::recursive_mutex* lock = new std::recursive_mutex;
+    static ThreadLock* lock = new ThreadLock;
     return *lock;
 }
 
@@ -174,14 +173,14 @@ void DebugMenu::Load(const String& path)
 
 void DebugMenu::AddAutosaveItem(const String& path)
 {
-    std::lock_guard<std::recursive_mutex> guard(AutosaveLock());
+    ThreadLockGuard guard(AutosaveLock());
     if (PathList* list = AutosaveList())
         list->push_back(path);
 }
 
 const DebugMenu::PathList& DebugMenu::GetAutosaveItems()
 {
-    std::lock_guard<std::recursive_mutex> guard(AutosaveLock());
+    ThreadLockGuard guard(AutosaveLock());
     PathList* list = AutosaveList();
     return list ? *list : EmptyList();
 }
@@ -191,7 +190,7 @@ void DebugMenu::ForEachAutosaveItem(boost::function<void(const String&)> functio
     // A copy, so that a function that adds paths cannot break the walk.
     PathList paths;
     {
-        std::lock_guard<std::recursive_mutex> guard(AutosaveLock());
+        ThreadLockGuard guard(AutosaveLock());
         if (PathList* list = AutosaveList())
             paths = *list;
     }
@@ -206,21 +205,21 @@ void DebugMenu::SaveAllAutosaveItems()
 
 void DebugMenu::AddWhitelistItem(const String& prefix)
 {
-    std::lock_guard<std::recursive_mutex> guard(WhitelistLock());
+    ThreadLockGuard guard(WhitelistLock());
     if (PathList* list = Whitelist())
         list->push_back(prefix);
 }
 
 const DebugMenu::PathList& DebugMenu::GetWhitelistItems()
 {
-    std::lock_guard<std::recursive_mutex> guard(WhitelistLock());
+    ThreadLockGuard guard(WhitelistLock());
     PathList* list = Whitelist();
     return list ? *list : EmptyList();
 }
 
 bool DebugMenu::IsWhitelisted(const String& path)
 {
-    std::lock_guard<std::recursive_mutex> guard(WhitelistLock());
+    ThreadLockGuard guard(WhitelistLock());
     PathList* list = Whitelist();
     if (!list || list->empty())
         return true;

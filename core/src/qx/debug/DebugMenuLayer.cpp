@@ -1,7 +1,6 @@
 #include "qx/debug/DebugMenuLayer.h"
 
-#include <mutex>
-
+#include "qx/ThreadLock.h"
 #include "qx/debug/DebugMenu.h"
 
 namespace qx {
@@ -11,9 +10,9 @@ namespace {
 
 // Made on the game thread by the application's creation step, released on
 // the main thread by its tear-down.
-std::mutex& LayerLock()
+ThreadLock& LayerLock()
 {
-    static std::mutex* lock = new std::mutex;
+    static ThreadLock* lock = new ThreadLock;
     return *lock;
 }
 
@@ -36,7 +35,7 @@ bool DebugMenuLayer::ReceivesEvents() const
 
 boost::shared_ptr<Layer> DebugMenu::GetDebugMenuLayer()
 {
-    std::lock_guard<std::mutex> guard(LayerLock());
+    ThreadLockGuard guard(LayerLock());
     if (!TheLayer())
         TheLayer().reset(new DebugMenuLayer);
     return TheLayer();
@@ -46,7 +45,7 @@ void DebugMenu::ReleaseDebugMenuLayer()
 {
     boost::shared_ptr<Layer> released;
     {
-        std::lock_guard<std::mutex> guard(LayerLock());
+        ThreadLockGuard guard(LayerLock());
         released.swap(TheLayer());
     }
 }

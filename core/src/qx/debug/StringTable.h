@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/posix/qx/ThreadLock.h"
 #include "qx/OrvoSTL.h"
+#include "qx/ThreadLock.h"
 
 namespace qx {
 namespace debug {

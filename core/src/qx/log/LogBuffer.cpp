@@ -32,10 +32,10 @@ bool InternalDebuggerAttached()
 
 }  // namespace
 
-std::recursive_mutex& LogBuffer::InternalListLock()
+ThreadLock& LogBuffer::InternalListLock()
 {
     // Never destroyed: channels unlink from static destructors in any order.
-    static std::recursive_mutex* lock = new std::recursive_mutex;
+    static ThreadLock* lock = new ThreadLock;
     return *lock;
 }
 
@@ -65,7 +65,7 @@ void LogBuffer::InternalConstruct()
 {
     m_Pending[0] = '\0';
     // Link at the end of the list of live channels, keeping construction order.
-    std::lock_guard<std::recursive_mutex> guard(InternalListLock());
+    ThreadLockGuard guard(InternalListLock());
     LogBufferNode*& front = InternalListFront();
     if (!front) {
         front = this;
@@ -80,7 +80,7 @@ void LogBuffer::InternalConstruct()
 
 LogBuffer::~LogBuffer()
 {
-    std::lock_guard<std::recursive_mutex> guard(InternalListLock());
+    ThreadLockGuard guard(InternalListLock());
     if (m_PrevChannel)
         m_PrevChannel->m_NextChannel = m_NextChannel;
     else if (InternalListFront() == this)
@@ -100,7 +100,7 @@ void LogBuffer::InternalHandOver()
 
 int LogBuffer::overflow(int ch)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_WriteLock);
+    ThreadLockGuard guard(m_WriteLock);
     if (ch == traits_type::eof())
         return ch;
     if (ch == '\n') {
@@ -133,7 +133,7 @@ void LogBuffer::BreakExecution()
 
 void LogBuffer::Shutdown()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_WriteLock);
+    ThreadLockGuard guard(m_WriteLock);
     m_Name.clear();
     m_PendingLength = 0;
 }

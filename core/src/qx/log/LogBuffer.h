@@ -9,12 +9,12 @@
 // whole statement's text together when several threads use one channel:
 //     QX_LOG(qx::log::warn) << "VFS: cannot open " << path << "\n";
 
-#include <mutex>
 #include <ostream>
 #include <streambuf>
 
 #include "qx/QXString.h"
 #include "qx/SystemShutdown.h"
+#include "qx/ThreadLock.h"
 
 namespace qx {
 namespace log {
@@ -66,7 +66,7 @@ public:
     int GetPendingLength() const { return m_PendingLength; }
 
     // Held by QX_LOG for the length of one statement.
-    std::recursive_mutex& GetWriteLock() { return m_WriteLock; }
+    ThreadLock& GetWriteLock() { return m_WriteLock; }
 
     // Calls fn(channel) for every live channel in construction order.
     template <class Fn>
@@ -80,7 +80,7 @@ protected:
 private:
     void InternalConstruct();
     void InternalHandOver();
-    static std::recursive_mutex& InternalListLock();
+    static ThreadLock& InternalListLock();
     static LogBufferNode*& InternalListFront();
 
     String m_Name;
@@ -90,13 +90,13 @@ private:
     int m_PendingLength;
     std::ostream m_Stream;
     ILogListener* m_Listener;
-    std::recursive_mutex m_WriteLock;
+    ThreadLock m_WriteLock;
 };
 
 template <class Fn>
 void LogBuffer::ForEachChannel(Fn fn)
 {
-    std::lock_guard<std::recursive_mutex> guard(InternalListLock());
+    ThreadLockGuard guard(InternalListLock());
     for (LogBufferNode* n = InternalListFront(); n; n = n->m_NextChannel)
         fn(*static_cast<LogBuffer*>(n));
 }
@@ -116,7 +116,7 @@ public:
 
 private:
     LogBuffer& m_Channel;
-    std::lock_guard<std::recursive_mutex> m_Guard;
+    ThreadLockGuard m_Guard;
 };
 
 // The standard channels.

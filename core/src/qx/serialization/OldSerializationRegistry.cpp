@@ -17,7 +17,7 @@ bool SerializationRegistry::RegisterType(uint32_t registryId, const Serializable
         QX_LOG(g_LogWarning) << "SerializationRegistry: refused registration of id " << registryId << "\n";
         return false;
     }
-    std::lock_guard<std::mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     if (m_ById.count(registryId)) {
         QX_LOG(g_LogWarning) << "SerializationRegistry: id " << registryId << " is already registered\n";
         return false;
@@ -30,27 +30,27 @@ bool SerializationRegistry::RegisterType(uint32_t registryId, const Serializable
 
 const SerializableType* SerializationRegistry::FindType(uint32_t registryId) const
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     auto it = m_ById.find(registryId);
     return it == m_ById.end() ? nullptr : it->second;
 }
 
 const SerializableType* SerializationRegistry::FindTypeByName(const String& name) const
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     auto it = m_ByName.find(name);
     return it == m_ByName.end() ? nullptr : it->second;
 }
 
 int SerializationRegistry::GetTypeCount() const
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     return static_cast<int>(m_Types.size());
 }
 
 void SerializationRegistry::Shutdown()
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
+    ThreadLockGuard guard(m_Lock);
     m_Types.clear();
     m_ById.clear();
     m_ByName.clear();

@@ -8,10 +8,10 @@
 // at once, so it has a lock.
 
 #include <cstdint>
-#include <mutex>
 
 #include "qx/OrvoSTL.h"
 #include "qx/SystemShutdown.h"
+#include "qx/ThreadLock.h"
 #include "qx/serialization/OldSerializableType.h"
 #include "qx/serialization/OldStringHash.h"
 
@@ -35,7 +35,7 @@ public:
 private:
     SerializationRegistry() = default;
 
-    mutable std::mutex m_Lock;
+    mutable ThreadLock m_Lock;
     orvostl::set<const SerializableType*> m_Types;
     orvostl::hash_map<uint32_t, const SerializableType*> m_ById;
     orvostl::hash_map<String, const SerializableType*, StringHash> m_ByName;

@@ -5,7 +5,11 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "support/Captured.h"
 
 namespace {
 
@@ -106,11 +110,77 @@ TEST(IThreadTest, SplitSecondsTruncatesBothPartsInSinglePrecision)
 
 TEST(IThreadTest, SleepOfNothingOrOfBadTimesReturns)
 {
-    // None of these may block or fault; a bad time is refused.
-    for (float s : {0.0f, -1.0f, std::nanf(""), -std::numeric_limits<float>::infinity()})
-        qx::IThread::Sleep(s);
-    qx::IThread::SetName("worker");
-    qx::IThread::SetName(nullptr);
+    // Nothing to sleep returns at once, without a word.
+    EXPECT_EQ(qx::testsupport::CapturedStderr([] { qx::IThread::Sleep(0.0f); }), "");
+    // A bad time is refused with a line naming it, and returns.
+    struct Case {
+        float seconds;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {-1.0f, "-1"},
+        {std::nanf(""), "nan"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+    };
+    for (const Case& c : cases) {
+        const std::string log = qx::testsupport::CapturedStderr([&] { qx::IThread::Sleep(c.seconds); });
+        EXPECT_NE(log.find(std::string("Thread: refusing to sleep for ") + c.shown + " seconds\n"), std::string::npos)
+            << c.shown << ": " << log;
+    }
+}
+
+// Names itself from inside its thread and reads back what the system kept.
+class NamingThread : public qx::IThread {
+public:
+    explicit NamingThread(std::vector<const char*> names) : m_Names(std::move(names)) {}
+    void Run() override
+    {
+        for (const char* name : m_Names)
+            qx::IThread::SetName(name);
+        char kept[64] = {};
+        readBack = pthread_getname_np(pthread_self(), kept, sizeof(kept));
+        name = kept;
+    }
+    int readBack = -1;
+    std::string name;
+
+private:
+    std::vector<const char*> m_Names;
+};
+
+std::string NameKeptAfter(std::vector<const char*> names)
+{
+    NamingThread thread(std::move(names));
+    EXPECT_TRUE(thread.Start());
+    EXPECT_TRUE(thread.Join());
+    EXPECT_EQ(thread.readBack, 0);
+    return thread.name;
+}
+
+TEST(IThreadTest, SetNameNamesTheCallingThreadKeepingFifteenBytes)
+{
+    struct Case {
+        const char* name;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"worker", "worker"},
+        {"", ""},
+        {"fifteen-bytes-x", "fifteen-bytes-x"},
+        {"sixteen-bytes-xy", "sixteen-bytes-x"},
+        {"a loader task with a long name", "a loader task w"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NameKeptAfter({c.name}), c.kept) << c.name;
+}
+
+TEST(IThreadTest, SetNameRefusesANullNameAndKeepsTheOldOne)
+{
+    std::string name;
+    const std::string log = qx::testsupport::CapturedStderr([&] { name = NameKeptAfter({"loader", nullptr}); });
+    EXPECT_EQ(name, "loader");
+    EXPECT_NE(log.find("Thread: refusing to name a thread without a name\n"), std::string::npos) << log;
 }
 
 }  // namespace

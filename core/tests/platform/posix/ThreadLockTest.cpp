@@ -1,4 +1,4 @@
-#include "platform/posix/qx/ThreadLock.h"
+#include "qx/ThreadLock.h"
 
 #include <gtest/gtest.h>
 

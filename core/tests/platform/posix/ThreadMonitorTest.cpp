@@ -1,8 +1,13 @@
-#include "platform/posix/qx/ThreadMonitor.h"
+#include "qx/ThreadMonitor.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -44,17 +49,53 @@ TEST(ThreadMonitorTest, SetOverridesAnyValueWithoutWaiters)
     }
 }
 
+// The kernel's id of the calling thread, as /proc names it.
+pid_t KernelThreadId()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// The kernel's state letter of a thread of this process ('S' while it sleeps
+// in a wait, 'R' while it runs or is about to), or '?' once it is gone.
+char KernelState(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the name, which is in parentheses and may hold any
+    // character, a closing parenthesis too.
+    const size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+// Spins until the thread sleeps or has said it went on. That a waiter has
+// not gone on proves something only once it sleeps inside its wait: before
+// that it may simply not have got there yet.
+void UntilAsleepOrGoneOn(pid_t thread, const std::atomic<bool>& wentOn)
+{
+    while (!wentOn.load() && KernelState(thread) != 'S')
+        std::this_thread::yield();
+}
+
 TEST(ThreadMonitorTest, WaitBlocksUntilItsValueIsSetThenMovesOn)
 {
     qx::ThreadMonitor monitor(1);
+    std::atomic<pid_t> waiterId(0);
     std::atomic<bool> released(false);
     std::thread waiter([&] {
+        waiterId = KernelThreadId();
         monitor.Wait(2, 4);
         released = true;
     });
-    // Another value does not release it.
+    while (waiterId.load() == 0)
+        std::this_thread::yield();
+    UntilAsleepOrGoneOn(waiterId.load(), released);
+    EXPECT_FALSE(released.load()) << "went on while C was 1";
+    // Another value wakes it; it tests C again and goes back to sleep.
     monitor.Set(3);
-    EXPECT_FALSE(released.load());
+    UntilAsleepOrGoneOn(waiterId.load(), released);
+    EXPECT_FALSE(released.load()) << "went on when C became 3";
+    EXPECT_EQ(3, monitor.Get());
     monitor.Set(2);
     waiter.join();
     EXPECT_TRUE(released.load());

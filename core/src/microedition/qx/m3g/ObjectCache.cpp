@@ -1,5 +1,7 @@
 #include "microedition/qx/m3g/ObjectCache.h"
 
+#include <thread>
+
 #include <boost/bind/bind.hpp>
 
 #include "microedition/m3g/Image2D.h"
@@ -12,9 +14,17 @@
 namespace qx {
 namespace m3g {
 
-ObjectCache::ObjectCache() : m_LoaderTask(nullptr), m_LoaderThread() {}
+struct ObjectCacheImpl {
+    // The thread that registered the loader task (no thread until then).
+    std::thread::id loaderThread;
+};
 
-ObjectCache::~ObjectCache() {}
+ObjectCache::ObjectCache() : m_LoaderTask(nullptr), m_Impl(new ObjectCacheImpl) {}
+
+ObjectCache::~ObjectCache()
+{
+    delete m_Impl;
+}
 
 ObjectCache::ObjectList ObjectCache::GetObjects(const String& path)
 {
@@ -115,7 +125,7 @@ void ObjectCache::SetLoaderTask(Task* task)
 {
     ThreadLockGuard guard(m_Lock);
     m_LoaderTask = task;
-    m_LoaderThread = pthread_self();
+    m_Impl->loaderThread = std::this_thread::get_id();
 }
 
 Task* ObjectCache::GetLoaderTask() const
@@ -127,7 +137,7 @@ Task* ObjectCache::GetLoaderTask() const
 Task* ObjectCache::InternalUploadTaskForThisThread() const
 {
     ThreadLockGuard guard(m_Lock);
-    return m_LoaderTask && pthread_equal(m_LoaderThread, pthread_self()) ? m_LoaderTask : nullptr;
+    return m_LoaderTask && m_Impl->loaderThread == std::this_thread::get_id() ? m_LoaderTask : nullptr;
 }
 
 size_t ObjectCache::GetFileCount() const

@@ -14,23 +14,23 @@
 // recursive because a file's external textures are fetched through the
 // cache on the same thread while that file is being read.
 
-#include <pthread.h>
-
 #include <vector>
 
 #include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
 
 #include "microedition/m3g/Object3D.h"
-#include "platform/posix/qx/ThreadLock.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
+#include "qx/ThreadLock.h"
 // Before qx::m3g exists: Task.h names the renderer as m3g::Renderer from
 // inside namespace qx, which would otherwise find qx::m3g.
 #include "qx/Task.h"
 
 namespace qx {
 namespace m3g {
+
+struct ObjectCacheImpl;
 
 class ObjectCache {
 public:
@@ -82,7 +82,9 @@ private:
     FileMap m_Files;
     PathHook m_ExternalTexturePathHook;
     Task* m_LoaderTask;
-    pthread_t m_LoaderThread;
+    // The id of the thread that registered the task, kept in the .cpp's
+    // private implementation so that this header needs no thread header.
+    ObjectCacheImpl* m_Impl;
     mutable ThreadLock m_Lock;
 };
 

@@ -7,8 +7,8 @@
 
 #include <boost/circular_buffer.hpp>
 
-#include "platform/posix/qx/ThreadLock.h"
 #include "qx/IAccelerometer.h"
+#include "qx/ThreadLock.h"
 
 namespace qx {
 

@@ -249,14 +249,14 @@ boost::shared_ptr<IFileSystem> Platform::GetFileSystem() const
 
 void Platform::SetTimeSource(const boost::function<uint64_t()>& source)
 {
-    std::lock_guard<std::mutex> guard(m_TimeLock);
+    ThreadLockGuard guard(m_TimeLock);
     m_TimeSource = source;
 }
 
 uint64_t Platform::GetTime() const
 {
     {
-        std::lock_guard<std::mutex> guard(m_TimeLock);
+        ThreadLockGuard guard(m_TimeLock);
         if (m_TimeSource)
             return m_TimeSource();
     }

@@ -20,8 +20,6 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "platform/posix/qx/ThreadLock.h"
-#include "platform/posix/qx/ThreadMonitor.h"
 #include "qx/BufferedEventListener.h"
 #include "qx/BufferedPlatformDelegate.h"
 #include "qx/GameTimer.h"
@@ -29,6 +27,8 @@
 #include "qx/IPlatformDelegate.h"
 #include "qx/IRunLoop.h"
 #include "qx/LayerStack.h"
+#include "qx/ThreadLock.h"
+#include "qx/ThreadMonitor.h"
 #include "qx/debug/DebugHUDFrameCounter.h"
 #include "qx/debug/DebugHUDTimer.h"
 

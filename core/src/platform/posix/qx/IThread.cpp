@@ -15,24 +15,42 @@ namespace {
 constexpr float kMaxSleepSeconds = 2147483520.0f;
 constexpr float kNanosecondsPerSecond = 1000000000.0f;
 
+#if defined(__linux__)
+// The kernel refuses a thread name longer than this, in bytes, without its
+// terminating zero.
+constexpr size_t kMaxThreadNameBytes = 15;
+#endif
+
 }  // namespace
 
+// The handle of the latest thread Start made, under a lock of its own: Join
+// and a new Start may come from threads other than the owner's.
+struct IThreadImpl {
+    pthread_mutex_t handleLock;
+    pthread_t thread;
+    bool attached;
+};
+
+// Constant-initialised, so a thread started during another file's static
+// initialisation already finds the call (hence the constexpr constructor).
 IThread::CreateFunction IThread::s_Create = &pthread_create;
 
-IThread::IThread() : m_Thread(), m_Attached(false)
+// Made here and freed by the destructor: Start and Join never allocate.
+IThread::IThread() : m_Impl(new IThreadImpl())
 {
-    pthread_mutex_init(&m_HandleLock, nullptr);
+    pthread_mutex_init(&m_Impl->handleLock, nullptr);
 }
 
 IThread::~IThread()
 {
-    pthread_mutex_lock(&m_HandleLock);
-    if (m_Attached) {
-        pthread_detach(m_Thread);
-        m_Attached = false;
+    pthread_mutex_lock(&m_Impl->handleLock);
+    if (m_Impl->attached) {
+        pthread_detach(m_Impl->thread);
+        m_Impl->attached = false;
     }
-    pthread_mutex_unlock(&m_HandleLock);
-    pthread_mutex_destroy(&m_HandleLock);
+    pthread_mutex_unlock(&m_Impl->handleLock);
+    pthread_mutex_destroy(&m_Impl->handleLock);
+    delete m_Impl;
 }
 
 void* IThread::InternalStart(void* self)
@@ -43,32 +61,32 @@ void* IThread::InternalStart(void* self)
 
 bool IThread::Start()
 {
-    pthread_mutex_lock(&m_HandleLock);
+    pthread_mutex_lock(&m_Impl->handleLock);
     pthread_t thread;
-    const int rc = s_Create(&thread, nullptr, &IThread::InternalStart, this);
+    const int rc = s_Create.m_Call(&thread, nullptr, &IThread::InternalStart, this);
     if (rc != 0) {
-        pthread_mutex_unlock(&m_HandleLock);
+        pthread_mutex_unlock(&m_Impl->handleLock);
         QX_LOG(log::error) << "Thread: cannot start a thread (" << std::strerror(rc) << ")\n";
         return false;
     }
-    if (m_Attached)
-        pthread_detach(m_Thread);
-    m_Thread = thread;
-    m_Attached = true;
-    pthread_mutex_unlock(&m_HandleLock);
+    if (m_Impl->attached)
+        pthread_detach(m_Impl->thread);
+    m_Impl->thread = thread;
+    m_Impl->attached = true;
+    pthread_mutex_unlock(&m_Impl->handleLock);
     return true;
 }
 
 bool IThread::Join()
 {
-    pthread_mutex_lock(&m_HandleLock);
-    if (!m_Attached || pthread_equal(m_Thread, pthread_self())) {
-        pthread_mutex_unlock(&m_HandleLock);
+    pthread_mutex_lock(&m_Impl->handleLock);
+    if (!m_Impl->attached || pthread_equal(m_Impl->thread, pthread_self())) {
+        pthread_mutex_unlock(&m_Impl->handleLock);
         return false;
     }
-    const pthread_t thread = m_Thread;
-    m_Attached = false;
-    pthread_mutex_unlock(&m_HandleLock);
+    const pthread_t thread = m_Impl->thread;
+    m_Impl->attached = false;
+    pthread_mutex_unlock(&m_Impl->handleLock);
     return pthread_join(thread, nullptr) == 0;
 }
 
@@ -109,8 +127,29 @@ void IThread::Sleep(float seconds)
         request = remaining;
 }
 
-void IThread::SetName(const char* /*name*/)
+void IThread::SetName(const char* name)
 {
+    if (!name) {
+        QX_LOG(log::warn) << "Thread: refusing to name a thread without a name\n";
+        return;
+    }
+#if defined(__linux__)
+    // Cut, not refused: a long name still tells its thread apart by its start.
+    char kept[kMaxThreadNameBytes + 1];
+    const size_t length = strnlen(name, kMaxThreadNameBytes);
+    std::memcpy(kept, name, length);
+    kept[length] = '\0';
+    const int rc = pthread_setname_np(pthread_self(), kept);
+    if (rc != 0)
+        QX_LOG(log::warn) << "Thread: cannot name the thread \"" << kept << "\" (" << std::strerror(rc) << ")\n";
+#else
+    // Said once: a port without thread names runs the same, only unnamed.
+    static const bool s_Said = [] {
+        QX_LOG(log::info) << "Thread: threads cannot be named on this system; SetName does nothing\n";
+        return true;
+    }();
+    (void)s_Said;
+#endif
 }
 
 }  // namespace qx

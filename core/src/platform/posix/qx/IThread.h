@@ -1,57 +1,22 @@
 #pragma once
-// A thread whose work is a virtual operation. The owner keeps the object
-// alive until Run returns; Start reports whether the thread exists at all,
-// so an owner never waits for work that will not run.
-
-#include <cstdint>
+// The POSIX side of qx::IThread that only the platform and its tests see:
+// the type of the thread-creation call a test may stand in, in place of
+// pthread_create.
 
 #include <pthread.h>
 
+#include "qx/IThread.h"
+
 namespace qx {
 
-class IThread {
-public:
-    IThread();
+struct IThread::CreateFunction {
+    typedef int (*Call)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
-    // The thread's work; the thread ends when it returns.
-    virtual void Run() = 0;
+    // Not explicit, so that a test stands in a plain function:
+    //     qx::IThread::s_Create = &RefuseToCreate;
+    constexpr CreateFunction(Call call) : m_Call(call) {}
 
-    // A thread still attached to this object is detached, never left to
-    // leak; the owner must not destroy the object before Run has returned.
-    virtual ~IThread();
-
-    IThread(const IThread&) = delete;
-    IThread& operator=(const IThread&) = delete;
-
-    // Starts a new thread running Run. False, with a log line, when the
-    // thread cannot be made; Run then never runs. Starting again while an
-    // earlier thread is attached detaches that earlier one, so only the
-    // latest can be joined.
-    bool Start();
-    // Waits for the latest thread started by Start to end. False when there
-    // is none to wait for, or when called from that thread itself.
-    bool Join();
-
-    static void Sleep(float seconds);
-    // Threads stay unnamed; the name is accepted and not used.
-    static void SetName(const char* name);
-
-    // Splits a sleep in seconds into whole seconds and nanoseconds, computed
-    // in single precision with both parts truncated. False (both parts 0)
-    // for a negative or non-finite time.
-    static bool SplitSeconds(float seconds, int32_t& wholeSeconds, int32_t& nanoseconds);
-
-    // How threads are made; pthread_create unless a test stands in a call
-    // that fails, to show how owners see a thread that never started.
-    typedef int (*CreateFunction)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-    static CreateFunction s_Create;
-
-private:
-    static void* InternalStart(void* self);
-
-    pthread_mutex_t m_HandleLock;
-    pthread_t m_Thread;
-    bool m_Attached;
+    Call m_Call;
 };
 
 }  // namespace qx

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/posix/qx/IThread.h"
 #include "qx/IRunLoop.h"
+#include "qx/IThread.h"
 
 namespace qx {
 

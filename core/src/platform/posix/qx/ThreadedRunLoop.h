@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-#include "platform/posix/qx/IThread.h"
-#include "platform/posix/qx/ThreadLock.h"
 #include "qx/IRunLoop.h"
+#include "qx/IThread.h"
+#include "qx/ThreadLock.h"
 
 namespace qx {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/posix/qx/ThreadLock.h"
+#include "qx/ThreadLock.h"
 
 namespace qx {
 namespace gles {

@@ -4,12 +4,17 @@
 // and its change happen under the monitor's lock, so no thread sees C in
 // between. There is no time-out: Wait blocks until another thread sets the
 // value it expects.
+//
+// Like ThreadLock (see ThreadLock.h for the rule on locks), the system's
+// lock and condition live inside the object, in storage the platform's file
+// checks at compile time: a monitor never allocates.
 
+#include <cstddef>
 #include <cstdint>
 
-#include <pthread.h>
-
 namespace qx {
+
+struct ThreadMonitorImpl;
 
 class ThreadMonitor {
 public:
@@ -38,12 +43,18 @@ public:
     int32_t Get() const;
 
 private:
+    // Room for the system's lock and condition together, in bytes, and
+    // their alignment.
+    static constexpr std::size_t kStorageBytes = 128;
+    static constexpr std::size_t kStorageAlignment = 8;
+
+    ThreadMonitorImpl& InternalImpl() const;
     // With the lock held: sets C to next when it equals expected, then
     // releases the lock.
     bool InternalSwapAndUnlock(int32_t expected, int32_t next);
 
-    mutable pthread_mutex_t m_Mutex;
-    pthread_cond_t m_Changed;
+    // Mutable: Get takes the lock to read C.
+    alignas(kStorageAlignment) mutable unsigned char m_Storage[kStorageBytes];
     int32_t m_Value;
 };
 
