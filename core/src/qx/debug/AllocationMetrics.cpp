@@ -340,7 +340,7 @@ void AllocationMetrics::DumpStringRecords(log::LogBuffer& channel, const Allocat
         return reinterpret_cast<uintptr_t>(a.record->address) < reinterpret_cast<uintptr_t>(b.record->address);
     });
 
-    std::lock_guard<std::recursive_mutex> write(channel.GetWriteLock());
+    ThreadLockGuard write(channel.GetWriteLock());
     InternalWriteText(channel, "addr", kNumberWidth, false);
     InternalWriteText(channel, "size", kNumberWidth, false);
     InternalWriteText(channel, "text", 0, true);

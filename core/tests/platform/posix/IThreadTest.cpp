@@ -136,8 +136,8 @@ public:
     explicit NamingThread(std::vector<const char*> names) : m_Names(std::move(names)) {}
     void Run() override
     {
-        for (const char* name : m_Names)
-            qx::IThread::SetName(name);
+        for (const char* wanted : m_Names)
+            qx::IThread::SetName(wanted);
         char kept[64] = {};
         readBack = pthread_getname_np(pthread_self(), kept, sizeof(kept));
         name = kept;
