@@ -124,7 +124,9 @@ void AllocationMetrics::Shutdown()
 {
     if (s_CRTCleanup)
         return;
-    log::LogBuffer channel("shutdown", nullptr, true, false);
+    // Straight to the console rather than through qx::log::info: this runs
+    // among the static destructors, when the standard channels may be gone.
+    log::LogBuffer channel("shutdown/info", nullptr, true, false);
     if (AllocationMetrics* metrics = GetAllocationMetrics())
         metrics->ReportGroups(channel);
     if (AllocationMetrics* metrics = GetAllocationMetrics())
