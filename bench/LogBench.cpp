@@ -23,7 +23,7 @@ NullListener g_Null;
 
 void BM_LogShortLine(benchmark::State& state)
 {
-    qx::log::LogBuffer channel("bench/short", &g_Null, true, false);
+    qx::log::LogBuffer channel("bench/short/info", &g_Null, true, false);
     int frame = 0;
     for (auto _ : state)
         QX_LOG(channel) << "frame " << ++frame << " took " << 16.6f << " ms\n";
@@ -34,7 +34,7 @@ BENCHMARK(BM_LogShortLine);
 // Past 126 characters a line goes out in pieces.
 void BM_LogLongLine(benchmark::State& state)
 {
-    qx::log::LogBuffer channel("bench/long", &g_Null, true, false);
+    qx::log::LogBuffer channel("bench/long/info", &g_Null, true, false);
     const std::string text(static_cast<size_t>(state.range(0)), 'x');
     for (auto _ : state)
         QX_LOG(channel) << text << "\n";
@@ -47,7 +47,7 @@ BENCHMARK(BM_LogLongLine)->Arg(100)->Arg(1000);
 void BM_LogThroughAreaChannel(benchmark::State& state)
 {
     qx::log::LogBuffer standard("bench/warn", &g_Null, true, false);
-    qx::log::LogBuffer area("bench/area/warning", &standard, true, false);
+    qx::log::LogBuffer area("bench/area/warn", &standard, true, false);
     for (auto _ : state)
         QX_LOG(area) << "VFS: cannot open " << "/published/data/missing.sb" << "\n";
     state.SetItemsProcessed(state.iterations());
@@ -72,7 +72,7 @@ void BM_LogDisabledChannel(benchmark::State& state)
 BENCHMARK(BM_LogDisabledChannel);
 
 // Several threads writing into one channel, each statement under its lock.
-qx::log::LogBuffer g_Shared("bench/shared", &g_Null, true, false);
+qx::log::LogBuffer g_Shared("bench/shared/info", &g_Null, true, false);
 
 void BM_LogSharedChannelThreaded(benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 #include "microedition/m3g/AnimationController.h"
 
+#include "qx/log/Guard.h"
+
 namespace m3g {
 
 AnimationController::AnimationController()
@@ -16,6 +18,7 @@ void AnimationController::SetActiveInterval(int start, int end)
 
 void AnimationController::SetPosition(float sequenceTime, int worldTime)
 {
+    QX_FAIL_NOT_FINITE(qx::log::warn, sequenceTime);
     m_ReferenceSequenceTime = sequenceTime;
     m_ReferenceWorldTime = worldTime;
 }
@@ -30,6 +33,7 @@ float AnimationController::GetPosition(int worldTime) const
 
 void AnimationController::SetSpeed(float speed, int worldTime)
 {
+    QX_FAIL_NOT_FINITE(qx::log::warn, speed);
     m_ReferenceSequenceTime = GetPosition(worldTime);
     m_ReferenceWorldTime = worldTime;
     m_Speed = speed;

@@ -17,7 +17,9 @@ public:
     int GetActiveIntervalStart() const { return m_ActiveIntervalStart; }
     int GetActiveIntervalEnd() const { return m_ActiveIntervalEnd; }
 
-    // Sets the reference point: sequenceTime at worldTime.
+    // Sets the reference point: sequenceTime at worldTime. Here and in
+    // SetSpeed a NaN or an infinity is refused with a log line, and the
+    // reference point and the speed stay as they were.
     void SetPosition(float sequenceTime, int worldTime);
     // Sequence time at a world time.
     float GetPosition(int worldTime) const;

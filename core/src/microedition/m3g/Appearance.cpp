@@ -4,7 +4,7 @@
 #include "microedition/m3g/Material.h"
 #include "microedition/m3g/Object3DFinder.h"
 #include "microedition/m3g/Texture2D.h"
-#include "qx/log/LogBuffer.h"
+#include "qx/log/Guard.h"
 
 namespace m3g {
 
@@ -56,10 +56,36 @@ void Appearance::SetMaterial(Material* material)
 
 void Appearance::SetColor(float r, float g, float b, float a)
 {
+    QX_FAIL_NOT_FINITE(qx::log::warn, r, g, b, a);
     m_Color[0] = r;
     m_Color[1] = g;
     m_Color[2] = b;
     m_Color[3] = a;
+}
+
+void Appearance::SetAlphaGain(float gain)
+{
+    QX_FAIL_NOT_FINITE(qx::log::warn, gain);
+    m_AlphaGain = gain;
+}
+
+void Appearance::SetLODBias(float bias)
+{
+    QX_FAIL_NOT_FINITE(qx::log::warn, bias);
+    m_LODBias = bias;
+}
+
+void Appearance::SetUVOffsets(float u, float v)
+{
+    QX_FAIL_NOT_FINITE(qx::log::warn, u, v);
+    m_UVOffsets[0] = u;
+    m_UVOffsets[1] = v;
+}
+
+void Appearance::SetUVAngle(float degrees)
+{
+    QX_FAIL_NOT_FINITE(qx::log::warn, degrees);
+    m_UVAngle = degrees;
 }
 
 void Appearance::SetColor(unsigned int argb)
@@ -79,7 +105,7 @@ void Appearance::UpdateAnimationProperty(int property, const float* values)
     AppearanceBase::UpdateAnimationProperty(property, values);
     switch (property) {
     case ALPHA:
-        m_AlphaGain = values[0];
+        SetAlphaGain(values[0]);
         break;
     case COLOR:
         SetColor(values[0], values[1], values[2], values[3]);
@@ -88,7 +114,7 @@ void Appearance::UpdateAnimationProperty(int property, const float* values)
         SetUVOffsets(values[0], values[1]);
         break;
     case kPropertyUVAngle:
-        m_UVAngle = values[0];
+        SetUVAngle(values[0]);
         break;
     default:
         break;

@@ -30,26 +30,25 @@ public:
     void SetMaterial(Material* material);
     Material* GetMaterial() const { return m_Material; }
 
+    // The float setters take any finite value; a NaN or an infinity in any
+    // argument refuses the whole call with a log line and the old values
+    // stay. Animated values come in through the same setters.
     void SetColor(float r, float g, float b, float a);
     // ARGB word, each channel divided by 255.
     void SetColor(unsigned int argb);
     // r, g, b, a.
     void GetColor(float* rgba) const;
-    void SetAlphaGain(float gain) { m_AlphaGain = gain; }
+    void SetAlphaGain(float gain);
     float GetAlphaGain() const { return m_AlphaGain; }
-    void SetLODBias(float bias) { m_LODBias = bias; }
+    void SetLODBias(float bias);
     float GetLODBias() const { return m_LODBias; }
-    void SetUVOffsets(float u, float v)
-    {
-        m_UVOffsets[0] = u;
-        m_UVOffsets[1] = v;
-    }
+    void SetUVOffsets(float u, float v);
     void GetUVOffsets(float& u, float& v) const
     {
         u = m_UVOffsets[0];
         v = m_UVOffsets[1];
     }
-    void SetUVAngle(float degrees) { m_UVAngle = degrees; }
+    void SetUVAngle(float degrees);
     float GetUVAngle() const { return m_UVAngle; }
 
     Object3D* NewInstance() const override { return new Appearance(); }

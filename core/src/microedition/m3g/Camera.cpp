@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "qx/log/LogBuffer.h"
+#include "qx/log/Guard.h"
 
 namespace m3g {
 
@@ -11,16 +11,6 @@ namespace {
 // Half of one degree in radians: turns a full field of view in degrees
 // into the half angle the tangent takes.
 constexpr float kHalfDegreeRadians = 0.008726646f;
-
-bool AllFinite(const float* values, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        if (!std::isfinite(values[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -34,12 +24,14 @@ void Camera::SetGeneric(const Transform* projection)
 
 void Camera::SetGeneric(const Vectormath::Aos::Matrix4& projection)
 {
+    QX_FAIL_COND(!qx::IsFinite(projection.data(), 16), qx::log::warn);
     m_ProjectionType = GENERIC;
     m_Projection.SetMatrix(projection);
 }
 
 void Camera::SetParallel(float height, float aspectRatio, float nearClip, float farClip)
 {
+    QX_FAIL_NOT_FINITE(qx::log::warn, height, aspectRatio, nearClip, farClip);
     m_ProjectionType = PARALLEL;
     m_Fovy = height;
     m_AspectRatio = aspectRatio;
@@ -49,10 +41,35 @@ void Camera::SetParallel(float height, float aspectRatio, float nearClip, float 
 
 void Camera::SetPerspective(float fovy, float aspectRatio, float nearClip, float farClip)
 {
+    QX_FAIL_NOT_FINITE(qx::log::warn, fovy, aspectRatio, nearClip, farClip);
     m_ProjectionType = PERSPECTIVE;
     m_Fovy = fovy;
     m_AspectRatio = aspectRatio;
     m_Near = nearClip;
+    m_Far = farClip;
+}
+
+void Camera::SetFovy(float fovy)
+{
+    QX_FAIL_NOT_FINITE(qx::log::warn, fovy);
+    m_Fovy = fovy;
+}
+
+void Camera::SetAspectRatio(float aspectRatio)
+{
+    QX_FAIL_NOT_FINITE(qx::log::warn, aspectRatio);
+    m_AspectRatio = aspectRatio;
+}
+
+void Camera::SetNearClip(float nearClip)
+{
+    QX_FAIL_NOT_FINITE(qx::log::warn, nearClip);
+    m_Near = nearClip;
+}
+
+void Camera::SetFarClip(float farClip)
+{
+    QX_FAIL_NOT_FINITE(qx::log::warn, farClip);
     m_Far = farClip;
 }
 
@@ -80,7 +97,7 @@ void Camera::RebuildProjection() const
     } else {
         return;
     }
-    if (!AllFinite(rows, 16)) {
+    if (!qx::IsFinite(rows, 16)) {
         QX_LOG(qx::log::warn) << "Camera: degenerate projection (fovy " << f << ", aspect " << a << ", near "
                               << n << ", far " << d << ") keeps the previous matrix\n";
         return;

@@ -18,6 +18,8 @@ public:
 
     Camera();
 
+    // A NaN or an infinity in any float argument below refuses the whole
+    // call with a log line: the type and the parameters stay as they were.
     void SetGeneric(const Transform* projection);
     // The matrix's 16 floats in its own column order.
     void SetGeneric(const Vectormath::Aos::Matrix4& projection);
@@ -27,10 +29,10 @@ public:
     void SetPerspective(float fovy, float aspectRatio, float nearClip, float farClip);
     // Change one parameter; the type stays, and a generic projection is not
     // touched.
-    void SetFovy(float fovy) { m_Fovy = fovy; }
-    void SetAspectRatio(float aspectRatio) { m_AspectRatio = aspectRatio; }
-    void SetNearClip(float nearClip) { m_Near = nearClip; }
-    void SetFarClip(float farClip) { m_Far = farClip; }
+    void SetFovy(float fovy);
+    void SetAspectRatio(float aspectRatio);
+    void SetNearClip(float nearClip);
+    void SetFarClip(float farClip);
     float GetFovy() const { return m_Fovy; }
     float GetAspectRatio() const { return m_AspectRatio; }
     float GetNearClip() const { return m_Near; }

@@ -1,6 +1,7 @@
 #include "microedition/m3g/CompositingMode.h"
 
 #include "microedition/m3g/FixedPoint.h"
+#include "qx/log/Guard.h"
 
 namespace m3g {
 
@@ -20,6 +21,7 @@ bool CompositingMode::IsBlendingMode(int mode)
 
 void CompositingMode::SetAlphaThreshold(float threshold)
 {
+    QX_FAIL_NOT_FINITE(qx::log::warn, threshold);
     m_AlphaThreshold = FloatToFixed(threshold);
 }
 
@@ -30,6 +32,7 @@ float CompositingMode::GetAlphaThreshold() const
 
 void CompositingMode::SetDepthOffset(float factor, float units)
 {
+    QX_FAIL_NOT_FINITE(qx::log::warn, factor, units);
     m_DepthOffsetFactor = FloatToFixed(factor);
     m_DepthOffsetUnits = FloatToFixed(units);
 }

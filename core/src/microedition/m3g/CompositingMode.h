@@ -42,7 +42,9 @@ public:
     static bool IsBlendingMode(int mode);
 
     // Fragments with alpha below the threshold are discarded; 0 turns the
-    // alpha test off. Kept in 16.16 fixed point (0.5 is 32768).
+    // alpha test off. Kept in 16.16 fixed point (0.5 is 32768); values past
+    // its range are held at its ends. Here and in SetDepthOffset a NaN or an
+    // infinity is refused with a log line and the old values stay.
     void SetAlphaThreshold(float threshold);
     float GetAlphaThreshold() const;
     int32_t GetAlphaThresholdFixed() const { return m_AlphaThreshold; }

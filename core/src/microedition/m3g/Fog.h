@@ -1,6 +1,7 @@
 #pragma once
 // Linear or exponential fog settings, applied by an appearance or the
-// renderer. Values are not validated.
+// renderer. Values are not range-checked; a NaN or an infinity is refused
+// with a log line and the old values stay.
 
 #include <cstdint>
 
@@ -18,7 +19,7 @@ public:
     Fog();
 
     void SetMode(int mode) { m_Mode = mode; }
-    void SetDensity(float density) { m_Density = density; }
+    void SetDensity(float density);
     void SetLinear(float nearDistance, float farDistance);
     // 32-bit ARGB.
     void SetColor(int argb) { m_Color = argb; }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "qx/log/LogBuffer.h"
+#include "qx/log/Guard.h"
 
 namespace m3g {
 
@@ -112,6 +112,7 @@ bool KeyframeSequence::SetKeyframe(int index, int time, const float* values)
                               << m_KeyframeCount << "\n";
         return false;
     }
+    QX_FAIL_COND_V(!qx::IsFinite(values, m_ComponentCount), qx::log::warn, false, "keyframe " << index);
     m_Times[index] = time;
     float* dst = static_cast<float*>(m_Values) + static_cast<size_t>(index) * m_ComponentCount;
     std::memcpy(dst, values, sizeof(float) * static_cast<size_t>(m_ComponentCount));
@@ -147,6 +148,7 @@ void KeyframeSequence::SetScaleAndBias(const float* scale, const float* bias)
         QX_LOG(qx::log::warn) << "KeyframeSequence: scale and bias need 16-bit storage\n";
         return;
     }
+    QX_FAIL_COND(!qx::IsFinite(scale, m_ComponentCount) || !qx::IsFinite(bias, m_ComponentCount), qx::log::warn);
     for (int i = 0; i < m_ComponentCount; ++i) {
         m_ScaleBias[i] = scale[i];
         m_ScaleBias[m_ComponentCount + i] = bias[i];

@@ -35,10 +35,13 @@ public:
     // bias when the 16-bit flag is set). Refused, with a log line, for
     // negative or oversized counts.
     bool SetKeyframeSize(int keyframes, int components);
-    // Refused, with a log line, for an index outside the keyframes.
+    // Refused, with a log line, for an index outside the keyframes and for
+    // values with a NaN or an infinity (the keyframe stays as it was).
     bool SetKeyframe(int index, int time, const float* values);
     bool SetKeyframe(int index, int time, const midp::array<float>& values);
     bool SetScaleBiasedKeyframe(int index, int time, const midp::array<unsigned short>& values);
+    // One scale and one bias per component; refused with a log line, the
+    // old ones kept, when any of them is NaN or an infinity.
     void SetScaleAndBias(const float* scale, const float* bias);
     // Set by the model loader before SetKeyframeSize; refused once storage
     // exists, whose element type it would change.

@@ -1,5 +1,7 @@
 #include "microedition/m3g/Material.h"
 
+#include "qx/log/Guard.h"
+
 namespace m3g {
 
 namespace {
@@ -26,6 +28,12 @@ void Material::SetColor(int target, int argb)
         m_Emissive = c;
     if (target & SPECULAR)
         m_Specular = c;
+}
+
+void Material::SetShininess(float shininess)
+{
+    QX_FAIL_NOT_FINITE(qx::log::warn, shininess);
+    m_Shininess = shininess;
 }
 
 int Material::GetColor(int target) const

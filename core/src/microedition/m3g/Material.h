@@ -28,7 +28,8 @@ public:
     // together. Other bits are ignored.
     void SetColor(int target, int argb);
     int GetColor(int target) const;
-    void SetShininess(float shininess) { m_Shininess = shininess; }
+    // Not range-checked; a NaN or an infinity is refused with a log line.
+    void SetShininess(float shininess);
     float GetShininess() const { return m_Shininess; }
     void SetVertexColorTrackingEnable(bool enable) { m_VertexColorTracking = enable; }
     bool IsVertexColorTrackingEnabled() const { return m_VertexColorTracking; }

@@ -11,7 +11,7 @@
 #include "microedition/m3g/Submesh.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "microedition/qx/m3g/MeshUtil.h"
-#include "qx/log/LogBuffer.h"
+#include "qx/log/Guard.h"
 
 namespace m3g {
 
@@ -166,6 +166,7 @@ void Mesh::SetAppearanceBase(int index, AppearanceBase* appearance)
 
 void Mesh::SetColor(float r, float g, float b, float a)
 {
+    QX_FAIL_NOT_FINITE(qx::log::warn, r, g, b, a);
     m_Extensions.color[0] = r;
     m_Extensions.color[1] = g;
     m_Extensions.color[2] = b;

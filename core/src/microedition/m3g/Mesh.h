@@ -55,6 +55,8 @@ public:
     void SetAppearance(int index, Appearance* appearance);
     void SetAppearanceBase(int index, AppearanceBase* appearance);
 
+    // The tint; a NaN or an infinity in any channel is refused with a log
+    // line and the old tint stays.
     void SetColor(float r, float g, float b, float a);
     // ARGB of the tint, each channel the integer part of channel x 255;
     // channels outside 0 to 1 are not clamped and spill into their

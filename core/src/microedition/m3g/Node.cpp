@@ -1,9 +1,7 @@
 #include "microedition/m3g/Node.h"
 
-#include <cmath>
-
 #include "microedition/m3g/KeyframeSequence.h"
-#include "qx/log/LogBuffer.h"
+#include "qx/log/Guard.h"
 
 namespace m3g {
 
@@ -31,10 +29,7 @@ Node::~Node()
 
 void Node::SetAlphaFactor(float alpha)
 {
-    if (std::isnan(alpha)) {
-        QX_LOG(qx::log::warn) << "Node: refused alpha factor NaN\n";
-        return;
-    }
+    QX_FAIL_NOT_FINITE(qx::log::warn, alpha);
     // Saturate instead of overflowing the 16.16 range.
     const double fixed = 0.5 + static_cast<double>(alpha) * kAlphaOne;
     if (fixed >= 2147483647.0) {

@@ -28,7 +28,8 @@ public:
     void SetParent(Node* parent) { m_Parent = parent; }
     Node* GetParent() const { return m_Parent; }
 
-    // Stored as 16.16 fixed point, rounded half up; NaN is refused.
+    // Stored as 16.16 fixed point, rounded half up and held at the ends of
+    // the 32-bit range; NaN and the infinities are refused with a log line.
     void SetAlphaFactor(float alpha);
     float GetAlphaFactor() const;
     int32_t GetAlphaFactorFixed() const { return m_AlphaFactor; }

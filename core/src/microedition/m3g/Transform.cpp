@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "qx/log/LogBuffer.h"
+#include "qx/log/Guard.h"
 
 namespace m3g {
 
@@ -50,6 +50,7 @@ void Transform::SetIdentity()
 
 void Transform::Set(const float* rowMajor)
 {
+    QX_FAIL_COND(!qx::IsFinite(rowMajor, 16), qx::log::warn);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
             m_Matrix[4 * c + r] = rowMajor[4 * r + c];
@@ -97,11 +98,9 @@ Vectormath::Aos::Matrix4 Transform::GetMatrix4() const
 bool Transform::Invert()
 {
     const Vectormath::Aos::Matrix4 inverse = Vectormath::Aos::inverse(GetMatrix4());
-    for (int i = 0; i < 16; ++i) {
-        if (!std::isfinite(inverse.data()[i])) {
-            QX_LOG(qx::log::warn) << "Transform: cannot invert a singular matrix\n";
-            return false;
-        }
+    if (!qx::IsFinite(inverse.data(), 16)) {
+        QX_LOG(qx::log::warn) << "Transform: cannot invert a singular matrix\n";
+        return false;
     }
     SetMatrix(inverse);
     return true;

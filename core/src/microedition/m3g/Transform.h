@@ -20,7 +20,8 @@ public:
     Transform& operator=(const Transform& other);
 
     void SetIdentity();
-    // 16 values row by row.
+    // 16 values row by row. A matrix with a NaN or an infinity is refused
+    // with a log line and the old one stays.
     void Set(const float* rowMajor);
     void Set(const Transform* other);
     // Writes the 16 values row by row.
@@ -60,6 +61,10 @@ public:
     const float* GetMatrix() const { return m_Matrix; }
     float* GetMatrix() { return m_Matrix; }
     float GetElement(int row, int column) const { return m_Matrix[4 * column + row]; }
+    // A plain copy, unchecked: the renderer hands over the matrices it has
+    // worked out itself every frame. The setters of the objects that take a
+    // matrix from their users (Transformable::SetTransformTo,
+    // Camera::SetGeneric) refuse a non-finite one before it gets here.
     void SetMatrix(const Vectormath::Aos::Matrix4& matrix);
     Vectormath::Aos::Matrix4 GetMatrix4() const;
 

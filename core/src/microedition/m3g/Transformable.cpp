@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "qx/log/Guard.h"
 #include "vectormath/Quat.h"
 
 namespace m3g {
@@ -39,6 +40,7 @@ Transformable::~Transformable()
 
 void Transformable::SetTranslation(float x, float y, float z)
 {
+    QX_FAIL_NOT_FINITE(qx::log::warn, x, y, z);
     const float values[3] = {x, y, z};
     if (Differs(m_Translation, values, 3)) {
         m_Translation[0] = x;
@@ -50,6 +52,7 @@ void Transformable::SetTranslation(float x, float y, float z)
 
 void Transformable::SetScale(float x, float y, float z)
 {
+    QX_FAIL_NOT_FINITE(qx::log::warn, x, y, z);
     const float values[3] = {x, y, z};
     if (Differs(m_Scale, values, 3)) {
         m_Scale[0] = x;
@@ -61,6 +64,7 @@ void Transformable::SetScale(float x, float y, float z)
 
 void Transformable::SetOrientationQuat(float x, float y, float z, float w)
 {
+    QX_FAIL_NOT_FINITE(qx::log::warn, x, y, z, w);
     const float values[4] = {x, y, z, w};
     if (Differs(m_Orientation, values, 4)) {
         m_Orientation[0] = x;
@@ -73,6 +77,7 @@ void Transformable::SetOrientationQuat(float x, float y, float z, float w)
 
 void Transformable::SetOrientation(float degrees, float ax, float ay, float az)
 {
+    QX_FAIL_NOT_FINITE(qx::log::warn, degrees, ax, ay, az);
     float q[4];
     Transform::AngleAxisToQuat(degrees, ax, ay, az, q);
     SetOrientationQuat(q[0], q[1], q[2], q[3]);
@@ -115,6 +120,7 @@ void Transformable::SetTransform(const Transform* transform)
 
 void Transformable::SetTransformTo(const Vectormath::Aos::Matrix4& matrix)
 {
+    QX_FAIL_COND(!qx::IsFinite(matrix.data(), 16), qx::log::warn);
     if (!m_MatrixComponent) {
         m_MatrixComponent = new Transform();
         m_MatrixComponent->_incRef();

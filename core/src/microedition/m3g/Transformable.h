@@ -16,7 +16,9 @@ public:
     Transformable();
     ~Transformable() override;
 
-    // Each setter invalidates the composite only when a value changes.
+    // Each setter invalidates the composite only when a value changes. A NaN
+    // or an infinity in any argument refuses the whole call with a log line,
+    // and the old values stay.
     void SetTranslation(float x, float y, float z);
     void SetScale(float x, float y, float z);
     void SetOrientationQuat(float x, float y, float z, float w);
@@ -32,7 +34,8 @@ public:
     void GetOrientationQuat(float* xyzw) const;
 
     // The general matrix component: null removes it, otherwise its matrix
-    // is copied.
+    // is copied. A matrix with a non-finite element is refused with a log
+    // line.
     void SetTransform(const Transform* transform);
     void SetTransformTo(const Vectormath::Aos::Matrix4& matrix);
     void SetTransformTo(const Transform& transform);

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "qx/Alloc.h"
-#include "qx/log/LogBuffer.h"
+#include "qx/log/Guard.h"
 
 namespace m3g {
 
@@ -231,6 +231,10 @@ bool VertexArray::Set(int first, int count, const float* values)
 {
     if (!InternalCheckRange(first, count, 4, "Set"))
         return false;
+    // Only float arrays hold numbers here: a fixed-point array takes the
+    // same four bytes raw, where any bit pattern is a value.
+    QX_FAIL_COND_V(m_ComponentType == kFloat && !qx::IsFinite(values, count * m_ComponentCount), qx::log::warn,
+                   false, "vertices " << first << " + " << count);
     InternalWrite(first, count, values);
     return true;
 }

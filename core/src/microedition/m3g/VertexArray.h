@@ -68,7 +68,8 @@ public:
     // the form must equal the array's component size; the raw forms never
     // convert. A range outside the array, a form that does not match the
     // type or a midp::array too short for the values is refused with a log
-    // line and a false result, and nothing is written.
+    // line and a false result, and nothing is written; so are float values
+    // with a NaN or an infinity for an array of floats.
     bool Set(int first, int count, const signed char* values);
     bool Set(int first, int count, const midp::array<signed char>& values);
     bool Set(int first, int count, const midp::array<short>& values);

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "qx/log/LogBuffer.h"
+#include "qx/log/Guard.h"
 
 namespace m3g {
 
@@ -68,6 +68,8 @@ void VertexBuffer::SetPositions(VertexArray* positions, float scale, const float
 {
     if (!m_Editable)
         return;
+    QX_FAIL_NOT_FINITE(qx::log::warn, scale);
+    QX_FAIL_COND(bias && !qx::IsFinite(bias, kBiasFloats), qx::log::warn);
     if (bias)
         InternalSetPositions(positions, scale, bias[0], bias[1], bias[2]);
     else
@@ -78,6 +80,8 @@ void VertexBuffer::SetPositions(VertexArray* positions, float scale, const midp:
 {
     if (!m_Editable)
         return;
+    // Before the length check: a short bias still sets the scale.
+    QX_FAIL_NOT_FINITE(qx::log::warn, scale);
     if (bias.length() > 0 && bias.length() < kBiasFloats) {
         QX_LOG(qx::log::warn) << "VertexBuffer: position bias of " << bias.length()
                               << " values needs 3; zero bias used\n";
@@ -125,6 +129,8 @@ void VertexBuffer::SetTexCoords(int unit, VertexArray* coords, float scale, cons
 {
     if (unit < 0 || unit >= kTextureUnits || !m_Editable)
         return;
+    QX_FAIL_NOT_FINITE(qx::log::warn, scale);
+    QX_FAIL_COND(bias && !qx::IsFinite(bias, kTexBiasFloats), qx::log::warn);
     // The new unit takes its reference before the old one lets go, so the
     // array the slot already holds survives being set again.
     VertexArrayTextureUnit* replacement = nullptr;

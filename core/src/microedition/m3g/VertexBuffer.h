@@ -21,7 +21,9 @@ public:
     VertexBuffer();
     ~VertexBuffer() override;
 
-    // Each setter below does nothing once the buffer is committed.
+    // Each setter below does nothing once the buffer is committed. A NaN or
+    // an infinity in the scale or the bias refuses the whole call with a log
+    // line: the arrays, scale and bias stay as they were.
     // bias: three floats, or null for none.
     void SetPositions(VertexArray* positions, float scale, const float* bias);
     // The array's first three elements as bias; none when it is empty. A

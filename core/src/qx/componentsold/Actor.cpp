@@ -10,7 +10,7 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
-#include "qx/log/LogBuffer.h"
+#include "qx/log/Guard.h"
 
 namespace qx {
 namespace componentsold {
@@ -195,7 +195,8 @@ String Actor::GetPath() const
 
 void Actor::ForEachActor(const boost::function<void(const ActorPtr&)>& fn)
 {
-    const ActorPtr self = shared_from_this();
+    const ActorPtr self = weak_from_this().lock();
+    QX_FAIL_COND(!self, qx::log::warn, "no shared pointer holds the actor " << GetPath());
     fn(self);
     // A callback may add, remove or move actors; walking a copy keeps the
     // iteration valid and keeps the visited children alive.
@@ -227,7 +228,8 @@ bool Actor::InternalAttachComponent(const component_ptr<Component>& component)
     }
     // Taken before anything changes: an actor that is not held by a shared
     // pointer cannot hand out handles to its components.
-    const ActorPtr self = shared_from_this();
+    const ActorPtr self = weak_from_this().lock();
+    QX_FAIL_COND_V(!self, qx::log::warn, false, "no shared pointer holds the actor " << GetPath());
     // A component that already has an actor is owned by that actor's entry;
     // a second owning entry would delete it twice.
     if (component->GetActorPointer() || component->m_Owned) {

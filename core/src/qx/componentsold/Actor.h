@@ -73,12 +73,14 @@ public:
     ActorPtr FindRelativeActor(const String& path) const;
     String GetPath() const;
     // Depth first, parent before children; the children of each actor are
-    // those it has when fn has been called on it.
+    // those it has when fn has been called on it. An actor that no shared
+    // pointer holds refuses, with a log line, before calling fn.
     void ForEachActor(const boost::function<void(const ActorPtr&)>& fn);
 
     // Components. A null component, or one that already knows an actor, is
     // refused with a log line: a second owning entry would delete it twice.
-    // The actor must be held by a shared pointer (else boost::bad_weak_ptr).
+    // So is every component while no shared pointer holds the actor: its
+    // handles to the component could not keep the actor alive.
     void AddComponent(const component_ptr<Component>& component);
     void InternalAddComponent(const component_ptr<Component>& component);
     bool RemoveComponent(Component* component);

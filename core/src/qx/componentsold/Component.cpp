@@ -2,6 +2,7 @@
 
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/ComponentType.h"
+#include "qx/log/Guard.h"
 
 namespace qx {
 namespace componentsold {
@@ -44,7 +45,9 @@ boost::shared_ptr<Actor> Component::GetActor() const
 {
     if (!m_Actor)
         return boost::shared_ptr<Actor>();
-    return m_Actor->shared_from_this();
+    boost::shared_ptr<Actor> actor = m_Actor->weak_from_this().lock();
+    QX_FAIL_COND_V(!actor, qx::log::warn, actor, "no shared pointer holds the actor " << m_Actor->GetPath());
+    return actor;
 }
 
 String Component::GetDebugID() const
@@ -55,7 +58,8 @@ String Component::GetDebugID() const
     const String typeName = type ? type->GetName() : String();
     String id(L"<");
     if (m_Actor) {
-        id += GetActor()->GetPath();
+        // The plain pointer: naming the actor needs no share in it.
+        id += m_Actor->GetPath();
     } else {
         id += L"(no actor)";
     }

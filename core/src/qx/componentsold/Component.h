@@ -54,8 +54,9 @@ public:
     virtual int32_t GetDeserializePriority() const;
     virtual void LoadData(ISceneLookup& lookup, const serialization::Object& record);
 
-    // The owning actor, or null. Throws boost::bad_weak_ptr when the actor is
-    // not held by a shared pointer.
+    // The owning actor, or null. An actor that no shared pointer holds (one
+    // on the stack, or one being destroyed) cannot be handed out: null, with
+    // a log line.
     boost::shared_ptr<Actor> GetActor() const;
     Actor* GetActorPointer() const { return m_Actor; }
 

@@ -8,6 +8,17 @@
 // Write through QX_LOG, which tests the enabled flag first and keeps the
 // whole statement's text together when several threads use one channel:
 //     QX_LOG(qx::log::warn) << "VFS: cannot open " << path << "\n";
+// To refuse bad input with a line and return, use the guards of
+// qx/log/Guard.h (QX_FAIL_COND and its kin).
+//
+// Channel names follow one rule: "area/level", or "area/Class/level" when a
+// class keeps channels of its own, with the level one of trace, info, warn,
+// error and fatal ("serialization/warn", "IFF/trace",
+// "PosixFileSystem/warn"). An area channel passes its lines on to the
+// standard channel of its level; the five standard channels are named by
+// their level alone. One form for every area keeps a list of channels, or a
+// switch per channel, readable at a glance: where a line comes from, and
+// how loud it is.
 
 #include <ostream>
 #include <streambuf>

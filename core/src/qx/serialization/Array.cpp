@@ -5,6 +5,8 @@
 
 #include "qx/StreamUtils.h"
 #include "qx/serialization/Database.h"
+#include "qx/log/Guard.h"
+#include "qx/serialization/SerializationLog.h"
 
 namespace qx {
 namespace serialization {
@@ -42,8 +44,7 @@ uint8_t* Array::GetData(int i) const
 
 bool Array::Resize(int n) const
 {
-    if (IsNull())
-        return false;
+    QX_FAIL_COND_V(IsNull(), g_LogWarning, false, "a null array");
     if (n == Size())
         return true;
     return m_Database->ResizeArray(m_ObjectIndex, n);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "qx/StreamUtils.h"
+#include "qx/log/Guard.h"
 #include "qx/serialization/Checksum.h"
 #include "qx/serialization/SerializationLog.h"
 
@@ -230,10 +231,11 @@ bool Database::SetFieldOffset(FieldDefinition& definition, const FieldDefinition
     const int w = GetFieldSize(TypeOf(*previous));
     const int a = std::max(1, GetFieldAlign(TypeOf(definition)));
     const int offset = RoundUp(previous->m_Offset + std::max(0, w), a);
-    if (w < 0 || offset > binary::kMaxU16) {
+    // A refused field is left on the previous one's offset.
+    if (w < 0 || offset > binary::kMaxU16)
         definition.m_Offset = previous->m_Offset;
-        return false;
-    }
+    QX_FAIL_COND_V(w < 0, g_LogWarning, false, "the previous field has no width");
+    QX_FAIL_COND_V(offset > binary::kMaxU16, g_LogWarning, false, "offset " << offset << " does not fit 16 bits");
     definition.m_Offset = static_cast<uint16_t>(offset);
     return true;
 }
@@ -375,8 +377,7 @@ bool Database::ObjectIsArray(const Object& object) const
 Object Database::CreateObject()
 {
     const int p = m_Data.Alloc(4, 2, 0, binary::kMaxDataBytes);
-    if (p < 0)
-        return Object(this, -1, -1, 0);
+    QX_FAIL_COND_V(p < 0, g_LogWarning, Object(this, -1, -1, 0), "the data area is full");
     uint8_t* d = m_Data.Get(p);
     StoreU16(d, 0);
     StoreU16(d + 2, 4);
@@ -387,14 +388,15 @@ Object Database::CreateObject()
 Object Database::CreateObject(const Struct& s)
 {
     const int si = s.GetIndex();
-    if (s.GetDatabase() != this || !m_Structs.Get(si) || si > binary::kMaxU16)
-        return Object(this, -1, -1, 0);
+    const Object refused(this, -1, -1, 0);
+    QX_FAIL_COND_V(!s.IsValid(), g_LogWarning, refused, "an invalid struct");
+    QX_FAIL_COND_V(s.GetDatabase() != this, g_LogWarning, refused, "the struct belongs to another database");
+    QX_FAIL_COND_V(!m_Structs.Get(si), g_LogWarning, refused, "no struct " << si);
+    QX_FAIL_COND_V(si > binary::kMaxU16, g_LogWarning, refused, "struct " << si << " does not fit 16 bits");
     const Layout layout = InternalStructLayout(si, 0);
-    if (layout.width < 0)
-        return Object(this, -1, -1, 0);
+    QX_FAIL_COND_V(layout.width < 0, g_LogWarning, refused, "struct " << si << " cannot be laid out");
     const int p = m_Data.Alloc(2 + layout.width, std::max(2, layout.align), 2, binary::kMaxDataBytes);
-    if (p < 0)
-        return Object(this, -1, -1, 0);
+    QX_FAIL_COND_V(p < 0, g_LogWarning, refused, "the data area is full");
     uint8_t* d = m_Data.Get(p);
     StoreU16(d, si);
     InitializeStruct(si, d + 2);
@@ -404,17 +406,17 @@ Object Database::CreateObject(const Struct& s)
 
 Array Database::CreateArray(const FieldType& type, int count)
 {
-    if (count < 0 || !FieldType::IsValidKind(type.m_Kind) || type.m_TypeIndex < 0 || type.m_TypeIndex > binary::kMaxU16)
-        return Array(this, -1);
+    const Array refused(this, -1);
+    QX_FAIL_COND_V(count < 0, g_LogWarning, refused, "count " << count);
+    QX_FAIL_COND_V(!FieldType::IsValidKind(type.m_Kind), g_LogWarning, refused, "element kind " << type.m_Kind);
+    QX_FAIL_COND_V(type.m_TypeIndex < 0 || type.m_TypeIndex > binary::kMaxU16, g_LogWarning, refused,
+                   "element type index " << type.m_TypeIndex);
     const int stride = GetFieldStride(type);
-    if (stride < 0)
-        return Array(this, -1);
+    QX_FAIL_COND_V(stride < 0, g_LogWarning, refused, "elements of kind " << type.m_Kind << " have no width");
     const int64_t bytes = 8 + static_cast<int64_t>(count) * stride;
-    if (bytes > binary::kMaxDataBytes)
-        return Array(this, -1);
+    QX_FAIL_COND_V(bytes > binary::kMaxDataBytes, g_LogWarning, refused, "an array of " << bytes << " bytes");
     const int p = m_Data.Alloc(static_cast<int>(bytes), 4, 0, binary::kMaxDataBytes);
-    if (p < 0)
-        return Array(this, -1);
+    QX_FAIL_COND_V(p < 0, g_LogWarning, refused, "the data area is full");
     uint8_t* d = m_Data.Get(p);
     StoreU16(d, type.m_Kind);
     StoreU16(d + 2, type.m_TypeIndex);
@@ -428,12 +430,14 @@ Struct Database::CreateStruct(const String& name, int fieldCount)
 {
     const int si = m_Structs.GetSize();
     const int first = m_Fields.GetSize();
-    if (fieldCount < 0 || fieldCount > binary::kMaxU16 || si > binary::kMaxU16 ||
-        (fieldCount > 0 && first > binary::kMaxU16))
-        return Struct(this, -1);
+    const Struct refused(this, -1);
+    QX_FAIL_COND_V(fieldCount < 0 || fieldCount > binary::kMaxU16, g_LogWarning, refused,
+                   "field count " << fieldCount);
+    QX_FAIL_COND_V(si > binary::kMaxU16, g_LogWarning, refused, "the struct table is full");
+    QX_FAIL_COND_V(fieldCount > 0 && first > binary::kMaxU16, g_LogWarning, refused, "the field table is full");
     const int nameIndex = GetString(name);
-    if (nameIndex > binary::kMaxU16)
-        return Struct(this, -1);
+    QX_FAIL_COND_V(nameIndex > binary::kMaxU16, g_LogWarning, refused,
+                   "name index " << nameIndex << " does not fit 16 bits");
     m_Fields.Alloc(fieldCount, 1, 0);
     m_Structs.Alloc(1, 1, 0);
     StructDefinition* def = m_Structs.Get(si);
@@ -481,8 +485,9 @@ void Database::InternalInitializeStruct(int structIndex, uint8_t* body, int dept
 void Database::InitializeArrayElements(int arrayIndex, int first, int count)
 {
     int kind, offset, size;
-    if (!InternalCheckedObjectExtent(arrayIndex, kind, offset, size) || kind != ObjectHeaderDefinition::Array)
-        return;
+    const bool isArray =
+        InternalCheckedObjectExtent(arrayIndex, kind, offset, size) && kind == ObjectHeaderDefinition::Array;
+    QX_FAIL_COND(!isArray, g_LogWarning, "object " << arrayIndex << " is not an array");
     uint8_t* d = m_Data.Get(offset);
     const FieldType type(LoadU16(d), LoadU16(d + 2));
     const int stride = GetFieldStride(type);
@@ -497,9 +502,10 @@ void Database::InitializeArrayElements(int arrayIndex, int first, int count)
 bool Database::ResizeArray(int arrayIndex, int count)
 {
     int kind, offset, size;
-    if (count < 0 || !InternalCheckedObjectExtent(arrayIndex, kind, offset, size) ||
-        kind != ObjectHeaderDefinition::Array)
-        return false;
+    QX_FAIL_COND_V(count < 0, g_LogWarning, false, "count " << count);
+    const bool isArray =
+        InternalCheckedObjectExtent(arrayIndex, kind, offset, size) && kind == ObjectHeaderDefinition::Array;
+    QX_FAIL_COND_V(!isArray, g_LogWarning, false, "object " << arrayIndex << " is not an array");
     uint8_t* d = m_Data.Get(offset);
     const FieldType type(LoadU16(d), LoadU16(d + 2));
     const int stride = GetFieldStride(type);
@@ -509,11 +515,9 @@ bool Database::ResizeArray(int arrayIndex, int count)
         return true;
     }
     const int64_t bytes = 8 + static_cast<int64_t>(count) * stride;
-    if (bytes > binary::kMaxDataBytes)
-        return false;
+    QX_FAIL_COND_V(bytes > binary::kMaxDataBytes, g_LogWarning, false, "an array of " << bytes << " bytes");
     const int moved = m_Data.Realloc(offset, size, static_cast<int>(bytes), 4, 0, binary::kMaxDataBytes);
-    if (moved < 0)
-        return false;
+    QX_FAIL_COND_V(moved < 0, g_LogWarning, false, "the data area is full");
     m_Headers.Get(arrayIndex)->Set(ObjectHeaderDefinition::Array, moved);
     StoreU32(m_Data.Get(moved) + 4, static_cast<uint32_t>(count));
     InitializeArrayElements(arrayIndex, old, count - old);
@@ -522,15 +526,15 @@ bool Database::ResizeArray(int arrayIndex, int count)
 
 bool Database::CopyStructuredObjectData(uint8_t* destination, const Object& object)
 {
-    if (object.GetDatabase() != this || object.GetStructIndex() < 0 || object.GetOffset() < 0)
-        return false;
+    QX_FAIL_COND_V(object.GetDatabase() != this, g_LogWarning, false, "the object belongs to another database");
+    QX_FAIL_COND_V(object.GetStructIndex() < 0 || object.GetOffset() < 0, g_LogWarning, false,
+                   "object " << object.GetObjectIndex() << " holds no struct");
     const int width = GetStructWidth(object.GetStructIndex());
     int kind, offset, size;
-    if (width < 0 || !InternalCheckedObjectExtent(object.GetObjectIndex(), kind, offset, size))
-        return false;
+    QX_FAIL_COND_V(width < 0 || !InternalCheckedObjectExtent(object.GetObjectIndex(), kind, offset, size),
+                   g_LogWarning, false, "object " << object.GetObjectIndex() << " is out of range");
     const int64_t at = GetObjectDefinitionSize(kind) + static_cast<int64_t>(object.GetOffset());
-    if (at + width > size)
-        return false;
+    QX_FAIL_COND_V(at + width > size, g_LogWarning, false, "object " << object.GetObjectIndex() << " is out of range");
     if (width > 0)
         std::memmove(destination, m_Data.Get(offset) + at, static_cast<size_t>(width));
     return true;
@@ -649,28 +653,33 @@ int Database::GetUnstructuredObjectFieldCount(int objectIndex)
 
 uint8_t* Database::AddUnstructuredObjectField(int objectIndex, int nameIndex, const FieldType& type)
 {
-    if (nameIndex < 0 || nameIndex >= binary::kRemovedName || !FieldType::IsValidKind(type.m_Kind) ||
-        type.m_TypeIndex < 0 || type.m_TypeIndex > binary::kMaxU16)
-        return nullptr;
+    QX_FAIL_COND_V(nameIndex < 0 || nameIndex >= binary::kRemovedName, g_LogWarning, nullptr,
+                   "name index " << nameIndex << " does not fit below " << binary::kRemovedName);
+    QX_FAIL_COND_V(!FieldType::IsValidKind(type.m_Kind), g_LogWarning, nullptr, "kind " << type.m_Kind);
+    QX_FAIL_COND_V(type.m_TypeIndex < 0 || type.m_TypeIndex > binary::kMaxU16, g_LogWarning, nullptr,
+                   "type index " << type.m_TypeIndex);
     const int w = GetFieldSize(type);
     const int a = std::max(1, GetFieldAlign(type));
     int kind, c, e;
-    if (w < 0 || !InternalCheckedObjectExtent(objectIndex, kind, c, e) || kind != ObjectHeaderDefinition::Unstructured)
-        return nullptr;
+    QX_FAIL_COND_V(w < 0, g_LogWarning, nullptr, "values of kind " << type.m_Kind << " have no width");
+    const bool isUnstructured =
+        InternalCheckedObjectExtent(objectIndex, kind, c, e) && kind == ObjectHeaderDefinition::Unstructured;
+    QX_FAIL_COND_V(!isUnstructured, g_LogWarning, nullptr,
+                   "object " << objectIndex << " is not an unstructured object");
     // The walk steps over odd positions counted from the object's start.
     const int q = e + (e & 1);
     int g = q + 8;
     while ((c + g) % a)
         ++g;
     const int newSize = g + w;
-    if (newSize > binary::kMaxU16)
-        return nullptr;  // the 16-bit total size cannot express it
+    // The 16-bit total size cannot express it.
+    QX_FAIL_COND_V(newSize > binary::kMaxU16, g_LogWarning, nullptr,
+                   "object " << objectIndex << " would grow to " << newSize << " bytes");
     // A moved object keeps its offset modulo 8, so every value inside it
     // keeps its alignment.
     const int headerLength = (8 - c % 8) % 8;
     const int moved = m_Data.Realloc(c, e, newSize, 8, headerLength, binary::kMaxDataBytes);
-    if (moved < 0)
-        return nullptr;
+    QX_FAIL_COND_V(moved < 0, g_LogWarning, nullptr, "the data area is full");
     if (moved != c)
         m_Headers.Get(objectIndex)->Set(ObjectHeaderDefinition::Unstructured, moved);
     uint8_t* d = m_Data.Get(moved);
@@ -688,9 +697,11 @@ uint8_t* Database::AddUnstructuredObjectField(int objectIndex, int nameIndex, co
 bool Database::RemoveUnstructuredObjectField(int objectIndex, int position)
 {
     int kind, offset, total;
-    if (!InternalCheckedObjectExtent(objectIndex, kind, offset, total) || kind != ObjectHeaderDefinition::Unstructured ||
-        position < 4 || position + 8 > total)
-        return false;
+    const bool isUnstructured =
+        InternalCheckedObjectExtent(objectIndex, kind, offset, total) && kind == ObjectHeaderDefinition::Unstructured;
+    QX_FAIL_COND_V(!isUnstructured, g_LogWarning, false, "object " << objectIndex << " is not an unstructured object");
+    QX_FAIL_COND_V(position < 4 || position + 8 > total, g_LogWarning, false,
+                   "no entry at " << position << " of object " << objectIndex);
     uint8_t* d = m_Data.Get(offset);
     const int live = LoadU16(d);
     if (live > 0)

@@ -2,14 +2,17 @@
 
 #include "qx/serialization/Database.h"
 
+#include "qx/log/Guard.h"
+#include "qx/serialization/SerializationLog.h"
+
 namespace qx {
 namespace serialization {
 
 Struct Database::CloneStruct(const Struct& source)
 {
     Database* sdb = source.GetDatabase();
-    if (!sdb || !sdb->GetStructDefinition(source.GetIndex()))
-        return Struct(this, -1);
+    QX_FAIL_COND_V(!sdb || !sdb->GetStructDefinition(source.GetIndex()), g_LogWarning, Struct(this, -1),
+                   "no struct " << source.GetIndex() << " to copy");
     const String name = source.GetName();
     Struct existing = GetStruct(name);
     if (existing.IsValid())
@@ -26,8 +29,8 @@ int Database::CloneField(Database& source, const binary::FieldDefinition& defini
     const binary::FieldDefinition def = definition;
     // Element descriptions can chain (an array of arrays of ...) and a
     // corrupt file can make the chain loop; it stops here.
-    if (m_CloneFieldDepth > kMaxStructNesting)
-        return -1;
+    QX_FAIL_COND_V(m_CloneFieldDepth > kMaxStructNesting, g_LogWarning, -1,
+                   "element descriptions nest deeper than " << kMaxStructNesting);
     ++m_CloneFieldDepth;
     int typeIndex = def.m_TypeIndex;
     if (def.m_Kind == FieldType::EmbeddedStruct) {
@@ -90,8 +93,7 @@ Array Database::CloneObject(const Array& source)
     FieldType type = source.GetElementType();
     if (type.m_Kind == FieldType::EmbeddedStruct) {
         type.m_TypeIndex = CloneStruct(source.GetDatabase()->GetStruct(type.m_TypeIndex)).GetIndex();
-        if (type.m_TypeIndex < 0)
-            return Array(this, -1);
+        QX_FAIL_COND_V(type.m_TypeIndex < 0, g_LogWarning, Array(this, -1), "the element struct was not copied");
     }
     Array copy = CreateArray(type, source.Size());
     if (copy.IsNull())

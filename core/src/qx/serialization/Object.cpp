@@ -5,6 +5,7 @@
 
 #include "qx/StreamUtils.h"
 #include "qx/serialization/Database.h"
+#include "qx/serialization/SerializationLog.h"
 
 namespace qx {
 namespace serialization {
@@ -53,11 +54,14 @@ uint8_t* Object::GetData(const String& name) const
 
 uint8_t* Object::GetDataForWrite(const String& name, const FieldType& type) const
 {
-    if (IsNull())
-        return nullptr;
+    QX_FAIL_COND_V(IsNull(), g_LogWarning, nullptr, "a null object holds no " << name);
     const int nameIndex = m_Database->GetString(name);
-    if (m_StructIndex != -1)
-        return m_Database->GetStructuredObjectField(m_ObjectIndex, m_StructIndex, m_Offset, nameIndex, nullptr);
+    if (m_StructIndex != -1) {
+        uint8_t* field =
+            m_Database->GetStructuredObjectField(m_ObjectIndex, m_StructIndex, m_Offset, nameIndex, nullptr);
+        QX_FAIL_COND_V(!field, g_LogWarning, nullptr, "struct " << m_StructIndex << " has no field " << name);
+        return field;
+    }
     FieldDefinition def;
     int position = -1;
     uint8_t* storage = m_Database->GetUnstructuredObjectField(m_ObjectIndex, nameIndex, &def, &position);
@@ -74,8 +78,8 @@ uint8_t* Object::GetDataForWrite(const String& name, const FieldType& type) cons
 
 bool Object::Unset(const String& name) const
 {
-    if (IsNull() || m_StructIndex != -1)
-        return false;
+    QX_FAIL_COND_V(IsNull(), g_LogWarning, false, "a null object holds no " << name);
+    QX_FAIL_COND_V(m_StructIndex != -1, g_LogWarning, false, "the fields of a struct stay");
     const int nameIndex = m_Database->GetStringIfExists(name);
     int position = -1;
     if (nameIndex < 0 || !m_Database->GetUnstructuredObjectField(m_ObjectIndex, nameIndex, nullptr, &position))

@@ -9,9 +9,11 @@
 
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
+#include "qx/log/Guard.h"
 #include "qx/serialization/Field.h"
 #include "qx/serialization/FieldType.h"
 #include "qx/serialization/ObjectBase.h"
+#include "qx/serialization/SerializationLog.h"
 #include "qx/serialization/Struct.h"
 
 namespace qx {
@@ -50,7 +52,9 @@ public:
     // to the strings). Structured: the struct's field of that name, whatever
     // the type. Unstructured: an entry of that type, added or retyped.
     uint8_t* GetDataForWrite(const String& name, const FieldType& type) const;
-    // Removes an entry of an unstructured object.
+    // Removes an entry of an unstructured object; false, with a log line,
+    // for a null or structured object, and false for a name it does not
+    // hold (there is nothing to refuse).
     bool Unset(const String& name) const;
     // Struct fields, or live entries; 0 for a null object.
     int GetFieldCount() const;
@@ -58,7 +62,7 @@ public:
 
     // Stores the value converted to the field's kind (or to T's own kind for
     // a new or retyped entry); true when it was stored. Nothing changes when
-    // the value cannot be stored.
+    // the value cannot be stored, and a log line says why.
     template <class T>
     bool Set(const String& name, const T& value) const;
 
@@ -111,8 +115,7 @@ struct SetKind<Object> {
 template <class T>
 bool Object::Set(const String& name, const T& value) const
 {
-    if (IsNull())
-        return false;
+    QX_FAIL_COND_V(IsNull(), g_LogWarning, false, "a null object holds no " << name);
     // The name joins the strings before the value does, as a write of the
     // entry followed by its value would order them.
     InternalAddName(name);
@@ -122,8 +125,9 @@ bool Object::Set(const String& name, const T& value) const
     if (m_StructIndex == -1 && !internal::SetKind<T>::Keeps(current, value))
         target = internal::SetKind<T>::NewType(value);
     const int width = InternalFieldWidth(target);
-    if (width < 0 || target.m_Kind == FieldType::None)
-        return false;
+    QX_FAIL_COND_V(target.m_Kind == FieldType::None, g_LogWarning, false,
+                   "struct " << m_StructIndex << " has no field " << name);
+    QX_FAIL_COND_V(width < 0, g_LogWarning, false, "field " << name << " has no width");
     // Converted into scratch space first: the entry is only made or retyped
     // once the value is known to fit, and a value read from this database
     // (an embedded struct body) cannot move under the copy.
@@ -134,8 +138,9 @@ bool Object::Set(const String& name, const T& value) const
         large.resize(static_cast<size_t>(width));
         scratch = large.data();
     }
-    if (!internal::TypeConversion::Write(m_Database, scratch, target, value))
-        return false;
+    const bool converted = internal::TypeConversion::Write(m_Database, scratch, target, value);
+    QX_FAIL_COND_V(!converted, g_LogWarning, false,
+                   "the value does not convert to field " << name << " of kind " << target.m_Kind);
     return InternalSetBytes(name, target, scratch, width);
 }
 

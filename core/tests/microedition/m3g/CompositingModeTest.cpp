@@ -50,10 +50,10 @@ TEST(CompositingModeTest, FixedPointFieldsTruncateTowardZero)
         {1.0f, 65536, 1.0f},
         {1.0f / 3.0f, 21845, 21845.0f / 65536.0f},
         {-1.0f / 3.0f, -21845, -21845.0f / 65536.0f},
-        // Values no 16.16 number holds stay at the ends of the range.
-        {std::numeric_limits<float>::quiet_NaN(), 0, 0.0f},
+        // Values no 16.16 number holds stay at the ends of the range (NaN
+        // and the infinities are refused: NonFiniteSetterTest).
         {1e20f, std::numeric_limits<int>::max(), static_cast<float>(std::numeric_limits<int>::max()) / 65536.0f},
-        {-std::numeric_limits<float>::infinity(), std::numeric_limits<int>::min(), -32768.0f},
+        {-1e20f, std::numeric_limits<int>::min(), -32768.0f},
     };
     for (const Case& c : cases) {
         ModePtr mode(new m3g::CompositingMode());

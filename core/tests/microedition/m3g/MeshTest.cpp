@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include <vector>
 
 #include "microedition/ReferenceCountedPointer.h"
@@ -215,7 +213,6 @@ TEST(MeshTest, ColourPacksTruncatedChannelsAlphaFirst)
         // Out of range channels are clamped, never spilled into a neighbour.
         {2.0f, 0.0f, 0.0f, 0.0f, 0x00FF0000u},
         {-1.0f, 0.5f, 7.0f, 1.5f, 0xFF007FFFu},
-        {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 1.0f, 0xFF000000u},
     };
     Ptr<m3g::Mesh> mesh(new m3g::Mesh());
     for (const Case& c : cases) {

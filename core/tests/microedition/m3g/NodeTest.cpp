@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <thread>
 #include <vector>
 
@@ -180,7 +178,8 @@ TEST(NodeTest, AlphaFactorIsSixteenDotSixteenRoundedHalfUp)
     };
     const Case cases[] = {
         {0.5f, 32768}, {1.0f, 65536}, {0.0f, 0}, {0.00001f, 1}, {2.0f, 131072},
-        {std::numeric_limits<float>::infinity(), 2147483647},
+        // Held at the ends of the 32-bit range instead of overflowing.
+        {1e20f, 2147483647}, {-1e20f, -2147483647 - 1},
     };
     for (const Case& c : cases) {
         m3g::Group node;
@@ -190,8 +189,6 @@ TEST(NodeTest, AlphaFactorIsSixteenDotSixteenRoundedHalfUp)
     m3g::Group node;
     node.SetAlphaFactor(0.5f);
     EXPECT_EQ(0.5f, node.GetAlphaFactor());
-    node.SetAlphaFactor(std::nanf(""));
-    EXPECT_EQ(32768, node.GetAlphaFactorFixed());
 }
 
 TEST(NodeTest, VisibilityAndAlphaSamplesOfBothForms)

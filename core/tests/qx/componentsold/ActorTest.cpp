@@ -204,15 +204,17 @@ TEST_F(ActorTreeTest, ForEachActorSurvivesACallbackThatChangesTheTree)
     EXPECT_EQ(root->GetChildren().size(), 64u);
 }
 
-TEST(ActorTest, ForEachActorRaisesOnAnEmptyFunctionOrAnUnsharedActor)
+TEST(ActorTest, ForEachActorRaisesOnAnEmptyFunctionAndRefusesAnUnsharedActor)
 {
     ActorPtr shared = MakeActor("shared");
     EXPECT_THROW(shared->ForEachActor(boost::function<void(const ActorPtr&)>()), boost::bad_function_call);
 
     Actor unshared(L"stack");
     int calls = 0;
-    EXPECT_THROW(unshared.ForEachActor([&calls](const ActorPtr&) { ++calls; }), boost::bad_weak_ptr);
+    const std::string logged = qx::testsupport::CapturedStderr(
+        [&] { unshared.ForEachActor([&calls](const ActorPtr&) { ++calls; }); });
     EXPECT_EQ(calls, 0);
+    EXPECT_EQ(logged, "ForEachActor: refused, !self: no shared pointer holds the actor /stack\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -522,15 +524,19 @@ TEST(ActorTest, AddingAComponentToAnActorInASceneSendsNoSceneNotice)
     EXPECT_EQ(log, (HookLog{"x.AddedToActor", "x.AddRequired"}));
 }
 
-TEST(ActorTest, AddComponentOnAnUnsharedActorRaisesBeforeChangingAnything)
+TEST(ActorTest, AddComponentOnAnUnsharedActorIsRefusedBeforeChangingAnything)
 {
     HookLog log;
     Actor unshared(L"stack");
     RecordingComponent* component = new RecordingComponent("x", &log);
 
-    EXPECT_THROW(unshared.AddComponent(component_ptr<Component>(component)), boost::bad_weak_ptr);
-    EXPECT_THROW(unshared.InternalAddComponent(component_ptr<Component>(component)), boost::bad_weak_ptr);
+    const std::string logged = qx::testsupport::CapturedStderr([&] {
+        unshared.AddComponent(component_ptr<Component>(component));
+        unshared.InternalAddComponent(component_ptr<Component>(component));
+    });
 
+    const std::string line = "InternalAttachComponent: refused, !self: no shared pointer holds the actor /stack\n";
+    EXPECT_EQ(logged, line + line);
     EXPECT_TRUE(unshared.GetComponents().empty());
     EXPECT_EQ(component->GetActorPointer(), nullptr);
     EXPECT_TRUE(log.empty());

@@ -6,6 +6,7 @@
 
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/RecordingComponent.h"
+#include "support/Captured.h"
 
 namespace {
 
@@ -171,8 +172,12 @@ TEST(ComponentTest, AnActorNotHeldBySharedPointerCannotBeHandedOut)
     // As an actor's attachment would, without one that could own it.
     component.OnAddedToActor(&unshared);
 
-    EXPECT_THROW(component.GetActor(), boost::bad_weak_ptr);
-    EXPECT_THROW(component.GetDebugID(), boost::bad_weak_ptr);
+    boost::shared_ptr<Actor> handed(new Actor(L"other"));
+    const std::string logged = qx::testsupport::CapturedStderr([&] { handed = component.GetActor(); });
+    EXPECT_EQ(handed, nullptr);
+    EXPECT_EQ(logged, "GetActor: refused, !actor: no shared pointer holds the actor /stack\n");
+    // Naming the actor needs no shared pointer.
+    EXPECT_EQ(component.GetDebugID(), qx::String(L"</stack:RecordingComponent>"));
 }
 
 TEST(ComponentTest, HandlesNarrowByClassAndKeepTheActorReference)

@@ -39,7 +39,7 @@ std::string R(const std::string& s, size_t width)
 
 class AllocationMetricsTest : public ::testing::Test {
 protected:
-    AllocationMetricsTest() : channel("metrics test", &listener, true, false), metrics(*AllocationMetrics::GetAllocationMetrics())
+    AllocationMetricsTest() : channel("AllocationMetricsTest/info", &listener, true, false), metrics(*AllocationMetrics::GetAllocationMetrics())
     {
     }
     void TearDown() override { metrics.SetFormatCSV(false); }

@@ -52,7 +52,7 @@ TEST(LogBufferTest, LinesArriveWholeOrIn126CharacterPieces)
     };
     for (const Case& c : cases) {
         RecordingListener listener;
-        qx::log::LogBuffer channel("test", &listener, true, false);
+        qx::log::LogBuffer channel("test/info", &listener, true, false);
         channel.GetStream() << c.written;
         std::vector<std::string> got;
         for (const Message& m : listener.messages)
@@ -65,7 +65,7 @@ TEST(LogBufferTest, AreaChannelPassesToStandardChannelOfItsLevel)
 {
     RecordingListener console;
     CountingBuffer standard("warn", &console, true, false);
-    qx::log::LogBuffer area("serialization/warning", &standard, true, false);
+    qx::log::LogBuffer area("serialization/warn", &standard, true, false);
 
     QX_LOG(area) << "bad checksum " << 7 << "\n";
 
@@ -99,7 +99,7 @@ TEST(LogBufferTest, BreakFlagBreaksAfterEveryHandedLine)
 TEST(LogBufferTest, DisabledChannelWritesNothingThroughQxLog)
 {
     RecordingListener console;
-    qx::log::LogBuffer channel("quiet", &console, false, false);
+    qx::log::LogBuffer channel("quiet/trace", &console, false, false);
     int evaluated = 0;
     QX_LOG(channel) << ++evaluated << "\n";
     EXPECT_EQ(evaluated, 0);
@@ -108,7 +108,7 @@ TEST(LogBufferTest, DisabledChannelWritesNothingThroughQxLog)
 
 TEST(LogBufferTest, NullListenerMeansConsole)
 {
-    qx::log::LogBuffer channel("console", nullptr, true, false);
+    qx::log::LogBuffer channel("console/info", nullptr, true, false);
     EXPECT_EQ(channel.GetListener(), qx::log::ConsoleListener::GetConsoleListener());
     EXPECT_EQ(qx::log::ConsoleListener::GetConsoleListener(), qx::log::ConsoleListener::GetConsoleListener());
 }
@@ -116,7 +116,7 @@ TEST(LogBufferTest, NullListenerMeansConsole)
 TEST(LogBufferTest, ShutdownDropsPendingTextAndChannelStaysUsable)
 {
     RecordingListener console;
-    qx::log::LogBuffer channel("late", &console, true, false);
+    qx::log::LogBuffer channel("late/info", &console, true, false);
     channel.GetStream() << "partial";
     channel.Shutdown();
     EXPECT_TRUE(channel.GetName().empty());
@@ -128,7 +128,7 @@ TEST(LogBufferTest, ShutdownDropsPendingTextAndChannelStaysUsable)
 TEST(LogBufferTest, ConsoleWritesRawBytesToStandardError)
 {
     testing::internal::CaptureStderr();
-    qx::log::LogBuffer channel("console", nullptr, true, false);
+    qx::log::LogBuffer channel("console/info", nullptr, true, false);
     channel.GetStream() << "raw line\n";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "raw line\n");
 }

@@ -1,5 +1,6 @@
 // Reading and writing ".sb" images: what the reader accepts and rejects,
-// the tables it builds, and the writer's byte-for-byte round trip.
+// the tables it builds, and the writer's byte-for-byte round trip; and the
+// creation calls that refuse, each with a log line.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "qx/MemoryBufferStream.h"
 #include "qx/VFS.h"
 #include "platform/posix/qx/PosixFileSystem.h"
+#include "support/Captured.h"
 #include "support/TempDir.h"
 
 namespace sbtest {
@@ -433,6 +435,86 @@ TEST(DatabaseFile, SavesAndLoadsThroughTheVirtualFileSystem)
     EXPECT_TRUE(missing.GetRoot().IsNull());
     EXPECT_FALSE(db.Save(qx::String(L"/nowhere/at/all.sb")));
     vfs->Clear();
+}
+
+// The data area holds kMaxDataBytes. Behind the 4-byte root, one array of
+// 17300-byte blobs (8 bytes of head, 31033 elements) takes every byte left,
+// in a single growth of the area.
+TEST(DatabaseCreate, AFullDataAreaRefusesEveryNewObjectWithALine)
+{
+    sb::Database db;
+    const sb::Struct car = db.CreateStruct(L"Car", 0);
+    ASSERT_TRUE(car.IsValid());
+    ASSERT_EQ(db.GetDataSize(), 4);
+    constexpr int kBlobBytes = 17300;
+    const int64_t left = sb::binary::kMaxDataBytes - 4 - 8;
+    ASSERT_EQ(left % kBlobBytes, 0);
+    const sb::Array filler =
+        db.CreateArray(sb::FieldType(sb::FieldType::Blob, kBlobBytes), static_cast<int>(left / kBlobBytes));
+    ASSERT_FALSE(filler.IsNull());
+    ASSERT_EQ(db.GetDataSize(), sb::binary::kMaxDataBytes);
+    const int objects = db.GetObjectCount();
+
+    struct Case {
+        const char* call;
+        std::function<bool()> create;  // true when the result is null
+        std::string line;
+    };
+    const Case cases[] = {
+        {"CreateObject()", [&] { return db.CreateObject().IsNull(); },
+         "CreateObject: refused, p < 0: the data area is full\n"},
+        {"CreateObject(struct)", [&] { return db.CreateObject(car).IsNull(); },
+         "CreateObject: refused, p < 0: the data area is full\n"},
+        {"CreateArray", [&] { return db.CreateArray(sb::FieldType(sb::FieldType::Int32, 0), 1).IsNull(); },
+         "CreateArray: refused, p < 0: the data area is full\n"},
+        {"a new entry", [&] { return !db.GetRoot().Set(L"Bounty", 1500); },
+         "AddUnstructuredObjectField: refused, moved < 0: the data area is full\n"},
+    };
+    for (const Case& c : cases) {
+        bool refused = false;
+        const std::string logged = qx::testsupport::CapturedStderr([&] { refused = c.create(); });
+        EXPECT_TRUE(refused) << c.call;
+        EXPECT_EQ(logged, c.line) << c.call;
+    }
+    EXPECT_EQ(db.GetObjectCount(), objects);
+    EXPECT_EQ(db.GetDataSize(), sb::binary::kMaxDataBytes);
+    EXPECT_FALSE(db.GetRoot().HasField(L"Bounty"));
+}
+
+TEST(DatabaseCreate, AStructOfAnotherDatabaseOrNoneIsRefusedWithALine)
+{
+    sb::Database other;
+    const sb::Struct foreign = other.CreateStruct(L"Car", 0);
+    ASSERT_TRUE(foreign.IsValid());
+    sb::Database db;
+    const sb::Struct local = db.CreateStruct(L"Car", 0);
+    ASSERT_EQ(local.GetIndex(), foreign.GetIndex()) << "the same index, so only the database tells them apart";
+
+    struct Case {
+        const char* name;
+        sb::Struct s;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"another database's", foreign,
+         "CreateObject: refused, s.GetDatabase() != this: the struct belongs to another database\n"},
+        {"none", sb::Struct(), "CreateObject: refused, !s.IsValid(): an invalid struct\n"},
+        {"an index past the table", sb::Struct(&db, 7), "CreateObject: refused, !m_Structs.Get(si): no struct 7\n"},
+    };
+    const int objects = db.GetObjectCount();
+    for (const Case& c : cases) {
+        sb::Object created;
+        const std::string logged = qx::testsupport::CapturedStderr([&] { created = db.CreateObject(c.s); });
+        EXPECT_TRUE(created.IsNull()) << c.name;
+        EXPECT_EQ(created.GetDatabase(), &db) << c.name;
+        EXPECT_EQ(logged, c.line) << c.name;
+    }
+    EXPECT_EQ(db.GetObjectCount(), objects);
+    // The struct of this database still makes objects, without a line.
+    sb::Object created;
+    const std::string logged = qx::testsupport::CapturedStderr([&] { created = db.CreateObject(local); });
+    EXPECT_FALSE(created.IsNull());
+    EXPECT_EQ(logged, "");
 }
 
 }  // namespace
