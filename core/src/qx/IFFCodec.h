@@ -14,7 +14,7 @@ namespace qx {
 class IFFCodec {
 public:
     // The top chunk, or empty when the stream does not hold a valid chunk
-    // tree (the reason goes to the "IFF/warn" channel). The top chunk
+    // tree (the reason goes to the "qx::IFF" warning channel). The top chunk
     // must be a group; bytes after it are ignored. The stream is deleted
     // when loading ends.
     static IFFChunk::Ptr Load(InputStreamPtr stream);

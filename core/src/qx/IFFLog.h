@@ -1,7 +1,7 @@
 #pragma once
-// The IFF reader's log channels, "IFF/trace" (off by default), "IFF/warn"
-// and "IFF/error", passing to the standard channels of their level.
-// Rejected files are reported on the warning channel.
+// The IFF reader's log channels, all named "qx::IFF": trace (off by
+// default), warning and error, passing to the standard channels of their
+// level. Rejected files are reported on the warning channel.
 
 #include "qx/log/LogBuffer.h"
 

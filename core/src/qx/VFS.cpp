@@ -39,7 +39,7 @@ void VFS::Node::ClearChildren()
 
 // ---- life ------------------------------------------------------------------
 
-VFS::VFS() : m_Log("VFS/warn", &log::warn, true, false), m_ContentScale(1), m_Root(String(), nullptr) {}
+VFS::VFS() : m_Log("VFS", &log::warn, true, false), m_ContentScale(1), m_Root(String(), nullptr) {}
 
 VFS::~VFS()
 {

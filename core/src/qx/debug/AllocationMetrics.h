@@ -8,7 +8,7 @@
 //
 // The reports are reached through the "Core/Allocations/" items of the
 // debug menu and are written once more, complete, at exit through a channel
-// named "shutdown/info".
+// named "shutdown".
 
 #include <cstdint>
 #include <cstdlib>

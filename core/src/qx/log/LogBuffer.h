@@ -13,12 +13,17 @@
 //
 // Channel names follow one rule: "area/level", or "area/Class/level" when a
 // class keeps channels of its own, with the level one of trace, info, warn,
-// error and fatal ("serialization/warn", "IFF/trace",
-// "PosixFileSystem/warn"). An area channel passes its lines on to the
-// standard channel of its level; the five standard channels are named by
-// their level alone. One form for every area keeps a list of channels, or a
-// switch per channel, readable at a glance: where a line comes from, and
-// how loud it is.
+// error and fatal ("serialization/trace", "PosixFileSystem/warn"). An area
+// channel passes its lines on to the standard channel of its level; the five
+// standard channels are named by their level alone. One form for every area
+// keeps a list of channels, or a switch per channel, readable at a glance:
+// where a line comes from, and how loud it is.
+//
+// The engine's older channels keep the names their listeners, switches and
+// readers of the console already know: "serialization/warning", "qx::IFF"
+// (three channels of one name), "VFS", "m3g::Loader" (three), "shutdown"
+// (the final allocation report) and "M3GApplication". New channels follow
+// the rule.
 
 #include <ostream>
 #include <streambuf>

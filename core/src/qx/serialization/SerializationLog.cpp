@@ -4,7 +4,7 @@ namespace qx {
 namespace serialization {
 
 log::LogBuffer g_LogTrace("serialization/trace", &log::trace, false, false);
-log::LogBuffer g_LogWarning("serialization/warn", &log::warn, true, false);
+log::LogBuffer g_LogWarning("serialization/warning", &log::warn, true, false);
 log::LogBuffer g_LogError("serialization/error", &log::error, true, false);
 
 }  // namespace serialization

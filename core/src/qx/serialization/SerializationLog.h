@@ -7,7 +7,7 @@ namespace qx {
 namespace serialization {
 
 extern log::LogBuffer g_LogTrace;    // "serialization/trace", off by default
-extern log::LogBuffer g_LogWarning;  // "serialization/warn"
+extern log::LogBuffer g_LogWarning;  // "serialization/warning"
 extern log::LogBuffer g_LogError;    // "serialization/error"
 
 }  // namespace serialization

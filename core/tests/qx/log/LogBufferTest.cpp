@@ -65,7 +65,7 @@ TEST(LogBufferTest, AreaChannelPassesToStandardChannelOfItsLevel)
 {
     RecordingListener console;
     CountingBuffer standard("warn", &console, true, false);
-    qx::log::LogBuffer area("serialization/warn", &standard, true, false);
+    qx::log::LogBuffer area("serialization/warning", &standard, true, false);
 
     QX_LOG(area) << "bad checksum " << 7 << "\n";
 
