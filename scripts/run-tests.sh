@@ -30,5 +30,6 @@ cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_TSAN=ON -DQX_THREADED_TESTS_ONLY=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0 -Wno-uninitialized -Wno-maybe-uninitialized"
 cmake --build "$TSAN_BUILD" -j "$JOBS"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
+# Allocation tests ask for impossible sizes and expect a refusal.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$PWD/scripts/tsan.supp"
 ctest --test-dir "$TSAN_BUILD" --output-on-failure -j "$JOBS" -L threaded
