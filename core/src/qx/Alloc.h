@@ -20,8 +20,8 @@ void FreeFunc(void* ptr, unsigned int memoryType);
 void* AllocFunc(unsigned long size);
 void FreeFunc(void* ptr);
 
-// Installs the hooks above into the middleware that takes them. Neither
-// library is part of this build yet; each logs one line saying so.
+// Installs the hooks above into the middleware that takes them. Where a
+// library is not part of the build, the call logs one line saying so.
 void InitFMODAllocator();
 void InitBulletAllocator();
 

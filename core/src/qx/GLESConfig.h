@@ -29,7 +29,7 @@ public:
     int32_t blueBits;
     int32_t alphaBits;
     // Reserved for the depth and stencil requests; the view does not read
-    // them yet and always makes the buffers it needs.
+    // them and always makes the buffers it needs.
     int32_t depthBits;
     int32_t stencilBits;
     // 2 asks for an OpenGL ES 2 context first; anything else for 1.1.

@@ -1,7 +1,7 @@
 #pragma once
 // One named clip of a node's animation group, as the model file gives it
-// (the two integers first, the flag last). Stored and copied only: nothing
-// plays it yet.
+// (the two integers first, the flag last). Stored and copied only: it is
+// data, and nothing plays it.
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A node's list of (object, property, sequence) animation targets and a map
 // of named clips shared by every copy of the group. Filled by the model
-// loader and copied with the node; no operation plays it yet.
+// loader and copied with the node; it is data only, and no operation plays it.
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // A lock-guarded table of text buffers, made at the system's static start
-// and released at its end. Nothing in this build adds an entry yet; the
-// table keeps each buffer it is given until Shutdown.
+// and released at its end. It keeps each buffer it is given until Shutdown;
+// the engine itself adds none.
 
 #include <cstdint>
 

@@ -34,6 +34,8 @@ Renderer::Renderer()
       m_ScopeMask(kAllScopes),
       m_OrientationRotation(Vectormath::Aos::Matrix4::identity()),
       m_RenderList(qx::StdAllocator<SortedRenderNode, qx::labels::Vector>("RenderList", "renderer")),
+      m_MergedDrawCallsValue("renderer-frame-merged-drawcalls"),
+      m_MergedBuffersValue("renderer-frame-merged-buffers"),
       m_MergeDrawCalls(false),
       m_MergePrimitiveLimit(kDefaultMergePrimitiveLimit),
       m_MergeIndices(qx::StdAllocator<short, qx::labels::Vector>("MergeIndices", "renderer")),

@@ -212,8 +212,9 @@ private:
     Transform m_CameraPlacement;
     RenderNodeList m_RenderList;
 
-    // Named "renderer-frame-merged-drawcalls" and
-    // "renderer-frame-merged-buffers"; nothing counts into them yet.
+    // The HUD values "renderer-frame-merged-drawcalls" and
+    // "renderer-frame-merged-buffers". Merging keeps its counts to itself:
+    // these stay 0 and only give the HUD its two rows.
     qx::debug::DebugHUDValueInt m_MergedDrawCallsValue;
     qx::debug::DebugHUDValueInt m_MergedBuffersValue;
     bool m_MergeDrawCalls;
