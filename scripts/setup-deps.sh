@@ -8,6 +8,7 @@ PACKAGES=(
   libboost-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libsdl2-dev xvfb xauth
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
 )
 
 missing=()

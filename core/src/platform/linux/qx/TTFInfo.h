@@ -1,0 +1,61 @@
+#pragma once
+// Which characters a TrueType font can draw, and with which glyph: the font's
+// table directory and its character map (cmap, format-4 subtables), read
+// once when the font is loaded. The rasteriser draws glyph numbers, not
+// characters, and a string the font cannot fully draw goes to a fallback
+// font, so every string is first tested here character by character.
+
+#include <cstdint>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/unordered_map.hpp>
+
+#include "qx/QXString.h"
+
+namespace qx {
+
+class DataInputStreamSwapEndian;
+class IInputStream;
+
+class TTFInfo {
+public:
+    // One entry of the table directory, as read.
+    struct TableRecord {
+        uint32_t tag = 0;
+        uint32_t checkSum = 0;
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+    // One entry of the cmap's encoding list, as read.
+    struct EncodingRecord {
+        uint16_t platformID = 0;
+        uint16_t encodingID = 0;
+        uint32_t offset = 0;
+    };
+
+    // Reads the font from the stream's current position; null when the font
+    // has no format-4 character map (or the tables are cut short or point
+    // outside the file). Leaves the stream just after the table directory.
+    static boost::shared_ptr<TTFInfo> CreateFromStream(IInputStream& stream);
+
+    TTFInfo();
+
+    bool ReadHeader(IInputStream& stream);
+    bool ReadCMapTable(DataInputStreamSwapEndian& stream, TableRecord& table);
+    // False for a subtable of any format but 4.
+    bool ReadEncodingRecord(DataInputStreamSwapEndian& stream, EncodingRecord& encoding, TableRecord& table);
+
+    bool HasGlyph(wchar_t c) const;
+    // The glyph of a character HasGlyph accepts; glyph 0 for any other.
+    int GetGlyph(wchar_t c) const;
+    // True when no character of the string is missing (also for "").
+    bool HasGlyphsInString(const String& s) const;
+    // Appends the glyph of each character; the caller clears the vector.
+    void GetGlyphsInString(const String& s, std::vector<uint16_t>& glyphs) const;
+
+private:
+    boost::unordered_map<wchar_t, int> m_CharacterMap;
+};
+
+}  // namespace qx
