@@ -47,7 +47,9 @@ public:
     bool ReadEncodingRecord(DataInputStreamSwapEndian& stream, EncodingRecord& encoding, TableRecord& table);
 
     bool HasGlyph(wchar_t c) const;
-    // The glyph of a character HasGlyph accepts; glyph 0 for any other.
+    // The glyph of a character HasGlyph accepts; glyph 0 (the font's
+    // missing-glyph box) for any other, so a caller that skipped HasGlyph
+    // draws a box instead of ending the program.
     int GetGlyph(wchar_t c) const;
     // True when no character of the string is missing (also for "").
     bool HasGlyphsInString(const String& s) const;
@@ -55,7 +57,31 @@ public:
     void GetGlyphsInString(const String& s, std::vector<uint16_t>& glyphs) const;
 
 private:
+    // Each logs one line, marks the read refused and returns false.
+    bool InternalOutside(const DataInputStreamSwapEndian& stream, int64_t position, int64_t bytes, const char* what);
+    bool InternalTooMany(const DataInputStreamSwapEndian& stream, int64_t count, const char* what);
+    bool InternalCutShort(const DataInputStreamSwapEndian& stream, const char* what);
+    // True when [position, position + bytes) lies inside the stream;
+    // otherwise InternalOutside.
+    bool InternalFits(const DataInputStreamSwapEndian& stream, int64_t position, int64_t bytes, const char* what);
+    // True when count entries of entryBytes each fit between the stream's
+    // position and its end; otherwise InternalTooMany.
+    bool InternalCheckCount(const DataInputStreamSwapEndian& stream, int64_t count, int64_t entryBytes,
+                            const char* what);
+    // ReadHeader's walk; the caller empties the map when it was refused.
+    bool InternalReadDirectory(DataInputStreamSwapEndian& stream);
+    // Maps the segments of one format-4 subtable whose bytes after the
+    // header are body; start is where the subtable begins, for the log.
+    bool InternalMapFormat4(const uint8_t* body, int segCount, int glyphCount, int start);
+
     boost::unordered_map<wchar_t, int> m_CharacterMap;
+    // State of one ReadHeader walk. Once a field points outside the font or
+    // a read comes up short the walk stops where it is, without a second
+    // log line, and the map is emptied: a font is read whole or not at all.
+    bool m_Refused = false;
+    // Characters that the format-4 segments read so far span, overlaps and
+    // repeats counted again: bounds the work a hostile cmap can ask for.
+    int64_t m_CharactersVisited = 0;
 };
 
 }  // namespace qx
