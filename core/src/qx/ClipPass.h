@@ -3,7 +3,7 @@
 // pass over a vertex list against one edge, and the triangle fan that turns
 // the clipped polygon back into batch quads. The fan hands each quad to a
 // sink, so that the passes can be driven without a renderer; the regions'
-// Clip passes a sink that calls SpriteGraphics::FillClippedQuad.
+// Clip passes RendererSink, which calls SpriteGraphics::FillClippedQuad.
 //
 // Game thread only, like the regions that use it.
 
@@ -60,10 +60,19 @@ private:
     void (*m_Call)(void*, const Vectormath::Aos::Vector4*, const float*, const float*);
 };
 
+class SpriteGraphics;
+
 namespace clip {
 
 // Refusals and truncations of the clip regions.
 extern log::LogBuffer warn;
+
+// The sink of the regions' Clip: each piece goes to the renderer's batch.
+struct RendererSink {
+    SpriteGraphics* graphics;
+    void operator()(const Vectormath::Aos::Vector4* positions, const float* texCoords0,
+                    const float* texCoords1) const;
+};
 
 // The four corners of a quad as clip vertices; a null texCoords1 gives zeros.
 template <class List>

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "qx/SpriteGraphics.h"
 #include "qx/log/Guard.h"
 
 namespace qx {
@@ -48,10 +47,7 @@ void ClipPolygon::SetVertices(const std::vector<Vectormath::Aos::Vector2>& verti
 void ClipPolygon::Clip(const Vectormath::Aos::Vector4* positions, const float* texCoords0, const float* texCoords1,
                        SpriteGraphics& graphics)
 {
-    ClipTo(positions, texCoords0, texCoords1,
-           [&graphics](const Vectormath::Aos::Vector4* p, const float* t0, const float* t1) {
-               graphics.FillClippedQuad(p, t0, t1);
-           });
+    ClipTo(positions, texCoords0, texCoords1, clip::RendererSink{&graphics});
 }
 
 void ClipPolygon::ClipTo(const Vectormath::Aos::Vector4* positions, const float* texCoords0,

@@ -2,14 +2,9 @@
 
 #include <cmath>
 
-#include "qx/SpriteGraphics.h"
 #include "qx/log/Guard.h"
 
 namespace qx {
-
-namespace clip {
-log::LogBuffer warn("clip/warn", &log::warn, true, false);
-}  // namespace clip
 
 ClipRectangle::ClipRectangle(const BaseRectangle<float>& rect) : m_Rect(rect)
 {
@@ -23,10 +18,7 @@ ClipRectangle::ClipRectangle(const BaseRectangle<float>& rect) : m_Rect(rect)
 void ClipRectangle::Clip(const Vectormath::Aos::Vector4* positions, const float* texCoords0,
                          const float* texCoords1, SpriteGraphics& graphics)
 {
-    ClipTo(positions, texCoords0, texCoords1,
-           [&graphics](const Vectormath::Aos::Vector4* p, const float* t0, const float* t1) {
-               graphics.FillClippedQuad(p, t0, t1);
-           });
+    ClipTo(positions, texCoords0, texCoords1, clip::RendererSink{&graphics});
 }
 
 void ClipRectangle::ClipTo(const Vectormath::Aos::Vector4* positions, const float* texCoords0,

@@ -63,37 +63,34 @@ TEST_P(ClipRectangleShapes, CoversTheQuadInsideTheRectangleAsAFan)
 INSTANTIATE_TEST_SUITE_P(Table, ClipRectangleShapes, ::testing::ValuesIn(support::ClipShapeCases()),
                          support::ClipShapeCaseName);
 
-TEST(ClipRectangle, AQuadWhollyInsideGoesOnUnchangedWithoutCopying)
+// A quad wholly inside goes on unchanged without copying. The quick accept
+// stops short of the far edges while the passes include them: a quad that
+// touches the right and bottom edges is copied through the passes and
+// comes out whole, its corners in their order.
+TEST(ClipRectangle, AWholeQuadComesOutUnchanged)
 {
-    qx::ClipRectangle region(kClipTestRect);
-    TestQuad quad(ClipBox(20, 30, 60, 60));
-    ClipQuadRecorder recorder;
-    region.ClipTo(quad.positions, quad.texCoords0, quad.texCoords1, recorder);
+    struct Case {
+        const char* name;
+        Corners corners;
+        bool sameArrays;
+    };
+    const Case cases[] = {
+        {"inside", ClipBox(20, 30, 60, 60), true},
+        {"touching the right and bottom edges", ClipBox(20, 30, 110, 70), false},
+    };
+    for (const Case& c : cases) {
+        qx::ClipRectangle region(kClipTestRect);
+        TestQuad quad(c.corners);
+        ClipQuadRecorder recorder;
+        region.ClipTo(quad.positions, quad.texCoords0, quad.texCoords1, recorder);
 
-    ASSERT_EQ(recorder.quads.size(), 1u);
-    EXPECT_EQ(recorder.quads[0].positions, quad.positions);
-    const Corners corners = ClipBox(20, 30, 60, 60);
-    for (int i = 0; i < 4; ++i)
-        support::ExpectSameVertex(recorder.quads[0].vertices[i], TestVertexAt(corners[i].getX(), corners[i].getY()),
-                                  0.0f);
-}
-
-// The quick accept stops short of the far edges, the passes include them:
-// a quad that touches the right and bottom edges is copied through the
-// passes and comes out whole, its corners in their order.
-TEST(ClipRectangle, AQuadTouchingTheFarEdgesGoesThroughThePassesAndStaysWhole)
-{
-    qx::ClipRectangle region(kClipTestRect);
-    TestQuad quad(ClipBox(20, 30, 110, 70));
-    ClipQuadRecorder recorder;
-    region.ClipTo(quad.positions, quad.texCoords0, quad.texCoords1, recorder);
-
-    ASSERT_EQ(recorder.quads.size(), 1u);
-    EXPECT_NE(recorder.quads[0].positions, quad.positions);
-    const Corners corners = ClipBox(20, 30, 110, 70);
-    for (int i = 0; i < 4; ++i)
-        support::ExpectSameVertex(recorder.quads[0].vertices[i], TestVertexAt(corners[i].getX(), corners[i].getY()),
-                                  0.0f);
+        ASSERT_EQ(recorder.quads.size(), 1u) << c.name;
+        EXPECT_EQ(recorder.quads[0].positions == quad.positions, c.sameArrays) << c.name;
+        for (int i = 0; i < 4; ++i) {
+            support::ExpectSameVertex(recorder.quads[0].vertices[i],
+                                      TestVertexAt(c.corners[i].getX(), c.corners[i].getY()), 0.0f);
+        }
+    }
 }
 
 // The right corners move onto x = 110 and take the texture coordinates
