@@ -18,6 +18,8 @@ namespace qx {
 
 namespace {
 
+log::LogBuffer g_Warn("font/FontUIFont/warn", &log::warn, true, false);
+
 // fontconfig's configuration is built on first use and shared; fonts are
 // made on loader threads too, so every call into it goes through this lock.
 std::mutex s_FontconfigLock;
@@ -110,18 +112,19 @@ bool FindFontFile(const std::string& name, FontFile& out)
 
 boost::shared_ptr<FontUIFont> FontUIFont::Create(const String& name, float size)
 {
-    QX_FAIL_COND_V(!(std::isfinite(size) && size > 0.0f), qx::log::warn, boost::shared_ptr<FontUIFont>(),
+    QX_FAIL_COND_V(!(std::isfinite(size) && size > 0.0f), g_Warn, boost::shared_ptr<FontUIFont>(),
                    "font size " << size);
     PlatformFont font;
     font.familyName = ToUTF8(name);
     font.pointSize = size;
     std::unique_ptr<FreeTypeFace> face;
     FontFile file;
+    std::string whyNot = "fontconfig finds no font file";
     if (FindFontFile(font.familyName, file))
-        face = FreeTypeFace::CreateFromFile(file.path, file.faceIndex);
+        face = FreeTypeFace::CreateFromFile(file.path, file.faceIndex, whyNot);
     if (!face) {
-        QX_LOG(qx::log::warn) << "FontUIFont: no face can be loaded for \"" << font.familyName
-                              << "\"; the font measures 0 and draws nothing\n";
+        QX_LOG(g_Warn) << "FontUIFont: no face for \"" << font.familyName << "\" (" << file.path << ": " << whyNot
+                       << "); the font measures 0 and draws nothing\n";
     }
     return boost::shared_ptr<FontUIFont>(new FontUIFont(font, std::move(face)));
 }
@@ -166,7 +169,7 @@ void FontUIFont::DrawString(IGraphicsContext& context, String s, float x, float 
     if (!m_Face)
         return;
     GraphicsContextLinux* surface = dynamic_cast<GraphicsContextLinux*>(&context);
-    QX_FAIL_COND(!surface, qx::log::warn, "FontUIFont draws only into the Linux drawing context");
+    QX_FAIL_COND(!surface, g_Warn, "FontUIFont draws only into the Linux drawing context");
     // A line box is drawn from its top-left corner, ascent above the
     // baseline: so the baseline lands on the pen's y.
     const float top = y - GetAscent();
