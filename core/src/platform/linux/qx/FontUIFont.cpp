@@ -9,6 +9,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Image2D.h"
 #include "platform/linux/qx/GraphicsContextLinux.h"
@@ -77,11 +81,31 @@ void AddFamilyAndStyle(FcPattern* pattern, const std::string& name)
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
 }
 
+// Reads the system's font configuration once, under the lock. fontconfig's
+// own parsing of it loses a block or two for good (the library's doing, not
+// ours): under the leak checker that one-time set-up is not counted, so the
+// checker keeps watching everything else.
+void InternalInitialiseFontconfig()
+{
+    static bool s_Initialised = false;
+    if (s_Initialised)
+        return;
+    s_Initialised = true;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    FcInit();
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+}
+
 // The file of the face fontconfig matches best; it answers some face for any
 // name as long as one is installed.
 bool FindFontFile(const std::string& name, FontFile& out)
 {
     std::lock_guard<std::mutex> lock(s_FontconfigLock);
+    InternalInitialiseFontconfig();
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
         return false;

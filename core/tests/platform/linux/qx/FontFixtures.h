@@ -13,6 +13,7 @@
 #include "microedition/m3g/Image2D.h"
 #include "qx/BaseRectangle.h"
 #include "qx/IFont.h"
+#include "qx/IGraphicsContext.h"
 #include "support/TrueTypeBuilder.h"
 
 namespace qx {
