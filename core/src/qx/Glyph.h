@@ -19,12 +19,12 @@ class Glyph {
 public:
     // pixels: the glyph's rectangle on the page image; box: the font's
     // bounding box of the character.
-    Glyph(const boost::intrusive_ptr<m3g::Texture2D>& texture, const BaseRectangle<int>& pixels,
+    Glyph(const boost::intrusive_ptr<::m3g::Texture2D>& texture, const BaseRectangle<int>& pixels,
           const BaseRectangle<int>& box, float advance, const IFont& font, wchar_t character);
     ~Glyph();
 
     const IFont* GetFont() const { return m_Font; }
-    m3g::Texture2D* GetTexture() const { return m_Texture.get(); }
+    ::m3g::Texture2D* GetTexture() const { return m_Texture.get(); }
     const BaseRectangle<int>& GetBox() const { return m_Box; }
     // t runs from the page's top edge down: t0 (the glyph's top) > t1.
     float GetS0() const { return m_S0; }
@@ -36,7 +36,7 @@ public:
 
 private:
     const IFont* m_Font;  // not owned
-    boost::intrusive_ptr<m3g::Texture2D> m_Texture;
+    boost::intrusive_ptr<::m3g::Texture2D> m_Texture;
     BaseRectangle<int> m_Box;
     float m_S0;
     float m_T0;

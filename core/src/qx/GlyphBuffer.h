@@ -30,12 +30,12 @@ class GlyphBuffer {
 public:
     class BufferedGlyphPage {
     public:
-        BufferedGlyphPage(const boost::intrusive_ptr<m3g::Texture2D>& texture, int format, int width, int height,
+        BufferedGlyphPage(const boost::intrusive_ptr<::m3g::Texture2D>& texture, int format, int width, int height,
                           int scale);
         ~BufferedGlyphPage();
 
         int m_Format;
-        boost::intrusive_ptr<m3g::Texture2D> m_Texture;
+        boost::intrusive_ptr<::m3g::Texture2D> m_Texture;
         boost::shared_ptr<IGraphicsContext> m_Context;  // null when the image could not be drawn into
         BoxAllocator m_Allocator;
         bool m_InUse;

@@ -13,6 +13,7 @@ namespace qx {
 
 class Glyph;
 class IGraphicsContext;
+class IInputStream;
 
 class IFont {
 public:
@@ -41,6 +42,21 @@ public:
     virtual int GetBlending() const = 0;
     virtual void SetFallback(boost::shared_ptr<IFont> fallback) = 0;
     virtual boost::shared_ptr<IFont> GetFallback() const = 0;
+
+    // The factory, defined by the platform layer. Each gives an empty pointer,
+    // with a log line, for a size that is not a positive finite number.
+    //
+    // The system's default face ("Helvetica") at size points.
+    static boost::shared_ptr<IFont> CreateDefaultFont(float size);
+    // The system font of that name at size points. A name the system does
+    // not know gets its nearest face.
+    static boost::shared_ptr<IFont> CreatePlatformFont(const String& name, float size);
+    // A TrueType font read from the stream (its character map from the
+    // current position, then the whole file from the start). The font takes
+    // what it needs before returning: the caller may destroy the stream at
+    // once. Empty for a stream without a readable character map or with
+    // bytes the rasteriser refuses.
+    static boost::shared_ptr<IFont> CreateFontFromStream(IInputStream& stream, float size);
 
     // 1, 2, 3 ... in order of calls; every font takes one in its constructor.
     // Fonts are made on several threads, so the counter is atomic.

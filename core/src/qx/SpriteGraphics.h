@@ -101,6 +101,10 @@ public:
     void SetClip(const BaseRectangle<float>& rect);
     void SetClipRegion(const boost::shared_ptr<IClipRegion>& region);
     void SetFont(const boost::shared_ptr<IFont>& font);
+    // Width of following lines in points; like the colour it never breaks
+    // a batch. Bind resets it to 1. A width that is not a positive finite
+    // number is refused with a log line.
+    void SetLineWidth(float width);
     const Attribute& GetAttribute() const { return m_Attributes.back(); }
 
     // Drawing; coordinates are the input of the current transform.
@@ -134,6 +138,14 @@ public:
 private:
     void InternalDrawBatch();
     void InternalDrawGlyphs(const std::vector<Glyph*>& glyphs, float penX, float baselineY);
+    // The quad of the rectangle from (x1, y1) to (x2, y2) in corner order,
+    // with the four (s, t) pairs of its corners.
+    void InternalFillRectangle(float x1, float y1, float x2, float y2, const float* texCoords);
+    // Textures of the current attribute set for the following quads (null
+    // for an untextured unit); the batch breaks only when they differ from
+    // what was applied last.
+    void InternalSetTextures(::m3g::Texture2D* texture0, ::m3g::Texture2D* texture1);
+    void InternalDrawLine(float x1, float y1, float x2, float y2, bool arrow);
 
     boost::intrusive_ptr<::m3g::Renderer> m_Renderer;
     boost::intrusive_ptr<::m3g::IndexBuffer> m_IndexBuffer;

@@ -14,16 +14,13 @@ constexpr uint16_t kKindInt32 = 5;
 constexpr uint16_t kKindFloat = 10;
 constexpr uint16_t kKindStringRef = 13;
 constexpr uint16_t kKindObjectRef = 15;
+constexpr uint16_t kKindEmbeddedStruct = 16;
 
 // Object kinds of the header records.
 constexpr uint32_t kHeaderStructured = 0;
 constexpr uint32_t kHeaderUnstructured = 1;
 constexpr uint32_t kHeaderArray = 2;
 
-int WidthOf(uint16_t kind)
-{
-    return kind == kKindStringRef ? 2 : 4;
-}
 
 size_t RoundUp(size_t value, size_t multiple)
 {
@@ -60,6 +57,19 @@ void Store(SbBuilder::Bytes& data, size_t at, const SbBuilder::Bytes& bytes)
 }
 
 }  // namespace
+
+size_t SbObjectBuilder::Field::Width() const
+{
+    if (kind == kKindEmbeddedStruct)
+        return 4 * ints.size();
+    return kind == kKindStringRef ? 2 : 4;
+}
+
+// A struct of int fields aligns to 4, as its widest field does.
+size_t SbObjectBuilder::Field::Align() const
+{
+    return kind == kKindStringRef ? 2 : 4;
+}
 
 SbObjectBuilder::SbObjectBuilder()
 {
@@ -114,16 +124,56 @@ SbObjectBuilder& SbObjectBuilder::Ref(int object, const std::string& key, int ta
     return Add(object, Field{key, kKindObjectRef, std::string(), static_cast<uint32_t>(target)});
 }
 
+SbObjectBuilder& SbObjectBuilder::Embedded(int object, const std::string& key, const std::string& structName,
+                                           const IntFields& values)
+{
+    std::vector<std::string> names;
+    Field field{key, kKindEmbeddedStruct, std::string(), 0};
+    for (const auto& v : values) {
+        names.push_back(v.first);
+        field.ints.push_back(v.second);
+    }
+    for (size_t i = 0; i < m_Embedded.size() && field.embedded < 0; ++i) {
+        if (m_Embedded[i].name != structName)
+            continue;
+        if (m_Embedded[i].fields != names)
+            throw std::logic_error("SbObjectBuilder: struct " + structName + " used with other fields");
+        field.embedded = static_cast<int>(i);
+    }
+    if (field.embedded < 0) {
+        m_Embedded.push_back(EmbeddedStruct{structName, names});
+        field.embedded = static_cast<int>(m_Embedded.size()) - 1;
+    }
+    return Add(object, field);
+}
+
 SbBuilder::Bytes SbObjectBuilder::Build() const
 {
     StringTable strings;
     SbBuilder::Bytes structs, fields, headers, data;
     int fieldCount = 0;
 
+    // The embedded structs' definitions come first, so their indices are
+    // known when the objects that hold them are laid out.
+    for (const EmbeddedStruct& e : m_Embedded) {
+        structs = SbBuilder::Concat({structs, SbBuilder::StructRecord(strings.Index(e.name),
+                                                                      static_cast<uint16_t>(fieldCount),
+                                                                      static_cast<uint16_t>(e.fields.size()))});
+        for (size_t i = 0; i < e.fields.size(); ++i) {
+            fields = SbBuilder::Concat({fields, SbBuilder::FieldRecord(strings.Index(e.fields[i]), kKindInt32,
+                                                                       static_cast<uint16_t>(4 * i), 0)});
+            ++fieldCount;
+        }
+    }
+    auto typeIndex = [](const Field& f) { return static_cast<uint16_t>(f.embedded < 0 ? 0 : f.embedded); };
+
     auto valueBytes = [&strings](const Field& f) {
         SbBuilder::Writer w;
         if (f.kind == kKindStringRef)
             w.U16(strings.Index(f.text));
+        else if (f.kind == kKindEmbeddedStruct)
+            for (int32_t v : f.ints)
+                w.I32(v);
         else
             w.U32(f.bits);
         return w.GetBytes();
@@ -136,11 +186,10 @@ SbBuilder::Bytes SbObjectBuilder::Build() const
             std::vector<size_t> offsets;
             size_t end = 0, align = 1;
             for (const Field& f : object.fields) {
-                const size_t width = static_cast<size_t>(WidthOf(f.kind));
-                const size_t at = RoundUp(end, width);
+                const size_t at = RoundUp(end, f.Align());
                 offsets.push_back(at);
-                end = at + width;
-                align = std::max(align, width);
+                end = at + f.Width();
+                align = std::max(align, f.Align());
             }
             const uint16_t structIndex = static_cast<uint16_t>(structs.size() / 6);
             structs = SbBuilder::Concat(
@@ -149,7 +198,8 @@ SbBuilder::Bytes SbObjectBuilder::Build() const
             for (size_t i = 0; i < object.fields.size(); ++i) {
                 const Field& f = object.fields[i];
                 fields = SbBuilder::Concat({fields, SbBuilder::FieldRecord(strings.Index(f.key), f.kind,
-                                                                           static_cast<uint16_t>(offsets[i]), 0)});
+                                                                           static_cast<uint16_t>(offsets[i]),
+                                                                           typeIndex(f))});
                 ++fieldCount;
             }
             // The body (after the 2-byte struct index) sits at its alignment.
@@ -168,15 +218,14 @@ SbBuilder::Bytes SbObjectBuilder::Build() const
             size_t position = 4;
             SbBuilder::Bytes body(4, 0);
             for (const Field& f : object.fields) {
-                const size_t width = static_cast<size_t>(WidthOf(f.kind));
                 size_t value = position + 8;
-                while ((start + value) % width != 0)
+                while ((start + value) % f.Align() != 0)
                     ++value;
                 SbBuilder::Writer entry;
-                entry.U16(strings.Index(f.key)).U16(f.kind).U16(static_cast<uint16_t>(value)).U16(0);
+                entry.U16(strings.Index(f.key)).U16(f.kind).U16(static_cast<uint16_t>(value)).U16(typeIndex(f));
                 Store(body, position, entry.GetBytes());
                 Store(body, value, valueBytes(f));
-                position = value + width;
+                position = value + f.Width();
                 if (position % 2 != 0)
                     ++position;
             }

@@ -2,7 +2,8 @@
 // Builds whole ".sb" databases of records from the format tables, over
 // SbBuilder: structured records (each with a struct definition of its own,
 // named by the record type), unstructured records and arrays of object
-// references. Placement follows the writer's rules (unstructured objects
+// references; their fields may also be structs of int fields stored in
+// place (each struct name one definition, shared by every use). Placement follows the writer's rules (unstructured objects
 // at even offsets, arrays at multiples of 4, struct bodies and values at
 // their alignment), so the bytes read like a real file without going
 // through the database's own writer.
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/SbBuilder.h"
@@ -40,6 +42,12 @@ public:
     SbObjectBuilder& Float(int object, const std::string& key, float value);
     // An object reference (to a record, a bag or an array); kNoObject for none.
     SbObjectBuilder& Ref(int object, const std::string& key, int target);
+    // A struct of Int32 fields embedded in the object. The first use of a
+    // struct name defines it (field names in the order given); later uses
+    // must give the same names.
+    using IntFields = std::vector<std::pair<std::string, int32_t>>;
+    SbObjectBuilder& Embedded(int object, const std::string& key, const std::string& structName,
+                              const IntFields& fields);
 
     Bytes Build() const;
     // The same bytes as text, as the in-memory file system stores files.
@@ -52,6 +60,16 @@ private:
         uint16_t kind;
         std::string text;
         uint32_t bits;
+        // Embedded structs: the index among m_Embedded and the values.
+        int embedded = -1;
+        std::vector<int32_t> ints = {};
+
+        size_t Width() const;
+        size_t Align() const;
+    };
+    struct EmbeddedStruct {
+        std::string name;
+        std::vector<std::string> fields;
     };
     struct Object {
         Kind kind;
@@ -63,6 +81,7 @@ private:
     SbObjectBuilder& Add(int object, Field field);
 
     std::vector<Object> m_Objects;
+    std::vector<EmbeddedStruct> m_Embedded;
 };
 
 }  // namespace support

@@ -1,5 +1,6 @@
 #include "platform/linux/qx/GraphicsContextLinux.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -93,6 +94,39 @@ void GraphicsContextLinux::FillRect(float x, float y, float width, float height)
     for (int py = y0; py < y1; ++py)
         for (int px = x0; px < x1; ++px)
             InternalPaint(px, m_Surface.height - 1 - py);
+}
+
+void GraphicsContextLinux::BlendCoverage(const unsigned char* coverage, int width, int rows, int pitch, int left,
+                                         int top)
+{
+    if (!coverage || width <= 0 || rows <= 0)
+        return;
+    // Clip in 64 bits: a bitmap placed far outside must not wrap around.
+    const long long x0 = std::max<long long>(0, left);
+    const long long y0 = std::max<long long>(0, top);
+    const long long x1 = std::min<long long>(m_Surface.width, static_cast<long long>(left) + width);
+    const long long y1 = std::min<long long>(m_Surface.height, static_cast<long long>(top) + rows);
+    const float fillAlpha = m_Surface.fill[3];
+    const float kByte = 255.0f;
+    for (long long py = y0; py < y1; ++py) {
+        const unsigned char* source = coverage + (py - top) * pitch;
+        unsigned char* row = m_Surface.pixels + (m_Surface.height - 1 - py) * m_Surface.rowStride;
+        for (long long px = x0; px < x1; ++px) {
+            const unsigned char cover = source[px - left];
+            if (cover == 0)
+                continue;
+            const float c = cover / kByte * fillAlpha;
+            const float keep = 1.0f - c;
+            unsigned char* p = row + px * m_Surface.bytesPerPixel;
+            if (m_Surface.bytesPerPixel == 1) {
+                p[0] = static_cast<unsigned char>(std::lround((c + p[0] / kByte * keep) * kByte));
+                continue;
+            }
+            for (int i = 0; i < 3; ++i)
+                p[i] = static_cast<unsigned char>(std::lround(m_Surface.fill[i] * c * kByte + p[i] * keep));
+            p[3] = static_cast<unsigned char>(std::lround((c + p[3] / kByte * keep) * kByte));
+        }
+    }
 }
 
 }  // namespace qx

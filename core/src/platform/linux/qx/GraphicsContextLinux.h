@@ -38,6 +38,16 @@ public:
     void FillRect(float x, float y, float width, float height);
     // The pixel a point lands on: column and stored row; false outside.
     bool MapPoint(float x, float y, int& column, int& storedRow) const;
+    // Composites an 8-bit coverage bitmap (rows top first, as a rasteriser
+    // hands them out; pitch bytes from one row to the next) with the fill
+    // colour. Its top-left pixel lands on pixel (left, top) counted from the
+    // view's top-left corner, y down, in pixels rather than points: glyphs
+    // are rasterised at the pixel size already. Each pixel takes the source
+    // "over" what it holds, c being coverage times fill alpha: premultiplied
+    // colour c * fill + d * (1 - c) and alpha c + a * (1 - c) for RGBA,
+    // c + a * (1 - c) for alpha pages, so overlapping glyphs add up rather
+    // than cut holes into each other. Pixels outside the image are skipped.
+    void BlendCoverage(const unsigned char* coverage, int width, int rows, int pitch, int left, int top);
 
     const PixelSurface& GetSurface() const { return m_Surface; }
 

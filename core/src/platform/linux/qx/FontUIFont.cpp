@@ -1,0 +1,235 @@
+#include "platform/linux/qx/FontUIFont.h"
+
+#include <cctype>
+#include <cmath>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include <fontconfig/fontconfig.h>
+
+#include "microedition/m3g/CompositingMode.h"
+#include "microedition/m3g/Image2D.h"
+#include "platform/linux/qx/GraphicsContextLinux.h"
+#include "qx/log/Guard.h"
+
+namespace qx {
+
+namespace {
+
+// fontconfig's configuration is built on first use and shared; fonts are
+// made on loader threads too, so every call into it goes through this lock.
+std::mutex s_FontconfigLock;
+
+struct FontFile {
+    std::string path;
+    int faceIndex = 0;
+};
+
+std::string ToUTF8(const String& s)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(StringGetSizeUTF8(s)));
+    WcharToUTF8(s.begin(), s.end(), std::back_inserter(out));
+    return out;
+}
+
+bool Contains(const std::string& lowerText, const char* word)
+{
+    return lowerText.find(word) != std::string::npos;
+}
+
+// The platform names faces "Family-Style" ("Helvetica-Bold",
+// "Helvetica-Oblique"). fontconfig's own name syntax would read the part
+// after the hyphen as a list of sizes, so the family goes into the pattern
+// as it is, and a style the name ends in becomes fontconfig's weight and
+// slant. A name whose last hyphen is not followed by a style is one family.
+void AddFamilyAndStyle(FcPattern* pattern, const std::string& name)
+{
+    const size_t hyphen = name.rfind('-');
+    if (hyphen != std::string::npos && hyphen > 0) {
+        std::string style = name.substr(hyphen + 1);
+        for (char& c : style)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        int weight = -1;
+        int slant = -1;
+        if (Contains(style, "bold"))
+            weight = FC_WEIGHT_BOLD;
+        else if (Contains(style, "light"))
+            weight = FC_WEIGHT_LIGHT;
+        if (Contains(style, "italic"))
+            slant = FC_SLANT_ITALIC;
+        else if (Contains(style, "oblique"))
+            slant = FC_SLANT_OBLIQUE;
+        if (weight >= 0 || slant >= 0) {
+            const std::string family = name.substr(0, hyphen);
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+            if (weight >= 0)
+                FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+            if (slant >= 0)
+                FcPatternAddInteger(pattern, FC_SLANT, slant);
+            return;
+        }
+    }
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+}
+
+// The file of the face fontconfig matches best; it answers some face for any
+// name as long as one is installed.
+bool FindFontFile(const std::string& name, FontFile& out)
+{
+    std::lock_guard<std::mutex> lock(s_FontconfigLock);
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return false;
+    AddFamilyAndStyle(pattern, name);
+    // Glyphs are drawn at any size: outlines, not bitmap strikes.
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    bool found = false;
+    if (FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcChar8* file = nullptr;
+        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+            out.path = reinterpret_cast<const char*>(file);
+            if (FcPatternGetInteger(match, FC_INDEX, 0, &out.faceIndex) != FcResultMatch)
+                out.faceIndex = 0;
+            found = true;
+        }
+        if (match)
+            FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+}  // namespace
+
+boost::shared_ptr<FontUIFont> FontUIFont::Create(const String& name, float size)
+{
+    QX_FAIL_COND_V(!(std::isfinite(size) && size > 0.0f), qx::log::warn, boost::shared_ptr<FontUIFont>(),
+                   "font size " << size);
+    PlatformFont font;
+    font.familyName = ToUTF8(name);
+    font.pointSize = size;
+    std::unique_ptr<FreeTypeFace> face;
+    FontFile file;
+    if (FindFontFile(font.familyName, file))
+        face = FreeTypeFace::CreateFromFile(file.path, file.faceIndex);
+    if (!face) {
+        QX_LOG(qx::log::warn) << "FontUIFont: no face can be loaded for \"" << font.familyName
+                              << "\"; the font measures 0 and draws nothing\n";
+    }
+    return boost::shared_ptr<FontUIFont>(new FontUIFont(font, std::move(face)));
+}
+
+FontUIFont::FontUIFont(const PlatformFont& font, std::unique_ptr<FreeTypeFace> face)
+    : m_Font(font), m_Face(std::move(face)), m_ID(CreateID())
+{
+}
+
+FontUIFont::~FontUIFont() {}
+
+float FontUIFont::InternalScaled(double units) const
+{
+    return m_Face ? static_cast<float>(units * m_Font.pointSize / m_Face->GetUnitsPerEm()) : 0.0f;
+}
+
+void FontUIFont::InternalFillGlyphs(const String& s) const
+{
+    m_Glyphs.clear();
+    for (wchar_t c : s)
+        m_Glyphs.push_back(static_cast<uint16_t>(m_Face->GetCharIndex(c)));
+}
+
+float FontUIFont::InternalLineWidth(const String& s) const
+{
+    if (!m_Face)
+        return 0.0f;
+    InternalFillGlyphs(s);
+    double units = 0.0;
+    for (uint16_t glyph : m_Glyphs)
+        units += m_Face->GetAdvance(glyph);
+    return InternalScaled(units);
+}
+
+void FontUIFont::DrawChar(IGraphicsContext& context, wchar_t c, float x, float y) const
+{
+    DrawString(context, String(1, c), x, y);
+}
+
+void FontUIFont::DrawString(IGraphicsContext& context, String s, float x, float y) const
+{
+    if (!m_Face)
+        return;
+    GraphicsContextLinux* surface = dynamic_cast<GraphicsContextLinux*>(&context);
+    QX_FAIL_COND(!surface, qx::log::warn, "FontUIFont draws only into the Linux drawing context");
+    // A line box is drawn from its top-left corner, ascent above the
+    // baseline: so the baseline lands on the pen's y.
+    const float top = y - GetAscent();
+    InternalFillGlyphs(s);
+    m_Face->DrawGlyphs(*surface, m_Glyphs.data(), m_Glyphs.size(), m_Font.pointSize, x, top + GetAscent());
+}
+
+boost::shared_ptr<Glyph> FontUIFont::GetGlyph(wchar_t) const
+{
+    return boost::shared_ptr<Glyph>();
+}
+
+float FontUIFont::MeasureCharAdvance(wchar_t c) const
+{
+    return MeasureStringAdvance(String(1, c));
+}
+
+float FontUIFont::MeasureStringAdvance(String s) const
+{
+    return InternalLineWidth(s);
+}
+
+BaseRectangle<int> FontUIFont::MeasureCharBoundingBox(wchar_t c) const
+{
+    return MeasureStringBoundingBox(String(1, c));
+}
+
+BaseRectangle<int> FontUIFont::MeasureStringBoundingBox(String s) const
+{
+    if (!m_Face)
+        return BaseRectangle<int>();
+    // From 2 points left of the pen, at the top of the line, 4 points wider
+    // than the text: each value truncated toward zero.
+    const double width = InternalLineWidth(s);
+    const double height = GetLineHeight();
+    return BaseRectangle<int>(-2, SaturateToInt(-GetAscent()), SaturateToInt(width + 4.0), SaturateToInt(height));
+}
+
+float FontUIFont::GetAscent() const
+{
+    return m_Face ? InternalScaled(m_Face->GetAscender()) : 0.0f;
+}
+
+float FontUIFont::GetDescent() const
+{
+    return m_Face ? InternalScaled(m_Face->GetDescender()) : 0.0f;
+}
+
+float FontUIFont::GetLineHeight() const
+{
+    // The system font's leading is the distance from one baseline to the
+    // next, the face's height.
+    return m_Face ? InternalScaled(m_Face->GetHeight()) : 0.0f;
+}
+
+int FontUIFont::GetTextureFormat() const
+{
+    return m3g::Image2D::ALPHA;
+}
+
+int FontUIFont::GetBlending() const
+{
+    return m3g::CompositingMode::ALPHA;
+}
+
+}  // namespace qx
