@@ -102,16 +102,19 @@ void Canvas::Copy(const Canvas& source, const qx::BaseRectangle<int>& area, int 
     }
 }
 
-std::vector<uint8_t> Canvas::GetBottomUpRGBA() const
+std::vector<uint8_t> Canvas::GetBottomUpPremultipliedRGBA() const
 {
     std::vector<uint8_t> out(m_Bytes.size());
     const size_t rowBytes = static_cast<size_t>(m_Width) * 4;
     for (int y = 0; y < m_Height; ++y) {
-        const size_t from = static_cast<size_t>(y) * rowBytes;
-        const size_t to = static_cast<size_t>(m_Height - 1 - y) * rowBytes;
-        std::copy(m_Bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                  m_Bytes.begin() + static_cast<std::ptrdiff_t>(from + rowBytes),
-                  out.begin() + static_cast<std::ptrdiff_t>(to));
+        const uint8_t* from = &m_Bytes[static_cast<size_t>(y) * rowBytes];
+        uint8_t* to = &out[static_cast<size_t>(m_Height - 1 - y) * rowBytes];
+        for (size_t i = 0; i < rowBytes; i += 4) {
+            const unsigned alpha = from[i + 3];
+            for (size_t c = 0; c < 3; ++c)
+                to[i + c] = static_cast<uint8_t>((from[i + c] * alpha + 127u) / 255u);
+            to[i + 3] = static_cast<uint8_t>(alpha);
+        }
     }
     return out;
 }

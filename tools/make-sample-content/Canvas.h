@@ -37,9 +37,10 @@ public:
     // pixel; parts outside either canvas are left out.
     void Copy(const Canvas& source, const qx::BaseRectangle<int>& area, int x, int y);
 
-    // The pixels as RGBA bytes with the bottom row first: the row order of
-    // the engine's images.
-    std::vector<uint8_t> GetBottomUpRGBA() const;
+    // The pixels as RGBA bytes with the bottom row first (the row order of
+    // the engine's images), each colour multiplied by its alpha: the sprite
+    // renderer draws images with premultiplied-alpha blending.
+    std::vector<uint8_t> GetBottomUpPremultipliedRGBA() const;
 
 private:
     int m_Width;

@@ -89,7 +89,7 @@ std::string MakeSampleTexturePack()
     if (description.empty())
         return std::string();
     M3GWriter file;
-    if (!file.AddImage(page.GetWidth(), page.GetHeight(), page.GetBottomUpRGBA(), {{kParamTexturePack, description}}))
+    if (!file.AddImage(page.GetWidth(), page.GetHeight(), page.GetBottomUpPremultipliedRGBA(), {{kParamTexturePack, description}}))
         return std::string();
     return file.Build();
 }

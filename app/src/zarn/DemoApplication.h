@@ -1,12 +1,15 @@
 #pragma once
 // The sample program the engine runs until the game's own application takes
-// its place: a background colour and a few rectangles, one of which runs along the bottom
-// with the game's time, and a small component scene turning at the top right.
+// its place: a background colour, a 2D layer of rectangles, images of the
+// sample texture pack and a line of text, a block running along the bottom
+// with the game's time, and a small component scene turning at the top
+// right.
 
 #include <boost/shared_ptr.hpp>
 
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/opengles/qx/M3GApplication.h"
+#include "qx/BackgroundLayer.h"
 #include "zarn/DemoLayers.h"
 #include "zarn/SceneLayer.h"
 
@@ -17,14 +20,23 @@ public:
     // Red, as a 0xAARRGGBB colour.
     static constexpr uint32_t kBackground = 0xFFFF0000u;
     static constexpr uint32_t kRectangle = 0xFF0000FFu;
+    // The texture pack the images come from, made by make-sample-content.
+    static const wchar_t* const kTexturePackPath;
+    // The line of text and where its pen starts on the baseline.
+    static const wchar_t* const kCaption;
+    static constexpr float kCaptionX = 40.0f;
+    static constexpr float kCaptionY = 660.0f;
+    static constexpr float kCaptionPoints = 28.0f;
 
     DemoApplication();
     ~DemoApplication() override;
 
     void OnCreate() override;
+    // The engine's mounts, then the bundle's published data at "/published".
+    void CreateInitialMounts() override;
 
-    const boost::shared_ptr<ColourLayer>& GetBackgroundLayer() const { return m_Background; }
-    const boost::shared_ptr<RectangleLayer>& GetRectangleLayer() const { return m_Rectangles; }
+    const boost::shared_ptr<qx::BackgroundLayer>& GetBackgroundLayer() const { return m_Background; }
+    const boost::shared_ptr<ShapeLayer>& GetShapeLayer() const { return m_Shapes; }
     const boost::shared_ptr<SceneLayer>& GetSceneLayer() const { return m_SceneLayer; }
 
     qx::m3g::ObjectCache& GetObjectCache() { return m_ObjectCache; }
@@ -32,9 +44,9 @@ public:
 private:
     // Every model the program loads is shared through it.
     qx::m3g::ObjectCache m_ObjectCache;
-    boost::shared_ptr<ColourLayer> m_Background;
-    boost::shared_ptr<RectangleLayer> m_Rectangles;
-    boost::shared_ptr<RectangleLayer> m_Mover;
+    boost::shared_ptr<qx::BackgroundLayer> m_Background;
+    boost::shared_ptr<ShapeLayer> m_Shapes;
+    boost::shared_ptr<ShapeLayer> m_Mover;
     boost::shared_ptr<SceneLayer> m_SceneLayer;
 };
 

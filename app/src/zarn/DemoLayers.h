@@ -1,64 +1,70 @@
 #pragma once
-// The layers of the sample program: a background that fills the screen with
-// one colour, and a layer of flat rectangles. Positions are in the layer's
-// points, origin at the top left of the screen as the player holds it.
+// The sample program's 2D layer: flat rectangles, images of a texture pack
+// and lines of text, drawn through the shared sprite renderer. Positions are
+// in the layer's points, origin at the top left of the screen as the player
+// holds it.
 
 #include <cstdint>
 #include <vector>
 
-#include "microedition/ReferenceCountedPointer.h"
+#include <boost/shared_ptr.hpp>
 
-#include "qx/Layer.h"
+#include "qx/Color.h"
+#include "qx/QXString.h"
+#include "qx/SpriteGraphicsLayer.h"
 
-namespace m3g {
-class Appearance;
-class Background;
-class CompositingMode;
-class IndexBuffer;
-class VertexBuffer;
-}  // namespace m3g
+namespace qx {
+class IFont;
+class TexturePack;
+}  // namespace qx
 
 namespace zarn {
 
-class ColourLayer : public qx::Layer {
-public:
-    // 0xAARRGGBB.
-    explicit ColourLayer(uint32_t argb);
-    ~ColourLayer() override;
-    void OnDraw(const boost::intrusive_ptr<m3g::Renderer>& renderer) override;
-    bool IsOpaque() const override { return true; }
-
-private:
-    midp::ReferenceCountedPointer<m3g::Background> m_Background;
-};
-
-class RectangleLayer : public qx::Layer {
+class ShapeLayer : public qx::SpriteGraphicsLayer {
 public:
     struct Rectangle {
         float x, y, width, height;
-        // 0xAARRGGBB.
-        uint32_t argb;
+        qx::Color color;
+    };
+    // An image of the texture pack at its own size.
+    struct Image {
+        qx::String name;
+        float x, y;
+    };
+    // A line of text with its pen on the baseline.
+    struct Text {
+        qx::String text;
+        float x, y;
+        qx::Color color;
     };
 
-    RectangleLayer();
-    ~RectangleLayer() override;
+    explicit ShapeLayer(const char* name);
+    ~ShapeLayer() override;
 
-    void AddRectangle(const Rectangle& rectangle);
-    // The rectangles move with the game's time: each frame they slide by
-    // this many points a second to the right, wrapping at the screen's edge.
+    void AddRectangle(const Rectangle& rectangle) { m_Rectangles.push_back(rectangle); }
+    void AddImage(const Image& image) { m_Images.push_back(image); }
+    void AddText(const Text& text) { m_Texts.push_back(text); }
+    // Images are looked up here when they are drawn; none without a pack.
+    void SetTexturePack(const boost::shared_ptr<qx::TexturePack>& pack) { m_Pack = pack; }
+    // Texts are drawn in this font; none without one.
+    void SetFont(const boost::shared_ptr<qx::IFont>& font) { m_Font = font; }
+    // Everything slides with the game's time by this many points a second
+    // to the right, wrapping at the screen's edge.
     void SetDrift(float pointsPerSecond) { m_Drift = pointsPerSecond; }
 
     bool OnUpdate(const qx::Timestep& step) override;
-    void OnDraw(const boost::intrusive_ptr<m3g::Renderer>& renderer) override;
+    // Renders the texts' glyphs before the first draw.
+    using qx::SpriteGraphicsLayer::OnPrepare;
+    void OnPrepare(qx::SpriteGraphics& graphics) override;
+    using qx::SpriteGraphicsLayer::OnDraw;
+    void OnDraw(qx::SpriteGraphics& graphics) override;
 
 private:
-    struct Shape {
-        Rectangle rectangle;
-        midp::ReferenceCountedPointer<m3g::Appearance> appearance;
-    };
-    std::vector<Shape> m_Shapes;
-    midp::ReferenceCountedPointer<m3g::IndexBuffer> m_Triangles;
-    midp::ReferenceCountedPointer<m3g::CompositingMode> m_Flat;
+    std::vector<Rectangle> m_Rectangles;
+    std::vector<Image> m_Images;
+    std::vector<Text> m_Texts;
+    boost::shared_ptr<qx::TexturePack> m_Pack;
+    boost::shared_ptr<qx::IFont> m_Font;
     float m_Drift = 0.0f;
     float m_Offset = 0.0f;
 };

@@ -1,5 +1,6 @@
 // The sample program run headless from launch to termination: real frames
-// from a GLES 1.1 context, the life cycle from a script.
+// from a GLES 1.1 context, the life cycle from a script, on the content the
+// real make-sample-content writes.
 
 #include "zarn/DemoApplication.h"
 
@@ -12,9 +13,14 @@
 
 #include "platform/linux/qx/FrameSink.h"
 #include "platform/linux/qx/HeadlessHost.h"
+#include "platform/linux/qx/PlatformConfig.h"
+#include "qx/Platform.h"
 #include "qx/EngineEvents.h"
 #include "qx/LayerStack.h"
 #include "qx/PointerEvent.h"
+#include "support/TempDir.h"
+
+#include "SampleContentTool.h"
 
 namespace {
 
@@ -22,6 +28,26 @@ constexpr uint32_t kRed = 0xFF0000FFu;  // MemoryFrameSink's 0xRRGGBBAA
 constexpr uint32_t kBlue = 0x0000FFFFu;
 constexpr uint32_t kGreen = 0x00FF00FFu;
 constexpr uint32_t kCyan = 0x00FFFFFFu;
+
+// The platform is made once a process, so its resource folder is set before
+// any run: the sample content, made afresh into a temporary folder.
+class SampleContentEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Dir.IsValid());
+        ASSERT_EQ(0, zarntest::RunSampleContentTool(m_Dir.Path("content")));
+        qx::PlatformConfig config = qx::PlatformConfig::Defaults();
+        config.resourcePath = m_Dir.Path("content");
+        config.documentPath = m_Dir.Path("documents");
+        ASSERT_TRUE(qx::Platform::Configure(config)) << "the platform was made before the content";
+    }
+
+private:
+    qx::testsupport::TempDir m_Dir;
+};
+
+::testing::Environment* const g_SampleContent = ::testing::AddGlobalTestEnvironment(new SampleContentEnvironment);
 
 // Sees every event the layer stack offers and passes it on.
 class RecordingLayer : public qx::Layer {
@@ -141,6 +167,64 @@ TEST(DemoApplicationTest, TenFramesShowTheBlueRectangleOnRedUpright)
         EXPECT_EQ(p.colour, frame.PixelAt(p.x, p.y)) << "at (" << p.x << ", " << p.y << ")";
 
     EXPECT_EQ((std::vector<std::string>{"create", "activate"}), run.hooks);
+}
+
+uint8_t Channel(uint32_t rgba, int shift)
+{
+    return static_cast<uint8_t>(rgba >> shift);
+}
+
+// The sprite layer's images and its line of text, drawn from the sample
+// texture pack and a glyph page over the red background.
+TEST(DemoApplicationTest, TheSpriteLayerShowsThePacksImagesAndALineOfText)
+{
+    HeadlessRun run;
+    run.Run("", 3);
+    ASSERT_EQ(0, run.result);
+    ASSERT_FALSE(run.sink.GetFrames().empty());
+    const qx::MemoryFrameSink::Frame& frame = run.sink.GetFrames().back();
+
+    // The star (64 points at (120, 260), point up) in gold, and red where its
+    // box holds no star; the panel's dark fill over red, its light border;
+    // the ring trimmed into the panel, in orange, the panel showing through
+    // its hole.
+    const struct {
+        const char* what;
+        int x, y;
+        uint32_t colour;
+    } points[] = {
+        {"star middle", 152, 293, 0xFFD240FFu},
+        {"star box corner", 122, 262, kRed},
+        {"panel fill", 830, 505, 0x353055FFu},
+        {"panel border", 821, 468, 0xE6ECFFFFu},
+        {"ring band", 884, 444, 0xFF8C28FFu},
+        {"ring hole", 884, 468, 0x353055FFu},
+    };
+    for (const auto& p : points) {
+        const uint32_t got = frame.PixelAt(p.x, p.y);
+        for (int shift = 8; shift < 32; shift += 8)
+            EXPECT_NEAR(Channel(p.colour, shift), Channel(got, shift), 5)
+                << p.what << " at (" << p.x << ", " << p.y << "): 0x" << std::hex << got;
+    }
+
+    // The caption's glyphs cover part of its line in white (their cores
+    // fully, their edges blended with the red), from its pen position on;
+    // the line stays red before the pen and past its end.
+    int white = 0, other = 0;
+    for (int y = 630; y < 672; ++y) {
+        for (int x = 0; x < 1024; ++x) {
+            const uint32_t got = frame.PixelAt(x, y);
+            if (got == kRed)
+                continue;
+            const bool inCaption = x >= 38 && x < 760;
+            if (inCaption && Channel(got, 8) > 200 && Channel(got, 16) > 200 && Channel(got, 24) > 200)
+                ++white;
+            else if (!inCaption)
+                ++other;
+        }
+    }
+    EXPECT_GT(white, 1500) << "too little of the caption shows: " << white << " pixels";
+    EXPECT_EQ(0, other) << "pixels other than red outside the caption";
 }
 
 // The component scene at the top right: the pivot at clip (0.75, 0.7), that

@@ -8,8 +8,6 @@
 #include <boost/make_shared.hpp>
 
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Texture2D.h"
@@ -18,29 +16,13 @@
 #include "qx/TexturePack.h"
 #include "qx/VFS.h"
 #include "support/TempDir.h"
+#include "SampleContentTool.h"
 
-#ifndef QX_SAMPLE_CONTENT_TOOL
-#error "QX_SAMPLE_CONTENT_TOOL names the built make-sample-content"
-#endif
 
 namespace {
 
 using qx::BaseRectangle;
 using qx::TextureImage;
-
-// Runs the tool with the folder as its one argument; its exit status.
-int RunTool(const std::string& folder)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        execl(QX_SAMPLE_CONTENT_TOOL, QX_SAMPLE_CONTENT_TOOL, folder.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 struct Rgba {
     int r, g, b, a;
@@ -67,7 +49,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Dir.IsValid());
-        ASSERT_EQ(RunTool(m_Dir.Path("content")), 0);
+        ASSERT_EQ(zarntest::RunSampleContentTool(m_Dir.Path("content")), 0);
         qx::VFS::GetVFS()->Clear();
         qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), m_Dir.WidePath("content/published"),
                                  L"/published", qx::VFS::ReadOnly);
@@ -118,7 +100,8 @@ TEST_F(SampleContentTest, TheImagesArePaintedWhereThePackPlacesThem)
         Rgba expected;
     };
     const Point points[] = {
-        {L"panel", "fill", 64.0f, 48.0f, {36, 52, 92, 235}},
+        // Colours are premultiplied: the fill is (36, 52, 92) at alpha 235.
+        {L"panel", "fill", 64.0f, 48.0f, {33, 48, 85, 235}},
         {L"panel", "left border", 1.5f, 48.0f, {230, 236, 255, 255}},
         {L"panel", "rounded-off corner", 0.5f, 0.5f, {0, 0, 0, 0}},
         {L"ring", "band", 32.0f, 8.5f, {255, 140, 40, 255}},

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "microedition/m3g/Background.h"
+#include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "platform/opengles/microedition/m3g/renderer/OpenGLES11RendererInternal.h"
@@ -83,11 +84,16 @@ OpenGLES11Renderer::~OpenGLES11Renderer()
 {
     qx::debug::DebugMenu::Remove(qx::StringFromCString(kDumpTextureNamesItem));
     // Images that outlive the renderer must not call back into it; their
-    // textures go with the context.
+    // textures go with the context. They forget the texture name too: a
+    // later renderer, perhaps on another context where that name means
+    // another texture or none, uploads them afresh.
     Image2DPlatformData* p = m_LiveTextures.m_Next;
     while (p != &m_LiveTextures) {
         Image2DPlatformData* next = p->m_Next;
         p->m_Renderer = nullptr;
+        p->m_TextureName = 0;
+        if (p->m_Image && p->m_Image->HasMipMapData())
+            p->m_Image->Invalidate(Image2D::Region(0, 0, p->m_Image->GetWidth(), p->m_Image->GetHeight()));
         p->m_Next = p->m_Prev = nullptr;
         p = next;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -415,6 +417,36 @@ TEST_F(BackEndTest, DestroyedImageTextureIsDeletedAtTheNextBind)
     m_Renderer->Bind(m_Target);
     EXPECT_EQ(m_Binder.GetPendingCount(), 0u);
     EXPECT_EQ(rec.ArgsOf("DeleteTextures"), (std::vector<std::string>{"1, ptr"}));
+}
+
+// An image that outlives its renderer (the 2D renderer's glyph pages live
+// for the process; a new view brings a new renderer, perhaps on a new
+// context) forgets the old texture name, and the next renderer uploads it
+// afresh instead of binding a name that means nothing or another texture.
+TEST_F(BackEndTest, ImageOutlivingItsRendererIsUploadedAgainByTheNext)
+{
+    // Mutable, as glyph pages are: its pixels stay after an upload.
+    m3g::Image2D* image = Keep(new m3g::Image2D(m3g::Image2D::RGBA, 2, 2));
+    ASSERT_TRUE(image->IsMutable());
+    std::fill(image->GetMipMapData(0), image->GetMipMapData(0) + 16, 255);
+    image->Invalidate(m3g::Image2D::Region(0, 0, 2, 2));
+    boost::intrusive_ptr<m3g::Texture2D> texture(new m3g::Texture2D(image));
+    m_Renderer->ValidateTexture(texture);
+    ASSERT_NE(image->GetPlatformData().m_TextureName, 0u);
+    m_Renderer->Release();
+    m_Target.reset();
+    m_Renderer.reset();
+    EXPECT_EQ(image->GetPlatformData().m_TextureName, 0u);
+
+    m_Renderer.reset(new m3g::OpenGLES11Renderer(&m_Binder));
+    Recorder rec;
+    {
+        RecorderScope scope(rec);
+        m_Renderer->ValidateTexture(texture);
+    }
+    EXPECT_EQ(rec.Count("GenTextures"), 1);
+    EXPECT_EQ(rec.Count("TexImage2D"), 1);
+    ASSERT_EQ(m_Renderer->DumpTextureNames().size(), 1u);
 }
 
 TEST_F(BackEndTest, SkinnedVerticesFollowTheirBones)
