@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <limits>
 #include <memory>
 
@@ -15,6 +14,7 @@
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/MemoryInputStream.h"
 #include "support/Captured.h"
+#include "support/SfntBuilder.h"
 
 namespace {
 
@@ -399,15 +399,10 @@ TEST(FontCGFontTest, BadStreamsAndSizesGiveNoFontWithALogLine)
     const std::vector<uint8_t> good = fontfixtures::PartFont().Build();
     // A table directory with a character map but none of the tables that
     // make a font: TTFInfo reads it, FreeType refuses it.
-    std::map<std::string, support::TrueTypeBuilder::Bytes> cmapOnly;
-    {
-        const std::vector<uint8_t> whole = good;
-        // Reuse the built cmap: the directory entry of the first table
-        // ("cmap" sorts first) says where it is.
-        const uint32_t offset = (whole[20] << 24) | (whole[21] << 16) | (whole[22] << 8) | whole[23];
-        const uint32_t length = (whole[24] << 24) | (whole[25] << 16) | (whole[26] << 8) | whole[27];
-        cmapOnly["cmap"] = support::TrueTypeBuilder::Bytes(whole.begin() + offset, whole.begin() + offset + length);
-    }
+    qx::testsupport::CMapBuilder cmap;
+    cmap.Add(3, 1, qx::testsupport::Format4Subtable::FromSegments({{0x41, 0x41, -0x40, {}}, {0xFFFF, 0xFFFF, 1, {}}})
+                       .Build());
+    const std::vector<uint8_t> cmapOnly = qx::testsupport::SfntBuilder().AddTable("cmap", cmap.Build()).Build();
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -418,7 +413,7 @@ TEST(FontCGFontTest, BadStreamsAndSizesGiveNoFontWithALogLine)
     const Case cases[] = {
         {"empty", {}, 16.0f},
         {"not a font", std::vector<uint8_t>(200, 0x5A), 16.0f},
-        {"character map alone", support::TrueTypeBuilder::Sfnt(cmapOnly), 16.0f},
+        {"character map alone", cmapOnly, 16.0f},
         {"size 0", good, 0.0f},
         {"negative size", good, -12.0f},
         {"size NaN", good, nan},

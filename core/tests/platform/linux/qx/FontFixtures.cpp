@@ -13,9 +13,9 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-support::TrueTypeBuilder PartFont()
+qx::testsupport::TrueTypeBuilder PartFont()
 {
-    support::TrueTypeBuilder font;
+    qx::testsupport::TrueTypeBuilder font;
     font.UnitsPerEm(2048).Metrics(1854, -434, 67);
     font.MissingGlyph(600, {100, 0, 400, 1000});
     font.Glyph(L'A', 1200, {100, -200, 1000, 1600});

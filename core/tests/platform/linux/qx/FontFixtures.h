@@ -42,7 +42,7 @@ std::vector<uint8_t> ReadFile(const std::string& path);
 //   ' ' no outline,              advance 500
 //   glyph 0, the missing glyph:  (100, 0, 400, 1000), advance 600
 // 'Z' is not in the character map.
-support::TrueTypeBuilder PartFont();
+qx::testsupport::TrueTypeBuilder PartFont();
 
 // Stands in for a fallback font: fixed answers, distinct from any real
 // font's, and a record of the calls it got.
