@@ -1,6 +1,7 @@
 // Writes the sample content the program runs on into a resource folder:
-// the bundle information, the folder mounted at "/var" and the script of
-// the demonstration run.
+// the bundle information, the folder mounted at "/var", the script of the
+// demonstration run and the sample texture pack (SampleTexturePack.h) that
+// the program's shapes are drawn from.
 //
 //   make-sample-content DIR
 
@@ -10,6 +11,8 @@
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/FileInfo.h"
 #include "qx/QXString.h"
+
+#include "SampleTexturePack.h"
 
 namespace {
 
@@ -66,10 +69,17 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string root = argv[1];
+    const std::string pack = samplecontent::MakeSampleTexturePack();
+    if (pack.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample texture pack\n");
+        return 1;
+    }
     qx::PosixFileSystem fs;
     const bool ok = MakeFolder(fs, root) && MakeFolder(fs, root + "/published") &&
-                    MakeFolder(fs, root + "/published/var") && MakeFolder(fs, root + "/scripts") &&
+                    MakeFolder(fs, root + "/published/var") && MakeFolder(fs, root + "/published/texturepacks_ui") &&
+                    MakeFolder(fs, root + "/scripts") &&
                     Write(fs, root + "/Info.cfg", kBundleInfo, sizeof kBundleInfo - 1) &&
-                    Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1);
+                    Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1) &&
+                    Write(fs, root + "/" + samplecontent::kSampleTexturePackPath, pack.data(), pack.size());
     return ok ? 0 : 1;
 }

@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "qx/ClipRectangle.h"
+#include "qx/SpriteGraphics.h"
 #include "support/Captured.h"
 #include "support/ClipQuadRecorder.h"
+#include "support/GLRendererTarget.h"
+#include "support/SpriteLayerDrawing.h"
 
 namespace {
 
@@ -161,6 +166,41 @@ TEST(ClipPolygon, RefusesQuadsWithCornersThatAreNotFinite)
         [&] { polygon.ClipTo(quad.positions, quad.texCoords0, quad.texCoords1, recorder); });
     EXPECT_NE(log.find("a corner is not finite"), std::string::npos) << log;
     EXPECT_TRUE(recorder.quads.empty());
+}
+
+// Through the sprite renderer onto real pixels: a triangle listed clockwise
+// on the screen leaves a triangle of a full-screen rectangle; listed the
+// other way it leaves nothing; once the region is cleared, quads are whole.
+TEST(ClipPolygon, TheSpriteRendererDrawsOnlyWhatLiesInside)
+{
+    auto target = support::GLRendererTarget::Create(64, 48);
+    ASSERT_TRUE(target) << "no headless GL context";
+    const Polygon triangle = {Vector2(8, 40), Vector2(32, 4), Vector2(56, 40)};
+    support::DrawSpriteLayer(*target, [&](qx::SpriteGraphics& graphics) {
+        graphics.SetColor(qx::Color::RED);
+        graphics.SetClipRegion(boost::make_shared<qx::ClipPolygon>(triangle));
+        graphics.FillRect(0, 0, 64, 48);
+        graphics.SetClipRegion(boost::shared_ptr<qx::IClipRegion>());
+        graphics.SetColor(qx::Color::BLUE);
+        graphics.FillRect(0, 0, 4, 4);
+    });
+    support::ExpectPixels(*target, {
+                                       {"inside the triangle", 32, 30, 0xFF0000FF},
+                                       {"inside, by the left edge", 20, 38, 0xFF0000FF},
+                                       {"left of the triangle", 10, 10, 0x000000FF},
+                                       {"right of the triangle", 54, 10, 0x000000FF},
+                                       {"below its base", 32, 44, 0x000000FF},
+                                       {"unclipped after the region is cleared", 1, 1, 0x0000FFFF},
+                                   });
+
+    const Polygon reversed(triangle.rbegin(), triangle.rend());
+    support::DrawSpriteLayer(*target, [&](qx::SpriteGraphics& graphics) {
+        graphics.SetColor(qx::Color::RED);
+        graphics.SetClipRegion(boost::make_shared<qx::ClipPolygon>(reversed));
+        graphics.FillRect(0, 0, 64, 48);
+        graphics.SetClipRegion(boost::shared_ptr<qx::IClipRegion>());
+    });
+    EXPECT_EQ(target->PixelAt(32, 30), 0x000000FFu);
 }
 
 }  // namespace

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <array>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "qx/SpriteGraphics.h"
 #include "support/Captured.h"
 #include "support/ClipQuadRecorder.h"
+#include "support/GLRendererTarget.h"
+#include "support/SpriteLayerDrawing.h"
 
 namespace {
 
@@ -180,6 +185,55 @@ TEST(ClipRectangle, ARectangleThatIsNotFiniteClipsEverythingAway)
         EXPECT_NE(log.find("is not finite"), std::string::npos) << log;
         EXPECT_TRUE(ClipWith(*region, ClipBox(2, 2, 8, 8)).quads.empty());
     }
+}
+
+// Through the sprite renderer onto real pixels. SetClip installs a
+// rectangle in the renderer's transformed coordinates: a rectangle across
+// its corner comes out as one quad, a square turned by 45 degrees around
+// the clip's centre (so under a turned transform) as three.
+TEST(ClipRectangle, TheSpriteRendererDrawsOnlyWhatLiesInside)
+{
+    auto target = support::GLRendererTarget::Create(64, 48);
+    ASSERT_TRUE(target) << "no headless GL context";
+    const qx::BaseRectangle<float> clip(16, 8, 24, 16);  // x 16 to 40, y 8 to 24
+    int vertices = -1;
+    support::DrawSpriteLayer(*target, [&](qx::SpriteGraphics& graphics) {
+        graphics.SetColor(qx::Color::RED);
+        graphics.SetClip(clip);
+        graphics.FillRect(8, 4, 32, 20);
+        vertices = graphics.GetVertexCount();
+    });
+    EXPECT_EQ(vertices, 4);
+    support::ExpectPixels(*target, {
+                                       {"inside both, top left", 16, 8, 0xFF0000FF},
+                                       {"inside both, bottom right", 31, 19, 0xFF0000FF},
+                                       {"the rectangle left of the clip", 12, 10, 0x000000FF},
+                                       {"the rectangle above the clip", 20, 6, 0x000000FF},
+                                       {"the clip right of the rectangle", 35, 15, 0x000000FF},
+                                       {"the clip below the rectangle", 20, 22, 0x000000FF},
+                                   });
+
+    // Half a diagonal of 16 reaches past the clip's sides (12 and 8 from
+    // its centre) and short of its corners (20 away along the axes).
+    const float half = 16.0f / std::sqrt(2.0f);
+    support::DrawSpriteLayer(*target, [&](qx::SpriteGraphics& graphics) {
+        graphics.SetColor(qx::Color::RED);
+        graphics.SetClip(clip);
+        graphics.RotateAlongPoint(0.78539816f, 28, 16, 0);
+        graphics.FillRect(28 - half, 16 - half, 28 + half, 16 + half);
+        vertices = graphics.GetVertexCount();
+    });
+    EXPECT_EQ(vertices, 12);
+    support::ExpectPixels(*target, {
+                                       {"centre", 28, 16, 0xFF0000FF},
+                                       {"by the left side", 16, 15, 0xFF0000FF},
+                                       {"by the top side", 28, 8, 0xFF0000FF},
+                                       {"by the right side", 39, 16, 0xFF0000FF},
+                                       {"the top-left corner, outside the square", 16, 8, 0x000000FF},
+                                       {"the bottom-right corner, outside the square", 39, 23, 0x000000FF},
+                                       {"the square left of the clip", 14, 15, 0x000000FF},
+                                       {"the square below the clip", 28, 26, 0x000000FF},
+                                   });
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/make_shared.hpp>
-
 #include <atomic>
 #include <string>
 #include <thread>
@@ -16,7 +14,6 @@
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/qx/m3g/ObjectCache.h"
-#include "qx/VFS.h"
 #include "support/Captured.h"
 #include "support/M3GBuilder.h"
 #include "support/MemoryFileSystem.h"
@@ -109,17 +106,9 @@ std::string PackFile(const std::vector<std::pair<uint32_t, uint32_t>>& pages, co
 
 class TexturePackTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
-        qx::VFS::GetVFS()->Clear();
-        qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/t", qx::VFS::ReadOnly);
-    }
-    void TearDown() override { qx::VFS::GetVFS()->Clear(); }
-
     boost::shared_ptr<TexturePack> LoadFile(const std::string& bytes)
     {
-        m_Files->AddFile(L"/pack.m3g", bytes);
+        m_Files.Files().AddFile(L"/pack.m3g", bytes);
         m_Cache.Reset();
         return TexturePack::Load(kPackPath, m_Cache);
     }
@@ -129,7 +118,7 @@ protected:
         return LoadFile(PackFile({{512, 256}}, Description(boxes)));
     }
 
-    boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
+    qx::testsupport::MountedMemoryFileSystem m_Files;
     qx::m3g::ObjectCache m_Cache;
 };
 
@@ -330,7 +319,7 @@ TEST_F(TexturePackTest, FilesWithoutADescriptionGiveEmptyPacks)
         {"description that is not a database", PackFile({{8, 8}}, std::string("SBIX\x02\0\0\0", 8)), "is not a database"},
     };
     for (const Case& c : cases) {
-        m_Files->RemoveFile(L"/pack.m3g");
+        m_Files.Files().RemoveFile(L"/pack.m3g");
         boost::shared_ptr<TexturePack> pack;
         const std::string logged = CapturedStderr([&] {
             pack = c.file.empty() ? (m_Cache.Reset(), TexturePack::Load(kPackPath, m_Cache)) : LoadFile(c.file);

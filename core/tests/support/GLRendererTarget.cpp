@@ -1,5 +1,7 @@
 #include "support/GLRendererTarget.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/opengles/qx/m3g/IFrameBuffer.h"
 #include "qx/IRunLoop.h"
 
@@ -11,6 +13,7 @@ std::unique_ptr<GLRendererTarget> GLRendererTarget::Create(int width, int height
     target->m_Context = GLTestContext::Create(width, height);
     if (!target->m_Context)
         return nullptr;
+    target->m_Width = width;
     target->m_Height = height;
     target->m_Renderer.reset(new m3g::OpenGLES11Renderer(&target->m_Binder));
     target->m_Target = target->m_Renderer->CreateFrameBuffer();
@@ -38,6 +41,15 @@ GLRendererTarget::~GLRendererTarget()
 uint32_t GLRendererTarget::PixelAt(int x, int y) const
 {
     return m_Context->PixelAt(x, m_Height - 1 - y);
+}
+
+void ExpectPixels(const GLRendererTarget& target, const std::vector<PixelExpectation>& points)
+{
+    for (const PixelExpectation& p : points) {
+        EXPECT_EQ(target.PixelAt(p.x, p.y), p.rgba)
+            << std::hex << "0x" << target.PixelAt(p.x, p.y) << " at " << std::dec << p.x << ", " << p.y << ": "
+            << p.name;
+    }
 }
 
 }  // namespace support

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
@@ -30,6 +31,8 @@ public:
     ~GLRendererTarget();
 
     const boost::intrusive_ptr<m3g::OpenGLES11Renderer>& GetRenderer() const { return m_Renderer; }
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
     // RGBA of one pixel, packed 0xRRGGBBAA; y counts down from the top row,
     // as layer points do.
     uint32_t PixelAt(int x, int y) const;
@@ -47,8 +50,20 @@ private:
     CurrentContextBinder m_Binder;
     boost::intrusive_ptr<m3g::OpenGLES11Renderer> m_Renderer;
     boost::shared_ptr<qx::m3g::IFrameBuffer> m_Target;
+    int m_Width = 0;
     int m_Height = 0;
     bool m_Bound = false;
 };
+
+// One labelled point of a pixel check, in layer points (y down).
+struct PixelExpectation {
+    const char* name;
+    int x;
+    int y;
+    uint32_t rgba;  // 0xRRGGBBAA
+};
+
+// Checks every point of the table, each failure named by its label.
+void ExpectPixels(const GLRendererTarget& target, const std::vector<PixelExpectation>& points);
 
 }  // namespace support

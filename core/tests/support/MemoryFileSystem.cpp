@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qx/Path.h"
+#include "qx/VFS.h"
 
 namespace qx {
 namespace testsupport {
@@ -103,6 +104,17 @@ bool MemoryFileSystem::GetFileInfo(const String& path, FileInfo& info)
     info.size = static_cast<uint32_t>(found->second.size());
     info.isDirectory = false;
     return true;
+}
+
+MountedMemoryFileSystem::MountedMemoryFileSystem(const String& vfsPath) : m_Files(new MemoryFileSystem())
+{
+    VFS::GetVFS()->Clear();
+    VFS::GetVFS()->Mount(m_Files, L"/", vfsPath, VFS::ReadOnly);
+}
+
+MountedMemoryFileSystem::~MountedMemoryFileSystem()
+{
+    VFS::GetVFS()->Clear();
 }
 
 }  // namespace testsupport

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include <boost/shared_ptr.hpp>
+
 #include "qx/IFileSystem.h"
 
 namespace qx {
@@ -30,6 +32,22 @@ private:
     mutable std::mutex m_Lock;
     std::map<String, std::string> m_Files;
     std::map<String, int> m_Opens;
+};
+
+// A fresh memory file system laid over the virtual file system at one
+// path for the life of a test: the virtual file system is emptied when it
+// is mounted and again when it goes.
+class MountedMemoryFileSystem {
+public:
+    explicit MountedMemoryFileSystem(const String& vfsPath = L"/t");
+    ~MountedMemoryFileSystem();
+    MountedMemoryFileSystem(const MountedMemoryFileSystem&) = delete;
+    MountedMemoryFileSystem& operator=(const MountedMemoryFileSystem&) = delete;
+
+    MemoryFileSystem& Files() { return *m_Files; }
+
+private:
+    boost::shared_ptr<MemoryFileSystem> m_Files;
 };
 
 }  // namespace testsupport

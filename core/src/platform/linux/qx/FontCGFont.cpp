@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "microedition/m3g/CompositingMode.h"
@@ -13,18 +14,24 @@
 
 namespace qx {
 
+namespace {
+log::LogBuffer g_Warn("font/FontCGFont/warn", &log::warn, true, false);
+}  // namespace
+
 boost::shared_ptr<FontCGFont> FontCGFont::Load(IInputStream& stream, float size)
 {
     const boost::shared_ptr<FontCGFont> none;
-    QX_FAIL_COND_V(!(std::isfinite(size) && size > 0.0f), qx::log::warn, none, "font size " << size);
+    QX_FAIL_COND_V(!(std::isfinite(size) && size > 0.0f), g_Warn, none, "font size " << size);
     boost::shared_ptr<TTFInfo> characterMap = TTFInfo::CreateFromStream(stream);
-    QX_FAIL_COND_V(!characterMap, qx::log::warn, none, "the font has no readable character map");
-    QX_FAIL_COND_V(!stream.SetPosition(0, IInputStream::SeekStart), qx::log::warn, none,
+    QX_FAIL_COND_V(!characterMap, g_Warn, none, "the font has no readable character map");
+    QX_FAIL_COND_V(!stream.SetPosition(0, IInputStream::SeekStart), g_Warn, none,
                    "the font stream does not rewind");
     std::vector<uint8_t> bytes;
     stream.Read(bytes);
-    std::unique_ptr<FreeTypeFace> face = FreeTypeFace::CreateFromMemory(std::move(bytes));
-    QX_FAIL_COND_V(!face, qx::log::warn, none, "FreeType cannot make a font of the stream");
+    const size_t byteCount = bytes.size();
+    std::string whyNot;
+    std::unique_ptr<FreeTypeFace> face = FreeTypeFace::CreateFromMemory(std::move(bytes), whyNot);
+    QX_FAIL_COND_V(!face, g_Warn, none, "no font of the stream's " << byteCount << " bytes: " << whyNot);
     return boost::shared_ptr<FontCGFont>(new FontCGFont(std::move(face), characterMap, size));
 }
 
@@ -64,7 +71,7 @@ void FontCGFont::DrawString(IGraphicsContext& context, String s, float x, float 
         return;
     }
     GraphicsContextLinux* surface = dynamic_cast<GraphicsContextLinux*>(&context);
-    QX_FAIL_COND(!surface, qx::log::warn, "FontCGFont draws only into the Linux drawing context");
+    QX_FAIL_COND(!surface, g_Warn, "FontCGFont draws only into the Linux drawing context");
     InternalFillGlyphs(s);
     // The face mirrors the y axis itself: the pen is on the baseline of a
     // context whose y axis points down, and glyphs come out upright in it.

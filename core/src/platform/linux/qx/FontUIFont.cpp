@@ -9,6 +9,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Image2D.h"
 #include "platform/linux/qx/GraphicsContextLinux.h"
@@ -17,6 +21,8 @@
 namespace qx {
 
 namespace {
+
+log::LogBuffer g_Warn("font/FontUIFont/warn", &log::warn, true, false);
 
 // fontconfig's configuration is built on first use and shared; fonts are
 // made on loader threads too, so every call into it goes through this lock.
@@ -75,11 +81,31 @@ void AddFamilyAndStyle(FcPattern* pattern, const std::string& name)
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
 }
 
+// Reads the system's font configuration once, under the lock. fontconfig's
+// own parsing of it loses a block or two for good (the library's doing, not
+// ours): under the leak checker that one-time set-up is not counted, so the
+// checker keeps watching everything else.
+void InternalInitialiseFontconfig()
+{
+    static bool s_Initialised = false;
+    if (s_Initialised)
+        return;
+    s_Initialised = true;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    FcInit();
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+}
+
 // The file of the face fontconfig matches best; it answers some face for any
 // name as long as one is installed.
 bool FindFontFile(const std::string& name, FontFile& out)
 {
     std::lock_guard<std::mutex> lock(s_FontconfigLock);
+    InternalInitialiseFontconfig();
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
         return false;
@@ -110,18 +136,19 @@ bool FindFontFile(const std::string& name, FontFile& out)
 
 boost::shared_ptr<FontUIFont> FontUIFont::Create(const String& name, float size)
 {
-    QX_FAIL_COND_V(!(std::isfinite(size) && size > 0.0f), qx::log::warn, boost::shared_ptr<FontUIFont>(),
+    QX_FAIL_COND_V(!(std::isfinite(size) && size > 0.0f), g_Warn, boost::shared_ptr<FontUIFont>(),
                    "font size " << size);
     PlatformFont font;
     font.familyName = ToUTF8(name);
     font.pointSize = size;
     std::unique_ptr<FreeTypeFace> face;
     FontFile file;
+    std::string whyNot = "fontconfig finds no font file";
     if (FindFontFile(font.familyName, file))
-        face = FreeTypeFace::CreateFromFile(file.path, file.faceIndex);
+        face = FreeTypeFace::CreateFromFile(file.path, file.faceIndex, whyNot);
     if (!face) {
-        QX_LOG(qx::log::warn) << "FontUIFont: no face can be loaded for \"" << font.familyName
-                              << "\"; the font measures 0 and draws nothing\n";
+        QX_LOG(g_Warn) << "FontUIFont: no face for \"" << font.familyName << "\" (" << file.path << ": " << whyNot
+                       << "); the font measures 0 and draws nothing\n";
     }
     return boost::shared_ptr<FontUIFont>(new FontUIFont(font, std::move(face)));
 }
@@ -166,7 +193,7 @@ void FontUIFont::DrawString(IGraphicsContext& context, String s, float x, float 
     if (!m_Face)
         return;
     GraphicsContextLinux* surface = dynamic_cast<GraphicsContextLinux*>(&context);
-    QX_FAIL_COND(!surface, qx::log::warn, "FontUIFont draws only into the Linux drawing context");
+    QX_FAIL_COND(!surface, g_Warn, "FontUIFont draws only into the Linux drawing context");
     // A line box is drawn from its top-left corner, ascent above the
     // baseline: so the baseline lands on the pen's y.
     const float top = y - GetAscent();

@@ -17,6 +17,8 @@ namespace qx {
 
 namespace {
 
+log::LogBuffer g_Warn("font/FreeTypeFace/warn", &log::warn, true, false);
+
 // FreeType's fixed-point formats: outline coordinates in 26.6, matrix
 // entries in 16.16.
 const double kSubpixelsPerPixel = 64.0;
@@ -57,31 +59,31 @@ FreeTypeFace::~FreeTypeFace()
     FT_Done_FreeType(m_Library);
 }
 
-std::unique_ptr<FreeTypeFace> FreeTypeFace::CreateFromMemory(std::vector<uint8_t> bytes)
+std::unique_ptr<FreeTypeFace> FreeTypeFace::CreateFromMemory(std::vector<uint8_t> bytes, std::string& whyNot)
 {
-    const std::string what = "font data of " + std::to_string(bytes.size()) + " bytes";
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
-        QX_LOG(qx::log::error) << "FreeTypeFace: FreeType does not start, cannot load " << what << "\n";
+        whyNot = "FreeType does not start";
         return std::unique_ptr<FreeTypeFace>();
     }
     return InternalOpen(std::unique_ptr<FreeTypeFace>(new FreeTypeFace(library, std::move(bytes))), nullptr, 0,
-                        what);
+                        whyNot);
 }
 
-std::unique_ptr<FreeTypeFace> FreeTypeFace::CreateFromFile(const std::string& path, int faceIndex)
+std::unique_ptr<FreeTypeFace> FreeTypeFace::CreateFromFile(const std::string& path, int faceIndex,
+                                                           std::string& whyNot)
 {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
-        QX_LOG(qx::log::error) << "FreeTypeFace: FreeType does not start, cannot load " << path << "\n";
+        whyNot = "FreeType does not start";
         return std::unique_ptr<FreeTypeFace>();
     }
     return InternalOpen(std::unique_ptr<FreeTypeFace>(new FreeTypeFace(library, std::vector<uint8_t>())),
-                        path.c_str(), faceIndex, path);
+                        path.c_str(), faceIndex, whyNot);
 }
 
 std::unique_ptr<FreeTypeFace> FreeTypeFace::InternalOpen(std::unique_ptr<FreeTypeFace> face, const char* path,
-                                                         int faceIndex, const std::string& what)
+                                                         int faceIndex, std::string& whyNot)
 {
     FT_Error error = 0;
     if (path) {
@@ -92,13 +94,13 @@ std::unique_ptr<FreeTypeFace> FreeTypeFace::InternalOpen(std::unique_ptr<FreeTyp
     }
     if (error != 0) {
         face->m_Face = nullptr;
-        QX_LOG(qx::log::warn) << "FreeTypeFace: FreeType refuses " << what << " (error " << error << ")\n";
+        whyNot = "FreeType refuses the font (error " + std::to_string(error) + ")";
         return std::unique_ptr<FreeTypeFace>();
     }
     // Sizes in points become pixels through the units per em: a face of
     // bitmaps alone has no em to scale by.
     if (!FT_IS_SCALABLE(face->m_Face) || face->m_Face->units_per_EM == 0) {
-        QX_LOG(qx::log::warn) << "FreeTypeFace: " << what << " has no scalable outlines\n";
+        whyNot = "the font has no scalable outlines";
         return std::unique_ptr<FreeTypeFace>();
     }
     return face;
@@ -160,7 +162,7 @@ void FreeTypeFace::DrawGlyphs(GraphicsContextLinux& context, const uint16_t* gly
     const double scale = context.GetContentScale();
     const double pixelsPerEm = static_cast<double>(size) * scale;
     if (!(pixelsPerEm > 0.0 && pixelsPerEm <= kMaxPixelsPerEm)) {
-        QX_LOG(qx::log::warn) << "FreeTypeFace: refusing to draw glyphs of " << pixelsPerEm
+        QX_LOG(g_Warn) << "FreeTypeFace: refusing to draw glyphs of " << pixelsPerEm
                               << " pixels per em (at most " << kMaxPixelsPerEm << ")\n";
         return;
     }

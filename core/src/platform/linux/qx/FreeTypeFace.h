@@ -44,12 +44,13 @@ public:
     static constexpr float kMaxPixelsPerEm = 2048.0f;
 
     // A face over bytes it keeps for its life (FreeType reads a memory face
-    // lazily). Null, with a log line, when FreeType refuses the bytes or the
-    // face has no scalable outlines.
-    static std::unique_ptr<FreeTypeFace> CreateFromMemory(std::vector<uint8_t> bytes);
-    // A face of a font file, face index within it; null with a log line as
-    // above.
-    static std::unique_ptr<FreeTypeFace> CreateFromFile(const std::string& path, int faceIndex);
+    // lazily). Null when FreeType refuses the bytes or the face has no
+    // scalable outlines, with the reason in whyNot: the caller's one log
+    // line says it, with what the caller was making.
+    static std::unique_ptr<FreeTypeFace> CreateFromMemory(std::vector<uint8_t> bytes, std::string& whyNot);
+    // A face of a font file, face index within it; null as above.
+    static std::unique_ptr<FreeTypeFace> CreateFromFile(const std::string& path, int faceIndex,
+                                                        std::string& whyNot);
 
     ~FreeTypeFace();
     FreeTypeFace(const FreeTypeFace&) = delete;
@@ -84,7 +85,7 @@ private:
     FreeTypeFace(FT_LibraryRec_* library, std::vector<uint8_t> bytes);
 
     static std::unique_ptr<FreeTypeFace> InternalOpen(std::unique_ptr<FreeTypeFace> face, const char* path,
-                                                      int faceIndex, const std::string& what);
+                                                      int faceIndex, std::string& whyNot);
     void InternalDrawGlyph(GraphicsContextLinux& context, unsigned glyph, long fixedScale, double penX,
                            double penY) const;
 

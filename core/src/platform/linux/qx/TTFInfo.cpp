@@ -248,18 +248,28 @@ void TTFInfo::GetGlyphsInString(const String& s, std::vector<uint16_t>& glyphs) 
         glyphs.push_back(static_cast<uint16_t>(GetGlyph(c)));
 }
 
-bool TTFInfo::InternalOutside(const DataInputStreamSwapEndian& stream, int64_t position, int64_t bytes,
-                              const char* what)
+bool TTFInfo::InternalFits(const DataInputStreamSwapEndian& stream, int64_t position, int64_t bytes,
+                           const char* what)
 {
+    const int64_t size = stream.GetSize();
+    if (position >= 0 && bytes >= 0 && position <= size && bytes <= size - position)
+        return true;
     QX_LOG(g_Warn) << "TTFInfo: " << what << " at byte " << position << " (" << bytes
-                   << " bytes) runs past the end of the font (" << stream.GetSize() << " bytes)\n";
+                   << " bytes) runs past the end of the font (" << size << " bytes)\n";
     m_Refused = true;
     return false;
 }
 
-bool TTFInfo::InternalTooMany(const DataInputStreamSwapEndian& stream, int64_t count, const char* what)
+bool TTFInfo::InternalCheckCount(const DataInputStreamSwapEndian& stream, int64_t count, int64_t entryBytes,
+                                 const char* what)
 {
-    QX_LOG(g_Warn) << "TTFInfo: " << count << " " << what << " at byte " << stream.GetPosition()
+    const int64_t position = stream.GetPosition();
+    const int64_t left = position < 0 ? 0 : stream.GetSize() - position;
+    // Divided rather than multiplied, as everywhere a count comes from a
+    // file.
+    if (count >= 0 && left >= 0 && count <= left / entryBytes)
+        return true;
+    QX_LOG(g_Warn) << "TTFInfo: " << count << " " << what << " at byte " << position
                    << " do not fit in the rest of the font (" << stream.GetSize() << " bytes)\n";
     m_Refused = true;
     return false;
@@ -270,27 +280,6 @@ bool TTFInfo::InternalCutShort(const DataInputStreamSwapEndian& stream, const ch
     QX_LOG(g_Warn) << "TTFInfo: the font ends inside " << what << " at byte " << stream.GetPosition() << "\n";
     m_Refused = true;
     return false;
-}
-
-bool TTFInfo::InternalFits(const DataInputStreamSwapEndian& stream, int64_t position, int64_t bytes,
-                           const char* what)
-{
-    const int64_t size = stream.GetSize();
-    if (position < 0 || bytes < 0 || position > size || bytes > size - position)
-        return InternalOutside(stream, position, bytes, what);
-    return true;
-}
-
-bool TTFInfo::InternalCheckCount(const DataInputStreamSwapEndian& stream, int64_t count, int64_t entryBytes,
-                                 const char* what)
-{
-    const int64_t position = stream.GetPosition();
-    const int64_t left = position < 0 ? 0 : stream.GetSize() - position;
-    // Divided rather than multiplied, as everywhere a count comes from a
-    // file.
-    if (count < 0 || left < 0 || count > left / entryBytes)
-        return InternalTooMany(stream, count, what);
-    return true;
 }
 
 }  // namespace qx

@@ -4,6 +4,9 @@
 // once when the font is loaded. The rasteriser draws glyph numbers, not
 // characters, and a string the font cannot fully draw goes to a fallback
 // font, so every string is first tested here character by character.
+//
+// Built by whichever thread loads the font; afterwards it is only read, so
+// the queries may come from any thread without a lock.
 
 #include <cstdint>
 #include <vector>
@@ -41,6 +44,9 @@ public:
 
     TTFInfo();
 
+    // Reads the font from the stream's position; true when a cmap held a
+    // format-4 subtable. A font cut short or pointing outside the stream is
+    // refused with one log line and leaves the map empty.
     bool ReadHeader(IInputStream& stream);
     bool ReadCMapTable(DataInputStreamSwapEndian& stream, TableRecord& table);
     // False for a subtable of any format but 4.
@@ -57,17 +63,16 @@ public:
     void GetGlyphsInString(const String& s, std::vector<uint16_t>& glyphs) const;
 
 private:
-    // Each logs one line, marks the read refused and returns false.
-    bool InternalOutside(const DataInputStreamSwapEndian& stream, int64_t position, int64_t bytes, const char* what);
-    bool InternalTooMany(const DataInputStreamSwapEndian& stream, int64_t count, const char* what);
-    bool InternalCutShort(const DataInputStreamSwapEndian& stream, const char* what);
-    // True when [position, position + bytes) lies inside the stream;
-    // otherwise InternalOutside.
+    // The three checks of the walk. Each that fails logs one line naming
+    // what and where, marks the read refused and returns false.
+    // [position, position + bytes) lies inside the stream:
     bool InternalFits(const DataInputStreamSwapEndian& stream, int64_t position, int64_t bytes, const char* what);
-    // True when count entries of entryBytes each fit between the stream's
-    // position and its end; otherwise InternalTooMany.
+    // count entries of entryBytes each fit between the stream's position
+    // and its end (checked before anything is allocated or walked):
     bool InternalCheckCount(const DataInputStreamSwapEndian& stream, int64_t count, int64_t entryBytes,
                             const char* what);
+    // and a read that came up short (always fails):
+    bool InternalCutShort(const DataInputStreamSwapEndian& stream, const char* what);
     // ReadHeader's walk; the caller empties the map when it was refused.
     bool InternalReadDirectory(DataInputStreamSwapEndian& stream);
     // Maps the segments of one format-4 subtable whose bytes after the
