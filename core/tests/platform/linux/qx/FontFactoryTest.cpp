@@ -4,6 +4,8 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -112,6 +114,42 @@ TEST(FontFactoryTest, FontsTakeIncreasingIDsInOrderOfCreation)
         ASSERT_TRUE(font);
     EXPECT_LT(fonts[0]->GetID(), fonts[1]->GetID());
     EXPECT_LT(fonts[1]->GetID(), fonts[2]->GetID());
+}
+
+TEST(FontFactoryTest, FontsAreMadeAndUsedOnSeveralThreadsAtOnce)
+{
+    // Loader threads make fonts while others draw with theirs: each font
+    // keeps its own rasteriser state, and fontconfig is asked under a lock.
+    const std::vector<uint8_t> bytes = fontfixtures::PartFont().Build();
+    const int kThreads = 4;
+    std::vector<long long> coverage(kThreads, 0);
+    std::vector<float> advances(kThreads * 2, 0.0f);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                const auto system = qx::IFont::CreatePlatformFont(t % 2 ? L"DejaVu Sans" : L"Helvetica", 12.0f);
+                const auto file = FontFromBytes(bytes, 16.0f);
+                if (!system || !file)
+                    return;
+                boost::intrusive_ptr<m3g::Image2D> image(new m3g::Image2D(m3g::Image2D::ALPHA, 64, 64));
+                const auto context = qx::IGraphicsContext::Create(image, 1);
+                context->Reset();
+                system->DrawString(*context, L"Ab", 4.0f, 20.0f);
+                file->DrawString(*context, L"ABg", 4.0f, 50.0f);
+                coverage[t] = fontfixtures::TotalCoverage(*image);
+                advances[2 * t] = system->MeasureStringAdvance(L"Ab");
+                advances[2 * t + 1] = file->MeasureStringAdvance(L"ABg");
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_GT(coverage[t], 0) << t;
+        EXPECT_GT(advances[2 * t], 0.0f) << t;
+        EXPECT_EQ(advances[2 * t + 1], 23.0f) << t;
+    }
 }
 
 }  // namespace
