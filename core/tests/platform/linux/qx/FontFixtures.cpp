@@ -73,6 +73,17 @@ qx::BaseRectangle<int> RecordingFont::MeasureStringBoundingBox(qx::String s) con
     return kStringBox;
 }
 
+std::pair<boost::intrusive_ptr<m3g::Image2D>, boost::shared_ptr<qx::IGraphicsContext>> NewCanvas(int format,
+                                                                                                  int contentScale,
+                                                                                                  int side)
+{
+    boost::intrusive_ptr<m3g::Image2D> image(new m3g::Image2D(format, side, side));
+    boost::shared_ptr<qx::IGraphicsContext> context = qx::IGraphicsContext::Create(image, contentScale);
+    if (context)
+        context->Reset();
+    return std::make_pair(image, context);
+}
+
 PixelBox ToPixels(const qx::BaseRectangle<int>& points, int contentScale)
 {
     return PixelBox(points.x * contentScale, points.y * contentScale, points.width * contentScale,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
@@ -86,6 +87,13 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& entry)
 {
     return entry.param.name;
 }
+
+// A side x side image of the format and a drawing context over it at the
+// content scale, its fill white (Reset), as the glyph buffer prepares a
+// page. The context is null when it cannot be made.
+std::pair<boost::intrusive_ptr<m3g::Image2D>, boost::shared_ptr<qx::IGraphicsContext>> NewCanvas(int format,
+                                                                                                  int contentScale,
+                                                                                                  int side = 64);
 
 // A pixel box, columns [x, x + width), rows [y, y + height) counted from the
 // top-left of the view (y down).
