@@ -21,17 +21,16 @@
 #include "microedition/m3g/VertexBuffer.h"
 #include "platform/opengles/microedition/m3g/renderer/OpenGLES11Renderer.h"
 #include "platform/opengles/qx/gles/GLES.h"
-#include "platform/opengles/qx/m3g/IFrameBuffer.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/Glyph.h"
 #include "qx/IClipRegion.h"
 #include "qx/IInputStream.h"
-#include "qx/IRunLoop.h"
+#include "qx/SpriteGraphicsLayer.h"
 #include "qx/TextAlignment.h"
 #include "qx/TexturePack.h"
 #include "support/Captured.h"
 #include "support/FakeFont.h"
-#include "support/GLTestContext.h"
+#include "support/GLRendererTarget.h"
 #include "support/RecordingRenderer.h"
 
 namespace {
@@ -731,68 +730,43 @@ TEST(SpriteGraphicsSingletonTest, OneInstanceServesEveryCaller)
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-class CurrentContextBinder : public qx::gles::ContextBinder {
-public:
-    void Bind() override {}
-};
-
 class DrawCallCounter : public qx::gles::ICallRecorder {
 public:
     int drawElements = 0;
     void OnCall(const char* name, const std::string&) override { drawElements += std::string(name) == "DrawElements"; }
 };
 
-// The sprite layer's projection: points with the origin at the top left and
-// y down onto clip space, z negated.
-Matrix4 SpriteProjection(int width, int height)
-{
-    const float w = static_cast<float>(width);
-    const float h = static_cast<float>(height);
-    Matrix4 flip = Matrix4::identity();
-    flip.setElem(1, 1, -1.0f);
-    const Matrix4 ortho(Vector4(2.0f / w, 0, 0, 0), Vector4(0, 2.0f / h, 0, 0), Vector4(0, 0, -1, 0),
-                        Vector4(-1, -1, 0, 1));
-    return flip * ortho;
-}
-
-// A real GL frame buffer, cleared to opaque black, under the sprite camera.
+// A real GL frame buffer, cleared to opaque black, under the sprite layer's
+// camera: points with the origin at the top left and y down.
 class SpriteGraphicsPixelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_Context = support::GLTestContext::Create(kWidth, kHeight);
-        ASSERT_TRUE(m_Context) << "no headless GL context";
-        m_Renderer.reset(new m3g::OpenGLES11Renderer(&m_Binder));
-        m_Target = m_Renderer->CreateFrameBuffer();
-        m_Target->SetColorBuffer(m_Renderer->CreateColorRenderBuffer(kWidth, kHeight, 0));
-        m_Target->SetDepthBuffer(m_Renderer->CreateDepthRenderBuffer(kWidth, kHeight, 16, 0));
-        ASSERT_TRUE(m_Target->IsValid());
-        qx::allowRender = true;
-        m_Renderer->Bind(m_Target);
+        m_Target = support::GLRendererTarget::Create(kWidth, kHeight);
+        ASSERT_TRUE(m_Target) << "no headless GL context";
+        const boost::intrusive_ptr<m3g::OpenGLES11Renderer>& renderer = m_Target->GetRenderer();
         boost::intrusive_ptr<m3g::Background> background(new m3g::Background());
         background->SetColor(static_cast<int>(0xFF000000u));
-        m_Renderer->Clear(background.get());
+        renderer->Clear(background.get());
         m_Camera.reset(new m3g::Camera());
-        m_Camera->SetGeneric(SpriteProjection(kWidth, kHeight));
-        m_Renderer->SetCamera(m_Camera.get(), nullptr);
+        m_Camera->SetGeneric(qx::SpriteGraphicsLayer::GetProjection(kWidth, kHeight));
+        renderer->SetCamera(m_Camera.get(), nullptr);
         m_Sprites.reset(new qx::SpriteGraphics());
-        m_Sprites->Bind(m_Renderer);
+        m_Sprites->Bind(renderer);
     }
     void TearDown() override
     {
         if (m_Sprites)
             m_Sprites->Unbind();
-        m_Sprites.reset();
-        if (m_Renderer)
-            m_Renderer->Release();
-        m_Textures.clear();
+        // The renderer first: it lets go of the images it uploaded, and its
+        // per-unit cache may still name the texture drawn last.
         m_Target.reset();
-        m_Renderer.reset();
-        qx::allowRender = false;
+        m_Sprites.reset();
+        m_Textures.clear();
     }
 
     // 0xRRGGBBAA of the pixel at (x, y) counted from the top-left corner.
-    uint32_t At(int x, int y) const { return m_Context->PixelAt(x, kHeight - 1 - y); }
+    uint32_t At(int x, int y) const { return m_Target->PixelAt(x, y); }
 
     // A texture of RGBA texels given top row first, sampled nearest.
     m3g::Texture2D* NewTexture(int width, int height, std::vector<uint8_t> topRowFirst)
@@ -810,10 +784,7 @@ protected:
         return texture;
     }
 
-    std::unique_ptr<support::GLTestContext> m_Context;
-    CurrentContextBinder m_Binder;
-    boost::intrusive_ptr<m3g::OpenGLES11Renderer> m_Renderer;
-    boost::shared_ptr<qx::m3g::IFrameBuffer> m_Target;
+    std::unique_ptr<support::GLRendererTarget> m_Target;
     boost::intrusive_ptr<m3g::Camera> m_Camera;
     std::vector<boost::intrusive_ptr<m3g::Texture2D>> m_Textures;
     std::unique_ptr<qx::SpriteGraphics> m_Sprites;
@@ -973,6 +944,41 @@ TEST_F(SpriteGraphicsPixelTest, RealFontsGlyphCoverageShowsInsideItsBox)
     EXPECT_GT(partial, 30);
     EXPECT_GE(widestRun, 10) << "the bar";
     EXPECT_EQ(At(penX + box.x + box.width / 2, baseline - 2) >> 16 & 0xFFu, 0u) << "between the stems";
+}
+
+TEST_F(SpriteGraphicsPixelTest, ClipRectangleCutsTheQuadAtItsEdges)
+{
+    m_Sprites->SetColor(qx::Color::RED);
+    m_Sprites->SetClip(qx::BaseRectangle<float>(10, 10, 20, 10));
+    m_Sprites->FillRect(0, 0, kWidth, kHeight);
+    m_Sprites->Flush();
+    EXPECT_EQ(At(10, 10), kRed);
+    EXPECT_EQ(At(29, 19), kRed);
+    EXPECT_EQ(At(9, 15), kBlack);
+    EXPECT_EQ(At(30, 15), kBlack);
+    EXPECT_EQ(At(20, 9), kBlack);
+    EXPECT_EQ(At(20, 20), kBlack);
+}
+
+TEST_F(SpriteGraphicsPixelTest, ClippedTextureKeepsItsTexelsWhereTheyWere)
+{
+    // Top row red, green; bottom row blue, white; each texel 16 points wide.
+    m3g::Texture2D* texture =
+        NewTexture(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+    // The clip applies after the transform: the quad moves, the clip stays.
+    m_Sprites->SetClip(qx::BaseRectangle<float>(12, 12, 16, 16));
+    m_Sprites->Translate(4, 4, 0);
+    m_Sprites->DrawTexture(0, 0, 32, 32, texture);
+    m_Sprites->Flush();
+    EXPECT_EQ(At(12, 12), kRed);
+    EXPECT_EQ(At(19, 19), kRed);
+    EXPECT_EQ(At(20, 12), 0x00FF00FFu);
+    EXPECT_EQ(At(12, 20), 0x0000FFFFu);
+    EXPECT_EQ(At(27, 27), 0xFFFFFFFFu);
+    EXPECT_EQ(At(11, 16), kBlack);
+    EXPECT_EQ(At(28, 16), kBlack);
+    EXPECT_EQ(At(16, 11), kBlack);
+    EXPECT_EQ(At(16, 28), kBlack);
 }
 
 TEST_F(SpriteGraphicsPixelTest, QuadsPastTenThousandInOneDrawStayVisible)

@@ -1,8 +1,10 @@
 #include "support/TrueTypeBuilder.h"
 
 #include <algorithm>
+#include <string>
 
-namespace support {
+namespace qx {
+namespace testsupport {
 
 namespace {
 
@@ -18,11 +20,6 @@ public:
     Writer& I16(int v) { return U16(static_cast<unsigned>(v) & 0xFFFF); }
     Writer& U32(uint32_t v) { return U16(v >> 16).U16(v & 0xFFFF); }
     Writer& U64(uint64_t v) { return U32(static_cast<uint32_t>(v >> 32)).U32(static_cast<uint32_t>(v)); }
-    Writer& Raw(const TrueTypeBuilder::Bytes& bytes)
-    {
-        m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
     Writer& PadTo4()
     {
         while (m_Bytes.size() % 4 != 0)
@@ -34,38 +31,6 @@ public:
 private:
     TrueTypeBuilder::Bytes m_Bytes;
 };
-
-uint32_t Tag(const std::string& four)
-{
-    uint32_t tag = 0;
-    for (size_t i = 0; i < 4; ++i)
-        tag = (tag << 8) | static_cast<uint8_t>(i < four.size() ? four[i] : ' ');
-    return tag;
-}
-
-uint32_t CheckSum(const TrueTypeBuilder::Bytes& table)
-{
-    uint32_t sum = 0;
-    for (size_t i = 0; i < table.size(); i += 4) {
-        uint32_t word = 0;
-        for (size_t k = 0; k < 4; ++k)
-            word = (word << 8) | (i + k < table.size() ? table[i + k] : 0);
-        sum += word;
-    }
-    return sum;
-}
-
-// The largest power of two not above n, and its exponent: the binary-search
-// fields of the table directory and of the format-4 subtable.
-void SearchFields(unsigned n, unsigned& power, unsigned& exponent)
-{
-    power = 1;
-    exponent = 0;
-    while (power * 2 <= n) {
-        power *= 2;
-        ++exponent;
-    }
-}
 
 bool HasOutline(const TrueTypeBuilder::Box& box)
 {
@@ -208,43 +173,29 @@ TrueTypeBuilder::Bytes TrueTypeBuilder::InternalCmap() const
 {
     // One segment per character, mapped through its delta, and the closing
     // segment at 0xFFFF that every format-4 subtable ends with.
-    std::vector<uint16_t> ends, starts, deltas;
+    std::vector<Format4Segment> segments;
     for (const auto& entry : m_CharacterMap) {
         if (entry.first == 0xFFFF)
             continue;
-        ends.push_back(entry.first);
-        starts.push_back(entry.first);
-        deltas.push_back(static_cast<uint16_t>(entry.second - entry.first));
+        Format4Segment segment;
+        segment.startCode = entry.first;
+        segment.endCode = entry.first;
+        segment.idDelta = static_cast<int16_t>(static_cast<uint16_t>(entry.second - entry.first));
+        segments.push_back(segment);
     }
-    ends.push_back(0xFFFF);
-    starts.push_back(0xFFFF);
-    deltas.push_back(1);
-    const unsigned segments = static_cast<unsigned>(ends.size());
-    unsigned power = 0, exponent = 0;
-    SearchFields(segments, power, exponent);
-
-    Writer subtable;
-    subtable.U16(4).U16(16 + 8 * segments).U16(0);  // format, length, language
-    subtable.U16(2 * segments).U16(2 * power).U16(exponent).U16(2 * segments - 2 * power);
-    for (uint16_t v : ends)
-        subtable.U16(v);
-    subtable.U16(0);  // reserved pad
-    for (uint16_t v : starts)
-        subtable.U16(v);
-    for (uint16_t v : deltas)
-        subtable.U16(v);
-    for (unsigned i = 0; i < segments; ++i)
-        subtable.U16(0);  // no range offsets: every glyph through its delta
-
-    Writer w;
-    w.U16(0).U16(1);           // version, one encoding
-    w.U16(3).U16(1).U32(12);   // Windows, Unicode BMP, just after this record
-    w.Raw(subtable.Bytes());
-    return w.Bytes();
+    Format4Segment last;
+    last.startCode = 0xFFFF;
+    last.endCode = 0xFFFF;
+    last.idDelta = 1;
+    segments.push_back(last);
+    CMapBuilder cmap;
+    cmap.Add(3, 1, Format4Subtable::FromSegments(segments).Build());  // Windows, Unicode BMP
+    return cmap.Build();
 }
 
 TrueTypeBuilder::Bytes TrueTypeBuilder::Build() const
 {
+    // In tag order, as the format asks of the table records.
     std::map<std::string, Bytes> tables;
     tables["head"] = InternalHead();
     tables["hhea"] = InternalHhea();
@@ -252,24 +203,11 @@ TrueTypeBuilder::Bytes TrueTypeBuilder::Build() const
     tables["hmtx"] = InternalHmtx();
     InternalGlyfLoca(tables["glyf"], tables["loca"]);
     tables["cmap"] = InternalCmap();
-    return Sfnt(tables);
-}
-
-TrueTypeBuilder::Bytes TrueTypeBuilder::Sfnt(const std::map<std::string, Bytes>& tables)
-{
-    const unsigned count = static_cast<unsigned>(tables.size());
-    unsigned power = 0, exponent = 0;
-    SearchFields(count, power, exponent);
-    Writer w;
-    w.U32(0x00010000).U16(count).U16(16 * power).U16(exponent).U16(16 * count - 16 * power);
-    uint32_t offset = 12 + 16 * count;
-    for (const auto& table : tables) {
-        w.U32(Tag(table.first)).U32(CheckSum(table.second)).U32(offset).U32(static_cast<uint32_t>(table.second.size()));
-        offset += static_cast<uint32_t>((table.second.size() + 3) / 4 * 4);
-    }
+    SfntBuilder font;
     for (const auto& table : tables)
-        w.Raw(table.second).PadTo4();
-    return w.Bytes();
+        font.AddTable(table.first, table.second);
+    return font.Build();
 }
 
-}  // namespace support
+}  // namespace testsupport
+}  // namespace qx

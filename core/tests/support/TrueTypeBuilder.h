@@ -3,7 +3,8 @@
 // maxp, hmtx, loca, glyf and a format-4 cmap), independent of FreeType and
 // of our character-map reader, so that a test chooses every number the font
 // reports: units per em, ascender, descender and line gap, each glyph's box
-// and advance, and which character maps to which glyph.
+// and advance, and which character maps to which glyph. The table directory
+// and the cmap come from SfntBuilder and CMapBuilder.
 //
 // Each glyph is a rectangle (one contour of four on-curve points) or has no
 // outline at all. Glyph 0 is the missing-glyph box.
@@ -13,14 +14,16 @@
 
 #include <cstdint>
 #include <map>
-#include <string>
 #include <vector>
 
-namespace support {
+#include "support/SfntBuilder.h"
+
+namespace qx {
+namespace testsupport {
 
 class TrueTypeBuilder {
 public:
-    using Bytes = std::vector<uint8_t>;
+    using Bytes = SfntBytes;
 
     // Font units, y up, origin on the baseline at the pen. A box of zero
     // width or height is a glyph without an outline (a space).
@@ -42,10 +45,6 @@ public:
     TrueTypeBuilder& Map(wchar_t c, int glyph);
 
     Bytes Build() const;
-
-    // The table directory and the tables, each padded to 4 bytes, in tag
-    // order; tags are four characters.
-    static Bytes Sfnt(const std::map<std::string, Bytes>& tables);
 
 private:
     struct GlyphData {
@@ -69,4 +68,5 @@ private:
     std::map<uint16_t, uint16_t> m_CharacterMap;
 };
 
-}  // namespace support
+}  // namespace testsupport
+}  // namespace qx

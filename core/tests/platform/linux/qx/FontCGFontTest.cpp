@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <limits>
 #include <memory>
 
@@ -15,6 +14,7 @@
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/MemoryInputStream.h"
 #include "support/Captured.h"
+#include "support/SfntBuilder.h"
 
 namespace {
 
@@ -37,11 +37,6 @@ boost::shared_ptr<qx::FontCGFont> LoadFromBytes(const std::vector<uint8_t>& byte
 boost::shared_ptr<qx::FontCGFont> LoadPartFont(float size = 16.0f)
 {
     return LoadFromBytes(fontfixtures::PartFont().Build(), size);
-}
-
-boost::intrusive_ptr<m3g::Image2D> NewImage(int format, int side = 64)
-{
-    return boost::intrusive_ptr<m3g::Image2D>(new m3g::Image2D(format, side, side));
 }
 
 TEST(FontCGFontTest, MetricsAreCeilingsOfFontUnitsTimesSizeOverUnitsPerEm)
@@ -161,10 +156,8 @@ TEST_P(FontCGFontFallbackTest, StringWithAMissingCharacterGoesWholeToTheFallback
     const auto fallback = boost::make_shared<RecordingFont>();
     font->SetFallback(fallback);
     EXPECT_EQ(font->GetFallback(), fallback);
-    const auto image = NewImage(m3g::Image2D::ALPHA);
-    const auto context = qx::IGraphicsContext::Create(image, 1);
+    const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::ALPHA, 1);
     ASSERT_TRUE(context);
-    context->Reset();
     GetParam().operation(*font, *context);
     ASSERT_EQ(fallback->GetCalls().size(), 1u);
     EXPECT_EQ(fallback->GetCalls()[0], GetParam().fallbackCall);
@@ -177,11 +170,10 @@ TEST_P(FontCGFontFallbackTest, WithoutFallbackNothingIsDrawnAndEverythingMeasure
     const auto font = LoadPartFont();
     ASSERT_TRUE(font);
     EXPECT_FALSE(font->GetFallback());
-    const auto image = NewImage(m3g::Image2D::ALPHA);
-    const auto context = qx::IGraphicsContext::Create(image, 1);
+    const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::ALPHA, 1);
     ASSERT_TRUE(context);
-    context->Reset();
-    const std::string logged = qx::testsupport::CapturedStderr([&] { GetParam().operation(*font, *context); });
+    qx::IGraphicsContext& target = *context;
+    const std::string logged = qx::testsupport::CapturedStderr([&] { GetParam().operation(*font, target); });
     EXPECT_EQ(fontfixtures::TotalCoverage(*image), 0);
     EXPECT_EQ(logged, "");
 }
@@ -247,8 +239,7 @@ TEST_P(FontCGFontRenderTest, CharacterShowsCoverageInsideItsMeasuredBoxAndNoneOu
     ASSERT_FALSE(bytes.empty()) << fontfixtures::kDejaVuSansPath << " is missing (package fonts-dejavu-core)";
     const auto font = LoadFromBytes(bytes, 16.0f);
     ASSERT_TRUE(font);
-    const auto image = NewImage(m3g::Image2D::ALPHA);
-    const auto context = qx::IGraphicsContext::Create(image, c.contentScale);
+    const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::ALPHA, c.contentScale);
     ASSERT_TRUE(context);
     const fontfixtures::PixelBox box = fontfixtures::ToPixels(DrawInAllocatedBox(*font, *context, c.c), c.contentScale);
     EXPECT_GT(fontfixtures::CoverageInside(*image, box), 255 * 10);
@@ -269,15 +260,14 @@ TEST(FontCGFontTest, GlyphLandsWhereItsUnroundedPenPutsIt)
     const auto font = LoadPartFont();
     ASSERT_TRUE(font);
     for (int scale : {1, 2}) {
-        const auto image = NewImage(m3g::Image2D::ALPHA);
-        const auto context = qx::IGraphicsContext::Create(image, scale);
+        const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::ALPHA, scale);
         ASSERT_TRUE(context);
-        context->Reset();
         // 'A' is the rectangle x 9.78125 to 17.59375, y 9.0625 to 21.5625
         // points with its pen at (9, 20).
         font->DrawChar(*context, L'A', 9.0f, 20.0f);
+        const m3g::Image2D& drawn = *image;
         const auto at = [&](double x, double y) {
-            return fontfixtures::CoverageAt(*image, static_cast<int>(x * scale), static_cast<int>(y * scale));
+            return fontfixtures::CoverageAt(drawn, static_cast<int>(x * scale), static_cast<int>(y * scale));
         };
         EXPECT_EQ(at(13, 15), 255) << scale;
         EXPECT_EQ(at(16, 20), 255) << scale;
@@ -297,10 +287,8 @@ TEST(FontCGFontTest, PenBetweenPixelsMovesTheGlyphByTheFraction)
 {
     const auto font = LoadPartFont();
     ASSERT_TRUE(font);
-    const auto image = NewImage(m3g::Image2D::ALPHA);
-    const auto context = qx::IGraphicsContext::Create(image, 1);
+    const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::ALPHA, 1);
     ASSERT_TRUE(context);
-    context->Reset();
     // Pen (9.25, 20.5): the rectangle x 10.03125 to 17.84375, y 9.5625 to
     // 22.0625.
     font->DrawChar(*context, L'A', 9.25f, 20.5f);
@@ -321,10 +309,8 @@ TEST(FontCGFontTest, StringAdvancesThePenByEachGlyphsUnroundedAdvance)
 {
     const auto font = LoadPartFont();
     ASSERT_TRUE(font);
-    const auto image = NewImage(m3g::Image2D::ALPHA);
-    const auto context = qx::IGraphicsContext::Create(image, 1);
+    const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::ALPHA, 1);
     ASSERT_TRUE(context);
-    context->Reset();
     // "AA" from (4, 20): the second 'A' starts 1200 / 128 = 9.375 points on,
     // at x 14.15625; the first ends at 12.59375.
     font->DrawString(*context, L"AA", 4.0f, 20.0f);
@@ -337,8 +323,7 @@ TEST(FontCGFontTest, RgbaDrawingUsesTheFillColourPremultiplied)
 {
     const auto font = LoadPartFont();
     ASSERT_TRUE(font);
-    const auto image = NewImage(m3g::Image2D::RGBA);
-    const auto context = qx::IGraphicsContext::Create(image, 1);
+    const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::RGBA, 1);
     ASSERT_TRUE(context);
     auto& surface = static_cast<qx::GraphicsContextLinux&>(*context);
     surface.SetFillColor(1.0f, 0.5f, 0.0f, 0.5f);
@@ -364,10 +349,8 @@ TEST(FontCGFontTest, PenOffTheImageOrNotFiniteDrawsNothing)
 {
     const auto font = LoadPartFont();
     ASSERT_TRUE(font);
-    const auto image = NewImage(m3g::Image2D::ALPHA, 16);
-    const auto context = qx::IGraphicsContext::Create(image, 2);
+    const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::ALPHA, 2, 16);
     ASSERT_TRUE(context);
-    context->Reset();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const float pens[][2] = {{-40, 10}, {40, 10}, {4, -20}, {4, 40}, {nan, 10}, {4, inf}, {-3e38f, 3e38f}};
@@ -386,10 +369,8 @@ TEST(FontCGFontTest, CharacterMappedToAGlyphTheFontLacksMeasuresAsAnEmptyGlyph)
     EXPECT_EQ(font->MeasureCharBoundingBox(L'X'), Box(-2, -2, 4, 4));
     EXPECT_EQ(font->MeasureStringAdvance(L"X"), 0.0f);
     EXPECT_EQ(font->MeasureStringAdvance(L"AX"), 10.0f);
-    const auto image = NewImage(m3g::Image2D::ALPHA);
-    const auto context = qx::IGraphicsContext::Create(image, 1);
+    const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::ALPHA, 1);
     ASSERT_TRUE(context);
-    context->Reset();
     font->DrawString(*context, L"X", 20.0f, 30.0f);
     EXPECT_EQ(fontfixtures::TotalCoverage(*image), 0);
 }
@@ -399,15 +380,10 @@ TEST(FontCGFontTest, BadStreamsAndSizesGiveNoFontWithALogLine)
     const std::vector<uint8_t> good = fontfixtures::PartFont().Build();
     // A table directory with a character map but none of the tables that
     // make a font: TTFInfo reads it, FreeType refuses it.
-    std::map<std::string, support::TrueTypeBuilder::Bytes> cmapOnly;
-    {
-        const std::vector<uint8_t> whole = good;
-        // Reuse the built cmap: the directory entry of the first table
-        // ("cmap" sorts first) says where it is.
-        const uint32_t offset = (whole[20] << 24) | (whole[21] << 16) | (whole[22] << 8) | whole[23];
-        const uint32_t length = (whole[24] << 24) | (whole[25] << 16) | (whole[26] << 8) | whole[27];
-        cmapOnly["cmap"] = support::TrueTypeBuilder::Bytes(whole.begin() + offset, whole.begin() + offset + length);
-    }
+    qx::testsupport::CMapBuilder cmap;
+    cmap.Add(3, 1, qx::testsupport::Format4Subtable::FromSegments({{0x41, 0x41, -0x40, {}}, {0xFFFF, 0xFFFF, 1, {}}})
+                       .Build());
+    const std::vector<uint8_t> cmapOnly = qx::testsupport::SfntBuilder().AddTable("cmap", cmap.Build()).Build();
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -418,7 +394,7 @@ TEST(FontCGFontTest, BadStreamsAndSizesGiveNoFontWithALogLine)
     const Case cases[] = {
         {"empty", {}, 16.0f},
         {"not a font", std::vector<uint8_t>(200, 0x5A), 16.0f},
-        {"character map alone", support::TrueTypeBuilder::Sfnt(cmapOnly), 16.0f},
+        {"character map alone", cmapOnly, 16.0f},
         {"size 0", good, 0.0f},
         {"negative size", good, -12.0f},
         {"size NaN", good, nan},
@@ -436,10 +412,8 @@ TEST(FontCGFontTest, BadStreamsAndSizesGiveNoFontWithALogLine)
 TEST(FontCGFontTest, EveryTruncationLoadsConsistently)
 {
     const std::vector<uint8_t> whole = fontfixtures::PartFont().Build();
-    const auto image = NewImage(m3g::Image2D::ALPHA);
-    const auto context = qx::IGraphicsContext::Create(image, 1);
+    const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::ALPHA, 1);
     ASSERT_TRUE(context);
-    context->Reset();
     for (size_t length = 0; length < whole.size(); ++length) {
         const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(length));
         boost::shared_ptr<qx::FontCGFont> font;

@@ -13,9 +13,9 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-support::TrueTypeBuilder PartFont()
+qx::testsupport::TrueTypeBuilder PartFont()
 {
-    support::TrueTypeBuilder font;
+    qx::testsupport::TrueTypeBuilder font;
     font.UnitsPerEm(2048).Metrics(1854, -434, 67);
     font.MissingGlyph(600, {100, 0, 400, 1000});
     font.Glyph(L'A', 1200, {100, -200, 1000, 1600});
@@ -71,6 +71,17 @@ qx::BaseRectangle<int> RecordingFont::MeasureStringBoundingBox(qx::String s) con
 {
     InternalRecord("MeasureStringBoundingBox", s);
     return kStringBox;
+}
+
+std::pair<boost::intrusive_ptr<m3g::Image2D>, boost::shared_ptr<qx::IGraphicsContext>> NewCanvas(int format,
+                                                                                                  int contentScale,
+                                                                                                  int side)
+{
+    boost::intrusive_ptr<m3g::Image2D> image(new m3g::Image2D(format, side, side));
+    boost::shared_ptr<qx::IGraphicsContext> context = qx::IGraphicsContext::Create(image, contentScale);
+    if (context)
+        context->Reset();
+    return std::make_pair(image, context);
 }
 
 PixelBox ToPixels(const qx::BaseRectangle<int>& points, int contentScale)

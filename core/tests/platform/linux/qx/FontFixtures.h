@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/intrusive_ptr.hpp>
@@ -42,7 +43,7 @@ std::vector<uint8_t> ReadFile(const std::string& path);
 //   ' ' no outline,              advance 500
 //   glyph 0, the missing glyph:  (100, 0, 400, 1000), advance 600
 // 'Z' is not in the character map.
-support::TrueTypeBuilder PartFont();
+qx::testsupport::TrueTypeBuilder PartFont();
 
 // Stands in for a fallback font: fixed answers, distinct from any real
 // font's, and a record of the calls it got.
@@ -86,6 +87,13 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& entry)
 {
     return entry.param.name;
 }
+
+// A side x side image of the format and a drawing context over it at the
+// content scale, its fill white (Reset), as the glyph buffer prepares a
+// page. The context is null when it cannot be made.
+std::pair<boost::intrusive_ptr<m3g::Image2D>, boost::shared_ptr<qx::IGraphicsContext>> NewCanvas(int format,
+                                                                                                  int contentScale,
+                                                                                                  int side = 64);
 
 // A pixel box, columns [x, x + width), rows [y, y + height) counted from the
 // top-left of the view (y down).

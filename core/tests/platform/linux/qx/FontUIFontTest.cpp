@@ -28,11 +28,6 @@ boost::shared_ptr<qx::FontUIFont> PartSystemFont(float size = 16.0f)
     return boost::make_shared<qx::FontUIFont>(font, std::move(face));
 }
 
-boost::intrusive_ptr<m3g::Image2D> NewAlphaImage()
-{
-    return boost::intrusive_ptr<m3g::Image2D>(new m3g::Image2D(m3g::Image2D::ALPHA, 64, 64));
-}
-
 TEST(FontUIFontTest, MetricsAreTheFacesScaledToTheSizeUnrounded)
 {
     const auto font = PartSystemFont();
@@ -78,10 +73,8 @@ TEST(FontUIFontTest, FallbackIsKeptButNeverConsulted)
     const auto fallback = boost::make_shared<RecordingFont>();
     font->SetFallback(fallback);
     EXPECT_EQ(font->GetFallback(), fallback);
-    const auto image = NewAlphaImage();
-    const auto context = qx::IGraphicsContext::Create(image, 1);
+    const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::ALPHA, 1);
     ASSERT_TRUE(context);
-    context->Reset();
     // 'Z' is missing from the face: the font still draws it (its missing
     // glyph), and every measure is its own.
     font->DrawString(*context, L"AZ", 8.0f, 30.0f);
@@ -108,10 +101,8 @@ TEST(FontUIFontTest, FontWithoutAFaceMeasuresZeroAndDrawsNothing)
     EXPECT_EQ(font.MeasureCharAdvance(L'A'), 0.0f);
     EXPECT_EQ(font.MeasureStringBoundingBox(L"Abc"), Box());
     EXPECT_EQ(font.MeasureCharBoundingBox(L'A'), Box());
-    const auto image = NewAlphaImage();
-    const auto context = qx::IGraphicsContext::Create(image, 1);
+    const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::ALPHA, 1);
     ASSERT_TRUE(context);
-    context->Reset();
     font.DrawString(*context, L"Abc", 8.0f, 30.0f);
     font.DrawChar(*context, L'A', 8.0f, 30.0f);
     EXPECT_EQ(fontfixtures::TotalCoverage(*image), 0);
@@ -177,10 +168,8 @@ TEST_P(FontUIFontRenderTest, CharacterShowsCoverageInsideItsMeasuredBoxAndNoneOu
     const auto font = qx::FontUIFont::Create(L"DejaVu Sans", 16.0f);
     ASSERT_TRUE(font);
     ASSERT_TRUE(font->HasFace()) << fontfixtures::kDejaVuSansPath << " is missing (package fonts-dejavu-core)";
-    const auto image = NewAlphaImage();
-    const auto context = qx::IGraphicsContext::Create(image, c.contentScale);
+    const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::ALPHA, c.contentScale);
     ASSERT_TRUE(context);
-    context->Reset();
     // As the glyph buffer places it: the box's top-left at (8, 8).
     const Box box = font->MeasureCharBoundingBox(c.c);
     font->DrawChar(*context, c.c, static_cast<float>(8 - box.x), static_cast<float>(8 - box.y));
@@ -201,10 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Characters, FontUIFontRenderTest, ::testing::ValuesIn(k
 TEST(FontUIFontTest, BaselineLandsOnThePensY)
 {
     const auto font = PartSystemFont();
-    const auto image = NewAlphaImage();
-    const auto context = qx::IGraphicsContext::Create(image, 1);
+    const auto [image, context] = fontfixtures::NewCanvas(m3g::Image2D::ALPHA, 1);
     ASSERT_TRUE(context);
-    context->Reset();
     // 'B' (0, 0, 800, 1800) stands on the baseline: rows 16 to 29 (y 15.9375
     // to 30) with the pen at y 30.
     font->DrawChar(*context, L'B', 10.0f, 30.0f);
