@@ -416,6 +416,16 @@ Format4Subtable GoodSubtable()
     return Format4Subtable::FromSegments({{0x41, 0x5A, 0, {}}, {0x61, 0x62, 0, {3, 4}}, kFinalSegment});
 }
 
+// A good subtable, and then a copy of it declaring another length or
+// segCountX2 (-1: the true one).
+SfntBytes AfterAGoodSubtableDeclaring(int32_t length, int32_t segCountX2 = -1)
+{
+    Format4Subtable bad = GoodSubtable();
+    bad.length = length;
+    bad.segCountX2 = segCountX2;
+    return AfterAGoodSubtable(bad.Build());
+}
+
 SfntBytes CmapRecord(int64_t offset, int64_t length)
 {
     const SfntBytes cmap = CMapBuilder().Add(kWindows, kWindowsBmp, GoodSubtable().Build()).Build();
@@ -462,30 +472,11 @@ const HostileCase kHostileCases[] = {
     // The cmap ends the file four bytes into a format-4 subtable.
     {"Format4HeaderCut",
      [] { return SfntBuilder().AddTable("cmap", CMapBuilder().Add(kWindows, kWindowsBmp, {0, 4, 0, 40}).Build()).Build(); }},
-    {"SegCountHuge",
-     [] {
-         Format4Subtable t = GoodSubtable();
-         t.segCountX2 = 0xFFFE;
-         return AfterAGoodSubtable(t.Build());
-     }},
-    {"LengthSmallerThanTheArrays",
-     [] {
-         Format4Subtable t = GoodSubtable();
-         t.length = 16 + 8 * 3 - 2;
-         return AfterAGoodSubtable(t.Build());
-     }},
-    {"LengthBelowTheHeader",
-     [] {
-         Format4Subtable t = GoodSubtable();
-         t.length = 4;
-         return AfterAGoodSubtable(t.Build());
-     }},
-    {"LengthPastTheEnd",
-     [] {
-         Format4Subtable t = GoodSubtable();
-         t.length = 0xFFFF;
-         return AfterAGoodSubtable(t.Build());
-     }},
+    {"SegCountHuge", [] { return AfterAGoodSubtableDeclaring(-1, 0xFFFE); }},
+    // Three segments need 16 + 8 * 3 bytes.
+    {"LengthSmallerThanTheArrays", [] { return AfterAGoodSubtableDeclaring(16 + 8 * 3 - 2); }},
+    {"LengthBelowTheHeader", [] { return AfterAGoodSubtableDeclaring(4); }},
+    {"LengthPastTheEnd", [] { return AfterAGoodSubtableDeclaring(0xFFFF); }},
     // Overlapping full-range segments would cost time out of all proportion
     // to the file's size.
     {"SegmentsSpanTooManyCharacters",
@@ -536,9 +527,7 @@ TEST(TTFInfoTest, RefusedReadEmptiesTheMap)
     ASSERT_TRUE(info.ReadHeader(goodStream));
     ASSERT_TRUE(info.HasGlyph(L'A'));
 
-    Format4Subtable bad = GoodSubtable();
-    bad.length = 0xFFFF;
-    const SfntBytes hostile = AfterAGoodSubtable(bad.Build());
+    const SfntBytes hostile = AfterAGoodSubtableDeclaring(0xFFFF);
     qx::MemoryInputStream hostileStream(hostile.data(), hostile.size());
     qx::testsupport::CapturedStderr([&] { EXPECT_FALSE(info.ReadHeader(hostileStream)); });
     EXPECT_FALSE(info.HasGlyph(L'A'));
