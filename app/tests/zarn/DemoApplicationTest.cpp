@@ -17,7 +17,9 @@
 #include "qx/Platform.h"
 #include "qx/EngineEvents.h"
 #include "qx/LayerStack.h"
+#include "qx/GlyphBuffer.h"
 #include "qx/PointerEvent.h"
+#include "qx/SpriteGraphics.h"
 #include "support/TempDir.h"
 
 #include "SampleContentTool.h"
@@ -139,6 +141,11 @@ struct HeadlessRun {
         qx::HeadlessHost host(options);
         result = host.Run();
         frames = host.GetFrameCount();
+        // The sprite renderer and its glyph pages live for the process, as
+        // they do in the program. Emptied, the pages take the next run's
+        // glyphs where this run put them, so runs in one process repeat
+        // pixel for pixel as runs in separate processes do.
+        qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
         EXPECT_FALSE(app) << "the application outlived termination";
     }
 };
