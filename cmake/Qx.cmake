@@ -81,7 +81,11 @@ function(qx_test_folders root)
     endif()
     qx_executable(${tname} SOURCES ${srcs} DEPS ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${tname} PRIVATE QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    # GCC 12's sanitizer runtime takes some dynamic TLS blocks (Mesa's) for
+    # an old glibc layout and its leak check crashes at exit on the bogus
+    # range it reads, after the test has passed; a later runtime fixes it.
     gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 120 LABELS ${labels})
+      PROPERTIES TIMEOUT 120 LABELS ${labels}
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append:,intercept_tls_get_addr=0")
   endforeach()
 endfunction()

@@ -57,17 +57,15 @@ constexpr float kThinLineWidth = 2.0f;
 // Arrow heads are 12 line widths wide and long (6 on each side of the line).
 constexpr float kArrowHeadScale = 12.0f;
 
-bool IsBlendingThatHidesInvisible(int blending)
-{
-    return blending == ::m3g::CompositingMode::ALPHA || blending == ::m3g::CompositingMode::ALPHA_ADD ||
-           blending == ::m3g::CompositingMode::PREMULTIPLIED_ALPHA;
-}
-
-uint8_t AlphaOf(const Color& colour)
+// A colour of alpha 0 adds nothing under the blend modes that weigh the
+// source by its alpha (or take it premultiplied); under the others it
+// still replaces or adds to what is there.
+bool IsInvisible(const Color& colour, int blending)
 {
     unsigned char a = 0, r = 0, g = 0, b = 0;
     colour.GetARGB(a, r, g, b);
-    return a;
+    return a == 0 && (blending == ::m3g::CompositingMode::ALPHA || blending == ::m3g::CompositingMode::ALPHA_ADD ||
+                      blending == ::m3g::CompositingMode::PREMULTIPLIED_ALPHA);
 }
 
 // Rz(angle): the columns (cos, sin, 0, 0) and (-sin, cos, 0, 0).
@@ -82,6 +80,16 @@ Matrix4 RotationZ(float angle)
 }
 
 const float kZeroTexCoords[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+
+// One axis of an image's destination from `from` to `to`, less its trimmed
+// borders: the near inset at `from`, the far one at `to`, moved inwards
+// whichever way the axis runs (a mirrored image runs backwards).
+void InsetAxis(float from, float to, int nearInset, int farInset, float& start, float& end)
+{
+    const float direction = from > to ? -1.0f : 1.0f;
+    start = from + direction * static_cast<float>(nearInset);
+    end = to - direction * static_cast<float>(farInset);
+}
 
 }  // namespace
 
@@ -507,25 +515,9 @@ void SpriteGraphics::DrawImage(const boost::shared_ptr<TextureImage>& image, flo
     // the borders are taken off the destination in the image's own points,
     // on the far sides when the image is mirrored.
     const BaseRectangle<int>& src = image->GetSourceRect();
-    const float sx = static_cast<float>(src.x);
-    const float sy = static_cast<float>(src.y);
-    const float farX = static_cast<float>(image->GetSourceWidth() - src.x - src.width);
-    const float farY = static_cast<float>(image->GetSourceHeight() - src.y - src.height);
     float left, right, top, bottom;
-    if (x1 > x2) {
-        left = x1 - sx;
-        right = x2 + farX;
-    } else {
-        left = x1 + sx;
-        right = x2 - farX;
-    }
-    if (y1 > y2) {
-        top = y1 - sy;
-        bottom = y2 + farY;
-    } else {
-        top = y1 + sy;
-        bottom = y2 - farY;
-    }
+    InsetAxis(x1, x2, src.x, image->GetSourceWidth() - src.x - src.width, left, right);
+    InsetAxis(y1, y2, src.y, image->GetSourceHeight() - src.y - src.height, top, bottom);
     const float s0 = image->GetLeftU();
     const float t0 = image->GetTopV();
     const float s1 = image->GetRightU();
@@ -552,13 +544,21 @@ void SpriteGraphics::InternalDrawGlyphs(const std::vector<Glyph*>& glyphs, float
     }
 }
 
+boost::shared_ptr<IFont> SpriteGraphics::InternalTextFont(const char* caller)
+{
+    QX_FAIL_COND_V(!m_Renderer, g_Warn, boost::shared_ptr<IFont>(), caller << ": no renderer bound");
+    const boost::shared_ptr<IFont>& font = m_Attributes.back().font;
+    QX_FAIL_COND_V(!font, g_Warn, boost::shared_ptr<IFont>(), caller << ": no font set");
+    if (IsInvisible(m_Attributes.back().color, font->GetBlending()))
+        return boost::shared_ptr<IFont>();
+    return font;
+}
+
 void SpriteGraphics::DrawString(const String& text, float x, float y, const TextAlignment& alignment)
 {
-    QX_FAIL_COND(!m_Renderer, g_Warn, "no renderer bound");
     // Held for the whole call: the attribute pushed below shares it.
-    const boost::shared_ptr<IFont> font = m_Attributes.back().font;
-    QX_FAIL_COND(!font, g_Warn, "no font set");
-    if (AlphaOf(m_Attributes.back().color) == 0 && IsBlendingThatHidesInvisible(font->GetBlending()))
+    const boost::shared_ptr<IFont> font = InternalTextFont("DrawString");
+    if (!font)
         return;
     const std::vector<Glyph*>& glyphs = GetGlyphs(text, *font);
     const float penX = alignment.GetX(TextLayout::GetGlyphsWidth(glyphs), x);
@@ -571,10 +571,8 @@ void SpriteGraphics::DrawString(const String& text, float x, float y, const Text
 
 void SpriteGraphics::DrawString(const String& text, const BaseRectangle<int>& rect, const TextAlignment& alignment)
 {
-    QX_FAIL_COND(!m_Renderer, g_Warn, "no renderer bound");
-    const boost::shared_ptr<IFont> font = m_Attributes.back().font;
-    QX_FAIL_COND(!font, g_Warn, "no font set");
-    if (AlphaOf(m_Attributes.back().color) == 0 && IsBlendingThatHidesInvisible(font->GetBlending()))
+    const boost::shared_ptr<IFont> font = InternalTextFont("DrawString");
+    if (!font)
         return;
     const std::vector<Glyph*>& glyphs = GetGlyphs(text, *font);
     const TextLayout layout(glyphs, static_cast<float>(rect.width));
@@ -596,7 +594,7 @@ void SpriteGraphics::FillQuad(const float* positions, const float* texCoords)
     QX_FAIL_COND(!m_Renderer, g_Warn, "no renderer bound");
     const Attribute& a = m_Attributes.back();
     // The single colour decides, even when a colour array is in use.
-    if (AlphaOf(a.color) == 0 && IsBlendingThatHidesInvisible(a.blending))
+    if (IsInvisible(a.color, a.blending))
         return;
     if (m_Changed)
         UpdateAppearance();

@@ -146,6 +146,10 @@ private:
     // what was applied last.
     void InternalSetTextures(::m3g::Texture2D* texture0, ::m3g::Texture2D* texture1);
     void InternalDrawLine(float x1, float y1, float x2, float y2, bool arrow);
+    // The current font when text is to be drawn: empty, with a line, while
+    // no renderer is bound or no font is set, and empty for an invisible
+    // colour under the font's blending.
+    boost::shared_ptr<IFont> InternalTextFont(const char* caller);
 
     boost::intrusive_ptr<::m3g::Renderer> m_Renderer;
     boost::intrusive_ptr<::m3g::IndexBuffer> m_IndexBuffer;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -476,7 +477,7 @@ TEST_F(SpriteGraphicsTextTest, TextWithoutAFontIsRefused)
         m_Sprites.DrawString(qx::String(L"AB"), qx::BaseRectangle<int>(0, 0, 10, 10),
                              TextAlignment(TextAlignment::LEFT, TextAlignment::TOP));
     });
-    EXPECT_NE(log.find("DrawString: refused, !font"), std::string::npos) << log;
+    EXPECT_NE(log.find("DrawString: no font set"), std::string::npos) << log;
     EXPECT_EQ(m_Sprites.GetVertexCount(), 0);
 }
 
@@ -768,6 +769,17 @@ protected:
     // 0xRRGGBBAA of the pixel at (x, y) counted from the top-left corner.
     uint32_t At(int x, int y) const { return m_Target->PixelAt(x, y); }
 
+    struct Probe {
+        int x;
+        int y;
+        uint32_t rgba;
+    };
+    void ExpectPixels(std::initializer_list<Probe> probes) const
+    {
+        for (const Probe& p : probes)
+            EXPECT_EQ(At(p.x, p.y), p.rgba) << "at " << p.x << ", " << p.y;
+    }
+
     // A texture of RGBA texels given top row first, sampled nearest.
     m3g::Texture2D* NewTexture(int width, int height, std::vector<uint8_t> topRowFirst)
     {
@@ -790,8 +802,15 @@ protected:
     std::unique_ptr<qx::SpriteGraphics> m_Sprites;
 };
 
+// 2 x 2 texels, top row red, green; bottom row blue, white.
+const std::vector<uint8_t> kQuadrantTexels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+
 constexpr uint32_t kBlack = 0x000000FFu;
 constexpr uint32_t kRed = 0xFF0000FFu;
+constexpr uint32_t kGreen = 0x00FF00FFu;
+constexpr uint32_t kBlue = 0x0000FFFFu;
+constexpr uint32_t kYellow = 0xFFFF00FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 TEST_F(SpriteGraphicsPixelTest, FilledRectangleCoversExactlyItsPixels)
 {
@@ -826,34 +845,36 @@ TEST_F(SpriteGraphicsPixelTest, OutlineDrawsOnePixelWideEdgesIncludingTheFarCorn
     m_Sprites->SetColor(qx::Color::RED);
     m_Sprites->DrawRect(4, 4, 14, 10);
     m_Sprites->Flush();
-    EXPECT_EQ(At(4, 4), kRed);
-    EXPECT_EQ(At(4, 10), kRed);
-    EXPECT_EQ(At(14, 10), kRed);
-    EXPECT_EQ(At(14, 4), kRed);
-    EXPECT_EQ(At(9, 4), kRed);
-    EXPECT_EQ(At(9, 10), kRed);
-    EXPECT_EQ(At(9, 7), kBlack);
-    EXPECT_EQ(At(3, 7), kBlack);
-    EXPECT_EQ(At(15, 7), kBlack);
-    EXPECT_EQ(At(9, 3), kBlack);
-    EXPECT_EQ(At(9, 11), kBlack);
+    ExpectPixels({
+        {4, 4, kRed},
+        {4, 10, kRed},
+        {14, 10, kRed},
+        {14, 4, kRed},
+        {9, 4, kRed},
+        {9, 10, kRed},
+        {9, 7, kBlack},
+        {3, 7, kBlack},
+        {15, 7, kBlack},
+        {9, 3, kBlack},
+        {9, 11, kBlack},
+    });
 }
 
 TEST_F(SpriteGraphicsPixelTest, TextureShowsItsTopRowAtTheTop)
 {
-    // Top row red, green; bottom row blue, white.
-    m3g::Texture2D* texture =
-        NewTexture(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+    m3g::Texture2D* texture = NewTexture(2, 2, kQuadrantTexels);
     m_Sprites->DrawTexture(0, 0, 16, 16, texture);
     // Mirrored across x: the corners' coordinates go with them.
     m_Sprites->DrawTexture(48, 0, 32, 16, texture);
     m_Sprites->Flush();
-    EXPECT_EQ(At(4, 4), kRed);
-    EXPECT_EQ(At(12, 4), 0x00FF00FFu);
-    EXPECT_EQ(At(4, 12), 0x0000FFFFu);
-    EXPECT_EQ(At(12, 12), 0xFFFFFFFFu);
-    EXPECT_EQ(At(44, 4), kRed);
-    EXPECT_EQ(At(36, 4), 0x00FF00FFu);
+    ExpectPixels({
+        {4, 4, kRed},
+        {12, 4, kGreen},
+        {4, 12, kBlue},
+        {12, 12, kWhite},
+        {44, 4, kRed},
+        {36, 4, kGreen},
+    });
 }
 
 TEST_F(SpriteGraphicsPixelTest, PackImageShowsItsAtlasAreaInsideItsTrimmedBox)
@@ -869,14 +890,16 @@ TEST_F(SpriteGraphicsPixelTest, PackImageShowsItsAtlasAreaInsideItsTrimmedBox)
     m_Sprites->DrawImage(image, 8, 8, 24, 24);
     m_Sprites->Flush();
     // The insets are one point on every side: the area fills 9 to 23.
-    EXPECT_EQ(At(9, 9), kRed);
-    EXPECT_EQ(At(22, 9), 0x00FF00FFu);
-    EXPECT_EQ(At(9, 22), 0x0000FFFFu);
-    EXPECT_EQ(At(22, 22), 0xFFFF00FFu);
-    EXPECT_EQ(At(8, 16), kBlack);
-    EXPECT_EQ(At(23, 16), kBlack);
-    EXPECT_EQ(At(16, 8), kBlack);
-    EXPECT_EQ(At(16, 23), kBlack);
+    ExpectPixels({
+        {9, 9, kRed},
+        {22, 9, kGreen},
+        {9, 22, kBlue},
+        {22, 22, kYellow},
+        {8, 16, kBlack},
+        {23, 16, kBlack},
+        {16, 8, kBlack},
+        {16, 23, kBlack},
+    });
 }
 
 TEST_F(SpriteGraphicsPixelTest, TextIsDrawnInTheColourWhereItsGlyphsCover)
@@ -952,33 +975,36 @@ TEST_F(SpriteGraphicsPixelTest, ClipRectangleCutsTheQuadAtItsEdges)
     m_Sprites->SetClip(qx::BaseRectangle<float>(10, 10, 20, 10));
     m_Sprites->FillRect(0, 0, kWidth, kHeight);
     m_Sprites->Flush();
-    EXPECT_EQ(At(10, 10), kRed);
-    EXPECT_EQ(At(29, 19), kRed);
-    EXPECT_EQ(At(9, 15), kBlack);
-    EXPECT_EQ(At(30, 15), kBlack);
-    EXPECT_EQ(At(20, 9), kBlack);
-    EXPECT_EQ(At(20, 20), kBlack);
+    ExpectPixels({
+        {10, 10, kRed},
+        {29, 19, kRed},
+        {9, 15, kBlack},
+        {30, 15, kBlack},
+        {20, 9, kBlack},
+        {20, 20, kBlack},
+    });
 }
 
 TEST_F(SpriteGraphicsPixelTest, ClippedTextureKeepsItsTexelsWhereTheyWere)
 {
-    // Top row red, green; bottom row blue, white; each texel 16 points wide.
-    m3g::Texture2D* texture =
-        NewTexture(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+    // Each texel 16 points wide.
+    m3g::Texture2D* texture = NewTexture(2, 2, kQuadrantTexels);
     // The clip applies after the transform: the quad moves, the clip stays.
     m_Sprites->SetClip(qx::BaseRectangle<float>(12, 12, 16, 16));
     m_Sprites->Translate(4, 4, 0);
     m_Sprites->DrawTexture(0, 0, 32, 32, texture);
     m_Sprites->Flush();
-    EXPECT_EQ(At(12, 12), kRed);
-    EXPECT_EQ(At(19, 19), kRed);
-    EXPECT_EQ(At(20, 12), 0x00FF00FFu);
-    EXPECT_EQ(At(12, 20), 0x0000FFFFu);
-    EXPECT_EQ(At(27, 27), 0xFFFFFFFFu);
-    EXPECT_EQ(At(11, 16), kBlack);
-    EXPECT_EQ(At(28, 16), kBlack);
-    EXPECT_EQ(At(16, 11), kBlack);
-    EXPECT_EQ(At(16, 28), kBlack);
+    ExpectPixels({
+        {12, 12, kRed},
+        {19, 19, kRed},
+        {20, 12, kGreen},
+        {12, 20, kBlue},
+        {27, 27, kWhite},
+        {11, 16, kBlack},
+        {28, 16, kBlack},
+        {16, 11, kBlack},
+        {16, 28, kBlack},
+    });
 }
 
 TEST_F(SpriteGraphicsPixelTest, QuadsPastTenThousandInOneDrawStayVisible)
