@@ -331,11 +331,11 @@ void OpenGLES11Renderer::DeleteImage2DPlatformData(Image2DPlatformData& data)
     data.m_TextureName = 0;
     data.m_Renderer = nullptr;
     // A unit still naming the dying texture would compare equal to a new
-    // texture allocated at the same address.
-    for (TextureUnit& unit : m_Units) {
-        if (unit.lastTexture != kInvalidTexture && unit.lastTexture && unit.lastTexture->GetImage() == data.m_Image)
-            unit.lastTexture = kInvalidTexture;
-    }
+    // texture allocated at the same address. The units' last textures are
+    // only remembered, not held: one may be gone already, so none is asked
+    // for its image; every unit binds afresh instead (images die rarely).
+    for (TextureUnit& unit : m_Units)
+        unit.lastTexture = kInvalidTexture;
     if (m_Binder)
         m_Binder->DeleteTexture(static_cast<int>(name));
 }

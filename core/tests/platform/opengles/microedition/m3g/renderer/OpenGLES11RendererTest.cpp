@@ -449,6 +449,33 @@ TEST_F(BackEndTest, ImageOutlivingItsRendererIsUploadedAgainByTheNext)
     ASSERT_EQ(m_Renderer->DumpTextureNames().size(), 1u);
 }
 
+// The unit remembers the texture it drew last without holding it: once
+// that texture is gone, deleting another image's texture must not ask the
+// remembered one for its image (AddressSanitizer sees the freed read).
+TEST_F(BackEndTest, DeletingAnImageAfterTheLastDrawnTextureDiedReadsNoFreedTexture)
+{
+    ClearTo(Argb(255, 0, 0, 0));
+    // Another image with a texture name of its own, uploaded first.
+    m3g::Image2D* other = new m3g::Image2D(m3g::Image2D::RGBA, 2, 2);
+    other->_incRef();
+    {
+        boost::intrusive_ptr<m3g::Texture2D> second(new m3g::Texture2D(other));
+        m_Renderer->ValidateTexture(second);
+    }
+    // Then a texture drawn, so that unit 0 remembers it, and destroyed.
+    m3g::Image2D* drawn = Keep(new m3g::Image2D(m3g::Image2D::RGBA, 2, 2));
+    m3g::Texture2D* texture = new m3g::Texture2D(drawn);
+    texture->_incRef();
+    m3g::Appearance* look = Colour(1, 1, 1);
+    look->SetTexture(0, texture);
+    m_Renderer->Render(Quad(-1, -1, 1, 1), Triangles(2), look, 1.0f, nullptr);
+    look->SetTexture(0, nullptr);
+    midp::DECREF(texture);
+
+    midp::DECREF(other);  // its texture name is queued for deletion
+    EXPECT_EQ(m_Binder.GetPendingCount(), 1u);
+}
+
 TEST_F(BackEndTest, SkinnedVerticesFollowTheirBones)
 {
     ClearTo(Argb(255, 0, 0, 0));
