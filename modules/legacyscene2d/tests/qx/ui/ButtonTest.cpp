@@ -20,8 +20,11 @@ using widgettest::Rect;
 // One step of a scripted touch: a pointer event with what the button
 // answers, or a frame's update with the state it shows afterwards. Clicks
 // are the number reported so far.
+using widgettest::PointerKind;
+
 struct Step {
-    enum Kind { Press, Move, Release, Cancel, Update } kind;
+    enum Kind { Pointer, Update } kind;
+    PointerKind pointerKind;
     int x;
     int y;
     int pointer;
@@ -33,14 +36,21 @@ struct Step {
 constexpr int kInX = 50, kInY = 30;      // inside the button {10, 10, 100, 40}
 constexpr int kOutX = 200, kOutY = 30;   // outside it
 
-Step PressIn(int pointer, bool consumed) { return {Step::Press, kInX, kInY, pointer, consumed, Button::Normal, 0}; }
-Step PressOut(int pointer, bool consumed) { return {Step::Press, kOutX, kOutY, pointer, consumed, Button::Normal, 0}; }
-Step MoveIn(int pointer, bool consumed) { return {Step::Move, kInX, kInY, pointer, consumed, Button::Normal, 0}; }
-Step MoveOut(int pointer, bool consumed) { return {Step::Move, kOutX, kOutY, pointer, consumed, Button::Normal, 0}; }
-Step ReleaseIn(int pointer, bool consumed) { return {Step::Release, kInX, kInY, pointer, consumed, Button::Normal, 0}; }
-Step ReleaseOut(int pointer, bool consumed) { return {Step::Release, kOutX, kOutY, pointer, consumed, Button::Normal, 0}; }
-Step CancelOf(int pointer) { return {Step::Cancel, kInX, kInY, pointer, false, Button::Normal, 0}; }
-Step Frame(Button::ButtonState shown, int clicks) { return {Step::Update, 0, 0, 0, false, shown, clicks}; }
+Step Touch(PointerKind kind, bool inside, int pointer, bool consumed)
+{
+    return {Step::Pointer, kind, inside ? kInX : kOutX, inside ? kInY : kOutY, pointer, consumed, Button::Normal, 0};
+}
+Step PressIn(int pointer, bool consumed) { return Touch(PointerKind::Press, true, pointer, consumed); }
+Step PressOut(int pointer, bool consumed) { return Touch(PointerKind::Press, false, pointer, consumed); }
+Step MoveIn(int pointer, bool consumed) { return Touch(PointerKind::Move, true, pointer, consumed); }
+Step MoveOut(int pointer, bool consumed) { return Touch(PointerKind::Move, false, pointer, consumed); }
+Step ReleaseIn(int pointer, bool consumed) { return Touch(PointerKind::Release, true, pointer, consumed); }
+Step ReleaseOut(int pointer, bool consumed) { return Touch(PointerKind::Release, false, pointer, consumed); }
+Step CancelOf(int pointer) { return Touch(PointerKind::Cancel, true, pointer, false); }
+Step Frame(Button::ButtonState shown, int clicks)
+{
+    return {Step::Update, PointerKind::Press, 0, 0, 0, false, shown, clicks};
+}
 
 struct Script {
     const char* name;
@@ -90,25 +100,13 @@ TEST(Button, FollowsOneFingerFromPressToRelease)
         int index = 0;
         for (const Step& s : script.steps) {
             const std::string where = std::string(script.name) + ", step " + std::to_string(index++);
-            switch (s.kind) {
-            case Step::Press:
-                EXPECT_EQ(button->SendEvent(qx::PointerPressEvent(s.x, s.y, s.pointer)), s.consumed) << where;
-                break;
-            case Step::Move:
-                EXPECT_EQ(button->SendEvent(qx::PointerMoveEvent(s.x, s.y, s.pointer)), s.consumed) << where;
-                break;
-            case Step::Release:
-                EXPECT_EQ(button->SendEvent(qx::PointerReleaseEvent(s.x, s.y, s.pointer)), s.consumed) << where;
-                break;
-            case Step::Cancel:
-                EXPECT_EQ(button->SendEvent(qx::PointerCancelEvent(s.x, s.y, s.pointer)), s.consumed) << where;
-                break;
-            case Step::Update:
-                button->OnUpdate(qx::Timestep(16));
-                EXPECT_EQ(button->GetState(), s.shown) << where;
-                EXPECT_EQ(clicks, s.clicks) << where;
-                break;
+            if (s.kind == Step::Pointer) {
+                EXPECT_EQ(widgettest::SendPointer(*button, s.pointerKind, s.x, s.y, s.pointer), s.consumed) << where;
+                continue;
             }
+            button->OnUpdate(qx::Timestep(16));
+            EXPECT_EQ(button->GetState(), s.shown) << where;
+            EXPECT_EQ(clicks, s.clicks) << where;
         }
     }
 }
@@ -156,8 +154,7 @@ TEST(Button, ItsUpdateUpdatesNeitherItsChildrenNorItsAnimation)
 // (the button's "nobody") is refused with a line.
 TEST(Button, TakesOnlyPointerEventsOfRealFingers)
 {
-    static constexpr wchar_t kImpostorName[] = L"Impostor";
-    using Impostor = qx::BaseEvent<qx::kPointerPressEventId, &kImpostorName>;
+    using Impostor = widgettest::ImpostorEvent<qx::kPointerPressEventId>;
     Button button(L"b");
     button.bounds = Rect(0, 0, 10, 10);
     EXPECT_FALSE(button.OnEvent(Impostor()));

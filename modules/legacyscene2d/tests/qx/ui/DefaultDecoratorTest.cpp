@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "WidgetTestKit.h"
 #include "support/GLRendererTarget.h"
 #include "support/SpriteLayerDrawing.h"
@@ -19,6 +21,22 @@ using widgettest::Rect;
 constexpr uint32_t kBlack = 0x000000FF;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kDarkGray = 0x404040FF;
+
+// A slider 40 wide at (10, 10) of the given height, range and value.
+struct Shape {
+    int height;
+    float minimum;
+    float maximum;
+    float value;
+};
+
+boost::shared_ptr<Slider> MakeSlider(const Shape& shape)
+{
+    auto slider = boost::make_shared<Slider>(L"s", shape.minimum, shape.maximum);
+    slider->bounds = Rect(10, 10, 40, shape.height);
+    slider->SetValue(shape.value);
+    return slider;
+}
 
 TEST(DefaultDecorator, IsAWhiteTrackWithAKnobFortyByThirty)
 {
@@ -61,25 +79,20 @@ TEST(DefaultDecorator, WithoutTravelOrRangeEveryPointGivesASoundValue)
 {
     struct Case {
         const char* name;
-        int height;
-        float minimum;
-        float maximum;
-        float value;
+        Shape shape;
         float expected;
     };
     const Case cases[] = {
-        {"as high as the knob", 30, 0, 1, 0.25f, 0.25f},
-        {"lower than the knob", 20, 0, 1, 0.75f, 0.75f},
-        {"as high as the knob, empty range", 30, 4, 4, 4, 4},
-        {"empty range with travel", 230, 4, 4, 4, 4},
+        {"as high as the knob", {30, 0, 1, 0.25f}, 0.25f},
+        {"lower than the knob", {20, 0, 1, 0.75f}, 0.75f},
+        {"as high as the knob, empty range", {30, 4, 4, 4}, 4},
+        {"empty range with travel", {230, 4, 4, 4}, 4},
     };
     DefaultDecorator decorator;
     for (const Case& c : cases) {
-        Slider slider(L"s", c.minimum, c.maximum);
-        slider.bounds = Rect(0, 0, 40, c.height);
-        slider.SetValue(c.value);
+        const boost::shared_ptr<Slider> slider = MakeSlider(c.shape);
         for (int y : {-1000, 0, 15, 29, 1000}) {
-            const float v = decorator.SliderPointToValue(slider, 0, y);
+            const float v = decorator.SliderPointToValue(*slider, 0, y);
             EXPECT_TRUE(std::isfinite(v)) << c.name << ", y " << y;
             EXPECT_EQ(v, c.expected) << c.name << ", y " << y;
         }
@@ -93,31 +106,26 @@ TEST(DefaultDecorator, DrawsTheTrackAndTheKnobWhereTheValueSays)
 {
     struct Case {
         const char* name;
-        int height;
-        float minimum;
-        float maximum;
-        float value;
+        Shape shape;
         int knobTop;
     };
     const Case cases[] = {
-        {"half way", 230, 0, 1, 0.5f, 110},
-        {"the maximum is at the top", 230, 0, 1, 1, 10},
-        {"the minimum is at the bottom", 230, 0, 1, 0, 210},
-        {"a reversed range", 230, 1, 0, 0.75f, 160},
+        {"half way", {230, 0, 1, 0.5f}, 110},
+        {"the maximum is at the top", {230, 0, 1, 1}, 10},
+        {"the minimum is at the bottom", {230, 0, 1, 0}, 210},
+        {"a reversed range", {230, 1, 0, 0.75f}, 160},
         // Without travel or range the knob rests at the top: no division
         // by zero puts it nowhere.
-        {"as high as the knob", 30, 0, 1, 0.5f, 10},
-        {"lower than the knob", 20, 0, 1, 0.5f, 10},
-        {"an empty range", 230, 3, 3, 3, 10},
-        {"a value that is no number", 230, 0, 1, std::nanf(""), 10},
+        {"as high as the knob", {30, 0, 1, 0.5f}, 10},
+        {"lower than the knob", {20, 0, 1, 0.5f}, 10},
+        {"an empty range", {230, 3, 3, 3}, 10},
+        {"a value that is no number", {230, 0, 1, std::nanf("")}, 10},
     };
     auto target = support::GLRendererTarget::Create(64, 256);
     ASSERT_TRUE(target) << "no headless GL context";
     for (const Case& c : cases) {
-        Slider slider(L"s", c.minimum, c.maximum);
-        slider.bounds = Rect(10, 10, 40, c.height);
-        slider.SetValue(c.value);
-        support::DrawSpriteLayer(*target, [&](qx::SpriteGraphics& graphics) { slider.OnDraw(graphics); });
+        const boost::shared_ptr<Slider> slider = MakeSlider(c.shape);
+        support::DrawSpriteLayer(*target, [&](qx::SpriteGraphics& graphics) { slider->OnDraw(graphics); });
         const int top = c.knobTop;
         const std::string name = c.name;
         std::vector<support::PixelExpectation> points = {
@@ -130,7 +138,7 @@ TEST(DefaultDecorator, DrawsTheTrackAndTheKnobWhereTheValueSays)
             {"below the knob", 20, top + 31, kBlack},
             {"left of the slider", 5, top + 15, kBlack},
         };
-        if (c.height > 60) {
+        if (c.shape.height > 60) {
             // The track runs down the middle (x = 10 + 40 / 2) over the
             // whole height, outside the knob too.
             const int outside = top > 100 ? 20 : 225;

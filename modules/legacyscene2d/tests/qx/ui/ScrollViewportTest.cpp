@@ -31,11 +31,19 @@ struct Viewed {
     boost::shared_ptr<RecordingWidget> content;
 };
 
-Viewed MakeViewed(bool horizontal, bool vertical, int contentWidth, int contentHeight)
+// Which axes scroll, and the content's size.
+struct Scrolling {
+    bool horizontal;
+    bool vertical;
+    int contentWidth;
+    int contentHeight;
+};
+
+Viewed MakeViewed(const Scrolling& setup)
 {
-    Viewed v{boost::make_shared<ScrollViewport>(horizontal, vertical),
-             widgettest::Leaf(Constraint(static_cast<uint16_t>(contentWidth), 0),
-                              Constraint(static_cast<uint16_t>(contentHeight), 0))};
+    Viewed v{boost::make_shared<ScrollViewport>(setup.horizontal, setup.vertical),
+             widgettest::Leaf(Constraint(static_cast<uint16_t>(setup.contentWidth), 0),
+                              Constraint(static_cast<uint16_t>(setup.contentHeight), 0))};
     v.viewport->AppendChild(v.content);
     v.viewport->UpdateSizeConstraints();
     v.viewport->SetBounds(Rect(10, 20, 100, 200));
@@ -46,28 +54,25 @@ TEST(ScrollViewport, ClampsTheScrollPositionBetweenTheContentsEnds)
 {
     struct Case {
         const char* name;
-        bool horizontal;
-        bool vertical;
-        int contentWidth;
-        int contentHeight;
+        Scrolling setup;
         int wantedX;
         int wantedY;
         int scrollX;
         int scrollY;
     };
     const Case cases[] = {
-        {"past the far end stops where the content's end meets the viewport's", false, true, 100, 500, 0, -400, 0,
+        {"past the far end stops where the content's end meets the viewport's", {false, true, 100, 500}, 0, -400, 0,
          -300},
-        {"inside the range", false, true, 100, 500, 0, -120, 0, -120},
-        {"past the near end stops at 0", false, true, 100, 500, 0, 50, 0, 0},
-        {"content as high as the viewport", false, true, 100, 200, 0, -50, 0, 0},
-        {"content lower than the viewport", false, true, 100, 150, 0, -50, 0, 0},
-        {"an axis that does not scroll stays at 0", true, false, 300, 500, -70, -70, -70, 0},
-        {"both axes", true, true, 300, 500, -1000, -1000, -200, -300},
-        {"the ends of the int range", true, true, 300, 500, -2147483647 - 1, 2147483647, -200, 0},
+        {"inside the range", {false, true, 100, 500}, 0, -120, 0, -120},
+        {"past the near end stops at 0", {false, true, 100, 500}, 0, 50, 0, 0},
+        {"content as high as the viewport", {false, true, 100, 200}, 0, -50, 0, 0},
+        {"content lower than the viewport", {false, true, 100, 150}, 0, -50, 0, 0},
+        {"an axis that does not scroll stays at 0", {true, false, 300, 500}, -70, -70, -70, 0},
+        {"both axes", {true, true, 300, 500}, -1000, -1000, -200, -300},
+        {"the ends of the int range", {true, true, 300, 500}, -2147483647 - 1, 2147483647, -200, 0},
     };
     for (const Case& c : cases) {
-        Viewed v = MakeViewed(c.horizontal, c.vertical, c.contentWidth, c.contentHeight);
+        Viewed v = MakeViewed(c.setup);
         v.viewport->SetScroll(c.wantedX, c.wantedY);
         EXPECT_EQ(v.viewport->GetScrollX(), c.scrollX) << c.name;
         EXPECT_EQ(v.viewport->GetScrollY(), c.scrollY) << c.name;
@@ -113,7 +118,7 @@ TEST(ScrollViewport, NeedsTheContentsRoomOnlyAlongAFixedAxis)
 // sees it.
 TEST(ScrollViewport, OneFingerDragsTheContent)
 {
-    Viewed v = MakeViewed(false, true, 100, 500);
+    Viewed v = MakeViewed({false, true, 100, 500});
     EXPECT_TRUE(v.viewport->SendEvent(qx::PointerMoveEvent(50, 150, 1)));
     EXPECT_EQ(v.viewport->GetDragPointerId(), 1);
     EXPECT_EQ(v.viewport->GetScrollY(), 0);
@@ -150,20 +155,17 @@ TEST(ScrollViewport, MovesThatCannotScrollGoToTheContent)
 {
     struct Case {
         const char* name;
-        bool horizontal;
-        bool vertical;
-        int contentWidth;
-        int contentHeight;
+        Scrolling setup;
         int x;
         int y;
     };
     const Case cases[] = {
-        {"content that fits", true, true, 100, 200, 50, 100},
-        {"content larger only along an axis that does not scroll", true, false, 100, 500, 50, 100},
-        {"a move outside the viewport", false, true, 100, 500, 200, 100},
+        {"content that fits", {true, true, 100, 200}, 50, 100},
+        {"content larger only along an axis that does not scroll", {true, false, 100, 500}, 50, 100},
+        {"a move outside the viewport", {false, true, 100, 500}, 200, 100},
     };
     for (const Case& c : cases) {
-        Viewed v = MakeViewed(c.horizontal, c.vertical, c.contentWidth, c.contentHeight);
+        Viewed v = MakeViewed(c.setup);
         EXPECT_FALSE(v.viewport->OnEvent(qx::PointerMoveEvent(c.x, c.y, 1))) << c.name;
         EXPECT_EQ(v.viewport->GetDragPointerId(), -1) << c.name;
         ASSERT_EQ(v.content->seen.size(), 1u) << c.name;
@@ -173,7 +175,7 @@ TEST(ScrollViewport, MovesThatCannotScrollGoToTheContent)
 
 TEST(ScrollViewport, PassesPressesTranslatedWhereverTheyLand)
 {
-    Viewed v = MakeViewed(false, true, 100, 500);
+    Viewed v = MakeViewed({false, true, 100, 500});
     v.viewport->SetScroll(0, -40);
     v.content->consumes = {qx::kPointerPressEventId};
     EXPECT_TRUE(v.viewport->OnEvent(qx::PointerPressEvent(500, 5, 1))) << "far outside the viewport";

@@ -28,8 +28,10 @@ boost::shared_ptr<Slider> MakeSlider(float minimum, float maximum, float value)
     return slider;
 }
 
+using widgettest::PointerKind;
+
 struct Step {
-    enum Kind { Press, Move, Release, Cancel } kind;
+    PointerKind kind;
     int y;
     int pointer;
     bool consumed;
@@ -46,7 +48,7 @@ struct Case {
 
 std::vector<Case> Cases()
 {
-    using S = Step;
+    using S = PointerKind;
     return {
         {"the top of the travel is the maximum, the bottom the minimum",
          0, 1, 0.25f,
@@ -93,21 +95,7 @@ TEST(Slider, TurnsOneFingersPositionIntoAClampedValue)
         int index = 0;
         for (const Step& s : c.steps) {
             const std::string where = std::string(c.name) + ", step " + std::to_string(index++);
-            bool consumed = false;
-            switch (s.kind) {
-            case Step::Press:
-                consumed = slider->SendEvent(qx::PointerPressEvent(20, s.y, s.pointer));
-                break;
-            case Step::Move:
-                consumed = slider->SendEvent(qx::PointerMoveEvent(20, s.y, s.pointer));
-                break;
-            case Step::Release:
-                consumed = slider->SendEvent(qx::PointerReleaseEvent(20, s.y, s.pointer));
-                break;
-            case Step::Cancel:
-                consumed = slider->SendEvent(qx::PointerCancelEvent(20, s.y, s.pointer));
-                break;
-            }
+            const bool consumed = widgettest::SendPointer(*slider, s.kind, 20, s.y, s.pointer);
             EXPECT_EQ(consumed, s.consumed) << where;
         }
         EXPECT_EQ(reported, c.reported) << c.name;

@@ -99,8 +99,7 @@ TEST(Widget, ALayerResizeLaysTheWidgetOutAtTheLayerSizeAndStopsThere)
 TEST(Widget, ConsumesNoOtherEvent)
 {
     // An id-11 event that is not a layer resize is not taken for one.
-    static constexpr wchar_t kImpostorName[] = L"Impostor";
-    using Impostor = qx::BaseEvent<qx::kLayerResizeEventId, &kImpostorName>;
+    using Impostor = widgettest::ImpostorEvent<qx::kLayerResizeEventId>;
     Widget w(L"w");
     w.bounds = Rect(1, 2, 3, 4);
     EXPECT_FALSE(w.OnEvent(Impostor()));

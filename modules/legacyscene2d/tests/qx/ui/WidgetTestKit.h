@@ -105,6 +105,32 @@ public:
     std::vector<Change> changes;
 };
 
+// The four kinds of pointer event, for tables of touches.
+enum class PointerKind { Press, Move, Release, Cancel };
+
+// Delivers a pointer event of that kind into the node's subtree and says
+// whether it was consumed.
+inline bool SendPointer(qx::scene2d::Node& node, PointerKind kind, int x, int y, int pointer)
+{
+    switch (kind) {
+    case PointerKind::Press:
+        return node.SendEvent(qx::PointerPressEvent(x, y, pointer));
+    case PointerKind::Move:
+        return node.SendEvent(qx::PointerMoveEvent(x, y, pointer));
+    case PointerKind::Release:
+        return node.SendEvent(qx::PointerReleaseEvent(x, y, pointer));
+    case PointerKind::Cancel:
+        return node.SendEvent(qx::PointerCancelEvent(x, y, pointer));
+    }
+    return false;
+}
+
+// An event that carries the id of an engine event without being one: a
+// receiver must not take it for the real kind.
+inline constexpr wchar_t kImpostorEventName[] = L"ImpostorEvent";
+template <int Id>
+using ImpostorEvent = qx::BaseEvent<Id, &kImpostorEventName>;
+
 // A leaf widget whose own size and margins are given (its sizing keeps
 // them: a plain widget's UpdateSizeConstraints changes nothing).
 inline boost::shared_ptr<RecordingWidget> Leaf(qx::ui::Constraint width, qx::ui::Constraint height)
