@@ -356,10 +356,7 @@ TEST(GroupBase, SendEventOffersTheGroupThenItsChildrenUntilOneConsumes)
         const bool consumed =
             c.toChildrenOnly ? groups["r"]->SendEventToChildren(ProbeEvent()) : groups["r"]->SendEvent(ProbeEvent());
         EXPECT_EQ(consumed, c.consumed);
-        Journal offered;
-        for (const std::string& line : journal)
-            offered.push_back(line.substr(0, line.find(' ')));
-        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(scene2dtest::Receivers(journal), c.offered);
     }
 }
 

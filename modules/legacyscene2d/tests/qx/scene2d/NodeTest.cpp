@@ -79,10 +79,7 @@ TEST(Node, PostEventBubblesUpTheParentChainUntilOneConsumes)
         journal.clear();
 
         EXPECT_EQ(a->PostEvent(ProbeEvent()), c.consumed);
-        Journal offered;
-        for (const std::string& line : journal)
-            offered.push_back(line.substr(0, line.find(' ')));
-        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(scene2dtest::Receivers(journal), c.offered);
     }
 
     Journal journal;

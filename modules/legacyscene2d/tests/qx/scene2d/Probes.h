@@ -108,6 +108,15 @@ inline std::vector<std::string> ChildNames(const qx::scene2d::GroupBase& group)
     return names;
 }
 
+// Who the journal's lines came from, in order ("a event 1001" -> "a").
+inline std::vector<std::string> Receivers(const Journal& journal)
+{
+    std::vector<std::string> names;
+    for (const std::string& line : journal)
+        names.push_back(line.substr(0, line.find(' ')));
+    return names;
+}
+
 // A tweened value that notes its Begin and each blend factor it is given
 // ("v begin", "v apply 0.25").
 class RecordingValue : public qx::scene2d::AbstractKeyframeValue {
