@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include <boost/core/null_deleter.hpp>
+#include "qx/NullDeleter.h"
 
 #include "qx/SpriteGraphics.h"
 #include "qx/ui/UILog.h"
@@ -90,7 +90,7 @@ void DefaultDecorator::SliderUpdateSizeConstraints(Slider& slider)
 boost::shared_ptr<Slider::IDecorator> DefaultDecorator::GetDefaultDecorator()
 {
     static DefaultDecorator decorator;
-    static const boost::shared_ptr<Slider::IDecorator> shared(&decorator, boost::null_deleter());
+    static const boost::shared_ptr<Slider::IDecorator> shared(&decorator, qx::null_deleter());
     return shared;
 }
 

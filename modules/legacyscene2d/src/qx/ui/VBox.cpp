@@ -1,6 +1,6 @@
 #include "qx/ui/VBox.h"
 
-#include <boost/core/null_deleter.hpp>
+#include "qx/NullDeleter.h"
 
 #include "qx/ui/BoxLayout.h"
 
@@ -24,7 +24,7 @@ boost::shared_ptr<ILayoutAlgorithm> Vbox()
 {
     // Stateless, so one instance serves every panel; it is never deleted.
     static VBox box;
-    static const boost::shared_ptr<ILayoutAlgorithm> shared(&box, boost::null_deleter());
+    static const boost::shared_ptr<ILayoutAlgorithm> shared(&box, qx::null_deleter());
     return shared;
 }
 
