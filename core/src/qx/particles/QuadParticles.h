@@ -8,6 +8,10 @@
 
 #include "qx/particles/Particles.h"
 
+namespace m3g {
+class KeyframeSequence;
+}
+
 namespace particles {
 
 class QuadParticles : public Particles {
@@ -61,8 +65,12 @@ protected:
     bool WriteQuad(int drawIndex, int particle, int vertexOffset, m3g::VertexBuffer* vertices,
                    const float* position, const float* velocity, float age, float normalizedAge,
                    const m3g::Transform* camera, const m3g::Transform* inverseCamera);
-    // The four corners' colour bytes at base vertex base.
-    void WriteColors(m3g::VertexBuffer* vertices, int base, const signed char* colors);
+    // The colour bytes of sequence at the particle's keyframe time; false
+    // (out untouched) without a sequence.
+    bool SampleColor(m3g::KeyframeSequence* sequence, float age, float normalizedAge, signed char* out) const;
+    // Colour bytes (4 each) of the -B corners (0 and 2) and the +B corners
+    // (1 and 3) of the quad at vertex base.
+    void WriteColors(m3g::VertexBuffer* vertices, int base, const signed char* minusSide, const signed char* plusSide);
 };
 
 }  // namespace particles
