@@ -1,5 +1,8 @@
 #include "support/ParticleEffectRecords.h"
 
+#include "qx/IFFCodec.h"
+#include "qx/MemoryInputStream.h"
+#include "qx/serialization/OldDeserializationEngine.h"
 #include "support/M3GBuilder.h"
 
 namespace qx {
@@ -51,7 +54,7 @@ OldFormatTree ParticleDefinition()
     return d;
 }
 
-OldFormatTree Emitter(uint32_t particleType, uint32_t particleCount, const OldFormatTree& emission,
+OldFormatTree EmitterRecord(uint32_t particleType, uint32_t particleCount, const OldFormatTree& emission,
                       const OldFormatTree& particle)
 {
     OldFormatTree e("Emitter");
@@ -59,7 +62,7 @@ OldFormatTree Emitter(uint32_t particleType, uint32_t particleCount, const OldFo
     return e;
 }
 
-OldFormatTree Effect(const std::vector<OldFormatTree>& emitters)
+OldFormatTree EffectRecord(const std::vector<OldFormatTree>& emitters)
 {
     OldFormatTree e("Effect");
     e.Children("Children", emitters);
@@ -124,6 +127,15 @@ std::string EffectFileText(const OldFormatTree& effect)
 {
     const std::vector<uint8_t> bytes = EffectFile(effect);
     return std::string(bytes.begin(), bytes.end());
+}
+
+qx::serialization_old::Deserializer ReadBack(const OldFormatTree& tree)
+{
+    const std::vector<uint8_t> file = tree.BuildFile();
+    const boost::shared_ptr<qx::serialization_old::DeserializationEngine> engine =
+        qx::serialization_old::DeserializationEngine::Create(
+            IFFCodec::Load(InputStreamPtr(new MemoryInputStream(file.data(), file.size()))));
+    return engine ? engine->GetRoot() : qx::serialization_old::Deserializer();
 }
 
 std::string TextureFile(int width, int height, const std::vector<uint8_t>& rgba)

@@ -5,12 +5,13 @@
 //
 //     OldFormatTree particle = ParticleDefinition();
 //     particle.F32("MeanLifetime", 1.5f).AddChild("Children", ColourSequence(true, {{0, {1, 0, 0, 1}}}));
-//     std::vector<uint8_t> file = EffectFile(Effect({Emitter(0, 10, EmissionDefinition(), particle)}));
+//     std::vector<uint8_t> file = EffectFile(EffectRecord({EmitterRecord(0, 10, EmissionDefinition(), particle)}));
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "qx/serialization/OldDeserializer.h"
 #include "support/OldFormatTree.h"
 
 namespace qx {
@@ -29,9 +30,9 @@ OldFormatTree EmissionDefinition();
 // scaling, rotation speed spread 0, no depth write, blend mode 0, depth
 // test, depth offset 0, layer 0, no texture or mask, no sequences.
 OldFormatTree ParticleDefinition();
-OldFormatTree Emitter(uint32_t particleType, uint32_t particleCount, const OldFormatTree& emission,
+OldFormatTree EmitterRecord(uint32_t particleType, uint32_t particleCount, const OldFormatTree& emission,
                       const OldFormatTree& particle);
-OldFormatTree Effect(const std::vector<OldFormatTree>& emitters);
+OldFormatTree EffectRecord(const std::vector<OldFormatTree>& emitters);
 
 // A keyframe sequence record of the given type name whose keyframes carry
 // the value keys in order ("UVs" takes the values as one array).
@@ -47,6 +48,10 @@ OldFormatTree ScaleSequence(bool linear, const std::vector<Keyframe>& keyframes)
 // after any other records given.
 std::vector<uint8_t> EffectFile(const OldFormatTree& effect, const std::vector<OldFormatTree>& before = {});
 std::string EffectFileText(const OldFormatTree& effect);
+
+// The tree written as a file and read back: its root record, which keeps
+// the file's engine alive.
+qx::serialization_old::Deserializer ReadBack(const OldFormatTree& tree);
 
 // A ".m3g" texture file of one RGBA image (width x height x 4 bytes).
 std::string TextureFile(int width, int height, const std::vector<uint8_t>& rgba);

@@ -74,7 +74,7 @@ float ReadFloat(const Deserializer& record, const wchar_t* key, float defaultVal
     const float value = record.GetFloat(key, defaultValue);
     if (qx::IsFinite(value))
         return value;
-    QX_LOG(g_ParticlesWarn) << "ParticleLoader: " << key << " is " << value << "; read as " << defaultValue << "\n";
+    QX_LOG(g_ParticlesWarn) << "ParticleLoader: " << qx::String(key) << " is " << value << "; read as " << defaultValue << "\n";
     return defaultValue;
 }
 
@@ -88,7 +88,8 @@ unsigned int ToWholeSeconds(float seconds)
         return 0;
     }
     if (seconds >= kMax) {
-        QX_LOG(g_ParticlesWarn) << "ParticleLoader: BurstDelay " << seconds << " held at " << kMax << "\n";
+        QX_LOG(g_ParticlesWarn) << "ParticleLoader: BurstDelay " << seconds << " held at "
+                                << std::numeric_limits<unsigned int>::max() << "\n";
         return std::numeric_limits<unsigned int>::max();
     }
     return static_cast<unsigned int>(seconds);
@@ -149,7 +150,7 @@ midp::ReferenceCountedPointer<m3g::KeyframeSequence> ReadSequence(const Deserial
     const bool linear = record.GetBoolean(L"LinearInterpolate");
     const orvostl::vector<Deserializer> keyframes = record.GetStructArray(kChildren);
     if (keyframes.empty()) {
-        QX_LOG(g_ParticlesWarn) << "ParticleLoader: " << format.typeName << " without keyframes left out\n";
+        QX_LOG(g_ParticlesWarn) << "ParticleLoader: " << qx::String(format.typeName) << " without keyframes left out\n";
         return nullptr;
     }
     const int count = static_cast<int>(keyframes.size());
@@ -264,7 +265,8 @@ midp::ReferenceCountedPointer<CachedParticleEffect> ParticleLoader::DeserializeC
         const Deserializer particle = FirstChild(emitter, kParticleDefinitionType);
         if (!emission.HasRecord() || !particle.HasRecord()) {
             QX_LOG(g_ParticlesWarn) << "ParticleLoader: emitter " << i << " lacks its "
-                                    << (emission.HasRecord() ? kParticleDefinitionType : kEmissionDefinitionType)
+                                    << qx::String(emission.HasRecord() ? kParticleDefinitionType
+                                                                       : kEmissionDefinitionType)
                                     << "; left out\n";
             continue;
         }
