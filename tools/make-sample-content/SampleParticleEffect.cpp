@@ -60,7 +60,7 @@ uint32_t AddParticle(OldFormatFile& file)
                                                                       {{"Time", F::U32(0)},
                                                                        {"Amount", F::F32(0.03f)}})})}});
     return file.Add("ParticleDefinition", {
-                                              {"MeanLifetime", F::F32(1.0f)},
+                                              {"MeanLifetime", F::F32(0.9f)},
                                               {"LifetimeDeviation", F::F32(0.0f)},
                                               {"UseNormalizedParticleLife", F::Bool(true)},
                                               {"InitialRotation", F::F32(0.0f)},

@@ -4,11 +4,12 @@
 // loader reads, and the soft round texture its sparks are drawn with.
 //
 // One emitter of camera-facing quads: 64 slots, 40 sparks a second, each
-// living 1 second, leaving upward at 1 unit a second within 10 to 30
-// degrees of +Y and pulled down at 1 unit a second squared (so each spark
-// rises a quarter of a unit and falls back to the emitter's height as it
-// dies), 0.03 units in half-size, yellow fading to a transparent orange
-// over its life, alpha blended without depth test or writes.
+// living 0.9 seconds, leaving upward at 1 to 1.1 units a second within 10
+// to 30 degrees of +Y and pulled down by 1 unit a second squared (the
+// engine's motion adds a x t squared), so that each spark rises a quarter
+// of a unit or so and dies near the emitter's height, half a unit to either
+// side at most; 0.03 units in half-size, yellow fading to a transparent
+// orange over its life, alpha blended without depth test or writes.
 
 #include <string>
 
