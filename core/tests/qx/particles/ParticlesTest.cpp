@@ -106,6 +106,20 @@ TEST_F(PoolTest, NewPoolHasEveryParticleDeadAndHasNotStarted)
     EXPECT_EQ(nullptr, m_Pool->GetSortedList());
 }
 
+TEST_F(PoolTest, AttributesFollowTheModesSequences)
+{
+    ParticleModePtr mode(MakeParticleMode());
+    Make(1, MakeEmissionMode(10.0f), mode.get());
+    EXPECT_FALSE(m_Pool->HasColors());
+    EXPECT_FALSE(m_Pool->HasTexcoords());
+    mode->m_ColorSequence = MakeConstant({1, 1, 1, 1});
+    mode->m_TextureRectangleSequence = MakeConstant({0, 0, 1, 1});
+    EXPECT_TRUE(m_Pool->HasColors());
+    EXPECT_TRUE(m_Pool->HasTexcoords());
+    EXPECT_FALSE(m_Pool->HasNormals());
+    EXPECT_FALSE(m_Pool->HasPointSizes());
+}
+
 TEST_F(PoolTest, NegativeCountIsTakenAsAnEmptyPool)
 {
     Make(-3, MakeEmissionMode(10.0f));
@@ -212,6 +226,8 @@ TEST_F(PoolTest, ZeroLifetimeIsOneMillisecondAndIsDrawnOnce)
     EXPECT_EQ(std::vector<int>{0}, m_Pool->kills);
     ASSERT_EQ(1u, m_Pool->draws.size());
     EXPECT_EQ(1, m_Pool->draws[0].particle);
+    // Live particles are packed into the first draw indices.
+    EXPECT_EQ(0, m_Pool->draws[0].drawIndex);
 }
 
 TEST_F(PoolTest, BirthTimesFallWithinTheFrame)
