@@ -2,6 +2,7 @@
 
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/IndexBuffer.h"
+#include "microedition/m3g/Submesh.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "qx/particles/Emitter.h"
@@ -172,6 +173,22 @@ void ParticleEffect::InternalUpdateEmitters(const m3g::Transform* camera)
     for (size_t i = 0; i < m_Emitters.size(); ++i)
         m_Emitters[i]->Update(m_Time, m_VertexOffsets[i], vertices, &m_AccelerationTransform,
                               &m_CameraInParticleSpace, &m_InverseCamera);
+}
+
+int ParticleEffect::GetDrawCount() const
+{
+    return GetSubmeshCount();
+}
+
+bool ParticleEffect::GetDrawInformation(int index, m3g::IndexBuffer*& indices,
+                                        m3g::AppearanceBase*& appearance) const
+{
+    const m3g::Submesh* submesh = GetSubmesh(index);
+    if (!submesh || !submesh->IsEnabled() || !submesh->GetIndexBuffer() || !submesh->GetAppearance())
+        return false;
+    indices = submesh->GetIndexBuffer();
+    appearance = submesh->GetAppearance();
+    return true;
 }
 
 void ParticleEffect::Reset()

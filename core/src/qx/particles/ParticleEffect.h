@@ -59,6 +59,13 @@ public:
     void PreRender(const m3g::Transform* camera, const m3g::Transform* view,
                    const Vectormath::Aos::Matrix4& world) override;
 
+    // One draw per submesh that has an index buffer and an appearance, in
+    // order. Never joined as a plain mesh joins submeshes that share an
+    // appearance: a joined buffer would keep the triangle counts of the
+    // moment it was joined, while each emitter sets its own every frame.
+    int GetDrawCount() const override;
+    bool GetDrawInformation(int index, m3g::IndexBuffer*& indices, m3g::AppearanceBase*& appearance) const override;
+
     // Kills every particle and restarts every emitter's emission clock (and
     // burst): how a pooled effect is reused.
     void Reset();

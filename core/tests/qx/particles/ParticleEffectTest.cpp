@@ -128,6 +128,32 @@ TEST_F(ParticleEffectTest, AnEmitterWithoutAParticleBufferIsLeftOut)
     effect->PreRender(&m_Camera, nullptr);  // nothing reaches the missing buffers
 }
 
+// Two emitters over one particle mode share its appearance: each still draws
+// its own live particles, frame after frame.
+TEST_F(ParticleEffectTest, EmittersSharingAnAppearanceAreDrawnApart)
+{
+    const ParticleModePtr mode(MakeParticleMode());
+    mode->m_Appearance = new m3g::Appearance();
+    const EmissionModePtr one(MakeEmissionMode(1000.0f, true, 1));
+    const EmissionModePtr none(MakeEmissionMode(0.0f));
+    ParticleEffect::EmitterList emitters;
+    emitters.push_back(Emitter::CreateEmitter(Emitter::kParticleTypeQuad, 3, mode.get(), one.get()));
+    emitters.push_back(Emitter::CreateEmitter(Emitter::kParticleTypeQuad, 5, mode.get(), none.get()));
+    const EffectPtr effect(new ParticleEffect(emitters));
+    effect->PostAnimate(0);
+    effect->PreRender(&m_Camera, nullptr);
+    ASSERT_EQ(2, effect->GetDrawCount());
+    const int expected[] = {6, 0};
+    for (int i = 0; i < 2; ++i) {
+        m3g::IndexBuffer* indices = nullptr;
+        m3g::AppearanceBase* appearance = nullptr;
+        ASSERT_TRUE(effect->GetDrawInformation(i, indices, appearance)) << i;
+        EXPECT_EQ(effect->GetIndexBuffer(i), indices) << i;
+        EXPECT_EQ(mode->m_Appearance.get(), appearance) << i;
+        EXPECT_EQ(expected[i], indices->GetPrimitiveCount()) << i;
+    }
+}
+
 TEST_F(ParticleEffectTest, ASecondPreRenderAtTheSameTimeChangesNothing)
 {
     OldFormatTree emission = EmissionDefinition();
