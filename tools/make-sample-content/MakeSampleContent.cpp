@@ -1,7 +1,8 @@
 // Writes the sample content the program runs on into a resource folder:
 // the bundle information, the folder mounted at "/var", the script of the
-// demonstration run and the sample texture pack (SampleTexturePack.h) that
-// the program's shapes are drawn from.
+// demonstration run, the sample texture pack (SampleTexturePack.h) that
+// the program's shapes are drawn from and the sample particle effect with
+// its texture (SampleParticleEffect.h).
 //
 //   make-sample-content DIR
 
@@ -12,6 +13,7 @@
 #include "qx/FileInfo.h"
 #include "qx/QXString.h"
 
+#include "SampleParticleEffect.h"
 #include "SampleTexturePack.h"
 
 namespace {
@@ -74,12 +76,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-sample-content: cannot make the sample texture pack\n");
         return 1;
     }
+    const std::string effect = samplecontent::MakeSampleParticleEffect();
+    const std::string spark = samplecontent::MakeSampleParticleTexture();
+    if (spark.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample particle texture\n");
+        return 1;
+    }
     qx::PosixFileSystem fs;
     const bool ok = MakeFolder(fs, root) && MakeFolder(fs, root + "/published") &&
                     MakeFolder(fs, root + "/published/var") && MakeFolder(fs, root + "/published/texturepacks_ui") &&
-                    MakeFolder(fs, root + "/scripts") &&
+                    MakeFolder(fs, root + "/published/particles") &&
+                    MakeFolder(fs, root + "/published/ParticleBaseTextures") && MakeFolder(fs, root + "/scripts") &&
                     Write(fs, root + "/Info.cfg", kBundleInfo, sizeof kBundleInfo - 1) &&
                     Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1) &&
-                    Write(fs, root + "/" + samplecontent::kSampleTexturePackPath, pack.data(), pack.size());
+                    Write(fs, root + "/" + samplecontent::kSampleTexturePackPath, pack.data(), pack.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleParticleEffectPath, effect.data(), effect.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleParticleTexturePath, spark.data(), spark.size());
     return ok ? 0 : 1;
 }

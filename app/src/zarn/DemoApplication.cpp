@@ -89,6 +89,7 @@ void DemoApplication::OnCreate()
     m_Shapes->SetTexturePack(pack);
     m_Shapes->SetFont(qx::IFont::CreateDefaultFont(kCaptionPoints));
     m_Shapes->OnPrepare();
+    m_SceneLayer->LoadEffect(m_ObjectCache);
     if (qx::LayerStack* stack = GetLayerStack()) {
         stack->Push(m_Background);
         stack->Push(m_Shapes);

@@ -15,6 +15,8 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/SceneRenderer.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "qx/particles/ParticleEffect.h"
+#include "qx/particles/ParticleLoader.h"
 
 namespace zarn {
 
@@ -36,6 +38,8 @@ float Channel(uint32_t argb, int shift)
 }
 
 }  // namespace
+
+const wchar_t* const SceneLayer::kEffectPath = L"/published/particles/fountain.bin";
 
 SceneLayer::SceneLayer()
     : qx::Layer("Scene"), m_Scene(new cs::Scene()), m_Look(new m3g::Appearance()), m_Flat(new m3g::CompositingMode())
@@ -65,6 +69,20 @@ SceneLayer::SceneLayer()
 
 SceneLayer::~SceneLayer() {}
 
+void SceneLayer::LoadEffect(qx::m3g::ObjectCache& cache)
+{
+    m_Effect = particles::ParticleLoader::LoadParticleEffect(kEffectPath, 1.0f, &cache);
+    if (!m_Effect)
+        return;
+    boost::shared_ptr<cs::Actor> fountain(new cs::Actor(L"Fountain"));
+    fountain->AddComponent(cs::component_ptr<cs::Component>(
+        new cs::m3g::MeshComponent(midp::ReferenceCountedPointer<m3g::Mesh>(m_Effect.get()))));
+    cs::transforms::TransformComponent* place = fountain->GetTransformComponent();
+    place->SetLocalPosition(Vector3(kFountainX, kFountainY, 0.0f));
+    place->SetLocalScale(Vector3(kScreenAspect, 1.0f, 1.0f));
+    m_Scene->AddRootActor(fountain);
+}
+
 boost::shared_ptr<cs::Actor> SceneLayer::MakeBlade(const wchar_t* name, float x)
 {
     const float h = kBladeHalfSize;
@@ -89,6 +107,10 @@ bool SceneLayer::OnUpdate(const qx::Timestep& step)
 {
     m_AngleDegrees = std::fmod(m_AngleDegrees + kTurnDegreesPerSecond * step.GetSeconds(), 360.0f);
     m_Pivot->GetTransformComponent()->SetLocalRotation(Quat::rotationZ(m_AngleDegrees * kDegreesToRadians));
+    // The effect's animation pass: it updates its particles when drawn.
+    m_Milliseconds += step.GetMilliseconds();
+    if (m_Effect)
+        m_Effect->Animate(m_Milliseconds);
     return false;
 }
 

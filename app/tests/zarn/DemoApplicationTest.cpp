@@ -256,6 +256,37 @@ TEST(DemoApplicationTest, TheComponentSceneTurnsWithTheGamesTime)
     EXPECT_EQ(kRed, turned.PixelAt(896, 115));
 }
 
+// The sample particle effect at the top middle, clip (0, 0.6875): the
+// emitter at (512, 120) on the screen. Its sparks rise about a quarter of a
+// unit (96 points) and die near the emitter's height, within 0.4 of a unit
+// to either side (scaled by the aspect, 154 points), so they stay in the
+// red above the blue rectangle. A spark shows as yellow or orange over the
+// red: a green channel the background lacks.
+TEST(DemoApplicationTest, TheSceneLayerShowsTheLoopingParticleEffect)
+{
+    HeadlessRun run;
+    run.Run("", 121);
+    ASSERT_EQ(0, run.result);
+    ASSERT_EQ(121u, run.sink.GetFrames().size());
+    auto sparks = [&](size_t frame, int left, int top, int right, int bottom) {
+        const qx::MemoryFrameSink::Frame& f = run.sink.GetFrames()[frame];
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                n += Channel(f.PixelAt(x, y), 16) > 60 ? 1 : 0;
+        return n;
+    };
+    // A second in, the fountain is full; it stays full a second later, as
+    // new sparks take the places of those that died.
+    for (size_t frame : {60u, 120u}) {
+        EXPECT_GT(sparks(frame, 300, 0, 724, 150), 300) << "frame " << frame;
+        EXPECT_GT(sparks(frame, 300, 0, 724, 100), 50) << "risen sparks, frame " << frame;
+        EXPECT_EQ(0, sparks(frame, 300, 150, 724, 190)) << "below the fountain, frame " << frame;
+        EXPECT_EQ(0, sparks(frame, 150, 0, 300, 190)) << "left of the fountain, frame " << frame;
+    }
+    EXPECT_NE(run.sink.GetFrames()[60].rgbaTopDown, run.sink.GetFrames()[120].rgbaTopDown) << "the sparks move";
+}
+
 TEST(DemoApplicationTest, ALifeCycleTripReachesTheLayersInOrderAndTerminates)
 {
     HeadlessRun run;

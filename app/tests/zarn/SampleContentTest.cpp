@@ -1,7 +1,7 @@
 // The sample content the program runs on, made by the real tool into a
 // temporary folder and read back through the engine: its texture pack
 // loads with the images the program draws, and their pixels are where the
-// pack says they are.
+// pack says they are; its particle effect loads with its texture.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,18 @@
 
 #include <string>
 
+#include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/TexturePack.h"
+#include "qx/particles/EmissionMode.h"
+#include "qx/particles/Emitter.h"
+#include "qx/particles/ParticleEffect.h"
+#include "qx/particles/ParticleLoader.h"
+#include "qx/particles/ParticleMode.h"
+#include "qx/particles/Particles.h"
 #include "qx/VFS.h"
 #include "support/TempDir.h"
 #include "SampleContentTool.h"
@@ -122,6 +129,31 @@ TEST_F(SampleContentTest, TheImagesArePaintedWhereThePackPlacesThem)
             EXPECT_EQ(got.b, p.expected.b) << p.what;
         }
     }
+}
+
+// The fountain as SampleParticleEffect.h describes it, read by the engine's
+// effect loader: one emitter of camera-facing quads with its texture.
+TEST_F(SampleContentTest, TheParticleEffectLoadsWithItsTexture)
+{
+    const midp::ReferenceCountedPointer<particles::ParticleEffect> effect =
+        particles::ParticleLoader::LoadParticleEffect(L"/published/particles/fountain.bin", 1.0f, &m_Cache);
+    ASSERT_TRUE(effect);
+    ASSERT_EQ(1, effect->GetEmitterCount());
+    const particles::Emitter* emitter = effect->GetEmitter(0);
+    EXPECT_EQ(particles::Emitter::kParticleTypeQuad, emitter->GetParticleType());
+    EXPECT_EQ(64, emitter->GetParticles()->GetMaxParticleCount());
+    EXPECT_EQ(40.0f, emitter->GetEmissionMode()->m_EmissionRate);
+    ASSERT_NE(nullptr, emitter->GetEmissionMode()->GetAcceleration());
+    EXPECT_EQ(-1.0f, emitter->GetEmissionMode()->GetAcceleration()[1]);
+    const particles::ParticleMode* mode = emitter->GetParticleMode();
+    EXPECT_EQ(900.0f, mode->m_MeanLifetime);
+    EXPECT_TRUE(mode->m_UseNormalizedParticleLife);
+    EXPECT_TRUE(mode->m_ColorSequence);
+    EXPECT_TRUE(mode->m_ScaleSequence);
+    const m3g::Texture2D* texture = mode->m_Appearance->GetTexture(0);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(32, texture->GetImage()->GetWidth());
+    EXPECT_EQ(m3g::Image2D::RGBA, texture->GetImage()->GetFormatCode());
 }
 
 }  // namespace
