@@ -3,6 +3,7 @@
 // the list keep the children's parent links and announce themselves to the
 // group's own OnEvent with node events (ids 17 and 18), which never bubble.
 
+#include <cstdint>
 #include <vector>
 
 #include "qx/scene2d/Node.h"
@@ -12,8 +13,10 @@ namespace qx::scene2d {
 class GroupBase : public Node {
 public:
     GroupBase();
-    // Releases the children without events and without touching their
-    // parent links.
+    // Releases the children without events. A child that outlives the group
+    // (held elsewhere) has its parent link cleared when it still names this
+    // group, so that bubbling from it ends there instead of reading a group
+    // that is gone.
     ~GroupBase() override;
 
     // Copies the child list first (16 children inline, more on the heap), so
@@ -52,7 +55,15 @@ public:
     const std::vector<NodePtr>& GetChildren() const { return m_Children; }
 
 private:
+    // Offers the event to the children present now, first to last, holding
+    // them alive meanwhile and skipping any that an earlier receiver took
+    // out of the list.
+    bool InternalOfferToChildren(const Event& event);
+
     std::vector<NodePtr> m_Children;
+    // Counts the edits of m_Children, so that an event walk looks up its
+    // remaining children in the live list only once the list has changed.
+    uint32_t m_Edits;
 };
 
 }  // namespace qx::scene2d

@@ -1,0 +1,9 @@
+#include "qx/scene2d/Group.h"
+
+namespace qx::scene2d {
+
+Group::Group() {}
+
+Group::~Group() {}
+
+}  // namespace qx::scene2d
