@@ -4,15 +4,10 @@
 #include "qx/SpriteGraphics.h"
 #include "qx/TextAlignment.h"
 #include "qx/log/Guard.h"
+#include "qx/ui/UILog.h"
 #include "qx/ui/plain/PlainSkin.h"
 
 namespace qx::ui::plain {
-
-namespace {
-
-log::LogBuffer g_Warn("PlainButton/warn", &log::warn, true, false);
-
-}  // namespace
 
 PlainButton::PlainButton(PlainSkin* skin, const String& widgetName)
     : ui::Button(widgetName), m_Skin(skin), m_Label(widgetName)
@@ -23,7 +18,7 @@ PlainButton::~PlainButton() {}
 
 void PlainButton::UpdateSizeConstraints()
 {
-    QX_FAIL_COND(!m_Skin, g_Warn, "a plain button made without its skin keeps its size");
+    QX_FAIL_COND(!m_Skin, ui::warn, "a plain button made without its skin keeps its size");
     // Without a font the label measures nothing (the skin said so once).
     const BaseRectangle<int> label =
         m_Skin->font ? m_Skin->font->MeasureStringBoundingBox(m_Label) : BaseRectangle<int>(0, 0, 0, 0);
@@ -35,7 +30,7 @@ void PlainButton::UpdateSizeConstraints()
 
 void PlainButton::OnDraw(SpriteGraphics& graphics)
 {
-    QX_FAIL_COND(!m_Skin, g_Warn, "a plain button made without its skin draws nothing");
+    QX_FAIL_COND(!m_Skin, ui::warn, "a plain button made without its skin draws nothing");
     // Set in the current appearance, not a pushed one: the font stays set
     // for whatever is drawn next.
     graphics.SetFont(m_Skin->font);

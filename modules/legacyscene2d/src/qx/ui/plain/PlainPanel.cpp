@@ -2,15 +2,10 @@
 
 #include "qx/SpriteGraphics.h"
 #include "qx/log/Guard.h"
+#include "qx/ui/UILog.h"
 #include "qx/ui/plain/PlainSkin.h"
 
 namespace qx::ui::plain {
-
-namespace {
-
-log::LogBuffer g_Warn("PlainPanel/warn", &log::warn, true, false);
-
-}  // namespace
 
 PlainPanel::PlainPanel(PlainSkin* skin, const boost::shared_ptr<ILayoutAlgorithm>& layout, const String& widgetName)
     : ui::Panel(layout, widgetName), m_Skin(skin)
@@ -21,7 +16,7 @@ PlainPanel::~PlainPanel() {}
 
 void PlainPanel::OnDraw(SpriteGraphics& graphics)
 {
-    QX_FAIL_COND(!m_Skin, g_Warn, "a plain panel made without its skin draws nothing");
+    QX_FAIL_COND(!m_Skin, ui::warn, "a plain panel made without its skin draws nothing");
     // The background does not ask the visible flag: a hidden panel still
     // covers its area, and only its children disappear (the group's walk
     // below checks the flag).

@@ -3,15 +3,13 @@
 #include <boost/make_shared.hpp>
 
 #include "qx/IFont.h"
-#include "qx/log/LogBuffer.h"
+#include "qx/ui/UILog.h"
 #include "qx/ui/plain/PlainButton.h"
 #include "qx/ui/plain/PlainPanel.h"
 
 namespace qx::ui::plain {
 
 namespace {
-
-log::LogBuffer g_Warn("PlainSkin/warn", &log::warn, true, false);
 
 constexpr float kFontPoints = 18.0f;
 constexpr int kLabelSpacePoints = 32;
@@ -32,7 +30,7 @@ PlainSkin::PlainSkin()
     // Buttons then measure their labels as empty and draw none; the font
     // factory has said why it made no font.
     if (!font)
-        QX_LOG(g_Warn) << "PlainSkin: no default font: button labels are neither measured nor drawn\n";
+        QX_LOG(ui::warn) << "PlainSkin: no default font: button labels are neither measured nor drawn\n";
 }
 
 PlainSkin::~PlainSkin() {}
