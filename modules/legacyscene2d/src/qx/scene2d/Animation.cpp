@@ -31,10 +31,14 @@ void Animation::Update(float dt)
             return;
         }
         keyframe->Finish();
-        if (!m_KeyframeList.empty() && m_KeyframeList.front() == keyframe)
+        // An onFinish that took the keyframe off the list itself (a widget
+        // that empties its animation to stop it) has the last word: the
+        // keyframe is not put back, even in a loop.
+        if (!m_KeyframeList.empty() && m_KeyframeList.front() == keyframe) {
             m_KeyframeList.pop_front();
-        if (m_Loop)
-            m_KeyframeList.push_back(keyframe);
+            if (m_Loop)
+                m_KeyframeList.push_back(keyframe);
+        }
         if (!m_KeyframeList.empty())
             m_KeyframeList.front()->Begin();
         const float left = t - keyframe->GetDuration();
