@@ -15,6 +15,8 @@
 #include "qx/ui/plain/PlainPanel.h"
 #include "qx/ui/plain/PlainSkin.h"
 
+#include "WidgetTestKit.h"
+
 namespace {
 
 using qx::BaseRectangle;

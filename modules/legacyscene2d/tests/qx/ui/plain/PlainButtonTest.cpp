@@ -8,7 +8,6 @@
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
 
-#include "qx/PointerEvent.h"
 #include "qx/SpriteGraphics.h"
 #include "qx/Timestep.h"
 #include "support/Captured.h"
@@ -88,34 +87,25 @@ TEST_F(PlainButtonTest, ColoursFollowTheShownState)
     // The two border colours are both black by default; a red normal
     // border tells them apart on the black target.
     skin.borderColor = qx::Color::RED;
-    using Press = qx::PointerPressEvent;
-    using Move = qx::PointerMoveEvent;
-    using Release = qx::PointerReleaseEvent;
+    using widgettest::PointerKind;
+    struct Touch {
+        PointerKind kind;
+        int x, y;
+    };
+    const Touch press{PointerKind::Press, 30, 20};
     struct Case {
         const char* what;
-        std::vector<boost::shared_ptr<qx::Event>> events;
+        std::vector<Touch> touches;
         int updates;
         Button::ButtonState shown;
         uint32_t fill, border, text;
     };
     const Case cases[] = {
         {"untouched", {}, 1, Button::Normal, kDarkGray, kRed, kWhite},
-        {"held inside", {boost::make_shared<Press>(30, 20, 1)}, 1, Button::Pressed, kPaleYellow, kBlack, kBlack},
-        {"held outside",
-         {boost::make_shared<Press>(30, 20, 1), boost::make_shared<Move>(60, 45, 1)},
-         1,
-         Button::PressedOutside,
-         kDarkGray,
-         kRed,
-         kWhite},
+        {"held inside", {press}, 1, Button::Pressed, kPaleYellow, kBlack, kBlack},
+        {"held outside", {press, {PointerKind::Move, 60, 45}}, 1, Button::PressedOutside, kDarkGray, kRed, kWhite},
         // Pressed in the first update, the click and Released in the second.
-        {"released inside",
-         {boost::make_shared<Press>(30, 20, 1), boost::make_shared<Release>(30, 20, 1)},
-         2,
-         Button::Released,
-         kDarkGray,
-         kRed,
-         kWhite},
+        {"released inside", {press, {PointerKind::Release, 30, 20}}, 2, Button::Released, kDarkGray, kRed, kWhite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,9 +114,13 @@ TEST_F(PlainButtonTest, ColoursFollowTheShownState)
         button->bounds = BaseRectangle<int>(8, 8, 48, 32);
         button->SetClickHandler([] {});
         // A child over the whole button: a plain button draws only itself.
-        button->AppendChild(boost::make_shared<FilledNode>(BaseRectangle<int>(0, 0, 64, 48), qx::Color::BLUE));
-        for (const boost::shared_ptr<qx::Event>& e : c.events)
-            button->SendEvent(*e);
+        const auto child = boost::make_shared<widgettest::RecordingWidget>();
+        child->bounds = BaseRectangle<int>(0, 0, kWidth, kHeight);
+        child->fill = true;
+        child->fillColor = qx::Color::BLUE;
+        button->AppendChild(child);
+        for (const Touch& t : c.touches)
+            EXPECT_TRUE(widgettest::SendPointer(*button, t.kind, t.x, t.y, 1));
         for (int i = 0; i < c.updates; ++i)
             button->OnUpdate(qx::Timestep(16));
         ASSERT_EQ(button->GetState(), c.shown);

@@ -43,7 +43,11 @@ TEST_F(PlainPanelTest, BackgroundAlwaysChildrenOnlyWhileVisible)
         SCOPED_TRACE(c.what);
         const boost::shared_ptr<qx::ui::Panel> panel = skin.Panel(qx::ui::Vbox(), L"");
         panel->bounds = BaseRectangle<int>(4, 4, 40, 30);
-        panel->AppendChild(boost::make_shared<FilledNode>(BaseRectangle<int>(10, 10, 8, 8), qx::Color::RED));
+        const auto child = boost::make_shared<widgettest::RecordingWidget>();
+        child->bounds = BaseRectangle<int>(10, 10, 8, 8);
+        child->fill = true;
+        child->fillColor = qx::Color::RED;
+        panel->AppendChild(child);
         panel->SetVisible(c.visible);
         Draw(*panel);
         support::ExpectPixels(Target(), {

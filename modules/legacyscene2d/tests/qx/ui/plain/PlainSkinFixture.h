@@ -1,7 +1,8 @@
 #pragma once
 // A plain skin whose font is a FakeFont (boxes and advances the tests set)
 // and a headless GL target its widgets are drawn on through a sprite layer,
-// as a UI layer draws them, for pixel checks in layer points.
+// as a UI layer draws them, for pixel checks in layer points. The widget
+// kit's test widgets and touch sender come with it.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "support/FakeFont.h"
 #include "support/GLRendererTarget.h"
 #include "support/SpriteLayerDrawing.h"
+
+#include "../WidgetTestKit.h"
 
 namespace plaintest {
 
@@ -64,21 +67,6 @@ protected:
 
 private:
     std::unique_ptr<support::GLRendererTarget> m_Target;
-};
-
-// A leaf that fills its rectangle in one colour.
-class FilledNode : public qx::scene2d::Node {
-public:
-    FilledNode(const qx::BaseRectangle<int>& rect, qx::Color color) : m_Rect(rect), m_Color(color) {}
-    void OnDraw(qx::SpriteGraphics& graphics) override
-    {
-        graphics.SetColor(m_Color);
-        graphics.FillRect(m_Rect);
-    }
-
-private:
-    qx::BaseRectangle<int> m_Rect;
-    qx::Color m_Color;
 };
 
 }  // namespace plaintest
