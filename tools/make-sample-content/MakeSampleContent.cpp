@@ -26,7 +26,12 @@ const char kBundleInfo[] =
     "ServerEnvironment = local\n";
 
 // Three seconds of play: a finger drags across the screen, the player
-// tilts the device, leaves the game for a moment and comes back.
+// tilts the device, leaves the game for a moment and comes back, then taps
+// the interface's button and drags its slider to the top. Positions are the
+// upright device's points and the game holds the device turned: a point
+// (x, y) of the 1024 x 768 screen is (768 - y, x) here. The button is at
+// (560, 96), the slider's knob at (350, 96) and the top of its travel at
+// (350, 40).
 const char kDemoScript[] =
     "# The demonstration run: 180 frames, three seconds of game time.\n"
     "frames 180\n"
@@ -40,6 +45,12 @@ const char kDemoScript[] =
     "at 61 background\n"
     "at 70 foreground\n"
     "at 71 active\n"
+    "at 80 press 1 672 560\n"
+    "at 83 release 1\n"
+    "at 95 press 1 672 350\n"
+    "at 100 move 1 708 350\n"
+    "at 105 move 1 728 350\n"
+    "at 110 release 1\n"
     "at 179 snapshot late\n";
 
 bool Write(qx::PosixFileSystem& fs, const std::string& path, const char* text, size_t size)

@@ -59,6 +59,7 @@ DemoApplication::DemoApplication()
     m3g::Loader::SetDefaultObjectCache(&m_ObjectCache);
     RegisterComponentTypes();
     m_SceneLayer.reset(new SceneLayer);
+    m_Controls.reset(new ControlsLayer);
 }
 
 DemoApplication::~DemoApplication()
@@ -95,6 +96,9 @@ void DemoApplication::OnCreate()
         stack->Push(m_Shapes);
         stack->Push(m_Mover);
         stack->Push(m_SceneLayer);
+        // Above the pictures: it takes the touches on its controls first
+        // and passes every other touch on to the layers below.
+        stack->Push(m_Controls);
     }
 }
 

@@ -2,14 +2,15 @@
 // The sample program the engine runs until the game's own application takes
 // its place: a background colour, a 2D layer of rectangles, images of the
 // sample texture pack and a line of text, a block running along the bottom
-// with the game's time, and a small component scene turning at the top
-// right.
+// with the game's time, a small component scene turning at the top right,
+// and over everything an interface layer with a button and a slider.
 
 #include <boost/shared_ptr.hpp>
 
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/opengles/qx/M3GApplication.h"
 #include "qx/BackgroundLayer.h"
+#include "zarn/ControlsLayer.h"
 #include "zarn/DemoLayers.h"
 #include "zarn/SceneLayer.h"
 
@@ -38,6 +39,7 @@ public:
     const boost::shared_ptr<qx::BackgroundLayer>& GetBackgroundLayer() const { return m_Background; }
     const boost::shared_ptr<ShapeLayer>& GetShapeLayer() const { return m_Shapes; }
     const boost::shared_ptr<SceneLayer>& GetSceneLayer() const { return m_SceneLayer; }
+    const boost::shared_ptr<ControlsLayer>& GetControlsLayer() const { return m_Controls; }
 
     qx::m3g::ObjectCache& GetObjectCache() { return m_ObjectCache; }
 
@@ -48,6 +50,7 @@ private:
     boost::shared_ptr<ShapeLayer> m_Shapes;
     boost::shared_ptr<ShapeLayer> m_Mover;
     boost::shared_ptr<SceneLayer> m_SceneLayer;
+    boost::shared_ptr<ControlsLayer> m_Controls;
 };
 
 }  // namespace zarn

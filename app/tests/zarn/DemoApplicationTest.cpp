@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <boost/weak_ptr.hpp>
 
 #include "platform/linux/qx/FrameSink.h"
 #include "platform/linux/qx/HeadlessHost.h"
@@ -20,6 +23,8 @@
 #include "qx/GlyphBuffer.h"
 #include "qx/PointerEvent.h"
 #include "qx/SpriteGraphics.h"
+#include "qx/ui/Button.h"
+#include "qx/ui/Slider.h"
 #include "support/TempDir.h"
 
 #include "SampleContentTool.h"
@@ -51,12 +56,19 @@ private:
 
 ::testing::Environment* const g_SampleContent = ::testing::AddGlobalTestEnvironment(new SampleContentEnvironment);
 
-// Sees every event the layer stack offers and passes it on.
+// Sees every event the layer stack offers and passes it on; drawn last in
+// every frame, it notes what the interface layer shows in that frame.
 class RecordingLayer : public qx::Layer {
 public:
     struct Seen {
         int32_t id;
         int32_t x, y, pointer;
+    };
+    // The interface layer's controls as one frame shows them.
+    struct Shown {
+        qx::ui::Button::ButtonState button;
+        float value;
+        int clicks;
     };
     RecordingLayer() : qx::Layer("Recording") {}
     bool OnEvent(const qx::Event& event) override
@@ -71,11 +83,28 @@ public:
         m_Seen.push_back(seen);
         return false;
     }
-    void OnDraw(const boost::intrusive_ptr<m3g::Renderer>&) override {}
+    void OnDraw(const boost::intrusive_ptr<m3g::Renderer>&) override
+    {
+        const boost::shared_ptr<zarn::ControlsLayer> controls = m_Controls.lock();
+        if (!controls)
+            return;
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Shown.push_back(
+            {controls->GetButton()->GetState(), controls->GetSlider()->GetValue(), controls->GetClickCount()});
+    }
+    // Set on the game thread before the first frame; not kept alive here,
+    // so the layer goes with the application.
+    void SetControls(const boost::shared_ptr<zarn::ControlsLayer>& controls) { m_Controls = controls; }
     std::vector<Seen> GetSeen()
     {
         std::lock_guard<std::mutex> guard(m_Lock);
         return m_Seen;
+    }
+    // One entry a drawn frame, in order.
+    std::vector<Shown> GetShown()
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_Shown;
     }
     // The life-cycle events only, in order.
     std::vector<int32_t> LifeCycle()
@@ -90,6 +119,8 @@ public:
 private:
     std::mutex m_Lock;
     std::vector<Seen> m_Seen;
+    std::vector<Shown> m_Shown;
+    boost::weak_ptr<zarn::ControlsLayer> m_Controls;
 };
 
 class TestApplication : public zarn::DemoApplication {
@@ -99,6 +130,7 @@ public:
     {
         hooks.push_back("create");
         zarn::DemoApplication::OnCreate();
+        m_Recorder->SetControls(GetControlsLayer());
         GetLayerStack()->Push(m_Recorder);
     }
     void OnActivate() override
@@ -179,6 +211,18 @@ TEST(DemoApplicationTest, TenFramesShowTheBlueRectangleOnRedUpright)
 uint8_t Channel(uint32_t rgba, int shift)
 {
     return static_cast<uint8_t>(rgba >> shift);
+}
+
+// Red, green and blue each within the tolerance: the screen's colour
+// buffer keeps 5 or 6 bits a channel, so colours between the extremes
+// come back rounded.
+bool NearColour(uint32_t expected, uint32_t got, int tolerance)
+{
+    for (int shift = 8; shift < 32; shift += 8) {
+        if (std::abs(Channel(expected, shift) - Channel(got, shift)) > tolerance)
+            return false;
+    }
+    return true;
 }
 
 // The sprite layer's images and its line of text, drawn from the sample
@@ -352,6 +396,86 @@ TEST(DemoApplicationTest, RunsRepeatFrameForFrame)
         EXPECT_EQ(first.sink.GetFrames()[i].rgbaTopDown, second.sink.GetFrames()[i].rgbaTopDown) << "frame " << i;
     // The yellow block moves with the virtual clock.
     EXPECT_NE(first.sink.GetFrames()[0].rgbaTopDown, first.sink.GetFrames()[19].rgbaTopDown);
+}
+
+// The interface layer's panel at the top of the screen: a tap on its
+// button and a drag of its slider's knob to the top of the travel. The
+// slider spans y 28 to 164 (its knob 30 high, so the travel is 106 points
+// from y 43, the maximum, down to 149, the minimum); the bar beside it is
+// filled from the bottom by the slider's value, and each click changes the
+// bar's colour.
+TEST(DemoApplicationTest, ATapClicksTheInterfacesButtonAndADragMovesItsSlider)
+{
+    HeadlessRun run;
+    // The device upright: a point (x, y) of the screen is (768 - y, x).
+    run.Run("at 2 press 1 672 560\n"   // the button, at (560, 96)
+            "at 5 release 1\n"
+            "at 8 press 1 672 350\n"   // the knob, at (350, 96): the middle, 0.5
+            "at 10 move 1 708 350\n"   // (350, 60)
+            "at 12 move 1 728 350\n"   // (350, 40), above the travel: the maximum
+            "at 14 release 1\n",
+            20);
+    ASSERT_EQ(0, run.result);
+    const std::vector<qx::MemoryFrameSink::Frame>& frames = run.sink.GetFrames();
+    const std::vector<RecordingLayer::Shown> shown = run.recorder->GetShown();
+    ASSERT_EQ(20u, frames.size());
+    ASSERT_GE(shown.size(), frames.size()) << "a frame the recorder did not see drawn";
+
+    // The click arrives: the button shows Pressed, then Released with the
+    // click counted, then Normal again.
+    std::vector<qx::ui::Button::ButtonState> states;
+    std::vector<float> values;
+    size_t firstPressed = frames.size(), firstReleased = frames.size();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (states.empty() || states.back() != shown[i].button)
+            states.push_back(shown[i].button);
+        if (values.empty() || values.back() != shown[i].value)
+            values.push_back(shown[i].value);
+        if (shown[i].button == qx::ui::Button::Pressed && firstPressed == frames.size())
+            firstPressed = i;
+        if (shown[i].button == qx::ui::Button::Released && firstReleased == frames.size())
+            firstReleased = i;
+        EXPECT_EQ(shown[i].clicks, i >= firstReleased ? 1 : 0) << "frame " << i;
+    }
+    using B = qx::ui::Button;
+    EXPECT_EQ((std::vector<B::ButtonState>{B::Normal, B::Pressed, B::Released, B::Normal}), states);
+    // The press on the knob's own value reports nothing; each move does.
+    ASSERT_EQ(3u, values.size());
+    EXPECT_FLOAT_EQ(0.5f, values[0]);
+    EXPECT_FLOAT_EQ(1.0f - 17.0f / 106.0f, values[1]);
+    EXPECT_FLOAT_EQ(1.0f, values[2]);
+    ASSERT_LT(firstReleased, frames.size());
+
+    constexpr uint32_t kPanel = 0xE6E6E6FFu;
+    constexpr uint32_t kButton = 0x404040FFu;
+    constexpr uint32_t kPressed = 0xFFFFC8FFu;
+    constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    constexpr uint32_t kBlack = 0x000000FFu;
+    struct Point {
+        const char* what;
+        size_t frame;
+        int x, y;
+        uint32_t colour;
+    };
+    const Point points[] = {
+        {"panel", 0, 330, 170, kPanel},
+        {"button untouched", 0, 540, 80, kButton},
+        {"button held", firstPressed, 540, 80, kPressed},
+        {"button clicked", firstReleased, 540, 80, kButton},
+        {"knob in the middle", 0, 346, 96, kWhite},
+        {"travel above the knob", 0, 346, 40, kPanel},
+        {"bar empty above half", 0, 448, 40, kBlack},
+        {"bar filled below half", 0, 448, 150, kGreen},
+        {"knob at the top", 19, 346, 40, kWhite},
+        {"travel below the knob", 19, 346, 96, kPanel},
+        {"bar full in the colour after a click", 19, 448, 40, kCyan},
+        {"button after the click", 19, 540, 80, kButton},
+    };
+    for (const Point& p : points) {
+        const uint32_t got = frames[p.frame].PixelAt(p.x, p.y);
+        EXPECT_TRUE(NearColour(p.colour, got, 8))
+            << p.what << " in frame " << p.frame << " at (" << p.x << ", " << p.y << "): 0x" << std::hex << got;
+    }
 }
 
 TEST(DemoApplicationTest, ABadScriptCommandFailsTheRun)
