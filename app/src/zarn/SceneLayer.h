@@ -3,7 +3,7 @@
 // actor at the top right of the screen, a pivot under it that turns with the
 // game's time, and two blades on the pivot, each a mesh component. The
 // stage's scale undoes the screen's aspect, so the blades stay square as
-// they turn. Beside them, at the top middle, the sample particle effect (a
+// they turn. At the left, under the star, the sample particle effect (a
 // fountain of sparks) loops with the game's time once it is loaded.
 // Positions are clip coordinates (no camera).
 
@@ -49,8 +49,8 @@ public:
 
     // The effect make-sample-content writes, and where it plays.
     static const wchar_t* const kEffectPath;
-    static constexpr float kFountainX = 0.0f;
-    static constexpr float kFountainY = 0.6875f;
+    static constexpr float kFountainX = -0.75f;
+    static constexpr float kFountainY = -0.4375f;
 
     SceneLayer();
     ~SceneLayer() override;

@@ -300,12 +300,12 @@ TEST(DemoApplicationTest, TheComponentSceneTurnsWithTheGamesTime)
     EXPECT_EQ(kRed, turned.PixelAt(896, 115));
 }
 
-// The sample particle effect at the top middle, clip (0, 0.6875): the
-// emitter at (512, 120) on the screen. Its sparks rise about a quarter of a
+// The sample particle effect at the left, clip (-0.75, -0.4375): the
+// emitter at (128, 552) on the screen. Its sparks rise about a quarter of a
 // unit (96 points) and die near the emitter's height, within 0.4 of a unit
-// to either side (scaled by the aspect, 154 points), so they stay in the
-// red above the blue rectangle. A spark shows as yellow or orange over the
-// red: a green channel the background lacks.
+// to either side (scaled by the aspect, 154 points), so they stay between
+// the star and the caption, some over the blue rectangle. A spark shows as
+// yellow or orange over the red or blue: a green channel neither has.
 TEST(DemoApplicationTest, TheSceneLayerShowsTheLoopingParticleEffect)
 {
     HeadlessRun run;
@@ -323,10 +323,10 @@ TEST(DemoApplicationTest, TheSceneLayerShowsTheLoopingParticleEffect)
     // A second in, the fountain is full; it stays full a second later, as
     // new sparks take the places of those that died.
     for (size_t frame : {60u, 120u}) {
-        EXPECT_GT(sparks(frame, 300, 0, 724, 150), 300) << "frame " << frame;
-        EXPECT_GT(sparks(frame, 300, 0, 724, 100), 50) << "risen sparks, frame " << frame;
-        EXPECT_EQ(0, sparks(frame, 300, 150, 724, 190)) << "below the fountain, frame " << frame;
-        EXPECT_EQ(0, sparks(frame, 150, 0, 300, 190)) << "left of the fountain, frame " << frame;
+        EXPECT_GT(sparks(frame, 0, 432, 340, 582), 300) << "frame " << frame;
+        EXPECT_GT(sparks(frame, 0, 432, 340, 502), 50) << "risen sparks, frame " << frame;
+        EXPECT_EQ(0, sparks(frame, 0, 582, 340, 622)) << "below the fountain, frame " << frame;
+        EXPECT_EQ(0, sparks(frame, 300, 432, 450, 622)) << "right of the fountain, frame " << frame;
     }
     EXPECT_NE(run.sink.GetFrames()[60].rgbaTopDown, run.sink.GetFrames()[120].rgbaTopDown) << "the sparks move";
 }
