@@ -1,8 +1,11 @@
 #pragma once
 // A self-contained web page over the game view: a bar with a done button
-// and an activity indicator above the page. The caller makes it, pushes it
-// on the platform's view stack, gives it an address and polls IsDone; once
-// the user has pressed done it pops the view.
+// and an activity indicator above the page. The caller makes it, gives it
+// an address, pushes it on the platform's view stack and polls IsDone; once
+// the user has pressed done it pops the view. The page turns to the
+// screen's orientation at the first orientation it is given after it was
+// built for its first address, so the address comes before the push (which
+// hands the view the orientation).
 //
 // Any thread: the work goes to the platform's main thread; the answers are
 // kept where the caller can read them at once.

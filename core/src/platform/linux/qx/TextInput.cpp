@@ -223,11 +223,13 @@ void TextInput::Focus()
         QX_LOG(log::warn) << "TextInput: a field on no window cannot be edited; push it first\n";
         return;
     }
-    // One field is edited at a time: the one editing gives way first.
-    if (TextInput* other = m_Window->GetFirstResponder())
-        other->Unfocus();
+    // One field is edited at a time: the one editing gives way (and says
+    // so), while the keyboard stays up for this one.
+    TextInput* other = m_Window->GetFirstResponder();
     m_Editing = true;
     m_Window->SetFirstResponder(this);
+    if (other)
+        other->Unfocus();
     UpdatePosition();
 }
 
