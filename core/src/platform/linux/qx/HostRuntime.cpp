@@ -152,12 +152,12 @@ bool HostRuntime::InternalDeliverTouches(Phase phase, const std::vector<Platform
             return t.x == touch.previousX && t.y == touch.previousY;
         });
         if (own != m_OwnTouches.end()) {
-            NativeView* native = static_cast<NativeView*>(own->view->GetViewHandle().view);
-            if (phase == kMoved) {
+            const boost::shared_ptr<IView> view = own->view.lock();
+            NativeView* native = view ? static_cast<NativeView*>(view->GetViewHandle().view) : nullptr;
+            if (phase == kMoved && view) {
                 own->x = touch.x;
                 own->y = touch.y;
             } else {
-                const boost::shared_ptr<IView> keep = own->view;
                 m_OwnTouches.erase(own);
                 if (native)
                     native->OnTouchEnded(touch.x, touch.y, phase == kCancelled);

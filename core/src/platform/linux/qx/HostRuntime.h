@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/weak_ptr.hpp>
+
 #include "platform/linux/qx/AccelerometerLinux.h"
 #include "platform/linux/qx/ApplicationDelegate.h"
 #include "platform/linux/qx/DeviceOrientation.h"
@@ -112,8 +114,9 @@ public:
 
 private:
     // A touch a view without touch tracking took, where it last was.
+    // Held weakly: a view popped while touched goes when its owner lets it.
     struct OwnTouch {
-        boost::shared_ptr<IView> view;
+        boost::weak_ptr<IView> view;
         float x, y;
     };
     enum Phase { kBegan, kMoved, kEnded, kCancelled };

@@ -57,6 +57,18 @@ void QXWebView::Close()
     leave();
 }
 
+float QXWebView::GetBoundsWidth() const
+{
+    std::lock_guard<std::mutex> guard(m_OrientationLock);
+    return m_Frame.width;
+}
+
+float QXWebView::GetBoundsHeight() const
+{
+    std::lock_guard<std::mutex> guard(m_OrientationLock);
+    return m_Frame.height;
+}
+
 bool QXWebView::ShouldAutorotateToInterfaceOrientation(int orientation)
 {
     return orientation == kLandscapeRight || orientation == kLandscapeLeft;
@@ -174,9 +186,12 @@ void QXWebView::UpdateOrientation()
     }
     const float width = m_Window->GetScreenWidthPoints();
     const float height = m_Window->GetScreenHeightPoints();
-    m_Frame = PlatformRect();
-    m_Frame.width = width;
-    m_Frame.height = height;
+    {
+        std::lock_guard<std::mutex> guard(m_OrientationLock);
+        m_Frame = PlatformRect();
+        m_Frame.width = width;
+        m_Frame.height = height;
+    }
     if (m_InitialTransform) {
         if (!m_HoldsController) {
             // Done before the first turn: the controller is given up, and

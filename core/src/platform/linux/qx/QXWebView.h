@@ -109,8 +109,9 @@ public:
     void OnTouchEnded(float x, float y, bool cancelled) override;
     QXWebView* GetWebView() override { return this; }
 
-    float GetBoundsWidth() const { return m_Frame.width; }
-    float GetBoundsHeight() const { return m_Frame.height; }
+    // Any thread: the view's size, points.
+    float GetBoundsWidth() const;
+    float GetBoundsHeight() const;
 
     // Main thread: the view as it stands.
     const PlatformRect& GetFrame() const { return m_Frame; }
@@ -145,15 +146,16 @@ private:
     std::atomic<bool> m_Done{false};
     std::atomic<bool> m_Loading{false};
 
-    // Given from any thread.
+    // Given from any thread; the frame is written on the main thread under
+    // the lock, so that its size can be read from any.
     mutable std::mutex m_OrientationLock;
     bool m_HasOrientation = false;
     int32_t m_OrientationAngle = 0;
+    PlatformRect m_Frame;
 
     // Main thread.
     HostWindow* m_Window = nullptr;
     bool m_Closed = false;
-    PlatformRect m_Frame;
     // The contents (container, page, bar) as built, which stay on screen
     // once built; and the view's own references to the page, the indicator
     // and the controller.
