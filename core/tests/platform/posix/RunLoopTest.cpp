@@ -213,19 +213,27 @@ int Ticks(SteppedDelegate& d)
     return d.ticks;
 }
 
+// Starts the loop in safe mode with a view that hands its context over,
+// and lets one frame be drawn: true once it waits for the main thread.
+bool DrawAFrameThatWaitsWithoutItsContext(SteppedDelegate& d, qx::ThreadedDisplayLinkRunLoop& loop)
+{
+    d.view.handsOver = true;
+    d.loop = &loop;
+    if (!loop.Start())
+        return false;
+    loop.SetSafeMode(true);
+    d.Release();
+    return EventuallyInState(loop, qx::ThreadedDisplayLinkRunLoop::kWaiting);
+}
+
 // The window's GL view: its context cannot be current on two threads, so
 // the game thread lets it go with the frame and waits, without it, until
 // the main thread has presented.
 TEST_F(RunLoopTest, AViewThatHandsItsContextOverHoldsTheGameThreadUntilTheMainThreadPresented)
 {
     SteppedDelegate d;
-    d.view.handsOver = true;
     qx::ThreadedDisplayLinkRunLoop loop(d);
-    d.loop = &loop;
-    ASSERT_TRUE(loop.Start());
-    loop.SetSafeMode(true);
-    d.Release();
-    ASSERT_TRUE(EventuallyInState(loop, qx::ThreadedDisplayLinkRunLoop::kWaiting));
+    ASSERT_TRUE(DrawAFrameThatWaitsWithoutItsContext(d, loop));
     EXPECT_EQ(Ticks(d), 0) << "the game thread went on without its context";
     qx::DisplayRefresh::Refresh();
     d.WaitTicks(1);
@@ -246,13 +254,8 @@ TEST_F(RunLoopTest, AViewThatHandsItsContextOverHoldsTheGameThreadUntilTheMainTh
 TEST_F(RunLoopTest, DeactivationReleasesAGameThreadThatWaitsWithoutItsContext)
 {
     SteppedDelegate d;
-    d.view.handsOver = true;
     qx::ThreadedDisplayLinkRunLoop loop(d);
-    d.loop = &loop;
-    ASSERT_TRUE(loop.Start());
-    loop.SetSafeMode(true);
-    d.Release();
-    ASSERT_TRUE(EventuallyInState(loop, qx::ThreadedDisplayLinkRunLoop::kWaiting));
+    ASSERT_TRUE(DrawAFrameThatWaitsWithoutItsContext(d, loop));
     loop.OnDeactivateThreadUnsafe();
     d.WaitTicks(1);
     EXPECT_EQ(loop.GetPresentState(), qx::ThreadedDisplayLinkRunLoop::kIdle);

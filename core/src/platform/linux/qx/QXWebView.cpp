@@ -1,28 +1,16 @@
 #include "platform/linux/qx/QXWebView.h"
 
 #include <boost/bind/bind.hpp>
-#include <boost/weak_ptr.hpp>
 
 #include "platform/linux/qx/HostWindow.h"
-#include "platform/linux/qx/MainThreadQueue.h"
 #include "platform/linux/qx/ViewCompositor.h"
 #include "qx/Orientation.h"
 #include "qx/log/LogBuffer.h"
 
 namespace qx {
 
-namespace {
-
-void RunIfAlive(const boost::weak_ptr<int>& token, const boost::function<void()>& work)
-{
-    if (!token.expired())
-        work();
-}
-
-}  // namespace
-
 QXWebView::QXWebView(MainThreadQueue* mainThread, const PlatformRect& frame)
-    : m_MainThread(mainThread), m_Token(new int(0)), m_Frame(frame)
+    : DrawnNativeView(mainThread, "QXWebView"), m_Frame(frame)
 {
 }
 
@@ -32,29 +20,13 @@ QXWebView::~QXWebView()
         QX_LOG(log::warn) << "QXWebView: destroyed while on a window without being closed\n";
 }
 
-void QXWebView::Perform(const boost::function<void()>& work)
-{
-    if (!m_MainThread) {
-        work();
-        return;
-    }
-    if (!m_MainThread->Post(boost::bind(&RunIfAlive, boost::weak_ptr<int>(m_Token), work)))
-        QX_LOG(log::warn) << "QXWebView: the main thread takes no more work; a change of the page is lost\n";
-}
-
 void QXWebView::Close()
 {
-    auto leave = [this] {
+    InternalPerformAndWait([this] {
         m_Closed = true;
-        if (m_Window) {
-            m_Window->GetCompositor().Hide(static_cast<NativeView*>(this));
-            m_Window->ForgetView(static_cast<NativeView*>(this));
-            m_Window = nullptr;
-        }
-    };
-    if (m_MainThread && m_MainThread->PerformAndWait(leave))
-        return;
-    leave();
+        InternalLeave(m_Window);
+        m_Window = nullptr;
+    });
 }
 
 float QXWebView::GetBoundsWidth() const
@@ -279,13 +251,8 @@ bool QXWebView::ToContentsPoint(float x, float y, float& contentsX, float& conte
 
 void QXWebView::InternalRefresh()
 {
-    if (!m_Window || m_Closed)
-        return;
-    boost::shared_ptr<ViewPicture> picture = Draw(m_Window->GetPixelsPerPoint());
-    if (picture)
-        m_Window->GetCompositor().Show(static_cast<NativeView*>(this), picture);
-    else
-        m_Window->GetCompositor().Hide(static_cast<NativeView*>(this));
+    if (!m_Closed)
+        InternalShowOn(m_Window);
 }
 
 }  // namespace qx

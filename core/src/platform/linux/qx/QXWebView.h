@@ -26,7 +26,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "platform/linux/qx/NativeView.h"
+#include "platform/linux/qx/DrawnNativeView.h"
 #include "platform/linux/qx/PlatformTypes.h"
 #include "platform/linux/qx/URLOpener.h"
 
@@ -39,7 +39,7 @@ class MainThreadQueue;
 class Orientation;
 struct ViewPicture;
 
-class QXWebView : public NativeView {
+class QXWebView : public DrawnNativeView {
 public:
     static constexpr float kBarHeightPoints = 40.0f;
     // Autoresizing masks, bar and indicator styles of the contents.
@@ -69,10 +69,8 @@ public:
     QXWebView(const QXWebView&) = delete;
     QXWebView& operator=(const QXWebView&) = delete;
 
-    // Any thread: work on the view for the main thread (dropped when the
-    // view is gone by then), and the bridge's goodbye: the view leaves its
-    // window on the main thread, waited for.
-    void Perform(const boost::function<void()>& work);
+    // Any thread: the bridge's goodbye: the view leaves its window on the
+    // main thread, waited for.
     void Close();
 
     // Main thread: builds the contents when needed, loads the address into
@@ -130,7 +128,7 @@ public:
 
     // The contents drawn at the pixels per point, placed on the screen as
     // the view and its turn put them; null without contents.
-    boost::shared_ptr<ViewPicture> Draw(float pixelsPerPoint) const;
+    boost::shared_ptr<ViewPicture> Draw(float pixelsPerPoint) const override;
     // Main thread: a screen point in the contents' own points.
     bool ToContentsPoint(float x, float y, float& contentsX, float& contentsY) const;
 
@@ -141,8 +139,6 @@ private:
     void InternalPlacement(ViewPicture& picture) const;
     static bool InternalOnDoneButton(float contentsX, float contentsY);
 
-    MainThreadQueue* m_MainThread;
-    boost::shared_ptr<int> m_Token;
     std::atomic<bool> m_Done{false};
     std::atomic<bool> m_Loading{false};
 

@@ -3,10 +3,8 @@
 #include <cmath>
 
 #include <boost/bind/bind.hpp>
-#include <boost/weak_ptr.hpp>
 
 #include "platform/linux/qx/HostWindow.h"
-#include "platform/linux/qx/MainThreadQueue.h"
 #include "platform/linux/qx/PlatformConversion.h"
 #include "platform/linux/qx/Utf8Text.h"
 #include "platform/linux/qx/ViewCompositor.h"
@@ -29,25 +27,13 @@ bool UsableRect(const PlatformRect& rect)
            std::isfinite(rect.height) && rect.width >= 0.0f && rect.height >= 0.0f;
 }
 
-// Work handed to the main thread for a field that may be gone when it
-// runs: dropped then. The token dies with the field, on the thread that
-// destroys it; work posted earlier from another thread has run by then
-// (the bridge waits for the field's detachment, queued behind it), so only
-// work the main thread posted to itself can find it gone.
-void RunIfAlive(const boost::weak_ptr<int>& token, const boost::function<void()>& work)
-{
-    if (!token.expired())
-        work();
-}
-
 }  // namespace
 
 TextInput::TextInput(MainThreadQueue* mainThread, BufferedEventListener* inputQueue)
-    : m_MainThread(mainThread),
+    : DrawnNativeView(mainThread, "TextInput"),
       m_InputQueue(inputQueue),
       m_TextColor(ColorToUIColor(Color::BLACK)),
-      m_Font(FontToUIFont(boost::shared_ptr<IFont>())),
-      m_Token(new int(0))
+      m_Font(FontToUIFont(boost::shared_ptr<IFont>()))
 {
 }
 
@@ -87,22 +73,9 @@ void TextInput::SetTextInputView(ITextInputView* view)
     m_TextInputView = view;
 }
 
-void TextInput::Perform(const boost::function<void()>& work)
-{
-    if (!m_MainThread) {
-        work();
-        return;
-    }
-    if (!m_MainThread->Post(boost::bind(&RunIfAlive, boost::weak_ptr<int>(m_Token), work)))
-        QX_LOG(log::warn) << "TextInput: the main thread takes no more work; a change of the field is lost\n";
-}
-
 void TextInput::Close()
 {
-    if (m_MainThread && m_MainThread->PerformAndWait(boost::bind(&TextInput::Detach, this)))
-        return;
-    // No main thread (any more): nothing else touches the field now.
-    Detach();
+    InternalPerformAndWait(boost::bind(&TextInput::Detach, this));
 }
 
 void TextInput::SetQXBounds(const PlatformRect& bounds)
@@ -375,13 +348,10 @@ void TextInput::Detach()
     m_TextInputView = nullptr;
     if (m_Editing)
         InternalResign(false);
-    if (m_Window) {
-        // Still on a window: the caller never popped it. The window forgets
-        // it, so nothing there points at it once it is gone.
-        m_Window->GetCompositor().Hide(static_cast<NativeView*>(this));
-        m_Window->ForgetView(static_cast<NativeView*>(this));
-        m_Window = nullptr;
-    }
+    // Still on a window: the caller never popped it. The window forgets it,
+    // so nothing there points at it once it is gone.
+    InternalLeave(m_Window);
+    m_Window = nullptr;
 }
 
 bool TextInput::HitTest(float x, float y)
@@ -425,13 +395,8 @@ void TextInput::InternalSend(const Event& event)
 
 void TextInput::InternalRefresh()
 {
-    if (!m_Window || m_Detached)
-        return;
-    boost::shared_ptr<ViewPicture> picture = Draw(m_Window->GetPixelsPerPoint());
-    if (picture)
-        m_Window->GetCompositor().Show(static_cast<NativeView*>(this), picture);
-    else
-        m_Window->GetCompositor().Hide(static_cast<NativeView*>(this));
+    if (!m_Detached)
+        InternalShowOn(m_Window);
 }
 
 }  // namespace qx

@@ -33,7 +33,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "platform/linux/qx/NativeView.h"
+#include "platform/linux/qx/DrawnNativeView.h"
 #include "platform/linux/qx/PlatformTypes.h"
 #include "platform/linux/qx/TextInputDelegate.h"
 #include "qx/IEventListener.h"
@@ -50,7 +50,7 @@ class MainThreadQueue;
 class Orientation;
 struct ViewPicture;
 
-class TextInput : public NativeView {
+class TextInput : public DrawnNativeView {
 public:
     // The most text a field holds, in UTF-8 bytes; longer text is cut at
     // the last whole character that fits.
@@ -95,10 +95,6 @@ public:
     bool InitWithListener(IEventListener* listener, const PlatformRect& bounds);
     // The bridge that owns the field, named as the source of its events.
     void SetTextInputView(ITextInputView* view);
-    // Any thread: hands work on the field to the main thread without
-    // waiting (runs it at once without a host). Work that finds the field
-    // gone when its turn comes is dropped.
-    void Perform(const boost::function<void()>& work);
     // The bridge's side of Detach: runs it on the main thread and waits
     // (at once without a host, or once the host has stopped taking work).
     void Close();
@@ -182,7 +178,7 @@ public:
     // The field drawn at the pixels per point, upright, with its placement
     // from the last UpdatePosition; null for a field too small or too large
     // to draw.
-    boost::shared_ptr<ViewPicture> Draw(float pixelsPerPoint) const;
+    boost::shared_ptr<ViewPicture> Draw(float pixelsPerPoint) const override;
 
     // The text field change handlers.
     void TextFieldDidChange();
@@ -197,7 +193,6 @@ private:
         IEventListener* m_Target = nullptr;
     };
 
-    void InternalPost(const boost::function<void()>& work);
     void InternalSend(const Event& event);
     bool InternalCanEdit(const char* what) const;
     // Main thread: hands the field's new look to the window.
@@ -206,7 +201,6 @@ private:
     std::string InternalFit(const std::string& text, const char* what) const;
     String InternalShownText() const;
 
-    MainThreadQueue* m_MainThread;
     BufferedEventListener* m_InputQueue;
     Relay m_Relay;
     ITextInputView* m_TextInputView = nullptr;
@@ -238,9 +232,6 @@ private:
     float m_Width = 0.0f;
     float m_Height = 0.0f;
     float m_TransformDegrees = 0.0f;
-
-    // Lives as long as the field: work handed to the main thread checks it.
-    boost::shared_ptr<int> m_Token;
 };
 
 }  // namespace qx

@@ -9,29 +9,26 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/linux/qx/HostWindow.h"
 #include "platform/linux/qx/MainThreadQueue.h"
 #include "platform/linux/qx/URLOpener.h"
 #include "platform/linux/qx/ViewCompositor.h"
 #include "qx/Orientation.h"
 
-namespace {
+#include "ViewFixtures.h"
 
-class TestWindow : public qx::HostWindow {
-public:
-    void MakeKeyAndVisible() override {}
-    void ShowView(const qx::ViewHandle& view) override { InternalAttachView(view); }
-    void HideView(const qx::ViewHandle& view) override { InternalDetachView(view); }
-    void BeginTransition(double) override {}
-    void CommitTransition() override {}
-    void SetStatusBarStyle(int, bool) override {}
-    void SetStatusBarHidden(bool) override {}
-};
+namespace {
 
 class QXWebViewTest : public ::testing::Test {
 protected:
-    QXWebViewTest()
+    QXWebViewTest() { MakeView(); }
+    ~QXWebViewTest() override { view->Close(); }
+
+    // A new view over the landscape screen (1024 x 768 points), on the
+    // window.
+    void MakeView()
     {
+        if (view)
+            view->Close();
         qx::PlatformRect frame;
         frame.width = 1024;
         frame.height = 768;
@@ -39,7 +36,6 @@ protected:
         handle.view = static_cast<qx::NativeView*>(view.get());
         window.ShowView(handle);
     }
-    ~QXWebViewTest() override { view->Close(); }
 
     void Turn(int32_t angle)
     {
@@ -60,7 +56,7 @@ protected:
     }
 
     qx::MainThreadQueue mainThread;
-    TestWindow window;
+    viewfixtures::TestWindow window;
     std::unique_ptr<qx::QXWebView> view;
     qx::ViewHandle handle;
 };
@@ -115,13 +111,7 @@ TEST_F(QXWebViewTest, TheContentsTurnToLandscapeOncePerBuild)
         float rotation, shift;
     } cases[] = {{90, 1.5707964f, 128.0f}, {-90, -1.5707964f, -128.0f}};
     for (const auto& c : cases) {
-        view->Close();
-        qx::PlatformRect frame;
-        frame.width = 1024;
-        frame.height = 768;
-        view.reset(new qx::QXWebView(&mainThread, frame));
-        handle.view = static_cast<qx::NativeView*>(view.get());
-        window.ShowView(handle);
+        MakeView();
         view->SetURL("https://example.com/");
         Turn(c.angle);
         EXPECT_EQ(view->GetContentsRotation(), c.rotation) << c.angle;

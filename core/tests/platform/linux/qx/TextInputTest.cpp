@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/qx/HostWindow.h"
 #include "platform/linux/qx/PlatformConversion.h"
 #include "platform/linux/qx/ViewCompositor.h"
 #include "qx/Color.h"
@@ -21,42 +20,11 @@
 #include "qx/Orientation.h"
 #include "qx/TextInputEvent.h"
 
+#include "ViewFixtures.h"
+
 namespace {
 
-// The field's events as "change TEXT" and "dismiss", with their source.
-class FieldListener : public qx::IEventListener {
-public:
-    bool OnEvent(const qx::Event& event) override
-    {
-        if (const auto* change = dynamic_cast<const qx::TextInputEvent*>(&event)) {
-            events.push_back("change " + qx::StringToStdString(change->GetText()));
-            sources.push_back(change->GetSource());
-        } else if (const auto* dismiss = dynamic_cast<const qx::TextDismissEvent*>(&event)) {
-            events.push_back("dismiss");
-            sources.push_back(dismiss->GetSource());
-        }
-        return true;
-    }
-    std::vector<std::string> events;
-    std::vector<qx::ITextInputView*> sources;
-};
-
-class TestWindow : public qx::HostWindow {
-public:
-    void MakeKeyAndVisible() override {}
-    void ShowView(const qx::ViewHandle& view) override { InternalAttachView(view); }
-    void HideView(const qx::ViewHandle& view) override { InternalDetachView(view); }
-    void BeginTransition(double) override {}
-    void CommitTransition() override {}
-    void SetStatusBarStyle(int, bool) override {}
-    void SetStatusBarHidden(bool) override {}
-
-    std::vector<std::string> inputMethod;
-
-protected:
-    void OnTextInputStarted() override { inputMethod.push_back("start"); }
-    void OnTextInputStopped() override { inputMethod.push_back("stop"); }
-};
+using viewfixtures::TestWindow;
 
 qx::ViewHandle HandleOf(qx::TextInput& field)
 {
@@ -99,7 +67,7 @@ protected:
         m_Fields.clear();
     }
 
-    FieldListener listener;
+    viewfixtures::TextEventRecorder listener;
     TestWindow window;
 
 private:

@@ -9,43 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/qx/HostWindow.h"
 #include "qx/BufferedEventListener.h"
 #include "qx/Event.h"
 #include "qx/IFont.h"
 #include "qx/TextInputEvent.h"
 #include "support/Captured.h"
 
+#include "ViewFixtures.h"
+
 namespace {
-
-class Recorder : public qx::IEventListener {
-public:
-    bool OnEvent(const qx::Event& event) override
-    {
-        ids.push_back(event.GetEventId());
-        if (const auto* change = dynamic_cast<const qx::TextInputEvent*>(&event)) {
-            texts.push_back(qx::StringToStdString(change->GetText()));
-            sources.push_back(change->GetSource());
-        } else if (const auto* dismiss = dynamic_cast<const qx::TextDismissEvent*>(&event)) {
-            sources.push_back(dismiss->GetSource());
-        }
-        return true;
-    }
-    std::vector<int32_t> ids;
-    std::vector<std::string> texts;
-    std::vector<qx::ITextInputView*> sources;
-};
-
-class TestWindow : public qx::HostWindow {
-public:
-    void MakeKeyAndVisible() override {}
-    void ShowView(const qx::ViewHandle& view) override { InternalAttachView(view); }
-    void HideView(const qx::ViewHandle& view) override { InternalDetachView(view); }
-    void BeginTransition(double) override {}
-    void CommitTransition() override {}
-    void SetStatusBarStyle(int, bool) override {}
-    void SetStatusBarHidden(bool) override {}
-};
 
 qx::TextInput* FieldOf(const boost::shared_ptr<qx::ITextInputView>& view)
 {
@@ -57,10 +29,10 @@ protected:
     TextInputViewBridgeTest() : queue(layers) { qx::BufferedEventListener::SetApplicationQueue(&queue); }
     ~TextInputViewBridgeTest() override { qx::BufferedEventListener::SetApplicationQueue(nullptr); }
 
-    Recorder layers;   // what the queue's own target (the layer stack) gets
-    Recorder screen;   // the listener the field is made with
+    viewfixtures::TextEventRecorder layers;  // what the queue's own target (the layer stack) gets
+    viewfixtures::TextEventRecorder screen;  // the listener the field is made with
     qx::BufferedEventListener queue;
-    TestWindow window;
+    viewfixtures::TestWindow window;
 };
 
 TEST_F(TextInputViewBridgeTest, GettersAnswerWhatWasLastSetNotWhatWasTyped)
@@ -141,7 +113,7 @@ TEST_F(TextInputViewBridgeTest, EventsWaitInTheInputQueueForTheListenerAndNameTh
     EXPECT_EQ(queue.GetQueuedCount(), 2);
     queue.Flush();
     EXPECT_EQ(screen.ids, (std::vector<int32_t>{15, 16}));
-    EXPECT_EQ(screen.texts, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(screen.events, (std::vector<std::string>{"change a", "dismiss"}));
     EXPECT_EQ(screen.sources, (std::vector<qx::ITextInputView*>{view.get(), view.get()}));
     EXPECT_TRUE(layers.ids.empty());
     window.HideView(view->GetViewHandle());
