@@ -44,6 +44,16 @@ class IViewM3G : public IView {
 public:
     virtual const boost::shared_ptr<m3g::IRenderBuffer>& GetRenderBuffer() = 0;
     virtual void Present(const boost::shared_ptr<m3g::IRenderBuffer>& renderBuffer) = 0;
+
+    // Game thread, in safe mode, when a finished frame is to be presented
+    // on the main thread. A view whose drawing context can be current on
+    // one thread only lets it go here, so that the main thread can take it
+    // for the present, and answers true; the run loop then holds the game
+    // thread until the frame is presented (or presenting is called off)
+    // and calls TakeBackFromPresent before the game thread draws again. A
+    // view whose present needs nothing of the game thread answers false.
+    virtual bool HandOverForPresent() { return false; }
+    virtual void TakeBackFromPresent() {}
 };
 
 }  // namespace qx

@@ -101,6 +101,9 @@ public:
     // the platform's shutdown); until then the views are empty and pushes
     // are refused with a log line.
     void SetViewStack(NativeViewStack* stack);
+    // The installed stack, or null; native views reach the host's main
+    // thread through it.
+    NativeViewStack* GetViewStack() const { return m_ViewStack; }
     boost::shared_ptr<Orientation> GetOrientation();
     boost::shared_ptr<IView> GetView() const;
     boost::shared_ptr<IView> GetPreviousView() const;

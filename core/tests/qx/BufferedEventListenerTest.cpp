@@ -9,6 +9,7 @@
 
 #include "qx/EngineEvents.h"
 #include "qx/PointerEvent.h"
+#include "qx/TextInputEvent.h"
 
 namespace {
 
@@ -84,6 +85,42 @@ TEST(BufferedEventListenerTest, EventsLeftAtDestructionAreDropped)
         buffer.OnEvent(qx::PointerPressEvent(1, 1, 0));
     }
     EXPECT_TRUE(target.deliveries.empty());
+}
+
+// A text field's events go to the listener it was made with, not to the
+// layer stack, yet in order with the touches around them.
+TEST(BufferedEventListenerTest, EventsForAReceiverReachItInOrderWithTheTargetsEvents)
+{
+    RecordingListener target, field;
+    qx::BufferedEventListener buffer(target);
+    std::vector<std::string> order;
+    target.onEvent = [&](const qx::Event& event) { order.push_back("target " + std::to_string(event.GetEventId())); };
+    field.onEvent = [&](const qx::Event& event) { order.push_back("field " + std::to_string(event.GetEventId())); };
+    EXPECT_FALSE(buffer.OnEvent(qx::PointerPressEvent(1, 1, 0)));
+    EXPECT_FALSE(buffer.OnEventFor(field, qx::TextInputEvent(nullptr, L"a")));
+    EXPECT_FALSE(buffer.OnEvent(qx::PointerReleaseEvent(1, 1, 0)));
+    EXPECT_FALSE(buffer.OnEventFor(field, qx::TextDismissEvent(nullptr)));
+    // A receiver gets only what can be copied, as the target does.
+    EXPECT_FALSE(buffer.OnEventFor(field, qx::LayerExposeEvent()));
+    EXPECT_EQ(buffer.GetQueuedCount(), 4);
+    buffer.Flush();
+    EXPECT_EQ(order, (std::vector<std::string>{"target 1", "field 15", "target 3", "field 16"}));
+}
+
+TEST(BufferedEventListenerTest, DroppingAReceiversEventsLeavesEveryOtherEventQueued)
+{
+    RecordingListener target, gone, kept;
+    qx::BufferedEventListener buffer(target);
+    buffer.OnEventFor(gone, qx::TextInputEvent(nullptr, L"x"));
+    buffer.OnEventFor(kept, qx::TextInputEvent(nullptr, L"y"));
+    buffer.OnEvent(qx::PointerPressEvent(2, 2, 0));
+    buffer.OnEventFor(gone, qx::TextDismissEvent(nullptr));
+    buffer.DropEventsFor(gone);
+    EXPECT_EQ(buffer.GetQueuedCount(), 2);
+    buffer.Flush();
+    EXPECT_TRUE(gone.deliveries.empty());
+    EXPECT_EQ(kept.deliveries.size(), 1u);
+    EXPECT_EQ(target.Texts(), (std::vector<std::string>{"PointerPressEvent(x=2, y=2, pointer=0)"}));
 }
 
 // Two main-thread producers hand over touches; only the game thread's flush

@@ -71,7 +71,7 @@ TEST(EventTest, AnEventWithoutANameTextIsNamedByItsClass)
     EXPECT_NE(Text(event).find("NamelessEvent"), std::string::npos) << Text(event);
 }
 
-TEST(EventTest, OnlyPointerEventsCanBeCopied)
+TEST(EventTest, PointerEventsAreCopiedAndNoticesAreNot)
 {
     const qx::PointerReleaseEvent release(-5, 6, 3);
     const boost::shared_ptr<qx::Event> copy = release.Clone();

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,30 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock);
         presentedOn.push_back(std::this_thread::get_id());
+        calls.push_back({"present", std::this_thread::get_id()});
+    }
+    // A view whose context is current on one thread at a time, when
+    // handsOver is set.
+    bool HandOverForPresent() override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (handsOver)
+            calls.push_back({"hand over", std::this_thread::get_id()});
+        return handsOver;
+    }
+    void TakeBackFromPresent() override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        calls.push_back({"take back", std::this_thread::get_id()});
+    }
+    struct Call {
+        std::string what;
+        std::thread::id thread;
+    };
+    std::vector<Call> Calls()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return calls;
     }
     size_t Presented()
     {
@@ -36,6 +61,8 @@ public:
 
     std::mutex lock;
     std::vector<std::thread::id> presentedOn;
+    std::vector<Call> calls;
+    bool handsOver = false;
 
 private:
     boost::shared_ptr<qx::Orientation> m_Orientation;
@@ -168,6 +195,80 @@ TEST_F(RunLoopTest, SafeModeHandsFramesToTheMainThreadAndHoldsTheNextOne)
     qx::DisplayRefresh::Refresh();
     EXPECT_EQ(d.view.Presented(), 2u);
     EXPECT_EQ(loop.GetPresentState(), qx::ThreadedDisplayLinkRunLoop::kIdle);
+    d.Quit();
+}
+
+// Until the state the game thread brings about is reached; fails after a
+// long while rather than hanging the run.
+bool EventuallyInState(qx::ThreadedDisplayLinkRunLoop& loop, int state)
+{
+    for (int i = 0; i < 20000000 && loop.GetPresentState() != state; ++i)
+        std::this_thread::yield();
+    return loop.GetPresentState() == state;
+}
+
+int Ticks(SteppedDelegate& d)
+{
+    std::lock_guard<std::mutex> l(d.lock);
+    return d.ticks;
+}
+
+// Starts the loop in safe mode with a view that hands its context over,
+// and lets one frame be drawn: true once it waits for the main thread.
+bool DrawAFrameThatWaitsWithoutItsContext(SteppedDelegate& d, qx::ThreadedDisplayLinkRunLoop& loop)
+{
+    d.view.handsOver = true;
+    d.loop = &loop;
+    if (!loop.Start())
+        return false;
+    loop.SetSafeMode(true);
+    d.Release();
+    return EventuallyInState(loop, qx::ThreadedDisplayLinkRunLoop::kWaiting);
+}
+
+// The window's GL view: its context cannot be current on two threads, so
+// the game thread lets it go with the frame and waits, without it, until
+// the main thread has presented.
+TEST_F(RunLoopTest, AViewThatHandsItsContextOverHoldsTheGameThreadUntilTheMainThreadPresented)
+{
+    SteppedDelegate d;
+    qx::ThreadedDisplayLinkRunLoop loop(d);
+    ASSERT_TRUE(DrawAFrameThatWaitsWithoutItsContext(d, loop));
+    EXPECT_EQ(Ticks(d), 0) << "the game thread went on without its context";
+    qx::DisplayRefresh::Refresh();
+    d.WaitTicks(1);
+    EXPECT_EQ(loop.GetPresentState(), qx::ThreadedDisplayLinkRunLoop::kIdle);
+    const std::vector<RecordingView::Call> calls = d.view.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].what, "hand over");
+    EXPECT_EQ(calls[1].what, "present");
+    EXPECT_EQ(calls[2].what, "take back");
+    EXPECT_NE(calls[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(calls[1].thread, std::this_thread::get_id());
+    EXPECT_EQ(calls[2].thread, calls[0].thread);
+    d.Quit();
+}
+
+// A deactivation while the frame waits lets the game thread take its
+// context back and finish; that frame is not shown, the next one is.
+TEST_F(RunLoopTest, DeactivationReleasesAGameThreadThatWaitsWithoutItsContext)
+{
+    SteppedDelegate d;
+    qx::ThreadedDisplayLinkRunLoop loop(d);
+    ASSERT_TRUE(DrawAFrameThatWaitsWithoutItsContext(d, loop));
+    loop.OnDeactivateThreadUnsafe();
+    d.WaitTicks(1);
+    EXPECT_EQ(loop.GetPresentState(), qx::ThreadedDisplayLinkRunLoop::kIdle);
+    EXPECT_EQ(d.view.Presented(), 0u);
+    EXPECT_EQ(d.view.Calls().back().what, "take back");
+    qx::DisplayRefresh::Refresh();  // nothing waits: nothing is shown
+    EXPECT_EQ(d.view.Presented(), 0u);
+
+    d.Release();
+    ASSERT_TRUE(EventuallyInState(loop, qx::ThreadedDisplayLinkRunLoop::kWaiting));
+    qx::DisplayRefresh::Refresh();
+    d.WaitTicks(2);
+    EXPECT_EQ(d.view.Presented(), 1u);
     d.Quit();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/linux/qx/HostRuntime.h"
 #include "platform/linux/qx/HostWindow.h"
 #include "platform/linux/qx/NativeView.h"
+#include "platform/linux/qx/Utf8Text.h"
 #include "platform/linux/qx/gles/GLESSurface.h"
 #include "platform/linux/qx/gles/HeadlessGLESSurface.h"
 #include "platform/opengles/qx/M3GApplication.h"
@@ -20,28 +21,16 @@ namespace qx {
 namespace {
 
 // The window of a headless run: it keeps which views lie on it and shows
-// nothing.
+// nothing itself; the views that draw themselves are laid over each frame.
 class HeadlessWindow : public HostWindow {
 public:
     void MakeKeyAndVisible() override {}
-    void ShowView(const ViewHandle& view) override
-    {
-        HideView(view);
-        m_Views.push_back(view.view);
-        if (view.view)
-            static_cast<NativeView*>(view.view)->LayoutSubviews();
-    }
-    void HideView(const ViewHandle& view) override
-    {
-        m_Views.erase(std::remove(m_Views.begin(), m_Views.end(), view.view), m_Views.end());
-    }
+    void ShowView(const ViewHandle& view) override { InternalAttachView(view); }
+    void HideView(const ViewHandle& view) override { InternalDetachView(view); }
     void BeginTransition(double) override {}
     void CommitTransition() override {}
     void SetStatusBarStyle(int, bool) override {}
     void SetStatusBarHidden(bool) override {}
-
-private:
-    std::vector<void*> m_Views;
 };
 
 bool ResignStep(HostRuntime& runtime)
@@ -127,6 +116,8 @@ bool HeadlessHost::InternalIsActive() const
 int HeadlessHost::Run()
 {
     HeadlessWindow window;
+    window.SetScreen(m_Options.screenWidthPoints, m_Options.screenHeightPoints, m_Options.contentScale);
+    m_Window = &window;
     HostRuntime::Options runtimeOptions;
     runtimeOptions.screenWidthPoints = m_Options.screenWidthPoints;
     runtimeOptions.screenHeightPoints = m_Options.screenHeightPoints;
@@ -179,6 +170,7 @@ int HeadlessHost::Run()
     platform.SetTimeSource(boost::function<uint64_t()>());
     InternalSetFreeRun(true);
     m_Runtime = nullptr;
+    m_Window = nullptr;
     QX_LOG(log::info) << "HeadlessHost: " << m_Frame << " frames, " << m_Presented << " drawn\n";
     return m_Failed ? 1 : 0;
 }
@@ -225,6 +217,13 @@ void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint
     }
     ++m_Presented;
     InternalAdvance();
+
+    // The views over the game's frame (text fields, web pages), on the
+    // upright screen as the frame is.
+    std::vector<uint8_t>& rgba = frame->rgbaBottomUp;
+    if (m_Window && m_Options.screenWidthPoints > 0.0f)
+        m_Window->GetCompositor().Composite(frame->width, frame->height,
+                                            static_cast<float>(frame->width) / m_Options.screenWidthPoints, rgba);
 
     // The screen as the player holds it.
     int32_t degrees = 0;
@@ -367,8 +366,14 @@ bool HeadlessHost::InternalRunCommand(const HostScriptCommand& command)
         runtime.Tilt(static_cast<double>(GetTime()) * 0.001, command.tilt[0], command.tilt[1], command.tilt[2]);
         return true;
     case C::kText:
-        // No text field takes typed text in this build.
-        QX_LOG(log::info) << "HeadlessHost: line " << command.line << ": no text field for typed text\n";
+    case C::kBackspace:
+    case C::kReturn:
+    case C::kDismiss:
+        return InternalKeyboard(command);
+    case C::kDone:
+        // Pressing a button that is not there is no mistake of the script.
+        if (!runtime.PressWebViewDone())
+            QX_LOG(log::info) << "HeadlessHost: line " << command.line << ": no web view to press done on\n";
         return true;
     case C::kResign:
         return InternalLifeCycle(&ResignStep, "resign", true);
@@ -389,6 +394,31 @@ bool HeadlessHost::InternalRunCommand(const HostScriptCommand& command)
         return InternalWriteSnapshot(command.text);
     }
     return false;
+}
+
+bool HeadlessHost::InternalKeyboard(const HostScriptCommand& command)
+{
+    typedef HostScriptCommand C;
+    HostRuntime& runtime = *m_Runtime;
+    // A keyboard with no field being edited types nothing, as on the device;
+    // the script goes on.
+    if (!runtime.GetEditingField()) {
+        QX_LOG(log::info) << "HeadlessHost: line " << command.line << ": no text field is being edited\n";
+        return true;
+    }
+    switch (command.kind) {
+    case C::kText:
+        // One keystroke a character: each changes the text once.
+        for (const std::string& character : utf8::SplitCharacters(command.text))
+            if (!runtime.TypeText(character))
+                return false;
+        return true;
+    case C::kBackspace: return runtime.DeleteBackward();
+    // An empty field's return key does nothing, which is no failure.
+    case C::kReturn: runtime.PressReturn(); return true;
+    case C::kDismiss: return runtime.DismissKeyboard();
+    default: return false;
+    }
 }
 
 bool HeadlessHost::InternalWriteSnapshot(const std::string& name)

@@ -28,6 +28,7 @@
 namespace qx {
 
 class HostRuntime;
+class HostWindow;
 
 class HeadlessHost {
 public:
@@ -86,6 +87,7 @@ private:
     void InternalAdvance();
     bool InternalRunCommands(int32_t frame);
     bool InternalRunCommand(const HostScriptCommand& command);
+    bool InternalKeyboard(const HostScriptCommand& command);
     bool InternalLifeCycle(bool (*step)(HostRuntime&), const char* name, bool waitsForGame);
     // After a resignation: until the game thread has parked.
     bool InternalWaitForPark();
@@ -98,6 +100,7 @@ private:
     int32_t m_Frames;
     std::unique_ptr<PngFrameSink> m_PngSink;
     HostRuntime* m_Runtime = nullptr;
+    HostWindow* m_Window = nullptr;
     size_t m_NextCommand = 0;
     int32_t m_Frame = 0;
     int32_t m_Presented = 0;

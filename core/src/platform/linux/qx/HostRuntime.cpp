@@ -1,7 +1,11 @@
 #include "platform/linux/qx/HostRuntime.h"
 
+#include <algorithm>
+
 #include "platform/linux/qx/HostWindow.h"
 #include "platform/linux/qx/NativeView.h"
+#include "platform/linux/qx/QXWebView.h"
+#include "platform/linux/qx/TextInput.h"
 #include "qx/IAccelerometer.h"
 #include "qx/Platform.h"
 #include "qx/log/LogBuffer.h"
@@ -20,7 +24,8 @@ int64_t PlatformMilliseconds()
 }  // namespace
 
 HostRuntime::HostRuntime(HostWindow& window, const Options& options)
-    : m_Options(options),
+    : m_Window(window),
+      m_Options(options),
       m_Device(options.screenWidthPoints, options.screenHeightPoints),
       m_ViewStack(window, m_MainThread, m_Device),
       m_Delegate(window, m_Device, options.services),
@@ -87,42 +92,179 @@ int HostRuntime::RunPending()
     return m_MainThread.RunPending();
 }
 
-template <class Call>
-bool HostRuntime::InternalDeliverTouches(const char* what, Call call)
+ViewInteractive* HostRuntime::InternalTopTouchView(boost::shared_ptr<IView>& holder)
 {
+    for (const boost::shared_ptr<IView>& view : m_ViewStack.GetViewsTopFirst()) {
+        NativeView* native = view ? static_cast<NativeView*>(view->GetViewHandle().view) : nullptr;
+        if (ViewInteractive* touchView = native ? native->GetTouchView() : nullptr) {
+            holder = view;
+            return touchView;
+        }
+    }
+    return nullptr;
+}
+
+bool HostRuntime::InternalDeliverTouches(Phase phase, const std::vector<PlatformTouch>& touches)
+{
+    static const char* const kWhat[] = {"touches began", "touches moved", "touches ended", "touches cancelled"};
     if (m_ViewStack.GetViewCount() == 0) {
-        QX_LOG(log::trace) << "HostRuntime: " << what << " with no view on the window; dropped\n";
+        QX_LOG(log::trace) << "HostRuntime: " << kWhat[phase] << " with no view on the window; dropped\n";
         return false;
     }
-    boost::shared_ptr<IView> top = m_ViewStack.GetView();
-    NativeView* native = top ? static_cast<NativeView*>(top->GetViewHandle().view) : nullptr;
-    ViewInteractive* touchView = native ? native->GetTouchView() : nullptr;
-    if (!touchView) {
-        QX_LOG(log::trace) << "HostRuntime: " << what << " for a view that takes no touches; dropped\n";
-        return false;
+    // What goes to the touch views, in the order given; a touch view is
+    // told of its touches together, as the device reports them.
+    std::vector<PlatformTouch> tracked;
+    boost::shared_ptr<IView> trackingView;
+    ViewInteractive* touchView = nullptr;
+    bool any = false;
+    for (const PlatformTouch& touch : touches) {
+        if (phase == kBegan) {
+            NativeView* target = nullptr;
+            boost::shared_ptr<IView> holder;
+            for (const boost::shared_ptr<IView>& view : m_ViewStack.GetViewsTopFirst()) {
+                NativeView* native = view ? static_cast<NativeView*>(view->GetViewHandle().view) : nullptr;
+                if (native && native->HitTest(touch.x, touch.y)) {
+                    target = native;
+                    holder = view;
+                    break;
+                }
+            }
+            if (!target)
+                continue;
+            if (ViewInteractive* own = target->GetTouchView()) {
+                if (touchView && own != touchView) {
+                    touchView->TouchesBegan(tracked);
+                    tracked.clear();
+                }
+                touchView = own;
+                trackingView = holder;
+                tracked.push_back(touch);
+            } else {
+                m_OwnTouches.push_back(OwnTouch{holder, touch.x, touch.y});
+                target->OnTouchBegan(touch.x, touch.y);
+            }
+            any = true;
+            continue;
+        }
+        // A later phase: the view that took the touch as its own, found by
+        // where the touch was, as the touch view finds its own touches.
+        auto own = std::find_if(m_OwnTouches.begin(), m_OwnTouches.end(), [&](const OwnTouch& t) {
+            return t.x == touch.previousX && t.y == touch.previousY;
+        });
+        if (own != m_OwnTouches.end()) {
+            const boost::shared_ptr<IView> view = own->view.lock();
+            NativeView* native = view ? static_cast<NativeView*>(view->GetViewHandle().view) : nullptr;
+            if (phase == kMoved && view) {
+                own->x = touch.x;
+                own->y = touch.y;
+            } else {
+                m_OwnTouches.erase(own);
+                if (native)
+                    native->OnTouchEnded(touch.x, touch.y, phase == kCancelled);
+            }
+            any = true;
+            continue;
+        }
+        if (!touchView)
+            touchView = InternalTopTouchView(trackingView);
+        if (touchView) {
+            tracked.push_back(touch);
+            any = true;
+        }
     }
-    call(*touchView);
-    return true;
+    if (touchView && !tracked.empty()) {
+        switch (phase) {
+        case kBegan: touchView->TouchesBegan(tracked); break;
+        case kMoved: touchView->TouchesMoved(tracked); break;
+        case kEnded: touchView->TouchesEnded(tracked); break;
+        case kCancelled: touchView->TouchesCancelled(tracked); break;
+        }
+    }
+    if (!any)
+        QX_LOG(log::trace) << "HostRuntime: " << kWhat[phase] << " that no view takes; dropped\n";
+    return any;
 }
 
 bool HostRuntime::TouchesBegan(const std::vector<PlatformTouch>& touches)
 {
-    return InternalDeliverTouches("touches began", [&](ViewInteractive& v) { v.TouchesBegan(touches); });
+    return InternalDeliverTouches(kBegan, touches);
 }
 
 bool HostRuntime::TouchesMoved(const std::vector<PlatformTouch>& touches)
 {
-    return InternalDeliverTouches("touches moved", [&](ViewInteractive& v) { v.TouchesMoved(touches); });
+    return InternalDeliverTouches(kMoved, touches);
 }
 
 bool HostRuntime::TouchesEnded(const std::vector<PlatformTouch>& touches)
 {
-    return InternalDeliverTouches("touches ended", [&](ViewInteractive& v) { v.TouchesEnded(touches); });
+    return InternalDeliverTouches(kEnded, touches);
 }
 
 bool HostRuntime::TouchesCancelled(const std::vector<PlatformTouch>& touches)
 {
-    return InternalDeliverTouches("touches cancelled", [&](ViewInteractive& v) { v.TouchesCancelled(touches); });
+    return InternalDeliverTouches(kCancelled, touches);
+}
+
+TextInput* HostRuntime::GetEditingField()
+{
+    return m_Window.GetFirstResponder();
+}
+
+namespace {
+
+TextInput* EditingFieldFor(TextInput* field, const char* what)
+{
+    if (!field)
+        QX_LOG(log::warn) << "HostRuntime: " << what << " with no text field being edited; dropped\n";
+    return field;
+}
+
+}  // namespace
+
+bool HostRuntime::TypeText(const std::string& text)
+{
+    TextInput* field = EditingFieldFor(GetEditingField(), "typed text");
+    return field && field->InsertText(text);
+}
+
+bool HostRuntime::DeleteBackward()
+{
+    TextInput* field = EditingFieldFor(GetEditingField(), "a deletion");
+    return field && field->DeleteBackward();
+}
+
+bool HostRuntime::PressReturn()
+{
+    TextInput* field = EditingFieldFor(GetEditingField(), "the return key");
+    return field && field->PressReturn();
+}
+
+bool HostRuntime::SetMarkedText(const std::string& text)
+{
+    TextInput* field = EditingFieldFor(GetEditingField(), "a composition");
+    return field && field->SetMarkedText(text);
+}
+
+bool HostRuntime::DismissKeyboard()
+{
+    TextInput* field = EditingFieldFor(GetEditingField(), "the keyboard's dismissal");
+    if (!field)
+        return false;
+    field->Unfocus();
+    return true;
+}
+
+bool HostRuntime::PressWebViewDone()
+{
+    const std::vector<void*>& views = m_Window.GetViews();
+    for (auto i = views.rbegin(); i != views.rend(); ++i) {
+        if (QXWebView* web = *i ? static_cast<NativeView*>(*i)->GetWebView() : nullptr) {
+            web->OnDoneButtonPressed();
+            return true;
+        }
+    }
+    QX_LOG(log::warn) << "HostRuntime: done pressed with no web view on the window; dropped\n";
+    return false;
 }
 
 void HostRuntime::Tilt(double timestampSeconds, double x, double y, double z)

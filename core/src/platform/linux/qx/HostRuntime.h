@@ -15,7 +15,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <boost/weak_ptr.hpp>
 
 #include "platform/linux/qx/AccelerometerLinux.h"
 #include "platform/linux/qx/ApplicationDelegate.h"
@@ -29,6 +32,7 @@
 namespace qx {
 
 class HostWindow;
+class TextInput;
 
 class HostRuntime {
 public:
@@ -68,12 +72,30 @@ public:
     // Work other threads handed to the main thread; returns how many ran.
     int RunPending();
 
-    // Touches for the top view on the window, when it takes touches; they
-    // are dropped otherwise. Returns false when no view took them.
+    // Touches for the views on the window. A touch begins on the topmost
+    // view it lands on (NativeView::HitTest): a touch view tracks it, any
+    // other view (a text field, a web page) takes it as its own until it
+    // ends. Later phases of a touch a view took as its own go back to that
+    // view; the others go to the topmost touch view. Returns false when no
+    // view took any of them (they are dropped).
     bool TouchesBegan(const std::vector<PlatformTouch>& touches);
     bool TouchesMoved(const std::vector<PlatformTouch>& touches);
     bool TouchesEnded(const std::vector<PlatformTouch>& touches);
     bool TouchesCancelled(const std::vector<PlatformTouch>& touches);
+
+    // The keyboard: what is typed goes to the text field being edited (the
+    // window's first responder). Each returns false, with a log line, when
+    // no field is being edited (or the field refused the input).
+    TextInput* GetEditingField();
+    bool TypeText(const std::string& text);
+    bool DeleteBackward();
+    bool PressReturn();
+    bool SetMarkedText(const std::string& text);
+    // The keyboard goes away (the platform takes it): editing ends.
+    bool DismissKeyboard();
+    // Presses the done button of the topmost web view on the window; false,
+    // with a log line, when none is shown.
+    bool PressWebViewDone();
 
     // One reading of the tilt sensor, in g, with its time in seconds.
     void Tilt(double timestampSeconds, double x, double y, double z);
@@ -91,9 +113,18 @@ public:
     AccelerometerLinux& GetAccelerometer() { return *m_Accelerometer; }
 
 private:
-    template <class Call>
-    bool InternalDeliverTouches(const char* what, Call call);
+    // A touch a view without touch tracking took, where it last was.
+    // Held weakly: a view popped while touched goes when its owner lets it.
+    struct OwnTouch {
+        boost::weak_ptr<IView> view;
+        float x, y;
+    };
+    enum Phase { kBegan, kMoved, kEnded, kCancelled };
 
+    bool InternalDeliverTouches(Phase phase, const std::vector<PlatformTouch>& touches);
+    ViewInteractive* InternalTopTouchView(boost::shared_ptr<IView>& holder);
+
+    HostWindow& m_Window;
     Options m_Options;
     MainThreadQueue m_MainThread;
     DeviceOrientation m_Device;
@@ -103,6 +134,7 @@ private:
     std::unique_ptr<AccelerometerLinux> m_Accelerometer;
     std::atomic<bool> m_ExitRequested{false};
     bool m_Started = false;
+    std::vector<OwnTouch> m_OwnTouches;
     // What the engine clock had before, put back on destruction.
     EngineClock::Clock m_PreviousClock;
     int64_t m_PreviousSeed;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/linux/qx/Utf8Text.h"
 #include "qx/log/LogBuffer.h"
 
 namespace qx {
@@ -107,7 +108,9 @@ bool ParseCommand(Reader& reader, HostScriptCommand& command)
         const char* name;
         C::Kind kind;
     } kSimple[] = {{"resign", C::kResign},         {"active", C::kActive},         {"background", C::kBackground},
-                   {"foreground", C::kForeground}, {"terminate", C::kTerminate}};
+                   {"foreground", C::kForeground}, {"terminate", C::kTerminate},
+                   {"backspace", C::kBackspace},   {"return", C::kReturn},         {"dismiss", C::kDismiss},
+                   {"done", C::kDone}};
     for (const auto& simple : kSimple) {
         if (name == simple.name) {
             command.kind = simple.kind;
@@ -134,7 +137,8 @@ bool ParseCommand(Reader& reader, HostScriptCommand& command)
     }
     if (name == "text") {
         command.kind = C::kText;
-        return reader.Rest(command.text);
+        // Typed text is characters: bytes that are not UTF-8 are no text.
+        return reader.Rest(command.text) && utf8::IsValid(command.text);
     }
     if (name == "snapshot") {
         command.kind = C::kSnapshot;

@@ -7,7 +7,13 @@
 //   at 4 move 1 110 205           finger 1 moves
 //   at 5 release 1                finger 1 lifts where it last was
 //   at 6 tilt 0.1 -0.2 -0.98      one reading of the tilt sensor, in g
-//   at 7 text "hello"             typed text
+//   at 7 text "hello"             typed into the text field being edited,
+//                                 a keystroke a character
+//   at 7 backspace                the delete key: the last character goes
+//   at 7 return                   the return key (ends editing when there
+//                                 is text)
+//   at 7 dismiss                  the keyboard goes away: editing ends
+//   at 7 done                     the done button of the web view shown
 //   at 8 resign | active | background | foreground | terminate
 //   at 9 orientation 4            the device turns (0 to 6)
 //   at 10 snapshot title          the frame is also kept as "title.png"
@@ -38,6 +44,10 @@ struct HostScriptCommand {
         kTerminate,
         kOrientation,
         kSnapshot,
+        kBackspace,
+        kReturn,
+        kDismiss,
+        kDone,
     };
 
     int32_t frame = 0;

@@ -67,6 +67,9 @@ void MainThreadQueue::InternalRun(Item& item)
 {
     // The lock is not held while the work runs: it may post more work.
     item.work();
+    // What the work holds goes before a waiting caller goes on, so that the
+    // caller's last reference to it is the last one.
+    item.work.clear();
     if (item.waiter) {
         std::lock_guard<std::mutex> guard(m_Lock);
         item.waiter->ran = true;

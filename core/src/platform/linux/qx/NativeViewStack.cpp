@@ -150,6 +150,12 @@ size_t NativeViewStack::GetViewCount() const
     return m_Views.size();
 }
 
+std::vector<boost::shared_ptr<IView>> NativeViewStack::GetViewsTopFirst() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return std::vector<boost::shared_ptr<IView>>(m_Views.rbegin(), m_Views.rend());
+}
+
 bool NativeViewStack::IsInline() const
 {
     std::lock_guard<std::mutex> guard(m_Lock);

@@ -8,6 +8,7 @@
 // views, top first, until one takes it.
 
 #include <mutex>
+#include <vector>
 
 #include <boost/container/small_vector.hpp>
 #include <boost/shared_ptr.hpp>
@@ -58,6 +59,10 @@ public:
     // The view below the top; empty with fewer than two views.
     boost::shared_ptr<IView> GetPreviousView() const;
     size_t GetViewCount() const;
+    // The views, top first, as they stand now.
+    std::vector<boost::shared_ptr<IView>> GetViewsTopFirst() const;
+    // Where the views' work runs: the host's main thread.
+    MainThreadQueue& GetMainThreadQueue() { return m_MainThread; }
     // True while the views sit inside the stack's own storage.
     bool IsInline() const;
 

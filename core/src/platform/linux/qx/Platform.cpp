@@ -16,6 +16,7 @@
 
 #include "platform/linux/qx/NativeViewStack.h"
 #include "platform/linux/qx/PlatformConfig.h"
+#include "platform/linux/qx/URLOpener.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/VFS.h"
 #include "qx/log/LogBuffer.h"
@@ -142,6 +143,7 @@ Platform::Platform(const PlatformConfig& config)
       m_Language(LanguageFromLocale())
 {
     InternalLoadBundleInfo();
+    URLOpener::SetEnabled(config.openURLs);
 }
 
 Platform::~Platform() {}

@@ -81,6 +81,15 @@ bool PlatformConfig::Set(const std::string& key, const std::string& value)
         }
         return true;
     }
+    if (key == "open_urls") {
+        int on = 0;
+        if (!ParseInt(value, 0, 1, on)) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing open_urls \"" << value << "\" (0 or 1)\n";
+            return false;
+        }
+        openURLs = on == 1;
+        return true;
+    }
     QX_LOG(qx::log::warn) << "PlatformConfig: unknown key \"" << key << "\"\n";
     return false;
 }
@@ -117,8 +126,8 @@ bool PlatformConfig::LoadFile(const std::string& path)
 
 std::vector<std::string> PlatformConfig::ApplyArguments(const std::vector<std::string>& arguments)
 {
-    static const char* const kKeys[] = {"resources", "documents", "machine", "device_type", "content_scale",
-                                        "system_version"};
+    static const char* const kKeys[] = {"resources",     "documents",      "machine",  "device_type",
+                                        "content_scale", "system_version", "open_urls"};
     std::vector<std::string> rest;
     for (const std::string& a : arguments) {
         bool used = false;

@@ -4,7 +4,9 @@
 // and from the command line ("--key=value"), the latter winning.
 //
 // Keys: resources, documents, machine, device_type, content_scale,
-// system_version. Unknown keys and bad values are refused with a log line.
+// system_version, open_urls (0 or 1: whether web views hand http and https
+// addresses to the desktop's browser; off unless set). Unknown keys and bad
+// values are refused with a log line.
 
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ struct PlatformConfig {
     int deviceType = -1;  // -1: derived from the machine identifier
     int contentScale = 1;
     std::string systemVersion = kDefaultSystemVersion;
+    bool openURLs = false;
 
     // The defaults: folders inside the build tree.
     static PlatformConfig Defaults();

@@ -138,9 +138,18 @@ void ViewGLES::Present(const boost::shared_ptr<m3g::IRenderBuffer>& renderBuffer
         QX_LOG(qx::log::error) << "ViewGLES: only the view's own GL render buffer can be presented\n";
         return;
     }
+    // In safe mode the main thread presents, with the context the game
+    // thread has let go for it; it lets it go again afterwards.
+    const bool wasCurrent = m_Surface->IsCurrent();
+    if (!wasCurrent && !m_Surface->MakeCurrent()) {
+        QX_LOG(qx::log::error) << "ViewGLES: the context is not free on this thread; the frame is not shown\n";
+        return;
+    }
     gles::BindFramebuffer(GL_FRAMEBUFFER_OES, kPresentedFramebuffer);
     gles::BindRenderbuffer(GL_RENDERBUFFER_OES, buffer->GetName());
     m_Surface->PresentRenderbuffer();
+    if (!wasCurrent)
+        m_Surface->ReleaseCurrent();
 }
 
 ViewGLESBridge::ViewGLESBridge(std::unique_ptr<ViewGLES> view) : ViewUIViewBridge(std::move(view)) {}
@@ -173,6 +182,21 @@ void ViewGLESBridge::Present(const boost::shared_ptr<m3g::IRenderBuffer>& render
 {
     if (ViewGLES* view = GetNativeView())
         view->Present(renderBuffer);
+}
+
+bool ViewGLESBridge::HandOverForPresent()
+{
+    gles::ContextBinder* binder = GetContextBinder();
+    if (!binder)
+        return false;
+    binder->Unbind();
+    return true;
+}
+
+void ViewGLESBridge::TakeBackFromPresent()
+{
+    if (gles::ContextBinder* binder = GetContextBinder())
+        binder->Bind();
 }
 
 gles::ContextBinder* ViewGLESBridge::GetContextBinder()

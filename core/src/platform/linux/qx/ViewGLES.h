@@ -78,8 +78,10 @@ public:
     // storage, left bound. Empty (with a log line) when the surface gives
     // no storage.
     boost::shared_ptr<m3g::RenderBufferGLES> CreateRenderBuffer();
-    // With the context current: shows the render buffer through the
-    // presented frame buffer. Only this view's render buffer is accepted.
+    // Shows the render buffer through the presented frame buffer; on a
+    // thread where the context is not current (the main thread in safe
+    // mode) it is made current for the present and let go again. Only this
+    // view's render buffer is accepted.
     void Present(const boost::shared_ptr<m3g::IRenderBuffer>& renderBuffer);
 
     // Null before InitWithConfig.
@@ -134,6 +136,10 @@ public:
     // empty (and is tried again next time) when the surface gives none.
     const boost::shared_ptr<m3g::IRenderBuffer>& GetRenderBuffer() override;
     void Present(const boost::shared_ptr<m3g::IRenderBuffer>& renderBuffer) override;
+    // The context is current on one thread at a time: the game thread lets
+    // it go while a safe-mode frame is presented on the main thread.
+    bool HandOverForPresent() override;
+    void TakeBackFromPresent() override;
     gles::ContextBinder* GetContextBinder() override;
 
 private:

@@ -76,6 +76,8 @@ M3GApplication::M3GApplication()
     if (m_RunLoop->IsThreaded()) {
         m_BufferedInputListener.reset(new BufferedEventListener(*m_LayerStack));
         m_InputListener = m_BufferedInputListener.get();
+        // Text fields hand their events to the game thread through it.
+        BufferedEventListener::SetApplicationQueue(m_BufferedInputListener.get());
     } else {
         m_InputListener = m_LayerStack.get();
     }
@@ -88,6 +90,8 @@ M3GApplication::~M3GApplication()
 {
     // The game thread must be gone before the members it uses are.
     InternalEndRunLoop();
+    if (m_BufferedInputListener && BufferedEventListener::GetApplicationQueue() == m_BufferedInputListener.get())
+        BufferedEventListener::SetApplicationQueue(nullptr);
     if (m_MainHoldsFrameLock) {
         m_MainHoldsFrameLock = false;
         m_FrameLock.Unlock();

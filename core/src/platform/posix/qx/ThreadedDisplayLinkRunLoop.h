@@ -5,6 +5,14 @@
 //
 // Present state: 0 idle, 1 drawing, 2 a frame waits for the main thread,
 // 3 the application was deactivated (drop the frame in progress).
+//
+// A view whose context is current on one thread at a time (a window's GL
+// view) hands the context over with the frame (IViewM3G::HandOverForPresent):
+// the game thread lets it go and waits until the main thread has presented,
+// then takes it back, so that neither thread ever issues GL calls without
+// it. The main thread presents such a frame only while the context is let
+// go; a view that needs no hand-over is presented at the next refresh as it
+// is, and only the next BeginRender waits.
 
 #include <atomic>
 #include <mutex>
@@ -40,6 +48,11 @@ public:
     bool IsPaused() const { return m_Paused.load(); }
 
 private:
+    // Game thread: lets the stored view's context go and waits while the
+    // frame waits for the main thread, then takes the context back.
+    void InternalAwaitPresent();
+    void InternalWait();
+
     class GameThread : public IThread {
     public:
         explicit GameThread(ThreadedDisplayLinkRunLoop& loop) : m_Loop(loop) {}
@@ -57,6 +70,10 @@ private:
     std::mutex m_PresentLock;
     boost::shared_ptr<m3g::IRenderBuffer> m_RenderBuffer;
     IViewM3G* m_PresentView = nullptr;
+    // Under the present lock: whether the stored view hands its context
+    // over for presenting, and whether the game thread has let it go now.
+    bool m_NeedsHandOver = false;
+    bool m_HandedOver = false;
     std::atomic<bool> m_Paused{true};
     std::atomic<bool> m_Terminate{false};
     bool m_Started = false;

@@ -4,11 +4,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/linux/qx/FrameSink.h"
+#include "platform/opengles/qx/M3GApplication.h"
+#include "platform/opengles/qx/gles/GLES.h"
 #include "qx/EngineClock.h"
+#include "qx/EngineEvents.h"
 #include "qx/IApplication.h"
 #include "qx/IPlatformDelegate.h"
+#include "qx/IRunLoop.h"
+#include "qx/ITextInputView.h"
+#include "qx/IWebView.h"
+#include "qx/Layer.h"
+#include "qx/LayerStack.h"
+#include "qx/Platform.h"
+#include "qx/TextInputEvent.h"
+#include "support/Captured.h"
 
 namespace {
 
@@ -114,6 +128,294 @@ TEST(HeadlessHostTest, RunGivesTheEngineItsVirtualClockAndSeedAndTakesThemBack)
     EXPECT_EQ(application.seed, 31337);
     EXPECT_EQ(qx::EngineClock::GetClock(), &qx::EngineClock::GetMonotonicMilliseconds);
     EXPECT_EQ(qx::EngineClock::GetSeed(), qx::EngineClock::kDefaultSeed);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Text fields and web views in a headless run of the application frame.
+
+namespace {
+
+constexpr uint32_t kClearColour = 0xFFFFFFFFu;  // MemoryFrameSink's 0xRRGGBBAA
+
+// Fills the frame with one colour, so that what the views add shows.
+class ClearLayer : public qx::Layer {
+public:
+    ClearLayer() : qx::Layer("Clear") {}
+    void OnDraw(const boost::intrusive_ptr<m3g::Renderer>&) override
+    {
+        qx::gles::ClearColorx(0x10000, 0x10000, 0x10000, 0x10000);
+        qx::gles::Clear(GL_COLOR_BUFFER_BIT);
+    }
+};
+
+// The game's side of a login screen, on the game thread: at its first
+// update it makes a field, shows it and begins editing; it keeps each text
+// event with the thread it came on, and drops the field at the update after
+// editing ended.
+class FieldLayer : public ClearLayer {
+public:
+    struct Seen {
+        int32_t id;
+        std::string text;
+        bool onGameThread;
+        bool fromField;
+    };
+
+    explicit FieldLayer(bool focus = true) : m_Focus(focus) {}
+
+    bool OnUpdate(const qx::Timestep&) override
+    {
+        m_GameThread = std::this_thread::get_id();
+        ++m_Updates;
+        if (m_Updates == 1) {
+            m_Field = qx::ITextInputView::CreateTextInputView(*this, qx::BaseRectangle<int>(100, 200, 300, 40));
+            if (!m_Field || !qx::Platform::GetPlatform().PushView(m_Field))
+                return false;
+            if (m_Focus)
+                m_Field->Focus();
+            safeModeWithField = qx::s_SafeMode;
+        } else if (m_Dismissed && m_Field) {
+            qx::Platform::GetPlatform().PopView();
+            m_Field.reset();
+            safeModeAfterField = qx::s_SafeMode;
+        }
+        return false;
+    }
+    bool OnEvent(const qx::Event& event) override
+    {
+        if (event.GetEventId() >= qx::kPointerPressEventId && event.GetEventId() <= qx::kPointerCancelEventId)
+            pointers.push_back(event.GetEventId());
+        if (event.GetEventId() == qx::kTextInputEventId) {
+            const auto& change = dynamic_cast<const qx::TextInputEvent&>(event);
+            seen.push_back({15, qx::StringToStdString(change.GetText()), OnGameThread(), change.GetSource() == m_Field.get()});
+        } else if (event.GetEventId() == qx::kTextDismissEventId) {
+            const auto& dismiss = dynamic_cast<const qx::TextDismissEvent&>(event);
+            seen.push_back({16, "", OnGameThread(), dismiss.GetSource() == m_Field.get()});
+            m_Dismissed = true;
+        }
+        return false;
+    }
+
+    // Written on the game thread, read once the run has ended.
+    std::vector<Seen> seen;
+    std::vector<int32_t> pointers;
+    int safeModeWithField = -1;
+    int safeModeAfterField = -1;
+
+private:
+    bool OnGameThread() const { return std::this_thread::get_id() == m_GameThread; }
+
+    const bool m_Focus;
+    std::thread::id m_GameThread;
+    int m_Updates = 0;
+    bool m_Dismissed = false;
+    boost::shared_ptr<qx::ITextInputView> m_Field;
+};
+
+// A page with a done button: asked at the first update for a page it must
+// refuse and for one it takes, then shown; each update notes whether it still
+// loads and whether done was pressed, and takes it down once it was.
+class WebLayer : public ClearLayer {
+public:
+    bool OnUpdate(const qx::Timestep&) override
+    {
+        ++m_Updates;
+        if (m_Updates == 1) {
+            // The address first: the push hands over the orientation that
+            // turns the contents built for it.
+            m_Web = qx::IWebView::CreateWebView(qx::BaseRectangle<int>(0, 0, 1024, 768));
+            if (!m_Web)
+                return false;
+            refusedOtherAddress = !m_Web->SetURL(L"file:///etc/passwd");
+            took = m_Web->SetURL(L"https://example.com/help");
+            loadingAtOnce = m_Web->IsLoading();
+            qx::Platform::GetPlatform().PushView(m_Web);
+        } else if (m_Web) {
+            if (loadedAt < 0 && !m_Web->IsLoading())
+                loadedAt = m_Updates;
+            if (m_Web->IsDone()) {
+                doneAt = m_Updates;
+                qx::Platform::GetPlatform().PopView();
+                m_Web.reset();
+            }
+        }
+        return false;
+    }
+
+    bool refusedOtherAddress = false;
+    bool took = false;
+    bool loadingAtOnce = false;
+    int loadedAt = -1;
+    int doneAt = -1;
+
+private:
+    int m_Updates = 0;
+    boost::shared_ptr<qx::IWebView> m_Web;
+};
+
+class LayerApplication : public qx::M3GApplication {
+public:
+    explicit LayerApplication(const boost::shared_ptr<qx::Layer>& layer) : m_Layer(layer) {}
+    void OnCreate() override
+    {
+        qx::M3GApplication::OnCreate();
+        GetLayerStack()->Push(m_Layer);
+    }
+
+private:
+    boost::shared_ptr<qx::Layer> m_Layer;
+};
+
+struct LayerRun {
+    qx::MemoryFrameSink sink;
+    int result = -1;
+    std::string log;
+
+    void Run(const boost::shared_ptr<qx::Layer>& layer, const std::string& script)
+    {
+        qx::HeadlessHost::Options options;
+        ASSERT_TRUE(options.script.Parse(script));
+        options.sinks.push_back(&sink);
+        std::unique_ptr<LayerApplication> app;
+        options.services.getApplication = [&]() -> qx::IApplication* {
+            if (!app)
+                app.reset(new LayerApplication(layer));
+            return app.get();
+        };
+        options.services.systemShutdown = [&] { app.reset(); };
+        qx::HeadlessHost host(options);
+        log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
+        EXPECT_FALSE(app) << "the application outlived termination";
+    }
+};
+
+// Pixels inside and outside the field's rectangle (100, 200, 300, 40 on
+// the landscape screen) that are not the cleared colour.
+struct Ink {
+    int inside = 0, outside = 0;
+};
+
+Ink InkOf(const qx::MemoryFrameSink::Frame& frame)
+{
+    Ink ink;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            if (frame.PixelAt(x, y) != kClearColour)
+                ++(x >= 100 && x < 400 && y >= 200 && y < 240 ? ink.inside : ink.outside);
+    return ink;
+}
+
+TEST(HeadlessHostTextEntryTest, TypedTextReachesTheFieldsListenerOnTheGameThreadInOrderThenTheDismissal)
+{
+    boost::shared_ptr<FieldLayer> layer(new FieldLayer);
+    LayerRun run;
+    run.Run(layer,
+            "frames 12\n"
+            "at 3 text \"h\xC3\xA9\"\n"
+            "at 4 backspace\n"
+            "at 5 text \"llo\"\n"
+            "at 7 return\n"
+            "at 9 text \"late\"\n");
+    ASSERT_EQ(run.result, 0) << run.log;
+    const std::vector<std::string> texts = {"h", "h\xC3\xA9", "h", "hl", "hll", "hllo"};
+    ASSERT_EQ(layer->seen.size(), texts.size() + 1);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(layer->seen[i].id, 15) << i;
+        EXPECT_EQ(layer->seen[i].text, texts[i]) << i;
+    }
+    EXPECT_EQ(layer->seen.back().id, 16);
+    for (const FieldLayer::Seen& seen : layer->seen) {
+        EXPECT_TRUE(seen.onGameThread) << seen.id << " " << seen.text;
+        EXPECT_TRUE(seen.fromField) << seen.id << " " << seen.text;
+    }
+    // Typing with no field being edited types nothing.
+    EXPECT_NE(run.log.find("no text field is being edited"), std::string::npos);
+}
+
+// A tap on the field begins editing and stays the field's; a tap beside
+// it goes to the game. Script positions are the upright device screen's:
+// the landscape field's centre (250, 220) lies at (548, 250) there.
+TEST(HeadlessHostTextEntryTest, ATapOnTheFieldBeginsEditingAndATapBesideItReachesTheGame)
+{
+    boost::shared_ptr<FieldLayer> layer(new FieldLayer(false));
+    LayerRun run;
+    run.Run(layer,
+            "frames 8\n"
+            "at 2 text \"x\"\n"
+            "at 2 press 1 548 250\n"
+            "at 2 release 1\n"
+            "at 3 text \"a\"\n"
+            "at 4 press 2 300 600\n"
+            "at 4 move 2 310 600\n"
+            "at 4 release 2\n"
+            "at 5 return\n");
+    ASSERT_EQ(run.result, 0) << run.log;
+    ASSERT_EQ(layer->seen.size(), 2u);
+    EXPECT_EQ(layer->seen[0].text, "a");
+    EXPECT_EQ(layer->seen[1].id, 16);
+    EXPECT_EQ(layer->pointers, (std::vector<int32_t>{qx::kPointerPressEventId, qx::kPointerMoveEventId,
+                                                     qx::kPointerReleaseEventId}));
+}
+
+TEST(HeadlessHostTextEntryTest, SafeModeIsOnForAsLongAsTheFieldExists)
+{
+    const int before = qx::s_SafeMode;
+    boost::shared_ptr<FieldLayer> layer(new FieldLayer);
+    LayerRun run;
+    run.Run(layer, "frames 6\nat 2 text \"a\"\nat 3 return\n");
+    ASSERT_EQ(run.result, 0) << run.log;
+    EXPECT_EQ(layer->safeModeWithField, before + 1);
+    EXPECT_EQ(layer->safeModeAfterField, before);
+    EXPECT_EQ(qx::s_SafeMode, before);
+}
+
+// The field is drawn over the game's frame, in the frame the host writes:
+// its text stands inside its rectangle on the landscape screen.
+TEST(HeadlessHostTextEntryTest, TheFieldsTextIsDrawnIntoTheFrameInsideItsRectangle)
+{
+    boost::shared_ptr<FieldLayer> layer(new FieldLayer);
+    LayerRun run;
+    run.Run(layer, "frames 6\nat 3 text \"Hello\"\nat 5 return\n");
+    ASSERT_EQ(run.result, 0) << run.log;
+    const std::vector<qx::MemoryFrameSink::Frame>& frames = run.sink.GetFrames();
+    ASSERT_EQ(frames.size(), 6u);
+    ASSERT_EQ(frames[0].width, 1024);
+    const Ink empty = InkOf(frames[2]);  // editing, nothing typed: the caret
+    const Ink typed = InkOf(frames[3]);  // typed after the third frame
+    const Ink ended = InkOf(frames[5]);  // the field taken down
+    EXPECT_EQ(empty.outside, 0);
+    EXPECT_EQ(typed.outside, 0);
+    EXPECT_GT(empty.inside, 0);
+    EXPECT_GT(typed.inside, empty.inside + 100) << "the text is not in the frame";
+    EXPECT_EQ(ended.inside, 0);
+    EXPECT_EQ(ended.outside, 0);
+}
+
+TEST(HeadlessHostTextEntryTest, AWebViewLoadsIsDoneFromTheScriptAndRefusesOtherAddresses)
+{
+    boost::shared_ptr<WebLayer> layer(new WebLayer);
+    LayerRun run;
+    run.Run(layer, "frames 10\nat 6 done\n");
+    ASSERT_EQ(run.result, 0) << run.log;
+    EXPECT_TRUE(layer->refusedOtherAddress);
+    EXPECT_NE(run.log.find("refusing the address \"file:///etc/passwd\""), std::string::npos) << run.log;
+    EXPECT_TRUE(layer->took);
+    EXPECT_TRUE(layer->loadingAtOnce);
+    EXPECT_GT(layer->loadedAt, 1);
+    EXPECT_GT(layer->doneAt, layer->loadedAt);
+    // Opening is off unless the platform setting turns it on.
+    EXPECT_NE(run.log.find("not opened: opening addresses is off"), std::string::npos) << run.log;
+
+    // While shown, the bar lies across the player's top and the page below.
+    const std::vector<qx::MemoryFrameSink::Frame>& frames = run.sink.GetFrames();
+    ASSERT_EQ(frames.size(), 10u);
+    EXPECT_EQ(frames[4].PixelAt(500, 20), 0x000000FFu);
+    EXPECT_NE(frames[4].PixelAt(500, 400), kClearColour);
+    // Taken down after done.
+    EXPECT_EQ(frames[9].PixelAt(500, 20), kClearColour);
+    EXPECT_EQ(frames[9].PixelAt(500, 400), kClearColour);
 }
 
 }  // namespace

@@ -25,10 +25,14 @@ TEST(HostScriptTest, ReadsEachCommand)
                              "at 9 active\n"
                              "at 10 orientation 4\n"
                              "at 11 snapshot title-1\n"
-                             "at 12 terminate\n"));
+                             "at 12 terminate\n"
+                             "at 13 backspace\n"
+                             "at 13 return\n"
+                             "at 13 dismiss\n"
+                             "at 14 done\n"));
     EXPECT_EQ(90, script.GetFrames());
     const auto& c = script.GetCommands();
-    ASSERT_EQ(12u, c.size());
+    ASSERT_EQ(16u, c.size());
     EXPECT_EQ(C::kPress, c[0].kind);
     EXPECT_EQ(3, c[0].frame);
     EXPECT_EQ(1, c[0].finger);
@@ -51,6 +55,11 @@ TEST(HostScriptTest, ReadsEachCommand)
     EXPECT_EQ("title-1", c[10].text);
     EXPECT_EQ(C::kTerminate, c[11].kind);
     EXPECT_EQ(15, c[11].line);
+    EXPECT_EQ(C::kBackspace, c[12].kind);
+    EXPECT_EQ(C::kReturn, c[13].kind);
+    EXPECT_EQ(C::kDismiss, c[14].kind);
+    EXPECT_EQ(C::kDone, c[15].kind);
+    EXPECT_EQ(14, c[15].frame);
 }
 
 TEST(HostScriptTest, CommandsAreOrderedByFrameKeepingTheWrittenOrderWithinOne)
@@ -83,6 +92,9 @@ TEST(HostScriptTest, RefusesBadLinesWhole)
         "at 3 snapshot a/b",            // names a folder
         "at 3 snapshot .hidden",        // hidden file
         "at 3 text",                    // no text
+        "at 3 text \"a\xFF\"",          // bytes that are no text
+        "at 3 return now",              // keys take no words
+        "at 3 done 1",
         "frames lots",                  // not a count
         "frames 5\nframes 6",           // said twice
         "frames 2000000",               // too many

@@ -74,6 +74,24 @@ TEST(PlatformConfigTest, FileAndArgumentsOverrideDefaults)
     rmdir(dir);
 }
 
+TEST(PlatformConfigTest, WebAddressesAreOpenedOnlyWhenTurnedOn)
+{
+    qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+    EXPECT_FALSE(c.openURLs);
+    const struct {
+        const char* value;
+        bool accepted, on;
+    } cases[] = {{"1", true, true}, {"0", true, false}, {"2", false, false}, {"yes", false, false}, {"", false, false}};
+    for (const auto& e : cases) {
+        c.openURLs = false;
+        EXPECT_EQ(c.Set("open_urls", e.value), e.accepted) << e.value;
+        EXPECT_EQ(c.openURLs, e.on) << e.value;
+    }
+    c.openURLs = false;
+    EXPECT_TRUE(c.ApplyArguments({"--open-urls=1"}).empty());
+    EXPECT_TRUE(c.openURLs);
+}
+
 // The singleton is made once per process: everything about it in one test.
 TEST(PlatformTest, SingletonFromConfiguration)
 {

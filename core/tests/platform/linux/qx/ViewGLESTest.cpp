@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -439,6 +440,40 @@ TEST_F(ViewGLESPixelsTest, PresentHandsTheDrawnFrameToTheHost)
         }
         EXPECT_EQ(wrong, 0u) << "format " << config.redBits;
     }
+}
+
+// Safe mode's hand-over: the game thread lets the context go, another
+// thread presents with it and lets it go again, the game thread takes it
+// back.
+TEST_F(ViewGLESPixelsTest, AFrameHandedOverIsPresentedFromAnotherThreadAndTheContextComesBack)
+{
+    auto bridge = MakeBridge(16.0f, 8.0f, 1, Config(8, 8, 8, 8));
+    const boost::shared_ptr<qx::m3g::IRenderBuffer> colour = bridge->GetRenderBuffer();
+    ASSERT_TRUE(colour);
+    auto* gl = dynamic_cast<qx::ViewGLES*>(static_cast<qx::NativeView*>(bridge->GetViewHandle().view));
+    ASSERT_NE(gl, nullptr);
+    qx::m3g::FrameBufferGLES frameBuffer;
+    frameBuffer.SetColorBuffer(colour);
+    qx::gles::BindFramebuffer(GL_FRAMEBUFFER_OES, frameBuffer.GetName());
+    qx::gles::Viewport(0, 0, 16, 8);
+    qx::gles::ClearColorx(0, 0x10000, 0, 0x10000);
+    qx::gles::Clear(GL_COLOR_BUFFER_BIT);
+
+    ASSERT_TRUE(bridge->HandOverForPresent());
+    EXPECT_FALSE(gl->GetSurface().IsCurrent());
+    bool currentAfter = true;
+    std::thread main([&] {
+        bridge->Present(colour);
+        currentAfter = gl->GetSurface().IsCurrent();
+    });
+    main.join();
+    EXPECT_FALSE(currentAfter) << "the presenting thread kept the context";
+    ASSERT_EQ(m_Frames.size(), 1u);
+    ASSERT_EQ(m_Frames[0].rgbaBottomUp.size(), 16u * 8u * 4u);
+    EXPECT_EQ(m_Frames[0].rgbaBottomUp[1], 255);
+    EXPECT_EQ(m_Frames[0].rgbaBottomUp[0], 0);
+    bridge->TakeBackFromPresent();
+    EXPECT_TRUE(gl->GetSurface().IsCurrent());
 }
 
 TEST_F(ViewGLESPixelsTest, ViewDeletesItsColourBufferInItsOwnContext)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/linux/qx/ViewCompositor.h"
 #include "platform/linux/qx/gles/RenderbufferStorage.h"
 #include "platform/opengles/qx/gles/GLES.h"
 #include "qx/NextPowerOfTwo.h"
@@ -292,7 +293,13 @@ bool SDLGLESSurface::PresentRenderbuffer()
 
 bool SDLGLESSurface::InternalReadFrame(int& width, int& height)
 {
-    return ReadBoundFrame("SDLGLESSurface", width, height, m_Pixels);
+    if (!ReadBoundFrame("SDLGLESSurface", width, height, m_Pixels))
+        return false;
+    // The views over the game view, as the window shows them.
+    if (m_Target->compositor && m_Target->screenWidthPoints > 0.0f)
+        m_Target->compositor->Composite(width, height, static_cast<float>(width) / m_Target->screenWidthPoints,
+                                        m_Pixels);
+    return true;
 }
 
 void SDLGLESSurface::CornerTexCoords(const Target& target, int frameWidth, int frameHeight, int textureWidth,

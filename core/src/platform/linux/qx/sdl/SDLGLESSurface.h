@@ -26,6 +26,9 @@
 #include "platform/linux/qx/gles/GLESSurface.h"
 
 namespace qx {
+
+class ViewCompositor;
+
 namespace gles {
 
 class SDLGLESSurface : public GLESSurface {
@@ -63,6 +66,10 @@ public:
         // When set, the window's pixels are read back before each swap and
         // handed over (tests; costly).
         FrameCallback windowObserver;
+        // The pictures of the native views on the window (text fields, web
+        // pages), laid over every frame before it is shown; read under the
+        // lock while the window is open.
+        const ViewCompositor* compositor = nullptr;
 
         std::atomic<uint64_t> presentedFrames{0};
         std::atomic<int> liveSurfaces{0};

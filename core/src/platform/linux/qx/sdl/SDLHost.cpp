@@ -98,6 +98,29 @@ void SDLHost::WindowToScreen(int32_t angle, float screenWidth, float screenHeigh
     }
 }
 
+void SDLHost::ScreenToWindow(int32_t angle, float screenWidth, float screenHeight, float screenX, float screenY,
+                             float& windowX, float& windowY)
+{
+    switch (angle) {
+    case 90:
+        windowX = screenY;
+        windowY = screenWidth - screenX;
+        break;
+    case -90:
+        windowX = screenHeight - screenY;
+        windowY = screenX;
+        break;
+    case 180:
+        windowX = screenWidth - screenX;
+        windowY = screenHeight - screenY;
+        break;
+    default:
+        windowX = screenX;
+        windowY = screenY;
+        break;
+    }
+}
+
 void SDLHost::TiltReading(int keys, int32_t angle, double& x, double& y, double& z)
 {
     // Where gravity leans, in the window's (the layers') axes, y down.
@@ -202,6 +225,9 @@ bool SDLHost::InternalOpen()
     target->refreshSeconds = 1.0 / refreshHz;
     target->mainThread = std::this_thread::get_id();
     target->windowObserver = m_Options.windowObserver;
+    m_Window->SetScreen(m_ScreenWidth, m_ScreenHeight, target->contentScale);
+    m_Window->SetScreenAngle(m_Angle);
+    target->compositor = &m_Window->GetCompositor();
     m_Target = target;
     m_TargetInstalled = true;
 
@@ -326,6 +352,15 @@ void SDLHost::InternalHandleEvent(const SDL_Event& event)
     case SDL_KEYUP:
         InternalHandleKey(event.key, false);
         break;
+    case SDL_TEXTINPUT:
+        // Typed or committed by the input method: into the edited field.
+        if (m_Runtime->GetEditingField())
+            m_Runtime->TypeText(event.text.text);
+        break;
+    case SDL_TEXTEDITING:
+        if (m_Runtime->GetEditingField())
+            m_Runtime->SetMarkedText(event.edit.text);
+        break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || m_MouseDown)
             break;
@@ -419,8 +454,48 @@ void SDLHost::InternalHandleWindowEvent(const SDL_WindowEvent& event)
     }
 }
 
+bool SDLHost::InternalHandleEditingKey(const SDL_KeyboardEvent& event)
+{
+    // Held keys repeat here, as they do in any text field.
+    switch (event.keysym.scancode) {
+    case SDL_SCANCODE_BACKSPACE:
+        m_Runtime->DeleteBackward();
+        return true;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        if (!event.repeat)
+            m_Runtime->PressReturn();
+        return true;
+    case SDL_SCANCODE_ESCAPE:
+        // The keyboard goes away; the program goes on.
+        if (!event.repeat)
+            m_Runtime->DismissKeyboard();
+        return true;
+    case SDL_SCANCODE_V:
+    case SDL_SCANCODE_INSERT: {
+        const bool paste = event.keysym.scancode == SDL_SCANCODE_V ? (event.keysym.mod & KMOD_CTRL) != 0
+                                                                    : (event.keysym.mod & KMOD_SHIFT) != 0;
+        if (paste && !event.repeat) {
+            if (char* text = SDL_GetClipboardText()) {
+                // One paste is one change of the text.
+                if (*text)
+                    m_Runtime->TypeText(text);
+                SDL_free(text);
+            }
+        }
+        return true;
+    }
+    default:
+        // Every other key types (SDL's text events) or does nothing: none
+        // steers the game while a field is edited.
+        return true;
+    }
+}
+
 void SDLHost::InternalHandleKey(const SDL_KeyboardEvent& event, bool down)
 {
+    if (down && m_Runtime->GetEditingField() && InternalHandleEditingKey(event))
+        return;
     if (event.repeat)
         return;
     int key = 0;

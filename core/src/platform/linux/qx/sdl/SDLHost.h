@@ -21,6 +21,13 @@
 //   Up arrow or W     the screen's top edge goes down (tipped forward)
 //   Down arrow or S   the screen's bottom edge goes down (tipped back)
 //   Escape            ends the program (as closing the window does)
+//
+// While a text field is edited (a click on it, or the game's Focus) the
+// keyboard types into it instead, through SDL's text input with the
+// desktop's input method placed over the field: Backspace deletes, Return
+// or Enter is the return key, Ctrl+V or Shift+Insert pastes, Escape takes
+// the keyboard away (editing ends, the program goes on). No key steers the
+// game meanwhile.
 // While a key is held the device reads a constant tilt of kTiltDegrees
 // that way (two keys at once tilt it diagonally); with none held it lies
 // flat, face up, and reads (0, 0, -1) g. Readings flow at the rate the
@@ -118,6 +125,9 @@ public:
     // for the angle: the inverse of the engine orientation's turn.
     static void WindowToScreen(int32_t angle, float screenWidth, float screenHeight, float windowX, float windowY,
                                float& screenX, float& screenY);
+    // And back: the window point that shows a point of the upright screen.
+    static void ScreenToWindow(int32_t angle, float screenWidth, float screenHeight, float screenX, float screenY,
+                               float& windowX, float& windowY);
     // The reading, in g and the device's axes (x to the portrait screen's
     // right, y to its top, z out of the screen), for the keys held.
     static void TiltReading(int keys, int32_t angle, double& x, double& y, double& z);
@@ -128,6 +138,9 @@ private:
     void InternalHandleEvent(const SDL_Event& event);
     void InternalHandleWindowEvent(const SDL_WindowEvent& event);
     void InternalHandleKey(const SDL_KeyboardEvent& event, bool down);
+    // While a text field is edited the keyboard is its: true for a key it
+    // took.
+    bool InternalHandleEditingKey(const SDL_KeyboardEvent& event);
     void InternalTouch(int phase, float windowX, float windowY, float previousX, float previousY);
     void InternalCancelInput();
     void InternalDeliverTilt(bool changed);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/linux/qx/NativeView.h"
+#include "platform/linux/qx/sdl/SDLHost.h"
 #include "qx/log/LogBuffer.h"
 
 namespace qx {
@@ -25,6 +26,10 @@ std::unique_ptr<SDLWindow> SDLWindow::Open(const std::string& title, int widthPo
         QX_LOG(log::error) << "SDLWindow: cannot make the window: " << SDL_GetError() << "\n";
         return nullptr;
     }
+    // SDL takes text from the keyboard from the start; here only while a
+    // text field is edited, so that keys steer the game otherwise and no
+    // input method pops up over it.
+    SDL_StopTextInput();
     return std::unique_ptr<SDLWindow>(new SDLWindow(window, widthPoints, heightPoints));
 }
 
@@ -74,24 +79,56 @@ void SDLWindow::MakeKeyAndVisible()
 
 void SDLWindow::ShowView(const ViewHandle& view)
 {
-    // A view shown again comes to the front rather than appearing twice.
-    m_Views.erase(std::remove(m_Views.begin(), m_Views.end(), view.view), m_Views.end());
-    m_Views.push_back(view.view);
-    QX_LOG(log::trace) << "SDLWindow: view " << view.view << " shown in front (" << m_Views.size()
+    InternalAttachView(view);
+    QX_LOG(log::trace) << "SDLWindow: view " << view.view << " shown in front (" << GetViews().size()
                        << " on the window)\n";
-    if (view.view)
-        static_cast<NativeView*>(view.view)->LayoutSubviews();
 }
 
 void SDLWindow::HideView(const ViewHandle& view)
 {
-    const auto before = m_Views.size();
-    m_Views.erase(std::remove(m_Views.begin(), m_Views.end(), view.view), m_Views.end());
-    if (m_Views.size() == before)
+    if (!InternalDetachView(view))
         QX_LOG(log::warn) << "SDLWindow: view " << view.view << " hidden but was not on the window\n";
     else
-        QX_LOG(log::trace) << "SDLWindow: view " << view.view << " hidden (" << m_Views.size()
+        QX_LOG(log::trace) << "SDLWindow: view " << view.view << " hidden (" << GetViews().size()
                            << " on the window)\n";
+}
+
+void SDLWindow::OnTextInputStarted()
+{
+    // Typed text and the input method's compositions come as SDL's text
+    // events from here on.
+    SDL_StartTextInput();
+    m_TextInputActive = true;
+}
+
+void SDLWindow::OnTextInputStopped()
+{
+    SDL_StopTextInput();
+    m_TextInputActive = false;
+}
+
+void SDLWindow::OnTextInputArea(float x, float y, float width, float height)
+{
+    // The screen box's corners in the window; the input method's window
+    // goes beside the box they span.
+    const float xs[2] = {x, x + width};
+    const float ys[2] = {y, y + height};
+    float left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < 4; ++i) {
+        float wx = 0, wy = 0;
+        SDLHost::ScreenToWindow(m_Angle, GetScreenWidthPoints(), GetScreenHeightPoints(), xs[i & 1], ys[i >> 1], wx,
+                                wy);
+        left = i == 0 ? wx : std::min(left, wx);
+        right = i == 0 ? wx : std::max(right, wx);
+        top = i == 0 ? wy : std::min(top, wy);
+        bottom = i == 0 ? wy : std::max(bottom, wy);
+    }
+    SDL_Rect rect;
+    rect.x = static_cast<int>(left);
+    rect.y = static_cast<int>(top);
+    rect.w = static_cast<int>(right - left);
+    rect.h = static_cast<int>(bottom - top);
+    SDL_SetTextInputRect(&rect);
 }
 
 void SDLWindow::BeginTransition(double seconds)

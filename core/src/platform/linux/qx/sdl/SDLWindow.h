@@ -1,18 +1,21 @@
 #pragma once
 // The SDL2 window as the host's window: it owns the SDL window and keeps the
 // native views the engine shows on it as a list, the last one in front.
-// Every view draws through GL into the one window, so showing and hiding
-// only change the list; transitions and the status bar are kept as values
-// and logged, since a desktop window has no status bar and shows no flips.
+// Every view draws into the one window (the GL view through GL, the others
+// as pictures laid over its frames), so showing and hiding only change the
+// list; transitions and the status bar are kept as values and logged,
+// since a desktop window has no status bar and shows no flips. While a text
+// field is edited the window takes text from SDL's text input, with the
+// desktop's input method placed over the field.
 //
 // Made, called and destroyed on the host's main thread only, like every SDL
 // video call.
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/linux/qx/HostWindow.h"
 
@@ -50,14 +53,20 @@ public:
     unsigned long GetX11Window() const;
 
     bool IsVisible() const { return m_Visible; }
-    // Native views on the window, back to front.
-    const std::vector<void*>& GetViews() const { return m_Views; }
-    void* GetTopView() const { return m_Views.empty() ? nullptr : m_Views.back(); }
+    // How the window holds the device screen (the engine's angle), so that
+    // a place on the screen can be found in the window.
+    void SetScreenAngle(int32_t degrees) { m_Angle = degrees; }
+    bool IsTextInputActive() const { return m_TextInputActive; }
     bool IsStatusBarHidden() const { return m_StatusBarHidden; }
     int GetStatusBarStyle() const { return m_StatusBarStyle; }
     bool IsInTransition() const { return m_InTransition; }
     double GetLastTransitionSeconds() const { return m_TransitionSeconds; }
     int GetTransitionCount() const { return m_TransitionCount; }
+
+protected:
+    void OnTextInputStarted() override;
+    void OnTextInputStopped() override;
+    void OnTextInputArea(float x, float y, float width, float height) override;
 
 private:
     SDLWindow(SDL_Window* window, int widthPoints, int heightPoints);
@@ -65,8 +74,9 @@ private:
     SDL_Window* m_Window;
     int m_WidthPoints;
     int m_HeightPoints;
+    int32_t m_Angle = 90;
     bool m_Visible = false;
-    std::vector<void*> m_Views;
+    bool m_TextInputActive = false;
     bool m_StatusBarHidden = true;
     int m_StatusBarStyle = 0;
     bool m_InTransition = false;

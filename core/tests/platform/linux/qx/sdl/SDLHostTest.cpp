@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <string>
@@ -26,6 +27,7 @@
 #include "platform/linux/qx/sdl/SDLGLESSurface.h"
 #include "platform/linux/qx/sdl/SDLHost.h"
 #include "platform/linux/qx/sdl/SDLWindow.h"
+#include "platform/opengles/qx/M3GApplication.h"
 #include "platform/opengles/qx/gles/GLES.h"
 #include "qx/Event.h"
 #include "qx/IAccelerometer.h"
@@ -33,10 +35,15 @@
 #include "qx/IEventListener.h"
 #include "qx/IPlatformDelegate.h"
 #include "qx/IRunLoop.h"
+#include "qx/ITextInputView.h"
 #include "qx/IView.h"
+#include "qx/Layer.h"
+#include "qx/LayerStack.h"
 #include "qx/Orientation.h"
+#include "qx/Platform.h"
 #include "qx/PointerEvent.h"
 #include "qx/QXString.h"
+#include "qx/TextInputEvent.h"
 #include "support/LifeCycleRecorder.h"
 
 // Blocks that other libraries keep for the life of the process: SDL's
@@ -838,6 +845,167 @@ TEST(SDLGLESSurfaceTest, AFrameIsShownFromAnotherThreadOnlyOnceTheContextIsLetGo
     EXPECT_FALSE(surface->PresentRenderbuffer());
     EXPECT_FALSE(surface->AllocateRenderbufferStorage());
     surface.reset();
+}
+
+// ---------------------------------------------------------------------------
+// A text field over the application frame's GL view, on the X server.
+
+// A login screen on the game thread: clears the frame white, makes a field
+// at its first update and begins editing, counts the field's events and
+// takes the field down at the update after editing ended.
+class FieldLayer : public qx::Layer {
+public:
+    FieldLayer() : qx::Layer("Field") {}
+    void OnDraw(const boost::intrusive_ptr<m3g::Renderer>&) override
+    {
+        qx::gles::ClearColorx(0x10000, 0x10000, 0x10000, 0x10000);
+        qx::gles::Clear(GL_COLOR_BUFFER_BIT);
+    }
+    bool OnUpdate(const qx::Timestep&) override
+    {
+        m_GameThread = std::this_thread::get_id();
+        if (!m_Field && !fieldGone.load()) {
+            m_Field = qx::ITextInputView::CreateTextInputView(*this, qx::BaseRectangle<int>(100, 200, 300, 40));
+            if (m_Field && qx::Platform::GetPlatform().PushView(m_Field))
+                m_Field->Focus();
+        } else if (m_Field && dismissals.load() > 0) {
+            qx::Platform::GetPlatform().PopView();
+            m_Field.reset();
+            fieldGone.store(true);
+        }
+        return false;
+    }
+    bool OnEvent(const qx::Event& event) override
+    {
+        const bool gameThread = std::this_thread::get_id() == m_GameThread;
+        if (const auto* change = dynamic_cast<const qx::TextInputEvent*>(&event)) {
+            lastText = qx::StringToStdString(change->GetText());
+            changes.fetch_add(gameThread ? 1 : 1000);
+        } else if (dynamic_cast<const qx::TextDismissEvent*>(&event)) {
+            dismissals.fetch_add(gameThread ? 1 : 1000);
+        }
+        return false;
+    }
+
+    std::atomic<int> changes{0};
+    std::atomic<int> dismissals{0};
+    std::atomic<bool> fieldGone{false};
+    // Written on the game thread, read once the run has ended.
+    std::string lastText;
+
+private:
+    std::thread::id m_GameThread;
+    boost::shared_ptr<qx::ITextInputView> m_Field;
+};
+
+class FieldApplication : public qx::M3GApplication {
+public:
+    explicit FieldApplication(const boost::shared_ptr<FieldLayer>& layer) : m_Layer(layer) {}
+    void OnCreate() override
+    {
+        qx::M3GApplication::OnCreate();
+        GetLayerStack()->Push(m_Layer);
+    }
+
+private:
+    boost::shared_ptr<FieldLayer> m_Layer;
+};
+
+// What each frame the window showed held: where it was shown from, whether
+// safe mode was on, and how many pixels inside and outside the field's
+// rectangle (100, 200, 300, 40 in the window) are not white.
+struct ShownFrame {
+    std::thread::id thread;
+    bool safeMode;
+    int inside, outside;
+};
+
+TEST(SDLHostTest, WhileAFieldExistsFramesAreShownFromTheMainThreadWithTheTypedText)
+{
+    QX_NEED_DISPLAY();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex lock;
+    std::vector<ShownFrame> shown;
+    SDLHost::Options options;
+    options.frameLimit = kTurnLimit;
+    options.windowObserver = [&](int width, int height, const std::vector<uint8_t>& rgba) {
+        ShownFrame frame{std::this_thread::get_id(), qx::g_SafeMode.load(), 0, 0};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 4;
+                if (rgba[i] != 255 || rgba[i + 1] != 255 || rgba[i + 2] != 255)
+                    ++(x >= 100 && x < 400 && y >= 200 && y < 240 ? frame.inside : frame.outside);
+            }
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        shown.push_back(frame);
+    };
+    boost::shared_ptr<FieldLayer> layer(new FieldLayer);
+    std::unique_ptr<FieldApplication> app;
+    options.services.getApplication = [&]() -> qx::IApplication* {
+        if (!app)
+            app.reset(new FieldApplication(layer));
+        return app.get();
+    };
+    options.services.systemInit = [] {};
+    options.services.systemShutdown = [&] { app.reset(); };
+    options.services.restoreScreenDim = [] {};
+    options.services.setDeviceToken = [](const std::string&) {};
+    // The keyboard, once the field is edited: a typed word, then return;
+    // the run ends a few frames after the field is gone.
+    int step = 0;
+    size_t framesAtTyping = 0;
+    options.onTurn = [&](SDLHost& host) {
+        qx::HostRuntime& runtime = *host.GetRuntime();
+        size_t framesNow;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            framesNow = shown.size();
+        }
+        if (step == 0 && runtime.GetEditingField()) {
+            EXPECT_TRUE(host.GetWindow()->IsTextInputActive());
+            SDL_Event event;
+            SDL_zero(event);
+            event.type = SDL_TEXTINPUT;
+            event.text.windowID = host.GetWindow()->GetWindowID();
+            std::strcpy(event.text.text, "hello world");
+            Push(event);
+            step = 1;
+        } else if (step == 1 && layer->changes.load() > 0) {
+            framesAtTyping = framesNow;
+            step = 2;
+        } else if (step == 2 && framesNow > framesAtTyping + 3) {
+            Push(Key(SDL_KEYDOWN, SDL_SCANCODE_RETURN));
+            step = 3;
+        } else if (step == 3 && layer->fieldGone.load()) {
+            EXPECT_FALSE(host.GetWindow()->IsTextInputActive());
+            framesAtTyping = framesNow;
+            step = 4;
+        } else if (step == 4 && framesNow > framesAtTyping + 3) {
+            host.RequestExit();
+        }
+    };
+    SDLHost host(options);
+    EXPECT_EQ(SDLHost::kExitOk, host.Run());
+    EXPECT_FALSE(app) << "the application outlived termination";
+
+    EXPECT_EQ(step, 4);
+    EXPECT_EQ(layer->changes.load(), 1) << "one change, on the game thread";
+    EXPECT_EQ(layer->dismissals.load(), 1) << "one end of editing, on the game thread";
+    EXPECT_EQ(layer->lastText, "hello world");
+    std::lock_guard<std::mutex> guard(lock);
+    bool gameThreadFrame = false, typedFrame = false;
+    for (const ShownFrame& frame : shown) {
+        if (frame.safeMode) {
+            EXPECT_EQ(frame.thread, mainThread) << "a safe-mode frame shown from the game thread";
+            EXPECT_EQ(frame.outside, 0);
+            typedFrame = typedFrame || frame.inside > 150;
+        } else if (frame.thread != mainThread) {
+            gameThreadFrame = true;
+        }
+    }
+    EXPECT_TRUE(typedFrame) << "no frame in the window showed the typed text";
+    EXPECT_TRUE(gameThreadFrame) << "without a field the game thread shows its own frames";
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+#include "platform/linux/qx/ViewCompositor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "qx/log/LogBuffer.h"
+
+namespace qx {
+
+namespace {
+
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+// Exact for the quarter turns that every placement of this layer uses, so
+// that a view turned a quarter lands on whole pixels.
+void CosSin(float degrees, double& c, double& s)
+{
+    const double turned = std::fmod(static_cast<double>(degrees), 360.0);
+    const double quarters = turned / 90.0;
+    if (quarters == std::floor(quarters)) {
+        static const double kCos[4] = {1.0, 0.0, -1.0, 0.0};
+        static const double kSin[4] = {0.0, 1.0, 0.0, -1.0};
+        const int q = ((static_cast<int>(quarters) % 4) + 4) % 4;
+        c = kCos[q];
+        s = kSin[q];
+        return;
+    }
+    c = std::cos(turned * kRadiansPerDegree);
+    s = std::sin(turned * kRadiansPerDegree);
+}
+
+bool Usable(const ViewPicture& picture)
+{
+    return picture.pixelWidth > 0 && picture.pixelHeight > 0 &&
+           picture.rgbaBottomUp.size() ==
+               static_cast<size_t>(picture.pixelWidth) * static_cast<size_t>(picture.pixelHeight) * 4u &&
+           picture.widthPoints > 0.0f && picture.heightPoints > 0.0f && std::isfinite(picture.centerX) &&
+           std::isfinite(picture.centerY) && std::isfinite(picture.degrees) && std::isfinite(picture.widthPoints) &&
+           std::isfinite(picture.heightPoints);
+}
+
+}  // namespace
+
+bool ViewPicture::ToViewPoint(float screenX, float screenY, float& viewX, float& viewY) const
+{
+    double c, s;
+    CosSin(degrees, c, s);
+    const double dx = static_cast<double>(screenX) - centerX;
+    const double dy = static_cast<double>(screenY) - centerY;
+    // The inverse of the turn.
+    viewX = static_cast<float>(c * dx + s * dy + widthPoints * 0.5);
+    viewY = static_cast<float>(-s * dx + c * dy + heightPoints * 0.5);
+    return viewX >= 0.0f && viewY >= 0.0f && viewX < widthPoints && viewY < heightPoints;
+}
+
+void ViewCompositor::Show(const void* view, const boost::shared_ptr<const ViewPicture>& picture)
+{
+    if (!picture || !Usable(*picture)) {
+        QX_LOG(log::warn) << "ViewCompositor: an empty or malformed picture is not shown\n";
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_Lock);
+    for (auto& entry : m_Pictures) {
+        if (entry.first == view) {
+            entry.second = picture;
+            return;
+        }
+    }
+    m_Pictures.emplace_back(view, picture);
+}
+
+void ViewCompositor::Hide(const void* view)
+{
+    boost::shared_ptr<const ViewPicture> dropped;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    auto i = std::find_if(m_Pictures.begin(), m_Pictures.end(), [&](const auto& e) { return e.first == view; });
+    if (i != m_Pictures.end()) {
+        dropped = i->second;
+        m_Pictures.erase(i);
+    }
+}
+
+bool ViewCompositor::IsEmpty() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Pictures.empty();
+}
+
+boost::shared_ptr<const ViewPicture> ViewCompositor::GetPicture(const void* view) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    for (const auto& entry : m_Pictures)
+        if (entry.first == view)
+            return entry.second;
+    return boost::shared_ptr<const ViewPicture>();
+}
+
+void ViewCompositor::Composite(int width, int height, float pixelsPerPoint, std::vector<uint8_t>& rgbaBottomUp) const
+{
+    std::vector<boost::shared_ptr<const ViewPicture>> pictures;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        for (const auto& entry : m_Pictures)
+            pictures.push_back(entry.second);
+    }
+    for (const auto& picture : pictures)
+        CompositePicture(*picture, width, height, pixelsPerPoint, rgbaBottomUp);
+}
+
+void ViewCompositor::CompositePicture(const ViewPicture& picture, int width, int height, float pixelsPerPoint,
+                                      std::vector<uint8_t>& rgbaBottomUp)
+{
+    if (width <= 0 || height <= 0 || rgbaBottomUp.size() != static_cast<size_t>(width) * height * 4u ||
+        !(pixelsPerPoint > 0.0f) || !std::isfinite(pixelsPerPoint) || !Usable(picture))
+        return;
+    double c, s;
+    CosSin(picture.degrees, c, s);
+    // The frame pixels the turned view can reach: its corners' box.
+    const double halfW = picture.widthPoints * 0.5;
+    const double halfH = picture.heightPoints * 0.5;
+    const double reachX = std::fabs(c) * halfW + std::fabs(s) * halfH;
+    const double reachY = std::fabs(s) * halfW + std::fabs(c) * halfH;
+    const double ppp = pixelsPerPoint;
+    const int x0 = static_cast<int>(std::max(0.0, std::floor((picture.centerX - reachX) * ppp)));
+    const int x1 = static_cast<int>(std::min<double>(width, std::ceil((picture.centerX + reachX) * ppp)));
+    const int y0 = static_cast<int>(std::max(0.0, std::floor((picture.centerY - reachY) * ppp)));
+    const int y1 = static_cast<int>(std::min<double>(height, std::ceil((picture.centerY + reachY) * ppp)));
+    const double toPictureX = picture.pixelWidth / static_cast<double>(picture.widthPoints);
+    const double toPictureY = picture.pixelHeight / static_cast<double>(picture.heightPoints);
+    for (int y = y0; y < y1; ++y) {
+        const double dy = (y + 0.5) / ppp - picture.centerY;
+        uint8_t* row = &rgbaBottomUp[static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4u];
+        for (int x = x0; x < x1; ++x) {
+            const double dx = (x + 0.5) / ppp - picture.centerX;
+            const double u = c * dx + s * dy + halfW;
+            const double v = -s * dx + c * dy + halfH;
+            if (!(u >= 0.0 && v >= 0.0 && u < picture.widthPoints && v < picture.heightPoints))
+                continue;
+            const int px = std::min(picture.pixelWidth - 1, static_cast<int>(u * toPictureX));
+            const int py = std::min(picture.pixelHeight - 1, static_cast<int>(v * toPictureY));
+            const uint8_t* source =
+                &picture.rgbaBottomUp[(static_cast<size_t>(picture.pixelHeight - 1 - py) * picture.pixelWidth + px) *
+                                      4u];
+            const unsigned alpha = source[3];
+            if (alpha == 0)
+                continue;
+            uint8_t* target = row + static_cast<size_t>(x) * 4u;
+            const unsigned keep = 255u - alpha;
+            for (int k = 0; k < 4; ++k)
+                target[k] = static_cast<uint8_t>(std::min(255u, source[k] + (target[k] * keep + 127u) / 255u));
+        }
+    }
+}
+
+}  // namespace qx
