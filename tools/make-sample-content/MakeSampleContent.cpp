@@ -51,6 +51,9 @@ const char kDemoScript[] =
     "at 100 move 1 708 350\n"
     "at 105 move 1 728 350\n"
     "at 110 release 1\n"
+    "at 120 text \"Robin\"\n"
+    "at 130 snapshot typing\n"
+    "at 140 return\n"
     "at 179 snapshot late\n";
 
 bool Write(qx::PosixFileSystem& fs, const std::string& path, const char* text, size_t size)

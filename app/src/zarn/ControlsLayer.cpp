@@ -2,6 +2,11 @@
 
 #include <boost/make_shared.hpp>
 
+#include "qx/ITextInputView.h"
+#include "qx/Platform.h"
+#include "qx/SpriteGraphics.h"
+#include "qx/TextAlignment.h"
+#include "qx/TextInputEvent.h"
 #include "qx/ui/Button.h"
 #include "qx/ui/HBox.h"
 #include "qx/ui/Panel.h"
@@ -14,6 +19,8 @@ namespace zarn {
 
 const wchar_t* const ControlsLayer::kButtonName = L"Colour";
 const wchar_t* const ControlsLayer::kSliderName = L"Level";
+const wchar_t* const ControlsLayer::kFieldPrompt = L"Your name";
+const wchar_t* const ControlsLayer::kGreeting = L"Hello, ";
 
 namespace {
 
@@ -69,6 +76,56 @@ ControlsLayer::ControlsLayer() : qx::ui::UILayer("Controls")
 }
 
 ControlsLayer::~ControlsLayer() {}
+
+bool ControlsLayer::OnUpdate(const qx::Timestep& step)
+{
+    if (!m_NameFieldOpened) {
+        m_NameFieldOpened = true;
+        m_NameField = qx::ITextInputView::CreateTextInputView(
+            *this, qx::BaseRectangle<int>(kFieldLeft, kFieldTop, kFieldWidth, kFieldHeight));
+        if (m_NameField) {
+            m_NameField->SetPrompt(kFieldPrompt);
+            m_NameField->SetTextColor(qx::Color::WHITE);
+            m_NameField->SetFont(GetSkin()->font);
+            if (qx::Platform::GetPlatform().PushView(m_NameField))
+                m_NameField->Focus();
+            else
+                m_NameField.reset();
+        }
+    } else if (m_NameEntered && m_NameField) {
+        // Closed from the game thread once its last event has arrived, so
+        // no event of the field is left behind for a listener that is gone.
+        qx::Platform::GetPlatform().PopView();
+        m_NameField.reset();
+    }
+    return qx::ui::UILayer::OnUpdate(step);
+}
+
+bool ControlsLayer::OnEvent(const qx::Event& event)
+{
+    if (event.GetEventId() == qx::kTextInputEventId) {
+        if (const auto* change = dynamic_cast<const qx::TextInputEvent*>(&event))
+            m_Name = change->GetText();
+        return true;
+    }
+    if (event.GetEventId() == qx::kTextDismissEventId) {
+        m_NameEntered = true;
+        return true;
+    }
+    return qx::ui::UILayer::OnEvent(event);
+}
+
+void ControlsLayer::OnDraw(qx::SpriteGraphics& graphics)
+{
+    qx::ui::UILayer::OnDraw(graphics);
+    if (!m_NameEntered || m_NameField || !GetSkin()->font)
+        return;
+    graphics.SetFont(GetSkin()->font);
+    graphics.SetColor(qx::Color::WHITE);
+    graphics.DrawString(qx::String(kGreeting) + m_Name,
+                        qx::BaseRectangle<int>(kFieldLeft, kFieldTop, kFieldWidth, kFieldHeight),
+                        qx::TextAlignment(qx::TextAlignment::LEFT, qx::TextAlignment::VCENTER));
+}
 
 qx::Color ControlsLayer::GetBarColor(int clicks)
 {

@@ -5,12 +5,22 @@
 // panel that paints nothing (the plain root panel would cover the whole
 // screen in grey), so the layers below show around the controls.
 //
+// Beside the panel the layer opens a one-line name field (a native view
+// over the game) on its first update and focuses it. The typed name comes
+// back as text events; when editing ends the field is closed and the layer
+// writes a greeting with the name in its place.
+//
 // Game thread only, like every layer.
 
 #include <boost/shared_ptr.hpp>
 
 #include "qx/Color.h"
+#include "qx/QXString.h"
 #include "qx/ui/UILayer.h"
+
+namespace qx {
+class ITextInputView;
+}
 
 namespace qx::ui {
 class Button;
@@ -39,8 +49,26 @@ public:
     static constexpr int kControlMargin = 12;
     static constexpr int kBarWidth = 96;
 
+    // The name field, in the screen's points, and its placeholder; the
+    // greeting that takes its place starts with kGreeting.
+    static constexpr int kFieldLeft = 780;
+    static constexpr int kFieldTop = 220;
+    static constexpr int kFieldWidth = 230;
+    static constexpr int kFieldHeight = 40;
+    static const wchar_t* const kFieldPrompt;
+    static const wchar_t* const kGreeting;
+
     ControlsLayer();
     ~ControlsLayer() override;
+
+    // Opens the name field on the first update; closes it the update after
+    // its editing ended.
+    bool OnUpdate(const qx::Timestep& step) override;
+    // Text events of the name field; everything else goes to the widgets.
+    bool OnEvent(const qx::Event& event) override;
+    using qx::ui::UILayer::OnDraw;
+    // The widgets, then the greeting once the name field has closed.
+    void OnDraw(qx::SpriteGraphics& graphics) override;
 
     const boost::shared_ptr<qx::ui::Panel>& GetPanel() const { return m_Panel; }
     const boost::shared_ptr<qx::ui::Slider>& GetSlider() const { return m_Slider; }
@@ -48,6 +76,11 @@ public:
     const boost::shared_ptr<qx::ui::Button>& GetButton() const { return m_Button; }
     // Clicks of the button so far.
     int GetClickCount() const { return m_Clicks; }
+    // The name field while it is open, else empty.
+    const boost::shared_ptr<qx::ITextInputView>& GetNameField() const { return m_NameField; }
+    // The field's whole text as last reported, and whether editing ended.
+    const qx::String& GetName() const { return m_Name; }
+    bool IsNameEntered() const { return m_NameEntered; }
 
     // The bar's colour after the given number of clicks: the palette in
     // turn, from its first colour.
@@ -62,6 +95,10 @@ private:
     boost::shared_ptr<LevelBar> m_Bar;
     boost::shared_ptr<qx::ui::Button> m_Button;
     int m_Clicks = 0;
+    boost::shared_ptr<qx::ITextInputView> m_NameField;
+    bool m_NameFieldOpened = false;
+    qx::String m_Name;
+    bool m_NameEntered = false;
 };
 
 }  // namespace zarn

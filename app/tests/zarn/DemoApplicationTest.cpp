@@ -69,6 +69,9 @@ public:
         qx::ui::Button::ButtonState button;
         float value;
         int clicks;
+        std::string name;
+        bool nameFieldOpen;
+        bool nameEntered;
     };
     RecordingLayer() : qx::Layer("Recording") {}
     bool OnEvent(const qx::Event& event) override
@@ -90,7 +93,9 @@ public:
             return;
         std::lock_guard<std::mutex> guard(m_Lock);
         m_Shown.push_back(
-            {controls->GetButton()->GetState(), controls->GetSlider()->GetValue(), controls->GetClickCount()});
+            {controls->GetButton()->GetState(), controls->GetSlider()->GetValue(), controls->GetClickCount(),
+             qx::StringToStdString(controls->GetName()), controls->GetNameField() != nullptr,
+             controls->IsNameEntered()});
     }
     // Set on the game thread before the first frame; not kept alive here,
     // so the layer goes with the application.
@@ -329,6 +334,40 @@ TEST(DemoApplicationTest, TheSceneLayerShowsTheLoopingParticleEffect)
         EXPECT_EQ(0, sparks(frame, 300, 432, 450, 622)) << "right of the fountain, frame " << frame;
     }
     EXPECT_NE(run.sink.GetFrames()[60].rgbaTopDown, run.sink.GetFrames()[120].rgbaTopDown) << "the sparks move";
+}
+
+// The name field beside the interface panel: typed text arrives as text
+// events on the game thread and shows in the field, in white in the skin's
+// font; the return key ends editing, the field closes and the layer writes
+// its greeting, which reaches further right than the name alone.
+TEST(DemoApplicationTest, TheNameFieldTakesTypedTextAndTheGreetingReplacesIt)
+{
+    HeadlessRun run;
+    run.Run("at 5 text \"Robin\"\nat 10 return\n", 16);
+    ASSERT_EQ(0, run.result);
+    const std::vector<RecordingLayer::Shown> shown = run.recorder->GetShown();
+    ASSERT_EQ(16u, shown.size());
+    EXPECT_TRUE(shown[2].nameFieldOpen);
+    EXPECT_EQ("", shown[2].name);
+    EXPECT_EQ("Robin", shown[8].name);
+    EXPECT_TRUE(shown[8].nameFieldOpen);
+    EXPECT_FALSE(shown[8].nameEntered);
+    EXPECT_TRUE(shown[15].nameEntered);
+    EXPECT_FALSE(shown[15].nameFieldOpen);
+    EXPECT_EQ("Robin", shown[15].name);
+
+    auto white = [&](size_t frame, int left, int right) {
+        const qx::MemoryFrameSink::Frame& f = run.sink.GetFrames()[frame];
+        int n = 0;
+        for (int y = zarn::ControlsLayer::kFieldTop; y < zarn::ControlsLayer::kFieldTop + zarn::ControlsLayer::kFieldHeight; ++y)
+            for (int x = left; x < right; ++x)
+                n += NearColour(0xFFFFFFFFu, f.PixelAt(x, y), 8) ? 1 : 0;
+        return n;
+    };
+    constexpr int kLeft = zarn::ControlsLayer::kFieldLeft;
+    EXPECT_GT(white(8, kLeft, kLeft + 60), 20) << "the typed name";
+    EXPECT_EQ(0, white(8, kLeft + 70, kLeft + zarn::ControlsLayer::kFieldWidth));
+    EXPECT_GT(white(15, kLeft + 70, kLeft + zarn::ControlsLayer::kFieldWidth), 20) << "the greeting";
 }
 
 TEST(DemoApplicationTest, ALifeCycleTripReachesTheLayersInOrderAndTerminates)

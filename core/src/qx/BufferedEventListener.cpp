@@ -95,6 +95,25 @@ BufferedEventListener* BufferedEventListener::GetApplicationQueue()
     return slot.queue;
 }
 
+bool BufferedEventListener::OfferToApplicationQueue(BufferedEventListener* queue, IEventListener& receiver,
+                                                    const Event& event)
+{
+    ApplicationQueueSlot& slot = ApplicationQueue();
+    ThreadLockGuard guard(slot.lock);
+    if (!queue || slot.queue != queue)
+        return false;
+    queue->OnEventFor(receiver, event);
+    return true;
+}
+
+void BufferedEventListener::DropFromApplicationQueue(BufferedEventListener* queue, const IEventListener& receiver)
+{
+    ApplicationQueueSlot& slot = ApplicationQueue();
+    ThreadLockGuard guard(slot.lock);
+    if (queue && slot.queue == queue)
+        queue->DropEventsFor(receiver);
+}
+
 int BufferedEventListener::GetQueuedCount() const
 {
     ThreadLockGuard guard(m_Lock);

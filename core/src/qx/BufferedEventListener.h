@@ -51,6 +51,13 @@ public:
     // events; set by the application frame while it lives, null otherwise.
     static void SetApplicationQueue(BufferedEventListener* queue);
     static BufferedEventListener* GetApplicationQueue();
+    // Any thread. OnEventFor / DropEventsFor on the given queue only while it
+    // is still the application's queue (the application frame may have gone
+    // since a control took it), under the lock that its clearing takes, so
+    // the queue cannot go away during the call. OfferToApplicationQueue
+    // returns false, and does nothing, when the queue is no longer current.
+    static bool OfferToApplicationQueue(BufferedEventListener* queue, IEventListener& receiver, const Event& event);
+    static void DropFromApplicationQueue(BufferedEventListener* queue, const IEventListener& receiver);
 
 private:
     struct Entry {

@@ -123,6 +123,27 @@ TEST(BufferedEventListenerTest, DroppingAReceiversEventsLeavesEveryOtherEventQue
     EXPECT_EQ(target.Texts(), (std::vector<std::string>{"PointerPressEvent(x=2, y=2, pointer=0)"}));
 }
 
+// A control keeps the queue it was made with; once the application has
+// cleared it (it is going away), the control's events and drops reach it
+// no more.
+TEST(BufferedEventListenerTest, OnlyTheCurrentApplicationQueueTakesAControlsEvents)
+{
+    RecordingListener target, field;
+    qx::BufferedEventListener buffer(target);
+    qx::BufferedEventListener::SetApplicationQueue(&buffer);
+    EXPECT_TRUE(qx::BufferedEventListener::OfferToApplicationQueue(&buffer, field, qx::TextInputEvent(nullptr, L"a")));
+    EXPECT_TRUE(qx::BufferedEventListener::OfferToApplicationQueue(&buffer, field, qx::TextDismissEvent(nullptr)));
+    qx::BufferedEventListener::DropFromApplicationQueue(&buffer, field);
+    EXPECT_EQ(buffer.GetQueuedCount(), 0);
+    qx::BufferedEventListener::SetApplicationQueue(nullptr);
+    EXPECT_FALSE(qx::BufferedEventListener::OfferToApplicationQueue(&buffer, field, qx::TextInputEvent(nullptr, L"b")));
+    EXPECT_FALSE(qx::BufferedEventListener::OfferToApplicationQueue(nullptr, field, qx::TextInputEvent(nullptr, L"c")));
+    qx::BufferedEventListener::DropFromApplicationQueue(&buffer, field);  // harmless
+    EXPECT_EQ(buffer.GetQueuedCount(), 0);
+    buffer.Flush();
+    EXPECT_TRUE(field.deliveries.empty());
+}
+
 // Two main-thread producers hand over touches; only the game thread's flush
 // delivers them, on the game thread, each producer's in its own order.
 TEST(BufferedEventListenerTest, EventsCrossFromProducerThreadsToTheFlushingThread)

@@ -41,9 +41,9 @@ TextInput::~TextInput()
 {
     if (m_Window && !m_Detached)
         QX_LOG(log::warn) << "TextInput: destroyed while on a window without being detached\n";
-    // Nothing queued may name this field's relay once it is gone.
-    if (m_InputQueue)
-        m_InputQueue->DropEventsFor(m_Relay);
+    // Nothing queued may name this field's relay once it is gone; a queue
+    // whose application has gone took its events with it.
+    BufferedEventListener::DropFromApplicationQueue(m_InputQueue, m_Relay);
     if (m_Initialised)
         IRunLoop::RequireSafeMode(false);
 }
@@ -387,10 +387,14 @@ void TextInput::InternalSend(const Event& event)
 {
     if (m_Detached || !m_Listener)
         return;
-    if (m_InputQueue)
-        m_InputQueue->OnEventFor(m_Relay, event);
-    else
+    if (!m_InputQueue) {
         m_Listener->OnEvent(event);
+        return;
+    }
+    // The listener lives with the application whose queue this is: once
+    // that has gone, so has the listener.
+    if (!BufferedEventListener::OfferToApplicationQueue(m_InputQueue, m_Relay, event))
+        QX_LOG(log::warn) << "TextInput: the application's input queue has gone; the event is dropped\n";
 }
 
 void TextInput::InternalRefresh()
