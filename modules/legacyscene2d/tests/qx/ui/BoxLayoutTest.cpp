@@ -37,7 +37,7 @@ boost::shared_ptr<qx::ui::ILayoutAlgorithm> BoxOf(Axis axis)
 
 // A child's constraints along the box's main axis (lead margin, size, trail
 // margin) and across it.
-struct ChildSpec {
+struct ChildPlan {
     Constraint mainLead, mainSize, mainTrail;
     Constraint crossLead, crossSize, crossTrail;
 };
@@ -47,7 +47,7 @@ struct Placed {
     int mainPosition, mainExtent, crossPosition, crossExtent;
 };
 
-void Configure(Widget& w, Axis axis, const ChildSpec& c)
+void Configure(Widget& w, Axis axis, const ChildPlan& c)
 {
     const bool h = axis == Axis::Horizontal;
     (h ? w.leftMargin : w.topMargin) = c.mainLead;
@@ -67,7 +67,7 @@ BaseRectangle<int> Oriented(Axis axis, const Placed& p)
 struct PlacementCase {
     const char* name;
     Placed box;  // the rectangle the box is given
-    std::vector<ChildSpec> children;
+    std::vector<ChildPlan> children;
     std::vector<Placed> expected;
 };
 
@@ -117,9 +117,9 @@ TEST(BoxLayout, PlacesChildrenAlongTheMainAxisAndAcrossTheCrossAxis)
         for (const PlacementCase& c : PlacementCases()) {
             auto panel = boost::make_shared<qx::ui::Panel>(BoxOf(axis), L"box");
             std::vector<boost::shared_ptr<Widget>> children;
-            for (const ChildSpec& spec : c.children) {
+            for (const ChildPlan& plan : c.children) {
                 auto child = boost::make_shared<widgettest::RecordingWidget>();
-                Configure(*child, axis, spec);
+                Configure(*child, axis, plan);
                 panel->AppendChild(child);
                 children.push_back(child);
             }
