@@ -346,7 +346,9 @@ TEST(DemoApplicationTest, TheNameFieldTakesTypedTextAndTheGreetingReplacesIt)
     run.Run("at 5 text \"Robin\"\nat 10 return\n", 16);
     ASSERT_EQ(0, run.result);
     const std::vector<RecordingLayer::Shown> shown = run.recorder->GetShown();
-    ASSERT_EQ(16u, shown.size());
+    // While the field is open, frames are shown from the main thread and the
+    // game thread may have drawn one more when the run ends.
+    ASSERT_GE(shown.size(), 16u);
     EXPECT_TRUE(shown[2].nameFieldOpen);
     EXPECT_EQ("", shown[2].name);
     EXPECT_EQ("Robin", shown[8].name);

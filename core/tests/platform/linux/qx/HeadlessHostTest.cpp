@@ -230,7 +230,9 @@ public:
                 return false;
             refusedOtherAddress = !m_Web->SetURL(L"file:///etc/passwd");
             took = m_Web->SetURL(L"https://example.com/help");
-            loadingAtOnce = m_Web->IsLoading();
+            // Whether it still loads when asked here depends on whether the
+            // main thread has had its turn meanwhile: the view's own tests
+            // check the loading state step by step.
             qx::Platform::GetPlatform().PushView(m_Web);
         } else if (m_Web) {
             if (loadedAt < 0 && !m_Web->IsLoading())
@@ -246,7 +248,6 @@ public:
 
     bool refusedOtherAddress = false;
     bool took = false;
-    bool loadingAtOnce = false;
     int loadedAt = -1;
     int doneAt = -1;
 
@@ -402,7 +403,6 @@ TEST(HeadlessHostTextEntryTest, AWebViewLoadsIsDoneFromTheScriptAndRefusesOtherA
     EXPECT_TRUE(layer->refusedOtherAddress);
     EXPECT_NE(run.log.find("refusing the address \"file:///etc/passwd\""), std::string::npos) << run.log;
     EXPECT_TRUE(layer->took);
-    EXPECT_TRUE(layer->loadingAtOnce);
     EXPECT_GT(layer->loadedAt, 1);
     EXPECT_GT(layer->doneAt, layer->loadedAt);
     // Opening is off unless the platform setting turns it on.
