@@ -32,6 +32,11 @@ void AddSceneToRenderNodeList(::m3g::Renderer& renderer, ::m3g::RenderNodeList& 
         ::m3g::Mesh* mesh = component->GetMesh().get();
         if (!actor || !actor->IsEnabled() || !component->IsVisible() || !component->IsParentVisible() || !mesh)
             continue;
+        // A loaded component makes its mesh even when its vertex buffer did
+        // not resolve; the back end would read positions through the null
+        // buffer, so such a mesh has nothing to draw.
+        if (!mesh->GetVertexBuffer())
+            continue;
         if (testRenderingSwitch && !mesh->IsRenderingEnabled())
             continue;
         // Every mesh component requires a transform; one removed by hand

@@ -34,8 +34,9 @@ class MeshComponent;
 // The mesh components registered with the scene, each at its actor's world
 // matrix, sorted and drawn with the renderer's current camera. A component
 // is skipped when its actor is missing or disabled, when it or its parent
-// is hidden, when it has no mesh or the mesh's rendering switch is off, or
-// when its actor has no transform. A null scene draws nothing.
+// is hidden, when it has no mesh, its mesh has no vertex buffer or the
+// mesh's rendering switch is off, or when its actor has no transform. A
+// null scene draws nothing.
 void Render(::m3g::Renderer& renderer, const boost::shared_ptr<Scene>& scene);
 // A world's tree and a component scene's meshes in one sorted pass, with
 // the current camera; neither sets the camera nor clears. Here the mesh's

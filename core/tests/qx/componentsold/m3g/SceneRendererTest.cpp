@@ -102,6 +102,27 @@ TEST(RendererComponentScene, HiddenOrDisabledComponentsAreSkippedAndTheMeshSwitc
     }
 }
 
+// A loaded mesh component keeps a mesh when its vertex buffer did not
+// resolve; both passes leave that mesh out and still draw the others.
+TEST(RendererComponentScene, AMeshWithoutVertexBufferIsNotDrawn)
+{
+    ComponentScene c;
+    boost::shared_ptr<cs::Actor> broken = c.NewActor(L"broken");
+    boost::shared_ptr<cs::Actor> whole = c.NewActor(L"whole");
+    ReferenceCountedPointer<m3g::Mesh> empty(new m3g::Mesh(nullptr, c.s.Indices("broken"), c.s.Look(0, 68)));
+    broken->AddComponent(cs::component_ptr<cs::Component>(new cs::m3g::MeshComponent(empty)));
+    c.AddMesh(whole, "whole", c.s.Look(0, 68));
+    c.scene->AddRootActor(broken);
+    c.scene->AddRootActor(whole);
+    ASSERT_EQ(c.scene->GetMeshes().size(), 2u);
+
+    cs::m3g::Render(c.s.renderer, c.scene);
+    EXPECT_EQ(c.s.renderer.Draws(), (std::vector<std::string>{"draw whole"}));
+    c.s.renderer.calls.clear();
+    cs::m3g::Render(c.s.renderer, static_cast<const m3g::World*>(nullptr), c.scene);
+    EXPECT_EQ(c.s.renderer.Draws(), (std::vector<std::string>{"draw whole"}));
+}
+
 TEST(RendererComponentScene, WorldAndSceneAreSortedTogetherWithoutCameraOrClear)
 {
     ComponentScene c;
