@@ -1,5 +1,6 @@
 #include "zarn/ComponentTypes.h"
 
+#include "general/rendering/TextureSwapComponent.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/ResettableComponent.h"
 #include "qx/componentsold/m3g/GroupComponent.h"
@@ -21,6 +22,7 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(cs::m3g::GroupComponent::Type());
     ComponentType::RegisterComponentType(cs::m3g::MeshComponent::Type());
     ComponentType::RegisterComponentType(cs::m3g::M3GAnimatorComponent::Type());
+    ComponentType::RegisterComponentType(general::rendering::TextureSwapComponent::Type());
 }
 
 }  // namespace zarn

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "general/rendering/TextureSwapComponent.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/ResettableComponent.h"
 #include "qx/componentsold/cameras/CameraComponent.h"
@@ -29,6 +30,7 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"GroupComponent", cs::m3g::GroupComponent::Type()},
         {L"MeshComponent", cs::m3g::MeshComponent::Type()},
         {L"M3GAnimatorComponent", cs::m3g::M3GAnimatorComponent::Type()},
+        {L"TextureSwapComponent", general::rendering::TextureSwapComponent::Type()},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
     };
