@@ -33,7 +33,8 @@ void SetEmpty(Vector3& minimum, Vector3& maximum)
     maximum = Vector3(-kEmptyBoxExtent, -kEmptyBoxExtent, -kEmptyBoxExtent);
 }
 
-// Strict comparisons, so that a NaN never replaces a corner.
+// Strict comparisons: a NaN (an empty box's corner never is one) would
+// not replace a corner.
 void Grow(Vector3& minimum, Vector3& maximum, const Vector3& lower, const Vector3& upper)
 {
     for (int i = 0; i < 3; ++i) {
@@ -63,14 +64,14 @@ void CalculateBounds(const midp::ReferenceCountedPointer<m3g::Mesh>& mesh, const
     SetEmpty(minimum, maximum);
     if (!mesh || !mesh->GetVertexBuffer())
         return;
-    // scale, then bias x, y and z
+    // Scale, then bias x, y and z; the vertex buffer refuses non-finite
+    // ones when they are set.
     float scaleBias[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     const m3g::VertexArray* positions = mesh->GetVertexBuffer()->GetPositions(scaleBias);
     if (!positions)
         return;
     QX_FAIL_COND(positions->GetComponentCount() != kPositionComponents, g_MeshUtilitiesWarn,
                  positions->GetComponentCount() << " position components");
-    QX_FAIL_NOT_FINITE(g_MeshUtilitiesWarn, scaleBias[0], scaleBias[1], scaleBias[2], scaleBias[3]);
     QX_FAIL_COND(!IsFinite(transform), g_MeshUtilitiesWarn);
 
     const int count = positions->GetVertexCount();

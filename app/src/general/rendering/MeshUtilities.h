@@ -33,9 +33,8 @@ inline constexpr float kEmptyBoxExtent = std::numeric_limits<float>::max();
 // The box of the mesh's vertices (bias + scale x position, as the vertex
 // buffer places them) under the matrix. The empty box for a null mesh, a
 // mesh without vertex buffer or positions, and positions that cannot be
-// read; a non-finite scale, bias or matrix is refused with a log line and
-// also gives the empty box. Vertices that come out not finite are passed
-// over.
+// read; a non-finite matrix, or positions of other than three components,
+// are refused with a log line and also give the empty box.
 void CalculateBounds(const midp::ReferenceCountedPointer<m3g::Mesh>& mesh, const Vectormath::Aos::Matrix4& transform,
                      Vectormath::Aos::Vector3& minimum, Vectormath::Aos::Vector3& maximum);
 
