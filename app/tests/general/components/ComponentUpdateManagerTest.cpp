@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,12 @@ struct WalkChange {
     Labels thisWalk;
     Labels nextWalk;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const WalkChange& change, std::ostream* out)
+{
+    *out << change.name;
+}
 
 class ComponentUpdateManagerWalkTest : public ComponentUpdateManagerTest,
                                        public ::testing::WithParamInterface<WalkChange> {};

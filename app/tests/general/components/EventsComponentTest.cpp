@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,12 @@ struct DispatchChange {
     CallLog first;
     CallLog second;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const DispatchChange& change, std::ostream* out)
+{
+    *out << change.name;
+}
 
 class EventsComponentDispatchTest : public EventsComponentTest, public ::testing::WithParamInterface<DispatchChange> {
 };

@@ -87,37 +87,38 @@ TEST(UpdateComponentTest, ActivateAlwaysNotifiesWhileEnableAndDisableNotifyOnlyA
 
 // --- "LayerName" from scene data -------------------------------------------------
 
-// Read from data with the base's Deserialize; its class's own layer is
-// "ProbeLayer".
-class LayeredProbe : public RecordingUpdateComponent {
+// Update components read from data with the base's Deserialize, counting
+// their ticks; each class's own layer is the one its constructor gives.
+template <class Self>
+class Probe : public UpdateComponent {
 public:
-    LayeredProbe() : RecordingUpdateComponent("", nullptr, L"ProbeLayer") {}
+    explicit Probe(const qx::String& layer) : UpdateComponent(layer) {}
 
-    static const ComponentType* Type()
-    {
-        return qx::componentsold::DefineComponentType<LayeredProbe>(L"UpdateLayeredProbe", UpdateComponent::Type(),
-                                                                    &Create, &UpdateComponent::Deserialize);
-    }
-    const ComponentType* GetType() const override { return Type(); }
-    static component_ptr<Component> Create() { return component_ptr<Component>(new LayeredProbe()); }
+    const ComponentType* GetType() const override { return Self::Type(); }
+    static component_ptr<Component> Create() { return component_ptr<Component>(new Self()); }
     void Update(const qx::Timestep&) override { ++ticks; }
 
     int ticks = 0;
 };
 
-// A plain update component named by its type, whose own layer is "Default".
-class PlainProbe : public UpdateComponent {
+class LayeredProbe : public Probe<LayeredProbe> {
 public:
+    LayeredProbe() : Probe(L"ProbeLayer") {}
+    static const ComponentType* Type()
+    {
+        return qx::componentsold::DefineComponentType<LayeredProbe>(L"UpdateLayeredProbe", UpdateComponent::Type(),
+                                                                    &Create, &UpdateComponent::Deserialize);
+    }
+};
+
+class PlainProbe : public Probe<PlainProbe> {
+public:
+    PlainProbe() : Probe(UpdateComponent::kDefaultLayerName) {}
     static const ComponentType* Type()
     {
         return qx::componentsold::DefineComponentType<PlainProbe>(L"UpdatePlainProbe", UpdateComponent::Type(),
                                                                   &Create, &UpdateComponent::Deserialize);
     }
-    const ComponentType* GetType() const override { return Type(); }
-    static component_ptr<Component> Create() { return component_ptr<Component>(new PlainProbe()); }
-    void Update(const qx::Timestep&) override { ++ticks; }
-
-    int ticks = 0;
 };
 
 class UpdateComponentLoadingTest : public ::testing::Test {
