@@ -33,18 +33,25 @@ void StringTable::AddDatabase(const String& path)
     stream.reset();
     QX_FAIL_COND(!database.IsValid(), g_StringTableWarn, path << " is not a readable string table");
     const int before = GetSize();
-    AddDatabase(database);
+    QX_FAIL_COND(!InternalAddPairs(database), g_StringTableWarn, path << " holds no string pairs");
     QX_LOG(g_StringTableLog) << "StringTable: " << path << ": " << (GetSize() - before) << " new ids\n";
 }
 
 void StringTable::AddDatabase(serialization::Database& database)
 {
+    InternalAddPairs(database);
+}
+
+bool StringTable::InternalAddPairs(serialization::Database& database)
+{
     if (!database.IsValid())
-        return;
+        return false;
     const serialization::Object data = database.GetRoot().Get<serialization::Object>(L"stringdata");
     if (data.IsNull())
-        return;
+        return false;
     const serialization::Array pairs = data.Get<serialization::Array>(L"stringpairs");
+    if (pairs.IsNull())
+        return false;
     const int count = pairs.Size();
     for (int i = 0; i < count; ++i) {
         const serialization::Object pair = pairs.Get<serialization::Object>(i);
@@ -58,6 +65,7 @@ void StringTable::AddDatabase(serialization::Database& database)
         const String id = pair.Get<String>(L"stringid", String());
         m_Strings[id] = pair.Get<String>(L"string", String());
     }
+    return true;
 }
 
 bool StringTable::GetStringIfExists(const String& id, String& out) const

@@ -38,6 +38,9 @@ public:
     int GetSize() const { return static_cast<int>(m_Strings.size()); }
 
 private:
+    // False when the database holds no "stringdata" with "stringpairs".
+    bool InternalAddPairs(serialization::Database& database);
+
     using Map = orvostl::hash_map<String, String, StringHash>;
     Map m_Strings;
 };
