@@ -5,92 +5,36 @@
 #include <limits>
 #include <string>
 
+#include "FormatTestKit.h"
 #include "qx/layout/text/Format.h"
-#include "support/Captured.h"
 
 namespace {
 
+using formattest::French;
+using formattest::German;
 using qx::FormatOptions;
 using qx::String;
 
-// The separators each language sets (the defaults are English).
-FormatOptions German()
+FormatOptions NoGroups()
 {
     FormatOptions o;
-    o.decimalPoint = L',';
-    o.groupSeparator = L'.';
-    o.fractionSeparator = L',';
+    o.groupSize = 0;
     return o;
 }
 
-FormatOptions French()
+FormatOptions Pairs()
 {
     FormatOptions o;
-    o.decimalPoint = L',';
-    o.groupSeparator = L'\u00A0';
+    o.groupSize = 2;
     return o;
 }
 
-FormatOptions GroupSize(int size)
-{
-    FormatOptions o;
-    o.groupSize = size;
-    return o;
-}
-
-enum class Language { kEnglish, kGerman, kFrench, kNoGroups, kPairs };
-
-FormatOptions OptionsOf(Language language)
-{
-    switch (language) {
-    case Language::kGerman: return German();
-    case Language::kFrench: return French();
-    case Language::kNoGroups: return GroupSize(0);
-    case Language::kPairs: return GroupSize(2);
-    case Language::kEnglish: break;
-    }
-    return FormatOptions();
-}
-
-template <class T>
-struct NumberCase {
-    const char* name;
-    T value;
-    const wchar_t* format;
-    const wchar_t* expected;
-    Language language = Language::kEnglish;
-    // A line on "TextFormat/warn" says the format was held to its range or
-    // the value refused.
-    bool logged = false;
-};
-
-template <class T>
-void PrintTo(const NumberCase<T>& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-template <class T>
-void ExpectFormats(const NumberCase<T>& c)
-{
-    const FormatOptions options = OptionsOf(c.language);
-    String direct;
-    const std::string log = qx::testsupport::CapturedStderr(
-        [&] { direct = qx::internal::FormatValue<T>(options, c.value, c.format); });
-    EXPECT_EQ(String(c.expected), direct);
-    EXPECT_EQ(c.logged, !log.empty()) << log;
-    // The same through a placeholder of a text.
-    String text = L"<{3:" + String(c.format) + L"}>";
-    qx::internal::Replace(options, text, 3, c.value);
-    EXPECT_EQ(L"<" + String(c.expected) + L">", text);
-}
-
-using IntCase = NumberCase<int>;
+using IntCase = formattest::FormatCase<int>;
 class IntegerFormat : public ::testing::TestWithParam<IntCase> {};
 
 TEST_P(IntegerFormat, WritesTheValue)
 {
-    ExpectFormats(GetParam());
+    formattest::ExpectFormats(GetParam());
 }
 
 const String kThirtyTwoDigits = String(31, L'0') + L"7";
@@ -121,22 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"SmallestIntGrouped", INT_MIN, L"n", L"-2,147,483,648"},
         IntCase{"SmallestIntHex", INT_MIN, L"x", L"-80000000"},
         IntCase{"LargestIntGrouped", INT_MAX, L"n", L"2,147,483,647"},
-        IntCase{"GroupSizeZeroWritesNoSeparators", 1234567, L"n", L"1234567", Language::kNoGroups},
-        IntCase{"GroupsOfTwo", 1234567, L"n", L"1,23,45,67", Language::kPairs},
-        IntCase{"German", 1234567, L"n", L"1.234.567", Language::kGerman},
-        IntCase{"French", 1234567, L"n", L"1\u00A0234\u00A0567", Language::kFrench},
-        IntCase{"HugeWidthIsHeldToThirtyTwo", 7, L"d1000", kThirtyTwoDigits.c_str(), Language::kEnglish, true},
+        IntCase{"GroupSizeZeroWritesNoSeparators", 1234567, L"n", L"1234567", NoGroups},
+        IntCase{"GroupsOfTwo", 1234567, L"n", L"1,23,45,67", Pairs},
+        IntCase{"German", 1234567, L"n", L"1.234.567", German},
+        IntCase{"French", 1234567, L"n", L"1\u00A0234\u00A0567", French},
+        IntCase{"HugeWidthIsHeldToThirtyTwo", 7, L"d1000", kThirtyTwoDigits.c_str(), nullptr, true},
         IntCase{"OverflowingWidthIsHeldToThirtyTwo", 7, L"d99999999999999999999", kThirtyTwoDigits.c_str(),
-                Language::kEnglish, true},
-        IntCase{"NegativeWidthIsZero", 7, L"d-3", L"7", Language::kEnglish, true}),
-    [](const ::testing::TestParamInfo<IntCase>& caseInfo) { return std::string(caseInfo.param.name); });
+                nullptr, true},
+        IntCase{"NegativeWidthIsZero", 7, L"d-3", L"7", nullptr, true}),
+    formattest::CaseName<int>);
 
-using FloatCase = NumberCase<float>;
+using FloatCase = formattest::FormatCase<float>;
 class FloatFormat : public ::testing::TestWithParam<FloatCase> {};
 
 TEST_P(FloatFormat, WritesTheValue)
 {
-    ExpectFormats(GetParam());
+    formattest::ExpectFormats(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,17 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"OtherLettersWriteNoSeparators", 1234.5f, L"q1", L"1234.5"},
         FloatCase{"NonNumberDigitsReadAsZero", 1.25f, L"fz", L"1"},
         FloatCase{"Zero", 0.0f, L"", L"0.00"},
-        FloatCase{"German", 1234.567f, L"n", L"1.234,57", Language::kGerman},
-        FloatCase{"French", 1234.567f, L"n", L"1\u00A0234,57", Language::kFrench},
-        FloatCase{"GroupSizeZero", 1234.567f, L"n", L"1234.57", Language::kNoGroups},
+        FloatCase{"German", 1234.567f, L"n", L"1.234,57", German},
+        FloatCase{"French", 1234.567f, L"n", L"1\u00A0234,57", French},
+        FloatCase{"GroupSizeZero", 1234.567f, L"n", L"1234.57", NoGroups},
         FloatCase{"LargestFloat", std::numeric_limits<float>::max(), L"n0",
                   L"340,282,346,638,528,859,811,704,183,484,516,925,440"},
-        FloatCase{"DigitsAreHeldToNine", 1.5f, L"f40", L"1.500000000", Language::kEnglish, true},
-        FloatCase{"NegativeDigitsAreZero", 2.25f, L"f-1", L"2", Language::kEnglish, true},
-        FloatCase{"NotANumberWritesNothing", std::nanf(""), L"", L"", Language::kEnglish, true},
-        FloatCase{"InfinityWritesNothing", -std::numeric_limits<float>::infinity(), L"n", L"", Language::kEnglish,
+        FloatCase{"DigitsAreHeldToNine", 1.5f, L"f40", L"1.500000000", nullptr, true},
+        FloatCase{"NegativeDigitsAreZero", 2.25f, L"f-1", L"2", nullptr, true},
+        FloatCase{"NotANumberWritesNothing", std::nanf(""), L"", L"", nullptr, true},
+        FloatCase{"InfinityWritesNothing", -std::numeric_limits<float>::infinity(), L"n", L"", nullptr,
                   true}),
-    [](const ::testing::TestParamInfo<FloatCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    formattest::CaseName<float>);
 
 TEST(FormatOptionsTest, DefaultsAreTheEnglishSeparators)
 {
