@@ -35,14 +35,17 @@ int ReadFormatCount(const String& format)
 // counted from the right, never in front of the first digit.
 String Grouped(const String& digits, const FormatOptions& options)
 {
-    const size_t size = static_cast<size_t>(options.groupSize);
-    if (options.groupSize <= 0 || digits.size() <= size)
+    // Read once: the options may change under a loader task's call.
+    const int32_t groupSize = options.groupSize;
+    const wchar_t separator = options.groupSeparator;
+    const size_t size = static_cast<size_t>(groupSize);
+    if (groupSize <= 0 || digits.size() <= size)
         return digits;
     String out;
     out.reserve(digits.size() + digits.size() / size);
     for (size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % size == 0)
-            out.push_back(options.groupSeparator);
+            out.push_back(separator);
         out.push_back(digits[i]);
     }
     return out;

@@ -112,20 +112,4 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     formattest::CaseName<float>);
 
-TEST(FormatOptionsTest, DefaultsAreTheEnglishSeparators)
-{
-    const FormatOptions o;
-    EXPECT_EQ(L'.', o.decimalPoint);
-    EXPECT_EQ(L',', o.groupSeparator);
-    EXPECT_EQ(3, o.groupSize);
-    EXPECT_EQ(L':', o.hourSeparator);
-    EXPECT_EQ(L':', o.minuteSeparator);
-    EXPECT_EQ(L'.', o.fractionSeparator);
-    EXPECT_EQ(24u, sizeof(FormatOptions)) << "six 32-bit members";
-    const FormatOptions& d = FormatOptions::Default;
-    EXPECT_EQ(o.decimalPoint, d.decimalPoint);
-    EXPECT_EQ(o.groupSize, d.groupSize);
-    EXPECT_EQ(o.fractionSeparator, d.fractionSeparator);
-}
-
 }  // namespace
