@@ -1,0 +1,32 @@
+#pragma once
+// The sample string tables: the same few ids in English and in French, so
+// that the program can show its texts by id and switch language. Each is
+// the ".sb" database the engine's string-table reader takes (whatever the
+// ".bin" name says):
+//     root."stringdata"."stringpairs"[i]."stringid" / ."string"
+// One folder per language under "published/stringdata", as the locale code
+// mounts them at "/published/data/stringdata".
+//
+//   id              English          French
+//   MENU_PLAY       Play             Jouer
+//   MENU_OPTIONS    Options          Options
+//   GREETING        Hello, {0}!      Bonjour, {0} !
+//   BOUNTY_FORMAT   {0:n}            {0:n}
+//   RACE_TIME       Time {0:0s2}     Temps {0:0s2}
+
+#include <string>
+
+namespace samplecontent {
+
+// Below the resource folder.
+extern const char kSampleStringFolder[];         // "published/stringdata"
+extern const char kSampleEnglishStringFolder[];  // ".../ENG_US"
+extern const char kSampleFrenchStringFolder[];   // ".../FRE_FR"
+extern const char kSampleEnglishStringTablePath[];
+extern const char kSampleFrenchStringTablePath[];
+
+// The whole table file; empty when it cannot be made.
+std::string MakeSampleEnglishStringTable();
+std::string MakeSampleFrenchStringTable();
+
+}  // namespace samplecontent
