@@ -24,50 +24,63 @@ const wchar_t* const kWindowType = L"window";
 const wchar_t* const kControllerPrefix = L"AC_";
 
 // The tables handed out by GetAnimData3D. Models load on loader tasks'
-// workers and on the game thread at once, so the map has a lock; a file is
-// read without it so that one long load holds up no other file.
+// workers and on the game thread at once. The map's lock is held only to
+// find a path's slot; the file is read under the slot's own lock, so a
+// path is read once however many threads ask for it at a time, and
+// different files are read side by side.
 class SharedTables : public qx::SystemShutdownItem {
 public:
-    using TableMap = orvostl::hash_map<qx::String, boost::shared_ptr<AnimData3D>, qx::StringHash>;
-
     static SharedTables& GetInstance()
     {
         static SharedTables instance;
         return instance;
     }
 
-    boost::shared_ptr<AnimData3D> Find(const qx::String& path)
+    boost::shared_ptr<AnimData3D> Get(const qx::String& path)
     {
-        qx::ThreadLockGuard guard(m_Lock);
-        TableMap::const_iterator found = m_Tables.find(path);
-        return found != m_Tables.end() ? found->second : boost::shared_ptr<AnimData3D>();
-    }
-
-    // When another thread published the path meanwhile, its table stays and
-    // is the one returned, so every caller of a path shares one table.
-    boost::shared_ptr<AnimData3D> Publish(const qx::String& path, boost::shared_ptr<AnimData3D> table)
-    {
-        qx::ThreadLockGuard guard(m_Lock);
-        return m_Tables.emplace(path, std::move(table)).first->second;
+        boost::shared_ptr<Slot> slot;
+        {
+            qx::ThreadLockGuard guard(m_Lock);
+            boost::shared_ptr<Slot>& entry = m_Slots[path];
+            if (!entry)
+                entry.reset(new Slot());
+            slot = entry;
+        }
+        qx::ThreadLockGuard guard(slot->lock);
+        if (!slot->table) {
+            // An unreadable file still gets its (empty) table: every model
+            // naming it shares the one answer instead of trying the file again.
+            boost::shared_ptr<AnimData3D> table(new AnimData3D());
+            table->Load(path);
+            slot->table = table;
+        }
+        return slot->table;
     }
 
     void Clear()
     {
-        // Tables are released outside the lock: their last holder may be here.
-        TableMap emptied;
+        // Tables are released outside the lock: their last holder may be
+        // here. A slot still being read lives on in its reader.
+        SlotMap emptied;
         {
             qx::ThreadLockGuard guard(m_Lock);
-            m_Tables.swap(emptied);
+            m_Slots.swap(emptied);
         }
     }
 
     void Shutdown() override { Clear(); }
 
 private:
+    struct Slot {
+        qx::ThreadLock lock;
+        boost::shared_ptr<AnimData3D> table;
+    };
+    using SlotMap = orvostl::hash_map<qx::String, boost::shared_ptr<Slot>, qx::StringHash>;
+
     SharedTables() = default;
 
     qx::ThreadLock m_Lock;
-    TableMap m_Tables;
+    SlotMap m_Slots;
 };
 
 const AnimData3D::AnimChannel& FallbackChannel()
@@ -163,14 +176,7 @@ bool AnimData3D::Load(const qx::String& path)
 
 boost::shared_ptr<AnimData3D> AnimData3D::GetAnimData3D(const qx::String& path)
 {
-    SharedTables& tables = SharedTables::GetInstance();
-    if (boost::shared_ptr<AnimData3D> found = tables.Find(path))
-        return found;
-    // An unreadable file still gets its (empty) table: every model naming
-    // it shares the one answer instead of trying the file again.
-    boost::shared_ptr<AnimData3D> table(new AnimData3D());
-    table->Load(path);
-    return tables.Publish(path, std::move(table));
+    return SharedTables::GetInstance().Get(path);
 }
 
 void AnimData3D::ClearCache()

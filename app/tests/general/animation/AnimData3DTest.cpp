@@ -446,7 +446,7 @@ TEST_F(AnimData3DTest, PathsAreNotNormalised)
 }
 
 // Loader tasks ask for tables on several workers at once: every thread gets
-// the one table of each path, whole.
+// the one table of each path, whole, and each file is read once.
 TEST_F(AnimData3DTest, ThreadsAskingAtOnceShareOneTablePerPath)
 {
     constexpr int kPaths = 4;
@@ -488,6 +488,7 @@ TEST_F(AnimData3DTest, ThreadsAskingAtOnceShareOneTablePerPath)
         const boost::shared_ptr<AnimData3D> shared = AnimData3D::GetAnimData3D(paths[p]);
         EXPECT_EQ(10.0f + p, shared->GetFramesPerSecond()) << p;
         EXPECT_TRUE(shared->GetChannelIsValid(L"clip" + qx::StringFromStdString(std::to_string(p)))) << p;
+        EXPECT_EQ(1, Files().GetOpenCount(L"/models/m" + qx::StringFromStdString(std::to_string(p)) + L".bin")) << p;
         for (int t = 0; t < kThreads; ++t)
             EXPECT_EQ(shared, seen[t][p]) << "thread " << t << ", path " << p;
     }
