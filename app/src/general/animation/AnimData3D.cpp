@@ -1,7 +1,5 @@
 #include "general/animation/AnimData3D.h"
 
-#include <utility>
-
 #include "qx/IFFCodec.h"
 #include "qx/SystemShutdown.h"
 #include "qx/ThreadLock.h"
