@@ -27,28 +27,12 @@ m3g::Mesh* FindMergedMesh(m3g::Node& node)
     return dynamic_cast<m3g::Mesh*>(visitor.GetFound());
 }
 
-bool AnimatesAnAppearance(m3g::Node& node)
-{
-    M3GVisitorCollectAnimationTrackReferences collect;
-    M3GVisitor::Apply(collect, node, true, true);
-    for (const auto& entry : collect.GetHolders()) {
-        for (m3g::Object3D* holder : entry.second) {
-            if (dynamic_cast<m3g::AppearanceBase*>(holder))
-                return true;
-        }
-    }
-    return false;
-}
-
 // The copy shares its animation tracks and controllers with its source and
 // with every other copy: one model's player would set the weights and
-// positions of all of them. Tracks that animate an appearance need the
-// appearances made private first, or the swap of tracks would happen inside
-// the shared appearance.
+// positions of all of them. (Its appearances are its own already: a
+// submesh's copy copies its appearance.)
 void OwnAnimation(m3g::Node& node)
 {
-    if (AnimatesAnAppearance(node))
-        Model::DuplicateAppearances(node);
     Model::DuplicateAnimationTracks(node);
 }
 
