@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "ModelFileBuilder.h"
 #include "general/animation/AnimData3D.h"
@@ -368,6 +370,29 @@ TEST_F(ModelTest, ALoadWritesNothingToStandardOutput)
         model.animPlayer->UpdateAnim(100.0f);
     }
     EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+}
+
+TEST_F(ModelTest, ModelsOfOneFileLoadOnSeveralThreadsAtOnce)
+{
+    Files().AddFile(L"/models/fx.bin", ClipTable({"spin", "rest"}, true));
+    constexpr int kThreads = 4;
+    constexpr int kLoads = 25;
+    std::vector<int> loaded(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t, &loaded] {
+            for (int i = 0; i < kLoads; ++i) {
+                Model model;
+                model.Load(L"/t/models/fx.m3g", 0);
+                if (Loaded(model) && model.animPlayer && model.animPlayer->GetNode().get() == Loaded(model))
+                    ++loaded[static_cast<size_t>(t)];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(kLoads, loaded[static_cast<size_t>(t)]) << t;
 }
 
 TEST_F(ModelTest, EveryTruncationLoadsConsistently)

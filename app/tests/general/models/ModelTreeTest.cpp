@@ -14,6 +14,7 @@
 #include "microedition/m3g/SkinnedMesh.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "support/Captured.h"
 
 namespace {
 
@@ -343,7 +344,10 @@ TEST(ModelTreeTest, MergeSkinnedMeshesJoinsThePartsOverTheFirstSkeleton)
 TEST(ModelTreeTest, MergeSkinnedMeshesLeavesPartsOverOtherBonesAsTheyAre)
 {
     MergeTree tree(L"shoulder");
-    const orvostl::vector<qx::String> names = Model::MergeSkinnedMeshes(*tree.root);
+    orvostl::vector<qx::String> names;
+    const std::string logged =
+        qx::testsupport::CapturedStderr([&] { names = Model::MergeSkinnedMeshes(*tree.root); });
+    EXPECT_NE(std::string::npos, logged.find("not merged: parts over different bones")) << logged;
     EXPECT_EQ(3u, names.size());
     EXPECT_EQ(3, tree.parts->GetChildCount());
     EXPECT_EQ(tree.a.get(), Model::FindLocatorNode(L"a", *tree.root, false));
