@@ -148,8 +148,9 @@ uint32_t ModelFileBuilder::SkinnedMesh(const std::string& name, uint32_t vertice
 uint32_t ModelFileBuilder::Controller(const std::string& name)
 {
     // Speed 1, weight 1, always active, sequence time 0 at world time 0.
-    return m_File.Add(kController,
-                      M3GRecord().Object3D(0, {}, NameParameter(name)).Floats({1.0f, 1.0f}).I32(0).I32(0).F32(0).I32(0));
+    M3GRecord r;
+    r.Object3D(0, {}, NameParameter(name)).Floats({1.0f, 1.0f}).I32(0).I32(0).F32(0).I32(0);
+    return m_File.Add(kController, r);
 }
 
 uint32_t ModelFileBuilder::TranslationTrack(uint32_t controller, float to)

@@ -93,7 +93,8 @@ SkinPtr Skin(const wchar_t* name, const std::vector<float>& xyz, int submeshes, 
         triangle[0] = 0;
         triangle[1] = 1;
         triangle[2] = 2;
-        midp::ReferenceCountedPointer<m3g::IndexBuffer> list(new m3g::IndexBuffer(m3g::IndexBuffer::kTriangles, 1, triangle));
+        midp::ReferenceCountedPointer<m3g::IndexBuffer> list(
+            new m3g::IndexBuffer(m3g::IndexBuffer::kTriangles, 1, triangle));
         skin->SetIndexBuffer(i, list.get());
     }
     GroupPtr bone = NamedGroup(boneName);
@@ -303,8 +304,9 @@ struct MergeTree {
     {
         a = Skin(L"a", {0, 0, 0, 1, 0, 0, 0, 1, 0}, 1, L"hip");
         b = Skin(L"b", {5, 0, 0, 6, 0, 0, 5, 1, 0, 9, 9, 9}, 2, secondBone);
-        parts = NamedGroup(L"parts", {NamedGroup(L"holder a", {a.get()}).get(), NamedGroup(L"holder b", {b.get()}).get(),
-                                      NamedGroup(L"two", {NamedGroup(L"x").get(), NamedGroup(L"y").get()}).get()});
+        GroupPtr two = NamedGroup(L"two", {NamedGroup(L"x").get(), NamedGroup(L"y").get()});
+        parts = NamedGroup(L"parts", {NamedGroup(L"holder a", {a.get()}).get(),
+                                      NamedGroup(L"holder b", {b.get()}).get(), two.get()});
         root = NamedGroup(L"root", {parts.get(), NamedGroup(L"other").get()});
     }
     SkinPtr a, b;
