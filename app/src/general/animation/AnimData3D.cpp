@@ -118,20 +118,20 @@ AnimData3D::~AnimData3D() {}
 bool AnimData3D::Load(const qx::String& path)
 {
     const qx::IFFChunk::Ptr top = qx::IFFCodec::Load(path);
-    QX_FAIL_COND_V(!top, g_Warn, false, path << " is not a chunk file");
+    QX_FAIL_COND_V(!top, g_Warn, false, "clip table " << path << " cannot be read as a chunk file");
     const boost::shared_ptr<qx::serialization_old::DeserializationEngine> engine =
         qx::serialization_old::DeserializationEngine::Create(top);
-    QX_FAIL_COND_V(!engine, g_Warn, false, path << " holds no serialized data");
+    QX_FAIL_COND_V(!engine, g_Warn, false, "clip table " << path << " holds no serialized data");
     const Deserializer root = engine->GetRoot();
     const orvostl::vector<Deserializer> models = root.GetStructArrayWithType(kChildren, kModelType);
-    QX_FAIL_COND_V(models.empty(), g_Warn, false, path << " has no \"model\" record");
+    QX_FAIL_COND_V(models.empty(), g_Warn, false, "clip table " << path << " has no \"model\" record");
     const Deserializer& model = models.front();
 
     // The player divides by it and steps clips with it: a table that would
     // give it a NaN, an infinity or a backward clock is refused whole.
     const float framesPerSecond = model.GetFloat(L"fps");
-    QX_FAIL_COND_V(!qx::IsFinite(framesPerSecond) || framesPerSecond < 0.0f, g_Warn, false,
-                   path << " gives fps " << framesPerSecond);
+    const bool usableRate = qx::IsFinite(framesPerSecond) && framesPerSecond >= 0.0f;
+    QX_FAIL_COND_V(!usableRate, g_Warn, false, "clip table " << path << " gives fps " << framesPerSecond);
     const bool blended = model.GetBoolean(L"blended");
 
     // Read in full before anything is replaced, so a refused file changes nothing.
