@@ -528,8 +528,9 @@ TEST_F(AnimPlayer3DTest, WindowsBeginMoveAndEndOverSteps)
          true,
          {},
          {{"w", 11, 13}},
-         {50, 20, 20, 20},
-         {"1:begin w 440-520", "2:update w 440-520 0.38", "3:update w 440-520 0.62", "4:end w 440-520"}},
+         {50, 20, 20, 20, 20},
+         {"1:begin w 440-520", "2:update w 440-520 0.38", "3:update w 440-520 0.62", "4:update w 440-520 0.88",
+          "5:end w 440-520"}},
         {"windows in file order, each begun before it ends",
          true,
          {},
@@ -773,7 +774,8 @@ TEST_F(AnimPlayer3DTest, ClipsCrossFadeOverStepsAsTheirFiltersMove)
 {
     // From run to idle, which blends over 300 ms: each 30 ms filter step
     // keeps e of the distance to the target (90 % gone after 300 ms), and
-    // between steps the value moves on linearly.
+    // the value shown moves linearly from the step before the last to the
+    // last as the next step's time passes.
     const double e = std::exp(std::log(0.1) * 30.0 / 300.0);
     struct Case {
         const char* name;
@@ -787,7 +789,8 @@ TEST_F(AnimPlayer3DTest, ClipsCrossFadeOverStepsAsTheirFiltersMove)
         {"one filter step", {30}, 1, 0},
         {"steps carry their remainder", {20, 20, 25}, 2, 5},
         {"a step's fraction of a millisecond is dropped", {45.9f}, 1, 15},
-        {"ten filter steps: 90 %", {100, 100, 100}, 10, 0},
+        {"ten filter steps", {100, 100, 100}, 10, 0},
+        {"a remainder just short of a step", {329}, 10, 29},
         {"long after", {3000}, 100, 0},
     };
     for (const Case& c : cases) {
@@ -805,7 +808,6 @@ TEST_F(AnimPlayer3DTest, ClipsCrossFadeOverStepsAsTheirFiltersMove)
         EXPECT_NEAR(1.0 - run, tree.idle->m_Weight, 1e-5) << c.name;
         EXPECT_NEAR(100.0 * (1.0 - run), TranslationY(*tree.body), 1e-3) << c.name;
     }
-    EXPECT_NEAR(0.1, std::pow(e, 10), 1e-6);
 }
 
 TEST_F(AnimPlayer3DTest, WeightsAreDividedByTheSumOfAllFilters)
@@ -895,7 +897,12 @@ TEST_F(AnimPlayer3DTest, RebindingKeepsTheClipAndItsWeightsFollowTheNextSetAnim)
     EXPECT_EQ(1.0f, tree.idle->m_Weight);
     EXPECT_EQ(0.0f, tree.run->m_Weight);
     player.SetAnim(L"run", AnimPlayer3D::kPlayRestart);
-    EXPECT_EQ(1.0f, tree.run->m_Weight);
+    EXPECT_EQ(0.0f, tree.run->m_Weight);
+    // The filtered value reaches a step's output as the next step's time
+    // passes.
+    player.UpdateAnim(60.0f);
+    EXPECT_LT(0.0f, tree.run->m_Weight);
+    EXPECT_FLOAT_EQ(1.0f, tree.run->m_Weight + tree.idle->m_Weight);
 }
 
 }  // namespace
