@@ -188,6 +188,17 @@ struct RunnerTree {
     ReferenceCountedPointer<m3g::AnimationController> run, idle, headClock;
 };
 
+// Each case plays clip "c" (frames 10 to 20: 400 to 800 ms) from its start
+// with both listeners set and takes the steps, numbered from 1.
+struct EventCase {
+    const char* name;
+    bool loop;
+    std::vector<std::pair<std::string, uint16_t>> triggers;
+    std::vector<Clip::Window> windows;
+    std::vector<float> steps;
+    std::vector<std::string> events;
+};
+
 class AnimPlayer3DTest : public ::testing::Test {
 protected:
     AnimPlayer3DTest() : m_Files(L"/t") {}
@@ -231,6 +242,25 @@ protected:
         Clip jump{"jump", 30, 40};
         jump.loop = false;
         return Table({idle, run, jump}, true, excludes);
+    }
+
+    // What the listeners heard over the case's steps.
+    std::vector<std::string> Events(const EventCase& c)
+    {
+        Clip clip{"c", 10, 20};
+        clip.loop = c.loop;
+        clip.triggers = c.triggers;
+        clip.windows = c.windows;
+        AnimPlayer3D player;
+        EventLog log;
+        player.triggerListener = &log;
+        player.windowListener = &log;
+        PlayOne(player, clip);
+        for (float step : c.steps) {
+            ++log.step;
+            player.UpdateAnim(step);
+        }
+        return log.events;
     }
 
     float Filtered(const AnimPlayer3D& player, const qx::String& id)
@@ -448,17 +478,6 @@ TEST_F(AnimPlayer3DTest, WhileNotAnimatingTimeAndEventsStandStill)
     EXPECT_EQ(std::vector<std::string>{"0:trigger t"}, log.events);
 }
 
-// Each case plays clip "c" (frames 10 to 20: 400 to 800 ms) from its start
-// with both listeners set and takes the steps, numbered from 1.
-struct EventCase {
-    const char* name;
-    bool loop;
-    std::vector<std::pair<std::string, uint16_t>> triggers;
-    std::vector<Clip::Window> windows;
-    std::vector<float> steps;
-    std::vector<std::string> events;
-};
-
 TEST_F(AnimPlayer3DTest, TriggersFireInTheStepThatReachesThem)
 {
     const EventCase cases[] = {
@@ -484,22 +503,8 @@ TEST_F(AnimPlayer3DTest, TriggersFireInTheStepThatReachesThem)
         {"a clip played once does not wrap", false, {{"t10", 10}, {"t20", 20}}, {}, {380, 100, 100},
          {"1:trigger t10", "2:trigger t20"}},
     };
-    for (const EventCase& c : cases) {
-        Clip clip{"c", 10, 20};
-        clip.loop = c.loop;
-        clip.triggers = c.triggers;
-        clip.windows = c.windows;
-        AnimPlayer3D player;
-        EventLog log;
-        player.triggerListener = &log;
-        player.windowListener = &log;
-        PlayOne(player, clip);
-        for (float step : c.steps) {
-            ++log.step;
-            player.UpdateAnim(step);
-        }
-        EXPECT_EQ(c.events, log.events) << c.name;
-    }
+    for (const EventCase& c : cases)
+        EXPECT_EQ(c.events, Events(c)) << c.name;
 }
 
 TEST_F(AnimPlayer3DTest, WindowsBeginMoveAndEndOverSteps)
@@ -546,22 +551,8 @@ TEST_F(AnimPlayer3DTest, WindowsBeginMoveAndEndOverSteps)
          {"1:begin a 400-440", "1:end a 400-440", "1:begin b 760-800", "2:end b 760-800", "2:begin a 400-440",
           "2:end a 400-440"}},
     };
-    for (const EventCase& c : cases) {
-        Clip clip{"c", 10, 20};
-        clip.loop = c.loop;
-        clip.triggers = c.triggers;
-        clip.windows = c.windows;
-        AnimPlayer3D player;
-        EventLog log;
-        player.triggerListener = &log;
-        player.windowListener = &log;
-        PlayOne(player, clip);
-        for (float step : c.steps) {
-            ++log.step;
-            player.UpdateAnim(step);
-        }
-        EXPECT_EQ(c.events, log.events) << c.name;
-    }
+    for (const EventCase& c : cases)
+        EXPECT_EQ(c.events, Events(c)) << c.name;
 }
 
 TEST_F(AnimPlayer3DTest, AListenerChoosingAnotherClipMidStep)
