@@ -17,7 +17,7 @@ qx::log::LogBuffer g_Warn("animation/AnimPlayer3D/warn", &qx::log::warn, true, f
 // the int range (or a NaN) is pinned instead of converted out of range.
 int Milliseconds(float value)
 {
-    if (!(value == value))
+    if (std::isnan(value))
         return 0;
     if (value >= static_cast<float>(INT_MAX))
         return INT_MAX;
