@@ -13,7 +13,7 @@ namespace {
 
 // Field and primitive type codes of the format's type table.
 constexpr uint32_t kScalar = 1, kArray = 3, kRecordArray = 4;
-constexpr uint32_t kI32 = 5, kU32 = 6, kBool = 9, kF32 = 11, kString = 14;
+constexpr uint32_t kU16 = 4, kI32 = 5, kU32 = 6, kBool = 9, kF32 = 11, kString = 14;
 constexpr uint32_t kScalarBytes = 4;
 constexpr uint32_t kArrayHeaderBytes = 8;
 
@@ -43,6 +43,12 @@ OldFormatTree::Value& OldFormatTree::InternalSet(const std::string& key, Kind ki
 OldFormatTree& OldFormatTree::U32(const std::string& key, uint32_t value)
 {
     InternalSet(key, Kind::kU32).bits = value;
+    return *this;
+}
+
+OldFormatTree& OldFormatTree::U16(const std::string& key, uint16_t value)
+{
+    InternalSet(key, Kind::kU16).bits = value;
     return *this;
 }
 
@@ -135,6 +141,7 @@ uint32_t OldFormatTree::InternalAdd(OldFormatWriter& writer, TypeCache& types) c
         uint32_t primitive = kU32;
         switch (v.kind) {
         case Kind::kU32: primitive = kU32; break;
+        case Kind::kU16: primitive = kU16; break;
         case Kind::kI32: primitive = kI32; break;
         case Kind::kF32: primitive = kF32; break;
         case Kind::kBool: primitive = kBool; break;
@@ -157,6 +164,9 @@ uint32_t OldFormatTree::InternalAdd(OldFormatWriter& writer, TypeCache& types) c
         switch (v.kind) {
         case Kind::kBool:
             record.U8(at, static_cast<uint8_t>(v.bits));
+            break;
+        case Kind::kU16:
+            record.U16(at, static_cast<uint16_t>(v.bits));
             break;
         case Kind::kText:
             record.U32(at, writer.String(v.text));

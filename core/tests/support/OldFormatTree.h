@@ -30,6 +30,8 @@ public:
     explicit OldFormatTree(std::string typeName);
 
     OldFormatTree& U32(const std::string& key, uint32_t value);
+    // Two bytes in a 4-byte slot (frame numbers of clip tables).
+    OldFormatTree& U16(const std::string& key, uint16_t value);
     OldFormatTree& I32(const std::string& key, int32_t value);
     OldFormatTree& F32(const std::string& key, float value);
     OldFormatTree& Bool(const std::string& key, bool value);
@@ -54,7 +56,7 @@ public:
     std::vector<uint8_t> BuildFile(const std::string& rootName = "root") const;
 
 private:
-    enum class Kind { kU32, kI32, kF32, kBool, kText, kF32s, kRecords };
+    enum class Kind { kU32, kU16, kI32, kF32, kBool, kText, kF32s, kRecords };
     struct Value {
         std::string key;
         Kind kind;
