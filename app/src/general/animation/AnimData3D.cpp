@@ -13,7 +13,7 @@ namespace {
 
 using qx::serialization_old::Deserializer;
 
-qx::log::LogBuffer g_Warn("AnimData3D/warn", &qx::log::warn, true, false);
+qx::log::LogBuffer g_Warn("animation/AnimData3D/warn", &qx::log::warn, true, false);
 
 const wchar_t* const kChildren = L"Children";
 const wchar_t* const kModelType = L"model";

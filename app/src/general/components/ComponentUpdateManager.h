@@ -51,6 +51,8 @@ public:
         void RemoveComponent(const qx::componentsold::component_ptr<UpdateComponent>& component);
 
         int32_t GetOrderNumber() const { return m_OrderNumber; }
+        // During a walk, entries removed in it read as null handles until
+        // the walk ends.
         const orvostl::vector<qx::componentsold::component_ptr<UpdateComponent>>& GetComponents() const
         {
             return m_Components;
@@ -59,8 +61,23 @@ public:
     private:
         friend class ComponentUpdateManager;
 
+        // Unlinks the entry's component from the manager and leaves a null
+        // handle in its place; InternalDropHoles removes those.
+        void InternalClearEntry(size_t index);
+        // At once outside a walk; inside one, the walk's end does it.
+        void InternalDropHoles();
+
         orvostl::vector<qx::componentsold::component_ptr<UpdateComponent>> m_Components;
         int32_t m_OrderNumber;
+        // The manager that made the layer; null for a layer made alone,
+        // which can hold no entries.
+        ComponentUpdateManager* m_Manager = nullptr;
+        // The walk that last visited the layer, so that a walk that starts
+        // over after a layer was added visits no layer twice.
+        uint32_t m_WalkStamp = 0;
+        // Entries removed during a walk stay as null handles until it ends,
+        // so that the walk's positions keep meaning the same entries.
+        bool m_HasHoles = false;
     };
 
     ComponentUpdateManager();
@@ -87,10 +104,24 @@ private:
     friend class UpdateComponent;
     // A component being destroyed leaves every layer of this manager.
     void InternalForget(UpdateComponent* component);
+    // Calls visit with each live entry of the layers of the list, layer by
+    // layer, re-reading both lengths after every call.
+    template <class Visit>
+    void InternalWalk(const orvostl::vector<ComponentLayer*>& layers, Visit visit);
+    // Drops the null handles that removals during walks left behind.
+    void InternalCompact();
+    bool IsWalking() const { return m_WalkDepth > 0; }
+    // Removes one back-link of the component to this manager.
+    void InternalUnlink(UpdateComponent* component);
 
     orvostl::hash_map<qx::String, ComponentLayer*, qx::StringHash> m_Layers;
     orvostl::vector<ComponentLayer*> m_FixedLayers;
     orvostl::vector<ComponentLayer*> m_FrameLayers;
+    // Walks under way (a walk may start another from inside a call).
+    int m_WalkDepth = 0;
+    uint32_t m_WalkSerial = 0;
+    // Bumped by AddLayer, so that a running walk notices a new layer.
+    uint32_t m_LayerChanges = 0;
 };
 
 }  // namespace components

@@ -38,13 +38,30 @@ public:
     // handled it.
     bool OnEvent(const qx::Event& event);
 
+    // During a dispatch, listeners unregistered in it read as null until
+    // the dispatch ends.
     const orvostl::vector<qx::IEventListener*>& GetListeners() const { return m_Listeners; }
 
 private:
     friend class EventRegistration;
 
+    // A listener unregistered during a dispatch, and the place it held.
+    struct Vacated {
+        qx::IEventListener* listener;
+        size_t index;
+    };
+
+    // Drops the null places left by unregistering during dispatches.
+    void InternalDropHoles();
+
     orvostl::vector<qx::IEventListener*> m_Listeners;
     orvostl::vector<EventRegistration*> m_Registrations;
+    // Dispatches under way (a listener may send another event).
+    int m_DispatchDepth = 0;
+    // Places vacated during the dispatches under way. Registering such a
+    // listener again before they end gives it its place back rather than a
+    // new one at the end, where it would hear the same event twice.
+    orvostl::vector<Vacated> m_Vacated;
 };
 
 // A listener's hold on one events component: Register adds the listener,

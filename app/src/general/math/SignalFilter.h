@@ -22,18 +22,29 @@ public:
     };
     static constexpr int kStepMilliseconds = 30;
 
+    // A smoothstep window longer than this many steps (one minute) is cut
+    // to it: the window is one float per step, kept twice.
+    static constexpr int kMaxWindowSteps = 2000;
+
     // time: the time constant in milliseconds; start: the value the filter
-    // rests at until the target changes.
+    // rests at until the target changes. A negative or non-finite time, or
+    // a non-finite start, is refused with a log line and read as 0; a kind
+    // other than the three is refused likewise and the filter then follows
+    // its target at once.
     SignalFilter(int kind, float time, float start);
     ~SignalFilter();
 
-    void SetTargetValue(float value) { m_TargetValue = value; }
+    // A NaN or an infinity would stay in the filter's memory for good: it
+    // is refused with a log line and the target is kept.
+    void SetTargetValue(float value);
     float GetTargetValue() const { return m_TargetValue; }
 
     // Runs one step for every whole 30 ms accumulated; keeps the remainder.
+    // A negative time is refused with a log line.
     void Update(int milliseconds);
     float GetFilteredValue() const;
-    // Target, outputs and every remembered input and output become value.
+    // Target, outputs and every remembered input and output become value
+    // (refused, as SetTargetValue, when it is not finite).
     void SetSteadyState(float value);
 
     int GetKind() const { return m_Kind; }
@@ -43,6 +54,7 @@ public:
 
 private:
     void InternalStep();
+    void InternalSmoothstepWindow(float time);
 
     int m_Kind;
     std::vector<float> m_Feedback;

@@ -87,6 +87,8 @@ public:
 
 private:
     orvostl::map<m3g::Appearance*, midp::ReferenceCountedPointer<m3g::Appearance>> m_Copies;
+    // The keys of m_Copies, held for the walk.
+    orvostl::vector<midp::ReferenceCountedPointer<m3g::Appearance>> m_Originals;
 };
 
 // Rewrites the positions of every skinned mesh as plain floats.
