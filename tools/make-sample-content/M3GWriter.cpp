@@ -66,6 +66,14 @@ void PutF32(std::string& out, float value)
     PutU32(out, bits);
 }
 
+// A count, then the references.
+void PutRefs(std::string& out, const std::vector<M3GWriter::Ref>& refs)
+{
+    PutU32(out, static_cast<uint32_t>(refs.size()));
+    for (M3GWriter::Ref r : refs)
+        PutU32(out, r);
+}
+
 // Object3D fields: user id 0, the animation tracks, the user parameters
 // with the name under id 0.
 void PutObject3D(std::string& out, const M3GWriter::Object& object)
@@ -74,9 +82,7 @@ void PutObject3D(std::string& out, const M3GWriter::Object& object)
     if (!object.name.empty())
         parameters[M3GWriter::kParamName] = object.name;
     PutU32(out, 0);
-    PutU32(out, static_cast<uint32_t>(object.animationTracks.size()));
-    for (M3GWriter::Ref track : object.animationTracks)
-        PutU32(out, track);
+    PutRefs(out, object.animationTracks);
     PutU32(out, static_cast<uint32_t>(parameters.size()));
     for (const auto& p : parameters) {
         PutU32(out, p.first);
@@ -271,9 +277,7 @@ M3GWriter::Ref M3GWriter::AddMesh(const Object& object, Ref vertices, const std:
     std::string data;
     PutNode(data, object);
     PutU32(data, vertices);
-    PutU32(data, static_cast<uint32_t>(submeshes.size()));
-    for (Ref submesh : submeshes)
-        PutU32(data, submesh);
+    PutRefs(data, submeshes);
     return InternalAdd(kTypeMesh, data);
 }
 
@@ -281,9 +285,7 @@ M3GWriter::Ref M3GWriter::AddGroup(const Object& object, const std::vector<Ref>&
 {
     std::string data;
     PutNode(data, object);
-    PutU32(data, static_cast<uint32_t>(children.size()));
-    for (Ref child : children)
-        PutU32(data, child);
+    PutRefs(data, children);
     return InternalAdd(kTypeGroup, data);
 }
 

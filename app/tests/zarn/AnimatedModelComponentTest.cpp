@@ -14,7 +14,6 @@
 #include "general/models/Model.h"
 #include "microedition/m3g/Loader.h"
 #include "microedition/qx/m3g/ObjectCache.h"
-#include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
@@ -35,11 +34,7 @@ class AnimatedModelComponentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_Dir.IsValid());
-        ASSERT_EQ(zarntest::RunSampleContentTool(m_Dir.Path("content")), 0);
-        qx::VFS::GetVFS()->Clear();
-        qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), m_Dir.WidePath("content/published"),
-                                 L"/published", qx::VFS::ReadOnly);
+        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
         m3g::Loader::SetDefaultObjectCache(&m_Cache);
         m_Updates.AddLayer(zarn::AnimatedModelComponent::kLayerName, 5, ComponentUpdateManager::kPerFrame);
     }

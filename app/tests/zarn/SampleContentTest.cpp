@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/make_shared.hpp>
 
 #include <string>
 
@@ -24,7 +23,6 @@
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "microedition/qx/m3g/ObjectCache.h"
-#include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/TexturePack.h"
 #include "qx/particles/EmissionMode.h"
 #include "qx/particles/Emitter.h"
@@ -66,11 +64,7 @@ class SampleContentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_Dir.IsValid());
-        ASSERT_EQ(zarntest::RunSampleContentTool(m_Dir.Path("content")), 0);
-        qx::VFS::GetVFS()->Clear();
-        qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), m_Dir.WidePath("content/published"),
-                                 L"/published", qx::VFS::ReadOnly);
+        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
     }
     void TearDown() override { qx::VFS::GetVFS()->Clear(); }
 
