@@ -33,7 +33,8 @@ const char kBundleInfo[] =
 // upright device's points and the game holds the device turned: a point
 // (x, y) of the 1024 x 768 screen is (768 - y, x) here. The button is at
 // (560, 96), the slider's knob at (350, 96) and the top of its travel at
-// (350, 40).
+// (350, 40). Snapshots are taken early on, half way through the beacon's
+// cross-fade (which starts at one second), while typing and at the end.
 const char kDemoScript[] =
     "# The demonstration run: 180 frames, three seconds of game time.\n"
     "frames 180\n"
@@ -47,6 +48,7 @@ const char kDemoScript[] =
     "at 61 background\n"
     "at 70 foreground\n"
     "at 71 active\n"
+    "at 75 snapshot crossfade\n"
     "at 80 press 1 672 560\n"
     "at 83 release 1\n"
     "at 95 press 1 672 350\n"
