@@ -1,8 +1,9 @@
 // Writes the sample content the program runs on into a resource folder:
 // the bundle information, the folder mounted at "/var", the script of the
 // demonstration run, the sample texture pack (SampleTexturePack.h) that
-// the program's shapes are drawn from and the sample particle effect with
-// its texture (SampleParticleEffect.h).
+// the program's shapes are drawn from, the sample particle effect with
+// its texture (SampleParticleEffect.h) and the sample model with its clip
+// table (SampleBeacon.h).
 //
 //   make-sample-content DIR
 
@@ -13,6 +14,7 @@
 #include "qx/FileInfo.h"
 #include "qx/QXString.h"
 
+#include "SampleBeacon.h"
 #include "SampleParticleEffect.h"
 #include "SampleTexturePack.h"
 
@@ -31,7 +33,8 @@ const char kBundleInfo[] =
 // upright device's points and the game holds the device turned: a point
 // (x, y) of the 1024 x 768 screen is (768 - y, x) here. The button is at
 // (560, 96), the slider's knob at (350, 96) and the top of its travel at
-// (350, 40).
+// (350, 40). Snapshots are taken early on, half way through the beacon's
+// cross-fade (which starts at one second), while typing and at the end.
 const char kDemoScript[] =
     "# The demonstration run: 180 frames, three seconds of game time.\n"
     "frames 180\n"
@@ -45,6 +48,7 @@ const char kDemoScript[] =
     "at 61 background\n"
     "at 70 foreground\n"
     "at 71 active\n"
+    "at 75 snapshot crossfade\n"
     "at 80 press 1 672 560\n"
     "at 83 release 1\n"
     "at 95 press 1 672 350\n"
@@ -96,15 +100,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-sample-content: cannot make the sample particle texture\n");
         return 1;
     }
+    const std::string beacon = samplecontent::MakeSampleBeaconModel();
+    const std::string clips = samplecontent::MakeSampleBeaconClips();
+    if (beacon.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample model\n");
+        return 1;
+    }
     qx::PosixFileSystem fs;
     const bool ok = MakeFolder(fs, root) && MakeFolder(fs, root + "/published") &&
                     MakeFolder(fs, root + "/published/var") && MakeFolder(fs, root + "/published/texturepacks_ui") &&
                     MakeFolder(fs, root + "/published/particles") &&
-                    MakeFolder(fs, root + "/published/ParticleBaseTextures") && MakeFolder(fs, root + "/scripts") &&
+                    MakeFolder(fs, root + "/published/ParticleBaseTextures") &&
+                    MakeFolder(fs, root + "/published/models") && MakeFolder(fs, root + "/scripts") &&
                     Write(fs, root + "/Info.cfg", kBundleInfo, sizeof kBundleInfo - 1) &&
                     Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1) &&
                     Write(fs, root + "/" + samplecontent::kSampleTexturePackPath, pack.data(), pack.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleParticleEffectPath, effect.data(), effect.size()) &&
-                    Write(fs, root + "/" + samplecontent::kSampleParticleTexturePath, spark.data(), spark.size());
+                    Write(fs, root + "/" + samplecontent::kSampleParticleTexturePath, spark.data(), spark.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleBeaconModelPath, beacon.data(), beacon.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleBeaconClipsPath, clips.data(), clips.size());
     return ok ? 0 : 1;
 }

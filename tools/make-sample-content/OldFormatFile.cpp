@@ -10,7 +10,7 @@ namespace {
 
 // Field kinds and primitive types of the format's type table.
 constexpr uint32_t kScalar = 1, kArray = 3, kRecordArray = 4;
-constexpr uint32_t kI32 = 5, kU32 = 6, kBool = 9, kF32 = 11, kString = 14;
+constexpr uint32_t kU16 = 4, kI32 = 5, kU32 = 6, kBool = 9, kF32 = 11, kString = 14;
 constexpr uint32_t kMagic = 0x584e4942;  // "BINX" read little-endian
 constexpr uint16_t kMajorVersion = 1;
 constexpr uint16_t kMinorVersion = 0;
@@ -63,6 +63,11 @@ bool IsArray(const OldFormatFile::Value& value)
 OldFormatFile::Value OldFormatFile::U32(uint32_t value)
 {
     return {kScalar, kU32, value, {}, {}};
+}
+
+OldFormatFile::Value OldFormatFile::U16(uint16_t value)
+{
+    return {kScalar, kU16, value, {}, {}};
 }
 
 OldFormatFile::Value OldFormatFile::I32(int32_t value)

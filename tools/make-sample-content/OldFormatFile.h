@@ -1,6 +1,6 @@
 #pragma once
 // Writes the little of the older serialized format that sample content
-// needs: records of named fields (32-bit scalars, strings, float arrays
+// needs: records of named fields (scalars, strings, float arrays
 // and arrays of earlier records) and one root, in a "FORM" of the chunks
 // "MSTR" (magic, version 1.0, checksums of the other five), "STRT", "HEDR",
 // "RLC0" (no relocations), "DATA" and "ROOT". The engine only reads this
@@ -31,6 +31,8 @@ public:
     using Fields = std::vector<std::pair<std::string, Value>>;
 
     static Value U32(uint32_t value);
+    // Kept in a 4-byte slot like every scalar; readers take its low 2 bytes.
+    static Value U16(uint16_t value);
     static Value I32(int32_t value);
     static Value F32(float value);
     static Value Bool(bool value);

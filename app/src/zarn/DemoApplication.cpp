@@ -91,6 +91,7 @@ void DemoApplication::OnCreate()
     m_Shapes->SetFont(qx::IFont::CreateDefaultFont(kCaptionPoints));
     m_Shapes->OnPrepare();
     m_SceneLayer->LoadEffect(m_ObjectCache);
+    m_SceneLayer->LoadBeacon();
     if (qx::LayerStack* stack = GetLayerStack()) {
         stack->Push(m_Background);
         stack->Push(m_Shapes);

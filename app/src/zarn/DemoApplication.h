@@ -2,7 +2,8 @@
 // The sample program the engine runs until the game's own application takes
 // its place: a background colour, a 2D layer of rectangles, images of the
 // sample texture pack and a line of text, a block running along the bottom
-// with the game's time, a small component scene turning at the top right,
+// with the game's time, a small component scene turning at the top right
+// with an animated model in the middle that cross-fades between two clips,
 // and over everything an interface layer with a button and a slider.
 
 #include <boost/shared_ptr.hpp>

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include <boost/make_shared.hpp>
+
+#include "general/animation/AnimPlayer3D.h"
+#include "general/models/Model.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/IndexBuffer.h"
@@ -16,7 +20,9 @@
 #include "qx/componentsold/m3g/SceneRenderer.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/particles/ParticleEffect.h"
+#include "qx/log/LogBuffer.h"
 #include "qx/particles/ParticleLoader.h"
+#include "zarn/AnimatedModelComponent.h"
 
 namespace zarn {
 
@@ -32,6 +38,8 @@ constexpr int kQuadTriangles = 2;
 constexpr float kScreenAspect = 768.0f / 1024.0f;
 constexpr float kDegreesToRadians = 0.017453294f;
 
+qx::log::LogBuffer g_Warn("SceneLayer/warn", &qx::log::warn, true, false);
+
 float Channel(uint32_t argb, int shift)
 {
     return static_cast<float>((argb >> shift) & 0xFFu) / 255.0f;
@@ -40,6 +48,10 @@ float Channel(uint32_t argb, int shift)
 }  // namespace
 
 const wchar_t* const SceneLayer::kEffectPath = L"/published/particles/fountain.bin";
+const wchar_t* const SceneLayer::kBeaconPath = L"/published/models/beacon.m3g";
+const wchar_t* const SceneLayer::kFirstClip = L"bob";
+const wchar_t* const SceneLayer::kSecondClip = L"sweep";
+const wchar_t* const SceneLayer::kLampNode = L"lamp";
 
 SceneLayer::SceneLayer()
     : qx::Layer("Scene"), m_Scene(new cs::Scene()), m_Look(new m3g::Appearance()), m_Flat(new m3g::CompositingMode())
@@ -65,6 +77,10 @@ SceneLayer::SceneLayer()
     place->SetLocalPosition(Vector3(kPivotX, kPivotY, 0.0f));
     place->SetLocalScale(Vector3(kScreenAspect, 1.0f, 1.0f));
     m_Scene->AddRootActor(stage);
+    m_Updates.AddLayer(AnimatedModelComponent::kLayerName, kAnimationLayerOrder,
+                       general::components::ComponentUpdateManager::kPerFrame);
+    m_Updates.AddActor(stage);
+    m_Updates.Activate();
 }
 
 SceneLayer::~SceneLayer() {}
@@ -81,6 +97,43 @@ void SceneLayer::LoadEffect(qx::m3g::ObjectCache& cache)
     place->SetLocalPosition(Vector3(kFountainX, kFountainY, 0.0f));
     place->SetLocalScale(Vector3(kScreenAspect, 1.0f, 1.0f));
     m_Scene->AddRootActor(fountain);
+}
+
+void SceneLayer::LoadBeacon()
+{
+    if (m_Beacon)
+        return;
+    boost::shared_ptr<Model> model = boost::make_shared<Model>();
+    model->Load(kBeaconPath, 0);
+    m3g::Mesh* lamp = model->rootGroup ? dynamic_cast<m3g::Mesh*>(Model::FindLocatorNode(
+                                             kLampNode, *model->rootGroup, true))
+                                       : nullptr;
+    if (!lamp || !model->animPlayer) {
+        QX_LOG(g_Warn) << "SceneLayer: " << kBeaconPath << (lamp ? " has no clip table" : " has no lamp")
+                       << "; the scene plays without the beacon\n";
+        return;
+    }
+    boost::shared_ptr<cs::Actor> stage(new cs::Actor(L"BeaconStage"));
+    stage->AddComponent(cs::transforms::TransformComponent::Create());
+    stage->GetTransformComponent()->SetLocalPosition(Vector3(kBeaconX, kBeaconY, 0.0f));
+    stage->GetTransformComponent()->SetLocalScale(Vector3(kScreenAspect, 1.0f, 1.0f));
+    boost::shared_ptr<cs::Actor> actor(new cs::Actor(L"Lamp"));
+    // The mesh is the model's own: the clips pose the actor, and the mesh
+    // component draws it there.
+    actor->AddComponent(
+        cs::component_ptr<cs::Component>(new cs::m3g::MeshComponent(midp::ReferenceCountedPointer<m3g::Mesh>(lamp))));
+    AnimatedModelComponent* beacon = new AnimatedModelComponent(model, kLampNode);
+    actor->AddComponent(cs::component_ptr<cs::Component>(beacon));
+    stage->AddChild(actor);
+    if (!beacon->Play(kFirstClip))
+        return;  // the component has said why; nothing was added
+    m_Scene->AddRootActor(stage);
+    m_Updates.AddActor(stage);
+    // The scene's other components were activated with it; this one joins
+    // a running scene.
+    beacon->Activate();
+    m_Model = model;
+    m_Beacon = beacon;
 }
 
 boost::shared_ptr<cs::Actor> SceneLayer::MakeBlade(const wchar_t* name, float x)
@@ -111,6 +164,15 @@ bool SceneLayer::OnUpdate(const qx::Timestep& step)
     m_Milliseconds += step.GetMilliseconds();
     if (m_Effect)
         m_Effect->Animate(m_Milliseconds);
+    // The sample's one scripted change: the cross-fade starts in the frame
+    // that reaches its time, before the layers are ticked with the step.
+    if (m_Beacon && !m_CrossFaded && m_Milliseconds >= kCrossFadeAtMilliseconds) {
+        m_CrossFaded = true;
+        m_Beacon->Play(kSecondClip);
+    }
+    // Like the menu scenes, both kinds of layer once a frame.
+    m_Updates.FixedUpdate(step);
+    m_Updates.FrameUpdate(step);
     return false;
 }
 

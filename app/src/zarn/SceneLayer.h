@@ -4,15 +4,22 @@
 // game's time, and two blades on the pivot, each a mesh component. The
 // stage's scale undoes the screen's aspect, so the blades stay square as
 // they turn. At the left, under the star, the sample particle effect (a
-// fountain of sparks) loops with the game's time once it is loaded.
+// fountain of sparks) loops with the game's time once it is loaded. In the
+// middle, over the blue rectangle, the sample model's lamp bobs up and down
+// with its first clip and, at a set time, cross-fades into its second clip,
+// a sweep from side to side. The lamp's component ticks in the update layer
+// "AnimationComponent" of the scene's update manager, ahead of "Default".
 // Positions are clip coordinates (no camera).
 
 #include <cstdint>
 
 #include <boost/shared_ptr.hpp>
 
+#include "general/components/ComponentUpdateManager.h"
 #include "microedition/ReferenceCountedPointer.h"
 #include "qx/Layer.h"
+
+class Model;
 
 namespace m3g {
 class Appearance;
@@ -35,6 +42,8 @@ class Scene;
 
 namespace zarn {
 
+class AnimatedModelComponent;
+
 class SceneLayer : public qx::Layer {
 public:
     static constexpr float kTurnDegreesPerSecond = 90.0f;
@@ -52,12 +61,29 @@ public:
     static constexpr float kFountainX = -0.75f;
     static constexpr float kFountainY = -0.4375f;
 
+    // The model make-sample-content writes, its clips and the node of its
+    // tree the lamp's actor follows; where its stage stands, and when the
+    // first clip hands over to the second, in game time.
+    static const wchar_t* const kBeaconPath;
+    static const wchar_t* const kFirstClip;
+    static const wchar_t* const kSecondClip;
+    static const wchar_t* const kLampNode;
+    static constexpr float kBeaconX = 0.0f;
+    static constexpr float kBeaconY = 0.0f;
+    static constexpr int32_t kCrossFadeAtMilliseconds = 1000;
+    // The update layer of the animated models, ticked before "Default".
+    static constexpr int32_t kAnimationLayerOrder = 5;
+
     SceneLayer();
     ~SceneLayer() override;
 
     // Once the files are mounted. Without the effect the scene plays on
     // without it; the loader has said why.
     void LoadEffect(qx::m3g::ObjectCache& cache);
+    // Once the files are mounted, through the engine's default 3D object
+    // cache. Without the model, its lamp or its clips the scene plays on
+    // without the beacon, and a line says so.
+    void LoadBeacon();
 
     bool OnUpdate(const qx::Timestep& step) override;
     void OnDraw(const boost::intrusive_ptr<m3g::Renderer>& renderer) override;
@@ -65,6 +91,10 @@ public:
     const boost::shared_ptr<qx::componentsold::Scene>& GetScene() const { return m_Scene; }
     float GetAngleDegrees() const { return m_AngleDegrees; }
     const midp::ReferenceCountedPointer<particles::ParticleEffect>& GetEffect() const { return m_Effect; }
+    general::components::ComponentUpdateManager& GetUpdateManager() { return m_Updates; }
+    // Null until the beacon has loaded.
+    AnimatedModelComponent* GetBeacon() const { return m_Beacon; }
+    int32_t GetMilliseconds() const { return m_Milliseconds; }
 
 private:
     boost::shared_ptr<qx::componentsold::Actor> MakeBlade(const wchar_t* name, float x);
@@ -75,8 +105,15 @@ private:
     midp::ReferenceCountedPointer<m3g::CompositingMode> m_Flat;
     float m_AngleDegrees = 0.0f;
     midp::ReferenceCountedPointer<particles::ParticleEffect> m_Effect;
-    // Game time the effect is animated with.
+    // Game time the effect is animated with and the cross-fade is timed by.
     int32_t m_Milliseconds = 0;
+    // Declared after the scene, so that it goes first: its layers only
+    // point at the scene's components.
+    general::components::ComponentUpdateManager m_Updates;
+    boost::shared_ptr<Model> m_Model;
+    // Owned by its actor in the scene.
+    AnimatedModelComponent* m_Beacon = nullptr;
+    bool m_CrossFaded = false;
 };
 
 }  // namespace zarn

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -35,6 +37,7 @@ constexpr uint32_t kRed = 0xFF0000FFu;  // MemoryFrameSink's 0xRRGGBBAA
 constexpr uint32_t kBlue = 0x0000FFFFu;
 constexpr uint32_t kGreen = 0x00FF00FFu;
 constexpr uint32_t kCyan = 0x00FFFFFFu;
+constexpr uint32_t kMagenta = 0xFF00FFFFu;
 
 // The platform is made once a process, so its resource folder is set before
 // any run: the sample content, made afresh into a temporary folder.
@@ -72,6 +75,8 @@ public:
         std::string name;
         bool nameFieldOpen;
         bool nameEntered;
+        // The component scene's game time, -1 without the scene.
+        int32_t sceneMilliseconds;
     };
     RecordingLayer() : qx::Layer("Recording") {}
     bool OnEvent(const qx::Event& event) override
@@ -91,15 +96,17 @@ public:
         const boost::shared_ptr<zarn::ControlsLayer> controls = m_Controls.lock();
         if (!controls)
             return;
+        const boost::shared_ptr<zarn::SceneLayer> scene = m_Scene.lock();
         std::lock_guard<std::mutex> guard(m_Lock);
         m_Shown.push_back(
             {controls->GetButton()->GetState(), controls->GetSlider()->GetValue(), controls->GetClickCount(),
              qx::StringToStdString(controls->GetName()), controls->GetNameField() != nullptr,
-             controls->IsNameEntered()});
+             controls->IsNameEntered(), scene ? scene->GetMilliseconds() : -1});
     }
     // Set on the game thread before the first frame; not kept alive here,
-    // so the layer goes with the application.
+    // so the layers go with the application.
     void SetControls(const boost::shared_ptr<zarn::ControlsLayer>& controls) { m_Controls = controls; }
+    void SetScene(const boost::shared_ptr<zarn::SceneLayer>& scene) { m_Scene = scene; }
     std::vector<Seen> GetSeen()
     {
         std::lock_guard<std::mutex> guard(m_Lock);
@@ -126,6 +133,7 @@ private:
     std::vector<Seen> m_Seen;
     std::vector<Shown> m_Shown;
     boost::weak_ptr<zarn::ControlsLayer> m_Controls;
+    boost::weak_ptr<zarn::SceneLayer> m_Scene;
 };
 
 class TestApplication : public zarn::DemoApplication {
@@ -136,6 +144,7 @@ public:
         hooks.push_back("create");
         zarn::DemoApplication::OnCreate();
         m_Recorder->SetControls(GetControlsLayer());
+        m_Recorder->SetScene(GetSceneLayer());
         GetLayerStack()->Push(m_Recorder);
     }
     void OnActivate() override
@@ -153,6 +162,10 @@ private:
 struct HeadlessRun {
     boost::shared_ptr<RecordingLayer> recorder{new RecordingLayer};
     qx::MemoryFrameSink sink;
+    // Long runs look at their frames through sinks of their own instead of
+    // keeping every frame.
+    bool keepFrames = true;
+    std::vector<qx::IFrameSink*> extraSinks;
     std::vector<std::string> hooks;
     int result = -1;
     int frames = 0;
@@ -162,7 +175,10 @@ struct HeadlessRun {
         qx::HeadlessHost::Options options;
         ASSERT_TRUE(options.script.Parse(script));
         options.frames = frameCount;
-        options.sinks.push_back(&sink);
+        if (keepFrames)
+            options.sinks.push_back(&sink);
+        for (qx::IFrameSink* extra : extraSinks)
+            options.sinks.push_back(extra);
         std::unique_ptr<TestApplication> app;
         options.services.getApplication = [&]() -> qx::IApplication* {
             if (!app)
@@ -524,6 +540,186 @@ TEST(DemoApplicationTest, ABadScriptCommandFailsTheRun)
     HeadlessRun run;
     run.Run("at 2 release 7\n", 4);  // finger 7 was never down
     EXPECT_EQ(1, run.result);
+}
+
+// The beacon's lamp over the blue rectangle, as each frame shows it: where
+// its magenta square lies (the centre of its pixels), the colours at a few
+// labelled points and a digest of the whole frame. Kept instead of the
+// frames, so that a run of the length of the demonstration holds little
+// memory.
+class LampSink : public qx::IFrameSink {
+public:
+    struct Probe {
+        const char* what;
+        int x, y;  // screen points, y from the top
+    };
+    // Where the lamp stands at its clips' turning points: low and high in
+    // the bob, at the left end of the sweep; and the middle of the stage.
+    static constexpr Probe kProbes[] = {
+        {"the low place", 512, 455},
+        {"the middle", 512, 384},
+        {"the high place", 512, 313},
+        {"the left place", 412, 384},
+    };
+    enum ProbeIndex { kLow, kMiddle, kHigh, kLeftPlace };
+    struct Seen {
+        int pixels = 0;
+        double x = 0.0, y = 0.0;  // screen points, y from the top
+        uint64_t digest = 0;
+        std::vector<uint32_t> probes;  // 0xRRGGBBAA, in the order of kProbes
+    };
+    // The blue rectangle, which the lamp never leaves.
+    static constexpr int kLeft = 256, kTop = 192, kWidth = 512, kHeight = 384;
+
+    bool OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp) override
+    {
+        Seen seen;
+        // FNV-1a over every byte.
+        seen.digest = 14695981039346656037ull;
+        for (uint8_t b : rgbaBottomUp)
+            seen.digest = (seen.digest ^ b) * 1099511628211ull;
+        auto at = [&](int x, int y) {
+            return rgbaBottomUp.data() + (static_cast<size_t>(height - 1 - y) * width + x) * 4;
+        };
+        for (const Probe& p : kProbes) {
+            const uint8_t* c = at(p.x, p.y);
+            seen.probes.push_back(static_cast<uint32_t>(c[0]) << 24 | static_cast<uint32_t>(c[1]) << 16 |
+                                  static_cast<uint32_t>(c[2]) << 8 | c[3]);
+        }
+        double sumX = 0.0, sumY = 0.0;
+        for (int y = kTop; y < kTop + kHeight && y < height; ++y) {
+            for (int x = kLeft; x < kLeft + kWidth && x < width; ++x) {
+                const uint8_t* p = at(x, y);
+                if (p[0] == 255 && p[1] == 0 && p[2] == 255) {
+                    ++seen.pixels;
+                    sumX += x + 0.5;
+                    sumY += y + 0.5;
+                }
+            }
+        }
+        if (seen.pixels > 0) {
+            seen.x = sumX / seen.pixels;
+            seen.y = sumY / seen.pixels;
+        }
+        m_Seen.push_back(std::move(seen));
+        return true;
+    }
+    const std::vector<Seen>& GetSeen() const { return m_Seen; }
+
+private:
+    std::vector<Seen> m_Seen;
+};
+
+// The clips of the sample model (see make-sample-content): the lamp's
+// offset, in the stage's units, from the clip's time in milliseconds.
+// Both are linear and repeat every 1600 ms.
+double Swing(int32_t milliseconds, double amplitude)
+{
+    const int32_t t = milliseconds % 1600;
+    return t < 800 ? -amplitude + 2.0 * amplitude * t / 800.0 : amplitude - 2.0 * amplitude * (t - 800) / 800.0;
+}
+
+// The beacon's stage stands at the middle of the screen, (512, 384), and
+// undoes the screen's aspect: a stage unit is 384 points either way.
+constexpr double kStagePoints = 384.0;
+
+// The lamp bobs up and down with its first clip alone; at one second of
+// game time the scene cross-fades it into the second clip, and half a
+// second later the lamp sweeps from side to side, its bob all but gone.
+// The run is the demonstration's length, 3 seconds of the virtual clock.
+TEST(DemoApplicationTest, TheBeaconBobsThenCrossFadesIntoASweep)
+{
+    LampSink lamp;
+    HeadlessRun run;
+    run.keepFrames = false;
+    run.extraSinks.push_back(&lamp);
+    run.Run("", 181);
+    ASSERT_EQ(0, run.result);
+    const std::vector<LampSink::Seen>& seen = lamp.GetSeen();
+    const std::vector<RecordingLayer::Shown> shown = run.recorder->GetShown();
+    ASSERT_EQ(181u, seen.size());
+    ASSERT_GE(shown.size(), seen.size());
+
+    // The square is 0.06 of a unit in half-size: 46 points a side.
+    constexpr int kSquarePixels = 46 * 46;
+    size_t fade = seen.size();
+    double bobLow = 1e9, bobHigh = -1e9, sweepLeft = 1e9, sweepRight = -1e9;
+    bool blended = false;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const int32_t t = shown[i].sceneMilliseconds;
+        const LampSink::Seen& s = seen[i];
+        ASSERT_NEAR(kSquarePixels, s.pixels, 2 * 46 + 1) << "frame " << i << " at " << t << " ms";
+        if (t < zarn::SceneLayer::kCrossFadeAtMilliseconds) {
+            // The first clip alone: straight up and down, where it says.
+            EXPECT_NEAR(512.0, s.x, 1.0) << "frame " << i << " at " << t << " ms";
+            EXPECT_NEAR(384.0 - kStagePoints * Swing(t, 0.2), s.y, 1.5) << "frame " << i << " at " << t << " ms";
+            bobLow = std::min(bobLow, s.y);
+            bobHigh = std::max(bobHigh, s.y);
+            continue;
+        }
+        if (fade == seen.size())
+            fade = i;
+        const int32_t sinceFade = t - zarn::SceneLayer::kCrossFadeAtMilliseconds;
+        if (sinceFade < 500 && std::abs(s.x - 512.0) > 5.0 && std::abs(s.y - 384.0) > 5.0)
+            blended = true;
+        if (sinceFade >= 1500) {
+            // The second clip alone, counted from the frame before the
+            // fade: the step of the fade's frame is its first.
+            const int32_t sweepTime = t - shown[fade - 1].sceneMilliseconds;
+            EXPECT_NEAR(512.0 + kStagePoints * Swing(sweepTime, 0.3), s.x, 1.5) << "frame " << i << " at " << t
+                                                                                 << " ms";
+            EXPECT_NEAR(384.0, s.y, 1.5) << "frame " << i << " at " << t << " ms";
+            sweepLeft = std::min(sweepLeft, s.x);
+            sweepRight = std::max(sweepRight, s.x);
+        }
+    }
+    ASSERT_GT(fade, 0u);
+    ASSERT_LT(fade, seen.size());
+    EXPECT_GT(bobHigh - bobLow, 140.0) << "the lamp bobs";
+    EXPECT_TRUE(blended) << "no frame of the cross-fade shows both clips";
+    EXPECT_GT(sweepRight - sweepLeft, 80.0) << "the lamp sweeps";
+
+    // Labelled points in the frames at the clips' turning points: the lamp
+    // low at the start, high 800 ms in, and to the left 1600 ms after the
+    // cross-fade, where the sweep starts again; blue where it has gone.
+    auto frameAt = [&](int32_t milliseconds) {
+        size_t i = 0;
+        while (i + 1 < seen.size() && shown[i].sceneMilliseconds < milliseconds)
+            ++i;
+        return i;
+    };
+    const size_t start = 0, top = frameAt(800), left = frameAt(2600);
+    using L = LampSink;
+    const struct {
+        const char* what;
+        size_t frame;
+        L::ProbeIndex probe;
+        uint32_t colour;
+    } points[] = {
+        {"the lamp low at the start", start, L::kLow, kMagenta},
+        {"the middle clear at the start", start, L::kMiddle, kBlue},
+        {"the lamp high at 800 ms", top, L::kHigh, kMagenta},
+        {"the low place clear at 800 ms", top, L::kLow, kBlue},
+        {"the lamp left after the fade", left, L::kLeftPlace, kMagenta},
+        {"the high place clear after the fade", left, L::kHigh, kBlue},
+        {"the low place clear after the fade", left, L::kLow, kBlue},
+    };
+    for (const auto& p : points) {
+        const uint32_t got = seen[p.frame].probes[p.probe];
+        EXPECT_EQ(p.colour, got) << p.what << " (frame " << p.frame << ", " << L::kProbes[p.probe].what << "): 0x"
+                                 << std::hex << got;
+    }
+
+    // Two runs on the virtual clock show the same frames, through the
+    // cross-fade.
+    LampSink again;
+    HeadlessRun second;
+    second.keepFrames = false;
+    second.extraSinks.push_back(&again);
+    second.Run("", 181);
+    ASSERT_EQ(seen.size(), again.GetSeen().size());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].digest, again.GetSeen()[i].digest) << "frame " << i;
 }
 
 }  // namespace

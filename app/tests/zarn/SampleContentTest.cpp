@@ -1,19 +1,28 @@
 // The sample content the program runs on, made by the real tool into a
 // temporary folder and read back through the engine: its texture pack
 // loads with the images the program draws, and their pixels are where the
-// pack says they are; its particle effect loads with its texture.
+// pack says they are; its particle effect loads with its texture; its model
+// loads with two clips that animate the lamp through their own controllers,
+// and the clip table beside it names those clips.
 
 #include <gtest/gtest.h>
 
-#include <boost/make_shared.hpp>
 
 #include <string>
 
+#include "general/animation/AnimData3D.h"
+#include "microedition/m3g/AnimationController.h"
+#include "microedition/m3g/AnimationTrack.h"
 #include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/CompositingMode.h"
+#include "microedition/m3g/Group.h"
 #include "microedition/m3g/Image2D.h"
+#include "microedition/m3g/IndexBuffer.h"
+#include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/VertexArray.h"
+#include "microedition/m3g/VertexBuffer.h"
 #include "microedition/qx/m3g/ObjectCache.h"
-#include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/TexturePack.h"
 #include "qx/particles/EmissionMode.h"
 #include "qx/particles/Emitter.h"
@@ -55,11 +64,7 @@ class SampleContentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_Dir.IsValid());
-        ASSERT_EQ(zarntest::RunSampleContentTool(m_Dir.Path("content")), 0);
-        qx::VFS::GetVFS()->Clear();
-        qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), m_Dir.WidePath("content/published"),
-                                 L"/published", qx::VFS::ReadOnly);
+        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
     }
     void TearDown() override { qx::VFS::GetVFS()->Clear(); }
 
@@ -154,6 +159,123 @@ TEST_F(SampleContentTest, TheParticleEffectLoadsWithItsTexture)
     ASSERT_NE(nullptr, texture);
     EXPECT_EQ(32, texture->GetImage()->GetWidth());
     EXPECT_EQ(m3g::Image2D::RGBA, texture->GetImage()->GetFormatCode());
+}
+
+// The beacon as SampleBeacon.h describes it, read by the engine's m3g
+// loader: one root group holding the lamp, a square drawn flat in magenta,
+// whose translation two tracks animate through the controllers "AC_bob" and
+// "AC_sweep".
+TEST_F(SampleContentTest, TheBeaconModelLoadsWithATrackAndAControllerPerClip)
+{
+    const qx::m3g::ObjectCache::ObjectList roots = m_Cache.GetObjects(L"/published/models/beacon.m3g");
+    ASSERT_EQ(1u, roots.size());
+    auto* beacon = dynamic_cast<m3g::Group*>(roots[0].get());
+    ASSERT_NE(nullptr, beacon);
+    EXPECT_EQ(L"beacon", beacon->GetName());
+    ASSERT_EQ(1, beacon->GetChildCount());
+    auto* lamp = dynamic_cast<m3g::Mesh*>(beacon->GetChild(0));
+    ASSERT_NE(nullptr, lamp);
+    EXPECT_EQ(L"lamp", lamp->GetName());
+
+    ASSERT_NE(nullptr, lamp->GetVertexBuffer());
+    const m3g::VertexArray* positions = lamp->GetVertexBuffer()->GetPositions(nullptr);
+    ASSERT_NE(nullptr, positions);
+    EXPECT_EQ(4, positions->GetVertexCount());
+    ASSERT_EQ(1, lamp->GetSubmeshCount());
+    ASSERT_NE(nullptr, lamp->GetIndexBuffer(0));
+    EXPECT_EQ(6, lamp->GetIndexBuffer(0)->GetIndexCount()) << "one strip of 4 is two triangles";
+    const auto* look = dynamic_cast<const m3g::Appearance*>(lamp->GetAppearance(0));
+    ASSERT_NE(nullptr, look);
+    ASSERT_NE(nullptr, look->GetCompositingMode());
+    EXPECT_FALSE(look->GetCompositingMode()->IsDepthTestEnabled());
+
+    ASSERT_EQ(2, lamp->GetAnimationTrackCount());
+    const wchar_t* const controllers[] = {L"AC_bob", L"AC_sweep"};
+    for (int i = 0; i < 2; ++i) {
+        const m3g::AnimationTrack* track = lamp->GetAnimationTrack(i);
+        ASSERT_NE(nullptr, track) << i;
+        EXPECT_EQ(m3g::Object3D::TRANSLATION, track->GetProperty()) << i;
+        ASSERT_NE(nullptr, track->GetController()) << i;
+        EXPECT_EQ(controllers[i], track->GetController()->GetName()) << i;
+    }
+}
+
+// Each clip alone at full weight, and the two blended half and half, as the
+// player weighs them in a cross-fade: the lamp's translation at 0, 400 and
+// 800 ms of both clips' time, and 1600 ms, where they repeat.
+TEST_F(SampleContentTest, TheBeaconsClipsMoveTheLampAndBlendByWeight)
+{
+    const qx::m3g::ObjectCache::ObjectList roots = m_Cache.GetObjects(L"/published/models/beacon.m3g");
+    ASSERT_EQ(1u, roots.size());
+    auto* beacon = dynamic_cast<m3g::Group*>(roots[0].get());
+    ASSERT_NE(nullptr, beacon);
+    auto* lamp = dynamic_cast<m3g::Mesh*>(beacon->GetChild(0));
+    ASSERT_NE(nullptr, lamp);
+    m3g::AnimationController* bob = lamp->GetAnimationTrack(0)->GetController();
+    m3g::AnimationController* sweep = lamp->GetAnimationTrack(1)->GetController();
+
+    struct Case {
+        const char* what;
+        float bobWeight, sweepWeight;
+        int time;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"bob at its start", 1.0f, 0.0f, 0, 0.0f, -0.2f},
+        {"bob a quarter through", 1.0f, 0.0f, 400, 0.0f, 0.0f},
+        {"bob at its top", 1.0f, 0.0f, 800, 0.0f, 0.2f},
+        {"bob repeating", 1.0f, 0.0f, 1600, 0.0f, -0.2f},
+        {"sweep at its start", 0.0f, 1.0f, 0, -0.3f, 0.0f},
+        {"sweep at its right end", 0.0f, 1.0f, 800, 0.3f, 0.0f},
+        {"half and half at the start", 0.5f, 0.5f, 0, -0.15f, -0.1f},
+        {"half and half at 800 ms", 0.5f, 0.5f, 800, 0.15f, 0.1f},
+    };
+    for (const Case& c : cases) {
+        bob->m_Weight = c.bobWeight;
+        sweep->m_Weight = c.sweepWeight;
+        beacon->Animate(c.time);
+        float xyz[3] = {9.0f, 9.0f, 9.0f};
+        lamp->GetTranslation(xyz);
+        EXPECT_NEAR(c.x, xyz[0], 1e-5f) << c.what;
+        EXPECT_NEAR(c.y, xyz[1], 1e-5f) << c.what;
+        EXPECT_NEAR(0.0f, xyz[2], 1e-5f) << c.what;
+    }
+}
+
+// The clip table beside the model, read by the engine's clip-table loader:
+// a blended table of the two clips, in file order, with their frames,
+// cross-fade settings, trigger and window.
+TEST_F(SampleContentTest, TheBeaconsClipTableNamesItsTwoClips)
+{
+    AnimData3D table;
+    ASSERT_TRUE(table.Load(L"/published/models/beacon.bin"));
+    EXPECT_EQ(25.0f, table.GetFramesPerSecond());
+    EXPECT_TRUE(table.IsBlended());
+    EXPECT_TRUE(table.GetBlendExcludes().empty());
+    ASSERT_EQ(2, table.GetChannelCount());
+    EXPECT_EQ(L"bob", table.GetChannelAnimId(0));
+    EXPECT_EQ(L"sweep", table.GetChannelAnimId(1));
+    for (const wchar_t* id : {L"bob", L"sweep"}) {
+        ASSERT_TRUE(table.GetChannelIsValid(id));
+        const AnimData3D::AnimChannel& clip = table.GetChannel(id);
+        EXPECT_EQ(0, clip.startFrame);
+        EXPECT_EQ(40, clip.endFrame);
+        EXPECT_TRUE(clip.loop);
+        EXPECT_EQ(500, clip.blendTime);
+        EXPECT_FALSE(clip.blendSnap);
+        EXPECT_EQ(qx::String(L"AC_") + id, clip.controllerName);
+    }
+    const AnimData3D::AnimChannel& bob = table.GetChannel(L"bob");
+    ASSERT_EQ(1u, bob.triggers.size());
+    EXPECT_EQ(L"top", bob.triggers[0]->name);
+    EXPECT_EQ(20, bob.triggers[0]->frame);
+    EXPECT_TRUE(bob.windows.empty());
+    const AnimData3D::AnimChannel& sweep = table.GetChannel(L"sweep");
+    EXPECT_TRUE(sweep.triggers.empty());
+    ASSERT_EQ(1u, sweep.windows.size());
+    EXPECT_EQ(L"swing", sweep.windows[0]->name);
+    EXPECT_EQ(10, sweep.windows[0]->startFrame);
+    EXPECT_EQ(30, sweep.windows[0]->endFrame);
 }
 
 }  // namespace
