@@ -14,6 +14,10 @@ namespace layout {
 
 class AbstractImageEntity : public AbstractColoredEntity {
 public:
+    // Both sizes, with and without an area, stay callable.
+    using AbstractColoredEntity::GetHeight;
+    using AbstractColoredEntity::GetWidth;
+
     // Only for duplication, which copies every field afterwards.
     AbstractImageEntity() {}
     explicit AbstractImageEntity(const String& name) : imageName(name) {}

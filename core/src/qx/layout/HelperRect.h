@@ -10,6 +10,10 @@ namespace layout {
 
 class HelperRect : public Entity {
 public:
+    // Both sizes, with and without an area, stay callable.
+    using Entity::GetHeight;
+    using Entity::GetWidth;
+
     HelperRect() {}
 
     boost::shared_ptr<Entity> Duplicate() const override;

@@ -11,6 +11,10 @@ namespace layout {
 
 class ImageRegion : public AbstractImageEntity {
 public:
+    // Both sizes, with and without an area, stay callable.
+    using AbstractImageEntity::GetHeight;
+    using AbstractImageEntity::GetWidth;
+
     explicit ImageRegion(const String& name);
 
     // From (L, T) to (L + width, T + height), every edge inside.

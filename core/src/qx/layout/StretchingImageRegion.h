@@ -11,6 +11,10 @@ namespace layout {
 
 class StretchingImageRegion : public AbstractImageEntity {
 public:
+    // Both sizes, with and without an area, stay callable.
+    using AbstractImageEntity::GetHeight;
+    using AbstractImageEntity::GetWidth;
+
     explicit StretchingImageRegion(const String& name) : AbstractImageEntity(name) {}
 
     // The normalised box of the two vertices, every edge inside.

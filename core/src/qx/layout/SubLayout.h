@@ -16,6 +16,10 @@ class Layout;
 
 class SubLayout : public Entity {
 public:
+    // Both sizes, with and without an area, stay callable.
+    using Entity::GetHeight;
+    using Entity::GetWidth;
+
     // A null layout (a "layout" key naming no layout) draws, updates and
     // holds nothing.
     explicit SubLayout(const boost::shared_ptr<Layout>& layout);
