@@ -53,7 +53,7 @@ protected:
     {
         support::ExpectPixels(*m_Target, points);
     }
-    uint32_t At(int x, int y) const { return m_Target->PixelAt(x, y); }
+    uint32_t PixelAt(int x, int y) const { return m_Target->PixelAt(x, y); }
 
     std::unique_ptr<support::GLRendererTarget> m_Target;
 };
