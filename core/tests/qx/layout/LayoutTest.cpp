@@ -99,6 +99,19 @@ TEST_F(LayoutPixels, AnAreaThatIsNotFiniteIsRefusedWithALogLine)
     EXPECT_EQ(PixelAt(10, 10), kBlack);
 }
 
+TEST_F(LayoutPixels, ALayoutThatContainsItselfIsDrawnOnce)
+{
+    const auto loop = LayoutBuilder(L"LOOP").Fill(L"fill", At(0, 0), At(10, 10), Color::RED).Build();
+    loop->GetEntities().push_back(boost::make_shared<qx::layout::SubLayout>(loop));
+    loop->GetEntities().back()->GetVertices() = {At(20, 20), At(40, 40)};
+    DrawLayout(loop, 0, 0, kWidth, kHeight);
+    Expect({
+        {"its own fill", 5, 5, kRed},
+        {"no copy of it inside its sub-layout", 25, 25, kBlack},
+    });
+    loop->GetEntities().pop_back();
+}
+
 TEST(Layout, UpdateReachesSubLayoutsOnlyWhenAskedToRecurse)
 {
     const auto inner = LayoutBuilder(L"INNER").Build();

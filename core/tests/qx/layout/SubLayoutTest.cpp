@@ -16,6 +16,7 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/MutableText.h"
 #include "support/LayoutBuilder.h"
+#include "support/TexturePackBuilder.h"
 
 namespace {
 
@@ -94,6 +95,21 @@ TEST_F(SubLayoutPixels, TheNestedLayoutTurnsAboutThePivotOfTheBoxAndIsClippedToT
         {"outside the clip", 28, 20, kBlack},
         {"outside the clip, green", 40, 30, kBlack},
     });
+}
+
+TEST_F(SubLayoutPixels, APackListReachesTheImagesOfTheNestedLayout)
+{
+    const auto icons = LayoutBuilder(L"ICONS").Image(L"icon", L"dot", At(0, 0, 0.5f, 0.5f), 4, 4).Build();
+    m_Screen = LayoutBuilder(L"SCREEN").Sub(L"panel", icons, At(16, 8), At(48, 40)).Build();
+    const qx::layout::Layout::PackList packs = {support::TexturePackBuilder().Build(),
+                                                support::TexturePackBuilder().Solid("dot", 4, 4, kGreen).Build()};
+    Draw([&](qx::SpriteGraphics& graphics) { m_Screen->Draw(graphics, packs, 0, 0, kWidth, kHeight, 255); });
+    Expect({
+        {"the image at the centre of the box", 33, 25, kGreen},
+        {"past the image", 37, 25, kBlack},
+    });
+    Draw([&](qx::SpriteGraphics& graphics) { m_Screen->Draw(graphics, packs, 0, 0, kWidth, kHeight, 2); });
+    EXPECT_EQ(PixelAt(33, 25), kBlack) << "the mask goes down with the packs";
 }
 
 TEST_F(SubLayoutPixels, ABoxGivenRightToLeftIsNotNormalised)
