@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qx/SpriteGraphics.h"
 #include "qx/log/Guard.h"
 #include "qx/layout/LayoutLog.h"
 
@@ -138,6 +139,18 @@ float Entity::InternalSpanY(float origin, float size) const
     if (vertices.size() < 2)
         return 0.0f;
     return vertices[1].GetY(origin, size) - vertices[0].GetY(origin, size);
+}
+
+void Entity::InternalApplyTransform(SpriteGraphics& graphics, const BaseRectangle<float>& box) const
+{
+    if (!transformed)
+        return;
+    const float px = box.x + box.width * pivotX;
+    const float py = box.y + box.height * pivotY;
+    graphics.Translate(px, py, 0.0f);
+    graphics.Rotate(rotation);
+    graphics.Scale(scaleX, scaleY, 1.0f);
+    graphics.Translate(-px, -py, 0.0f);
 }
 
 void Entity::DuplicateTo(const boost::shared_ptr<Entity>& target) const

@@ -119,6 +119,10 @@ protected:
     // sizes of the box entities.
     float InternalSpanX(float origin, float size) const;
     float InternalSpanY(float origin, float size) const;
+    // When transformed: multiplies graphics' transform so that what follows
+    // turns by rotation and scales by (scaleX, scaleY) about the pivot of
+    // box. Each class passes the box it turns about.
+    void InternalApplyTransform(SpriteGraphics& graphics, const BaseRectangle<float>& box) const;
 };
 
 }  // namespace layout

@@ -33,14 +33,8 @@ void ImageRegion::InternalDrawImage(SpriteGraphics& graphics, const boost::share
                                               top + static_cast<float>(part.y) + vh * clipTop,
                                               vw * (clipRight - clipLeft), vh * (clipBottom - clipTop)));
     }
-    if (transformed) {
-        const float px = left + width * pivotX;
-        const float py = top + height * pivotY;
-        graphics.Translate(px, py, 0.0f);
-        graphics.Rotate(rotation);
-        graphics.Scale(scaleX, scaleY, 1.0f);
-        graphics.Translate(-px, -py, 0.0f);
-    }
+    // About the hit box, not the picture's own size.
+    InternalApplyTransform(graphics, BaseRectangle<float>(left, top, width, height));
     graphics.DrawImage(image, left, top);
     if (clipRectSet || clipRegion)
         graphics.SetClipRegion(boost::shared_ptr<IClipRegion>());

@@ -49,30 +49,36 @@ boost::shared_ptr<Layout> Layout::Duplicate() const
     return copy;
 }
 
-void Layout::Draw(SpriteGraphics& graphics, const boost::shared_ptr<TexturePack>& pack, float x, float y,
-                  float width, float height, int mask)
+Layout* Layout::InternalNested(const Entity* entity)
 {
-    QX_FAIL_NOT_FINITE(traceLayout, x, y, width, height);
+    const SubLayout* sub = dynamic_cast<const SubLayout*>(entity);
+    return sub ? sub->referencedLayout().get() : nullptr;
+}
+
+template <class DrawFn>
+void Layout::InternalDrawVisible(const DrawFn& draw)
+{
     const Visit visit(*this);
     if (!visit)
         return;
     for (const boost::shared_ptr<Entity>& entity : m_Entities) {
         if (entity && entity->visible)
-            entity->Draw(graphics, pack, x, y, width, height, mask);
+            draw(*entity);
     }
+}
+
+void Layout::Draw(SpriteGraphics& graphics, const boost::shared_ptr<TexturePack>& pack, float x, float y,
+                  float width, float height, int mask)
+{
+    QX_FAIL_NOT_FINITE(traceLayout, x, y, width, height);
+    InternalDrawVisible([&](Entity& entity) { entity.Draw(graphics, pack, x, y, width, height, mask); });
 }
 
 void Layout::Draw(SpriteGraphics& graphics, const PackList& packs, float x, float y, float width, float height,
                   int mask)
 {
     QX_FAIL_NOT_FINITE(traceLayout, x, y, width, height);
-    const Visit visit(*this);
-    if (!visit)
-        return;
-    for (const boost::shared_ptr<Entity>& entity : m_Entities) {
-        if (entity && entity->visible)
-            entity->DrawFromPackList(graphics, packs, x, y, width, height, mask);
-    }
+    InternalDrawVisible([&](Entity& entity) { entity.DrawFromPackList(graphics, packs, x, y, width, height, mask); });
 }
 
 void Layout::Update(float seconds, bool recurse)
@@ -85,11 +91,9 @@ void Layout::Update(float seconds, bool recurse)
         if (!entity)
             continue;
         entity->Update(seconds);
-        if (!recurse)
-            continue;
-        const SubLayout* sub = dynamic_cast<const SubLayout*>(entity.get());
-        if (sub && sub->referencedLayout())
-            sub->referencedLayout()->Update(seconds, true);
+        Layout* nested = recurse ? InternalNested(entity.get()) : nullptr;
+        if (nested)
+            nested->Update(seconds, true);
     }
 }
 
@@ -110,12 +114,10 @@ void Layout::InternalForEachColored(const ColoredFn& fn, const LayoutFn& onLayou
         return;
     onLayout(*this);
     for (const boost::shared_ptr<Entity>& entity : m_Entities) {
-        if (AbstractColoredEntity* colored = dynamic_cast<AbstractColoredEntity*>(entity.get())) {
+        if (AbstractColoredEntity* colored = dynamic_cast<AbstractColoredEntity*>(entity.get()))
             fn(*colored);
-        } else if (const SubLayout* sub = dynamic_cast<const SubLayout*>(entity.get())) {
-            if (sub->referencedLayout())
-                sub->referencedLayout()->InternalForEachColored(fn, onLayout);
-        }
+        else if (Layout* nested = InternalNested(entity.get()))
+            nested->InternalForEachColored(fn, onLayout);
     }
 }
 

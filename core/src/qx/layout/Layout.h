@@ -182,6 +182,14 @@ private:
         bool m_Entered;
     };
 
+    // The layout a sub-layout entity draws, or null for any other entity
+    // and for a sub-layout without one.
+    static Layout* InternalNested(const Entity* entity);
+    // Calls draw(entity) for every visible entity in order, once this
+    // layout has been entered.
+    template <class DrawFn>
+    void InternalDrawVisible(const DrawFn& draw);
+
     // The entry of the first match (pointing into the list of the layout
     // that holds it), or null. Allocates nothing.
     const boost::shared_ptr<Entity>* InternalFind(const wchar_t* name, size_t length, ClassTest isA) const;

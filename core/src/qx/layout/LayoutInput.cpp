@@ -82,9 +82,8 @@ void Layout::ResetPointerState(int pointer)
             continue;
         if (entity->pressedPointer == pointer)
             entity->pressedPointer = -1;
-        const SubLayout* sub = dynamic_cast<const SubLayout*>(entity.get());
-        if (sub && sub->referencedLayout())
-            sub->referencedLayout()->ResetPointerState(pointer);
+        if (Layout* nested = InternalNested(entity.get()))
+            nested->ResetPointerState(pointer);
     }
 }
 

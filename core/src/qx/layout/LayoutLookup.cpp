@@ -28,10 +28,8 @@ const boost::shared_ptr<Entity>* Layout::InternalFind(const wchar_t* name, size_
     }
     // Only when nothing here has the name: a whole sub-tree at a time.
     for (const boost::shared_ptr<Entity>& entity : m_Entities) {
-        const SubLayout* sub = dynamic_cast<const SubLayout*>(entity.get());
-        if (!sub || !sub->referencedLayout())
-            continue;
-        if (const boost::shared_ptr<Entity>* found = sub->referencedLayout()->InternalFind(name, length, isA))
+        const Layout* nested = InternalNested(entity.get());
+        if (const boost::shared_ptr<Entity>* found = nested ? nested->InternalFind(name, length, isA) : nullptr)
             return found;
     }
     return nullptr;

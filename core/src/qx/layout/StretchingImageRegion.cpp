@@ -1,7 +1,5 @@
 #include "qx/layout/StretchingImageRegion.h"
 
-#include <algorithm>
-#include <cmath>
 
 #include "qx/SpriteGraphics.h"
 
@@ -18,14 +16,8 @@ void StretchingImageRegion::InternalDrawImage(SpriteGraphics& graphics, const bo
     graphics.SetBlending(blendMode);
     graphics.SetColor(GetColor());
     graphics.Push();
-    if (transformed) {
-        const float px = std::min(x0, x1) + std::fabs(x1 - x0) * pivotX;
-        const float py = std::min(y0, y1) + std::fabs(y1 - y0) * pivotY;
-        graphics.Translate(px, py, 0.0f);
-        graphics.Rotate(rotation);
-        graphics.Scale(scaleX, scaleY, 1.0f);
-        graphics.Translate(-px, -py, 0.0f);
-    }
+    // About the normalised box, whichever way the corners run.
+    InternalApplyTransform(graphics, Entity::GetRect(x, y, width, height));
     graphics.DrawImage(image, x0, y0, x1, y1);
     graphics.Pop();
     graphics.PopAppearance();

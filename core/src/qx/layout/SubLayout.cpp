@@ -19,25 +19,20 @@ bool SubLayout::InternalBox(float x, float y, float width, float height, BaseRec
     return true;
 }
 
-void SubLayout::InternalBeginDraw(SpriteGraphics& graphics, const BaseRectangle<float>& box)
+template <class DrawFn>
+void SubLayout::InternalDrawNested(SpriteGraphics& graphics, float x, float y, float width, float height,
+                                   const DrawFn& draw)
 {
+    BaseRectangle<float> box;
+    if (!m_ReferencedLayout || !InternalBox(x, y, width, height, box))
+        return;
     graphics.PushAppearance();
     graphics.Push();
-    if (transformed) {
-        // The whole nested layout turns and scales about the pivot of the box.
-        const float px = box.x + box.width * pivotX;
-        const float py = box.y + box.height * pivotY;
-        graphics.Translate(px, py, 0.0f);
-        graphics.Rotate(rotation);
-        graphics.Scale(scaleX, scaleY, 1.0f);
-        graphics.Translate(-px, -py, 0.0f);
-    }
+    // The whole nested layout turns and scales about the pivot of the box.
+    InternalApplyTransform(graphics, box);
     if (clipRegion)
         graphics.SetClipRegion(clipRegion);
-}
-
-void SubLayout::InternalEndDraw(SpriteGraphics& graphics)
-{
+    draw(*m_ReferencedLayout, box);
     if (clipRectSet || clipRegion)
         graphics.SetClipRegion(boost::shared_ptr<IClipRegion>());
     graphics.Pop();
@@ -47,23 +42,17 @@ void SubLayout::InternalEndDraw(SpriteGraphics& graphics)
 void SubLayout::Draw(SpriteGraphics& graphics, const boost::shared_ptr<TexturePack>& pack, float x, float y,
                      float width, float height, int mask)
 {
-    BaseRectangle<float> box;
-    if (!m_ReferencedLayout || !InternalBox(x, y, width, height, box))
-        return;
-    InternalBeginDraw(graphics, box);
-    m_ReferencedLayout->Draw(graphics, pack, box.x, box.y, box.width, box.height, mask);
-    InternalEndDraw(graphics);
+    InternalDrawNested(graphics, x, y, width, height, [&](Layout& layout, const BaseRectangle<float>& box) {
+        layout.Draw(graphics, pack, box.x, box.y, box.width, box.height, mask);
+    });
 }
 
 void SubLayout::DrawFromPackList(SpriteGraphics& graphics, const PackList& packs, float x, float y, float width,
                                  float height, int mask)
 {
-    BaseRectangle<float> box;
-    if (!m_ReferencedLayout || !InternalBox(x, y, width, height, box))
-        return;
-    InternalBeginDraw(graphics, box);
-    m_ReferencedLayout->Draw(graphics, packs, box.x, box.y, box.width, box.height, mask);
-    InternalEndDraw(graphics);
+    InternalDrawNested(graphics, x, y, width, height, [&](Layout& layout, const BaseRectangle<float>& box) {
+        layout.Draw(graphics, packs, box.x, box.y, box.width, box.height, mask);
+    });
 }
 
 bool SubLayout::ContainsPoint(float x, float y, float width, float height, float pointX, float pointY)

@@ -51,10 +51,11 @@ private:
     // Where the referenced layout is laid out: from vertex 0 to vertex 1,
     // not normalised. False for an entity without both vertices.
     bool InternalBox(float x, float y, float width, float height, BaseRectangle<float>& box) const;
-    // Steps around drawing the nested layout: transform and clip in,
-    // then out again.
-    void InternalBeginDraw(SpriteGraphics& graphics, const BaseRectangle<float>& box);
-    void InternalEndDraw(SpriteGraphics& graphics);
+    // Draws the nested layout with draw(layout, box) between the steps
+    // around it: transform and clip in, then out again.
+    template <class DrawFn>
+    void InternalDrawNested(SpriteGraphics& graphics, float x, float y, float width, float height,
+                            const DrawFn& draw);
 
     boost::shared_ptr<Layout> m_ReferencedLayout;
 };

@@ -92,22 +92,14 @@ TEST(Entity, RectangleDependsOnTheNumberOfVertices)
 TEST(Entity, ABoxHoldsItsLeftAndTopEdgesButNotItsRightAndBottom)
 {
     const auto box = Box({At(10, 10), At(20, 20)});
-    struct Case {
-        const char* name;
-        float x;
-        float y;
-        bool inside;
-    };
-    const Case cases[] = {
+    layouttest::ExpectContains(*box, 100, 100, {
         {"top-left corner", 10, 10, true},
         {"just inside the bottom-right corner", 19.5f, 19.5f, true},
         {"on the right edge", 20, 15, false},
         {"on the bottom edge", 15, 20, false},
         {"a hair left of the left edge", 9.99f, 15, false},
         {"one pixel above the top edge", 15, 9, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(box->ContainsPoint(0, 0, 100, 100, c.x, c.y), c.inside) << c.name;
+    });
 
     EXPECT_FALSE(Box({At(10, 10), At(10, 20)})->ContainsPoint(0, 0, 100, 100, 10, 15)) << "zero width";
     EXPECT_FALSE(Box({At(10, 10)})->ContainsPoint(0, 0, 100, 100, 10, 10)) << "one vertex";

@@ -176,21 +176,13 @@ TEST(ImageRegion, TheHitBoxIsItsWidthAndHeightWithEveryEdgeInside)
 {
     const auto layout = LayoutBuilder().Image(L"icon", L"tiles", At(10, 20), 100, 50).Build();
     ImageRegion& region = *layout->GetImageRegion(L"icon");
-    struct Case {
-        const char* name;
-        float x;
-        float y;
-        bool inside;
-    };
-    const Case cases[] = {
+    layouttest::ExpectContains(region, 320, 240, {
         {"top-left corner", 10, 20, true},
         {"bottom-right corner", 110, 70, true},
         {"half a pixel right of it", 110.5f, 70, false},
         {"one pixel below it", 60, 71, false},
         {"one pixel left of it", 9, 40, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(region.ContainsPoint(0, 0, 320, 240, c.x, c.y), c.inside) << c.name;
+    });
     EXPECT_EQ(region.GetRect(0, 0, 320, 240), BaseRectangle<float>(10, 20, 100, 50));
     EXPECT_EQ(region.GetWidth(), 100.0f);
     EXPECT_EQ(region.GetHeight(), 50.0f);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "qx/layout/Entity.h"
 #include "qx/layout/LayoutLog.h"
 #include "support/GLRendererTarget.h"
 #include "support/SpriteLayerDrawing.h"
@@ -35,6 +36,22 @@ public:
 private:
     bool m_Was;
 };
+
+// One point of a hit-test table.
+struct PointCase {
+    const char* name;
+    float x;
+    float y;
+    bool inside;
+};
+
+// ContainsPoint of the entity laid out in (0, 0, width, height) at every
+// point of the table, each failure named by its label.
+inline void ExpectContains(qx::layout::Entity& entity, float width, float height, const std::vector<PointCase>& cases)
+{
+    for (const PointCase& c : cases)
+        EXPECT_EQ(entity.ContainsPoint(0, 0, width, height, c.x, c.y), c.inside) << c.name;
+}
 
 class LayoutPixelTest : public ::testing::Test {
 protected:

@@ -112,20 +112,12 @@ TEST(StretchingImageRegion, TheHitBoxIsTheCornersBoxWithEveryEdgeInside)
 {
     const auto bar = boost::make_shared<StretchingImageRegion>(qx::String(L"tiles"));
     bar->GetVertices() = {At(30, 20), At(10, 10)};
-    struct Case {
-        const char* name;
-        float x;
-        float y;
-        bool inside;
-    };
-    const Case cases[] = {
+    layouttest::ExpectContains(*bar, 100, 100, {
         {"top-left corner", 10, 10, true},
         {"bottom-right corner", 30, 20, true},
         {"one pixel right", 31, 15, false},
         {"one pixel above", 20, 9, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(bar->ContainsPoint(0, 0, 100, 100, c.x, c.y), c.inside) << c.name;
+    });
     EXPECT_EQ(bar->GetRect(0, 0, 100, 100), BaseRectangle<float>(10, 10, 20, 10));
     EXPECT_EQ(bar->GetWidth(0, 100), -20.0f) << "signed";
     EXPECT_EQ(bar->GetHeight(0, 100), -10.0f) << "signed";

@@ -146,20 +146,12 @@ TEST(SubLayout, TheHitBoxHoldsAllFourEdges)
 {
     const auto sub = boost::make_shared<SubLayout>(Quarters());
     sub->GetVertices() = {At(10, 10), At(20, 20)};
-    struct Case {
-        const char* name;
-        float x;
-        float y;
-        bool inside;
-    };
-    const Case cases[] = {
+    layouttest::ExpectContains(*sub, 100, 100, {
         {"top-left corner", 10, 10, true},
         {"bottom-right corner", 20, 20, true},
         {"half a pixel right", 20.5f, 15, false},
         {"one pixel above", 15, 9, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(sub->ContainsPoint(0, 0, 100, 100, c.x, c.y), c.inside) << c.name;
+    });
     EXPECT_EQ(sub->GetWidth(0, 100), 10.0f);
     EXPECT_EQ(sub->GetHeight(0, 100), 10.0f);
     sub->GetVertices().pop_back();
