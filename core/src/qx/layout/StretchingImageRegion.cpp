@@ -1,6 +1,5 @@
 #include "qx/layout/StretchingImageRegion.h"
 
-
 #include "qx/SpriteGraphics.h"
 
 namespace qx {
