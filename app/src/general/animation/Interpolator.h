@@ -12,8 +12,12 @@
 //
 // Game thread only, like its owners.
 
-// The easing toward a target; stored data and screens use the numbers.
-enum InterpolationType {
+#include <cstdint>
+
+// The easing toward a target; stored data and screens use the numbers. A
+// fixed 32-bit base, so that any number read from data is a valid value
+// (one outside the eight eases linearly).
+enum InterpolationType : int32_t {
     kLinear = 0,
     kSmoothstep = 1,
     kQuadraticIn = 2,
