@@ -292,6 +292,35 @@ TEST_F(RenderToImageTest, EveryPassClearsToCyanAndReadsBackOnlyWhenAsked)
     EXPECT_EQ(calls.Count("ReadPixels"), 0);
 }
 
+TEST_F(RenderToImageTest, ASecondBeginInsideAPassIsRefusedAndThePassGoesOn)
+{
+    RenderToImage target(8, 8, false, m_Renderer, true);
+    ASSERT_TRUE(target.BeginRender());
+    bool again = true;
+    const std::string log = qx::testsupport::CapturedStderr([&] { again = target.BeginRender(); });
+    EXPECT_FALSE(again);
+    EXPECT_NE(log.find("refused"), std::string::npos) << log;
+    EXPECT_TRUE(target.IsRendering());
+    m_Renderer->SetCamera(nullptr, nullptr);
+    DrawQuad(-1, -1, 1, 1, 0, Colour(0, 1, 0));
+    target.EndRender();
+    EXPECT_EQ(PixelOf(target, 4, 4), kGreen);
+}
+
+// The texture goes before the renderer, so its GL texture is handed back to
+// the renderer rather than left behind on the device.
+TEST_F(RenderToImageTest, DestroyingTheTargetHandsItsTextureBack)
+{
+    const size_t before = m_Renderer->DumpTextureNames().size();
+    {
+        RenderToImage target(100, 50, true, m_Renderer, false);
+        ASSERT_EQ(m_Renderer->DumpTextureNames().size(), before + 1);
+        EXPECT_EQ(m_Renderer->DumpTextureNames().back().width, 128);
+        EXPECT_EQ(m_Renderer->DumpTextureNames().back().height, 64);
+    }
+    EXPECT_EQ(m_Renderer->DumpTextureNames().size(), before);
+}
+
 // A red quad in front, then a green one behind it: with a depth buffer the
 // front one stays, without one the later draw covers it.
 TEST_F(RenderToImageTest, DepthBufferKeepsTheNearerDraw)
