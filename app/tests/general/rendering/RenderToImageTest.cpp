@@ -80,13 +80,20 @@ uint32_t PixelOf(const RenderToImage& target, int x, int y)
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-void ExpectReadBack(const RenderToImage& target, const std::vector<PixelPoint>& points)
+// Checks every point against what pixelAt reads, each failure named by its
+// label.
+template <class PixelAt>
+void ExpectPixels(PixelAt pixelAt, const std::vector<PixelPoint>& points)
 {
     for (const PixelPoint& p : points) {
-        EXPECT_EQ(PixelOf(target, p.x, p.y), p.rgba)
-            << std::hex << "0x" << PixelOf(target, p.x, p.y) << " at " << std::dec << p.x << ", " << p.y << ": "
-            << p.name;
+        EXPECT_EQ(pixelAt(p.x, p.y), p.rgba)
+            << std::hex << "0x" << pixelAt(p.x, p.y) << " at " << std::dec << p.x << ", " << p.y << ": " << p.name;
     }
+}
+
+void ExpectReadBack(const RenderToImage& target, const std::vector<PixelPoint>& points)
+{
+    ExpectPixels([&](int x, int y) { return PixelOf(target, x, y); }, points);
 }
 
 // A headless context with a screen-sized frame buffer of the renderer's own
@@ -155,6 +162,16 @@ protected:
         vertices->SetTexCoords(0, coords, 1.0f, static_cast<const float*>(nullptr));
         m3g::IndexBuffer* triangles = Keep(new m3g::IndexBuffer(m3g::IndexBuffer::kTriangles, 2, 0));
         m_Renderer->Render(vertices, triangles, look, 1.0f, nullptr);
+    }
+    // One pass into the target under an identity camera, drawing what
+    // draw draws.
+    template <class Draw>
+    void Pass(RenderToImage& target, Draw draw)
+    {
+        ASSERT_TRUE(target.BeginRender());
+        m_Renderer->SetCamera(nullptr, nullptr);
+        draw();
+        target.EndRender();
     }
     m3g::Appearance* Colour(float r, float g, float b)
     {
@@ -242,10 +259,7 @@ TEST_F(RenderToImageTest, PassIsReadBackRowsBottomUp)
 TEST_F(RenderToImageTest, TextureHoldsThePicture)
 {
     RenderToImage target(200, 100, false, m_Renderer, false);
-    ASSERT_TRUE(target.BeginRender());
-    m_Renderer->SetCamera(nullptr, nullptr);
-    DrawQuad(-1, -1, 0, 1, 0, Colour(1, 0, 0));
-    target.EndRender();
+    Pass(target, [&] { DrawQuad(-1, -1, 0, 1, 0, Colour(1, 0, 0)); });
 
     BindScreen();
     ClearScreen(0xFF000000u);
@@ -254,14 +268,13 @@ TEST_F(RenderToImageTest, TextureHoldsThePicture)
     look->SetTexture(0, target.GetTexture().get());
     DrawQuad(-1, -1, 1, 1, 0, look, target.GetUsedWidth(), target.GetUsedHeight());
 
-    const PixelPoint points[] = {
+    const std::vector<PixelPoint> points = {
         {"left half", 8, 32, kRed},
         {"right half", 56, 32, kCyan},
         {"bottom right", 60, 2, kCyan},
         {"top left", 2, 61, kRed},
     };
-    for (const PixelPoint& p : points)
-        EXPECT_EQ(ScreenPixel(p.x, p.y), p.rgba) << std::hex << ScreenPixel(p.x, p.y) << " " << p.name;
+    ExpectPixels([this](int x, int y) { return ScreenPixel(x, y); }, points);
 }
 
 // Each pass starts from cyan again: one that renders nothing leaves the
@@ -269,10 +282,7 @@ TEST_F(RenderToImageTest, TextureHoldsThePicture)
 TEST_F(RenderToImageTest, EveryPassClearsToCyanAndReadsBackOnlyWhenAsked)
 {
     RenderToImage readBack(16, 8, false, m_Renderer, true);
-    ASSERT_TRUE(readBack.BeginRender());
-    m_Renderer->SetCamera(nullptr, nullptr);
-    DrawQuad(-1, -1, 1, 1, 0, Colour(1, 0, 0));
-    readBack.EndRender();
+    Pass(readBack, [&] { DrawQuad(-1, -1, 1, 1, 0, Colour(1, 0, 0)); });
     ASSERT_EQ(PixelOf(readBack, 8, 4), kRed);
 
     ASSERT_TRUE(readBack.BeginRender());
@@ -334,11 +344,10 @@ TEST_F(RenderToImageTest, DepthBufferKeepsTheNearerDraw)
     for (const Case& c : cases) {
         RenderToImage target(32, 32, c.depth, m_Renderer, true);
         EXPECT_EQ(bool(target.GetDepthBuffer()), c.depth) << c.name;
-        ASSERT_TRUE(target.BeginRender()) << c.name;
-        m_Renderer->SetCamera(nullptr, nullptr);
-        DrawQuad(-1, -1, 1, 1, -0.5f, Colour(1, 0, 0));
-        DrawQuad(-1, -1, 1, 1, 0.5f, Colour(0, 1, 0));
-        target.EndRender();
+        Pass(target, [&] {
+            DrawQuad(-1, -1, 1, 1, -0.5f, Colour(1, 0, 0));
+            DrawQuad(-1, -1, 1, 1, 0.5f, Colour(0, 1, 0));
+        });
         EXPECT_EQ(PixelOf(target, 16, 16), c.expected) << c.name;
     }
 }
