@@ -116,4 +116,14 @@ std::string TrackSceneBuilder::Scene(const std::vector<SceneActor>& actors)
     return db.BuildString();
 }
 
+SceneRecord TrackSceneBuilder::SplineNode(float start, float length, float x, float z, float cornerRadius)
+{
+    return SceneRecord()
+        .Float("StartDistance", start)
+        .Float("Length", length)
+        .Float("CornerRadius", cornerRadius)
+        .Vector("Position", x, 0.0f, z)
+        .Vector("Tangent", 1.0f, 0.0f, 0.0f);
+}
+
 }  // namespace support

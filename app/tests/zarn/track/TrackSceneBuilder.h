@@ -60,6 +60,10 @@ struct SceneActor {
 class TrackSceneBuilder {
 public:
     static std::string Scene(const std::vector<SceneActor>& actors);
+
+    // One element of a spline's "NodesStructs" at (x, 0, z), its tangent
+    // along X.
+    static SceneRecord SplineNode(float start, float length, float x, float z, float cornerRadius = 0.0f);
 };
 
 }  // namespace support

@@ -359,12 +359,7 @@ TEST(TrackSplineTest, TheProjectionEndsOnRangesTooFarOutToHalveToACentimetre)
 
 SceneRecord NodeRecord(float start, float length, float x, float z, float radius)
 {
-    return SceneRecord()
-        .Float("StartDistance", start)
-        .Float("Length", length)
-        .Float("CornerRadius", radius)
-        .Vector("Position", x, 0.0f, z)
-        .Vector("Tangent", 1.0f, 0.0f, 0.0f);
+    return support::TrackSceneBuilder::SplineNode(start, length, x, z, radius);
 }
 
 SceneRecord WidthRecord(float minimumRoad, float maximumRoad, float minimumTrack, float maximumTrack)
