@@ -7,6 +7,7 @@
 #include "qx/log/Guard.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Object.h"
+#include "zarn/lighting/AmbientLightingNodeComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackRecord.h"
 #include "zarn/track/TrackSplineComponent.h"
@@ -73,6 +74,16 @@ void PathComponent::LoadData(cs::ISceneLookup& lookup, const sb::Object& record)
     endMainPathDistance = ReadTrackFloat(record, L"EndMainPathDistance", g_Warn, "PathComponent");
     startParent = lookup.FindComponent<PathComponent>(record.Get<sb::Object>(L"StartParent"));
     endParent = lookup.FindComponent<PathComponent>(record.Get<sb::Object>(L"EndParent"));
+    LightNodeList found;
+    ReadTrackReferences(lookup, record.Get<sb::Array>(L"LightNodes"), found);
+    for (const LightNodePtr& node : found) {
+        if (node)
+            lightNodes.push_back(node);
+    }
+    startParentLightNode =
+        lookup.FindComponent<lighting::AmbientLightingNodeComponent>(record.Get<sb::Object>(L"StartParentLightNode"));
+    endParentLightNode =
+        lookup.FindComponent<lighting::AmbientLightingNodeComponent>(record.Get<sb::Object>(L"EndParentLightNode"));
 }
 
 bool PathComponent::IsLooped() const
@@ -312,6 +323,68 @@ float PathComponent::GetTotalTrackDistance() const
     if (endParent)
         total += endParent->InternalDistanceToEnd(endMainPathDistance, 1);
     return total;
+}
+
+lighting::AmbientLightingPointInfo PathComponent::CalculateLightingPointInfo(float mainPathDistance, bool) const
+{
+    QX_FAIL_NOT_FINITE_V(g_Warn, lighting::AmbientLightingPointInfo(qx::Color::WHITE, 1.0f), mainPathDistance);
+    return InternalLighting(mainPathDistance, 0);
+}
+
+lighting::AmbientLightingPointInfo PathComponent::InternalLighting(float m, int depth) const
+{
+    const lighting::AmbientLightingPointInfo unlit(qx::Color::WHITE, 1.0f);
+    if (TooDeep(depth, "CalculateLightingPointInfo"))
+        return unlit;
+    if (startParent && m < startMainPathDistance)
+        return startParent->InternalLighting(m, depth + 1);
+    if (endParent && m > endMainPathDistance)
+        return endParent->InternalLighting(m, depth + 1);
+
+    LightNodePtr a = startParentLightNode;
+    LightNodePtr b = endParentLightNode;
+    const size_t n = lightNodes.size();
+    if (n > 0) {
+        bool enclosed = false;
+        for (size_t i = 0; i + 1 < n && !enclosed; ++i) {
+            if (lightNodes[i]->GetMainPathDistance() <= m && m < lightNodes[i + 1]->GetMainPathDistance()) {
+                a = lightNodes[i];
+                b = lightNodes[i + 1];
+                enclosed = true;
+            }
+        }
+        if (!enclosed) {
+            if (m < lightNodes[0]->GetMainPathDistance())
+                b = lightNodes[0];
+            else
+                a = lightNodes[n - 1];
+        }
+    }
+    if (!a || !b)
+        return unlit;
+    if (a == b)
+        return lighting::AmbientLightingPointInfo(a.get());
+
+    const float from = a->GetMainPathDistance();
+    const float to = b->GetMainPathDistance();
+    float span = to - from;
+    if (from > to) {
+        // The pair spans the seam of a looped track.
+        const PathComponent* main = startParent ? GetMainPath().get() : this;
+        const float mainLength = main->endDistance - main->startDistance;
+        if (m < from)
+            m += mainLength;
+        span = mainLength + to - from;
+    }
+    // Two nodes at one distance: the first node's light, not a NaN factor.
+    const float t = span != 0.0f ? (m - from) / span : 0.0f;
+    return lighting::AmbientLightingPointInfo::Lerp(a, b, t);
+}
+
+void PathComponent::ApplyEnvironmentVariantToLightNodes(const qx::String& variant)
+{
+    for (const LightNodePtr& node : lightNodes)
+        node->ApplyEnvironmentVariant(variant);
 }
 
 }  // namespace track

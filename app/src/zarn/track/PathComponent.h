@@ -16,7 +16,9 @@
 // line and an answer from where the walk stopped, not a hang.
 
 #include "qx/OrvoSTL.h"
+#include "qx/QXString.h"
 #include "qx/componentsold/Component.h"
+#include "zarn/lighting/AmbientLightingPointInfo.h"
 #include "zarn/track/TrackSplineCoordinate.h"
 #include "zarn/track/TrackSplinePointInfo.h"
 
@@ -27,6 +29,10 @@ class SceneDeserializer;
 }  // namespace qx
 
 namespace zarn {
+namespace lighting {
+class AmbientLightingNodeComponent;
+}
+
 namespace track {
 
 class PathNodeComponent;
@@ -35,6 +41,8 @@ class TrackSplineComponent;
 class PathComponent : public qx::componentsold::Component {
 public:
     using NodeList = orvostl::vector<qx::componentsold::component_ptr<PathNodeComponent>>;
+    using LightNodePtr = qx::componentsold::component_ptr<lighting::AmbientLightingNodeComponent>;
+    using LightNodeList = orvostl::vector<LightNodePtr>;
 
     // Far deeper than branches of branches nest on any track.
     static constexpr int kMaxBranchDepth = 32;
@@ -52,7 +60,8 @@ public:
 
     // "PathNodesArray", "StartDistance", "EndDistance",
     // "StartMainPathDistance", "EndMainPathDistance", "StartParent",
-    // "EndParent". Only stores references.
+    // "EndParent", "LightNodes", "StartParentLightNode",
+    // "EndParentLightNode". Only stores references.
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
 
     // True when the last path node leads on (the route closes on itself).
@@ -87,6 +96,15 @@ public:
     // The length of the whole route through this path.
     float GetTotalTrackDistance() const;
 
+    // The light at a main-path distance, blended between the light nodes
+    // that bracket it (across the seam of a looped track too); handed to
+    // the start parent before the fork and the end parent past the merge.
+    // White with full tint where a bracketing node is missing. The flag
+    // changes nothing.
+    lighting::AmbientLightingPointInfo CalculateLightingPointInfo(float mainPathDistance, bool diagnostics) const;
+    // Switches every node of lightNodes (not the two parent nodes).
+    void ApplyEnvironmentVariantToLightNodes(const qx::String& variant);
+
     // In route order; an unresolved entry stays as a null reference.
     NodeList pathNodes;
     float startDistance;
@@ -97,6 +115,11 @@ public:
     qx::componentsold::component_ptr<PathComponent> startParent;
     // Null when the branch joins no path.
     qx::componentsold::component_ptr<PathComponent> endParent;
+    // In ascending main-path distance; unresolved entries are dropped.
+    LightNodeList lightNodes;
+    // The nodes before the first and after the last of lightNodes.
+    LightNodePtr startParentLightNode;
+    LightNodePtr endParentLightNode;
 
 private:
     bool InternalWraps() const;
@@ -106,6 +129,7 @@ private:
     TrackSplinePointInfo InternalSplinePointInfo(const TrackSplineCoordinate& coordinate, int depth) const;
     float InternalDistanceToStart(float distance, int depth) const;
     float InternalDistanceToEnd(float distance, int depth) const;
+    lighting::AmbientLightingPointInfo InternalLighting(float mainPathDistance, int depth) const;
     // The spline of a path node that covers the distance, or null.
     const TrackSplineComponent* InternalCoveringSpline(float distance, size_t* index) const;
 };

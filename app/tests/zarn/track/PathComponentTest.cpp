@@ -340,7 +340,166 @@ TEST(PathFaultTest, ABranchThatJoinsNothingKeepsItsScalePastItsEnd)
     EXPECT_FLOAT_EQ(400.0f, stub.MapMainPathToCurrentPath(400.0f));
 }
 
+// --- light along the path ------------------------------------------------------
+
+using lighting::AmbientLightingNodeComponent;
+using lighting::AmbientLightingPointInfo;
+using LightPtr = qx::componentsold::component_ptr<AmbientLightingNodeComponent>;
+
+// Light nodes on a looped main path (0 .. 1000) at 100 (red), 400 (green)
+// and 800 (blue, refusing the environment's tint); the node at 800 comes
+// before the first and the node at 100 after the last, across the seam.
+class PathLightingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Nodes[0].colour = qx::Color(200, 0, 0, 255);
+        m_Nodes[1].colour = qx::Color(0, 200, 0, 255);
+        m_Nodes[2].colour = qx::Color(0, 0, 200, 255);
+        m_Nodes[2].noEnvironmentTint = true;
+        const float distances[3] = {100.0f, 400.0f, 800.0f};
+        for (int i = 0; i < 3; ++i) {
+            m_Nodes[i].SetMainPathDistance(distances[i]);
+            m_Path.lightNodes.push_back(Light(i));
+        }
+        m_Path.endDistance = 1000.0f;
+        m_Path.startParentLightNode = Light(2);
+        m_Path.endParentLightNode = Light(0);
+    }
+
+    LightPtr Light(int i) { return LightPtr(&m_Nodes[i]); }
+
+    // The blend of nodes i and j at t, as the path should answer it.
+    AmbientLightingPointInfo Blend(int i, int j, float t) { return AmbientLightingPointInfo::Lerp(Light(i), Light(j), t); }
+
+    static void ExpectSameLight(const AmbientLightingPointInfo& actual, const AmbientLightingPointInfo& expected)
+    {
+        EXPECT_EQ(expected.colour.GetARGB(), actual.colour.GetARGB());
+        EXPECT_FLOAT_EQ(expected.tint, actual.tint);
+    }
+
+    AmbientLightingNodeComponent m_Nodes[3];
+    PathComponent m_Path;
+};
+
+TEST_F(PathLightingTest, TheBracketingNodesBlendByDistanceAcrossTheSeamToo)
+{
+    const struct {
+        float m;
+        int a;
+        int b;
+        float t;
+    } cases[] = {
+        {250.0f, 0, 1, 0.5f},           {900.0f, 2, 0, 100.0f / 300.0f}, {50.0f, 2, 0, 250.0f / 300.0f},
+        {100.0f, 0, 1, 0.0f},           {400.0f, 1, 2, 0.0f},            {800.0f, 2, 0, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m);
+        ExpectSameLight(m_Path.CalculateLightingPointInfo(c.m, false), Blend(c.a, c.b, c.t));
+        ExpectSameLight(m_Path.CalculateLightingPointInfo(c.m, true), Blend(c.a, c.b, c.t));
+    }
+}
+
+TEST_F(PathLightingTest, AMissingNeighbourGivesWhiteWithFullTint)
+{
+    m_Path.endParentLightNode.reset();
+    ExpectSameLight(m_Path.CalculateLightingPointInfo(900.0f, false), AmbientLightingPointInfo(qx::Color::WHITE, 1.0f));
+    ExpectSameLight(m_Path.CalculateLightingPointInfo(250.0f, false), Blend(0, 1, 0.5f));
+
+    float nan = std::numeric_limits<float>::quiet_NaN();
+    AmbientLightingPointInfo light(qx::Color::BLACK, 0.0f);
+    const std::string log =
+        qx::testsupport::CapturedStderr([&] { light = m_Path.CalculateLightingPointInfo(nan, false); });
+    ExpectSameLight(light, AmbientLightingPointInfo(qx::Color::WHITE, 1.0f));
+    EXPECT_NE(std::string::npos, log.find("CalculateLightingPointInfo: refused, not finite")) << log;
+}
+
+TEST_F(PathLightingTest, APathWithoutNodesOfItsOwnTakesItsParentNodes)
+{
+    PathComponent between;
+    between.endDistance = 1000.0f;
+    between.startParentLightNode = Light(1);
+    between.endParentLightNode = Light(1);
+    for (float m : {0.0f, 500.0f, 1000.0f})
+        ExpectSameLight(between.CalculateLightingPointInfo(m, false), AmbientLightingPointInfo(&m_Nodes[1]));
+
+    between.endParentLightNode = Light(2);
+    ExpectSameLight(between.CalculateLightingPointInfo(500.0f, false), Blend(1, 2, 0.25f));
+    // Two different nodes at one distance give the first's light.
+    m_Nodes[2].SetMainPathDistance(400.0f);
+    ExpectSameLight(between.CalculateLightingPointInfo(400.0f, false), Blend(1, 2, 0.0f));
+}
+
+TEST_F(PathLightingTest, ABranchHandsDistancesOutsideItToItsParents)
+{
+    AmbientLightingNodeComponent own;
+    own.colour = qx::Color(10, 20, 30, 255);
+    own.SetMainPathDistance(230.0f);
+    PathComponent branch;
+    branch.startDistance = 200.0f;
+    branch.endDistance = 300.0f;
+    branch.startMainPathDistance = 200.0f;
+    branch.endMainPathDistance = 260.0f;
+    branch.startParent = qx::componentsold::component_ptr<PathComponent>(&m_Path);
+    branch.endParent = qx::componentsold::component_ptr<PathComponent>(&m_Path);
+    branch.lightNodes.push_back(LightPtr(&own));
+    branch.startParentLightNode = Light(0);
+    branch.endParentLightNode = Light(1);
+
+    ExpectSameLight(branch.CalculateLightingPointInfo(150.0f, false), m_Path.CalculateLightingPointInfo(150.0f, false));
+    ExpectSameLight(branch.CalculateLightingPointInfo(700.0f, false), m_Path.CalculateLightingPointInfo(700.0f, false));
+    ExpectSameLight(branch.CalculateLightingPointInfo(250.0f, false),
+                    AmbientLightingPointInfo::Lerp(LightPtr(&own), Light(1), 20.0f / 170.0f));
+    ExpectSameLight(branch.CalculateLightingPointInfo(215.0f, false),
+                    AmbientLightingPointInfo::Lerp(Light(0), LightPtr(&own), 115.0f / 130.0f));
+}
+
+TEST_F(PathLightingTest, TheVariantSwitchesTheOwnNodesOnly)
+{
+    for (AmbientLightingNodeComponent& node : m_Nodes)
+        node.environmentVariantFilename = L"night";
+    AmbientLightingNodeComponent outside;
+    outside.colour = qx::Color(1, 2, 3, 255);
+    m_Path.startParentLightNode = LightPtr(&outside);
+    // A node on no actor is its own only alternative.
+    m_Nodes[0].colour = qx::Color(9, 9, 9, 255);
+    m_Path.ApplyEnvironmentVariantToLightNodes(L"night");
+    EXPECT_EQ(qx::Color(9, 9, 9, 255), m_Nodes[0].colour);
+    EXPECT_EQ(qx::Color(1, 2, 3, 255), outside.colour);
+}
+
 using PathNodeLoadTest = TrackSceneTest;
+
+TEST_F(PathNodeLoadTest, LightNodesComeFromTheSceneWithoutUnresolvedEntries)
+{
+    SceneRecord path = Path({}, 0.0f, 1000.0f);
+    path.References("LightNodes", {"/lights/a", "/nowhere", "/lights/b"})
+        .Reference("StartParentLightNode", "/lights/b")
+        .Reference("EndParentLightNode", "/nowhere");
+    SceneRecord red("AmbientLightNodeComponent");
+    red.Object("Colour", SceneRecord().Int("Red", 200).Int("Green", 10).Int("Blue", 300));
+    SceneRecord night("AmbientLightNodeComponent");
+    night.Int("NoEnvironmentTint", 1).String("EnvironmentVariantFilename", "night.prefab.sb");
+    ASSERT_TRUE(Load({{"path", {path}, {}}, {"lights", {}, {{"a", {red}, {}}, {"b", {night}, {}}}}}));
+    const PathComponent* loaded = Find<PathComponent>(L"/path");
+    const AmbientLightingNodeComponent* a = Find<AmbientLightingNodeComponent>(L"/lights/a");
+    const AmbientLightingNodeComponent* b = Find<AmbientLightingNodeComponent>(L"/lights/b");
+    ASSERT_TRUE(loaded && a && b);
+    ASSERT_EQ(2u, loaded->lightNodes.size());
+    EXPECT_EQ(a, loaded->lightNodes[0].get());
+    EXPECT_EQ(b, loaded->lightNodes[1].get());
+    EXPECT_EQ(b, loaded->startParentLightNode.get());
+    EXPECT_EQ(nullptr, loaded->endParentLightNode.get());
+    EXPECT_EQ(200, a->colour.GetARGB() >> 16 & 0xff);
+    EXPECT_EQ(10, a->colour.GetARGB() >> 8 & 0xff);
+    EXPECT_EQ(255u, a->colour.GetARGB() >> 24);
+    EXPECT_FALSE(a->noEnvironmentTint);
+    EXPECT_TRUE(b->noEnvironmentTint);
+    EXPECT_EQ(qx::String(L"night.prefab.sb"), b->environmentVariantFilename);
+    // Without "Colour" a node is opaque black.
+    EXPECT_EQ(qx::Color(0, 0, 0, 255), b->colour);
+    EXPECT_FALSE(b->mainPathDistanceKnown);
+}
 
 TEST_F(PathNodeLoadTest, NodesLinkInFileOrderAndUnresolvedEntriesStay)
 {

@@ -20,6 +20,7 @@
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "support/MemoryFileSystem.h"
+#include "zarn/lighting/AmbientLightingNodeComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
@@ -34,7 +35,7 @@ protected:
     {
         for (const qx::componentsold::ComponentType* type :
              {TrackSplineComponent::Type(), TrafficLaneComponent::Type(), PathComponent::Type(),
-              PathNodeComponent::Type()})
+              PathNodeComponent::Type(), lighting::AmbientLightingNodeComponent::Type()})
             qx::componentsold::ComponentType::RegisterComponentType(type);
         m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
         qx::VFS::GetVFS()->Clear();
