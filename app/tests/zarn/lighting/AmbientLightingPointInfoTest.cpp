@@ -18,7 +18,8 @@ TEST(AmbientLightingPointInfoTest, NodesBlendTheirColoursAndTintWeights)
     AmbientLightingNodeComponent tinted;
     tinted.colour = qx::Color(100, 100, 0, 255);
 
-    const AmbientLightingPointInfo quarter = AmbientLightingPointInfo::Lerp(LightPtr(&untinted), LightPtr(&tinted), 0.25f);
+    const AmbientLightingPointInfo quarter =
+        AmbientLightingPointInfo::Lerp(LightPtr(&untinted), LightPtr(&tinted), 0.25f);
     EXPECT_FLOAT_EQ(0.25f, quarter.tint);
     EXPECT_EQ(qx::Color(25, 100, 150, 255), quarter.colour);
 

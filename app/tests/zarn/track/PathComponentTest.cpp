@@ -39,7 +39,8 @@ SceneActor NodeActor(const std::string& name, const std::string& path, float sta
     SceneRecord spline("TrackSplineComponent");
     spline
         .Objects("NodesStructs",
-                 {TrackSceneBuilder::SplineNode(0.0f, length, x0, z), TrackSceneBuilder::SplineNode(length, 0.0f, x0 + length, z)})
+                 {TrackSceneBuilder::SplineNode(0.0f, length, x0, z),
+                  TrackSceneBuilder::SplineNode(length, 0.0f, x0 + length, z)})
         .Float("Length", length)
         .Float("StartDistance", start);
     return SceneActor{name, {node, spline}, {}};
@@ -50,6 +51,19 @@ SceneRecord Path(const std::vector<std::string>& nodes, float start, float end)
     SceneRecord path("PathComponent");
     path.References("PathNodesArray", nodes).Float("StartDistance", start).Float("EndDistance", end);
     return path;
+}
+
+// Ties a path built in code into the route as a branch from start to end
+// (either may be null), covering path distances s .. e and main-path
+// distances sm .. em.
+void Branch(PathComponent& branch, float s, float e, float sm, float em, PathComponent* start, PathComponent* end)
+{
+    branch.startDistance = s;
+    branch.endDistance = e;
+    branch.startMainPathDistance = sm;
+    branch.endMainPathDistance = em;
+    branch.startParent = qx::componentsold::component_ptr<PathComponent>(start);
+    branch.endParent = qx::componentsold::component_ptr<PathComponent>(end);
 }
 
 // The looped main path M (0 .. 1000, four splines of 250 m along X), the
@@ -283,18 +297,8 @@ TEST(PathFaultTest, ParentLinksThatGoRoundInACircleEndWithALogLine)
 {
     PathComponent a;
     PathComponent c;
-    a.startDistance = 100.0f;
-    a.endDistance = 200.0f;
-    a.startMainPathDistance = 100.0f;
-    a.endMainPathDistance = 200.0f;
-    c.startDistance = 100.0f;
-    c.endDistance = 200.0f;
-    c.startMainPathDistance = 100.0f;
-    c.endMainPathDistance = 200.0f;
-    a.startParent = qx::componentsold::component_ptr<PathComponent>(&c);
-    a.endParent = qx::componentsold::component_ptr<PathComponent>(&c);
-    c.startParent = qx::componentsold::component_ptr<PathComponent>(&a);
-    c.endParent = qx::componentsold::component_ptr<PathComponent>(&a);
+    Branch(a, 100.0f, 200.0f, 100.0f, 200.0f, &c, &c);
+    Branch(c, 100.0f, 200.0f, 100.0f, 200.0f, &a, &a);
 
     const std::string log = qx::testsupport::CapturedStderr([&] {
         EXPECT_NE(nullptr, a.GetMainPath().get());
@@ -318,11 +322,7 @@ TEST(PathFaultTest, ABranchThatJoinsNothingKeepsItsScalePastItsEnd)
     PathComponent main;
     main.endDistance = 1000.0f;
     PathComponent spur;
-    spur.startDistance = 200.0f;
-    spur.endDistance = 300.0f;
-    spur.startMainPathDistance = 200.0f;
-    spur.endMainPathDistance = 260.0f;
-    spur.startParent = qx::componentsold::component_ptr<PathComponent>(&main);
+    Branch(spur, 200.0f, 300.0f, 200.0f, 260.0f, &main, nullptr);
     EXPECT_FLOAT_EQ(290.0f, spur.MapCurrentPathToMainPath(350.0f));
     EXPECT_FLOAT_EQ(260.0f, spur.MapCurrentPathToMainPath(300.0f));
     // Tied at one end only, it maps main-path distances through unchanged.
@@ -330,12 +330,7 @@ TEST(PathFaultTest, ABranchThatJoinsNothingKeepsItsScalePastItsEnd)
 
     // A branch of no length maps its one point onto the fork.
     PathComponent stub;
-    stub.startDistance = 400.0f;
-    stub.endDistance = 400.0f;
-    stub.startMainPathDistance = 400.0f;
-    stub.endMainPathDistance = 400.0f;
-    stub.startParent = qx::componentsold::component_ptr<PathComponent>(&main);
-    stub.endParent = qx::componentsold::component_ptr<PathComponent>(&main);
+    Branch(stub, 400.0f, 400.0f, 400.0f, 400.0f, &main, &main);
     EXPECT_FLOAT_EQ(400.0f, stub.MapCurrentPathToMainPath(400.0f));
     EXPECT_FLOAT_EQ(400.0f, stub.MapMainPathToCurrentPath(400.0f));
 }
@@ -370,7 +365,10 @@ protected:
     LightPtr Light(int i) { return LightPtr(&m_Nodes[i]); }
 
     // The blend of nodes i and j at t, as the path should answer it.
-    AmbientLightingPointInfo Blend(int i, int j, float t) { return AmbientLightingPointInfo::Lerp(Light(i), Light(j), t); }
+    AmbientLightingPointInfo Blend(int i, int j, float t)
+    {
+        return AmbientLightingPointInfo::Lerp(Light(i), Light(j), t);
+    }
 
     static void ExpectSameLight(const AmbientLightingPointInfo& actual, const AmbientLightingPointInfo& expected)
     {
@@ -436,12 +434,7 @@ TEST_F(PathLightingTest, ABranchHandsDistancesOutsideItToItsParents)
     own.colour = qx::Color(10, 20, 30, 255);
     own.SetMainPathDistance(230.0f);
     PathComponent branch;
-    branch.startDistance = 200.0f;
-    branch.endDistance = 300.0f;
-    branch.startMainPathDistance = 200.0f;
-    branch.endMainPathDistance = 260.0f;
-    branch.startParent = qx::componentsold::component_ptr<PathComponent>(&m_Path);
-    branch.endParent = qx::componentsold::component_ptr<PathComponent>(&m_Path);
+    Branch(branch, 200.0f, 300.0f, 200.0f, 260.0f, &m_Path, &m_Path);
     branch.lightNodes.push_back(LightPtr(&own));
     branch.startParentLightNode = Light(0);
     branch.endParentLightNode = Light(1);

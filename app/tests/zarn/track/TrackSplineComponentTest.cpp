@@ -62,7 +62,8 @@ public:
         spline.nodes.clear();
         for (size_t i = 0; i < m_Nodes.size(); ++i) {
             float inverse = 0.0f;
-            const float span = i + 1 < m_Nodes.size() ? m_Nodes[i + 1]->startDistance - m_Nodes[i]->startDistance : 0.0f;
+            const float span =
+                i + 1 < m_Nodes.size() ? m_Nodes[i + 1]->startDistance - m_Nodes[i]->startDistance : 0.0f;
             if (span != 0.0f)
                 inverse = 1.0f / span;
             spline.nodes.push_back(LoadedSplineNode{m_Nodes[i], inverse});
@@ -257,7 +258,8 @@ TEST_F(BentSplineTest, TheNearestNodeAndTheSideOfItChooseTheSegment)
 
 TEST_F(BentSplineTest, ProjectedPointsEvaluateBackToThemselves)
 {
-    for (const Vector3& point : {Vector3(20.0f, 1.0f, 3.0f), Vector3(48.0f, 0.0f, 30.0f), Vector3(60.0f, 0.0f, 40.0f)}) {
+    for (const Vector3& point :
+         {Vector3(20.0f, 1.0f, 3.0f), Vector3(48.0f, 0.0f, 30.0f), Vector3(60.0f, 0.0f, 40.0f)}) {
         const TrackSplineCoordinate found = m_Spline.calculateSplineCoordinate(point);
         const TrackSplinePointInfo back = m_Spline.CalculateSplineInfo(found);
         EXPECT_NEAR(point.getX(), back.position.getX(), 0.05f) << found.distance;
@@ -376,7 +378,9 @@ using TrackSplineLoadTest = TrackSceneTest;
 TEST_F(TrackSplineLoadTest, NodesWidthsAndLanesComeFromTheScene)
 {
     SceneRecord spline("TrackSplineComponent");
-    spline.Objects("NodesStructs", {NodeRecord(0, 40, 0, 0, 12), NodeRecord(40, 60, 40, 0, 0), NodeRecord(100, 0, 100, 0, 5)})
+    spline
+        .Objects("NodesStructs",
+                 {NodeRecord(0, 40, 0, 0, 12), NodeRecord(40, 60, 40, 0, 0), NodeRecord(100, 0, 100, 0, 5)})
         .Objects("TrackWidths", {WidthRecord(-4, 4, -6, 6), WidthRecord(-3, 3, -5, 5), WidthRecord(-1, 1, -2, 2),
                                  WidthRecord(-9, 9, -9, 9)})
         .Float("Length", 100.0f)
@@ -424,8 +428,9 @@ TEST_F(TrackSplineLoadTest, MissingKeysAndNodesWithoutWidthsTakeZero)
     SceneRecord spline("TrackSplineComponent");
     spline.Objects("NodesStructs", {SceneRecord().Float("StartDistance", 0.0f), SceneRecord().String("Length", "long")})
         .Objects("TrackWidths", {WidthRecord(-4, 4, -6, 6)});
-    std::string log;
-    log = qx::testsupport::CapturedStderr([&] { ASSERT_TRUE(Load({{"track", {spline}, {}}, {"bare", {SceneRecord("TrackSplineComponent")}, {}}})); });
+    const std::string log = qx::testsupport::CapturedStderr([&] {
+        ASSERT_TRUE(Load({{"track", {spline}, {}}, {"bare", {SceneRecord("TrackSplineComponent")}, {}}}));
+    });
     const TrackSplineComponent* loaded = Find<TrackSplineComponent>(L"/track");
     ASSERT_NE(nullptr, loaded);
     ASSERT_EQ(2u, loaded->nodes.size());
