@@ -8,6 +8,11 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/track/PathComponent.h"
+#include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/TrackSplineComponent.h"
+#include "zarn/track/TrafficLaneComponent.h"
 
 namespace zarn {
 
@@ -23,6 +28,11 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(cs::m3g::MeshComponent::Type());
     ComponentType::RegisterComponentType(cs::m3g::M3GAnimatorComponent::Type());
     ComponentType::RegisterComponentType(general::rendering::TextureSwapComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::TrackSplineComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::TrafficLaneComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::PathComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::PathNodeComponent::Type());
+    ComponentType::RegisterComponentType(zarn::lighting::AmbientLightingNodeComponent::Type());
 }
 
 }  // namespace zarn

@@ -11,6 +11,11 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/track/PathComponent.h"
+#include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/TrackSplineComponent.h"
+#include "zarn/track/TrafficLaneComponent.h"
 
 namespace {
 
@@ -31,6 +36,11 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"MeshComponent", cs::m3g::MeshComponent::Type()},
         {L"M3GAnimatorComponent", cs::m3g::M3GAnimatorComponent::Type()},
         {L"TextureSwapComponent", general::rendering::TextureSwapComponent::Type()},
+        {L"TrackSplineComponent", zarn::track::TrackSplineComponent::Type()},
+        {L"TrafficLaneComponent", zarn::track::TrafficLaneComponent::Type()},
+        {L"PathComponent", zarn::track::PathComponent::Type()},
+        {L"PathNodeComponent", zarn::track::PathNodeComponent::Type()},
+        {L"AmbientLightNodeComponent", zarn::lighting::AmbientLightingNodeComponent::Type()},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
     };
