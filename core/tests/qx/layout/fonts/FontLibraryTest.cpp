@@ -359,48 +359,28 @@ TEST_F(FontLibraryTest, FallbackBelongsToTheFontAndTheLastStyleOfItDecides)
 
 TEST_F(FontLibraryTest, AFallbackThatLeadsBackToItsFontIsNotSet)
 {
+    // Styles in file order, each a font index and a fallback index.
+    struct StyleRecord {
+        int font;
+        int fallback;
+    };
+    const int kNoKey = std::numeric_limits<int>::min();
     struct Case {
         const char* name;
-        std::function<void(LayoutFontsFile&)> styles;
+        std::vector<StyleRecord> styles;
         int fallbackOf[3];  // the index of each font's fallback, -1 for none
         bool logged;
     };
     const Case cases[] = {
         // The format's default for styles of the first font: quietly none.
-        {"first font without the key", [](LayoutFontsFile& f) { f.Style("s", 0); }, {-1, -1, -1}, false},
-        {"itself", [](LayoutFontsFile& f) { f.Style("s", 1, 1); }, {-1, -1, -1}, true},
-        {"first font itself", [](LayoutFontsFile& f) { f.Style("s", 0, 0); }, {-1, -1, -1}, true},
-        {"two fonts",
-         [](LayoutFontsFile& f) {
-             f.Style("a", 0, 1);
-             f.Style("b", 1, 0);
-         },
-         {1, -1, -1},
-         true},
-        {"three fonts",
-         [](LayoutFontsFile& f) {
-             f.Style("a", 0, 1);
-             f.Style("b", 1, 2);
-             f.Style("c", 2, 0);
-         },
-         {1, 2, -1},
-         true},
-        {"loop through the default",
-         [](LayoutFontsFile& f) {
-             f.Style("a", 0, 2);
-             f.Style("b", 2);
-         },
-         {2, -1, -1},
-         true},
+        {"first font without the key", {{0, kNoKey}}, {-1, -1, -1}, false},
+        {"itself", {{1, 1}}, {-1, -1, -1}, true},
+        {"first font itself", {{0, 0}}, {-1, -1, -1}, true},
+        {"two fonts", {{0, 1}, {1, 0}}, {1, -1, -1}, true},
+        {"three fonts", {{0, 1}, {1, 2}, {2, 0}}, {1, 2, -1}, true},
+        {"loop through the default", {{0, 2}, {2, kNoKey}}, {2, -1, -1}, true},
         // A font refused a looping fallback keeps the one it had.
-        {"earlier fallback kept",
-         [](LayoutFontsFile& f) {
-             f.Style("a", 1, 2);
-             f.Style("b", 2, 1);
-             f.Style("c", 1, 1);
-         },
-         {-1, 2, -1},
-         true},
+        {"earlier fallback kept", {{1, 2}, {2, 1}, {1, 1}}, {-1, 2, -1}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,7 +389,13 @@ TEST_F(FontLibraryTest, AFallbackThatLeadsBackToItsFontIsNotSet)
         file.FileFont("A.ttf", 10.0f);
         file.FileFont("A.ttf", 12.0f);
         file.FileFont("A.ttf", 14.0f);
-        c.styles(file);
+        for (size_t i = 0; i < c.styles.size(); ++i) {
+            const std::string id = "s" + std::to_string(i);
+            if (c.styles[i].fallback == kNoKey)
+                file.Style(id, c.styles[i].font);
+            else
+                file.Style(id, c.styles[i].font, c.styles[i].fallback);
+        }
         const std::string logged = Load(file);
         EXPECT_EQ(logged.find("would loop; fallback not set") != std::string::npos, c.logged) << logged;
         for (size_t i = 0; i < 3; ++i) {
