@@ -8,6 +8,10 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/physics/BoxColliderComponent.h"
+#include "zarn/physics/MeshColliderComponent.h"
+#include "zarn/physics/MeshShapeComponent.h"
+#include "zarn/physics/RigidBodyComponent.h"
 
 namespace zarn {
 
@@ -15,7 +19,8 @@ void RegisterComponentTypes()
 {
     using qx::componentsold::ComponentType;
     namespace cs = qx::componentsold;
-    // Cameras are made only by code and are not named here.
+    // Cameras are made only by code and are not named here, nor is the
+    // abstract "Collider".
     ComponentType::RegisterComponentType(cs::transforms::TransformComponent::Type());
     ComponentType::RegisterComponentType(cs::ResettableComponent::Type());
     ComponentType::RegisterComponentType(cs::m3g::NodeComponent::Type());
@@ -23,6 +28,10 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(cs::m3g::MeshComponent::Type());
     ComponentType::RegisterComponentType(cs::m3g::M3GAnimatorComponent::Type());
     ComponentType::RegisterComponentType(general::rendering::TextureSwapComponent::Type());
+    ComponentType::RegisterComponentType(physics::RigidBodyComponent::Type());
+    ComponentType::RegisterComponentType(physics::BoxColliderComponent::Type());
+    ComponentType::RegisterComponentType(physics::MeshColliderComponent::Type());
+    ComponentType::RegisterComponentType(physics::MeshShapeComponent::Type());
 }
 
 }  // namespace zarn
