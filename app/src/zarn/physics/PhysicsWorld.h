@@ -28,11 +28,10 @@
 // installs is a process-wide library global: the last world made owns it.
 
 #include <cstdint>
-#include <vector>
-
 #include <boost/function.hpp>
 
 #include "general/math/SignalFilter.h"
+#include "qx/OrvoSTL.h"
 #include "qx/Timestep.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
@@ -117,7 +116,7 @@ public:
     // Registers the bodies of the actor, then of its descendants, depth
     // first, each actor's own before its children's.
     void OnActorAddedToScene(qx::componentsold::Actor& actor);
-    const std::vector<RigidBodyPtr>& GetRigidBodies() const { return m_RigidBodies; }
+    const orvostl::vector<RigidBodyPtr>& GetRigidBodies() const { return m_RigidBodies; }
 
     // Library objects added and removed by hand (tools, tests, bodies
     // without a component). Removal drops the object's collision pairs and
@@ -176,7 +175,7 @@ private:
     OBBCCDTransformIntegrator m_CCDIntegrator;
 
     float m_FixedTimeStep;
-    std::vector<RigidBodyPtr> m_RigidBodies;
+    orvostl::vector<RigidBodyPtr> m_RigidBodies;
     bool m_UseReducedPhysics;
     float m_TimeScale;
     bool m_UseFixedSubSteps;
