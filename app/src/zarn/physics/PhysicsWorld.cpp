@@ -86,9 +86,9 @@ PhysicsWorld::PhysicsWorld()
 PhysicsWorld::~PhysicsWorld()
 {
     RemoveRigidBodies();
+    // The contact-added callback stays installed: it is static and reads
+    // no world, and another world may still be stepping.
     m_CollisionEventDispatcher.SetDispatcher(nullptr);
-    if (gContactAddedCallback == &PhysicsWorld::ContactAddedCallback)
-        gContactAddedCallback = nullptr;
     delete m_DynamicsWorld;
     delete m_Solver;
     delete m_Dispatcher;
