@@ -9,6 +9,10 @@
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/physics/BoxColliderComponent.h"
+#include "zarn/physics/MeshColliderComponent.h"
+#include "zarn/physics/MeshShapeComponent.h"
+#include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
@@ -20,7 +24,8 @@ void RegisterComponentTypes()
 {
     using qx::componentsold::ComponentType;
     namespace cs = qx::componentsold;
-    // Cameras are made only by code and are not named here.
+    // Cameras are made only by code and are not named here, nor is the
+    // abstract "Collider".
     ComponentType::RegisterComponentType(cs::transforms::TransformComponent::Type());
     ComponentType::RegisterComponentType(cs::ResettableComponent::Type());
     ComponentType::RegisterComponentType(cs::m3g::NodeComponent::Type());
@@ -33,6 +38,10 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::track::PathComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::PathNodeComponent::Type());
     ComponentType::RegisterComponentType(zarn::lighting::AmbientLightingNodeComponent::Type());
+    ComponentType::RegisterComponentType(zarn::physics::RigidBodyComponent::Type());
+    ComponentType::RegisterComponentType(zarn::physics::BoxColliderComponent::Type());
+    ComponentType::RegisterComponentType(zarn::physics::MeshColliderComponent::Type());
+    ComponentType::RegisterComponentType(zarn::physics::MeshShapeComponent::Type());
 }
 
 }  // namespace zarn
