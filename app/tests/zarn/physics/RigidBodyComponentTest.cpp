@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
@@ -482,8 +483,55 @@ TEST_F(RigidBodies, ABodyDestroyedInTheWorldLeavesIt)
     EXPECT_TRUE(ground->GetCollisionPartners().empty());
     // The collider it had is free again.
     EXPECT_EQ(nullptr, On<BoxColliderComponent>(actor)->GetRigidBody());
+    EXPECT_EQ(0, m_World.GetDynamicsWorld()->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs());
     Step(5);
     EXPECT_EQ(1, m_World.GetDynamicsWorld()->getNumCollisionObjects());
+}
+
+TEST_F(RigidBodies, ANewFilterEndsContactsAtOnce)
+{
+    Load({Ground(), Box("box", Vector3(0.0f, 2.0f, 0.0f))});
+    component_ptr<RigidBodyComponent> box = Body("box");
+    Step(60);
+    ASSERT_NEAR(0.5f, m_Loader.Root("box")->GetTransformComponent()->GetWorldPosition().getY(), 0.02f);
+    // Cars and traffic only: the ground (group 8) no longer holds it.
+    box->SetCollisionMask(zarn::CollisionGroup::DriverCars | zarn::CollisionGroup::TrafficCars);
+    EXPECT_EQ(0, m_World.GetDynamicsWorld()->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs());
+    box->SetLinearVelocity(Vector3(0.0f));
+    Step(10);
+    EXPECT_LT(m_Loader.Root("box")->GetTransformComponent()->GetWorldPosition().getY(), 0.0f);
+}
+
+TEST_F(RigidBodies, PredictionAndSimulationLeaveTheActorWhereItIs)
+{
+    Load({Box("box", Vector3(0.0f, 3.0f, 0.0f))});
+    component_ptr<RigidBodyComponent> body = Body("box");
+    const ActorPtr actor = m_Loader.Root("box");
+    body->SetLinearVelocity(Vector3(2.0f, 0.0f, 0.0f));
+    ExpectNear(body->PredictTransform(0.5f).getTranslation(), Vector3(1.0f, 3.0f, 0.0f));
+    ExpectNear(body->GetWorldTransform().getTranslation(), Vector3(0.0f, 3.0f, 0.0f));
+
+    // 100 ms alone, at its velocity (the world applies gravity only inside
+    // its own steps), and no motion-state update.
+    body->Simulate(qx::Timestep(100));
+    const Vector3 moved = body->GetWorldTransform().getTranslation();
+    EXPECT_NEAR(0.2f, moved.getX(), 1e-4f);
+    EXPECT_NEAR(3.0f, moved.getY(), 1e-4f);
+    ExpectNear(actor->GetTransformComponent()->GetWorldPosition(), Vector3(0.0f, 3.0f, 0.0f));
+
+    // The integrator's move reaches the actor.
+    body->ProceedToTransform(Matrix4::translation(Vector3(4.0f, 5.0f, 6.0f)));
+    ExpectNear(actor->GetTransformComponent()->GetWorldPosition(), Vector3(4.0f, 5.0f, 6.0f));
+    body->OnStartPhysicsStep();
+    ExpectNear(body->GetStepStartTransform(), Matrix4::translation(Vector3(4.0f, 5.0f, 6.0f)));
+
+    // Placing the body turns the actor with it.
+    body->SetRotation(Quat::rotationY(0.5f));
+    ExpectNear(actor->GetTransformComponent()->GetLocalRotation(), Quat::rotationY(0.5f));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    body->SetTransform(Matrix4::translation(Vector3(nan, 0.0f, 0.0f)));
+    body->SetPosition(Vector3(0.0f, nan, 0.0f));
+    ExpectNear(actor->GetTransformComponent()->GetWorldPosition(), Vector3(4.0f, 5.0f, 6.0f));
 }
 
 TEST_F(RigidBodies, CallbackFlagAndKinematicFlagAloneChange)
