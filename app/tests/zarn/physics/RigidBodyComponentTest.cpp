@@ -27,11 +27,11 @@ namespace {
 
 using physicstest::ActorData;
 using physicstest::BoxCollider;
+using physicstest::On;
 using physicstest::RigidBody;
 using physicstest::Transform;
 using qx::componentsold::Actor;
 using qx::componentsold::component_ptr;
-using qx::componentsold::component_ptr_cast;
 using qx::testsupport::ExpectNear;
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Quat;
@@ -44,12 +44,8 @@ using ActorPtr = boost::shared_ptr<Actor>;
 
 constexpr float kStepSeconds = 0.033f;
 const Vector3 kBoxHalfExtents(1.0f, 0.5f, 2.0f);
-
-template <class T>
-component_ptr<T> On(const ActorPtr& actor)
-{
-    return actor ? component_ptr_cast<T>(actor->GetComponent(T::Type())) : component_ptr<T>();
-}
+const physicstest::MeshShapeData kGroundShape = {"models/ground.m3g", "ground/vertices", {"ground/indices_1"},
+                                                 std::nullopt};
 
 int BroadphaseGroup(const RigidBodyComponent& body)
 {
@@ -76,7 +72,10 @@ protected:
             m_World.OnActorAddedToScene(*root);
     }
 
-    component_ptr<RigidBodyComponent> Body(const std::string& root) { return On<RigidBodyComponent>(m_Loader.Root(root)); }
+    component_ptr<RigidBodyComponent> Body(const std::string& root)
+    {
+        return On<RigidBodyComponent>(m_Loader.Root(root));
+    }
 
     void Step(int steps)
     {
@@ -89,13 +88,15 @@ protected:
     {
         return {"ground",
                 {RigidBody(0.0f, zarn::CollisionGroup::TrackGround), physicstest::MeshCollider({"/ground"}),
-                 physicstest::MeshShape({"models/ground.m3g", "ground/vertices", {"ground/indices_1"}, std::nullopt})},
+                 physicstest::MeshShape(kGroundShape)},
                 {}};
     }
 
     static ActorData Box(const std::string& name, const Vector3& position, std::optional<float> mass = 1.0f)
     {
-        return {name, {Transform(position), RigidBody(mass, zarn::CollisionGroup::DriverCars), BoxCollider(kBoxHalfExtents)}, {}};
+        return {name,
+                {Transform(position), RigidBody(mass, zarn::CollisionGroup::DriverCars), BoxCollider(kBoxHalfExtents)},
+                {}};
     }
 
     // Declared first so that it goes last, after the scene's bodies.
@@ -183,7 +184,9 @@ TEST_F(RigidBodies, CollectsTheCollidersOfItsActorAndDescendantsIntoOneCompound)
            {Transform(Vector3(5.0f, 0.0f, 0.0f)), RigidBody(1.0f, 2), BoxCollider(Vector3(1.0f, 0.5f, 1.0f))},
            {{"upper",
              {Transform(Vector3(0.0f, 1.0f, 0.0f)), BoxCollider(Vector3(1.0f, 0.5f, 1.0f))},
-             {{"turned", {Transform(Vector3(0.0f, 0.0f, 3.0f), 90.0f), BoxCollider(Vector3(1.0f, 0.5f, 2.0f))}, {}}}}}}});
+             {{"turned",
+               {Transform(Vector3(0.0f, 0.0f, 3.0f), 90.0f), BoxCollider(Vector3(1.0f, 0.5f, 2.0f))},
+               {}}}}}}});
     component_ptr<RigidBodyComponent> body = Body("stack");
     ASSERT_TRUE(body);
     const ActorPtr stack = m_Loader.Root("stack");
@@ -223,8 +226,7 @@ TEST_F(RigidBodies, SweptTestBoxIsTheUnionOfTheBoxesShrunkBy5cm)
          Vector3(0.0f, 0.5f, 0.0f),
          Vector3(0.95f, 0.95f, 1.95f)},
         {"a mesh collider keeps the box it had",
-         {{"shape", {physicstest::MeshShape({"models/ground.m3g", "ground/vertices", {"ground/indices_1"}, std::nullopt}),
-                     physicstest::MeshCollider({"/body/shape"})}, {}}},
+         {{"shape", {physicstest::MeshShape(kGroundShape), physicstest::MeshCollider({"/body/shape"})}, {}}},
          Vector3(0.0f),
          Vector3(0.0f)},
     };
