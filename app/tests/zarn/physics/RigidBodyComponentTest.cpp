@@ -8,6 +8,7 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <limits>
 
@@ -312,6 +313,22 @@ TEST_F(RigidBodies, ABoxDroppedOntoTheGroundComesToRestOnIt)
     EXPECT_NEAR(0.0f, at.getX(), 0.1f);
     EXPECT_NEAR(0.0f, at.getZ(), 0.1f);
     EXPECT_LT(std::abs(box->GetLinearVelocity().getY()), 0.1f);
+}
+
+// The body refers to the mesh it attached; a rebuild must not free it
+// under the body.
+TEST_F(RigidBodies, AGroundRebuiltWhileAttachedStaysUnderTheBody)
+{
+    Load({Ground(), Box("box", Vector3(0.0f, 2.0f, 0.0f))});
+    component_ptr<zarn::physics::MeshColliderComponent> ground =
+        On<zarn::physics::MeshColliderComponent>(m_Loader.Root("ground"));
+    ASSERT_TRUE(ground);
+    const boost::weak_ptr<zarn::physics::TriangleMeshShape> attached = ground->GetTriangleMesh();
+    qx::componentsold::Scene other;
+    ground->OnActorAddedToScene(&other);
+    EXPECT_FALSE(attached.expired());
+    Step(60);
+    EXPECT_NEAR(0.5f, m_Loader.Root("box")->GetTransformComponent()->GetWorldPosition().getY(), 0.02f);
 }
 
 TEST_F(RigidBodies, FilterFollowsTheActorsEnabledState)
