@@ -22,7 +22,10 @@ namespace {
 
 qx::log::LogBuffer g_BodiesWarn("Physics/PhysicsWorld/bodies/warn", &qx::log::warn, true, false);
 
-constexpr int kLineGraphicsCapacity = 16;
+// The first caller of the shared debug batch sets its size; a batch of 16
+// vertices would hold only seven of one box's twelve edges. Room for the
+// boxes of a full race (24 vertices a body).
+constexpr int kLineGraphicsCapacity = 4096;
 
 }  // namespace
 
