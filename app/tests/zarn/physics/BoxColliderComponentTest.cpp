@@ -15,7 +15,6 @@
 namespace {
 
 using physicstest::ActorData;
-using qx::componentsold::component_ptr_cast;
 using qx::testsupport::ExpectNear;
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Quat;
@@ -25,11 +24,6 @@ using zarn::physics::BoxColliderComponent;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kLibraryMargin = 0.04f;
 
-BoxColliderComponent* BoxOn(const boost::shared_ptr<qx::componentsold::Actor>& actor)
-{
-    return actor ? component_ptr_cast<BoxColliderComponent>(actor->GetComponent(BoxColliderComponent::Type())).get()
-                 : nullptr;
-}
 
 TEST(BoxColliderComponent, CornersFollowTheTransformUnsorted)
 {
@@ -61,7 +55,7 @@ TEST(BoxColliderComponent, KeepsTheLibraryMarginInsideTheGivenHalfExtents)
 {
     physicstest::SceneLoader loader;
     loader.Load({{"box", {physicstest::BoxCollider(Vector3(1.0f, 0.5f, 2.0f))}, {}}});
-    BoxColliderComponent* box = BoxOn(loader.Root("box"));
+    BoxColliderComponent* box = physicstest::On<BoxColliderComponent>(loader.Root("box")).get();
     ASSERT_NE(nullptr, box);
     ASSERT_NE(nullptr, box->GetBoxShape());
     EXPECT_EQ(box->GetBoxShape(), box->GetCollisionShape());
@@ -91,7 +85,7 @@ TEST(BoxColliderComponent, DataWithoutAProperBoxGivesNoShape)
         SCOPED_TRACE(c.name);
         physicstest::SceneLoader loader;
         loader.Load({{"box", {physicstest::BoxCollider(c.halfExtents)}, {}}});
-        BoxColliderComponent* box = BoxOn(loader.Root("box"));
+        BoxColliderComponent* box = physicstest::On<BoxColliderComponent>(loader.Root("box")).get();
         ASSERT_NE(nullptr, box);
         EXPECT_EQ(nullptr, box->GetCollisionShape());
         Vector3 first(7.0f);

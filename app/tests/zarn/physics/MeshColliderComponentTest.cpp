@@ -15,7 +15,6 @@ namespace {
 
 using physicstest::ActorData;
 using physicstest::MeshShapeData;
-using qx::componentsold::component_ptr_cast;
 using Vectormath::Aos::Vector3;
 using zarn::physics::MeshColliderComponent;
 using zarn::physics::MeshShapeComponent;
@@ -23,11 +22,6 @@ using zarn::physics::TriangleMeshShape;
 
 const MeshShapeData kGround = {"models/ground.m3g", "ground/vertices", {"ground/indices_1"}, std::nullopt};
 
-MeshColliderComponent* ColliderOn(const boost::shared_ptr<qx::componentsold::Actor>& actor)
-{
-    return actor ? component_ptr_cast<MeshColliderComponent>(actor->GetComponent(MeshColliderComponent::Type())).get()
-                 : nullptr;
-}
 
 class MeshColliderLoading : public ::testing::Test {
 protected:
@@ -41,7 +35,7 @@ protected:
                         {{"a", {physicstest::MeshShape(kGround)}, {}},
                          {"b", {physicstest::Transform(Vector3(0.0f, -3.0f, 0.0f)), physicstest::MeshShape(kGround)},
                           {}}}}});
-        return ColliderOn(m_Loader.Root("track"));
+        return physicstest::On<MeshColliderComponent>(m_Loader.Root("track")).get();
     }
 
     physicstest::SceneLoader m_Loader;

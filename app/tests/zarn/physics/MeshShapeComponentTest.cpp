@@ -8,14 +8,8 @@
 namespace {
 
 using physicstest::MeshShapeData;
-using qx::componentsold::component_ptr_cast;
 using zarn::physics::MeshShapeComponent;
 
-MeshShapeComponent* ShapeOn(const boost::shared_ptr<qx::componentsold::Actor>& actor)
-{
-    return actor ? component_ptr_cast<MeshShapeComponent>(actor->GetComponent(MeshShapeComponent::Type())).get()
-                 : nullptr;
-}
 
 class MeshShapeLoading : public ::testing::Test {
 protected:
@@ -24,7 +18,7 @@ protected:
     MeshShapeComponent* Load(const MeshShapeData& data)
     {
         m_Loader.Load({{"shape", {physicstest::MeshShape(data)}, {}}});
-        return ShapeOn(m_Loader.Root("shape"));
+        return physicstest::On<MeshShapeComponent>(m_Loader.Root("shape")).get();
     }
 
     physicstest::SceneLoader m_Loader;

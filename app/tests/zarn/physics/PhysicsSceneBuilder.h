@@ -69,6 +69,14 @@ std::string Scene(const std::vector<ActorData>& actors);
 std::string GroundFile();
 constexpr float kGroundHalfSide = 10.0f;
 
+// The actor's first component of class T, or null (also without actor).
+template <class T>
+qx::componentsold::component_ptr<T> On(const boost::shared_ptr<qx::componentsold::Actor>& actor)
+{
+    return actor ? qx::componentsold::component_ptr_cast<T>(actor->GetComponent(T::Type()))
+                 : qx::componentsold::component_ptr<T>();
+}
+
 // Buffers made in code: float positions, three a vertex (scale 1, no
 // bias), and a triangle list.
 midp::ReferenceCountedPointer<m3g::VertexBuffer> Positions(const std::vector<float>& xyz);

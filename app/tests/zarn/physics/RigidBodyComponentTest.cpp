@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <limits>
 
@@ -26,11 +28,11 @@ namespace {
 
 using physicstest::ActorData;
 using physicstest::BoxCollider;
+using physicstest::On;
 using physicstest::RigidBody;
 using physicstest::Transform;
 using qx::componentsold::Actor;
 using qx::componentsold::component_ptr;
-using qx::componentsold::component_ptr_cast;
 using qx::testsupport::ExpectNear;
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Quat;
@@ -43,12 +45,8 @@ using ActorPtr = boost::shared_ptr<Actor>;
 
 constexpr float kStepSeconds = 0.033f;
 const Vector3 kBoxHalfExtents(1.0f, 0.5f, 2.0f);
-
-template <class T>
-component_ptr<T> On(const ActorPtr& actor)
-{
-    return actor ? component_ptr_cast<T>(actor->GetComponent(T::Type())) : component_ptr<T>();
-}
+const physicstest::MeshShapeData kGroundShape = {"models/ground.m3g", "ground/vertices", {"ground/indices_1"},
+                                                 std::nullopt};
 
 int BroadphaseGroup(const RigidBodyComponent& body)
 {
@@ -75,7 +73,10 @@ protected:
             m_World.OnActorAddedToScene(*root);
     }
 
-    component_ptr<RigidBodyComponent> Body(const std::string& root) { return On<RigidBodyComponent>(m_Loader.Root(root)); }
+    component_ptr<RigidBodyComponent> Body(const std::string& root)
+    {
+        return On<RigidBodyComponent>(m_Loader.Root(root));
+    }
 
     void Step(int steps)
     {
@@ -88,13 +89,15 @@ protected:
     {
         return {"ground",
                 {RigidBody(0.0f, zarn::CollisionGroup::TrackGround), physicstest::MeshCollider({"/ground"}),
-                 physicstest::MeshShape({"models/ground.m3g", "ground/vertices", {"ground/indices_1"}, std::nullopt})},
+                 physicstest::MeshShape(kGroundShape)},
                 {}};
     }
 
     static ActorData Box(const std::string& name, const Vector3& position, std::optional<float> mass = 1.0f)
     {
-        return {name, {Transform(position), RigidBody(mass, zarn::CollisionGroup::DriverCars), BoxCollider(kBoxHalfExtents)}, {}};
+        return {name,
+                {Transform(position), RigidBody(mass, zarn::CollisionGroup::DriverCars), BoxCollider(kBoxHalfExtents)},
+                {}};
     }
 
     // Declared first so that it goes last, after the scene's bodies.
@@ -182,7 +185,9 @@ TEST_F(RigidBodies, CollectsTheCollidersOfItsActorAndDescendantsIntoOneCompound)
            {Transform(Vector3(5.0f, 0.0f, 0.0f)), RigidBody(1.0f, 2), BoxCollider(Vector3(1.0f, 0.5f, 1.0f))},
            {{"upper",
              {Transform(Vector3(0.0f, 1.0f, 0.0f)), BoxCollider(Vector3(1.0f, 0.5f, 1.0f))},
-             {{"turned", {Transform(Vector3(0.0f, 0.0f, 3.0f), 90.0f), BoxCollider(Vector3(1.0f, 0.5f, 2.0f))}, {}}}}}}});
+             {{"turned",
+               {Transform(Vector3(0.0f, 0.0f, 3.0f), 90.0f), BoxCollider(Vector3(1.0f, 0.5f, 2.0f))},
+               {}}}}}}});
     component_ptr<RigidBodyComponent> body = Body("stack");
     ASSERT_TRUE(body);
     const ActorPtr stack = m_Loader.Root("stack");
@@ -222,8 +227,7 @@ TEST_F(RigidBodies, SweptTestBoxIsTheUnionOfTheBoxesShrunkBy5cm)
          Vector3(0.0f, 0.5f, 0.0f),
          Vector3(0.95f, 0.95f, 1.95f)},
         {"a mesh collider keeps the box it had",
-         {{"shape", {physicstest::MeshShape({"models/ground.m3g", "ground/vertices", {"ground/indices_1"}, std::nullopt}),
-                     physicstest::MeshCollider({"/body/shape"})}, {}}},
+         {{"shape", {physicstest::MeshShape(kGroundShape), physicstest::MeshCollider({"/body/shape"})}, {}}},
          Vector3(0.0f),
          Vector3(0.0f)},
     };
@@ -309,6 +313,22 @@ TEST_F(RigidBodies, ABoxDroppedOntoTheGroundComesToRestOnIt)
     EXPECT_NEAR(0.0f, at.getX(), 0.1f);
     EXPECT_NEAR(0.0f, at.getZ(), 0.1f);
     EXPECT_LT(std::abs(box->GetLinearVelocity().getY()), 0.1f);
+}
+
+// The body refers to the mesh it attached; a rebuild must not free it
+// under the body.
+TEST_F(RigidBodies, AGroundRebuiltWhileAttachedStaysUnderTheBody)
+{
+    Load({Ground(), Box("box", Vector3(0.0f, 2.0f, 0.0f))});
+    component_ptr<zarn::physics::MeshColliderComponent> ground =
+        On<zarn::physics::MeshColliderComponent>(m_Loader.Root("ground"));
+    ASSERT_TRUE(ground);
+    const boost::weak_ptr<zarn::physics::TriangleMeshShape> attached = ground->GetTriangleMesh();
+    qx::componentsold::Scene other;
+    ground->OnActorAddedToScene(&other);
+    EXPECT_FALSE(attached.expired());
+    Step(60);
+    EXPECT_NEAR(0.5f, m_Loader.Root("box")->GetTransformComponent()->GetWorldPosition().getY(), 0.02f);
 }
 
 TEST_F(RigidBodies, FilterFollowsTheActorsEnabledState)
@@ -482,8 +502,55 @@ TEST_F(RigidBodies, ABodyDestroyedInTheWorldLeavesIt)
     EXPECT_TRUE(ground->GetCollisionPartners().empty());
     // The collider it had is free again.
     EXPECT_EQ(nullptr, On<BoxColliderComponent>(actor)->GetRigidBody());
+    EXPECT_EQ(0, m_World.GetDynamicsWorld()->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs());
     Step(5);
     EXPECT_EQ(1, m_World.GetDynamicsWorld()->getNumCollisionObjects());
+}
+
+TEST_F(RigidBodies, ANewFilterEndsContactsAtOnce)
+{
+    Load({Ground(), Box("box", Vector3(0.0f, 2.0f, 0.0f))});
+    component_ptr<RigidBodyComponent> box = Body("box");
+    Step(60);
+    ASSERT_NEAR(0.5f, m_Loader.Root("box")->GetTransformComponent()->GetWorldPosition().getY(), 0.02f);
+    // Cars and traffic only: the ground (group 8) no longer holds it.
+    box->SetCollisionMask(zarn::CollisionGroup::DriverCars | zarn::CollisionGroup::TrafficCars);
+    EXPECT_EQ(0, m_World.GetDynamicsWorld()->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs());
+    box->SetLinearVelocity(Vector3(0.0f));
+    Step(10);
+    EXPECT_LT(m_Loader.Root("box")->GetTransformComponent()->GetWorldPosition().getY(), 0.0f);
+}
+
+TEST_F(RigidBodies, PredictionAndSimulationLeaveTheActorWhereItIs)
+{
+    Load({Box("box", Vector3(0.0f, 3.0f, 0.0f))});
+    component_ptr<RigidBodyComponent> body = Body("box");
+    const ActorPtr actor = m_Loader.Root("box");
+    body->SetLinearVelocity(Vector3(2.0f, 0.0f, 0.0f));
+    ExpectNear(body->PredictTransform(0.5f).getTranslation(), Vector3(1.0f, 3.0f, 0.0f));
+    ExpectNear(body->GetWorldTransform().getTranslation(), Vector3(0.0f, 3.0f, 0.0f));
+
+    // 100 ms alone, at its velocity (the world applies gravity only inside
+    // its own steps), and no motion-state update.
+    body->Simulate(qx::Timestep(100));
+    const Vector3 moved = body->GetWorldTransform().getTranslation();
+    EXPECT_NEAR(0.2f, moved.getX(), 1e-4f);
+    EXPECT_NEAR(3.0f, moved.getY(), 1e-4f);
+    ExpectNear(actor->GetTransformComponent()->GetWorldPosition(), Vector3(0.0f, 3.0f, 0.0f));
+
+    // The integrator's move reaches the actor.
+    body->ProceedToTransform(Matrix4::translation(Vector3(4.0f, 5.0f, 6.0f)));
+    ExpectNear(actor->GetTransformComponent()->GetWorldPosition(), Vector3(4.0f, 5.0f, 6.0f));
+    body->OnStartPhysicsStep();
+    ExpectNear(body->GetStepStartTransform(), Matrix4::translation(Vector3(4.0f, 5.0f, 6.0f)));
+
+    // Placing the body turns the actor with it.
+    body->SetRotation(Quat::rotationY(0.5f));
+    ExpectNear(actor->GetTransformComponent()->GetLocalRotation(), Quat::rotationY(0.5f));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    body->SetTransform(Matrix4::translation(Vector3(nan, 0.0f, 0.0f)));
+    body->SetPosition(Vector3(0.0f, nan, 0.0f));
+    ExpectNear(actor->GetTransformComponent()->GetWorldPosition(), Vector3(4.0f, 5.0f, 6.0f));
 }
 
 TEST_F(RigidBodies, CallbackFlagAndKinematicFlagAloneChange)

@@ -18,7 +18,6 @@ namespace {
 
 using qx::componentsold::Actor;
 using qx::componentsold::component_ptr;
-using qx::componentsold::component_ptr_cast;
 using qx::componentsold::transforms::TransformComponent;
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Vector3;
@@ -48,7 +47,7 @@ protected:
         actor->AddComponent(TransformComponent::Create());
         actor->GetTransformComponent()->SetLocalScale(scale);
         m_Actors.push_back(actor);
-        return component_ptr_cast<MeshShapeComponent>(actor->GetComponent(MeshShapeComponent::Type()));
+        return physicstest::On<MeshShapeComponent>(actor);
     }
 
     // The three indices of a triangle of a part of the library mesh.
