@@ -1,6 +1,9 @@
 #include "qx/Alloc.h"
 
+#include <cstddef>
 #include <cstdlib>
+
+#include <LinearMath/btAlignedAllocator.h>
 
 #include "qx/log/LogBuffer.h"
 
@@ -54,11 +57,25 @@ void InitFMODAllocator()
     QX_LOG(log::info) << "InitFMODAllocator: no audio middleware in this build\n";
 }
 
+namespace {
+
+// The library's hook types take size_t; ours take unsigned long.
+void* InternalBulletAlloc(size_t size)
+{
+    return AllocFunc(static_cast<unsigned long>(size));
+}
+
+void InternalBulletFree(void* ptr)
+{
+    FreeFunc(ptr);
+}
+
+}  // namespace
+
 void InitBulletAllocator()
 {
-    // The physics layer installs AllocFunc/FreeFunc itself where it links the
-    // physics library; the engine base does not depend on it.
-    QX_LOG(log::info) << "InitBulletAllocator: physics library not linked into the engine base\n";
+    // Plain blocks only: the library derives its aligned blocks from them.
+    btAlignedAllocSetCustom(&InternalBulletAlloc, &InternalBulletFree);
 }
 
 }  // namespace qx

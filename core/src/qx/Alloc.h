@@ -21,7 +21,8 @@ void* AllocFunc(unsigned long size);
 void FreeFunc(void* ptr);
 
 // Installs the hooks above into the middleware that takes them. Where a
-// library is not part of the build, the call logs one line saying so.
+// library is not part of the build, the call logs one line saying so. The
+// game calls both once at creation, before any physics world exists.
 void InitFMODAllocator();
 void InitBulletAllocator();
 

@@ -39,23 +39,13 @@ void InternalAlignedFree(void* pointer)
     qx::FreeFunc(reinterpret_cast<void**>(pointer)[-1]);
 }
 
-void* InternalAlloc(size_t size)
-{
-    return qx::AllocFunc(size);
-}
-
-void InternalFree(void* pointer)
-{
-    qx::FreeFunc(pointer);
-}
-
 }  // namespace
 
 void InstallPhysicsAllocator()
 {
     static std::once_flag s_Installed;
     std::call_once(s_Installed, [] {
-        btAlignedAllocSetCustom(&InternalAlloc, &InternalFree);
+        qx::InitBulletAllocator();
         btAlignedAllocSetCustomAligned(&InternalAlignedAlloc, &InternalAlignedFree);
     });
 }
