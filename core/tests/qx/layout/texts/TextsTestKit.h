@@ -1,0 +1,145 @@
+#pragma once
+// What the text tests share: font styles put into the layout database's one
+// instance for the length of a test, texts made as the layout database
+// makes them, and a headless GLES 1.1 target to draw them on and read the
+// pixels back.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "qx/IFont.h"
+#include "qx/TexturePack.h"
+#include "qx/layout/FontDescription.h"
+#include "qx/layout/FontLibrary.h"
+#include "qx/layout/LayoutData.h"
+#include "qx/layout/MutableText.h"
+#include "qx/layout/Vertex.h"
+#include "support/FakeFont.h"
+#include "support/GLRendererTarget.h"
+#include "support/LayoutBuilder.h"
+#include "support/SpriteLayerDrawing.h"
+
+namespace textstest {
+
+// The style most tests draw in: the fake font, no shadow, no case change.
+constexpr wchar_t kPlain[] = L"plain";
+
+// Styles a test adds to the layout database that texts fetch theirs from;
+// every style (and its font) is gone again when the table goes.
+class StyleTable {
+public:
+    StyleTable() = default;
+    StyleTable(const StyleTable&) = delete;
+    StyleTable& operator=(const StyleTable&) = delete;
+    ~StyleTable()
+    {
+        if (qx::layout::LayoutData* data = qx::layout::LayoutData::GetInstance())
+            data->GetFontLibrary().Clear();
+    }
+
+    qx::layout::FontDescription& Add(const wchar_t* id, const boost::shared_ptr<qx::IFont>& font,
+                                     int caseTransform = qx::layout::NONE)
+    {
+        qx::layout::FontDescription& style = qx::layout::LayoutData::GetInstance()->GetFontDescription(id);
+        style.font = font;
+        style.caseTransform = caseTransform;
+        return style;
+    }
+    // A shadow copy drawn first, offset by (dx, dy).
+    qx::layout::FontDescription& AddShadowed(const wchar_t* id, const boost::shared_ptr<qx::IFont>& font,
+                                             qx::Color shadow, float dx, float dy)
+    {
+        qx::layout::FontDescription& style = Add(id, font);
+        style.useDropShadow = true;
+        style.dropShadowColor = shadow;
+        style.dropShadowXOffset = dx;
+        style.dropShadowYOffset = dy;
+        return style;
+    }
+};
+
+// A mutable text in a style, with its vertices (one: a point; two: a box)
+// and its colour.
+inline boost::shared_ptr<qx::layout::MutableText> MakeText(const qx::String& text,
+                                                           const std::vector<qx::layout::Vertex>& vertices,
+                                                           const wchar_t* style = kPlain,
+                                                           qx::Color colour = qx::Color::WHITE)
+{
+    const auto entity = boost::make_shared<qx::layout::MutableText>();
+    entity->GetVertices() = vertices;
+    entity->SetFontDescriptionId(style);
+    entity->SetColor(colour);
+    entity->SetText(text);
+    return entity;
+}
+
+// 0xRRGGBBAA, as the target reads pixels back.
+constexpr uint32_t kBlack = 0x000000FFu;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRed = 0xFF0000FFu;
+constexpr uint32_t kGreen = 0x00FF00FFu;
+
+inline int RedOf(uint32_t rgba)
+{
+    return static_cast<int>(rgba >> 24);
+}
+
+// Texts drawn in the fake font (glyph boxes 8 x 10 from 8 above the
+// baseline, advance 10, line height 12) on a 96 x 64 target cleared to
+// black.
+class TextPixelTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 96;
+    static constexpr int kHeight = 64;
+
+    void SetUp() override
+    {
+        m_Target = support::GLRendererTarget::Create(kWidth, kHeight);
+        ASSERT_TRUE(m_Target) << "no headless GL context";
+        m_Styles.Add(kPlain, m_Font);
+    }
+
+    // Clears, then draws the entity into the whole target as its layout
+    // would.
+    void DrawText(qx::layout::Entity& text, int mask = 255)
+    {
+        support::DrawSpriteLayer(*m_Target, [&](qx::SpriteGraphics& graphics) {
+            text.Draw(graphics, boost::shared_ptr<qx::TexturePack>(), 0, 0, kWidth, kHeight, mask);
+        });
+    }
+    void Expect(const std::vector<support::PixelExpectation>& points) const
+    {
+        support::ExpectPixels(*m_Target, points);
+    }
+    uint32_t PixelAt(int x, int y) const { return m_Target->PixelAt(x, y); }
+    // Every pixel, row by row from the top.
+    std::vector<uint32_t> Frame() const
+    {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x)
+                pixels.push_back(PixelAt(x, y));
+        }
+        return pixels;
+    }
+    // Pixels that are not black.
+    int LitPixels() const
+    {
+        int lit = 0;
+        for (uint32_t p : Frame())
+            lit += p != kBlack ? 1 : 0;
+        return lit;
+    }
+
+    std::unique_ptr<support::GLRendererTarget> m_Target;
+    boost::shared_ptr<qx::testsupport::FakeFont> m_Font{new qx::testsupport::FakeFont()};
+    StyleTable m_Styles;
+};
+
+}  // namespace textstest
