@@ -20,10 +20,13 @@
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/MutableText.h"
 #include "qx/layout/Vertex.h"
+#include "qx/layout/text/TextManager.h"
 #include "support/FakeFont.h"
 #include "support/GLRendererTarget.h"
 #include "support/LayoutBuilder.h"
+#include "support/MemoryFileSystem.h"
 #include "support/SpriteLayerDrawing.h"
+#include "support/StringTableBuilder.h"
 
 namespace textstest {
 
@@ -78,6 +81,39 @@ inline boost::shared_ptr<qx::layout::MutableText> MakeText(const qx::String& tex
     entity->SetText(text);
     return entity;
 }
+
+// The current language's string table, in an in-memory folder mounted where
+// the locale code mounts it and loaded into the text manager's one
+// instance. Going, it unmounts the folder and reloads, which leaves the
+// manager with an empty table.
+class LanguageFolder {
+public:
+    static constexpr wchar_t kTablePath[] = L"/published/data/stringdata/zarn_sirenrun_iphone.bin";
+
+    explicit LanguageFolder(const support::StringTableBuilder& table) : m_Folder(L"/published/data/stringdata")
+    {
+        m_Folder.Files().AddFile(L"/zarn_sirenrun_iphone.bin", table.Build());
+        qx::TextManager::GetInstance()->LoadStringTable(kTablePath);
+    }
+    ~LanguageFolder()
+    {
+        m_Folder.Files().RemoveFile(L"/zarn_sirenrun_iphone.bin");
+        qx::TextManager::GetInstance()->ReloadStringTables();
+    }
+    LanguageFolder(const LanguageFolder&) = delete;
+    LanguageFolder& operator=(const LanguageFolder&) = delete;
+
+    // Another language's table in its place, re-read as a language change
+    // does; the texts still show their cached strings.
+    void ChangeTo(const support::StringTableBuilder& table)
+    {
+        m_Folder.Files().AddFile(L"/zarn_sirenrun_iphone.bin", table.Build());
+        qx::TextManager::GetInstance()->ReloadStringTables();
+    }
+
+private:
+    qx::testsupport::MountedMemoryFileSystem m_Folder;
+};
 
 // 0xRRGGBBAA, as the target reads pixels back.
 constexpr uint32_t kBlack = 0x000000FFu;
