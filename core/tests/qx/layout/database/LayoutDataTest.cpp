@@ -420,6 +420,55 @@ INSTANTIATE_TEST_SUITE_P(
                  "is not a readable layout database"}),
     CaseName());
 
+TEST_F(LayoutDataTest, EveryTruncationLoadsConsistently)
+{
+    const std::string before = LayoutDatabaseBuilder().Layout("OLD").Entity("FILLRECT", "o").Build();
+    const std::string whole = LayoutDatabaseBuilder()
+                                  .Colour("UI_RED", 0xFFFF0000u)
+                                  .Layout("SCREEN")
+                                  .Entity("IMAGE", "icon", {{"image", "star"}, {"colorId", "UI_RED"}})
+                                  .Vertex(1, 2)
+                                  .Entity("SUBLAYOUT", "ok", {{"layout", "BUTTON"}})
+                                  .Vertex(0, 0)
+                                  .Vertex(10, 10)
+                                  .Layout("BUTTON")
+                                  .Entity("FILLRECT", "face")
+                                  .Vertex(0, 0)
+                                  .Vertex(5, 5)
+                                  .Build();
+    bool wholeLoaded = false;
+    for (size_t n = 0; n <= whole.size(); ++n) {
+        LayoutData data;
+        AddFile(before);
+        ASSERT_TRUE(data.Load(kPath, kFonts));
+        AddFile(whole.substr(0, n));
+        if (!data.Load(kPath, kFonts)) {
+            // Refused whole: the earlier load is untouched.
+            ASSERT_TRUE(data.GetLayout(L"OLD")) << n;
+            EXPECT_EQ(1u, data.GetLayout(L"OLD")->GetEntities().size()) << n;
+            EXPECT_FALSE(data.GetLayout(L"SCREEN")) << n;
+            EXPECT_EQ(Color::WHITE, data.GetColorByID(L"UI_RED")) << n;
+            continue;
+        }
+        // Accepted (the file may end at a section boundary): a new store,
+        // and whatever it holds is whole.
+        EXPECT_FALSE(data.GetLayout(L"OLD")) << n;
+        if (const boost::shared_ptr<Layout> screen = data.GetLayout(L"SCREEN")) {
+            wholeLoaded = wholeLoaded || screen->GetEntities().size() == 2;
+            if (const auto icon = screen->GetImageRegion(L"icon")) {
+                EXPECT_EQ(String(L"star"), icon->imageName) << n;
+                EXPECT_EQ(1u, icon->GetVertices().size()) << n;
+            }
+            for (const auto& entity : screen->GetEntities()) {
+                if (const auto sub = boost::dynamic_pointer_cast<qx::layout::SubLayout>(entity)) {
+                    EXPECT_EQ(data.GetLayout(L"BUTTON"), sub->referencedLayout()) << n;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(wholeLoaded);
+}
+
 // ---- damaged records ---------------------------------------------------------
 
 struct DamageCase {
