@@ -9,6 +9,7 @@
 
 #include "qx/layout/AbstractColoredEntity.h"
 #include "qx/layout/FillRect.h"
+#include "qx/layout/FontDescription.h"
 #include "qx/layout/HelperPoint.h"
 #include "qx/layout/HelperRect.h"
 #include "qx/layout/ImageRegion.h"
@@ -637,6 +638,36 @@ TEST_F(LayoutDataTest, ACycleAtTheEndOfALongChainIsCut)
     ASSERT_TRUE(loaded.first);
     EXPECT_TRUE(Has(loaded.second, "sub-layout \"back\" leads back to layout \"L0\"")) << loaded.second.substr(0, 400);
     EXPECT_FALSE(m_Data.GetLayout(L"L300")->GetSubLayout(L"back")->referencedLayout());
+}
+
+// ---- font styles ---------------------------------------------------------------
+
+TEST_F(LayoutDataTest, FontStylesComeFromTheFileAndAreReplacedByTheNextLoad)
+{
+    ASSERT_TRUE(Load(LayoutDatabaseBuilder()
+                         .FontStyle({{"descriptionId", "TITLE"}, {"argb", 0xFF00FF00u}, {"caseTransform", "UPPERCASE"}})
+                         .Build())
+                    .first);
+    const qx::layout::FontDescription& title = m_Data.GetFontDescription(L"TITLE");
+    EXPECT_EQ(Color::GREEN, title.color);
+    EXPECT_EQ(qx::layout::UPPERCASE, title.caseTransform);
+    EXPECT_EQ(&title, &m_Data.GetFontDescription(L"TITLE")) << "the same entry every time";
+
+    ASSERT_TRUE(Load(LayoutDatabaseBuilder().FontStyle({{"descriptionId", "BODY"}, {"argb", 0xFF0000FFu}}).Build()).first);
+    EXPECT_EQ(Color::BLUE, m_Data.GetFontDescription(L"BODY").color);
+    const qx::layout::FontDescription& gone = m_Data.GetFontDescription(L"TITLE");
+    EXPECT_EQ(Color::WHITE, gone.color) << "a style of the first load is gone; the id gets a default style";
+    EXPECT_EQ(qx::layout::NONE, gone.caseTransform);
+    EXPECT_FALSE(gone.font);
+}
+
+TEST_F(LayoutDataTest, AFailedLoadKeepsTheFontStyles)
+{
+    ASSERT_TRUE(Load(LayoutDatabaseBuilder().FontStyle({{"descriptionId", "TITLE"}, {"argb", 0xFF00FF00u}}).Build()).first);
+    const qx::layout::FontDescription* before = &m_Data.GetFontDescription(L"TITLE");
+    EXPECT_FALSE(Load("not a database").first);
+    EXPECT_EQ(before, &m_Data.GetFontDescription(L"TITLE"));
+    EXPECT_EQ(Color::GREEN, before->color);
 }
 
 // ---- case words ----------------------------------------------------------------
