@@ -2,7 +2,11 @@
 // The root of every counted object of the 3D model, the renderer and the web
 // toolkit. The count lives inside the object (no separate control block), so
 // a raw pointer can always be re-adopted by a new holder.
+//
+// The count is atomic: model loaders on worker threads copy and release
+// objects of a cached file that the game thread holds at the same time.
 
+#include <atomic>
 #include <cstdint>
 
 namespace midp {
@@ -16,18 +20,20 @@ public:
 
     // -1 marks a destroyed object, which makes a use after free easy to spot
     // in a debugger.
-    virtual ~ReferenceCounted() { m_RefCount = -1; }
+    virtual ~ReferenceCounted() { m_RefCount.store(-1, std::memory_order_relaxed); }
 
     // True when this call dropped the count from 1 to 0. Never deletes: the
     // caller deletes, so that an object that was never held (count 0) is not
     // destroyed by a stray release.
-    virtual bool _decRef() const { return --m_RefCount == 0; }
-    virtual void _incRef() const { ++m_RefCount; }
+    // A new holder needs no ordering; the last release must see every
+    // write the other holders made before the caller deletes.
+    virtual bool _decRef() const { return m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    virtual void _incRef() const { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
 
-    int32_t GetReferenceCount() const { return m_RefCount; }
+    int32_t GetReferenceCount() const { return m_RefCount.load(std::memory_order_relaxed); }
 
 private:
-    mutable int32_t m_RefCount;
+    mutable std::atomic<int32_t> m_RefCount;
 };
 
 // The hooks through which boost::intrusive_ptr counts our objects (found by

@@ -19,6 +19,7 @@
 // Held by boost::shared_ptr. Game thread only, no locks.
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include <boost/function.hpp>
@@ -163,7 +164,14 @@ private:
     template <class T>
     static bool InternalIsA(const Entity& entity)
     {
-        return dynamic_cast<const T*>(&entity) != nullptr;
+        // Every entity is an Entity; the cast of a reference's address to
+        // its own class would be a null test of a non-null pointer.
+        if constexpr (std::is_same<T, Entity>::value) {
+            (void)entity;
+            return true;
+        } else {
+            return dynamic_cast<const T*>(&entity) != nullptr;
+        }
     }
 
     // Marks the layout as being walked for the length of one recursive
