@@ -11,14 +11,18 @@
 #include "qx/layout/FillRect.h"
 #include "qx/layout/FontDescription.h"
 #include "qx/layout/HelperPoint.h"
+#include "qx/layout/ImmutableText.h"
+#include "qx/layout/MutableText.h"
 #include "qx/layout/HelperRect.h"
 #include "qx/layout/ImageRegion.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/StretchingImageRegion.h"
 #include "qx/layout/SubLayout.h"
+#include "qx/layout/text/TextManager.h"
 #include "support/Captured.h"
 #include "support/LayoutDatabaseBuilder.h"
 #include "support/MemoryFileSystem.h"
+#include "support/StringTableBuilder.h"
 #include "../LayoutTestKit.h"
 
 namespace {
@@ -35,9 +39,9 @@ const String kFonts = L"/published/fonts";
 
 class LayoutDataTest : public ::testing::Test {
 protected:
-    LayoutDataTest() : m_Folder(L"/published/layoutdata") {}
+    LayoutDataTest() : m_Folder(L"/published") {}
 
-    void AddFile(const std::string& bytes) { m_Folder.Files().AddFile(L"/layouts.xml.sb", bytes); }
+    void AddFile(const std::string& bytes) { m_Folder.Files().AddFile(L"/layoutdata/layouts.xml.sb", bytes); }
     // Loads the bytes as the layout database; the result and what it logged.
     std::pair<bool, std::string> Load(const std::string& bytes)
     {
@@ -279,6 +283,165 @@ TEST_F(LayoutDataTest, UnknownTypeWordsLeaveNoTraceAndAreLogged)
     EXPECT_TRUE(Has(loaded.second, "entity 3: type \"\" is no entity kind")) << loaded.second;
 }
 
+// ---- texts -------------------------------------------------------------------
+
+struct TextCase {
+    const char* name;
+    const char* type;
+    bool immutable;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LayoutDataText : public LayoutDataTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(LayoutDataText, KindWordsMakeTextsWithTheirKeys)
+{
+    ASSERT_TRUE(Load(LayoutDatabaseBuilder()
+                         .Colour("UI_GREEN", 0xFF00FF00u)
+                         .Layout("L")
+                         .Entity(GetParam().type, "t",
+                                 {{"font", "TITLE"},
+                                  {"stringId", "MENU_PLAY"},
+                                  {"align", "HCENTER|VCENTER"},
+                                  {"isScrolling", 1},
+                                  {"caseTransformOverride", "LOWERCASE"},
+                                  {"colorId", "UI_GREEN"}})
+                         .Vertex(0, 0)
+                         .Vertex(50, 10)
+                         .Build())
+                    .first);
+    const auto text = Only<qx::layout::AbstractText>(L"L");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(String(L"TITLE"), text->fontDescriptionId);
+    EXPECT_EQ(qx::TextAlignment::CENTER, text->horizontalAlignment);
+    EXPECT_EQ(qx::TextAlignment::VCENTER, text->verticalAlignment);
+    EXPECT_EQ(qx::TextAlignment::CENTER, text->baseHorizontalAlignment);
+    EXPECT_EQ(qx::TextAlignment::VCENTER, text->baseVerticalAlignment);
+    EXPECT_EQ(qx::layout::AbstractText::kScrollLoop, text->GetScrollMode());
+    EXPECT_EQ(qx::layout::LOWERCASE, text->caseTransformOverride);
+    EXPECT_TRUE(text->cachedStringStale);
+    EXPECT_EQ(Color::GREEN, text->color);
+    EXPECT_EQ(2u, text->GetVertices().size());
+    const auto immutable = boost::dynamic_pointer_cast<qx::layout::ImmutableText>(text);
+    EXPECT_EQ(GetParam().immutable, immutable != nullptr);
+    if (immutable)
+        EXPECT_EQ(String(L"MENU_PLAY"), immutable->stringId);
+    else
+        EXPECT_TRUE(boost::dynamic_pointer_cast<qx::layout::MutableText>(text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LayoutDataText,
+                         ::testing::Values(TextCase{"Text", "TEXT", true}, TextCase{"WrapText", "WRAPTEXT", true},
+                                           TextCase{"MutableText", "MUTABLETEXT", false},
+                                           TextCase{"MutableWrapText", "MUTABLEWRAPTEXT", false}),
+                         CaseName());
+
+TEST_F(LayoutDataTest, ATextWithoutItsKeysTakesTheDefaults)
+{
+    ASSERT_TRUE(Load(LayoutDatabaseBuilder().Layout("L").Entity("TEXT", "t").Build()).first);
+    const auto text = Only<qx::layout::ImmutableText>(L"L");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(String(), text->fontDescriptionId);
+    EXPECT_EQ(String(), text->stringId);
+    EXPECT_EQ(qx::TextAlignment::LEFT, text->horizontalAlignment);
+    EXPECT_EQ(qx::TextAlignment::TOP, text->verticalAlignment) << "no words: left and top";
+    EXPECT_EQ(qx::layout::AbstractText::kScrollNone, text->GetScrollMode());
+    EXPECT_EQ(qx::layout::NONE, text->caseTransformOverride);
+    EXPECT_EQ(Color::WHITE, text->color);
+}
+
+struct AlignCase {
+    const char* name;
+    const char* words;
+    qx::TextAlignment::HorizontalAlignment horizontal;
+    qx::TextAlignment::VerticalAlignment vertical;
+};
+
+void PrintTo(const AlignCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LayoutDataAlign : public LayoutDataTest, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(LayoutDataAlign, WordsAreFoundAnywhereInTheValue)
+{
+    ASSERT_TRUE(Load(LayoutDatabaseBuilder()
+                         .Layout("L")
+                         .Entity("MUTABLETEXT", "t", {{"align", GetParam().words}})
+                         .Build())
+                    .first);
+    const auto text = Only<qx::layout::AbstractText>(L"L");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(GetParam().horizontal, text->horizontalAlignment);
+    EXPECT_EQ(GetParam().vertical, text->verticalAlignment);
+}
+
+using qx::TextAlignment;
+INSTANTIATE_TEST_SUITE_P(
+    Words, LayoutDataAlign,
+    ::testing::Values(AlignCase{"Right", "RIGHT", TextAlignment::RIGHT, TextAlignment::TOP},
+                      AlignCase{"CentreCentre", "HCENTER VCENTER", TextAlignment::CENTER, TextAlignment::VCENTER},
+                      AlignCase{"BottomRight", "BOTTOM|RIGHT", TextAlignment::RIGHT, TextAlignment::BOTTOM},
+                      AlignCase{"CentreBeatsRight", "HCENTER RIGHT", TextAlignment::CENTER, TextAlignment::TOP},
+                      AlignCase{"Baseline", "BASELINE", TextAlignment::LEFT, TextAlignment::BASELINE},
+                      AlignCase{"VCentreBeatsBottom", "BOTTOM VCENTER", TextAlignment::LEFT, TextAlignment::VCENTER},
+                      AlignCase{"BottomBeatsBaseline", "BASELINE BOTTOM", TextAlignment::LEFT, TextAlignment::BOTTOM},
+                      AlignCase{"LowerCaseWords", "hcenter right", TextAlignment::LEFT, TextAlignment::TOP},
+                      AlignCase{"Empty", "", TextAlignment::LEFT, TextAlignment::TOP}),
+    CaseName());
+
+// ---- a language change ---------------------------------------------------------
+
+class LayoutDataLanguage : public LayoutDataTest {
+protected:
+    void SetLanguage(const char* play)
+    {
+        m_Folder.Files().AddFile(L"/data/stringdata/layoutdata_test.bin",
+                                 support::StringTableBuilder().Pair("MENU_PLAY", play).Build());
+    }
+};
+
+TEST_F(LayoutDataLanguage, ReachesEveryTextIncludingClonedSubLayouts)
+{
+    SetLanguage("Play");
+    const String table = L"/published/data/stringdata/layoutdata_test.bin";
+    qx::TextManager::GetInstance()->LoadStringTable(table);
+    ASSERT_TRUE(Load(LayoutDatabaseBuilder()
+                         .Layout("SCREEN")
+                         .Entity("TEXT", "title", {{"stringId", "MENU_PLAY"}})
+                         .Entity("SUBLAYOUT", "shared", {{"layout", "BUTTON"}})
+                         .Entity("SUBLAYOUT", "own", {{"layout", "BUTTON"}})
+                         .Layout("BUTTON")
+                         .Entity("WRAPTEXT", "label", {{"stringId", "MENU_PLAY"}})
+                         .Build())
+                    .first);
+    const boost::shared_ptr<Layout> screen = m_Data.GetLayout(L"SCREEN");
+    screen->GetSubLayout(L"own")->CloneReferencedLayout();
+    const auto title = screen->GetTextEntity(L"title");
+    const auto shared = m_Data.GetLayout(L"BUTTON")->GetTextEntity(L"label");
+    const auto cloned = screen->GetSubLayout(L"own")->referencedLayout()->GetTextEntity(L"label");
+    ASSERT_TRUE(title && shared && cloned);
+    ASSERT_NE(shared, cloned);
+    for (const auto& text : {title, shared, cloned})
+        EXPECT_EQ(String(L"Play"), text->GetCaseTransformedString());
+
+    // Mounting the other language and re-reading the tables alone changes
+    // nothing the texts show: they show their cached strings.
+    SetLanguage("Jouer");
+    qx::TextManager::GetInstance()->ReloadStringTables();
+    EXPECT_EQ(String(L"Play"), title->GetCaseTransformedString());
+
+    m_Data.ClearCachedStrings();
+    EXPECT_EQ(String(L"Jouer"), title->GetCaseTransformedString());
+    EXPECT_EQ(String(L"Jouer"), shared->GetCaseTransformedString());
+    EXPECT_EQ(String(L"Jouer"), cloned->GetCaseTransformedString()) << "the clone is reached through its sub-layout";
+}
+
 // ---- layouts: one stored object per id -------------------------------------
 
 TEST_F(LayoutDataTest, EveryUserOfAnIdGetsTheSameStoredLayout)
@@ -401,7 +564,7 @@ TEST_P(LayoutDataFailedLoad, KeepsWhatWasLoadedBefore)
     if (GetParam().present)
         AddFile(GetParam().bytes);
     else
-        m_Folder.Files().RemoveFile(L"/layouts.xml.sb");
+        m_Folder.Files().RemoveFile(L"/layoutdata/layouts.xml.sb");
     const auto loaded = LoadFile();
     EXPECT_FALSE(loaded.first);
     EXPECT_TRUE(Has(loaded.second, GetParam().logged)) << loaded.second;
