@@ -62,7 +62,7 @@ bool InternalRead(const Object& record, const wchar_t* key, T& value, const Reco
         value = read;
         return true;
     }
-    QX_LOG(traceLayout) << "LayoutData: " << path << ": " << where << ": \"" << key << "\" holds a field of kind "
+    QX_LOG(traceLayout) << "LayoutData: " << path << ": " << where << ": \"" << String(key) << "\" holds a field of kind "
                         << type.m_Kind << ", not " << wanted << "; read as its default\n";
     return false;
 }
@@ -111,7 +111,7 @@ float LayoutData::Loader::ReadFloat(const Object& record, const wchar_t* key, co
 {
     float value = 0.0f;
     if (InternalRead(record, key, value, where, m_Path, "a number") && !std::isfinite(value)) {
-        QX_LOG(traceLayout) << "LayoutData: " << m_Path << ": " << where << ": \"" << key << "\" is " << value
+        QX_LOG(traceLayout) << "LayoutData: " << m_Path << ": " << where << ": \"" << String(key) << "\" is " << value
                             << "; read as 0\n";
         value = 0.0f;
     }

@@ -8,6 +8,7 @@
 
 #include "qx/TextAlignment.h"
 #include "qx/layout/AbstractText.h"
+#include "qx/layout/ImmutableText.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/LayoutDataLoader.h"
@@ -18,6 +19,33 @@ namespace qx {
 namespace layout {
 
 namespace {
+
+bool Contains(const String& words, const wchar_t* word)
+{
+    return words.find(word) != String::npos;
+}
+
+// The alignment words are searched for anywhere in the value, so one value
+// carries a horizontal and a vertical word together.
+TextAlignment::HorizontalAlignment HorizontalFromWords(const String& words)
+{
+    if (Contains(words, L"HCENTER"))
+        return TextAlignment::CENTER;
+    if (Contains(words, L"RIGHT"))
+        return TextAlignment::RIGHT;
+    return TextAlignment::LEFT;
+}
+
+TextAlignment::VerticalAlignment VerticalFromWords(const String& words)
+{
+    if (Contains(words, L"VCENTER"))
+        return TextAlignment::VCENTER;
+    if (Contains(words, L"BOTTOM"))
+        return TextAlignment::BOTTOM;
+    if (Contains(words, L"BASELINE"))
+        return TextAlignment::BASELINE;
+    return TextAlignment::TOP;
+}
 
 }  // namespace
 
@@ -30,12 +58,17 @@ boost::shared_ptr<AbstractText> LayoutData::Loader::MakeText(const String& type,
     if (type == L"MUTABLETEXT" || type == L"MUTABLEWRAPTEXT") {
         text = boost::make_shared<MutableText>();
     } else if (type == L"TEXT" || type == L"WRAPTEXT") {
-        text = boost::make_shared<MutableText>();
+        const boost::shared_ptr<ImmutableText> immutable = boost::make_shared<ImmutableText>();
+        immutable->SetStringId(ReadString(record, L"stringId", where));
+        text = immutable;
     } else {
         return text;
     }
-    (void)record;
-    (void)where;
+    const String align = ReadString(record, L"align", where);
+    text->SetScrolling(ReadBool(record, L"isScrolling", false, where));
+    text->SetAlignment(HorizontalFromWords(align), VerticalFromWords(align));
+    text->SetFontDescriptionId(ReadString(record, L"font", where));
+    text->SetCaseTransformOverride(GetCaseTransformFromString(ReadString(record, L"caseTransformOverride", where)));
     return text;
 }
 
@@ -57,7 +90,7 @@ void LayoutData::ClearCachedStrings()
         const Layout::EntityList entities = layout->GetEntities();
         for (const boost::shared_ptr<Entity>& entity : entities) {
             if (AbstractText* text = dynamic_cast<AbstractText*>(entity.get())) {
-                (void)text;
+                text->ClearCachedString();
             } else if (const SubLayout* sub = dynamic_cast<const SubLayout*>(entity.get())) {
                 const boost::shared_ptr<Layout>& nested = sub->referencedLayout();
                 if (nested && seen.insert(nested.get()).second)
