@@ -81,7 +81,7 @@ TEST_F(TextPixels, NothingIsDrawnWithoutStringFontOrShapeAndTheStacksStayWhole)
     };
     for (const Case& c : cases) {
         bool balanced = false;
-        support::DrawSpriteLayer(*m_Target, [&](qx::SpriteGraphics& graphics) {
+        Draw([&](qx::SpriteGraphics& graphics) {
             const boost::shared_ptr<qx::IFont> font = graphics.GetAttribute().font;
             const boost::shared_ptr<qx::IClipRegion> clip = graphics.GetAttribute().clipRegion;
             const Vectormath::Aos::Matrix4 transform = graphics.GetTransform();
@@ -188,16 +188,17 @@ TEST_F(TextPixels, BoxTextIsPlacedByItsAlignment)
         int left;      // first glyph's left column
         int top;       // its top row
     };
-    // Box (10, 10) to (60, 50); "AB" is 20 advances wide, 10 high.
+    // Box (10, 6) to (60, 44); "AB" is 20 advances wide, 10 high; at the
+    // bottom its descent (2) ends on the edge.
     const Case cases[] = {
-        {"left, top", TextAlignment::LEFT, TextAlignment::TOP, 10, 10},
-        {"centre, top", TextAlignment::CENTER, TextAlignment::TOP, 25, 10},
-        {"right, top", TextAlignment::RIGHT, TextAlignment::TOP, 40, 10},
-        {"right, bottom", TextAlignment::RIGHT, TextAlignment::BOTTOM, 40, 40},
+        {"left, top", TextAlignment::LEFT, TextAlignment::TOP, 10, 6},
+        {"centre, top", TextAlignment::CENTER, TextAlignment::TOP, 25, 6},
+        {"right, top", TextAlignment::RIGHT, TextAlignment::TOP, 40, 6},
+        {"right, bottom", TextAlignment::RIGHT, TextAlignment::BOTTOM, 40, 34},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto text = MakeText(L"AB", {At(10, 10), At(60, 50)}, textstest::kPlain, Color::GREEN);
+        const auto text = MakeText(L"AB", {At(10, 6), At(60, 44)}, textstest::kPlain, Color::GREEN);
         text->SetAlignment(c.horizontal, c.vertical);
         DrawText(*text);
         Expect({
@@ -244,7 +245,7 @@ TEST_F(TextPixels, ClipRegionCutsAnUnscrolledBoxText)
     text->SetAlignment(TextAlignment::LEFT, TextAlignment::TOP);
     text->SetClipRegion(boost::make_shared<qx::ClipRectangle>(qx::BaseRectangle<float>(0, 0, 14, 64)));
     bool clipCleared = false;
-    support::DrawSpriteLayer(*m_Target, [&](qx::SpriteGraphics& graphics) {
+    Draw([&](qx::SpriteGraphics& graphics) {
         text->Draw(graphics, boost::shared_ptr<qx::TexturePack>(), 0, 0, kWidth, kHeight, 255);
         clipCleared = !graphics.GetAttribute().clipRegion;
     });
@@ -413,7 +414,7 @@ TEST_F(TextPixels, PreparedGlyphsAreCaseTransformedAndNotRenderedAgainWhenDrawn)
 {
     m_Styles.Add(L"loud", m_Font, qx::layout::UPPERCASE);
     const auto text = MakeText(L"ab", {At(10, 20)}, L"loud", Color::GREEN);
-    support::DrawSpriteLayer(*m_Target, [&](qx::SpriteGraphics&) { text->PrepareGlyphs(L"ab"); });
+    Draw([&](qx::SpriteGraphics&) { text->PrepareGlyphs(L"ab"); });
     EXPECT_EQ(m_Font->GetDrawCount(L'A'), 1);
     EXPECT_EQ(m_Font->GetDrawCount(L'a'), 0);
     const int prepared = m_Font->GetDrawCount();

@@ -1,13 +1,12 @@
 #pragma once
 // What the text tests share: font styles put into the layout database's one
 // instance for the length of a test, texts made as the layout database
-// makes them, and a headless GLES 1.1 target to draw them on and read the
-// pixels back.
+// makes them, the current language's string table, and the layout tests'
+// headless GLES 1.1 target to draw them on and read the pixels back.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -18,14 +17,13 @@
 #include "qx/layout/FontDescription.h"
 #include "qx/layout/FontLibrary.h"
 #include "qx/layout/LayoutData.h"
+#include "qx/layout/LayoutTestKit.h"
 #include "qx/layout/MutableText.h"
 #include "qx/layout/Vertex.h"
 #include "qx/layout/text/TextManager.h"
 #include "support/FakeFont.h"
-#include "support/GLRendererTarget.h"
 #include "support/LayoutBuilder.h"
 #include "support/MemoryFileSystem.h"
-#include "support/SpriteLayerDrawing.h"
 #include "support/StringTableBuilder.h"
 
 namespace textstest {
@@ -115,11 +113,11 @@ private:
     qx::testsupport::MountedMemoryFileSystem m_Folder;
 };
 
-// 0xRRGGBBAA, as the target reads pixels back.
-constexpr uint32_t kBlack = 0x000000FFu;
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr uint32_t kRed = 0xFF0000FFu;
-constexpr uint32_t kGreen = 0x00FF00FFu;
+// Colours as the target reads pixels back.
+using layouttest::kBlack;
+using layouttest::kGreen;
+using layouttest::kRed;
+using layouttest::kWhite;
 
 inline int RedOf(uint32_t rgba)
 {
@@ -127,33 +125,23 @@ inline int RedOf(uint32_t rgba)
 }
 
 // Texts drawn in the fake font (glyph boxes 8 x 10 from 8 above the
-// baseline, advance 10, line height 12) on a 96 x 64 target cleared to
-// black.
-class TextPixelTest : public ::testing::Test {
+// baseline, advance 10, line height 12) on the layout tests' target,
+// cleared to black.
+class TextPixelTest : public layouttest::LayoutPixelTest {
 protected:
-    static constexpr int kWidth = 96;
-    static constexpr int kHeight = 64;
-
     void SetUp() override
     {
-        m_Target = support::GLRendererTarget::Create(kWidth, kHeight);
-        ASSERT_TRUE(m_Target) << "no headless GL context";
+        layouttest::LayoutPixelTest::SetUp();
         m_Styles.Add(kPlain, m_Font);
     }
 
-    // Clears, then draws the entity into the whole target as its layout
-    // would.
+    // Draws the entity into the whole target as its layout would.
     void DrawText(qx::layout::Entity& text, int mask = 255)
     {
-        support::DrawSpriteLayer(*m_Target, [&](qx::SpriteGraphics& graphics) {
+        Draw([&](qx::SpriteGraphics& graphics) {
             text.Draw(graphics, boost::shared_ptr<qx::TexturePack>(), 0, 0, kWidth, kHeight, mask);
         });
     }
-    void Expect(const std::vector<support::PixelExpectation>& points) const
-    {
-        support::ExpectPixels(*m_Target, points);
-    }
-    uint32_t PixelAt(int x, int y) const { return m_Target->PixelAt(x, y); }
     // Every pixel, row by row from the top.
     std::vector<uint32_t> Frame() const
     {
@@ -173,7 +161,6 @@ protected:
         return lit;
     }
 
-    std::unique_ptr<support::GLRendererTarget> m_Target;
     boost::shared_ptr<qx::testsupport::FakeFont> m_Font{new qx::testsupport::FakeFont()};
     StyleTable m_Styles;
 };
