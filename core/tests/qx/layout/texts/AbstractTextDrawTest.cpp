@@ -268,7 +268,10 @@ TEST_F(TextPixels, LoopNeverRestartedDrawsUnscrolledWithItsBaseAlignment)
     DrawText(*text);
     EXPECT_FLOAT_EQ(text->measuredExtent, 0.0f) << "no restart, no measure";
     EXPECT_EQ(text->verticalAlignment, TextAlignment::TOP) << "not centred for a band";
-    Expect({{"first glyph at the box's corner", 10, 10, kGreen}, {"the line's end, as a box breaks it", 12, 22, kGreen}});
+    Expect({
+        {"first glyph at the box's corner", 10, 10, kGreen},
+        {"the line's end, as a box breaks it", 12, 22, kGreen},
+    });
 }
 
 TEST_F(TextPixels, LongLoopWaitsThenMovesLeftAsOneBandInsideItsBox)

@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         CaseCase{"MixedStyle", qx::layout::MIXEDCASE, qx::layout::NONE, L"MiXed", L"MiXed"},
         CaseCase{"AccentedUpper", qx::layout::UPPERCASE, qx::layout::NONE, L"\u00e9t\u00e9", L"\u00c9T\u00c9"},
         CaseCase{"LatinOneAndExtendedUpper", qx::layout::NONE, qx::layout::UPPERCASE,
-                 L"\u00e0\u00e7\u00f1\u00f8\u00fe \u0142\u0151\u017e", L"\u00c0\u00c7\u00d1\u00d8\u00de \u0141\u0150\u017d"},
+                 L"\u00e0\u00e7\u00f1\u00f8\u00fe \u0142\u0151\u017e",
+                 L"\u00c0\u00c7\u00d1\u00d8\u00de \u0141\u0150\u017d"},
         CaseCase{"AccentedLower", qx::layout::NONE, qx::layout::LOWERCASE, L"\u00c9COLE \u0152UVRE \u0160KODA",
                  L"\u00e9cole \u0153uvre \u0161koda"}),
     [](const ::testing::TestParamInfo<CaseCase>& param) { return std::string(param.param.name); });
