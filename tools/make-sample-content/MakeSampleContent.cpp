@@ -2,8 +2,9 @@
 // the bundle information, the folder mounted at "/var", the script of the
 // demonstration run, the sample texture pack (SampleTexturePack.h) that
 // the program's shapes are drawn from, the sample particle effect with
-// its texture (SampleParticleEffect.h) and the sample model with its clip
-// table (SampleBeacon.h).
+// its texture (SampleParticleEffect.h), the sample model with its clip
+// table (SampleBeacon.h), and the layout database (SampleLayouts.h) with
+// the string tables of its two languages (SampleStringTable.h).
 //
 //   make-sample-content DIR
 
@@ -15,7 +16,9 @@
 #include "qx/QXString.h"
 
 #include "SampleBeacon.h"
+#include "SampleLayouts.h"
 #include "SampleParticleEffect.h"
+#include "SampleStringTable.h"
 #include "SampleTexturePack.h"
 
 namespace {
@@ -106,18 +109,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-sample-content: cannot make the sample model\n");
         return 1;
     }
+    const std::string layouts = samplecontent::MakeSampleLayouts();
+    const std::string english = samplecontent::MakeSampleEnglishStringTable();
+    const std::string french = samplecontent::MakeSampleFrenchStringTable();
+    if (layouts.empty() || english.empty() || french.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample layouts and string tables\n");
+        return 1;
+    }
     qx::PosixFileSystem fs;
     const bool ok = MakeFolder(fs, root) && MakeFolder(fs, root + "/published") &&
                     MakeFolder(fs, root + "/published/var") && MakeFolder(fs, root + "/published/texturepacks_ui") &&
                     MakeFolder(fs, root + "/published/particles") &&
                     MakeFolder(fs, root + "/published/ParticleBaseTextures") &&
                     MakeFolder(fs, root + "/published/models") && MakeFolder(fs, root + "/scripts") &&
+                    MakeFolder(fs, root + "/" + samplecontent::kSampleLayoutsFolder) &&
+                    MakeFolder(fs, root + "/" + samplecontent::kSampleStringFolder) &&
+                    MakeFolder(fs, root + "/" + samplecontent::kSampleEnglishStringFolder) &&
+                    MakeFolder(fs, root + "/" + samplecontent::kSampleFrenchStringFolder) &&
                     Write(fs, root + "/Info.cfg", kBundleInfo, sizeof kBundleInfo - 1) &&
                     Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1) &&
                     Write(fs, root + "/" + samplecontent::kSampleTexturePackPath, pack.data(), pack.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleParticleEffectPath, effect.data(), effect.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleParticleTexturePath, spark.data(), spark.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleBeaconModelPath, beacon.data(), beacon.size()) &&
-                    Write(fs, root + "/" + samplecontent::kSampleBeaconClipsPath, clips.data(), clips.size());
+                    Write(fs, root + "/" + samplecontent::kSampleBeaconClipsPath, clips.data(), clips.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleLayoutsPath, layouts.data(), layouts.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleEnglishStringTablePath, english.data(), english.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleFrenchStringTablePath, french.data(), french.size());
     return ok ? 0 : 1;
 }

@@ -16,12 +16,19 @@ void MutableText::Reset()
 {
     Entity::Reset();
     text.clear();
+    cachedStringStale = true;
 }
 
 void MutableText::SetText(const String& newText)
 {
-    if (newText != text)
-        text = newText;
+    if (newText == text) {
+        if (scrollMode == kScrollAcrossDone || scrollMode == kScrollUpDone)
+            ResetScrolling();
+        return;
+    }
+    text = newText;
+    cachedStringStale = true;
+    ResetScrolling();
 }
 
 void MutableText::DuplicateTo(const boost::shared_ptr<MutableText>& target) const

@@ -13,9 +13,13 @@ public:
 
     String GetString() const override { return text; }
     boost::shared_ptr<Entity> Duplicate() const override;
-    // Entity::Reset, then the text is emptied.
+    // Entity::Reset, then the text is emptied and the display string marked
+    // stale, so the old text is not drawn on.
     void Reset() override;
 
+    // A new text marks the display string stale and restarts the scroll; the
+    // same text only restarts a finished one-pass scroll, so a running loop
+    // is not jerked back every frame a screen sets its value.
     void SetText(const String& newText);
     void DuplicateTo(const boost::shared_ptr<MutableText>& target) const;
 

@@ -1,0 +1,181 @@
+#include "SampleLayouts.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "qx/MemoryBuffer.h"
+#include "qx/MemoryBufferStream.h"
+#include "qx/QXString.h"
+#include "qx/serialization/Array.h"
+#include "qx/serialization/Database.h"
+#include "qx/serialization/FieldType.h"
+#include "qx/serialization/Object.h"
+#include "qx/serialization/TypeConversion.h"
+
+namespace samplecontent {
+
+const char kSampleLayoutsPath[] = "published/layoutdata/layouts.xml.sb";
+const char kSampleLayoutsFolder[] = "published/layoutdata";
+const wchar_t kSampleOverlayLayout[] = L"SAMPLE_OVERLAY";
+const wchar_t kSampleOverlayTitle[] = L"title";
+const wchar_t kSampleOverlayBounty[] = L"bounty";
+
+namespace {
+
+namespace sb = qx::serialization;
+
+// Records of the database, written through its own typed setters; the
+// first failure sticks, and Save then gives nothing.
+class LayoutFile {
+public:
+    sb::Object Record()
+    {
+        const sb::Object record = m_Db.CreateObject();
+        m_Ok = m_Ok && !record.IsNull();
+        return record;
+    }
+    LayoutFile& Text(const sb::Object& record, const wchar_t* key, const wchar_t* value)
+    {
+        m_Ok = m_Ok && !record.IsNull() && record.Set(key, qx::String(value));
+        return *this;
+    }
+    LayoutFile& Int(const sb::Object& record, const wchar_t* key, int32_t value)
+    {
+        m_Ok = m_Ok && !record.IsNull() && record.Set(key, value);
+        return *this;
+    }
+    LayoutFile& Float(const sb::Object& record, const wchar_t* key, float value)
+    {
+        m_Ok = m_Ok && !record.IsNull() && record.Set(key, value);
+        return *this;
+    }
+    // An array of references to the records, stored under the key.
+    LayoutFile& List(const sb::Object& record, const wchar_t* key, const std::vector<sb::Object>& records)
+    {
+        const sb::FieldType reference(sb::FieldType::ObjectRef, 0);
+        const sb::Array elements = m_Db.CreateArray(reference, static_cast<int>(records.size()));
+        m_Ok = m_Ok && !elements.IsNull();
+        for (size_t i = 0; m_Ok && i < records.size(); ++i) {
+            // Element storage moves when the database grows: written at once.
+            uint8_t* slot = elements.GetDataForWrite(static_cast<int>(i), reference);
+            m_Ok = slot && sb::internal::TypeConversion::Write(&m_Db, slot, reference, records[i]);
+        }
+        m_Ok = m_Ok && !record.IsNull() && record.Set(key, elements);
+        return *this;
+    }
+    // A vertex at (x, y) from the anchor (anchorX, anchorY) of the area.
+    sb::Object Vertex(float x, float y, float anchorX, float anchorY)
+    {
+        const sb::Object vertex = Record();
+        Float(vertex, L"x", x).Float(vertex, L"y", y).Float(vertex, L"anchorx", anchorX).Float(vertex, L"anchory", anchorY);
+        return vertex;
+    }
+    sb::Object Root() { return m_Db.GetRoot(); }
+
+    std::string Save()
+    {
+        if (!m_Ok)
+            return std::string();
+        qx::MemoryBuffer buffer(static_cast<size_t>(0));
+        qx::MemoryBufferStream out(buffer);
+        if (!m_Db.Save(out))
+            return std::string();
+        return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+    }
+
+private:
+    sb::Database m_Db;
+    bool m_Ok = true;
+};
+
+// Offsets from the screen's bottom right corner.
+constexpr float kRight = 1.0f;
+constexpr float kBottom = 1.0f;
+
+}  // namespace
+
+std::string MakeSampleLayouts()
+{
+    LayoutFile file;
+    const sb::Object root = file.Root();
+
+    // The platform's default face, as the program's caption uses it.
+    const sb::Object titleFont = file.Record();
+    file.Text(titleFont, L"face", L"Helvetica").Float(titleFont, L"size", 28.0f);
+    const sb::Object bodyFont = file.Record();
+    file.Text(bodyFont, L"face", L"Helvetica").Float(bodyFont, L"size", 20.0f);
+    file.List(root, L"fonts", {titleFont, bodyFont});
+
+    const sb::Object titleStyle = file.Record();
+    file.Text(titleStyle, L"descriptionId", L"SAMPLE_TITLE")
+        .Int(titleStyle, L"fontIndex", 0)
+        .Int(titleStyle, L"fallbackFontIndex", -1)
+        .Int(titleStyle, L"argb", static_cast<int32_t>(0xFFFFFFFFu))
+        .Text(titleStyle, L"caseTransform", L"UPPERCASE")
+        .Int(titleStyle, L"useDropShadow", 1)
+        .Int(titleStyle, L"dropShadowColor", static_cast<int32_t>(0xFF000000u))
+        .Int(titleStyle, L"dropShadowXOffset", 2)
+        .Int(titleStyle, L"dropShadowYOffset", 2);
+    const sb::Object bodyStyle = file.Record();
+    file.Text(bodyStyle, L"descriptionId", L"SAMPLE_BODY")
+        .Int(bodyStyle, L"fontIndex", 1)
+        .Int(bodyStyle, L"fallbackFontIndex", -1)
+        .Int(bodyStyle, L"argb", static_cast<int32_t>(0xFFFFFFFFu));
+    file.List(root, L"fontdescriptions", {titleStyle, bodyStyle});
+
+    struct Colour {
+        const wchar_t* id;
+        uint32_t argb;
+    };
+    const Colour colours[] = {
+        {L"SAMPLE_PANEL", 0xFF203050u},
+        {L"SAMPLE_GOLD", 0xFFFFD040u},
+        {L"SAMPLE_WHITE", 0xFFFFFFFFu},
+    };
+    std::vector<sb::Object> colourRecords;
+    for (const Colour& colour : colours) {
+        const sb::Object record = file.Record();
+        file.Text(record, L"colorId", colour.id).Int(record, L"argb", static_cast<int32_t>(colour.argb));
+        colourRecords.push_back(record);
+    }
+    file.List(root, L"colors", colourRecords);
+
+    const sb::Object panel = file.Record();
+    file.Text(panel, L"type", L"FILLRECT").Text(panel, L"entityName", L"panel").Text(panel, L"colorId", L"SAMPLE_PANEL");
+    file.List(panel, L"vertices",
+              {file.Vertex(-234.0f, -238.0f, kRight, kBottom), file.Vertex(-14.0f, -142.0f, kRight, kBottom)});
+
+    const sb::Object badge = file.Record();
+    file.Text(badge, L"type", L"IMAGE")
+        .Text(badge, L"entityName", L"badge")
+        .Text(badge, L"image", L"star")
+        .Text(badge, L"blendMode", L"ALPHA")
+        .Float(badge, L"width", 64.0f)
+        .Float(badge, L"height", 64.0f);
+    file.List(badge, L"vertices", {file.Vertex(-228.0f, -232.0f, kRight, kBottom)});
+
+    const sb::Object title = file.Record();
+    file.Text(title, L"type", L"TEXT")
+        .Text(title, L"entityName", kSampleOverlayTitle)
+        .Text(title, L"font", L"SAMPLE_TITLE")
+        .Text(title, L"stringId", L"MENU_PLAY")
+        .Text(title, L"colorId", L"SAMPLE_GOLD")
+        .Text(title, L"align", L"BASELINE");
+    file.List(title, L"vertices", {file.Vertex(-150.0f, -196.0f, kRight, kBottom)});
+
+    const sb::Object bounty = file.Record();
+    file.Text(bounty, L"type", L"MUTABLETEXT")
+        .Text(bounty, L"entityName", kSampleOverlayBounty)
+        .Text(bounty, L"font", L"SAMPLE_BODY")
+        .Text(bounty, L"colorId", L"SAMPLE_WHITE")
+        .Text(bounty, L"align", L"HCENTER|VCENTER");
+    file.List(bounty, L"vertices",
+              {file.Vertex(-150.0f, -188.0f, kRight, kBottom), file.Vertex(-20.0f, -146.0f, kRight, kBottom)});
+
+    const sb::Object overlay = file.Record();
+    file.Text(overlay, L"layoutId", kSampleOverlayLayout).List(overlay, L"entities", {panel, badge, title, bounty});
+    file.List(root, L"layouts", {overlay});
+    return file.Save();
+}
+
+}  // namespace samplecontent
