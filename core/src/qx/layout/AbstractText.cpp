@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "qx/IFont.h"
 #include "qx/GlyphBuffer.h"
+#include "qx/IFont.h"
 #include "qx/Platform.h"
 #include "qx/SpriteGraphics.h"
 #include "qx/log/Guard.h"
