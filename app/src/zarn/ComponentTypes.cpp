@@ -8,6 +8,15 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/physics/BoxColliderComponent.h"
+#include "zarn/physics/MeshColliderComponent.h"
+#include "zarn/physics/MeshShapeComponent.h"
+#include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/track/PathComponent.h"
+#include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/TrackSplineComponent.h"
+#include "zarn/track/TrafficLaneComponent.h"
 
 namespace zarn {
 
@@ -15,7 +24,8 @@ void RegisterComponentTypes()
 {
     using qx::componentsold::ComponentType;
     namespace cs = qx::componentsold;
-    // Cameras are made only by code and are not named here.
+    // Cameras are made only by code and are not named here, nor is the
+    // abstract "Collider".
     ComponentType::RegisterComponentType(cs::transforms::TransformComponent::Type());
     ComponentType::RegisterComponentType(cs::ResettableComponent::Type());
     ComponentType::RegisterComponentType(cs::m3g::NodeComponent::Type());
@@ -23,6 +33,15 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(cs::m3g::MeshComponent::Type());
     ComponentType::RegisterComponentType(cs::m3g::M3GAnimatorComponent::Type());
     ComponentType::RegisterComponentType(general::rendering::TextureSwapComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::TrackSplineComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::TrafficLaneComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::PathComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::PathNodeComponent::Type());
+    ComponentType::RegisterComponentType(zarn::lighting::AmbientLightingNodeComponent::Type());
+    ComponentType::RegisterComponentType(zarn::physics::RigidBodyComponent::Type());
+    ComponentType::RegisterComponentType(zarn::physics::BoxColliderComponent::Type());
+    ComponentType::RegisterComponentType(zarn::physics::MeshColliderComponent::Type());
+    ComponentType::RegisterComponentType(zarn::physics::MeshShapeComponent::Type());
 }
 
 }  // namespace zarn

@@ -11,6 +11,16 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/physics/BoxColliderComponent.h"
+#include "zarn/physics/ColliderComponent.h"
+#include "zarn/physics/MeshColliderComponent.h"
+#include "zarn/physics/MeshShapeComponent.h"
+#include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/track/PathComponent.h"
+#include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/TrackSplineComponent.h"
+#include "zarn/track/TrafficLaneComponent.h"
 
 namespace {
 
@@ -31,6 +41,16 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"MeshComponent", cs::m3g::MeshComponent::Type()},
         {L"M3GAnimatorComponent", cs::m3g::M3GAnimatorComponent::Type()},
         {L"TextureSwapComponent", general::rendering::TextureSwapComponent::Type()},
+        {L"TrackSplineComponent", zarn::track::TrackSplineComponent::Type()},
+        {L"TrafficLaneComponent", zarn::track::TrafficLaneComponent::Type()},
+        {L"PathComponent", zarn::track::PathComponent::Type()},
+        {L"PathNodeComponent", zarn::track::PathNodeComponent::Type()},
+        {L"AmbientLightNodeComponent", zarn::lighting::AmbientLightingNodeComponent::Type()},
+        {L"RigidBodyComponent", zarn::physics::RigidBodyComponent::Type()},
+        {L"BoxColliderComponent", zarn::physics::BoxColliderComponent::Type()},
+        {L"MeshColliderComponent", zarn::physics::MeshColliderComponent::Type()},
+        {L"MeshShapeComponent", zarn::physics::MeshShapeComponent::Type()},
+        {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
     };
@@ -39,6 +59,13 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         EXPECT_EQ(cs::ComponentType::GetComponentType(c.name), c.type);
     }
     EXPECT_EQ(cs::cameras::CameraComponent::Type()->GetName(), L"Camera");
+    // The colliders derive from the abstract collider type, which makes nothing.
+    const cs::ComponentType* collider = zarn::physics::ColliderComponent::Type();
+    EXPECT_EQ(collider->GetName(), L"Collider");
+    EXPECT_TRUE(zarn::physics::BoxColliderComponent::Type()->IsOfType(collider));
+    EXPECT_TRUE(zarn::physics::MeshColliderComponent::Type()->IsOfType(collider));
+    EXPECT_FALSE(zarn::physics::MeshShapeComponent::Type()->IsOfType(collider));
+    EXPECT_FALSE(collider->Create());
 }
 
 }  // namespace

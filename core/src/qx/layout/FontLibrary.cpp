@@ -7,6 +7,7 @@
 #include "qx/IInputStream.h"
 #include "qx/Path.h"
 #include "qx/VFS.h"
+#include "qx/layout/LayoutLog.h"
 #include "qx/log/LogBuffer.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/FieldType.h"
@@ -17,11 +18,6 @@ namespace qx {
 namespace layout {
 
 namespace {
-
-// Off unless switched on in the debug menu ("Core/Logs/layout"): the layout
-// database of a shipped game is known good, and the lines are for whoever
-// edits it.
-log::LogBuffer g_LayoutLog("layout", &log::trace, false, false);
 
 const wchar_t* const kFontsKey = L"fonts";
 const wchar_t* const kFontDescriptionsKey = L"fontdescriptions";
@@ -56,7 +52,7 @@ T ReadField(const serialization::Object& record, const wchar_t* key, const T& de
     if (storage && serialization::internal::TypeConversion::Read(record.GetDatabase(), record.GetObjectIndex(),
                                                                  record.GetOffset(), storage, type, value))
         return value;
-    QX_LOG(g_LayoutLog) << "FontLibrary: " << place << " \"" << String(key) << "\" is of kind " << type.GetKind()
+    QX_LOG(traceLayout) << "FontLibrary: " << place << " \"" << String(key) << "\" is of kind " << type.GetKind()
                         << ", which does not convert; the default stands\n";
     return defaultValue;
 }
@@ -69,7 +65,7 @@ serialization::Array ReadArray(const serialization::Object& root, const wchar_t*
         return serialization::Array();
     const serialization::Array array = root.Get<serialization::Array>(key);
     if (array.IsNull())
-        QX_LOG(g_LayoutLog) << "FontLibrary: \"" << String(key) << "\" is no array; no records read\n";
+        QX_LOG(traceLayout) << "FontLibrary: \"" << String(key) << "\" is no array; no records read\n";
     return array;
 }
 
@@ -124,7 +120,7 @@ FontLibrary::FontLibrary() {}
 void FontLibrary::Load(serialization::Object& root, const String& fontFolder)
 {
     if (root.IsNull()) {
-        QX_LOG(g_LayoutLog) << "FontLibrary: no root object; no fonts read\n";
+        QX_LOG(traceLayout) << "FontLibrary: no root object; no fonts read\n";
         return;
     }
     const serialization::Array fonts = ReadArray(root, kFontsKey);
@@ -142,46 +138,46 @@ void FontLibrary::InternalLoadFont(const serialization::Object& record, int inde
     // the styles still name the records they were written for.
     boost::shared_ptr<IFont>& font = *m_Fonts.insert(m_Fonts.end(), boost::shared_ptr<IFont>());
     if (record.IsNull()) {
-        QX_LOG(g_LayoutLog) << "FontLibrary: " << place << " is no record; no font\n";
+        QX_LOG(traceLayout) << "FontLibrary: " << place << " is no record; no font\n";
         return;
     }
     const float size = ReadField<float>(record, L"size", 0.0f, place);
     const String fileName = ReadField<String>(record, L"fileName", String(), place);
     const String face = ReadField<String>(record, L"face", String(), place);
     if (!(std::isfinite(size) && size > 0.0f)) {
-        QX_LOG(g_LayoutLog) << "FontLibrary: " << place << " size " << size << " is no positive number; no font\n";
+        QX_LOG(traceLayout) << "FontLibrary: " << place << " size " << size << " is no positive number; no font\n";
         return;
     }
     if (fileName.empty()) {
         if (face.empty())
-            QX_LOG(g_LayoutLog) << "FontLibrary: " << place
+            QX_LOG(traceLayout) << "FontLibrary: " << place
                                 << " names neither a file nor a face; the platform's nearest face stands in\n";
         font = IFont::CreatePlatformFont(face, size);
         if (!font)
-            QX_LOG(g_LayoutLog) << "FontLibrary: " << place << " no platform font \"" << face << "\"\n";
+            QX_LOG(traceLayout) << "FontLibrary: " << place << " no platform font \"" << face << "\"\n";
         return;
     }
     const String path = Path::Join(fontFolder, fileName);
     VFS* vfs = VFS::GetVFS();
     InputStreamPtr stream = vfs ? vfs->OpenInputStream(path) : InputStreamPtr();
     if (!stream) {
-        QX_LOG(g_LayoutLog) << "FontLibrary: " << place << " cannot open " << path << "; no font\n";
+        QX_LOG(traceLayout) << "FontLibrary: " << place << " cannot open " << path << "; no font\n";
         return;
     }
     font = IFont::CreateFontFromStream(*stream, size);
     if (!font)
-        QX_LOG(g_LayoutLog) << "FontLibrary: " << place << " " << path << " does not read as a font; no font\n";
+        QX_LOG(traceLayout) << "FontLibrary: " << place << " " << path << " does not read as a font; no font\n";
 }
 
 void FontLibrary::InternalLoadFontDescription(const serialization::Object& record, int index)
 {
     const RecordPlace place = {kFontDescriptionsKey, index};
     if (record.IsNull()) {
-        QX_LOG(g_LayoutLog) << "FontLibrary: " << place << " is no record; skipped\n";
+        QX_LOG(traceLayout) << "FontLibrary: " << place << " is no record; skipped\n";
         return;
     }
     if (!HasKey(record, L"descriptionId"))
-        QX_LOG(g_LayoutLog) << "FontLibrary: " << place << " has no \"descriptionId\"; stored under the empty id\n";
+        QX_LOG(traceLayout) << "FontLibrary: " << place << " has no \"descriptionId\"; stored under the empty id\n";
     const String id = ReadField<String>(record, L"descriptionId", String(), place);
     FontDescription description;
     description.color = ColorFromARGB(ReadField<int>(record, L"argb", 0, place));
@@ -203,7 +199,7 @@ boost::shared_ptr<IFont> FontLibrary::InternalFontAt(int index, const String& st
 {
     if (index >= 0 && index < static_cast<int>(m_Fonts.size()))
         return m_Fonts[static_cast<size_t>(index)];
-    QX_LOG(g_LayoutLog) << "FontLibrary: style \"" << styleId << "\" " << key << " " << index << " is outside the "
+    QX_LOG(traceLayout) << "FontLibrary: style \"" << styleId << "\" " << key << " " << index << " is outside the "
                         << m_Fonts.size() << " fonts\n";
     return boost::shared_ptr<IFont>();
 }
@@ -229,7 +225,7 @@ void FontLibrary::InternalSetFallback(int fontIndex, int fallbackIndex, bool fal
         // it to fall back to itself; that is the format's default, not a
         // mistake in the file.
         if (fallbackGiven || fallbackIndex != fontIndex)
-            QX_LOG(g_LayoutLog) << "FontLibrary: style \"" << styleId << "\" font " << fontIndex
+            QX_LOG(traceLayout) << "FontLibrary: style \"" << styleId << "\" font " << fontIndex
                                 << " falling back to font " << fallbackIndex << " would loop; fallback not set\n";
         return;
     }
