@@ -59,6 +59,7 @@ DemoApplication::DemoApplication()
     m3g::Loader::SetDefaultObjectCache(&m_ObjectCache);
     RegisterComponentTypes();
     m_SceneLayer.reset(new SceneLayer);
+    m_Overlay.reset(new LayoutOverlayLayer);
     m_Controls.reset(new ControlsLayer);
 }
 
@@ -92,11 +93,14 @@ void DemoApplication::OnCreate()
     m_Shapes->OnPrepare();
     m_SceneLayer->LoadEffect(m_ObjectCache);
     m_SceneLayer->LoadBeacon();
+    m_Overlay->SetTexturePack(pack);
+    m_Overlay->Load();
     if (qx::LayerStack* stack = GetLayerStack()) {
         stack->Push(m_Background);
         stack->Push(m_Shapes);
         stack->Push(m_Mover);
         stack->Push(m_SceneLayer);
+        stack->Push(m_Overlay);
         // Above the pictures: it takes the touches on its controls first
         // and passes every other touch on to the layers below.
         stack->Push(m_Controls);

@@ -4,7 +4,9 @@
 // sample texture pack and a line of text, a block running along the bottom
 // with the game's time, a small component scene turning at the top right
 // with an animated model in the middle that cross-fades between two clips,
-// and over everything an interface layer with a button and a slider.
+// a screen layout at the bottom right whose texts change from English to
+// French at a set time, and over everything an interface layer with a
+// button and a slider.
 
 #include <boost/shared_ptr.hpp>
 
@@ -13,6 +15,7 @@
 #include "qx/BackgroundLayer.h"
 #include "zarn/ControlsLayer.h"
 #include "zarn/DemoLayers.h"
+#include "zarn/LayoutOverlayLayer.h"
 #include "zarn/SceneLayer.h"
 
 namespace zarn {
@@ -40,6 +43,7 @@ public:
     const boost::shared_ptr<qx::BackgroundLayer>& GetBackgroundLayer() const { return m_Background; }
     const boost::shared_ptr<ShapeLayer>& GetShapeLayer() const { return m_Shapes; }
     const boost::shared_ptr<SceneLayer>& GetSceneLayer() const { return m_SceneLayer; }
+    const boost::shared_ptr<LayoutOverlayLayer>& GetOverlayLayer() const { return m_Overlay; }
     const boost::shared_ptr<ControlsLayer>& GetControlsLayer() const { return m_Controls; }
 
     qx::m3g::ObjectCache& GetObjectCache() { return m_ObjectCache; }
@@ -51,6 +55,7 @@ private:
     boost::shared_ptr<ShapeLayer> m_Shapes;
     boost::shared_ptr<ShapeLayer> m_Mover;
     boost::shared_ptr<SceneLayer> m_SceneLayer;
+    boost::shared_ptr<LayoutOverlayLayer> m_Overlay;
     boost::shared_ptr<ControlsLayer> m_Controls;
 };
 
