@@ -1,6 +1,7 @@
 #include "zarn/debug/Tweaks.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <boost/function.hpp>
 
@@ -124,13 +125,6 @@ Tweaks::Tweaks(int deviceTier)
 #define ZARN_TWEAK_CONTACT(member, key, ...) member = ContactFactors{{__VA_ARGS__}};
 #define ZARN_TWEAK_SEVERITY(member, key, ...) member = HitSeverity{__VA_ARGS__};
 #include "zarn/debug/TweaksTable.inl"
-#undef ZARN_TWEAK_FLOAT
-#undef ZARN_TWEAK_INT
-#undef ZARN_TWEAK_BOOL
-#undef ZARN_TWEAK_STRING
-#undef ZARN_TWEAK_CURVE
-#undef ZARN_TWEAK_CONTACT
-#undef ZARN_TWEAK_SEVERITY
     // The weakest devices draw the track nearer.
     m_TrackTrackCullingDistance = deviceTier == 0 ? kWeakDeviceTrackCullingDistance : kTrackCullingDistance;
 }

@@ -86,13 +86,6 @@ public:
 #define ZARN_TWEAK_CONTACT(member, key, ...) ContactFactors member;
 #define ZARN_TWEAK_SEVERITY(member, key, ...) HitSeverity member;
 #include "zarn/debug/TweaksTable.inl"
-#undef ZARN_TWEAK_FLOAT
-#undef ZARN_TWEAK_INT
-#undef ZARN_TWEAK_BOOL
-#undef ZARN_TWEAK_STRING
-#undef ZARN_TWEAK_CURVE
-#undef ZARN_TWEAK_CONTACT
-#undef ZARN_TWEAK_SEVERITY
 };
 
 template <class Visitor>
@@ -107,13 +100,6 @@ void Tweaks::ForEachRow(Visitor&& visit)
 #define ZARN_TWEAK_CONTACT(member, key, ...) ZARN_TWEAK_ROW(member, key)
 #define ZARN_TWEAK_SEVERITY(member, key, ...) ZARN_TWEAK_ROW(member, key)
 #include "zarn/debug/TweaksTable.inl"
-#undef ZARN_TWEAK_FLOAT
-#undef ZARN_TWEAK_INT
-#undef ZARN_TWEAK_BOOL
-#undef ZARN_TWEAK_STRING
-#undef ZARN_TWEAK_CURVE
-#undef ZARN_TWEAK_CONTACT
-#undef ZARN_TWEAK_SEVERITY
 #undef ZARN_TWEAK_ROW
 }
 

@@ -1,6 +1,7 @@
 // The rows of the tuning table, one per key: kind, member, key, default.
 // Included by Tweaks.h to declare the members and by Tweaks.cpp to fill them
-// and to walk them; each includer defines the ZARN_TWEAK_* macros first.
+// and to walk them; each includer defines the ZARN_TWEAK_* macros first,
+// and the table undefines them at its end.
 //
 // A member is named after its key: "m_", then every run of letters and
 // digits of the key with its first letter raised, apostrophes dropped
@@ -285,6 +286,7 @@ ZARN_TWEAK_FLOAT(m_AIRubberbandingEasyPanicSpeedMin, "AI/Rubberbanding/Easy/Pani
 ZARN_TWEAK_FLOAT(m_AIRubberbandingEasyPanicSpeedMax, "AI/Rubberbanding/Easy/Panic/Speed max", 0.03f)
 ZARN_TWEAK_FLOAT(m_AIRubberbandingHardRelaxDistMin, "AI/Rubberbanding/Hard/Relax/Dist min", 100.0f)
 ZARN_TWEAK_FLOAT(m_AIRubberbandingHardRelaxDistMax, "AI/Rubberbanding/Hard/Relax/Dist max", 600.0f)
+ZARN_TWEAK_FLOAT(m_AIRubberbandingHardRelaxSpeedMin, "AI/Rubberbanding/Hard/Relax/Speed min", 0.0f)
 ZARN_TWEAK_FLOAT(m_AIRubberbandingHardRelaxSpeedMax, "AI/Rubberbanding/Hard/Relax/Speed max", 0.1f)
 ZARN_TWEAK_FLOAT(m_AIRubberbandingHardPanicDistMin, "AI/Rubberbanding/Hard/Panic/Dist min", 10.0f)
 ZARN_TWEAK_FLOAT(m_AIRubberbandingHardPanicDistMax, "AI/Rubberbanding/Hard/Panic/Dist max", 40.0f)
@@ -532,4 +534,11 @@ ZARN_TWEAK_FLOAT(m_SwipeHandbrakeTolerance, "Swipe/Handbrake Tolerance", 0.5f)
 ZARN_TWEAK_FLOAT(m_SwipeGameTimeout, "Swipe/Game Timeout", 0.5f)
 ZARN_TWEAK_FLOAT(m_DuelnetQueryTimeout, "Duelnet/Query Timeout", 30.0f)
 ZARN_TWEAK_FLOAT(m_DuelnetRecommendsCacheRefreshTime, "Duelnet/Recommends Cache Refresh Time", 60.0f)
-ZARN_TWEAK_FLOAT(m_AIRubberbandingHardRelaxSpeedMin, "AI/Rubberbanding/Hard/Relax/Speed min", 0.0f)
+
+#undef ZARN_TWEAK_FLOAT
+#undef ZARN_TWEAK_INT
+#undef ZARN_TWEAK_BOOL
+#undef ZARN_TWEAK_STRING
+#undef ZARN_TWEAK_CURVE
+#undef ZARN_TWEAK_CONTACT
+#undef ZARN_TWEAK_SEVERITY
