@@ -108,10 +108,9 @@ static_assert(sizeof(HitSeverity) == 2 * sizeof(float), "a hit severity is two p
 Tweaks* Tweaks::GetInstance()
 {
     // Never deleted: consumers keep pointers into it (the damage curves)
-    // until the process ends.
-    static Tweaks* instance = nullptr;
-    if (!instance)
-        instance = new Tweaks(InternalDeviceTier());
+    // until the process ends. The local static is made once even when two
+    // threads ask first at the same time.
+    static Tweaks* const instance = new Tweaks(InternalDeviceTier());
     return instance;
 }
 

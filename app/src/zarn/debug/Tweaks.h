@@ -51,8 +51,7 @@ struct HitSeverity {
 class Tweaks {
 public:
     // The one table, built with its defaults on the first call for the
-    // device's performance tier. Never null. The first call takes no lock:
-    // it must come before any other thread reads the table.
+    // device's performance tier (safe from any thread). Never null.
     static Tweaks* GetInstance();
 
     // A table with every default; deviceTier (0 weakest to 3) picks the
