@@ -133,9 +133,12 @@ void AudioSystemImpl::Advance(int64_t nowMs)
         instance.m_SecondsPlayed += seconds;
 
         if (instance.m_Stopping) {
-            const double fadeSeconds = std::max<int64_t>(0, nowMs - std::max(m_LastUpdateMs, instance.m_FadeFromMs)) * 0.001;
-            instance.m_FadeGain = static_cast<float>(instance.m_FadeGain - fadeSeconds / e.m_FadeOutSeconds);
-            if (instance.m_FadeGain <= 0.0f) {
+            // From the whole milliseconds since the Stop, not by steps, so a
+            // fade ends on the frame its time is up however the frames fall.
+            const double fadeMs = std::max<int64_t>(0, nowMs - instance.m_FadeFromMs);
+            const double gain = 1.0 - fadeMs / (e.m_FadeOutSeconds * 1000.0);
+            instance.m_FadeGain = static_cast<float>(std::max(0.0, gain));
+            if (gain <= 1e-9) {
                 FinishInstance(instance);
                 continue;
             }
