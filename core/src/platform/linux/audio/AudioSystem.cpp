@@ -23,9 +23,8 @@ constexpr off_t kMaxFileBytes = 256 * 1024 * 1024;
 
 }  // namespace
 
-Result ReadAudioFile(const AudioMemoryHooks* hooks, const char* path, AudioArray<uint8_t>* bytes)
+Result ReadAudioFile(const char* path, AudioArray<uint8_t>* bytes)
 {
-    (void)hooks;
     bytes->clear();
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -290,7 +289,7 @@ Result AudioSystem::LoadProject(const char* path, AudioProject* project)
     AudioSystemImpl& impl = *m_Impl;
     try {
         AudioArray<uint8_t> bytes{AudioAllocator<uint8_t>(impl.m_Hooks)};
-        const Result read = ReadAudioFile(impl.m_Hooks, path, &bytes);
+        const Result read = ReadAudioFile(path, &bytes);
         if (read == Result::NotFound)
             QX_LOG(g_AudioFileWarn) << "LoadProject: no file " << path << "\n";
         if (read != Result::Ok)
@@ -368,7 +367,7 @@ Result AudioSystem::GetEvent(const char* path, AudioEvent* event)
             }
             if (!bank) {
                 AudioArray<uint8_t> bytes{AudioAllocator<uint8_t>(impl.m_Hooks)};
-                const Result read = ReadAudioFile(impl.m_Hooks, bankPath.c_str(), &bytes);
+                const Result read = ReadAudioFile(bankPath.c_str(), &bytes);
                 if (read != Result::Ok) {
                     QX_LOG(g_AudioWarn) << "GetEvent: \"" << path << "\" needs bank " << bankPath
                                         << (read == Result::NotFound ? ", which does not exist" : ", which cannot be read")
@@ -456,7 +455,7 @@ Result AudioSystem::CreateSampleBank(const char* path, unsigned int mode, Sample
     AudioSystemImpl& impl = *m_Impl;
     try {
         AudioArray<uint8_t> bytes{AudioAllocator<uint8_t>(impl.m_Hooks)};
-        const Result read = ReadAudioFile(impl.m_Hooks, path, &bytes);
+        const Result read = ReadAudioFile(path, &bytes);
         if (read != Result::Ok)
             return read;
         auto data = MakeAudioShared<SampleBankData>(impl.m_Hooks, impl.m_Hooks);

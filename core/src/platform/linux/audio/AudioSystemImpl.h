@@ -209,7 +209,7 @@ struct ResolvedInstance {
 bool ResolveInstance(const AudioHandle& handle, const char* call, ResolvedInstance* resolved);
 
 // Reads a whole platform file: NotFound when it does not exist.
-Result ReadAudioFile(const AudioMemoryHooks* hooks, const char* path, AudioArray<uint8_t>* bytes);
+Result ReadAudioFile(const char* path, AudioArray<uint8_t>* bytes);
 
 }  // namespace audio
 }  // namespace qx
