@@ -175,5 +175,13 @@ inline std::string N(const qx::String& text)
     return qx::StringToStdString(text);
 }
 
+inline std::vector<std::string> Names(const orvostl::vector<qx::String>& ids)
+{
+    std::vector<std::string> names;
+    for (const qx::String& id : ids)
+        names.push_back(N(id));
+    return names;
+}
+
 }  // namespace gamedata
 }  // namespace zarn

@@ -218,10 +218,7 @@ TEST_F(GameDescriptionTest, StartingCarsAreThoseWhoseRankNeedsNoPointsAtAll)
     AddGame("cop", "cop");
     GameDescriptionComponent* game = LoadGame();
     const GameDescriptionComponent::IDList& starting = game->GetStartingCarIDs(CareerType::Cop);
-    std::vector<std::string> ids;
-    for (const qx::String& id : starting)
-        ids.push_back(N(id));
-    EXPECT_EQ(ids, std::vector<std::string>({"a", "e"}));
+    EXPECT_EQ(Names(starting), std::vector<std::string>({"a", "e"}));
     // Kept, not scanned again.
     EXPECT_EQ(&game->GetStartingCarIDs(CareerType::Cop), &starting);
     EXPECT_EQ(game->GetStartingCarIDs(CareerType::Cop).size(), 2u);
