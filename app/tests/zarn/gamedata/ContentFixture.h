@@ -31,6 +31,11 @@
 namespace zarn {
 namespace gamedata {
 
+inline qx::String W(const std::string& text)
+{
+    return qx::StringFromCString(text.c_str());
+}
+
 // One career's content: ranks with their points, tiers with their events,
 // cars with their required rank. Each item's prefab is written under its
 // name; an event's race name is its name and its environment variant
@@ -68,7 +73,7 @@ protected:
 
     void AddPrefab(const std::string& path, const std::vector<support::ContentRecord>& components)
     {
-        m_Files->AddFile(qx::StringFromCString(path.c_str()), support::ContentPrefabBuilder::Prefab(components));
+        m_Files->AddFile(W(path), support::ContentPrefabBuilder::Prefab(components));
     }
 
     static support::ContentRecord Rank(int points)
@@ -95,8 +100,9 @@ protected:
         AddPrefab("/published/event/" + name + ".prefabs.sb", {Event(name, environment + "_day.prefabs.sb")});
     }
 
-    // Every prefab of the career and the career file itself.
-    void AddCareer(const CareerContent& career)
+    // Every prefab of the career and the career file itself; returns the
+    // career file's bytes.
+    std::string AddCareer(const CareerContent& career)
     {
         support::ContentRecord record("CareerDescriptionComponent");
         if (career.cop >= 0)
@@ -119,7 +125,9 @@ protected:
         record.Filenames("RankPrefabFilenames", ranks)
             .Filenames("TierPrefabFilenames", tiers)
             .Filenames("CarPrefabFilenames", cars);
-        AddPrefab("/published/careers/" + career.name + ".prefabs.sb", {record});
+        const std::string bytes = support::ContentPrefabBuilder::Prefab({record});
+        m_Files->AddFile(W("/published/careers/" + career.name + ".prefabs.sb"), bytes);
+        return bytes;
     }
 
     void AddGame(const std::string& cop, const std::string& racer)
@@ -147,12 +155,16 @@ protected:
     // Two careers: cop ranks 0, 100, 500 and racer ranks 0, 20 (other
     // points than the cop ranks, so that a career mix-up shows); one
     // starting car in each.
+    static CareerContent StandardCopCareer()
+    {
+        return {"cop", 1,
+                {{"cop_rank0", 0}, {"cop_rank1", 100}, {"cop_rank2", 500}},
+                {{"cop_tier1", {"cop_e1", "cop_e2"}}, {"cop_tier2", {"cop_e3"}}},
+                {{"cop_car0", "cop_rank0"}, {"cop_car1", "cop_rank2"}}};
+    }
     void AddStandardGame()
     {
-        AddCareer({"cop", 1,
-                   {{"cop_rank0", 0}, {"cop_rank1", 100}, {"cop_rank2", 500}},
-                   {{"cop_tier1", {"cop_e1", "cop_e2"}}, {"cop_tier2", {"cop_e3"}}},
-                   {{"cop_car0", "cop_rank0"}, {"cop_car1", "cop_rank2"}}});
+        AddCareer(StandardCopCareer());
         AddCareer({"racer", 0,
                    {{"racer_rank0", 0}, {"racer_rank1", 20}},
                    {{"racer_tier1", {"racer_e1"}}},
@@ -164,11 +176,6 @@ protected:
     qx::m3g::ObjectCache m_Cache;
     std::vector<ActorPtr> m_Roots;
 };
-
-inline qx::String W(const std::string& text)
-{
-    return qx::StringFromCString(text.c_str());
-}
 
 inline std::string N(const qx::String& text)
 {

@@ -310,3 +310,33 @@ TEST_F(GameDescriptionTest, ContentThatListsItselfIsRefusedInsteadOfLoadingForev
 }  // namespace
 }  // namespace gamedata
 }  // namespace zarn
+
+namespace zarn {
+namespace gamedata {
+namespace {
+
+TEST_F(GameDescriptionTest, EveryTruncationOfACareerFileLoadsConsistently)
+{
+    AddStandardGame();
+    const std::string whole = AddCareer(StandardCopCareer());
+    ASSERT_FALSE(whole.empty());
+    for (size_t n = 0; n < whole.size(); ++n) {
+        m_Files->AddFile(L"/published/careers/cop.prefabs.sb", whole.substr(0, n));
+        m_Roots.clear();
+        GameDescriptionComponent* game = nullptr;
+        qx::testsupport::CapturedStderr([&] { game = LoadGame(); });
+        ASSERT_NE(game, nullptr) << n;
+        // A cut career is refused whole or, never half-read, loads whole.
+        if (const CareerDescriptionComponent* cop = game->GetCareerDescription(CareerType::Cop).get()) {
+            EXPECT_EQ(cop->m_RankIDs.size(), 3u) << n;
+            EXPECT_EQ(cop->m_TierIDs.size(), 2u) << n;
+            EXPECT_EQ(cop->m_CarIDs.size(), 2u) << n;
+        }
+        ASSERT_TRUE(game->GetCareerDescription(CareerType::Racer)) << n;
+        EXPECT_EQ(N(game->GetCurrentRank(CareerType::Racer, 20)->m_RankID), "racer_rank1") << n;
+    }
+}
+
+}  // namespace
+}  // namespace gamedata
+}  // namespace zarn
