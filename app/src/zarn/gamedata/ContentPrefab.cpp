@@ -88,9 +88,11 @@ LoadedContent LoadContentPrefab(const qx::String& path, const cs::ComponentType*
 
 ContentItem<event::description::RaceDescriptionComponent> LoadEventContent(const qx::String& name)
 {
+    using event::description::RaceDescriptionComponent;
     const qx::String path = ContentPrefabPath(L"event", name);
-    ContentItem<event::description::RaceDescriptionComponent> item =
-        LoadContent<event::description::RaceDescriptionComponent>(L"event", name);
+    const LoadedContent loaded = LoadContentPrefab(path, RaceDescriptionComponent::Type());
+    const ContentItem<RaceDescriptionComponent> item{loaded.actor,
+                                                     cs::component_ptr_cast<RaceDescriptionComponent>(loaded.component)};
     if (item) {
         item.description->SetEventPrefabFilename(path);
         item.description->SetEventID(name);
