@@ -21,7 +21,7 @@ namespace zarn {
 namespace car {
 namespace {
 
-using support::ContentRecord;
+using support::SceneRecord;
 
 // One car description prefab at a time, read as the careers read it.
 class CarDescriptionTest : public ::testing::Test {
@@ -39,7 +39,7 @@ protected:
         qx::VFS::GetVFS()->Clear();
     }
 
-    const CarDescriptionComponent* Load(const ContentRecord& record)
+    const CarDescriptionComponent* Load(const SceneRecord& record)
     {
         m_Files->AddFile(L"/published/cars/car.prefabs.sb", support::ContentPrefabBuilder::Prefab({record}));
         m_Root = qx::componentsold::SceneDeserializer::DeserializePrefab(
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(CarDescriptionTest, EveryKeyIsReadIntoItsFieldAndTheCareerFieldsStayUnset)
 {
-    const CarDescriptionComponent* car = Load(ContentRecord("CarDescriptionComponent")
+    const CarDescriptionComponent* car = Load(SceneRecord("CarDescriptionComponent")
                                                   .String("Manufacturer", "UI_MAKER_A")
                                                   .String("Model", "UI_MODEL_B")
                                                   .String("PrefabFilename", "/published/cars/models/b.prefabs.sb")
@@ -85,7 +85,7 @@ TEST_F(CarDescriptionTest, EveryKeyIsReadIntoItsFieldAndTheCareerFieldsStayUnset
 
 TEST_F(CarDescriptionTest, ADescriptionWithoutKeysHasEmptyTextsNoRatingsAndWhitePaint)
 {
-    const CarDescriptionComponent* car = Load(ContentRecord("CarDescriptionComponent"));
+    const CarDescriptionComponent* car = Load(SceneRecord("CarDescriptionComponent"));
     ASSERT_NE(car, nullptr);
     EXPECT_TRUE(car->m_Manufacturer.empty());
     EXPECT_TRUE(car->m_SoundBaseName.empty());
@@ -104,28 +104,28 @@ TEST_F(CarDescriptionTest, ThePaintComesFromTheTopLevelChannelsThenTheColourObje
 {
     struct Case {
         const char* name;
-        ContentRecord record;
+        SceneRecord record;
         qx::Color expected;
     };
     const Case cases[] = {
-        {"top-level channels", ContentRecord("CarDescriptionComponent").Int("Red", 10).Int("Green", 20).Int("Blue", 30),
+        {"top-level channels", SceneRecord("CarDescriptionComponent").Int("Red", 10).Int("Green", 20).Int("Blue", 30),
          qx::Color(10, 20, 30, 255)},
         {"top-level red wins over the object",
-         ContentRecord("CarDescriptionComponent")
+         SceneRecord("CarDescriptionComponent")
              .Int("Red", 200)
-             .Object("DefaultCarColor", ContentRecord().Int("Red", 1).Int("Green", 2).Int("Blue", 3)),
+             .Object("DefaultCarColor", SceneRecord().Int("Red", 1).Int("Green", 2).Int("Blue", 3)),
          qx::Color(200, 0, 0, 255)},
         {"the object alone",
-         ContentRecord("CarDescriptionComponent")
-             .Object("DefaultCarColor", ContentRecord().Int("Red", 1).Int("Green", 2).Int("Blue", 3)),
+         SceneRecord("CarDescriptionComponent")
+             .Object("DefaultCarColor", SceneRecord().Int("Red", 1).Int("Green", 2).Int("Blue", 3)),
          qx::Color(1, 2, 3, 255)},
         {"an object holding only red",
-         ContentRecord("CarDescriptionComponent").Object("DefaultCarColor", ContentRecord().Int("Red", 90)),
+         SceneRecord("CarDescriptionComponent").Object("DefaultCarColor", SceneRecord().Int("Red", 90)),
          qx::Color(90, 0, 0, 255)},
-        {"top-level green without red is no colour", ContentRecord("CarDescriptionComponent").Int("Green", 50),
+        {"top-level green without red is no colour", SceneRecord("CarDescriptionComponent").Int("Green", 50),
          qx::Color(255, 255, 255, 255)},
         {"channels out of range are held to 0 .. 255",
-         ContentRecord("CarDescriptionComponent").Int("Red", 300).Int("Green", -4).Int("Blue", 255),
+         SceneRecord("CarDescriptionComponent").Int("Red", 300).Int("Green", -4).Int("Blue", 255),
          qx::Color(255, 0, 255, 255)},
     };
     for (const Case& c : cases) {
@@ -145,7 +145,7 @@ TEST_F(CarDescriptionTest, ARatingThatIsNoNumberReadsZeroWithALogLine)
         SCOPED_TRACE(bad);
         const CarDescriptionComponent* car = nullptr;
         const std::string log = qx::testsupport::CapturedStderr([&] {
-            car = Load(ContentRecord("CarDescriptionComponent")
+            car = Load(SceneRecord("CarDescriptionComponent")
                            .String("Model", "UI_MODEL_X")
                            .Float("Speed", bad)
                            .Float("Handling", 4.0f));
@@ -156,7 +156,7 @@ TEST_F(CarDescriptionTest, ARatingThatIsNoNumberReadsZeroWithALogLine)
         EXPECT_NE(log.find("car UI_MODEL_X: Speed is"), std::string::npos) << log;
     }
     // A rating stored as text does not convert: 0, quietly.
-    const CarDescriptionComponent* car = Load(ContentRecord("CarDescriptionComponent").String("Nitro", "fast"));
+    const CarDescriptionComponent* car = Load(SceneRecord("CarDescriptionComponent").String("Nitro", "fast"));
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(car->m_Nitro, 0.0f);
 }

@@ -71,28 +71,28 @@ protected:
         qx::VFS::GetVFS()->Clear();
     }
 
-    void AddPrefab(const std::string& path, const std::vector<support::ContentRecord>& components)
+    void AddPrefab(const std::string& path, const std::vector<support::SceneRecord>& components)
     {
         m_Files->AddFile(W(path), support::ContentPrefabBuilder::Prefab(components));
     }
 
-    static support::ContentRecord Rank(int points)
+    static support::SceneRecord Rank(int points)
     {
-        return support::ContentRecord("RankDescriptionComponent").Int("CareerPointsRequired", points);
+        return support::SceneRecord("RankDescriptionComponent").Int("CareerPointsRequired", points);
     }
-    static support::ContentRecord Tier(const std::vector<std::string>& events)
+    static support::SceneRecord Tier(const std::vector<std::string>& events)
     {
-        return support::ContentRecord("TierDescriptionComponent").Filenames("EventPrefabFilenames", events);
+        return support::SceneRecord("TierDescriptionComponent").Filenames("EventPrefabFilenames", events);
     }
-    static support::ContentRecord Event(const std::string& raceName, const std::string& variant)
+    static support::SceneRecord Event(const std::string& raceName, const std::string& variant)
     {
-        return support::ContentRecord("RaceDescriptionComponent")
+        return support::SceneRecord("RaceDescriptionComponent")
             .String("RaceName", raceName)
             .String("EnvironmentVariantFilename", variant);
     }
-    static support::ContentRecord Car(const std::string& requiredRank)
+    static support::SceneRecord Car(const std::string& requiredRank)
     {
-        return support::ContentRecord("CarDescriptionComponent").String("RequiredRankPrefabFilename", requiredRank);
+        return support::SceneRecord("CarDescriptionComponent").String("RequiredRankPrefabFilename", requiredRank);
     }
 
     void AddEvent(const std::string& name, const std::string& environment = "mountain")
@@ -104,7 +104,7 @@ protected:
     // career file's bytes.
     std::string AddCareer(const CareerContent& career)
     {
-        support::ContentRecord record("CareerDescriptionComponent");
+        support::SceneRecord record("CareerDescriptionComponent");
         if (career.cop >= 0)
             record.Int("IsCopCareer", career.cop);
         std::vector<std::string> ranks, tiers, cars;
@@ -132,7 +132,7 @@ protected:
 
     void AddGame(const std::string& cop, const std::string& racer)
     {
-        AddPrefab("/published/game/game.prefabs.sb", {support::ContentRecord("GameDescriptionComponent")
+        AddPrefab("/published/game/game.prefabs.sb", {support::SceneRecord("GameDescriptionComponent")
                                                           .String("CopCareerPrefabFilename", cop)
                                                           .String("RacerCareerPrefabFilename", racer)});
     }

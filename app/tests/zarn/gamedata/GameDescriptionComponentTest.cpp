@@ -229,7 +229,7 @@ TEST_F(GameDescriptionTest, ChildPrefabsThatCannotBeUsedAreLeftOutOfEveryListWit
     AddCareer({"cop", 1, {{"r0", 0}, {"r2", 200}}, {{"t1", {"e1", "e_missing"}}}, {{"c0", "r0"}}});
     // A career listing a rank with no file, a tier file carrying no tier and
     // a car whose prefab is not named "root".
-    support::ContentRecord career("CareerDescriptionComponent");
+    support::SceneRecord career("CareerDescriptionComponent");
     career.Int("IsCopCareer", 1)
         .Filenames("RankPrefabFilenames", {"r0", "r_missing", "r2"})
         .Filenames("TierPrefabFilenames", {"t_wrong", "t1"})

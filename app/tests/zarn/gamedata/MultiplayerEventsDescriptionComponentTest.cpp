@@ -15,7 +15,7 @@ namespace {
 
 class MultiplayerEventsTest : public ContentFixture {
 protected:
-    MultiplayerEventsDescriptionComponent* Load(const support::ContentRecord& record)
+    MultiplayerEventsDescriptionComponent* Load(const support::SceneRecord& record)
     {
         AddPrefab("/published/multiplayer/multiplayer.prefabs.sb", {record});
         return LoadRoot<MultiplayerEventsDescriptionComponent>(L"/published/multiplayer/multiplayer.prefabs.sb");
@@ -27,7 +27,7 @@ TEST_F(MultiplayerEventsTest, EventsLoadInListOrderWithTheirIdsAndNewEventFlags)
     AddEvent("duel", "coast");
     AddEvent("sprint", "desert");
     MultiplayerEventsDescriptionComponent* events = Load(
-        support::ContentRecord("MultiplayerEventsDescriptionComponent").Filenames("EventPrefabFilenames", {"sprint", "duel", "sprint"}));
+        support::SceneRecord("MultiplayerEventsDescriptionComponent").Filenames("EventPrefabFilenames", {"sprint", "duel", "sprint"}));
     ASSERT_NE(events, nullptr);
     EXPECT_EQ(Names(events->m_EventIDs), std::vector<std::string>({"sprint", "duel", "sprint"}));
     ASSERT_EQ(events->m_RaceDescriptions.size(), 3u);
@@ -48,7 +48,7 @@ TEST_F(MultiplayerEventsTest, EventsLoadInListOrderWithTheirIdsAndNewEventFlags)
 
 TEST_F(MultiplayerEventsTest, AbsentListsAndUnusableEventsLeaveTheListsParallel)
 {
-    MultiplayerEventsDescriptionComponent* empty = Load(support::ContentRecord("MultiplayerEventsDescriptionComponent"));
+    MultiplayerEventsDescriptionComponent* empty = Load(support::SceneRecord("MultiplayerEventsDescriptionComponent"));
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->m_EventIDs.empty());
     EXPECT_TRUE(empty->m_RaceDescriptions.empty());
@@ -57,7 +57,7 @@ TEST_F(MultiplayerEventsTest, AbsentListsAndUnusableEventsLeaveTheListsParallel)
     AddPrefab("/published/event/bare.prefabs.sb", {Rank(0)});
     MultiplayerEventsDescriptionComponent* events = nullptr;
     const std::string log = qx::testsupport::CapturedStderr([&] {
-        events = Load(support::ContentRecord("MultiplayerEventsDescriptionComponent")
+        events = Load(support::SceneRecord("MultiplayerEventsDescriptionComponent")
                           .Filenames("EventPrefabFilenames", {"bare", "", "duel"}));
     });
     ASSERT_NE(events, nullptr);

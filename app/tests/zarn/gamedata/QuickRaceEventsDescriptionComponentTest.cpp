@@ -33,7 +33,7 @@ protected:
     QuickRaceEventsDescriptionComponent* Load(const std::vector<std::string>& cop,
                                               const std::vector<std::string>& racer)
     {
-        support::ContentRecord record("QuickRaceEventsDescriptionComponent");
+        support::SceneRecord record("QuickRaceEventsDescriptionComponent");
         if (!cop.empty())
             record.Filenames("CopEventPrefabFilenames", cop);
         if (!racer.empty())

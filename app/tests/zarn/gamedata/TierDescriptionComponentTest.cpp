@@ -20,7 +20,7 @@ using event::description::RaceDescriptionComponent;
 
 class TierDescriptionTest : public ContentFixture {
 protected:
-    TierDescriptionComponent* LoadTier(const support::ContentRecord& record)
+    TierDescriptionComponent* LoadTier(const support::SceneRecord& record)
     {
         AddPrefab("/published/tiers/t.prefabs.sb", {record});
         return LoadRoot<TierDescriptionComponent>(L"/published/tiers/t.prefabs.sb");
@@ -31,21 +31,21 @@ TEST_F(TierDescriptionTest, RequirementsReadTheirKeysAndAbsentOnesAskForGoldAndN
 {
     struct Case {
         const char* name;
-        support::ContentRecord record;
+        support::SceneRecord record;
         int events;
         event::Rating::Rating rating;
         const char* rank;
     };
     const Case cases[] = {
         {"all keys",
-         support::ContentRecord("TierDescriptionComponent")
+         support::SceneRecord("TierDescriptionComponent")
              .String("TierName", "TIER_2")
              .Int("EventsRequiredToUnlock", 3)
              .Int("RatingRequiredToUnlock", 1)
              .String("RankRequiredToUnlock", "cop_rank1"),
          3, event::Rating::Silver, "cop_rank1"},
-        {"no keys", support::ContentRecord("TierDescriptionComponent"), 0, event::Rating::Gold, ""},
-        {"the worst rating", support::ContentRecord("TierDescriptionComponent").Int("RatingRequiredToUnlock", 3), 0,
+        {"no keys", support::SceneRecord("TierDescriptionComponent"), 0, event::Rating::Gold, ""},
+        {"the worst rating", support::SceneRecord("TierDescriptionComponent").Int("RatingRequiredToUnlock", 3), 0,
          event::Rating::None, ""},
     };
     for (const Case& c : cases) {
@@ -67,7 +67,7 @@ TEST_F(TierDescriptionTest, ARatingThatIsNoRatingIsReadAsGoldWithALogLine)
         SCOPED_TRACE(rating);
         const TierDescriptionComponent* tier = nullptr;
         const std::string log = qx::testsupport::CapturedStderr([&] {
-            tier = LoadTier(support::ContentRecord("TierDescriptionComponent").Int("RatingRequiredToUnlock", rating));
+            tier = LoadTier(support::SceneRecord("TierDescriptionComponent").Int("RatingRequiredToUnlock", rating));
         });
         ASSERT_NE(tier, nullptr);
         EXPECT_EQ(tier->m_RatingRequiredToUnlock, event::Rating::Gold);
@@ -117,10 +117,10 @@ TEST_F(TierDescriptionTest, TheSideOfTheTierIsTheSideOfEveryEvent)
 
 TEST_F(TierDescriptionTest, RankDescriptionsReadTheirTitleAndPointsWithNoneWhenAbsent)
 {
-    AddPrefab("/published/ranks/a.prefabs.sb", {support::ContentRecord("RankDescriptionComponent")
+    AddPrefab("/published/ranks/a.prefabs.sb", {support::SceneRecord("RankDescriptionComponent")
                                                     .String("RankTitle", "RANK_SERGEANT")
                                                     .Int("CareerPointsRequired", -20)});
-    AddPrefab("/published/ranks/b.prefabs.sb", {support::ContentRecord("RankDescriptionComponent")});
+    AddPrefab("/published/ranks/b.prefabs.sb", {support::SceneRecord("RankDescriptionComponent")});
     const RankDescriptionComponent* a = LoadRoot<RankDescriptionComponent>(L"/published/ranks/a.prefabs.sb");
     const RankDescriptionComponent* b = LoadRoot<RankDescriptionComponent>(L"/published/ranks/b.prefabs.sb");
     ASSERT_NE(a, nullptr);
