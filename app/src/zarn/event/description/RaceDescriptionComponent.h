@@ -1,0 +1,92 @@
+#pragma once
+// The static record of one event: which track and environment variant make
+// up the race, the name the screens show, and the fields the content lists
+// fill in when they load the event (its prefab path and id, its side, its
+// tier, and whether its environment may be swapped for a time of day).
+//
+// Holds the content's share of the record; the race framework reads the
+// rest of an event prefab's keys itself.
+//
+// Made by the scene deserializer while the content loads (start-up task),
+// completed by the list that loaded it, then read by the game thread; only
+// a quick-race event's environment variant changes afterwards.
+
+#include "qx/QXString.h"
+#include "qx/componentsold/Component.h"
+
+namespace qx {
+namespace componentsold {
+class SceneDeserializer;
+}
+}  // namespace qx
+
+namespace zarn {
+namespace gamedata {
+class TierDescriptionComponent;
+}
+
+namespace event {
+namespace description {
+
+class RaceDescriptionComponent : public qx::componentsold::Component {
+public:
+    RaceDescriptionComponent();
+    ~RaceDescriptionComponent() override;
+
+    // "RaceDescriptionComponent".
+    static const qx::componentsold::ComponentType* Type();
+    const qx::componentsold::ComponentType* GetType() const override;
+    static qx::componentsold::component_ptr<qx::componentsold::Component> Create();
+    static void Deserialize(const qx::componentsold::component_ptr<qx::componentsold::Component>& component,
+                            const qx::serialization::Object& record,
+                            qx::componentsold::SceneDeserializer& deserializer);
+
+    // "TrackFilename", "EnvironmentVariantFilename", "RaceName"; each empty
+    // when absent.
+    void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
+
+    const qx::String& GetTrackFilename() const { return m_TrackFilename; }
+    const qx::String& GetEnvironmentVariantFilename() const { return m_EnvironmentVariantFilename; }
+    const qx::String& GetRaceName() const { return m_RaceName; }
+    const qx::String& GetEventPrefabFilename() const { return m_EventPrefabFilename; }
+    const qx::String& GetEventID() const { return m_EventID; }
+    bool IsCopEvent() const { return m_IsCopEvent; }
+    // Null for an event outside the careers. Holds no count.
+    const qx::componentsold::component_ptr<gamedata::TierDescriptionComponent>& GetTierDescription() const
+    {
+        return m_TierDescription;
+    }
+    bool CanChangeEnvironmentVariant() const { return m_CanChangeEnvironmentVariant; }
+
+    // Set by the content lists only.
+    void SetEventPrefabFilename(const qx::String& path) { m_EventPrefabFilename = path; }
+    void SetEventID(const qx::String& id) { m_EventID = id; }
+    void SetIsCopEvent(bool cop) { m_IsCopEvent = cop; }
+    void SetTierDescription(const qx::componentsold::component_ptr<gamedata::TierDescriptionComponent>& tier)
+    {
+        m_TierDescription = tier;
+    }
+    void SetCanChangeEnvironmentVariant(bool can) { m_CanChangeEnvironmentVariant = can; }
+
+    // The string-table id of the environment, from the first of "mountain",
+    // "desert" and "coast" found in the variant file name: "UI_MOUNTAINS",
+    // "UI_DESERT", "UI_COASTAL"; empty when none is.
+    qx::String GetEnvironmentStringID() const;
+    // Replaces the variant file name of an event whose environment may
+    // change (a quick-race event); ignored for any other.
+    void SetEnvironmentVariantFilename(const qx::String& filename);
+
+private:
+    qx::String m_TrackFilename;
+    qx::String m_EnvironmentVariantFilename;
+    qx::String m_RaceName;
+    qx::String m_EventPrefabFilename;
+    qx::String m_EventID;
+    bool m_IsCopEvent;
+    qx::componentsold::component_ptr<gamedata::TierDescriptionComponent> m_TierDescription;
+    bool m_CanChangeEnvironmentVariant;
+};
+
+}  // namespace description
+}  // namespace event
+}  // namespace zarn
