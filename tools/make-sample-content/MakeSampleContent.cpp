@@ -3,8 +3,9 @@
 // demonstration run, the sample texture pack (SampleTexturePack.h) that
 // the program's shapes are drawn from, the sample particle effect with
 // its texture (SampleParticleEffect.h), the sample model with its clip
-// table (SampleBeacon.h), and the layout database (SampleLayouts.h) with
-// the string tables of its two languages (SampleStringTable.h).
+// table (SampleBeacon.h), the layout database (SampleLayouts.h) with
+// the string tables of its two languages (SampleStringTable.h), and the
+// sound projects and sample banks (SampleSoundBank.h).
 //
 //   make-sample-content DIR
 
@@ -18,6 +19,7 @@
 #include "SampleBeacon.h"
 #include "SampleLayouts.h"
 #include "SampleParticleEffect.h"
+#include "SampleSoundBank.h"
 #include "SampleStringTable.h"
 #include "SampleTexturePack.h"
 
@@ -83,6 +85,16 @@ bool MakeFolder(qx::PosixFileSystem& fs, const std::string& path)
     return true;
 }
 
+// Writes a file below the resource folder, making the folders on its way.
+bool WriteBelow(qx::PosixFileSystem& fs, const std::string& root, const std::string& path, const std::string& bytes)
+{
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        if (!MakeFolder(fs, root + "/" + path.substr(0, slash)))
+            return false;
+    }
+    return Write(fs, root + "/" + path, bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -136,5 +148,11 @@ int main(int argc, char** argv)
                     Write(fs, root + "/" + samplecontent::kSampleLayoutsPath, layouts.data(), layouts.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleEnglishStringTablePath, english.data(), english.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleFrenchStringTablePath, french.data(), french.size());
-    return ok ? 0 : 1;
+    if (!ok)
+        return 1;
+    for (const samplecontent::SampleSoundFile& sound : samplecontent::MakeSampleSounds()) {
+        if (!WriteBelow(fs, root, sound.m_Path, sound.m_Bytes))
+            return 1;
+    }
+    return 0;
 }

@@ -8,6 +8,14 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/CareerDescriptionComponent.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
+#include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
+#include "zarn/gamedata/RankDescriptionComponent.h"
+#include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/lighting/AmbientLightingNodeComponent.h"
 #include "zarn/physics/BoxColliderComponent.h"
 #include "zarn/physics/MeshColliderComponent.h"
@@ -42,6 +50,14 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::physics::BoxColliderComponent::Type());
     ComponentType::RegisterComponentType(zarn::physics::MeshColliderComponent::Type());
     ComponentType::RegisterComponentType(zarn::physics::MeshShapeComponent::Type());
+    ComponentType::RegisterComponentType(zarn::gamedata::GameDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::gamedata::CareerDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::gamedata::RankDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::gamedata::TierDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::gamedata::QuickRaceEventsDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::gamedata::MultiplayerEventsDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::CarDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::description::RaceDescriptionComponent::Type());
 }
 
 }  // namespace zarn

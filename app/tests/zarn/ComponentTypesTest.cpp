@@ -11,6 +11,14 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/CareerDescriptionComponent.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
+#include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
+#include "zarn/gamedata/RankDescriptionComponent.h"
+#include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/lighting/AmbientLightingNodeComponent.h"
 #include "zarn/physics/BoxColliderComponent.h"
 #include "zarn/physics/ColliderComponent.h"
@@ -50,6 +58,14 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"BoxColliderComponent", zarn::physics::BoxColliderComponent::Type()},
         {L"MeshColliderComponent", zarn::physics::MeshColliderComponent::Type()},
         {L"MeshShapeComponent", zarn::physics::MeshShapeComponent::Type()},
+        {L"GameDescriptionComponent", zarn::gamedata::GameDescriptionComponent::Type()},
+        {L"CareerDescriptionComponent", zarn::gamedata::CareerDescriptionComponent::Type()},
+        {L"RankDescriptionComponent", zarn::gamedata::RankDescriptionComponent::Type()},
+        {L"TierDescriptionComponent", zarn::gamedata::TierDescriptionComponent::Type()},
+        {L"QuickRaceEventsDescriptionComponent", zarn::gamedata::QuickRaceEventsDescriptionComponent::Type()},
+        {L"MultiplayerEventsDescriptionComponent", zarn::gamedata::MultiplayerEventsDescriptionComponent::Type()},
+        {L"CarDescriptionComponent", zarn::car::CarDescriptionComponent::Type()},
+        {L"RaceDescriptionComponent", zarn::event::description::RaceDescriptionComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},

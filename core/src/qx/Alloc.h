@@ -48,8 +48,7 @@ struct AudioMemoryCounters {
 };
 AudioMemoryCounters GetAudioMemoryCounters();
 
-// Installs the hooks above into the libraries that take them. Where a
-// library is not part of the build, the call logs one line saying so.
+// Installs the hooks above into the libraries that take them.
 // InitFMODAllocator makes the audio hooks the audio layer's memory; audio
 // systems created earlier keep what they were created with. The game calls
 // both once at creation, before the sound system and any physics world.

@@ -7,6 +7,7 @@
 #include "qx/IInputStream.h"
 #include "qx/Path.h"
 #include "qx/VFS.h"
+#include "qx/layout/LayoutData.h"
 #include "qx/layout/LayoutLog.h"
 #include "qx/log/LogBuffer.h"
 #include "qx/serialization/Array.h"
@@ -75,24 +76,6 @@ Color ColorFromARGB(int argb)
     const uint32_t bits = static_cast<uint32_t>(argb);
     return Color(static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits),
                  static_cast<uint8_t>(bits >> 24));
-}
-
-bool Contains(const String& text, const wchar_t* word)
-{
-    return text.find(word) != String::npos;
-}
-
-// The layout database's case-word search, whose words may stand anywhere in
-// the value: the first of UPPERCASE, LOWERCASE and MIXEDCASE found wins.
-int CaseTransformFromWord(const String& word)
-{
-    if (Contains(word, L"UPPERCASE"))
-        return UPPERCASE;
-    if (Contains(word, L"LOWERCASE"))
-        return LOWERCASE;
-    if (Contains(word, L"MIXEDCASE"))
-        return MIXEDCASE;
-    return NONE;
 }
 
 // True when making `font` fall back to `fallback` would close a loop: the
@@ -185,7 +168,7 @@ void FontLibrary::InternalLoadFontDescription(const serialization::Object& recor
     description.dropShadowColor = ColorFromARGB(ReadField<int>(record, L"dropShadowColor", 0, place));
     description.dropShadowXOffset = static_cast<float>(ReadField<int>(record, L"dropShadowXOffset", 0, place));
     description.dropShadowYOffset = static_cast<float>(ReadField<int>(record, L"dropShadowYOffset", 0, place));
-    description.caseTransform = CaseTransformFromWord(ReadField<String>(record, L"caseTransform", String(), place));
+    description.caseTransform = LayoutData::GetCaseTransformFromString(ReadField<String>(record, L"caseTransform", String(), place));
     const int fontIndex = ReadField<int>(record, L"fontIndex", 0, place);
     const bool fallbackGiven = HasKey(record, L"fallbackFontIndex");
     const int fallbackIndex = ReadField<int>(record, L"fallbackFontIndex", 0, place);
