@@ -1,5 +1,6 @@
 #include "qx/Alloc.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "qx/log/LogBuffer.h"
@@ -22,19 +23,82 @@ void Dealloc(void* ptr)
         std::free(ptr);
 }
 
+namespace {
+
+// Counted with relaxed order: the counters say how much, not when.
+struct AudioCounters {
+    std::atomic<uint64_t> m_Allocations{0};
+    std::atomic<uint64_t> m_Reallocations{0};
+    std::atomic<uint64_t> m_Frees{0};
+    std::atomic<uint64_t> m_BytesRequested{0};
+};
+
+AudioCounters& InternalAudioCounters()
+{
+    static AudioCounters counters;
+    return counters;
+}
+
+const AudioMemoryHooks kAudioHooks = {&AllocFunc, &ReallocFunc, &FreeFunc};
+std::atomic<const AudioMemoryHooks*> g_InstalledAudioHooks{nullptr};
+
+}  // namespace
+
 void* AllocFunc(unsigned int size, unsigned int /*memoryType*/)
 {
-    return Alloc(size, "fmod", "fmod", __FILE__, __LINE__);
+    void* block = Alloc(size, "fmod", "fmod", __FILE__, __LINE__);
+    if (block) {
+        AudioCounters& counters = InternalAudioCounters();
+        counters.m_Allocations.fetch_add(1, std::memory_order_relaxed);
+        counters.m_BytesRequested.fetch_add(size, std::memory_order_relaxed);
+    }
+    return block;
 }
 
 void* ReallocFunc(void* ptr, unsigned int size, unsigned int /*memoryType*/)
 {
-    return Realloc(ptr, size);
+    AudioCounters& counters = InternalAudioCounters();
+    if (ptr && size == 0) {
+        // realloc to 0 may free or hand out a minimal block; free it here so
+        // the count means one thing.
+        Dealloc(ptr);
+        counters.m_Frees.fetch_add(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    void* block = Realloc(ptr, size);
+    if (block) {
+        if (ptr) {
+            counters.m_Reallocations.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            counters.m_Allocations.fetch_add(1, std::memory_order_relaxed);
+        }
+        counters.m_BytesRequested.fetch_add(size, std::memory_order_relaxed);
+    }
+    return block;
 }
 
 void FreeFunc(void* ptr, unsigned int /*memoryType*/)
 {
+    if (!ptr)
+        return;
     Dealloc(ptr);
+    InternalAudioCounters().m_Frees.fetch_add(1, std::memory_order_relaxed);
+}
+
+const AudioMemoryHooks* GetAudioMemoryHooks()
+{
+    return g_InstalledAudioHooks.load(std::memory_order_acquire);
+}
+
+AudioMemoryCounters GetAudioMemoryCounters()
+{
+    const AudioCounters& counters = InternalAudioCounters();
+    AudioMemoryCounters snapshot;
+    snapshot.m_Allocations = counters.m_Allocations.load(std::memory_order_relaxed);
+    snapshot.m_Reallocations = counters.m_Reallocations.load(std::memory_order_relaxed);
+    snapshot.m_Frees = counters.m_Frees.load(std::memory_order_relaxed);
+    snapshot.m_BytesRequested = counters.m_BytesRequested.load(std::memory_order_relaxed);
+    return snapshot;
 }
 
 void* AllocFunc(unsigned long size)
@@ -49,9 +113,10 @@ void FreeFunc(void* ptr)
 
 void InitFMODAllocator()
 {
-    // No audio middleware in this build: the sound layer brings its own
-    // back end and uses the labelled hooks above directly.
-    QX_LOG(log::info) << "InitFMODAllocator: no audio middleware in this build\n";
+    // The audio layer asks for the hooks when a system is created, so this
+    // must run before the sound system starts, as the game's creation step
+    // does.
+    g_InstalledAudioHooks.store(&kAudioHooks, std::memory_order_release);
 }
 
 void InitBulletAllocator()

@@ -55,7 +55,6 @@ private:
     bool m_HasPending = false;
     // The output thread's own.
     MixVoiceList m_Voices;
-    MixVoiceList m_Retired;
 };
 
 }  // namespace audio

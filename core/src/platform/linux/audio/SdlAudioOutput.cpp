@@ -1,0 +1,89 @@
+// The SDL2 audio output: the device's callback mixes on SDL's audio
+// thread, reaching the system only through the mixer's hand-off.
+#include <SDL.h>
+
+#include "platform/linux/audio/AudioLog.h"
+#include "platform/linux/audio/AudioOutput.h"
+
+namespace qx {
+namespace audio {
+
+namespace {
+
+// Frames a device callback asks for: about 12 ms at 44.1 kHz.
+constexpr Uint16 kDeviceFrames = 512;
+
+class SdlAudioOutput : public IAudioOutput {
+public:
+    explicit SdlAudioOutput(const AudioMemoryHooks* hooks) : m_Mixer(hooks) {}
+    ~SdlAudioOutput() override
+    {
+        if (m_Device != 0) {
+            // Returns once the callback has stopped running.
+            SDL_CloseAudioDevice(m_Device);
+        }
+        if (m_SubsystemStarted)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    bool Open(int sampleRate, int channels)
+    {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            QX_LOG(g_AudioWarn) << "SDL audio: cannot start (" << SDL_GetError() << ")\n";
+            return false;
+        }
+        m_SubsystemStarted = true;
+        SDL_AudioSpec want;
+        SDL_zero(want);
+        want.freq = sampleRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = static_cast<Uint8>(channels);
+        want.samples = kDeviceFrames;
+        want.callback = &SdlAudioOutput::OnMix;
+        want.userdata = this;
+        SDL_AudioSpec have;
+        // SDL converts whatever the device wants from this format itself.
+        m_Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (m_Device == 0) {
+            QX_LOG(g_AudioWarn) << "SDL audio: no device opens (" << SDL_GetError() << ")\n";
+            return false;
+        }
+        m_SampleRate = have.freq;
+        m_Channels = have.channels;
+        SDL_PauseAudioDevice(m_Device, 0);
+        return true;
+    }
+
+    const char* GetName() const override { return "sdl"; }
+    int GetSampleRate() const override { return m_SampleRate; }
+    int GetChannels() const override { return m_Channels; }
+    void Submit(MixVoiceList voices) override { m_Mixer.SetVoices(std::move(voices)); }
+
+private:
+    // SDL's audio thread.
+    static void OnMix(void* userData, Uint8* stream, int length)
+    {
+        SdlAudioOutput* self = static_cast<SdlAudioOutput*>(userData);
+        const int frameBytes = static_cast<int>(sizeof(int16_t)) * self->m_Channels;
+        self->m_Mixer.Render(reinterpret_cast<int16_t*>(stream), length / frameBytes, self->m_Channels);
+    }
+
+    AudioMixer m_Mixer;
+    SDL_AudioDeviceID m_Device = 0;
+    bool m_SubsystemStarted = false;
+    int m_SampleRate = 0;
+    int m_Channels = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<IAudioOutput> OpenSdlAudioOutput(const AudioMemoryHooks* hooks, int sampleRate, int channels)
+{
+    auto output = MakeAudioShared<SdlAudioOutput>(hooks, hooks);
+    if (!output->Open(sampleRate, channels))
+        return nullptr;
+    return output;
+}
+
+}  // namespace audio
+}  // namespace qx
