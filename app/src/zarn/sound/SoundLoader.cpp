@@ -1,5 +1,6 @@
 #include "zarn/sound/SoundLoader.h"
 
+#include <cstdint>
 #include <random>
 
 #include "qx/EngineClock.h"
@@ -152,7 +153,13 @@ const qx::String& SoundLoader::GetRandomComposedMusicID()
 {
     static const wchar_t* const kTracks[] = {L"music/music/t1", L"music/music/t2", L"music/music/t3"};
     static qx::String id;
-    std::minstd_rand random(static_cast<std::minstd_rand::result_type>(qx::EngineClock::GetTime() ^ qx::EngineClock::GetSeed()));
+    // Seeded afresh from the clock at each call. Calls a few milliseconds
+    // apart give seeds that differ only in their low bits, which a plain
+    // congruential generator would map to the same track: the seed sequence
+    // spreads them first.
+    const uint64_t clock = static_cast<uint64_t>(qx::EngineClock::GetTime() ^ qx::EngineClock::GetSeed());
+    std::seed_seq seed{static_cast<uint32_t>(clock), static_cast<uint32_t>(clock >> 32)};
+    std::mt19937 random(seed);
     id = kTracks[std::uniform_int_distribution<int>(0, 2)(random)];
     return id;
 }
