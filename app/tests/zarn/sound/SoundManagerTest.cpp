@@ -408,18 +408,35 @@ TEST_F(SoundManagerTest, MusicThatEndsRestartsWhileEnabledAndNotAfterKillMusic)
 
 TEST_F(SoundManagerTest, BothSlotsWithTheSameIdEachClearTheirOwnSlot)
 {
-    Manager().StartMusic(L"music/music/jingle", false);
-    Manager().StartMusic(L"music/music/jingle", true);
-    ASSERT_NE(nullptr, Manager().GetFadingMusic());
-    ASSERT_NE(nullptr, Manager().GetMusic());
-    // Both end in the same update; whichever is reported first, each clears
-    // its own slot and the current one restarts.
-    Run(150, 50);
-    EXPECT_EQ(nullptr, Manager().GetFadingMusic());
-    ASSERT_NE(nullptr, Manager().GetMusic());
-    EXPECT_TRUE(Manager().IsMusicPlaying());
-    EXPECT_EQ(1, CountInstances("music/music/jingle"));
-    Manager().KillMusic();
+    // Both tracks end in the same update, and the layer reports finished
+    // instances by slot. Holding a low slot while the first track starts
+    // and freeing it for the second makes the newer one report first.
+    const struct {
+        const char* name;
+        bool newerReportsFirst;
+    } cases[] = {{"older reported first", false}, {"newer reported first", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qx::audio::AudioEvent placeholder;
+        if (c.newerReportsFirst)
+            placeholder = Manager().GetEvent(L"ui/generic/back");
+        Manager().StartMusic(L"music/music/jingle", true);
+        if (c.newerReportsFirst)
+            placeholder.Release();
+        Manager().StartMusic(L"music/music/jingle", true);
+        ASSERT_NE(nullptr, Manager().GetFadingMusic());
+        ASSERT_NE(nullptr, Manager().GetMusic());
+        EXPECT_EQ(c.newerReportsFirst,
+                  Manager().GetMusic()->GetEvent().GetSlot() < Manager().GetFadingMusic()->GetEvent().GetSlot());
+        Run(150, 50);
+        EXPECT_EQ(nullptr, Manager().GetFadingMusic());
+        ASSERT_NE(nullptr, Manager().GetMusic());
+        EXPECT_TRUE(Manager().IsMusicPlaying()) << "the current one started again";
+        EXPECT_EQ(1, CountInstances("music/music/jingle"));
+        // A fresh manager for the next case.
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(SoundManagerTest, TheSameIdWithoutForceDoesNothingAndForcedItStartsAgain)
