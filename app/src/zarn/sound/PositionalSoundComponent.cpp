@@ -1,10 +1,9 @@
 #include "zarn/sound/PositionalSoundComponent.h"
 
-#include "qx/componentsold/Actor.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/serialization/Object.h"
 #include "zarn/sound/Sound.h"
-#include "zarn/sound/SoundPlacement.h"
+#include "zarn/sound/SoundComponentHelpers.h"
 
 namespace zarn {
 namespace sound {
@@ -45,8 +44,7 @@ void PositionalSoundComponent::Deserialize(const cs::component_ptr<cs::Component
 
 void PositionalSoundComponent::OnActorAddedToScene(cs::Scene* /*scene*/)
 {
-    cs::Actor* actor = GetActorPointer();
-    m_Transform = actor ? actor->GetTransformComponent() : nullptr;
+    m_Transform = GetActorTransform(*this);
 }
 
 void PositionalSoundComponent::OnActivated()
@@ -66,11 +64,7 @@ void PositionalSoundComponent::Update(const qx::Timestep& /*step*/)
 
 void PositionalSoundComponent::OnDeactivated()
 {
-    if (!m_Sound)
-        return;
-    m_Sound->Stop();
-    // The last reference: its destructor stops the event at once.
-    m_Sound.reset();
+    StopAndRelease(m_Sound);
 }
 
 }  // namespace sound

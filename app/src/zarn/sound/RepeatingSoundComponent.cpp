@@ -1,12 +1,11 @@
 #include "zarn/sound/RepeatingSoundComponent.h"
 
 #include "qx/EngineClock.h"
-#include "qx/componentsold/Actor.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/log/Guard.h"
 #include "qx/serialization/Object.h"
 #include "zarn/sound/Sound.h"
-#include "zarn/sound/SoundPlacement.h"
+#include "zarn/sound/SoundComponentHelpers.h"
 
 namespace zarn {
 namespace sound {
@@ -79,8 +78,7 @@ bool RepeatingSoundComponent::SetPeriod(float periodSeconds, float deviationSeco
 
 void RepeatingSoundComponent::OnActorAddedToScene(cs::Scene* /*scene*/)
 {
-    cs::Actor* actor = GetActorPointer();
-    m_Transform = actor ? actor->GetTransformComponent() : nullptr;
+    m_Transform = GetActorTransform(*this);
 }
 
 void RepeatingSoundComponent::OnActivated()
@@ -105,10 +103,7 @@ void RepeatingSoundComponent::Update(const qx::Timestep& step)
 
 void RepeatingSoundComponent::OnDeactivated()
 {
-    if (!m_Sound)
-        return;
-    m_Sound->Stop();
-    m_Sound.reset();
+    StopAndRelease(m_Sound);
 }
 
 }  // namespace sound
