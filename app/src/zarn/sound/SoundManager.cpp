@@ -4,7 +4,6 @@
 
 #include <boost/bind/bind.hpp>
 
-#include "platform/linux/qx/MusicPlayerLinux.h"
 #include "qx/Platform.h"
 #include "qx/debug/DebugMenu.h"
 #include "qx/log/Guard.h"
