@@ -11,8 +11,6 @@ namespace audio {
 
 namespace {
 
-constexpr float kMaxPitchOctaves = 4.0f;
-
 // The category and its system, locked for the call.
 struct ResolvedCategory {
     std::shared_ptr<AudioSystemImpl> m_System;

@@ -11,13 +11,6 @@ namespace audio {
 
 namespace {
 
-constexpr float kMaxPitchOctaves = 4.0f;
-
-bool IsFiniteVector(const Vector3* v)
-{
-    return !v || IsFinite(v->x, v->y, v->z);
-}
-
 }  // namespace
 
 bool ResolveInstance(const AudioHandle& handle, const char* call, ResolvedInstance* resolved)

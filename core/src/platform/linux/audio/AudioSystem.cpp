@@ -21,16 +21,10 @@ namespace {
 // Sample banks and projects are small; anything larger is not one of ours.
 constexpr off_t kMaxFileBytes = 256 * 1024 * 1024;
 
-bool IsFiniteVector(const Vector3* v)
-{
-    return !v || IsFinite(v->x, v->y, v->z);
-}
-
 }  // namespace
 
-Result ReadAudioFile(const AudioMemoryHooks* hooks, const char* path, AudioArray<uint8_t>* bytes)
+Result ReadAudioFile(const char* path, AudioArray<uint8_t>* bytes)
 {
-    (void)hooks;
     bytes->clear();
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -94,13 +88,6 @@ Slot* InternalFind(AudioSystemImpl* self, Array& slots, const AudioHandle& handl
     if (!slot.m_Live || slot.m_Generation != handle.GetGeneration())
         return nullptr;
     return &slot;
-}
-
-// The next generation of a slot being freed: never 0, which only a handle
-// never filled in carries.
-uint32_t NextGeneration(uint32_t generation)
-{
-    return generation + 1 == 0 ? 1 : generation + 1;
 }
 
 }  // namespace
@@ -302,7 +289,7 @@ Result AudioSystem::LoadProject(const char* path, AudioProject* project)
     AudioSystemImpl& impl = *m_Impl;
     try {
         AudioArray<uint8_t> bytes{AudioAllocator<uint8_t>(impl.m_Hooks)};
-        const Result read = ReadAudioFile(impl.m_Hooks, path, &bytes);
+        const Result read = ReadAudioFile(path, &bytes);
         if (read == Result::NotFound)
             QX_LOG(g_AudioFileWarn) << "LoadProject: no file " << path << "\n";
         if (read != Result::Ok)
@@ -319,13 +306,7 @@ Result AudioSystem::LoadProject(const char* path, AudioProject* project)
         }
         for (const AudioString& category : data->m_Categories)
             impl.AddCategory(category);
-        std::size_t slot = 0;
-        while (slot < impl.m_Projects.size() && impl.m_Projects[slot].m_Live)
-            ++slot;
-        if (slot == impl.m_Projects.size()) {
-            impl.m_Projects.emplace_back(impl.m_Hooks);
-            impl.m_Projects.back().m_Generation = 1;
-        }
+        const std::size_t slot = TakeFreeSlot(impl.m_Projects, impl.m_Hooks);
         ProjectSlot& p = impl.m_Projects[slot];
         p.m_Live = true;
         p.m_Data = data;
@@ -386,7 +367,7 @@ Result AudioSystem::GetEvent(const char* path, AudioEvent* event)
             }
             if (!bank) {
                 AudioArray<uint8_t> bytes{AudioAllocator<uint8_t>(impl.m_Hooks)};
-                const Result read = ReadAudioFile(impl.m_Hooks, bankPath.c_str(), &bytes);
+                const Result read = ReadAudioFile(bankPath.c_str(), &bytes);
                 if (read != Result::Ok) {
                     QX_LOG(g_AudioWarn) << "GetEvent: \"" << path << "\" needs bank " << bankPath
                                         << (read == Result::NotFound ? ", which does not exist" : ", which cannot be read")
@@ -409,13 +390,7 @@ Result AudioSystem::GetEvent(const char* path, AudioEvent* event)
             layers.push_back(state);
         }
 
-        std::size_t slot = 0;
-        while (slot < impl.m_Instances.size() && impl.m_Instances[slot].m_Live)
-            ++slot;
-        if (slot == impl.m_Instances.size()) {
-            impl.m_Instances.emplace_back(impl.m_Hooks);
-            impl.m_Instances.back().m_Generation = 1;
-        }
+        const std::size_t slot = TakeFreeSlot(impl.m_Instances, impl.m_Hooks);
         InstanceSlot& instance = impl.m_Instances[slot];
         const uint32_t generation = instance.m_Generation;
         instance = InstanceSlot(impl.m_Hooks);
@@ -480,19 +455,13 @@ Result AudioSystem::CreateSampleBank(const char* path, unsigned int mode, Sample
     AudioSystemImpl& impl = *m_Impl;
     try {
         AudioArray<uint8_t> bytes{AudioAllocator<uint8_t>(impl.m_Hooks)};
-        const Result read = ReadAudioFile(impl.m_Hooks, path, &bytes);
+        const Result read = ReadAudioFile(path, &bytes);
         if (read != Result::Ok)
             return read;
         auto data = MakeAudioShared<SampleBankData>(impl.m_Hooks, impl.m_Hooks);
         if (!ReadSampleBank(bytes.data(), bytes.size(), path, data.get()))
             return Result::BadFile;
-        std::size_t slot = 0;
-        while (slot < impl.m_Banks.size() && impl.m_Banks[slot].m_Live)
-            ++slot;
-        if (slot == impl.m_Banks.size()) {
-            impl.m_Banks.emplace_back();
-            impl.m_Banks.back().m_Generation = 1;
-        }
+        const std::size_t slot = TakeFreeSlot(impl.m_Banks);
         BankSlot& b = impl.m_Banks[slot];
         b.m_Live = true;
         b.m_Data = data;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "platform/linux/audio/AudioEvent.h"
 #include "platform/linux/audio/AudioInspection.h"
@@ -16,11 +17,40 @@
 #include "platform/linux/audio/AudioSystem.h"
 #include "platform/linux/audio/ProjectFile.h"
 #include "platform/linux/audio/SampleBankFile.h"
+#include "qx/log/Guard.h"
 
 namespace qx {
 namespace audio {
 
 using SampleBankDataPtr = std::shared_ptr<const SampleBankData>;
+
+// A null vector (left as it was) or three finite floats.
+inline bool IsFiniteVector(const Vector3* v)
+{
+    return !v || IsFinite(v->x, v->y, v->z);
+}
+
+// The generation a slot takes when freed: never 0, which only a handle
+// never filled in carries.
+inline uint32_t NextGeneration(uint32_t generation)
+{
+    return generation + 1 == 0 ? 1 : generation + 1;
+}
+
+// The first free slot of an array of slots (m_Live false), a new one at
+// generation 1 at the end when none is.
+template <class Array, class... Args>
+std::size_t TakeFreeSlot(Array& slots, Args&&... args)
+{
+    std::size_t slot = 0;
+    while (slot < slots.size() && slots[slot].m_Live)
+        ++slot;
+    if (slot == slots.size()) {
+        slots.emplace_back(std::forward<Args>(args)...);
+        slots.back().m_Generation = 1;
+    }
+    return slot;
+}
 
 struct CategoryNode {
     explicit CategoryNode(const AudioMemoryHooks* hooks) : m_Path(AudioAllocator<char>(hooks)) {}
@@ -156,6 +186,9 @@ struct AudioSystemImpl {
     void FreeInstance(InstanceSlot& instance);
     void ReleaseProject(ProjectSlot& project);
 
+    // The volumes (0 under a mute) multiplied and the pitches added from a
+    // category up to "master".
+    void ComputeCategoryRoad(int category, float* gain, float* pitch) const;
     InstanceMix ComputeMix(const InstanceSlot& instance) const;
     float ComputeLayerVolume(const InstanceSlot& instance, int layer) const;
     float ComputeLayerPitch(const InstanceSlot& instance, int layer) const;
@@ -176,7 +209,7 @@ struct ResolvedInstance {
 bool ResolveInstance(const AudioHandle& handle, const char* call, ResolvedInstance* resolved);
 
 // Reads a whole platform file: NotFound when it does not exist.
-Result ReadAudioFile(const AudioMemoryHooks* hooks, const char* path, AudioArray<uint8_t>* bytes);
+Result ReadAudioFile(const char* path, AudioArray<uint8_t>* bytes);
 
 }  // namespace audio
 }  // namespace qx

@@ -24,12 +24,7 @@ AudioInspection AudioSystem::Inspect() const
         c.m_Volume = node.m_Volume;
         c.m_Mute = node.m_Mute;
         c.m_Pitch = node.m_Pitch;
-        c.m_Gain = 1.0f;
-        c.m_TotalPitch = 0.0f;
-        for (int i = static_cast<int>(&node - impl.m_Categories.data()); i >= 0; i = impl.m_Categories[i].m_Parent) {
-            c.m_Gain *= impl.m_Categories[i].m_Mute ? 0.0f : impl.m_Categories[i].m_Volume;
-            c.m_TotalPitch += impl.m_Categories[i].m_Pitch;
-        }
+        impl.ComputeCategoryRoad(static_cast<int>(&node - impl.m_Categories.data()), &c.m_Gain, &c.m_TotalPitch);
         out.m_Categories.push_back(c);
     }
 

@@ -54,14 +54,21 @@ void AdvanceParameter(const ParameterDefinition& definition, ParameterState& sta
 
 }  // namespace
 
+void AudioSystemImpl::ComputeCategoryRoad(int category, float* gain, float* pitch) const
+{
+    *gain = 1.0f;
+    *pitch = 0.0f;
+    for (int i = category; i >= 0; i = m_Categories[i].m_Parent) {
+        const CategoryNode& node = m_Categories[i];
+        *gain *= node.m_Mute ? 0.0f : node.m_Volume;
+        *pitch += node.m_Pitch;
+    }
+}
+
 InstanceMix AudioSystemImpl::ComputeMix(const InstanceSlot& instance) const
 {
     InstanceMix mix;
-    for (int i = instance.m_Category; i >= 0; i = m_Categories[i].m_Parent) {
-        const CategoryNode& node = m_Categories[i];
-        mix.m_CategoryGain *= node.m_Mute ? 0.0f : node.m_Volume;
-        mix.m_CategoryPitch += node.m_Pitch;
-    }
+    ComputeCategoryRoad(instance.m_Category, &mix.m_CategoryGain, &mix.m_CategoryPitch);
     const EventDefinition& e = *instance.m_Definition;
     if (e.m_Is3D) {
         const Vector3 offset{instance.m_Position.x - m_Listener.m_Position.x, instance.m_Position.y - m_Listener.m_Position.y,
@@ -133,9 +140,12 @@ void AudioSystemImpl::Advance(int64_t nowMs)
         instance.m_SecondsPlayed += seconds;
 
         if (instance.m_Stopping) {
-            const double fadeSeconds = std::max<int64_t>(0, nowMs - std::max(m_LastUpdateMs, instance.m_FadeFromMs)) * 0.001;
-            instance.m_FadeGain = static_cast<float>(instance.m_FadeGain - fadeSeconds / e.m_FadeOutSeconds);
-            if (instance.m_FadeGain <= 0.0f) {
+            // From the whole milliseconds since the Stop, not by steps, so a
+            // fade ends on the frame its time is up however the frames fall.
+            const double fadeMs = std::max<int64_t>(0, nowMs - instance.m_FadeFromMs);
+            const double gain = 1.0 - fadeMs / (e.m_FadeOutSeconds * 1000.0);
+            instance.m_FadeGain = static_cast<float>(std::max(0.0, gain));
+            if (gain <= 1e-9) {
                 FinishInstance(instance);
                 continue;
             }

@@ -15,7 +15,6 @@ namespace {
 constexpr int kMaxWords = 80;
 constexpr int kMaxLayers = 64;
 constexpr int kMaxParameters = 32;
-constexpr float kMaxPitchOctaves = 4.0f;
 constexpr float kMaxFadeOutSeconds = 60.0f;
 
 struct Word {

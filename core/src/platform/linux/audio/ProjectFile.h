@@ -60,6 +60,8 @@ namespace audio {
 
 constexpr char kProjectMagic[] = "qx-audio-project";
 constexpr int kProjectVersion = 1;
+// The widest pitch anything in the layer takes, in octaves either way.
+constexpr float kMaxPitchOctaves = 4.0f;
 
 enum class Rolloff { Inverse, Linear };
 

@@ -13,7 +13,7 @@ Result SampleBank::Release()
     BankSlot* bank = system ? system->FindBank(*this) : nullptr;
     QX_FAIL_COND_V(!bank, g_AudioWarn, Result::InvalidHandle, (IsSet() ? "stale" : "null") << " bank handle");
     bank->m_Live = false;
-    bank->m_Generation = bank->m_Generation + 1 == 0 ? 1 : bank->m_Generation + 1;
+    bank->m_Generation = NextGeneration(bank->m_Generation);
     // Preloaded entries and playing voices keep the samples they share.
     bank->m_Data.reset();
     return Result::Ok;

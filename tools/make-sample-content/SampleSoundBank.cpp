@@ -1,0 +1,209 @@
+#include "SampleSoundBank.h"
+
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+
+namespace samplecontent {
+
+const char kSampleEngineName[] = "sample_engine";
+
+namespace {
+
+constexpr int kRate = 11025;
+constexpr double kPi = 3.14159265358979323846;
+
+void PutU16(std::string& out, uint32_t v)
+{
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void PutU32(std::string& out, uint32_t v)
+{
+    PutU16(out, v & 0xFFFF);
+    PutU16(out, v >> 16);
+}
+
+// A tone of `seconds` at `hertz` (and, when given, a fifth and an octave
+// above for a chord), shaped by a short attack and, for one-shots, a decay
+// to silence.
+std::vector<int16_t> Tone(double hertz, double seconds, double amplitude, bool chord, bool decay)
+{
+    const int frames = static_cast<int>(seconds * kRate);
+    std::vector<int16_t> samples(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        double v = std::sin(2.0 * kPi * hertz * t);
+        if (chord)
+            v = (v + std::sin(2.0 * kPi * hertz * 1.5 * t) + std::sin(2.0 * kPi * hertz * 2.0 * t)) / 3.0;
+        double envelope = std::min(1.0, t / 0.005);
+        if (decay)
+            envelope *= 1.0 - t / seconds;
+        samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(v * envelope * amplitude * 32767.0));
+    }
+    return samples;
+}
+
+// A buzzing hum: a few harmonics of `hertz`, whole periods long so that it
+// loops without a click.
+std::vector<int16_t> Hum(double hertz, int periods)
+{
+    const int frames = static_cast<int>(std::lround(periods * kRate / hertz));
+    std::vector<int16_t> samples(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        const double phase = 2.0 * kPi * periods * i / frames;
+        const double v = 0.6 * std::sin(phase) + 0.25 * std::sin(2.0 * phase) + 0.15 * std::sin(3.0 * phase);
+        samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(v * 0.5 * 32767.0));
+    }
+    return samples;
+}
+
+// White-ish noise from a fixed linear congruential generator: the same
+// bytes on every run.
+std::vector<int16_t> Noise(double seconds, double amplitude, bool decay)
+{
+    const int frames = static_cast<int>(seconds * kRate);
+    std::vector<int16_t> samples(static_cast<size_t>(frames));
+    uint32_t state = 12345u;
+    for (int i = 0; i < frames; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double v = (static_cast<double>(state >> 8) / 8388608.0) - 1.0;
+        const double envelope = decay ? 1.0 - static_cast<double>(i) / frames : 1.0;
+        samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(v * envelope * amplitude * 32767.0));
+    }
+    return samples;
+}
+
+SampleSoundClip Clip(const std::string& name, std::vector<int16_t> samples, bool loopWhole = false)
+{
+    SampleSoundClip clip;
+    clip.m_Name = name;
+    clip.m_Rate = kRate;
+    clip.m_Samples = std::move(samples);
+    if (loopWhole) {
+        clip.m_LoopStart = 0;
+        clip.m_LoopEnd = static_cast<uint32_t>(clip.m_Samples.size());
+    }
+    return clip;
+}
+
+std::string ProjectHead(const std::string& name)
+{
+    return "# Sample sounds, written by make-sample-content.\nqx-audio-project 1\nproject " + name + "\n";
+}
+
+// One event statement block.
+std::string Event(const std::string& path, const std::string& category, const std::string& body, const std::string& bank,
+                  const std::string& sample)
+{
+    return "event " + path + "\n  category " + category + "\n" + body + "  layer " + bank + " " + sample + "\nend\n";
+}
+
+}  // namespace
+
+std::string MakeSampleSoundBank(const std::vector<SampleSoundClip>& clips)
+{
+    std::string out = "QXAB";
+    PutU16(out, 1);
+    PutU16(out, static_cast<uint32_t>(clips.size()));
+    for (const SampleSoundClip& c : clips) {
+        out.push_back(static_cast<char>(c.m_Name.size()));
+        out += c.m_Name;
+        PutU32(out, static_cast<uint32_t>(c.m_Rate));
+        PutU16(out, 1);
+        PutU32(out, static_cast<uint32_t>(c.m_Samples.size()));
+        PutU32(out, c.m_LoopStart);
+        PutU32(out, c.m_LoopEnd);
+    }
+    for (const SampleSoundClip& c : clips) {
+        for (int16_t s : c.m_Samples)
+            PutU16(out, static_cast<uint16_t>(s));
+    }
+    return out;
+}
+
+std::vector<SampleSoundFile> MakeSampleSounds()
+{
+    std::vector<SampleSoundFile> files;
+    const std::string root = "published/sounds/";
+
+    // Interface blips, a semitone apart from 440 Hz up.
+    {
+        const char* names[] = {"back", "tap", "locked", "camera", "select", "popup_no",
+                               "popup_yes", "popup", "toggle", "radial", "navigate", "home"};
+        std::string project = ProjectHead("ui") + "category sounds/ui\n";
+        std::vector<SampleSoundClip> clips;
+        int step = 0;
+        for (const char* name : names) {
+            const double hertz = 440.0 * std::pow(2.0, step++ / 12.0);
+            clips.push_back(Clip(name, Tone(hertz, 0.08, 0.5, false, true)));
+            project += Event(std::string("generic/") + name, "sounds/ui", "", "ui.fsb", name);
+        }
+        files.push_back({root + "ui/ui.fev", project});
+        files.push_back({root + "ui/ui.fsb", MakeSampleSoundBank(clips)});
+    }
+
+    // Music: looping chords, one root note a track.
+    {
+        const struct {
+            const char* name;
+            double hertz;
+        } tracks[] = {{"t1", 220.0}, {"t2", 246.94}, {"t3", 261.63}, {"main_menu", 196.0}};
+        std::string project = ProjectHead("music") + "category music\n";
+        std::vector<SampleSoundClip> clips;
+        for (const auto& t : tracks) {
+            clips.push_back(Clip(t.name, Tone(t.hertz, 1.0, 0.3, true, false), true));
+            project += Event(std::string("music/") + t.name, "music", "  loop on\n  fadeout 1\n", "music.fsb", t.name);
+        }
+        files.push_back({root + "music/music.fev", project});
+        files.push_back({root + "music/music.fsb", MakeSampleSoundBank(clips)});
+
+        files.push_back({root + "music_licensed/music_licensed.fev",
+                         ProjectHead("music_licensed") + "category music\n" +
+                             Event("music/licensed", "music", "  loop on\n  fadeout 1\n", "music_licensed.fsb", "licensed")});
+        files.push_back({root + "music_licensed/music_licensed.fsb",
+                         MakeSampleSoundBank({Clip("licensed", Tone(293.66, 1.0, 0.3, true, false), true)})});
+    }
+
+    // Race effects.
+    {
+        std::string project = ProjectHead("effects") +
+                              "category sounds/in_game/collisions\ncategory sounds/in_game/powerups\n"
+                              "category sounds/in_game/tyres\n";
+        project += Event("collisions/impact", "sounds/in_game/collisions", "  mode 3d\n  distance 5 150\n", "effects.fsb", "impact");
+        project += Event("powerups/pickup", "sounds/in_game/powerups", "", "effects.fsb", "pickup");
+        project += "event tyres/skid\n  category sounds/in_game/tyres\n  mode 3d\n  distance 5 100\n  loop on\n"
+                   "  fadeout 0.2\n  parameter slip 0 1\n  layer effects.fsb skid\n  curve slip volume 0:0 1:1\nend\n";
+        files.push_back({root + "effects/effects.fev", project});
+        files.push_back({root + "effects/effects.fsb",
+                         MakeSampleSoundBank({Clip("impact", Noise(0.25, 0.7, true)), Clip("pickup", Tone(880.0, 0.2, 0.4, true, true)),
+                                              Clip("skid", Noise(0.5, 0.3, false), true)})});
+    }
+
+    // Voice-over stand-ins: two falling tones.
+    {
+        std::string project = ProjectHead("vo") + "category sounds/in_game/vo\ncategory sounds/vo_cinematic\n";
+        project += Event("race/go", "sounds/in_game/vo", "", "vo.fsb", "go");
+        project += Event("cinematic/intro", "sounds/vo_cinematic", "", "vo.fsb", "intro");
+        files.push_back({root + "vo/vo.fev", project});
+        files.push_back({root + "vo/vo.fsb",
+                         MakeSampleSoundBank({Clip("go", Tone(660.0, 0.4, 0.5, false, true)), Clip("intro", Tone(330.0, 0.6, 0.5, false, true))})});
+    }
+
+    // The engine: a hum whose pitch and volume follow "rpm".
+    {
+        const std::string n = kSampleEngineName;
+        std::ostringstream project;
+        project << ProjectHead(n) << "category sounds/in_game/engine\n"
+                << "event car/" << n << "/" << n << "_engine\n"
+                << "  category sounds/in_game/engine\n  mode 3d\n  distance 5 200\n  loop on\n"
+                << "  parameter rpm 0 1\n  layer " << n << ".fsb hum\n"
+                << "  curve rpm pitch 0:0 1:1\n  curve rpm volume 0:0.6 1:1\nend\n";
+        files.push_back({root + "engine/" + n + ".fev", project.str()});
+        files.push_back({root + "engine/" + n + ".fsb", MakeSampleSoundBank({Clip("hum", Hum(55.0, 55), true)})});
+    }
+    return files;
+}
+
+}  // namespace samplecontent
