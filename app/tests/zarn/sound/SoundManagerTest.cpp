@@ -278,6 +278,35 @@ TEST_F(SoundManagerTest, InterpolatedParametersReachANewTargetInAFifthOfASecond)
     }
 }
 
+TEST_F(SoundManagerTest, ThePostRenderUpdateRunsTheAudioSystemOnlyWhenAParameterMovedOrForced)
+{
+    SoundLoader::LoadGameEvents();
+    boost::shared_ptr<Sound> horn(new Sound(L"effects/car/horn", kOrigin, false));
+    Manager().InterpolateUserProperty(horn, "rpm", 0.0f);
+    const struct {
+        const char* name;
+        float target;  // NaN: leave the target as it is
+        int32_t milliseconds;
+        bool force;
+        bool advances;
+    } steps[] = {
+        {"nothing moved", std::nan(""), 100, false, false},
+        {"forced", std::nan(""), 100, true, true},
+        {"a parameter moved", 4000.0f, 100, false, true},
+        {"it arrived", std::nan(""), 300, false, true},
+        {"at rest again", std::nan(""), 100, false, false},
+    };
+    for (const auto& step : steps) {
+        if (!std::isnan(step.target))
+            Manager().InterpolateUserProperty(horn, "rpm", step.target);
+        const double before = Inspect().m_Seconds;
+        MoveClock(step.milliseconds);
+        Manager().UpdateInterpolatedUserProperties(step.force);
+        EXPECT_EQ(step.advances, Inspect().m_Seconds > before) << step.name;
+    }
+    Manager().StopInterpolateUserProperty(horn);
+}
+
 TEST_F(SoundManagerTest, AnInterpolationWhoseSoundWentIsDropped)
 {
     SoundLoader::LoadGameEvents();
