@@ -21,6 +21,8 @@
 #include "zarn/physics/MeshColliderComponent.h"
 #include "zarn/physics/MeshShapeComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/sound/PositionalSoundComponent.h"
+#include "zarn/sound/RepeatingSoundComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
@@ -58,6 +60,8 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::gamedata::MultiplayerEventsDescriptionComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::CarDescriptionComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::description::RaceDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::sound::PositionalSoundComponent::Type());
+    ComponentType::RegisterComponentType(zarn::sound::RepeatingSoundComponent::Type());
 }
 
 }  // namespace zarn

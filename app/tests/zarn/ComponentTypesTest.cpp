@@ -25,6 +25,8 @@
 #include "zarn/physics/MeshColliderComponent.h"
 #include "zarn/physics/MeshShapeComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/sound/PositionalSoundComponent.h"
+#include "zarn/sound/RepeatingSoundComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
@@ -66,6 +68,8 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"MultiplayerEventsDescriptionComponent", zarn::gamedata::MultiplayerEventsDescriptionComponent::Type()},
         {L"CarDescriptionComponent", zarn::car::CarDescriptionComponent::Type()},
         {L"RaceDescriptionComponent", zarn::event::description::RaceDescriptionComponent::Type()},
+        {L"PositionalSoundComponent", zarn::sound::PositionalSoundComponent::Type()},
+        {L"RepeatingSoundComponent", zarn::sound::RepeatingSoundComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
