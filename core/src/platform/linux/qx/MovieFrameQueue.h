@@ -81,7 +81,8 @@ private:
     std::condition_variable m_Changed;
     std::deque<Entry> m_Entries;
     bool m_StreamEnded = false;
-    bool m_Closed = false;
+    // Until a movie is set up (Reset) there is nothing to wait for.
+    bool m_Closed = true;
     bool m_Ended = false;
     bool m_Playing = false;
     // The movie's clock: where it stood when it last stopped, and the host
