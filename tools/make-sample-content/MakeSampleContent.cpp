@@ -2,8 +2,8 @@
 // the bundle information, the folder mounted at "/var", the script of the
 // demonstration run, the sample texture pack (SampleTexturePack.h) that
 // the program's shapes are drawn from, the sample particle effect with
-// its texture (SampleParticleEffect.h) and the sample model with its clip
-// table (SampleBeacon.h).
+// its texture (SampleParticleEffect.h), the sample model with its clip
+// table (SampleBeacon.h) and the sample intro movie (SampleIntroClip.h).
 //
 //   make-sample-content DIR
 
@@ -15,6 +15,7 @@
 #include "qx/QXString.h"
 
 #include "SampleBeacon.h"
+#include "SampleIntroClip.h"
 #include "SampleParticleEffect.h"
 #include "SampleTexturePack.h"
 
@@ -106,18 +107,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-sample-content: cannot make the sample model\n");
         return 1;
     }
+    const std::string intro = samplecontent::MakeSampleIntroClip();
+    if (intro.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample intro movie\n");
+        return 1;
+    }
     qx::PosixFileSystem fs;
     const bool ok = MakeFolder(fs, root) && MakeFolder(fs, root + "/published") &&
                     MakeFolder(fs, root + "/published/var") && MakeFolder(fs, root + "/published/texturepacks_ui") &&
                     MakeFolder(fs, root + "/published/particles") &&
                     MakeFolder(fs, root + "/published/ParticleBaseTextures") &&
-                    MakeFolder(fs, root + "/published/models") && MakeFolder(fs, root + "/scripts") &&
+                    MakeFolder(fs, root + "/published/models") &&
+                    MakeFolder(fs, root + "/" + samplecontent::kSampleIntroClipFolder) &&
+                    MakeFolder(fs, root + "/scripts") &&
                     Write(fs, root + "/Info.cfg", kBundleInfo, sizeof kBundleInfo - 1) &&
                     Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1) &&
                     Write(fs, root + "/" + samplecontent::kSampleTexturePackPath, pack.data(), pack.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleParticleEffectPath, effect.data(), effect.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleParticleTexturePath, spark.data(), spark.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleBeaconModelPath, beacon.data(), beacon.size()) &&
-                    Write(fs, root + "/" + samplecontent::kSampleBeaconClipsPath, clips.data(), clips.size());
+                    Write(fs, root + "/" + samplecontent::kSampleBeaconClipsPath, clips.data(), clips.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleIntroClipPath, intro.data(), intro.size());
     return ok ? 0 : 1;
 }

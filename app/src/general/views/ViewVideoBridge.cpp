@@ -33,6 +33,24 @@ void ViewVideoBridge::InternalSend(void (ViewVideo::*message)())
         view->Perform(boost::bind(message, view));
 }
 
+void ViewVideoBridge::InternalPopIfAsked()
+{
+    ViewVideo* view = GetNativeView();
+    if (!view || !view->TakePopRequest())
+        return;
+    NativeViewStack* stack = Platform::GetPlatform().GetViewStack();
+    if (!stack)
+        return;
+    // The owner holds the bridge while it asks, so the pop cannot take the
+    // last reference.
+    for (const boost::shared_ptr<IView>& shown : stack->GetViewsTopFirst()) {
+        if (shown.get() == this) {
+            stack->PopView(static_cast<const NativeView*>(view));
+            return;
+        }
+    }
+}
+
 void ViewVideoBridge::InitURL(const String& path)
 {
     ViewVideo* view = GetNativeView();
@@ -73,30 +91,35 @@ void ViewVideoBridge::DisableControls()
 
 bool ViewVideoBridge::IsPreloaded()
 {
+    InternalPopIfAsked();
     ViewVideo* view = GetNativeView();
     return view && view->IsPreloaded();
 }
 
 bool ViewVideoBridge::IsPlaying()
 {
+    InternalPopIfAsked();
     ViewVideo* view = GetNativeView();
     return view && view->IsPlaying();
 }
 
 bool ViewVideoBridge::IsFinished()
 {
+    InternalPopIfAsked();
     ViewVideo* view = GetNativeView();
     return view && view->IsFinished();
 }
 
 bool ViewVideoBridge::ControlsEnabled()
 {
+    InternalPopIfAsked();
     ViewVideo* view = GetNativeView();
     return view && view->ControlsEnabled();
 }
 
 bool ViewVideoBridge::IsSkipped()
 {
+    InternalPopIfAsked();
     ViewVideo* view = GetNativeView();
     return view && view->IsSkipped();
 }

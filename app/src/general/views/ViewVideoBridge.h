@@ -1,7 +1,10 @@
 #pragma once
 // The engine's hold on the platform's native video view: the only owner of
-// the view. Destroying the bridge stops the movie and takes the view off
-// its window on the main thread first, waited for.
+// the view. A movie that has finished asks to leave the view stack; the
+// bridge takes it (only it) off at the owner's next query, on the game
+// thread, where popping may offer the orientation to the game's own view.
+// Destroying the bridge stops the movie and takes the view off its window
+// on the main thread first, waited for.
 
 #include <memory>
 
@@ -30,6 +33,7 @@ public:
 
 private:
     void InternalSend(void (ViewVideo::*message)());
+    void InternalPopIfAsked();
 };
 
 }  // namespace qx

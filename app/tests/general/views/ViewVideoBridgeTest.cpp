@@ -18,6 +18,7 @@
 #include "qx/IApplication.h"
 #include "qx/Layer.h"
 #include "qx/LayerStack.h"
+#include "platform/linux/qx/NativeViewStack.h"
 #include "qx/Platform.h"
 #include "support/Captured.h"
 #include "support/ClipEncoder.h"
@@ -68,6 +69,8 @@ public:
         if (m_Video->IsFinished()) {
             finishedAt = m_Updates;
             skipped = m_Video->IsSkipped();
+            // Asking took the finished movie off: the game's view is left.
+            viewsLeft = qx::Platform::GetPlatform().GetViewStack()->GetViewCount();
             m_Video.reset();
             return false;
         }
@@ -87,6 +90,7 @@ public:
     bool finishedDuringSetUp = false;
     int finishedAt = -1;
     bool skipped = false;
+    size_t viewsLeft = 0;
 
 private:
     const std::string m_Path;
@@ -187,6 +191,7 @@ TEST_F(ViewVideoBridgeTest, TheIntroPlaysEachColourForItsHalfSecondOverTheGameAn
     ASSERT_EQ(first.result, 0) << first.log;
     EXPECT_TRUE(first.layer->finishedDuringSetUp);
     EXPECT_FALSE(first.layer->skipped);
+    EXPECT_EQ(first.layer->viewsLeft, 1u);
 
     const std::vector<ColourRun> runs = Runs(first.Centres());
     // White until the movie is shown, half a second (30 frames at 60 a
@@ -220,6 +225,7 @@ TEST_F(ViewVideoBridgeTest, ATapSkipsOnlyOnceTheControlsAreEnabled)
     run.Run(path, 30, "frames 90\nat 10 press 1 300 300\nat 11 release 1\nat 40 press 1 300 300\nat 41 release 1\n");
     ASSERT_EQ(run.result, 0) << run.log;
     EXPECT_TRUE(run.layer->skipped);
+    EXPECT_EQ(run.layer->viewsLeft, 1u);
     const std::vector<uint32_t> centres = run.Centres();
     ASSERT_EQ(centres.size(), 90u);
     EXPECT_TRUE(Near(centres[20], kRed));

@@ -5,7 +5,6 @@
 #include "platform/linux/qx/HostWindow.h"
 #include "platform/linux/qx/MovieDecoder.h"
 #include "platform/linux/qx/MovieFrameQueue.h"
-#include "platform/linux/qx/NativeViewStack.h"
 #include "platform/linux/qx/ViewCompositor.h"
 #include "qx/Orientation.h"
 #include "qx/Platform.h"
@@ -79,6 +78,7 @@ void ViewVideo::InitURL(const std::string& path)
     m_Queue->Reset();
     InternalPlace(m_Angle.load());
     m_PopWhenShown = false;
+    m_PopRequested.store(false);
     m_Handled = false;
     m_ControlsEnabled.store(false);
     m_Skipped.store(false);
@@ -117,9 +117,10 @@ void ViewVideo::InternalFail(const char* why)
     m_Finished.store(true);
     m_Handled = true;
     // An owner that shows the view anyway gets it back off the screen.
-    m_PopWhenShown = true;
     if (m_Window)
-        Perform(boost::bind(&ViewVideo::InternalPopSelf, this));
+        m_PopRequested.store(true);
+    else
+        m_PopWhenShown = true;
 }
 
 void ViewVideo::Play()
@@ -191,18 +192,9 @@ void ViewVideo::MovieFinished()
     m_Finished.store(true);
     Cleanup();
     if (m_Window)
-        InternalPopSelf();
+        m_PopRequested.store(true);
     else
         m_PopWhenShown = true;
-    // Popping may have let the last owner go: the view may be gone here.
-}
-
-void ViewVideo::InternalPopSelf()
-{
-    m_PopWhenShown = false;
-    NativeViewStack* stack = Platform::GetPlatform().GetViewStack();
-    if (stack)
-        stack->PopView(static_cast<const NativeView*>(this));
 }
 
 void ViewVideo::Cleanup()
@@ -251,8 +243,10 @@ void ViewVideo::DidMoveToWindow(HostWindow* window)
         return;
     InternalPlace(m_Angle.load());
     window->GetCompositor().ShowSource(key, boost::bind(&MovieFrameQueue::PictureAt, m_Queue, boost::placeholders::_1));
-    if (m_PopWhenShown)
-        Perform(boost::bind(&ViewVideo::InternalPopSelf, this));
+    if (m_PopWhenShown) {
+        m_PopWhenShown = false;
+        m_PopRequested.store(true);
+    }
 }
 
 bool ViewVideo::HitTest(float, float)

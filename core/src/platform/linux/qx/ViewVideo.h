@@ -6,8 +6,10 @@
 // frame queue (MovieFrameQueue), from which the host's compositor takes
 // the picture of each frame's time. A tap skips the movie once the
 // controls are enabled; before that it starts a ready movie that is not
-// playing. When the movie ends or is skipped the view cleans up and takes
-// itself (and only itself) off the platform's view stack.
+// playing. When the movie ends or is skipped the view cleans up and asks
+// to leave the platform's view stack; its owner's thread takes it (and only
+// it) off (TakePopRequest), since a pop offers the orientation to the views
+// below, the game's own among them, which only the game thread may touch.
 //
 // A movie that cannot play (a missing, truncated or undecodable file)
 // finishes at the end of its set-up, with a log line: it is ready and
@@ -83,6 +85,9 @@ public:
     bool IsFinished() const { return m_Finished.load(); }
     bool IsSkipped() const { return m_Skipped.load(); }
     bool ControlsEnabled() const { return m_ControlsEnabled.load(); }
+    // True once after the movie has finished while shown (or a finished
+    // movie was shown): the view wants to leave the view stack.
+    bool TakePopRequest() { return m_PopRequested.exchange(false); }
     // The video view reports no listener.
     IEventListener* GetListener() const { return nullptr; }
     // Any thread: keeps the angle and hands the new placement to the main
@@ -107,7 +112,6 @@ private:
     void InternalPlace(int32_t angle);
     void InternalEnded();
     void InternalFail(const char* why);
-    void InternalPopSelf();
 
     const PlatformRect m_Frame;
     MainThreadQueue* const m_MainThread;
@@ -116,6 +120,7 @@ private:
     std::atomic<bool> m_ControlsEnabled{false};
     std::atomic<bool> m_Skipped{false};
     std::atomic<int32_t> m_Angle{-90};
+    std::atomic<bool> m_PopRequested{false};
 
     // Shared with the compositor's picture source, which may outlive the
     // view by one frame.
@@ -129,8 +134,8 @@ private:
     bool m_SetUp = false;
     // The movie's end has been handled (clean-up and pop).
     bool m_Handled = true;
-    // The movie ended while the view was on no window: it leaves the stack
-    // as soon as it is shown.
+    // The movie ended while the view was on no window: it asks to leave the
+    // stack as soon as it is shown.
     bool m_PopWhenShown = false;
     std::unique_ptr<MovieDecoder> m_Decoder;
     std::thread m_Decoding;

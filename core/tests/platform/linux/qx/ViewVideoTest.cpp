@@ -147,15 +147,16 @@ TEST_F(ViewVideoTest, EachColourIsOnTheScreenForItsTenthOfASecondThenTheMovieEnd
         EXPECT_TRUE(Near(CentreAt(s.time), s.colour)) << "at " << s.time;
     EXPECT_FALSE(view->IsFinished());
     // Past the last picture's tenth: the game sees the end at once, and the
-    // view leaves the stack at the main thread's next turn.
+    // view asks to leave the stack once the main thread has cleaned up.
     EXPECT_EQ(CentreAt(5300), kBackground);
     EXPECT_TRUE(view->IsFinished());
     EXPECT_FALSE(view->IsPlaying());
     EXPECT_FALSE(view->IsSkipped());
-    EXPECT_EQ(stack.GetViewCount(), 1u);
+    EXPECT_FALSE(view->TakePopRequest());
     mainThread.RunPending();
-    EXPECT_EQ(stack.GetViewCount(), 0u);
-    EXPECT_TRUE(window.GetViews().empty());
+    EXPECT_TRUE(view->TakePopRequest());
+    EXPECT_FALSE(view->TakePopRequest());
+    EXPECT_EQ(stack.GetViewCount(), 1u);
 }
 
 TEST_F(ViewVideoTest, ThePictureOfATimeIsTheSameHoweverFarDecodingHasGone)
@@ -213,10 +214,11 @@ TEST_F(ViewVideoTest, AMovieThatCannotPlayIsReadyAndFinishedAtTheEndOfItsSetUp)
         EXPECT_TRUE(view->IsFinished()) << c.name;
         EXPECT_FALSE(view->IsPlaying()) << c.name;
         EXPECT_NE(log.find("it finishes at once"), std::string::npos) << c.name << ": " << log;
-        // An owner that shows it anyway gets it off the screen at the next turn.
+        // An owner that shows it anyway is asked to take it off.
+        EXPECT_FALSE(view->TakePopRequest()) << c.name;
         ASSERT_TRUE(stack.PushView(holder)) << c.name;
-        mainThread.RunPending();
-        EXPECT_EQ(stack.GetViewCount(), 0u) << c.name;
+        EXPECT_TRUE(view->TakePopRequest()) << c.name;
+        ASSERT_TRUE(stack.PopView()) << c.name;
     }
 }
 
@@ -229,27 +231,32 @@ TEST_F(ViewVideoTest, AMovieCutShortPlaysWhatItHasThenEnds)
     const std::string bytes = dir.ReadFile("whole.avi");
     // AVI keeps its index at the end: a cut there leaves the pictures.
     ASSERT_TRUE(dir.WriteFile("cut.avi", bytes.substr(0, bytes.size() * 3 / 4)));
-    qx::testsupport::CapturedStderr([&] { SetUp(dir.Path("cut.avi")); });
-    ASSERT_TRUE(view->IsPreloaded());
-    ASSERT_FALSE(view->IsFinished());
-    ASSERT_TRUE(stack.PushView(holder));
-    now = 0;
-    view->Play();
-    EXPECT_TRUE(Near(CentreAt(50), kRed));
-    // The movie ends within its own length, not later.
+    // What the decoding thread says of the cut stays within the capture.
     bool ended = false;
-    for (uint64_t t = 0; t <= 900 && !ended; t += 100)
-        ended = CentreAt(t) == kBackground && view->IsFinished();
+    qx::testsupport::CapturedStderr([&] {
+        SetUp(dir.Path("cut.avi"));
+        ASSERT_TRUE(view->IsPreloaded());
+        ASSERT_FALSE(view->IsFinished());
+        ASSERT_TRUE(stack.PushView(holder));
+        now = 0;
+        view->Play();
+        EXPECT_TRUE(Near(CentreAt(50), kRed));
+        // The movie ends within its own length, not later.
+        for (uint64_t t = 0; t <= 900 && !ended; t += 100)
+            ended = CentreAt(t) == kBackground && view->IsFinished();
+    });
     EXPECT_TRUE(ended);
 }
 
 TEST_F(ViewVideoTest, ADamagedPacketKeepsThePictureBeforeItUntilTheNextOne)
 {
-    std::string log = qx::testsupport::CapturedStderr([&] { SetUp(Clip(1)); });
-    ASSERT_TRUE(stack.PushView(holder));
-    now = 0;
-    view->Play();
-    log += qx::testsupport::CapturedStderr([&] {
+    // The decoding thread writes its line when it meets the packet: by the
+    // time the picture after it shows, within the capture.
+    const std::string log = qx::testsupport::CapturedStderr([&] {
+        SetUp(Clip(1));
+        ASSERT_TRUE(stack.PushView(holder));
+        now = 0;
+        view->Play();
         EXPECT_TRUE(Near(CentreAt(50), kRed));
         EXPECT_TRUE(Near(CentreAt(150), kRed));
         EXPECT_TRUE(Near(CentreAt(250), kBlue));
@@ -278,7 +285,7 @@ TEST_F(ViewVideoTest, ATapBeforeTheControlsAreEnabledStartsAStoppedMovieAndNever
     EXPECT_EQ(stack.GetViewCount(), 1u);
 }
 
-TEST_F(ViewVideoTest, ATapWithTheControlsEnabledSkipsAndTakesOffOnlyTheMoviesOwnView)
+TEST_F(ViewVideoTest, ATapWithTheControlsEnabledSkipsAndThePopTakesOffOnlyTheMoviesOwnView)
 {
     SetUp(Clip());
     ASSERT_TRUE(stack.PushView(holder));
@@ -293,11 +300,13 @@ TEST_F(ViewVideoTest, ATapWithTheControlsEnabledSkipsAndTakesOffOnlyTheMoviesOwn
     EXPECT_TRUE(view->IsSkipped());
     EXPECT_TRUE(view->IsFinished());
     EXPECT_FALSE(view->IsPlaying());
+    ASSERT_TRUE(view->TakePopRequest());
+    ASSERT_TRUE(stack.PopView(static_cast<const qx::NativeView*>(view)));
     ASSERT_EQ(stack.GetViewCount(), 1u);
     EXPECT_EQ(stack.GetView(), other);
-    // The movie's own end, noticed later, changes nothing more.
+    // The movie's own end, noticed later, asks nothing more.
     view->MovieFinished();
-    EXPECT_EQ(stack.GetViewCount(), 1u);
+    EXPECT_FALSE(view->TakePopRequest());
     EXPECT_EQ(CentreAt(1000), kBackground);
 }
 
