@@ -1,6 +1,8 @@
 // The video view as the game drives it: on the game thread of a headless
 // run, over a layer that clears the screen white, with the virtual clock's
-// frames read back as the player sees them (landscape, 1024 x 768).
+// frames read back as the player sees them (landscape). The screen is a
+// quarter of the tablet's, 384 x 512 points, so that the runs stay quick
+// under the thread checker.
 
 #include "general/views/ViewVideoBridge.h"
 
@@ -123,6 +125,8 @@ struct IntroRun {
     {
         layer.reset(new IntroLayer(path, controlsAt));
         qx::HeadlessHost::Options options;
+        options.screenWidthPoints = 384.0f;
+        options.screenHeightPoints = 512.0f;
         ASSERT_TRUE(options.script.Parse(script));
         options.sinks.push_back(&sink);
         std::unique_ptr<LayerApplication> app;
@@ -187,7 +191,7 @@ TEST_F(ViewVideoBridgeTest, TheIntroPlaysEachColourForItsHalfSecondOverTheGameAn
 {
     const std::string path = Clip();
     IntroRun first;
-    first.Run(path, -1, "frames 120\n");
+    first.Run(path, -1, "frames 100\n");
     ASSERT_EQ(first.result, 0) << first.log;
     EXPECT_TRUE(first.layer->finishedDuringSetUp);
     EXPECT_FALSE(first.layer->skipped);
@@ -212,7 +216,7 @@ TEST_F(ViewVideoBridgeTest, TheIntroPlaysEachColourForItsHalfSecondOverTheGameAn
     EXPECT_EQ(static_cast<size_t>(first.layer->finishedAt), runs[4].first + 2);
 
     IntroRun second;
-    second.Run(path, -1, "frames 120\n");
+    second.Run(path, -1, "frames 100\n");
     ASSERT_EQ(second.result, 0) << second.log;
     EXPECT_EQ(second.Centres(), first.Centres());
 }
@@ -222,17 +226,17 @@ TEST_F(ViewVideoBridgeTest, ATapSkipsOnlyOnceTheControlsAreEnabled)
     const std::string path = Clip();
     IntroRun run;
     // A tap at frame 10 (before the controls) and one at frame 40 (after).
-    run.Run(path, 30, "frames 90\nat 10 press 1 300 300\nat 11 release 1\nat 40 press 1 300 300\nat 41 release 1\n");
+    run.Run(path, 30, "frames 60\nat 10 press 1 100 100\nat 11 release 1\nat 40 press 1 100 100\nat 41 release 1\n");
     ASSERT_EQ(run.result, 0) << run.log;
     EXPECT_TRUE(run.layer->skipped);
     EXPECT_EQ(run.layer->viewsLeft, 1u);
     const std::vector<uint32_t> centres = run.Centres();
-    ASSERT_EQ(centres.size(), 90u);
+    ASSERT_EQ(centres.size(), 60u);
     EXPECT_TRUE(Near(centres[20], kRed));
     EXPECT_TRUE(Near(centres[40], kGreen));
     // Gone from the frame after the tap's release.
     EXPECT_TRUE(Near(centres[42], kWhite));
-    EXPECT_TRUE(Near(centres[89], kWhite));
+    EXPECT_TRUE(Near(centres[59], kWhite));
     EXPECT_GE(run.layer->finishedAt, 42);
     EXPECT_LE(run.layer->finishedAt, 43);
 }
@@ -265,6 +269,7 @@ TEST(ViewVideoBridgeCommandsTest, ControlsAreNotSentToAFinishedMovieAndTheViewTa
     boost::shared_ptr<qx::IViewVideo> video = qx::IViewVideo::CreateViewVideo();
     ASSERT_TRUE(video);
     EXPECT_FALSE(video->IsFinished());
+    // No view stack: the tablet's screen.
     EXPECT_EQ(video->GetUntransformedWidth(), 1024);
     EXPECT_EQ(video->GetUntransformedHeight(), 768);
     EXPECT_EQ(video->GetListener(), nullptr);

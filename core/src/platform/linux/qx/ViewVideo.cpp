@@ -176,10 +176,12 @@ void ViewVideo::OnTouchEnded(float, float, bool cancelled)
 
 void ViewVideo::InternalEnded()
 {
-    // Compositing thread, under the queue's lock: the flag at once, the
-    // rest on the main thread. The handler is taken from the queue before
+    // Compositing thread, under the queue's lock: the flags at once (the
+    // owner may take the view off at its next question), the clean-up on
+    // the main thread. The handler is taken from the queue before
     // the view goes, so the view is still here.
     m_Finished.store(true);
+    m_PopRequested.store(true);
     if (m_MainThread)
         Perform(boost::bind(&ViewVideo::MovieFinished, this));
 }

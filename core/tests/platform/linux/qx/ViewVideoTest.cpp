@@ -146,16 +146,15 @@ TEST_F(ViewVideoTest, EachColourIsOnTheScreenForItsTenthOfASecondThenTheMovieEnd
     for (const auto& s : shown)
         EXPECT_TRUE(Near(CentreAt(s.time), s.colour)) << "at " << s.time;
     EXPECT_FALSE(view->IsFinished());
-    // Past the last picture's tenth: the game sees the end at once, and the
-    // view asks to leave the stack once the main thread has cleaned up.
+    // Past the last picture's tenth: the game sees the end, and the view's
+    // wish to leave the stack, at once; the main thread cleans up after.
     EXPECT_EQ(CentreAt(5300), kBackground);
     EXPECT_TRUE(view->IsFinished());
     EXPECT_FALSE(view->IsPlaying());
     EXPECT_FALSE(view->IsSkipped());
-    EXPECT_FALSE(view->TakePopRequest());
-    mainThread.RunPending();
     EXPECT_TRUE(view->TakePopRequest());
     EXPECT_FALSE(view->TakePopRequest());
+    mainThread.RunPending();
     EXPECT_EQ(stack.GetViewCount(), 1u);
 }
 
