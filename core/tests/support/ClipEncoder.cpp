@@ -1,6 +1,7 @@
 #include "support/ClipEncoder.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -79,6 +80,16 @@ bool Drain(Encoding& e)
 }
 
 }  // namespace
+
+::testing::AssertionResult ColourNear(uint32_t actual, uint32_t expected, int tolerance)
+{
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > tolerance)
+            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 std::vector<uint32_t> ColourRun(const std::vector<uint32_t>& colours, int framesEach)
 {

@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace support {
+
+// How far a solid colour may come back from JPEG's round trip, per channel.
+constexpr int kClipColourTolerance = 8;
 
 struct ClipSpec {
     int width = 64;
@@ -24,6 +29,9 @@ struct ClipSpec {
 
 // Writes the clip to the path; false when a step of encoding failed.
 bool WriteClip(const std::string& path, const ClipSpec& spec);
+
+// Whether two 0xRRGGBB colours are within the tolerance on every channel.
+::testing::AssertionResult ColourNear(uint32_t actual, uint32_t expected, int tolerance = kClipColourTolerance);
 
 // The clip's colours, framesEach pictures of each colour in turn.
 std::vector<uint32_t> ColourRun(const std::vector<uint32_t>& colours, int framesEach);

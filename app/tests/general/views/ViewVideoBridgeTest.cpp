@@ -13,34 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/qx/FrameSink.h"
-#include "platform/linux/qx/HeadlessHost.h"
-#include "platform/opengles/qx/M3GApplication.h"
 #include "platform/opengles/qx/gles/GLES.h"
-#include "qx/IApplication.h"
 #include "qx/Layer.h"
-#include "qx/LayerStack.h"
 #include "platform/linux/qx/NativeViewStack.h"
 #include "qx/Platform.h"
-#include "support/Captured.h"
 #include "support/ClipEncoder.h"
+#include "support/HeadlessLayerRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
 constexpr uint32_t kRed = 0xE02010, kGreen = 0x20C040, kBlue = 0x3040D0;
 constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr int kTolerance = 8;
-
-bool Near(uint32_t actual, uint32_t expected)
-{
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
-        if (std::abs(a - e) > kTolerance)
-            return false;
-    }
-    return true;
-}
 
 // The intro's owner, once an update: sets the movie up, waits until it is
 // ready, then plays and shows it, enables the controls at a chosen update
@@ -102,42 +86,19 @@ private:
     boost::shared_ptr<qx::IViewVideo> m_Video;
 };
 
-class LayerApplication : public qx::M3GApplication {
-public:
-    explicit LayerApplication(const boost::shared_ptr<qx::Layer>& layer) : m_Layer(layer) {}
-    void OnCreate() override
-    {
-        qx::M3GApplication::OnCreate();
-        GetLayerStack()->Push(m_Layer);
-    }
-
-private:
-    boost::shared_ptr<qx::Layer> m_Layer;
-};
-
-struct IntroRun {
-    qx::MemoryFrameSink sink;
-    int result = -1;
-    std::string log;
+struct IntroRun : support::HeadlessLayerRun {
     boost::shared_ptr<IntroLayer> layer;
+
+    IntroRun()
+    {
+        screenWidthPoints = 384.0f;
+        screenHeightPoints = 512.0f;
+    }
 
     void Run(const std::string& path, int controlsAt, const std::string& script)
     {
         layer.reset(new IntroLayer(path, controlsAt));
-        qx::HeadlessHost::Options options;
-        options.screenWidthPoints = 384.0f;
-        options.screenHeightPoints = 512.0f;
-        ASSERT_TRUE(options.script.Parse(script));
-        options.sinks.push_back(&sink);
-        std::unique_ptr<LayerApplication> app;
-        options.services.getApplication = [&]() -> qx::IApplication* {
-            if (!app)
-                app.reset(new LayerApplication(layer));
-            return app.get();
-        };
-        options.services.systemShutdown = [&] { app.reset(); };
-        qx::HeadlessHost host(options);
-        log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
+        support::HeadlessLayerRun::Run(layer, script);
     }
 
     // The centre of each frame the player saw, as 0xRRGGBB.
@@ -166,22 +127,22 @@ protected:
 };
 
 // The first frame of each run of a colour, and how long the run lasts.
-struct ColourRun {
+struct ColourSpan {
     uint32_t colour;
     size_t first;
     size_t length;
 };
-std::vector<ColourRun> Runs(const std::vector<uint32_t>& centres)
+std::vector<ColourSpan> Runs(const std::vector<uint32_t>& centres)
 {
-    std::vector<ColourRun> runs;
+    std::vector<ColourSpan> runs;
     const uint32_t known[] = {kWhite, kRed, kGreen, kBlue};
     for (size_t i = 0; i < centres.size(); ++i) {
         uint32_t colour = 0x1;  // none of the known
         for (uint32_t k : known)
-            if (Near(centres[i], k))
+            if (support::ColourNear(centres[i], k))
                 colour = k;
         if (runs.empty() || runs.back().colour != colour)
-            runs.push_back(ColourRun{colour, i, 0});
+            runs.push_back(ColourSpan{colour, i, 0});
         ++runs.back().length;
     }
     return runs;
@@ -197,7 +158,7 @@ TEST_F(ViewVideoBridgeTest, TheIntroPlaysEachColourForItsHalfSecondOverTheGameAn
     EXPECT_FALSE(first.layer->skipped);
     EXPECT_EQ(first.layer->viewsLeft, 1u);
 
-    const std::vector<ColourRun> runs = Runs(first.Centres());
+    const std::vector<ColourSpan> runs = Runs(first.Centres());
     // White until the movie is shown, half a second (30 frames at 60 a
     // second, one more or less as the milliseconds fall) of each colour,
     // then the game again once the movie has left.
@@ -232,11 +193,11 @@ TEST_F(ViewVideoBridgeTest, ATapSkipsOnlyOnceTheControlsAreEnabled)
     EXPECT_EQ(run.layer->viewsLeft, 1u);
     const std::vector<uint32_t> centres = run.Centres();
     ASSERT_EQ(centres.size(), 60u);
-    EXPECT_TRUE(Near(centres[20], kRed));
-    EXPECT_TRUE(Near(centres[40], kGreen));
+    EXPECT_TRUE(support::ColourNear(centres[20], kRed));
+    EXPECT_TRUE(support::ColourNear(centres[40], kGreen));
     // Gone from the frame after the tap's release.
-    EXPECT_TRUE(Near(centres[42], kWhite));
-    EXPECT_TRUE(Near(centres[59], kWhite));
+    EXPECT_TRUE(support::ColourNear(centres[42], kWhite));
+    EXPECT_TRUE(support::ColourNear(centres[59], kWhite));
     EXPECT_GE(run.layer->finishedAt, 42);
     EXPECT_LE(run.layer->finishedAt, 43);
 }
@@ -259,7 +220,7 @@ TEST_F(ViewVideoBridgeTest, AMissingOrBrokenMovieFinishesWithinOneFrame)
         EXPECT_FALSE(run.layer->skipped) << c.name;
         EXPECT_NE(run.log.find("it finishes at once"), std::string::npos) << c.name << ": " << run.log;
         for (uint32_t centre : run.Centres())
-            EXPECT_TRUE(Near(centre, kWhite)) << c.name;
+            EXPECT_TRUE(support::ColourNear(centre, kWhite)) << c.name;
     }
 }
 

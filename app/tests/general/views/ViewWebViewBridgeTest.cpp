@@ -6,20 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/linux/qx/FrameSink.h"
-#include "platform/linux/qx/HeadlessHost.h"
 #include "platform/linux/qx/NativeViewStack.h"
-#include "platform/opengles/qx/M3GApplication.h"
 #include "platform/opengles/qx/gles/GLES.h"
-#include "qx/IApplication.h"
 #include "qx/Layer.h"
-#include "qx/LayerStack.h"
 #include "qx/Platform.h"
-#include "support/Captured.h"
+#include "support/HeadlessLayerRun.h"
 
 namespace {
 
@@ -78,37 +72,13 @@ private:
     boost::shared_ptr<qx::IViewWebView> m_Page;
 };
 
-class LayerApplication : public qx::M3GApplication {
-public:
-    explicit LayerApplication(const boost::shared_ptr<qx::Layer>& layer) : m_Layer(layer) {}
-    void OnCreate() override
-    {
-        qx::M3GApplication::OnCreate();
-        GetLayerStack()->Push(m_Layer);
-    }
-
-private:
-    boost::shared_ptr<qx::Layer> m_Layer;
-};
-
 TEST(ViewWebViewBridgeTest, ThePageLiesUnderItsBarAcrossTheScreenAndDoneTakesOnlyItOff)
 {
     boost::shared_ptr<HelpLayer> layer(new HelpLayer);
-    qx::MemoryFrameSink sink;
-    qx::HeadlessHost::Options options;
-    ASSERT_TRUE(options.script.Parse("frames 10\nat 6 done\n"));
-    options.sinks.push_back(&sink);
-    std::unique_ptr<LayerApplication> app;
-    options.services.getApplication = [&]() -> qx::IApplication* {
-        if (!app)
-            app.reset(new LayerApplication(layer));
-        return app.get();
-    };
-    options.services.systemShutdown = [&] { app.reset(); };
-    qx::HeadlessHost host(options);
-    int result = -1;
-    const std::string log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
-    ASSERT_EQ(result, 0) << log;
+    support::HeadlessLayerRun run;
+    run.Run(layer, "frames 10\nat 6 done\n");
+    ASSERT_EQ(run.result, 0) << run.log;
+    const std::string& log = run.log;
 
     EXPECT_EQ(layer->width, 1024);
     EXPECT_EQ(layer->height, 768);
@@ -120,7 +90,7 @@ TEST(ViewWebViewBridgeTest, ThePageLiesUnderItsBarAcrossTheScreenAndDoneTakesOnl
     // which is no failure.
     EXPECT_FALSE(layer->failedLater);
 
-    const std::vector<qx::MemoryFrameSink::Frame>& frames = sink.GetFrames();
+    const std::vector<qx::MemoryFrameSink::Frame>& frames = run.sink.GetFrames();
     ASSERT_EQ(frames.size(), 10u);
     // The bar's 40 points across the top of the landscape screen, the page
     // below it to the bottom.

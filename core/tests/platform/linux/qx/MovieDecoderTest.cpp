@@ -18,8 +18,6 @@
 namespace {
 
 constexpr uint32_t kRed = 0xE02010, kGreen = 0x20C040, kBlue = 0x3040D0;
-// JPEG's round trip of a solid colour, per channel.
-constexpr int kTolerance = 8;
 
 // The colour at (x, y), y from the top, as 0xRRGGBB.
 uint32_t ColourAt(const qx::MovieImage& image, int x, int y)
@@ -27,16 +25,6 @@ uint32_t ColourAt(const qx::MovieImage& image, int x, int y)
     const size_t row = static_cast<size_t>(image.pixelHeight - 1 - y);
     const uint8_t* p = &image.rgbaBottomUp[(row * image.pixelWidth + x) * 4];
     return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-}
-
-::testing::AssertionResult Near(uint32_t actual, uint32_t expected)
-{
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
-        if (std::abs(a - e) > kTolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
 }
 
 class MovieDecoderTest : public ::testing::Test {
@@ -69,7 +57,7 @@ TEST_F(MovieDecoderTest, EachPictureComesWithItsColourAndTimeFromTheFirst)
         EXPECT_EQ(image.durationMilliseconds, 100);
         ASSERT_EQ(image.pixelWidth, 64);
         ASSERT_EQ(image.pixelHeight, 48);
-        EXPECT_TRUE(Near(ColourAt(image, 32, 24), colours[i])) << "picture " << i;
+        EXPECT_TRUE(support::ColourNear(ColourAt(image, 32, 24), colours[i])) << "picture " << i;
         EXPECT_EQ(image.rgbaBottomUp[3], 255);
     }
     qx::MovieImage image;
@@ -97,7 +85,7 @@ TEST_F(MovieDecoderTest, BlackBandsFillTheViewsShapeAroundTheMovie)
         EXPECT_EQ(image.pixelWidth, c.width) << c.name;
         EXPECT_EQ(image.pixelHeight, c.height) << c.name;
         EXPECT_EQ(ColourAt(image, c.bandX, c.bandY), 0u) << c.name;
-        EXPECT_TRUE(Near(ColourAt(image, c.width / 2, c.height / 2), kRed)) << c.name;
+        EXPECT_TRUE(support::ColourNear(ColourAt(image, c.width / 2, c.height / 2), kRed)) << c.name;
     }
 }
 
@@ -120,8 +108,8 @@ TEST_F(MovieDecoderTest, ADamagedPacketSkipsItsPictureAndTheRestPlays)
         }
     });
     ASSERT_EQ(starts, (std::vector<int64_t>{0, 200}));
-    EXPECT_TRUE(Near(colours[0], kRed));
-    EXPECT_TRUE(Near(colours[1], kBlue));
+    EXPECT_TRUE(support::ColourNear(colours[0], kRed));
+    EXPECT_TRUE(support::ColourNear(colours[1], kBlue));
     EXPECT_EQ(decoder.GetSkippedCount(), 1);
     EXPECT_NE(log.find("skipped"), std::string::npos) << log;
 }

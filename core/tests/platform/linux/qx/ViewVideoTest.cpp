@@ -28,20 +28,9 @@
 namespace {
 
 constexpr uint32_t kRed = 0xE02010, kGreen = 0x20C040, kBlue = 0x3040D0, kBackground = 0x000000;
-constexpr int kTolerance = 8;
 constexpr int kScreenWidth = 768, kScreenHeight = 1024;
 
 typedef qx::ViewUIViewBridge<qx::ViewVideo, qx::IView> VideoHolder;
-
-::testing::AssertionResult Near(uint32_t actual, uint32_t expected)
-{
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
-        if (std::abs(a - e) > kTolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 class ViewVideoTest : public ::testing::Test {
 protected:
@@ -144,7 +133,7 @@ TEST_F(ViewVideoTest, EachColourIsOnTheScreenForItsTenthOfASecondThenTheMovieEnd
         {5000, kRed}, {5099, kRed}, {5100, kGreen}, {5150, kGreen}, {5199, kGreen}, {5200, kBlue}, {5299, kBlue},
     };
     for (const auto& s : shown)
-        EXPECT_TRUE(Near(CentreAt(s.time), s.colour)) << "at " << s.time;
+        EXPECT_TRUE(support::ColourNear(CentreAt(s.time), s.colour)) << "at " << s.time;
     EXPECT_FALSE(view->IsFinished());
     // Past the last picture's tenth: the game sees the end, and the view's
     // wish to leave the stack, at once; the main thread cleans up after.
@@ -168,7 +157,7 @@ TEST_F(ViewVideoTest, ThePictureOfATimeIsTheSameHoweverFarDecodingHasGone)
     // the decoder fill the queue: the same picture.
     const uint32_t first = CentreAt(150);
     const uint32_t again = CentreAt(150);
-    EXPECT_TRUE(Near(first, kGreen));
+    EXPECT_TRUE(support::ColourNear(first, kGreen));
     EXPECT_EQ(first, again);
 }
 
@@ -178,15 +167,15 @@ TEST_F(ViewVideoTest, PauseHoldsThePictureAndPlayGoesOnFromThere)
     ASSERT_TRUE(stack.PushView(holder));
     now = 1000;
     view->Play();
-    EXPECT_TRUE(Near(CentreAt(1050), kRed));
+    EXPECT_TRUE(support::ColourNear(CentreAt(1050), kRed));
     now = 1050;
     view->Pause();
     EXPECT_FALSE(view->IsPlaying());
-    EXPECT_TRUE(Near(CentreAt(9000), kRed));
+    EXPECT_TRUE(support::ColourNear(CentreAt(9000), kRed));
     now = 9000;
     view->Play();
-    EXPECT_TRUE(Near(CentreAt(9049), kRed));
-    EXPECT_TRUE(Near(CentreAt(9050), kGreen));
+    EXPECT_TRUE(support::ColourNear(CentreAt(9049), kRed));
+    EXPECT_TRUE(support::ColourNear(CentreAt(9050), kGreen));
 }
 
 TEST_F(ViewVideoTest, AMovieThatCannotPlayIsReadyAndFinishedAtTheEndOfItsSetUp)
@@ -239,7 +228,7 @@ TEST_F(ViewVideoTest, AMovieCutShortPlaysWhatItHasThenEnds)
         ASSERT_TRUE(stack.PushView(holder));
         now = 0;
         view->Play();
-        EXPECT_TRUE(Near(CentreAt(50), kRed));
+        EXPECT_TRUE(support::ColourNear(CentreAt(50), kRed));
         // The movie ends within its own length, not later.
         for (uint64_t t = 0; t <= 900 && !ended; t += 100)
             ended = CentreAt(t) == kBackground && view->IsFinished();
@@ -256,9 +245,9 @@ TEST_F(ViewVideoTest, ADamagedPacketKeepsThePictureBeforeItUntilTheNextOne)
         ASSERT_TRUE(stack.PushView(holder));
         now = 0;
         view->Play();
-        EXPECT_TRUE(Near(CentreAt(50), kRed));
-        EXPECT_TRUE(Near(CentreAt(150), kRed));
-        EXPECT_TRUE(Near(CentreAt(250), kBlue));
+        EXPECT_TRUE(support::ColourNear(CentreAt(50), kRed));
+        EXPECT_TRUE(support::ColourNear(CentreAt(150), kRed));
+        EXPECT_TRUE(support::ColourNear(CentreAt(250), kBlue));
     });
     EXPECT_NE(log.find("skipped"), std::string::npos) << log;
     EXPECT_EQ(CentreAt(300), kBackground);
