@@ -10,6 +10,7 @@ PACKAGES=(
   libpng-dev libsdl2-dev xvfb xauth
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libbullet-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 
 missing=()

@@ -4,8 +4,9 @@
 // the program's shapes are drawn from, the sample particle effect with
 // its texture (SampleParticleEffect.h), the sample model with its clip
 // table (SampleBeacon.h), the layout database (SampleLayouts.h) with
-// the string tables of its two languages (SampleStringTable.h), and the
-// sound projects and sample banks (SampleSoundBank.h).
+// the string tables of its two languages (SampleStringTable.h), the
+// sound projects and sample banks (SampleSoundBank.h) and the sample
+// intro movie (SampleIntroClip.h).
 //
 //   make-sample-content DIR
 
@@ -17,6 +18,7 @@
 #include "qx/QXString.h"
 
 #include "SampleBeacon.h"
+#include "SampleIntroClip.h"
 #include "SampleLayouts.h"
 #include "SampleParticleEffect.h"
 #include "SampleSoundBank.h"
@@ -128,6 +130,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-sample-content: cannot make the sample layouts and string tables\n");
         return 1;
     }
+    const std::string intro = samplecontent::MakeSampleIntroClip();
+    if (intro.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample intro movie\n");
+        return 1;
+    }
     qx::PosixFileSystem fs;
     const bool ok = MakeFolder(fs, root) && MakeFolder(fs, root + "/published") &&
                     MakeFolder(fs, root + "/published/var") && MakeFolder(fs, root + "/published/texturepacks_ui") &&
@@ -138,6 +145,7 @@ int main(int argc, char** argv)
                     MakeFolder(fs, root + "/" + samplecontent::kSampleStringFolder) &&
                     MakeFolder(fs, root + "/" + samplecontent::kSampleEnglishStringFolder) &&
                     MakeFolder(fs, root + "/" + samplecontent::kSampleFrenchStringFolder) &&
+                    MakeFolder(fs, root + "/" + samplecontent::kSampleIntroClipFolder) &&
                     Write(fs, root + "/Info.cfg", kBundleInfo, sizeof kBundleInfo - 1) &&
                     Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1) &&
                     Write(fs, root + "/" + samplecontent::kSampleTexturePackPath, pack.data(), pack.size()) &&
@@ -147,7 +155,8 @@ int main(int argc, char** argv)
                     Write(fs, root + "/" + samplecontent::kSampleBeaconClipsPath, clips.data(), clips.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleLayoutsPath, layouts.data(), layouts.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleEnglishStringTablePath, english.data(), english.size()) &&
-                    Write(fs, root + "/" + samplecontent::kSampleFrenchStringTablePath, french.data(), french.size());
+                    Write(fs, root + "/" + samplecontent::kSampleFrenchStringTablePath, french.data(), french.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleIntroClipPath, intro.data(), intro.size());
     if (!ok)
         return 1;
     for (const samplecontent::SampleSoundFile& sound : samplecontent::MakeSampleSounds()) {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "general/animation/AnimData3D.h"
 #include "microedition/m3g/AnimationController.h"
@@ -23,6 +25,7 @@
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "microedition/qx/m3g/ObjectCache.h"
+#include "platform/linux/qx/MovieDecoder.h"
 #include "qx/TexturePack.h"
 #include "qx/particles/EmissionMode.h"
 #include "qx/particles/Emitter.h"
@@ -276,6 +279,40 @@ TEST_F(SampleContentTest, TheBeaconsClipTableNamesItsTwoClips)
     EXPECT_EQ(L"swing", sweep.windows[0]->name);
     EXPECT_EQ(10, sweep.windows[0]->startFrame);
     EXPECT_EQ(30, sweep.windows[0]->endFrame);
+}
+
+TEST_F(SampleContentTest, TheIntroMovieShowsItsBandsMovingOneAlongEachSecond)
+{
+    qx::MovieDecoder decoder;
+    ASSERT_TRUE(decoder.Open(m_Dir.Path("content/published/video/intro.mkv"), 4.0f / 3.0f));
+    std::vector<qx::MovieImage> pictures;
+    qx::MovieImage image;
+    qx::MovieDecoder::Result result;
+    while ((result = decoder.DecodeNext(image)) != qx::MovieDecoder::kEnd) {
+        ASSERT_EQ(result, qx::MovieDecoder::kPicture);
+        pictures.push_back(image);
+    }
+    ASSERT_EQ(pictures.size(), 30u);
+    EXPECT_EQ(pictures[0].startMilliseconds, 0);
+    EXPECT_EQ(pictures[29].startMilliseconds, 2900);
+    ASSERT_EQ(pictures[0].pixelWidth, 160);
+    ASSERT_EQ(pictures[0].pixelHeight, 120);
+    // The middle of band `band` (of four across), half way down.
+    const auto band = [](const qx::MovieImage& picture, int which) {
+        const uint8_t* p = &picture.rgbaBottomUp[(60u * 160u + 20u + 40u * which) * 4u];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const auto near = [](const std::vector<int>& a, const std::vector<int>& b) {
+        for (size_t i = 0; i < 3; ++i)
+            if (std::abs(a[i] - b[i]) > 12)
+                return false;
+        return true;
+    };
+    for (int second = 1; second < 3; ++second)
+        for (int which = 0; which < 3; ++which)
+            EXPECT_TRUE(near(band(pictures[10 * second + 5], which), band(pictures[10 * (second - 1) + 5], which + 1)))
+                << "second " << second << ", band " << which;
+    EXPECT_FALSE(near(band(pictures[5], 0), band(pictures[5], 1)));
 }
 
 }  // namespace

@@ -97,19 +97,46 @@ bool NativeViewStack::PopView()
         if (m_Views.size() >= 2)
             below = m_Views[m_Views.size() - 2];
     }
+    return InternalPop(top, below);
+}
+
+bool NativeViewStack::PopView(const void* nativeView)
+{
+    boost::shared_ptr<IView> view, below;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        for (size_t i = m_Views.size(); i-- > 0;) {
+            if (m_Views[i]->GetViewHandle().view == nativeView) {
+                view = m_Views[i];
+                // Only the top view's going uncovers another.
+                if (i + 1 == m_Views.size() && i >= 1)
+                    below = m_Views[i - 1];
+                break;
+            }
+        }
+    }
+    if (!view) {
+        QX_LOG(log::warn) << "NativeViewStack: the view to pop is not on the stack\n";
+        return false;
+    }
+    return InternalPop(view, below);
+}
+
+bool NativeViewStack::InternalPop(boost::shared_ptr<IView> view, const boost::shared_ptr<IView>& below)
+{
     // The view leaves the window and the stack even when the main thread
     // has gone: nobody could show it any more.
-    if (!m_MainThread.PerformAndWait(boost::bind(&NativeViewStack::ImplPopView, this, top, below)))
+    if (!m_MainThread.PerformAndWait(boost::bind(&NativeViewStack::ImplPopView, this, view, below)))
         QX_LOG(log::warn) << "NativeViewStack: the main thread did not hide the view\n";
     boost::shared_ptr<Orientation> orientation;
     {
         std::lock_guard<std::mutex> guard(m_Lock);
-        ViewList::iterator i = std::find(m_Views.begin(), m_Views.end(), top);
+        ViewList::iterator i = std::find(m_Views.begin(), m_Views.end(), view);
         if (i != m_Views.end())
             m_Views.erase(i);
         orientation = m_ViewOrientation;
     }
-    top.reset();
+    view.reset();
     if (!orientation)
         orientation = GetOrientation();
     {

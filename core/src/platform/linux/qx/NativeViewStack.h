@@ -51,6 +51,10 @@ public:
     bool PushView(const boost::shared_ptr<IView>& view);
     // False (with a log line) on an empty stack.
     bool PopView();
+    // Takes off the view whose native view this is, wherever it lies, so a
+    // view that ends itself never takes another with it; false (with a log
+    // line) when it is not on the stack.
+    bool PopView(const void* nativeView);
     // Pops every view, top first (the platform's shutdown).
     void PopAllViews();
 
@@ -72,6 +76,7 @@ private:
     void InternalOffer(const boost::shared_ptr<Orientation>& orientation);
     void ImplPushView(const boost::shared_ptr<IView>& view);
     void ImplPopView(const boost::shared_ptr<IView>& view, const boost::shared_ptr<IView>& below);
+    bool InternalPop(boost::shared_ptr<IView> view, const boost::shared_ptr<IView>& below);
     void InternalBeginTransition(int flags);
     void InternalEndTransition(int flags);
 

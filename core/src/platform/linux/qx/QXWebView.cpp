@@ -73,6 +73,7 @@ void QXWebView::SetURL(const std::string& address)
     InitWebView();
     m_PageAddress = address;
     m_PageNote = kNoteNone;
+    m_FailedToLoad.store(false);
     m_Loading.store(true);
     const uint64_t load = ++m_Loads;
     if (m_PageDelegate)
@@ -95,6 +96,7 @@ void QXWebView::InternalFinishLoad(const std::string& address, uint64_t load)
     case URLOpener::kRefused: m_PageNote = kNoteRefused; break;
     case URLOpener::kFailed: m_PageNote = kNoteFailed; break;
     }
+    m_FailedToLoad.store(m_PageNote == kNoteRefused || m_PageNote == kNoteFailed);
     m_Loading.store(false);
     if (m_PageDelegate)
         WebViewDidFinishLoad();

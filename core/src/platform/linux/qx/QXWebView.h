@@ -79,6 +79,9 @@ public:
     // Any thread.
     bool Done() const { return m_Done.load(); }
     bool IsLoading() const { return m_Loading.load(); }
+    // Any thread: the last address could not be handed over (refused or
+    // failed); false while loading and after a hand-over.
+    bool DidFailToLoad() const { return m_FailedToLoad.load(); }
     // Any thread: loading is asked for (the bridge sets it before the
     // address reaches the main thread, so that a caller sees it at once).
     void SetLoadRequested() { m_Loading.store(true); }
@@ -141,6 +144,7 @@ private:
 
     std::atomic<bool> m_Done{false};
     std::atomic<bool> m_Loading{false};
+    std::atomic<bool> m_FailedToLoad{false};
 
     // Given from any thread; the frame is written on the main thread under
     // the lock, so that its size can be read from any.

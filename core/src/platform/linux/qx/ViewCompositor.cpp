@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qx/Platform.h"
 #include "qx/log/LogBuffer.h"
 
 namespace qx {
@@ -53,29 +54,53 @@ bool ViewPicture::ToViewPoint(float screenX, float screenY, float& viewX, float&
     return viewX >= 0.0f && viewY >= 0.0f && viewX < widthPoints && viewY < heightPoints;
 }
 
+ViewCompositor::Entry* ViewCompositor::InternalFind(const void* view)
+{
+    for (auto& entry : m_Pictures)
+        if (entry.view == view)
+            return &entry;
+    return nullptr;
+}
+
 void ViewCompositor::Show(const void* view, const boost::shared_ptr<const ViewPicture>& picture)
 {
     if (!picture || !Usable(*picture)) {
         QX_LOG(log::warn) << "ViewCompositor: an empty or malformed picture is not shown\n";
         return;
     }
+    PictureSource dropped;
     std::lock_guard<std::mutex> guard(m_Lock);
-    for (auto& entry : m_Pictures) {
-        if (entry.first == view) {
-            entry.second = picture;
-            return;
-        }
+    if (Entry* entry = InternalFind(view)) {
+        entry->picture = picture;
+        dropped.swap(entry->source);
+        return;
     }
-    m_Pictures.emplace_back(view, picture);
+    m_Pictures.push_back(Entry{view, picture, PictureSource()});
+}
+
+void ViewCompositor::ShowSource(const void* view, const PictureSource& source)
+{
+    if (!source) {
+        QX_LOG(log::warn) << "ViewCompositor: an empty picture source is not shown\n";
+        return;
+    }
+    boost::shared_ptr<const ViewPicture> dropped;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (Entry* entry = InternalFind(view)) {
+        dropped.swap(entry->picture);
+        entry->source = source;
+        return;
+    }
+    m_Pictures.push_back(Entry{view, boost::shared_ptr<const ViewPicture>(), source});
 }
 
 void ViewCompositor::Hide(const void* view)
 {
-    boost::shared_ptr<const ViewPicture> dropped;
+    Entry dropped{nullptr, boost::shared_ptr<const ViewPicture>(), PictureSource()};
     std::lock_guard<std::mutex> guard(m_Lock);
-    auto i = std::find_if(m_Pictures.begin(), m_Pictures.end(), [&](const auto& e) { return e.first == view; });
+    auto i = std::find_if(m_Pictures.begin(), m_Pictures.end(), [&](const Entry& e) { return e.view == view; });
     if (i != m_Pictures.end()) {
-        dropped = i->second;
+        dropped = *i;
         m_Pictures.erase(i);
     }
 }
@@ -90,21 +115,31 @@ boost::shared_ptr<const ViewPicture> ViewCompositor::GetPicture(const void* view
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     for (const auto& entry : m_Pictures)
-        if (entry.first == view)
-            return entry.second;
+        if (entry.view == view)
+            return entry.picture;
     return boost::shared_ptr<const ViewPicture>();
 }
 
 void ViewCompositor::Composite(int width, int height, float pixelsPerPoint, std::vector<uint8_t>& rgbaBottomUp) const
 {
-    std::vector<boost::shared_ptr<const ViewPicture>> pictures;
+    Composite(width, height, pixelsPerPoint, Platform::GetPlatform().GetTime(), rgbaBottomUp);
+}
+
+void ViewCompositor::Composite(int width, int height, float pixelsPerPoint, uint64_t timeMilliseconds,
+                               std::vector<uint8_t>& rgbaBottomUp) const
+{
+    std::vector<Entry> entries;
     {
         std::lock_guard<std::mutex> guard(m_Lock);
-        for (const auto& entry : m_Pictures)
-            pictures.push_back(entry.second);
+        entries = m_Pictures;
     }
-    for (const auto& picture : pictures)
-        CompositePicture(*picture, width, height, pixelsPerPoint, rgbaBottomUp);
+    // A source may wait for its picture: never under the lock, so that the
+    // main thread can still show and hide views meanwhile.
+    for (const auto& entry : entries) {
+        boost::shared_ptr<const ViewPicture> picture = entry.source ? entry.source(timeMilliseconds) : entry.picture;
+        if (picture && Usable(*picture))
+            CompositePicture(*picture, width, height, pixelsPerPoint, rgbaBottomUp);
+    }
 }
 
 void ViewCompositor::CompositePicture(const ViewPicture& picture, int width, int height, float pixelsPerPoint,

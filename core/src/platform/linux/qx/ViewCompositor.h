@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
 namespace qx {
@@ -38,10 +39,18 @@ struct ViewPicture {
 
 class ViewCompositor {
 public:
+    // A view whose look follows the clock (a movie): asked, on the
+    // compositing thread and outside the compositor's lock, for its picture
+    // at the host time of the frame being composited; null shows nothing.
+    typedef boost::function<boost::shared_ptr<const ViewPicture>(uint64_t timeMilliseconds)> PictureSource;
+
     // Main thread. The view's picture, in place of its last one or, for a
     // view without one, in front of the others. An empty picture is refused.
     void Show(const void* view, const boost::shared_ptr<const ViewPicture>& picture);
     // Main thread. The view's picture is shown no more.
+    // Main thread. The view's look comes from the source from now on, in
+    // place of its last picture or source, or in front of the others.
+    void ShowSource(const void* view, const PictureSource& source);
     void Hide(const void* view);
     bool IsEmpty() const;
     boost::shared_ptr<const ViewPicture> GetPicture(const void* view) const;
@@ -49,7 +58,11 @@ public:
     // Any thread. Lays every picture over a frame of the upright screen at
     // pixelsPerPoint: RGBA, bottom row first, width * height * 4 bytes (a
     // frame of another size is left alone).
+    // Views with a source show their picture for the platform's time now.
     void Composite(int width, int height, float pixelsPerPoint, std::vector<uint8_t>& rgbaBottomUp) const;
+    // The same at the given host time (ms).
+    void Composite(int width, int height, float pixelsPerPoint, uint64_t timeMilliseconds,
+                   std::vector<uint8_t>& rgbaBottomUp) const;
     // One picture over a frame ("over": the picture's premultiplied colour
     // plus what lies below times one minus its alpha), sampled at each
     // frame pixel's centre.
@@ -58,7 +71,14 @@ public:
 
 private:
     mutable std::mutex m_Lock;
-    std::vector<std::pair<const void*, boost::shared_ptr<const ViewPicture>>> m_Pictures;
+    struct Entry {
+        const void* view;
+        boost::shared_ptr<const ViewPicture> picture;
+        PictureSource source;
+    };
+    Entry* InternalFind(const void* view);
+
+    std::vector<Entry> m_Pictures;
 };
 
 }  // namespace qx

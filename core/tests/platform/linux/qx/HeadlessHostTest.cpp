@@ -23,6 +23,7 @@
 #include "qx/Platform.h"
 #include "qx/TextInputEvent.h"
 #include "support/Captured.h"
+#include "support/HeadlessLayerRun.h"
 
 namespace {
 
@@ -256,41 +257,7 @@ private:
     boost::shared_ptr<qx::IWebView> m_Web;
 };
 
-class LayerApplication : public qx::M3GApplication {
-public:
-    explicit LayerApplication(const boost::shared_ptr<qx::Layer>& layer) : m_Layer(layer) {}
-    void OnCreate() override
-    {
-        qx::M3GApplication::OnCreate();
-        GetLayerStack()->Push(m_Layer);
-    }
-
-private:
-    boost::shared_ptr<qx::Layer> m_Layer;
-};
-
-struct LayerRun {
-    qx::MemoryFrameSink sink;
-    int result = -1;
-    std::string log;
-
-    void Run(const boost::shared_ptr<qx::Layer>& layer, const std::string& script)
-    {
-        qx::HeadlessHost::Options options;
-        ASSERT_TRUE(options.script.Parse(script));
-        options.sinks.push_back(&sink);
-        std::unique_ptr<LayerApplication> app;
-        options.services.getApplication = [&]() -> qx::IApplication* {
-            if (!app)
-                app.reset(new LayerApplication(layer));
-            return app.get();
-        };
-        options.services.systemShutdown = [&] { app.reset(); };
-        qx::HeadlessHost host(options);
-        log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
-        EXPECT_FALSE(app) << "the application outlived termination";
-    }
-};
+typedef support::HeadlessLayerRun LayerRun;
 
 // Pixels inside and outside the field's rectangle (100, 200, 300, 40 on
 // the landscape screen) that are not the cleared colour.
