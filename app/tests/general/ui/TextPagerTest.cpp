@@ -85,6 +85,14 @@ protected:
         m_Layout = Screen(boxHeight);
         pager.SetTextEntity(m_Layout, kEntity, 0, 0, 320, 480);
     }
+    // The fixture's pager bound to a box boxHeight high and given that many
+    // ten-character lines.
+    TextPager& Paged(float boxHeight, int lines)
+    {
+        Bind(m_Pager, boxHeight);
+        m_Pager.SetText(Lines(lines));
+        return m_Pager;
+    }
     String Shown() const
     {
         return boost::dynamic_pointer_cast<qx::layout::MutableText>(m_Layout->GetTextEntity(kEntity))->text;
@@ -92,6 +100,7 @@ protected:
 
     boost::shared_ptr<qx::testsupport::FakeFont> m_Font{new qx::testsupport::FakeFont()};
     boost::shared_ptr<qx::layout::Layout> m_Layout;
+    TextPager m_Pager;
 };
 
 TEST_F(TextPagerTest, PagesHoldTheWholeLinesThatFit)
@@ -171,18 +180,14 @@ TEST_F(TextPagerTest, SoftHyphensALineSkipsStillCountAsText)
 TEST_F(TextPagerTest, TextIsPagedAsStoredNotAsDrawn)
 {
     Style().caseTransform = qx::layout::UPPERCASE;
-    TextPager pager;
-    Bind(pager, 12);
-    pager.SetText(Lines(2));
+    TextPager& pager = Paged(12, 2);
     ASSERT_EQ(pager.pages.size(), 2u);
     EXPECT_EQ(pager.pages[1], String(L"cccc dddd "));
 }
 
 TEST_F(TextPagerTest, PageTurnsWrapBothWays)
 {
-    TextPager pager;
-    Bind(pager, 12);
-    pager.SetText(Lines(3));
+    TextPager& pager = Paged(12, 3);
     struct Step {
         bool next;
         int page;
@@ -201,9 +206,7 @@ TEST_F(TextPagerTest, PageTurnsWrapBothWays)
 
 TEST_F(TextPagerTest, OnePageDoesNotTurn)
 {
-    TextPager pager;
-    Bind(pager, 36);
-    pager.SetText(Lines(2));
+    TextPager& pager = Paged(36, 2);
     ASSERT_EQ(pager.pages.size(), 1u);
     pager.textEntity->SetText(L"changed by the screen");
     pager.NextPage();
@@ -214,9 +217,7 @@ TEST_F(TextPagerTest, OnePageDoesNotTurn)
 
 TEST_F(TextPagerTest, GetPageOutsideThePagesIsEmpty)
 {
-    TextPager pager;
-    Bind(pager, 12);
-    pager.SetText(Lines(2));
+    TextPager& pager = Paged(12, 2);
     ASSERT_EQ(pager.pages.size(), 2u);
     EXPECT_EQ(pager.GetPage(-1), String());
     EXPECT_EQ(pager.GetPage(2), String());
