@@ -4,6 +4,7 @@
 
 #include <boost/bind/bind.hpp>
 
+#include "qx/MovieSound.h"
 #include "qx/Platform.h"
 #include "qx/debug/DebugMenu.h"
 #include "qx/log/Guard.h"
@@ -114,6 +115,8 @@ SoundManager::SoundManager() {}
 
 SoundManager::~SoundManager()
 {
+    if (m_MovieHooksInstalled)
+        qx::ClearMovieSoundHooks();
     InternalReleaseEverything();
     if (m_DebugItemsAdded)
         qx::debug::DebugMenu::Remove(kSoundMenu);
@@ -196,6 +199,17 @@ void SoundManager::Init(const InitSettings& settings)
                                                                        boost::placeholders::_1)),
                               kMinMasterPitch, kMaxMasterPitch);
     m_DebugItemsAdded = true;
+
+    // Movies tell the manager from the main thread; the calls queue up for
+    // the next update on the game thread.
+    qx::MovieSoundHooks hooks;
+    hooks.movieSetUp = [this] {
+        StartVideo();
+        KillMusic();
+    };
+    hooks.movieGone = [this] { StopVideo(); };
+    qx::SetMovieSoundHooks(hooks);
+    m_MovieHooksInstalled = true;
 }
 
 void SoundManager::Reinit()

@@ -262,6 +262,9 @@ private:
     // after the audio system's update that reported it.
     bool m_RestartMusic = false;
     bool m_DebugItemsAdded = false;
+    // Init installed the movie hooks (qx/MovieSound.h); the destructor
+    // removes them.
+    bool m_MovieHooksInstalled = false;
     orvostl::vector<Sound*> m_FireAndForget;
     qx::IMusicPlayer* m_MusicPlayer = nullptr;
     std::thread::id m_GameThread;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SoundFixture.h"
+#include "qx/MovieSound.h"
 #include "support/Captured.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundLoader.h"
@@ -611,6 +612,25 @@ TEST_F(SoundManagerTest, AVideoWithoutUserMusicLeavesTheGameMusicToItsCaller)
     EXPECT_EQ(qx::IMusicPlayer::kStopped, m_Player.GetPlaybackState());
 }
 
+TEST_F(SoundManagerTest, MoviesReachTheManagerThroughTheMovieHooks)
+{
+    Manager().StartMusic(L"music/music/t1", false);
+    Frame(16);
+    std::thread mainThread([] { qx::NotifyMovieSetUp(); });
+    mainThread.join();
+    Frame(16);
+    EXPECT_FALSE(Manager().IsMusicEnabled()) << "a movie stops the game's music";
+    EXPECT_EQ(nullptr, Manager().GetMusic());
+
+    m_Player.Play();
+    Manager().StartVideo();  // the device's music played when this movie began
+    m_Player.Pause();
+    std::thread([] { qx::NotifyMovieGone(); }).join();
+    Frame(16);
+    EXPECT_EQ(qx::IMusicPlayer::kPlaying, m_Player.GetPlaybackState()) << "handed back to the user's music";
+}
+
 }  // namespace
 }  // namespace sound
 }  // namespace zarn
+

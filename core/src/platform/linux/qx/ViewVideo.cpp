@@ -6,6 +6,7 @@
 #include "platform/linux/qx/MovieDecoder.h"
 #include "platform/linux/qx/MovieFrameQueue.h"
 #include "platform/linux/qx/ViewCompositor.h"
+#include "qx/MovieSound.h"
 #include "qx/Orientation.h"
 #include "qx/Platform.h"
 #include "qx/log/LogBuffer.h"
@@ -44,6 +45,8 @@ ViewVideo::~ViewVideo()
     // The owner's Close came first, or this runs where nothing else is
     // left to touch the view.
     InternalStopDecoding();
+    if (m_SoundTold)
+        NotifyMovieGone();
 }
 
 void ViewVideo::Close()
@@ -75,6 +78,9 @@ void ViewVideo::InitURL(const std::string& path)
     Cleanup();
     if (m_Closed)
         return;
+    // The game's music stops for the movie, which has the sound to itself.
+    m_SoundTold = true;
+    NotifyMovieSetUp();
     m_Queue->Reset();
     InternalPlace(m_Angle.load());
     m_PopWhenShown = false;

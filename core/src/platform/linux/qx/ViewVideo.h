@@ -132,6 +132,9 @@ private:
     // A movie is set up (its decoding thread runs or has run) and not yet
     // cleaned up.
     bool m_SetUp = false;
+    // Set by the first InitURL: the game's sound was told of this movie and
+    // is told again when the view goes.
+    bool m_SoundTold = false;
     // The movie's end has been handled (clean-up and pop).
     bool m_Handled = true;
     // The movie ended while the view was on no window: it asks to leave the

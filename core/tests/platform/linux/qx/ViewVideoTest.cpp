@@ -17,6 +17,7 @@
 #include "platform/linux/qx/NativeViewStack.h"
 #include "platform/linux/qx/ViewCompositor.h"
 #include "platform/linux/qx/ViewUIViewBridge.h"
+#include "qx/MovieSound.h"
 #include "qx/Orientation.h"
 #include "qx/Platform.h"
 #include "support/Captured.h"
@@ -117,6 +118,29 @@ TEST_F(ViewVideoTest, ASetUpIsFinishedWhileOnItsWayAndReadyOnceItHasRun)
     EXPECT_FALSE(view->IsPlaying());
     EXPECT_FALSE(view->ControlsEnabled());
     EXPECT_FALSE(view->IsSkipped());
+}
+
+TEST_F(ViewVideoTest, TheGamesSoundHearsOfTheMovieAtItsSetUpAndWhenItsViewGoes)
+{
+    std::vector<std::string> heard;
+    qx::MovieSoundHooks hooks;
+    hooks.movieSetUp = [&heard] { heard.push_back("set up"); };
+    hooks.movieGone = [&heard] { heard.push_back("gone"); };
+    qx::SetMovieSoundHooks(hooks);
+    SetUp(Clip());
+    EXPECT_EQ(std::vector<std::string>{"set up"}, heard);
+    stack.PopAllViews();
+    view = nullptr;
+    holder.reset();
+    EXPECT_EQ((std::vector<std::string>{"set up", "gone"}), heard);
+
+    // A view that never set a movie up leaves the sound alone.
+    holder = MakeHolder();
+    holder.reset();
+    qx::ClearMovieSoundHooks();
+    EXPECT_EQ((std::vector<std::string>{"set up", "gone"}), heard);
+    qx::NotifyMovieSetUp();  // no hooks: nothing to call
+    EXPECT_EQ(2u, heard.size());
 }
 
 TEST_F(ViewVideoTest, EachColourIsOnTheScreenForItsTenthOfASecondThenTheMovieEndsAndLeaves)
