@@ -1,14 +1,14 @@
 #include "qx/MovieSound.h"
 
-#include <mutex>
+#include "qx/ThreadLock.h"
 
 namespace qx {
 
 namespace {
 
-std::mutex& HooksLock()
+ThreadLock& HooksLock()
 {
-    static std::mutex s_Lock;
+    static ThreadLock s_Lock;
     return s_Lock;
 }
 
@@ -22,26 +22,26 @@ MovieSoundHooks& Hooks()
 
 void SetMovieSoundHooks(const MovieSoundHooks& hooks)
 {
-    std::lock_guard<std::mutex> guard(HooksLock());
+    ThreadLockGuard guard(HooksLock());
     Hooks() = hooks;
 }
 
 void ClearMovieSoundHooks()
 {
-    std::lock_guard<std::mutex> guard(HooksLock());
+    ThreadLockGuard guard(HooksLock());
     Hooks() = MovieSoundHooks();
 }
 
 void NotifyMovieSetUp()
 {
-    std::lock_guard<std::mutex> guard(HooksLock());
+    ThreadLockGuard guard(HooksLock());
     if (Hooks().movieSetUp)
         Hooks().movieSetUp();
 }
 
 void NotifyMovieGone()
 {
-    std::lock_guard<std::mutex> guard(HooksLock());
+    ThreadLockGuard guard(HooksLock());
     if (Hooks().movieGone)
         Hooks().movieGone();
 }
