@@ -184,29 +184,47 @@ void CollisionEventDispatcher::Update()
 
 void CollisionEventDispatcher::NotifyCollisionPairs(std::vector<CollisionPairKey>& exitedPairs)
 {
+    // Every summary is taken before the first listener runs: a listener may
+    // remove a body from the world or change its filter, which frees the
+    // library's manifolds and drops pairs from the table under the walk.
+    m_Notifications.clear();
     for (const auto& entry : m_PairTable) {
-        const CollisionPairState& pair = entry.second;
-        RigidBodyComponent* a = BodyOf(entry.first.body0);
-        RigidBodyComponent* b = BodyOf(entry.first.body1);
-        CollisionInfo info;
-        if (pair.state != CollisionPairState::kExited)
-            pair.BuildCollisionInfo(info);
+        m_Notifications.emplace_back();
+        Notification& notification = m_Notifications.back();
+        notification.key = entry.first;
+        notification.state = entry.second.state;
+        if (entry.second.state != CollisionPairState::kExited)
+            entry.second.BuildCollisionInfo(notification.info);
+    }
+    for (Notification& notification : m_Notifications) {
+        const int state = notification.state;
+        if (state == CollisionPairState::kExited)
+            exitedPairs.push_back(notification.key);
+        // A pair forgotten by an earlier listener names a body that has
+        // left the world and may be gone.
+        if (m_PairTable.find(notification.key) == m_PairTable.end())
+            continue;
+        RigidBodyComponent* a = BodyOf(notification.key.body0);
+        RigidBodyComponent* b = BodyOf(notification.key.body1);
+        CollisionInfo& info = notification.info;
 
         info.bodyA = qx::componentsold::component_ptr<RigidBodyComponent>(a);
         info.bodyB = qx::componentsold::component_ptr<RigidBodyComponent>(b);
         info.CalculateCollisionRelativeNormalVelocity();
-        InternalSendOfState(pair.state, info);
-        InternalFollowPartners(pair.state, a, b);
+        InternalSendOfState(state, info);
+        if (m_PairTable.find(notification.key) == m_PairTable.end())
+            continue;
+        InternalFollowPartners(state, a, b);
 
         info.bodyA = qx::componentsold::component_ptr<RigidBodyComponent>(b);
         info.bodyB = qx::componentsold::component_ptr<RigidBodyComponent>(a);
         info.CalculateCollisionRelativeNormalVelocity();
-        InternalSendOfState(pair.state, info);
-        InternalFollowPartners(pair.state, b, a);
-
-        if (pair.state == CollisionPairState::kExited)
-            exitedPairs.push_back(entry.first);
+        InternalSendOfState(state, info);
+        if (m_PairTable.find(notification.key) == m_PairTable.end())
+            continue;
+        InternalFollowPartners(state, b, a);
     }
+    m_Notifications.clear();
 }
 
 void CollisionEventDispatcher::Forget(const btCollisionObject* object)

@@ -123,11 +123,19 @@ public:
     const PairTable& GetPairTable() const { return m_PairTable; }
 
 private:
+    struct Notification {
+        CollisionPairKey key;
+        int state;
+        CollisionInfo info;
+    };
+
     void InternalRebuildPairs();
 
     btDispatcher* m_Dispatcher;
     PairTable m_PairTable;
     std::vector<CollisionPairKey> m_ExitedPairs;
+    // Scratch, reused from step to step.
+    std::vector<Notification> m_Notifications;
     std::vector<ObjectPair> m_Pairs;
 };
 

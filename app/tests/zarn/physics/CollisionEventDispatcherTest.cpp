@@ -158,6 +158,37 @@ TEST_F(CollisionEvents, RemovingABodyPurgesItsPairsAndPartnersWithoutEvents)
     EXPECT_EQ(m_LowerHeard.Ids(), std::vector<int>{1075});
 }
 
+// A listener that takes the other body out of the world on contact.
+class Remover : public qx::IEventListener {
+public:
+    Remover(PhysicsWorld& world, const BodyPtr& victim) : m_World(world), m_Victim(victim) {}
+    bool OnEvent(const qx::Event& event) override
+    {
+        if (event.GetEventId() == OnCollisionEnterEvent::kEventId && m_Victim->GetPhysicsWorld())
+            m_World.RemoveRigidBody(m_Victim);
+        return false;
+    }
+
+private:
+    PhysicsWorld& m_World;
+    BodyPtr m_Victim;
+};
+
+TEST_F(CollisionEvents, AListenerMayRemoveABodyWhileEventsAreSent)
+{
+    Remover remover(m_World, m_Upper);
+    m_Lower->GetEventsComponent()->RegisterEvent(&remover);
+    m_World.StepSimulation(0.033f);
+    m_Lower->GetEventsComponent()->UnregisterEvent(&remover);
+    EXPECT_EQ(m_Upper->GetPhysicsWorld(), nullptr);
+    EXPECT_TRUE(m_World.GetCollisionEventDispatcher().GetPairTable().empty());
+    EXPECT_FALSE(m_Lower->IsCollidingWith(*m_Upper));
+    EXPECT_FALSE(m_Upper->IsCollidingWith(*m_Lower));
+    EXPECT_EQ(m_LowerHeard.Ids(), std::vector<int>{1075});
+    m_World.StepSimulation(0.033f);
+    EXPECT_EQ(m_LowerHeard.Ids(), std::vector<int>{1075});
+}
+
 TEST_F(CollisionEvents, ANewDispatcherDropsThePairsWithoutExitEvents)
 {
     m_World.StepSimulation(0.033f);
