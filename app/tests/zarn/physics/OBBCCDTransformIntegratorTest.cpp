@@ -4,6 +4,7 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,33 @@ TEST_F(SweptBodies, PartnersAndDisabledActorsAreNotSwept)
     m_Loader.Root("b")->SetEnabled(false);
     EXPECT_EQ(OBBCCDTransformIntegrator::GetEffectiveCollisionGroup(*Body("b")), 0);
     EXPECT_EQ(ImpactTimes({"a", "b"}), (std::vector<float>{1.0f, 1.0f}));
+}
+
+TEST_F(SweptBodies, ASleepingCarStaysButStopsTheOneRunningIntoIt)
+{
+    Load({{"moving", zarn::CollisionGroup::DriverCars, Vector3(0.0f), Vector3(0.0f, 0.0f, kSpeed)},
+          {"asleep", zarn::CollisionGroup::DriverCars, Vector3(0.0f, 0.0f, 5.0f), Vector3(0.0f)}});
+    Body("asleep")->GetBody()->setActivationState(ISLAND_SLEEPING);
+    m_World.GetCCDIntegrator().Update(m_World.GetDynamicsWorld(), kStepMilliseconds);
+    EXPECT_NEAR(Z("moving"), 1.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(Z("asleep"), 5.0f);
+}
+
+// A displacement that is not a number must not pass for an impact: the
+// search would find a hit without a time to assign and never end.
+TEST_F(SweptBodies, AnImpactTimeThatIsNotFiniteIsNoHitAndTheSearchEnds)
+{
+    Load({{"a", zarn::CollisionGroup::DriverCars, Vector3(0.0f), Vector3(0.0f)},
+          {"b", zarn::CollisionGroup::DriverCars, Vector3(0.0f, 0.0f, 7.0f), Vector3(0.0f)}});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    State a(*Body("a"), Vectormath::Aos::Matrix4::identity(),
+            Vectormath::Aos::Matrix4::translation(Vector3(0.0f, 0.0f, nan)));
+    State b(*Body("b"), Vectormath::Aos::Matrix4::translation(Vector3(0.0f, 0.0f, 7.0f)),
+            Vectormath::Aos::Matrix4::translation(Vector3(0.0f, 0.0f, 5.0f)));
+    std::vector<State*> list = {&a, &b};
+    OBBCCDTransformIntegrator::CalculateImpactTimes(list, kStepMilliseconds);
+    EXPECT_EQ(a.timeOfImpact, 1.0f);
+    EXPECT_EQ(b.timeOfImpact, 1.0f);
 }
 
 // With the closest approach of the origins against the sum of the
