@@ -206,25 +206,25 @@ void CollisionEventDispatcher::NotifyCollisionPairs(std::vector<CollisionPairKey
             continue;
         RigidBodyComponent* a = BodyOf(notification.key.body0);
         RigidBodyComponent* b = BodyOf(notification.key.body1);
-        CollisionInfo& info = notification.info;
-
-        info.bodyA = qx::componentsold::component_ptr<RigidBodyComponent>(a);
-        info.bodyB = qx::componentsold::component_ptr<RigidBodyComponent>(b);
-        info.CalculateCollisionRelativeNormalVelocity();
-        InternalSendOfState(state, info);
-        if (m_PairTable.find(notification.key) == m_PairTable.end())
-            continue;
-        InternalFollowPartners(state, a, b);
-
-        info.bodyA = qx::componentsold::component_ptr<RigidBodyComponent>(b);
-        info.bodyB = qx::componentsold::component_ptr<RigidBodyComponent>(a);
-        info.CalculateCollisionRelativeNormalVelocity();
-        InternalSendOfState(state, info);
-        if (m_PairTable.find(notification.key) == m_PairTable.end())
-            continue;
-        InternalFollowPartners(state, b, a);
+        if (InternalNotifyBody(notification, a, b))
+            InternalNotifyBody(notification, b, a);
     }
     m_Notifications.clear();
+}
+
+bool CollisionEventDispatcher::InternalNotifyBody(Notification& notification, RigidBodyComponent* self,
+                                                  RigidBodyComponent* other)
+{
+    CollisionInfo& info = notification.info;
+    info.bodyA = qx::componentsold::component_ptr<RigidBodyComponent>(self);
+    info.bodyB = qx::componentsold::component_ptr<RigidBodyComponent>(other);
+    info.CalculateCollisionRelativeNormalVelocity();
+    InternalSendOfState(notification.state, info);
+    // The listener may have taken a body of the pair out of the world.
+    if (m_PairTable.find(notification.key) == m_PairTable.end())
+        return false;
+    InternalFollowPartners(notification.state, self, other);
+    return true;
 }
 
 void CollisionEventDispatcher::Forget(const btCollisionObject* object)

@@ -129,6 +129,9 @@ private:
         CollisionInfo info;
     };
 
+    // Sends the pair's event to one body and follows its partner table;
+    // false when a listener has meanwhile forgotten the pair.
+    bool InternalNotifyBody(Notification& notification, RigidBodyComponent* self, RigidBodyComponent* other);
     void InternalRebuildPairs();
 
     btDispatcher* m_Dispatcher;
