@@ -30,18 +30,15 @@ RigidBodyComponent* ComponentOf(const btRigidBody* body)
     return body ? static_cast<RigidBodyComponent*>(body->getUserPointer()) : nullptr;
 }
 
-Vector3 Column(const Matrix4& m, int c)
-{
-    return Vector3(m.getElem(c, 0), m.getElem(c, 1), m.getElem(c, 2));
-}
-
 // The box's world transform at the start of the step: the body's rotation,
 // the box centre carried along with it.
 Matrix4 BoxTransform(const OBBCCDTransformIntegrator::State& state)
 {
     Matrix4 box = state.startTransform;
     const Vector3& centre = state.body->GetCCDCentre();
-    const Vector3 offset = Column(box, 0) * centre.getX() + Column(box, 1) * centre.getY() + Column(box, 2) * centre.getZ();
+    Vector3 offset(0.0f);
+    for (int i = 0; i < 3; ++i)
+        offset += SweptOBBCollisionAlgorithm::GetAxis(box, i) * centre.getElem(i);
     box.setTranslation(state.startTransform.getTranslation() + offset);
     return box;
 }

@@ -22,17 +22,14 @@ constexpr float kMinAxisLengthSquared = 0.000001f;
 // Below this the boxes do not move along the axis at all.
 constexpr float kMinAxisSpeed = 0.000001f;
 
-Vector3 Column(const Matrix4& m, int c)
-{
-    return Vector3(m.getElem(c, 0), m.getElem(c, 1), m.getElem(c, 2));
-}
-
 // Half the box's extent along the axis.
 float ProjectedRadius(const Vector3& halfExtents, const Matrix4& transform, const Vector3& axis)
 {
-    const double sum = std::abs(static_cast<double>(dot(axis, Column(transform, 0)))) * halfExtents.getX() +
-                       std::abs(static_cast<double>(dot(axis, Column(transform, 1)))) * halfExtents.getY() +
-                       std::abs(static_cast<double>(dot(axis, Column(transform, 2)))) * halfExtents.getZ();
+    double sum = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double along = dot(axis, SweptOBBCollisionAlgorithm::GetAxis(transform, i));
+        sum += std::abs(along) * halfExtents.getElem(i);
+    }
     return static_cast<float>(sum);
 }
 
@@ -103,10 +100,10 @@ bool SweptOBBCollisionAlgorithm::CalculateTimeOfImpact(const Vector3& halfExtent
     const Vector3 relative = displacementB - displacementA;
     Vector3 axes[15];
     for (int i = 0; i < 3; ++i) {
-        axes[i] = Column(transformA, i);
-        axes[3 + i] = Column(transformB, i);
+        axes[i] = GetAxis(transformA, i);
+        axes[3 + i] = GetAxis(transformB, i);
         for (int j = 0; j < 3; ++j)
-            axes[6 + 3 * i + j] = cross(Column(transformA, i), Column(transformB, j));
+            axes[6 + 3 * i + j] = cross(GetAxis(transformA, i), GetAxis(transformB, j));
     }
     for (const Vector3& axis : axes) {
         if (!IntervalCollision(halfExtentsA, transformA, halfExtentsB, transformB, relative, axis, first, last))

@@ -15,6 +15,14 @@ namespace physics {
 
 class SweptOBBCollisionAlgorithm {
 public:
+    // Column 0, 1 or 2 of the transform's rotation: the box's local x, y
+    // or z axis in the world.
+    static Vectormath::Aos::Vector3 GetAxis(const Vectormath::Aos::Matrix4& transform, int column)
+    {
+        return Vectormath::Aos::Vector3(transform.getElem(column, 0), transform.getElem(column, 1),
+                                        transform.getElem(column, 2));
+    }
+
     // True with the fraction of the step, in [0, 1), at which the swept
     // boxes first touch; false (the result untouched) when they do not
     // touch during the step, or when the inputs give no finite answer.
