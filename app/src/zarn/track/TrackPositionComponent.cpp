@@ -24,11 +24,6 @@ using Vectormath::Aos::Vector3;
 
 qx::log::LogBuffer g_Warn("TrackPositionComponent/warn", &qx::log::warn, true, false);
 
-bool IsFinite(const Vector3& v)
-{
-    return std::isfinite(v.getX()) && std::isfinite(v.getY()) && std::isfinite(v.getZ());
-}
-
 // The unit horizontal part of v; zero when it has none.
 void Horizontal(const Vector3& v, float& x, float& z)
 {
@@ -81,7 +76,7 @@ void TrackPositionComponent::UpdateFromTransformComponent()
     if (!track || !transform)
         return;
     const Vector3 position = transform->GetWorldTransform().getTranslation();
-    if (!IsFinite(position)) {
+    if (!qx::IsFinite(position.getX(), position.getY(), position.getZ())) {
         QX_LOG(g_Warn) << "UpdateFromTransformComponent: " << GetDebugID() << " is at (" << position.getX() << ", "
                        << position.getY() << ", " << position.getZ() << "); keeping its last place\n";
         return;
@@ -103,7 +98,7 @@ void TrackPositionComponent::UpdateFromTransformComponent()
 
 void TrackPositionComponent::UpdateFromSplineCoordinate(const TrackSplineCoordinate& coordinate)
 {
-    if (!std::isfinite(coordinate.distance) || !std::isfinite(coordinate.offset)) {
+    if (!qx::IsFinite(coordinate.distance, coordinate.offset)) {
         QX_LOG(g_Warn) << "UpdateFromSplineCoordinate: " << GetDebugID() << " was given (" << coordinate.distance
                        << ", " << coordinate.offset << "); keeping its last place\n";
         return;
