@@ -6,6 +6,8 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/log/Guard.h"
 #include "qx/serialization/Object.h"
+#include "zarn/track/PathComponent.h"
+#include "zarn/track/TrackFixedPositionComponent.h"
 
 namespace zarn {
 namespace lighting {
@@ -62,6 +64,14 @@ void AmbientLightingNodeComponent::LoadData(cs::ISceneLookup&, const sb::Object&
 
 float AmbientLightingNodeComponent::GetMainPathDistance() const
 {
+    if (!mainPathDistanceKnown) {
+        const cs::component_ptr<track::TrackFixedPositionComponent> fixed =
+            GetComponent<track::TrackFixedPositionComponent>();
+        if (fixed && fixed->path) {
+            mainPathDistance = fixed->path->MapCurrentPathToMainPath(fixed->GetDistance());
+            mainPathDistanceKnown = true;
+        }
+    }
     return mainPathDistanceKnown ? mainPathDistance : 0.0f;
 }
 

@@ -39,8 +39,10 @@ public:
     // main-path distance.
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
 
-    // The node's distance along the main path, fixed once known. Until the
-    // node's own track position places it, it is 0.
+    // The node's distance along the main path, fixed once known: its fixed
+    // track position's distance mapped onto the main path, worked out on
+    // first use (game thread). 0 while the actor has no fixed position on
+    // a path.
     float GetMainPathDistance() const;
     // Fixes the main-path distance, as placing the node on the track does.
     void SetMainPathDistance(float distance);
@@ -53,8 +55,9 @@ public:
     qx::String environmentVariantFilename;
     qx::Color colour;
     bool noEnvironmentTint;
-    bool mainPathDistanceKnown;
-    float mainPathDistance;
+    // A cache filled by the const getter.
+    mutable bool mainPathDistanceKnown;
+    mutable float mainPathDistance;
 };
 
 }  // namespace lighting
