@@ -23,8 +23,13 @@
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/sound/PositionalSoundComponent.h"
 #include "zarn/sound/RepeatingSoundComponent.h"
+#include "zarn/track/CheckLineComponent.h"
+#include "zarn/track/CheckLineListComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/TrackFixedPositionComponent.h"
+#include "zarn/track/TrackFollowingComponent.h"
+#include "zarn/track/TrackPositionComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
 #include "zarn/track/TrafficLaneComponent.h"
 
@@ -62,6 +67,11 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::description::RaceDescriptionComponent::Type());
     ComponentType::RegisterComponentType(zarn::sound::PositionalSoundComponent::Type());
     ComponentType::RegisterComponentType(zarn::sound::RepeatingSoundComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::TrackPositionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::TrackFixedPositionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::TrackFollowingComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::CheckLineComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::CheckLineListComponent::Type());
 }
 
 }  // namespace zarn

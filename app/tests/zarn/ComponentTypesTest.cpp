@@ -27,8 +27,13 @@
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/sound/PositionalSoundComponent.h"
 #include "zarn/sound/RepeatingSoundComponent.h"
+#include "zarn/track/CheckLineComponent.h"
+#include "zarn/track/CheckLineListComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/TrackFixedPositionComponent.h"
+#include "zarn/track/TrackFollowingComponent.h"
+#include "zarn/track/TrackPositionComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
 #include "zarn/track/TrafficLaneComponent.h"
 
@@ -70,6 +75,11 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"RaceDescriptionComponent", zarn::event::description::RaceDescriptionComponent::Type()},
         {L"PositionalSoundComponent", zarn::sound::PositionalSoundComponent::Type()},
         {L"RepeatingSoundComponent", zarn::sound::RepeatingSoundComponent::Type()},
+        {L"TrackPositionComponent", zarn::track::TrackPositionComponent::Type()},
+        {L"TrackFixedPositionComponent", zarn::track::TrackFixedPositionComponent::Type()},
+        {L"TrackFollowingComponent", zarn::track::TrackFollowingComponent::Type()},
+        {L"CheckLineComponent", zarn::track::CheckLineComponent::Type()},
+        {L"CheckLineListComponent", zarn::track::CheckLineListComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
