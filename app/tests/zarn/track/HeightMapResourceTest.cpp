@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
-#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "HeightMapFileBuilder.h"
-#include "qx/VFS.h"
+#include "TrackSceneTest.h"
 #include "support/Captured.h"
-#include "support/MemoryFileSystem.h"
 #include "zarn/track/HeightMapLoader.h"
 
 namespace zarn {
@@ -24,16 +22,9 @@ using testing::HeightMapFileBuilder;
 
 const wchar_t* const kPath = L"/heights.sb";
 
-class HeightMapTest : public ::testing::Test {
+// The in-memory file system of the track scene tests serves the files.
+class HeightMapTest : public TrackSceneTest {
 protected:
-    void SetUp() override
-    {
-        m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
-        qx::VFS::GetVFS()->Clear();
-        qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/", qx::VFS::ReadOnly);
-    }
-    void TearDown() override { qx::VFS::GetVFS()->Clear(); }
-
     void Write(const HeightMapFileBuilder& file, const wchar_t* path = kPath)
     {
         m_Files->AddFile(path, file.BuildString());
@@ -46,8 +37,6 @@ protected:
         HeightMapLoader loader;
         return loader.Load(kPath, qx::String(piece.name.begin(), piece.name.end()));
     }
-
-    boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
 };
 
 // One 2 x 2 grid; only cell (0, 0) holds corners 1, 2, 3, 4 and cell (1, 1)
