@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
@@ -15,7 +18,10 @@
 #include "support/SceneRecord.h"
 #include "support/VectormathNear.h"
 #include "zarn/track/HeightMapComponent.h"
+#include "zarn/physics/MeshShapeComponent.h"
 #include "zarn/track/HeightMapLoader.h"
+#include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/TrackSplineComponent.h"
 
 namespace zarn {
 namespace track {
@@ -32,6 +38,7 @@ protected:
         TrackSceneTest::SetUp();
         cs::ComponentType::RegisterComponentType(TrackPieceComponent::Type());
         cs::ComponentType::RegisterComponentType(StartTrackPieceComponent::Type());
+        cs::ComponentType::RegisterComponentType(physics::MeshShapeComponent::Type());
     }
 
     // An actor with one component of type T; the component is returned.
@@ -160,6 +167,64 @@ TEST_F(TrackPieces, ReplacingTheSceneryGroupWithItselfKeepsItsMeshes)
     TrackPieceComponent bare;
     EXPECT_TRUE(bare.GetSceneryMeshes().empty());
     EXPECT_TRUE(bare.GetSceneryMeshes().empty());
+}
+
+// A straight spline from (0, 0, z) to (20, 0, z).
+support::SceneActor Spline(const std::string& name, float z)
+{
+    support::SceneRecord spline("TrackSplineComponent");
+    spline
+        .Objects("NodesStructs", {support::TrackSceneBuilder::SplineNode(0.0f, 20.0f, 0.0f, z),
+                                  support::TrackSceneBuilder::SplineNode(20.0f, 0.0f, 20.0f, z)})
+        .Float("Length", 20.0f);
+    return {name, {spline}, {}};
+}
+
+support::SceneActor Node(const std::string& name, const std::string& spline)
+{
+    return {name, {support::SceneRecord("PathNodeComponent").Reference("ParentSpline", spline)}, {}};
+}
+
+TEST_F(TrackPieces, ProjectsOntoTheSplineNearestSideways)
+{
+    ASSERT_TRUE(Load({Spline("s1", 0.0f), Spline("s2", 10.0f), Node("n1", "/s1"), Node("n2", "/s2"),
+                      {"piece",
+                       {support::SceneRecord("TrackPieceComponent")
+                            .References("PathNodesArray", {"/nowhere", "/n1", "/n2"})
+                            .References("Splines", {"/s1", "/nowhere", "/s2"})},
+                       {{"collision_ground", {}, {{"mesh", {support::SceneRecord("MeshShapeComponent")}, {}}}}}}}));
+    TrackPieceComponent* piece = Find<TrackPieceComponent>(L"/piece");
+    ASSERT_TRUE(piece);
+    ASSERT_EQ(3u, piece->pathNodes.size());
+    ASSERT_EQ(3u, piece->splines.size());
+    EXPECT_FALSE(piece->pathNodes[0]);
+    EXPECT_FALSE(piece->splines[1]);
+    EXPECT_EQ(Find<physics::MeshShapeComponent>(L"/piece/collision_ground/mesh"), piece->groundMeshShape.get());
+    EXPECT_TRUE(piece->groundMeshShape);
+
+    struct Case {
+        const char* name;
+        Vector3 position;
+        float offset;
+        int pathIndex;
+    } const cases[] = {
+        {"near the first", Vector3(5.0f, 0.0f, 3.0f), 3.0f, 1},
+        {"near the second", Vector3(5.0f, 0.0f, 8.0f), 2.0f, 2},
+        {"half way: the earlier wins", Vector3(5.0f, 0.0f, 5.0f), 5.0f, 1},
+    };
+    for (const Case& c : cases) {
+        int pathIndex = -1;
+        const TrackSplinePointInfo info = piece->CalculateSplinePointInfo(c.position, pathIndex);
+        EXPECT_NEAR(c.offset, std::fabs(info.coordinate.offset), 1e-4f) << c.name;
+        EXPECT_NEAR(5.0f, info.coordinate.distance, 0.02f) << c.name;  // the spline's own projection steps
+        EXPECT_EQ(c.pathIndex, pathIndex) << c.name;
+    }
+    EXPECT_EQ(0, piece->FindPathIndexFromSpline(cs::component_ptr<TrackSplineComponent>()));
+
+    TrackPieceComponent empty;
+    int pathIndex = -1;
+    EXPECT_EQ(0.0f, empty.CalculateSplinePointInfo(Vector3(1.0f, 0.0f, 1.0f), pathIndex).coordinate.offset);
+    EXPECT_EQ(0, pathIndex);
 }
 
 }  // namespace
