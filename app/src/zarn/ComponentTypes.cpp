@@ -25,10 +25,12 @@
 #include "zarn/sound/RepeatingSoundComponent.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
+#include "zarn/track/HeightMapComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
 #include "zarn/track/TrackFollowingComponent.h"
+#include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
 #include "zarn/track/TrafficLaneComponent.h"
@@ -72,6 +74,9 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::track::TrackFollowingComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::CheckLineComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::CheckLineListComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::HeightMapComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::TrackPieceComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::StartTrackPieceComponent::Type());
 }
 
 }  // namespace zarn

@@ -29,10 +29,12 @@
 #include "zarn/sound/RepeatingSoundComponent.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
+#include "zarn/track/HeightMapComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
 #include "zarn/track/TrackFollowingComponent.h"
+#include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
 #include "zarn/track/TrafficLaneComponent.h"
@@ -80,6 +82,9 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"TrackFollowingComponent", zarn::track::TrackFollowingComponent::Type()},
         {L"CheckLineComponent", zarn::track::CheckLineComponent::Type()},
         {L"CheckLineListComponent", zarn::track::CheckLineListComponent::Type()},
+        {L"HeightMapComponent", zarn::track::HeightMapComponent::Type()},
+        {L"TrackPieceComponent", zarn::track::TrackPieceComponent::Type()},
+        {L"StartTrackPieceComponent", zarn::track::StartTrackPieceComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
