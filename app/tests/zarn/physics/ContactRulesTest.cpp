@@ -94,22 +94,74 @@ protected:
     std::vector<btRigidBody*> m_Added;
 };
 
+// Either winding of the road triangle pushes the car up.
 TEST_F(ContactRules, GroundContactsPushAlongTheFaceUpwardsWithFullGrip)
 {
     m_World.SetGravity(-10.0f);
-    m_Meshes.push_back(physicstest::MakeGround(2, 20.0f));
-    Add(*m_Meshes.back()->body, zarn::physics::kGroundGroup);
-    AddBox(MakeBox(btVector3(1.0f, 0.5f, 2.0f), 1.0f, btVector3(0.3f, 0.55f, 0.2f)), zarn::physics::kDriverCarGroup);
-    Steps(10);
-    const std::vector<btManifoldPoint> points = Points();
-    ASSERT_FALSE(points.empty());
-    for (const btManifoldPoint& point : points) {
-        EXPECT_FLOAT_EQ(0.0f, point.m_normalWorldOnB.x());
-        EXPECT_FLOAT_EQ(1.0f, point.m_normalWorldOnB.y());
-        EXPECT_FLOAT_EQ(0.0f, point.m_normalWorldOnB.z());
-        EXPECT_FLOAT_EQ(1.0f, point.m_combinedFriction);
-        EXPECT_FLOAT_EQ(0.0f, point.m_combinedRestitution);
-        EXPECT_NEAR(point.m_positionWorldOnA.y() - point.m_distance1, point.m_positionWorldOnB.y(), 1e-5f);
+    const std::vector<float> windings[] = {
+        {-10, 0, -10, 10, 0, -10, -10, 0, 10, 10, 0, -10, 10, 0, 10, -10, 0, 10},
+        {-10, 0, -10, -10, 0, 10, 10, 0, -10, 10, 0, -10, -10, 0, 10, 10, 0, 10},
+    };
+    for (const std::vector<float>& triangles : windings) {
+        SCOPED_TRACE(&triangles == &windings[0] ? "counter-clockwise from above" : "clockwise from above");
+        AddMesh(triangles, zarn::physics::kGroundGroup);
+        btRigidBody& car =
+            AddBox(MakeBox(btVector3(1.0f, 0.5f, 2.0f), 1.0f, btVector3(0.3f, 0.55f, 0.2f)), zarn::physics::kDriverCarGroup);
+        car.setRestitution(0.5f);
+        Steps(10);
+        const std::vector<btManifoldPoint> points = Points();
+        ASSERT_FALSE(points.empty());
+        for (const btManifoldPoint& point : points) {
+            EXPECT_FLOAT_EQ(0.0f, point.m_normalWorldOnB.x());
+            EXPECT_FLOAT_EQ(1.0f, point.m_normalWorldOnB.y());
+            EXPECT_FLOAT_EQ(0.0f, point.m_normalWorldOnB.z());
+            EXPECT_FLOAT_EQ(1.0f, point.m_combinedFriction);
+            EXPECT_FLOAT_EQ(0.0f, point.m_combinedRestitution);
+            EXPECT_NEAR(point.m_positionWorldOnA.y() - point.m_distance1, point.m_positionWorldOnB.y(), 1e-5f);
+        }
+        EXPECT_NEAR(0.5f, car.getWorldTransform().getOrigin().y(), 0.05f);
+        for (btRigidBody* body : m_Added)
+            m_World.RemoveCollisionObject(body);
+        m_Added.clear();
+    }
+}
+
+// A prop passed second loses its grip and calls no collision callback.
+TEST_F(ContactRules, PropsPassedSecondTakeTheTunedRestitution)
+{
+    RigidBodyComponent car;
+    RigidBodyComponent cone;
+    int calls = 0;
+    car.SetCollisionCallback([&calls](const RigidBodyComponent::BodyHandle&) { ++calls; });
+    cone.SetCollisionCallback([&calls](const RigidBodyComponent::BodyHandle&) { ++calls; });
+    zarn::physics::GetContactTuning().propRestitution = 0.25f;
+    btRigidBody& carBody =
+        AddBox(MakeBox(btVector3(0.5f, 0.5f, 1.0f), 1.0f, btVector3(-0.52f, 0, 0)), zarn::physics::kDriverCarGroup);
+    btRigidBody& coneBody =
+        AddBox(MakeBox(btVector3(0.5f, 0.5f, 0.5f), 0.1f, btVector3(0.52f, 0, 0)), zarn::physics::kPropGroup);
+    carBody.setUserPointer(&car);
+    coneBody.setUserPointer(&cone);
+    carBody.setLinearVelocity(btVector3(3.0f, 0, 0));
+    Steps(2);
+    zarn::physics::GetContactTuning().propRestitution = 0.0f;
+    bool propSecond = false;
+    bool touched = false;
+    btDispatcher* dispatcher = m_World.GetDynamicsWorld()->getDispatcher();
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        touched = touched || manifold->getNumContacts() > 0;
+        propSecond = propSecond || (manifold->getBody1() == &coneBody && manifold->getNumContacts() > 0);
+        for (int j = 0; manifold->getBody1() == &coneBody && j < manifold->getNumContacts(); ++j) {
+            EXPECT_FLOAT_EQ(0.0f, manifold->getContactPoint(j).m_combinedFriction);
+            EXPECT_FLOAT_EQ(0.25f, manifold->getContactPoint(j).m_combinedRestitution);
+        }
+    }
+    ASSERT_TRUE(touched);
+    if (propSecond) {
+        EXPECT_EQ(0, calls);
+    } else {
+        // The library put the cone first: the default rules apply.
+        EXPECT_GT(calls, 0);
     }
 }
 
