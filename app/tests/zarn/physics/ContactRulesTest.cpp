@@ -213,6 +213,29 @@ TEST_F(ContactRules, WallContactsLoseGripAndActAtTheCarsCentre)
     EXPECT_LT(spin[1], 0.01f);
 }
 
+// Projected instead of marked: the car's contact point moves to the
+// height of its centre.
+TEST_F(ContactRules, ProjectedWallContactsSitAtTheCarsCentreHeight)
+{
+    const std::vector<float> wall = {0.95f, -5, -5, 0.95f, 5, -5, 0.95f, -5, 5,
+                                     0.95f, 5,  -5, 0.95f, 5, 5,  0.95f, -5, 5};
+    zarn::physics::GetContactTuning().projectWallContacts = true;
+    AddMesh(wall, zarn::physics::kWallGroup);
+    btRigidBody& car =
+        AddBox(MakeBox(btVector3(0.5f, 0.5f, 1.0f), 1.0f, btVector3(0.2f, 0.0f, 0.0f)), zarn::physics::kDriverCarGroup);
+    car.setLinearVelocity(btVector3(2.0f, 0.0f, 0.0f));
+    Steps(8);
+    zarn::physics::GetContactTuning().projectWallContacts = false;
+    const std::vector<btManifoldPoint> points = Points();
+    ASSERT_FALSE(points.empty());
+    for (const btManifoldPoint& point : points) {
+        EXPECT_EQ(0, point.m_contactPointFlags & zarn::physics::kContactAtBodyCentre);
+        EXPECT_NEAR(0.0f, (car.getWorldTransform().getBasis() * point.m_localPointA).y(), 1e-5f);
+        EXPECT_LE(std::fabs(point.m_localPointA.z()), 0.3f + 1e-4f);
+        EXPECT_FLOAT_EQ(0.0f, point.m_combinedFriction);
+    }
+}
+
 // Two cars meeting head on; the first runs overdrive when asked to.
 class CarContacts : public ContactRules {
 protected:
