@@ -66,13 +66,18 @@ void MeshColliderComponent::LoadData(qx::componentsold::ISceneLookup& lookup, co
 
 void MeshColliderComponent::BuildInternalTriangleMeshShape(const TriangleMeshShape::MeshShapeList& meshShapes)
 {
+    InternalSetTriangleMesh(boost::make_shared<TriangleMeshShape>(meshShapes));
+}
+
+void MeshColliderComponent::InternalSetTriangleMesh(const boost::shared_ptr<TriangleMeshShape>& mesh)
+{
     // The body refers to the shape it attached until it lets the collider
     // go; that mesh has to outlive the rebuild.
     if (GetRigidBody() && !m_AttachedMesh)
         m_AttachedMesh = m_TriangleMeshShape;
     else if (!GetRigidBody())
         m_AttachedMesh.reset();
-    m_TriangleMeshShape = boost::make_shared<TriangleMeshShape>(meshShapes);
+    m_TriangleMeshShape = mesh;
 }
 
 btCollisionShape* MeshColliderComponent::GetCollisionShape()

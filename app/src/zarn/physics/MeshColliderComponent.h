@@ -57,6 +57,11 @@ public:
     }
     const boost::shared_ptr<TriangleMeshShape>& GetTriangleMesh() const { return m_TriangleMeshShape; }
 
+protected:
+    // Replaces the triangle mesh, keeping the attached one alive as
+    // BuildInternalTriangleMeshShape does.
+    void InternalSetTriangleMesh(const boost::shared_ptr<TriangleMeshShape>& mesh);
+
 private:
     TriangleMeshShape::MeshShapeList m_MeshShapes;
     boost::shared_ptr<TriangleMeshShape> m_TriangleMeshShape;

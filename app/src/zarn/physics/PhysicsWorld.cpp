@@ -8,8 +8,15 @@
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <LinearMath/btMotionState.h>
 
 #include "qx/Platform.h"
+#include "zarn/debug/Tweaks.h"
+#include "zarn/physics/ContactRules.h"
+#include "zarn/physics/RigidBodyComponent.h"
 #include "qx/log/Guard.h"
 #include "qx/log/LogBuffer.h"
 #include "zarn/physics/PhysicsAllocator.h"
@@ -68,7 +75,7 @@ PhysicsWorld::PhysicsWorld()
     info.m_useEpaPenetrationAlgorithm = 1;
     m_CollisionConfiguration = new btDefaultCollisionConfiguration(info);
     m_Dispatcher = new btCollisionDispatcher(m_CollisionConfiguration);
-    m_Solver = new btSequentialImpulseConstraintSolver();
+    m_Solver = new ContactSolver();
     m_DynamicsWorld = new DynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_CollisionConfiguration);
 
     m_DynamicsWorld->m_postCollisionDetectionCallback = &PostCollisionDetectionCallback;
@@ -202,11 +209,86 @@ void PhysicsWorld::PostIntegrateTransformsCallback(btDiscreteDynamicsWorld* worl
         self->m_FixedUpdateManager.NotifyPostTransformUpdateCallbacks(ToTimestep(timeStep));
 }
 
-bool PhysicsWorld::ContactAddedCallback(btManifoldPoint& /*point*/, const btCollisionObjectWrapper* /*object0*/,
-                                        int /*partId0*/, int /*index0*/, const btCollisionObjectWrapper* /*object1*/,
+bool PhysicsWorld::ContactAddedCallback(btManifoldPoint& point, const btCollisionObjectWrapper* object0,
+                                        int /*partId0*/, int /*index0*/, const btCollisionObjectWrapper* object1,
                                         int /*partId1*/, int /*index1*/)
 {
-    // The library ignores the result.
+    point.m_combinedFriction = kDefaultContactFriction;
+    const btCollisionObject* first = object0->getCollisionObject();
+    const btCollisionObject* second = object1->getCollisionObject();
+    const btBroadphaseProxy* proxy = second->getBroadphaseHandle();
+    const int group = proxy ? proxy->m_collisionFilterGroup : 0;
+    // The wall and ground rules need the triangle the library is colliding
+    // against; anything else keeps the library's normal.
+    const bool onTriangle = object1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+
+    if (group == kWallGroup) {
+        if (onTriangle)
+            point.m_normalWorldOnB = GetTriangleNormal(*object1);
+        point.m_contactPointFlags &= ~kContactAtBodyCentre;
+        const ContactTuning& tuning = GetContactTuning();
+        if (!tuning.projectWallContacts) {
+            point.m_contactPointFlags |= kContactAtBodyCentre;
+        } else {
+            btTransform transform = first->getWorldTransform();
+            const btRigidBody* body = btRigidBody::upcast(first);
+            if (body && body->getMotionState())
+                body->getMotionState()->getWorldTransform(transform);
+            const btMatrix3x3& basis = transform.getBasis();
+            btVector3 local = point.m_localPointA;
+            local.setZ(local.z() * tuning.wallContactLongitudinalScale);
+            btVector3 level = basis * local;
+            level.setY(0.0f);
+            local = basis.inverse() * level;
+            local.setW(0.0f);
+            point.m_localPointA = local;
+            btVector3 world = basis * local + transform.getOrigin();
+            world.setW(0.0f);
+            point.m_localPointB = world;
+        }
+        point.m_combinedRestitution = 0.0f;
+        point.m_combinedFriction = 0.0f;
+        return false;
+    }
+    if (group == kGroundGroup) {
+        if (onTriangle) {
+            btVector3 normal = GetTriangleNormal(*object1);
+            if (normal.y() < 0.0f)
+                normal = -normal;
+            normal.setW(0.0f);
+            point.m_normalWorldOnB = normal;
+        }
+        btVector3 onB = point.m_positionWorldOnA - point.m_distance1 * point.m_normalWorldOnB;
+        onB.setW(0.0f);
+        point.m_positionWorldOnB = onB;
+        const btTransform& transform = object1->getWorldTransform();
+        btVector3 local = transform.getBasis().transpose() * (onB - transform.getOrigin());
+        local.setW(0.0f);
+        point.m_localPointB = local;
+        point.m_combinedFriction = 1.0f;
+        return false;
+    }
+    if (group == kPropGroup) {
+        point.m_combinedFriction = 0.0f;
+        point.m_combinedRestitution = GetContactTuning().propRestitution;
+        return false;
+    }
+
+    RigidBodyComponent* bodyA = static_cast<RigidBodyComponent*>(first->getUserPointer());
+    RigidBodyComponent* bodyB = static_cast<RigidBodyComponent*>(second->getUserPointer());
+    if (!bodyA || !bodyB)
+        return false;
+    const DriverOverdrive driverA = GetDriverOverdrive(bodyA);
+    const DriverOverdrive driverB = GetDriverOverdrive(bodyB);
+    const bool againstDrivers = debug::Tweaks::GetInstance()->m_CollisionsOverdriveContactAgainstCars;
+    bodyA->NotifyCollisionCallback(RigidBodyComponent::BodyHandle(bodyB));
+    if (driverA == DriverOverdrive::kOn &&
+        (driverB == DriverOverdrive::kNoDriver || (driverB == DriverOverdrive::kOff && againstDrivers)))
+        point.m_contactPointFlags |= kContactFactorsFirstSide;
+    bodyB->NotifyCollisionCallback(RigidBodyComponent::BodyHandle(bodyA));
+    if (driverB == DriverOverdrive::kOn &&
+        (driverA == DriverOverdrive::kNoDriver || (driverA == DriverOverdrive::kOff && againstDrivers)))
+        point.m_contactPointFlags |= kContactFactorsSecondSide;
     return false;
 }
 

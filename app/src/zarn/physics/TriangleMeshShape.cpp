@@ -176,6 +176,30 @@ void TriangleMeshShape::Finalise()
     btGenerateInternalEdgeInfo(m_BvhShape, m_TriangleInfoMap);
 }
 
+bool TriangleMeshShape::RayTest(RaycastResult& result, const Vectormath::Aos::Vector3& start,
+                                const Vectormath::Aos::Vector3& direction, float length) const
+{
+    if (!m_BvhShape)
+        return false;
+    const Vectormath::Aos::Vector3 end = start + length * direction;
+    QX_FAIL_COND_V(!qx::IsFinite(start.getX(), start.getY(), start.getZ(), end.getX(), end.getY(), end.getZ()),
+                   g_Warn, false, "ray not finite");
+    const btVector3 from(start.getX(), start.getY(), start.getZ());
+    const btVector3 to(end.getX(), end.getY(), end.getZ());
+    ClosestGroundRayResultCallback closest(from, to);
+    TriangleMeshRaycastCallback triangles(from, to, &closest, m_BvhShape, btTransform::getIdentity());
+    m_BvhShape->performRaycast(&triangles, from, to);
+    if (!(closest.m_closestHitFraction < 1.0f))
+        return false;
+    const btVector3& point = closest.m_hitPointWorld;
+    const btVector3& normal = closest.m_hitNormalWorld;
+    result = RaycastResult(start, end, closest.m_closestHitFraction,
+                           Vectormath::Aos::Vector3(point.getX(), point.getY(), point.getZ()),
+                           Vectormath::Aos::Vector3(normal.getX(), normal.getY(), normal.getZ()), closest.partIndex,
+                           closest.triangleIndex);
+    return true;
+}
+
 int TriangleMeshShape::GetPartCount() const
 {
     return m_IndexVertexArray->getNumSubParts();

@@ -19,6 +19,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vectormath.h"
+#include "zarn/physics/RaycastResult.h"
 
 class btBvhTriangleMeshShape;
 class btTriangleIndexVertexArray;
@@ -62,6 +63,13 @@ public:
     // Null before Finalise and for a mesh without triangles.
     btBvhTriangleMeshShape* GetTriangleMeshShape() const { return m_BvhShape; }
     int GetPartCount() const;
+
+    // The closest triangle the ray from start to start + length * direction
+    // crosses, either face; the normal is turned towards the start. False,
+    // leaving result as it was, on a miss, without a library shape, and
+    // (with a log line) for a ray that is not finite.
+    bool RayTest(RaycastResult& result, const Vectormath::Aos::Vector3& start,
+                 const Vectormath::Aos::Vector3& direction, float length) const;
 
 private:
     btBvhTriangleMeshShape* m_BvhShape;

@@ -151,4 +151,66 @@ TEST_F(MeshShapes, UnsafeDataIsRefusedNotHandedToTheLibrary)
     }
 }
 
+// Two triangles over x, z in [0, 1]: one at y = 0, one at y = 1 (parts 0, 1).
+std::unique_ptr<TriangleMeshShape> TwoFloors()
+{
+    std::unique_ptr<TriangleMeshShape> mesh(new TriangleMeshShape());
+    const std::vector<float> xyz = {-1, 0, -1, 4, 0, -1, -1, 0, 4, -1, 1, -1, 4, 1, -1, -1, 1, 4};
+    EXPECT_TRUE(mesh->AddVertexBuffer(physicstest::Positions(xyz).get(), Matrix4::identity()));
+    EXPECT_EQ(0, mesh->AddIndexBuffer(physicstest::TriangleList({0, 1, 2}).get(), false));
+    EXPECT_EQ(1, mesh->AddIndexBuffer(physicstest::TriangleList({3, 4, 5}).get(), false));
+    mesh->Finalise();
+    return mesh;
+}
+
+TEST(TriangleMeshRayTest, RaysFindTheClosestTriangleFromEitherSide)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Vector3 start;
+        Vector3 direction;
+        float length;
+        bool hits;
+        float fraction;
+        float hitY;
+        float normalY;
+        int part;
+    } cases[] = {
+        {"from above, nearer floor", Vector3(0.2f, 10.0f, 0.2f), Vector3(0, -1, 0), 20.0f, true, 0.45f, 1.0f, 1.0f, 1},
+        {"from below, nearer floor", Vector3(0.2f, -10.0f, 0.2f), Vector3(0, 1, 0), 20.0f, true, 0.5f, 0.0f, -1.0f, 0},
+        {"between the floors, down", Vector3(0.2f, 0.5f, 0.2f), Vector3(0, -1, 0), 1.0f, true, 0.5f, 0.0f, 1.0f, 0},
+        {"ends exactly on a triangle", Vector3(0.2f, 0.5f, 0.2f), Vector3(0, -1, 0), 0.5f, false, 0, 0, 0, 0},
+        {"length 0", Vector3(0.2f, 0.0f, 0.2f), Vector3(0, -1, 0), 0.0f, false, 0, 0, 0, 0},
+        {"beside the mesh", Vector3(9.0f, 10.0f, 9.0f), Vector3(0, -1, 0), 20.0f, false, 0, 0, 0, 0},
+        {"not finite", Vector3(0.2f, 10.0f, 0.2f), Vector3(0, -1, 0), nan, false, 0, 0, 0, 0},
+    };
+    std::unique_ptr<TriangleMeshShape> mesh = TwoFloors();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zarn::physics::RaycastResult result;
+        result.partIndex = 42;
+        EXPECT_EQ(c.hits, mesh->RayTest(result, c.start, c.direction, c.length));
+        if (!c.hits) {
+            EXPECT_EQ(42, result.partIndex);
+            continue;
+        }
+        EXPECT_NEAR(c.fraction, result.hitFraction, 1e-5f);
+        EXPECT_NEAR(c.fraction * c.length, result.distance, 1e-4f);
+        EXPECT_NEAR(0.2f, result.hitPoint.getX(), 1e-5f);
+        EXPECT_NEAR(c.hitY, result.hitPoint.getY(), 1e-5f);
+        EXPECT_NEAR(c.normalY, result.hitNormal.getY(), 1e-5f);
+        EXPECT_EQ(c.part, result.partIndex);
+        EXPECT_EQ(0, result.triangleIndex);
+        EXPECT_EQ(zarn::physics::kGroundNoMaterial, result.groundMaterial);
+    }
+}
+
+TEST(TriangleMeshRayTest, AMeshWithoutShapeIsNeverHit)
+{
+    TriangleMeshShape mesh;
+    zarn::physics::RaycastResult result;
+    EXPECT_FALSE(mesh.RayTest(result, Vector3(0, 1, 0), Vector3(0, -1, 0), 2.0f));
+}
+
 }  // namespace
