@@ -18,6 +18,7 @@
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/lighting/AmbientLightingNodeComponent.h"
 #include "zarn/physics/BoxColliderComponent.h"
+#include "zarn/physics/GroundColliderComponent.h"
 #include "zarn/physics/MeshColliderComponent.h"
 #include "zarn/physics/MeshShapeComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
@@ -77,6 +78,7 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::track::HeightMapComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::TrackPieceComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::StartTrackPieceComponent::Type());
+    ComponentType::RegisterComponentType(zarn::physics::GroundColliderComponent::Type());
 }
 
 }  // namespace zarn

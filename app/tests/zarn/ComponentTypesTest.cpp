@@ -22,6 +22,7 @@
 #include "zarn/lighting/AmbientLightingNodeComponent.h"
 #include "zarn/physics/BoxColliderComponent.h"
 #include "zarn/physics/ColliderComponent.h"
+#include "zarn/physics/GroundColliderComponent.h"
 #include "zarn/physics/MeshColliderComponent.h"
 #include "zarn/physics/MeshShapeComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
@@ -85,6 +86,7 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"HeightMapComponent", zarn::track::HeightMapComponent::Type()},
         {L"TrackPieceComponent", zarn::track::TrackPieceComponent::Type()},
         {L"StartTrackPieceComponent", zarn::track::StartTrackPieceComponent::Type()},
+        {L"GroundColliderComponent", zarn::physics::GroundColliderComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},

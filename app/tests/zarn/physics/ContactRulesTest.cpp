@@ -33,8 +33,12 @@ protected:
     }
     ~ContactRules() override
     {
-        for (btRigidBody* body : m_Added)
+        // The components a test pointed its bodies at are gone by now (test
+        // locals, members of a derived fixture): removal must not reach them.
+        for (btRigidBody* body : m_Added) {
+            body->setUserPointer(nullptr);
             m_World.RemoveCollisionObject(body);
+        }
         zarn::debug::Tweaks::GetInstance()->m_CollisionsOverdriveContact = m_Factors;
         zarn::physics::SetDriverOverdriveQuery(zarn::physics::DriverOverdriveQuery());
     }
