@@ -3,6 +3,7 @@
 
 #include "qx/Event.h"
 #include "zarn/gamedata/AchievementLogic.h"
+#include "zarn/gamedata/achievements/LevelPayment.h"
 #include "zarn/gamedata/achievements/LevelTable.h"
 
 namespace zarn {
@@ -53,9 +54,63 @@ class PowerupSuccessAchievement : public CountAchievement<L> {
 public:
     using CountAchievement<L>::CountAchievement;
 
-    bool OnEvent(const qx::Event& event) override;
     bool OnPowerupSuccess(int powerUpID, bool isLocalPlayer);
 };
+
+template <int L>
+void CountAchievement<L>::Initialize(qx::serialization::Object achievements)
+{
+    AchievementLogic::Initialize(achievements);
+    Reset();
+}
+
+template <int L>
+void CountAchievement<L>::Commit()
+{
+    const int before = m_Table.GetThresholdLevel(m_CommittedCount);
+    const int after = m_Table.GetThresholdLevel(m_Count);
+    for (int level = before + 1; level <= after; ++level)
+        PayReward(*this, m_Table.GetReward(level));
+    m_CommittedCount = m_Count;
+    if (!m_Data.IsNull())
+        m_Data.Set(qx::String(L"Count"), m_Count);
+}
+
+template <int L>
+void CountAchievement<L>::Reset()
+{
+    // A damaged save can hold a negative count; no race takes one away.
+    const int stored = m_Data.IsNull() ? 0 : m_Data.template Get<int>(qx::String(L"Count"), 0);
+    m_Count = stored < 0 ? 0 : stored;
+    m_CommittedCount = m_Count;
+}
+
+template <int L>
+void CountAchievement<L>::SetSuccessCount(float x)
+{
+    // NaN and values beyond an int would make the conversion undefined.
+    if (!(x >= 0.0f))
+        x = 0.0f;
+    if (x > 2147483520.0f)
+        x = 2147483520.0f;
+    m_Count = static_cast<int>(x);
+}
+
+template <int N, int L>
+bool ActionAchievement<N, L>::OnEvent(const qx::Event& event)
+{
+    if (event.GetEventId() == N)
+        this->m_Count += 1;
+    return false;
+}
+
+template <int G, int L>
+bool PowerupSuccessAchievement<G, L>::OnPowerupSuccess(int powerUpID, bool isLocalPlayer)
+{
+    if (isLocalPlayer && powerUpID == G)
+        this->m_Count += 1;
+    return false;
+}
 
 }  // namespace achievements
 }  // namespace gamedata
