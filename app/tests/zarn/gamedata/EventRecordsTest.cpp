@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qx/MemoryBufferStream.h"
 #include "qx/serialization/Array.h"
 
 namespace {
@@ -77,6 +78,25 @@ TEST(EventRecordsTest, ForeignEventsFieldIsReplacedAndUnknownIdsReadUnplayed) {
     for (int rating : {int(Rating::Gold), int(Rating::None), 7, -3})
         EXPECT_FALSE(IsEventRatingAchieved(record, rating)) << rating;
     EXPECT_EQ(1, database.GetRoot().Get<sb::Array>(L"Events").Size());
+}
+
+TEST(EventRecordsTest, SavedRatingsReloadTheSame) {
+    const qx::String events[] = {L"event_c1_t1_e1", L"event_c1_t1_e2", L"event_c2_t1_e1"};
+    const int ratings[] = {Rating::Gold, Rating::Bronze, Rating::None};
+    qx::MemoryBuffer buffer(static_cast<size_t>(0));
+    {
+        sb::Database database;
+        RatingPairList pairs;
+        for (int i = 0; i < 3; ++i)
+            SetEventRating(FindOrAddEventObject(database, events[i]), ratings[i], pairs);
+        qx::MemoryBufferStream out(buffer);
+        ASSERT_TRUE(database.Save(out));
+    }
+    sb::Database reloaded;
+    ASSERT_TRUE(reloaded.LoadFromMemory(buffer.GetData(), static_cast<size_t>(buffer.GetSize())));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ratings[i], GetEventRating(FindOrAddEventObject(reloaded, events[i]))) << i;
+    EXPECT_EQ(3, reloaded.GetRoot().Get<sb::Array>(L"Events").Size());
 }
 
 TEST(EventRecordsTest, NullRecordReadsUnplayedAndTakesNoRating) {
