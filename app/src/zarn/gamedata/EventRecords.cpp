@@ -1,7 +1,6 @@
 #include "zarn/gamedata/EventRecords.h"
 
-#include "qx/serialization/Array.h"
-#include "qx/serialization/TypeConversion.h"
+#include "zarn/gamedata/SaveRecords.h"
 
 namespace zarn {
 namespace gamedata {
@@ -42,28 +41,11 @@ sb::Object CreateNewEventObject(sb::Database& database, const qx::String& eventI
 
 sb::Object FindOrAddEventObject(sb::Database& database, const qx::String& eventID)
 {
-    sb::Object root = database.GetRoot();
-    sb::Array events = root.Get<sb::Array>(kEventsKey);
-    // A field of another kind under "Events" is replaced: its records
-    // cannot be read as events.
-    const sb::FieldType refs(sb::FieldType::ObjectRef, 0);
-    if (events.IsNull() || events.GetElementType().m_Kind != refs.m_Kind) {
-        events = database.CreateArray(refs, 0);
-        if (events.IsNull() || !root.Set(kEventsKey, events))
-            return sb::Object();
-    }
-    const int count = events.Size();
-    for (int i = 0; i < count; ++i) {
-        const sb::Object record = events.Get<sb::Object>(i);
-        if (!record.IsNull() && record.Get<qx::String>(kEventIDKey, qx::String()) == eventID)
-            return record;
-    }
-    sb::Object record = CreateNewEventObject(database, eventID);
-    if (!events.Resize(count + 1))
-        return sb::Object();
-    if (!sb::internal::TypeConversion::Write(&database, events.GetDataForWrite(count, refs), refs, record))
-        return sb::Object();
-    return record;
+    const sb::Object found = FindSaveRecord(database, kEventsKey, kEventIDKey, eventID);
+    if (!found.IsNull())
+        return found;
+    const sb::Object record = CreateNewEventObject(database, eventID);
+    return AppendSaveRecord(database, kEventsKey, record) ? record : sb::Object();
 }
 
 bool IsEventRatingAchieved(const sb::Object& record, int rating)
