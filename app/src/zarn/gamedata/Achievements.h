@@ -1,0 +1,95 @@
+#pragma once
+// The player's levelled achievements: 24 per career, 48 objects in all,
+// created once with their rewards and requirements. Their committed state
+// lives in the save database under "Achievements"; a race's progress is
+// committed at its end and dropped on a restart or an abandoned race.
+//
+// Threads and owner: the application creates and owns the one instance and
+// calls Initialize on the start-up task; StartEvent runs on the event
+// loader's worker thread before the race runs; every other call runs on the
+// game thread. No locks. The selected career is read from the progression
+// manager on every call, never cached.
+
+#include <boost/shared_ptr.hpp>
+
+#include "qx/IEventListener.h"
+#include "qx/OrvoSTL.h"
+#include "qx/Timestep.h"
+#include "zarn/gamedata/AchievementID.h"
+#include "zarn/gamedata/AchievementLogic.h"
+#include "zarn/gamedata/CareerType.h"
+
+namespace qx {
+class Event;
+}  // namespace qx
+
+namespace zarn {
+namespace event {
+class EventLoaderTask;
+}  // namespace event
+
+namespace gamedata {
+
+class Achievements : public qx::IEventListener {
+public:
+    using AchievementList = orvostl::vector<boost::shared_ptr<AchievementLogic>>;
+    using ReportedList = orvostl::vector<AchievementID::AchievementID>;
+
+    Achievements();
+    virtual ~Achievements();
+
+    Achievements(const Achievements&) = delete;
+    Achievements& operator=(const Achievements&) = delete;
+
+    // Takes ownership.
+    void AddAchievement(AchievementLogic* achievement);
+
+    // Binds every achievement to the save database and loads its committed
+    // state, creating "Achievements" / "Cop" and "Racer" when absent.
+    void Initialize();
+    // Removes "Achievements" from the save root; Initialize reloads zeroes.
+    void Erase();
+
+    // The race being loaded: listens to its player driver and prepares the
+    // selected career's achievements.
+    void StartEvent(event::EventLoaderTask& task);
+    // One fixed step of the race for the selected career.
+    void UpdateEvent(const qx::Timestep& step);
+    // A player-driver event; passed on only in the in-race state (or the
+    // tutorial's completion). True when an achievement consumed it.
+    bool OnEvent(const qx::Event& event) override;
+
+    // Pays and saves the race's progress, then lets the progression manager
+    // re-evaluate.
+    void Commit();
+    // Every achievement of both careers back to its committed state.
+    void Reset();
+    // The selected career's achievements re-read the progression.
+    void UpdateProgression();
+
+    // Called by an achievement's Commit when it gained a level; reported to
+    // analytics once per id and run of the program.
+    void AchievementReached(AchievementLogic& achievement);
+
+    // CareerType bits of the careers whose achievements are all at the top.
+    int CheckAllAchievementsComplete();
+    int GetAchievementLevel(AchievementID::AchievementID id, CareerType::CareerType career);
+    int GetMaxAchievementLevel(AchievementID::AchievementID id, CareerType::CareerType career);
+    // 0 when no achievement has that id and career.
+    float GetAchievementRequirement(AchievementID::AchievementID id, int level, CareerType::CareerType career);
+
+    // Debug cheat: one level more on every achievement of both careers.
+    void IncrementAllAchievementLevels();
+
+    const AchievementList& GetAchievements() const { return m_Achievements; }
+    const ReportedList& GetReportedAchievements() const { return m_ReportedAchievements; }
+
+private:
+    AchievementLogic* InternalFind(AchievementID::AchievementID id, CareerType::CareerType career);
+
+    AchievementList m_Achievements;
+    ReportedList m_ReportedAchievements;
+};
+
+}  // namespace gamedata
+}  // namespace zarn

@@ -1,0 +1,9 @@
+#include "zarn/gamedata/AchievementsLog.h"
+
+namespace zarn {
+namespace gamedata {
+
+qx::log::LogBuffer achievementLog("Achievements", &qx::log::info, true, false);
+
+}  // namespace gamedata
+}  // namespace zarn
