@@ -2,8 +2,27 @@
 
 #include <algorithm>
 
+#include "zarn/gamedata/SaveRecords.h"
+
 namespace zarn {
 namespace gamedata {
+
+namespace {
+
+const qx::String kCarsKey = L"Cars";
+const qx::String kCarIDKey = L"CarID";
+const qx::String kColorKey = L"CarColor";
+const qx::String kHueKey = L"CarColorHue";
+const qx::String kSaturationKey = L"CarColorSat";
+const qx::String kValueKey = L"CarColorValue";
+const qx::String kChangedKey = L"CarHasChangedColor";
+
+int Bounded(int value, int most)
+{
+    return std::min(std::max(value, 0), most);
+}
+
+}  // namespace
 
 qx::Color CarColorFromARGB(uint32_t argb)
 {
@@ -36,6 +55,51 @@ CarColorHSV ComputeCarColorHSV(const qx::Color& color)
     hsv.hue = hue % 360;
     hsv.saturation = 100 - (100 * least) / most;
     return hsv;
+}
+
+qx::serialization::Object FindOrAddCarObject(qx::serialization::Database& database, const qx::String& carID,
+                                             const qx::Color& defaultColor)
+{
+    const qx::serialization::Object found = FindSaveRecord(database, kCarsKey, kCarIDKey, carID);
+    if (!found.IsNull())
+        return found;
+    const qx::serialization::Object car = database.CreateObject();
+    car.Set(kCarIDKey, carID);
+    car.Set(kColorKey, static_cast<unsigned int>(defaultColor.GetARGB()));
+    car.Set(kChangedKey, false);
+    const CarColorHSV hsv = ComputeCarColorHSV(defaultColor);
+    SetCarColorHSV(car, hsv.hue, hsv.saturation, hsv.value);
+    return AppendSaveRecord(database, kCarsKey, car) ? car : qx::serialization::Object();
+}
+
+qx::Color GetCarColor(const qx::serialization::Object& car, const qx::Color& defaultColor)
+{
+    const qx::Color stored = CarColorFromARGB(car.Get<unsigned int>(kColorKey, 0u));
+    if (!car.IsNull() && !car.Get<bool>(kChangedKey, false) && stored.GetARGB() != defaultColor.GetARGB()) {
+        car.Set(kColorKey, static_cast<unsigned int>(defaultColor.GetARGB()));
+        car.Set(kChangedKey, true);
+    }
+    return stored;
+}
+
+void SetCarColor(const qx::serialization::Object& car, const qx::Color& color)
+{
+    car.Set(kColorKey, static_cast<unsigned int>(color.GetARGB()));
+    car.Set(kChangedKey, true);
+}
+
+CarColorHSV GetCarColorHSV(const qx::serialization::Object& car)
+{
+    CarColorHSV hsv = {Bounded(car.Get<int>(kHueKey, 0), 359), Bounded(car.Get<int>(kSaturationKey, 0), 100),
+                       Bounded(car.Get<int>(kValueKey, 0), 100)};
+    return hsv;
+}
+
+void SetCarColorHSV(const qx::serialization::Object& car, int hue, int saturation, int value)
+{
+    car.Set(kHueKey, hue);
+    car.Set(kSaturationKey, saturation);
+    car.Set(kValueKey, value);
 }
 
 }  // namespace gamedata

@@ -2,11 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include "qx/serialization/Array.h"
+
 namespace {
 
 using zarn::gamedata::CarColorFromARGB;
 using zarn::gamedata::CarColorHSV;
 using zarn::gamedata::ComputeCarColorHSV;
+using zarn::gamedata::FindOrAddCarObject;
+using zarn::gamedata::GetCarColor;
+using zarn::gamedata::GetCarColorHSV;
+using zarn::gamedata::SetCarColor;
+using zarn::gamedata::SetCarColorHSV;
+namespace sb = qx::serialization;
+
+const qx::String kCar = L"car_r05_racer_description";
+const qx::Color kDefault(0, 0, 255, 255);
 
 struct PaintCase {
     const char* name;
@@ -47,6 +58,63 @@ TEST(CarPaintTest, SavedWordRoundTripsWithRedAndBlueInPlace) {
     EXPECT_EQ(paint, CarColorFromARGB(paint.GetARGB()));
     EXPECT_EQ(qx::Color(0xFF, 0, 0, 0xFF), CarColorFromARGB(0xFFFF0000u));
     EXPECT_EQ(qx::Color(), CarColorFromARGB(0u));
+}
+
+TEST(CarPaintTest, FirstLookUpStoresTheDefaultPaint) {
+    sb::Database database;
+    const sb::Object car = FindOrAddCarObject(database, kCar, kDefault);
+    ASSERT_FALSE(car.IsNull());
+    EXPECT_EQ(kDefault, GetCarColor(car, kDefault));
+    EXPECT_EQ(0xFF0000FFu, car.Get<unsigned int>(L"CarColor"));
+    EXPECT_FALSE(car.Get<bool>(L"CarHasChangedColor", true));
+    const CarColorHSV hsv = GetCarColorHSV(car);
+    EXPECT_EQ(240, hsv.hue);
+    EXPECT_EQ(100, hsv.saturation);
+    EXPECT_EQ(100, hsv.value);
+
+    EXPECT_EQ(car, FindOrAddCarObject(database, kCar, kDefault));
+    EXPECT_EQ(1, database.GetRoot().Get<sb::Array>(L"Cars").Size());
+}
+
+TEST(CarPaintTest, ChosenColourStaysWhileAnUnchosenOneFallsBackToTheDefault) {
+    sb::Database database;
+    const sb::Object chosen = FindOrAddCarObject(database, kCar, kDefault);
+    const qx::Color green(0, 200, 0, 255);
+    SetCarColor(chosen, green);
+    EXPECT_EQ(green, GetCarColor(chosen, kDefault));
+    EXPECT_EQ(green, GetCarColor(chosen, kDefault));
+
+    // Stored but never chosen (the default changed since): answered once,
+    // then replaced by the default.
+    const sb::Object stale = FindOrAddCarObject(database, L"car_c01_cop_description", kDefault);
+    stale.Set(qx::String(L"CarColor"), green.GetARGB());
+    EXPECT_EQ(green, GetCarColor(stale, kDefault));
+    EXPECT_EQ(kDefault, GetCarColor(stale, kDefault));
+}
+
+TEST(CarPaintTest, SavedHueSaturationValueAreHeldToTheirRanges) {
+    struct HsvCase {
+        const char* name;
+        int stored[3];
+        CarColorHSV read;
+    };
+    const HsvCase cases[] = {
+        {"InRange", {359, 100, 0}, {359, 100, 0}},
+        {"TooLarge", {720, 101, 5000}, {359, 100, 100}},
+        {"Negative", {-1, -50, -100}, {0, 0, 0}},
+    };
+    sb::Database database;
+    const sb::Object car = FindOrAddCarObject(database, kCar, kDefault);
+    for (const HsvCase& c : cases) {
+        SetCarColorHSV(car, c.stored[0], c.stored[1], c.stored[2]);
+        const CarColorHSV hsv = GetCarColorHSV(car);
+        EXPECT_EQ(c.read.hue, hsv.hue) << c.name;
+        EXPECT_EQ(c.read.saturation, hsv.saturation) << c.name;
+        EXPECT_EQ(c.read.value, hsv.value) << c.name;
+    }
+    // Setting the paint screen's values leaves the colour alone.
+    EXPECT_EQ(kDefault, GetCarColor(car, kDefault));
+    EXPECT_FALSE(car.Get<bool>(L"CarHasChangedColor", true));
 }
 
 }  // namespace

@@ -69,8 +69,7 @@ void CountAchievement<L>::Commit()
 {
     const int before = m_Table.GetThresholdLevel(m_CommittedCount);
     const int after = m_Table.GetThresholdLevel(m_Count);
-    for (int level = before + 1; level <= after; ++level)
-        PayReward(*this, m_Table.GetReward(level));
+    PayLevels(*this, m_Table, before, after);
     m_CommittedCount = m_Count;
     if (!m_Data.IsNull())
         m_Data.Set(qx::String(L"Count"), m_Count);

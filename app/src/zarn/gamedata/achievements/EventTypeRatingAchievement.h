@@ -74,8 +74,7 @@ bool EventTypeRatingAchievement<E>::OnEventWon(const E& won)
 template <typename E>
 void EventTypeRatingAchievement<E>::Commit()
 {
-    for (int level = m_AwardedLevel + 1; level <= m_Level; ++level)
-        PayReward(*this, m_Table.GetReward(level));
+    PayLevels(*this, m_Table, m_AwardedLevel, m_Level);
     m_AwardedLevel = m_Level;
     if (!m_Data.IsNull())
         m_Data.Set(qx::String(L"BestRating"), m_Level);

@@ -4,6 +4,7 @@
 // database the achievement is bound to.
 
 #include "zarn/gamedata/AchievementLogic.h"
+#include "zarn/gamedata/achievements/LevelTable.h"
 
 namespace zarn {
 namespace gamedata {
@@ -14,6 +15,14 @@ namespace achievements {
 // rather than wrapping to a small one. Nothing is paid while the
 // achievement is not bound to a save.
 void PayReward(const AchievementLogic& achievement, int reward);
+
+// The rewards of the levels after paidLevel up to reachedLevel, lowest first.
+template <typename T, int L>
+void PayLevels(const AchievementLogic& achievement, const LevelTable<T, L>& table, int paidLevel, int reachedLevel)
+{
+    for (int level = paidLevel + 1; level <= reachedLevel; ++level)
+        PayReward(achievement, table.GetReward(level));
+}
 
 }  // namespace achievements
 }  // namespace gamedata
