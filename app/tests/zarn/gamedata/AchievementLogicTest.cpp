@@ -9,6 +9,8 @@
 #include "qx/debug/ActionList.h"
 #include "qx/debug/DebugMenuConsole.h"
 #include "qx/serialization/Database.h"
+#include "zarn/gamedata/CareerPoints.h"
+#include "zarn/gamedata/achievements/ActionAchievement.h"
 
 namespace {
 
@@ -268,6 +270,31 @@ TEST_F(AchievementMenuTest, TheItemRunsTheKindsOwnGrant)
     OwnGrantKind kind(nullptr, Careers::Cop, AchievementIDs::Bounty, L"BOUNTY");
     ASSERT_TRUE(Press("Cheats/Achievements/Cop/BOUNTY"));
     EXPECT_EQ(kind.m_Grants, 1);
+}
+
+// The cheat on a real counting kind: each press puts the count on the next
+// threshold, the commit pays what was granted, and the top level stays.
+TEST_F(AchievementMenuTest, GrantedNearMissLevelsArePaidAtTheCommit)
+{
+    qx::serialization::Database save;
+    Object achievements = save.CreateObject();
+    save.GetRoot().Set(qx::String(L"Achievements"), achievements);
+    zarn::gamedata::achievements::ActionAchievement<1068, 5> nearMiss(nullptr, Careers::Racer, AchievementIDs::NearMiss,
+                                                                      L"NEARMISS");
+    nearMiss.SetRewards({1000, 2500, 5000, 10000, 20000});
+    nearMiss.SetRequirements({10, 25, 50, 100, 200});
+    nearMiss.Initialize(achievements);
+
+    ASSERT_TRUE(Press("Cheats/Achievements/Racer/NEARMISS"));
+    EXPECT_EQ(nearMiss.GetCount(), 10);
+    EXPECT_EQ(nearMiss.GetLevel(), 1);
+    nearMiss.Commit();
+    EXPECT_EQ(zarn::gamedata::ReadCareerPoints(save.GetRoot(), Careers::Racer), 1000u);
+
+    for (int press = 0; press < 6; ++press)
+        ASSERT_TRUE(Press("Cheats/Achievements/Racer/NEARMISS"));
+    EXPECT_EQ(nearMiss.GetCount(), 200) << "the presses past the top level change nothing";
+    EXPECT_EQ(nearMiss.GetLevel(), 5);
 }
 
 TEST_F(AchievementMenuTest, AnItemThatOutlivesItsAchievementDoesNothing)
