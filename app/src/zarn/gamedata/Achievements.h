@@ -10,6 +10,8 @@
 // game thread. No locks. The selected career is read from the progression
 // manager on every call, never cached.
 
+#include <functional>
+
 #include <boost/shared_ptr.hpp>
 
 #include "qx/IEventListener.h"
@@ -21,6 +23,9 @@
 
 namespace qx {
 class Event;
+namespace serialization {
+class Database;
+}  // namespace serialization
 }  // namespace qx
 
 namespace zarn {
@@ -29,6 +34,23 @@ class EventLoaderTask;
 }  // namespace event
 
 namespace gamedata {
+
+// What the set needs of the rest of the game; the application installs it
+// with SetContext once the save game, the progression manager and the race
+// layer exist. A part left empty reads as: no save, the cop career, a race
+// never in its in-race state, and nothing to notify or log.
+struct AchievementsContext {
+    std::function<qx::serialization::Database*()> m_SaveDatabase;
+    std::function<CareerType::CareerType()> m_SelectedCareer;
+    // The race layer's race component is in its in-race state.
+    std::function<bool()> m_IsInRaceState;
+    // The progression manager's UpdateProgression.
+    std::function<void()> m_UpdateProgression;
+    // An analytics event with the label of a newly reached achievement.
+    std::function<void(const qx::String&)> m_LogAnalytics;
+    // Registers the set as a listener of the loaded race's player driver.
+    std::function<void(event::EventLoaderTask&, qx::IEventListener&)> m_ListenToPlayer;
+};
 
 class Achievements : public qx::IEventListener {
 public:
@@ -40,6 +62,8 @@ public:
 
     Achievements(const Achievements&) = delete;
     Achievements& operator=(const Achievements&) = delete;
+
+    void SetContext(const AchievementsContext& context) { m_Context = context; }
 
     // Takes ownership.
     void AddAchievement(AchievementLogic* achievement);
@@ -86,9 +110,13 @@ public:
 
 private:
     AchievementLogic* InternalFind(AchievementID::AchievementID id, CareerType::CareerType career);
+    CareerType::CareerType InternalSelectedCareer() const;
+    template <typename Operation>
+    void InternalForSelected(Operation operation);
 
     AchievementList m_Achievements;
     ReportedList m_ReportedAchievements;
+    AchievementsContext m_Context;
 };
 
 }  // namespace gamedata

@@ -3,6 +3,7 @@
 
 #include "qx/Event.h"
 #include "zarn/gamedata/AchievementLogic.h"
+#include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/achievements/LevelPayment.h"
 #include "zarn/gamedata/achievements/LevelTable.h"
 
@@ -70,6 +71,8 @@ void CountAchievement<L>::Commit()
     const int before = m_Table.GetThresholdLevel(m_CommittedCount);
     const int after = m_Table.GetThresholdLevel(m_Count);
     PayLevels(*this, m_Table, before, after);
+    if (after > before && this->m_Owner)
+        this->m_Owner->AchievementReached(*this);
     m_CommittedCount = m_Count;
     if (!m_Data.IsNull())
         m_Data.Set(qx::String(L"Count"), m_Count);

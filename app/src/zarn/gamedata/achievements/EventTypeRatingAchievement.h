@@ -6,6 +6,7 @@
 #include "qx/Event.h"
 #include "zarn/event/Rating.h"
 #include "zarn/gamedata/AchievementLogic.h"
+#include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/achievements/LevelPayment.h"
 #include "zarn/gamedata/achievements/LevelTable.h"
 
@@ -75,6 +76,8 @@ template <typename E>
 void EventTypeRatingAchievement<E>::Commit()
 {
     PayLevels(*this, m_Table, m_AwardedLevel, m_Level);
+    if (m_Level > m_AwardedLevel && m_Owner)
+        m_Owner->AchievementReached(*this);
     m_AwardedLevel = m_Level;
     if (!m_Data.IsNull())
         m_Data.Set(qx::String(L"BestRating"), m_Level);

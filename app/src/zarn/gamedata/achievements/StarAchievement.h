@@ -2,6 +2,9 @@
 // Stars of one career tier: 3 when every event of the tier is gold, 2 when
 // the worst is silver, 1 bronze, 0 when an event has no rating yet.
 
+#include <functional>
+
+#include "qx/OrvoSTL.h"
 #include "zarn/gamedata/AchievementLogic.h"
 #include "zarn/gamedata/achievements/LevelTable.h"
 
@@ -12,6 +15,14 @@ namespace achievements {
 class StarAchievement : public AchievementLogic {
 public:
     static const int kMaxLevel = 3;
+    using RatingList = orvostl::vector<int>;
+    // The best ratings (zarn::event::Rating codes) of the events of the
+    // career's tier at tierIndex, into ratings; false when the career has no
+    // tier there or the tier no description.
+    using TierRatingSource = std::function<bool(CareerType::CareerType career, int tierIndex, RatingList& ratings)>;
+
+    // Installed by the progression manager once content and save are loaded.
+    static void SetTierRatingSource(const TierRatingSource& source);
 
     StarAchievement(Achievements* owner, CareerType::CareerType career, AchievementID::AchievementID identifier,
                     const wchar_t* key, int tierIndex);
