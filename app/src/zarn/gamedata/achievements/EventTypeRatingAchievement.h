@@ -94,9 +94,7 @@ void EventTypeRatingAchievement<E>::Reset()
 template <typename E>
 void EventTypeRatingAchievement<E>::SetSuccessCount(float x)
 {
-    if (!(x >= 0.0f))
-        x = 0.0f;
-    m_Level = x > kMaxLevel ? kMaxLevel : static_cast<int>(x);
+    m_Level = ClampedLevel(x, kMaxLevel);
 }
 
 }  // namespace achievements

@@ -9,6 +9,15 @@ namespace zarn {
 namespace gamedata {
 namespace achievements {
 
+// A level set from a count: NaN and negatives give 0, anything beyond the
+// top gives the top, so no float reaches an undefined conversion.
+inline int ClampedLevel(float x, int maxLevel)
+{
+    if (!(x >= 0.0f))
+        return 0;
+    return x > static_cast<float>(maxLevel) ? maxLevel : static_cast<int>(x);
+}
+
 template <typename T, int L>
 class LevelTable {
 public:

@@ -91,9 +91,7 @@ int StarAchievement::GetRequirements(int level)
 
 void StarAchievement::SetSuccessCount(float x)
 {
-    if (!(x >= 0.0f))
-        x = 0.0f;
-    m_Level = x > kMaxLevel ? kMaxLevel : static_cast<int>(x);
+    m_Level = ClampedLevel(x, kMaxLevel);
 }
 
 }  // namespace achievements
