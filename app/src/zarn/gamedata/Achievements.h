@@ -46,7 +46,8 @@ struct AchievementsContext {
     std::function<bool()> m_IsInRaceState;
     // The progression manager's UpdateProgression.
     std::function<void()> m_UpdateProgression;
-    // An analytics event with the label of a newly reached achievement.
+    // The label of a newly reached achievement, for the analytics service
+    // (its event 1092, parameter type 15).
     std::function<void(const qx::String&)> m_LogAnalytics;
     // Registers the set as a listener of the loaded race's player driver.
     std::function<void(event::EventLoaderTask&, qx::IEventListener&)> m_ListenToPlayer;
