@@ -234,7 +234,8 @@ TEST_F(TrackLoaderSBTest, PiecesTakeTheirHeightMapsFromOneSharedReading)
     m_Files->AddFile(L"/heights.sb", testing::HeightMapFileBuilder()
                                          .Add({"ramp", 1, 1, 0.0f, 0.0f, {{0, 0, {1, 2, 3, 4}}}})
                                          .BuildString());
-    const SceneRecord map = SceneRecord("HeightMapComponent").String("Asset", "/heights.sb").String("SectionPath", "ramp");
+    const SceneRecord map =
+        SceneRecord("HeightMapComponent").String("Asset", "/heights.sb").String("SectionPath", "ramp");
     const TrackLoader::Result result =
         LoadTrack({{"track",
                     {Transform(Vector3(0, 0, 0), Vector3(1, 1, 1)),
@@ -296,10 +297,11 @@ TEST_F(TrackLoaderSBTest, ASceneWithoutTrackFailsTheLoad)
 
 TEST_F(TrackLoaderSBTest, AFrontEndSceneGainsItsCamera)
 {
-    for (const std::vector<SceneActor>& actors :
-         {std::vector<SceneActor>{}, std::vector<SceneActor>{{"stage", {Transform(Vector3(1, 0, 0), Vector3(2, 2, 2))}, {}}}}) {
+    const SceneActor stage{"stage", {Transform(Vector3(1, 0, 0), Vector3(2, 2, 2))}, {}};
+    for (const std::vector<SceneActor>& actors : {std::vector<SceneActor>{}, std::vector<SceneActor>{stage}}) {
         m_Files->AddFile(L"/menu.scene.sb", support::TrackSceneBuilder::Scene(actors));
-        std::unique_ptr<cs::SceneDeserializer> deserializer(cs::SceneDeserializer::NewInstance(L"/menu.scene.sb", m_Cache));
+        std::unique_ptr<cs::SceneDeserializer> deserializer(
+            cs::SceneDeserializer::NewInstance(L"/menu.scene.sb", m_Cache));
         ASSERT_TRUE(deserializer);
         const TrackLoader::Result result = TrackLoaderSB().LoadFrontEndScene(*deserializer);
         ASSERT_TRUE(result.scene);
@@ -307,8 +309,9 @@ TEST_F(TrackLoaderSBTest, AFrontEndSceneGainsItsCamera)
         ASSERT_EQ(actors.size() + 1, result.scene->GetRootActors().size());
         const boost::shared_ptr<cs::Actor> camera = result.scene->GetRootActors().back();
         EXPECT_EQ(qx::String(L"camera"), camera->GetName());
-        const cs::component_ptr<cs::cameras::CameraComponent> lens = cs::component_ptr_cast<cs::cameras::CameraComponent>(
-            camera->GetComponent(cs::cameras::CameraComponent::Type()));
+        const cs::component_ptr<cs::cameras::CameraComponent> lens =
+            cs::component_ptr_cast<cs::cameras::CameraComponent>(
+                camera->GetComponent(cs::cameras::CameraComponent::Type()));
         ASSERT_TRUE(lens);
         EXPECT_FLOAT_EQ(300.0f, lens->GetCamera()->GetFarClip());
         EXPECT_FLOAT_EQ(90.0f, lens->GetCamera()->GetFovy());
