@@ -29,6 +29,7 @@
 #include "zarn/track/HeightMapComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
 #include "zarn/track/TrackFollowingComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
@@ -79,6 +80,7 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::track::TrackPieceComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::StartTrackPieceComponent::Type());
     ComponentType::RegisterComponentType(zarn::physics::GroundColliderComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::TrackComponent::Type());
 }
 
 }  // namespace zarn
