@@ -4,6 +4,7 @@
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/gamedata/SaveRoot.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
 
 namespace zarn {
@@ -237,48 +238,38 @@ int EventProgression::GetAdditionalEventsCompletedRequiredToUnlock(const qx::Str
 bool EventProgression::GetPowerupEventPlayed(int powerUp) const
 {
     const qx::String* key = PowerupFlag(powerUp);
-    const sb::Object root = InternalRoot();
-    return key && !root.IsNull() && root.Get<bool>(*key, false);
+    return key && ReadSaveRoot(m_Save, *key, false);
 }
 
 void EventProgression::SetPowerupEventPlayed(int powerUp, bool played)
 {
-    const qx::String* key = PowerupFlag(powerUp);
-    const sb::Object root = InternalRoot();
-    if (key && !root.IsNull())
-        root.Set(*key, played);
+    if (const qx::String* key = PowerupFlag(powerUp))
+        WriteSaveRoot(m_Save, *key, played);
 }
 
 bool EventProgression::IsTutorialComplete() const
 {
-    const sb::Object root = InternalRoot();
-    return !root.IsNull() && root.Get<bool>(DATABASE_EVENT_TUTORIAL_COMPLETE_ID, false);
+    return ReadSaveRoot(m_Save, DATABASE_EVENT_TUTORIAL_COMPLETE_ID, false);
 }
 
 void EventProgression::SetTutorialComplete(bool complete)
 {
-    const sb::Object root = InternalRoot();
-    if (!root.IsNull())
-        root.Set(DATABASE_EVENT_TUTORIAL_COMPLETE_ID, complete);
+    WriteSaveRoot(m_Save, DATABASE_EVENT_TUTORIAL_COMPLETE_ID, complete);
 }
 
 bool EventProgression::HasUnfinishedEvent() const
 {
-    const sb::Object root = InternalRoot();
-    return !root.IsNull() && root.Get<bool>(DATABASE_EVENT_HAS_UNFINISHED_ID, false);
+    return ReadSaveRoot(m_Save, DATABASE_EVENT_HAS_UNFINISHED_ID, false);
 }
 
 void EventProgression::SetHasUnfinishedEvent(bool unfinished)
 {
-    const sb::Object root = InternalRoot();
-    if (!root.IsNull())
-        root.Set(DATABASE_EVENT_HAS_UNFINISHED_ID, unfinished);
+    WriteSaveRoot(m_Save, DATABASE_EVENT_HAS_UNFINISHED_ID, unfinished);
 }
 
 qx::String EventProgression::GetSelectedEventID() const
 {
-    const sb::Object root = InternalRoot();
-    return root.IsNull() ? qx::String() : root.Get<qx::String>(DATABASE_EVENT_SELECTED_ID, qx::String());
+    return ReadSaveRoot(m_Save, DATABASE_EVENT_SELECTED_ID, qx::String());
 }
 
 void EventProgression::SetSelectedEventID(const qx::String& id)
@@ -294,16 +285,12 @@ void EventProgression::SetSelectedEventID(const qx::String& id)
 
 qx::String EventProgression::GetSelectedEventIDInTier(const qx::String& tierID) const
 {
-    const sb::Object root = InternalRoot();
-    return root.IsNull() ? qx::String()
-                         : root.Get<qx::String>(tierID + DATABASE_SELECTED_EVENT_ID, qx::String());
+    return ReadSaveRoot(m_Save, tierID + DATABASE_SELECTED_EVENT_ID, qx::String());
 }
 
 void EventProgression::SetLastCareerRaced(CareerType::CareerType career)
 {
-    const sb::Object root = InternalRoot();
-    if (!root.IsNull())
-        root.Set(DATABASE_EVENT_LAST_CAREER_RACED, static_cast<int32_t>(career));
+    WriteSaveRoot(m_Save, DATABASE_EVENT_LAST_CAREER_RACED, static_cast<int32_t>(career));
 }
 
 }  // namespace gamedata

@@ -4,6 +4,7 @@
 #include "zarn/gamedata/CareerPoints.h"
 #include "zarn/gamedata/EventProgression.h"
 #include "zarn/gamedata/RankProgression.h"
+#include "zarn/gamedata/SaveRoot.h"
 #include "zarn/gamedata/TierProgression.h"
 
 namespace zarn {
@@ -100,9 +101,7 @@ uint32_t ProgressionManager::GetCareerPoints(CareerType::CareerType career) cons
 
 void ProgressionManager::SetCareerPoints(uint32_t points, CareerType::CareerType career)
 {
-    const sb::Object root = InternalRoot();
-    if (!root.IsNull())
-        root.Set(career == CareerType::Racer ? kRacerCareerPoints : kCopCareerPoints, points);
+    WriteSaveRoot(m_Save, career == CareerType::Racer ? kRacerCareerPoints : kCopCareerPoints, points);
 }
 
 sb::Object ProgressionManager::InternalTips()
@@ -155,15 +154,12 @@ void ProgressionManager::SetQuickRaceInfo(const QuickRaceInfo& info, CareerType:
 
 bool ProgressionManager::HasDuelnetBonusBeenAwarded() const
 {
-    const sb::Object root = InternalRoot();
-    return !root.IsNull() && root.Get<bool>(kDuelnetBonusAwarded, false);
+    return ReadSaveRoot(m_Save, kDuelnetBonusAwarded, false);
 }
 
 void ProgressionManager::SetDuelnetBonusAwarded(bool awarded)
 {
-    const sb::Object root = InternalRoot();
-    if (!root.IsNull())
-        root.Set(kDuelnetBonusAwarded, awarded);
+    WriteSaveRoot(m_Save, kDuelnetBonusAwarded, awarded);
 }
 
 bool ProgressionManager::HasNewUnlocks(int types) const
