@@ -86,6 +86,78 @@ void ProgressionManager::ResetProgression()
     for (const auto& progression : m_Progressions)
         progression->InitProgression();
     ResetNewUnlocks(ProgressionType::Events | ProgressionType::Tiers | ProgressionType::Ranks | ProgressionType::Cars);
+    if (m_Tips)
+        m_Tips->Reset();
+}
+
+void ProgressionManager::InternalQueueTip(const wchar_t* key, int instance)
+{
+    if (m_Tips)
+        m_Tips->Queue(key, instance);
+}
+
+void ProgressionManager::CheckFirstRankUpPopup()
+{
+    if (m_RankProgression->GetMaxRankUnlockIndex(CareerType::Cop) != 0 ||
+        m_RankProgression->GetMaxRankUnlockIndex(CareerType::Racer) != 0)
+        InternalQueueTip(L"TUTORIAL_FIRSTRANK_UNLOCKED");
+}
+
+void ProgressionManager::CheckTierUnlockedPopups()
+{
+    static const wchar_t* const kCop[] = {L"TUTORIAL_TIER2_UNLOCKED_COP", L"TUTORIAL_TIER3_UNLOCKED_COP",
+                                          L"TUTORIAL_TIER4_UNLOCKED_COP"};
+    static const wchar_t* const kRacer[] = {L"TUTORIAL_TIER2_UNLOCKED_RACER", L"TUTORIAL_TIER3_UNLOCKED_RACER",
+                                            L"TUTORIAL_TIER4_UNLOCKED_RACER"};
+    if (m_SelectedCareer != CareerType::Cop && m_SelectedCareer != CareerType::Racer)
+        return;
+    const uint32_t tier = m_TierProgression->GetMaxTierUnlockIndex(m_SelectedCareer);
+    if (tier >= 1 && tier <= 3)
+        InternalQueueTip((m_SelectedCareer == CareerType::Cop ? kCop : kRacer)[tier - 1]);
+}
+
+void ProgressionManager::CheckRankUnlockedPopups()
+{
+    // Index 14 is the top, fifteenth rank of a career.
+    const uint32_t cop = m_RankProgression->GetMaxRankUnlockIndex(CareerType::Cop);
+    const uint32_t racer = m_RankProgression->GetMaxRankUnlockIndex(CareerType::Racer);
+    const wchar_t* const copTip = L"TUTORIAL_COP_RANK15_ACHIEVED_01";
+    const wchar_t* const racerTip = L"TUTORIAL_RACER_RANK15_ACHIEVED_01";
+    bool bothAtTop = false;
+    if (cop > 13) {
+        if (racer > 13 && IsCareerComplete(CareerType::Racer, event::Rating::Bronze)) {
+            InternalQueueTip(copTip, 1);
+            bothAtTop = true;
+        } else {
+            InternalQueueTip(copTip, 0);
+        }
+    }
+    if (!bothAtTop && racer > 13) {
+        if (cop > 13)
+            bothAtTop = true;
+        else
+            InternalQueueTip(racerTip, 0);
+    }
+    if (bothAtTop)
+        InternalQueueTip(racerTip, IsCareerComplete(CareerType::Cop, event::Rating::Bronze) ? 1 : 0);
+    CheckFirstRankUpPopup();
+}
+
+void ProgressionManager::CheckAllAchievementsUnlockedPopup()
+{
+    switch (m_AllAchievementsCheck ? m_AllAchievementsCheck() : 0) {
+    case 1:
+        InternalQueueTip(L"UI_ACHIEVEMENTS_UNLOCKED_COP_01");
+        break;
+    case 2:
+        InternalQueueTip(L"UI_ACHIEVEMENTS_UNLOCKED_RACER_01");
+        break;
+    case 3:
+        InternalQueueTip(L"UI_ACHIEVEMENTS_UNLOCKED_ALL");
+        break;
+    default:
+        break;
+    }
 }
 
 sb::Object ProgressionManager::InternalRoot() const

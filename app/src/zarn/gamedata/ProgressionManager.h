@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "qx/Color.h"
@@ -41,9 +42,24 @@ struct QuickRaceInfo {
     qx::String m_Car;
 };
 
+// The pop-up tips the manager decides to show. Queuing a tip means: when
+// it has been neither queued nor shown before, queue it. Two tip objects can
+// share a key; instance 0 is the one made with the rank and tier tips, 1
+// the one made after the career-complete tips.
+class ProgressTips {
+public:
+    virtual ~ProgressTips() {}
+    virtual void Queue(const qx::String& key, int instance) = 0;
+    // The save game was reset: every tip may show again.
+    virtual void Reset() = 0;
+};
+
 class ProgressionManager {
 public:
     using UnlockList = Progression::UnlockList;
+    // The achievement set's CheckAllAchievementsComplete: 1 all cop ones,
+    // 2 all racer ones, 3 all of them, anything else not yet.
+    using AllAchievementsCheck = boost::function<int()>;
 
     // The game description and the save database (neither owned) must
     // outlive the manager. A null save reads every value as its default and
@@ -60,6 +76,15 @@ public:
     // Erases the manager's and every progression's save data, then derives
     // the state of a fresh save; announcements pending are dropped.
     void ResetProgression();
+
+    // Neither is owned; without them no tip is queued.
+    void SetProgressTips(ProgressTips* tips) { m_Tips = tips; }
+    void SetAllAchievementsCheck(const AllAchievementsCheck& check) { m_AllAchievementsCheck = check; }
+
+    void CheckFirstRankUpPopup();
+    void CheckRankUnlockedPopups();
+    void CheckTierUnlockedPopups();
+    void CheckAllAchievementsUnlockedPopup();
 
     void SetSelectedCareer(CareerType::CareerType career) { m_SelectedCareer = career; }
     CareerType::CareerType GetSelectedCareer() const { return m_SelectedCareer; }
@@ -130,6 +155,7 @@ public:
 private:
     qx::serialization::Object InternalRoot() const;
     qx::serialization::Object InternalTips();
+    void InternalQueueTip(const wchar_t* key, int instance = 0);
 
     boost::shared_ptr<EventProgression> m_EventProgression;
     boost::shared_ptr<TierProgression> m_TierProgression;
@@ -138,6 +164,8 @@ private:
     orvostl::vector<boost::shared_ptr<Progression>> m_Progressions;
     CareerType::CareerType m_SelectedCareer;
     qx::serialization::Database* m_Save;
+    ProgressTips* m_Tips = nullptr;
+    AllAchievementsCheck m_AllAchievementsCheck;
 };
 
 }  // namespace gamedata

@@ -397,6 +397,130 @@ TEST_F(ProgressionManagerTest, TierAndCarSelectionsFollowTheirCareer)
     EXPECT_EQ(m_Manager->GetCarColor(L"cop_car0").GetARGB(), red.GetARGB());
 }
 
+// Fifteen ranks in each career (10 points apart) and four cop tiers, each
+// after the first opened by one medal in the tier before.
+class ProgressionManagerTipsTest : public ContentFixture {
+protected:
+    struct RecordingTips : ProgressTips {
+        void Queue(const qx::String& key, int instance) override
+        {
+            queued.push_back(N(key) + "#" + std::to_string(instance));
+        }
+        void Reset() override { ++resets; }
+        std::vector<std::string> queued;
+        int resets = 0;
+    };
+
+    void SetUp() override
+    {
+        ContentFixture::SetUp();
+        CareerContent cop{"cop", 1, {}, {}, {{"cop_car0", "c0"}}};
+        CareerContent racer{"racer", 0, {}, {{"racer_t1", {"racer_e1"}}}, {{"racer_car0", "r0"}}};
+        for (int i = 0; i < 15; ++i) {
+            cop.ranks.push_back({"c" + std::to_string(i), 10 * i});
+            racer.ranks.push_back({"r" + std::to_string(i), 10 * i});
+        }
+        for (int i = 1; i <= 4; ++i)
+            cop.tiers.push_back({"cop_t" + std::to_string(i), {"cop_e" + std::to_string(i)}});
+        AddCareer(cop);
+        AddCareer(racer);
+        for (int i = 2; i <= 4; ++i) {
+            const std::string path = "/published/tiers/cop_t" + std::to_string(i) + ".prefabs.sb";
+            m_Files->RemoveFile(W(path));
+            AddPrefab(path, {Tier({"cop_e" + std::to_string(i)})
+                                 .Int("EventsRequiredToUnlock", 1)
+                                 .Int("RatingRequiredToUnlock", Rating::Bronze)});
+        }
+        AddGame("cop", "racer");
+        GameDescriptionComponent* game = LoadGame();
+        ASSERT_NE(game, nullptr);
+        m_Manager.reset(new ProgressionManager(game, &m_Save));
+        m_Manager->SetProgressTips(&m_Tips);
+        m_Manager->LoadProgression();
+        m_Manager->InitProgression();
+    }
+
+    sb::Database m_Save;
+    RecordingTips m_Tips;
+    std::unique_ptr<ProgressionManager> m_Manager;
+};
+
+TEST_F(ProgressionManagerTipsTest, TopRankTipsDependOnBothCareersAndTheirCompletion)
+{
+    const struct {
+        const char* name;
+        uint32_t cop, racer;
+        bool copComplete, racerComplete;
+        std::vector<std::string> queued;
+    } cases[] = {
+        {"NoRankUp", 0, 0, false, false, {}},
+        {"FirstRankUp", 10, 0, false, false, {"TUTORIAL_FIRSTRANK_UNLOCKED#0"}},
+        {"CopAtTop", 140, 50, true, true, {"TUTORIAL_COP_RANK15_ACHIEVED_01#0", "TUTORIAL_FIRSTRANK_UNLOCKED#0"}},
+        {"RacerAtTop", 0, 150, false, false,
+         {"TUTORIAL_RACER_RANK15_ACHIEVED_01#0", "TUTORIAL_FIRSTRANK_UNLOCKED#0"}},
+        {"BothAtTopNeitherComplete", 140, 140, false, false,
+         {"TUTORIAL_COP_RANK15_ACHIEVED_01#0", "TUTORIAL_RACER_RANK15_ACHIEVED_01#0",
+          "TUTORIAL_FIRSTRANK_UNLOCKED#0"}},
+        {"BothAtTopBothComplete", 140, 140, true, true,
+         {"TUTORIAL_COP_RANK15_ACHIEVED_01#1", "TUTORIAL_RACER_RANK15_ACHIEVED_01#1",
+          "TUTORIAL_FIRSTRANK_UNLOCKED#0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Manager->ResetProgression();
+        m_Tips.queued.clear();
+        m_Manager->SetCareerPoints(c.cop, CareerType::Cop);
+        m_Manager->SetCareerPoints(c.racer, CareerType::Racer);
+        if (c.copComplete) {
+            for (int i = 1; i <= 4; ++i)
+                m_Manager->SetEventRating(W("cop_e" + std::to_string(i)), Rating::Bronze);
+        }
+        if (c.racerComplete)
+            m_Manager->SetEventRating(L"racer_e1", Rating::Bronze);
+        m_Manager->UpdateProgression();
+        m_Manager->CheckRankUnlockedPopups();
+        EXPECT_EQ(m_Tips.queued, c.queued);
+    }
+    EXPECT_EQ(m_Tips.resets, 6);
+}
+
+TEST_F(ProgressionManagerTipsTest, TierTipsFollowTheSelectedCareersHighestTier)
+{
+    m_Manager->CheckTierUnlockedPopups();
+    EXPECT_TRUE(m_Tips.queued.empty()) << "only the first tier is open";
+    for (int i = 1; i <= 3; ++i) {
+        m_Manager->SetEventRating(W("cop_e" + std::to_string(i)), Rating::Bronze);
+        m_Manager->UpdateProgression();
+        m_Manager->CheckTierUnlockedPopups();
+    }
+    EXPECT_EQ(m_Tips.queued, (std::vector<std::string>{"TUTORIAL_TIER2_UNLOCKED_COP#0", "TUTORIAL_TIER3_UNLOCKED_COP#0",
+                                                        "TUTORIAL_TIER4_UNLOCKED_COP#0"}));
+    m_Tips.queued.clear();
+    for (int career : {CareerType::Racer, CareerType::Both}) {
+        m_Manager->SetSelectedCareer(static_cast<CareerType::CareerType>(career));
+        m_Manager->CheckTierUnlockedPopups();
+    }
+    EXPECT_TRUE(m_Tips.queued.empty());
+}
+
+TEST_F(ProgressionManagerTipsTest, AllAchievementsTipNamesTheCompletedCareers)
+{
+    const struct {
+        int result;
+        std::vector<std::string> queued;
+    } cases[] = {{0, {}},
+                 {1, {"UI_ACHIEVEMENTS_UNLOCKED_COP_01#0"}},
+                 {2, {"UI_ACHIEVEMENTS_UNLOCKED_RACER_01#0"}},
+                 {3, {"UI_ACHIEVEMENTS_UNLOCKED_ALL#0"}},
+                 {4, {}}};
+    for (const auto& c : cases) {
+        m_Tips.queued.clear();
+        m_Manager->SetAllAchievementsCheck([&c] { return c.result; });
+        m_Manager->CheckAllAchievementsUnlockedPopup();
+        EXPECT_EQ(m_Tips.queued, c.queued) << c.result;
+    }
+}
+
 }  // namespace
 }  // namespace gamedata
 }  // namespace zarn
