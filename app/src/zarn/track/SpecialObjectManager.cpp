@@ -1,0 +1,274 @@
+#include "zarn/track/SpecialObjectManager.h"
+
+#include <cmath>
+#include <utility>
+
+#include "qx/log/Guard.h"
+#include "zarn/track/SpecialObjectComponent.h"
+
+namespace zarn {
+namespace track {
+
+namespace {
+
+namespace cs = qx::componentsold;
+
+qx::log::LogBuffer g_Warn("SpecialObjectManager/warn", &qx::log::warn, true, false);
+
+// Game-object flags of the race scene's spawn test: cars, then gadget objects.
+const int kCarObjects = 1;
+const int kGadgetObjects = 2;
+
+}  // namespace
+
+SpecialObjectManager::SpecialObjectManager()
+    : placementDistance(kDefaultPlacementDistanceMetres),
+      m_DistancesStale(true),
+      m_TotalTrackDistance(0.0f),
+      m_Race(nullptr)
+{
+}
+
+SpecialObjectManager::~SpecialObjectManager()
+{
+    Clear();
+}
+
+void SpecialObjectManager::SetRace(IRoadObjectRace* race)
+{
+    m_Race = race;
+}
+
+void SpecialObjectManager::AddSpecialObject(SpecialObjectComponent* component)
+{
+    QX_FAIL_COND(component == nullptr, g_Warn);
+    if (component->GetObjectType() != SpecialObjectComponent::kRoadblockSlot)
+        return;
+    const boost::shared_ptr<cs::Actor> actor = component->GetActor();
+    QX_FAIL_COND(!actor, g_Warn, "roadblock slot without actor");
+    actor->SetEnabled(false);
+    m_Slots.push_back(new SpecialObjectRecord{actor, 0.0f, false});
+}
+
+void SpecialObjectManager::UpdateTrackDistances()
+{
+    if (!m_DistancesStale || m_Race == nullptr)
+        return;
+    for (SpecialObjectRecord* slot : m_Slots) {
+        float distance = 0.0f;
+        if (m_Race->GetSlotTrackDistance(slot->actor, distance) && std::isfinite(distance))
+            slot->trackDistance = distance;
+    }
+    const float total = m_Race->GetTotalTrackDistance();
+    m_TotalTrackDistance = std::isfinite(total) ? total : 0.0f;
+    m_DistancesStale = false;
+}
+
+unsigned SpecialObjectManager::GetClosestRoadBlock(float fromDistance, float minimumDistance, bool backwards)
+{
+    const unsigned none = static_cast<unsigned>(m_Slots.size());
+    QX_FAIL_NOT_FINITE_V(g_Warn, none, fromDistance, minimumDistance);
+    unsigned best = none;
+    float bestDistance = 0.0f;
+    for (unsigned i = 0; i < m_Slots.size(); ++i) {
+        const SpecialObjectRecord& slot = *m_Slots[i];
+        if (slot.inUse)
+            continue;
+        const float d = backwards ? fromDistance - slot.trackDistance : slot.trackDistance - fromDistance;
+        // Asked at most once per slot; the answer holds for its lap-later candidate.
+        int clear = -1;
+        for (const float candidate : {d, d + m_TotalTrackDistance}) {
+            if (candidate < minimumDistance || (best != none && candidate > bestDistance))
+                continue;
+            if (clear < 0) {
+                const float at = slot.trackDistance;
+                clear = m_Race != nullptr &&
+                        m_Race->IsSpawnPointClear(at - minimumDistance, at + minimumDistance, kCarObjects) &&
+                        m_Race->IsSpawnPointClear(at - kGadgetClearanceMetres, at + kGadgetClearanceMetres,
+                                                  kGadgetObjects);
+            }
+            if (clear == 1) {
+                best = i;
+                bestDistance = candidate;
+            }
+        }
+    }
+    return best;
+}
+
+bool SpecialObjectManager::TriggerRoadBlock(IRoadObjectGadget* gadget, float targetDistance, bool wrongWay,
+                                            float& trackDistance, unsigned& slotIndex)
+{
+    slotIndex = static_cast<unsigned>(m_Slots.size());
+    QX_FAIL_COND_V(gadget == nullptr, g_Warn, false);
+    QX_FAIL_NOT_FINITE_V(g_Warn, false, targetDistance, placementDistance);
+    UpdateTrackDistances();
+    slotIndex = GetClosestRoadBlock(targetDistance, placementDistance, wrongWay);
+    return TriggerRoadBlock(gadget, trackDistance, slotIndex);
+}
+
+bool SpecialObjectManager::TriggerRoadBlock(IRoadObjectGadget* gadget, float& trackDistance, const unsigned& slotIndex)
+{
+    QX_FAIL_COND_V(gadget == nullptr, g_Warn, false);
+    UpdateTrackDistances();
+    if (slotIndex >= m_Slots.size())
+        return false;
+    SpecialObjectRecord& slot = *m_Slots[slotIndex];
+    slot.actor->SetEnabled(true);
+    slot.inUse = true;
+    if (m_Race != nullptr)
+        m_Race->PrepareSlotActor(slot.actor);
+    trackDistance = slot.trackDistance;
+    InternalTrack(m_RoadBlocks, gadget);
+    if (m_Race != nullptr) {
+        for (ITrafficCar* car : m_Race->GetTrafficCars()) {
+            if (car != nullptr && std::fabs(car->GetPathDistance() - slot.trackDistance) < kTrafficClearanceMetres)
+                car->MoveAlongSpline(kTrafficClearanceMetres);
+        }
+    }
+    return true;
+}
+
+bool SpecialObjectManager::TriggerOilSlick(IRoadObjectGadget* gadget)
+{
+    QX_FAIL_COND_V(gadget == nullptr, g_Warn, false);
+    return InternalTrack(m_OilSlicks, gadget);
+}
+
+bool SpecialObjectManager::TriggerSpikeStrip(IRoadObjectGadget* gadget)
+{
+    QX_FAIL_COND_V(gadget == nullptr, g_Warn, false);
+    return InternalTrack(m_SpikeStrips, gadget);
+}
+
+bool SpecialObjectManager::EndOilSlick(IRoadObjectGadget* gadget)
+{
+    return InternalEnd(m_OilSlicks, gadget);
+}
+
+bool SpecialObjectManager::EndRoadBlock(IRoadObjectGadget* gadget)
+{
+    return InternalEnd(m_RoadBlocks, gadget);
+}
+
+bool SpecialObjectManager::EndSpikeStrip(IRoadObjectGadget* gadget)
+{
+    return InternalEnd(m_SpikeStrips, gadget);
+}
+
+void SpecialObjectManager::DisableRoadBlock(const boost::shared_ptr<cs::Actor>& actor)
+{
+    if (!actor)
+        return;
+    actor->SetEnabled(false);
+    for (SpecialObjectRecord* slot : m_Slots) {
+        if (slot->actor == actor)
+            slot->inUse = false;
+    }
+}
+
+boost::shared_ptr<cs::Actor> SpecialObjectManager::GetRoadBlockActor(unsigned index) const
+{
+    return index < m_Slots.size() ? m_Slots[index]->actor : boost::shared_ptr<cs::Actor>();
+}
+
+IRoadObjectGadget* SpecialObjectManager::GetOilSlick(unsigned index) const
+{
+    return InternalAt(m_OilSlicks, index);
+}
+
+IRoadObjectGadget* SpecialObjectManager::GetRoadBlock(unsigned index) const
+{
+    return InternalAt(m_RoadBlocks, index);
+}
+
+IRoadObjectGadget* SpecialObjectManager::GetSpikeStrip(unsigned index) const
+{
+    return InternalAt(m_SpikeStrips, index);
+}
+
+unsigned SpecialObjectManager::GetNumOilSlicks() const
+{
+    return static_cast<unsigned>(m_OilSlicks.size());
+}
+
+unsigned SpecialObjectManager::GetNumRoadBlocks() const
+{
+    return static_cast<unsigned>(m_RoadBlocks.size());
+}
+
+unsigned SpecialObjectManager::GetNumSpikeStrips() const
+{
+    return static_cast<unsigned>(m_SpikeStrips.size());
+}
+
+unsigned SpecialObjectManager::GetNumSlots() const
+{
+    return static_cast<unsigned>(m_Slots.size());
+}
+
+bool SpecialObjectManager::IsSlotInUse(unsigned index) const
+{
+    return index < m_Slots.size() && m_Slots[index]->inUse;
+}
+
+bool SpecialObjectManager::ArePowerUpsActive(int powerUpId) const
+{
+    switch (powerUpId) {
+    case kOilSlick:
+        return !m_OilSlicks.empty();
+    case kRoadblock:
+        return !m_RoadBlocks.empty();
+    case kSpikeStrip:
+        return !m_SpikeStrips.empty();
+    default:
+        return false;
+    }
+}
+
+bool SpecialObjectManager::IsPowerUpTypeTracked(int powerUpId) const
+{
+    return powerUpId == kOilSlick || powerUpId == kRoadblock || powerUpId == kSpikeStrip;
+}
+
+void SpecialObjectManager::Clear()
+{
+    for (SpecialObjectRecord* slot : m_Slots)
+        delete slot;
+    m_Slots.clear();
+    m_OilSlicks.clear();
+    m_RoadBlocks.clear();
+    m_SpikeStrips.clear();
+    m_DistancesStale = true;
+}
+
+bool SpecialObjectManager::InternalTrack(std::vector<DriverPowerUpRecord>& list, IRoadObjectGadget* gadget)
+{
+    const void* driver = gadget->GetDriver();
+    for (const DriverPowerUpRecord& entry : list) {
+        if (entry.driver == driver && entry.gadget != nullptr)
+            return true;
+    }
+    list.push_back(DriverPowerUpRecord{driver, gadget});
+    return true;
+}
+
+bool SpecialObjectManager::InternalEnd(std::vector<DriverPowerUpRecord>& list, IRoadObjectGadget* gadget)
+{
+    for (DriverPowerUpRecord& entry : list) {
+        if (entry.gadget == gadget) {
+            entry = list.back();
+            list.pop_back();
+            return true;
+        }
+    }
+    return false;
+}
+
+IRoadObjectGadget* SpecialObjectManager::InternalAt(const std::vector<DriverPowerUpRecord>& list, unsigned index)
+{
+    return index < list.size() ? list[index].gadget : nullptr;
+}
+
+}  // namespace track
+}  // namespace zarn

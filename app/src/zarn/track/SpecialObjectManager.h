@@ -1,0 +1,139 @@
+#pragma once
+// The one record of the objects that gadgets leave on the road (oil slicks,
+// roadblocks, spike strips) and the keeper of the track's roadblock slots.
+// Owned by the game application for the whole run. AddSpecialObject runs
+// on the loader's worker thread while a track scene loads; everything else
+// on the game thread. No locks: the loader task's completion hands over.
+
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "qx/componentsold/Actor.h"
+
+namespace zarn {
+namespace track {
+
+class SpecialObjectComponent;
+
+// What the manager needs of a traffic car: its distance along its path and
+// a way to push it further along.
+class ITrafficCar {
+public:
+    virtual ~ITrafficCar() {}
+    virtual float GetPathDistance() const = 0;
+    virtual void MoveAlongSpline(float distance) = 0;
+};
+
+// What the manager needs of the race that is running: the spawn test, the
+// slots' standing on the road and their main-path distances, the route's
+// length and the traffic. The race scene answers; tests use a stand-in.
+class IRoadObjectRace {
+public:
+    virtual ~IRoadObjectRace() {}
+    // Flags 1 and 2 as the race scene's game-object flags.
+    virtual bool IsSpawnPointClear(float fromDistance, float toDistance, int gameObjectFlags) = 0;
+    // Stands the slot's actor on the road and answers its main-path
+    // distance; false leaves the slot's distance at 0.
+    virtual bool GetSlotTrackDistance(const boost::shared_ptr<qx::componentsold::Actor>& actor,
+                                      float& distance) = 0;
+    // Shows the slot's prop again as it was loaded and wakes its bodies.
+    virtual void PrepareSlotActor(const boost::shared_ptr<qx::componentsold::Actor>& actor) = 0;
+    // 0 when there is no local driver on the track.
+    virtual float GetTotalTrackDistance() = 0;
+    virtual std::vector<ITrafficCar*> GetTrafficCars() = 0;
+};
+
+// A gadget's object on the road, as the list needs it: who laid it.
+class IRoadObjectGadget {
+public:
+    virtual ~IRoadObjectGadget() {}
+    // The owning driver, possibly null; compared, never dereferenced.
+    virtual const void* GetDriver() const = 0;
+};
+
+class SpecialObjectManager {
+public:
+    enum PowerUpID { kOilSlick = 1, kRoadblock = 4, kSpikeStrip = 5 };
+
+    // Traffic this close to a new roadblock (m) is moved this far on.
+    static constexpr float kTrafficClearanceMetres = 20.0f;
+    // The stretch around a slot that must hold no gadget object (m).
+    static constexpr float kGadgetClearanceMetres = 10.0f;
+    static constexpr float kDefaultPlacementDistanceMetres = 150.0f;
+
+    struct SpecialObjectRecord {
+        boost::shared_ptr<qx::componentsold::Actor> actor;
+        float trackDistance;
+        bool inUse;
+    };
+
+    struct DriverPowerUpRecord {
+        const void* driver;
+        IRoadObjectGadget* gadget;
+    };
+
+    SpecialObjectManager();
+    ~SpecialObjectManager();
+    SpecialObjectManager(const SpecialObjectManager&) = delete;
+    SpecialObjectManager& operator=(const SpecialObjectManager&) = delete;
+
+    // The race whose services placement uses; null between races.
+    void SetRace(IRoadObjectRace* race);
+
+    // Type 1 becomes a hidden slot; other types are ignored.
+    void AddSpecialObject(SpecialObjectComponent* component);
+
+    // Chooses a slot at least placementDistance from the target and places
+    // the roadblock there. The slot index is always written; false (and the
+    // index equal to the slot count) when no slot qualifies.
+    bool TriggerRoadBlock(IRoadObjectGadget* gadget, float targetDistance, bool wrongWay, float& trackDistance,
+                          unsigned& slotIndex);
+    bool TriggerRoadBlock(IRoadObjectGadget* gadget, float& trackDistance, const unsigned& slotIndex);
+    bool TriggerOilSlick(IRoadObjectGadget* gadget);
+    bool TriggerSpikeStrip(IRoadObjectGadget* gadget);
+    bool EndOilSlick(IRoadObjectGadget* gadget);
+    bool EndRoadBlock(IRoadObjectGadget* gadget);
+    bool EndSpikeStrip(IRoadObjectGadget* gadget);
+    void DisableRoadBlock(const boost::shared_ptr<qx::componentsold::Actor>& actor);
+
+    // The number of slots when none qualifies.
+    unsigned GetClosestRoadBlock(float fromDistance, float minimumDistance, bool backwards);
+
+    // Null for an index outside the slots or lists.
+    boost::shared_ptr<qx::componentsold::Actor> GetRoadBlockActor(unsigned index) const;
+    IRoadObjectGadget* GetOilSlick(unsigned index) const;
+    IRoadObjectGadget* GetRoadBlock(unsigned index) const;
+    IRoadObjectGadget* GetSpikeStrip(unsigned index) const;
+    unsigned GetNumOilSlicks() const;
+    unsigned GetNumRoadBlocks() const;
+    unsigned GetNumSpikeStrips() const;
+    unsigned GetNumSlots() const;
+    bool IsSlotInUse(unsigned index) const;
+
+    bool ArePowerUpsActive(int powerUpId) const;
+    bool IsPowerUpTypeTracked(int powerUpId) const;
+
+    void UpdateTrackDistances();
+    void Clear();
+    void DebugDraw() {}
+
+    // Tuning: the least distance between target and roadblock (m).
+    float placementDistance;
+
+private:
+    static bool InternalTrack(std::vector<DriverPowerUpRecord>& list, IRoadObjectGadget* gadget);
+    static bool InternalEnd(std::vector<DriverPowerUpRecord>& list, IRoadObjectGadget* gadget);
+    static IRoadObjectGadget* InternalAt(const std::vector<DriverPowerUpRecord>& list, unsigned index);
+
+    std::vector<SpecialObjectRecord*> m_Slots;
+    bool m_DistancesStale;
+    float m_TotalTrackDistance;
+    std::vector<DriverPowerUpRecord> m_OilSlicks;
+    std::vector<DriverPowerUpRecord> m_RoadBlocks;
+    std::vector<DriverPowerUpRecord> m_SpikeStrips;
+    IRoadObjectRace* m_Race;
+};
+
+}  // namespace track
+}  // namespace zarn

@@ -1,0 +1,298 @@
+#include "zarn/track/SpecialObjectManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "qx/componentsold/Actor.h"
+#include "zarn/track/SpecialObjectComponent.h"
+
+namespace zarn {
+namespace track {
+namespace {
+
+namespace cs = qx::componentsold;
+
+class FakeTrafficCar : public ITrafficCar {
+public:
+    explicit FakeTrafficCar(float distance) : pathDistance(distance) {}
+    float GetPathDistance() const override { return pathDistance; }
+    void MoveAlongSpline(float distance) override { pathDistance += distance; }
+    float pathDistance;
+};
+
+// The race as the manager sees it: slot distances by actor, a route length,
+// traffic, and stretches of track that hold a car or a gadget object.
+class FakeRace : public IRoadObjectRace {
+public:
+    bool IsSpawnPointClear(float from, float to, int flags) override
+    {
+        ++clearTests;
+        for (const auto& blocked : blockedAt) {
+            if (blocked.second == flags && blocked.first >= from && blocked.first <= to)
+                return false;
+        }
+        return true;
+    }
+    bool GetSlotTrackDistance(const boost::shared_ptr<cs::Actor>& actor, float& distance) override
+    {
+        ++distanceQueries;
+        const auto found = slotDistance.find(actor.get());
+        if (found == slotDistance.end())
+            return false;
+        distance = found->second;
+        return true;
+    }
+    void PrepareSlotActor(const boost::shared_ptr<cs::Actor>&) override { ++prepared; }
+    float GetTotalTrackDistance() override { return totalDistance; }
+    std::vector<ITrafficCar*> GetTrafficCars() override
+    {
+        std::vector<ITrafficCar*> cars;
+        for (FakeTrafficCar& car : traffic)
+            cars.push_back(&car);
+        return cars;
+    }
+
+    std::map<const cs::Actor*, float> slotDistance;
+    std::vector<std::pair<float, int>> blockedAt;  // track distance, game-object flags
+    std::vector<FakeTrafficCar> traffic;
+    float totalDistance = 3000.0f;
+    int clearTests = 0;
+    int distanceQueries = 0;
+    int prepared = 0;
+};
+
+class FakeGadget : public IRoadObjectGadget {
+public:
+    explicit FakeGadget(const void* owner) : driver(owner) {}
+    const void* GetDriver() const override { return driver; }
+    const void* driver;
+};
+
+class SpecialObjectManagerTest : public ::testing::Test {
+protected:
+    SpecialObjectManagerTest() { manager.SetRace(&race); }
+
+    // A prop actor carrying a special-object component of the given type.
+    boost::shared_ptr<cs::Actor> AddObject(int type, float trackDistance)
+    {
+        const boost::shared_ptr<cs::Actor> actor = boost::make_shared<cs::Actor>(L"prop");
+        const cs::component_ptr<cs::Component> component = SpecialObjectComponent::Create();
+        actor->AddComponent(component);
+        SpecialObjectComponent* special = cs::component_ptr_cast<SpecialObjectComponent>(component).get();
+        special->objectType = type;
+        manager.AddSpecialObject(special);
+        race.slotDistance[actor.get()] = trackDistance;
+        actors.push_back(actor);
+        return actor;
+    }
+
+    FakeRace race;
+    SpecialObjectManager manager;
+    std::vector<boost::shared_ptr<cs::Actor>> actors;
+    int driverA = 0;
+    int driverB = 0;
+};
+
+TEST_F(SpecialObjectManagerTest, OnlyRoadblockSlotsAreKeptAndHidden)
+{
+    const boost::shared_ptr<cs::Actor> slot = AddObject(SpecialObjectComponent::kRoadblockSlot, 100.0f);
+    const boost::shared_ptr<cs::Actor> other = AddObject(2, 200.0f);
+    EXPECT_EQ(1u, manager.GetNumSlots());
+    EXPECT_FALSE(slot->IsEnabled());
+    EXPECT_TRUE(other->IsEnabled());
+    EXPECT_EQ(slot, manager.GetRoadBlockActor(0));
+    EXPECT_FALSE(manager.GetRoadBlockActor(1));
+}
+
+TEST_F(SpecialObjectManagerTest, WithoutSlotsTheTriggerAnswersFalse)
+{
+    FakeGadget gadget(&driverA);
+    float distance = -1.0f;
+    unsigned slot = 99;
+    EXPECT_FALSE(manager.TriggerRoadBlock(&gadget, 500.0f, false, distance, slot));
+    EXPECT_EQ(0u, slot);
+    EXPECT_FLOAT_EQ(-1.0f, distance);
+    EXPECT_EQ(0u, manager.GetNumRoadBlocks());
+    EXPECT_FALSE(manager.ArePowerUpsActive(SpecialObjectManager::kRoadblock));
+    // The gadget asks for the actor of the index it was handed back.
+    EXPECT_FALSE(manager.GetRoadBlockActor(slot));
+}
+
+TEST_F(SpecialObjectManagerTest, SlotChoice)
+{
+    const struct {
+        const char* name;
+        std::vector<float> slots;
+        float from;
+        bool backwards;
+        std::vector<std::pair<float, int>> blocked;
+        unsigned expected;
+    } cases[] = {
+        {"closest beyond the minimum", {100.0f, 700.0f, 900.0f}, 500.0f, false, {}, 1},
+        {"exactly the minimum ahead qualifies", {650.0f, 900.0f}, 500.0f, false, {}, 0},
+        {"a tie goes to the later slot", {800.0f, 800.0f}, 500.0f, false, {}, 1},
+        {"just behind qualifies one lap later", {490.0f}, 500.0f, false, {}, 0},
+        {"wrong way takes a smaller distance", {100.0f, 900.0f}, 500.0f, true, {}, 0},
+        {"a car near the slot skips it", {700.0f, 900.0f}, 500.0f, false, {{600.0f, 1}}, 1},
+        {"a gadget object near the slot skips it", {700.0f, 900.0f}, 500.0f, false, {{705.0f, 2}}, 1},
+        {"a gadget object 11 m away does not", {700.0f, 900.0f}, 500.0f, false, {{711.0f, 2}}, 0},
+        {"nothing qualifies", {700.0f}, 500.0f, false, {{700.0f, 1}}, 1},
+    };
+    for (const auto& c : cases) {
+        FakeRace caseRace;
+        caseRace.blockedAt = c.blocked;
+        race = caseRace;
+        manager.Clear();
+        for (const float d : c.slots)
+            AddObject(SpecialObjectComponent::kRoadblockSlot, d);
+        manager.UpdateTrackDistances();
+        EXPECT_EQ(c.expected, manager.GetClosestRoadBlock(c.from, 150.0f, c.backwards)) << c.name;
+    }
+}
+
+TEST_F(SpecialObjectManagerTest, TheClearTestIsAskedOncePerSlot)
+{
+    AddObject(SpecialObjectComponent::kRoadblockSlot, 700.0f);
+    manager.UpdateTrackDistances();
+    race.clearTests = 0;
+    // Both candidates (200 and 3200) qualify on distance.
+    EXPECT_EQ(0u, manager.GetClosestRoadBlock(500.0f, 150.0f, false));
+    EXPECT_EQ(2, race.clearTests);  // one per game-object flag
+}
+
+TEST_F(SpecialObjectManagerTest, APlacedRoadblockShowsItsSlotAndKeepsItUntilDisabled)
+{
+    const boost::shared_ptr<cs::Actor> actor = AddObject(SpecialObjectComponent::kRoadblockSlot, 700.0f);
+    FakeGadget gadget(&driverA);
+    float distance = 0.0f;
+    unsigned slot = 99;
+    ASSERT_TRUE(manager.TriggerRoadBlock(&gadget, 500.0f, false, distance, slot));
+    EXPECT_EQ(0u, slot);
+    EXPECT_FLOAT_EQ(700.0f, distance);
+    EXPECT_TRUE(actor->IsEnabled());
+    EXPECT_TRUE(manager.IsSlotInUse(0));
+    EXPECT_EQ(1, race.prepared);
+    EXPECT_EQ(&gadget, manager.GetRoadBlock(0));
+    EXPECT_TRUE(manager.ArePowerUpsActive(SpecialObjectManager::kRoadblock));
+
+    FakeGadget second(&driverB);
+    EXPECT_FALSE(manager.TriggerRoadBlock(&second, 500.0f, false, distance, slot)) << "a slot in use is not chosen";
+    EXPECT_EQ(1u, slot);
+
+    manager.DisableRoadBlock(actor);
+    EXPECT_FALSE(actor->IsEnabled());
+    EXPECT_FALSE(manager.IsSlotInUse(0));
+    EXPECT_TRUE(manager.TriggerRoadBlock(&second, 500.0f, false, distance, slot));
+    EXPECT_EQ(1, race.distanceQueries) << "distances are computed once";
+}
+
+TEST_F(SpecialObjectManagerTest, TrafficNearANewRoadblockIsMovedOn)
+{
+    AddObject(SpecialObjectComponent::kRoadblockSlot, 700.0f);
+    const float distances[] = {680.1f, 719.9f, 680.0f, 720.0f, 400.0f};
+    const float expected[] = {700.1f, 739.9f, 680.0f, 720.0f, 400.0f};
+    for (const float d : distances)
+        race.traffic.push_back(FakeTrafficCar(d));
+    FakeGadget gadget(&driverA);
+    float distance = 0.0f;
+    unsigned slot = 0;
+    ASSERT_TRUE(manager.TriggerRoadBlock(&gadget, distance, slot));
+    for (size_t i = 0; i < race.traffic.size(); ++i)
+        EXPECT_FLOAT_EQ(expected[i], race.traffic[i].pathDistance) << "car at " << distances[i];
+}
+
+TEST_F(SpecialObjectManagerTest, BadInputIsRefused)
+{
+    AddObject(SpecialObjectComponent::kRoadblockSlot, 700.0f);
+    FakeGadget gadget(&driverA);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        IRoadObjectGadget* gadget;
+        float target;
+    } cases[] = {
+        {"no gadget", nullptr, 500.0f},
+        {"NaN target", &gadget, nan},
+        {"infinite target", &gadget, inf},
+        {"negative infinite target", &gadget, -inf},
+    };
+    for (const auto& c : cases) {
+        float distance = -1.0f;
+        unsigned slot = 99;
+        EXPECT_FALSE(manager.TriggerRoadBlock(c.gadget, c.target, false, distance, slot)) << c.name;
+        EXPECT_EQ(1u, slot) << c.name;
+        EXPECT_FLOAT_EQ(-1.0f, distance) << c.name;
+        EXPECT_FALSE(manager.IsSlotInUse(0)) << c.name;
+    }
+    float distance = -1.0f;
+    const unsigned outOfRange = 7;
+    EXPECT_FALSE(manager.TriggerRoadBlock(&gadget, distance, outOfRange));
+    EXPECT_FALSE(manager.TriggerOilSlick(nullptr));
+    EXPECT_FALSE(manager.TriggerSpikeStrip(nullptr));
+    EXPECT_EQ(0u, manager.GetNumRoadBlocks());
+    EXPECT_EQ(1u, manager.GetClosestRoadBlock(nan, 150.0f, false));
+}
+
+TEST_F(SpecialObjectManagerTest, GadgetListsKeepOnePerDriverAndEndBySwap)
+{
+    FakeGadget a(&driverA), b(&driverB), c(nullptr), again(&driverA);
+    EXPECT_TRUE(manager.TriggerOilSlick(&a));
+    EXPECT_TRUE(manager.TriggerOilSlick(&again)) << "still true when not listed again";
+    EXPECT_TRUE(manager.TriggerOilSlick(&b));
+    EXPECT_TRUE(manager.TriggerOilSlick(&c));
+    ASSERT_EQ(3u, manager.GetNumOilSlicks());
+    EXPECT_TRUE(manager.EndOilSlick(&a));
+    EXPECT_EQ(&c, manager.GetOilSlick(0)) << "the former third moves to first";
+    EXPECT_EQ(&b, manager.GetOilSlick(1));
+    EXPECT_FALSE(manager.GetOilSlick(2));
+    EXPECT_FALSE(manager.EndOilSlick(&a));
+    EXPECT_FALSE(manager.EndSpikeStrip(&b));
+
+    EXPECT_TRUE(manager.TriggerSpikeStrip(&a));
+    EXPECT_TRUE(manager.TriggerSpikeStrip(&again));
+    EXPECT_EQ(1u, manager.GetNumSpikeStrips());
+}
+
+TEST_F(SpecialObjectManagerTest, TrackedKinds)
+{
+    FakeGadget gadget(&driverA);
+    manager.TriggerSpikeStrip(&gadget);
+    const struct {
+        int id;
+        bool tracked;
+        bool active;
+    } cases[] = {{0, false, false}, {1, true, false}, {4, true, false}, {5, true, true}, {2, false, false}, {-1, false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.tracked, manager.IsPowerUpTypeTracked(c.id)) << c.id;
+        EXPECT_EQ(c.active, manager.ArePowerUpsActive(c.id)) << c.id;
+    }
+}
+
+TEST_F(SpecialObjectManagerTest, ClearForgetsEverythingAndRecomputesDistances)
+{
+    AddObject(SpecialObjectComponent::kRoadblockSlot, 700.0f);
+    FakeGadget gadget(&driverA);
+    float distance = 0.0f;
+    unsigned slot = 0;
+    ASSERT_TRUE(manager.TriggerRoadBlock(&gadget, 500.0f, false, distance, slot));
+    manager.TriggerOilSlick(&gadget);
+    manager.Clear();
+    EXPECT_EQ(0u, manager.GetNumSlots());
+    EXPECT_FALSE(manager.ArePowerUpsActive(SpecialObjectManager::kRoadblock));
+    EXPECT_FALSE(manager.ArePowerUpsActive(SpecialObjectManager::kOilSlick));
+    AddObject(SpecialObjectComponent::kRoadblockSlot, 800.0f);
+    ASSERT_TRUE(manager.TriggerRoadBlock(&gadget, 500.0f, false, distance, slot));
+    EXPECT_FLOAT_EQ(800.0f, distance);
+    EXPECT_EQ(2, race.distanceQueries);
+}
+
+}  // namespace
+}  // namespace track
+}  // namespace zarn
