@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "qx/log/Guard.h"
+#include "zarn/physics/CollisionEventDispatcher.h"
+#include "zarn/physics/CollisionGroup.h"
+#include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/SpecialObjectComponent.h"
 
 namespace zarn {
@@ -96,7 +99,7 @@ unsigned SpecialObjectManager::GetClosestRoadBlock(float fromDistance, float min
     return best;
 }
 
-bool SpecialObjectManager::TriggerRoadBlock(IRoadObjectGadget* gadget, float targetDistance, bool wrongWay,
+bool SpecialObjectManager::TriggerRoadBlock(IRoadblockGadget* gadget, float targetDistance, bool wrongWay,
                                             float& trackDistance, unsigned& slotIndex)
 {
     slotIndex = static_cast<unsigned>(m_Slots.size());
@@ -107,7 +110,7 @@ bool SpecialObjectManager::TriggerRoadBlock(IRoadObjectGadget* gadget, float tar
     return TriggerRoadBlock(gadget, trackDistance, slotIndex);
 }
 
-bool SpecialObjectManager::TriggerRoadBlock(IRoadObjectGadget* gadget, float& trackDistance, const unsigned& slotIndex)
+bool SpecialObjectManager::TriggerRoadBlock(IRoadblockGadget* gadget, float& trackDistance, const unsigned& slotIndex)
 {
     QX_FAIL_COND_V(gadget == nullptr, g_Warn, false);
     UpdateTrackDistances();
@@ -116,6 +119,7 @@ bool SpecialObjectManager::TriggerRoadBlock(IRoadObjectGadget* gadget, float& tr
     SpecialObjectRecord& slot = *m_Slots[slotIndex];
     slot.actor->SetEnabled(true);
     slot.inUse = true;
+    EnableCollisions(slot.actor);
     if (m_Race != nullptr)
         m_Race->PrepareSlotActor(slot.actor);
     trackDistance = slot.trackDistance;
@@ -146,7 +150,7 @@ bool SpecialObjectManager::EndOilSlick(IRoadObjectGadget* gadget)
     return InternalEnd(m_OilSlicks, gadget);
 }
 
-bool SpecialObjectManager::EndRoadBlock(IRoadObjectGadget* gadget)
+bool SpecialObjectManager::EndRoadBlock(IRoadblockGadget* gadget)
 {
     return InternalEnd(m_RoadBlocks, gadget);
 }
@@ -177,9 +181,10 @@ IRoadObjectGadget* SpecialObjectManager::GetOilSlick(unsigned index) const
     return InternalAt(m_OilSlicks, index);
 }
 
-IRoadObjectGadget* SpecialObjectManager::GetRoadBlock(unsigned index) const
+IRoadblockGadget* SpecialObjectManager::GetRoadBlock(unsigned index) const
 {
-    return InternalAt(m_RoadBlocks, index);
+    // Only TriggerRoadBlock fills this list, and only with roadblocks.
+    return static_cast<IRoadblockGadget*>(InternalAt(m_RoadBlocks, index));
 }
 
 IRoadObjectGadget* SpecialObjectManager::GetSpikeStrip(unsigned index) const
@@ -229,6 +234,59 @@ bool SpecialObjectManager::ArePowerUpsActive(int powerUpId) const
 bool SpecialObjectManager::IsPowerUpTypeTracked(int powerUpId) const
 {
     return powerUpId == kOilSlick || powerUpId == kRoadblock || powerUpId == kSpikeStrip;
+}
+
+void SpecialObjectManager::EnableCollisions(const boost::shared_ptr<cs::Actor>& actor)
+{
+    if (!actor)
+        return;
+    orvostl::vector<cs::component_ptr<physics::RigidBodyComponent>> bodies;
+    actor->GetComponentsInChildren(actor, bodies);
+    for (const cs::component_ptr<physics::RigidBodyComponent>& body : bodies) {
+        const boost::shared_ptr<cs::Actor> owner = body->GetActor();
+        if ((owner && !owner->IsEnabled()) || body->GetCollisionGroup() != CollisionGroup::GadgetObjects)
+            continue;
+        if (body->GetEventsComponent())
+            body->GetEventsComponent()->RegisterEvent(this);
+    }
+}
+
+bool SpecialObjectManager::IsRoadblockCollision(const cs::component_ptr<physics::RigidBodyComponent>& body,
+                                                int& index) const
+{
+    if (!body || !body->GetActor())
+        return false;
+    const cs::Actor* parent = body->GetActor()->GetParent();
+    if (parent == nullptr)
+        return false;
+    for (unsigned i = 0; i < m_RoadBlocks.size(); ++i) {
+        const unsigned slot = GetRoadBlock(i)->GetSlotIndex();
+        // A failed placement writes its out-of-range index back to the gadget too.
+        if (slot < m_Slots.size() && m_Slots[slot]->actor.get() == parent) {
+            index = static_cast<int>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SpecialObjectManager::OnEvent(const qx::Event& event)
+{
+    if (event.GetEventId() != physics::OnCollisionEnterEvent::kEventId)
+        return false;
+    const physics::OnCollisionEnterEvent* enter = dynamic_cast<const physics::OnCollisionEnterEvent*>(&event);
+    if (enter == nullptr)
+        return false;
+    const cs::component_ptr<physics::RigidBodyComponent>& other = enter->info.bodyB;
+    if (!other || other->GetCollisionGroup() != CollisionGroup::DriverCars)
+        return false;
+    const boost::shared_ptr<cs::Actor> otherActor = other->GetActor();
+    if (otherActor && !otherActor->IsEnabled())
+        return false;
+    int index = 0;
+    if (IsRoadblockCollision(enter->info.bodyA, index))
+        GetRoadBlock(static_cast<unsigned>(index))->OnRoadBlockHit(other, std::fabs(enter->info.relativeNormalVelocity));
+    return false;
 }
 
 void SpecialObjectManager::Clear()

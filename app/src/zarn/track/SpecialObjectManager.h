@@ -9,7 +9,15 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "qx/IEventListener.h"
 #include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Component.h"
+
+namespace zarn {
+namespace physics {
+class RigidBodyComponent;
+}
+}  // namespace zarn
 
 namespace zarn {
 namespace track {
@@ -52,7 +60,16 @@ public:
     virtual const void* GetDriver() const = 0;
 };
 
-class SpecialObjectManager {
+// A roadblock gadget: the slot it holds (as TriggerRoadBlock handed it back)
+// and the report of a race car crashing into it.
+class IRoadblockGadget : public IRoadObjectGadget {
+public:
+    virtual unsigned GetSlotIndex() const = 0;
+    virtual void OnRoadBlockHit(const qx::componentsold::component_ptr<physics::RigidBodyComponent>& otherBody,
+                                float normalSpeed) = 0;
+};
+
+class SpecialObjectManager : public qx::IEventListener {
 public:
     enum PowerUpID { kOilSlick = 1, kRoadblock = 4, kSpikeStrip = 5 };
 
@@ -74,7 +91,7 @@ public:
     };
 
     SpecialObjectManager();
-    ~SpecialObjectManager();
+    ~SpecialObjectManager() override;
     SpecialObjectManager(const SpecialObjectManager&) = delete;
     SpecialObjectManager& operator=(const SpecialObjectManager&) = delete;
 
@@ -87,13 +104,13 @@ public:
     // Chooses a slot at least placementDistance from the target and places
     // the roadblock there. The slot index is always written; false (and the
     // index equal to the slot count) when no slot qualifies.
-    bool TriggerRoadBlock(IRoadObjectGadget* gadget, float targetDistance, bool wrongWay, float& trackDistance,
+    bool TriggerRoadBlock(IRoadblockGadget* gadget, float targetDistance, bool wrongWay, float& trackDistance,
                           unsigned& slotIndex);
-    bool TriggerRoadBlock(IRoadObjectGadget* gadget, float& trackDistance, const unsigned& slotIndex);
+    bool TriggerRoadBlock(IRoadblockGadget* gadget, float& trackDistance, const unsigned& slotIndex);
     bool TriggerOilSlick(IRoadObjectGadget* gadget);
     bool TriggerSpikeStrip(IRoadObjectGadget* gadget);
     bool EndOilSlick(IRoadObjectGadget* gadget);
-    bool EndRoadBlock(IRoadObjectGadget* gadget);
+    bool EndRoadBlock(IRoadblockGadget* gadget);
     bool EndSpikeStrip(IRoadObjectGadget* gadget);
     void DisableRoadBlock(const boost::shared_ptr<qx::componentsold::Actor>& actor);
 
@@ -103,7 +120,7 @@ public:
     // Null for an index outside the slots or lists.
     boost::shared_ptr<qx::componentsold::Actor> GetRoadBlockActor(unsigned index) const;
     IRoadObjectGadget* GetOilSlick(unsigned index) const;
-    IRoadObjectGadget* GetRoadBlock(unsigned index) const;
+    IRoadblockGadget* GetRoadBlock(unsigned index) const;
     IRoadObjectGadget* GetSpikeStrip(unsigned index) const;
     unsigned GetNumOilSlicks() const;
     unsigned GetNumRoadBlocks() const;
@@ -113,6 +130,16 @@ public:
 
     bool ArePowerUpsActive(int powerUpId) const;
     bool IsPowerUpTypeTracked(int powerUpId) const;
+
+    // Listens to the bodies of the actor and its descendants that are in
+    // the gadget-object group, once each.
+    void EnableCollisions(const boost::shared_ptr<qx::componentsold::Actor>& actor);
+    // Whether the body is a part of a slot some listed roadblock holds; the
+    // first such roadblock's list index.
+    bool IsRoadblockCollision(const qx::componentsold::component_ptr<physics::RigidBodyComponent>& body,
+                              int& index) const;
+    // Collision events of the slot bodies; never consumed.
+    bool OnEvent(const qx::Event& event) override;
 
     void UpdateTrackDistances();
     void Clear();

@@ -67,10 +67,17 @@ public:
     int prepared = 0;
 };
 
-class FakeGadget : public IRoadObjectGadget {
+class FakeGadget : public IRoadblockGadget {
 public:
     explicit FakeGadget(const void* owner) : driver(owner) {}
     const void* GetDriver() const override { return driver; }
+    unsigned GetSlotIndex() const override { return slot; }
+    void OnRoadBlockHit(const cs::component_ptr<physics::RigidBodyComponent>& other, float speed) override
+    {
+        hits.push_back(std::make_pair(other.get(), speed));
+    }
+    unsigned slot = 0;
+    std::vector<std::pair<const physics::RigidBodyComponent*, float>> hits;
     const void* driver;
 };
 
@@ -215,7 +222,7 @@ TEST_F(SpecialObjectManagerTest, BadInputIsRefused)
     const float inf = std::numeric_limits<float>::infinity();
     const struct {
         const char* name;
-        IRoadObjectGadget* gadget;
+        IRoadblockGadget* gadget;
         float target;
     } cases[] = {
         {"no gadget", nullptr, 500.0f},
