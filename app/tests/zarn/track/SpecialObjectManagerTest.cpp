@@ -10,6 +10,9 @@
 #include <boost/make_shared.hpp>
 
 #include "qx/componentsold/Actor.h"
+#include "zarn/physics/CollisionEventDispatcher.h"
+#include "zarn/physics/CollisionGroup.h"
+#include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/SpecialObjectComponent.h"
 
 namespace zarn {
@@ -298,6 +301,65 @@ TEST_F(SpecialObjectManagerTest, ClearForgetsEverythingAndRecomputesDistances)
     ASSERT_TRUE(manager.TriggerRoadBlock(&gadget, 500.0f, false, distance, slot));
     EXPECT_FLOAT_EQ(800.0f, distance);
     EXPECT_EQ(2, race.distanceQueries);
+}
+
+// A rigid body in the collision group on the actor, which keeps it alive.
+cs::component_ptr<physics::RigidBodyComponent> AddBody(const boost::shared_ptr<cs::Actor>& actor, int group)
+{
+    actor->AddComponent(physics::RigidBodyComponent::Create());
+    const cs::component_ptr<physics::RigidBodyComponent> body = cs::component_ptr_cast<physics::RigidBodyComponent>(
+        actor->GetComponent(physics::RigidBodyComponent::Type()));
+    body->SetCollisionGroup(static_cast<int16_t>(group));
+    return body;
+}
+
+physics::OnCollisionEnterEvent Touch(const cs::component_ptr<physics::RigidBodyComponent>& own,
+                                     const cs::component_ptr<physics::RigidBodyComponent>& other, float speed)
+{
+    physics::OnCollisionEnterEvent event;
+    event.info.bodyA = own;
+    event.info.bodyB = other;
+    event.info.relativeNormalVelocity = speed;
+    return event;
+}
+
+TEST_F(SpecialObjectManagerTest, ARaceCarHittingAPlacedRoadblockIsReported)
+{
+    AddObject(SpecialObjectComponent::kRoadblockSlot, 500.0f);
+    const boost::shared_ptr<cs::Actor> slotActor = AddObject(SpecialObjectComponent::kRoadblockSlot, 700.0f);
+    const boost::shared_ptr<cs::Actor> barrier = boost::make_shared<cs::Actor>(L"barrier");
+    slotActor->AddChild(barrier);
+    const cs::component_ptr<physics::RigidBodyComponent> prop = AddBody(barrier, CollisionGroup::GadgetObjects);
+    const boost::shared_ptr<cs::Actor> carActor = boost::make_shared<cs::Actor>(L"car");
+    const boost::shared_ptr<cs::Actor> trafficActor = boost::make_shared<cs::Actor>(L"traffic");
+    const cs::component_ptr<physics::RigidBodyComponent> car = AddBody(carActor, CollisionGroup::DriverCars);
+    const cs::component_ptr<physics::RigidBodyComponent> traffic = AddBody(trafficActor, CollisionGroup::TrafficCars);
+
+    FakeGadget first(&driverA);
+    first.slot = 5;  // a failed placement left an out-of-range index
+    FakeGadget gadget(&driverB);
+    gadget.slot = 1;
+    float distance = 0.0f;
+    ASSERT_TRUE(manager.TriggerRoadBlock(&first, distance, 0u));
+    ASSERT_TRUE(manager.TriggerRoadBlock(&gadget, distance, gadget.slot));
+
+    int index = -1;
+    EXPECT_TRUE(manager.IsRoadblockCollision(prop, index));
+    EXPECT_EQ(1, index);
+    EXPECT_FALSE(manager.IsRoadblockCollision(car, index)) << "a body without parent matches nothing";
+
+    // Delivered through the prop's own events component, where the placement registered the manager.
+    ASSERT_TRUE(prop->GetEventsComponent());
+    EXPECT_FALSE(prop->GetEventsComponent()->OnEvent(Touch(prop, car, -7.5f))) << "never consumed";
+    EXPECT_FALSE(prop->GetEventsComponent()->OnEvent(Touch(prop, traffic, 9.0f)));
+    physics::OnCollisionStayEvent stay;
+    stay.info.bodyA = prop;
+    stay.info.bodyB = car;
+    EXPECT_FALSE(prop->GetEventsComponent()->OnEvent(stay));
+    ASSERT_EQ(1u, gadget.hits.size());
+    EXPECT_EQ(car.get(), gadget.hits[0].first);
+    EXPECT_FLOAT_EQ(7.5f, gadget.hits[0].second);
+    EXPECT_TRUE(first.hits.empty());
 }
 
 }  // namespace
