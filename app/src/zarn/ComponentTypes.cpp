@@ -29,6 +29,7 @@
 #include "zarn/track/HeightMapComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
 #include "zarn/track/TrackFollowingComponent.h"
@@ -81,6 +82,7 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::track::StartTrackPieceComponent::Type());
     ComponentType::RegisterComponentType(zarn::physics::GroundColliderComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::TrackComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::SpecialObjectComponent::Type());
 }
 
 }  // namespace zarn

@@ -33,6 +33,7 @@
 #include "zarn/track/HeightMapComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
 #include "zarn/track/TrackFollowingComponent.h"
@@ -89,6 +90,7 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"StartTrackPieceComponent", zarn::track::StartTrackPieceComponent::Type()},
         {L"GroundColliderComponent", zarn::physics::GroundColliderComponent::Type()},
         {L"TrackComponent", zarn::track::TrackComponent::Type()},
+        {L"SpecialObjectComponent", zarn::track::SpecialObjectComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
