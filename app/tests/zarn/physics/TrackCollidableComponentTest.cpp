@@ -38,20 +38,20 @@ ComponentWriter Plain(const std::string& type)
     return [=](SbObjectBuilder& db) { return db.Record(type); };
 }
 
-// "TrackPieces" as [{"path"}...]; an empty path writes an element that is
-// a bag without one.
-ComponentWriter TrackCollidable(const std::vector<std::string>& piecePaths)
+// A record whose key lists references [{"path"}...]; an empty path writes
+// an element that is a bag without one.
+ComponentWriter References(const std::string& type, const std::string& key, const std::vector<std::string>& paths)
 {
     return [=](SbObjectBuilder& db) {
-        const int record = db.Record("TrackCollidableComponent");
+        const int record = db.Record(type);
         std::vector<int> references;
-        for (const std::string& path : piecePaths) {
+        for (const std::string& path : paths) {
             const int reference = db.Bag();
             if (!path.empty())
                 db.String(reference, "path", path);
             references.push_back(reference);
         }
-        db.Ref(record, "TrackPieces", db.Array(references));
+        db.Ref(record, key, db.Array(references));
         return record;
     };
 }
@@ -88,11 +88,11 @@ protected:
     void Load(const std::vector<std::string>& piecePaths, bool withBody = true)
     {
         std::vector<ComponentWriter> prop = {Transform(kPropPlace), Plain("ResettableComponent"),
-                                             Plain("TrackPositionComponent"), TrackCollidable(piecePaths)};
+                                             Plain("TrackPositionComponent"), References("TrackCollidableComponent", "TrackPieces", piecePaths)};
         if (withBody)
             prop.insert(prop.begin() + 1, RigidBody(1.0f, 0));
         m_Scene = m_Loader.Load({{"track_info", {Plain("TrackComponent")}, {}},
-                                 {"piece", {Plain("TrackPieceComponent")}, {}},
+                                 {"piece", {References("TrackPieceComponent", "TrackCollidables", m_PieceProps)}, {}},
                                  {"car", {Transform(Vector3(0.0f)), RigidBody(1.0f, zarn::CollisionGroup::DriverCars)}, {}},
                                  {"ground", {RigidBody(0.0f, zarn::CollisionGroup::TrackGround)}, {}},
                                  {"prop", prop, {}}});
@@ -121,6 +121,7 @@ protected:
     ActorPtr PropActor() const { return m_Loader.Root("prop"); }
     Vector3 PropPosition() const { return PropActor()->GetTransformComponent()->GetWorldPosition(); }
 
+    std::vector<std::string> m_PieceProps;
     FakeServices m_Services;
     physicstest::SceneLoader m_Loader;
     boost::shared_ptr<qx::componentsold::Scene> m_Scene;
@@ -283,6 +284,31 @@ TEST_F(TrackCollidables, VisibilityFollowsThePiecesUntilKnockedOver)
     Hit("car", 1.0f);
     m_Prop->UpdateVisibility();
     EXPECT_TRUE(PropActor()->IsEnabled());
+}
+
+TEST_F(TrackCollidables, TheTrackResetReachesThePropsItsPiecesList)
+{
+    m_PieceProps = {{"/prop"}, {"/nowhere"}};
+    Load({"/piece"});
+    const component_ptr<zarn::track::TrackPieceComponent> piece =
+        On<zarn::track::TrackPieceComponent>(m_Loader.Root("piece"));
+    ASSERT_EQ(2u, piece->trackCollidables.size());
+    EXPECT_EQ(m_Prop, piece->trackCollidables[0]);
+    EXPECT_FALSE(piece->trackCollidables[1]);
+    On<zarn::track::TrackComponent>(m_Loader.Root("track_info"))->pieces.push_back(piece);
+
+    Activate();
+    Hit("car", 3.0f);
+    PropActor()->GetTransformComponent()->SetLocalPosition(Vector3(40.0f, -2.0f, 9.0f));
+    On<zarn::track::TrackComponent>(m_Loader.Root("track_info"))->ResetTrackCollidables();
+    EXPECT_FALSE(m_Prop->knockedOver);
+    EXPECT_FLOAT_EQ(kPropPlace.getX(), PropPosition().getX());
+    ASSERT_EQ(1u, m_Services.snapped.size());
+
+    // The piece has no road mesh, so it hides its standing prop.
+    PropActor()->SetEnabled(true);
+    piece->UpdateTrackCollidableVisibilties();
+    EXPECT_FALSE(PropActor()->IsEnabled());
 }
 
 TEST_F(TrackCollidables, APropWithoutABodyLoadsInertAndIgnoresHits)
