@@ -92,7 +92,8 @@ void TrackCollidableComponent::SetServices(ITrackCollidableServices* services)
 void TrackCollidableComponent::LoadData(cs::ISceneLookup& lookup, const sb::Object& record)
 {
     const cs::component_ptr<track::TrackComponent> trackComponent =
-        cs::component_ptr_cast<track::TrackComponent>(lookup.FindComponent(L"/track_info", track::TrackComponent::Type()));
+        cs::component_ptr_cast<track::TrackComponent>(
+            lookup.FindComponent(L"/track_info", track::TrackComponent::Type()));
     trackPosition = GetComponent<track::TrackPositionComponent>();
     if (trackPosition)
         trackPosition->track = trackComponent.get();

@@ -88,12 +88,15 @@ protected:
     void Load(const std::vector<std::string>& piecePaths, bool withBody = true)
     {
         std::vector<ComponentWriter> prop = {Transform(kPropPlace), Plain("ResettableComponent"),
-                                             Plain("TrackPositionComponent"), References("TrackCollidableComponent", "TrackPieces", piecePaths)};
+                                             Plain("TrackPositionComponent"),
+                                             References("TrackCollidableComponent", "TrackPieces", piecePaths)};
         if (withBody)
             prop.insert(prop.begin() + 1, RigidBody(1.0f, 0));
         m_Scene = m_Loader.Load({{"track_info", {Plain("TrackComponent")}, {}},
                                  {"piece", {References("TrackPieceComponent", "TrackCollidables", m_PieceProps)}, {}},
-                                 {"car", {Transform(Vector3(0.0f)), RigidBody(1.0f, zarn::CollisionGroup::DriverCars)}, {}},
+                                 {"car",
+                                  {Transform(Vector3(0.0f)), RigidBody(1.0f, zarn::CollisionGroup::DriverCars)},
+                                  {}},
                                  {"ground", {RigidBody(0.0f, zarn::CollisionGroup::TrackGround)}, {}},
                                  {"prop", prop, {}}});
         ASSERT_TRUE(m_Scene);
@@ -274,7 +277,8 @@ TEST_F(TrackCollidables, ResetPutsAKnockedPropBackInPlaceAndSnapsIt)
 TEST_F(TrackCollidables, VisibilityFollowsThePiecesUntilKnockedOver)
 {
     // Neither a prop without pieces nor one whose pieces have no road mesh is shown.
-    for (const std::vector<std::string>& pieces : {std::vector<std::string>{}, std::vector<std::string>{"/piece", "/nowhere"}}) {
+    const std::vector<std::vector<std::string>> pieceLists = {{}, {"/piece", "/nowhere"}};
+    for (const std::vector<std::string>& pieces : pieceLists) {
         Load(pieces);
         m_Prop->UpdateVisibility();
         EXPECT_FALSE(PropActor()->IsEnabled());
