@@ -154,6 +154,12 @@ void TrackComponent::ApplyVisibilityTag(const qx::String& tag)
         piece->ApplyVisibilityTag(tag);
 }
 
+void TrackComponent::ResetTrackCollidables()
+{
+    for (const cs::component_ptr<TrackPieceComponent>& piece : pieces)
+        piece->ResetTrackCollidables();
+}
+
 void TrackComponent::ApplyEnvironmentVariantToLightNodes(const qx::String& variant)
 {
     for (const cs::component_ptr<PathComponent>& path : paths)

@@ -74,6 +74,8 @@ public:
 
     void ApplyVisibilityTag(const qx::String& tag);
     void ApplyEnvironmentVariantToLightNodes(const qx::String& variant);
+    // A race reset: every piece puts its knocked props back.
+    void ResetTrackCollidables();
     // The race scene calls it after every transform update; nothing to do.
     void Update(const qx::Timestep& timestep);
 

@@ -17,6 +17,7 @@
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Object.h"
 #include "zarn/physics/MeshShapeComponent.h"
+#include "zarn/physics/TrackCollidableComponent.h"
 #include "zarn/track/HeightMapComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackRecord.h"
@@ -167,6 +168,8 @@ void TrackPieceComponent::LoadData(cs::ISceneLookup& lookup, const sb::Object& r
             ground->GetComponent(physics::MeshShapeComponent::Type()));
 
     noChopper = record.Get<bool>(L"NoChopper", false);
+    trackCollidables.clear();
+    ReadTrackReferences(lookup, record.Get<sb::Array>(L"TrackCollidables"), trackCollidables);
     bounds = TrackPieceBounds::FromCorners(ReadCorner(record, L"MinBounds"), ReadCorner(record, L"MaxBounds"));
 }
 
@@ -294,6 +297,20 @@ cs::component_ptr<cs::Component> StartTrackPieceComponent::Create()
 void StartTrackPieceComponent::Deserialize(const cs::component_ptr<cs::Component>& /*component*/,
                                            const sb::Object& /*record*/, cs::SceneDeserializer& /*deserializer*/)
 {
+}
+
+void TrackPieceComponent::UpdateTrackCollidableVisibilties()
+{
+    for (const cs::component_ptr<physics::TrackCollidableComponent>& prop : trackCollidables)
+        if (prop)
+            prop->UpdateVisibility();
+}
+
+void TrackPieceComponent::ResetTrackCollidables()
+{
+    for (const cs::component_ptr<physics::TrackCollidableComponent>& prop : trackCollidables)
+        if (prop)
+            prop->Reset();
 }
 
 }  // namespace track

@@ -25,6 +25,7 @@ class NodeComponent;
 namespace zarn {
 namespace physics {
 class MeshShapeComponent;
+class TrackCollidableComponent;
 }
 
 namespace track {
@@ -63,7 +64,7 @@ public:
     // Takes the height map of the piece's own actor.
     void OnActorAddedToScene(qx::componentsold::Scene* scene) override;
     // "PrefabName", "PathNodesArray", "Splines", "Mesh", "SceneryGroup",
-    // "NoChopper", "MinBounds", "MaxBounds".
+    // "NoChopper", "MinBounds", "MaxBounds", "TrackCollidables".
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
 
     // The height map's answer; false without one.
@@ -88,6 +89,11 @@ public:
     // Removes every mesh component of the node's actor and its descendants.
     static void DeleteSceneryGroup(qx::componentsold::m3g::NodeComponent* node);
 
+    // Both drive every listed prop in order, skipping empty entries; the
+    // culler calls the first after hiding or showing the piece.
+    void UpdateTrackCollidableVisibilties();
+    void ResetTrackCollidables();
+
     qx::String prefabName;
     orvostl::vector<qx::componentsold::component_ptr<PathNodeComponent>> pathNodes;
     orvostl::vector<qx::componentsold::component_ptr<TrackSplineComponent>> splines;
@@ -99,6 +105,7 @@ public:
     bool sceneryMeshesGathered;
     bool noChopper;
     TrackPieceBounds bounds;
+    orvostl::vector<qx::componentsold::component_ptr<physics::TrackCollidableComponent>> trackCollidables;
     bool culled;
     bool visited;
     TrackPieceBounds renderBounds;
