@@ -75,7 +75,8 @@ protected:
         piece->renderBounds = piece->bounds;
         ActorPtr meshActor = boost::make_shared<cs::Actor>(L"mesh");
         ActorPtr sceneryActor = boost::make_shared<cs::Actor>(L"scenery");
-        piece->mesh = cs::component_ptr_cast<cs::m3g::MeshComponent>(Owned(*meshActor, cs::m3g::MeshComponent::Create()));
+        piece->mesh =
+            cs::component_ptr_cast<cs::m3g::MeshComponent>(Owned(*meshActor, cs::m3g::MeshComponent::Create()));
         piece->sceneryGroup =
             cs::component_ptr_cast<cs::m3g::NodeComponent>(Owned(*sceneryActor, cs::m3g::NodeComponent::Create()));
         pieceActor->AddChild(meshActor);
