@@ -22,6 +22,7 @@
 #include "zarn/physics/MeshColliderComponent.h"
 #include "zarn/physics/MeshShapeComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/physics/TrackCollidableComponent.h"
 #include "zarn/sound/PositionalSoundComponent.h"
 #include "zarn/sound/RepeatingSoundComponent.h"
 #include "zarn/track/CheckLineComponent.h"
@@ -36,6 +37,7 @@
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
+#include "zarn/track/TrackWallShapeComponent.h"
 #include "zarn/track/TrafficLaneComponent.h"
 
 namespace zarn {
@@ -83,6 +85,8 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::physics::GroundColliderComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::TrackComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::SpecialObjectComponent::Type());
+    ComponentType::RegisterComponentType(zarn::physics::TrackCollidableComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::TrackWallShapeComponent::Type());
 }
 
 }  // namespace zarn

@@ -26,6 +26,7 @@
 #include "zarn/physics/MeshColliderComponent.h"
 #include "zarn/physics/MeshShapeComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/physics/TrackCollidableComponent.h"
 #include "zarn/sound/PositionalSoundComponent.h"
 #include "zarn/sound/RepeatingSoundComponent.h"
 #include "zarn/track/CheckLineComponent.h"
@@ -40,6 +41,7 @@
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
+#include "zarn/track/TrackWallShapeComponent.h"
 #include "zarn/track/TrafficLaneComponent.h"
 
 namespace {
@@ -91,6 +93,8 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"GroundColliderComponent", zarn::physics::GroundColliderComponent::Type()},
         {L"TrackComponent", zarn::track::TrackComponent::Type()},
         {L"SpecialObjectComponent", zarn::track::SpecialObjectComponent::Type()},
+        {L"TrackCollidableComponent", zarn::physics::TrackCollidableComponent::Type()},
+        {L"WallShapeComponent", zarn::track::TrackWallShapeComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},

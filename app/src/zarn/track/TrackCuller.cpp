@@ -37,6 +37,8 @@ void SetPieceVisible(TrackPieceComponent& piece, bool visible)
         piece.mesh->SetVisible(visible);
     if (piece.sceneryGroup)
         piece.sceneryGroup->SetVisible(visible);
+    // The piece's knock-over props show and hide with it.
+    piece.UpdateTrackCollidableVisibilties();
 }
 
 void HideIfShown(TrackPieceComponent& piece)
