@@ -2,6 +2,9 @@
 // thread, reaching the system only through the mixer's hand-off.
 #include <SDL.h>
 
+#include <atomic>
+#include <cstring>
+
 #include "platform/linux/audio/AudioLog.h"
 #include "platform/linux/audio/AudioOutput.h"
 
@@ -50,6 +53,9 @@ public:
         }
         m_SampleRate = have.freq;
         m_Channels = have.channels;
+        // SDL's own pause flag is not a fence our thread checker can see, so
+        // the callback learns the layout through this atomic instead.
+        m_MixChannels.store(m_Channels, std::memory_order_release);
         SDL_PauseAudioDevice(m_Device, 0);
         return true;
     }
@@ -64,8 +70,13 @@ private:
     static void OnMix(void* userData, Uint8* stream, int length)
     {
         SdlAudioOutput* self = static_cast<SdlAudioOutput*>(userData);
-        const int frameBytes = static_cast<int>(sizeof(int16_t)) * self->m_Channels;
-        self->m_Mixer.Render(reinterpret_cast<int16_t*>(stream), length / frameBytes, self->m_Channels);
+        const int channels = self->m_MixChannels.load(std::memory_order_acquire);
+        if (channels <= 0) {
+            std::memset(stream, 0, static_cast<size_t>(length));
+            return;
+        }
+        const int frameBytes = static_cast<int>(sizeof(int16_t)) * channels;
+        self->m_Mixer.Render(reinterpret_cast<int16_t*>(stream), length / frameBytes, channels);
     }
 
     AudioMixer m_Mixer;
@@ -73,6 +84,7 @@ private:
     bool m_SubsystemStarted = false;
     int m_SampleRate = 0;
     int m_Channels = 0;
+    std::atomic<int> m_MixChannels{0};
 };
 
 }  // namespace
