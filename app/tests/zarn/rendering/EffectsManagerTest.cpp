@@ -9,7 +9,10 @@
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "microedition/m3g/Background.h"
+#include "qx/componentsold/m3g/SceneRenderer.h"
 #include "support/Captured.h"
+#include "support/GLRendererTarget.h"
 #include "support/VectormathNear.h"
 #include "zarn/rendering/EffectInstance.h"
 #include "zarn/rendering/ParticleSystemComponent.h"
@@ -260,6 +263,72 @@ TEST_F(EffectsManagerTest, TheManagersEndEmptiesTheParticleCache)
     m_Manager = nullptr;
     EXPECT_EQ(0, ParticleSystemLoader::GetCachedCount());
     EXPECT_EQ(1u, m_Scene->GetRootActors().size()) << "its actors stay in the scene";
+}
+
+// One red square particle, a quarter unit in half-size, standing still for
+// a second from the first draw; drawn without depth test.
+qx::testsupport::OldFormatTree RedSquare()
+{
+    using namespace qx::testsupport::particlerecords;
+    qx::testsupport::OldFormatTree emission = EmissionDefinition();
+    emission.F32("EmissionRate", 1000.0f).F32("InitialSpeed", 0.0f).Bool("Burst", true).F32("BurstDelay", 1.0f);
+    qx::testsupport::OldFormatTree particle = ParticleDefinition();
+    particle.Bool("DepthTest", false)
+        .Text("TextureFile", "spark.m3g")
+        .AddChild("Children", UniformScaleSequence(false, {{0, {0.25f}}}))
+        .AddChild("Children", ColourSequence(false, {{0, {1, 0, 0, 1}}}));
+    return EffectRecord({EmitterRecord(0, 1, emission, particle)});
+}
+
+// Two instances of one pool on real pixels, under the identity camera (clip
+// coordinates): one placed by its caller, one following a car; each shows
+// its own particle where it stands, and a reset hides both.
+TEST_F(EffectsManagerTest, EachInstanceDrawsItsOwnParticlesWhereItIsPlaced)
+{
+    auto target = support::GLRendererTarget::Create(64, 64);
+    ASSERT_TRUE(target) << "no headless GLES context";
+    AddEffect(L"square.bin", RedSquare());
+    const qx::String square = L"/published/particles/square.bin";
+    m_Manager->AllocateEffect(square, 2);
+
+    const InstancePtr placed = m_Manager->InstanceEffect(square, false);
+    placed->m_Actor->GetTransformComponent()->SetLocalTransform(Matrix4::translation(Vector3(-0.5f, 0.25f, 0.0f)));
+    const boost::shared_ptr<cs::Actor> car(new cs::Actor(L"Car"));
+    car->AddComponent(cs::transforms::TransformComponent::Create());
+    car->GetTransformComponent()->SetLocalTransform(Matrix4::translation(Vector3(0.5f, 0.0f, 0.0f)));
+    const InstancePtr following = m_Manager->InstanceEffect(square, false);
+    following->m_FollowTransform = car->GetTransformComponent();
+    following->m_Offset = Matrix4::translation(Vector3(0.0f, 0.25f, 0.0f));
+
+    const boost::intrusive_ptr<m3g::OpenGLES11Renderer>& renderer = target->GetRenderer();
+    midp::ReferenceCountedPointer<m3g::Background> black(new m3g::Background());
+    black->SetColor(static_cast<int>(0xFF000000u));
+    auto draw = [&] {
+        renderer->SetCamera(nullptr, nullptr);
+        renderer->Clear(black.get());
+        cs::m3g::Render(*renderer, m_Scene);
+    };
+    m_Manager->Update(16);
+    draw();
+
+    // Clip (-0.5, 0.25) and (0.5, 0.25) are pixels (16, 24) and (48, 24);
+    // each square is 0.5 wide, 8 pixels each side of its centre.
+    support::ExpectPixels(*target, {
+                                       {"placed, centre", 16, 24, 0xFF0000FFu},
+                                       {"placed, inside its left edge", 9, 24, 0xFF0000FFu},
+                                       {"left of the placed one", 6, 24, 0x000000FFu},
+                                       {"following, centre", 48, 24, 0xFF0000FFu},
+                                       {"following, inside its right edge", 54, 24, 0xFF0000FFu},
+                                       {"between them", 32, 24, 0x000000FFu},
+                                       {"below both", 32, 56, 0x000000FFu},
+                                   });
+
+    m_Manager->Reset();
+    draw();
+    support::ExpectPixels(*target, {
+                                       {"placed, hidden", 16, 24, 0x000000FFu},
+                                       {"following, hidden", 48, 24, 0x000000FFu},
+                                   });
 }
 
 }  // namespace
