@@ -51,6 +51,40 @@ inline std::string FileText(const qx::testsupport::OldFormatTree& effect)
     return qx::testsupport::particlerecords::EffectFileText(effect);
 }
 
+// What the renderer does to an effect when it draws it: its emitters
+// spawn, move and age up to the time it was animated to.
+inline void Draw(particles::ParticleEffect* effect)
+{
+    if (!effect)
+        return;
+    const m3g::Transform camera;
+    effect->PreRender(&camera, &camera);
+}
+
+// Animated and drawn at both times: the first draw starts the emission
+// clocks, the second spawns what the time between allows.
+inline void Play(particles::ParticleEffect* effect, int from, int to)
+{
+    if (!effect)
+        return;
+    effect->Animate(from);
+    Draw(effect);
+    effect->Animate(to);
+    Draw(effect);
+}
+
+// Live particles over all emitters.
+inline int LiveParticles(const particles::ParticleEffect* effect)
+{
+    int live = 0;
+    for (int i = 0; effect && i < effect->GetEmitterCount(); ++i) {
+        const particles::Particles* particles = effect->GetEmitter(i)->GetParticles();
+        for (int slot = 0; slot < particles->GetMaxParticleCount(); ++slot)
+            live += particles->IsAlive(slot) ? 1 : 0;
+    }
+    return live;
+}
+
 class EffectFilesTest : public ::testing::Test {
 protected:
     EffectFilesTest() : m_Published(L"/published"), m_Clock(1000, 7)
@@ -79,38 +113,6 @@ protected:
         Files().AddFile(L"/particles/" + name, FileText(effect));
     }
     int Opens(const qx::String& path) { return Files().GetOpenCount(path.substr(qx::String(L"/published").size())); }
-
-    // What the renderer does to an effect when it draws it: its emitters
-    // spawn, move and age up to the time it was animated to.
-    static void Draw(particles::ParticleEffect* effect)
-    {
-        if (!effect)
-            return;
-        const m3g::Transform camera;
-        effect->PreRender(&camera, &camera);
-    }
-    // Animated and drawn at both times: the first draw starts the emission
-    // clocks, the second spawns what the time between allows.
-    static void Play(particles::ParticleEffect* effect, int from, int to)
-    {
-        if (!effect)
-            return;
-        effect->Animate(from);
-        Draw(effect);
-        effect->Animate(to);
-        Draw(effect);
-    }
-    // Live particles over all emitters.
-    static int LiveParticles(const particles::ParticleEffect* effect)
-    {
-        int live = 0;
-        for (int i = 0; effect && i < effect->GetEmitterCount(); ++i) {
-            const particles::Particles* particles = effect->GetEmitter(i)->GetParticles();
-            for (int slot = 0; slot < particles->GetMaxParticleCount(); ++slot)
-                live += particles->IsAlive(slot) ? 1 : 0;
-        }
-        return live;
-    }
 
     qx::testsupport::MountedMemoryFileSystem m_Published;
     qx::testsupport::FakeEngineClock m_Clock;

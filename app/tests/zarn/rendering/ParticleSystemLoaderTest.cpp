@@ -14,9 +14,12 @@
 #include "qx/particles/Emitter.h"
 #include "qx/particles/ParticleMode.h"
 #include "qx/particles/Particles.h"
+#include "qx/VFS.h"
 #include "support/Captured.h"
+#include "support/TempDir.h"
 
 #include "EffectFiles.h"
+#include "../SampleContentTool.h"
 
 namespace zarn {
 namespace rendering {
@@ -244,6 +247,30 @@ TEST_F(ParticleSystemLoaderTest, LoaderThreadsShareTheCacheSafely)
             EXPECT_TRUE(effect);
     }
     EXPECT_EQ(2, ParticleSystemLoader::GetCachedCount());
+}
+
+// The fountain the real make-sample-content writes, loaded as the game
+// loads it: two copies, each playing on its own over the same modes.
+TEST(ParticleSystemLoaderSampleTest, TheSampleFountainLoadsAndEachCopyPlaysOnItsOwn)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(zarntest::MountSampleContent(dir));
+    qx::testsupport::FakeEngineClock clock(1000, 7);
+    ParticleSystemLoader::Shutdown();
+    const EffectPtr playing = ParticleSystemLoader::LoadSystem(L"/published/particles/fountain.bin", 1.0f);
+    const EffectPtr waiting = ParticleSystemLoader::LoadSystem(L"/published/particles/fountain.bin", 1.0f);
+    ASSERT_TRUE(playing && waiting);
+    ASSERT_EQ(1, playing->GetEmitterCount());
+    EXPECT_EQ(64, playing->GetEmitter(0)->GetParticles()->GetMaxParticleCount());
+    EXPECT_EQ(40.0f, playing->GetEmitter(0)->GetEmissionMode()->m_EmissionRate);
+    EXPECT_EQ(playing->GetEmitter(0)->GetEmissionMode(), waiting->GetEmitter(0)->GetEmissionMode());
+    EXPECT_NE(playing->GetVertexBuffer(), waiting->GetVertexBuffer());
+
+    Play(playing.get(), 0, 500);
+    EXPECT_GT(LiveParticles(playing.get()), 10) << "40 a second for half a second";
+    EXPECT_EQ(0, LiveParticles(waiting.get()));
+    ParticleSystemLoader::Shutdown();
+    qx::VFS::GetVFS()->Clear();
 }
 
 }  // namespace
