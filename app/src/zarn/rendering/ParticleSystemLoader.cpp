@@ -1,13 +1,11 @@
 #include "zarn/rendering/ParticleSystemLoader.h"
 
-#include "qx/IFFCodec.h"
 #include "qx/OrvoSTL.h"
 #include "qx/ThreadLock.h"
 #include "qx/particles/Emitter.h"
 #include "qx/particles/ParticleEffect.h"
 #include "qx/particles/ParticleLoader.h"
 #include "qx/particles/Particles.h"
-#include "qx/serialization/OldDeserializationEngine.h"
 #include "qx/serialization/OldDeserializer.h"
 #include "zarn/rendering/RenderingLog.h"
 
@@ -38,22 +36,9 @@ SystemCache& GetCache()
 // read or holds no such record.
 Deserializer ReadEffectRecord(const qx::String& path)
 {
-    const qx::IFFChunk::Ptr top = qx::IFFCodec::Load(path);
-    if (!top) {
-        QX_LOG(g_ParticleSystemWarn) << "ParticleSystemLoader: cannot read " << path << " as a chunk file\n";
+    const Deserializer root = particles::ParticleLoader::OpenRootRecord(path);
+    if (!root.HasRecord())
         return Deserializer();
-    }
-    const boost::shared_ptr<qx::serialization_old::DeserializationEngine> engine =
-        qx::serialization_old::DeserializationEngine::Create(top);
-    if (!engine) {
-        QX_LOG(g_ParticleSystemWarn) << "ParticleSystemLoader: " << path << " is not a valid serialized file\n";
-        return Deserializer();
-    }
-    const Deserializer root = engine->GetRoot();
-    if (!root.HasRecord()) {
-        QX_LOG(g_ParticleSystemWarn) << "ParticleSystemLoader: " << path << " has no root record\n";
-        return Deserializer();
-    }
     const orvostl::vector<Deserializer> children = root.GetStructArray(L"Children");
     if (children.empty()) {
         QX_LOG(g_ParticleSystemWarn) << "ParticleSystemLoader: the root record of " << path

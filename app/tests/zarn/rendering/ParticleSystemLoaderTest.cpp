@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnreadableCase{"NoFile", nullptr, "cannot read"},
         UnreadableCase{"NotAChunkFile", [] { return std::string("not a chunk file at all"); }, "cannot read"},
-        UnreadableCase{"Truncated", [] { return WholeSpark().substr(0, WholeSpark().size() / 2); }, "ParticleSystemLoader"},
+        UnreadableCase{"Truncated", [] { return WholeSpark().substr(0, WholeSpark().size() / 2); }, "cannot read"},
         UnreadableCase{"EmptyChildren",
                        [] {
                            const std::vector<uint8_t> file =
