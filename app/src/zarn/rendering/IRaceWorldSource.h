@@ -20,7 +20,7 @@ public:
     virtual m3g::World* GetRaceWorld() = 0;
 
 protected:
-    ~IRaceWorldSource() = default;
+    virtual ~IRaceWorldSource() = default;
 };
 
 }  // namespace rendering
