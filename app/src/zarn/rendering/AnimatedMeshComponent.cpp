@@ -55,7 +55,6 @@ cs::component_ptr<cs::Component> AnimatedMeshComponent::Create()
 void AnimatedMeshComponent::Deserialize(const cs::component_ptr<cs::Component>& component,
                                         const qx::serialization::Object& record, cs::SceneDeserializer& deserializer)
 {
-    general::components::UpdateComponent::Deserialize(component, record, deserializer);
     AnimatedMeshComponent* self = dynamic_cast<AnimatedMeshComponent*>(component.get());
     if (!self)
         return;
@@ -88,7 +87,14 @@ void AnimatedMeshComponent::LoadData(cs::ISceneLookup& lookup, const qx::seriali
 {
     m_AnimationFile = record.Get<qx::String>(L"AnimationFile", qx::String());
     m_MeshFile = record.Get<qx::String>(L"MeshFile", qx::String());
-    // A group of a new race never inherits the old one's place in a world.
+    // A copy left behind in the world would go on drawing where the actor
+    // last stood, with nothing to move or hide it.
+    if (m_Mesh && m_AddedToWorld) {
+        m3g::Group* parent = dynamic_cast<m3g::Group*>(m_Mesh->GetParent());
+        if (parent)
+            parent->RemoveChild(m_Mesh.get());
+    }
+    m_AddedToWorld = false;
     m_Mesh = new m3g::Group();
 
     const cs::AssetCollection::ObjectPtr root = lookup.GetAssetCollection().GetM3GObject(m_MeshFile, qx::String());

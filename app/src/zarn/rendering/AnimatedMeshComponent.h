@@ -12,8 +12,8 @@
 // mesh back on through GetMesh.
 // Placed by scene data under the type name "AnimatedMeshComponent":
 //   "MeshFile": the ".m3g" file; "AnimationFile": its clip table, or empty
-//   for a mesh without clips; "LayerName": the update layer
-//   ("AnimationComponent" unless given).
+//   for a mesh without clips. The update layer is always
+//   "AnimationComponent": the data's "LayerName" is not read.
 //
 // Loading may run on a loader task; afterwards game thread only, like the
 // update manager that ticks it and the race world it adds to.
@@ -44,7 +44,7 @@ public:
     static const qx::componentsold::ComponentType* Type();
     const qx::componentsold::ComponentType* GetType() const override;
     static qx::componentsold::component_ptr<qx::componentsold::Component> Create();
-    // The base's keys, then LoadData.
+    // LoadData alone.
     static void Deserialize(const qx::componentsold::component_ptr<qx::componentsold::Component>& component,
                             const qx::serialization::Object& record,
                             qx::componentsold::SceneDeserializer& deserializer);
@@ -59,9 +59,11 @@ public:
     void AddRequiredComponents(qx::componentsold::Actor* actor) override;
     // Joins the race world when there is one; otherwise the updates retry.
     void OnActorAddedToScene(qx::componentsold::Scene* scene) override;
-    // "MeshFile" and "AnimationFile". Always makes a new group; a file
-    // without a root object leaves it empty, and a clip table that does not
-    // read leaves the player unbound, each with a log line.
+    // "MeshFile" and "AnimationFile". Always makes a new group (a group
+    // from an earlier load leaves the world it joined, and the new one
+    // joins in its place); a file without a root object leaves it empty,
+    // and a clip table that does not read leaves the player unbound, each
+    // with a log line.
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
     // A negative step is refused with a log line; a world transform that is
     // not finite leaves the group where it was, with a log line.

@@ -2,9 +2,8 @@
 // Numbers the draw layers of the visible track pieces every frame, so that
 // the renderer's layer sort (lower layers first) draws every road before
 // any scenery, the opaque scenery piece by piece in the order given, and
-// all blended scenery last. The culler's list of visible pieces is given
-// nearest first, so nearer roads and scenery draw first and hide what lies
-// behind them before it is shaded.
+// all blended scenery last, over everything opaque. The race scene hands
+// in the pieces its culler kept, in the track's piece order.
 //
 // Only appearance 0 of each mesh is numbered; appearances are shared with
 // the track's file, so every user of that appearance takes the number.

@@ -29,6 +29,8 @@
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "qx/serialization/Database.h"
+#include "qx/serialization/Object.h"
 #include "support/Captured.h"
 #include "support/MemoryFileSystem.h"
 #include "support/SceneFileBuilder.h"
@@ -200,6 +202,39 @@ TEST_F(AnimatedMeshComponentTest, LoadingCopiesTheFilesRootAndJoinsTheRaceWorld)
     EXPECT_TRUE(lamp->IsAddedToWorld());
     ASSERT_EQ(m_Race.world->GetChildCount(), 1);
     EXPECT_EQ(m_Race.world->GetChild(0), mesh.get());
+}
+
+// The layer is the class's own: a "LayerName" in the data is not read.
+TEST_F(AnimatedMeshComponentTest, TheDataDoesNotMoveItToAnotherLayer)
+{
+    support::ComponentRecord record = Record(kFan, kFanClips);
+    record.strings.push_back({"LayerName", "Default"});
+    ASSERT_TRUE(Load({record}));
+    ASSERT_NE(Lamp(0), nullptr);
+    EXPECT_EQ(Lamp(0)->GetLayerName(), L"AnimationComponent");
+}
+
+// Loading again makes a new group: the old copy leaves the world rather
+// than stay drawn where the actor last stood, and the new one joins.
+TEST_F(AnimatedMeshComponentTest, ReloadingReplacesTheCopyInTheWorld)
+{
+    ASSERT_TRUE(Load({Record(kFan, kFanClips)}));
+    AnimatedMeshComponent* lamp = Lamp(0);
+    ASSERT_NE(lamp, nullptr);
+    const ReferenceCountedPointer<m3g::Group> old = lamp->GetMesh();
+    ASSERT_EQ(m_Race.world->GetChildCount(), 1);
+
+    qx::serialization::Database database;
+    const qx::serialization::Object again = database.CreateObject();
+    again.Set(L"MeshFile", qx::String(L"/published/models/fan.m3g"));
+    lamp->LoadData(*m_Deserializer, again);
+    EXPECT_NE(lamp->GetMesh(), old);
+    EXPECT_EQ(old->GetParent(), nullptr);
+    EXPECT_FALSE(lamp->IsAddedToWorld());
+    EXPECT_EQ(lamp->GetAnimationFile(), L"") << "read afresh";
+    lamp->Update(40);
+    ASSERT_EQ(m_Race.world->GetChildCount(), 1);
+    EXPECT_EQ(m_Race.world->GetChild(0), lamp->GetMesh().get());
 }
 
 // Each update puts the group at the actor's world transform and plays the
