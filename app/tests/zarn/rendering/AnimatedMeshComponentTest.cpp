@@ -9,11 +9,9 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "../../general/models/ModelFileBuilder.h"
@@ -22,19 +20,14 @@
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Transform.h"
 #include "microedition/m3g/World.h"
-#include "microedition/qx/m3g/ObjectCache.h"
-#include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
-#include "qx/componentsold/ComponentType.h"
-#include "qx/componentsold/Scene.h"
-#include "qx/componentsold/SceneDeserializer.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
 #include "support/Captured.h"
-#include "support/MemoryFileSystem.h"
-#include "support/SceneFileBuilder.h"
 #include "zarn/rendering/IRaceWorldSource.h"
+
+#include "SceneFileTest.h"
 
 namespace zarn {
 namespace rendering {
@@ -89,29 +82,27 @@ Vector3 GroupTranslation(const m3g::Group& mesh)
     return Vector3(x, y, z);
 }
 
-class AnimatedMeshComponentTest : public ::testing::Test {
+class AnimatedMeshComponentTest : public SceneFileTest {
 protected:
+    AnimatedMeshComponentTest()
+        : SceneFileTest({AnimatedMeshComponent::Type(), cs::transforms::TransformComponent::Type()})
+    {
+    }
+
     void SetUp() override
     {
-        for (const cs::ComponentType* type :
-             {AnimatedMeshComponent::Type(), cs::transforms::TransformComponent::Type()})
-            cs::ComponentType::RegisterComponentType(type);
-        m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
+        SceneFileTest::SetUp();
         m_Files->AddFile(L"/published/models/fan.m3g", FanFile());
         m_Files->AddFile(L"/published/models/fan.bin", modeltest::ClipTable({"spin"}, false));
         m_Files->AddFile(L"/published/models/broken.bin", "not a clip table");
-        qx::VFS::GetVFS()->Clear();
-        qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/", qx::VFS::ReadOnly);
         m_Race.world = new m3g::World();
         AnimatedMeshComponent::SetRaceWorldSource(&m_Race);
     }
     void TearDown() override
     {
         AnimatedMeshComponent::SetRaceWorldSource(nullptr);
-        m_Scene.reset();
-        m_Deserializer.reset();
         AnimData3D::ClearCache();
-        qx::VFS::GetVFS()->Clear();
+        SceneFileTest::TearDown();
     }
 
     static support::ComponentRecord Record(const std::string& meshFile, const std::string& animationFile)
@@ -132,27 +123,15 @@ protected:
         std::vector<support::ActorRecord> actors;
         for (size_t i = 0; i < records.size(); ++i)
             actors.push_back({"lamp" + std::to_string(i), "", {records[i]}, {}});
-        m_Files->AddFile(L"/tracks/lamps.scene.sb", support::SceneFileBuilder::Scene(actors));
-        m_Deserializer.reset(cs::SceneDeserializer::NewInstance(L"/tracks/lamps.scene.sb", m_Cache));
-        if (!m_Deserializer)
-            return false;
-        m_Scene = m_Deserializer->Deserialize();
-        return m_Scene != nullptr;
+        return LoadScene(actors);
     }
     AnimatedMeshComponent* Lamp(int index)
     {
-        const std::wstring path = L"/lamp" + std::to_wstring(index);
-        return cs::component_ptr_cast<AnimatedMeshComponent>(
-                   m_Deserializer->FindComponent(qx::String(path.c_str()), AnimatedMeshComponent::Type()))
-            .get();
+        return Find<AnimatedMeshComponent>(qx::String((L"/lamp" + std::to_wstring(index)).c_str()));
     }
     static cs::Actor& ActorOf(AnimatedMeshComponent& lamp) { return *lamp.GetActorPointer(); }
 
-    boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
-    qx::m3g::ObjectCache m_Cache;
     RaceWorld m_Race;
-    std::unique_ptr<cs::SceneDeserializer> m_Deserializer;
-    boost::shared_ptr<cs::Scene> m_Scene;
 };
 
 TEST_F(AnimatedMeshComponentTest, TheTypeIsAnUpdateComponentInTheAnimationLayer)

@@ -9,11 +9,9 @@
 
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "general/components/ComponentUpdateManager.h"
@@ -23,17 +21,12 @@
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/KeyframeSequence.h"
 #include "microedition/m3g/Mesh.h"
-#include "microedition/qx/m3g/ObjectCache.h"
-#include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
-#include "qx/componentsold/ComponentType.h"
-#include "qx/componentsold/Scene.h"
-#include "qx/componentsold/SceneDeserializer.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "support/Captured.h"
-#include "support/MemoryFileSystem.h"
-#include "support/SceneFileBuilder.h"
+
+#include "SceneFileTest.h"
 
 namespace zarn {
 namespace rendering {
@@ -137,22 +130,12 @@ TEST(AnimationComponentLoop, ANegativeStepIsRefusedWithALogLine)
 
 // Scene files with a fan (a mesh actor) and a spinner whose animation
 // component names its node, read as the game reads its tracks.
-class AnimationComponentSceneTest : public ::testing::Test {
+class AnimationComponentSceneTest : public SceneFileTest {
 protected:
-    void SetUp() override
+    AnimationComponentSceneTest()
+        : SceneFileTest({AnimationComponent::Type(), cs::m3g::MeshComponent::Type(),
+                         cs::transforms::TransformComponent::Type()})
     {
-        for (const cs::ComponentType* type : {AnimationComponent::Type(), cs::m3g::MeshComponent::Type(),
-                                              cs::transforms::TransformComponent::Type()})
-            cs::ComponentType::RegisterComponentType(type);
-        m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
-        qx::VFS::GetVFS()->Clear();
-        qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/", qx::VFS::ReadOnly);
-    }
-    void TearDown() override
-    {
-        m_Scene.reset();
-        m_Deserializer.reset();
-        qx::VFS::GetVFS()->Clear();
     }
 
     // The spinner's component record: the node path (none when empty) and
@@ -174,34 +157,16 @@ protected:
     {
         support::ComponentRecord mesh;
         mesh.type = "MeshComponent";
-        const std::vector<support::ActorRecord> actors = {
-            {"fan", "", {mesh}, {}},
-            {"post", "", {}, {}},
-            {"spinner", "", {spinner}, {}},
-        };
-        m_Files->AddFile(L"/tracks/fans.scene.sb", support::SceneFileBuilder::Scene(actors));
-        m_Deserializer.reset(cs::SceneDeserializer::NewInstance(L"/tracks/fans.scene.sb", m_Cache));
-        if (!m_Deserializer)
+        if (!LoadScene({{"fan", "", {mesh}, {}}, {"post", "", {}, {}}, {"spinner", "", {spinner}, {}}}))
             return nullptr;
-        m_Scene = m_Deserializer->Deserialize();
-        if (!m_Scene)
-            return nullptr;
-        return cs::component_ptr_cast<AnimationComponent>(
-                   m_Deserializer->FindComponent(L"/spinner", AnimationComponent::Type()))
-            .get();
+        return Find<AnimationComponent>(L"/spinner");
     }
 
     m3g::Node* FanNode()
     {
-        const cs::component_ptr<cs::m3g::MeshComponent> fan = cs::component_ptr_cast<cs::m3g::MeshComponent>(
-            m_Deserializer->FindComponent(L"/fan", cs::m3g::MeshComponent::Type()));
+        const cs::m3g::MeshComponent* fan = Find<cs::m3g::MeshComponent>(L"/fan");
         return fan ? fan->GetNode().get() : nullptr;
     }
-
-    boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
-    qx::m3g::ObjectCache m_Cache;
-    std::unique_ptr<cs::SceneDeserializer> m_Deserializer;
-    boost::shared_ptr<cs::Scene> m_Scene;
 };
 
 TEST_F(AnimationComponentSceneTest, ThePathNamesAnotherActorsNodeAndTheDataTheLayer)
