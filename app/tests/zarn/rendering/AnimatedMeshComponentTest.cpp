@@ -18,13 +18,16 @@
 #include "general/animation/AnimData3D.h"
 #include "general/animation/AnimPlayer3D.h"
 #include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/Background.h"
 #include "microedition/m3g/Transform.h"
 #include "microedition/m3g/World.h"
 #include "qx/componentsold/Actor.h"
+#include "qx/componentsold/m3g/SceneRenderer.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
 #include "support/Captured.h"
+#include "support/GLRendererTarget.h"
 #include "zarn/rendering/IRaceWorldSource.h"
 
 #include "SceneFileTest.h"
@@ -384,6 +387,65 @@ TEST_F(AnimatedMeshComponentTest, BadUpdatesAreRefusedWithALogLine)
     log = CapturedStderr([&] { loose.Update(100); });
     EXPECT_NE(log.find("no actor"), std::string::npos) << log;
     EXPECT_FALSE(loose.IsAddedToWorld());
+}
+
+// On the device, through the race world alone, with an identity camera:
+// the fan's white blade is the triangle (-1, -1), (1, -1), (1, 1) moved by
+// the actor's place and by its clip.
+class AnimatedMeshPixels : public AnimatedMeshComponentTest {
+protected:
+    void SetUp() override
+    {
+        AnimatedMeshComponentTest::SetUp();
+        m_Target = support::GLRendererTarget::Create(32, 32);
+        ASSERT_TRUE(m_Target) << "no headless GL context";
+        m_Target->GetRenderer()->SetCamera(nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        m_Target.reset();
+        AnimatedMeshComponentTest::TearDown();
+    }
+
+    void Draw()
+    {
+        ReferenceCountedPointer<m3g::Background> black(new m3g::Background());
+        black->SetColor(static_cast<int>(0xFF000000u));
+        m_Target->GetRenderer()->Clear(black.get());
+        cs::m3g::Render(*m_Target->GetRenderer(), m_Race.world.get(), boost::shared_ptr<cs::Scene>());
+    }
+
+    std::unique_ptr<support::GLRendererTarget> m_Target;
+};
+
+TEST_F(AnimatedMeshPixels, TheCopyDrawsWhereTheActorStandsAndTheClipMovesIt)
+{
+    ASSERT_TRUE(Load({Record(kFan, kFanClips)}));
+    AnimatedMeshComponent* lamp = Lamp(0);
+    ASSERT_NE(lamp, nullptr);
+    lamp->GetAnimPlayer()->SetAnim(L"spin", 0);
+    ActorOf(*lamp).GetTransformComponent()->SetLocalPosition(Vector3(-1.0f, 0.0f, 0.0f));
+
+    lamp->Update(0);
+    Draw();
+    support::ExpectPixels(*m_Target, {
+                                         {"lower left: the blade, moved left with the actor", 8, 28, 0xFFFFFFFFu},
+                                         {"lower right: empty", 24, 28, 0x000000FFu},
+                                     });
+    // 100 ms into the clip the blade has moved right by 1.
+    lamp->Update(100);
+    Draw();
+    support::ExpectPixels(*m_Target, {
+                                         {"lower right: the blade, moved by the clip", 24, 28, 0xFFFFFFFFu},
+                                         {"upper left: empty", 4, 4, 0x000000FFu},
+                                     });
+    ActorOf(*lamp).SetEnabled(false);
+    lamp->Update(100);
+    Draw();
+    support::ExpectPixels(*m_Target, {
+                                         {"lower left: hidden with its actor", 8, 28, 0x000000FFu},
+                                         {"lower right: hidden with its actor", 24, 28, 0x000000FFu},
+                                     });
 }
 
 }  // namespace
