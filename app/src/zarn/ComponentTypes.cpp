@@ -23,6 +23,9 @@
 #include "zarn/physics/MeshShapeComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/physics/TrackCollidableComponent.h"
+#include "zarn/rendering/AnimatedMeshComponent.h"
+#include "zarn/rendering/AnimationComponent.h"
+#include "zarn/rendering/ParticleInstanceComponent.h"
 #include "zarn/sound/PositionalSoundComponent.h"
 #include "zarn/sound/RepeatingSoundComponent.h"
 #include "zarn/track/CheckLineComponent.h"
@@ -87,6 +90,9 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::track::SpecialObjectComponent::Type());
     ComponentType::RegisterComponentType(zarn::physics::TrackCollidableComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::TrackWallShapeComponent::Type());
+    ComponentType::RegisterComponentType(zarn::rendering::ParticleInstanceComponent::Type());
+    ComponentType::RegisterComponentType(zarn::rendering::AnimationComponent::Type());
+    ComponentType::RegisterComponentType(zarn::rendering::AnimatedMeshComponent::Type());
 }
 
 }  // namespace zarn

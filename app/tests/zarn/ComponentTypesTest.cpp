@@ -27,6 +27,9 @@
 #include "zarn/physics/MeshShapeComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/physics/TrackCollidableComponent.h"
+#include "zarn/rendering/AnimatedMeshComponent.h"
+#include "zarn/rendering/AnimationComponent.h"
+#include "zarn/rendering/ParticleInstanceComponent.h"
 #include "zarn/sound/PositionalSoundComponent.h"
 #include "zarn/sound/RepeatingSoundComponent.h"
 #include "zarn/track/CheckLineComponent.h"
@@ -95,6 +98,9 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"SpecialObjectComponent", zarn::track::SpecialObjectComponent::Type()},
         {L"TrackCollidableComponent", zarn::physics::TrackCollidableComponent::Type()},
         {L"WallShapeComponent", zarn::track::TrackWallShapeComponent::Type()},
+        {L"ParticleInstanceComponent", zarn::rendering::ParticleInstanceComponent::Type()},
+        {L"AnimationComponent", zarn::rendering::AnimationComponent::Type()},
+        {L"AnimatedMeshComponent", zarn::rendering::AnimatedMeshComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
