@@ -40,6 +40,9 @@ class TransformComponent;
 }  // namespace qx
 
 namespace zarn {
+namespace debug {
+class Tweaks;
+}
 namespace gamedata {
 class Options;
 }
@@ -93,6 +96,9 @@ public:
     // The user's settings read for the "HorizonTilt" and "CameraMode"
     // options; not owned, may be null (no horizon roll, the chase view).
     void SetOptions(const gamedata::Options* options) { m_Options = options; }
+    // The tuning table read for clip distances and tilt scales; not owned.
+    // Null (the default) reads the game's one table.
+    void SetTweaks(const debug::Tweaks* tweaks) { m_Tweaks = tweaks; }
 
     // Every state's controller in list order, then the in-game views not
     // shown, so that a switch finds them settled.
@@ -159,10 +165,18 @@ public:
     bool IsPolarBlend() const { return m_PolarBlend; }
 
 private:
-    StatePtr InternalFindOrAddState(const ControllerPtr& controller, float initialWeight);
-    bool InternalIsInGameView(const CameraController* controller) const;
-    float InternalGetHorizonRollRadians() const;
-    void InternalUpdateFrustum();
+    StatePtr InternalFindOrAddState(const ControllerPtr& controller);
+    bool InternalIsInGameView(const ControllerPtr& controller) const;
+    const debug::Tweaks& InternalGetTweaks() const;
+    void InternalApplyClipDistances();
+    // Steps 2 and 3 of the composite update: advances and sums the weights,
+    // drops the faded states. Returns the number still active.
+    int InternalUpdateWeights(const qx::Timestep& step, float& totalWeight);
+    // The weighted blend of the states; false when no weight is left to
+    // blend by.
+    bool InternalBlend(float totalWeight, int activeCount, Vectormath::Aos::Vector3& position,
+                       Vectormath::Aos::Quat& rotation, float& fovy);
+    void InternalUpdateFrustum(const Vectormath::Aos::Matrix4& viewProjection);
 
     qx::componentsold::component_ptr<qx::componentsold::cameras::CameraComponent> m_CameraComponent;
     qx::componentsold::component_ptr<qx::componentsold::transforms::TransformComponent> m_CameraTransform;
@@ -177,6 +191,7 @@ private:
     ControllerPtr m_ChaseCamera;
     CarVisibilityHandler m_CarVisibilityHandler;
     const gamedata::Options* m_Options;
+    const debug::Tweaks* m_Tweaks;
     bool m_Blending;
     bool m_ShowChassisWhileBlending;
     bool m_PolarBlend;
