@@ -11,6 +11,7 @@
 #include "qx/log/Guard.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerState.h"
+#include "zarn/cameras/HorizonTilt.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/Options.h"
 
@@ -31,6 +32,7 @@ namespace cs = qx::componentsold;
 
 CameraControllerManager::CameraControllerManager()
     : m_CompositeTransform(new cs::transforms::TransformComponent()),
+      m_HorizonTilt(new HorizonTilt()),
       m_InGameCameraType(kCameraTypeChase),
       m_Options(nullptr),
       m_Tweaks(nullptr),
@@ -43,6 +45,8 @@ CameraControllerManager::CameraControllerManager()
       m_LastFovy(CameraController::kDefaultFovyDegrees)
 {
     InternalUpdateFrustum(Matrix4::identity());
+    // The tilt fades in over the first second unless a scene disables it.
+    m_HorizonTilt->SetTargetWeight(1.0f, 1.0f);
 }
 
 CameraControllerManager::~CameraControllerManager() = default;
@@ -111,6 +115,52 @@ void CameraControllerManager::UpdateControllers(const qx::Timestep& step)
                 view->Update(step);
         }
     }
+    m_HorizonTilt->Update(step);
+    m_Shake.OnUpdate(step);
+}
+
+void CameraControllerManager::ApplyScreenShake(float strength, float seconds)
+{
+    QX_FAIL_NOT_FINITE(g_Warn, strength, seconds);
+    if (m_Shake.IsActive() && !(m_Shake.GetProgress() * m_Shake.GetStrength() < strength))
+        return;
+    m_Shake.StartShake(strength, seconds);
+}
+
+void CameraControllerManager::EnableHorizonTilt(float seconds)
+{
+    InternalSetHorizonTiltTarget(1.0f, seconds);
+}
+
+void CameraControllerManager::DisableHorizonTilt(float seconds)
+{
+    InternalSetHorizonTiltTarget(0.0f, seconds);
+}
+
+void CameraControllerManager::InternalSetHorizonTiltTarget(float target, float seconds)
+{
+    QX_FAIL_COND(!(seconds >= 0.0f) || std::isinf(seconds), g_Warn, "seconds " << seconds);
+    m_HorizonTilt->SetTargetWeight(target, seconds == 0.0f ? 1.0f : 1.0f / seconds);
+}
+
+float CameraControllerManager::InternalGetTiltScale() const
+{
+    const debug::Tweaks& tweaks = InternalGetTweaks();
+    switch (m_InGameCameraType) {
+    case kCameraTypeBumper:
+        return tweaks.m_HorizonTiltScaleBumperCamera;
+    case kCameraTypeBonnet:
+        return tweaks.m_HorizonTiltScaleBonnetCamera;
+    case kCameraTypeChase:
+        return tweaks.m_HorizonTiltScaleChaseCamera;
+    default:
+        return 1.0f;
+    }
+}
+
+float CameraControllerManager::GetTiltRadians() const
+{
+    return m_HorizonTilt->GetTilt() * m_HorizonTilt->GetWeight() * InternalGetTiltScale();
 }
 
 void CameraControllerManager::SnapTo(const ControllerPtr& controller)

@@ -13,6 +13,8 @@
 #include "qx/math/math.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerState.h"
+#include "zarn/cameras/HorizonTilt.h"
+#include "zarn/gamedata/Options.h"
 
 namespace {
 
@@ -143,6 +145,16 @@ void CameraControllerManager::UpdateCompositeCamera(const qx::Timestep& step)
     }
     m_CompositeTransform->SetLocalPosition(position);
     m_CompositeTransform->SetLocalRotation(rotation);
+
+    // Shake and roll move the scene camera only; camera-space effects sit at
+    // the composite pose.
+    if (m_Shake.IsActive())
+        position = position + Vectormath::Aos::rotate(rotation, m_Shake.GetOffset());
+    if (m_Options && m_Options->m_HorizonTilt.GetValue() && m_HorizonTilt->GetWeight() > 0.0f) {
+        const float angle = GetTiltRadians();
+        rotation = rotation * Quat(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
+        rotation = Vectormath::Aos::normalize(rotation);
+    }
 
     if (!m_CameraComponent)
         return;
