@@ -269,10 +269,10 @@ CameraControllerManager::ControllerPtr CameraControllerManager::GetCurrentInGame
     return m_InGameState ? m_InGameState->controller : ControllerPtr();
 }
 
-CarVisibility CameraControllerManager::GetWantedCarVisibility() const
+int CameraControllerManager::InternalCountViews(ControllerPtr& chosen) const
 {
     int counting = 0;
-    ControllerPtr chosen;
+    chosen.reset();
     for (const StatePtr& state : m_States) {
         if (!(state->GetWeight() > kWeightEpsilon || state->GetTargetWeight() > kWeightEpsilon))
             continue;
@@ -282,6 +282,13 @@ CarVisibility CameraControllerManager::GetWantedCarVisibility() const
             chosen = state->controller;
         ++counting;
     }
+    return counting;
+}
+
+CarVisibility CameraControllerManager::GetWantedCarVisibility() const
+{
+    ControllerPtr chosen;
+    const int counting = InternalCountViews(chosen);
     if (counting == 0)
         return kCarVisibilityUnchanged;
     if (counting > 1 && m_ShowChassisWhileBlending)
@@ -302,12 +309,8 @@ void CameraControllerManager::UpdateCarVisibility()
         m_Blending = false;
         return;
     }
-    int counting = 0;
-    for (const StatePtr& state : m_States) {
-        if (state->GetWeight() > kWeightEpsilon || state->GetTargetWeight() > kWeightEpsilon)
-            ++counting;
-    }
-    m_Blending = counting > 1;
+    ControllerPtr chosen;
+    m_Blending = InternalCountViews(chosen) > 1;
     const CarVisibility visibility = GetWantedCarVisibility();
     if (visibility != kCarVisibilityUnchanged)
         m_CarVisibilityHandler(visibility);

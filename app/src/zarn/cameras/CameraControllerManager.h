@@ -186,6 +186,9 @@ public:
 private:
     StatePtr InternalFindOrAddState(const ControllerPtr& controller);
     bool InternalIsInGameView(const ControllerPtr& controller) const;
+    // The states whose weight or target counts; chosen is the controller
+    // that decides the car's visibility.
+    int InternalCountViews(ControllerPtr& chosen) const;
     const debug::Tweaks& InternalGetTweaks() const;
     void InternalApplyClipDistances();
     // Steps 2 and 3 of the composite update: advances and sums the weights,
