@@ -11,6 +11,7 @@
 #include "qx/log/Guard.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerState.h"
+#include "zarn/cameras/CameraSpaceEffect.h"
 #include "zarn/cameras/HorizonTilt.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/Options.h"
@@ -314,6 +315,13 @@ void CameraControllerManager::UpdateCarVisibility()
     const CarVisibility visibility = GetWantedCarVisibility();
     if (visibility != kCarVisibilityUnchanged)
         m_CarVisibilityHandler(visibility);
+}
+
+void CameraControllerManager::AddCameraSpaceEffect(const boost::shared_ptr<CameraSpaceEffect>& effect)
+{
+    QX_FAIL_COND(!effect, g_Warn, "no effect");
+    m_CameraSpaceEffects.push_back(effect);
+    effect->SetManager(this);
 }
 
 bool CameraControllerManager::OnEvent(const qx::Event& event)

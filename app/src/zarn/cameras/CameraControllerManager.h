@@ -52,6 +52,7 @@ namespace cameras {
 
 class CameraController;
 class CameraControllerState;
+class CameraSpaceEffect;
 class HorizonTilt;
 
 // The in-game view of the player's car, as the "CameraMode" option stores it.
@@ -166,6 +167,11 @@ public:
     // For giving the tilt its device; never null.
     const boost::shared_ptr<HorizonTilt>& GetHorizonTilt() const { return m_HorizonTilt; }
 
+    // Appends a model drawn in camera space and makes this manager its
+    // owner; the composite update places it every frame. Effects stay for
+    // the manager's life. A null effect is refused.
+    void AddCameraSpaceEffect(const boost::shared_ptr<CameraSpaceEffect>& effect);
+
     // Gives the event to the chase view and to the active state (when its
     // controller is not the chase view); never consumes it.
     bool OnEvent(const qx::Event& event);
@@ -212,6 +218,7 @@ private:
     StatePtr m_InGameState;
     boost::shared_ptr<HorizonTilt> m_HorizonTilt;
     CameraShake m_Shake;
+    orvostl::vector<boost::shared_ptr<CameraSpaceEffect>> m_CameraSpaceEffects;
     CameraType m_InGameCameraType;
     ControllerPtr m_BonnetCamera;
     ControllerPtr m_BumperCamera;

@@ -9,12 +9,16 @@
 #include <boost/make_shared.hpp>
 
 #include "CameraManagerTestSupport.h"
+#include "general/models/Model.h"
 #include "microedition/m3g/Camera.h"
+#include "microedition/m3g/Group.h"
+#include "microedition/m3g/Transform.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/cameras/CameraComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "support/VectormathNear.h"
 #include "zarn/cameras/CameraControllerState.h"
+#include "zarn/cameras/CameraSpaceEffect.h"
 #include "zarn/cameras/HorizonTilt.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/Options.h"
@@ -250,6 +254,30 @@ TEST_F(CameraControllerManagerCompositeTest, PolarFadeCirclesTheCentreAlongTheSh
     m_Manager.UpdateCompositeCamera(qx::Timestep(300));
     EXPECT_FALSE(m_Manager.IsPolarBlend());
     ExpectNear(CameraPosition(), b->position, 1e-5f);
+}
+
+TEST_F(CameraControllerManagerCompositeTest, CameraSpaceEffectsSitAtTheCompositePoseWithoutShake)
+{
+    const boost::shared_ptr<Model> model = boost::make_shared<Model>();
+    const boost::shared_ptr<CameraSpaceEffect> effect = boost::make_shared<CameraSpaceEffect>(model);
+    effect->visible = true;
+    m_Manager.AddCameraSpaceEffect(effect);
+    m_Manager.AddCameraSpaceEffect(boost::shared_ptr<CameraSpaceEffect>());
+    EXPECT_EQ(&m_Manager, effect->GetManager());
+
+    m_Manager.SwitchInGameCamera(kCameraTypeBonnet);
+    m_Manager.SnapTo(Posed(Vector3(4.0f, 5.0f, 6.0f), Quat::identity(), 45.0f));
+    m_Manager.ApplyScreenShake(0.3f, 2.0f);
+    m_Manager.UpdateControllers(qx::Timestep(33));
+    m_Manager.UpdateCompositeCamera(qx::Timestep(33));
+
+    ASSERT_NE(0.0f, Vectormath::Aos::length(m_Manager.GetShake().GetOffset()));
+    EXPECT_FALSE(model->IsHidden());
+    m3g::Transform placed;
+    model->rootGroup->GetCompositeTransform(&placed);
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    placed.GetTranslate(&x, &y, &z);
+    ExpectNear(Vector3(x, y, z), Vector3(4.0f, 5.0f, 6.0f), 1e-6f);
 }
 
 TEST_F(CameraControllerManagerCompositeTest, WithoutACameraOnlyTheCompositeMoves)
