@@ -3,22 +3,31 @@
 #include <cmath>
 #include <initializer_list>
 
+#include <boost/make_shared.hpp>
+
+#include "microedition/m3g/Camera.h"
 #include "qx/Event.h"
 #include "qx/Timestep.h"
-#include "microedition/m3g/Camera.h"
+#include "qx/componentsold/Actor.h"
 #include "qx/componentsold/cameras/CameraComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/Guard.h"
+#include "zarn/cameras/BonnetCameraController.h"
+#include "zarn/cameras/BumperCameraController.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerState.h"
 #include "zarn/cameras/CameraSpaceEffect.h"
+#include "zarn/cameras/ChaseCameraController.h"
 #include "zarn/cameras/HorizonTilt.h"
+#include "zarn/cameras/ICameraDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/Options.h"
 
 namespace {
 
 qx::log::LogBuffer g_Warn("Cameras/CameraControllerManager/warn", &qx::log::warn, true, false);
+
+constexpr float kRacerBonnetExtraOffsetZ = -0.12f;  // metres, car space
 
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Quat;
@@ -208,6 +217,23 @@ void CameraControllerManager::CrossFadeToInPolar(const ControllerPtr& controller
     m_PolarCentre = centre;
     for (const StatePtr& state : m_States)
         state->SetLateralPolarInterpolation(centre);
+}
+
+void CameraControllerManager::InitializeInGameCameras(const boost::shared_ptr<const ICameraDriver>& driver, bool isCop)
+{
+    QX_FAIL_COND(!driver, g_Warn, "no driver");
+    // Racers' cars put the eye a little further forward than police cars.
+    const boost::shared_ptr<BonnetCameraController> bonnet =
+        isCop ? boost::make_shared<BonnetCameraController>()
+              : boost::make_shared<BonnetCameraController>(Vector3(0.0f, 0.0f, kRacerBonnetExtraOffsetZ));
+    const boost::shared_ptr<BumperCameraController> bumper = boost::make_shared<BumperCameraController>();
+    const boost::shared_ptr<ChaseCameraController> chase = boost::make_shared<ChaseCameraController>();
+    const boost::shared_ptr<cs::Actor> car = driver->GetCarActor();
+    bonnet->SetCarActor(car);
+    bumper->SetCarActor(car);
+    chase->SetCarActor(car);
+    chase->SetDriver(driver);
+    SetInGameCameras(bumper, bonnet, chase);
 }
 
 void CameraControllerManager::SetInGameCameras(const ControllerPtr& bumper, const ControllerPtr& bonnet,

@@ -54,6 +54,7 @@ class CameraController;
 class CameraControllerState;
 class CameraSpaceEffect;
 class HorizonTilt;
+class ICameraDriver;
 
 // The in-game view of the player's car, as the "CameraMode" option stores it.
 enum CameraType : int {
@@ -121,10 +122,16 @@ public:
     // As CrossFadeTo, swinging the horizontal position around centre.
     void CrossFadeToInPolar(const ControllerPtr& controller, float seconds, const Vectormath::Aos::Vector3& centre);
 
-    // The in-game views of the player's car, made by the race for its
-    // player driver (bumper 0, bonnet 1, chase 2): each is told OnAdded,
-    // the in-game state is appended at weight 0, and the view of the
-    // "CameraMode" option is shown. None may be null (refused).
+    // Makes the bonnet, bumper and chase views of the player's car for
+    // driver and hands them to SetInGameCameras: all three follow the
+    // driver's car actor, the chase view also the driver (weakly). A
+    // racer's bonnet eye sits 0.12 m further forward than a cop's. A null
+    // driver is refused.
+    void InitializeInGameCameras(const boost::shared_ptr<const ICameraDriver>& driver, bool isCop);
+    // The in-game views of the player's car (bumper 0, bonnet 1, chase 2):
+    // each is told OnAdded (bonnet, bumper, chase), the in-game state is
+    // appended at weight 0, and the view of the "CameraMode" option is
+    // shown. None may be null (refused).
     void SetInGameCameras(const ControllerPtr& bumper, const ControllerPtr& bonnet, const ControllerPtr& chase);
     // Shows view type in the in-game state; any other value keeps the view.
     // Without in-game views only the type is stored.

@@ -11,11 +11,15 @@
 #include <boost/make_shared.hpp>
 
 #include "CameraManagerTestSupport.h"
+#include "CameraTestCar.h"
 #include "microedition/m3g/Camera.h"
 #include "qx/Event.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/cameras/CameraComponent.h"
+#include "zarn/cameras/BonnetCameraController.h"
+#include "zarn/cameras/BumperCameraController.h"
 #include "zarn/cameras/CameraControllerState.h"
+#include "zarn/cameras/ChaseCameraController.h"
 #include "zarn/cameras/HorizonTilt.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/Options.h"
@@ -286,6 +290,44 @@ TEST_F(CameraControllerManagerTest, InGameViewsAreAddedAndTheOptionsViewShown)
     EXPECT_EQ(0.0f, m_Manager.GetInGameState()->GetWeight());
     EXPECT_EQ(kCameraTypeBumper, m_Manager.GetInGameCameraType());
     EXPECT_EQ(ControllerPtr(m_Bumper), m_Manager.GetCurrentInGameCamera());
+}
+
+TEST_F(CameraControllerManagerTest, InitializeMakesTheThreeViewsOfTheDriversCar)
+{
+    struct Case {
+        const char* name;
+        bool isCop;
+        float bonnetExtraZ;
+    };
+    for (const Case& c : {Case{"Racer", false, -0.12f}, Case{"Cop", true, 0.0f}}) {
+        SCOPED_TRACE(c.name);
+        testing::CameraTestCar car;
+        const boost::shared_ptr<testing::TestDriver> driver = boost::make_shared<testing::TestDriver>();
+        driver->carActor = car.actor;
+        CameraControllerManager manager;
+        manager.SetTweaks(&m_Tweaks);
+        manager.SetOptions(m_Options.get());
+        m_Options->m_CameraMode.SetValue(kCameraTypeBonnet);
+        manager.InitializeInGameCameras(driver, c.isCop);
+
+        const boost::shared_ptr<BonnetCameraController> bonnet =
+            boost::dynamic_pointer_cast<BonnetCameraController>(manager.GetBonnetCamera());
+        const boost::shared_ptr<BumperCameraController> bumper =
+            boost::dynamic_pointer_cast<BumperCameraController>(manager.GetBumperCamera());
+        const boost::shared_ptr<ChaseCameraController> chase =
+            boost::dynamic_pointer_cast<ChaseCameraController>(manager.GetChaseCamera());
+        ASSERT_TRUE(bonnet && bumper && chase);
+        EXPECT_EQ(0.0f, bonnet->extraOffset.getX());
+        EXPECT_EQ(c.bonnetExtraZ, bonnet->extraOffset.getZ());
+        EXPECT_EQ(car.actor->GetTransformComponent(), bonnet->carTransform.get());
+        EXPECT_EQ(car.actor->GetTransformComponent(), bumper->carTransform.get());
+        EXPECT_EQ(car.actor->GetTransformComponent(), chase->carTransform.get());
+        EXPECT_EQ(driver, chase->driver.lock());
+        EXPECT_EQ(ControllerPtr(bonnet), manager.GetCurrentInGameCamera());
+        ASSERT_EQ(1u, manager.GetStates().size());
+    }
+    m_Manager.InitializeInGameCameras(boost::shared_ptr<const ICameraDriver>(), false);
+    EXPECT_FALSE(m_Manager.GetCurrentInGameCamera());
 }
 
 TEST_F(CameraControllerManagerTest, SwitchShowsTheViewOfTheTypeAndKeepsItForOthers)
