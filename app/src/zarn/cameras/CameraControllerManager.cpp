@@ -356,6 +356,13 @@ bool CameraControllerManager::OnEvent(const qx::Event& event)
         m_ChaseCamera->OnEvent(event);
     if (m_ActiveState && m_ActiveState->controller != m_ChaseCamera)
         m_ActiveState->OnEvent(event);
+    if (event.GetEventId() == kActivatePowerUpEventId)
+        OnActivatePowerUp(event);
+    return false;
+}
+
+bool CameraControllerManager::OnActivatePowerUp(const qx::Event& /*event*/)
+{
     return false;
 }
 

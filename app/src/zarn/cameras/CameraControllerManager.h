@@ -18,6 +18,8 @@
 // the scene through boost::shared_ptr; built on the loader task that builds
 // the scene, used on the game thread only afterwards. No locks.
 
+#include <cstdint>
+
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
@@ -180,8 +182,14 @@ public:
     void AddCameraSpaceEffect(const boost::shared_ptr<CameraSpaceEffect>& effect);
 
     // Gives the event to the chase view and to the active state (when its
-    // controller is not the chase view); never consumes it.
+    // controller is not the chase view), and an activated gadget to
+    // OnActivatePowerUp; never consumes it.
     bool OnEvent(const qx::Event& event);
+    // The activated-gadget event; the manager has nothing to do with it.
+    bool OnActivatePowerUp(const qx::Event& event);
+
+    // The id of the activated-gadget event.
+    static constexpr int32_t kActivatePowerUpEventId = 1124;
 
     // The composite pose before shake and roll, attached to no actor.
     qx::componentsold::transforms::TransformComponent& GetCompositeTransform() const { return *m_CompositeTransform; }

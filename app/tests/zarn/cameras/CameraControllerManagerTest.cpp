@@ -423,7 +423,7 @@ TEST_F(CameraControllerManagerTest, EventsReachTheChaseViewAndTheActiveStateAndA
     m_Manager.SnapToInGameCamera();
     m_Journal.clear();
     EXPECT_FALSE(m_Manager.OnEvent(qx::Event(1001)));
-    EXPECT_EQ((Journal{"chase:event"}), m_Journal);
+    EXPECT_EQ((Journal{"chase:event"}), m_Journal);    EXPECT_FALSE(m_Manager.OnActivatePowerUp(qx::Event(CameraControllerManager::kActivatePowerUpEventId)));
 }
 
 TEST_F(CameraControllerManagerTest, StrongerShakeReplacesARunningOne)
