@@ -8,6 +8,8 @@
 #include "qx/Event.h"
 #include "qx/Timestep.h"
 #include "OrbitCameraTestSupport.h"
+#include "zarn/cameras/Anim3dCameraController.h"
+#include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/cameras/ShowroomCameraController.h"
 
 namespace zarn {
@@ -456,6 +458,44 @@ TEST(FreelookCarTest, LetsGoOfACarThatHasGone)
     EXPECT_FLOAT_EQ(kept.getZ(), camera.position.getZ());
     camera.InitiliseFreelook(Vector3(3, 1, 0));
     EXPECT_FLOAT_EQ(4.0f, camera.distance);
+}
+
+// The main menu opens free look from its animated camera: the manager
+// fades across in a second, hands the free-look camera the touches and
+// ends on its pose.
+TEST(FreelookUnderTheManagerTest, OpensFromTheMenuCameraAndFollowsTheTouches)
+{
+    const boost::shared_ptr<qx::componentsold::Actor> car = MakeCar(Vector3(0, 0, 0));
+    CameraControllerManager manager;
+    const auto menu = boost::make_shared<Anim3dCameraController>();
+    menu->SetTransform(Vectormath::Aos::Matrix4::translation(Vector3(0, 1.5f, 6)),
+                       Vectormath::Aos::Matrix4::identity(), Vectormath::Aos::Matrix4::identity());
+    manager.SnapTo(menu);
+    manager.UpdateControllers(kStepMs);
+    manager.UpdateCompositeCamera(kStepMs);
+
+    const auto freelook = boost::make_shared<FreelookCameraController>();
+    freelook->SetCarActor(car);
+    freelook->sincePress = 1000.0f;
+    freelook->InitiliseFreelook(menu->position);
+    manager.CrossFadeTo(freelook, 1.0f, false);
+
+    EXPECT_FALSE(manager.OnEvent(qx::PointerPressEvent(100, 100, 0)));
+    EXPECT_TRUE(freelook->touchDown);
+    for (int t = 0; t < 1200; t += kStepMs) {
+        manager.UpdateControllers(kStepMs);
+        manager.UpdateCompositeCamera(kStepMs);
+    }
+    EXPECT_FALSE(manager.OnEvent(qx::PointerMoveEvent(110, 100, 0)));
+    manager.UpdateControllers(kStepMs);
+    manager.UpdateCompositeCamera(kStepMs);
+    EXPECT_NEAR(24.0f * 10.0f / 33.0f, freelook->targetYawRate, 1e-3f);
+
+    ASSERT_EQ(1u, manager.GetStates().size());
+    const Vector3 composite = manager.GetCompositeTransform().GetLocalPosition();
+    EXPECT_NEAR(freelook->position.getX(), composite.getX(), 1e-4f);
+    EXPECT_NEAR(freelook->position.getY(), composite.getY(), 1e-4f);
+    EXPECT_NEAR(freelook->position.getZ(), composite.getZ(), 1e-4f);
 }
 
 }  // namespace

@@ -263,6 +263,25 @@ TEST_F(Showroom, ATouchDuringAShotFadesIntoFreeLook)
     EXPECT_FLOAT_EQ(0.0f, Alpha());
 }
 
+// The orbit's fade toward the first shot gives way to a touch: free look
+// at once, brightening from the present darkness.
+TEST_F(Showroom, ATouchDuringTheOrbitsFadeBrightensAtOnce)
+{
+    camera.TransitionToState(ShowroomCameraController::ORBIT, false);
+    Run(15200);
+    ASSERT_EQ(0, camera.fadePhase);
+    const float darkness = Alpha();
+    ASSERT_GT(darkness, 0.0f);
+    ASSERT_LT(darkness, 255.0f);
+    Press(camera, 10, 10);
+    EXPECT_EQ(ShowroomCameraController::FREE_LOOK, camera.state);
+    EXPECT_EQ(1, camera.fadePhase);
+    EXPECT_FLOAT_EQ(darkness / 510.0f, camera.fade);
+    camera.Update(kStepMs);
+    EXPECT_LT(Alpha(), darkness);
+    EXPECT_EQ(ShowroomCameraController::FREE_LOOK, camera.state);
+}
+
 TEST_F(Showroom, OnlyPressesAndMovesAskForFreeLook)
 {
     Run(1000);
