@@ -281,7 +281,7 @@ bool FreelookCameraController::InternalHasCar()
         return false;
     // The handle does not keep the car alive: a car dropped by the menu or
     // the showroom leaves a dangling component behind it.
-    if (carTransform.GetActorReference().expired()) {
+    if (!InternalIsCarAlive()) {
         QX_LOG(g_Warn) << __func__ << ": the car orbited has gone; the camera keeps its pose\n";
         carTransform.reset();
         return false;
@@ -291,12 +291,17 @@ bool FreelookCameraController::InternalHasCar()
 
 Vector3 FreelookCameraController::GetLookAtPoint() const
 {
-    return carTransform->GetLocalPosition();
+    return InternalIsCarAlive() ? carTransform->GetLocalPosition() : Vector3(0.0f, 0.0f, 0.0f);
 }
 
 Vector3 FreelookCameraController::GetLookFromPoint() const
 {
-    return carTransform->TransformPoint(eyeOffset);
+    return InternalIsCarAlive() ? carTransform->TransformPoint(eyeOffset) : eyeOffset;
+}
+
+bool FreelookCameraController::InternalIsCarAlive() const
+{
+    return carTransform && !carTransform.GetActorReference().expired();
 }
 
 }  // namespace cameras

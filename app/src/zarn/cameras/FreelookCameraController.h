@@ -73,10 +73,10 @@ public:
     virtual float GetLookFromDistance() const;
     virtual bool AllowInput() const;
     virtual Vectormath::Aos::Vector3 GetUpVector() const;
-    // The car's position; call only with a car.
+    // The car's position; the origin without a car.
     virtual Vectormath::Aos::Vector3 GetLookAtPoint() const;
     // The eye offset taken from the car's frame into the world, so the
-    // camera turns with the car; call only with a car.
+    // camera turns with the car; the offset itself without a car.
     virtual Vectormath::Aos::Vector3 GetLookFromPoint() const;
 
     qx::componentsold::component_ptr<qx::componentsold::transforms::TransformComponent> carTransform;
@@ -110,6 +110,7 @@ protected:
     bool InternalUpdateOrbit(const qx::Timestep& step);
     // False without a car; a car whose actor has gone is let go here.
     bool InternalHasCar();
+    bool InternalIsCarAlive() const;
 };
 
 }  // namespace cameras

@@ -460,6 +460,23 @@ TEST(FreelookCarTest, LetsGoOfACarThatHasGone)
     EXPECT_FLOAT_EQ(4.0f, camera.distance);
 }
 
+// The look points are safe to ask for without a car, and while the car's
+// actor has gone but the camera has not yet noticed.
+TEST(FreelookCarTest, TheLookPointsNeedNoCar)
+{
+    FreelookCameraController camera;
+    camera.eyeOffset = Vector3(1, 2, 3);
+    EXPECT_FLOAT_EQ(0.0f, camera.GetLookAtPoint().getX());
+    EXPECT_FLOAT_EQ(3.0f, camera.GetLookFromPoint().getZ());
+    boost::shared_ptr<qx::componentsold::Actor> car = MakeCar(Vector3(5, 0, 0));
+    camera.SetCarActor(car);
+    EXPECT_FLOAT_EQ(5.0f, camera.GetLookAtPoint().getX());
+    EXPECT_FLOAT_EQ(6.0f, camera.GetLookFromPoint().getX());
+    car.reset();
+    EXPECT_FLOAT_EQ(0.0f, camera.GetLookAtPoint().getX());
+    EXPECT_FLOAT_EQ(1.0f, camera.GetLookFromPoint().getX());
+}
+
 // The main menu opens free look from its animated camera: the manager
 // fades across in a second, hands the free-look camera the touches and
 // ends on its pose.
