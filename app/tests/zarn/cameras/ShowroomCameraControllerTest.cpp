@@ -161,6 +161,57 @@ TEST_F(Showroom, TheProgrammeRunsTheShotsThenTheOrbit)
     EXPECT_EQ((std::vector<int>{2, 4, 3, 5, 1, 2}), seen);
 }
 
+// Each shot opens on its table's values at u = 0; the orbit opens 0.8 of
+// the maximum zoom out at pitch 15 and has turned one step.
+TEST_F(Showroom, EachStateOpensOnItsOwnPose)
+{
+    const struct {
+        State state;
+        float pitch;
+        float yaw;
+        float distance;
+    } expected[] = {
+        {ShowroomCameraController::SHOT_4, 19.0f, 100.0f, 7.2f * 0.65f},
+        {ShowroomCameraController::SHOT_3, 0.5f, -140.0f, 7.2f * 0.7f},
+        {ShowroomCameraController::SHOT_5, 15.0f, 60.0f, 7.2f * 0.7f},
+        {ShowroomCameraController::ORBIT, 15.0f, 0.0075f * kStepMs, 4.8f},
+    };
+    for (const auto& e : expected) {
+        while (camera.state != e.state && camera.stateTime < 30.0f)
+            camera.Update(kStepMs);
+        ASSERT_EQ(e.state, camera.state);
+        EXPECT_NEAR(e.pitch, camera.pitch, 1e-4f) << "state " << e.state;
+        EXPECT_NEAR(e.yaw, camera.yaw, 1e-3f) << "state " << e.state;
+        EXPECT_NEAR(e.distance, camera.distance, 1e-4f) << "state " << e.state;
+    }
+}
+
+// The same touches on the same clock give the same pictures.
+TEST_F(Showroom, RunsRepeatFrameForFrame)
+{
+    const boost::shared_ptr<qx::componentsold::Actor> otherCar = MakeCar(Vector3(0, 0, 0));
+    ShowroomCameraController other;
+    other.SetCarActor(otherCar);
+    other.SetShowroomLayer(*above);
+    for (int frame = 0; frame < 1500; ++frame) {
+        if (frame == 700 || frame == 705) {
+            Press(camera, 100 + frame, 100);
+            Press(other, 100 + frame, 100);
+        }
+        if (frame == 720) {
+            Move(camera, 160, 80);
+            Move(other, 160, 80);
+        }
+        camera.Update(kStepMs);
+        other.Update(kStepMs);
+        ASSERT_EQ(camera.state, other.state) << frame;
+        ASSERT_EQ(camera.position.getX(), other.position.getX()) << frame;
+        ASSERT_EQ(camera.position.getY(), other.position.getY()) << frame;
+        ASSERT_EQ(camera.rotation.getW(), other.rotation.getW()) << frame;
+        ASSERT_EQ(Alpha(), other.fadeLayer->GetAlpha()) << frame;
+    }
+}
+
 TEST_F(Showroom, TheShotsUseANarrowerViewThanTheOrbit)
 {
     const struct {
