@@ -89,7 +89,8 @@ public:
 
     // Stores the camera and its actor's transform (null when the actor has
     // none) and gives a camera the clip distances of the tuning table.
-    void SetCameraComponent(const qx::componentsold::component_ptr<qx::componentsold::cameras::CameraComponent>& camera);
+    void SetCameraComponent(
+        const qx::componentsold::component_ptr<qx::componentsold::cameras::CameraComponent>& camera);
     const qx::componentsold::component_ptr<qx::componentsold::cameras::CameraComponent>& GetCameraComponent() const
     {
         return m_CameraComponent;

@@ -8,18 +8,15 @@
 
 #include <boost/make_shared.hpp>
 
-#include "ManagerTestControllers.h"
+#include "CameraManagerTestSupport.h"
 #include "microedition/m3g/Camera.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/cameras/CameraComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
-#include "qx/serialization/Database.h"
 #include "support/VectormathNear.h"
 #include "zarn/cameras/CameraControllerState.h"
 #include "zarn/cameras/HorizonTilt.h"
-#include "zarn/cameras/IDeviceTilt.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/gamedata/DeviceLocale.h"
 #include "zarn/gamedata/Options.h"
 
 namespace zarn {
@@ -35,7 +32,6 @@ using Vectormath::Aos::Vector3;
 
 typedef boost::shared_ptr<JournalController> Controller;
 
-const gamedata::DeviceLocale kEnglishDevice{{"en_GB"}, "en_GB.UTF-8"};
 constexpr float kHalfPi = 1.5707964f;
 
 // A manager driving a camera actor of its own, with clip planes at 1 and
@@ -43,10 +39,7 @@ constexpr float kHalfPi = 1.5707964f;
 class CameraControllerManagerCompositeTest : public ::testing::Test {
 protected:
     CameraControllerManagerCompositeTest()
-        : m_Tweaks(0),
-          m_Database(new qx::serialization::Database),
-          m_Options(new gamedata::Options([this] { return m_Database.get(); }, kEnglishDevice)),
-          m_Eye(boost::make_shared<cs::Actor>(L"eye"))
+        : m_Tweaks(m_Settings.tweaks), m_Options(m_Settings.options), m_Eye(boost::make_shared<cs::Actor>(L"eye"))
     {
         m_Tweaks.m_CameraNearClipDistance = 1.0f;
         m_Tweaks.m_CameraFarClipDistance = 100.0f;
@@ -79,9 +72,9 @@ protected:
         return true;
     }
 
-    debug::Tweaks m_Tweaks;
-    std::unique_ptr<qx::serialization::Database> m_Database;
-    std::unique_ptr<gamedata::Options> m_Options;
+    camerastest::ManagerSettings m_Settings;
+    debug::Tweaks& m_Tweaks;
+    std::unique_ptr<gamedata::Options>& m_Options;
     boost::shared_ptr<cs::Actor> m_Eye;
     cs::component_ptr<cs::cameras::CameraComponent> m_Camera;
     cs::component_ptr<cs::transforms::TransformComponent> m_Transform;
@@ -211,15 +204,9 @@ TEST_F(CameraControllerManagerCompositeTest, ShakeMovesTheCameraInItsOwnPlaneBut
     ExpectNear(m_Manager.GetCompositeTransform().GetLocalPosition(), Vector3(0.0f, 0.0f, 0.0f), 0.0f);
 }
 
-class UprightDevice : public IDeviceTilt {
-public:
-    float GetRoll() const override { return 20.0f; }
-    float GetPitch() const override { return 90.0f; }
-};
-
 TEST_F(CameraControllerManagerCompositeTest, HorizonRollsTheCameraOnlyWithTheOptionOn)
 {
-    m_Manager.GetHorizonTilt()->SetDeviceTilt(boost::make_shared<UprightDevice>());
+    m_Manager.GetHorizonTilt()->SetDeviceTilt(boost::make_shared<camerastest::UprightDevice>(20.0f));
     m_Manager.SnapTo(Posed(Vector3(0.0f, 0.0f, 0.0f), Quat::identity(), 45.0f));
     m_Manager.UpdateControllers(qx::Timestep(1000));
     const float roll = m_Manager.GetTiltRadians();
@@ -240,8 +227,10 @@ TEST_F(CameraControllerManagerCompositeTest, PolarFadeCirclesTheCentreAlongTheSh
     // 4 m from the centre at 170 and -170 degrees: the short way passes 180.
     const float from = 170.0f * 3.14159265f / 180.0f;
     const float to = -from;
-    const Controller a = Posed(centre + Vector3(4.0f * std::cos(from), 1.0f, 4.0f * std::sin(from)), Quat::identity(), 45.0f);
-    const Controller b = Posed(centre + Vector3(4.0f * std::cos(to), 3.0f, 4.0f * std::sin(to)), Quat::identity(), 45.0f);
+    const Controller a =
+        Posed(centre + Vector3(4.0f * std::cos(from), 1.0f, 4.0f * std::sin(from)), Quat::identity(), 45.0f);
+    const Controller b =
+        Posed(centre + Vector3(4.0f * std::cos(to), 3.0f, 4.0f * std::sin(to)), Quat::identity(), 45.0f);
     m_Manager.SnapTo(a);
     m_Manager.CrossFadeToInPolar(b, 1.0f, centre);
     ASSERT_TRUE(m_Manager.IsPolarBlend());

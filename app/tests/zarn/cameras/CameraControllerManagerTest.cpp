@@ -10,17 +10,14 @@
 
 #include <boost/make_shared.hpp>
 
-#include "ManagerTestControllers.h"
+#include "CameraManagerTestSupport.h"
 #include "microedition/m3g/Camera.h"
 #include "qx/Event.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/cameras/CameraComponent.h"
-#include "qx/serialization/Database.h"
 #include "zarn/cameras/CameraControllerState.h"
 #include "zarn/cameras/HorizonTilt.h"
-#include "zarn/cameras/IDeviceTilt.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/gamedata/DeviceLocale.h"
 #include "zarn/gamedata/Options.h"
 
 namespace zarn {
@@ -35,23 +32,23 @@ using Vectormath::Aos::Vector3;
 
 typedef CameraControllerManager::ControllerPtr ControllerPtr;
 
-const gamedata::DeviceLocale kEnglishDevice{{"en_GB"}, "en_GB.UTF-8"};
 
 // A manager with its own tuning table and options over a fresh save, and
 // the journal its test controllers write to.
 class CameraControllerManagerTest : public ::testing::Test {
 protected:
     CameraControllerManagerTest()
-        : m_Tweaks(0),
-          m_Database(new qx::serialization::Database),
-          m_Options(new gamedata::Options([this] { return m_Database.get(); }, kEnglishDevice))
+        : m_Tweaks(m_Settings.tweaks), m_Options(m_Settings.options)
     {
         m_Manager.SetTweaks(&m_Tweaks);
         m_Manager.SetOptions(m_Options.get());
         m_Manager.SetCarVisibilityHandler([this](CarVisibility v) { m_Visibilities.push_back(v); });
     }
 
-    boost::shared_ptr<JournalController> Controller(const std::string& name) { return MakeController(name, &m_Journal); }
+    boost::shared_ptr<JournalController> Controller(const std::string& name)
+    {
+        return MakeController(name, &m_Journal);
+    }
 
     // The three in-game views, made and handed over.
     void InstallInGameViews()
@@ -68,9 +65,9 @@ protected:
         return state ? state->GetWeight() : -1.0f;
     }
 
-    debug::Tweaks m_Tweaks;
-    std::unique_ptr<qx::serialization::Database> m_Database;
-    std::unique_ptr<gamedata::Options> m_Options;
+    camerastest::ManagerSettings m_Settings;
+    debug::Tweaks& m_Tweaks;
+    std::unique_ptr<gamedata::Options>& m_Options;
     CameraControllerManager m_Manager;
     Journal m_Journal;
     std::vector<CarVisibility> m_Visibilities;
@@ -88,7 +85,8 @@ TEST_F(CameraControllerManagerTest, StartsEmptyWithTheFrustumOfTheIdentity)
     EXPECT_FALSE(m_Manager.GetShake().IsActive());
     // The planes of the unit cube of clip space: near, far, left, right,
     // top, bottom.
-    const float expected[6][4] = {{0, 0, 1, 1}, {0, 0, -1, 1}, {1, 0, 0, 1}, {-1, 0, 0, 1}, {0, -1, 0, 1}, {0, 1, 0, 1}};
+    const float expected[6][4] = {{0, 0, 1, 1}, {0, 0, -1, 1}, {1, 0, 0, 1},
+                                  {-1, 0, 0, 1}, {0, -1, 0, 1}, {0, 1, 0, 1}};
     for (int p = 0; p < 6; ++p) {
         const general::math::CullingPlane& plane = m_Manager.GetCullingFrustum().planes[p];
         EXPECT_EQ(expected[p][0], plane.normal.getX()) << "plane " << p;
@@ -421,15 +419,9 @@ TEST_F(CameraControllerManagerTest, HorizonTiltFadesInOverTheFirstSecondAndAtOne
     EXPECT_EQ(1.0f, tilt->GetTargetWeight());
 }
 
-class UprightDevice : public IDeviceTilt {
-public:
-    float GetRoll() const override { return 30.0f; }
-    float GetPitch() const override { return 90.0f; }
-};
-
 TEST_F(CameraControllerManagerTest, TiltRadiansCarryTheScaleOfTheInGameView)
 {
-    m_Manager.GetHorizonTilt()->SetDeviceTilt(boost::make_shared<UprightDevice>());
+    m_Manager.GetHorizonTilt()->SetDeviceTilt(boost::make_shared<camerastest::UprightDevice>(30.0f));
     m_Manager.UpdateControllers(qx::Timestep(1000));
     const HorizonTilt& tilt = *m_Manager.GetHorizonTilt();
     ASSERT_EQ(1.0f, tilt.GetWeight());

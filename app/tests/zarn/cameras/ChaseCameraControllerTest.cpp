@@ -1,0 +1,349 @@
+#include "zarn/cameras/ChaseCameraController.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include <boost/make_shared.hpp>
+
+#include "CameraTestCar.h"
+#include "qx/Timestep.h"
+#include "vectormath/Vectormath.h"
+
+namespace zarn {
+namespace cameras {
+namespace {
+
+using Vectormath::Aos::Quat;
+using Vectormath::Aos::Vector3;
+using testing::CameraTestCar;
+using testing::TestRace;
+
+constexpr float kPi = 3.14159265f;
+
+// The horizontal part of the view's -z axis.
+Vector3 ViewDirection(const CameraController& camera)
+{
+    const Vector3 axis = Vectormath::Aos::rotate(camera.rotation, Vector3(0.0f, 0.0f, -1.0f));
+    return Vectormath::Aos::normalize(Vector3(axis.getX(), 0.0f, axis.getZ()));
+}
+
+class ChaseCamera : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        race = boost::make_shared<TestRace>();
+        chase.SetRace(race);
+        car.Place(Vector3(10.0f, 2.0f, -5.0f), Quat::rotationY(0.5f));
+        chase.SetCarActor(car.actor);
+        chase.ResetToCarRotation();
+    }
+
+    void Run(int frames, int milliseconds = 33)
+    {
+        for (int i = 0; i < frames; ++i)
+            chase.Update(milliseconds);
+    }
+
+    Vector3 CarPosition() const { return car.Transform().GetWorldPosition(); }
+    Vector3 CarForward() const { return -car.Transform().GetWorldTransform().getCol(2).getXYZ(); }
+
+    CameraTestCar car;
+    boost::shared_ptr<TestRace> race;
+    ChaseCameraController chase;
+};
+
+struct TierCase {
+    const char* name;
+    int tier;
+};
+
+class ChaseCameraAtRest : public ChaseCamera, public ::testing::WithParamInterface<TierCase> {};
+
+TEST_P(ChaseCameraAtRest, SitsBehindAndAboveTheCarLookingAtIt)
+{
+    race->tier = GetParam().tier;
+    Run(30);
+    const Vector3 expected = CarPosition() - 4.2f * CarForward() + Vector3(0.0f, 1.5f, 0.0f);
+    EXPECT_NEAR(expected.getX(), chase.position.getX(), 1e-4f);
+    EXPECT_NEAR(expected.getY(), chase.position.getY(), 1e-4f);
+    EXPECT_NEAR(expected.getZ(), chase.position.getZ(), 1e-4f);
+    EXPECT_NEAR(0.0f, Vectormath::Aos::length(ViewDirection(chase) - CarForward()), 1e-4f);
+    EXPECT_FLOAT_EQ(60.0f, chase.fovy);
+    EXPECT_FLOAT_EQ(0.5f, chase.zoomFilter.GetTargetValue());
+    EXPECT_FLOAT_EQ(1.0f, chase.distanceScaleFilter.GetTargetValue());
+    EXPECT_FLOAT_EQ(0.0f, chase.shakeFilter.GetTargetValue());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiers, ChaseCameraAtRest,
+                         ::testing::Values(TierCase{"LowestTierWithoutSprings", 0}, TierCase{"CapableThroughSprings", 2}),
+                         [](const ::testing::TestParamInfo<TierCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ChaseCamera, ResetToCarRotationPlacesTheEyeAtOnce)
+{
+    const Vector3 expected = CarPosition() + 4.0f * -CarForward() + Vector3(0.0f, 1.5f, 0.0f);
+    EXPECT_NEAR(0.0f, Vectormath::Aos::length(chase.position - expected), 1e-4f);
+    EXPECT_NEAR(0.5f - kPi, chase.yaw, 1e-5f);  // atan2 of the -z axis
+    EXPECT_TRUE(chase.resetSprings);
+}
+
+TEST_F(ChaseCamera, A25MillisecondFrameTakesTwoSpringStepsAndCarriesTheRest)
+{
+    Run(10);
+    // Move the car so the springs have somewhere to go.
+    car.Place(CarPosition() + Vector3(0.5f, 0.0f, 0.0f), Quat::rotationY(0.5f));
+    ChaseSpring expectedX = chase.eyeSprings[0];
+
+    chase.Update(25);
+    EXPECT_EQ(5, chase.springTime);
+    expectedX.target = chase.eyeSprings[0].target;
+    expectedX.Step();
+    expectedX.Step();
+    EXPECT_FLOAT_EQ(expectedX.value, chase.eyeSprings[0].value);
+    EXPECT_FLOAT_EQ(expectedX.previousValue, chase.eyeSprings[0].previousValue);
+
+    chase.Update(5);
+    EXPECT_EQ(0, chase.springTime);
+    expectedX.target = chase.eyeSprings[0].target;
+    expectedX.Step();
+    EXPECT_FLOAT_EQ(expectedX.value, chase.eyeSprings[0].value);
+}
+
+TEST_F(ChaseCamera, LowestTierTakesNoSpringSteps)
+{
+    race->tier = 0;
+    chase.Update(25);
+    EXPECT_EQ(0, chase.springTime);
+}
+
+TEST_F(ChaseCamera, SpringLaggingThreeMetresIsPlacedOneMetreFromItsTarget)
+{
+    Run(10);
+    // Three metres sideways in one frame.
+    const Vector3 side = Vectormath::Aos::cross(CarForward(), Vector3(0.0f, 1.0f, 0.0f));
+    car.Place(CarPosition() + 3.0f * side, Quat::rotationY(0.5f));
+    chase.Update(10);
+    const Vector3 lag(chase.eyeSprings[0].value - chase.eyeSprings[0].target,
+                      chase.eyeSprings[1].value - chase.eyeSprings[1].target,
+                      chase.eyeSprings[2].value - chase.eyeSprings[2].target);
+    EXPECT_NEAR(1.0f, Vectormath::Aos::length(lag), 1e-4f);
+    // Pulled in without a kick: the spring keeps the velocity of its one
+    // step toward the target (0.018 of the three metres).
+    EXPECT_NEAR(0.018f * 3.0f * side.getX(), chase.eyeSprings[0].value - chase.eyeSprings[0].previousValue, 1e-4f);
+}
+
+TEST_F(ChaseCamera, EyeLaggingAlongTheHeadingNeverFallsFurtherBackThanTheTarget)
+{
+    Run(10);
+    car.Place(CarPosition() + 3.0f * CarForward(), Quat::rotationY(0.5f));
+    chase.Update(10);
+    const float behind = Vectormath::Aos::dot(chase.position - CarPosition(), CarForward());
+    EXPECT_NEAR(-4.2f, behind, 1e-3f);
+}
+
+struct ShakeCase {
+    const char* name;
+    float speedShare;  // of top speed
+    float throttle;
+    bool nitro;
+    bool offroad;
+    float amplitude;
+};
+
+class ChaseCameraShake : public ChaseCamera, public ::testing::WithParamInterface<ShakeCase> {};
+
+TEST_P(ChaseCameraShake, AmplitudeFollowsSpeedThrottleNitroAndGround)
+{
+    const ShakeCase& c = GetParam();
+    car.simulation->forwardSpeed = c.speedShare * car.simulation->maxSpeed;
+    car.simulation->inputs[ICameraCar::kInputThrottle] = c.throttle;
+    car.simulation->nitro = c.nitro;
+    car.simulation->offroad = c.offroad;
+    chase.Update(33);
+    EXPECT_NEAR(c.amplitude, chase.shakeFilter.GetTargetValue(), 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChaseCameraShake,
+    ::testing::Values(ShakeCase{"FullThrottleFromRest", 0.0f, 1.0f, false, false, 0.03f},
+                      ShakeCase{"HalfThrottleFromRest", 0.0f, 0.5f, false, false, 0.0075f},
+                      ShakeCase{"FifthOfTopSpeed", 0.2f, 1.0f, false, false, 0.0225f},
+                      ShakeCase{"FortyPercentIsCalm", 0.4f, 1.0f, false, false, 0.0f},
+                      ShakeCase{"BetweenFortyAndSeventyIsCalm", 0.55f, 1.0f, false, false, 0.0f},
+                      ShakeCase{"EightyFivePercent", 0.85f, 1.0f, false, false, 0.0025f},
+                      ShakeCase{"TopSpeed", 1.0f, 1.0f, false, false, 0.01f},
+                      ShakeCase{"NoThrottle", 0.0f, 0.0f, false, false, 0.0f},
+                      ShakeCase{"NitroFromRest", 0.0f, 1.0f, true, false, 0.22f},
+                      ShakeCase{"NitroWhenCalm", 0.5f, 1.0f, true, false, 0.04f},
+                      ShakeCase{"NitroAtTopSpeed", 1.0f, 1.0f, true, false, 0.1f},
+                      ShakeCase{"OffroadAtHalfSpeed", 0.5f, 0.0f, false, true, 0.01f}),
+    [](const ::testing::TestParamInfo<ShakeCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ChaseCamera, ShakeMovesTheEyeOnlyWhileThereIsAmplitude)
+{
+    race->tier = 0;
+    Run(10);
+    const Vector3 calm = chase.position;
+    car.simulation->inputs[ICameraCar::kInputThrottle] = 1.0f;
+    Run(10);
+    EXPECT_GT(Vectormath::Aos::length(chase.position - calm), 1e-4f);
+    EXPECT_LT(Vectormath::Aos::length(chase.position - calm), 0.03f * 1.8f);
+}
+
+TEST_F(ChaseCamera, ReversingFastForLongerThanTheDelayTurnsTheViewToTheCarsFront)
+{
+    car.simulation->inputs[ICameraCar::kInputReverse] = 1.0f;
+    car.Drive(-10.0f);
+    Run(90);  // 2.97 s: armed, not yet turned
+    EXPECT_TRUE(chase.reverseView);
+    EXPECT_LT(Vectormath::Aos::dot(chase.position - CarPosition(), CarForward()), -3.0f);
+    Run(120);
+    EXPECT_GT(chase.reverseTime, 3.0f);
+    EXPECT_GT(Vectormath::Aos::dot(chase.position - CarPosition(), CarForward()), 3.0f);
+    EXPECT_LT(Vectormath::Aos::dot(ViewDirection(chase), CarForward()), -0.99f);
+
+    car.Drive(-1.0f);
+    chase.Update(33);
+    EXPECT_FALSE(chase.reverseView);
+    EXPECT_EQ(0.0f, chase.reverseTime);
+}
+
+TEST_F(ChaseCamera, ReversingSlowlyNeverArmsTheReverseView)
+{
+    car.simulation->inputs[ICameraCar::kInputReverse] = 1.0f;
+    car.Drive(-8.0f);
+    Run(150);
+    EXPECT_FALSE(chase.reverseView);
+    EXPECT_LT(Vectormath::Aos::dot(chase.position - CarPosition(), CarForward()), -3.0f);
+}
+
+TEST_F(ChaseCamera, FollowsTheDirectionOfTravelExceptUnderTheHandbrake)
+{
+    // Sliding sideways at 10 m/s: past the blend range, so the direction of
+    // travel counts in full.
+    const Vector3 side = Vectormath::Aos::cross(CarForward(), Vector3(0.0f, 1.0f, 0.0f));
+    car.body->SetLinearVelocity(side * 10.0f);
+    car.simulation->forwardSpeed = 0.0f;
+    const float startYaw = chase.yaw;
+    Run(60);
+    EXPECT_GT(Vectormath::Aos::dot(ViewDirection(chase), side), 0.9f);
+
+    chase.ResetToCarRotation();
+    car.simulation->inputs[ICameraCar::kInputHandbrake] = 1.0f;
+    Run(60);
+    EXPECT_NEAR(startYaw, chase.yaw, 1e-3f);
+    EXPECT_GT(Vectormath::Aos::dot(ViewDirection(chase), CarForward()), 0.999f);
+}
+
+TEST_F(ChaseCamera, SpikeStruckCarKeepsTheViewsYaw)
+{
+    car.Place(CarPosition(), Quat::rotationY(1.5f));
+    car.simulation->spikeStruck = true;
+    const float yaw = chase.yaw;
+    Run(30);
+    EXPECT_EQ(yaw, chase.yaw);
+}
+
+TEST_F(ChaseCamera, WidensTheFieldOfViewUnderNitroOrOverdrive)
+{
+    for (bool overdrive : {false, true}) {
+        car.simulation->nitro = !overdrive;
+        car.simulation->overdrive = overdrive;
+        Run(40);
+        EXPECT_FLOAT_EQ(70.0f, chase.fovy) << overdrive;
+        car.simulation->nitro = false;
+        car.simulation->overdrive = false;
+        Run(40);
+        EXPECT_FLOAT_EQ(60.0f, chase.fovy) << overdrive;
+    }
+}
+
+struct ZoomCase {
+    const char* name;
+    float forwardSpeed;
+    float throttle;
+    float brake;
+    bool changingGear;
+    float zoom;
+};
+
+class ChaseCameraZoom : public ChaseCamera, public ::testing::WithParamInterface<ZoomCase> {};
+
+TEST_P(ChaseCameraZoom, TargetFollowsTheControls)
+{
+    const ZoomCase& c = GetParam();
+    car.simulation->forwardSpeed = c.forwardSpeed;
+    car.simulation->inputs[ICameraCar::kInputThrottle] = c.throttle;
+    car.simulation->inputs[ICameraCar::kInputBrake] = c.brake;
+    car.simulation->changingGear = c.changingGear;
+    chase.Update(33);
+    EXPECT_FLOAT_EQ(c.zoom, chase.zoomFilter.GetTargetValue());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, ChaseCameraZoom,
+    ::testing::Values(ZoomCase{"Braking", 10.0f, 0.0f, 1.0f, false, 0.0f},
+                      ZoomCase{"ChangingGear", 10.0f, 1.0f, 0.0f, true, 0.5f},
+                      ZoomCase{"FullThrottle", 10.0f, 1.0f, 0.0f, false, 1.05f},
+                      ZoomCase{"LightThrottleKeepsTheRestZoom", 10.0f, 0.2f, 0.0f, false, 0.5f},
+                      ZoomCase{"Coasting", 10.0f, 0.0f, 0.0f, false, 0.5f},
+                      ZoomCase{"Reversing", -3.0f, 1.0f, 0.0f, false, 0.0f},
+                      ZoomCase{"RollingWithThrottle", 0.4f, 1.0f, 0.0f, false, 0.5f}),
+    [](const ::testing::TestParamInfo<ZoomCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ChaseCamera, PullsBackWhileASpikeStripIsReady)
+{
+    race->spikeStripReady = true;
+    Run(60);
+    EXPECT_NEAR(-4.7f, Vectormath::Aos::dot(chase.position - CarPosition(), CarForward()), 1e-3f);
+}
+
+TEST_F(ChaseCamera, PullsBackWithSpeed)
+{
+    race->tier = 0;
+    car.Drive(50.0f);  // top speed
+    chase.Update(33);
+    EXPECT_FLOAT_EQ(1.1f, chase.distanceScaleFilter.GetTargetValue());
+}
+
+TEST_F(ChaseCamera, WithoutATopSpeedTheSpeedRatioIsZero)
+{
+    car.simulation->maxSpeed = 0.0f;
+    car.simulation->inputs[ICameraCar::kInputThrottle] = 1.0f;
+    car.Drive(20.0f);
+    Run(5);
+    EXPECT_FLOAT_EQ(1.0f, chase.distanceScaleFilter.GetTargetValue());
+    EXPECT_FLOAT_EQ(0.03f, chase.shakeFilter.GetTargetValue());
+    EXPECT_TRUE(std::isfinite(chase.position.getX()));
+}
+
+TEST(ChaseCameraWithoutACar, OnlyAdvancesItsTime)
+{
+    ChaseCameraController chase;
+    chase.ResetToCarRotation();
+    chase.Update(100);
+    EXPECT_FLOAT_EQ(0.1f, chase.time);
+    EXPECT_EQ(0.0f, chase.position.getX());
+    EXPECT_EQ(0.0f, chase.position.getZ());
+    EXPECT_EQ(0.0f, chase.yaw);
+}
+
+TEST(ChaseCameraWithoutASimulation, TreatsTheCarAsStanding)
+{
+    boost::shared_ptr<qx::componentsold::Actor> actor = boost::make_shared<qx::componentsold::Actor>(L"shell");
+    actor->AddComponent(qx::componentsold::transforms::TransformComponent::Create());
+    ChaseCameraController chase;
+    chase.SetCarActor(actor);
+    chase.ResetToCarRotation();
+    for (int i = 0; i < 30; ++i)
+        chase.Update(33);
+    // Facing -z: the eye 4.2 behind on +z.
+    EXPECT_NEAR(0.0f, chase.position.getX(), 1e-4f);
+    EXPECT_NEAR(1.5f, chase.position.getY(), 1e-4f);
+    EXPECT_NEAR(4.2f, chase.position.getZ(), 1e-4f);
+}
+
+}  // namespace
+}  // namespace cameras
+}  // namespace zarn
