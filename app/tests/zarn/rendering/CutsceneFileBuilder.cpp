@@ -74,7 +74,10 @@ std::string CutsceneSceneBuilder::Build() const
             kGroup, M3GRecord().Object3D(0, tracks, {M3GRecord::Name(node.name)}).NoTransform().NodeFields().U32(0)));
     }
     M3GRecord root;
-    root.Object3D(0, {}, {M3GRecord::Name("root")}).NoTransform().NodeFields().U32(static_cast<uint32_t>(groups.size()));
+    root.Object3D(0, {}, {M3GRecord::Name("root")})
+        .NoTransform()
+        .NodeFields()
+        .U32(static_cast<uint32_t>(groups.size()));
     for (uint32_t group : groups)
         root.Ref(group);
     file.Add(kGroup, root);

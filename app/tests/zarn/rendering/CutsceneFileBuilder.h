@@ -46,7 +46,8 @@ private:
 };
 
 struct CutsceneClip {
-    CutsceneClip(std::string clipId, uint16_t start, uint16_t end) : id(std::move(clipId)), startFrame(start), endFrame(end)
+    CutsceneClip(std::string clipId, uint16_t start, uint16_t end)
+        : id(std::move(clipId)), startFrame(start), endFrame(end)
     {
     }
 
