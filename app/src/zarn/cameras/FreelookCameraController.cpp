@@ -96,7 +96,7 @@ void FreelookCameraController::SetCarActor(const boost::shared_ptr<cs::Actor>& a
 
 void FreelookCameraController::InitiliseFreelook(const Vector3& from)
 {
-    if (!carTransform)
+    if (!InternalHasCar())
         return;
     QX_FAIL_NOT_FINITE(g_Warn, from.getX(), from.getY(), from.getZ());
     const Vector3 car = carTransform->GetLocalPosition();
@@ -167,7 +167,7 @@ void FreelookCameraController::OnUpdate(const qx::Timestep& step)
 bool FreelookCameraController::InternalUpdateOrbit(const qx::Timestep& step)
 {
     bool posed = false;
-    if (carTransform) {
+    if (InternalHasCar()) {
         if (AllowInput())
             UpdateCameraInput(step);
         UpdateCameraFreelook(step);
@@ -273,6 +273,20 @@ bool FreelookCameraController::AllowInput() const
 Vector3 FreelookCameraController::GetUpVector() const
 {
     return Vector3(0.0f, 1.0f, 0.0f);
+}
+
+bool FreelookCameraController::InternalHasCar()
+{
+    if (!carTransform)
+        return false;
+    // The handle does not keep the car alive: a car dropped by the menu or
+    // the showroom leaves a dangling component behind it.
+    if (carTransform.GetActorReference().expired()) {
+        QX_LOG(g_Warn) << __func__ << ": the car orbited has gone; the camera keeps its pose\n";
+        carTransform.reset();
+        return false;
+    }
+    return true;
 }
 
 Vector3 FreelookCameraController::GetLookAtPoint() const

@@ -47,7 +47,9 @@ public:
     ~FreelookCameraController() override;
 
     // The actor's transform becomes the one orbited; a null actor, or one
-    // without a transform, leaves the camera without a car.
+    // without a transform, leaves the camera without a car. The camera does
+    // not keep the actor alive: once it has gone the camera lets go of it
+    // and keeps its last pose.
     void SetCarActor(const boost::shared_ptr<qx::componentsold::Actor>& actor);
     // Starts orbiting from a camera position, so the view does not jump.
     // Without a car nothing happens; a position with a NaN or an infinity is
@@ -106,6 +108,8 @@ protected:
     // The whole update; true when the pose was set (there is a car and the
     // eye and the car are finite), so a subclass knows whether to adjust it.
     bool InternalUpdateOrbit(const qx::Timestep& step);
+    // False without a car; a car whose actor has gone is let go here.
+    bool InternalHasCar();
 };
 
 }  // namespace cameras
