@@ -25,6 +25,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vectormath.h"
+#include "zarn/cameras/CameraShake.h"
 
 namespace qx {
 class Event;
@@ -40,6 +41,9 @@ class TransformComponent;
 }  // namespace qx
 
 namespace zarn {
+namespace debug {
+class Tweaks;
+}
 namespace gamedata {
 class Options;
 }
@@ -48,6 +52,7 @@ namespace cameras {
 
 class CameraController;
 class CameraControllerState;
+class HorizonTilt;
 
 // The in-game view of the player's car, as the "CameraMode" option stores it.
 enum CameraType : int {
@@ -93,6 +98,9 @@ public:
     // The user's settings read for the "HorizonTilt" and "CameraMode"
     // options; not owned, may be null (no horizon roll, the chase view).
     void SetOptions(const gamedata::Options* options) { m_Options = options; }
+    // The tuning table read for clip distances and tilt scales; not owned.
+    // Null (the default) reads the game's one table.
+    void SetTweaks(const debug::Tweaks* tweaks) { m_Tweaks = tweaks; }
 
     // Every state's controller in list order, then the in-game views not
     // shown, so that a switch finds them settled.
@@ -140,6 +148,23 @@ public:
     // The visibility UpdateCarVisibility would apply now.
     CarVisibility GetWantedCarVisibility() const;
 
+    // Starts the screen shake with strength (metres) and seconds unless a
+    // running shake's progress times its strength is at least the strength
+    // asked for. Cars call it when they collide, the overdrive when it fires.
+    void ApplyScreenShake(float strength, float seconds);
+    const CameraShake& GetShake() const { return m_Shake; }
+
+    // The horizon tilt fades to full (enable) or no (disable) weight over
+    // seconds; 0 seconds fades at 1 per second rather than jumping. A
+    // negative or non-finite time is refused.
+    void EnableHorizonTilt(float seconds);
+    void DisableHorizonTilt(float seconds);
+    // The roll the horizon tilt gives the camera now, in radians: its angle
+    // times its weight times the scale of the in-game view.
+    float GetTiltRadians() const;
+    // For giving the tilt its device; never null.
+    const boost::shared_ptr<HorizonTilt>& GetHorizonTilt() const { return m_HorizonTilt; }
+
     // Gives the event to the chase view and to the active state (when its
     // controller is not the chase view); never consumes it.
     bool OnEvent(const qx::Event& event);
@@ -159,10 +184,20 @@ public:
     bool IsPolarBlend() const { return m_PolarBlend; }
 
 private:
-    StatePtr InternalFindOrAddState(const ControllerPtr& controller, float initialWeight);
-    bool InternalIsInGameView(const CameraController* controller) const;
-    float InternalGetHorizonRollRadians() const;
-    void InternalUpdateFrustum();
+    StatePtr InternalFindOrAddState(const ControllerPtr& controller);
+    bool InternalIsInGameView(const ControllerPtr& controller) const;
+    const debug::Tweaks& InternalGetTweaks() const;
+    void InternalApplyClipDistances();
+    // Steps 2 and 3 of the composite update: advances and sums the weights,
+    // drops the faded states. Returns the number still active.
+    int InternalUpdateWeights(const qx::Timestep& step, float& totalWeight);
+    // The weighted blend of the states; false when no weight is left to
+    // blend by.
+    bool InternalBlend(float totalWeight, int activeCount, Vectormath::Aos::Vector3& position,
+                       Vectormath::Aos::Quat& rotation, float& fovy);
+    void InternalUpdateFrustum(const Vectormath::Aos::Matrix4& viewProjection);
+    void InternalSetHorizonTiltTarget(float target, float seconds);
+    float InternalGetTiltScale() const;
 
     qx::componentsold::component_ptr<qx::componentsold::cameras::CameraComponent> m_CameraComponent;
     qx::componentsold::component_ptr<qx::componentsold::transforms::TransformComponent> m_CameraTransform;
@@ -171,12 +206,15 @@ private:
     StateList m_States;
     StatePtr m_ActiveState;
     StatePtr m_InGameState;
+    boost::shared_ptr<HorizonTilt> m_HorizonTilt;
+    CameraShake m_Shake;
     CameraType m_InGameCameraType;
     ControllerPtr m_BonnetCamera;
     ControllerPtr m_BumperCamera;
     ControllerPtr m_ChaseCamera;
     CarVisibilityHandler m_CarVisibilityHandler;
     const gamedata::Options* m_Options;
+    const debug::Tweaks* m_Tweaks;
     bool m_Blending;
     bool m_ShowChassisWhileBlending;
     bool m_PolarBlend;
