@@ -10,6 +10,9 @@
 #include "CameraTestCar.h"
 #include "qx/Timestep.h"
 #include "vectormath/Vectormath.h"
+#include "zarn/track/TrackComponent.h"
+#include "zarn/track/TrackPieceComponent.h"
+#include "zarn/track/TrackPositionComponent.h"
 
 namespace zarn {
 namespace cameras {
@@ -316,6 +319,87 @@ TEST_F(ChaseCamera, WithoutATopSpeedTheSpeedRatioIsZero)
     EXPECT_FLOAT_EQ(1.0f, chase.distanceScaleFilter.GetTargetValue());
     EXPECT_FLOAT_EQ(0.03f, chase.shakeFilter.GetTargetValue());
     EXPECT_TRUE(std::isfinite(chase.position.getX()));
+}
+
+// The player's driver on a road whose tangent climbs (or falls) ahead.
+class ChaseCameraOnASlope : public ChaseCamera {
+protected:
+    void SetUp() override
+    {
+        ChaseCamera::SetUp();
+        road = boost::make_shared<qx::componentsold::Actor>(L"road");
+        road->AddComponent(track::TrackComponent::Create());
+        road->AddComponent(track::TrackPieceComponent::Create());
+        road->AddComponent(track::TrackPositionComponent::Create());
+        place = road->FindComponent<track::TrackPositionComponent>();
+        place->track = road->FindComponent<track::TrackComponent>().get();
+        place->currentPiece = road->FindComponent<track::TrackPieceComponent>().get();
+        driver = boost::make_shared<testing::TestDriver>();
+        driver->carActor = car.actor;
+        driver->trackPosition = place;
+        chase.SetDriver(driver);
+        race->tier = 0;
+    }
+
+    void Face(float yawRadians)
+    {
+        car.Place(CarPosition(), Quat::rotationY(yawRadians));
+        chase.ResetToCarRotation();
+    }
+
+    boost::shared_ptr<qx::componentsold::Actor> road;
+    qx::componentsold::component_ptr<track::TrackPositionComponent> place;
+    boost::shared_ptr<testing::TestDriver> driver;
+};
+
+TEST_F(ChaseCameraOnASlope, PitchesWithTheRoadAndLiftsTheLookAtPoint)
+{
+    struct Case {
+        const char* name;
+        float carYaw;       // the car faces -z at 0, +z at pi
+        float tangentY;     // the road along -z, rising for a positive value
+        float pitchSign;
+    } cases[] = {
+        {"ClimbingAhead", 0.0f, 0.5f, -1.0f},
+        {"FallingAhead", 0.0f, -0.5f, 1.0f},
+        {"FacingAgainstAClimb", kPi, 0.5f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Face(c.carYaw);
+        place->pointInfo.tangent = Vector3(0.0f, c.tangentY, -1.0f);
+        Run(40);
+        const float L = std::sqrt(1.0f + c.tangentY * c.tangentY);
+        const float e = std::acos(1.0f / L);
+        EXPECT_NEAR(c.tangentY / L, chase.slopeFilter.GetTargetValue(), 1e-6f);
+        EXPECT_NEAR(c.pitchSign * 0.7f * e, chase.pitchFilter.GetTargetValue(), 1e-6f);
+        EXPECT_NEAR(chase.slopeFilter.GetTargetValue(), chase.slope, 1e-6f);
+        EXPECT_NEAR(chase.pitchFilter.GetTargetValue(), chase.pitch, 1e-6f);
+
+        // The eye on the pitched offset, lowered by the slope.
+        const float H = 1.5f;
+        const float B = -4.2f;
+        const float height = H * std::cos(chase.pitch) - B * std::sin(chase.pitch);
+        EXPECT_NEAR(CarPosition().getY() - chase.slope + height, chase.position.getY(), 1e-4f);
+    }
+}
+
+TEST_F(ChaseCameraOnASlope, InvalidTrackPositionKeepsTheTargets)
+{
+    place->pointInfo.tangent = Vector3(0.0f, 0.5f, -1.0f);
+    Run(5);
+    const float slopeTarget = chase.slopeFilter.GetTargetValue();
+    place->currentPiece = nullptr;
+    place->pointInfo.tangent = Vector3(0.0f, -0.5f, -1.0f);
+    Run(5);
+    EXPECT_EQ(slopeTarget, chase.slopeFilter.GetTargetValue());
+    place->pointInfo.tangent = Vector3(0.0f, 0.0f, 0.0f);  // no direction at all
+    place->currentPiece = road->FindComponent<track::TrackPieceComponent>().get();
+    Run(5);
+    EXPECT_EQ(slopeTarget, chase.slopeFilter.GetTargetValue());
+    driver.reset();  // the driver has gone
+    Run(5);
+    EXPECT_EQ(slopeTarget, chase.slopeFilter.GetTargetValue());
 }
 
 TEST(ChaseCameraWithoutACar, OnlyAdvancesItsTime)
