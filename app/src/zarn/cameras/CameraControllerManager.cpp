@@ -3,21 +3,31 @@
 #include <cmath>
 #include <initializer_list>
 
+#include <boost/make_shared.hpp>
+
+#include "microedition/m3g/Camera.h"
 #include "qx/Event.h"
 #include "qx/Timestep.h"
-#include "microedition/m3g/Camera.h"
+#include "qx/componentsold/Actor.h"
 #include "qx/componentsold/cameras/CameraComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/Guard.h"
+#include "zarn/cameras/BonnetCameraController.h"
+#include "zarn/cameras/BumperCameraController.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerState.h"
+#include "zarn/cameras/CameraSpaceEffect.h"
+#include "zarn/cameras/ChaseCameraController.h"
 #include "zarn/cameras/HorizonTilt.h"
+#include "zarn/cameras/ICameraDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/Options.h"
 
 namespace {
 
 qx::log::LogBuffer g_Warn("Cameras/CameraControllerManager/warn", &qx::log::warn, true, false);
+
+constexpr float kRacerBonnetExtraOffsetZ = -0.12f;  // metres, car space
 
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Quat;
@@ -209,6 +219,23 @@ void CameraControllerManager::CrossFadeToInPolar(const ControllerPtr& controller
         state->SetLateralPolarInterpolation(centre);
 }
 
+void CameraControllerManager::InitializeInGameCameras(const boost::shared_ptr<const ICameraDriver>& driver, bool isCop)
+{
+    QX_FAIL_COND(!driver, g_Warn, "no driver");
+    // Racers' cars put the eye a little further forward than police cars.
+    const boost::shared_ptr<BonnetCameraController> bonnet =
+        isCop ? boost::make_shared<BonnetCameraController>()
+              : boost::make_shared<BonnetCameraController>(Vector3(0.0f, 0.0f, kRacerBonnetExtraOffsetZ));
+    const boost::shared_ptr<BumperCameraController> bumper = boost::make_shared<BumperCameraController>();
+    const boost::shared_ptr<ChaseCameraController> chase = boost::make_shared<ChaseCameraController>();
+    const boost::shared_ptr<cs::Actor> car = driver->GetCarActor();
+    bonnet->SetCarActor(car);
+    bumper->SetCarActor(car);
+    chase->SetCarActor(car);
+    chase->SetDriver(driver);
+    SetInGameCameras(bumper, bonnet, chase);
+}
+
 void CameraControllerManager::SetInGameCameras(const ControllerPtr& bumper, const ControllerPtr& bonnet,
                                                const ControllerPtr& chase)
 {
@@ -269,10 +296,10 @@ CameraControllerManager::ControllerPtr CameraControllerManager::GetCurrentInGame
     return m_InGameState ? m_InGameState->controller : ControllerPtr();
 }
 
-CarVisibility CameraControllerManager::GetWantedCarVisibility() const
+int CameraControllerManager::InternalCountViews(ControllerPtr& chosen) const
 {
     int counting = 0;
-    ControllerPtr chosen;
+    chosen.reset();
     for (const StatePtr& state : m_States) {
         if (!(state->GetWeight() > kWeightEpsilon || state->GetTargetWeight() > kWeightEpsilon))
             continue;
@@ -282,6 +309,13 @@ CarVisibility CameraControllerManager::GetWantedCarVisibility() const
             chosen = state->controller;
         ++counting;
     }
+    return counting;
+}
+
+CarVisibility CameraControllerManager::GetWantedCarVisibility() const
+{
+    ControllerPtr chosen;
+    const int counting = InternalCountViews(chosen);
     if (counting == 0)
         return kCarVisibilityUnchanged;
     if (counting > 1 && m_ShowChassisWhileBlending)
@@ -302,15 +336,18 @@ void CameraControllerManager::UpdateCarVisibility()
         m_Blending = false;
         return;
     }
-    int counting = 0;
-    for (const StatePtr& state : m_States) {
-        if (state->GetWeight() > kWeightEpsilon || state->GetTargetWeight() > kWeightEpsilon)
-            ++counting;
-    }
-    m_Blending = counting > 1;
+    ControllerPtr chosen;
+    m_Blending = InternalCountViews(chosen) > 1;
     const CarVisibility visibility = GetWantedCarVisibility();
     if (visibility != kCarVisibilityUnchanged)
         m_CarVisibilityHandler(visibility);
+}
+
+void CameraControllerManager::AddCameraSpaceEffect(const boost::shared_ptr<CameraSpaceEffect>& effect)
+{
+    QX_FAIL_COND(!effect, g_Warn, "no effect");
+    m_CameraSpaceEffects.push_back(effect);
+    effect->SetManager(this);
 }
 
 bool CameraControllerManager::OnEvent(const qx::Event& event)
@@ -319,6 +356,13 @@ bool CameraControllerManager::OnEvent(const qx::Event& event)
         m_ChaseCamera->OnEvent(event);
     if (m_ActiveState && m_ActiveState->controller != m_ChaseCamera)
         m_ActiveState->OnEvent(event);
+    if (event.GetEventId() == kActivatePowerUpEventId)
+        OnActivatePowerUp(event);
+    return false;
+}
+
+bool CameraControllerManager::OnActivatePowerUp(const qx::Event& /*event*/)
+{
     return false;
 }
 

@@ -18,6 +18,8 @@
 // the scene through boost::shared_ptr; built on the loader task that builds
 // the scene, used on the game thread only afterwards. No locks.
 
+#include <cstdint>
+
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
@@ -52,7 +54,9 @@ namespace cameras {
 
 class CameraController;
 class CameraControllerState;
+class CameraSpaceEffect;
 class HorizonTilt;
+class ICameraDriver;
 
 // The in-game view of the player's car, as the "CameraMode" option stores it.
 enum CameraType : int {
@@ -89,7 +93,8 @@ public:
 
     // Stores the camera and its actor's transform (null when the actor has
     // none) and gives a camera the clip distances of the tuning table.
-    void SetCameraComponent(const qx::componentsold::component_ptr<qx::componentsold::cameras::CameraComponent>& camera);
+    void SetCameraComponent(
+        const qx::componentsold::component_ptr<qx::componentsold::cameras::CameraComponent>& camera);
     const qx::componentsold::component_ptr<qx::componentsold::cameras::CameraComponent>& GetCameraComponent() const
     {
         return m_CameraComponent;
@@ -119,10 +124,16 @@ public:
     // As CrossFadeTo, swinging the horizontal position around centre.
     void CrossFadeToInPolar(const ControllerPtr& controller, float seconds, const Vectormath::Aos::Vector3& centre);
 
-    // The in-game views of the player's car, made by the race for its
-    // player driver (bumper 0, bonnet 1, chase 2): each is told OnAdded,
-    // the in-game state is appended at weight 0, and the view of the
-    // "CameraMode" option is shown. None may be null (refused).
+    // Makes the bonnet, bumper and chase views of the player's car for
+    // driver and hands them to SetInGameCameras: all three follow the
+    // driver's car actor, the chase view also the driver (weakly). A
+    // racer's bonnet eye sits 0.12 m further forward than a cop's. A null
+    // driver is refused.
+    void InitializeInGameCameras(const boost::shared_ptr<const ICameraDriver>& driver, bool isCop);
+    // The in-game views of the player's car (bumper 0, bonnet 1, chase 2):
+    // each is told OnAdded (bonnet, bumper, chase), the in-game state is
+    // appended at weight 0, and the view of the "CameraMode" option is
+    // shown. None may be null (refused).
     void SetInGameCameras(const ControllerPtr& bumper, const ControllerPtr& bonnet, const ControllerPtr& chase);
     // Shows view type in the in-game state; any other value keeps the view.
     // Without in-game views only the type is stored.
@@ -165,9 +176,20 @@ public:
     // For giving the tilt its device; never null.
     const boost::shared_ptr<HorizonTilt>& GetHorizonTilt() const { return m_HorizonTilt; }
 
+    // Appends a model drawn in camera space and makes this manager its
+    // owner; the composite update places it every frame. Effects stay for
+    // the manager's life. A null effect is refused.
+    void AddCameraSpaceEffect(const boost::shared_ptr<CameraSpaceEffect>& effect);
+
     // Gives the event to the chase view and to the active state (when its
-    // controller is not the chase view); never consumes it.
+    // controller is not the chase view), and an activated gadget to
+    // OnActivatePowerUp; never consumes it.
     bool OnEvent(const qx::Event& event);
+    // The activated-gadget event; the manager has nothing to do with it.
+    bool OnActivatePowerUp(const qx::Event& event);
+
+    // The id of the activated-gadget event.
+    static constexpr int32_t kActivatePowerUpEventId = 1124;
 
     // The composite pose before shake and roll, attached to no actor.
     qx::componentsold::transforms::TransformComponent& GetCompositeTransform() const { return *m_CompositeTransform; }
@@ -186,6 +208,9 @@ public:
 private:
     StatePtr InternalFindOrAddState(const ControllerPtr& controller);
     bool InternalIsInGameView(const ControllerPtr& controller) const;
+    // The states whose weight or target counts; chosen is the controller
+    // that decides the car's visibility.
+    int InternalCountViews(ControllerPtr& chosen) const;
     const debug::Tweaks& InternalGetTweaks() const;
     void InternalApplyClipDistances();
     // Steps 2 and 3 of the composite update: advances and sums the weights,
@@ -208,6 +233,7 @@ private:
     StatePtr m_InGameState;
     boost::shared_ptr<HorizonTilt> m_HorizonTilt;
     CameraShake m_Shake;
+    orvostl::vector<boost::shared_ptr<CameraSpaceEffect>> m_CameraSpaceEffects;
     CameraType m_InGameCameraType;
     ControllerPtr m_BonnetCamera;
     ControllerPtr m_BumperCamera;

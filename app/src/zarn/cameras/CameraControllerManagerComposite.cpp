@@ -13,6 +13,7 @@
 #include "qx/math/math.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerState.h"
+#include "zarn/cameras/CameraSpaceEffect.h"
 #include "zarn/cameras/HorizonTilt.h"
 #include "zarn/gamedata/Options.h"
 
@@ -156,15 +157,19 @@ void CameraControllerManager::UpdateCompositeCamera(const qx::Timestep& step)
         rotation = Vectormath::Aos::normalize(rotation);
     }
 
-    if (!m_CameraComponent)
-        return;
-    m_CameraComponent->GetCamera()->SetFovy(fovy);
-    if (!m_CameraTransform)
-        return;
-    m_CameraTransform->SetLocalPosition(position);
-    m_CameraTransform->SetLocalRotation(rotation);
-    const Matrix4 view = Vectormath::Aos::inverse(m_CameraTransform->GetWorldTransform());
-    InternalUpdateFrustum(m_CameraComponent->GetProjectionTransform() * view);
+    // Without a camera there is nothing to write or to cull by.
+    if (m_CameraComponent) {
+        m_CameraComponent->GetCamera()->SetFovy(fovy);
+        if (m_CameraTransform) {
+            m_CameraTransform->SetLocalPosition(position);
+            m_CameraTransform->SetLocalRotation(rotation);
+            const Matrix4 view = Vectormath::Aos::inverse(m_CameraTransform->GetWorldTransform());
+            InternalUpdateFrustum(m_CameraComponent->GetProjectionTransform() * view);
+        }
+    }
+
+    for (const boost::shared_ptr<CameraSpaceEffect>& effect : m_CameraSpaceEffects)
+        effect->Update(step);
 }
 
 void CameraControllerManager::InternalUpdateFrustum(const Matrix4& viewProjection)

@@ -10,17 +10,18 @@
 
 #include <boost/make_shared.hpp>
 
-#include "ManagerTestControllers.h"
+#include "CameraManagerTestSupport.h"
+#include "CameraTestCar.h"
 #include "microedition/m3g/Camera.h"
 #include "qx/Event.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/cameras/CameraComponent.h"
-#include "qx/serialization/Database.h"
+#include "zarn/cameras/BonnetCameraController.h"
+#include "zarn/cameras/BumperCameraController.h"
 #include "zarn/cameras/CameraControllerState.h"
+#include "zarn/cameras/ChaseCameraController.h"
 #include "zarn/cameras/HorizonTilt.h"
-#include "zarn/cameras/IDeviceTilt.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/gamedata/DeviceLocale.h"
 #include "zarn/gamedata/Options.h"
 
 namespace zarn {
@@ -35,23 +36,23 @@ using Vectormath::Aos::Vector3;
 
 typedef CameraControllerManager::ControllerPtr ControllerPtr;
 
-const gamedata::DeviceLocale kEnglishDevice{{"en_GB"}, "en_GB.UTF-8"};
 
 // A manager with its own tuning table and options over a fresh save, and
 // the journal its test controllers write to.
 class CameraControllerManagerTest : public ::testing::Test {
 protected:
     CameraControllerManagerTest()
-        : m_Tweaks(0),
-          m_Database(new qx::serialization::Database),
-          m_Options(new gamedata::Options([this] { return m_Database.get(); }, kEnglishDevice))
+        : m_Tweaks(m_Settings.tweaks), m_Options(m_Settings.options)
     {
         m_Manager.SetTweaks(&m_Tweaks);
         m_Manager.SetOptions(m_Options.get());
         m_Manager.SetCarVisibilityHandler([this](CarVisibility v) { m_Visibilities.push_back(v); });
     }
 
-    boost::shared_ptr<JournalController> Controller(const std::string& name) { return MakeController(name, &m_Journal); }
+    boost::shared_ptr<JournalController> Controller(const std::string& name)
+    {
+        return MakeController(name, &m_Journal);
+    }
 
     // The three in-game views, made and handed over.
     void InstallInGameViews()
@@ -68,9 +69,9 @@ protected:
         return state ? state->GetWeight() : -1.0f;
     }
 
-    debug::Tweaks m_Tweaks;
-    std::unique_ptr<qx::serialization::Database> m_Database;
-    std::unique_ptr<gamedata::Options> m_Options;
+    camerastest::ManagerSettings m_Settings;
+    debug::Tweaks& m_Tweaks;
+    std::unique_ptr<gamedata::Options>& m_Options;
     CameraControllerManager m_Manager;
     Journal m_Journal;
     std::vector<CarVisibility> m_Visibilities;
@@ -88,7 +89,8 @@ TEST_F(CameraControllerManagerTest, StartsEmptyWithTheFrustumOfTheIdentity)
     EXPECT_FALSE(m_Manager.GetShake().IsActive());
     // The planes of the unit cube of clip space: near, far, left, right,
     // top, bottom.
-    const float expected[6][4] = {{0, 0, 1, 1}, {0, 0, -1, 1}, {1, 0, 0, 1}, {-1, 0, 0, 1}, {0, -1, 0, 1}, {0, 1, 0, 1}};
+    const float expected[6][4] = {{0, 0, 1, 1}, {0, 0, -1, 1}, {1, 0, 0, 1},
+                                  {-1, 0, 0, 1}, {0, -1, 0, 1}, {0, 1, 0, 1}};
     for (int p = 0; p < 6; ++p) {
         const general::math::CullingPlane& plane = m_Manager.GetCullingFrustum().planes[p];
         EXPECT_EQ(expected[p][0], plane.normal.getX()) << "plane " << p;
@@ -290,6 +292,44 @@ TEST_F(CameraControllerManagerTest, InGameViewsAreAddedAndTheOptionsViewShown)
     EXPECT_EQ(ControllerPtr(m_Bumper), m_Manager.GetCurrentInGameCamera());
 }
 
+TEST_F(CameraControllerManagerTest, InitializeMakesTheThreeViewsOfTheDriversCar)
+{
+    struct Case {
+        const char* name;
+        bool isCop;
+        float bonnetExtraZ;
+    };
+    for (const Case& c : {Case{"Racer", false, -0.12f}, Case{"Cop", true, 0.0f}}) {
+        SCOPED_TRACE(c.name);
+        testing::CameraTestCar car;
+        const boost::shared_ptr<testing::TestDriver> driver = boost::make_shared<testing::TestDriver>();
+        driver->carActor = car.actor;
+        CameraControllerManager manager;
+        manager.SetTweaks(&m_Tweaks);
+        manager.SetOptions(m_Options.get());
+        m_Options->m_CameraMode.SetValue(kCameraTypeBonnet);
+        manager.InitializeInGameCameras(driver, c.isCop);
+
+        const boost::shared_ptr<BonnetCameraController> bonnet =
+            boost::dynamic_pointer_cast<BonnetCameraController>(manager.GetBonnetCamera());
+        const boost::shared_ptr<BumperCameraController> bumper =
+            boost::dynamic_pointer_cast<BumperCameraController>(manager.GetBumperCamera());
+        const boost::shared_ptr<ChaseCameraController> chase =
+            boost::dynamic_pointer_cast<ChaseCameraController>(manager.GetChaseCamera());
+        ASSERT_TRUE(bonnet && bumper && chase);
+        EXPECT_EQ(0.0f, bonnet->extraOffset.getX());
+        EXPECT_EQ(c.bonnetExtraZ, bonnet->extraOffset.getZ());
+        EXPECT_EQ(car.actor->GetTransformComponent(), bonnet->carTransform.get());
+        EXPECT_EQ(car.actor->GetTransformComponent(), bumper->carTransform.get());
+        EXPECT_EQ(car.actor->GetTransformComponent(), chase->carTransform.get());
+        EXPECT_EQ(driver, chase->driver.lock());
+        EXPECT_EQ(ControllerPtr(bonnet), manager.GetCurrentInGameCamera());
+        ASSERT_EQ(1u, manager.GetStates().size());
+    }
+    m_Manager.InitializeInGameCameras(boost::shared_ptr<const ICameraDriver>(), false);
+    EXPECT_FALSE(m_Manager.GetCurrentInGameCamera());
+}
+
 TEST_F(CameraControllerManagerTest, SwitchShowsTheViewOfTheTypeAndKeepsItForOthers)
 {
     InstallInGameViews();
@@ -383,7 +423,7 @@ TEST_F(CameraControllerManagerTest, EventsReachTheChaseViewAndTheActiveStateAndA
     m_Manager.SnapToInGameCamera();
     m_Journal.clear();
     EXPECT_FALSE(m_Manager.OnEvent(qx::Event(1001)));
-    EXPECT_EQ((Journal{"chase:event"}), m_Journal);
+    EXPECT_EQ((Journal{"chase:event"}), m_Journal);    EXPECT_FALSE(m_Manager.OnActivatePowerUp(qx::Event(CameraControllerManager::kActivatePowerUpEventId)));
 }
 
 TEST_F(CameraControllerManagerTest, StrongerShakeReplacesARunningOne)
@@ -421,15 +461,9 @@ TEST_F(CameraControllerManagerTest, HorizonTiltFadesInOverTheFirstSecondAndAtOne
     EXPECT_EQ(1.0f, tilt->GetTargetWeight());
 }
 
-class UprightDevice : public IDeviceTilt {
-public:
-    float GetRoll() const override { return 30.0f; }
-    float GetPitch() const override { return 90.0f; }
-};
-
 TEST_F(CameraControllerManagerTest, TiltRadiansCarryTheScaleOfTheInGameView)
 {
-    m_Manager.GetHorizonTilt()->SetDeviceTilt(boost::make_shared<UprightDevice>());
+    m_Manager.GetHorizonTilt()->SetDeviceTilt(boost::make_shared<camerastest::UprightDevice>(30.0f));
     m_Manager.UpdateControllers(qx::Timestep(1000));
     const HorizonTilt& tilt = *m_Manager.GetHorizonTilt();
     ASSERT_EQ(1.0f, tilt.GetWeight());

@@ -1,9 +1,11 @@
 #pragma once
-// Controllers for the camera manager's tests: each stands at a pose set by
-// the test and writes what the manager asked of it into a shared journal
-// ("name:update", "name:added", "name:event"), so tests can check the
-// order of calls across controllers.
+// Support for the camera manager's tests: controllers that stand at a pose
+// set by the test and write what the manager asked of them into a shared
+// journal ("name:update", "name:added", "name:event"), so tests can check
+// the order of calls across controllers; a device held upright at a fixed
+// roll; and the tuning table and options a manager reads.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,12 @@
 
 #include "qx/Event.h"
 #include "qx/Timestep.h"
+#include "qx/serialization/Database.h"
 #include "zarn/cameras/CameraController.h"
+#include "zarn/cameras/IDeviceTilt.h"
+#include "zarn/debug/Tweaks.h"
+#include "zarn/gamedata/DeviceLocale.h"
+#include "zarn/gamedata/Options.h"
 
 namespace camerastest {
 
@@ -62,5 +69,32 @@ inline boost::shared_ptr<JournalController> MakeController(const std::string& na
 {
     return boost::make_shared<JournalController>(name, journal);
 }
+
+// Held upright (pitch 90), so the horizon tilt applies the whole roll.
+class UprightDevice : public zarn::cameras::IDeviceTilt {
+public:
+    explicit UprightDevice(float rollDegrees) : m_Roll(rollDegrees) {}
+    float GetRoll() const override { return m_Roll; }
+    float GetPitch() const override { return 90.0f; }
+
+private:
+    float m_Roll;
+};
+
+// A tuning table with its defaults and options over a fresh save, for a
+// manager to read.
+struct ManagerSettings {
+    ManagerSettings()
+        : tweaks(0),
+          database(new qx::serialization::Database),
+          options(new zarn::gamedata::Options([this] { return database.get(); },
+                                              zarn::gamedata::DeviceLocale{{"en_GB"}, "en_GB.UTF-8"}))
+    {
+    }
+
+    zarn::debug::Tweaks tweaks;
+    std::unique_ptr<qx::serialization::Database> database;
+    std::unique_ptr<zarn::gamedata::Options> options;
+};
 
 }  // namespace camerastest
