@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -24,6 +26,8 @@ using testing::CameraTestCar;
 using testing::TestRace;
 
 constexpr float kPi = 3.14159265f;
+// The digest of ScriptedRunRepeatsItsPinnedDigest.
+constexpr double kPinnedDigest = -65481.07126;
 
 // The horizontal part of the view's -z axis.
 Vector3 ViewDirection(const CameraController& camera)
@@ -400,6 +404,57 @@ TEST_F(ChaseCameraOnASlope, InvalidTrackPositionKeepsTheTargets)
     driver.reset();  // the driver has gone
     Run(5);
     EXPECT_EQ(slopeTarget, chase.slopeFilter.GetTargetValue());
+}
+
+// A scripted lap of launch, a long bend, nitro, a slide off road and a
+// stop, on the virtual clock with uneven frames; the digest of every pose
+// catches drift that no single check above sees.
+TEST(ChaseCameraRun, ScriptedRunRepeatsItsPinnedDigest)
+{
+    const auto run = [](double& digest, float& lastYaw) {
+        CameraTestCar car;
+        ChaseCameraController chase;
+        chase.SetRace(boost::make_shared<TestRace>());
+        chase.SetCarActor(car.actor);
+        chase.ResetToCarRotation();
+        Vector3 at(0.0f, 0.0f, 0.0f);
+        float heading = 0.0f;
+        float speed = 0.0f;
+        digest = 0.0;
+        for (int frame = 0; frame < 300; ++frame) {
+            const int milliseconds = frame % 3 == 0 ? 25 : 33;
+            const float dt = milliseconds * 0.001f;
+            car.simulation->inputs[ICameraCar::kInputThrottle] = frame < 240 ? 1.0f : 0.0f;
+            car.simulation->inputs[ICameraCar::kInputBrake] = frame < 240 ? 0.0f : 1.0f;
+            car.simulation->nitro = frame >= 120 && frame < 160;
+            car.simulation->offroad = frame >= 180 && frame < 200;
+            speed = frame < 240 ? std::min(speed + 8.0f * dt, 45.0f) : std::max(speed - 20.0f * dt, 0.0f);
+            if (frame >= 60 && frame < 180)
+                heading += 0.4f * dt;
+            car.Place(at, Quat::rotationY(heading));
+            car.Drive(speed);
+            at += speed * dt * -car.Transform().GetWorldTransform().getCol(2).getXYZ();
+            chase.Update(milliseconds);
+            const Vector3 gap = chase.position - car.Transform().GetWorldPosition();
+            const float behind = Vectormath::Aos::length(Vector3(gap.getX(), 0.0f, gap.getZ()));
+            ASSERT_GT(behind, 3.0f) << frame;
+            ASSERT_LT(behind, 6.5f) << frame;
+            ASSERT_GT(gap.getY(), 1.0f) << frame;
+            ASSERT_LT(gap.getY(), 2.0f) << frame;
+            digest += chase.position.getX() + 2.0 * chase.position.getY() + 3.0 * chase.position.getZ() +
+                      0.01 * chase.fovy;
+        }
+        lastYaw = chase.yaw;
+    };
+    double first = 0.0;
+    double second = 0.0;
+    float firstYaw = 0.0f;
+    float secondYaw = 0.0f;
+    run(first, firstYaw);
+    run(second, secondYaw);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(firstYaw, secondYaw);
+    EXPECT_NEAR(kPinnedDigest, first, 1e-6 * std::abs(kPinnedDigest)) << std::setprecision(10) << first;
 }
 
 TEST(ChaseCameraWithoutACar, OnlyAdvancesItsTime)
