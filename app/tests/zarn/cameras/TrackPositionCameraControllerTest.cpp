@@ -15,6 +15,7 @@
 #include "qx/componentsold/cameras/CameraComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "vectormath/Vectormath.h"
+#include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
@@ -135,6 +136,20 @@ TEST_F(TrackPositionCamera, GivesTheCameraActorATrackPositionOnThePath)
     TrackPositionCameraController other;
     other.SetCameraComponent(m_Camera);
     EXPECT_EQ(camera.trackPosition, other.trackPosition);
+}
+
+TEST_F(TrackPositionCamera, SnapOfTheManagerAttachesTheTrackPositionToItsCamera)
+{
+    CameraControllerManager manager;
+    manager.SetCameraComponent(m_Camera);
+    const boost::shared_ptr<TrackPositionCameraController> cinematic =
+        boost::make_shared<TrackPositionCameraController>();
+    cinematic->SetTrackComponent(m_Track);
+    cinematic->SetTrackPosition(track::TrackSplineCoordinate(20.0f, 0.0f), m_Path);
+    manager.SnapTo(cinematic);
+    ASSERT_TRUE(cinematic->trackPosition);
+    EXPECT_EQ(m_Track.get(), cinematic->trackPosition->track);
+    EXPECT_EQ(m_Path, cinematic->trackPosition->currentPath);
 }
 
 TEST_F(TrackPositionCamera, PathGivenBeforeTheCameraReachesTheTrackPositionLater)
