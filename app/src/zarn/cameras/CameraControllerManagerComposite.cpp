@@ -10,6 +10,7 @@
 #include "qx/Timestep.h"
 #include "qx/componentsold/cameras/CameraComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "qx/log/Guard.h"
 #include "qx/math/math.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerState.h"
@@ -18,6 +19,8 @@
 #include "zarn/gamedata/Options.h"
 
 namespace {
+
+qx::log::LogBuffer g_Warn("Cameras/CompositeCamera/warn", &qx::log::warn, true, false);
 
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Quat;
@@ -119,8 +122,13 @@ bool CameraControllerManager::InternalBlend(float totalWeight, int activeCount, 
         position.setZ(radius * std::sin(angle) + m_PolarCentre.getZ());
     }
     rotation = Vectormath::Aos::normalize(rotation);
+    // A controller that has gone wrong must not carry the camera (and the
+    // culling) into NaN: the caller keeps the last pose.
+    const float x = position.getX(), y = position.getY(), z = position.getZ();
+    const float rotationNorm = Vectormath::Aos::norm(rotation);
+    QX_FAIL_NOT_FINITE_V(g_Warn, false, x, y, z, rotationNorm, fovy);
     // A blend of nothing but zero rotations has no direction.
-    return Vectormath::Aos::norm(rotation) > 0.0f;
+    return rotationNorm > 0.0f;
 }
 
 void CameraControllerManager::UpdateCompositeCamera(const qx::Timestep& step)
@@ -158,7 +166,7 @@ void CameraControllerManager::UpdateCompositeCamera(const qx::Timestep& step)
     }
 
     // Without a camera there is nothing to write or to cull by.
-    if (m_CameraComponent) {
+    if (m_CameraComponent && m_CameraComponent->GetCamera()) {
         m_CameraComponent->GetCamera()->SetFovy(fovy);
         if (m_CameraTransform) {
             m_CameraTransform->SetLocalPosition(position);

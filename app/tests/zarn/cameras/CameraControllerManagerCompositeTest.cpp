@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -160,6 +161,34 @@ TEST_F(CameraControllerManagerCompositeTest, NoWeightLeftKeepsTheLastPose)
     EXPECT_EQ(50.0f, CameraFovy());
     for (const general::math::CullingPlane& plane : m_Manager.GetCullingFrustum().planes)
         EXPECT_TRUE(std::isfinite(plane.distance));
+}
+
+TEST_F(CameraControllerManagerCompositeTest, NonFinitePoseKeepsTheLastPose)
+{
+    const Controller controller = Posed(Vector3(1.0f, 2.0f, 3.0f), Quat::identity(), 50.0f);
+    m_Manager.SnapTo(controller);
+    m_Manager.UpdateCompositeCamera(qx::Timestep(16));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Vector3 position;
+        Quat rotation;
+        float fovy;
+    };
+    const Case cases[] = {
+        {"Position", Vector3(nan, 0.0f, 0.0f), Quat::identity(), 50.0f},
+        {"Rotation", Vector3(1.0f, 2.0f, 3.0f), Quat(0.0f, nan, 0.0f, 1.0f), 50.0f},
+        {"FieldOfView", Vector3(1.0f, 2.0f, 3.0f), Quat::identity(), std::numeric_limits<float>::infinity()},
+    };
+    for (const Case& c : cases) {
+        controller->At(c.position).Facing(c.rotation).WithFovy(c.fovy);
+        m_Manager.UpdateCompositeCamera(qx::Timestep(16));
+        ExpectNear(CameraPosition(), Vector3(1.0f, 2.0f, 3.0f), 0.0f);
+        ExpectNear(CameraRotation(), Quat::identity(), 0.0f);
+        EXPECT_EQ(50.0f, CameraFovy()) << c.name;
+        for (const general::math::CullingPlane& plane : m_Manager.GetCullingFrustum().planes)
+            EXPECT_TRUE(std::isfinite(plane.distance)) << c.name;
+    }
 }
 
 TEST_F(CameraControllerManagerCompositeTest, CullingFrustumFollowsTheFinalCamera)
