@@ -8,16 +8,21 @@
 
 #include <boost/make_shared.hpp>
 
+#include "../track/HeightMapFileBuilder.h"
 #include "../track/TrackSceneTest.h"
 #include "CameraTestCar.h"
 #include "qx/Timestep.h"
 #include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
 #include "qx/componentsold/cameras/CameraComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "vectormath/Vectormath.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/track/HeightMapComponent.h"
+#include "zarn/track/HeightMapLoader.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
+#include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 
 namespace zarn {
@@ -176,6 +181,39 @@ TEST_F(TrackPositionCamera, RidesTheSplineWithItsDriftAndLooksAtTheTarget)
     const Vector3 view = Vectormath::Aos::rotate(camera.rotation, Vector3(0.0f, 0.0f, -1.0f));
     EXPECT_NEAR(1.0f, Vectormath::Aos::dot(view, Vector3(0.0f, 0.0f, 1.0f)), 1e-5f);
     EXPECT_FLOAT_EQ(110.0f, camera.lookAtPoint.getX());
+}
+
+// The track gets one piece around the camera's start (x 99 .. 102, z 4 .. 7)
+// whose height map stands the ground at 9 m.
+TEST_F(TrackPositionCamera, EyeSitsItsHeightAboveTheGround)
+{
+    m_Files->AddFile(L"/heights.sb", track::testing::HeightMapFileBuilder()
+                                         .Add({"flat", 1, 1, 0.0f, 0.0f, {{0, 0, {9, 9, 9, 9}}}})
+                                         .BuildString());
+    const boost::shared_ptr<cs::Actor> pieceActor = ActorWithTransform(L"piece", Vector3(99.0f, 0.0f, 4.0f));
+    pieceActor->AddComponent(track::TrackPieceComponent::Create());
+    const cs::component_ptr<track::TrackPieceComponent> piece = pieceActor->FindComponent<track::TrackPieceComponent>();
+    piece->bounds =
+        track::TrackPieceBounds::FromCorners(Vector3(99.0f, -1.0f, 4.0f), Vector3(102.0f, 1.0f, 7.0f));
+    pieceActor->AddComponent(track::HeightMapComponent::Create());
+    const cs::component_ptr<track::HeightMapComponent> map = pieceActor->FindComponent<track::HeightMapComponent>();
+    map->asset = L"/heights.sb";
+    map->sectionPath = L"flat";
+    m_TrackActor->AddChild(pieceActor);
+    m_Track->pieces.push_back(piece);
+    const boost::shared_ptr<cs::Scene> scene = boost::make_shared<cs::Scene>();
+    scene->AddRootActor(m_TrackActor);
+    track::HeightMapLoader loader;
+    map->Load(loader);
+    float ground = 0.0f;
+    ASSERT_TRUE(m_Track->GetHeight(Vector3(100.0f, 0.0f, 5.0f), ground));
+    EXPECT_FLOAT_EQ(9.0f, ground);
+
+    camera.heightAboveTrack = 3.0f;
+    camera.Update(0);
+    EXPECT_NEAR(ground + 3.0f, camera.position.getY(), 1e-5f);
+    EXPECT_NEAR(100.0f, camera.position.getX(), 1e-4f);
+    scene->RemoveRootActor(m_TrackActor);
 }
 
 TEST_F(TrackPositionCamera, HeightAboveTheTrackNeedsAGroundHeight)
