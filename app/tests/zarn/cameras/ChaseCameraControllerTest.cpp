@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -10,6 +12,9 @@
 #include "CameraTestCar.h"
 #include "qx/Timestep.h"
 #include "vectormath/Vectormath.h"
+#include "zarn/track/TrackComponent.h"
+#include "zarn/track/TrackPieceComponent.h"
+#include "zarn/track/TrackPositionComponent.h"
 
 namespace zarn {
 namespace cameras {
@@ -21,6 +26,8 @@ using testing::CameraTestCar;
 using testing::TestRace;
 
 constexpr float kPi = 3.14159265f;
+// The digest of ScriptedRunRepeatsItsPinnedDigest.
+constexpr double kPinnedDigest = -65481.07126;
 
 // The horizontal part of the view's -z axis.
 Vector3 ViewDirection(const CameraController& camera)
@@ -316,6 +323,138 @@ TEST_F(ChaseCamera, WithoutATopSpeedTheSpeedRatioIsZero)
     EXPECT_FLOAT_EQ(1.0f, chase.distanceScaleFilter.GetTargetValue());
     EXPECT_FLOAT_EQ(0.03f, chase.shakeFilter.GetTargetValue());
     EXPECT_TRUE(std::isfinite(chase.position.getX()));
+}
+
+// The player's driver on a road whose tangent climbs (or falls) ahead.
+class ChaseCameraOnASlope : public ChaseCamera {
+protected:
+    void SetUp() override
+    {
+        ChaseCamera::SetUp();
+        road = boost::make_shared<qx::componentsold::Actor>(L"road");
+        road->AddComponent(track::TrackComponent::Create());
+        road->AddComponent(track::TrackPieceComponent::Create());
+        road->AddComponent(track::TrackPositionComponent::Create());
+        place = road->FindComponent<track::TrackPositionComponent>();
+        place->track = road->FindComponent<track::TrackComponent>().get();
+        place->currentPiece = road->FindComponent<track::TrackPieceComponent>().get();
+        driver = boost::make_shared<testing::TestDriver>();
+        driver->carActor = car.actor;
+        driver->trackPosition = place;
+        chase.SetDriver(driver);
+        race->tier = 0;
+    }
+
+    void Face(float yawRadians)
+    {
+        car.Place(CarPosition(), Quat::rotationY(yawRadians));
+        chase.ResetToCarRotation();
+    }
+
+    boost::shared_ptr<qx::componentsold::Actor> road;
+    qx::componentsold::component_ptr<track::TrackPositionComponent> place;
+    boost::shared_ptr<testing::TestDriver> driver;
+};
+
+TEST_F(ChaseCameraOnASlope, PitchesWithTheRoadAndLiftsTheLookAtPoint)
+{
+    struct Case {
+        const char* name;
+        float carYaw;       // the car faces -z at 0, +z at pi
+        float tangentY;     // the road along -z, rising for a positive value
+        float pitchSign;
+    } cases[] = {
+        {"ClimbingAhead", 0.0f, 0.5f, -1.0f},
+        {"FallingAhead", 0.0f, -0.5f, 1.0f},
+        {"FacingAgainstAClimb", kPi, 0.5f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Face(c.carYaw);
+        place->pointInfo.tangent = Vector3(0.0f, c.tangentY, -1.0f);
+        Run(40);
+        const float L = std::sqrt(1.0f + c.tangentY * c.tangentY);
+        const float e = std::acos(1.0f / L);
+        EXPECT_NEAR(c.tangentY / L, chase.slopeFilter.GetTargetValue(), 1e-6f);
+        EXPECT_NEAR(c.pitchSign * 0.7f * e, chase.pitchFilter.GetTargetValue(), 1e-6f);
+        EXPECT_NEAR(chase.slopeFilter.GetTargetValue(), chase.slope, 1e-6f);
+        EXPECT_NEAR(chase.pitchFilter.GetTargetValue(), chase.pitch, 1e-6f);
+
+        // The eye on the pitched offset, lowered by the slope.
+        const float H = 1.5f;
+        const float B = -4.2f;
+        const float height = H * std::cos(chase.pitch) - B * std::sin(chase.pitch);
+        EXPECT_NEAR(CarPosition().getY() - chase.slope + height, chase.position.getY(), 1e-4f);
+    }
+}
+
+TEST_F(ChaseCameraOnASlope, InvalidTrackPositionKeepsTheTargets)
+{
+    place->pointInfo.tangent = Vector3(0.0f, 0.5f, -1.0f);
+    Run(5);
+    const float slopeTarget = chase.slopeFilter.GetTargetValue();
+    place->currentPiece = nullptr;
+    place->pointInfo.tangent = Vector3(0.0f, -0.5f, -1.0f);
+    Run(5);
+    EXPECT_EQ(slopeTarget, chase.slopeFilter.GetTargetValue());
+    place->pointInfo.tangent = Vector3(0.0f, 0.0f, 0.0f);  // no direction at all
+    place->currentPiece = road->FindComponent<track::TrackPieceComponent>().get();
+    Run(5);
+    EXPECT_EQ(slopeTarget, chase.slopeFilter.GetTargetValue());
+    driver.reset();  // the driver has gone
+    Run(5);
+    EXPECT_EQ(slopeTarget, chase.slopeFilter.GetTargetValue());
+}
+
+// A scripted lap of launch, a long bend, nitro, a slide off road and a
+// stop, on the virtual clock with uneven frames; the digest of every pose
+// catches drift that no single check above sees.
+TEST(ChaseCameraRun, ScriptedRunRepeatsItsPinnedDigest)
+{
+    const auto run = [](double& digest, float& lastYaw) {
+        CameraTestCar car;
+        ChaseCameraController chase;
+        chase.SetRace(boost::make_shared<TestRace>());
+        chase.SetCarActor(car.actor);
+        chase.ResetToCarRotation();
+        Vector3 at(0.0f, 0.0f, 0.0f);
+        float heading = 0.0f;
+        float speed = 0.0f;
+        digest = 0.0;
+        for (int frame = 0; frame < 300; ++frame) {
+            const int milliseconds = frame % 3 == 0 ? 25 : 33;
+            const float dt = milliseconds * 0.001f;
+            car.simulation->inputs[ICameraCar::kInputThrottle] = frame < 240 ? 1.0f : 0.0f;
+            car.simulation->inputs[ICameraCar::kInputBrake] = frame < 240 ? 0.0f : 1.0f;
+            car.simulation->nitro = frame >= 120 && frame < 160;
+            car.simulation->offroad = frame >= 180 && frame < 200;
+            speed = frame < 240 ? std::min(speed + 8.0f * dt, 45.0f) : std::max(speed - 20.0f * dt, 0.0f);
+            if (frame >= 60 && frame < 180)
+                heading += 0.4f * dt;
+            car.Place(at, Quat::rotationY(heading));
+            car.Drive(speed);
+            at += speed * dt * -car.Transform().GetWorldTransform().getCol(2).getXYZ();
+            chase.Update(milliseconds);
+            const Vector3 gap = chase.position - car.Transform().GetWorldPosition();
+            const float behind = Vectormath::Aos::length(Vector3(gap.getX(), 0.0f, gap.getZ()));
+            ASSERT_GT(behind, 3.0f) << frame;
+            ASSERT_LT(behind, 6.5f) << frame;
+            ASSERT_GT(gap.getY(), 1.0f) << frame;
+            ASSERT_LT(gap.getY(), 2.0f) << frame;
+            digest += chase.position.getX() + 2.0 * chase.position.getY() + 3.0 * chase.position.getZ() +
+                      0.01 * chase.fovy;
+        }
+        lastYaw = chase.yaw;
+    };
+    double first = 0.0;
+    double second = 0.0;
+    float firstYaw = 0.0f;
+    float secondYaw = 0.0f;
+    run(first, firstYaw);
+    run(second, secondYaw);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(firstYaw, secondYaw);
+    EXPECT_NEAR(kPinnedDigest, first, 1e-6 * std::abs(kPinnedDigest)) << std::setprecision(10) << first;
 }
 
 TEST(ChaseCameraWithoutACar, OnlyAdvancesItsTime)
