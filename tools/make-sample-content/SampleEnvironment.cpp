@@ -47,7 +47,10 @@ struct Field {
 Field Float(const wchar_t* key, float value) { return Field{key, Field::kFloat, value, 0, qx::String(), {}}; }
 Field Int(const wchar_t* key, int32_t value) { return Field{key, Field::kInt, 0.0f, value, qx::String(), {}}; }
 Field Text(const wchar_t* key, const wchar_t* value) { return Field{key, Field::kText, 0.0f, 0, value, {}}; }
-Field Record(const wchar_t* key, const sb::Object& value) { return Field{key, Field::kRecord, 0.0f, 0, qx::String(), {value}}; }
+Field Record(const wchar_t* key, const sb::Object& value)
+{
+    return Field{key, Field::kRecord, 0.0f, 0, qx::String(), {value}};
+}
 Field List(const wchar_t* key, const std::vector<sb::Object>& values)
 {
     return Field{key, Field::kList, 0.0f, 0, qx::String(), values};
@@ -197,7 +200,8 @@ std::string MakeSampleSkydomeModel()
     const M3GWriter::Ref strip = file.AddTriangleStrips({}, 0, {10});
     const M3GWriter::Ref compositing = file.AddCompositingMode({}, true, true, kBlendReplace);
     const M3GWriter::Ref polygon = file.AddPolygonMode({}, kCullNone, kWindingCCW);
-    const M3GWriter::Ref look = file.AddAppearance(M3GWriter::Object{"sky", {}, {}}, compositing, polygon, kOpaqueWhite);
+    const M3GWriter::Ref look =
+        file.AddAppearance(M3GWriter::Object{"sky", {}, {}}, compositing, polygon, kOpaqueWhite);
     const M3GWriter::Ref submesh = file.AddSubmesh({}, strip, look);
     if (!positions || !vertices)
         return std::string();

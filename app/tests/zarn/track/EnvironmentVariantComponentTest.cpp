@@ -29,10 +29,10 @@ namespace {
 
 namespace cs = qx::componentsold;
 using ActorPtr = boost::shared_ptr<cs::Actor>;
-using support::SceneActor;
-using support::SceneRecord;
 using qx::testsupport::M3GBuilder;
 using qx::testsupport::M3GRecord;
+using support::SceneActor;
+using support::SceneRecord;
 
 const wchar_t* const kVariantFile = L"/published/environments/night.prefabs.sb";
 
@@ -73,7 +73,9 @@ SceneActor NightVariant()
         .Reference("FogReplacement", "fog")
         .Object("AmbientLightColour", SceneRecord().Int("Red", 40).Int("Green", 60).Int("Blue", 120));
     SceneRecord fog("FogComponent");
-    fog.Float("Near", 30.0f).Float("Far", 250.0f).Object("Colour", SceneRecord().Int("Red", 10).Int("Green", 12).Int("Blue", 40));
+    fog.Float("Near", 30.0f)
+        .Float("Far", 250.0f)
+        .Object("Colour", SceneRecord().Int("Red", 10).Int("Green", 12).Int("Blue", 40));
     return {"root", {variant}, {{"fog", {fog}, {}}}};
 }
 
@@ -167,7 +169,8 @@ TEST_F(EnvironmentVariantTest, AnEnvironmentMapThatIsNoImageIsRefusedAndAMissing
         SCOPED_TRACE(c.name);
         EnvironmentVariantComponent* variant = nullptr;
         const std::string log = qx::testsupport::CapturedStderr([&] {
-            variant = LoadVariant({"root", {SceneRecord("EnvironmentVariantComponent").String("CopEnvMapFilename", c.file)}, {}});
+            variant = LoadVariant(
+                {"root", {SceneRecord("EnvironmentVariantComponent").String("CopEnvMapFilename", c.file)}, {}});
         });
         ASSERT_NE(variant, nullptr);
         EXPECT_FALSE(variant->copEnvironmentMap);
@@ -240,7 +243,8 @@ TEST_F(EnvironmentVariantTest, TheInstalledFilterSwapsTexturesUntilTheVariantGoe
     EnvironmentVariantComponent* variant = LoadVariant(NightVariant());
     ASSERT_NE(variant, nullptr);
     variant->InstallTextureFilter(m_Cache);
-    const qx::m3g::ObjectCache::ObjectList swapped = m_Cache.GetExternalTextureObjects(L"/published/textures/day_sky.m3g");
+    const qx::m3g::ObjectCache::ObjectList swapped =
+        m_Cache.GetExternalTextureObjects(L"/published/textures/day_sky.m3g");
     ASSERT_EQ(swapped.size(), 1u);
     EXPECT_EQ(swapped[0], m_Cache.GetObjects(L"/published/textures/night_sky.m3g")[0]);
 
@@ -258,7 +262,9 @@ TEST_F(EnvironmentVariantTest, AVariantLeavesAFilterInstalledAfterItsOwnAlone)
     first->InstallTextureFilter(m_Cache);
     const ActorPtr firstRoot = m_Root;
     EnvironmentVariantComponent* second = LoadVariant(
-        {"root", {SceneRecord("EnvironmentVariantComponent").Objects("TextureReplacements", {Replacement("sky", "fog")})}, {}});
+        {"root",
+         {SceneRecord("EnvironmentVariantComponent").Objects("TextureReplacements", {Replacement("sky", "fog")})},
+         {}});
     ASSERT_NE(second, nullptr);
     second->InstallTextureFilter(m_Cache);
 
