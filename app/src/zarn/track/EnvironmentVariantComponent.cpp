@@ -5,6 +5,7 @@
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/qx/m3g/ObjectCache.h"
+#include "qx/ThreadLock.h"
 #include "qx/componentsold/AssetCollection.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/SceneDeserializer.h"
@@ -36,6 +37,16 @@ struct TextureFilter {
         EnvironmentVariantComponent::FilterTextureFilename(*replacements, filename);
     }
 };
+
+// Installing runs on a loader's worker, taking a filter out wherever the
+// race scene goes (the game thread): the lock keeps one variant's "is the
+// cache's filter still mine, then clear it" from clearing a filter that
+// another variant installed in between.
+qx::ThreadLock& FilterLock()
+{
+    static qx::ThreadLock lock;
+    return lock;
+}
 
 }  // namespace
 
@@ -140,6 +151,7 @@ void EnvironmentVariantComponent::InstallTextureFilter(qx::m3g::ObjectCache& cac
 {
     if (m_FilteredCache && m_FilteredCache != &cache)
         UninstallTextureFilter();
+    const qx::ThreadLockGuard hold(FilterLock());
     TextureFilter filter;
     filter.replacements = boost::make_shared<const TextureReplacementList>(textureReplacements);
     filter.owner = this;
@@ -151,6 +163,7 @@ void EnvironmentVariantComponent::UninstallTextureFilter()
 {
     if (!m_FilteredCache)
         return;
+    const qx::ThreadLockGuard hold(FilterLock());
     const qx::m3g::ObjectCache::PathHook hook = m_FilteredCache->GetExternalTexturePathHook();
     const TextureFilter* installed = hook.target<TextureFilter>();
     if (installed && installed->owner == this)

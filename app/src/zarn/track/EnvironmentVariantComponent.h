@@ -14,7 +14,9 @@
 // destroyed component; the component still takes it out again when it is
 // destroyed (or on UninstallTextureFilter), so a later event without a
 // variant loads its textures unchanged. The cache must outlive the
-// component while the filter is installed.
+// component while the filter is installed. Installing and taking out are
+// locked against each other across all variants, as they run on different
+// threads.
 
 #include <utility>
 

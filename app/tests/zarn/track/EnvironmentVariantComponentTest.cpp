@@ -209,6 +209,32 @@ TEST_F(EnvironmentVariantTest, AbsentKeysGiveTheDefaultsAndAnAbsentColourIsBlack
     EXPECT_TRUE(red->textureReplacements[0].first.empty()) << "no OriginalTextureName: an empty from-text";
 }
 
+// A damaged variant file (cut anywhere) gives either no prefab or a
+// variant whose values each are the file's or the default; never a crash.
+TEST_F(EnvironmentVariantTest, EveryTruncationLoadsConsistently)
+{
+    const std::string whole = support::TrackSceneBuilder::Prefab(NightVariant());
+    for (size_t size = 0; size < whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        m_Files->AddFile(kVariantFile, whole.substr(0, size));
+        ActorPtr root;
+        qx::testsupport::CapturedStderr([&] {
+            root = cs::SceneDeserializer::DeserializePrefab(kVariantFile, L"root", m_Cache,
+                                                            cs::AssetCollection::AssetFilter());
+        });
+        if (!root)
+            continue;
+        const cs::component_ptr<EnvironmentVariantComponent> variant =
+            root->FindComponent<EnvironmentVariantComponent>();
+        if (!variant)
+            continue;
+        EXPECT_TRUE(variant->visibilityTag.empty() || variant->visibilityTag == qx::String(L"night"));
+        EXPECT_LE(variant->textureReplacements.size(), 2u);
+        qx::String name = L"/t/day_road.m3g";
+        variant->FilterTextureFilename(name);
+    }
+}
+
 TEST(EnvironmentVariantFilterTest, TheFirstMatchingReplacementIsAppliedOnceAtItsFirstOccurrence)
 {
     const struct {
