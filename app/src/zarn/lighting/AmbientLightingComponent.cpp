@@ -132,8 +132,9 @@ void AmbientLightingComponent::Update(const qx::Timestep&)
         // A mesh added after the first update takes its colour then as its
         // base, not an index past the list.
         if (i >= baseColours.size())
-            baseColours.push_back(FromARGB(static_cast<uint32_t>(mesh->GetColor())));
-        SetMeshColour(*mesh, qx::Color::Modulate(colour, baseColours[i]));
+            baseColours.push_back(mesh ? FromARGB(static_cast<uint32_t>(mesh->GetColor())) : qx::Color::WHITE);
+        if (mesh)
+            SetMeshColour(*mesh, qx::Color::Modulate(colour, baseColours[i]));
     }
     captureBaseColours = false;
 }

@@ -78,7 +78,9 @@ void SkydomeComponent::LoadData(cs::ISceneLookup&, const sb::Object&) {}
 void SkydomeComponent::OnActorAddedToScene(cs::Scene*)
 {
     cs::Actor* self = GetActorPointer();
-    if (!self)
+    // Once only: entering again would record the placement the camera gave
+    // the dome as its initial one, and the sky would drift.
+    if (!self || !meshes.empty())
         return;
     for (const cs::owner_component_ptr& entry : self->GetComponents()) {
         if (const cs::component_ptr<cs::m3g::MeshComponent> mesh = entry.Handle<cs::m3g::MeshComponent>())

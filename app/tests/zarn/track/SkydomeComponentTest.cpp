@@ -170,6 +170,19 @@ TEST_F(SkydomeTest, TheDomeFollowsTheCameraOverTheGroundAndKeepsItsOwnHeight)
     }
 }
 
+TEST_F(SkydomeTest, EnteringAgainKeepsTheFirstPlacement)
+{
+    ActorPtr sky = MeshActor(L"sky", Submeshes(1));
+    SkydomeComponent* dome = AddDome(sky);
+    m_Scene->AddRootActor(sky);
+    dome->SetCameraPosition(Vector3(30, 0, 40));
+    m_Scene->RemoveRootActor(sky);
+    m_Scene->AddRootActor(sky);
+    EXPECT_EQ(dome->meshes.size(), 1u);
+    dome->SetCameraPosition(Vector3(1, 0, 2));
+    qx::testsupport::ExpectNear(WorldPosition(sky), Vector3(1, 0, 2));
+}
+
 TEST_F(SkydomeTest, ACameraPositionThatIsNotFiniteIsRefusedAndTheDomeStays)
 {
     ActorPtr sky = MeshActor(L"sky", Submeshes(1));
