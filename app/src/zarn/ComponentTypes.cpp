@@ -16,6 +16,7 @@
 #include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
 #include "zarn/gamedata/RankDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
+#include "zarn/lighting/AmbientLightingComponent.h"
 #include "zarn/lighting/AmbientLightingNodeComponent.h"
 #include "zarn/physics/BoxColliderComponent.h"
 #include "zarn/physics/GroundColliderComponent.h"
@@ -30,9 +31,12 @@
 #include "zarn/sound/RepeatingSoundComponent.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
+#include "zarn/track/EnvironmentVariantComponent.h"
+#include "zarn/track/FogComponent.h"
 #include "zarn/track/HeightMapComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/SkydomeComponent.h"
 #include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
@@ -93,6 +97,10 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::rendering::ParticleInstanceComponent::Type());
     ComponentType::RegisterComponentType(zarn::rendering::AnimationComponent::Type());
     ComponentType::RegisterComponentType(zarn::rendering::AnimatedMeshComponent::Type());
+    ComponentType::RegisterComponentType(zarn::lighting::AmbientLightingComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::SkydomeComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::FogComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::EnvironmentVariantComponent::Type());
 }
 
 }  // namespace zarn
