@@ -76,17 +76,6 @@ public:
     mutable int connectionQuestions = 0;
 };
 
-UsageRecord Record(int32_t code, int32_t key1, const wchar_t* value1, int32_t key2 = 0, const wchar_t* value2 = L"")
-{
-    UsageRecord r;
-    r.code = code;
-    r.key1 = key1;
-    r.value1 = value1;
-    r.key2 = key2;
-    r.value2 = value2;
-    return r;
-}
-
 std::string Describe(const std::vector<UsageRecord>& records)
 {
     std::string out;
@@ -130,9 +119,9 @@ protected:
 TEST_F(RaceUsageRecordsTest, EachRecordCarriesItsKeysAndTexts)
 {
     using Post = void (RaceUsageRecords::*)();
-    const UsageRecord start = Record(30025, 15, L"Racer RoadRace", 15, L"T2 roadrace_03");
-    const UsageRecord time = Record(30031, 7, L"1.50", 15, L"T2 roadrace_03");
-    const UsageRecord linkTime = Record(30042, 15, L"Wi-Fi", 7, L"1.50");
+    const UsageRecord start = UsageRecord(30025, 15, L"Racer RoadRace", 15, L"T2 roadrace_03");
+    const UsageRecord time = UsageRecord(30031, 7, L"1.50", 15, L"T2 roadrace_03");
+    const UsageRecord linkTime = UsageRecord(30042, 15, L"Wi-Fi", 7, L"1.50");
     struct Case {
         const char* name;
         Post post;
@@ -141,32 +130,32 @@ TEST_F(RaceUsageRecordsTest, EachRecordCarriesItsKeysAndTexts)
     };
     const Case cases[] = {
         {"start", &RaceUsageRecords::PostTelemetryEventStart, false, {start}},
-        {"two-player start", &RaceUsageRecords::PostTelemetryEventStart, true, {Record(30038, 15, L"Wi-Fi")}},
+        {"two-player start", &RaceUsageRecords::PostTelemetryEventStart, true, {UsageRecord(30038, 15, L"Wi-Fi")}},
         {"restart",
          &RaceUsageRecords::PostTelemetryEventRestart,
          false,
-         {Record(30026, 15, L"Racer RoadRace", 15, L"T2 roadrace_03")}},
+         {UsageRecord(30026, 15, L"Racer RoadRace", 15, L"T2 roadrace_03")}},
         {"two-player restart", &RaceUsageRecords::PostTelemetryEventRestart, true, {}},
         {"quit",
          &RaceUsageRecords::PostTelemetryEventQuit,
          false,
-         {Record(30029, 15, L"Racer RoadRace", 15, L"T2 roadrace_03"), time}},
-        {"two-player quit", &RaceUsageRecords::PostTelemetryEventQuit, true, {Record(30039, 15, L"Wi-Fi"), linkTime}},
+         {UsageRecord(30029, 15, L"Racer RoadRace", 15, L"T2 roadrace_03"), time}},
+        {"two-player quit", &RaceUsageRecords::PostTelemetryEventQuit, true, {UsageRecord(30039, 15, L"Wi-Fi"), linkTime}},
         {"completion",
          &RaceUsageRecords::PostTelemetryEventComplete,
          false,
-         {Record(30030, 15, L"Racer RoadRace", 15, L"T2 roadrace_03"), time}},
+         {UsageRecord(30030, 15, L"Racer RoadRace", 15, L"T2 roadrace_03"), time}},
         {"two-player completion",
          &RaceUsageRecords::PostTelemetryEventComplete,
          true,
-         {Record(30041, 15, L"Wi-Fi"), linkTime}},
+         {UsageRecord(30041, 15, L"Wi-Fi"), linkTime}},
         {"time", &RaceUsageRecords::PostTelemetryEventTime, false, {time}},
         {"two-player time", &RaceUsageRecords::PostTelemetryEventTime, true, {linkTime}},
         {"disconnection", &RaceUsageRecords::PostTelemetryEventDisconnect, false, {}},
         {"two-player disconnection",
          &RaceUsageRecords::PostTelemetryEventDisconnect,
          true,
-         {Record(30040, 15, L"Wi-Fi")}},
+         {UsageRecord(30040, 15, L"Wi-Fi")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,8 +266,8 @@ TEST_F(RaceUsageRecordsTest, ARaceOfNoTierSendsItsBareName)
     RaceUsageRecords records(m_Source);
     records.PostTelemetryEventStart();
     records.PostTelemetryEventTime();
-    EXPECT_EQ(Sent(), (std::vector<UsageRecord>{Record(30025, 15, L"Cop Interceptor", 15, L"mp_interceptor_02"),
-                                                Record(30031, 7, L"1.50", 15, L"mp_interceptor_02")}))
+    EXPECT_EQ(Sent(), (std::vector<UsageRecord>{UsageRecord(30025, 15, L"Cop Interceptor", 15, L"mp_interceptor_02"),
+                                                UsageRecord(30031, 7, L"1.50", 15, L"mp_interceptor_02")}))
         << Describe(Sent());
 }
 
@@ -316,10 +305,10 @@ TEST_F(RaceUsageRecordsTest, TextsAreMadeOnceAndKeptAcrossARestart)
     records.PostTelemetryEventRestart();
     records.PostTelemetryEventQuit();
 
-    const UsageRecord texts[] = {Record(30025, 15, L"Cop QuickRace", 15, L"qr_desert"),
-                                 Record(30026, 15, L"Cop QuickRace", 15, L"qr_desert"),
-                                 Record(30029, 15, L"Cop QuickRace", 15, L"qr_desert"),
-                                 Record(30031, 7, L"0.50", 15, L"qr_desert")};
+    const UsageRecord texts[] = {UsageRecord(30025, 15, L"Cop QuickRace", 15, L"qr_desert"),
+                                 UsageRecord(30026, 15, L"Cop QuickRace", 15, L"qr_desert"),
+                                 UsageRecord(30029, 15, L"Cop QuickRace", 15, L"qr_desert"),
+                                 UsageRecord(30031, 7, L"0.50", 15, L"qr_desert")};
     EXPECT_EQ(Sent(), std::vector<UsageRecord>(std::begin(texts), std::end(texts))) << Describe(Sent());
     EXPECT_EQ(m_Source.sideQuestions, 1);
 }
@@ -333,8 +322,8 @@ TEST_F(RaceUsageRecordsTest, TheLinkTypeIsFixedAtItsFirstUse)
     m_Source.connectionType = 1;
     records.PostTelemetryEventDisconnect();
     records.PostTelemetryEventQuit();
-    const UsageRecord link[] = {Record(30038, 15, L"Bluetooth"), Record(30040, 15, L"Bluetooth"),
-                                Record(30039, 15, L"Bluetooth"), Record(30042, 15, L"Bluetooth", 7, L"1.50")};
+    const UsageRecord link[] = {UsageRecord(30038, 15, L"Bluetooth"), UsageRecord(30040, 15, L"Bluetooth"),
+                                UsageRecord(30039, 15, L"Bluetooth"), UsageRecord(30042, 15, L"Bluetooth", 7, L"1.50")};
     EXPECT_EQ(Sent(), std::vector<UsageRecord>(std::begin(link), std::end(link))) << Describe(Sent());
     EXPECT_EQ(m_Source.connectionQuestions, 1);
 }
@@ -352,7 +341,7 @@ TEST_F(RaceUsageRecordsTest, ALoadFinishedAfterItsSessionWasQuitSendsNoStart)
     m_Source.multiplayer = false;
     RaceUsageRecords single(m_Source);
     single.PostTelemetryEventStart();
-    EXPECT_EQ(Sent(), std::vector<UsageRecord>{Record(30025, 15, L"Racer RoadRace", 15, L"T2 roadrace_03")});
+    EXPECT_EQ(Sent(), std::vector<UsageRecord>{UsageRecord(30025, 15, L"Racer RoadRace", 15, L"T2 roadrace_03")});
 }
 
 TEST_F(RaceUsageRecordsTest, AnIncompleteRaceLogsAndLeavesItsTextsToBeMadeLater)
@@ -364,7 +353,7 @@ TEST_F(RaceUsageRecordsTest, AnIncompleteRaceLogsAndLeavesItsTextsToBeMadeLater)
     m_Source.description = nullptr;
     RaceUsageRecords records(m_Source);
     const std::string log = qx::testsupport::CapturedStderr([&] { records.PostTelemetryEventStart(); });
-    EXPECT_EQ(Sent(), std::vector<UsageRecord>{Record(30025, 15, L"", 15, L"")}) << Describe(Sent());
+    EXPECT_EQ(Sent(), std::vector<UsageRecord>{UsageRecord(30025, 15, L"", 15, L"")}) << Describe(Sent());
     EXPECT_NE(log.find("without a player car"), std::string::npos) << log;
     EXPECT_NE(log.find("no race description"), std::string::npos) << log;
 
@@ -372,7 +361,7 @@ TEST_F(RaceUsageRecordsTest, AnIncompleteRaceLogsAndLeavesItsTextsToBeMadeLater)
     m_Source.description = &m_Race;
     m_Race.SetEventPrefabFilename(L"/published/quickrace/qr_coast.prefabs.sb");
     records.PostTelemetryEventRestart();
-    EXPECT_EQ(Sent().back(), Record(30026, 15, L"Cop QuickRace", 15, L"qr_coast")) << Describe(Sent());
+    EXPECT_EQ(Sent().back(), UsageRecord(30026, 15, L"Cop QuickRace", 15, L"qr_coast")) << Describe(Sent());
 }
 
 TEST_F(RaceUsageRecordsTest, ARaceKindThatNeedsItsSideWaitsForItsDescription)

@@ -61,13 +61,7 @@ void PELIO::LogOrvoServer(int32_t code, int32_t key1, const String& value1, int3
 {
     if (!m_SetUp)
         return;
-    UsageRecord record;
-    record.code = code;
-    record.key1 = key1;
-    record.value1 = value1;
-    record.key2 = key2;
-    record.value2 = value2;
-    m_UsageStore.Add(record);
+    m_UsageStore.Add(UsageRecord(code, key1, value1, key2, value2));
 }
 
 UsageStore::RecordList PELIO::GetUsageRecords() const

@@ -19,6 +19,12 @@ namespace pelio {
 // One record: its code and up to two pairs of a key and a text. A record of
 // one pair has the second key 0 and an empty second text.
 struct UsageRecord {
+    UsageRecord() = default;
+    UsageRecord(int32_t code_, int32_t key1_, const String& value1_, int32_t key2_ = 0, const String& value2_ = String())
+        : code(code_), key1(key1_), value1(value1_), key2(key2_), value2(value2_)
+    {
+    }
+
     int32_t code = 0;
     int32_t key1 = 0;
     String value1;

@@ -12,17 +12,6 @@ using qx::pelio::PELIO;
 using qx::pelio::UsageRecord;
 using qx::pelio::UsageStore;
 
-UsageRecord Record(int32_t code, int32_t key1, const wchar_t* value1, int32_t key2, const wchar_t* value2)
-{
-    UsageRecord r;
-    r.code = code;
-    r.key1 = key1;
-    r.value1 = value1;
-    r.key2 = key2;
-    r.value2 = value2;
-    return r;
-}
-
 // Every test starts and ends without a module set up.
 class PELIOTest : public ::testing::Test {
 protected:
@@ -75,8 +64,8 @@ TEST_F(PELIOTest, TheSetUpModuleKeepsRecordsInOrderWithOnePairAsTwo)
     module.LogOrvoServer(30031, 7, L"1.50", 15, L"T2 roadrace_03");
     const UsageStore::RecordList records = module.GetUsageRecords();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0], Record(30038, 15, L"Bluetooth", 0, L""));
-    EXPECT_EQ(records[1], Record(30031, 7, L"1.50", 15, L"T2 roadrace_03"));
+    EXPECT_EQ(records[0], UsageRecord(30038, 15, L"Bluetooth", 0, L""));
+    EXPECT_EQ(records[1], UsageRecord(30031, 7, L"1.50", 15, L"T2 roadrace_03"));
 }
 
 TEST_F(PELIOTest, InitTwiceKeepsTheModuleAndShutdownReturnsToTheDefault)
@@ -102,21 +91,21 @@ TEST(UsageStoreTest, AFullStoreDropsTheOldestRecordAndSaysSo)
 {
     UsageStore store;
     for (int i = 0; i < UsageStore::kMaxRecords; ++i)
-        store.Add(Record(i, 15, L"x", 0, L""));
+        store.Add(UsageRecord(i, 15, L"x", 0, L""));
     const std::string log =
-        qx::testsupport::CapturedStderr([&] { store.Add(Record(UsageStore::kMaxRecords, 15, L"y", 0, L"")); });
+        qx::testsupport::CapturedStderr([&] { store.Add(UsageRecord(UsageStore::kMaxRecords, 15, L"y", 0, L"")); });
     EXPECT_NE(log.find("dropped the oldest (code 0)"), std::string::npos) << log;
 
     const UsageStore::RecordList records = store.GetRecords();
     ASSERT_EQ(static_cast<int>(records.size()), UsageStore::kMaxRecords);
     EXPECT_EQ(records.front().code, 1);
-    EXPECT_EQ(records.back(), Record(UsageStore::kMaxRecords, 15, L"y", 0, L""));
+    EXPECT_EQ(records.back(), UsageRecord(UsageStore::kMaxRecords, 15, L"y", 0, L""));
 }
 
 TEST(UsageStoreTest, TakeRecordsEmptiesTheStore)
 {
     UsageStore store;
-    store.Add(Record(30026, 15, L"Cop Crackdown", 15, L"T1 crackdown_02"));
+    store.Add(UsageRecord(30026, 15, L"Cop Crackdown", 15, L"T1 crackdown_02"));
     const UsageStore::RecordList taken = store.TakeRecords();
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].value2, L"T1 crackdown_02");
