@@ -69,6 +69,9 @@ RaceUsageRecords::RaceUsageRecords(const IRaceUsageSource& source) : m_Source(so
 
 void RaceUsageRecords::PostTelemetryEventStart()
 {
+    // Held for the whole record (the lock is recursive), so that a text
+    // made by the other thread cannot change under the record.
+    qx::ThreadLockGuard guard(m_Lock);
     qx::pelio::PELIO& pelio = qx::pelio::PELIO::GetPELIO();
     if (m_Source.IsMultiplayer()) {
         // The race the load built will never run once its session is gone.
@@ -82,6 +85,7 @@ void RaceUsageRecords::PostTelemetryEventStart()
 
 void RaceUsageRecords::PostTelemetryEventRestart()
 {
+    qx::ThreadLockGuard guard(m_Lock);
     if (m_Source.IsMultiplayer())
         return;
     InternalPostEventTexts(kRestartRecord);
@@ -89,6 +93,7 @@ void RaceUsageRecords::PostTelemetryEventRestart()
 
 void RaceUsageRecords::PostTelemetryEventQuit()
 {
+    qx::ThreadLockGuard guard(m_Lock);
     if (m_Source.IsMultiplayer())
         qx::pelio::PELIO::GetPELIO().LogOrvoServer(kMultiplayerQuitRecord, kTextKey, GetMultiplayerConnectionType());
     else
@@ -98,6 +103,7 @@ void RaceUsageRecords::PostTelemetryEventQuit()
 
 void RaceUsageRecords::PostTelemetryEventComplete()
 {
+    qx::ThreadLockGuard guard(m_Lock);
     if (m_Source.IsMultiplayer())
         qx::pelio::PELIO::GetPELIO().LogOrvoServer(kMultiplayerCompleteRecord, kTextKey,
                                                    GetMultiplayerConnectionType());
@@ -108,6 +114,7 @@ void RaceUsageRecords::PostTelemetryEventComplete()
 
 void RaceUsageRecords::PostTelemetryEventTime()
 {
+    qx::ThreadLockGuard guard(m_Lock);
     const qx::String time = FormatRaceTime(m_Source.GetRaceTime());
     qx::pelio::PELIO& pelio = qx::pelio::PELIO::GetPELIO();
     if (m_Source.IsMultiplayer())
@@ -119,6 +126,7 @@ void RaceUsageRecords::PostTelemetryEventTime()
 
 void RaceUsageRecords::PostTelemetryEventDisconnect()
 {
+    qx::ThreadLockGuard guard(m_Lock);
     if (!m_Source.IsMultiplayer())
         return;
     qx::pelio::PELIO::GetPELIO().LogOrvoServer(kMultiplayerDisconnectRecord, kTextKey,
@@ -127,11 +135,8 @@ void RaceUsageRecords::PostTelemetryEventDisconnect()
 
 void RaceUsageRecords::InternalPostEventTexts(int32_t code)
 {
-    // Copies: the texts are read under the lock, the record is kept under
-    // the store's.
-    const qx::String description = GetEventDescription();
-    const qx::String filename = GetEventPrefabFilename();
-    qx::pelio::PELIO::GetPELIO().LogOrvoServer(code, kTextKey, description, kTextKey, filename);
+    qx::pelio::PELIO::GetPELIO().LogOrvoServer(code, kTextKey, GetEventDescription(), kTextKey,
+                                               GetEventPrefabFilename());
 }
 
 const qx::String& RaceUsageRecords::GetMultiplayerConnectionType()
