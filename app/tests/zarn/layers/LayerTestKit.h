@@ -11,6 +11,7 @@
 #include <boost/make_shared.hpp>
 
 #include "qx/BackgroundLayer.h"
+#include "qx/Event.h"
 #include "qx/Layer.h"
 #include "qx/Orientation.h"
 #include "support/GLRendererTarget.h"
