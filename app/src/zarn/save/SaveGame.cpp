@@ -45,7 +45,9 @@ void SaveGame::InternalLoad()
 
 bool SaveGame::Save(const qx::String& path)
 {
-    QX_FAIL_COND_V(m_SavingDisabled, g_SaveWarn, false, "save: saving is disabled; " << path << " not written");
+    // Not a fault: whoever disabled saving wants nothing written.
+    if (m_SavingDisabled)
+        return false;
     m_Database->Compact();
     QX_FAIL_COND_V(!m_Database->Save(path), g_SaveWarn, false, "save: could not write " << path);
     if (m_OnSaved)

@@ -44,9 +44,9 @@ public:
     bool WasLoaded() const { return m_Loaded; }
 
     // Writes the database to the path (crash-safe: the old file stays until
-    // the new one is complete), then tells the saved hook. False, with a log
-    // line, when saving is disabled or the write fails; then the hook is not
-    // told.
+    // the new one is complete), then tells the saved hook. False when saving
+    // is disabled, and (with a log line) when the write fails; then the hook
+    // is not told.
     bool Save(const qx::String& path);
     // Told after every successful save (the options mark themselves saved).
     void SetOnSaved(const boost::function<void()>& onSaved) { m_OnSaved = onSaved; }
