@@ -28,6 +28,7 @@
 #include "qx/serialization/Database.h"
 #include "zarn/ApplicationLog.h"
 #include "zarn/ComponentTypes.h"
+#include "zarn/DeviceTier.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/debug/DebugOptions.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
@@ -337,21 +338,7 @@ void Application::LoadQuickRaceEventsDescription()
 
 int Application::GetTierForDeviceType(int32_t deviceType)
 {
-    switch (deviceType) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-        return 0;
-    case 5:
-    case 6:
-        return 1;
-    case 7:
-    case 12:
-        return 2;
-    default:
-        return 3;
-    }
+    return zarn::GetTierForDeviceType(deviceType);
 }
 
 bool Application::UseReducedPhysicsForDeviceType(int32_t deviceType)
@@ -558,7 +545,9 @@ void Application::LoadEvent(const RacePointer& race, bool fade)
     }
     if (m_SpecialObjects)
         m_SpecialObjects->Clear();
-    LayerPointer loading = m_Factories.m_EventLoadingScreen ? m_Factories.m_EventLoadingScreen(*this, race) : LayerPointer();
+    LayerPointer loading;
+    if (m_Factories.m_EventLoadingScreen)
+        loading = m_Factories.m_EventLoadingScreen(*this, race);
     InternalPushLoad(loading, fade);
 }
 
@@ -583,14 +572,17 @@ void Application::StartTutorial(zarn::gamedata::CareerType::CareerType career, b
 void Application::GoToShowroom()
 {
     m_ShowroomRequested = true;
-    LayerPointer loading = m_Factories.m_ShowroomLoadingScreen ? m_Factories.m_ShowroomLoadingScreen(*this) : LayerPointer();
+    LayerPointer loading;
+    if (m_Factories.m_ShowroomLoadingScreen)
+        loading = m_Factories.m_ShowroomLoadingScreen(*this);
     InternalPushLoad(loading, true);
 }
 
 void Application::LoadMainMenu(int startingScreen)
 {
-    LayerPointer loading =
-        m_Factories.m_MainMenuLoadingScreen ? m_Factories.m_MainMenuLoadingScreen(*this, startingScreen) : LayerPointer();
+    LayerPointer loading;
+    if (m_Factories.m_MainMenuLoadingScreen)
+        loading = m_Factories.m_MainMenuLoadingScreen(*this, startingScreen);
     InternalPushLoad(loading, false);
 }
 

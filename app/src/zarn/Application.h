@@ -229,11 +229,17 @@ public:
     const boost::shared_ptr<zarn::layers::RaceLayer>& GetRaceLayer() const { return m_RaceLayer; }
     void SetRaceLayer(const boost::shared_ptr<zarn::layers::RaceLayer>& layer) { m_RaceLayer = layer; }
     const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& GetMultiplayer() const { return m_Multiplayer; }
-    void SetMultiplayer(const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& session) { m_Multiplayer = session; }
+    void SetMultiplayer(const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& session)
+    {
+        m_Multiplayer = session;
+    }
     const boost::shared_ptr<zarn::gamedata::ProgressionManager>& GetProgressionManager() const { return m_Progression; }
     const boost::shared_ptr<zarn::gamedata::Achievements>& GetAchievements() const { return m_Achievements; }
     const boost::shared_ptr<zarn::gamedata::Options>& GetOptions() const { return m_Options; }
-    const boost::shared_ptr<zarn::track::SpecialObjectManager>& GetSpecialObjectManager() const { return m_SpecialObjects; }
+    const boost::shared_ptr<zarn::track::SpecialObjectManager>& GetSpecialObjectManager() const
+    {
+        return m_SpecialObjects;
+    }
     const boost::shared_ptr<zarn::save::SaveGame>& GetSaveGame() const { return m_SaveGame; }
     bool IsLowStorage() const { return m_LowStorage.load(); }
     const ActorPointer& GetGameDescriptionActor() const { return m_GameDescriptionActor; }

@@ -94,20 +94,15 @@ protected:
         ContentFixture::TearDown();
     }
 
-    // The content's in-memory files cannot be listed, so the game's own
-    // mounts beside them ("/var", the language folder) would hide them if
-    // they shared a folder: each content folder is mounted on its own.
+    // Once the content is written (see MountContentFoldersApart).
     void MountVar()
     {
         if (m_VarMounted)
             return;
         m_VarMounted = true;
-        qx::VFS* vfs = qx::VFS::GetVFS();
-        vfs->Clear();
-        for (const wchar_t* folder : {L"/published/game", L"/published/careers", L"/published/ranks",
-                                      L"/published/tiers", L"/published/cars", L"/published/event"})
-            vfs->Mount(m_Files, folder, folder, qx::VFS::ReadOnly);
-        vfs->Mount(qx::Platform::GetPlatform().GetFileSystem(), m_Var.WidePath(), L"/var", qx::VFS::ReadWrite);
+        MountContentFoldersApart();
+        qx::VFS::GetVFS()->Mount(qx::Platform::GetPlatform().GetFileSystem(), m_Var.WidePath(), L"/var",
+                                 qx::VFS::ReadWrite);
     }
 
     Application& App()

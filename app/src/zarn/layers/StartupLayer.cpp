@@ -22,7 +22,9 @@ const wchar_t* const kNewerDevicesVideo = L"published/video/zarn_intro_iphone4.m
 }  // namespace
 
 StartupLayer::StartupLayer(qx::app::Application& application, float startDelaySeconds)
-    : qx::Layer("StartupLayer"), m_Application(application), m_Task(new StartupLoaderTask(application, startDelaySeconds))
+    : qx::Layer("StartupLayer"),
+      m_Application(application),
+      m_Task(new StartupLoaderTask(application, startDelaySeconds))
 {
 }
 
@@ -37,7 +39,8 @@ StartupLayer::~StartupLayer()
 qx::String StartupLayer::GetIntroVideoPath(int32_t deviceType)
 {
     const bool older = (deviceType >= 1 && deviceType <= 6) || deviceType == 16;
-    return qx::Path::Join(qx::Platform::GetPlatform().GetResourcePath(), older ? kOlderDevicesVideo : kNewerDevicesVideo);
+    const qx::String& bundle = qx::Platform::GetPlatform().GetResourcePath();
+    return qx::Path::Join(bundle, older ? kOlderDevicesVideo : kNewerDevicesVideo);
 }
 
 void StartupLayer::InternalPrepareVideo()

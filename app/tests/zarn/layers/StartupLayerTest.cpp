@@ -39,16 +39,12 @@ protected:
         ContentFixture::TearDown();
     }
 
-    // Content folders mounted one by one: the in-memory files cannot be
-    // listed, and the game mounts "/var" and the language folder beside them.
+    // Once the content is written (see MountContentFoldersApart).
     Application& MakeApp()
     {
-        qx::VFS* vfs = qx::VFS::GetVFS();
-        vfs->Clear();
-        for (const wchar_t* folder : {L"/published/game", L"/published/careers", L"/published/ranks",
-                                      L"/published/tiers", L"/published/cars", L"/published/event"})
-            vfs->Mount(m_Files, folder, folder, qx::VFS::ReadOnly);
-        vfs->Mount(qx::Platform::GetPlatform().GetFileSystem(), m_Var.WidePath(), L"/var", qx::VFS::ReadWrite);
+        MountContentFoldersApart();
+        qx::VFS::GetVFS()->Mount(qx::Platform::GetPlatform().GetFileSystem(), m_Var.WidePath(), L"/var",
+                                 qx::VFS::ReadWrite);
         m_App.reset(new Application([this] { return m_Now; }));
         m_App->GetLayerFactories().m_DebugHUD = Application::LayerFactories().m_DebugHUD;
         m_App->GetLayerFactories().m_EventLoadingScreen = [this](Application&, const Application::RacePointer& race) {
