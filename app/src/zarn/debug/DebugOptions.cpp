@@ -15,15 +15,32 @@ namespace {
 qx::log::LogBuffer g_DebugOptionsWarn("Debug/DebugOptions/warn", &qx::log::warn, true, false);
 
 float s_SlowMotionScale = DebugOptions::kNormalSpeed;
+float s_InEventSlowMotionScale = DebugOptions::kNormalSpeed;
+
+bool InternalSetScale(float scale, float& target)
+{
+    QX_FAIL_COND_V(!std::isfinite(scale) || scale <= 0.0f, g_DebugOptionsWarn, false,
+                   "debug options: slow-motion scale " << scale << " refused");
+    target = scale;
+    return true;
+}
+
+int32_t InternalApplyScale(int32_t milliseconds, float scale)
+{
+    if (scale == DebugOptions::kNormalSpeed)
+        return milliseconds;
+    const float scaled = static_cast<float>(milliseconds) * scale;
+    // A fast-forward of a long frame must not wrap round to a negative step.
+    if (scaled >= static_cast<float>(INT32_MAX))
+        return INT32_MAX;
+    return static_cast<int32_t>(scaled);
+}
 
 }  // namespace
 
 bool DebugOptions::SetGlobalSlowMotionScale(float scale)
 {
-    QX_FAIL_COND_V(!std::isfinite(scale) || scale <= 0.0f, g_DebugOptionsWarn, false,
-                   "debug options: slow-motion scale " << scale << " refused");
-    s_SlowMotionScale = scale;
-    return true;
+    return InternalSetScale(scale, s_SlowMotionScale);
 }
 
 float DebugOptions::GetGlobalSlowMotionScale()
@@ -33,13 +50,22 @@ float DebugOptions::GetGlobalSlowMotionScale()
 
 int32_t DebugOptions::ApplyGlobalSlowMotionScale(int32_t milliseconds)
 {
-    if (s_SlowMotionScale == kNormalSpeed)
-        return milliseconds;
-    const float scaled = static_cast<float>(milliseconds) * s_SlowMotionScale;
-    // A fast-forward of a long frame must not wrap round to a negative step.
-    if (scaled >= static_cast<float>(INT32_MAX))
-        return INT32_MAX;
-    return static_cast<int32_t>(scaled);
+    return InternalApplyScale(milliseconds, s_SlowMotionScale);
+}
+
+bool DebugOptions::SetInEventSlowMotionScale(float scale)
+{
+    return InternalSetScale(scale, s_InEventSlowMotionScale);
+}
+
+float DebugOptions::GetInEventSlowMotionScale()
+{
+    return s_InEventSlowMotionScale;
+}
+
+int32_t DebugOptions::ApplyInEventSlowMotionScale(int32_t milliseconds)
+{
+    return InternalApplyScale(milliseconds, s_InEventSlowMotionScale);
 }
 
 }  // namespace debug

@@ -1,6 +1,7 @@
 #pragma once
-// Development switches that change how the whole game runs. Only the global
-// slow motion so far: a scale on every frame's step (1 is normal speed).
+// Development switches that change how the whole game runs: the global slow
+// motion, a scale on every frame's step, and the in-race slow motion, a
+// scale on the race's frame and fixed steps only (1 is normal speed).
 //
 // Threads: game thread (the debug menu runs there too).
 
@@ -18,6 +19,11 @@ public:
     static float GetGlobalSlowMotionScale();
     // The step times the scale, cut to whole milliseconds; unchanged at 1.
     static int32_t ApplyGlobalSlowMotionScale(int32_t milliseconds);
+
+    // The same rules, for the race layer's steps outside two-player races.
+    static bool SetInEventSlowMotionScale(float scale);
+    static float GetInEventSlowMotionScale();
+    static int32_t ApplyInEventSlowMotionScale(int32_t milliseconds);
 };
 
 }  // namespace debug

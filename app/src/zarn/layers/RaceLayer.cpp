@@ -1,0 +1,462 @@
+#include "zarn/layers/RaceLayer.h"
+
+#include <cmath>
+
+#include <boost/bind/bind.hpp>
+#include <boost/make_shared.hpp>
+
+#include "general/rendering/ImageUtilities.h"
+#include "microedition/m3g/Camera.h"
+#include "microedition/m3g/Fog.h"
+#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/World.h"
+#include "microedition/m3g/renderer/Renderer.h"
+#include "qx/Event.h"
+#include "qx/LayerStack.h"
+#include "qx/Task.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
+#include "qx/componentsold/cameras/CameraComponent.h"
+#include "qx/componentsold/m3g/MeshComponent.h"
+#include "qx/componentsold/m3g/SceneRenderer.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
+#include "qx/debug/LineGraphics.h"
+#include "qx/log/Guard.h"
+#include "zarn/Application.h"
+#include "zarn/car/RaycastDriver.h"
+#include "zarn/debug/DebugOptions.h"
+#include "zarn/gamedata/Achievements.h"
+#include "zarn/layers/DrivingPointerInputLayer.h"
+#include "zarn/layers/FadeLayer.h"
+#include "zarn/layers/IDriverActions.h"
+#include "zarn/layers/IRaceComponent.h"
+#include "zarn/layers/LayersLog.h"
+#include "zarn/layers/SFXQuadLayer.h"
+#include "zarn/layers/ZARNScene.h"
+#include "zarn/physics/PhysicsWorld.h"
+#include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/rendering/EffectsManager.h"
+#include "zarn/sound/SoundManager.h"
+
+namespace zarn {
+namespace layers {
+
+namespace cs = qx::componentsold;
+using Vectormath::Aos::Matrix4;
+using Vectormath::Aos::Vector3;
+
+namespace {
+
+// The stack's notice to a layer that has just been placed on it.
+constexpr int32_t kLayerInsertedEvent = 9;
+// The sound manager's normal pitch (octaves).
+constexpr float kNormalPitch = 0.0f;
+
+typedef qx::app::Application App;
+
+bool ApplicationHasTwoPlayerGame()
+{
+    return static_cast<bool>(App::GetApplication()->GetMultiplayer());
+}
+
+void ApplicationUpdateAchievements(const qx::Timestep& step)
+{
+    if (const boost::shared_ptr<gamedata::Achievements>& achievements = App::GetApplication()->GetAchievements())
+        achievements->UpdateEvent(step);
+}
+
+void ApplicationResetAchievements()
+{
+    if (const boost::shared_ptr<gamedata::Achievements>& achievements = App::GetApplication()->GetAchievements())
+        achievements->Reset();
+}
+
+void ApplicationFlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
+{
+    App::GetApplication()->FlushUploadTextureQueue(renderer);
+}
+
+}  // namespace
+
+RaceLayer::Services RaceLayer::GetApplicationServices()
+{
+    Services services;
+    services.m_HasTwoPlayerGame = &ApplicationHasTwoPlayerGame;
+    services.m_UpdateAchievements = &ApplicationUpdateAchievements;
+    services.m_ResetAchievements = &ApplicationResetAchievements;
+    services.m_FlushUploadTextureQueue = &ApplicationFlushUploadTextureQueue;
+    return services;
+}
+
+RaceLayer::RaceLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::shared_ptr<IDriverActions>& driverActions,
+                     const boost::shared_ptr<DrivingPointerInputLayer>& inputLayer,
+                     const boost::shared_ptr<IRaceComponent>& raceComponent, const Services& services)
+    : qx::Layer("Layer"),
+      m_Services(services),
+      m_RaceScene(scene),
+      m_Paused(false),
+      m_InputLayer(inputLayer),
+      m_RaceDescription(nullptr),
+      m_RaceComponent(raceComponent),
+      m_DriverActionManager(driverActions),
+      m_RaceTime(0),
+      m_ViewProjection(Matrix4::identity()),
+      m_World(new ::m3g::World()),
+      m_TimestepScale(1.0f),
+      m_Completed(false),
+      m_Restarting(false),
+      m_UsageRecords(*this)
+{
+    // The background layer at the bottom of the stack has cleared the
+    // colour already; the race only needs a fresh depth buffer.
+    m_Background.SetDepthClearEnable(true);
+    m_Background.SetColorClearEnable(false);
+    sound::SoundManager::GetSoundManager()->SetMasterPitch(kNormalPitch);
+    if (m_RaceScene && m_RaceScene->GetPhysicsWorld()) {
+        using boost::placeholders::_1;
+        m_RaceScene->GetPhysicsWorld()->AddPostTransformUpdateCallback(boost::bind(&RaceLayer::OnFixedUpdate, this, _1),
+                                                                       kFixedUpdatePriority);
+    }
+}
+
+RaceLayer::~RaceLayer()
+{
+}
+
+void RaceLayer::LoadHUD(qx::Task& task)
+{
+    if (m_Services.m_LoadHUD)
+        m_HUD = m_Services.m_LoadHUD(*this, task);
+    // A race of no HUD kind still needs its textures on the graphics side
+    // before the first frame.
+    using boost::placeholders::_1;
+    task.RunWithRenderer(boost::bind(&RaceLayer::FirstRenderTextureUpload, this, _1));
+}
+
+void RaceLayer::FirstRenderTextureUpload(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
+{
+    if (m_RaceScene && m_RaceScene->GetScene()) {
+        const cs::Scene::MeshList& meshes = m_RaceScene->GetScene()->GetMeshes();
+        for (size_t i = 0; i < meshes.size(); ++i) {
+            // A component without a mesh has nothing to upload.
+            if (meshes[i] && meshes[i]->GetMesh())
+                general::rendering::ImageUtilities::UploadTexturesForMesh(renderer, meshes[i]->GetMesh().get());
+        }
+    }
+    if (m_Services.m_FlushUploadTextureQueue)
+        m_Services.m_FlushUploadTextureQueue(renderer);
+}
+
+bool RaceLayer::OnEvent(const qx::Event& event)
+{
+    // The driver actions see every event, whatever the race component
+    // makes of it.
+    if (m_DriverActionManager)
+        m_DriverActionManager->OnEvent(event);
+    if (m_RaceComponent && m_RaceComponent->Event(event))
+        return true;
+    if (event.GetEventId() == kLayerInsertedEvent)
+        InternalOnInserted();
+    return false;
+}
+
+void RaceLayer::InternalOnInserted()
+{
+    if (m_RaceScene)
+        m_RaceScene->GetUpdateManager().Activate();
+    qx::LayerStack* stack = GetLayerStack();
+    QX_FAIL_COND(!stack, g_LayersWarn, "RaceLayer: inserted without a layer stack");
+    // Each goes directly above this layer, so the last inserted lies lowest:
+    // race, interface, HUD, input from the bottom.
+    if (m_InputLayer)
+        stack->InsertAbove(*this, m_InputLayer);
+    if (m_HUD)
+        stack->InsertAbove(*this, m_HUD);
+    if (m_Services.m_GameInterfaceLayer) {
+        if (const boost::shared_ptr<qx::Layer> gameInterface = m_Services.m_GameInterfaceLayer())
+            stack->InsertAbove(*this, gameInterface);
+    }
+    if (m_RaceComponent)
+        m_RaceComponent->StartRace();
+    if (InternalHasTwoPlayerGame() && m_Services.m_SetTwoPlayerState)
+        m_Services.m_SetTwoPlayerState(kTwoPlayerLoading);
+}
+
+bool RaceLayer::OnUpdate(const qx::Timestep& step)
+{
+    InternalRemoveFinishedFlashes();
+    if (m_RestartFade) {
+        if (m_RestartFade->FadeFinished()) {
+            if (m_Restarting) {
+                // The screen is black: put the race back to its start.
+                m_Restarting = false;
+                Reset();
+                if (m_HUD)
+                    m_HUD->SetVisible(true);
+                m_Paused = false;
+                m_RestartFade->FadeIn();
+            } else {
+                if (qx::LayerStack* stack = GetLayerStack())
+                    stack->Remove(*m_RestartFade);
+                m_RestartFade.reset();
+            }
+        }
+        if (m_Restarting)
+            return false;
+    }
+    if (m_Completed && m_RaceComponent && m_RaceComponent->Completed())
+        return false;
+
+    const bool twoPlayer = InternalHasTwoPlayerGame();
+    if (twoPlayer && m_RaceComponent && m_RaceComponent->IsInIntro() && m_Services.m_GetTwoPlayerState &&
+        m_Services.m_SetTwoPlayerState && m_Services.m_GetTwoPlayerState() == kTwoPlayerRematch)
+        m_Services.m_SetTwoPlayerState(kTwoPlayerLoading);
+
+    int32_t raceMilliseconds = step.GetMilliseconds();
+    if (!twoPlayer)
+        raceMilliseconds = debug::DebugOptions::ApplyInEventSlowMotionScale(raceMilliseconds);
+    // The race's own scale replaces the debug slow motion rather than
+    // compounding it.
+    if (m_TimestepScale != 1.0f)
+        raceMilliseconds = static_cast<int32_t>(static_cast<float>(step.GetMilliseconds()) * m_TimestepScale);
+    const qx::Timestep raceStep(raceMilliseconds);
+
+    if (m_RaceScene)
+        m_RaceScene->Update(raceStep);
+    if (m_DriverActionManager)
+        m_DriverActionManager->OnUpdate(raceStep);
+    if (m_RaceComponent)
+        m_RaceComponent->FrameUpdate(raceStep);
+    UpdateSound(raceStep);
+    if (twoPlayer && m_Services.m_UpdateTwoPlayer)
+        m_Services.m_UpdateTwoPlayer(step);
+    if (!m_Completed && m_RaceComponent && m_RaceComponent->Completed())
+        InternalComplete();
+    return false;
+}
+
+void RaceLayer::InternalComplete()
+{
+    m_Completed = true;
+    boost::shared_ptr<qx::Layer> results;
+    if (m_Services.m_CreateScreen)
+        results = m_Services.m_CreateScreen(kCareerResultsScreen);
+    qx::LayerStack* stack = GetLayerStack();
+    if (results && stack)
+        stack->Push(results);
+    else
+        QX_LOG(g_LayersWarn) << "RaceLayer: the race is complete but the results screen "
+                             << kCareerResultsScreen << " could not be shown\n";
+    m_UsageRecords.PostTelemetryEventComplete();
+}
+
+void RaceLayer::OnFixedUpdate(const qx::Timestep& step)
+{
+    int32_t fixedMilliseconds = step.GetMilliseconds();
+    if (!InternalHasTwoPlayerGame())
+        fixedMilliseconds = debug::DebugOptions::ApplyInEventSlowMotionScale(fixedMilliseconds);
+    if (m_RaceComponent && m_RaceComponent->IsInRaceState() && m_Services.m_UpdateAchievements)
+        m_Services.m_UpdateAchievements(step);
+    m_RaceTime += fixedMilliseconds;
+    if (m_RaceComponent)
+        m_RaceComponent->FixedUpdate(qx::Timestep(fixedMilliseconds));
+}
+
+void RaceLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
+{
+    QX_FAIL_COND(!renderer, g_LayersWarn, "RaceLayer: drawn without a renderer");
+    const boost::shared_ptr<cameras::CameraControllerManager> cameras =
+        m_RaceScene ? m_RaceScene->GetCameraControllerManager() : boost::shared_ptr<cameras::CameraControllerManager>();
+    const cs::component_ptr<cs::cameras::CameraComponent> camera =
+        cameras ? cameras->GetCameraComponent() : cs::component_ptr<cs::cameras::CameraComponent>();
+    cs::Actor* cameraActor = camera ? camera->GetActorPointer() : nullptr;
+    cs::transforms::TransformComponent* cameraTransform = cameraActor ? cameraActor->GetTransformComponent() : nullptr;
+    if (cameraTransform) {
+        renderer->Clear(&m_Background);
+        const Matrix4 cameraToWorld = cameraTransform->GetWorldTransform();
+        const Matrix4 view = Vectormath::Aos::inverse(cameraToWorld);
+        const Matrix4& projection = camera->GetProjectionTransform();
+        cs::m3g::SetCamera(*renderer, camera, projection, cameraToWorld, view);
+        m_ViewProjection = projection * view;
+        if (m_Services.m_SetInterfaceViewProjection)
+            m_Services.m_SetInterfaceViewProjection(m_ViewProjection);
+        cs::m3g::Render(*renderer, m_World.get(), m_RaceScene->GetScene());
+        renderer->SetFog(midp::ReferenceCountedPointer<::m3g::Fog>());
+    }
+    if (qx::debug::LineGraphics* lines = qx::debug::LineGraphics::GetLineGraphics(kDebugLineCapacity))
+        lines->Flush(renderer);
+}
+
+void RaceLayer::SetOrientation(const boost::shared_ptr<qx::Orientation>& orientation)
+{
+    qx::Layer::SetOrientation(orientation);
+    if (!m_RaceScene || !m_RaceScene->GetCameraControllerManager() || GetHeight() <= 0)
+        return;
+    const cs::component_ptr<cs::cameras::CameraComponent>& camera =
+        m_RaceScene->GetCameraControllerManager()->GetCameraComponent();
+    if (camera && camera->GetCamera())
+        camera->GetCamera()->SetAspectRatio(static_cast<float>(GetWidth()) / static_cast<float>(GetHeight()));
+}
+
+void RaceLayer::UpdateSound(const qx::Timestep& step)
+{
+    if (!m_RaceScene)
+        return;
+    m_RaceScene->UpdateDriverSounds(step);
+    // A race without a player's car (free camera, a scene still being
+    // assembled) keeps the listener where it was.
+    const boost::shared_ptr<car::RaycastDriver>& player = m_RaceScene->GetPlayer();
+    const boost::shared_ptr<cs::Actor> carActor = player ? player->GetCarActor() : boost::shared_ptr<cs::Actor>();
+    const cs::component_ptr<physics::RigidBodyComponent> body =
+        carActor ? carActor->FindComponent<physics::RigidBodyComponent>()
+                 : cs::component_ptr<physics::RigidBodyComponent>();
+    if (!body)
+        return;
+    const qx::audio::Vector3 position = sound::BulletToFMOD(body->GetWorldTransform().getTranslation());
+    const qx::audio::Vector3 velocity = sound::BulletToFMOD(body->GetLinearVelocity());
+    sound::SoundManager::GetSoundManager()->Set3DListenerAttributes(&position, &velocity, nullptr, nullptr);
+}
+
+void RaceLayer::SetPaused(bool paused)
+{
+    if (m_HUD)
+        m_HUD->SetVisible(!paused);
+    m_Paused = paused;
+}
+
+void RaceLayer::SetTimestepScale(float scale)
+{
+    QX_FAIL_NOT_FINITE(g_LayersWarn, scale);
+    QX_FAIL_COND(scale < 0.0f, g_LayersWarn, "RaceLayer: timestep scale " << scale << " refused");
+    m_TimestepScale = scale;
+}
+
+void RaceLayer::SetSimulationSpeed(float speed)
+{
+    QX_FAIL_NOT_FINITE(g_LayersWarn, speed);
+    QX_FAIL_COND(speed < 0.0f, g_LayersWarn, "RaceLayer: simulation speed " << speed << " refused");
+    m_TimestepScale = speed;
+    if (m_RaceScene && m_RaceScene->GetPhysicsWorld())
+        m_RaceScene->GetPhysicsWorld()->SetTimeScale(speed);
+}
+
+void RaceLayer::Reset()
+{
+    m_Completed = false;
+    m_RaceTime = 0;
+    m_TimestepScale = 1.0f;
+    sound::SoundManager::GetSoundManager()->SetMasterPitch(kNormalPitch);
+    if (m_DriverActionManager)
+        m_DriverActionManager->Reset();
+    if (m_RaceComponent)
+        m_RaceComponent->Reset();
+    if (m_Services.m_ResetAchievements)
+        m_Services.m_ResetAchievements();
+    if (m_RaceScene && m_RaceScene->GetEffectsManager())
+        m_RaceScene->GetEffectsManager()->Reset();
+}
+
+void RaceLayer::BeginRestart()
+{
+    // A restart, or the fade back in of the last one, is under way.
+    if (m_RestartFade)
+        return;
+    QX_FAIL_COND(!GetLayerStack(), g_LayersWarn, "RaceLayer: restart refused, the race is not on the layer stack");
+    m_RestartFade = boost::make_shared<FadeLayer>();
+    InternalInsertAboveOverlays(m_RestartFade);
+    m_RestartFade->FadeOut();
+    m_Restarting = true;
+    m_UsageRecords.PostTelemetryEventRestart();
+}
+
+void RaceLayer::PlayWhiteFlash(float duration)
+{
+    PlayColouredFlash(duration, kWhiteFlashChannel, kWhiteFlashChannel, kWhiteFlashChannel, FadeLayer::kOpaqueAlpha);
+}
+
+void RaceLayer::PlayColouredFlash(float duration, float red, float green, float blue, float alpha)
+{
+    QX_FAIL_COND(!GetLayerStack(), g_LayersWarn, "RaceLayer: flash refused, the race is not on the layer stack");
+    // The flash layer refuses and logs bad durations and channels itself.
+    const boost::shared_ptr<SFXQuadLayer> flash = boost::make_shared<SFXQuadLayer>(duration, red, green, blue, alpha);
+    flash->SetBlendMode(kFlashBlendMode);
+    InternalInsertAboveOverlays(flash);
+    m_Flashes.push_back(flash);
+}
+
+void RaceLayer::InternalRemoveFinishedFlashes()
+{
+    qx::LayerStack* stack = GetLayerStack();
+    for (size_t i = 0; i < m_Flashes.size();) {
+        const boost::shared_ptr<SFXQuadLayer> flash = m_Flashes[i];
+        // A flash the stack let go of (a clear at the next load) is done too.
+        const bool onStack = stack && flash->GetLayerStack() == stack;
+        if (onStack && !flash->FadeFinished()) {
+            ++i;
+            continue;
+        }
+        if (onStack)
+            stack->Remove(*flash);
+        m_Flashes.erase(m_Flashes.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+const qx::Layer& RaceLayer::InternalTopOverlay() const
+{
+    qx::LayerStack* stack = GetLayerStack();
+    if (m_HUD && stack && m_HUD->GetLayerStack() == stack)
+        return *m_HUD;
+    if (m_Services.m_GameInterfaceLayer && stack) {
+        const boost::shared_ptr<qx::Layer> gameInterface = m_Services.m_GameInterfaceLayer();
+        if (gameInterface && gameInterface->GetLayerStack() == stack)
+            return *gameInterface;
+    }
+    return *this;
+}
+
+void RaceLayer::InternalInsertAboveOverlays(const boost::shared_ptr<qx::Layer>& layer)
+{
+    if (qx::LayerStack* stack = GetLayerStack())
+        stack->InsertAbove(InternalTopOverlay(), layer);
+}
+
+bool RaceLayer::InternalHasTwoPlayerGame() const
+{
+    return m_Services.m_HasTwoPlayerGame && m_Services.m_HasTwoPlayerGame();
+}
+
+bool RaceLayer::IsMultiplayer() const
+{
+    return m_RaceComponent && m_RaceComponent->IsMultiplayer();
+}
+
+bool RaceLayer::IsQuickRace() const
+{
+    return m_RaceComponent && m_RaceComponent->IsQuickRace();
+}
+
+const qx::componentsold::ComponentType* RaceLayer::GetRaceComponentType() const
+{
+    return m_RaceComponent ? m_RaceComponent->GetType() : nullptr;
+}
+
+IRaceUsageSource::PlayerSide RaceLayer::GetPlayerSide() const
+{
+    if (!m_RaceScene || !m_RaceScene->GetTrackComponent() || !m_RaceScene->GetPlayer() || !m_RaceComponent)
+        return PlayerSide::kNone;
+    return m_RaceComponent->GetPlayerSide();
+}
+
+int RaceLayer::GetConnectionType() const
+{
+    return m_Services.m_GetConnectionType ? m_Services.m_GetConnectionType() : 0;
+}
+
+bool RaceLayer::HasMultiplayerSession() const
+{
+    return InternalHasTwoPlayerGame();
+}
+
+}  // namespace layers
+}  // namespace zarn

@@ -1,0 +1,224 @@
+#pragma once
+// The layer that runs one race on the layer stack. It owns the race scene
+// and ties it to the rest of the race: the race component of the event's
+// mode, the driver actions that score bounty, the driving input layer, the
+// HUD of the mode and the game's interface layer.
+//
+// Every frame it steps the scene, the driver actions, the race component,
+// the race sound and the two-player race flow; every physics sub-step (a
+// callback of the scene's physics world) it runs the achievements and the
+// race component's fixed update; every draw it renders the scene through
+// the race camera. It pauses, restarts behind a fade, plays full-screen
+// flashes, pushes the results screen when the race is complete and posts
+// the race's usage records.
+//
+// During a race the stack holds, from the bottom: this layer, the game
+// interface layer, the HUD, the swipe layer, the driving input layer. The
+// restart fade and the flashes go directly above the topmost of this
+// layer's overlays (the HUD, else the interface layer, else this layer), so
+// they cover the race and stay below the input layers.
+//
+// Threads: constructed, LoadHUD and the start record on the event loader's
+// worker task before the layer is on the stack; FirstRenderTextureUpload on
+// the game thread as the task's render job; everything else on the game
+// thread inside the stack's update and draw. No locks of its own.
+//
+// Owner: the application holds the current race layer; the event loader and
+// the stack share it.
+
+#include <cstdint>
+
+#include <boost/function.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/Background.h"
+#include "qx/Layer.h"
+#include "qx/OrvoSTL.h"
+#include "vectormath/Vectormath.h"
+#include "zarn/layers/IRaceUsageSource.h"
+#include "zarn/layers/RaceUsageRecords.h"
+
+namespace m3g {
+class Renderer;
+class World;
+}  // namespace m3g
+
+namespace qx {
+class Task;
+}  // namespace qx
+
+namespace zarn {
+namespace layers {
+
+class DrivingPointerInputLayer;
+class FadeLayer;
+class IDriverActions;
+class IRaceComponent;
+class SFXQuadLayer;
+class ZARNScene;
+
+class RaceLayer : public qx::Layer, public IRaceUsageSource {
+public:
+    // The career results screen, pushed when the race is complete.
+    static constexpr int kCareerResultsScreen = 44;
+    // The two-player states the race layer sets and reads.
+    static constexpr int kTwoPlayerLoading = 3;
+    static constexpr int kTwoPlayerRematch = 6;
+    // After the scene's post-transform update (10), before its cameras (-20).
+    static constexpr int kFixedUpdatePriority = -10;
+    static constexpr float kWhiteFlashChannel = 205.0f;
+    // Flashes add their light to the scene.
+    static constexpr int kFlashBlendMode = 65;
+    // Capacity of the shared debug line batch.
+    static constexpr int kDebugLineCapacity = 16;
+
+    // What the race layer reaches outside the race: the parts of the game
+    // that the application, the screen factory and the two-player session
+    // provide. An empty function leaves its step out.
+    struct Services {
+        // Makes the HUD of the race component's mode and loads it with the
+        // task; an empty layer for a race of no HUD kind.
+        boost::function<boost::shared_ptr<qx::Layer>(RaceLayer&, qx::Task&)> m_LoadHUD;
+        // The application's game interface layer, and the race camera's
+        // projection times view handed to it at each draw.
+        boost::function<boost::shared_ptr<qx::Layer>()> m_GameInterfaceLayer;
+        boost::function<void(const Vectormath::Aos::Matrix4&)> m_SetInterfaceViewProjection;
+        // A screen of the screen factory by id; empty when it cannot be made.
+        boost::function<boost::shared_ptr<qx::Layer>(int)> m_CreateScreen;
+        // The application's two-player session.
+        boost::function<bool()> m_HasTwoPlayerGame;
+        boost::function<int()> m_GetTwoPlayerState;
+        boost::function<void(int)> m_SetTwoPlayerState;
+        boost::function<void(const qx::Timestep&)> m_UpdateTwoPlayer;
+        // The connection manager's link type (1 Wi-Fi, 2 Bluetooth).
+        boost::function<int()> m_GetConnectionType;
+        // The application's achievements.
+        boost::function<void(const qx::Timestep&)> m_UpdateAchievements;
+        boost::function<void()> m_ResetAchievements;
+        // Application::FlushUploadTextureQueue.
+        boost::function<void(const boost::intrusive_ptr<::m3g::Renderer>&)> m_FlushUploadTextureQueue;
+    };
+
+    // The services as the application offers them today (achievements,
+    // the two-player session's presence, the upload queue); read from the
+    // application when each is called, never at construction.
+    static Services GetApplicationServices();
+
+    // Steps the scene needs nothing more; the scene's physics world keeps
+    // the fixed-update callback for its life (only this layer steps it).
+    RaceLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::shared_ptr<IDriverActions>& driverActions,
+              const boost::shared_ptr<DrivingPointerInputLayer>& inputLayer,
+              const boost::shared_ptr<IRaceComponent>& raceComponent,
+              const Services& services = GetApplicationServices());
+    ~RaceLayer() override;
+
+    // Makes and loads the HUD, then has the task upload every texture of
+    // the race on the game thread. Once, on the event loader's task.
+    void LoadHUD(qx::Task& task);
+    // The task's render job: every mesh of the component scene, then the
+    // application's queue.
+    void FirstRenderTextureUpload(const boost::intrusive_ptr<::m3g::Renderer>& renderer);
+
+    // The driver actions see every event first; true when the race
+    // component consumed it. The stack's insert notice (9) brings the
+    // input, HUD and interface layers above this layer and starts the race.
+    bool OnEvent(const qx::Event& event) override;
+    // Always false, so the layers below update too.
+    bool OnUpdate(const qx::Timestep& step) override;
+    // The physics sub-step, from inside the physics world's step.
+    void OnFixedUpdate(const qx::Timestep& step);
+    void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer) override;
+    // Also fits the race camera's aspect ratio to the new size.
+    void SetOrientation(const boost::shared_ptr<qx::Orientation>& orientation) override;
+    // The driver sounds, then the listener on the player's car.
+    void UpdateSound(const qx::Timestep& step);
+
+    // Hides the HUD while paused.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return m_Paused; }
+    // Scales the race's frame step only.
+    void SetTimestepScale(float scale);
+    // Scales the race's frame step and the physics sub-steps.
+    void SetSimulationSpeed(float speed);
+    float GetTimestepScale() const { return m_TimestepScale; }
+    // The race, its driver actions, achievements and effects back to the
+    // start; the race time, timestep scale, completion and master pitch too.
+    void Reset();
+    // Fades out, resets behind the black screen and fades back in. Ignored
+    // while a restart fade is held.
+    void BeginRestart();
+    bool IsRestarting() const { return m_Restarting; }
+
+    // Seconds; the flash starts at its maximum and fades to clear, and is
+    // taken off the stack once clear.
+    void PlayWhiteFlash(float duration);
+    // Colour channels and alpha 0 to 255.
+    void PlayColouredFlash(float duration, float red, float green, float blue, float alpha);
+
+    const boost::shared_ptr<ZARNScene>& GetRaceScene() const { return m_RaceScene; }
+    const boost::shared_ptr<qx::Layer>& GetHUD() const { return m_HUD; }
+    const boost::shared_ptr<DrivingPointerInputLayer>& GetInputLayer() const { return m_InputLayer; }
+    const boost::shared_ptr<IRaceComponent>& GetRaceComponent() const { return m_RaceComponent; }
+    const boost::shared_ptr<IDriverActions>& GetDriverActions() const { return m_DriverActionManager; }
+    const boost::shared_ptr<FadeLayer>& GetRestartFade() const { return m_RestartFade; }
+    const Vectormath::Aos::Matrix4& GetViewProjection() const { return m_ViewProjection; }
+    // The race's 3D world: empty at first, the animated meshes join it.
+    ::m3g::World* GetWorld() const { return m_World.get(); }
+    bool IsCompleted() const { return m_Completed; }
+    // Written by the event loader after LoadHUD; not owned (the game
+    // content keeps it).
+    void SetRaceDescription(const event::description::RaceDescriptionComponent* description)
+    {
+        m_RaceDescription = description;
+    }
+    // The loader posts the start record, the pause screens the quit record.
+    RaceUsageRecords& GetUsageRecords() { return m_UsageRecords; }
+
+    // IRaceUsageSource.
+    bool IsMultiplayer() const override;
+    bool IsQuickRace() const override;
+    const qx::componentsold::ComponentType* GetRaceComponentType() const override;
+    const event::description::RaceDescriptionComponent* GetRaceDescription() const override
+    {
+        return m_RaceDescription;
+    }
+    PlayerSide GetPlayerSide() const override;
+    int32_t GetRaceTime() const override { return m_RaceTime; }
+    int GetConnectionType() const override;
+    bool HasMultiplayerSession() const override;
+
+private:
+    bool InternalHasTwoPlayerGame() const;
+    // The layer that fades and flashes go directly above.
+    const qx::Layer& InternalTopOverlay() const;
+    void InternalInsertAboveOverlays(const boost::shared_ptr<qx::Layer>& layer);
+    // Takes the flashes that have faded to clear off the stack.
+    void InternalRemoveFinishedFlashes();
+    void InternalOnInserted();
+    void InternalComplete();
+
+    Services m_Services;
+    boost::shared_ptr<ZARNScene> m_RaceScene;
+    boost::shared_ptr<qx::Layer> m_HUD;
+    bool m_Paused;
+    boost::shared_ptr<DrivingPointerInputLayer> m_InputLayer;
+    const event::description::RaceDescriptionComponent* m_RaceDescription;
+    ::m3g::Background m_Background;
+    boost::shared_ptr<IRaceComponent> m_RaceComponent;
+    boost::shared_ptr<IDriverActions> m_DriverActionManager;
+    int32_t m_RaceTime;
+    Vectormath::Aos::Matrix4 m_ViewProjection;
+    midp::ReferenceCountedPointer<::m3g::World> m_World;
+    float m_TimestepScale;
+    bool m_Completed;
+    boost::shared_ptr<FadeLayer> m_RestartFade;
+    bool m_Restarting;
+    orvostl::vector<boost::shared_ptr<SFXQuadLayer>> m_Flashes;
+    // Last, so that the texts go first; it reads this layer as its source.
+    RaceUsageRecords m_UsageRecords;
+};
+
+}  // namespace layers
+}  // namespace zarn
