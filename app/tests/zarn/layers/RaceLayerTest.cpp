@@ -1,0 +1,562 @@
+#include "zarn/layers/RaceLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "LayerTestKit.h"
+#include "qx/Event.h"
+#include "qx/LayerStack.h"
+#include "qx/Task.h"
+#include "qx/pelio/PELIO.h"
+#include "zarn/debug/DebugOptions.h"
+#include "zarn/layers/DrivingPointerInputLayer.h"
+#include "zarn/layers/FadeLayer.h"
+#include "zarn/layers/IDriverActions.h"
+#include "zarn/layers/IRaceComponent.h"
+#include "zarn/layers/RaceUsageRecords.h"
+#include "zarn/layers/SFXQuadLayer.h"
+#include "zarn/layers/SwipeInputLayer.h"
+#include "zarn/layers/ZARNScene.h"
+#include "zarn/physics/PhysicsWorld.h"
+
+namespace zarn {
+namespace layers {
+namespace {
+
+using layerstest::CountingLayer;
+using qx::pelio::PELIO;
+
+typedef std::vector<std::string> CallLog;
+
+// Who was called, in order, across the race's parts.
+struct Calls {
+    CallLog log;
+    std::vector<int32_t> frameSteps;
+    std::vector<int32_t> fixedSteps;
+    std::vector<int32_t> actionSteps;
+    std::vector<int32_t> twoPlayerSteps;
+    std::vector<int32_t> achievementSteps;
+    std::vector<int> twoPlayerStates;
+    std::vector<int> screensAsked;
+};
+
+class FakeRaceComponent : public IRaceComponent {
+public:
+    explicit FakeRaceComponent(Calls& calls) : m_Calls(calls) {}
+
+    void FrameUpdate(const qx::Timestep& step) override
+    {
+        m_Calls.frameSteps.push_back(step.GetMilliseconds());
+        if (completeAfterFrames > 0 && static_cast<int>(m_Calls.frameSteps.size()) >= completeAfterFrames)
+            completed = true;
+    }
+    void FixedUpdate(const qx::Timestep& step) override { m_Calls.fixedSteps.push_back(step.GetMilliseconds()); }
+    bool Event(const qx::Event& event) override
+    {
+        m_Calls.log.push_back("race event " + std::to_string(event.GetEventId()));
+        return event.GetEventId() == consumedEventId;
+    }
+    bool Completed() const override { return completed; }
+    bool IsInIntro() const override { return inIntro; }
+    bool IsInRaceState() const override { return inRace; }
+    void StartRace() override { m_Calls.log.push_back("start race"); }
+    void Reset() override
+    {
+        m_Calls.log.push_back("race reset");
+        completed = false;
+    }
+    bool IsMultiplayer() const override { return false; }
+    bool IsQuickRace() const override { return false; }
+    const qx::componentsold::ComponentType* GetType() const override { return nullptr; }
+    IRaceUsageSource::PlayerSide GetPlayerSide() const override { return IRaceUsageSource::PlayerSide::kRacer; }
+
+    int consumedEventId = -1;
+    int completeAfterFrames = 0;
+    bool completed = false;
+    bool inIntro = false;
+    bool inRace = true;
+
+private:
+    Calls& m_Calls;
+};
+
+class FakeDriverActions : public IDriverActions {
+public:
+    explicit FakeDriverActions(Calls& calls) : m_Calls(calls) {}
+    bool OnEvent(const qx::Event& event) override
+    {
+        m_Calls.log.push_back("actions event " + std::to_string(event.GetEventId()));
+        // Handled or not, the race layer must not care.
+        return true;
+    }
+    void OnUpdate(const qx::Timestep& step) override { m_Calls.actionSteps.push_back(step.GetMilliseconds()); }
+    void Reset() override { m_Calls.log.push_back("actions reset"); }
+
+private:
+    Calls& m_Calls;
+};
+
+// The smallest driving input layer: no touch regions of its own, but the
+// swipe layer it keeps below itself is real.
+class TestInputLayer : public DrivingPointerInputLayer {
+public:
+    void SetOrientation(const boost::shared_ptr<qx::Orientation>& orientation) override
+    {
+        qx::Layer::SetOrientation(orientation);
+    }
+    void ManualControlSet() override {}
+
+protected:
+    void OnReset() override {}
+    void OnInvalidPointer(int) override {}
+};
+
+class RaceTask : public qx::Task {
+public:
+    explicit RaceTask(RaceLayer& layer) : Task(0.0f), m_Layer(layer) {}
+    void Run() override
+    {
+        m_Layer.LoadHUD(*this);
+        done = true;
+    }
+    std::atomic<bool> done{false};
+
+private:
+    RaceLayer& m_Layer;
+};
+
+// One race on a stack: an empty scene, recording race parts, a HUD and an
+// interface layer that count, and the real input layer.
+class RaceLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PELIO::Shutdown();
+        ASSERT_TRUE(PELIO::Init(100));
+        m_Scene = boost::make_shared<ZARNScene>();
+        m_Race = boost::make_shared<FakeRaceComponent>(m_Calls);
+        m_Actions = boost::make_shared<FakeDriverActions>(m_Calls);
+        m_Input = boost::make_shared<TestInputLayer>();
+        m_Stack = boost::make_shared<qx::LayerStack>();
+    }
+    void TearDown() override
+    {
+        debug::DebugOptions::SetInEventSlowMotionScale(1.0f);
+        if (m_Layer)
+            m_Stack->Clear();
+        m_Layer.reset();
+        PELIO::Shutdown();
+    }
+
+    RaceLayer::Services MakeServices(bool withHUD)
+    {
+        RaceLayer::Services services;
+        if (withHUD)
+            services.m_LoadHUD = [this](RaceLayer&, qx::Task&) { return m_HUD; };
+        services.m_GameInterfaceLayer = [this] { return m_Interface; };
+        services.m_CreateScreen = [this](int id) {
+            m_Calls.screensAsked.push_back(id);
+            return m_Results;
+        };
+        services.m_HasTwoPlayerGame = [this] { return m_TwoPlayer; };
+        services.m_GetTwoPlayerState = [this] { return m_TwoPlayerState; };
+        services.m_SetTwoPlayerState = [this](int state) { m_Calls.twoPlayerStates.push_back(state); };
+        services.m_UpdateTwoPlayer = [this](const qx::Timestep& step) {
+            m_Calls.twoPlayerSteps.push_back(step.GetMilliseconds());
+        };
+        services.m_UpdateAchievements = [this](const qx::Timestep& step) {
+            m_Calls.achievementSteps.push_back(step.GetMilliseconds());
+        };
+        services.m_ResetAchievements = [this] { m_Calls.log.push_back("achievements reset"); };
+        services.m_FlushUploadTextureQueue = [this](const boost::intrusive_ptr<m3g::Renderer>&) {
+            m_Calls.log.push_back("flush uploads");
+        };
+        return services;
+    }
+
+    // Built and loaded as the event loader does, then placed on the stack
+    // over a bottom layer.
+    void StartRace(bool withHUD = true)
+    {
+        m_Layer = boost::make_shared<RaceLayer>(m_Scene, m_Actions, m_Input, m_Race, MakeServices(withHUD));
+        RaceTask task(*m_Layer);
+        ASSERT_TRUE(task.Start());
+        while (!task.done)
+            task.UpdateRender(boost::intrusive_ptr<m3g::Renderer>());
+        ASSERT_TRUE(task.Join());
+        m_Calls = Calls();
+        m_Stack->Push(m_Bottom);
+        m_Stack->Push(m_Layer);
+    }
+
+    std::vector<const qx::Layer*> StackFromBottom() const
+    {
+        std::vector<const qx::Layer*> layers;
+        for (const boost::shared_ptr<qx::Layer>& layer : m_Stack->GetLayers())
+            layers.push_back(layer.get());
+        return layers;
+    }
+
+    int RecordsOf(int32_t code) const
+    {
+        int count = 0;
+        for (const qx::pelio::UsageRecord& record : PELIO::GetPELIO().GetUsageRecords())
+            count += record.code == code ? 1 : 0;
+        return count;
+    }
+
+    Calls m_Calls;
+    boost::shared_ptr<ZARNScene> m_Scene;
+    boost::shared_ptr<FakeRaceComponent> m_Race;
+    boost::shared_ptr<FakeDriverActions> m_Actions;
+    boost::shared_ptr<TestInputLayer> m_Input;
+    boost::shared_ptr<CountingLayer> m_HUD = boost::make_shared<CountingLayer>("hud");
+    boost::shared_ptr<CountingLayer> m_Interface = boost::make_shared<CountingLayer>("interface");
+    boost::shared_ptr<CountingLayer> m_Results = boost::make_shared<CountingLayer>("results");
+    boost::shared_ptr<CountingLayer> m_Bottom = boost::make_shared<CountingLayer>("bottom");
+    boost::shared_ptr<qx::LayerStack> m_Stack;
+    boost::shared_ptr<RaceLayer> m_Layer;
+    bool m_TwoPlayer = false;
+    int m_TwoPlayerState = 0;
+};
+
+TEST_F(RaceLayerTest, InsertionStacksInterfaceHUDAndInputAboveAndStartsTheRace)
+{
+    StartRace();
+    const boost::shared_ptr<SwipeInputLayer> swipe = m_Input->GetSwipeInputLayer();
+    ASSERT_TRUE(swipe);
+    const std::vector<const qx::Layer*> expected = {m_Bottom.get(), m_Layer.get(), m_Interface.get(),
+                                                    m_HUD.get(),    swipe.get(),   m_Input.get()};
+    EXPECT_EQ(StackFromBottom(), expected);
+    // The insert notice went to the driver actions and the race first; the
+    // layers put above cover the race layer (8) before the race starts.
+    EXPECT_EQ(m_Calls.log,
+              (CallLog{"actions event 9", "race event 9", "actions event 8", "race event 8", "start race"}));
+    EXPECT_TRUE(m_Calls.twoPlayerStates.empty());
+}
+
+TEST_F(RaceLayerTest, ATwoPlayerRaceIsLoadingOnceInserted)
+{
+    m_TwoPlayer = true;
+    StartRace();
+    EXPECT_EQ(m_Calls.twoPlayerStates, (std::vector<int>{RaceLayer::kTwoPlayerLoading}));
+}
+
+TEST_F(RaceLayerTest, EventsGoToTheDriverActionsFirstThenTheRace)
+{
+    StartRace();
+    m_Race->consumedEventId = 1068;
+    struct Case {
+        const char* name;
+        int32_t id;
+        bool consumed;
+    };
+    const Case cases[] = {
+        {"consumed by the race", 1068, true},
+        {"left by the race", 1069, false},
+    };
+    for (const Case& c : cases) {
+        m_Calls.log.clear();
+        EXPECT_EQ(m_Layer->OnEvent(qx::Event(c.id)), c.consumed) << c.name;
+        EXPECT_EQ(m_Calls.log, (CallLog{"actions event " + std::to_string(c.id), "race event " + std::to_string(c.id)}))
+            << c.name;
+    }
+}
+
+TEST_F(RaceLayerTest, TheRaceStepFollowsSlowMotionTwoPlayerAndTimestepScale)
+{
+    struct Case {
+        const char* name;
+        int32_t frame;
+        bool twoPlayer;
+        float slowMotion;
+        float timestepScale;
+        int32_t race;
+    };
+    const Case cases[] = {
+        {"plain", 40, false, 1.0f, 1.0f, 40},
+        {"slow motion outside two-player", 40, false, 0.5f, 1.0f, 20},
+        {"slow motion ignored in two-player", 40, true, 0.5f, 1.0f, 40},
+        {"timestep scale in two-player", 40, true, 1.0f, 0.5f, 20},
+        {"timestep scale replaces slow motion", 40, false, 0.5f, 0.25f, 10},
+        {"scaled step is truncated", 33, false, 1.0f, 0.5f, 16},
+        {"slowed step is truncated", 33, false, 0.5f, 1.0f, 16},
+    };
+    StartRace();
+    for (const Case& c : cases) {
+        m_Calls = Calls();
+        m_TwoPlayer = c.twoPlayer;
+        ASSERT_TRUE(debug::DebugOptions::SetInEventSlowMotionScale(c.slowMotion));
+        m_Layer->SetTimestepScale(c.timestepScale);
+        EXPECT_FALSE(m_Layer->OnUpdate(qx::Timestep(c.frame))) << c.name;
+        EXPECT_EQ(m_Calls.frameSteps, (std::vector<int32_t>{c.race})) << c.name;
+        EXPECT_EQ(m_Calls.actionSteps, (std::vector<int32_t>{c.race})) << c.name;
+        // The two-player flow runs on the unscaled frame step.
+        const std::vector<int32_t> twoPlayerSteps = c.twoPlayer ? std::vector<int32_t>{c.frame} : std::vector<int32_t>();
+        EXPECT_EQ(m_Calls.twoPlayerSteps, twoPlayerSteps) << c.name;
+    }
+}
+
+TEST_F(RaceLayerTest, OnlySimulationSpeedSlowsThePhysicsToo)
+{
+    StartRace();
+    m_Layer->SetTimestepScale(0.5f);
+    EXPECT_EQ(m_Scene->GetPhysicsWorld()->GetTimeScale(), 1.0f);
+    m_Layer->SetSimulationSpeed(0.25f);
+    EXPECT_EQ(m_Layer->GetTimestepScale(), 0.25f);
+    EXPECT_EQ(m_Scene->GetPhysicsWorld()->GetTimeScale(), 0.25f);
+    // A bad scale is refused and the last one kept.
+    m_Layer->SetTimestepScale(std::numeric_limits<float>::quiet_NaN());
+    m_Layer->SetTimestepScale(-1.0f);
+    EXPECT_EQ(m_Layer->GetTimestepScale(), 0.25f);
+}
+
+TEST_F(RaceLayerTest, TheFixedStepSlowsOutsideTwoPlayerAndCountsTheRaceTime)
+{
+    struct Case {
+        const char* name;
+        bool twoPlayer;
+        bool inRace;
+        int32_t fixed;
+        bool achievements;
+    };
+    const Case cases[] = {
+        {"in race", false, true, 16, true},
+        {"two-player in race", true, true, 33, true},
+        {"intro", false, false, 16, false},
+    };
+    StartRace();
+    ASSERT_TRUE(debug::DebugOptions::SetInEventSlowMotionScale(0.5f));
+    // The timestep scale is not the physics' business.
+    m_Layer->SetTimestepScale(0.25f);
+    for (const Case& c : cases) {
+        m_Calls = Calls();
+        m_Layer->Reset();
+        m_TwoPlayer = c.twoPlayer;
+        m_Race->inRace = c.inRace;
+        m_Layer->OnFixedUpdate(qx::Timestep(33));
+        m_Layer->OnFixedUpdate(qx::Timestep(33));
+        EXPECT_EQ(m_Calls.fixedSteps, (std::vector<int32_t>{c.fixed, c.fixed})) << c.name;
+        EXPECT_EQ(m_Layer->GetRaceTime(), 2 * c.fixed) << c.name;
+        // The achievements take the unscaled sub-step.
+        const std::vector<int32_t> achievementSteps = c.achievements ? std::vector<int32_t>{33, 33} : std::vector<int32_t>();
+        EXPECT_EQ(m_Calls.achievementSteps, achievementSteps) << c.name;
+    }
+}
+
+TEST_F(RaceLayerTest, ThePhysicsStepRunsTheFixedUpdateInsideTheFrame)
+{
+    StartRace();
+    m_Layer->OnUpdate(qx::Timestep(66));
+    EXPECT_FALSE(m_Calls.fixedSteps.empty());
+    EXPECT_GT(m_Layer->GetRaceTime(), 0);
+}
+
+TEST_F(RaceLayerTest, TheReplayOfATwoPlayerRematchIntroGoesBackToLoading)
+{
+    StartRace();
+    m_TwoPlayer = true;
+    m_Race->inIntro = true;
+    m_TwoPlayerState = RaceLayer::kTwoPlayerRematch;
+    m_Layer->OnUpdate(qx::Timestep(33));
+    EXPECT_EQ(m_Calls.twoPlayerStates, (std::vector<int>{RaceLayer::kTwoPlayerLoading}));
+    m_Calls = Calls();
+    m_TwoPlayerState = RaceLayer::kTwoPlayerLoading;
+    m_Layer->OnUpdate(qx::Timestep(33));
+    EXPECT_TRUE(m_Calls.twoPlayerStates.empty());
+}
+
+TEST_F(RaceLayerTest, CompletionPushesTheCareerResultsOnceAndStopsTheRace)
+{
+    StartRace();
+    m_Race->completeAfterFrames = 1;
+    m_Layer->OnUpdate(qx::Timestep(33));
+    // The completing frame still stepped the race.
+    EXPECT_EQ(m_Calls.frameSteps.size(), 1u);
+    EXPECT_EQ(m_Calls.screensAsked, (std::vector<int>{RaceLayer::kCareerResultsScreen}));
+    EXPECT_EQ(m_Stack->GetLayers().back(), m_Results);
+    EXPECT_EQ(RecordsOf(RaceUsageRecords::kCompleteRecord), 1);
+    EXPECT_TRUE(m_Layer->IsCompleted());
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(m_Layer->OnUpdate(qx::Timestep(33)));
+    EXPECT_EQ(m_Calls.frameSteps.size(), 1u);
+    EXPECT_TRUE(m_Calls.actionSteps.size() == 1u);
+    EXPECT_EQ(m_Calls.screensAsked.size(), 1u);
+    EXPECT_EQ(RecordsOf(RaceUsageRecords::kCompleteRecord), 1);
+}
+
+TEST_F(RaceLayerTest, CompletionWithoutAResultsScreenStillStopsTheRace)
+{
+    m_Results.reset();
+    StartRace();
+    m_Race->completeAfterFrames = 1;
+    const size_t layers = m_Stack->GetLayers().size();
+    m_Layer->OnUpdate(qx::Timestep(33));
+    m_Layer->OnUpdate(qx::Timestep(33));
+    EXPECT_EQ(m_Stack->GetLayers().size(), layers);
+    EXPECT_EQ(m_Calls.frameSteps.size(), 1u);
+    EXPECT_EQ(RecordsOf(RaceUsageRecords::kCompleteRecord), 1);
+}
+
+TEST_F(RaceLayerTest, ResetPutsTheRacePartsBackInOrder)
+{
+    StartRace();
+    m_Race->completeAfterFrames = 1;
+    m_Layer->OnUpdate(qx::Timestep(33));
+    m_Layer->SetTimestepScale(0.5f);
+    ASSERT_GT(m_Layer->GetRaceTime(), 0);
+    m_Calls.log.clear();
+    m_Layer->Reset();
+    EXPECT_EQ(m_Calls.log, (CallLog{"actions reset", "race reset", "achievements reset"}));
+    EXPECT_EQ(m_Layer->GetRaceTime(), 0);
+    EXPECT_EQ(m_Layer->GetTimestepScale(), 1.0f);
+    EXPECT_FALSE(m_Layer->IsCompleted());
+}
+
+TEST_F(RaceLayerTest, ARestartFadesOutResetsBehindTheBlackAndFadesBackIn)
+{
+    StartRace();
+    m_Layer->SetPaused(true);
+    EXPECT_FALSE(m_HUD->IsVisible());
+    m_Layer->OnFixedUpdate(qx::Timestep(33));
+    m_Layer->SetTimestepScale(0.5f);
+
+    m_Layer->BeginRestart();
+    m_Layer->BeginRestart();
+    const boost::shared_ptr<FadeLayer> fade = m_Layer->GetRestartFade();
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(RecordsOf(RaceUsageRecords::kRestartRecord), 1);
+    const std::vector<const qx::Layer*> expected = {m_Bottom.get(), m_Layer.get(),
+                                                    m_Interface.get(), m_HUD.get(),
+                                                    fade.get(),        m_Input->GetSwipeInputLayer().get(),
+                                                    m_Input.get()};
+    EXPECT_EQ(StackFromBottom(), expected);
+
+    // Half way to black: nothing of the race moves.
+    m_Calls = Calls();
+    m_Stack->OnUpdate(qx::Timestep(750));
+    EXPECT_TRUE(m_Calls.frameSteps.empty());
+    EXPECT_TRUE(m_Calls.log.empty());
+    EXPECT_TRUE(m_Layer->IsRestarting());
+
+    // Black: the race is reset, the HUD shown and the pause lifted; the
+    // race then runs that frame from its start.
+    m_Stack->OnUpdate(qx::Timestep(800));
+    EXPECT_EQ(m_Calls.log, (CallLog{"actions reset", "race reset", "achievements reset"}));
+    EXPECT_EQ(m_Calls.frameSteps, (std::vector<int32_t>{800}));
+    EXPECT_FALSE(m_Layer->IsRestarting());
+    EXPECT_TRUE(m_HUD->IsVisible());
+    EXPECT_FALSE(m_Layer->IsPaused());
+    int32_t sinceReset = 0;
+    for (int32_t fixed : m_Calls.fixedSteps)
+        sinceReset += fixed;
+    EXPECT_EQ(m_Layer->GetRaceTime(), sinceReset);
+    EXPECT_EQ(m_Layer->GetTimestepScale(), 1.0f);
+    EXPECT_EQ(fade->GetState(), FadeLayer::kFadingIn);
+
+    // While it fades back in the race runs, and a new restart waits.
+    m_Calls = Calls();
+    m_Stack->OnUpdate(qx::Timestep(33));
+    EXPECT_EQ(m_Calls.frameSteps, (std::vector<int32_t>{33}));
+    m_Layer->BeginRestart();
+    EXPECT_EQ(RecordsOf(RaceUsageRecords::kRestartRecord), 1);
+
+    // Clear again: the fade leaves the stack.
+    m_Stack->OnUpdate(qx::Timestep(1600));
+    EXPECT_FALSE(m_Layer->GetRestartFade());
+    EXPECT_FALSE(m_Stack->Contains(fade));
+    m_Layer->BeginRestart();
+    EXPECT_EQ(RecordsOf(RaceUsageRecords::kRestartRecord), 2);
+}
+
+TEST_F(RaceLayerTest, FlashesGoAboveTheTopOverlayAndLeaveOnceClear)
+{
+    struct Case {
+        const char* name;
+        bool withHUD;
+    };
+    const Case cases[] = {{"with a HUD", true}, {"without a HUD", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Stack->Clear();
+        m_Input = boost::make_shared<TestInputLayer>();
+        StartRace(c.withHUD);
+        const qx::Layer* anchor = c.withHUD ? static_cast<qx::Layer*>(m_HUD.get()) : m_Interface.get();
+        m_Layer->BeginRestart();
+        const boost::shared_ptr<FadeLayer> fade = m_Layer->GetRestartFade();
+        m_Layer->PlayWhiteFlash(0.5f);
+
+        const qx::LayerStack::LayerVector& layers = m_Stack->GetLayers();
+        size_t at = 0;
+        while (at < layers.size() && layers[at].get() != anchor)
+            ++at;
+        ASSERT_LT(at + 3, layers.size());
+        const boost::shared_ptr<SFXQuadLayer> flash = boost::dynamic_pointer_cast<SFXQuadLayer>(layers[at + 1]);
+        ASSERT_TRUE(flash);
+        EXPECT_EQ(layers[at + 2], fade);
+        EXPECT_EQ(layers[at + 3], m_Input->GetSwipeInputLayer());
+        EXPECT_EQ(flash->GetBlendMode(), RaceLayer::kFlashBlendMode);
+        EXPECT_EQ(flash->GetAlpha(), FadeLayer::kOpaqueAlpha);
+        EXPECT_EQ(flash->GetFadeSeconds(), 0.5f);
+
+        m_Stack->OnUpdate(qx::Timestep(300));
+        EXPECT_TRUE(m_Stack->Contains(flash));
+        m_Stack->OnUpdate(qx::Timestep(300));
+        EXPECT_FALSE(m_Stack->Contains(flash));
+    }
+}
+
+TEST_F(RaceLayerTest, ARaceWithoutAHUDKindStillUploadsItsTextures)
+{
+    struct Case {
+        const char* name;
+        bool withHUD;
+    };
+    const Case cases[] = {{"with a HUD", true}, {"without a HUD", false}};
+    for (const Case& c : cases) {
+        m_Calls = Calls();
+        RaceLayer layer(m_Scene, m_Actions, m_Input, m_Race, MakeServices(c.withHUD));
+        RaceTask task(layer);
+        ASSERT_TRUE(task.Start());
+        while (!task.done)
+            task.UpdateRender(boost::intrusive_ptr<m3g::Renderer>());
+        ASSERT_TRUE(task.Join());
+        EXPECT_EQ(m_Calls.log, (CallLog{"flush uploads"})) << c.name;
+        EXPECT_EQ(layer.GetHUD() == m_HUD, c.withHUD) << c.name;
+        // Pausing and restarting a race without a HUD skip it.
+        layer.SetPaused(true);
+        EXPECT_TRUE(layer.IsPaused()) << c.name;
+        EXPECT_EQ(m_HUD->IsVisible(), !c.withHUD) << c.name;
+        m_HUD->SetVisible(true);
+    }
+}
+
+TEST_F(RaceLayerTest, TheSoundUpdateLeavesTheListenerAloneWithoutAPlayer)
+{
+    StartRace();
+    ASSERT_FALSE(m_Scene->GetPlayer());
+    m_Layer->UpdateSound(qx::Timestep(33));
+    m_Layer->OnUpdate(qx::Timestep(33));
+    EXPECT_EQ(m_Calls.frameSteps, (std::vector<int32_t>{33}));
+}
+
+TEST_F(RaceLayerTest, FlashesAndRestartsOffTheStackAreRefused)
+{
+    m_Layer = boost::make_shared<RaceLayer>(m_Scene, m_Actions, m_Input, m_Race, MakeServices(true));
+    m_Layer->PlayWhiteFlash(0.5f);
+    m_Layer->BeginRestart();
+    EXPECT_FALSE(m_Layer->GetRestartFade());
+    EXPECT_EQ(RecordsOf(RaceUsageRecords::kRestartRecord), 0);
+    m_Layer.reset();
+}
+
+}  // namespace
+}  // namespace layers
+}  // namespace zarn
