@@ -94,6 +94,7 @@ RaceLayer::RaceLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::sha
                      const boost::shared_ptr<IRaceComponent>& raceComponent, const Services& services)
     : qx::Layer("Layer"),
       m_Services(services),
+      m_FixedUpdateHandle(boost::make_shared<RaceLayer*>(this)),
       m_RaceScene(scene),
       m_Paused(false),
       m_InputLayer(inputLayer),
@@ -115,13 +116,21 @@ RaceLayer::RaceLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::sha
     sound::SoundManager::GetSoundManager()->SetMasterPitch(kNormalPitch);
     if (m_RaceScene && m_RaceScene->GetPhysicsWorld()) {
         using boost::placeholders::_1;
-        m_RaceScene->GetPhysicsWorld()->AddPostTransformUpdateCallback(boost::bind(&RaceLayer::OnFixedUpdate, this, _1),
-                                                                       kFixedUpdatePriority);
+        const boost::weak_ptr<RaceLayer*> handle(m_FixedUpdateHandle);
+        m_RaceScene->GetPhysicsWorld()->AddPostTransformUpdateCallback(
+            boost::bind(&RaceLayer::InternalFixedUpdateThrough, handle, _1), kFixedUpdatePriority);
     }
 }
 
 RaceLayer::~RaceLayer()
 {
+    m_FixedUpdateHandle.reset();
+}
+
+void RaceLayer::InternalFixedUpdateThrough(const boost::weak_ptr<RaceLayer*>& handle, const qx::Timestep& step)
+{
+    if (const boost::shared_ptr<RaceLayer*> layer = handle.lock())
+        (*layer)->OnFixedUpdate(step);
 }
 
 void RaceLayer::LoadHUD(qx::Task& task)

@@ -31,6 +31,7 @@
 #include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Background.h"
@@ -106,8 +107,9 @@ public:
     // application when each is called, never at construction.
     static Services GetApplicationServices();
 
-    // Steps the scene needs nothing more; the scene's physics world keeps
-    // the fixed-update callback for its life (only this layer steps it).
+    // The scene's physics world keeps the fixed-update callback for its
+    // life; once the layer is gone the callback does nothing, so a scene
+    // that outlives its layer (the loader's, a test's) may still be stepped.
     RaceLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::shared_ptr<IDriverActions>& driverActions,
               const boost::shared_ptr<DrivingPointerInputLayer>& inputLayer,
               const boost::shared_ptr<IRaceComponent>& raceComponent,
@@ -190,6 +192,7 @@ public:
     bool HasMultiplayerSession() const override;
 
 private:
+    static void InternalFixedUpdateThrough(const boost::weak_ptr<RaceLayer*>& handle, const qx::Timestep& step);
     bool InternalHasTwoPlayerGame() const;
     // The layer that fades and flashes go directly above.
     const qx::Layer& InternalTopOverlay() const;
@@ -200,6 +203,8 @@ private:
     void InternalComplete();
 
     Services m_Services;
+    // What the physics world's callback reaches this layer through.
+    boost::shared_ptr<RaceLayer*> m_FixedUpdateHandle;
     boost::shared_ptr<ZARNScene> m_RaceScene;
     boost::shared_ptr<qx::Layer> m_HUD;
     bool m_Paused;

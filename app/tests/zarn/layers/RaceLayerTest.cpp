@@ -13,7 +13,13 @@
 #include "qx/Event.h"
 #include "qx/LayerStack.h"
 #include "qx/Task.h"
+#include "qx/Orientation.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/cameras/CameraComponent.h"
 #include "qx/pelio/PELIO.h"
+#include "microedition/m3g/Camera.h"
+#include "zarn/car/RaycastDriver.h"
+#include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/debug/DebugOptions.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/layers/FadeLayer.h"
@@ -29,6 +35,7 @@ namespace zarn {
 namespace layers {
 namespace {
 
+namespace cs = qx::componentsold;
 using layerstest::CountingLayer;
 using qx::pelio::PELIO;
 
@@ -115,6 +122,16 @@ public:
 protected:
     void OnReset() override {}
     void OnInvalidPointer(int) override {}
+};
+
+// A player's car that the scene can hold but that has no body yet.
+class BodilessPlayer : public car::RaycastDriver {
+public:
+    BodilessPlayer() : RaycastDriver(boost::make_shared<cs::Actor>(L"player")) {}
+    void FrameUpdate(const qx::Timestep&) override {}
+    void Update(const qx::Timestep&) override {}
+    void UpdateSounds(const qx::Timestep&) override {}
+    void SetTrackComponent(const TrackPtr&) override {}
 };
 
 class RaceTask : public qx::Task {
@@ -538,13 +555,48 @@ TEST_F(RaceLayerTest, ARaceWithoutAHUDKindStillUploadsItsTextures)
     }
 }
 
-TEST_F(RaceLayerTest, TheSoundUpdateLeavesTheListenerAloneWithoutAPlayer)
+TEST_F(RaceLayerTest, TheSoundUpdateLeavesTheListenerAloneWithoutAPlayersCar)
 {
     StartRace();
+    // No player at all, then a player whose car has no body yet.
     ASSERT_FALSE(m_Scene->GetPlayer());
+    m_Layer->UpdateSound(qx::Timestep(33));
+    m_Scene->SetPlayer(boost::make_shared<BodilessPlayer>());
     m_Layer->UpdateSound(qx::Timestep(33));
     m_Layer->OnUpdate(qx::Timestep(33));
     EXPECT_EQ(m_Calls.frameSteps, (std::vector<int32_t>{33}));
+}
+
+TEST_F(RaceLayerTest, ASceneThatOutlivesItsLayerStepsWithoutIt)
+{
+    StartRace();
+    m_Stack->Clear();
+    m_Layer.reset();
+    m_Calls = Calls();
+    m_Scene->Update(qx::Timestep(66));
+    EXPECT_TRUE(m_Calls.fixedSteps.empty());
+}
+
+TEST_F(RaceLayerTest, RotatingTheDeviceFitsTheRaceCamerasAspectRatio)
+{
+    const boost::shared_ptr<cs::Actor> cameraActor = boost::make_shared<cs::Actor>(L"camera");
+    cameraActor->AddComponent(cs::component_ptr<cs::Component>(new cs::cameras::CameraComponent()));
+    const cs::component_ptr<cs::cameras::CameraComponent> camera =
+        cameraActor->FindComponent<cs::cameras::CameraComponent>();
+    ASSERT_TRUE(camera);
+    m_Scene->GetCameraControllerManager()->SetCameraComponent(camera);
+    StartRace();
+    struct Case {
+        int32_t width;
+        int32_t height;
+    };
+    const Case cases[] = {{480, 320}, {320, 480}};
+    for (const Case& c : cases) {
+        m_Layer->SetOrientation(boost::make_shared<qx::Orientation>(c.width, c.height, 0));
+        EXPECT_FLOAT_EQ(camera->GetCamera()->GetAspectRatio(),
+                        static_cast<float>(c.width) / static_cast<float>(c.height))
+            << c.width << "x" << c.height;
+    }
 }
 
 TEST_F(RaceLayerTest, FlashesAndRestartsOffTheStackAreRefused)
