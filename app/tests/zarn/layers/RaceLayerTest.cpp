@@ -17,6 +17,9 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/cameras/CameraComponent.h"
 #include "qx/pelio/PELIO.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
+#include "microedition/m3g/World.h"
+#include "support/RecordingRenderer.h"
 #include "microedition/m3g/Camera.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/cameras/CameraControllerManager.h"
@@ -191,6 +194,9 @@ protected:
             m_Calls.achievementSteps.push_back(step.GetMilliseconds());
         };
         services.m_ResetAchievements = [this] { m_Calls.log.push_back("achievements reset"); };
+        services.m_SetInterfaceViewProjection = [this](const Vectormath::Aos::Matrix4& viewProjection) {
+            m_InterfaceViewProjection.push_back(viewProjection);
+        };
         services.m_FlushUploadTextureQueue = [this](const boost::intrusive_ptr<m3g::Renderer>&) {
             m_Calls.log.push_back("flush uploads");
         };
@@ -210,6 +216,18 @@ protected:
         m_Calls = Calls();
         m_Stack->Push(m_Bottom);
         m_Stack->Push(m_Layer);
+    }
+
+    // The race camera, five metres back along z, as the scene's camera.
+    cs::component_ptr<cs::cameras::CameraComponent> AddRaceCamera()
+    {
+        m_CameraActor = boost::make_shared<cs::Actor>(L"camera");
+        m_CameraActor->AddComponent(cs::component_ptr<cs::Component>(new cs::cameras::CameraComponent()));
+        m_CameraActor->GetTransformComponent()->SetLocalPosition(Vectormath::Aos::Vector3(0.0f, 0.0f, 5.0f));
+        const cs::component_ptr<cs::cameras::CameraComponent> camera =
+            m_CameraActor->FindComponent<cs::cameras::CameraComponent>();
+        m_Scene->GetCameraControllerManager()->SetCameraComponent(camera);
+        return camera;
     }
 
     std::vector<const qx::Layer*> StackFromBottom() const
@@ -238,9 +256,11 @@ protected:
     boost::shared_ptr<CountingLayer> m_Results = boost::make_shared<CountingLayer>("results");
     boost::shared_ptr<CountingLayer> m_Bottom = boost::make_shared<CountingLayer>("bottom");
     boost::shared_ptr<qx::LayerStack> m_Stack;
+    boost::shared_ptr<cs::Actor> m_CameraActor;
     boost::shared_ptr<RaceLayer> m_Layer;
     bool m_TwoPlayer = false;
     int m_TwoPlayerState = 0;
+    std::vector<Vectormath::Aos::Matrix4> m_InterfaceViewProjection;
 };
 
 TEST_F(RaceLayerTest, InsertionStacksInterfaceHUDAndInputAboveAndStartsTheRace)
@@ -577,14 +597,38 @@ TEST_F(RaceLayerTest, ASceneThatOutlivesItsLayerStepsWithoutIt)
     EXPECT_TRUE(m_Calls.fixedSteps.empty());
 }
 
+TEST_F(RaceLayerTest, TheDrawClearsDepthAndRendersTheWorldThroughTheRaceCamera)
+{
+    support::RecordingScene meshes;
+    boost::intrusive_ptr<support::RecordingRenderer> renderer(new support::RecordingRenderer());
+    StartRace();
+    meshes.AddMesh(m_Layer->GetWorld(), "world mesh", meshes.Look(0, 68));
+    renderer->names = meshes.renderer.names;
+
+    // Without a camera only the debug lines could be drawn.
+    m_Layer->OnDraw(renderer);
+    EXPECT_TRUE(renderer->calls.empty());
+    EXPECT_TRUE(m_InterfaceViewProjection.empty());
+
+    const cs::component_ptr<cs::cameras::CameraComponent> camera = AddRaceCamera();
+    m_Layer->OnDraw(renderer);
+    EXPECT_EQ(renderer->calls, (std::vector<std::string>{"clear", "camera", "push", "draw world mesh", "pop"}));
+    const Vectormath::Aos::Matrix4 expected =
+        camera->GetProjectionTransform() *
+        Vectormath::Aos::Matrix4::translation(Vectormath::Aos::Vector3(0.0f, 0.0f, -5.0f));
+    ASSERT_EQ(m_InterfaceViewProjection.size(), 1u);
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_FLOAT_EQ(m_Layer->GetViewProjection().getElem(column, row), expected.getElem(column, row));
+            EXPECT_FLOAT_EQ(m_InterfaceViewProjection[0].getElem(column, row), expected.getElem(column, row));
+        }
+    }
+}
+
 TEST_F(RaceLayerTest, RotatingTheDeviceFitsTheRaceCamerasAspectRatio)
 {
-    const boost::shared_ptr<cs::Actor> cameraActor = boost::make_shared<cs::Actor>(L"camera");
-    cameraActor->AddComponent(cs::component_ptr<cs::Component>(new cs::cameras::CameraComponent()));
-    const cs::component_ptr<cs::cameras::CameraComponent> camera =
-        cameraActor->FindComponent<cs::cameras::CameraComponent>();
+    const cs::component_ptr<cs::cameras::CameraComponent> camera = AddRaceCamera();
     ASSERT_TRUE(camera);
-    m_Scene->GetCameraControllerManager()->SetCameraComponent(camera);
     StartRace();
     struct Case {
         int32_t width;
