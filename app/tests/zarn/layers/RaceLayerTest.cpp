@@ -137,6 +137,13 @@ public:
     void SetTrackComponent(const TrackPtr&) override {}
 };
 
+// A race of one of the HUD kinds, and a race of none (free drive).
+struct HUDCase {
+    const char* name;
+    bool withHUD;
+};
+const HUDCase kHUDCases[] = {{"with a HUD", true}, {"without a HUD", false}};
+
 class RaceTask : public qx::Task {
 public:
     explicit RaceTask(RaceLayer& layer) : Task(0.0f), m_Layer(layer) {}
@@ -150,6 +157,16 @@ public:
 private:
     RaceLayer& m_Layer;
 };
+
+// LoadHUD on a worker, its render job run here as on the game thread.
+void LoadOnTask(RaceLayer& layer)
+{
+    RaceTask task(layer);
+    ASSERT_TRUE(task.Start());
+    while (!task.done)
+        task.UpdateRender(boost::intrusive_ptr<m3g::Renderer>());
+    ASSERT_TRUE(task.Join());
+}
 
 // One race on a stack: an empty scene, recording race parts, a HUD and an
 // interface layer that count, and the real input layer.
@@ -208,11 +225,7 @@ protected:
     void StartRace(bool withHUD = true)
     {
         m_Layer = boost::make_shared<RaceLayer>(m_Scene, m_Actions, m_Input, m_Race, MakeServices(withHUD));
-        RaceTask task(*m_Layer);
-        ASSERT_TRUE(task.Start());
-        while (!task.done)
-            task.UpdateRender(boost::intrusive_ptr<m3g::Renderer>());
-        ASSERT_TRUE(task.Join());
+        LoadOnTask(*m_Layer);
         m_Calls = Calls();
         m_Stack->Push(m_Bottom);
         m_Stack->Push(m_Layer);
@@ -515,12 +528,7 @@ TEST_F(RaceLayerTest, ARestartFadesOutResetsBehindTheBlackAndFadesBackIn)
 
 TEST_F(RaceLayerTest, FlashesGoAboveTheTopOverlayAndLeaveOnceClear)
 {
-    struct Case {
-        const char* name;
-        bool withHUD;
-    };
-    const Case cases[] = {{"with a HUD", true}, {"without a HUD", false}};
-    for (const Case& c : cases) {
+    for (const HUDCase& c : kHUDCases) {
         SCOPED_TRACE(c.name);
         m_Stack->Clear();
         m_Input = boost::make_shared<TestInputLayer>();
@@ -552,19 +560,10 @@ TEST_F(RaceLayerTest, FlashesGoAboveTheTopOverlayAndLeaveOnceClear)
 
 TEST_F(RaceLayerTest, ARaceWithoutAHUDKindStillUploadsItsTextures)
 {
-    struct Case {
-        const char* name;
-        bool withHUD;
-    };
-    const Case cases[] = {{"with a HUD", true}, {"without a HUD", false}};
-    for (const Case& c : cases) {
+    for (const HUDCase& c : kHUDCases) {
         m_Calls = Calls();
         RaceLayer layer(m_Scene, m_Actions, m_Input, m_Race, MakeServices(c.withHUD));
-        RaceTask task(layer);
-        ASSERT_TRUE(task.Start());
-        while (!task.done)
-            task.UpdateRender(boost::intrusive_ptr<m3g::Renderer>());
-        ASSERT_TRUE(task.Join());
+        LoadOnTask(layer);
         EXPECT_EQ(m_Calls.log, (CallLog{"flush uploads"})) << c.name;
         EXPECT_EQ(layer.GetHUD() == m_HUD, c.withHUD) << c.name;
         // Pausing and restarting a race without a HUD skip it.
