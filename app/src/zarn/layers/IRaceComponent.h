@@ -9,6 +9,9 @@
 // GetType and the flags may also be read on the event loader's task before
 // the layer runs.
 
+#include <boost/shared_ptr.hpp>
+
+#include "qx/OrvoSTL.h"
 #include "qx/Timestep.h"
 #include "zarn/layers/IRaceUsageSource.h"
 
@@ -17,6 +20,10 @@ class Event;
 }  // namespace qx
 
 namespace zarn {
+namespace car {
+class Driver;
+}  // namespace car
+
 namespace layers {
 
 class IRaceComponent {
@@ -45,6 +52,8 @@ public:
     virtual const qx::componentsold::ComponentType* GetType() const = 0;
     // The side of the local player's driver.
     virtual IRaceUsageSource::PlayerSide GetPlayerSide() const = 0;
+    // The race's drivers (racers and police, not the traffic).
+    virtual orvostl::vector<boost::shared_ptr<car::Driver>> GetDrivers() const = 0;
 };
 
 }  // namespace layers

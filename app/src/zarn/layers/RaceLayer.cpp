@@ -114,6 +114,8 @@ RaceLayer::RaceLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::sha
     m_Background.SetDepthClearEnable(true);
     m_Background.SetColorClearEnable(false);
     sound::SoundManager::GetSoundManager()->SetMasterPitch(kNormalPitch);
+    if (m_RaceScene)
+        m_RaceScene->SetRaceObjects(this);
     if (m_RaceScene && m_RaceScene->GetPhysicsWorld()) {
         using boost::placeholders::_1;
         const boost::weak_ptr<RaceLayer*> handle(m_FixedUpdateHandle);
@@ -125,6 +127,8 @@ RaceLayer::RaceLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::sha
 RaceLayer::~RaceLayer()
 {
     m_FixedUpdateHandle.reset();
+    if (m_RaceScene)
+        m_RaceScene->SetRaceObjects(nullptr);
 }
 
 void RaceLayer::InternalFixedUpdateThrough(const boost::weak_ptr<RaceLayer*>& handle, const qx::Timestep& step)
@@ -465,6 +469,26 @@ int RaceLayer::GetConnectionType() const
 bool RaceLayer::HasMultiplayerSession() const
 {
     return InternalHasTwoPlayerGame();
+}
+
+ZARNScene::DriverList RaceLayer::GetRaceDrivers() const
+{
+    return m_RaceComponent ? m_RaceComponent->GetDrivers() : ZARNScene::DriverList();
+}
+
+void RaceLayer::GetOilSlickPositions(orvostl::vector<Vector3>& out) const
+{
+    out.clear();
+}
+
+void RaceLayer::GetRoadBlockDistances(orvostl::vector<float>& out) const
+{
+    out.clear();
+}
+
+void RaceLayer::GetSpikeStripPositions(orvostl::vector<Vector3>& out) const
+{
+    out.clear();
 }
 
 }  // namespace layers

@@ -40,6 +40,7 @@
 #include "vectormath/Vectormath.h"
 #include "zarn/layers/IRaceUsageSource.h"
 #include "zarn/layers/RaceUsageRecords.h"
+#include "zarn/layers/ZARNScene.h"
 
 namespace m3g {
 class Renderer;
@@ -58,9 +59,8 @@ class FadeLayer;
 class IDriverActions;
 class IRaceComponent;
 class SFXQuadLayer;
-class ZARNScene;
 
-class RaceLayer : public qx::Layer, public IRaceUsageSource {
+class RaceLayer : public qx::Layer, public IRaceUsageSource, public ZARNScene::IRaceObjects {
 public:
     // The career results screen, pushed when the race is complete.
     static constexpr int kCareerResultsScreen = 44;
@@ -110,6 +110,7 @@ public:
     // The scene's physics world keeps the fixed-update callback for its
     // life; once the layer is gone the callback does nothing, so a scene
     // that outlives its layer (the loader's, a test's) may still be stepped.
+    // The scene asks the layer for the race's objects while both live.
     RaceLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::shared_ptr<IDriverActions>& driverActions,
               const boost::shared_ptr<DrivingPointerInputLayer>& inputLayer,
               const boost::shared_ptr<IRaceComponent>& raceComponent,
@@ -190,6 +191,13 @@ public:
     int32_t GetRaceTime() const override { return m_RaceTime; }
     int GetConnectionType() const override;
     bool HasMultiplayerSession() const override;
+
+    // ZARNScene::IRaceObjects: the race component's drivers. No gadget
+    // object lies on the road until the gadgets' manager answers here.
+    ZARNScene::DriverList GetRaceDrivers() const override;
+    void GetOilSlickPositions(orvostl::vector<Vectormath::Aos::Vector3>& out) const override;
+    void GetRoadBlockDistances(orvostl::vector<float>& out) const override;
+    void GetSpikeStripPositions(orvostl::vector<Vectormath::Aos::Vector3>& out) const override;
 
 private:
     static void InternalFixedUpdateThrough(const boost::weak_ptr<RaceLayer*>& handle, const qx::Timestep& step);

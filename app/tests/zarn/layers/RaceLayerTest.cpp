@@ -85,6 +85,9 @@ public:
     bool IsQuickRace() const override { return false; }
     const qx::componentsold::ComponentType* GetType() const override { return nullptr; }
     IRaceUsageSource::PlayerSide GetPlayerSide() const override { return IRaceUsageSource::PlayerSide::kRacer; }
+    ZARNScene::DriverList GetDrivers() const override { return drivers; }
+
+    ZARNScene::DriverList drivers;
 
     int consumedEventId = -1;
     int completeAfterFrames = 0;
