@@ -68,7 +68,7 @@ public:
     static constexpr int kTwoPlayerLoading = 3;
     static constexpr int kTwoPlayerRematch = 6;
     // After the scene's post-transform update (10), before its cameras (-20).
-    static constexpr int kFixedUpdatePriority = -10;
+    static constexpr int kFixedUpdatePriority = ZARNScene::kRaceLayerFixedUpdatePriority;
     static constexpr float kWhiteFlashChannel = 205.0f;
     // Flashes add their light to the scene.
     static constexpr int kFlashBlendMode = 65;
