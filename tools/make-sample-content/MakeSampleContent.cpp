@@ -5,8 +5,8 @@
 // its texture (SampleParticleEffect.h), the sample model with its clip
 // table (SampleBeacon.h), the layout database (SampleLayouts.h) with
 // the string tables of its two languages (SampleStringTable.h), the
-// sound projects and sample banks (SampleSoundBank.h) and the sample
-// intro movie (SampleIntroClip.h).
+// sound projects and sample banks (SampleSoundBank.h), the sample
+// intro movie (SampleIntroClip.h) and the sample track (SampleTrack.h).
 //
 //   make-sample-content DIR
 
@@ -24,6 +24,7 @@
 #include "SampleSoundBank.h"
 #include "SampleStringTable.h"
 #include "SampleTexturePack.h"
+#include "SampleTrack.h"
 
 namespace {
 
@@ -135,6 +136,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-sample-content: cannot make the sample intro movie\n");
         return 1;
     }
+    const std::string trackScene = samplecontent::MakeSampleTrackScene();
+    const std::string trackModel = samplecontent::MakeSampleTrackModel();
+    const std::string trackHeights = samplecontent::MakeSampleTrackHeights();
+    if (trackScene.empty() || trackModel.empty() || trackHeights.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample track\n");
+        return 1;
+    }
     qx::PosixFileSystem fs;
     const bool ok = MakeFolder(fs, root) && MakeFolder(fs, root + "/published") &&
                     MakeFolder(fs, root + "/published/var") && MakeFolder(fs, root + "/published/texturepacks_ui") &&
@@ -156,7 +164,12 @@ int main(int argc, char** argv)
                     Write(fs, root + "/" + samplecontent::kSampleLayoutsPath, layouts.data(), layouts.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleEnglishStringTablePath, english.data(), english.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleFrenchStringTablePath, french.data(), french.size()) &&
-                    Write(fs, root + "/" + samplecontent::kSampleIntroClipPath, intro.data(), intro.size());
+                    Write(fs, root + "/" + samplecontent::kSampleIntroClipPath, intro.data(), intro.size()) &&
+                    MakeFolder(fs, root + "/" + samplecontent::kSampleTrackFolder) &&
+                    Write(fs, root + "/" + samplecontent::kSampleTrackScenePath, trackScene.data(), trackScene.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleTrackModelPath, trackModel.data(), trackModel.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleTrackHeightsPath, trackHeights.data(),
+                          trackHeights.size());
     if (!ok)
         return 1;
     for (const samplecontent::SampleSoundFile& sound : samplecontent::MakeSampleSounds()) {
