@@ -650,8 +650,13 @@ std::string MakeSampleTrackHeights()
     for (int i = 0; i < kPieceCount; ++i) {
         float minX = 0.0f, minZ = 0.0f, maxX = 0.0f, maxZ = 0.0f;
         PieceBounds(Piece(i), minX, minZ, maxX, maxZ);
-        const int32_t width = static_cast<int32_t>(std::ceil((maxX - minX) / kHeightCell));
-        const int32_t height = static_cast<int32_t>(std::ceil((maxZ - minZ) / kHeightCell));
+        // A cell more on every side: the index rounds the bounds outwards
+        // by up to half a metre, and a position on a far border still lies
+        // on the grid.
+        minX -= kHeightCell;
+        minZ -= kHeightCell;
+        const int32_t width = static_cast<int32_t>(std::ceil((maxX - minX) / kHeightCell)) + 1;
+        const int32_t height = static_cast<int32_t>(std::ceil((maxZ - minZ) / kHeightCell)) + 1;
         // The oval is flat: every corner at the road's height.
         std::vector<sb::Object> squares;
         for (int32_t z = 0; z < height; ++z) {
