@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -214,6 +216,26 @@ TEST_F(SampleTrackTest, PieceBoundsAreRoundedHalvesAwayFromZero)
         qx::testsupport::ExpectNear(entries[c.piece].minimum, c.minimum);
         qx::testsupport::ExpectNear(entries[c.piece].maximum, c.maximum);
         EXPECT_EQ(m_Result.track->pieces[c.piece].get(), entries[c.piece].item.get());
+    }
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(SampleTrackFilesTest, EveryRunWritesTheSameBytes)
+{
+    qx::testsupport::TempDir again;
+    ASSERT_TRUE(again.IsValid());
+    ASSERT_EQ(0, zarntest::RunSampleContentTool(again.Path("content")));
+    for (const char* file : {"content/published/tracks/oval.scene.sb", "content/published/tracks/oval.m3g",
+                             "content/published/tracks/oval_heights.sb"}) {
+        SCOPED_TRACE(file);
+        const std::string first = ReadFile(g_Files->Dir().Path(file));
+        EXPECT_FALSE(first.empty());
+        EXPECT_TRUE(first == ReadFile(again.Path(file)));
     }
 }
 
