@@ -42,10 +42,12 @@ const char kBundleInfo[] =
 // (x, y) of the 1024 x 768 screen is (768 - y, x) here. The button is at
 // (560, 96), the slider's knob at (350, 96) and the top of its travel at
 // (350, 40). Snapshots are taken early on, half way through the beacon's
-// cross-fade (which starts at one second), while typing and at the end.
+// cross-fade (which starts at one second), while typing and at the end of
+// the three seconds; then, once the sample track has taken the picture's
+// place (at 3.5 seconds), the track.
 const char kDemoScript[] =
-    "# The demonstration run: 180 frames, three seconds of game time.\n"
-    "frames 180\n"
+    "# The demonstration run: 240 frames, four seconds of game time.\n"
+    "frames 240\n"
     "at 20 press 1 600 200\n"
     "at 22 move 1 600 260\n"
     "at 24 move 1 600 320\n"
@@ -66,7 +68,8 @@ const char kDemoScript[] =
     "at 120 text \"Robin\"\n"
     "at 130 snapshot typing\n"
     "at 140 return\n"
-    "at 179 snapshot late\n";
+    "at 179 snapshot late\n"
+    "at 230 snapshot track\n";
 
 bool Write(qx::PosixFileSystem& fs, const std::string& path, const char* text, size_t size)
 {

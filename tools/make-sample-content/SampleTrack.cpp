@@ -49,8 +49,16 @@ constexpr float kWallHeight = 1.5f;          // metres
 constexpr float kLaneOffset = 3.0f;          // metres from the centre line
 constexpr float kHeightCell = 3.0f;          // metres, the height maps' grid
 constexpr int32_t kRoadblock = 4;            // the gadget slot's power-up
+// The vertex colour is white: the appearance's colour alone is drawn.
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr uint32_t kAsphalt = 0xFF505058u;
 constexpr uint32_t kWallColour = 0xFFC83228u;
+constexpr uint32_t kGrassColour = 0xFF3C8C3Cu;
+// The grass under the oval, a little below the road so that the two never
+// fight over depth.
+constexpr float kGrassHalfX = 90.0f;   // metres
+constexpr float kGrassHalfZ = 60.0f;   // metres
+constexpr float kGrassY = -0.1f;       // metres
 
 // The codes of the format.
 constexpr int32_t kBlendReplace = 68;
@@ -396,9 +404,9 @@ sb::Object Transform(DatabaseFile& file, float x, float y, float z)
                                                  .Object(L"LocalScale", scale));
 }
 
-// The road's triangles as the mesh component and the collision shape name
-// them in the model.
-sb::Object RoadMesh(DatabaseFile& file, const std::wstring& mesh)
+// A mesh of the model as the mesh component and the collision shape name
+// it.
+sb::Object ModelMesh(DatabaseFile& file, const std::wstring& mesh)
 {
     return file.Write(L"MeshComponent", Fields()
                                             .Object(L"VertexBuffer", file.Asset(kModelAsset, mesh + L"/vertices"))
@@ -490,6 +498,7 @@ Actor PieceActor(DatabaseFile& file, int index)
         Fields()
             .Object(L"ParentPath", file.Reference(L"/track/mainpath"))
             .Object(L"ParentSpline", file.Reference(path))
+            .Object(L"ParentTrackPiece", file.Reference(path))
             .Object(L"NextPathNodeInPath", file.Reference(PiecePath((index + 1) % kPieceCount)))
             .Object(L"PreviousPathNodeInPath", file.Reference(PiecePath((index + kPieceCount - 1) % kPieceCount))));
     const sb::Object heights =
@@ -498,7 +507,7 @@ Actor PieceActor(DatabaseFile& file, int index)
     Actor actor{name, {Transform(file, 0, 0, 0), piece, Spline(file, shape, path), node, heights}, {}};
     if (index == 0)
         actor.components.push_back(file.Write(L"StartTrackPieceComponent", Fields()));
-    actor.children.push_back({L"road", {Transform(file, 0, 0, 0), RoadMesh(file, mesh)}, {}});
+    actor.children.push_back({L"road", {Transform(file, 0, 0, 0), ModelMesh(file, mesh)}, {}});
     actor.children.push_back({L"collision_ground", {}, {{L"mesh", {MeshShape(file, mesh)}, {}}}});
     actor.children.push_back(Lane(file, shape, index, true));
     actor.children.push_back(Lane(file, shape, index, false));
@@ -583,6 +592,7 @@ std::string MakeSampleTrackScene()
                          {}});
         lines.push_back(L"/" + name);
     }
+    roots.push_back({L"scenery", {Transform(file, 0, 0, 0), ModelMesh(file, L"grass")}, {}});
     roots.push_back(
         {L"checklines", {file.Write(L"CheckLineListComponent", Fields().List(L"CheckLines", file.References(lines)))}, {}});
 
@@ -615,7 +625,7 @@ std::string MakeSampleTrackModel()
                 positions.insert(positions.end(), {x, 0.0f, z});
             }
         }
-        const Ref vertices = file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, positions), kAsphalt);
+        const Ref vertices = file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, positions), kOpaqueWhite);
         const Ref strip = file.AddTriangleStrips({"indices", {}, {}}, 0, {static_cast<uint32_t>(positions.size() / 3)});
         const Ref look = file.AddAppearance({"look", {}, {}}, compositing, polygon, kAsphalt);
         meshes.push_back(file.AddMesh({"road" + PieceName(i).substr(5), {}, {}}, vertices,
@@ -635,10 +645,16 @@ std::string MakeSampleTrackModel()
         }
     }
     const uint32_t perSide = static_cast<uint32_t>(2 * loop.size());
-    const Ref vertices = file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, positions), kWallColour);
+    const Ref vertices = file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, positions), kOpaqueWhite);
     const Ref strips = file.AddTriangleStrips({"indices", {}, {}}, 0, {perSide, perSide});
     const Ref look = file.AddAppearance({"look", {}, {}}, compositing, polygon, kWallColour);
     meshes.push_back(file.AddMesh({"walls", {}, {}}, vertices, {file.AddSubmesh({}, strips, look)}));
+    const std::vector<float> grass = {-kGrassHalfX, kGrassY, -kGrassHalfZ, -kGrassHalfX, kGrassY, kGrassHalfZ,
+                                      kGrassHalfX,  kGrassY, -kGrassHalfZ, kGrassHalfX,  kGrassY, kGrassHalfZ};
+    meshes.push_back(file.AddMesh(
+        {"grass", {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, grass), kOpaqueWhite),
+        {file.AddSubmesh({}, file.AddTriangleStrips({"indices", {}, {}}, 0, {4}),
+                         file.AddAppearance({"look", {}, {}}, compositing, polygon, kGrassColour))}));
     file.AddGroup(Object{"oval", {}, {}}, meshes);
     return file.Build();
 }

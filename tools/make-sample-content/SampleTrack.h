@@ -31,6 +31,8 @@
 //     wall_collider    RigidBodyComponent, MeshColliderComponent
 //       shape        MeshShapeComponent of the mesh "walls"
 //   checklineN       CheckLineComponent (N = 0..3)
+//   scenery          MeshComponent (mesh "grass": the ground the oval lies
+//                    on, 180 x 120 m, 0.1 m below the road)
 //   checklines       CheckLineListComponent
 //
 // Every run writes the same bytes.

@@ -156,7 +156,10 @@ TEST_F(SampleTrackTest, TheOvalLoadsOntoTheOriginFromItsStartPiece)
         ASSERT_EQ(1u, piece->splines.size());
         EXPECT_TRUE(piece->splines[0]);
         ASSERT_EQ(1u, piece->pathNodes.size());
-        EXPECT_TRUE(piece->pathNodes[0] && piece->pathNodes[0]->parentPath);
+        ASSERT_TRUE(piece->pathNodes[0]);
+        EXPECT_TRUE(piece->pathNodes[0]->parentPath);
+        // The culler walks from piece to piece through the nodes.
+        EXPECT_EQ(piece.get(), piece->pathNodes[0]->parentTrackPiece.get());
     }
     // The oval is flat, in the middle of a piece and on the borders
     // between pieces alike.
