@@ -10,6 +10,7 @@
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackRecord.h"
+#include "zarn/track/TrackWallShapeComponent.h"
 
 namespace zarn {
 namespace track {
@@ -78,6 +79,7 @@ void TrackComponent::OnActorAddedToScene(cs::Scene* /*scene*/)
     cs::Actor* self = GetActorPointer();
     if (!self)
         return;
+    wallShape = GetComponent<TrackWallShapeComponent>();
     if (const boost::shared_ptr<cs::Actor> ground = self->FindChild(L"ground_collider"))
         groundCollider = cs::component_ptr_cast<physics::GroundColliderComponent>(
             ground->GetComponent(physics::GroundColliderComponent::Type()));

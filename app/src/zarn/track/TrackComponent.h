@@ -7,7 +7,7 @@
 // game thread once the scene has been handed over. Nothing is locked: the
 // scene belongs to one thread at a time, and the lists and the piece index
 // do not change after the actor has entered the scene.
-// The skydome, fog and wall shape are not kept here yet.
+// The skydome and fog are not kept here yet.
 
 #include <boost/shared_ptr.hpp>
 
@@ -36,6 +36,7 @@ namespace track {
 
 class PathComponent;
 class TrackPieceComponent;
+class TrackWallShapeComponent;
 
 class TrackComponent : public qx::componentsold::Component, public TrackPositionSearch {
 public:
@@ -54,7 +55,8 @@ public:
 
     // Builds the piece index from the pieces' bounds (known by now: every
     // component of the scene has loaded its data) and finds the ground
-    // collider of the "ground_collider" child.
+    // collider of the "ground_collider" child and the wall shape of its own
+    // actor.
     void OnActorAddedToScene(qx::componentsold::Scene* scene) override;
     // "TrackPieces", "MainPath", "Paths", "Looped" ("Skydome" is not read
     // yet).
@@ -87,6 +89,8 @@ public:
     boost::shared_ptr<PieceIndex> pieceIndex;
     // The main path first (null when the data has none), then "Paths".
     orvostl::vector<qx::componentsold::component_ptr<PathComponent>> paths;
+    // On the track's own actor; empty without one.
+    qx::componentsold::component_ptr<TrackWallShapeComponent> wallShape;
     bool looped;
     qx::componentsold::component_ptr<physics::GroundColliderComponent> groundCollider;
 

@@ -196,6 +196,7 @@ TEST_F(SampleTrackTest, GroundAndWallsTakeTheirCollisionGroups)
     TrackWallShapeComponent* walls = Find<TrackWallShapeComponent>(L"/track");
     ASSERT_TRUE(walls);
     EXPECT_TRUE(walls->triangleMeshShape);
+    EXPECT_EQ(walls, m_Result.track->wallShape.get());
 }
 
 // Authored 0.5 m past the walls, off the whole metre: the index holds them
