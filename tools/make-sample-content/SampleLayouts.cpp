@@ -3,14 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "qx/MemoryBuffer.h"
-#include "qx/MemoryBufferStream.h"
+#include "DatabaseBytes.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Database.h"
-#include "qx/serialization/FieldType.h"
 #include "qx/serialization/Object.h"
-#include "qx/serialization/TypeConversion.h"
 
 namespace samplecontent {
 
@@ -52,15 +49,8 @@ public:
     // An array of references to the records, stored under the key.
     LayoutFile& List(const sb::Object& record, const wchar_t* key, const std::vector<sb::Object>& records)
     {
-        const sb::FieldType reference(sb::FieldType::ObjectRef, 0);
-        const sb::Array elements = m_Db.CreateArray(reference, static_cast<int>(records.size()));
-        m_Ok = m_Ok && !elements.IsNull();
-        for (size_t i = 0; m_Ok && i < records.size(); ++i) {
-            // Element storage moves when the database grows: written at once.
-            uint8_t* slot = elements.GetDataForWrite(static_cast<int>(i), reference);
-            m_Ok = slot && sb::internal::TypeConversion::Write(&m_Db, slot, reference, records[i]);
-        }
-        m_Ok = m_Ok && !record.IsNull() && record.Set(key, elements);
+        const sb::Array elements = m_Ok ? ReferenceArray(m_Db, records) : sb::Array();
+        m_Ok = m_Ok && !elements.IsNull() && !record.IsNull() && record.Set(key, elements);
         return *this;
     }
     // A vertex at (x, y) from the anchor (anchorX, anchorY) of the area.
@@ -72,16 +62,7 @@ public:
     }
     sb::Object Root() { return m_Db.GetRoot(); }
 
-    std::string Save()
-    {
-        if (!m_Ok)
-            return std::string();
-        qx::MemoryBuffer buffer(static_cast<size_t>(0));
-        qx::MemoryBufferStream out(buffer);
-        if (!m_Db.Save(out))
-            return std::string();
-        return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
-    }
+    std::string Save() { return m_Ok ? DatabaseBytes(m_Db) : std::string(); }
 
 private:
     sb::Database m_Db;

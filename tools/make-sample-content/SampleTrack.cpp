@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "DatabaseBytes.h"
 #include "M3GWriter.h"
-#include "qx/MemoryBuffer.h"
-#include "qx/MemoryBufferStream.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/FieldType.h"
 #include "qx/serialization/Object.h"
 #include "qx/serialization/Struct.h"
-#include "qx/serialization/TypeConversion.h"
 
 namespace samplecontent {
 
@@ -316,16 +314,7 @@ public:
     // On the root bag, which exists from the start.
     void SetRoot(const wchar_t* key, const sb::Object& value) { m_Ok = m_Ok && m_Db.GetRoot().Set(key, value); }
 
-    std::string Save()
-    {
-        if (!m_Ok)
-            return std::string();
-        qx::MemoryBuffer buffer(static_cast<size_t>(0));
-        qx::MemoryBufferStream out(buffer);
-        if (!m_Db.Save(out))
-            return std::string();
-        return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
-    }
+    std::string Save() { return m_Ok ? DatabaseBytes(m_Db) : std::string(); }
 
 private:
     // Fields of the given kinds one after the other; an embedded field is
@@ -353,14 +342,8 @@ private:
     }
     sb::Array List(const std::vector<sb::Object>& records)
     {
-        const sb::FieldType reference(sb::FieldType::ObjectRef, 0);
-        const sb::Array elements = m_Db.CreateArray(reference, static_cast<int>(records.size()));
+        const sb::Array elements = ReferenceArray(m_Db, records);
         m_Ok = m_Ok && !elements.IsNull();
-        for (size_t i = 0; m_Ok && i < records.size(); ++i) {
-            // Element storage moves when the database grows: written at once.
-            uint8_t* slot = elements.GetDataForWrite(static_cast<int>(i), reference);
-            m_Ok = slot && sb::internal::TypeConversion::Write(&m_Db, slot, reference, records[i]);
-        }
         return elements;
     }
 
