@@ -11,7 +11,7 @@ namespace samplecontent {
 
 namespace sb = qx::serialization;
 
-sb::Array ReferenceArray(sb::Database& db, const std::vector<sb::Object>& records)
+sb::Array WriteReferenceArray(sb::Database& db, const std::vector<sb::Object>& records)
 {
     const sb::FieldType reference(sb::FieldType::ObjectRef, 0);
     const sb::Array elements = db.CreateArray(reference, static_cast<int>(records.size()));
@@ -26,7 +26,7 @@ sb::Array ReferenceArray(sb::Database& db, const std::vector<sb::Object>& record
     return elements;
 }
 
-std::string DatabaseBytes(sb::Database& db)
+std::string SaveDatabase(sb::Database& db)
 {
     qx::MemoryBuffer buffer(static_cast<size_t>(0));
     qx::MemoryBufferStream out(buffer);

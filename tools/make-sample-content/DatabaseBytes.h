@@ -1,6 +1,6 @@
 #pragma once
-// Small steps every database the tool writes takes: an array of references
-// to records, and the whole database as the bytes of its file.
+// The steps every ".sb" file of the sample content shares: an array of
+// references to records, and the saved bytes of the whole database.
 
 #include <string>
 #include <vector>
@@ -11,11 +11,12 @@
 
 namespace samplecontent {
 
-// An array of object references to the records, in order; null when the
-// database refuses it or an element.
-qx::serialization::Array ReferenceArray(qx::serialization::Database& db,
-                                        const std::vector<qx::serialization::Object>& records);
-// The saved file; empty when saving fails.
-std::string DatabaseBytes(qx::serialization::Database& db);
+// A new array of references to the records, in order; a null array when
+// the database cannot hold it or an element cannot be written.
+qx::serialization::Array WriteReferenceArray(qx::serialization::Database& db,
+                                             const std::vector<qx::serialization::Object>& records);
+
+// The database as a file; empty when it cannot be saved.
+std::string SaveDatabase(qx::serialization::Database& db);
 
 }  // namespace samplecontent

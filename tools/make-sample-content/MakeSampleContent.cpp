@@ -6,7 +6,8 @@
 // table (SampleBeacon.h), the layout database (SampleLayouts.h) with
 // the string tables of its two languages (SampleStringTable.h), the
 // sound projects and sample banks (SampleSoundBank.h), the sample
-// intro movie (SampleIntroClip.h) and the sample track (SampleTrack.h).
+// intro movie (SampleIntroClip.h), the sample environment variant with
+// its sky dome (SampleEnvironment.h) and the sample track (SampleTrack.h).
 //
 //   make-sample-content DIR
 
@@ -18,6 +19,7 @@
 #include "qx/QXString.h"
 
 #include "SampleBeacon.h"
+#include "SampleEnvironment.h"
 #include "SampleIntroClip.h"
 #include "SampleLayouts.h"
 #include "SampleParticleEffect.h"
@@ -174,6 +176,15 @@ int main(int argc, char** argv)
                     Write(fs, root + "/" + samplecontent::kSampleTrackHeightsPath, trackHeights.data(),
                           trackHeights.size());
     if (!ok)
+        return 1;
+    const std::string environment = samplecontent::MakeSampleEnvironment();
+    const std::string skydome = samplecontent::MakeSampleSkydomeModel();
+    if (environment.empty() || skydome.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample environment variant\n");
+        return 1;
+    }
+    if (!WriteBelow(fs, root, samplecontent::kSampleEnvironmentPath, environment) ||
+        !WriteBelow(fs, root, samplecontent::kSampleSkydomeModelPath, skydome))
         return 1;
     for (const samplecontent::SampleSoundFile& sound : samplecontent::MakeSampleSounds()) {
         if (!WriteBelow(fs, root, sound.m_Path, sound.m_Bytes))

@@ -49,7 +49,7 @@ public:
     // An array of references to the records, stored under the key.
     LayoutFile& List(const sb::Object& record, const wchar_t* key, const std::vector<sb::Object>& records)
     {
-        const sb::Array elements = m_Ok ? ReferenceArray(m_Db, records) : sb::Array();
+        const sb::Array elements = m_Ok ? WriteReferenceArray(m_Db, records) : sb::Array();
         m_Ok = m_Ok && !elements.IsNull() && !record.IsNull() && record.Set(key, elements);
         return *this;
     }
@@ -62,7 +62,10 @@ public:
     }
     sb::Object Root() { return m_Db.GetRoot(); }
 
-    std::string Save() { return m_Ok ? DatabaseBytes(m_Db) : std::string(); }
+    std::string Save()
+    {
+        return m_Ok ? SaveDatabase(m_Db) : std::string();
+    }
 
 private:
     sb::Database m_Db;

@@ -314,7 +314,7 @@ public:
     // On the root bag, which exists from the start.
     void SetRoot(const wchar_t* key, const sb::Object& value) { m_Ok = m_Ok && m_Db.GetRoot().Set(key, value); }
 
-    std::string Save() { return m_Ok ? DatabaseBytes(m_Db) : std::string(); }
+    std::string Save() { return m_Ok ? SaveDatabase(m_Db) : std::string(); }
 
 private:
     // Fields of the given kinds one after the other; an embedded field is
@@ -342,7 +342,7 @@ private:
     }
     sb::Array List(const std::vector<sb::Object>& records)
     {
-        const sb::Array elements = ReferenceArray(m_Db, records);
+        const sb::Array elements = WriteReferenceArray(m_Db, records);
         m_Ok = m_Ok && !elements.IsNull();
         return elements;
     }

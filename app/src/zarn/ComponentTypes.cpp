@@ -16,6 +16,7 @@
 #include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
 #include "zarn/gamedata/RankDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
+#include "zarn/lighting/AmbientLightingComponent.h"
 #include "zarn/lighting/AmbientLightingNodeComponent.h"
 #include "zarn/physics/BoxColliderComponent.h"
 #include "zarn/physics/GroundColliderComponent.h"
@@ -23,13 +24,19 @@
 #include "zarn/physics/MeshShapeComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/physics/TrackCollidableComponent.h"
+#include "zarn/rendering/AnimatedMeshComponent.h"
+#include "zarn/rendering/AnimationComponent.h"
+#include "zarn/rendering/ParticleInstanceComponent.h"
 #include "zarn/sound/PositionalSoundComponent.h"
 #include "zarn/sound/RepeatingSoundComponent.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
+#include "zarn/track/EnvironmentVariantComponent.h"
+#include "zarn/track/FogComponent.h"
 #include "zarn/track/HeightMapComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/SkydomeComponent.h"
 #include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
@@ -87,6 +94,13 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::track::SpecialObjectComponent::Type());
     ComponentType::RegisterComponentType(zarn::physics::TrackCollidableComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::TrackWallShapeComponent::Type());
+    ComponentType::RegisterComponentType(zarn::rendering::ParticleInstanceComponent::Type());
+    ComponentType::RegisterComponentType(zarn::rendering::AnimationComponent::Type());
+    ComponentType::RegisterComponentType(zarn::rendering::AnimatedMeshComponent::Type());
+    ComponentType::RegisterComponentType(zarn::lighting::AmbientLightingComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::SkydomeComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::FogComponent::Type());
+    ComponentType::RegisterComponentType(zarn::track::EnvironmentVariantComponent::Type());
 }
 
 }  // namespace zarn

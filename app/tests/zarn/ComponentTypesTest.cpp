@@ -19,6 +19,7 @@
 #include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
 #include "zarn/gamedata/RankDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
+#include "zarn/lighting/AmbientLightingComponent.h"
 #include "zarn/lighting/AmbientLightingNodeComponent.h"
 #include "zarn/physics/BoxColliderComponent.h"
 #include "zarn/physics/ColliderComponent.h"
@@ -27,13 +28,19 @@
 #include "zarn/physics/MeshShapeComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/physics/TrackCollidableComponent.h"
+#include "zarn/rendering/AnimatedMeshComponent.h"
+#include "zarn/rendering/AnimationComponent.h"
+#include "zarn/rendering/ParticleInstanceComponent.h"
 #include "zarn/sound/PositionalSoundComponent.h"
 #include "zarn/sound/RepeatingSoundComponent.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
+#include "zarn/track/EnvironmentVariantComponent.h"
+#include "zarn/track/FogComponent.h"
 #include "zarn/track/HeightMapComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/SkydomeComponent.h"
 #include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
@@ -95,6 +102,13 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"SpecialObjectComponent", zarn::track::SpecialObjectComponent::Type()},
         {L"TrackCollidableComponent", zarn::physics::TrackCollidableComponent::Type()},
         {L"WallShapeComponent", zarn::track::TrackWallShapeComponent::Type()},
+        {L"ParticleInstanceComponent", zarn::rendering::ParticleInstanceComponent::Type()},
+        {L"AnimationComponent", zarn::rendering::AnimationComponent::Type()},
+        {L"AnimatedMeshComponent", zarn::rendering::AnimatedMeshComponent::Type()},
+        {L"AmbientLightingComponent", zarn::lighting::AmbientLightingComponent::Type()},
+        {L"SkydomeComponent", zarn::track::SkydomeComponent::Type()},
+        {L"FogComponent", zarn::track::FogComponent::Type()},
+        {L"EnvironmentVariantComponent", zarn::track::EnvironmentVariantComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},

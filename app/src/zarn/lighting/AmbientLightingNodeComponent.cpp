@@ -8,6 +8,7 @@
 #include "qx/serialization/Object.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
+#include "zarn/track/TrackRecord.h"
 
 namespace zarn {
 namespace lighting {
@@ -54,9 +55,8 @@ void AmbientLightingNodeComponent::Deserialize(const cs::component_ptr<cs::Compo
 
 void AmbientLightingNodeComponent::LoadData(cs::ISceneLookup&, const sb::Object& record)
 {
-    const sb::Object light = record.Get<sb::Object>(L"Colour");
-    colour = qx::Color(light.Get<unsigned char>(L"Red", 0), light.Get<unsigned char>(L"Green", 0),
-                       light.Get<unsigned char>(L"Blue", 0), 255);
+    fixedPosition = GetComponent<track::TrackFixedPositionComponent>();
+    colour = track::ReadTrackColour(record.Get<sb::Object>(L"Colour"));
     noEnvironmentTint = record.Get<bool>(L"NoEnvironmentTint", false);
     environmentVariantFilename = record.Get<qx::String>(L"EnvironmentVariantFilename", qx::String());
     mainPathDistanceKnown = false;
@@ -66,7 +66,7 @@ float AmbientLightingNodeComponent::GetMainPathDistance() const
 {
     if (!mainPathDistanceKnown) {
         const cs::component_ptr<track::TrackFixedPositionComponent> fixed =
-            GetComponent<track::TrackFixedPositionComponent>();
+            fixedPosition ? fixedPosition : GetComponent<track::TrackFixedPositionComponent>();
         if (fixed && fixed->path) {
             mainPathDistance = fixed->path->MapCurrentPathToMainPath(fixed->GetDistance());
             mainPathDistanceKnown = true;

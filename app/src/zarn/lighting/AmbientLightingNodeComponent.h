@@ -19,6 +19,10 @@ class SceneDeserializer;
 }  // namespace qx
 
 namespace zarn {
+namespace track {
+class TrackFixedPositionComponent;
+}
+
 namespace lighting {
 
 class AmbientLightingNodeComponent : public qx::componentsold::Component {
@@ -34,6 +38,7 @@ public:
                             const qx::serialization::Object& record,
                             qx::componentsold::SceneDeserializer& deserializer);
 
+    // Takes the fixed track position of its own actor, then reads
     // "Colour" ("Red", "Green", "Blue"; opaque black when absent),
     // "NoEnvironmentTint", "EnvironmentVariantFilename". Forgets the
     // main-path distance.
@@ -41,8 +46,8 @@ public:
 
     // The node's distance along the main path, fixed once known: its fixed
     // track position's distance mapped onto the main path, worked out on
-    // first use (game thread). 0 while the actor has no fixed position on
-    // a path.
+    // first use (game thread). 0 while the node has no fixed position on a
+    // path (a node made in code without LoadData asks its actor).
     float GetMainPathDistance() const;
     // Fixes the main-path distance, as placing the node on the track does.
     void SetMainPathDistance(float distance);
@@ -52,6 +57,7 @@ public:
     // variant's exactly; with none, keeps its own.
     void ApplyEnvironmentVariant(const qx::String& variant);
 
+    qx::componentsold::component_ptr<track::TrackFixedPositionComponent> fixedPosition;
     qx::String environmentVariantFilename;
     qx::Color colour;
     bool noEnvironmentTint;

@@ -7,7 +7,9 @@
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Object.h"
 #include "zarn/physics/GroundColliderComponent.h"
+#include "zarn/track/FogComponent.h"
 #include "zarn/track/PathComponent.h"
+#include "zarn/track/SkydomeComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackRecord.h"
 #include "zarn/track/TrackWallShapeComponent.h"
@@ -67,6 +69,7 @@ void TrackComponent::LoadData(cs::ISceneLookup& lookup, const sb::Object& record
     }
     paths.push_back(lookup.FindComponent<PathComponent>(record.Get<sb::Object>(L"MainPath")));
     ReadTrackReferences(lookup, record.Get<sb::Array>(L"Paths"), paths);
+    skydome = lookup.FindComponent<SkydomeComponent>(record.Get<sb::Object>(L"Skydome"));
     looped = record.Get<bool>(L"Looped", false);
 }
 
@@ -80,6 +83,7 @@ void TrackComponent::OnActorAddedToScene(cs::Scene* /*scene*/)
     if (!self)
         return;
     wallShape = GetComponent<TrackWallShapeComponent>();
+    fog = GetComponent<FogComponent>();
     if (const boost::shared_ptr<cs::Actor> ground = self->FindChild(L"ground_collider"))
         groundCollider = cs::component_ptr_cast<physics::GroundColliderComponent>(
             ground->GetComponent(physics::GroundColliderComponent::Type()));
@@ -167,6 +171,12 @@ void TrackComponent::ApplyEnvironmentVariantToLightNodes(const qx::String& varia
     for (const cs::component_ptr<PathComponent>& path : paths)
         if (path)
             path->ApplyEnvironmentVariantToLightNodes(variant);
+}
+
+void TrackComponent::UpdateSkydomePosition(const Vector3& cameraPosition) const
+{
+    if (skydome)
+        skydome->SetCameraPosition(cameraPosition);
 }
 
 void TrackComponent::Update(const qx::Timestep& /*timestep*/) {}

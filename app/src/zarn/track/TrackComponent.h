@@ -7,7 +7,6 @@
 // game thread once the scene has been handed over. Nothing is locked: the
 // scene belongs to one thread at a time, and the lists and the piece index
 // do not change after the actor has entered the scene.
-// The skydome and fog are not kept here yet.
 
 #include <boost/shared_ptr.hpp>
 
@@ -34,7 +33,9 @@ class GroundColliderComponent;
 
 namespace track {
 
+class FogComponent;
 class PathComponent;
+class SkydomeComponent;
 class TrackPieceComponent;
 class TrackWallShapeComponent;
 
@@ -55,11 +56,10 @@ public:
 
     // Builds the piece index from the pieces' bounds (known by now: every
     // component of the scene has loaded its data) and finds the ground
-    // collider of the "ground_collider" child and the wall shape of its own
-    // actor.
+    // collider of the "ground_collider" child; takes the wall shape and the
+    // fog of the track's own actor.
     void OnActorAddedToScene(qx::componentsold::Scene* scene) override;
-    // "TrackPieces", "MainPath", "Paths", "Looped" ("Skydome" is not read
-    // yet).
+    // "TrackPieces", "MainPath", "Paths", "Skydome", "Looped".
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
 
     // The nearest piece in the X-Z plane (the earlier of equals); false,
@@ -76,6 +76,9 @@ public:
 
     void ApplyVisibilityTag(const qx::String& tag);
     void ApplyEnvironmentVariantToLightNodes(const qx::String& variant);
+    // Game thread, each frame after the cameras: moves the skydome, when
+    // there is one, with the camera's world position.
+    void UpdateSkydomePosition(const Vectormath::Aos::Vector3& cameraPosition) const;
     // A race reset: every piece puts its knocked props back.
     void ResetTrackCollidables();
     // The race scene calls it after every transform update; nothing to do.
@@ -91,6 +94,10 @@ public:
     orvostl::vector<qx::componentsold::component_ptr<PathComponent>> paths;
     // On the track's own actor; empty without one.
     qx::componentsold::component_ptr<TrackWallShapeComponent> wallShape;
+    qx::componentsold::component_ptr<SkydomeComponent> skydome;
+    // The fog of the track's own actor; the race loader fills it from the
+    // scene when the actor has none.
+    qx::componentsold::component_ptr<FogComponent> fog;
     bool looped;
     qx::componentsold::component_ptr<physics::GroundColliderComponent> groundCollider;
 

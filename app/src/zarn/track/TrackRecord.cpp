@@ -15,5 +15,11 @@ float ReadTrackFloat(const qx::serialization::Object& record, const wchar_t* key
     return 0.0f;
 }
 
+qx::Color ReadTrackColour(const qx::serialization::Object& channels)
+{
+    return qx::Color(channels.Get<unsigned char>(L"Red", 0), channels.Get<unsigned char>(L"Green", 0),
+                     channels.Get<unsigned char>(L"Blue", 0), 255);
+}
+
 }  // namespace track
 }  // namespace zarn

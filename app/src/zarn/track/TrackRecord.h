@@ -3,6 +3,7 @@
 // sizes and distances that must be finite, and lists of references to
 // other components of the scene.
 
+#include "qx/Color.h"
 #include "qx/OrvoSTL.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "qx/componentsold/ISceneLookup.h"
@@ -19,6 +20,11 @@ namespace track {
 // into every distance and position computed from it.
 float ReadTrackFloat(const qx::serialization::Object& record, const wchar_t* key, qx::log::LogBuffer& channel,
                      const char* reader);
+
+// An opaque colour from the record's "Red", "Green" and "Blue" (0 each
+// when absent, and all 0 for a null record), as the environment's colours
+// are written.
+qx::Color ReadTrackColour(const qx::serialization::Object& channels);
 
 // Appends, for each element of the array in order, the component of class
 // T that its "path" names; an element that names nothing (or is no object)

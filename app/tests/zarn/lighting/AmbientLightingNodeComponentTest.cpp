@@ -8,7 +8,10 @@
 #include <boost/shared_ptr.hpp>
 
 #include "qx/componentsold/Actor.h"
+#include "qx/componentsold/SceneLookup.h"
 #include "support/Captured.h"
+#include "zarn/track/PathComponent.h"
+#include "zarn/track/TrackFixedPositionComponent.h"
 
 namespace zarn {
 namespace lighting {
@@ -87,6 +90,29 @@ TEST(AmbientLightingNodeTest, TheMainPathDistanceIsFixedOnceKnown)
     EXPECT_NE(std::string::npos, log.find("SetMainPathDistance: refused, not finite")) << log;
 
     EXPECT_EQ(qx::String(L"AmbientLightNodeComponent"), AmbientLightingNodeComponent::Type()->GetName());
+}
+
+TEST(AmbientLightingNodeTest, LoadDataTakesTheFixedPositionWhoseDistanceIsFixedOnFirstUse)
+{
+    ActorPtr pathActor(new cs::Actor(L"main"));
+    zarn::track::PathComponent* path = new zarn::track::PathComponent();
+    path->endDistance = 1000.0f;
+    pathActor->AddComponent(cs::component_ptr<cs::Component>(path));
+    ActorPtr actor(new cs::Actor(L"light"));
+    zarn::track::TrackFixedPositionComponent* fixed =
+        new zarn::track::TrackFixedPositionComponent(cs::component_ptr<zarn::track::PathComponent>(path), 250.0f, 0.0f);
+    actor->AddComponent(cs::component_ptr<cs::Component>(fixed));
+    AmbientLightingNodeComponent* node = AddNode(actor, L"", qx::Color(1, 2, 3, 255), false);
+    node->SetMainPathDistance(5.0f);
+
+    cs::SceneLookup lookup(nullptr);
+    node->LoadData(lookup, qx::serialization::Object());
+    EXPECT_EQ(node->fixedPosition.get(), fixed);
+    EXPECT_EQ(node->colour, qx::Color(0, 0, 0, 255)) << "an absent Colour is opaque black";
+    EXPECT_FALSE(node->mainPathDistanceKnown) << "the old distance is forgotten";
+    EXPECT_FLOAT_EQ(node->GetMainPathDistance(), 250.0f);
+    fixed->distance = 600.0f;
+    EXPECT_FLOAT_EQ(node->GetMainPathDistance(), 250.0f) << "fixed once known";
 }
 
 }  // namespace

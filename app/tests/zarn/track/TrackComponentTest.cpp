@@ -10,14 +10,19 @@
 
 #include "HeightMapFileBuilder.h"
 #include "TrackSceneTest.h"
+#include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/Mesh.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Scene.h"
+#include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "support/SceneRecord.h"
 #include "zarn/physics/GroundColliderComponent.h"
+#include "zarn/track/FogComponent.h"
 #include "zarn/track/HeightMapComponent.h"
 #include "zarn/track/HeightMapLoader.h"
 #include "zarn/track/PathComponent.h"
+#include "zarn/track/SkydomeComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackWallShapeComponent.h"
 
@@ -44,7 +49,8 @@ protected:
     {
         TrackSceneTest::SetUp();
         for (const cs::ComponentType* type : {TrackComponent::Type(), TrackPieceComponent::Type(),
-                                              HeightMapComponent::Type()})
+                                              HeightMapComponent::Type(), SkydomeComponent::Type(),
+                                              FogComponent::Type()})
             cs::ComponentType::RegisterComponentType(type);
     }
 
@@ -227,6 +233,45 @@ TEST_F(TrackComponentTest, TakesTheWallShapeOfItsOwnActorOnly)
     track->OnActorAddedToScene(m_Built.get());
     ASSERT_TRUE(track->wallShape);
     EXPECT_EQ(track->GetActorPointer(), track->wallShape->GetActorPointer());
+}
+
+TEST_F(TrackComponentTest, KeepsTheSkydomeItNamesAndTheFogOfItsOwnActor)
+{
+    ASSERT_TRUE(Load({{"track",
+                       {support::SceneRecord("TrackComponent").Reference("Skydome", "/sky"),
+                        support::SceneRecord("FogComponent").Float("Far", 90.0f)},
+                       {}},
+                      {"sky", {support::SceneRecord("SkydomeComponent")}, {}},
+                      {"plain", {support::SceneRecord("TrackComponent").Reference("Skydome", "/nowhere")}, {}},
+                      {"otherfog", {support::SceneRecord("FogComponent")}, {}}}));
+    const TrackComponent* track = Find<TrackComponent>(L"/track");
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->skydome.get(), Find<SkydomeComponent>(L"/sky"));
+    EXPECT_EQ(track->fog.get(), Find<FogComponent>(L"/track"));
+    const TrackComponent* plain = Find<TrackComponent>(L"/plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->skydome);
+    EXPECT_FALSE(plain->fog) << "a fog elsewhere in the scene is the race loader's to hand over";
+    plain->UpdateSkydomePosition(Vector3(1.0f, 2.0f, 3.0f));
+}
+
+TEST_F(TrackComponentTest, UpdateSkydomePositionMovesTheDomeWithTheCamera)
+{
+    TrackComponent* track = Track({{0, 0, 10, 10, nullptr}});
+    ActorPtr sky = boost::make_shared<cs::Actor>(L"sky");
+    sky->AddComponent(cs::transforms::TransformComponent::Create());
+    sky->AddComponent(cs::component_ptr<cs::Component>(new cs::m3g::MeshComponent(
+        midp::ReferenceCountedPointer<m3g::Mesh>(new m3g::Mesh(1, 0)))));
+    cs::component_ptr<cs::Component> dome = SkydomeComponent::Create();
+    sky->AddComponent(dome);
+    m_Built->AddRootActor(sky);
+    track->skydome = cs::component_ptr_cast<SkydomeComponent>(dome);
+
+    track->UpdateSkydomePosition(Vector3(100.0f, 50.0f, -20.0f));
+    const Vector3 placed = sky->GetTransformComponent()->GetWorldPosition();
+    EXPECT_FLOAT_EQ(placed.getX(), 100.0f);
+    EXPECT_FLOAT_EQ(placed.getY(), 0.0f);
+    EXPECT_FLOAT_EQ(placed.getZ(), -20.0f);
 }
 
 }  // namespace

@@ -39,6 +39,18 @@ std::string TrackSceneBuilder::Scene(const std::vector<SceneActor>& actors)
     return db.BuildString();
 }
 
+std::string TrackSceneBuilder::Prefab(const SceneActor& root, const std::string& prefabName)
+{
+    SbObjectBuilder db;
+    const int asset = db.Record("PrefabAsset");
+    db.Ref(SbObjectBuilder::kRoot, "asset", asset);
+    const int prefab = db.Record("Prefab");
+    db.String(prefab, "name", prefabName);
+    db.Ref(prefab, "data", WriteActor(db, root));
+    db.Ref(asset, "children", db.Array({prefab}));
+    return db.BuildString();
+}
+
 SceneRecord TrackSceneBuilder::SplineNode(float start, float length, float x, float z, float cornerRadius)
 {
     return SceneRecord()

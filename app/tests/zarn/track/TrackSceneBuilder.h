@@ -28,6 +28,10 @@ struct SceneActor {
 class TrackSceneBuilder {
 public:
     static std::string Scene(const std::vector<SceneActor>& actors);
+    // A prefab file of one prefab whose actor tree is root, as environment
+    // variants are stored:
+    //   root {"asset": PrefabAsset {"children": [Prefab {"name", "data": actor}]}}
+    static std::string Prefab(const SceneActor& root, const std::string& prefabName = "root");
 
     // One element of a spline's "NodesStructs" at (x, 0, z), its tangent
     // along X.

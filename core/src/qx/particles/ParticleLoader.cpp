@@ -195,6 +195,19 @@ midp::ReferenceCountedPointer<m3g::Texture2D> LoadTexture(const qx::String& name
 // that holds its bytes; none when the file cannot be read.
 Deserializer OpenEffectRecord(const qx::String& path)
 {
+    const Deserializer root = ParticleLoader::OpenRootRecord(path);
+    if (!root.HasRecord())
+        return Deserializer();
+    const Deserializer effect = FirstChild(root, ParticleLoader::kEffectType);
+    if (!effect.HasRecord())
+        QX_LOG(g_ParticlesWarn) << "ParticleLoader: " << path << " holds no Effect record\n";
+    return effect;
+}
+
+}  // namespace
+
+ParticleLoader::Record ParticleLoader::OpenRootRecord(const qx::String& path)
+{
     const qx::IFFChunk::Ptr top = qx::IFFCodec::Load(path);
     if (!top) {
         QX_LOG(g_ParticlesWarn) << "ParticleLoader: cannot read " << path << " as a chunk file\n";
@@ -206,13 +219,11 @@ Deserializer OpenEffectRecord(const qx::String& path)
         QX_LOG(g_ParticlesWarn) << "ParticleLoader: " << path << " is not a valid serialized file\n";
         return Deserializer();
     }
-    const Deserializer effect = FirstChild(engine->GetRoot(), ParticleLoader::kEffectType);
-    if (!effect.HasRecord())
-        QX_LOG(g_ParticlesWarn) << "ParticleLoader: " << path << " holds no Effect record\n";
-    return effect;
+    const Deserializer root = engine->GetRoot();
+    if (!root.HasRecord())
+        QX_LOG(g_ParticlesWarn) << "ParticleLoader: " << path << " has no root record\n";
+    return root;
 }
-
-}  // namespace
 
 midp::ReferenceCountedPointer<CachedParticleEffect> ParticleLoader::LoadCachedEffect(const qx::String& path,
                                                                                      float worldScale,

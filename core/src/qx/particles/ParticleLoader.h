@@ -60,6 +60,10 @@ public:
 
     ParticleLoader() = delete;
 
+    // The root record of an effect file (a virtual path), which keeps the
+    // file's engine alive; none, with a log line, when the file cannot be
+    // opened or is not a valid file of the format.
+    static Record OpenRootRecord(const qx::String& path);
     // Opens an effect file (a virtual path), takes its root record and the
     // first "Effect" record in the root's "Children", and builds the effect
     // from it. Null, with a log line, when the file cannot be opened, is not

@@ -1,0 +1,9 @@
+#include "qx/pelio/PELIOLog.h"
+
+namespace qx {
+namespace pelio {
+
+qx::log::LogBuffer g_PELIOWarn("PELIO/warn", &qx::log::warn, true, false);
+
+}  // namespace pelio
+}  // namespace qx
