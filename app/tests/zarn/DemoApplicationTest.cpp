@@ -735,30 +735,21 @@ TEST(DemoApplicationTest, TheBeaconBobsThenCrossFadesIntoASweep)
         EXPECT_EQ(seen[i].digest, again.GetSeen()[i].digest) << "frame " << i;
 }
 
-// Keeps the last frame only.
+// Keeps the last frame only, as the memory sink stores frames.
 class LastFrameSink : public qx::IFrameSink {
 public:
     bool OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp) override
     {
-        m_Width = width;
-        m_Height = height;
-        m_Pixels = rgbaBottomUp;
+        qx::MemoryFrameSink one;
+        if (!one.OnFrame(width, height, rgbaBottomUp) || one.GetFrames().empty())
+            return false;
+        m_Last = one.GetFrames().back();
         return true;
     }
-    // 0xRRGGBBAA at a screen point, y from the top; 0 outside the frame.
-    uint32_t PixelAt(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
-            return 0;
-        const uint8_t* c = m_Pixels.data() + (static_cast<size_t>(m_Height - 1 - y) * m_Width + x) * 4;
-        return static_cast<uint32_t>(c[0]) << 24 | static_cast<uint32_t>(c[1]) << 16 |
-               static_cast<uint32_t>(c[2]) << 8 | c[3];
-    }
+    const qx::MemoryFrameSink::Frame& GetLast() const { return m_Last; }
 
 private:
-    int m_Width = 0;
-    int m_Height = 0;
-    std::vector<uint8_t> m_Pixels;
+    qx::MemoryFrameSink::Frame m_Last;
 };
 
 // Past three and a half seconds the sample track, loaded through the track
@@ -780,6 +771,8 @@ TEST(DemoApplicationTest, TheTrackFrameShowsTheOvalFromBehindItsStart)
     EXPECT_FALSE(shown[180].trackShowing) << "the track came in before the demonstration's three seconds";
     ASSERT_TRUE(shown.back().trackShowing);
 
+    ASSERT_EQ(1024, last.GetLast().width);
+    ASSERT_EQ(768, last.GetLast().height);
     constexpr uint32_t kAsphalt = 0x505058FFu;
     constexpr uint32_t kGrass = 0x3C8C3CFFu;
     constexpr uint32_t kSky = 0x87B4E6FFu;
@@ -794,7 +787,7 @@ TEST(DemoApplicationTest, TheTrackFrameShowsTheOvalFromBehindItsStart)
         {"the sky above the horizon, beside the interface", 900, 100, kSky},
     };
     for (const auto& p : points) {
-        const uint32_t got = last.PixelAt(p.x, p.y);
+        const uint32_t got = last.GetLast().PixelAt(p.x, p.y);
         EXPECT_TRUE(NearColour(p.colour, got, 8)) << p.what << " (" << p.x << ", " << p.y << "): 0x" << std::hex
                                                    << got;
     }
