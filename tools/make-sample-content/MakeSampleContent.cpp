@@ -5,9 +5,9 @@
 // its texture (SampleParticleEffect.h), the sample model with its clip
 // table (SampleBeacon.h), the layout database (SampleLayouts.h) with
 // the string tables of its two languages (SampleStringTable.h), the
-// sound projects and sample banks (SampleSoundBank.h) and the sample
-// intro movie (SampleIntroClip.h), and the sample environment variant with
-// its sky dome (SampleEnvironment.h).
+// sound projects and sample banks (SampleSoundBank.h), the sample
+// intro movie (SampleIntroClip.h), the sample environment variant with
+// its sky dome (SampleEnvironment.h) and the sample track (SampleTrack.h).
 //
 //   make-sample-content DIR
 
@@ -26,6 +26,7 @@
 #include "SampleSoundBank.h"
 #include "SampleStringTable.h"
 #include "SampleTexturePack.h"
+#include "SampleTrack.h"
 
 namespace {
 
@@ -43,10 +44,12 @@ const char kBundleInfo[] =
 // (x, y) of the 1024 x 768 screen is (768 - y, x) here. The button is at
 // (560, 96), the slider's knob at (350, 96) and the top of its travel at
 // (350, 40). Snapshots are taken early on, half way through the beacon's
-// cross-fade (which starts at one second), while typing and at the end.
+// cross-fade (which starts at one second), while typing and at the end of
+// the three seconds; then, once the sample track has taken the picture's
+// place (at 3.5 seconds), the track.
 const char kDemoScript[] =
-    "# The demonstration run: 180 frames, three seconds of game time.\n"
-    "frames 180\n"
+    "# The demonstration run: 240 frames, four seconds of game time.\n"
+    "frames 240\n"
     "at 20 press 1 600 200\n"
     "at 22 move 1 600 260\n"
     "at 24 move 1 600 320\n"
@@ -67,7 +70,8 @@ const char kDemoScript[] =
     "at 120 text \"Robin\"\n"
     "at 130 snapshot typing\n"
     "at 140 return\n"
-    "at 179 snapshot late\n";
+    "at 179 snapshot late\n"
+    "at 230 snapshot track\n";
 
 bool Write(qx::PosixFileSystem& fs, const std::string& path, const char* text, size_t size)
 {
@@ -137,6 +141,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-sample-content: cannot make the sample intro movie\n");
         return 1;
     }
+    const std::string trackScene = samplecontent::MakeSampleTrackScene();
+    const std::string trackModel = samplecontent::MakeSampleTrackModel();
+    const std::string trackHeights = samplecontent::MakeSampleTrackHeights();
+    if (trackScene.empty() || trackModel.empty() || trackHeights.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample track\n");
+        return 1;
+    }
     qx::PosixFileSystem fs;
     const bool ok = MakeFolder(fs, root) && MakeFolder(fs, root + "/published") &&
                     MakeFolder(fs, root + "/published/var") && MakeFolder(fs, root + "/published/texturepacks_ui") &&
@@ -158,7 +169,12 @@ int main(int argc, char** argv)
                     Write(fs, root + "/" + samplecontent::kSampleLayoutsPath, layouts.data(), layouts.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleEnglishStringTablePath, english.data(), english.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleFrenchStringTablePath, french.data(), french.size()) &&
-                    Write(fs, root + "/" + samplecontent::kSampleIntroClipPath, intro.data(), intro.size());
+                    Write(fs, root + "/" + samplecontent::kSampleIntroClipPath, intro.data(), intro.size()) &&
+                    MakeFolder(fs, root + "/" + samplecontent::kSampleTrackFolder) &&
+                    Write(fs, root + "/" + samplecontent::kSampleTrackScenePath, trackScene.data(), trackScene.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleTrackModelPath, trackModel.data(), trackModel.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleTrackHeightsPath, trackHeights.data(),
+                          trackHeights.size());
     if (!ok)
         return 1;
     const std::string environment = samplecontent::MakeSampleEnvironment();
