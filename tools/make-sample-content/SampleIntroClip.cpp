@@ -101,6 +101,10 @@ std::string MakeSampleIntroClip()
     m.codec->gop_size = kPicturesPerSecond;
     m.codec->max_b_frames = 0;
     m.codec->flags |= AV_CODEC_FLAG_QSCALE;
+    // Without these the container carries a random segment id and the
+    // encoder's version, and two runs of the tool would differ.
+    m.codec->flags |= AV_CODEC_FLAG_BITEXACT;
+    m.format->flags |= AVFMT_FLAG_BITEXACT;
     m.codec->global_quality = FF_QP2LAMBDA * 3;
     if (m.format->oformat->flags & AVFMT_GLOBALHEADER)
         m.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
