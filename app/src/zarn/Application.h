@@ -1,0 +1,332 @@
+#pragma once
+// The game's application: the engine frame plus everything the game keeps
+// for the whole run (save, options, progression, achievements, content
+// descriptions, the game's own timer and 3D object cache), the start-up
+// steps that the start-up task runs on its worker thread, the per-frame
+// update with its timestep rules, the life-cycle hooks and the loading of
+// races and the showroom.
+//
+// Threads: made on whichever thread first asks for it; OnCreate, the
+// activation hooks, OnUpdate, InitSound and the loads run on the game thread;
+// PreInit, InitLoadingLayout and Init on the start-up worker, which publishes
+// what they make only through the task's progress (and IsStartupComplete);
+// OnSuspend and OnDestroy on the main thread while the game thread is parked.
+//
+// The layers and loader tasks that other parts of the game provide (intro
+// splash, background, fade, loading screens, game interface layer) are made
+// through LayerFactories, so that each can be put in place on its own; an
+// empty factory leaves out what it would make.
+
+#include <atomic>
+#include <cstdint>
+
+#include <boost/function.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "platform/opengles/qx/M3GApplication.h"
+#include "qx/BaseEvent.h"
+#include "qx/Color.h"
+#include "qx/GameTimer.h"
+#include "qx/IEventListener.h"
+#include "qx/OrvoSTL.h"
+#include "qx/QXString.h"
+#include "qx/ThreadLock.h"
+#include "qx/componentsold/ComponentPtr.h"
+#include "zarn/gamedata/CareerType.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/sound/SoundStartup.h"
+
+namespace m3g {
+class Renderer;
+class Texture2D;
+}  // namespace m3g
+
+namespace Orvo {
+namespace StdC {
+class RandomLinearCongruential;
+}  // namespace StdC
+}  // namespace Orvo
+
+namespace qx {
+class Event;
+class Layer;
+class IViewM3G;
+namespace componentsold {
+class Actor;
+}  // namespace componentsold
+}  // namespace qx
+
+namespace zarn {
+namespace event {
+class EventLoaderTask;
+namespace description {
+class RaceDescriptionComponent;
+}  // namespace description
+}  // namespace event
+namespace gamedata {
+class Achievements;
+class MultiplayerEventsDescriptionComponent;
+class Options;
+class ProgressionManager;
+class QuickRaceEventsDescriptionComponent;
+}  // namespace gamedata
+namespace layers {
+class GameUILayer;
+class RaceLayer;
+class ZARNScene;
+}  // namespace layers
+namespace multiplayer {
+class ZARNMultiplayer;
+}  // namespace multiplayer
+namespace save {
+class SaveGame;
+}  // namespace save
+namespace track {
+class SpecialObjectManager;
+}  // namespace track
+}  // namespace zarn
+
+namespace qx {
+namespace app {
+
+// Every activation sends it to the layers, which restart what activation
+// interrupted.
+inline constexpr wchar_t _ResumedGameEventName[] = L"ResumedGameEvent";
+using ResumedGameEvent = BaseEvent<1142, &_ResumedGameEventName>;
+
+class Application : public M3GApplication, public IEventListener {
+public:
+    typedef boost::shared_ptr<Layer> LayerPointer;
+    typedef componentsold::component_ptr<zarn::event::description::RaceDescriptionComponent> RacePointer;
+    typedef boost::shared_ptr<componentsold::Actor> ActorPointer;
+
+    static constexpr int32_t kEventResumedGame = 1142;
+    // Steps above this (ms) are cut, unless the two devices' clocks are
+    // being synchronised.
+    static constexpr int32_t kMaxStepMilliseconds = 100;
+    // Free space (MiB) at or under which the device counts as low on storage.
+    static constexpr uint32_t kLowStorageMegabytes = 1;
+    static constexpr float kMusicVolumeScale = 0.7f;
+
+    static const wchar_t* const kSavePath;
+    static const wchar_t* const kGameDescriptionPath;
+    static const wchar_t* const kMultiplayerEventsPath;
+    static const wchar_t* const kQuickRaceEventsPath;
+    static const wchar_t* const kLayoutDataPath;
+    static const wchar_t* const kLoadingTexturePackPath;
+
+    // How the application makes the layers that other parts of the game
+    // own. Each gets the application; an empty function makes nothing.
+    struct LayerFactories {
+        // The first layer of the game, pushed at the first activation.
+        boost::function<LayerPointer(Application&)> m_IntroSplash;
+        // The bottom layer of a colour (black under the game).
+        boost::function<LayerPointer(Application&, const Color&)> m_Background;
+        boost::function<boost::shared_ptr<zarn::layers::GameUILayer>(Application&)> m_GameUI;
+        // The loading screen of an event (its loader task inside).
+        boost::function<LayerPointer(Application&, const RacePointer&)> m_EventLoadingScreen;
+        // The loading screen of the showroom.
+        boost::function<LayerPointer(Application&)> m_ShowroomLoadingScreen;
+        // The loading screen of the main menu (starting-screen argument).
+        boost::function<LayerPointer(Application&, int)> m_MainMenuLoadingScreen;
+        // A fade layer, already started towards the next layer, ready to
+        // push. Without one the next layer is pushed at once.
+        boost::function<LayerPointer(Application&, const LayerPointer&)> m_FadeTo;
+        // The debug overlay pushed by Init.
+        boost::function<LayerPointer(Application&)> m_DebugHUD;
+    };
+
+    // What the application asks of the two-player and debug parts of the
+    // game, which may not exist yet.
+    struct Services {
+        // True between the connection manager's Synchronise and its end.
+        boost::function<bool()> m_IsSynchronisingClocks;
+        // Called with each (clamped) step before the layers.
+        boost::function<void(int32_t)> m_UpdateConnection;
+        // The free space of the documents folder (MiB); the platform's by
+        // default.
+        boost::function<uint32_t()> m_FreeSpace;
+        // Starts the sound manager with the volumes; the game's start by
+        // default.
+        boost::function<void(const zarn::sound::StartupVolumes&)> m_StartSound;
+    };
+
+    // The process's application (creates it on the first call).
+    static Application* GetApplication();
+
+    Application();
+    // The game timer reads time from the clock (milliseconds).
+    explicit Application(const GameTimer::TimeSource& clock);
+    ~Application() override;
+
+    // Engine hooks.
+    void OnCreate() override;
+    void OnDestroy() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnSuspend() override;
+    void OnResume() override;
+    void OnOrientationChange() override;
+    void OnMusicPlayerStateChange() override;
+    void OnUpdate() override;
+    // One frame's update from the timer's raw step (ms), which OnUpdate reads.
+    void UpdateFrame(int32_t rawStep);
+    void OnPostRender() override;
+    int GetMaxSamples() override;
+    boost::shared_ptr<IViewM3G> CreateM3GView() override;
+    bool OnEvent(const Event& event) override;
+
+    // Start-up steps, in order, on the start-up worker thread.
+    void PreInit();
+    void InitLoadingLayout();
+    void Init();
+    // Game thread, once; later calls do nothing.
+    void InitSound();
+    void LoadGameDescription();
+    void LoadMultiplayerEventsDescription();
+    void LoadQuickRaceEventsDescription();
+
+    // The start-up task sets this once Init has run; deactivation saves
+    // only after it.
+    void SetStartupComplete();
+    bool IsStartupComplete() const { return m_StartupComplete.load(); }
+
+    // Device queries.
+    int GetTier() const;
+    bool UseReducedPhysics() const;
+    static int GetTierForDeviceType(int32_t deviceType);
+    static bool UseReducedPhysicsForDeviceType(int32_t deviceType);
+    static bool IsColourBuffer32Bit(int32_t deviceType);
+    static Orvo::StdC::RandomLinearCongruential* GetRandomFast();
+    // The game id the multiplayer transport announces: "zarn", never more
+    // than 8 characters.
+    static qx::String GetMultiplayerGameId();
+    static constexpr size_t kMaxGameIdLength = 8;
+
+    // Loads, game thread.
+    void LoadEvent(const RacePointer& race, bool fade);
+    void StartTutorial(zarn::gamedata::CareerType::CareerType career, bool fade);
+    void GoToShowroom();
+    // The way into the menus after start-up (starting-screen argument 1 or 8).
+    void LoadMainMenu(int startingScreen);
+    // Once start-up has completed: the tutorial race when the options ask
+    // for it, else the main menu. False (nothing started) before that.
+    bool StartFrontEnd();
+    void ClearGameLayers();
+    void ClearM3GCache();
+    void FinishLoadEvent(zarn::event::EventLoaderTask& task);
+    void FlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Renderer>& renderer);
+    const boost::shared_ptr<zarn::layers::ZARNScene>& GetZARNScene() const;
+    const zarn::gamedata::GameDescriptionComponent::RaceList& GetRaceDescriptionComponents();
+
+    // Seams.
+    LayerFactories& GetLayerFactories() { return m_Factories; }
+    Services& GetServices() { return m_Services; }
+
+    // Members.
+    GameTimer& GetGameTimer() { return m_GameTimer; }
+    m3g::ObjectCache& GetObjectCache() { return *m_ObjectCache; }
+    const boost::shared_ptr<zarn::layers::GameUILayer>& GetGameUILayer() const { return m_GameUILayer; }
+    const boost::shared_ptr<zarn::layers::RaceLayer>& GetRaceLayer() const { return m_RaceLayer; }
+    void SetRaceLayer(const boost::shared_ptr<zarn::layers::RaceLayer>& layer) { m_RaceLayer = layer; }
+    const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& GetMultiplayer() const { return m_Multiplayer; }
+    void SetMultiplayer(const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& session)
+    {
+        m_Multiplayer = session;
+    }
+    const boost::shared_ptr<zarn::gamedata::ProgressionManager>& GetProgressionManager() const { return m_Progression; }
+    const boost::shared_ptr<zarn::gamedata::Achievements>& GetAchievements() const { return m_Achievements; }
+    const boost::shared_ptr<zarn::gamedata::Options>& GetOptions() const { return m_Options; }
+    const boost::shared_ptr<zarn::track::SpecialObjectManager>& GetSpecialObjectManager() const
+    {
+        return m_SpecialObjects;
+    }
+    const boost::shared_ptr<zarn::save::SaveGame>& GetSaveGame() const { return m_SaveGame; }
+    bool IsLowStorage() const { return m_LowStorage.load(); }
+    const ActorPointer& GetGameDescriptionActor() const { return m_GameDescriptionActor; }
+    const componentsold::component_ptr<zarn::gamedata::GameDescriptionComponent>& GetGameDescription() const
+    {
+        return m_GameDescription;
+    }
+    const componentsold::component_ptr<zarn::gamedata::MultiplayerEventsDescriptionComponent>&
+    GetMultiplayerEventsDescription() const
+    {
+        return m_MultiplayerEventsDescription;
+    }
+    const componentsold::component_ptr<zarn::gamedata::QuickRaceEventsDescriptionComponent>&
+    GetQuickRaceEventsDescription() const
+    {
+        return m_QuickRaceEventsDescription;
+    }
+    orvostl::vector<boost::intrusive_ptr<::m3g::Texture2D>>& GetUploadTextureQueue() { return m_UploadTextureQueue; }
+    int GetCarIndexHandOver() const { return m_CarIndexHandOver; }
+    void SetCarIndexHandOver(int index) { m_CarIndexHandOver = index; }
+    bool IsShowroomRequested() const { return m_ShowroomRequested; }
+    void SetShowroomRequested(bool requested) { m_ShowroomRequested = requested; }
+    int GetDuelnetReturnScreen() const { return m_DuelnetReturnScreen; }
+    void SetDuelnetReturnScreen(int screen) { m_DuelnetReturnScreen = screen; }
+    int GetTimeboardIndex() const { return m_TimeboardIndex; }
+    void SetTimeboardIndex(int index) { m_TimeboardIndex = index; }
+    int GetTimeboardCareer() const { return m_TimeboardCareer; }
+    void SetTimeboardCareer(int career) { m_TimeboardCareer = career; }
+    bool IsRaceStartedFromWall() const { return m_RaceStartedFromWall; }
+    void SetRaceStartedFromWall(bool fromWall) { m_RaceStartedFromWall = fromWall; }
+    // The volumes InitSound applies, as PreInit read them.
+    const zarn::sound::StartupVolumes& GetStartupVolumes() const { return m_StartupVolumes; }
+    bool IsSoundInitialised() const { return m_SoundInitialised; }
+    // The step the last OnUpdate gave the sound manager (real time).
+    int32_t GetLastSoundStep() const { return m_LastSoundStep; }
+
+private:
+    void InternalSave();
+    void InternalPushLoad(const LayerPointer& loadingScreen, bool fade);
+    int32_t InternalStep(int32_t rawStep) const;
+
+    LayerFactories m_Factories;
+    Services m_Services;
+
+    GameTimer m_GameTimer;
+    // Held by pointer so that ClearM3GCache can put a fresh one in place.
+    boost::shared_ptr<m3g::ObjectCache> m_ObjectCache;
+    boost::shared_ptr<zarn::layers::GameUILayer> m_GameUILayer;
+    boost::shared_ptr<zarn::layers::RaceLayer> m_RaceLayer;
+    boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer> m_Multiplayer;
+    boost::shared_ptr<zarn::gamedata::ProgressionManager> m_Progression;
+    boost::shared_ptr<zarn::gamedata::Achievements> m_Achievements;
+    boost::shared_ptr<zarn::gamedata::Options> m_Options;
+    boost::shared_ptr<zarn::track::SpecialObjectManager> m_SpecialObjects;
+    boost::shared_ptr<zarn::save::SaveGame> m_SaveGame;
+    // Written at each activation (game thread), read by Init (worker).
+    std::atomic<bool> m_LowStorage{false};
+    ActorPointer m_GameDescriptionActor;
+    componentsold::component_ptr<zarn::gamedata::GameDescriptionComponent> m_GameDescription;
+    ActorPointer m_MultiplayerEventsActor;
+    componentsold::component_ptr<zarn::gamedata::MultiplayerEventsDescriptionComponent> m_MultiplayerEventsDescription;
+    ActorPointer m_QuickRaceEventsActor;
+    componentsold::component_ptr<zarn::gamedata::QuickRaceEventsDescriptionComponent> m_QuickRaceEventsDescription;
+    orvostl::vector<boost::intrusive_ptr<::m3g::Texture2D>> m_UploadTextureQueue;
+    int m_CarIndexHandOver = -1;
+    bool m_ShowroomRequested = false;
+    int m_DuelnetReturnScreen = 0;
+    int m_TimeboardIndex = 0;
+    int m_TimeboardCareer = 1;
+    bool m_RaceStartedFromWall = false;
+
+    // The options' volumes as PreInit left them: InitSound (game thread)
+    // reads these, never the save database the worker may still be writing.
+    zarn::sound::StartupVolumes m_StartupVolumes;
+    bool m_SoundInitialised = false;
+    std::atomic<bool> m_StartupComplete{false};
+    // Per application, so that a test may make one after another.
+    bool m_AlreadyActivated = false;
+    // Made by Init on the worker; pushed by the game thread, which alone
+    // touches the layer stack, once start-up has completed.
+    LayerPointer m_PendingOverlay;
+    int32_t m_LastSoundStep = 0;
+    bool m_Destroyed = false;
+};
+
+}  // namespace app
+}  // namespace qx

@@ -1,0 +1,51 @@
+#include "zarn/RandomLinearCongruential.h"
+
+#include <chrono>
+
+namespace Orvo {
+namespace StdC {
+
+namespace {
+
+constexpr uint32_t kMultiplier = 1103515245u;
+constexpr uint32_t kIncrement = 12345u;
+constexpr uint32_t kOutputMask = 0x7FFFu;
+constexpr float kOutputRange = 32768.0f;
+
+}  // namespace
+
+RandomLinearCongruential::RandomLinearCongruential(uint32_t seed) : m_State(0)
+{
+    Seed(seed);
+}
+
+void RandomLinearCongruential::Seed(uint32_t seed)
+{
+    if (seed == kSeedFromClock)
+        seed = static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    m_State = seed;
+}
+
+uint32_t RandomLinearCongruential::Next()
+{
+    m_State = m_State * kMultiplier + kIncrement;
+    return (m_State >> 16) & kOutputMask;
+}
+
+int32_t RandomLinearCongruential::NextInt(int32_t low, int32_t high)
+{
+    if (high <= low)
+        return low;
+    const int64_t span = static_cast<int64_t>(high) - low + 1;
+    // Two draws give 30 bits, enough for every range the game asks for.
+    const uint64_t bits = (static_cast<uint64_t>(Next()) << 15) | Next();
+    return static_cast<int32_t>(low + static_cast<int64_t>(bits % static_cast<uint64_t>(span)));
+}
+
+float RandomLinearCongruential::NextFloat()
+{
+    return static_cast<float>(Next()) / kOutputRange;
+}
+
+}  // namespace StdC
+}  // namespace Orvo
