@@ -1,28 +1,60 @@
 #include "zarn/Application.h"
 
-#include "microedition/m3g/renderer/Renderer.h"
+#include <cstdint>
+
+#include "microedition/m3g/Image2D.h"
+#include "microedition/m3g/Loader.h"
 #include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/renderer/Renderer.h"
+#include "platform/opengles/qx/IViewGLES.h"
+#include "qx/Alloc.h"
+#include "qx/BackgroundLayer.h"
+#include "qx/Event.h"
+#include "qx/GLESConfig.h"
+#include "qx/GlyphBuffer.h"
+#include "qx/IView.h"
+#include "qx/LayerStack.h"
+#include "qx/Path.h"
+#include "qx/Platform.h"
+#include "qx/SpriteGraphics.h"
 #include "qx/SystemShutdown.h"
 #include "qx/ThreadLock.h"
-#include "zarn/DemoApplication.h"
+#include "qx/Timestep.h"
+#include "qx/VFS.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/SceneDeserializer.h"
+#include "qx/debug/DebugHUDLayer.h"
+#include "qx/debug/DebugMenu.h"
+#include "qx/serialization/Database.h"
+#include "zarn/ApplicationLog.h"
+#include "zarn/ComponentTypes.h"
+#include "zarn/DeviceTier.h"
 #include "zarn/RandomLinearCongruential.h"
+#include "zarn/debug/DebugOptions.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/Achievements.h"
+#include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
+#include "zarn/gamedata/Options.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
+#include "zarn/gamedata/TierDescriptionComponent.h"
+#include "zarn/layers/StartupLayer.h"
+#include "zarn/layers/StartupLoaderTask.h"
+#include "zarn/save/SaveGame.h"
+#include "zarn/sound/SoundManager.h"
+#include "zarn/track/SpecialObjectManager.h"
+#include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/LocaleUtilities.h"
 
 namespace qx {
 
 IApplication* IApplication::GetApplication()
 {
-    // Never destroyed: late callers from static destructors still lock it.
-    static ThreadLock* makeLock = new ThreadLock;
-    static SystemShutdownPointer<zarn::DemoApplication>* holder = nullptr;
-    ThreadLockGuard guard(*makeLock);
-    if (!holder)
-        holder = new SystemShutdownPointer<zarn::DemoApplication>(new zarn::DemoApplication);
-    return holder->Get();
+    return app::Application::GetApplication();
 }
 
 namespace app {
 
-const wchar_t _ResumedGameEventName[] = L"ResumedGameEvent";
 const wchar_t* const Application::kSavePath = L"/var/zarn_save.sb";
 const wchar_t* const Application::kGameDescriptionPath = L"/published/game/game.prefabs.sb";
 const wchar_t* const Application::kMultiplayerEventsPath = L"/published/multiplayer/multiplayer.prefabs.sb";
@@ -30,58 +62,576 @@ const wchar_t* const Application::kQuickRaceEventsPath = L"/published/quickrace/
 const wchar_t* const Application::kLayoutDataPath = L"/published/layoutdata/layouts.xml.sb";
 const wchar_t* const Application::kLoadingTexturePackPath = L"/published/texturepacks_ui/loading.m3g";
 
-Application* Application::GetApplication() { return nullptr; }
-Application::Application() : m_ObjectCache(new m3g::ObjectCache) {}
-Application::Application(const GameTimer::TimeSource& clock) : m_GameTimer(clock), m_ObjectCache(new m3g::ObjectCache) {}
-Application::~Application() {}
-void Application::OnCreate() { M3GApplication::OnCreate(); }
-void Application::OnDestroy() { M3GApplication::OnDestroy(); }
-void Application::OnActivate() { M3GApplication::OnActivate(); }
-void Application::OnDeactivate() { M3GApplication::OnDeactivate(); }
-void Application::OnSuspend() { M3GApplication::OnSuspend(); }
-void Application::OnResume() { M3GApplication::OnResume(); }
-void Application::OnOrientationChange() { M3GApplication::OnOrientationChange(); }
-void Application::OnMusicPlayerStateChange() {}
-void Application::OnUpdate() {}
-void Application::OnPostRender() {}
-int Application::GetMaxSamples() { return 0; }
-boost::shared_ptr<IViewM3G> Application::CreateM3GView() { return M3GApplication::CreateM3GView(); }
-bool Application::OnEvent(const Event&) { return true; }
-void Application::PreInit() {}
-void Application::InitLoadingLayout() {}
-void Application::Init() {}
-void Application::InitSound() {}
-void Application::LoadGameDescription() {}
-void Application::LoadMultiplayerEventsDescription() {}
-void Application::LoadQuickRaceEventsDescription() {}
-void Application::SetStartupComplete() { m_StartupComplete.store(true); }
-int Application::GetTier() const { return 3; }
-bool Application::UseReducedPhysics() const { return false; }
-int Application::GetTierForDeviceType(int32_t) { return 3; }
-bool Application::UseReducedPhysicsForDeviceType(int32_t) { return false; }
-bool Application::IsColourBuffer32Bit(int32_t) { return true; }
-Orvo::StdC::RandomLinearCongruential* Application::GetRandomFast() { return nullptr; }
-void Application::LoadEvent(const RacePointer&, bool) {}
-void Application::StartTutorial(zarn::gamedata::CareerType::CareerType, bool) {}
-void Application::GoToShowroom() {}
-void Application::LoadMainMenu(int) {}
-void Application::ClearGameLayers() {}
-void Application::ClearM3GCache() {}
-void Application::FinishLoadEvent(zarn::event::EventLoaderTask&) {}
-void Application::FlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Renderer>&) {}
+namespace {
+
+const wchar_t* const kPrefabRoot = L"root";
+const wchar_t* const kCheatsMenu = L"Cheats";
+const wchar_t* const kOptionsMenu = L"Options";
+const wchar_t* const kShowroomCheat = L"Cheats/Showroom";
+const wchar_t* const kGameId = L"zarn";
+// The system versions whose sound system must be started again after an
+// interruption.
+const wchar_t* const kSoundReinitVersions[] = {L"4.2", L"4.0", L"4.0.1", L"4.0.2"};
+// The glyph page the game starts with: alpha only, 512 x 512 points at the
+// screen's default scale.
+constexpr int kGlyphPageFormat = ::m3g::Image2D::ALPHA;
+constexpr int kGlyphPagePoints = 512;
+constexpr int kTrueColourBits = 8;
+// The screens the tutorial returns through: main menu, career select, and
+// the event map's slot.
+const int kTutorialScreenHistory[] = {16, 17, 6};
+constexpr int kMainMenuScreen = 1;
+constexpr float kUISoundsVolume = 0.5f;
+const Color kBlack(0, 0, 0, 255);
+
+// Made on the first call from any thread and deleted by the engine's ordered
+// shutdown (newest first, so before the platform and the file system it uses).
+ThreadLock& MakeLock()
+{
+    // Never destroyed: late callers from static destructors still lock it.
+    static ThreadLock* lock = new ThreadLock;
+    return *lock;
+}
+
+SystemShutdownPointer<Application>* s_Application = nullptr;
+SystemShutdownPointer<Orvo::StdC::RandomLinearCongruential>* s_RandomFast = nullptr;
+
+template <class Description>
+void LoadDescription(const wchar_t* path, m3g::ObjectCache& cache, Application::ActorPointer& actor,
+                     componentsold::component_ptr<Description>& description)
+{
+    actor = componentsold::SceneDeserializer::DeserializePrefab(String(path), String(kPrefabRoot), cache,
+                                                                componentsold::AssetCollection::AssetFilter());
+    description.reset();
+    if (!actor) {
+        QX_LOG(g_ApplicationWarn) << "application: " << String(path) << " gave no content\n";
+        return;
+    }
+    description = componentsold::component_ptr_cast<Description>(actor->GetComponent(Description::Type()));
+    if (!description)
+        QX_LOG(g_ApplicationWarn) << "application: " << String(path) << " has no description on its root\n";
+}
+
+}  // namespace
+
+Application* Application::GetApplication()
+{
+    ThreadLockGuard guard(MakeLock());
+    if (!s_Application)
+        s_Application = new SystemShutdownPointer<Application>(new Application);
+    // Null once shut down: late callers find no application.
+    return s_Application->Get();
+}
+
+Application::Application() : Application(GameTimer::TimeSource()) {}
+
+Application::Application(const GameTimer::TimeSource& clock)
+    : m_GameTimer(clock ? GameTimer(clock) : GameTimer()), m_ObjectCache(new m3g::ObjectCache)
+{
+    m_Factories.m_Background = [](Application&, const Color& colour) -> LayerPointer {
+        return LayerPointer(new BackgroundLayer(colour, "ZARNBackgroundLayer"));
+    };
+    // Until the intro splash exists the start-up runs under a layer that
+    // shows nothing.
+    m_Factories.m_IntroSplash = [](Application& application) -> LayerPointer {
+        return LayerPointer(
+            new zarn::layers::StartupLayer(application, zarn::layers::StartupLoaderTask::kStartDelaySeconds));
+    };
+    m_Factories.m_DebugHUD = [](Application&) -> LayerPointer { return LayerPointer(new debug::DebugHUDLayer); };
+    m_Services.m_FreeSpace = [] { return Platform::GetPlatform().GetDeviceFreeSpace(); };
+}
+
+Application::~Application()
+{
+    // The game thread may still tick until the engine frame's destructor
+    // ends it; it must not reach the hooks of a half-destroyed object. This
+    // also runs OnDestroy (and its save) when the host never did.
+    OnDestroyThreadUnsafe();
+    if (::m3g::Loader::GetDefaultObjectCache() == m_ObjectCache.get())
+        ::m3g::Loader::SetDefaultObjectCache(nullptr);
+    zarn::gamedata::TierDescriptionComponent::SetEventLauncher(
+        zarn::gamedata::TierDescriptionComponent::EventLauncher());
+    // The members' own order would let the save outlive the options that
+    // read it through its database; release them in the order they were made,
+    // reversed.
+    m_UploadTextureQueue.clear();
+    m_QuickRaceEventsDescription.reset();
+    m_QuickRaceEventsActor.reset();
+    m_MultiplayerEventsDescription.reset();
+    m_MultiplayerEventsActor.reset();
+    m_GameDescription.reset();
+    m_GameDescriptionActor.reset();
+    m_SpecialObjects.reset();
+    m_Achievements.reset();
+    m_Progression.reset();
+    m_Options.reset();
+    m_SaveGame.reset();
+    m_Multiplayer.reset();
+    m_RaceLayer.reset();
+    m_GameUILayer.reset();
+    m_PendingOverlay.reset();
+}
+
+// Creation ---------------------------------------------------------------
+
+void Application::OnCreate()
+{
+    debug::DebugMenu::AddWhitelistItem(kCheatsMenu);
+    debug::DebugMenu::AddWhitelistItem(kOptionsMenu);
+    M3GApplication::OnCreate();
+    SpriteGraphics& graphics = SpriteGraphics::GetSpriteGraphics();
+    if (graphics.GetGlyphBuffer().GetPages().empty())
+        graphics.GetGlyphBuffer().AddTexturePage(kGlyphPageFormat, kGlyphPagePoints, kGlyphPagePoints, 0);
+    InitBulletAllocator();
+    InitFMODAllocator();
+    VFS* vfs = VFS::GetVFS();
+    Platform& platform = Platform::GetPlatform();
+    if (vfs && platform.GetFileSystem()) {
+        vfs->Mount(platform.GetFileSystem(), platform.GetResourcePath(), L"/", VFS::ReadOnly);
+        vfs->Mount(platform.GetFileSystem(), Path::Join(platform.GetResourcePath(), L"published_ipad"),
+                   L"/published", VFS::ReadOnly);
+    } else {
+        QX_LOG(g_ApplicationWarn) << "application: no file system to mount the bundle on\n";
+    }
+    ::m3g::Loader::SetDefaultObjectCache(m_ObjectCache.get());
+    if (m_Factories.m_Background)
+        if (LayerPointer background = m_Factories.m_Background(*this, kBlack))
+            GetLayerStack()->Push(background);
+}
+
+bool Application::IsColourBuffer32Bit(int32_t deviceType)
+{
+    return deviceType < 1 || deviceType > 4;
+}
+
+boost::shared_ptr<IViewM3G> Application::CreateM3GView()
+{
+    GLESConfig config;
+    if (IsColourBuffer32Bit(Platform::GetPlatform().GetDeviceType())) {
+        config.redBits = kTrueColourBits;
+        config.greenBits = kTrueColourBits;
+        config.blueBits = kTrueColourBits;
+        config.alphaBits = kTrueColourBits;
+    }
+    boost::shared_ptr<IViewGLES> view = IViewGLES::CreateViewGLES(GetInputListener(), config);
+    if (!view)
+        return boost::shared_ptr<IViewM3G>();
+    view->SetOrientation(CreateInitialOrientation(view));
+    return view;
+}
+
+int Application::GetMaxSamples()
+{
+    return 0;
+}
+
+// Start-up ---------------------------------------------------------------
+
+void Application::PreInit()
+{
+    m_SaveGame.reset(new zarn::save::SaveGame(kSavePath));
+    boost::shared_ptr<zarn::save::SaveGame> save = m_SaveGame;
+    m_Options.reset(new zarn::gamedata::Options([save] { return save->GetDatabase(); }));
+    zarn::gamedata::Options* options = m_Options.get();
+    m_SaveGame->SetOnSaved([options] { options->OnSaved(); });
+    zarn::ui::LocaleUtilities::LoadStrings(m_Options->m_Locale.GetValue());
+    // InitSound runs on the game thread while Init may still be writing the
+    // save on this one, so it gets the volumes as they are now.
+    m_StartupVolumes.m_Sound = m_Options->m_SoundVolume.GetValue();
+    m_StartupVolumes.m_Music = m_Options->m_MusicVolume.GetValue();
+    m_StartupVolumes.m_Master = m_Options->m_MasterVolume.GetValue();
+}
+
+void Application::InitLoadingLayout()
+{
+    zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+    if (!factory)
+        return;
+    factory->LoadLayoutData(kLayoutDataPath);
+    factory->LoadTexturePack(kLoadingTexturePackPath);
+}
+
+void Application::Init()
+{
+    zarn::RegisterComponentTypes();
+    LoadGameDescription();
+    LoadMultiplayerEventsDescription();
+    LoadQuickRaceEventsDescription();
+    if (m_Factories.m_DebugHUD)
+        m_PendingOverlay = m_Factories.m_DebugHUD(*this);
+    if (m_Factories.m_GameUI)
+        m_GameUILayer = m_Factories.m_GameUI(*this);
+    debug::DebugMenu::Load(kCheatsMenu);
+    debug::DebugMenu::AddAutosaveItem(kCheatsMenu);
+    if (m_Options)
+        m_Options->AddToDebugMenu(kOptionsMenu);
+
+    zarn::save::SaveGame* save = m_SaveGame.get();
+    m_Progression.reset(
+        new zarn::gamedata::ProgressionManager(m_GameDescription.get(), save ? save->GetDatabase() : nullptr));
+    m_Progression->LoadProgression();
+    m_Progression->InitProgression();
+
+    m_Achievements.reset(new zarn::gamedata::Achievements);
+    zarn::gamedata::AchievementsContext context;
+    boost::shared_ptr<zarn::save::SaveGame> saveRef = m_SaveGame;
+    context.m_SaveDatabase = [saveRef]() -> serialization::Database* {
+        return saveRef ? saveRef->GetDatabase() : nullptr;
+    };
+    zarn::gamedata::ProgressionManager* progression = m_Progression.get();
+    context.m_SelectedCareer = [progression] { return progression->GetSelectedCareer(); };
+    context.m_UpdateProgression = [progression] { progression->UpdateProgression(); };
+    m_Achievements->SetContext(context);
+    m_Achievements->Initialize();
+
+    m_SpecialObjects.reset(new zarn::track::SpecialObjectManager);
+
+    m_ShowroomRequested = false;
+    debug::DebugMenu::Add(kShowroomCheat, boost::function<void()>([this] { GoToShowroom(); }));
+    zarn::gamedata::TierDescriptionComponent::SetEventLauncher(
+        [this](const RacePointer& race, bool) { LoadEvent(race, false); });
+
+    if (m_Options) {
+        if (m_LowStorage.load()) {
+            m_Options->m_RunTutorial = false;
+            m_Options->m_StartedWithTutorial = false;
+        } else {
+            m_Options->m_RunTutorial = !m_Progression->IsTutorialComplete();
+            m_Options->m_StartedWithTutorial = m_Options->m_RunTutorial;
+        }
+    }
+    m_CarIndexHandOver = -1;
+    m_DuelnetReturnScreen = 0;
+    m_TimeboardIndex = 0;
+    m_TimeboardCareer = 1;
+}
+
+void Application::SetStartupComplete()
+{
+    m_StartupComplete.store(true);
+}
+
+void Application::InitSound()
+{
+    if (m_SoundInitialised)
+        return;
+    m_SoundInitialised = true;
+    zarn::sound::StartSound(m_StartupVolumes);
+}
+
+void Application::LoadGameDescription()
+{
+    LoadDescription(kGameDescriptionPath, *m_ObjectCache, m_GameDescriptionActor, m_GameDescription);
+}
+
+void Application::LoadMultiplayerEventsDescription()
+{
+    LoadDescription(kMultiplayerEventsPath, *m_ObjectCache, m_MultiplayerEventsActor, m_MultiplayerEventsDescription);
+}
+
+void Application::LoadQuickRaceEventsDescription()
+{
+    LoadDescription(kQuickRaceEventsPath, *m_ObjectCache, m_QuickRaceEventsActor, m_QuickRaceEventsDescription);
+}
+
+// Device queries ---------------------------------------------------------
+
+int Application::GetTierForDeviceType(int32_t deviceType)
+{
+    return zarn::GetTierForDeviceType(deviceType);
+}
+
+bool Application::UseReducedPhysicsForDeviceType(int32_t deviceType)
+{
+    return deviceType >= 1 && deviceType <= 4;
+}
+
+int Application::GetTier() const
+{
+    return GetTierForDeviceType(Platform::GetPlatform().GetDeviceType());
+}
+
+bool Application::UseReducedPhysics() const
+{
+    return UseReducedPhysicsForDeviceType(Platform::GetPlatform().GetDeviceType());
+}
+
+Orvo::StdC::RandomLinearCongruential* Application::GetRandomFast()
+{
+    ThreadLockGuard guard(MakeLock());
+    if (!s_RandomFast)
+        s_RandomFast = new SystemShutdownPointer<Orvo::StdC::RandomLinearCongruential>(
+            new Orvo::StdC::RandomLinearCongruential(Orvo::StdC::RandomLinearCongruential::kSeedFromClock));
+    return s_RandomFast->Get();
+}
+
+String Application::GetMultiplayerGameId()
+{
+    return String(kGameId).substr(0, kMaxGameIdLength);
+}
+
+// The frame --------------------------------------------------------------
+
+int32_t Application::InternalStep(int32_t rawStep) const
+{
+    int32_t step = rawStep;
+    const bool synchronising = m_Services.m_IsSynchronisingClocks && m_Services.m_IsSynchronisingClocks();
+    if (!synchronising) {
+        step = zarn::debug::DebugOptions::ApplyGlobalSlowMotionScale(step);
+        if (step > kMaxStepMilliseconds)
+            step = kMaxStepMilliseconds;
+    }
+    return step;
+}
+
+void Application::OnUpdate()
+{
+    UpdateFrame(m_GameTimer.Tick());
+}
+
+void Application::UpdateFrame(int32_t rawStep)
+{
+    if (rawStep < 0)
+        rawStep = 1;
+    const int32_t step = InternalStep(rawStep);
+    if (m_PendingOverlay && IsStartupComplete()) {
+        GetLayerStack()->PushOverlay(m_PendingOverlay);
+        m_PendingOverlay.reset();
+    }
+    if (m_Services.m_UpdateConnection)
+        m_Services.m_UpdateConnection(step);
+    if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
+        factory->OnUpdate(Timestep(step));
+    GetLayerStack()->OnUpdate(Timestep(step));
+    m_LastSoundStep = rawStep;
+    if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
+        sound->OnUpdate(Timestep(rawStep));
+}
+
+void Application::OnPostRender()
+{
+    if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
+        sound->UpdateInterpolatedUserProperties(false);
+}
+
+bool Application::OnEvent(const Event& event)
+{
+    GetLayerStack()->OnEvent(event);
+    return true;
+}
+
+void Application::FlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
+{
+    if (renderer)
+        for (const boost::intrusive_ptr<::m3g::Texture2D>& texture : m_UploadTextureQueue)
+            renderer->ValidateTexture(texture);
+    m_UploadTextureQueue.clear();
+}
+
+// Life cycle -------------------------------------------------------------
+
+void Application::InternalSave()
+{
+    // The save is made on the start-up worker; until start-up has completed
+    // the game thread must not touch it, and there is nothing of the
+    // player's to keep yet.
+    if (!IsStartupComplete() || !m_SaveGame)
+        return;
+    m_SaveGame->Save(kSavePath);
+}
+
+void Application::OnActivate()
+{
+    M3GApplication::OnActivate();
+    const uint32_t freeSpace = m_Services.m_FreeSpace ? m_Services.m_FreeSpace() : kLowStorageMegabytes + 1;
+    m_LowStorage.store(freeSpace <= kLowStorageMegabytes);
+    if (boost::shared_ptr<IView> view = Platform::GetPlatform().GetView())
+        view->ClearInput();
+    zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager();
+    if (m_AlreadyActivated && sound) {
+        for (const wchar_t* version : kSoundReinitVersions) {
+            if (Platform::GetPlatform().CompareDeviceVersion(version) == 0) {
+                sound->Reinit();
+                break;
+            }
+        }
+    }
+    if (sound)
+        sound->SetCategoryMute("master", false);
+    OnEvent(ResumedGameEvent());
+    if (!m_AlreadyActivated) {
+        m_AlreadyActivated = true;
+        if (m_Factories.m_IntroSplash)
+            if (LayerPointer splash = m_Factories.m_IntroSplash(*this))
+                GetLayerStack()->Push(splash);
+    }
+}
+
+void Application::OnDeactivate()
+{
+    if (boost::shared_ptr<IView> view = Platform::GetPlatform().GetView())
+        view->ClearInput();
+    InternalSave();
+    if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
+        sound->SetCategoryMute("master", true);
+    M3GApplication::OnDeactivate();
+}
+
+void Application::OnSuspend()
+{
+    if (boost::shared_ptr<IView> view = Platform::GetPlatform().GetView())
+        view->ClearInput();
+    M3GApplication::OnSuspend();
+}
+
+void Application::OnResume()
+{
+    M3GApplication::OnResume();
+}
+
+void Application::OnOrientationChange()
+{
+    M3GApplication::OnOrientationChange();
+}
+
+void Application::OnMusicPlayerStateChange()
+{
+    if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
+        sound->KillOrResumeMusicIfUserMusic();
+}
+
+void Application::OnDestroy()
+{
+    if (m_Destroyed)
+        return;
+    m_Destroyed = true;
+    InternalSave();
+    debug::DebugMenu::Remove(kShowroomCheat);
+    m_RaceLayer.reset();
+    m_GameUILayer.reset();
+    m_Multiplayer.reset();
+    M3GApplication::OnDestroy();
+}
+
+// Loading ----------------------------------------------------------------
+
+void Application::InternalPushLoad(const LayerPointer& loadingScreen, bool fade)
+{
+    if (!loadingScreen)
+        return;
+    LayerStack* stack = GetLayerStack();
+    if (fade && m_Factories.m_FadeTo) {
+        if (LayerPointer fadeLayer = m_Factories.m_FadeTo(*this, loadingScreen)) {
+            stack->Push(fadeLayer);
+            return;
+        }
+    }
+    if (fade) {
+        // Without a fade the end of one is done at once: a cleared stack, the
+        // black background, the loading screen.
+        stack->Clear();
+        if (m_Factories.m_Background)
+            if (LayerPointer background = m_Factories.m_Background(*this, kBlack))
+                stack->Push(background);
+    }
+    stack->Push(loadingScreen);
+}
+
+void Application::LoadEvent(const RacePointer& race, bool fade)
+{
+    if (!race) {
+        QX_LOG(g_ApplicationWarn) << "application: an event load without an event is refused\n";
+        return;
+    }
+    if (m_SpecialObjects)
+        m_SpecialObjects->Clear();
+    LayerPointer loading;
+    if (m_Factories.m_EventLoadingScreen)
+        loading = m_Factories.m_EventLoadingScreen(*this, race);
+    InternalPushLoad(loading, fade);
+}
+
+void Application::StartTutorial(zarn::gamedata::CareerType::CareerType career, bool fade)
+{
+    if (!m_GameDescription || !m_Progression)
+        return;
+    const zarn::gamedata::GameDescriptionComponent::RaceList& races = m_GameDescription->GetRaceDescriptions(career);
+    if (races.empty() || !races.front())
+        return;
+    const RacePointer& first = races.front();
+    if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
+        for (int screen : kTutorialScreenHistory)
+            factory->ChangedToScreen(screen);
+    m_Progression->SetSelectedCareer(career);
+    if (first->GetTierDescription())
+        m_Progression->SetSelectedTierID(first->GetTierDescription()->m_TierID, career);
+    m_Progression->SetSelectedEventID(first->GetEventID());
+    LoadEvent(first, fade);
+}
+
+void Application::GoToShowroom()
+{
+    m_ShowroomRequested = true;
+    LayerPointer loading;
+    if (m_Factories.m_ShowroomLoadingScreen)
+        loading = m_Factories.m_ShowroomLoadingScreen(*this);
+    InternalPushLoad(loading, true);
+}
+
+void Application::LoadMainMenu(int startingScreen)
+{
+    LayerPointer loading;
+    if (m_Factories.m_MainMenuLoadingScreen)
+        loading = m_Factories.m_MainMenuLoadingScreen(*this, startingScreen);
+    InternalPushLoad(loading, false);
+}
+
+bool Application::StartFrontEnd()
+{
+    if (!IsStartupComplete() || !m_Options)
+        return false;
+    if (m_Options->m_RunTutorial)
+        StartTutorial(zarn::gamedata::CareerType::Cop, false);
+    else
+        LoadMainMenu(kMainMenuScreen);
+    return true;
+}
+
+void Application::ClearGameLayers()
+{
+    m_RaceLayer.reset();
+    m_GameUILayer.reset();
+    if (m_Factories.m_GameUI)
+        m_GameUILayer = m_Factories.m_GameUI(*this);
+}
+
+void Application::ClearM3GCache()
+{
+    boost::shared_ptr<m3g::ObjectCache> fresh(new m3g::ObjectCache);
+    ::m3g::Loader::SetDefaultObjectCache(fresh.get());
+    m_ObjectCache = fresh;
+}
+
+void Application::FinishLoadEvent(zarn::event::EventLoaderTask&)
+{
+    // Only a two-player race hands anything over, and there is no session
+    // to hand it to yet.
+}
+
 const boost::shared_ptr<zarn::layers::ZARNScene>& Application::GetZARNScene() const
 {
+    // The race layer holds its scene; until races exist there is none.
     static const boost::shared_ptr<zarn::layers::ZARNScene> none;
     return none;
 }
+
 const zarn::gamedata::GameDescriptionComponent::RaceList& Application::GetRaceDescriptionComponents()
 {
     static const zarn::gamedata::GameDescriptionComponent::RaceList none;
-    return none;
+    if (!m_GameDescription)
+        return none;
+    return m_GameDescription->GetRaceDescriptions(zarn::gamedata::CareerType::Both);
 }
-void Application::InternalSave() {}
-void Application::InternalPushLoad(const LayerPointer&, bool) {}
-int32_t Application::InternalStep(int32_t rawStep) const { return rawStep; }
 
 }  // namespace app
 }  // namespace qx

@@ -26,10 +26,12 @@
 
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/opengles/qx/M3GApplication.h"
+#include "qx/BaseEvent.h"
 #include "qx/Color.h"
 #include "qx/GameTimer.h"
 #include "qx/IEventListener.h"
 #include "qx/OrvoSTL.h"
+#include "qx/QXString.h"
 #include "qx/ThreadLock.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "zarn/gamedata/CareerType.h"
@@ -89,8 +91,10 @@ class SpecialObjectManager;
 namespace qx {
 namespace app {
 
-// "ResumedGameEvent", the name of event 1142 that every activation sends.
-extern const wchar_t _ResumedGameEventName[];
+// Every activation sends it to the layers, which restart what activation
+// interrupted.
+inline constexpr wchar_t _ResumedGameEventName[] = L"ResumedGameEvent";
+using ResumedGameEvent = BaseEvent<1142, &_ResumedGameEventName>;
 
 class Application : public M3GApplication, public IEventListener {
 public:
@@ -164,6 +168,8 @@ public:
     void OnOrientationChange() override;
     void OnMusicPlayerStateChange() override;
     void OnUpdate() override;
+    // One frame's update from the timer's raw step (ms), which OnUpdate reads.
+    void UpdateFrame(int32_t rawStep);
     void OnPostRender() override;
     int GetMaxSamples() override;
     boost::shared_ptr<IViewM3G> CreateM3GView() override;
@@ -191,6 +197,10 @@ public:
     static bool UseReducedPhysicsForDeviceType(int32_t deviceType);
     static bool IsColourBuffer32Bit(int32_t deviceType);
     static Orvo::StdC::RandomLinearCongruential* GetRandomFast();
+    // The game id the multiplayer transport announces: "zarn", never more
+    // than 8 characters.
+    static qx::String GetMultiplayerGameId();
+    static constexpr size_t kMaxGameIdLength = 8;
 
     // Loads, game thread.
     void LoadEvent(const RacePointer& race, bool fade);
@@ -198,6 +208,9 @@ public:
     void GoToShowroom();
     // The way into the menus after start-up (starting-screen argument 1 or 8).
     void LoadMainMenu(int startingScreen);
+    // Once start-up has completed: the tutorial race when the options ask
+    // for it, else the main menu. False (nothing started) before that.
+    bool StartFrontEnd();
     void ClearGameLayers();
     void ClearM3GCache();
     void FinishLoadEvent(zarn::event::EventLoaderTask& task);
@@ -216,13 +229,19 @@ public:
     const boost::shared_ptr<zarn::layers::RaceLayer>& GetRaceLayer() const { return m_RaceLayer; }
     void SetRaceLayer(const boost::shared_ptr<zarn::layers::RaceLayer>& layer) { m_RaceLayer = layer; }
     const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& GetMultiplayer() const { return m_Multiplayer; }
-    void SetMultiplayer(const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& session) { m_Multiplayer = session; }
+    void SetMultiplayer(const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& session)
+    {
+        m_Multiplayer = session;
+    }
     const boost::shared_ptr<zarn::gamedata::ProgressionManager>& GetProgressionManager() const { return m_Progression; }
     const boost::shared_ptr<zarn::gamedata::Achievements>& GetAchievements() const { return m_Achievements; }
     const boost::shared_ptr<zarn::gamedata::Options>& GetOptions() const { return m_Options; }
-    const boost::shared_ptr<zarn::track::SpecialObjectManager>& GetSpecialObjectManager() const { return m_SpecialObjects; }
+    const boost::shared_ptr<zarn::track::SpecialObjectManager>& GetSpecialObjectManager() const
+    {
+        return m_SpecialObjects;
+    }
     const boost::shared_ptr<zarn::save::SaveGame>& GetSaveGame() const { return m_SaveGame; }
-    bool IsLowStorage() const { return m_LowStorage; }
+    bool IsLowStorage() const { return m_LowStorage.load(); }
     const ActorPointer& GetGameDescriptionActor() const { return m_GameDescriptionActor; }
     const componentsold::component_ptr<zarn::gamedata::GameDescriptionComponent>& GetGameDescription() const
     {
@@ -254,6 +273,8 @@ public:
     // The volumes InitSound applies, as PreInit read them.
     const zarn::sound::StartupVolumes& GetStartupVolumes() const { return m_StartupVolumes; }
     bool IsSoundInitialised() const { return m_SoundInitialised; }
+    // The step the last OnUpdate gave the sound manager (real time).
+    int32_t GetLastSoundStep() const { return m_LastSoundStep; }
 
 private:
     void InternalSave();
@@ -274,7 +295,8 @@ private:
     boost::shared_ptr<zarn::gamedata::Options> m_Options;
     boost::shared_ptr<zarn::track::SpecialObjectManager> m_SpecialObjects;
     boost::shared_ptr<zarn::save::SaveGame> m_SaveGame;
-    bool m_LowStorage = false;
+    // Written at each activation (game thread), read by Init (worker).
+    std::atomic<bool> m_LowStorage{false};
     ActorPointer m_GameDescriptionActor;
     componentsold::component_ptr<zarn::gamedata::GameDescriptionComponent> m_GameDescription;
     ActorPointer m_MultiplayerEventsActor;
@@ -296,6 +318,11 @@ private:
     std::atomic<bool> m_StartupComplete{false};
     // Per application, so that a test may make one after another.
     bool m_AlreadyActivated = false;
+    // Made by Init on the worker; pushed by the game thread, which alone
+    // touches the layer stack, once start-up has completed.
+    LayerPointer m_PendingOverlay;
+    int32_t m_LastSoundStep = 0;
+    bool m_Destroyed = false;
 };
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "qx/Platform.h"
 #include "qx/debug/DebugMenu.h"
 #include "qx/log/LogBuffer.h"
+#include "zarn/DeviceTier.h"
 
 namespace zarn {
 namespace debug {
@@ -17,26 +18,9 @@ namespace {
 
 qx::log::LogBuffer g_Info("Tweaks/info", &qx::log::info, true, false);
 
-// The device's performance tier from the platform's device type: the first
-// phones and music players are tier 0, the next generation 1, tablets 2,
-// everything later (and the simulator, and unknown hardware) 3.
 int InternalDeviceTier()
 {
-    switch (qx::Platform::GetPlatform().GetDeviceType()) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-        return 0;
-    case 5:
-    case 6:
-        return 1;
-    case 7:
-    case 12:
-        return 2;
-    default:
-        return 3;
-    }
+    return GetTierForDeviceType(qx::Platform::GetPlatform().GetDeviceType());
 }
 
 // Slider ranges come from the default: zero to twice the value (at least 1,

@@ -71,6 +71,19 @@ protected:
         qx::VFS::GetVFS()->Clear();
     }
 
+    // The in-memory files cannot be listed, so a mount beside them in one
+    // folder would hide them; for code that mounts folders of its own (the
+    // application mounts "/var" and the language folder), the content's
+    // folders are mounted one by one instead, once every file is written.
+    void MountContentFoldersApart()
+    {
+        qx::VFS* vfs = qx::VFS::GetVFS();
+        vfs->Clear();
+        for (const wchar_t* folder : {L"/published/game", L"/published/careers", L"/published/ranks",
+                                      L"/published/tiers", L"/published/cars", L"/published/event"})
+            vfs->Mount(m_Files, folder, folder, qx::VFS::ReadOnly);
+    }
+
     void AddPrefab(const std::string& path, const std::vector<support::SceneRecord>& components)
     {
         m_Files->AddFile(W(path), support::ContentPrefabBuilder::Prefab(components));

@@ -123,6 +123,9 @@ public:
 protected:
     // The layer stack's events of the life cycle.
     void InternalOfferEvent(const Event& event);
+    // Where the view sends its input: the queue in front of the layer stack
+    // when the loop is threaded, else the layer stack itself.
+    IEventListener* GetInputListener() const { return m_InputListener; }
 
 private:
     // Game thread, once the application is destroyed: hands the GL context

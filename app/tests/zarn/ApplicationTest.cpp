@@ -1,0 +1,687 @@
+// The game application without a host: the test's thread plays the game
+// thread (the engine's own game thread stays parked, as it does until the
+// first activation), the start-up steps are called in the task's order, and
+// the layers and loads the application asks for are recorded through its
+// factories. Game time comes from a clock the test moves.
+
+#include "zarn/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gamedata/ContentFixture.h"
+#include "qx/EngineEvents.h"
+#include "qx/Event.h"
+#include "qx/FileInfo.h"
+#include "qx/Layer.h"
+#include "qx/LayerStack.h"
+#include "qx/Platform.h"
+#include "qx/Timestep.h"
+#include "qx/VFS.h"
+#include "qx/componentsold/ComponentType.h"
+#include "qx/serialization/Database.h"
+#include "support/TempDir.h"
+#include "zarn/RandomLinearCongruential.h"
+#include "zarn/debug/DebugOptions.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/Options.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/gamedata/TierDescriptionComponent.h"
+#include "zarn/layers/StartupLoaderTask.h"
+#include "zarn/save/SaveGame.h"
+#include "zarn/ui/LayoutLayerFactory.h"
+
+namespace {
+
+using qx::app::Application;
+using zarn::gamedata::CareerType::CareerType;
+namespace CareerTypes = zarn::gamedata::CareerType;
+
+// Notes every step and event it is given.
+class RecordingLayer : public qx::Layer {
+public:
+    explicit RecordingLayer(const char* name = "Recording") : qx::Layer(name) {}
+    bool OnUpdate(const qx::Timestep& step) override
+    {
+        steps.push_back(step.GetMilliseconds());
+        return false;
+    }
+    bool OnEvent(const qx::Event& event) override
+    {
+        events.push_back(event.GetEventId());
+        return false;
+    }
+    void OnDraw(const boost::intrusive_ptr<m3g::Renderer>&) override {}
+    int Count(int32_t id) const
+    {
+        int n = 0;
+        for (int32_t seen : events)
+            n += seen == id;
+        return n;
+    }
+    std::vector<int32_t> steps;
+    std::vector<int32_t> events;
+};
+
+// What the application asked to load.
+struct Loads {
+    std::vector<std::string> events;
+    std::vector<int> mainMenus;
+    int showrooms = 0;
+    int splashes = 0;
+    int fades = 0;
+};
+
+class ApplicationTest : public zarn::gamedata::ContentFixture {
+protected:
+    void SetUp() override
+    {
+        ContentFixture::SetUp();
+        ASSERT_TRUE(m_Var.IsValid());
+        zarn::debug::DebugOptions::SetGlobalSlowMotionScale(1.0f);
+        if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
+            factory->ClearScreenHistory();
+    }
+    void TearDown() override
+    {
+        m_App.reset();
+        zarn::debug::DebugOptions::SetGlobalSlowMotionScale(1.0f);
+        ContentFixture::TearDown();
+    }
+
+    // Once the content is written (see MountContentFoldersApart).
+    void MountVar()
+    {
+        if (m_VarMounted)
+            return;
+        m_VarMounted = true;
+        MountContentFoldersApart();
+        qx::VFS::GetVFS()->Mount(qx::Platform::GetPlatform().GetFileSystem(), m_Var.WidePath(), L"/var",
+                                 qx::VFS::ReadWrite);
+    }
+
+    Application& App()
+    {
+        MountVar();
+        if (!m_App) {
+            m_App.reset(new Application([this] { return m_Now; }));
+            Application::LayerFactories& factories = m_App->GetLayerFactories();
+            factories.m_IntroSplash = [this](Application&) -> Application::LayerPointer {
+                ++m_Loads.splashes;
+                return Application::LayerPointer(new RecordingLayer("Splash"));
+            };
+            factories.m_DebugHUD = Application::LayerFactories().m_DebugHUD;
+            factories.m_EventLoadingScreen = [this](Application&, const Application::RacePointer& race) {
+                m_Loads.events.push_back(zarn::gamedata::N(race->GetEventID()));
+                return Application::LayerPointer(new RecordingLayer("EventLoading"));
+            };
+            factories.m_MainMenuLoadingScreen = [this](Application&, int screen) {
+                m_Loads.mainMenus.push_back(screen);
+                return Application::LayerPointer(new RecordingLayer("MainMenuLoading"));
+            };
+            factories.m_ShowroomLoadingScreen = [this](Application&) {
+                ++m_Loads.showrooms;
+                return Application::LayerPointer(new RecordingLayer("ShowroomLoading"));
+            };
+            m_App->GetServices().m_FreeSpace = [this] { return m_FreeSpace; };
+        }
+        return *m_App;
+    }
+
+    // The start-up task's steps, on this thread.
+    void StartUp()
+    {
+        Application& app = App();
+        app.PreInit();
+        app.InitLoadingLayout();
+        app.Init();
+        app.SetStartupComplete();
+    }
+
+    void WriteSave(const std::function<void(qx::serialization::Object)>& fill)
+    {
+        MountVar();
+        qx::serialization::Database save;
+        fill(save.GetRoot());
+        ASSERT_TRUE(save.Save(qx::String(Application::kSavePath)));
+    }
+
+    bool SaveExists()
+    {
+        MountVar();
+        qx::FileInfo info;
+        return qx::VFS::GetVFS()->GetFileInfo(qx::String(Application::kSavePath), info);
+    }
+
+    // One frame of the given length on the game clock.
+    void Frame(int64_t milliseconds)
+    {
+        m_Now += milliseconds;
+        App().OnUpdate();
+    }
+
+    boost::shared_ptr<RecordingLayer> PushRecorder()
+    {
+        boost::shared_ptr<RecordingLayer> layer(new RecordingLayer);
+        App().GetLayerStack()->Push(layer);
+        return layer;
+    }
+
+    qx::testsupport::TempDir m_Var;
+    bool m_VarMounted = false;
+    std::unique_ptr<Application> m_App;
+    int64_t m_Now = 1000;
+    uint32_t m_FreeSpace = 512;
+    Loads m_Loads;
+};
+
+// Creation and start-up ------------------------------------------------
+
+TEST(ApplicationSingletonTest, ASecondCallReturnsTheSameObject)
+{
+    Application* first = Application::GetApplication();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, Application::GetApplication());
+    EXPECT_EQ(static_cast<qx::IApplication*>(first), qx::IApplication::GetApplication());
+    EXPECT_EQ(Application::GetRandomFast(), Application::GetRandomFast());
+}
+
+TEST(ApplicationDeviceTest, TierReducedPhysicsAndColourDepthFollowTheDeviceType)
+{
+    const struct {
+        int32_t deviceType;
+        int tier;
+        bool reduced;
+        bool trueColour;
+    } cases[] = {
+        {1, 0, true, false},   {2, 0, true, false},  {3, 0, true, false},  {4, 0, true, false},
+        {5, 1, false, true},   {6, 1, false, true},  {7, 2, false, true},  {8, 3, false, true},
+        {9, 3, false, true},   {10, 3, false, true}, {11, 3, false, true}, {12, 2, false, true},
+        {13, 3, false, true},  {14, 3, false, true}, {15, 3, false, true}, {16, 3, false, true},
+        {0, 3, false, true},   {-1, 3, false, true}, {99, 3, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("device type " + std::to_string(c.deviceType));
+        EXPECT_EQ(c.tier, Application::GetTierForDeviceType(c.deviceType));
+        EXPECT_EQ(c.reduced, Application::UseReducedPhysicsForDeviceType(c.deviceType));
+        EXPECT_EQ(c.trueColour, Application::IsColourBuffer32Bit(c.deviceType));
+    }
+    // The tablet build runs as a second-generation tablet.
+    EXPECT_EQ(2, Application::GetApplication()->GetTier());
+    EXPECT_FALSE(Application::GetApplication()->UseReducedPhysics());
+}
+
+TEST(ApplicationDeviceTest, TheMultiplayerGameIdIsAtMostEightCharacters)
+{
+    EXPECT_EQ(std::wstring(L"zarn"), std::wstring(Application::GetMultiplayerGameId().c_str()));
+    EXPECT_LE(Application::GetMultiplayerGameId().size(), Application::kMaxGameIdLength);
+}
+
+TEST(RandomFastTest, SeededSequencesRepeatAndStayInRange)
+{
+    Orvo::StdC::RandomLinearCongruential a(7), b(7);
+    for (int i = 0; i < 100; ++i) {
+        const uint32_t next = a.Next();
+        EXPECT_EQ(next, b.Next());
+        EXPECT_LE(next, 32767u);
+        const int32_t value = a.NextInt(-3, 4);
+        b.NextInt(-3, 4);
+        EXPECT_GE(value, -3);
+        EXPECT_LE(value, 4);
+        const float f = a.NextFloat();
+        b.NextFloat();
+        EXPECT_GE(f, 0.0f);
+        EXPECT_LT(f, 1.0f);
+    }
+    EXPECT_EQ(5, a.NextInt(5, 5));
+    EXPECT_EQ(5, a.NextInt(5, -2));
+}
+
+TEST_F(ApplicationTest, InitRegistersTheGamesComponentTypesUnderTheirSceneNames)
+{
+    AddStandardGame();
+    StartUp();
+    // The scene files' names; two differ from their class names.
+    const char* const names[] = {
+        "ResettableComponent", "TransformComponent", "GroupComponent", "MeshComponent", "NodeComponent",
+        "M3GAnimatorComponent", "AmbientLightNodeComponent", "BoxColliderComponent", "MeshShapeComponent",
+        "GroundColliderComponent", "MeshColliderComponent", "RigidBodyComponent", "TrackCollidableComponent",
+        "TrackComponent", "TrackPieceComponent", "TrackSplineComponent", "WallShapeComponent", "PathComponent",
+        "PathNodeComponent", "StartTrackPieceComponent", "HeightMapComponent", "TrackFixedPositionComponent",
+        "TrackFollowingComponent", "TrackPositionComponent", "TrafficLaneComponent", "SpecialObjectComponent",
+        "CarDescriptionComponent", "PositionalSoundComponent", "RepeatingSoundComponent", "TextureSwapComponent",
+        "GameDescriptionComponent", "CareerDescriptionComponent", "TierDescriptionComponent",
+        "RankDescriptionComponent", "MultiplayerEventsDescriptionComponent", "QuickRaceEventsDescriptionComponent",
+        "RaceDescriptionComponent", "CheckLineComponent", "CheckLineListComponent",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const qx::componentsold::ComponentType* type =
+            qx::componentsold::ComponentType::GetComponentType(qx::StringFromCString(name));
+        ASSERT_NE(type, nullptr);
+    }
+}
+
+TEST_F(ApplicationTest, StartUpLoadsTheContentAndResetsTheScreenHandOver)
+{
+    AddStandardGame();
+    Application& app = App();
+    app.SetCarIndexHandOver(4);
+    app.SetTimeboardCareer(2);
+    app.SetShowroomRequested(true);
+    StartUp();
+    ASSERT_TRUE(app.GetGameDescription());
+    EXPECT_TRUE(app.GetProgressionManager());
+    EXPECT_TRUE(app.GetAchievements());
+    EXPECT_TRUE(app.GetSpecialObjectManager());
+    EXPECT_TRUE(app.GetOptions());
+    EXPECT_TRUE(app.GetSaveGame());
+    EXPECT_EQ(-1, app.GetCarIndexHandOver());
+    EXPECT_EQ(0, app.GetDuelnetReturnScreen());
+    EXPECT_EQ(0, app.GetTimeboardIndex());
+    EXPECT_EQ(1, app.GetTimeboardCareer());
+    EXPECT_FALSE(app.IsShowroomRequested());
+    // Both careers' races, cop first.
+    std::vector<std::string> races;
+    for (const auto& race : app.GetRaceDescriptionComponents())
+        races.push_back(zarn::gamedata::N(race->GetEventID()));
+    EXPECT_EQ(std::vector<std::string>({"cop_e1", "cop_e2", "cop_e3", "racer_e1"}), races);
+    // The two other lists are absent from this content: empty, not fatal.
+    EXPECT_FALSE(app.GetMultiplayerEventsDescription());
+    EXPECT_FALSE(app.GetQuickRaceEventsDescription());
+}
+
+TEST_F(ApplicationTest, AFreshSaveStartsTheTutorialAndADoneTutorialTheMainMenu)
+{
+    const struct {
+        const char* name;
+        bool tutorialDone;
+        uint32_t freeSpace;
+        std::vector<std::string> events;
+        std::vector<int> mainMenus;
+    } cases[] = {
+        {"fresh save", false, 512, {"cop_e1"}, {}},
+        {"tutorial done", true, 512, {}, {1}},
+        {"fresh save, 1 MB free", false, 1, {}, {1}},
+        {"fresh save, 2 MB free", false, 2, {"cop_e1"}, {}},
+    };
+    AddStandardGame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_App.reset();
+        m_Loads = Loads();
+        m_FreeSpace = c.freeSpace;
+        if (c.tutorialDone)
+            WriteSave([](qx::serialization::Object root) { root.Set(qx::String(L"TutorialComplete"), true); });
+        else
+            WriteSave([](qx::serialization::Object) {});
+        Application& app = App();
+        app.OnActivate();
+        EXPECT_FALSE(app.StartFrontEnd()) << "nothing starts before start-up has completed";
+        StartUp();
+        EXPECT_EQ(!c.tutorialDone && c.freeSpace > 1, app.GetOptions()->m_RunTutorial);
+        EXPECT_EQ(app.GetOptions()->m_RunTutorial, app.GetOptions()->m_StartedWithTutorial);
+        ASSERT_TRUE(app.StartFrontEnd());
+        EXPECT_EQ(c.events, m_Loads.events);
+        EXPECT_EQ(c.mainMenus, m_Loads.mainMenus);
+    }
+}
+
+TEST_F(ApplicationTest, TheTutorialSelectsItsCareerTierAndEventAndRecordsTheWayBack)
+{
+    AddStandardGame();
+    StartUp();
+    Application& app = App();
+    app.StartTutorial(CareerTypes::Racer, false);
+    EXPECT_EQ(std::vector<std::string>({"racer_e1"}), m_Loads.events);
+    zarn::gamedata::ProgressionManager& progression = *app.GetProgressionManager();
+    EXPECT_EQ(CareerTypes::Racer, progression.GetSelectedCareer());
+    EXPECT_EQ("racer_tier1", zarn::gamedata::N(progression.GetSelectedTierID(CareerTypes::Racer)));
+    EXPECT_EQ("racer_e1", zarn::gamedata::N(progression.GetSelectedEventID()));
+    EXPECT_EQ(zarn::ui::LayoutLayerFactory::ScreenHistory({16, 17, 6}),
+              zarn::ui::LayoutLayerFactory::GetInstance()->GetScreenHistory());
+}
+
+TEST_F(ApplicationTest, ACareerWithoutRacesStartsNoTutorial)
+{
+    AddCareer({"empty", 1, {{"r", 0}}, {}, {}});
+    AddCareer(StandardCopCareer());
+    AddGame("empty", "cop");
+    StartUp();
+    Application& app = App();
+    const CareerType before = app.GetProgressionManager()->GetSelectedCareer();
+    app.GetProgressionManager()->SetSelectedCareer(CareerTypes::Racer);
+    app.StartTutorial(CareerTypes::Cop, false);
+    EXPECT_TRUE(m_Loads.events.empty());
+    EXPECT_TRUE(zarn::ui::LayoutLayerFactory::GetInstance()->GetScreenHistory().empty());
+    EXPECT_EQ(CareerTypes::Racer, app.GetProgressionManager()->GetSelectedCareer());
+    (void)before;
+}
+
+TEST_F(ApplicationTest, ACorruptSaveStillStartsAndReachesAFrontEnd)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::function<void(qx::serialization::Object)> fill;
+        std::string bytes;
+    } cases[] = {
+        {"volumes out of range and NaN",
+         [nan](qx::serialization::Object root) {
+             root.Set(qx::String(L"SoundVolume"), 7.5f);
+             root.Set(qx::String(L"MusicVolume"), static_cast<float>(nan));
+             root.Set(qx::String(L"MasterVolume"), -3.0f);
+             root.Set(qx::String(L"Locale"), 99);
+             root.Set(qx::String(L"CameraMode"), -4);
+         },
+         ""},
+        {"unknown ids",
+         [](qx::serialization::Object root) {
+             root.Set(qx::String(L"SelectedEventID"), qx::String(L"no_such_event"));
+             root.Set(qx::String(L"SelectedCarCop"), qx::String(L"no_such_car"));
+             root.Set(qx::String(L"TutorialComplete"), 12);
+         },
+         ""},
+        {"kinds that do not convert",
+         [](qx::serialization::Object root) {
+             root.Set(qx::String(L"Achievements"), qx::String(L"not an object"));
+             root.Set(qx::String(L"SoundVolume"), qx::String(L"loud"));
+         },
+         ""},
+        {"not a database", nullptr, std::string("SB\x00\x02garbage that is no save", 28)},
+        {"truncated header", nullptr, std::string("\x01", 1)},
+    };
+    AddStandardGame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_App.reset();
+        m_Loads = Loads();
+        if (c.fill) {
+            WriteSave(c.fill);
+        } else {
+            MountVar();
+            ASSERT_TRUE(qx::VFS::GetVFS()->WriteFileAtomically(qx::String(Application::kSavePath), c.bytes.data(),
+                                                               static_cast<int>(c.bytes.size())));
+        }
+        StartUp();
+        Application& app = App();
+        const zarn::sound::StartupVolumes& volumes = app.GetStartupVolumes();
+        for (float volume : {volumes.m_Sound, volumes.m_Music, volumes.m_Master}) {
+            EXPECT_TRUE(std::isfinite(volume));
+            EXPECT_GE(volume, 0.0f);
+            EXPECT_LE(volume, 1.0f);
+        }
+        ASSERT_TRUE(app.StartFrontEnd());
+        EXPECT_EQ(1u, m_Loads.events.size() + m_Loads.mainMenus.size());
+        app.OnDeactivate();
+        EXPECT_TRUE(SaveExists());
+    }
+}
+
+TEST_F(ApplicationTest, SoundStartsOnceWithTheVolumesAsPreInitReadThem)
+{
+    AddStandardGame();
+    WriteSave([](qx::serialization::Object root) {
+        root.Set(qx::String(L"SoundVolume"), 0.25f);
+        root.Set(qx::String(L"MusicVolume"), 0.5f);
+        root.Set(qx::String(L"MasterVolume"), 0.75f);
+    });
+    Application& app = App();
+    app.PreInit();
+    // The worker goes on changing the save while the game thread starts sound.
+    app.GetSaveGame()->GetDatabase()->GetRoot().Set(qx::String(L"SoundVolume"), 1.0f);
+    app.GetOptions()->m_MusicVolume.SetValue(0.0f);
+    const zarn::sound::StartupVolumes& volumes = app.GetStartupVolumes();
+    EXPECT_FLOAT_EQ(0.25f, volumes.m_Sound);
+    EXPECT_FLOAT_EQ(0.5f, volumes.m_Music);
+    EXPECT_FLOAT_EQ(0.75f, volumes.m_Master);
+    EXPECT_FALSE(app.IsSoundInitialised());
+    app.InitSound();
+    EXPECT_TRUE(app.IsSoundInitialised());
+    app.InitSound();
+    EXPECT_TRUE(app.IsSoundInitialised());
+}
+
+// The frame ------------------------------------------------------------
+
+TEST_F(ApplicationTest, TheTimestepRules)
+{
+    const struct {
+        const char* name;
+        float slowMotion;
+        bool synchronising;
+        int64_t frame;
+        int32_t layers;
+        int32_t sound;
+    } cases[] = {
+        {"a short frame", 1.0f, false, 33, 33, 33},
+        {"a long frame is cut for the layers", 1.0f, false, 250, 100, 250},
+        {"exactly the limit", 1.0f, false, 100, 100, 100},
+        {"half speed", 0.5f, false, 30, 15, 30},
+        {"half speed truncates", 0.5f, false, 33, 16, 33},
+        {"four times speed is still cut", 4.0f, false, 40, 100, 40},
+        {"clock synchronisation keeps real time", 1.0f, true, 250, 250, 250},
+        {"synchronisation ignores slow motion", 0.5f, true, 30, 30, 30},
+        {"a still clock", 1.0f, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_App.reset();
+        bool synchronising = c.synchronising;
+        App().GetServices().m_IsSynchronisingClocks = [&synchronising] { return synchronising; };
+        std::vector<int32_t> connection;
+        App().GetServices().m_UpdateConnection = [&connection](int32_t step) { connection.push_back(step); };
+        boost::shared_ptr<RecordingLayer> layer = PushRecorder();
+        // The first tick of a timer measures from its start.
+        Frame(0);
+        layer->steps.clear();
+        connection.clear();
+        ASSERT_TRUE(zarn::debug::DebugOptions::SetGlobalSlowMotionScale(c.slowMotion));
+        Frame(c.frame);
+        EXPECT_EQ(std::vector<int32_t>({c.layers}), layer->steps);
+        EXPECT_EQ(std::vector<int32_t>({c.layers}), connection);
+        EXPECT_EQ(c.sound, App().GetLastSoundStep());
+        zarn::debug::DebugOptions::SetGlobalSlowMotionScale(1.0f);
+        App().GetServices() = Application::Services();
+    }
+}
+
+TEST_F(ApplicationTest, ANegativeTimerStepGivesOneMillisecondEverywhere)
+{
+    boost::shared_ptr<RecordingLayer> layer = PushRecorder();
+    std::vector<int32_t> connection;
+    App().GetServices().m_UpdateConnection = [&connection](int32_t step) { connection.push_back(step); };
+    // The engine's timer never steps back; a timer that does must still not
+    // hand a layer a negative step.
+    App().UpdateFrame(-5);
+    EXPECT_EQ(std::vector<int32_t>({1}), layer->steps);
+    EXPECT_EQ(std::vector<int32_t>({1}), connection);
+    EXPECT_EQ(1, App().GetLastSoundStep());
+}
+
+TEST(DebugOptionsTest, BadSlowMotionScalesAreRefusedAndHugeOnesDoNotWrap)
+{
+    const float bad[] = {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity()};
+    for (float scale : bad) {
+        SCOPED_TRACE(scale);
+        EXPECT_FALSE(zarn::debug::DebugOptions::SetGlobalSlowMotionScale(scale));
+        EXPECT_EQ(1.0f, zarn::debug::DebugOptions::GetGlobalSlowMotionScale());
+    }
+    ASSERT_TRUE(zarn::debug::DebugOptions::SetGlobalSlowMotionScale(1.0e30f));
+    EXPECT_EQ(INT32_MAX, zarn::debug::DebugOptions::ApplyGlobalSlowMotionScale(1000));
+    zarn::debug::DebugOptions::SetGlobalSlowMotionScale(1.0f);
+}
+
+TEST_F(ApplicationTest, EveryActivationSendsOneResumedGameEventAndOnlyTheFirstPushesTheSplash)
+{
+    Application& app = App();
+    boost::shared_ptr<RecordingLayer> layer = PushRecorder();
+    for (int activation = 1; activation <= 3; ++activation) {
+        app.OnActivate();
+        EXPECT_EQ(activation, layer->Count(Application::kEventResumedGame));
+        EXPECT_EQ(activation, layer->Count(qx::kAppActivateEventId));
+        app.OnDeactivate();
+    }
+    EXPECT_EQ(1, m_Loads.splashes);
+}
+
+TEST_F(ApplicationTest, ActivationReadsLowStorageAtOneMegabyteOrLess)
+{
+    const struct {
+        uint32_t free;
+        bool low;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {4096, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.free);
+        m_FreeSpace = c.free;
+        App().OnActivate();
+        EXPECT_EQ(c.low, App().IsLowStorage());
+    }
+}
+
+TEST_F(ApplicationTest, DeactivationSavesOnlyOnceStartUpHasCompleted)
+{
+    AddStandardGame();
+    Application& app = App();
+    app.OnActivate();
+    app.OnDeactivate();
+    EXPECT_FALSE(SaveExists()) << "no save exists yet";
+    app.OnActivate();
+    app.PreInit();
+    app.InitLoadingLayout();
+    app.OnDeactivate();
+    EXPECT_FALSE(SaveExists()) << "the worker still owns the save";
+    app.Init();
+    app.SetStartupComplete();
+    app.GetOptions()->m_SoundVolume.SetValue(0.5f);
+    EXPECT_TRUE(app.GetOptions()->AreAnyValuesUnsaved());
+    app.OnDeactivate();
+    ASSERT_TRUE(SaveExists());
+    EXPECT_FALSE(app.GetOptions()->AreAnyValuesUnsaved());
+    zarn::save::SaveGame reread;
+    ASSERT_TRUE(reread.WasLoaded());
+    EXPECT_FLOAT_EQ(0.5f, reread.GetDatabase()->GetRoot().Get<float>(qx::String(L"SoundVolume"), 1.0f));
+}
+
+TEST_F(ApplicationTest, TheEventsAnApplicationIsSentReachTheLayersAndAreConsumed)
+{
+    boost::shared_ptr<RecordingLayer> layer = PushRecorder();
+    EXPECT_TRUE(App().OnEvent(qx::app::ResumedGameEvent()));
+    EXPECT_EQ(1, layer->Count(Application::kEventResumedGame));
+    EXPECT_EQ(Application::kEventResumedGame, layer->events.back());
+    EXPECT_EQ(std::wstring(L"ResumedGameEvent"), std::wstring(qx::app::_ResumedGameEventName));
+}
+
+TEST_F(ApplicationTest, TheDebugOverlayIsPushedByTheGameThreadOnceStartUpHasCompleted)
+{
+    AddStandardGame();
+    Application& app = App();
+    app.GetLayerFactories().m_DebugHUD = [](Application&) {
+        return Application::LayerPointer(new RecordingLayer("Overlay"));
+    };
+    const size_t before = app.GetLayerStack()->GetLayers().size();
+    app.PreInit();
+    app.InitLoadingLayout();
+    app.Init();
+    Frame(10);
+    EXPECT_EQ(before, app.GetLayerStack()->GetLayers().size()) << "Init runs on the worker: it pushes nothing";
+    app.SetStartupComplete();
+    Frame(10);
+    EXPECT_EQ(before + 1, app.GetLayerStack()->GetLayers().size());
+}
+
+// Loading --------------------------------------------------------------
+
+TEST_F(ApplicationTest, AnEventLoadWithoutFadePushesOnlyTheLoadingScreen)
+{
+    AddStandardGame();
+    StartUp();
+    Application& app = App();
+    boost::shared_ptr<RecordingLayer> below = PushRecorder();
+    const size_t before = app.GetLayerStack()->GetLayers().size();
+    app.LoadEvent(app.GetRaceDescriptionComponents().at(2), false);
+    ASSERT_EQ(before + 1, app.GetLayerStack()->GetLayers().size());
+    EXPECT_STREQ("EventLoading", app.GetLayerStack()->GetLayers().back()->GetName());
+    EXPECT_EQ(std::vector<std::string>({"cop_e3"}), m_Loads.events);
+}
+
+TEST_F(ApplicationTest, AFadeHandsTheLoadingScreenToTheFadeLayer)
+{
+    AddStandardGame();
+    StartUp();
+    Application& app = App();
+    Application::LayerPointer handed;
+    app.GetLayerFactories().m_FadeTo = [&handed](Application&, const Application::LayerPointer& next) {
+        handed = next;
+        return Application::LayerPointer(new RecordingLayer("Fade"));
+    };
+    PushRecorder();
+    const size_t before = app.GetLayerStack()->GetLayers().size();
+    app.GoToShowroom();
+    EXPECT_TRUE(app.IsShowroomRequested());
+    EXPECT_EQ(1, m_Loads.showrooms);
+    ASSERT_TRUE(handed);
+    EXPECT_STREQ("ShowroomLoading", handed->GetName());
+    ASSERT_EQ(before + 1, app.GetLayerStack()->GetLayers().size());
+    EXPECT_STREQ("Fade", app.GetLayerStack()->GetLayers().back()->GetName());
+}
+
+TEST_F(ApplicationTest, WithoutAFadeLayerAFadedLoadClearsTheStackOntoBlack)
+{
+    AddStandardGame();
+    StartUp();
+    Application& app = App();
+    PushRecorder();
+    PushRecorder();
+    app.StartTutorial(CareerTypes::Cop, true);
+    const qx::LayerStack::LayerVector& layers = app.GetLayerStack()->GetLayers();
+    ASSERT_EQ(2u, layers.size());
+    EXPECT_STREQ("ZARNBackgroundLayer", layers[0]->GetName());
+    EXPECT_STREQ("EventLoading", layers[1]->GetName());
+}
+
+TEST_F(ApplicationTest, AnEventLoadClearsTheGadgetObjectsAndRefusesAMissingEvent)
+{
+    AddStandardGame();
+    StartUp();
+    Application& app = App();
+    const size_t before = app.GetLayerStack()->GetLayers().size();
+    app.LoadEvent(Application::RacePointer(), false);
+    EXPECT_EQ(before, app.GetLayerStack()->GetLayers().size());
+    EXPECT_TRUE(m_Loads.events.empty());
+}
+
+TEST_F(ApplicationTest, ClearingTheCacheTwiceIsHarmlessAndKeepsTheLoaderDefault)
+{
+    Application& app = App();
+    qx::m3g::ObjectCache* first = &app.GetObjectCache();
+    app.ClearM3GCache();
+    qx::m3g::ObjectCache* second = &app.GetObjectCache();
+    app.ClearM3GCache();
+    EXPECT_NE(first, &app.GetObjectCache());
+    EXPECT_EQ(0u, app.GetObjectCache().GetFileCount());
+    (void)second;
+    app.ClearGameLayers();
+    EXPECT_FALSE(app.GetRaceLayer());
+}
+
+TEST_F(ApplicationTest, TheStartUpTaskReportsItsTwoStagesAndCompletes)
+{
+    AddStandardGame();
+    Application& app = App();
+    zarn::layers::StartupLoaderTask task(app, 0.0f);
+    EXPECT_FLOAT_EQ(0.0f, task.GetProgress());
+    task.Run();
+    EXPECT_FLOAT_EQ(zarn::layers::StartupLoaderTask::ProgressComplete, task.GetProgress());
+    EXPECT_TRUE(app.IsStartupComplete());
+    EXPECT_EQ(nullptr, app.GetObjectCache().GetLoaderTask());
+    EXPECT_TRUE(app.GetGameDescription());
+}
+
+}  // namespace
