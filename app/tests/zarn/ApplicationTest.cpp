@@ -423,6 +423,40 @@ TEST_F(ApplicationTest, ACorruptSaveStillStartsAndReachesAFrontEnd)
     }
 }
 
+TEST_F(ApplicationTest, EveryTruncationOrDamagedByteOfARealSaveStillStarts)
+{
+    AddStandardGame();
+    // A save as the game writes it: options, progress, achievements.
+    StartUp();
+    App().GetOptions()->m_SoundVolume.SetValue(0.4f);
+    App().GetProgressionManager()->SetSelectedEventID(qx::String(L"cop_e2"));
+    App().GetProgressionManager()->SetTutorialComplete(true);
+    App().OnDeactivate();
+    m_App.reset();
+    const std::string image = m_Var.ReadFile("zarn_save.sb");
+    ASSERT_GT(image.size(), 64u);
+    // Fifty lengths and fifty bytes turned over, spread over the image so
+    // that each of its tables and headers is cut and bent somewhere.
+    const size_t stride = image.size() / 50 + 1;
+    std::vector<std::pair<std::string, std::string>> damaged;
+    for (size_t length = 0; length < image.size(); length += stride)
+        damaged.emplace_back("cut to " + std::to_string(length), image.substr(0, length));
+    for (size_t at = 0; at < image.size(); at += stride) {
+        std::string bent = image;
+        bent[at] = static_cast<char>(~bent[at]);
+        damaged.emplace_back("byte " + std::to_string(at) + " turned over", bent);
+    }
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.first);
+        ASSERT_TRUE(m_Var.WriteFile("zarn_save.sb", d.second));
+        m_Loads = Loads();
+        StartUp();
+        ASSERT_TRUE(App().StartFrontEnd());
+        EXPECT_EQ(1u, m_Loads.events.size() + m_Loads.mainMenus.size());
+        m_App.reset();
+    }
+}
+
 TEST_F(ApplicationTest, SoundStartsOnceWithTheVolumesAsPreInitReadThem)
 {
     AddStandardGame();
