@@ -1,0 +1,144 @@
+#include "zarn/layers/ApplicationSplashHost.h"
+
+#include "general/views/IViewVideo.h"
+#include "qx/Platform.h"
+#include "qx/Task.h"
+#include "qx/TexturePack.h"
+#include "qx/layout/Layout.h"
+#include "qx/layout/LayoutData.h"
+#include "qx/layout/text/TextManager.h"
+#include "zarn/Application.h"
+#include "zarn/gamedata/CareerType.h"
+#include "zarn/gamedata/Options.h"
+#include "zarn/layers/FrontEndLoaderTask.h"
+#include "zarn/layers/StartupLoaderTask.h"
+#include "zarn/ui/LayoutLayerFactory.h"
+
+namespace zarn {
+namespace layers {
+
+namespace {
+
+qx::app::Application* App()
+{
+    return qx::app::Application::GetApplication();
+}
+
+}  // namespace
+
+IntroSplashHost::~IntroSplashHost() {}
+
+FrontEndLoaderTask::~FrontEndLoaderTask() {}
+
+ApplicationSplashHost::ApplicationSplashHost() {}
+
+ApplicationSplashHost::~ApplicationSplashHost() {}
+
+int32_t ApplicationSplashHost::GetDeviceType()
+{
+    return qx::Platform::GetPlatform().GetDeviceType();
+}
+
+qx::String ApplicationSplashHost::GetResourcePath()
+{
+    return qx::Platform::GetPlatform().GetResourcePath();
+}
+
+boost::shared_ptr<qx::IViewVideo> ApplicationSplashHost::CreateVideoView()
+{
+    return qx::IViewVideo::CreateViewVideo();
+}
+
+boost::shared_ptr<qx::Orientation> ApplicationSplashHost::GetViewOrientation()
+{
+    qx::app::Application* app = App();
+    if (app && app->GetView())
+        return app->GetView()->GetOrientation();
+    return qx::Platform::GetPlatform().GetOrientation();
+}
+
+void ApplicationSplashHost::PushView(const boost::shared_ptr<qx::IView>& view)
+{
+    qx::Platform::GetPlatform().PushView(view);
+}
+
+void ApplicationSplashHost::SetScreenDimEnabled(bool enabled)
+{
+    qx::Platform::GetPlatform().SetScreenDimEnabled(enabled);
+}
+
+void ApplicationSplashHost::RequestDeviceToken()
+{
+    qx::Platform::GetPlatform().RequestDeviceToken();
+}
+
+bool ApplicationSplashHost::HasOnlineAccount()
+{
+    // This build has neither the connection test nor the account service:
+    // no stored account, so the menus open on the main menu.
+    return false;
+}
+
+boost::shared_ptr<qx::Task> ApplicationSplashHost::CreateStartupTask()
+{
+    qx::app::Application* app = App();
+    if (!app)
+        return boost::shared_ptr<qx::Task>();
+    return boost::shared_ptr<qx::Task>(new StartupLoaderTask(*app));
+}
+
+boost::shared_ptr<FrontEndLoaderTask> ApplicationSplashHost::CreateFrontEndTask(int)
+{
+    // The menus are loaded through the application's own loading screen.
+    return boost::shared_ptr<FrontEndLoaderTask>();
+}
+
+void ApplicationSplashHost::InitSound()
+{
+    if (qx::app::Application* app = App())
+        app->InitSound();
+}
+
+bool ApplicationSplashHost::IsTutorialPending()
+{
+    qx::app::Application* app = App();
+    return app && app->GetOptions() && app->GetOptions()->m_RunTutorial;
+}
+
+void ApplicationSplashHost::StartTutorial()
+{
+    if (qx::app::Application* app = App())
+        app->StartTutorial(zarn::gamedata::CareerType::Cop, false);
+}
+
+void ApplicationSplashHost::LoadMainMenu(int startingScreen)
+{
+    if (qx::app::Application* app = App())
+        app->LoadMainMenu(startingScreen);
+}
+
+void ApplicationSplashHost::UpdateServices() {}
+
+void ApplicationSplashHost::RequestServerMessage() {}
+
+boost::shared_ptr<qx::layout::Layout> ApplicationSplashHost::GetLayout(const qx::String& name)
+{
+    qx::layout::LayoutData* data = qx::layout::LayoutData::GetInstance();
+    return data ? data->GetLayout(name) : boost::shared_ptr<qx::layout::Layout>();
+}
+
+boost::shared_ptr<qx::TexturePack> ApplicationSplashHost::GetLoadingTexturePack()
+{
+    zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+    return factory ? factory->GetTexturePack(qx::app::Application::kLoadingTexturePackPath)
+                   : boost::shared_ptr<qx::TexturePack>();
+}
+
+qx::String ApplicationSplashHost::GetString(const char* id)
+{
+    qx::TextManager* texts = qx::TextManager::GetInstance();
+    return texts ? texts->GetString(id) : qx::String();
+}
+
+}  // namespace layers
+}  // namespace zarn
