@@ -15,12 +15,11 @@
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/LayerLoaderTask.h"
+#include "zarn/layers/LayersLog.h"
 #include "zarn/layers/LoadingScreenTapPrompt.h"
 
 namespace zarn {
 namespace layers {
-
-qx::log::LogBuffer g_LoadingScreenWarn("LoadingScreen/warn", &qx::log::warn, true, false);
 
 const wchar_t* const LoadingScreenLayer::COP_POWERUP_TUTORIAL_ID = L"CopPowerupTutorialID";
 const wchar_t* const LoadingScreenLayer::RACER_POWERUP_TUTORIAL_ID = L"RacerPowerupTutorialID";
@@ -84,7 +83,7 @@ LoadingScreenLayer::LoadingScreenLayer(const boost::shared_ptr<LayerLoaderTask>&
     : qx::SpriteGraphicsLayer("SpriteGraphicsLayer"), m_Services(services), m_Task(task), m_FrontEnd(frontEnd)
 {
     if (!m_Task)
-        QX_LOG(g_LoadingScreenWarn) << "a loading screen was made without a loader task: it will never hand over\n";
+        QX_LOG(g_LayersWarn) << "a loading screen was made without a loader task: it will never hand over\n";
     if (m_Services.m_GetTexturePack)
         m_TexturePack = m_Services.m_GetTexturePack(kTexturePackPath);
     if (m_FrontEnd) {
@@ -113,7 +112,7 @@ void LoadingScreenLayer::InternalBuildRaceLoad()
     if (source.m_Race)
         eventType = GetEventType(source.m_Race->GetRaceType(), source.m_Career);
     else
-        QX_LOG(g_LoadingScreenWarn) << "no race description for the race being loaded: general tips only\n";
+        QX_LOG(g_LayersWarn) << "no race description for the race being loaded: general tips only\n";
     if (source.m_TwoPlayer) {
         m_Tips.push_back(L"LOADING_TIP_MP_01");
         m_Tips.push_back(L"LOADING_TIP_MP_02");
@@ -308,7 +307,7 @@ bool LoadingScreenLayer::OnEvent(const qx::Event& event)
             if (m_Task->Start())
                 m_State = kStateTaskStarted;
             else
-                QX_LOG(g_LoadingScreenWarn) << "the loader task's thread could not start\n";
+                QX_LOG(g_LayersWarn) << "the loader task's thread could not start\n";
         }
         return true;
     }
@@ -346,7 +345,7 @@ bool LoadingScreenLayer::OnUpdate(const qx::Timestep& step)
         m_TapPrompt->Update(seconds);
         m_TapPrompt->SetVisible(loaded);
     }
-    m_SpinnerAngle -= seconds * kSpinnerDegreesPerSecond;
+    m_SpinnerAngle -= seconds * kSpinnerRadiansPerSecond;
     if (m_FrontEnd && m_State == kStateTaskStarted && loaded)
         LoadFinished();
     return false;
@@ -399,18 +398,18 @@ void LoadingScreenLayer::LoadFinished()
         if (layer.get() == this)
             self = layer;
     }
-    QX_FAIL_COND(!self, g_LoadingScreenWarn, "the loading screen is not held by its layer stack");
+    QX_FAIL_COND(!self, g_LayersWarn, "the loading screen is not held by its layer stack");
     const LayerPointer fade = m_Services.m_MakeFade ? m_Services.m_MakeFade() : LayerPointer();
     const LayerPointer next = m_Task->GetGameLayer();
     m_State = kStateHandOver;
     if (fade && m_Services.m_StartFade) {
         stack->Push(fade);
-        m_Services.m_StartFade(fade, self, next);
+        m_Services.m_StartFade(fade, this, next);
     } else if (next) {
         // Without a fade the game layer takes the screen's place at once.
         stack->Replace(self, next);
     } else {
-        QX_LOG(g_LoadingScreenWarn) << "the loader task finished without a game layer\n";
+        QX_LOG(g_LayersWarn) << "the loader task finished without a game layer\n";
     }
 }
 

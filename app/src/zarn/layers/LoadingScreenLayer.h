@@ -31,7 +31,6 @@
 #include "qx/QXString.h"
 #include "qx/SpriteGraphicsLayer.h"
 #include "qx/componentsold/ComponentPtr.h"
-#include "qx/log/LogBuffer.h"
 
 namespace qx {
 class Event;
@@ -58,9 +57,6 @@ namespace layers {
 class LayerLoaderTask;
 class LoadingScreenTapPrompt;
 
-// "LoadingScreen/warn", on: a race load that finds no race to describe.
-extern qx::log::LogBuffer g_LoadingScreenWarn;
-
 // Plays the interface sound of a confirmed tap, fire-and-forget.
 void PlayTapToContinueSound();
 
@@ -82,8 +78,8 @@ public:
     static const wchar_t* const kIntroLayout;      // "UI_LOADING_INTRO"
 
     static constexpr float kTipSeconds = 6.0f;
-    // The spinner turns by this much (degrees) per second, backwards.
-    static constexpr float kSpinnerDegreesPerSecond = 1.0f;
+    // The spinner turns backwards by one radian a second.
+    static constexpr float kSpinnerRadiansPerSecond = 1.0f;
 
     // States.
     static constexpr int kStateBuilt = 0;
@@ -138,10 +134,12 @@ public:
         // Makes the fade layer of the hand-over (pushed before it starts).
         boost::function<LayerPointer()> m_MakeFade;
         // Starts the fade: once opaque it puts next in the place of replaced.
-        boost::function<void(const LayerPointer& fade, const LayerPointer& replaced, const LayerPointer& next)>
+        boost::function<void(const LayerPointer& fade, qx::SpriteGraphicsLayer* replaced, const LayerPointer& next)>
             m_StartFade;
 
         static Services FromApplication();
+        // The hand-over through a black FadeLayer.
+        void UseFadeLayer();
     };
 
     // The task gets one more reference; a null task is refused with a log

@@ -13,6 +13,7 @@
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/layers/FadeLayer.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/sound/SoundManager.h"
@@ -75,7 +76,29 @@ LoadingScreenLayer::Services LoadingScreenLayer::Services::FromApplication()
             manager->StartMusic(id, false);
     };
     services.m_PlayTapSound = &PlayTapToContinueSound;
+    services.UseFadeLayer();
     return services;
+}
+
+namespace {
+
+boost::shared_ptr<qx::Layer> MakeBlackFade()
+{
+    return boost::shared_ptr<qx::Layer>(new FadeLayer());
+}
+
+void StartBlackFade(const boost::shared_ptr<qx::Layer>& fade, qx::SpriteGraphicsLayer* replaced,
+                    const boost::shared_ptr<qx::Layer>& next)
+{
+    static_cast<FadeLayer&>(*fade).StartFade(replaced, next, true);
+}
+
+}  // namespace
+
+void LoadingScreenLayer::Services::UseFadeLayer()
+{
+    m_MakeFade = &MakeBlackFade;
+    m_StartFade = &StartBlackFade;
 }
 
 }  // namespace layers

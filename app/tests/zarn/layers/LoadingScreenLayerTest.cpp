@@ -32,6 +32,7 @@
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/layers/FadeLayer.h"
 #include "zarn/layers/LayerLoaderTask.h"
 #include "zarn/layers/LoadingScreenTapPrompt.h"
 
@@ -186,8 +187,7 @@ protected:
             m_Fade.reset(new PlainLayer("Fade"));
             return m_Fade;
         };
-        services.m_StartFade = [this](const boost::shared_ptr<qx::Layer>& fade,
-                                      const boost::shared_ptr<qx::Layer>& replaced,
+        services.m_StartFade = [this](const boost::shared_ptr<qx::Layer>& fade, qx::SpriteGraphicsLayer* replaced,
                                       const boost::shared_ptr<qx::Layer>& next) {
             m_FadeStart = {fade, replaced, next};
             // The fade is already on the stack when it starts.
@@ -233,7 +233,9 @@ protected:
     }
 
     struct FadeStart {
-        boost::shared_ptr<qx::Layer> fade, replaced, next;
+        boost::shared_ptr<qx::Layer> fade;
+        qx::Layer* replaced = nullptr;
+        boost::shared_ptr<qx::Layer> next;
     };
 
     std::unique_ptr<qx::serialization::Database> m_Save;
@@ -465,7 +467,7 @@ TEST_F(LoadingScreenLayerTest, AFrontEndLoadHandsOverByItselfOnTheFirstUpdateTha
     EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateHandOver);
     ASSERT_TRUE(m_Fade);
     EXPECT_EQ(m_FadeStart.fade, m_Fade);
-    EXPECT_EQ(m_FadeStart.replaced, screen);
+    EXPECT_EQ(m_FadeStart.replaced, screen.get());
     EXPECT_EQ(m_FadeStart.next, m_Task->m_Layer);
     EXPECT_EQ(m_Stack.GetLayers().back(), m_Fade);
     EXPECT_EQ(std::count(m_Calls.begin(), m_Calls.end(), "PlayTapSound"), 0);
@@ -496,7 +498,7 @@ TEST_F(LoadingScreenLayerTest, ARaceLoadConsumesTouchesWhileLoadingAndStartsOnTh
     EXPECT_FALSE(screen->OnEvent(release));
     EXPECT_EQ(m_Calls, (Strings{"PlayTapSound"}));
     EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateHandOver);
-    EXPECT_EQ(m_FadeStart.replaced, screen);
+    EXPECT_EQ(m_FadeStart.replaced, screen.get());
     EXPECT_EQ(m_FadeStart.next, m_Task->m_Layer);
 
     // Later taps change nothing.
@@ -591,6 +593,40 @@ TEST(LoadingScreenTapPromptTest, BlinksWhileVisibleAndTakesOnlyReleasesAsTaps)
     EXPECT_FALSE(prompt.OnEvent(qx::PointerPressEvent(1, 1, 0)));
     prompt.SetVisible(false);
     EXPECT_FALSE(entity->visible);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoadingScreenLayerTest, TheFadeLayerSwapsTheScreenForTheGameLayerOnceOpaque)
+{
+    LoadingScreenLayer::Services services = MakeServices();
+    services.UseFadeLayer();
+    boost::shared_ptr<LoadingScreenLayer> screen(new LoadingScreenLayer(m_Task, false, services));
+    m_Stack.Push(screen);
+    m_Task->Finish();
+    m_Stack.OnUpdate(qx::Timestep(33));
+    EXPECT_FALSE(m_Stack.OnEvent(qx::PointerReleaseEvent(10, 10, 0)));
+    ASSERT_EQ(m_Stack.GetLayers().size(), 2u);
+    const boost::shared_ptr<qx::Layer> fade = m_Stack.GetLayers()[1];
+    EXPECT_TRUE(boost::dynamic_pointer_cast<zarn::layers::FadeLayer>(fade));
+    // The fade takes the touches that follow while it runs.
+    EXPECT_TRUE(m_Stack.OnEvent(qx::PointerReleaseEvent(10, 10, 0)));
+
+    const boost::weak_ptr<LoadingScreenLayer> watch = screen;
+    screen.reset();
+    // 1.5 s to opaque, then the swap.
+    for (int frame = 0; frame < 45; ++frame)
+        m_Stack.OnUpdate(qx::Timestep(33));
+    EXPECT_TRUE(m_Stack.Contains(watch.lock()));
+    m_Stack.OnUpdate(qx::Timestep(33));
+    m_Stack.OnUpdate(qx::Timestep(33));
+    EXPECT_TRUE(m_Stack.Contains(m_Task->m_Layer));
+    EXPECT_FALSE(m_Stack.Contains(watch.lock()));
+    // Once the stack has walked again nothing holds the screen.
+    m_Stack.OnUpdate(qx::Timestep(33));
+    EXPECT_TRUE(watch.expired());
 }
 
 }  // namespace
