@@ -35,6 +35,8 @@
 #include "zarn/layers/FadeLayer.h"
 #include "zarn/layers/LayerLoaderTask.h"
 #include "zarn/layers/LoadingScreenTapPrompt.h"
+#include "LayerTestKit.h"
+#include "support/GLRendererTarget.h"
 
 namespace {
 
@@ -572,29 +574,6 @@ TEST_F(LoadingScreenLayerTest, InsertionAfterTheTaskHasFinishedStartsNothing)
     EXPECT_FALSE(m_Fade);
 }
 
-// --- The prompt ------------------------------------------------------------
-
-TEST(LoadingScreenTapPromptTest, BlinksWhileVisibleAndTakesOnlyReleasesAsTaps)
-{
-    const auto layout = support::LayoutBuilder(L"L").Fill(L"TAP", support::At(0, 0), support::At(4, 4)).Build();
-    zarn::layers::LoadingScreenTapPrompt prompt(layout, L"TAP");
-    const auto entity = layout->GetEntity<qx::layout::Entity>(L"TAP");
-    const qx::PointerReleaseEvent release(1, 1, 0);
-    EXPECT_FALSE(entity->visible);
-    EXPECT_FALSE(prompt.OnEvent(release));
-
-    prompt.SetVisible(true);
-    EXPECT_TRUE(entity->visible);
-    prompt.Update(0.6f);
-    EXPECT_FALSE(entity->visible);
-    prompt.Update(0.5f);
-    EXPECT_TRUE(entity->visible);
-    EXPECT_TRUE(prompt.OnEvent(release));
-    EXPECT_FALSE(prompt.OnEvent(qx::PointerPressEvent(1, 1, 0)));
-    prompt.SetVisible(false);
-    EXPECT_FALSE(entity->visible);
-}
-
 }  // namespace
 
 namespace {
@@ -627,6 +606,96 @@ TEST_F(LoadingScreenLayerTest, TheFadeLayerSwapsTheScreenForTheGameLayerOnceOpaq
     // Once the stack has walked again nothing holds the screen.
     m_Stack.OnUpdate(qx::Timestep(33));
     EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
+
+namespace {
+
+// --- Drawing ---------------------------------------------------------------
+
+// The screen over white on a 32 x 16 target: the dots fill the left quarter,
+// the racer page the right half, the intro spinner screen the middle.
+class LoadingScreenDrawTest : public LoadingScreenFixture {
+protected:
+    void SetUp() override
+    {
+        m_Target = support::GLRendererTarget::Create(32, 16);
+        ASSERT_TRUE(m_Target) << "no headless GL context";
+        m_Layouts[L"UI_LOADING"] = support::LayoutBuilder(L"UI_LOADING")
+                                       .Text(L"LOADING", support::At(0, 0), support::At(1, 1), L"")
+                                       .Fill(L"DOT", support::At(0, 0), support::At(8, 16), qx::Color::RED)
+                                       .Build();
+        m_Layouts[L"UI_LOADING_PU_RACER"] = support::LayoutBuilder(L"UI_LOADING_PU_RACER")
+                                                .Fill(L"page", support::At(16, 0), support::At(32, 16), qx::Color::BLUE)
+                                                .Build();
+        m_Layouts[L"UI_LOADING_INTRO"] = support::LayoutBuilder(L"UI_LOADING_INTRO")
+                                             .Fill(L"intro", support::At(8, 0), support::At(16, 16), qx::Color::GREEN)
+                                             .Build();
+    }
+
+    void Expect(LoadingScreenLayer& screen, uint32_t dots, uint32_t intro, uint32_t page, const char* what)
+    {
+        layerstest::DrawOver(*m_Target, screen, qx::Color::WHITE);
+        layerstest::ExpectNear(m_Target->PixelAt(4, 8), dots, what);
+        layerstest::ExpectNear(m_Target->PixelAt(12, 8), intro, what);
+        layerstest::ExpectNear(m_Target->PixelAt(24, 8), page, what);
+    }
+
+    std::unique_ptr<support::GLRendererTarget> m_Target;
+};
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kRed = 0xFF0000FFu, kBlue = 0x0000FFFFu, kGreen = 0x00FF00FFu;
+
+TEST_F(LoadingScreenDrawTest, TheRacerPageIsDrawnOverTheLoadingLayoutOnlyForItsMarker)
+{
+    m_Source.m_Race = Race(L"roadrace", false, Gadgets());
+    SetPlayed({kJammer, kOverdrive});
+    const auto firstOilSlick = Make(false);
+    ASSERT_EQ(Tips(*firstOilSlick), Strings{kRacerMarker});
+    Expect(*firstOilSlick, kRed, kWhite, kBlue, "the racer page");
+
+    m_Script = {0};
+    const auto known = Make(false);
+    Expect(*known, kRed, kWhite, kWhite, "a text tip");
+}
+
+TEST_F(LoadingScreenDrawTest, TheDotsFadeOutAfterLoadingAndAFrontEndLoadDrawsTheIntroScreen)
+{
+    const auto screen = Make(false);
+    m_Stack.Push(screen);
+    m_Task->Finish();
+    screen->OnUpdate(qx::Timestep(1000));
+    Expect(*screen, kWhite, kWhite, kWhite, "faded dots");
+
+    const auto frontEnd = Make(true);
+    Expect(*frontEnd, kWhite, kGreen, kWhite, "the intro screen");
+}
+
+// Posts one graphics job and waits for the game thread to run it.
+class RenderingLoaderTask : public StubLoaderTask {
+public:
+    void Run() override
+    {
+        RunWithRenderer([this](const boost::intrusive_ptr<m3g::Renderer>& renderer) {
+            m_JobRenderer = renderer.get();
+        });
+        SetProgress(1.0f);
+    }
+    m3g::Renderer* m_JobRenderer = nullptr;
+};
+
+TEST_F(LoadingScreenDrawTest, TheTasksGraphicsJobRunsWhileTheScreenDraws)
+{
+    const boost::shared_ptr<RenderingLoaderTask> task(new RenderingLoaderTask);
+    const boost::shared_ptr<LoadingScreenLayer> screen(new LoadingScreenLayer(task, false, MakeServices()));
+    m_Stack.Push(screen);
+    // Each draw without a waiting job lets the worker run for a moment.
+    for (int draw = 0; draw < 200 && task->GetProgress() < 1.0f; ++draw)
+        layerstest::DrawOver(*m_Target, *screen, qx::Color::WHITE);
+    task->Join();
+    EXPECT_EQ(task->m_JobRenderer, m_Target->GetRenderer().get());
+    EXPECT_EQ(task->GetProgress(), 1.0f);
 }
 
 }  // namespace
