@@ -402,14 +402,16 @@ void LoadingScreenLayer::LoadFinished()
     const LayerPointer fade = m_Services.m_MakeFade ? m_Services.m_MakeFade() : LayerPointer();
     const LayerPointer next = m_Task->GetGameLayer();
     m_State = kStateHandOver;
+    // A load that built nothing is reported; the fade still runs, so that
+    // the screen does not wait for a tap that can lead nowhere.
+    if (!next)
+        QX_LOG(g_LayersWarn) << "the loader task finished without a game layer\n";
     if (fade && m_Services.m_StartFade) {
         stack->Push(fade);
         m_Services.m_StartFade(fade, this, next);
     } else if (next) {
         // Without a fade the game layer takes the screen's place at once.
         stack->Replace(self, next);
-    } else {
-        QX_LOG(g_LayersWarn) << "the loader task finished without a game layer\n";
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/qx/IThread.h"
 #include "qx/EngineEvents.h"
 #include "qx/LayerStack.h"
 #include "qx/PointerEvent.h"
@@ -440,6 +442,30 @@ TEST_F(LoadingScreenLayerTest, ARaceLoadClearsTheCacheAndStartsTheTaskOnInsertio
     EXPECT_EQ(m_Calls, (Strings{"ClearM3GCache"}));
 }
 
+int RefuseToCreate(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+{
+    return EAGAIN;
+}
+
+TEST_F(LoadingScreenLayerTest, ATaskWhoseThreadCannotStartIsNeverHandedOver)
+{
+    const auto screen = Make(false);
+    const qx::IThread::CreateFunction saved = qx::IThread::s_Create;
+    qx::IThread::s_Create = &RefuseToCreate;
+    const std::string log = qx::testsupport::CapturedStderr([&] { m_Stack.Push(screen); });
+    qx::IThread::s_Create = saved;
+    EXPECT_NE(log.find("could not start"), std::string::npos) << log;
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateBuilt);
+    EXPECT_EQ(m_Task->m_Runs, 0);
+
+    // Even a progress that claims the end hands over nothing never built.
+    m_Task->SetProgress(1.0f);
+    screen->OnUpdate(qx::Timestep(33));
+    screen->OnEvent(qx::PointerReleaseEvent(10, 10, 0));
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateBuilt);
+    EXPECT_FALSE(m_Fade);
+}
+
 TEST_F(LoadingScreenLayerTest, AFrontEndLoadClearsTheGameLayersPlaysTheMenuMusicAndHasNoTipsNorPrompt)
 {
     const auto screen = Make(true);
@@ -561,6 +587,18 @@ TEST_F(LoadingScreenLayerTest, WithoutAFadeTheGameLayerTakesTheScreensPlace)
     ASSERT_EQ(m_Stack.GetLayers().size(), 2u);
     EXPECT_EQ(m_Stack.GetLayers()[0], below);
     EXPECT_EQ(m_Stack.GetLayers()[1], m_Task->m_Layer);
+}
+
+TEST_F(LoadingScreenLayerTest, ATaskThatBuiltNoLayerIsReported)
+{
+    const auto screen = Make(true);
+    m_Stack.Push(screen);
+    m_Task->Join();
+    m_Task->SetProgress(1.0f);
+    const std::string log = qx::testsupport::CapturedStderr([&] { screen->OnUpdate(qx::Timestep(33)); });
+    EXPECT_NE(log.find("without a game layer"), std::string::npos) << log;
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateHandOver);
+    EXPECT_FALSE(m_FadeStart.next);
 }
 
 TEST_F(LoadingScreenLayerTest, InsertionAfterTheTaskHasFinishedStartsNothing)
