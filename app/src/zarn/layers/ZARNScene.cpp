@@ -220,7 +220,8 @@ void ZARNScene::InternalUpdateCameraAndCulling(const qx::Timestep& step)
         m_WarnedNoTrack = true;
         QX_LOG(g_RaceSceneWarn) << "Update: the scene has no track; no sky, no culling\n";
     }
-    m_TrackCuller->Update(cameraTransform->GetWorldTransform(), m_CameraControllerManager->GetCullingFrustum(), nullptr);
+    m_TrackCuller->Update(cameraTransform->GetWorldTransform(), m_CameraControllerManager->GetCullingFrustum(),
+                          nullptr);
     rendering::TrackLayerer::Update(m_TrackCuller->visiblePieces);
 }
 
@@ -269,7 +270,9 @@ void ZARNScene::SwitchInGameCamera(cameras::CameraType type)
     const boost::shared_ptr<cs::Actor> carActor = m_Player->GetCarActor();
     if (!carActor)
         return;
-    if (const cs::component_ptr<car::HemisphereMapComponent> map = carActor->FindComponent<car::HemisphereMapComponent>())
+    // The car model may keep its paint on a child actor.
+    const cs::component_ptr<car::HemisphereMapComponent> map = carActor->FindComponent<car::HemisphereMapComponent>();
+    if (map)
         map->rotateWithCar = type != cameras::kCameraTypeBonnet;
 }
 

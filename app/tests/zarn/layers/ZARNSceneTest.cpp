@@ -12,6 +12,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "../../general/components/RecordingUpdateComponent.h"
+#include "../track/TrackSceneTest.h"
 #include "general/components/EventsComponent.h"
 #include "qx/Event.h"
 #include "qx/IEventListener.h"
@@ -40,6 +41,7 @@
 #include "zarn/track/TrackCuller.h"
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
+#include "zarn/track/TrackSplineComponent.h"
 #include "zarn/traffic/TrafficManager.h"
 
 namespace zarn {
@@ -203,7 +205,8 @@ struct TestTrack {
         pieceActor = boost::make_shared<cs::Actor>(L"piece0");
         pieceActor->AddComponent(cs::transforms::TransformComponent::Create());
         piece = Attach<track::TrackPieceComponent>(*pieceActor, track::TrackPieceComponent::Create());
-        piece->bounds = track::TrackPieceBounds::FromCorners(Vector3(-50.0f, -1.0f, -50.0f), Vector3(50.0f, 1.0f, 50.0f));
+        piece->bounds =
+            track::TrackPieceBounds::FromCorners(Vector3(-50.0f, -1.0f, -50.0f), Vector3(50.0f, 1.0f, 50.0f));
         piece->renderBounds = piece->bounds;
         ActorPtr meshActor = boost::make_shared<cs::Actor>(L"mesh");
         ActorPtr sceneryActor = boost::make_shared<cs::Actor>(L"scenery");
@@ -752,27 +755,78 @@ TEST_F(ZARNSceneSpawnTest, TrafficCarsBlockTheStretch)
     EXPECT_TRUE(Clear(350.0f, 450.0f));
 }
 
-TEST_F(ZARNSceneSpawnTest, GadgetObjectsOnTheRoadBlockTheStretch)
+// The test track's piece with a straight spline loaded from a scene file:
+// along +X from x = -50 (track distance 0) to x = 50 (track distance 100),
+// so that gadget positions map to real track distances.
+class ZARNSceneGadgetTest : public track::TrackSceneTest {
+protected:
+    void SetUp() override
+    {
+        TrackSceneTest::SetUp();
+        support::SceneRecord spline("TrackSplineComponent");
+        spline
+            .Objects("NodesStructs", {support::TrackSceneBuilder::SplineNode(0.0f, 100.0f, -50.0f, 0.0f),
+                                      support::TrackSceneBuilder::SplineNode(100.0f, 0.0f, 50.0f, 0.0f)})
+            .Float("Length", 100.0f)
+            .Float("StartDistance", 0.0f);
+        ASSERT_TRUE(Load({{"road", {spline}, {}}}));
+        const cs::component_ptr<track::TrackSplineComponent> loaded =
+            cs::component_ptr_cast<track::TrackSplineComponent>(
+                m_Deserializer->FindComponent(L"/road", track::TrackSplineComponent::Type()));
+        ASSERT_TRUE(loaded);
+        m_Track.piece->splines.push_back(loaded);
+
+        m_RaceScene.reset(new ZARNScene);
+        m_ComponentScene = boost::make_shared<cs::Scene>();
+        m_ComponentScene->AddRootActor(m_Track.actor);
+        m_RaceScene->SetScene(m_ComponentScene);
+        m_RaceScene->SetTrackComponent(m_Track.component);
+        m_RaceScene->SetRaceObjects(&m_RaceObjects);
+    }
+    void TearDown() override
+    {
+        m_RaceScene.reset();
+        m_ComponentScene.reset();
+        TrackSceneTest::TearDown();
+    }
+
+    bool Clear(float from, float to, int flags = GameObjectFlags::kCarsAndGadgetObjects) const
+    {
+        return m_RaceScene->IsSpawnPointClear(from, to, static_cast<GameObjectFlags::GameObjectFlags>(flags));
+    }
+
+    TestTrack m_Track;
+    boost::shared_ptr<cs::Scene> m_ComponentScene;
+    boost::shared_ptr<ZARNScene> m_RaceScene;
+    TestRaceObjects m_RaceObjects;
+};
+
+TEST_F(ZARNSceneGadgetTest, GadgetObjectsOnTheRoadBlockTheStretch)
 {
-    // The test track's piece has no splines: every world position on it
-    // lies at track distance 0.
+    ASSERT_NEAR(70.0f, m_Track.component->GetSplineCoordinate(Vector3(20.0f, 0.0f, 3.0f)).distance, 0.01f);
     struct Case {
         const char* name;
         std::function<void(TestRaceObjects&)> lay;
     };
+    // Each lies 70 m down the road.
     const Case cases[] = {
-        {"a roadblock", [](TestRaceObjects& o) { o.roadBlocks.push_back(420.0f); }},
-        {"an oil slick", [](TestRaceObjects& o) { o.oilSlicks.push_back(Vector3(3.0f, 0.0f, 4.0f)); }},
-        {"a spike strip", [](TestRaceObjects& o) { o.spikeStrips.push_back(Vector3(-3.0f, 0.0f, 4.0f)); }},
+        {"a roadblock", [](TestRaceObjects& o) { o.roadBlocks.push_back(70.0f); }},
+        {"an oil slick", [](TestRaceObjects& o) { o.oilSlicks.push_back(Vector3(20.0f, 0.0f, 3.0f)); }},
+        {"the second slick",
+         [](TestRaceObjects& o) {
+             o.oilSlicks = {Vector3(-45.0f, 0.0f, 0.0f), Vector3(20.0f, 0.0f, -3.0f)};
+         }},
+        {"a spike strip", [](TestRaceObjects& o) { o.spikeStrips.push_back(Vector3(20.0f, 0.0f, 0.0f)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_RaceObjects = TestRaceObjects();
         c.lay(m_RaceObjects);
-        const float at = m_RaceObjects.roadBlocks.empty() ? 0.0f : m_RaceObjects.roadBlocks[0];
-        EXPECT_FALSE(Clear(at - 10.0f, at + 10.0f));
-        EXPECT_TRUE(Clear(at + 50.0f, at + 100.0f));
-        EXPECT_TRUE(Clear(at - 10.0f, at + 10.0f, GameObjectFlags::kRoadBlockSurroundings));
+        EXPECT_FALSE(Clear(60.0f, 80.0f));
+        EXPECT_FALSE(Clear(900.0f, 75.0f));
+        EXPECT_TRUE(Clear(20.0f, 60.0f));
+        EXPECT_TRUE(Clear(80.0f, 900.0f));
+        EXPECT_TRUE(Clear(60.0f, 80.0f, GameObjectFlags::kRoadBlockSurroundings));
     }
 }
 
