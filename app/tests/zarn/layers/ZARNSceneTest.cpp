@@ -830,6 +830,18 @@ TEST_F(ZARNSceneGadgetTest, GadgetObjectsOnTheRoadBlockTheStretch)
     }
 }
 
+TEST_F(ZARNSceneGadgetTest, TheSceneDeletesTheDeserializersItWasGiven)
+{
+    // The sanitizer's leak check sees one that is never deleted, and a
+    // double delete stops the run.
+    m_RaceScene->SetSceneDeserializer(m_Deserializer.release());
+    cs::SceneDeserializer* second = cs::SceneDeserializer::NewInstance(L"/tracks/test.scene.sb", m_Cache);
+    ASSERT_NE(nullptr, second);
+    m_RaceScene->SetSceneDeserializer(second);
+    m_RaceScene->SetSceneDeserializer(second);
+    m_RaceScene.reset();
+}
+
 TEST_F(ZARNSceneSpawnTest, WithoutRaceObjectsOnlyTheTrafficIsExamined)
 {
     RaceDriverAt(150.0f);
