@@ -299,7 +299,9 @@ bool ZARNScene::InternalBlocksStretch(const car::Driver& driver, float low, floa
 
 bool ZARNScene::IsSpawnPointClear(float from, float to, GameObjectFlags::GameObjectFlags flags) const
 {
-    if (flags == GameObjectFlags::kNone)
+    // Only the car bit selects anything to look for; other values are
+    // answered before the road is consulted.
+    if ((flags & GameObjectFlags::kCarsAndGadgetObjects) == 0)
         return true;
     QX_FAIL_NOT_FINITE_V(g_RaceSceneWarn, false, from, to);
     // Without a main path no distance can be placed on the road, so no
@@ -313,9 +315,6 @@ bool ZARNScene::IsSpawnPointClear(float from, float to, GameObjectFlags::GameObj
     const bool wrapped = a > b;
     const float low = wrapped ? b : a;
     const float high = wrapped ? a : b;
-
-    if ((flags & GameObjectFlags::kCarsAndGadgetObjects) == 0)
-        return true;
 
     if (m_RaceObjects) {
         const DriverList raceDrivers = m_RaceObjects->GetRaceDrivers();

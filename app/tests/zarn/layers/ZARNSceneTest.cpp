@@ -887,6 +887,8 @@ TEST(ZARNSceneWithoutTrack, IsGuardedWithALogLine)
         scene->Update(qx::Timestep(33));
         scene->Update(qx::Timestep(33));
         clear = scene->IsSpawnPointClear(0.0f, 10.0f, GameObjectFlags::kCarsAndGadgetObjects);
+        // Nothing to look for needs no road.
+        EXPECT_TRUE(scene->IsSpawnPointClear(0.0f, 10.0f, GameObjectFlags::kRoadBlockSurroundings));
         scene->SwitchInGameCamera(cameras::kCameraTypeChase);
         scene.reset();
     });
