@@ -97,10 +97,8 @@ ZARNScene::~ZARNScene()
 {
     // The bodies leave the world while their actors still exist.
     m_PhysicsWorld->RemoveRigidBodies();
-    if (m_Track && m_ComponentScene) {
-        if (boost::shared_ptr<cs::Actor> trackActor = m_Track->GetActor())
-            m_ComponentScene->RemoveRootActor(trackActor);
-    }
+    if (m_TrackActor && m_ComponentScene)
+        m_ComponentScene->RemoveRootActor(m_TrackActor);
     delete m_SceneDeserializer;
     m_SceneDeserializer = nullptr;
     sound::SoundLoader::UnloadGameEvents();
@@ -140,6 +138,7 @@ void ZARNScene::SetScene(const boost::shared_ptr<cs::Scene>& scene)
 void ZARNScene::SetTrackComponent(const TrackPtr& track)
 {
     m_Track = track;
+    m_TrackActor = m_Track ? m_Track->GetActor() : boost::shared_ptr<cs::Actor>();
     if (!m_Track)
         return;
     m_Track->raceScene = this;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -445,23 +446,26 @@ TEST(ZARNSceneLayers, TheConstructorAddsTheFiveUpdateLayers)
 
 TEST_F(ZARNSceneTest, DriversReceiveTheTrackOncePerCallWhenAddedBeforeOrAfterIt)
 {
-    // The track's actor outlives the scene, as the component scene keeps it.
-    TestTrack track;
+    // The track's actor is in no component scene here and its last outside
+    // holder goes first: the scene keeps it for its own destructor.
     ZARNScene scene;
     boost::shared_ptr<TestDriver> early = boost::make_shared<TestDriver>("early", nullptr);
     scene.SetScene(boost::make_shared<cs::Scene>());
     scene.AddDriver(early);
     EXPECT_TRUE(early->tracksReceived.empty());
 
-    scene.SetTrackComponent(track.component);
+    std::unique_ptr<TestTrack> track(new TestTrack);
+    const cs::component_ptr<track::TrackComponent> trackComponent = track->component;
+    scene.SetTrackComponent(trackComponent);
+    track.reset();
     boost::shared_ptr<TestDriver> late = boost::make_shared<TestDriver>("late", nullptr);
     scene.AddDriver(late);
 
     ASSERT_EQ(1u, early->tracksReceived.size());
-    EXPECT_EQ(track.component, early->tracksReceived[0]);
+    EXPECT_EQ(trackComponent, early->tracksReceived[0]);
     ASSERT_EQ(1u, late->tracksReceived.size());
-    EXPECT_EQ(track.component, late->tracksReceived[0]);
-    EXPECT_EQ(&scene, track.component->raceScene);
+    EXPECT_EQ(trackComponent, late->tracksReceived[0]);
+    EXPECT_EQ(&scene, trackComponent->raceScene);
 }
 
 TEST_F(ZARNSceneTest, AddDriverListsTheDriverAndPutsItsActorInTheScene)
