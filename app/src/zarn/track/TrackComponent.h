@@ -27,6 +27,9 @@ class SceneDeserializer;
 }  // namespace qx
 
 namespace zarn {
+namespace layers {
+class ZARNScene;
+}
 namespace physics {
 class GroundColliderComponent;
 }
@@ -100,6 +103,8 @@ public:
     qx::componentsold::component_ptr<FogComponent> fog;
     bool looped;
     qx::componentsold::component_ptr<physics::GroundColliderComponent> groundCollider;
+    // The race scene the track belongs to, set by the scene; not owned.
+    layers::ZARNScene* raceScene = nullptr;
 
 private:
     const PieceIndex::Entry* InternalFindNearest(const Vectormath::Aos::Vector3& position) const;

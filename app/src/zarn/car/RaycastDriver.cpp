@@ -1,0 +1,9 @@
+#include "zarn/car/RaycastDriver.h"
+
+namespace zarn {
+namespace car {
+
+RaycastDriver::~RaycastDriver() {}
+
+}  // namespace car
+}  // namespace zarn
