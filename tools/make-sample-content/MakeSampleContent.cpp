@@ -6,18 +6,23 @@
 // table (SampleBeacon.h), the layout database (SampleLayouts.h) with
 // the string tables of its two languages (SampleStringTable.h), the
 // sound projects and sample banks (SampleSoundBank.h) and the sample
-// intro movie (SampleIntroClip.h).
+// intro movie (SampleIntroClip.h), and the game content that start-up
+// reads (SampleGameContent.h). Ends with one line giving the number of
+// files, their size and the time taken.
 //
 //   make-sample-content DIR
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/FileInfo.h"
 #include "qx/QXString.h"
 
 #include "SampleBeacon.h"
+#include "SampleGameContent.h"
 #include "SampleIntroClip.h"
 #include "SampleLayouts.h"
 #include "SampleParticleEffect.h"
@@ -67,12 +72,20 @@ const char kDemoScript[] =
     "at 140 return\n"
     "at 179 snapshot late\n";
 
+// What the run has written so far.
+struct Written {
+    long files = 0;
+    long long bytes = 0;
+} g_Written;
+
 bool Write(qx::PosixFileSystem& fs, const std::string& path, const char* text, size_t size)
 {
     if (!fs.WriteFileAtomically(qx::StringFromStdString(path), text, static_cast<int>(size))) {
         std::fprintf(stderr, "make-sample-content: cannot write %s\n", path.c_str());
         return false;
     }
+    ++g_Written.files;
+    g_Written.bytes += static_cast<long long>(size);
     return true;
 }
 
@@ -97,6 +110,12 @@ bool WriteBelow(qx::PosixFileSystem& fs, const std::string& root, const std::str
     return Write(fs, root + "/" + path, bytes.data(), bytes.size());
 }
 
+void Report(std::chrono::steady_clock::time_point started)
+{
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("make-sample-content: %ld files, %lld bytes in %.2f s\n", g_Written.files, g_Written.bytes, seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -106,6 +125,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string root = argv[1];
+    const auto started = std::chrono::steady_clock::now();
     const std::string pack = samplecontent::MakeSampleTexturePack();
     if (pack.empty()) {
         std::fprintf(stderr, "make-sample-content: cannot make the sample texture pack\n");
@@ -163,5 +183,15 @@ int main(int argc, char** argv)
         if (!WriteBelow(fs, root, sound.m_Path, sound.m_Bytes))
             return 1;
     }
+    const std::vector<samplecontent::SampleContentFile> game = samplecontent::MakeSampleGameContent();
+    if (game.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample game content\n");
+        return 1;
+    }
+    for (const samplecontent::SampleContentFile& file : game) {
+        if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
+            return 1;
+    }
+    Report(started);
     return 0;
 }
