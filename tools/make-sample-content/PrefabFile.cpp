@@ -2,15 +2,14 @@
 
 #include <utility>
 
-#include "qx/MemoryBuffer.h"
-#include "qx/MemoryBufferStream.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/FieldType.h"
 #include "qx/serialization/Object.h"
 #include "qx/serialization/Struct.h"
-#include "qx/serialization/TypeConversion.h"
+
+#include "DatabaseBytes.h"
 
 namespace samplecontent {
 
@@ -131,14 +130,8 @@ public:
 
     sb::Array List(const std::vector<sb::Object>& records)
     {
-        const sb::FieldType reference(sb::FieldType::ObjectRef, 0);
-        const sb::Array elements = m_Ok ? m_Db.CreateArray(reference, static_cast<int>(records.size())) : sb::Array();
+        const sb::Array elements = m_Ok ? MakeReferenceArray(m_Db, records) : sb::Array();
         m_Ok = m_Ok && !elements.IsNull();
-        for (size_t i = 0; m_Ok && i < records.size(); ++i) {
-            // Element storage moves when the database grows: written at once.
-            uint8_t* slot = elements.GetDataForWrite(static_cast<int>(i), reference);
-            m_Ok = slot && sb::internal::TypeConversion::Write(&m_Db, slot, reference, records[i]);
-        }
         return elements;
     }
 
@@ -152,13 +145,7 @@ public:
 
     std::string Save()
     {
-        if (!m_Ok)
-            return std::string();
-        qx::MemoryBuffer buffer(static_cast<size_t>(0));
-        qx::MemoryBufferStream out(buffer);
-        if (!m_Db.Save(out))
-            return std::string();
-        return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+        return m_Ok ? SaveDatabase(m_Db) : std::string();
     }
 
 private:

@@ -3,14 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "qx/MemoryBuffer.h"
-#include "qx/MemoryBufferStream.h"
-#include "qx/QXString.h"
-#include "qx/serialization/Array.h"
-#include "qx/serialization/Database.h"
-#include "qx/serialization/FieldType.h"
-#include "qx/serialization/Object.h"
-#include "qx/serialization/TypeConversion.h"
+#include "LayoutFile.h"
 
 namespace samplecontent {
 
@@ -21,72 +14,6 @@ const wchar_t kSampleOverlayTitle[] = L"title";
 const wchar_t kSampleOverlayBounty[] = L"bounty";
 
 namespace {
-
-namespace sb = qx::serialization;
-
-// Records of the database, written through its own typed setters; the
-// first failure sticks, and Save then gives nothing.
-class LayoutFile {
-public:
-    sb::Object Record()
-    {
-        const sb::Object record = m_Db.CreateObject();
-        m_Ok = m_Ok && !record.IsNull();
-        return record;
-    }
-    LayoutFile& Text(const sb::Object& record, const wchar_t* key, const wchar_t* value)
-    {
-        m_Ok = m_Ok && !record.IsNull() && record.Set(key, qx::String(value));
-        return *this;
-    }
-    LayoutFile& Int(const sb::Object& record, const wchar_t* key, int32_t value)
-    {
-        m_Ok = m_Ok && !record.IsNull() && record.Set(key, value);
-        return *this;
-    }
-    LayoutFile& Float(const sb::Object& record, const wchar_t* key, float value)
-    {
-        m_Ok = m_Ok && !record.IsNull() && record.Set(key, value);
-        return *this;
-    }
-    // An array of references to the records, stored under the key.
-    LayoutFile& List(const sb::Object& record, const wchar_t* key, const std::vector<sb::Object>& records)
-    {
-        const sb::FieldType reference(sb::FieldType::ObjectRef, 0);
-        const sb::Array elements = m_Db.CreateArray(reference, static_cast<int>(records.size()));
-        m_Ok = m_Ok && !elements.IsNull();
-        for (size_t i = 0; m_Ok && i < records.size(); ++i) {
-            // Element storage moves when the database grows: written at once.
-            uint8_t* slot = elements.GetDataForWrite(static_cast<int>(i), reference);
-            m_Ok = slot && sb::internal::TypeConversion::Write(&m_Db, slot, reference, records[i]);
-        }
-        m_Ok = m_Ok && !record.IsNull() && record.Set(key, elements);
-        return *this;
-    }
-    // A vertex at (x, y) from the anchor (anchorX, anchorY) of the area.
-    sb::Object Vertex(float x, float y, float anchorX, float anchorY)
-    {
-        const sb::Object vertex = Record();
-        Float(vertex, L"x", x).Float(vertex, L"y", y).Float(vertex, L"anchorx", anchorX).Float(vertex, L"anchory", anchorY);
-        return vertex;
-    }
-    sb::Object Root() { return m_Db.GetRoot(); }
-
-    std::string Save()
-    {
-        if (!m_Ok)
-            return std::string();
-        qx::MemoryBuffer buffer(static_cast<size_t>(0));
-        qx::MemoryBufferStream out(buffer);
-        if (!m_Db.Save(out))
-            return std::string();
-        return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
-    }
-
-private:
-    sb::Database m_Db;
-    bool m_Ok = true;
-};
 
 // Offsets from the screen's bottom right corner.
 constexpr float kRight = 1.0f;

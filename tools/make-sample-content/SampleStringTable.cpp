@@ -1,15 +1,14 @@
 #include "SampleStringTable.h"
 
 #include <cstddef>
+#include <vector>
 
-#include "qx/MemoryBuffer.h"
-#include "qx/MemoryBufferStream.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Database.h"
-#include "qx/serialization/FieldType.h"
 #include "qx/serialization/Object.h"
-#include "qx/serialization/TypeConversion.h"
+
+#include "DatabaseBytes.h"
 
 namespace samplecontent {
 
@@ -106,28 +105,20 @@ template <size_t N>
 std::string MakeTable(const Pair (&pairs)[N])
 {
     sb::Database db;
-    const sb::FieldType reference(sb::FieldType::ObjectRef, 0);
-    sb::Array elements = db.CreateArray(reference, static_cast<int>(N));
-    if (elements.IsNull())
-        return std::string();
+    std::vector<sb::Object> records;
     for (size_t i = 0; i < N; ++i) {
         const sb::Object pair = db.CreateObject();
         if (pair.IsNull() || !pair.Set(L"stringid", qx::StringFromCString(pairs[i].id)) ||
             !pair.Set(L"string", qx::StringFromCString(pairs[i].text)))
             return std::string();
-        // Element storage moves when the database grows: written at once.
-        uint8_t* slot = elements.GetDataForWrite(static_cast<int>(i), reference);
-        if (!slot || !sb::internal::TypeConversion::Write(&db, slot, reference, pair))
-            return std::string();
+        records.push_back(pair);
     }
+    const sb::Array elements = MakeReferenceArray(db, records);
     const sb::Object data = db.CreateObject();
-    if (data.IsNull() || !data.Set(L"stringpairs", elements) || !db.GetRoot().Set(L"stringdata", data))
+    if (elements.IsNull() || data.IsNull() || !data.Set(L"stringpairs", elements) ||
+        !db.GetRoot().Set(L"stringdata", data))
         return std::string();
-    qx::MemoryBuffer buffer(static_cast<size_t>(0));
-    qx::MemoryBufferStream out(buffer);
-    if (!db.Save(out))
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+    return SaveDatabase(db);
 }
 
 }  // namespace

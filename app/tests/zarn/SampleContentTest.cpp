@@ -3,12 +3,17 @@
 // loads with the images the program draws, and their pixels are where the
 // pack says they are; its particle effect loads with its texture; its model
 // loads with two clips that animate the lamp through their own controllers,
-// and the clip table beside it names those clips.
+// and the clip table beside it names those clips. Two runs of the tool
+// write the same tree, byte for byte.
 
 #include <gtest/gtest.h>
 
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -313,6 +318,40 @@ TEST_F(SampleContentTest, TheIntroMovieShowsItsBandsMovingOneAlongEachSecond)
             EXPECT_TRUE(near(band(pictures[10 * second + 5], which), band(pictures[10 * (second - 1) + 5], which + 1)))
                 << "second " << second << ", band " << which;
     EXPECT_FALSE(near(band(pictures[5], 0), band(pictures[5], 1)));
+}
+
+// Every file below the folder by its relative path, with its bytes.
+std::map<std::string, std::string> ReadTree(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[std::filesystem::relative(entry.path(), folder).string()] = bytes.str();
+    }
+    return files;
+}
+
+TEST(SampleContentToolTest, TwoRunsWriteTheSameTree)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    ASSERT_EQ(0, zarntest::RunSampleContentTool(dir.Path("first")));
+    ASSERT_EQ(0, zarntest::RunSampleContentTool(dir.Path("second")));
+    const auto first = ReadTree(dir.Path("first"));
+    const auto second = ReadTree(dir.Path("second"));
+    ASSERT_FALSE(first.empty());
+    std::vector<std::string> firstNames, secondNames;
+    for (const auto& file : first)
+        firstNames.push_back(file.first);
+    for (const auto& file : second)
+        secondNames.push_back(file.first);
+    ASSERT_EQ(firstNames, secondNames);
+    for (const auto& file : first)
+        EXPECT_TRUE(file.second == second.at(file.first)) << file.first << " differs between the runs";
 }
 
 }  // namespace
