@@ -6,8 +6,9 @@
 // table (SampleBeacon.h), the layout database (SampleLayouts.h) with
 // the string tables of its two languages (SampleStringTable.h), the
 // sound projects and sample banks (SampleSoundBank.h) and the sample
-// intro movie (SampleIntroClip.h), and the game content that start-up
-// reads (SampleGameContent.h). Ends with one line giving the number of
+// intro movie (SampleIntroClip.h), the game content that start-up reads
+// (SampleGameContent.h), the loading screens' texture pack
+// (SampleLoadingPack.h) and the interface's fonts (SampleFonts.h). Ends with one line giving the number of
 // files, their size and the time taken.
 //
 //   make-sample-content DIR
@@ -22,9 +23,11 @@
 #include "qx/QXString.h"
 
 #include "SampleBeacon.h"
+#include "SampleFonts.h"
 #include "SampleGameContent.h"
 #include "SampleIntroClip.h"
 #include "SampleLayouts.h"
+#include "SampleLoadingPack.h"
 #include "SampleParticleEffect.h"
 #include "SampleSoundBank.h"
 #include "SampleStringTable.h"
@@ -156,7 +159,10 @@ int main(int argc, char** argv)
         return 1;
     }
     qx::PosixFileSystem fs;
+    // The tablet build mounts "published_ipad" over "/published" for files
+    // of its own; the sample has none, but the folder is there to mount.
     const bool ok = MakeFolder(fs, root) && MakeFolder(fs, root + "/published") &&
+                    MakeFolder(fs, root + "/published_ipad") &&
                     MakeFolder(fs, root + "/published/var") && MakeFolder(fs, root + "/published/texturepacks_ui") &&
                     MakeFolder(fs, root + "/published/particles") &&
                     MakeFolder(fs, root + "/published/ParticleBaseTextures") &&
@@ -183,12 +189,22 @@ int main(int argc, char** argv)
         if (!WriteBelow(fs, root, sound.m_Path, sound.m_Bytes))
             return 1;
     }
-    const std::vector<samplecontent::SampleContentFile> game = samplecontent::MakeSampleGameContent();
-    if (game.empty()) {
+    std::vector<samplecontent::SampleContentFile> files = samplecontent::MakeSampleGameContent();
+    if (files.empty()) {
         std::fprintf(stderr, "make-sample-content: cannot make the sample game content\n");
         return 1;
     }
-    for (const samplecontent::SampleContentFile& file : game) {
+    const std::string loading = samplecontent::MakeSampleLoadingPack();
+    if (loading.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the loading texture pack\n");
+        return 1;
+    }
+    files.push_back({samplecontent::kSampleLoadingPackPath, loading});
+    const std::vector<samplecontent::SampleContentFile> fonts = samplecontent::MakeSampleFonts();
+    if (fonts.empty())
+        return 1;
+    files.insert(files.end(), fonts.begin(), fonts.end());
+    for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
             return 1;
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LayoutFile.h"
+#include "SampleLoadingLayouts.h"
 
 namespace samplecontent {
 
@@ -25,13 +26,14 @@ std::string MakeSampleLayouts()
 {
     LayoutFile file;
     const sb::Object root = file.Root();
+    LayoutLists lists;
 
     // The platform's default face, as the program's caption uses it.
     const sb::Object titleFont = file.Record();
     file.Text(titleFont, L"face", L"Helvetica").Float(titleFont, L"size", 28.0f);
     const sb::Object bodyFont = file.Record();
     file.Text(bodyFont, L"face", L"Helvetica").Float(bodyFont, L"size", 20.0f);
-    file.List(root, L"fonts", {titleFont, bodyFont});
+    lists.fonts = {titleFont, bodyFont};
 
     const sb::Object titleStyle = file.Record();
     file.Text(titleStyle, L"descriptionId", L"SAMPLE_TITLE")
@@ -48,7 +50,7 @@ std::string MakeSampleLayouts()
         .Int(bodyStyle, L"fontIndex", 1)
         .Int(bodyStyle, L"fallbackFontIndex", -1)
         .Int(bodyStyle, L"argb", static_cast<int32_t>(0xFFFFFFFFu));
-    file.List(root, L"fontdescriptions", {titleStyle, bodyStyle});
+    lists.styles = {titleStyle, bodyStyle};
 
     struct Colour {
         const wchar_t* id;
@@ -59,13 +61,11 @@ std::string MakeSampleLayouts()
         {L"SAMPLE_GOLD", 0xFFFFD040u},
         {L"SAMPLE_WHITE", 0xFFFFFFFFu},
     };
-    std::vector<sb::Object> colourRecords;
     for (const Colour& colour : colours) {
         const sb::Object record = file.Record();
         file.Text(record, L"colorId", colour.id).Int(record, L"argb", static_cast<int32_t>(colour.argb));
-        colourRecords.push_back(record);
+        lists.colours.push_back(record);
     }
-    file.List(root, L"colors", colourRecords);
 
     const sb::Object panel = file.Record();
     file.Text(panel, L"type", L"FILLRECT").Text(panel, L"entityName", L"panel").Text(panel, L"colorId", L"SAMPLE_PANEL");
@@ -101,7 +101,13 @@ std::string MakeSampleLayouts()
 
     const sb::Object overlay = file.Record();
     file.Text(overlay, L"layoutId", kSampleOverlayLayout).List(overlay, L"entities", {panel, badge, title, bounty});
-    file.List(root, L"layouts", {overlay});
+    lists.layouts = {overlay};
+
+    AddSampleLoadingLayouts(file, lists);
+    file.List(root, L"fonts", lists.fonts)
+        .List(root, L"fontdescriptions", lists.styles)
+        .List(root, L"colors", lists.colours)
+        .List(root, L"layouts", lists.layouts);
     return file.Save();
 }
 

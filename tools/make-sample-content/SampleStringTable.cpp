@@ -9,6 +9,7 @@
 #include "qx/serialization/Object.h"
 
 #include "DatabaseBytes.h"
+#include "SampleLoadingStrings.h"
 
 namespace samplecontent {
 
@@ -101,15 +102,20 @@ const Pair kFrench[] = {
     {"CAR_MODEL_TEMPEST", "Tempest"},
 };
 
+// The table's own pairs, then those of the loading screens in one of their
+// languages.
 template <size_t N>
-std::string MakeTable(const Pair (&pairs)[N])
+std::string MakeTable(const Pair (&pairs)[N], bool french)
 {
+    std::vector<Pair> all(pairs, pairs + N);
+    for (const SampleString& text : GetSampleLoadingStrings())
+        all.push_back({text.id, french ? text.french : text.english});
     sb::Database db;
     std::vector<sb::Object> records;
-    for (size_t i = 0; i < N; ++i) {
+    for (const Pair& text : all) {
         const sb::Object pair = db.CreateObject();
-        if (pair.IsNull() || !pair.Set(L"stringid", qx::StringFromCString(pairs[i].id)) ||
-            !pair.Set(L"string", qx::StringFromCString(pairs[i].text)))
+        if (pair.IsNull() || !pair.Set(L"stringid", qx::StringFromCString(text.id)) ||
+            !pair.Set(L"string", qx::StringFromCString(text.text)))
             return std::string();
         records.push_back(pair);
     }
@@ -125,12 +131,12 @@ std::string MakeTable(const Pair (&pairs)[N])
 
 std::string MakeSampleEnglishStringTable()
 {
-    return MakeTable(kEnglish);
+    return MakeTable(kEnglish, false);
 }
 
 std::string MakeSampleFrenchStringTable()
 {
-    return MakeTable(kFrench);
+    return MakeTable(kFrench, true);
 }
 
 }  // namespace samplecontent

@@ -15,7 +15,8 @@
 //   RACE_TIME       Time {0:0s2}     Temps {0:0s2}
 //
 // and the titles, names and makers that the game content names
-// (SampleGameContent.h): RANK_*, TIER_*, EVENT_*, CAR_MAKER_*, CAR_MODEL_*.
+// (SampleGameContent.h): RANK_*, TIER_*, EVENT_*, CAR_MAKER_*, CAR_MODEL_*,
+// and the texts of the loading screens (SampleLoadingStrings.h).
 
 #include <string>
 
