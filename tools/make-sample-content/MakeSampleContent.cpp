@@ -5,11 +5,12 @@
 // its texture (SampleParticleEffect.h), the sample model with its clip
 // table (SampleBeacon.h), the layout database (SampleLayouts.h) with
 // the string tables of its two languages (SampleStringTable.h), the
-// sound projects and sample banks (SampleSoundBank.h) and the sample
-// intro movie (SampleIntroClip.h), the game content that start-up reads
+// sound projects and sample banks (SampleSoundBank.h), the sample intro
+// movie (SampleIntroClip.h), the game content that start-up reads
 // (SampleGameContent.h), the loading screens' texture pack
-// (SampleLoadingPack.h) and the interface's fonts (SampleFonts.h). Ends with one line giving the number of
-// files, their size and the time taken.
+// (SampleLoadingPack.h), the interface's fonts (SampleFonts.h) and the
+// default save below "/var" (SampleSaveDefaults.h). Ends with one line
+// giving the number of files, their size and the time taken.
 //
 //   make-sample-content DIR
 
@@ -29,6 +30,7 @@
 #include "SampleLayouts.h"
 #include "SampleLoadingPack.h"
 #include "SampleParticleEffect.h"
+#include "SampleSaveDefaults.h"
 #include "SampleSoundBank.h"
 #include "SampleStringTable.h"
 #include "SampleTexturePack.h"
@@ -200,6 +202,12 @@ int main(int argc, char** argv)
         return 1;
     }
     files.push_back({samplecontent::kSampleLoadingPackPath, loading});
+    const std::string save = samplecontent::MakeSampleSaveDefaults();
+    if (save.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the default save\n");
+        return 1;
+    }
+    files.push_back({samplecontent::kSampleSaveDefaultsPath, save});
     const std::vector<samplecontent::SampleContentFile> fonts = samplecontent::MakeSampleFonts();
     if (fonts.empty())
         return 1;

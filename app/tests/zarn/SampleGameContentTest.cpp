@@ -4,20 +4,26 @@
 // loads, nothing is left out with a warning), every unlock names a rank of
 // its own career, each career opens with its tutorial race, and the quick
 // races and two-player races name events that load. Every text id the
-// content names is in both string tables.
+// content names is in both string tables. The bundle's default save,
+// read at "/var" as the engine mounts it, holds the options a first run
+// starts with.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "microedition/qx/m3g/ObjectCache.h"
+#include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/layout/text/TextManager.h"
+#include "qx/serialization/Database.h"
+#include "qx/serialization/FieldType.h"
 #include "support/Captured.h"
 #include "support/TempDir.h"
 #include "zarn/car/CarDescriptionComponent.h"
@@ -25,6 +31,7 @@
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
+#include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
 #include "zarn/gamedata/RankDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
@@ -248,6 +255,55 @@ TEST_F(SampleGameContentTest, EveryTextIdOfTheContentIsInBothLanguages)
             EXPECT_NE("", N(texts.GetString(id))) << folder << " " << N(id);
         }
     }
+}
+
+// The engine's two "/var" mounts: the bundle's defaults, then the
+// documents folder (empty: a first run) laid over them.
+TEST(SampleSaveDefaultsTest, AFirstRunReadsTheOptionsFromTheBundlesDefaultSave)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    ASSERT_EQ(0, zarntest::RunSampleContentTool(dir.Path("content")));
+    ASSERT_TRUE(dir.MakeDirectory("documents/var"));
+    qx::VFS* vfs = qx::VFS::GetVFS();
+    vfs->Clear();
+    const auto fs = boost::make_shared<qx::PosixFileSystem>();
+    vfs->Mount(fs, dir.WidePath("content/published/var"), L"/var", qx::VFS::ReadOnly);
+    vfs->Mount(fs, dir.WidePath("documents/var"), L"/var", qx::VFS::ReadWrite);
+    qx::serialization::Database save;
+    {
+        const qx::InputStreamPtr stream = vfs->OpenInputStream(L"/var/zarn_save.sb");
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(save.Load(*stream));
+    }
+    vfs->Clear();
+
+    namespace sb = qx::serialization;
+    struct Case {
+        const wchar_t* key;
+        int kind;  // as the options write it
+    };
+    const Case cases[] = {
+        {L"MasterVolume", sb::FieldType::Float}, {L"MusicVolume", sb::FieldType::Float},
+        {L"SoundVolume", sb::FieldType::Float},  {L"AutoAccelerate", sb::FieldType::Bool},
+        {L"UseKPH", sb::FieldType::Bool},        {L"HorizonTilt", sb::FieldType::Bool},
+        {L"TiltSensitivity", sb::FieldType::Float}, {L"CameraMode", sb::FieldType::Int32},
+        {L"Locale", sb::FieldType::Int32},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.kind, save.GetRoot().GetFieldType(c.key).m_Kind) << N(c.key);
+
+    // The language is left to the device: French here.
+    zarn::gamedata::Options options([&save] { return &save; }, zarn::gamedata::DeviceLocale{{"fr_FR"}, ""});
+    EXPECT_EQ(1.0f, options.m_MasterVolume.GetValue());
+    EXPECT_EQ(0.75f, options.m_MusicVolume.GetValue());
+    EXPECT_EQ(1.0f, options.m_SoundVolume.GetValue());
+    EXPECT_TRUE(options.m_AutoAccelerate.GetValue());
+    EXPECT_FALSE(options.m_UseKPH.GetValue());
+    EXPECT_TRUE(options.m_HorizonTilt.GetValue());
+    EXPECT_EQ(0.9f, options.m_TiltSensitivity.GetValue());
+    EXPECT_EQ(2, options.m_CameraMode.GetValue());
+    EXPECT_EQ(2, options.m_Locale.GetValue());
 }
 
 }  // namespace
