@@ -173,7 +173,7 @@ void AddSampleLoadingLayouts(LayoutFile& file, LayoutLists& lists)
                               screens.Text(L"title", L"LOADING_TITLE", L"LOADING_TITLE", 0.0f, 110.0f, kScreenCentre)}));
     lists.layouts.push_back(screens.Layout(
         L"UI_LOADING",
-        {screens.Background(), screens.Image(L"DOT", L"dot", 16.0f, -8.0f, -120.0f, kScreenCentre),
+        {screens.Background(), screens.Image(L"DOT", L"dot", 16.0f, -8.0f, -200.0f, kScreenCentre),
          screens.Mutable(L"LOADING", L"LOADING_BODY", -440.0f, -80.0f, 440.0f, 80.0f, kScreenCentre),
          screens.Image(L"LOADING_CARS", L"spinner", 64.0f, -96.0f, -96.0f, kBottomRight),
          screens.Text(L"STRING_TAP_TO_CONTINUE", L"LOADING_PROMPT", L"STRING_TAP_TO_CONTINUE", 0.0f, -48.0f,

@@ -1,0 +1,184 @@
+// The sample loading screen drawn headless on the tablet's 1024 x 768
+// landscape screen, from the tool's layouts, loading pack, fonts and
+// English texts: once with a tip, once with the police power-up page over
+// it. Pixels are checked against a labelled table of points.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "platform/posix/qx/PosixFileSystem.h"
+#include "qx/GlyphBuffer.h"
+#include "qx/SpriteGraphics.h"
+#include "qx/SpriteGraphicsLayer.h"
+#include "qx/TexturePack.h"
+#include "qx/VFS.h"
+#include "qx/layout/Layout.h"
+#include "qx/layout/LayoutData.h"
+#include "qx/layout/text/TextManager.h"
+#include "support/HeadlessLayerRun.h"
+#include "support/TempDir.h"
+
+#include "SampleContentTool.h"
+
+namespace {
+
+// Draws "UI_LOADING" with the tip, and the page over it when one is named;
+// the content is loaded on the first draw, on the game thread.
+class LoadingScreen : public qx::SpriteGraphicsLayer {
+public:
+    LoadingScreen(const wchar_t* tip, const wchar_t* page) : m_Tip(tip), m_Page(page) {}
+
+    using qx::SpriteGraphicsLayer::OnDraw;
+    void OnDraw(qx::SpriteGraphics& graphics) override
+    {
+        qx::layout::LayoutData* layouts = qx::layout::LayoutData::GetInstance();
+        qx::TextManager* texts = qx::TextManager::GetInstance();
+        if (!m_Pack) {
+            texts->LoadStringTable(L"/published/data/stringdata/zarn_sirenrun_iphone.bin");
+            loaded = layouts->Load(L"/published/layoutdata/layouts.xml.sb", L"/published/fonts");
+            m_Pack = qx::TexturePack::Load(L"/published/texturepacks_ui/loading.m3g", m_Cache);
+            if (const auto screen = layouts->GetLayout(L"UI_LOADING"))
+                screen->SetMutableText(L"LOADING", m_Tip[0] ? texts->GetString(qx::String(m_Tip)) : qx::String());
+        }
+        const float width = static_cast<float>(GetWidth());
+        const float height = static_cast<float>(GetHeight());
+        if (const auto screen = layouts->GetLayout(L"UI_LOADING"))
+            screen->Draw(graphics, m_Pack, 0.0f, 0.0f, width, height, 255);
+        if (m_Page[0]) {
+            if (const auto page = layouts->GetLayout(m_Page))
+                page->Draw(graphics, m_Pack, 0.0f, 0.0f, width, height, 255);
+        }
+    }
+
+    bool loaded = false;
+
+private:
+    const wchar_t* m_Tip;
+    const wchar_t* m_Page;
+    qx::m3g::ObjectCache m_Cache;
+    boost::shared_ptr<qx::TexturePack> m_Pack;
+};
+
+int Channel(uint32_t rgba, int shift)
+{
+    return static_cast<int>((rgba >> shift) & 0xFFu);
+}
+
+// Red, green and blue each within the tolerance.
+bool Near(uint32_t expected, uint32_t got, int tolerance)
+{
+    for (int shift = 8; shift < 32; shift += 8) {
+        if (std::abs(Channel(expected, shift) - Channel(got, shift)) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+struct Box {
+    int left, top, right, bottom;
+};
+
+// Pixels of the box brighter than the darkest grey: text over black.
+int InkIn(const qx::MemoryFrameSink::Frame& frame, const Box& box)
+{
+    int ink = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (Channel(frame.PixelAt(x, y), 24) > 160)
+                ++ink;
+    return ink;
+}
+
+class SampleLoadingScreenDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Dir.IsValid());
+        ASSERT_EQ(0, zarntest::RunSampleContentTool(m_Dir.Path("content")));
+        qx::VFS* vfs = qx::VFS::GetVFS();
+        vfs->Clear();
+        const auto fs = boost::make_shared<qx::PosixFileSystem>();
+        vfs->Mount(fs, m_Dir.WidePath("content"), L"/", qx::VFS::ReadOnly);
+        vfs->Mount(fs, m_Dir.WidePath("content/published_ipad"), L"/published", qx::VFS::ReadOnly);
+        vfs->Mount(fs, m_Dir.WidePath("content/published/stringdata/ENG_US"), L"/published/data/stringdata",
+                   qx::VFS::ReadOnly);
+    }
+    void TearDown() override
+    {
+        // The glyph pages live for the process: emptied, so that the next
+        // run in this process draws as a first run does.
+        qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
+        qx::VFS::GetVFS()->Clear();
+    }
+
+    // The last frame of a short run.
+    qx::MemoryFrameSink::Frame Draw(const wchar_t* tip, const wchar_t* page)
+    {
+        const auto screen = boost::make_shared<LoadingScreen>(tip, page);
+        support::HeadlessLayerRun run;
+        run.Run(screen, "frames 3\n");
+        EXPECT_EQ(0, run.result) << run.log;
+        EXPECT_TRUE(screen->loaded) << run.log;
+        const auto& frames = run.sink.GetFrames();
+        EXPECT_FALSE(frames.empty());
+        return frames.empty() ? qx::MemoryFrameSink::Frame() : frames.back();
+    }
+
+    qx::testsupport::TempDir m_Dir;
+};
+
+struct Point {
+    const char* what;
+    int x, y;
+    uint32_t rgba;
+};
+
+void ExpectPoints(const qx::MemoryFrameSink::Frame& frame, const std::vector<Point>& points)
+{
+    for (const Point& p : points)
+        EXPECT_TRUE(Near(p.rgba, frame.PixelAt(p.x, p.y), 24))
+            << p.what << " at (" << p.x << ", " << p.y << "): " << std::hex << frame.PixelAt(p.x, p.y);
+}
+
+TEST_F(SampleLoadingScreenDrawTest, TheTipIsWrittenInTheMiddleWithTheSpinnerAtTheBottomRight)
+{
+    const qx::MemoryFrameSink::Frame frame = Draw(L"GEN_LOADING_TIP_01", L"");
+    ASSERT_EQ(1024, frame.width);
+    ASSERT_EQ(768, frame.height);
+    ExpectPoints(frame, {
+                            {"background, top left", 5, 5, 0x000000FFu},
+                            {"background, top right", 1018, 5, 0x000000FFu},
+                            {"spinner's ball", 960, 675, 0xEBF0FFFFu},
+                            {"spinner's ring, left", 939, 704, 0xEBF0FFFFu},
+                            {"spinner's hole", 960, 704, 0x000000FFu},
+                            {"dot", 512, 192, 0xFFD040FFu},
+                        });
+    // The tip in its box, one line centred on the screen's middle.
+    EXPECT_GT(InkIn(frame, {72, 364, 952, 404}), 500);
+    EXPECT_EQ(0, InkIn(frame, {72, 304, 952, 340})) << "nothing above the line";
+    // The prompt at the bottom.
+    EXPECT_GT(InkIn(frame, {312, 700, 712, 725}), 100);
+}
+
+TEST_F(SampleLoadingScreenDrawTest, ThePolicePageShowsItsPanelTitleAndGadgets)
+{
+    const qx::MemoryFrameSink::Frame frame = Draw(L"", L"UI_LOADING_PU_COP");
+    // The panel's colour at 224 of 255 over black.
+    ExpectPoints(frame, {
+                            {"panel, lower left", 170, 500, 0x152031FFu},
+                            {"EMP icon's ring", 272, 350, 0x5AE6F0FFu},
+                            {"EMP icon's hole", 272, 368, 0x152031FFu},
+                            {"roadblock bar", 512, 368, 0xE63228FFu},
+                            {"outside the panel", 100, 384, 0x000000FFu},
+                        });
+    EXPECT_GT(InkIn(frame, {300, 255, 724, 290}), 200) << "the title";
+    EXPECT_GT(InkIn(frame, {400, 425, 624, 450}), 50) << "the middle gadget's name";
+}
+
+}  // namespace
