@@ -21,7 +21,6 @@
 #include "qx/VFS.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/SceneDeserializer.h"
-#include "qx/layout/text/TextManager.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/FieldType.h"
 #include "support/Captured.h"
@@ -226,7 +225,6 @@ TEST_F(SampleGameContentTest, TwoPlayerRacesNameEventsThatLoad)
         EXPECT_TRUE(race);
 }
 
-// A missing id reads as "" from the text manager: every id must give text.
 TEST_F(SampleGameContentTest, EveryTextIdOfTheContentIsInBothLanguages)
 {
     std::string log;
@@ -246,15 +244,7 @@ TEST_F(SampleGameContentTest, EveryTextIdOfTheContentIsInBothLanguages)
         ids.push_back(car->m_Model);
     }
     ASSERT_EQ(6u + 4u + 11u + 2u * 4u, ids.size());
-    for (const char* folder : {"ENG_US", "FRE_FR"}) {
-        qx::TextManager texts;
-        texts.LoadStringTable(qx::StringFromStdString(std::string("/published/stringdata/") + folder +
-                                                      "/zarn_sirenrun_iphone.bin"));
-        for (const qx::String& id : ids) {
-            EXPECT_FALSE(id.empty()) << folder;
-            EXPECT_NE("", N(texts.GetString(id))) << folder << " " << N(id);
-        }
-    }
+    zarntest::ExpectTextInBothLanguages(ids);
 }
 
 // The engine's two "/var" mounts: the bundle's defaults, then the

@@ -12,10 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/make_shared.hpp>
-
 #include "microedition/qx/m3g/ObjectCache.h"
-#include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/TexturePack.h"
 #include "qx/VFS.h"
 #include "qx/layout/AbstractColoredEntity.h"
@@ -27,7 +24,6 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/MutableText.h"
-#include "qx/layout/text/TextManager.h"
 #include "support/TempDir.h"
 
 #include "SampleContentTool.h"
@@ -51,13 +47,7 @@ class SampleLoadingLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_Dir.IsValid());
-        ASSERT_EQ(0, zarntest::RunSampleContentTool(m_Dir.Path("content")));
-        qx::VFS* vfs = qx::VFS::GetVFS();
-        vfs->Clear();
-        const auto fs = boost::make_shared<qx::PosixFileSystem>();
-        vfs->Mount(fs, m_Dir.WidePath("content"), L"/", qx::VFS::ReadOnly);
-        vfs->Mount(fs, m_Dir.WidePath("content/published_ipad"), L"/published", qx::VFS::ReadOnly);
+        ASSERT_TRUE(zarntest::MountSampleContentAsTheApplication(m_Dir));
         ASSERT_TRUE(m_Data.Load(kLayouts, kFonts));
     }
     void TearDown() override { qx::VFS::GetVFS()->Clear(); }
@@ -172,7 +162,6 @@ TEST_F(SampleLoadingLayoutTest, EveryTextOfTheScreensHasAStyleWithItsDejaVuFont)
     EXPECT_EQ(1 + 1 + 2 + 2 * 4, texts);
 }
 
-// A missing id reads as "" from the text manager: every id must give text.
 TEST_F(SampleLoadingLayoutTest, EveryStringIdTheScreensShowIsInBothLanguages)
 {
     std::vector<String> ids = {L"PSA", L"STRING_TAP_TO_CONTINUE", L"FIRST_PLAY_LOADING_TIP",
@@ -191,14 +180,7 @@ TEST_F(SampleLoadingLayoutTest, EveryStringIdTheScreensShowIsInBothLanguages)
     ForEachEntity<qx::layout::ImmutableText>(
         [&](const std::string&, const qx::layout::ImmutableText& text) { ids.push_back(text.GetStringId()); });
     ASSERT_EQ(6u + 42u + 40u + 10u, ids.size());
-
-    for (const char* folder : {"ENG_US", "FRE_FR"}) {
-        qx::TextManager texts;
-        texts.LoadStringTable(qx::StringFromStdString(std::string("/published/stringdata/") + folder +
-                                                      "/zarn_sirenrun_iphone.bin"));
-        for (const String& each : ids)
-            EXPECT_NE("", N(texts.GetString(each))) << folder << " " << N(each);
-    }
+    zarntest::ExpectTextInBothLanguages(ids);
 }
 
 }  // namespace

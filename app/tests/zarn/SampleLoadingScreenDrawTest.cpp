@@ -24,6 +24,7 @@
 #include "support/HeadlessLayerRun.h"
 #include "support/TempDir.h"
 
+#include "FramePixels.h"
 #include "SampleContentTool.h"
 
 namespace {
@@ -65,20 +66,8 @@ private:
     boost::shared_ptr<qx::TexturePack> m_Pack;
 };
 
-int Channel(uint32_t rgba, int shift)
-{
-    return static_cast<int>((rgba >> shift) & 0xFFu);
-}
-
-// Red, green and blue each within the tolerance.
-bool Near(uint32_t expected, uint32_t got, int tolerance)
-{
-    for (int shift = 8; shift < 32; shift += 8) {
-        if (std::abs(Channel(expected, shift) - Channel(got, shift)) > tolerance)
-            return false;
-    }
-    return true;
-}
+using zarntest::Channel;
+using zarntest::Near;
 
 struct Box {
     int left, top, right, bottom;
@@ -99,15 +88,10 @@ class SampleLoadingScreenDrawTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_Dir.IsValid());
-        ASSERT_EQ(0, zarntest::RunSampleContentTool(m_Dir.Path("content")));
-        qx::VFS* vfs = qx::VFS::GetVFS();
-        vfs->Clear();
-        const auto fs = boost::make_shared<qx::PosixFileSystem>();
-        vfs->Mount(fs, m_Dir.WidePath("content"), L"/", qx::VFS::ReadOnly);
-        vfs->Mount(fs, m_Dir.WidePath("content/published_ipad"), L"/published", qx::VFS::ReadOnly);
-        vfs->Mount(fs, m_Dir.WidePath("content/published/stringdata/ENG_US"), L"/published/data/stringdata",
-                   qx::VFS::ReadOnly);
+        ASSERT_TRUE(zarntest::MountSampleContentAsTheApplication(m_Dir));
+        qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(),
+                                 m_Dir.WidePath("content/published/stringdata/ENG_US"), L"/published/data/stringdata",
+                                 qx::VFS::ReadOnly);
     }
     void TearDown() override
     {
