@@ -70,7 +70,9 @@ struct Career {
 const Career kCop = {
     L"career_cop",
     true,
-    {{L"cop_rank_01", L"RANK_COP_01", 0}, {L"cop_rank_02", L"RANK_COP_02", 2000}, {L"cop_rank_03", L"RANK_COP_03", 8000}},
+    {{L"cop_rank_01", L"RANK_COP_01", 0},
+     {L"cop_rank_02", L"RANK_COP_02", 2000},
+     {L"cop_rank_03", L"RANK_COP_03", 8000}},
     {{L"cop_tier_01",
       L"TIER_COP_01",
       0,

@@ -87,12 +87,12 @@ public:
     }
     // A text of the table, centred on the pen's baseline at (x, y).
     sb::Object Text(const wchar_t* name, const wchar_t* font, const wchar_t* stringId, float x, float y,
-                    Anchor anchor)
+                    Anchor anchor, const wchar_t* colour = L"LOADING_WHITE")
     {
         const sb::Object entity = Entity(L"TEXT", name);
         m_File.Text(entity, L"font", font)
             .Text(entity, L"stringId", stringId)
-            .Text(entity, L"colorId", L"LOADING_WHITE")
+            .Text(entity, L"colorId", colour)
             .Text(entity, L"align", L"HCENTER|BASELINE");
         m_File.List(entity, L"vertices", {m_File.Vertex(x, y, anchor.x, anchor.y)});
         return entity;
@@ -124,13 +124,14 @@ public:
     // three gadgets side by side, each its icon over its name.
     sb::Object GadgetPage(const wchar_t* id, const wchar_t* title, const Gadget (&gadgets)[3])
     {
-        std::vector<sb::Object> entities = {Panel(L"panel", -360.0f, -150.0f, 360.0f, 130.0f, kScreenCentre),
-                                            Text(L"title", L"LOADING_TITLE", title, 0.0f, -100.0f, kScreenCentre)};
+        std::vector<sb::Object> entities = {
+            Panel(L"panel", -360.0f, -150.0f, 360.0f, 130.0f, kScreenCentre),
+            Text(L"title", L"LOADING_TITLE", title, 0.0f, -100.0f, kScreenCentre, L"LOADING_GOLD")};
         for (int k = 0; k < 3; ++k) {
             const float centre = -240.0f + 240.0f * static_cast<float>(k);
             const std::wstring slot = L"gadget" + std::to_wstring(k + 1);
-            entities.push_back(Image((slot + L"_icon").c_str(), gadgets[k].icon, 48.0f, centre - 24.0f, -40.0f,
-                                     kScreenCentre));
+            entities.push_back(
+                Image((slot + L"_icon").c_str(), gadgets[k].icon, 48.0f, centre - 24.0f, -40.0f, kScreenCentre));
             entities.push_back(
                 Text((slot + L"_name").c_str(), L"LOADING_BODY", gadgets[k].name, centre, 60.0f, kScreenCentre));
         }
@@ -162,26 +163,32 @@ void AddSampleLoadingLayouts(LayoutFile& file, LayoutLists& lists)
     lists.styles.push_back(screens.Style(L"LOADING_PROMPT", 2, 0xFFFFFFFFu, L"UPPERCASE", true));
     lists.colours.push_back(screens.Colour(L"LOADING_BLACK", 0xFF000000u));
     lists.colours.push_back(screens.Colour(L"LOADING_WHITE", 0xFFFFFFFFu));
+    lists.colours.push_back(screens.Colour(L"LOADING_GOLD", 0xFFFFD040u));
     lists.colours.push_back(screens.Colour(L"LOADING_PANEL", 0xE0182438u));
 
-    lists.layouts.push_back(
-        screens.Layout(L"UI_PSA", {screens.Background(), screens.Image(L"notice", L"notice", 128.0f, -64.0f, -200.0f, kScreenCentre),
-                                   screens.Mutable(L"PSA", L"LOADING_BODY", -440.0f, -30.0f, 440.0f, 70.0f, kScreenCentre)}));
-    lists.layouts.push_back(screens.Layout(
-        L"UI_LOADING_INTRO", {screens.Background(),
-                              screens.Image(L"LOADING_CARS", L"spinner", 96.0f, -48.0f, -48.0f, kScreenCentre),
-                              screens.Text(L"title", L"LOADING_TITLE", L"LOADING_TITLE", 0.0f, 110.0f, kScreenCentre)}));
-    lists.layouts.push_back(screens.Layout(
-        L"UI_LOADING",
-        {screens.Background(), screens.Image(L"DOT", L"dot", 16.0f, -8.0f, -200.0f, kScreenCentre),
-         screens.Mutable(L"LOADING", L"LOADING_BODY", -440.0f, -80.0f, 440.0f, 80.0f, kScreenCentre),
-         screens.Image(L"LOADING_CARS", L"spinner", 64.0f, -96.0f, -96.0f, kBottomRight),
-         screens.Text(L"STRING_TAP_TO_CONTINUE", L"LOADING_PROMPT", L"STRING_TAP_TO_CONTINUE", 0.0f, -48.0f,
-                      kBottomCentre)}));
-    const Screens::Gadget racer[3] = {
-        {L"pu_jammer", L"LOADING_PU_JAMMER"}, {L"pu_overdrive", L"LOADING_PU_OVERDRIVE"}, {L"pu_oilslick", L"LOADING_PU_OILSLICK"}};
-    const Screens::Gadget cop[3] = {
-        {L"pu_emp", L"LOADING_PU_EMP"}, {L"pu_roadblock", L"LOADING_PU_ROADBLOCK"}, {L"pu_spikestrip", L"LOADING_PU_SPIKESTRIP"}};
+    // Entities are drawn in list order, the background first.
+    const sb::Object notice = screens.Image(L"notice", L"notice", 128.0f, -64.0f, -200.0f, kScreenCentre);
+    const sb::Object psa = screens.Mutable(L"PSA", L"LOADING_BODY", -440.0f, -30.0f, 440.0f, 70.0f, kScreenCentre);
+    lists.layouts.push_back(screens.Layout(L"UI_PSA", {screens.Background(), notice, psa}));
+
+    const sb::Object bigSpinner = screens.Image(L"LOADING_CARS", L"spinner", 96.0f, -48.0f, -48.0f, kScreenCentre);
+    const sb::Object title =
+        screens.Text(L"title", L"LOADING_TITLE", L"LOADING_TITLE", 0.0f, 110.0f, kScreenCentre, L"LOADING_GOLD");
+    lists.layouts.push_back(screens.Layout(L"UI_LOADING_INTRO", {screens.Background(), bigSpinner, title}));
+
+    const sb::Object dot = screens.Image(L"DOT", L"dot", 16.0f, -8.0f, -200.0f, kScreenCentre);
+    const sb::Object tip = screens.Mutable(L"LOADING", L"LOADING_BODY", -440.0f, -80.0f, 440.0f, 80.0f, kScreenCentre);
+    const sb::Object spinner = screens.Image(L"LOADING_CARS", L"spinner", 64.0f, -96.0f, -96.0f, kBottomRight);
+    const sb::Object prompt = screens.Text(L"STRING_TAP_TO_CONTINUE", L"LOADING_PROMPT", L"STRING_TAP_TO_CONTINUE",
+                                           0.0f, -48.0f, kBottomCentre);
+    lists.layouts.push_back(screens.Layout(L"UI_LOADING", {screens.Background(), dot, tip, spinner, prompt}));
+
+    const Screens::Gadget racer[3] = {{L"pu_jammer", L"LOADING_PU_JAMMER"},
+                                      {L"pu_overdrive", L"LOADING_PU_OVERDRIVE"},
+                                      {L"pu_oilslick", L"LOADING_PU_OILSLICK"}};
+    const Screens::Gadget cop[3] = {{L"pu_emp", L"LOADING_PU_EMP"},
+                                    {L"pu_roadblock", L"LOADING_PU_ROADBLOCK"},
+                                    {L"pu_spikestrip", L"LOADING_PU_SPIKESTRIP"}};
     lists.layouts.push_back(screens.GadgetPage(L"UI_LOADING_PU_RACER", L"LOADING_PU_RACER_TITLE", racer));
     lists.layouts.push_back(screens.GadgetPage(L"UI_LOADING_PU_COP", L"LOADING_PU_COP_TITLE", cop));
 }

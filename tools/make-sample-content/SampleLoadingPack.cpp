@@ -55,12 +55,14 @@ std::vector<PackPicture> Layout()
         {{"dot", 0, 16, 16, 1, {0, 0, 16, 16}, {68, 0, 16, 16}}, Draw(16, shapes::Ring(8.0f, 8.0f, 0.0f, 6.0f), kGold)},
         {{"notice", 0, 128, 128, 1, {0, 0, 128, 128}, {0, 68, 128, 128}}, DrawNotice()},
         Icon("pu_jammer", 132, 68, Draw(kIconSize, shapes::Ring(c, c, 12.0f, 20.0f), qx::Color(80, 150, 255, 255))),
-        Icon("pu_overdrive", 184, 68, Draw(kIconSize, shapes::Star(c, c, 8.0f, 21.0f, 8), qx::Color(255, 140, 40, 255))),
+        Icon("pu_overdrive", 184, 68,
+             Draw(kIconSize, shapes::Star(c, c, 8.0f, 21.0f, 8), qx::Color(255, 140, 40, 255))),
         Icon("pu_oilslick", 132, 120, Draw(kIconSize, shapes::Ring(c, c, 0.0f, 18.0f), qx::Color(70, 50, 110, 255))),
         Icon("pu_emp", 184, 120, Draw(kIconSize, shapes::Ring(c, c, 16.0f, 21.0f), qx::Color(90, 230, 240, 255))),
         Icon("pu_roadblock", 132, 172,
              Draw(kIconSize, shapes::RoundedRectangle(3.0f, 16.0f, 42.0f, 16.0f, 4.0f), qx::Color(230, 50, 40, 255))),
-        Icon("pu_spikestrip", 184, 172, Draw(kIconSize, shapes::Star(c, c, 10.0f, 21.0f, 12), qx::Color(190, 195, 205, 255))),
+        Icon("pu_spikestrip", 184, 172,
+             Draw(kIconSize, shapes::Star(c, c, 10.0f, 21.0f, 12), qx::Color(190, 195, 205, 255))),
     };
 }
 

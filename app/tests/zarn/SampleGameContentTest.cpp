@@ -171,7 +171,8 @@ TEST_F(SampleGameContentTest, BothCareersLoadWithEveryRankTierEventAndCarTheyNam
                 EXPECT_EQ(tier->m_EventIDs[k], race->GetEventID());
                 EXPECT_EQ(c.cop, race->IsCopEvent()) << N(race->GetEventID());
                 EXPECT_EQ(tier.get(), race->GetTierDescription().get()) << N(race->GetEventID());
-                EXPECT_EQ("/published/event/" + N(race->GetEventID()) + ".prefabs.sb", N(race->GetEventPrefabFilename()));
+                EXPECT_EQ(
+                    "/published/event/" + N(race->GetEventID()) + ".prefabs.sb", N(race->GetEventPrefabFilename()));
                 EXPECT_EQ("/published/tracks/oval.scene.sb", N(race->GetTrackFilename())) << N(race->GetEventID());
                 // The same event is found again by its career, tier and id.
                 EXPECT_EQ(race, game->GetRaceDescription(c.career, tier->m_TierID, race->GetEventID()));
