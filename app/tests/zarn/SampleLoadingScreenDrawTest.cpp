@@ -1,12 +1,14 @@
-// The sample loading screen drawn headless on the tablet's 1024 x 768
-// landscape screen, from the tool's layouts, loading pack, fonts and
-// English texts: once with a tip, once with the police power-up page over
-// it. Pixels are checked against a labelled table of points.
+// The sample start-up notice and loading screen drawn headless on the
+// tablet's 1024 x 768 landscape screen, from the tool's layouts, loading
+// pack, fonts and English texts: the notice, the loading screen with a tip,
+// and with the police power-up page over it. Pixels are checked against a
+// labelled table of points.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -29,11 +31,16 @@
 
 namespace {
 
-// Draws "UI_LOADING" with the tip, and the page over it when one is named;
-// the content is loaded on the first draw, on the game thread.
+// Draws the layouts in order, over the whole layer, after filling one
+// mutable text of the first with the text of a string id (none: empty);
+// the content is loaded on the first draw, on the game thread, as the
+// start-up task hands it over.
 class LoadingScreen : public qx::SpriteGraphicsLayer {
 public:
-    LoadingScreen(const wchar_t* tip, const wchar_t* page) : m_Tip(tip), m_Page(page) {}
+    LoadingScreen(std::vector<const wchar_t*> layouts, const wchar_t* entity, const wchar_t* text)
+        : m_Layouts(std::move(layouts)), m_Entity(entity), m_Text(text)
+    {
+    }
 
     using qx::SpriteGraphicsLayer::OnDraw;
     void OnDraw(qx::SpriteGraphics& graphics) override
@@ -44,24 +51,22 @@ public:
             texts->LoadStringTable(L"/published/data/stringdata/zarn_sirenrun_iphone.bin");
             loaded = layouts->Load(L"/published/layoutdata/layouts.xml.sb", L"/published/fonts");
             m_Pack = qx::TexturePack::Load(L"/published/texturepacks_ui/loading.m3g", m_Cache);
-            if (const auto screen = layouts->GetLayout(L"UI_LOADING"))
-                screen->SetMutableText(L"LOADING", m_Tip[0] ? texts->GetString(qx::String(m_Tip)) : qx::String());
+            if (const auto first = layouts->GetLayout(m_Layouts.front()))
+                first->SetMutableText(m_Entity, m_Text[0] ? texts->GetString(qx::String(m_Text)) : qx::String());
         }
-        const float width = static_cast<float>(GetWidth());
-        const float height = static_cast<float>(GetHeight());
-        if (const auto screen = layouts->GetLayout(L"UI_LOADING"))
-            screen->Draw(graphics, m_Pack, 0.0f, 0.0f, width, height, 255);
-        if (m_Page[0]) {
-            if (const auto page = layouts->GetLayout(m_Page))
-                page->Draw(graphics, m_Pack, 0.0f, 0.0f, width, height, 255);
+        for (const wchar_t* id : m_Layouts) {
+            if (const auto layout = layouts->GetLayout(id))
+                layout->Draw(graphics, m_Pack, 0.0f, 0.0f, static_cast<float>(GetWidth()),
+                             static_cast<float>(GetHeight()), 255);
         }
     }
 
     bool loaded = false;
 
 private:
-    const wchar_t* m_Tip;
-    const wchar_t* m_Page;
+    std::vector<const wchar_t*> m_Layouts;
+    const wchar_t* m_Entity;
+    const wchar_t* m_Text;
     qx::m3g::ObjectCache m_Cache;
     boost::shared_ptr<qx::TexturePack> m_Pack;
 };
@@ -102,9 +107,9 @@ protected:
     }
 
     // The last frame of a short run.
-    qx::MemoryFrameSink::Frame Draw(const wchar_t* tip, const wchar_t* page)
+    qx::MemoryFrameSink::Frame Draw(std::vector<const wchar_t*> layouts, const wchar_t* entity, const wchar_t* text)
     {
-        const auto screen = boost::make_shared<LoadingScreen>(tip, page);
+        const auto screen = boost::make_shared<LoadingScreen>(std::move(layouts), entity, text);
         support::HeadlessLayerRun run;
         run.Run(screen, "frames 3\n");
         EXPECT_EQ(0, run.result) << run.log;
@@ -132,7 +137,7 @@ void ExpectPoints(const qx::MemoryFrameSink::Frame& frame, const std::vector<Poi
 
 TEST_F(SampleLoadingScreenDrawTest, TheTipIsWrittenInTheMiddleWithTheSpinnerAtTheBottomRight)
 {
-    const qx::MemoryFrameSink::Frame frame = Draw(L"GEN_LOADING_TIP_01", L"");
+    const qx::MemoryFrameSink::Frame frame = Draw({L"UI_LOADING"}, L"LOADING", L"GEN_LOADING_TIP_01");
     ASSERT_EQ(1024, frame.width);
     ASSERT_EQ(768, frame.height);
     ExpectPoints(frame, {
@@ -152,7 +157,7 @@ TEST_F(SampleLoadingScreenDrawTest, TheTipIsWrittenInTheMiddleWithTheSpinnerAtTh
 
 TEST_F(SampleLoadingScreenDrawTest, ThePolicePageShowsItsPanelTitleAndGadgets)
 {
-    const qx::MemoryFrameSink::Frame frame = Draw(L"", L"UI_LOADING_PU_COP");
+    const qx::MemoryFrameSink::Frame frame = Draw({L"UI_LOADING", L"UI_LOADING_PU_COP"}, L"LOADING", L"");
     // The panel's colour at 224 of 255 over black.
     ExpectPoints(frame, {
                             {"panel, lower left", 170, 500, 0x152031FFu},
@@ -163,6 +168,19 @@ TEST_F(SampleLoadingScreenDrawTest, ThePolicePageShowsItsPanelTitleAndGadgets)
                         });
     EXPECT_GT(InkIn(frame, {300, 255, 724, 290}), 200) << "the title";
     EXPECT_GT(InkIn(frame, {400, 425, 624, 450}), 50) << "the middle gadget's name";
+}
+
+TEST_F(SampleLoadingScreenDrawTest, TheNoticeShowsItsBadgeOverItsText)
+{
+    const qx::MemoryFrameSink::Frame frame = Draw({L"UI_PSA"}, L"PSA", L"PSA");
+    ExpectPoints(frame, {
+                            {"background", 5, 5, 0x000000FFu},
+                            {"badge's star", 512, 250, 0xFFD040FFu},
+                            {"badge's ring, top", 512, 191, 0xFFD040FFu},
+                            {"between ring and star", 562, 248, 0x000000FFu},
+                        });
+    EXPECT_GT(InkIn(frame, {72, 390, 952, 420}), 500) << "the notice's text, one line below the badge";
+    EXPECT_EQ(0, InkIn(frame, {72, 318, 952, 350})) << "nothing between badge and text";
 }
 
 }  // namespace
