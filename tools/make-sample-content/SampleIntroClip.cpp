@@ -90,6 +90,9 @@ std::string MakeSampleIntroClip()
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!encoder || avformat_alloc_output_context2(&m.format, nullptr, "matroska", nullptr) < 0 || !m.format)
         return std::string();
+    // Without it the container carries a random segment id and the date:
+    // two runs would write different files.
+    m.format->flags |= AVFMT_FLAG_BITEXACT;
     m.codec = avcodec_alloc_context3(encoder);
     if (!m.codec)
         return std::string();
