@@ -40,6 +40,13 @@ Canvas::Canvas(int width, int height, const qx::Color& clear)
     }
 }
 
+qx::Color ClearColour(const qx::Color& colour)
+{
+    unsigned char a, r, g, b;
+    colour.GetARGB(a, r, g, b);
+    return qx::Color(r, g, b, 0);
+}
+
 void Canvas::Fill(const Distance& shape, const qx::Color& colour)
 {
     for (int y = 0; y < m_Height; ++y) {

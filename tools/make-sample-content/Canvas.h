@@ -49,6 +49,11 @@ private:
     std::vector<uint8_t> m_Bytes;
 };
 
+// The colour at alpha 0: what the transparent pixels around a shape carry,
+// so that linear filtering at the edge fades the colour out instead of
+// darkening it.
+qx::Color ClearColour(const qx::Color& colour);
+
 // Signed distances of the sample shapes, in pixels of the canvas.
 namespace shapes {
 

@@ -5,14 +5,21 @@
 // its texture (SampleParticleEffect.h), the sample model with its clip
 // table (SampleBeacon.h), the layout database (SampleLayouts.h) with
 // the string tables of its two languages (SampleStringTable.h), the
-// sound projects and sample banks (SampleSoundBank.h) and the sample
-// intro movie (SampleIntroClip.h), and the sample environment variant with
-// its sky dome (SampleEnvironment.h).
+// sound projects and sample banks (SampleSoundBank.h), the sample intro
+// movie (SampleIntroClip.h), the sample environment variant with its sky
+// dome (SampleEnvironment.h), the sample track (SampleTrack.h), the game
+// content that start-up reads (SampleGameContent.h), the loading screens'
+// texture pack (SampleLoadingPack.h), the interface's fonts
+// (SampleFonts.h) and the default save below "/var" (SampleSaveDefaults.h).
+// Ends with one line giving the number of files, their size and the time
+// taken.
 //
 //   make-sample-content DIR
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/FileInfo.h"
@@ -20,12 +27,17 @@
 
 #include "SampleBeacon.h"
 #include "SampleEnvironment.h"
+#include "SampleFonts.h"
+#include "SampleGameContent.h"
 #include "SampleIntroClip.h"
 #include "SampleLayouts.h"
+#include "SampleLoadingPack.h"
 #include "SampleParticleEffect.h"
+#include "SampleSaveDefaults.h"
 #include "SampleSoundBank.h"
 #include "SampleStringTable.h"
 #include "SampleTexturePack.h"
+#include "SampleTrack.h"
 
 namespace {
 
@@ -43,10 +55,12 @@ const char kBundleInfo[] =
 // (x, y) of the 1024 x 768 screen is (768 - y, x) here. The button is at
 // (560, 96), the slider's knob at (350, 96) and the top of its travel at
 // (350, 40). Snapshots are taken early on, half way through the beacon's
-// cross-fade (which starts at one second), while typing and at the end.
+// cross-fade (which starts at one second), while typing and at the end of
+// the three seconds; then, once the sample track has taken the picture's
+// place (at 3.5 seconds), the track.
 const char kDemoScript[] =
-    "# The demonstration run: 180 frames, three seconds of game time.\n"
-    "frames 180\n"
+    "# The demonstration run: 240 frames, four seconds of game time.\n"
+    "frames 240\n"
     "at 20 press 1 600 200\n"
     "at 22 move 1 600 260\n"
     "at 24 move 1 600 320\n"
@@ -67,7 +81,14 @@ const char kDemoScript[] =
     "at 120 text \"Robin\"\n"
     "at 130 snapshot typing\n"
     "at 140 return\n"
-    "at 179 snapshot late\n";
+    "at 179 snapshot late\n"
+    "at 230 snapshot track\n";
+
+// What the run has written so far.
+struct Written {
+    long files = 0;
+    long long bytes = 0;
+} g_Written;
 
 bool Write(qx::PosixFileSystem& fs, const std::string& path, const char* text, size_t size)
 {
@@ -75,6 +96,8 @@ bool Write(qx::PosixFileSystem& fs, const std::string& path, const char* text, s
         std::fprintf(stderr, "make-sample-content: cannot write %s\n", path.c_str());
         return false;
     }
+    ++g_Written.files;
+    g_Written.bytes += static_cast<long long>(size);
     return true;
 }
 
@@ -99,6 +122,12 @@ bool WriteBelow(qx::PosixFileSystem& fs, const std::string& root, const std::str
     return Write(fs, root + "/" + path, bytes.data(), bytes.size());
 }
 
+void Report(std::chrono::steady_clock::time_point started)
+{
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("make-sample-content: %ld files, %lld bytes in %.2f s\n", g_Written.files, g_Written.bytes, seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -108,6 +137,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string root = argv[1];
+    const auto started = std::chrono::steady_clock::now();
     const std::string pack = samplecontent::MakeSampleTexturePack();
     if (pack.empty()) {
         std::fprintf(stderr, "make-sample-content: cannot make the sample texture pack\n");
@@ -137,8 +167,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-sample-content: cannot make the sample intro movie\n");
         return 1;
     }
+    const std::string trackScene = samplecontent::MakeSampleTrackScene();
+    const std::string trackModel = samplecontent::MakeSampleTrackModel();
+    const std::string trackHeights = samplecontent::MakeSampleTrackHeights();
+    if (trackScene.empty() || trackModel.empty() || trackHeights.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample track\n");
+        return 1;
+    }
     qx::PosixFileSystem fs;
+    // The tablet build mounts "published_ipad" over "/published" for files
+    // of its own; the sample has none, but the folder is there to mount.
     const bool ok = MakeFolder(fs, root) && MakeFolder(fs, root + "/published") &&
+                    MakeFolder(fs, root + "/published_ipad") &&
                     MakeFolder(fs, root + "/published/var") && MakeFolder(fs, root + "/published/texturepacks_ui") &&
                     MakeFolder(fs, root + "/published/particles") &&
                     MakeFolder(fs, root + "/published/ParticleBaseTextures") &&
@@ -158,7 +198,12 @@ int main(int argc, char** argv)
                     Write(fs, root + "/" + samplecontent::kSampleLayoutsPath, layouts.data(), layouts.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleEnglishStringTablePath, english.data(), english.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleFrenchStringTablePath, french.data(), french.size()) &&
-                    Write(fs, root + "/" + samplecontent::kSampleIntroClipPath, intro.data(), intro.size());
+                    Write(fs, root + "/" + samplecontent::kSampleIntroClipPath, intro.data(), intro.size()) &&
+                    MakeFolder(fs, root + "/" + samplecontent::kSampleTrackFolder) &&
+                    Write(fs, root + "/" + samplecontent::kSampleTrackScenePath, trackScene.data(), trackScene.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleTrackModelPath, trackModel.data(), trackModel.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleTrackHeightsPath, trackHeights.data(),
+                          trackHeights.size());
     if (!ok)
         return 1;
     const std::string environment = samplecontent::MakeSampleEnvironment();
@@ -174,5 +219,31 @@ int main(int argc, char** argv)
         if (!WriteBelow(fs, root, sound.m_Path, sound.m_Bytes))
             return 1;
     }
+    std::vector<samplecontent::SampleContentFile> files = samplecontent::MakeSampleGameContent();
+    if (files.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample game content\n");
+        return 1;
+    }
+    const std::string loading = samplecontent::MakeSampleLoadingPack();
+    if (loading.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the loading texture pack\n");
+        return 1;
+    }
+    files.push_back({samplecontent::kSampleLoadingPackPath, loading});
+    const std::string save = samplecontent::MakeSampleSaveDefaults();
+    if (save.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the default save\n");
+        return 1;
+    }
+    files.push_back({samplecontent::kSampleSaveDefaultsPath, save});
+    const std::vector<samplecontent::SampleContentFile> fonts = samplecontent::MakeSampleFonts();
+    if (fonts.empty())
+        return 1;
+    files.insert(files.end(), fonts.begin(), fonts.end());
+    for (const samplecontent::SampleContentFile& file : files) {
+        if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
+            return 1;
+    }
+    Report(started);
     return 0;
 }

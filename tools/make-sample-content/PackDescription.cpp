@@ -1,9 +1,9 @@
 #include "PackDescription.h"
 
-#include "qx/MemoryBuffer.h"
-#include "qx/MemoryBufferStream.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Database.h"
+
+#include "DatabaseBytes.h"
 
 namespace samplecontent {
 
@@ -70,11 +70,7 @@ std::string WritePackDescription(const std::vector<PackImage>& images)
         if (!stored)
             return std::string();
     }
-    qx::MemoryBuffer buffer(static_cast<size_t>(0));
-    qx::MemoryBufferStream stream(buffer);
-    if (!db.Save(stream))
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+    return SaveDatabase(db);
 }
 
 }  // namespace samplecontent

@@ -145,7 +145,7 @@ private:
     }
     sb::Array Array(const std::vector<sb::Object>& records)
     {
-        const sb::Array elements = WriteReferenceArray(m_Db, records);
+        const sb::Array elements = MakeReferenceArray(m_Db, records);
         m_Ok = m_Ok && !elements.IsNull();
         return elements;
     }

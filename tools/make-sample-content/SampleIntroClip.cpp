@@ -90,6 +90,9 @@ std::string MakeSampleIntroClip()
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!encoder || avformat_alloc_output_context2(&m.format, nullptr, "matroska", nullptr) < 0 || !m.format)
         return std::string();
+    // Without it the container carries a random segment id and the date:
+    // two runs would write different files.
+    m.format->flags |= AVFMT_FLAG_BITEXACT;
     m.codec = avcodec_alloc_context3(encoder);
     if (!m.codec)
         return std::string();
@@ -101,6 +104,10 @@ std::string MakeSampleIntroClip()
     m.codec->gop_size = kPicturesPerSecond;
     m.codec->max_b_frames = 0;
     m.codec->flags |= AV_CODEC_FLAG_QSCALE;
+    // Without these the container carries a random segment id and the
+    // encoder's version, and two runs of the tool would differ.
+    m.codec->flags |= AV_CODEC_FLAG_BITEXACT;
+    m.format->flags |= AVFMT_FLAG_BITEXACT;
     m.codec->global_quality = FF_QP2LAMBDA * 3;
     if (m.format->oformat->flags & AVFMT_GLOBALHEADER)
         m.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

@@ -3,11 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "DatabaseBytes.h"
-#include "qx/QXString.h"
-#include "qx/serialization/Array.h"
-#include "qx/serialization/Database.h"
-#include "qx/serialization/Object.h"
+#include "LayoutFile.h"
+#include "SampleLoadingLayouts.h"
 
 namespace samplecontent {
 
@@ -19,59 +16,6 @@ const wchar_t kSampleOverlayBounty[] = L"bounty";
 
 namespace {
 
-namespace sb = qx::serialization;
-
-// Records of the database, written through its own typed setters; the
-// first failure sticks, and Save then gives nothing.
-class LayoutFile {
-public:
-    sb::Object Record()
-    {
-        const sb::Object record = m_Db.CreateObject();
-        m_Ok = m_Ok && !record.IsNull();
-        return record;
-    }
-    LayoutFile& Text(const sb::Object& record, const wchar_t* key, const wchar_t* value)
-    {
-        m_Ok = m_Ok && !record.IsNull() && record.Set(key, qx::String(value));
-        return *this;
-    }
-    LayoutFile& Int(const sb::Object& record, const wchar_t* key, int32_t value)
-    {
-        m_Ok = m_Ok && !record.IsNull() && record.Set(key, value);
-        return *this;
-    }
-    LayoutFile& Float(const sb::Object& record, const wchar_t* key, float value)
-    {
-        m_Ok = m_Ok && !record.IsNull() && record.Set(key, value);
-        return *this;
-    }
-    // An array of references to the records, stored under the key.
-    LayoutFile& List(const sb::Object& record, const wchar_t* key, const std::vector<sb::Object>& records)
-    {
-        const sb::Array elements = m_Ok ? WriteReferenceArray(m_Db, records) : sb::Array();
-        m_Ok = m_Ok && !elements.IsNull() && !record.IsNull() && record.Set(key, elements);
-        return *this;
-    }
-    // A vertex at (x, y) from the anchor (anchorX, anchorY) of the area.
-    sb::Object Vertex(float x, float y, float anchorX, float anchorY)
-    {
-        const sb::Object vertex = Record();
-        Float(vertex, L"x", x).Float(vertex, L"y", y).Float(vertex, L"anchorx", anchorX).Float(vertex, L"anchory", anchorY);
-        return vertex;
-    }
-    sb::Object Root() { return m_Db.GetRoot(); }
-
-    std::string Save()
-    {
-        return m_Ok ? SaveDatabase(m_Db) : std::string();
-    }
-
-private:
-    sb::Database m_Db;
-    bool m_Ok = true;
-};
-
 // Offsets from the screen's bottom right corner.
 constexpr float kRight = 1.0f;
 constexpr float kBottom = 1.0f;
@@ -82,13 +26,14 @@ std::string MakeSampleLayouts()
 {
     LayoutFile file;
     const sb::Object root = file.Root();
+    LayoutLists lists;
 
     // The platform's default face, as the program's caption uses it.
     const sb::Object titleFont = file.Record();
     file.Text(titleFont, L"face", L"Helvetica").Float(titleFont, L"size", 28.0f);
     const sb::Object bodyFont = file.Record();
     file.Text(bodyFont, L"face", L"Helvetica").Float(bodyFont, L"size", 20.0f);
-    file.List(root, L"fonts", {titleFont, bodyFont});
+    lists.fonts = {titleFont, bodyFont};
 
     const sb::Object titleStyle = file.Record();
     file.Text(titleStyle, L"descriptionId", L"SAMPLE_TITLE")
@@ -105,7 +50,7 @@ std::string MakeSampleLayouts()
         .Int(bodyStyle, L"fontIndex", 1)
         .Int(bodyStyle, L"fallbackFontIndex", -1)
         .Int(bodyStyle, L"argb", static_cast<int32_t>(0xFFFFFFFFu));
-    file.List(root, L"fontdescriptions", {titleStyle, bodyStyle});
+    lists.styles = {titleStyle, bodyStyle};
 
     struct Colour {
         const wchar_t* id;
@@ -116,13 +61,11 @@ std::string MakeSampleLayouts()
         {L"SAMPLE_GOLD", 0xFFFFD040u},
         {L"SAMPLE_WHITE", 0xFFFFFFFFu},
     };
-    std::vector<sb::Object> colourRecords;
     for (const Colour& colour : colours) {
         const sb::Object record = file.Record();
         file.Text(record, L"colorId", colour.id).Int(record, L"argb", static_cast<int32_t>(colour.argb));
-        colourRecords.push_back(record);
+        lists.colours.push_back(record);
     }
-    file.List(root, L"colors", colourRecords);
 
     const sb::Object panel = file.Record();
     file.Text(panel, L"type", L"FILLRECT").Text(panel, L"entityName", L"panel").Text(panel, L"colorId", L"SAMPLE_PANEL");
@@ -158,7 +101,13 @@ std::string MakeSampleLayouts()
 
     const sb::Object overlay = file.Record();
     file.Text(overlay, L"layoutId", kSampleOverlayLayout).List(overlay, L"entities", {panel, badge, title, bounty});
-    file.List(root, L"layouts", {overlay});
+    lists.layouts = {overlay};
+
+    AddSampleLoadingLayouts(file, lists);
+    file.List(root, L"fonts", lists.fonts)
+        .List(root, L"fontdescriptions", lists.styles)
+        .List(root, L"colors", lists.colours)
+        .List(root, L"layouts", lists.layouts);
     return file.Save();
 }
 

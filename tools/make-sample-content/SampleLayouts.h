@@ -6,7 +6,8 @@
 // string id MENU_PLAY in an upper-case style with a drop shadow, and a
 // mutable text that the program fills with a formatted number. Every entity
 // is anchored to the screen's bottom right corner, so the panel keeps its
-// place at any screen size.
+// place at any screen size. The layouts of the start-up notice and the
+// loading screens follow (SampleLoadingLayouts.h).
 //
 //   entity   kind          where on a 1024 x 768 screen
 //   panel    FILLRECT      (790, 530) to (1010, 626), "SAMPLE_PANEL"

@@ -1,15 +1,15 @@
 #include "SampleStringTable.h"
 
 #include <cstddef>
+#include <vector>
 
-#include "qx/MemoryBuffer.h"
-#include "qx/MemoryBufferStream.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Database.h"
-#include "qx/serialization/FieldType.h"
 #include "qx/serialization/Object.h"
-#include "qx/serialization/TypeConversion.h"
+
+#include "DatabaseBytes.h"
+#include "SampleLoadingStrings.h"
 
 namespace samplecontent {
 
@@ -34,6 +34,35 @@ const Pair kEnglish[] = {
     {"GREETING", "Hello, {0}!"},
     {"BOUNTY_FORMAT", "{0:n}"},
     {"RACE_TIME", "Time {0:0s2}"},
+    // The game content (SampleGameContent.h).
+    {"RANK_COP_01", "Patrol Officer"},
+    {"RANK_COP_02", "Sergeant"},
+    {"RANK_COP_03", "Chief of Pursuit"},
+    {"RANK_RACER_01", "Rookie"},
+    {"RANK_RACER_02", "Street Runner"},
+    {"RANK_RACER_03", "Road Legend"},
+    {"TIER_COP_01", "Night Shift"},
+    {"TIER_COP_02", "Task Force"},
+    {"TIER_RACER_01", "First Gear"},
+    {"TIER_RACER_02", "Open Throttle"},
+    {"EVENT_COP_TUTORIAL", "Academy Run"},
+    {"EVENT_COP_01", "Harbour Chase"},
+    {"EVENT_COP_02", "All Units"},
+    {"EVENT_COP_03", "Clean Sweep"},
+    {"EVENT_COP_04", "Radar Trap"},
+    {"EVENT_RACER_TUTORIAL", "Warm Tyres"},
+    {"EVENT_RACER_01", "Oval Sprint"},
+    {"EVENT_RACER_02", "Beat the Clock"},
+    {"EVENT_RACER_03", "Sirens Behind"},
+    {"EVENT_RACER_04", "Last One Standing"},
+    {"EVENT_RACER_05", "Slip the Net"},
+    {"CAR_MAKER_ARROWOOD", "Arrowood"},
+    {"CAR_MAKER_KESTREL", "Kestrel"},
+    {"CAR_MAKER_SOLANO", "Solano"},
+    {"CAR_MODEL_WARDEN", "Warden"},
+    {"CAR_MODEL_MARSHAL", "Marshal"},
+    {"CAR_MODEL_VESPER", "Vesper"},
+    {"CAR_MODEL_TEMPEST", "Tempest"},
 };
 
 // French sets a no-break space before "!".
@@ -43,46 +72,71 @@ const Pair kFrench[] = {
     {"GREETING", "Bonjour, {0}\xC2\xA0!"},
     {"BOUNTY_FORMAT", "{0:n}"},
     {"RACE_TIME", "Temps {0:0s2}"},
+    {"RANK_COP_01", "Agent de patrouille"},
+    {"RANK_COP_02", "Sergent"},
+    {"RANK_COP_03", "Chef de poursuite"},
+    {"RANK_RACER_01", "D\xC3\xA9" "butant"},
+    {"RANK_RACER_02", "Coureur de rue"},
+    {"RANK_RACER_03", "L\xC3\xA9gende de la route"},
+    {"TIER_COP_01", "Service de nuit"},
+    {"TIER_COP_02", "Brigade sp\xC3\xA9" "ciale"},
+    {"TIER_RACER_01", "Premi\xC3\xA8re"},
+    {"TIER_RACER_02", "Plein gaz"},
+    {"EVENT_COP_TUTORIAL", "Course de l'\xC3\xA9" "cole"},
+    {"EVENT_COP_01", "Poursuite au port"},
+    {"EVENT_COP_02", "Toutes les unit\xC3\xA9s"},
+    {"EVENT_COP_03", "Grand nettoyage"},
+    {"EVENT_COP_04", "Radar"},
+    {"EVENT_RACER_TUTORIAL", "Pneus chauds"},
+    {"EVENT_RACER_01", "Sprint sur l'ovale"},
+    {"EVENT_RACER_02", "Contre la montre"},
+    {"EVENT_RACER_03", "Sir\xC3\xA8nes aux trousses"},
+    {"EVENT_RACER_04", "Le dernier debout"},
+    {"EVENT_RACER_05", "\xC3\x89" "chapper au filet"},
+    {"CAR_MAKER_ARROWOOD", "Arrowood"},
+    {"CAR_MAKER_KESTREL", "Kestrel"},
+    {"CAR_MAKER_SOLANO", "Solano"},
+    {"CAR_MODEL_WARDEN", "Warden"},
+    {"CAR_MODEL_MARSHAL", "Marshal"},
+    {"CAR_MODEL_VESPER", "Vesper"},
+    {"CAR_MODEL_TEMPEST", "Tempest"},
 };
 
+// The table's own pairs, then those of the loading screens in one of their
+// languages.
 template <size_t N>
-std::string MakeTable(const Pair (&pairs)[N])
+std::string MakeTable(const Pair (&pairs)[N], bool french)
 {
+    std::vector<Pair> all(pairs, pairs + N);
+    for (const SampleString& text : GetSampleLoadingStrings())
+        all.push_back({text.id, french ? text.french : text.english});
     sb::Database db;
-    const sb::FieldType reference(sb::FieldType::ObjectRef, 0);
-    sb::Array elements = db.CreateArray(reference, static_cast<int>(N));
-    if (elements.IsNull())
-        return std::string();
-    for (size_t i = 0; i < N; ++i) {
+    std::vector<sb::Object> records;
+    for (const Pair& text : all) {
         const sb::Object pair = db.CreateObject();
-        if (pair.IsNull() || !pair.Set(L"stringid", qx::StringFromCString(pairs[i].id)) ||
-            !pair.Set(L"string", qx::StringFromCString(pairs[i].text)))
+        if (pair.IsNull() || !pair.Set(L"stringid", qx::StringFromCString(text.id)) ||
+            !pair.Set(L"string", qx::StringFromCString(text.text)))
             return std::string();
-        // Element storage moves when the database grows: written at once.
-        uint8_t* slot = elements.GetDataForWrite(static_cast<int>(i), reference);
-        if (!slot || !sb::internal::TypeConversion::Write(&db, slot, reference, pair))
-            return std::string();
+        records.push_back(pair);
     }
+    const sb::Array elements = MakeReferenceArray(db, records);
     const sb::Object data = db.CreateObject();
-    if (data.IsNull() || !data.Set(L"stringpairs", elements) || !db.GetRoot().Set(L"stringdata", data))
+    if (elements.IsNull() || data.IsNull() || !data.Set(L"stringpairs", elements) ||
+        !db.GetRoot().Set(L"stringdata", data))
         return std::string();
-    qx::MemoryBuffer buffer(static_cast<size_t>(0));
-    qx::MemoryBufferStream out(buffer);
-    if (!db.Save(out))
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+    return SaveDatabase(db);
 }
 
 }  // namespace
 
 std::string MakeSampleEnglishStringTable()
 {
-    return MakeTable(kEnglish);
+    return MakeTable(kEnglish, false);
 }
 
 std::string MakeSampleFrenchStringTable()
 {
-    return MakeTable(kFrench);
+    return MakeTable(kFrench, true);
 }
 
 }  // namespace samplecontent

@@ -13,6 +13,10 @@
 //   GREETING        Hello, {0}!      Bonjour, {0} !
 //   BOUNTY_FORMAT   {0:n}            {0:n}
 //   RACE_TIME       Time {0:0s2}     Temps {0:0s2}
+//
+// and the titles, names and makers that the game content names
+// (SampleGameContent.h): RANK_*, TIER_*, EVENT_*, CAR_MAKER_*, CAR_MODEL_*,
+// and the texts of the loading screens (SampleLoadingStrings.h).
 
 #include <string>
 

@@ -1,8 +1,7 @@
 #include "SampleTexturePack.h"
 
 #include "Canvas.h"
-#include "M3GWriter.h"
-#include "PackDescription.h"
+#include "TexturePackFile.h"
 
 namespace samplecontent {
 
@@ -11,26 +10,15 @@ const char kSampleTexturePackPath[] = "published/texturepacks_ui/sample.m3g";
 namespace {
 
 constexpr int kPageSize = 256;
-// The user parameter that carries a pack's description.
-constexpr uint32_t kParamTexturePack = 500;
 
 const qx::Color kPanelFill(36, 52, 92, 235);
 const qx::Color kPanelBorder(230, 236, 255, 255);
 const qx::Color kRingColour(255, 140, 40, 255);
 const qx::Color kStarColour(255, 210, 64, 255);
 
-// Transparent pixels around a shape carry its colour, so that linear
-// filtering at the edge fades the colour out instead of darkening it.
-qx::Color Clear(const qx::Color& colour)
-{
-    unsigned char a, r, g, b;
-    colour.GetARGB(a, r, g, b);
-    return qx::Color(r, g, b, 0);
-}
-
 Canvas DrawPanel(int width, int height)
 {
-    Canvas canvas(width, height, Clear(kPanelBorder));
+    Canvas canvas(width, height, ClearColour(kPanelBorder));
     const auto outline =
         shapes::RoundedRectangle(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 16.0f);
     // Side by side, not one over the other: the fill is see-through and
@@ -42,7 +30,7 @@ Canvas DrawPanel(int width, int height)
 
 Canvas DrawRing(int size)
 {
-    Canvas canvas(size, size, Clear(kRingColour));
+    Canvas canvas(size, size, ClearColour(kRingColour));
     const float centre = static_cast<float>(size) * 0.5f;
     canvas.Fill(shapes::Ring(centre, centre, centre - 13.0f, centre - 4.0f), kRingColour);
     return canvas;
@@ -50,21 +38,16 @@ Canvas DrawRing(int size)
 
 Canvas DrawStar(int size)
 {
-    Canvas canvas(size, size, Clear(kStarColour));
+    Canvas canvas(size, size, ClearColour(kStarColour));
     const float centre = static_cast<float>(size) * 0.5f;
     canvas.Fill(shapes::Star(centre, centre + 2.0f, centre * 0.4f, centre - 4.0f, 5), kStarColour);
     return canvas;
 }
 
-struct Placed {
-    PackImage image;
-    Canvas full;
-};
-
 // Each image at its place on the page; a gutter of 4 pixels keeps linear
 // filtering from reaching a neighbour. Fields: name, page, source width and
 // height, content scale, the area held, where it lies on the page.
-std::vector<Placed> Layout()
+std::vector<PackPicture> Layout()
 {
     return {
         {{"panel", 0, 128, 96, 1, {0, 0, 128, 96}, {0, 0, 128, 96}}, DrawPanel(128, 96)},
@@ -79,19 +62,7 @@ std::vector<Placed> Layout()
 
 std::string MakeSampleTexturePack()
 {
-    Canvas page(kPageSize, kPageSize);
-    std::vector<PackImage> images;
-    for (const Placed& p : Layout()) {
-        page.Copy(p.full, p.image.sourceRect, p.image.destRect.x, p.image.destRect.y);
-        images.push_back(p.image);
-    }
-    const std::string description = WritePackDescription(images);
-    if (description.empty())
-        return std::string();
-    M3GWriter file;
-    if (!file.AddImage(page.GetWidth(), page.GetHeight(), page.GetBottomUpPremultipliedRGBA(), {{kParamTexturePack, description}}))
-        return std::string();
-    return file.Build();
+    return MakeTexturePackFile(kPageSize, Layout());
 }
 
 }  // namespace samplecontent

@@ -139,6 +139,7 @@ Application::Application(const GameTimer::TimeSource& clock)
     };
     m_Factories.m_DebugHUD = [](Application&) -> LayerPointer { return LayerPointer(new debug::DebugHUDLayer); };
     m_Services.m_FreeSpace = [] { return Platform::GetPlatform().GetDeviceFreeSpace(); };
+    m_Services.m_StartSound = &zarn::sound::StartSound;
 }
 
 Application::~Application()
@@ -316,7 +317,8 @@ void Application::InitSound()
     if (m_SoundInitialised)
         return;
     m_SoundInitialised = true;
-    zarn::sound::StartSound(m_StartupVolumes);
+    if (m_Services.m_StartSound)
+        m_Services.m_StartSound(m_StartupVolumes);
 }
 
 void Application::LoadGameDescription()

@@ -148,6 +148,9 @@ public:
         // The free space of the documents folder (MiB); the platform's by
         // default.
         boost::function<uint32_t()> m_FreeSpace;
+        // Starts the sound manager with the volumes; the game's start by
+        // default.
+        boost::function<void(const zarn::sound::StartupVolumes&)> m_StartSound;
     };
 
     // The process's application (creates it on the first call).

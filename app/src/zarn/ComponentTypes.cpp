@@ -9,6 +9,7 @@
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/HemisphereMapComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
@@ -101,6 +102,7 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::track::SkydomeComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::FogComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::EnvironmentVariantComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::HemisphereMapComponent::Type());
 }
 
 }  // namespace zarn

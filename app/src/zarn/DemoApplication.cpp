@@ -60,6 +60,7 @@ DemoApplication::DemoApplication()
     RegisterComponentTypes();
     m_SceneLayer.reset(new SceneLayer);
     m_Overlay.reset(new LayoutOverlayLayer);
+    m_TrackLayer.reset(new TrackLayer);
     m_Controls.reset(new ControlsLayer);
 }
 
@@ -95,11 +96,13 @@ void DemoApplication::OnCreate()
     m_SceneLayer->LoadBeacon();
     m_Overlay->SetTexturePack(pack);
     m_Overlay->Load();
+    m_TrackLayer->Load(m_ObjectCache);
     if (qx::LayerStack* stack = GetLayerStack()) {
         stack->Push(m_Background);
         stack->Push(m_Shapes);
         stack->Push(m_Mover);
         stack->Push(m_SceneLayer);
+        stack->Push(m_TrackLayer);
         stack->Push(m_Overlay);
         // Above the pictures: it takes the touches on its controls first
         // and passes every other touch on to the layers below.

@@ -6,7 +6,9 @@
 // with an animated model in the middle that cross-fades between two clips,
 // a screen layout at the bottom right whose texts change from English to
 // French at a set time, and over everything an interface layer with a
-// button and a slider.
+// button and a slider. Half a second after the first three seconds the
+// sample track, seen from behind its start, takes the picture's place
+// under the layout and the interface.
 
 #include <boost/shared_ptr.hpp>
 
@@ -17,6 +19,7 @@
 #include "zarn/DemoLayers.h"
 #include "zarn/LayoutOverlayLayer.h"
 #include "zarn/SceneLayer.h"
+#include "zarn/TrackLayer.h"
 
 namespace zarn {
 
@@ -44,6 +47,7 @@ public:
     const boost::shared_ptr<ShapeLayer>& GetShapeLayer() const { return m_Shapes; }
     const boost::shared_ptr<SceneLayer>& GetSceneLayer() const { return m_SceneLayer; }
     const boost::shared_ptr<LayoutOverlayLayer>& GetOverlayLayer() const { return m_Overlay; }
+    const boost::shared_ptr<TrackLayer>& GetTrackLayer() const { return m_TrackLayer; }
     const boost::shared_ptr<ControlsLayer>& GetControlsLayer() const { return m_Controls; }
 
     qx::m3g::ObjectCache& GetObjectCache() { return m_ObjectCache; }
@@ -56,6 +60,7 @@ private:
     boost::shared_ptr<ShapeLayer> m_Mover;
     boost::shared_ptr<SceneLayer> m_SceneLayer;
     boost::shared_ptr<LayoutOverlayLayer> m_Overlay;
+    boost::shared_ptr<TrackLayer> m_TrackLayer;
     boost::shared_ptr<ControlsLayer> m_Controls;
 };
 

@@ -16,6 +16,8 @@
 
 #include "gamedata/ContentFixture.h"
 #include "qx/EngineEvents.h"
+#include "platform/linux/qx/FrameSink.h"
+#include "platform/linux/qx/HeadlessHost.h"
 #include "qx/Event.h"
 #include "qx/FileInfo.h"
 #include "qx/Layer.h"
@@ -34,6 +36,7 @@
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/StartupLoaderTask.h"
 #include "zarn/save/SaveGame.h"
+#include "zarn/sound/SoundManager.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 
 namespace {
@@ -189,6 +192,37 @@ TEST(ApplicationSingletonTest, ASecondCallReturnsTheSameObject)
     EXPECT_EQ(first, Application::GetApplication());
     EXPECT_EQ(static_cast<qx::IApplication*>(first), qx::IApplication::GetApplication());
     EXPECT_EQ(Application::GetRandomFast(), Application::GetRandomFast());
+}
+
+TEST(ApplicationHeadlessTest, TheGameRunsUnderTheHostFromLaunchToTerminationOnBlack)
+{
+    qx::HeadlessHost::Options options;
+    ASSERT_TRUE(options.script.Parse(""));
+    options.frames = 30;
+    qx::MemoryFrameSink sink;
+    options.sinks.push_back(&sink);
+    std::unique_ptr<Application> app;
+    int soundStarts = 0;
+    options.services.getApplication = [&app, &soundStarts]() -> qx::IApplication* {
+        if (!app) {
+            app.reset(new Application);
+            // No audio device here: the sound manager has tests of its own.
+            app->GetServices().m_StartSound = [&soundStarts](const zarn::sound::StartupVolumes&) { ++soundStarts; };
+        }
+        return app.get();
+    };
+    options.services.systemShutdown = [&app] { app.reset(); };
+    qx::HeadlessHost host(options);
+    ASSERT_EQ(0, host.Run());
+    EXPECT_FALSE(app) << "the application outlived termination";
+    EXPECT_LE(soundStarts, 1);
+    ASSERT_EQ(30u, sink.GetFrames().size());
+    const qx::MemoryFrameSink::Frame& frame = sink.GetFrames().back();
+    ASSERT_EQ(1024, frame.width);
+    ASSERT_EQ(768, frame.height);
+    // Nothing above the background draws yet: black, opaque.
+    for (const int x : {5, 512, 1018})
+        EXPECT_EQ(0x000000FFu, frame.PixelAt(x, 384)) << "at x " << x;
 }
 
 TEST(ApplicationDeviceTest, TierReducedPhysicsAndColourDepthFollowTheDeviceType)
@@ -423,6 +457,40 @@ TEST_F(ApplicationTest, ACorruptSaveStillStartsAndReachesAFrontEnd)
     }
 }
 
+TEST_F(ApplicationTest, EveryTruncationOrDamagedByteOfARealSaveStillStarts)
+{
+    AddStandardGame();
+    // A save as the game writes it: options, progress, achievements.
+    StartUp();
+    App().GetOptions()->m_SoundVolume.SetValue(0.4f);
+    App().GetProgressionManager()->SetSelectedEventID(qx::String(L"cop_e2"));
+    App().GetProgressionManager()->SetTutorialComplete(true);
+    App().OnDeactivate();
+    m_App.reset();
+    const std::string image = m_Var.ReadFile("zarn_save.sb");
+    ASSERT_GT(image.size(), 64u);
+    // Fifty lengths and fifty bytes turned over, spread over the image so
+    // that each of its tables and headers is cut and bent somewhere.
+    const size_t stride = image.size() / 50 + 1;
+    std::vector<std::pair<std::string, std::string>> damaged;
+    for (size_t length = 0; length < image.size(); length += stride)
+        damaged.emplace_back("cut to " + std::to_string(length), image.substr(0, length));
+    for (size_t at = 0; at < image.size(); at += stride) {
+        std::string bent = image;
+        bent[at] = static_cast<char>(~bent[at]);
+        damaged.emplace_back("byte " + std::to_string(at) + " turned over", bent);
+    }
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.first);
+        ASSERT_TRUE(m_Var.WriteFile("zarn_save.sb", d.second));
+        m_Loads = Loads();
+        StartUp();
+        ASSERT_TRUE(App().StartFrontEnd());
+        EXPECT_EQ(1u, m_Loads.events.size() + m_Loads.mainMenus.size());
+        m_App.reset();
+    }
+}
+
 TEST_F(ApplicationTest, SoundStartsOnceWithTheVolumesAsPreInitReadThem)
 {
     AddStandardGame();
@@ -432,19 +500,31 @@ TEST_F(ApplicationTest, SoundStartsOnceWithTheVolumesAsPreInitReadThem)
         root.Set(qx::String(L"MasterVolume"), 0.75f);
     });
     Application& app = App();
+    std::vector<zarn::sound::StartupVolumes> starts;
+    app.GetServices().m_StartSound = [&starts](const zarn::sound::StartupVolumes& volumes) {
+        starts.push_back(volumes);
+    };
     app.PreInit();
     // The worker goes on changing the save while the game thread starts sound.
     app.GetSaveGame()->GetDatabase()->GetRoot().Set(qx::String(L"SoundVolume"), 1.0f);
     app.GetOptions()->m_MusicVolume.SetValue(0.0f);
-    const zarn::sound::StartupVolumes& volumes = app.GetStartupVolumes();
-    EXPECT_FLOAT_EQ(0.25f, volumes.m_Sound);
-    EXPECT_FLOAT_EQ(0.5f, volumes.m_Music);
-    EXPECT_FLOAT_EQ(0.75f, volumes.m_Master);
     EXPECT_FALSE(app.IsSoundInitialised());
     app.InitSound();
-    EXPECT_TRUE(app.IsSoundInitialised());
     app.InitSound();
     EXPECT_TRUE(app.IsSoundInitialised());
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_FLOAT_EQ(0.25f, starts[0].m_Sound);
+    EXPECT_FLOAT_EQ(0.5f, starts[0].m_Music);
+    EXPECT_FLOAT_EQ(0.75f, starts[0].m_Master);
+}
+
+TEST_F(ApplicationTest, TheGamesSoundStartOpensTheSoundManager)
+{
+    App().InitSound();
+    zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->IsInitialised());
+    zarn::sound::SoundManager::DestroySoundManager();
 }
 
 // The frame ------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/HemisphereMapComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
@@ -109,6 +110,7 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"SkydomeComponent", zarn::track::SkydomeComponent::Type()},
         {L"FogComponent", zarn::track::FogComponent::Type()},
         {L"EnvironmentVariantComponent", zarn::track::EnvironmentVariantComponent::Type()},
+        {L"HemisphereMapComponent", zarn::car::HemisphereMapComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},

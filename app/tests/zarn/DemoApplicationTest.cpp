@@ -28,6 +28,8 @@
 #include "qx/ui/Button.h"
 #include "qx/ui/Slider.h"
 #include "support/TempDir.h"
+#include "qx/componentsold/Actor.h"
+#include "zarn/track/TrackPieceComponent.h"
 
 #include "SampleContentTool.h"
 
@@ -77,6 +79,9 @@ public:
         bool nameEntered;
         // The component scene's game time, -1 without the scene.
         int32_t sceneMilliseconds;
+        // Whether the track layer draws, and the pieces its culler left.
+        bool trackShowing;
+        std::vector<std::string> trackPieces;
     };
     RecordingLayer() : qx::Layer("Recording") {}
     bool OnEvent(const qx::Event& event) override
@@ -97,16 +102,22 @@ public:
         if (!controls)
             return;
         const boost::shared_ptr<zarn::SceneLayer> scene = m_Scene.lock();
+        const boost::shared_ptr<zarn::TrackLayer> track = m_Track.lock();
+        std::vector<std::string> pieces;
+        if (track && track->IsShowing())
+            for (const auto& piece : track->GetCuller().visiblePieces)
+                pieces.push_back(qx::StringToStdString(piece->GetActorPointer()->GetName()));
         std::lock_guard<std::mutex> guard(m_Lock);
-        m_Shown.push_back(
-            {controls->GetButton()->GetState(), controls->GetSlider()->GetValue(), controls->GetClickCount(),
-             qx::StringToStdString(controls->GetName()), controls->GetNameField() != nullptr,
-             controls->IsNameEntered(), scene ? scene->GetMilliseconds() : -1});
+        m_Shown.push_back({controls->GetButton()->GetState(), controls->GetSlider()->GetValue(),
+                           controls->GetClickCount(), qx::StringToStdString(controls->GetName()),
+                           controls->GetNameField() != nullptr, controls->IsNameEntered(),
+                           scene ? scene->GetMilliseconds() : -1, track && track->IsShowing(), pieces});
     }
     // Set on the game thread before the first frame; not kept alive here,
     // so the layers go with the application.
     void SetControls(const boost::shared_ptr<zarn::ControlsLayer>& controls) { m_Controls = controls; }
     void SetScene(const boost::shared_ptr<zarn::SceneLayer>& scene) { m_Scene = scene; }
+    void SetTrack(const boost::shared_ptr<zarn::TrackLayer>& track) { m_Track = track; }
     std::vector<Seen> GetSeen()
     {
         std::lock_guard<std::mutex> guard(m_Lock);
@@ -134,6 +145,7 @@ private:
     std::vector<Shown> m_Shown;
     boost::weak_ptr<zarn::ControlsLayer> m_Controls;
     boost::weak_ptr<zarn::SceneLayer> m_Scene;
+    boost::weak_ptr<zarn::TrackLayer> m_Track;
 };
 
 class TestApplication : public zarn::DemoApplication {
@@ -145,6 +157,7 @@ public:
         zarn::DemoApplication::OnCreate();
         m_Recorder->SetControls(GetControlsLayer());
         m_Recorder->SetScene(GetSceneLayer());
+        m_Recorder->SetTrack(GetTrackLayer());
         GetLayerStack()->Push(m_Recorder);
     }
     void OnActivate() override
@@ -720,6 +733,71 @@ TEST(DemoApplicationTest, TheBeaconBobsThenCrossFadesIntoASweep)
     ASSERT_EQ(seen.size(), again.GetSeen().size());
     for (size_t i = 0; i < seen.size(); ++i)
         EXPECT_EQ(seen[i].digest, again.GetSeen()[i].digest) << "frame " << i;
+}
+
+// Keeps the last frame only, as the memory sink stores frames.
+class LastFrameSink : public qx::IFrameSink {
+public:
+    bool OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp) override
+    {
+        qx::MemoryFrameSink one;
+        if (!one.OnFrame(width, height, rgbaBottomUp) || one.GetFrames().empty())
+            return false;
+        m_Last = one.GetFrames().back();
+        return true;
+    }
+    const qx::MemoryFrameSink::Frame& GetLast() const { return m_Last; }
+
+private:
+    qx::MemoryFrameSink::Frame m_Last;
+};
+
+// Past three and a half seconds the sample track, loaded through the track
+// loader, fills the picture: the road runs from the bottom of the screen to
+// its middle between the grass, under the sky; the culler has kept the
+// pieces ahead of the camera and hidden the bend behind it and the far
+// straight, which lies outside the view.
+TEST(DemoApplicationTest, TheTrackFrameShowsTheOvalFromBehindItsStart)
+{
+    LastFrameSink last;
+    HeadlessRun run;
+    run.keepFrames = false;
+    run.extraSinks.push_back(&last);
+    run.Run("", 231);
+    ASSERT_EQ(0, run.result);
+    const std::vector<RecordingLayer::Shown> shown = run.recorder->GetShown();
+    ASSERT_FALSE(shown.empty());
+    ASSERT_LT(180u, shown.size());
+    EXPECT_FALSE(shown[180].trackShowing) << "the track came in before the demonstration's three seconds";
+    ASSERT_TRUE(shown.back().trackShowing);
+
+    ASSERT_EQ(1024, last.GetLast().width);
+    ASSERT_EQ(768, last.GetLast().height);
+    constexpr uint32_t kAsphalt = 0x505058FFu;
+    constexpr uint32_t kGrass = 0x3C8C3CFFu;
+    constexpr uint32_t kSky = 0x87B4E6FFu;
+    const struct {
+        const char* what;
+        int x, y;
+        uint32_t colour;
+    } points[] = {
+        {"the road 33 m ahead, mid-screen", 512, 384, kAsphalt},
+        {"the road near the start line", 512, 650, kAsphalt},
+        {"the grass outside the road", 900, 384, kGrass},
+        {"the sky above the horizon, beside the interface", 900, 100, kSky},
+    };
+    for (const auto& p : points) {
+        const uint32_t got = last.GetLast().PixelAt(p.x, p.y);
+        EXPECT_TRUE(NearColour(p.colour, got, 8)) << p.what << " (" << p.x << ", " << p.y << "): 0x" << std::hex
+                                                   << got;
+    }
+
+    const std::vector<std::string>& pieces = shown.back().trackPieces;
+    const auto has = [&](const char* name) { return std::find(pieces.begin(), pieces.end(), name) != pieces.end(); };
+    for (const char* ahead : {"piece00", "piece01", "piece02", "piece03", "piece04"})
+        EXPECT_TRUE(has(ahead)) << ahead << " is ahead of the camera";
+    for (const char* hidden : {"piece08", "piece09", "piece10"})
+        EXPECT_FALSE(has(hidden)) << hidden << " is outside the view";
 }
 
 }  // namespace

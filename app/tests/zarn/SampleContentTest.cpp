@@ -3,12 +3,18 @@
 // loads with the images the program draws, and their pixels are where the
 // pack says they are; its particle effect loads with its texture; its model
 // loads with two clips that animate the lamp through their own controllers,
-// and the clip table beside it names those clips.
+// and the clip table beside it names those clips; the loading pack holds
+// the splash's and loading screens' images. Two runs of the tool
+// write the same tree, byte for byte.
 
 #include <gtest/gtest.h>
 
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +137,66 @@ TEST_F(SampleContentTest, TheImagesArePaintedWhereThePackPlacesThem)
         ASSERT_TRUE(image) << p.what;
         const Rgba got = PixelAt(*image, p.x, p.y);
         EXPECT_EQ(got.a, p.expected.a) << p.what;
+        if (p.expected.a > 0) {
+            EXPECT_EQ(got.r, p.expected.r) << p.what;
+            EXPECT_EQ(got.g, p.expected.g) << p.what;
+            EXPECT_EQ(got.b, p.expected.b) << p.what;
+        }
+    }
+}
+
+// The loading pack as SampleLoadingPack.h describes it: every image at
+// scale 1 on one page, painted where the pack places it. The spinner is
+// not round: its ball sits above the ring, so that turning it shows.
+TEST_F(SampleContentTest, TheLoadingPackHoldsTheNoticeTheSpinnerAndTheGadgetIcons)
+{
+    const auto pack = qx::TexturePack::Load(L"/published/texturepacks_ui/loading.m3g", m_Cache);
+    ASSERT_TRUE(pack);
+    struct Size {
+        const wchar_t* name;
+        int side;  // points
+    };
+    const Size sizes[] = {{L"spinner", 64},     {L"dot", 16},          {L"notice", 128},
+                          {L"pu_jammer", 48},   {L"pu_overdrive", 48}, {L"pu_oilslick", 48},
+                          {L"pu_emp", 48},      {L"pu_roadblock", 48}, {L"pu_spikestrip", 48}};
+    for (const Size& size : sizes) {
+        const auto image = pack->GetImage(size.name, qx::TexturePack::QUIET);
+        ASSERT_TRUE(image) << qx::StringToStdString(size.name);
+        EXPECT_EQ(size.side, image->GetSourceWidth()) << qx::StringToStdString(size.name);
+        EXPECT_EQ(size.side, image->GetSourceHeight()) << qx::StringToStdString(size.name);
+        EXPECT_EQ(1, image->GetContentScale()) << qx::StringToStdString(size.name);
+    }
+    struct Point {
+        const wchar_t* image;
+        const char* what;
+        float x, y;
+        Rgba expected;
+    };
+    const Rgba spinner = {235, 240, 255, 255};
+    const Rgba gold = {255, 208, 64, 255};
+    const Rgba clear = {0, 0, 0, 0};
+    const Point points[] = {
+        {L"spinner", "ball above the ring", 32.0f, 3.0f, spinner},
+        {L"spinner", "nothing below the ring", 32.0f, 61.0f, clear},
+        {L"spinner", "ring at the left", 11.0f, 32.0f, spinner},
+        {L"spinner", "ring at the bottom", 32.0f, 53.0f, spinner},
+        {L"spinner", "hole", 32.0f, 32.0f, clear},
+        {L"dot", "middle", 8.0f, 8.0f, gold},
+        {L"dot", "corner", 0.5f, 0.5f, clear},
+        {L"notice", "star", 64.0f, 66.0f, gold},
+        {L"notice", "ring at the top", 64.0f, 7.0f, gold},
+        {L"notice", "between ring and star", 114.0f, 64.0f, clear},
+        {L"pu_jammer", "ring", 24.0f, 8.0f, {80, 150, 255, 255}},
+        {L"pu_jammer", "hole", 24.0f, 24.0f, clear},
+        {L"pu_oilslick", "middle", 24.0f, 24.0f, {70, 50, 110, 255}},
+        {L"pu_roadblock", "bar", 24.0f, 24.0f, {230, 50, 40, 255}},
+        {L"pu_roadblock", "above the bar", 24.0f, 8.0f, clear},
+    };
+    for (const Point& p : points) {
+        const auto image = pack->GetImage(p.image, qx::TexturePack::QUIET);
+        ASSERT_TRUE(image) << p.what;
+        const Rgba got = PixelAt(*image, p.x, p.y);
+        EXPECT_EQ(got.a, p.expected.a) << qx::StringToStdString(p.image) << ": " << p.what;
         if (p.expected.a > 0) {
             EXPECT_EQ(got.r, p.expected.r) << p.what;
             EXPECT_EQ(got.g, p.expected.g) << p.what;
@@ -313,6 +379,40 @@ TEST_F(SampleContentTest, TheIntroMovieShowsItsBandsMovingOneAlongEachSecond)
             EXPECT_TRUE(near(band(pictures[10 * second + 5], which), band(pictures[10 * (second - 1) + 5], which + 1)))
                 << "second " << second << ", band " << which;
     EXPECT_FALSE(near(band(pictures[5], 0), band(pictures[5], 1)));
+}
+
+// Every file below the folder by its relative path, with its bytes.
+std::map<std::string, std::string> ReadTree(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[std::filesystem::relative(entry.path(), folder).string()] = bytes.str();
+    }
+    return files;
+}
+
+TEST(SampleContentToolTest, TwoRunsWriteTheSameTree)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    ASSERT_EQ(0, zarntest::RunSampleContentTool(dir.Path("first")));
+    ASSERT_EQ(0, zarntest::RunSampleContentTool(dir.Path("second")));
+    const auto first = ReadTree(dir.Path("first"));
+    const auto second = ReadTree(dir.Path("second"));
+    ASSERT_FALSE(first.empty());
+    std::vector<std::string> firstNames, secondNames;
+    for (const auto& file : first)
+        firstNames.push_back(file.first);
+    for (const auto& file : second)
+        secondNames.push_back(file.first);
+    ASSERT_EQ(firstNames, secondNames);
+    for (const auto& file : first)
+        EXPECT_TRUE(file.second == second.at(file.first)) << file.first << " differs between the runs";
 }
 
 }  // namespace

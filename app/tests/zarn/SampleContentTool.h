@@ -1,9 +1,11 @@
 #pragma once
 // Runs the built make-sample-content (its path comes from the build as
 // QX_SAMPLE_CONTENT_TOOL) so that tests read the content the program runs
-// on, made by the real tool, and mounts it as the program does.
+// on, made by the real tool, and mounts it as the program does; and checks
+// that string ids have text in both of the content's languages.
 
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/VFS.h"
+#include "qx/layout/text/TextManager.h"
 #include "support/TempDir.h"
 
 #ifndef QX_SAMPLE_CONTENT_TOOL
@@ -50,6 +53,40 @@ inline ::testing::AssertionResult MountSampleContent(const qx::testsupport::Temp
     qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), dir.WidePath("content/published"),
                              L"/published", qx::VFS::ReadOnly);
     return ::testing::AssertionSuccess();
+}
+
+// Writes the sample content into the folder's "content" and mounts it as
+// the application mounts its bundle: the resource folder at "/" and the
+// tablet folder "published_ipad" over "/published", read-only, in an
+// emptied engine file system. The caller empties the file system again.
+inline ::testing::AssertionResult MountSampleContentAsTheApplication(const qx::testsupport::TempDir& dir)
+{
+    if (!dir.IsValid())
+        return ::testing::AssertionFailure() << "no temporary folder";
+    const int status = RunSampleContentTool(dir.Path("content"));
+    if (status != 0)
+        return ::testing::AssertionFailure() << "make-sample-content ended with " << status;
+    qx::VFS* vfs = qx::VFS::GetVFS();
+    vfs->Clear();
+    const auto fs = boost::make_shared<qx::PosixFileSystem>();
+    vfs->Mount(fs, dir.WidePath("content"), L"/", qx::VFS::ReadOnly);
+    vfs->Mount(fs, dir.WidePath("content/published_ipad"), L"/published", qx::VFS::ReadOnly);
+    return ::testing::AssertionSuccess();
+}
+
+// Each id gives text in the English and in the French table below the
+// mounted "/published" (the text manager reads a missing id as "").
+inline void ExpectTextInBothLanguages(const std::vector<qx::String>& ids)
+{
+    for (const char* folder : {"ENG_US", "FRE_FR"}) {
+        qx::TextManager texts;
+        texts.LoadStringTable(qx::StringFromStdString(std::string("/published/stringdata/") + folder +
+                                                      "/zarn_sirenrun_iphone.bin"));
+        for (const qx::String& id : ids) {
+            EXPECT_FALSE(id.empty()) << folder;
+            EXPECT_NE("", qx::StringToStdString(texts.GetString(id))) << folder << " " << qx::StringToStdString(id);
+        }
+    }
 }
 
 }  // namespace zarntest

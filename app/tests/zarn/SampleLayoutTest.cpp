@@ -29,6 +29,7 @@
 #include "support/TempDir.h"
 #include "zarn/DemoApplication.h"
 
+#include "FramePixels.h"
 #include "SampleContentTool.h"
 
 namespace {
@@ -120,19 +121,8 @@ int RunSample(int frames, KeptFrames& kept)
     return result;
 }
 
-int Channel(uint32_t rgba, int shift)
-{
-    return static_cast<int>((rgba >> shift) & 0xFFu);
-}
-
-bool Near(uint32_t expected, uint32_t got, int tolerance)
-{
-    for (int shift = 8; shift < 32; shift += 8) {
-        if (std::abs(Channel(expected, shift) - Channel(got, shift)) > tolerance)
-            return false;
-    }
-    return true;
-}
+using zarntest::Channel;
+using zarntest::Near;
 
 struct Box {
     int left, top, right, bottom;

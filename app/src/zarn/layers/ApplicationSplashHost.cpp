@@ -11,6 +11,8 @@
 #include "zarn/gamedata/CareerType.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/layers/FrontEndLoaderTask.h"
+#include "zarn/layers/StartupLoaderTask.h"
+#include "zarn/ui/LayoutLayerFactory.h"
 
 namespace zarn {
 namespace layers {
@@ -79,7 +81,10 @@ bool ApplicationSplashHost::HasOnlineAccount()
 
 boost::shared_ptr<qx::Task> ApplicationSplashHost::CreateStartupTask()
 {
-    return boost::shared_ptr<qx::Task>();
+    qx::app::Application* app = App();
+    if (!app)
+        return boost::shared_ptr<qx::Task>();
+    return boost::shared_ptr<qx::Task>(new StartupLoaderTask(*app));
 }
 
 boost::shared_ptr<FrontEndLoaderTask> ApplicationSplashHost::CreateFrontEndTask(int)
@@ -124,7 +129,9 @@ boost::shared_ptr<qx::layout::Layout> ApplicationSplashHost::GetLayout(const qx:
 
 boost::shared_ptr<qx::TexturePack> ApplicationSplashHost::GetLoadingTexturePack()
 {
-    return boost::shared_ptr<qx::TexturePack>();
+    zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+    return factory ? factory->GetTexturePack(qx::app::Application::kLoadingTexturePackPath)
+                   : boost::shared_ptr<qx::TexturePack>();
 }
 
 qx::String ApplicationSplashHost::GetString(const char* id)

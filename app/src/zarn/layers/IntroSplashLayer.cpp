@@ -249,7 +249,8 @@ void IntroSplashLayer::CheckLoadProgress()
         if (menu && GetLayerStack()) {
             GetLayerStack()->Push(menu);
         } else {
-            QX_LOG(g_LayersWarn) << "IntroSplashLayer: the front end's loader built no layer; loading the menus directly\n";
+            QX_LOG(g_LayersWarn)
+                << "IntroSplashLayer: the front end's loader built no layer; loading the menus directly\n";
             m_Host->LoadMainMenu(m_Host->HasOnlineAccount() ? kFriendsScreen : kMainMenuScreen);
         }
     } else {

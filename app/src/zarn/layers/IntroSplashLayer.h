@@ -20,6 +20,7 @@
 
 #include "qx/QXString.h"
 #include "qx/SpriteGraphicsLayer.h"
+#include "zarn/layers/StartupLoaderTask.h"
 
 namespace qx {
 class IViewVideo;
@@ -44,8 +45,8 @@ public:
     };
 
     // The start-up task's progress marks.
-    static constexpr float kProgressLoadingLayout = 0.1f;
-    static constexpr float kProgressComplete = 1.0f;
+    static constexpr float kProgressLoadingLayout = StartupLoaderTask::ProgressLoadingLayout;
+    static constexpr float kProgressComplete = StartupLoaderTask::ProgressComplete;
     static constexpr float kNoticeSeconds = 3.0f;
     // Playback before the player may skip the rest.
     static constexpr float kSkipAfterSeconds = 8.0f;

@@ -1,6 +1,7 @@
 #include "zarn/layers/StartupLayer.h"
 
 #include "general/views/IViewVideo.h"
+#include "microedition/m3g/renderer/Renderer.h"
 #include "qx/IView.h"
 #include "qx/LayerStack.h"
 #include "qx/Path.h"
@@ -30,8 +31,14 @@ StartupLayer::StartupLayer(qx::app::Application& application, float startDelaySe
 
 StartupLayer::~StartupLayer()
 {
-    if (m_Started)
+    if (m_Started) {
+        // Gone before start-up ended (the game terminates): the task may be
+        // waiting on a texture upload that no draw will run any more, so its
+        // jobs are taken here, without a renderer, until it is done.
+        while (m_Task->GetProgress() < StartupLoaderTask::ProgressComplete)
+            m_Task->UpdateRender(boost::intrusive_ptr<::m3g::Renderer>());
         m_Task->Join();
+    }
     if (m_Video && !m_VideoOver)
         m_Video->Stop();
 }

@@ -7,6 +7,8 @@ namespace layers {
 
 const char* const StartupLoaderTask::kThreadName = "zarn::layers::StartupLoadertask";
 
+StartupLoaderTask::StartupLoaderTask() : StartupLoaderTask(*qx::app::Application::GetApplication()) {}
+
 StartupLoaderTask::StartupLoaderTask(qx::app::Application& application, float startDelaySeconds)
     : qx::Task(kRenderWaitSeconds), m_Application(application), m_StartDelaySeconds(startDelaySeconds)
 {

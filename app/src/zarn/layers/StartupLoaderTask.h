@@ -31,6 +31,8 @@ public:
     static constexpr float kStartDelaySeconds = 0.2f;
     static const char* const kThreadName;
 
+    // For the process's application.
+    StartupLoaderTask();
     explicit StartupLoaderTask(qx::app::Application& application, float startDelaySeconds = kStartDelaySeconds);
     ~StartupLoaderTask() override;
 

@@ -97,10 +97,8 @@ ZARNScene::~ZARNScene()
 {
     // The bodies leave the world while their actors still exist.
     m_PhysicsWorld->RemoveRigidBodies();
-    if (m_Track && m_ComponentScene) {
-        if (boost::shared_ptr<cs::Actor> trackActor = m_Track->GetActor())
-            m_ComponentScene->RemoveRootActor(trackActor);
-    }
+    if (m_TrackActor && m_ComponentScene)
+        m_ComponentScene->RemoveRootActor(m_TrackActor);
     delete m_SceneDeserializer;
     m_SceneDeserializer = nullptr;
     sound::SoundLoader::UnloadGameEvents();
@@ -140,6 +138,7 @@ void ZARNScene::SetScene(const boost::shared_ptr<cs::Scene>& scene)
 void ZARNScene::SetTrackComponent(const TrackPtr& track)
 {
     m_Track = track;
+    m_TrackActor = m_Track ? m_Track->GetActor() : boost::shared_ptr<cs::Actor>();
     if (!m_Track)
         return;
     m_Track->raceScene = this;
@@ -220,7 +219,8 @@ void ZARNScene::InternalUpdateCameraAndCulling(const qx::Timestep& step)
         m_WarnedNoTrack = true;
         QX_LOG(g_RaceSceneWarn) << "Update: the scene has no track; no sky, no culling\n";
     }
-    m_TrackCuller->Update(cameraTransform->GetWorldTransform(), m_CameraControllerManager->GetCullingFrustum(), nullptr);
+    m_TrackCuller->Update(cameraTransform->GetWorldTransform(), m_CameraControllerManager->GetCullingFrustum(),
+                          nullptr);
     rendering::TrackLayerer::Update(m_TrackCuller->visiblePieces);
 }
 
@@ -269,7 +269,9 @@ void ZARNScene::SwitchInGameCamera(cameras::CameraType type)
     const boost::shared_ptr<cs::Actor> carActor = m_Player->GetCarActor();
     if (!carActor)
         return;
-    if (const cs::component_ptr<car::HemisphereMapComponent> map = carActor->FindComponent<car::HemisphereMapComponent>())
+    // The car model may keep its paint on a child actor.
+    const cs::component_ptr<car::HemisphereMapComponent> map = carActor->FindComponent<car::HemisphereMapComponent>();
+    if (map)
         map->rotateWithCar = type != cameras::kCameraTypeBonnet;
 }
 
@@ -296,7 +298,9 @@ bool ZARNScene::InternalBlocksStretch(const car::Driver& driver, float low, floa
 
 bool ZARNScene::IsSpawnPointClear(float from, float to, GameObjectFlags::GameObjectFlags flags) const
 {
-    if (flags == GameObjectFlags::kNone)
+    // Only the car bit selects anything to look for; other values are
+    // answered before the road is consulted.
+    if ((flags & GameObjectFlags::kCarsAndGadgetObjects) == 0)
         return true;
     QX_FAIL_NOT_FINITE_V(g_RaceSceneWarn, false, from, to);
     // Without a main path no distance can be placed on the road, so no
@@ -310,9 +314,6 @@ bool ZARNScene::IsSpawnPointClear(float from, float to, GameObjectFlags::GameObj
     const bool wrapped = a > b;
     const float low = wrapped ? b : a;
     const float high = wrapped ? a : b;
-
-    if ((flags & GameObjectFlags::kCarsAndGadgetObjects) == 0)
-        return true;
 
     if (m_RaceObjects) {
         const DriverList raceDrivers = m_RaceObjects->GetRaceDrivers();

@@ -234,6 +234,9 @@ private:
     boost::shared_ptr<event::CheckLineManager> m_CheckLineManager;
     const IRaceObjects* m_RaceObjects;
     bool m_WarnedNoTrack;
+    // The track's actor, so that the track handle stays good until the
+    // destructor has taken it out of the component scene.
+    boost::shared_ptr<qx::componentsold::Actor> m_TrackActor;
 };
 
 }  // namespace layers

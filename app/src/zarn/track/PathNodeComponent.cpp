@@ -5,6 +5,7 @@
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Object.h"
 #include "zarn/track/PathComponent.h"
+#include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackRecord.h"
 #include "zarn/track/TrackSplineComponent.h"
 
@@ -49,6 +50,8 @@ void PathNodeComponent::LoadData(cs::ISceneLookup& lookup, const sb::Object& rec
 {
     parentPath = lookup.FindComponent<PathComponent>(record.Get<sb::Object>(L"ParentPath"));
     parentSpline = lookup.FindComponent<TrackSplineComponent>(record.Get<sb::Object>(L"ParentSpline"));
+    // The culler walks from piece to piece through it.
+    parentTrackPiece = lookup.FindComponent<TrackPieceComponent>(record.Get<sb::Object>(L"ParentTrackPiece"));
     nextPathNodeInPath = lookup.FindComponent<PathNodeComponent>(record.Get<sb::Object>(L"NextPathNodeInPath"));
     previousPathNodeInPath =
         lookup.FindComponent<PathNodeComponent>(record.Get<sb::Object>(L"PreviousPathNodeInPath"));

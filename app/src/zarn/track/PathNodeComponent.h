@@ -44,7 +44,6 @@ public:
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
 
     qx::componentsold::component_ptr<PathComponent> parentPath;
-    // Stays null until the track piece component exists to resolve it.
     qx::componentsold::component_ptr<TrackPieceComponent> parentTrackPiece;
     qx::componentsold::component_ptr<TrackSplineComponent> parentSpline;
     // Null on the last node of an open path.

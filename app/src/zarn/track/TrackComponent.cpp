@@ -12,6 +12,7 @@
 #include "zarn/track/SkydomeComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackRecord.h"
+#include "zarn/track/TrackWallShapeComponent.h"
 
 namespace zarn {
 namespace track {
@@ -81,6 +82,7 @@ void TrackComponent::OnActorAddedToScene(cs::Scene* /*scene*/)
     cs::Actor* self = GetActorPointer();
     if (!self)
         return;
+    wallShape = GetComponent<TrackWallShapeComponent>();
     fog = GetComponent<FogComponent>();
     if (const boost::shared_ptr<cs::Actor> ground = self->FindChild(L"ground_collider"))
         groundCollider = cs::component_ptr_cast<physics::GroundColliderComponent>(

@@ -7,7 +7,6 @@
 // game thread once the scene has been handed over. Nothing is locked: the
 // scene belongs to one thread at a time, and the lists and the piece index
 // do not change after the actor has entered the scene.
-// The wall shape is not kept here yet.
 
 #include <boost/shared_ptr.hpp>
 
@@ -41,6 +40,7 @@ class FogComponent;
 class PathComponent;
 class SkydomeComponent;
 class TrackPieceComponent;
+class TrackWallShapeComponent;
 
 class TrackComponent : public qx::componentsold::Component, public TrackPositionSearch {
 public:
@@ -59,8 +59,8 @@ public:
 
     // Builds the piece index from the pieces' bounds (known by now: every
     // component of the scene has loaded its data) and finds the ground
-    // collider of the "ground_collider" child; takes the fog of the track's
-    // own actor.
+    // collider of the "ground_collider" child; takes the wall shape and the
+    // fog of the track's own actor.
     void OnActorAddedToScene(qx::componentsold::Scene* scene) override;
     // "TrackPieces", "MainPath", "Paths", "Skydome", "Looped".
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
@@ -95,6 +95,8 @@ public:
     boost::shared_ptr<PieceIndex> pieceIndex;
     // The main path first (null when the data has none), then "Paths".
     orvostl::vector<qx::componentsold::component_ptr<PathComponent>> paths;
+    // On the track's own actor; empty without one.
+    qx::componentsold::component_ptr<TrackWallShapeComponent> wallShape;
     qx::componentsold::component_ptr<SkydomeComponent> skydome;
     // The fog of the track's own actor; the race loader fills it from the
     // scene when the actor has none.

@@ -237,6 +237,15 @@ void TrackPieceComponent::DeleteSceneryGroup(cs::m3g::NodeComponent* node)
     s_Doomed.clear();
 }
 
+void TrackPieceComponent::ReplaceMesh(cs::m3g::MeshComponent* donor)
+{
+    if (!donor || !mesh || donor == mesh.get())
+        return;
+    mesh->TakeMesh(*donor);
+    if (cs::Actor* actor = donor->GetActorPointer())
+        actor->RemoveComponent(donor);
+}
+
 void TrackPieceComponent::ReplaceSceneryGroup(cs::m3g::NodeComponent* node)
 {
     // Stripping the group that stays would leave the piece without scenery.
@@ -259,7 +268,22 @@ void TrackPieceComponent::ApplyVisibilityTag(const qx::String& tag)
             continue;
         const qx::String& name = child->GetName();
         const bool matches = EndsWith(name, tag);
-        if (StartsWith(name, L"scen_")) {
+        if (StartsWith(name, L"track_")) {
+            // An alternative road is one mesh on the alternative's only child.
+            if (child->GetChildren().size() != 1)
+                continue;
+            const boost::shared_ptr<cs::Actor>& holder = child->GetChildren().front();
+            const cs::component_ptr<cs::m3g::MeshComponent> road =
+                holder ? cs::component_ptr_cast<cs::m3g::MeshComponent>(
+                             holder->GetComponent(cs::m3g::MeshComponent::Type()))
+                       : cs::component_ptr<cs::m3g::MeshComponent>();
+            if (!road)
+                continue;
+            if (matches)
+                ReplaceMesh(road.get());
+            else
+                holder->RemoveComponent(road.get());
+        } else if (StartsWith(name, L"scen_")) {
             const cs::component_ptr<cs::m3g::NodeComponent> group =
                 cs::component_ptr_cast<cs::m3g::NodeComponent>(child->GetComponent(cs::m3g::NodeComponent::Type()));
             if (matches)

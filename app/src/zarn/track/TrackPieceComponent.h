@@ -79,10 +79,12 @@ public:
     // Gathered on the first call and kept.
     const MeshList& GetSceneryMeshes();
 
-    // Keeps the "scen_" scenery alternatives whose names end with the tag
-    // and strips the others; then recomputes renderBounds. The "track_" road
-    // alternatives are not switched yet.
+    // Keeps the "track_" road and "scen_" scenery alternatives whose names
+    // end with the tag and strips the others; then recomputes renderBounds.
     void ApplyVisibilityTag(const qx::String& tag);
+    // The road mesh takes the donor's mesh and the donor leaves its actor.
+    // A piece without a road mesh takes nothing, and the donor stays.
+    void ReplaceMesh(qx::componentsold::m3g::MeshComponent* donor);
     // Strips the current group and makes the node the scenery group; the
     // current group handed in again is kept whole.
     void ReplaceSceneryGroup(qx::componentsold::m3g::NodeComponent* node);

@@ -15,10 +15,13 @@
 
 #include "InputRecorder.h"
 #include "general/ui/SloppyButton.h"
+#include "qx/BackgroundLayer.h"
+#include "qx/Color.h"
 #include "qx/LayerStack.h"
 #include "qx/Orientation.h"
 #include "support/Captured.h"
 #include "support/FakeAccelerometer.h"
+#include "support/GLRendererTarget.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/layers/SwipeInputLayer.h"
 
@@ -308,6 +311,33 @@ TEST(DeviceInputLayerTest, NeverConsumesATouch)
                                               : f.layer->OnEvent(qx::PointerReleaseEvent(s.x, s.y, s.pointer));
         EXPECT_FALSE(consumed) << s.kind;
     }
+}
+
+TEST(DeviceInputLayerTest, NeitherInputLayerShowsOnTheScreen)
+{
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 48;
+    std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(kWidth, kHeight);
+    ASSERT_TRUE(target) << "no headless GL context";
+    const boost::shared_ptr<qx::Orientation> orientation = boost::make_shared<qx::Orientation>(kWidth, kHeight, 0);
+    target->GetRenderer()->SetOrientation(orientation);
+    zarn::debug::Tweaks tweaks(3);
+    qx::LayerStack stack;
+    stack.SetOrientation(orientation);
+    stack.Push(boost::make_shared<qx::BackgroundLayer>(qx::Color(40, 80, 120, 255)));
+    const boost::shared_ptr<DeviceInputLayer> layer = boost::make_shared<DeviceInputLayer>(&tweaks);
+    stack.Push(layer);
+    ASSERT_EQ(stack.GetLayers().size(), 3u);
+    // Fingers down on two regions change nothing either.
+    inputtest::Play(stack, {{'p', 48, 30, 0}, {'p', 10, 5, 1}});
+    stack.Draw(target->GetRenderer());
+    support::ExpectPixels(*target, {
+                                       {"handbrake region", 10, 5, 0x285078FFu},
+                                       {"brake region", 10, 30, 0x285078FFu},
+                                       {"accelerate region, held", 48, 30, 0x285078FFu},
+                                       {"dead corner", 48, 5, 0x285078FFu},
+                                       {"region border", 32, 16, 0x285078FFu},
+                                   });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,9 +16,13 @@
 #include "qx/Event.h"
 #include "qx/LayerStack.h"
 #include "qx/Orientation.h"
+#include "qx/layout/AbstractImageEntity.h"
+#include "qx/layout/Layout.h"
+#include "qx/layout/MutableText.h"
 #include "qx/EngineEvents.h"
 #include "support/Captured.h"
 #include "support/GLRendererTarget.h"
+#include "support/LayoutBuilder.h"
 #include "zarn/layers/FrontEndLoaderTask.h"
 #include "zarn/layers/IntroSplashHost.h"
 
@@ -153,10 +158,15 @@ public:
     void LoadMainMenu(int screen) override { calls.push_back("LoadMainMenu " + std::to_string(screen)); }
     void UpdateServices() override { ++serviceUpdates; }
     void RequestServerMessage() override { calls.push_back("RequestServerMessage"); }
-    boost::shared_ptr<qx::layout::Layout> GetLayout(const qx::String&) override { return nullptr; }
+    boost::shared_ptr<qx::layout::Layout> GetLayout(const qx::String& name) override
+    {
+        const auto found = layouts.find(name);
+        return found == layouts.end() ? nullptr : found->second;
+    }
     boost::shared_ptr<qx::TexturePack> GetLoadingTexturePack() override { return nullptr; }
     qx::String GetString(const char*) override { return L"notice"; }
 
+    std::map<qx::String, boost::shared_ptr<qx::layout::Layout>> layouts;
     int32_t deviceType = 8;
     bool onlineAccount = false;
     bool tutorial = false;
@@ -209,8 +219,8 @@ protected:
         Step(16, 2);
         ASSERT_EQ(splash->GetState(), IntroSplashLayer::kPlayingVideo);
     }
-    // Up to the loading screen: layout ready, video over, notice shown.
-    void ToLoading()
+    // Up to the notice: layout ready, video over.
+    void ToNotice()
     {
         ToVideo();
         host->startup->Open(1);
@@ -218,6 +228,11 @@ protected:
         host->video->finished = true;
         Step(16);
         ASSERT_EQ(splash->GetState(), IntroSplashLayer::kNotice);
+    }
+    // On to the loading screen, the notice shown.
+    void ToLoading()
+    {
+        ToNotice();
         Step(1000, 3);
         ASSERT_EQ(splash->GetState(), IntroSplashLayer::kLoading);
     }
@@ -498,12 +513,7 @@ TEST_F(IntroSplashTest, WithoutItsLayoutsTheNoticeAndLoadingScreensAreBlack)
 {
     auto target = support::GLRendererTarget::Create(16, 8);
     ASSERT_TRUE(target) << "no headless GL context";
-    ToVideo();
-    host->startup->Open(1);
-    host->startup->AwaitProgress(IntroSplashLayer::kProgressLoadingLayout);
-    host->video->finished = true;
-    Step(16);
-    ASSERT_EQ(splash->GetState(), IntroSplashLayer::kNotice);
+    ToNotice();
     const std::string log =
         qx::testsupport::CapturedStderr([&] { layerstest::DrawOver(*target, *splash, qx::Color::WHITE); });
     EXPECT_NE(log.find("no layout UI_PSA"), std::string::npos) << log;
@@ -512,6 +522,38 @@ TEST_F(IntroSplashTest, WithoutItsLayoutsTheNoticeAndLoadingScreensAreBlack)
     ASSERT_EQ(splash->GetState(), IntroSplashLayer::kLoading);
     layerstest::DrawOver(*target, *splash, qx::Color::WHITE);
     support::ExpectPixels(*target, {{"loading", 8, 4, 0x000000FFu}});
+}
+
+// The notice gets its text from the string table, the loading screen's
+// image turns with the spinner, and each fills the layer as laid out.
+TEST_F(IntroSplashTest, DrawsTheNoticeAndTheSpinningLoadingLayouts)
+{
+    using support::At;
+    auto target = support::GLRendererTarget::Create(16, 8);
+    ASSERT_TRUE(target) << "no headless GL context";
+    host->layouts[L"UI_PSA"] = support::LayoutBuilder(L"UI_PSA")
+                                   .Fill(L"back", At(0, 0), At(16, 8), qx::Color(255, 0, 0, 255))
+                                   .Text(L"PSA", At(0, 0), At(16, 8), L"")
+                                   .Build();
+    host->layouts[L"UI_LOADING_INTRO"] = support::LayoutBuilder(L"UI_LOADING_INTRO")
+                                             .Fill(L"back", At(0, 0), At(16, 8), qx::Color(0, 255, 0, 255))
+                                             .Image(L"LOADING_CARS", L"cars", At(4, 2), 8, 4)
+                                             .Build();
+    ToNotice();
+    EXPECT_EQ(host->layouts[L"UI_PSA"]->GetEntity<qx::layout::MutableText>(L"PSA")->GetString(),
+              qx::String(L"notice"));
+    layerstest::DrawOver(*target, *splash, qx::Color::WHITE);
+    support::ExpectPixels(*target, {{"notice, top left", 0, 0, 0xFF0000FFu}, {"notice, centre", 8, 4, 0xFF0000FFu}});
+
+    Step(1000, 3);
+    ASSERT_EQ(splash->GetState(), IntroSplashLayer::kLoading);
+    Step(250, 2);
+    qx::testsupport::CapturedStderr([&] { layerstest::DrawOver(*target, *splash, qx::Color::WHITE); });
+    const auto* cars = host->layouts[L"UI_LOADING_INTRO"]->GetEntity<qx::layout::AbstractImageEntity>(L"LOADING_CARS");
+    ASSERT_NE(cars, nullptr);
+    EXPECT_FLOAT_EQ(cars->rotation, -0.5f);
+    EXPECT_FLOAT_EQ(splash->GetSpinnerAngle(), -0.5f);
+    support::ExpectPixels(*target, {{"loading, corner", 15, 7, 0x00FF00FFu}});
 }
 
 }  // namespace

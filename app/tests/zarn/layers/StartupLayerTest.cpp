@@ -47,6 +47,8 @@ protected:
                                  qx::VFS::ReadWrite);
         m_App.reset(new Application([this] { return m_Now; }));
         m_App->GetLayerFactories().m_DebugHUD = Application::LayerFactories().m_DebugHUD;
+        // Sound opens on the game thread; here no device is there to open.
+        m_App->GetServices().m_StartSound = [this](const sound::StartupVolumes&) { ++m_SoundStarts; };
         m_App->GetLayerFactories().m_EventLoadingScreen = [this](Application&, const Application::RacePointer& race) {
             m_Events.push_back(gamedata::N(race->GetEventID()));
             return Application::LayerPointer();
@@ -70,6 +72,7 @@ protected:
     qx::testsupport::TempDir m_Var;
     std::unique_ptr<Application> m_App;
     std::vector<std::string> m_Events;
+    int m_SoundStarts = 0;
     int64_t m_Now = 1000;
 };
 
@@ -82,6 +85,7 @@ TEST_F(StartupLayerTest, AMissingIntroVideoCountsAsFinishedAndStartUpReachesTheT
     ASSERT_TRUE(RunUntil([&] { return layer->IsHandedOver(); }));
     EXPECT_TRUE(layer->IsVideoOver());
     EXPECT_TRUE(app.IsSoundInitialised());
+    EXPECT_EQ(1, m_SoundStarts);
     EXPECT_TRUE(app.IsStartupComplete());
     EXPECT_FLOAT_EQ(StartupLoaderTask::ProgressComplete, layer->GetTask()->GetProgress());
     EXPECT_EQ(std::vector<std::string>({"cop_e1"}), m_Events);

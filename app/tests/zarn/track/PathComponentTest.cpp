@@ -11,6 +11,7 @@
 #include "support/Captured.h"
 #include "support/VectormathNear.h"
 #include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
 
 namespace zarn {
@@ -496,6 +497,7 @@ TEST_F(PathNodeLoadTest, LightNodesComeFromTheSceneWithoutUnresolvedEntries)
 
 TEST_F(PathNodeLoadTest, NodesLinkInFileOrderAndUnresolvedEntriesStay)
 {
+    qx::componentsold::ComponentType::RegisterComponentType(TrackPieceComponent::Type());
     SceneRecord fork("PathNodeComponent");
     fork.Reference("ParentPath", "/main")
         .Reference("ParentSpline", "/fork")
@@ -507,7 +509,7 @@ TEST_F(PathNodeLoadTest, NodesLinkInFileOrderAndUnresolvedEntriesStay)
     SceneRecord main("PathComponent");
     main.References("PathNodesArray", {"/before", "/missing", "/fork", "/after"}).String("EndDistance", "far");
     ASSERT_TRUE(Load({{"main", {main}, {}},
-                      {"fork", {fork, SceneRecord("TrackSplineComponent")}, {}},
+                      {"fork", {fork, SceneRecord("TrackSplineComponent"), SceneRecord("TrackPieceComponent")}, {}},
                       {"before", {SceneRecord("PathNodeComponent")}, {}},
                       {"after", {SceneRecord("PathNodeComponent")}, {}},
                       {"branch", {SceneRecord("PathNodeComponent")}, {}},
@@ -520,6 +522,8 @@ TEST_F(PathNodeLoadTest, NodesLinkInFileOrderAndUnresolvedEntriesStay)
     const PathNodeComponent* merge = Find<PathNodeComponent>(L"/merge");
     EXPECT_EQ(Find<PathComponent>(L"/main"), node->parentPath.get());
     EXPECT_EQ(Find<TrackSplineComponent>(L"/fork"), node->parentSpline.get());
+    EXPECT_EQ(Find<TrackPieceComponent>(L"/fork"), node->parentTrackPiece.get());
+    EXPECT_EQ(nullptr, Find<PathNodeComponent>(L"/after")->parentTrackPiece.get());
     EXPECT_EQ(after, node->nextPathNodeInPath.get());
     EXPECT_EQ(before, node->previousPathNodeInPath.get());
     ASSERT_EQ(2u, node->otherNextPathNodes.size());

@@ -24,6 +24,7 @@
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/SkydomeComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
+#include "zarn/track/TrackWallShapeComponent.h"
 
 namespace zarn {
 namespace track {
@@ -215,6 +216,23 @@ TEST_F(TrackComponentTest, TakesTheGroundColliderOfItsDirectChild)
     track->OnActorAddedToScene(m_Built.get());
     EXPECT_TRUE(track->groundCollider);
     EXPECT_EQ(1u, track->pieceIndex->GetEntries().size()) << "the index is made anew, not added to";
+}
+
+TEST_F(TrackComponentTest, TakesTheWallShapeOfItsOwnActorOnly)
+{
+    TrackComponent* track = Track({{0, 0, 1, 1, nullptr}});
+    EXPECT_FALSE(track->wallShape);
+    // One on a child is not the track's.
+    ActorPtr child = boost::make_shared<cs::Actor>(L"walls");
+    child->AddComponent(TrackWallShapeComponent::Create());
+    track->GetActorPointer()->AddChild(child);
+    track->OnActorAddedToScene(m_Built.get());
+    EXPECT_FALSE(track->wallShape);
+
+    track->GetActorPointer()->AddComponent(TrackWallShapeComponent::Create());
+    track->OnActorAddedToScene(m_Built.get());
+    ASSERT_TRUE(track->wallShape);
+    EXPECT_EQ(track->GetActorPointer(), track->wallShape->GetActorPointer());
 }
 
 TEST_F(TrackComponentTest, KeepsTheSkydomeItNamesAndTheFogOfItsOwnActor)

@@ -12,6 +12,8 @@
 #include "TrackSceneTest.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Scene.h"
+#include "microedition/m3g/Mesh.h"
+#include "qx/componentsold/m3g/GroupComponent.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
@@ -146,6 +148,120 @@ TEST_F(TrackPieces, VisibilityTagKeepsTheMatchingSceneryAndStripsTheRest)
         EXPECT_EQ(c.bKept, HasMesh(b)) << c.name;
         EXPECT_EQ(c.group == 'b' ? b : own, piece->sceneryGroup.get()) << c.name;
     }
+}
+
+// A piece with its own road mesh and "track_" alternatives, each a child
+// with one child carrying a mesh component, in a scene as a loaded track is.
+class TrackPieceRoads : public TrackPieces {
+protected:
+    void SetUp() override
+    {
+        TrackPieces::SetUp();
+        MakePiece();
+    }
+    // A fresh piece with its own road and no alternatives yet.
+    void MakePiece()
+    {
+        m_Scene.reset();
+        m_Piece = boost::make_shared<cs::Actor>(L"piece");
+        m_Component = Add<TrackPieceComponent>(m_Piece);
+        ActorPtr road = boost::make_shared<cs::Actor>(L"road");
+        m_Piece->AddChild(road);
+        m_Own = MeshOf(road, 1);
+        m_Component->mesh = cs::component_ptr_cast<cs::m3g::MeshComponent>(m_Own->GetComponent<cs::m3g::MeshComponent>());
+    }
+    void TearDown() override
+    {
+        m_Scene.reset();
+        m_Piece.reset();
+        TrackPieces::TearDown();
+    }
+
+    // A mesh component with a mesh of its own, told apart by its submeshes.
+    static cs::m3g::MeshComponent* MeshOf(const ActorPtr& actor, int submeshes)
+    {
+        cs::component_ptr<cs::Component> component(new cs::m3g::MeshComponent(
+            midp::ReferenceCountedPointer<m3g::Mesh>(new m3g::Mesh(submeshes, 0))));
+        actor->AddComponent(component);
+        return cs::component_ptr_cast<cs::m3g::MeshComponent>(component).get();
+    }
+    // The alternative's holder actor and its mesh component.
+    ActorPtr Alternative(const wchar_t* name, int submeshes, int holders = 1)
+    {
+        ActorPtr alternative = boost::make_shared<cs::Actor>(name);
+        m_Piece->AddChild(alternative);
+        ActorPtr holder;
+        for (int i = 0; i < holders; ++i) {
+            holder = boost::make_shared<cs::Actor>(L"mesh");
+            alternative->AddChild(holder);
+            MeshOf(holder, submeshes);
+        }
+        return holder;
+    }
+    static bool HasMeshComponent(const ActorPtr& actor)
+    {
+        return static_cast<bool>(actor->GetComponent(cs::m3g::MeshComponent::Type()));
+    }
+    int RoadSubmeshes() const { return m_Own->GetMesh() ? m_Own->GetMesh()->GetSubmeshCount() : -1; }
+    void EnterScene()
+    {
+        m_Scene = boost::make_shared<cs::Scene>();
+        m_Scene->AddRootActor(m_Piece);
+    }
+
+    ActorPtr m_Piece;
+    TrackPieceComponent* m_Component = nullptr;
+    cs::m3g::MeshComponent* m_Own = nullptr;
+    boost::shared_ptr<cs::Scene> m_Scene;
+};
+
+TEST_F(TrackPieceRoads, TheMatchingAlternativeGivesTheRoadItsMeshAndLeaves)
+{
+    const ActorPtr day = Alternative(L"track_day", 2);
+    const ActorPtr night = Alternative(L"track_night", 3);
+    EnterScene();
+    m_Component->ApplyVisibilityTag(L"NIGHT");
+    // The road shows the night mesh, in the road's own place.
+    EXPECT_EQ(3, RoadSubmeshes());
+    EXPECT_EQ(m_Own, m_Component->mesh.get());
+    EXPECT_FALSE(HasMeshComponent(night)) << "the donor stays after its mesh was taken";
+    EXPECT_FALSE(HasMeshComponent(day)) << "the other alternative keeps its mesh";
+}
+
+TEST_F(TrackPieceRoads, AlternativesOutsideTheRuleChangeNothing)
+{
+    const struct {
+        const char* name;
+        const wchar_t* tag;
+        int expectedSubmeshes;
+    } cases[] = {
+        {"no alternative matches: the own road stays", L"dusk", 1},
+        {"the empty tag: each in turn, the last wins", L"", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakePiece();
+        const ActorPtr two = Alternative(L"track_a", 2, 2);  // two children: not an alternative
+        const ActorPtr grouped = Alternative(L"track_b", 5);
+        grouped->GetParent()->AddComponent(cs::m3g::GroupComponent::Create());  // never examined
+        const ActorPtr first = Alternative(L"track_c", 3);
+        const ActorPtr last = Alternative(L"track_d", 4);
+        m_Component->ApplyVisibilityTag(c.tag);
+        EXPECT_EQ(c.expectedSubmeshes, RoadSubmeshes());
+        EXPECT_TRUE(HasMeshComponent(two));
+        EXPECT_TRUE(HasMeshComponent(grouped));
+        EXPECT_FALSE(HasMeshComponent(first));
+        EXPECT_FALSE(HasMeshComponent(last));
+    }
+}
+
+TEST_F(TrackPieceRoads, APieceWithoutRoadKeepsTheDonor)
+{
+    m_Component->mesh = cs::component_ptr<cs::m3g::MeshComponent>();
+    const ActorPtr holder = Alternative(L"track_day", 2);
+    m_Component->ApplyVisibilityTag(L"day");
+    EXPECT_TRUE(HasMeshComponent(holder));
+    EXPECT_EQ(1, RoadSubmeshes());
 }
 
 // A "scen_" group that matches the tag and is also the piece's own scenery

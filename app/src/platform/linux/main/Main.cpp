@@ -22,10 +22,11 @@
 
 // Builds with the leak checker: blocks that the window system's libraries
 // keep for the whole process (the message bus SDL opens, Mesa's software
-// rasteriser after its first draw) are theirs, not the program's.
+// rasteriser after its first draw) are theirs, not the program's; so is the
+// error text SDL keeps per thread when the game thread finds no audio device.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
+    return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libSDL2-2.0.so\n";
 }
 
 namespace {

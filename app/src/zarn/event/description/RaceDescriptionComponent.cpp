@@ -45,6 +45,13 @@ void RaceDescriptionComponent::LoadData(cs::ISceneLookup&, const sb::Object& rec
     m_TrackFilename = record.Get<qx::String>(L"TrackFilename", qx::String());
     m_EnvironmentVariantFilename = record.Get<qx::String>(L"EnvironmentVariantFilename", qx::String());
     m_RaceName = record.Get<qx::String>(L"RaceName", qx::String());
+    m_RaceType = record.Get<qx::String>(L"RaceTypeFilename", qx::String());
+    m_Gadgets.m_Overdrive = record.Get<bool>(L"OverdriveEnabled", true);
+    m_Gadgets.m_OilSlick = record.Get<bool>(L"OilSlickEnabled", true);
+    m_Gadgets.m_Jammer = record.Get<bool>(L"JammerEnabled", true);
+    m_Gadgets.m_RoadBlock = record.Get<bool>(L"RoadBlockEnabled", true);
+    m_Gadgets.m_SpikeStrip = record.Get<bool>(L"SpikeStripEnabled", true);
+    m_Gadgets.m_EMP = record.Get<bool>(L"EMPEnabled", true);
 }
 
 qx::String RaceDescriptionComponent::GetEnvironmentStringID() const

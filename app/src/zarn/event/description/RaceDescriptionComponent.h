@@ -41,8 +41,9 @@ public:
                             const qx::serialization::Object& record,
                             qx::componentsold::SceneDeserializer& deserializer);
 
-    // "TrackFilename", "EnvironmentVariantFilename", "RaceName"; each empty
-    // when absent.
+    // "TrackFilename", "EnvironmentVariantFilename", "RaceName",
+    // "RaceTypeFilename" (each empty when absent) and the six gadget flags
+    // (each true when absent).
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
 
     const qx::String& GetTrackFilename() const { return m_TrackFilename; }
@@ -57,6 +58,21 @@ public:
         return m_TierDescription;
     }
     bool CanChangeEnvironmentVariant() const { return m_CanChangeEnvironmentVariant; }
+    // The race type word ("roadrace", "interceptor" ...).
+    const qx::String& GetRaceType() const { return m_RaceType; }
+    void SetRaceType(const qx::String& raceType) { m_RaceType = raceType; }
+
+    // The gadgets the event allows ("OverdriveEnabled" ... "EMPEnabled").
+    struct Gadgets {
+        bool m_Overdrive = true;
+        bool m_OilSlick = true;
+        bool m_Jammer = true;
+        bool m_RoadBlock = true;
+        bool m_SpikeStrip = true;
+        bool m_EMP = true;
+    };
+    const Gadgets& GetGadgets() const { return m_Gadgets; }
+    void SetGadgets(const Gadgets& gadgets) { m_Gadgets = gadgets; }
 
     // Set by the content lists only.
     void SetEventPrefabFilename(const qx::String& path) { m_EventPrefabFilename = path; }
@@ -85,6 +101,8 @@ private:
     bool m_IsCopEvent;
     qx::componentsold::component_ptr<gamedata::TierDescriptionComponent> m_TierDescription;
     bool m_CanChangeEnvironmentVariant;
+    qx::String m_RaceType;
+    Gadgets m_Gadgets;
 };
 
 }  // namespace description

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "qx/QXString.h"
+#include "qx/componentsold/ISceneLookup.h"
+#include "qx/serialization/Database.h"
 
 namespace zarn {
 namespace event {
@@ -46,6 +50,48 @@ TEST(RaceDescriptionTest, OnlyAnEventWhoseEnvironmentMayChangeTakesANewVariant)
     race.SetCanChangeEnvironmentVariant(true);
     race.SetEnvironmentVariantFilename(L"coast_day.prefabs.sb");
     EXPECT_EQ(race.GetEnvironmentVariantFilename(), L"coast_day.prefabs.sb");
+}
+
+// The description reads nothing through its lookup.
+class UnusedLookup : public qx::componentsold::ISceneLookup {
+public:
+    qx::componentsold::AssetCollection& GetAssetCollection() override
+    {
+        ADD_FAILURE() << "the description asked for the asset collection";
+        throw std::logic_error("unused lookup");
+    }
+    qx::componentsold::component_ptr<qx::componentsold::Component>
+    FindComponent(const qx::String&, const qx::componentsold::ComponentType*) override
+    {
+        ADD_FAILURE() << "the description looked up a component";
+        return qx::componentsold::component_ptr<qx::componentsold::Component>();
+    }
+};
+
+TEST(RaceDescriptionTest, TheRaceTypeAndGadgetFlagsAreReadAndAnAbsentFlagAllowsTheGadget)
+{
+    qx::serialization::Database database;
+    qx::serialization::Object record = database.GetRoot();
+    ASSERT_TRUE(record.Set(qx::String(L"RaceTypeFilename"), qx::String(L"interceptor")));
+    ASSERT_TRUE(record.Set(qx::String(L"OilSlickEnabled"), false));
+    ASSERT_TRUE(record.Set(qx::String(L"EMPEnabled"), false));
+    ASSERT_TRUE(record.Set(qx::String(L"JammerEnabled"), true));
+    RaceDescriptionComponent race;
+    UnusedLookup lookup;
+    race.LoadData(lookup, record);
+    EXPECT_EQ(race.GetRaceType(), L"interceptor");
+    const RaceDescriptionComponent::Gadgets& gadgets = race.GetGadgets();
+    EXPECT_TRUE(gadgets.m_Overdrive);
+    EXPECT_FALSE(gadgets.m_OilSlick);
+    EXPECT_TRUE(gadgets.m_Jammer);
+    EXPECT_TRUE(gadgets.m_RoadBlock);
+    EXPECT_TRUE(gadgets.m_SpikeStrip);
+    EXPECT_FALSE(gadgets.m_EMP);
+
+    RaceDescriptionComponent bare;
+    bare.LoadData(lookup, qx::serialization::Database().GetRoot());
+    EXPECT_TRUE(bare.GetRaceType().empty());
+    EXPECT_TRUE(bare.GetGadgets().m_EMP);
 }
 
 }  // namespace

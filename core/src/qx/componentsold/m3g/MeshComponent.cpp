@@ -79,6 +79,18 @@ void MeshComponent::SetMesh(const midp::ReferenceCountedPointer<::m3g::Mesh>& me
     m_CullingSwapped = false;
 }
 
+void MeshComponent::TakeMesh(const MeshComponent& donor)
+{
+    if (&donor == this)
+        return;
+    SetMesh(donor.m_Mesh);
+    m_CullingSwapped = donor.m_CullingSwapped;
+    // The actor places the node it draws.
+    Actor* actor = GetActorPointer();
+    if (transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr)
+        transform->OverrideNode(GetNode());
+}
+
 void MeshComponent::LoadData(ISceneLookup& lookup, const serialization::Object& record)
 {
     AssetCollection& assets = lookup.GetAssetCollection();

@@ -44,6 +44,12 @@ public:
     void LoadData(ISceneLookup& lookup, const serialization::Object& record) override;
 
     const midp::ReferenceCountedPointer<::m3g::Mesh>& GetMesh() const { return m_Mesh; }
+    // Draws the donor's mesh (shared, not copied) from now on, as a track
+    // piece takes the road of an environment's alternative. The mesh comes
+    // with the donor's culling swap, so that a mirroring actor does not swap
+    // it a second time; a component that entered its scene without a mesh
+    // stays off the scene's mesh list.
+    void TakeMesh(const MeshComponent& donor);
 
 private:
     void SetMesh(const midp::ReferenceCountedPointer<::m3g::Mesh>& mesh);

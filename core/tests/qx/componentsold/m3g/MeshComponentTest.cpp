@@ -505,4 +505,34 @@ TEST_F(MeshComponentScene, EnteringASceneAgainSwapsOnlyWhenTheMirroringChanged)
     EXPECT_EQ(m3g::PolygonMode::CULL_NONE, Culling(2));
 }
 
+// A mirrored road takes the mesh of a mirrored alternative that was drawn
+// with swapped culling: it is drawn the same way, in the road's place, and
+// entering the scene again does not swap it back.
+TEST_F(MeshComponentScene, ATakenMeshKeepsTheDonorsCullingAndIsPlacedByTheTaker)
+{
+    const ActorPtr donor = MeshActor(Vector3(-1, 1, 1), Vector3(1, 1, 1));
+    m_Scene->AddRootActor(m_Parent);
+    ASSERT_EQ(m3g::PolygonMode::CULL_FRONT, Culling(0));
+    const ActorPtr road = boost::make_shared<Actor>(L"road");
+    MeshComponent* taker = new MeshComponent(MeshPtr(new m3g::Mesh(1, 0)));
+    road->AddComponent(component_ptr<Component>(taker));
+    road->GetTransformComponent()->SetLocalScale(Vector3(-1, 1, 1));
+    m_Parent->AddChild(road);
+
+    taker->TakeMesh(*m_Component);
+    EXPECT_EQ(m_Mesh, taker->GetMesh());
+    EXPECT_EQ(m_Mesh.get(), taker->GetNode().get());
+    EXPECT_EQ(m_Mesh.get(), road->GetTransformComponent()->GetOverrideNode().get());
+    taker->TakeMesh(*taker);
+    EXPECT_EQ(m_Mesh, taker->GetMesh()) << "taking its own mesh changes nothing";
+
+    ASSERT_TRUE(donor->RemoveComponent(m_Component));
+    m_Scene->RemoveRootActor(m_Parent);
+    m_Scene->AddRootActor(m_Parent);
+    EXPECT_EQ(m3g::PolygonMode::CULL_FRONT, Culling(0)) << "swapped back";
+    EXPECT_EQ(m3g::PolygonMode::CULL_BACK, Culling(1));
+    ASSERT_EQ(1u, m_Scene->GetMeshes().size());
+    EXPECT_EQ(taker, m_Scene->GetMeshes()[0]);
+}
+
 }  // namespace

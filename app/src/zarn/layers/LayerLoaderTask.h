@@ -1,0 +1,38 @@
+#pragma once
+// The base of the tasks that build a game layer (a race, the showroom, the
+// menus) behind a loading screen. The loading screen starts the task when it
+// is inserted, runs the task's graphics jobs while drawing and, once the
+// progress has reached 1, takes the built layer from GetGameLayer and hands
+// over to it.
+//
+// Threads: Run on the task's worker thread; GetGameLayer on the game thread,
+// and only after the progress has reached 1 (the worker publishes the layer
+// before its last SetProgress, which takes the task's lock).
+
+#include <boost/shared_ptr.hpp>
+
+#include "qx/Task.h"
+
+namespace qx {
+class Layer;
+}  // namespace qx
+
+namespace zarn {
+namespace layers {
+
+class LayerLoaderTask : public qx::Task {
+public:
+    // How long the game thread sleeps in a frame without a graphics job, so
+    // that the worker gets the processor while the screen only spins.
+    static constexpr float kIdleSleepSeconds = 0.05f;
+
+    LayerLoaderTask();
+    ~LayerLoaderTask() override;
+
+    void Run() override = 0;
+    // The layer the task has built; null before the progress reaches 1.
+    virtual boost::shared_ptr<qx::Layer> GetGameLayer() const = 0;
+};
+
+}  // namespace layers
+}  // namespace zarn

@@ -1,0 +1,105 @@
+// What the loading screen takes from the game application and the engine's
+// singletons, and the tap sound.
+
+#include "zarn/layers/LoadingScreenLayer.h"
+
+#include "qx/TexturePack.h"
+#include "qx/layout/Layout.h"
+#include "qx/layout/LayoutData.h"
+#include "qx/layout/text/TextManager.h"
+#include "vectormath/Vector3.h"
+#include "zarn/Application.h"
+#include "zarn/RandomLinearCongruential.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/layers/FadeLayer.h"
+#include "zarn/sound/Sound.h"
+#include "zarn/sound/SoundLoader.h"
+#include "zarn/sound/SoundManager.h"
+
+namespace zarn {
+namespace layers {
+
+void PlayTapToContinueSound()
+{
+    // Without a manager nobody would free a fire-and-forget sound.
+    if (!sound::SoundManager::GetSoundManager())
+        return;
+    new sound::Sound(sound::SoundLoader::GetUISoundTapToContinue(), Vectormath::Aos::Vector3(0.0f, 0.0f, 0.0f), true);
+}
+
+namespace {
+
+// The race of the progression's selected event; the side follows the event.
+LoadingScreenLayer::RaceSource FindSelectedEvent(qx::app::Application* app)
+{
+    LoadingScreenLayer::RaceSource source;
+    if (!app || !app->GetProgressionManager() || !app->GetGameDescription())
+        return source;
+    source.m_Race = app->GetGameDescription()->GetRaceDescription(app->GetProgressionManager()->GetSelectedEventID());
+    if (source.m_Race)
+        source.m_Career = source.m_Race->IsCopEvent() ? 1 : 2;
+    return source;
+}
+
+}  // namespace
+
+LoadingScreenLayer::Services LoadingScreenLayer::Services::FromApplication()
+{
+    Services services;
+    qx::app::Application* app = qx::app::Application::GetApplication();
+    if (app) {
+        services.m_Options = app->GetOptions().get();
+        services.m_Progression = app->GetProgressionManager().get();
+        services.m_FindRace = [app]() { return FindSelectedEvent(app); };
+        services.m_ClearGameLayers = [app]() { app->ClearGameLayers(); };
+        services.m_ClearM3GCache = [app]() { app->ClearM3GCache(); };
+        services.m_GetTexturePack = [app](const qx::String& path) {
+            return qx::TexturePack::Load(path, app->GetObjectCache());
+        };
+    }
+    services.m_RandomInt = [](int32_t low, int32_t high) {
+        Orvo::StdC::RandomLinearCongruential* random = qx::app::Application::GetRandomFast();
+        return random ? random->NextInt(low, high) : low;
+    };
+    services.m_GetLayout = [](const qx::String& id) {
+        qx::layout::LayoutData* layouts = qx::layout::LayoutData::GetInstance();
+        return layouts ? layouts->GetLayout(id) : boost::shared_ptr<qx::layout::Layout>();
+    };
+    services.m_GetText = [](const qx::String& id) {
+        qx::TextManager* texts = qx::TextManager::GetInstance();
+        return texts ? texts->GetString(id) : qx::String();
+    };
+    services.m_StartMusic = [](const qx::String& id) {
+        if (sound::SoundManager* manager = sound::SoundManager::GetSoundManager())
+            manager->StartMusic(id, false);
+    };
+    services.m_PlayTapSound = &PlayTapToContinueSound;
+    services.UseFadeLayer();
+    return services;
+}
+
+namespace {
+
+boost::shared_ptr<qx::Layer> MakeBlackFade()
+{
+    return boost::shared_ptr<qx::Layer>(new FadeLayer());
+}
+
+void StartBlackFade(const boost::shared_ptr<qx::Layer>& fade, qx::SpriteGraphicsLayer* replaced,
+                    const boost::shared_ptr<qx::Layer>& next)
+{
+    static_cast<FadeLayer&>(*fade).StartFade(replaced, next, true);
+}
+
+}  // namespace
+
+void LoadingScreenLayer::Services::UseFadeLayer()
+{
+    m_MakeFade = &MakeBlackFade;
+    m_StartFade = &StartBlackFade;
+}
+
+}  // namespace layers
+}  // namespace zarn

@@ -1,0 +1,300 @@
+// The sample game content that start-up reads, made by the real tool and
+// loaded through the description readers as the application loads it:
+// both careers come complete (every rank, tier, event and car a list names
+// loads, nothing is left out with a warning), every unlock names a rank of
+// its own career, each career opens with its tutorial race, and the quick
+// races and two-player races name events that load. Every text id the
+// content names is in both string tables. The bundle's default save,
+// read at "/var" as the engine mounts it, holds the options a first run
+// starts with.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "platform/posix/qx/PosixFileSystem.h"
+#include "qx/VFS.h"
+#include "qx/componentsold/ComponentType.h"
+#include "qx/componentsold/SceneDeserializer.h"
+#include "qx/serialization/Database.h"
+#include "qx/serialization/FieldType.h"
+#include "support/Captured.h"
+#include "support/TempDir.h"
+#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/CareerDescriptionComponent.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
+#include "zarn/gamedata/Options.h"
+#include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
+#include "zarn/gamedata/RankDescriptionComponent.h"
+#include "zarn/gamedata/TierDescriptionComponent.h"
+
+#include "SampleContentTool.h"
+
+namespace {
+
+namespace cs = qx::componentsold;
+using zarn::car::CarDescriptionComponent;
+using zarn::event::description::RaceDescriptionComponent;
+using zarn::gamedata::CareerDescriptionComponent;
+using zarn::gamedata::GameDescriptionComponent;
+using zarn::gamedata::MultiplayerEventsDescriptionComponent;
+using zarn::gamedata::QuickRaceEventsDescriptionComponent;
+using zarn::gamedata::RankDescriptionComponent;
+using zarn::gamedata::TierDescriptionComponent;
+
+std::string N(const qx::String& text)
+{
+    return qx::StringToStdString(text);
+}
+
+class SampleGameContentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // As the application's start-up names them.
+        for (const cs::ComponentType* type :
+             {GameDescriptionComponent::Type(), CareerDescriptionComponent::Type(), TierDescriptionComponent::Type(),
+              RankDescriptionComponent::Type(), MultiplayerEventsDescriptionComponent::Type(),
+              QuickRaceEventsDescriptionComponent::Type(), RaceDescriptionComponent::Type(),
+              CarDescriptionComponent::Type()})
+            cs::ComponentType::RegisterComponentType(type);
+        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
+    }
+    void TearDown() override
+    {
+        m_Roots.clear();
+        qx::VFS::GetVFS()->Clear();
+    }
+
+    // The description on the root actor of the file's prefab "root", loaded
+    // as the application's description loaders do; the loading's log lines
+    // go to `log`.
+    template <class T>
+    T* Load(const wchar_t* path, std::string& log)
+    {
+        boost::shared_ptr<cs::Actor> root;
+        log = qx::testsupport::CapturedStderr([&] {
+            root = cs::SceneDeserializer::DeserializePrefab(path, L"root", m_Cache, cs::AssetCollection::AssetFilter());
+        });
+        if (!root)
+            return nullptr;
+        m_Roots.push_back(root);
+        return cs::component_ptr_cast<T>(root->GetComponent(T::Type())).get();
+    }
+
+    qx::testsupport::TempDir m_Dir;
+    qx::m3g::ObjectCache m_Cache;
+    std::vector<boost::shared_ptr<cs::Actor>> m_Roots;
+};
+
+struct CareerCase {
+    const char* name;
+    zarn::gamedata::CareerType::CareerType career;
+    bool cop;
+    const char* id;
+    std::vector<std::string> ranks;
+    std::vector<std::string> tiers;
+    std::vector<std::string> cars;
+    size_t events;
+    const char* tutorial;
+};
+
+const CareerCase kCareers[] = {
+    {"cop", zarn::gamedata::CareerType::Cop, true, "career_cop",
+     {"cop_rank_01", "cop_rank_02", "cop_rank_03"},
+     {"cop_tier_01", "cop_tier_02"},
+     {"cop_car_01", "cop_car_02"},
+     5,
+     "cop_tutorial"},
+    {"racer", zarn::gamedata::CareerType::Racer, false, "career_racer",
+     {"racer_rank_01", "racer_rank_02", "racer_rank_03"},
+     {"racer_tier_01", "racer_tier_02"},
+     {"racer_car_01", "racer_car_02"},
+     6,
+     "racer_tutorial"},
+};
+
+std::vector<std::string> Names(const orvostl::vector<qx::String>& ids)
+{
+    std::vector<std::string> names;
+    for (const qx::String& id : ids)
+        names.push_back(N(id));
+    return names;
+}
+
+TEST_F(SampleGameContentTest, BothCareersLoadWithEveryRankTierEventAndCarTheyName)
+{
+    std::string log;
+    GameDescriptionComponent* game = Load<GameDescriptionComponent>(L"/published/game/game.prefabs.sb", log);
+    ASSERT_NE(nullptr, game);
+    EXPECT_EQ("", log) << "nothing of the content is left out";
+    for (const CareerCase& c : kCareers) {
+        SCOPED_TRACE(c.name);
+        const auto& career = game->GetCareerDescription(c.career);
+        ASSERT_TRUE(career);
+        EXPECT_EQ(c.id, N(career->m_CareerID));
+        EXPECT_EQ(c.cop, career->m_IsCopCareer);
+        EXPECT_EQ(c.ranks, Names(career->m_RankIDs));
+        EXPECT_EQ(c.tiers, Names(career->m_TierIDs));
+        EXPECT_EQ(c.cars, Names(career->m_CarIDs));
+
+        // Ranks rise in points from a first rank that needs none.
+        int32_t previous = -1;
+        for (const auto& rank : career->m_RankDescriptions) {
+            ASSERT_TRUE(rank);
+            EXPECT_EQ(c.cop, rank->m_IsCopRank) << N(rank->m_RankID);
+            EXPECT_GT(rank->m_CareerPointsRequired, previous) << N(rank->m_RankID);
+            previous = rank->m_CareerPointsRequired;
+        }
+        EXPECT_EQ(0, career->m_RankDescriptions.front()->m_CareerPointsRequired);
+
+        size_t events = 0;
+        for (const auto& tier : career->m_TierDescriptions) {
+            ASSERT_TRUE(tier);
+            const std::string id = N(tier->m_TierID);
+            EXPECT_EQ(c.cop, tier->m_IsCopTier) << id;
+            EXPECT_FALSE(tier->m_RaceDescriptions.empty()) << id;
+            ASSERT_EQ(tier->m_EventIDs.size(), tier->m_RaceDescriptions.size()) << id;
+            if (!tier->m_RankRequiredToUnlock.empty()) {
+                EXPECT_TRUE(career->GetRankDescription(tier->m_RankRequiredToUnlock)) << id;
+            }
+            for (size_t k = 0; k < tier->m_RaceDescriptions.size(); ++k) {
+                const auto& race = tier->m_RaceDescriptions[k];
+                ASSERT_TRUE(race) << id;
+                EXPECT_EQ(tier->m_EventIDs[k], race->GetEventID());
+                EXPECT_EQ(c.cop, race->IsCopEvent()) << N(race->GetEventID());
+                EXPECT_EQ(tier.get(), race->GetTierDescription().get()) << N(race->GetEventID());
+                EXPECT_EQ(
+                    "/published/event/" + N(race->GetEventID()) + ".prefabs.sb", N(race->GetEventPrefabFilename()));
+                EXPECT_EQ("/published/tracks/oval.scene.sb", N(race->GetTrackFilename())) << N(race->GetEventID());
+                // The same event is found again by its career, tier and id.
+                EXPECT_EQ(race, game->GetRaceDescription(c.career, tier->m_TierID, race->GetEventID()));
+            }
+            events += tier->m_RaceDescriptions.size();
+        }
+        EXPECT_EQ(c.events, events);
+        // The tutorial race is the first event of the career's list.
+        EXPECT_EQ(c.tutorial, N(career->m_TierDescriptions.front()->m_EventIDs.front()));
+        EXPECT_EQ(N(career->m_TierIDs.front()), N(game->GetStartingTierID(c.career)));
+
+        for (const auto& car : career->m_CarDescriptions) {
+            ASSERT_TRUE(car);
+            EXPECT_EQ(c.cop, car->m_IsCop) << N(car->m_ID);
+            EXPECT_TRUE(career->GetRankDescription(car->m_RequiredRankPrefabFilename)) << N(car->m_ID);
+            EXPECT_EQ("sample_engine", N(car->m_SoundBaseName)) << N(car->m_ID);
+        }
+        // At least one car to start with: one needs a rank of no points.
+        EXPECT_FALSE(game->GetStartingCarIDs(c.career).empty());
+    }
+}
+
+TEST_F(SampleGameContentTest, QuickRacesNameEventsOfBothSidesThatLoad)
+{
+    std::string log;
+    QuickRaceEventsDescriptionComponent* quick =
+        Load<QuickRaceEventsDescriptionComponent>(L"/published/quickrace/quickrace.prefabs.sb", log);
+    ASSERT_NE(nullptr, quick);
+    EXPECT_EQ("", log);
+    std::vector<std::string> cop, racer;
+    for (const auto& race : quick->m_RaceDescriptions) {
+        ASSERT_TRUE(race);
+        EXPECT_TRUE(race->CanChangeEnvironmentVariant()) << N(race->GetEventID());
+        EXPECT_FALSE(race->GetTierDescription()) << N(race->GetEventID());
+        (race->IsCopEvent() ? cop : racer).push_back(N(race->GetEventID()));
+    }
+    EXPECT_EQ((std::vector<std::string>{"cop_01_interceptor", "cop_02_apb", "cop_04_speedtrap"}), cop);
+    EXPECT_EQ((std::vector<std::string>{"racer_01_roadrace", "racer_02_timeattack", "racer_04_eliminator"}), racer);
+}
+
+TEST_F(SampleGameContentTest, TwoPlayerRacesNameEventsThatLoad)
+{
+    std::string log;
+    MultiplayerEventsDescriptionComponent* multiplayer =
+        Load<MultiplayerEventsDescriptionComponent>(L"/published/multiplayer/multiplayer.prefabs.sb", log);
+    ASSERT_NE(nullptr, multiplayer);
+    EXPECT_EQ("", log);
+    EXPECT_EQ((std::vector<std::string>{"racer_05_interceptor", "racer_01_roadrace"}), Names(multiplayer->m_EventIDs));
+    ASSERT_EQ(2u, multiplayer->m_RaceDescriptions.size());
+    for (const auto& race : multiplayer->m_RaceDescriptions)
+        EXPECT_TRUE(race);
+}
+
+TEST_F(SampleGameContentTest, EveryTextIdOfTheContentIsInBothLanguages)
+{
+    std::string log;
+    GameDescriptionComponent* game = Load<GameDescriptionComponent>(L"/published/game/game.prefabs.sb", log);
+    ASSERT_NE(nullptr, game);
+    std::vector<qx::String> ids;
+    for (const auto& rank : game->GetRankDescriptions(zarn::gamedata::CareerType::Both))
+        ids.push_back(rank->m_RankTitle);
+    GameDescriptionComponent::TierList tiers;
+    game->GetTierDescriptions(tiers, zarn::gamedata::CareerType::Both);
+    for (const auto& tier : tiers)
+        ids.push_back(tier->m_TierName);
+    for (const auto& race : game->GetRaceDescriptions(zarn::gamedata::CareerType::Both))
+        ids.push_back(race->GetRaceName());
+    for (const auto& car : game->GetCarDescriptions(zarn::gamedata::CareerType::Both)) {
+        ids.push_back(car->m_Manufacturer);
+        ids.push_back(car->m_Model);
+    }
+    ASSERT_EQ(6u + 4u + 11u + 2u * 4u, ids.size());
+    zarntest::ExpectTextInBothLanguages(ids);
+}
+
+// The engine's two "/var" mounts: the bundle's defaults, then the
+// documents folder (empty: a first run) laid over them.
+TEST(SampleSaveDefaultsTest, AFirstRunReadsTheOptionsFromTheBundlesDefaultSave)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    ASSERT_EQ(0, zarntest::RunSampleContentTool(dir.Path("content")));
+    ASSERT_TRUE(dir.MakeDirectory("documents/var"));
+    qx::VFS* vfs = qx::VFS::GetVFS();
+    vfs->Clear();
+    const auto fs = boost::make_shared<qx::PosixFileSystem>();
+    vfs->Mount(fs, dir.WidePath("content/published/var"), L"/var", qx::VFS::ReadOnly);
+    vfs->Mount(fs, dir.WidePath("documents/var"), L"/var", qx::VFS::ReadWrite);
+    qx::serialization::Database save;
+    {
+        const qx::InputStreamPtr stream = vfs->OpenInputStream(L"/var/zarn_save.sb");
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(save.Load(*stream));
+    }
+    vfs->Clear();
+
+    namespace sb = qx::serialization;
+    struct Case {
+        const wchar_t* key;
+        int kind;  // as the options write it
+    };
+    const Case cases[] = {
+        {L"MasterVolume", sb::FieldType::Float}, {L"MusicVolume", sb::FieldType::Float},
+        {L"SoundVolume", sb::FieldType::Float},  {L"AutoAccelerate", sb::FieldType::Bool},
+        {L"UseKPH", sb::FieldType::Bool},        {L"HorizonTilt", sb::FieldType::Bool},
+        {L"TiltSensitivity", sb::FieldType::Float}, {L"CameraMode", sb::FieldType::Int32},
+        {L"Locale", sb::FieldType::Int32},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.kind, save.GetRoot().GetFieldType(c.key).m_Kind) << N(c.key);
+
+    // The language is left to the device: French here.
+    zarn::gamedata::Options options([&save] { return &save; }, zarn::gamedata::DeviceLocale{{"fr_FR"}, ""});
+    EXPECT_EQ(1.0f, options.m_MasterVolume.GetValue());
+    EXPECT_EQ(0.75f, options.m_MusicVolume.GetValue());
+    EXPECT_EQ(1.0f, options.m_SoundVolume.GetValue());
+    EXPECT_TRUE(options.m_AutoAccelerate.GetValue());
+    EXPECT_FALSE(options.m_UseKPH.GetValue());
+    EXPECT_TRUE(options.m_HorizonTilt.GetValue());
+    EXPECT_EQ(0.9f, options.m_TiltSensitivity.GetValue());
+    EXPECT_EQ(2, options.m_CameraMode.GetValue());
+    EXPECT_EQ(2, options.m_Locale.GetValue());
+}
+
+}  // namespace

@@ -1,0 +1,739 @@
+// The loading screen over a stub loader task, with every service it takes
+// from the game recorded: layouts made in code, a scripted random draw, the
+// options and progression over a save database of the test's own. The task
+// is started by the real insertion on a layer stack; its progress is set by
+// the test once the worker has returned, so nothing races.
+
+#include "zarn/layers/LoadingScreenLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/posix/qx/IThread.h"
+#include "qx/EngineEvents.h"
+#include "qx/LayerStack.h"
+#include "qx/PointerEvent.h"
+#include "qx/Timestep.h"
+#include "qx/layout/AbstractColoredEntity.h"
+#include "qx/layout/Entity.h"
+#include "qx/layout/Layout.h"
+#include "qx/layout/MutableText.h"
+#include "qx/serialization/Database.h"
+#include "support/Captured.h"
+#include "support/LayoutBuilder.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/Options.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/layers/FadeLayer.h"
+#include "zarn/layers/LayerLoaderTask.h"
+#include "zarn/layers/LoadingScreenTapPrompt.h"
+#include "LayerTestKit.h"
+#include "support/GLRendererTarget.h"
+
+namespace {
+
+using zarn::event::description::RaceDescriptionComponent;
+using zarn::layers::LayerLoaderTask;
+using zarn::layers::LoadingScreenLayer;
+using Gadgets = RaceDescriptionComponent::Gadgets;
+using Strings = std::vector<std::string>;
+
+std::string N(const qx::String& text) { return qx::StringToStdString(text); }
+
+// A layer that only stands somewhere on the stack.
+class PlainLayer : public qx::Layer {
+public:
+    explicit PlainLayer(const char* name) : qx::Layer(name) {}
+    void OnDraw(const boost::intrusive_ptr<m3g::Renderer>&) override {}
+};
+
+// Builds nothing; the test publishes the layer and the progress.
+class StubLoaderTask : public LayerLoaderTask {
+public:
+    ~StubLoaderTask() override { Join(); }
+    void Run() override { ++m_Runs; }
+    boost::shared_ptr<qx::Layer> GetGameLayer() const override { return m_Layer; }
+
+    // Waits for the worker, then publishes the built layer.
+    void Finish()
+    {
+        Join();
+        m_Layer.reset(new PlainLayer("Game"));
+        SetProgress(1.0f);
+    }
+
+    int m_Runs = 0;
+    boost::shared_ptr<qx::Layer> m_Layer;
+};
+
+// The general tips: 1 to 44 without 34 and 37, then the nitro tip.
+Strings GeneralTips()
+{
+    Strings tips;
+    char id[32];
+    for (int n = 1; n <= 44; ++n) {
+        if (n == 34 || n == 37)
+            continue;
+        std::snprintf(id, sizeof(id), "GEN_LOADING_TIP_%.2d", n);
+        tips.push_back(id);
+    }
+    tips.push_back("GEN_LOADING_TIP_NITRO");
+    return tips;
+}
+
+Strings Spec(std::initializer_list<int> numbers)
+{
+    Strings tips;
+    char id[32];
+    for (int n : numbers) {
+        std::snprintf(id, sizeof(id), "SPEC_LOADING_TIP_%.2d", n);
+        tips.push_back(id);
+    }
+    return tips;
+}
+
+Strings Join(std::initializer_list<Strings> parts)
+{
+    Strings all;
+    for (const Strings& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+const std::string kRacerMarker = "RacerPowerupTutorialID";
+const std::string kCopMarker = "CopPowerupTutorialID";
+
+// Gadget numbers the progression records.
+constexpr int kOverdrive = 0, kOilSlick = 1, kJammer = 2, kRoadBlock = 4, kSpikeStrip = 5, kEMP = 6;
+
+Gadgets NoGadgets()
+{
+    Gadgets gadgets;
+    gadgets.m_Overdrive = gadgets.m_OilSlick = gadgets.m_Jammer = false;
+    gadgets.m_RoadBlock = gadgets.m_SpikeStrip = gadgets.m_EMP = false;
+    return gadgets;
+}
+
+class LoadingScreenFixture : public ::testing::Test {
+protected:
+    LoadingScreenFixture()
+        : m_Save(new qx::serialization::Database),
+          m_Options(new zarn::gamedata::Options([this] { return m_Save.get(); },
+                                                zarn::gamedata::DeviceLocale{{"en_US"}, "en_US.UTF-8"})),
+          m_Progression(new zarn::gamedata::ProgressionManager(nullptr, m_Save.get())),
+          m_Task(new StubLoaderTask)
+    {
+        m_Layouts[L"UI_LOADING"] = support::LayoutBuilder(L"UI_LOADING")
+                                       .Text(L"LOADING", support::At(0, 0), support::At(100, 20), L"")
+                                       .Image(L"LOADING_CARS", L"cars", support::At(0, 30), 16, 16)
+                                       .Fill(L"DOT", support::At(0, 50), support::At(4, 54))
+                                       .Fill(L"STRING_TAP_TO_CONTINUE", support::At(0, 60), support::At(50, 70))
+                                       .Build();
+        m_Layouts[L"UI_LOADING_INTRO"] = support::LayoutBuilder(L"UI_LOADING_INTRO")
+                                             .Image(L"LOADING_CARS", L"cars", support::At(0, 30), 16, 16)
+                                             .Build();
+        m_Options->m_AutoAccelerate.SetValue(false);
+        // A race whose gadgets need no page, so the list is the tips alone.
+        m_Source.m_Race = Race(L"roadrace", false, NoGadgets());
+        m_Source.m_Career = 2;
+    }
+
+    // Handles own nothing: the fixture keeps the descriptions.
+    LoadingScreenLayer::RacePointer Race(const wchar_t* raceType, bool cop, const Gadgets& gadgets)
+    {
+        m_Races.emplace_back(new RaceDescriptionComponent);
+        LoadingScreenLayer::RacePointer race(m_Races.back().get());
+        race->SetRaceType(raceType);
+        race->SetIsCopEvent(cop);
+        race->SetGadgets(gadgets);
+        return race;
+    }
+
+    LoadingScreenLayer::Services MakeServices()
+    {
+        LoadingScreenLayer::Services services;
+        services.m_Options = m_Options.get();
+        services.m_Progression = m_Progression.get();
+        services.m_FindRace = [this] { return m_Source; };
+        services.m_RandomInt = [this](int32_t low, int32_t high) {
+            m_Draws.push_back(std::make_pair(low, high));
+            int32_t value = low;
+            if (!m_Script.empty()) {
+                value = m_Script.front();
+                m_Script.pop_front();
+            }
+            return value;
+        };
+        services.m_ClearGameLayers = [this] { m_Calls.push_back("ClearGameLayers"); };
+        services.m_ClearM3GCache = [this] { m_Calls.push_back("ClearM3GCache"); };
+        services.m_GetLayout = [this](const qx::String& id) {
+            const auto found = m_Layouts.find(id);
+            return found == m_Layouts.end() ? boost::shared_ptr<qx::layout::Layout>() : found->second;
+        };
+        services.m_GetText = [](const qx::String& id) { return qx::String(L"text of ") + id; };
+        services.m_GetTexturePack = [this](const qx::String& path) {
+            m_Calls.push_back("GetTexturePack " + N(path));
+            return boost::shared_ptr<qx::TexturePack>();
+        };
+        services.m_StartMusic = [this](const qx::String& id) { m_Calls.push_back("StartMusic " + N(id)); };
+        services.m_PlayTapSound = [this] { m_Calls.push_back("PlayTapSound"); };
+        services.m_MakeFade = [this] {
+            m_Fade.reset(new PlainLayer("Fade"));
+            return m_Fade;
+        };
+        services.m_StartFade = [this](const boost::shared_ptr<qx::Layer>& fade, qx::SpriteGraphicsLayer* replaced,
+                                      const boost::shared_ptr<qx::Layer>& next) {
+            m_FadeStart = {fade, replaced, next};
+            // The fade is already on the stack when it starts.
+            EXPECT_TRUE(m_Stack.Contains(fade));
+        };
+        return services;
+    }
+
+    boost::shared_ptr<LoadingScreenLayer> Make(bool frontEnd)
+    {
+        return boost::shared_ptr<LoadingScreenLayer>(new LoadingScreenLayer(m_Task, frontEnd, MakeServices()));
+    }
+
+    static Strings Tips(const LoadingScreenLayer& screen)
+    {
+        Strings tips;
+        for (const qx::String& tip : screen.GetTips())
+            tips.push_back(N(tip));
+        return tips;
+    }
+
+    std::string ShownText() const
+    {
+        const auto text = m_Layouts.at(L"UI_LOADING")->GetEntity<qx::layout::MutableText>(L"LOADING");
+        return text ? N(text->GetString()) : "(none)";
+    }
+
+    int Alpha(const wchar_t* entity) const
+    {
+        const auto colored = m_Layouts.at(L"UI_LOADING")->GetEntity<qx::layout::AbstractColoredEntity>(entity);
+        return colored ? static_cast<int>(colored->GetColor().GetARGB() >> 24) : -1;
+    }
+
+    bool PromptShown() const
+    {
+        return m_Layouts.at(L"UI_LOADING")->GetEntity<qx::layout::Entity>(L"STRING_TAP_TO_CONTINUE")->visible;
+    }
+
+    void SetPlayed(const std::vector<int>& powerUps)
+    {
+        for (int powerUp : powerUps)
+            m_Progression->SetPowerupEventPlayed(powerUp, true);
+    }
+
+    struct FadeStart {
+        boost::shared_ptr<qx::Layer> fade;
+        qx::Layer* replaced = nullptr;
+        boost::shared_ptr<qx::Layer> next;
+    };
+
+    std::unique_ptr<qx::serialization::Database> m_Save;
+    std::unique_ptr<zarn::gamedata::Options> m_Options;
+    std::unique_ptr<zarn::gamedata::ProgressionManager> m_Progression;
+    boost::shared_ptr<StubLoaderTask> m_Task;
+    std::vector<std::unique_ptr<RaceDescriptionComponent>> m_Races;
+    LoadingScreenLayer::RaceSource m_Source;
+    std::map<qx::String, boost::shared_ptr<qx::layout::Layout>> m_Layouts;
+    std::deque<int32_t> m_Script;
+    std::vector<std::pair<int32_t, int32_t>> m_Draws;
+    std::vector<std::string> m_Calls;
+    qx::LayerStack m_Stack;
+    boost::shared_ptr<qx::Layer> m_Fade;
+    FadeStart m_FadeStart;
+};
+
+// --- The tip list ----------------------------------------------------------
+
+struct TipCase {
+    const char* name;
+    const wchar_t* raceType;  // null: no race found
+    bool cop;
+    int career;
+    Gadgets gadgets;
+    std::vector<int> played;
+    bool autoAccelerate;
+    bool tutorial;
+    bool twoPlayer;
+    Strings expected;
+    std::vector<int> playedAfter;
+};
+
+std::ostream& operator<<(std::ostream& out, const TipCase& c) { return out << c.name; }
+
+Gadgets RacerGadgetsOnly()
+{
+    Gadgets gadgets = NoGadgets();
+    gadgets.m_Jammer = gadgets.m_OilSlick = gadgets.m_Overdrive = true;
+    return gadgets;
+}
+
+const TipCase kTipCases[] = {
+    {"RoadRaceWithKnownGadgets", L"roadrace", false, 2, RacerGadgetsOnly(), {kJammer, kOilSlick, kOverdrive}, true,
+     false, false,
+     Join({GeneralTips(), Spec({15, 29, 30, 31, 32}), Spec({29, 30, 31, 32}), Spec({1}), {kRacerMarker}}),
+     {kJammer, kOilSlick, kOverdrive}},
+    {"RoadRaceMeetingTheOilSlick", L"roadrace", false, 2, RacerGadgetsOnly(), {kJammer, kOverdrive}, true, false,
+     false, {kRacerMarker}, {kJammer, kOilSlick, kOverdrive}},
+    {"PoliceEventWithoutGadgets", L"apb", true, 1, NoGadgets(), {}, false, false, false,
+     Join({GeneralTips(), Spec({8, 25, 26, 27, 28}), Spec({2})}), {}},
+    {"PoliceInterceptorWithEverything", L"interceptor", true, 1, Gadgets(), {kEMP, kRoadBlock, kSpikeStrip}, false,
+     false, false,
+     Join({GeneralTips(), Spec({4, 25, 26, 27, 28, 39, 33}), Spec({26, 37, 38, 27, 28, 25}), Spec({2}),
+           {kCopMarker}}),
+     {kEMP, kRoadBlock, kSpikeStrip}},
+    {"TutorialRace", L"roadrace", false, 2, Gadgets(), {}, true, true, false,
+     Join({{"FIRST_PLAY_LOADING_TIP"}, Spec({1})}), {}},
+    {"TwoPlayerInterceptorOnTheRacerSide", L"interceptor", false, 2, Gadgets(), {kJammer, kOilSlick, kOverdrive},
+     false, false, true,
+     Join({{"LOADING_TIP_MP_01", "LOADING_TIP_MP_02"}, Spec({5}), GeneralTips(), Spec({29, 30, 31, 32, 34, 40}),
+           Spec({29, 30, 31, 32}), Spec({2}), {kRacerMarker}}),
+     {kJammer, kOilSlick, kOverdrive}},
+    {"SirenRunWithoutTheEMP",
+     L"sirenrun",
+     false,
+     2,
+     [] {
+         Gadgets g = RacerGadgetsOnly();
+         g.m_RoadBlock = true;
+         return g;
+     }(),
+     {kJammer, kOilSlick, kOverdrive},
+     false,
+     false,
+     false,
+     Join({GeneralTips(), Spec({12, 40}), Spec({29, 30, 31, 32}), Spec({2}), {kRacerMarker}}),
+     {kJammer, kOilSlick, kOverdrive}},
+    {"UnknownRaceTypeKeepsGadgetTips", L"freedrive", false, 2, Gadgets(), {kJammer, kOilSlick, kOverdrive}, false,
+     false, false, Join({GeneralTips(), Spec({29, 30, 31, 32}), Spec({2}), {kRacerMarker}}),
+     {kJammer, kOilSlick, kOverdrive}},
+    // No race from any source: the general tips, and nobody's gadgets recorded.
+    {"NoRaceDescription", nullptr, false, 2, Gadgets(), {}, false, false, false, Join({GeneralTips(), Spec({2})}),
+     {}},
+};
+
+class LoadingScreenTipTest : public LoadingScreenFixture, public ::testing::WithParamInterface<TipCase> {};
+
+TEST_P(LoadingScreenTipTest, TheListFollowsTheEventSideAndGadgets)
+{
+    const TipCase& c = GetParam();
+    m_Source.m_Race = c.raceType ? Race(c.raceType, c.cop, c.gadgets) : LoadingScreenLayer::RacePointer();
+    m_Source.m_Career = c.career;
+    m_Source.m_TwoPlayer = c.twoPlayer;
+    SetPlayed(c.played);
+    m_Options->m_AutoAccelerate.SetValue(c.autoAccelerate);
+    m_Options->m_RunTutorial = c.tutorial;
+
+    boost::shared_ptr<LoadingScreenLayer> screen;
+    const std::string log = qx::testsupport::CapturedStderr([&] { screen = Make(false); });
+
+    EXPECT_EQ(Tips(*screen), c.expected);
+    // A race load without a race says so; a described one writes nothing.
+    EXPECT_EQ(log.find("no race description") != std::string::npos, c.raceType == nullptr) << log;
+    for (int powerUp : {kOverdrive, kOilSlick, kJammer, kRoadBlock, kSpikeStrip, kEMP}) {
+        const bool expected = std::find(c.playedAfter.begin(), c.playedAfter.end(), powerUp) != c.playedAfter.end();
+        EXPECT_EQ(m_Progression->GetPowerupEventPlayed(powerUp), expected) << "power-up " << powerUp;
+    }
+    // One draw over the whole list at construction.
+    ASSERT_EQ(m_Draws.size(), 1u);
+    EXPECT_EQ(m_Draws[0], std::make_pair(0, static_cast<int32_t>(c.expected.size()) - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadingScreenTipTest, ::testing::ValuesIn(kTipCases),
+                         [](const ::testing::TestParamInfo<TipCase>& param) { return std::string(param.param.name); });
+
+TEST(LoadingScreenEventTypeTest, RaceTypeWordsAndSides)
+{
+    const struct {
+        const wchar_t* word;
+        int career;
+        int type;
+    } cases[] = {{L"apb", 1, 1},         {L"crackdown", 2, 2},   {L"eliminator", 2, 3}, {L"interceptor", 1, 4},
+                 {L"interceptor", 2, 5}, {L"interceptor", 3, 5}, {L"roadrace", 1, 6},   {L"speedtrap", 2, 7},
+                 {L"timeattack", 2, 8},  {L"sirenrun", 1, 9},    {L"", 2, 0},           {L"RoadRace", 2, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadingScreenLayer::GetEventType(c.word, c.career), c.type) << N(c.word) << " " << c.career;
+}
+
+// --- Showing the tip -------------------------------------------------------
+
+class LoadingScreenLayerTest : public LoadingScreenFixture {};
+
+TEST_F(LoadingScreenLayerTest, TheDrawnTipIsShownAndTheMarkerShowsNoText)
+{
+    m_Source.m_Race = Race(L"roadrace", false, Gadgets());
+    SetPlayed({kJammer, kOilSlick, kOverdrive});
+    m_Script = {3};
+    const auto screen = Make(false);
+    EXPECT_EQ(screen->GetTipIndex(), 3);
+    EXPECT_EQ(ShownText(), "text of GEN_LOADING_TIP_04");
+
+    // The marker is last in the list.
+    m_Script = {static_cast<int32_t>(screen->GetTips().size()) - 1};
+    screen->OnUpdate(qx::Timestep(6000));
+    EXPECT_EQ(N(screen->GetTips()[screen->GetTipIndex()]), kRacerMarker);
+    EXPECT_EQ(ShownText(), "");
+}
+
+TEST_F(LoadingScreenLayerTest, AnIndexOutsideTheListShowsNothingNew)
+{
+    m_Script = {0};
+    const auto screen = Make(false);
+    ASSERT_EQ(ShownText(), "text of GEN_LOADING_TIP_01");
+    // A generator that answers out of range is not trusted with the list.
+    m_Script = {1000};
+    screen->OnUpdate(qx::Timestep(6000));
+    EXPECT_EQ(ShownText(), "text of GEN_LOADING_TIP_01");
+}
+
+TEST_F(LoadingScreenLayerTest, TheTipChangesEverySixSecondsOnlyWhileLoading)
+{
+    m_Script = {0, 1, 2};
+    const auto screen = Make(false);
+    screen->OnUpdate(qx::Timestep(3000));
+    screen->OnUpdate(qx::Timestep(2999));
+    EXPECT_EQ(m_Draws.size(), 1u);
+    screen->OnUpdate(qx::Timestep(1));
+    EXPECT_EQ(m_Draws.size(), 2u);
+    EXPECT_EQ(ShownText(), "text of GEN_LOADING_TIP_02");
+
+    m_Stack.Push(screen);
+    m_Task->Finish();
+    screen->OnUpdate(qx::Timestep(6000));
+    screen->OnUpdate(qx::Timestep(6000));
+    EXPECT_EQ(m_Draws.size(), 2u);
+    EXPECT_EQ(ShownText(), "text of GEN_LOADING_TIP_02");
+}
+
+// --- The two kinds of load -------------------------------------------------
+
+TEST_F(LoadingScreenLayerTest, ARaceLoadClearsTheCacheAndStartsTheTaskOnInsertion)
+{
+    const auto screen = Make(false);
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateBuilt);
+    EXPECT_EQ(m_Calls, (Strings{"GetTexturePack /published/texturepacks_ui/loading.m3g"}));
+    ASSERT_TRUE(screen->GetTapPrompt());
+    EXPECT_EQ(Alpha(L"DOT"), 255);
+    EXPECT_EQ(Alpha(L"LOADING_CARS"), 255);
+
+    m_Calls.clear();
+    m_Stack.Push(screen);
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateTaskStarted);
+    EXPECT_EQ(m_Calls, (Strings{"ClearM3GCache"}));
+    // A second insertion notice starts nothing more.
+    qx::LayerInsertEvent insert;
+    EXPECT_TRUE(screen->OnEvent(insert));
+    m_Task->Join();
+    EXPECT_EQ(m_Task->m_Runs, 1);
+    EXPECT_EQ(m_Calls, (Strings{"ClearM3GCache"}));
+}
+
+int RefuseToCreate(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+{
+    return EAGAIN;
+}
+
+TEST_F(LoadingScreenLayerTest, ATaskWhoseThreadCannotStartIsNeverHandedOver)
+{
+    const auto screen = Make(false);
+    const qx::IThread::CreateFunction saved = qx::IThread::s_Create;
+    qx::IThread::s_Create = &RefuseToCreate;
+    const std::string log = qx::testsupport::CapturedStderr([&] { m_Stack.Push(screen); });
+    qx::IThread::s_Create = saved;
+    EXPECT_NE(log.find("could not start"), std::string::npos) << log;
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateBuilt);
+    EXPECT_EQ(m_Task->m_Runs, 0);
+
+    // Even a progress that claims the end hands over nothing never built.
+    m_Task->SetProgress(1.0f);
+    screen->OnUpdate(qx::Timestep(33));
+    screen->OnEvent(qx::PointerReleaseEvent(10, 10, 0));
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateBuilt);
+    EXPECT_FALSE(m_Fade);
+}
+
+TEST_F(LoadingScreenLayerTest, AFrontEndLoadClearsTheGameLayersPlaysTheMenuMusicAndHasNoTipsNorPrompt)
+{
+    const auto screen = Make(true);
+    EXPECT_EQ(m_Calls,
+              (Strings{"GetTexturePack /published/texturepacks_ui/loading.m3g", "StartMusic music/music/main_menu"}));
+    EXPECT_TRUE(screen->GetTips().empty());
+    EXPECT_FALSE(screen->GetTapPrompt());
+
+    m_Calls.clear();
+    m_Stack.Push(screen);
+    EXPECT_EQ(m_Calls, (Strings{"ClearGameLayers", "ClearM3GCache"}));
+
+    // With no tips there is nothing to draw from: index 0, no random draw.
+    screen->OnUpdate(qx::Timestep(6000));
+    EXPECT_EQ(screen->GetTipIndex(), 0);
+    EXPECT_TRUE(m_Draws.empty());
+}
+
+TEST_F(LoadingScreenLayerTest, AFrontEndLoadHandsOverByItselfOnTheFirstUpdateThatSeesItLoaded)
+{
+    const auto screen = Make(true);
+    m_Stack.Push(screen);
+    screen->OnUpdate(qx::Timestep(33));
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateTaskStarted);
+    m_Task->Finish();
+    screen->OnUpdate(qx::Timestep(33));
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateHandOver);
+    ASSERT_TRUE(m_Fade);
+    EXPECT_EQ(m_FadeStart.fade, m_Fade);
+    EXPECT_EQ(m_FadeStart.replaced, screen.get());
+    EXPECT_EQ(m_FadeStart.next, m_Task->m_Layer);
+    EXPECT_EQ(m_Stack.GetLayers().back(), m_Fade);
+    EXPECT_EQ(std::count(m_Calls.begin(), m_Calls.end(), "PlayTapSound"), 0);
+}
+
+TEST_F(LoadingScreenLayerTest, ARaceLoadConsumesTouchesWhileLoadingAndStartsOnTheFirstTapOnceLoaded)
+{
+    const auto screen = Make(false);
+    m_Stack.Push(screen);
+    const qx::PointerReleaseEvent release(10, 10, 0);
+    const qx::PointerPressEvent press(10, 10, 0);
+
+    EXPECT_TRUE(screen->OnEvent(press));
+    EXPECT_TRUE(screen->OnEvent(release));
+    screen->OnUpdate(qx::Timestep(33));
+    EXPECT_FALSE(PromptShown());
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateTaskStarted);
+
+    m_Task->Finish();
+    // Loaded but not yet tapped: the race waits, the prompt shows.
+    screen->OnUpdate(qx::Timestep(33));
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateTaskStarted);
+    EXPECT_TRUE(PromptShown());
+    EXPECT_FALSE(screen->OnEvent(press));
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateTaskStarted);
+
+    m_Calls.clear();
+    EXPECT_FALSE(screen->OnEvent(release));
+    EXPECT_EQ(m_Calls, (Strings{"PlayTapSound"}));
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateHandOver);
+    EXPECT_EQ(m_FadeStart.replaced, screen.get());
+    EXPECT_EQ(m_FadeStart.next, m_Task->m_Layer);
+
+    // Later taps change nothing.
+    const boost::shared_ptr<qx::Layer> fade = m_Fade;
+    EXPECT_FALSE(screen->OnEvent(release));
+    EXPECT_EQ(m_Calls, (Strings{"PlayTapSound"}));
+    EXPECT_EQ(m_Fade, fade);
+}
+
+TEST_F(LoadingScreenLayerTest, TheSpinnerAndDotsFadeOutOverASecondOnceLoaded)
+{
+    const auto screen = Make(false);
+    m_Stack.Push(screen);
+    screen->OnUpdate(qx::Timestep(500));
+    EXPECT_EQ(screen->GetTextAlpha(), 1.0f);
+    EXPECT_EQ(Alpha(L"DOT"), 255);
+    EXPECT_FLOAT_EQ(screen->GetSpinnerAngle(), -0.5f);
+
+    m_Task->Finish();
+    screen->OnUpdate(qx::Timestep(500));
+    EXPECT_FLOAT_EQ(screen->GetTextAlpha(), 0.5f);
+    EXPECT_EQ(Alpha(L"DOT"), 127);
+    EXPECT_EQ(Alpha(L"LOADING_CARS"), 127);
+    screen->OnUpdate(qx::Timestep(700));
+    EXPECT_EQ(screen->GetTextAlpha(), 0.0f);
+    EXPECT_EQ(Alpha(L"DOT"), 0);
+    // It keeps turning.
+    EXPECT_FLOAT_EQ(screen->GetSpinnerAngle(), -1.7f);
+}
+
+TEST_F(LoadingScreenLayerTest, TheHandOverNeedsAStackAndARunningTask)
+{
+    const auto screen = Make(false);
+    // Off any stack, and never started.
+    screen->LoadFinished();
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateBuilt);
+    EXPECT_FALSE(m_Fade);
+
+    m_Stack.Push(screen);
+    m_Task->Finish();
+    screen->LoadFinished();
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateHandOver);
+    const boost::shared_ptr<qx::Layer> fade = m_Fade;
+    screen->LoadFinished();
+    EXPECT_EQ(m_Fade, fade);
+}
+
+TEST_F(LoadingScreenLayerTest, WithoutAFadeTheGameLayerTakesTheScreensPlace)
+{
+    LoadingScreenLayer::Services services = MakeServices();
+    services.m_MakeFade.clear();
+    const boost::shared_ptr<LoadingScreenLayer> screen(new LoadingScreenLayer(m_Task, true, services));
+    const boost::shared_ptr<qx::Layer> below(new PlainLayer("Below"));
+    m_Stack.Push(below);
+    m_Stack.Push(screen);
+    m_Task->Finish();
+    screen->OnUpdate(qx::Timestep(33));
+    ASSERT_EQ(m_Stack.GetLayers().size(), 2u);
+    EXPECT_EQ(m_Stack.GetLayers()[0], below);
+    EXPECT_EQ(m_Stack.GetLayers()[1], m_Task->m_Layer);
+}
+
+TEST_F(LoadingScreenLayerTest, ATaskThatBuiltNoLayerIsReported)
+{
+    const auto screen = Make(true);
+    m_Stack.Push(screen);
+    m_Task->Join();
+    m_Task->SetProgress(1.0f);
+    const std::string log = qx::testsupport::CapturedStderr([&] { screen->OnUpdate(qx::Timestep(33)); });
+    EXPECT_NE(log.find("without a game layer"), std::string::npos) << log;
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateHandOver);
+    EXPECT_FALSE(m_FadeStart.next);
+}
+
+TEST_F(LoadingScreenLayerTest, InsertionAfterTheTaskHasFinishedStartsNothing)
+{
+    m_Task->SetProgress(1.0f);
+    const auto screen = Make(true);
+    m_Stack.Push(screen);
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateBuilt);
+    screen->OnUpdate(qx::Timestep(33));
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateBuilt);
+    EXPECT_FALSE(m_Fade);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoadingScreenLayerTest, TheFadeLayerSwapsTheScreenForTheGameLayerOnceOpaque)
+{
+    LoadingScreenLayer::Services services = MakeServices();
+    services.UseFadeLayer();
+    boost::shared_ptr<LoadingScreenLayer> screen(new LoadingScreenLayer(m_Task, false, services));
+    m_Stack.Push(screen);
+    m_Task->Finish();
+    m_Stack.OnUpdate(qx::Timestep(33));
+    EXPECT_FALSE(m_Stack.OnEvent(qx::PointerReleaseEvent(10, 10, 0)));
+    ASSERT_EQ(m_Stack.GetLayers().size(), 2u);
+    const boost::shared_ptr<qx::Layer> fade = m_Stack.GetLayers()[1];
+    EXPECT_TRUE(boost::dynamic_pointer_cast<zarn::layers::FadeLayer>(fade));
+    // The fade takes the touches that follow while it runs.
+    EXPECT_TRUE(m_Stack.OnEvent(qx::PointerReleaseEvent(10, 10, 0)));
+
+    const boost::weak_ptr<LoadingScreenLayer> watch = screen;
+    screen.reset();
+    // 1.5 s to opaque, then the swap.
+    for (int frame = 0; frame < 45; ++frame)
+        m_Stack.OnUpdate(qx::Timestep(33));
+    EXPECT_TRUE(m_Stack.Contains(watch.lock()));
+    m_Stack.OnUpdate(qx::Timestep(33));
+    m_Stack.OnUpdate(qx::Timestep(33));
+    EXPECT_TRUE(m_Stack.Contains(m_Task->m_Layer));
+    EXPECT_FALSE(m_Stack.Contains(watch.lock()));
+    // Once the stack has walked again nothing holds the screen.
+    m_Stack.OnUpdate(qx::Timestep(33));
+    EXPECT_TRUE(watch.expired());
+}
+
+}  // namespace
+
+namespace {
+
+// --- Drawing ---------------------------------------------------------------
+
+// The screen over white on a 32 x 16 target: the dots fill the left quarter,
+// the racer page the right half, the intro spinner screen the middle.
+class LoadingScreenDrawTest : public LoadingScreenFixture {
+protected:
+    void SetUp() override
+    {
+        m_Target = support::GLRendererTarget::Create(32, 16);
+        ASSERT_TRUE(m_Target) << "no headless GL context";
+        m_Layouts[L"UI_LOADING"] = support::LayoutBuilder(L"UI_LOADING")
+                                       .Text(L"LOADING", support::At(0, 0), support::At(1, 1), L"")
+                                       .Fill(L"DOT", support::At(0, 0), support::At(8, 16), qx::Color::RED)
+                                       .Build();
+        m_Layouts[L"UI_LOADING_PU_RACER"] = support::LayoutBuilder(L"UI_LOADING_PU_RACER")
+                                                .Fill(L"page", support::At(16, 0), support::At(32, 16), qx::Color::BLUE)
+                                                .Build();
+        m_Layouts[L"UI_LOADING_INTRO"] = support::LayoutBuilder(L"UI_LOADING_INTRO")
+                                             .Fill(L"intro", support::At(8, 0), support::At(16, 16), qx::Color::GREEN)
+                                             .Build();
+    }
+
+    void Expect(LoadingScreenLayer& screen, uint32_t dots, uint32_t intro, uint32_t page, const char* what)
+    {
+        layerstest::DrawOver(*m_Target, screen, qx::Color::WHITE);
+        layerstest::ExpectNear(m_Target->PixelAt(4, 8), dots, what);
+        layerstest::ExpectNear(m_Target->PixelAt(12, 8), intro, what);
+        layerstest::ExpectNear(m_Target->PixelAt(24, 8), page, what);
+    }
+
+    std::unique_ptr<support::GLRendererTarget> m_Target;
+};
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu, kRed = 0xFF0000FFu, kBlue = 0x0000FFFFu, kGreen = 0x00FF00FFu;
+
+TEST_F(LoadingScreenDrawTest, TheRacerPageIsDrawnOverTheLoadingLayoutOnlyForItsMarker)
+{
+    m_Source.m_Race = Race(L"roadrace", false, Gadgets());
+    SetPlayed({kJammer, kOverdrive});
+    const auto firstOilSlick = Make(false);
+    ASSERT_EQ(Tips(*firstOilSlick), Strings{kRacerMarker});
+    Expect(*firstOilSlick, kRed, kWhite, kBlue, "the racer page");
+
+    m_Script = {0};
+    const auto known = Make(false);
+    Expect(*known, kRed, kWhite, kWhite, "a text tip");
+}
+
+TEST_F(LoadingScreenDrawTest, TheDotsFadeOutAfterLoadingAndAFrontEndLoadDrawsTheIntroScreen)
+{
+    const auto screen = Make(false);
+    m_Stack.Push(screen);
+    m_Task->Finish();
+    screen->OnUpdate(qx::Timestep(1000));
+    Expect(*screen, kWhite, kWhite, kWhite, "faded dots");
+
+    const auto frontEnd = Make(true);
+    Expect(*frontEnd, kWhite, kGreen, kWhite, "the intro screen");
+}
+
+// Posts one graphics job and waits for the game thread to run it.
+class RenderingLoaderTask : public StubLoaderTask {
+public:
+    void Run() override
+    {
+        RunWithRenderer([this](const boost::intrusive_ptr<m3g::Renderer>& renderer) {
+            m_JobRenderer = renderer.get();
+        });
+        SetProgress(1.0f);
+    }
+    m3g::Renderer* m_JobRenderer = nullptr;
+};
+
+TEST_F(LoadingScreenDrawTest, TheTasksGraphicsJobRunsWhileTheScreenDraws)
+{
+    const boost::shared_ptr<RenderingLoaderTask> task(new RenderingLoaderTask);
+    const boost::shared_ptr<LoadingScreenLayer> screen(new LoadingScreenLayer(task, false, MakeServices()));
+    m_Stack.Push(screen);
+    // Each draw without a waiting job lets the worker run for a moment.
+    for (int draw = 0; draw < 200 && task->GetProgress() < 1.0f; ++draw)
+        layerstest::DrawOver(*m_Target, *screen, qx::Color::WHITE);
+    task->Join();
+    EXPECT_EQ(task->m_JobRenderer, m_Target->GetRenderer().get());
+    EXPECT_EQ(task->GetProgress(), 1.0f);
+}
+
+}  // namespace

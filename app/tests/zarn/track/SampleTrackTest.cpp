@@ -1,0 +1,321 @@
+// The sample oval that make-sample-content writes, loaded as a race loads
+// it: through the scene deserializer and the track loader, from the files
+// the tool wrote. Expected figures come from the oval's layout (centre line
+// along +X on z = +30 from x = -30 to +30, bends of radius 30 about
+// (+-30, 0, 0), pieces' bounds 7.5 m either side of the centre line).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include <boost/make_shared.hpp>
+
+#include "../SampleContentTool.h"
+#include "microedition/m3g/Mesh.h"
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "qx/VFS.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/ComponentType.h"
+#include "qx/componentsold/Scene.h"
+#include "qx/componentsold/SceneDeserializer.h"
+#include "qx/componentsold/m3g/MeshComponent.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
+#include "support/TempDir.h"
+#include "support/VectormathNear.h"
+#include "vectormath/Quat.h"
+#include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/physics/GroundColliderComponent.h"
+#include "zarn/physics/MeshColliderComponent.h"
+#include "zarn/physics/MeshShapeComponent.h"
+#include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/track/CheckLineComponent.h"
+#include "zarn/track/CheckLineListComponent.h"
+#include "zarn/track/HeightMapComponent.h"
+#include "zarn/track/PathComponent.h"
+#include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/SpecialObjectComponent.h"
+#include "zarn/track/TrackComponent.h"
+#include "zarn/track/TrackLoaderSB.h"
+#include "zarn/track/TrackPieceComponent.h"
+#include "zarn/track/TrackPositionComponent.h"
+#include "zarn/track/TrackSplineComponent.h"
+#include "zarn/track/TrackWallShapeComponent.h"
+#include "zarn/track/TrafficLaneComponent.h"
+
+namespace zarn {
+namespace track {
+namespace {
+
+namespace cs = qx::componentsold;
+using Vectormath::Aos::Vector3;
+
+constexpr float kPi = 3.14159265f;
+constexpr float kStraight = 60.0f;
+constexpr float kRadius = 30.0f;
+const float kBend = kPi * kRadius;
+const float kLoop = 2.0f * (kStraight + kBend);
+
+// A point of the oval's centre line at a distance from the start, and its
+// direction of travel.
+struct OvalPoint {
+    float x, z, tx, tz;
+};
+OvalPoint AtDistance(float distance)
+{
+    const float d = std::fmod(distance, kLoop);
+    const float half = kStraight + kBend;
+    const float sign = d < half ? 1.0f : -1.0f;
+    const float along = d < half ? d : d - half;
+    if (along < kStraight)
+        return {sign * (along - 0.5f * kStraight), sign * kRadius, sign, 0.0f};
+    const float angle = (along - kStraight) / kRadius;
+    return {sign * (0.5f * kStraight + kRadius * std::sin(angle)), sign * kRadius * std::cos(angle),
+            sign * std::cos(angle), -sign * std::sin(angle)};
+}
+
+// The tool runs once for the whole program: every test reads the same files.
+class SampleTrackFiles : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Dir.IsValid());
+        ASSERT_EQ(0, zarntest::RunSampleContentTool(m_Dir.Path("content")));
+    }
+    const qx::testsupport::TempDir& Dir() const { return m_Dir; }
+
+private:
+    qx::testsupport::TempDir m_Dir;
+};
+SampleTrackFiles* const g_Files =
+    static_cast<SampleTrackFiles*>(::testing::AddGlobalTestEnvironment(new SampleTrackFiles));
+
+class SampleTrackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const cs::ComponentType* type :
+             {cs::transforms::TransformComponent::Type(), cs::m3g::MeshComponent::Type(), TrackComponent::Type(),
+              TrackPieceComponent::Type(), StartTrackPieceComponent::Type(), TrackSplineComponent::Type(),
+              PathComponent::Type(), PathNodeComponent::Type(), TrafficLaneComponent::Type(),
+              HeightMapComponent::Type(), CheckLineComponent::Type(), CheckLineListComponent::Type(),
+              SpecialObjectComponent::Type(), TrackWallShapeComponent::Type(), physics::RigidBodyComponent::Type(),
+              physics::MeshShapeComponent::Type(), physics::MeshColliderComponent::Type(),
+              physics::GroundColliderComponent::Type(), lighting::AmbientLightingNodeComponent::Type()})
+            cs::ComponentType::RegisterComponentType(type);
+        qx::VFS::GetVFS()->Clear();
+        qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(),
+                                 g_Files->Dir().WidePath("content/published"), L"/published", qx::VFS::ReadOnly);
+        m_Deserializer.reset(cs::SceneDeserializer::NewInstance(L"/published/tracks/oval.scene.sb", m_Cache));
+        ASSERT_TRUE(m_Deserializer);
+        m_Result = TrackLoaderSB().Load(*m_Deserializer);
+        ASSERT_TRUE(m_Result.track);
+    }
+    void TearDown() override
+    {
+        m_Result = TrackLoader::Result();
+        m_Deserializer.reset();
+        qx::VFS::GetVFS()->Clear();
+    }
+
+    template <class T>
+    T* Find(const wchar_t* path)
+    {
+        return cs::component_ptr_cast<T>(m_Deserializer->FindComponent(path, T::Type())).get();
+    }
+
+    qx::m3g::ObjectCache m_Cache;
+    std::unique_ptr<cs::SceneDeserializer> m_Deserializer;
+    TrackLoader::Result m_Result;
+};
+
+TEST_F(SampleTrackTest, TheOvalLoadsOntoTheOriginFromItsStartPiece)
+{
+    const cs::transforms::TransformComponent* transform = m_Result.track->GetActorPointer()->GetTransformComponent();
+    ASSERT_TRUE(transform);
+    qx::testsupport::ExpectNear(transform->GetLocalPosition(), Vector3(0, 0, 0));
+    const float scale = 1.001f * 1.0001f;
+    qx::testsupport::ExpectNear(transform->GetLocalScale(), Vector3(scale, scale, scale));
+    EXPECT_EQ(Find<TrackPieceComponent>(L"/track/piece00"), m_Result.startPiece.get());
+    EXPECT_TRUE(m_Result.track->looped);
+    ASSERT_EQ(1u, m_Result.track->paths.size());
+    EXPECT_EQ(Find<PathComponent>(L"/track/mainpath"), m_Result.track->paths[0].get());
+    EXPECT_EQ(4u, m_Result.checkLines.size());
+    ASSERT_EQ(1u, m_Result.checkLineLists.size());
+    EXPECT_EQ(4u, m_Result.checkLineLists[0]->checkLines.size());
+
+    // Every piece's road mesh and height map came out of the tool's files.
+    ASSERT_EQ(12u, m_Result.track->pieces.size());
+    for (const cs::component_ptr<TrackPieceComponent>& piece : m_Result.track->pieces) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(piece->GetActorPointer()->GetName())));
+        ASSERT_TRUE(piece->mesh && piece->mesh->GetMesh());
+        EXPECT_TRUE(piece->mesh->GetMesh()->GetVertexBuffer());
+        EXPECT_EQ(1, piece->mesh->GetMesh()->GetSubmeshCount());
+        ASSERT_EQ(1u, piece->splines.size());
+        EXPECT_TRUE(piece->splines[0]);
+        ASSERT_EQ(1u, piece->pathNodes.size());
+        ASSERT_TRUE(piece->pathNodes[0]);
+        EXPECT_TRUE(piece->pathNodes[0]->parentPath);
+        // The culler walks from piece to piece through the nodes.
+        EXPECT_EQ(piece.get(), piece->pathNodes[0]->parentTrackPiece.get());
+    }
+    // The oval is flat, in the middle of a piece and on the borders
+    // between pieces alike.
+    for (const Vector3& at : {Vector3(-7.0f, 5.0f, 30.0f), Vector3(0.0f, 5.0f, 30.0f), Vector3(30.0f, -2.0f, 36.0f),
+                              Vector3(-60.0f, 0.0f, -37.9f)}) {
+        SCOPED_TRACE(::testing::PrintToString(at.getX()) + ", " + ::testing::PrintToString(at.getZ()));
+        float height = -1.0f;
+        ASSERT_TRUE(m_Result.track->GetHeight(at, height));
+        EXPECT_EQ(0.0f, height);
+    }
+    EXPECT_EQ(4, Find<SpecialObjectComponent>(L"/track/piece01/roadblock")->objectType);
+    EXPECT_EQ(4, Find<SpecialObjectComponent>(L"/track/piece07/roadblock")->objectType);
+}
+
+TEST_F(SampleTrackTest, GroundAndWallsTakeTheirCollisionGroups)
+{
+    const struct {
+        const wchar_t* path;
+        int group;
+    } bodies[] = {{L"/track/ground_collider", 8}, {L"/track/wall_collider", 16}};
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(body.path)));
+        physics::RigidBodyComponent* rigid = Find<physics::RigidBodyComponent>(body.path);
+        ASSERT_TRUE(rigid);
+        EXPECT_EQ(body.group, rigid->GetCollisionGroup());
+        EXPECT_EQ(63, rigid->GetCollisionMask());
+        // The collider found its triangles in the model.
+        physics::MeshColliderComponent* collider = Find<physics::MeshColliderComponent>(body.path);
+        ASSERT_TRUE(collider);
+        EXPECT_TRUE(collider->GetTriangleMesh());
+    }
+    EXPECT_EQ(Find<physics::GroundColliderComponent>(L"/track/ground_collider"),
+              m_Result.track->groundCollider.get());
+    TrackWallShapeComponent* walls = Find<TrackWallShapeComponent>(L"/track");
+    ASSERT_TRUE(walls);
+    EXPECT_TRUE(walls->triangleMeshShape);
+    EXPECT_EQ(walls, m_Result.track->wallShape.get());
+}
+
+// Authored 0.5 m past the walls, off the whole metre: the index holds them
+// rounded to whole metres in x and z, halves away from zero.
+TEST_F(SampleTrackTest, PieceBoundsAreRoundedHalvesAwayFromZero)
+{
+    const struct {
+        size_t piece;
+        Vector3 minimum;
+        Vector3 maximum;
+    } cases[] = {
+        {0, Vector3(-30, 0, 23), Vector3(-15, 0, 38)},   // authored z 22.5 .. 37.5
+        {4, Vector3(30, 0, 0), Vector3(68, 0, 38)},      // x .. 67.5
+        {9, Vector3(-30, 0, -38), Vector3(-15, 0, -23)},  // z -37.5 .. -22.5
+        {10, Vector3(-68, 0, -38), Vector3(-30, 0, 0)},  // x -67.5 ..
+    };
+    const auto& entries = m_Result.track->pieceIndex->GetEntries();
+    ASSERT_EQ(12u, entries.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.piece);
+        qx::testsupport::ExpectNear(entries[c.piece].minimum, c.minimum);
+        qx::testsupport::ExpectNear(entries[c.piece].maximum, c.maximum);
+        EXPECT_EQ(m_Result.track->pieces[c.piece].get(), entries[c.piece].item.get());
+    }
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(SampleTrackFilesTest, EveryRunWritesTheSameBytes)
+{
+    qx::testsupport::TempDir again;
+    ASSERT_TRUE(again.IsValid());
+    ASSERT_EQ(0, zarntest::RunSampleContentTool(again.Path("content")));
+    for (const char* file : {"content/published/tracks/oval.scene.sb", "content/published/tracks/oval.m3g",
+                             "content/published/tracks/oval_heights.sb"}) {
+        SCOPED_TRACE(file);
+        const std::string first = ReadFile(g_Files->Dir().Path(file));
+        EXPECT_FALSE(first.empty());
+        EXPECT_TRUE(first == ReadFile(again.Path(file)));
+    }
+}
+
+// An actor driven round the oval a metre at a time, twice.
+class SampleTrackDriveTest : public SampleTrackTest {
+protected:
+    void SetUp() override
+    {
+        SampleTrackTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Car = boost::make_shared<cs::Actor>(L"car");
+        m_Car->AddComponent(cs::component_ptr<cs::Component>(new cs::transforms::TransformComponent()));
+        m_Car->AddComponent(TrackPositionComponent::Create());
+        m_Position = cs::component_ptr_cast<TrackPositionComponent>(m_Car->GetComponent(TrackPositionComponent::Type()));
+        ASSERT_TRUE(m_Position && m_Position->transform);
+        m_Position->track = m_Result.track.get();
+    }
+    void TearDown() override
+    {
+        m_Position.reset();
+        m_Car.reset();
+        SampleTrackTest::TearDown();
+    }
+
+    // At the distance round the loop, the offset towards the outside,
+    // turned by yaw from facing along the road.
+    void PlaceAt(float distance, float offset, float yaw = 0.0f)
+    {
+        const OvalPoint p = AtDistance(distance);
+        m_Car->GetTransformComponent()->SetLocalPosition(Vector3(p.x - p.tz * offset, 0.5f, p.z + p.tx * offset));
+        m_Car->GetTransformComponent()->SetLocalRotation(Vectormath::Aos::Quat::rotationY(std::atan2(-p.tx, -p.tz) + yaw));
+        m_Position->UpdateFromTransformComponent();
+    }
+
+    boost::shared_ptr<cs::Actor> m_Car;
+    cs::component_ptr<TrackPositionComponent> m_Position;
+};
+
+TEST_F(SampleTrackDriveTest, MainPathDistanceRisesAndWrapsAtTheLoopLength)
+{
+    int wraps = 0;
+    float previous = -1.0f;
+    for (int metre = 0; metre <= 2 * static_cast<int>(kLoop) + 2; ++metre) {
+        SCOPED_TRACE(metre);
+        PlaceAt(static_cast<float>(metre), 0.0f);
+        const float distance = m_Position->GetMainPathDistance();
+        EXPECT_NEAR(std::fmod(static_cast<float>(metre), kLoop), distance, 0.25f);
+        EXPECT_NEAR(0.0f, m_Position->GetSplineOffset(), 0.25f);
+        EXPECT_EQ(TrackCarDirection::Forwards, m_Position->GetDirection());
+        if (distance < previous) {
+            ++wraps;
+            EXPECT_GT(previous, kLoop - 1.5f);
+            EXPECT_LT(distance, 1.5f);
+        }
+        previous = distance;
+    }
+    EXPECT_EQ(2, wraps);
+}
+
+TEST_F(SampleTrackDriveTest, OffsetSignFollowsTheSideAndFacingBackIsBackwards)
+{
+    // One place on each straight and in each bend.
+    for (const float distance : {10.0f, 100.0f, 170.0f, 260.0f}) {
+        SCOPED_TRACE(distance);
+        PlaceAt(distance, 4.0f);
+        EXPECT_NEAR(4.0f, m_Position->GetSplineOffset(), 0.25f);
+        PlaceAt(distance, -4.0f);
+        EXPECT_NEAR(-4.0f, m_Position->GetSplineOffset(), 0.25f);
+        EXPECT_EQ(TrackCarDirection::Forwards, m_Position->GetDirection());
+        PlaceAt(distance, -4.0f, kPi);
+        EXPECT_EQ(TrackCarDirection::Backwards, m_Position->GetDirection());
+        EXPECT_NEAR(distance, m_Position->GetMainPathDistance(), 0.25f);
+    }
+}
+
+}  // namespace
+}  // namespace track
+}  // namespace zarn

@@ -1,0 +1,258 @@
+#include "SampleGameContent.h"
+
+#include <cstdint>
+
+#include "PrefabFile.h"
+#include "SampleSoundBank.h"
+
+namespace samplecontent {
+
+namespace {
+
+const wchar_t kTrack[] = L"/published/tracks/oval.scene.sb";
+const wchar_t kEnvironment[] = L"/published/environments/dusk.prefabs.sb";
+
+// The gadgets an event allows, by the key of each.
+enum Gadgets : unsigned {
+    kOverdrive = 1u << 0,
+    kOilSlick = 1u << 1,
+    kJammer = 1u << 2,
+    kRoadBlock = 1u << 3,
+    kSpikeStrip = 1u << 4,
+    kEMP = 1u << 5,
+    kRacerGadgets = kOverdrive | kOilSlick | kJammer,
+    kCopGadgets = kRoadBlock | kSpikeStrip | kEMP,
+};
+
+struct Event {
+    const wchar_t* id;
+    const wchar_t* raceName;  // string id
+    const wchar_t* typeWord;  // the mode, as the race type's file names it
+    int32_t goldReward;       // bounty
+    float raceTime;           // seconds; 0 for a race without a clock
+    unsigned gadgets;
+    int32_t traffic;  // cars
+};
+
+struct Tier {
+    const wchar_t* id;
+    const wchar_t* name;  // string id
+    int32_t eventsRequired;
+    int32_t ratingRequired;  // 0 gold, 1 silver, 2 bronze
+    const wchar_t* rankRequired;
+    std::vector<Event> events;
+};
+
+struct Rank {
+    const wchar_t* id;
+    const wchar_t* title;  // string id
+    int32_t points;
+};
+
+struct Car {
+    const wchar_t* id;
+    const wchar_t* maker;  // string id
+    const wchar_t* model;  // string id
+    const wchar_t* rank;   // the rank that unlocks it
+    float acceleration, handling, nitro, speed;  // out of 10
+    int32_t red, green, blue;
+};
+
+struct Career {
+    const wchar_t* id;
+    bool cop;
+    std::vector<Rank> ranks;
+    std::vector<Tier> tiers;
+    std::vector<Car> cars;
+};
+
+// The tutorial race opens each career (the first event of its list).
+const Career kCop = {
+    L"career_cop",
+    true,
+    {{L"cop_rank_01", L"RANK_COP_01", 0},
+     {L"cop_rank_02", L"RANK_COP_02", 2000},
+     {L"cop_rank_03", L"RANK_COP_03", 8000}},
+    {{L"cop_tier_01",
+      L"TIER_COP_01",
+      0,
+      2,
+      L"",
+      {{L"cop_tutorial", L"EVENT_COP_TUTORIAL", L"interceptor", 5000, 0.0f, kEMP, 0},
+       {L"cop_01_interceptor", L"EVENT_COP_01", L"interceptor", 20000, 0.0f, kCopGadgets, 2},
+       {L"cop_02_apb", L"EVENT_COP_02", L"apb", 25000, 120.0f, kCopGadgets, 3}}},
+     {L"cop_tier_02",
+      L"TIER_COP_02",
+      2,
+      2,
+      L"cop_rank_02",
+      {{L"cop_03_crackdown", L"EVENT_COP_03", L"crackdown", 40000, 150.0f, kCopGadgets, 3},
+       {L"cop_04_speedtrap", L"EVENT_COP_04", L"speedtrap", 35000, 90.0f, 0, 4}}}},
+    {{L"cop_car_01", L"CAR_MAKER_ARROWOOD", L"CAR_MODEL_WARDEN", L"cop_rank_01", 5.0f, 6.0f, 4.0f, 5.5f, 20, 24, 32},
+     {L"cop_car_02", L"CAR_MAKER_KESTREL", L"CAR_MODEL_MARSHAL", L"cop_rank_02", 7.0f, 6.5f, 6.0f, 7.5f, 240, 240,
+      245}},
+};
+
+const Career kRacer = {
+    L"career_racer",
+    false,
+    {{L"racer_rank_01", L"RANK_RACER_01", 0},
+     {L"racer_rank_02", L"RANK_RACER_02", 1500},
+     {L"racer_rank_03", L"RANK_RACER_03", 6000}},
+    {{L"racer_tier_01",
+      L"TIER_RACER_01",
+      0,
+      2,
+      L"",
+      {{L"racer_tutorial", L"EVENT_RACER_TUTORIAL", L"sirenrun", 5000, 0.0f, kOverdrive, 0},
+       {L"racer_01_roadrace", L"EVENT_RACER_01", L"roadrace", 20000, 0.0f, kRacerGadgets, 2},
+       {L"racer_02_timeattack", L"EVENT_RACER_02", L"timeattack", 22000, 75.0f, 0, 2}}},
+     {L"racer_tier_02",
+      L"TIER_RACER_02",
+      2,
+      1,
+      L"racer_rank_02",
+      {{L"racer_03_sirenrun", L"EVENT_RACER_03", L"sirenrun", 30000, 0.0f, kRacerGadgets, 3},
+       {L"racer_04_eliminator", L"EVENT_RACER_04", L"eliminator", 35000, 0.0f, kRacerGadgets, 2},
+       {L"racer_05_interceptor", L"EVENT_RACER_05", L"interceptor", 45000, 0.0f, kRacerGadgets, 3}}}},
+    {{L"racer_car_01", L"CAR_MAKER_SOLANO", L"CAR_MODEL_VESPER", L"racer_rank_01", 6.0f, 5.0f, 5.0f, 6.0f, 200, 40,
+      30},
+     {L"racer_car_02", L"CAR_MAKER_ARROWOOD", L"CAR_MODEL_TEMPEST", L"racer_rank_03", 8.5f, 7.0f, 7.5f, 9.0f, 30,
+      110, 210}},
+};
+
+// Quick races offer events of both careers again, as instances of their
+// own; the two-player list takes one mode of each side.
+const wchar_t* const kQuickRaceCopEvents[] = {L"cop_01_interceptor", L"cop_02_apb", L"cop_04_speedtrap"};
+const wchar_t* const kQuickRaceRacerEvents[] = {L"racer_01_roadrace", L"racer_02_timeattack", L"racer_04_eliminator"};
+const wchar_t* const kMultiplayerEvents[] = {L"racer_05_interceptor", L"racer_01_roadrace"};
+
+std::string Path(const char* folder, const std::wstring& id)
+{
+    return std::string("published/") + folder + "/" + std::string(id.begin(), id.end()) + ".prefabs.sb";
+}
+
+PrefabRecord EventRecord(const Event& event, const wchar_t* rankRequired)
+{
+    PrefabRecord record(L"RaceDescriptionComponent");
+    record.Text(L"TrackFilename", kTrack)
+        .Text(L"EnvironmentVariantFilename", kEnvironment)
+        .Text(L"RaceName", event.raceName)
+        .Text(L"RaceTypeFilename", std::wstring(L"/published/racetypes/") + event.typeWord + L".prefabs.sb")
+        .Int(L"GoldReward", event.goldReward)
+        .Int(L"SilverReward", event.goldReward / 2)
+        .Int(L"BronzeReward", event.goldReward / 5)
+        .Int(L"EventsRequiredToUnlock", 0)
+        .Text(L"RankRequiredToUnlock", rankRequired)
+        .Float(L"RaceTime", event.raceTime)
+        .Int(L"TrafficPopulation", event.traffic)
+        .Float(L"MinRespawnDelay", 4.0f)
+        .Float(L"MaxRespawnDelay", 10.0f);
+    const struct {
+        const wchar_t* key;
+        unsigned bit;
+    } gadgets[] = {{L"OverdriveEnabled", kOverdrive}, {L"OilSlickEnabled", kOilSlick},
+                   {L"JammerEnabled", kJammer},       {L"RoadBlockEnabled", kRoadBlock},
+                   {L"SpikeStripEnabled", kSpikeStrip}, {L"EMPEnabled", kEMP}};
+    for (const auto& gadget : gadgets)
+        record.Int(gadget.key, (event.gadgets & gadget.bit) ? 1 : 0);
+    return record;
+}
+
+// Appends the file; false (and the list then stops growing) when the prefab
+// cannot be made.
+bool Add(std::vector<SampleContentFile>& files, const std::string& path, const PrefabRecord& component)
+{
+    std::string bytes = WritePrefabFile({component});
+    if (bytes.empty())
+        return false;
+    files.push_back({path, std::move(bytes)});
+    return true;
+}
+
+bool AddCareer(std::vector<SampleContentFile>& files, const Career& career)
+{
+    std::vector<std::wstring> ranks, tiers, cars;
+    for (const Rank& rank : career.ranks) {
+        if (!Add(files, Path("ranks", rank.id),
+                 PrefabRecord(L"RankDescriptionComponent")
+                     .Text(L"RankTitle", rank.title)
+                     .Int(L"CareerPointsRequired", rank.points)))
+            return false;
+        ranks.push_back(rank.id);
+    }
+    for (const Tier& tier : career.tiers) {
+        std::vector<std::wstring> events;
+        for (const Event& event : tier.events) {
+            if (!Add(files, Path("event", event.id), EventRecord(event, tier.rankRequired)))
+                return false;
+            events.push_back(event.id);
+        }
+        if (!Add(files, Path("tiers", tier.id),
+                 PrefabRecord(L"TierDescriptionComponent")
+                     .Text(L"TierName", tier.name)
+                     .Int(L"EventsRequiredToUnlock", tier.eventsRequired)
+                     .Int(L"RatingRequiredToUnlock", tier.ratingRequired)
+                     .Text(L"RankRequiredToUnlock", tier.rankRequired)
+                     .Filenames(L"EventPrefabFilenames", events)))
+            return false;
+        tiers.push_back(tier.id);
+    }
+    const std::string engine(kSampleEngineName);
+    for (const Car& car : career.cars) {
+        if (!Add(files, Path("cars", car.id),
+                 PrefabRecord(L"CarDescriptionComponent")
+                     .Text(L"Manufacturer", car.maker)
+                     .Text(L"Model", car.model)
+                     .Text(L"PrefabFilename", std::wstring(L"/published/cars/models/") + car.id + L".prefabs.sb")
+                     .Text(L"SoundBaseName", std::wstring(engine.begin(), engine.end()))
+                     .Float(L"Acceleration", car.acceleration)
+                     .Float(L"Handling", car.handling)
+                     .Float(L"Nitro", car.nitro)
+                     .Float(L"Speed", car.speed)
+                     .Text(L"RequiredRankPrefabFilename", car.rank)
+                     .Object(L"DefaultCarColor", PrefabRecord()
+                                                     .Int(L"Red", car.red)
+                                                     .Int(L"Green", car.green)
+                                                     .Int(L"Blue", car.blue))))
+            return false;
+        cars.push_back(car.id);
+    }
+    return Add(files, Path("careers", career.id),
+               PrefabRecord(L"CareerDescriptionComponent")
+                   .Int(L"IsCopCareer", career.cop ? 1 : 0)
+                   .Filenames(L"RankPrefabFilenames", ranks)
+                   .Filenames(L"TierPrefabFilenames", tiers)
+                   .Filenames(L"CarPrefabFilenames", cars));
+}
+
+template <size_t N>
+std::vector<std::wstring> Names(const wchar_t* const (&ids)[N])
+{
+    return std::vector<std::wstring>(ids, ids + N);
+}
+
+}  // namespace
+
+std::vector<SampleContentFile> MakeSampleGameContent()
+{
+    std::vector<SampleContentFile> files;
+    const bool ok =
+        AddCareer(files, kCop) && AddCareer(files, kRacer) &&
+        Add(files, "published/game/game.prefabs.sb",
+            PrefabRecord(L"GameDescriptionComponent")
+                .Text(L"CopCareerPrefabFilename", kCop.id)
+                .Text(L"RacerCareerPrefabFilename", kRacer.id)) &&
+        Add(files, "published/quickrace/quickrace.prefabs.sb",
+            PrefabRecord(L"QuickRaceEventsDescriptionComponent")
+                .Filenames(L"CopEventPrefabFilenames", Names(kQuickRaceCopEvents))
+                .Filenames(L"RacerEventPrefabFilenames", Names(kQuickRaceRacerEvents))) &&
+        Add(files, "published/multiplayer/multiplayer.prefabs.sb",
+            PrefabRecord(L"MultiplayerEventsDescriptionComponent")
+                .Filenames(L"EventPrefabFilenames", Names(kMultiplayerEvents)));
+    if (!ok)
+        return {};
+    return files;
+}
+
+}  // namespace samplecontent

@@ -1,0 +1,685 @@
+#include "SampleTrack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DatabaseBytes.h"
+#include "M3GWriter.h"
+#include "qx/QXString.h"
+#include "qx/serialization/Array.h"
+#include "qx/serialization/Database.h"
+#include "qx/serialization/FieldType.h"
+#include "qx/serialization/Object.h"
+#include "qx/serialization/Struct.h"
+
+namespace samplecontent {
+
+const char kSampleTrackFolder[] = "published/tracks";
+const char kSampleTrackScenePath[] = "published/tracks/oval.scene.sb";
+const char kSampleTrackModelPath[] = "published/tracks/oval.m3g";
+const char kSampleTrackHeightsPath[] = "published/tracks/oval_heights.sb";
+
+namespace {
+
+namespace sb = qx::serialization;
+
+const wchar_t kModelAsset[] = L"/published/tracks/oval.m3g";
+const wchar_t kHeightsAsset[] = L"/published/tracks/oval_heights.sb";
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kStraightLength = 60.0f;     // metres, each of the two
+constexpr float kBendRadius = 30.0f;         // metres, of the centre line
+constexpr int kStraightPieces = 4;           // per straight
+constexpr int kBendPieces = 2;               // per bend, a quarter each
+constexpr int kStraightNodeSteps = 3;        // 5 m a segment
+constexpr int kBendNodeSteps = 6;            // 15 degrees a segment
+constexpr float kRoadHalfWidth = 6.0f;       // metres
+constexpr float kTrackHalfWidth = 7.0f;      // metres, where the walls stand
+constexpr float kBoundsMargin = 0.5f;        // metres past the walls
+constexpr float kBoundsBelow = -1.0f;        // metres
+constexpr float kBoundsAbove = 2.0f;         // metres
+constexpr float kWallHeight = 1.5f;          // metres
+constexpr float kLaneOffset = 3.0f;          // metres from the centre line
+constexpr float kHeightCell = 3.0f;          // metres, the height maps' grid
+constexpr int32_t kRoadblock = 4;            // the gadget slot's power-up
+// The vertex colour is white: the appearance's colour alone is drawn.
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+constexpr uint32_t kAsphalt = 0xFF505058u;
+constexpr uint32_t kWallColour = 0xFFC83228u;
+constexpr uint32_t kGrassColour = 0xFF3C8C3Cu;
+// The grass under the oval, a little below the road so that the two never
+// fight over depth.
+constexpr float kGrassHalfX = 90.0f;   // metres
+constexpr float kGrassHalfZ = 60.0f;   // metres
+constexpr float kGrassY = -0.1f;       // metres
+
+// The codes of the format.
+constexpr int32_t kBlendReplace = 68;
+constexpr uint8_t kCullNone = 162;
+constexpr uint8_t kWindingCCW = 168;
+
+constexpr int kPieceCount = 2 * (kStraightPieces + kBendPieces);
+
+// A point of the centre line and its unit direction of travel.
+struct Sample {
+    float x;
+    float z;
+    float tx;
+    float tz;
+};
+
+struct PieceShape {
+    std::vector<Sample> samples;  // the spline's nodes
+    float segmentLength;          // metres between two nodes
+    float startDistance;          // on the main path
+    float cornerRadius;           // metres; 0 on the straights
+};
+
+float StraightPieceLength()
+{
+    return kStraightLength / kStraightPieces;
+}
+
+float BendPieceLength()
+{
+    return static_cast<float>(kBendRadius * kPi / kBendPieces);
+}
+
+float LoopLength()
+{
+    return 2.0f * (kStraightPieces * StraightPieceLength() + kBendPieces * BendPieceLength());
+}
+
+// Pieces in driving order: north straight heading +X, east bend, south
+// straight heading -X, west bend.
+PieceShape Piece(int index)
+{
+    const int half = kStraightPieces + kBendPieces;
+    const int side = index / half;  // 0 north and east, 1 south and west
+    const int within = index % half;
+    const float sign = side == 0 ? 1.0f : -1.0f;
+    PieceShape shape;
+    shape.startDistance = side * LoopLength() * 0.5f;
+    shape.cornerRadius = 0.0f;
+    if (within < kStraightPieces) {
+        shape.startDistance += within * StraightPieceLength();
+        shape.segmentLength = StraightPieceLength() / kStraightNodeSteps;
+        const float start = -0.5f * kStraightLength + within * StraightPieceLength();
+        for (int k = 0; k <= kStraightNodeSteps; ++k) {
+            const float along = start + k * shape.segmentLength;
+            shape.samples.push_back({sign * along, sign * kBendRadius, sign, 0.0f});
+        }
+        return shape;
+    }
+    const int quarter = within - kStraightPieces;
+    shape.startDistance += kStraightLength + quarter * BendPieceLength();
+    shape.segmentLength = BendPieceLength() / kBendNodeSteps;
+    shape.cornerRadius = kBendRadius;
+    for (int k = 0; k <= kBendNodeSteps; ++k) {
+        const double angle = (quarter + static_cast<double>(k) / kBendNodeSteps) * kPi / kBendPieces;
+        const float s = static_cast<float>(std::sin(angle));
+        const float c = static_cast<float>(std::cos(angle));
+        // Rounded off so that the quarter points lie exactly on the axes.
+        const auto clean = [](float v) { return std::fabs(v) < 1e-6f ? 0.0f : v; };
+        shape.samples.push_back({sign * (0.5f * kStraightLength + kBendRadius * clean(s)),
+                                 sign * kBendRadius * clean(c), sign * clean(c), -sign * clean(s)});
+    }
+    return shape;
+}
+
+// The point at a signed offset along the normal (-tz, tx): positive to the
+// outside of this anticlockwise loop.
+void Offset(const Sample& at, float offset, float& x, float& z)
+{
+    x = at.x - at.tz * offset;
+    z = at.z + at.tx * offset;
+}
+
+std::string PieceName(int index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "piece%02d", index);
+    return name;
+}
+
+std::wstring Wide(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+std::wstring PiecePath(int index)
+{
+    return L"/track/" + Wide(PieceName(index));
+}
+
+// The horizontal box of a piece: its nodes moved to either side, past the
+// walls by the margin.
+void PieceBounds(const PieceShape& shape, float& minX, float& minZ, float& maxX, float& maxZ)
+{
+    minX = minZ = 1e9f;
+    maxX = maxZ = -1e9f;
+    for (const Sample& s : shape.samples) {
+        for (const float side : {-1.0f, 1.0f}) {
+            float x = 0.0f;
+            float z = 0.0f;
+            Offset(s, side * (kTrackHalfWidth + kBoundsMargin), x, z);
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minZ = std::min(minZ, z);
+            maxZ = std::max(maxZ, z);
+        }
+    }
+}
+
+// Records of a database written through its own typed setters; the first
+// failure sticks, and Save then gives nothing. A record with a type name is
+// structured (a component or an actor), laid out by a struct of its own
+// made from its fields; one without is a bag. Either way the fields are
+// gathered first and the record is written whole.
+class DatabaseFile {
+public:
+    class Fields {
+    public:
+        Fields& Float(const wchar_t* key, float value) { return Add(key, sb::FieldType::Float).number = value, *this; }
+        Fields& Int(const wchar_t* key, int32_t value) { return Add(key, sb::FieldType::Int32).integer = value, *this; }
+        Fields& Text(const wchar_t* key, const std::wstring& value)
+        {
+            return Add(key, sb::FieldType::StringRef).text = value, *this;
+        }
+        Fields& Object(const wchar_t* key, const sb::Object& value)
+        {
+            return Add(key, sb::FieldType::ObjectRef).object = value, *this;
+        }
+        // An array of references to the records.
+        Fields& List(const wchar_t* key, const std::vector<sb::Object>& values)
+        {
+            Field& field = Add(key, sb::FieldType::ObjectRef);
+            field.isList = true;
+            field.list = values;
+            return *this;
+        }
+
+    private:
+        friend class DatabaseFile;
+        struct Field {
+            const wchar_t* key;
+            int kind;
+            float number;
+            int32_t integer;
+            std::wstring text;
+            sb::Object object;
+            bool isList;
+            std::vector<sb::Object> list;
+        };
+        Field& Add(const wchar_t* key, int kind)
+        {
+            m_Fields.push_back(Field{key, kind, 0.0f, 0, std::wstring(), sb::Object(), false, {}});
+            return m_Fields.back();
+        }
+        std::vector<Field> m_Fields;
+    };
+
+    // A null type makes a bag.
+    sb::Object Write(const wchar_t* type, const Fields& fields)
+    {
+        if (!m_Ok)
+            return sb::Object();
+        sb::Object record;
+        if (!type) {
+            record = m_Db.CreateObject();
+        } else {
+            std::vector<std::pair<const wchar_t*, int>> layout;
+            for (const Fields::Field& field : fields.m_Fields)
+                layout.emplace_back(field.key, field.kind);
+            const sb::Struct s = DefineStruct(type, layout);
+            if (m_Ok)
+                record = m_Db.CreateObject(s);
+        }
+        m_Ok = m_Ok && !record.IsNull();
+        for (const Fields::Field& field : fields.m_Fields) {
+            if (!m_Ok)
+                break;
+            switch (field.kind) {
+            case sb::FieldType::Float:
+                m_Ok = record.Set(field.key, field.number);
+                break;
+            case sb::FieldType::Int32:
+                m_Ok = record.Set(field.key, field.integer);
+                break;
+            case sb::FieldType::StringRef:
+                m_Ok = record.Set(field.key, qx::String(field.text));
+                break;
+            default:
+                if (field.isList)
+                    m_Ok = record.Set(field.key, List(field.list));
+                else
+                    m_Ok = record.Set(field.key, field.object);
+                break;
+            }
+        }
+        return record;
+    }
+    sb::Object Bag(const Fields& fields) { return Write(nullptr, fields); }
+    sb::Object Vector(float x, float y, float z) { return Bag(Fields().Float(L"X", x).Float(L"Y", y).Float(L"Z", z)); }
+    // A component reference: the path of the actor that carries it.
+    sb::Object Reference(const std::wstring& path) { return Bag(Fields().Text(L"path", path)); }
+    std::vector<sb::Object> References(const std::vector<std::wstring>& paths)
+    {
+        std::vector<sb::Object> references;
+        for (const std::wstring& path : paths)
+            references.push_back(Reference(path));
+        return references;
+    }
+    // An object of a ".m3g" file, by its path of names below the file's root.
+    sb::Object Asset(const wchar_t* file, const std::wstring& path)
+    {
+        return Bag(Fields().Text(L"asset", file).Text(L"path", path));
+    }
+    // A structured record of Int32 fields with a struct of Int32 fields
+    // embedded under the key.
+    sb::Object WriteWithEmbedded(const wchar_t* type, const std::vector<std::pair<const wchar_t*, int32_t>>& ints,
+                                 const wchar_t* key, const wchar_t* embeddedType,
+                                 const std::vector<std::pair<const wchar_t*, int32_t>>& embedded)
+    {
+        if (!m_Ok)
+            return sb::Object();
+        auto found = m_Embedded.find(embeddedType);
+        if (found == m_Embedded.end()) {
+            std::vector<std::pair<const wchar_t*, int>> layout;
+            for (const auto& field : embedded)
+                layout.emplace_back(field.first, sb::FieldType::Int32);
+            found = m_Embedded.emplace(embeddedType, DefineStruct(embeddedType, layout)).first;
+        }
+        std::vector<std::pair<const wchar_t*, int>> layout;
+        for (const auto& field : ints)
+            layout.emplace_back(field.first, sb::FieldType::Int32);
+        layout.emplace_back(key, sb::FieldType::EmbeddedStruct);
+        const sb::Struct s = DefineStruct(type, layout, found->second.GetIndex());
+        const sb::Object record = m_Ok ? m_Db.CreateObject(s) : sb::Object();
+        m_Ok = m_Ok && !record.IsNull();
+        for (const auto& field : ints)
+            m_Ok = m_Ok && record.Set(field.first, field.second);
+        const sb::Object stored = m_Ok ? record.Get<sb::Object>(key) : sb::Object();
+        m_Ok = m_Ok && !stored.IsNull();
+        for (const auto& field : embedded)
+            m_Ok = m_Ok && stored.Set(field.first, field.second);
+        return record;
+    }
+    sb::Object Root() { return m_Db.GetRoot(); }
+    // On the root bag, which exists from the start.
+    void SetRoot(const wchar_t* key, const sb::Object& value) { m_Ok = m_Ok && m_Db.GetRoot().Set(key, value); }
+
+    std::string Save() { return m_Ok ? SaveDatabase(m_Db) : std::string(); }
+
+private:
+    // Fields of the given kinds one after the other; an embedded field is
+    // of the struct embeddedIndex.
+    sb::Struct DefineStruct(const wchar_t* type, const std::vector<std::pair<const wchar_t*, int>>& layout,
+                            int embeddedIndex = 0)
+    {
+        const sb::Struct s = m_Db.CreateStruct(type, static_cast<int>(layout.size()));
+        m_Ok = m_Ok && s.IsValid();
+        for (size_t k = 0; m_Ok && k < layout.size(); ++k) {
+            // Re-fetched each time: naming a field may grow the tables.
+            const int name = m_Db.GetString(qx::String(layout[k].first));
+            sb::binary::FieldDefinition* field =
+                m_Db.GetFieldDefinition(*m_Db.GetStructDefinition(s.GetIndex()), static_cast<int>(k));
+            field->m_Name = static_cast<uint16_t>(name);
+            field->m_Kind = static_cast<uint16_t>(layout[k].second);
+            field->m_TypeIndex =
+                static_cast<uint16_t>(layout[k].second == sb::FieldType::EmbeddedStruct ? embeddedIndex : 0);
+            const sb::binary::FieldDefinition* previous =
+                k ? m_Db.GetFieldDefinition(*m_Db.GetStructDefinition(s.GetIndex()), static_cast<int>(k - 1))
+                  : nullptr;
+            m_Ok = m_Db.SetFieldOffset(*field, previous);
+        }
+        return s;
+    }
+    sb::Array List(const std::vector<sb::Object>& records)
+    {
+        const sb::Array elements = MakeReferenceArray(m_Db, records);
+        m_Ok = m_Ok && !elements.IsNull();
+        return elements;
+    }
+
+    sb::Database m_Db;
+    std::map<std::wstring, sb::Struct> m_Embedded;
+    bool m_Ok = true;
+};
+
+using Fields = DatabaseFile::Fields;
+
+// One actor of the scene: its name, components and children, written once
+// the whole tree is known.
+struct Actor {
+    std::wstring name;
+    std::vector<sb::Object> components;
+    std::vector<Actor> children;
+};
+
+sb::Object WriteActor(DatabaseFile& file, const Actor& actor)
+{
+    Fields fields;
+    fields.Text(L"name", actor.name);
+    std::vector<sb::Object> children;
+    for (const Actor& child : actor.children)
+        children.push_back(WriteActor(file, child));
+    if (!children.empty())
+        fields.List(L"children", children);
+    if (!actor.components.empty())
+        fields.List(L"components", actor.components);
+    return file.Write(L"Actor", fields);
+}
+
+sb::Object Transform(DatabaseFile& file, float x, float y, float z)
+{
+    const sb::Object translation = file.Bag(Fields().Float(L"x", x).Float(L"y", y).Float(L"z", z));
+    const sb::Object rotation = file.Bag(Fields().Float(L"yaw", 0.0f).Float(L"pitch", 0.0f).Float(L"roll", 0.0f));
+    const sb::Object scale = file.Bag(Fields().Float(L"x", 1.0f).Float(L"y", 1.0f).Float(L"z", 1.0f));
+    return file.Write(L"TransformComponent", Fields()
+                                                 .Object(L"LocalTranslation", translation)
+                                                 .Object(L"LocalRotation", rotation)
+                                                 .Object(L"LocalScale", scale));
+}
+
+// A mesh of the model as the mesh component and the collision shape name
+// it.
+sb::Object ModelMesh(DatabaseFile& file, const std::wstring& mesh)
+{
+    return file.Write(L"MeshComponent", Fields()
+                                            .Object(L"VertexBuffer", file.Asset(kModelAsset, mesh + L"/vertices"))
+                                            .List(L"IndexBuffers", {file.Asset(kModelAsset, mesh + L"/indices")})
+                                            .List(L"Appearances", {file.Asset(kModelAsset, mesh + L"/look")}));
+}
+
+sb::Object MeshShape(DatabaseFile& file, const std::wstring& mesh)
+{
+    return file.Write(L"MeshShapeComponent", Fields()
+                                                 .Object(L"VertexBuffer", file.Asset(kModelAsset, mesh + L"/vertices"))
+                                                 .List(L"IndexBuffers", {file.Asset(kModelAsset, mesh + L"/indices")}));
+}
+
+sb::Object Spline(DatabaseFile& file, const PieceShape& shape, const std::wstring& piecePath)
+{
+    std::vector<sb::Object> nodes;
+    std::vector<sb::Object> widths;
+    for (size_t k = 0; k < shape.samples.size(); ++k) {
+        const Sample& s = shape.samples[k];
+        const bool last = k + 1 == shape.samples.size();
+        nodes.push_back(file.Bag(Fields()
+                                     .Float(L"StartDistance", k * shape.segmentLength)
+                                     .Float(L"Length", last ? 0.0f : shape.segmentLength)
+                                     .Float(L"CornerRadius", shape.cornerRadius)
+                                     .Object(L"Position", file.Vector(s.x, 0.0f, s.z))
+                                     .Object(L"Tangent", file.Vector(s.tx, 0.0f, s.tz))));
+        widths.push_back(file.Bag(Fields()
+                                      .Float(L"MinimumRoadWidth", -kRoadHalfWidth)
+                                      .Float(L"MaximumRoadWidth", kRoadHalfWidth)
+                                      .Float(L"MinimumTrackWidth", -kTrackHalfWidth)
+                                      .Float(L"MaximumTrackWidth", kTrackHalfWidth)));
+    }
+    return file.Write(L"TrackSplineComponent",
+                      Fields()
+                          .List(L"NodesStructs", nodes)
+                          .List(L"TrackWidths", widths)
+                          .Float(L"Length", (shape.samples.size() - 1) * shape.segmentLength)
+                          .Float(L"StartDistance", shape.startDistance)
+                          .List(L"ForwardTrafficLanes", {file.Reference(piecePath + L"/lane_forward")})
+                          .List(L"ReverseTrafficLanes", {file.Reference(piecePath + L"/lane_reverse")}));
+}
+
+// A lane at a fixed offset over the whole spline, chained to the lanes of
+// the neighbouring pieces.
+Actor Lane(DatabaseFile& file, const PieceShape& shape, int index, bool forward)
+{
+    const float length = (shape.samples.size() - 1) * shape.segmentLength;
+    const float offset = forward ? kLaneOffset : -kLaneOffset;
+    std::vector<sb::Object> nodes;
+    for (const float distance : {0.0f, length}) {
+        nodes.push_back(file.Bag(Fields()
+                                     .Float(L"SplineDistance", distance)
+                                     .Float(L"LateralOffset", offset)
+                                     .Float(L"VerticalOffset", 0.0f)
+                                     .Object(L"Normal", file.Vector(0.0f, 1.0f, 0.0f))));
+    }
+    const std::wstring name = forward ? L"lane_forward" : L"lane_reverse";
+    const int next = (index + 1) % kPieceCount;
+    const int previous = (index + kPieceCount - 1) % kPieceCount;
+    const sb::Object lane = file.Write(
+        L"TrafficLaneComponent",
+        Fields()
+            .List(L"Nodes", nodes)
+            .List(L"NextTrafficLanes", {file.Reference(PiecePath(forward ? next : previous) + L"/" + name)})
+            .List(L"PrevTrafficLanes", {file.Reference(PiecePath(forward ? previous : next) + L"/" + name)}));
+    return {name, {lane}, {}};
+}
+
+Actor PieceActor(DatabaseFile& file, int index)
+{
+    const PieceShape shape = Piece(index);
+    const std::wstring path = PiecePath(index);
+    const std::wstring name = Wide(PieceName(index));
+    const std::wstring mesh = L"road" + name.substr(5);
+    float minX = 0.0f, minZ = 0.0f, maxX = 0.0f, maxZ = 0.0f;
+    PieceBounds(shape, minX, minZ, maxX, maxZ);
+
+    const sb::Object piece = file.Write(L"TrackPieceComponent",
+                                        Fields()
+                                            .Text(L"PrefabName", L"oval_" + name)
+                                            .List(L"PathNodesArray", {file.Reference(path)})
+                                            .List(L"Splines", {file.Reference(path)})
+                                            .Object(L"Mesh", file.Reference(path + L"/road"))
+                                            .Object(L"MinBounds", file.Vector(minX, kBoundsBelow, minZ))
+                                            .Object(L"MaxBounds", file.Vector(maxX, kBoundsAbove, maxZ)));
+    const sb::Object node = file.Write(
+        L"PathNodeComponent",
+        Fields()
+            .Object(L"ParentPath", file.Reference(L"/track/mainpath"))
+            .Object(L"ParentSpline", file.Reference(path))
+            .Object(L"ParentTrackPiece", file.Reference(path))
+            .Object(L"NextPathNodeInPath", file.Reference(PiecePath((index + 1) % kPieceCount)))
+            .Object(L"PreviousPathNodeInPath", file.Reference(PiecePath((index + kPieceCount - 1) % kPieceCount))));
+    const sb::Object heights =
+        file.Write(L"HeightMapComponent", Fields().Text(L"Asset", kHeightsAsset).Text(L"SectionPath", name));
+
+    Actor actor{name, {Transform(file, 0, 0, 0), piece, Spline(file, shape, path), node, heights}, {}};
+    if (index == 0)
+        actor.components.push_back(file.Write(L"StartTrackPieceComponent", Fields()));
+    actor.children.push_back({L"road", {Transform(file, 0, 0, 0), ModelMesh(file, mesh)}, {}});
+    actor.children.push_back({L"collision_ground", {}, {{L"mesh", {MeshShape(file, mesh)}, {}}}});
+    actor.children.push_back(Lane(file, shape, index, true));
+    actor.children.push_back(Lane(file, shape, index, false));
+    // A roadblock slot on the second piece of each straight, on the
+    // centre line half way along.
+    if (index % (kStraightPieces + kBendPieces) == 1) {
+        const Sample& middle = shape.samples[shape.samples.size() / 2];
+        const sb::Object slot = file.Write(L"SpecialObjectComponent", Fields().Int(L"Type", kRoadblock));
+        actor.children.push_back({L"roadblock", {Transform(file, middle.x, 0.0f, middle.z), slot}, {}});
+    }
+    return actor;
+}
+
+// Every node of the loop once, in driving order.
+std::vector<Sample> LoopSamples()
+{
+    std::vector<Sample> samples;
+    for (int i = 0; i < kPieceCount; ++i) {
+        const PieceShape shape = Piece(i);
+        samples.insert(samples.end(), shape.samples.begin(), shape.samples.end() - 1);
+    }
+    return samples;
+}
+
+// A check line across the start of each straight and each bend.
+Sample CheckLineSample(int line)
+{
+    const int firstPieces[] = {0, kStraightPieces, kStraightPieces + kBendPieces, 2 * kStraightPieces + kBendPieces};
+    return Piece(firstPieces[line]).samples.front();
+}
+
+}  // namespace
+
+std::string MakeSampleTrackScene()
+{
+    DatabaseFile file;
+    std::vector<std::wstring> piecePaths;
+    std::vector<std::wstring> groundShapes;
+    Actor track{L"track", {}, {}};
+    for (int i = 0; i < kPieceCount; ++i) {
+        piecePaths.push_back(PiecePath(i));
+        groundShapes.push_back(PiecePath(i) + L"/collision_ground/mesh");
+        track.children.push_back(PieceActor(file, i));
+    }
+    track.components = {
+        Transform(file, 0, 0, 0),
+        file.Write(L"TrackComponent", Fields()
+                                          .List(L"TrackPieces", file.References(piecePaths))
+                                          .Object(L"MainPath", file.Reference(L"/track/mainpath"))
+                                          .Int(L"Looped", 1)),
+        file.Write(L"WallShapeComponent",
+                   Fields().List(L"WallMeshShapes", {file.Reference(L"/track/wall_collider/shape")}))};
+
+    const sb::Object path = file.Write(L"PathComponent", Fields()
+                                                             .List(L"PathNodesArray", file.References(piecePaths))
+                                                             .Float(L"StartDistance", 0.0f)
+                                                             .Float(L"EndDistance", LoopLength())
+                                                             .Float(L"StartMainPathDistance", 0.0f)
+                                                             .Float(L"EndMainPathDistance", LoopLength()));
+    track.children.push_back({L"mainpath", {path}, {}});
+
+    track.children.push_back(
+        {L"ground_collider",
+         {Transform(file, 0, 0, 0), file.Write(L"RigidBodyComponent", Fields().Float(L"Mass", 0.0f)),
+          file.Write(L"GroundColliderComponent", Fields().List(L"MeshShapes", file.References(groundShapes)))},
+         {}});
+    track.children.push_back(
+        {L"wall_collider",
+         {Transform(file, 0, 0, 0), file.Write(L"RigidBodyComponent", Fields().Float(L"Mass", 0.0f)),
+          file.Write(L"MeshColliderComponent",
+                     Fields().List(L"MeshShapes", {file.Reference(L"/track/wall_collider/shape")}))},
+         {{L"shape", {MeshShape(file, L"walls")}, {}}}});
+
+    std::vector<Actor> roots = {track};
+    std::vector<std::wstring> lines;
+    for (int n = 0; n < 4; ++n) {
+        const Sample at = CheckLineSample(n);
+        const std::wstring name = L"checkline" + std::to_wstring(n);
+        roots.push_back({name,
+                         {Transform(file, at.x, 0.0f, at.z),
+                          file.Write(L"CheckLineComponent", Fields().Float(L"SpeedRequirement", 100.0f))},
+                         {}});
+        lines.push_back(L"/" + name);
+    }
+    roots.push_back({L"scenery", {Transform(file, 0, 0, 0), ModelMesh(file, L"grass")}, {}});
+    roots.push_back(
+        {L"checklines", {file.Write(L"CheckLineListComponent", Fields().List(L"CheckLines", file.References(lines)))}, {}});
+
+    std::vector<sb::Object> actors;
+    for (const Actor& root : roots)
+        actors.push_back(WriteActor(file, root));
+    const sb::Object data = file.Bag(Fields().List(L"actors", actors));
+    file.SetRoot(L"asset", file.Write(L"Asset", Fields().Object(L"data", data)));
+    return file.Save();
+}
+
+std::string MakeSampleTrackModel()
+{
+    using Object = M3GWriter::Object;
+    using Ref = M3GWriter::Ref;
+    M3GWriter file;
+    const Ref compositing = file.AddCompositingMode({}, true, true, kBlendReplace);
+    const Ref polygon = file.AddPolygonMode({}, kCullNone, kWindingCCW);
+    std::vector<Ref> meshes;
+    // Each piece's road: one strip over its nodes, the left edge before the
+    // right, so that its faces look up.
+    for (int i = 0; i < kPieceCount; ++i) {
+        const PieceShape shape = Piece(i);
+        std::vector<float> positions;
+        for (const Sample& s : shape.samples) {
+            for (const float side : {-kRoadHalfWidth, kRoadHalfWidth}) {
+                float x = 0.0f;
+                float z = 0.0f;
+                Offset(s, side, x, z);
+                positions.insert(positions.end(), {x, 0.0f, z});
+            }
+        }
+        const Ref vertices = file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, positions), kOpaqueWhite);
+        const Ref strip = file.AddTriangleStrips({"indices", {}, {}}, 0, {static_cast<uint32_t>(positions.size() / 3)});
+        const Ref look = file.AddAppearance({"look", {}, {}}, compositing, polygon, kAsphalt);
+        meshes.push_back(file.AddMesh({"road" + PieceName(i).substr(5), {}, {}}, vertices,
+                                      {file.AddSubmesh({}, strip, look)}));
+    }
+    // The walls: one strip round the loop on each side, closed on its first
+    // node, bottom before top.
+    std::vector<Sample> loop = LoopSamples();
+    loop.push_back(loop.front());
+    std::vector<float> positions;
+    for (const float side : {kTrackHalfWidth, -kTrackHalfWidth}) {
+        for (const Sample& s : loop) {
+            float x = 0.0f;
+            float z = 0.0f;
+            Offset(s, side, x, z);
+            positions.insert(positions.end(), {x, 0.0f, z, x, kWallHeight, z});
+        }
+    }
+    const uint32_t perSide = static_cast<uint32_t>(2 * loop.size());
+    const Ref vertices = file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, positions), kOpaqueWhite);
+    const Ref strips = file.AddTriangleStrips({"indices", {}, {}}, 0, {perSide, perSide});
+    const Ref look = file.AddAppearance({"look", {}, {}}, compositing, polygon, kWallColour);
+    meshes.push_back(file.AddMesh({"walls", {}, {}}, vertices, {file.AddSubmesh({}, strips, look)}));
+    const std::vector<float> grass = {-kGrassHalfX, kGrassY, -kGrassHalfZ, -kGrassHalfX, kGrassY, kGrassHalfZ,
+                                      kGrassHalfX,  kGrassY, -kGrassHalfZ, kGrassHalfX,  kGrassY, kGrassHalfZ};
+    meshes.push_back(file.AddMesh(
+        {"grass", {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, grass), kOpaqueWhite),
+        {file.AddSubmesh({}, file.AddTriangleStrips({"indices", {}, {}}, 0, {4}),
+                         file.AddAppearance({"look", {}, {}}, compositing, polygon, kGrassColour))}));
+    file.AddGroup(Object{"oval", {}, {}}, meshes);
+    return file.Build();
+}
+
+std::string MakeSampleTrackHeights()
+{
+    DatabaseFile file;
+    std::vector<sb::Object> entries;
+    for (int i = 0; i < kPieceCount; ++i) {
+        float minX = 0.0f, minZ = 0.0f, maxX = 0.0f, maxZ = 0.0f;
+        PieceBounds(Piece(i), minX, minZ, maxX, maxZ);
+        // A cell more on every side: the index rounds the bounds outwards
+        // by up to half a metre, and a position on a far border still lies
+        // on the grid.
+        minX -= kHeightCell;
+        minZ -= kHeightCell;
+        const int32_t width = static_cast<int32_t>(std::ceil((maxX - minX) / kHeightCell)) + 1;
+        const int32_t height = static_cast<int32_t>(std::ceil((maxZ - minZ) / kHeightCell)) + 1;
+        // The oval is flat: every corner at the road's height.
+        std::vector<sb::Object> squares;
+        for (int32_t z = 0; z < height; ++z) {
+            for (int32_t x = 0; x < width; ++x) {
+                squares.push_back(file.WriteWithEmbedded(
+                    L"HeightMapGridSquare", {{L"XIndex", x}, {L"ZIndex", z}}, L"CornerHeights",
+                    L"HeightMapCornerHeights",
+                    {{L"CornerHeight1", 0}, {L"CornerHeight2", 0}, {L"CornerHeight3", 0}, {L"CornerHeight4", 0}}));
+            }
+        }
+        // The grid starts on the piece's corner: a position plus the offset
+        // is the distance into the grid.
+        const sb::Object grid = file.Bag(Fields()
+                                             .Int(L"Width", width)
+                                             .Int(L"Height", height)
+                                             .Float(L"GridOffsetX", -minX)
+                                             .Float(L"GridOffsetY", 0.0f)
+                                             .Float(L"GridOffsetZ", -minZ)
+                                             .List(L"GridSquares", squares));
+        entries.push_back(
+            file.Bag(Fields().Text(L"TrackPieceName", Wide(PieceName(i))).Object(L"HeightMapResource", grid)));
+    }
+    file.SetRoot(L"HeightMapResourceDatabase", file.Bag(Fields().List(L"HeightMapResourceEntries", entries)));
+    return file.Save();
+}
+
+}  // namespace samplecontent
