@@ -939,6 +939,91 @@ TEST_F(LoaderTest, AbsurdCountsAreRefusedWithoutAllocating)
     }
 }
 
+TEST_F(LoaderTest, HostileRecordsLoadEmptyOrAreRefused)
+{
+    struct Case {
+        const char* what;
+        uint8_t type;
+        M3GRecord record;
+        bool keptEmpty;  // the object stays, holding nothing
+    };
+    // One 16-bit keyframe of no components: nothing to copy per keyframe.
+    M3GRecord noComponentShorts;
+    noComponentShorts.Object3D().U8(176).U8(193).U8(2).I32(10).I32(0).I32(0).I32(0).I32(1).I32(0);
+    M3GRecord noComponentFloats;
+    noComponentFloats.Object3D().U8(176).U8(193).U8(0).I32(10).I32(0).I32(0).I32(0).I32(1).I32(0);
+    // Sides near 2^31, whose byte counts overflow before the side check.
+    M3GRecord widestMutable;
+    widestMutable.Object3D().U8(99).Bool(true).U32(0x7fffffffu).U32(0x7fffffffu);
+    M3GRecord widestImmutable;
+    widestImmutable.Object3D().U8(99).Bool(false).U32(0x7fffffffu).U32(0x7fffffffu).U32(0).U32(0);
+    // Compressed levels are zero-filled when laid out: 1 GiB for four bytes.
+    M3GRecord unbackedCompressed;
+    unbackedCompressed.Object3D().U8(121).Bool(false).U32(32768).U32(32768).U32(0).U32(4).Bytes("abcd");
+    const Case cases[] = {
+        {"16-bit keyframes of no components", kKeyframes, noComponentShorts, true},
+        {"float keyframes of no components", kKeyframes, noComponentFloats, true},
+        {"mutable image of sides near 2^31", kImage, widestMutable, true},
+        {"image of sides near 2^31", kImage, widestImmutable, true},
+        {"compressed image without its pixels", kImage, unbackedCompressed, false},
+    };
+    for (const Case& c : cases) {
+        M3GBuilder file;
+        file.Add(c.type, c.record);
+        file.Add(kGroup, GroupRecord({}, {M3GRecord::Name("after")}));
+        const ObjectList roots = LoadBytes(file.Build());
+        ASSERT_EQ(c.keptEmpty ? 2u : 1u, roots.size()) << c.what;
+        EXPECT_EQ(qx::String(L"after"), roots.back()->GetName()) << c.what;
+        if (m3g::Image2D* image = As<m3g::Image2D>(roots, 0)) {
+            EXPECT_EQ(0, image->GetWidth()) << c.what;
+        }
+        if (m3g::KeyframeSequence* sequence = As<m3g::KeyframeSequence>(roots, 0)) {
+            EXPECT_EQ(1, sequence->GetKeyframeCount()) << c.what;
+            EXPECT_EQ(0, sequence->GetComponentCount()) << c.what;
+        }
+    }
+}
+
+TEST_F(LoaderTest, ImagesWithoutPixelsAreCappedForTheWholeFile)
+{
+    // Each image is within the cap for one image; together they are not.
+    constexpr int64_t kImageBytes = int64_t{16} * 1024 * 1024;
+    constexpr int kImages = 48;
+    const size_t allowed = static_cast<size_t>(qx::m3g::Loader::kMaxUnbackedImageBytesPerFile / kImageBytes);
+    ASSERT_LT(allowed, static_cast<size_t>(kImages));
+    const struct {
+        const char* what;
+        M3GRecord record;
+        int side;
+    } cases[] = {
+        {"mutable rgba", M3GRecord().Object3D().U8(100).Bool(true).U32(2048).U32(2048), 2048},
+        {"2-bit pvrtc filled by the image", M3GRecord().Object3D().U8(122).Bool(false).U32(8192).U32(8192).U32(0).U32(0),
+         8192},
+    };
+    for (const auto& c : cases) {
+        M3GBuilder file;
+        for (int i = 0; i < kImages; ++i)
+            file.Add(kImage, c.record);
+        const ObjectList roots = LoadBytes(file.Build());
+        ASSERT_EQ(allowed, roots.size()) << c.what;
+        for (size_t i = 0; i < roots.size(); ++i) {
+            m3g::Image2D* image = As<m3g::Image2D>(roots, i);
+            ASSERT_NE(nullptr, image) << c.what << " " << i;
+            EXPECT_EQ(c.side, image->GetWidth()) << c.what << " " << i;
+        }
+    }
+
+    const int kSide = 2048;
+
+    // The cap is per file: the same loader starts afresh on the next one.
+    M3GBuilder one;
+    one.Add(kImage, M3GRecord().Object3D().U8(100).Bool(true).U32(kSide).U32(kSide));
+    m_Files->AddFile(L"/one.m3g", one.Build());
+    qx::m3g::Loader loader(m_Cache);
+    EXPECT_EQ(allowed, loader.Load(L"/t/models/file.m3g", true).size());
+    EXPECT_EQ(1u, loader.Load(L"/t/one.m3g", true).size());
+}
+
 TEST_F(LoaderTest, ImpossibleSectionLengthsStopTheFile)
 {
     for (uint32_t length : {0u, 1u, 12u, 0xffffffffu}) {
