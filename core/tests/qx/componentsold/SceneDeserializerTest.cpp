@@ -482,6 +482,55 @@ TEST_F(SceneDeserializerTest, NestingBeyondTheLimitIsCutOff)
     EXPECT_EQ(SceneDeserializer::kMaxActorDepth + 1, levels);
 }
 
+TEST_F(SceneDeserializerTest, ArraysOfNoWidthClaimingVastCountsMakeNothing)
+{
+    // 8-byte array heads claiming 2^31 - 1 elements of no kind or of 0-byte
+    // blobs, where the actor, child, component and prefab lists go.
+    constexpr uint32_t kClaim = 0x7FFFFFFFu;
+    const struct {
+        const char* what;
+        uint16_t kind;
+    } kinds[] = {{"no kind", 0}, {"0-byte blobs", 14}};
+    for (const auto& k : kinds) {
+        SbObjectBuilder db;
+        const int asset = db.Record("Asset");
+        db.Ref(SbObjectBuilder::kRoot, "asset", asset);
+        const int data = db.Bag();
+        db.Ref(asset, "data", data);
+        const int actor = db.Record("Actor");
+        db.String(actor, "name", "real");
+        db.Ref(actor, "children", db.ClaimingArray(k.kind, 0, kClaim));
+        db.Ref(actor, "components", db.ClaimingArray(k.kind, 0, kClaim));
+        db.Ref(data, "actors", db.Array({actor}));
+        m_Files->AddFile(L"/scenes/claims.scene.sb", db.BuildString());
+        m_Deserializer.reset(SceneDeserializer::NewInstance(L"/scenes/claims.scene.sb", m_Cache));
+        ASSERT_NE(nullptr, m_Deserializer.get()) << k.what;
+        boost::shared_ptr<Scene> scene = m_Deserializer->Deserialize();
+        ASSERT_EQ(1u, scene->GetRootActors().size()) << k.what;
+        const ActorPtr real = scene->GetRootActors()[0];
+        EXPECT_EQ(L"real", real->GetName()) << k.what;
+        EXPECT_TRUE(real->GetChildren().empty()) << k.what;
+        EXPECT_TRUE(real->GetComponents().empty()) << k.what;
+
+        SbObjectBuilder onlyClaims;
+        const int claimingAsset = onlyClaims.Record("Asset");
+        onlyClaims.Ref(SbObjectBuilder::kRoot, "asset", claimingAsset);
+        const int claimingData = onlyClaims.Bag();
+        onlyClaims.Ref(claimingAsset, "data", claimingData);
+        onlyClaims.Ref(claimingData, "actors", onlyClaims.ClaimingArray(k.kind, 0, kClaim));
+        onlyClaims.Ref(claimingAsset, "children", onlyClaims.ClaimingArray(k.kind, 0, kClaim));
+        m_Files->AddFile(L"/scenes/claims.scene.sb", onlyClaims.BuildString());
+        m_Deserializer.reset(SceneDeserializer::NewInstance(L"/scenes/claims.scene.sb", m_Cache));
+        ASSERT_NE(nullptr, m_Deserializer.get()) << k.what;
+        scene = m_Deserializer->Deserialize();
+        EXPECT_TRUE(scene->GetRootActors().empty()) << k.what;
+        EXPECT_EQ(nullptr, SceneDeserializer::DeserializePrefab(L"/scenes/claims.scene.sb", L"", m_Cache,
+                                                                AssetCollection::AssetFilter())
+                               .get())
+            << k.what;
+    }
+}
+
 // --- prefabs -------------------------------------------------------------------------
 
 PrefabRecord WheelPrefab()
