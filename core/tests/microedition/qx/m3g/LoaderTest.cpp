@@ -152,6 +152,16 @@ protected:
         return loader.Load(path, external);
     }
 
+    // One record, then a group named "after" that must load whatever the
+    // record did.
+    ObjectList LoadBeforeAGroup(uint8_t type, const M3GRecord& record)
+    {
+        M3GBuilder file;
+        file.Add(type, record);
+        file.Add(kGroup, GroupRecord({}, {M3GRecord::Name("after")}));
+        return LoadBytes(file.Build());
+    }
+
     boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
     qx::m3g::ObjectCache m_Cache;
 };
@@ -930,10 +940,7 @@ TEST_F(LoaderTest, AbsurdCountsAreRefusedWithoutAllocating)
         {"submesh count", kMesh, hugeSubmeshes},
     };
     for (const Case& c : cases) {
-        M3GBuilder file;
-        file.Add(c.type, c.record);
-        file.Add(kGroup, GroupRecord({}, {M3GRecord::Name("after")}));
-        const ObjectList roots = LoadBytes(file.Build());
+        const ObjectList roots = LoadBeforeAGroup(c.type, c.record);
         ASSERT_EQ(c.keptEmpty ? 2u : 1u, roots.size()) << c.what;
         EXPECT_EQ(qx::String(L"after"), roots.back()->GetName()) << c.what;
     }
@@ -968,10 +975,7 @@ TEST_F(LoaderTest, HostileRecordsLoadEmptyOrAreRefused)
         {"compressed image without its pixels", kImage, unbackedCompressed, false},
     };
     for (const Case& c : cases) {
-        M3GBuilder file;
-        file.Add(c.type, c.record);
-        file.Add(kGroup, GroupRecord({}, {M3GRecord::Name("after")}));
-        const ObjectList roots = LoadBytes(file.Build());
+        const ObjectList roots = LoadBeforeAGroup(c.type, c.record);
         ASSERT_EQ(c.keptEmpty ? 2u : 1u, roots.size()) << c.what;
         EXPECT_EQ(qx::String(L"after"), roots.back()->GetName()) << c.what;
         if (m3g::Image2D* image = As<m3g::Image2D>(roots, 0)) {
