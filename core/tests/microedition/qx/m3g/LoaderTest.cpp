@@ -33,6 +33,7 @@
 #include "qx/MemoryBuffer.h"
 #include "qx/Symbol.h"
 #include "qx/VFS.h"
+#include "support/Hex.h"
 #include "support/M3GBuilder.h"
 #include "support/MemoryFileSystem.h"
 
@@ -988,6 +989,41 @@ TEST_F(LoaderTest, HostileRecordsLoadEmptyOrAreRefused)
     }
 }
 
+// Whole files as found, checksums and all: each loads its one object empty.
+TEST_F(LoaderTest, FilesFoundByFuzzingLoadTheirObjectEmpty)
+{
+    const struct {
+        const char* what;
+        const char* hex;
+        std::function<void(m3g::Object3D*)> probe;
+    } cases[] = {
+        {"16-bit keyframe sequence of one keyframe and no components",
+         "ab51582d4d3347bb0d0a1a0a00390000002c0000001327000000000000000000000000000000b0c1020a0000000000000000000000"
+         "0000000001000000000000001e022e45",
+         [](m3g::Object3D* object) {
+             m3g::KeyframeSequence* sequence = dynamic_cast<m3g::KeyframeSequence*>(object);
+             ASSERT_NE(nullptr, sequence);
+             EXPECT_EQ(1, sequence->GetKeyframeCount());
+             EXPECT_EQ(0, sequence->GetComponentCount());
+         }},
+        {"mutable RGB image of 2^31 - 1 pixels a side",
+         "ab51582d4d3347bb0d0a1a0a00280000001b0000000a160000000000000000000000000000006301ffffff7fffffff7fc007ee30",
+         [](m3g::Object3D* object) {
+             m3g::Image2D* image = dynamic_cast<m3g::Image2D*>(object);
+             ASSERT_NE(nullptr, image);
+             EXPECT_EQ(0, image->GetWidth());
+             EXPECT_FALSE(image->HasMipMapData());
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> bytes = qx::testsupport::BytesFromHex(c.hex);
+        const ObjectList roots = LoadBytes(std::string(bytes.begin(), bytes.end()));
+        ASSERT_EQ(1u, roots.size()) << c.what;
+        SCOPED_TRACE(c.what);
+        c.probe(roots[0].get());
+    }
+}
+
 TEST_F(LoaderTest, ImagesWithoutPixelsAreCappedForTheWholeFile)
 {
     // Each image is within the cap for one image; together they are not.
@@ -1001,8 +1037,8 @@ TEST_F(LoaderTest, ImagesWithoutPixelsAreCappedForTheWholeFile)
         int side;
     } cases[] = {
         {"mutable rgba", M3GRecord().Object3D().U8(100).Bool(true).U32(2048).U32(2048), 2048},
-        {"2-bit pvrtc filled by the image", M3GRecord().Object3D().U8(122).Bool(false).U32(8192).U32(8192).U32(0).U32(0),
-         8192},
+        {"2-bit pvrtc filled by the image",
+         M3GRecord().Object3D().U8(122).Bool(false).U32(8192).U32(8192).U32(0).U32(0), 8192},
     };
     for (const auto& c : cases) {
         M3GBuilder file;

@@ -5,17 +5,10 @@
 #include <string>
 
 #include "platform/linux/qx/GraphicsContextLinux.h"
+#include "support/Hex.h"
 #include "support/PngBuilder.h"
 
 namespace {
-
-std::vector<uint8_t> FromHex(const std::string& hex)
-{
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -147,10 +140,12 @@ TEST(ImageConversionTest, HostilePngsAreRefusedBeforeTheirClaimsAreAllocated)
     } cases[] = {
         // 32768 x 32768 declared, the image chunk cut off at its type.
         {"header of a 4 GiB picture and no data",
-         FromHex("89504e470d0a1a0a0000000d4948445200008000000080000806000000c47ca37f0000000149444154")},
+         qx::testsupport::BytesFromHex("89504e470d0a1a0a0000000d4948445200008000000080000806000000c47ca37f00000001"
+                                       "49444154")},
         // A text chunk claiming 2 GiB, cut short.
         {"text chunk claiming 2 GiB",
-         FromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4897fffffff7445587461006263")},
+         qx::testsupport::BytesFromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4897fffffff"
+                                       "7445587461006263")},
         {"picture wider than a texture", HeaderAndData(2049, 1, fewZeros)},
         {"picture taller than a texture", HeaderAndData(1, 2049, fewZeros)},
         {"largest texture from a few bytes", HeaderAndData(2048, 2048, fewZeros)},
