@@ -94,6 +94,17 @@ int SbObjectBuilder::Array(const std::vector<int>& objects)
     return static_cast<int>(m_Objects.size()) - 1;
 }
 
+int SbObjectBuilder::ClaimingArray(uint16_t elementKind, uint16_t elementTypeIndex, uint32_t count)
+{
+    Object array{kArray, std::string(), {}, {}};
+    array.claiming = true;
+    array.elementKind = elementKind;
+    array.elementTypeIndex = elementTypeIndex;
+    array.claimedCount = count;
+    m_Objects.push_back(array);
+    return static_cast<int>(m_Objects.size()) - 1;
+}
+
 SbObjectBuilder& SbObjectBuilder::Add(int object, Field field)
 {
     if (object < 0 || object >= static_cast<int>(m_Objects.size()) || m_Objects[object].kind == kArray)
@@ -239,9 +250,13 @@ SbBuilder::Bytes SbObjectBuilder::Build() const
         } else {
             start = RoundUp(start, 4);
             SbBuilder::Writer w;
-            w.U16(kKindObjectRef).U16(0).U32(static_cast<uint32_t>(object.elements.size()));
-            for (int element : object.elements)
-                w.I32(element);
+            if (object.claiming) {
+                w.U16(object.elementKind).U16(object.elementTypeIndex).U32(object.claimedCount);
+            } else {
+                w.U16(kKindObjectRef).U16(0).U32(static_cast<uint32_t>(object.elements.size()));
+                for (int element : object.elements)
+                    w.I32(element);
+            }
             data.resize(start, 0);
             Store(data, start, w.GetBytes());
             headers = SbBuilder::Concat({headers, SbBuilder::HeaderRecord(kHeaderArray, static_cast<uint32_t>(start))});

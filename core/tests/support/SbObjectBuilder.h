@@ -35,6 +35,9 @@ public:
     int Record(const std::string& typeName);
     int Bag();
     int Array(const std::vector<int>& objects);
+    // An array head alone, claiming count elements of the given element
+    // kind and type index: a file's array that claims more than it holds.
+    int ClaimingArray(uint16_t elementKind, uint16_t elementTypeIndex, uint32_t count);
 
     // Fields of a record or bag, in the order given (text as UTF-8).
     SbObjectBuilder& String(int object, const std::string& key, const std::string& value);
@@ -76,6 +79,11 @@ private:
         std::string typeName;
         std::vector<Field> fields;
         std::vector<int> elements;
+        // Set for a claiming array: its head's element type and count.
+        bool claiming = false;
+        uint16_t elementKind = 0;
+        uint16_t elementTypeIndex = 0;
+        uint32_t claimedCount = 0;
     };
 
     SbObjectBuilder& Add(int object, Field field);

@@ -17,6 +17,10 @@ constexpr int kPVRTCSharedLevelWidth = 8;
 
 int64_t LevelBytes64(int format, int width, int height)
 {
+    // Sides come from files: past kMaxSide the byte counts below would
+    // overflow even in 64 bits.
+    if (width < 0 || height < 0 || width > Image2D::kMaxSide || height > Image2D::kMaxSide)
+        return 0;
     const int64_t pixels = static_cast<int64_t>(width) * height;
     switch (format) {
     case Image2D::ALPHA:

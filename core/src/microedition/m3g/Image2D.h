@@ -43,7 +43,8 @@ public:
 
     static int GetBitsPerPixel(int format);
     static int GetBytesPerPixel(int format);
-    // Bytes of one w x h level of a format; 0 for an unknown code.
+    // Bytes of one w x h level of a format; 0 for an unknown code or a side
+    // outside 0..kMaxSide.
     static int GetLevelDataSize(int format, int width, int height);
     static bool IsPVRTCFormat(int format);
 

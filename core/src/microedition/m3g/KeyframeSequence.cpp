@@ -114,8 +114,11 @@ bool KeyframeSequence::SetKeyframe(int index, int time, const float* values)
     }
     QX_FAIL_COND_V(!qx::IsFinite(values, m_ComponentCount), qx::log::warn, false, "keyframe " << index);
     m_Times[index] = time;
-    float* dst = static_cast<float*>(m_Values) + static_cast<size_t>(index) * m_ComponentCount;
-    std::memcpy(dst, values, sizeof(float) * static_cast<size_t>(m_ComponentCount));
+    // A sequence of no components has no value storage to copy into.
+    if (m_ComponentCount > 0) {
+        float* dst = static_cast<float*>(m_Values) + static_cast<size_t>(index) * m_ComponentCount;
+        std::memcpy(dst, values, sizeof(float) * static_cast<size_t>(m_ComponentCount));
+    }
     return true;
 }
 
@@ -137,8 +140,11 @@ bool KeyframeSequence::SetScaleBiasedKeyframe(int index, int time, const midp::a
         return false;
     }
     m_Times[index] = time;
-    uint16_t* dst = static_cast<uint16_t*>(m_Values) + static_cast<size_t>(index) * m_ComponentCount;
-    std::memcpy(dst, values.data(), sizeof(uint16_t) * static_cast<size_t>(m_ComponentCount));
+    // An empty array has no data pointer, and no components no storage.
+    if (m_ComponentCount > 0) {
+        uint16_t* dst = static_cast<uint16_t*>(m_Values) + static_cast<size_t>(index) * m_ComponentCount;
+        std::memcpy(dst, values.data(), sizeof(uint16_t) * static_cast<size_t>(m_ComponentCount));
+    }
     return true;
 }
 

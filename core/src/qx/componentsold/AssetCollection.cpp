@@ -148,8 +148,8 @@ AssetCollection::ObjectPtr AssetCollection::GetM3GObject(const serialization::Ob
 AssetCollection::ObjectList AssetCollection::GetM3GObjectArray(const serialization::Array& references)
 {
     ObjectList objects;
+    // Grown as the references are read: the count is the file's claim.
     const int count = references.Size();
-    objects.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         objects.push_back(GetM3GObject(references.Get<serialization::Object>(i)));
     return objects;

@@ -186,9 +186,9 @@ SceneDeserializer::ActorPtr SceneDeserializer::InternalDeserializeActor(const se
     }
 
     const serialization::Array components = record.Get<serialization::Array>(L"components");
+    // The count comes from the file: the list grows as components are
+    // made rather than being reserved by it.
     const int componentCount = components.Size();
-    if (componentCount > 0)
-        actor->ReserveComponents(static_cast<size_t>(componentCount));
     const boost::weak_ptr<Actor> owner(actor);
     for (int i = 0; i < componentCount; ++i) {
         const serialization::Object data = components.Get<serialization::Object>(i);

@@ -17,6 +17,10 @@ constexpr uint16_t kRemovedName = 0xFFFF;
 constexpr int kMaxU16 = 0xFFFF;
 // Object data offsets have 29 bits in an object header.
 constexpr int64_t kMaxDataBytes = int64_t(1) << 29;
+// Elements of no width (empty structs, 0-byte blobs) take no bytes, so no
+// data backs an array's count of them; it is bounded instead, so that what
+// walks such an array (one actor per element, a copy of each) stays small.
+constexpr int64_t kMaxZeroWidthElements = 4096;
 
 struct StructDefinition {
     uint16_t m_Name;        // string index

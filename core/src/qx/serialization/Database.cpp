@@ -295,9 +295,13 @@ bool Database::InternalCheckedObjectExtent(int objectIndex, int& kind, int& offs
     case ObjectHeaderDefinition::Array: {
         if (avail < 8)
             return false;
-        const int stride = GetFieldStride(FieldType(LoadU16(d), LoadU16(d + 2)));
+        // Elements of no kind cannot be made here, only claimed by a file.
+        const FieldType type(LoadU16(d), LoadU16(d + 2));
+        if (!FieldType::IsValidKind(type.m_Kind))
+            return false;
+        const int stride = GetFieldStride(type);
         const int64_t count = LoadU32(d + 4);
-        if (stride < 0 || count > INT32_MAX)
+        if (stride < 0 || count > INT32_MAX || (stride == 0 && count > binary::kMaxZeroWidthElements))
             return false;
         const int64_t bytes = 8 + count * stride;
         if (bytes > avail)
@@ -413,6 +417,8 @@ Array Database::CreateArray(const FieldType& type, int count)
                    "element type index " << type.m_TypeIndex);
     const int stride = GetFieldStride(type);
     QX_FAIL_COND_V(stride < 0, g_LogWarning, refused, "elements of kind " << type.m_Kind << " have no width");
+    QX_FAIL_COND_V(stride == 0 && count > binary::kMaxZeroWidthElements, g_LogWarning, refused,
+                   count << " elements of no width");
     const int64_t bytes = 8 + static_cast<int64_t>(count) * stride;
     QX_FAIL_COND_V(bytes > binary::kMaxDataBytes, g_LogWarning, refused, "an array of " << bytes << " bytes");
     const int p = m_Data.Alloc(static_cast<int>(bytes), 4, 0, binary::kMaxDataBytes);
@@ -491,6 +497,9 @@ void Database::InitializeArrayElements(int arrayIndex, int first, int count)
     uint8_t* d = m_Data.Get(offset);
     const FieldType type(LoadU16(d), LoadU16(d + 2));
     const int stride = GetFieldStride(type);
+    // Elements of no width hold nothing to set.
+    if (stride <= 0)
+        return;
     for (int64_t j = std::max(0, first); j < static_cast<int64_t>(first) + count; ++j) {
         const int64_t at = 8 + j * stride;
         if (at + stride > size)
@@ -514,6 +523,8 @@ bool Database::ResizeArray(int arrayIndex, int count)
         StoreU32(d + 4, static_cast<uint32_t>(count));
         return true;
     }
+    QX_FAIL_COND_V(stride == 0 && count > binary::kMaxZeroWidthElements, g_LogWarning, false,
+                   count << " elements of no width");
     const int64_t bytes = 8 + static_cast<int64_t>(count) * stride;
     QX_FAIL_COND_V(bytes > binary::kMaxDataBytes, g_LogWarning, false, "an array of " << bytes << " bytes");
     const int moved = m_Data.Realloc(offset, size, static_cast<int>(bytes), 4, 0, binary::kMaxDataBytes);

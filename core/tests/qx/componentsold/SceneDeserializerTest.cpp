@@ -204,6 +204,28 @@ protected:
         return m_Deserializer ? m_Deserializer->Deserialize() : boost::shared_ptr<Scene>();
     }
 
+    // The root and "Asset" record of a scene assembled by hand; returns its
+    // "data" record, and its asset record in *asset when asked.
+    static int SceneData(SbObjectBuilder& db, int* asset = nullptr)
+    {
+        const int record = db.Record("Asset");
+        db.Ref(SbObjectBuilder::kRoot, "asset", record);
+        const int data = db.Bag();
+        db.Ref(record, "data", data);
+        if (asset)
+            *asset = record;
+        return data;
+    }
+
+    // Loads a scene assembled by hand, as LoadScene does.
+    boost::shared_ptr<Scene> LoadSceneFile(const qx::String& path, const SbObjectBuilder& db)
+    {
+        m_Files->AddFile(path, db.BuildString());
+        m_Deserializer.reset(SceneDeserializer::NewInstance(path, m_Cache));
+        EXPECT_NE(nullptr, m_Deserializer.get());
+        return m_Deserializer ? m_Deserializer->Deserialize() : boost::shared_ptr<Scene>();
+    }
+
     void AddPrefabs(const std::vector<PrefabRecord>& prefabs, const std::string& assetType = "PrefabAsset")
     {
         m_Files->AddFile(L"/game/test.prefabs.sb", SceneFileBuilder::Prefabs(prefabs, assetType));
@@ -445,10 +467,7 @@ TEST_F(SceneDeserializerTest, LookupsStillWorkAfterLoading)
 TEST_F(SceneDeserializerTest, AnActorRecordThatContainsItselfIsBuiltOnce)
 {
     SbObjectBuilder db;
-    const int asset = db.Record("Asset");
-    db.Ref(SbObjectBuilder::kRoot, "asset", asset);
-    const int data = db.Bag();
-    db.Ref(asset, "data", data);
+    const int data = SceneData(db);
     const int loop = db.Record("Actor");
     db.String(loop, "name", "loop");
     const int other = db.Record("Actor");
@@ -456,11 +475,9 @@ TEST_F(SceneDeserializerTest, AnActorRecordThatContainsItselfIsBuiltOnce)
     db.Ref(loop, "children", db.Array({other, loop}));
     db.Ref(other, "children", db.Array({loop}));
     db.Ref(data, "actors", db.Array({loop}));
-    m_Files->AddFile(L"/scenes/loop.scene.sb", db.BuildString());
 
-    m_Deserializer.reset(SceneDeserializer::NewInstance(L"/scenes/loop.scene.sb", m_Cache));
-    ASSERT_NE(nullptr, m_Deserializer.get());
-    const boost::shared_ptr<Scene> scene = m_Deserializer->Deserialize();
+    const boost::shared_ptr<Scene> scene = LoadSceneFile(L"/scenes/loop.scene.sb", db);
+    ASSERT_NE(nullptr, scene.get());
     ASSERT_EQ(1u, scene->GetRootActors().size());
     const ActorPtr root = scene->GetRootActors()[0];
     ASSERT_EQ(1u, root->GetChildren().size());
@@ -480,6 +497,46 @@ TEST_F(SceneDeserializerTest, NestingBeyondTheLimitIsCutOff)
          actor = actor->GetChildren().empty() ? ActorPtr() : actor->GetChildren()[0])
         ++levels;
     EXPECT_EQ(SceneDeserializer::kMaxActorDepth + 1, levels);
+}
+
+TEST_F(SceneDeserializerTest, ArraysOfNoWidthClaimingVastCountsMakeNothing)
+{
+    // 8-byte array heads claiming 2^31 - 1 elements of no kind or of 0-byte
+    // blobs, where the actor, child, component and prefab lists go.
+    constexpr uint32_t kClaim = 0x7FFFFFFFu;
+    const struct {
+        const char* what;
+        uint16_t kind;
+    } kinds[] = {{"no kind", 0}, {"0-byte blobs", 14}};
+    for (const auto& k : kinds) {
+        SbObjectBuilder db;
+        const int data = SceneData(db);
+        const int actor = db.Record("Actor");
+        db.String(actor, "name", "real");
+        db.Ref(actor, "children", db.ClaimingArray(k.kind, 0, kClaim));
+        db.Ref(actor, "components", db.ClaimingArray(k.kind, 0, kClaim));
+        db.Ref(data, "actors", db.Array({actor}));
+        boost::shared_ptr<Scene> scene = LoadSceneFile(L"/scenes/claims.scene.sb", db);
+        ASSERT_NE(nullptr, scene.get()) << k.what;
+        ASSERT_EQ(1u, scene->GetRootActors().size()) << k.what;
+        const ActorPtr real = scene->GetRootActors()[0];
+        EXPECT_EQ(L"real", real->GetName()) << k.what;
+        EXPECT_TRUE(real->GetChildren().empty()) << k.what;
+        EXPECT_TRUE(real->GetComponents().empty()) << k.what;
+
+        SbObjectBuilder onlyClaims;
+        int claimingAsset = 0;
+        const int claimingData = SceneData(onlyClaims, &claimingAsset);
+        onlyClaims.Ref(claimingData, "actors", onlyClaims.ClaimingArray(k.kind, 0, kClaim));
+        onlyClaims.Ref(claimingAsset, "children", onlyClaims.ClaimingArray(k.kind, 0, kClaim));
+        scene = LoadSceneFile(L"/scenes/claims.scene.sb", onlyClaims);
+        ASSERT_NE(nullptr, scene.get()) << k.what;
+        EXPECT_TRUE(scene->GetRootActors().empty()) << k.what;
+        EXPECT_EQ(nullptr, SceneDeserializer::DeserializePrefab(L"/scenes/claims.scene.sb", L"", m_Cache,
+                                                                AssetCollection::AssetFilter())
+                               .get())
+            << k.what;
+    }
 }
 
 // --- prefabs -------------------------------------------------------------------------

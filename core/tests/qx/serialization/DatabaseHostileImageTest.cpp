@@ -174,6 +174,57 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(db.GetArray(1).Size(), 0);
                         EXPECT_FALSE(db.ResizeArray(1, 2));
                     }},
+        HostileCase{"ZeroWidthArraysClaimingVastCounts",
+                    [] {
+                        // Behind the root: arrays of no kind, of a kind past
+                        // the last, of 0-byte blobs and of an empty struct,
+                        // each an 8-byte head claiming 2^31 - 1 elements.
+                        SbBuilder::Writer data;
+                        data.U16(0).U16(4);
+                        for (const uint16_t kind : {0, 25, 14, 16})
+                            data.U16(kind).U16(0).U32(0x7FFFFFFFu);
+                        return Image({{SbBuilder::StructRecord(3, 0, 0)},
+                                      {},
+                                      {},
+                                      {SbBuilder::HeaderRecord(1, 0), SbBuilder::HeaderRecord(2, 4),
+                                       SbBuilder::HeaderRecord(2, 12), SbBuilder::HeaderRecord(2, 20),
+                                       SbBuilder::HeaderRecord(2, 28)},
+                                      data.GetBytes(),
+                                      kNames});
+                    },
+                    [](sb::Database& db) {
+                        sb::Database copies;
+                        for (int i = 1; i <= 4; ++i) {
+                            EXPECT_TRUE(db.GetArray(i).IsNull()) << i;
+                            EXPECT_EQ(db.GetArray(i).Size(), 0) << i;
+                            EXPECT_EQ(db.GetObjectDataSize(i), -1) << i;
+                            EXPECT_TRUE(copies.CloneObject(db.GetArray(i)).IsNull()) << i;
+                        }
+                    }},
+        HostileCase{"ZeroWidthArraysUpToTheBound",
+                    [] {
+                        SbBuilder::Writer data;
+                        data.U16(0).U16(4);
+                        data.U16(14).U16(0).U32(static_cast<uint32_t>(sb::binary::kMaxZeroWidthElements));
+                        data.U16(16).U16(0).U32(static_cast<uint32_t>(sb::binary::kMaxZeroWidthElements + 1));
+                        return Image({{SbBuilder::StructRecord(3, 0, 0)},
+                                      {},
+                                      {},
+                                      {SbBuilder::HeaderRecord(1, 0), SbBuilder::HeaderRecord(2, 4),
+                                       SbBuilder::HeaderRecord(2, 12)},
+                                      data.GetBytes(),
+                                      kNames});
+                    },
+                    [](sb::Database& db) {
+                        const sb::Array blobs = db.GetArray(1);
+                        ASSERT_FALSE(blobs.IsNull());
+                        EXPECT_EQ(blobs.Size(), sb::binary::kMaxZeroWidthElements);
+                        EXPECT_EQ(db.GetObjectDataSize(1), 8);
+                        EXPECT_FALSE(blobs.Resize(static_cast<int>(sb::binary::kMaxZeroWidthElements + 1)));
+                        sb::Database copies;
+                        EXPECT_EQ(copies.CloneObject(blobs).Size(), sb::binary::kMaxZeroWidthElements);
+                        EXPECT_TRUE(db.GetArray(2).IsNull()) << "one past the bound";
+                    }},
         HostileCase{"StringAndObjectIndicesOutOfRange",
                     [] {
                         SbBuilder::Writer data;

@@ -481,6 +481,34 @@ TEST(DatabaseCreate, AFullDataAreaRefusesEveryNewObjectWithALine)
     EXPECT_FALSE(db.GetRoot().HasField(L"Bounty"));
 }
 
+TEST(DatabaseCreate, ArraysOfNoWidthAreBoundedWithALine)
+{
+    sb::Database db;
+    const sb::FieldType empty(sb::FieldType::Blob, 0);
+    const int bound = static_cast<int>(sb::binary::kMaxZeroWidthElements);
+    std::string logged = qx::testsupport::CapturedStderr([&] {
+        const sb::Array most = db.CreateArray(empty, bound);
+        ASSERT_FALSE(most.IsNull());
+        EXPECT_EQ(most.Size(), bound);
+        EXPECT_TRUE(most.Resize(2));
+    });
+    EXPECT_EQ(logged, "");
+
+    const int objects = db.GetObjectCount();
+    sb::Array refused;
+    logged = qx::testsupport::CapturedStderr([&] { refused = db.CreateArray(empty, bound + 1); });
+    EXPECT_TRUE(refused.IsNull());
+    EXPECT_EQ(logged, "CreateArray: refused, stride == 0 && count > binary::kMaxZeroWidthElements: 4097 elements "
+                      "of no width\n");
+    EXPECT_EQ(db.GetObjectCount(), objects);
+
+    const sb::Array grown = db.CreateArray(empty, 1);
+    logged = qx::testsupport::CapturedStderr([&] { EXPECT_FALSE(grown.Resize(bound + 1)); });
+    EXPECT_EQ(logged, "ResizeArray: refused, stride == 0 && count > binary::kMaxZeroWidthElements: 4097 elements "
+                      "of no width\n");
+    EXPECT_EQ(grown.Size(), 1);
+}
+
 TEST(DatabaseCreate, AStructOfAnotherDatabaseOrNoneIsRefusedWithALine)
 {
     sb::Database other;

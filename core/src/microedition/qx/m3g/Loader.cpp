@@ -69,7 +69,7 @@ void FixByteOrder(void* data, int64_t count, int elementBytes)
 
 Loader::Loader(ObjectCache& cache)
     : m_Cache(cache), m_ExternalTextures(true), m_Version(1), m_RecordEnd(0), m_RecordBroken(false),
-      m_StreamEnded(false)
+      m_StreamEnded(false), m_UnbackedImageBytes(0)
 {
 }
 
@@ -97,6 +97,7 @@ Loader::ObjectList Loader::Load(InputStreamPtr stream, const String& folder, boo
     m_Version = 1;
     m_Objects.clear();
     m_StreamEnded = false;
+    m_UnbackedImageBytes = 0;
     if (!stream)
         return ObjectList();
 

@@ -120,6 +120,8 @@ public:
     // Images without pixel data in the file (mutable ones) still get level
     // buffers; their size is not backed by the file, so it is capped.
     static constexpr int64_t kMaxMutableImageBytes = 64 * 1024 * 1024;
+    // All such images of one file together, in bytes.
+    static constexpr int64_t kMaxUnbackedImageBytesPerFile = 64 * 1024 * 1024;
 
     struct FileObject {
         bool root;
@@ -256,6 +258,9 @@ private:
     bool m_RecordBroken;
     // Set once the stream cannot be positioned or read any further.
     bool m_StreamEnded;
+    // Bytes of image levels made so far for this file without pixel data
+    // to back them (see kMaxUnbackedImageBytesPerFile).
+    int64_t m_UnbackedImageBytes;
 };
 
 }  // namespace m3g

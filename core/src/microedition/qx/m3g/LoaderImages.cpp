@@ -123,20 +123,49 @@ boost::intrusive_ptr<::m3g::Image2D> Loader::LoadImage2D(DataInputStream& in)
 
     const bool compressed = image->IsCompressedFormat(format);
     const bool ownsLevel0 = !compressed;
+    // Levels no pixel bytes back are capped, each and all of one file
+    // together: a small file could otherwise name many of them.
+    const auto unbackedTooLarge = [&](int64_t bytes, int64_t cap) {
+        if (bytes <= cap && bytes <= kMaxUnbackedImageBytesPerFile - m_UnbackedImageBytes)
+            return false;
+        QX_LOG(warning) << "m3g::Loader: image of " << width << " x " << height << " without pixels refused ("
+                        << m_UnbackedImageBytes << " bytes of such images made so far)\n";
+        return true;
+    };
     if (isMutable) {
-        // No pixels back these sizes in the file, so they are capped.
         const int64_t bytes = ::m3g::Image2D::GetLevelDataSize(format, std::max(width, 0), std::max(height, 0));
-        if (width > 0 && height > 0 && bytes > kMaxMutableImageBytes) {
-            QX_LOG(warning) << "m3g::Loader: mutable image of " << width << " x " << height << " refused\n";
+        if (width > 0 && height > 0 && unbackedTooLarge(bytes, kMaxMutableImageBytes))
             return nullptr;
-        }
-        image->Set(format, width, height, ownsLevel0);
+        if (image->Set(format, width, height, ownsLevel0))
+            m_UnbackedImageBytes += bytes;
         return image;
+    }
+    const bool hasPalette = palette.length() > 0;
+    // Set zero-fills the levels it makes, so level 0 must be backed by the
+    // pixel bytes before it is laid out (the full need is checked after).
+    // The 2-bit PVRTC levels are filled by the image itself and count as
+    // made without pixels.
+    const int code = static_cast<int>(format & ::m3g::Image2D::kFormatCodeMask);
+    const bool indexed = code == ::m3g::Image2D::RGB || code == ::m3g::Image2D::RGBA;
+    const bool selfFilled = !hasPalette && (code == ::m3g::Image2D::PVRTC_RGB_2BPP ||
+                                            code == ::m3g::Image2D::PVRTC_RGBA_2BPP);
+    const int64_t levelBytes = ::m3g::Image2D::GetLevelDataSize(format, width, height);
+    const int64_t level0 = selfFilled  ? 0
+                           : !hasPalette ? levelBytes
+                           : indexed     ? static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0)
+                                         : 0;
+    if (selfFilled && unbackedTooLarge(levelBytes, kMaxUnbackedImageBytesPerFile))
+        return nullptr;
+    if (static_cast<int64_t>(pixelLength) < level0) {
+        QX_LOG(warning) << "m3g::Loader: image of " << width << " x " << height << " has " << pixelLength
+                        << " pixel bytes of at least " << level0 << " needed; dropped\n";
+        return nullptr;
     }
     if (!image->Set(format, width, height, ownsLevel0))
         return image;  // refused by the image itself: an empty image
+    if (selfFilled)
+        m_UnbackedImageBytes += levelBytes;
 
-    const bool hasPalette = palette.length() > 0;
     const int64_t required = RequiredPixelBytes(*image, hasPalette);
     if (static_cast<int64_t>(pixelLength) < required) {
         QX_LOG(warning) << "m3g::Loader: image of " << width << " x " << height << " has " << pixelLength

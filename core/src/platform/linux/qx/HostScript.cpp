@@ -69,7 +69,7 @@ struct Reader {
     {
         std::string rest;
         std::getline(in, rest);
-        const size_t first = rest.find_first_not_of(" \t");
+        const size_t first = rest.find_first_not_of(" \t\r");
         if (first == std::string::npos)
             return false;
         const size_t last = rest.find_last_not_of(" \t\r");
@@ -160,6 +160,9 @@ bool HostScript::Parse(const std::string& text)
     int32_t frames = -1;
     while (std::getline(lines, lineText)) {
         ++line;
+        // Scripts written on any system: a CRLF line is the same line.
+        if (!lineText.empty() && lineText.back() == '\r')
+            lineText.pop_back();
         const size_t first = lineText.find_first_not_of(" \t\r");
         if (first == std::string::npos || lineText[first] == '#')
             continue;

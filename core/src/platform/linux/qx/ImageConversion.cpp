@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "platform/opengles/microedition/m3g/renderer/OpenGLES11Renderer.h"
 #include "qx/IInputStream.h"
 #include "qx/NextPowerOfTwo.h"
 #include "qx/log/LogBuffer.h"
@@ -36,6 +37,15 @@ void OnError(png_structp png, png_const_charp message)
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// Pictures become textures, and the renderer draws none wider or taller.
+constexpr png_uint_32 kMaxPictureSide = ::m3g::OpenGLES11Renderer::kMaxTextureSide;
+// Ancillary chunks (text, profiles) are read whole; none we use comes near
+// this, in bytes.
+constexpr png_alloc_size_t kMaxChunkBytes = 1u << 20;
+// Deflate expands its input at most about 1032 times, so a file can hold no
+// more image data than this many times its own size.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
 }  // namespace
 
 bool DecodePNG(const uint8_t* bytes, size_t count, PlatformImage& out)
@@ -63,12 +73,26 @@ bool DecodePNG(const uint8_t* bytes, size_t count, PlatformImage& out)
         return false;
     }
     png_set_read_fn(png, &reader, ReadBytes);
-    png_set_user_limits(png, m3g::Image2D::kMaxSide, m3g::Image2D::kMaxSide);
+    // What libpng calls benign (a chunk too large among them) it would only
+    // warn about and carry on; a file that bad is refused.
+    png_set_benign_errors(png, 0);
+    png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_read_info(png, info);
     width = png_get_image_width(png, info);
     height = png_get_image_height(png, info);
     const int colourType = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
+    // The picture is allocated whole before its rows are read, so its size
+    // must be one the bytes left could hold.
+    const uint64_t imageBits =
+        static_cast<uint64_t>(width) * height * png_get_channels(png, info) * static_cast<uint64_t>(depth);
+    if (imageBits / 8 / kMaxDeflateRatio > count - reader.offset) {
+        QX_LOG(qx::log::warn) << "PNG: " << width << " x " << height << " picture in " << count
+                              << " bytes cannot be whole\n";
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     // Whatever the file holds, read 8-bit RGBA.
     if (depth == 16)
         png_set_strip_16(png);
@@ -115,21 +139,21 @@ bool DecodePNG(IInputStream& stream, PlatformImage& out)
     return DecodePNG(bytes.data(), bytes.size(), out);
 }
 
-boost::intrusive_ptr<m3g::Image2D> ImageToImage2D(const PlatformImage& picture)
+boost::intrusive_ptr<::m3g::Image2D> ImageToImage2D(const PlatformImage& picture)
 {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.rgba.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4u) {
         QX_LOG(qx::log::warn) << "ImageToImage2D: no picture to convert\n";
-        return boost::intrusive_ptr<m3g::Image2D>();
+        return boost::intrusive_ptr<::m3g::Image2D>();
     }
     const int w = static_cast<int>(NextPowerOfTwo(static_cast<unsigned>(picture.width)));
     const int h = static_cast<int>(NextPowerOfTwo(static_cast<unsigned>(picture.height)));
-    boost::intrusive_ptr<m3g::Image2D> image(
-        new m3g::Image2D(static_cast<int>(m3g::Image2D::kSingleLevelFlag) | m3g::Image2D::RGBA, w, h));
+    boost::intrusive_ptr<::m3g::Image2D> image(
+        new ::m3g::Image2D(static_cast<int>(::m3g::Image2D::kSingleLevelFlag) | ::m3g::Image2D::RGBA, w, h));
     unsigned char* level = image->GetMipMapData(0);
     if (!level) {
         QX_LOG(qx::log::warn) << "ImageToImage2D: cannot make a " << w << " x " << h << " image\n";
-        return boost::intrusive_ptr<m3g::Image2D>();
+        return boost::intrusive_ptr<::m3g::Image2D>();
     }
     // The padding is zero, never what the storage happened to hold.
     std::memset(level, 0, static_cast<size_t>(w) * static_cast<size_t>(h) * 4u);
@@ -144,7 +168,7 @@ boost::intrusive_ptr<m3g::Image2D> ImageToImage2D(const PlatformImage& picture)
             dst[3] = static_cast<unsigned char>(a);
         }
     }
-    image->Invalidate(m3g::Image2D::Region{0, 0, w, h});
+    image->Invalidate(::m3g::Image2D::Region{0, 0, w, h});
     return image;
 }
 

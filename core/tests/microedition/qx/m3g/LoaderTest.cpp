@@ -33,6 +33,7 @@
 #include "qx/MemoryBuffer.h"
 #include "qx/Symbol.h"
 #include "qx/VFS.h"
+#include "support/Hex.h"
 #include "support/M3GBuilder.h"
 #include "support/MemoryFileSystem.h"
 
@@ -150,6 +151,16 @@ protected:
         m_Files->AddFile(path.substr(2), bytes);
         qx::m3g::Loader loader(m_Cache);
         return loader.Load(path, external);
+    }
+
+    // One record, then a group named "after" that must load whatever the
+    // record did.
+    ObjectList LoadBeforeAGroup(uint8_t type, const M3GRecord& record)
+    {
+        M3GBuilder file;
+        file.Add(type, record);
+        file.Add(kGroup, GroupRecord({}, {M3GRecord::Name("after")}));
+        return LoadBytes(file.Build());
     }
 
     boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
@@ -930,13 +941,127 @@ TEST_F(LoaderTest, AbsurdCountsAreRefusedWithoutAllocating)
         {"submesh count", kMesh, hugeSubmeshes},
     };
     for (const Case& c : cases) {
-        M3GBuilder file;
-        file.Add(c.type, c.record);
-        file.Add(kGroup, GroupRecord({}, {M3GRecord::Name("after")}));
-        const ObjectList roots = LoadBytes(file.Build());
+        const ObjectList roots = LoadBeforeAGroup(c.type, c.record);
         ASSERT_EQ(c.keptEmpty ? 2u : 1u, roots.size()) << c.what;
         EXPECT_EQ(qx::String(L"after"), roots.back()->GetName()) << c.what;
     }
+}
+
+TEST_F(LoaderTest, HostileRecordsLoadEmptyOrAreRefused)
+{
+    struct Case {
+        const char* what;
+        uint8_t type;
+        M3GRecord record;
+        bool keptEmpty;  // the object stays, holding nothing
+    };
+    // One 16-bit keyframe of no components: nothing to copy per keyframe.
+    M3GRecord noComponentShorts;
+    noComponentShorts.Object3D().U8(176).U8(193).U8(2).I32(10).I32(0).I32(0).I32(0).I32(1).I32(0);
+    M3GRecord noComponentFloats;
+    noComponentFloats.Object3D().U8(176).U8(193).U8(0).I32(10).I32(0).I32(0).I32(0).I32(1).I32(0);
+    // Sides near 2^31, whose byte counts overflow before the side check.
+    M3GRecord widestMutable;
+    widestMutable.Object3D().U8(99).Bool(true).U32(0x7fffffffu).U32(0x7fffffffu);
+    M3GRecord widestImmutable;
+    widestImmutable.Object3D().U8(99).Bool(false).U32(0x7fffffffu).U32(0x7fffffffu).U32(0).U32(0);
+    // Compressed levels are zero-filled when laid out: 1 GiB for four bytes.
+    M3GRecord unbackedCompressed;
+    unbackedCompressed.Object3D().U8(121).Bool(false).U32(32768).U32(32768).U32(0).U32(4).Bytes("abcd");
+    const Case cases[] = {
+        {"16-bit keyframes of no components", kKeyframes, noComponentShorts, true},
+        {"float keyframes of no components", kKeyframes, noComponentFloats, true},
+        {"mutable image of sides near 2^31", kImage, widestMutable, true},
+        {"image of sides near 2^31", kImage, widestImmutable, true},
+        {"compressed image without its pixels", kImage, unbackedCompressed, false},
+    };
+    for (const Case& c : cases) {
+        const ObjectList roots = LoadBeforeAGroup(c.type, c.record);
+        ASSERT_EQ(c.keptEmpty ? 2u : 1u, roots.size()) << c.what;
+        EXPECT_EQ(qx::String(L"after"), roots.back()->GetName()) << c.what;
+        if (m3g::Image2D* image = As<m3g::Image2D>(roots, 0)) {
+            EXPECT_EQ(0, image->GetWidth()) << c.what;
+        }
+        if (m3g::KeyframeSequence* sequence = As<m3g::KeyframeSequence>(roots, 0)) {
+            EXPECT_EQ(1, sequence->GetKeyframeCount()) << c.what;
+            EXPECT_EQ(0, sequence->GetComponentCount()) << c.what;
+        }
+    }
+}
+
+// Whole files as found, checksums and all: each loads its one object empty.
+TEST_F(LoaderTest, FilesFoundByFuzzingLoadTheirObjectEmpty)
+{
+    const struct {
+        const char* what;
+        const char* hex;
+        std::function<void(m3g::Object3D*)> probe;
+    } cases[] = {
+        {"16-bit keyframe sequence of one keyframe and no components",
+         "ab51582d4d3347bb0d0a1a0a00390000002c0000001327000000000000000000000000000000b0c1020a0000000000000000000000"
+         "0000000001000000000000001e022e45",
+         [](m3g::Object3D* object) {
+             m3g::KeyframeSequence* sequence = dynamic_cast<m3g::KeyframeSequence*>(object);
+             ASSERT_NE(nullptr, sequence);
+             EXPECT_EQ(1, sequence->GetKeyframeCount());
+             EXPECT_EQ(0, sequence->GetComponentCount());
+         }},
+        {"mutable RGB image of 2^31 - 1 pixels a side",
+         "ab51582d4d3347bb0d0a1a0a00280000001b0000000a160000000000000000000000000000006301ffffff7fffffff7fc007ee30",
+         [](m3g::Object3D* object) {
+             m3g::Image2D* image = dynamic_cast<m3g::Image2D*>(object);
+             ASSERT_NE(nullptr, image);
+             EXPECT_EQ(0, image->GetWidth());
+             EXPECT_FALSE(image->HasMipMapData());
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> bytes = qx::testsupport::BytesFromHex(c.hex);
+        const ObjectList roots = LoadBytes(std::string(bytes.begin(), bytes.end()));
+        ASSERT_EQ(1u, roots.size()) << c.what;
+        SCOPED_TRACE(c.what);
+        c.probe(roots[0].get());
+    }
+}
+
+TEST_F(LoaderTest, ImagesWithoutPixelsAreCappedForTheWholeFile)
+{
+    // Each image is within the cap for one image; together they are not.
+    constexpr int64_t kImageBytes = int64_t{16} * 1024 * 1024;
+    constexpr int kImages = 48;
+    const size_t allowed = static_cast<size_t>(qx::m3g::Loader::kMaxUnbackedImageBytesPerFile / kImageBytes);
+    ASSERT_LT(allowed, static_cast<size_t>(kImages));
+    const struct {
+        const char* what;
+        M3GRecord record;
+        int side;
+    } cases[] = {
+        {"mutable rgba", M3GRecord().Object3D().U8(100).Bool(true).U32(2048).U32(2048), 2048},
+        {"2-bit pvrtc filled by the image",
+         M3GRecord().Object3D().U8(122).Bool(false).U32(8192).U32(8192).U32(0).U32(0), 8192},
+    };
+    for (const auto& c : cases) {
+        M3GBuilder file;
+        for (int i = 0; i < kImages; ++i)
+            file.Add(kImage, c.record);
+        const ObjectList roots = LoadBytes(file.Build());
+        ASSERT_EQ(allowed, roots.size()) << c.what;
+        for (size_t i = 0; i < roots.size(); ++i) {
+            m3g::Image2D* image = As<m3g::Image2D>(roots, i);
+            ASSERT_NE(nullptr, image) << c.what << " " << i;
+            EXPECT_EQ(c.side, image->GetWidth()) << c.what << " " << i;
+        }
+    }
+
+    const int kSide = 2048;
+
+    // The cap is per file: the same loader starts afresh on the next one.
+    M3GBuilder one;
+    one.Add(kImage, M3GRecord().Object3D().U8(100).Bool(true).U32(kSide).U32(kSide));
+    m_Files->AddFile(L"/one.m3g", one.Build());
+    qx::m3g::Loader loader(m_Cache);
+    EXPECT_EQ(allowed, loader.Load(L"/t/models/file.m3g", true).size());
+    EXPECT_EQ(1u, loader.Load(L"/t/one.m3g", true).size());
 }
 
 TEST_F(LoaderTest, ImpossibleSectionLengthsStopTheFile)

@@ -109,6 +109,35 @@ TEST(HostScriptTest, RefusesBadLinesWhole)
     }
 }
 
+TEST(HostScriptTest, CrlfLinesReadAsLfLines)
+{
+    const struct {
+        const char* what;
+        const char* line;
+        bool ok;
+        const char* text;
+    } cases[] = {
+        {"text", "at 0 text hello ", true, "hello"},
+        {"quoted text keeps inner blanks", "at 0 text \" a b \"", true, " a b "},
+        {"text of blanks only", "at 0 text ", false, ""},
+        {"no text", "at 0 text", false, ""},
+        {"snapshot", "at 0 snapshot shot-1", true, "shot-1"},
+        {"simple command", "at 0 done", true, ""},
+    };
+    for (const auto& c : cases) {
+        for (const char* ending : {"\n", "\r\n"}) {
+            const std::string how = std::string(c.what) + (ending[0] == '\r' ? " (CRLF)" : " (LF)");
+            qx::HostScript script;
+            ASSERT_EQ(c.ok, script.Parse(std::string("frames 5") + ending + c.line + ending)) << how;
+            if (!c.ok)
+                continue;
+            EXPECT_EQ(5, script.GetFrames()) << how;
+            ASSERT_EQ(1u, script.GetCommands().size()) << how;
+            EXPECT_EQ(c.text, script.GetCommands()[0].text) << how;
+        }
+    }
+}
+
 TEST(HostScriptTest, AMissingFileIsRefused)
 {
     qx::HostScript script;

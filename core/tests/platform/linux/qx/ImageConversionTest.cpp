@@ -2,10 +2,57 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/linux/qx/GraphicsContextLinux.h"
+#include "support/Hex.h"
 #include "support/PngBuilder.h"
 
 namespace {
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+// The chunk checksum: CRC-32, reflected, polynomial 0xEDB88320.
+uint32_t Crc32(const uint8_t* bytes, size_t count)
+{
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// One chunk as the format lays it out: length, type, data, CRC of type and
+// data.
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    PutU32(out, static_cast<uint32_t>(data.size()));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutU32(out, Crc32(out.data() + typeAt, out.size() - typeAt));
+}
+
+// Signature and an 8-bit RGBA header of the given size, then the data of one
+// image chunk, whole and with a good checksum.
+std::vector<uint8_t> HeaderAndData(uint32_t width, uint32_t height, const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    std::vector<uint8_t> header;
+    PutU32(header, width);
+    PutU32(header, height);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", data);
+    PutChunk(out, "IEND", {});
+    return out;
+}
 
 // A w x h picture whose pixel (x, y) is (x, y, 7, 255), top row first.
 std::vector<uint8_t> Gradient(int w, int h, uint8_t alpha = 255)
@@ -81,6 +128,44 @@ TEST(ImageConversionTest, BadPngBytesAreRefused)
         EXPECT_FALSE(qx::DecodePNG(bytes.data(), bytes.size(), picture)) << bytes.size() << " bytes";
     }
     EXPECT_FALSE(qx::ImageToImage2D(qx::PlatformImage()));
+}
+
+TEST(ImageConversionTest, HostilePngsAreRefusedBeforeTheirClaimsAreAllocated)
+{
+    // A deflate stream header and a stored block of four zero bytes.
+    const std::vector<uint8_t> fewZeros = {0x78, 0x01, 0x01, 0x04, 0x00, 0xfb, 0xff, 0, 0, 0, 0};
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        // 32768 x 32768 declared, the image chunk cut off at its type.
+        {"header of a 4 GiB picture and no data",
+         qx::testsupport::BytesFromHex("89504e470d0a1a0a0000000d4948445200008000000080000806000000c47ca37f00000001"
+                                       "49444154")},
+        // A text chunk claiming 2 GiB, cut short.
+        {"text chunk claiming 2 GiB",
+         qx::testsupport::BytesFromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4897fffffff"
+                                       "7445587461006263")},
+        {"picture wider than a texture", HeaderAndData(2049, 1, fewZeros)},
+        {"picture taller than a texture", HeaderAndData(1, 2049, fewZeros)},
+        {"largest texture from a few bytes", HeaderAndData(2048, 2048, fewZeros)},
+    };
+    for (const auto& c : cases) {
+        qx::PlatformImage picture;
+        EXPECT_FALSE(qx::DecodePNG(c.bytes.data(), c.bytes.size(), picture)) << c.what;
+        EXPECT_TRUE(picture.rgba.empty()) << c.what;
+        EXPECT_EQ(0u, picture.rgba.capacity()) << c.what;
+    }
+}
+
+TEST(ImageConversionTest, LargestTextureSizedPngDecodes)
+{
+    const std::vector<uint8_t> png = support::BuildPng(2048, 1, std::vector<uint8_t>(2048 * 4, 0x5a));
+    qx::PlatformImage picture;
+    ASSERT_TRUE(qx::DecodePNG(png.data(), png.size(), picture));
+    EXPECT_EQ(2048, picture.width);
+    EXPECT_EQ(1, picture.height);
+    EXPECT_EQ(0x5a, picture.rgba.back());
 }
 
 TEST(ImageConversionTest, Utf16UsesSurrogatePairsBothWays)
