@@ -60,7 +60,9 @@ public:
                             const qx::serialization::Object& record,
                             qx::componentsold::SceneDeserializer& deserializer);
 
-    // Not owned; null (the default) spins no prop and snaps none.
+    // Not owned. Null (the default) uses the application: its fast random
+    // generator and its special-object manager's snap in the current race
+    // scene; without an application no prop spins and none is snapped.
     static void SetServices(ITrackCollidableServices* services);
 
     void OnActorAddedToScene(qx::componentsold::Scene* scene) override;

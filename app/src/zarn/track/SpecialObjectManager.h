@@ -5,6 +5,7 @@
 // on the loader's worker thread while a track scene loads; everything else
 // on the game thread. No locks: the loader task's completion hands over.
 
+#include <memory>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -12,8 +13,12 @@
 #include "qx/IEventListener.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Component.h"
+#include "vectormath/Vectormath.h"
 
 namespace zarn {
+namespace layers {
+class ZARNScene;
+}
 namespace physics {
 class RigidBodyComponent;
 }
@@ -95,7 +100,8 @@ public:
     SpecialObjectManager(const SpecialObjectManager&) = delete;
     SpecialObjectManager& operator=(const SpecialObjectManager&) = delete;
 
-    // The race whose services placement uses; null between races.
+    // The race whose services placement uses. Null (the default) uses the
+    // application's current race scene, and nothing when there is none.
     void SetRace(IRoadObjectRace* race);
 
     // Type 1 becomes a hidden slot; other types are ignored.
@@ -141,6 +147,31 @@ public:
     // Collision events of the slot bodies; never consumed.
     bool OnEvent(const qx::Event& event) override;
 
+    // Stands the rigid bodies of the actor and its descendants on the road
+    // under them: the bottom of each body's swept-test box comes to rest
+    // kSnapClearanceMetres above the track's height there or, where the
+    // track has no height map, above the first ground-group surface a ray
+    // straight down through the scene's physics world meets. A body with
+    // no ground under it, or a non-finite position, is left where it is
+    // with a log line. Loader thread (on a scene no other thread sees yet)
+    // or game thread.
+    static void SnapToTrack(const boost::shared_ptr<qx::componentsold::Actor>& actor,
+                            const boost::shared_ptr<layers::ZARNScene>& scene);
+    // The height of the road under position in the scene, as SnapToTrack
+    // finds it; false when there is none.
+    static bool GetGroundHeight(const layers::ZARNScene& scene, const Vectormath::Aos::Vector3& position,
+                                float& height);
+    // Stands a slot's actor on the road, puts its track position on the
+    // scene's track and answers its main-path distance; false (with a log
+    // line) when the actor has no track position or the scene no track.
+    static bool GetSlotTrackDistance(const boost::shared_ptr<qx::componentsold::Actor>& actor,
+                                     const boost::shared_ptr<layers::ZARNScene>& scene, float& distance);
+
+    static constexpr float kSnapClearanceMetres = 0.1f;
+    // The ground ray starts this far above a body and reaches this far below.
+    static constexpr float kSnapRayAboveMetres = 50.0f;
+    static constexpr float kSnapRayBelowMetres = 1000.0f;
+
     void UpdateTrackDistances();
     void Clear();
     void DebugDraw() {}
@@ -149,6 +180,9 @@ public:
     float placementDistance;
 
 private:
+    // The race set, else the application's; null when neither is there.
+    IRoadObjectRace* InternalRace();
+
     static bool InternalTrack(std::vector<DriverPowerUpRecord>& list, IRoadObjectGadget* gadget);
     static bool InternalEnd(std::vector<DriverPowerUpRecord>& list, IRoadObjectGadget* gadget);
     static IRoadObjectGadget* InternalAt(const std::vector<DriverPowerUpRecord>& list, unsigned index);
@@ -160,6 +194,8 @@ private:
     std::vector<DriverPowerUpRecord> m_RoadBlocks;
     std::vector<DriverPowerUpRecord> m_SpikeStrips;
     IRoadObjectRace* m_Race;
+    // The stand-in for m_Race over the application's race scene.
+    std::unique_ptr<IRoadObjectRace> m_SceneRace;
 };
 
 }  // namespace track
