@@ -146,6 +146,11 @@ void SpecialObjectManager::SnapToTrack(const boost::shared_ptr<cs::Actor>& actor
 {
     QX_FAIL_COND(!actor, g_Warn);
     QX_FAIL_COND(!scene, g_Warn, "no race scene for " << actor->GetName());
+    // A race loading has not stepped its world yet: the ground's boxes in
+    // the broadphase, which the ray test walks, are still the ones the
+    // bodies had before their actors placed them.
+    if (scene->GetPhysicsWorld() && scene->GetPhysicsWorld()->GetDynamicsWorld())
+        scene->GetPhysicsWorld()->GetDynamicsWorld()->updateAabbs();
     orvostl::vector<cs::component_ptr<physics::RigidBodyComponent>> bodies;
     actor->GetComponentsInChildren(actor, bodies);
     for (const cs::component_ptr<physics::RigidBodyComponent>& body : bodies) {
