@@ -41,19 +41,16 @@ const int16_t kGroundGroup = 8;
 // The running game's services: a prop's tumble and its snap onto the road.
 class ApplicationServices : public ITrackCollidableServices {
 public:
-    float NextRandomFast() override
-    {
-        if (qx::app::Application::GetApplication() == nullptr)
-            return 0.5f;
-        return qx::app::Application::GetRandomFast()->NextFloat();
-    }
+    float NextRandomFast() override { return qx::app::Application::GetRandomFast()->NextFloat(); }
 
+    // Past the application's shut-down there is no race to stand the prop in.
     void SnapToTrack(cs::Actor& actor) override
     {
         const qx::app::Application* application = qx::app::Application::GetApplication();
         if (application == nullptr)
             return;
-        track::SpecialObjectManager::SnapToTrack(actor.shared_from_this(), application->GetZARNScene());
+        // Null for an actor no shared pointer owns; the snap refuses that.
+        track::SpecialObjectManager::SnapToTrack(actor.weak_from_this().lock(), application->GetZARNScene());
     }
 };
 

@@ -60,9 +60,10 @@ public:
                             const qx::serialization::Object& record,
                             qx::componentsold::SceneDeserializer& deserializer);
 
-    // Not owned. Null (the default) uses the application: its fast random
-    // generator and its special-object manager's snap in the current race
-    // scene; without an application no prop spins and none is snapped.
+    // Not owned. Null (the default) uses the game's: the application's fast
+    // random generator, and the special-object manager's snap in the
+    // application's current race scene (the application is made on first
+    // use, as everywhere). Tests hand in their own.
     static void SetServices(ITrackCollidableServices* services);
 
     void OnActorAddedToScene(qx::componentsold::Scene* scene) override;

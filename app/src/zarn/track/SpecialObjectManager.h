@@ -101,7 +101,8 @@ public:
     SpecialObjectManager& operator=(const SpecialObjectManager&) = delete;
 
     // The race whose services placement uses. Null (the default) uses the
-    // application's current race scene, and nothing when there is none.
+    // application's current race scene (so the manager the application owns
+    // needs no race set), and nothing when there is none.
     void SetRace(IRoadObjectRace* race);
 
     // Type 1 becomes a hidden slot; other types are ignored.
