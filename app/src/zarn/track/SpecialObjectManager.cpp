@@ -43,60 +43,6 @@ boost::shared_ptr<layers::ZARNScene> CurrentScene()
     return application ? application->GetZARNScene() : boost::shared_ptr<layers::ZARNScene>();
 }
 
-// The race as the application's current race scene answers it. Traffic
-// cars are not offered: the scene's traffic drivers do not yet say where
-// along their splines they are.
-// The scene is held weakly: the manager outlives every race.
-class SceneRoadObjectRace : public IRoadObjectRace {
-public:
-    void SetScene(const boost::shared_ptr<layers::ZARNScene>& scene) { m_Scene = scene; }
-
-    bool IsSpawnPointClear(float fromDistance, float toDistance, int gameObjectFlags) override
-    {
-        const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
-        return scene && scene->IsSpawnPointClear(
-                            fromDistance, toDistance,
-                            static_cast<layers::GameObjectFlags::GameObjectFlags>(gameObjectFlags));
-    }
-
-    bool GetSlotTrackDistance(const boost::shared_ptr<cs::Actor>& actor, float& distance) override
-    {
-        return SpecialObjectManager::GetSlotTrackDistance(actor, m_Scene.lock(), distance);
-    }
-
-    void PrepareSlotActor(const boost::shared_ptr<cs::Actor>& actor) override
-    {
-        if (!actor)
-            return;
-        const cs::component_ptr<cs::ResettableComponent> resettable =
-            cs::component_ptr_cast<cs::ResettableComponent>(actor->GetComponent(cs::ResettableComponent::Type()));
-        if (resettable)
-            resettable->Reset();
-        SpecialObjectManager::SnapToTrack(actor, m_Scene.lock());
-    }
-
-    // The player's route when there is a player on it, else the track's
-    // main path.
-    float GetTotalTrackDistance() override
-    {
-        const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
-        if (!scene)
-            return 0.0f;
-        const car::Driver* driver = scene->GetPlayer().get();
-        if (driver && driver->GetTrackPositionComponent() && driver->GetTrackPositionComponent()->currentPath)
-            return driver->GetTrackPositionComponent()->currentPath->GetTotalTrackDistance();
-        const layers::ZARNScene::TrackPtr& track = scene->GetTrackComponent();
-        if (track && !track->paths.empty() && track->paths[0])
-            return track->paths[0]->GetTotalTrackDistance();
-        return 0.0f;
-    }
-
-    std::vector<ITrafficCar*> GetTrafficCars() override { return std::vector<ITrafficCar*>(); }
-
-private:
-    boost::weak_ptr<layers::ZARNScene> m_Scene;
-};
-
 }  // namespace
 
 SpecialObjectManager::SpecialObjectManager()
@@ -128,6 +74,56 @@ void SpecialObjectManager::AddSpecialObject(SpecialObjectComponent* component)
     m_Slots.push_back(new SpecialObjectRecord{actor, 0.0f, false});
 }
 
+SceneRoadObjectRace::SceneRoadObjectRace(const boost::shared_ptr<layers::ZARNScene>& scene) : m_Scene(scene) {}
+
+void SceneRoadObjectRace::SetScene(const boost::shared_ptr<layers::ZARNScene>& scene)
+{
+    m_Scene = scene;
+}
+
+bool SceneRoadObjectRace::IsSpawnPointClear(float fromDistance, float toDistance, int gameObjectFlags)
+{
+    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    return scene &&
+           scene->IsSpawnPointClear(fromDistance, toDistance,
+                                    static_cast<layers::GameObjectFlags::GameObjectFlags>(gameObjectFlags));
+}
+
+bool SceneRoadObjectRace::GetSlotTrackDistance(const boost::shared_ptr<cs::Actor>& actor, float& distance)
+{
+    return SpecialObjectManager::GetSlotTrackDistance(actor, m_Scene.lock(), distance);
+}
+
+void SceneRoadObjectRace::PrepareSlotActor(const boost::shared_ptr<cs::Actor>& actor)
+{
+    if (!actor)
+        return;
+    const cs::component_ptr<cs::ResettableComponent> resettable =
+        cs::component_ptr_cast<cs::ResettableComponent>(actor->GetComponent(cs::ResettableComponent::Type()));
+    if (resettable)
+        resettable->Reset();
+    SpecialObjectManager::SnapToTrack(actor, m_Scene.lock());
+}
+
+float SceneRoadObjectRace::GetTotalTrackDistance()
+{
+    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    if (!scene)
+        return 0.0f;
+    const car::Driver* driver = scene->GetPlayer().get();
+    if (driver && driver->GetTrackPositionComponent() && driver->GetTrackPositionComponent()->currentPath)
+        return driver->GetTrackPositionComponent()->currentPath->GetTotalTrackDistance();
+    const layers::ZARNScene::TrackPtr& track = scene->GetTrackComponent();
+    if (track && !track->paths.empty() && track->paths[0])
+        return track->paths[0]->GetTotalTrackDistance();
+    return 0.0f;
+}
+
+std::vector<ITrafficCar*> SceneRoadObjectRace::GetTrafficCars()
+{
+    return std::vector<ITrafficCar*>();
+}
+
 IRoadObjectRace* SpecialObjectManager::InternalRace()
 {
     if (m_Race != nullptr)
@@ -136,8 +132,8 @@ IRoadObjectRace* SpecialObjectManager::InternalRace()
     if (!scene)
         return nullptr;
     if (!m_SceneRace)
-        m_SceneRace.reset(new SceneRoadObjectRace());
-    static_cast<SceneRoadObjectRace*>(m_SceneRace.get())->SetScene(scene);
+        m_SceneRace.reset(new SceneRoadObjectRace(scene));
+    m_SceneRace->SetScene(scene);
     return m_SceneRace.get();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "qx/IEventListener.h"
 #include "qx/componentsold/Actor.h"
@@ -55,6 +56,27 @@ public:
     // 0 when there is no local driver on the track.
     virtual float GetTotalTrackDistance() = 0;
     virtual std::vector<ITrafficCar*> GetTrafficCars() = 0;
+};
+
+// The race as a race scene answers it: the spawn test, the slots standing
+// on its road (SpecialObjectManager::GetSlotTrackDistance), a slot's prop
+// reset to its loaded state and snapped, the player's route length (the
+// main path's without a player on the track). No traffic cars are offered:
+// the scene's traffic drivers do not say where along their splines they
+// are. The scene is held weakly, as the manager outlives every race.
+class SceneRoadObjectRace : public IRoadObjectRace {
+public:
+    explicit SceneRoadObjectRace(const boost::shared_ptr<layers::ZARNScene>& scene);
+    void SetScene(const boost::shared_ptr<layers::ZARNScene>& scene);
+
+    bool IsSpawnPointClear(float fromDistance, float toDistance, int gameObjectFlags) override;
+    bool GetSlotTrackDistance(const boost::shared_ptr<qx::componentsold::Actor>& actor, float& distance) override;
+    void PrepareSlotActor(const boost::shared_ptr<qx::componentsold::Actor>& actor) override;
+    float GetTotalTrackDistance() override;
+    std::vector<ITrafficCar*> GetTrafficCars() override;
+
+private:
+    boost::weak_ptr<layers::ZARNScene> m_Scene;
 };
 
 // A gadget's object on the road, as the list needs it: who laid it.
@@ -196,7 +218,7 @@ private:
     std::vector<DriverPowerUpRecord> m_SpikeStrips;
     IRoadObjectRace* m_Race;
     // The stand-in for m_Race over the application's race scene.
-    std::unique_ptr<IRoadObjectRace> m_SceneRace;
+    std::unique_ptr<SceneRoadObjectRace> m_SceneRace;
 };
 
 }  // namespace track

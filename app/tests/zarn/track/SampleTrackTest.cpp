@@ -428,6 +428,47 @@ TEST_F(SampleTrackSnapTest, TheTrackStandsEveryPiecesPropsOnTheRoad)
     }
 }
 
+class QuietRoadblock : public IRoadblockGadget {
+public:
+    const void* GetDriver() const override { return this; }
+    unsigned GetSlotIndex() const override { return slot; }
+    void OnRoadBlockHit(const cs::component_ptr<physics::RigidBodyComponent>&, float) override {}
+    unsigned slot = 0;
+};
+
+TEST_F(SampleTrackSnapTest, RoadblocksGoToSlotsStandingOnTheOvalAtTheirDistances)
+{
+    SpecialObjectManager manager;
+    SceneRoadObjectRace race(m_Race);
+    manager.SetRace(&race);
+    EXPECT_NEAR(kLoop, race.GetTotalTrackDistance(), 0.5f) << "no player: the main path's length";
+    for (const float at : {100.0f, 250.0f}) {
+        const OvalPoint p = AtDistance(at);
+        const boost::shared_ptr<cs::Actor> slot = MakeActor(L"slot", Vector3(p.x, 4.0f, p.z));
+        slot->AddComponent(SpecialObjectComponent::Create());
+        SpecialObjectComponent* special = slot->FindComponent<SpecialObjectComponent>().get();
+        special->objectType = SpecialObjectComponent::kRoadblockSlot;
+        manager.AddSpecialObject(special);
+    }
+
+    // From 200 on, 150 ahead: the slot at 250 is too near, the one at 100
+    // comes round again after a lap.
+    QuietRoadblock gadget;
+    float distance = -1.0f;
+    ASSERT_TRUE(manager.TriggerRoadBlock(&gadget, 200.0f, false, distance, gadget.slot));
+    EXPECT_EQ(0u, gadget.slot);
+    EXPECT_NEAR(100.0f, distance, 0.25f);
+    EXPECT_TRUE(m_Actors[0]->IsEnabled());
+    EXPECT_NEAR(0.1f, BodyAt(m_Actors[0]).getY(), 1e-5f);
+
+    QuietRoadblock second;
+    second.slot = 1;
+    ASSERT_TRUE(manager.TriggerRoadBlock(&second, distance, second.slot));
+    EXPECT_NEAR(250.0f, distance, 0.25f);
+    EXPECT_NEAR(0.1f, BodyAt(m_Actors[1]).getY(), 1e-5f);
+    manager.Clear();
+}
+
 }  // namespace
 }  // namespace track
 }  // namespace zarn
