@@ -17,10 +17,10 @@
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
-#include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackRecord.h"
 
 namespace zarn {

@@ -248,7 +248,7 @@ unsigned SpecialObjectManager::GetClosestRoadBlock(float fromDistance, float min
                 clear = race != nullptr &&
                         race->IsSpawnPointClear(at - minimumDistance, at + minimumDistance, kCarObjects) &&
                         race->IsSpawnPointClear(at - kGadgetClearanceMetres, at + kGadgetClearanceMetres,
-                                                  kGadgetObjects);
+                                                kGadgetObjects);
             }
             if (clear == 1) {
                 best = i;
