@@ -13,8 +13,11 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/log/Guard.h"
 #include "qx/serialization/Object.h"
+#include "zarn/Application.h"
+#include "zarn/RandomLinearCongruential.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
@@ -35,7 +38,24 @@ qx::log::LogBuffer g_Warn("Track/Collidables/warn", &qx::log::warn, true, false)
 
 const int16_t kGroundGroup = 8;
 
-ITrackCollidableServices* g_Services = nullptr;
+// The running game's services: a prop's tumble and its snap onto the road.
+class ApplicationServices : public ITrackCollidableServices {
+public:
+    float NextRandomFast() override { return qx::app::Application::GetRandomFast()->NextFloat(); }
+
+    // Past the application's shut-down there is no race to stand the prop in.
+    void SnapToTrack(cs::Actor& actor) override
+    {
+        const qx::app::Application* application = qx::app::Application::GetApplication();
+        if (application == nullptr)
+            return;
+        // Null for an actor no shared pointer owns; the snap refuses that.
+        track::SpecialObjectManager::SnapToTrack(actor.weak_from_this().lock(), application->GetZARNScene());
+    }
+};
+
+ApplicationServices g_ApplicationServices;
+ITrackCollidableServices* g_Services = &g_ApplicationServices;
 
 bool IsPieceShown(const cs::component_ptr<track::TrackPieceComponent>& piece)
 {
@@ -86,7 +106,7 @@ void TrackCollidableComponent::Deserialize(const cs::component_ptr<cs::Component
 
 void TrackCollidableComponent::SetServices(ITrackCollidableServices* services)
 {
-    g_Services = services;
+    g_Services = services ? services : &g_ApplicationServices;
 }
 
 void TrackCollidableComponent::LoadData(cs::ISceneLookup& lookup, const sb::Object& record)
@@ -184,8 +204,8 @@ void TrackCollidableComponent::OnCollisionEnter(const OnCollisionEnterEvent& eve
                                          speed * launchDirection.getY(),
                                          hitter.getZ() + speed * launchDirection.getZ()));
 
-    const float u1 = g_Services ? g_Services->NextRandomFast() : 0.5f;
-    const float u2 = g_Services ? g_Services->NextRandomFast() : 0.5f;
+    const float u1 = g_Services->NextRandomFast();
+    const float u2 = g_Services->NextRandomFast();
     const float yaw = Clamp(-maxYaw + u1 * 2.0f * maxYaw, -maxYaw, maxYaw);
     const float pitchRoll = Clamp(-maxPitchRoll + u2 * 2.0f * maxPitchRoll, -maxPitchRoll, maxPitchRoll);
     rigidBody->SetAngularVelocity(Vector3(pitchRoll * strength, yaw * strength, pitchRoll * strength));
@@ -230,7 +250,7 @@ void TrackCollidableComponent::Reset()
         resettable->Reset();
     else
         QX_LOG(g_Warn) << "Reset: " << GetDebugID() << " has no loaded state to restore\n";
-    if (g_Services && actor)
+    if (actor)
         g_Services->SnapToTrack(*actor);
 }
 

@@ -60,7 +60,10 @@ public:
                             const qx::serialization::Object& record,
                             qx::componentsold::SceneDeserializer& deserializer);
 
-    // Not owned; null (the default) spins no prop and snaps none.
+    // Not owned. Null (the default) uses the game's: the application's fast
+    // random generator, and the special-object manager's snap in the
+    // application's current race scene (the application is made on first
+    // use, as everywhere). Tests hand in their own.
     static void SetServices(ITrackCollidableServices* services);
 
     void OnActorAddedToScene(qx::componentsold::Scene* scene) override;

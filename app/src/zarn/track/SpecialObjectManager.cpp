@@ -3,11 +3,23 @@
 #include <cmath>
 #include <utility>
 
+#include <LinearMath/btVector3.h>
+
+#include "qx/componentsold/ResettableComponent.h"
 #include "qx/log/Guard.h"
+#include "zarn/Application.h"
+#include "zarn/car/RaycastDriver.h"
+#include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/physics/CollisionGroup.h"
+#include "zarn/physics/DynamicsWorld.h"
+#include "zarn/physics/PhysicsWorld.h"
+#include "zarn/physics/RaycastResult.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/track/PathComponent.h"
 #include "zarn/track/SpecialObjectComponent.h"
+#include "zarn/track/TrackComponent.h"
+#include "zarn/track/TrackPositionComponent.h"
 
 namespace zarn {
 namespace track {
@@ -21,6 +33,15 @@ qx::log::LogBuffer g_Warn("SpecialObjectManager/warn", &qx::log::warn, true, fal
 // Game-object flags of the race scene's spawn test: cars, then gadget objects.
 const int kCarObjects = 1;
 const int kGadgetObjects = 2;
+
+using Vectormath::Aos::Vector3;
+
+// The application's current race scene, or null (no application, or no race).
+boost::shared_ptr<layers::ZARNScene> CurrentScene()
+{
+    const qx::app::Application* application = qx::app::Application::GetApplication();
+    return application ? application->GetZARNScene() : boost::shared_ptr<layers::ZARNScene>();
+}
 
 }  // namespace
 
@@ -53,16 +74,154 @@ void SpecialObjectManager::AddSpecialObject(SpecialObjectComponent* component)
     m_Slots.push_back(new SpecialObjectRecord{actor, 0.0f, false});
 }
 
+SceneRoadObjectRace::SceneRoadObjectRace(const boost::shared_ptr<layers::ZARNScene>& scene) : m_Scene(scene) {}
+
+void SceneRoadObjectRace::SetScene(const boost::shared_ptr<layers::ZARNScene>& scene)
+{
+    m_Scene = scene;
+}
+
+bool SceneRoadObjectRace::IsSpawnPointClear(float fromDistance, float toDistance, int gameObjectFlags)
+{
+    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    return scene &&
+           scene->IsSpawnPointClear(fromDistance, toDistance,
+                                    static_cast<layers::GameObjectFlags::GameObjectFlags>(gameObjectFlags));
+}
+
+bool SceneRoadObjectRace::GetSlotTrackDistance(const boost::shared_ptr<cs::Actor>& actor, float& distance)
+{
+    return SpecialObjectManager::GetSlotTrackDistance(actor, m_Scene.lock(), distance);
+}
+
+void SceneRoadObjectRace::PrepareSlotActor(const boost::shared_ptr<cs::Actor>& actor)
+{
+    if (!actor)
+        return;
+    const cs::component_ptr<cs::ResettableComponent> resettable =
+        cs::component_ptr_cast<cs::ResettableComponent>(actor->GetComponent(cs::ResettableComponent::Type()));
+    if (resettable)
+        resettable->Reset();
+    SpecialObjectManager::SnapToTrack(actor, m_Scene.lock());
+}
+
+float SceneRoadObjectRace::GetTotalTrackDistance()
+{
+    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    if (!scene)
+        return 0.0f;
+    const car::Driver* driver = scene->GetPlayer().get();
+    if (driver && driver->GetTrackPositionComponent() && driver->GetTrackPositionComponent()->currentPath)
+        return driver->GetTrackPositionComponent()->currentPath->GetTotalTrackDistance();
+    const layers::ZARNScene::TrackPtr& track = scene->GetTrackComponent();
+    if (track && !track->paths.empty() && track->paths[0])
+        return track->paths[0]->GetTotalTrackDistance();
+    return 0.0f;
+}
+
+std::vector<ITrafficCar*> SceneRoadObjectRace::GetTrafficCars()
+{
+    return std::vector<ITrafficCar*>();
+}
+
+IRoadObjectRace* SpecialObjectManager::InternalRace()
+{
+    if (m_Race != nullptr)
+        return m_Race;
+    const boost::shared_ptr<layers::ZARNScene> scene = CurrentScene();
+    if (!scene)
+        return nullptr;
+    if (!m_SceneRace)
+        m_SceneRace.reset(new SceneRoadObjectRace(scene));
+    m_SceneRace->SetScene(scene);
+    return m_SceneRace.get();
+}
+
+void SpecialObjectManager::SnapToTrack(const boost::shared_ptr<cs::Actor>& actor,
+                                       const boost::shared_ptr<layers::ZARNScene>& scene)
+{
+    QX_FAIL_COND(!actor, g_Warn);
+    QX_FAIL_COND(!scene, g_Warn, "no race scene for " << actor->GetName());
+    // A race loading has not stepped its world yet: the ground's boxes in
+    // the broadphase, which the ray test walks, are still the ones the
+    // bodies had before their actors placed them.
+    if (scene->GetPhysicsWorld() && scene->GetPhysicsWorld()->GetDynamicsWorld())
+        scene->GetPhysicsWorld()->GetDynamicsWorld()->updateAabbs();
+    orvostl::vector<cs::component_ptr<physics::RigidBodyComponent>> bodies;
+    actor->GetComponentsInChildren(actor, bodies);
+    for (const cs::component_ptr<physics::RigidBodyComponent>& body : bodies) {
+        const Vector3 origin = body->GetWorldTransform().getTranslation();
+        if (!std::isfinite(origin.getX()) || !std::isfinite(origin.getY()) || !std::isfinite(origin.getZ())) {
+            QX_LOG(g_Warn) << "SnapToTrack: " << actor->GetName() << ": a body at a non-finite position stays\n";
+            continue;
+        }
+        float height = 0.0f;
+        if (!GetGroundHeight(*scene, origin, height)) {
+            QX_LOG(g_Warn) << "SnapToTrack: " << actor->GetName() << ": no ground under (" << origin.getX() << ", "
+                           << origin.getY() << ", " << origin.getZ() << ")\n";
+            continue;
+        }
+        const float y = height + kSnapClearanceMetres + std::fabs(body->GetCCDHalfExtents().getY()) -
+                        body->GetCCDCentre().getY();
+        body->SetPosition(Vector3(origin.getX(), y, origin.getZ()));
+    }
+}
+
+bool SpecialObjectManager::GetGroundHeight(const layers::ZARNScene& scene, const Vector3& position, float& height)
+{
+    QX_FAIL_NOT_FINITE_V(g_Warn, false, position.getX(), position.getY(), position.getZ());
+    const layers::ZARNScene::TrackPtr& track = scene.GetTrackComponent();
+    float found = 0.0f;
+    if (track && track->GetHeight(position, found) && std::isfinite(found)) {
+        height = found;
+        return true;
+    }
+    const boost::shared_ptr<physics::PhysicsWorld>& world = scene.GetPhysicsWorld();
+    if (!world || world->GetDynamicsWorld() == nullptr)
+        return false;
+    const btVector3 from(position.getX(), position.getY() + kSnapRayAboveMetres, position.getZ());
+    const btVector3 to(position.getX(), position.getY() - kSnapRayBelowMetres, position.getZ());
+    physics::ClosestGroundRayResultCallback ray(from, to);
+    // Only the track's ground: the props, cars and walls the ray passes are
+    // not the road.
+    ray.m_collisionFilterGroup = -1;
+    ray.m_collisionFilterMask = CollisionGroup::TrackGround;
+    world->GetDynamicsWorld()->rayTest(from, to, ray);
+    if (!ray.hasHit() || !std::isfinite(ray.m_hitPointWorld.getY()))
+        return false;
+    height = ray.m_hitPointWorld.getY();
+    return true;
+}
+
+bool SpecialObjectManager::GetSlotTrackDistance(const boost::shared_ptr<cs::Actor>& actor,
+                                                const boost::shared_ptr<layers::ZARNScene>& scene, float& distance)
+{
+    QX_FAIL_COND_V(!actor, g_Warn, false);
+    QX_FAIL_COND_V(!scene || !scene->GetTrackComponent(), g_Warn, false, "no race track for " << actor->GetName());
+    SnapToTrack(actor, scene);
+    const cs::component_ptr<TrackPositionComponent> position =
+        cs::component_ptr_cast<TrackPositionComponent>(actor->GetComponent(TrackPositionComponent::Type()));
+    QX_FAIL_COND_V(!position, g_Warn, false, actor->GetName() << " has no track position");
+    position->track = scene->GetTrackComponent().get();
+    position->UpdateFromTransformComponent();
+    QX_FAIL_COND_V(!position->currentPath, g_Warn, false, actor->GetName() << " is on no path");
+    const float found = position->currentPath->MapCurrentPathToMainPath(position->GetLocalPathDistance());
+    QX_FAIL_NOT_FINITE_V(g_Warn, false, found);
+    distance = found;
+    return true;
+}
+
 void SpecialObjectManager::UpdateTrackDistances()
 {
-    if (!m_DistancesStale || m_Race == nullptr)
+    IRoadObjectRace* race = InternalRace();
+    if (!m_DistancesStale || race == nullptr)
         return;
     for (SpecialObjectRecord* slot : m_Slots) {
         float distance = 0.0f;
-        if (m_Race->GetSlotTrackDistance(slot->actor, distance) && std::isfinite(distance))
+        if (race->GetSlotTrackDistance(slot->actor, distance) && std::isfinite(distance))
             slot->trackDistance = distance;
     }
-    const float total = m_Race->GetTotalTrackDistance();
+    const float total = race->GetTotalTrackDistance();
     m_TotalTrackDistance = std::isfinite(total) ? total : 0.0f;
     m_DistancesStale = false;
 }
@@ -71,6 +230,7 @@ unsigned SpecialObjectManager::GetClosestRoadBlock(float fromDistance, float min
 {
     const unsigned none = static_cast<unsigned>(m_Slots.size());
     QX_FAIL_NOT_FINITE_V(g_Warn, none, fromDistance, minimumDistance);
+    IRoadObjectRace* race = InternalRace();
     unsigned best = none;
     float bestDistance = 0.0f;
     for (unsigned i = 0; i < m_Slots.size(); ++i) {
@@ -85,10 +245,10 @@ unsigned SpecialObjectManager::GetClosestRoadBlock(float fromDistance, float min
                 continue;
             if (clear < 0) {
                 const float at = slot.trackDistance;
-                clear = m_Race != nullptr &&
-                        m_Race->IsSpawnPointClear(at - minimumDistance, at + minimumDistance, kCarObjects) &&
-                        m_Race->IsSpawnPointClear(at - kGadgetClearanceMetres, at + kGadgetClearanceMetres,
-                                                  kGadgetObjects);
+                clear = race != nullptr &&
+                        race->IsSpawnPointClear(at - minimumDistance, at + minimumDistance, kCarObjects) &&
+                        race->IsSpawnPointClear(at - kGadgetClearanceMetres, at + kGadgetClearanceMetres,
+                                                kGadgetObjects);
             }
             if (clear == 1) {
                 best = i;
@@ -120,12 +280,13 @@ bool SpecialObjectManager::TriggerRoadBlock(IRoadblockGadget* gadget, float& tra
     slot.actor->SetEnabled(true);
     slot.inUse = true;
     EnableCollisions(slot.actor);
-    if (m_Race != nullptr)
-        m_Race->PrepareSlotActor(slot.actor);
+    IRoadObjectRace* race = InternalRace();
+    if (race != nullptr)
+        race->PrepareSlotActor(slot.actor);
     trackDistance = slot.trackDistance;
     InternalTrack(m_RoadBlocks, gadget);
-    if (m_Race != nullptr) {
-        for (ITrafficCar* car : m_Race->GetTrafficCars()) {
+    if (race != nullptr) {
+        for (ITrafficCar* car : race->GetTrafficCars()) {
             if (car != nullptr && std::fabs(car->GetPathDistance() - slot.trackDistance) < kTrafficClearanceMetres)
                 car->MoveAlongSpline(kTrafficClearanceMetres);
         }

@@ -5,15 +5,21 @@
 // on the loader's worker thread while a track scene loads; everything else
 // on the game thread. No locks: the loader task's completion hands over.
 
+#include <memory>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "qx/IEventListener.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Component.h"
+#include "vectormath/Vectormath.h"
 
 namespace zarn {
+namespace layers {
+class ZARNScene;
+}
 namespace physics {
 class RigidBodyComponent;
 }
@@ -50,6 +56,27 @@ public:
     // 0 when there is no local driver on the track.
     virtual float GetTotalTrackDistance() = 0;
     virtual std::vector<ITrafficCar*> GetTrafficCars() = 0;
+};
+
+// The race as a race scene answers it: the spawn test, the slots standing
+// on its road (SpecialObjectManager::GetSlotTrackDistance), a slot's prop
+// reset to its loaded state and snapped, the player's route length (the
+// main path's without a player on the track). No traffic cars are offered:
+// the scene's traffic drivers do not say where along their splines they
+// are. The scene is held weakly, as the manager outlives every race.
+class SceneRoadObjectRace : public IRoadObjectRace {
+public:
+    explicit SceneRoadObjectRace(const boost::shared_ptr<layers::ZARNScene>& scene);
+    void SetScene(const boost::shared_ptr<layers::ZARNScene>& scene);
+
+    bool IsSpawnPointClear(float fromDistance, float toDistance, int gameObjectFlags) override;
+    bool GetSlotTrackDistance(const boost::shared_ptr<qx::componentsold::Actor>& actor, float& distance) override;
+    void PrepareSlotActor(const boost::shared_ptr<qx::componentsold::Actor>& actor) override;
+    float GetTotalTrackDistance() override;
+    std::vector<ITrafficCar*> GetTrafficCars() override;
+
+private:
+    boost::weak_ptr<layers::ZARNScene> m_Scene;
 };
 
 // A gadget's object on the road, as the list needs it: who laid it.
@@ -95,7 +122,9 @@ public:
     SpecialObjectManager(const SpecialObjectManager&) = delete;
     SpecialObjectManager& operator=(const SpecialObjectManager&) = delete;
 
-    // The race whose services placement uses; null between races.
+    // The race whose services placement uses. Null (the default) uses the
+    // application's current race scene (so the manager the application owns
+    // needs no race set), and nothing when there is none.
     void SetRace(IRoadObjectRace* race);
 
     // Type 1 becomes a hidden slot; other types are ignored.
@@ -141,6 +170,31 @@ public:
     // Collision events of the slot bodies; never consumed.
     bool OnEvent(const qx::Event& event) override;
 
+    // Stands the rigid bodies of the actor and its descendants on the road
+    // under them: the bottom of each body's swept-test box comes to rest
+    // kSnapClearanceMetres above the track's height there or, where the
+    // track has no height map, above the first ground-group surface a ray
+    // straight down through the scene's physics world meets. A body with
+    // no ground under it, or a non-finite position, is left where it is
+    // with a log line. Loader thread (on a scene no other thread sees yet)
+    // or game thread.
+    static void SnapToTrack(const boost::shared_ptr<qx::componentsold::Actor>& actor,
+                            const boost::shared_ptr<layers::ZARNScene>& scene);
+    // The height of the road under position in the scene, as SnapToTrack
+    // finds it; false when there is none.
+    static bool GetGroundHeight(const layers::ZARNScene& scene, const Vectormath::Aos::Vector3& position,
+                                float& height);
+    // Stands a slot's actor on the road, puts its track position on the
+    // scene's track and answers its main-path distance; false (with a log
+    // line) when the actor has no track position or the scene no track.
+    static bool GetSlotTrackDistance(const boost::shared_ptr<qx::componentsold::Actor>& actor,
+                                     const boost::shared_ptr<layers::ZARNScene>& scene, float& distance);
+
+    static constexpr float kSnapClearanceMetres = 0.1f;
+    // The ground ray starts this far above a body and reaches this far below.
+    static constexpr float kSnapRayAboveMetres = 50.0f;
+    static constexpr float kSnapRayBelowMetres = 1000.0f;
+
     void UpdateTrackDistances();
     void Clear();
     void DebugDraw() {}
@@ -149,6 +203,9 @@ public:
     float placementDistance;
 
 private:
+    // The race set, else the application's; null when neither is there.
+    IRoadObjectRace* InternalRace();
+
     static bool InternalTrack(std::vector<DriverPowerUpRecord>& list, IRoadObjectGadget* gadget);
     static bool InternalEnd(std::vector<DriverPowerUpRecord>& list, IRoadObjectGadget* gadget);
     static IRoadObjectGadget* InternalAt(const std::vector<DriverPowerUpRecord>& list, unsigned index);
@@ -160,6 +217,8 @@ private:
     std::vector<DriverPowerUpRecord> m_RoadBlocks;
     std::vector<DriverPowerUpRecord> m_SpikeStrips;
     IRoadObjectRace* m_Race;
+    // The stand-in for m_Race over the application's race scene.
+    std::unique_ptr<SceneRoadObjectRace> m_SceneRace;
 };
 
 }  // namespace track

@@ -166,6 +166,13 @@ void TrackComponent::ResetTrackCollidables()
         piece->ResetTrackCollidables();
 }
 
+void TrackComponent::SnapTrackCollidablesToTrack(const boost::shared_ptr<layers::ZARNScene>& scene)
+{
+    for (const cs::component_ptr<TrackPieceComponent>& piece : pieces)
+        if (piece)
+            piece->SnapTrackCollidablesToTrack(scene);
+}
+
 void TrackComponent::ApplyEnvironmentVariantToLightNodes(const qx::String& variant)
 {
     for (const cs::component_ptr<PathComponent>& path : paths)

@@ -84,6 +84,8 @@ public:
     void UpdateSkydomePosition(const Vectormath::Aos::Vector3& cameraPosition) const;
     // A race reset: every piece puts its knocked props back.
     void ResetTrackCollidables();
+    // The race load: every piece stands its props on the scene's road.
+    void SnapTrackCollidablesToTrack(const boost::shared_ptr<layers::ZARNScene>& scene);
     // The race scene calls it after every transform update; nothing to do.
     void Update(const qx::Timestep& timestep);
 

@@ -20,6 +20,7 @@
 #include "zarn/physics/TrackCollidableComponent.h"
 #include "zarn/track/HeightMapComponent.h"
 #include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackRecord.h"
 #include "zarn/track/TrackSplineComponent.h"
 
@@ -335,6 +336,13 @@ void TrackPieceComponent::ResetTrackCollidables()
     for (const cs::component_ptr<physics::TrackCollidableComponent>& prop : trackCollidables)
         if (prop)
             prop->Reset();
+}
+
+void TrackPieceComponent::SnapTrackCollidablesToTrack(const boost::shared_ptr<layers::ZARNScene>& scene)
+{
+    for (const cs::component_ptr<physics::TrackCollidableComponent>& prop : trackCollidables)
+        if (prop && prop->GetActor())
+            SpecialObjectManager::SnapToTrack(prop->GetActor(), scene);
 }
 
 }  // namespace track

@@ -6,6 +6,8 @@
 // `culled` and `visited`. No lock: the scene is one thread's at a time.
 // The knock-over props of a piece are not kept here yet.
 
+#include <boost/shared_ptr.hpp>
+
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/componentsold/Component.h"
@@ -23,6 +25,9 @@ class NodeComponent;
 }  // namespace qx
 
 namespace zarn {
+namespace layers {
+class ZARNScene;
+}
 namespace physics {
 class MeshShapeComponent;
 class TrackCollidableComponent;
@@ -95,6 +100,9 @@ public:
     // culler calls the first after hiding or showing the piece.
     void UpdateTrackCollidableVisibilties();
     void ResetTrackCollidables();
+    // Stands every listed prop on the road of the race scene; loader thread,
+    // before the scene is handed over.
+    void SnapTrackCollidablesToTrack(const boost::shared_ptr<layers::ZARNScene>& scene);
 
     qx::String prefabName;
     orvostl::vector<qx::componentsold::component_ptr<PathNodeComponent>> pathNodes;

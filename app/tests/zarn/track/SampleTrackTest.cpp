@@ -23,10 +23,13 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "support/Captured.h"
 #include "support/TempDir.h"
 #include "support/VectormathNear.h"
 #include "vectormath/Quat.h"
+#include "zarn/layers/ZARNScene.h"
 #include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/physics/TrackCollidableComponent.h"
 #include "zarn/physics/GroundColliderComponent.h"
 #include "zarn/physics/MeshColliderComponent.h"
 #include "zarn/physics/MeshShapeComponent.h"
@@ -37,6 +40,7 @@
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/SpecialObjectComponent.h"
+#include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackLoaderSB.h"
 #include "zarn/track/TrackPieceComponent.h"
@@ -314,6 +318,155 @@ TEST_F(SampleTrackDriveTest, OffsetSignFollowsTheSideAndFacingBackIsBackwards)
         EXPECT_EQ(TrackCarDirection::Backwards, m_Position->GetDirection());
         EXPECT_NEAR(distance, m_Position->GetMainPathDistance(), 0.25f);
     }
+}
+
+// The oval in a race scene, and actors authored off its road: a roadblock
+// slot and a knock-over prop, each with a body and no collider (a swept box
+// of zero size, so that a body comes to rest 0.1 above the road).
+class SampleTrackSnapTest : public SampleTrackTest {
+protected:
+    void SetUp() override
+    {
+        SampleTrackTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Race = boost::make_shared<layers::ZARNScene>();
+        m_Race->SetScene(m_Result.scene);
+        m_Race->SetTrackComponent(m_Result.track);
+    }
+    void TearDown() override
+    {
+        m_Race.reset();
+        m_Actors.clear();
+        SampleTrackTest::TearDown();
+    }
+
+    boost::shared_ptr<cs::Actor> MakeActor(const wchar_t* name, const Vector3& at)
+    {
+        const boost::shared_ptr<cs::Actor> actor = boost::make_shared<cs::Actor>(name);
+        actor->AddComponent(cs::component_ptr<cs::Component>(new cs::transforms::TransformComponent()));
+        actor->AddComponent(TrackPositionComponent::Create());
+        actor->AddComponent(physics::RigidBodyComponent::Create());
+        Body(actor)->SetPosition(at);
+        m_Actors.push_back(actor);
+        return actor;
+    }
+
+    static cs::component_ptr<physics::RigidBodyComponent> Body(const boost::shared_ptr<cs::Actor>& actor)
+    {
+        return cs::component_ptr_cast<physics::RigidBodyComponent>(
+            actor->GetComponent(physics::RigidBodyComponent::Type()));
+    }
+
+    static Vector3 BodyAt(const boost::shared_ptr<cs::Actor>& actor)
+    {
+        return Body(actor)->GetWorldTransform().getTranslation();
+    }
+
+    boost::shared_ptr<layers::ZARNScene> m_Race;
+    std::vector<boost::shared_ptr<cs::Actor>> m_Actors;
+};
+
+TEST_F(SampleTrackSnapTest, ASlotAuthoredOffTheRoadStandsOnItAndKnowsItsDistance)
+{
+    const struct {
+        const char* name;
+        float distance;
+        float y;
+    } cases[] = {{"above the first straight", 10.0f, 6.0f},
+                 {"below the first bend", 100.0f, -2.5f},
+                 {"above the second straight", 170.0f, 0.05f},
+                 {"below the last bend", 260.0f, -0.1f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OvalPoint p = AtDistance(c.distance);
+        const boost::shared_ptr<cs::Actor> slot = MakeActor(L"slot", Vector3(p.x, c.y, p.z));
+        float distance = -1.0f;
+        ASSERT_TRUE(SpecialObjectManager::GetSlotTrackDistance(slot, m_Race, distance));
+        EXPECT_NEAR(c.distance, distance, 0.25f);
+        const Vector3 at = BodyAt(slot);
+        EXPECT_NEAR(0.1f, at.getY(), 1e-5f);
+        EXPECT_FLOAT_EQ(p.x, at.getX());
+        EXPECT_FLOAT_EQ(p.z, at.getZ());
+        // The track position reads the actor, which followed its body.
+        EXPECT_NEAR(0.1f, slot->GetTransformComponent()->GetWorldPosition().getY(), 1e-5f);
+    }
+}
+
+TEST_F(SampleTrackSnapTest, OffTheOvalNothingMovesAndTheSnapSaysWhy)
+{
+    const boost::shared_ptr<cs::Actor> stray = MakeActor(L"stray", Vector3(400.0f, 3.0f, 400.0f));
+    const std::string log =
+        qx::testsupport::CapturedStderr([&] { SpecialObjectManager::SnapToTrack(stray, m_Race); });
+    EXPECT_NE(std::string::npos, log.find("stray: no ground under")) << log;
+    qx::testsupport::ExpectNear(BodyAt(stray), Vector3(400.0f, 3.0f, 400.0f));
+}
+
+TEST_F(SampleTrackSnapTest, TheTrackStandsEveryPiecesPropsOnTheRoad)
+{
+    const struct {
+        size_t piece;
+        float distance;
+        float y;
+    } props[] = {{0, 5.0f, 4.0f}, {0, 12.0f, -3.0f}, {5, 140.0f, 8.0f}};
+    for (const auto& prop : props) {
+        const OvalPoint p = AtDistance(prop.distance);
+        const boost::shared_ptr<cs::Actor> actor = MakeActor(L"cone", Vector3(p.x, prop.y, p.z));
+        actor->AddComponent(physics::TrackCollidableComponent::Create());
+        m_Result.track->pieces[prop.piece]->trackCollidables.push_back(
+            cs::component_ptr_cast<physics::TrackCollidableComponent>(
+                actor->GetComponent(physics::TrackCollidableComponent::Type())));
+    }
+    // An empty entry (a reference that named no prop) is passed over.
+    m_Result.track->pieces[1]->trackCollidables.push_back(cs::component_ptr<physics::TrackCollidableComponent>());
+
+    m_Result.track->SnapTrackCollidablesToTrack(m_Race);
+    for (size_t i = 0; i < m_Actors.size(); ++i) {
+        SCOPED_TRACE(i);
+        const OvalPoint p = AtDistance(props[i].distance);
+        qx::testsupport::ExpectNear(BodyAt(m_Actors[i]), Vector3(p.x, 0.1f, p.z));
+    }
+}
+
+class QuietRoadblock : public IRoadblockGadget {
+public:
+    const void* GetDriver() const override { return this; }
+    unsigned GetSlotIndex() const override { return slot; }
+    void OnRoadBlockHit(const cs::component_ptr<physics::RigidBodyComponent>&, float) override {}
+    unsigned slot = 0;
+};
+
+TEST_F(SampleTrackSnapTest, RoadblocksGoToSlotsStandingOnTheOvalAtTheirDistances)
+{
+    SpecialObjectManager manager;
+    SceneRoadObjectRace race(m_Race);
+    manager.SetRace(&race);
+    EXPECT_NEAR(kLoop, race.GetTotalTrackDistance(), 0.5f) << "no player: the main path's length";
+    for (const float at : {100.0f, 250.0f}) {
+        const OvalPoint p = AtDistance(at);
+        const boost::shared_ptr<cs::Actor> slot = MakeActor(L"slot", Vector3(p.x, 4.0f, p.z));
+        slot->AddComponent(SpecialObjectComponent::Create());
+        SpecialObjectComponent* special = slot->FindComponent<SpecialObjectComponent>().get();
+        special->objectType = SpecialObjectComponent::kRoadblockSlot;
+        manager.AddSpecialObject(special);
+    }
+
+    // From 200 on, 150 ahead: the slot at 250 is too near, the one at 100
+    // comes round again after a lap.
+    QuietRoadblock gadget;
+    float distance = -1.0f;
+    ASSERT_TRUE(manager.TriggerRoadBlock(&gadget, 200.0f, false, distance, gadget.slot));
+    EXPECT_EQ(0u, gadget.slot);
+    EXPECT_NEAR(100.0f, distance, 0.25f);
+    EXPECT_TRUE(m_Actors[0]->IsEnabled());
+    EXPECT_NEAR(0.1f, BodyAt(m_Actors[0]).getY(), 1e-5f);
+
+    QuietRoadblock second;
+    second.slot = 1;
+    ASSERT_TRUE(manager.TriggerRoadBlock(&second, distance, second.slot));
+    EXPECT_NEAR(250.0f, distance, 0.25f);
+    EXPECT_NEAR(0.1f, BodyAt(m_Actors[1]).getY(), 1e-5f);
+    manager.Clear();
 }
 
 }  // namespace

@@ -7,13 +7,20 @@
 #include <map>
 #include <vector>
 
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <boost/make_shared.hpp>
 
+#include "TrackSceneTest.h"
 #include "qx/componentsold/Actor.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
+#include "support/Captured.h"
+#include "zarn/layers/ZARNScene.h"
+#include "zarn/physics/BoxColliderComponent.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/physics/CollisionGroup.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/SpecialObjectComponent.h"
+#include "zarn/track/TrackPositionComponent.h"
 
 namespace zarn {
 namespace track {
@@ -360,6 +367,187 @@ TEST_F(SpecialObjectManagerTest, ARaceCarHittingAPlacedRoadblockIsReported)
     EXPECT_EQ(car.get(), gadget.hits[0].first);
     EXPECT_FLOAT_EQ(7.5f, gadget.hits[0].second);
     EXPECT_TRUE(first.hits.empty());
+}
+
+// ---------------------------------------------------------------- standing on the road
+
+using Vectormath::Aos::Vector3;
+using support::SceneActor;
+using support::SceneRecord;
+
+SceneRecord Place(float x, float y, float z)
+{
+    return SceneRecord("TransformComponent")
+        .Object("LocalTranslation", SceneRecord().Float("x", x).Float("y", y).Float("z", z))
+        .Object("LocalRotation", SceneRecord().Float("yaw", 0.0f).Float("pitch", 0.0f).Float("roll", 0.0f))
+        .Object("LocalScale", SceneRecord().Float("x", 1.0f).Float("y", 1.0f).Float("z", 1.0f));
+}
+
+SceneRecord Body(float mass, int group)
+{
+    return SceneRecord("RigidBodyComponent").Float("Mass", mass).Int("CollisionGroup", group);
+}
+
+SceneRecord Box(float x, float y, float z)
+{
+    return SceneRecord("BoxColliderComponent").Vector("HalfExtents", x, y, z);
+}
+
+// The road's top (m) and the height a box of half height 0.5 comes to: the
+// swept-test box is the collider shrunk by 5 cm, its bottom 0.1 above the road.
+constexpr float kRoadTop = 2.0f;
+constexpr float kStandingY = kRoadTop + 0.1f + 0.45f;
+
+// A race scene over a track scene without height maps: the ground is a
+// static box of the ground group, 40 m square, under the origin.
+class SnapToTrackTest : public TrackSceneTest {
+protected:
+    void SetUp() override
+    {
+        TrackSceneTest::SetUp();
+        for (const cs::ComponentType* type :
+             {cs::transforms::TransformComponent::Type(), physics::RigidBodyComponent::Type(),
+              physics::BoxColliderComponent::Type()})
+            cs::ComponentType::RegisterComponentType(type);
+    }
+    void TearDown() override
+    {
+        m_Race.reset();
+        TrackSceneTest::TearDown();
+    }
+
+    void LoadRoad(const std::vector<SceneActor>& props)
+    {
+        std::vector<SceneActor> actors = {{"ground",
+                                           {Place(0.0f, kRoadTop - 0.5f, 0.0f),
+                                            Body(0.0f, CollisionGroup::TrackGround), Box(20.0f, 0.5f, 20.0f)},
+                                           {}}};
+        actors.insert(actors.end(), props.begin(), props.end());
+        ASSERT_TRUE(Load(actors));
+        m_Race = boost::make_shared<layers::ZARNScene>();
+        m_Race->SetScene(m_Scene);
+    }
+
+    boost::shared_ptr<cs::Actor> Actor(const wchar_t* path)
+    {
+        physics::RigidBodyComponent* body = Find<physics::RigidBodyComponent>(path);
+        return body ? body->GetActor() : boost::shared_ptr<cs::Actor>();
+    }
+
+    Vector3 BodyAt(const wchar_t* path)
+    {
+        physics::RigidBodyComponent* body = Find<physics::RigidBodyComponent>(path);
+        return body ? body->GetWorldTransform().getTranslation() : Vector3(-1000.0f);
+    }
+
+    boost::shared_ptr<layers::ZARNScene> m_Race;
+};
+
+TEST_F(SnapToTrackTest, APropAuthoredAboveOrBelowTheRoadEndsStandingOnIt)
+{
+    const struct {
+        const char* name;
+        float y;
+    } cases[] = {{"far above", 9.0f}, {"sunk into the road", 0.5f}, {"below the ground", -4.0f},
+                 {"already standing", kStandingY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadRoad({{"cone", {Place(3.0f, c.y, -7.0f), Body(1.0f, CollisionGroup::KnockOverProps), Box(0.5f, 0.5f, 0.5f)},
+                   {}}});
+        SpecialObjectManager::SnapToTrack(Actor(L"/cone"), m_Race);
+        const Vector3 at = BodyAt(L"/cone");
+        EXPECT_FLOAT_EQ(3.0f, at.getX());
+        EXPECT_NEAR(kStandingY, at.getY(), 1e-4f);
+        EXPECT_FLOAT_EQ(-7.0f, at.getZ());
+        // The actor follows its body.
+        EXPECT_NEAR(kStandingY, Actor(L"/cone")->GetTransformComponent()->GetWorldPosition().getY(), 1e-4f);
+    }
+}
+
+TEST_F(SnapToTrackTest, EveryBodyOfTheActorAndItsDescendantsStandsOnTheRoad)
+{
+    // The barrier's swept box spans its own box and the plank's (its
+    // collider is a descendant's), from 3.45 below the body to 0.95 above:
+    // off the body's centre, and the body stands by the box's bottom.
+    LoadRoad({{"barrier",
+               {Place(1.0f, 6.0f, 1.0f), Body(1.0f, CollisionGroup::GadgetObjects), Box(2.0f, 1.0f, 0.5f)},
+               {{"plank",
+                 {Place(4.0f, -3.0f, 0.0f), Body(1.0f, CollisionGroup::GadgetObjects), Box(0.5f, 0.5f, 0.5f)},
+                 {}}}}});
+    const Vector3 plankBefore = BodyAt(L"/barrier/plank");
+    SpecialObjectManager::SnapToTrack(Actor(L"/barrier"), m_Race);
+    EXPECT_NEAR(kRoadTop + 0.1f + 3.45f, BodyAt(L"/barrier").getY(), 1e-4f);
+    EXPECT_FLOAT_EQ(1.0f, BodyAt(L"/barrier").getX());
+    const Vector3 plank = BodyAt(L"/barrier/plank");
+    EXPECT_NEAR(kStandingY, plank.getY(), 1e-4f);
+    EXPECT_FLOAT_EQ(plankBefore.getX(), plank.getX());
+    EXPECT_FLOAT_EQ(plankBefore.getZ(), plank.getZ());
+}
+
+TEST_F(SnapToTrackTest, ABodyWithNoGroundUnderItStaysWithALogLine)
+{
+    LoadRoad({{"cone", {Place(3.0f, 5.0f, -7.0f), Body(1.0f, CollisionGroup::KnockOverProps), Box(0.5f, 0.5f, 0.5f)},
+               {{"stray",
+                 {Place(100.0f, 5.0f, 0.0f), Body(1.0f, CollisionGroup::KnockOverProps), Box(0.5f, 0.5f, 0.5f)},
+                 {}}}},
+              // Props and walls are not the road: a cone on top of another is not on the road.
+              {"stacked", {Place(3.0f, 8.0f, -7.0f), Body(1.0f, CollisionGroup::TrackWalls), Box(0.5f, 0.5f, 0.5f)},
+               {}}});
+    const Vector3 stray = BodyAt(L"/cone/stray");
+    const std::string log =
+        qx::testsupport::CapturedStderr([&] { SpecialObjectManager::SnapToTrack(Actor(L"/cone"), m_Race); });
+    EXPECT_NE(std::string::npos, log.find("no ground under")) << log;
+    EXPECT_NEAR(kStandingY, BodyAt(L"/cone").getY(), 1e-4f) << "the ray passes the wall above";
+    EXPECT_FLOAT_EQ(stray.getX(), BodyAt(L"/cone/stray").getX());
+    EXPECT_FLOAT_EQ(stray.getY(), BodyAt(L"/cone/stray").getY());
+}
+
+TEST_F(SnapToTrackTest, BadInputIsRefusedWithALogLine)
+{
+    LoadRoad({{"cone", {Place(3.0f, 5.0f, -7.0f), Body(1.0f, CollisionGroup::KnockOverProps), Box(0.5f, 0.5f, 0.5f)},
+               {}}});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        Vector3 position;
+    } positions[] = {{"NaN x", Vector3(nan, 5.0f, 0.0f)},
+                     {"NaN y", Vector3(0.0f, nan, 0.0f)},
+                     {"infinite z", Vector3(0.0f, 5.0f, -inf)}};
+    for (const auto& c : positions) {
+        SCOPED_TRACE(c.name);
+        float height = -3.0f;
+        const std::string log = qx::testsupport::CapturedStderr(
+            [&] { EXPECT_FALSE(SpecialObjectManager::GetGroundHeight(*m_Race, c.position, height)); });
+        EXPECT_NE(std::string::npos, log.find("refused")) << log;
+        EXPECT_EQ(-3.0f, height);
+    }
+
+    // A body knocked to a non-finite place by the solver is not moved further.
+    physics::RigidBodyComponent* body = Find<physics::RigidBodyComponent>(L"/cone");
+    ASSERT_TRUE(body);
+    body->GetBody()->getWorldTransform().setOrigin(btVector3(nan, 5.0f, -7.0f));
+    std::string log =
+        qx::testsupport::CapturedStderr([&] { SpecialObjectManager::SnapToTrack(Actor(L"/cone"), m_Race); });
+    EXPECT_NE(std::string::npos, log.find("non-finite")) << log;
+    EXPECT_FLOAT_EQ(5.0f, BodyAt(L"/cone").getY());
+
+    log = qx::testsupport::CapturedStderr([&] {
+        SpecialObjectManager::SnapToTrack(boost::shared_ptr<cs::Actor>(), m_Race);
+        SpecialObjectManager::SnapToTrack(Actor(L"/cone"), boost::shared_ptr<layers::ZARNScene>());
+    });
+    EXPECT_NE(std::string::npos, log.find("no race scene")) << log;
+}
+
+TEST_F(SnapToTrackTest, ASlotWithoutTrackHasNoDistance)
+{
+    LoadRoad({{"slot", {Place(3.0f, 5.0f, -7.0f), Body(1.0f, CollisionGroup::GadgetObjects), Box(0.5f, 0.5f, 0.5f)},
+               {}}});
+    float distance = 42.0f;
+    const std::string log = qx::testsupport::CapturedStderr(
+        [&] { EXPECT_FALSE(SpecialObjectManager::GetSlotTrackDistance(Actor(L"/slot"), m_Race, distance)); });
+    EXPECT_NE(std::string::npos, log.find("no race track")) << log;
+    EXPECT_EQ(42.0f, distance);
 }
 
 }  // namespace
