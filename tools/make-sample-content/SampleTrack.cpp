@@ -46,7 +46,7 @@ constexpr float kBoundsAbove = 2.0f;         // metres
 constexpr float kWallHeight = 1.5f;          // metres
 constexpr float kLaneOffset = 3.0f;          // metres from the centre line
 constexpr float kHeightCell = 3.0f;          // metres, the height maps' grid
-constexpr int32_t kRoadblock = 4;            // the gadget slot's power-up
+constexpr int32_t kRoadblock = 1;            // the object type of a roadblock slot
 // The vertex colour is white: the appearance's colour alone is drawn.
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr uint32_t kAsphalt = 0xFF505058u;

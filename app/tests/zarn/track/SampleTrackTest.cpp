@@ -174,8 +174,9 @@ TEST_F(SampleTrackTest, TheOvalLoadsOntoTheOriginFromItsStartPiece)
         ASSERT_TRUE(m_Result.track->GetHeight(at, height));
         EXPECT_EQ(0.0f, height);
     }
-    EXPECT_EQ(4, Find<SpecialObjectComponent>(L"/track/piece01/roadblock")->objectType);
-    EXPECT_EQ(4, Find<SpecialObjectComponent>(L"/track/piece07/roadblock")->objectType);
+    // Roadblock slots: the manager takes only objects of that type as slots.
+    for (const wchar_t* slot : {L"/track/piece01/roadblock", L"/track/piece07/roadblock"})
+        EXPECT_EQ(static_cast<int>(SpecialObjectComponent::kRoadblockSlot), Find<SpecialObjectComponent>(slot)->objectType);
 }
 
 TEST_F(SampleTrackTest, GroundAndWallsTakeTheirCollisionGroups)
