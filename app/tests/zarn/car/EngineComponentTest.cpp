@@ -10,7 +10,15 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
+#include "qx/componentsold/ComponentType.h"
+#include "qx/componentsold/SceneDeserializer.h"
+#include "support/Captured.h"
+#include "support/ContentPrefabBuilder.h"
+#include "support/MemoryFileSystem.h"
+#include "support/SceneRecord.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/EngineLog.h"
@@ -18,7 +26,6 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/multiplayer/EngineState.h"
-#include "support/Captured.h"
 
 namespace zarn {
 namespace car {
@@ -497,6 +504,108 @@ TEST_F(EngineClutchEventTest, OnlyThePlayersCarMovesTheRaceCameras)
     m_Active = true;
     ShiftUp(loose);
     EXPECT_TRUE(m_Camera->ids.empty()) << "nor from an engine on no actor";
+}
+
+// The engine as a car prefab lists it, read through the prefab loader.
+class EngineLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cs::ComponentType::RegisterComponentType(EngineComponent::Type());
+        m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
+        qx::VFS::GetVFS()->Clear();
+        qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/", qx::VFS::ReadOnly);
+    }
+    void TearDown() override
+    {
+        m_Root.reset();
+        qx::VFS::GetVFS()->Clear();
+    }
+
+    EngineComponent* Load(const support::SceneRecord& record)
+    {
+        m_Files->AddFile(L"/published/cars/models/car.prefabs.sb", support::ContentPrefabBuilder::Prefab({record}));
+        m_Root = cs::SceneDeserializer::DeserializePrefab(L"/published/cars/models/car.prefabs.sb", L"root", m_Cache,
+                                                          cs::AssetCollection::AssetFilter());
+        if (!m_Root)
+            return nullptr;
+        return cs::component_ptr_cast<EngineComponent>(m_Root->GetComponent(EngineComponent::Type())).get();
+    }
+
+    static support::SceneRecord Gear(float maximumSpeed, float acceleration)
+    {
+        return support::SceneRecord().Float("MaximumSpeed", maximumSpeed).Float("Acceleration", acceleration);
+    }
+
+    boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
+    qx::m3g::ObjectCache m_Cache;
+    boost::shared_ptr<cs::Actor> m_Root;
+};
+
+TEST_F(EngineLoadTest, EveryKeyIsReadAndTheEngineStartsInFirstWithTheClutchIn)
+{
+    const EngineComponent* engine = Load(support::SceneRecord("EngineComponent")
+                                             .Float("MinRPM", 900.0f)
+                                             .Float("MaxRPM", 7000.0f)
+                                             .Float("ClutchTimeIn", 0.1f)
+                                             .Float("ClutchTimeOut", 0.2f)
+                                             .Objects("Gears", {Gear(8.0f, 6.0f), Gear(15.0f, 11.0f),
+                                                                Gear(30.0f, 9.0f), Gear(60.0f, 5.0f)})
+                                             .Float("MaxSpeed", 55.0f));
+    ASSERT_NE(nullptr, engine);
+    EXPECT_EQ(900.0f, engine->GetMinRpm());
+    EXPECT_EQ(7000.0f, engine->GetMaxRpm());
+    EXPECT_EQ(0.1f, engine->GetClutchTimeIn());
+    EXPECT_EQ(0.2f, engine->GetClutchTimeOut());
+    ASSERT_EQ(4, engine->GetGearCount());
+    EXPECT_EQ(8.0f, engine->GetGears()[0].maximumSpeed);
+    EXPECT_EQ(6.0f, engine->GetGears()[0].acceleration);
+    EXPECT_EQ(60.0f, engine->GetGears()[3].maximumSpeed);
+    EXPECT_EQ(5.0f, engine->GetGears()[3].acceleration);
+    EXPECT_EQ(55.0f, engine->GetTopSpeed());
+    EXPECT_EQ(1, engine->GetCurrentGear());
+    EXPECT_TRUE(engine->GetClutch().IsPushedIn());
+    EXPECT_EQ(0.8f, engine->GetDownshiftFraction());
+    EXPECT_EQ(11.0f, engine->GetMaxAcceleration());
+}
+
+TEST_F(EngineLoadTest, TheTopSpeedFallsBackToTheLastGearAndBadNumbersReadAsZero)
+{
+    using support::SceneRecord;
+    struct Case {
+        const char* name;
+        SceneRecord record;
+        int gears;
+        float topSpeed;
+        float minimumRpm;
+        bool warns;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"no MaxSpeed", SceneRecord("EngineComponent").Objects("Gears", {Gear(8, 6), Gear(20, 10), Gear(40, 8)}), 3,
+         40.0f, 0.0f, false},
+        {"MaxSpeed below 0",
+         SceneRecord("EngineComponent").Float("MaxSpeed", -3.0f).Objects("Gears", {Gear(8, 6), Gear(20, 10)}), 2,
+         20.0f, 0.0f, false},
+        {"one gear, no MaxSpeed", SceneRecord("EngineComponent").Objects("Gears", {Gear(20, 10)}), 1, 0.0f, 0.0f,
+         false},
+        {"no keys", SceneRecord("EngineComponent"), 0, 0.0f, 0.0f, false},
+        {"NaN MinRPM", SceneRecord("EngineComponent").Float("MinRPM", nan).Float("MaxSpeed", 30.0f), 0, 30.0f, 0.0f,
+         true},
+        {"infinite gear speed",
+         SceneRecord("EngineComponent").Float("MinRPM", 800.0f).Objects("Gears", {Gear(8, 6), Gear(infinity, 10)}),
+         2, 0.0f, 800.0f, true},
+    };
+    for (const Case& c : cases) {
+        const EngineComponent* engine = nullptr;
+        const std::string log = qx::testsupport::CapturedStderr([&] { engine = Load(c.record); });
+        ASSERT_NE(nullptr, engine) << c.name;
+        EXPECT_EQ(c.gears, engine->GetGearCount()) << c.name;
+        EXPECT_EQ(c.topSpeed, engine->GetTopSpeed()) << c.name;
+        EXPECT_EQ(c.minimumRpm, engine->GetMinRpm()) << c.name;
+        EXPECT_EQ(c.warns, log.find("not a finite number") != std::string::npos) << c.name << ": " << log;
+    }
 }
 
 }  // namespace
