@@ -138,12 +138,22 @@ void EngineComponent::LoadData(cs::ISceneLookup&, const sb::Object& record)
     m_TopSpeed = ReadFinite(record, L"MaxSpeed");
     if (m_TopSpeed <= 0.0f)
         m_TopSpeed = GetGearCount() >= kMinimumGearCount ? m_Gears.back().maximumSpeed : 0.0f;
-    m_WarnedNoDrive = false;
+    InternalKeepGearsInside();
 }
 
 void EngineComponent::SetGears(const GearList& gears)
 {
     m_Gears = gears;
+    InternalKeepGearsInside();
+}
+
+void EngineComponent::InternalKeepGearsInside()
+{
+    // A smaller gearbox than the gear in use would be read past its end.
+    if (m_CurrentGear >= GetGearCount() || m_TargetGear >= GetGearCount()) {
+        m_CurrentGear = 1;
+        m_TargetGear = 1;
+    }
     m_WarnedNoDrive = false;
 }
 

@@ -333,6 +333,18 @@ TEST_F(EngineComponentTest, GearCommandsStayInsideTheGearbox)
     EXPECT_NE(std::string::npos, log.find("ChangeGear: refused")) << log;
 }
 
+TEST_F(EngineComponentTest, ASmallerGearboxPutsTheEngineBackInFirst)
+{
+    m_Engine.SetCurrentGear(2);
+    m_Engine.SetGears({{8.0f, 6.0f}, {20.0f, 10.0f}});
+    EXPECT_EQ(1, m_Engine.GetCurrentGear());
+    EXPECT_EQ(1, m_Engine.GetTargetGear());
+    m_Engine.SetSpeed(5.0f);
+    EXPECT_NEAR(9.3f, m_Engine.GetScaledAcceleration(), 1e-4f);
+    Step(5.0f, 1.0f, 0.0f, 3);
+    EXPECT_EQ(1, m_Engine.GetCurrentGear());
+}
+
 TEST_F(EngineComponentTest, TheGearboxRecordRoundTripsAndForeignGearsAreRefused)
 {
     m_Engine.SetClutchTimes(0.2f, 0.2f);
