@@ -175,6 +175,41 @@ TEST_F(EngineComponentTest, UpshiftsAtTheScaledGearTopSpeedOneStepLater)
     EXPECT_EQ(2, m_Engine.GetCurrentGear());
 }
 
+// A change is pushed in over the clutch time in and let out over the time
+// out; until it is out the old gear drives.
+TEST_F(EngineComponentTest, TheNewGearAppliesOnceTheClutchIsOutAgain)
+{
+    struct Case {
+        float timeIn;
+        float timeOut;
+        int stepsToChange;
+    };
+    const Case cases[] = {{0.0f, 0.0f, 1}, {0.1f, 0.0f, 4}, {0.0f, 0.1f, 5}, {0.1f, 0.1f, 8}};
+    for (const Case& c : cases) {
+        EngineComponent engine;
+        engine.SetTweaks(&m_Tweaks);
+        MakeTwoGearEngine(engine);
+        engine.SetClutchTimes(c.timeIn, c.timeOut);
+        engine.SetSpeed(15.0f);
+        for (int i = 0; i < 20 && engine.IsChangingGear(); ++i)
+            engine.Update(kStepMilliseconds);
+        ASSERT_FALSE(engine.IsChangingGear()) << c.timeIn << "/" << c.timeOut;
+
+        engine.SetSpeed(15.8f);
+        engine.Update(kStepMilliseconds);
+        ASSERT_EQ(2, engine.GetTargetGear()) << c.timeIn << "/" << c.timeOut;
+        int steps = 0;
+        while (engine.GetCurrentGear() == 1 && steps < 20) {
+            EXPECT_EQ(0.0f, engine.GetScaledAcceleration()) << "first, at its limit, still drives";
+            engine.Update(kStepMilliseconds);
+            ++steps;
+        }
+        EXPECT_EQ(c.stepsToChange, steps) << c.timeIn << "/" << c.timeOut;
+        EXPECT_TRUE(engine.HasShiftedUp()) << c.timeIn << "/" << c.timeOut;
+        EXPECT_NEAR(7.44f, engine.GetScaledAcceleration(), 1e-4f) << c.timeIn << "/" << c.timeOut;
+    }
+}
+
 TEST_F(EngineComponentTest, DownshiftsBelowEightTenthsOfTheLowerGearAndCanDropSeveralAtOnce)
 {
     m_Engine.SetCurrentGear(2);
