@@ -9,7 +9,9 @@
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/EngineComponent.h"
 #include "zarn/car/HemisphereMapComponent.h"
+#include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
@@ -103,6 +105,8 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::track::FogComponent::Type());
     ComponentType::RegisterComponentType(zarn::track::EnvironmentVariantComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::HemisphereMapComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::VehicleInputStateComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::EngineComponent::Type());
 }
 
 }  // namespace zarn

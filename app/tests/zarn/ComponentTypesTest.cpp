@@ -12,7 +12,9 @@
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/EngineComponent.h"
 #include "zarn/car/HemisphereMapComponent.h"
+#include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
@@ -111,6 +113,8 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"FogComponent", zarn::track::FogComponent::Type()},
         {L"EnvironmentVariantComponent", zarn::track::EnvironmentVariantComponent::Type()},
         {L"HemisphereMapComponent", zarn::car::HemisphereMapComponent::Type()},
+        {L"VehicleInputStateComponent", zarn::car::VehicleInputStateComponent::Type()},
+        {L"EngineComponent", zarn::car::EngineComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
