@@ -84,8 +84,15 @@ function(qx_test_folders root)
     # GCC 12's sanitizer runtime takes some dynamic TLS blocks (Mesa's) for
     # an old glibc layout and its leak check crashes at exit on the bogus
     # range it reads, after the test has passed; a later runtime fixes it.
+    # The thread checker runs the long headless scripts several times
+    # slower, and on a busy machine slower still.
+    if(QX_TSAN)
+      set(test_timeout 360)
+    else()
+      set(test_timeout 120)
+    endif()
     gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 120 LABELS ${labels}
+      PROPERTIES TIMEOUT ${test_timeout} LABELS ${labels}
       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append:,intercept_tls_get_addr=0")
   endforeach()
 endfunction()

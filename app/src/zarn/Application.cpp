@@ -1,5 +1,6 @@
 #include "zarn/Application.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "microedition/m3g/Image2D.h"
@@ -93,7 +94,19 @@ ThreadLock& MakeLock()
     return *lock;
 }
 
+// The shared generator's own: it is asked for while the frame lock is held,
+// which the application's construction takes under the make lock.
+ThreadLock& RandomLock()
+{
+    static ThreadLock* lock = new ThreadLock;
+    return *lock;
+}
+
 SystemShutdownPointer<Application>* s_Application = nullptr;
+// The made application's holder, read without the lock: later callers (the
+// constructor's own, with the frame lock held) never take the make lock, so
+// the two locks are never taken in both orders.
+std::atomic<SystemShutdownPointer<Application>*> s_Published{nullptr};
 SystemShutdownPointer<Orvo::StdC::RandomLinearCongruential>* s_RandomFast = nullptr;
 
 template <class Description>
@@ -116,9 +129,13 @@ void LoadDescription(const wchar_t* path, m3g::ObjectCache& cache, Application::
 
 Application* Application::GetApplication()
 {
+    if (SystemShutdownPointer<Application>* holder = s_Published.load(std::memory_order_acquire))
+        return holder->Get();
     ThreadLockGuard guard(MakeLock());
-    if (!s_Application)
+    if (!s_Application) {
         s_Application = new SystemShutdownPointer<Application>(new Application);
+        s_Published.store(s_Application, std::memory_order_release);
+    }
     // Null once shut down: late callers find no application.
     return s_Application->Get();
 }
@@ -360,7 +377,7 @@ bool Application::UseReducedPhysics() const
 
 Orvo::StdC::RandomLinearCongruential* Application::GetRandomFast()
 {
-    ThreadLockGuard guard(MakeLock());
+    ThreadLockGuard guard(RandomLock());
     if (!s_RandomFast)
         s_RandomFast = new SystemShutdownPointer<Orvo::StdC::RandomLinearCongruential>(
             new Orvo::StdC::RandomLinearCongruential(Orvo::StdC::RandomLinearCongruential::kSeedFromClock));
@@ -396,7 +413,8 @@ void Application::UpdateFrame(int32_t rawStep)
     if (rawStep < 0)
         rawStep = 1;
     const int32_t step = InternalStep(rawStep);
-    if (m_PendingOverlay && IsStartupComplete()) {
+    // The worker made the overlay before it marked start-up complete.
+    if (IsStartupComplete() && m_PendingOverlay) {
         GetLayerStack()->PushOverlay(m_PendingOverlay);
         m_PendingOverlay.reset();
     }

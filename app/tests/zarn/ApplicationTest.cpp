@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gamedata/ContentFixture.h"
+#include "microedition/m3g/Loader.h"
 #include "qx/EngineEvents.h"
 #include "platform/linux/qx/FrameSink.h"
 #include "platform/linux/qx/HeadlessHost.h"
@@ -740,13 +741,13 @@ TEST_F(ApplicationTest, AnEventLoadClearsTheGadgetObjectsAndRefusesAMissingEvent
 TEST_F(ApplicationTest, ClearingTheCacheTwiceIsHarmlessAndKeepsTheLoaderDefault)
 {
     Application& app = App();
-    qx::m3g::ObjectCache* first = &app.GetObjectCache();
+    // A freed cache's address may come back for the next one, so what is
+    // checked is that the loader reads the application's current cache.
     app.ClearM3GCache();
-    qx::m3g::ObjectCache* second = &app.GetObjectCache();
+    EXPECT_EQ(&app.GetObjectCache(), ::m3g::Loader::GetDefaultObjectCache());
     app.ClearM3GCache();
-    EXPECT_NE(first, &app.GetObjectCache());
+    EXPECT_EQ(&app.GetObjectCache(), ::m3g::Loader::GetDefaultObjectCache());
     EXPECT_EQ(0u, app.GetObjectCache().GetFileCount());
-    (void)second;
     app.ClearGameLayers();
     EXPECT_FALSE(app.GetRaceLayer());
 }
