@@ -74,6 +74,15 @@ inline uint64_t LoadWord(const char* p)
     return w;
 }
 
+inline uint64_t LoadHalfWord(const char* p)
+{
+    uint32_t w;
+    std::memcpy(&w, p, sizeof(w));
+    return w;
+}
+
+inline uint64_t RotateLeft(uint64_t v, int bits) { return (v << bits) | (v >> (64 - bits)); }
+
 inline uint64_t Mix(uint64_t h)
 {
     h ^= h >> 32;
@@ -82,20 +91,33 @@ inline uint64_t Mix(uint64_t h)
     return h;
 }
 
-// The lookup table's own hash: eight bytes a step over a known length. It is
-// never stored or shown (Fnv1Hash is the hash of record), so it may change.
+// The lookup table's own hash, sixteen bytes a step in two independent
+// lanes over a known length; the last bytes are read as one word that may
+// overlap the ones before (the length is hashed too, and matches compare the
+// text). It is never stored or shown (Fnv1Hash is the hash of record), so it
+// may change.
 uint32_t WordHash(const char* text, std::size_t length)
 {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8)
-        h = Mix(h ^ LoadWord(text + i));
-    if (i < length) {
-        uint64_t tail = 0;
-        std::memcpy(&tail, text + i, length - i);
-        h = Mix(h ^ tail);
+    constexpr uint64_t kLaneA = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t kLaneB = 0xC2B2AE3D27D4EB4Full;
+    uint64_t a = kLaneA ^ length;
+    uint64_t b = kLaneB;
+    if (length >= 8) {
+        std::size_t i = 0;
+        for (; i + 16 <= length; i += 16) {
+            a = RotateLeft((a ^ LoadWord(text + i)) * kLaneB, 29);
+            b = RotateLeft((b ^ LoadWord(text + i + 8)) * kLaneA, 31);
+        }
+        if (i + 8 < length)
+            a = RotateLeft((a ^ LoadWord(text + i)) * kLaneB, 29);
+        b ^= LoadWord(text + length - 8);
+    } else if (length >= 4) {
+        b ^= (LoadHalfWord(text) << 32) | LoadHalfWord(text + length - 4);
+    } else if (length > 0) {
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(text);
+        b ^= (uint64_t(u[0]) << 16) | (uint64_t(u[length >> 1]) << 8) | u[length - 1];
     }
-    return static_cast<uint32_t>(h);
+    return static_cast<uint32_t>(Mix(a * kLaneA ^ Mix(b)));
 }
 
 FastTable* NewFastTable(std::size_t slotCount)
