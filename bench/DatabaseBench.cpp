@@ -78,6 +78,23 @@ void BM_DatabaseLoadWarmHeap(benchmark::State& state)
 }
 BENCHMARK(BM_DatabaseLoadWarmHeap)->Unit(benchmark::kMillisecond);
 
+// A database loaded again from the same stream kind, as a cache that reloads
+// one scene does: its image buffer is kept, so the load is the copy and the
+// checksum of the bytes, without fresh pages.
+void BM_DatabaseReload(benchmark::State& state)
+{
+    const std::vector<uint8_t>& image = GeneratedImage();
+    sb::Database db;
+    for (auto _ : state) {
+        qx::MemoryInputStream in(image.data(), image.size());
+        if (!db.Load(in))
+            state.SkipWithError("generated image did not load");
+        benchmark::DoNotOptimize(db.GetRoot().Get<sb::Array>(L"Segments").Size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(image.size()));
+}
+BENCHMARK(BM_DatabaseReload)->Unit(benchmark::kMillisecond);
+
 void BM_BareFnv1(benchmark::State& state)
 {
     const std::vector<uint8_t>& image = GeneratedImage();

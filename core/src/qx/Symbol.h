@@ -5,8 +5,9 @@
 // and animation clips are keyed by them.
 //
 // Loader tasks intern symbols on worker threads while the game thread does
-// too, so the table is guarded by a lock. Once made, a symbol is a plain
-// pointer and may be read and compared from any thread.
+// too: entering a new text takes the table's lock, finding a known one reads
+// without it, so lookups on many threads do not queue. Once made, a symbol is
+// a plain pointer and may be read and compared from any thread.
 
 #include <cstddef>
 #include <cstdint>

@@ -61,6 +61,28 @@ TEST(SymbolTest, TextsThatDifferAnywhereGiveDifferentSymbols)
     }
 }
 
+// Names are hashed a word at a time with the last word overlapping the one
+// before: a change at any position of any length must still tell names apart,
+// and finding a name again must give its first copy.
+TEST(SymbolTest, NamesOfEveryLengthDifferingAtAnyByteStayApart)
+{
+    for (std::size_t length = 1; length <= 40; ++length) {
+        const std::string base = "Len" + std::to_string(length) + "/" + std::string(40, 'k');
+        const std::string text = base.substr(0, length);
+        const char* const first = qx::Symbol(text.c_str()).GetName();
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string changed = text;
+            changed[at] = static_cast<char>(changed[at] ^ 0x20);
+            const qx::Symbol other(changed.c_str());
+            EXPECT_NE(other.GetName(), first) << "length " << length << " byte " << at;
+            EXPECT_STREQ(other.GetName(), changed.c_str());
+        }
+        // A prefix of the name is another name.
+        EXPECT_NE(qx::Symbol(text.substr(0, length - 1).c_str()).GetName(), first) << "length " << length;
+        EXPECT_EQ(qx::Symbol(std::string(text).c_str()).GetName(), first) << "length " << length;
+    }
+}
+
 TEST(SymbolTest, NullAndEmptyAreTheSharedEmptyName)
 {
     qx::Symbol::Init();

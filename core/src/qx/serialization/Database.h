@@ -16,6 +16,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -251,9 +254,37 @@ private:
     bool InternalCheckedObjectExtent(int objectIndex, int& kind, int& offset, int& size) const;
     int InternalAppendHeader(int kind, int offset);
 
+    // The image's allocator: a load reads over the bytes at once, so growing
+    // the image leaves them as they are instead of zero-filling (and so
+    // touching) every page first. Accounted like any engine vector.
+    template <class T>
+    class ImageAllocator : public StdAllocator<T> {
+    public:
+        template <class U>
+        struct rebind {
+            using other = ImageAllocator<U>;
+        };
+        ImageAllocator() = default;
+        template <class U>
+        ImageAllocator(const ImageAllocator<U>& other) : StdAllocator<T>(other)
+        {
+        }
+        template <class U>
+        void construct(U* p) noexcept
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
     bool m_Valid;
     uint64_t m_Serial;
-    orvostl::vector<uint8_t> m_Image;
+    // Kept across loads: a reload of a database reuses its capacity.
+    std::vector<uint8_t, ImageAllocator<uint8_t>> m_Image;
     ExtendableArray<binary::StructDefinition> m_Structs;
     ExtendableArray<binary::FieldDefinition> m_Fields;
     ExtendableArray<binary::EnumDefinition> m_Enums;

@@ -107,6 +107,50 @@ TEST(DatabaseLoad, SectionThatOccursTwiceReplacesTheFirst)
     EXPECT_EQ(db->GetString(1), qx::String(L"new"));
 }
 
+// A file that shrank after its size was taken: it claims the full image and
+// delivers only the first bytes.
+class ShrunkInputStream : public qx::MemoryInputStream {
+public:
+    ShrunkInputStream(const Bytes& bytes, size_t delivered)
+        : qx::MemoryInputStream(bytes.data(), delivered), m_Claimed(static_cast<int>(bytes.size()))
+    {
+    }
+    int GetSize() const override { return m_Claimed; }
+
+private:
+    int m_Claimed;
+};
+
+// A database keeps its image buffer from load to load: what a later load
+// sees must be only the bytes that load read, never the earlier image's.
+TEST(DatabaseLoad, ReloadSeesOnlyTheNewImage)
+{
+    const Bytes car = CarFixture();
+    const Bytes small = SbBuilder().Section("STRS", SbBuilder::Strings({"new"})).Build();
+    sb::Database db;
+    {
+        qx::MemoryInputStream in(car.data(), car.size());
+        ASSERT_TRUE(db.Load(in));
+    }
+    {
+        qx::MemoryInputStream in(small.data(), small.size());
+        ASSERT_TRUE(db.Load(in));
+        EXPECT_EQ(db.GetStringCount(), 2);
+        EXPECT_EQ(db.GetString(1), qx::String(L"new"));
+        EXPECT_EQ(db.GetObjectCount(), 0);
+    }
+    {
+        qx::MemoryInputStream in(car.data(), car.size());
+        ASSERT_TRUE(db.Load(in));
+    }
+    // The kept buffer still holds the rest of the car image behind the cut.
+    for (const size_t delivered : {size_t(0), size_t(7), car.size() / 2, car.size() - 1}) {
+        ShrunkInputStream in(car, delivered);
+        EXPECT_FALSE(db.Load(in)) << delivered << " of " << car.size() << " bytes";
+        EXPECT_FALSE(db.IsValid()) << delivered;
+    }
+}
+
 struct StringsCase {
     const char* name;
     Bytes content;
