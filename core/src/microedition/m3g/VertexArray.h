@@ -59,6 +59,10 @@ public:
     int GetStride() const { return m_Stride; }
     int GetStrideComponents() const { return m_StrideComponents; }
     bool IsShared() const { return m_Shared; }
+    // A stamp that changes whenever the format or the values change through
+    // this array (SetFormat, Set); no two arrays ever hold the same one. It
+    // lets a user check the values once and trust them until the stamp moves.
+    uint64_t GetRevision() const { return m_Revision; }
 
     // Keeps a counted storage block alive for as long as this shared view
     // of it lives (the interleaved block of a committed vertex buffer).
@@ -101,6 +105,7 @@ private:
     template <class T>
     void InternalRead(int first, int count, T* values) const;
     void InternalFreeStorage();
+    static uint64_t InternalNextRevision();
 
     int32_t m_VertexCount;
     int32_t m_ComponentCount;
@@ -111,6 +116,7 @@ private:
     int32_t m_Stride;
     int32_t m_StrideComponents;
     midp::array<signed char> m_HeldBlock;
+    uint64_t m_Revision;
 };
 
 // A new shared array with source's format over block at byteOffset and
