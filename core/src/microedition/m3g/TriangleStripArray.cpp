@@ -7,6 +7,57 @@
 
 namespace m3g {
 
+namespace {
+
+// Writes triangle (a, b, c) at out and keeps it by moving out past it unless
+// two of its corners are the same vertex; there is no branch to mispredict
+// on degenerate triangles. The range is widened only by kept ones.
+inline void Emit(int a, int b, int c, unsigned short*& out, int32_t& lo, int32_t& hi)
+{
+    out[0] = static_cast<unsigned short>(a);
+    out[1] = static_cast<unsigned short>(b);
+    out[2] = static_cast<unsigned short>(c);
+    const bool keep = (a != b) & (b != c) & (a != c);
+    const int low = std::min(a, std::min(b, c));
+    const int high = std::max(a, std::max(b, c));
+    lo = keep && low < lo ? low : lo;
+    hi = keep && high > hi ? high : hi;
+    out += keep ? 3 : 0;
+}
+
+// The triangles of one explicit strip of triangles + 2 indices, appended at
+// out; returns the end of what was kept. Triangles go in pairs, an even one
+// and the odd one after it; odd triangles swap their last two indices to
+// keep facing the same way as the even ones. The strip's last two indices
+// are carried along rather than read again, and the loop works on local
+// copies so that they all stay in registers.
+unsigned short* AppendStrip(const unsigned short* strip, int triangles, unsigned short* out, int32_t& lo,
+                            int32_t& hi)
+{
+    if (triangles <= 0)
+        return out;
+    int32_t low = lo;
+    int32_t high = hi;
+    int a = strip[0];
+    int b = strip[1];
+    int k = 0;
+    for (; k + 1 < triangles; k += 2) {
+        const int c = strip[k + 2];
+        const int d = strip[k + 3];
+        Emit(a, b, c, out, low, high);
+        Emit(b, d, c, out, low, high);
+        a = c;
+        b = d;
+    }
+    if (k < triangles)
+        Emit(a, b, strip[k + 2], out, low, high);
+    lo = low;
+    hi = high;
+    return out;
+}
+
+}  // namespace
+
 TriangleStripArray::TriangleStripArray()
 {
     m_PrimitiveType = kTriangles;
@@ -49,26 +100,7 @@ IndexBuffer* TriangleStripArray::CommitDuplicate() const
     for (int j = 0; j < m_StripLengths.length(); ++j) {
         const int length = m_StripLengths[j];
         if (isExplicit) {
-            // Each triangle is written before it is judged and kept by
-            // moving on past it, so the loop has no branch to mispredict on
-            // degenerate ones. Odd triangles swap their last two indices to
-            // keep facing the same way as the even ones.
-            const unsigned short* strip = source + start;
-            for (int k = 0; k + 2 < length; ++k) {
-                const int a = strip[k];
-                const int b = strip[k + 1];
-                const int c = strip[k + 2];
-                const bool odd = (k & 1) != 0;
-                list[size] = static_cast<unsigned short>(a);
-                list[size + 1] = static_cast<unsigned short>(odd ? c : b);
-                list[size + 2] = static_cast<unsigned short>(odd ? b : c);
-                const bool keep = (a != b) & (b != c) & (a != c);
-                const int low = std::min(a, std::min(b, c));
-                const int high = std::max(a, std::max(b, c));
-                lo = keep && low < lo ? low : lo;
-                hi = keep && high > hi ? high : hi;
-                size += keep ? 3 : 0;
-            }
+            size = static_cast<int32_t>(AppendStrip(source + start, length - 2, list + size, lo, hi) - list);
         } else {
             for (int k = 0; k + 2 < length; ++k) {
                 const int a = m_FirstIndex + start + k;
