@@ -96,6 +96,16 @@ void VertexArray::InternalFreeStorage()
 
 bool VertexArray::SetFormat(int vertexCount, int componentCount, int componentType)
 {
+    return InternalSetFormat(vertexCount, componentCount, componentType, true);
+}
+
+bool VertexArray::SetFormatForOverwrite(int vertexCount, int componentCount, int componentType)
+{
+    return InternalSetFormat(vertexCount, componentCount, componentType, false);
+}
+
+bool VertexArray::InternalSetFormat(int vertexCount, int componentCount, int componentType, bool zeroed)
+{
     const int size = GetComponentSize(componentType);
     if (vertexCount < 0 || componentCount < 0 || size == 0 ||
         BlockBytes(vertexCount, componentCount, size) > kMaxBlockBytes) {
@@ -108,7 +118,7 @@ bool VertexArray::SetFormat(int vertexCount, int componentCount, int componentTy
         m_ComponentCount = componentCount;
         m_ComponentType = componentType;
     } else {
-        void* block = Allocate(vertexCount, componentCount, componentType);
+        void* block = InternalAllocate(vertexCount, componentCount, componentType, zeroed);
         if (!block && vertexCount * componentCount > 0)
             return false;
         InternalFreeStorage();
@@ -126,6 +136,11 @@ bool VertexArray::SetFormat(int vertexCount, int componentCount, int componentTy
 
 void* VertexArray::Allocate(int vertexCount, int componentCount, int componentType)
 {
+    return InternalAllocate(vertexCount, componentCount, componentType, true);
+}
+
+void* VertexArray::InternalAllocate(int vertexCount, int componentCount, int componentType, bool zeroed)
+{
     const int size = GetComponentSize(componentType);
     if (size == 0 || vertexCount < 0 || componentCount < 0)
         return nullptr;
@@ -139,7 +154,7 @@ void* VertexArray::Allocate(int vertexCount, int componentCount, int componentTy
     const size_t length = static_cast<size_t>(bytes > 0 ? bytes : 1);
     void* block = qx::Alloc(static_cast<unsigned long>(length), "m3g", "VertexArray", __FILE__, __LINE__);
     // A new array reads as zeros until it is set, never as stale memory.
-    if (block)
+    if (block && zeroed)
         std::memset(block, 0, length);
     return block;
 }

@@ -41,6 +41,10 @@ public:
     // keeps its block and stride. Refused (with a log line) for counts or
     // types that cannot describe a block.
     bool SetFormat(int vertexCount, int componentCount, int componentType);
+    // SetFormat for a caller that writes every value before anything reads
+    // them (a loader reading them from a file): an owning array's new
+    // storage is not zeroed first.
+    bool SetFormatForOverwrite(int vertexCount, int componentCount, int componentType);
 
     // A new block of vertexCount x componentCount x size bytes; null for a
     // type outside 1 to 5 or a size that does not fit in 32 bits.
@@ -105,6 +109,8 @@ private:
     template <class T>
     void InternalRead(int first, int count, T* values) const;
     void InternalFreeStorage();
+    bool InternalSetFormat(int vertexCount, int componentCount, int componentType, bool zeroed);
+    static void* InternalAllocate(int vertexCount, int componentCount, int componentType, bool zeroed);
     static uint64_t InternalNextRevision();
 
     int32_t m_VertexCount;
