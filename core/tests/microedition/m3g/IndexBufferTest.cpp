@@ -159,8 +159,6 @@ TEST(IndexBufferTest, DuplicateCarriesOnlyTheObjectPart)
     EXPECT_EQ(0, copy->GetIndexCount());
 }
 
-}  // namespace
-
 // Long buffers are walked in blocks: the smallest and largest index must be
 // found wherever they sit, in a block or in the few after the last block.
 TEST(IndexBufferTest, RangesOfLongBuffersFindTheExtremesAnywhere)
@@ -189,3 +187,5 @@ TEST(IndexBufferTest, RangesOfLongBuffersFindTheExtremesAnywhere)
         EXPECT_EQ(65533, buffer->GetIndexRanges()[0].count) << c.what;
     }
 }
+
+}  // namespace

@@ -25,6 +25,20 @@ std::vector<int> AllIndices(const m3g::IndexBuffer& buffer)
     return out;
 }
 
+using StripsPtr = midp::ReferenceCountedPointer<m3g::TriangleStripArray>;
+
+// Strips from a first index (implicit) or, for -1, from explicit indices.
+StripsPtr Strips(int firstIndex, const std::vector<int>& indices, const std::vector<int>& lengths)
+{
+    StripsPtr strips(new m3g::TriangleStripArray());
+    if (firstIndex >= 0)
+        strips->SetFirstIndex(firstIndex);
+    else
+        strips->SetIndices(Ints(indices));
+    strips->SetStripLengths(Ints(lengths));
+    return strips;
+}
+
 TEST(TriangleStripArrayTest, StripsBecomeATriangleListFacingOneWay)
 {
     struct Case {
@@ -44,13 +58,8 @@ TEST(TriangleStripArrayTest, StripsBecomeATriangleListFacingOneWay)
         {"too short", -1, {0, 1}, {2}, {}},
     };
     for (const Case& c : cases) {
-        midp::ReferenceCountedPointer<m3g::TriangleStripArray> strips(new m3g::TriangleStripArray());
+        StripsPtr strips = Strips(c.firstIndex, c.indices, c.lengths);
         EXPECT_EQ(8, strips->GetPrimitiveType());
-        if (c.firstIndex >= 0)
-            strips->SetFirstIndex(c.firstIndex);
-        else
-            strips->SetIndices(Ints(c.indices));
-        strips->SetStripLengths(Ints(c.lengths));
 
         IndexPtr list(strips->CommitDuplicate());
         ASSERT_TRUE(list) << c.what;
@@ -82,7 +91,6 @@ TEST(TriangleStripArrayTest, ClassAndNewInstance)
     EXPECT_EQ(11, fresh->GetM3GUniqueClassID());
 }
 
-}  // namespace
 
 // The list carries the range its builder tracked; it must be the one a walk
 // over the list's own indices gives.
@@ -104,13 +112,7 @@ TEST(TriangleStripArrayTest, TheListsRangeIsTheOneItsIndicesGive)
         {"nothing but degenerates", -1, {1, 1, 1}, {3}, INT32_MAX, static_cast<int32_t>(0 - INT32_MAX + 1)},
     };
     for (const Case& c : cases) {
-        midp::ReferenceCountedPointer<m3g::TriangleStripArray> strips(new m3g::TriangleStripArray());
-        if (c.firstIndex >= 0)
-            strips->SetFirstIndex(c.firstIndex);
-        else
-            strips->SetIndices(Ints(c.indices));
-        strips->SetStripLengths(Ints(c.lengths));
-        IndexPtr list(strips->CommitDuplicate());
+        IndexPtr list(Strips(c.firstIndex, c.indices, c.lengths)->CommitDuplicate());
         ASSERT_TRUE(list) << c.what;
 
         IndexPtr walked(new m3g::IndexBuffer(8, list->GetPrimitiveCount(), Ints(AllIndices(*list))));
@@ -122,3 +124,5 @@ TEST(TriangleStripArrayTest, TheListsRangeIsTheOneItsIndicesGive)
         EXPECT_EQ(c.count, list->GetIndexRanges()[0].count) << c.what;
     }
 }
+
+}  // namespace

@@ -399,8 +399,6 @@ TEST(OptimizedSkinningEngineTest, NoOutputOrNoPaletteIsRefusedWithALogLine)
     EXPECT_EQ(Untouched(1), out);
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------- checked once
 
 // Bone indices are trusted after one check only while the input stays as it
@@ -474,3 +472,5 @@ TEST(OptimizedSkinningEngineTest, ArraysAtTheAddressOfFreedOnesAreCheckedAfresh)
     EXPECT_FALSE(done);
     EXPECT_NE(std::string::npos, log.find("bone 5")) << log;
 }
+
+}  // namespace
