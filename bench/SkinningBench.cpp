@@ -1,5 +1,6 @@
-// Software skinning of one car-sized skinned mesh per iteration: the
-// optimised engine (with its bone-index check before the blend) against the
+// Software skinning of one car-sized skinned mesh per iteration, with the
+// input unchanged from frame to frame as in a race: the optimised engine
+// (which checks the bone indices once, when the input changes) against the
 // plain per-vertex blend through m3g::Transform, which is what the back end
 // falls back to for other layouts.
 

@@ -26,25 +26,11 @@ public:
 
     // n zeroed elements; n below 1 gives an empty array with no block. A
     // size that does not fit in 32 bits is an out-of-memory failure.
-    explicit array(int32_t n)
-    {
-        if (n < 1) {
-            return;
-        }
-        const uint64_t bytes = static_cast<uint64_t>(n) * sizeof(T);
-        if (bytes > kMaxStorageBytes) {
-            QX_LOG(qx::log::error) << "midp::array: " << n << " elements do not fit in 32 bits\n";
-            throw std::bad_alloc();
-        }
-        void* storage = qx::Alloc(static_cast<unsigned long>(bytes), "midp", "array", __FILE__, __LINE__);
-        if (!storage) {
-            throw std::bad_alloc();
-        }
-        std::memset(storage, 0, static_cast<size_t>(bytes));
-        m_Data = new array_data(storage, static_cast<int32_t>(sizeof(T)), n, true);
-        m_Data->_incRef();
-        m_Length = n;
-    }
+    explicit array(int32_t n) : array(n, true) {}
+
+    // n elements as the allocator leaves them, for a caller that writes
+    // every one before anything reads them (values read from a file).
+    static array Uninitialized(int32_t n) { return array(n, false); }
 
     // Wraps storage the caller keeps (and frees): the array never frees it.
     array(T* storage, int32_t n)
@@ -79,6 +65,29 @@ public:
     T& operator[](int32_t i) const { return data()[i]; }
     T* begin() const { return data(); }
     T* end() const { return data() + m_Length; }
+
+private:
+    array(int32_t n, bool zeroed)
+    {
+        if (n < 1) {
+            return;
+        }
+        const uint64_t bytes = static_cast<uint64_t>(n) * sizeof(T);
+        if (bytes > kMaxStorageBytes) {
+            QX_LOG(qx::log::error) << "midp::array: " << n << " elements do not fit in 32 bits\n";
+            throw std::bad_alloc();
+        }
+        void* storage = qx::Alloc(static_cast<unsigned long>(bytes), "midp", "array", __FILE__, __LINE__);
+        if (!storage) {
+            throw std::bad_alloc();
+        }
+        if (zeroed) {
+            std::memset(storage, 0, static_cast<size_t>(bytes));
+        }
+        m_Data = new array_data(storage, static_cast<int32_t>(sizeof(T)), n, true);
+        m_Data->_incRef();
+        m_Length = n;
+    }
 };
 
 }  // namespace midp

@@ -4,6 +4,13 @@
 // memory copy instead of a call into the source (a C library call for
 // files). The engine uses kDefaultBufferBytes for the IFF reader and the 3D
 // model loader.
+//
+// The stream keeps count of its own position once it has learned it from
+// the source, so that readers which check their position on every record do
+// not turn each check into a call into the source (an lseek for files). A
+// read several buffers long goes straight into the caller's memory.
+
+#include <cstdint>
 
 #include "qx/IInputStream.h"
 #include "qx/OrvoSTL.h"
@@ -33,11 +40,27 @@ public:
     IInputStream* GetSource() const { return m_Source.get(); }
 
 private:
+    // Reads of at least this many buffers skip the buffer.
+    static constexpr int kDirectReadBuffers = 4;
+
+    // Stops trusting the counted position; the next GetPosition asks the
+    // source again.
+    void InternalForgetPosition() { m_PositionKnown = false; }
+    // Forgets a counted position that left the stream's int range.
+    void InternalCheckPosition() const;
+    // After a seek of the source: the buffer is empty and we stand where
+    // the source says it does.
+    void InternalRestartAtSource();
+
     InputStreamPtr m_Source;
     orvostl::vector<uint8_t> m_Buffer;
     int m_Cursor;
     int m_Valid;
     int m_Base;
+    // Our position as counted since the source last told it; valid while
+    // m_PositionKnown.
+    mutable int64_t m_Position;
+    mutable bool m_PositionKnown;
 };
 
 }  // namespace qx

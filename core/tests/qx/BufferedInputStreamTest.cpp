@@ -121,4 +121,96 @@ TEST(BufferedInputStream, BadSizeAndMissingSourceAreSafe)
     EXPECT_FALSE(empty.SetPosition(0, qx::IInputStream::SeekStart));
 }
 
+
+// A memory source that counts how often it is asked for its position.
+class PositionCountingSource : public qx::MemoryInputStream {
+public:
+    using qx::MemoryInputStream::Read;
+
+    PositionCountingSource(const uint8_t* bytes, unsigned long size, int* asked, int* reads)
+        : qx::MemoryInputStream(bytes, size), m_Asked(asked), m_Reads(reads)
+    {
+    }
+    int GetPosition() const override
+    {
+        ++*m_Asked;
+        return qx::MemoryInputStream::GetPosition();
+    }
+    int Read(void* buffer, int count) override
+    {
+        ++*m_Reads;
+        return qx::MemoryInputStream::Read(buffer, count);
+    }
+
+private:
+    int* m_Asked;
+    int* m_Reads;
+};
+
+// Readers check their position on every record; once the stream has learned
+// it, it counts on by itself, through buffered reads, reads straight into
+// the caller's memory and moves inside the buffer, and asks again only
+// after a real seek.
+TEST(BufferedInputStream, PositionIsCountedWithoutAskingTheSource)
+{
+    uint8_t bytes[40];
+    for (int i = 0; i < 40; ++i)
+        bytes[i] = static_cast<uint8_t>(i);
+    int asked = 0;
+    int reads = 0;
+    qx::BufferedInputStream stream(qx::InputStreamPtr(new PositionCountingSource(bytes, sizeof bytes, &asked, &reads)),
+                                   4);
+    uint8_t out[20] = {};
+
+    ASSERT_EQ(1, stream.Read(out, 1));
+    const int askedAfterFirstRead = asked;
+    EXPECT_EQ(1, stream.GetPosition());
+    ASSERT_EQ(3, stream.Read(out, 3));
+    EXPECT_EQ(4, stream.GetPosition());
+    // Four buffers or more: one read of the source, straight into out.
+    ASSERT_EQ(20, stream.Read(out, 20));
+    EXPECT_EQ(2, reads);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(4 + i, out[i]);
+    EXPECT_EQ(24, stream.GetPosition());
+    ASSERT_EQ(2, stream.Read(out, 2));
+    EXPECT_EQ(24, out[0]);
+    EXPECT_TRUE(stream.SetPosition(1, qx::IInputStream::SeekCurrent));
+    EXPECT_EQ(27, stream.GetPosition());
+    EXPECT_EQ(askedAfterFirstRead, asked);
+
+    EXPECT_TRUE(stream.SetPosition(10, qx::IInputStream::SeekStart));
+    EXPECT_EQ(10, stream.GetPosition());
+    ASSERT_EQ(1, stream.Read(out, 1));
+    EXPECT_EQ(10, out[0]);
+    EXPECT_EQ(11, stream.GetPosition());
+    // A long read at the end takes what is left.
+    uint8_t rest[30] = {};
+    EXPECT_EQ(29, stream.Read(rest, 30));
+    EXPECT_EQ(39, rest[28]);
+    EXPECT_EQ(40, stream.GetPosition());
+    EXPECT_EQ(0, stream.Read(out, 20));
+    EXPECT_EQ(40, stream.GetPosition());
+}
+
+// A source that claims more bytes than it was asked for.
+class OverreportingSource : public qx::MemoryInputStream {
+public:
+    using qx::MemoryInputStream::Read;
+    OverreportingSource(const uint8_t* bytes, unsigned long size) : qx::MemoryInputStream(bytes, size) {}
+    int Read(void* buffer, int count) override { return qx::MemoryInputStream::Read(buffer, count) + 100; }
+};
+
+TEST(BufferedInputStream, AfterASourceThatOverreportsItsPositionIsAskedAgain)
+{
+    for (int wanted : {2, 16}) {
+        qx::BufferedInputStream stream(qx::InputStreamPtr(new OverreportingSource(kTen, sizeof kTen)), 4);
+        std::vector<uint8_t> out(static_cast<size_t>(wanted));
+        stream.Read(out.data(), wanted);
+        // The position the source gives, less what is still buffered.
+        const int buffered = wanted < 4 ? 4 - wanted : 0;
+        EXPECT_EQ(stream.GetSource()->GetPosition() - buffered, stream.GetPosition()) << wanted;
+    }
+}
+
 }  // namespace

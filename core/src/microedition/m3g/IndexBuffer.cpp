@@ -9,12 +9,16 @@ namespace m3g {
 
 namespace {
 constexpr int kTriangleIndices = 3;
+constexpr int32_t kRangeLanes = 8;
 
 midp::array<unsigned short> ToShorts(const midp::array<int>& values)
 {
-    midp::array<unsigned short> out(values.length());
-    for (int i = 0; i < values.length(); ++i)
-        out[i] = static_cast<unsigned short>(values[i] & 0xFFFF);
+    const int32_t n = values.length();
+    midp::array<unsigned short> out = midp::array<unsigned short>::Uninitialized(n);
+    const int* from = values.data();
+    unsigned short* to = out.data();
+    for (int32_t i = 0; i < n; ++i)
+        to[i] = static_cast<unsigned short>(from[i] & 0xFFFF);
     return out;
 }
 }  // namespace
@@ -45,6 +49,14 @@ IndexBuffer::IndexBuffer(int, const midp::array<int>& stripLengths, const midp::
 
 IndexBuffer::~IndexBuffer() {}
 
+IndexBuffer::IndexRange IndexBuffer::InternalRangeOf(int32_t lowest, int32_t highest)
+{
+    // Computed in 64 bits so that the empty case does not overflow on the
+    // way.
+    const int64_t count = static_cast<int64_t>(highest) - lowest + 1;
+    return {lowest, static_cast<int32_t>(count)};
+}
+
 void IndexBuffer::SetIndices(midp::array<unsigned short>& indices)
 {
     m_Indices = indices;
@@ -55,6 +67,12 @@ void IndexBuffer::SetIndices(const midp::array<int>& indices)
 {
     m_Indices = ToShorts(indices);
     CalculateIndexRanges();
+}
+
+void IndexBuffer::SetIndices(midp::array<unsigned short>& indices, const IndexRanges& ranges)
+{
+    m_Indices = indices;
+    m_IndexRanges = ranges;
 }
 
 void IndexBuffer::SetStripLengths(const midp::array<int>& lengths)
@@ -123,16 +141,41 @@ void IndexBuffer::CalculateIndexRanges()
 {
     m_IndexRanges.clear();
     if (m_FirstIndex < 0) {
-        int32_t lo = std::numeric_limits<int32_t>::max();
-        int32_t hi = 0;
-        for (int i = 0; i < m_Indices.length(); ++i) {
-            lo = std::min<int32_t>(lo, m_Indices[i]);
-            hi = std::max<int32_t>(hi, m_Indices[i]);
+        int32_t lo = kEmptyLowest;
+        int32_t hi = kEmptyHighest;
+        const int32_t n = m_Indices.length();
+        if (n > 0) {
+            // Eight running minima and maxima over blocks of eight, which
+            // the compiler keeps in one vector register each.
+            const unsigned short* indices = m_Indices.data();
+            unsigned short lows[kRangeLanes];
+            unsigned short highs[kRangeLanes];
+            for (int32_t k = 0; k < kRangeLanes; ++k) {
+                lows[k] = 0xFFFF;
+                highs[k] = 0;
+            }
+            int32_t i = 0;
+            for (; i + kRangeLanes <= n; i += kRangeLanes) {
+                for (int32_t k = 0; k < kRangeLanes; ++k) {
+                    const unsigned short index = indices[i + k];
+                    lows[k] = index < lows[k] ? index : lows[k];
+                    highs[k] = index > highs[k] ? index : highs[k];
+                }
+            }
+            unsigned short low = 0xFFFF;
+            unsigned short high = 0;
+            for (int32_t k = 0; k < kRangeLanes; ++k) {
+                low = lows[k] < low ? lows[k] : low;
+                high = highs[k] > high ? highs[k] : high;
+            }
+            for (; i < n; ++i) {
+                low = indices[i] < low ? indices[i] : low;
+                high = indices[i] > high ? indices[i] : high;
+            }
+            lo = low;
+            hi = high;
         }
-        // With no indices this is a range that covers no vertex; computed in
-        // 64 bits so that the empty case does not overflow on the way.
-        const int64_t count = static_cast<int64_t>(hi) - lo + 1;
-        m_IndexRanges.push_back({lo, static_cast<int32_t>(count)});
+        m_IndexRanges.push_back(InternalRangeOf(lo, hi));
     } else {
         m_IndexRanges.push_back(
             {m_FirstIndex, static_cast<int32_t>(static_cast<int64_t>(kTriangleIndices) * m_PrimitiveCount)});

@@ -51,6 +51,9 @@ public:
     // Copies the values keeping the low 16 bits of each, then recomputes
     // the ranges.
     void SetIndices(const midp::array<int>& indices);
+    // Shares the array's block with ranges its builder tracked while it
+    // wrote the indices, so that they need not be walked again.
+    void SetIndices(midp::array<unsigned short>& indices, const IndexRanges& ranges);
     void SetStripLengths(const midp::array<int>& lengths);
     const midp::array<unsigned short>& GetIndexArray() const { return m_Indices; }
     const midp::array<unsigned short>& GetStripLengths() const { return m_StripLengths; }
@@ -78,6 +81,13 @@ public:
     int GetM3GUniqueClassID() const override { return kClassIndexBuffer; }
 
 protected:
+    // The range an explicit buffer gets from the lowest and highest index it
+    // holds. An empty buffer starts its walk from kEmptyLowest and
+    // kEmptyHighest, which give a range that covers no vertex.
+    static constexpr int32_t kEmptyLowest = INT32_MAX;
+    static constexpr int32_t kEmptyHighest = 0;
+    static IndexRange InternalRangeOf(int32_t lowest, int32_t highest);
+
     int32_t m_FirstIndex;
     int32_t m_PrimitiveCount;
     midp::array<unsigned short> m_Indices;

@@ -1,5 +1,6 @@
 #include "microedition/m3g/VertexArray.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -55,7 +56,7 @@ float VertexArray::GetHalfAsFloat(uint16_t half)
 
 VertexArray::VertexArray()
     : m_VertexCount(0), m_ComponentCount(0), m_ComponentType(0), m_Data(nullptr), m_Shared(false),
-      m_ByteOffset(0), m_Stride(0), m_StrideComponents(0)
+      m_ByteOffset(0), m_Stride(0), m_StrideComponents(0), m_Revision(InternalNextRevision())
 {
 }
 
@@ -68,7 +69,7 @@ VertexArray::VertexArray(int vertexCount, int componentCount, int componentType,
                          int stride)
     : m_VertexCount(vertexCount), m_ComponentCount(componentCount), m_ComponentType(componentType),
       m_Data(static_cast<signed char*>(block)), m_Shared(true), m_ByteOffset(byteOffset), m_Stride(stride),
-      m_StrideComponents(0)
+      m_StrideComponents(0), m_Revision(InternalNextRevision())
 {
     const int size = GetComponentSize(componentType);
     m_StrideComponents = size ? stride / size : 0;
@@ -79,6 +80,13 @@ VertexArray::~VertexArray()
     InternalFreeStorage();
 }
 
+uint64_t VertexArray::InternalNextRevision()
+{
+    // Arrays are made on loader threads as well as the game thread.
+    static std::atomic<uint64_t> s_LastRevision(0);
+    return s_LastRevision.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void VertexArray::InternalFreeStorage()
 {
     if (!m_Shared)
@@ -87,6 +95,16 @@ void VertexArray::InternalFreeStorage()
 }
 
 bool VertexArray::SetFormat(int vertexCount, int componentCount, int componentType)
+{
+    return InternalSetFormat(vertexCount, componentCount, componentType, true);
+}
+
+bool VertexArray::SetFormatForOverwrite(int vertexCount, int componentCount, int componentType)
+{
+    return InternalSetFormat(vertexCount, componentCount, componentType, false);
+}
+
+bool VertexArray::InternalSetFormat(int vertexCount, int componentCount, int componentType, bool zeroed)
 {
     const int size = GetComponentSize(componentType);
     if (vertexCount < 0 || componentCount < 0 || size == 0 ||
@@ -100,7 +118,7 @@ bool VertexArray::SetFormat(int vertexCount, int componentCount, int componentTy
         m_ComponentCount = componentCount;
         m_ComponentType = componentType;
     } else {
-        void* block = Allocate(vertexCount, componentCount, componentType);
+        void* block = InternalAllocate(vertexCount, componentCount, componentType, zeroed);
         if (!block && vertexCount * componentCount > 0)
             return false;
         InternalFreeStorage();
@@ -112,10 +130,16 @@ bool VertexArray::SetFormat(int vertexCount, int componentCount, int componentTy
         m_Stride = componentCount * size;
     }
     m_StrideComponents = m_Stride / size;
+    m_Revision = InternalNextRevision();
     return true;
 }
 
 void* VertexArray::Allocate(int vertexCount, int componentCount, int componentType)
+{
+    return InternalAllocate(vertexCount, componentCount, componentType, true);
+}
+
+void* VertexArray::InternalAllocate(int vertexCount, int componentCount, int componentType, bool zeroed)
 {
     const int size = GetComponentSize(componentType);
     if (size == 0 || vertexCount < 0 || componentCount < 0)
@@ -130,7 +154,7 @@ void* VertexArray::Allocate(int vertexCount, int componentCount, int componentTy
     const size_t length = static_cast<size_t>(bytes > 0 ? bytes : 1);
     void* block = qx::Alloc(static_cast<unsigned long>(length), "m3g", "VertexArray", __FILE__, __LINE__);
     // A new array reads as zeros until it is set, never as stale memory.
-    if (block)
+    if (block && zeroed)
         std::memset(block, 0, length);
     return block;
 }
@@ -179,6 +203,7 @@ bool VertexArray::InternalCheckLength(int count, int length) const
 template <class T>
 void VertexArray::InternalWrite(int first, int count, const T* values)
 {
+    m_Revision = InternalNextRevision();
     const size_t vertexBytes = static_cast<size_t>(m_ComponentCount) * sizeof(T);
     signed char* dst = m_Data + m_ByteOffset + static_cast<int64_t>(first) * m_Stride;
     for (int v = 0; v < count; ++v) {

@@ -41,6 +41,10 @@ public:
     // keeps its block and stride. Refused (with a log line) for counts or
     // types that cannot describe a block.
     bool SetFormat(int vertexCount, int componentCount, int componentType);
+    // SetFormat for a caller that writes every value before anything reads
+    // them (a loader reading them from a file): an owning array's new
+    // storage is not zeroed first.
+    bool SetFormatForOverwrite(int vertexCount, int componentCount, int componentType);
 
     // A new block of vertexCount x componentCount x size bytes; null for a
     // type outside 1 to 5 or a size that does not fit in 32 bits.
@@ -59,6 +63,10 @@ public:
     int GetStride() const { return m_Stride; }
     int GetStrideComponents() const { return m_StrideComponents; }
     bool IsShared() const { return m_Shared; }
+    // A stamp that changes whenever the format or the values change through
+    // this array (SetFormat, Set); no two arrays ever hold the same one. It
+    // lets a user check the values once and trust them until the stamp moves.
+    uint64_t GetRevision() const { return m_Revision; }
 
     // Keeps a counted storage block alive for as long as this shared view
     // of it lives (the interleaved block of a committed vertex buffer).
@@ -101,6 +109,9 @@ private:
     template <class T>
     void InternalRead(int first, int count, T* values) const;
     void InternalFreeStorage();
+    bool InternalSetFormat(int vertexCount, int componentCount, int componentType, bool zeroed);
+    static void* InternalAllocate(int vertexCount, int componentCount, int componentType, bool zeroed);
+    static uint64_t InternalNextRevision();
 
     int32_t m_VertexCount;
     int32_t m_ComponentCount;
@@ -111,6 +122,7 @@ private:
     int32_t m_Stride;
     int32_t m_StrideComponents;
     midp::array<signed char> m_HeldBlock;
+    uint64_t m_Revision;
 };
 
 // A new shared array with source's format over block at byteOffset and

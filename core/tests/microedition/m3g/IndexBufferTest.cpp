@@ -159,4 +159,33 @@ TEST(IndexBufferTest, DuplicateCarriesOnlyTheObjectPart)
     EXPECT_EQ(0, copy->GetIndexCount());
 }
 
+// Long buffers are walked in blocks: the smallest and largest index must be
+// found wherever they sit, in a block or in the few after the last block.
+TEST(IndexBufferTest, RangesOfLongBuffersFindTheExtremesAnywhere)
+{
+    struct Case {
+        const char* what;
+        int length;
+        int lowAt;
+        int highAt;
+    };
+    const Case cases[] = {
+        {"both in the first block", 16, 0, 7},
+        {"both in later lanes", 24, 13, 22},
+        {"both after the last block", 19, 17, 18},
+        {"exactly one block", 8, 5, 2},
+    };
+    for (const Case& c : cases) {
+        midp::array<int> values(c.length);
+        for (int i = 0; i < c.length; ++i)
+            values[i] = 1000;
+        values[c.lowAt] = 3;
+        values[c.highAt] = 65535;
+        IndexPtr buffer(new m3g::IndexBuffer(8, 1, values));
+        ASSERT_EQ(1u, buffer->GetIndexRanges().size()) << c.what;
+        EXPECT_EQ(3, buffer->GetIndexRanges()[0].first) << c.what;
+        EXPECT_EQ(65533, buffer->GetIndexRanges()[0].count) << c.what;
+    }
+}
+
 }  // namespace

@@ -25,6 +25,20 @@ std::vector<int> AllIndices(const m3g::IndexBuffer& buffer)
     return out;
 }
 
+using StripsPtr = midp::ReferenceCountedPointer<m3g::TriangleStripArray>;
+
+// Strips from a first index (implicit) or, for -1, from explicit indices.
+StripsPtr Strips(int firstIndex, const std::vector<int>& indices, const std::vector<int>& lengths)
+{
+    StripsPtr strips(new m3g::TriangleStripArray());
+    if (firstIndex >= 0)
+        strips->SetFirstIndex(firstIndex);
+    else
+        strips->SetIndices(Ints(indices));
+    strips->SetStripLengths(Ints(lengths));
+    return strips;
+}
+
 TEST(TriangleStripArrayTest, StripsBecomeATriangleListFacingOneWay)
 {
     struct Case {
@@ -44,13 +58,8 @@ TEST(TriangleStripArrayTest, StripsBecomeATriangleListFacingOneWay)
         {"too short", -1, {0, 1}, {2}, {}},
     };
     for (const Case& c : cases) {
-        midp::ReferenceCountedPointer<m3g::TriangleStripArray> strips(new m3g::TriangleStripArray());
+        StripsPtr strips = Strips(c.firstIndex, c.indices, c.lengths);
         EXPECT_EQ(8, strips->GetPrimitiveType());
-        if (c.firstIndex >= 0)
-            strips->SetFirstIndex(c.firstIndex);
-        else
-            strips->SetIndices(Ints(c.indices));
-        strips->SetStripLengths(Ints(c.lengths));
 
         IndexPtr list(strips->CommitDuplicate());
         ASSERT_TRUE(list) << c.what;
@@ -80,6 +89,40 @@ TEST(TriangleStripArrayTest, ClassAndNewInstance)
     EXPECT_EQ(11, strips->GetM3GUniqueClassID());
     midp::ReferenceCountedPointer<m3g::Object3D> fresh(strips->NewInstance());
     EXPECT_EQ(11, fresh->GetM3GUniqueClassID());
+}
+
+
+// The list carries the range its builder tracked; it must be the one a walk
+// over the list's own indices gives.
+TEST(TriangleStripArrayTest, TheListsRangeIsTheOneItsIndicesGive)
+{
+    struct Case {
+        const char* what;
+        int firstIndex;  // -1: explicit
+        std::vector<int> indices;
+        std::vector<int> lengths;
+        int32_t first;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"explicit strips", -1, {7, 3, 9, 12, 5, 6, 8}, {4, 3}, 3, 10},
+        {"an index only in a dropped triangle", -1, {50, 50, 3, 4, 5, 6}, {3, 3}, 4, 3},
+        {"implicit strips from vertex 4", 4, {}, {3, 3}, 4, 6},
+        {"implicit strip past 16 bits", 65534, {}, {4}, 0, 65536},
+        {"nothing but degenerates", -1, {1, 1, 1}, {3}, INT32_MAX, static_cast<int32_t>(0 - INT32_MAX + 1)},
+    };
+    for (const Case& c : cases) {
+        IndexPtr list(Strips(c.firstIndex, c.indices, c.lengths)->CommitDuplicate());
+        ASSERT_TRUE(list) << c.what;
+
+        IndexPtr walked(new m3g::IndexBuffer(8, list->GetPrimitiveCount(), Ints(AllIndices(*list))));
+        ASSERT_EQ(1u, list->GetIndexRanges().size()) << c.what;
+        ASSERT_EQ(1u, walked->GetIndexRanges().size()) << c.what;
+        EXPECT_EQ(walked->GetIndexRanges()[0].first, list->GetIndexRanges()[0].first) << c.what;
+        EXPECT_EQ(walked->GetIndexRanges()[0].count, list->GetIndexRanges()[0].count) << c.what;
+        EXPECT_EQ(c.first, list->GetIndexRanges()[0].first) << c.what;
+        EXPECT_EQ(c.count, list->GetIndexRanges()[0].count) << c.what;
+    }
 }
 
 }  // namespace

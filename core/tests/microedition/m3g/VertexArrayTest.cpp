@@ -221,3 +221,54 @@ TEST(VertexArrayTest, NewArrayReadsAsZeros)
     for (float v : out)
         ASSERT_EQ(v, 0.0f);
 }
+
+// The format for a caller about to write every value: refused alike, and the
+// array is as SetFormat would make it apart from the zeros.
+TEST(VertexArrayTest, FormatForOverwriteRefusesAndShapesLikeSetFormat)
+{
+    ArrayPtr array(new m3g::VertexArray());
+    EXPECT_FALSE(array->SetFormatForOverwrite(1 << 20, 1 << 10, m3g::VertexArray::kFloat));
+    EXPECT_FALSE(array->SetFormatForOverwrite(-1, 3, m3g::VertexArray::kFloat));
+    EXPECT_FALSE(array->SetFormatForOverwrite(4, 3, 9));
+    EXPECT_EQ(0, array->GetVertexCount());
+
+    ASSERT_TRUE(array->SetFormatForOverwrite(2, 3, m3g::VertexArray::kShort));
+    EXPECT_EQ(2, array->GetVertexCount());
+    EXPECT_EQ(3, array->GetComponentCount());
+    EXPECT_EQ(6, array->GetStride());
+    EXPECT_EQ(0, array->GetByteOffset());
+    const short values[6] = {1, -2, 3, -4, 5, -6};
+    ASSERT_TRUE(array->Set(0, 2, values));
+    short out[6] = {};
+    ASSERT_TRUE(array->Get(0, 2, out));
+    EXPECT_EQ(0, std::memcmp(values, out, sizeof values));
+}
+
+// Users that check values once and trust them after rely on the revision
+// moving with every change and never being shared.
+TEST(VertexArrayTest, RevisionMovesWithEveryChangeAndIsNeverShared)
+{
+    ArrayPtr a(new m3g::VertexArray(2, 1, m3g::VertexArray::kByte));
+    ArrayPtr b(new m3g::VertexArray(2, 1, m3g::VertexArray::kByte));
+    EXPECT_NE(a->GetRevision(), b->GetRevision());
+    const signed char one[1] = {1};
+    struct Step {
+        const char* name;
+        bool (*change)(m3g::VertexArray&, const signed char*);
+        bool moves;
+    };
+    const Step steps[] = {
+        {"a read", [](m3g::VertexArray& v, const signed char*) { signed char x[2]; return v.Get(0, 2, x); }, false},
+        {"a value set", [](m3g::VertexArray& v, const signed char* x) { return v.Set(1, 1, x); }, true},
+        {"a refused set", [](m3g::VertexArray& v, const signed char* x) { return !v.Set(5, 1, x); }, false},
+        {"a new format", [](m3g::VertexArray& v, const signed char*) { return v.SetFormat(3, 1, 1); }, true},
+        {"a format for overwrite", [](m3g::VertexArray& v, const signed char*) { return v.SetFormatForOverwrite(3, 1, 1); },
+         true},
+    };
+    for (const Step& step : steps) {
+        const uint64_t before = a->GetRevision();
+        ASSERT_TRUE(step.change(*a, one)) << step.name;
+        EXPECT_EQ(step.moves, a->GetRevision() != before) << step.name;
+        EXPECT_NE(b->GetRevision(), a->GetRevision()) << step.name;
+    }
+}

@@ -218,7 +218,9 @@ private:
         constexpr int kElementBytes = static_cast<int>(sizeof(T));
         if (!InternalCheckCount(in, count, kElementBytes, what))
             return false;
-        midp::array<T> values(static_cast<int32_t>(count));
+        // Every element is read from the file before the array is handed
+        // on, so it is not zeroed first.
+        midp::array<T> values = midp::array<T>::Uninitialized(static_cast<int32_t>(count));
         if (!InternalValues(in, values.data(), count, kElementBytes))
             return false;
         out = values;

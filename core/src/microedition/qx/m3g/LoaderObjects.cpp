@@ -480,9 +480,13 @@ boost::intrusive_ptr<::m3g::VertexArray> Loader::LoadVertexArray(DataInputStream
     // values must be there (any encoding stores at least this much).
     if (elementBytes > 0 && !InternalCheckCount(in, valueCount, elementBytes, "vertex values"))
         return nullptr;
-    if (!array->SetFormat(vertexCount, componentCount, componentSize))
+    // Values read from the file fill the whole block, so it is not zeroed
+    // first; a read that fails drops the array.
+    const bool filled = encoding == 0 && elementBytes > 0 && valueCount > 0;
+    if (!(filled ? array->SetFormatForOverwrite(vertexCount, componentCount, componentSize)
+                 : array->SetFormat(vertexCount, componentCount, componentSize)))
         return array;
-    if (encoding != 0 || elementBytes == 0 || valueCount == 0)
+    if (!filled)
         return array;
 
     // The array's own storage is one packed block (offset 0, stride of one

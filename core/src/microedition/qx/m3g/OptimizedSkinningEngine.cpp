@@ -54,6 +54,7 @@ const ::m3g::VertexArray* OptimizedSkinningEngine::s_SourceWeights = nullptr;
 midp::array<float> OptimizedSkinningEngine::s_MatrixPalette(
     static_cast<int32_t>(kInitialPaletteMatrices * kMatrixFloats));
 unsigned OptimizedSkinningEngine::s_MatrixCount = 0;
+OptimizedSkinningEngine::CheckedBones OptimizedSkinningEngine::s_CheckedBones = {nullptr, nullptr, 0, 0, 0, 0, 0, 0};
 
 void OptimizedSkinningEngine::SetInput(const ::m3g::VertexArray* vectors, const ::m3g::VertexArray* boneIndices,
                                        const ::m3g::VertexArray* boneWeights)
@@ -179,15 +180,57 @@ bool OptimizedSkinningEngine::InternalCheckBones(unsigned firstVertex, unsigned 
     return true;
 }
 
+bool OptimizedSkinningEngine::InternalBonesChecked(unsigned firstVertex, unsigned vertexCount, unsigned influences)
+{
+    const uint64_t end = static_cast<uint64_t>(firstVertex) + vertexCount;
+    return InternalSameBoneInput(influences) && firstVertex >= s_CheckedBones.first && end <= s_CheckedBones.end;
+}
+
+bool OptimizedSkinningEngine::InternalSameBoneInput(unsigned influences)
+{
+    const CheckedBones& c = s_CheckedBones;
+    return c.indices == s_SourceIndices && c.weights == s_SourceWeights &&
+           c.indicesRevision == s_SourceIndices->GetRevision() &&
+           c.weightsRevision == s_SourceWeights->GetRevision() && c.matrices == s_MatrixCount &&
+           c.influences == influences;
+}
+
+void OptimizedSkinningEngine::InternalRememberBones(unsigned firstVertex, unsigned vertexCount, unsigned influences)
+{
+    CheckedBones& c = s_CheckedBones;
+    const uint64_t first = firstVertex;
+    const uint64_t end = first + vertexCount;
+    const bool sameInput = InternalSameBoneInput(influences);
+    // A run that touches the one already checked extends it (a mesh skinned
+    // range by range); any other replaces it.
+    if (sameInput && first <= c.end && end >= c.first) {
+        c.first = std::min(c.first, first);
+        c.end = std::max(c.end, end);
+        return;
+    }
+    c = CheckedBones{s_SourceIndices,
+                     s_SourceWeights,
+                     s_SourceIndices->GetRevision(),
+                     s_SourceWeights->GetRevision(),
+                     s_MatrixCount,
+                     influences,
+                     first,
+                     end};
+}
+
 template <bool kTranslate>
 bool OptimizedSkinningEngine::InternalProcess(float* output, unsigned outputFloats, unsigned firstVertex,
                                               unsigned vertexCount, unsigned influences, const char* what)
 {
     if (vertexCount == 0)
         return true;
-    if (!InternalCheckInput(output, outputFloats, firstVertex, vertexCount, influences, what) ||
-        !InternalCheckBones(firstVertex, vertexCount, influences, what))
+    if (!InternalCheckInput(output, outputFloats, firstVertex, vertexCount, influences, what))
         return false;
+    if (!InternalBonesChecked(firstVertex, vertexCount, influences)) {
+        if (!InternalCheckBones(firstVertex, vertexCount, influences, what))
+            return false;
+        InternalRememberBones(firstVertex, vertexCount, influences);
+    }
 
     // Everything the loop needs is fetched once here; the loop itself makes
     // no calls and allocates nothing.

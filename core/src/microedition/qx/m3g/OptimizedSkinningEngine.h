@@ -87,12 +87,30 @@ private:
     static bool InternalCheckInput(float* output, unsigned outputFloats, unsigned firstVertex, unsigned vertexCount,
                                    unsigned influences, const char* what);
     static bool InternalCheckBones(unsigned firstVertex, unsigned vertexCount, unsigned influences, const char* what);
+    // Bone indices are checked once per state of the input: while the same
+    // index and weight arrays (by their revision), palette size and
+    // influence count come back, vertices inside the run already checked
+    // are not walked again.
+    struct CheckedBones {
+        const ::m3g::VertexArray* indices;
+        const ::m3g::VertexArray* weights;
+        uint64_t indicesRevision;
+        uint64_t weightsRevision;
+        unsigned matrices;
+        unsigned influences;
+        uint64_t first;
+        uint64_t end;
+    };
+    static bool InternalSameBoneInput(unsigned influences);
+    static bool InternalBonesChecked(unsigned firstVertex, unsigned vertexCount, unsigned influences);
+    static void InternalRememberBones(unsigned firstVertex, unsigned vertexCount, unsigned influences);
 
     static const ::m3g::VertexArray* s_SourcePositions;
     static const ::m3g::VertexArray* s_SourceIndices;
     static const ::m3g::VertexArray* s_SourceWeights;
     static midp::array<float> s_MatrixPalette;
     static unsigned s_MatrixCount;
+    static CheckedBones s_CheckedBones;
 };
 
 }  // namespace qx

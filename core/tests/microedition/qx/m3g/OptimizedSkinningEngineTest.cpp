@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -396,6 +397,80 @@ TEST(OptimizedSkinningEngineTest, NoOutputOrNoPaletteIsRefusedWithALogLine)
     EXPECT_FALSE(done);
     EXPECT_NE(std::string::npos, log.find("without bone matrices")) << log;
     EXPECT_EQ(Untouched(1), out);
+}
+
+// ---------------------------------------------------------------- checked once
+
+// Bone indices are trusted after one check only while the input stays as it
+// was: each step below changes one thing the check depended on, and the bad
+// index it brings in must still be refused.
+TEST(OptimizedSkinningEngineTest, AChangedInputIsCheckedAgain)
+{
+    const Bones four = Identities(4);
+    const Bones two = Identities(2);
+    const SkinInput input({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {{0, 3}, {1, 0}, {3, 2}},
+                          {{0.5f, 0.5f}, {1.0f, 0.0f}, {0.5f, 0.5f}});
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        unsigned first;
+        unsigned count;
+        bool expected;
+    };
+    const signed char badBone[2] = {9, 0};
+    const float secondWeight[2] = {0.5f, 0.5f};
+    const SkinInput other({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {{0, 3}, {1, 7}, {3, 2}},
+                          {{0.5f, 0.5f}, {1.0f, 0.0f}, {0.5f, 0.5f}});
+    const Step steps[] = {
+        {"first check", [] {}, 0, 2, true},
+        {"the same run again", [] {}, 0, 2, true},
+        {"a run inside it", [] {}, 1, 1, true},
+        {"a smaller palette", [&] { OptimizedSkinningEngine::SetMatrixPalette(&two); }, 0, 2, false},
+        {"the palette back", [&] { OptimizedSkinningEngine::SetMatrixPalette(&four); }, 0, 3, true},
+        {"a bad index set into the array", [&] { input.indices->Set(2, 1, badBone); }, 0, 3, false},
+        {"a run before the bad vertex", [] {}, 0, 2, true},
+        {"the run reaching it", [] {}, 1, 2, false},
+        {"an index behind a weight that became used",
+         [&] {
+             OptimizedSkinningEngine::SetInput(other.vectors.get(), other.indices.get(), other.weights.get());
+         },
+         0, 3, true},
+        {"the weight set", [&] { other.weights->Set(1, 1, secondWeight); }, 0, 3, false},
+    };
+    ASSERT_TRUE(OptimizedSkinningEngine::SetMatrixPalette(&four));
+    input.Use();
+    for (const Step& step : steps) {
+        step.change();
+        std::vector<float> out = Untouched(3);
+        bool done = !step.expected;
+        const std::string log = qx::testsupport::CapturedStderr(
+            [&] { done = OptimizedSkinningEngine::ProcessSkin(out.data(), 9, step.first, step.count, 2); });
+        EXPECT_EQ(step.expected, done) << step.name << ": " << log;
+        EXPECT_EQ(step.expected, log.empty()) << step.name << ": " << log;
+        if (!step.expected) {
+            EXPECT_EQ(Untouched(3), out) << step.name;
+        }
+    }
+}
+
+TEST(OptimizedSkinningEngineTest, ArraysAtTheAddressOfFreedOnesAreCheckedAfresh)
+{
+    const Bones bones = Identities(2);
+    ASSERT_TRUE(OptimizedSkinningEngine::SetMatrixPalette(&bones));
+    std::vector<float> out = Untouched(1);
+    {
+        const SkinInput good({{1, 2, 3}}, {{1}}, {{1.0f}});
+        good.Use();
+        ASSERT_TRUE(OptimizedSkinningEngine::ProcessSkin(out.data(), 3, 0, 1, 1));
+    }
+    // The allocator may well hand the same blocks back.
+    const SkinInput bad({{1, 2, 3}}, {{5}}, {{1.0f}});
+    bad.Use();
+    bool done = true;
+    const std::string log =
+        qx::testsupport::CapturedStderr([&] { done = OptimizedSkinningEngine::ProcessSkin(out.data(), 3, 0, 1, 1); });
+    EXPECT_FALSE(done);
+    EXPECT_NE(std::string::npos, log.find("bone 5")) << log;
 }
 
 }  // namespace
