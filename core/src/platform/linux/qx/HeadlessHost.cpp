@@ -97,7 +97,7 @@ HeadlessHost::HeadlessHost(const Options& options) : m_Options(options)
                                    : (options.script.GetFrames() >= 0 ? options.script.GetFrames()
                                                                       : HostScript::kDefaultFrames);
     if (!options.outputFolder.empty())
-        m_PngSink.reset(new PngFrameSink(options.outputFolder));
+        m_PngSink.reset(new ThreadedFrameWriter(options.outputFolder, ThreadedFrameWriter::GetDefaultWorkerCount()));
 }
 
 HeadlessHost::~HeadlessHost() {}
@@ -171,6 +171,9 @@ int HeadlessHost::Run()
     InternalSetFreeRun(true);
     m_Runtime = nullptr;
     m_Window = nullptr;
+    // A frame is part of the run once it is on disk.
+    if (m_PngSink && !m_PngSink->Flush())
+        m_Failed = true;
     QX_LOG(log::info) << "HeadlessHost: " << m_Frame << " frames, " << m_Presented << " drawn\n";
     return m_Failed ? 1 : 0;
 }
@@ -229,10 +232,18 @@ void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint
     int32_t degrees = 0;
     if (boost::shared_ptr<Orientation> orientation = Platform::GetPlatform().GetViewOrientation())
         degrees = orientation->GetAngle();
-    const std::vector<uint8_t> upright =
-        TurnFrame(frame->width, frame->height, FlipRows(frame->width, frame->height, frame->rgbaBottomUp), degrees,
-                  m_Last.width, m_Last.height);
-    m_Last.rgbaBottomUp = FlipRows(m_Last.width, m_Last.height, upright);
+    // Bottom-up rows are the upright picture mirrored top to bottom, and a
+    // turn seen in a mirror is the opposite turn: turning the rows as they
+    // are by -degrees gives the upright frame's bottom-up rows, with no
+    // flip on either side.
+    if (((degrees % 360) + 360) % 360 == 0) {
+        m_Last.width = frame->width;
+        m_Last.height = frame->height;
+        m_Last.rgbaBottomUp.swap(frame->rgbaBottomUp);
+    } else {
+        m_Last.rgbaBottomUp =
+            TurnFrame(frame->width, frame->height, frame->rgbaBottomUp, -degrees, m_Last.width, m_Last.height);
+    }
     if (m_PngSink && m_Options.writeEveryFrame && !m_PngSink->OnFrame(m_Last.width, m_Last.height, m_Last.rgbaBottomUp))
         m_Failed = true;
     for (IFrameSink* sink : m_Options.sinks)
