@@ -23,7 +23,7 @@
 #include "microedition/m3g/renderer/Renderer.h"
 #include "qx/QXString.h"
 #include "qx/debug/ActionList.h"
-#include "qx/log/LogBuffer.h"
+#include "support/LogChannelSwitch.h"
 #include "support/RecordingRenderer.h"
 
 namespace {
@@ -347,22 +347,6 @@ TEST(RendererMerge, DifferentAppearancesMergeOnlyWhenTheyLookTheSame)
     }
 }
 
-// Switches the renderer's trace channel on for a test and off again after.
-class RendererTraceSwitch {
-public:
-    RendererTraceSwitch() { Set(true); }
-    ~RendererTraceSwitch() { Set(false); }
-
-private:
-    static void Set(bool enabled)
-    {
-        qx::log::LogBuffer::ForEachChannel([enabled](qx::log::LogBuffer& channel) {
-            if (channel.GetName() == L"renderer/trace")
-                channel.SetEnabled(enabled);
-        });
-    }
-};
-
 // The line is written for every pair the pass compares: it belongs on a
 // channel that can be switched off, never on standard output.
 TEST(RendererMerge, AMissingCompositingModeIsTracedOnTheRendererChannel)
@@ -374,7 +358,8 @@ TEST(RendererMerge, AMissingCompositingModeIsTracedOnTheRendererChannel)
         a->SetCompositingMode(new m3g::CompositingMode());
         p.Triangle("a", a);
         p.Triangle("b", p.Look());
-        std::unique_ptr<RendererTraceSwitch> on(traced ? new RendererTraceSwitch : nullptr);
+        std::unique_ptr<qx::testsupport::LogChannelSwitch> on(
+            traced ? new qx::testsupport::LogChannelSwitch(L"renderer/trace") : nullptr);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         p.Draw();
