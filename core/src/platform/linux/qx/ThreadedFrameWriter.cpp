@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <sched.h>
+
 #include "qx/log/LogBuffer.h"
 
 namespace qx {
@@ -17,7 +19,13 @@ constexpr int kCoresOfTheRun = 1;
 
 int ThreadedFrameWriter::GetDefaultWorkerCount()
 {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // The cores this process may run on (taskset narrows them), not the
+    // machine's.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                          ? CPU_COUNT(&allowed)
+                          : static_cast<int>(std::thread::hardware_concurrency());
     return std::max(1, std::min(kMaxDefaultWorkers, cores - kCoresOfTheRun));
 }
 

@@ -55,8 +55,8 @@ public:
     std::string GetFramePath(int index) const { return m_Names.GetFramePath(index); }
     int GetWorkerCount() const { return static_cast<int>(m_Workers.size()); }
 
-    // The workers a run should use on this machine: the cores beside the
-    // game's and the host's, at least one, at most four.
+    // The workers a run should use: the cores this process may run on
+    // beside the game's and the host's, at least one, at most four.
     static int GetDefaultWorkerCount();
 
 private:
