@@ -3,7 +3,6 @@
 // own vertex reading and limits, apart from the flattening and the camera.
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -22,6 +21,10 @@
 namespace m3g {
 
 namespace {
+// Written for every pair of draws the pass compares, so it is off unless
+// someone chasing a merge asks for it.
+qx::log::LogBuffer traceMerge("renderer/trace", &qx::log::trace, false, false);
+
 // A channel of the default ARGB colour as a factor (1 / 255).
 constexpr float kByteToUnit = 0.003921569f;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
@@ -144,7 +147,7 @@ bool Renderer::AreMergeable(const SortedRenderNode& first, const SortedRenderNod
     const CompositingMode* ca = a->GetCompositingMode();
     const CompositingMode* cb = b->GetCompositingMode();
     if (!ca || !cb) {
-        std::fputs("different cm\n", stdout);
+        QX_LOG(traceMerge) << "different cm\n";
         return false;
     }
     // Alpha writes are not compared: what reaches the screen is the colour.

@@ -65,22 +65,35 @@ std::string PngFrameSink::GetFramePath(int index) const
 
 std::vector<uint8_t> PngFrameSink::EncodePNG(int width, int height, const std::vector<uint8_t>& rgbaTopDown)
 {
+    std::vector<uint8_t> out;
     if (!SizeMatches(width, height, rgbaTopDown))
-        return {};
+        return out;
+    const size_t size = EncodeRows(width, height, rgbaTopDown.data(), false, out);
+    out.resize(size);
+    return out;
+}
+
+size_t PngFrameSink::EncodeRows(int width, int height, const uint8_t* rgba, bool bottomUp, std::vector<uint8_t>& buffer)
+{
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, rgbaTopDown.data(), 0, nullptr))
-        return {};
-    std::vector<uint8_t> out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgbaTopDown.data(), 0, nullptr))
-        return {};
-    out.resize(size);
-    return out;
+    // Asking libpng for the size first is a whole compression of its own:
+    // the bound lets one pass do. The settings are libpng's defaults, so
+    // the bytes stay those every earlier run wrote.
+    const size_t bound = PNG_IMAGE_PNG_SIZE_MAX(image);
+    if (buffer.size() < bound)
+        buffer.resize(bound);
+    png_alloc_size_t size = buffer.size();
+    // A negative stride walks the rows from the last: GL's bottom-up rows
+    // go in as they are, with no flipped copy.
+    const png_int_32 stride = static_cast<png_int_32>(width) * 4;
+    if (!png_image_write_to_memory(&image, buffer.data(), &size, 0, rgba, bottomUp ? -stride : stride, nullptr))
+        return 0;
+    return static_cast<size_t>(size);
 }
 
 bool PngFrameSink::OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp)
@@ -104,15 +117,20 @@ bool PngFrameSink::InternalWrite(const std::string& path, int width, int height,
                               << " x " << height << " RGBA\n";
         return false;
     }
-    const std::vector<uint8_t> png = EncodePNG(width, height, FlipRows(width, height, rgbaBottomUp));
-    if (png.empty()) {
+    return WriteFile(m_Folder, path, width, height, rgbaBottomUp.data(), m_Buffer);
+}
+
+bool PngFrameSink::WriteFile(const std::string& folder, const std::string& path, int width, int height,
+                             const uint8_t* rgbaBottomUp, std::vector<uint8_t>& buffer)
+{
+    const size_t size = EncodeRows(width, height, rgbaBottomUp, true, buffer);
+    if (size == 0) {
         QX_LOG(qx::log::error) << "PngFrameSink: cannot encode " << path << "\n";
         return false;
     }
     PosixFileSystem fs;
-    const String folder = StringFromStdString(m_Folder);
-    fs.CreateDirectory(folder);  // false when it exists already
-    if (!fs.WriteFileAtomically(StringFromStdString(path), png.data(), static_cast<int>(png.size()))) {
+    fs.CreateDirectory(StringFromStdString(folder));  // false when it exists already
+    if (!fs.WriteFileAtomically(StringFromStdString(path), buffer.data(), static_cast<int>(size))) {
         QX_LOG(qx::log::error) << "PngFrameSink: cannot write " << path << "\n";
         return false;
     }

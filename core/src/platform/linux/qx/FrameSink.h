@@ -47,12 +47,21 @@ public:
 
     // PNG bytes of an RGBA picture given top row first; empty on failure.
     static std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<uint8_t>& rgbaTopDown);
+    // Encodes a frame of the right size, bottom row first, and writes it
+    // whole to path, making the folder first; logs and returns false when a
+    // step fails. buffer is the caller's scratch space, kept between calls
+    // so that frames after the first allocate nothing. Any thread.
+    static bool WriteFile(const std::string& folder, const std::string& path, int width, int height,
+                          const uint8_t* rgbaBottomUp, std::vector<uint8_t>& buffer);
 
 private:
     bool InternalWrite(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbaBottomUp);
+    // The PNG bytes into buffer (grown as needed); their count, 0 on failure.
+    static size_t EncodeRows(int width, int height, const uint8_t* rgba, bool bottomUp, std::vector<uint8_t>& buffer);
 
     std::string m_Folder;
     int m_Count = 0;
+    std::vector<uint8_t> m_Buffer;
 };
 
 // Turns bottom-up rows into top-down rows (and back).

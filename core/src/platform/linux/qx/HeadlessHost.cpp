@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/linux/qx/HostRuntime.h"
@@ -19,6 +20,9 @@
 namespace qx {
 
 namespace {
+
+// Pixels a side of the tiles a quarter turn copies in.
+constexpr int kTurnTile = 32;
 
 // The window of a headless run: it keeps which views lie on it and shows
 // nothing itself; the views that draw themselves are laid over each frame.
@@ -71,21 +75,38 @@ std::vector<uint8_t> TurnFrame(int width, int height, const std::vector<uint8_t>
         turnedHeight = width;
     }
     std::vector<uint8_t> out(rgbaTopDown.size());
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int tx, ty;
-            if (turn == 90) {  // the device's top edge is on the player's left
-                tx = y;
-                ty = width - 1 - x;
-            } else if (turn == 270) {
-                tx = height - 1 - y;
-                ty = x;
-            } else {
-                tx = width - 1 - x;
-                ty = height - 1 - y;
+    const uint8_t* in = rgbaTopDown.data();
+    if (turn == 180) {
+        // Each row reversed into its mirror row.
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* from = in + static_cast<size_t>(y) * width * 4;
+            uint8_t* to = out.data() + (static_cast<size_t>(height - 1 - y) * width + (width - 1)) * 4;
+            for (int x = 0; x < width; ++x, from += 4, to -= 4)
+                std::memcpy(to, from, 4);
+        }
+        return out;
+    }
+    // A quarter turn reads along rows and writes down columns; in tiles of
+    // kTurnTile pixels square both sides stay within a few cache lines,
+    // where a whole column at a time would miss on every pixel.
+    for (int y0 = 0; y0 < height; y0 += kTurnTile) {
+        const int y1 = std::min(height, y0 + kTurnTile);
+        for (int x0 = 0; x0 < width; x0 += kTurnTile) {
+            const int x1 = std::min(width, x0 + kTurnTile);
+            for (int y = y0; y < y1; ++y) {
+                const uint8_t* from = in + (static_cast<size_t>(y) * width + x0) * 4;
+                for (int x = x0; x < x1; ++x, from += 4) {
+                    int tx, ty;
+                    if (turn == 90) {  // the device's top edge is on the player's left
+                        tx = y;
+                        ty = width - 1 - x;
+                    } else {
+                        tx = height - 1 - y;
+                        ty = x;
+                    }
+                    std::memcpy(out.data() + (static_cast<size_t>(ty) * turnedWidth + tx) * 4, from, 4);
+                }
             }
-            const uint8_t* from = &rgbaTopDown[(static_cast<size_t>(y) * width + x) * 4];
-            std::copy(from, from + 4, &out[(static_cast<size_t>(ty) * turnedWidth + tx) * 4]);
         }
     }
     return out;
@@ -97,7 +118,7 @@ HeadlessHost::HeadlessHost(const Options& options) : m_Options(options)
                                    : (options.script.GetFrames() >= 0 ? options.script.GetFrames()
                                                                       : HostScript::kDefaultFrames);
     if (!options.outputFolder.empty())
-        m_PngSink.reset(new PngFrameSink(options.outputFolder));
+        m_PngSink.reset(new ThreadedFrameWriter(options.outputFolder, ThreadedFrameWriter::GetDefaultWorkerCount()));
 }
 
 HeadlessHost::~HeadlessHost() {}
@@ -171,6 +192,9 @@ int HeadlessHost::Run()
     InternalSetFreeRun(true);
     m_Runtime = nullptr;
     m_Window = nullptr;
+    // A frame is part of the run once it is on disk.
+    if (m_PngSink && !m_PngSink->Flush())
+        m_Failed = true;
     QX_LOG(log::info) << "HeadlessHost: " << m_Frame << " frames, " << m_Presented << " drawn\n";
     return m_Failed ? 1 : 0;
 }
@@ -229,10 +253,18 @@ void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint
     int32_t degrees = 0;
     if (boost::shared_ptr<Orientation> orientation = Platform::GetPlatform().GetViewOrientation())
         degrees = orientation->GetAngle();
-    const std::vector<uint8_t> upright =
-        TurnFrame(frame->width, frame->height, FlipRows(frame->width, frame->height, frame->rgbaBottomUp), degrees,
-                  m_Last.width, m_Last.height);
-    m_Last.rgbaBottomUp = FlipRows(m_Last.width, m_Last.height, upright);
+    // Bottom-up rows are the upright picture mirrored top to bottom, and a
+    // turn seen in a mirror is the opposite turn: turning the rows as they
+    // are by -degrees gives the upright frame's bottom-up rows, with no
+    // flip on either side.
+    if (((degrees % 360) + 360) % 360 == 0) {
+        m_Last.width = frame->width;
+        m_Last.height = frame->height;
+        m_Last.rgbaBottomUp.swap(frame->rgbaBottomUp);
+    } else {
+        m_Last.rgbaBottomUp =
+            TurnFrame(frame->width, frame->height, frame->rgbaBottomUp, -degrees, m_Last.width, m_Last.height);
+    }
     if (m_PngSink && m_Options.writeEveryFrame && !m_PngSink->OnFrame(m_Last.width, m_Last.height, m_Last.rgbaBottomUp))
         m_Failed = true;
     for (IFrameSink* sink : m_Options.sinks)

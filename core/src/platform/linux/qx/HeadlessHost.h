@@ -23,6 +23,7 @@
 #include "platform/linux/qx/ApplicationDelegate.h"
 #include "platform/linux/qx/FrameSink.h"
 #include "platform/linux/qx/HostScript.h"
+#include "platform/linux/qx/ThreadedFrameWriter.h"
 #include "qx/EngineClock.h"
 
 namespace qx {
@@ -98,7 +99,9 @@ private:
 
     Options m_Options;
     int32_t m_Frames;
-    std::unique_ptr<PngFrameSink> m_PngSink;
+    // Frames and snapshots are written off this thread; the run waits for
+    // the last of them before it ends.
+    std::unique_ptr<ThreadedFrameWriter> m_PngSink;
     HostRuntime* m_Runtime = nullptr;
     HostWindow* m_Window = nullptr;
     size_t m_NextCommand = 0;

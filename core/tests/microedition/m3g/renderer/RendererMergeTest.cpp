@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "microedition/m3g/renderer/Renderer.h"
 #include "qx/QXString.h"
 #include "qx/debug/ActionList.h"
+#include "support/LogChannelSwitch.h"
 #include "support/RecordingRenderer.h"
 
 namespace {
@@ -342,6 +344,30 @@ TEST(RendererMerge, DifferentAppearancesMergeOnlyWhenTheyLookTheSame)
         } else {
             EXPECT_EQ(p.renderer.Draws(), (std::vector<std::string>{"draw a", "draw b"}));
         }
+    }
+}
+
+// The line is written for every pair the pass compares: it belongs on a
+// channel that can be switched off, never on standard output.
+TEST(RendererMerge, AMissingCompositingModeIsTracedOnTheRendererChannel)
+{
+    for (bool traced : {false, true}) {
+        SCOPED_TRACE(traced ? "channel on" : "channel off");
+        Props p;
+        m3g::Appearance* a = p.Look();
+        a->SetCompositingMode(new m3g::CompositingMode());
+        p.Triangle("a", a);
+        p.Triangle("b", p.Look());
+        std::unique_ptr<qx::testsupport::LogChannelSwitch> on(
+            traced ? new qx::testsupport::LogChannelSwitch(L"renderer/trace") : nullptr);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        p.Draw();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err.find("different cm\n") != std::string::npos, traced) << err;
+        EXPECT_FALSE(p.AnyMerged());
     }
 }
 

@@ -53,6 +53,32 @@ TEST(FrameSinkTest, PngSinkWritesNumberedUprightFiles)
     EXPECT_EQ(picture.rgba[16], 255);  // the second is red
 }
 
+// The sink hands GL's rows to the encoder bottom row first; the file must
+// be the very bytes of encoding the upright picture.
+TEST(FrameSinkTest, PngSinkFileIsTheEncodingOfTheUprightRows)
+{
+    struct Case {
+        const char* what;
+        int width, height;
+    };
+    const Case cases[] = {{"one row", 5, 1}, {"square", 7, 7}, {"tall", 3, 40}, {"wide", 300, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < c.width * c.height; ++i)
+            rgba.insert(rgba.end(), {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i / c.width * 31),
+                                     static_cast<uint8_t>(i % 5 * 50), static_cast<uint8_t>(255 - i % 3)});
+        qx::testsupport::TempDir dir;
+        ASSERT_TRUE(dir.IsValid());
+        qx::PngFrameSink sink(dir.Path());
+        ASSERT_TRUE(sink.WriteNamed("frame", c.width, c.height, rgba));
+        const std::vector<uint8_t> expected =
+            qx::PngFrameSink::EncodePNG(c.width, c.height, qx::FlipRows(c.width, c.height, rgba));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(dir.ReadFile("frame.png"), std::string(expected.begin(), expected.end()));
+    }
+}
+
 TEST(FrameSinkTest, RealFrameFromGLReachesTheSinkUpright)
 {
     auto gl = support::GLTestContext::Create(8, 4);

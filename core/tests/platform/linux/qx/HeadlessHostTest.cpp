@@ -71,6 +71,46 @@ TEST(HeadlessHostTest, TurnFrameShowsTheScreenAsThePlayerHoldsIt)
     }
 }
 
+// Pictures larger than the tiles the turn copies in, of sizes that leave
+// partial tiles, against the turn done one pixel at a time; and the turn of
+// bottom-up rows by the opposite angle, which the host uses in place of
+// flipping before and after, against exactly that.
+TEST(HeadlessHostTest, TurnFrameOfLargePicturesMovesEveryPixelWhereOnePixelAtATimeWould)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{70, 45}, {1, 40}, {33, 1}, {64, 64}};
+    for (const auto& size : sizes) {
+        const int w = size.width, h = size.height;
+        std::vector<uint8_t> picture;
+        for (int i = 0; i < w * h; ++i)
+            picture.insert(picture.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
+                                           static_cast<uint8_t>(i * 3), 255});
+        for (int degrees : {90, 180, 270, -90}) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " by " + std::to_string(degrees));
+            const int turn = (degrees + 360) % 360;
+            const int tw = turn == 180 ? w : h, th = turn == 180 ? h : w;
+            std::vector<uint8_t> expected(picture.size());
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const int tx = turn == 90 ? y : turn == 270 ? h - 1 - y : w - 1 - x;
+                    const int ty = turn == 90 ? w - 1 - x : turn == 270 ? x : h - 1 - y;
+                    for (int k = 0; k < 4; ++k)
+                        expected[(static_cast<size_t>(ty) * tw + tx) * 4 + k] =
+                            picture[(static_cast<size_t>(y) * w + x) * 4 + k];
+                }
+            }
+            int width = 0, height = 0;
+            EXPECT_EQ(qx::TurnFrame(w, h, picture, degrees, width, height), expected);
+            EXPECT_EQ(width, tw);
+            EXPECT_EQ(height, th);
+
+            const std::vector<uint8_t> bottomUp = qx::FlipRows(w, h, picture);
+            EXPECT_EQ(qx::TurnFrame(w, h, bottomUp, -degrees, width, height), qx::FlipRows(tw, th, expected));
+        }
+    }
+}
+
 TEST(HeadlessHostTest, TurnFrameLeavesAPictureOfTheWrongSizeAlone)
 {
     int width = 0, height = 0;
