@@ -153,6 +153,12 @@ void RaycastCarComponent::OnActorAddedToScene(qx::componentsold::Scene* scene)
     m_StatsCalculator = boost::make_shared<CarStatsCalculator>(actor);
 }
 
+void RaycastCarComponent::OnActorDestroyed()
+{
+    m_StatsCalculator.reset();
+    Component::OnActorDestroyed();
+}
+
 void RaycastCarComponent::FindRaycastAxleComponents()
 {
     if (m_AxlesFound)

@@ -79,6 +79,9 @@ public:
     // Finds axles and wheels, measures the wheelbase, keeps the body awake
     // and takes the inputs, events and a stats calculator.
     void OnActorAddedToScene(qx::componentsold::Scene* scene) override;
+    // Lets go of the stats calculator, which holds the car's actor: the
+    // actor could otherwise never go.
+    void OnActorDestroyed() override;
     // "GlobalGripFactor", "DriftModeMaxTurningTorque", "ChassisRollDamping",
     // "DownForceCoefficient", "ChassisRestHeight" (float; missing reads 0).
     // A value that is not finite is refused with a log line and reads 0.

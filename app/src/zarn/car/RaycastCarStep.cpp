@@ -217,6 +217,10 @@ void RaycastCarComponent::Update(const qx::Timestep& step)
         if (momentum != 0.0f)
             body.ApplyImpulse(forward * (-Sign(momentum) * std::fmin(kMaxBrakeImpulse, std::fabs(momentum))));
     }
+    // The body's impulse calls wake it by forcing it active, which also
+    // lifts "never sleep": a car standing still would fall asleep after
+    // two seconds, hanging in the air with its last velocity.
+    body.DisableDeactivation();
 }
 
 void RaycastCarComponent::InternalUpdateWheel(const RaycastAxleComponent& axle,
