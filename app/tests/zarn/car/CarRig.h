@@ -178,25 +178,31 @@ inline ActorPtr MakeFlatGround(float halfSide, const wchar_t* material)
     return ground;
 }
 
-// The world, the scene, one box car on a ground of side 400 m and the car
+// The world, the scene, box cars on a ground of side 400 m (the first at
+// the options' position, the others in a row 5 m apart along x), each car
 // stepped after every sub-step.
 class CarRig {
 public:
     explicit CarRig(const BoxCarOptions& options = BoxCarOptions(), bool withGround = true,
-                    const wchar_t* groundMaterial = L"t_road_asphalt")
+                    const wchar_t* groundMaterial = L"t_road_asphalt", int carCount = 1)
     {
         if (withGround) {
             m_Ground = MakeFlatGround(200.0f, groundMaterial);
             m_Scene.AddRootActor(m_Ground);
         }
-        m_Car = MakeBoxCar(options);
-        m_Scene.AddRootActor(m_Car);
-        m_World.OnActorAddedToScene(*m_Car);
-        m_CarComponent = On<zarn::car::RaycastCarComponent>(m_Car);
-        if (withGround)
-            m_CarComponent->SetGroundCollider(On<zarn::physics::GroundColliderComponent>(m_Ground));
-        zarn::car::RaycastCarComponent* car = m_CarComponent.get();
-        m_World.AddPostTransformUpdateCallback([car](const qx::Timestep& step) { car->Update(step); }, 0);
+        for (int i = 0; i < carCount; ++i) {
+            BoxCarOptions placed = options;
+            placed.position += Vectormath::Aos::Vector3(5.0f * static_cast<float>(i), 0.0f, 0.0f);
+            const ActorPtr car = MakeBoxCar(placed);
+            m_Scene.AddRootActor(car);
+            m_World.OnActorAddedToScene(*car);
+            const cs::component_ptr<zarn::car::RaycastCarComponent> model = On<zarn::car::RaycastCarComponent>(car);
+            if (withGround)
+                model->SetGroundCollider(On<zarn::physics::GroundColliderComponent>(m_Ground));
+            zarn::car::RaycastCarComponent* raw = model.get();
+            m_World.AddPostTransformUpdateCallback([raw](const qx::Timestep& step) { raw->Update(step); }, 0);
+            m_Cars.push_back(car);
+        }
     }
 
     ~CarRig() { m_World.RemoveRigidBodies(); }
@@ -212,20 +218,24 @@ public:
         Inputs().SetInput(input, value);
     }
 
-    zarn::car::RaycastCarComponent& Car() { return *m_CarComponent; }
-    zarn::physics::RigidBodyComponent& Body() { return *On<zarn::physics::RigidBodyComponent>(m_Car); }
-    zarn::car::VehicleInputStateComponent& Inputs() { return *On<zarn::car::VehicleInputStateComponent>(m_Car); }
-    cs::component_ptr<zarn::car::EngineComponent> Engine() { return On<zarn::car::EngineComponent>(m_Car); }
+    // The first car's parts.
+    zarn::car::RaycastCarComponent& Car() { return *On<zarn::car::RaycastCarComponent>(m_Cars.front()); }
+    zarn::physics::RigidBodyComponent& Body() { return *On<zarn::physics::RigidBodyComponent>(m_Cars.front()); }
+    zarn::car::VehicleInputStateComponent& Inputs()
+    {
+        return *On<zarn::car::VehicleInputStateComponent>(m_Cars.front());
+    }
+    cs::component_ptr<zarn::car::EngineComponent> Engine() { return On<zarn::car::EngineComponent>(m_Cars.front()); }
+    const ActorPtr& CarActor() const { return m_Cars.front(); }
+    const std::vector<ActorPtr>& CarActors() const { return m_Cars; }
     zarn::physics::PhysicsWorld& World() { return m_World; }
-    const ActorPtr& CarActor() const { return m_Car; }
 
 private:
     // Declared first so that it goes last, after the scene's bodies.
     zarn::physics::PhysicsWorld m_World;
     cs::Scene m_Scene;
     ActorPtr m_Ground;
-    ActorPtr m_Car;
-    cs::component_ptr<zarn::car::RaycastCarComponent> m_CarComponent;
+    std::vector<ActorPtr> m_Cars;
 };
 
 }  // namespace cartest
