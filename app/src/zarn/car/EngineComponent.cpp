@@ -7,11 +7,11 @@
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/log/Guard.h"
-#include "zarn/car/EngineLog.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Object.h"
 #include "zarn/Application.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/car/EngineLog.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/layers/ZARNScene.h"
@@ -138,12 +138,22 @@ void EngineComponent::LoadData(cs::ISceneLookup&, const sb::Object& record)
     m_TopSpeed = ReadFinite(record, L"MaxSpeed");
     if (m_TopSpeed <= 0.0f)
         m_TopSpeed = GetGearCount() >= kMinimumGearCount ? m_Gears.back().maximumSpeed : 0.0f;
-    m_WarnedNoDrive = false;
+    InternalKeepGearsInside();
 }
 
 void EngineComponent::SetGears(const GearList& gears)
 {
     m_Gears = gears;
+    InternalKeepGearsInside();
+}
+
+void EngineComponent::InternalKeepGearsInside()
+{
+    // A smaller gearbox than the gear in use would be read past its end.
+    if (m_CurrentGear >= GetGearCount() || m_TargetGear >= GetGearCount()) {
+        m_CurrentGear = 1;
+        m_TargetGear = 1;
+    }
     m_WarnedNoDrive = false;
 }
 
@@ -177,7 +187,8 @@ bool EngineComponent::InternalCanDrive() const
         return true;
     if (!m_WarnedNoDrive) {
         m_WarnedNoDrive = true;
-        QX_LOG(g_EngineWarn) << "EngineComponent: " << GetGearCount() << " gears; a car needs reverse and first to drive\n";
+        QX_LOG(g_EngineWarn) << "EngineComponent: " << GetGearCount()
+                             << " gears; a car needs reverse and first to drive\n";
     }
     return false;
 }
@@ -368,7 +379,7 @@ void EngineComponent::InternalUpdateRpm(const qx::Timestep& step)
         }
     } else {
         const float weight = m_Clutch.GetState() == CarClutch::kPushingIn ? 0.5f * m_Clutch.GetValueIn()
-                                                                           : 0.5f * (1.0f + m_Clutch.GetValueOut());
+                                                                          : 0.5f * (1.0f + m_Clutch.GetValueOut());
         m_TargetRpm = weight * InternalGearRpm(m_TargetGear) + (1.0f - weight) * InternalGearRpm(m_CurrentGear);
         m_RpmRate = m_Clutch.GetValueOut() * kShiftRpmRate;
     }
@@ -379,12 +390,11 @@ void EngineComponent::InternalUpdateRpm(const qx::Timestep& step)
 
     // An empty RPM range or a zero step gives no change rather than a
     // division by zero.
-    const float divisor =
-        (m_MaxRpm - m_MinRpm) * static_cast<float>(step.GetMilliseconds()) * kRpmChangeScale;
+    const float divisor = (m_MaxRpm - m_MinRpm) * static_cast<float>(step.GetMilliseconds()) * kRpmChangeScale;
     float change = divisor > 0.0f ? std::min(std::max((m_Rpm - previousRpm) / divisor, -1.0f), 1.0f) : 0.0f;
 
-    const float drive = m_TargetGear < m_CurrentGear ? m_Clutch.GetValueIn()
-                                                     : m_Clutch.GetValueOut() * m_ThrottlePosition;
+    const float drive =
+        m_TargetGear < m_CurrentGear ? m_Clutch.GetValueIn() : m_Clutch.GetValueOut() * m_ThrottlePosition;
     if (drive > 0.0f && change < m_EngineLoad)
         change = 0.5f + 0.5f * drive;
     // The load falls to -1 while the clutch is in.
@@ -429,7 +439,7 @@ void EngineComponent::Update(const qx::Timestep& step)
     }
     if (choice != m_CurrentGear) {
         QX_LOG(g_EngineTrace) << "EngineComponent: gear " << m_CurrentGear << " to " << choice << " at " << m_Speed
-                        << " m/s\n";
+                              << " m/s\n";
         ChangeGear(choice);
     }
 }

@@ -101,7 +101,8 @@ public:
     // Values that are not finite numbers read as 0 with a warning line.
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
 
-    // Building an engine in code (tools and tests), as the keys above.
+    // Building an engine in code (tools and tests), as the keys above. A
+    // gearbox too small for the gear in use puts the engine back in first.
     void SetGears(const GearList& gears);
     const GearList& GetGears() const { return m_Gears; }
     void SetTopSpeed(float topSpeed) { m_TopSpeed = topSpeed; }
@@ -193,6 +194,7 @@ public:
 private:
     const debug::Tweaks& InternalTweaks() const;
     bool InternalCanDrive() const;
+    void InternalKeepGearsInside();
     float InternalGearRpm(int gear) const;
     void InternalUpdateRpm(const qx::Timestep& step);
     void InternalPostClutchEvent(const qx::Event& event) const;
