@@ -6,16 +6,9 @@
 #include <string>
 #include <vector>
 
-#include <boost/make_shared.hpp>
-
 #include "CarRig.h"
-#include "microedition/qx/m3g/ObjectCache.h"
-#include "qx/VFS.h"
-#include "qx/componentsold/ComponentType.h"
-#include "qx/componentsold/SceneDeserializer.h"
+#include "RootRecordLoader.h"
 #include "support/Captured.h"
-#include "support/ContentPrefabBuilder.h"
-#include "support/MemoryFileSystem.h"
 
 namespace {
 
@@ -108,36 +101,14 @@ TEST(RaycastAxleComponent, KeepsTheFirstTwoWheelChildrenOnly)
 // One axle read from a prefab's root record.
 class AxleData : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        qx::componentsold::ComponentType::RegisterComponentType(RaycastAxleComponent::Type());
-        m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
-        qx::VFS::GetVFS()->Clear();
-        qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/", qx::VFS::ReadOnly);
-    }
-
-    void TearDown() override
-    {
-        m_Root.reset();
-        qx::VFS::GetVFS()->Clear();
-    }
-
     const RaycastAxleComponent* Load(const SceneRecord& record)
     {
-        m_Files->AddFile(L"/axle.prefabs.sb", support::ContentPrefabBuilder::Prefab({record}));
-        m_Root = qx::componentsold::SceneDeserializer::DeserializePrefab(
-            L"/axle.prefabs.sb", L"root", m_Cache, qx::componentsold::AssetCollection::AssetFilter());
-        return m_Root ? qx::componentsold::component_ptr_cast<RaycastAxleComponent>(
-                            m_Root->GetComponent(RaycastAxleComponent::Type()))
-                            .get()
-                      : nullptr;
+        return m_Loader.Load({record}) ? m_Loader.Get<RaycastAxleComponent>() : nullptr;
     }
 
     static SceneRecord Node(float x, float y) { return SceneRecord().Float("X", x).Float("Y", y); }
 
-    boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
-    qx::m3g::ObjectCache m_Cache;
-    boost::shared_ptr<qx::componentsold::Actor> m_Root;
+    cartest::RootRecordLoader m_Loader{{RaycastAxleComponent::Type()}};
 };
 
 TEST_F(AxleData, EveryKeyIsRead)

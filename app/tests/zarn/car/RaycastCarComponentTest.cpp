@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CarRig.h"
+#include "RootRecordLoader.h"
 #include "qx/IEventListener.h"
 #include "support/Captured.h"
 #include "zarn/driveractions/DriverGroundEvents.h"
@@ -499,6 +500,54 @@ TEST(RaycastCarComponent, TuningSettersRefuseWhatIsNotANumber)
     EXPECT_FLOAT_EQ(0.74f, car.GetDragCoefficient());
     EXPECT_FLOAT_EQ(1.0f, car.GetGripFactor());
     for (const char* refusal : {"SetRollDamping: refused", "SetDragCoefficient: refused", "SetGripFactor: refused"})
+        EXPECT_NE(std::string::npos, captured.find(refusal)) << refusal << "\n" << captured;
+}
+
+TEST(RaycastCarComponent, ReadsItsKeysAndTakesTheEngineBesideIt)
+{
+    cartest::RootRecordLoader loader({zarn::car::EngineComponent::Type(), RaycastCarComponent::Type()});
+    ASSERT_TRUE(loader.Load({support::SceneRecord("EngineComponent").Float("MaxRPM", 7000.0f),
+                             support::SceneRecord("RaycastCarComponent")
+                                 .Float("GlobalGripFactor", 1.25f)
+                                 .Float("DriftModeMaxTurningTorque", 3000.0f)
+                                 .Float("ChassisRollDamping", 0.5f)
+                                 .Float("DownForceCoefficient", 0.2f)
+                                 .Float("ChassisRestHeight", 0.6f)}));
+    const RaycastCarComponent* car = loader.Get<RaycastCarComponent>();
+    ASSERT_NE(nullptr, car);
+    EXPECT_FLOAT_EQ(1.25f, car->GetGripFactor());
+    EXPECT_FLOAT_EQ(3000.0f, car->GetDriftModeMaxTurningTorque());
+    EXPECT_FLOAT_EQ(0.5f, car->GetRollDamping());
+    EXPECT_FLOAT_EQ(0.2f, car->GetDownForceCoefficient());
+    EXPECT_FLOAT_EQ(0.6f, car->GetChassisRestHeight());
+    EXPECT_EQ(loader.Get<zarn::car::EngineComponent>(), car->GetEngine().get());
+    // No keys for these: the defaults stay.
+    EXPECT_FLOAT_EQ(0.74f, car->GetDragCoefficient());
+    EXPECT_FLOAT_EQ(0.8f, car->GetAngularDamping());
+}
+
+TEST(RaycastCarComponent, MissingKeysReadAsZeroAndBadNumbersAreRefused)
+{
+    cartest::RootRecordLoader loader({RaycastCarComponent::Type(), zarn::car::RaycastWheelComponent::Type()});
+    ASSERT_TRUE(loader.Load({support::SceneRecord("RaycastCarComponent"), support::SceneRecord("RaycastWheelComponent")}));
+    ASSERT_NE(nullptr, loader.Get<RaycastCarComponent>());
+    EXPECT_EQ(0.0f, loader.Get<RaycastCarComponent>()->GetGripFactor());
+    EXPECT_EQ(0.0f, loader.Get<RaycastCarComponent>()->GetRollDamping());
+    EXPECT_EQ(0.0f, loader.Get<RaycastCarComponent>()->GetDriftModeMaxTurningTorque());
+    ASSERT_NE(nullptr, loader.Get<zarn::car::RaycastWheelComponent>());
+    EXPECT_EQ(0.0f, loader.Get<zarn::car::RaycastWheelComponent>()->GetRadius());
+
+    const std::string captured = qx::testsupport::CapturedStderr([&] {
+        ASSERT_TRUE(loader.Load({support::SceneRecord("RaycastCarComponent")
+                                     .Float("GlobalGripFactor", NAN)
+                                     .Float("ChassisRestHeight", INFINITY),
+                                 support::SceneRecord("RaycastWheelComponent").Float("Radius", -0.3f).Float("RestLength", 0.3f)}));
+    });
+    EXPECT_EQ(0.0f, loader.Get<RaycastCarComponent>()->GetGripFactor());
+    EXPECT_EQ(0.0f, loader.Get<RaycastCarComponent>()->GetChassisRestHeight());
+    EXPECT_EQ(0.0f, loader.Get<zarn::car::RaycastWheelComponent>()->GetRadius());
+    EXPECT_FLOAT_EQ(0.3f, loader.Get<zarn::car::RaycastWheelComponent>()->GetRestLength());
+    for (const char* refusal : {"SetGripFactor: refused", "LoadData", "SetRadius: refused"})
         EXPECT_NE(std::string::npos, captured.find(refusal)) << refusal << "\n" << captured;
 }
 
