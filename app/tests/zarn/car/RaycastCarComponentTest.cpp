@@ -454,6 +454,43 @@ TEST_F(OnTheGround, TheBrakeAmountIsNotUsed)
     EXPECT_FLOAT_EQ(left[0], left[1]);
 }
 
+TEST_F(OnTheGround, ReverseWinsOverThrottleOnTheDrivenAxleOnly)
+{
+    // The clutch starts pushed in: let it out first.
+    m_Rig.Step(cartest::kStepsPerSecond);
+    const struct {
+        const char* name;
+        float throttle, reverse, sign;
+    } cases[] = {{"throttle drives forward", 1.0f, 0.0f, -1.0f},
+                 {"reverse drives backward", 0.0f, 1.0f, 1.0f},
+                 {"reverse wins", 1.0f, 1.0f, 1.0f},
+                 {"neither", 0.0f, 0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Rig.SetInput(Input::kThrottle, c.throttle);
+        m_Rig.SetInput(Input::kReverse, c.reverse);
+        Place(kHeight, Vector3(0.0f, 0.0f, 0.0f));
+        StepCar();
+        const Vector3 drive = Axle(1).GetWheelAttachments().front().driveImpulse;
+        EXPECT_EQ(c.sign, drive.getZ() > 0.0f ? 1.0f : (drive.getZ() < 0.0f ? -1.0f : 0.0f));
+        EXPECT_EQ(0.0f, length(Axle(0).GetWheelAttachments().front().driveImpulse));
+    }
+}
+
+TEST(RaycastCarComponent, KnowsWhenItStandsOffTheRoad)
+{
+    const struct {
+        const wchar_t* material;
+        bool offroad;
+    } cases[] = {{L"t_road_asphalt", false}, {L"t_offroad_grass", true}};
+    for (const auto& c : cases) {
+        CarRig rig(BoxCarOptions(), true, c.material);
+        rig.Step(3);
+        EXPECT_EQ(c.offroad, rig.Car().IsOffroad());
+        EXPECT_TRUE(rig.Car().IsOnGround());
+    }
+}
+
 TEST(RaycastCarComponent, AverageSpeedCoversTheLastTwoSeconds)
 {
     CarRig rig(BoxCarOptions(), false);
