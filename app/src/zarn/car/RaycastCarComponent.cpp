@@ -80,7 +80,6 @@ RaycastCarComponent::RaycastCarComponent()
       m_RearSlipAngle(0.0f),
       m_PaintColor(qx::Color::WHITE),
       m_RefusalLogged(false),
-      m_StepBodyPosition(0.0f),
       m_StepSeconds(0.0f)
 {
 }

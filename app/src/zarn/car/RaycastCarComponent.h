@@ -169,8 +169,7 @@ private:
         float speed;
     };
 
-    // The force step of one wheel (the step's seconds, the body's state
-    // read once for every wheel of the step).
+    // The force step of one wheel, before any wheel's impulse is applied.
     void InternalUpdateWheel(const RaycastAxleComponent& axle, RaycastAxleComponent::WheelAttachment& attachment,
                              const qx::Timestep& step);
     void InternalAddSpeedSample(float seconds);
@@ -220,8 +219,7 @@ private:
     qx::Color m_PaintColor;
     // A car that cannot be stepped says so once, not every step.
     bool m_RefusalLogged;
-    // Per step: the body's pose and motion as every wheel of the step sees it.
-    Vectormath::Aos::Vector3 m_StepBodyPosition;
+    // The step's length in seconds, for every wheel of the step.
     float m_StepSeconds;
 };
 

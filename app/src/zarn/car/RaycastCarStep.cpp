@@ -138,7 +138,6 @@ void RaycastCarComponent::Update(const qx::Timestep& step)
     // Every wheel first, from one state of the body; then every impulse.
     m_FrontSlipAngle = 0.0f;
     m_RearSlipAngle = 0.0f;
-    m_StepBodyPosition = position;
     m_StepSeconds = seconds;
     for (const qx::componentsold::component_ptr<RaycastAxleComponent>& axle : m_Axles) {
         for (RaycastAxleComponent::WheelAttachment& attachment : axle->GetWheelAttachments())
