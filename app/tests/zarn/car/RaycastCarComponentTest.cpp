@@ -408,6 +408,34 @@ TEST_F(OnTheGround, SteeringBeyondHalfATurnStopsAtHalfATurn)
     EXPECT_FLOAT_EQ(straight, frontSlip(25.0f));
 }
 
+TEST_F(OnTheGround, ARolledCarSteersItsWheelsAboutTheWorldSpaceDownVector)
+{
+    // Rolled 30 degrees onto its left side, only the left wheels reach the
+    // ground. The steering turn takes the wheel's world-space down vector
+    // as an axis of the wheel's own frame, as the handling was tuned with;
+    // about the wheel's own down axis the slip would come out otherwise.
+    const float roll = 30.0f * 0.017453294f;
+    const float steering = 20.0f;
+    m_Rig.SetInput(Input::kSteeringAngle, steering);
+    Place(0.7f, Vector3(0.0f, 0.0f, -10.0f), Quat::rotationZ(roll));
+    StepCar();
+    const auto& wheel = Axle(0).GetWheelAttachments().front().wheel;
+    ASSERT_TRUE(wheel->IsInContact());
+
+    const Quat body = Quat::rotationZ(roll);
+    const Vector3 down = Matrix4::rotation(body).getCol(1).getXYZ() * -1.0f;
+    const float turn = -steering * 0.017453294f;
+    auto slipOf = [](const Quat& frame) {
+        const Matrix4 m = Matrix4::rotation(frame);
+        // Sliding straight along -Z over flat ground.
+        return std::atan2(-m.getCol(0).getZ(), std::fabs(m.getCol(2).getZ())) * 57.29578f;
+    };
+    const float kept = slipOf(body * Quat::rotation(turn, down));
+    const float ownAxis = slipOf(body * Quat::rotation(turn, Vector3(0.0f, -1.0f, 0.0f)));
+    ASSERT_GT(std::fabs(kept - ownAxis), 1.0f);
+    EXPECT_NEAR(kept, wheel->GetSlipAngle(), 0.05f);
+}
+
 TEST_F(OnTheGround, AFullHandbrakeKeepsAFifthOfTheRearGripAndMostOfTheFront)
 {
     Vector3 free[2];
