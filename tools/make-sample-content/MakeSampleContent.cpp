@@ -10,7 +10,8 @@
 // dome (SampleEnvironment.h), the sample track (SampleTrack.h), the game
 // content that start-up reads (SampleGameContent.h), the loading screens'
 // texture pack (SampleLoadingPack.h), the interface's fonts
-// (SampleFonts.h) and the default save below "/var" (SampleSaveDefaults.h).
+// (SampleFonts.h), the sample box car (SampleCar.h) and the default save
+// below "/var" (SampleSaveDefaults.h).
 // Ends with one line giving the number of files, their size and the time
 // taken.
 //
@@ -26,6 +27,7 @@
 #include "qx/QXString.h"
 
 #include "SampleBeacon.h"
+#include "SampleCar.h"
 #include "SampleEnvironment.h"
 #include "SampleFonts.h"
 #include "SampleGameContent.h"
@@ -214,6 +216,13 @@ int main(int argc, char** argv)
     }
     if (!WriteBelow(fs, root, samplecontent::kSampleEnvironmentPath, environment) ||
         !WriteBelow(fs, root, samplecontent::kSampleSkydomeModelPath, skydome))
+        return 1;
+    const std::string boxCar = samplecontent::MakeSampleBoxCar();
+    if (boxCar.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample box car\n");
+        return 1;
+    }
+    if (!WriteBelow(fs, root, samplecontent::kSampleBoxCarPath, boxCar))
         return 1;
     for (const samplecontent::SampleSoundFile& sound : samplecontent::MakeSampleSounds()) {
         if (!WriteBelow(fs, root, sound.m_Path, sound.m_Bytes))

@@ -192,16 +192,30 @@ private:
 
 }  // namespace
 
-std::string WritePrefabFile(const std::vector<PrefabRecord>& components)
+namespace {
+
+sb::Object WriteActor(Writer& writer, const PrefabActor& actor, const std::wstring& name)
 {
-    Writer writer;
+    std::vector<sb::Object> children;
+    for (const PrefabActor& child : actor.children)
+        children.push_back(WriteActor(writer, child, child.name));
     std::vector<sb::Object> records;
-    for (const PrefabRecord& component : components)
+    for (const PrefabRecord& component : actor.components)
         records.push_back(writer.Write(component));
-    const sb::Object actor =
-        writer.Create(L"Actor", {{L"name", sb::FieldType::StringRef}, {L"components", sb::FieldType::ObjectRef}});
-    writer.Set(actor, L"name", qx::String(L"root"));
-    writer.Set(actor, L"components", writer.List(records));
+    Layout layout = {{L"name", sb::FieldType::StringRef}};
+    if (!children.empty())
+        layout.emplace_back(L"children", sb::FieldType::ObjectRef);
+    layout.emplace_back(L"components", sb::FieldType::ObjectRef);
+    const sb::Object object = writer.Create(L"Actor", layout);
+    writer.Set(object, L"name", qx::String(name.c_str()));
+    if (!children.empty())
+        writer.Set(object, L"children", writer.List(children));
+    writer.Set(object, L"components", writer.List(records));
+    return object;
+}
+
+std::string WritePrefab(Writer& writer, const sb::Object& actor)
+{
     const sb::Object prefab =
         writer.Create(L"Prefab", {{L"name", sb::FieldType::StringRef}, {L"data", sb::FieldType::ObjectRef}});
     writer.Set(prefab, L"name", qx::String(L"root"));
@@ -210,6 +224,20 @@ std::string WritePrefabFile(const std::vector<PrefabRecord>& components)
     writer.Set(asset, L"children", writer.List({prefab}));
     writer.Set(writer.Root(), L"asset", asset);
     return writer.Save();
+}
+
+}  // namespace
+
+std::string WritePrefabFile(const std::vector<PrefabRecord>& components)
+{
+    Writer writer;
+    return WritePrefab(writer, WriteActor(writer, PrefabActor{L"root", components, {}}, L"root"));
+}
+
+std::string WritePrefabFile(const PrefabActor& root)
+{
+    Writer writer;
+    return WritePrefab(writer, WriteActor(writer, root, L"root"));
 }
 
 }  // namespace samplecontent

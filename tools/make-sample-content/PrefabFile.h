@@ -52,8 +52,19 @@ private:
     std::vector<Field> m_Fields;
 };
 
+// One actor of a prefab with a tree below it: its name, component records
+// and child actors ("children" is written only when there are some).
+struct PrefabActor {
+    std::wstring name;
+    std::vector<PrefabRecord> components;
+    std::vector<PrefabActor> children;
+};
+
 // The whole file with the components on the root actor; empty when the
 // database refuses something.
 std::string WritePrefabFile(const std::vector<PrefabRecord>& components);
+// The same with a tree of actors below the root (whose own name is kept
+// "root", the prefab's name).
+std::string WritePrefabFile(const PrefabActor& root);
 
 }  // namespace samplecontent

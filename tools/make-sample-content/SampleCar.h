@@ -1,0 +1,31 @@
+#pragma once
+// The sample box car: a car prefab the raycast car model drives, a box of
+// 1.8 x 1.0 x 4.4 m on four wheels, with no meshes of its own.
+//
+//   root        RigidBodyComponent (1200 kg, group 2), BoxColliderComponent
+//               (half extents 0.9, 0.5, 2.2), VehicleInputStateComponent,
+//               EngineComponent (reverse + 5 gears, RPM 900 to 7000, clutch
+//               0.1 s in, 0.2 s out), RaycastCarComponent (rest height
+//               0.55), TrackPositionComponent
+//     Chassis
+//       FrontAxle   RaycastAxleComponent (front, steerable)
+//         Locator_suspension_fl, _fr   RaycastWheelComponent (radius 0.33,
+//                                      rest length 0.3) at x = -+0.8, z = -1.3
+//           MESH_wheel_fl, _fr         the pivot the wheel's visuals turn
+//             mesh
+//       RearAxle    RaycastAxleComponent (driven), wheels _rl, _rr at z = +1.3
+//
+// The engine comes before the car, which takes it while it is read. Every
+// run writes the same bytes.
+
+#include <string>
+
+namespace samplecontent {
+
+// Below the resource folder.
+extern const char kSampleBoxCarPath[];
+
+// The whole file; empty when it cannot be made.
+std::string MakeSampleBoxCar();
+
+}  // namespace samplecontent
