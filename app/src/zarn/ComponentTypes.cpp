@@ -11,6 +11,9 @@
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/HemisphereMapComponent.h"
+#include "zarn/car/RaycastAxleComponent.h"
+#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/RaycastWheelComponent.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
@@ -107,6 +110,9 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::car::HemisphereMapComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::VehicleInputStateComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::EngineComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::RaycastWheelComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::RaycastAxleComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::RaycastCarComponent::Type());
 }
 
 }  // namespace zarn

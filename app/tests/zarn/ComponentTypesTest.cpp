@@ -14,6 +14,9 @@
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/HemisphereMapComponent.h"
+#include "zarn/car/RaycastAxleComponent.h"
+#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/RaycastWheelComponent.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
@@ -115,6 +118,9 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"HemisphereMapComponent", zarn::car::HemisphereMapComponent::Type()},
         {L"VehicleInputStateComponent", zarn::car::VehicleInputStateComponent::Type()},
         {L"EngineComponent", zarn::car::EngineComponent::Type()},
+        {L"RaycastWheelComponent", zarn::car::RaycastWheelComponent::Type()},
+        {L"RaycastAxleComponent", zarn::car::RaycastAxleComponent::Type()},
+        {L"RaycastCarComponent", zarn::car::RaycastCarComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},

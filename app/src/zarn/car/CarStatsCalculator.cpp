@@ -4,6 +4,7 @@
 
 #include "qx/componentsold/Actor.h"
 #include "zarn/car/EngineComponent.h"
+#include "zarn/car/RaycastCarComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
 
 namespace zarn {
@@ -17,6 +18,8 @@ CarStatsCalculator::CarStatsCalculator(const boost::shared_ptr<qx::componentsold
     if (!actor)
         return;
     engine = qx::componentsold::component_ptr_cast<EngineComponent>(actor->GetComponent(EngineComponent::Type()));
+    raycastCar =
+        qx::componentsold::component_ptr_cast<RaycastCarComponent>(actor->GetComponent(RaycastCarComponent::Type()));
     // A car put together without a body or an engine (a menu model, a
     // half-built test car) keeps zeros rather than reading through null.
     if (const qx::componentsold::component_ptr<physics::RigidBodyComponent> body =
