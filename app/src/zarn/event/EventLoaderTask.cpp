@@ -87,12 +87,11 @@ EventLoaderTask::EventLoaderTask(qx::app::Application& application, const RacePo
 
 EventLoaderTask::~EventLoaderTask()
 {
-    // The camera's actor and the variant's scene belong to the race scene's
-    // life; a load that built no layer takes them down here.
+    // The layer before the scene it runs, the scene before its camera.
     m_RaceLayer.reset();
     m_RaceScene.reset();
     m_CameraActor.reset();
-    m_VariantScene.reset();
+    m_VariantActor.reset();
 }
 
 boost::shared_ptr<qx::Layer> EventLoaderTask::GetGameLayer() const
@@ -107,7 +106,13 @@ void EventLoaderTask::Run()
     // Textures read while loading reach the graphics device through this
     // task's render jobs, on the game thread.
     cache.SetLoaderTask(this);
-    if (!InternalLoad()) {
+    const bool loaded = InternalLoad();
+    // The replacements are for this load's files only: the next load clears
+    // the cache while this race's variant may still live, and the variant
+    // must not reach into a cache that is gone.
+    if (m_RaceScene && m_RaceScene->GetEnvironmentVariant())
+        m_RaceScene->GetEnvironmentVariant()->UninstallTextureFilter();
+    if (!loaded) {
         m_RaceLayer.reset();
         m_RaceScene.reset();
     }
@@ -137,15 +142,16 @@ cs::component_ptr<track::EnvironmentVariantComponent> EventLoaderTask::InternalL
     const qx::String& path = m_Race->GetEnvironmentVariantFilename();
     if (path.empty())
         return cs::component_ptr<track::EnvironmentVariantComponent>();
-    m_VariantScene = boost::make_shared<cs::Scene>();
-    const boost::shared_ptr<cs::Actor> root =
-        cs::SceneDeserializer::DeserializePrefab(path, qx::String(kPrefabRoot), m_VariantScene,
-                                                 m_Application.GetObjectCache(), cs::AssetCollection::AssetFilter());
+    // Attached to no scene; a component handle does not own its actor, so
+    // the actor is held here until the race scene takes it for the race.
+    m_VariantActor = cs::SceneDeserializer::DeserializePrefab(
+        path, qx::String(kPrefabRoot), m_Application.GetObjectCache(), cs::AssetCollection::AssetFilter());
     const cs::component_ptr<track::EnvironmentVariantComponent> variant =
-        root ? root->FindComponent<track::EnvironmentVariantComponent>()
+        m_VariantActor ? m_VariantActor->FindComponent<track::EnvironmentVariantComponent>()
              : cs::component_ptr<track::EnvironmentVariantComponent>();
     if (!variant) {
-        QX_LOG(g_EventWarn) << "EventLoaderTask: " << path << " gave no environment variant; the track keeps its own look\n";
+        QX_LOG(g_EventWarn) << "EventLoaderTask: " << path
+                            << " gave no environment variant; the track keeps its own look\n";
         return variant;
     }
     // Before the track: its textures are read through the replacements.
@@ -168,8 +174,8 @@ bool EventLoaderTask::InternalLoadTrack()
     m_RaceScene->SetScene(loaded.scene);
     m_RaceScene->SetTrackComponent(loaded.track);
     // The scene keeps the start marker that sits beside the start piece.
-    if (loaded.startPiece && loaded.startPiece->GetActorPointer())
-        m_RaceScene->SetStartTrackPiece(loaded.startPiece->GetActorPointer()->FindComponent<track::StartTrackPieceComponent>());
+    if (cs::Actor* start = loaded.startPiece ? loaded.startPiece->GetActorPointer() : nullptr)
+        m_RaceScene->SetStartTrackPiece(start->FindComponent<track::StartTrackPieceComponent>());
     m_RaceScene->SetCheckLines(loaded.checkLines);
     m_RaceScene->SetCheckLineLists(loaded.checkLineLists);
     return true;

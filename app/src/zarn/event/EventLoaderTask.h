@@ -30,7 +30,6 @@ class Application;
 }  // namespace app
 namespace componentsold {
 class Actor;
-class Scene;
 }  // namespace componentsold
 }  // namespace qx
 
@@ -93,8 +92,7 @@ private:
     RacePointer m_Race;
     bool m_TwoPlayer;
     boost::shared_ptr<layers::ZARNScene> m_RaceScene;
-    // The variant prefab's own scene keeps its actors alive for the race.
-    boost::shared_ptr<qx::componentsold::Scene> m_VariantScene;
+    boost::shared_ptr<qx::componentsold::Actor> m_VariantActor;
     boost::shared_ptr<qx::componentsold::Actor> m_CameraActor;
     boost::shared_ptr<cameras::CameraController> m_StartCamera;
     boost::shared_ptr<layers::IRaceComponent> m_RaceComponent;
