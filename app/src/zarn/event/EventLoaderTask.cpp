@@ -88,6 +88,7 @@ EventLoaderTask::EventLoaderTask(qx::app::Application& application, const RacePo
 EventLoaderTask::~EventLoaderTask()
 {
     // The layer before the scene it runs, the scene before its camera.
+    m_PreviousRaceLayer.reset();
     m_RaceLayer.reset();
     m_RaceScene.reset();
     m_CameraActor.reset();
@@ -249,6 +250,9 @@ void EventLoaderTask::InternalBuildRaceLayer()
                                                         m_RaceComponent, services);
     m_RaceLayer->LoadHUD(*this);
     m_RaceLayer->SetRaceDescription(m_Race.get());
+    // The previous race's layer is let go with this task, on the game
+    // thread, not here: its scene and meshes are the game thread's.
+    m_PreviousRaceLayer = m_Application.GetRaceLayer();
     m_Application.SetRaceLayer(m_RaceLayer);
 }
 

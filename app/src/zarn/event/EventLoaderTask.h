@@ -14,10 +14,12 @@
 // A missing or broken track ends the load with a log line and no layer; the
 // loading screen then hands over to nothing instead of waiting.
 //
-// Threads: constructed on the game thread; Run on the task's worker on a
-// scene no other thread sees until the progress reaches 1; GetGameLayer
-// and the getters on the game thread after that (the progress, under the
-// task's lock, publishes what Run stored before it).
+// Threads: constructed and destroyed on the game thread; Run on the task's
+// worker on a scene no other thread sees until the progress reaches 1;
+// GetGameLayer and the getters on the game thread after that (the
+// progress, under the task's lock, publishes what Run stored before it).
+// Run stores the race layer in the application from the worker: the game
+// thread reads it only during races, never while a race loads.
 
 #include <boost/shared_ptr.hpp>
 
@@ -97,6 +99,7 @@ private:
     boost::shared_ptr<cameras::CameraController> m_StartCamera;
     boost::shared_ptr<layers::IRaceComponent> m_RaceComponent;
     boost::shared_ptr<layers::RaceLayer> m_RaceLayer;
+    boost::shared_ptr<layers::RaceLayer> m_PreviousRaceLayer;
 };
 
 }  // namespace event
