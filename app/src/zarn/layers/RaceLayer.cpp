@@ -29,6 +29,7 @@
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/layers/FadeLayer.h"
+#include "zarn/layers/GameUILayer.h"
 #include "zarn/layers/IDriverActions.h"
 #include "zarn/layers/IRaceComponent.h"
 #include "zarn/layers/LayersLog.h"
@@ -54,6 +55,11 @@ constexpr int32_t kLayerInsertedEvent = 9;
 constexpr float kNormalPitch = 0.0f;
 
 typedef qx::app::Application App;
+
+boost::shared_ptr<qx::Layer> ApplicationGameInterfaceLayer()
+{
+    return App::GetApplication()->GetGameUILayer();
+}
 
 bool ApplicationHasTwoPlayerGame()
 {
@@ -82,6 +88,7 @@ void ApplicationFlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Render
 RaceLayer::Services RaceLayer::GetApplicationServices()
 {
     Services services;
+    services.m_GameInterfaceLayer = &ApplicationGameInterfaceLayer;
     services.m_HasTwoPlayerGame = &ApplicationHasTwoPlayerGame;
     services.m_UpdateAchievements = &ApplicationUpdateAchievements;
     services.m_ResetAchievements = &ApplicationResetAchievements;

@@ -102,9 +102,10 @@ public:
         boost::function<void(const boost::intrusive_ptr<::m3g::Renderer>&)> m_FlushUploadTextureQueue;
     };
 
-    // The services as the application offers them today (achievements,
-    // the two-player session's presence, the upload queue); read from the
-    // application when each is called, never at construction.
+    // The services as the application offers them today (the game
+    // interface layer, achievements, the two-player session's presence, the
+    // upload queue); read from the application when each is called, never
+    // at construction.
     static Services GetApplicationServices();
 
     // The scene's physics world keeps the fixed-update callback for its
