@@ -16,6 +16,7 @@
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/Achievements.h"
 #include "zarn/layers/GameUILayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
@@ -118,6 +119,10 @@ void EventLoaderTask::Run()
         m_RaceScene.reset();
     }
     cache.SetLoaderTask(nullptr);
+    // The race's achievements start once its scene is complete (its player
+    // too, once there are cars).
+    if (loaded && m_Application.GetAchievements())
+        m_Application.GetAchievements()->StartEvent(*this);
     m_Application.FinishLoadEvent(*this);
     // Last: the game thread reads what Run stored only after this.
     SetProgress(1.0f);
