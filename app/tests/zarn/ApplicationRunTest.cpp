@@ -28,6 +28,8 @@
 #include "support/Captured.h"
 #include "support/TempDir.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/IntroSplashLayer.h"
 #include "zarn/layers/LoadingScreenLayer.h"
 #include "zarn/layers/RaceLayer.h"
@@ -71,6 +73,9 @@ struct Seen {
     bool raceHasTrack = false;
     bool raceCameraSet = false;
     bool splashGoneAtRace = false;
+    // A second load of the same event, from the race: the frame the new
+    // race layer took the old one's place in the application.
+    int secondRaceFrame = -1;
 };
 
 class ApplicationRunTest : public ::testing::Test {
@@ -159,6 +164,15 @@ protected:
 
     void Probe(Application& app, int frame)
     {
+        if (frame == m_ReloadAtFrame && app.GetRaceLayer()) {
+            m_FirstRace = app.GetRaceLayer();
+            const qx::String event = app.GetProgressionManager()->GetSelectedEventID();
+            app.LoadEvent(app.GetGameDescription()->GetRaceDescription(event), true);
+        }
+        if (const boost::shared_ptr<zarn::layers::RaceLayer> first = m_FirstRace.lock()) {
+            if (m_Seen.secondRaceFrame < 0 && app.GetRaceLayer() && app.GetRaceLayer() != first)
+                m_Seen.secondRaceFrame = frame;
+        }
         if (const boost::shared_ptr<zarn::layers::IntroSplashLayer> splash = m_Splash.lock()) {
             if (m_Seen.splashStates.empty() || m_Seen.splashStates.back() != splash->GetState())
                 m_Seen.splashStates.push_back(splash->GetState());
@@ -212,15 +226,21 @@ protected:
     Seen m_Seen;
     boost::weak_ptr<zarn::layers::IntroSplashLayer> m_Splash;
     boost::weak_ptr<zarn::layers::LoadingScreenLayer> m_EventScreen;
+    int m_ReloadAtFrame = -1;
+    boost::weak_ptr<zarn::layers::RaceLayer> m_FirstRace;
 };
 
-// The script's tap after the race has loaded, then a fade out and in.
-constexpr int kRaceFrames = 900;
+// The script's tap after the race has loaded, then a fade out and in; the
+// race is on the screen by its "race" snapshot.
+constexpr int kRaceFrame = 700;
+constexpr int kReloadFrame = 720;
+constexpr int kRaceFrames = 1000;
 constexpr int kStartUpFrames = 480;
 
 TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoadingScreenToTheRaceOnTheTrack)
 {
-    OneFrameSink last(kRaceFrames);
+    OneFrameSink last(kRaceFrame);
+    m_ReloadAtFrame = kReloadFrame;
     Run(kRaceFrames, &last);
     ASSERT_EQ(0, m_Result);
 
@@ -231,12 +251,16 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
                                 IntroSplashLayer::kPlayingVideo, IntroSplashLayer::kNotice, IntroSplashLayer::kLoading}),
               m_Seen.splashStates);
     EXPECT_TRUE(m_Seen.splashGoneAtRace) << "the splash outlived its hand-over";
-    EXPECT_EQ((std::vector<std::string>{"cop_tutorial"}), m_Seen.eventLoads) << "the cop career's first event";
+    EXPECT_EQ((std::vector<std::string>{"cop_tutorial", "cop_tutorial"}), m_Seen.eventLoads)
+        << "the cop career's first event, then the same again from the race";
     EXPECT_TRUE(m_Seen.mainMenuLoads.empty());
     EXPECT_TRUE(m_Seen.eventLoadingScreenShown);
     ASSERT_GT(m_Seen.raceLayerFrame, 0) << "the race layer never reached the stack";
     EXPECT_TRUE(m_Seen.raceHasTrack);
     EXPECT_TRUE(m_Seen.raceCameraSet);
+    // Loading the next race over the last one clears the object cache the
+    // last race's variant filtered and lets the last race layer go.
+    EXPECT_GT(m_Seen.secondRaceFrame, kReloadFrame) << "the second load never built its race layer";
 
     // The race camera stands behind the start line looking along the road:
     // the road below the middle, grass on both sides, the (black) sky above.
