@@ -88,8 +88,9 @@ const char kDemoScript[] =
 // notice (three seconds), the loading screen until start-up is done, then
 // the tutorial race's loading screen, which waits for a tap once the race
 // has loaded; the tap fades over to the race (1.5 s each way), which then
-// runs for a few seconds through the race camera at the start line. The
-// snapshots name what they show.
+// runs for a few seconds through the race camera at the start line. A tap
+// before the race has loaded is ignored, so a second one follows for a
+// slow machine. The snapshots name what they show.
 const char kGameScript[] =
     "# The game from launch to the tutorial race: 900 frames, 15 seconds.\n"
     "frames 900\n"
@@ -98,7 +99,9 @@ const char kGameScript[] =
     "at 420 snapshot loading\n"
     "at 460 press 1 384 512\n"
     "at 462 release 1\n"
-    "at 500 snapshot fade\n"
+    "at 500 press 1 384 512\n"
+    "at 502 release 1\n"
+    "at 520 snapshot fade\n"
     "at 700 snapshot race\n"
     "at 899 snapshot race_late\n";
 

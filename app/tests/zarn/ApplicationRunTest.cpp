@@ -230,9 +230,10 @@ protected:
     boost::weak_ptr<zarn::layers::RaceLayer> m_FirstRace;
 };
 
-// The script's tap after the race has loaded, then a fade out and in; the
-// race is on the screen by its "race" snapshot.
-constexpr int kRaceFrame = 700;
+// The script's taps once the race has loaded (the second for a slow
+// machine), then a fade out and in; the race is on the screen after its
+// "race" snapshot either way.
+constexpr int kRaceFrame = 710;
 constexpr int kReloadFrame = 720;
 constexpr int kRaceFrames = 1000;
 constexpr int kStartUpFrames = 480;
