@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, builds the program optimised, writes its sample content and runs
-# it. Without arguments it plays the demonstration script headless and
-# writes the frames as PNG files into the build folder's "frames"; any
-# arguments go to the program instead (try --help; --window opens an SDL2
-# window where a display exists).
+# it. Without arguments it plays the game headless from launch on the
+# generated content, driven by the game script, and writes the script's
+# named snapshots as PNG files into the build folder's "frames" (the intro
+# splash, the start-up notice, the tutorial race's loading screen, the fade
+# and the race scene on the track through the race camera); then it plays
+# the sample program's demonstration script into "frames/demo". The game's
+# run starts from an empty documents folder of its own, so every run is a
+# fresh game. Any arguments go to the program instead (try --help; --window
+# opens an SDL2 window where a display exists, --demo runs the sample).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
@@ -16,7 +21,11 @@ cmake --build "$BUILD" -j "$(nproc)" --target zarn_main make-sample-content
 # The program's default resource folder is the build folder's "content".
 "$BUILD/tools/make-sample-content" "$BUILD/content"
 if [ "$#" -eq 0 ]; then
-  rm -rf "$BUILD/frames"
-  exec "$BUILD/app/zarn" --script "$BUILD/content/scripts/demo.script" --output "$BUILD/frames"
+  rm -rf "$BUILD/frames" "$BUILD/run-documents"
+  mkdir -p "$BUILD/run-documents"
+  "$BUILD/app/zarn" --documents="$BUILD/run-documents" --script "$BUILD/content/scripts/game.script" \
+    --output "$BUILD/frames" --snapshots-only
+  exec "$BUILD/app/zarn" --demo --script "$BUILD/content/scripts/demo.script" --output "$BUILD/frames/demo"
 fi
+mkdir -p "$BUILD/documents"
 exec "$BUILD/app/zarn" "$@"

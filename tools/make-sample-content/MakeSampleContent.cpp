@@ -86,6 +86,34 @@ const char kDemoScript[] =
     "at 179 snapshot late\n"
     "at 230 snapshot track\n";
 
+// The game from launch: the intro movie (three seconds), the start-up
+// notice (three seconds), the loading screen until start-up is done, then
+// the tutorial race's loading screen, which waits for a tap once the race
+// has loaded; the tap fades over to the race (1.5 s each way), which then
+// runs for a few seconds through the race camera at the start line. A tap
+// before the race has loaded is ignored, so a second one follows for a
+// slow machine. The snapshots name what they show.
+const char kGameScript[] =
+    "# The game from launch to the tutorial race: 900 frames, 15 seconds.\n"
+    "frames 900\n"
+    "at 90 snapshot splash\n"
+    "at 250 snapshot notice\n"
+    "at 420 snapshot loading\n"
+    "at 460 press 1 384 512\n"
+    "at 462 release 1\n"
+    "at 500 press 1 384 512\n"
+    "at 502 release 1\n"
+    "at 520 snapshot fade\n"
+    "at 700 snapshot race\n"
+    "at 899 snapshot race_late\n";
+
+// The game mounts its language's string tables from the tablet folder and
+// asks for the intro movie under each device's name: copies of the sample
+// tables and movie, there.
+const char kGameEnglishStringTablePath[] = "published_ipad/stringdata/ENG_US/zarn_sirenrun_iphone.bin";
+const char kGameFrenchStringTablePath[] = "published_ipad/stringdata/FRE_FR/zarn_sirenrun_iphone.bin";
+const char* const kGameIntroPaths[] = {"published/video/zarn_intro_iphone4.mp4", "published/video/zarn_intro_iphone.mov"};
+
 // What the run has written so far.
 struct Written {
     long files = 0;
@@ -192,6 +220,7 @@ int main(int argc, char** argv)
                     MakeFolder(fs, root + "/" + samplecontent::kSampleIntroClipFolder) &&
                     Write(fs, root + "/Info.cfg", kBundleInfo, sizeof kBundleInfo - 1) &&
                     Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1) &&
+                    Write(fs, root + "/scripts/game.script", kGameScript, sizeof kGameScript - 1) &&
                     Write(fs, root + "/" + samplecontent::kSampleTexturePackPath, pack.data(), pack.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleParticleEffectPath, effect.data(), effect.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleParticleTexturePath, spark.data(), spark.size()) &&
@@ -208,6 +237,13 @@ int main(int argc, char** argv)
                           trackHeights.size());
     if (!ok)
         return 1;
+    if (!WriteBelow(fs, root, kGameEnglishStringTablePath, english) ||
+        !WriteBelow(fs, root, kGameFrenchStringTablePath, french))
+        return 1;
+    for (const char* path : kGameIntroPaths) {
+        if (!WriteBelow(fs, root, path, intro))
+            return 1;
+    }
     const std::string environment = samplecontent::MakeSampleEnvironment();
     const std::string skydome = samplecontent::MakeSampleSkydomeModel();
     if (environment.empty() || skydome.empty()) {

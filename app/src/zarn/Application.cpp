@@ -3,13 +3,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include <boost/make_shared.hpp>
+
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Loader.h"
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/renderer/Renderer.h"
 #include "platform/opengles/qx/IViewGLES.h"
 #include "qx/Alloc.h"
-#include "qx/BackgroundLayer.h"
 #include "qx/Event.h"
 #include "qx/GLESConfig.h"
 #include "qx/GlyphBuffer.h"
@@ -39,9 +40,17 @@
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
-#include "zarn/layers/StartupLayer.h"
-#include "zarn/layers/StartupLoaderTask.h"
+#include "zarn/event/EventLoaderTask.h"
+#include "zarn/layers/ApplicationSplashHost.h"
+#include "zarn/layers/FadeLayer.h"
+#include "zarn/layers/GameUILayer.h"
+#include "zarn/layers/IntroSplashLayer.h"
+#include "zarn/layers/LoadingScreenLayer.h"
+#include "zarn/layers/RaceLayer.h"
+#include "zarn/layers/ZARNBackgroundLayer.h"
+#include "zarn/mainmenu/MainMenuLoaderTask.h"
 #include "zarn/save/SaveGame.h"
+#include "zarn/showroom/ShowroomLoaderTask.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayerFactory.h"
@@ -125,6 +134,14 @@ void LoadDescription(const wchar_t* path, m3g::ObjectCache& cache, Application::
         QX_LOG(g_ApplicationWarn) << "application: " << String(path) << " has no description on its root\n";
 }
 
+// A loading screen over the task, served by this application.
+Application::LayerPointer MakeLoadingScreen(Application& application,
+                                            const boost::shared_ptr<zarn::layers::LayerLoaderTask>& task, bool frontEnd)
+{
+    return Application::LayerPointer(new zarn::layers::LoadingScreenLayer(
+        task, frontEnd, zarn::layers::LoadingScreenLayer::Services::FromApplication(application)));
+}
+
 }  // namespace
 
 Application* Application::GetApplication()
@@ -146,13 +163,29 @@ Application::Application(const GameTimer::TimeSource& clock)
     : m_GameTimer(clock ? GameTimer(clock) : GameTimer()), m_ObjectCache(new m3g::ObjectCache)
 {
     m_Factories.m_Background = [](Application&, const Color& colour) -> LayerPointer {
-        return LayerPointer(new BackgroundLayer(colour, "ZARNBackgroundLayer"));
+        return LayerPointer(new zarn::layers::ZARNBackgroundLayer(colour));
     };
-    // Until the intro splash exists the start-up runs under a layer that
-    // shows nothing.
     m_Factories.m_IntroSplash = [](Application& application) -> LayerPointer {
         return LayerPointer(
-            new zarn::layers::StartupLayer(application, zarn::layers::StartupLoaderTask::kStartDelaySeconds));
+            new zarn::layers::IntroSplashLayer(boost::make_shared<zarn::layers::ApplicationSplashHost>(application)));
+    };
+    m_Factories.m_GameUI = [](Application&) { return boost::make_shared<zarn::layers::GameUILayer>(); };
+    m_Factories.m_EventLoadingScreen = [](Application& application, const RacePointer& race) -> LayerPointer {
+        const boost::shared_ptr<zarn::layers::LayerLoaderTask> task(
+            new zarn::event::EventLoaderTask(application, race));
+        return MakeLoadingScreen(application, task, false);
+    };
+    m_Factories.m_ShowroomLoadingScreen = [](Application& application) -> LayerPointer {
+        return MakeLoadingScreen(application, boost::make_shared<zarn::showroom::ShowroomLoaderTask>(0), true);
+    };
+    m_Factories.m_MainMenuLoadingScreen = [](Application& application, int startingScreen) -> LayerPointer {
+        return MakeLoadingScreen(application, boost::make_shared<zarn::mainmenu::MainMenuLoaderTask>(startingScreen),
+                                 true);
+    };
+    m_Factories.m_FadeTo = [](Application&, const LayerPointer& next) -> LayerPointer {
+        const boost::shared_ptr<zarn::layers::FadeLayer> fade = boost::make_shared<zarn::layers::FadeLayer>();
+        fade->StartFade(next, true);
+        return fade;
     };
     m_Factories.m_DebugHUD = [](Application&) -> LayerPointer { return LayerPointer(new debug::DebugHUDLayer); };
     m_Services.m_FreeSpace = [] { return Platform::GetPlatform().GetDeviceFreeSpace(); };
@@ -640,9 +673,10 @@ void Application::FinishLoadEvent(zarn::event::EventLoaderTask&)
 
 const boost::shared_ptr<zarn::layers::ZARNScene>& Application::GetZARNScene() const
 {
-    // The race layer holds its scene; until races exist there is none.
+    // Callers run only during races; without a race layer they get an
+    // empty pointer rather than a fault.
     static const boost::shared_ptr<zarn::layers::ZARNScene> none;
-    return none;
+    return m_RaceLayer ? m_RaceLayer->GetRaceScene() : none;
 }
 
 const zarn::gamedata::GameDescriptionComponent::RaceList& Application::GetRaceDescriptionComponents()

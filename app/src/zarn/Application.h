@@ -14,8 +14,9 @@
 //
 // The layers and loader tasks that other parts of the game provide (intro
 // splash, background, fade, loading screens, game interface layer) are made
-// through LayerFactories, so that each can be put in place on its own; an
-// empty factory leaves out what it would make.
+// through LayerFactories, so that each can be put in place on its own; by
+// default each makes the game's own, and an empty factory leaves out what
+// it would make.
 
 #include <atomic>
 #include <cstdint>

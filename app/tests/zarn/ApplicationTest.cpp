@@ -36,6 +36,7 @@
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/StartupLoaderTask.h"
+#include "zarn/layers/ZARNBackgroundLayer.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/ui/LayoutLayerFactory.h"
@@ -195,7 +196,7 @@ TEST(ApplicationSingletonTest, ASecondCallReturnsTheSameObject)
     EXPECT_EQ(Application::GetRandomFast(), Application::GetRandomFast());
 }
 
-TEST(ApplicationHeadlessTest, TheGameRunsUnderTheHostFromLaunchToTerminationOnBlack)
+TEST(ApplicationHeadlessTest, TheGameRunsUnderTheHostFromLaunchToTerminationIntoItsIntroMovie)
 {
     qx::HeadlessHost::Options options;
     ASSERT_TRUE(options.script.Parse(""));
@@ -221,9 +222,10 @@ TEST(ApplicationHeadlessTest, TheGameRunsUnderTheHostFromLaunchToTerminationOnBl
     const qx::MemoryFrameSink::Frame& frame = sink.GetFrames().back();
     ASSERT_EQ(1024, frame.width);
     ASSERT_EQ(768, frame.height);
-    // Nothing above the background draws yet: black, opaque.
+    // Half a second in, the intro splash plays the sample movie over the
+    // black background: its colour bands fill the screen's width.
     for (const int x : {5, 512, 1018})
-        EXPECT_EQ(0x000000FFu, frame.PixelAt(x, 384)) << "at x " << x;
+        EXPECT_NE(0x000000FFu, frame.PixelAt(x, 384)) << "at x " << x;
 }
 
 TEST(ApplicationDeviceTest, TierReducedPhysicsAndColourDepthFollowTheDeviceType)
@@ -718,12 +720,13 @@ TEST_F(ApplicationTest, WithoutAFadeLayerAFadedLoadClearsTheStackOntoBlack)
     AddStandardGame();
     StartUp();
     Application& app = App();
+    app.GetLayerFactories().m_FadeTo.clear();
     PushRecorder();
     PushRecorder();
     app.StartTutorial(CareerTypes::Cop, true);
     const qx::LayerStack::LayerVector& layers = app.GetLayerStack()->GetLayers();
     ASSERT_EQ(2u, layers.size());
-    EXPECT_STREQ("ZARNBackgroundLayer", layers[0]->GetName());
+    EXPECT_TRUE(dynamic_cast<zarn::layers::ZARNBackgroundLayer*>(layers[0].get())) << layers[0]->GetName();
     EXPECT_STREQ("EventLoading", layers[1]->GetName());
 }
 

@@ -15,11 +15,13 @@ void PrintUsage(std::FILE* out, const char* program)
 {
     std::fprintf(out,
                  "usage: %s [--help] [--frames N] [--script FILE] [--output DIR]\n"
-                 "          [--snapshots-only] [--window] [--config FILE] [--KEY=VALUE]...\n"
+                 "          [--snapshots-only] [--window] [--demo] [--config FILE] [--KEY=VALUE]...\n"
                  "       %s [--debug-command LINE]... [--debug-menu]\n"
-                 "  Runs the game's application headless: every frame is written as\n"
-                 "  DIR/frame_00000.png ..., input and the life cycle come from the script,\n"
-                 "  time from a virtual clock (60 frames a second).\n"
+                 "  Runs the game headless: every frame is written as DIR/frame_00000.png ...,\n"
+                 "  input and the life cycle come from the script, time from a virtual clock\n"
+                 "  (60 frames a second). The game starts with its intro splash, loads the\n"
+                 "  tutorial race (or, once the tutorial is done, the main menu) behind its\n"
+                 "  loading screen and runs the race scene on the first event's track.\n"
                  "\n"
                  "  -h, --help              print this text and exit\n"
                  "  --frames N              run N frames (default: the script's \"frames\", else 60)\n"
@@ -39,6 +41,8 @@ void PrintUsage(std::FILE* out, const char* program)
                  "                          a text field being edited takes the keyboard\n"
                  "                          (Escape then ends editing);\n"
                  "                          --frames N ends it after N frames\n"
+                 "  --demo                  run the engine's sample program instead of the game\n"
+                 "                          (shapes, text, a model, a layout, the sample track)\n"
                  "  --config FILE           machine settings, \"key = value\" lines\n"
                  "  --KEY=VALUE             one machine setting: resources, documents, machine,\n"
                  "                          device_type, content_scale, system_version,\n"
@@ -103,6 +107,8 @@ bool ParseArguments(int argc, char** argv, ProgramOptions& options)
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(arg, "--window") == 0) {
             options.window = true;
+        } else if (std::strcmp(arg, "--demo") == 0) {
+            options.demo = true;
         } else if (std::strcmp(arg, "--snapshots-only") == 0) {
             options.snapshotsOnly = true;
         } else if (std::strcmp(arg, "--frames") == 0 || std::strcmp(arg, "--script") == 0 ||

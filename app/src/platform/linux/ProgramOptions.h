@@ -21,6 +21,8 @@ struct ProgramOptions {
     bool debugMenu = false;
     std::vector<std::string> debugCommands;
     bool window = false;
+    // The sample program instead of the game.
+    bool demo = false;
     int frames = -1;
     std::string script;
     std::string output = "frames";

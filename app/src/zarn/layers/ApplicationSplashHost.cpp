@@ -17,20 +17,18 @@
 namespace zarn {
 namespace layers {
 
-namespace {
-
-qx::app::Application* App()
-{
-    return qx::app::Application::GetApplication();
-}
-
-}  // namespace
-
 IntroSplashHost::~IntroSplashHost() {}
 
 FrontEndLoaderTask::~FrontEndLoaderTask() {}
 
 ApplicationSplashHost::ApplicationSplashHost() {}
+
+ApplicationSplashHost::ApplicationSplashHost(qx::app::Application& application) : m_Application(&application) {}
+
+qx::app::Application* ApplicationSplashHost::InternalApp() const
+{
+    return m_Application ? m_Application : qx::app::Application::GetApplication();
+}
 
 ApplicationSplashHost::~ApplicationSplashHost() {}
 
@@ -51,7 +49,7 @@ boost::shared_ptr<qx::IViewVideo> ApplicationSplashHost::CreateVideoView()
 
 boost::shared_ptr<qx::Orientation> ApplicationSplashHost::GetViewOrientation()
 {
-    qx::app::Application* app = App();
+    qx::app::Application* app = InternalApp();
     if (app && app->GetView())
         return app->GetView()->GetOrientation();
     return qx::Platform::GetPlatform().GetOrientation();
@@ -81,7 +79,7 @@ bool ApplicationSplashHost::HasOnlineAccount()
 
 boost::shared_ptr<qx::Task> ApplicationSplashHost::CreateStartupTask()
 {
-    qx::app::Application* app = App();
+    qx::app::Application* app = InternalApp();
     if (!app)
         return boost::shared_ptr<qx::Task>();
     return boost::shared_ptr<qx::Task>(new StartupLoaderTask(*app));
@@ -95,25 +93,25 @@ boost::shared_ptr<FrontEndLoaderTask> ApplicationSplashHost::CreateFrontEndTask(
 
 void ApplicationSplashHost::InitSound()
 {
-    if (qx::app::Application* app = App())
+    if (qx::app::Application* app = InternalApp())
         app->InitSound();
 }
 
 bool ApplicationSplashHost::IsTutorialPending()
 {
-    qx::app::Application* app = App();
+    qx::app::Application* app = InternalApp();
     return app && app->GetOptions() && app->GetOptions()->m_RunTutorial;
 }
 
 void ApplicationSplashHost::StartTutorial()
 {
-    if (qx::app::Application* app = App())
+    if (qx::app::Application* app = InternalApp())
         app->StartTutorial(zarn::gamedata::CareerType::Cop, false);
 }
 
 void ApplicationSplashHost::LoadMainMenu(int startingScreen)
 {
-    if (qx::app::Application* app = App())
+    if (qx::app::Application* app = InternalApp())
         app->LoadMainMenu(startingScreen);
 }
 

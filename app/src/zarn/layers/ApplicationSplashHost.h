@@ -1,11 +1,18 @@
 #pragma once
 // The intro splash's host in the game: the platform, the game application
-// (qx::app::Application::GetApplication) and the layout store. Calls that
-// need the application do nothing (or answer "no") when there is none.
+// (the one given, else qx::app::Application::GetApplication) and the layout
+// store. Calls that need the application do nothing (or answer "no") when
+// there is none.
 //
 // Threads: game thread, as IntroSplashHost says.
 
 #include "zarn/layers/IntroSplashHost.h"
+
+namespace qx {
+namespace app {
+class Application;
+}  // namespace app
+}  // namespace qx
 
 namespace zarn {
 namespace layers {
@@ -13,6 +20,8 @@ namespace layers {
 class ApplicationSplashHost : public IntroSplashHost {
 public:
     ApplicationSplashHost();
+    // The application that pushed the splash; it outlives its layers.
+    explicit ApplicationSplashHost(qx::app::Application& application);
     ~ApplicationSplashHost() override;
 
     int32_t GetDeviceType() override;
@@ -34,6 +43,11 @@ public:
     boost::shared_ptr<qx::layout::Layout> GetLayout(const qx::String& name) override;
     boost::shared_ptr<qx::TexturePack> GetLoadingTexturePack() override;
     qx::String GetString(const char* id) override;
+
+private:
+    qx::app::Application* InternalApp() const;
+
+    qx::app::Application* m_Application = nullptr;
 };
 
 }  // namespace layers

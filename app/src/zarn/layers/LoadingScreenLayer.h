@@ -33,6 +33,9 @@
 #include "qx/componentsold/ComponentPtr.h"
 
 namespace qx {
+namespace app {
+class Application;
+}  // namespace app
 class Event;
 class LayerStack;
 class TexturePack;
@@ -138,6 +141,8 @@ public:
             m_StartFade;
 
         static Services FromApplication();
+        // The same from the application given (one a test made, say).
+        static Services FromApplication(qx::app::Application& application);
         // The hand-over through a black FadeLayer.
         void UseFadeLayer();
     };

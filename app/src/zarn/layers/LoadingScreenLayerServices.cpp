@@ -45,38 +45,65 @@ LoadingScreenLayer::RaceSource FindSelectedEvent(qx::app::Application* app)
 
 }  // namespace
 
-LoadingScreenLayer::Services LoadingScreenLayer::Services::FromApplication()
+namespace {
+
+int32_t RandomInt(int32_t low, int32_t high)
 {
-    Services services;
-    qx::app::Application* app = qx::app::Application::GetApplication();
-    if (app) {
-        services.m_Options = app->GetOptions().get();
-        services.m_Progression = app->GetProgressionManager().get();
-        services.m_FindRace = [app]() { return FindSelectedEvent(app); };
-        services.m_ClearGameLayers = [app]() { app->ClearGameLayers(); };
-        services.m_ClearM3GCache = [app]() { app->ClearM3GCache(); };
-        services.m_GetTexturePack = [app](const qx::String& path) {
-            return qx::TexturePack::Load(path, app->GetObjectCache());
-        };
-    }
-    services.m_RandomInt = [](int32_t low, int32_t high) {
-        Orvo::StdC::RandomLinearCongruential* random = qx::app::Application::GetRandomFast();
-        return random ? random->NextInt(low, high) : low;
-    };
-    services.m_GetLayout = [](const qx::String& id) {
-        qx::layout::LayoutData* layouts = qx::layout::LayoutData::GetInstance();
-        return layouts ? layouts->GetLayout(id) : boost::shared_ptr<qx::layout::Layout>();
-    };
-    services.m_GetText = [](const qx::String& id) {
-        qx::TextManager* texts = qx::TextManager::GetInstance();
-        return texts ? texts->GetString(id) : qx::String();
-    };
-    services.m_StartMusic = [](const qx::String& id) {
-        if (sound::SoundManager* manager = sound::SoundManager::GetSoundManager())
-            manager->StartMusic(id, false);
-    };
+    Orvo::StdC::RandomLinearCongruential* random = qx::app::Application::GetRandomFast();
+    return random ? random->NextInt(low, high) : low;
+}
+
+boost::shared_ptr<qx::layout::Layout> GetLayout(const qx::String& id)
+{
+    qx::layout::LayoutData* layouts = qx::layout::LayoutData::GetInstance();
+    return layouts ? layouts->GetLayout(id) : boost::shared_ptr<qx::layout::Layout>();
+}
+
+qx::String GetText(const qx::String& id)
+{
+    qx::TextManager* texts = qx::TextManager::GetInstance();
+    return texts ? texts->GetString(id) : qx::String();
+}
+
+void StartMusic(const qx::String& id)
+{
+    if (sound::SoundManager* manager = sound::SoundManager::GetSoundManager())
+        manager->StartMusic(id, false);
+}
+
+// What every loading screen takes from the engine's singletons alone.
+LoadingScreenLayer::Services EngineServices()
+{
+    LoadingScreenLayer::Services services;
+    services.m_RandomInt = &RandomInt;
+    services.m_GetLayout = &GetLayout;
+    services.m_GetText = &GetText;
+    services.m_StartMusic = &StartMusic;
     services.m_PlayTapSound = &PlayTapToContinueSound;
     services.UseFadeLayer();
+    return services;
+}
+
+}  // namespace
+
+LoadingScreenLayer::Services LoadingScreenLayer::Services::FromApplication()
+{
+    qx::app::Application* app = qx::app::Application::GetApplication();
+    return app ? FromApplication(*app) : EngineServices();
+}
+
+LoadingScreenLayer::Services LoadingScreenLayer::Services::FromApplication(qx::app::Application& application)
+{
+    Services services = EngineServices();
+    qx::app::Application* app = &application;
+    services.m_Options = app->GetOptions().get();
+    services.m_Progression = app->GetProgressionManager().get();
+    services.m_FindRace = [app]() { return FindSelectedEvent(app); };
+    services.m_ClearGameLayers = [app]() { app->ClearGameLayers(); };
+    services.m_ClearM3GCache = [app]() { app->ClearM3GCache(); };
+    services.m_GetTexturePack = [app](const qx::String& path) {
+        return qx::TexturePack::Load(path, app->GetObjectCache());
+    };
     return services;
 }
 

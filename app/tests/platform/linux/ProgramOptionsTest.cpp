@@ -36,7 +36,7 @@ TEST(ProgramOptionsTest, RunsKeepTheirOptionsAndTheAllocationReport)
 {
     zarn::ProgramOptions options;
     CommandLine line({"--frames", "12", "--script", "s.txt", "--output", "out", "--snapshots-only", "--window",
-                      "--device_type=7", "--debug-command", "list Core", "--debug-command", "dump",
+                      "--demo", "--device_type=7", "--debug-command", "list Core", "--debug-command", "dump",
                       "--debug-menu"});
     ASSERT_EQ(line.Parse(options), zarn::kRunProgram);
     EXPECT_EQ(options.frames, 12);
@@ -44,6 +44,7 @@ TEST(ProgramOptionsTest, RunsKeepTheirOptionsAndTheAllocationReport)
     EXPECT_EQ(options.output, "out");
     EXPECT_TRUE(options.snapshotsOnly);
     EXPECT_TRUE(options.window);
+    EXPECT_TRUE(options.demo);
     EXPECT_EQ(options.platform.deviceType, 7);
     EXPECT_EQ(options.debugCommands, (std::vector<std::string>{"list Core", "dump"}));
     EXPECT_TRUE(options.debugMenu);
@@ -90,6 +91,14 @@ TEST(ProgramOptionsTest, HelpPrintsTheUsageToStandardOutput)
     EXPECT_EQ(status, zarn::kExitOk);
     EXPECT_EQ(out.compare(0, 12, "usage: zarn "), 0) << out;
     EXPECT_NE(out.find("exit status: 0 on success"), std::string::npos);
+    EXPECT_NE(out.find("--demo "), std::string::npos) << "the sample program's flag is listed";
+}
+
+TEST(ProgramOptionsTest, TheGameRunsUnlessTheSampleIsAskedFor)
+{
+    zarn::ProgramOptions options;
+    ASSERT_EQ(CommandLine({"--frames", "3"}).Parse(options), zarn::kRunProgram);
+    EXPECT_FALSE(options.demo);
 }
 
 }  // namespace

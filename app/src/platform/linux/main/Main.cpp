@@ -1,4 +1,5 @@
-// The program on Linux. By default it runs the application headless: the
+// The program on Linux. By default it runs the game headless (with --demo
+// the engine's sample program instead): the
 // frames go to PNG files, input and the life cycle come from a script, and
 // time from a virtual clock, so a run repeats exactly. With --window it
 // runs in an SDL2 window instead. With debug-menu options it only starts
@@ -17,8 +18,10 @@
 #include "qx/Platform.h"
 #include "qx/QXString.h"
 #include "qx/System.h"
+#include "qx/SystemShutdown.h"
 #include "qx/debug/DebugMenuConsole.h"
 #include "qx/log/LogBuffer.h"
+#include "zarn/DemoApplication.h"
 
 // Builds with the leak checker: blocks that the window system's libraries
 // keep for the whole process (the message bus SDL opens, Mesa's software
@@ -55,7 +58,6 @@ bool PrintDebugMenu(std::ostream& out)
     return true;
 }
 
-
 int RunMenuOnly(const zarn::ProgramOptions& options)
 {
     qx::System::Init();
@@ -75,6 +77,24 @@ int RunMenuOnly(const zarn::ProgramOptions& options)
     return ok ? zarn::kExitOk : zarn::kExitFailure;
 }
 
+// The sample program, made on the first call and deleted by the engine's
+// ordered shutdown, as the game's application is.
+qx::IApplication* GetDemoApplication()
+{
+    static qx::SystemShutdownPointer<zarn::DemoApplication>* demo = nullptr;
+    if (!demo)
+        demo = new qx::SystemShutdownPointer<zarn::DemoApplication>(new zarn::DemoApplication);
+    return demo->Get();
+}
+
+qx::ApplicationDelegate::Services MakeServices(const zarn::ProgramOptions& options)
+{
+    qx::ApplicationDelegate::Services services = qx::ApplicationDelegate::Services::Defaults();
+    // Named here, so the game's application is what the program links.
+    services.getApplication = options.demo ? &GetDemoApplication : &qx::IApplication::GetApplication;
+    return services;
+}
+
 int RunHeadless(const zarn::ProgramOptions& options)
 {
     qx::HeadlessHost::Options host;
@@ -83,9 +103,7 @@ int RunHeadless(const zarn::ProgramOptions& options)
     host.frames = options.frames;
     host.outputFolder = options.output;
     host.writeEveryFrame = !options.snapshotsOnly;
-    host.services = qx::ApplicationDelegate::Services::Defaults();
-    // Named here, so the game's application is what the program links.
-    host.services.getApplication = &qx::IApplication::GetApplication;
+    host.services = MakeServices(options);
     qx::HeadlessHost runner(host);
     const int result = runner.Run();
     std::printf("%d frames, %d drawn, into %s\n", runner.GetFrameCount(), runner.GetPresentedCount(),
@@ -96,8 +114,7 @@ int RunHeadless(const zarn::ProgramOptions& options)
 int RunWindowed(const zarn::ProgramOptions& options)
 {
     qx::SDLHost::Options host;
-    host.services = qx::ApplicationDelegate::Services::Defaults();
-    host.services.getApplication = &qx::IApplication::GetApplication;
+    host.services = MakeServices(options);
     if (options.frames >= 0)
         host.frameLimit = static_cast<uint64_t>(options.frames);
     qx::SDLHost window(host);

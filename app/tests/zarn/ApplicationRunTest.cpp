@@ -1,0 +1,300 @@
+// The game run headless from launch on the content the real
+// make-sample-content writes, driven by its generated game script: the
+// intro splash, start-up, the front end's choice, the tutorial race's
+// loading screen and the race layer drawing the track.
+
+#include "zarn/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/weak_ptr.hpp>
+
+#include "FramePixels.h"
+#include "platform/linux/qx/FrameSink.h"
+#include "platform/linux/qx/HeadlessHost.h"
+#include "qx/LayerStack.h"
+#include "qx/Platform.h"
+#include "qx/Path.h"
+#include "qx/SpriteGraphics.h"
+#include "qx/GlyphBuffer.h"
+#include "qx/VFS.h"
+#include "qx/serialization/Database.h"
+#include "support/Captured.h"
+#include "support/TempDir.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/layers/IntroSplashLayer.h"
+#include "zarn/layers/LoadingScreenLayer.h"
+#include "zarn/layers/RaceLayer.h"
+#include "zarn/layers/ZARNScene.h"
+#include "zarn/track/TrackComponent.h"
+
+namespace {
+
+using qx::app::Application;
+
+// Keeps one frame of the run, by its number (from 1).
+class OneFrameSink : public qx::IFrameSink {
+public:
+    explicit OneFrameSink(int wanted) : m_Wanted(wanted) {}
+    bool OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp) override
+    {
+        if (++m_Count == m_Wanted)
+            return m_Kept.OnFrame(width, height, rgbaBottomUp);
+        return true;
+    }
+    const qx::MemoryFrameSink::Frame* Get() const
+    {
+        return m_Kept.GetFrames().empty() ? nullptr : &m_Kept.GetFrames().front();
+    }
+
+private:
+    int m_Wanted;
+    int m_Count = 0;
+    qx::MemoryFrameSink m_Kept;
+};
+
+// What the game thread saw, frame by frame; read once the run has ended.
+struct Seen {
+    std::vector<int> splashStates;
+    std::vector<std::string> eventLoads;
+    std::vector<int> mainMenuLoads;
+    bool eventLoadingScreenShown = false;
+    bool mainMenuLoadingScreenFrontEnd = false;
+    // The first frame the race layer stood on the stack; -1 never.
+    int raceLayerFrame = -1;
+    bool raceHasTrack = false;
+    bool raceCameraSet = false;
+    bool splashGoneAtRace = false;
+    // A second load of the same event, from the race: the frame the new
+    // race layer took the old one's place in the application.
+    int secondRaceFrame = -1;
+};
+
+class ApplicationRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string documents = qx::StringToStdString(qx::Platform::GetPlatform().GetDocumentPath());
+        m_SavePath = documents + "/var/zarn_save.sb";
+        ASSERT_TRUE(m_Output.IsValid());
+        std::remove(m_SavePath.c_str());
+    }
+    void TearDown() override { std::remove(m_SavePath.c_str()); }
+
+    // A save whose tutorial is done, where the game reads its save.
+    void WriteTutorialDoneSave()
+    {
+        qx::Platform& platform = qx::Platform::GetPlatform();
+        const qx::String var = qx::Path::Join(platform.GetDocumentPath(), L"var");
+        std::filesystem::create_directories(qx::StringToStdString(var));
+        qx::VFS::GetVFS()->Mount(platform.GetFileSystem(), var, L"/var", qx::VFS::ReadWrite);
+        qx::serialization::Database save;
+        save.GetRoot().Set(qx::String(L"TutorialComplete"), true);
+        ASSERT_TRUE(save.Save(qx::String(Application::kSavePath)));
+        qx::VFS::GetVFS()->Clear();
+    }
+
+    // Runs the generated game script for the frames; log, the stderr text.
+    void Run(int frames, OneFrameSink* sink)
+    {
+        qx::HeadlessHost::Options options;
+        const qx::String script =
+            qx::Path::Join(qx::Platform::GetPlatform().GetResourcePath(), L"scripts/game.script");
+        ASSERT_TRUE(options.script.Load(qx::StringToStdString(script)));
+        options.frames = frames;
+        options.outputFolder = m_Output.Path("frames");
+        options.writeEveryFrame = false;
+        if (sink)
+            options.sinks.push_back(sink);
+        std::unique_ptr<Application> app;
+        int frame = 0;
+        options.services.getApplication = [&]() -> qx::IApplication* {
+            if (!app)
+                app.reset(MakeApplication(frame));
+            return app.get();
+        };
+        options.services.systemShutdown = [&] { app.reset(); };
+        qx::HeadlessHost host(options);
+        m_Log = qx::testsupport::CapturedStderr([&] { m_Result = host.Run(); });
+        qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
+        EXPECT_FALSE(app) << "the application outlived termination";
+    }
+
+    // The game's own application and factories, each wrapped to note what
+    // it made; the frame probe runs on the game thread inside every update.
+    Application* MakeApplication(int& frame)
+    {
+        Application* app = new Application;
+        Application::Services& services = app->GetServices();
+        // No audio device here, and the documents folder may be on a full
+        // disk: neither is what this run looks at.
+        services.m_StartSound = [](const zarn::sound::StartupVolumes&) {};
+        services.m_FreeSpace = [] { return 512u; };
+        Application::LayerFactories& factories = app->GetLayerFactories();
+        const Application::LayerFactories real = factories;
+        factories.m_IntroSplash = [this, real](Application& a) {
+            const Application::LayerPointer splash = real.m_IntroSplash(a);
+            m_Splash = boost::dynamic_pointer_cast<zarn::layers::IntroSplashLayer>(splash);
+            return splash;
+        };
+        factories.m_EventLoadingScreen = [this, real](Application& a, const Application::RacePointer& race) {
+            m_Seen.eventLoads.push_back(qx::StringToStdString(race->GetEventID()));
+            const Application::LayerPointer screen = real.m_EventLoadingScreen(a, race);
+            m_EventScreen = boost::dynamic_pointer_cast<zarn::layers::LoadingScreenLayer>(screen);
+            return screen;
+        };
+        factories.m_MainMenuLoadingScreen = [this, real](Application& a, int startingScreen) {
+            m_Seen.mainMenuLoads.push_back(startingScreen);
+            const Application::LayerPointer screen = real.m_MainMenuLoadingScreen(a, startingScreen);
+            const auto loading = boost::dynamic_pointer_cast<zarn::layers::LoadingScreenLayer>(screen);
+            m_Seen.mainMenuLoadingScreenFrontEnd = loading && loading->IsFrontEnd();
+            return screen;
+        };
+        services.m_UpdateConnection = [this, app, &frame](int32_t) { Probe(*app, ++frame); };
+        return app;
+    }
+
+    void Probe(Application& app, int frame)
+    {
+        if (frame == m_ReloadAtFrame && app.GetRaceLayer()) {
+            m_FirstRace = app.GetRaceLayer();
+            const qx::String event = app.GetProgressionManager()->GetSelectedEventID();
+            app.LoadEvent(app.GetGameDescription()->GetRaceDescription(event), true);
+        }
+        if (const boost::shared_ptr<zarn::layers::RaceLayer> first = m_FirstRace.lock()) {
+            if (m_Seen.secondRaceFrame < 0 && app.GetRaceLayer() && app.GetRaceLayer() != first)
+                m_Seen.secondRaceFrame = frame;
+        }
+        if (const boost::shared_ptr<zarn::layers::IntroSplashLayer> splash = m_Splash.lock()) {
+            if (m_Seen.splashStates.empty() || m_Seen.splashStates.back() != splash->GetState())
+                m_Seen.splashStates.push_back(splash->GetState());
+        }
+        const qx::LayerStack::LayerVector& layers = app.GetLayerStack()->GetLayers();
+        if (const boost::shared_ptr<zarn::layers::LoadingScreenLayer> screen = m_EventScreen.lock()) {
+            for (const Application::LayerPointer& layer : layers)
+                m_Seen.eventLoadingScreenShown |= layer == screen;
+        }
+        const boost::shared_ptr<zarn::layers::RaceLayer>& race = app.GetRaceLayer();
+        if (!race || m_Seen.raceLayerFrame >= 0)
+            return;
+        for (const Application::LayerPointer& layer : layers) {
+            if (layer != race)
+                continue;
+            m_Seen.raceLayerFrame = frame;
+            m_Seen.splashGoneAtRace = m_Splash.expired();
+            const boost::shared_ptr<zarn::layers::ZARNScene>& scene = race->GetRaceScene();
+            m_Seen.raceHasTrack = scene && scene->GetTrackComponent() && !scene->GetTrackComponent()->pieces.empty();
+            m_Seen.raceCameraSet = scene && scene->GetCameraControllerManager()->GetCameraComponent();
+        }
+    }
+
+    // Lines that say a file the game asked for is not there.
+    static std::vector<std::string> MissingFileLines(const std::string& log)
+    {
+        static const char* const kMarks[] = {"No such file", "cannot open", "no string table", "does not load",
+                                             "gave no", "not found"};
+        std::vector<std::string> found;
+        size_t start = 0;
+        while (start < log.size()) {
+            size_t end = log.find('\n', start);
+            if (end == std::string::npos)
+                end = log.size();
+            const std::string line = log.substr(start, end - start);
+            for (const char* mark : kMarks) {
+                if (line.find(mark) != std::string::npos) {
+                    found.push_back(line);
+                    break;
+                }
+            }
+            start = end + 1;
+        }
+        return found;
+    }
+
+    qx::testsupport::TempDir m_Output;
+    std::string m_SavePath;
+    std::string m_Log;
+    int m_Result = -1;
+    Seen m_Seen;
+    boost::weak_ptr<zarn::layers::IntroSplashLayer> m_Splash;
+    boost::weak_ptr<zarn::layers::LoadingScreenLayer> m_EventScreen;
+    int m_ReloadAtFrame = -1;
+    boost::weak_ptr<zarn::layers::RaceLayer> m_FirstRace;
+};
+
+// The script's taps once the race has loaded (the second for a slow
+// machine), then a fade out and in; the race is on the screen after its
+// "race" snapshot either way.
+constexpr int kRaceFrame = 710;
+constexpr int kReloadFrame = 720;
+constexpr int kRaceFrames = 1000;
+constexpr int kStartUpFrames = 480;
+
+TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoadingScreenToTheRaceOnTheTrack)
+{
+    OneFrameSink last(kRaceFrame);
+    m_ReloadAtFrame = kReloadFrame;
+    Run(kRaceFrames, &last);
+    ASSERT_EQ(0, m_Result);
+
+    using zarn::layers::IntroSplashLayer;
+    // Seen before each update: the update that reaches kDone also takes the
+    // splash off the stack, and nothing else holds it.
+    EXPECT_EQ((std::vector<int>{IntroSplashLayer::kStart, IntroSplashLayer::kPreparingVideo,
+                                IntroSplashLayer::kPlayingVideo, IntroSplashLayer::kNotice, IntroSplashLayer::kLoading}),
+              m_Seen.splashStates);
+    EXPECT_TRUE(m_Seen.splashGoneAtRace) << "the splash outlived its hand-over";
+    EXPECT_EQ((std::vector<std::string>{"cop_tutorial", "cop_tutorial"}), m_Seen.eventLoads)
+        << "the cop career's first event, then the same again from the race";
+    EXPECT_TRUE(m_Seen.mainMenuLoads.empty());
+    EXPECT_TRUE(m_Seen.eventLoadingScreenShown);
+    ASSERT_GT(m_Seen.raceLayerFrame, 0) << "the race layer never reached the stack";
+    EXPECT_TRUE(m_Seen.raceHasTrack);
+    EXPECT_TRUE(m_Seen.raceCameraSet);
+    // Loading the next race over the last one clears the object cache the
+    // last race's variant filtered and lets the last race layer go.
+    EXPECT_GT(m_Seen.secondRaceFrame, kReloadFrame) << "the second load never built its race layer";
+
+    // The race camera stands behind the start line looking along the road:
+    // the road below the middle, grass on both sides, the (black) sky above.
+    const qx::MemoryFrameSink::Frame* frame = last.Get();
+    ASSERT_NE(nullptr, frame);
+    constexpr uint32_t kRoad = 0x505058FFu;
+    constexpr uint32_t kGrass = 0x3C8C3CFFu;
+    constexpr uint32_t kSky = 0x000000FFu;
+    const struct {
+        const char* what;
+        int x, y;
+        uint32_t colour;
+    } points[] = {
+        {"road ahead", 512, 650, kRoad}, {"road far", 512, 400, kRoad}, {"grass left", 100, 500, kGrass},
+        {"grass right", 900, 500, kGrass}, {"sky", 512, 100, kSky},
+    };
+    for (const auto& p : points)
+        EXPECT_TRUE(zarntest::Near(p.colour, frame->PixelAt(p.x, p.y), 12))
+            << p.what << " at (" << p.x << ", " << p.y << "): " << std::hex << frame->PixelAt(p.x, p.y);
+
+    EXPECT_EQ(std::vector<std::string>(), MissingFileLines(m_Log)) << m_Log;
+}
+
+TEST_F(ApplicationRunTest, ASaveWithTheTutorialDoneLoadsTheMainMenuInstead)
+{
+    WriteTutorialDoneSave();
+    Run(kStartUpFrames, nullptr);
+    ASSERT_EQ(0, m_Result);
+    EXPECT_TRUE(m_Seen.eventLoads.empty());
+    EXPECT_EQ((std::vector<int>{zarn::layers::IntroSplashLayer::kMainMenuScreen}), m_Seen.mainMenuLoads);
+    EXPECT_TRUE(m_Seen.mainMenuLoadingScreenFrontEnd);
+    EXPECT_EQ(-1, m_Seen.raceLayerFrame);
+    EXPECT_EQ(std::vector<std::string>(), MissingFileLines(m_Log)) << m_Log;
+}
+
+}  // namespace
