@@ -116,6 +116,8 @@ SystemShutdownPointer<Application>* s_Application = nullptr;
 // constructor's own, with the frame lock held) never take the make lock, so
 // the two locks are never taken in both orders.
 std::atomic<SystemShutdownPointer<Application>*> s_Published{nullptr};
+// The application that lives now, however it was made.
+std::atomic<Application*> s_Live{nullptr};
 SystemShutdownPointer<Orvo::StdC::RandomLinearCongruential>* s_RandomFast = nullptr;
 
 template <class Description>
@@ -148,6 +150,8 @@ Application* Application::GetApplication()
 {
     if (SystemShutdownPointer<Application>* holder = s_Published.load(std::memory_order_acquire))
         return holder->Get();
+    if (Application* live = s_Live.load(std::memory_order_acquire))
+        return live;
     ThreadLockGuard guard(MakeLock());
     if (!s_Application) {
         s_Application = new SystemShutdownPointer<Application>(new Application);
@@ -190,10 +194,17 @@ Application::Application(const GameTimer::TimeSource& clock)
     m_Factories.m_DebugHUD = [](Application&) -> LayerPointer { return LayerPointer(new debug::DebugHUDLayer); };
     m_Services.m_FreeSpace = [] { return Platform::GetPlatform().GetDeviceFreeSpace(); };
     m_Services.m_StartSound = &zarn::sound::StartSound;
+    // The first application made is the one every part of the game reaches,
+    // also when it was made directly (a test's) rather than through
+    // GetApplication, which would otherwise make a second one.
+    Application* none = nullptr;
+    s_Live.compare_exchange_strong(none, this, std::memory_order_acq_rel);
 }
 
 Application::~Application()
 {
+    Application* self = this;
+    s_Live.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     // The game thread may still tick until the engine frame's destructor
     // ends it; it must not reach the hooks of a half-destroyed object. This
     // also runs OnDestroy (and its save) when the host never did.
@@ -218,7 +229,7 @@ Application::~Application()
     m_Options.reset();
     m_SaveGame.reset();
     m_Multiplayer.reset();
-    m_RaceLayer.reset();
+    SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
     m_GameUILayer.reset();
     m_PendingOverlay.reset();
 }
@@ -560,7 +571,7 @@ void Application::OnDestroy()
     m_Destroyed = true;
     InternalSave();
     debug::DebugMenu::Remove(kShowroomCheat);
-    m_RaceLayer.reset();
+    SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
     m_GameUILayer.reset();
     m_Multiplayer.reset();
     M3GApplication::OnDestroy();
@@ -652,7 +663,7 @@ bool Application::StartFrontEnd()
 
 void Application::ClearGameLayers()
 {
-    m_RaceLayer.reset();
+    SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
     m_GameUILayer.reset();
     if (m_Factories.m_GameUI)
         m_GameUILayer = m_Factories.m_GameUI(*this);
@@ -671,12 +682,29 @@ void Application::FinishLoadEvent(zarn::event::EventLoaderTask&)
     // to hand it to yet.
 }
 
-const boost::shared_ptr<zarn::layers::ZARNScene>& Application::GetZARNScene() const
+boost::shared_ptr<zarn::layers::ZARNScene> Application::GetZARNScene() const
 {
-    // Callers run only during races; without a race layer they get an
-    // empty pointer rather than a fault.
-    static const boost::shared_ptr<zarn::layers::ZARNScene> none;
-    return m_RaceLayer ? m_RaceLayer->GetRaceScene() : none;
+    // Without a race layer callers get an empty pointer rather than a fault.
+    const boost::shared_ptr<zarn::layers::RaceLayer> layer = GetRaceLayer();
+    return layer ? layer->GetRaceScene() : boost::shared_ptr<zarn::layers::ZARNScene>();
+}
+
+boost::shared_ptr<zarn::layers::RaceLayer> Application::GetRaceLayer() const
+{
+    ThreadLockGuard guard(m_RaceLayerLock);
+    return m_RaceLayer;
+}
+
+void Application::SetRaceLayer(const boost::shared_ptr<zarn::layers::RaceLayer>& layer)
+{
+    boost::shared_ptr<zarn::layers::RaceLayer> previous;
+    {
+        ThreadLockGuard guard(m_RaceLayerLock);
+        previous = m_RaceLayer;
+        m_RaceLayer = layer;
+    }
+    // The previous layer goes outside the lock: its destructor may ask for
+    // the race layer again.
 }
 
 const zarn::gamedata::GameDescriptionComponent::RaceList& Application::GetRaceDescriptionComponents()

@@ -219,7 +219,7 @@ public:
     void ClearM3GCache();
     void FinishLoadEvent(zarn::event::EventLoaderTask& task);
     void FlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Renderer>& renderer);
-    const boost::shared_ptr<zarn::layers::ZARNScene>& GetZARNScene() const;
+    boost::shared_ptr<zarn::layers::ZARNScene> GetZARNScene() const;
     const zarn::gamedata::GameDescriptionComponent::RaceList& GetRaceDescriptionComponents();
 
     // Seams.
@@ -230,8 +230,10 @@ public:
     GameTimer& GetGameTimer() { return m_GameTimer; }
     m3g::ObjectCache& GetObjectCache() { return *m_ObjectCache; }
     const boost::shared_ptr<zarn::layers::GameUILayer>& GetGameUILayer() const { return m_GameUILayer; }
-    const boost::shared_ptr<zarn::layers::RaceLayer>& GetRaceLayer() const { return m_RaceLayer; }
-    void SetRaceLayer(const boost::shared_ptr<zarn::layers::RaceLayer>& layer) { m_RaceLayer = layer; }
+    // The event loader's worker sets it while the game thread reads it:
+    // both go through the race layer's lock.
+    boost::shared_ptr<zarn::layers::RaceLayer> GetRaceLayer() const;
+    void SetRaceLayer(const boost::shared_ptr<zarn::layers::RaceLayer>& layer);
     const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& GetMultiplayer() const { return m_Multiplayer; }
     void SetMultiplayer(const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& session)
     {
@@ -292,7 +294,9 @@ private:
     // Held by pointer so that ClearM3GCache can put a fresh one in place.
     boost::shared_ptr<m3g::ObjectCache> m_ObjectCache;
     boost::shared_ptr<zarn::layers::GameUILayer> m_GameUILayer;
+    // Under m_RaceLayerLock.
     boost::shared_ptr<zarn::layers::RaceLayer> m_RaceLayer;
+    mutable ThreadLock m_RaceLayerLock;
     boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer> m_Multiplayer;
     boost::shared_ptr<zarn::gamedata::ProgressionManager> m_Progression;
     boost::shared_ptr<zarn::gamedata::Achievements> m_Achievements;
