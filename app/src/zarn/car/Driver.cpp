@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include <boost/make_shared.hpp>
+
 #include "qx/Event.h"
 #include "qx/IEventListener.h"
 #include "qx/componentsold/Actor.h"
 #include "zarn/car/Controller.h"
+#include "zarn/car/CutsceneCarController.h"
 #include "zarn/car/IDriverRace.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpEvent.h"
@@ -79,6 +82,13 @@ void Driver::SetController(const ControllerPtr& controller)
         m_CurrentController->SetPowerUpManager(m_PowerUpManager);
     m_CurrentController->SetActive(true);
     OnSetController();
+}
+
+void Driver::CreateCutsceneControllerAndSetCurrent()
+{
+    if (!m_CutsceneController)
+        m_CutsceneController = boost::make_shared<CutsceneCarController>();
+    SetController(m_CutsceneController);
 }
 
 void Driver::SetVehicleActor(const ActorPtr& actor)

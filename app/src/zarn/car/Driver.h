@@ -38,6 +38,7 @@ class TrackPositionComponent;
 namespace car {
 
 class Controller;
+class CutsceneCarController;
 class IDriverRace;
 
 class Driver {
@@ -83,6 +84,10 @@ public:
     const ControllerPtr& GetRaceController() const { return m_RaceController; }
     void SetAIController(const ControllerPtr& controller) { m_AIController = controller; }
     const ControllerPtr& GetAIController() const { return m_AIController; }
+    // Makes the cutscene controller the first time (it then lives as long
+    // as the driver) and makes it current.
+    void CreateCutsceneControllerAndSetCurrent();
+    const boost::shared_ptr<CutsceneCarController>& GetCutsceneController() const { return m_CutsceneController; }
 
     // Stores the car actor and its rigid body; a car that is there goes on
     // to the current controller, then to OnSetVehicle.
@@ -144,6 +149,7 @@ protected:
     TrackPtr m_Track;
     ControllerPtr m_RaceController;
     ControllerPtr m_AIController;
+    boost::shared_ptr<CutsceneCarController> m_CutsceneController;
     ControllerPtr m_CurrentController;
     ActorPtr m_Actor;
     RigidBodyPtr m_RigidBody;

@@ -1,8 +1,16 @@
 #pragma once
-// A driver's gadgets: what a driver and its controllers need of the gadget
-// manager. The manager knows its owner without keeping it alive.
+// The gadgets one driver carries: which are armed, which are running, and
+// their per-step update. The driver owns its manager and tells it who owns
+// it; the driver's current controller forwards the player's gadget buttons
+// and steps it. Only this seam is needed by the car code: a manager of
+// its own has seven empty slots (nothing starts, nothing runs); the
+// gadgets themselves live with the gadget subsystem, which derives from
+// this.
+//
+// Game thread only.
 
 #include "qx/Timestep.h"
+#include "zarn/powerups/PowerUpID.h"
 
 namespace zarn {
 namespace car {
@@ -15,9 +23,14 @@ class PowerUpManager {
 public:
     virtual ~PowerUpManager() {}
 
-    // Per fixed step while the owner's controller is active.
-    virtual void Update(const qx::Timestep& step) = 0;
+    // Once per fixed step, from the active controller.
+    virtual void Update(const qx::Timestep&) {}
+    // True when the gadget was started (or stopped); callers may ignore it.
+    virtual bool ActivatePowerUp(PowerUpID) { return false; }
+    virtual bool DeactivatePowerUp(PowerUpID) { return false; }
+    virtual bool IsPowerUpActive(PowerUpID) const { return false; }
 
+    // The driver that carries these gadgets; not owned.
     void SetOwner(car::Driver* owner) { m_Owner = owner; }
     car::Driver* GetOwner() const { return m_Owner; }
 
