@@ -59,8 +59,8 @@ void ShowActor(const RaycastDriver::ActorPtr& actor, bool visible)
 {
     if (!actor)
         return;
-    cs::component_ptr<cs::m3g::NodeComponent> node = actor->FindComponent<cs::m3g::NodeComponent>();
-    if (node)
+    // The actor's own node: its children follow through the scene graph.
+    if (cs::m3g::NodeComponent* node = actor->GetNodeComponent())
         node->SetVisible(visible);
 }
 
@@ -139,7 +139,8 @@ void RaycastDriver::OnSetTrackComponent()
 {
     if (m_TrackPosition)
         m_TrackPosition->track = m_Track.get();
-    if (m_Car)
+    // A track without ground (a bare test track) leaves the car's own.
+    if (m_Car && m_Track->groundCollider)
         m_Car->SetGroundCollider(m_Track->groundCollider);
 }
 
@@ -356,6 +357,9 @@ void RaycastDriver::OnUpdate(const qx::Timestep& step)
 void RaycastDriver::InternalClampToTrackLimits()
 {
     if (!m_RigidBody || !m_TrackPosition || m_RigidBody->GetMass() <= 0.0f || m_RigidBody->IsKinematic())
+        return;
+    // Without a path there are no limits to keep to.
+    if (!m_TrackPosition->currentPath)
         return;
     track::TrackSplineCoordinate coordinate = m_TrackPosition->pathCoordinate;
     const float lo = m_TrackPosition->pointInfo.minimumTrackWidth + kTrackLimitMargin;
