@@ -240,10 +240,13 @@ void RaycastDriver::resetOrientation()
         s = -s;
     }
     const Vector3 up = cross(s, t);
+    // The car's back axis is -t: with +t the three axes would make a mirror
+    // image, which no rotation is, and the car would come out turned across
+    // the road.
     Matrix4 rotation = Matrix4::identity();
     rotation.setCol(0, Vectormath::Aos::Vector4(s, 0.0f));
     rotation.setCol(1, Vectormath::Aos::Vector4(up, 0.0f));
-    rotation.setCol(2, Vectormath::Aos::Vector4(t, 0.0f));
+    rotation.setCol(2, Vectormath::Aos::Vector4(-t, 0.0f));
     m_RigidBody->SetRotation(RotationOf(rotation));
 
     Vector3 p = m_RigidBody->GetWorldTransform().getTranslation();

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "CarRig.h"
+#include "DriveHarness.h"
+#include "DriverDoubles.h"
 #include "qx/componentsold/m3g/GroupComponent.h"
 #include "zarn/powerups/PowerUpID.h"
+#include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
+#include "zarn/track/TrackPositionComponent.h"
 
 namespace cartest {
 namespace {
@@ -138,6 +142,26 @@ TEST_F(RaycastDriverFixture, GripAndTractionFollowTheInterpolator)
     }
 }
 
+// A track without pieces places nobody: the car is off the track.
+TEST_F(RaycastDriverFixture, ACarInTheAirOffTheTrackIsNeverFlipped)
+{
+    rig.CarActor()->AddComponent(zarn::track::TrackPositionComponent::Create());
+    driver->SetVehicleActor(rig.CarActor());
+    driver->SetTrackComponent(track);
+    driver->SetFlipResponse(RaycastDriver::FlipReset | RaycastDriver::FlipResetAllowed);
+    rig.Body().SetTransform(Vectormath::Aos::Matrix4(Vectormath::Aos::Quat::rotationZ(3.14159265f),
+                                                     Vectormath::Aos::Vector3(0.0f, 40.0f, 0.0f)));
+    for (int step = 0; step < 200; ++step)
+        driver->Update(qx::Timestep(33));
+
+    ASSERT_TRUE(driver->GetTrackPositionComponent());
+    EXPECT_FALSE(driver->IsOnTrack());
+    EXPECT_FALSE(rig.Car().IsOnGround());
+    EXPECT_EQ(0.0f, driver->GetFlipTime());
+    EXPECT_FALSE(driver->IsFlipped(qx::Timestep(5000)));
+    EXPECT_LT(rig.Body().GetWorldTransform().getCol(1).getY(), -0.99f);
+}
+
 TEST(GripInterpolatorTest, EasesFromStartToTargetAndStopsAtTheEnd)
 {
     struct Case {
@@ -241,6 +265,152 @@ TEST_F(RaycastDriverFixture, SetCarTransformTakesPositionAndRotation)
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 3; ++r)
             EXPECT_NEAR(wanted.getElem(c, r), pose.getElem(c, r), 1e-4f) << c << "," << r;
+}
+
+// The sample box car on the sample oval, held by a driver. The world is not
+// stepped: the driver's update steps the car model, and the tests place the
+// body themselves.
+class RaycastDriverOnTheOval : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Drive.Load(m_Dir));
+        m_Driver = boost::make_shared<RaycastDriver>(L"player", false);
+        m_Driver->SetRace(m_Race);
+        m_Driver->SetVehicleActor(m_Drive.CarActor());
+        m_Driver->SetTrackComponent(m_Drive.Track());
+        m_Driver->Update(qx::Timestep(33));
+        ASSERT_TRUE(m_Driver->IsOnTrack());
+    }
+
+    zarn::track::TrackPositionComponent& Position() { return *m_Driver->GetTrackPositionComponent(); }
+
+    // The world position at a sideways offset from the car's current place.
+    Vectormath::Aos::Vector3 AtOffset(float offset)
+    {
+        const zarn::track::TrackSplineCoordinate at(Position().pathCoordinate.distance, offset);
+        return Position().currentPath->GetSplinePointInfo(at).position;
+    }
+
+    void PlaceBody(const Vectormath::Aos::Vector3& position, float height)
+    {
+        m_Drive.Body().SetPosition(Vectormath::Aos::Vector3(position.getX(), height, position.getZ()));
+    }
+
+    qx::testsupport::TempDir m_Dir;
+    DriveHarness m_Drive;
+    boost::shared_ptr<FakeRace> m_Race = boost::make_shared<FakeRace>();
+    boost::shared_ptr<RaycastDriver> m_Driver;
+};
+
+TEST_F(RaycastDriverOnTheOval, TheCarIsKeptInsideTheTrackLimits)
+{
+    struct Case {
+        const char* name;
+        float fromLimit;
+        bool kinematic;
+        float expectedFromLimit;
+    };
+    const Case cases[] = {
+        {"just outside the margin", 0.70f, false, 0.75f},
+        {"on the margin", 0.75f, false, 0.75f},
+        {"well inside", 2.0f, false, 2.0f},
+        {"kinematic, outside", 0.70f, true, 0.70f},
+    };
+    const float lo = Position().pointInfo.minimumTrackWidth;
+    ASSERT_LT(lo, -1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kinematic)
+            m_Drive.Body().EnableKinematic();
+        else
+            m_Drive.Body().DisableKinematic();
+        PlaceBody(AtOffset(lo + c.fromLimit), 1.25f);
+
+        m_Driver->Update(qx::Timestep(33));
+
+        EXPECT_NEAR(lo + c.expectedFromLimit, Position().pathCoordinate.offset, 1e-3f);
+        const Vectormath::Aos::Vector3 body = m_Drive.Body().GetWorldTransform().getTranslation();
+        const Vectormath::Aos::Vector3 expected = AtOffset(lo + c.expectedFromLimit);
+        EXPECT_NEAR(expected.getX(), body.getX(), 1e-2f);
+        EXPECT_NEAR(expected.getZ(), body.getZ(), 1e-2f);
+        EXPECT_NEAR(1.25f, body.getY(), 1e-4f);
+    }
+}
+
+TEST_F(RaycastDriverOnTheOval, TheOuterLimitOnTheOtherSideHoldsToo)
+{
+    const float hi = Position().pointInfo.maximumTrackWidth;
+    PlaceBody(AtOffset(hi - 0.5f), 1.0f);
+    m_Driver->Update(qx::Timestep(33));
+    EXPECT_NEAR(hi - 0.75f, Position().pathCoordinate.offset, 1e-3f);
+}
+
+// Upside down on the road: the wheels' rays see no ground.
+TEST_F(RaycastDriverOnTheOval, AFlippedCarIsRightedAfterTheLimitFacingTheWayTheRaceRuns)
+{
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "path backwards" : "path forwards");
+        m_Race->pathBackwards = backwards;
+        m_Driver->SetFlipResponse(RaycastDriver::FlipReset | RaycastDriver::FlipResetAllowed);
+        m_Drive.Body().SetTransform(Vectormath::Aos::Matrix4(
+            Vectormath::Aos::Quat::rotationZ(3.14159265f), Vectormath::Aos::Vector3(-30.0f, 0.6f, 30.0f)));
+
+        // 4 s of 33 ms steps end on the 122nd.
+        for (int step = 0; step < 121; ++step)
+            m_Driver->Update(qx::Timestep(33));
+        EXPECT_LT(m_Drive.Body().GetWorldTransform().getCol(1).getY(), -0.99f);
+        EXPECT_GT(m_Driver->GetFlipTime(), 3.9f);
+
+        m_Driver->Update(qx::Timestep(33));
+
+        const Vectormath::Aos::Matrix4 pose = m_Drive.Body().GetWorldTransform();
+        EXPECT_GT(pose.getCol(1).getY(), 0.99f);
+        EXPECT_EQ(0.0f, m_Driver->GetFlipTime());
+        const Vectormath::Aos::Vector3 forward = -pose.getCol(2).getXYZ();
+        const Vectormath::Aos::Vector3 tangent = Position().pointInfo.tangent;
+        EXPECT_NEAR(backwards ? -1.0f : 1.0f, dot(forward, tangent), 1e-3f);
+        // On the road: its height there plus the chassis rest height.
+        float road = 0.0f;
+        ASSERT_TRUE(m_Drive.Track()->GetHeight(pose.getTranslation(), road));
+        EXPECT_NEAR(road + m_Drive.Car().GetChassisRestHeight(), pose.getTranslation().getY(), 1e-3f);
+        EXPECT_NEAR(0.0f, length(m_Drive.Body().GetLinearVelocity()), 1e-5f);
+    }
+}
+
+TEST_F(RaycastDriverOnTheOval, WithoutTheResetBitsAFlippedCarStaysFlipped)
+{
+    const uint32_t responses[] = {0, RaycastDriver::FlipDamage, RaycastDriver::FlipReset,
+                                  RaycastDriver::FlipResetAllowed};
+    for (uint32_t response : responses) {
+        SCOPED_TRACE(response);
+        m_Driver->SetFlipResponse(response);
+        m_Drive.Body().SetTransform(Vectormath::Aos::Matrix4(
+            Vectormath::Aos::Quat::rotationZ(3.14159265f), Vectormath::Aos::Vector3(-30.0f, 0.6f, 30.0f)));
+        for (int step = 0; step < 160; ++step)
+            m_Driver->Update(qx::Timestep(33));
+        EXPECT_LT(m_Drive.Body().GetWorldTransform().getCol(1).getY(), -0.99f);
+        EXPECT_TRUE(m_Driver->IsFlipped(qx::Timestep(0)));
+    }
+}
+
+// The query advances the timer on top of the fixed-step update.
+TEST_F(RaycastDriverOnTheOval, IsFlippedAdvancesTheFlipTimerAgain)
+{
+    m_Drive.Body().SetTransform(Vectormath::Aos::Matrix4(Vectormath::Aos::Quat::rotationZ(3.14159265f),
+                                                         Vectormath::Aos::Vector3(-30.0f, 0.6f, 30.0f)));
+    m_Driver->Update(qx::Timestep(1000));
+    EXPECT_FALSE(m_Driver->IsFlipped(qx::Timestep(1000)));
+    EXPECT_FLOAT_EQ(2.0f, m_Driver->GetFlipTime());
+    EXPECT_TRUE(m_Driver->IsFlipped(qx::Timestep(2000)));
+}
+
+TEST_F(RaycastDriverOnTheOval, ACarOnItsWheelsIsNotFlipped)
+{
+    m_Driver->Update(qx::Timestep(33));
+    ASSERT_TRUE(m_Drive.Car().IsOnGround());
+    EXPECT_FALSE(m_Driver->IsFlipped(qx::Timestep(10000)));
+    EXPECT_EQ(0.0f, m_Driver->GetFlipTime());
 }
 
 }  // namespace
