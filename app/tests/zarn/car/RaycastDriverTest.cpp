@@ -162,6 +162,32 @@ TEST_F(RaycastDriverFixture, ACarInTheAirOffTheTrackIsNeverFlipped)
     EXPECT_LT(rig.Body().GetWorldTransform().getCol(1).getY(), -0.99f);
 }
 
+// A bare track has no height anywhere: the car keeps its own rather than
+// dropping to y = 0 under a raised road.
+TEST_F(RaycastDriverFixture, RightingWhereTheTrackHasNoHeightKeepsTheBodysHeight)
+{
+    rig.CarActor()->AddComponent(zarn::track::TrackPositionComponent::Create());
+    driver->SetVehicleActor(rig.CarActor());
+    driver->SetTrackComponent(track);
+    zarn::track::TrackPositionComponent& position = *driver->GetTrackPositionComponent();
+    position.pointInfo.tangent = Vectormath::Aos::Vector3(0.0f, 0.0f, -1.0f);
+    position.pointInfo.normal = Vectormath::Aos::Vector3(1.0f, 0.0f, 0.0f);
+    rig.Body().SetTransform(Vectormath::Aos::Matrix4(Vectormath::Aos::Quat::rotationZ(3.14159265f),
+                                                     Vectormath::Aos::Vector3(2.0f, 7.5f, -3.0f)));
+    rig.Body().SetLinearVelocity(Vectormath::Aos::Vector3(1.0f, 2.0f, 3.0f));
+
+    driver->resetOrientation();
+
+    const Vectormath::Aos::Matrix4 pose = rig.Body().GetWorldTransform();
+    EXPECT_NEAR(7.5f + rig.Car().GetChassisRestHeight(), pose.getTranslation().getY(), 1e-4f);
+    EXPECT_NEAR(2.0f, pose.getTranslation().getX(), 1e-4f);
+    // Upright and facing along the tangent (forward is -Z): the identity.
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(c == r ? 1.0f : 0.0f, pose.getElem(c, r), 1e-4f) << c << "," << r;
+    EXPECT_NEAR(0.0f, length(rig.Body().GetLinearVelocity()), 1e-6f);
+}
+
 TEST(GripInterpolatorTest, EasesFromStartToTargetAndStopsAtTheEnd)
 {
     struct Case {
