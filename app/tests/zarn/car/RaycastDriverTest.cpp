@@ -5,6 +5,7 @@
 #include "CarRig.h"
 #include "DriveHarness.h"
 #include "DriverDoubles.h"
+#include "NitroEffectDouble.h"
 #include "qx/componentsold/m3g/GroupComponent.h"
 #include "zarn/powerups/PowerUpID.h"
 #include "zarn/track/PathComponent.h"
@@ -16,16 +17,6 @@ namespace {
 
 using zarn::car::RaycastDriver;
 namespace powerups = zarn::powerups;
-
-class RecordingNitroEffect : public cs::Component, public zarn::car::INitroEffect {
-public:
-    const cs::ComponentType* GetType() const override { return cs::Component::Type(); }
-    void EnableEffect(bool enable) override { calls.push_back(enable ? "show" : "hide"); }
-    void EnableNitro() override {}
-    void DisableNitro() override {}
-
-    std::vector<std::string> calls;
-};
 
 // The box car on flat ground with a bonnet, a nitro effect and a driver
 // that holds car and track. The rig's world is not stepped: the tests call
@@ -323,6 +314,13 @@ protected:
         m_Drive.Body().SetPosition(Vectormath::Aos::Vector3(position.getX(), height, position.getZ()));
     }
 
+    // On its roof at the start line, where the wheels' rays see no road.
+    void PlaceUpsideDown()
+    {
+        m_Drive.Body().SetTransform(Vectormath::Aos::Matrix4(Vectormath::Aos::Quat::rotationZ(3.14159265f),
+                                                             Vectormath::Aos::Vector3(-30.0f, 0.6f, 30.0f)));
+    }
+
     qx::testsupport::TempDir m_Dir;
     DriveHarness m_Drive;
     boost::shared_ptr<FakeRace> m_Race = boost::make_shared<FakeRace>();
@@ -379,8 +377,7 @@ TEST_F(RaycastDriverOnTheOval, AFlippedCarIsRightedAfterTheLimitFacingTheWayTheR
         SCOPED_TRACE(backwards ? "path backwards" : "path forwards");
         m_Race->pathBackwards = backwards;
         m_Driver->SetFlipResponse(RaycastDriver::FlipReset | RaycastDriver::FlipResetAllowed);
-        m_Drive.Body().SetTransform(Vectormath::Aos::Matrix4(
-            Vectormath::Aos::Quat::rotationZ(3.14159265f), Vectormath::Aos::Vector3(-30.0f, 0.6f, 30.0f)));
+        PlaceUpsideDown();
 
         // 4 s of 33 ms steps end on the 122nd.
         for (int step = 0; step < 121; ++step)
@@ -411,8 +408,7 @@ TEST_F(RaycastDriverOnTheOval, WithoutTheResetBitsAFlippedCarStaysFlipped)
     for (uint32_t response : responses) {
         SCOPED_TRACE(response);
         m_Driver->SetFlipResponse(response);
-        m_Drive.Body().SetTransform(Vectormath::Aos::Matrix4(
-            Vectormath::Aos::Quat::rotationZ(3.14159265f), Vectormath::Aos::Vector3(-30.0f, 0.6f, 30.0f)));
+        PlaceUpsideDown();
         for (int step = 0; step < 160; ++step)
             m_Driver->Update(qx::Timestep(33));
         EXPECT_LT(m_Drive.Body().GetWorldTransform().getCol(1).getY(), -0.99f);
@@ -423,8 +419,7 @@ TEST_F(RaycastDriverOnTheOval, WithoutTheResetBitsAFlippedCarStaysFlipped)
 // The query advances the timer on top of the fixed-step update.
 TEST_F(RaycastDriverOnTheOval, IsFlippedAdvancesTheFlipTimerAgain)
 {
-    m_Drive.Body().SetTransform(Vectormath::Aos::Matrix4(Vectormath::Aos::Quat::rotationZ(3.14159265f),
-                                                         Vectormath::Aos::Vector3(-30.0f, 0.6f, 30.0f)));
+    PlaceUpsideDown();
     m_Driver->Update(qx::Timestep(1000));
     EXPECT_FALSE(m_Driver->IsFlipped(qx::Timestep(1000)));
     EXPECT_FLOAT_EQ(2.0f, m_Driver->GetFlipTime());
