@@ -9,6 +9,7 @@
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "vectormath/Matrix4.h"
 #include "zarn/car/EngineComponent.h"
+#include "zarn/car/IDriverHealth.h"
 #include "zarn/car/IDriverRace.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/debug/Tweaks.h"
@@ -399,7 +400,12 @@ void RaycastDriver::InternalHandleFlip(float seconds)
     m_FlippedDamageTime += seconds;
     if ((m_FlipResponse & (FlipReset | FlipResetAllowed)) == (FlipReset | FlipResetAllowed))
         resetOrientation();
-    // Flip damage needs a health component, which no driver here carries.
+    // At most one second of damage per step, however long the step.
+    if ((m_FlipResponse & FlipDamage) && m_Health && m_FlippedDamageTime >= 1.0f) {
+        m_Health->ApplyDamage(m_Health->GetMaxHealth() * debug::Tweaks::GetInstance()->m_InterceptorFlippedDamagePerSecond,
+                              true);
+        m_FlippedDamageTime -= 1.0f;
+    }
 }
 
 void RaycastDriver::InternalUpdateGrip(const qx::Timestep& step)

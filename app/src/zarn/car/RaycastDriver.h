@@ -24,6 +24,7 @@ class TransformComponent;
 namespace zarn {
 namespace car {
 
+class IDriverHealth;
 class RaycastCarComponent;
 
 // A value eased from a start to a target over a duration in milliseconds.
@@ -96,6 +97,10 @@ public:
     void SetVisibilityNone();
     uint32_t GetVisibility() const { return m_Visibility; }
 
+    // Null for a car that cannot be wrecked.
+    void SetHealthComponent(const boost::shared_ptr<IDriverHealth>& health) { m_Health = health; }
+    const boost::shared_ptr<IDriverHealth>& GetHealthComponent() const { return m_Health; }
+
     uint32_t GetFlipResponse() const { return m_FlipResponse; }
     void SetFlipResponse(uint32_t flags) { m_FlipResponse = flags; }
     float GetFlipTime() const { return m_FlipTime; }
@@ -144,6 +149,7 @@ private:
     uint32_t m_FlipResponse = 0;
     uint32_t m_Visibility = VisibilityChassis | VisibilityVisible;
     qx::String m_Name;
+    boost::shared_ptr<IDriverHealth> m_Health;
     qx::componentsold::component_ptr<RaycastCarComponent> m_Car;
     qx::componentsold::component_ptr<qx::componentsold::transforms::TransformComponent> m_CarTransform;
     bool m_PowerUpEffects[kPowerUpCount] = {};

@@ -401,6 +401,40 @@ TEST_F(RaycastDriverOnTheOval, AFlippedCarIsRightedAfterTheLimitFacingTheWayTheR
     }
 }
 
+// Flip response 1: the car stays on its roof and loses a quarter of its
+// health after 5 s, 6 s, 7 s, ...; without a health component, nothing.
+TEST_F(RaycastDriverOnTheOval, AFlippedCarTakesDamageEverySecondPastTheLimit)
+{
+    const boost::shared_ptr<RecordingHealth> health = boost::make_shared<RecordingHealth>();
+    m_Driver->SetFlipResponse(RaycastDriver::FlipDamage);
+    m_Driver->SetHealthComponent(health);
+    PlaceUpsideDown();
+
+    // 100 ms steps: the limit at 4 s, damage at 5, 6 and 7 s.
+    std::vector<int> hitAtStep;
+    for (int step = 1; step <= 75; ++step) {
+        const size_t before = health->hits.size();
+        m_Driver->Update(qx::Timestep(100));
+        if (health->hits.size() != before)
+            hitAtStep.push_back(step);
+    }
+
+    EXPECT_EQ((std::vector<int>{50, 60, 70}), hitAtStep);
+    for (const RecordingHealth::Hit& hit : health->hits) {
+        EXPECT_FLOAT_EQ(50.0f, hit.amount);
+        EXPECT_TRUE(hit.forced);
+    }
+    EXPECT_LT(m_Drive.Body().GetWorldTransform().getCol(1).getY(), -0.99f);
+
+    // A long step still takes a single second's damage.
+    health->hits.clear();
+    m_Driver->Update(qx::Timestep(5000));
+    EXPECT_EQ(1u, health->hits.size());
+
+    m_Driver->SetHealthComponent(boost::shared_ptr<zarn::car::IDriverHealth>());
+    m_Driver->Update(qx::Timestep(5000));
+}
+
 TEST_F(RaycastDriverOnTheOval, WithoutTheResetBitsAFlippedCarStaysFlipped)
 {
     const uint32_t responses[] = {0, RaycastDriver::FlipDamage, RaycastDriver::FlipReset,
