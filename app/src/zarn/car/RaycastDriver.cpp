@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <boost/make_shared.hpp>
+
 #include "qx/Event.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
@@ -14,6 +16,7 @@
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 
@@ -98,7 +101,11 @@ float GripInterpolator::GetValue() const
 
 // --- driver -----------------------------------------------------------------
 
-RaycastDriver::RaycastDriver(const qx::String& name, bool cop) : m_Cop(cop), m_Name(name) {}
+RaycastDriver::RaycastDriver(const qx::String& name, bool cop) : m_Cop(cop), m_Name(name)
+{
+    // Seven empty gadget slots until the race arms them.
+    SetPowerUpManager(boost::make_shared<powerups::PowerUpManager>());
+}
 
 RaycastDriver::RaycastDriver(const ActorPtr& actor) : Driver(actor)
 {

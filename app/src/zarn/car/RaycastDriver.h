@@ -57,6 +57,7 @@ public:
         VisibilityVisible = 1 << 2,
     };
 
+    // A driver with a gadget manager of its own.
     RaycastDriver(const qx::String& name, bool cop);
     // A driver that holds its car actor from the start; see Driver(actor).
     explicit RaycastDriver(const ActorPtr& actor);

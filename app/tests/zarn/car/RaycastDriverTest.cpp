@@ -7,7 +7,9 @@
 #include "DriverDoubles.h"
 #include "NitroEffectDouble.h"
 #include "qx/componentsold/m3g/GroupComponent.h"
+#include "zarn/car/Controller.h"
 #include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
@@ -59,6 +61,19 @@ TEST_F(RaycastDriverFixture, TakingTheCarFindsItsPartsAndHearsItsBody)
         On<general::components::EventsComponent>(rig.CarActor());
     ASSERT_EQ(1u, events->GetListeners().size());
     EXPECT_EQ(static_cast<qx::IEventListener*>(driver.get()), events->GetListeners().front());
+}
+
+TEST_F(RaycastDriverFixture, ANewDriverOwnsAGadgetManagerThatItsControllerGets)
+{
+    ASSERT_TRUE(driver->GetPowerUpManager());
+    EXPECT_EQ(driver.get(), driver->GetPowerUpManager()->GetOwner());
+    EXPECT_EQ(L"player", driver->GetName());
+    EXPECT_FALSE(driver->IsCop());
+    EXPECT_TRUE(RaycastDriver(L"cop", true).IsCop());
+
+    driver->CreateCutsceneControllerAndSetCurrent();
+    EXPECT_EQ(driver->GetPowerUpManager(), driver->GetController()->GetPowerUpManager());
+    EXPECT_EQ(rig.CarActor(), driver->GetController()->GetVehicle());
 }
 
 // The car actor outlives its driver: the driver must no longer be called.
