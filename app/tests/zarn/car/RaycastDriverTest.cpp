@@ -76,6 +76,21 @@ TEST_F(RaycastDriverFixture, ANewDriverOwnsAGadgetManagerThatItsControllerGets)
     EXPECT_EQ(rig.CarActor(), driver->GetController()->GetVehicle());
 }
 
+TEST_F(RaycastDriverFixture, TheBodysCollisionsAreAnsweredHandledAndNothingElse)
+{
+    struct Case {
+        int id;
+        bool handled;
+    };
+    const Case cases[] = {{1075, true}, {1076, true}, {1077, false}, {1001, false}};
+    const cs::component_ptr<general::components::EventsComponent> events =
+        On<general::components::EventsComponent>(rig.CarActor());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(c.handled, events->OnEvent(qx::Event(c.id)));
+    }
+}
+
 // The car actor outlives its driver: the driver must no longer be called.
 TEST_F(RaycastDriverFixture, ADestroyedDriverNoLongerListensToItsCar)
 {
