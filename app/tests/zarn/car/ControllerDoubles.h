@@ -1,0 +1,49 @@
+#pragma once
+// Test doubles for the controllers' seams: a gadget manager that records
+// every call, and a controller that records its hooks.
+
+#include <string>
+#include <vector>
+
+#include "zarn/car/Controller.h"
+#include "zarn/powerups/PowerUpManager.h"
+
+namespace cartest {
+
+class RecordingPowerUpManager : public zarn::powerups::PowerUpManager {
+public:
+    void Update(const qx::Timestep& step) override { updates.push_back(step.GetMilliseconds()); }
+    bool ActivatePowerUp(zarn::powerups::PowerUpID id) override
+    {
+        calls.push_back("activate " + std::to_string(id));
+        active[id] = true;
+        return true;
+    }
+    bool DeactivatePowerUp(zarn::powerups::PowerUpID id) override
+    {
+        calls.push_back("deactivate " + std::to_string(id));
+        active[id] = false;
+        return true;
+    }
+    bool IsPowerUpActive(zarn::powerups::PowerUpID id) const override { return active[id]; }
+
+    std::vector<int> updates;
+    std::vector<std::string> calls;
+    bool active[7] = {};
+};
+
+class RecordingController : public zarn::car::Controller {
+public:
+    std::vector<std::string> hooks;
+
+    using zarn::car::Controller::InternalSetInput;
+
+protected:
+    void OnActivate() override { hooks.push_back("activate"); }
+    void OnDeactivate() override { hooks.push_back("deactivate"); }
+    void OnUpdate(const qx::Timestep& step) override { hooks.push_back("update " + std::to_string(step.GetMilliseconds())); }
+    void OnSetVehicle() override { hooks.push_back("vehicle"); }
+    void OnSetTrackComponent() override { hooks.push_back("track"); }
+};
+
+}  // namespace cartest
