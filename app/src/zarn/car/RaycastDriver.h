@@ -1,21 +1,158 @@
 #pragma once
-// A driver whose car is simulated by ray-cast wheels: the kind of driver a
-// player drives. The race scene asks it only for the actor of its car,
-// whose reflection map follows the in-game camera.
+// The driver of a car that ray-cast wheels move: the player's car, AI racers
+// and police, the remote opponent and the cars of cutscenes. It caches the
+// car's components when it gets its car actor, steps the car model once per
+// fixed step, keeps the car inside the track's outer limits, rights a car
+// left on its roof, blends the grip back after hits, switches the car's
+// visible parts for the camera modes and hears the collisions of its body.
 
+#include "general/components/EventsComponent.h"
+#include "qx/IEventListener.h"
+#include "qx/QXString.h"
+#include "vectormath/Quat.h"
+#include "vectormath/Vector3.h"
 #include "zarn/car/Driver.h"
+
+namespace qx {
+namespace componentsold {
+namespace transforms {
+class TransformComponent;
+}
+}  // namespace componentsold
+}  // namespace qx
 
 namespace zarn {
 namespace car {
 
-class RaycastDriver : public Driver {
+class RaycastCarComponent;
+
+// A value eased from a start to a target over a duration in milliseconds.
+struct GripInterpolator {
+    // 0 linear, 1 smooth step, 2 and 3 ease in, 4 and 5 ease out, 6 and 7 a
+    // cosine swing (7 keeps running past its duration).
+    int type = 0;
+    int32_t elapsed = 0;
+    int32_t duration = 0;
+    float start = 1.0f;
+    float target = 1.0f;
+
+    // Advances by whole milliseconds and answers the value there.
+    float Advance(int32_t milliseconds);
+    float GetValue() const;
+};
+
+class RaycastDriver : public Driver, public qx::IEventListener {
 public:
-    explicit RaycastDriver(const boost::shared_ptr<qx::componentsold::Actor>& actor) : Driver(actor) {}
+    // Flip response bits.
+    enum FlipResponse {
+        FlipDamage = 1 << 0,
+        FlipReset = 1 << 1,
+        FlipResetAllowed = 1 << 2,
+    };
+    // Visibility bits.
+    enum Visibility {
+        VisibilityChassis = 1 << 0,
+        VisibilityBonnet = 1 << 1,
+        VisibilityVisible = 1 << 2,
+    };
+
+    RaycastDriver(const qx::String& name, bool cop);
+    // A driver that holds its car actor from the start; see Driver(actor).
+    explicit RaycastDriver(const ActorPtr& actor);
     ~RaycastDriver() override;
 
-    // The actor of the car model; the driver's own actor unless the car
-    // lives on an actor of its own.
-    virtual boost::shared_ptr<qx::componentsold::Actor> GetCarActor() const { return m_Actor; }
+    // The actor of the car model.
+    virtual ActorPtr GetCarActor() const { return m_Actor; }
+
+    const qx::String& GetName() const { return m_Name; }
+    bool IsCop() const { return m_Cop; }
+
+    Vectormath::Aos::Vector3 GetCarPosition() const;
+    Vectormath::Aos::Quat GetCarRotation() const;
+    void SetCarPosition(const Vectormath::Aos::Vector3& position);
+    void SetCarVelocity(const Vectormath::Aos::Vector3& velocity);
+    void SetCarAngularVelocity(const Vectormath::Aos::Vector3& velocity);
+    void SetCarTransform(const Vectormath::Aos::Matrix4& transform);
+    // Turns the car about the vertical so that it faces along the
+    // direction's horizontal part.
+    void SetCarToFaceDown(const Vectormath::Aos::Vector3& direction);
+
+    float GetSpeed() const override;
+    float GetScaledSpeed() const override;
+    bool IsEnabled() const override;
+    void SetEnabled(bool enabled);
+    bool IsOnTrack() const;
+    // Advances the flip timer by the step (on top of the fixed-step update's
+    // own advance) and answers whether the car is past the flip limit.
+    bool IsFlipped(const qx::Timestep& step);
+    // Puts the car back on its wheels, on the track's spline at its place.
+    void resetOrientation();
+    // A race restart.
+    void Reset();
+
+    void SetVisibility(bool visible) override;
+    void SetVisibilityChassis();
+    void SetVisibilityBonnet();
+    void SetVisibilityNone();
+    uint32_t GetVisibility() const { return m_Visibility; }
+
+    uint32_t GetFlipResponse() const { return m_FlipResponse; }
+    void SetFlipResponse(uint32_t flags) { m_FlipResponse = flags; }
+    float GetFlipTime() const { return m_FlipTime; }
+    float GetTimeSinceContact() const { return m_TimeSinceContact; }
+    void SetTimeSinceContact(float seconds) { m_TimeSinceContact = seconds; }
+    bool GetCollisionEffectsEnabled() const { return m_CollisionEffectsEnabled; }
+    void SetCollisionEffectsEnabled(bool enabled) { m_CollisionEffectsEnabled = enabled; }
+    bool IsWrecked() const { return m_Wrecked; }
+
+    GripInterpolator& GetGripInterpolator() { return m_GripInterpolator; }
+    // Gadget effects by gadget id; only whether each is active is read here.
+    bool IsPowerUpEffectActive(int powerUp) const;
+    void SetPowerUpEffectActive(int powerUp, bool active);
+
+    const qx::componentsold::component_ptr<RaycastCarComponent>& GetCar() const { return m_Car; }
+    const ActorPtr& GetChassis() const { return m_Chassis; }
+    const ActorPtr& GetBonnet() const { return m_Bonnet; }
+
+    bool IsAffectedByPowerUp(int powerUp) override;
+
+    // Collision enter (1075) and stay (1076) of the car body.
+    bool OnEvent(const qx::Event& event) override;
+
+    static constexpr int kPowerUpCount = 7;
+    // How far inside the track's outer limits the car is kept, metres.
+    static constexpr float kTrackLimitMargin = 0.75f;
+
+protected:
+    void OnUpdate(const qx::Timestep& step) override;
+    void OnSetVehicle() override;
+    void OnSetTrackComponent() override;
+
+private:
+    void InternalTakeCar();
+    void InternalClampToTrackLimits();
+    void InternalHandleFlip(float seconds);
+    void InternalUpdateGrip(const qx::Timestep& step);
+    void InternalApplyVisibility();
+
+    bool m_Cop = false;
+    float m_FlipTime = 0.0f;
+    bool m_Wrecked = false;
+    bool m_CollisionEffectsEnabled = true;
+    float m_FlippedDamageTime = 0.0f;
+    float m_TimeSinceContact = 3.4028235e38f;
+    uint32_t m_FlipResponse = 0;
+    uint32_t m_Visibility = VisibilityChassis | VisibilityVisible;
+    qx::String m_Name;
+    qx::componentsold::component_ptr<RaycastCarComponent> m_Car;
+    qx::componentsold::component_ptr<qx::componentsold::transforms::TransformComponent> m_CarTransform;
+    bool m_PowerUpEffects[kPowerUpCount] = {};
+    GripInterpolator m_GripInterpolator;
+    ActorPtr m_Chassis;
+    ActorPtr m_Bonnet;
+    // Ends the car actor's delivery of events to this driver when either
+    // goes first.
+    general::components::EventRegistration m_EventRegistration;
 };
 
 }  // namespace car

@@ -1,0 +1,13 @@
+#include "zarn/powerups/PowerUpEvent.h"
+
+namespace zarn {
+namespace powerups {
+
+const wchar_t _BecamePowerupTargetEvent[26] = L"_BecamePowerupTargetEvent";
+const wchar_t _EvadedPowerupEvent[20] = L"_EvadedPowerupEvent";
+const wchar_t _HitByPowerupEvent[19] = L"_HitByPowerupEvent";
+const wchar_t _PowerupSuccessEvent[21] = L"_PowerupSuccessEvent";
+const wchar_t _PowerupFailureEvent[21] = L"_PowerupFailureEvent";
+
+}  // namespace powerups
+}  // namespace zarn

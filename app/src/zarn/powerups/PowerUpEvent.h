@@ -1,0 +1,41 @@
+#pragma once
+// The gadget notifications a driver posts to its listeners: which gadget,
+// and one flag whose sense depends on the event. For the target events
+// (1126 to 1128) it is true when the driver is an opponent of the local
+// player; for the owner events (1129, 1130) it is true when the driver is
+// the local player. The HUD and the driver actions read it that way.
+
+#include <cstdint>
+
+#include "qx/BaseEvent.h"
+
+namespace zarn {
+namespace powerups {
+
+extern const wchar_t _BecamePowerupTargetEvent[26];
+extern const wchar_t _EvadedPowerupEvent[20];
+extern const wchar_t _HitByPowerupEvent[19];
+extern const wchar_t _PowerupSuccessEvent[21];
+extern const wchar_t _PowerupFailureEvent[21];
+
+template <int N, auto Name>
+class PowerUpEvent : public qx::BaseEvent<N, Name> {
+public:
+    PowerUpEvent(int32_t powerUp, bool flag) : m_PowerUp(powerUp), m_Flag(flag) {}
+
+    int32_t GetPowerUp() const { return m_PowerUp; }
+    bool GetFlag() const { return m_Flag; }
+
+private:
+    int32_t m_PowerUp;
+    bool m_Flag;
+};
+
+typedef PowerUpEvent<1126, &_BecamePowerupTargetEvent> BecamePowerUpTargetEvent;
+typedef PowerUpEvent<1127, &_EvadedPowerupEvent> EvadedPowerUpEvent;
+typedef PowerUpEvent<1128, &_HitByPowerupEvent> HitByPowerUpEvent;
+typedef PowerUpEvent<1129, &_PowerupSuccessEvent> PowerUpSuccessEvent;
+typedef PowerUpEvent<1130, &_PowerupFailureEvent> PowerUpFailureEvent;
+
+}  // namespace powerups
+}  // namespace zarn
