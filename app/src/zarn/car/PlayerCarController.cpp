@@ -12,6 +12,7 @@
 #include "zarn/Application.h"
 #include "zarn/car/DrivingInputEvent.h"
 #include "zarn/car/EngineComponent.h"
+#include "zarn/car/RaycastDriver.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/debug/Tweaks.h"
@@ -334,7 +335,8 @@ float PlayerCarController::InternalTiltSensitivity() const
 
 bool PlayerCarController::InternalBoostIsNitro() const
 {
-    return false;
+    const boost::shared_ptr<RaycastDriver> driver = m_Car ? m_Car->GetOwnerDriver() : boost::shared_ptr<RaycastDriver>();
+    return driver && driver->IsCop();
 }
 
 }  // namespace car

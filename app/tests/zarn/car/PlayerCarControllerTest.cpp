@@ -8,6 +8,7 @@
 #include "ControllerDoubles.h"
 #include "qx/serialization/Database.h"
 #include "zarn/car/DrivingInputEvent.h"
+#include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/track/TrackComponent.h"
@@ -184,6 +185,26 @@ TEST_F(PlayerCarControllerFixture, NitroNeverReversesAndGivesFullThrottle)
     Step(kStepsPerSecond * 2);
     EXPECT_EQ(0.0f, In(VehicleInputStateComponent::kReverse));
     EXPECT_EQ(1.0f, In(VehicleInputStateComponent::kThrottle));
+}
+
+TEST_F(PlayerCarControllerFixture, APoliceCarBoostsWithNitroNotOverdrive)
+{
+    const boost::shared_ptr<car::RaycastDriver> cop = boost::make_shared<car::RaycastDriver>(L"cop", true);
+    m_Rig.Car().SetOwnerDriver(cop);
+    m_Controller->OnEvent(car::StartBrakingEvent());
+    m_Controller->OnEvent(car::StartHandBrakingEvent());
+
+    m_Rig.Engine()->SetOverdriveActive(true);
+    Control();
+    EXPECT_EQ(1.0f, In(VehicleInputStateComponent::kBrake));
+    EXPECT_EQ(1.0f, In(VehicleInputStateComponent::kHandbrake));
+
+    m_Rig.Engine()->SetOverdriveActive(false);
+    m_Rig.Engine()->SetNitroActive(true);
+    Control();
+    EXPECT_EQ(0.0f, In(VehicleInputStateComponent::kBrake));
+    EXPECT_EQ(0.0f, In(VehicleInputStateComponent::kHandbrake));
+    EXPECT_EQ(0.0f, In(VehicleInputStateComponent::kReverse));
 }
 
 TEST(PlayerCarControllerTest, DriftTargetFollowsSpeedAndThrottle)
