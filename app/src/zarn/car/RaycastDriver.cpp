@@ -59,8 +59,8 @@ void ShowActor(const RaycastDriver::ActorPtr& actor, bool visible)
 {
     if (!actor)
         return;
-    cs::component_ptr<cs::m3g::NodeComponent> node = actor->FindComponent<cs::m3g::NodeComponent>();
-    if (node)
+    // The actor's own node: its children follow through the scene graph.
+    if (cs::m3g::NodeComponent* node = actor->GetNodeComponent())
         node->SetVisible(visible);
 }
 
@@ -139,7 +139,8 @@ void RaycastDriver::OnSetTrackComponent()
 {
     if (m_TrackPosition)
         m_TrackPosition->track = m_Track.get();
-    if (m_Car)
+    // A track without ground (a bare test track) leaves the car's own.
+    if (m_Car && m_Track->groundCollider)
         m_Car->SetGroundCollider(m_Track->groundCollider);
 }
 
@@ -239,10 +240,13 @@ void RaycastDriver::resetOrientation()
         s = -s;
     }
     const Vector3 up = cross(s, t);
+    // The car's back axis is -t: with +t the three axes would make a mirror
+    // image, which no rotation is, and the car would come out turned across
+    // the road.
     Matrix4 rotation = Matrix4::identity();
     rotation.setCol(0, Vectormath::Aos::Vector4(s, 0.0f));
     rotation.setCol(1, Vectormath::Aos::Vector4(up, 0.0f));
-    rotation.setCol(2, Vectormath::Aos::Vector4(t, 0.0f));
+    rotation.setCol(2, Vectormath::Aos::Vector4(-t, 0.0f));
     m_RigidBody->SetRotation(RotationOf(rotation));
 
     Vector3 p = m_RigidBody->GetWorldTransform().getTranslation();
@@ -356,6 +360,9 @@ void RaycastDriver::OnUpdate(const qx::Timestep& step)
 void RaycastDriver::InternalClampToTrackLimits()
 {
     if (!m_RigidBody || !m_TrackPosition || m_RigidBody->GetMass() <= 0.0f || m_RigidBody->IsKinematic())
+        return;
+    // Without a path there are no limits to keep to.
+    if (!m_TrackPosition->currentPath)
         return;
     track::TrackSplineCoordinate coordinate = m_TrackPosition->pathCoordinate;
     const float lo = m_TrackPosition->pointInfo.minimumTrackWidth + kTrackLimitMargin;

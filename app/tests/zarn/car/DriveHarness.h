@@ -133,6 +133,7 @@ public:
     }
 
     const ActorPtr& CarActor() const { return m_Car; }
+    const qx::componentsold::component_ptr<zarn::track::TrackComponent>& Track() const { return m_Result.track; }
     zarn::car::RaycastCarComponent& Car() { return *On<zarn::car::RaycastCarComponent>(m_Car); }
     zarn::physics::RigidBodyComponent& Body() { return *On<zarn::physics::RigidBodyComponent>(m_Car); }
     zarn::car::VehicleInputStateComponent& InputState()
