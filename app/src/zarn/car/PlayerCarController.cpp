@@ -313,23 +313,23 @@ bool PlayerCarController::InternalIsRacePaused() const
     return application && application->GetRaceLayer() && application->GetRaceLayer()->IsPaused();
 }
 
+const gamedata::Options* PlayerCarController::InternalOptions() const
+{
+    if (m_Services.options)
+        return m_Services.options;
+    const qx::app::Application* application = qx::app::Application::GetApplication();
+    return application ? application->GetOptions().get() : nullptr;
+}
+
 bool PlayerCarController::InternalAutoAccelerate() const
 {
-    const gamedata::Options* options = m_Services.options;
-    if (!options) {
-        const qx::app::Application* application = qx::app::Application::GetApplication();
-        options = application ? application->GetOptions().get() : nullptr;
-    }
+    const gamedata::Options* options = InternalOptions();
     return options && options->m_AutoAccelerate.GetValue();
 }
 
 float PlayerCarController::InternalTiltSensitivity() const
 {
-    const gamedata::Options* options = m_Services.options;
-    if (!options) {
-        const qx::app::Application* application = qx::app::Application::GetApplication();
-        options = application ? application->GetOptions().get() : nullptr;
-    }
+    const gamedata::Options* options = InternalOptions();
     return options ? options->m_TiltSensitivity.GetValue() : 1.0f;
 }
 

@@ -90,6 +90,7 @@ private:
     bool InternalHandleSwipe(const qx::Event& event);
     bool InternalHandleGadget(const qx::Event& event);
     bool InternalIsRacePaused() const;
+    const gamedata::Options* InternalOptions() const;
     bool InternalAutoAccelerate() const;
     float InternalTiltSensitivity() const;
     // Police cars boost with nitro, racers with overdrive.
