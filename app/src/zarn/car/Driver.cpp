@@ -170,6 +170,21 @@ void Driver::UpdateHemisphereMap(const Vectormath::Aos::Matrix4& camera)
     OnUpdateHemisphereMap(camera);
 }
 
+void Driver::TransformHemisphereMap(Vectormath::Aos::Matrix4& m, const Vectormath::Aos::Matrix4& n)
+{
+    Vectormath::Aos::Matrix4 p = m * n;
+    for (int c = 0; c < 3; ++c)
+        p.setCol(c, p.getCol(c) * 0.5f);
+    for (int c = 0; c < 3; ++c) {
+        p.setElem(c, 1, p.getElem(c, 2));
+        p.setElem(c, 2, 0.0f);
+    }
+    p.setElem(3, 2, 0.0f);
+    p.setElem(3, 0, 0.5f);
+    p.setElem(3, 1, 0.5f);
+    m = p;
+}
+
 template <class E>
 void Driver::InternalPostPowerUpEvent(int powerUp, bool flag)
 {

@@ -119,8 +119,14 @@ public:
     void PostEvent(const qx::Event& event);
     const orvostl::vector<qx::IEventListener*>& GetEventListeners() const { return m_Listeners; }
 
-    // Per frame with the scene camera's transform.
+    // Per frame with the scene camera's transform. Drivers hold no texture
+    // transform of their own (the hemisphere-map component turns the
+    // paint's reflection), so only the hook runs.
     void UpdateHemisphereMap(const Vectormath::Aos::Matrix4& camera);
+    // Rewrites m as the hemisphere map's texture matrix for m x n: the
+    // transformed vector (x, y, z) gives s = 0.5 x + 0.5, t = 0.5 z + 0.5
+    // and r = 0.
+    static void TransformHemisphereMap(Vectormath::Aos::Matrix4& m, const Vectormath::Aos::Matrix4& n);
 
     virtual void OnCollision(const RigidBodyPtr& other);
     virtual void SetVisibility(bool visible);

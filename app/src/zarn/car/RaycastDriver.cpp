@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include <boost/make_shared.hpp>
+
 #include "qx/Event.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "vectormath/Matrix4.h"
 #include "zarn/car/EngineComponent.h"
+#include "zarn/car/IDriverHealth.h"
 #include "zarn/car/IDriverRace.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 
@@ -97,7 +101,11 @@ float GripInterpolator::GetValue() const
 
 // --- driver -----------------------------------------------------------------
 
-RaycastDriver::RaycastDriver(const qx::String& name, bool cop) : m_Cop(cop), m_Name(name) {}
+RaycastDriver::RaycastDriver(const qx::String& name, bool cop) : m_Cop(cop), m_Name(name)
+{
+    // Seven empty gadget slots until the race arms them.
+    SetPowerUpManager(boost::make_shared<powerups::PowerUpManager>());
+}
 
 RaycastDriver::RaycastDriver(const ActorPtr& actor) : Driver(actor)
 {
@@ -399,7 +407,12 @@ void RaycastDriver::InternalHandleFlip(float seconds)
     m_FlippedDamageTime += seconds;
     if ((m_FlipResponse & (FlipReset | FlipResetAllowed)) == (FlipReset | FlipResetAllowed))
         resetOrientation();
-    // Flip damage needs a health component, which no driver here carries.
+    // At most one second of damage per step, however long the step.
+    if ((m_FlipResponse & FlipDamage) && m_Health && m_FlippedDamageTime >= 1.0f) {
+        m_Health->ApplyDamage(m_Health->GetMaxHealth() * debug::Tweaks::GetInstance()->m_InterceptorFlippedDamagePerSecond,
+                              true);
+        m_FlippedDamageTime -= 1.0f;
+    }
 }
 
 void RaycastDriver::InternalUpdateGrip(const qx::Timestep& step)

@@ -24,6 +24,7 @@ class TransformComponent;
 namespace zarn {
 namespace car {
 
+class IDriverHealth;
 class RaycastCarComponent;
 
 // A value eased from a start to a target over a duration in milliseconds.
@@ -56,6 +57,7 @@ public:
         VisibilityVisible = 1 << 2,
     };
 
+    // A driver with a gadget manager of its own.
     RaycastDriver(const qx::String& name, bool cop);
     // A driver that holds its car actor from the start; see Driver(actor).
     explicit RaycastDriver(const ActorPtr& actor);
@@ -95,6 +97,10 @@ public:
     void SetVisibilityBonnet();
     void SetVisibilityNone();
     uint32_t GetVisibility() const { return m_Visibility; }
+
+    // Null for a car that cannot be wrecked.
+    void SetHealthComponent(const boost::shared_ptr<IDriverHealth>& health) { m_Health = health; }
+    const boost::shared_ptr<IDriverHealth>& GetHealthComponent() const { return m_Health; }
 
     uint32_t GetFlipResponse() const { return m_FlipResponse; }
     void SetFlipResponse(uint32_t flags) { m_FlipResponse = flags; }
@@ -144,6 +150,7 @@ private:
     uint32_t m_FlipResponse = 0;
     uint32_t m_Visibility = VisibilityChassis | VisibilityVisible;
     qx::String m_Name;
+    boost::shared_ptr<IDriverHealth> m_Health;
     qx::componentsold::component_ptr<RaycastCarComponent> m_Car;
     qx::componentsold::component_ptr<qx::componentsold::transforms::TransformComponent> m_CarTransform;
     bool m_PowerUpEffects[kPowerUpCount] = {};

@@ -9,6 +9,7 @@
 
 #include "qx/Event.h"
 #include "qx/IEventListener.h"
+#include "zarn/car/IDriverHealth.h"
 #include "zarn/car/IDriverRace.h"
 
 namespace cartest {
@@ -20,6 +21,19 @@ public:
 
     const zarn::car::Driver* localDriver = nullptr;
     bool pathBackwards = false;
+};
+
+class RecordingHealth : public zarn::car::IDriverHealth {
+public:
+    float GetMaxHealth() const override { return maxHealth; }
+    void ApplyDamage(float amount, bool forced) override { hits.push_back({amount, forced}); }
+
+    struct Hit {
+        float amount;
+        bool forced;
+    };
+    float maxHealth = 200.0f;
+    std::vector<Hit> hits;
 };
 
 class RecordingListener : public qx::IEventListener {

@@ -357,3 +357,30 @@ TEST_F(DriverFixture, WithoutARaceNoDriverIsThePlayer)
 
 }  // namespace
 }  // namespace cartest
+
+namespace cartest {
+namespace {
+
+// Texture coordinates of a normal (given with w = 1, as texture
+// coordinates are) under the hemisphere texture matrix: s and t from the x
+// and z of the normal turned by m x n, r always 0; translations play no part.
+TEST(DriverHemisphereMapTest, TheTextureMatrixMapsTurnedNormalsIntoTheUnitSquare)
+{
+    using Vectormath::Aos::Vector3;
+    const Vectormath::Aos::Matrix4 m(Vectormath::Aos::Quat::rotationY(0.7f), Vector3(1.0f, 2.0f, 3.0f));
+    const Vectormath::Aos::Matrix4 n(Vectormath::Aos::Quat::rotationX(-0.4f), Vector3(0.0f, -1.0f, 0.5f));
+    const Vector3 normals[] = {Vector3(0.0f, 1.0f, 0.0f), Vector3(0.6f, 0.0f, 0.8f), Vector3(-1.0f, 0.0f, 0.0f)};
+    Vectormath::Aos::Matrix4 texture = m;
+    Driver::TransformHemisphereMap(texture, n);
+    for (const Vector3& normal : normals) {
+        const Vectormath::Aos::Vector4 turned = m * (n * Vectormath::Aos::Vector4(normal, 0.0f));
+        const Vectormath::Aos::Vector4 st = texture * Vectormath::Aos::Vector4(normal, 1.0f);
+        EXPECT_NEAR(0.5f * turned.getX() + 0.5f, st.getX(), 1e-5f);
+        EXPECT_NEAR(0.5f * turned.getZ() + 0.5f, st.getY(), 1e-5f);
+        EXPECT_NEAR(0.0f, st.getZ(), 1e-6f);
+        EXPECT_NEAR(1.0f, st.getW(), 1e-6f);
+    }
+}
+
+}  // namespace
+}  // namespace cartest

@@ -10,6 +10,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "NitroEffectDouble.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
@@ -421,16 +422,7 @@ TEST_F(EngineComponentTest, NonNumbersFromTheCarAreRefusedAndTheEngineKeepsItsSt
     EXPECT_EQ(1, m_Engine.GetCurrentGear());
 }
 
-// Records what the nitro effect is told.
-class RecordingNitroEffect : public cs::Component, public INitroEffect {
-public:
-    const cs::ComponentType* GetType() const override { return cs::Component::Type(); }
-    void EnableEffect(bool enable) override { calls.push_back(enable ? "show" : "hide"); }
-    void EnableNitro() override { calls.push_back("nitro on"); }
-    void DisableNitro() override { calls.push_back("nitro off"); }
-
-    std::vector<std::string> calls;
-};
+using cartest::RecordingNitroEffect;
 
 TEST_F(EngineComponentTest, NitroSwitchesTheEffectOnlyWhileItMayShow)
 {

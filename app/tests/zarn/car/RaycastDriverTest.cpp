@@ -5,8 +5,11 @@
 #include "CarRig.h"
 #include "DriveHarness.h"
 #include "DriverDoubles.h"
+#include "NitroEffectDouble.h"
 #include "qx/componentsold/m3g/GroupComponent.h"
+#include "zarn/car/Controller.h"
 #include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
@@ -16,16 +19,6 @@ namespace {
 
 using zarn::car::RaycastDriver;
 namespace powerups = zarn::powerups;
-
-class RecordingNitroEffect : public cs::Component, public zarn::car::INitroEffect {
-public:
-    const cs::ComponentType* GetType() const override { return cs::Component::Type(); }
-    void EnableEffect(bool enable) override { calls.push_back(enable ? "show" : "hide"); }
-    void EnableNitro() override {}
-    void DisableNitro() override {}
-
-    std::vector<std::string> calls;
-};
 
 // The box car on flat ground with a bonnet, a nitro effect and a driver
 // that holds car and track. The rig's world is not stepped: the tests call
@@ -68,6 +61,19 @@ TEST_F(RaycastDriverFixture, TakingTheCarFindsItsPartsAndHearsItsBody)
         On<general::components::EventsComponent>(rig.CarActor());
     ASSERT_EQ(1u, events->GetListeners().size());
     EXPECT_EQ(static_cast<qx::IEventListener*>(driver.get()), events->GetListeners().front());
+}
+
+TEST_F(RaycastDriverFixture, ANewDriverOwnsAGadgetManagerThatItsControllerGets)
+{
+    ASSERT_TRUE(driver->GetPowerUpManager());
+    EXPECT_EQ(driver.get(), driver->GetPowerUpManager()->GetOwner());
+    EXPECT_EQ(L"player", driver->GetName());
+    EXPECT_FALSE(driver->IsCop());
+    EXPECT_TRUE(RaycastDriver(L"cop", true).IsCop());
+
+    driver->CreateCutsceneControllerAndSetCurrent();
+    EXPECT_EQ(driver->GetPowerUpManager(), driver->GetController()->GetPowerUpManager());
+    EXPECT_EQ(rig.CarActor(), driver->GetController()->GetVehicle());
 }
 
 // The car actor outlives its driver: the driver must no longer be called.
@@ -323,6 +329,13 @@ protected:
         m_Drive.Body().SetPosition(Vectormath::Aos::Vector3(position.getX(), height, position.getZ()));
     }
 
+    // On its roof at the start line, where the wheels' rays see no road.
+    void PlaceUpsideDown()
+    {
+        m_Drive.Body().SetTransform(Vectormath::Aos::Matrix4(Vectormath::Aos::Quat::rotationZ(3.14159265f),
+                                                             Vectormath::Aos::Vector3(-30.0f, 0.6f, 30.0f)));
+    }
+
     qx::testsupport::TempDir m_Dir;
     DriveHarness m_Drive;
     boost::shared_ptr<FakeRace> m_Race = boost::make_shared<FakeRace>();
@@ -379,8 +392,7 @@ TEST_F(RaycastDriverOnTheOval, AFlippedCarIsRightedAfterTheLimitFacingTheWayTheR
         SCOPED_TRACE(backwards ? "path backwards" : "path forwards");
         m_Race->pathBackwards = backwards;
         m_Driver->SetFlipResponse(RaycastDriver::FlipReset | RaycastDriver::FlipResetAllowed);
-        m_Drive.Body().SetTransform(Vectormath::Aos::Matrix4(
-            Vectormath::Aos::Quat::rotationZ(3.14159265f), Vectormath::Aos::Vector3(-30.0f, 0.6f, 30.0f)));
+        PlaceUpsideDown();
 
         // 4 s of 33 ms steps end on the 122nd.
         for (int step = 0; step < 121; ++step)
@@ -404,6 +416,40 @@ TEST_F(RaycastDriverOnTheOval, AFlippedCarIsRightedAfterTheLimitFacingTheWayTheR
     }
 }
 
+// Flip response 1: the car stays on its roof and loses a quarter of its
+// health after 5 s, 6 s, 7 s, ...; without a health component, nothing.
+TEST_F(RaycastDriverOnTheOval, AFlippedCarTakesDamageEverySecondPastTheLimit)
+{
+    const boost::shared_ptr<RecordingHealth> health = boost::make_shared<RecordingHealth>();
+    m_Driver->SetFlipResponse(RaycastDriver::FlipDamage);
+    m_Driver->SetHealthComponent(health);
+    PlaceUpsideDown();
+
+    // 100 ms steps: the limit at 4 s, damage at 5, 6 and 7 s.
+    std::vector<int> hitAtStep;
+    for (int step = 1; step <= 75; ++step) {
+        const size_t before = health->hits.size();
+        m_Driver->Update(qx::Timestep(100));
+        if (health->hits.size() != before)
+            hitAtStep.push_back(step);
+    }
+
+    EXPECT_EQ((std::vector<int>{50, 60, 70}), hitAtStep);
+    for (const RecordingHealth::Hit& hit : health->hits) {
+        EXPECT_FLOAT_EQ(50.0f, hit.amount);
+        EXPECT_TRUE(hit.forced);
+    }
+    EXPECT_LT(m_Drive.Body().GetWorldTransform().getCol(1).getY(), -0.99f);
+
+    // A long step still takes a single second's damage.
+    health->hits.clear();
+    m_Driver->Update(qx::Timestep(5000));
+    EXPECT_EQ(1u, health->hits.size());
+
+    m_Driver->SetHealthComponent(boost::shared_ptr<zarn::car::IDriverHealth>());
+    m_Driver->Update(qx::Timestep(5000));
+}
+
 TEST_F(RaycastDriverOnTheOval, WithoutTheResetBitsAFlippedCarStaysFlipped)
 {
     const uint32_t responses[] = {0, RaycastDriver::FlipDamage, RaycastDriver::FlipReset,
@@ -411,8 +457,7 @@ TEST_F(RaycastDriverOnTheOval, WithoutTheResetBitsAFlippedCarStaysFlipped)
     for (uint32_t response : responses) {
         SCOPED_TRACE(response);
         m_Driver->SetFlipResponse(response);
-        m_Drive.Body().SetTransform(Vectormath::Aos::Matrix4(
-            Vectormath::Aos::Quat::rotationZ(3.14159265f), Vectormath::Aos::Vector3(-30.0f, 0.6f, 30.0f)));
+        PlaceUpsideDown();
         for (int step = 0; step < 160; ++step)
             m_Driver->Update(qx::Timestep(33));
         EXPECT_LT(m_Drive.Body().GetWorldTransform().getCol(1).getY(), -0.99f);
@@ -423,8 +468,7 @@ TEST_F(RaycastDriverOnTheOval, WithoutTheResetBitsAFlippedCarStaysFlipped)
 // The query advances the timer on top of the fixed-step update.
 TEST_F(RaycastDriverOnTheOval, IsFlippedAdvancesTheFlipTimerAgain)
 {
-    m_Drive.Body().SetTransform(Vectormath::Aos::Matrix4(Vectormath::Aos::Quat::rotationZ(3.14159265f),
-                                                         Vectormath::Aos::Vector3(-30.0f, 0.6f, 30.0f)));
+    PlaceUpsideDown();
     m_Driver->Update(qx::Timestep(1000));
     EXPECT_FALSE(m_Driver->IsFlipped(qx::Timestep(1000)));
     EXPECT_FLOAT_EQ(2.0f, m_Driver->GetFlipTime());

@@ -1,0 +1,19 @@
+#pragma once
+// What a raycast driver needs of the health of a car that can be wrecked:
+// its full health and a way to take damage. The race modes give it to the
+// drivers that can be wrecked; a driver without one takes no flip damage.
+
+namespace zarn {
+namespace car {
+
+class IDriverHealth {
+public:
+    virtual ~IDriverHealth() = default;
+
+    virtual float GetMaxHealth() const = 0;
+    // A forced hit is taken whatever the source.
+    virtual void ApplyDamage(float amount, bool forced) = 0;
+};
+
+}  // namespace car
+}  // namespace zarn
