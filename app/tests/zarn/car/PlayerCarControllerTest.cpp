@@ -135,6 +135,25 @@ TEST_F(PlayerCarControllerFixture, ReleasedHandbrakeFadesOverFourSeconds)
     EXPECT_EQ(0.0f, In(VehicleInputStateComponent::kHandbrake));
 }
 
+TEST_F(PlayerCarControllerFixture, FadingHandbrakeScalesTheDriftDown)
+{
+    m_Controller->OnEvent(car::StartAcceleratingEvent());
+    Step(kStepsPerSecond);
+    ASSERT_GT(m_Rig.Car().GetForwardSpeed(), 2.0f);
+    m_Controller->OnEvent(car::StartHandBrakingEvent());
+    Control();
+    EXPECT_EQ(0.0f, In(VehicleInputStateComponent::kDriftFactor));
+    m_Controller->OnEvent(car::StopHandBrakingEvent());
+    for (int step = 0; step < 4; ++step) {
+        Control(15);
+        SCOPED_TRACE(step);
+        const float handbrake = In(VehicleInputStateComponent::kHandbrake);
+        ASSERT_GT(m_Controller->GetDriftFactor(), 0.0f);
+        EXPECT_NEAR((1.0f - handbrake) * m_Controller->GetDriftFactor(), In(VehicleInputStateComponent::kDriftFactor),
+                    1e-6f);
+    }
+}
+
 TEST_F(PlayerCarControllerFixture, AutomaticAccelerationGivesWayToTheBrakes)
 {
     m_Options->m_AutoAccelerate.SetValue(true);
