@@ -7,23 +7,29 @@
 #include "qx/Platform.h"
 #include "qx/SystemShutdown.h"
 #include "qx/log/Guard.h"
+#include "zarn/Application.h"
 
 namespace zarn {
 namespace car {
 
 namespace {
 
-// "GameAccelerometer/warn", on: readings refused.
-qx::log::LogBuffer g_AccelerometerWarn("GameAccelerometer/warn", &qx::log::warn, true, false);
-
 constexpr float kDegreesPerRadian = 57.29577951308232f;
 
-// Device types 1 to 4 are the first phones and music players, the game's
-// weakest tier.
-bool InternalIsWeakestDevice()
+// The length of the reading, or 0 when it is too weak to carry a direction.
+float InternalUsableLength(const Vectormath::Aos::Vector3& a)
 {
-    const int32_t deviceType = qx::Platform::GetPlatform().GetDeviceType();
-    return deviceType >= 1 && deviceType <= 4;
+    const float x = a.getX();
+    const float y = a.getY();
+    const float z = a.getZ();
+    const float length = std::sqrt(x * x + y * y + z * z);
+    return length > GameAccelerometer::kMinimumReadingLength && std::isfinite(length) ? length : 0.0f;
+}
+
+// Kept inside acos's domain whatever the rounding of the length.
+float InternalAcosDegrees(float cosine)
+{
+    return std::acos(std::clamp(cosine, -1.0f, 1.0f)) * kDegreesPerRadian;
 }
 
 }  // namespace
@@ -34,11 +40,25 @@ GameAccelerometer* GameAccelerometer::GetGameAccelerometer()
     // same time; the holder itself is never deleted, so late callers find
     // an empty holder rather than a dead one.
     static qx::SystemShutdownPointer<GameAccelerometer>* const holder =
-        new qx::SystemShutdownPointer<GameAccelerometer>(new GameAccelerometer(InternalIsWeakestDevice() ? 0 : 3));
+        new qx::SystemShutdownPointer<GameAccelerometer>(new GameAccelerometer(
+            qx::app::Application::GetTierForDeviceType(qx::Platform::GetPlatform().GetDeviceType())));
     return holder->Get();
 }
 
-GameAccelerometer::GameAccelerometer(int deviceTier) : m_DrivingAngleDegrees(kWeakReadingAngleDegrees)
+GameAccelerometer::GameAccelerometer(int deviceTier)
+    : qx::Accelerometer(qx::Platform::GetPlatform().GetDeviceType()),
+      m_HistoryIndex(0),
+      m_RollHistory{kWeakReadingAngleDegrees},
+      m_DrivingAngleDegrees(kWeakReadingAngleDegrees),
+      m_Log("Accelerometer", &qx::log::warn, true, false),
+      m_LastGoodReading(0.0f)
+{
+    Initialize(deviceTier);
+}
+
+GameAccelerometer::~GameAccelerometer() {}
+
+void GameAccelerometer::Initialize(int deviceTier)
 {
     qx::IAccelerometer* device = qx::IAccelerometer::GetAccelerometer();
     if (!device)
@@ -48,35 +68,33 @@ GameAccelerometer::GameAccelerometer(int deviceTier) : m_DrivingAngleDegrees(kWe
     device->SetBufferSize(1);
 }
 
-GameAccelerometer::~GameAccelerometer() {}
-
 void GameAccelerometer::Update()
 {
-    qx::IAccelerometer* device = qx::IAccelerometer::GetAccelerometer();
-    if (!device)
-        return;
-    qx::AccelerationSample sample;
-    if (device->GetSamples(1, &sample) != 1)
-        return;
-    const Vectormath::Aos::Vector3& a = sample.acceleration;
+    qx::Accelerometer::Update();
+    const Vectormath::Aos::Vector3& a = GetAcceleration();
     const float x = a.getX();
     const float y = a.getY();
     const float z = a.getZ();
-    QX_FAIL_NOT_FINITE(g_AccelerometerWarn, x, y, z);
-    m_DrivingAngleDegrees = DrivingAngleDegrees(a);
+    QX_FAIL_NOT_FINITE(m_Log, x, y, z);
+    m_LastGoodReading = a;
+    m_RollHistory[m_HistoryIndex] = GetRoll();
+    m_DrivingAngleDegrees = m_RollHistory[m_HistoryIndex];
 }
 
-float GameAccelerometer::DrivingAngleDegrees(const Vectormath::Aos::Vector3& acceleration)
+float GameAccelerometer::RollDegrees(const Vectormath::Aos::Vector3& acceleration)
 {
-    const float x = acceleration.getX();
-    const float y = acceleration.getY();
-    const float z = acceleration.getZ();
-    const float length = std::sqrt(x * x + y * y + z * z);
-    if (!(length > kMinimumReadingLength))
+    const float length = InternalUsableLength(acceleration);
+    if (length == 0.0f)
         return kWeakReadingAngleDegrees;
-    // Kept inside acos's domain whatever the rounding of the length.
-    const float cosine = std::clamp(x / length, -1.0f, 1.0f);
-    return std::acos(cosine) * kDegreesPerRadian - 90.0f;
+    return InternalAcosDegrees(acceleration.getX() / length) - 90.0f;
+}
+
+float GameAccelerometer::PitchDegrees(const Vectormath::Aos::Vector3& acceleration)
+{
+    const float length = InternalUsableLength(acceleration);
+    if (length == 0.0f)
+        return 0.0f;
+    return InternalAcosDegrees(-acceleration.getZ() / length);
 }
 
 }  // namespace car

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "microedition/m3g/Loader.h"
+#include "qx/IEventListener.h"
 #include "qx/SystemShutdown.h"
 #include "qx/TexturePack.h"
 #include "qx/Timestep.h"
@@ -87,6 +88,38 @@ void LayoutLayerFactory::ChangedToScreen(int screenId)
         m_History.erase(found + 1, m_History.end());
     else
         m_History.push_back(screenId);
+}
+
+void LayoutLayerFactory::AddEventListener(qx::IEventListener* listener)
+{
+    if (!listener)
+        return;
+    RemoveEventListener(listener);
+    m_Listeners.push_back(listener);
+}
+
+void LayoutLayerFactory::RemoveEventListener(qx::IEventListener* listener)
+{
+    if (m_PostDepth > 0) {
+        // The list is being walked: keep the indices, drop the entry later.
+        std::replace(m_Listeners.begin(), m_Listeners.end(), listener, static_cast<qx::IEventListener*>(nullptr));
+        return;
+    }
+    m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), listener), m_Listeners.end());
+}
+
+void LayoutLayerFactory::PostEvent(const qx::Event& event)
+{
+    ++m_PostDepth;
+    // By index, with the size read again: a listener may add or remove
+    // listeners from inside OnEvent.
+    for (size_t i = 0; i < m_Listeners.size(); ++i) {
+        if (m_Listeners[i])
+            m_Listeners[i]->OnEvent(event);
+    }
+    if (--m_PostDepth == 0)
+        m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), static_cast<qx::IEventListener*>(nullptr)),
+                          m_Listeners.end());
 }
 
 LayoutLayerFactory::ScreenHistory LayoutLayerFactory::GetScreenHistory() const

@@ -16,6 +16,8 @@
 #include "qx/ThreadLock.h"
 
 namespace qx {
+class Event;
+class IEventListener;
 class TexturePack;
 class Timestep;
 namespace m3g {
@@ -58,6 +60,13 @@ public:
     ScreenHistory GetScreenHistory() const;
     void ClearScreenHistory();
 
+    // Receivers of the screens' input events (swipes), not owned. Game
+    // thread only. Adding one already listed moves it to the end; a
+    // listener removed while an event is posted is not called again.
+    void AddEventListener(qx::IEventListener* listener);
+    void RemoveEventListener(qx::IEventListener* listener);
+    void PostEvent(const qx::Event& event);
+
 private:
     boost::shared_ptr<qx::TexturePack> InternalLoadPack(const qx::String& path);
 
@@ -65,6 +74,9 @@ private:
     mutable qx::ThreadLock m_Lock;
     PackMap m_Packs;
     ScreenHistory m_History;
+    orvostl::vector<qx::IEventListener*> m_Listeners;
+    // Nested posts under way; removals null their entry until it is 0.
+    int m_PostDepth = 0;
 };
 
 }  // namespace ui

@@ -132,6 +132,17 @@ public:
         return samples;
     }
 
+    // Fixed steps with the inputs left to control, called before each (a
+    // controller fed from driving events).
+    template <class Control>
+    void StepWith(Control&& control, int steps)
+    {
+        for (int step = 0; step < steps; ++step) {
+            control();
+            m_World.StepSimulation(kStepSeconds);
+        }
+    }
+
     const ActorPtr& CarActor() const { return m_Car; }
     const qx::componentsold::component_ptr<zarn::track::TrackComponent>& Track() const { return m_Result.track; }
     zarn::car::RaycastCarComponent& Car() { return *On<zarn::car::RaycastCarComponent>(m_Car); }

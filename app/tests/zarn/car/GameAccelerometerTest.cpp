@@ -110,6 +110,44 @@ TEST(GameAccelerometerTest, ReadingsThatAreNotFiniteAreRefused)
     }
 }
 
+TEST(GameAccelerometerTest, RollAndPitchOfTheDevice)
+{
+    struct Case {
+        const char* name;
+        float x, y, z;
+        float roll;
+        float pitch;
+    };
+    const Case cases[] = {
+        {"free fall", 0.05f, 0.05f, -0.1f, -90.0f, 0.0f},
+        {"flat", 0.0f, 0.0f, -1.0f, 0.0f, 0.0f},
+        {"upright", 0.0f, -1.0f, 0.0f, 0.0f, 90.0f},
+        {"face down", 0.0f, 0.0f, 1.0f, 0.0f, 180.0f},
+        {"on its edge", 1.0f, 0.0f, 0.0f, -90.0f, 90.0f},
+        {"tipped 30", 0.0f, -0.5f, -kHalfRootThree, 0.0f, 30.0f},
+        {"strong shake along x", 3.0f, 0.0f, 0.0f, -90.0f, 90.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qx::testsupport::FakeAccelerometer device;
+        GameAccelerometer accelerometer(3);
+        device.Feed(c.x, c.y, c.z);
+        accelerometer.Update();
+        EXPECT_NEAR(c.roll, accelerometer.GetRoll(), 1e-3f);
+        EXPECT_NEAR(c.pitch, accelerometer.GetPitch(), 1e-3f);
+        EXPECT_EQ(accelerometer.GetRoll(), accelerometer.GetDrivingAngleDegrees());
+    }
+}
+
+TEST(GameAccelerometerTest, BeforeAnyReadingTheDeviceCountsAsFalling)
+{
+    qx::testsupport::FakeAccelerometer device;
+    GameAccelerometer accelerometer(1);
+    EXPECT_EQ(-90.0f, accelerometer.GetRoll());
+    EXPECT_EQ(0.0f, accelerometer.GetPitch());
+    EXPECT_EQ(30.0f, device.GetFrequency());
+}
+
 TEST(GameAccelerometerTest, OneInstanceForTheGame)
 {
     GameAccelerometer* first = GameAccelerometer::GetGameAccelerometer();
