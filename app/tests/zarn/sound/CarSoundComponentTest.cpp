@@ -407,7 +407,8 @@ TEST_F(CarSoundComponentTest, CollisionsPlayByStrengthForThePlayerOnly)
         {"10.5 medium", true, 10.5f, false, 1},       {"20.5 heavy", true, 20.5f, false, 2},
         {"20 is medium", true, 20.0f, false, 1},      {"overdrive 20.5", true, 20.5f, true, 3},
         {"overdrive 7.5", true, 7.5f, true, -1},      {"AI car 20.5", false, 20.5f, false, -1},
-        {"AI car in overdrive", false, 20.5f, true, -1},
+        {"AI car in overdrive", false, 20.5f, true, -1},  {"NaN is silent", true, std::nanf(""), false, -1},
+        {"NaN in overdrive", true, std::nanf(""), true, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
