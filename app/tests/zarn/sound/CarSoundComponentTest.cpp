@@ -177,28 +177,28 @@ protected:
         m_Snapshot = Inspect();
         return m_Snapshot.FindInstance(path);
     }
-    float Parameter(const std::string& path, const char* name)
+    // The named parameter of the first live instance of the path, or null.
+    const qx::audio::ParameterInspection* FindParameter(const std::string& path, const char* name)
     {
         const InstanceInspection* i = Find(path);
         if (i) {
             for (const qx::audio::ParameterInspection& p : i->m_Parameters) {
                 if (p.m_Name == name)
-                    return p.m_Value;
+                    return &p;
             }
         }
-        ADD_FAILURE() << path << " " << name;
-        return std::nanf("");
+        return nullptr;
+    }
+    float Parameter(const std::string& path, const char* name)
+    {
+        const qx::audio::ParameterInspection* p = FindParameter(path, name);
+        EXPECT_NE(nullptr, p) << path << " " << name;
+        return p ? p->m_Value : std::nanf("");
     }
     bool KeyedOff(const std::string& path, const char* name)
     {
-        const InstanceInspection* i = Find(path);
-        if (i) {
-            for (const qx::audio::ParameterInspection& p : i->m_Parameters) {
-                if (p.m_Name == name)
-                    return p.m_KeyedOff;
-            }
-        }
-        return false;
+        const qx::audio::ParameterInspection* p = FindParameter(path, name);
+        return p && p->m_KeyedOff;
     }
 
     std::unique_ptr<CarRig> m_Rig;
@@ -763,9 +763,10 @@ TEST_F(VoiceLineTest, ALineWithoutAnEventIsDroppedAndTheNextOnePlays)
     CarSoundComponent* sound = Speaker();
     sound->PlayVOCanonical(L"vo/cop/not/there", 1);
     sound->PlayVOCanonical(L"vo/cop/line/two", 1);
-    SoundFrame(*sound);
-    EXPECT_EQ("", Playing(*sound));
+    sound->FrameUpdate(qx::Timestep(33));
+    EXPECT_EQ(nullptr, sound->GetPlayingVO()) << "dropped at once, before the manager frees it";
     EXPECT_EQ(1u, sound->GetVOQueue(1).size());
+    Frame(33);
     SoundFrame(*sound);
     EXPECT_EQ("vo/cop/line/two", Playing(*sound));
     Frames(*sound, 1200);
