@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <sstream>
+#include <string>
 
 namespace samplecontent {
 
-const char kSampleEngineName[] = "sample_engine";
+const char kSampleEngineName[] = "boxv8";
 
 namespace {
 
@@ -166,40 +167,76 @@ std::vector<SampleSoundFile> MakeSampleSounds()
                          MakeSampleSoundBank({Clip("licensed", Tone(293.66, 1.0, 0.3, true, false), true)})});
     }
 
-    // Race effects.
+    // Race effects: collisions, gadgets, sirens and tyres.
     {
         std::string project = ProjectHead("effects") +
                               "category sounds/in_game/collisions\ncategory sounds/in_game/powerups\n"
-                              "category sounds/in_game/tyres\n";
+                              "category sounds/in_game/tyres\ncategory sounds/in_game/siren\n";
         project += Event("collisions/impact", "sounds/in_game/collisions", "  mode 3d\n  distance 5 150\n", "effects.fsb", "impact");
         project += Event("powerups/pickup", "sounds/in_game/powerups", "", "effects.fsb", "pickup");
         project += "event tyres/skid\n  category sounds/in_game/tyres\n  mode 3d\n  distance 5 100\n  loop on\n"
                    "  fadeout 0.2\n  parameter slip 0 1\n  layer effects.fsb skid\n  curve slip volume 0:0 1:1\nend\n";
+        const struct {
+            const char* name;
+            double volume;
+        } impacts[] = {{"car_light", 0.4}, {"car_medium", 0.7}, {"car_heavy", 1.0}, {"overdrive", 1.0}};
+        for (const auto& i : impacts)
+            project += Event(std::string("collisions/") + i.name, "sounds/in_game/collisions",
+                             "  volume " + std::to_string(i.volume) + "\n", "effects.fsb", "impact");
+        for (const char* name : {"emp_cop_lockon", "emp_racer_lockon", "emp_cop_hit", "spikestrip_hit", "spikestrip_cop",
+                                 "roadblock_start"})
+            project += Event(std::string("powerups/") + name, "sounds/in_game/powerups", "", "effects.fsb", "pickup");
+        project += Event("powerups/spikestrip_drop", "sounds/in_game/powerups", "  mode 3d\n  distance 5 150\n", "effects.fsb",
+                         "pickup");
+        project += Event("powerups/overdrive_stream", "sounds/in_game/powerups", "  loop on\n  fadeout 0.3\n", "effects.fsb",
+                         "stream");
+        project += Event("powerups/oilslick", "sounds/in_game/powerups", "  mode 3d\n  distance 5 150\n  loop on\n",
+                         "effects.fsb", "stream");
+        // Keyed off when the gadget ends: the parameter leaves its sustain
+        // and the loop fades away.
+        for (const char* name : {"nitro", "jammer_cop", "jammer_racer", "emp_racer_hit"}) {
+            const std::string n(name);
+            const std::string parameter = n == "nitro" ? "nitro" : n == "emp_racer_hit" ? "emp" : "jammer";
+            project += "event powerups/" + n + "\n  category sounds/in_game/powerups\n  loop on\n  parameter " + parameter +
+                       " 0 1 velocity 2 sustain 0.5\n  layer effects.fsb stream\n  curve " + parameter +
+                       " volume 0:1 0.5:1 1:0\nend\n";
+        }
+        project += Event("cop_player/siren", "sounds/in_game/siren", "", "effects.fsb", "siren");
+        project += Event("cop_3d/siren", "sounds/in_game/siren", "  mode 3d\n  distance 5 300\n", "effects.fsb", "siren");
+        for (const char* name : {"asphalt", "cement", "gravel", "dirt", "sand", "grass", "chassis_resonance"})
+            project += "event tyres/" + std::string(name) +
+                       "\n  category sounds/in_game/tyres\n  loop on\n  parameter speed 0 100\n"
+                       "  parameter skidFactor -1 2\n  layer effects.fsb roll\n  curve speed volume 0:0 30:1\nend\n";
         files.push_back({root + "effects/effects.fev", project});
         files.push_back({root + "effects/effects.fsb",
                          MakeSampleSoundBank({Clip("impact", Noise(0.25, 0.7, true)), Clip("pickup", Tone(880.0, 0.2, 0.4, true, true)),
-                                              Clip("skid", Noise(0.5, 0.3, false), true)})});
+                                              Clip("skid", Noise(0.5, 0.3, false), true), Clip("stream", Hum(110.0, 55), true),
+                                              Clip("siren", Tone(740.0, 1.0, 0.4, false, false)), Clip("roll", Noise(0.5, 0.2, false), true)})});
     }
 
-    // Voice-over stand-ins: two falling tones.
+    // Voice-over stand-ins: falling tones.
     {
         std::string project = ProjectHead("vo") + "category sounds/in_game/vo\ncategory sounds/vo_cinematic\n";
         project += Event("race/go", "sounds/in_game/vo", "", "vo.fsb", "go");
         project += Event("cinematic/intro", "sounds/vo_cinematic", "", "vo.fsb", "intro");
+        for (const char* name : {"cop/jammer/lockon", "racer/jammer/lockon", "cop/racer_uturn/uturn", "intro/takedown"})
+            project += Event(name, "sounds/in_game/vo", "", "vo.fsb", "line");
         files.push_back({root + "vo/vo.fev", project});
         files.push_back({root + "vo/vo.fsb",
-                         MakeSampleSoundBank({Clip("go", Tone(660.0, 0.4, 0.5, false, true)), Clip("intro", Tone(330.0, 0.6, 0.5, false, true))})});
+                         MakeSampleSoundBank({Clip("go", Tone(660.0, 0.4, 0.5, false, true)), Clip("intro", Tone(330.0, 0.6, 0.5, false, true)),
+                                              Clip("line", Tone(500.0, 0.8, 0.5, false, true))})});
     }
 
-    // The engine: a hum whose pitch and volume follow "rpm".
+    // The engine: a hum whose pitch follows "RPM" and whose volume follows
+    // "LOAD".
     {
         const std::string n = kSampleEngineName;
         std::ostringstream project;
         project << ProjectHead(n) << "category sounds/in_game/engine\n"
                 << "event car/" << n << "/" << n << "_engine\n"
                 << "  category sounds/in_game/engine\n  mode 3d\n  distance 5 200\n  loop on\n"
-                << "  parameter rpm 0 1\n  layer " << n << ".fsb hum\n"
-                << "  curve rpm pitch 0:0 1:1\n  curve rpm volume 0:0.6 1:1\nend\n";
+                << "  parameter RPM 0 10000\n  parameter LOAD 0 1\n  layer " << n << ".fsb hum\n"
+                << "  curve RPM pitch 0:-0.5 7000:1.5\n  curve LOAD volume 0:0.6 1:1\nend\n";
         files.push_back({root + "engine/" + n + ".fev", project.str()});
         files.push_back({root + "engine/" + n + ".fsb", MakeSampleSoundBank({Clip("hum", Hum(55.0, 55), true)})});
     }

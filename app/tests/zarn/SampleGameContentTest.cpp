@@ -188,7 +188,7 @@ TEST_F(SampleGameContentTest, BothCareersLoadWithEveryRankTierEventAndCarTheyNam
             ASSERT_TRUE(car);
             EXPECT_EQ(c.cop, car->m_IsCop) << N(car->m_ID);
             EXPECT_TRUE(career->GetRankDescription(car->m_RequiredRankPrefabFilename)) << N(car->m_ID);
-            EXPECT_EQ("sample_engine", N(car->m_SoundBaseName)) << N(car->m_ID);
+            EXPECT_EQ("boxv8", N(car->m_SoundBaseName)) << N(car->m_ID);
         }
         // At least one car to start with: one needs a rank of no points.
         EXPECT_FALSE(game->GetStartingCarIDs(c.career).empty());
