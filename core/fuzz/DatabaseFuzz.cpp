@@ -70,11 +70,13 @@ qx::fuzz::Seeds DatabaseSeeds()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+bool ReadInput(const uint8_t* data, size_t size)
 {
     sb::Database db;
     if (!db.LoadFromMemory(data, size))
-        return 0;
+        return false;
     Visit(db);
     qx::MemoryBuffer buffer(static_cast<size_t>(0));
     qx::MemoryBufferStream out(buffer);
@@ -83,7 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (again.LoadFromMemory(buffer.GetData(), buffer.GetSize()))
             Visit(again);
     }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadInput(data, size);
     return 0;
 }
 
-QX_FUZZ_TARGET("database", DatabaseSeeds);
+QX_FUZZ_TARGET("database", ReadInput, DatabaseSeeds);

@@ -28,7 +28,9 @@ qx::fuzz::Seeds ConsoleSeeds()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+bool ReadInput(const uint8_t* data, size_t size)
 {
     qx::debug::ActionList::Init();
     int drawCalls = -1;
@@ -39,13 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DebugMenu::Add(L"Core/Shutdown", boost::function<void()>([] {}));
     DebugMenu::AddChoice(L"Multiplayer/Future packet", &response).Add(L"Drop", 0).Add(L"Apply", 1);
 
-    std::istringstream lines(size ? std::string(reinterpret_cast<const char*>(data), size) : std::string());
+    std::istringstream lines(qx::fuzz::ToText(data, size));
     std::string line;
     std::ostringstream out;
+    int done = 0;
     while (std::getline(lines, line))
-        qx::debug::DebugMenuConsole::RunCommand(line, out);
+        done += qx::debug::DebugMenuConsole::RunCommand(line, out) ? 1 : 0;
     qx::debug::ActionList::Shutdown();
+    return done > 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadInput(data, size);
     return 0;
 }
 
-QX_FUZZ_TARGET("debugmenuconsole", ConsoleSeeds);
+QX_FUZZ_TARGET("debugmenuconsole", ReadInput, ConsoleSeeds);

@@ -21,11 +21,20 @@ qx::fuzz::Seeds HostScriptSeeds()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+bool ReadInput(const uint8_t* data, size_t size)
 {
     qx::HostScript script;
-    script.Parse(size ? std::string(reinterpret_cast<const char*>(data), size) : std::string());
+    return script.Parse(qx::fuzz::ToText(data, size));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadInput(data, size);
     return 0;
 }
 
-QX_FUZZ_TARGET("hostscript", HostScriptSeeds);
+QX_FUZZ_TARGET("hostscript", ReadInput, HostScriptSeeds);

@@ -28,10 +28,11 @@ void Walk(const qx::IFFChunk& chunk)
 qx::fuzz::Seeds IffSeeds()
 {
     IffWriter nested;
-    nested.BeginGroup("FORM").Data("ABCD", Bytes{1, 2, 3}).BeginGroup("LIST").Data("EFGH", Bytes{4, 5, 6, 7});
-    nested.EndGroup().BeginProp("ILBM").Data("IJKL", Bytes{8}).EndGroup().EndGroup();
+    nested.BeginGroup("FORM").Data("ABCD", Bytes{1, 2, 3}).BeginGroup("LIST").BeginProp("TYPE");
+    nested.Data("IJKL", Bytes{8}).EndGroup().Data("EFGH", Bytes{4, 5, 6, 7}).EndGroup().EndGroup();
     IffWriter flat;
-    flat.Data("DATA", Bytes{9, 8, 7, 6, 5});
+    flat.BeginGroup("FORM").Data("AAAA", Bytes{1, 2, 3, 4, 5}).BeginGroup("CAT ").Data("BBBB", Bytes{6, 7, 8});
+    flat.EndGroup().Data("CCCC", Bytes{9}).EndGroup();
     IffWriter cat;
     cat.BeginGroup("CAT ").BeginGroup("FORM").Data("MNOP", Bytes{}).EndGroup().EndGroup();
     return {nested.Bytes(), flat.Bytes(), cat.Bytes()};
@@ -39,13 +40,23 @@ qx::fuzz::Seeds IffSeeds()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+bool ReadInput(const uint8_t* data, size_t size)
 {
     const qx::IFFChunk::Ptr top =
         qx::IFFCodec::Load(qx::InputStreamPtr(new qx::MemoryInputStream(data, static_cast<unsigned long>(size))));
     if (top)
         Walk(*top);
+    return top != nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadInput(data, size);
     return 0;
 }
 
-QX_FUZZ_TARGET("iffchunk", IffSeeds);
+QX_FUZZ_TARGET("iffchunk", ReadInput, IffSeeds);

@@ -36,16 +36,25 @@ qx::fuzz::Seeds LayoutSeeds()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+bool ReadInput(const uint8_t* data, size_t size)
 {
     qx::testsupport::MountedMemoryFileSystem published(L"/published");
-    published.Files().AddFile(L"/layoutdata/layouts.xml.sb", std::string(reinterpret_cast<const char*>(data), size));
+    published.Files().AddFile(L"/layoutdata/layouts.xml.sb", qx::fuzz::ToText(data, size));
     qx::layout::LayoutData layouts;
-    if (layouts.Load(L"/published/layoutdata/layouts.xml.sb", L"/published/fonts")) {
-        layouts.GetLayout(L"HUD");
-        layouts.GetLayout(L"PANEL");
-    }
+    if (!layouts.Load(L"/published/layoutdata/layouts.xml.sb", L"/published/fonts"))
+        return false;
+    layouts.GetLayout(L"PANEL");
+    return layouts.GetLayout(L"HUD") != nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadInput(data, size);
     return 0;
 }
 
-QX_FUZZ_TARGET("layoutdata", LayoutSeeds);
+QX_FUZZ_TARGET("layoutdata", ReadInput, LayoutSeeds);

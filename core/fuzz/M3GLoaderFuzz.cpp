@@ -64,13 +64,24 @@ qx::fuzz::Seeds ModelSeeds()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+bool ReadInput(const uint8_t* data, size_t size)
 {
     qx::m3g::ObjectCache cache;
     qx::m3g::Loader loader(cache);
-    loader.Load(qx::InputStreamPtr(new qx::MemoryInputStream(data, static_cast<unsigned long>(size))), L"/fuzz",
-                false);
+    return !loader
+                .Load(qx::InputStreamPtr(new qx::MemoryInputStream(data, static_cast<unsigned long>(size))), L"/fuzz",
+                      false)
+                .empty();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadInput(data, size);
     return 0;
 }
 
-QX_FUZZ_TARGET("m3gloader", ModelSeeds);
+QX_FUZZ_TARGET("m3gloader", ReadInput, ModelSeeds);

@@ -51,13 +51,24 @@ qx::fuzz::Seeds OldFormatSeeds()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+bool ReadInput(const uint8_t* data, size_t size)
 {
     const auto engine = qx::serialization_old::DeserializationEngine::Create(
         qx::IFFCodec::Load(qx::InputStreamPtr(new qx::MemoryInputStream(data, static_cast<unsigned long>(size)))));
-    if (engine)
-        Read(engine->GetRoot(), 0);
+    if (!engine)
+        return false;
+    Read(engine->GetRoot(), 0);
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadInput(data, size);
     return 0;
 }
 
-QX_FUZZ_TARGET("olddeserializer", OldFormatSeeds);
+QX_FUZZ_TARGET("olddeserializer", ReadInput, OldFormatSeeds);

@@ -19,12 +19,22 @@ qx::fuzz::Seeds PngSeeds()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+bool ReadInput(const uint8_t* data, size_t size)
 {
     qx::PlatformImage picture;
-    if (qx::DecodePNG(data, size, picture))
-        qx::ImageToImage2D(picture);
+    if (!qx::DecodePNG(data, size, picture))
+        return false;
+    return qx::ImageToImage2D(picture) != nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadInput(data, size);
     return 0;
 }
 
-QX_FUZZ_TARGET("png", PngSeeds);
+QX_FUZZ_TARGET("png", ReadInput, PngSeeds);

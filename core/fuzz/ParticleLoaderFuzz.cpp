@@ -33,17 +33,26 @@ qx::fuzz::Seeds EffectSeeds()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+bool ReadInput(const uint8_t* data, size_t size)
 {
     static const std::string kTexture = SolidTextureFile(2, 2, 255, 255, 255, 255);
     qx::testsupport::MountedMemoryFileSystem published(L"/published");
     published.Files().AddFile(L"/ParticleBaseTextures/spark.m3g", kTexture);
     published.Files().AddFile(L"/ParticleBaseTextures/mask.m3g", kTexture);
     published.Files().AddFile(L"/particles/effect.bin",
-                              std::string(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size));
+                              qx::fuzz::ToText(data, size));
     qx::m3g::ObjectCache cache;
-    particles::ParticleLoader::LoadParticleEffect(L"/published/particles/effect.bin", 1.0f, &cache);
+    return bool(particles::ParticleLoader::LoadParticleEffect(L"/published/particles/effect.bin", 1.0f, &cache));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadInput(data, size);
     return 0;
 }
 
-QX_FUZZ_TARGET("particleloader", EffectSeeds);
+QX_FUZZ_TARGET("particleloader", ReadInput, EffectSeeds);

@@ -35,11 +35,20 @@ qx::fuzz::Seeds ProjectSeeds()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+bool ReadInput(const uint8_t* data, size_t size)
 {
     qx::audio::ProjectData project(nullptr);
-    qx::audio::ReadProject(reinterpret_cast<const char*>(data), size, "fuzz.fev", &project);
+    return qx::audio::ReadProject(reinterpret_cast<const char*>(data), size, "fuzz.fev", &project);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadInput(data, size);
     return 0;
 }
 
-QX_FUZZ_TARGET("projectfile", ProjectSeeds);
+QX_FUZZ_TARGET("projectfile", ReadInput, ProjectSeeds);

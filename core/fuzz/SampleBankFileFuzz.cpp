@@ -19,11 +19,20 @@ qx::fuzz::Seeds SampleBankSeeds()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+bool ReadInput(const uint8_t* data, size_t size)
 {
     qx::audio::SampleBankData bank(nullptr);
-    qx::audio::ReadSampleBank(data, size, "fuzz.fsb", &bank);
+    return qx::audio::ReadSampleBank(data, size, "fuzz.fsb", &bank);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadInput(data, size);
     return 0;
 }
 
-QX_FUZZ_TARGET("samplebankfile", SampleBankSeeds);
+QX_FUZZ_TARGET("samplebankfile", ReadInput, SampleBankSeeds);

@@ -67,18 +67,28 @@ qx::fuzz::Seeds SceneSeeds()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+bool ReadInput(const uint8_t* data, size_t size)
 {
     static const bool registered = (ComponentType::RegisterComponentType(FuzzProbe::Type()), true);
     (void)registered;
     qx::testsupport::MountedMemoryFileSystem files(L"/fuzz");
-    files.Files().AddFile(L"/a.sb", std::string(reinterpret_cast<const char*>(data), size));
+    files.Files().AddFile(L"/a.sb", qx::fuzz::ToText(data, size));
     qx::m3g::ObjectCache cache;
     std::unique_ptr<SceneDeserializer> scene(SceneDeserializer::NewInstance(L"/fuzz/a.sb", cache));
-    if (scene)
-        scene->Deserialize();
-    SceneDeserializer::DeserializePrefab(L"/fuzz/a.sb", L"car", cache, AssetCollection::AssetFilter());
+    const bool built = scene && scene->Deserialize();
+    const bool instanced =
+        SceneDeserializer::DeserializePrefab(L"/fuzz/a.sb", L"car", cache, AssetCollection::AssetFilter()) != nullptr;
+    return built || instanced;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadInput(data, size);
     return 0;
 }
 
-QX_FUZZ_TARGET("scenedeserializer", SceneSeeds);
+QX_FUZZ_TARGET("scenedeserializer", ReadInput, SceneSeeds);

@@ -21,7 +21,9 @@ qx::fuzz::Seeds StringTableSeeds()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+bool ReadInput(const uint8_t* data, size_t size)
 {
     qx::serialization::Database db;
     db.LoadFromMemory(data, size);
@@ -30,7 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qx::String text;
     for (const wchar_t* id : {L"MENU_PLAY", L"MENU_QUIT", L"EMPTY", L"7", L""})
         table.GetStringIfExists(id, text);
+    return table.GetSize() > 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadInput(data, size);
     return 0;
 }
 
-QX_FUZZ_TARGET("stringtable", StringTableSeeds);
+QX_FUZZ_TARGET("stringtable", ReadInput, StringTableSeeds);

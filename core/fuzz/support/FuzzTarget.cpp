@@ -14,9 +14,9 @@ std::vector<Target>& Targets()
     return targets;
 }
 
-Registration::Registration(const char* name, Entry entry, SeedMaker seeds)
+Registration::Registration(const char* name, Entry entry, Reader read, SeedMaker seeds)
 {
-    Targets().push_back(Target{name, entry, seeds});
+    Targets().push_back(Target{name, entry, read, seeds});
 }
 
 bool WriteSeeds(const Target& target, const std::string& folder)

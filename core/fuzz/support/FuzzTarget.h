@@ -1,9 +1,13 @@
 #pragma once
 // One reader's fuzz target: the libFuzzer entry function its file defines,
-// and the seeds the test-support byte builders make for it. Each target file
-// defines
+// the read it makes of the bytes, and the seeds the test-support byte
+// builders make for it. Each target file defines
+//     bool Read(const uint8_t* data, size_t size)   // true: the reader took it
 //     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-// and names it and its seed maker once with QX_FUZZ_TARGET. Under libFuzzer
+// (the entry only calls Read) and names them and its seed maker once with
+// QX_FUZZ_TARGET. The replay test holds each reader to taking every whole
+// seed, so that seeds that no longer reach past the reader's first check
+// are noticed. Under libFuzzer
 // (the QX_FUZZ build) every file is an executable of its own; the ordinary
 // test build renames each entry function (cmake/Qx.cmake, qx_fuzz_folder)
 // so that one replay test calls them all on their seeds under the CI's
@@ -22,11 +26,13 @@ namespace fuzz {
 using Seed = std::vector<uint8_t>;
 using Seeds = std::vector<Seed>;
 using Entry = int (*)(const uint8_t* data, size_t size);
+using Reader = bool (*)(const uint8_t* data, size_t size);
 using SeedMaker = Seeds (*)();
 
 struct Target {
     const char* name;
     Entry entry;
+    Reader read;
     SeedMaker seeds;
 };
 
@@ -34,12 +40,19 @@ struct Target {
 std::vector<Target>& Targets();
 
 struct Registration {
-    Registration(const char* name, Entry entry, SeedMaker seeds);
+    Registration(const char* name, Entry entry, Reader read, SeedMaker seeds);
 };
 
 inline Seed ToSeed(const std::string& bytes)
 {
     return Seed(bytes.begin(), bytes.end());
+}
+
+// The bytes as text, for readers of text and for the in-memory file system
+// (libFuzzer may hand an empty input as a null pointer).
+inline std::string ToText(const uint8_t* data, size_t size)
+{
+    return size ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
 }
 
 // Writes each seed as "seed-NNN" into folder; false (with a line on stderr,
@@ -53,5 +66,5 @@ void MuteLogs();
 }  // namespace fuzz
 }  // namespace qx
 
-#define QX_FUZZ_TARGET(name, seedMaker) \
-    static const ::qx::fuzz::Registration qxFuzzRegistration(name, &LLVMFuzzerTestOneInput, &seedMaker)
+#define QX_FUZZ_TARGET(name, reader, seedMaker) \
+    static const ::qx::fuzz::Registration qxFuzzRegistration(name, &LLVMFuzzerTestOneInput, &reader, &seedMaker)

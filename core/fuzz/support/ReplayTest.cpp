@@ -1,5 +1,5 @@
-// Every fuzz target of this executable replayed on its seeds and on every
-// truncation of each, under the test build's sanitizers: a reader that
+// Every fuzz target of this executable replayed on its seeds (each of which
+// its reader must take) and on every truncation of each, under the test build's sanitizers: a reader that
 // faults on these bytes fails here without clang or libFuzzer.
 
 #include <gtest/gtest.h>
@@ -31,6 +31,7 @@ TEST_P(FuzzReplay, SeedsAndEveryTruncationRunCleanly)
     for (size_t s = 0; s < seeds.size(); ++s) {
         const Seed& seed = seeds[s];
         EXPECT_FALSE(seed.empty()) << "seed " << s;
+        EXPECT_TRUE(target.read(seed.data(), seed.size())) << "seed " << s << " is refused whole";
         // A copy of exactly the prefix's length, so that the sanitizer sees
         // any read past its end.
         for (size_t n = 0; n <= seed.size(); ++n) {
