@@ -3,41 +3,23 @@
 
 #include "fuzz/support/FuzzTarget.h"
 #include "general/animation/AnimData3D.h"
+#include "general/animation/ClipTableRecords.h"
 #include "support/MemoryFileSystem.h"
 #include "support/OldFormatTree.h"
 
 namespace {
 
-using qx::testsupport::OldFormatTree;
-
-OldFormatTree Channel(const std::string& id, uint16_t start, uint16_t end)
-{
-    return OldFormatTree("channel")
-        .Text("id", id)
-        .U16("startframe", start)
-        .U16("endframe", end)
-        .Bool("loop", true)
-        .U16("blendTime", 50)
-        .Bool("blendSnap", true);
-}
-
-OldFormatTree Model(float fps, bool blended, const std::vector<OldFormatTree>& children)
-{
-    return OldFormatTree("model").F32("fps", fps).Bool("blended", blended).Children("Children", children);
-}
+using namespace cliptable;
 
 qx::fuzz::Seeds ClipTableSeeds()
 {
     const OldFormatTree car = Model(
         30.0f, true,
-        {OldFormatTree("exclude").Text("id", "wheel_fl"),
-         Channel("drive", 10, 40)
-             .AddChild("Children", OldFormatTree("trigger").Text("id", "shift").U16("atframe", 20))
-             .AddChild("Children", OldFormatTree("window").Text("id", "lean").U16("startframe", 12).U16("endframe", 30)),
+        {Exclude("wheel_fl"),
+         Channel("drive", 10, 40).AddChild("Children", Trigger("shift", 20)).AddChild("Children", Window("lean", 12, 30)),
          Channel("idle", 50, 80)});
     const OldFormatTree plain = Model(15.0f, false, {Channel("spin", 0, 10), Channel("rest", 0, 10)});
-    return {OldFormatTree("root").Children("Children", {car}).BuildFile(),
-            OldFormatTree("root").Children("Children", {plain}).BuildFile()};
+    return {Root({car}).BuildFile(), Root({plain}).BuildFile()};
 }
 
 bool ReadInput(const uint8_t* data, size_t size)
@@ -56,11 +38,5 @@ bool ReadInput(const uint8_t* data, size_t size)
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    ReadInput(data, size);
-    return 0;
-}
 
 QX_FUZZ_TARGET("animdata3d", ReadInput, ClipTableSeeds);

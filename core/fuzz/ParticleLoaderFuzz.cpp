@@ -49,10 +49,4 @@ bool ReadInput(const uint8_t* data, size_t size)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    ReadInput(data, size);
-    return 0;
-}
-
 QX_FUZZ_TARGET("particleloader", ReadInput, EffectSeeds);

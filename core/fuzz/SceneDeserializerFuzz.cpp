@@ -85,10 +85,4 @@ bool ReadInput(const uint8_t* data, size_t size)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    ReadInput(data, size);
-    return 0;
-}
-
 QX_FUZZ_TARGET("scenedeserializer", ReadInput, SceneSeeds);

@@ -1,11 +1,14 @@
 #pragma once
 // One reader's fuzz target: the libFuzzer entry function its file defines,
 // the read it makes of the bytes, and the seeds the test-support byte
-// builders make for it. Each target file defines
-//     bool Read(const uint8_t* data, size_t size)   // true: the reader took it
+// builders make for it. Each target file defines its read and its seeds,
+//     bool ReadInput(const uint8_t* data, size_t size)   // true: taken
+//     qx::fuzz::Seeds MySeeds()
+// and then, once,
+//     QX_FUZZ_TARGET("reader", ReadInput, MySeeds);
+// which defines the entry function
 //     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-// (the entry only calls Read) and names them and its seed maker once with
-// QX_FUZZ_TARGET. The replay test holds each reader to taking every whole
+// (it calls the read and returns 0) and registers the three. The replay test holds each reader to taking every whole
 // seed, so that seeds that no longer reach past the reader's first check
 // are noticed. Under libFuzzer
 // (the QX_FUZZ build) every file is an executable of its own; the ordinary
@@ -66,5 +69,10 @@ void MuteLogs();
 }  // namespace fuzz
 }  // namespace qx
 
-#define QX_FUZZ_TARGET(name, reader, seedMaker) \
+#define QX_FUZZ_TARGET(name, reader, seedMaker)                                        \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)            \
+    {                                                                                  \
+        reader(data, size);                                                            \
+        return 0;                                                                      \
+    }                                                                                  \
     static const ::qx::fuzz::Registration qxFuzzRegistration(name, &LLVMFuzzerTestOneInput, &reader, &seedMaker)
