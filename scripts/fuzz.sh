@@ -37,7 +37,9 @@ fi
 READER=$1
 SECONDS_TO_RUN=$2
 shift 2
-if ! readers | grep -qx "$READER"; then
+# The whole list first: grep -q stops reading at its match, and under
+# pipefail the writer's broken pipe would read as no match.
+if ! grep -qx -- "$READER" <<<"$(readers)"; then
   echo "fuzz.sh: no reader named \"$READER\" (bash scripts/fuzz.sh list)" >&2
   exit 2
 fi
