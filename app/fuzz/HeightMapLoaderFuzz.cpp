@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "fuzz/support/Checksums.h"
 #include "fuzz/support/FuzzTarget.h"
 #include "support/MemoryFileSystem.h"
 #include "vectormath/Vector3.h"
@@ -24,7 +25,7 @@ qx::fuzz::Seeds HeightMapSeeds()
     return {two.Build(), gridless.Build()};
 }
 
-bool ReadInput(const uint8_t* data, size_t size)
+bool ReadAsItCame(const uint8_t* data, size_t size)
 {
     qx::testsupport::MountedMemoryFileSystem files(L"/fuzz");
     files.Files().AddFile(L"/heights.sb", qx::fuzz::ToText(data, size));
@@ -44,6 +45,11 @@ bool ReadInput(const uint8_t* data, size_t size)
         }
     }
     return read;
+}
+
+bool ReadInput(const uint8_t* data, size_t size)
+{
+    return qx::fuzz::ReadRepaired(&ReadAsItCame, &qx::fuzz::WithSbChecksums, data, size);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "fuzz/support/Checksums.h"
 #include "fuzz/support/FuzzTarget.h"
 #include "qx/MemoryBuffer.h"
 #include "qx/MemoryBufferStream.h"
@@ -72,7 +73,7 @@ qx::fuzz::Seeds DatabaseSeeds()
 
 namespace {
 
-bool ReadInput(const uint8_t* data, size_t size)
+bool ReadAsItCame(const uint8_t* data, size_t size)
 {
     sb::Database db;
     if (!db.LoadFromMemory(data, size))
@@ -86,6 +87,11 @@ bool ReadInput(const uint8_t* data, size_t size)
             Visit(again);
     }
     return true;
+}
+
+bool ReadInput(const uint8_t* data, size_t size)
+{
+    return qx::fuzz::ReadRepaired(&ReadAsItCame, &qx::fuzz::WithSbChecksums, data, size);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "fuzz/support/Checksums.h"
 #include "fuzz/support/FuzzTarget.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
@@ -38,7 +39,7 @@ qx::fuzz::Seeds LayoutSeeds()
 
 namespace {
 
-bool ReadInput(const uint8_t* data, size_t size)
+bool ReadAsItCame(const uint8_t* data, size_t size)
 {
     qx::testsupport::MountedMemoryFileSystem published(L"/published");
     published.Files().AddFile(L"/layoutdata/layouts.xml.sb", qx::fuzz::ToText(data, size));
@@ -47,6 +48,11 @@ bool ReadInput(const uint8_t* data, size_t size)
         return false;
     layouts.GetLayout(L"PANEL");
     return layouts.GetLayout(L"HUD") != nullptr;
+}
+
+bool ReadInput(const uint8_t* data, size_t size)
+{
+    return qx::fuzz::ReadRepaired(&ReadAsItCame, &qx::fuzz::WithSbChecksums, data, size);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The model loader: a ".m3g" stream is read into objects, textures taken
 // from the file itself so that no other file is asked for.
 
+#include "fuzz/support/Checksums.h"
 #include "fuzz/support/FuzzTarget.h"
 #include "microedition/qx/m3g/Loader.h"
 #include "microedition/qx/m3g/ObjectCache.h"
@@ -66,7 +67,7 @@ qx::fuzz::Seeds ModelSeeds()
 
 namespace {
 
-bool ReadInput(const uint8_t* data, size_t size)
+bool ReadAsItCame(const uint8_t* data, size_t size)
 {
     qx::m3g::ObjectCache cache;
     qx::m3g::Loader loader(cache);
@@ -74,6 +75,11 @@ bool ReadInput(const uint8_t* data, size_t size)
                 .Load(qx::InputStreamPtr(new qx::MemoryInputStream(data, static_cast<unsigned long>(size))), L"/fuzz",
                       false)
                 .empty();
+}
+
+bool ReadInput(const uint8_t* data, size_t size)
+{
+    return qx::fuzz::ReadRepaired(&ReadAsItCame, &qx::fuzz::WithM3GChecksums, data, size);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // PNG decoding into the platform's picture and on into a 3D image.
 
+#include "fuzz/support/Checksums.h"
 #include "fuzz/support/FuzzTarget.h"
 #include "platform/linux/qx/ImageConversion.h"
 #include "support/PngBuilder.h"
@@ -21,12 +22,17 @@ qx::fuzz::Seeds PngSeeds()
 
 namespace {
 
-bool ReadInput(const uint8_t* data, size_t size)
+bool ReadAsItCame(const uint8_t* data, size_t size)
 {
     qx::PlatformImage picture;
     if (!qx::DecodePNG(data, size, picture))
         return false;
     return qx::ImageToImage2D(picture) != nullptr;
+}
+
+bool ReadInput(const uint8_t* data, size_t size)
+{
+    return qx::fuzz::ReadRepaired(&ReadAsItCame, &qx::fuzz::WithPngChecksums, data, size);
 }
 
 }  // namespace

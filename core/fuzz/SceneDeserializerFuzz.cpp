@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/support/Checksums.h"
 #include "fuzz/support/FuzzTarget.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/componentsold/Actor.h"
@@ -69,7 +70,7 @@ qx::fuzz::Seeds SceneSeeds()
 
 namespace {
 
-bool ReadInput(const uint8_t* data, size_t size)
+bool ReadAsItCame(const uint8_t* data, size_t size)
 {
     static const bool registered = (ComponentType::RegisterComponentType(FuzzProbe::Type()), true);
     (void)registered;
@@ -81,6 +82,11 @@ bool ReadInput(const uint8_t* data, size_t size)
     const bool instanced =
         SceneDeserializer::DeserializePrefab(L"/fuzz/a.sb", L"car", cache, AssetCollection::AssetFilter()) != nullptr;
     return built || instanced;
+}
+
+bool ReadInput(const uint8_t* data, size_t size)
+{
+    return qx::fuzz::ReadRepaired(&ReadAsItCame, &qx::fuzz::WithSbChecksums, data, size);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // String tables: a database is read for its id and text pairs and every
 // id looked up again.
 
+#include "fuzz/support/Checksums.h"
 #include "fuzz/support/FuzzTarget.h"
 #include "qx/layout/text/StringTable.h"
 #include "qx/serialization/Database.h"
@@ -23,7 +24,7 @@ qx::fuzz::Seeds StringTableSeeds()
 
 namespace {
 
-bool ReadInput(const uint8_t* data, size_t size)
+bool ReadAsItCame(const uint8_t* data, size_t size)
 {
     qx::serialization::Database db;
     db.LoadFromMemory(data, size);
@@ -33,6 +34,11 @@ bool ReadInput(const uint8_t* data, size_t size)
     for (const wchar_t* id : {L"MENU_PLAY", L"MENU_QUIT", L"EMPTY", L"7", L""})
         table.GetStringIfExists(id, text);
     return table.GetSize() > 0;
+}
+
+bool ReadInput(const uint8_t* data, size_t size)
+{
+    return qx::fuzz::ReadRepaired(&ReadAsItCame, &qx::fuzz::WithSbChecksums, data, size);
 }
 
 }  // namespace
