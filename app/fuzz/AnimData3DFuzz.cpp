@@ -1,6 +1,7 @@
 // Clip tables (the ".bin" beside a model): clips with their frame ranges,
 // triggers and windows, and the nodes kept out of blending.
 
+#include "fuzz/support/Checksums.h"
 #include "fuzz/support/FuzzTarget.h"
 #include "general/animation/AnimData3D.h"
 #include "general/animation/ClipTableRecords.h"
@@ -22,7 +23,7 @@ qx::fuzz::Seeds ClipTableSeeds()
     return {Root({car}).BuildFile(), Root({plain}).BuildFile()};
 }
 
-bool ReadInput(const uint8_t* data, size_t size)
+bool ReadAsItCame(const uint8_t* data, size_t size)
 {
     qx::testsupport::MountedMemoryFileSystem files(L"/fuzz");
     files.Files().AddFile(L"/models/t.bin", qx::fuzz::ToText(data, size));
@@ -35,6 +36,11 @@ bool ReadInput(const uint8_t* data, size_t size)
             (void)trigger->frame;
     }
     return true;
+}
+
+bool ReadInput(const uint8_t* data, size_t size)
+{
+    return qx::fuzz::ReadRepaired(&ReadAsItCame, &qx::fuzz::WithOldFormatChecksums, data, size);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "fuzz/support/Checksums.h"
 #include "fuzz/support/FuzzTarget.h"
 #include "qx/IFFCodec.h"
 #include "qx/MemoryInputStream.h"
@@ -53,7 +54,7 @@ qx::fuzz::Seeds OldFormatSeeds()
 
 namespace {
 
-bool ReadInput(const uint8_t* data, size_t size)
+bool ReadAsItCame(const uint8_t* data, size_t size)
 {
     const auto engine = qx::serialization_old::DeserializationEngine::Create(
         qx::IFFCodec::Load(qx::InputStreamPtr(new qx::MemoryInputStream(data, static_cast<unsigned long>(size)))));
@@ -61,6 +62,11 @@ bool ReadInput(const uint8_t* data, size_t size)
         return false;
     Read(engine->GetRoot(), 0);
     return true;
+}
+
+bool ReadInput(const uint8_t* data, size_t size)
+{
+    return qx::fuzz::ReadRepaired(&ReadAsItCame, &qx::fuzz::WithOldFormatChecksums, data, size);
 }
 
 }  // namespace

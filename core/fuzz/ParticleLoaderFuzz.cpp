@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "fuzz/support/Checksums.h"
 #include "fuzz/support/FuzzTarget.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/particles/ParticleEffect.h"
@@ -35,7 +36,7 @@ qx::fuzz::Seeds EffectSeeds()
 
 namespace {
 
-bool ReadInput(const uint8_t* data, size_t size)
+bool ReadAsItCame(const uint8_t* data, size_t size)
 {
     static const std::string kTexture = SolidTextureFile(2, 2, 255, 255, 255, 255);
     qx::testsupport::MountedMemoryFileSystem published(L"/published");
@@ -45,6 +46,11 @@ bool ReadInput(const uint8_t* data, size_t size)
                               qx::fuzz::ToText(data, size));
     qx::m3g::ObjectCache cache;
     return bool(particles::ParticleLoader::LoadParticleEffect(L"/published/particles/effect.bin", 1.0f, &cache));
+}
+
+bool ReadInput(const uint8_t* data, size_t size)
+{
+    return qx::fuzz::ReadRepaired(&ReadAsItCame, &qx::fuzz::WithOldFormatChecksums, data, size);
 }
 
 }  // namespace

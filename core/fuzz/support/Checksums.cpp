@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/M3GBuilder.h"
+#include "support/OldFormatWriter.h"
 #include "support/SbBuilder.h"
 
 namespace qx {
@@ -84,6 +85,50 @@ Seed WithM3GChecksums(const uint8_t* data, size_t size)
                                   bytes.begin() + static_cast<std::ptrdiff_t>(at + total - 4));
         PutU32LE(bytes, at + total - 4, testsupport::M3GBuilder::Adler32(covered));
         at += total;
+    }
+    return bytes;
+}
+
+Seed WithOldFormatChecksums(const uint8_t* data, size_t size)
+{
+    // A "FORM" group (id, big-endian size) of data chunks (id, big-endian
+    // size, payload, a pad byte after an odd one); the master payload holds
+    // magic and version (8 bytes), then the checksums of "STRT", "HEDR",
+    // "ROOT", "RLC0" and "DATA" in that order.
+    Seed bytes = Copy(data, size);
+    if (bytes.size() < 8 || std::string(bytes.begin(), bytes.begin() + 4) != "FORM")
+        return bytes;
+    const char* const kSummed[] = {"STRT", "HEDR", "ROOT", "RLC0", "DATA"};
+    size_t master = 0;
+    uint32_t masterLength = 0;
+    uint32_t sums[5] = {};
+    bool present[5] = {};
+    size_t at = 8;
+    while (at <= bytes.size() && bytes.size() - at >= 8) {
+        const std::string id(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        const uint32_t length = U32BE(bytes, at + 4);
+        if (length > bytes.size() - at - 8)
+            break;
+        const Seed payload(bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+        if (id == "MSTR") {
+            master = at + 8;
+            masterLength = length;
+        }
+        for (int k = 0; k < 5; ++k) {
+            if (id == kSummed[k]) {
+                sums[k] = testsupport::OldFormatWriter::Fnv1(payload);
+                present[k] = true;
+            }
+        }
+        at += 8 + static_cast<size_t>(length) + length % 2;
+    }
+    if (master == 0 || masterLength < 28)
+        return bytes;
+    for (int k = 0; k < 5; ++k) {
+        if (present[k])
+            PutU32LE(bytes, master + 8 + 4 * static_cast<size_t>(k), sums[k]);
     }
     return bytes;
 }

@@ -19,6 +19,9 @@ using Repair = Seed (*)(const uint8_t* data, size_t size);
 Seed WithSbChecksums(const uint8_t* data, size_t size);
 // ".m3g": the Adler-32 that ends each section.
 Seed WithM3GChecksums(const uint8_t* data, size_t size);
+// The older format: the FNV-1 of each data chunk's payload, in the master
+// chunk "MSTR".
+Seed WithOldFormatChecksums(const uint8_t* data, size_t size);
 // PNG: the CRC-32 that ends each chunk.
 Seed WithPngChecksums(const uint8_t* data, size_t size);
 

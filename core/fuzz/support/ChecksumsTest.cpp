@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "support/M3GBuilder.h"
+#include "support/OldFormatTree.h"
 #include "support/PngBuilder.h"
 #include "support/SbBuilder.h"
 
@@ -19,7 +20,8 @@ struct RepairCase {
     const char* name;
     std::function<Seed()> build;
     Repair repair;
-    // Where the damaged byte is, from the start (>= 0) or the end (< 0).
+    // Where the damaged byte of a checksum is, from the start (>= 0) or
+    // the end (< 0).
     long damagedAt;
 };
 
@@ -57,6 +59,11 @@ Seed M3GFile()
     return ToSeed(file.Build());
 }
 
+Seed OldFormatFile()
+{
+    return testsupport::OldFormatTree("Root").Text("Name", "root").F32s("Values", {1.0f, 2.0f}).BuildFile();
+}
+
 Seed PngFile()
 {
     return support::BuildPng(2, 1, {1, 2, 3, 4, 5, 6, 7, 8});
@@ -67,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RepairCase{"SbFirstSection", SbFile, WithSbChecksums, 8 + 8},
                       RepairCase{"SbLastSection", SbFile, WithSbChecksums, 8 + 20 + 8},
                       RepairCase{"M3GLastSection", M3GFile, WithM3GChecksums, -1},
+                      RepairCase{"OldFormatFirstSum", OldFormatFile, WithOldFormatChecksums, 8 + 8 + 8},
+                      RepairCase{"OldFormatLastSum", OldFormatFile, WithOldFormatChecksums, 8 + 8 + 24},
                       RepairCase{"PngHeaderChunk", PngFile, WithPngChecksums, 8 + 8 + 13},
                       RepairCase{"PngEndChunk", PngFile, WithPngChecksums, -2}),
     [](const ::testing::TestParamInfo<RepairCase>& param) { return std::string(param.param.name); });
