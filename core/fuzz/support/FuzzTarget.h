@@ -8,13 +8,14 @@
 //     QX_FUZZ_TARGET("reader", ReadInput, MySeeds);
 // which defines the entry function
 //     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-// (it calls the read and returns 0) and registers the three. The replay test holds each reader to taking every whole
-// seed, so that seeds that no longer reach past the reader's first check
-// are noticed. Under libFuzzer
-// (the QX_FUZZ build) every file is an executable of its own; the ordinary
-// test build renames each entry function (cmake/Qx.cmake, qx_fuzz_folder)
-// so that one replay test calls them all on their seeds under the CI's
-// sanitizers. No binary corpus is kept: the seeds are rebuilt each run.
+// (it calls the read and returns 0) and registers the three.
+//
+// Under libFuzzer (the QX_FUZZ build) every file is an executable of its
+// own. The ordinary test build renames each entry function (cmake/Qx.cmake,
+// qx_fuzz_folder) so that one replay test calls them all on their seeds
+// under the CI's sanitizers, and holds each reader to taking every whole
+// seed: seeds that no longer reach past a reader's first check are noticed.
+// No binary corpus is kept: the seeds are rebuilt each run.
 //
 // Thread: every call is made on the thread that runs the target.
 
