@@ -96,3 +96,41 @@ function(qx_test_folders root)
       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append:,intercept_tls_get_addr=0")
   endforeach()
 endfunction()
+
+# qx_fuzz_folder(<dir> REPLAY <test name> DEPS <target>... [SOURCES <file>...]
+#                [INCLUDES <dir>...] [TESTS <file>...])
+# Every <dir>/*Fuzz.cpp is one reader's fuzz target (core/fuzz/support/
+# FuzzTarget.h). Under QX_FUZZ each becomes a libFuzzer executable named
+# after its file (core/fuzz/DatabaseFuzz.cpp -> fuzz_database; see
+# scripts/fuzz.sh). In the ordinary test build they all go into one replay
+# test instead, each entry function renamed so that they can share it.
+# SOURCES: byte builders kept beside other tests that the seeds need, found
+# through INCLUDES. TESTS: tests of the fuzzing support, for the replay test.
+set(QX_FUZZ_SUPPORT ${CMAKE_CURRENT_LIST_DIR}/../core/fuzz/support)
+function(qx_fuzz_folder dir)
+  cmake_parse_arguments(A "" "REPLAY" "DEPS;SOURCES;INCLUDES;TESTS" ${ARGN})
+  file(GLOB targets CONFIGURE_DEPENDS ${dir}/*Fuzz.cpp)
+  set(support ${QX_FUZZ_SUPPORT}/FuzzTarget.cpp ${QX_FUZZ_SUPPORT}/Checksums.cpp ${A_SOURCES})
+  if(QX_FUZZ)
+    foreach(f ${targets})
+      get_filename_component(stem ${f} NAME_WE)
+      string(REGEX REPLACE "Fuzz$" "" reader ${stem})
+      string(TOLOWER ${reader} reader)
+      qx_executable(fuzz_${reader} SOURCES ${f} ${support} ${QX_FUZZ_SUPPORT}/FuzzMain.cpp DEPS ${A_DEPS})
+      target_include_directories(fuzz_${reader} PRIVATE ${QX_FUZZ_SUPPORT}/../.. ${A_INCLUDES})
+      target_link_options(fuzz_${reader} PRIVATE -fsanitize=fuzzer)
+    endforeach()
+  elseif(QX_BUILD_TESTS AND NOT QX_THREADED_TESTS_ONLY AND targets)
+    foreach(f ${targets})
+      get_filename_component(stem ${f} NAME_WE)
+      set_source_files_properties(${f} PROPERTIES COMPILE_DEFINITIONS LLVMFuzzerTestOneInput=QxFuzzEntry${stem})
+    endforeach()
+    qx_executable(${A_REPLAY} SOURCES ${targets} ${support} ${QX_FUZZ_SUPPORT}/ReplayTest.cpp ${A_TESTS}
+      DEPS ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${A_REPLAY} PRIVATE ${QX_FUZZ_SUPPORT}/../.. ${A_INCLUDES})
+    target_compile_definitions(${A_REPLAY} PRIVATE QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(${A_REPLAY} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 LABELS unit
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append:,intercept_tls_get_addr=0")
+  endif()
+endfunction()

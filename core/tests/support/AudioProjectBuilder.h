@@ -24,6 +24,14 @@ public:
 
     const std::string& Text() const { return m_Text; }
 
+    // Project "engine": category "sounds/in_game/engine" and event
+    // "car/v8/v8_engine" using every event statement (3D mode, distances,
+    // linear rolloff, volume 0.8, pitch -0.5, loop, fade-out 0.25, the
+    // parameters "rpm" 0..8000 and "load" -1..1 with sustain and velocity,
+    // layers "idle" and "high" of "v8.fsb", volume and pitch curves over
+    // rpm), with comments; then event "car/horn" with one layer.
+    static AudioProjectBuilder EngineProject();
+
 private:
     std::string m_Text;
 };

@@ -24,11 +24,12 @@ qx::log::LogBuffer g_Warn("HeightMapResource/warn", &qx::log::warn, true, false)
 constexpr float kInverseCellSize = 0.33333334f;
 
 // Scales a local coordinate to cells and truncates it toward zero, so that
-// the strip just below zero still falls into the first cell. The range is
-// checked on the float, before the cast, which also turns NaN away.
+// the strip just below zero still falls into the first cell, when the side
+// has one. The range is checked on the float, before the cast, which also
+// turns NaN away.
 bool CellIndex(float scaled, int32_t cells, int32_t& index)
 {
-    if (!(scaled > -1.0f && scaled < static_cast<float>(cells)))
+    if (cells <= 0 || !(scaled > -1.0f && scaled < static_cast<float>(cells)))
         return false;
     index = static_cast<int32_t>(scaled);
     return true;

@@ -165,7 +165,11 @@ TEST_F(HeightMapTest, EmptyGridsAnswerFalseEverywhere)
         const boost::shared_ptr<HeightMapResource> grid = LoadPiece(c.piece);
         ASSERT_TRUE(grid) << c.name;
         float height = 0.0f;
-        EXPECT_FALSE(grid->get(Vector3(0.0f, 0.0f, 0.0f), height)) << c.name;
+        // The strip just below zero belongs to the first cell of a side
+        // that has one; of a side of no cells it is as outside as the rest.
+        for (const Vector3& p : {Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 0.0f, -1.5f), Vector3(-1.5f, 0.0f, 1.0f),
+                                 Vector3(-1.5f, 0.0f, -1.5f)})
+            EXPECT_FALSE(grid->get(p, height)) << c.name << " at " << p.getX() << ", " << p.getZ();
     }
 }
 

@@ -226,7 +226,10 @@ bool MovieDecoder::InternalConvert(MovieImage& image)
     if (!m_Scaler)
         return false;
     const size_t rowBytes = static_cast<size_t>(width) * 4u;
-    m_Rows.resize(rowBytes * static_cast<size_t>(height));
+    // The scaler's vector code stores whole blocks of pixels and passes the
+    // end of a row narrower than its block (an 8-pixel-wide picture gets 32
+    // bytes written after its last row): the last row gets room for that.
+    m_Rows.resize(rowBytes * static_cast<size_t>(height) + kScalerSlackBytes);
     uint8_t* planes[4] = {m_Rows.data(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(rowBytes), 0, 0, 0};
     if (sws_scale(m_Scaler, m_Frame->data, m_Frame->linesize, 0, height, planes, strides) != height)

@@ -44,6 +44,9 @@ public:
     static constexpr int kFallbackFramesPerSecond = 25;
     // Errors in a row after which the rest of the file is given up.
     static constexpr int kMaxErrorsInARow = 64;
+    // Bytes past the converted picture that the scaler may write into: a
+    // block of 64 pixels.
+    static constexpr size_t kScalerSlackBytes = 256;
 
     enum Result { kPicture, kSkipped, kEnd };
 
