@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../car/CarRig.h"
@@ -641,10 +642,17 @@ TEST_F(VoiceLineTest, UrgentLinesWaitTwoSecondsBehindAnotherUrgentLine)
         sound->PlayVOCanonical(c.line, 0);
         EXPECT_EQ(2u, sound->GetVOQueue(0).size()) << "queued again";
         SoundFrame(*sound, 100);
-        ASSERT_EQ(qx::StringToStdString(c.line), Playing(*sound));
-        const sound::Sound* first = sound->GetPlayingVO();
+        const std::string path = qx::StringToStdString(c.line);
+        ASSERT_EQ(path, Playing(*sound));
+        // Instances are told apart by slot and generation: a freed sound's
+        // address may come back for the next one.
+        const InstanceInspection* playing = Find(path);
+        ASSERT_NE(nullptr, playing);
+        const std::pair<uint32_t, uint32_t> first(playing->m_Slot, playing->m_Generation);
         Frames(*sound, 1500);
-        EXPECT_EQ(c.secondPlays, sound->GetPlayingVO() != nullptr && sound->GetPlayingVO() != first);
+        playing = Find(path);
+        EXPECT_EQ(c.secondPlays, sound->GetPlayingVO() != nullptr && playing != nullptr &&
+                                     std::make_pair(playing->m_Slot, playing->m_Generation) != first);
         Frames(*sound, 1000);
         EXPECT_TRUE(sound->GetVOQueue(0).empty()) << "played or dropped after 2 s";
         Frames(*sound, 1500);
