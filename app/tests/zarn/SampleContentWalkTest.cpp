@@ -336,7 +336,25 @@ TEST_F(SampleContentWalkTest, TheLayoutsTheCodeNamesAreInTheLayoutFile)
 
 TEST_F(SampleContentWalkTest, TheTextsTheCodeNamesAreInBothLanguages)
 {
+    // The overlay's table, below "/published/stringdata".
     zarntest::ExpectTextInBothLanguages({L"BOUNTY_FORMAT"});
+
+    // The game's table: each language's bundle folder alone mounted at the
+    // string folder, as the game mounts it, so that no other table answers.
+    using zarn::ui::LocaleUtilities;
+    const auto files = boost::make_shared<qx::PosixFileSystem>();
+    for (const char* language : {"ENG_US", "FRE_FR"}) {
+        SCOPED_TRACE(language);
+        const std::string folder = N(LocaleUtilities::kBundleStringFolder) + "/" + language;
+        qx::VFS::GetVFS()->Clear();
+        qx::VFS::GetVFS()->Mount(files, m_Dir.WidePath("content/" + folder), LocaleUtilities::kStringFolder,
+                                 qx::VFS::ReadOnly);
+        qx::TextManager texts;
+        texts.LoadStringTable(LocaleUtilities::kStringTablePath);
+        for (const wchar_t* id : {L"STRING_TAP_TO_CONTINUE", L"FIRST_PLAY_LOADING_TIP", L"GEN_LOADING_TIP_NITRO",
+                                  L"LOADING_TIP_MP_01", L"LOADING_TIP_MP_02"})
+            EXPECT_NE("", N(texts.GetString(id))) << N(id);
+    }
 }
 
 TEST_F(SampleContentWalkTest, TheSoundEventsTheCodeNamesAreInTheirProjects)
