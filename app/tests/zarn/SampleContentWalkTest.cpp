@@ -92,6 +92,15 @@ public:
     static qx::String Virtual(const std::string& relative) { return qx::StringFromStdString(kBundle + relative); }
     std::string Real(const std::string& relative) const { return m_Dir.Path("content/" + relative); }
 
+    // The reader's result on the file; its log lines go to `log`.
+    template <class Reader>
+    bool LoadLogged(const Reader& reader, const std::string& relative, std::string& log) const
+    {
+        bool loaded = false;
+        log = qx::testsupport::CapturedStderr([&] { loaded = reader.load(*this, relative); });
+        return loaded;
+    }
+
 protected:
     qx::testsupport::TempDir m_Dir;
 };
@@ -155,8 +164,15 @@ using Load = std::function<::testing::AssertionResult(const Fixture&, const std:
     qx::MovieDecoder decoder;
     if (!decoder.Open(fixture.Real(relative), 4.0f / 3.0f))
         return ::testing::AssertionFailure() << "cannot be opened";
+    // Every picture, to the end, with none damaged.
     qx::MovieImage image;
-    return Result(decoder.DecodeNext(image) == qx::MovieDecoder::kPicture);
+    int pictures = 0;
+    qx::MovieDecoder::Result result;
+    while ((result = decoder.DecodeNext(image)) == qx::MovieDecoder::kPicture)
+        ++pictures;
+    if (result != qx::MovieDecoder::kEnd || decoder.GetSkippedCount() != 0)
+        return ::testing::AssertionFailure() << decoder.GetSkippedCount() << " damaged pictures";
+    return Result(pictures > 0);
 }
 
 ::testing::AssertionResult LoadProject(const Fixture& fixture, const std::string& relative)
@@ -244,6 +260,16 @@ const std::vector<Reader>& Readers()
     return readers;
 }
 
+// The first reader that takes the file below the content folder, or null.
+const Reader* ReaderOf(const std::string& relative)
+{
+    const std::string path = "/" + relative;
+    for (const Reader& reader : Readers())
+        if (reader.takes(path))
+            return &reader;
+    return nullptr;
+}
+
 TEST_F(SampleContentWalkTest, EveryFileLoadsThroughTheReaderOfItsKindWithoutALogLine)
 {
     std::vector<std::string> files;
@@ -260,21 +286,14 @@ TEST_F(SampleContentWalkTest, EveryFileLoadsThroughTheReaderOfItsKindWithoutALog
         // before any reader of the content.
         if (file == "Info.cfg")
             continue;
-        const std::string path = "/" + file;
-        const Reader* reader = nullptr;
-        for (const Reader& candidate : Readers())
-            if (candidate.takes(path)) {
-                reader = &candidate;
-                break;
-            }
+        const Reader* reader = ReaderOf(file);
         if (reader == nullptr) {
             ADD_FAILURE() << file << ": no reader takes it";
             continue;
         }
         used.insert(reader->name);
-        ::testing::AssertionResult loaded = ::testing::AssertionSuccess();
-        const std::string log = qx::testsupport::CapturedStderr([&] { loaded = reader->load(*this, file); });
-        EXPECT_TRUE(loaded) << file << " (" << reader->name << ")";
+        std::string log;
+        EXPECT_TRUE(LoadLogged(*reader, file, log)) << file << " (" << reader->name << ")";
         EXPECT_EQ("", log) << file << " (" << reader->name << ")";
     }
     // A kind the content no longer has would leave its reader untried.
@@ -285,6 +304,28 @@ TEST_F(SampleContentWalkTest, EveryFileLoadsThroughTheReaderOfItsKindWithoutALog
 std::string N(const qx::String& text)
 {
     return qx::StringToStdString(text);
+}
+
+// A file cut short fails its reader, or loads with a log line: the walk
+// above would see a damaged file. (A movie cut short plays its first
+// pictures, as a stream does; it is left out.)
+TEST_F(SampleContentWalkTest, AFileCutShortIsNoticedByItsReader)
+{
+    for (const char* file : {"published/tracks/oval.scene.sb", "published/game/game.prefabs.sb",
+                             "published/layoutdata/layouts.xml.sb", "published/var/zarn_save.sb",
+                             "published/models/beacon.m3g", "published/texturepacks_ui/loading.m3g",
+                             "published/models/beacon.bin", "published/particles/fountain.bin",
+                             "published/stringdata/ENG_US/zarn_sirenrun_iphone.bin", "published/sounds/ui/ui.fev",
+                             "published/sounds/ui/ui.fsb", "published/fonts/DejaVuSans.ttf"}) {
+        const Reader* reader = ReaderOf(file);
+        ASSERT_NE(nullptr, reader) << file;
+        const fs::path path = Real(file);
+        ASSERT_TRUE(fs::is_regular_file(path)) << file;
+        fs::resize_file(path, fs::file_size(path) / 2);
+        std::string log;
+        const bool loaded = LoadLogged(*reader, file, log);
+        EXPECT_TRUE(!loaded || !log.empty()) << file << " (" << reader->name << ")";
+    }
 }
 
 TEST_F(SampleContentWalkTest, TheFilesTheCodeNamesAreInTheContent)
