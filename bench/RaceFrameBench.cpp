@@ -269,15 +269,25 @@ private:
 
 constexpr const char* FrameSteps::kNames[];
 
-void BM_RaceFrame(benchmark::State& state)
+// The race with merging as the benchmark's argument says; null (and the
+// benchmark skipped) when it does not load.
+std::unique_ptr<Race> LoadRace(benchmark::State& state)
 {
     std::string error;
-    const std::unique_ptr<Race> race = Race::Load(error);
+    std::unique_ptr<Race> race = Race::Load(error);
     if (!race) {
         state.SkipWithError(error.c_str());
-        return;
+        return nullptr;
     }
     race->Target().GetRenderer()->SetMergeDrawCalls(state.range(0) != 0);
+    return race;
+}
+
+void BM_RaceFrame(benchmark::State& state)
+{
+    const std::unique_ptr<Race> race = LoadRace(state);
+    if (!race)
+        return;
     FrameSteps steps;
     for (auto _ : state)
         steps.Run(*race);
@@ -287,13 +297,9 @@ BENCHMARK(BM_RaceFrame)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMill
 
 void BM_RaceFrameDrawCalls(benchmark::State& state)
 {
-    std::string error;
-    const std::unique_ptr<Race> race = Race::Load(error);
-    if (!race) {
-        state.SkipWithError(error.c_str());
+    const std::unique_ptr<Race> race = LoadRace(state);
+    if (!race)
         return;
-    }
-    race->Target().GetRenderer()->SetMergeDrawCalls(state.range(0) != 0);
     FrameSteps steps;
     // The first frame places the camera and culls: the counted frames are
     // steady ones.
