@@ -1,0 +1,320 @@
+// One race frame on the sample oval, as make-sample-content writes it and as
+// the event loader builds it (race scene and race layer, start camera, no
+// cars yet), drawn by the OpenGL ES 1.1 renderer into a headless context.
+//
+// BM_RaceFrame runs the scene's frame steps in the order the scene runs them
+// and reports each step's share of the frame as a counter (milliseconds per
+// frame): physics (every sub-step and its callbacks), components (the
+// per-frame components, proximity queries, check lines, drivers), effects,
+// cameras (the composite camera and the sky), culling (the track culler and
+// the draw layers) and drawing (the race layer's draw, read back so that the
+// GL work is inside the step). BM_RaceFrameDrawCalls counts the GL draw
+// calls of one frame's drawing. Both run with draw merging off (0) and on (1).
+
+#include <benchmark/benchmark.h>
+
+#if __has_include("support/GLRendererTarget.h") && defined(QX_SAMPLE_CONTENT_TOOL)
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/make_shared.hpp>
+
+#include "platform/opengles/qx/gles/GLES.h"
+#include "platform/posix/qx/PosixFileSystem.h"
+#include "qx/Timestep.h"
+#include "qx/VFS.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/ISceneLookup.h"
+#include "qx/componentsold/cameras/CameraComponent.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
+#include "qx/serialization/Database.h"
+#include "support/GLRendererTarget.h"
+#include "support/TempDir.h"
+#include "zarn/Application.h"
+#include "zarn/ComponentTypes.h"
+#include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/car/Driver.h"
+#include "zarn/event/CheckLineManager.h"
+#include "zarn/event/EventLoaderTask.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/layers/RaceLayer.h"
+#include "zarn/layers/ZARNScene.h"
+#include "zarn/physics/PhysicsWorld.h"
+#include "zarn/queries/TrackObjectQueryManager.h"
+#include "zarn/rendering/EffectsManager.h"
+#include "zarn/rendering/TrackLayerer.h"
+#include "zarn/track/TrackComponent.h"
+#include "zarn/track/TrackCuller.h"
+
+namespace {
+
+namespace cs = qx::componentsold;
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+// One frame at the game's 30 frames a second.
+constexpr int32_t kFrameMilliseconds = 33;
+
+// The race description reads no other component.
+class NoLookup : public cs::ISceneLookup {
+public:
+    cs::AssetCollection& GetAssetCollection() override
+    {
+        throw std::logic_error("the race description asked for the asset collection");
+    }
+    cs::component_ptr<cs::Component> FindComponent(const qx::String&, const cs::ComponentType*) override
+    {
+        return cs::component_ptr<cs::Component>();
+    }
+};
+
+// Counts the GL draw calls made while it is installed.
+class DrawCallCounter : public qx::gles::ICallRecorder {
+public:
+    DrawCallCounter() { qx::gles::SetCallRecorder(this); }
+    ~DrawCallCounter() override { qx::gles::SetCallRecorder(nullptr); }
+    DrawCallCounter(const DrawCallCounter&) = delete;
+    DrawCallCounter& operator=(const DrawCallCounter&) = delete;
+
+    void OnCall(const char* name, const std::string&) override
+    {
+        if (std::strcmp(name, "DrawElements") == 0 || std::strcmp(name, "DrawArrays") == 0)
+            ++m_Count;
+    }
+    int GetCount() const { return m_Count; }
+
+private:
+    int m_Count = 0;
+};
+
+// The sample content written into a folder of its own and mounted, the
+// oval's event loaded into a race layer, and a GL target to draw it into.
+class Race {
+public:
+    // Null when any part cannot be made; why goes to the benchmark's error.
+    static std::unique_ptr<Race> Load(std::string& error)
+    {
+        std::unique_ptr<Race> race(new Race);
+        if (!race->InternalLoad(error))
+            return nullptr;
+        return race;
+    }
+
+    ~Race()
+    {
+        m_Layer.reset();
+        m_Scene.reset();
+        m_Task.reset();
+        m_Target.reset();
+        m_Description.reset();
+        m_Application.reset();
+        qx::VFS::GetVFS()->Clear();
+    }
+
+    zarn::layers::ZARNScene& Scene() { return *m_Scene; }
+    zarn::layers::RaceLayer& Layer() { return *m_Layer; }
+    support::GLRendererTarget& Target() { return *m_Target; }
+
+private:
+    Race() = default;
+
+    bool InternalLoad(std::string& error)
+    {
+        if (!m_Dir.IsValid() || RunSampleContentTool(m_Dir.Path("content")) != 0) {
+            error = "no sample content";
+            return false;
+        }
+        zarn::RegisterComponentTypes();
+        qx::VFS::GetVFS()->Clear();
+        qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), m_Dir.WidePath("content/published"),
+                                 L"/published", qx::VFS::ReadOnly);
+        m_Target = support::GLRendererTarget::Create(kWidth, kHeight);
+        if (!m_Target) {
+            error = "no headless GL context";
+            return false;
+        }
+        m_Application.reset(new qx::app::Application);
+        m_Description = MakeDescription();
+        m_Task.reset(new zarn::event::EventLoaderTask(
+            *m_Application, zarn::event::EventLoaderTask::RacePointer(m_Description.get())));
+        // The loader asks the GL thread for render jobs (textures, the
+        // HUD): it runs on a worker while this thread serves them.
+        std::thread worker([this] { m_Task->Run(); });
+        while (m_Task->GetProgress() < 1.0f) {
+            m_Task->UpdateRender(m_Target->GetRenderer());
+            std::this_thread::yield();
+        }
+        worker.join();
+        m_Task->UpdateRender(m_Target->GetRenderer());
+        m_Scene = m_Task->GetRaceScene();
+        m_Layer = m_Task->GetRaceLayer();
+        if (!m_Scene || !m_Layer || !m_Scene->GetTrackComponent()) {
+            error = "the oval's event does not load";
+            return false;
+        }
+        m_Layer->FirstRenderTextureUpload(m_Target->GetRenderer());
+        return true;
+    }
+
+    static std::unique_ptr<zarn::event::description::RaceDescriptionComponent> MakeDescription()
+    {
+        qx::serialization::Database database;
+        qx::serialization::Object record = database.GetRoot();
+        record.Set(qx::String(L"TrackFilename"), qx::String(L"/published/tracks/oval.scene.sb"));
+        record.Set(qx::String(L"EnvironmentVariantFilename"), qx::String(L"/published/environments/dusk.prefabs.sb"));
+        std::unique_ptr<zarn::event::description::RaceDescriptionComponent> description(
+            new zarn::event::description::RaceDescriptionComponent());
+        NoLookup lookup;
+        description->LoadData(lookup, record);
+        return description;
+    }
+
+    // The tool's exit status, or -1 when it could not be run.
+    static int RunSampleContentTool(const std::string& folder)
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            execl(QX_SAMPLE_CONTENT_TOOL, QX_SAMPLE_CONTENT_TOOL, folder.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    qx::testsupport::TempDir m_Dir;
+    std::unique_ptr<support::GLRendererTarget> m_Target;
+    std::unique_ptr<qx::app::Application> m_Application;
+    std::unique_ptr<zarn::event::description::RaceDescriptionComponent> m_Description;
+    std::unique_ptr<zarn::event::EventLoaderTask> m_Task;
+    boost::shared_ptr<zarn::layers::ZARNScene> m_Scene;
+    boost::shared_ptr<zarn::layers::RaceLayer> m_Layer;
+};
+
+// The frame's steps in the scene's own order, each timed on its own.
+class FrameSteps {
+public:
+    enum Step { kPhysics, kComponents, kEffects, kCameras, kCulling, kDrawing, kStepCount };
+    static constexpr const char* kNames[kStepCount] = {"physics_ms", "components_ms", "effects_ms",
+                                                       "cameras_ms", "culling_ms",    "drawing_ms"};
+
+    void Run(Race& race)
+    {
+        zarn::layers::ZARNScene& scene = race.Scene();
+        const qx::Timestep step(kFrameMilliseconds);
+        Time(kPhysics, [&] { scene.GetPhysicsWorld()->StepSimulation(static_cast<float>(kFrameMilliseconds) * 0.001f); });
+        Time(kComponents, [&] {
+            scene.GetUpdateManager().FrameUpdate(step);
+            scene.GetTrackObjectQueryManager()->OnUpdate();
+        });
+        Time(kEffects, [&] {
+            if (scene.GetEffectsManager())
+                scene.GetEffectsManager()->Update(step);
+        });
+        Time(kComponents, [&] {
+            if (scene.GetCheckLineManager())
+                scene.GetCheckLineManager()->OnUpdate(step);
+        });
+        const boost::shared_ptr<zarn::cameras::CameraControllerManager>& cameras = scene.GetCameraControllerManager();
+        cs::transforms::TransformComponent* cameraTransform = nullptr;
+        Time(kCameras, [&] {
+            cameras->UpdateCompositeCamera(step);
+            const cs::component_ptr<cs::cameras::CameraComponent>& camera = cameras->GetCameraComponent();
+            cs::Actor* actor = camera ? camera->GetActorPointer() : nullptr;
+            cameraTransform = actor ? actor->GetTransformComponent() : nullptr;
+            if (cameraTransform)
+                scene.GetTrackComponent()->UpdateSkydomePosition(cameraTransform->GetWorldPosition());
+        });
+        Time(kCulling, [&] {
+            if (!cameraTransform)
+                return;
+            scene.GetTrackCuller()->Update(cameraTransform->GetWorldTransform(), cameras->GetCullingFrustum(), nullptr);
+            zarn::rendering::TrackLayerer::Update(scene.GetTrackCuller()->visiblePieces);
+        });
+        Time(kComponents, [&] {
+            for (const zarn::layers::ZARNScene::DriverPtr& driver : scene.GetDrivers())
+                driver->FrameUpdate(step);
+        });
+        Time(kDrawing, [&] {
+            race.Layer().OnDraw(race.Target().GetRenderer());
+            benchmark::DoNotOptimize(race.Target().PixelAt(0, 0));
+        });
+    }
+
+    void Report(benchmark::State& state) const
+    {
+        for (int i = 0; i < kStepCount; ++i)
+            state.counters[kNames[i]] = benchmark::Counter(m_Seconds[i] * 1000.0, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    template <class F>
+    void Time(Step which, F&& run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        m_Seconds[which] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    double m_Seconds[kStepCount] = {};
+};
+
+constexpr const char* FrameSteps::kNames[];
+
+// The race with merging as the benchmark's argument says; null (and the
+// benchmark skipped) when it does not load.
+std::unique_ptr<Race> LoadRace(benchmark::State& state)
+{
+    std::string error;
+    std::unique_ptr<Race> race = Race::Load(error);
+    if (!race) {
+        state.SkipWithError(error.c_str());
+        return nullptr;
+    }
+    race->Target().GetRenderer()->SetMergeDrawCalls(state.range(0) != 0);
+    return race;
+}
+
+void BM_RaceFrame(benchmark::State& state)
+{
+    const std::unique_ptr<Race> race = LoadRace(state);
+    if (!race)
+        return;
+    FrameSteps steps;
+    for (auto _ : state)
+        steps.Run(*race);
+    steps.Report(state);
+}
+BENCHMARK(BM_RaceFrame)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_RaceFrameDrawCalls(benchmark::State& state)
+{
+    const std::unique_ptr<Race> race = LoadRace(state);
+    if (!race)
+        return;
+    FrameSteps steps;
+    // The first frame places the camera and culls: the counted frames are
+    // steady ones.
+    steps.Run(*race);
+    int64_t draws = 0;
+    for (auto _ : state) {
+        DrawCallCounter counter;
+        steps.Run(*race);
+        draws += counter.GetCount();
+    }
+    state.counters["gl_draw_calls"] =
+        benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RaceFrameDrawCalls)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+#endif
