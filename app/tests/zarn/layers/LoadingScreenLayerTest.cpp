@@ -91,7 +91,7 @@ Strings GeneralTips()
     return tips;
 }
 
-Strings Spec(std::initializer_list<int> numbers)
+Strings TipIds(std::initializer_list<int> numbers)
 {
     Strings tips;
     char id[32];
@@ -285,23 +285,23 @@ Gadgets RacerGadgetsOnly()
 const TipCase kTipCases[] = {
     {"RoadRaceWithKnownGadgets", L"roadrace", false, 2, RacerGadgetsOnly(), {kJammer, kOilSlick, kOverdrive}, true,
      false, false,
-     Join({GeneralTips(), Spec({15, 29, 30, 31, 32}), Spec({29, 30, 31, 32}), Spec({1}), {kRacerMarker}}),
+     Join({GeneralTips(), TipIds({15, 29, 30, 31, 32}), TipIds({29, 30, 31, 32}), TipIds({1}), {kRacerMarker}}),
      {kJammer, kOilSlick, kOverdrive}},
     {"RoadRaceMeetingTheOilSlick", L"roadrace", false, 2, RacerGadgetsOnly(), {kJammer, kOverdrive}, true, false,
      false, {kRacerMarker}, {kJammer, kOilSlick, kOverdrive}},
     {"PoliceEventWithoutGadgets", L"apb", true, 1, NoGadgets(), {}, false, false, false,
-     Join({GeneralTips(), Spec({8, 25, 26, 27, 28}), Spec({2})}), {}},
+     Join({GeneralTips(), TipIds({8, 25, 26, 27, 28}), TipIds({2})}), {}},
     {"PoliceInterceptorWithEverything", L"interceptor", true, 1, Gadgets(), {kEMP, kRoadBlock, kSpikeStrip}, false,
      false, false,
-     Join({GeneralTips(), Spec({4, 25, 26, 27, 28, 39, 33}), Spec({26, 37, 38, 27, 28, 25}), Spec({2}),
+     Join({GeneralTips(), TipIds({4, 25, 26, 27, 28, 39, 33}), TipIds({26, 37, 38, 27, 28, 25}), TipIds({2}),
            {kCopMarker}}),
      {kEMP, kRoadBlock, kSpikeStrip}},
     {"TutorialRace", L"roadrace", false, 2, Gadgets(), {}, true, true, false,
-     Join({{"FIRST_PLAY_LOADING_TIP"}, Spec({1})}), {}},
+     Join({{"FIRST_PLAY_LOADING_TIP"}, TipIds({1})}), {}},
     {"TwoPlayerInterceptorOnTheRacerSide", L"interceptor", false, 2, Gadgets(), {kJammer, kOilSlick, kOverdrive},
      false, false, true,
-     Join({{"LOADING_TIP_MP_01", "LOADING_TIP_MP_02"}, Spec({5}), GeneralTips(), Spec({29, 30, 31, 32, 34, 40}),
-           Spec({29, 30, 31, 32}), Spec({2}), {kRacerMarker}}),
+     Join({{"LOADING_TIP_MP_01", "LOADING_TIP_MP_02"}, TipIds({5}), GeneralTips(), TipIds({29, 30, 31, 32, 34, 40}),
+           TipIds({29, 30, 31, 32}), TipIds({2}), {kRacerMarker}}),
      {kJammer, kOilSlick, kOverdrive}},
     {"SirenRunWithoutTheEMP",
      L"sirenrun",
@@ -316,13 +316,13 @@ const TipCase kTipCases[] = {
      false,
      false,
      false,
-     Join({GeneralTips(), Spec({12, 40}), Spec({29, 30, 31, 32}), Spec({2}), {kRacerMarker}}),
+     Join({GeneralTips(), TipIds({12, 40}), TipIds({29, 30, 31, 32}), TipIds({2}), {kRacerMarker}}),
      {kJammer, kOilSlick, kOverdrive}},
     {"UnknownRaceTypeKeepsGadgetTips", L"freedrive", false, 2, Gadgets(), {kJammer, kOilSlick, kOverdrive}, false,
-     false, false, Join({GeneralTips(), Spec({29, 30, 31, 32}), Spec({2}), {kRacerMarker}}),
+     false, false, Join({GeneralTips(), TipIds({29, 30, 31, 32}), TipIds({2}), {kRacerMarker}}),
      {kJammer, kOilSlick, kOverdrive}},
     // No race from any source: the general tips, and nobody's gadgets recorded.
-    {"NoRaceDescription", nullptr, false, 2, Gadgets(), {}, false, false, false, Join({GeneralTips(), Spec({2})}),
+    {"NoRaceDescription", nullptr, false, 2, Gadgets(), {}, false, false, false, Join({GeneralTips(), TipIds({2})}),
      {}},
 };
 
