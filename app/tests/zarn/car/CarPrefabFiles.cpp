@@ -121,6 +121,8 @@ std::string CarPrefabFile(const CarPrefab& car)
     root.components.push_back(raycastCar);
     if (car.ambientLighting)
         root.components.push_back(SceneRecord("AmbientLightingComponent"));
+    if (car.nitro)
+        root.components.push_back(SceneRecord("NitroComponent"));
     PrefabActor axle{"RearAxle",
                      {TransformRecord(0, 0, 0), SceneRecord("RaycastAxleComponent").Int("Driven", 1)},
                      {Wheel("left", -0.8f, car), Wheel("right", 0.8f, car)}};

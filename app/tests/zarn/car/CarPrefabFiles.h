@@ -58,6 +58,8 @@ struct CarPrefab {
     float restHeight = 0.55f;
     float wheelRadius = 0.33f;
     bool ambientLighting = true;
+    // A "NitroComponent" on the root.
+    bool nitro = false;
 };
 std::string CarPrefabFile(const CarPrefab& car);
 
