@@ -20,16 +20,10 @@
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/VFS.h"
-#include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "support/TempDir.h"
-#include "zarn/ComponentTypes.h"
 #include "zarn/SampleContentTool.h"
-#include "zarn/car/EngineComponent.h"
-#include "zarn/car/RaycastAxleComponent.h"
-#include "zarn/car/RaycastCarComponent.h"
-#include "zarn/car/RaycastWheelComponent.h"
-#include "zarn/car/VehicleInputStateComponent.h"
+#include "zarn/car/CarPrefabFiles.h"
 
 namespace {
 
@@ -53,12 +47,7 @@ private:
     {
         if (!m_Dir.IsValid() || zarntest::RunSampleContentTool(m_Dir.Path("content")) != 0)
             return;
-        zarn::RegisterComponentTypes();
-        for (const cs::ComponentType* type :
-             {zarn::car::VehicleInputStateComponent::Type(), zarn::car::EngineComponent::Type(),
-              zarn::car::RaycastCarComponent::Type(), zarn::car::RaycastAxleComponent::Type(),
-              zarn::car::RaycastWheelComponent::Type()})
-            cs::ComponentType::RegisterComponentType(type);
+        cartest::RegisterCarPrefabTypes();
         qx::VFS::GetVFS()->Clear();
         qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), m_Dir.WidePath("content/published"),
                                  L"/published", qx::VFS::ReadOnly);

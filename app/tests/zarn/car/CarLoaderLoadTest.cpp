@@ -60,11 +60,8 @@ class CarLoaderLoadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        zarn::RegisterComponentTypes();
-        for (const cs::ComponentType* type :
-             {VehicleInputStateComponent::Type(), EngineComponent::Type(), RaycastCarComponent::Type(),
-              RaycastAxleComponent::Type(), RaycastWheelComponent::Type(), CarDescriptionComponent::Type()})
-            cs::ComponentType::RegisterComponentType(type);
+        cartest::RegisterCarPrefabTypes();
+        cs::ComponentType::RegisterComponentType(CarDescriptionComponent::Type());
         m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
         qx::VFS::GetVFS()->Clear();
         qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/", qx::VFS::ReadOnly);
@@ -273,7 +270,7 @@ TEST_F(CarLoaderLoadTest, CarsOfOneModelArePreparedApart)
 TEST_F(CarLoaderLoadTest, APrefabFileWithoutRootGivesNoCar)
 {
     m_Files->AddFile(L"/published/cars/models/other.prefabs.sb",
-                     cartest::PrefabFile(cartest::PrefabActor{"root", {cartest::TransformRecord(0, 0, 0)}, {}}, "car"));
+                     support::TrackSceneBuilder::Prefab(support::SceneActor{"root", {cartest::TransformRecord(0, 0, 0)}, {}}, "car"));
     m_Files->AddFile(L"/published/cars/models/garbage.prefabs.sb", "not a database");
     for (const wchar_t* path : {L"/published/cars/models/other.prefabs.sb",
                                 L"/published/cars/models/garbage.prefabs.sb", L"/published/cars/models/none.prefabs.sb"}) {

@@ -93,11 +93,8 @@ class CarLoaderTaskTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        zarn::RegisterComponentTypes();
-        for (const cs::ComponentType* type :
-             {VehicleInputStateComponent::Type(), EngineComponent::Type(), RaycastCarComponent::Type(),
-              RaycastAxleComponent::Type(), RaycastWheelComponent::Type(), NitroComponent::Type()})
-            cs::ComponentType::RegisterComponentType(type);
+        cartest::RegisterCarPrefabTypes();
+        cs::ComponentType::RegisterComponentType(NitroComponent::Type());
         m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
         m_Gate = boost::make_shared<GatedFileSystem>(m_Files);
         qx::VFS::GetVFS()->Clear();

@@ -1,33 +1,13 @@
 #include "CarPrefabFiles.h"
 
 #include "../../general/models/ModelFileBuilder.h"
-#include "support/SbObjectBuilder.h"
 
 namespace cartest {
 
-using support::SbObjectBuilder;
+using support::SceneActor;
 using support::SceneRecord;
 
 namespace {
-
-int WriteActor(SbObjectBuilder& db, const PrefabActor& actor)
-{
-    const int record = db.Record("Actor");
-    db.String(record, "name", actor.name);
-    if (!actor.children.empty()) {
-        std::vector<int> children;
-        for (const PrefabActor& child : actor.children)
-            children.push_back(WriteActor(db, child));
-        db.Ref(record, "children", db.Array(children));
-    }
-    if (!actor.components.empty()) {
-        std::vector<int> components;
-        for (const SceneRecord& component : actor.components)
-            components.push_back(component.Write(db));
-        db.Ref(record, "components", db.Array(components));
-    }
-    return record;
-}
 
 SceneRecord AssetReference(const std::string& file, const std::string& path)
 {
@@ -48,31 +28,18 @@ uint32_t RowMesh(modeltest::ModelFileBuilder& file, int vertices, const std::str
     return file.Mesh("mesh", buffer, {submesh});
 }
 
-PrefabActor Wheel(const std::string& side, float x, const CarPrefab& car)
+SceneActor Wheel(const std::string& side, float x, const CarPrefab& car)
 {
     const std::string pivot = "MESH_wheel_rear_" + side;
-    PrefabActor mesh{"mesh", {TransformRecord(0, 0, 0), MeshRecord(car.modelFile, "MESH_wheel/mesh", "tyre")}, {}};
-    return PrefabActor{"Locator_suspension_rear_" + side,
+    SceneActor mesh{"mesh", {TransformRecord(0, 0, 0), MeshRecord(car.modelFile, "MESH_wheel/mesh", "tyre")}, {}};
+    return SceneActor{"Locator_suspension_rear_" + side,
                        {TransformRecord(x, 0.1f, 1.3f), SceneRecord("RaycastWheelComponent")
                                                             .Float("Radius", car.wheelRadius)
                                                             .Float("RestLength", 0.3f)},
-                       {PrefabActor{pivot, {TransformRecord(0, 0, 0)}, {mesh}}}};
+                       {SceneActor{pivot, {TransformRecord(0, 0, 0)}, {mesh}}}};
 }
 
 }  // namespace
-
-std::string PrefabFile(const PrefabActor& root, const std::string& prefabName)
-{
-    SbObjectBuilder db;
-    const int asset = db.Record("PrefabAsset");
-    db.Ref(SbObjectBuilder::kRoot, "asset", asset);
-    const int actor = WriteActor(db, root);
-    const int prefab = db.Record("Prefab");
-    db.String(prefab, "name", prefabName);
-    db.Ref(prefab, "data", actor);
-    db.Ref(asset, "children", db.Array({prefab}));
-    return db.BuildString();
-}
 
 SceneRecord TransformRecord(float x, float y, float z)
 {
@@ -116,20 +83,20 @@ std::string CarPrefabFile(const CarPrefab& car)
     SceneRecord raycastCar("RaycastCarComponent");
     if (car.restHeight >= 0.0f)
         raycastCar.Float("ChassisRestHeight", car.restHeight);
-    PrefabActor root{"root", {TransformRecord(0, 2, 0)}, {}};
+    SceneActor root{"root", {TransformRecord(0, 2, 0)}, {}};
     root.components.push_back(SceneRecord("RigidBodyComponent").Float("Mass", 1200).Int("CollisionGroup", 1));
     root.components.push_back(raycastCar);
     if (car.ambientLighting)
         root.components.push_back(SceneRecord("AmbientLightingComponent"));
     if (car.nitro)
         root.components.push_back(SceneRecord("NitroComponent"));
-    PrefabActor axle{"RearAxle",
+    SceneActor axle{"RearAxle",
                      {TransformRecord(0, 0, 0), SceneRecord("RaycastAxleComponent").Int("Driven", 1)},
                      {Wheel("left", -0.8f, car), Wheel("right", 0.8f, car)}};
-    PrefabActor body{"MESH_metal", {TransformRecord(0, 0, 0)},
-                     {PrefabActor{"mesh", {TransformRecord(0, 0, 0), MeshRecord(car.modelFile, "MESH_metal/mesh", "paint")}, {}}}};
-    root.children.push_back(PrefabActor{"Chassis", {TransformRecord(0, 0, 0)}, {body, axle}});
-    return PrefabFile(root);
+    SceneActor body{"MESH_metal", {TransformRecord(0, 0, 0)},
+                     {SceneActor{"mesh", {TransformRecord(0, 0, 0), MeshRecord(car.modelFile, "MESH_metal/mesh", "paint")}, {}}}};
+    root.children.push_back(SceneActor{"Chassis", {TransformRecord(0, 0, 0)}, {body, axle}});
+    return support::TrackSceneBuilder::Prefab(root);
 }
 
 }  // namespace cartest

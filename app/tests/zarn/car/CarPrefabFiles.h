@@ -1,7 +1,8 @@
 #pragma once
 // Car prefab and model files for the car loader's tests, written from the
-// format tables (SbObjectBuilder for the prefab database, the model tests'
-// ModelFileBuilder for ".m3g"), never through our own writers:
+// format tables (the track tests' TrackSceneBuilder for the prefab database,
+// the model tests' ModelFileBuilder for ".m3g"), never through our own
+// writers:
 //
 //   prefab "root":  root      Transform, RigidBody, RaycastCar ("ChassisRestHeight"),
 //                             AmbientLighting
@@ -19,23 +20,35 @@
 #include <string>
 #include <vector>
 
+#include "../track/TrackSceneBuilder.h"
+#include "qx/componentsold/ComponentType.h"
 #include "support/SceneRecord.h"
+#include "zarn/ComponentTypes.h"
+#include "zarn/car/EngineComponent.h"
+#include "zarn/car/RaycastAxleComponent.h"
+#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/RaycastWheelComponent.h"
+#include "zarn/car/VehicleInputStateComponent.h"
 
 namespace cartest {
+
+// The component types car prefabs name: the game's registered ones and the
+// car's own, which the application does not register yet. Inline, for the
+// benchmarks too.
+inline void RegisterCarPrefabTypes()
+{
+    zarn::RegisterComponentTypes();
+    for (const qx::componentsold::ComponentType* type :
+         {zarn::car::VehicleInputStateComponent::Type(), zarn::car::EngineComponent::Type(),
+          zarn::car::RaycastCarComponent::Type(), zarn::car::RaycastAxleComponent::Type(),
+          zarn::car::RaycastWheelComponent::Type()})
+        qx::componentsold::ComponentType::RegisterComponentType(type);
+}
 
 constexpr int kMetalVertices = 3;
 constexpr int kMetalLodVertices = 4;
 constexpr int kLodVertices = 5;
 constexpr int kWheelVertices = 3;
-
-struct PrefabActor {
-    std::string name;
-    std::vector<support::SceneRecord> components;
-    std::vector<PrefabActor> children;
-};
-
-// One prefab named prefabName whose actor tree is root.
-std::string PrefabFile(const PrefabActor& root, const std::string& prefabName = "root");
 
 // "TransformComponent" at (x, y, z), no rotation, unit scale.
 support::SceneRecord TransformRecord(float x, float y, float z);
