@@ -11,6 +11,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "../SampleContentTool.h"
 #include "CarMeshBuilder.h"
 #include "CarPrefabFiles.h"
 #include "microedition/m3g/Appearance.h"
@@ -18,6 +19,7 @@
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "microedition/qx/m3g/ObjectCache.h"
+#include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/SceneDeserializer.h"
@@ -26,6 +28,8 @@
 #include "support/Captured.h"
 #include "support/ContentPrefabBuilder.h"
 #include "support/MemoryFileSystem.h"
+#include "support/TempDir.h"
+#include "zarn/car/AssetFilter.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/CarLoader.h"
@@ -306,6 +310,125 @@ TEST_F(CarLoaderLoadTest, ACarDescriptionNamesThePrefabAndThePaintOfItsCar)
     ASSERT_TRUE(car);
     // (20, 10, 0) is darker than the minimum: it is lifted to (25, 16, 7).
     EXPECT_EQ(qx::Color(25, 16, 7, 255).GetARGB(), RootComponent<RaycastCarComponent>(car)->GetPaintColor().GetARGB());
+}
+
+}  // namespace
+}  // namespace car
+}  // namespace zarn
+
+namespace zarn {
+namespace car {
+namespace {
+
+// The sample box car as make-sample-content writes it, loaded as the race
+// and the menus load it.
+class SampleBoxCarLoad : public ::testing::Test {
+protected:
+    static constexpr const wchar_t* kBoxCarPath = L"/published/cars/models/box_car.prefabs.sb";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Dir.IsValid());
+        ASSERT_EQ(0, zarntest::RunSampleContentTool(m_Dir.Path("content")));
+        cartest::RegisterCarPrefabTypes();
+        qx::VFS::GetVFS()->Clear();
+        qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), m_Dir.WidePath("content/published"),
+                                 L"/published", qx::VFS::ReadOnly);
+    }
+    void TearDown() override
+    {
+        CarLoader::OverrideTier(-1);
+        qx::VFS::GetVFS()->Clear();
+    }
+
+    // Vertices of the mesh at path, 0 without one.
+    static int Vertices(const ActorPtr& car, const wchar_t* path)
+    {
+        const CarLoader::MeshPtr mesh = CarLoader::GetMesh(car, path);
+        return mesh ? mesh->GetVertexBuffer()->GetVertexCount() : 0;
+    }
+
+    qx::testsupport::TempDir m_Dir;
+    qx::m3g::ObjectCache m_Cache;
+};
+
+TEST_F(SampleBoxCarLoad, ARaceCarDrawsOneBodyMeshOnTierZeroAndItsGlassApartAbove)
+{
+    // The parts as the prefab holds them, before any preparation.
+    const ActorPtr raw = cs::SceneDeserializer::DeserializePrefab(kBoxCarPath, L"root", m_Cache,
+                                                                  cs::AssetCollection::AssetFilter());
+    ASSERT_TRUE(raw);
+    const ActorPtr lowRaw =
+        cs::SceneDeserializer::DeserializePrefab(kBoxCarPath, L"root", m_Cache, &zarn::car::AssetFilter);
+    ASSERT_TRUE(lowRaw);
+    const int glass = Vertices(raw, CarLoader::kWindowsMeshPath);
+    const int plastic = Vertices(raw, CarLoader::kPlasticMeshPath);
+    const int lamps = Vertices(raw, CarLoader::kLightsMeshPath);
+    const int badges = Vertices(raw, CarLoader::kBadgingMeshPath);
+    const int body = Vertices(raw, CarLoader::kMetalMeshPath);
+    const int lowBody = Vertices(lowRaw, CarLoader::kMetalMeshPath);
+    const wchar_t kBrakeLeft[] = L"Chassis/Locator_brakelight_left/Locator_brakelight_left/mesh";
+    const wchar_t kBrakeRight[] = L"Chassis/Locator_brakelight_right/Locator_brakelight_right/mesh";
+    const int brake = Vertices(raw, kBrakeLeft);
+    ASSERT_GT(glass * plastic * lamps * badges * body * brake, 0);
+    // The lower-detail body is a mesh of its own.
+    ASSERT_NE(body, lowBody);
+
+    const struct {
+        int tier;
+        int glassVertices;
+        int bodyVertices;
+        int badgeVertices;
+    } cases[] = {
+        {0, 0, glass + plastic + badges + lamps + lowBody, 0},
+        {1, glass + plastic + lamps, body, badges},
+        {3, glass + plastic + lamps, body, badges},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tier);
+        CarLoader::OverrideTier(c.tier);
+        const ActorPtr car = CarLoader().LoadPrefab(kBoxCarPath, m_Cache, qx::Color::RED);
+        ASSERT_TRUE(car);
+        EXPECT_EQ(c.glassVertices, Vertices(car, CarLoader::kWindowsMeshPath));
+        EXPECT_EQ(c.bodyVertices, Vertices(car, CarLoader::kMetalMeshPath));
+        EXPECT_EQ(c.badgeVertices, Vertices(car, CarLoader::kBadgingMeshPath));
+        // The right brake light joined the left one.
+        EXPECT_EQ(2 * brake, Vertices(car, kBrakeLeft));
+        EXPECT_EQ(0, Vertices(car, kBrakeRight));
+        const physics::RigidBodyComponent* rigid = RootComponent<physics::RigidBodyComponent>(car);
+        ASSERT_NE(nullptr, rigid);
+        EXPECT_EQ(63, rigid->GetCollisionMask());
+    }
+}
+
+TEST_F(SampleBoxCarLoad, AMenuCarStandsOnItsBlurredWheels)
+{
+    const ActorPtr car = CarLoader().LoadFrontendPrefab(kBoxCarPath, m_Cache, true, qx::Color::WHITE);
+    ASSERT_TRUE(car);
+    const RaycastCarComponent* raycast = RootComponent<RaycastCarComponent>(car);
+    ASSERT_NE(nullptr, raycast);
+    const float restHeight = raycast->GetChassisRestHeight();
+    EXPECT_FLOAT_EQ(restHeight, car->GetTransformComponent()->GetLocalPosition().getY());
+    orvostl::vector<cs::component_ptr<RaycastWheelComponent>> found;
+    car->GetComponentsInChildren<RaycastWheelComponent>(car, found);
+    int wheels = 0;
+    int textured = 0;
+    for (const auto& wheel : found) {
+        const ActorPtr actor = wheel->GetActor();
+        ASSERT_TRUE(actor);
+        ++wheels;
+        EXPECT_FLOAT_EQ(wheel->GetRadius() - restHeight, actor->GetTransformComponent()->GetLocalPosition().getY());
+        // The right rear wheel's mesh has joined the left one's.
+        const ActorPtr mesh = actor->GetChildren().front()->GetChildren().front();
+        if (!mesh->GetMeshComponent())
+            continue;
+        auto* appearance = dynamic_cast<::m3g::Appearance*>(mesh->GetMeshComponent()->GetMesh()->GetAppearance(0));
+        ASSERT_NE(nullptr, appearance);
+        EXPECT_NE(nullptr, appearance->GetTexture(0));
+        ++textured;
+    }
+    EXPECT_EQ(4, wheels);
+    EXPECT_EQ(3, textured);
 }
 
 }  // namespace
