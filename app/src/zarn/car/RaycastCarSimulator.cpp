@@ -159,7 +159,9 @@ void RaycastCarSimulator::Simulate(int32_t milliseconds)
             m_PreStep(step, remaining);
         if (step != 0) {
             const qx::Timestep timestep(step);
-            if (m_Car)
+            // The car model only steps forwards (it refuses a negative step
+            // with a log line); a replay backwards moves the body alone.
+            if (m_Car && step > 0)
                 m_Car->Update(timestep);
             m_RigidBody->Simulate(timestep);
             // The body moved alone; its actor (and so the wheels' rays of the
