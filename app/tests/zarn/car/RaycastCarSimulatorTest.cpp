@@ -156,7 +156,7 @@ TEST_F(RaycastCarSimulatorTest, InterpolationBlendsPositionAndRotationTheShorter
 
 TEST_F(RaycastCarSimulatorTest, HealthOfTheRecordStaysInsideTheCarsRange)
 {
-    const boost::shared_ptr<cartest::RecordingHealth> health = boost::make_shared<cartest::RecordingHealth>();
+    const boost::shared_ptr<cartest::RecordingMultiplayerHealth> health = boost::make_shared<cartest::RecordingMultiplayerHealth>();
     health->maxHealth = 250.0f;
     simulator.SetHealth(health);
     mp::RaycastCarUpdate record;

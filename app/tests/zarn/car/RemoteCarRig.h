@@ -40,7 +40,7 @@ public:
     bool inRace = true;
 };
 
-class RecordingHealth : public zarn::car::IMultiplayerHealth {
+class RecordingMultiplayerHealth : public zarn::car::IMultiplayerHealth {
 public:
     float GetMaxHealth() const override { return maxHealth; }
     void PrepareUpdate(zarn::multiplayer::ScoringState& state) const override { state.health = health; }
@@ -64,7 +64,7 @@ struct RemoteCarRig {
           track(Add<zarn::track::TrackComponent>(trackActor)),
           link(boost::make_shared<mptest::LoopbackConnection>(kOpponentPeer)),
           race(boost::make_shared<FakeMultiplayerRace>()),
-          health(boost::make_shared<RecordingHealth>()),
+          health(boost::make_shared<RecordingMultiplayerHealth>()),
           gadgets(boost::make_shared<RecordingPowerUpManager>()),
           controller(boost::make_shared<zarn::car::MultiplayerCarController>(zarn::multiplayer::Opponent{kOpponentPeer},
                                                                               link))
@@ -114,7 +114,7 @@ struct RemoteCarRig {
     qx::componentsold::component_ptr<zarn::track::TrackComponent> track;
     boost::shared_ptr<mptest::LoopbackConnection> link;
     boost::shared_ptr<FakeMultiplayerRace> race;
-    boost::shared_ptr<RecordingHealth> health;
+    boost::shared_ptr<RecordingMultiplayerHealth> health;
     boost::shared_ptr<RecordingPowerUpManager> gadgets;
     boost::shared_ptr<zarn::car::MultiplayerCarController> controller;
 };
