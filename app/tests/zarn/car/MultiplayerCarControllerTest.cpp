@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RemoteCarRig.h"
+#include "RemoteCopyHarness.h"
 #include "multiplayer/event/SyncEvent.h"
 #include "support/Captured.h"
 
@@ -378,6 +379,58 @@ INSTANTIATE_TEST_SUITE_P(
                       FuturePacketCase{"SimulateAndQueue", 4, true, true, true},
                       FuturePacketCase{"UnknownValue", 9, false, false, false}),
     [](const ::testing::TestParamInfo<FuturePacketCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace car
+}  // namespace zarn
+
+namespace zarn {
+namespace car {
+namespace {
+
+// The drive harness's two-car mode: the remote copy of the sample box car
+// follows it round the oval from records 100 ms late.
+class RemoteCopyOnTheOval : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Drive.Load(m_Dir));
+        ASSERT_TRUE(m_Copy.Start());
+    }
+
+    qx::testsupport::TempDir m_Dir;
+    cartest::DriveHarness m_Drive;
+    cartest::RemoteCopyHarness m_Copy{m_Drive, 100};
+};
+
+TEST_F(RemoteCopyOnTheOval, TheCopyFollowsTheCarItCopies)
+{
+    using cartest::Inputs;
+    const std::vector<cartest::TwoCarSample> samples = m_Copy.Run(
+        {{1.0f, Inputs()}, {3.0f, Inputs().Throttle(1.0f)}, {1.0f, Inputs().Throttle(0.5f).Steering(10.0f)},
+         {2.0f, Inputs().Brake(1.0f)}});
+    ASSERT_FALSE(samples.empty());
+    EXPECT_GT(m_Copy.RecordsDelivered(), 50);
+    EXPECT_EQ(0, m_Copy.Link()->failures);
+    // Moving off: the car has gone some way down the straight.
+    EXPECT_GT(samples.back().local.getX() - samples.front().local.getX(), 20.0f);
+    // The copy starts 5 m aside; each record halves the gap (the blend goes
+    // half way), so half a second in it has closed up. From then on it stays
+    // with the car: close while the inputs hold, up to a car length while a
+    // change of inputs is still on its way (at speed, the brakes come on
+    // 100 ms late, as does the bend's edge), and on it again once both
+    // stand.
+    const size_t brakes = 30 + 91 + 30;  // the script's steps before the brakes
+    EXPECT_NEAR(5.0f, length(samples[0].remote - samples[0].local), 1e-3f);
+    for (size_t i = 16; i < samples.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const Vector3 gap = samples[i].remote - samples[i].local;
+        ASSERT_TRUE(std::isfinite(gap.getX()) && std::isfinite(gap.getY()) && std::isfinite(gap.getZ()));
+        const bool changing = i + 6 >= brakes && i < brakes + 12;
+        EXPECT_LT(length(gap), changing ? 4.0f : 0.35f);
+    }
+    EXPECT_LT(length(samples.back().remote - samples.back().local), 0.1f);
+}
 
 }  // namespace
 }  // namespace car
