@@ -142,8 +142,9 @@ void RaycastCarSimulator::Simulate(int32_t milliseconds)
 {
     if (!m_RigidBody)
         return;
-    const float limit = multiplayer::Settings::GetInstance().desyncThreshold;
-    QX_FAIL_COND(std::fabs(static_cast<float>(milliseconds)) > limit, g_RaycastCarSyncWarn,
+    const float limit =
+        std::min(multiplayer::Settings::GetInstance().desyncThreshold, static_cast<float>(kMaxReplayMilliseconds));
+    QX_FAIL_COND(!(std::fabs(static_cast<float>(milliseconds)) <= limit), g_RaycastCarSyncWarn,
                  milliseconds << " ms to re-simulate, beyond " << limit);
     btRigidBody* body = m_RigidBody->GetBody();
     // Integrating velocities reads the total force, which the loop below

@@ -58,6 +58,9 @@ public:
     // Speeds (m/s, rad/s) and gravity (m/s^2) no car reaches.
     static constexpr float kMaxSpeed = 1000.0f;
     static constexpr float kMaxGravity = 1000.0f;
+    // The longest replay whatever the tuning says: about thirty car steps,
+    // so a mistyped threshold cannot stall the game thread.
+    static constexpr int32_t kMaxReplayMilliseconds = 1000;
     // A rotation shorter than this (squared length) has no direction.
     static constexpr float kMinRotationLengthSquared = 1e-6f;
 
@@ -78,8 +81,8 @@ public:
     // Saves the current pose for Interpolate, then sets the body.
     void ApplyRigidbody(const multiplayer::PhysicsState& state);
     // Re-simulates the span (ms, may be 0 or negative). A span longer
-    // either way than the desync threshold is refused with a log line: a
-    // replay that long would stall the frame.
+    // either way than the desync threshold (or kMaxReplayMilliseconds) is
+    // refused with a log line: a replay that long would stall the frame.
     void Simulate(int32_t milliseconds);
     // Blends from the pose saved by ApplyRigidbody to the current one by the
     // interpolation fraction.

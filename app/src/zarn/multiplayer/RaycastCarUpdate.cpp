@@ -32,8 +32,6 @@ public:
         for (int i = 0; i < count; ++i)
             F32(values[i]);
     }
-    size_t GetOffset() const { return m_Offset; }
-
 private:
     uint8_t* m_Out;
     size_t m_Offset = 0;
@@ -63,8 +61,6 @@ public:
         for (int i = 0; i < count; ++i)
             values[i] = F32();
     }
-    size_t GetOffset() const { return m_Offset; }
-
 private:
     const uint8_t* m_Bytes;
     size_t m_Offset = 0;

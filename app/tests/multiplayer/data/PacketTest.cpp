@@ -72,6 +72,22 @@ TEST(PacketTest, ShortOrWronglyMarkedDatagramsAreRefused)
     }
 }
 
+TEST(PacketTest, EveryTruncatedHeaderIsRefused)
+{
+    const orvostl::vector<uint8_t> bytes = Datagram(0, 1001, 3, 4, {});
+    qx::testsupport::CapturedStderr([&] {
+        for (size_t size = 0; size < Packet::kHeaderSize; ++size) {
+            const orvostl::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+            Packet packet;
+            EXPECT_FALSE(packet.Parse(cut.data(), cut.size())) << size << " bytes";
+        }
+    });
+    // A header alone is a packet with an empty payload.
+    Packet packet;
+    EXPECT_TRUE(packet.Parse(bytes.data(), bytes.size()));
+    EXPECT_EQ(0u, packet.GetPayloadLength());
+}
+
 }  // namespace
 }  // namespace data
 }  // namespace multiplayer

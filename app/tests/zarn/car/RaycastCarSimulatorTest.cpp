@@ -97,8 +97,16 @@ TEST_F(RaycastCarSimulatorTest, SpansAreCutIntoFixedStepsEitherWay)
 TEST_F(RaycastCarSimulatorTest, ReplayLongerThanTheThresholdIsRefused)
 {
     const Vector3 before = rig.Body().GetWorldTransform().getTranslation();
-    for (int32_t span : {301, -301, 1000000}) {
-        SCOPED_TRACE(std::to_string(span));
+    struct Case {
+        float threshold;
+        int32_t span;
+    };
+    // A threshold tuned up past all reason still bounds the replay.
+    const Case cases[] = {{300.0f, 301}, {300.0f, -301}, {300.0f, 1000000}, {1e9f, 1001}, {1e9f, -1000000}};
+    for (const Case& c : cases) {
+        const int32_t span = c.span;
+        mp::Settings::GetInstance().desyncThreshold = c.threshold;
+        SCOPED_TRACE(std::to_string(span) + " ms, threshold " + std::to_string(c.threshold));
         const std::string log = qx::testsupport::CapturedStderr([&] { simulator.Simulate(span); });
         EXPECT_NE(std::string::npos, log.find("Simulate: refused")) << log;
         EXPECT_TRUE(steps.empty());

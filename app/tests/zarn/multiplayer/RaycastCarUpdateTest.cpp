@@ -138,6 +138,21 @@ TEST(RaycastCarUpdateTest, EveryLengthButTheRecordsIsRefusedAndLeavesTheRecord)
     }
 }
 
+TEST(RaycastCarUpdateTest, EveryTruncationIsRefused)
+{
+    const std::vector<uint8_t> bytes = EveryFieldDistinct().Bytes();
+    qx::testsupport::CapturedStderr([&] {
+        for (size_t size = 0; size < bytes.size(); ++size) {
+            // A copy of exactly that length, so that a read past it shows
+            // under the address sanitizer.
+            const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+            RaycastCarUpdate record;
+            EXPECT_FALSE(ReadRaycastCarUpdate(cut.data(), cut.size(), record)) << size << " bytes";
+            EXPECT_EQ(0, record.timeStamp);
+        }
+    });
+}
+
 TEST(RaycastCarUpdateTest, GadgetRecordsCoverBothSidesGadgets)
 {
     // Overdrive, oil, jammer, nitro, roadblock, spikes, EMP.
