@@ -26,7 +26,12 @@ public:
         kSimulateAndQueue = 4,
     };
 
+    // Made on first use, which also puts the items into the debug menu.
     static Settings& GetInstance();
+
+    // The items under "Multiplayer/Tweaks/Raycast car/", editing these
+    // values; again, after the menu's tree was made anew, to bring them back.
+    void AddToDebugMenu();
 
     // Back to the defaults below.
     void Reset() { *this = Settings(); }
