@@ -10,6 +10,7 @@
 // Game thread only.
 
 #include "qx/Timestep.h"
+#include "zarn/multiplayer/PowerupManagerUpdate.h"
 #include "zarn/powerups/PowerUpID.h"
 
 namespace zarn {
@@ -29,6 +30,10 @@ public:
     virtual bool ActivatePowerUp(PowerUpID) { return false; }
     virtual bool DeactivatePowerUp(PowerUpID) { return false; }
     virtual bool IsPowerUpActive(PowerUpID) const { return false; }
+    // The gadget part of the two-player car-state record: sampled on the
+    // local side, replayed on the remote copy.
+    virtual void PrepareUpdate(multiplayer::PowerupManagerUpdate&) const {}
+    virtual void ApplyUpdate(const multiplayer::PowerupManagerUpdate&) {}
 
     // The driver that carries these gadgets; not owned.
     void SetOwner(car::Driver* owner) { m_Owner = owner; }
