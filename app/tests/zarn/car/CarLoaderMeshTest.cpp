@@ -177,6 +177,18 @@ TEST(CarLoaderMeshOpsTest, NormalsAlsoServeAsUnitOneCoordinates)
     EXPECT_EQ(0.0f, record[1]);
     EXPECT_EQ(0.0f, record[2]);
 
+    // Plastic parts carry normals of -128, which read as coordinates just
+    // past -2: the data was made for that.
+    MeshBuilder plastic = MeshBuilder::Strip(3);
+    plastic.normals.assign(9, -128);
+    const MeshPtr flat = plastic.Build();
+    CarLoader::ConvertNormalsToTexCoords(flat.get(), scale);
+    const m3g::VertexArray* coords = flat->GetVertexBuffer()->GetTexCoords(1, record);
+    ASSERT_NE(nullptr, coords);
+    signed char first[3] = {};
+    coords->Get(0, 1, first);
+    EXPECT_NEAR(-2.008f, record[0] * first[0] + record[1], 1e-3f);
+
     MeshBuilder noNormals = MeshBuilder::Strip(4);
     noNormals.normals.clear();
     const MeshPtr bare = noNormals.Build();
