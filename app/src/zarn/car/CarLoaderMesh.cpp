@@ -11,6 +11,7 @@
 #include "microedition/m3g/VertexBuffer.h"
 #include "microedition/qx/m3g/MeshUtil.h"
 #include "qx/log/Guard.h"
+#include "vectormath/Determinant3x3.h"
 #include "zarn/car/CarLoader.h"
 #include "zarn/car/CarLoaderLog.h"
 
@@ -98,15 +99,6 @@ bool CanJoin(const Mesh* mesh, const char* role, bool mustBeList)
     return true;
 }
 
-float UpperDeterminant(const Vectormath::Aos::Matrix4& m)
-{
-    // getElem takes (column, row).
-    const float a = m.getElem(0, 0), b = m.getElem(1, 0), c = m.getElem(2, 0);
-    const float d = m.getElem(0, 1), e = m.getElem(1, 1), f = m.getElem(2, 1);
-    const float g = m.getElem(0, 2), h = m.getElem(1, 2), i = m.getElem(2, 2);
-    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-}
-
 }  // namespace
 
 bool CarLoader::CombineMesh(Mesh* target, Mesh* source, const Vectormath::Aos::Matrix4* matrix)
@@ -163,7 +155,7 @@ bool CarLoader::CombineMesh(Mesh* target, Mesh* source, const Vectormath::Aos::M
     MeshUtil::IndexBufferPtr shifted =
         MeshUtil::DuplicateOffsetIndexBuffer(MeshUtil::IndexBufferPtr(source->GetIndexBuffer(0)), nA);
     QX_FAIL_COND_V(!shifted, g_CarLoaderWarn, false, "source indices cannot be shifted by " << nA);
-    if (matrix && UpperDeterminant(*matrix) < 0.0f) {
+    if (matrix && Vectormath::Aos::determinant3x3(*matrix) < 0.0f) {
         // A mirror turns front faces into back faces: reversing the winding
         // keeps them facing out.
         const IndexBufferPtr reversed = ReverseWinding(shifted.get());

@@ -177,6 +177,18 @@ TEST(CarLoaderMeshOpsTest, NormalsAlsoServeAsUnitOneCoordinates)
     EXPECT_EQ(0.0f, record[1]);
     EXPECT_EQ(0.0f, record[2]);
 
+    // Plastic parts carry normals of -128, which read as coordinates just
+    // past -2: the data was made for that.
+    MeshBuilder plastic = MeshBuilder::Strip(3);
+    plastic.normals.assign(9, -128);
+    const MeshPtr flat = plastic.Build();
+    CarLoader::ConvertNormalsToTexCoords(flat.get(), scale);
+    const m3g::VertexArray* coords = flat->GetVertexBuffer()->GetTexCoords(1, record);
+    ASSERT_NE(nullptr, coords);
+    signed char first[3] = {};
+    coords->Get(0, 1, first);
+    EXPECT_NEAR(-2.008f, record[0] * first[0] + record[1], 1e-3f);
+
     MeshBuilder noNormals = MeshBuilder::Strip(4);
     noNormals.normals.clear();
     const MeshPtr bare = noNormals.Build();
@@ -223,16 +235,16 @@ TEST(CarLoaderCombineMeshTest, SourceVerticesAndIndicesFollowTheTarget)
     // Stored three ways, so that each side's own scale and bias is applied.
     const int types[] = {m3g::VertexArray::kFloat, m3g::VertexArray::kShort, m3g::VertexArray::kByte};
     for (int type : types) {
-        MeshBuilder aSpec = MeshBuilder::Strip(10);
-        MeshBuilder bSpec = MeshBuilder::Strip(6, -3.0f);
-        aSpec.storeType = type;
-        bSpec.storeType = m3g::VertexArray::kShort;
-        bSpec.storeScale = 0.5f;
-        bSpec.storeBias[1] = 0.5f;
+        MeshBuilder aBuilder = MeshBuilder::Strip(10);
+        MeshBuilder bBuilder = MeshBuilder::Strip(6, -3.0f);
+        aBuilder.storeType = type;
+        bBuilder.storeType = m3g::VertexArray::kShort;
+        bBuilder.storeScale = 0.5f;
+        bBuilder.storeBias[1] = 0.5f;
         if (type == m3g::VertexArray::kByte)
-            aSpec.storeScale = 0.25f;
-        const MeshPtr a = aSpec.Build();
-        const MeshPtr b = bSpec.Build();
+            aBuilder.storeScale = 0.25f;
+        const MeshPtr a = aBuilder.Build();
+        const MeshPtr b = bBuilder.Build();
         const std::vector<int> aIndices = cartest::IndicesOf(a->GetIndexBuffer(0));
 
         ASSERT_TRUE(CarLoader::CombineMesh(a.get(), b.get(), nullptr)) << type;
@@ -248,12 +260,12 @@ TEST(CarLoaderCombineMeshTest, SourceVerticesAndIndicesFollowTheTarget)
         EXPECT_EQ(2, coords->GetComponentCount()) << type;
         EXPECT_EQ(0.0f, record[3]) << type;
 
-        std::vector<float> expected = aSpec.positions;
-        expected.insert(expected.end(), bSpec.positions.begin(), bSpec.positions.end());
+        std::vector<float> expected = aBuilder.positions;
+        expected.insert(expected.end(), bBuilder.positions.begin(), bBuilder.positions.end());
         ExpectPositions(expected, *a, 12.0f, "joined positions");
 
         std::vector<int> expectedIndices = aIndices;
-        for (int index : bSpec.indices)
+        for (int index : bBuilder.indices)
             expectedIndices.push_back(index + 10);
         EXPECT_EQ(expectedIndices, cartest::IndicesOf(a->GetIndexBuffer(0))) << type;
         EXPECT_EQ(16 * 3, joined->GetNormals()->GetVertexCount() * 3) << type;
@@ -262,18 +274,18 @@ TEST(CarLoaderCombineMeshTest, SourceVerticesAndIndicesFollowTheTarget)
 
 TEST(CarLoaderCombineMeshTest, TexCoordsKeepTheirValuesAndAreNeverTransformed)
 {
-    MeshBuilder aSpec = MeshBuilder::Strip(4);
-    MeshBuilder bSpec = MeshBuilder::Strip(3);
-    const MeshPtr a = aSpec.Build();
-    const MeshPtr b = bSpec.Build();
+    MeshBuilder aBuilder = MeshBuilder::Strip(4);
+    MeshBuilder bBuilder = MeshBuilder::Strip(3);
+    const MeshPtr a = aBuilder.Build();
+    const MeshPtr b = bBuilder.Build();
     const Matrix4 m = Matrix4::translation(Vector3(5.0f, 0.0f, 0.0f)) * Matrix4::scale(Vector3(3.0f));
     ASSERT_TRUE(CarLoader::CombineMesh(a.get(), b.get(), &m));
     float record[4];
     const m3g::VertexArray* coords = a->GetVertexBuffer()->GetTexCoords(0, record);
     std::vector<float> got(7 * 2);
     coords->Get(0, 7, got.data());
-    std::vector<float> expected = aSpec.texCoords;
-    expected.insert(expected.end(), bSpec.texCoords.begin(), bSpec.texCoords.end());
+    std::vector<float> expected = aBuilder.texCoords;
+    expected.insert(expected.end(), bBuilder.texCoords.begin(), bBuilder.texCoords.end());
     for (size_t i = 0; i < got.size(); ++i)
         EXPECT_NEAR(expected[i], record[0] * got[i] + record[1 + i % 2], StepOf(1.0f)) << "value " << i;
 }
@@ -292,18 +304,18 @@ TEST(CarLoaderCombineMeshTest, AMatrixCarriesTheSourceAndAMirrorReversesItsWindi
          {10, 12, 11}},
     };
     for (const Case& c : cases) {
-        MeshBuilder aSpec = MeshBuilder::Strip(10);
-        MeshBuilder bSpec = MeshBuilder::Strip(6, 1.0f);
-        const MeshPtr a = aSpec.Build();
-        const MeshPtr b = bSpec.Build();
+        MeshBuilder aBuilder = MeshBuilder::Strip(10);
+        MeshBuilder bBuilder = MeshBuilder::Strip(6, 1.0f);
+        const MeshPtr a = aBuilder.Build();
+        const MeshPtr b = bBuilder.Build();
         ASSERT_TRUE(CarLoader::CombineMesh(a.get(), b.get(), &c.matrix)) << c.name;
         const std::vector<int> indices = cartest::IndicesOf(a->GetIndexBuffer(0));
-        ASSERT_EQ(aSpec.indices.size() + bSpec.indices.size(), indices.size()) << c.name;
-        const std::vector<int> first(indices.begin() + aSpec.indices.size(), indices.begin() + aSpec.indices.size() + 3);
+        ASSERT_EQ(aBuilder.indices.size() + bBuilder.indices.size(), indices.size()) << c.name;
+        const std::vector<int> first(indices.begin() + aBuilder.indices.size(), indices.begin() + aBuilder.indices.size() + 3);
         EXPECT_EQ(c.firstSourceTriangle, first) << c.name;
 
-        std::vector<float> expected = aSpec.positions;
-        std::vector<float> moved = bSpec.positions;
+        std::vector<float> expected = aBuilder.positions;
+        std::vector<float> moved = bBuilder.positions;
         CarLoader::TransformArray(moved.data(), c.matrix, 6);
         expected.insert(expected.end(), moved.begin(), moved.end());
         ExpectPositions(expected, *a, 15.0f, c.name);
@@ -324,14 +336,14 @@ TEST(CarLoaderCombineMeshTest, ColoursJoinOnlyWhenBothSidesHaveThem)
         {"neither", false, false},
     };
     for (const Case& c : cases) {
-        MeshBuilder aSpec = MeshBuilder::Strip(3);
-        MeshBuilder bSpec = MeshBuilder::Strip(3);
+        MeshBuilder aBuilder = MeshBuilder::Strip(3);
+        MeshBuilder bBuilder = MeshBuilder::Strip(3);
         if (c.targetColours)
-            aSpec.WithColour(10, 20, 30, -1);
+            aBuilder.WithColour(10, 20, 30, -1);
         if (c.sourceColours)
-            bSpec.WithColour(-5, 6, 7, 8);
-        const MeshPtr a = aSpec.Build();
-        const MeshPtr b = bSpec.Build();
+            bBuilder.WithColour(-5, 6, 7, 8);
+        const MeshPtr a = aBuilder.Build();
+        const MeshPtr b = bBuilder.Build();
         ASSERT_TRUE(CarLoader::CombineMesh(a.get(), b.get(), nullptr)) << c.name;
         const m3g::VertexArray* colours = a->GetVertexBuffer()->GetColors();
         if (!(c.targetColours && c.sourceColours)) {
@@ -348,31 +360,31 @@ TEST(CarLoaderCombineMeshTest, ColoursJoinOnlyWhenBothSidesHaveThem)
 
 TEST(CarLoaderCombineMeshTest, NormalsJoinUntransformedAndUnitOneIsDropped)
 {
-    MeshBuilder aSpec = MeshBuilder::Strip(3);
-    aSpec.unitOne = true;
-    MeshBuilder bSpec = MeshBuilder::Strip(3);
-    bSpec.normals = {127, 0, 0, 127, 0, 0, 127, 0, 0};
-    const MeshPtr a = aSpec.Build();
-    const MeshPtr b = bSpec.Build();
+    MeshBuilder aBuilder = MeshBuilder::Strip(3);
+    aBuilder.unitOne = true;
+    MeshBuilder bBuilder = MeshBuilder::Strip(3);
+    bBuilder.normals = {127, 0, 0, 127, 0, 0, 127, 0, 0};
+    const MeshPtr a = aBuilder.Build();
+    const MeshPtr b = bBuilder.Build();
     const Matrix4 mirror = Matrix4::scale(Vector3(-1.0f, 1.0f, 1.0f));
     ASSERT_TRUE(CarLoader::CombineMesh(a.get(), b.get(), &mirror));
-    std::vector<signed char> expected = aSpec.normals;
-    expected.insert(expected.end(), bSpec.normals.begin(), bSpec.normals.end());
+    std::vector<signed char> expected = aBuilder.normals;
+    expected.insert(expected.end(), bBuilder.normals.begin(), bBuilder.normals.end());
     EXPECT_EQ(expected, cartest::BytesOf(a->GetVertexBuffer()->GetNormals()));
     EXPECT_EQ(nullptr, a->GetVertexBuffer()->GetTexCoords(1, nullptr));
 }
 
 TEST(CarLoaderCombineMeshTest, FurtherTargetSubmeshesKeepTheirIndices)
 {
-    MeshBuilder aSpec = MeshBuilder::Strip(5);
-    aSpec.submeshes = 2;
-    const MeshPtr a = aSpec.Build();
+    MeshBuilder aBuilder = MeshBuilder::Strip(5);
+    aBuilder.submeshes = 2;
+    const MeshPtr a = aBuilder.Build();
     const MeshPtr b = MeshBuilder::Strip(4).Build();
     m3g::IndexBuffer* second = a->GetIndexBuffer(1);
     ASSERT_TRUE(CarLoader::CombineMesh(a.get(), b.get(), nullptr));
     EXPECT_EQ(2, a->GetSubmeshCount());
     EXPECT_EQ(second, a->GetIndexBuffer(1));
-    EXPECT_EQ(aSpec.indices, cartest::IndicesOf(a->GetIndexBuffer(1)));
+    EXPECT_EQ(aBuilder.indices, cartest::IndicesOf(a->GetIndexBuffer(1)));
 }
 
 TEST(CarLoaderCombineMeshTest, RefusedJoinsLeaveTheTargetAsItWas)

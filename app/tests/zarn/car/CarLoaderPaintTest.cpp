@@ -195,9 +195,9 @@ midp::ReferenceCountedPointer<m3g::Texture2D> OnePixelTexture()
 
 TEST(CarLoaderApplyTextureTest, SubmeshesTakeTheUnitOfTheirIndexAndNoneBeyondTheSecond)
 {
-    MeshBuilder spec = MeshBuilder::Strip(4);
-    spec.submeshes = 3;
-    const MeshPtr mesh = spec.Build();
+    MeshBuilder builder = MeshBuilder::Strip(4);
+    builder.submeshes = 3;
+    const MeshPtr mesh = builder.Build();
     mesh->SetColor(0.5f, 0.2f, 0.1f, 1.0f);
     mesh->SetAppearance(1, nullptr);
     m3g::Appearance* first = dynamic_cast<m3g::Appearance*>(mesh->GetAppearance(0));
@@ -258,9 +258,9 @@ protected:
         root = cartest::TransformedActor(L"root");
         root->AddComponent(general::rendering::TextureSwapComponent::Create());
         for (const wchar_t* path : kTextured) {
-            MeshBuilder spec = MeshBuilder::Strip(3);
-            spec.submeshes = 3;
-            meshes.push_back(spec.Build());
+            MeshBuilder builder = MeshBuilder::Strip(3);
+            builder.submeshes = 3;
+            meshes.push_back(builder.Build());
             cartest::PlaceMesh(root, path, meshes.back());
         }
         lightfx = MeshBuilder::Strip(3).Build();
