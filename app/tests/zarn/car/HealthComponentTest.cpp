@@ -7,6 +7,8 @@
 
 #include "CarRig.h"
 #include "ControllerDoubles.h"
+#include "DriveHarness.h"
+#include "DriverDoubles.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Cheats.h"
 #include "zarn/debug/Tweaks.h"
@@ -400,6 +402,37 @@ TEST_F(HealthFixture, TheRemoteHealthCountsAsDamageOnceWhenItChanges)
     in.health = std::numeric_limits<float>::quiet_NaN();
     health->ApplyUpdate(in);
     EXPECT_FLOAT_EQ(10.0f, health->GetHealth());
+}
+
+// The driver applies the flip damage through its health seam: a quarter of
+// the maximum each second past the flip limit (4 s).
+TEST(HealthComponentOnTheOvalTest, AFlippedCarLosesAQuarterOfItsHealthEachSecondPastTheLimit)
+{
+    qx::testsupport::TempDir dir;
+    DriveHarness drive;
+    ASSERT_TRUE(drive.Load(dir));
+    const boost::shared_ptr<FakeRace> race = boost::make_shared<FakeRace>();
+    const boost::shared_ptr<zarn::car::RaycastDriver> driver =
+        boost::make_shared<zarn::car::RaycastDriver>(L"player", false);
+    driver->SetRace(race);
+    driver->SetVehicleActor(drive.CarActor());
+    driver->SetTrackComponent(drive.Track());
+    const cs::component_ptr<HealthComponent> health = Add<HealthComponent>(drive.CarActor());
+    health->SetMaxHealth(160.0f);
+    // The actor owns the component; the driver's handle must not.
+    driver->SetHealthComponent(boost::shared_ptr<zarn::car::IDriverHealth>(health.get(), [](zarn::car::IDriverHealth*) {}));
+    driver->SetFlipResponse(zarn::car::RaycastDriver::FlipDamage);
+    drive.Body().SetTransform(Vectormath::Aos::Matrix4(Vectormath::Aos::Quat::rotationZ(3.14159265f),
+                                                       Vector3(-30.0f, 0.6f, 30.0f)));
+
+    std::vector<float> healthAtSecond;
+    for (int step = 1; step <= 80; ++step) {
+        driver->Update(qx::Timestep(100));
+        if (step % 10 == 0)
+            healthAtSecond.push_back(health->GetHealth());
+    }
+    EXPECT_EQ((std::vector<float>{160, 160, 160, 160, 120, 80, 40, 0}), healthAtSecond);
+    driver->SetHealthComponent(boost::shared_ptr<zarn::car::IDriverHealth>());
 }
 
 }  // namespace
