@@ -12,6 +12,13 @@
 #include "vectormath/Quat.h"
 #include "vectormath/Vector3.h"
 #include "zarn/car/Driver.h"
+#include "zarn/car/PowerUpEffect.h"
+
+namespace Orvo {
+namespace StdC {
+class RandomLinearCongruential;
+}
+}  // namespace Orvo
 
 namespace qx {
 namespace componentsold {
@@ -22,8 +29,13 @@ class TransformComponent;
 }  // namespace qx
 
 namespace zarn {
+namespace rendering {
+class EffectsManager;
+}
+
 namespace car {
 
+class CarSoundComponent;
 class IDriverHealth;
 class RaycastCarComponent;
 
@@ -112,15 +124,52 @@ public:
     bool IsWrecked() const { return m_Wrecked; }
 
     GripInterpolator& GetGripInterpolator() { return m_GripInterpolator; }
-    // Gadget effects by gadget id; only whether each is active is read here.
+    // Gadget effects by gadget id. One set on by hand (no hit behind it)
+    // runs until it is set off.
     bool IsPowerUpEffectActive(int powerUp) const;
     void SetPowerUpEffectActive(int powerUp, bool active);
+    // Null for an id outside the seven gadgets.
+    const PowerUpEffect* GetPowerUpEffect(int powerUp) const;
+
+    // Set by the race's driver loader. The gadget hits play their sounds on
+    // it; a driver without one takes its hits silently.
+    void SetSoundComponent(const qx::componentsold::component_ptr<CarSoundComponent>& sound) { m_Sound = sound; }
+    const qx::componentsold::component_ptr<CarSoundComponent>& GetSoundComponent() const { return m_Sound; }
+
+    // The remote opponent's car of a two-player race: an EMP leaves its
+    // steering to the network.
+    bool IsRemote() const { return m_Remote; }
+    void SetRemote(bool remote) { m_Remote = remote; }
+
+    // The generator of every random draw of this driver (a hit's direction,
+    // the scatter of its sparks); not owned. Null (the default) draws from
+    // the application's fast generator. Tests and two-player traces give a
+    // seeded one so that the draws repeat.
+    void SetRandom(Orvo::StdC::RandomLinearCongruential* random) { m_Random = random; }
+    // Where the driver's particle effects come from. Null (the default)
+    // takes the effects manager of the track's race scene.
+    void SetEffectsManager(const boost::shared_ptr<rendering::EffectsManager>& effects) { m_EffectsManager = effects; }
+    boost::shared_ptr<rendering::EffectsManager> GetEffectsManager() const;
+
+    int32_t GetDeathSparkBurstsLeft() const { return m_DeathSparkBurstsLeft; }
+    float GetDeathSparkBurstTimer() const { return m_DeathSparkBurstTimer; }
 
     const qx::componentsold::component_ptr<RaycastCarComponent>& GetCar() const { return m_Car; }
     const ActorPtr& GetChassis() const { return m_Chassis; }
     const ActorPtr& GetBonnet() const { return m_Bonnet; }
 
     bool IsAffectedByPowerUp(int powerUp) override;
+    void OnBecameTargetForPowerUp(int powerUp) override;
+    // Restarts the gadget's effect, even when it is already running.
+    void OnHitByPowerUp(int powerUp) override;
+    void OnCancelPowerUp(int powerUp) override;
+    // Once per fixed step, before the car model's step: the running gadget
+    // effects act on the steering just written by the controller and start
+    // their grip changes; effects whose time is up end.
+    void UpdateRuinedHandling(const qx::Timestep& step);
+    // The wreck's shower of sparks and smoke, and four later bursts that
+    // the frame update releases.
+    void SpawnDeathSparks();
 
     // Collision enter (1075) and stay (1076) of the car body.
     bool OnEvent(const qx::Event& event) override;
@@ -131,6 +180,7 @@ public:
 
 protected:
     void OnUpdate(const qx::Timestep& step) override;
+    void OnFrameUpdate(const qx::Timestep& step) override;
     void OnSetVehicle() override;
     void OnSetTrackComponent() override;
 
@@ -140,9 +190,19 @@ private:
     void InternalHandleFlip(float seconds);
     void InternalUpdateGrip(const qx::Timestep& step);
     void InternalApplyVisibility();
+    float InternalNextRandom();
+    void InternalEndPowerUpEffect(int powerUp);
+    void InternalRuinSteering(int powerUp, float before, float& steering);
+    void InternalStartSpikeStripHit(PowerUpEffect& effect);
+    void InternalUpdateDeathSparks(const qx::Timestep& step);
+    // An effect at a world placement, following the car from there.
+    void InternalPlaceEffect(const qx::String& name, const Vectormath::Aos::Matrix4& world, bool worldParticles,
+                             const Vectormath::Aos::Matrix4* firstEmitter = nullptr);
 
     bool m_Cop = false;
     float m_FlipTime = 0.0f;
+    int32_t m_DeathSparkBurstsLeft = 0;
+    float m_DeathSparkBurstTimer = 0.0f;
     bool m_Wrecked = false;
     bool m_CollisionEffectsEnabled = true;
     float m_FlippedDamageTime = 0.0f;
@@ -153,7 +213,11 @@ private:
     boost::shared_ptr<IDriverHealth> m_Health;
     qx::componentsold::component_ptr<RaycastCarComponent> m_Car;
     qx::componentsold::component_ptr<qx::componentsold::transforms::TransformComponent> m_CarTransform;
-    bool m_PowerUpEffects[kPowerUpCount] = {};
+    qx::componentsold::component_ptr<CarSoundComponent> m_Sound;
+    PowerUpEffect m_PowerUpEffects[kPowerUpCount];
+    bool m_Remote = false;
+    Orvo::StdC::RandomLinearCongruential* m_Random = nullptr;
+    boost::shared_ptr<rendering::EffectsManager> m_EffectsManager;
     GripInterpolator m_GripInterpolator;
     ActorPtr m_Chassis;
     ActorPtr m_Bonnet;
