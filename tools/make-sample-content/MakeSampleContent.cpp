@@ -31,6 +31,7 @@
 #include "SampleEnvironment.h"
 #include "SampleFonts.h"
 #include "SampleGameContent.h"
+#include "SampleImpactEffects.h"
 #include "SampleIntroClip.h"
 #include "SampleLayouts.h"
 #include "SampleLoadingPack.h"
@@ -285,6 +286,8 @@ int main(int argc, char** argv)
     if (fonts.empty())
         return 1;
     files.insert(files.end(), fonts.begin(), fonts.end());
+    for (const samplecontent::SampleContentFile& impact : samplecontent::MakeSampleImpactEffects())
+        files.push_back(impact);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
             return 1;

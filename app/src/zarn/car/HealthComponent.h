@@ -142,8 +142,8 @@ private:
     bool InternalOnCollisionEnter(const physics::CollisionInfo& info);
     bool InternalOnDriverCollision(const physics::CollisionInfo& info);
     bool InternalOnEnvironmentCollision(const physics::CollisionInfo& info, int group);
-    bool InternalCanTakeDamage(bool forced) const;
-    void InternalTakeDamage(float amount);
+    // True when the checks passed and the damage was taken.
+    bool InternalApplyDamage(float amount, const physics::CollisionInfo* info, bool forced);
 
     physics::CollisionInfo m_LastCollision;
     float m_Health = 0.0f;
