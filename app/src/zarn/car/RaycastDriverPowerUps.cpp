@@ -83,10 +83,14 @@ boost::shared_ptr<rendering::EffectsManager> RaycastDriver::GetEffectsManager() 
     return boost::shared_ptr<rendering::EffectsManager>();
 }
 
+Orvo::StdC::RandomLinearCongruential& RaycastDriver::GetRandom() const
+{
+    return m_Random ? *m_Random : *qx::app::Application::GetRandomFast();
+}
+
 float RaycastDriver::InternalNextRandom()
 {
-    Orvo::StdC::RandomLinearCongruential* random = m_Random ? m_Random : qx::app::Application::GetRandomFast();
-    return random->NextFloat();
+    return GetRandom().NextFloat();
 }
 
 void RaycastDriver::OnBecameTargetForPowerUp(int powerUp)
