@@ -31,41 +31,25 @@ using Vectormath::Aos::Quat;
 using Vectormath::Aos::Vector3;
 namespace powerups = zarn::powerups;
 
-// A gadget event as heard: "1131 gadget 2 flag 1".
+// A gadget event of one kind as heard: "1131 gadget 2 flag 1".
+template <class E>
+std::string DescribeAs(const qx::Event& event)
+{
+    const E& e = static_cast<const E&>(event);
+    return std::to_string(event.GetEventId()) + " gadget " + std::to_string(e.GetPowerUp()) + " flag " +
+           std::to_string(e.GetFlag() ? 1 : 0);
+}
+
 std::string Describe(const qx::Event& event)
 {
-    int gadget = -1;
-    bool flag = false;
     switch (event.GetEventId()) {
-    case 1126: {
-        const auto& e = static_cast<const powerups::BecamePowerUpTargetEvent&>(event);
-        gadget = e.GetPowerUp(), flag = e.GetFlag();
-        break;
-    }
-    case 1128: {
-        const auto& e = static_cast<const powerups::HitByPowerUpEvent&>(event);
-        gadget = e.GetPowerUp(), flag = e.GetFlag();
-        break;
-    }
-    case 1130: {
-        const auto& e = static_cast<const powerups::PowerUpFailureEvent&>(event);
-        gadget = e.GetPowerUp(), flag = e.GetFlag();
-        break;
-    }
-    case 1131: {
-        const auto& e = static_cast<const powerups::StoppedBeingPowerUpTargetEvent&>(event);
-        gadget = e.GetPowerUp(), flag = e.GetFlag();
-        break;
-    }
-    case 1132: {
-        const auto& e = static_cast<const powerups::PowerUpDisablePowerUpsEvent&>(event);
-        gadget = e.GetPowerUp(), flag = e.GetFlag();
-        break;
-    }
+    case 1126: return DescribeAs<powerups::BecamePowerUpTargetEvent>(event);
+    case 1128: return DescribeAs<powerups::HitByPowerUpEvent>(event);
+    case 1130: return DescribeAs<powerups::PowerUpFailureEvent>(event);
+    case 1131: return DescribeAs<powerups::StoppedBeingPowerUpTargetEvent>(event);
+    case 1132: return DescribeAs<powerups::PowerUpDisablePowerUpsEvent>(event);
     default: return std::to_string(event.GetEventId());
     }
-    return std::to_string(event.GetEventId()) + " gadget " + std::to_string(gadget) + " flag " +
-           std::to_string(flag ? 1 : 0);
 }
 
 class HealthWithClock : public RecordingHealth {
