@@ -22,10 +22,12 @@ public:
         const boost::shared_ptr<layers::IRaceComponent> race = InternalRace();
         return race && race->IsInRaceState();
     }
-    orvostl::vector<boost::shared_ptr<Driver>> GetRaceDrivers() const override
+    // The race scene's drivers: the race component would hand out a copy.
+    const orvostl::vector<boost::shared_ptr<Driver>>& GetRaceDrivers() const override
     {
-        const boost::shared_ptr<layers::IRaceComponent> race = InternalRace();
-        return race ? race->GetDrivers() : orvostl::vector<boost::shared_ptr<Driver>>();
+        static const orvostl::vector<boost::shared_ptr<Driver>> kNone;
+        const boost::shared_ptr<layers::ZARNScene> scene = qx::app::Application::GetApplication()->GetZARNScene();
+        return scene ? scene->GetDrivers() : kNone;
     }
     void ApplyScreenShake(float strength, float seconds) override
     {

@@ -29,8 +29,9 @@ public:
     virtual bool HasRaceScene() const = 0;
     // The race is in its in-race state, or is a tutorial.
     virtual bool IsRaceRunning() const = 0;
-    // The race's drivers (racers and police); empty outside a race.
-    virtual orvostl::vector<boost::shared_ptr<Driver>> GetRaceDrivers() const = 0;
+    // The race's drivers (racers and police); empty outside a race. A
+    // reference, so that a collision copies no list.
+    virtual const orvostl::vector<boost::shared_ptr<Driver>>& GetRaceDrivers() const = 0;
     // Through the race scene's camera controller manager; nothing without
     // one.
     virtual void ApplyScreenShake(float strength, float seconds) = 0;

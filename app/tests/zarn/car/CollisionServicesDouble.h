@@ -15,7 +15,10 @@ public:
     bool UseReducedPhysics() const override { return reducedPhysics; }
     bool HasRaceScene() const override { return raceScene; }
     bool IsRaceRunning() const override { return running; }
-    orvostl::vector<boost::shared_ptr<zarn::car::Driver>> GetRaceDrivers() const override { return drivers; }
+    const orvostl::vector<boost::shared_ptr<zarn::car::Driver>>& GetRaceDrivers() const override
+    {
+        return drivers;
+    }
     void ApplyScreenShake(float strength, float seconds) override { shakes.push_back({strength, seconds}); }
     void PlaySound(const qx::String& id, const Vectormath::Aos::Vector3&) override { sounds.push_back(id); }
 
