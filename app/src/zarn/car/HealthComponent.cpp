@@ -85,13 +85,16 @@ void HealthComponent::OnActorDestroyed()
 
 bool HealthComponent::OnEvent(const qx::Event& event)
 {
+    // An event of a collision id without a collision behind it does nothing.
     const int32_t id = event.GetEventId();
-    if (id == kCollisionEnterEvent)
-        return InternalOnCollisionEnter(static_cast<const physics::OnCollisionEnterEvent&>(event).info);
+    if (id == kCollisionEnterEvent) {
+        const auto* enter = dynamic_cast<const physics::OnCollisionEnterEvent*>(&event);
+        return enter && InternalOnCollisionEnter(enter->info);
+    }
     if (id == kCollisionStayEvent) {
-        const physics::CollisionInfo& info = static_cast<const physics::OnCollisionStayEvent&>(event).info;
-        if (!m_Local && info.bodyB &&
-            physics::OBBCCDTransformIntegrator::GetEffectiveCollisionGroup(*info.bodyB) == kGroupDriverCar)
+        const auto* stay = dynamic_cast<const physics::OnCollisionStayEvent*>(&event);
+        if (stay && !m_Local && stay->info.bodyB &&
+            physics::OBBCCDTransformIntegrator::GetEffectiveCollisionGroup(*stay->info.bodyB) == kGroupDriverCar)
             m_TimeSinceDriverHit = 0.0f;
     }
     return false;

@@ -124,7 +124,7 @@ public:
     bool IsLocal() const { return m_Local; }
 
     float GetLastDamage() const { return m_LastDamage; }
-    float GetTimeSinceDamage() const { return m_TimeSinceDamage; }
+    float GetTimeSinceDamage() const override { return m_TimeSinceDamage; }
     float GetTimeSinceDriverHit() const { return m_TimeSinceDriverHit; }
     const physics::CollisionInfo& GetLastCollision() const { return m_LastCollision; }
 

@@ -151,6 +151,7 @@ void RaycastDriver::OnSetTrackComponent()
     // A track without ground (a bare test track) leaves the car's own.
     if (m_Car && m_Track->groundCollider)
         m_Car->SetGroundCollider(m_Track->groundCollider);
+    InternalPrepareCollisionEffects();
 }
 
 Vector3 RaycastDriver::GetCarPosition() const
@@ -351,10 +352,18 @@ bool RaycastDriver::IsAffectedByPowerUp(int powerUp)
 
 bool RaycastDriver::OnEvent(const qx::Event& event)
 {
-    // The collision reactions themselves belong to the collision effects;
-    // the body's collisions are answered handled here.
+    // An event of a collision id that carries no collision has nothing to
+    // react to; it is answered handled all the same.
     const int32_t id = event.GetEventId();
-    return id == kCollisionEnterEvent || id == kCollisionStayEvent;
+    if (id == kCollisionEnterEvent) {
+        const auto* enter = dynamic_cast<const physics::OnCollisionEnterEvent*>(&event);
+        return enter ? OnCollisionEnter(*enter) : true;
+    }
+    if (id == kCollisionStayEvent) {
+        const auto* stay = dynamic_cast<const physics::OnCollisionStayEvent*>(&event);
+        return stay ? OnCollisionStay(*stay) : true;
+    }
+    return false;
 }
 
 void RaycastDriver::OnUpdate(const qx::Timestep& step)

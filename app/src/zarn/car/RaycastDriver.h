@@ -13,6 +13,7 @@
 #include "vectormath/Vector3.h"
 #include "zarn/car/Driver.h"
 #include "zarn/car/PowerUpEffect.h"
+#include "zarn/physics/CollisionEventDispatcher.h"
 
 namespace Orvo {
 namespace StdC {
@@ -36,6 +37,7 @@ class EffectsManager;
 namespace car {
 
 class CarSoundComponent;
+class ICollisionServices;
 class IDriverHealth;
 class RaycastCarComponent;
 
@@ -177,6 +179,25 @@ public:
     // Collision enter (1075) and stay (1076) of the car body.
     bool OnEvent(const qx::Event& event) override;
 
+    // The car body's collisions: sound, sparks and smoke, the speed taken
+    // off by traffic and walls, the overdrive ram, the knocked prop, the
+    // player's camera shake and the grip an AI car loses to the player.
+    bool OnCollisionEnter(const physics::OnCollisionEnterEvent& event);
+    bool OnCollisionStay(const physics::OnCollisionStayEvent& event);
+    // The particles and the scrape sound of one collision event; nothing
+    // while the cooldown runs.
+    void CreateCollisionEffect(const physics::CollisionInfo& info, bool newCarContact);
+    void StartCameraShakeEffect(const physics::CollisionInfo& info);
+    float GetCollisionEffectCooldown() const { return m_CollisionEffectCooldown; }
+    void SetCollisionEffectCooldown(float seconds) { m_CollisionEffectCooldown = seconds; }
+    int GetContactCursor() const { return m_ContactCursor; }
+    float GetScrapeSoundTimer() const { return m_ScrapeSoundTimer; }
+    // Not owned; null (the default) uses the game's.
+    void SetCollisionServices(ICollisionServices* services) { m_CollisionServices = services; }
+    // A car rammed by a car in overdrive takes the overdrive hit within this
+    // cosine of the rammer's heading (60 degrees).
+    static constexpr float kOverdriveRamConeCosine = 0.5f;
+
     static constexpr int kPowerUpCount = 7;
     // How far inside the track's outer limits the car is kept, metres.
     static constexpr float kTrackLimitMargin = 0.75f;
@@ -199,6 +220,13 @@ private:
     void InternalStartSpikeStripHit(PowerUpEffect& effect);
     void InternalUpdateDeathSparks(const qx::Timestep& step);
     // An effect at a world placement, following the car from there.
+    ICollisionServices& InternalCollisionServices() const;
+    // The effect files made ahead when the driver gets its track.
+    void InternalPrepareCollisionEffects();
+    void InternalUpdateCollisionTimers(const qx::Timestep& step);
+    void InternalRespondToCollision(const physics::CollisionInfo& info, int group);
+    void InternalTestRam(const physics::CollisionInfo& info);
+    void InternalLowSparks(const Vectormath::Aos::Vector3& sparkPoint, int tier);
     void InternalPlaceEffect(const qx::String& name, const Vectormath::Aos::Matrix4& world, bool worldParticles,
                              const Vectormath::Aos::Matrix4* firstEmitter = nullptr);
 
@@ -210,6 +238,10 @@ private:
     bool m_CollisionEffectsEnabled = true;
     float m_FlippedDamageTime = 0.0f;
     float m_TimeSinceContact = 3.4028235e38f;
+    float m_CollisionEffectCooldown = 0.0f;
+    float m_ScrapeSoundTimer = 0.0f;
+    int m_ContactCursor = 0;
+    ICollisionServices* m_CollisionServices = nullptr;
     uint32_t m_FlipResponse = 0;
     uint32_t m_Visibility = VisibilityChassis | VisibilityVisible;
     qx::String m_Name;

@@ -380,6 +380,7 @@ void RaycastDriver::OnFrameUpdate(const qx::Timestep& step)
     if (m_Sound)
         m_Sound->FrameUpdate(step);
     InternalUpdateDeathSparks(step);
+    InternalUpdateCollisionTimers(step);
 }
 
 }  // namespace car

@@ -152,6 +152,9 @@ TEST_F(HealthFixture, ItHearsTheCollisionsOfItsActorOnceInTheScene)
     health->OnActorAddedToScene(nullptr);
     EXPECT_NE(listeners.end(), std::find(listeners.begin(), listeners.end(), health.get()));
     EXPECT_FALSE(health->OnEvent(qx::Event(1077)));
+    // A bare event of a collision id carries no collision.
+    EXPECT_FALSE(health->OnEvent(qx::Event(1075)));
+    EXPECT_FALSE(health->OnEvent(qx::Event(1076)));
 }
 
 TEST_F(HealthFixture, DirectDamageKeepsHealthAtOrAboveZero)
