@@ -379,8 +379,8 @@ void RaycastDriver::OnFrameUpdate(const qx::Timestep& step)
 {
     if (m_Sound)
         m_Sound->FrameUpdate(step);
-    InternalUpdateDeathSparks(step);
     InternalUpdateCollisionTimers(step);
+    InternalUpdateDeathSparks(step);
 }
 
 }  // namespace car

@@ -12,6 +12,7 @@
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/RandomLinearCongruential.h"
+#include "zarn/car/HealthComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/powerups/PowerUpEvent.h"
@@ -307,6 +308,25 @@ TEST_F(RaycastDriverPowerUpsTest, ASpikeStripsSpinAndDamageDependOnSpeedCarAndLa
             EXPECT_TRUE(health->hits.empty());
         }
     }
+}
+
+// The health component's own damage clock keeps two strips close together
+// from both doing damage.
+TEST_F(RaycastDriverPowerUpsTest, ASpikeStripRightAfterDamageDoesNoMoreOnTheCarsHealth)
+{
+    const auto carHealth = boost::make_shared<zarn::car::HealthComponent>();
+    carHealth->SetMaxHealth(100.0f);
+    driver->SetHealthComponent(carHealth);
+    MakePlayer();
+
+    driver->OnHitByPowerUp(powerups::SpikeStrip);
+    EXPECT_FLOAT_EQ(87.5f, carHealth->GetHealth());
+    carHealth->Update(qx::Timestep(400));
+    driver->OnHitByPowerUp(powerups::SpikeStrip);
+    EXPECT_FLOAT_EQ(87.5f, carHealth->GetHealth());
+    carHealth->Update(qx::Timestep(200));
+    driver->OnHitByPowerUp(powerups::SpikeStrip);
+    EXPECT_FLOAT_EQ(75.0f, carHealth->GetHealth());
 }
 
 TEST_F(RaycastDriverPowerUpsTest, WithoutHealthOrSoundAGadgetHitStillRuinsTheHandling)
