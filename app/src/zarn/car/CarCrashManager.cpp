@@ -14,6 +14,7 @@
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/sound/Sound.h"
+#include "zarn/sound/SoundManager.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackComponent.h"
@@ -213,9 +214,11 @@ void CarCrashManager::InternalPlay(const qx::String& event) const
         m_SoundPlayer(event);
         return;
     }
+    // Without a sound system nothing would ever free the sound.
+    if (!sound::SoundManager::GetSoundManager())
+        return;
     // Frees itself when its event ends.
-    const Vector3 at = m_Driver->GetCarPosition();
-    new sound::Sound(event, at, true);
+    new sound::Sound(event, m_Driver->GetCarPosition(), true);
 }
 
 }  // namespace car

@@ -145,6 +145,15 @@ TEST_F(CarCrashManagerTest, StartingWrecksTheCarStopsTheAIAndPlaysTheBustedSound
     EXPECT_LT(lift, 8.0f);
 }
 
+// Nothing would free a fire-and-forget sound without a sound system (the
+// leak check of the sanitizer build would say so).
+TEST_F(CarCrashManagerTest, WithoutASoundSystemTheBustedSoundsAreSkipped)
+{
+    CarCrashManager crash;
+    crash.Initialize(m_Driver, kRoll);
+    EXPECT_TRUE(crash.IsRunning());
+}
+
 TEST_F(CarCrashManagerTest, AStoppableControllerThatIsNotTheAIOneIsLeftAlone)
 {
     const auto race = boost::make_shared<RecordingStoppableController>();
