@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "qx/componentsold/Actor.h"
+#include "qx/log/Guard.h"
 #include "vectormath/Matrix4.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/Controller.h"
 #include "zarn/car/HealthComponent.h"
 #include "zarn/car/IStoppableController.h"
 #include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/RaycastCarLog.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
@@ -73,8 +75,7 @@ CarCrashManager::CarCrashManager() = default;
 
 void CarCrashManager::Initialize(const boost::shared_ptr<RaycastDriver>& driver, CarCrashType type)
 {
-    if (!driver)
-        return;
+    QX_FAIL_COND(!driver, g_RaycastCarWarn, "no driver to wreck");
     m_Driver = driver;
     m_CrashType = type;
     m_Elapsed = 0.0f;

@@ -50,7 +50,8 @@ public:
     // Idle: nothing happens until Initialize.
     CarCrashManager();
 
-    // Starts the sequence on the driver; a null driver leaves it idle.
+    // Starts the sequence on the driver; a null driver is refused with a
+    // line on "Car/RaycastCarComponent/warn" and leaves it idle.
     void Initialize(const boost::shared_ptr<RaycastDriver>& driver, CarCrashType type);
     // Nothing while idle; otherwise counts the time and, for the roll,
     // keeps the body's velocities within the limits.

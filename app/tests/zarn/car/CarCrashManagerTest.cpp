@@ -10,6 +10,7 @@
 #include "DriveHarness.h"
 #include "DriverDoubles.h"
 #include "PowerUpDoubles.h"
+#include "support/Captured.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/Controller.h"
 #include "zarn/car/HealthComponent.h"
@@ -93,8 +94,12 @@ TEST_F(CarCrashManagerTest, AnIdleManagerDoesNothing)
     EXPECT_EQ(0.0f, m_Crash.GetElapsed());
     EXPECT_FLOAT_EQ(50.0f, Body().GetLinearVelocity().getY());
 
-    m_Crash.Initialize(boost::shared_ptr<RaycastDriver>(), kRoll);
+    const std::string log =
+        qx::testsupport::CapturedStderr([&] { m_Crash.Initialize(boost::shared_ptr<RaycastDriver>(), kRoll); });
+    EXPECT_NE(std::string::npos, log.find("no driver to wreck")) << log;
     EXPECT_FALSE(m_Crash.IsRunning());
+    m_Crash.Update(qx::Timestep(33));
+    EXPECT_EQ(0.0f, m_Crash.GetElapsed());
 }
 
 TEST_F(CarCrashManagerTest, ASlowCarIsLaunchedAlongTheRoadAndAFastOneKeepsItsVelocity)

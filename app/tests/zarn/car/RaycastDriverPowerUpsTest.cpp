@@ -10,6 +10,7 @@
 #include "DriverDoubles.h"
 #include "PowerUpDoubles.h"
 #include "qx/componentsold/Scene.h"
+#include "support/Captured.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/HealthComponent.h"
@@ -413,6 +414,21 @@ TEST_F(RaycastDriverPowerUpsTest, CancellingEndsAnEffectWithoutVoiceLines)
         EXPECT_EQ(c.log, Log());
         EXPECT_EQ(c.managerCalls, manager->calls);
     }
+}
+
+TEST_F(RaycastDriverPowerUpsTest, AGadgetIdOutsideTheSevenIsRefusedWithALogLine)
+{
+    for (int id : {-1, 7, 1000}) {
+        SCOPED_TRACE(id);
+        std::string log = qx::testsupport::CapturedStderr([&] { driver->OnHitByPowerUp(id); });
+        EXPECT_NE(std::string::npos, log.find("gadget " + std::to_string(id))) << log;
+        log = qx::testsupport::CapturedStderr([&] { driver->OnCancelPowerUp(id); });
+        EXPECT_NE(std::string::npos, log.find("gadget " + std::to_string(id))) << log;
+        EXPECT_FALSE(driver->IsAffectedByPowerUp(id));
+        EXPECT_EQ(nullptr, driver->GetPowerUpEffect(id));
+    }
+    RunTo(1000);
+    EXPECT_TRUE(manager->calls.empty());
 }
 
 TEST_F(RaycastDriverPowerUpsTest, NitroAndRoadblockMarkTheCarForOneStepOnly)
