@@ -11,6 +11,7 @@
 #include "../SampleContentTool.h"
 #include "CarRig.h"
 #include "CollisionServicesDouble.h"
+#include "DriveHarness.h"
 #include "ControllerDoubles.h"
 #include "DriverDoubles.h"
 #include "qx/componentsold/Scene.h"
@@ -671,6 +672,100 @@ TEST_F(CollisionFixture, ADisabledOtherBodyCountsAsNoGroup)
     EXPECT_NEAR(4.0f, Body(0).GetLinearVelocity().getX(), 1e-5f);
     // Case B with group 0: smoke, the under-car burst and light sparks.
     EXPECT_EQ((std::vector<std::string>{kSmoke, kLow2, kZarn}), Names(TakePlaced()));
+}
+
+}  // namespace
+}  // namespace cartest
+
+namespace cartest {
+namespace {
+
+// The sample oval as the player's car drives it: along the outer edge of
+// the north straight into its first cone, then scraping the outer wall.
+class CollisionsOnTheOval : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Drive.Load(m_Dir));
+        m_Driver = boost::make_shared<RaycastDriver>(L"player", false);
+        m_Race->localDriver = m_Driver.get();
+        m_Driver->SetRace(m_Race);
+        m_Driver->SetCollisionServices(&m_Services);
+        m_Driver->SetRandom(&m_Random);
+        m_Driver->SetEffectsManager(m_Effects);
+        m_Driver->SetVehicleActor(m_Drive.CarActor());
+        m_Driver->SetTrackComponent(m_Drive.Track());
+        m_Driver->AddEventListener(&m_Listener);
+        // The race's update manager steps the cones; here the test does.
+        for (const ActorPtr& root : m_Drive.CarActor()->GetScene()->GetRootActors()) {
+            const cs::component_ptr<physics::TrackCollidableComponent> cone =
+                On<physics::TrackCollidableComponent>(root);
+            if (cone)
+                m_Cones.push_back(cone);
+        }
+        ASSERT_EQ(3u, m_Cones.size());
+    }
+    void TearDown() override
+    {
+        if (m_Driver)
+            m_Driver->RemoveEventListener(&m_Listener);
+        zarn::rendering::ParticleSystemLoader::Shutdown();
+    }
+
+    // Heading +X from the place at the speed, plus a sideways part.
+    void Launch(const Vector3& at, float speed, float sideways)
+    {
+        m_Drive.Body().SetTransform(Matrix4(Quat::rotationY(-1.5707963f), at));
+        m_Drive.Body().SetLinearVelocity(Vector3(speed, 0.0f, sideways));
+        m_Drive.Body().SetAngularVelocity(Vector3(0.0f));
+    }
+    // Steps with the throttle held, the frame update after each.
+    void Drive(int steps)
+    {
+        for (int i = 0; i < steps; ++i) {
+            m_Drive.Run({{kStepSeconds, Inputs().Throttle(0.6f)}});
+            for (const cs::component_ptr<physics::TrackCollidableComponent>& cone : m_Cones)
+                cone->Update(qx::Timestep(33));
+            m_Driver->FrameUpdate(qx::Timestep(33));
+            m_Effects->Update(qx::Timestep(33));
+            for (const zarn::rendering::EffectsManager::InstancePtr& instance : m_Effects->GetActiveInstances()) {
+                const std::wstring name(instance->m_Actor->GetName().c_str());
+                if (name.find(L"impact_sparks") != std::wstring::npos && instance->IsActive())
+                    ++m_SparkFrames;
+            }
+        }
+    }
+
+    qx::testsupport::TempDir m_Dir;
+    DriveHarness m_Drive;
+    RecordingCollisionServices m_Services;
+    Orvo::StdC::RandomLinearCongruential m_Random{7};
+    boost::shared_ptr<FakeRace> m_Race = boost::make_shared<FakeRace>();
+    boost::shared_ptr<cs::Scene> m_EffectsScene = boost::make_shared<cs::Scene>();
+    boost::shared_ptr<zarn::rendering::EffectsManager> m_Effects =
+        boost::make_shared<zarn::rendering::EffectsManager>(m_EffectsScene);
+    RecordingListener m_Listener;
+    boost::shared_ptr<RaycastDriver> m_Driver;
+    std::vector<cs::component_ptr<physics::TrackCollidableComponent>> m_Cones;
+    int m_SparkFrames = 0;
+};
+
+TEST_F(CollisionsOnTheOval, KnockingTheFirstConePostsOnceAndTheWallThrowsSparks)
+{
+    // Five metres short of the first cone (x = -22, z = 35).
+    Launch(Vector3(-29.0f, 0.6f, 35.0f), 12.0f, 0.0f);
+    Drive(45);
+    EXPECT_EQ((std::vector<int>{1072}), m_Listener.ids);
+    EXPECT_TRUE(m_Cones[0]->knockedOver);
+    EXPECT_FALSE(m_Cones[1]->knockedOver);
+
+    // Further along, drifting into the outer wall (z = 37).
+    Launch(Vector3(4.0f, 0.6f, 35.6f), 14.0f, 2.5f);
+    m_SparkFrames = 0;
+    Drive(20);
+    EXPECT_GT(m_SparkFrames, 0) << "sparks live while the car scrapes the wall";
+    EXPECT_EQ(1u, m_Listener.ids.size());
+    EXPECT_LT(m_Drive.Body().GetWorldTransform().getTranslation().getZ(), 37.0f);
 }
 
 }  // namespace
