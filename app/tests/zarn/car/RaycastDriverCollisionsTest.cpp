@@ -14,7 +14,11 @@
 #include "DriveHarness.h"
 #include "ControllerDoubles.h"
 #include "DriverDoubles.h"
+#include "microedition/m3g/Transform.h"
 #include "qx/componentsold/Scene.h"
+#include "qx/particles/Emitter.h"
+#include "qx/particles/ParticleEffect.h"
+#include "qx/particles/Particles.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/car/TrackCollidableHitEvent.h"
@@ -49,6 +53,29 @@ std::wstring EffectPath(const char* name)
 {
     const std::string path = std::string("/published/particles/") + name + ".bin";
     return std::wstring(path.begin(), path.end());
+}
+
+// What the renderer does to every shown effect each frame: its emitters
+// spawn, move and age up to the time the effect was animated to.
+void DrawEffects(const zarn::rendering::EffectsManager& effects)
+{
+    const m3g::Transform camera;
+    for (const zarn::rendering::EffectsManager::InstancePtr& instance : effects.GetActiveInstances()) {
+        if (instance->m_Effect)
+            instance->m_Effect->PreRender(&camera, &camera);
+    }
+}
+
+// Live particles over all emitters of an instance.
+int LiveParticles(const zarn::rendering::EffectInstance& instance)
+{
+    int live = 0;
+    for (int i = 0; instance.m_Effect && i < instance.m_Effect->GetEmitterCount(); ++i) {
+        const particles::Particles* slots = instance.m_Effect->GetEmitter(i)->GetParticles();
+        for (int slot = 0; slot < slots->GetMaxParticleCount(); ++slot)
+            live += slots->IsAlive(slot) ? 1 : 0;
+    }
+    return live;
 }
 
 // A body of a collision group in no world, on an actor of its own.
@@ -236,6 +263,28 @@ TEST_F(CollisionFixture, TheTrackBringsTwoInstancesOfEachEffectOfTheDevicesTier)
 
 // Four points, one at each corner of the car, far enough apart that each
 // spark tells its point.
+// The sample content's impact effects: each a burst that shows particles
+// and then dies out, so that its instance goes back to its pool.
+TEST_F(CollisionFixture, EachSampleImpactEffectBurstsAndDiesOut)
+{
+    for (const char* name : {kSmoke, kLow, kLowHigh, kLow2, kHigh, kHeavy, kZarn}) {
+        SCOPED_TRACE(name);
+        const zarn::rendering::EffectsManager::InstancePtr instance = effects->InstanceEffect(EffectPath(name).c_str(), false);
+        ASSERT_TRUE(instance && instance->m_Effect);
+        DrawEffects(*effects);
+        effects->Update(qx::Timestep(33));
+        DrawEffects(*effects);
+        EXPECT_GT(LiveParticles(*instance), 0);
+        int frames = 1;
+        while (!effects->GetActiveInstances().empty() && frames < 100) {
+            effects->Update(qx::Timestep(33));
+            DrawEffects(*effects);
+            ++frames;
+        }
+        EXPECT_LT(frames, 60) << "gone within two seconds";
+    }
+}
+
 TEST_F(CollisionFixture, ALastingContactTakesItsPointsInTurnPerDeviceTier)
 {
     LooseBody wall(zarn::CollisionGroup::TrackWalls);
@@ -728,10 +777,13 @@ protected:
                 cone->Update(qx::Timestep(33));
             m_Driver->FrameUpdate(qx::Timestep(33));
             m_Effects->Update(qx::Timestep(33));
+            DrawEffects(*m_Effects);
             for (const zarn::rendering::EffectsManager::InstancePtr& instance : m_Effects->GetActiveInstances()) {
                 const std::wstring name(instance->m_Actor->GetName().c_str());
-                if (name.find(L"impact_sparks") != std::wstring::npos && instance->IsActive())
+                if (name.find(L"impact_sparks") != std::wstring::npos && LiveParticles(*instance) > 0) {
                     ++m_SparkFrames;
+                    break;
+                }
             }
         }
     }
