@@ -14,6 +14,7 @@
 #include "DriveHarness.h"
 #include "ControllerDoubles.h"
 #include "DriverDoubles.h"
+#include "LooseBody.h"
 #include "microedition/m3g/Transform.h"
 #include "qx/componentsold/Scene.h"
 #include "qx/particles/Emitter.h"
@@ -77,17 +78,6 @@ int LiveParticles(const zarn::rendering::EffectInstance& instance)
     }
     return live;
 }
-
-// A body of a collision group in no world, on an actor of its own.
-struct LooseBody {
-    explicit LooseBody(int group, const Vector3& at = Vector3(0.0f, 0.0f, 0.0f)) : actor(NamedActor(L"other", at))
-    {
-        body = Add<physics::RigidBodyComponent>(actor);
-        body->SetCollisionGroup(static_cast<int16_t>(group));
-    }
-    ActorPtr actor;
-    cs::component_ptr<physics::RigidBodyComponent> body;
-};
 
 // An effect as the driver placed it: its name and its world matrix.
 struct Placed {
