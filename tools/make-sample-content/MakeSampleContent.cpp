@@ -28,6 +28,7 @@
 
 #include "SampleBeacon.h"
 #include "SampleCar.h"
+#include "SampleDeathEffects.h"
 #include "SampleEnvironment.h"
 #include "SampleFonts.h"
 #include "SampleGameContent.h"
@@ -288,6 +289,8 @@ int main(int argc, char** argv)
     files.insert(files.end(), fonts.begin(), fonts.end());
     for (const samplecontent::SampleContentFile& impact : samplecontent::MakeSampleImpactEffects())
         files.push_back(impact);
+    for (const samplecontent::SampleContentFile& wreck : samplecontent::MakeSampleDeathEffects())
+        files.push_back(wreck);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
             return 1;

@@ -148,6 +148,9 @@ public:
     // the application's fast generator. Tests and two-player traces give a
     // seeded one so that the draws repeat.
     void SetRandom(Orvo::StdC::RandomLinearCongruential* random) { m_Random = random; }
+    // The given generator, else the application's; the crash sequence
+    // draws from it too.
+    Orvo::StdC::RandomLinearCongruential& GetRandom() const;
     // Where the driver's particle effects come from. Null (the default)
     // takes the effects manager of the track's race scene.
     void SetEffectsManager(const boost::shared_ptr<rendering::EffectsManager>& effects) { m_EffectsManager = effects; }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "qx/log/Guard.h"
 #include "qx/particles/Emitter.h"
 #include "qx/particles/ParticleEffect.h"
 #include "vectormath/Matrix4.h"
@@ -16,6 +17,7 @@
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/IDriverHealth.h"
 #include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/RaycastCarLog.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/debug/Tweaks.h"
@@ -83,10 +85,14 @@ boost::shared_ptr<rendering::EffectsManager> RaycastDriver::GetEffectsManager() 
     return boost::shared_ptr<rendering::EffectsManager>();
 }
 
+Orvo::StdC::RandomLinearCongruential& RaycastDriver::GetRandom() const
+{
+    return m_Random ? *m_Random : *qx::app::Application::GetRandomFast();
+}
+
 float RaycastDriver::InternalNextRandom()
 {
-    Orvo::StdC::RandomLinearCongruential* random = m_Random ? m_Random : qx::app::Application::GetRandomFast();
-    return random->NextFloat();
+    return GetRandom().NextFloat();
 }
 
 void RaycastDriver::OnBecameTargetForPowerUp(int powerUp)
@@ -103,8 +109,7 @@ void RaycastDriver::OnHitByPowerUp(int powerUp)
     // Before the record restarts: a car hit again during an effect posts
     // nothing.
     Driver::OnHitByPowerUp(powerUp);
-    if (powerUp < 0 || powerUp >= kPowerUpCount)
-        return;
+    QX_FAIL_COND(powerUp < 0 || powerUp >= kPowerUpCount, g_RaycastCarWarn, "gadget " << powerUp);
     const debug::Tweaks& tweaks = *debug::Tweaks::GetInstance();
     PowerUpEffect& effect = m_PowerUpEffects[powerUp];
     effect.active = true;
@@ -184,8 +189,7 @@ void RaycastDriver::InternalStartSpikeStripHit(PowerUpEffect& effect)
 void RaycastDriver::OnCancelPowerUp(int powerUp)
 {
     Driver::OnCancelPowerUp(powerUp);
-    if (powerUp < 0 || powerUp >= kPowerUpCount)
-        return;
+    QX_FAIL_COND(powerUp < 0 || powerUp >= kPowerUpCount, g_RaycastCarWarn, "gadget " << powerUp);
     PowerUpEffect& effect = m_PowerUpEffects[powerUp];
     if (effect.active) {
         effect.active = false;
@@ -375,8 +379,8 @@ void RaycastDriver::OnFrameUpdate(const qx::Timestep& step)
 {
     if (m_Sound)
         m_Sound->FrameUpdate(step);
-    InternalUpdateDeathSparks(step);
     InternalUpdateCollisionTimers(step);
+    InternalUpdateDeathSparks(step);
 }
 
 }  // namespace car
