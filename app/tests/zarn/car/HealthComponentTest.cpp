@@ -9,6 +9,7 @@
 #include "ControllerDoubles.h"
 #include "DriveHarness.h"
 #include "DriverDoubles.h"
+#include "LooseBody.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Cheats.h"
 #include "zarn/debug/Tweaks.h"
@@ -23,18 +24,6 @@ using zarn::car::HealthComponent;
 using zarn::debug::DamageCurve;
 using Vectormath::Aos::Vector3;
 namespace physics = zarn::physics;
-
-// A body of a collision group that belongs to no world: enough for the
-// health to read its group and velocity.
-struct LooseBody {
-    explicit LooseBody(int group) : actor(NamedActor(L"other", Vector3(0.0f)))
-    {
-        body = Add<physics::RigidBodyComponent>(actor);
-        body->SetCollisionGroup(static_cast<int16_t>(group));
-    }
-    ActorPtr actor;
-    cs::component_ptr<physics::RigidBodyComponent> body;
-};
 
 // Two box cars 5 m apart, unstepped; the first carries the health under
 // test, of 100 with the player's curves, and a driver whose gadget manager

@@ -11,9 +11,15 @@
 #include "../SampleContentTool.h"
 #include "CarRig.h"
 #include "CollisionServicesDouble.h"
+#include "DriveHarness.h"
 #include "ControllerDoubles.h"
 #include "DriverDoubles.h"
+#include "LooseBody.h"
+#include "microedition/m3g/Transform.h"
 #include "qx/componentsold/Scene.h"
+#include "qx/particles/Emitter.h"
+#include "qx/particles/ParticleEffect.h"
+#include "qx/particles/Particles.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/car/TrackCollidableHitEvent.h"
@@ -50,16 +56,28 @@ std::wstring EffectPath(const char* name)
     return std::wstring(path.begin(), path.end());
 }
 
-// A body of a collision group in no world, on an actor of its own.
-struct LooseBody {
-    explicit LooseBody(int group, const Vector3& at = Vector3(0.0f, 0.0f, 0.0f)) : actor(NamedActor(L"other", at))
-    {
-        body = Add<physics::RigidBodyComponent>(actor);
-        body->SetCollisionGroup(static_cast<int16_t>(group));
+// What the renderer does to every shown effect each frame: its emitters
+// spawn, move and age up to the time the effect was animated to.
+void DrawEffects(const zarn::rendering::EffectsManager& effects)
+{
+    const m3g::Transform camera;
+    for (const zarn::rendering::EffectsManager::InstancePtr& instance : effects.GetActiveInstances()) {
+        if (instance->m_Effect)
+            instance->m_Effect->PreRender(&camera, &camera);
     }
-    ActorPtr actor;
-    cs::component_ptr<physics::RigidBodyComponent> body;
-};
+}
+
+// Live particles over all emitters of an instance.
+int LiveParticles(const zarn::rendering::EffectInstance& instance)
+{
+    int live = 0;
+    for (int i = 0; instance.m_Effect && i < instance.m_Effect->GetEmitterCount(); ++i) {
+        const particles::Particles* slots = instance.m_Effect->GetEmitter(i)->GetParticles();
+        for (int slot = 0; slot < slots->GetMaxParticleCount(); ++slot)
+            live += slots->IsAlive(slot) ? 1 : 0;
+    }
+    return live;
+}
 
 // An effect as the driver placed it: its name and its world matrix.
 struct Placed {
@@ -235,6 +253,28 @@ TEST_F(CollisionFixture, TheTrackBringsTwoInstancesOfEachEffectOfTheDevicesTier)
 
 // Four points, one at each corner of the car, far enough apart that each
 // spark tells its point.
+// The sample content's impact effects: each a burst that shows particles
+// and then dies out, so that its instance goes back to its pool.
+TEST_F(CollisionFixture, EachSampleImpactEffectBurstsAndDiesOut)
+{
+    for (const char* name : {kSmoke, kLow, kLowHigh, kLow2, kHigh, kHeavy, kZarn}) {
+        SCOPED_TRACE(name);
+        const zarn::rendering::EffectsManager::InstancePtr instance = effects->InstanceEffect(EffectPath(name).c_str(), false);
+        ASSERT_TRUE(instance && instance->m_Effect);
+        DrawEffects(*effects);
+        effects->Update(qx::Timestep(33));
+        DrawEffects(*effects);
+        EXPECT_GT(LiveParticles(*instance), 0);
+        int frames = 1;
+        while (!effects->GetActiveInstances().empty() && frames < 100) {
+            effects->Update(qx::Timestep(33));
+            DrawEffects(*effects);
+            ++frames;
+        }
+        EXPECT_LT(frames, 60) << "gone within two seconds";
+    }
+}
+
 TEST_F(CollisionFixture, ALastingContactTakesItsPointsInTurnPerDeviceTier)
 {
     LooseBody wall(zarn::CollisionGroup::TrackWalls);
@@ -671,6 +711,103 @@ TEST_F(CollisionFixture, ADisabledOtherBodyCountsAsNoGroup)
     EXPECT_NEAR(4.0f, Body(0).GetLinearVelocity().getX(), 1e-5f);
     // Case B with group 0: smoke, the under-car burst and light sparks.
     EXPECT_EQ((std::vector<std::string>{kSmoke, kLow2, kZarn}), Names(TakePlaced()));
+}
+
+}  // namespace
+}  // namespace cartest
+
+namespace cartest {
+namespace {
+
+// The sample oval as the player's car drives it: along the outer edge of
+// the north straight into its first cone, then scraping the outer wall.
+class CollisionsOnTheOval : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Drive.Load(m_Dir));
+        m_Driver = boost::make_shared<RaycastDriver>(L"player", false);
+        m_Race->localDriver = m_Driver.get();
+        m_Driver->SetRace(m_Race);
+        m_Driver->SetCollisionServices(&m_Services);
+        m_Driver->SetRandom(&m_Random);
+        m_Driver->SetEffectsManager(m_Effects);
+        m_Driver->SetVehicleActor(m_Drive.CarActor());
+        m_Driver->SetTrackComponent(m_Drive.Track());
+        m_Driver->AddEventListener(&m_Listener);
+        // The race's update manager steps the cones; here the test does.
+        for (const ActorPtr& root : m_Drive.CarActor()->GetScene()->GetRootActors()) {
+            const cs::component_ptr<physics::TrackCollidableComponent> cone =
+                On<physics::TrackCollidableComponent>(root);
+            if (cone)
+                m_Cones.push_back(cone);
+        }
+        ASSERT_EQ(3u, m_Cones.size());
+    }
+    void TearDown() override
+    {
+        if (m_Driver)
+            m_Driver->RemoveEventListener(&m_Listener);
+        zarn::rendering::ParticleSystemLoader::Shutdown();
+    }
+
+    // Heading +X from the place at the speed, plus a sideways part.
+    void Launch(const Vector3& at, float speed, float sideways)
+    {
+        m_Drive.Body().SetTransform(Matrix4(Quat::rotationY(-1.5707963f), at));
+        m_Drive.Body().SetLinearVelocity(Vector3(speed, 0.0f, sideways));
+        m_Drive.Body().SetAngularVelocity(Vector3(0.0f));
+    }
+    // Steps with the throttle held, the frame update after each.
+    void Drive(int steps)
+    {
+        for (int i = 0; i < steps; ++i) {
+            m_Drive.Run({{kStepSeconds, Inputs().Throttle(0.6f)}});
+            for (const cs::component_ptr<physics::TrackCollidableComponent>& cone : m_Cones)
+                cone->Update(qx::Timestep(33));
+            m_Driver->FrameUpdate(qx::Timestep(33));
+            m_Effects->Update(qx::Timestep(33));
+            DrawEffects(*m_Effects);
+            for (const zarn::rendering::EffectsManager::InstancePtr& instance : m_Effects->GetActiveInstances()) {
+                const std::wstring name(instance->m_Actor->GetName().c_str());
+                if (name.find(L"impact_sparks") != std::wstring::npos && LiveParticles(*instance) > 0) {
+                    ++m_SparkFrames;
+                    break;
+                }
+            }
+        }
+    }
+
+    qx::testsupport::TempDir m_Dir;
+    DriveHarness m_Drive;
+    RecordingCollisionServices m_Services;
+    Orvo::StdC::RandomLinearCongruential m_Random{7};
+    boost::shared_ptr<FakeRace> m_Race = boost::make_shared<FakeRace>();
+    boost::shared_ptr<cs::Scene> m_EffectsScene = boost::make_shared<cs::Scene>();
+    boost::shared_ptr<zarn::rendering::EffectsManager> m_Effects =
+        boost::make_shared<zarn::rendering::EffectsManager>(m_EffectsScene);
+    RecordingListener m_Listener;
+    boost::shared_ptr<RaycastDriver> m_Driver;
+    std::vector<cs::component_ptr<physics::TrackCollidableComponent>> m_Cones;
+    int m_SparkFrames = 0;
+};
+
+TEST_F(CollisionsOnTheOval, KnockingTheFirstConePostsOnceAndTheWallThrowsSparks)
+{
+    // Five metres short of the first cone (x = -22, z = 35).
+    Launch(Vector3(-29.0f, 0.6f, 35.0f), 12.0f, 0.0f);
+    Drive(45);
+    EXPECT_EQ((std::vector<int>{1072}), m_Listener.ids);
+    EXPECT_TRUE(m_Cones[0]->knockedOver);
+    EXPECT_FALSE(m_Cones[1]->knockedOver);
+
+    // Further along, drifting into the outer wall (z = 37).
+    Launch(Vector3(4.0f, 0.6f, 35.6f), 14.0f, 2.5f);
+    m_SparkFrames = 0;
+    Drive(20);
+    EXPECT_GT(m_SparkFrames, 0) << "sparks live while the car scrapes the wall";
+    EXPECT_EQ(1u, m_Listener.ids.size());
+    EXPECT_LT(m_Drive.Body().GetWorldTransform().getTranslation().getZ(), 37.0f);
 }
 
 }  // namespace
