@@ -29,9 +29,11 @@
 #include "SampleBeacon.h"
 #include "SampleCar.h"
 #include "SampleCarModels.h"
+#include "SampleDeathEffects.h"
 #include "SampleEnvironment.h"
 #include "SampleFonts.h"
 #include "SampleGameContent.h"
+#include "SampleImpactEffects.h"
 #include "SampleIntroClip.h"
 #include "SampleLayouts.h"
 #include "SampleLoadingPack.h"
@@ -288,6 +290,10 @@ int main(int argc, char** argv)
     files.insert(files.end(), fonts.begin(), fonts.end());
     if (!samplecontent::AddSampleCarModels(files))
         return 1;
+    for (const samplecontent::SampleContentFile& impact : samplecontent::MakeSampleImpactEffects())
+        files.push_back(impact);
+    for (const samplecontent::SampleContentFile& wreck : samplecontent::MakeSampleDeathEffects())
+        files.push_back(wreck);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
             return 1;

@@ -34,6 +34,12 @@ public:
     // local side, replayed on the remote copy.
     virtual void PrepareUpdate(multiplayer::PowerupManagerUpdate&) const {}
     virtual void ApplyUpdate(const multiplayer::PowerupManagerUpdate&) {}
+    // None of the gadgets can be used for that long (a jammer or EMP hit).
+    virtual void DisablePowerUps(float /*seconds*/) {}
+    // Calls off the gadget's current use (its state's Cancel).
+    virtual void CancelPowerUp(PowerUpID) {}
+    // Drops the armed spike strip at once.
+    virtual void DeploySpikeStrip() {}
 
     // The driver that carries these gadgets; not owned.
     void SetOwner(car::Driver* owner) { m_Owner = owner; }
