@@ -10,6 +10,7 @@
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "vectormath/Matrix4.h"
+#include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/IDriverHealth.h"
 #include "zarn/car/IDriverRace.h"
@@ -120,6 +121,16 @@ RaycastDriver::~RaycastDriver()
     // The car actor may outlive this driver; it must stop delivering the
     // body's collisions here.
     m_EventRegistration.Unregister();
+}
+
+void RaycastDriver::OnUpdateSounds(const qx::Timestep& step)
+{
+    const qx::componentsold::component_ptr<CarSoundComponent> sound =
+        m_Actor ? m_Actor->FindComponent<CarSoundComponent>() : qx::componentsold::component_ptr<CarSoundComponent>();
+    if (!sound)
+        return;
+    sound->Update(step);
+    sound->FrameUpdate(step);
 }
 
 void RaycastDriver::OnSetVehicle()

@@ -131,6 +131,8 @@ public:
 
 protected:
     void OnUpdate(const qx::Timestep& step) override;
+    // The car's sound component, if it has one, once a frame.
+    void OnUpdateSounds(const qx::Timestep& step) override;
     void OnSetVehicle() override;
     void OnSetTrackComponent() override;
 

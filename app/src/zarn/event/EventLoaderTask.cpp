@@ -14,6 +14,10 @@
 #include "zarn/Application.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/PlayerCarController.h"
+#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/RaycastDriver.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Achievements.h"
@@ -40,6 +44,8 @@ using Vectormath::Aos::Vector3;
 using Vectormath::Aos::Vector4;
 
 const char* const EventLoaderTask::kThreadName = "zarn::event::EventLoaderTask";
+const wchar_t* const EventLoaderTask::kPlayerCarPath = L"/published/cars/models/box_car.prefabs.sb";
+const wchar_t* const EventLoaderTask::kPlayerEngineBank = L"boxv8";
 
 namespace {
 
@@ -72,6 +78,35 @@ Matrix4 LookAt(const Vector3& eye, const Vector3& target)
     right = Vectormath::Aos::normalize(right);
     const Vector3 up = Vectormath::Aos::cross(back, right);
     return Matrix4(Vector4(right, 0.0f), Vector4(up, 0.0f), Vector4(back, 0.0f), Vector4(eye, 1.0f));
+}
+
+// Where the race starts and which way it runs: the main path's start, else
+// the start piece's place facing +X.
+struct StartLine {
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    Vector3 along{1.0f, 0.0f, 0.0f};
+};
+
+StartLine FindStartLine(const layers::ZARNScene& scene)
+{
+    StartLine line;
+    const cs::component_ptr<track::TrackComponent>& track = scene.GetTrackComponent();
+    cs::component_ptr<track::PathComponent> path;
+    for (const cs::component_ptr<track::PathComponent>& candidate : track->paths) {
+        if (candidate && !path)
+            path = candidate;
+    }
+    if (path) {
+        const track::TrackSplinePointInfo at = path->GetSplinePointInfo(track::TrackSplineCoordinate(0.0f, 0.0f));
+        line.position = at.splinePosition;
+        if (Vectormath::Aos::lengthSqr(at.tangent) > 1e-6f)
+            line.along = Vectormath::Aos::normalize(at.tangent);
+    } else if (const cs::component_ptr<track::StartTrackPieceComponent>& piece = scene.GetStartTrackPiece()) {
+        cs::Actor* actor = piece->GetActorPointer();
+        if (cs::transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr)
+            line.position = transform->GetWorldPosition();
+    }
+    return line;
 }
 
 }  // namespace
@@ -139,6 +174,7 @@ bool EventLoaderTask::InternalLoad()
     InternalApplyVariant(variant);
     m_RaceScene->GetTrackCuller()->SetTrackComponent(m_RaceScene->GetTrackComponent());
     InternalSetUpCamera();
+    InternalAddPlayerCar();
     InternalBuildRaceLayer();
     return true;
 }
@@ -202,24 +238,9 @@ void EventLoaderTask::InternalSetUpCamera()
 {
     // Until the cars exist the race camera is a fixed view from behind the
     // start line along the main path.
-    const cs::component_ptr<track::TrackComponent>& track = m_RaceScene->GetTrackComponent();
-    cs::component_ptr<track::PathComponent> path;
-    for (const cs::component_ptr<track::PathComponent>& candidate : track->paths) {
-        if (candidate && !path)
-            path = candidate;
-    }
-    Vector3 start(0.0f, 0.0f, 0.0f);
-    Vector3 along(1.0f, 0.0f, 0.0f);
-    if (path) {
-        const track::TrackSplinePointInfo at = path->GetSplinePointInfo(track::TrackSplineCoordinate(0.0f, 0.0f));
-        start = at.splinePosition;
-        if (Vectormath::Aos::lengthSqr(at.tangent) > 1e-6f)
-            along = Vectormath::Aos::normalize(at.tangent);
-    } else if (const cs::component_ptr<track::StartTrackPieceComponent>& piece = m_RaceScene->GetStartTrackPiece()) {
-        cs::Actor* actor = piece->GetActorPointer();
-        if (cs::transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr)
-            start = transform->GetWorldPosition();
-    }
+    const StartLine line = FindStartLine(*m_RaceScene);
+    const Vector3& start = line.position;
+    const Vector3& along = line.along;
     const Vector3 up(0.0f, 1.0f, 0.0f);
     const Vector3 eye = start - along * kCameraBehindMetres + up * kCameraHeightMetres;
     const Vector3 target = start + along * kLookAheadMetres;
@@ -236,6 +257,28 @@ void EventLoaderTask::InternalSetUpCamera()
     m_StartCamera = boost::make_shared<cameras::CameraController>();
     m_StartCamera->SetTransform(LookAt(eye, target));
     manager->SnapTo(m_StartCamera);
+}
+
+void EventLoaderTask::InternalAddPlayerCar()
+{
+    const boost::shared_ptr<cs::Actor> actor = cs::SceneDeserializer::DeserializePrefab(
+        qx::String(kPlayerCarPath), qx::String(kPrefabRoot), m_Application.GetObjectCache(),
+        cs::AssetCollection::AssetFilter());
+    QX_FAIL_COND(!actor || !actor->FindComponent<car::RaycastCarComponent>(), g_EventWarn,
+                 "the player's car " << kPlayerCarPath << " does not load; the race runs without it");
+    // Before the scene takes the actor: the sound finds its car and engine
+    // when the actor is added.
+    actor->AddComponent(cs::component_ptr<cs::Component>(
+        new car::CarSoundComponent(true, false, qx::String(kPlayerEngineBank))));
+    const boost::shared_ptr<car::RaycastDriver> driver = boost::make_shared<car::RaycastDriver>(actor);
+    m_RaceScene->AddDriver(driver);
+    m_RaceScene->SetPlayer(driver);
+    const StartLine line = FindStartLine(*m_RaceScene);
+    driver->SetCarPosition(line.position + Vector3(0.0f, kPlayerCarRideHeightMetres, 0.0f));
+    driver->SetCarToFaceDown(line.along);
+    driver->SetController(boost::make_shared<car::PlayerCarController>());
+    if (const cs::component_ptr<car::CarSoundComponent> sound = actor->FindComponent<car::CarSoundComponent>())
+        sound->StartEngineSound();
 }
 
 void EventLoaderTask::InternalBuildRaceLayer()

@@ -64,6 +64,11 @@ public:
     static constexpr float kCameraBehindMetres = 12.0f;
     static constexpr float kCameraHeightMetres = 6.0f;
     static constexpr float kLookAheadMetres = 40.0f;
+    // The player's car and its engine bank; its body starts this far above
+    // the road so that the wheels settle onto it.
+    static const wchar_t* const kPlayerCarPath;
+    static const wchar_t* const kPlayerEngineBank;
+    static constexpr float kPlayerCarRideHeightMetres = 0.6f;
 
     // For the process's application.
     explicit EventLoaderTask(const RacePointer& race);
@@ -88,6 +93,9 @@ private:
     bool InternalLoadTrack();
     void InternalApplyVariant(const qx::componentsold::component_ptr<track::EnvironmentVariantComponent>& variant);
     void InternalSetUpCamera();
+    // The player's car on the start line; the race runs without one when
+    // its model does not load.
+    void InternalAddPlayerCar();
     void InternalBuildRaceLayer();
 
     qx::app::Application& m_Application;
