@@ -16,6 +16,9 @@
 #include <boost/weak_ptr.hpp>
 
 #include "FramePixels.h"
+#include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/RaycastDriver.h"
+#include "zarn/event/EventLoaderTask.h"
 #include "platform/linux/qx/FrameSink.h"
 #include "platform/linux/qx/HeadlessHost.h"
 #include "qx/LayerStack.h"
@@ -76,6 +79,11 @@ struct Seen {
     // A second load of the same event, from the race: the frame the new
     // race layer took the old one's place in the application.
     int secondRaceFrame = -1;
+    // The player's car at the probed frame: how far it went from its start
+    // and what it was heard doing.
+    bool racePlayer = false;
+    float playerTravelled = 0.0f;
+    bool playerEngineLoaded = false;
 };
 
 class ApplicationRunTest : public ::testing::Test {
@@ -183,6 +191,8 @@ protected:
                 m_Seen.eventLoadingScreenShown |= layer == screen;
         }
         const boost::shared_ptr<zarn::layers::RaceLayer>& race = app.GetRaceLayer();
+        if (frame == m_PlayerProbeFrame && race && race->GetRaceScene())
+            ProbePlayer(*race->GetRaceScene());
         if (!race || m_Seen.raceLayerFrame >= 0)
             return;
         for (const Application::LayerPointer& layer : layers) {
@@ -194,6 +204,22 @@ protected:
             m_Seen.raceHasTrack = scene && scene->GetTrackComponent() && !scene->GetTrackComponent()->pieces.empty();
             m_Seen.raceCameraSet = scene && scene->GetCameraControllerManager()->GetCameraComponent();
         }
+    }
+
+    void ProbePlayer(const zarn::layers::ZARNScene& scene)
+    {
+        const boost::shared_ptr<zarn::car::RaycastDriver>& player = scene.GetPlayer();
+        if (!player || !player->GetCarActor())
+            return;
+        m_Seen.racePlayer = true;
+        // Where the event loader puts the car on the oval's start line.
+        const Vectormath::Aos::Vector3 start(-30.0f, zarn::event::EventLoaderTask::kPlayerCarRideHeightMetres, 30.0f);
+        m_Seen.playerTravelled = Vectormath::Aos::length(player->GetCarPosition() - start);
+        const qx::componentsold::component_ptr<zarn::car::CarSoundComponent> sound =
+            player->GetCarActor()->FindComponent<zarn::car::CarSoundComponent>();
+        if (!sound)
+            return;
+        m_Seen.playerEngineLoaded = static_cast<bool>(sound->GetEngineSound());
     }
 
     // Lines that say a file the game asked for is not there.
@@ -227,6 +253,7 @@ protected:
     boost::weak_ptr<zarn::layers::IntroSplashLayer> m_Splash;
     boost::weak_ptr<zarn::layers::LoadingScreenLayer> m_EventScreen;
     int m_ReloadAtFrame = -1;
+    int m_PlayerProbeFrame = -1;
     boost::weak_ptr<zarn::layers::RaceLayer> m_FirstRace;
 };
 
@@ -242,6 +269,7 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
 {
     OneFrameSink last(kRaceFrame);
     m_ReloadAtFrame = kReloadFrame;
+    m_PlayerProbeFrame = kRaceFrame;
     Run(kRaceFrames, &last);
     ASSERT_EQ(0, m_Result);
 
@@ -262,6 +290,11 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
     // Loading the next race over the last one clears the object cache the
     // last race's variant filtered and lets the last race layer go.
     EXPECT_GT(m_Seen.secondRaceFrame, kReloadFrame) << "the second load never built its race layer";
+    // The player's box car drives off the start line with its engine bank
+    // loaded.
+    EXPECT_TRUE(m_Seen.racePlayer) << "the race has no player car";
+    EXPECT_GT(m_Seen.playerTravelled, 10.0f) << "the player's car did not drive off the start line";
+    EXPECT_TRUE(m_Seen.playerEngineLoaded) << "the \"boxv8\" engine bank did not load";
 
     // The race camera stands behind the start line looking along the road:
     // the road below the middle, grass on both sides, the (black) sky above.
