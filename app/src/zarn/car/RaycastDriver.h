@@ -11,6 +11,7 @@
 #include "qx/QXString.h"
 #include "vectormath/Quat.h"
 #include "vectormath/Vector3.h"
+#include "zarn/cameras/ICameraDriver.h"
 #include "zarn/car/Driver.h"
 
 namespace qx {
@@ -42,7 +43,8 @@ struct GripInterpolator {
     float GetValue() const;
 };
 
-class RaycastDriver : public Driver, public qx::IEventListener {
+// The views of the player's car follow it as their ICameraDriver.
+class RaycastDriver : public Driver, public qx::IEventListener, public cameras::ICameraDriver {
 public:
     // Flip response bits.
     enum FlipResponse {
@@ -64,7 +66,11 @@ public:
     ~RaycastDriver() override;
 
     // The actor of the car model.
-    virtual ActorPtr GetCarActor() const { return m_Actor; }
+    ActorPtr GetCarActor() const override { return m_Actor; }
+    qx::componentsold::component_ptr<track::TrackPositionComponent> GetTrackPosition() const override
+    {
+        return GetTrackPositionComponent();
+    }
 
     const qx::String& GetName() const { return m_Name; }
     bool IsCop() const { return m_Cop; }

@@ -24,6 +24,7 @@
 #include "zarn/layers/GameUILayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/sound/SoundLoader.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
@@ -124,7 +125,6 @@ EventLoaderTask::EventLoaderTask(qx::app::Application& application, const RacePo
 EventLoaderTask::~EventLoaderTask()
 {
     // The layer before the scene it runs, the scene before its camera.
-    m_PreviousRaceLayer.reset();
     m_RaceLayer.reset();
     m_RaceScene.reset();
     m_CameraActor.reset();
@@ -236,8 +236,9 @@ void EventLoaderTask::InternalApplyVariant(const cs::component_ptr<track::Enviro
 
 void EventLoaderTask::InternalSetUpCamera()
 {
-    // Until the cars exist the race camera is a fixed view from behind the
-    // start line along the main path.
+    // A fixed view from behind the start line along the main path, for a
+    // race without the player's car; the car's views take over once it is
+    // on the line.
     const StartLine line = FindStartLine(*m_RaceScene);
     const Vector3& start = line.position;
     const Vector3& along = line.along;
@@ -266,10 +267,6 @@ void EventLoaderTask::InternalAddPlayerCar()
         cs::AssetCollection::AssetFilter());
     QX_FAIL_COND(!actor || !actor->FindComponent<car::RaycastCarComponent>(), g_EventWarn,
                  "the player's car " << kPlayerCarPath << " does not load; the race runs without it");
-    // Before the scene takes the actor: the sound finds its car and engine
-    // when the actor is added.
-    actor->AddComponent(cs::component_ptr<cs::Component>(
-        new car::CarSoundComponent(true, false, qx::String(kPlayerEngineBank))));
     const boost::shared_ptr<car::RaycastDriver> driver = boost::make_shared<car::RaycastDriver>(actor);
     m_RaceScene->AddDriver(driver);
     m_RaceScene->SetPlayer(driver);
@@ -277,8 +274,30 @@ void EventLoaderTask::InternalAddPlayerCar()
     driver->SetCarPosition(line.position + Vector3(0.0f, kPlayerCarRideHeightMetres, 0.0f));
     driver->SetCarToFaceDown(line.along);
     driver->SetController(boost::make_shared<car::PlayerCarController>());
-    if (const cs::component_ptr<car::CarSoundComponent> sound = actor->FindComponent<car::CarSoundComponent>())
-        sound->StartEngineSound();
+    // The race camera follows the car from behind from the first frame.
+    const boost::shared_ptr<cameras::CameraControllerManager>& cameras = m_RaceScene->GetCameraControllerManager();
+    cameras->InitializeInGameCameras(driver, driver->IsCop());
+    cameras->SnapToInGameCamera();
+}
+
+void EventLoaderTask::StartRaceSound(layers::RaceLayer& race)
+{
+    sound::SoundLoader::LoadGameEvents();
+    const boost::shared_ptr<layers::ZARNScene>& scene = race.GetRaceScene();
+    const boost::shared_ptr<car::RaycastDriver> player =
+        scene ? scene->GetPlayer() : boost::shared_ptr<car::RaycastDriver>();
+    const boost::shared_ptr<cs::Actor> actor = player ? player->GetCarActor() : boost::shared_ptr<cs::Actor>();
+    if (!actor || actor->FindComponent<car::CarSoundComponent>())
+        return;
+    // The car is in the scene already, so the sound is told so itself: it
+    // finds its car and engine there.
+    actor->AddComponent(cs::component_ptr<cs::Component>(
+        new car::CarSoundComponent(true, player->IsCop(), qx::String(kPlayerEngineBank))));
+    const cs::component_ptr<car::CarSoundComponent> sound = actor->FindComponent<car::CarSoundComponent>();
+    if (!sound)
+        return;
+    sound->OnActorAddedToScene(scene->GetScene().get());
+    sound->StartEngineSound();
 }
 
 void EventLoaderTask::InternalBuildRaceLayer()
@@ -298,9 +317,16 @@ void EventLoaderTask::InternalBuildRaceLayer()
                                                         m_RaceComponent, services);
     m_RaceLayer->LoadHUD(*this);
     m_RaceLayer->SetRaceDescription(m_Race.get());
-    // The previous race's layer is let go with this task, on the game
-    // thread, not here: its scene and meshes are the game thread's.
-    m_PreviousRaceLayer = m_Application.GetRaceLayer();
+    // The previous race's layer is let go on the game thread, not here: its
+    // scene and meshes are the game thread's. It goes when this race starts,
+    // before this race loads its sounds, because its scene unloads the game's
+    // sound events and its car the engine bank of the same names.
+    const boost::shared_ptr<boost::shared_ptr<layers::RaceLayer>> previous =
+        boost::make_shared<boost::shared_ptr<layers::RaceLayer>>(m_Application.GetRaceLayer());
+    m_RaceLayer->AddStartAction([previous](layers::RaceLayer& race) {
+        previous->reset();
+        StartRaceSound(race);
+    });
     m_Application.SetRaceLayer(m_RaceLayer);
 }
 
