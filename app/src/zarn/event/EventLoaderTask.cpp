@@ -14,6 +14,7 @@
 #include "zarn/Application.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/car/CameraCarComponent.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/PlayerCarController.h"
 #include "zarn/car/RaycastCarComponent.h"
@@ -274,7 +275,10 @@ void EventLoaderTask::InternalAddPlayerCar()
     driver->SetCarPosition(line.position + Vector3(0.0f, kPlayerCarRideHeightMetres, 0.0f));
     driver->SetCarToFaceDown(line.along);
     driver->SetController(boost::make_shared<car::PlayerCarController>());
-    // The race camera follows the car from behind from the first frame.
+    // The race camera follows the car from behind from the first frame,
+    // reading its simulation through the car's camera component.
+    actor->AddComponent(cs::component_ptr<cs::Component>(
+        new car::CameraCarComponent(driver->GetCar(), boost::weak_ptr<const car::RaycastDriver>(driver))));
     const boost::shared_ptr<cameras::CameraControllerManager>& cameras = m_RaceScene->GetCameraControllerManager();
     cameras->InitializeInGameCameras(driver, driver->IsCop());
     cameras->SnapToInGameCamera();
