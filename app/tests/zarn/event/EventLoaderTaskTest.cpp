@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "../SampleContentTool.h"
 #include "qx/LayerStack.h"
@@ -114,6 +115,18 @@ TEST_F(EventLoaderTaskTest, AnEventThatCannotBeBuiltEndsWithALogLineAndNoLayer)
 constexpr int32_t kFrameMilliseconds = 33;
 constexpr int kFramesPerSecond = 30;
 
+// Runs the task on a worker while this thread serves its render jobs, as
+// the loading screen does on the game thread.
+void LoadOnWorker(EventLoaderTask& task, const support::GLRendererTarget& target)
+{
+    std::thread worker([&task] { task.Run(); });
+    while (task.GetProgress() < 1.0f) {
+        task.UpdateRender(target.GetRenderer());
+        std::this_thread::yield();
+    }
+    worker.join();
+}
+
 TEST_F(EventLoaderTaskTest, TheOvalsRaceGivesThePlayerABoxCarThatLapsFromDrivingEvents)
 {
     qx::testsupport::TempDir dir;
@@ -124,12 +137,7 @@ TEST_F(EventLoaderTaskTest, TheOvalsRaceGivesThePlayerABoxCarThatLapsFromDriving
     const std::unique_ptr<description::RaceDescriptionComponent> race =
         MakeRace(L"/published/tracks/oval.scene.sb", L"/published/environments/dusk.prefabs.sb");
     EventLoaderTask task(app, EventLoaderTask::RacePointer(race.get()));
-    std::thread worker([&task] { task.Run(); });
-    while (task.GetProgress() < 1.0f) {
-        task.UpdateRender(target->GetRenderer());
-        std::this_thread::yield();
-    }
-    worker.join();
+    LoadOnWorker(task, *target);
     const boost::shared_ptr<layers::RaceLayer> layer = task.GetRaceLayer();
     ASSERT_TRUE(layer);
     const boost::shared_ptr<layers::ZARNScene>& scene = layer->GetRaceScene();
@@ -194,6 +202,35 @@ TEST_F(EventLoaderTaskTest, TheOvalsRaceGivesThePlayerABoxCarThatLapsFromDriving
     EXPECT_GE(lowestRpm, 900.0f);
     EXPECT_LE(highestRpm, 7000.0f);
     stack->Remove(*layer);
+}
+
+TEST_F(EventLoaderTaskTest, ARaceLoadedOverAnotherLetsTheOtherGoAsItStartsOnTheGameThread)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(zarntest::MountSampleContent(dir));
+    const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(64, 64);
+    ASSERT_TRUE(target) << "no headless GL context";
+    qx::app::Application app;
+    const std::unique_ptr<description::RaceDescriptionComponent> race =
+        MakeRace(L"/published/tracks/oval.scene.sb", L"/published/environments/dusk.prefabs.sb");
+    std::unique_ptr<EventLoaderTask> first(new EventLoaderTask(app, EventLoaderTask::RacePointer(race.get())));
+    LoadOnWorker(*first, *target);
+    const boost::weak_ptr<layers::RaceLayer> firstLayer = first->GetRaceLayer();
+    ASSERT_FALSE(firstLayer.expired());
+    first.reset();
+
+    EventLoaderTask second(app, EventLoaderTask::RacePointer(race.get()));
+    LoadOnWorker(second, *target);
+    ASSERT_TRUE(second.GetRaceLayer());
+    EXPECT_EQ(second.GetRaceLayer(), app.GetRaceLayer());
+    // The worker let go of nothing of the first race: its scene is the game
+    // thread's, and it unloads the sounds the second race loads as it
+    // starts, so it goes first, on the game thread.
+    EXPECT_FALSE(firstLayer.expired()) << "the first race went on the loader's worker";
+    const boost::shared_ptr<qx::LayerStack> stack = boost::make_shared<qx::LayerStack>();
+    stack->Push(second.GetRaceLayer());
+    EXPECT_TRUE(firstLayer.expired()) << "the first race outlived the second's start";
+    stack->Remove(*second.GetRaceLayer());
 }
 
 }  // namespace
