@@ -115,30 +115,43 @@ TEST_F(EventLoaderTaskTest, AnEventThatCannotBeBuiltEndsWithALogLineAndNoLayer)
 constexpr int32_t kFrameMilliseconds = 33;
 constexpr int kFramesPerSecond = 30;
 
-// Runs the task on a worker while this thread serves its render jobs, as
-// the loading screen does on the game thread.
-void LoadOnWorker(EventLoaderTask& task, const support::GLRendererTarget& target)
-{
-    std::thread worker([&task] { task.Run(); });
-    while (task.GetProgress() < 1.0f) {
-        task.UpdateRender(target.GetRenderer());
-        std::this_thread::yield();
+// The oval's event on the sample content, loaded as the game loads it: on
+// a worker while this thread serves the task's render jobs, as the loading
+// screen does on the game thread.
+class EventLoaderRaceTest : public EventLoaderTaskTest {
+protected:
+    void SetUp() override
+    {
+        EventLoaderTaskTest::SetUp();
+        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
+        m_Target = support::GLRendererTarget::Create(64, 64);
+        ASSERT_TRUE(m_Target) << "no headless GL context";
+        m_Race = MakeRace(L"/published/tracks/oval.scene.sb", L"/published/environments/dusk.prefabs.sb");
     }
-    worker.join();
-}
+    void TearDown() override { qx::VFS::GetVFS()->Clear(); }
 
-TEST_F(EventLoaderTaskTest, TheOvalsRaceGivesThePlayerABoxCarThatLapsFromDrivingEvents)
+    std::unique_ptr<EventLoaderTask> Load()
+    {
+        std::unique_ptr<EventLoaderTask> task(new EventLoaderTask(m_App, EventLoaderTask::RacePointer(m_Race.get())));
+        std::thread worker([&task] { task->Run(); });
+        while (task->GetProgress() < 1.0f) {
+            task->UpdateRender(m_Target->GetRenderer());
+            std::this_thread::yield();
+        }
+        worker.join();
+        return task;
+    }
+
+    qx::testsupport::TempDir m_Dir;
+    std::unique_ptr<support::GLRendererTarget> m_Target;
+    qx::app::Application m_App;
+    std::unique_ptr<description::RaceDescriptionComponent> m_Race;
+};
+
+TEST_F(EventLoaderRaceTest, TheOvalsRaceGivesThePlayerABoxCarThatLapsFromDrivingEvents)
 {
-    qx::testsupport::TempDir dir;
-    ASSERT_TRUE(zarntest::MountSampleContent(dir));
-    const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(64, 64);
-    ASSERT_TRUE(target) << "no headless GL context";
-    qx::app::Application app;
-    const std::unique_ptr<description::RaceDescriptionComponent> race =
-        MakeRace(L"/published/tracks/oval.scene.sb", L"/published/environments/dusk.prefabs.sb");
-    EventLoaderTask task(app, EventLoaderTask::RacePointer(race.get()));
-    LoadOnWorker(task, *target);
-    const boost::shared_ptr<layers::RaceLayer> layer = task.GetRaceLayer();
+    const std::unique_ptr<EventLoaderTask> task = Load();
+    const boost::shared_ptr<layers::RaceLayer> layer = task->GetRaceLayer();
     ASSERT_TRUE(layer);
     const boost::shared_ptr<layers::ZARNScene>& scene = layer->GetRaceScene();
     const boost::shared_ptr<car::RaycastDriver> player = scene->GetPlayer();
@@ -204,33 +217,24 @@ TEST_F(EventLoaderTaskTest, TheOvalsRaceGivesThePlayerABoxCarThatLapsFromDriving
     stack->Remove(*layer);
 }
 
-TEST_F(EventLoaderTaskTest, ARaceLoadedOverAnotherLetsTheOtherGoAsItStartsOnTheGameThread)
+TEST_F(EventLoaderRaceTest, ARaceLoadedOverAnotherLetsTheOtherGoAsItStartsOnTheGameThread)
 {
-    qx::testsupport::TempDir dir;
-    ASSERT_TRUE(zarntest::MountSampleContent(dir));
-    const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(64, 64);
-    ASSERT_TRUE(target) << "no headless GL context";
-    qx::app::Application app;
-    const std::unique_ptr<description::RaceDescriptionComponent> race =
-        MakeRace(L"/published/tracks/oval.scene.sb", L"/published/environments/dusk.prefabs.sb");
-    std::unique_ptr<EventLoaderTask> first(new EventLoaderTask(app, EventLoaderTask::RacePointer(race.get())));
-    LoadOnWorker(*first, *target);
+    std::unique_ptr<EventLoaderTask> first = Load();
     const boost::weak_ptr<layers::RaceLayer> firstLayer = first->GetRaceLayer();
     ASSERT_FALSE(firstLayer.expired());
     first.reset();
 
-    EventLoaderTask second(app, EventLoaderTask::RacePointer(race.get()));
-    LoadOnWorker(second, *target);
-    ASSERT_TRUE(second.GetRaceLayer());
-    EXPECT_EQ(second.GetRaceLayer(), app.GetRaceLayer());
+    const std::unique_ptr<EventLoaderTask> second = Load();
+    ASSERT_TRUE(second->GetRaceLayer());
+    EXPECT_EQ(second->GetRaceLayer(), m_App.GetRaceLayer());
     // The worker let go of nothing of the first race: its scene is the game
     // thread's, and it unloads the sounds the second race loads as it
     // starts, so it goes first, on the game thread.
     EXPECT_FALSE(firstLayer.expired()) << "the first race went on the loader's worker";
     const boost::shared_ptr<qx::LayerStack> stack = boost::make_shared<qx::LayerStack>();
-    stack->Push(second.GetRaceLayer());
+    stack->Push(second->GetRaceLayer());
     EXPECT_TRUE(firstLayer.expired()) << "the first race outlived the second's start";
-    stack->Remove(*second.GetRaceLayer());
+    stack->Remove(*second->GetRaceLayer());
 }
 
 }  // namespace
