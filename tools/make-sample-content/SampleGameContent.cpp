@@ -199,12 +199,19 @@ bool AddCareer(std::vector<SampleContentFile>& files, const Career& career)
         tiers.push_back(tier.id);
     }
     const std::string engine(kSampleEngineName);
+    // The content has one car model, the box car: the cars a career starts
+    // with (the player's in the tutorial and the quick races) drive it; the
+    // others name models of their own that are not made yet.
+    const wchar_t* const startingRank = career.ranks.front().id;
     for (const Car& car : career.cars) {
+        const std::wstring prefab = std::wstring(car.rank) == startingRank
+                                        ? std::wstring(L"/published/cars/models/box_car.prefabs.sb")
+                                        : std::wstring(L"/published/cars/models/") + car.id + L".prefabs.sb";
         if (!Add(files, Path("cars", car.id),
                  PrefabRecord(L"CarDescriptionComponent")
                      .Text(L"Manufacturer", car.maker)
                      .Text(L"Model", car.model)
-                     .Text(L"PrefabFilename", std::wstring(L"/published/cars/models/") + car.id + L".prefabs.sb")
+                     .Text(L"PrefabFilename", prefab)
                      .Text(L"SoundBaseName", std::wstring(engine.begin(), engine.end()))
                      .Float(L"Acceleration", car.acceleration)
                      .Float(L"Handling", car.handling)

@@ -398,11 +398,16 @@ sb::Object ModelMesh(DatabaseFile& file, const std::wstring& mesh)
                                             .List(L"Appearances", {file.Asset(kModelAsset, mesh + L"/look")}));
 }
 
-sb::Object MeshShape(DatabaseFile& file, const std::wstring& mesh)
+// surface: the ground collider's "<name>_<road|offroad>_<surface>" for the
+// mesh's one index buffer; empty for a shape that is not driven on.
+sb::Object MeshShape(DatabaseFile& file, const std::wstring& mesh, const std::wstring& surface = std::wstring())
 {
-    return file.Write(L"MeshShapeComponent", Fields()
-                                                 .Object(L"VertexBuffer", file.Asset(kModelAsset, mesh + L"/vertices"))
-                                                 .List(L"IndexBuffers", {file.Asset(kModelAsset, mesh + L"/indices")}));
+    Fields fields;
+    fields.Object(L"VertexBuffer", file.Asset(kModelAsset, mesh + L"/vertices"))
+        .List(L"IndexBuffers", {file.Asset(kModelAsset, mesh + L"/indices")});
+    if (!surface.empty())
+        fields.List(L"MaterialNames", {file.Bag(Fields().Text(L"Name", surface))});
+    return file.Write(L"MeshShapeComponent", fields);
 }
 
 sb::Object Spline(DatabaseFile& file, const PieceShape& shape, const std::wstring& piecePath)
@@ -492,7 +497,7 @@ Actor PieceActor(DatabaseFile& file, int index)
     if (index == 0)
         actor.components.push_back(file.Write(L"StartTrackPieceComponent", Fields()));
     actor.children.push_back({L"road", {Transform(file, 0, 0, 0), ModelMesh(file, mesh)}, {}});
-    actor.children.push_back({L"collision_ground", {}, {{L"mesh", {MeshShape(file, mesh)}, {}}}});
+    actor.children.push_back({L"collision_ground", {}, {{L"mesh", {MeshShape(file, mesh, L"oval_road_asphalt")}, {}}}});
     actor.children.push_back(Lane(file, shape, index, true));
     actor.children.push_back(Lane(file, shape, index, false));
     // A roadblock slot on the second piece of each straight, on the

@@ -8,6 +8,7 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/car/CameraCarComponent.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/HemisphereMapComponent.h"
@@ -113,6 +114,7 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::car::RaycastWheelComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::RaycastAxleComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::RaycastCarComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::CameraCarComponent::Type());
 }
 
 }  // namespace zarn

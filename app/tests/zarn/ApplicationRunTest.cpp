@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,11 @@
 #include <boost/weak_ptr.hpp>
 
 #include "FramePixels.h"
+#include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/RaycastDriver.h"
+#include "zarn/event/EventLoaderTask.h"
+#include "platform/linux/audio/AudioEvent.h"
+#include "platform/linux/audio/AudioSystem.h"
 #include "platform/linux/qx/FrameSink.h"
 #include "platform/linux/qx/HeadlessHost.h"
 #include "qx/LayerStack.h"
@@ -34,6 +40,8 @@
 #include "zarn/layers/LoadingScreenLayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/sound/SoundManager.h"
+#include "zarn/sound/SoundStartup.h"
 #include "zarn/track/TrackComponent.h"
 
 namespace {
@@ -76,6 +84,15 @@ struct Seen {
     // A second load of the same event, from the race: the frame the new
     // race layer took the old one's place in the application.
     int secondRaceFrame = -1;
+    // The player's car at the probed frame: how far it went from its start
+    // and what it was heard doing.
+    bool racePlayer = false;
+    float playerTravelled = 0.0f;
+    bool playerEngineLoaded = false;
+    // What the audio inspector heard during the race, frame by frame.
+    bool enginePlaying = false;
+    std::vector<float> engineRpm;
+    bool asphaltTyresPlaying = false;
 };
 
 class ApplicationRunTest : public ::testing::Test {
@@ -134,9 +151,15 @@ protected:
     {
         Application* app = new Application;
         Application::Services& services = app->GetServices();
-        // No audio device here, and the documents folder may be on a full
-        // disk: neither is what this run looks at.
-        services.m_StartSound = [](const zarn::sound::StartupVolumes&) {};
+        // No audio device here: the game's own start-up on the null output,
+        // whose inspector tells what plays. The documents folder may be on a
+        // full disk, which is not what this run looks at.
+        services.m_StartSound = [](const zarn::sound::StartupVolumes& volumes) {
+            zarn::sound::SoundManager::InitSettings settings;
+            settings.m_Output = qx::audio::AudioOutputKind::Null;
+            zarn::sound::SoundManager::GetSoundManager()->Init(settings);
+            zarn::sound::StartSound(volumes);
+        };
         services.m_FreeSpace = [] { return 512u; };
         Application::LayerFactories& factories = app->GetLayerFactories();
         const Application::LayerFactories real = factories;
@@ -183,6 +206,10 @@ protected:
                 m_Seen.eventLoadingScreenShown |= layer == screen;
         }
         const boost::shared_ptr<zarn::layers::RaceLayer>& race = app.GetRaceLayer();
+        if (frame == m_PlayerProbeFrame && race && race->GetRaceScene())
+            ProbePlayer(*race->GetRaceScene());
+        if (m_Seen.raceLayerFrame > 0 && frame < m_ReloadAtFrame)
+            ProbeSound();
         if (!race || m_Seen.raceLayerFrame >= 0)
             return;
         for (const Application::LayerPointer& layer : layers) {
@@ -193,6 +220,43 @@ protected:
             const boost::shared_ptr<zarn::layers::ZARNScene>& scene = race->GetRaceScene();
             m_Seen.raceHasTrack = scene && scene->GetTrackComponent() && !scene->GetTrackComponent()->pieces.empty();
             m_Seen.raceCameraSet = scene && scene->GetCameraControllerManager()->GetCameraComponent();
+        }
+    }
+
+    void ProbePlayer(const zarn::layers::ZARNScene& scene)
+    {
+        const boost::shared_ptr<zarn::car::RaycastDriver>& player = scene.GetPlayer();
+        if (!player || !player->GetCarActor())
+            return;
+        m_Seen.racePlayer = true;
+        // Where the event loader puts the car on the oval's start line.
+        const Vectormath::Aos::Vector3 start(-30.0f, zarn::event::EventLoaderTask::kPlayerCarRideHeightMetres, 30.0f);
+        m_Seen.playerTravelled = Vectormath::Aos::length(player->GetCarPosition() - start);
+        const qx::componentsold::component_ptr<zarn::car::CarSoundComponent> sound =
+            player->GetCarActor()->FindComponent<zarn::car::CarSoundComponent>();
+        if (!sound)
+            return;
+        m_Seen.playerEngineLoaded = static_cast<bool>(sound->GetEngineSound());
+    }
+
+    // The player's engine and tyres as the audio layer plays them.
+    void ProbeSound()
+    {
+        zarn::sound::SoundManager* manager = zarn::sound::SoundManager::GetSoundManager();
+        if (!manager || !manager->GetEventSystem())
+            return;
+        const qx::audio::AudioInspection heard = manager->GetEventSystem()->Inspect();
+        for (const qx::audio::InstanceInspection& instance : heard.m_Instances) {
+            const bool playing = (instance.m_State & qx::audio::kEventPlaying) != 0;
+            if (instance.m_Path == "effects/tyres/asphalt")
+                m_Seen.asphaltTyresPlaying |= playing;
+            if (instance.m_Path != "boxv8/car/boxv8/boxv8_engine" || !playing)
+                continue;
+            m_Seen.enginePlaying = true;
+            for (const qx::audio::ParameterInspection& parameter : instance.m_Parameters) {
+                if (parameter.m_Name == "RPM")
+                    m_Seen.engineRpm.push_back(parameter.m_Value);
+            }
         }
     }
 
@@ -227,6 +291,7 @@ protected:
     boost::weak_ptr<zarn::layers::IntroSplashLayer> m_Splash;
     boost::weak_ptr<zarn::layers::LoadingScreenLayer> m_EventScreen;
     int m_ReloadAtFrame = -1;
+    int m_PlayerProbeFrame = -1;
     boost::weak_ptr<zarn::layers::RaceLayer> m_FirstRace;
 };
 
@@ -242,6 +307,7 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
 {
     OneFrameSink last(kRaceFrame);
     m_ReloadAtFrame = kReloadFrame;
+    m_PlayerProbeFrame = kRaceFrame;
     Run(kRaceFrames, &last);
     ASSERT_EQ(0, m_Result);
 
@@ -262,9 +328,22 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
     // Loading the next race over the last one clears the object cache the
     // last race's variant filtered and lets the last race layer go.
     EXPECT_GT(m_Seen.secondRaceFrame, kReloadFrame) << "the second load never built its race layer";
+    // The player's box car drives off the start line with its engine bank
+    // loaded.
+    EXPECT_TRUE(m_Seen.racePlayer) << "the race has no player car";
+    EXPECT_GT(m_Seen.playerTravelled, 10.0f) << "the player's car did not drive off the start line";
+    EXPECT_TRUE(m_Seen.playerEngineLoaded) << "the \"boxv8\" engine bank did not load";
+    // Heard: the engine plays with its "RPM" following the car, the tyres
+    // roll on the oval's asphalt.
+    EXPECT_TRUE(m_Seen.enginePlaying) << "\"boxv8_engine\" never played";
+    ASSERT_FALSE(m_Seen.engineRpm.empty()) << "the engine has no \"RPM\"";
+    const auto rpm = std::minmax_element(m_Seen.engineRpm.begin(), m_Seen.engineRpm.end());
+    EXPECT_GT(*rpm.second - *rpm.first, 500.0f) << "\"RPM\" did not follow the engine";
+    EXPECT_TRUE(m_Seen.asphaltTyresPlaying) << "\"effects/tyres/asphalt\" never played";
 
-    // The race camera stands behind the start line looking along the road:
-    // the road below the middle, grass on both sides, the (black) sky above.
+    // The race camera follows the car from behind, low over the road: the
+    // road below the horizon, grass on both sides beyond its edges, the
+    // (black) sky above.
     const qx::MemoryFrameSink::Frame* frame = last.Get();
     ASSERT_NE(nullptr, frame);
     constexpr uint32_t kRoad = 0x505058FFu;
@@ -275,8 +354,8 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
         int x, y;
         uint32_t colour;
     } points[] = {
-        {"road ahead", 512, 650, kRoad}, {"road far", 512, 400, kRoad}, {"grass left", 100, 500, kGrass},
-        {"grass right", 900, 500, kGrass}, {"sky", 512, 100, kSky},
+        {"road ahead", 512, 650, kRoad}, {"road far", 512, 300, kRoad}, {"grass left", 60, 330, kGrass},
+        {"grass right", 960, 330, kGrass}, {"sky", 512, 100, kSky},
     };
     for (const auto& p : points)
         EXPECT_TRUE(zarntest::Near(p.colour, frame->PixelAt(p.x, p.y), 12))

@@ -11,6 +11,7 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/car/CameraCarComponent.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/HemisphereMapComponent.h"
@@ -121,6 +122,7 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"RaycastWheelComponent", zarn::car::RaycastWheelComponent::Type()},
         {L"RaycastAxleComponent", zarn::car::RaycastAxleComponent::Type()},
         {L"RaycastCarComponent", zarn::car::RaycastCarComponent::Type()},
+        {L"CameraCarComponent", zarn::car::CameraCarComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},

@@ -190,8 +190,14 @@ TEST_F(SampleGameContentTest, BothCareersLoadWithEveryRankTierEventAndCarTheyNam
             EXPECT_TRUE(career->GetRankDescription(car->m_RequiredRankPrefabFilename)) << N(car->m_ID);
             EXPECT_EQ("boxv8", N(car->m_SoundBaseName)) << N(car->m_ID);
         }
-        // At least one car to start with: one needs a rank of no points.
+        // At least one car to start with: one needs a rank of no points. The
+        // cars to start with are the box car, the content's one model.
         EXPECT_FALSE(game->GetStartingCarIDs(c.career).empty());
+        for (const qx::String& id : game->GetStartingCarIDs(c.career)) {
+            const auto car = game->GetCarDescription(id, c.career);
+            ASSERT_TRUE(car) << N(id);
+            EXPECT_EQ("/published/cars/models/box_car.prefabs.sb", N(car->m_PrefabFilename)) << N(id);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "vectormath/Matrix4.h"
+#include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/IDriverHealth.h"
 #include "zarn/car/IDriverRace.h"
@@ -121,6 +122,19 @@ RaycastDriver::~RaycastDriver()
     // The car actor may outlive this driver; it must stop delivering the
     // body's collisions here.
     m_EventRegistration.Unregister();
+}
+
+void RaycastDriver::OnUpdateSounds(const qx::Timestep& step)
+{
+    // A sound set on the driver wins; otherwise the car's own, found once it
+    // is there (the race adds it on the game thread after the car loads) and
+    // kept for the collision and gadget sounds.
+    if (!m_Sound && m_Actor)
+        m_Sound = m_Actor->FindComponent<CarSoundComponent>();
+    if (!m_Sound)
+        return;
+    m_Sound->Update(step);
+    m_Sound->FrameUpdate(step);
 }
 
 void RaycastDriver::OnSetVehicle()

@@ -14,6 +14,7 @@
 #include "qx/QXString.h"
 #include "vectormath/Quat.h"
 #include "vectormath/Vector3.h"
+#include "zarn/cameras/ICameraDriver.h"
 #include "zarn/car/Driver.h"
 #include "zarn/car/PowerUpEffect.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
@@ -59,7 +60,8 @@ struct GripInterpolator {
     float GetValue() const;
 };
 
-class RaycastDriver : public Driver, public qx::IEventListener {
+// The views of the player's car follow it as their ICameraDriver.
+class RaycastDriver : public Driver, public qx::IEventListener, public cameras::ICameraDriver {
 public:
     // Flip response bits.
     enum FlipResponse {
@@ -81,7 +83,11 @@ public:
     ~RaycastDriver() override;
 
     // The actor of the car model.
-    virtual ActorPtr GetCarActor() const { return m_Actor; }
+    ActorPtr GetCarActor() const override { return m_Actor; }
+    qx::componentsold::component_ptr<track::TrackPositionComponent> GetTrackPosition() const override
+    {
+        return GetTrackPositionComponent();
+    }
 
     const qx::String& GetName() const { return m_Name; }
     bool IsCop() const { return m_Cop; }
@@ -208,6 +214,8 @@ public:
 protected:
     void OnUpdate(const qx::Timestep& step) override;
     void OnFrameUpdate(const qx::Timestep& step) override;
+    // The car's sound component, if it has one, once a frame.
+    void OnUpdateSounds(const qx::Timestep& step) override;
     void OnSetVehicle() override;
     void OnSetTrackComponent() override;
 

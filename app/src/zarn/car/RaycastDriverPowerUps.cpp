@@ -377,8 +377,7 @@ void RaycastDriver::InternalUpdateDeathSparks(const qx::Timestep& step)
 
 void RaycastDriver::OnFrameUpdate(const qx::Timestep& step)
 {
-    if (m_Sound)
-        m_Sound->FrameUpdate(step);
+    // The sound's own frame update runs in OnUpdateSounds, after this.
     InternalUpdateCollisionTimers(step);
     InternalUpdateDeathSparks(step);
 }

@@ -14,12 +14,18 @@
 #include "zarn/Application.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/car/CameraCarComponent.h"
+#include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/PlayerCarController.h"
+#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/RaycastDriver.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/layers/GameUILayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/sound/SoundLoader.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
@@ -40,6 +46,8 @@ using Vectormath::Aos::Vector3;
 using Vectormath::Aos::Vector4;
 
 const char* const EventLoaderTask::kThreadName = "zarn::event::EventLoaderTask";
+const wchar_t* const EventLoaderTask::kPlayerCarPath = L"/published/cars/models/box_car.prefabs.sb";
+const wchar_t* const EventLoaderTask::kPlayerEngineBank = L"boxv8";
 
 namespace {
 
@@ -74,6 +82,35 @@ Matrix4 LookAt(const Vector3& eye, const Vector3& target)
     return Matrix4(Vector4(right, 0.0f), Vector4(up, 0.0f), Vector4(back, 0.0f), Vector4(eye, 1.0f));
 }
 
+// Where the race starts and which way it runs: the main path's start, else
+// the start piece's place facing +X.
+struct StartLine {
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    Vector3 along{1.0f, 0.0f, 0.0f};
+};
+
+StartLine FindStartLine(const layers::ZARNScene& scene)
+{
+    StartLine line;
+    const cs::component_ptr<track::TrackComponent>& track = scene.GetTrackComponent();
+    cs::component_ptr<track::PathComponent> path;
+    for (const cs::component_ptr<track::PathComponent>& candidate : track->paths) {
+        if (candidate && !path)
+            path = candidate;
+    }
+    if (path) {
+        const track::TrackSplinePointInfo at = path->GetSplinePointInfo(track::TrackSplineCoordinate(0.0f, 0.0f));
+        line.position = at.splinePosition;
+        if (Vectormath::Aos::lengthSqr(at.tangent) > 1e-6f)
+            line.along = Vectormath::Aos::normalize(at.tangent);
+    } else if (const cs::component_ptr<track::StartTrackPieceComponent>& piece = scene.GetStartTrackPiece()) {
+        cs::Actor* actor = piece->GetActorPointer();
+        if (cs::transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr)
+            line.position = transform->GetWorldPosition();
+    }
+    return line;
+}
+
 }  // namespace
 
 EventLoaderTask::EventLoaderTask(const RacePointer& race)
@@ -89,7 +126,6 @@ EventLoaderTask::EventLoaderTask(qx::app::Application& application, const RacePo
 EventLoaderTask::~EventLoaderTask()
 {
     // The layer before the scene it runs, the scene before its camera.
-    m_PreviousRaceLayer.reset();
     m_RaceLayer.reset();
     m_RaceScene.reset();
     m_CameraActor.reset();
@@ -139,6 +175,7 @@ bool EventLoaderTask::InternalLoad()
     InternalApplyVariant(variant);
     m_RaceScene->GetTrackCuller()->SetTrackComponent(m_RaceScene->GetTrackComponent());
     InternalSetUpCamera();
+    InternalAddPlayerCar();
     InternalBuildRaceLayer();
     return true;
 }
@@ -200,26 +237,12 @@ void EventLoaderTask::InternalApplyVariant(const cs::component_ptr<track::Enviro
 
 void EventLoaderTask::InternalSetUpCamera()
 {
-    // Until the cars exist the race camera is a fixed view from behind the
-    // start line along the main path.
-    const cs::component_ptr<track::TrackComponent>& track = m_RaceScene->GetTrackComponent();
-    cs::component_ptr<track::PathComponent> path;
-    for (const cs::component_ptr<track::PathComponent>& candidate : track->paths) {
-        if (candidate && !path)
-            path = candidate;
-    }
-    Vector3 start(0.0f, 0.0f, 0.0f);
-    Vector3 along(1.0f, 0.0f, 0.0f);
-    if (path) {
-        const track::TrackSplinePointInfo at = path->GetSplinePointInfo(track::TrackSplineCoordinate(0.0f, 0.0f));
-        start = at.splinePosition;
-        if (Vectormath::Aos::lengthSqr(at.tangent) > 1e-6f)
-            along = Vectormath::Aos::normalize(at.tangent);
-    } else if (const cs::component_ptr<track::StartTrackPieceComponent>& piece = m_RaceScene->GetStartTrackPiece()) {
-        cs::Actor* actor = piece->GetActorPointer();
-        if (cs::transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr)
-            start = transform->GetWorldPosition();
-    }
+    // A fixed view from behind the start line along the main path, for a
+    // race without the player's car; the car's views take over once it is
+    // on the line.
+    const StartLine line = FindStartLine(*m_RaceScene);
+    const Vector3& start = line.position;
+    const Vector3& along = line.along;
     const Vector3 up(0.0f, 1.0f, 0.0f);
     const Vector3 eye = start - along * kCameraBehindMetres + up * kCameraHeightMetres;
     const Vector3 target = start + along * kLookAheadMetres;
@@ -236,6 +259,49 @@ void EventLoaderTask::InternalSetUpCamera()
     m_StartCamera = boost::make_shared<cameras::CameraController>();
     m_StartCamera->SetTransform(LookAt(eye, target));
     manager->SnapTo(m_StartCamera);
+}
+
+void EventLoaderTask::InternalAddPlayerCar()
+{
+    const boost::shared_ptr<cs::Actor> actor = cs::SceneDeserializer::DeserializePrefab(
+        qx::String(kPlayerCarPath), qx::String(kPrefabRoot), m_Application.GetObjectCache(),
+        cs::AssetCollection::AssetFilter());
+    QX_FAIL_COND(!actor || !actor->FindComponent<car::RaycastCarComponent>(), g_EventWarn,
+                 "the player's car " << kPlayerCarPath << " does not load; the race runs without it");
+    const boost::shared_ptr<car::RaycastDriver> driver = boost::make_shared<car::RaycastDriver>(actor);
+    m_RaceScene->AddDriver(driver);
+    m_RaceScene->SetPlayer(driver);
+    const StartLine line = FindStartLine(*m_RaceScene);
+    driver->SetCarPosition(line.position + Vector3(0.0f, kPlayerCarRideHeightMetres, 0.0f));
+    driver->SetCarToFaceDown(line.along);
+    driver->SetController(boost::make_shared<car::PlayerCarController>());
+    // The race camera follows the car from behind from the first frame,
+    // reading its simulation through the car's camera component.
+    actor->AddComponent(cs::component_ptr<cs::Component>(
+        new car::CameraCarComponent(driver->GetCar(), boost::weak_ptr<const car::RaycastDriver>(driver))));
+    const boost::shared_ptr<cameras::CameraControllerManager>& cameras = m_RaceScene->GetCameraControllerManager();
+    cameras->InitializeInGameCameras(driver, driver->IsCop());
+    cameras->SnapToInGameCamera();
+}
+
+void EventLoaderTask::StartRaceSound(layers::RaceLayer& race)
+{
+    sound::SoundLoader::LoadGameEvents();
+    const boost::shared_ptr<layers::ZARNScene>& scene = race.GetRaceScene();
+    const boost::shared_ptr<car::RaycastDriver> player =
+        scene ? scene->GetPlayer() : boost::shared_ptr<car::RaycastDriver>();
+    const boost::shared_ptr<cs::Actor> actor = player ? player->GetCarActor() : boost::shared_ptr<cs::Actor>();
+    if (!actor || actor->FindComponent<car::CarSoundComponent>())
+        return;
+    // The car is in the scene already, so the sound is told so itself: it
+    // finds its car and engine there.
+    actor->AddComponent(cs::component_ptr<cs::Component>(
+        new car::CarSoundComponent(true, player->IsCop(), qx::String(kPlayerEngineBank))));
+    const cs::component_ptr<car::CarSoundComponent> sound = actor->FindComponent<car::CarSoundComponent>();
+    if (!sound)
+        return;
+    sound->OnActorAddedToScene(scene->GetScene().get());
+    sound->StartEngineSound();
 }
 
 void EventLoaderTask::InternalBuildRaceLayer()
@@ -255,9 +321,16 @@ void EventLoaderTask::InternalBuildRaceLayer()
                                                         m_RaceComponent, services);
     m_RaceLayer->LoadHUD(*this);
     m_RaceLayer->SetRaceDescription(m_Race.get());
-    // The previous race's layer is let go with this task, on the game
-    // thread, not here: its scene and meshes are the game thread's.
-    m_PreviousRaceLayer = m_Application.GetRaceLayer();
+    // The previous race's layer is let go on the game thread, not here: its
+    // scene and meshes are the game thread's. It goes when this race starts,
+    // before this race loads its sounds, because its scene unloads the game's
+    // sound events and its car the engine bank of the same names.
+    const boost::shared_ptr<boost::shared_ptr<layers::RaceLayer>> previous =
+        boost::make_shared<boost::shared_ptr<layers::RaceLayer>>(m_Application.GetRaceLayer());
+    m_RaceLayer->AddStartAction([previous](layers::RaceLayer& race) {
+        previous->reset();
+        StartRaceSound(race);
+    });
     m_Application.SetRaceLayer(m_RaceLayer);
 }
 

@@ -7,9 +7,11 @@
 // sets up the race camera looking along the track from the start and builds
 // the race layer, which it stores as the application's race layer.
 //
-// The race itself (cars, drivers, the mode's race component, driver actions,
-// traffic, the two-player monitors) is not built here yet: the race layer
-// runs the scene with none, and GetRaceComponent stays empty.
+// It puts the player's box car on the start line with its driver and
+// controller, and the race camera's in-game views behind it. The rest of
+// the race (the other cars, the mode's race component, driver actions,
+// traffic, the two-player monitors) is not built here yet: GetRaceComponent
+// stays empty.
 //
 // A missing or broken track ends the load with a log line and no layer; the
 // loading screen then hands over to nothing instead of waiting.
@@ -19,7 +21,9 @@
 // GetGameLayer and the getters on the game thread after that (the
 // progress, under the task's lock, publishes what Run stored before it).
 // Run stores the race layer in the application from the worker: the game
-// thread reads it only during races, never while a race loads.
+// thread reads it only during races, never while a race loads. The car's
+// sound is not made here: the sound manager is the game thread's, so the
+// race layer makes it and starts the engine when it is inserted.
 
 #include <boost/shared_ptr.hpp>
 
@@ -64,6 +68,11 @@ public:
     static constexpr float kCameraBehindMetres = 12.0f;
     static constexpr float kCameraHeightMetres = 6.0f;
     static constexpr float kLookAheadMetres = 40.0f;
+    // The player's car and its engine bank; its body starts this far above
+    // the road so that the wheels settle onto it.
+    static const wchar_t* const kPlayerCarPath;
+    static const wchar_t* const kPlayerEngineBank;
+    static constexpr float kPlayerCarRideHeightMetres = 0.6f;
 
     // For the process's application.
     explicit EventLoaderTask(const RacePointer& race);
@@ -88,7 +97,14 @@ private:
     bool InternalLoadTrack();
     void InternalApplyVariant(const qx::componentsold::component_ptr<track::EnvironmentVariantComponent>& variant);
     void InternalSetUpCamera();
+    // The player's car on the start line; the race runs without one when
+    // its model does not load.
+    void InternalAddPlayerCar();
     void InternalBuildRaceLayer();
+    // Part of the race layer's start action, on the game thread (the sound
+    // manager's banks and events belong to it): the game's sound events,
+    // then the player's car sound with its engine started.
+    static void StartRaceSound(layers::RaceLayer& race);
 
     qx::app::Application& m_Application;
     RacePointer m_Race;
@@ -99,7 +115,6 @@ private:
     boost::shared_ptr<cameras::CameraController> m_StartCamera;
     boost::shared_ptr<layers::IRaceComponent> m_RaceComponent;
     boost::shared_ptr<layers::RaceLayer> m_RaceLayer;
-    boost::shared_ptr<layers::RaceLayer> m_PreviousRaceLayer;
 };
 
 }  // namespace event

@@ -197,6 +197,14 @@ void RaceLayer::InternalOnInserted()
         if (const boost::shared_ptr<qx::Layer> gameInterface = m_Services.m_GameInterfaceLayer())
             stack->InsertAbove(*this, gameInterface);
     }
+    // Taken first: an action that inserts this layer again must not run
+    // the list twice.
+    orvostl::vector<StartAction> actions;
+    actions.swap(m_StartActions);
+    for (const StartAction& action : actions) {
+        if (action)
+            action(*this);
+    }
     if (m_RaceComponent)
         m_RaceComponent->StartRace();
     if (InternalHasTwoPlayerGame() && m_Services.m_SetTwoPlayerState)

@@ -177,6 +177,12 @@ public:
     {
         m_RaceDescription = description;
     }
+    // Game-thread work the loader leaves for the race's start, what its
+    // worker must not do (the sound manager's banks and events belong to
+    // the game thread). Set on the loader's task before the hand-over; run
+    // once, in order, on the game thread when the layer is inserted.
+    typedef boost::function<void(RaceLayer&)> StartAction;
+    void AddStartAction(const StartAction& action) { m_StartActions.push_back(action); }
     // The loader posts the start record, the pause screens the quit record.
     RaceUsageRecords& GetUsageRecords() { return m_UsageRecords; }
 
@@ -230,6 +236,7 @@ private:
     boost::shared_ptr<FadeLayer> m_RestartFade;
     bool m_Restarting;
     orvostl::vector<boost::shared_ptr<SFXQuadLayer>> m_Flashes;
+    orvostl::vector<StartAction> m_StartActions;
     // Last, so that the texts go first; it reads this layer as its source.
     RaceUsageRecords m_UsageRecords;
 };

@@ -1,24 +1,45 @@
 // The event loader's refusals, run on this thread as its worker would run
 // it: an event it cannot build ends the load with a log line naming why and
 // no layer, so that the loading screen hands over instead of waiting. The
-// loads that succeed are run from launch in ApplicationRunTest.
+// loads that succeed are run from launch in ApplicationRunTest; here the
+// oval's race, loaded on a worker while this thread serves its render jobs
+// as the game thread does, is driven a lap by the player's driving events.
 
 #include "zarn/event/EventLoaderTask.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
+#include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "../SampleContentTool.h"
+#include "qx/LayerStack.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/ISceneLookup.h"
 #include "qx/serialization/Database.h"
 #include "support/Captured.h"
+#include "support/GLRendererTarget.h"
+#include "support/TempDir.h"
 #include "zarn/Application.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/car/DrivingInputEvent.h"
+#include "zarn/car/EngineComponent.h"
+#include "zarn/car/PlayerCarController.h"
+#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/SteeringAssistController.h"
 #include "zarn/layers/RaceLayer.h"
+#include "zarn/layers/ZARNScene.h"
+#include "zarn/track/TrackPositionComponent.h"
+#include "zarn/track/TrackSplinePointInfo.h"
 
 namespace zarn {
 namespace event {
@@ -88,6 +109,132 @@ TEST_F(EventLoaderTaskTest, AnEventThatCannotBeBuiltEndsWithALogLineAndNoLayer)
         EXPECT_FALSE(task.GetRaceScene());
         EXPECT_FALSE(app.GetRaceLayer());
     }
+}
+
+// The frames of the race, at the game's 30 a second.
+constexpr int32_t kFrameMilliseconds = 33;
+constexpr int kFramesPerSecond = 30;
+
+// The oval's event on the sample content, loaded as the game loads it: on
+// a worker while this thread serves the task's render jobs, as the loading
+// screen does on the game thread.
+class EventLoaderRaceTest : public EventLoaderTaskTest {
+protected:
+    void SetUp() override
+    {
+        EventLoaderTaskTest::SetUp();
+        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
+        m_Target = support::GLRendererTarget::Create(64, 64);
+        ASSERT_TRUE(m_Target) << "no headless GL context";
+        m_Race = MakeRace(L"/published/tracks/oval.scene.sb", L"/published/environments/dusk.prefabs.sb");
+    }
+    void TearDown() override { qx::VFS::GetVFS()->Clear(); }
+
+    std::unique_ptr<EventLoaderTask> Load()
+    {
+        std::unique_ptr<EventLoaderTask> task(new EventLoaderTask(m_App, EventLoaderTask::RacePointer(m_Race.get())));
+        std::thread worker([&task] { task->Run(); });
+        while (task->GetProgress() < 1.0f) {
+            task->UpdateRender(m_Target->GetRenderer());
+            std::this_thread::yield();
+        }
+        worker.join();
+        return task;
+    }
+
+    qx::testsupport::TempDir m_Dir;
+    std::unique_ptr<support::GLRendererTarget> m_Target;
+    qx::app::Application m_App;
+    std::unique_ptr<description::RaceDescriptionComponent> m_Race;
+};
+
+TEST_F(EventLoaderRaceTest, TheOvalsRaceGivesThePlayerABoxCarThatLapsFromDrivingEvents)
+{
+    const std::unique_ptr<EventLoaderTask> task = Load();
+    const boost::shared_ptr<layers::RaceLayer> layer = task->GetRaceLayer();
+    ASSERT_TRUE(layer);
+    const boost::shared_ptr<layers::ZARNScene>& scene = layer->GetRaceScene();
+    const boost::shared_ptr<car::RaycastDriver> player = scene->GetPlayer();
+    ASSERT_TRUE(player) << "the race has no player car";
+    // On the stack the race starts: its update manager runs and the car is
+    // heard.
+    const boost::shared_ptr<qx::LayerStack> stack = boost::make_shared<qx::LayerStack>();
+    stack->Push(layer);
+
+    const boost::shared_ptr<car::PlayerCarController> controller =
+        boost::dynamic_pointer_cast<car::PlayerCarController>(player->GetController());
+    ASSERT_TRUE(controller);
+    const qx::componentsold::component_ptr<track::TrackPositionComponent>& position =
+        player->GetTrackPositionComponent();
+    ASSERT_TRUE(position);
+    const qx::componentsold::component_ptr<car::RaycastCarComponent>& car = player->GetCar();
+    ASSERT_TRUE(car && car->GetEngine());
+    car::SteeringAssistController steering(car, position, car::SteeringAssistController::kAlongSpline);
+    const float tyreAngle = car->GetMaxTyreForceSteeringAngle();
+    ASSERT_GT(tyreAngle, 0.0f);
+    EXPECT_TRUE(controller->OnEvent(car::StartAcceleratingEvent()));
+
+    float previous = position->GetMainPathDistance();
+    float travelled = 0.0f;
+    float worstInside = 1e9f;
+    int topGear = 0;
+    float lowestRpm = 1e9f;
+    float highestRpm = 0.0f;
+    bool lapped = false;
+    for (int frame = 0; frame < 120 * kFramesPerSecond && !lapped; ++frame) {
+        // The tilt a player holds to follow the road: the assist's turn
+        // towards the centre line, its limit the tyres' best angle.
+        const float share = steering.SteerTowardsCenterLine(kFrameMilliseconds * 0.001f) / tyreAngle;
+        controller->OnEvent(car::SteeringEvent(share * car::PlayerCarController::kMaxSteeringDegrees));
+        layer->OnUpdate(qx::Timestep(kFrameMilliseconds));
+
+        const Vectormath::Aos::Vector3 at = player->GetCarPosition();
+        ASSERT_FALSE(std::isnan(at.getX()) || std::isnan(at.getY()) || std::isnan(at.getZ())) << "frame " << frame;
+        const track::TrackSplinePointInfo& info = position->pointInfo;
+        const float offset = position->pathCoordinate.offset;
+        worstInside = std::min(worstInside, std::min(offset - (info.minimumTrackWidth + 0.75f),
+                                                     (info.maximumTrackWidth - 0.75f) - offset));
+        const float distance = position->GetMainPathDistance();
+        // The main path distance wraps at the start line.
+        if (distance - previous < -50.0f)
+            lapped = true;
+        else
+            travelled += distance - previous;
+        previous = distance;
+        topGear = std::max(topGear, car->GetEngine()->GetCurrentGear());
+        // The engine idles up to its range within the first second.
+        if (frame > kFramesPerSecond) {
+            lowestRpm = std::min(lowestRpm, car->GetEngine()->GetRpm());
+            highestRpm = std::max(highestRpm, car->GetEngine()->GetRpm());
+        }
+    }
+    EXPECT_TRUE(lapped) << "travelled " << travelled << " m";
+    EXPECT_GT(travelled, 200.0f);
+    EXPECT_GE(worstInside, 0.0f) << "the car left lo + 0.75 ... hi - 0.75";
+    EXPECT_GE(topGear, 3);
+    EXPECT_GE(lowestRpm, 900.0f);
+    EXPECT_LE(highestRpm, 7000.0f);
+    stack->Remove(*layer);
+}
+
+TEST_F(EventLoaderRaceTest, ARaceLoadedOverAnotherLetsTheOtherGoAsItStartsOnTheGameThread)
+{
+    std::unique_ptr<EventLoaderTask> first = Load();
+    const boost::weak_ptr<layers::RaceLayer> firstLayer = first->GetRaceLayer();
+    ASSERT_FALSE(firstLayer.expired());
+    first.reset();
+
+    const std::unique_ptr<EventLoaderTask> second = Load();
+    ASSERT_TRUE(second->GetRaceLayer());
+    EXPECT_EQ(second->GetRaceLayer(), m_App.GetRaceLayer());
+    // The worker let go of nothing of the first race: its scene is the game
+    // thread's, and it unloads the sounds the second race loads as it
+    // starts, so it goes first, on the game thread.
+    EXPECT_FALSE(firstLayer.expired()) << "the first race went on the loader's worker";
+    const boost::shared_ptr<qx::LayerStack> stack = boost::make_shared<qx::LayerStack>();
+    stack->Push(second->GetRaceLayer());
+    EXPECT_TRUE(firstLayer.expired()) << "the first race outlived the second's start";
+    stack->Remove(*second->GetRaceLayer());
 }
 
 }  // namespace

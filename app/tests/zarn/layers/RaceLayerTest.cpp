@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <string>
@@ -292,6 +293,30 @@ TEST_F(RaceLayerTest, InsertionStacksInterfaceHUDAndInputAboveAndStartsTheRace)
     EXPECT_EQ(m_Calls.log,
               (CallLog{"actions event 9", "race event 9", "actions event 8", "race event 8", "start race"}));
     EXPECT_TRUE(m_Calls.twoPlayerStates.empty());
+}
+
+TEST_F(RaceLayerTest, TheLoadersStartActionsRunOnceInOrderOnInsertionBeforeTheRaceStarts)
+{
+    m_Layer = boost::make_shared<RaceLayer>(m_Scene, m_Actions, m_Input, m_Race, MakeServices(true));
+    LoadOnTask(*m_Layer);
+    for (const char* name : {"first action", "second action"}) {
+        m_Layer->AddStartAction([this, name](RaceLayer& race) {
+            m_Calls.log.push_back(name);
+            EXPECT_EQ(m_Layer.get(), &race);
+        });
+    }
+    m_Layer->AddStartAction(RaceLayer::StartAction());
+    m_Calls = Calls();
+    m_Stack->Push(m_Bottom);
+    m_Stack->Push(m_Layer);
+    EXPECT_EQ(m_Calls.log, (CallLog{"actions event 9", "race event 9", "actions event 8", "race event 8",
+                                    "first action", "second action", "start race"}));
+    // Taken off and put back, the race starts again without them.
+    m_Stack->Remove(*m_Layer);
+    m_Calls = Calls();
+    m_Stack->Push(m_Layer);
+    EXPECT_EQ(0, std::count(m_Calls.log.begin(), m_Calls.log.end(), std::string("first action")));
+    EXPECT_EQ(1, std::count(m_Calls.log.begin(), m_Calls.log.end(), std::string("start race")));
 }
 
 TEST_F(RaceLayerTest, ATwoPlayerRaceIsLoadingOnceInserted)

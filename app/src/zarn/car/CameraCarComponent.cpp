@@ -1,0 +1,79 @@
+#include "zarn/car/CameraCarComponent.h"
+
+#include "qx/componentsold/ComponentType.h"
+#include "zarn/car/EngineComponent.h"
+#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/VehicleInputStateComponent.h"
+#include "zarn/powerups/PowerUpID.h"
+
+namespace zarn {
+namespace car {
+
+namespace cs = qx::componentsold;
+
+CameraCarComponent::CameraCarComponent(const cs::component_ptr<RaycastCarComponent>& car,
+                                       const boost::weak_ptr<const RaycastDriver>& driver)
+    : m_Car(car), m_Driver(driver)
+{
+}
+
+CameraCarComponent::~CameraCarComponent() = default;
+
+const cs::ComponentType* CameraCarComponent::Type()
+{
+    return cs::DefineComponentType<CameraCarComponent>(L"CameraCarComponent", cs::Component::Type(), nullptr,
+                                                       nullptr);
+}
+
+const cs::ComponentType* CameraCarComponent::GetType() const
+{
+    return Type();
+}
+
+float CameraCarComponent::GetForwardSpeed() const
+{
+    return m_Car ? m_Car->GetForwardSpeed() : 0.0f;
+}
+
+float CameraCarComponent::GetScaledMaxSpeed() const
+{
+    return m_Car ? m_Car->GetMaxSpeed() : 0.0f;
+}
+
+bool CameraCarComponent::IsChangingGear() const
+{
+    return m_Car && m_Car->GetEngine() && m_Car->GetEngine()->IsChangingGear();
+}
+
+bool CameraCarComponent::IsNitroActive() const
+{
+    return m_Car && m_Car->GetEngine() && m_Car->GetEngine()->IsNitroActive();
+}
+
+bool CameraCarComponent::IsOverdriveActive() const
+{
+    return m_Car && m_Car->GetEngine() && m_Car->GetEngine()->IsOverdriveActive();
+}
+
+float CameraCarComponent::GetInput(Input input) const
+{
+    if (!m_Car || !m_Car->GetInputState() || input < kInputThrottle || input > kInputReverse)
+        return 0.0f;
+    // The views number the inputs as the input state does.
+    return m_Car->GetInputState()->GetInput(static_cast<VehicleInputStateComponent::InputType>(input));
+}
+
+bool CameraCarComponent::IsOffroad() const
+{
+    return m_Car && m_Car->IsOffroad();
+}
+
+bool CameraCarComponent::IsDriverAffectedBySpikeStrip() const
+{
+    const boost::shared_ptr<const RaycastDriver> driver = m_Driver.lock();
+    return driver && driver->IsPowerUpEffectActive(powerups::SpikeStrip);
+}
+
+}  // namespace car
+}  // namespace zarn
