@@ -5,6 +5,7 @@
 #include "general/animation/AnimData3D.h"
 #include "general/models/Model.h"
 #include "microedition/m3g/Loader.h"
+#include "microedition/m3g/Transform.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/ComponentType.h"
 #include "support/M3GBuilder.h"
@@ -36,6 +37,15 @@ std::vector<EffectClip> StandardEffectClips()
     return {{"ACTIVATE", 0, 10, false, {{"EndActivate", 10}}},
             {"ACTIVE", 10, 20, false, {{"EndLoop", 20}}},
             {"DEACTIVATE", 20, 30, false, {{"EndDeactivate", 30}}}};
+}
+
+Vectormath::Aos::Vector3 NodeTranslation(const m3g::Node& node)
+{
+    m3g::Transform transform;
+    node.GetCompositeTransform(&transform);
+    float x = 0, y = 0, z = 0;
+    transform.GetTranslate(&x, &y, &z);
+    return Vectormath::Aos::Vector3(x, y, z);
 }
 
 std::string EffectModelFile()

@@ -23,7 +23,9 @@
 #include <boost/shared_ptr.hpp>
 
 #include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/Node.h"
 #include "microedition/m3g/World.h"
+#include "vectormath/Vectormath.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/SceneDeserializer.h"
@@ -45,6 +47,8 @@ struct EffectClip {
 constexpr float kEffectFrameMs = 40.0f;
 
 std::vector<EffectClip> StandardEffectClips();
+// The translation of a node's own transform.
+Vectormath::Aos::Vector3 NodeTranslation(const m3g::Node& node);
 std::string EffectModelFile();
 std::string EffectClipTable(const std::vector<EffectClip>& clips);
 
