@@ -38,7 +38,8 @@ midp::ReferenceCountedPointer<m3g::Mesh> BonnetMesh(Look look)
     midp::array<int> indices(3);
     for (int i = 0; i < 3; ++i)
         indices[i] = i;
-    midp::ReferenceCountedPointer<m3g::IndexBuffer> triangle(new m3g::IndexBuffer(m3g::IndexBuffer::kTriangles, 1, indices));
+    midp::ReferenceCountedPointer<m3g::IndexBuffer> triangle(
+        new m3g::IndexBuffer(m3g::IndexBuffer::kTriangles, 1, indices));
     midp::ReferenceCountedPointer<m3g::Appearance> appearance;
     if (look != Look::kNoAppearance)
         appearance = new m3g::Appearance();

@@ -95,7 +95,8 @@ std::string EffectClipTable(const std::vector<EffectClip>& clips)
             channel.Children("Children", triggers);
         channels.push_back(channel);
     }
-    OldFormatTree model = OldFormatTree("model").F32("fps", 25.0f).Bool("blended", false).Children("Children", channels);
+    OldFormatTree model =
+        OldFormatTree("model").F32("fps", 25.0f).Bool("blended", false).Children("Children", channels);
     const std::vector<uint8_t> bytes = OldFormatTree("root").Children("Children", {model}).BuildFile();
     return std::string(bytes.begin(), bytes.end());
 }
