@@ -267,6 +267,28 @@ TEST_F(NitroComponentTest, ACarWithoutFlamesTakesTheEngineCalls)
     EXPECT_TRUE(m_Stage.world->GetChildCount() == 0);
 }
 
+TEST_F(NitroComponentTest, TheEngineOnTheCarSwitchesIt)
+{
+    LoadTwoFlames();
+    cs::Actor& car = *m_Nitro->GetActorPointer();
+    const cs::component_ptr<EngineComponent> engine = cs::component_ptr_cast<EngineComponent>(EngineComponent::Create());
+    car.AddComponent(engine);
+    engine->EnableNitroEffect(true);
+    engine->SetNitroActive(true);
+    EXPECT_TRUE(m_Nitro->IsNitroOn());
+    EXPECT_TRUE(m_Nitro->IsEffectShown());
+    EXPECT_EQ(Ascii(Player(0).currentAnimId), "ACTIVATE");
+    engine->SetNitroActive(false);
+    EXPECT_FALSE(m_Nitro->IsNitroOn());
+    EXPECT_FALSE(m_Nitro->IsEffectShown()) << "stopping nitro turns the effect off at once";
+
+    // A hidden car starts nitro without showing it.
+    engine->EnableNitroEffect(false);
+    engine->SetNitroActive(true);
+    EXPECT_TRUE(m_Nitro->IsNitroOn());
+    EXPECT_FALSE(m_Nitro->IsEffectShown());
+}
+
 TEST_F(NitroComponentTest, TheCameraSpaceModelJoinsTheWorldAndTheCamerasWhenFirstShown)
 {
     AddEffectModel(NitroComponent::kCameraSpaceModelFile);
