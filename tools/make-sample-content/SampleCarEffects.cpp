@@ -168,8 +168,8 @@ std::vector<SampleContentFile> MakeSampleCarEffects()
     for (const EffectModel& model : kEffectModels) {
         const std::string path = std::string(kModelsFolder) + model.name;
         const std::string name(model.name);
-        const std::string bytes = QuadModel({name, name + "_mesh", name + "_look", model.halfWidth, model.halfHeight, false},
-                                            model.argb, kBlendAlphaAdd, kCullNone);
+        const Quad quad{name, name + "_mesh", name + "_look", model.halfWidth, model.halfHeight, false};
+        const std::string bytes = QuadModel(quad, model.argb, kBlendAlphaAdd, kCullNone);
         if (bytes.empty())
             return {};
         files.push_back({path + ".m3g", bytes});
@@ -201,7 +201,8 @@ void AddSampleBoxCarEffects(PrefabActor& root)
                                   .Object(L"VertexBuffer", AssetReference(L"bonnet/vertices"))
                                   .List(L"IndexBuffers", {AssetReference(L"bonnet/indices")})
                                   .List(L"Appearances", {AssetReference(L"bonnet/bonnet_paint")});
-    const PrefabActor plate{L"bonnet_mesh", {Transform(0.0f, 0.0f, 0.0f), mesh, PrefabRecord(L"CarBonnetComponent")}, {}};
+    const PrefabActor plate{
+        L"bonnet_mesh", {Transform(0.0f, 0.0f, 0.0f), mesh, PrefabRecord(L"CarBonnetComponent")}, {}};
     root.children.push_back(
         PrefabActor{L"Bonnet", {Transform(0.0f, 0.52f, -1.3f), PrefabRecord(L"NodeComponent")}, {plate}});
     AddWheelSmoke(root);

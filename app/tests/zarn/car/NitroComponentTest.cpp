@@ -271,7 +271,8 @@ TEST_F(NitroComponentTest, TheEngineOnTheCarSwitchesIt)
 {
     LoadTwoFlames();
     cs::Actor& car = *m_Nitro->GetActorPointer();
-    const cs::component_ptr<EngineComponent> engine = cs::component_ptr_cast<EngineComponent>(EngineComponent::Create());
+    const cs::component_ptr<EngineComponent> engine =
+        cs::component_ptr_cast<EngineComponent>(EngineComponent::Create());
     car.AddComponent(engine);
     engine->EnableNitroEffect(true);
     engine->SetNitroActive(true);

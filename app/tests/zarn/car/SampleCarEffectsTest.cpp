@@ -112,8 +112,8 @@ TEST_F(SampleCarEffects, TheSmokePrefabsGiveEveryWheelItsParticleSystem)
     for (const wchar_t* prefab : {WheelEffectsComponent::kLocalSmokePrefab, WheelEffectsComponent::kEnemySmokePrefab}) {
         SCOPED_TRACE(Ascii(prefab));
         const boost::shared_ptr<cs::Actor>& wheel = smoke[0];
-        const boost::shared_ptr<cs::Actor> root =
-            cs::SceneDeserializer::DeserializePrefab(prefab, L"root", wheel, m_Cache, cs::AssetCollection::AssetFilter());
+        const boost::shared_ptr<cs::Actor> root = cs::SceneDeserializer::DeserializePrefab(
+            prefab, L"root", wheel, m_Cache, cs::AssetCollection::AssetFilter());
         ASSERT_TRUE(root);
         WheelEffectsComponent* effects = new WheelEffectsComponent();
         wheel->AddComponent(cs::component_ptr<cs::Component>(effects));
