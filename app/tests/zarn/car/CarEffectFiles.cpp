@@ -39,6 +39,21 @@ std::vector<EffectClip> StandardEffectClips()
             {"DEACTIVATE", 20, 30, false, {{"EndDeactivate", 30}}}};
 }
 
+std::string Ascii(const qx::String& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+support::ActorRecord FlameActor(const std::string& name, bool clips)
+{
+    support::ComponentRecord mesh;
+    mesh.type = "AnimatedMeshComponent";
+    mesh.strings = {{"MeshFile", "/published/models/cars/fx_nitro_flame.m3g"}};
+    if (clips)
+        mesh.strings.push_back({"AnimationFile", "/published/models/cars/fx_nitro_flame.bin"});
+    return {name, "", {mesh}, {}};
+}
+
 Vectormath::Aos::Vector3 NodeTranslation(const m3g::Node& node)
 {
     m3g::Transform transform;

@@ -47,6 +47,11 @@ struct EffectClip {
 constexpr float kEffectFrameMs = 40.0f;
 
 std::vector<EffectClip> StandardEffectClips();
+// A clip or trigger name as narrow text, for messages and comparisons.
+std::string Ascii(const qx::String& text);
+// An actor with an animated flame mesh: the nitro flame model, with its
+// clip table when clips is set.
+support::ActorRecord FlameActor(const std::string& name, bool clips);
 // The translation of a node's own transform.
 Vectormath::Aos::Vector3 NodeTranslation(const m3g::Node& node);
 std::string EffectModelFile();

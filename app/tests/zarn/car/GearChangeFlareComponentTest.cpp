@@ -29,21 +29,9 @@ namespace car {
 namespace {
 
 namespace cs = qx::componentsold;
+using cartest::Ascii;
 using qx::testsupport::CapturedStderr;
 using Vectormath::Aos::Vector3;
-
-std::string Ascii(const qx::String& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-support::ActorRecord Flame(const std::string& name)
-{
-    support::ComponentRecord mesh;
-    mesh.type = "AnimatedMeshComponent";
-    mesh.strings = {{"MeshFile", "/published/models/cars/fx_nitro_flame.m3g"}};
-    return {name, "", {mesh}, {}};
-}
 
 class GearChangeFlareTest : public cartest::CarEffectTest {
 protected:
@@ -71,9 +59,14 @@ protected:
         for (int i = 0; i < emitters; ++i)
             paths.push_back("/car/flame" + std::to_string(i));
         nitro.referenceArrays = {{"NitroMeshArray", paths}};
+        const support::ActorRecord record{"car",
+                                       "",
+                                       {nitro},
+                                       {cartest::FlameActor("flame0", false), cartest::FlameActor("flame1", false),
+                                        cartest::FlameActor("flame2", false)}};
         ASSERT_TRUE(LoadScene({NitroComponent::Type(), rendering::AnimatedMeshComponent::Type(),
                                cs::transforms::TransformComponent::Type()},
-                              {{"car", "", {nitro}, {Flame("flame0"), Flame("flame1"), Flame("flame2")}}}));
+                              {record}));
         cs::Actor& car = *Find<NitroComponent>(L"/car")->GetActorPointer();
         for (int i = 0; i < 3; ++i) {
             car.GetChildren()[static_cast<size_t>(i)]->GetTransformComponent()->SetLocalPosition(

@@ -25,24 +25,11 @@ namespace car {
 namespace {
 
 namespace cs = qx::componentsold;
+using cartest::Ascii;
 using qx::testsupport::CapturedStderr;
 using rendering::AnimatedMeshComponent;
 
 const wchar_t kFlameModel[] = L"/published/models/cars/fx_nitro_flame.m3g";
-
-std::string Ascii(const qx::String& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-support::ActorRecord Flame(const std::string& name)
-{
-    support::ComponentRecord mesh;
-    mesh.type = "AnimatedMeshComponent";
-    mesh.strings = {{"MeshFile", "/published/models/cars/fx_nitro_flame.m3g"},
-                    {"AnimationFile", "/published/models/cars/fx_nitro_flame.bin"}};
-    return {name, "", {mesh}, {}};
-}
 
 class NitroComponentTest : public cartest::CarEffectTest {
 protected:
@@ -59,7 +46,8 @@ protected:
         support::ComponentRecord nitro;
         nitro.type = "NitroComponent";
         nitro.referenceArrays = {{"NitroMeshArray", paths}};
-        const support::ActorRecord car{"car", "", {nitro}, {Flame("flame_l"), Flame("flame_r")}};
+        const support::ActorRecord car{
+            "car", "", {nitro}, {cartest::FlameActor("flame_l", true), cartest::FlameActor("flame_r", true)}};
         ASSERT_TRUE(LoadScene({NitroComponent::Type(), AnimatedMeshComponent::Type(),
                                cs::transforms::TransformComponent::Type()},
                               {car}));

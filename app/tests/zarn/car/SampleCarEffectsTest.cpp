@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CarEffectFiles.h"
 #include "DriveHarness.h"
 #include "general/animation/AnimData3D.h"
 #include "general/animation/AnimPlayer3D.h"
@@ -27,15 +28,11 @@
 namespace {
 
 namespace cs = qx::componentsold;
+using cartest::Ascii;
 using cartest::On;
 using zarn::car::CarBonnetComponent;
 using zarn::car::NitroComponent;
 using zarn::car::WheelEffectsComponent;
-
-std::string Ascii(const qx::String& text)
-{
-    return std::string(text.begin(), text.end());
-}
 
 // Every actor of the tree with that name.
 void Named(const boost::shared_ptr<cs::Actor>& actor, const wchar_t* name,
