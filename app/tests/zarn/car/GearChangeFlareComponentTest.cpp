@@ -14,10 +14,13 @@
 #include "CarEffectFiles.h"
 #include "general/animation/AnimPlayer3D.h"
 #include "general/models/Model.h"
+#include "microedition/m3g/Background.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "qx/componentsold/m3g/SceneRenderer.h"
 #include "support/Captured.h"
+#include "support/GLRendererTarget.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/NitroComponent.h"
 #include "zarn/car/RaycastCarComponent.h"
@@ -214,6 +217,64 @@ TEST_F(GearChangeFlareTest, WithoutEngineOrNitroTheFlareStaysIdle)
     ShiftUp();
     m_Flare->Update(33);
     EXPECT_EQ(m_Stage.world->GetChildCount(), 0);
+}
+
+// On the device, through the race world alone, with an identity camera: the
+// flare model is the white triangle (-1, 0), (1, 0), (0, 1), here at an
+// exhaust at (0, -1), so it fills the lower middle of the picture.
+class GearChangeFlarePixels : public GearChangeFlareTest {
+protected:
+    void SetUp() override
+    {
+        GearChangeFlareTest::SetUp();
+        m_Target = support::GLRendererTarget::Create(64, 64);
+        ASSERT_TRUE(m_Target) << "no headless GL context";
+        m_Target->GetRenderer()->SetCamera(nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        m_Target.reset();
+        GearChangeFlareTest::TearDown();
+    }
+
+    void Draw()
+    {
+        midp::ReferenceCountedPointer<m3g::Background> black(new m3g::Background());
+        black->SetColor(static_cast<int>(0xFF000000u));
+        m_Target->GetRenderer()->Clear(black.get());
+        cs::m3g::Render(*m_Target->GetRenderer(), m_Stage.world.get(), boost::shared_ptr<cs::Scene>());
+    }
+    void ExpectFlare(bool shown)
+    {
+        const uint32_t flare = shown ? 0xFFFFFFFFu : 0x000000FFu;
+        support::ExpectPixels(*m_Target, {
+                                             {"lower middle: the flare", 32, 56, flare},
+                                             {"upper middle: empty", 32, 8, 0x000000FFu},
+                                             {"lower left corner: outside the triangle", 2, 34, 0x000000FFu},
+                                         });
+    }
+
+    std::unique_ptr<support::GLRendererTarget> m_Target;
+};
+
+TEST_F(GearChangeFlarePixels, TheFlareShowsAtTheExhaustForItsClipAfterAnUpShift)
+{
+    LoadCar(1);
+    Find<NitroComponent>(L"/car")->GetEmitter(0)->GetActorPointer()->GetTransformComponent()->SetLocalPosition(
+        Vector3(0.0f, -1.0f, 0.0f));
+    m_Flare->Update(33);
+    Draw();
+    ExpectFlare(false);
+
+    ShiftUp();
+    m_Flare->Update(33);
+    Draw();
+    ExpectFlare(true);
+
+    EngineSteps(20.0f, 1);
+    m_Flare->Update(400);  // past the clip's end trigger
+    Draw();
+    ExpectFlare(false);
 }
 
 TEST_F(GearChangeFlareTest, TheTypeOnlyNamesTheComponent)
