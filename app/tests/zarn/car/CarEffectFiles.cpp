@@ -4,10 +4,12 @@
 
 #include "general/animation/AnimData3D.h"
 #include "general/models/Model.h"
+#include "microedition/m3g/Background.h"
 #include "microedition/m3g/Loader.h"
 #include "microedition/m3g/Transform.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/ComponentType.h"
+#include "qx/componentsold/m3g/SceneRenderer.h"
 #include "support/M3GBuilder.h"
 #include "support/OldFormatTree.h"
 
@@ -52,6 +54,14 @@ support::ActorRecord FlameActor(const std::string& name, bool clips)
     if (clips)
         mesh.strings.push_back({"AnimationFile", "/published/models/cars/fx_nitro_flame.bin"});
     return {name, "", {mesh}, {}};
+}
+
+void DrawWorld(support::GLRendererTarget& target, m3g::World* world)
+{
+    midp::ReferenceCountedPointer<m3g::Background> black(new m3g::Background());
+    black->SetColor(static_cast<int>(0xFF000000u));
+    target.GetRenderer()->Clear(black.get());
+    qx::componentsold::m3g::Render(*target.GetRenderer(), world, boost::shared_ptr<qx::componentsold::Scene>());
 }
 
 Vectormath::Aos::Vector3 NodeTranslation(const m3g::Node& node)

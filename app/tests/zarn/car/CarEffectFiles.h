@@ -30,6 +30,7 @@
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "support/MemoryFileSystem.h"
+#include "support/GLRendererTarget.h"
 #include "support/SceneFileBuilder.h"
 #include "zarn/car/CarEffectStage.h"
 
@@ -52,6 +53,8 @@ std::string Ascii(const qx::String& text);
 // An actor with an animated flame mesh: the nitro flame model, with its
 // clip table when clips is set.
 support::ActorRecord FlameActor(const std::string& name, bool clips);
+// Clears the target to black and draws the world alone through it.
+void DrawWorld(support::GLRendererTarget& target, m3g::World* world);
 // The translation of a node's own transform.
 Vectormath::Aos::Vector3 NodeTranslation(const m3g::Node& node);
 std::string EffectModelFile();

@@ -14,11 +14,9 @@
 #include "CarEffectFiles.h"
 #include "general/animation/AnimPlayer3D.h"
 #include "general/models/Model.h"
-#include "microedition/m3g/Background.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
-#include "qx/componentsold/m3g/SceneRenderer.h"
 #include "support/Captured.h"
 #include "support/GLRendererTarget.h"
 #include "zarn/car/EngineComponent.h"
@@ -237,13 +235,7 @@ protected:
         GearChangeFlareTest::TearDown();
     }
 
-    void Draw()
-    {
-        midp::ReferenceCountedPointer<m3g::Background> black(new m3g::Background());
-        black->SetColor(static_cast<int>(0xFF000000u));
-        m_Target->GetRenderer()->Clear(black.get());
-        cs::m3g::Render(*m_Target->GetRenderer(), m_Stage.world.get(), boost::shared_ptr<cs::Scene>());
-    }
+    void Draw() { cartest::DrawWorld(*m_Target, m_Stage.world.get()); }
     void ExpectFlare(bool shown)
     {
         const uint32_t flare = shown ? 0xFFFFFFFFu : 0x000000FFu;
