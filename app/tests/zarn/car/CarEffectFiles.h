@@ -85,7 +85,11 @@ protected:
     // as a scene file; false when it does not load.
     bool LoadScene(std::initializer_list<const qx::componentsold::ComponentType*> types,
                    const std::vector<support::ActorRecord>& actors);
+    // The scene of one actor "car" with a NitroComponent whose
+    // "NitroMeshArray" names the paths, and the child actors.
+    bool LoadNitroCar(const std::vector<std::string>& paths, const std::vector<support::ActorRecord>& children);
     // The component of class T on the actor at the absolute path, or null.
+    bool LoadSceneFile(std::initializer_list<const qx::componentsold::ComponentType*> types, const std::string& bytes);
     template <class T>
     T* Find(const qx::String& path)
     {

@@ -54,20 +54,11 @@ protected:
     // flames "flame0" to "flame2" (at x = 1, 2, 3) as asked.
     void LoadCar(int emitters)
     {
-        support::ComponentRecord nitro;
-        nitro.type = "NitroComponent";
         std::vector<std::string> paths;
         for (int i = 0; i < emitters; ++i)
             paths.push_back("/car/flame" + std::to_string(i));
-        nitro.referenceArrays = {{"NitroMeshArray", paths}};
-        const support::ActorRecord record{"car",
-                                       "",
-                                       {nitro},
-                                       {cartest::FlameActor("flame0", false), cartest::FlameActor("flame1", false),
-                                        cartest::FlameActor("flame2", false)}};
-        ASSERT_TRUE(LoadScene({NitroComponent::Type(), rendering::AnimatedMeshComponent::Type(),
-                               cs::transforms::TransformComponent::Type()},
-                              {record}));
+        ASSERT_TRUE(LoadNitroCar(paths, {cartest::FlameActor("flame0", false), cartest::FlameActor("flame1", false),
+                                         cartest::FlameActor("flame2", false)}));
         cs::Actor& car = *Find<NitroComponent>(L"/car")->GetActorPointer();
         for (int i = 0; i < 3; ++i) {
             car.GetChildren()[static_cast<size_t>(i)]->GetTransformComponent()->SetLocalPosition(

@@ -45,14 +45,7 @@ protected:
     // "flame_l" and "flame_r" below it.
     void LoadCar(const std::vector<std::string>& paths)
     {
-        support::ComponentRecord nitro;
-        nitro.type = "NitroComponent";
-        nitro.referenceArrays = {{"NitroMeshArray", paths}};
-        const support::ActorRecord car{
-            "car", "", {nitro}, {cartest::FlameActor("flame_l", true), cartest::FlameActor("flame_r", true)}};
-        ASSERT_TRUE(LoadScene({NitroComponent::Type(), AnimatedMeshComponent::Type(),
-                               cs::transforms::TransformComponent::Type()},
-                              {car}));
+        ASSERT_TRUE(LoadNitroCar(paths, {cartest::FlameActor("flame_l", true), cartest::FlameActor("flame_r", true)}));
         m_Nitro = Find<NitroComponent>(L"/car");
         ASSERT_NE(m_Nitro, nullptr);
     }
