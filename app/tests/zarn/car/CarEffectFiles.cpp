@@ -60,6 +60,14 @@ support::ActorRecord FlameActor(const std::string& name, bool clips)
     return {name, "", {mesh}, {}};
 }
 
+std::unique_ptr<support::GLRendererTarget> IdentityCameraTarget()
+{
+    std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(64, 64);
+    if (target)
+        target->GetRenderer()->SetCamera(nullptr, nullptr);
+    return target;
+}
+
 void DrawWorld(support::GLRendererTarget& target, m3g::World* world)
 {
     midp::ReferenceCountedPointer<m3g::Background> black(new m3g::Background());

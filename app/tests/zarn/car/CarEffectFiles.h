@@ -53,6 +53,9 @@ std::string Ascii(const qx::String& text);
 // An actor with an animated flame mesh: the nitro flame model, with its
 // clip table when clips is set.
 support::ActorRecord FlameActor(const std::string& name, bool clips);
+// A 64 x 64 headless target whose camera is the identity: the picture spans
+// x and y from -1 to 1. Null without a GL context.
+std::unique_ptr<support::GLRendererTarget> IdentityCameraTarget();
 // Clears the target to black and draws the world alone through it.
 void DrawWorld(support::GLRendererTarget& target, m3g::World* world);
 // The translation of a node's own transform.

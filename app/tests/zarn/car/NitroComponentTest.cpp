@@ -331,9 +331,8 @@ protected:
     void SetUp() override
     {
         NitroComponentTest::SetUp();
-        m_Target = support::GLRendererTarget::Create(64, 64);
+        m_Target = cartest::IdentityCameraTarget();
         ASSERT_TRUE(m_Target) << "no headless GL context";
-        m_Target->GetRenderer()->SetCamera(nullptr, nullptr);
     }
     void TearDown() override
     {
