@@ -29,9 +29,12 @@
 #include "SampleBeacon.h"
 #include "SampleCar.h"
 #include "SampleCarEffects.h"
+#include "SampleCarModels.h"
+#include "SampleDeathEffects.h"
 #include "SampleEnvironment.h"
 #include "SampleFonts.h"
 #include "SampleGameContent.h"
+#include "SampleImpactEffects.h"
 #include "SampleIntroClip.h"
 #include "SampleLayouts.h"
 #include "SampleLoadingPack.h"
@@ -286,6 +289,12 @@ int main(int argc, char** argv)
     if (fonts.empty())
         return 1;
     files.insert(files.end(), fonts.begin(), fonts.end());
+    if (!samplecontent::AddSampleCarModels(files))
+        return 1;
+    for (const samplecontent::SampleContentFile& impact : samplecontent::MakeSampleImpactEffects())
+        files.push_back(impact);
+    for (const samplecontent::SampleContentFile& wreck : samplecontent::MakeSampleDeathEffects())
+        files.push_back(wreck);
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {

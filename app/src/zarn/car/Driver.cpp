@@ -9,6 +9,7 @@
 #include "qx/componentsold/Actor.h"
 #include "zarn/car/Controller.h"
 #include "zarn/car/CutsceneCarController.h"
+#include "zarn/car/HemisphereMapComponent.h"
 #include "zarn/car/IDriverRace.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpEvent.h"
@@ -172,17 +173,7 @@ void Driver::UpdateHemisphereMap(const Vectormath::Aos::Matrix4& camera)
 
 void Driver::TransformHemisphereMap(Vectormath::Aos::Matrix4& m, const Vectormath::Aos::Matrix4& n)
 {
-    Vectormath::Aos::Matrix4 p = m * n;
-    for (int c = 0; c < 3; ++c)
-        p.setCol(c, p.getCol(c) * 0.5f);
-    for (int c = 0; c < 3; ++c) {
-        p.setElem(c, 1, p.getElem(c, 2));
-        p.setElem(c, 2, 0.0f);
-    }
-    p.setElem(3, 2, 0.0f);
-    p.setElem(3, 0, 0.5f);
-    p.setElem(3, 1, 0.5f);
-    m = p;
+    HemisphereMapComponent::TransformHemisphereMap(m, n);
 }
 
 template <class E>
