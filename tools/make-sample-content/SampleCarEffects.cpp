@@ -137,7 +137,8 @@ PrefabActor Flame(const std::wstring& side, float x)
 
 bool IsWheel(const PrefabActor& actor)
 {
-    return actor.name.compare(0, 19, L"Locator_suspension_") == 0;
+    static const std::wstring kWheelPrefix = L"Locator_suspension_";
+    return actor.name.compare(0, kWheelPrefix.size(), kWheelPrefix) == 0;
 }
 
 void AddWheelSmoke(PrefabActor& actor)
