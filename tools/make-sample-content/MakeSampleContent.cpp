@@ -28,6 +28,7 @@
 
 #include "SampleBeacon.h"
 #include "SampleCar.h"
+#include "SampleCarEffects.h"
 #include "SampleCarModels.h"
 #include "SampleDeathEffects.h"
 #include "SampleEnvironment.h"
@@ -294,6 +295,8 @@ int main(int argc, char** argv)
         files.push_back(impact);
     for (const samplecontent::SampleContentFile& wreck : samplecontent::MakeSampleDeathEffects())
         files.push_back(wreck);
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
+        files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
             return 1;

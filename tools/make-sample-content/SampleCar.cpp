@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PrefabFile.h"
+#include "SampleCarEffects.h"
 #include "SampleCarModels.h"
 
 namespace samplecontent {
@@ -90,6 +91,7 @@ std::string MakeSampleBoxCar()
                      {}};
     root.children.push_back(PrefabActor{L"Chassis", {Transform(0.0f, 0.0f, 0.0f)}, {Axle(true), Axle(false)}});
     AddSampleBoxCarMeshes(root);
+    AddSampleBoxCarEffects(root);
     return WritePrefabFile(root);
 }
 

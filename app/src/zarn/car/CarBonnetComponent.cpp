@@ -112,8 +112,8 @@ void CarBonnetComponent::Update(const qx::Timestep& step)
     const debug::Tweaks& tweaks = m_Tweaks ? *m_Tweaks : *debug::Tweaks::GetInstance();
     const float maxSpeed = m_Car->GetMaxSpeed();
     const float speedFraction = maxSpeed > 0.0f ? m_Car->GetForwardSpeed() / maxSpeed : 0.0f;
-    const float advance =
-        tweaks.m_CameraBonnetSpeed * kSecondsPerMillisecond * static_cast<float>(step.GetMilliseconds()) * speedFraction;
+    const float seconds = kSecondsPerMillisecond * static_cast<float>(step.GetMilliseconds());
+    const float advance = tweaks.m_CameraBonnetSpeed * seconds * speedFraction;
     // A NaN here would stay in the noise time for the rest of the race.
     if (std::isfinite(advance))
         m_NoiseTime += advance;

@@ -34,7 +34,8 @@ GearChangeFlareComponent::GearChangeFlareComponent(const cs::component_ptr<Rayca
     QX_FAIL_COND(!m_Engine, g_Warn, "no engine on the car: the gear-change flare stays idle");
     QX_FAIL_COND(!nitro, g_Warn, "no nitro component on the car: the gear-change flare has no exhausts");
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const cs::component_ptr<rendering::AnimatedMeshComponent> emitter = nitro->GetEmitter(static_cast<size_t>(slot));
+        const cs::component_ptr<rendering::AnimatedMeshComponent> emitter =
+            nitro->GetEmitter(static_cast<size_t>(slot));
         cs::Actor* exhaust = emitter ? emitter->GetActorPointer() : nullptr;
         cs::transforms::TransformComponent* transform = exhaust ? exhaust->GetTransformComponent() : nullptr;
         if (!transform)

@@ -44,8 +44,12 @@ NitroComponent::~NitroComponent()
 {
     // The players outlive this component in the meshes and the camera's
     // effect list: they must not call back into it.
+    // A flame whose actor has gone went with it (the car's tree is torn
+    // down in any order).
     for (const cs::component_ptr<rendering::AnimatedMeshComponent>& emitter : m_Emitters) {
-        if (emitter && emitter->GetAnimPlayer() && emitter->GetAnimPlayer()->triggerListener == this)
+        if (!emitter || emitter.GetActorReference().expired())
+            continue;
+        if (emitter->GetAnimPlayer() && emitter->GetAnimPlayer()->triggerListener == this)
             emitter->GetAnimPlayer()->triggerListener = nullptr;
     }
     if (m_CameraSpaceEffect && m_CameraSpaceEffect->GetModel()) {
@@ -182,7 +186,7 @@ bool NitroComponent::CreateCameraSpaceEffect()
     boost::shared_ptr<Model> model(new Model());
     model->Load(qx::String(kCameraSpaceModelFile), 0);
     QX_FAIL_COND_V(model->rootGroup->GetChildCount() == 0, g_Warn, false,
-                   "\"" << kCameraSpaceModelFile << "\" gives no model: no camera-space nitro");
+                   "\"" << qx::String(kCameraSpaceModelFile) << "\" gives no model: no camera-space nitro");
     if (model->animPlayer)
         model->animPlayer->triggerListener = this;
     m_CameraSpaceEffect.reset(new cameras::CameraSpaceEffect(model));
