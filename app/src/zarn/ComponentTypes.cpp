@@ -9,13 +9,18 @@
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/car/CameraCarComponent.h"
+#include "zarn/car/CarBonnetComponent.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/EngineComponent.h"
+#include "zarn/car/GearChangeFlareComponent.h"
 #include "zarn/car/HemisphereMapComponent.h"
+#include "zarn/car/NitroComponent.h"
+#include "zarn/car/OverdriveComponent.h"
 #include "zarn/car/RaycastAxleComponent.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastWheelComponent.h"
 #include "zarn/car/VehicleInputStateComponent.h"
+#include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
@@ -115,6 +120,11 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::car::RaycastAxleComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::RaycastCarComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::CameraCarComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::NitroComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::CarBonnetComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::WheelEffectsComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::GearChangeFlareComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::OverdriveComponent::Type());
 }
 
 }  // namespace zarn

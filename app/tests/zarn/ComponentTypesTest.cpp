@@ -12,13 +12,18 @@
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/car/CameraCarComponent.h"
+#include "zarn/car/CarBonnetComponent.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/EngineComponent.h"
+#include "zarn/car/GearChangeFlareComponent.h"
 #include "zarn/car/HemisphereMapComponent.h"
+#include "zarn/car/NitroComponent.h"
+#include "zarn/car/OverdriveComponent.h"
 #include "zarn/car/RaycastAxleComponent.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastWheelComponent.h"
 #include "zarn/car/VehicleInputStateComponent.h"
+#include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
@@ -123,6 +128,11 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"RaycastAxleComponent", zarn::car::RaycastAxleComponent::Type()},
         {L"RaycastCarComponent", zarn::car::RaycastCarComponent::Type()},
         {L"CameraCarComponent", zarn::car::CameraCarComponent::Type()},
+        {L"NitroComponent", zarn::car::NitroComponent::Type()},
+        {L"CarBonnetComponent", zarn::car::CarBonnetComponent::Type()},
+        {L"WheelEffectsComponent", zarn::car::WheelEffectsComponent::Type()},
+        {L"GearChangeFlareComponent", zarn::car::GearChangeFlareComponent::Type()},
+        {L"OverdriveComponent", zarn::car::OverdriveComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
