@@ -28,6 +28,7 @@
 
 #include "SampleBeacon.h"
 #include "SampleCar.h"
+#include "SampleCarEffects.h"
 #include "SampleEnvironment.h"
 #include "SampleFonts.h"
 #include "SampleGameContent.h"
@@ -285,6 +286,8 @@ int main(int argc, char** argv)
     if (fonts.empty())
         return 1;
     files.insert(files.end(), fonts.begin(), fonts.end());
+    if (!samplecontent::AppendSampleCarEffects(files))
+        return 1;
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
             return 1;

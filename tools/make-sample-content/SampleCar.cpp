@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PrefabFile.h"
+#include "SampleCarEffects.h"
 
 namespace samplecontent {
 
@@ -87,6 +88,7 @@ std::string MakeSampleBoxCar()
                       PrefabRecord(L"TrackPositionComponent")},
                      {}};
     root.children.push_back(PrefabActor{L"Chassis", {Transform(0.0f, 0.0f, 0.0f)}, {Axle(true), Axle(false)}});
+    AddSampleCarEffects(root);
     return WritePrefabFile(root);
 }
 
