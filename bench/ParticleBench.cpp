@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "AllocationCounter.h"
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/IndexBuffer.h"
@@ -72,6 +73,22 @@ extern "C" void* realloc(void* block, std::size_t size) noexcept
     return __libc_realloc(block, size);
 }
 #endif
+
+namespace qxbench {
+
+void StartCountingAllocations()
+{
+    g_Allocations.store(0);
+    g_Counting.store(true);
+}
+
+long StopCountingAllocations()
+{
+    g_Counting.store(false);
+    return QX_BENCH_COUNTS_ALLOCATIONS ? g_Allocations.load() : -1;
+}
+
+}  // namespace qxbench
 
 namespace {
 
