@@ -18,7 +18,6 @@
 #include <boost/make_shared.hpp>
 
 #include "AllocationCounter.h"
-#include "general/models/ModelFileBuilder.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Loader.h"
@@ -32,6 +31,7 @@
 #include "support/MemoryFileSystem.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/BrakelightComponent.h"
+#include "zarn/car/CarEffectsRig.h"
 #include "zarn/car/CarRig.h"
 #include "zarn/car/HemisphereMapComponent.h"
 #include "zarn/car/LightsComponent.h"
@@ -49,15 +49,6 @@ using Vectormath::Aos::Vector3;
 
 constexpr int kCars = 8;
 constexpr int kWarmUpFrames = 30;
-
-std::string ShadowModel()
-{
-    modeltest::ModelFileBuilder file;
-    const uint32_t vertices = file.FloatVertices({-1, 0, -1, 1, 0, -1, -1, 0, 1, 1, 0, 1});
-    const uint32_t submesh = file.Submesh(file.Triangles({0, 1, 2, 2, 1, 3}), file.Appearance("blob"));
-    file.Group("car_shadow", {file.Mesh("shadow", vertices, {submesh})});
-    return file.Build();
-}
 
 // A body mesh of 64 vertices with byte normals and two submeshes.
 ReferenceCountedPointer<m3g::Mesh> BodyMesh()
@@ -85,24 +76,13 @@ ReferenceCountedPointer<m3g::Mesh> BodyMesh()
     return mesh;
 }
 
-cartest::ActorPtr BrakelightActor(const wchar_t* name, float x)
-{
-    cartest::ActorPtr actor = cartest::NamedActor(name, Vector3(x, 0.1f, 2.2f));
-    cartest::Add<zarn::car::BrakelightComponent>(actor);
-    cartest::ActorPtr mesh = cartest::NamedActor(L"mesh", Vector3(0.0f));
-    mesh->AddComponent(cs::component_ptr<cs::Component>(
-        new cs::m3g::MeshComponent(ReferenceCountedPointer<m3g::Mesh>(new m3g::Mesh()))));
-    actor->AddChild(mesh);
-    return actor;
-}
-
 void BM_CarEffectsFrame(benchmark::State& state)
 {
     const boost::shared_ptr<qx::testsupport::MemoryFileSystem> files =
         boost::make_shared<qx::testsupport::MemoryFileSystem>();
     qx::VFS::GetVFS()->Clear();
     qx::VFS::GetVFS()->Mount(files, L"/", L"/", qx::VFS::ReadOnly);
-    files->AddFile(zarn::car::ShadowComponent::kShadowModelPath, ShadowModel());
+    files->AddFile(zarn::car::ShadowComponent::kShadowModelPath, cartest::ShadowModelFile());
     qx::m3g::ObjectCache cache;
     m3g::Loader::SetDefaultObjectCache(&cache);
     zarn::car::ShadowComponent::SetTrackSource(
@@ -123,8 +103,8 @@ void BM_CarEffectsFrame(benchmark::State& state)
                 cartest::Add<zarn::car::ShadowComponent>(shadowActor);
             shadow->SetBounds(Vector3(-0.9f, -0.5f, -2.2f), Vector3(0.9f, 0.5f, 2.2f));
             car->AddChild(shadowActor);
-            car->AddChild(BrakelightActor(L"brakelight_l", -0.6f));
-            car->AddChild(BrakelightActor(L"brakelight_r", 0.6f));
+            car->AddChild(cartest::BrakelightActor(L"brakelight_l", Vector3(-0.6f, 0.1f, 2.2f)));
+            car->AddChild(cartest::BrakelightActor(L"brakelight_r", Vector3(0.6f, 0.1f, 2.2f)));
             const cs::component_ptr<zarn::car::LightsComponent> lights = cartest::Add<zarn::car::LightsComponent>(car);
             lights->OnActorAddedToScene(car->GetScene());
             lights->EnableLights(true);

@@ -25,14 +25,6 @@ constexpr float kLampOut = 0.01f;
 
 constexpr int kMapSize = 16;
 
-PrefabRecord Transform(float x, float y, float z)
-{
-    return PrefabRecord(L"TransformComponent")
-        .Object(L"LocalTranslation", PrefabRecord().Float(L"x", x).Float(L"y", y).Float(L"z", z))
-        .Object(L"LocalRotation", PrefabRecord().Float(L"yaw", 0.0f).Float(L"pitch", 0.0f).Float(L"roll", 0.0f))
-        .Object(L"LocalScale", PrefabRecord().Float(L"x", 1.0f).Float(L"y", 1.0f).Float(L"z", 1.0f));
-}
-
 PrefabRecord Vector(float x, float y, float z)
 {
     return PrefabRecord().Float(L"X", x).Float(L"Y", y).Float(L"Z", z);
@@ -157,7 +149,7 @@ void AddSampleCarEffects(PrefabActor& root)
 {
     root.children.push_back(
         PrefabActor{L"shadow",
-                    {Transform(0.0f, 0.0f, 0.0f),
+                    {TransformRecord(0.0f, 0.0f, 0.0f),
                      PrefabRecord(L"ShadowComponent")
                          .Object(L"Min", Vector(-kHalfWidth, -kHalfHeight, -kHalfLength))
                          .Object(L"Max", Vector(kHalfWidth, kHalfHeight, kHalfLength))
@@ -165,19 +157,19 @@ void AddSampleCarEffects(PrefabActor& root)
                     {}});
     const float front = -kHalfLength - kLampOut;
     PrefabActor lights{L"lights",
-                       {Transform(0.0f, 0.0f, 0.0f),
+                       {TransformRecord(0.0f, 0.0f, 0.0f),
                         PrefabRecord(L"LightsComponent")
                             .List(L"LightMeshArray", {PrefabRecord().Text(L"path", L"headlight_l"),
                                                       PrefabRecord().Text(L"path", L"headlight_r")})},
-                       {PrefabActor{L"headlight_l", {Transform(-kLampX, kLampY, front), Lamp(L"headlight")}, {}},
-                        PrefabActor{L"headlight_r", {Transform(kLampX, kLampY, front), Lamp(L"headlight")}, {}}}};
+                       {PrefabActor{L"headlight_l", {TransformRecord(-kLampX, kLampY, front), Lamp(L"headlight")}, {}},
+                        PrefabActor{L"headlight_r", {TransformRecord(kLampX, kLampY, front), Lamp(L"headlight")}, {}}}};
     root.children.push_back(lights);
     const float back = kHalfLength + kLampOut;
     for (const float x : {-kLampX, kLampX}) {
-        PrefabActor mesh{L"mesh", {Transform(0.0f, 0.0f, 0.0f), Lamp(L"brakelight")}, {}};
+        PrefabActor mesh{L"mesh", {TransformRecord(0.0f, 0.0f, 0.0f), Lamp(L"brakelight")}, {}};
         root.children.push_back(PrefabActor{
             x < 0.0f ? L"brakelight_l" : L"brakelight_r",
-            {Transform(x, kLampY, back), PrefabRecord(L"BrakelightComponent").Text(L"LayerName", L"BrakelightComponent")},
+            {TransformRecord(x, kLampY, back), PrefabRecord(L"BrakelightComponent").Text(L"LayerName", L"BrakelightComponent")},
             {mesh}});
     }
 }

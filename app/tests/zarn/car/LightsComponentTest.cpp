@@ -19,6 +19,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "CarEffectsRig.h"
 #include "CarRig.h"
 #include "RootRecordLoader.h"
 #include "microedition/m3g/Mesh.h"
@@ -38,6 +39,8 @@ namespace {
 
 namespace cs = qx::componentsold;
 using cartest::ActorPtr;
+using cartest::BrakelightActor;
+using cartest::MeshActor;
 using cartest::NamedActor;
 using midp::ReferenceCountedPointer;
 using qx::testsupport::CapturedStderr;
@@ -46,23 +49,6 @@ using Vectormath::Aos::Vector3;
 constexpr int kOpaqueWhite = static_cast<int>(0xFFFFFFFFu);
 // A quarter of 255 in each colour channel, opaque.
 constexpr int kQuarterTint = static_cast<int>(0xFF3F3F3Fu);
-
-ActorPtr MeshActor(const wchar_t* name)
-{
-    ActorPtr actor = NamedActor(name, Vector3(0.0f));
-    actor->AddComponent(cs::component_ptr<cs::Component>(
-        new cs::m3g::MeshComponent(ReferenceCountedPointer<m3g::Mesh>(new m3g::Mesh()))));
-    return actor;
-}
-
-ActorPtr BrakelightActor(const wchar_t* name, bool withMesh = true)
-{
-    ActorPtr actor = NamedActor(name, Vector3(0.0f));
-    cartest::Add<BrakelightComponent>(actor);
-    if (withMesh)
-        actor->AddChild(MeshActor(L"mesh"));
-    return actor;
-}
 
 class LightsTest : public ::testing::Test {
 protected:
@@ -73,8 +59,8 @@ protected:
         m_Lights = cartest::Add<LightsComponent>(m_Car);
         m_RootLight = cartest::Add<BrakelightComponent>(m_Car);
         m_Body = NamedActor(L"body", Vector3(0.0f));
-        m_Body->AddChild(BrakelightActor(L"brake_l"));
-        m_Body->AddChild(BrakelightActor(L"brake_r"));
+        m_Body->AddChild(BrakelightActor(L"brake_l", Vector3(-0.6f, 0.0f, 2.2f)));
+        m_Body->AddChild(BrakelightActor(L"brake_r", Vector3(0.6f, 0.0f, 2.2f)));
         m_Body->AddChild(MeshActor(L"headlight"));
         m_Body->AddChild(MeshActor(L"taillight"));
         m_Body->AddChild(NamedActor(L"plain", Vector3(0.0f)));
@@ -209,7 +195,7 @@ TEST(BrakelightTest, WithoutAMeshChildItNeverLooksForTheInputs)
 {
     ActorPtr car = NamedActor(L"car", Vector3(0.0f));
     const cs::component_ptr<VehicleInputStateComponent> inputs = cartest::Add<VehicleInputStateComponent>(car);
-    ActorPtr bare = BrakelightActor(L"bare", false);
+    ActorPtr bare = BrakelightActor(L"bare", Vector3(0.0f), false);
     car->AddChild(bare);
     cs::Scene scene;
     scene.AddRootActor(car);

@@ -15,6 +15,7 @@
 
 #include "../../general/models/ModelFileBuilder.h"
 #include "../track/HeightMapFileBuilder.h"
+#include "CarEffectsRig.h"
 #include "CarRig.h"
 #include "RootRecordLoader.h"
 #include "general/components/ComponentUpdateManager.h"
@@ -53,19 +54,6 @@ using Vectormath::Aos::Vector3;
 constexpr float kPi = 3.14159265f;
 constexpr float kDegrees = kPi / 180.0f;
 
-// The shadow model as the game's files hold it: a group holding a group
-// holding the mesh "shadow" (a quad, moved off the origin so that clearing
-// its transform shows).
-std::string ShadowModel()
-{
-    modeltest::ModelFileBuilder file;
-    const uint32_t vertices = file.FloatVertices({-1, 0, -1, 1, 0, -1, -1, 0, 1, 1, 0, 1});
-    const uint32_t submesh = file.Submesh(file.Triangles({0, 1, 2, 2, 1, 3}), file.Appearance("shadow"));
-    const uint32_t mesh = file.Mesh("shadow", vertices, {submesh});
-    file.Group("root", {file.Group("inner", {mesh})});
-    return file.Build();
-}
-
 Quat Yaw(float radians)
 {
     return Quat(Vector3(0, std::sin(radians / 2), 0), std::cos(radians / 2));
@@ -94,7 +82,7 @@ protected:
         m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
         qx::VFS::GetVFS()->Clear();
         qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/", qx::VFS::ReadOnly);
-        m_Files->AddFile(ShadowComponent::kShadowModelPath, ShadowModel());
+        m_Files->AddFile(ShadowComponent::kShadowModelPath, cartest::ShadowModelFile());
         m3g::Loader::SetDefaultObjectCache(&m_Cache);
         ShadowComponent::SetTrackSource([this] { return m_Track; });
     }
@@ -413,7 +401,7 @@ TEST_F(ShadowTest, NoModelOrNoMeshMeansNoShadow)
     };
     const Case cases[] = {
         {"missing", "", false, "gives no model"},
-        {"truncated", ShadowModel().substr(0, 30), true, "gives no model"},
+        {"truncated", cartest::ShadowModelFile().substr(0, 30), true, "gives no model"},
         {"groups only", empty.Build(), true, "holds no mesh"},
         {"an image", image.Build(), true, "holds no mesh"},
     };
