@@ -29,8 +29,10 @@
 #include "microedition/m3g/PolygonMode.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
+#include "microedition/m3g/renderer/Renderer.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
+#include "qx/debug/LineGraphics.h"
 #include "support/Captured.h"
 #include "support/MemoryFileSystem.h"
 #include "support/SceneRecord.h"
@@ -385,6 +387,38 @@ TEST_F(ShadowTest, SearchSettingsBelowOneGiveAWorldAlignedRectangle)
         EXPECT_NEAR(halfX, shadow.GetFootprintCorner(3).getX(), 1e-4f) << c.name;
         EXPECT_NEAR(shadow.GetFootprintCorner(0).getX(), shadow.GetFootprintCorner(1).getX(), 1e-5f) << c.name;
     }
+}
+
+TEST_F(ShadowTest, ShowLinesDrawsTheAirborneRectangle)
+{
+    ShadowComponent& shadow = MakeCar(false);
+    m_Rig->Step();
+    qx::debug::LineGraphics* lines = qx::debug::LineGraphics::GetLineGraphics(16);
+    ASSERT_TRUE(lines);
+    lines->Flush(boost::intrusive_ptr<m3g::Renderer>());
+    SetCarPose(Vector3(15.0f, 20.0f, 15.0f), Yaw(20.0f * kDegrees));
+    shadow.Update(qx::Timestep(33));
+    EXPECT_EQ(0, lines->GetCount()) << "off by default";
+    m_Tweaks.m_ShadowShowLines = true;
+    shadow.Update(qx::Timestep(33));
+    ASSERT_GE(lines->GetCount(), 2);
+    // The first arrow's shaft: P0 to P1 at the car's place, in green.
+    const Vector3 from = Vector3(15.0f, 20.0f, 15.0f) + shadow.GetFootprintCorner(0);
+    const Vector3 to = Vector3(15.0f, 20.0f, 15.0f) + shadow.GetFootprintCorner(1);
+    const float* p = lines->GetPositions();
+    EXPECT_NEAR(from.getX(), p[0], 1e-4f);
+    EXPECT_NEAR(from.getZ(), p[2], 1e-4f);
+    EXPECT_NEAR(to.getX(), p[4], 1e-4f);
+    EXPECT_NEAR(to.getZ(), p[6], 1e-4f);
+    const uint8_t* rgba = lines->GetColours();
+    EXPECT_EQ(0, rgba[0]);
+    EXPECT_EQ(255, rgba[1]);
+    EXPECT_EQ(0, rgba[2]);
+    EXPECT_EQ(255, rgba[3]);
+    lines->Flush(boost::intrusive_ptr<m3g::Renderer>());
+    // On the ground nothing is searched and nothing drawn.
+    shadow.CalculatePositionsOnGround();
+    EXPECT_EQ(0, lines->GetCount());
 }
 
 TEST_F(ShadowTest, NoModelOrNoMeshMeansNoShadow)
