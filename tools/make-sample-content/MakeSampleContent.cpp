@@ -28,7 +28,7 @@
 
 #include "SampleBeacon.h"
 #include "SampleCar.h"
-#include "SampleCarEffects.h"
+#include "SampleCarLighting.h"
 #include "SampleEnvironment.h"
 #include "SampleFonts.h"
 #include "SampleGameContent.h"
@@ -286,7 +286,7 @@ int main(int argc, char** argv)
     if (fonts.empty())
         return 1;
     files.insert(files.end(), fonts.begin(), fonts.end());
-    if (!samplecontent::AppendSampleCarEffects(files))
+    if (!samplecontent::AppendSampleCarLighting(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))

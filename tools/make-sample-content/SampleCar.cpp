@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "PrefabFile.h"
-#include "SampleCarEffects.h"
+#include "SampleCarLighting.h"
 
 namespace samplecontent {
 
@@ -88,7 +88,7 @@ std::string MakeSampleBoxCar()
                       PrefabRecord(L"TrackPositionComponent")},
                      {}};
     root.children.push_back(PrefabActor{L"Chassis", {Transform(0.0f, 0.0f, 0.0f)}, {Axle(true), Axle(false)}});
-    AddSampleCarEffects(root);
+    AddSampleCarLighting(root);
     return WritePrefabFile(root);
 }
 

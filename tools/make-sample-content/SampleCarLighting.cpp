@@ -1,4 +1,4 @@
-#include "SampleCarEffects.h"
+#include "SampleCarLighting.h"
 
 #include <cstdint>
 #include <string>
@@ -121,7 +121,7 @@ std::string EnvironmentMap(uint8_t r, uint8_t g, uint8_t b)
 
 }  // namespace
 
-bool AppendSampleCarEffects(std::vector<SampleContentFile>& files)
+bool AppendSampleCarLighting(std::vector<SampleContentFile>& files)
 {
     struct Map {
         const char* path;
@@ -145,7 +145,7 @@ bool AppendSampleCarEffects(std::vector<SampleContentFile>& files)
     return true;
 }
 
-void AddSampleCarEffects(PrefabActor& root)
+void AddSampleCarLighting(PrefabActor& root)
 {
     root.children.push_back(
         PrefabActor{L"shadow",

@@ -1,5 +1,5 @@
 #pragma once
-// The sample car effects: the shadow model every car draws under itself,
+// The sample car lighting: the shadow model every car draws under itself,
 // the box car's light meshes, the four environment maps of the menus and
 // the showroom, and the effect actors of the box car's prefab.
 //
@@ -26,9 +26,9 @@
 namespace samplecontent {
 
 // Appends the model and texture files; false when one cannot be made.
-bool AppendSampleCarEffects(std::vector<SampleContentFile>& files);
+bool AppendSampleCarLighting(std::vector<SampleContentFile>& files);
 
 // Adds the effect actors to the box car's root actor.
-void AddSampleCarEffects(PrefabActor& root);
+void AddSampleCarLighting(PrefabActor& root);
 
 }  // namespace samplecontent

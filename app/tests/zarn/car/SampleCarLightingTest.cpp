@@ -1,4 +1,4 @@
-// The car effects of the sample content: the box car's shadow, lights and
+// The car lighting of the sample content: the box car's shadow, lights and
 // brake lights read from its prefab on the sample oval, and the four
 // environment maps of the menus.
 
@@ -25,7 +25,7 @@ using zarn::car::BrakelightComponent;
 using zarn::car::LightsComponent;
 using zarn::car::ShadowComponent;
 
-class SampleCarEffects : public ::testing::Test {
+class SampleCarLighting : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -41,7 +41,7 @@ protected:
     DriveHarness m_Drive;
 };
 
-TEST_F(SampleCarEffects, TheBoxCarsShadowLiesOnTheOval)
+TEST_F(SampleCarLighting, TheBoxCarsShadowLiesOnTheOval)
 {
     const cs::Actor::ActorPtr actor = m_Drive.CarActor()->FindChild(L"shadow");
     ASSERT_TRUE(actor);
@@ -65,7 +65,7 @@ TEST_F(SampleCarEffects, TheBoxCarsShadowLiesOnTheOval)
     EXPECT_NEAR(4.95f, std::fabs(xyz[3 * 1] - xyz[3 * 3]) + std::fabs(xyz[3 * 1] - xyz[3 * 2]), 0.05f);
 }
 
-TEST_F(SampleCarEffects, TheBoxCarsLightsStartOffAndItsBrakeLightsFollowTheBrake)
+TEST_F(SampleCarLighting, TheBoxCarsLightsStartOffAndItsBrakeLightsFollowTheBrake)
 {
     const cs::Actor::ActorPtr lightsActor = m_Drive.CarActor()->FindChild(L"lights");
     ASSERT_TRUE(lightsActor);
@@ -94,7 +94,7 @@ TEST_F(SampleCarEffects, TheBoxCarsLightsStartOffAndItsBrakeLightsFollowTheBrake
     EXPECT_TRUE(lights->GetBrakelights()[0]->GetMesh()->IsVisible());
 }
 
-TEST_F(SampleCarEffects, TheFourEnvironmentMapsLoad)
+TEST_F(SampleCarLighting, TheFourEnvironmentMapsLoad)
 {
     for (bool cop : {true, false}) {
         for (auto get : {&zarn::car::HemisphereMapDatabase::GetFrontEndTexture,
