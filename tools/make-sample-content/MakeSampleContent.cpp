@@ -28,6 +28,7 @@
 
 #include "SampleBeacon.h"
 #include "SampleCar.h"
+#include "SampleCarEffects.h"
 #include "SampleCarLighting.h"
 #include "SampleEnvironment.h"
 #include "SampleFonts.h"
@@ -288,6 +289,8 @@ int main(int argc, char** argv)
     files.insert(files.end(), fonts.begin(), fonts.end());
     if (!samplecontent::AppendSampleCarLighting(files))
         return 1;
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
+        files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
             return 1;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PrefabFile.h"
+#include "SampleCarEffects.h"
 #include "SampleCarLighting.h"
 
 namespace samplecontent {
@@ -89,6 +90,7 @@ std::string MakeSampleBoxCar()
                      {}};
     root.children.push_back(PrefabActor{L"Chassis", {Transform(0.0f, 0.0f, 0.0f)}, {Axle(true), Axle(false)}});
     AddSampleCarLighting(root);
+    AddSampleBoxCarEffects(root);
     return WritePrefabFile(root);
 }
 

@@ -197,6 +197,19 @@ void ParticleEffect::Reset()
         m_Emitters[i]->Reset(m_VertexOffsets[i], GetVertexBuffer());
 }
 
+void ParticleEffect::SetColor(float red, float green, float blue, float alpha)
+{
+    const float rgba[4] = {red, green, blue, alpha};
+    for (int c = 0; c < 4; ++c) {
+        // Outside 0 to 1 (or NaN) a channel would wrap the vertex bytes.
+        m_Color[c] = rgba[c] >= 0.0f ? (rgba[c] <= 1.0f ? rgba[c] : 1.0f) : 0.0f;
+    }
+    for (const midp::ReferenceCountedPointer<Emitter>& emitter : m_Emitters) {
+        if (Particles* particles = emitter->GetParticles())
+            particles->SetTint(m_Color);
+    }
+}
+
 bool ParticleEffect::IsActive() const
 {
     for (const midp::ReferenceCountedPointer<Emitter>& emitter : m_Emitters)

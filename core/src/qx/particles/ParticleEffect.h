@@ -80,6 +80,10 @@ public:
     // Vertices of all ranges together.
     int GetTotalVertexCount() const { return m_TotalVertices; }
     int GetTime() const { return m_Time; }
+    // The colour the particles of every emitter are multiplied by (each
+    // channel 0 to 1, clamped); white, the default, draws them as sampled.
+    void SetColor(float red, float green, float blue, float alpha);
+    const float* GetColor() const { return m_Color; }
 
 private:
     void InternalUpdateEmitters(const m3g::Transform* camera);
@@ -88,6 +92,7 @@ private:
     orvostl::vector<int> m_VertexOffsets;
     int m_TotalVertices;
     int m_Time;
+    float m_Color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     // The three transforms handed to the emitters, kept so that each
     // pre-render reuses them.
     m3g::Transform m_AccelerationTransform;

@@ -284,6 +284,17 @@ void Particles::KillAll(int vertexOffset, m3g::VertexBuffer* vertices)
     }
 }
 
+void Particles::SetTint(const float rgba[4])
+{
+    m_Tinted = false;
+    for (int c = 0; c < 4; ++c) {
+        // Outside 0 to 1 (or NaN) a channel would wrap the vertex bytes.
+        const float value = rgba[c] >= 0.0f ? (rgba[c] <= 1.0f ? rgba[c] : 1.0f) : 0.0f;
+        m_Tint[c] = value;
+        m_Tinted = m_Tinted || value != 1.0f;
+    }
+}
+
 bool Particles::IsActive() const
 {
     const EmissionMode* emission = m_Emitter ? m_Emitter->GetEmissionMode() : nullptr;

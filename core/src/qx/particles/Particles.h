@@ -119,6 +119,12 @@ public:
     // This buffer's index buffer inside the owner mesh (not counted).
     void SetIndexBuffer(m3g::IndexBuffer* indices) { m_IndexBuffer = indices; }
     m3g::IndexBuffer* GetIndexBuffer() const { return m_IndexBuffer; }
+    // A colour every particle's own is multiplied by when its vertices are
+    // written (red, green, blue, alpha, each 0 to 1; white leaves them as
+    // sampled): how the wheel smoke takes the colour of the ground.
+    void SetTint(const float rgba[4]);
+    const float* GetTint() const { return m_Tint; }
+    bool IsTinted() const { return m_Tinted; }
 
     // kNotStarted, or the particles spawned since the start (burst modes
     // only). Setting kNotStarted restarts the emission clock and the burst
@@ -151,6 +157,8 @@ protected:
     Emitter* m_Emitter;
     m3g::Mesh* m_OwnerMesh;
     m3g::IndexBuffer* m_IndexBuffer;
+    float m_Tint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_Tinted = false;
 
     // Per-slot data, one array per field, so that the pass over the slots
     // touches only the flags of dead slots. One byte per flag (not the

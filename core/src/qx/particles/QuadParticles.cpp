@@ -236,6 +236,12 @@ void QuadParticles::WriteColors(m3g::VertexBuffer* vertices, int base, const sig
         for (int c = 0; c < 4; ++c)
             corners[4 * v + c] = color[c];
     }
+    if (m_Tinted) {
+        for (int i = 0; i < 4 * kVerticesPerParticle; ++i) {
+            const float byte = static_cast<float>(static_cast<uint8_t>(corners[i]));
+            corners[i] = static_cast<signed char>(static_cast<uint8_t>(byte * m_Tint[i % 4]));
+        }
+    }
     array->Set(base, kVerticesPerParticle, corners);
 }
 

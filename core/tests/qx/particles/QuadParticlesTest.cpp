@@ -204,6 +204,41 @@ INSTANTIATE_TEST_SUITE_P(
                      kWhite, kFullRectangle}),
     CaseName());
 
+// The wheel smoke's ground colour: every corner's sampled colour times the
+// tint, per channel, truncated; values outside 0 to 1 are held at the ends.
+TEST(QuadParticlesTest, TheTintMultipliesEveryCornersColour)
+{
+    const struct {
+        const char* name;
+        int type;
+        std::vector<float> tint;
+        std::vector<int> colors;
+    } cases[] = {
+        {"white leaves the colour", Emitter::kParticleTypeQuad, {1, 1, 1, 1}, kWhite},
+        {"sand", Emitter::kParticleTypeQuad, {1.0f, 235.0f / 255.0f, 198.0f / 255.0f, 1.0f},
+         Corners({255, 235, 198, 255}, {255, 235, 198, 255}, {255, 235, 198, 255}, {255, 235, 198, 255})},
+        {"both sides of a two-colour quad", Emitter::kParticleTypeBicolourQuad, {0.5f, 1, 1, 0.5f},
+         Corners({0, 0, 255, 127}, {127, 0, 0, 127}, {0, 0, 255, 127}, {127, 0, 0, 127})},
+        {"held to 0 to 1", Emitter::kParticleTypeQuad, {2, -1, std::nanf(""), 1},
+         Corners({255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneQuad quad(c.type, [&c](ParticleMode& m) {
+            if (c.type == Emitter::kParticleTypeBicolourQuad) {
+                m.m_ColorSequence = MakeConstant({1, 0, 0, 1});
+                m.m_SecondColorSequence = MakeConstant({0, 0, 1, 1});
+            }
+        });
+        quad.particles->SetTint(c.tint.data());
+        quad.particles->GenerateParticle(0, quad.emitter.get(), nullptr);
+        float position[4] = {0, 0, 0, 1};
+        float velocity[4] = {0, 0, 0, 0};
+        quad.particles->UpdateParticle(0, 0, 0, quad.vertices.get(), position, velocity, 0, 0, nullptr, nullptr);
+        EXPECT_EQ(c.colors, ReadColors(quad.vertices.get(), 0, 4));
+    }
+}
+
 TEST(QuadParticlesTest, DrawIndexPicksTheVerticesAfterTheOffset)
 {
     OneQuad quad(Emitter::kParticleTypeQuad, nullptr, 4);

@@ -1,0 +1,76 @@
+#pragma once
+// Where a car's effect models go when they first show: the 3D world of the
+// current race layer, which the race scene draws, and the race scene's
+// camera manager, which places camera-space effects in front of the
+// camera. The application's stage answers for the race being played; a
+// test sets a stage of its own.
+//
+// Game thread only.
+
+#include <boost/shared_ptr.hpp>
+
+class Model;
+
+namespace m3g {
+class World;
+}
+
+namespace zarn {
+namespace cameras {
+class CameraSpaceEffect;
+}
+
+namespace car {
+
+class ICarEffectStage {
+public:
+    // Null while no race layer exists (menus, the showroom).
+    virtual m3g::World* GetRaceWorld() = 0;
+    // Hands the effect to the race scene's camera manager; nothing outside
+    // a race.
+    virtual void AddCameraSpaceEffect(const boost::shared_ptr<cameras::CameraSpaceEffect>& effect) = 0;
+
+    // The stage in use: the one set, else the application's.
+    static ICarEffectStage& Get();
+    // Not owned; it must outlive the effects that use it. Null puts back
+    // the application's stage.
+    static void Set(ICarEffectStage* stage);
+
+protected:
+    virtual ~ICarEffectStage() = default;
+};
+
+// What the effect components do to their models, the same way each time.
+namespace effectmodel {
+
+// Rendering flag of the model's root group; false for an empty model.
+bool IsShown(const Model* model);
+void SetShown(Model* model, bool shown);
+// Adds the root group to the race world unless it has a parent already;
+// true when it is in a world (or any parent) afterwards.
+bool JoinRaceWorld(Model* model);
+// Starts the clip on the model's player, if it has one.
+void Play(Model* model, const wchar_t* clip, int playFlags);
+// Advances the model's player by the step, if it has one.
+void Advance(Model* model, float milliseconds);
+
+}  // namespace effectmodel
+
+// The clip and trigger names every car effect model shares, and the play
+// flags they are started with (restart from the start, no cross-fade; the
+// overdrive adds forced looping for its held clip).
+namespace effectclips {
+
+constexpr const wchar_t* kActivate = L"ACTIVATE";
+constexpr const wchar_t* kActive = L"ACTIVE";
+constexpr const wchar_t* kDeactivate = L"DEACTIVATE";
+constexpr const wchar_t* kEndActivate = L"EndActivate";
+constexpr const wchar_t* kEndLoop = L"EndLoop";
+constexpr const wchar_t* kEndDeactivate = L"EndDeactivate";
+constexpr int kRestartFlags = 0x30;
+constexpr int kRestartLoopingFlags = 0x38;
+
+}  // namespace effectclips
+
+}  // namespace car
+}  // namespace zarn

@@ -1,0 +1,96 @@
+#pragma once
+// The car effects' model files, built from the format tables: a one-mesh
+// model (group "fx" holding the mesh "fx_mesh") and its clip table beside
+// it, with the three effect clips and their end triggers:
+//
+//   "ACTIVATE"    frames 0 to 10 (0 to 400 ms)   "EndActivate" at 10
+//   "ACTIVE"      frames 10 to 20, not looping   "EndLoop" at 20
+//   "DEACTIVATE"  frames 20 to 30                "EndDeactivate" at 30
+//
+// and a fixture that mounts them in memory at "/", makes the models load
+// through an object cache of its own and sets a recording effect stage (a
+// world of its own, the camera-space effects handed over).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/Node.h"
+#include "microedition/m3g/World.h"
+#include "vectormath/Vectormath.h"
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "qx/componentsold/Scene.h"
+#include "qx/componentsold/SceneDeserializer.h"
+#include "support/MemoryFileSystem.h"
+#include "support/SceneFileBuilder.h"
+#include "zarn/car/CarEffectStage.h"
+
+namespace cartest {
+
+struct EffectClip {
+    std::string id;
+    uint16_t startFrame;
+    uint16_t endFrame;
+    bool loop;
+    std::vector<std::pair<std::string, uint16_t>> triggers;
+};
+
+// Frames run at 25 per second: 40 ms each.
+constexpr float kEffectFrameMs = 40.0f;
+
+std::vector<EffectClip> StandardEffectClips();
+// The translation of a node's own transform.
+Vectormath::Aos::Vector3 NodeTranslation(const m3g::Node& node);
+std::string EffectModelFile();
+std::string EffectClipTable(const std::vector<EffectClip>& clips);
+
+class RecordingEffectStage : public zarn::car::ICarEffectStage {
+public:
+    RecordingEffectStage() : world(new m3g::World()) {}
+    m3g::World* GetRaceWorld() override { return hasWorld ? world.get() : nullptr; }
+    void AddCameraSpaceEffect(const boost::shared_ptr<zarn::cameras::CameraSpaceEffect>& effect) override
+    {
+        cameraSpaceEffects.push_back(effect);
+    }
+
+    midp::ReferenceCountedPointer<m3g::World> world;
+    bool hasWorld = true;
+    std::vector<boost::shared_ptr<zarn::cameras::CameraSpaceEffect>> cameraSpaceEffects;
+};
+
+class CarEffectTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The model at path (".m3g") and its clip table (".bin").
+    void AddEffectModel(const qx::String& path, const std::vector<EffectClip>& clips = StandardEffectClips());
+    // Registers the types by name, as start-up does, then loads the actors
+    // as a scene file; false when it does not load.
+    bool LoadScene(std::initializer_list<const qx::componentsold::ComponentType*> types,
+                   const std::vector<support::ActorRecord>& actors);
+    // The component of class T on the actor at the absolute path, or null.
+    template <class T>
+    T* Find(const qx::String& path)
+    {
+        if (!m_Deserializer)
+            return nullptr;
+        return qx::componentsold::component_ptr_cast<T>(m_Deserializer->FindComponent(path, T::Type())).get();
+    }
+
+    boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
+    qx::m3g::ObjectCache m_Cache;
+    RecordingEffectStage m_Stage;
+    std::unique_ptr<qx::componentsold::SceneDeserializer> m_Deserializer;
+    boost::shared_ptr<qx::componentsold::Scene> m_Scene;
+};
+
+}  // namespace cartest
