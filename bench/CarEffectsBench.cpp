@@ -1,7 +1,8 @@
 // One frame of the car effect components of 8 airborne box cars: each car's
 // shadow (the in-air rectangle search with the default tuning), its two
-// brake lights with the tail lights on, and its hemisphere map over one
-// body mesh. The cars turn a little every frame so that each search finds a
+// brake lights with the tail lights on, its hemisphere map over one body
+// mesh and the smoke at its four wheels (the rate and colour work; the
+// particle systems' own stepping is the particle benchmark's). The cars turn a little every frame so that each search finds a
 // new angle. Counters: the time per car and the heap allocations made
 // per frame after the first frames (the goal is none; -1 in a sanitised
 // build).
@@ -36,6 +37,8 @@
 #include "zarn/car/HemisphereMapComponent.h"
 #include "zarn/car/LightsComponent.h"
 #include "zarn/car/ShadowComponent.h"
+#include "zarn/car/WheelEffectsComponent.h"
+#include "zarn/car/RaycastWheelComponent.h"
 
 // The tests' model-file builder, for the shadow model.
 #include "general/models/ModelFileBuilder.cpp"
@@ -97,6 +100,7 @@ void BM_CarEffectsFrame(benchmark::State& state)
         std::vector<zarn::car::ShadowComponent*> shadows;
         std::vector<zarn::car::BrakelightComponent*> brakelights;
         std::vector<zarn::car::HemisphereMapComponent*> maps;
+        std::vector<zarn::car::WheelEffectsComponent*> smoke;
         for (const cartest::ActorPtr& car : rig.CarActors()) {
             cartest::ActorPtr shadowActor = boost::make_shared<cs::Actor>(L"shadow");
             const cs::component_ptr<zarn::car::ShadowComponent> shadow =
@@ -116,6 +120,15 @@ void BM_CarEffectsFrame(benchmark::State& state)
             for (const cs::component_ptr<zarn::car::BrakelightComponent>& light : lights->GetBrakelights())
                 brakelights.push_back(light.get());
             maps.push_back(map.get());
+            for (const auto& wheel : cartest::On<zarn::car::RaycastCarComponent>(car)->GetWheels()) {
+                cartest::ActorPtr smokeActor =
+                    cartest::NamedActor(zarn::car::WheelEffectsComponent::kSmokeActorName, Vector3(0.0f, -0.3f, 0.0f));
+                const cs::component_ptr<zarn::car::WheelEffectsComponent> effects(
+                    new zarn::car::WheelEffectsComponent());
+                smokeActor->AddComponent(effects);
+                wheel->GetActor()->AddChild(smokeActor);
+                smoke.push_back(effects.get());
+            }
         }
         float yaw = 0.0f;
         const auto frame = [&] {
@@ -131,6 +144,8 @@ void BM_CarEffectsFrame(benchmark::State& state)
                 light->Update(qx::Timestep(33));
             for (zarn::car::HemisphereMapComponent* map : maps)
                 map->Update(qx::Timestep(33));
+            for (zarn::car::WheelEffectsComponent* wheel : smoke)
+                wheel->Update(qx::Timestep(33));
         };
         for (int i = 0; i < kWarmUpFrames; ++i)
             frame();
