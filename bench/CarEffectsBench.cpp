@@ -2,10 +2,10 @@
 // shadow (the in-air rectangle search with the default tuning), its two
 // brake lights with the tail lights on, its hemisphere map over one body
 // mesh and the smoke at its four wheels (the rate and colour work; the
-// particle systems' own stepping is the particle benchmark's). The cars turn a little every frame so that each search finds a
-// new angle. Counters: the time per car and the heap allocations made
-// per frame after the first frames (the goal is none; -1 in a sanitised
-// build).
+// particle systems' own stepping is the particle benchmark's). The cars
+// turn a little every frame so that each search finds a new angle.
+// Counters: the time per car and the heap allocations made per frame after
+// the first frames (the goal is none; -1 in a sanitised build).
 
 #include <benchmark/benchmark.h>
 

@@ -65,7 +65,8 @@ std::string ShadowModel()
     // A see-through black: the road shows through the shadow.
     const M3GWriter::Ref compositing = file.AddCompositingMode({}, true, false, kBlendAlpha);
     const M3GWriter::Ref polygon = file.AddPolygonMode({}, kCullNone, kWindingCCW);
-    const M3GWriter::Ref look = file.AddAppearance(M3GWriter::Object{"blob", {}, {}}, compositing, polygon, 0x99000000u);
+    const M3GWriter::Ref look =
+        file.AddAppearance(M3GWriter::Object{"blob", {}, {}}, compositing, polygon, 0x99000000u);
     const M3GWriter::Ref submesh = file.AddSubmesh({}, strip, look);
     if (!positions || !vertices)
         return std::string();
@@ -88,7 +89,8 @@ std::string LightsModel()
         const M3GWriter::Ref strip = file.AddTriangleStrips({}, 0, {4});
         const M3GWriter::Ref compositing = file.AddCompositingMode({}, true, true, kBlendReplace);
         const M3GWriter::Ref polygon = file.AddPolygonMode({}, kCullNone, kWindingCCW);
-        const M3GWriter::Ref look = file.AddAppearance(M3GWriter::Object{"lit", {}, {}}, compositing, polygon, lamp.argb);
+        const M3GWriter::Ref look =
+            file.AddAppearance(M3GWriter::Object{"lit", {}, {}}, compositing, polygon, lamp.argb);
         const M3GWriter::Ref submesh = file.AddSubmesh({}, strip, look);
         if (!positions || !vertices)
             return std::string();
@@ -169,7 +171,8 @@ void AddSampleCarLighting(PrefabActor& root)
         PrefabActor mesh{L"mesh", {TransformRecord(0.0f, 0.0f, 0.0f), Lamp(L"brakelight")}, {}};
         root.children.push_back(PrefabActor{
             x < 0.0f ? L"brakelight_l" : L"brakelight_r",
-            {TransformRecord(x, kLampY, back), PrefabRecord(L"BrakelightComponent").Text(L"LayerName", L"BrakelightComponent")},
+            {TransformRecord(x, kLampY, back),
+             PrefabRecord(L"BrakelightComponent").Text(L"LayerName", L"BrakelightComponent")},
             {mesh}});
     }
 }

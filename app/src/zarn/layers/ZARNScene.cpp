@@ -181,7 +181,9 @@ void ZARNScene::AddDriver(const DriverPtr& driver)
     // The environment decides once, for the whole race, whether the racing
     // cars drive with their lights on (their light meshes start off).
     if (m_EnvironmentVariant) {
-        if (const cs::component_ptr<car::LightsComponent> lights = driver->GetActor()->FindComponent<car::LightsComponent>())
+        const cs::component_ptr<car::LightsComponent> lights =
+            driver->GetActor()->FindComponent<car::LightsComponent>();
+        if (lights)
             lights->EnableLights(m_EnvironmentVariant->enableRaycastCarLights);
     }
     m_Drivers.push_back(driver);

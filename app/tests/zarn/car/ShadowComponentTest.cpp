@@ -128,12 +128,14 @@ protected:
             for (int z = 0; z < 10; ++z)
                 if (!hole || x < 5)
                     squares.push_back({x, z, {2, 2, 2, 2}});
-        m_Files->AddFile(L"/heights.sb",
-                         track::testing::HeightMapFileBuilder().Add({"road", 10, 10, 0.0f, 0.0f, squares}).BuildString());
+        m_Files->AddFile(L"/heights.sb", track::testing::HeightMapFileBuilder()
+                                             .Add({"road", 10, 10, 0.0f, 0.0f, squares})
+                                             .BuildString());
         m_TrackActor = boost::make_shared<cs::Actor>(L"track");
         const cs::component_ptr<track::TrackComponent> track = cartest::Add<track::TrackComponent>(m_TrackActor);
         ActorPtr pieceActor = cartest::NamedActor(L"piece", Vector3(0.0f));
-        const cs::component_ptr<track::TrackPieceComponent> piece = cartest::Add<track::TrackPieceComponent>(pieceActor);
+        const cs::component_ptr<track::TrackPieceComponent> piece =
+            cartest::Add<track::TrackPieceComponent>(pieceActor);
         piece->bounds = track::TrackPieceBounds::FromCorners(Vector3(0, -1, 0), Vector3(30, 1, 30));
         const cs::component_ptr<track::HeightMapComponent> map = cartest::Add<track::HeightMapComponent>(pieceActor);
         map->asset = L"/heights.sb";
@@ -248,7 +250,8 @@ TEST_F(ShadowTest, OnTheGroundTheFootprintIsTheBoxTimesOneAndAnEighth)
         float x, z;
     };
     // X (1.125 wide each way) runs along -Z, Z (2.25 each way) along +X.
-    const Vertex expected[5] = {{15.0f, 15.0f}, {12.75f, 16.125f}, {12.75f, 13.875f}, {17.25f, 16.125f}, {17.25f, 13.875f}};
+    const Vertex expected[5] = {
+        {15.0f, 15.0f}, {12.75f, 16.125f}, {12.75f, 13.875f}, {17.25f, 16.125f}, {17.25f, 13.875f}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_NEAR(expected[i].x, p[3 * i], 1e-4f) << "vertex " << i;
         EXPECT_NEAR(0.01f, p[3 * i + 1], 1e-6f) << "vertex " << i << ": no race scene";
@@ -372,8 +375,8 @@ TEST_F(ShadowTest, SearchSettingsBelowOneGiveAWorldAlignedRectangle)
         float depth;
         float iterations;
     };
-    for (const Case& c : {Case{"depth 0", 0.0f, 10.0f}, Case{"depth 0.9", 0.9f, 10.0f}, Case{"iterations 0", 2.0f, 0.0f},
-                          Case{"iterations -3", 2.0f, -3.0f}}) {
+    for (const Case& c : {Case{"depth 0", 0.0f, 10.0f}, Case{"depth 0.9", 0.9f, 10.0f},
+                          Case{"iterations 0", 2.0f, 0.0f}, Case{"iterations -3", 2.0f, -3.0f}}) {
         ShadowComponent& shadow = MakeCar(false);
         m_Tweaks.m_ShadowLinearSearchDepth = c.depth;
         m_Tweaks.m_ShadowLinearSearchIterations = c.iterations;
