@@ -18,7 +18,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "AllocationCounter.h"
+#include "AllocationCount.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Loader.h"
@@ -159,8 +159,7 @@ void BM_CarEffectsFrame(benchmark::State& state)
         const long allocations = qxbench::StopCountingAllocations();
         state.counters["per car"] = benchmark::Counter(
             kCars, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-        state.counters["allocations per frame"] =
-            allocations < 0 ? -1.0 : static_cast<double>(allocations) / static_cast<double>(frames > 0 ? frames : 1);
+        state.counters["allocations per frame"] = qxbench::AllocationsPer(allocations, frames);
     }
     zarn::car::ShadowComponent::SetTrackSource(zarn::car::ShadowComponent::TrackSource());
     m3g::Loader::SetDefaultObjectCache(nullptr);

@@ -6,18 +6,11 @@
 // written per frame, and the heap allocations made per frame after the
 // first frames (the goal is none).
 //
-// Allocations are counted by wrapping the C library's malloc, calloc and
-// realloc in this program (the engine's own allocation entry points keep no
-// counts, and operator new goes straight to malloc). AddressSanitizer owns
-// those functions in a sanitised build, which then reports -1.
+// Allocations are counted as AllocationCount.h says.
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstddef>
-#include <cstdlib>
-
-#include "AllocationCounter.h"
+#include "AllocationCount.h"
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/IndexBuffer.h"
@@ -29,66 +22,6 @@
 #include "qx/particles/ParticleEffect.h"
 #include "qx/particles/ParticleLoader.h"
 #include "qx/particles/ParticleMode.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QX_BENCH_COUNTS_ALLOCATIONS 0
-#else
-#define QX_BENCH_COUNTS_ALLOCATIONS 1
-#endif
-
-namespace {
-
-std::atomic<bool> g_Counting(false);
-std::atomic<long> g_Allocations(0);
-
-inline void CountAllocation()
-{
-    if (g_Counting.load(std::memory_order_relaxed))
-        g_Allocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-}  // namespace
-
-#if QX_BENCH_COUNTS_ALLOCATIONS
-// glibc's own entry points, behind the public names this program replaces.
-extern "C" void* __libc_malloc(std::size_t size);
-extern "C" void* __libc_calloc(std::size_t count, std::size_t size);
-extern "C" void* __libc_realloc(void* block, std::size_t size);
-
-extern "C" void* malloc(std::size_t size) noexcept
-{
-    CountAllocation();
-    return __libc_malloc(size);
-}
-
-extern "C" void* calloc(std::size_t count, std::size_t size) noexcept
-{
-    CountAllocation();
-    return __libc_calloc(count, size);
-}
-
-extern "C" void* realloc(void* block, std::size_t size) noexcept
-{
-    CountAllocation();
-    return __libc_realloc(block, size);
-}
-#endif
-
-namespace qxbench {
-
-void StartCountingAllocations()
-{
-    g_Allocations.store(0);
-    g_Counting.store(true);
-}
-
-long StopCountingAllocations()
-{
-    g_Counting.store(false);
-    return QX_BENCH_COUNTS_ALLOCATIONS ? g_Allocations.load() : -1;
-}
-
-}  // namespace qxbench
 
 namespace {
 
@@ -192,20 +125,18 @@ void BM_ParticleFrame(benchmark::State& state)
     for (int i = 0; i < kWarmUpFrames; ++i)
         frame.Run();
 
-    g_Allocations.store(0);
-    g_Counting.store(true);
+    qxbench::StartCountingAllocations();
     long frames = 0;
     for (auto _ : state) {
         frame.Run();
         ++frames;
         benchmark::ClobberMemory();
     }
-    g_Counting.store(false);
+    const long allocations = qxbench::StopCountingAllocations();
 
     state.SetLabel(churn ? "churn" : "steady");
     state.counters["particles"] = frame.DrawnParticles();
-    state.counters["allocs/frame"] =
-        QX_BENCH_COUNTS_ALLOCATIONS ? static_cast<double>(g_Allocations.load()) / static_cast<double>(frames) : -1.0;
+    state.counters["allocs/frame"] = qxbench::AllocationsPer(allocations, frames);
     state.SetItemsProcessed(state.iterations() * frame.DrawnParticles());
 }
 BENCHMARK(BM_ParticleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

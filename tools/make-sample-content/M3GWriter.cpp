@@ -20,6 +20,7 @@ constexpr uint8_t kTypeMesh = 14;
 constexpr uint8_t kTypeKeyframeSequence = 19;
 constexpr uint8_t kTypeVertexArray = 20;
 constexpr uint8_t kTypeVertexBuffer = 21;
+constexpr uint8_t kTypeTexture2D = 17;
 constexpr uint8_t kTypeSubmesh = 100;
 constexpr uint8_t kFormatRGBA = 100;
 
@@ -153,8 +154,14 @@ M3GWriter::Ref M3GWriter::InternalAdd(uint8_t type, const std::string& data)
 
 bool M3GWriter::AddImage(int width, int height, const std::vector<uint8_t>& rgba, const UserParameters& parameters)
 {
+    return AddImageRef(width, height, rgba, parameters) != 0;
+}
+
+M3GWriter::Ref M3GWriter::AddImageRef(int width, int height, const std::vector<uint8_t>& rgba,
+                                      const UserParameters& parameters)
+{
     if (width < 1 || height < 1 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
-        return false;
+        return 0;
     std::string data;
     PutObject3D(data, Object{std::string(), {}, parameters});
     // Image fields: format, immutable, size, no palette, the pixels.
@@ -165,8 +172,24 @@ bool M3GWriter::AddImage(int width, int height, const std::vector<uint8_t>& rgba
     PutU32(data, 0);
     PutU32(data, static_cast<uint32_t>(rgba.size()));
     data.append(reinterpret_cast<const char*>(rgba.data()), rgba.size());
-    InternalAdd(kTypeImage2D, data);
-    return true;
+    return InternalAdd(kTypeImage2D, data);
+}
+
+M3GWriter::Ref M3GWriter::AddTexture(const Object& object, Ref image)
+{
+    std::string data;
+    PutObject3D(data, object);
+    PutU8(data, 0);  // no component transform
+    PutU8(data, 0);  // no general transform
+    PutU32(data, image);
+    for (int i = 0; i < 3; ++i)
+        PutU8(data, 0);  // blend colour
+    PutU8(data, 227);    // modulate
+    PutU8(data, 241);    // wrap s: repeat
+    PutU8(data, 241);    // wrap t: repeat
+    PutU8(data, 208);    // level filter: base level only
+    PutU8(data, 209);    // image filter: linear
+    return InternalAdd(kTypeTexture2D, data);
 }
 
 M3GWriter::Ref M3GWriter::AddVertexArray(const Object& object, int componentCount, const std::vector<float>& values)
@@ -183,6 +206,57 @@ M3GWriter::Ref M3GWriter::AddVertexArray(const Object& object, int componentCoun
     for (float v : values)
         PutF32(data, v);
     return InternalAdd(kTypeVertexArray, data);
+}
+
+M3GWriter::Ref M3GWriter::AddIntegerVertexArray(const Object& object, int componentSize, int componentCount,
+                                                 const std::vector<int32_t>& values)
+{
+    if ((componentSize != 1 && componentSize != 2) || componentCount < 1 || componentCount > 4 ||
+        values.size() % static_cast<size_t>(componentCount) != 0 ||
+        values.size() / static_cast<size_t>(componentCount) > kMaxVertices)
+        return 0;
+    const int32_t lowest = componentSize == 1 ? -128 : -32768;
+    const int32_t highest = componentSize == 1 ? 127 : 32767;
+    for (int32_t v : values)
+        if (v < lowest || v > highest)
+            return 0;
+    std::string data;
+    PutObject3D(data, object);
+    PutU8(data, static_cast<uint32_t>(componentSize));
+    PutU8(data, static_cast<uint32_t>(componentCount));
+    PutU8(data, kEncodingPlain);
+    PutU16(data, static_cast<uint32_t>(values.size() / static_cast<size_t>(componentCount)));
+    for (int32_t v : values) {
+        if (componentSize == 1)
+            PutU8(data, static_cast<uint32_t>(v));
+        else
+            PutU16(data, static_cast<uint32_t>(v));
+    }
+    return InternalAdd(kTypeVertexArray, data);
+}
+
+M3GWriter::Ref M3GWriter::AddVertexBuffer(const Object& object, const VertexBufferParts& parts)
+{
+    std::string data;
+    PutObject3D(data, object);
+    PutU8(data, parts.defaultArgb >> 16);
+    PutU8(data, parts.defaultArgb >> 8);
+    PutU8(data, parts.defaultArgb);
+    PutU8(data, parts.defaultArgb >> 24);
+    PutU32(data, parts.positions);
+    for (float b : parts.positionBias)
+        PutF32(data, b);
+    PutF32(data, parts.positionScale);
+    PutU32(data, parts.normals);
+    PutU32(data, parts.colours);
+    PutU32(data, parts.texCoords ? 1 : 0);
+    if (parts.texCoords) {
+        PutU32(data, parts.texCoords);
+        for (float b : parts.texCoordBias)
+            PutF32(data, b);
+        PutF32(data, parts.texCoordScale);
+    }
+    return InternalAdd(kTypeVertexBuffer, data);
 }
 
 M3GWriter::Ref M3GWriter::AddVertexBuffer(const Object& object, Ref positions, uint32_t defaultArgb)
@@ -217,7 +291,27 @@ M3GWriter::Ref M3GWriter::AddTriangleStrips(const Object& object, uint32_t first
     return InternalAdd(kTypeTriangleStripArray, data);
 }
 
-M3GWriter::Ref M3GWriter::AddCompositingMode(const Object& object, bool depthTest, bool depthWrite, int32_t blending)
+M3GWriter::Ref M3GWriter::AddTriangleList(const Object& object, const std::vector<uint32_t>& indices)
+{
+    if (indices.empty() || indices.size() % 3 != 0)
+        return 0;
+    for (uint32_t i : indices)
+        if (i > kMaxVertices)
+            return 0;
+    std::string data;
+    PutObject3D(data, object);
+    PutU8(data, 130);  // explicit 16-bit indices
+    PutU32(data, static_cast<uint32_t>(indices.size()));
+    for (uint32_t i : indices)
+        PutU16(data, i);
+    PutU32(data, static_cast<uint32_t>(indices.size() / 3));
+    for (size_t t = 0; t < indices.size() / 3; ++t)
+        PutU32(data, 3);
+    return InternalAdd(kTypeTriangleStripArray, data);
+}
+
+M3GWriter::Ref M3GWriter::AddCompositingMode(const Object& object, bool depthTest, bool depthWrite, int32_t blending,
+                                             float alphaThreshold)
 {
     std::string data;
     PutObject3D(data, object);
@@ -226,7 +320,7 @@ M3GWriter::Ref M3GWriter::AddCompositingMode(const Object& object, bool depthTes
     PutU8(data, 1);  // colour write
     PutU8(data, 1);  // alpha write
     PutU32(data, static_cast<uint32_t>(blending));
-    PutF32(data, 0.0f);  // alpha threshold
+    PutF32(data, alphaThreshold);
     PutF32(data, 0.0f);  // depth offset factor
     PutF32(data, 0.0f);  // and units
     return InternalAdd(kTypeCompositingMode, data);
@@ -245,7 +339,8 @@ M3GWriter::Ref M3GWriter::AddPolygonMode(const Object& object, uint8_t culling, 
     return InternalAdd(kTypePolygonMode, data);
 }
 
-M3GWriter::Ref M3GWriter::AddAppearance(const Object& object, Ref compositing, Ref polygon, uint32_t argb)
+M3GWriter::Ref M3GWriter::AddAppearance(const Object& object, Ref compositing, Ref polygon, uint32_t argb,
+                                        const std::vector<Ref>& textures)
 {
     Object withColour = object;
     std::string colour;
@@ -259,7 +354,7 @@ M3GWriter::Ref M3GWriter::AddAppearance(const Object& object, Ref compositing, R
     PutU32(data, 0);  // fog
     PutU32(data, polygon);
     PutU32(data, 0);  // material
-    PutU32(data, 0);  // textures
+    PutRefs(data, textures);
     return InternalAdd(kTypeAppearance, data);
 }
 

@@ -53,22 +53,50 @@ public:
     // bytes, bottom row first; false, nothing added, when the byte count
     // does not match the size.
     bool AddImage(int width, int height, const std::vector<uint8_t>& rgba, const UserParameters& parameters);
+    // The same, giving the image's reference (0 when refused).
+    Ref AddImageRef(int width, int height, const std::vector<uint8_t>& rgba, const UserParameters& parameters);
+    // A texture of the image: no blend colour, modulating, repeating in both
+    // directions, the base level filtered linearly.
+    Ref AddTexture(const Object& object, Ref image);
 
     // 32-bit float components, componentCount a vertex; 0, nothing added,
     // when the values do not fill whole vertices or exceed 65535 of them.
     Ref AddVertexArray(const Object& object, int componentCount, const std::vector<float>& values);
+    // Signed integer components of componentSize bytes (1 or 2); 0,
+    // nothing added, for values that do not fit or fill whole vertices.
+    Ref AddIntegerVertexArray(const Object& object, int componentSize, int componentCount,
+                              const std::vector<int32_t>& values);
+    // A vertex buffer of every attribute a model mesh may carry; 0 names no
+    // array.
+    struct VertexBufferParts {
+        Ref positions = 0;
+        float positionScale = 1.0f;
+        float positionBias[3] = {0.0f, 0.0f, 0.0f};
+        Ref normals = 0;
+        Ref colours = 0;
+        Ref texCoords = 0;  // unit 0
+        float texCoordScale = 1.0f;
+        float texCoordBias[3] = {0.0f, 0.0f, 0.0f};
+        uint32_t defaultArgb = 0xFFFFFFFFu;
+    };
+    Ref AddVertexBuffer(const Object& object, const VertexBufferParts& parts);
     // Positions with scale 1 and no bias; no normals, colours or texture
     // coordinates. The default colour is 0xAARRGGBB.
     Ref AddVertexBuffer(const Object& object, Ref positions, uint32_t defaultArgb);
     // Strips over implicit indices counting up from firstIndex.
     Ref AddTriangleStrips(const Object& object, uint32_t firstIndex, const std::vector<uint32_t>& stripLengths);
+    // Triangles over explicit 16-bit indices (strips of three); 0, nothing
+    // added, when the indices do not make whole triangles.
+    Ref AddTriangleList(const Object& object, const std::vector<uint32_t>& indices);
     // Colour and alpha writes on, no alpha threshold or depth offset.
-    Ref AddCompositingMode(const Object& object, bool depthTest, bool depthWrite, int32_t blending);
+    Ref AddCompositingMode(const Object& object, bool depthTest, bool depthWrite, int32_t blending,
+                           float alphaThreshold = 0.0f);
     // Smooth shading, no two-sided or local-camera lighting.
     Ref AddPolygonMode(const Object& object, uint8_t culling, uint8_t winding);
     // Layer 0, no fog, material or textures; the colour (0xAARRGGBB) goes
     // into the engine's colour parameter.
-    Ref AddAppearance(const Object& object, Ref compositing, Ref polygon, uint32_t argb);
+    Ref AddAppearance(const Object& object, Ref compositing, Ref polygon, uint32_t argb,
+                      const std::vector<Ref>& textures = {});
     Ref AddSubmesh(const Object& object, Ref indices, Ref appearance);
     // Nodes are rendered, pickable, opaque, of every scope, untransformed.
     Ref AddMesh(const Object& object, Ref vertices, const std::vector<Ref>& submeshes);

@@ -30,9 +30,12 @@
 #include "SampleCar.h"
 #include "SampleCarEffects.h"
 #include "SampleCarLighting.h"
+#include "SampleCarModels.h"
+#include "SampleDeathEffects.h"
 #include "SampleEnvironment.h"
 #include "SampleFonts.h"
 #include "SampleGameContent.h"
+#include "SampleImpactEffects.h"
 #include "SampleIntroClip.h"
 #include "SampleLayouts.h"
 #include "SampleLoadingPack.h"
@@ -287,6 +290,12 @@ int main(int argc, char** argv)
     if (fonts.empty())
         return 1;
     files.insert(files.end(), fonts.begin(), fonts.end());
+    if (!samplecontent::AddSampleCarModels(files))
+        return 1;
+    for (const samplecontent::SampleContentFile& impact : samplecontent::MakeSampleImpactEffects())
+        files.push_back(impact);
+    for (const samplecontent::SampleContentFile& wreck : samplecontent::MakeSampleDeathEffects())
+        files.push_back(wreck);
     if (!samplecontent::AppendSampleCarLighting(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())

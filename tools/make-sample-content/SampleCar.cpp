@@ -5,6 +5,7 @@
 #include "PrefabFile.h"
 #include "SampleCarEffects.h"
 #include "SampleCarLighting.h"
+#include "SampleCarModels.h"
 
 namespace samplecontent {
 
@@ -58,7 +59,8 @@ PrefabActor Axle(bool front)
                                                            Node(360.0f, 100.0f)});
     return PrefabActor{front ? L"FrontAxle" : L"RearAxle",
                        {Transform(0.0f, 0.0f, 0.0f), axle},
-                       {Wheel(front ? L"fl" : L"rl", -kWheelX, z), Wheel(front ? L"fr" : L"rr", kWheelX, z)}};
+                       {Wheel(front ? L"front_left" : L"rear_left", -kWheelX, z),
+                        Wheel(front ? L"front_right" : L"rear_right", kWheelX, z)}};
 }
 
 }  // namespace
@@ -89,6 +91,7 @@ std::string MakeSampleBoxCar()
                       PrefabRecord(L"TrackPositionComponent")},
                      {}};
     root.children.push_back(PrefabActor{L"Chassis", {Transform(0.0f, 0.0f, 0.0f)}, {Axle(true), Axle(false)}});
+    AddSampleBoxCarMeshes(root);
     AddSampleCarLighting(root);
     AddSampleBoxCarEffects(root);
     return WritePrefabFile(root);

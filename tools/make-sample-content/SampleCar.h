@@ -1,6 +1,7 @@
 #pragma once
 // The sample box car: a car prefab the raycast car model drives, a box of
-// 1.8 x 1.0 x 4.4 m on four wheels, with no meshes of its own.
+// 1.8 x 1.0 x 4.4 m on four wheels, dressed in the meshes of its model
+// (SampleCarModels.h).
 //
 //   root        RigidBodyComponent (1200 kg, group 2), BoxColliderComponent
 //               (half extents 0.9, 0.5, 2.2), VehicleInputStateComponent,
@@ -9,11 +10,14 @@
 //               0.55), TrackPositionComponent
 //     Chassis
 //       FrontAxle   RaycastAxleComponent (front, steerable)
-//         Locator_suspension_fl, _fr   RaycastWheelComponent (radius 0.33,
-//                                      rest length 0.3) at x = -+0.8, z = -1.3
-//           MESH_wheel_fl, _fr         the pivot the wheel's visuals turn
+//         Locator_suspension_front_left, _front_right   RaycastWheelComponent
+//                                      (radius 0.33, rest length 0.3) at
+//                                      x = -+0.8, z = -1.3
+//           MESH_wheel_front_left, _front_right   the pivot the wheel's
+//                                      visuals turn
 //             mesh
-//       RearAxle    RaycastAxleComponent (driven), wheels _rl, _rr at z = +1.3
+//       RearAxle    RaycastAxleComponent (driven), wheels _rear_left,
+//                   _rear_right at z = +1.3
 //
 // The engine comes before the car, which takes it while it is read. Every
 // run writes the same bytes.

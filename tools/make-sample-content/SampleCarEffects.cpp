@@ -12,8 +12,6 @@ namespace {
 
 // The codes of the format.
 constexpr int32_t kBlendAlphaAdd = 65;
-constexpr int32_t kBlendReplace = 68;
-constexpr uint8_t kCullBack = 160;
 constexpr uint8_t kCullNone = 162;
 constexpr uint8_t kWindingCCW = 168;
 
@@ -26,7 +24,6 @@ constexpr float kFlameZ = 2.25f;
 constexpr float kSmokeDrop = -0.3f;
 
 const char kModelsFolder[] = "published/models/cars/";
-const char kBonnetModelPath[] = "published/models/cars/box_car_bonnet.m3g";
 const wchar_t kFountainEffect[] = L"/published/particles/fountain.bin";
 
 using Object = M3GWriter::Object;
@@ -55,9 +52,7 @@ struct Quad {
     std::string mesh;
     std::string appearance;
     float halfWidth;
-    float halfLength;
-    // In the XZ plane (facing up) instead of the XY plane (facing back).
-    bool flat;
+    float halfHeight;
 };
 
 // One quad centred on the model's origin.
@@ -65,15 +60,13 @@ std::string QuadModel(const Quad& quad, uint32_t argb, int32_t blending, uint8_t
 {
     M3GWriter file;
     const float w = quad.halfWidth;
-    const float h = quad.halfLength;
-    // One strip: lower left, lower right, upper left, upper right (seen
-    // from behind, or from above with the far edge up).
-    const std::vector<float> corners = quad.flat ? std::vector<float>{-w, 0, h, w, 0, h, -w, 0, -h, w, 0, -h}
-                                                 : std::vector<float>{-w, -h, 0, w, -h, 0, -w, h, 0, w, h, 0};
-    const Ref positions = file.AddVertexArray({}, 3, corners);
+    const float h = quad.halfHeight;
+    // One strip: lower left, lower right, upper left, upper right.
+    const Ref positions = file.AddVertexArray({}, 3, {-w, -h, 0, w, -h, 0, -w, h, 0, w, h, 0});
     const Ref vertices = file.AddVertexBuffer({}, positions, 0xFFFFFFFFu);
     const Ref strip = file.AddTriangleStrips({}, 0, {4});
-    const Ref compositing = file.AddCompositingMode({}, true, blending == kBlendReplace, blending);
+    // Seen through, so it writes no depth.
+    const Ref compositing = file.AddCompositingMode({}, true, false, blending);
     const Ref polygon = file.AddPolygonMode({}, culling, kWindingCCW);
     const Ref look = file.AddAppearance(Object{quad.appearance, {}, {}}, compositing, polygon, argb);
     const Ref submesh = file.AddSubmesh({}, strip, look);
@@ -123,11 +116,6 @@ PrefabRecord Transform(float x, float y, float z)
         .Object(L"LocalScale", PrefabRecord().Float(L"x", 1.0f).Float(L"y", 1.0f).Float(L"z", 1.0f));
 }
 
-PrefabRecord AssetReference(const std::wstring& path)
-{
-    return PrefabRecord().Text(L"asset", L"/published/models/cars/box_car_bonnet.m3g").Text(L"path", path);
-}
-
 std::string WheelSmoke(float scale)
 {
     const PrefabRecord effect = PrefabRecord(L"ParticleInstanceComponent")
@@ -149,7 +137,8 @@ PrefabActor Flame(const std::wstring& side, float x)
 
 bool IsWheel(const PrefabActor& actor)
 {
-    return actor.name.compare(0, 19, L"Locator_suspension_") == 0;
+    static const std::wstring kWheelPrefix = L"Locator_suspension_";
+    return actor.name.compare(0, kWheelPrefix.size(), kWheelPrefix) == 0;
 }
 
 void AddWheelSmoke(PrefabActor& actor)
@@ -168,20 +157,17 @@ std::vector<SampleContentFile> MakeSampleCarEffects()
     for (const EffectModel& model : kEffectModels) {
         const std::string path = std::string(kModelsFolder) + model.name;
         const std::string name(model.name);
-        const Quad quad{name, name + "_mesh", name + "_look", model.halfWidth, model.halfHeight, false};
+        const Quad quad{name, name + "_mesh", name + "_look", model.halfWidth, model.halfHeight};
         const std::string bytes = QuadModel(quad, model.argb, kBlendAlphaAdd, kCullNone);
         if (bytes.empty())
             return {};
         files.push_back({path + ".m3g", bytes});
         files.push_back({path + ".bin", EffectClips(model.flare)});
     }
-    const std::string bonnet =
-        QuadModel({"bonnet", "bonnet", "bonnet_paint", 0.8f, 0.6f, true}, 0xFFC02020u, kBlendReplace, kCullBack);
     const std::string local = WheelSmoke(1.0f);
     const std::string enemy = WheelSmoke(0.75f);
-    if (bonnet.empty() || local.empty() || enemy.empty())
+    if (local.empty() || enemy.empty())
         return {};
-    files.push_back({kBonnetModelPath, bonnet});
     files.push_back({"published/cars/effects/local_wheel_smoke.prefabs.sb", local});
     files.push_back({"published/cars/effects/enemy_wheel_smoke.prefabs.sb", enemy});
     return files;
@@ -195,16 +181,15 @@ void AddSampleBoxCarEffects(PrefabActor& root)
     root.children.push_back(Flame(L"l", -kFlameX));
     root.children.push_back(Flame(L"r", kFlameX));
 
-    // The bonnet's own transform is the rocking's: the plate lies flat in
-    // its file.
-    const PrefabRecord mesh = PrefabRecord(L"MeshComponent")
-                                  .Object(L"VertexBuffer", AssetReference(L"bonnet/vertices"))
-                                  .List(L"IndexBuffers", {AssetReference(L"bonnet/indices")})
-                                  .List(L"Appearances", {AssetReference(L"bonnet/bonnet_paint")});
-    const PrefabActor plate{
-        L"bonnet_mesh", {Transform(0.0f, 0.0f, 0.0f), mesh, PrefabRecord(L"CarBonnetComponent")}, {}};
-    root.children.push_back(
-        PrefabActor{L"Bonnet", {Transform(0.0f, 0.52f, -1.3f), PrefabRecord(L"NodeComponent")}, {plate}});
+    // The car's "Bonnet" group, when its meshes gave it one: the group gets
+    // a node for the bonnet view to show and hide, its mesh the rocking.
+    for (PrefabActor& group : root.children) {
+        if (group.name != L"Bonnet")
+            continue;
+        group.components.push_back(PrefabRecord(L"NodeComponent"));
+        for (PrefabActor& mesh : group.children)
+            mesh.components.push_back(PrefabRecord(L"CarBonnetComponent"));
+    }
     AddWheelSmoke(root);
 }
 

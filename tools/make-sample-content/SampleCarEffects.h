@@ -1,7 +1,7 @@
 #pragma once
 // The car effects' sample content: the effect models with their clip
-// tables, the wheel-smoke prefabs, the box car's bonnet mesh, and the
-// effect parts of the box car prefab.
+// tables, the wheel-smoke prefabs, and the effect parts of the box car
+// prefab.
 //
 // Effect models (below "published/models/cars/", each a ".m3g" with its
 // ".bin" clip table beside it): a group of the file's name holding one
@@ -25,10 +25,6 @@
 // "enemy_wheel_smoke.prefabs.sb", a prefab "root" whose child "smoke"
 // places the sample fountain effect in world space (the player's at full
 // size, the others' at three quarters).
-//
-// The box car's bonnet: "published/models/cars/box_car_bonnet.m3g", the
-// group "bonnet" holding the mesh "bonnet" (a 1.6 x 1.2 m plate, appearance
-// "bonnet_paint").
 
 #include <string>
 #include <vector>
@@ -44,9 +40,10 @@ std::vector<SampleContentFile> MakeSampleCarEffects();
 
 // Adds to the box car's root actor: the nitro (NitroComponent naming the
 // flames "Nitro_flame_l" and "_r" at the rear, x = -+0.45, y = 0.05,
-// z = 2.25, each an AnimatedMeshComponent of fx_nitro_flame), the "Bonnet"
-// group with the bonnet mesh and its CarBonnetComponent, and a
-// "wheelsmoke" actor 0.3 m below every wheel ("Locator_suspension_...").
+// z = 2.25, each an AnimatedMeshComponent of fx_nitro_flame), a node on the
+// "Bonnet" group the car's meshes made and a CarBonnetComponent on each
+// mesh actor below it, and a "wheelsmoke" actor 0.3 m below every wheel
+// ("Locator_suspension_..."). Call after the meshes are in the tree.
 void AddSampleBoxCarEffects(PrefabActor& root);
 
 }  // namespace samplecontent

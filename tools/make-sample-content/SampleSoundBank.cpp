@@ -179,10 +179,13 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         const struct {
             const char* name;
             double volume;
-        } impacts[] = {{"car_light", 0.4}, {"car_medium", 0.7}, {"car_heavy", 1.0}, {"overdrive", 1.0}};
+        } impacts[] = {{"car_light", 0.4}, {"car_medium", 0.7}, {"car_heavy", 1.0}, {"overdrive", 1.0},
+                     {"cone", 0.5}, {"scrape", 0.6}};
         for (const auto& i : impacts)
             project += Event(std::string("collisions/") + i.name, "sounds/in_game/collisions",
                              "  volume " + std::to_string(i.volume) + "\n", "effects.fsb", "impact");
+        for (const char* name : {"busted_camera", "busted_sfx"})
+            project += Event(std::string("eventeffects/") + name, "sounds/in_game/collisions", "", "effects.fsb", "impact");
         for (const char* name : {"emp_cop_lockon", "emp_racer_lockon", "emp_cop_hit", "spikestrip_hit", "spikestrip_cop",
                                  "roadblock_start"})
             project += Event(std::string("powerups/") + name, "sounds/in_game/powerups", "", "effects.fsb", "pickup");

@@ -12,7 +12,10 @@
 //   music/music.fev           "music/music/t1", "t2", "t3", "main_menu":
 //                             looping chords, category music, 1 s fade-out
 //   music_licensed/...fev     "music_licensed/music/licensed", the same
-//   effects/effects.fev       "effects/collisions/impact" (3D),
+//   effects/effects.fev       "effects/collisions/impact" (3D), "cone" and
+//                             "scrape" (one-shots of a car's collisions),
+//                             "effects/eventeffects/busted_camera" and
+//                             "busted_sfx" (a wreck's one-shots),
 //                             "effects/powerups/pickup",
 //                             "effects/tyres/skid" (3D, looping, "slip")
 //   vo/vo.fev                 "vo/race/go", "vo/cinematic/intro"

@@ -10,6 +10,7 @@
 
 #include "DatabaseBytes.h"
 #include "M3GWriter.h"
+#include "SampleTrackCones.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Database.h"
@@ -576,6 +577,21 @@ std::string MakeSampleTrackScene()
         lines.push_back(L"/" + name);
     }
     roots.push_back({L"scenery", {Transform(file, 0, 0, 0), ModelMesh(file, L"grass")}, {}});
+    const std::vector<SampleCone> cones = SampleTrackCones();
+    for (size_t n = 0; n < cones.size(); ++n) {
+        const SampleCone& cone = cones[n];
+        const sb::Object half = file.Vector(kSampleConeHalfWidth, kSampleConeHalfHeight, kSampleConeHalfWidth);
+        roots.push_back(
+            {L"cone" + std::to_wstring(n),
+             {Transform(file, cone.x, kSampleConeHalfHeight, cone.z),
+              file.Write(L"RigidBodyComponent", Fields().Float(L"Mass", kSampleConeMass).Int(L"CollisionGroup", 1)),
+              file.Write(L"BoxColliderComponent", Fields().Object(L"HalfExtents", half)),
+              file.Write(L"TrackPositionComponent", Fields()),
+              file.Write(L"TrackCollidableComponent",
+                         Fields().List(L"TrackPieces", file.References({PiecePath(cone.piece)}))),
+              ModelMesh(file, L"cone")},
+             {}});
+    }
     roots.push_back(
         {L"checklines", {file.Write(L"CheckLineListComponent", Fields().List(L"CheckLines", file.References(lines)))}, {}});
 
@@ -638,6 +654,7 @@ std::string MakeSampleTrackModel()
         {"grass", {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, grass), kOpaqueWhite),
         {file.AddSubmesh({}, file.AddTriangleStrips({"indices", {}, {}}, 0, {4}),
                          file.AddAppearance({"look", {}, {}}, compositing, polygon, kGrassColour))}));
+    meshes.push_back(AddSampleConeMesh(file, compositing, polygon));
     file.AddGroup(Object{"oval", {}, {}}, meshes);
     return file.Build();
 }

@@ -34,6 +34,7 @@
 //   scenery          MeshComponent (mesh "grass": the ground the oval lies
 //                    on, 180 x 120 m, 0.1 m below the road)
 //   checklines       CheckLineListComponent
+//   coneN            a roadside cone (SampleTrackCones.h)
 //
 // Every run writes the same bytes.
 

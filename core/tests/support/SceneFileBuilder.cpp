@@ -14,14 +14,6 @@ int SceneFileBuilder::WriteComponent(SbObjectBuilder& db, const ComponentRecord&
         db.String(reference, "path", r.second);
         db.Ref(record, r.first, reference);
     }
-    for (const auto& a : component.referenceArrays) {
-        std::vector<int> entries;
-        for (const std::string& path : a.second) {
-            entries.push_back(db.Bag());
-            db.String(entries.back(), "path", path);
-        }
-        db.Ref(record, a.first, db.Array(entries));
-    }
     return record;
 }
 

@@ -23,8 +23,6 @@ struct ComponentRecord {
     std::vector<std::pair<std::string, int32_t>> ints;
     // Key and actor path: each becomes a reference record {"path": path}.
     std::vector<std::pair<std::string, std::string>> references;
-    // Key and actor paths: an array of reference records, in order.
-    std::vector<std::pair<std::string, std::vector<std::string>>> referenceArrays;
 };
 
 struct ActorRecord {

@@ -92,12 +92,14 @@ public:
     void StopNitroSound();
     void StartOverdriveSound();
     void StopOverdriveSound();
-    void StartJammerSound();
-    void StopJammerSound();
-    void StartEMPLockOnSound();
-    void StartEMPHitSound();
-    void StopEMPHitSound();
-    void StartSpikeStripHitSound();
+    // The gadget sounds and voice lines a gadget hit plays are virtual: the
+    // raycast driver's gadget effects are heard, and checked, through them.
+    virtual void StartJammerSound();
+    virtual void StopJammerSound();
+    virtual void StartEMPLockOnSound();
+    virtual void StartEMPHitSound();
+    virtual void StopEMPHitSound();
+    virtual void StartSpikeStripHitSound();
     void StartSpikeStripDropSound(const Vectormath::Aos::Vector3& position);
     // The roadblock plays from its activation until its fade-out.
     void StartRoadblockSound();
@@ -105,7 +107,7 @@ public:
     void StartOilSlickSound();
 
     // "vo/cop/" or "vo/racer/" + name.
-    void PlayVOCareer(const qx::String& name, int priority);
+    virtual void PlayVOCareer(const qx::String& name, int priority);
     void PlayVOCanonical(const qx::String& name, int priority);
     // Waiting lines go; the playing one plays on to its end.
     void PurgeVOQueue();

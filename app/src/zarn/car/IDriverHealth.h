@@ -13,6 +13,9 @@ public:
     virtual float GetMaxHealth() const = 0;
     // A forced hit is taken whatever the source.
     virtual void ApplyDamage(float amount, bool forced) = 0;
+    // Seconds since the last damage; a health that keeps no such clock was
+    // never damaged, so a spike strip's damage gap never holds it back.
+    virtual float GetTimeSinceDamage() const { return 1000000.0f; }
 };
 
 }  // namespace car

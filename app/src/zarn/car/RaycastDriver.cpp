@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <boost/make_shared.hpp>
 
@@ -150,6 +151,7 @@ void RaycastDriver::OnSetTrackComponent()
     // A track without ground (a bare test track) leaves the car's own.
     if (m_Car && m_Track->groundCollider)
         m_Car->SetGroundCollider(m_Track->groundCollider);
+    InternalPrepareCollisionEffects();
 }
 
 Vector3 RaycastDriver::GetCarPosition() const
@@ -286,7 +288,9 @@ void RaycastDriver::Reset()
     m_GripInterpolator.duration = 0;
     if (m_Car && m_Car->GetEngine())
         m_Car->GetEngine()->SetEMPActive(false);
-    std::fill(std::begin(m_PowerUpEffects), std::end(m_PowerUpEffects), false);
+    m_DeathSparkBurstsLeft = 0;
+    // No sounds, lines or events: the race starts over.
+    std::fill(std::begin(m_PowerUpEffects), std::end(m_PowerUpEffects), PowerUpEffect());
 }
 
 void RaycastDriver::SetVisibility(bool visible)
@@ -327,13 +331,18 @@ void RaycastDriver::InternalApplyVisibility()
 
 bool RaycastDriver::IsPowerUpEffectActive(int powerUp) const
 {
-    return powerUp >= 0 && powerUp < kPowerUpCount && m_PowerUpEffects[powerUp];
+    return powerUp >= 0 && powerUp < kPowerUpCount && m_PowerUpEffects[powerUp].active;
 }
 
 void RaycastDriver::SetPowerUpEffectActive(int powerUp, bool active)
 {
-    if (powerUp >= 0 && powerUp < kPowerUpCount)
-        m_PowerUpEffects[powerUp] = active;
+    if (powerUp < 0 || powerUp >= kPowerUpCount)
+        return;
+    // Set by hand, with no hit behind it: it runs until set off again.
+    PowerUpEffect& effect = m_PowerUpEffects[powerUp];
+    effect.active = active;
+    if (active)
+        effect.duration = std::numeric_limits<float>::max();
 }
 
 bool RaycastDriver::IsAffectedByPowerUp(int powerUp)
@@ -343,23 +352,33 @@ bool RaycastDriver::IsAffectedByPowerUp(int powerUp)
 
 bool RaycastDriver::OnEvent(const qx::Event& event)
 {
-    // The collision reactions themselves belong to the collision effects;
-    // the body's collisions are answered handled here.
+    // An event of a collision id that carries no collision has nothing to
+    // react to; it is answered handled all the same.
     const int32_t id = event.GetEventId();
-    return id == kCollisionEnterEvent || id == kCollisionStayEvent;
+    if (id == kCollisionEnterEvent) {
+        const auto* enter = dynamic_cast<const physics::OnCollisionEnterEvent*>(&event);
+        return enter ? OnCollisionEnter(*enter) : true;
+    }
+    if (id == kCollisionStayEvent) {
+        const auto* stay = dynamic_cast<const physics::OnCollisionStayEvent*>(&event);
+        return stay ? OnCollisionStay(*stay) : true;
+    }
+    return false;
 }
 
 void RaycastDriver::OnUpdate(const qx::Timestep& step)
 {
     if (!IsEnabled())
         return;
+    UpdateRuinedHandling(step);
     if (m_Car)
         m_Car->Update(step);
     if (m_TrackPosition)
         m_TrackPosition->UpdateFromTransformComponent();
     InternalClampToTrackLimits();
     m_TimeSinceContact += step.GetSeconds();
-    if (std::find(std::begin(m_PowerUpEffects), std::end(m_PowerUpEffects), true) != std::end(m_PowerUpEffects))
+    if (std::any_of(std::begin(m_PowerUpEffects), std::end(m_PowerUpEffects),
+                    [](const PowerUpEffect& effect) { return effect.active; }))
         m_TimeSinceContact = 0.0f;
     InternalHandleFlip(step.GetSeconds());
     InternalUpdateGrip(step);

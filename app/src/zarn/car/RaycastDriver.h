@@ -5,6 +5,9 @@
 // fixed step, keeps the car inside the track's outer limits, rights a car
 // left on its roof, blends the grip back after hits, switches the car's
 // visible parts for the camera modes and hears the collisions of its body.
+// Hostile gadgets act on the car through it (RaycastDriverPowerUps.cpp: the
+// hit, the handling it ruins step by step, the call-off) and it throws the
+// wreck's death sparks. Game thread only.
 
 #include "general/components/EventsComponent.h"
 #include "qx/IEventListener.h"
@@ -12,6 +15,14 @@
 #include "vectormath/Quat.h"
 #include "vectormath/Vector3.h"
 #include "zarn/car/Driver.h"
+#include "zarn/car/PowerUpEffect.h"
+#include "zarn/physics/CollisionEventDispatcher.h"
+
+namespace Orvo {
+namespace StdC {
+class RandomLinearCongruential;
+}
+}  // namespace Orvo
 
 namespace qx {
 namespace componentsold {
@@ -22,8 +33,14 @@ class TransformComponent;
 }  // namespace qx
 
 namespace zarn {
+namespace rendering {
+class EffectsManager;
+}
+
 namespace car {
 
+class CarSoundComponent;
+class ICollisionServices;
 class IDriverHealth;
 class RaycastCarComponent;
 
@@ -112,18 +129,77 @@ public:
     bool IsWrecked() const { return m_Wrecked; }
 
     GripInterpolator& GetGripInterpolator() { return m_GripInterpolator; }
-    // Gadget effects by gadget id; only whether each is active is read here.
+    // Gadget effects by gadget id. One set on by hand (no hit behind it)
+    // runs until it is set off.
     bool IsPowerUpEffectActive(int powerUp) const;
     void SetPowerUpEffectActive(int powerUp, bool active);
+    // Null for an id outside the seven gadgets.
+    const PowerUpEffect* GetPowerUpEffect(int powerUp) const;
+
+    // Set by the race's driver loader. The gadget hits play their sounds on
+    // it; a driver without one takes its hits silently.
+    void SetSoundComponent(const qx::componentsold::component_ptr<CarSoundComponent>& sound) { m_Sound = sound; }
+    const qx::componentsold::component_ptr<CarSoundComponent>& GetSoundComponent() const { return m_Sound; }
+
+    // The remote opponent's car of a two-player race: an EMP leaves its
+    // steering to the network.
+    bool IsRemote() const { return m_Remote; }
+    void SetRemote(bool remote) { m_Remote = remote; }
+
+    // The generator of every random draw of this driver (a hit's direction,
+    // the scatter of its sparks); not owned. Null (the default) draws from
+    // the application's fast generator. Tests and two-player traces give a
+    // seeded one so that the draws repeat.
+    void SetRandom(Orvo::StdC::RandomLinearCongruential* random) { m_Random = random; }
+    // The given generator, else the application's; the crash sequence
+    // draws from it too.
+    Orvo::StdC::RandomLinearCongruential& GetRandom() const;
+    // Where the driver's particle effects come from. Null (the default)
+    // takes the effects manager of the track's race scene.
+    void SetEffectsManager(const boost::shared_ptr<rendering::EffectsManager>& effects) { m_EffectsManager = effects; }
+    boost::shared_ptr<rendering::EffectsManager> GetEffectsManager() const;
+
+    int32_t GetDeathSparkBurstsLeft() const { return m_DeathSparkBurstsLeft; }
+    float GetDeathSparkBurstTimer() const { return m_DeathSparkBurstTimer; }
 
     const qx::componentsold::component_ptr<RaycastCarComponent>& GetCar() const { return m_Car; }
     const ActorPtr& GetChassis() const { return m_Chassis; }
     const ActorPtr& GetBonnet() const { return m_Bonnet; }
 
     bool IsAffectedByPowerUp(int powerUp) override;
+    void OnBecameTargetForPowerUp(int powerUp) override;
+    // Restarts the gadget's effect, even when it is already running.
+    void OnHitByPowerUp(int powerUp) override;
+    void OnCancelPowerUp(int powerUp) override;
+    // Once per fixed step, before the car model's step: the running gadget
+    // effects act on the steering just written by the controller and start
+    // their grip changes; effects whose time is up end.
+    void UpdateRuinedHandling(const qx::Timestep& step);
+    // The wreck's shower of sparks and smoke, and four later bursts that
+    // the frame update releases.
+    void SpawnDeathSparks();
 
     // Collision enter (1075) and stay (1076) of the car body.
     bool OnEvent(const qx::Event& event) override;
+
+    // The car body's collisions: sound, sparks and smoke, the speed taken
+    // off by traffic and walls, the overdrive ram, the knocked prop, the
+    // player's camera shake and the grip an AI car loses to the player.
+    bool OnCollisionEnter(const physics::OnCollisionEnterEvent& event);
+    bool OnCollisionStay(const physics::OnCollisionStayEvent& event);
+    // The particles and the scrape sound of one collision event; nothing
+    // while the cooldown runs.
+    void CreateCollisionEffect(const physics::CollisionInfo& info, bool newCarContact);
+    void StartCameraShakeEffect(const physics::CollisionInfo& info);
+    float GetCollisionEffectCooldown() const { return m_CollisionEffectCooldown; }
+    void SetCollisionEffectCooldown(float seconds) { m_CollisionEffectCooldown = seconds; }
+    int GetContactCursor() const { return m_ContactCursor; }
+    float GetScrapeSoundTimer() const { return m_ScrapeSoundTimer; }
+    // Not owned; null (the default) uses the game's.
+    void SetCollisionServices(ICollisionServices* services) { m_CollisionServices = services; }
+    // A car rammed by a car in overdrive takes the overdrive hit within this
+    // cosine of the rammer's heading (60 degrees).
+    static constexpr float kOverdriveRamConeCosine = 0.5f;
 
     static constexpr int kPowerUpCount = 7;
     // How far inside the track's outer limits the car is kept, metres.
@@ -131,6 +207,7 @@ public:
 
 protected:
     void OnUpdate(const qx::Timestep& step) override;
+    void OnFrameUpdate(const qx::Timestep& step) override;
     void OnSetVehicle() override;
     void OnSetTrackComponent() override;
 
@@ -140,20 +217,45 @@ private:
     void InternalHandleFlip(float seconds);
     void InternalUpdateGrip(const qx::Timestep& step);
     void InternalApplyVisibility();
+    float InternalNextRandom();
+    void InternalEndPowerUpEffect(int powerUp);
+    void InternalRuinSteering(int powerUp, float before, float& steering);
+    void InternalStartSpikeStripHit(PowerUpEffect& effect);
+    void InternalUpdateDeathSparks(const qx::Timestep& step);
+    // An effect at a world placement, following the car from there.
+    ICollisionServices& InternalCollisionServices() const;
+    // The effect files made ahead when the driver gets its track.
+    void InternalPrepareCollisionEffects();
+    void InternalUpdateCollisionTimers(const qx::Timestep& step);
+    void InternalRespondToCollision(const physics::CollisionInfo& info, int group);
+    void InternalTestRam(const physics::CollisionInfo& info);
+    void InternalLowSparks(const Vectormath::Aos::Vector3& sparkPoint, int tier);
+    void InternalPlaceEffect(const qx::String& name, const Vectormath::Aos::Matrix4& world, bool worldParticles,
+                             const Vectormath::Aos::Matrix4* firstEmitter = nullptr);
 
     bool m_Cop = false;
     float m_FlipTime = 0.0f;
+    int32_t m_DeathSparkBurstsLeft = 0;
+    float m_DeathSparkBurstTimer = 0.0f;
     bool m_Wrecked = false;
     bool m_CollisionEffectsEnabled = true;
     float m_FlippedDamageTime = 0.0f;
     float m_TimeSinceContact = 3.4028235e38f;
+    float m_CollisionEffectCooldown = 0.0f;
+    float m_ScrapeSoundTimer = 0.0f;
+    int m_ContactCursor = 0;
+    ICollisionServices* m_CollisionServices = nullptr;
     uint32_t m_FlipResponse = 0;
     uint32_t m_Visibility = VisibilityChassis | VisibilityVisible;
     qx::String m_Name;
     boost::shared_ptr<IDriverHealth> m_Health;
     qx::componentsold::component_ptr<RaycastCarComponent> m_Car;
     qx::componentsold::component_ptr<qx::componentsold::transforms::TransformComponent> m_CarTransform;
-    bool m_PowerUpEffects[kPowerUpCount] = {};
+    qx::componentsold::component_ptr<CarSoundComponent> m_Sound;
+    PowerUpEffect m_PowerUpEffects[kPowerUpCount];
+    bool m_Remote = false;
+    Orvo::StdC::RandomLinearCongruential* m_Random = nullptr;
+    boost::shared_ptr<rendering::EffectsManager> m_EffectsManager;
     GripInterpolator m_GripInterpolator;
     ActorPtr m_Chassis;
     ActorPtr m_Bonnet;

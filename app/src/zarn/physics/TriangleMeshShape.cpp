@@ -17,6 +17,7 @@
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/Guard.h"
 #include "qx/log/LogBuffer.h"
+#include "vectormath/Determinant3x3.h"
 #include "zarn/physics/MeshShapeComponent.h"
 
 namespace zarn {
@@ -28,14 +29,6 @@ qx::log::LogBuffer g_Warn("Physics/TriangleMeshShape/warn", &qx::log::warn, true
 
 // Positions are read three components a vertex.
 constexpr int kPositionComponents = 3;
-
-float Determinant3x3(const Vectormath::Aos::Matrix4& m)
-{
-    const float a = m.getElem(0, 0), b = m.getElem(1, 0), c = m.getElem(2, 0);
-    const float d = m.getElem(0, 1), e = m.getElem(1, 1), f = m.getElem(2, 1);
-    const float g = m.getElem(0, 2), h = m.getElem(1, 2), i = m.getElem(2, 2);
-    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-}
 
 }  // namespace
 
@@ -68,7 +61,7 @@ TriangleMeshShape::TriangleMeshShape(const MeshShapeList& meshShapes) : Triangle
             transform = actor->GetTransformComponent()->GetWorldTransform();
             // A mirroring transform reverses the winding; swapping two
             // indices of each triangle turns it back.
-            flip = Determinant3x3(transform) < 0.0f;
+            flip = Vectormath::Aos::determinant3x3(transform) < 0.0f;
         }
         if (!AddVertexBuffer(shape->GetVertexBuffer().get(), transform))
             continue;

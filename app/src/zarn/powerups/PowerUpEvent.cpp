@@ -8,6 +8,8 @@ const wchar_t _EvadedPowerupEvent[20] = L"_EvadedPowerupEvent";
 const wchar_t _HitByPowerupEvent[19] = L"_HitByPowerupEvent";
 const wchar_t _PowerupSuccessEvent[21] = L"_PowerupSuccessEvent";
 const wchar_t _PowerupFailureEvent[21] = L"_PowerupFailureEvent";
+const wchar_t _StoppedBeingPowerUpTargetEvent[32] = L"_StoppedBeingPowerUpTargetEvent";
+const wchar_t _PowerUpDisablePowerUpsEvent[29] = L"_PowerUpDisablePowerUpsEvent";
 
 }  // namespace powerups
 }  // namespace zarn

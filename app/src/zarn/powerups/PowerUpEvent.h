@@ -3,7 +3,9 @@
 // and one flag whose sense depends on the event. For the target events
 // (1126 to 1128) it is true when the driver is an opponent of the local
 // player; for the owner events (1129, 1130) it is true when the driver is
-// the local player. The HUD and the driver actions read it that way.
+// the local player. The HUD and the driver actions read it that way. The
+// end of a jammer or EMP effect (1131) carries true on the player's car;
+// the jammed police player's loss of gadgets (1132) carries false.
 
 #include <cstdint>
 
@@ -17,6 +19,8 @@ extern const wchar_t _EvadedPowerupEvent[20];
 extern const wchar_t _HitByPowerupEvent[19];
 extern const wchar_t _PowerupSuccessEvent[21];
 extern const wchar_t _PowerupFailureEvent[21];
+extern const wchar_t _StoppedBeingPowerUpTargetEvent[32];
+extern const wchar_t _PowerUpDisablePowerUpsEvent[29];
 
 template <int N, auto Name>
 class PowerUpEvent : public qx::BaseEvent<N, Name> {
@@ -36,6 +40,8 @@ typedef PowerUpEvent<1127, &_EvadedPowerupEvent> EvadedPowerUpEvent;
 typedef PowerUpEvent<1128, &_HitByPowerupEvent> HitByPowerUpEvent;
 typedef PowerUpEvent<1129, &_PowerupSuccessEvent> PowerUpSuccessEvent;
 typedef PowerUpEvent<1130, &_PowerupFailureEvent> PowerUpFailureEvent;
+typedef PowerUpEvent<1131, &_StoppedBeingPowerUpTargetEvent> StoppedBeingPowerUpTargetEvent;
+typedef PowerUpEvent<1132, &_PowerUpDisablePowerUpsEvent> PowerUpDisablePowerUpsEvent;
 
 }  // namespace powerups
 }  // namespace zarn

@@ -10,6 +10,7 @@
 // Game thread only.
 
 #include "qx/Timestep.h"
+#include "zarn/multiplayer/PowerupManagerUpdate.h"
 #include "zarn/powerups/PowerUpID.h"
 
 namespace zarn {
@@ -29,6 +30,16 @@ public:
     virtual bool ActivatePowerUp(PowerUpID) { return false; }
     virtual bool DeactivatePowerUp(PowerUpID) { return false; }
     virtual bool IsPowerUpActive(PowerUpID) const { return false; }
+    // The gadget part of the two-player car-state record: sampled on the
+    // local side, replayed on the remote copy.
+    virtual void PrepareUpdate(multiplayer::PowerupManagerUpdate&) const {}
+    virtual void ApplyUpdate(const multiplayer::PowerupManagerUpdate&) {}
+    // None of the gadgets can be used for that long (a jammer or EMP hit).
+    virtual void DisablePowerUps(float /*seconds*/) {}
+    // Calls off the gadget's current use (its state's Cancel).
+    virtual void CancelPowerUp(PowerUpID) {}
+    // Drops the armed spike strip at once.
+    virtual void DeploySpikeStrip() {}
 
     // The driver that carries these gadgets; not owned.
     void SetOwner(car::Driver* owner) { m_Owner = owner; }

@@ -4,10 +4,16 @@
 
 #include "general/animation/AnimData3D.h"
 #include "general/models/Model.h"
+#include "microedition/m3g/Background.h"
 #include "microedition/m3g/Loader.h"
 #include "microedition/m3g/Transform.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/ComponentType.h"
+#include "qx/componentsold/m3g/SceneRenderer.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
+#include "support/SbObjectBuilder.h"
+#include "zarn/car/NitroComponent.h"
+#include "zarn/rendering/AnimatedMeshComponent.h"
 #include "support/M3GBuilder.h"
 #include "support/OldFormatTree.h"
 
@@ -37,6 +43,37 @@ std::vector<EffectClip> StandardEffectClips()
     return {{"ACTIVATE", 0, 10, false, {{"EndActivate", 10}}},
             {"ACTIVE", 10, 20, false, {{"EndLoop", 20}}},
             {"DEACTIVATE", 20, 30, false, {{"EndDeactivate", 30}}}};
+}
+
+std::string Ascii(const qx::String& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+support::ActorRecord FlameActor(const std::string& name, bool clips)
+{
+    support::ComponentRecord mesh;
+    mesh.type = "AnimatedMeshComponent";
+    mesh.strings = {{"MeshFile", "/published/models/cars/fx_nitro_flame.m3g"}};
+    if (clips)
+        mesh.strings.push_back({"AnimationFile", "/published/models/cars/fx_nitro_flame.bin"});
+    return {name, "", {mesh}, {}};
+}
+
+std::unique_ptr<support::GLRendererTarget> IdentityCameraTarget()
+{
+    std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(64, 64);
+    if (target)
+        target->GetRenderer()->SetCamera(nullptr, nullptr);
+    return target;
+}
+
+void DrawWorld(support::GLRendererTarget& target, m3g::World* world)
+{
+    midp::ReferenceCountedPointer<m3g::Background> black(new m3g::Background());
+    black->SetColor(static_cast<int>(0xFF000000u));
+    target.GetRenderer()->Clear(black.get());
+    qx::componentsold::m3g::Render(*target.GetRenderer(), world, boost::shared_ptr<qx::componentsold::Scene>());
 }
 
 Vectormath::Aos::Vector3 NodeTranslation(const m3g::Node& node)
@@ -135,9 +172,45 @@ namespace cartest {
 bool CarEffectTest::LoadScene(std::initializer_list<const qx::componentsold::ComponentType*> types,
                               const std::vector<support::ActorRecord>& actors)
 {
+    return LoadSceneFile(types, support::SceneFileBuilder::Scene(actors));
+}
+
+bool CarEffectTest::LoadNitroCar(const std::vector<std::string>& paths,
+                                 const std::vector<support::ActorRecord>& children)
+{
+    // Laid out as SceneFileBuilder lays a scene, with the array of
+    // reference records its component records do not make.
+    support::SbObjectBuilder db;
+    const int asset = db.Record("Asset");
+    db.Ref(support::SbObjectBuilder::kRoot, "asset", asset);
+    const int data = db.Bag();
+    db.Ref(asset, "data", data);
+    const int car = db.Record("Actor");
+    db.String(car, "name", "car");
+    std::vector<int> records;
+    for (const support::ActorRecord& child : children)
+        records.push_back(support::SceneFileBuilder::WriteActor(db, child));
+    db.Ref(car, "children", db.Array(records));
+    std::vector<int> entries;
+    for (const std::string& path : paths) {
+        entries.push_back(db.Bag());
+        db.String(entries.back(), "path", path);
+    }
+    const int nitro = db.Record("NitroComponent");
+    db.Ref(nitro, "NitroMeshArray", db.Array(entries));
+    db.Ref(car, "components", db.Array({nitro}));
+    db.Ref(data, "actors", db.Array({car}));
+    return LoadSceneFile({zarn::car::NitroComponent::Type(), zarn::rendering::AnimatedMeshComponent::Type(),
+                          qx::componentsold::transforms::TransformComponent::Type()},
+                         db.BuildString());
+}
+
+bool CarEffectTest::LoadSceneFile(std::initializer_list<const qx::componentsold::ComponentType*> types,
+                                  const std::string& bytes)
+{
     for (const qx::componentsold::ComponentType* type : types)
         qx::componentsold::ComponentType::RegisterComponentType(type);
-    m_Files->AddFile(L"/tracks/test.scene.sb", support::SceneFileBuilder::Scene(actors));
+    m_Files->AddFile(L"/tracks/test.scene.sb", bytes);
     m_Deserializer.reset(qx::componentsold::SceneDeserializer::NewInstance(L"/tracks/test.scene.sb", m_Cache));
     if (!m_Deserializer)
         return false;

@@ -30,6 +30,7 @@
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "support/MemoryFileSystem.h"
+#include "support/GLRendererTarget.h"
 #include "support/SceneFileBuilder.h"
 #include "zarn/car/CarEffectStage.h"
 
@@ -47,6 +48,16 @@ struct EffectClip {
 constexpr float kEffectFrameMs = 40.0f;
 
 std::vector<EffectClip> StandardEffectClips();
+// A clip or trigger name as narrow text, for messages and comparisons.
+std::string Ascii(const qx::String& text);
+// An actor with an animated flame mesh: the nitro flame model, with its
+// clip table when clips is set.
+support::ActorRecord FlameActor(const std::string& name, bool clips);
+// A 64 x 64 headless target whose camera is the identity: the picture spans
+// x and y from -1 to 1. Null without a GL context.
+std::unique_ptr<support::GLRendererTarget> IdentityCameraTarget();
+// Clears the target to black and draws the world alone through it.
+void DrawWorld(support::GLRendererTarget& target, m3g::World* world);
 // The translation of a node's own transform.
 Vectormath::Aos::Vector3 NodeTranslation(const m3g::Node& node);
 std::string EffectModelFile();
@@ -77,7 +88,11 @@ protected:
     // as a scene file; false when it does not load.
     bool LoadScene(std::initializer_list<const qx::componentsold::ComponentType*> types,
                    const std::vector<support::ActorRecord>& actors);
+    // The scene of one actor "car" with a NitroComponent whose
+    // "NitroMeshArray" names the paths, and the child actors.
+    bool LoadNitroCar(const std::vector<std::string>& paths, const std::vector<support::ActorRecord>& children);
     // The component of class T on the actor at the absolute path, or null.
+    bool LoadSceneFile(std::initializer_list<const qx::componentsold::ComponentType*> types, const std::string& bytes);
     template <class T>
     T* Find(const qx::String& path)
     {

@@ -1,7 +1,8 @@
 // The sample box car on the sample oval drawn by the OpenGL ES 1.1 renderer
 // into a 64 x 64 headless frame buffer, seen from behind and above its
 // tail: its shadow darkens the road under it, and its nitro flames show at
-// the exhausts once the nitro burns. The scene (the road and the shadow)
+// the exhausts once the nitro burns (the car's body meshes are hidden so
+// that they hide neither). The scene (the road and the shadow)
 // and the race world (the flames) are drawn in one pass, as the race layer
 // draws them; each check compares a frame with the effect against one
 // without it, so that the road's own colours do not matter.
@@ -44,6 +45,16 @@ public:
     ReferenceCountedPointer<m3g::World> world{new m3g::World()};
 };
 
+// Hides every mesh of the car but the shadow's: the body would stand
+// between the camera and what the checks look at.
+void HideBody(const cs::Actor::ActorPtr& actor, const cs::Actor* shadow)
+{
+    if (actor.get() != shadow && actor->GetMeshComponent())
+        actor->GetMeshComponent()->SetVisible(false);
+    for (const cs::Actor::ActorPtr& child : actor->GetChildren())
+        HideBody(child, shadow);
+}
+
 int Channel(uint32_t rgba, int shift)
 {
     return static_cast<int>((rgba >> shift) & 0xFF);
@@ -70,6 +81,7 @@ protected:
         m_Nitro = On<NitroComponent>(m_Drive.CarActor()).get();
         ASSERT_TRUE(m_Nitro);
         ASSERT_GE(m_Nitro->GetEmitterCount(), 1u);
+        HideBody(m_Drive.CarActor(), m_ShadowActor.get());
         Frame();
     }
 

@@ -2,6 +2,7 @@
 // Test doubles for the controllers' seams: a gadget manager that records
 // every call, and a controller that records its hooks.
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ public:
         return true;
     }
     bool IsPowerUpActive(zarn::powerups::PowerUpID id) const override { return active[id]; }
+    void DisablePowerUps(float seconds) override
+    {
+        std::ostringstream out;
+        out << "disable " << seconds;
+        calls.push_back(out.str());
+    }
+    void CancelPowerUp(zarn::powerups::PowerUpID id) override { calls.push_back("cancel " + std::to_string(id)); }
+    void DeploySpikeStrip() override { calls.push_back("deploy strip"); }
 
     std::vector<int> updates;
     std::vector<std::string> calls;

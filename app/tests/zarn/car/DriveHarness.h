@@ -143,6 +143,26 @@ public:
         }
     }
 
+    // Another box car from the same prefab, in the oval's scene and world,
+    // placed at the pose and stepped after every sub-step as the first is;
+    // null when it does not load.
+    ActorPtr AddCar(const Vectormath::Aos::Matrix4& pose)
+    {
+        namespace cs = qx::componentsold;
+        ActorPtr car = cs::SceneDeserializer::DeserializePrefab(kBoxCarPath, L"root", m_Result.scene, m_Cache,
+                                                                cs::AssetCollection::AssetFilter());
+        const cs::component_ptr<zarn::car::RaycastCarComponent> model = On<zarn::car::RaycastCarComponent>(car);
+        if (!model)
+            return ActorPtr();
+        m_World.OnActorAddedToScene(*car);
+        model->SetGroundCollider(Car().GetGroundCollider());
+        zarn::car::RaycastCarComponent* raw = model.get();
+        m_World.AddPostTransformUpdateCallback([raw](const qx::Timestep& step) { raw->Update(step); }, 0);
+        On<zarn::physics::RigidBodyComponent>(car)->SetTransform(pose);
+        return car;
+    }
+    zarn::physics::PhysicsWorld& World() { return m_World; }
+
     const ActorPtr& CarActor() const { return m_Car; }
     const qx::componentsold::component_ptr<zarn::track::TrackComponent>& Track() const { return m_Result.track; }
     const boost::shared_ptr<qx::componentsold::Scene>& Scene() const { return m_Result.scene; }

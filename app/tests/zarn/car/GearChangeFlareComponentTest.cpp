@@ -18,6 +18,7 @@
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "support/Captured.h"
+#include "support/GLRendererTarget.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/NitroComponent.h"
 #include "zarn/car/RaycastCarComponent.h"
@@ -29,21 +30,9 @@ namespace car {
 namespace {
 
 namespace cs = qx::componentsold;
+using cartest::Ascii;
 using qx::testsupport::CapturedStderr;
 using Vectormath::Aos::Vector3;
-
-std::string Ascii(const qx::String& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-support::ActorRecord Flame(const std::string& name)
-{
-    support::ComponentRecord mesh;
-    mesh.type = "AnimatedMeshComponent";
-    mesh.strings = {{"MeshFile", "/published/models/cars/fx_nitro_flame.m3g"}};
-    return {name, "", {mesh}, {}};
-}
 
 class GearChangeFlareTest : public cartest::CarEffectTest {
 protected:
@@ -65,15 +54,11 @@ protected:
     // flames "flame0" to "flame2" (at x = 1, 2, 3) as asked.
     void LoadCar(int emitters)
     {
-        support::ComponentRecord nitro;
-        nitro.type = "NitroComponent";
         std::vector<std::string> paths;
         for (int i = 0; i < emitters; ++i)
             paths.push_back("/car/flame" + std::to_string(i));
-        nitro.referenceArrays = {{"NitroMeshArray", paths}};
-        ASSERT_TRUE(LoadScene({NitroComponent::Type(), rendering::AnimatedMeshComponent::Type(),
-                               cs::transforms::TransformComponent::Type()},
-                              {{"car", "", {nitro}, {Flame("flame0"), Flame("flame1"), Flame("flame2")}}}));
+        ASSERT_TRUE(LoadNitroCar(paths, {cartest::FlameActor("flame0", false), cartest::FlameActor("flame1", false),
+                                         cartest::FlameActor("flame2", false)}));
         cs::Actor& car = *Find<NitroComponent>(L"/car")->GetActorPointer();
         for (int i = 0; i < 3; ++i) {
             car.GetChildren()[static_cast<size_t>(i)]->GetTransformComponent()->SetLocalPosition(
@@ -221,6 +206,57 @@ TEST_F(GearChangeFlareTest, WithoutEngineOrNitroTheFlareStaysIdle)
     ShiftUp();
     m_Flare->Update(33);
     EXPECT_EQ(m_Stage.world->GetChildCount(), 0);
+}
+
+// On the device, through the race world alone, with an identity camera: the
+// flare model is the white triangle (-1, 0), (1, 0), (0, 1), here at an
+// exhaust at (0, -1), so it fills the lower middle of the picture.
+class GearChangeFlarePixels : public GearChangeFlareTest {
+protected:
+    void SetUp() override
+    {
+        GearChangeFlareTest::SetUp();
+        m_Target = cartest::IdentityCameraTarget();
+        ASSERT_TRUE(m_Target) << "no headless GL context";
+    }
+    void TearDown() override
+    {
+        m_Target.reset();
+        GearChangeFlareTest::TearDown();
+    }
+
+    void Draw() { cartest::DrawWorld(*m_Target, m_Stage.world.get()); }
+    void ExpectFlare(bool shown)
+    {
+        const uint32_t flare = shown ? 0xFFFFFFFFu : 0x000000FFu;
+        support::ExpectPixels(*m_Target, {
+                                             {"lower middle: the flare", 32, 56, flare},
+                                             {"upper middle: empty", 32, 8, 0x000000FFu},
+                                             {"lower left corner: outside the triangle", 2, 34, 0x000000FFu},
+                                         });
+    }
+
+    std::unique_ptr<support::GLRendererTarget> m_Target;
+};
+
+TEST_F(GearChangeFlarePixels, TheFlareShowsAtTheExhaustForItsClipAfterAnUpShift)
+{
+    LoadCar(1);
+    Find<NitroComponent>(L"/car")->GetEmitter(0)->GetActorPointer()->GetTransformComponent()->SetLocalPosition(
+        Vector3(0.0f, -1.0f, 0.0f));
+    m_Flare->Update(33);
+    Draw();
+    ExpectFlare(false);
+
+    ShiftUp();
+    m_Flare->Update(33);
+    Draw();
+    ExpectFlare(true);
+
+    EngineSteps(20.0f, 1);
+    m_Flare->Update(400);  // past the clip's end trigger
+    Draw();
+    ExpectFlare(false);
 }
 
 TEST_F(GearChangeFlareTest, TheTypeOnlyNamesTheComponent)

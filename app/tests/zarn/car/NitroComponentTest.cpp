@@ -17,32 +17,21 @@
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "support/Captured.h"
+#include "support/GLRendererTarget.h"
 #include "zarn/cameras/CameraSpaceEffect.h"
 #include "zarn/rendering/AnimatedMeshComponent.h"
+#include "zarn/rendering/IRaceWorldSource.h"
 
 namespace zarn {
 namespace car {
 namespace {
 
 namespace cs = qx::componentsold;
+using cartest::Ascii;
 using qx::testsupport::CapturedStderr;
 using rendering::AnimatedMeshComponent;
 
 const wchar_t kFlameModel[] = L"/published/models/cars/fx_nitro_flame.m3g";
-
-std::string Ascii(const qx::String& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-support::ActorRecord Flame(const std::string& name)
-{
-    support::ComponentRecord mesh;
-    mesh.type = "AnimatedMeshComponent";
-    mesh.strings = {{"MeshFile", "/published/models/cars/fx_nitro_flame.m3g"},
-                    {"AnimationFile", "/published/models/cars/fx_nitro_flame.bin"}};
-    return {name, "", {mesh}, {}};
-}
 
 class NitroComponentTest : public cartest::CarEffectTest {
 protected:
@@ -56,13 +45,7 @@ protected:
     // "flame_l" and "flame_r" below it.
     void LoadCar(const std::vector<std::string>& paths)
     {
-        support::ComponentRecord nitro;
-        nitro.type = "NitroComponent";
-        nitro.referenceArrays = {{"NitroMeshArray", paths}};
-        const support::ActorRecord car{"car", "", {nitro}, {Flame("flame_l"), Flame("flame_r")}};
-        ASSERT_TRUE(LoadScene({NitroComponent::Type(), AnimatedMeshComponent::Type(),
-                               cs::transforms::TransformComponent::Type()},
-                              {car}));
+        ASSERT_TRUE(LoadNitroCar(paths, {cartest::FlameActor("flame_l", true), cartest::FlameActor("flame_r", true)}));
         m_Nitro = Find<NitroComponent>(L"/car");
         ASSERT_NE(m_Nitro, nullptr);
     }
@@ -338,6 +321,61 @@ TEST_F(NitroComponentTest, AMissingCameraSpaceModelGivesNoEffect)
     EXPECT_FALSE(m_Nitro->GetCameraSpaceEffect());
     EXPECT_NE(log.find("fx_nitro_bonnet_bumper.m3g\" gives no model"), std::string::npos) << log;
     StartNitro();
+}
+
+// On the device, through the race world alone, with an identity camera: the
+// flame model is the white triangle (-1, 0), (1, 0), (0, 1), its flame actor
+// at (0, -1), so that a shown flame fills the lower middle of the picture.
+class NitroPixels : public NitroComponentTest, public rendering::IRaceWorldSource {
+protected:
+    void SetUp() override
+    {
+        NitroComponentTest::SetUp();
+        m_Target = cartest::IdentityCameraTarget();
+        ASSERT_TRUE(m_Target) << "no headless GL context";
+    }
+    void TearDown() override
+    {
+        AnimatedMeshComponent::SetRaceWorldSource(nullptr);
+        m_Target.reset();
+        NitroComponentTest::TearDown();
+    }
+    m3g::World* GetRaceWorld() override { return m_Stage.world.get(); }
+
+    // The nitro's frame, then the flame's own.
+    void Frame()
+    {
+        m_Nitro->Update(33);
+        m_Nitro->GetEmitter(0)->Update(33);
+        cartest::DrawWorld(*m_Target, m_Stage.world.get());
+    }
+    void ExpectFlame(bool shown)
+    {
+        support::ExpectPixels(*m_Target, {
+                                             {"lower middle: the flame", 32, 56, shown ? 0xFFFFFFFFu : 0x000000FFu},
+                                             {"upper middle: empty", 32, 8, 0x000000FFu},
+                                         });
+    }
+
+    std::unique_ptr<support::GLRendererTarget> m_Target;
+};
+
+TEST_F(NitroPixels, TheFlameDrawsAtItsExhaustOnlyWhileTheEffectIsShown)
+{
+    LoadCar({"/car/flame_l"});
+    AnimatedMeshComponent::SetRaceWorldSource(this);
+    m_Nitro->GetEmitter(0)->GetActorPointer()->GetTransformComponent()->SetLocalPosition(
+        Vectormath::Aos::Vector3(0.0f, -1.0f, 0.0f));
+    Frame();
+    ExpectFlame(false);
+
+    StartNitro();
+    Frame();
+    ExpectFlame(true);
+
+    m_Nitro->EnableEffect(false);
+    Frame();
+    ExpectFlame(false);
 }
 
 }  // namespace

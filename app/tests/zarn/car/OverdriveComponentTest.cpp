@@ -27,13 +27,9 @@ namespace car {
 namespace {
 
 namespace cs = qx::componentsold;
+using cartest::Ascii;
 using qx::testsupport::CapturedStderr;
 using Vectormath::Aos::Vector3;
-
-std::string Ascii(const qx::String& text)
-{
-    return std::string(text.begin(), text.end());
-}
 
 // Stands in for the car's brake light: only its type name counts here.
 class Brakelight : public cs::Component {

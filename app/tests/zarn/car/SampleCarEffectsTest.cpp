@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CarEffectFiles.h"
 #include "DriveHarness.h"
 #include "general/animation/AnimData3D.h"
 #include "general/animation/AnimPlayer3D.h"
@@ -27,15 +28,11 @@
 namespace {
 
 namespace cs = qx::componentsold;
+using cartest::Ascii;
 using cartest::On;
 using zarn::car::CarBonnetComponent;
 using zarn::car::NitroComponent;
 using zarn::car::WheelEffectsComponent;
-
-std::string Ascii(const qx::String& text)
-{
-    return std::string(text.begin(), text.end());
-}
 
 // Every actor of the tree with that name.
 void Named(const boost::shared_ptr<cs::Actor>& actor, const wchar_t* name,
@@ -83,19 +80,22 @@ TEST_F(SampleCarEffects, TheBoxCarCarriesTwoFlamesItsBonnetAndASmokeActorAtEvery
     }
 
     std::vector<boost::shared_ptr<cs::Actor>> bonnets;
-    Named(m_Drive.CarActor(), L"bonnet_mesh", bonnets);
+    Named(m_Drive.CarActor(), L"bonnet", bonnets);
     ASSERT_EQ(bonnets.size(), 1u);
-    const CarBonnetComponent* bonnet = On<CarBonnetComponent>(bonnets[0]).get();
+    ASSERT_EQ(bonnets[0]->GetChildren().size(), 1u);
+    const boost::shared_ptr<cs::Actor> plateActor = bonnets[0]->GetChildren()[0];
+    const CarBonnetComponent* bonnet = On<CarBonnetComponent>(plateActor).get();
     ASSERT_NE(bonnet, nullptr);
     EXPECT_EQ(bonnet->GetCar().get(), &m_Drive.Car());
-    const cs::m3g::MeshComponent* plate = bonnets[0]->GetMeshComponent();
+    const cs::m3g::MeshComponent* plate = plateActor->GetMeshComponent();
     ASSERT_NE(plate, nullptr);
     ASSERT_TRUE(plate->GetMesh());
     const m3g::AppearanceBase* paint = plate->GetMesh()->GetAppearance(0);
     ASSERT_NE(paint, nullptr);
     EXPECT_EQ(paint->GetLayer(), 51);
     EXPECT_FALSE(paint->GetCompositingMode()->IsDepthTestEnabled());
-    EXPECT_FALSE(bonnets[0]->GetParent()->GetNodeComponent()->IsVisible()) << "shown only in the bonnet view";
+    ASSERT_NE(bonnets[0]->GetNodeComponent(), nullptr);
+    EXPECT_FALSE(bonnets[0]->GetNodeComponent()->IsVisible()) << "shown only in the bonnet view";
 
     std::vector<boost::shared_ptr<cs::Actor>> smoke;
     Named(m_Drive.CarActor(), WheelEffectsComponent::kSmokeActorName, smoke);

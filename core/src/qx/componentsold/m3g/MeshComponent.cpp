@@ -16,24 +16,11 @@
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Object.h"
+#include "vectormath/Determinant3x3.h"
 
 namespace qx {
 namespace componentsold {
 namespace m3g {
-
-namespace {
-
-// Determinant of the upper 3x3 block: negative when the matrix mirrors.
-float UpperDeterminant(const Vectormath::Aos::Matrix4& m)
-{
-    // getElem takes (column, row).
-    const float a = m.getElem(0, 0), b = m.getElem(1, 0), c = m.getElem(2, 0);
-    const float d = m.getElem(0, 1), e = m.getElem(1, 1), f = m.getElem(2, 1);
-    const float g = m.getElem(0, 2), h = m.getElem(1, 2), i = m.getElem(2, 2);
-    return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-}
-
-}  // namespace
 
 MeshComponent::MeshComponent() : m_CullingSwapped(false) {}
 
@@ -126,7 +113,7 @@ void MeshComponent::OnActorAddedToScene(Scene* scene)
     transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr;
     if (!transform)
         return;
-    const bool mirrored = UpperDeterminant(transform->GetWorldTransform()) < 0.0f;
+    const bool mirrored = Vectormath::Aos::determinant3x3(transform->GetWorldTransform()) < 0.0f;
     // Swapping is its own undo for the cullings that matter, so a component
     // that enters a scene again swaps only when its mirroring changed.
     if (mirrored != m_CullingSwapped) {

@@ -1,0 +1,37 @@
+#pragma once
+// What the game asks of the two-player session: to hear its events (peer
+// data 1055, clock synchronisation 1062 and the rest), to send game
+// packets to a peer, and to end the clock synchronisation with a failure
+// when the race clocks have drifted apart. The session over the transport
+// implements it; until then a loopback stands in.
+//
+// Game thread only: events are replayed there, and listeners are added and
+// removed there.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "multiplayer/data/Packet.h"
+
+namespace qx {
+class IEventListener;
+}
+
+namespace multiplayer {
+
+class IConnectionManager {
+public:
+    virtual ~IConnectionManager() = default;
+
+    // Not owned: a listener removes itself before it goes. Adding one that
+    // is listed already changes nothing.
+    virtual void AddListener(qx::IEventListener* listener, const char* name) = 0;
+    // Removing one that is not listed is no error.
+    virtual void RemoveListener(qx::IEventListener* listener) = 0;
+    // A game packet of the type to the peer; an unreliable one may be lost.
+    virtual void Send(PeerID peer, int32_t type, const uint8_t* payload, size_t size, bool reliable) = 0;
+    // Posts a failed SyncEvent (1062) to the listeners.
+    virtual void FailSynchronisation() = 0;
+};
+
+}  // namespace multiplayer

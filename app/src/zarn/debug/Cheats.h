@@ -1,0 +1,31 @@
+#pragma once
+// The debug menu's cheat switches that gameplay code asks about: damage
+// immunity for the local player's car and for every other car. Both are off
+// until the debug menu turns them on.
+//
+// Thread and owner: one instance, made on first use and never destroyed;
+// read and written on the game thread only.
+
+namespace zarn {
+namespace debug {
+
+class Cheats {
+public:
+    // Never null.
+    static Cheats* GetInstance();
+
+    bool IsLocalCarDamageImmune() const { return m_LocalCarDamageImmune; }
+    void SetLocalCarDamageImmune(bool immune) { m_LocalCarDamageImmune = immune; }
+    bool IsOtherCarsDamageImmune() const { return m_OtherCarsDamageImmune; }
+    void SetOtherCarsDamageImmune(bool immune) { m_OtherCarsDamageImmune = immune; }
+
+    // The switch of a car's side.
+    bool IsDamageImmune(bool localCar) const { return localCar ? m_LocalCarDamageImmune : m_OtherCarsDamageImmune; }
+
+private:
+    bool m_LocalCarDamageImmune = false;
+    bool m_OtherCarsDamageImmune = false;
+};
+
+}  // namespace debug
+}  // namespace zarn

@@ -1,0 +1,9 @@
+#include "zarn/multiplayer/MultiplayerLog.h"
+
+namespace zarn {
+namespace multiplayer {
+
+qx::log::LogBuffer g_RaycastCarSyncWarn("Multiplayer/RaycastCar/warn", &qx::log::warn, true, false);
+
+}  // namespace multiplayer
+}  // namespace zarn

@@ -1,0 +1,14 @@
+#pragma once
+// The scoring part of the two-player car-state record: the health of the
+// sender's car, so that the remote copy shows the same damage. Plain data,
+// copied field by field into and out of the packet.
+
+namespace zarn {
+namespace multiplayer {
+
+struct ScoringState {
+    float health = 0.0f;
+};
+
+}  // namespace multiplayer
+}  // namespace zarn
