@@ -1,6 +1,7 @@
 #include "SampleCarLighting.h"
 
 #include <cstdint>
+#include <cwchar>
 #include <string>
 
 #include "M3GWriter.h"
@@ -10,7 +11,6 @@ namespace samplecontent {
 namespace {
 
 constexpr int32_t kBlendAlpha = 64;
-constexpr int32_t kBlendReplace = 68;
 constexpr uint8_t kCullNone = 162;
 constexpr uint8_t kWindingCCW = 168;
 
@@ -18,38 +18,17 @@ constexpr uint8_t kWindingCCW = 168;
 constexpr float kHalfWidth = 0.9f;
 constexpr float kHalfHeight = 0.5f;
 constexpr float kHalfLength = 2.2f;
-// Where the lamps sit on the box, just proud of its front and back faces.
-constexpr float kLampX = 0.6f;
-constexpr float kLampY = 0.1f;
-constexpr float kLampOut = 0.01f;
 
 constexpr int kMapSize = 16;
+
+bool StartsWith(const std::wstring& text, const wchar_t* start)
+{
+    return text.compare(0, std::wcslen(start), start) == 0;
+}
 
 PrefabRecord Vector(float x, float y, float z)
 {
     return PrefabRecord().Float(L"X", x).Float(L"Y", y).Float(L"Z", z);
-}
-
-PrefabRecord Asset(const wchar_t* file, const std::wstring& path)
-{
-    return PrefabRecord().Text(L"asset", file).Text(L"path", path);
-}
-
-const wchar_t kLightsAsset[] = L"published/models/cars/box_car_lights.m3g";
-
-// The mesh component of one lamp of the lights model.
-PrefabRecord Lamp(const std::wstring& mesh)
-{
-    return PrefabRecord(L"MeshComponent")
-        .Object(L"VertexBuffer", Asset(kLightsAsset, mesh + L"/vertices"))
-        .List(L"IndexBuffers", {Asset(kLightsAsset, mesh + L"/indices")})
-        .List(L"Appearances", {Asset(kLightsAsset, mesh + L"/lit")});
-}
-
-// A quad of half size (w, h) in the X-Y plane as one strip, facing z.
-M3GWriter::Ref Quad(M3GWriter& file, float w, float h, float z)
-{
-    return file.AddVertexArray({}, 3, {-w, -h, z, w, -h, z, -w, h, z, w, h, z});
 }
 
 // A flat quad on the ground (X-Z plane) as one strip; the shadow rewrites
@@ -72,31 +51,6 @@ std::string ShadowModel()
         return std::string();
     const M3GWriter::Ref mesh = file.AddMesh(M3GWriter::Object{"shadow", {}, {}}, vertices, {submesh});
     file.AddGroup(M3GWriter::Object{"car_shadow", {}, {}}, {mesh});
-    return file.Build();
-}
-
-std::string LightsModel()
-{
-    M3GWriter file;
-    std::vector<M3GWriter::Ref> meshes;
-    struct Lamp {
-        const char* name;
-        uint32_t argb;
-    };
-    for (const Lamp& lamp : {Lamp{"brakelight", 0xFFFF2020u}, Lamp{"headlight", 0xFFFFF0B0u}}) {
-        const M3GWriter::Ref positions = Quad(file, 0.2f, 0.08f, 0.0f);
-        const M3GWriter::Ref vertices = file.AddVertexBuffer({}, positions, 0xFFFFFFFFu);
-        const M3GWriter::Ref strip = file.AddTriangleStrips({}, 0, {4});
-        const M3GWriter::Ref compositing = file.AddCompositingMode({}, true, true, kBlendReplace);
-        const M3GWriter::Ref polygon = file.AddPolygonMode({}, kCullNone, kWindingCCW);
-        const M3GWriter::Ref look =
-            file.AddAppearance(M3GWriter::Object{"lit", {}, {}}, compositing, polygon, lamp.argb);
-        const M3GWriter::Ref submesh = file.AddSubmesh({}, strip, look);
-        if (!positions || !vertices)
-            return std::string();
-        meshes.push_back(file.AddMesh(M3GWriter::Object{lamp.name, {}, {}}, vertices, {submesh}));
-    }
-    file.AddGroup(M3GWriter::Object{"lights", {}, {}}, meshes);
     return file.Build();
 }
 
@@ -135,8 +89,7 @@ bool AppendSampleCarLighting(std::vector<SampleContentFile>& files)
         {"published/textures/envmaps/texture_showroom_cop.m3g", 150, 170, 230},
         {"published/textures/envmaps/texture_showroom_racer.m3g", 230, 180, 120},
     };
-    std::vector<SampleContentFile> made = {{"published/models/cars/car_shadow.m3g", ShadowModel()},
-                                           {"published/models/cars/box_car_lights.m3g", LightsModel()}};
+    std::vector<SampleContentFile> made = {{"published/models/cars/car_shadow.m3g", ShadowModel()}};
     for (const Map& map : maps)
         made.push_back({map.path, EnvironmentMap(map.r, map.g, map.b)});
     for (const SampleContentFile& file : made) {
@@ -149,6 +102,24 @@ bool AppendSampleCarLighting(std::vector<SampleContentFile>& files)
 
 void AddSampleCarLighting(PrefabActor& root)
 {
+    for (PrefabActor& chassis : root.children) {
+        if (chassis.name != L"Chassis")
+            continue;
+        // Each lamp locator holds a child of its own name whose "mesh" is
+        // the lamp (SampleCarModels.h).
+        std::vector<PrefabRecord> headlights;
+        for (PrefabActor& locator : chassis.children) {
+            if (locator.children.empty())
+                continue;
+            PrefabActor& lamp = locator.children.front();
+            if (StartsWith(locator.name, L"Locator_brakelight_"))
+                lamp.components.push_back(
+                    PrefabRecord(L"BrakelightComponent").Text(L"LayerName", L"BrakelightComponent"));
+            else if (StartsWith(locator.name, L"Locator_headlight_"))
+                headlights.push_back(PrefabRecord().Text(L"path", locator.name + L"/" + lamp.name + L"/mesh"));
+        }
+        chassis.components.push_back(PrefabRecord(L"LightsComponent").List(L"LightMeshArray", headlights));
+    }
     root.children.push_back(
         PrefabActor{L"shadow",
                     {TransformRecord(0.0f, 0.0f, 0.0f),
@@ -157,24 +128,6 @@ void AddSampleCarLighting(PrefabActor& root)
                          .Object(L"Max", Vector(kHalfWidth, kHalfHeight, kHalfLength))
                          .Text(L"LayerName", L"ShadowComponent")},
                     {}});
-    const float front = -kHalfLength - kLampOut;
-    PrefabActor lights{L"lights",
-                       {TransformRecord(0.0f, 0.0f, 0.0f),
-                        PrefabRecord(L"LightsComponent")
-                            .List(L"LightMeshArray", {PrefabRecord().Text(L"path", L"headlight_l"),
-                                                      PrefabRecord().Text(L"path", L"headlight_r")})},
-                       {PrefabActor{L"headlight_l", {TransformRecord(-kLampX, kLampY, front), Lamp(L"headlight")}, {}},
-                        PrefabActor{L"headlight_r", {TransformRecord(kLampX, kLampY, front), Lamp(L"headlight")}, {}}}};
-    root.children.push_back(lights);
-    const float back = kHalfLength + kLampOut;
-    for (const float x : {-kLampX, kLampX}) {
-        PrefabActor mesh{L"mesh", {TransformRecord(0.0f, 0.0f, 0.0f), Lamp(L"brakelight")}, {}};
-        root.children.push_back(PrefabActor{
-            x < 0.0f ? L"brakelight_l" : L"brakelight_r",
-            {TransformRecord(x, kLampY, back),
-             PrefabRecord(L"BrakelightComponent").Text(L"LayerName", L"BrakelightComponent")},
-            {mesh}});
-    }
 }
 
 }  // namespace samplecontent

@@ -67,7 +67,7 @@ TEST_F(SampleCarLighting, TheBoxCarsShadowLiesOnTheOval)
 
 TEST_F(SampleCarLighting, TheBoxCarsLightsStartOffAndItsBrakeLightsFollowTheBrake)
 {
-    const cs::Actor::ActorPtr lightsActor = m_Drive.CarActor()->FindChild(L"lights");
+    const cs::Actor::ActorPtr lightsActor = m_Drive.CarActor()->FindChild(L"Chassis");
     ASSERT_TRUE(lightsActor);
     LightsComponent* lights = On<LightsComponent>(lightsActor).get();
     ASSERT_TRUE(lights);
