@@ -29,6 +29,7 @@
 #include "SampleBeacon.h"
 #include "SampleCar.h"
 #include "SampleCarEffects.h"
+#include "SampleCarLighting.h"
 #include "SampleCarModels.h"
 #include "SampleDeathEffects.h"
 #include "SampleEnvironment.h"
@@ -295,6 +296,8 @@ int main(int argc, char** argv)
         files.push_back(impact);
     for (const samplecontent::SampleContentFile& wreck : samplecontent::MakeSampleDeathEffects())
         files.push_back(wreck);
+    if (!samplecontent::AppendSampleCarLighting(files))
+        return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {

@@ -240,4 +240,12 @@ std::string WritePrefabFile(const PrefabActor& root)
     return WritePrefab(writer, WriteActor(writer, root, L"root"));
 }
 
+PrefabRecord TransformRecord(float x, float y, float z)
+{
+    return PrefabRecord(L"TransformComponent")
+        .Object(L"LocalTranslation", PrefabRecord().Float(L"x", x).Float(L"y", y).Float(L"z", z))
+        .Object(L"LocalRotation", PrefabRecord().Float(L"yaw", 0.0f).Float(L"pitch", 0.0f).Float(L"roll", 0.0f))
+        .Object(L"LocalScale", PrefabRecord().Float(L"x", 1.0f).Float(L"y", 1.0f).Float(L"z", 1.0f));
+}
+
 }  // namespace samplecontent

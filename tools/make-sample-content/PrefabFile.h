@@ -60,6 +60,9 @@ struct PrefabActor {
     std::vector<PrefabActor> children;
 };
 
+// A "TransformComponent" record at (x, y, z), unturned and unscaled.
+PrefabRecord TransformRecord(float x, float y, float z);
+
 // The whole file with the components on the root actor; empty when the
 // database refuses something.
 std::string WritePrefabFile(const std::vector<PrefabRecord>& components);

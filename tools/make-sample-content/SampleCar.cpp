@@ -4,6 +4,7 @@
 
 #include "PrefabFile.h"
 #include "SampleCarEffects.h"
+#include "SampleCarLighting.h"
 #include "SampleCarModels.h"
 
 namespace samplecontent {
@@ -91,6 +92,7 @@ std::string MakeSampleBoxCar()
                      {}};
     root.children.push_back(PrefabActor{L"Chassis", {Transform(0.0f, 0.0f, 0.0f)}, {Axle(true), Axle(false)}});
     AddSampleBoxCarMeshes(root);
+    AddSampleCarLighting(root);
     AddSampleBoxCarEffects(root);
     return WritePrefabFile(root);
 }

@@ -12,6 +12,7 @@
 #include "qx/log/Guard.h"
 #include "zarn/car/Driver.h"
 #include "zarn/car/HemisphereMapComponent.h"
+#include "zarn/car/LightsComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/CheckLineManager.h"
 #include "zarn/layers/RaceSceneLog.h"
@@ -177,6 +178,14 @@ void ZARNScene::AddDriver(const DriverPtr& driver)
     if (m_Track)
         driver->SetTrackComponent(m_Track);
     InternalAddActor(driver->GetActor());
+    // The environment decides once, for the whole race, whether the racing
+    // cars drive with their lights on (their light meshes start off).
+    if (m_EnvironmentVariant) {
+        const cs::component_ptr<car::LightsComponent> lights =
+            driver->GetActor()->FindComponent<car::LightsComponent>();
+        if (lights)
+            lights->EnableLights(m_EnvironmentVariant->enableRaycastCarLights);
+    }
     m_Drivers.push_back(driver);
 }
 

@@ -165,6 +165,7 @@ public:
 
     const ActorPtr& CarActor() const { return m_Car; }
     const qx::componentsold::component_ptr<zarn::track::TrackComponent>& Track() const { return m_Result.track; }
+    const boost::shared_ptr<qx::componentsold::Scene>& Scene() const { return m_Result.scene; }
     zarn::car::RaycastCarComponent& Car() { return *On<zarn::car::RaycastCarComponent>(m_Car); }
     zarn::physics::RigidBodyComponent& Body() { return *On<zarn::physics::RigidBodyComponent>(m_Car); }
     zarn::car::VehicleInputStateComponent& InputState()

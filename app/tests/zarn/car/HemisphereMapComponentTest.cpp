@@ -165,7 +165,8 @@ TEST(HemisphereMapComponentTest, AMeshWithoutByteNormalsGetsNoMapAndTheNextStill
         const ReferenceCountedPointer<m3g::Mesh> next = Triangle(kByteNormals);
         const m3g::Appearance* oddAppearance = AppearanceOf(*odd, 0);
         std::string log = qx::testsupport::CapturedStderr([&] {
-            HemisphereMapComponent map({odd, next}, MapTexture(), boost::shared_ptr<cameras::CameraControllerManager>());
+            HemisphereMapComponent map({odd, next}, MapTexture(),
+                                       boost::shared_ptr<cameras::CameraControllerManager>());
             EXPECT_EQ(map.GetTexture().get(), AppearanceOf(*next, 0)->GetTexture(1)) << c.name;
         });
         EXPECT_EQ(oddAppearance, AppearanceOf(*odd, 0)) << c.name;

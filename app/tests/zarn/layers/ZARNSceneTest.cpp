@@ -28,7 +28,9 @@
 #include "support/Captured.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/car/BrakelightComponent.h"
 #include "zarn/car/HemisphereMapComponent.h"
+#include "zarn/car/LightsComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/CheckLineManager.h"
 #include "zarn/physics/PhysicsWorld.h"
@@ -525,6 +527,33 @@ TEST_F(ZARNSceneTest, TheEnvironmentVariantKeepsItsActorAndAnEmptyHandleClearsBo
     m_Scene->SetEnvironmentVariant(cs::component_ptr<track::EnvironmentVariantComponent>());
     EXPECT_TRUE(watch.expired());
     EXPECT_FALSE(m_Scene->GetEnvironmentVariant());
+}
+
+TEST_F(ZARNSceneTest, TheEnvironmentVariantSwitchesTheLightsOfEveryDriverAdded)
+{
+    struct Case {
+        const char* name;
+        bool variant;
+        bool lightsOn;
+    };
+    for (const Case& c : {Case{"no variant", false, false}, Case{"a day variant", true, false},
+                          Case{"a night variant", true, true}}) {
+        ActorPtr variantActor = boost::make_shared<cs::Actor>(L"variant");
+        const cs::component_ptr<track::EnvironmentVariantComponent> variant =
+            Attach<track::EnvironmentVariantComponent>(*variantActor, track::EnvironmentVariantComponent::Create());
+        variant->enableRaycastCarLights = c.lightsOn;
+        m_Scene->SetEnvironmentVariant(c.variant ? variant : cs::component_ptr<track::EnvironmentVariantComponent>());
+        boost::shared_ptr<TestDriver> driver = boost::make_shared<TestDriver>(c.name, nullptr);
+        ActorPtr lightsActor = boost::make_shared<cs::Actor>(L"lights");
+        Attach<car::LightsComponent>(*lightsActor, car::LightsComponent::Create());
+        ActorPtr brake = boost::make_shared<cs::Actor>(L"brakelight");
+        const cs::component_ptr<car::BrakelightComponent> light =
+            Attach<car::BrakelightComponent>(*brake, car::BrakelightComponent::Create());
+        driver->GetActor()->AddChild(lightsActor);
+        driver->GetActor()->AddChild(brake);
+        m_Scene->AddDriver(driver);
+        EXPECT_EQ(c.lightsOn, light->IsTailLightsEnabled()) << c.name;
+    }
 }
 
 TEST_F(ZARNSceneTest, DestroyingTheSceneTakesTheTrackOutOfTheComponentScene)
