@@ -8,17 +8,20 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/car/BrakelightComponent.h"
 #include "zarn/car/CameraCarComponent.h"
 #include "zarn/car/CarBonnetComponent.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/GearChangeFlareComponent.h"
 #include "zarn/car/HemisphereMapComponent.h"
+#include "zarn/car/LightsComponent.h"
 #include "zarn/car/NitroComponent.h"
 #include "zarn/car/OverdriveComponent.h"
 #include "zarn/car/RaycastAxleComponent.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastWheelComponent.h"
+#include "zarn/car/ShadowComponent.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
@@ -125,6 +128,9 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::car::WheelEffectsComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::GearChangeFlareComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::OverdriveComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::ShadowComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::LightsComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::BrakelightComponent::Type());
 }
 
 }  // namespace zarn

@@ -11,17 +11,20 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/car/BrakelightComponent.h"
 #include "zarn/car/CameraCarComponent.h"
 #include "zarn/car/CarBonnetComponent.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/GearChangeFlareComponent.h"
 #include "zarn/car/HemisphereMapComponent.h"
+#include "zarn/car/LightsComponent.h"
 #include "zarn/car/NitroComponent.h"
 #include "zarn/car/OverdriveComponent.h"
 #include "zarn/car/RaycastAxleComponent.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastWheelComponent.h"
+#include "zarn/car/ShadowComponent.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
@@ -133,6 +136,9 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"WheelEffectsComponent", zarn::car::WheelEffectsComponent::Type()},
         {L"GearChangeFlareComponent", zarn::car::GearChangeFlareComponent::Type()},
         {L"OverdriveComponent", zarn::car::OverdriveComponent::Type()},
+        {L"ShadowComponent", zarn::car::ShadowComponent::Type()},
+        {L"LightsComponent", zarn::car::LightsComponent::Type()},
+        {L"BrakelightComponent", zarn::car::BrakelightComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
