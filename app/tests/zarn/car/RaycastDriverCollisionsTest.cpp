@@ -329,6 +329,21 @@ TEST_F(CollisionFixture, TheCooldownStopsParticlesButNotTheOtherReactions)
     EXPECT_EQ(2u, services.shakes.size());
     EXPECT_NEAR(0.0f, Body(0).GetLinearVelocity().getX(), 1e-5f) << "the wall still takes the speed into it";
 
+    // An AI car's grip loss to the player and the overdrive ram happen
+    // during the cooldown too.
+    race->localDriver = other.get();
+    Enter(Contact(BodyHandle(1), 3.0f, {Vector3(1, 0, 0)}));
+    EXPECT_FLOAT_EQ(0.01f, driver->GetGripInterpolator().GetValue());
+    const boost::shared_ptr<RecordingPowerUpManager> gadgets = boost::make_shared<RecordingPowerUpManager>();
+    gadgets->active[powerups::Overdrive] = true;
+    other->SetPowerUpManager(gadgets);
+    Body(1).SetRotation(Quat::rotationY(3.14159265f * 0.5f));
+    Enter(Contact(BodyHandle(1), 3.0f, {Vector3(1, 0, 0)}));
+    EXPECT_TRUE(driver->IsPowerUpEffectActive(powerups::Overdrive));
+    EXPECT_TRUE(TakePlaced().empty());
+    EXPECT_FLOAT_EQ(cooldown, driver->GetCollisionEffectCooldown());
+    race->localDriver = driver.get();
+
     // The frame update runs the cooldown down.
     driver->FrameUpdate(qx::Timestep(static_cast<int32_t>(std::ceil(cooldown * 1000.0f))));
     EXPECT_LE(driver->GetCollisionEffectCooldown(), 0.0f);
