@@ -65,16 +65,29 @@ const debug::Tweaks& HealthComponent::InternalTweaks() const
     return m_Tweaks ? *m_Tweaks : *debug::Tweaks::GetInstance();
 }
 
+void HealthComponent::OnAddedToActor(cs::Actor* actor)
+{
+    Component::OnAddedToActor(actor);
+    if (actor && actor->GetScene())
+        InternalListen();
+}
+
 void HealthComponent::OnActorAddedToScene(cs::Scene* scene)
 {
     Component::OnActorAddedToScene(scene);
+    InternalListen();
+}
+
+void HealthComponent::InternalListen()
+{
     const cs::Actor* actor = GetActorPointer();
     if (!actor)
         return;
-    m_EventRegistration.Register(cs::component_ptr_cast<general::components::EventsComponent>(
-                                     actor->GetComponent(general::components::EventsComponent::Type()))
-                                     .get(),
-                                 this);
+    const cs::component_ptr<general::components::EventsComponent> events =
+        cs::component_ptr_cast<general::components::EventsComponent>(
+            actor->GetComponent(general::components::EventsComponent::Type()));
+    if (events)
+        m_EventRegistration.Register(events.get(), this);
 }
 
 void HealthComponent::OnActorDestroyed()
