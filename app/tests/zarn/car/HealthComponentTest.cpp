@@ -425,7 +425,8 @@ TEST(HealthComponentOnTheOvalTest, AFlippedCarLosesAQuarterOfItsHealthEachSecond
     const cs::component_ptr<HealthComponent> health = Add<HealthComponent>(drive.CarActor());
     health->SetMaxHealth(160.0f);
     // The actor owns the component; the driver's handle must not.
-    driver->SetHealthComponent(boost::shared_ptr<zarn::car::IDriverHealth>(health.get(), [](zarn::car::IDriverHealth*) {}));
+    driver->SetHealthComponent(
+        boost::shared_ptr<zarn::car::IDriverHealth>(health.get(), [](zarn::car::IDriverHealth*) {}));
     driver->SetFlipResponse(zarn::car::RaycastDriver::FlipDamage);
     drive.Body().SetTransform(Vectormath::Aos::Matrix4(Vectormath::Aos::Quat::rotationZ(3.14159265f),
                                                        Vector3(-30.0f, 0.6f, 30.0f)));

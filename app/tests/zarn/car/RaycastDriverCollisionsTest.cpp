@@ -156,7 +156,8 @@ struct CollisionFixture : public ::testing::Test {
     // A contact of the first car with the body, its points given relative
     // to the car's origin, each with the normal given.
     physics::CollisionInfo Contact(const cs::component_ptr<physics::RigidBodyComponent>& with, float impact,
-                                   const std::vector<Vector3>& points, const Vector3& normal = Vector3(1.0f, 0.0f, 0.0f))
+                                   const std::vector<Vector3>& points,
+                                   const Vector3& normal = Vector3(1.0f, 0.0f, 0.0f))
     {
         physics::CollisionInfo info;
         info.bodyA = BodyHandle(0);
@@ -259,7 +260,8 @@ TEST_F(CollisionFixture, EachSampleImpactEffectBurstsAndDiesOut)
 {
     for (const char* name : {kSmoke, kLow, kLowHigh, kLow2, kHigh, kHeavy, kZarn}) {
         SCOPED_TRACE(name);
-        const zarn::rendering::EffectsManager::InstancePtr instance = effects->InstanceEffect(EffectPath(name).c_str(), false);
+        const zarn::rendering::EffectsManager::InstancePtr instance =
+            effects->InstanceEffect(EffectPath(name).c_str(), false);
         ASSERT_TRUE(instance && instance->m_Effect);
         DrawEffects(*effects);
         effects->Update(qx::Timestep(33));
@@ -670,7 +672,8 @@ TEST_F(CollisionFixture, KnockingAPropPostsItsEventOncePerProp)
     Enter(Contact(prop.body, 2.0f, {Vector3(0, 0, -2)}));
     EXPECT_EQ(2u, listener.ids.size());
     driver->RemoveEventListener(&listener);
-    EXPECT_NE(std::string::npos, qx::String(zarn::car::TrackCollidableHitEvent().ToString()).find(L"TrackCollidableHitEvent"));
+    const qx::String text = zarn::car::TrackCollidableHitEvent().ToString();
+    EXPECT_NE(qx::String::npos, text.find(L"TrackCollidableHitEvent")) << "its text is its class's name";
 }
 
 // `driver` is an AI car; the player's car (`other`) hits it.
