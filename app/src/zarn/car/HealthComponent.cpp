@@ -130,18 +130,22 @@ void HealthComponent::Update(const qx::Timestep& step)
 
 void HealthComponent::ApplyDamage(float amount, bool forced)
 {
+    // A NaN would stick in the health and no car could ever be wrecked.
+    QX_FAIL_NOT_FINITE(g_HealthWarn, amount);
     InternalApplyDamage(amount, nullptr, forced);
 }
 
 void HealthComponent::ApplyDamage(float amount, const physics::CollisionInfo& info, bool forced)
 {
+    QX_FAIL_NOT_FINITE(g_HealthWarn, amount);
     InternalApplyDamage(amount, &info, forced);
 }
 
 bool HealthComponent::InternalApplyDamage(float amount, const physics::CollisionInfo* info, bool forced)
 {
-    // A NaN would stick in the health and no car could ever be wrecked.
-    QX_FAIL_NOT_FINITE_V(g_HealthWarn, false, amount);
+    // The curves give finite amounts; the public entries refuse the rest.
+    if (!std::isfinite(amount))
+        return false;
     if (m_Health <= 0.0f || m_Invulnerable || !(m_AnySourceDamage || forced))
         return false;
     if (info && debug::Cheats::GetInstance()->IsDamageImmune(m_Local))
