@@ -5,6 +5,9 @@
 // fixed step, keeps the car inside the track's outer limits, rights a car
 // left on its roof, blends the grip back after hits, switches the car's
 // visible parts for the camera modes and hears the collisions of its body.
+// Hostile gadgets act on the car through it (RaycastDriverPowerUps.cpp: the
+// hit, the handling it ruins step by step, the call-off) and it throws the
+// wreck's death sparks. Game thread only.
 
 #include "general/components/EventsComponent.h"
 #include "qx/IEventListener.h"
