@@ -1,7 +1,6 @@
 #pragma once
-// The particle effects of car collisions, in the older serialized format
-// the engine's effect loader reads, each a single burst that dies out by
-// itself so that its pooled instance goes back to its pool:
+// The particle effects of car collisions, each a single burst that dies
+// out by itself so that its pooled instance goes back to its pool:
 //
 //   impact_smoke                 grey puffs rising slowly from the contact
 //   impact_sparks_low            a few sparks low along a wall or car (the
@@ -13,8 +12,7 @@
 //   impact_sparks_heavy          a wide, bright spray of a hard hit
 //   impact_sparks_zarn           a light spray against anything but a car
 //
-// Every spray leaves along the effect's +Y; all use the sample spark
-// texture (SampleParticleEffect.h).
+// Every spray leaves along the effect's +Y (ParticleBurstFile.h).
 
 #include <vector>
 

@@ -16,7 +16,10 @@ class GameCollisionServices : public ICollisionServices {
 public:
     int GetTier() const override { return qx::app::Application::GetApplication()->GetTier(); }
     bool UseReducedPhysics() const override { return qx::app::Application::GetApplication()->UseReducedPhysics(); }
-    bool HasRaceScene() const override { return static_cast<bool>(qx::app::Application::GetApplication()->GetZARNScene()); }
+    bool HasRaceScene() const override
+    {
+        return static_cast<bool>(qx::app::Application::GetApplication()->GetZARNScene());
+    }
     bool IsRaceRunning() const override
     {
         const boost::shared_ptr<layers::IRaceComponent> race = InternalRace();

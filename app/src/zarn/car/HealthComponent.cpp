@@ -65,16 +65,29 @@ const debug::Tweaks& HealthComponent::InternalTweaks() const
     return m_Tweaks ? *m_Tweaks : *debug::Tweaks::GetInstance();
 }
 
+void HealthComponent::OnAddedToActor(cs::Actor* actor)
+{
+    Component::OnAddedToActor(actor);
+    if (actor && actor->GetScene())
+        InternalListen();
+}
+
 void HealthComponent::OnActorAddedToScene(cs::Scene* scene)
 {
     Component::OnActorAddedToScene(scene);
+    InternalListen();
+}
+
+void HealthComponent::InternalListen()
+{
     const cs::Actor* actor = GetActorPointer();
     if (!actor)
         return;
-    m_EventRegistration.Register(cs::component_ptr_cast<general::components::EventsComponent>(
-                                     actor->GetComponent(general::components::EventsComponent::Type()))
-                                     .get(),
-                                 this);
+    const cs::component_ptr<general::components::EventsComponent> events =
+        cs::component_ptr_cast<general::components::EventsComponent>(
+            actor->GetComponent(general::components::EventsComponent::Type()));
+    if (events)
+        m_EventRegistration.Register(events.get(), this);
 }
 
 void HealthComponent::OnActorDestroyed()
@@ -117,18 +130,22 @@ void HealthComponent::Update(const qx::Timestep& step)
 
 void HealthComponent::ApplyDamage(float amount, bool forced)
 {
+    // A NaN would stick in the health and no car could ever be wrecked.
+    QX_FAIL_NOT_FINITE(g_HealthWarn, amount);
     InternalApplyDamage(amount, nullptr, forced);
 }
 
 void HealthComponent::ApplyDamage(float amount, const physics::CollisionInfo& info, bool forced)
 {
+    QX_FAIL_NOT_FINITE(g_HealthWarn, amount);
     InternalApplyDamage(amount, &info, forced);
 }
 
 bool HealthComponent::InternalApplyDamage(float amount, const physics::CollisionInfo* info, bool forced)
 {
-    // A NaN would stick in the health and no car could ever be wrecked.
-    QX_FAIL_NOT_FINITE_V(g_HealthWarn, false, amount);
+    // The curves give finite amounts; the public entries refuse the rest.
+    if (!std::isfinite(amount))
+        return false;
     if (m_Health <= 0.0f || m_Invulnerable || !(m_AnySourceDamage || forced))
         return false;
     if (info && debug::Cheats::GetInstance()->IsDamageImmune(m_Local))

@@ -51,8 +51,9 @@ public:
     static constexpr int kGroupDriverCar = 2;
     static constexpr int kGroupTrafficCar = 4;
     static constexpr int kGroupTrack = 16;
-    // Traffic whose hits always count against cars other than the local
-    // player's.
+    // Counted as traffic whose hits always count against cars other than
+    // the local player's (the gadget objects' group: a roadblock's hit may
+    // wreck an AI car).
     static constexpr int kGroupHostileTraffic = 32;
 
     // A contact point within this share of the bounding box's half length
@@ -73,7 +74,10 @@ public:
                             const qx::serialization::Object& record,
                             qx::componentsold::SceneDeserializer& deserializer);
 
-    // Starts hearing the actor's collision events.
+    // Starts hearing the actor's collision events, whether the actor enters
+    // a scene afterwards or is in one already (the race modes add the
+    // component to a car that is racing).
+    void OnAddedToActor(qx::componentsold::Actor* actor) override;
     void OnActorAddedToScene(qx::componentsold::Scene* scene) override;
     void OnActorDestroyed() override;
 
@@ -139,6 +143,7 @@ public:
 
 private:
     const debug::Tweaks& InternalTweaks() const;
+    void InternalListen();
     bool InternalOnCollisionEnter(const physics::CollisionInfo& info);
     bool InternalOnDriverCollision(const physics::CollisionInfo& info);
     bool InternalOnEnvironmentCollision(const physics::CollisionInfo& info, int group);

@@ -4,7 +4,9 @@
 // car's components when it gets its car actor, steps the car model once per
 // fixed step, keeps the car inside the track's outer limits, rights a car
 // left on its roof, blends the grip back after hits, switches the car's
-// visible parts for the camera modes and hears the collisions of its body.
+// visible parts for the camera modes and hears the collisions of its body
+// (RaycastDriverCollisions.cpp: sound, sparks and smoke, the speed taken
+// off, the overdrive ram, knocked props, camera shake and grip loss).
 // Hostile gadgets act on the car through it (RaycastDriverPowerUps.cpp: the
 // hit, the handling it ruins step by step, the call-off) and it throws the
 // wreck's death sparks. Game thread only.

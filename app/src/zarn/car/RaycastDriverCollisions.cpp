@@ -29,15 +29,24 @@ using Vectormath::Aos::Vector3;
 
 namespace {
 
-const wchar_t kImpactSmoke[] = L"/published/particles/impact_smoke.bin";
-const wchar_t kSparksLow[] = L"/published/particles/impact_sparks_low.bin";
-const wchar_t kSparksLowHighTier[] = L"/published/particles/impact_sparks_low_hightier.bin";
-const wchar_t kSparksLow2HighTier[] = L"/published/particles/impact_sparks_low2_hightier.bin";
-const wchar_t kSparksHigh[] = L"/published/particles/impact_sparks_high.bin";
-const wchar_t kSparksHeavy[] = L"/published/particles/impact_sparks_heavy.bin";
-const wchar_t kSparksZarn[] = L"/published/particles/impact_sparks_zarn.bin";
-const wchar_t kConeSound[] = L"effects/collisions/cone";
-const wchar_t kScrapeSound[] = L"effects/collisions/scrape";
+// The effect files and sounds, made once: a collision builds no names.
+struct CollisionNames {
+    qx::String smoke = L"/published/particles/impact_smoke.bin";
+    qx::String sparksLow = L"/published/particles/impact_sparks_low.bin";
+    qx::String sparksLowHighTier = L"/published/particles/impact_sparks_low_hightier.bin";
+    qx::String sparksLow2HighTier = L"/published/particles/impact_sparks_low2_hightier.bin";
+    qx::String sparksHigh = L"/published/particles/impact_sparks_high.bin";
+    qx::String sparksHeavy = L"/published/particles/impact_sparks_heavy.bin";
+    qx::String sparksZarn = L"/published/particles/impact_sparks_zarn.bin";
+    qx::String cone = L"effects/collisions/cone";
+    qx::String scrape = L"effects/collisions/scrape";
+};
+
+const CollisionNames& Names()
+{
+    static const CollisionNames names;
+    return names;
+}
 
 // Collision groups of the other body.
 constexpr int kGroupProp = 1;
@@ -104,16 +113,16 @@ void RaycastDriver::InternalPrepareCollisionEffects()
     if (!effects)
         return;
     const int tier = InternalCollisionServices().GetTier();
-    effects->AllocateEffect(kSparksZarn, kPreparedInstances);
+    effects->AllocateEffect(Names().sparksZarn, kPreparedInstances);
     if (tier == 0) {
-        effects->AllocateEffect(kSparksLow, kPreparedInstances);
+        effects->AllocateEffect(Names().sparksLow, kPreparedInstances);
     } else {
-        effects->AllocateEffect(kSparksLow2HighTier, kPreparedInstances);
-        effects->AllocateEffect(kSparksLowHighTier, kPreparedInstances);
+        effects->AllocateEffect(Names().sparksLow2HighTier, kPreparedInstances);
+        effects->AllocateEffect(Names().sparksLowHighTier, kPreparedInstances);
     }
-    effects->AllocateEffect(kSparksHigh, kPreparedInstances);
-    effects->AllocateEffect(kImpactSmoke, kPreparedInstances);
-    effects->AllocateEffect(kSparksHeavy, kPreparedInstances);
+    effects->AllocateEffect(Names().sparksHigh, kPreparedInstances);
+    effects->AllocateEffect(Names().smoke, kPreparedInstances);
+    effects->AllocateEffect(Names().sparksHeavy, kPreparedInstances);
 }
 
 void RaycastDriver::InternalUpdateCollisionTimers(const qx::Timestep& step)
@@ -138,7 +147,7 @@ bool RaycastDriver::OnCollisionEnter(const physics::OnCollisionEnterEvent& event
     if (m_Sound) {
         if (group == kGroupProp) {
             if (IsPlayer())
-                services.PlaySound(kConeSound, GetCarPosition());
+                services.PlaySound(Names().cone, GetCarPosition());
         } else {
             const bool overdrive = m_PowerUpManager && m_PowerUpManager->IsPowerUpActive(powerups::Overdrive);
             m_Sound->PlayCollisionSound(info.relativeNormalVelocity, overdrive);
@@ -254,8 +263,10 @@ void RaycastDriver::StartCameraShakeEffect(const physics::CollisionInfo& info)
     if (GetSpeed() * kKphPerMetrePerSecond < tweaks.m_CameraShakeMinSpeedKPH)
         return;
     const bool wall = group == kGroupWall;
-    const float minKph = wall ? tweaks.m_CameraShakeMinWallCollisionSpeedKPH : tweaks.m_CameraShakeMinCarCollisionSpeedKPH;
-    const float maxKph = wall ? tweaks.m_CameraShakeMaxWallCollisionSpeedKPH : tweaks.m_CameraShakeMaxCarCollisionSpeedKPH;
+    const float minKph =
+        wall ? tweaks.m_CameraShakeMinWallCollisionSpeedKPH : tweaks.m_CameraShakeMinCarCollisionSpeedKPH;
+    const float maxKph =
+        wall ? tweaks.m_CameraShakeMaxWallCollisionSpeedKPH : tweaks.m_CameraShakeMaxCarCollisionSpeedKPH;
     const float above = std::fabs(info.relativeNormalVelocity * kKphPerMetrePerSecond) - minKph;
     const float span = maxKph - minKph;
     // A zero span shakes in full from its one speed on.
@@ -281,8 +292,8 @@ void RaycastDriver::InternalLowSparks(const Vector3& sparkPoint, int tier)
         if (Vectormath::Aos::length(velocity) > 0.0f)
             againstTravel = TurnedFromUp(-Vectormath::Aos::normalize(velocity), 1.0f);
     }
-    InternalPlaceEffect(tier == 0 ? kSparksLow : kSparksLowHighTier, Matrix4::translation(sparkPoint + Vector3(x, y, z)),
-                        true, &againstTravel);
+    InternalPlaceEffect(tier == 0 ? Names().sparksLow : Names().sparksLowHighTier,
+                        Matrix4::translation(sparkPoint + Vector3(x, y, z)), true, &againstTravel);
 }
 
 void RaycastDriver::CreateCollisionEffect(const physics::CollisionInfo& info, bool newCarContact)
@@ -322,9 +333,9 @@ void RaycastDriver::CreateCollisionEffect(const physics::CollisionInfo& info, bo
 
     if ((group & (kGroupRaceCar | kGroupTraffic)) != 0) {
         if (!newCarContact)
-            InternalPlaceEffect(kImpactSmoke, Matrix4::translation(info.averagePosition), false);
+            InternalPlaceEffect(Names().smoke, Matrix4::translation(info.averagePosition), false);
         else if (tier != 0 && first < end)
-            InternalPlaceEffect(kSparksLow2HighTier,
+            InternalPlaceEffect(Names().sparksLow2HighTier,
                                 Matrix4::translation(sparkPoint(info.contactPoints[first])) * quarterTurned, false);
         for (int i = first; i < end; ++i) {
             const Vector3& point = info.contactPoints[i];
@@ -336,21 +347,22 @@ void RaycastDriver::CreateCollisionEffect(const physics::CollisionInfo& info, bo
                 const float along =
                     m_RigidBody ? std::fabs(Vectormath::Aos::dot(m_RigidBody->GetLinearVelocity(), normal)) : 0.0f;
                 if ((newCarContact || m_ScrapeSoundTimer < 0.0f) && IsPlayer() && along < kScrapeNormalSpeed) {
-                    services.PlaySound(kScrapeSound, origin);
+                    services.PlaySound(Names().scrape, origin);
                     m_ScrapeSoundTimer = 0.8f + 0.5f * InternalNextRandom();
                 }
             }
             if (newCarContact) {
                 const Vector3 at = spark + scatter();
-                InternalPlaceEffect(impact <= kHeavyImpactSpeed ? kSparksHigh : kSparksHeavy,
+                InternalPlaceEffect(impact <= kHeavyImpactSpeed ? Names().sparksHigh : Names().sparksHeavy,
                                     Matrix4::translation(at) * TurnedFromUp(normal, 1.0f), false);
             }
         }
     } else {
         if (impact > kSmokeImpactSpeed)
-            InternalPlaceEffect(kImpactSmoke, Matrix4::translation(info.averagePosition), false);
+            InternalPlaceEffect(Names().smoke, Matrix4::translation(info.averagePosition), false);
         if (!m_Wrecked && speed > kUnderCarSparkMinSpeed && group != kGroupGround && group != kGroupProp)
-            InternalPlaceEffect(kSparksLow2HighTier, Matrix4::translation(info.averagePosition) * quarterTurned, false);
+            InternalPlaceEffect(Names().sparksLow2HighTier, Matrix4::translation(info.averagePosition) * quarterTurned,
+                                false);
         for (int i = first; i < end; ++i) {
             const Vector3& normal = info.contactNormals[i];
             const Vector3 spark = sparkPoint(info.contactPoints[i]);
@@ -358,11 +370,13 @@ void RaycastDriver::CreateCollisionEffect(const physics::CollisionInfo& info, bo
             if (impact <= kHeavyImpactSpeed && !m_Wrecked && group != kGroupGround) {
                 const Vector3 offset = scatter();
                 sparkLift = offset.getY();
-                InternalPlaceEffect(kSparksZarn, Matrix4::translation(spark + offset) * TurnedFromUp(normal, 0.5f), false);
+                InternalPlaceEffect(Names().sparksZarn, Matrix4::translation(spark + offset) * TurnedFromUp(normal, 0.5f),
+                                    false);
             } else if (impact > kHeavyImpactSpeed) {
                 const Vector3 offset = scatter();
                 sparkLift = offset.getY();
-                InternalPlaceEffect(kSparksHeavy, Matrix4::translation(spark + offset) * TurnedFromUp(normal, 1.0f), false);
+                InternalPlaceEffect(Names().sparksHeavy, Matrix4::translation(spark + offset) * TurnedFromUp(normal, 1.0f),
+                                    false);
             }
             if (!m_Wrecked && speed > kLowSparkMinSpeed && spark.getY() + sparkLift <= kLowSparkHeight &&
                 std::fabs(Vectormath::Aos::dot(carZ, normal)) < kSideContact)

@@ -135,11 +135,24 @@ TEST_F(HealthFixture, ANewComponentStartsFullWithItsTimersAtRest)
 
 TEST_F(HealthFixture, ItHearsTheCollisionsOfItsActorOnceInTheScene)
 {
+    // The rig's cars are in its scene already: the health listens at once.
     const cs::component_ptr<general::components::EventsComponent> events =
         On<general::components::EventsComponent>(rig.CarActor());
     const auto& listeners = events->GetListeners();
+    EXPECT_EQ(1, std::count(listeners.begin(), listeners.end(), health.get()));
     health->OnActorAddedToScene(nullptr);
-    EXPECT_NE(listeners.end(), std::find(listeners.begin(), listeners.end(), health.get()));
+    EXPECT_EQ(1, std::count(listeners.begin(), listeners.end(), health.get()));
+
+    // A car outside any scene is heard once it enters one.
+    const ActorPtr loose = NamedActor(L"loose", Vector3(0.0f));
+    Add<physics::RigidBodyComponent>(loose);
+    const cs::component_ptr<HealthComponent> later = Add<HealthComponent>(loose);
+    const auto& looseListeners = On<general::components::EventsComponent>(loose)->GetListeners();
+    EXPECT_EQ(0, std::count(looseListeners.begin(), looseListeners.end(), later.get()));
+    cs::Scene scene;
+    scene.AddRootActor(loose);
+    EXPECT_EQ(1, std::count(looseListeners.begin(), looseListeners.end(), later.get()));
+    scene.RemoveRootActor(loose);
     EXPECT_FALSE(health->OnEvent(qx::Event(1077)));
     // A bare event of a collision id carries no collision.
     EXPECT_FALSE(health->OnEvent(qx::Event(1075)));
@@ -412,7 +425,8 @@ TEST(HealthComponentOnTheOvalTest, AFlippedCarLosesAQuarterOfItsHealthEachSecond
     const cs::component_ptr<HealthComponent> health = Add<HealthComponent>(drive.CarActor());
     health->SetMaxHealth(160.0f);
     // The actor owns the component; the driver's handle must not.
-    driver->SetHealthComponent(boost::shared_ptr<zarn::car::IDriverHealth>(health.get(), [](zarn::car::IDriverHealth*) {}));
+    driver->SetHealthComponent(
+        boost::shared_ptr<zarn::car::IDriverHealth>(health.get(), [](zarn::car::IDriverHealth*) {}));
     driver->SetFlipResponse(zarn::car::RaycastDriver::FlipDamage);
     drive.Body().SetTransform(Vectormath::Aos::Matrix4(Vectormath::Aos::Quat::rotationZ(3.14159265f),
                                                        Vector3(-30.0f, 0.6f, 30.0f)));

@@ -15,7 +15,11 @@
 #include "ControllerDoubles.h"
 #include "DriverDoubles.h"
 #include "LooseBody.h"
+#include "microedition/m3g/Background.h"
+#include "microedition/m3g/Camera.h"
 #include "microedition/m3g/Transform.h"
+#include "qx/componentsold/m3g/SceneRenderer.h"
+#include "support/GLRendererTarget.h"
 #include "qx/componentsold/Scene.h"
 #include "qx/particles/Emitter.h"
 #include "qx/particles/ParticleEffect.h"
@@ -156,7 +160,8 @@ struct CollisionFixture : public ::testing::Test {
     // A contact of the first car with the body, its points given relative
     // to the car's origin, each with the normal given.
     physics::CollisionInfo Contact(const cs::component_ptr<physics::RigidBodyComponent>& with, float impact,
-                                   const std::vector<Vector3>& points, const Vector3& normal = Vector3(1.0f, 0.0f, 0.0f))
+                                   const std::vector<Vector3>& points,
+                                   const Vector3& normal = Vector3(1.0f, 0.0f, 0.0f))
     {
         physics::CollisionInfo info;
         info.bodyA = BodyHandle(0);
@@ -259,7 +264,8 @@ TEST_F(CollisionFixture, EachSampleImpactEffectBurstsAndDiesOut)
 {
     for (const char* name : {kSmoke, kLow, kLowHigh, kLow2, kHigh, kHeavy, kZarn}) {
         SCOPED_TRACE(name);
-        const zarn::rendering::EffectsManager::InstancePtr instance = effects->InstanceEffect(EffectPath(name).c_str(), false);
+        const zarn::rendering::EffectsManager::InstancePtr instance =
+            effects->InstanceEffect(EffectPath(name).c_str(), false);
         ASSERT_TRUE(instance && instance->m_Effect);
         DrawEffects(*effects);
         effects->Update(qx::Timestep(33));
@@ -328,6 +334,21 @@ TEST_F(CollisionFixture, TheCooldownStopsParticlesButNotTheOtherReactions)
     EXPECT_FLOAT_EQ(cooldown, driver->GetCollisionEffectCooldown());
     EXPECT_EQ(2u, services.shakes.size());
     EXPECT_NEAR(0.0f, Body(0).GetLinearVelocity().getX(), 1e-5f) << "the wall still takes the speed into it";
+
+    // An AI car's grip loss to the player and the overdrive ram happen
+    // during the cooldown too.
+    race->localDriver = other.get();
+    Enter(Contact(BodyHandle(1), 3.0f, {Vector3(1, 0, 0)}));
+    EXPECT_FLOAT_EQ(0.01f, driver->GetGripInterpolator().GetValue());
+    const boost::shared_ptr<RecordingPowerUpManager> gadgets = boost::make_shared<RecordingPowerUpManager>();
+    gadgets->active[powerups::Overdrive] = true;
+    other->SetPowerUpManager(gadgets);
+    Body(1).SetRotation(Quat::rotationY(3.14159265f * 0.5f));
+    Enter(Contact(BodyHandle(1), 3.0f, {Vector3(1, 0, 0)}));
+    EXPECT_TRUE(driver->IsPowerUpEffectActive(powerups::Overdrive));
+    EXPECT_TRUE(TakePlaced().empty());
+    EXPECT_FLOAT_EQ(cooldown, driver->GetCollisionEffectCooldown());
+    race->localDriver = driver.get();
 
     // The frame update runs the cooldown down.
     driver->FrameUpdate(qx::Timestep(static_cast<int32_t>(std::ceil(cooldown * 1000.0f))));
@@ -655,7 +676,8 @@ TEST_F(CollisionFixture, KnockingAPropPostsItsEventOncePerProp)
     Enter(Contact(prop.body, 2.0f, {Vector3(0, 0, -2)}));
     EXPECT_EQ(2u, listener.ids.size());
     driver->RemoveEventListener(&listener);
-    EXPECT_NE(std::string::npos, qx::String(zarn::car::TrackCollidableHitEvent().ToString()).find(L"TrackCollidableHitEvent"));
+    const qx::String text = zarn::car::TrackCollidableHitEvent().ToString();
+    EXPECT_NE(qx::String::npos, text.find(L"TrackCollidableHitEvent")) << "its text is its class's name";
 }
 
 // `driver` is an AI car; the player's car (`other`) hits it.
@@ -768,6 +790,8 @@ protected:
             m_Driver->FrameUpdate(qx::Timestep(33));
             m_Effects->Update(qx::Timestep(33));
             DrawEffects(*m_Effects);
+            if (m_OnFrame)
+                m_OnFrame();
             for (const zarn::rendering::EffectsManager::InstancePtr& instance : m_Effects->GetActiveInstances()) {
                 const std::wstring name(instance->m_Actor->GetName().c_str());
                 if (name.find(L"impact_sparks") != std::wstring::npos && LiveParticles(*instance) > 0) {
@@ -790,6 +814,7 @@ protected:
     boost::shared_ptr<RaycastDriver> m_Driver;
     std::vector<cs::component_ptr<physics::TrackCollidableComponent>> m_Cones;
     int m_SparkFrames = 0;
+    std::function<void()> m_OnFrame;
 };
 
 TEST_F(CollisionsOnTheOval, KnockingTheFirstConePostsOnceAndTheWallThrowsSparks)
@@ -801,11 +826,34 @@ TEST_F(CollisionsOnTheOval, KnockingTheFirstConePostsOnceAndTheWallThrowsSparks)
     EXPECT_TRUE(m_Cones[0]->knockedOver);
     EXPECT_FALSE(m_Cones[1]->knockedOver);
 
-    // Further along, drifting into the outer wall (z = 37).
+    // Further along, drifting into the outer wall (z = 37), watched from
+    // just behind the wall, level with the car's side, on real pixels.
+    auto target = support::GLRendererTarget::Create(64, 64);
+    ASSERT_TRUE(target) << "no headless GLES context";
+    midp::ReferenceCountedPointer<m3g::Camera> camera(new m3g::Camera());
+    camera->SetPerspective(60.0f, 1.0f, 0.1f, 100.0f);
+    midp::ReferenceCountedPointer<m3g::Background> black(new m3g::Background());
+    black->SetColor(static_cast<int>(0xFF000000u));
+    int litFrames = 0;
+    m_OnFrame = [&] {
+        const Vector3 car = m_Drive.Body().GetWorldTransform().getTranslation();
+        m3g::Transform cameraToWorld;
+        cameraToWorld.PostTranslate(car.getX(), 0.3f, 39.0f);
+        target->GetRenderer()->SetCamera(camera.get(), &cameraToWorld);
+        target->GetRenderer()->Clear(black.get());
+        cs::m3g::Render(*target->GetRenderer(), m_EffectsScene);
+        int lit = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                lit += (target->PixelAt(x, y) >> 24) > 0x40 ? 1 : 0;
+        litFrames += lit > 0 ? 1 : 0;
+    };
     Launch(Vector3(4.0f, 0.6f, 35.6f), 14.0f, 2.5f);
     m_SparkFrames = 0;
     Drive(20);
+    m_OnFrame = nullptr;
     EXPECT_GT(m_SparkFrames, 0) << "sparks live while the car scrapes the wall";
+    EXPECT_GT(litFrames, 0) << "and they show in the frames";
     EXPECT_EQ(1u, m_Listener.ids.size());
     EXPECT_LT(m_Drive.Body().GetWorldTransform().getTranslation().getZ(), 37.0f);
 }
