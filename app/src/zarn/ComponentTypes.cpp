@@ -14,6 +14,7 @@
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/GearChangeFlareComponent.h"
+#include "zarn/car/HealthComponent.h"
 #include "zarn/car/HemisphereMapComponent.h"
 #include "zarn/car/LightsComponent.h"
 #include "zarn/car/NitroComponent.h"
@@ -131,6 +132,7 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::car::ShadowComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::LightsComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::BrakelightComponent::Type());
+    ComponentType::RegisterComponentType(zarn::car::HealthComponent::Type());
 }
 
 }  // namespace zarn

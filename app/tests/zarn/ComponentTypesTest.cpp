@@ -17,6 +17,7 @@
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/GearChangeFlareComponent.h"
+#include "zarn/car/HealthComponent.h"
 #include "zarn/car/HemisphereMapComponent.h"
 #include "zarn/car/LightsComponent.h"
 #include "zarn/car/NitroComponent.h"
@@ -139,6 +140,7 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"ShadowComponent", zarn::car::ShadowComponent::Type()},
         {L"LightsComponent", zarn::car::LightsComponent::Type()},
         {L"BrakelightComponent", zarn::car::BrakelightComponent::Type()},
+        {L"HealthComponent", zarn::car::HealthComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},

@@ -19,6 +19,7 @@
 #include "qx/Timestep.h"
 #include "qx/componentsold/Component.h"
 #include "zarn/car/IDriverHealth.h"
+#include "zarn/car/IMultiplayerHealth.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 
 namespace qx {
@@ -38,7 +39,10 @@ struct ScoringState;
 
 namespace car {
 
-class HealthComponent : public qx::componentsold::Component, public qx::IEventListener, public IDriverHealth {
+class HealthComponent : public qx::componentsold::Component,
+                        public qx::IEventListener,
+                        public IDriverHealth,
+                        public IMultiplayerHealth {
 public:
     // Directions of a hit on this car, from CalculateCollisionType.
     enum CollisionType {
@@ -134,8 +138,8 @@ public:
 
     // Two-player races: the health goes out with the car-state record, and
     // a received health that differs counts as damage taken.
-    void PrepareUpdate(multiplayer::ScoringState& state) const;
-    void ApplyUpdate(const multiplayer::ScoringState& state);
+    void PrepareUpdate(multiplayer::ScoringState& state) const override;
+    void ApplyUpdate(const multiplayer::ScoringState& state) override;
 
     // The tuning table read at every use; not owned. Null (the default)
     // reads the game's one table.

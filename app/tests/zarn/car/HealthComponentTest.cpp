@@ -379,6 +379,21 @@ TEST_F(HealthFixture, OnlyOtherCarsCountTheTimeSinceADriverHit)
     EXPECT_FLOAT_EQ(0.5f, health->GetTimeSinceDamage());
 }
 
+TEST_F(HealthFixture, TheCarStateRecordFindsTheHealthThroughTheDriversHandle)
+{
+    // The two-player record reads a driver's health through the same
+    // handle the driver damages it through.
+    const boost::shared_ptr<zarn::car::IDriverHealth> handle(health.get(), [](zarn::car::IDriverHealth*) {});
+    const boost::shared_ptr<zarn::car::IMultiplayerHealth> record =
+        boost::dynamic_pointer_cast<zarn::car::IMultiplayerHealth>(handle);
+    ASSERT_TRUE(record);
+    health->SetHealth(33.0f);
+    zarn::multiplayer::ScoringState out;
+    record->PrepareUpdate(out);
+    EXPECT_FLOAT_EQ(33.0f, out.health);
+    EXPECT_FLOAT_EQ(health->GetMaxHealth(), record->GetMaxHealth());
+}
+
 TEST_F(HealthFixture, TheRemoteHealthCountsAsDamageOnceWhenItChanges)
 {
     zarn::multiplayer::ScoringState out;
