@@ -1,0 +1,357 @@
+#pragma once
+// The base of every race mode. One sits on the root actor of the event's
+// race-type prefab; the event loader gives it the race scene and calls its
+// initialisation, and from then on the race layer drives it once per frame,
+// once per fixed physics step and with every event that reaches the layer.
+//
+// It holds the race's drivers and their results, the race description, the
+// race states (intro, in-race, outro, result, activated one at a time) and
+// the race timer. The modes derive from it, fill its two pure slots, chain
+// their states through the states' complete callbacks (SetNextState, then
+// AdvanceState) and restore their own state in OnReset; they never override
+// Reset, StartRace, OnFrameUpdate or OnFixedUpdate.
+//
+// What the component reaches outside the race scene (the race layer's event
+// handler, the progression's career points, music and sound categories, the
+// HUD) comes through its Services; by default each asks the application
+// when called, and a test hands in its own.
+//
+// Threads: constructed by the scene deserializer and initialised on the
+// event loader's worker task, before the race layer exists; everything else
+// on the game thread inside the race layer's update, fixed update and event
+// handling. The debug-menu entry "/RaceComponent/reset" is the only thing
+// the two threads share (the menu has its own lock); it is bound weakly and
+// removed with the component.
+//
+// Owner: the race-type actor owns the component; drivers and results are
+// shared, the states and the description are referenced (the scene owns
+// their actors), the race scene only weakly.
+
+#include <cstdint>
+
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "qx/IEventListener.h"
+#include "qx/OrvoSTL.h"
+#include "qx/QXString.h"
+#include "qx/Timestep.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Component.h"
+#include "qx/componentsold/ComponentPtr.h"
+#include "zarn/event/RaceStateComponent.h"
+#include "zarn/event/Rating.h"
+
+namespace qx {
+class Event;
+namespace componentsold {
+class ISceneLookup;
+class SceneDeserializer;
+}  // namespace componentsold
+namespace serialization {
+class Object;
+}  // namespace serialization
+}  // namespace qx
+
+namespace zarn {
+namespace car {
+class Driver;
+class RaycastDriver;
+}  // namespace car
+namespace layers {
+class ZARNScene;
+}  // namespace layers
+namespace multiplayer {
+struct RaceUpdate;
+}  // namespace multiplayer
+
+namespace event {
+
+class EventLoaderTask;
+class EventResult;
+class TimerComponent;
+namespace description {
+class RaceDescriptionComponent;
+}  // namespace description
+
+class RaceComponent : public qx::componentsold::Component, public qx::IEventListener {
+public:
+    typedef boost::shared_ptr<car::Driver> DriverPtr;
+    typedef orvostl::vector<DriverPtr> DriverList;
+    typedef qx::componentsold::component_ptr<RaceStateComponent> StatePtr;
+    typedef qx::componentsold::component_ptr<TimerComponent> TimerPtr;
+    typedef qx::componentsold::component_ptr<description::RaceDescriptionComponent> DescriptionPtr;
+
+    // The wanted state of a car, a bit set (the drivers' switch reads it).
+    typedef uint16_t DriverStateMod;
+    // What the race does with the ambient traffic: 0 leaves it as it is,
+    // 1 switches it on and lets it move.
+    typedef int32_t TrafficState;
+    // Every car enabled under its own active controller, dynamic, group 2.
+    static constexpr DriverStateMod kDriverStateRacing = 0x15A1;
+    // Every car under its inactive AI substitute.
+    static constexpr DriverStateMod kDriverStateIdleAI = 10;
+    static constexpr TrafficState kTrafficUnchanged = 0;
+    static constexpr TrafficState kTrafficOnAndMoving = 1;
+
+    static const wchar_t* const kDebugResetPath;  // "/RaceComponent/reset"
+    static const wchar_t* const kInGameSoundCategory;  // "sounds/in_game"
+    static constexpr float kInGameSoundFadeSpeed = 3.0f;
+    // Seconds into the intro at which the event description is shown.
+    static constexpr float kEventDescriptionDelaySeconds = 2.0f;
+
+    // What the race component reaches outside its scene. An empty function
+    // leaves its step out.
+    struct Services {
+        // The race layer's event handler (driver actions, race component,
+        // layers).
+        boost::function<bool(const qx::Event&)> m_PostToRaceLayer;
+        // ProgressionManager::GetCareerPoints for the selected career.
+        boost::function<uint32_t()> m_GetCareerPoints;
+        boost::function<bool()> m_IsMusicPlaying;
+        // Loads the licensed music events and starts a random one.
+        boost::function<void()> m_StartLicensedMusic;
+        // SoundManager::StartCategoryFade (category, volume, speed).
+        boost::function<void(const wchar_t*, float, float)> m_StartCategoryFade;
+        // HUDLayer::Reset of the race layer's HUD.
+        boost::function<void()> m_ResetHUD;
+        // The tutorial overlay: shows the text id, then hides every
+        // tutorial animation.
+        boost::function<void(const qx::String&)> m_ShowTutorialText;
+        // The drivers' switch (local driver, the others, the traffic).
+        boost::function<void(DriverStateMod, DriverStateMod, TrafficState)> m_SetDriverStates;
+        // The track's knock-over props and the physics world back to start.
+        boost::function<void()> m_ResetTrackCollidables;
+        boost::function<void()> m_ResetPhysicsWorld;
+        // The local driver's voice lines: muted (and its queue purged) or
+        // not; its engine sound started.
+        boost::function<void(bool)> m_MuteLocalVoiceLines;
+        boost::function<void()> m_StartLocalEngineSound;
+        // Whether the local driver is a police car.
+        boost::function<bool()> m_IsLocalDriverCop;
+    };
+
+    // The services as the application offers them today.
+    static Services GetApplicationServices();
+
+    RaceComponent();
+    ~RaceComponent() override;
+
+    // "RaceComponent", parent the plain component type, no create function:
+    // only the modes' types make components.
+    static const qx::componentsold::ComponentType* Type();
+    const qx::componentsold::ComponentType* GetType() const override;
+    // "CopIntroDescriptionStringID", "RacerIntroDescriptionStringID".
+    static void Deserialize(const qx::componentsold::component_ptr<qx::componentsold::Component>& component,
+                            const qx::serialization::Object& record,
+                            qx::componentsold::SceneDeserializer& deserializer);
+
+    void SetServices(const Services& services) { m_Services = services; }
+    const Services& GetServices() const { return m_Services; }
+
+    // The task's worker thread, in this order: the kind of race, then the
+    // race itself.
+    virtual void Initialize(EventLoaderTask& task);
+    virtual void InitializeMultiplayer(EventLoaderTask& task);
+    virtual void InitialiseQuickRace(EventLoaderTask& task);
+    // The race's own description and scene, as Initialize takes them from
+    // the task.
+    void SetRaceDescription(const DescriptionPtr& description) { m_RaceDescription = description; }
+    const DescriptionPtr& GetRaceDescription() const { return m_RaceDescription; }
+
+    // Appends the driver and an empty result, calls OnDriverAdded and makes
+    // the driver's own controller current. An empty pointer does nothing.
+    virtual void AddDriver(const DriverPtr& driver);
+    virtual bool RaceCompleteFlagSet() const { return m_RaceComplete; }
+    virtual StatePtr GetCurrentState() const { return m_CurrentState; }
+    virtual StatePtr GetNextState() const { return m_NextState; }
+    virtual void SetNextState(const StatePtr& state) { m_NextState = state; }
+    // Makes the next state current (an empty one ends the sequence) and
+    // posts event 1080. Safe from state callbacks, rule checks and event
+    // handling: a switch asked for while one runs is made after it.
+    virtual void AdvanceState(bool keepInRaceStateRunning);
+    // Restarts the race (also the debug entry).
+    virtual void Reset();
+    // Clears the race-complete flag, then OnStartRace.
+    virtual void StartRace();
+    // The driver's result, or empty.
+    virtual boost::shared_ptr<EventResult> GetEventResult(const DriverPtr& driver) const;
+    virtual void SetEventResult(const DriverPtr& driver, const boost::shared_ptr<EventResult>& result);
+    virtual const DriverList& GetDrivers() const { return m_Drivers; }
+    virtual DriverPtr GetLocalDriver() const { return m_LocalDriver; }
+    // The driver whose car is that actor, or empty.
+    virtual boost::shared_ptr<car::RaycastDriver> GetRaycastDriver(
+        const boost::weak_ptr<qx::componentsold::Actor>& actor) const;
+    // Empty once the scene is gone.
+    virtual boost::shared_ptr<layers::ZARNScene> GetZARNScene() const { return m_Scene.lock(); }
+    virtual void SetZARNScene(const boost::shared_ptr<layers::ZARNScene>& scene) { m_Scene = scene; }
+    virtual bool IsMultiplayer() const { return m_Multiplayer; }
+    virtual bool IsHost() const { return m_Host; }
+    virtual void PrepareMultiplayerUpdate(multiplayer::RaceUpdate& update) = 0;
+    virtual void ApplyMultiplayerUpdate(const multiplayer::RaceUpdate& update, const qx::Timestep& step) = 0;
+    // True when there is no current state.
+    virtual bool Completed() const { return !m_CurrentState; }
+    virtual bool IsPathBackwards() const { return false; }
+    virtual bool DriverGoingWrongWay(car::Driver* driver) const;
+    // The in-race state's fixed clock; 0 without one.
+    virtual float GetRacePlayingTime() const;
+    virtual bool IsInTutorialIntro() const { return false; }
+    virtual bool IsInTutorial() const { return false; }
+    virtual bool HasTutorialState() const { return false; }
+    virtual int32_t GetRanking(const DriverPtr& driver) const;
+    virtual void StartMusic();
+    // Steps the current state (and the in-race state beside it when kept).
+    virtual void OnFrameUpdate(const qx::Timestep& step);
+    virtual void OnFixedUpdate(const qx::Timestep& step);
+    // False: not consumed.
+    bool OnEvent(const qx::Event& event) override;
+    virtual void OnDriverAdded(const DriverPtr& driver);
+    virtual void OnReset();
+    virtual void OnStartRace();
+    virtual void OnStateChanged();
+    virtual bool OnCheckRaceEndConditions();
+    virtual void OnResultStateComplete();
+    // Re-enables the local driver's voice lines.
+    virtual void OnIntroComplete();
+    // Fades the in-game sounds in and starts the local engine sound.
+    virtual void StartSounds();
+    // Fades the in-game sounds out.
+    virtual void OnOutroComplete();
+    virtual void PostCompletionEvent(Rating::Rating rating);
+
+    // The race layer's entry points.
+    void FrameUpdate(const qx::Timestep& step) { OnFrameUpdate(step); }
+    void FixedUpdate(const qx::Timestep& step) { OnFixedUpdate(step); }
+    bool Event(const qx::Event& event) { return OnEvent(event); }
+
+    // Deletes the timer this component made (once), then references the
+    // given one, which lives on its own actor.
+    void SetRaceTimer(const TimerPtr& timer);
+    const TimerPtr& GetRaceTimer() const { return m_RaceTimer; }
+    bool OwnsRaceTimer() const { return m_OwnsTimer; }
+
+    // The drivers' switch; see Services.
+    void SetDriverStates(DriverStateMod local, DriverStateMod others, TrafficState traffic);
+
+    // State lookup and placeholders, for the modes' LoadData.
+    // The race state at the record's "path"; empty when the record is not
+    // valid, the path finds nothing or what it finds is no race state of
+    // that type.
+    static StatePtr GetRaceStateFromDatabase(const qx::serialization::Object& record,
+                                             qx::componentsold::ISceneLookup& lookup,
+                                             const qx::componentsold::ComponentType* type);
+    template <class T>
+    static qx::componentsold::component_ptr<T> GetRaceStateFromDatabase(const qx::serialization::Object& record,
+                                                                      qx::componentsold::ISceneLookup& lookup)
+    {
+        return qx::componentsold::component_ptr_cast<T>(GetRaceStateFromDatabase(record, lookup, T::Type()));
+    }
+    // The state (a new default T when none is given) on a new unnamed actor
+    // below parent, or below this component's actor when parent is null.
+    // Empty, with a log line, when there is no actor to put it below.
+    template <class T>
+    qx::componentsold::component_ptr<T> CreatePlaceholderState(qx::componentsold::Actor* parent = nullptr,
+                                                               T* ready = nullptr);
+
+    // True when the current state is the intro state on its still existing
+    // actor.
+    bool IsInIntro() const;
+    // The in-race state is current.
+    bool IsInRaceState() const;
+    // The intro shows the event description 2 s after it became active.
+    void SetupIntroToShowEventDescription();
+    // The police or racer intro text on the tutorial overlay.
+    void ShowEventDescription();
+    const qx::String& GetTimeOfDayStringID() const;
+
+    // The modes' state slots.
+    void SetIntroState(const StatePtr& state) { m_IntroState = state; }
+    const StatePtr& GetIntroState() const { return m_IntroState; }
+    void SetInRaceState(const StatePtr& state) { m_InRaceState = state; }
+    const StatePtr& GetInRaceState() const { return m_InRaceState; }
+
+    const qx::String& GetCopIntroDescriptionStringID() const { return m_CopIntroDescription; }
+    const qx::String& GetRacerIntroDescriptionStringID() const { return m_RacerIntroDescription; }
+    bool IsQuickRace() const { return m_QuickRace; }
+    bool IsRaceEnded() const { return m_RaceEnded; }
+    bool IsRestarted() const { return m_Restarted; }
+    bool IsKeepingInRaceStateRunning() const { return m_KeepInRaceRunning; }
+    float GetRaceTime() const { return m_RaceTime; }
+    uint32_t GetCareerPointsAtStart() const { return m_CareerPointsAtStart; }
+    int32_t GetCareerPointsGained() const { return m_CareerPointsGained; }
+
+protected:
+    // For the modes (the drivers' loading sets the local driver).
+    void SetLocalDriver(const DriverPtr& driver) { m_LocalDriver = driver; }
+    void SetRaceCompleteFlag(bool complete) { m_RaceComplete = complete; }
+    void SetRaceEnded(bool ended) { m_RaceEnded = ended; }
+
+private:
+    void InternalPostStateChanged(const StatePtr& previous, const StatePtr& current);
+    void InternalSwitchState(bool keepInRaceStateRunning);
+    void InternalUpdateEventDescription();
+    void InternalAddDebugEntry();
+    void InternalRemoveDebugEntry();
+    bool InternalAttachPlaceholder(qx::componentsold::Actor* parent,
+                                   const boost::shared_ptr<qx::componentsold::Actor>& actor);
+
+    Services m_Services;
+    boost::weak_ptr<layers::ZARNScene> m_Scene;
+    DriverList m_Drivers;
+    DescriptionPtr m_RaceDescription;
+    orvostl::vector<boost::shared_ptr<EventResult>> m_Results;
+    DriverPtr m_LocalDriver;
+    bool m_Multiplayer;
+    bool m_Host;
+    bool m_QuickRace;
+    bool m_RaceComplete;
+    bool m_RaceEnded;
+    StatePtr m_CurrentState;
+    StatePtr m_NextState;
+    qx::String m_CopIntroDescription;
+    qx::String m_RacerIntroDescription;
+    StatePtr m_IntroState;
+    StatePtr m_InRaceState;
+    float m_RaceTime;
+    bool m_OwnsTimer;
+    TimerPtr m_RaceTimer;
+    uint32_t m_CareerPointsAtStart;
+    int32_t m_CareerPointsGained;
+    int32_t m_MultiplayerWinBonus;
+    int32_t m_QuickRaceRatingBonus;
+    int32_t m_EventReward;
+    int32_t m_Bounty;
+    int32_t m_OtherCareerPoints;
+    bool m_CareerCompleted;
+    bool m_AllGold;
+    bool m_Restarted;
+    bool m_KeepInRaceRunning;
+    bool m_StateChangedThisStep;
+    // Switches asked for while one runs (from a state's callbacks or the
+    // state-changed event's receivers) wait here and are made after it.
+    bool m_Switching;
+    orvostl::vector<bool> m_PendingSwitches;
+    // The intro whose description is due, and whether it has been shown.
+    bool m_EventDescriptionArmed;
+    bool m_EventDescriptionShown;
+    // What the debug entry reaches this component through; emptied first
+    // in the destructor.
+    boost::shared_ptr<RaceComponent*> m_DebugHandle;
+};
+
+template <class T>
+qx::componentsold::component_ptr<T> RaceComponent::CreatePlaceholderState(qx::componentsold::Actor* parent,
+                                                                          T* ready)
+{
+    boost::shared_ptr<qx::componentsold::Actor> actor(new qx::componentsold::Actor());
+    T* state = ready ? ready : new T();
+    // The actor owns the state from here; if it cannot be placed, both go.
+    actor->AddComponent(qx::componentsold::component_ptr<qx::componentsold::Component>(state));
+    if (!InternalAttachPlaceholder(parent, actor))
+        return qx::componentsold::component_ptr<T>();
+    return qx::componentsold::component_ptr<T>(state, actor);
+}
+
+}  // namespace event
+}  // namespace zarn
