@@ -25,7 +25,15 @@
 #include "zarn/car/ShadowComponent.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
+#include "zarn/event/OpponentsComponent.h"
+#include "zarn/event/StartingGridComponent.h"
+#include "zarn/event/TimerComponent.h"
+#include "zarn/event/description/CheckpointRaceDescriptionComponent.h"
+#include "zarn/event/description/FinishLineNameComponent.h"
+#include "zarn/event/description/FreeDriveDescriptionComponent.h"
+#include "zarn/event/description/InterceptorDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/event/description/StartLineNameComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
@@ -133,6 +141,14 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::car::LightsComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::BrakelightComponent::Type());
     ComponentType::RegisterComponentType(zarn::car::HealthComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::description::StartLineNameComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::description::FinishLineNameComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::description::FreeDriveDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::description::InterceptorDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::description::CheckpointRaceDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::StartingGridComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::OpponentsComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::TimerComponent::Type());
 }
 
 }  // namespace zarn

@@ -28,7 +28,15 @@
 #include "zarn/car/ShadowComponent.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
+#include "zarn/event/OpponentsComponent.h"
+#include "zarn/event/StartingGridComponent.h"
+#include "zarn/event/TimerComponent.h"
+#include "zarn/event/description/CheckpointRaceDescriptionComponent.h"
+#include "zarn/event/description/FinishLineNameComponent.h"
+#include "zarn/event/description/FreeDriveDescriptionComponent.h"
+#include "zarn/event/description/InterceptorDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/event/description/StartLineNameComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
@@ -141,6 +149,14 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"LightsComponent", zarn::car::LightsComponent::Type()},
         {L"BrakelightComponent", zarn::car::BrakelightComponent::Type()},
         {L"HealthComponent", zarn::car::HealthComponent::Type()},
+        {L"StartLineNameComponent", zarn::event::description::StartLineNameComponent::Type()},
+        {L"FinishLineNameComponent", zarn::event::description::FinishLineNameComponent::Type()},
+        {L"FreeDriveDescriptionComponent", zarn::event::description::FreeDriveDescriptionComponent::Type()},
+        {L"InterceptorDescriptionComponent", zarn::event::description::InterceptorDescriptionComponent::Type()},
+        {L"CheckpointRaceDescriptionComponent", zarn::event::description::CheckpointRaceDescriptionComponent::Type()},
+        {L"StartingGridComponent", zarn::event::StartingGridComponent::Type()},
+        {L"OpponentsComponent", zarn::event::OpponentsComponent::Type()},
+        {L"TimerComponent", zarn::event::TimerComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
