@@ -60,15 +60,16 @@ bool WriteWhole(const qx::String& path, const Bytes& bytes)
     return qx::VFS::GetVFS()->WriteFileAtomically(path, bytes.data(), static_cast<int>(bytes.size()));
 }
 
-// The damaged file is kept for whoever wants to see what went wrong; the
-// save itself goes on whether or not this copy can be made.
-void KeepDamaged(const qx::String& path, const Bytes& bytes)
+// The damaged file is set aside for whoever wants to see what went wrong;
+// the game goes on whether or not it can be moved (the next save then
+// replaces it).
+void SetDamagedAside(const qx::String& path)
 {
     const qx::String damaged = path + SaveGame::kDamagedSuffix;
-    if (WriteWhole(damaged, bytes))
-        QX_LOG(g_SaveWarn) << "save: " << path << " does not read as a save; kept as " << damaged << "\n";
+    if (qx::VFS::GetVFS()->RenameFile(path, damaged))
+        QX_LOG(g_SaveWarn) << "save: " << path << " does not read as a save; renamed " << damaged << "\n";
     else
-        QX_LOG(g_SaveWarn) << "save: " << path << " does not read as a save and cannot be kept as " << damaged
+        QX_LOG(g_SaveWarn) << "save: " << path << " does not read as a save and cannot be renamed " << damaged
                            << "\n";
 }
 
@@ -113,7 +114,7 @@ bool SaveGame::Load(const qx::String& path)
     bool fromBackup = false;
     if (state != FileState::Good) {
         if (state == FileState::Damaged)
-            KeepDamaged(path, bytes);
+            SetDamagedAside(path);
         const qx::String backup = path + kBackupSuffix;
         const FileState backupState = ReadSaveFile(backup, bytes, &loaded);
         if (backupState == FileState::Good) {
@@ -163,7 +164,7 @@ bool SaveGame::InternalBackUp(const qx::String& path)
         return true;
     // A damaged file is no backup: the one that was good stays.
     if (state == FileState::Damaged) {
-        KeepDamaged(path, bytes);
+        SetDamagedAside(path);
         return true;
     }
     const qx::String backup = path + kBackupSuffix;

@@ -11,9 +11,9 @@
 //   private to the user (0600);
 // - before a save replaces a file that reads as a save, that file is kept
 //   beside it as "<path>.bak";
-// - a file that does not read as a save (bad magic, bad checksum) is kept
-//   as "<path>.bad" for inspection and the ".bak" is loaded in its place,
-//   with a warning; the damaged file is replaced by the next save;
+// - a file that does not read as a save (bad magic, bad checksum) is
+//   renamed "<path>.bad" for inspection and the ".bak" is loaded in its
+//   place, with a warning;
 // - a write that fails is logged and reported; the options are told their
 //   values are saved only after a write that succeeded, so the next save
 //   tries again;

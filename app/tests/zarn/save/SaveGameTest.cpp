@@ -182,7 +182,7 @@ TEST_F(SaveGameTest, AMissingSaveStartsEmptyAndASavedOneReadsBack)
     EXPECT_TRUE(second.GetDatabase()->GetRoot().Get<bool>(qx::String(L"TutorialComplete"), false));
 }
 
-TEST_F(SaveGameTest, ASaveThatIsNoDatabaseStartsEmptyAndIsKeptUntilTheNextSave)
+TEST_F(SaveGameTest, ASaveThatIsNoDatabaseStartsEmptyAndIsSetAside)
 {
     const struct {
         const char* name;
@@ -201,9 +201,8 @@ TEST_F(SaveGameTest, ASaveThatIsNoDatabaseStartsEmptyAndIsKeptUntilTheNextSave)
         ASSERT_NE(save.GetDatabase(), nullptr);
         EXPECT_EQ(0, save.GetDatabase()->GetRoot().GetFieldCount());
         qx::FileInfo info;
-        ASSERT_TRUE(qx::VFS::GetVFS()->GetFileInfo(qx::String(L"/var/zarn_save.sb"), info));
-        EXPECT_EQ(c.bytes.size(), info.size) << "the damaged file stays as it was";
-        EXPECT_EQ(c.bytes, m_Dir.ReadFile("zarn_save.sb.bad")) << "and is kept aside";
+        EXPECT_FALSE(qx::VFS::GetVFS()->GetFileInfo(qx::String(L"/var/zarn_save.sb"), info));
+        EXPECT_EQ(c.bytes, m_Dir.ReadFile("zarn_save.sb.bad")) << "the damaged file is kept as it was";
     }
 }
 
@@ -304,6 +303,7 @@ TEST_F(SaveGameTest, TheFileOrItsBackupIsLoadedAndADamagedFileIsKeptAside)
         EXPECT_EQ(c.fromBackup, save.WasBackupLoaded());
         EXPECT_EQ(c.points >= 0 ? c.points : 0, save.GetDatabase()->GetRoot().Get<int>(qx::String(kPoints), 0));
         EXPECT_EQ(c.file == Damaged, m_Dir.Exists("zarn_save.sb.bad"));
+        EXPECT_EQ(c.file == Good, m_Dir.Exists("zarn_save.sb")) << "a damaged file is renamed";
         if (c.file == Damaged) {
             EXPECT_EQ(BadChecksumFile(), m_Dir.ReadFile("zarn_save.sb.bad"));
         }
@@ -327,13 +327,21 @@ TEST_F(SaveGameTest, ABadChecksumSaveGivesWayToTheBackupWithItsCareerPoints)
     EXPECT_TRUE(save.WasBackupLoaded());
     EXPECT_EQ(350, save.GetDatabase()->GetRoot().Get<int>(qx::String(kPoints), 0));
     EXPECT_EQ(BadChecksumFile(), m_Dir.ReadFile("zarn_save.sb.bad"));
+    EXPECT_FALSE(m_Dir.Exists("zarn_save.sb"));
 
-    // The damaged file is no backup: the good one stays while the next save
-    // replaces the damaged file.
     save.GetDatabase()->GetRoot().Set(qx::String(kPoints), 360);
     ASSERT_TRUE(save.Save(save.GetFilePath()));
     EXPECT_EQ(350, PointsIn("zarn_save.sb.bak"));
     EXPECT_EQ(360, PointsIn("zarn_save.sb"));
+
+    // A file damaged while the game runs is no backup either: it is set
+    // aside and the good backup stays.
+    ASSERT_TRUE(m_Dir.WriteFile("zarn_save.sb", "overwritten by something else"));
+    save.GetDatabase()->GetRoot().Set(qx::String(kPoints), 370);
+    ASSERT_TRUE(save.Save(save.GetFilePath()));
+    EXPECT_EQ(350, PointsIn("zarn_save.sb.bak"));
+    EXPECT_EQ(370, PointsIn("zarn_save.sb"));
+    EXPECT_EQ("overwritten by something else", m_Dir.ReadFile("zarn_save.sb.bad"));
 }
 
 TEST_F(SaveGameTest, TheFileAndItsBackupArePrivateAndCarryNoCredential)

@@ -231,4 +231,29 @@ bool PosixFileSystem::WriteFileAtomically(const String& path, const void* bytes,
     return true;
 }
 
+bool PosixFileSystem::RenameFile(const String& from, const String& to)
+{
+    if (Path::Filename(from).empty() || Path::Filename(to).empty()) {
+        QX_LOG(g_FileSystemWarn) << "PosixFileSystem: rename of " << from << " to " << to << " refused, names no file\n";
+        return false;
+    }
+    if (::rename(StringToStdString(from).c_str(), StringToStdString(to).c_str()) != 0) {
+        const int error = errno;
+        if (error != ENOENT)
+            QX_LOG(g_FileSystemWarn) << "PosixFileSystem: rename of " << from << " to " << to
+                                     << " failed: " << std::strerror(error) << "\n";
+        return false;
+    }
+    const String parent = Path::Parent(to);
+    const std::string folder = StringToStdString(parent.empty() ? String(L".") : parent);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        if (::fsync(folderFd) != 0)
+            QX_LOG(g_FileSystemWarn) << "PosixFileSystem: folder sync after renaming " << from << " failed: "
+                                     << std::strerror(errno) << "\n";
+        ::close(folderFd);
+    }
+    return true;
+}
+
 }  // namespace qx
