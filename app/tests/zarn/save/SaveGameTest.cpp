@@ -310,6 +310,29 @@ TEST_F(SaveGameTest, TheFileOrItsBackupIsLoadedAndADamagedFileIsKeptAside)
     }
 }
 
+// A save cut short at any byte reads as itself (a cut between sections
+// still reads) or gives way to the backup; it never reads as something else.
+TEST_F(SaveGameTest, EveryTruncationLoadsTheFileOrItsBackup)
+{
+    const std::string whole = SaveWithPoints(20);
+    const std::string backup = SaveWithPoints(10);
+    for (size_t size = 0; size < whole.size(); ++size) {
+        SCOPED_TRACE("cut to " + std::to_string(size) + " bytes");
+        RemoveSaves();
+        ASSERT_TRUE(m_Dir.WriteFile("zarn_save.sb", whole.substr(0, size)));
+        ASSERT_TRUE(m_Dir.WriteFile("zarn_save.sb.bak", backup));
+        SaveGame save;
+        ASSERT_TRUE(save.WasLoaded());
+        const int points = save.GetDatabase()->GetRoot().Get<int>(qx::String(kPoints), 0);
+        if (save.WasBackupLoaded()) {
+            EXPECT_EQ(10, points);
+            EXPECT_EQ(whole.substr(0, size), m_Dir.ReadFile("zarn_save.sb.bad"));
+        } else {
+            EXPECT_TRUE(points == 20 || points == 0) << points;
+        }
+    }
+}
+
 TEST_F(SaveGameTest, ABadChecksumSaveGivesWayToTheBackupWithItsCareerPoints)
 {
     {
