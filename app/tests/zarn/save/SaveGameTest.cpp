@@ -509,8 +509,8 @@ TEST_F(SaveGameOptionsTest, ResetWipesWhatItIsAskedToAndAlwaysSaves)
         } else {
             EXPECT_EQ(0.25f, music);
         }
-        EXPECT_EQ(c.progress ? 0 : 5,
-                  reread.GetDatabase()->GetRoot().Get<Object>(qx::String(L"EventStats")).Get<int>(qx::String(L"Value"), -1));
+        const Object stats = reread.GetDatabase()->GetRoot().Get<Object>(qx::String(L"EventStats"));
+        EXPECT_EQ(c.progress ? 0 : 5, stats.Get<int>(qx::String(L"Value"), -1));
     }
 }
 

@@ -234,7 +234,8 @@ bool PosixFileSystem::WriteFileAtomically(const String& path, const void* bytes,
 bool PosixFileSystem::RenameFile(const String& from, const String& to)
 {
     if (Path::Filename(from).empty() || Path::Filename(to).empty()) {
-        QX_LOG(g_FileSystemWarn) << "PosixFileSystem: rename of " << from << " to " << to << " refused, names no file\n";
+        QX_LOG(g_FileSystemWarn) << "PosixFileSystem: rename of " << from << " to " << to
+                                 << " refused, names no file\n";
         return false;
     }
     if (::rename(StringToStdString(from).c_str(), StringToStdString(to).c_str()) != 0) {
