@@ -295,7 +295,11 @@ void Application::PreInit()
     boost::shared_ptr<zarn::save::SaveGame> save = m_SaveGame;
     m_Options.reset(new zarn::gamedata::Options([save] { return save->GetDatabase(); }));
     zarn::gamedata::Options* options = m_Options.get();
-    m_SaveGame->SetOnSaved([options] { options->OnSaved(); });
+    zarn::save::SaveGameContext saveContext;
+    saveContext.m_OnSaved = [options] { options->OnSaved(); };
+    saveContext.m_AreOptionsUnsaved = [options] { return options->AreAnyValuesUnsaved(); };
+    saveContext.m_ResetOptions = [options] { options->ResetToDefault(); };
+    m_SaveGame->SetContext(saveContext);
     zarn::ui::LocaleUtilities::LoadStrings(m_Options->m_Locale.GetValue());
     // InitSound runs on the game thread while Init may still be writing the
     // save on this one, so it gets the volumes as they are now.
@@ -345,6 +349,14 @@ void Application::Init()
     context.m_UpdateProgression = [progression] { progression->UpdateProgression(); };
     m_Achievements->SetContext(context);
     m_Achievements->Initialize();
+    if (save) {
+        zarn::gamedata::Achievements* achievements = m_Achievements.get();
+        zarn::save::SaveGameContext saveContext = save->GetContext();
+        saveContext.m_ResetProgression = [progression] { progression->ResetProgression(); };
+        saveContext.m_EraseAchievements = [achievements] { achievements->Erase(); };
+        saveContext.m_InitializeAchievements = [achievements] { achievements->Initialize(); };
+        save->SetContext(saveContext);
+    }
 
     m_SpecialObjects.reset(new zarn::track::SpecialObjectManager);
 

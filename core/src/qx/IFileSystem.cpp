@@ -10,4 +10,10 @@ bool IFileSystem::WriteFileAtomically(const String& path, const void* /*bytes*/,
     return false;
 }
 
+bool IFileSystem::RenameFile(const String& from, const String& /*to*/)
+{
+    QX_LOG(log::warn) << "FileSystem: renaming not offered here, refusing " << from << "\n";
+    return false;
+}
+
 }  // namespace qx

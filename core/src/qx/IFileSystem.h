@@ -44,6 +44,10 @@ public:
     // new contents are completely on disk under the path. A file system that
     // cannot do this refuses with a log line; this default does.
     virtual bool WriteFileAtomically(const String& path, const void* bytes, int count);
+    // Moves a file to another name of this file system in one step,
+    // replacing a file already there. False when the file is missing or the
+    // move cannot be made; this default refuses with a log line.
+    virtual bool RenameFile(const String& from, const String& to);
 
     IFileSystem() = default;
     IFileSystem(const IFileSystem&) = delete;

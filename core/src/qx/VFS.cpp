@@ -336,6 +336,29 @@ bool VFS::WriteFileAtomically(const String& path, const void* bytes, int count)
     return true;
 }
 
+bool VFS::RenameFile(const String& from, const String& to)
+{
+    ThreadLockGuard guard(m_Lock);
+    const String source = Path::Normalize(from);
+    const String target = Path::Normalize(to);
+    Node* resolved = FindMountedNode(source);
+    if (!resolved || !resolved->mount)
+        return false;
+    Node* targetNode = nullptr;
+    MountNode* mount = InternalFindWriteMount(target, targetNode);
+    if (!mount)
+        return false;
+    if (mount != resolved->mount) {
+        QX_LOG(m_Log) << "VFS: cannot rename " << source << " to " << target << ", they are on different mounts\n";
+        return false;
+    }
+    if (!mount->fileSystem->RenameFile(GetFSPath(mount, source), GetFSPath(mount, target)))
+        return false;
+    if (!targetNode || targetNode->mount != mount)
+        InternalAddFileNode(target, mount);
+    return true;
+}
+
 void VFS::ForEach(const String& path, const ForEachCallback& callback)
 {
     if (!callback)

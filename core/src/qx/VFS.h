@@ -66,6 +66,10 @@ public:
     bool GetFileInfo(const String& path, FileInfo& info) override;
     // Crash-safe replacement of a whole file, on the mount a write would use.
     bool WriteFileAtomically(const String& path, const void* bytes, int count) override;
+    // Within one writable mount only: the file must resolve to the mount the
+    // new name would be written to (a move between file systems is refused
+    // with a log line).
+    bool RenameFile(const String& from, const String& to) override;
 
     // Drops every mount and every node below the root; the content scale
     // stays.

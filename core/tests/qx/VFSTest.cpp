@@ -209,6 +209,43 @@ TEST_F(VFSTest, ReadOnlyMountsAreNeverWritten)
     EXPECT_FALSE(Write(L"/data", "x"));
 }
 
+// A rename stays inside the writable mount the file resolves to; the new
+// name reads at once and the old one is gone.
+TEST_F(VFSTest, RenameMovesAFileWithinItsWritableMount)
+{
+    ASSERT_TRUE(dir.WriteFile("bundle/published/var/defaults.sb", "default"));
+    ASSERT_TRUE(dir.WriteFile("documents/var/save.sb", "damaged"));
+    ASSERT_TRUE(dir.WriteFile("documents/var/save.sb.bad", "older"));
+    Mount("bundle/published/var", L"/var", qx::VFS::ReadOnly);
+    Mount("documents/var", L"/var", qx::VFS::ReadWrite);
+
+    ASSERT_TRUE(vfs.RenameFile(L"/var/save.sb", L"/var/save.sb.bad"));
+    EXPECT_EQ("damaged", Read(L"/var/save.sb.bad"));
+    EXPECT_EQ("<null>", Read(L"/var/save.sb"));
+    qx::FileInfo info;
+    EXPECT_FALSE(vfs.GetFileInfo(L"/var/save.sb", info));
+    EXPECT_EQ("damaged", dir.ReadFile("documents/var/save.sb.bad"));
+
+    ASSERT_TRUE(vfs.RenameFile(L"/var/save.sb.bad", L"/var/sub/../moved.sb"));
+    EXPECT_EQ("damaged", Read(L"/var/moved.sb"));
+
+    const struct {
+        const char* name;
+        const wchar_t* from;
+        const wchar_t* to;
+    } refused[] = {
+        {"missing source", L"/var/nothing.sb", L"/var/x.sb"},
+        {"source in a read-only mount", L"/var/defaults.sb", L"/var/x.sb"},
+        {"no mount for the target", L"/var/moved.sb", L"/elsewhere/x.sb"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(vfs.RenameFile(c.from, c.to));
+    }
+    EXPECT_EQ("default", dir.ReadFile("bundle/published/var/defaults.sb"));
+    EXPECT_EQ("damaged", Read(L"/var/moved.sb"));
+}
+
 // Two writable mounts merged at one place: a new file goes to the later one.
 TEST_F(VFSTest, NewFileUnderMergedWritableMountsGoesToTheLatest)
 {

@@ -194,6 +194,29 @@ TEST_F(PosixFileSystemTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile)
     EXPECT_EQ("", dir.ReadFile("var/empty.sb"));
 }
 
+TEST_F(PosixFileSystemTest, RenameReplacesTheTargetAndRefusesWhatItCannotMove)
+{
+    ASSERT_TRUE(dir.WriteFile("var/save.sb", "new"));
+    ASSERT_TRUE(dir.WriteFile("var/save.sb.bad", "old"));
+    ASSERT_TRUE(dir.MakeDirectory("var/folder/inner"));
+
+    EXPECT_TRUE(fs.RenameFile(dir.WidePath("var/save.sb"), dir.WidePath("var/save.sb.bad")));
+    EXPECT_EQ("new", dir.ReadFile("var/save.sb.bad"));
+    EXPECT_FALSE(dir.Exists("var/save.sb"));
+
+    const struct {
+        const char* from;
+        const char* to;
+    } refused[] = {
+        {"var/save.sb", "var/other.sb"},       // missing
+        {"var/save.sb.bad", "var/folder"},     // over a folder that is not empty
+        {"var/save.sb.bad", "var/"},           // names no file
+    };
+    for (const auto& c : refused)
+        EXPECT_FALSE(fs.RenameFile(dir.WidePath(c.from), dir.WidePath(c.to))) << c.from << " -> " << c.to;
+    EXPECT_EQ("new", dir.ReadFile("var/save.sb.bad"));
+}
+
 TEST_F(PosixFileSystemTest, AtomicWriteRefusalsKeepTheOldFile)
 {
     ASSERT_TRUE(dir.WriteFile("var/save.sb", "old"));

@@ -70,6 +70,21 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t count, int& error)
     return true;
 }
 
+// A rename is durable only once the folder that holds the new name is
+// synced. The move itself has happened either way, so a failure here is
+// only reported.
+void SyncFolder(const String& parent, const char* after, const String& path)
+{
+    const std::string folder = StringToStdString(parent.empty() ? String(L".") : parent);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    if (::fsync(folderFd) != 0)
+        QX_LOG(g_FileSystemWarn) << "PosixFileSystem: folder sync after " << after << " " << path << " failed: "
+                                 << std::strerror(errno) << "\n";
+    ::close(folderFd);
+}
+
 }  // namespace
 
 InputStreamPtr PosixFileSystem::OpenInputStream(const String& path)
@@ -218,16 +233,25 @@ bool PosixFileSystem::WriteFileAtomically(const String& path, const void* bytes,
         return false;
     }
 
-    // The rename is durable only once the folder itself is synced; the new
-    // contents are in place either way, so a failure here is only reported.
-    const std::string folder = StringToStdString(parent.empty() ? String(L".") : parent);
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        if (::fsync(folderFd) != 0)
-            QX_LOG(g_FileSystemWarn) << "PosixFileSystem: folder sync after saving " << path << " failed: "
-                                     << std::strerror(errno) << "\n";
-        ::close(folderFd);
+    SyncFolder(parent, "saving", path);
+    return true;
+}
+
+bool PosixFileSystem::RenameFile(const String& from, const String& to)
+{
+    if (Path::Filename(from).empty() || Path::Filename(to).empty()) {
+        QX_LOG(g_FileSystemWarn) << "PosixFileSystem: rename of " << from << " to " << to
+                                 << " refused, names no file\n";
+        return false;
     }
+    if (::rename(StringToStdString(from).c_str(), StringToStdString(to).c_str()) != 0) {
+        const int error = errno;
+        if (error != ENOENT)
+            QX_LOG(g_FileSystemWarn) << "PosixFileSystem: rename of " << from << " to " << to
+                                     << " failed: " << std::strerror(error) << "\n";
+        return false;
+    }
+    SyncFolder(Path::Parent(to), "renaming", from);
     return true;
 }
 

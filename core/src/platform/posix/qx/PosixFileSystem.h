@@ -48,6 +48,10 @@ public:
     // temporary file is removed, the old file is untouched and the result is
     // false.
     bool WriteFileAtomically(const String& path, const void* bytes, int count) override;
+    // rename(2), then a sync of the target's folder so that the move
+    // survives a crash. A missing source is false without a log line (like
+    // any missing entry); any other failure is logged.
+    bool RenameFile(const String& from, const String& to) override;
 
     // Makes the folder, and its missing parents first, with kDirectoryMode.
     // False when it exists already, the path has no "/" or a parent cannot
