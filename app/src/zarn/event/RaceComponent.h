@@ -19,7 +19,7 @@
 // Threads: constructed by the scene deserializer and initialised on the
 // event loader's worker task, before the race layer exists; everything else
 // on the game thread inside the race layer's update, fixed update and event
-// handling. The debug-menu entry "/RaceComponent/reset" is the only thing
+// handling. The debug-menu entry "RaceComponent/reset" is the only thing
 // the two threads share (the menu has its own lock); it is bound weakly and
 // removed with the component.
 //
@@ -95,7 +95,7 @@ public:
     static constexpr TrafficState kTrafficUnchanged = 0;
     static constexpr TrafficState kTrafficOnAndMoving = 1;
 
-    static const wchar_t* const kDebugResetPath;  // "/RaceComponent/reset"
+    static const wchar_t* const kDebugResetPath;       // "RaceComponent/reset"
     static const wchar_t* const kInGameSoundCategory;  // "sounds/in_game"
     static constexpr float kInGameSoundFadeSpeed = 3.0f;
     // Seconds into the intro at which the event description is shown.
@@ -121,15 +121,8 @@ public:
         boost::function<void(const qx::String&)> m_ShowTutorialText;
         // The drivers' switch (local driver, the others, the traffic).
         boost::function<void(DriverStateMod, DriverStateMod, TrafficState)> m_SetDriverStates;
-        // The track's knock-over props and the physics world back to start.
-        boost::function<void()> m_ResetTrackCollidables;
-        boost::function<void()> m_ResetPhysicsWorld;
-        // The local driver's voice lines: muted (and its queue purged) or
-        // not; its engine sound started.
-        boost::function<void(bool)> m_MuteLocalVoiceLines;
-        boost::function<void()> m_StartLocalEngineSound;
-        // Whether the local driver is a police car.
-        boost::function<bool()> m_IsLocalDriverCop;
+        // The two-player session's host flag; a race without one is host.
+        boost::function<bool()> m_IsTwoPlayerHost;
     };
 
     // The services as the application offers them today.
@@ -181,8 +174,8 @@ public:
     virtual const DriverList& GetDrivers() const { return m_Drivers; }
     virtual DriverPtr GetLocalDriver() const { return m_LocalDriver; }
     // The driver whose car is that actor, or empty.
-    virtual boost::shared_ptr<car::RaycastDriver> GetRaycastDriver(
-        const boost::weak_ptr<qx::componentsold::Actor>& actor) const;
+    virtual boost::shared_ptr<car::RaycastDriver>
+    GetRaycastDriver(const boost::weak_ptr<qx::componentsold::Actor>& actor) const;
     // Empty once the scene is gone.
     virtual boost::shared_ptr<layers::ZARNScene> GetZARNScene() const { return m_Scene.lock(); }
     virtual void SetZARNScene(const boost::shared_ptr<layers::ZARNScene>& scene) { m_Scene = scene; }
@@ -231,6 +224,8 @@ public:
     const TimerPtr& GetRaceTimer() const { return m_RaceTimer; }
     bool OwnsRaceTimer() const { return m_OwnsTimer; }
 
+    // Whether the local driver is a police car (false without one).
+    bool IsLocalDriverCop() const;
     // The drivers' switch; see Services.
     void SetDriverStates(DriverStateMod local, DriverStateMod others, TrafficState traffic);
 
@@ -243,7 +238,7 @@ public:
                                              const qx::componentsold::ComponentType* type);
     template <class T>
     static qx::componentsold::component_ptr<T> GetRaceStateFromDatabase(const qx::serialization::Object& record,
-                                                                      qx::componentsold::ISceneLookup& lookup)
+                                                                        qx::componentsold::ISceneLookup& lookup)
     {
         return qx::componentsold::component_ptr_cast<T>(GetRaceStateFromDatabase(record, lookup, T::Type()));
     }
@@ -259,11 +254,13 @@ public:
     bool IsInIntro() const;
     // The in-race state is current.
     bool IsInRaceState() const;
-    // The intro shows the event description 2 s after it became active.
+    // The intro shows the event description once its frame clock has passed
+    // 2 s, each time it becomes current.
     void SetupIntroToShowEventDescription();
     // The police or racer intro text on the tutorial overlay.
     void ShowEventDescription();
-    const qx::String& GetTimeOfDayStringID() const;
+    // Empty without a description.
+    qx::String GetTimeOfDayStringID() const;
 
     // The modes' state slots.
     void SetIntroState(const StatePtr& state) { m_IntroState = state; }
@@ -332,7 +329,8 @@ private:
     // state-changed event's receivers) wait here and are made after it.
     bool m_Switching;
     orvostl::vector<bool> m_PendingSwitches;
-    // The intro whose description is due, and whether it has been shown.
+    // Whether the intro shows the event description, and whether it has
+    // been shown since the intro last became current.
     bool m_EventDescriptionArmed;
     bool m_EventDescriptionShown;
     // What the debug entry reaches this component through; emptied first
@@ -341,8 +339,7 @@ private:
 };
 
 template <class T>
-qx::componentsold::component_ptr<T> RaceComponent::CreatePlaceholderState(qx::componentsold::Actor* parent,
-                                                                          T* ready)
+qx::componentsold::component_ptr<T> RaceComponent::CreatePlaceholderState(qx::componentsold::Actor* parent, T* ready)
 {
     boost::shared_ptr<qx::componentsold::Actor> actor(new qx::componentsold::Actor());
     T* state = ready ? ready : new T();
