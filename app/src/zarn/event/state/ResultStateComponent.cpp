@@ -2,6 +2,7 @@
 
 #include "qx/Layer.h"
 #include "zarn/event/RaceComponent.h"
+#include "zarn/event/state/EventStateLog.h"
 
 namespace zarn {
 namespace event {
@@ -9,7 +10,7 @@ namespace state {
 
 const wchar_t* const ResultStateComponent::kShowSound = L"ui/unique/results/show";
 
-ResultStateComponent::ResultStateComponent() = default;
+ResultStateComponent::ResultStateComponent() : m_ScreenMissing(false) {}
 
 ResultStateComponent::~ResultStateComponent() = default;
 
@@ -53,7 +54,12 @@ void ResultStateComponent::OnActivate()
     InternalRemoveScreen();
     if (services.m_CreateScreen)
         m_ResultsScreen = services.m_CreateScreen(screen);
-    if (m_ResultsScreen && services.m_PushLayer)
+    // Without its screen nothing would ever end the race: the state ends on
+    // the next frame instead.
+    m_ScreenMissing = !m_ResultsScreen;
+    if (m_ScreenMissing)
+        QX_LOG(warn) << "ResultStateComponent: the results screen " << screen << " could not be made\n";
+    else if (services.m_PushLayer)
         services.m_PushLayer(m_ResultsScreen);
     if (services.m_IsReturnToMenuSwitchOn && services.m_IsReturnToMenuSwitchOn() && services.m_SetHUDVisible)
         services.m_SetHUDVisible(false);
@@ -61,6 +67,11 @@ void ResultStateComponent::OnActivate()
 
 void ResultStateComponent::OnFrameUpdate(const qx::Timestep&)
 {
+    if (m_ScreenMissing) {
+        m_ScreenMissing = false;
+        Finish();
+        return;
+    }
     const IPostRaceScreen* screen = dynamic_cast<const IPostRaceScreen*>(m_ResultsScreen.get());
     if (!screen || !screen->IsFinished())
         return;
@@ -72,6 +83,7 @@ void ResultStateComponent::OnFrameUpdate(const qx::Timestep&)
 
 void ResultStateComponent::OnReset()
 {
+    m_ScreenMissing = false;
     InternalRemoveScreen();
 }
 
