@@ -522,6 +522,42 @@ TEST(RaceComponentDriverTest, DriversGetAnEmptyResultEachAndAreFoundByTheirCar)
     EXPECT_EQ(3u, race.GetDrivers().size()) << "an empty driver is refused";
 }
 
+TEST(RaceComponentSoundTest, TheInGameSoundsFadeInForTheStartAndOutAfterTheOutro)
+{
+    RaceRig rig(1);
+    TestRaceComponent& race = *rig.race;
+    race.StartSounds();
+    race.RaceComponent::OnOutroComplete();
+    ASSERT_EQ(2u, rig.recorder.fades.size());
+    const struct {
+        float volume;
+    } expected[] = {{1.0f}, {0.0f}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::wstring(L"sounds/in_game"), rig.recorder.fades[i].category);
+        EXPECT_FLOAT_EQ(expected[i].volume, rig.recorder.fades[i].volume);
+        EXPECT_FLOAT_EQ(3.0f, rig.recorder.fades[i].speed);
+    }
+}
+
+TEST(RaceComponentDriverTest, AResetEnablesEveryCarAgain)
+{
+    RaceRig rig(0);
+    TestRaceComponent& race = *rig.race;
+    std::vector<boost::shared_ptr<qx::componentsold::Actor>> cars;
+    for (int i = 0; i < 3; ++i) {
+        cars.push_back(boost::make_shared<qx::componentsold::Actor>(L"car"));
+        boost::shared_ptr<car::RaycastDriver> driver = boost::make_shared<car::RaycastDriver>(cars.back());
+        race.AddDriver(driver);
+        driver->SetEnabled(false);
+    }
+    EXPECT_EQ(race.GetDrivers()[1], race.GetRaycastDriver(cars[1]));
+    race.Reset();
+    for (const RaceComponent::DriverPtr& driver : race.GetDrivers()) {
+        EXPECT_TRUE(driver->IsEnabled());
+    }
+}
+
 TEST(RaceComponentTypeTest, TheBaseCannotBeMadeFromDataAndEveryModeIsARaceComponent)
 {
     EXPECT_EQ(L"RaceComponent", RaceComponent::Type()->GetName());
