@@ -21,6 +21,8 @@
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/PhysicsWorld.h"
+#include "zarn/sound/SoundLoader.h"
+#include "zarn/sound/SoundManager.h"
 #include "zarn/track/TrackComponent.h"
 
 namespace zarn {
@@ -76,6 +78,30 @@ uint32_t ApplicationCareerPoints()
     return progression.GetCareerPoints(progression.GetSelectedCareer());
 }
 
+bool ApplicationMusicPlaying()
+{
+    sound::SoundManager* sounds = sound::SoundManager::GetSoundManager();
+    return sounds && sounds->IsMusicPlaying();
+}
+
+void StartApplicationLicensedMusic()
+{
+    sound::SoundManager* sounds = sound::SoundManager::GetSoundManager();
+    if (!sounds)
+        return;
+    sound::SoundLoader::LoadMusicEventsLicensed();
+    sounds->StartMusic(sound::SoundLoader::GetRandomLicensedMusicID(), false);
+}
+
+void StartApplicationCategoryFade(const wchar_t* category, float volume, float speed)
+{
+    sound::SoundManager* sounds = sound::SoundManager::GetSoundManager();
+    const int index = static_cast<int>(speed);
+    QX_FAIL_COND(!(index >= 0 && index < sound::SoundManager::kFadeSpeedCount), state::warn, "fade speed " << speed);
+    if (sounds)
+        sounds->StartCategoryFade(category, static_cast<sound::SoundManager::FadeSpeed>(index), volume);
+}
+
 }  // namespace
 
 RaceComponent::Services RaceComponent::GetApplicationServices()
@@ -83,6 +109,9 @@ RaceComponent::Services RaceComponent::GetApplicationServices()
     Services services;
     services.m_PostToRaceLayer = &PostToApplicationRaceLayer;
     services.m_GetCareerPoints = &ApplicationCareerPoints;
+    services.m_IsMusicPlaying = &ApplicationMusicPlaying;
+    services.m_StartLicensedMusic = &StartApplicationLicensedMusic;
+    services.m_StartCategoryFade = &StartApplicationCategoryFade;
     return services;
 }
 
@@ -111,6 +140,7 @@ RaceComponent::RaceComponent()
       m_Switching(false),
       m_EventDescriptionArmed(false),
       m_EventDescriptionShown(false),
+      m_StartMusicOnFirstFrame(false),
       m_DebugHandle(boost::make_shared<RaceComponent*>(this))
 {
     InternalAddDebugEntry();
@@ -172,7 +202,9 @@ void RaceComponent::Initialize(EventLoaderTask& task)
     m_Scene = task.GetRaceScene();
     m_RaceDescription = task.GetRaceDescription();
     m_RaceTime = m_RaceDescription ? m_RaceDescription->GetRaceTime() : 0.0f;
-    StartMusic();
+    // This runs on the loader's worker, and the sound manager belongs to
+    // the game thread: the music starts with the race's first frame.
+    m_StartMusicOnFirstFrame = true;
 }
 
 void RaceComponent::InitializeMultiplayer(EventLoaderTask&)
@@ -254,6 +286,10 @@ void RaceComponent::OnFixedUpdate(const qx::Timestep& step)
 
 void RaceComponent::OnFrameUpdate(const qx::Timestep& step)
 {
+    if (m_StartMusicOnFirstFrame) {
+        m_StartMusicOnFirstFrame = false;
+        StartMusic();
+    }
     if (m_CurrentState)
         m_CurrentState->FrameUpdate(step);
     // Beside another state the in-race state runs its fixed step from the

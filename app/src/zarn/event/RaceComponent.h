@@ -144,7 +144,8 @@ public:
     const Services& GetServices() const { return m_Services; }
 
     // The task's worker thread, in this order: the kind of race, then the
-    // race itself.
+    // race itself. The music Initialize asks for starts with the first
+    // frame, on the game thread that owns the sound manager.
     virtual void Initialize(EventLoaderTask& task);
     virtual void InitializeMultiplayer(EventLoaderTask& task);
     virtual void InitialiseQuickRace(EventLoaderTask& task);
@@ -333,6 +334,9 @@ private:
     // been shown since the intro last became current.
     bool m_EventDescriptionArmed;
     bool m_EventDescriptionShown;
+    // Set by Initialize on the loader's worker; the first frame starts the
+    // music on the game thread.
+    bool m_StartMusicOnFirstFrame;
     // What the debug entry reaches this component through; emptied first
     // in the destructor.
     boost::shared_ptr<RaceComponent*> m_DebugHandle;

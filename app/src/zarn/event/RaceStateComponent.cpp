@@ -8,6 +8,8 @@
 #include "zarn/layers/GameUILayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/sound/Sound.h"
+#include "zarn/sound/SoundManager.h"
 
 namespace zarn {
 namespace event {
@@ -24,6 +26,17 @@ qx::LayerStack* ApplicationLayerStack()
 {
     qx::app::Application* application = qx::app::Application::GetApplication();
     return application ? application->GetLayerStack() : nullptr;
+}
+
+void PlayApplicationInterfaceSound(const wchar_t* id)
+{
+    if (!sound::SoundManager::GetSoundManager())
+        return;
+    // A fire-and-forget sound frees itself once its event started.
+    sound::Sound* played = new sound::Sound(id, Vectormath::Aos::Vector3(0.0f, 0.0f, 0.0f), true);
+    played->Start();
+    if (!played->WillFreeItself())
+        delete played;
 }
 
 }  // namespace
@@ -65,6 +78,7 @@ RaceStateComponent::Services RaceStateComponent::GetApplicationServices()
         qx::LayerStack* stack = ApplicationLayerStack();
         return stack && stack->Contains(layer);
     };
+    services.m_PlayInterfaceSound = &PlayApplicationInterfaceSound;
     services.m_CreateScreen = layers::RaceLayer::GetApplicationServices().m_CreateScreen;
     services.m_SetHUDVisible = [](bool visible) {
         boost::shared_ptr<layers::RaceLayer> race = ApplicationRaceLayer();

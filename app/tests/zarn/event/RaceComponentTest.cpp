@@ -503,7 +503,10 @@ TEST(RaceComponentInitializeTest, TheKindOfRaceAndTheDescriptionComeFromTheTask)
         EXPECT_EQ(&description, race.GetRaceDescription().get());
         EXPECT_FLOAT_EQ(0.0f, race.GetRaceTime());
         EXPECT_EQ(77u, race.GetCareerPointsAtStart());
-        EXPECT_EQ(1, rig.recorder.musicStarts);
+        EXPECT_EQ(0, rig.recorder.musicStarts) << "not on the loader's worker";
+        race.FrameUpdate(kFrameMilliseconds);
+        race.FrameUpdate(kFrameMilliseconds);
+        EXPECT_EQ(1, rig.recorder.musicStarts) << "with the first frame";
         EXPECT_FALSE(race.GetZARNScene()) << "the task built no scene";
     }
 }
