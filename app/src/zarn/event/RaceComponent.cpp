@@ -11,6 +11,7 @@
 #include "zarn/Application.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/Controller.h"
+#include "zarn/car/IDriverRace.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/StateChangedEvent.h"
@@ -101,6 +102,17 @@ void StartApplicationCategoryFade(const wchar_t* category, float volume, float s
     if (sounds)
         sounds->StartCategoryFade(category, static_cast<sound::SoundManager::FadeSpeed>(index), volume);
 }
+
+// The race as its drivers see it.
+class DriverRace : public car::IDriverRace {
+public:
+    explicit DriverRace(const RaceComponent& race) : m_Race(race) {}
+    const car::Driver* GetLocalDriver() const override { return m_Race.GetLocalDriver().get(); }
+    bool IsPathBackwards() const override { return m_Race.IsPathBackwards(); }
+
+private:
+    const RaceComponent& m_Race;
+};
 
 }  // namespace
 
@@ -223,6 +235,9 @@ void RaceComponent::AddDriver(const DriverPtr& driver)
     QX_FAIL_COND(!driver, state::warn, "no driver");
     m_Drivers.push_back(driver);
     m_Results.push_back(boost::shared_ptr<EventResult>());
+    if (!m_DriverRace)
+        m_DriverRace = boost::make_shared<DriverRace>(*this);
+    driver->SetRace(m_DriverRace);
     OnDriverAdded(driver);
     if (driver->GetRaceController())
         driver->SetController(driver->GetRaceController());

@@ -57,6 +57,7 @@ class Object;
 namespace zarn {
 namespace car {
 class Driver;
+class IDriverRace;
 class RaycastDriver;
 }  // namespace car
 namespace layers {
@@ -154,8 +155,9 @@ public:
     void SetRaceDescription(const DescriptionPtr& description) { m_RaceDescription = description; }
     const DescriptionPtr& GetRaceDescription() const { return m_RaceDescription; }
 
-    // Appends the driver and an empty result, calls OnDriverAdded and makes
-    // the driver's own controller current. An empty pointer does nothing.
+    // Appends the driver and an empty result, tells the driver its race,
+    // calls OnDriverAdded and makes the driver's own controller current. An
+    // empty pointer does nothing.
     virtual void AddDriver(const DriverPtr& driver);
     virtual bool RaceCompleteFlagSet() const { return m_RaceComplete; }
     virtual StatePtr GetCurrentState() const { return m_CurrentState; }
@@ -337,6 +339,9 @@ private:
     // Set by Initialize on the loader's worker; the first frame starts the
     // music on the game thread.
     bool m_StartMusicOnFirstFrame;
+    // What the drivers ask of their race; they hold it weakly, so it goes
+    // with this component.
+    boost::shared_ptr<car::IDriverRace> m_DriverRace;
     // What the debug entry reaches this component through; emptied first
     // in the destructor.
     boost::shared_ptr<RaceComponent*> m_DebugHandle;

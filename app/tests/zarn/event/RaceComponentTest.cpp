@@ -13,6 +13,7 @@
 #include "qx/debug/IAction.h"
 #include "qx/serialization/Database.h"
 #include "zarn/Application.h"
+#include "zarn/car/IDriverRace.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
@@ -111,12 +112,16 @@ TEST(RaceComponentTest, EachStateKeyThatFindsNoRaceStateGetsAPlaceholderBelowThe
         const wchar_t* outroPath;
         bool introPlaceholder;
         bool outroPlaceholder;
+        // The intro key holds a path text where an object belongs.
+        bool introIsText;
     } cases[] = {
-        {"both keys find their states", true, L"states/intro", true, L"states/outro", false, false},
-        {"no keys at all", false, L"", false, L"", true, true},
-        {"a path to nothing", true, L"states/missing", true, L"states/outro", true, false},
-        {"a path to a component that is no race state", true, L"states/timer", true, L"states/intro", true, false},
-        {"an empty path", true, L"", false, L"", true, true},
+        {"both keys find their states", true, L"states/intro", true, L"states/outro", false, false, false},
+        {"no keys at all", false, L"", false, L"", true, true, false},
+        {"a path to nothing", true, L"states/missing", true, L"states/outro", true, false, false},
+        {"a path to a component that is no race state", true, L"states/timer", true, L"states/intro", true, false,
+         false},
+        {"an empty path", true, L"", false, L"", true, true, false},
+        {"a key that holds no object", false, L"", false, L"", true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +150,9 @@ TEST(RaceComponentTest, EachStateKeyThatFindsNoRaceStateGetsAPlaceholderBelowThe
 
         qx::serialization::Database database;
         qx::serialization::Object record = database.GetRoot();
+        if (c.introIsText) {
+            ASSERT_TRUE(record.Set(qx::String(TestRaceComponent::kIntroKey), qx::String(L"states/intro")));
+        }
         if (c.introKey) {
             qx::serialization::Object reference = database.CreateObject();
             ASSERT_TRUE(reference.Set(qx::String(L"path"), qx::String(c.introPath)));
@@ -558,6 +566,23 @@ TEST(RaceComponentDriverTest, AResetEnablesEveryCarAgain)
     race.Reset();
     for (const RaceComponent::DriverPtr& driver : race.GetDrivers()) {
         EXPECT_TRUE(driver->IsEnabled());
+    }
+}
+
+TEST(RaceComponentDriverTest, EveryDriverAsksItsRaceForTheLocalDriverWhileTheRaceLives)
+{
+    RaceComponent::DriverList drivers;
+    {
+        RaceRig rig(2);
+        drivers = rig.race->GetDrivers();
+        for (const RaceComponent::DriverPtr& driver : drivers) {
+            ASSERT_TRUE(driver->GetRace());
+            EXPECT_EQ(drivers[0].get(), driver->GetRace()->GetLocalDriver());
+            EXPECT_FALSE(driver->GetRace()->IsPathBackwards());
+        }
+    }
+    for (const RaceComponent::DriverPtr& driver : drivers) {
+        EXPECT_FALSE(driver->GetRace()) << "the race went with its component";
     }
 }
 
