@@ -27,11 +27,14 @@ namespace {
 track::TrackSplinePointInfo MeasureSplinePoint(const track::TrackFixedPositionComponent& spot)
 {
     QX_FAIL_COND_V(!spot.path, g_EventWarn, track::TrackSplinePointInfo::Zero(), "the start line lies on no path");
-    const cs::component_ptr<track::PathNodeComponent> node = spot.path->GetNearestPathNode(spot.distance);
+    // On a circuit whose line sits near the path's start, the back of the
+    // grid lies before distance 0: it stands at the end of the loop.
+    const float distance = spot.path->IsLooped() ? spot.path->GetNormalisedDistance(spot.distance) : spot.distance;
+    const cs::component_ptr<track::PathNodeComponent> node = spot.path->GetNearestPathNode(distance);
     QX_FAIL_COND_V(!node || !node->parentSpline, g_EventWarn, track::TrackSplinePointInfo::Zero(),
-                   "no spline of the start line's path covers distance " << spot.distance);
+                   "no spline of the start line's path covers distance " << distance);
     const track::TrackSplineComponent& spline = *node->parentSpline;
-    return spline.CalculateSplineInfo(track::TrackSplineCoordinate(spot.distance - spline.startDistance, spot.offset));
+    return spline.CalculateSplineInfo(track::TrackSplineCoordinate(distance - spline.startDistance, spot.offset));
 }
 
 }  // namespace

@@ -127,6 +127,18 @@ TEST_F(StartPositionFixture, ReversedTurnsTheCarHalfWayInPlace)
     ExpectNear(Facing(), Vector3(-1.0f, 0.0f, 0.0f));
 }
 
+// The fixture's path closed on itself: 200 m round, its start at 100.
+TEST_F(StartPositionFixture, OnACircuitAGridBehindThePathsStartStandsAtTheEndOfTheLoop)
+{
+    node->nextPathNodeInPath = cs::component_ptr<track::PathNodeComponent>(node.get());
+    line->distance = 105.0f;
+    StartPositionComponent start = Make(15.0f, 0.0f);
+    EXPECT_FLOAT_EQ(start.GetStartSpot().distance, 90.0f);
+    start.SetDriverToStartPosition(false);
+    ExpectNear(driver->GetCarPosition(), Vector3(200.0f, kStandingHeight, 5.0f));
+    ExpectNear(Facing(), Vector3(1.0f, 0.0f, 0.0f));
+}
+
 TEST_F(StartPositionFixture, ACarDestroyedFirstIsLeftAlone)
 {
     StartPositionComponent start = Make(0.0f, 0.0f);
