@@ -126,7 +126,10 @@ public:
         boost::function<bool()> m_IsTwoPlayerHost;
     };
 
-    // The services as the application offers them today.
+    // The services as the application offers them today: the race layer's
+    // events, the career points, music and sound fades. The HUD's reset,
+    // the tutorial overlay, the drivers' switch and the session's host flag
+    // stay empty until those parts exist.
     static Services GetApplicationServices();
 
     RaceComponent();
