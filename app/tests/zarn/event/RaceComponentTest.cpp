@@ -13,6 +13,7 @@
 #include "qx/debug/IAction.h"
 #include "qx/serialization/Database.h"
 #include "zarn/Application.h"
+#include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/IDriverRace.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/TimerComponent.h"
@@ -584,6 +585,22 @@ TEST(RaceComponentDriverTest, EveryDriverAsksItsRaceForTheLocalDriverWhileTheRac
     for (const RaceComponent::DriverPtr& driver : drivers) {
         EXPECT_FALSE(driver->GetRace()) << "the race went with its component";
     }
+}
+
+TEST(RaceComponentSoundTest, TheLocalVoiceLinesAreMutedByAResetAndBackAfterTheIntro)
+{
+    RaceRig rig(1);
+    TestRaceComponent& race = *rig.race;
+    boost::shared_ptr<car::RaycastDriver> local = boost::static_pointer_cast<car::RaycastDriver>(race.GetLocalDriver());
+    car::CarSoundComponent sound(true, false, L"box");
+    local->SetSoundComponent(qx::componentsold::component_ptr<car::CarSoundComponent>(&sound));
+    sound.SetMuted(false);
+    race.Reset();
+    EXPECT_TRUE(sound.IsMuted());
+    race.Begin();
+    FramesUntilLeft(race, race.intro);
+    EXPECT_FALSE(sound.IsMuted()) << "the intro's end lets the voice lines through";
+    local->SetSoundComponent(qx::componentsold::component_ptr<car::CarSoundComponent>());
 }
 
 TEST(RaceComponentTypeTest, TheBaseCannotBeMadeFromDataAndEveryModeIsARaceComponent)
