@@ -19,7 +19,7 @@
 // Threads: constructed by the scene deserializer and initialised on the
 // event loader's worker task, before the race layer exists; everything else
 // on the game thread inside the race layer's update, fixed update and event
-// handling. The debug-menu entry "/RaceComponent/reset" is the only thing
+// handling. The debug-menu entry "RaceComponent/reset" is the only thing
 // the two threads share (the menu has its own lock); it is bound weakly and
 // removed with the component.
 //
@@ -57,6 +57,7 @@ class Object;
 namespace zarn {
 namespace car {
 class Driver;
+class IDriverRace;
 class RaycastDriver;
 }  // namespace car
 namespace layers {
@@ -95,7 +96,7 @@ public:
     static constexpr TrafficState kTrafficUnchanged = 0;
     static constexpr TrafficState kTrafficOnAndMoving = 1;
 
-    static const wchar_t* const kDebugResetPath;  // "/RaceComponent/reset"
+    static const wchar_t* const kDebugResetPath;       // "RaceComponent/reset"
     static const wchar_t* const kInGameSoundCategory;  // "sounds/in_game"
     static constexpr float kInGameSoundFadeSpeed = 3.0f;
     // Seconds into the intro at which the event description is shown.
@@ -121,18 +122,14 @@ public:
         boost::function<void(const qx::String&)> m_ShowTutorialText;
         // The drivers' switch (local driver, the others, the traffic).
         boost::function<void(DriverStateMod, DriverStateMod, TrafficState)> m_SetDriverStates;
-        // The track's knock-over props and the physics world back to start.
-        boost::function<void()> m_ResetTrackCollidables;
-        boost::function<void()> m_ResetPhysicsWorld;
-        // The local driver's voice lines: muted (and its queue purged) or
-        // not; its engine sound started.
-        boost::function<void(bool)> m_MuteLocalVoiceLines;
-        boost::function<void()> m_StartLocalEngineSound;
-        // Whether the local driver is a police car.
-        boost::function<bool()> m_IsLocalDriverCop;
+        // The two-player session's host flag; a race without one is host.
+        boost::function<bool()> m_IsTwoPlayerHost;
     };
 
-    // The services as the application offers them today.
+    // The services as the application offers them today: the race layer's
+    // events, the career points, music and sound fades. The HUD's reset,
+    // the tutorial overlay, the drivers' switch and the session's host flag
+    // stay empty until those parts exist.
     static Services GetApplicationServices();
 
     RaceComponent();
@@ -151,7 +148,8 @@ public:
     const Services& GetServices() const { return m_Services; }
 
     // The task's worker thread, in this order: the kind of race, then the
-    // race itself.
+    // race itself. The music Initialize asks for starts with the first
+    // frame, on the game thread that owns the sound manager.
     virtual void Initialize(EventLoaderTask& task);
     virtual void InitializeMultiplayer(EventLoaderTask& task);
     virtual void InitialiseQuickRace(EventLoaderTask& task);
@@ -160,8 +158,9 @@ public:
     void SetRaceDescription(const DescriptionPtr& description) { m_RaceDescription = description; }
     const DescriptionPtr& GetRaceDescription() const { return m_RaceDescription; }
 
-    // Appends the driver and an empty result, calls OnDriverAdded and makes
-    // the driver's own controller current. An empty pointer does nothing.
+    // Appends the driver and an empty result, tells the driver its race,
+    // calls OnDriverAdded and makes the driver's own controller current. An
+    // empty pointer does nothing.
     virtual void AddDriver(const DriverPtr& driver);
     virtual bool RaceCompleteFlagSet() const { return m_RaceComplete; }
     virtual StatePtr GetCurrentState() const { return m_CurrentState; }
@@ -181,8 +180,8 @@ public:
     virtual const DriverList& GetDrivers() const { return m_Drivers; }
     virtual DriverPtr GetLocalDriver() const { return m_LocalDriver; }
     // The driver whose car is that actor, or empty.
-    virtual boost::shared_ptr<car::RaycastDriver> GetRaycastDriver(
-        const boost::weak_ptr<qx::componentsold::Actor>& actor) const;
+    virtual boost::shared_ptr<car::RaycastDriver>
+    GetRaycastDriver(const boost::weak_ptr<qx::componentsold::Actor>& actor) const;
     // Empty once the scene is gone.
     virtual boost::shared_ptr<layers::ZARNScene> GetZARNScene() const { return m_Scene.lock(); }
     virtual void SetZARNScene(const boost::shared_ptr<layers::ZARNScene>& scene) { m_Scene = scene; }
@@ -231,6 +230,8 @@ public:
     const TimerPtr& GetRaceTimer() const { return m_RaceTimer; }
     bool OwnsRaceTimer() const { return m_OwnsTimer; }
 
+    // Whether the local driver is a police car (false without one).
+    bool IsLocalDriverCop() const;
     // The drivers' switch; see Services.
     void SetDriverStates(DriverStateMod local, DriverStateMod others, TrafficState traffic);
 
@@ -243,7 +244,7 @@ public:
                                              const qx::componentsold::ComponentType* type);
     template <class T>
     static qx::componentsold::component_ptr<T> GetRaceStateFromDatabase(const qx::serialization::Object& record,
-                                                                      qx::componentsold::ISceneLookup& lookup)
+                                                                        qx::componentsold::ISceneLookup& lookup)
     {
         return qx::componentsold::component_ptr_cast<T>(GetRaceStateFromDatabase(record, lookup, T::Type()));
     }
@@ -259,11 +260,13 @@ public:
     bool IsInIntro() const;
     // The in-race state is current.
     bool IsInRaceState() const;
-    // The intro shows the event description 2 s after it became active.
+    // The intro shows the event description once its frame clock has passed
+    // 2 s, each time it becomes current.
     void SetupIntroToShowEventDescription();
     // The police or racer intro text on the tutorial overlay.
     void ShowEventDescription();
-    const qx::String& GetTimeOfDayStringID() const;
+    // Empty without a description.
+    qx::String GetTimeOfDayStringID() const;
 
     // The modes' state slots.
     void SetIntroState(const StatePtr& state) { m_IntroState = state; }
@@ -332,17 +335,23 @@ private:
     // state-changed event's receivers) wait here and are made after it.
     bool m_Switching;
     orvostl::vector<bool> m_PendingSwitches;
-    // The intro whose description is due, and whether it has been shown.
+    // Whether the intro shows the event description, and whether it has
+    // been shown since the intro last became current.
     bool m_EventDescriptionArmed;
     bool m_EventDescriptionShown;
+    // Set by Initialize on the loader's worker; the first frame starts the
+    // music on the game thread.
+    bool m_StartMusicOnFirstFrame;
+    // What the drivers ask of their race; they hold it weakly, so it goes
+    // with this component.
+    boost::shared_ptr<car::IDriverRace> m_DriverRace;
     // What the debug entry reaches this component through; emptied first
     // in the destructor.
     boost::shared_ptr<RaceComponent*> m_DebugHandle;
 };
 
 template <class T>
-qx::componentsold::component_ptr<T> RaceComponent::CreatePlaceholderState(qx::componentsold::Actor* parent,
-                                                                          T* ready)
+qx::componentsold::component_ptr<T> RaceComponent::CreatePlaceholderState(qx::componentsold::Actor* parent, T* ready)
 {
     boost::shared_ptr<qx::componentsold::Actor> actor(new qx::componentsold::Actor());
     T* state = ready ? ready : new T();

@@ -2,7 +2,9 @@
 // The state after the race: every car idles under its AI substitute, and
 // the results screen (two-player, busted or escaped) is shown until it
 // reports that the player has left it; the state finishes on the first
-// frame after that. Resetting the race takes the screen away.
+// frame after that. Resetting the race takes the screen away. A screen that
+// cannot be made is logged and the state ends on the next frame, so the
+// race still completes.
 //
 // Game thread only. No keys in scene data.
 
@@ -55,6 +57,8 @@ private:
     void InternalRemoveScreen();
 
     boost::shared_ptr<qx::Layer> m_ResultsScreen;
+    // The screen could not be made at the last activation.
+    bool m_ScreenMissing;
 };
 
 }  // namespace state
