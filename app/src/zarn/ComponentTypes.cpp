@@ -26,6 +26,8 @@
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/OpponentsComponent.h"
+#include "zarn/event/RaceComponent.h"
+#include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/StartingGridComponent.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/CheckpointRaceDescriptionComponent.h"
@@ -34,6 +36,8 @@
 #include "zarn/event/description/InterceptorDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
+#include "zarn/event/state/InRaceStateComponent.h"
+#include "zarn/event/state/ResultStateComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
@@ -149,6 +153,10 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::StartingGridComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::OpponentsComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::TimerComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::RaceComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::RaceStateComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::InRaceStateComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::ResultStateComponent::Type());
 }
 
 }  // namespace zarn

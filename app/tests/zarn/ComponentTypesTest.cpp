@@ -29,6 +29,8 @@
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/OpponentsComponent.h"
+#include "zarn/event/RaceComponent.h"
+#include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/StartingGridComponent.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/CheckpointRaceDescriptionComponent.h"
@@ -37,6 +39,8 @@
 #include "zarn/event/description/InterceptorDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
+#include "zarn/event/state/InRaceStateComponent.h"
+#include "zarn/event/state/ResultStateComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
@@ -157,6 +161,10 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"StartingGridComponent", zarn::event::StartingGridComponent::Type()},
         {L"OpponentsComponent", zarn::event::OpponentsComponent::Type()},
         {L"TimerComponent", zarn::event::TimerComponent::Type()},
+        {L"RaceComponent", zarn::event::RaceComponent::Type()},
+        {L"RaceState", zarn::event::RaceStateComponent::Type()},
+        {L"InRaceStateComponent", zarn::event::state::InRaceStateComponent::Type()},
+        {L"ResultStateComponent", zarn::event::state::ResultStateComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
