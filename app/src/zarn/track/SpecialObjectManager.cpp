@@ -342,6 +342,20 @@ IRoadObjectGadget* SpecialObjectManager::GetOilSlick(unsigned index) const
     return InternalAt(m_OilSlicks, index);
 }
 
+bool SpecialObjectManager::GetRoadBlockTrackDistance(unsigned index, float& distance) const
+{
+    if (index >= m_RoadBlocks.size())
+        return false;
+    const IRoadblockGadget* gadget = GetRoadBlock(index);
+    if (gadget == nullptr)
+        return false;
+    const unsigned slot = gadget->GetSlotIndex();
+    if (slot >= m_Slots.size())
+        return false;
+    distance = m_Slots[slot]->trackDistance;
+    return true;
+}
+
 IRoadblockGadget* SpecialObjectManager::GetRoadBlock(unsigned index) const
 {
     // Only TriggerRoadBlock fills this list, and only with roadblocks.

@@ -150,6 +150,9 @@ public:
     boost::shared_ptr<qx::componentsold::Actor> GetRoadBlockActor(unsigned index) const;
     IRoadObjectGadget* GetOilSlick(unsigned index) const;
     IRoadblockGadget* GetRoadBlock(unsigned index) const;
+    // The track distance of the slot the listed roadblock holds; false for
+    // an index past the list or a roadblock whose placement failed.
+    bool GetRoadBlockTrackDistance(unsigned index, float& distance) const;
     IRoadObjectGadget* GetSpikeStrip(unsigned index) const;
     unsigned GetNumOilSlicks() const;
     unsigned GetNumRoadBlocks() const;
