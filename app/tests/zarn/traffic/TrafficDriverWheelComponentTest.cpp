@@ -96,8 +96,10 @@ TEST(TrafficDriverWheelComponentTest, ANonFiniteDistanceLeavesTheWheelAsItWas)
 
 TEST(TrafficDriverWheelComponentTest, AWheelOutsideAnySceneCountsWithoutATransform)
 {
+    const boost::shared_ptr<cs::Actor> actor = boost::make_shared<cs::Actor>(L"wheel");
     const cs::component_ptr<TrafficDriverWheelComponent> wheel =
         cs::component_ptr_cast<TrafficDriverWheelComponent>(TrafficDriverWheelComponent::Create());
+    actor->AddComponent(wheel);
     wheel->SetRadius(0.3f);
     wheel->UpdateRotation(1.0f);
     EXPECT_NEAR(wheel->GetAccumulated(), 5.2360f, 1e-3f);
