@@ -179,8 +179,7 @@ public:
     }
     void TakePlayerOffTrack()
     {
-        m_Player->GetActor()->GetTransformComponent()->SetLocalPosition(Vector3(5000.0f, 0.0f, 5000.0f));
-        m_Player->GetTrackPositionComponent()->UpdateFromTransformComponent();
+        m_Player->GetTrackPositionComponent()->currentPiece = nullptr;
     }
 
     // A car as the manager makes one, on its own.
