@@ -20,6 +20,7 @@
 #include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
+#include "zarn/traffic/TrafficManager.h"
 
 namespace zarn {
 namespace track {
@@ -121,7 +122,17 @@ float SceneRoadObjectRace::GetTotalTrackDistance()
 
 std::vector<ITrafficCar*> SceneRoadObjectRace::GetTrafficCars()
 {
-    return std::vector<ITrafficCar*>();
+    std::vector<ITrafficCar*> cars;
+    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    if (!scene || !scene->GetTrafficManager())
+        return cars;
+    // Every traffic car is one (a scene's stand-in drivers may not be).
+    for (const boost::shared_ptr<car::Driver>& driver : scene->GetTrafficManager()->GetTrafficDrivers()) {
+        ITrafficCar* car = dynamic_cast<ITrafficCar*>(driver.get());
+        if (car != nullptr)
+            cars.push_back(car);
+    }
+    return cars;
 }
 
 IRoadObjectRace* SpecialObjectManager::InternalRace()

@@ -413,6 +413,17 @@ TEST_F(TrafficDriverTest, MovingAlongTheSplineShiftsTheCoordinateAndARetiringCar
     EXPECT_FLOAT_EQ(70.0f, car->GetPathDistance());
 }
 
+TEST_F(TrafficDriverTest, AHornThatHasStoppedIsReleasedAtTheNextUpdate)
+{
+    const CarPtr car = Spawned(100.0f, 2.0f, kForwards);
+    car->StateTransition(TrafficDriver::Braking);
+    ASSERT_TRUE(car->GetHorn());
+    // No sound system here: the horn is never playing.
+    ASSERT_FALSE(car->GetHorn()->IsPlaying());
+    car->Update(qx::Timestep(kStepMs));
+    EXPECT_FALSE(car->GetHorn());
+}
+
 }  // namespace
 }  // namespace traffic
 }  // namespace zarn

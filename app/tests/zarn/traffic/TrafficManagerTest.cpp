@@ -8,6 +8,8 @@
 
 #include "TrafficRig.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/SpecialObjectManager.h"
 
 namespace zarn {
 namespace traffic {
@@ -401,6 +403,46 @@ TEST_F(TrafficManagerTest, ReEnablingTrafficHidesEveryCarOnTheRoadAndMakesItSpaw
     EXPECT_TRUE(Active().empty());
     for (const CarPtr& car : manager->GetCars())
         EXPECT_FALSE(car->GetActor()->IsEnabled());
+}
+
+TEST_F(TrafficManagerTest, OnAnOpenRoadADistancePastEitherEndIsAnInvalidTry)
+{
+    // The oval cut open after its last node.
+    track::PathNodeComponent& last = *rig.MainPath()->pathNodes.back();
+    const cs::component_ptr<track::PathNodeComponent> next = last.nextPathNodeInPath;
+    last.nextPathNodeInPath = cs::component_ptr<track::PathNodeComponent>();
+    ASSERT_FALSE(rig.MainPath()->IsLooped());
+    struct Case {
+        const char* name;
+        float at;
+        CarDirection player;
+    };
+    // 280-320 m ahead of these lies past the end (or before the start).
+    const Case cases[] = {{"past the end", 100.0f, kForwards}, {"before the start", 200.0f, kBackwards}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager = rig.MakeManager(1, 3.0f, 4.0f);
+        PlayerAt(c.at, c.player, 6.0f);
+        Enable();
+        Update(3);
+        EXPECT_TRUE(Active().empty());
+        EXPECT_EQ(0.0f, manager->GetSpawnTimer());
+    }
+    last.nextPathNodeInPath = next;
+}
+
+TEST_F(TrafficManagerTest, TheRoadblockServiceOfTheSceneSeesThePoolCars)
+{
+    manager = rig.MakeManager(1, 3.0f, 4.0f);
+    rig.Scene()->SetTrafficManager(manager);
+    track::SceneRoadObjectRace race(rig.Scene());
+    const std::vector<track::ITrafficCar*> cars = race.GetTrafficCars();
+    ASSERT_EQ(7u, cars.size());
+    Place(manager->GetCars()[3], track::TrackSplineCoordinate(100.0f, 1.7f), kForwards, rig.MainPath());
+    // A roadblock set up within 20 m moves the car 20 m on.
+    cars[3]->MoveAlongSpline(20.0f);
+    EXPECT_FLOAT_EQ(120.0f, manager->GetCars()[3]->GetPathDistance());
+    rig.Scene()->SetTrafficManager(boost::shared_ptr<TrafficManager>());
 }
 
 }  // namespace
