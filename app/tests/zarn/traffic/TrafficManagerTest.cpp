@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "TrafficRig.h"
+#include "qx/Color.h"
+#include "zarn/car/CarLoader.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/SpecialObjectManager.h"
@@ -443,6 +445,35 @@ TEST_F(TrafficManagerTest, TheRoadblockServiceOfTheSceneSeesThePoolCars)
     cars[3]->MoveAlongSpline(20.0f);
     EXPECT_FLOAT_EQ(120.0f, manager->GetCars()[3]->GetPathDistance());
     rig.Scene()->SetTrafficManager(boost::shared_ptr<TrafficManager>());
+}
+
+TEST_F(TrafficManagerTest, TheSampleTrafficPrefabsLoadIntoThePoolThroughTheCarLoader)
+{
+    // The application registers these at start-up.
+    cs::ComponentType::RegisterComponentType(TrafficDriverWheelComponent::Type());
+    cs::ComponentType::RegisterComponentType(TrafficDescriptionComponent::Type());
+    TrafficManager::Services services = rig.Services();
+    services.loadPrefab = [this](const qx::String& path) {
+        return car::CarLoader().LoadPrefab(path, rig.Cache(), qx::Color(255, 255, 255, 255));
+    };
+    manager = boost::make_shared<TrafficManager>(rig.Scene()->GetTrackComponent(), rig.Scene(), rig.World(), 2, 1.0f,
+                                                 2.0f, services);
+    ASSERT_EQ(7u, manager->GetCars().size());
+    for (const CarPtr& car : manager->GetCars()) {
+        EXPECT_EQ(4u, car->GetWheels().size());
+        EXPECT_GT(car->GetRadius(), 0.0f);
+        EXPECT_TRUE(car->GetShadow());
+        EXPECT_FLOAT_EQ(600.0f, car->GetRigidBody()->GetMass());
+        EXPECT_EQ(TrafficDriver::Idle, car->GetState());
+        for (const TrafficDriver::WheelPtr& wheel : car->GetWheels())
+            EXPECT_GT(wheel->GetRadius(), 0.0f);
+    }
+    // A sample car drives on the oval like any other.
+    PlayerAt(10.0f, kForwards, 6.0f);
+    Enable();
+    Update(5);
+    ASSERT_EQ(1u, Active().size());
+    EXPECT_TRUE(Active()[0]->GetActor()->IsEnabled());
 }
 
 }  // namespace

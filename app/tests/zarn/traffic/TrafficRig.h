@@ -223,6 +223,7 @@ public:
         return m_Manager;
     }
 
+    qx::m3g::ObjectCache& Cache() { return m_Cache; }
     const cs::component_ptr<zarn::track::PathComponent>& MainPath() const { return m_Result.track->paths.front(); }
     float PathLength() const { return MainPath()->GetTotalTrackDistance(); }
     const boost::shared_ptr<zarn::layers::ZARNScene>& Scene() const { return m_Scene; }
