@@ -424,6 +424,35 @@ TEST_F(TrafficDriverTest, AHornThatHasStoppedIsReleasedAtTheNextUpdate)
     EXPECT_FALSE(car->GetHorn());
 }
 
+TEST_F(TrafficDriverTest, ACarEasesOntoItsLaneAt6MetresPerSecondAndKeepsToLanesPieceAfterPiece)
+{
+    struct Case {
+        const char* name;
+        CarDirection direction;
+        float spawnOffset;
+        float sign;
+    };
+    const Case cases[] = {{"forward lanes", kForwards, 1.7f, 1.0f}, {"reverse lanes", kBackwards, -1.7f, -1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CarPtr car = Spawned(100.0f, c.spawnOffset, c.direction);
+        ASSERT_TRUE(car->GetLane());
+        car->Move(qx::Timestep(kStepMs));
+        const float target = car->GetTargetLateralOffset();
+        EXPECT_TRUE(std::fabs(target - 2.0f * c.sign) < 1e-3f || std::fabs(target - 5.0f * c.sign) < 1e-3f) << target;
+        // The first move eased by 6 m/s x 33 ms towards the lane (the target
+        // was still the spawn offset then), the next one too.
+        car->Move(qx::Timestep(kStepMs));
+        EXPECT_NEAR(c.spawnOffset + c.sign * 0.198f, car->GetLateralOffset(), 1e-3f);
+        // Round the whole oval: every piece hands on to a lane on the same side.
+        for (int i = 0; i < 450; ++i) {
+            car->Move(qx::Timestep(kStepMs));
+            ASSERT_TRUE(car->GetLane());
+            ASSERT_GT(car->GetTargetLateralOffset() * c.sign, 1.9f);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace traffic
 }  // namespace zarn
