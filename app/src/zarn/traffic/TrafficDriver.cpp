@@ -74,6 +74,18 @@ Quat QuatFromColumns(const Vector3& c0, const Vector3& c1, const Vector3& c2)
     return Quat((m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s);
 }
 
+// The actor's own components of class T first, then those of each child
+// and its descendants, in child order.
+template <class T>
+void CollectComponents(const cs::Actor& actor, orvostl::vector<cs::component_ptr<T>>& out)
+{
+    const cs::component_ptr<T> own = cs::component_ptr_cast<T>(actor.GetComponent(T::Type()));
+    if (own)
+        out.push_back(own);
+    for (const boost::shared_ptr<cs::Actor>& child : actor.GetChildren())
+        actor.GetComponentsInChildren<T>(child, out);
+}
+
 Vector3 Column(const Matrix4& m, int c)
 {
     return m.getCol(c).getXYZ();
@@ -141,20 +153,9 @@ void TrafficDriver::OnSetVehicle()
     if (m_TrackPosition && m_Track)
         m_TrackPosition->track = m_Track.get();
 
-    const WheelPtr ownWheel =
-        cs::component_ptr_cast<TrafficDriverWheelComponent>(m_Actor->GetComponent(TrafficDriverWheelComponent::Type()));
-    if (ownWheel)
-        m_Wheels.push_back(ownWheel);
-    for (const boost::shared_ptr<cs::Actor>& child : m_Actor->GetChildren())
-        m_Actor->GetComponentsInChildren<TrafficDriverWheelComponent>(child, m_Wheels);
-
+    CollectComponents(*m_Actor, m_Wheels);
     orvostl::vector<cs::component_ptr<car::ShadowComponent>> shadows;
-    const cs::component_ptr<car::ShadowComponent> ownShadow =
-        cs::component_ptr_cast<car::ShadowComponent>(m_Actor->GetComponent(car::ShadowComponent::Type()));
-    if (ownShadow)
-        shadows.push_back(ownShadow);
-    for (const boost::shared_ptr<cs::Actor>& child : m_Actor->GetChildren())
-        m_Actor->GetComponentsInChildren<car::ShadowComponent>(child, shadows);
+    CollectComponents(*m_Actor, shadows);
     if (!shadows.empty())
         m_Shadow = shadows.front();
 

@@ -64,12 +64,7 @@ struct Hitter {
 TEST_F(TrafficDriverTest, TheVehicleSetUpMakesAHiddenIdleKinematicBodyOfTheTrafficGroup)
 {
     const CarPtr car = rig.MakeCar();
-    EXPECT_EQ(TrafficDriver::Idle, car->GetState());
-    EXPECT_FALSE(car->GetActor()->IsEnabled());
-    EXPECT_TRUE(car->GetRigidBody()->IsKinematic());
-    EXPECT_FLOAT_EQ(600.0f, car->GetRigidBody()->GetMass());
-    EXPECT_EQ(4, car->GetRigidBody()->GetCollisionGroup());
-    EXPECT_EQ(6, car->GetRigidBody()->GetCollisionMask());
+    ExpectPooled(*car);
     EXPECT_EQ(4u, car->GetWheels().size());
     EXPECT_FALSE(car->GetShadow());
     EXPECT_FLOAT_EQ(2.0f, car->GetRadius());

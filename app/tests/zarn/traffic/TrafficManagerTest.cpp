@@ -97,12 +97,7 @@ TEST_F(TrafficManagerTest, SevenCarsAreBuiltAtLoadInPrefabOrderHiddenIdleAndKine
         SCOPED_TRACE(i);
         EXPECT_EQ(qx::String(TrafficManager::kPrefabPaths[i]), car->GetActor()->GetName());
         EXPECT_EQ(car, manager->GetTrafficDrivers()[i]);
-        EXPECT_EQ(TrafficDriver::Idle, car->GetState());
-        EXPECT_FALSE(car->GetActor()->IsEnabled());
-        EXPECT_TRUE(car->GetRigidBody()->IsKinematic());
-        EXPECT_FLOAT_EQ(600.0f, car->GetRigidBody()->GetMass());
-        EXPECT_EQ(4, car->GetRigidBody()->GetCollisionGroup());
-        EXPECT_EQ(6, car->GetRigidBody()->GetCollisionMask());
+        ExpectPooled(*car);
         EXPECT_FLOAT_EQ(3.0f, car->GetSecondsToLookAhead());
         EXPECT_TRUE(car->GetController());
     }

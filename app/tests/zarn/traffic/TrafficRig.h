@@ -120,6 +120,18 @@ inline ActorPtr MakeTrafficCarActor(const std::wstring& name, const CarShape& sh
     return car;
 }
 
+// A car waiting in the pool: hidden, idle, kinematic, 600 kg, group 4 and
+// mask 6.
+inline void ExpectPooled(const TrafficDriver& car)
+{
+    EXPECT_EQ(TrafficDriver::Idle, car.GetState());
+    EXPECT_FALSE(car.GetActor()->IsEnabled());
+    EXPECT_TRUE(car.GetRigidBody()->IsKinematic());
+    EXPECT_FLOAT_EQ(600.0f, car.GetRigidBody()->GetMass());
+    EXPECT_EQ(4, car.GetRigidBody()->GetCollisionGroup());
+    EXPECT_EQ(6, car.GetRigidBody()->GetCollisionMask());
+}
+
 class TrafficRig {
 public:
     TrafficRig() { zarn::event::SetRaceSeedSource(&m_Seeds); }
