@@ -471,6 +471,39 @@ TEST_F(TrafficManagerTest, TheSampleTrafficPrefabsLoadIntoThePoolThroughTheCarLo
     EXPECT_TRUE(Active()[0]->GetActor()->IsEnabled());
 }
 
+// Where every spawned car stood after a run of updates.
+std::vector<float> SpawnRun(TrafficRig& rig)
+{
+    const boost::shared_ptr<TrafficManager> manager = rig.MakeManager(3, 0.5f, 1.5f);
+    rig.PlacePlayer(10.0f, kForwards, 6.0f);
+    manager->SetTrafficEnabled(true);
+    manager->spawningEnabled = true;
+    std::vector<float> places;
+    for (int i = 0; i < 200; ++i) {
+        manager->Update(qx::Timestep(kStepMs), rig.Player());
+        for (const CarPtr& car : manager->GetCars()) {
+            if (TrafficManager::IsActive(*car))
+                places.push_back(car->GetPathDistance() + 1000.0f * car->GetOffset());
+        }
+    }
+    return places;
+}
+
+TEST(TrafficManagerSeedTest, OneSeedFixesEverySpawn)
+{
+    std::vector<float> first;
+    {
+        TrafficRig rig;
+        ASSERT_TRUE(rig.Load());
+        first = SpawnRun(rig);
+    }
+    TrafficRig rig;
+    ASSERT_TRUE(rig.Load());
+    const std::vector<float> second = SpawnRun(rig);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+}
+
 }  // namespace
 }  // namespace traffic
 }  // namespace zarn
