@@ -24,14 +24,15 @@ inline bool IsDropped(int a, int b, int c)
 
 // Bit k set when triangle k of the window at strip (triangles <= 64 of them,
 // from indices strip[0] to strip[triangles + 1]) is dropped. Eight triangles
-// are compared at once where the vector unit allows; no index past the
-// window's last is read.
-inline uint64_t DroppedTriangles(const unsigned short* strip, int triangles)
+// are compared at once where the vector unit allows, also past the window's
+// end while readable indices (those of the strips after it) are there; what
+// is compared past the end is masked off.
+inline uint64_t DroppedTriangles(const unsigned short* strip, int triangles, int64_t readable)
 {
     uint64_t dropped = 0;
     int k = 0;
 #if defined(__SSE2__)
-    for (; k + 8 <= triangles; k += 8) {
+    for (; k < triangles && k + 10 <= readable; k += 8) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k + 1));
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k + 2));
@@ -43,16 +44,25 @@ inline uint64_t DroppedTriangles(const unsigned short* strip, int triangles)
 #endif
     for (; k < triangles; ++k)
         dropped |= static_cast<uint64_t>(IsDropped(strip[k], strip[k + 1], strip[k + 2])) << k;
-    return dropped;
+    return triangles == kWindowTriangles ? dropped : dropped & ((uint64_t(1) << triangles) - 1);
 }
 
-// The kept triangles of an explicit strip of triangles + 2 indices.
-int64_t CountKept(const unsigned short* strip, int triangles)
+inline int CountBits(uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}
+
+// The kept triangles of an explicit strip of triangles + 2 indices, readable
+// indices from its start.
+int64_t CountKept(const unsigned short* strip, int triangles, int64_t readable)
 {
     int64_t kept = 0;
     for (int w = 0; w < triangles; w += kWindowTriangles) {
         const int n = std::min(kWindowTriangles, triangles - w);
-        kept += n - __builtin_popcountll(DroppedTriangles(strip + w, n));
+        kept += n - CountBits(DroppedTriangles(strip + w, n, readable - w));
     }
     return kept;
 }
@@ -121,7 +131,8 @@ inline unsigned short* AppendRun(const unsigned short* __restrict strip, int fir
         uint64_t abcd;
         std::memcpy(&abcd, strip + k, sizeof abcd);
         const uint64_t abcb = (abcd & 0x0000FFFFFFFFFFFFull) | ((abcd & 0xFFFF0000ull) << 32);
-        const uint32_t dc = static_cast<uint32_t>(abcd >> 48) | (static_cast<uint32_t>(abcd >> 16) & 0xFFFF0000u);
+        const uint32_t cd = static_cast<uint32_t>(abcd >> 32);
+        const uint32_t dc = (cd >> 16) | (cd << 16);
         std::memcpy(out, &abcb, sizeof abcb);
         std::memcpy(out + 4, &dc, sizeof dc);
 #else
@@ -147,13 +158,14 @@ inline unsigned short* AppendRun(const unsigned short* __restrict strip, int fir
 }
 
 // The kept triangles of an explicit strip, appended at out as the runs
-// between dropped ones; returns the end of what was written.
-unsigned short* AppendStrip(const unsigned short* strip, int triangles, unsigned short* out)
+// between dropped ones; returns the end of what was written. Readable as
+// for CountKept.
+unsigned short* AppendStrip(const unsigned short* strip, int triangles, int64_t readable, unsigned short* out)
 {
     for (int w = 0; w < triangles; w += kWindowTriangles) {
         const int n = std::min(kWindowTriangles, triangles - w);
         const uint64_t all = n == kWindowTriangles ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
-        uint64_t kept = ~DroppedTriangles(strip + w, n) & all;
+        uint64_t kept = ~DroppedTriangles(strip + w, n, readable - w) & all;
         while (kept) {
             const int first = __builtin_ctzll(kept);
             const uint64_t from = kept >> first;
@@ -206,7 +218,7 @@ IndexBuffer* TriangleStripArray::CommitDuplicate() const
         int start = 0;
         for (int j = 0; j < m_StripLengths.length(); ++j) {
             const int length = m_StripLengths[j];
-            size += length > 2 ? CountKept(source + start, length - 2) : 0;
+            size += length > 2 ? CountKept(source + start, length - 2, m_Indices.length() - start) : 0;
             start += length;
         }
         size *= 3;
@@ -222,7 +234,7 @@ IndexBuffer* TriangleStripArray::CommitDuplicate() const
         const int length = m_StripLengths[j];
         if (isExplicit) {
             if (length > 2)
-                out = AppendStrip(source + start, length - 2, out);
+                out = AppendStrip(source + start, length - 2, m_Indices.length() - start, out);
         } else {
             for (int k = 0; k + 2 < length; ++k) {
                 const int a = m_FirstIndex + start + k;
