@@ -67,9 +67,10 @@ int64_t CountKept(const unsigned short* strip, int triangles, int64_t readable)
     return kept;
 }
 
-// The lowest and highest of count indices, kEmpty-style bounds kept when
-// count is 0. The vector unit has only signed 16-bit minima and maxima, so
-// the indices are offset by 0x8000 into the signed range on the way.
+// Widens [lo, hi] to the lowest and highest of count indices (left as they
+// are when count is 0). The vector unit has only signed 16-bit minima and
+// maxima, so the indices are offset by 0x8000 into the signed range on the
+// way.
 void RangeOf(const unsigned short* values, int32_t count, int32_t& lo, int32_t& hi)
 {
     if (count <= 0)
