@@ -160,13 +160,14 @@ inline unsigned short* AppendRun(const unsigned short* __restrict strip, int fir
 
 // The kept triangles of an explicit strip, appended at out as the runs
 // between dropped ones; returns the end of what was written. Readable as
-// for CountKept.
-unsigned short* AppendStrip(const unsigned short* strip, int triangles, int64_t readable, unsigned short* out)
+// for CountKept; firstDropped is DroppedTriangles of the first window.
+unsigned short* AppendStrip(const unsigned short* strip, int triangles, int64_t readable, uint64_t firstDropped,
+                            unsigned short* out)
 {
     for (int w = 0; w < triangles; w += kWindowTriangles) {
         const int n = std::min(kWindowTriangles, triangles - w);
         const uint64_t all = n == kWindowTriangles ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
-        uint64_t kept = ~DroppedTriangles(strip + w, n, readable - w) & all;
+        uint64_t kept = ~(w == 0 ? firstDropped : DroppedTriangles(strip + w, n, readable - w)) & all;
         while (kept) {
             const int first = __builtin_ctzll(kept);
             const uint64_t from = kept >> first;
@@ -214,12 +215,24 @@ IndexBuffer* TriangleStripArray::CommitDuplicate() const
     }
     const unsigned short* source = m_Indices.data();
     int64_t size = capacity;
+    // The dropped triangles of each strip's first window, found while
+    // counting, so that the writing does not compare them again (most strips
+    // are one window long).
+    orvostl::vector<uint64_t> firstDropped;
     if (isExplicit) {
+        firstDropped.resize(static_cast<size_t>(m_StripLengths.length()));
         size = 0;
         int start = 0;
         for (int j = 0; j < m_StripLengths.length(); ++j) {
             const int length = m_StripLengths[j];
-            size += length > 2 ? CountKept(source + start, length - 2, m_Indices.length() - start) : 0;
+            if (length > 2) {
+                const int n = std::min(kWindowTriangles, length - 2);
+                const uint64_t dropped = DroppedTriangles(source + start, n, m_Indices.length() - start);
+                firstDropped[static_cast<size_t>(j)] = dropped;
+                size += n - CountBits(dropped);
+                if (length - 2 > n)
+                    size += CountKept(source + start + n, length - 2 - n, m_Indices.length() - start - n);
+            }
             start += length;
         }
         size *= 3;
@@ -235,7 +248,8 @@ IndexBuffer* TriangleStripArray::CommitDuplicate() const
         const int length = m_StripLengths[j];
         if (isExplicit) {
             if (length > 2)
-                out = AppendStrip(source + start, length - 2, m_Indices.length() - start, out);
+                out = AppendStrip(source + start, length - 2, m_Indices.length() - start,
+                                  firstDropped[static_cast<size_t>(j)], out);
         } else {
             for (int k = 0; k + 2 < length; ++k) {
                 const int a = m_FirstIndex + start + k;
