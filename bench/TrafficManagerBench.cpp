@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#if defined(QX_SAMPLE_CONTENT_TOOL)
+#if defined(QX_SAMPLE_CONTENT_TOOL) && __has_include("support/TempDir.h")
 
 #include "zarn/traffic/TrafficRig.h"
 
