@@ -53,3 +53,22 @@ void BM_DriverActionsFrame(benchmark::State& state)
 BENCHMARK(BM_DriverActionsFrame)->Arg(8)->Arg(15)->Arg(64)->Complexity(benchmark::oN);
 
 }  // namespace
+
+namespace {
+
+// The proximity queries alone: one per car from the player, measured once.
+void BM_ProximityQueriesFrame(benchmark::State& state)
+{
+    actiontest::ActionRig rig;
+    std::vector<boost::shared_ptr<zarn::queries::TrackObjectQuery>> held;
+    for (int i = 0; i < state.range(0); ++i) {
+        held.push_back(rig.scene->GetTrackObjectQueryManager()->GetQuery(
+            rig.playerActor, actiontest::CarActor(L"car", Vector3(0.0f, 0.0f, -10.0f * static_cast<float>(i)))));
+    }
+    for (auto _ : state)
+        rig.scene->GetTrackObjectQueryManager()->OnUpdate();
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ProximityQueriesFrame)->Arg(8)->Arg(15)->Arg(64)->Complexity(benchmark::oN);
+
+}  // namespace
