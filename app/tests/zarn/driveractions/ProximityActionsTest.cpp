@@ -5,6 +5,8 @@
 
 #include "../car/PowerUpDoubles.h"
 #include "ActionRig.h"
+#include "DriverActionDoubles.h"
+#include "zarn/driveractions/NudgeAction.h"
 #include "zarn/driveractions/ChaseActions.h"
 #include "zarn/driveractions/NearMissAction.h"
 
@@ -152,6 +154,57 @@ TEST(NearMissAction, AHiddenCarIsClearedAndAGoneDriverSkipped)
     rig.other.reset();
     rig.Run(0.1f);
     EXPECT_EQ(nullptr, rig.nearMiss->GetNearMissInfo(key));
+}
+
+TEST(NearMissAction, ANudgePaidInTheSameFrameIsShownFirstAndTheNearMissNext)
+{
+    NearMissRig rig;
+    auto messages = boost::make_shared<actiontest::RecordingMessages>();
+    rig.manager->SetMessageSink(messages);
+    // The race's own names: the table walks the nudge before the near miss.
+    auto bumped = rig.AddCar(L"bumped");
+    auto nudge = boost::make_shared<da::NudgeAction>(rig.scene, rig.manager, L"Nudge",
+                                                     da::DriverAction::kDriverActionTypeOther);
+    nudge->SetPlayerProbe(&rig.probe);
+    nudge->AddDriver(bumped);
+    rig.manager->AddDriverAction(nudge);
+    auto nearMiss = boost::make_shared<da::NearMissAction>(rig.scene, rig.manager, L"NearMiss",
+                                                           da::DriverAction::kDriverActionTypeOther);
+    nearMiss->SetPlayerProbe(&rig.probe);
+    nearMiss->AddDriver(rig.other);
+    rig.manager->AddDriverAction(nearMiss);
+    rig.manager->EnableDuringTutorial();
+    // Only the race's own near miss watches the pass.
+    rig.nearMiss->SetEnabled(false);
+
+    rig.probe.player.speed = 30.0f;
+    rig.Pair(rig.other).relativeForwardSpeed = -15.0f;
+    rig.Pair(bumped).relativeVelocity = Vector3(5.0f, 0.0f, 0.0f);
+    rig.Pair(bumped).squaredDistance = 4.0f;
+    const Vector3 normal(1.0f, 0.0f, 0.0f);
+    rig.Post(rig.Collision<OnCollisionEnterEvent>(bumped, normal));
+    rig.Pair(rig.other).squaredDistance = 3.5f * 3.5f;
+    rig.Run(0.06f);
+    rig.Post(rig.Collision<zarn::physics::OnCollisionExitEvent>(bumped, normal));
+    rig.Pair(rig.other).squaredDistance = 6.5f * 6.5f;
+    rig.Run(0.02f);
+    ASSERT_EQ(1u, messages->messages.size());
+    EXPECT_EQ(qx::String(L"UNIVERSAL_ACTION_NUDGE"), messages->messages[0].textID);
+    rig.Run(0.02f);
+    ASSERT_EQ(2u, messages->messages.size());
+    EXPECT_EQ(qx::String(L"UNIVERSAL_ACTION_NEARMISS"), messages->messages[1].textID);
+    EXPECT_EQ(200, messages->messages[1].points);
+    // 150 x 1, then 200 x 2.
+    EXPECT_EQ(550, rig.manager->GetBountyTotal());
+}
+
+TEST(NearMissAction, ADriverWithoutACarIsRefused)
+{
+    NearMissRig rig;
+    rig.nearMiss->AddDriver(boost::shared_ptr<zarn::car::Driver>());
+    rig.nearMiss->AddDriver(boost::make_shared<zarn::car::RaycastDriver>(boost::shared_ptr<qx::componentsold::Actor>()));
+    rig.Run(0.1f);
+    EXPECT_EQ(0, rig.manager->GetBountyTotal());
 }
 
 struct ChaseRig : ActionRig {
