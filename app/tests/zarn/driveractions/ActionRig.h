@@ -5,11 +5,13 @@
 // manager, and a probe whose player and pair readings the test sets frame
 // by frame.
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
 #include <boost/shared_ptr.hpp>
 
 #include "general/components/EventsComponent.h"
@@ -67,6 +69,20 @@ public:
         return n;
     }
     std::vector<int> ids;
+};
+
+// The printed name of a table row: its name field, with every character a
+// test name cannot hold made "_".
+struct CaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& row) const
+    {
+        std::string name = row.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    }
 };
 
 inline boost::shared_ptr<cs::Actor> MakeCarActor(const wchar_t* name)

@@ -77,7 +77,7 @@ const BumpCase kBumpCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Bumps, NudgeBumpTest, ::testing::ValuesIn(kBumpCases),
-                         [](const ::testing::TestParamInfo<BumpCase>& p) { return std::string(p.param.name); });
+                         actionstest::CaseName());
 
 TEST(NudgeAction, TheSameCarRestsFiveSecondsAfterANudge)
 {

@@ -70,7 +70,7 @@ const TurnCase kTurnCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Turns, HandbrakeTurnTest, ::testing::ValuesIn(kTurnCases),
-                         [](const ::testing::TestParamInfo<TurnCase>& p) { return std::string(p.param.name); });
+                         actionstest::CaseName());
 
 // Steps of 45 ms keep the drift's edges clear of rounding: the slide passes
 // 0.3 s in frame 7, the grace runs out in the 5th frame after it, and 8

@@ -77,14 +77,7 @@ const EventCase kEventCases[] = {
     {"unknown gadget still pays", 4, [](ActionRig& r) { return PostSuccess(r, 9); }, 250},
 };
 
-INSTANTIATE_TEST_SUITE_P(Events, EventActionsTest, ::testing::ValuesIn(kEventCases),
-                         [](const ::testing::TestParamInfo<EventCase>& p) {
-                             std::string name = p.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Events, EventActionsTest, ::testing::ValuesIn(kEventCases), actionstest::CaseName());
 
 TEST(EventActions, TakedownAtMultiplierTwoPaysWithTheRaisedMultiplier)
 {

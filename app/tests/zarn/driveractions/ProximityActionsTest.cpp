@@ -77,7 +77,7 @@ const PassCase kPassCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Passes, NearMissPassTest, ::testing::ValuesIn(kPassCases),
-                         [](const ::testing::TestParamInfo<PassCase>& p) { return std::string(p.param.name); });
+                         actionstest::CaseName());
 
 struct ImpactCase {
     const char* name;
@@ -108,7 +108,7 @@ const ImpactCase kImpactCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Impacts, NearMissImpactTest, ::testing::ValuesIn(kImpactCases),
-                         [](const ::testing::TestParamInfo<ImpactCase>& p) { return std::string(p.param.name); });
+                         actionstest::CaseName());
 
 TEST(NearMissAction, MatchingSpeedInsideTheZoneSpoilsUntilTheCarIsFarAway)
 {
