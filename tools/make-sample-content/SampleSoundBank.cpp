@@ -223,7 +223,8 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         std::string project = ProjectHead("vo") + "category sounds/in_game/vo\ncategory sounds/vo_cinematic\n";
         project += Event("race/go", "sounds/in_game/vo", "", "vo.fsb", "go");
         project += Event("cinematic/intro", "sounds/vo_cinematic", "", "vo.fsb", "intro");
-        for (const char* name : {"cop/jammer/lockon", "racer/jammer/lockon", "cop/racer_uturn/uturn", "intro/takedown"})
+        for (const char* name : {"cop/jammer/lockon", "racer/jammer/lockon", "cop/racer_uturn/uturn", "intro/takedown",
+                                 "cop/radius/enter_inner", "cop/radius/exit_inner"})
             project += Event(name, "sounds/in_game/vo", "", "vo.fsb", "line");
         files.push_back({root + "vo/vo.fev", project});
         files.push_back({root + "vo/vo.fsb",

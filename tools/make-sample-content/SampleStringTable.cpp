@@ -9,6 +9,7 @@
 #include "qx/serialization/Object.h"
 
 #include "DatabaseBytes.h"
+#include "SampleDriverActionStrings.h"
 #include "SampleLoadingStrings.h"
 
 namespace samplecontent {
@@ -109,6 +110,8 @@ std::string MakeTable(const Pair (&pairs)[N], bool french)
 {
     std::vector<Pair> all(pairs, pairs + N);
     for (const SampleString& text : GetSampleLoadingStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleDriverActionStrings())
         all.push_back({text.id, french ? text.french : text.english});
     sb::Database db;
     std::vector<sb::Object> records;

@@ -40,6 +40,9 @@ public:
     virtual void CancelPowerUp(PowerUpID) {}
     // Drops the armed spike strip at once.
     virtual void DeploySpikeStrip() {}
+    // Bounty just paid by the driver actions (combo included): charge for
+    // every gadget but nitro.
+    virtual void DistributePointsForCharge(int /*points*/) {}
 
     // The driver that carries these gadgets; not owned.
     void SetOwner(car::Driver* owner) { m_Owner = owner; }

@@ -143,7 +143,7 @@ private:
 class TestQuery : public queries::TrackObjectQuery {
 public:
     explicit TestQuery(CallLog* log) : m_Log(log) {}
-    void Update() override { m_Log->push_back("queries.Update"); }
+    void OnUpdate() override { m_Log->push_back("queries.Update"); }
 
 private:
     CallLog* m_Log;
@@ -418,7 +418,7 @@ TEST_F(ZARNSceneFrameTest, AQueryNobodyHoldsIsDroppedOnTheRefresh)
     m_Scene->Update(qx::Timestep(33));
     for (const std::string& call : m_Log)
         EXPECT_NE("queries.Update", call);
-    EXPECT_TRUE(m_Scene->GetTrackObjectQueryManager()->GetQueries().empty());
+    EXPECT_TRUE(m_Scene->GetTrackObjectQueryManager()->GetEntries().empty());
 }
 
 TEST(ZARNSceneLayers, TheConstructorAddsTheFiveUpdateLayers)
