@@ -40,12 +40,13 @@ DriverActionManager::~DriverActionManager() {}
 template <class Function>
 void DriverActionManager::ForEachAction(Function&& function) const
 {
-    // Copies of the handles: an action's update may replace another in the
-    // table without pulling it from under this walk.
+    // By index, holding the current action: a call may add or replace
+    // actions without pulling one from under this walk.
     for (const orvostl::vector<ActionPtr>& bucket : m_Buckets) {
-        const orvostl::vector<ActionPtr> actions = bucket;
-        for (const ActionPtr& action : actions)
-            function(*action);
+        for (size_t i = 0; i < bucket.size(); ++i) {
+            const ActionPtr action = bucket[i];
+            function(action);
+        }
     }
 }
 
@@ -120,14 +121,11 @@ void DriverActionManager::OnUpdate(const qx::Timestep& step)
 {
     if (m_InRace || m_TutorialRunning) {
         ActionPtr chosen;
-        for (const orvostl::vector<ActionPtr>& bucket : m_Buckets) {
-            const orvostl::vector<ActionPtr> actions = bucket;
-            for (const ActionPtr& action : actions) {
-                action->Update(step);
-                if (!chosen && action->IsTriggered())
-                    chosen = action;
-            }
-        }
+        ForEachAction([&chosen, &step](const ActionPtr& action) {
+            action->Update(step);
+            if (!chosen && action->IsTriggered())
+                chosen = action;
+        });
         if (chosen) {
             if (m_MessageSink)
                 m_MessageSink->PostProfileActionMessage(chosen->GetMessageTextID(), chosen->GetDisplayPoints());
@@ -144,51 +142,51 @@ void DriverActionManager::OnUpdate(const qx::Timestep& step)
 void DriverActionManager::EndCombo()
 {
     m_ComboMultiplier = 0;
-    ForEachAction([](DriverAction& action) { action.ClearCountedInCombo(); });
+    ForEachAction([](const ActionPtr& action) { action->ClearCountedInCombo(); });
 }
 
 void DriverActionManager::Reset()
 {
     m_ComboMultiplier = 0;
     ResetComboTimer();
-    ForEachAction([](DriverAction& action) {
-        action.ClearCountedInCombo();
-        action.OnReset();
+    ForEachAction([](const ActionPtr& action) {
+        action->ClearCountedInCombo();
+        action->OnReset();
     });
     m_BountyTotal = 0;
 }
 
 void DriverActionManager::OnRaceEnded()
 {
-    ForEachAction([](DriverAction& action) { action.OnRaceEnded(); });
+    ForEachAction([](const ActionPtr& action) { action->OnRaceEnded(); });
 }
 
 void DriverActionManager::EnableDuringTutorial()
 {
     m_TutorialRunning = true;
     m_InRace = false;
-    ForEachAction([](DriverAction& action) { action.SetEnabled(true); });
+    ForEachAction([](const ActionPtr& action) { action->SetEnabled(true); });
 }
 
 void DriverActionManager::EnableNitroOnlyDuringTutorial()
 {
     m_TutorialRunning = true;
     m_InRace = false;
-    ForEachAction([](DriverAction& action) { action.SetEnabled(action.IsNitroAction()); });
+    ForEachAction([](const ActionPtr& action) { action->SetEnabled(action->IsNitroAction()); });
 }
 
 void DriverActionManager::EnableHandbrakeOnlyDuringTutorial()
 {
     m_TutorialRunning = true;
     m_InRace = false;
-    ForEachAction([](DriverAction& action) { action.SetEnabled(action.IsHandbrakeAction()); });
+    ForEachAction([](const ActionPtr& action) { action->SetEnabled(action->IsHandbrakeAction()); });
 }
 
 void DriverActionManager::DisableAllDuringTutorial()
 {
     m_TutorialRunning = false;
     m_InRace = false;
-    ForEachAction([](DriverAction& action) { action.SetEnabled(false); });
+    ForEachAction([](const ActionPtr& action) { action->SetEnabled(false); });
 }
 
 }  // namespace driveractions
