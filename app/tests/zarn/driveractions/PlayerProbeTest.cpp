@@ -12,6 +12,8 @@ using Vectormath::Aos::Vector3;
 
 namespace {
 
+const boost::shared_ptr<zarn::queries::TrackObjectQuery> kNone;
+
 TEST(ScenePlayerProbe, ReadsThePlayersAxesAndTheSharedQueryOfAPair)
 {
     ActionRig rig;
@@ -32,11 +34,17 @@ TEST(ScenePlayerProbe, ReadsThePlayersAxesAndTheSharedQueryOfAPair)
 
     da::PairSample pair;
     // Nobody asked for the pair yet: nothing to read.
-    EXPECT_FALSE(probe.SamplePair(other->GetActor(), pair));
+    EXPECT_FALSE(probe.SamplePair(other->GetActor(), kNone, pair));
     auto query = rig.scene->GetTrackObjectQueryManager()->GetQuery(rig.player->GetActor(), other->GetActor());
-    ASSERT_TRUE(probe.SamplePair(other->GetActor(), pair));
+    ASSERT_TRUE(probe.SamplePair(other->GetActor(), kNone, pair));
     EXPECT_FLOAT_EQ(25.0f, pair.squaredDistance);
-    EXPECT_FALSE(probe.SamplePair(boost::shared_ptr<qx::componentsold::Actor>(), pair));
+    // A query the caller holds is read as it stands.
+    other->GetActor()->FindComponent<qx::componentsold::transforms::TransformComponent>()->SetLocalPosition(
+        Vector3(6.0f, 0.0f, -8.0f));
+    query->UpdateQuery();
+    ASSERT_TRUE(probe.SamplePair(other->GetActor(), query, pair));
+    EXPECT_FLOAT_EQ(100.0f, pair.squaredDistance);
+    EXPECT_FALSE(probe.SamplePair(boost::shared_ptr<qx::componentsold::Actor>(), kNone, pair));
 }
 
 TEST(ScenePlayerProbe, WithoutSceneOrPlayerThereIsNothingToRead)
@@ -47,12 +55,12 @@ TEST(ScenePlayerProbe, WithoutSceneOrPlayerThereIsNothingToRead)
     {
         da::ScenePlayerProbe gone{boost::weak_ptr<zarn::layers::ZARNScene>()};
         EXPECT_FALSE(gone.Sample(sample));
-        EXPECT_FALSE(gone.SamplePair(actor, pair));
+        EXPECT_FALSE(gone.SamplePair(actor, kNone, pair));
     }
     auto scene = boost::make_shared<zarn::layers::ZARNScene>();
     da::ScenePlayerProbe noPlayer(scene);
     EXPECT_FALSE(noPlayer.Sample(sample));
-    EXPECT_FALSE(noPlayer.SamplePair(actor, pair));
+    EXPECT_FALSE(noPlayer.SamplePair(actor, kNone, pair));
 }
 
 }  // namespace
