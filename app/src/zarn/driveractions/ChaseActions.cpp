@@ -8,6 +8,7 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionsLog.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/queries/TrackObjectQuery.h"
 
 namespace zarn {
 namespace driveractions {
@@ -41,7 +42,7 @@ bool ChaseAction::InternalSquaredDistance(const car::RaycastDriver& target, floa
     if (!target.GetActor())
         return false;
     PairSample pair;
-    if (!m_Probe.Get().SamplePair(target.GetActor(), pair))
+    if (!m_Probe.Get().SamplePair(target.GetActor(), boost::shared_ptr<queries::TrackObjectQuery>(), pair))
         return false;
     squaredDistance = pair.squaredDistance;
     return true;

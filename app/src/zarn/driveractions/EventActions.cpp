@@ -28,12 +28,20 @@ int Points(float value)
 
 }  // namespace
 
+PlayerCarEventAction::PlayerCarEventAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+                                           const boost::shared_ptr<DriverActionManager>& manager,
+                                           const qx::String& name, const qx::String& messageTextID,
+                                           DriverActionType type)
+    : DriverAction(scene, manager, name, messageTextID, type)
+{
+    m_Listening.Listen(scene, this);
+}
+
 TakedownAction::TakedownAction(const boost::shared_ptr<layers::ZARNScene>& scene,
                                const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                DriverActionType type)
-    : DriverAction(scene, manager, name, L"COP_ACTION_TAKEDOWN", type)
+    : PlayerCarEventAction(scene, manager, name, L"COP_ACTION_TAKEDOWN", type)
 {
-    m_Listening.Listen(scene, this);
 }
 
 bool TakedownAction::OnEvent(const qx::Event& event)
@@ -49,9 +57,8 @@ bool TakedownAction::OnEvent(const qx::Event& event)
 CopTakedownAction::CopTakedownAction(const boost::shared_ptr<layers::ZARNScene>& scene,
                                      const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                      DriverActionType type)
-    : DriverAction(scene, manager, name, L"RACER_ACTION_COPTAKEDOWN", type)
+    : PlayerCarEventAction(scene, manager, name, L"RACER_ACTION_COPTAKEDOWN", type)
 {
-    m_Listening.Listen(scene, this);
 }
 
 bool CopTakedownAction::OnEvent(const qx::Event& event)
@@ -72,9 +79,8 @@ int CopTakedownAction::GetPointsToAward()
 CheckpointAction::CheckpointAction(const boost::shared_ptr<layers::ZARNScene>& scene,
                                    const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                    DriverActionType type)
-    : DriverAction(scene, manager, name, L"UNIVERSAL_ACTION_CHECKPOINT", type)
+    : PlayerCarEventAction(scene, manager, name, L"UNIVERSAL_ACTION_CHECKPOINT", type)
 {
-    m_Listening.Listen(scene, this);
 }
 
 bool CheckpointAction::OnEvent(const qx::Event& event)
@@ -93,9 +99,8 @@ int CheckpointAction::GetPointsToAward()
 WinEventAction::WinEventAction(const boost::shared_ptr<layers::ZARNScene>& scene,
                                const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                DriverActionType type)
-    : DriverAction(scene, manager, name, L"UNIVERSAL_ACTION_WINEVENT", type)
+    : PlayerCarEventAction(scene, manager, name, L"UNIVERSAL_ACTION_WINEVENT", type)
 {
-    m_Listening.Listen(scene, this);
 }
 
 bool WinEventAction::OnEvent(const qx::Event& event)

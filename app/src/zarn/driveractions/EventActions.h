@@ -15,8 +15,23 @@
 namespace zarn {
 namespace driveractions {
 
+// What the event actions heard on the player's car share: the hold on its
+// events component, and no frame logic.
+class PlayerCarEventAction : public DriverAction {
+public:
+    void OnUpdate(const qx::Timestep&) override {}
+
+protected:
+    PlayerCarEventAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+                         const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
+                         const qx::String& messageTextID, DriverActionType type);
+
+private:
+    PlayerActorListening m_Listening;
+};
+
 // 1081 (one-on-one) and 1083 (multi-takedown) on the player's car: 200.
-class TakedownAction : public DriverAction {
+class TakedownAction : public PlayerCarEventAction {
 public:
     static constexpr int32_t kPoints = 200;
 
@@ -25,54 +40,38 @@ public:
                    DriverActionType type);
     bool OnEvent(const qx::Event& event) override;
     int GetPointsToAward() override { return kPoints; }
-    void OnUpdate(const qx::Timestep&) override {}
-
-private:
-    PlayerActorListening m_Listening;
 };
 
 // 1082 of the Sirenrun class on the player's car; after paying, posts the
 // plain 1082 through the player driver for the achievements.
-class CopTakedownAction : public DriverAction {
+class CopTakedownAction : public PlayerCarEventAction {
 public:
     CopTakedownAction(const boost::shared_ptr<layers::ZARNScene>& scene,
                       const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                       DriverActionType type);
     bool OnEvent(const qx::Event& event) override;
     int GetPointsToAward() override;
-    void OnUpdate(const qx::Timestep&) override {}
-
-private:
-    PlayerActorListening m_Listening;
 };
 
 // 1113 on the player's car.
-class CheckpointAction : public DriverAction {
+class CheckpointAction : public PlayerCarEventAction {
 public:
     CheckpointAction(const boost::shared_ptr<layers::ZARNScene>& scene,
                      const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                      DriverActionType type);
     bool OnEvent(const qx::Event& event) override;
     int GetPointsToAward() override;
-    void OnUpdate(const qx::Timestep&) override {}
-
-private:
-    PlayerActorListening m_Listening;
 };
 
 // 1084 on the player's car. Worth 0 by default: it then adds no bounty but
 // still counts in the combo and shows its message.
-class WinEventAction : public DriverAction {
+class WinEventAction : public PlayerCarEventAction {
 public:
     WinEventAction(const boost::shared_ptr<layers::ZARNScene>& scene,
                    const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                    DriverActionType type);
     bool OnEvent(const qx::Event& event) override;
     int GetPointsToAward() override;
-    void OnUpdate(const qx::Timestep&) override {}
-
-private:
-    PlayerActorListening m_Listening;
 };
 
 // 1129 (a gadget of the player's succeeded) from the player driver: 250,

@@ -23,8 +23,10 @@ void GrindAction::AddDriver(const boost::shared_ptr<car::Driver>& driver)
     QX_FAIL_COND(!driver || !driver->GetActor(), g_DriverActionsWarn, "GrindAction: a driver without a car is not watched");
     auto info = boost::make_shared<GrindInfo>();
     info->driver = driver;
-    if (m_Cars.Add(driver->GetActor(), info))
-        AddDriverActor(driver->GetActor());
+    if (m_Cars.Find(driver->GetActor().get()))
+        return;
+    AddDriverActor(driver->GetActor());
+    m_Cars.Add(driver->GetActor(), info, GetTrackObjectQuery(driver->GetActor()));
 }
 
 bool GrindAction::OnEvent(const qx::Event& event)

@@ -26,8 +26,10 @@ void NearMissAction::AddDriver(const boost::shared_ptr<car::Driver>& driver)
                  "NearMissAction: a driver without a car is not watched");
     auto info = boost::make_shared<NearMissInfo>();
     info->driver = driver;
-    if (m_Cars.Add(driver->GetActor(), info))
-        AddDriverActor(driver->GetActor());
+    if (m_Cars.Find(driver->GetActor().get()))
+        return;
+    AddDriverActor(driver->GetActor());
+    m_Cars.Add(driver->GetActor(), info, GetTrackObjectQuery(driver->GetActor()));
 }
 
 bool NearMissAction::OnEvent(const qx::Event& event)
@@ -36,9 +38,10 @@ bool NearMissAction::OnEvent(const qx::Event& event)
     if (!IsEnabled() || !enter)
         return false;
     boost::shared_ptr<qx::componentsold::Actor> actor;
-    NearMissInfo* car = m_Cars.FindCollider(enter->info, actor);
+    const auto* entry = m_Cars.FindColliderEntry(enter->info, actor);
+    NearMissInfo* car = entry ? entry->info.get() : nullptr;
     PairSample pair;
-    if (!car || !actor->IsEnabled() || !m_Probe.Get().SamplePair(actor, pair))
+    if (!car || !actor->IsEnabled() || !m_Probe.Get().SamplePair(actor, entry->query, pair))
         return true;
     // The same strength that makes a nudge spoils a pass.
     if (ImpactSpeed(enter->info, pair.relativeVelocity) >=
@@ -78,7 +81,7 @@ void NearMissAction::OnUpdate(const qx::Timestep&)
             continue;
         }
         PairSample pair;
-        if (!m_Probe.Get().SamplePair(actor, pair))
+        if (!m_Probe.Get().SamplePair(actor, entry.query, pair))
             continue;
         if (pair.squaredDistance >= reset * reset) {
             car.state = NearMissInfo::kClear;

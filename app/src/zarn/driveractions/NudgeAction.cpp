@@ -25,8 +25,10 @@ void NudgeAction::AddDriver(const boost::shared_ptr<car::Driver>& driver)
     QX_FAIL_COND(!driver || !driver->GetActor(), g_DriverActionsWarn, "NudgeAction: a driver without a car is not watched");
     auto info = boost::make_shared<NudgeInfo>();
     info->driver = driver;
-    if (m_Cars.Add(driver->GetActor(), info))
-        AddDriverActor(driver->GetActor());
+    if (m_Cars.Find(driver->GetActor().get()))
+        return;
+    AddDriverActor(driver->GetActor());
+    m_Cars.Add(driver->GetActor(), info, GetTrackObjectQuery(driver->GetActor()));
 }
 
 bool NudgeAction::OnEvent(const qx::Event& event)
@@ -47,7 +49,8 @@ bool NudgeAction::OnEvent(const qx::Event& event)
 void NudgeAction::OnDriverCollisionEnter(const physics::OnCollisionEnterEvent& event)
 {
     boost::shared_ptr<qx::componentsold::Actor> actor;
-    NudgeInfo* car = m_Cars.FindCollider(event.info, actor);
+    const auto* entry = m_Cars.FindColliderEntry(event.info, actor);
+    NudgeInfo* car = entry ? entry->info.get() : nullptr;
     if (!car || !actor->IsEnabled() || car->state == NudgeInfo::kNudged || car->state == NudgeInfo::kNotANudge)
         return;
     PlayerSample player;
@@ -60,7 +63,7 @@ void NudgeAction::OnDriverCollisionEnter(const physics::OnCollisionEnterEvent& e
         return;
     }
     PairSample pair;
-    if (!m_Probe.Get().SamplePair(actor, pair))
+    if (!m_Probe.Get().SamplePair(actor, entry->query, pair))
         return;
     const float impact = ImpactSpeed(event.info, pair.relativeVelocity);
     if (impact >= tweaks.m_DriverActionsNudgeCollisionStrengthMin &&
@@ -122,7 +125,7 @@ void NudgeAction::OnUpdate(const qx::Timestep& step)
         }
         const boost::shared_ptr<qx::componentsold::Actor> actor = entry.actor.lock();
         PairSample pair;
-        if (actor && m_Probe.Get().SamplePair(actor, pair) && pair.squaredDistance >= reset * reset)
+        if (actor && m_Probe.Get().SamplePair(actor, entry.query, pair) && pair.squaredDistance >= reset * reset)
             car.state = NudgeInfo::kClear;
     }
 }

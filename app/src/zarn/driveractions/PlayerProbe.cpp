@@ -47,13 +47,15 @@ bool ScenePlayerProbe::Sample(PlayerSample& out) const
     return true;
 }
 
-bool ScenePlayerProbe::SamplePair(const boost::shared_ptr<qx::componentsold::Actor>& other, PairSample& out) const
+bool ScenePlayerProbe::SamplePair(const boost::shared_ptr<qx::componentsold::Actor>& other,
+                                  const boost::shared_ptr<queries::TrackObjectQuery>& held, PairSample& out) const
 {
     const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
     if (!scene || !scene->GetPlayer() || !scene->GetTrackObjectQueryManager() || !other)
         return false;
-    boost::shared_ptr<queries::TrackObjectQuery> query;
-    scene->GetTrackObjectQueryManager()->FindQuery(query, scene->GetPlayer()->GetActor(), other);
+    boost::shared_ptr<queries::TrackObjectQuery> query = held;
+    if (!query)
+        scene->GetTrackObjectQueryManager()->FindQuery(query, scene->GetPlayer()->GetActor(), other);
     if (!query || !query->IsMeasurable())
         return false;
     out.squaredDistance = query->GetSquaredDistance();

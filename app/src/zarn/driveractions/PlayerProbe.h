@@ -22,6 +22,9 @@ namespace zarn {
 namespace layers {
 class ZARNScene;
 }
+namespace queries {
+class TrackObjectQuery;
+}
 
 namespace driveractions {
 
@@ -55,8 +58,10 @@ public:
     // False when there is no player car to read; out is then left alone.
     virtual bool Sample(PlayerSample& out) const = 0;
     // False when no query between the player and that actor exists (or the
-    // query could not measure); the action then skips the car.
-    virtual bool SamplePair(const boost::shared_ptr<qx::componentsold::Actor>& other, PairSample& out) const = 0;
+    // query could not measure); the action then skips the car. query is the
+    // pair's query when the caller holds it, else empty.
+    virtual bool SamplePair(const boost::shared_ptr<qx::componentsold::Actor>& other,
+                            const boost::shared_ptr<queries::TrackObjectQuery>& query, PairSample& out) const = 0;
 };
 
 // Reads the scene's player driver: its car component, rigid body, world
@@ -67,8 +72,10 @@ class ScenePlayerProbe : public IPlayerProbe {
 public:
     explicit ScenePlayerProbe(const boost::weak_ptr<layers::ZARNScene>& scene) : m_Scene(scene) {}
     bool Sample(PlayerSample& out) const override;
-    // Through the scene's query manager, which shares one query per pair.
-    bool SamplePair(const boost::shared_ptr<qx::componentsold::Actor>& other, PairSample& out) const override;
+    // The given query, else the one the scene's query manager shares for
+    // the pair.
+    bool SamplePair(const boost::shared_ptr<qx::componentsold::Actor>& other,
+                    const boost::shared_ptr<queries::TrackObjectQuery>& query, PairSample& out) const override;
 
 private:
     boost::weak_ptr<layers::ZARNScene> m_Scene;

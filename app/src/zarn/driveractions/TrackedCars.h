@@ -14,6 +14,7 @@
 #include "qx/componentsold/Actor.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/queries/TrackObjectQuery.h"
 
 namespace zarn {
 namespace driveractions {
@@ -24,14 +25,20 @@ public:
     struct Entry {
         boost::weak_ptr<qx::componentsold::Actor> actor;
         boost::shared_ptr<Info> info;
+        // The pair's query from the player, kept here so that a frame reads
+        // each car's query at once instead of searching the query manager
+        // for it (which would make a frame quadratic in the cars); empty
+        // when the car could not be measured.
+        boost::shared_ptr<queries::TrackObjectQuery> query;
     };
 
     // False (and nothing stored) for a null actor or one already tracked.
-    bool Add(const boost::shared_ptr<qx::componentsold::Actor>& actor, const boost::shared_ptr<Info>& info)
+    bool Add(const boost::shared_ptr<qx::componentsold::Actor>& actor, const boost::shared_ptr<Info>& info,
+             const boost::shared_ptr<queries::TrackObjectQuery>& query = boost::shared_ptr<queries::TrackObjectQuery>())
     {
         if (!actor || Find(actor.get()))
             return false;
-        m_Entries.push_back(Entry{actor, info});
+        m_Entries.push_back(Entry{actor, info, query});
         return true;
     }
 
@@ -51,6 +58,13 @@ public:
     // on a child actor of the car), with that actor.
     Info* FindCollider(const physics::CollisionInfo& info, boost::shared_ptr<qx::componentsold::Actor>& actor) const
     {
+        const Entry* entry = FindColliderEntry(info, actor);
+        return entry ? entry->info.get() : nullptr;
+    }
+
+    const Entry* FindColliderEntry(const physics::CollisionInfo& info,
+                                   boost::shared_ptr<qx::componentsold::Actor>& actor) const
+    {
         if (!info.bodyB)
             return nullptr;
         for (const qx::componentsold::Actor* owner = info.bodyB->GetActorPointer(); owner;
@@ -59,7 +73,7 @@ public:
                 boost::shared_ptr<qx::componentsold::Actor> held = entry.actor.lock();
                 if (held && held.get() == owner) {
                     actor = held;
-                    return entry.info.get();
+                    return &entry;
                 }
             }
         }

@@ -25,6 +25,7 @@
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/queries/TrackObjectQuery.h"
 
 namespace actionstest {
 
@@ -39,7 +40,8 @@ public:
         out = player;
         return true;
     }
-    bool SamplePair(const boost::shared_ptr<cs::Actor>& other, zarn::driveractions::PairSample& out) const override
+    bool SamplePair(const boost::shared_ptr<cs::Actor>& other, const boost::shared_ptr<zarn::queries::TrackObjectQuery>&,
+                    zarn::driveractions::PairSample& out) const override
     {
         auto found = pairs.find(other.get());
         if (found == pairs.end())

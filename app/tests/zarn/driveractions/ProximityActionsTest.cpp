@@ -284,6 +284,11 @@ TEST(PursuitAction, TenSecondsCloseToTheTargetPaysAndTheVoiceWaitsForItsCooldown
     rig.manager->Reset();
     EXPECT_EQ(1u, pursuit->GetTargets().size());
     EXPECT_FLOAT_EQ(30.0f, pursuit->GetVoiceCooldown());
+    // The kept target scores again after the restart.
+    rig.manager->EnableDuringTutorial();
+    rig.SetDistance(racer, 20.0f);
+    rig.Run(10.1f);
+    EXPECT_EQ(50, rig.manager->GetBountyTotal());
 }
 
 }  // namespace
