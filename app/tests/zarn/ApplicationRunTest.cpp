@@ -342,8 +342,9 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
     EXPECT_TRUE(m_Seen.asphaltTyresPlaying) << "\"effects/tyres/asphalt\" never played";
 
     // The race camera follows the car from behind, low over the road: the
-    // road below the horizon, grass on both sides beyond its edges, the
-    // (black) sky above.
+    // car in the middle of the view, the road on both sides of it and ahead
+    // below the horizon, grass on both sides beyond its edges, the (black)
+    // sky above.
     const qx::MemoryFrameSink::Frame* frame = last.Get();
     ASSERT_NE(nullptr, frame);
     constexpr uint32_t kRoad = 0x505058FFu;
@@ -354,12 +355,18 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
         int x, y;
         uint32_t colour;
     } points[] = {
-        {"road ahead", 512, 650, kRoad}, {"road far", 512, 300, kRoad}, {"grass left", 60, 330, kGrass},
-        {"grass right", 960, 330, kGrass}, {"sky", 512, 100, kSky},
+        {"road left of the car", 120, 650, kRoad}, {"road right of the car", 900, 650, kRoad},
+        {"road far", 512, 300, kRoad},           {"grass left", 60, 330, kGrass},
+        {"grass right", 960, 330, kGrass},       {"sky", 512, 100, kSky},
     };
     for (const auto& p : points)
         EXPECT_TRUE(zarntest::Near(p.colour, frame->PixelAt(p.x, p.y), 12))
             << p.what << " at (" << p.x << ", " << p.y << "): " << std::hex << frame->PixelAt(p.x, p.y);
+    // The car's body fills the middle of the lower half: none of the
+    // scenery's colours there.
+    const uint32_t car = frame->PixelAt(512, 560);
+    for (const uint32_t scenery : {kRoad, kGrass, kSky})
+        EXPECT_FALSE(zarntest::Near(scenery, car, 12)) << "no car in view at (512, 560): " << std::hex << car;
 
     EXPECT_EQ(std::vector<std::string>(), MissingFileLines(m_Log)) << m_Log;
 }
