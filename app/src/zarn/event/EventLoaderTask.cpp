@@ -15,8 +15,10 @@
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/CameraCarComponent.h"
+#include "zarn/car/CarLoader.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/PlayerCarController.h"
+#include "zarn/car/RaceCarEffects.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/EventLog.h"
@@ -53,6 +55,8 @@ namespace {
 
 const wchar_t* const kPrefabRoot = L"root";
 const wchar_t* const kCameraActorName = L"RaceCamera";
+// The tutorial's car keeps the white of its livery.
+constexpr qx::Color kPlayerCarColour(255, 255, 255, 255);
 
 // The first fog anywhere in the scene, for a track whose own actor has none.
 cs::component_ptr<track::FogComponent> FindFirstFog(const cs::Scene& scene)
@@ -263,12 +267,18 @@ void EventLoaderTask::InternalSetUpCamera()
 
 void EventLoaderTask::InternalAddPlayerCar()
 {
-    const boost::shared_ptr<cs::Actor> actor = cs::SceneDeserializer::DeserializePrefab(
-        qx::String(kPlayerCarPath), qx::String(kPrefabRoot), m_Application.GetObjectCache(),
-        cs::AssetCollection::AssetFilter());
+    qx::m3g::ObjectCache& cache = m_Application.GetObjectCache();
+    // Painted, merged and filtered for the device's tier like every car that
+    // drives.
+    const boost::shared_ptr<cs::Actor> actor =
+        car::CarLoader().LoadPrefab(qx::String(kPlayerCarPath), cache, kPlayerCarColour);
     QX_FAIL_COND(!actor || !actor->FindComponent<car::RaycastCarComponent>(), g_EventWarn,
                  "the player's car " << kPlayerCarPath << " does not load; the race runs without it");
     const boost::shared_ptr<car::RaycastDriver> driver = boost::make_shared<car::RaycastDriver>(actor);
+    // Before the car enters the scene, which is still this worker's: the
+    // effects find their wheels and particle systems when it does.
+    car::RaceCarEffects::Add(actor, true, !driver->IsCop(), cache);
+    car::CarLoader::CreateNitroCameraSpaceEffect(actor);
     m_RaceScene->AddDriver(driver);
     m_RaceScene->SetPlayer(driver);
     const StartLine line = FindStartLine(*m_RaceScene);
