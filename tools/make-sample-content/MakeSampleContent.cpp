@@ -109,6 +109,8 @@ const char kGameScript[] =
     "at 500 press 1 384 512\n"
     "at 502 release 1\n"
     "at 520 snapshot fade\n"
+    "# No player holds the device: the car drives itself round the road.\n"
+    "at 520 autodrive on\n"
     "at 700 snapshot race\n"
     "at 899 snapshot race_late\n";
 
