@@ -501,7 +501,8 @@ void Application::InternalAutodrive(int32_t step)
     }
     const boost::shared_ptr<zarn::layers::ZARNScene>& scene =
         running ? race->GetRaceScene() : boost::shared_ptr<zarn::layers::ZARNScene>();
-    m_Autodrive->Drive(scene ? scene->GetPlayer() : boost::shared_ptr<zarn::car::RaycastDriver>(), step);
+    m_Autodrive->Drive(scene ? scene->GetPlayer() : boost::shared_ptr<zarn::car::RaycastDriver>(),
+                       scene ? scene->GetScene().get() : nullptr, step);
 }
 
 void Application::OnPostRender()

@@ -17,6 +17,7 @@
 #include "zarn/car/CameraCarComponent.h"
 #include "zarn/car/CarLoader.h"
 #include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/IDriverRace.h"
 #include "zarn/car/PlayerCarController.h"
 #include "zarn/car/RaceCarEffects.h"
 #include "zarn/car/RaycastCarComponent.h"
@@ -85,6 +86,20 @@ Matrix4 LookAt(const Vector3& eye, const Vector3& target)
     const Vector3 up = Vectormath::Aos::cross(back, right);
     return Matrix4(Vector4(right, 0.0f), Vector4(up, 0.0f), Vector4(back, 0.0f), Vector4(eye, 1.0f));
 }
+
+// The race as its drivers see it until the race itself comes to the
+// loader: the player's car drives here, the main path runs forward. Props
+// the player knocks over count, and its collisions sound and shake, only
+// for the local driver.
+class PlayerRace : public car::IDriverRace {
+public:
+    explicit PlayerRace(const car::Driver* player) : m_Player(player) {}
+    const car::Driver* GetLocalDriver() const override { return m_Player; }
+    bool IsPathBackwards() const override { return false; }
+
+private:
+    const car::Driver* m_Player;
+};
 
 // Where the race starts and which way it runs: the main path's start, else
 // the start piece's place facing +X.
@@ -279,6 +294,9 @@ void EventLoaderTask::InternalAddPlayerCar()
     // effects find their wheels and particle systems when it does.
     car::RaceCarEffects::Add(actor, true, !driver->IsCop(), cache);
     car::CarLoader::CreateNitroCameraSpaceEffect(actor);
+    const boost::shared_ptr<PlayerRace> race = boost::make_shared<PlayerRace>(driver.get());
+    m_RaceScene->SetDriverRace(race);
+    driver->SetRace(race);
     m_RaceScene->AddDriver(driver);
     m_RaceScene->SetPlayer(driver);
     const StartLine line = FindStartLine(*m_RaceScene);
