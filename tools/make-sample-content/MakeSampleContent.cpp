@@ -100,8 +100,9 @@ const char kDemoScript[] =
 // before the race has loaded is ignored, so a second one follows for a
 // slow machine. The snapshots name what they show.
 const char kGameScript[] =
-    "# The game from launch to the tutorial race: 900 frames, 15 seconds.\n"
-    "frames 900\n"
+    "# The game from launch through a lap of the tutorial race: 1800 frames,\n"
+    "# 30 seconds.\n"
+    "frames 1800\n"
     "at 90 snapshot splash\n"
     "at 250 snapshot notice\n"
     "at 420 snapshot loading\n"
@@ -110,8 +111,12 @@ const char kGameScript[] =
     "at 500 press 1 384 512\n"
     "at 502 release 1\n"
     "at 520 snapshot fade\n"
+    "# No player holds the device: the car drives itself round the road.\n"
+    "at 520 autodrive on\n"
     "at 700 snapshot race\n"
-    "at 899 snapshot race_late\n";
+    "at 899 snapshot race_late\n"
+    "at 1200 snapshot race_lap\n"
+    "at 1799 snapshot race_lap_end\n";
 
 // The game mounts its language's string tables from the tablet folder and
 // asks for the intro movie under each device's name: copies of the sample

@@ -32,6 +32,8 @@
 #include "zarn/ComponentTypes.h"
 #include "zarn/DeviceTier.h"
 #include "zarn/RandomLinearCongruential.h"
+#include "zarn/car/Autodrive.h"
+#include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/DebugOptions.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Achievements.h"
@@ -47,6 +49,7 @@
 #include "zarn/layers/IntroSplashLayer.h"
 #include "zarn/layers/LoadingScreenLayer.h"
 #include "zarn/layers/RaceLayer.h"
+#include "zarn/layers/ZARNScene.h"
 #include "zarn/layers/ZARNBackgroundLayer.h"
 #include "zarn/mainmenu/MainMenuLoaderTask.h"
 #include "zarn/save/SaveGame.h"
@@ -476,12 +479,42 @@ void Application::UpdateFrame(int32_t rawStep)
     }
     if (m_Services.m_UpdateConnection)
         m_Services.m_UpdateConnection(step);
+    InternalAutodrive(step);
     if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
         factory->OnUpdate(Timestep(step));
     GetLayerStack()->OnUpdate(Timestep(step));
     m_LastSoundStep = rawStep;
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
         sound->OnUpdate(Timestep(rawStep));
+}
+
+bool Application::SetAutodrive(bool on)
+{
+    m_Autodriving.store(on);
+    return true;
+}
+
+void Application::InternalAutodrive(int32_t step)
+{
+    if (!m_Autodriving.load()) {
+        if (m_Autodrive)
+            m_Autodrive->Release();
+        return;
+    }
+    if (!m_Autodrive)
+        m_Autodrive.reset(new zarn::car::Autodrive());
+    // Only a race on the stack is driven: one still loading has its scene on
+    // the loader's worker.
+    const boost::shared_ptr<zarn::layers::RaceLayer> race = GetRaceLayer();
+    bool running = false;
+    if (race) {
+        for (const LayerPointer& layer : GetLayerStack()->GetLayers())
+            running |= layer == race;
+    }
+    const boost::shared_ptr<zarn::layers::ZARNScene>& scene =
+        running ? race->GetRaceScene() : boost::shared_ptr<zarn::layers::ZARNScene>();
+    m_Autodrive->Drive(scene ? scene->GetPlayer() : boost::shared_ptr<zarn::car::RaycastDriver>(),
+                       scene ? scene->GetScene().get() : nullptr, step);
 }
 
 void Application::OnPostRender()

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
@@ -60,6 +61,9 @@ class Actor;
 }  // namespace qx
 
 namespace zarn {
+namespace car {
+class Autodrive;
+}
 namespace event {
 class EventLoaderTask;
 namespace description {
@@ -226,6 +230,11 @@ public:
     LayerFactories& GetLayerFactories() { return m_Factories; }
     Services& GetServices() { return m_Services; }
 
+    // Headless runs: while on, each frame steers the race's player as a
+    // player following the road would, before the race updates. Any thread.
+    bool SetAutodrive(bool on) override;
+    bool IsAutodriving() const { return m_Autodriving.load(); }
+
     // Members.
     GameTimer& GetGameTimer() { return m_GameTimer; }
     m3g::ObjectCache& GetObjectCache() { return *m_ObjectCache; }
@@ -286,6 +295,7 @@ private:
     void InternalSave();
     void InternalPushLoad(const LayerPointer& loadingScreen, bool fade);
     int32_t InternalStep(int32_t rawStep) const;
+    void InternalAutodrive(int32_t step);
 
     LayerFactories m_Factories;
     Services m_Services;
@@ -305,6 +315,10 @@ private:
     boost::shared_ptr<zarn::save::SaveGame> m_SaveGame;
     // Written at each activation (game thread), read by Init (worker).
     std::atomic<bool> m_LowStorage{false};
+    // Set by the host's thread, read by the game thread; the driving itself
+    // is the game thread's.
+    std::atomic<bool> m_Autodriving{false};
+    std::unique_ptr<zarn::car::Autodrive> m_Autodrive;
     ActorPointer m_GameDescriptionActor;
     componentsold::component_ptr<zarn::gamedata::GameDescriptionComponent> m_GameDescription;
     ActorPointer m_MultiplayerEventsActor;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -43,6 +44,8 @@
 #include "zarn/sound/SoundManager.h"
 #include "zarn/sound/SoundStartup.h"
 #include "zarn/track/TrackComponent.h"
+#include "zarn/track/TrackPositionComponent.h"
+#include "zarn/track/PathComponent.h"
 
 namespace {
 
@@ -93,6 +96,16 @@ struct Seen {
     bool enginePlaying = false;
     std::vector<float> engineRpm;
     bool asphaltTyresPlaying = false;
+    // The autodriven lap, frame by frame once the player's car drives: the
+    // least room it kept inside lo + 0.75 ... hi - 0.75 of the track, the
+    // first frame its position was not a number, and whether the main path
+    // distance wrapped at the start line.
+    bool lapProbed = false;
+    float worstInside = 1e9f;
+    int nanFrame = -1;
+    bool lapped = false;
+    float lapTravelled = 0.0f;
+    float lastDistance = -1.0f;
 };
 
 class ApplicationRunTest : public ::testing::Test {
@@ -210,6 +223,8 @@ protected:
             ProbePlayer(*race->GetRaceScene());
         if (m_Seen.raceLayerFrame > 0 && frame < m_ReloadAtFrame)
             ProbeSound();
+        if (m_ProbeLap && m_Seen.raceLayerFrame > 0 && race && race->GetRaceScene())
+            ProbeLap(*race->GetRaceScene(), frame);
         if (!race || m_Seen.raceLayerFrame >= 0)
             return;
         for (const Application::LayerPointer& layer : layers) {
@@ -237,6 +252,33 @@ protected:
         if (!sound)
             return;
         m_Seen.playerEngineLoaded = static_cast<bool>(sound->GetEngineSound());
+    }
+
+    void ProbeLap(const zarn::layers::ZARNScene& scene, int frame)
+    {
+        const boost::shared_ptr<zarn::car::RaycastDriver>& player = scene.GetPlayer();
+        if (!player || !player->GetTrackPositionComponent() || m_Seen.lapped)
+            return;
+        const Vectormath::Aos::Vector3 at = player->GetCarPosition();
+        if (m_Seen.nanFrame < 0 && (std::isnan(at.getX()) || std::isnan(at.getY()) || std::isnan(at.getZ())))
+            m_Seen.nanFrame = frame;
+        const zarn::track::TrackPositionComponent& position = *player->GetTrackPositionComponent();
+        if (!position.currentPath)
+            return;
+        m_Seen.lapProbed = true;
+        const zarn::track::TrackSplinePointInfo& info = position.pointInfo;
+        const float offset = position.pathCoordinate.offset;
+        m_Seen.worstInside = std::min(m_Seen.worstInside, std::min(offset - (info.minimumTrackWidth + 0.75f),
+                                                                   (info.maximumTrackWidth - 0.75f) - offset));
+        const float distance = position.GetMainPathDistance();
+        // The main path distance wraps at the start line.
+        if (m_Seen.lastDistance >= 0.0f) {
+            if (distance - m_Seen.lastDistance < -50.0f)
+                m_Seen.lapped = true;
+            else
+                m_Seen.lapTravelled += distance - m_Seen.lastDistance;
+        }
+        m_Seen.lastDistance = distance;
     }
 
     // The player's engine and tyres as the audio layer plays them.
@@ -292,6 +334,7 @@ protected:
     boost::weak_ptr<zarn::layers::LoadingScreenLayer> m_EventScreen;
     int m_ReloadAtFrame = -1;
     int m_PlayerProbeFrame = -1;
+    bool m_ProbeLap = false;
     boost::weak_ptr<zarn::layers::RaceLayer> m_FirstRace;
 };
 
@@ -302,6 +345,8 @@ constexpr int kRaceFrame = 710;
 constexpr int kReloadFrame = 720;
 constexpr int kRaceFrames = 1000;
 constexpr int kStartUpFrames = 480;
+// The script's whole run: the race from its start through a lap.
+constexpr int kLapFrames = 1800;
 
 TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoadingScreenToTheRaceOnTheTrack)
 {
@@ -342,8 +387,9 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
     EXPECT_TRUE(m_Seen.asphaltTyresPlaying) << "\"effects/tyres/asphalt\" never played";
 
     // The race camera follows the car from behind, low over the road: the
-    // road below the horizon, grass on both sides beyond its edges, the
-    // (black) sky above.
+    // car in the middle of the view (near the right edge of the road, where
+    // the autodrive hunts a cone), the road beside it and ahead below the
+    // horizon, grass on both sides beyond its edges, the (black) sky above.
     const qx::MemoryFrameSink::Frame* frame = last.Get();
     ASSERT_NE(nullptr, frame);
     constexpr uint32_t kRoad = 0x505058FFu;
@@ -354,13 +400,35 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
         int x, y;
         uint32_t colour;
     } points[] = {
-        {"road ahead", 512, 650, kRoad}, {"road far", 512, 300, kRoad}, {"grass left", 60, 330, kGrass},
-        {"grass right", 960, 330, kGrass}, {"sky", 512, 100, kSky},
+        {"road left of the car", 120, 650, kRoad}, {"road ahead", 300, 320, kRoad},
+        {"grass left", 60, 300, kGrass},          {"grass right", 960, 330, kGrass},
+        {"sky", 512, 100, kSky},
     };
     for (const auto& p : points)
         EXPECT_TRUE(zarntest::Near(p.colour, frame->PixelAt(p.x, p.y), 12))
             << p.what << " at (" << p.x << ", " << p.y << "): " << std::hex << frame->PixelAt(p.x, p.y);
+    // The car's body fills the middle of the lower half: none of the
+    // scenery's colours there.
+    const uint32_t car = frame->PixelAt(512, 560);
+    for (const uint32_t scenery : {kRoad, kGrass, kSky})
+        EXPECT_FALSE(zarntest::Near(scenery, car, 12)) << "no car in view at (512, 560): " << std::hex << car;
 
+    EXPECT_EQ(std::vector<std::string>(), MissingFileLines(m_Log)) << m_Log;
+}
+
+// The script drives the tutorial's car itself from the fade on: a lap of
+// the oval, hunting one roadside cone on the way.
+TEST_F(ApplicationRunTest, TheScriptsAutodriveLapsTheOvalOnTheRoadAndKnocksOverACone)
+{
+    m_ProbeLap = true;
+    Run(kLapFrames, nullptr);
+    ASSERT_EQ(0, m_Result);
+    ASSERT_TRUE(m_Seen.lapProbed) << "the player's car was never on the track";
+    EXPECT_EQ(-1, m_Seen.nanFrame) << "the car's position was no number";
+    EXPECT_TRUE(m_Seen.lapped) << "travelled " << m_Seen.lapTravelled << " m";
+    EXPECT_GT(m_Seen.lapTravelled, 200.0f);
+    EXPECT_GE(m_Seen.worstInside, 0.0f) << "the car left lo + 0.75 ... hi - 0.75";
+    EXPECT_NE(std::string::npos, m_Log.find("knocked over a roadside prop (event 1072, 1 so far)")) << m_Log;
     EXPECT_EQ(std::vector<std::string>(), MissingFileLines(m_Log)) << m_Log;
 }
 

@@ -15,8 +15,11 @@
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/CameraCarComponent.h"
+#include "zarn/car/CarLoader.h"
 #include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/IDriverRace.h"
 #include "zarn/car/PlayerCarController.h"
+#include "zarn/car/RaceCarEffects.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/EventLog.h"
@@ -53,6 +56,8 @@ namespace {
 
 const wchar_t* const kPrefabRoot = L"root";
 const wchar_t* const kCameraActorName = L"RaceCamera";
+// The tutorial's car keeps the white of its livery.
+constexpr qx::Color kPlayerCarColour(255, 255, 255, 255);
 
 // The first fog anywhere in the scene, for a track whose own actor has none.
 cs::component_ptr<track::FogComponent> FindFirstFog(const cs::Scene& scene)
@@ -81,6 +86,20 @@ Matrix4 LookAt(const Vector3& eye, const Vector3& target)
     const Vector3 up = Vectormath::Aos::cross(back, right);
     return Matrix4(Vector4(right, 0.0f), Vector4(up, 0.0f), Vector4(back, 0.0f), Vector4(eye, 1.0f));
 }
+
+// The race as its drivers see it until the race itself comes to the
+// loader: the player's car drives here, the main path runs forward. Props
+// the player knocks over count, and its collisions sound and shake, only
+// for the local driver.
+class PlayerRace : public car::IDriverRace {
+public:
+    explicit PlayerRace(const car::Driver* player) : m_Player(player) {}
+    const car::Driver* GetLocalDriver() const override { return m_Player; }
+    bool IsPathBackwards() const override { return false; }
+
+private:
+    const car::Driver* m_Player;
+};
 
 // Where the race starts and which way it runs: the main path's start, else
 // the start piece's place facing +X.
@@ -263,12 +282,21 @@ void EventLoaderTask::InternalSetUpCamera()
 
 void EventLoaderTask::InternalAddPlayerCar()
 {
-    const boost::shared_ptr<cs::Actor> actor = cs::SceneDeserializer::DeserializePrefab(
-        qx::String(kPlayerCarPath), qx::String(kPrefabRoot), m_Application.GetObjectCache(),
-        cs::AssetCollection::AssetFilter());
+    qx::m3g::ObjectCache& cache = m_Application.GetObjectCache();
+    // Painted, merged and filtered for the device's tier like every car that
+    // drives.
+    const boost::shared_ptr<cs::Actor> actor =
+        car::CarLoader().LoadPrefab(qx::String(kPlayerCarPath), cache, kPlayerCarColour);
     QX_FAIL_COND(!actor || !actor->FindComponent<car::RaycastCarComponent>(), g_EventWarn,
                  "the player's car " << kPlayerCarPath << " does not load; the race runs without it");
     const boost::shared_ptr<car::RaycastDriver> driver = boost::make_shared<car::RaycastDriver>(actor);
+    // Before the car enters the scene, which is still this worker's: the
+    // effects find their wheels and particle systems when it does.
+    car::RaceCarEffects::Add(actor, true, !driver->IsCop(), cache);
+    car::CarLoader::CreateNitroCameraSpaceEffect(actor);
+    const boost::shared_ptr<PlayerRace> race = boost::make_shared<PlayerRace>(driver.get());
+    m_RaceScene->SetDriverRace(race);
+    driver->SetRace(race);
     m_RaceScene->AddDriver(driver);
     m_RaceScene->SetPlayer(driver);
     const StartLine line = FindStartLine(*m_RaceScene);

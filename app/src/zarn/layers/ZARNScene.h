@@ -47,6 +47,7 @@ class M3GAnimatorComponent;
 namespace zarn {
 namespace car {
 class Driver;
+class IDriverRace;
 class RaycastDriver;
 }  // namespace car
 namespace event {
@@ -149,6 +150,10 @@ public:
     // does and lists it. An empty pointer does nothing.
     void AddDriver(const DriverPtr& driver);
     void SetPlayer(const boost::shared_ptr<car::RaycastDriver>& player) { m_Player = player; }
+    // The race as its drivers see it (who drives here, which way the path
+    // runs); the scene keeps it for them, as they hold it weakly.
+    void SetDriverRace(const boost::shared_ptr<car::IDriverRace>& race) { m_DriverRace = race; }
+    const boost::shared_ptr<car::IDriverRace>& GetDriverRace() const { return m_DriverRace; }
     void SetTrafficManager(const boost::shared_ptr<traffic::TrafficManager>& traffic) { m_TrafficManager = traffic; }
     // Appends the actor's 3D animators, then its descendants', depth first.
     void ExtractM3GAnimators(const boost::shared_ptr<qx::componentsold::Actor>& actor);
@@ -217,6 +222,7 @@ private:
     boost::shared_ptr<qx::componentsold::Scene> m_ComponentScene;
     DriverList m_Drivers;
     boost::shared_ptr<car::RaycastDriver> m_Player;
+    boost::shared_ptr<car::IDriverRace> m_DriverRace;
     general::components::ComponentUpdateManager m_UpdateManager;
     boost::shared_ptr<physics::PhysicsWorld> m_PhysicsWorld;
     TrackPtr m_Track;

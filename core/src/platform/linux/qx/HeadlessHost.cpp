@@ -424,6 +424,15 @@ bool HeadlessHost::InternalRunCommand(const HostScriptCommand& command)
         return runtime.GetApplication().ChangeDeviceOrientation(command.orientation);
     case C::kSnapshot:
         return InternalWriteSnapshot(command.text);
+    case C::kAutodrive: {
+        // A game that cannot drive itself just is not driven: the script
+        // goes on.
+        IApplication* application =
+            m_Options.services.getApplication ? m_Options.services.getApplication() : nullptr;
+        if (!application || !application->SetAutodrive(command.on))
+            QX_LOG(log::info) << "HeadlessHost: line " << command.line << ": the game has no autodrive\n";
+        return true;
+    }
     }
     return false;
 }

@@ -140,6 +140,14 @@ bool ParseCommand(Reader& reader, HostScriptCommand& command)
         // Typed text is characters: bytes that are not UTF-8 are no text.
         return reader.Rest(command.text) && utf8::IsValid(command.text);
     }
+    if (name == "autodrive") {
+        command.kind = C::kAutodrive;
+        std::string state;
+        if (!reader.Word(state) || (state != "on" && state != "off"))
+            return false;
+        command.on = state == "on";
+        return reader.AtEnd();
+    }
     if (name == "snapshot") {
         command.kind = C::kSnapshot;
         return reader.Word(command.text) && ValidSnapshotName(command.text) && reader.AtEnd();

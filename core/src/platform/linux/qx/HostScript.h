@@ -17,6 +17,8 @@
 //   at 8 resign | active | background | foreground | terminate
 //   at 9 orientation 4            the device turns (0 to 6)
 //   at 10 snapshot title          the frame is also kept as "title.png"
+//   at 11 autodrive on | off      the game drives the player's car itself
+//                                 from the next frame, as a player would
 //   # a comment; blank lines are skipped
 //
 // "at N" means right after the N-th frame has been presented (0: before
@@ -48,6 +50,7 @@ struct HostScriptCommand {
         kReturn,
         kDismiss,
         kDone,
+        kAutodrive,
     };
 
     int32_t frame = 0;
@@ -56,6 +59,7 @@ struct HostScriptCommand {
     float x = 0.0f, y = 0.0f;  // press, move
     double tilt[3] = {0.0, 0.0, 0.0};
     int32_t orientation = 0;
+    bool on = false;   // autodrive
     std::string text;  // text, snapshot
     int32_t line = 0;  // where it was written, for log lines
 };

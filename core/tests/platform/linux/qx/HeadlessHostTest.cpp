@@ -171,6 +171,37 @@ TEST(HeadlessHostTest, RunGivesTheEngineItsVirtualClockAndSeedAndTakesThemBack)
     EXPECT_EQ(qx::EngineClock::GetSeed(), qx::EngineClock::kDefaultSeed);
 }
 
+// Notes each autodrive switch the script makes.
+class AutodriveApplication : public ClockReadingApplication {
+public:
+    bool SetAutodrive(bool on) override
+    {
+        switches.push_back(on);
+        return true;
+    }
+    std::vector<bool> switches;
+};
+
+TEST(HeadlessHostTest, AutodriveGoesToTheApplicationAndAGameWithoutItIsNoFailure)
+{
+    const char* const kScript = "frames 0\nat 0 autodrive on\nat 0 autodrive off\n";
+    AutodriveApplication driving;
+    ClockReadingApplication plain;
+    for (qx::IApplication* application : {static_cast<qx::IApplication*>(&driving),
+                                          static_cast<qx::IApplication*>(&plain)}) {
+        qx::HeadlessHost::Options options;
+        ASSERT_TRUE(options.script.Parse(kScript));
+        options.services.getApplication = [&]() -> qx::IApplication* { return application; };
+        options.services.systemInit = [] {};
+        options.services.systemShutdown = [] {};
+        options.services.restoreScreenDim = [] {};
+        options.services.setDeviceToken = [](const std::string&) {};
+        qx::HeadlessHost host(options);
+        EXPECT_EQ(host.Run(), 0) << (application == &plain ? "without autodrive" : "with autodrive");
+    }
+    EXPECT_EQ((std::vector<bool>{true, false}), driving.switches);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------

@@ -29,10 +29,12 @@ TEST(HostScriptTest, ReadsEachCommand)
                              "at 13 backspace\n"
                              "at 13 return\n"
                              "at 13 dismiss\n"
-                             "at 14 done\n"));
+                             "at 14 done\n"
+                             "at 15 autodrive on\n"
+                             "at 16 autodrive off\n"));
     EXPECT_EQ(90, script.GetFrames());
     const auto& c = script.GetCommands();
-    ASSERT_EQ(16u, c.size());
+    ASSERT_EQ(18u, c.size());
     EXPECT_EQ(C::kPress, c[0].kind);
     EXPECT_EQ(3, c[0].frame);
     EXPECT_EQ(1, c[0].finger);
@@ -60,6 +62,10 @@ TEST(HostScriptTest, ReadsEachCommand)
     EXPECT_EQ(C::kDismiss, c[14].kind);
     EXPECT_EQ(C::kDone, c[15].kind);
     EXPECT_EQ(14, c[15].frame);
+    EXPECT_EQ(C::kAutodrive, c[16].kind);
+    EXPECT_TRUE(c[16].on);
+    EXPECT_EQ(C::kAutodrive, c[17].kind);
+    EXPECT_FALSE(c[17].on);
 }
 
 TEST(HostScriptTest, CommandsAreOrderedByFrameKeepingTheWrittenOrderWithinOne)
@@ -95,6 +101,9 @@ TEST(HostScriptTest, RefusesBadLinesWhole)
         "at 3 text \"a\xFF\"",          // bytes that are no text
         "at 3 return now",              // keys take no words
         "at 3 done 1",
+        "at 3 autodrive",               // neither on nor off
+        "at 3 autodrive yes",
+        "at 3 autodrive on off",
         "frames lots",                  // not a count
         "frames 5\nframes 6",           // said twice
         "frames 2000000",               // too many
