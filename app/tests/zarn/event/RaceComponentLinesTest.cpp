@@ -347,3 +347,71 @@ TEST_F(RaceLinesTest, ASmokePrefabThatDoesNotLoadAddsNoWheelEffects)
 }  // namespace
 }  // namespace event
 }  // namespace zarn
+
+namespace zarn {
+namespace event {
+namespace {
+
+// Stand-ins for the modes' tutorial and cinematic states, known to the race
+// only by their type's name.
+class TutorialState : public racetest::PlaceholderState {
+public:
+    TutorialState() : racetest::PlaceholderState(0.0f) {}
+    static const qx::componentsold::ComponentType* Type()
+    {
+        return qx::componentsold::DefineComponentType<TutorialState>(L"TutorialStateComponent",
+                                                                     RaceStateComponent::Type(), nullptr, nullptr);
+    }
+    const qx::componentsold::ComponentType* GetType() const override { return Type(); }
+};
+
+class CinematicState : public racetest::PlaceholderState {
+public:
+    CinematicState() : racetest::PlaceholderState(0.0f) {}
+    static const qx::componentsold::ComponentType* Type()
+    {
+        return qx::componentsold::DefineComponentType<CinematicState>(L"CinematicStateComponent",
+                                                                      RaceStateComponent::Type(), nullptr, nullptr);
+    }
+    const qx::componentsold::ComponentType* GetType() const override { return Type(); }
+};
+
+TEST_F(RaceLinesTest, TheHUDIsDrawnOnlyInTheInRaceAndTutorialStates)
+{
+    const RaceComponent::ActorPtr holder = boost::make_shared<cs::Actor>(qx::String(L"states"));
+    const RaceComponent::StatePtr intro = m_Race.CreatePlaceholderState<racetest::PlaceholderState>(
+        holder.get(), new racetest::PlaceholderState(0.0f));
+    const RaceComponent::StatePtr inRace = m_Race.CreatePlaceholderState<state::InRaceStateComponent>(holder.get());
+    const RaceComponent::StatePtr tutorial = m_Race.CreatePlaceholderState<TutorialState>(holder.get());
+    const RaceComponent::StatePtr outro = m_Race.CreatePlaceholderState<CinematicState>(holder.get());
+    const RaceComponent::StatePtr quietOutro = m_Race.CreatePlaceholderState<CinematicState>(holder.get());
+    outro->SetShowHUDMessages(true);
+    inRace->SetShowHUDMessages(true);
+    m_Race.SetInRaceState(inRace);
+
+    const struct {
+        const char* name;
+        RaceComponent::StatePtr state;
+        bool hud;
+        bool outroMessages;
+    } cases[] = {
+        {"no state", RaceComponent::StatePtr(), false, false},
+        {"intro", intro, false, false},
+        {"in race, its own flag set", inRace, true, false},
+        {"tutorial", tutorial, true, false},
+        {"an outro that shows messages", outro, false, true},
+        {"an outro that does not", quietOutro, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Race.SetNextState(c.state);
+        m_Race.AdvanceState(false);
+        ASSERT_EQ(c.state, m_Race.GetCurrentState());
+        EXPECT_EQ(c.hud, m_Race.ShouldDrawHUD());
+        EXPECT_EQ(c.outroMessages, m_Race.ShouldDrawHUDMessagesInOutro());
+    }
+}
+
+}  // namespace
+}  // namespace event
+}  // namespace zarn
