@@ -27,9 +27,11 @@
 #include "zarn/cameras/ChaseCameraController.h"
 #include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
+#include "zarn/track/TrackPositionComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
 #include "zarn/track/TrackSplineNode.h"
 
@@ -297,10 +299,28 @@ TEST_F(RaceLinesTest, ARespawnResetsTheChaseCameraAndFlashesWhiteOnce)
     chase->carTransform = cs::component_ptr<cs::transforms::TransformComponent>(car->GetTransformComponent());
     chase->resetSprings = false;
 
-    m_Race.RespawnDriver(boost::make_shared<car::RaycastDriver>(qx::String(L"player"), false),
-                         At(30.0f, 0.0f)->GetSplinePointInfo());
+    // A car lying on its side off the road, still rolling.
+    const RaceComponent::ActorPtr body = boost::make_shared<cs::Actor>(qx::String(L"player"));
+    body->AddComponent(cs::component_ptr<cs::Component>(new cs::transforms::TransformComponent()));
+    physics::RigidBodyComponent* rigid = new physics::RigidBodyComponent();
+    body->AddComponent(cs::component_ptr<cs::Component>(rigid));
+    track::TrackPositionComponent* position = new track::TrackPositionComponent();
+    body->AddComponent(cs::component_ptr<cs::Component>(position));
+    const boost::shared_ptr<car::RaycastDriver> driver = boost::make_shared<car::RaycastDriver>(body);
+    rigid->SetPosition(Vector3(40.0f, 3.0f, 25.0f));
+    rigid->SetRotation(Quat(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)));
+    rigid->SetLinearVelocity(Vector3(5.0f, 0.0f, 0.0f));
+
+    const track::TrackSplinePointInfo info = At(30.0f, 2.0f)->GetSplinePointInfo();
+    position->pointInfo = info;
+    m_Race.RespawnDriver(driver, info);
     EXPECT_EQ(std::vector<float>{1.0f}, flashes);
     EXPECT_TRUE(chase->resetSprings) << "the chase camera was turned behind the car";
+    const Vectormath::Aos::Matrix4 world = rigid->GetWorldTransform();
+    ExpectNear(info.position, world.getTranslation());
+    ExpectNear(-info.tangent, world.getCol(2).getXYZ());
+    ExpectNear(Vector3(0.0f, 1.0f, 0.0f), world.getCol(1).getXYZ());
+    ExpectNear(Vector3(0.0f), rigid->GetLinearVelocity());
 
     qx::testsupport::CapturedStderr([&] {
         m_Race.RespawnDriver(boost::shared_ptr<car::RaycastDriver>(), At(30.0f, 0.0f)->GetSplinePointInfo());
