@@ -11,7 +11,7 @@
 #include "zarn/car/CarMeshBuilder.h"
 #include "zarn/car/CarLoader.h"
 
-#if defined(QX_SAMPLE_CONTENT_TOOL)
+#if defined(QX_SAMPLE_CONTENT_TOOL) && __has_include("support/TempDir.h")
 
 #include <memory>
 

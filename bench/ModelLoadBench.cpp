@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "microedition/m3g/TriangleStripArray.h"
 #include "microedition/qx/m3g/Loader.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/posix/qx/PosixFileSystem.h"
@@ -192,5 +193,30 @@ void BM_ModelFileRead(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * file.Bytes());
 }
 BENCHMARK(BM_ModelFileRead)->Unit(benchmark::kMillisecond);
+
+// The strips of one mesh of the model made into a triangle list, without
+// the file: the part of a load that is the loader's own work.
+void BM_ModelStripsToList(benchmark::State& state)
+{
+    boost::intrusive_ptr<m3g::TriangleStripArray> strips(new m3g::TriangleStripArray());
+    midp::array<unsigned short> indices(kStrips * kStripLength);
+    midp::array<int> lengths(kStrips);
+    for (int s = 0; s < kStrips; ++s) {
+        const int base = (s * 13) % (kVertices - kStripLength);
+        for (int k = 0; k < kStripLength; ++k)
+            indices[s * kStripLength + k] = static_cast<unsigned short>(k == kStripLength / 2 ? base + k - 1 : base + k);
+        lengths[s] = kStripLength;
+    }
+    strips->SetIndices(indices);
+    strips->SetStripLengths(lengths);
+    for (auto _ : state) {
+        boost::intrusive_ptr<m3g::IndexBuffer> list(strips->CommitDuplicate());
+        if (!list)
+            state.SkipWithError("the strips did not become a list");
+        benchmark::DoNotOptimize(list.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kStrips * (kStripLength - 2));
+}
+BENCHMARK(BM_ModelStripsToList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

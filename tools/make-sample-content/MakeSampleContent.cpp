@@ -45,6 +45,7 @@
 #include "SampleStringTable.h"
 #include "SampleTexturePack.h"
 #include "SampleTrack.h"
+#include "SampleTrafficCars.h"
 
 namespace {
 
@@ -297,6 +298,8 @@ int main(int argc, char** argv)
     for (const samplecontent::SampleContentFile& wreck : samplecontent::MakeSampleDeathEffects())
         files.push_back(wreck);
     if (!samplecontent::AppendSampleCarLighting(files))
+        return 1;
+    if (!samplecontent::AppendSampleTrafficCars(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);

@@ -206,6 +206,7 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         }
         project += Event("cop_player/siren", "sounds/in_game/siren", "", "effects.fsb", "siren");
         project += Event("cop_3d/siren", "sounds/in_game/siren", "  mode 3d\n  distance 5 300\n", "effects.fsb", "siren");
+        project += Event("traffic/horn", "sounds/in_game/collisions", "  mode 3d\n  distance 5 150\n", "effects.fsb", "siren");
         for (const char* name : {"asphalt", "cement", "gravel", "dirt", "sand", "grass", "chassis_resonance"})
             project += "event tyres/" + std::string(name) +
                        "\n  category sounds/in_game/tyres\n  loop on\n  parameter speed 0 100\n"

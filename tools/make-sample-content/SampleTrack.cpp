@@ -45,7 +45,8 @@ constexpr float kBoundsMargin = 0.5f;        // metres past the walls
 constexpr float kBoundsBelow = -1.0f;        // metres
 constexpr float kBoundsAbove = 2.0f;         // metres
 constexpr float kWallHeight = 1.5f;          // metres
-constexpr float kLaneOffset = 3.0f;          // metres from the centre line
+constexpr float kLaneOffset = 2.0f;          // metres from the centre line
+constexpr float kOuterLaneOffset = 5.0f;     // metres from the centre line
 constexpr float kHeightCell = 3.0f;          // metres, the height maps' grid
 constexpr int32_t kRoadblock = 1;            // the object type of a roadblock slot
 // The vertex colour is white: the appearance's colour alone is drawn.
@@ -435,16 +436,20 @@ sb::Object Spline(DatabaseFile& file, const PieceShape& shape, const std::wstrin
                           .List(L"TrackWidths", widths)
                           .Float(L"Length", (shape.samples.size() - 1) * shape.segmentLength)
                           .Float(L"StartDistance", shape.startDistance)
-                          .List(L"ForwardTrafficLanes", {file.Reference(piecePath + L"/lane_forward")})
-                          .List(L"ReverseTrafficLanes", {file.Reference(piecePath + L"/lane_reverse")}));
+                          .List(L"ForwardTrafficLanes", {file.Reference(piecePath + L"/lane_forward"),
+                                                         file.Reference(piecePath + L"/lane_forward_outer")})
+                          .List(L"ReverseTrafficLanes", {file.Reference(piecePath + L"/lane_reverse"),
+                                                         file.Reference(piecePath + L"/lane_reverse_outer")}));
 }
 
-// A lane at a fixed offset over the whole spline, chained to the lanes of
-// the neighbouring pieces.
-Actor Lane(DatabaseFile& file, const PieceShape& shape, int index, bool forward)
+// A lane at a fixed offset over the whole spline (the inner lanes at
+// +-kLaneOffset, the outer ones at +-kOuterLaneOffset), chained to the lane
+// of the same name on the neighbouring pieces.
+Actor Lane(DatabaseFile& file, const PieceShape& shape, int index, bool forward, bool outer)
 {
     const float length = (shape.samples.size() - 1) * shape.segmentLength;
-    const float offset = forward ? kLaneOffset : -kLaneOffset;
+    const float side = outer ? kOuterLaneOffset : kLaneOffset;
+    const float offset = forward ? side : -side;
     std::vector<sb::Object> nodes;
     for (const float distance : {0.0f, length}) {
         nodes.push_back(file.Bag(Fields()
@@ -453,7 +458,7 @@ Actor Lane(DatabaseFile& file, const PieceShape& shape, int index, bool forward)
                                      .Float(L"VerticalOffset", 0.0f)
                                      .Object(L"Normal", file.Vector(0.0f, 1.0f, 0.0f))));
     }
-    const std::wstring name = forward ? L"lane_forward" : L"lane_reverse";
+    const std::wstring name = std::wstring(forward ? L"lane_forward" : L"lane_reverse") + (outer ? L"_outer" : L"");
     const int next = (index + 1) % kPieceCount;
     const int previous = (index + kPieceCount - 1) % kPieceCount;
     const sb::Object lane = file.Write(
@@ -498,8 +503,10 @@ Actor PieceActor(DatabaseFile& file, int index)
         actor.components.push_back(file.Write(L"StartTrackPieceComponent", Fields()));
     actor.children.push_back({L"road", {Transform(file, 0, 0, 0), ModelMesh(file, mesh)}, {}});
     actor.children.push_back({L"collision_ground", {}, {{L"mesh", {MeshShape(file, mesh, L"oval_road_asphalt")}, {}}}});
-    actor.children.push_back(Lane(file, shape, index, true));
-    actor.children.push_back(Lane(file, shape, index, false));
+    for (const bool outer : {false, true}) {
+        actor.children.push_back(Lane(file, shape, index, true, outer));
+        actor.children.push_back(Lane(file, shape, index, false, outer));
+    }
     // A roadblock slot on the second piece of each straight, on the
     // centre line half way along.
     if (index % (kStraightPieces + kBendPieces) == 1) {

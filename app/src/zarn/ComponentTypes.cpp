@@ -74,6 +74,8 @@
 #include "zarn/track/TrackSplineComponent.h"
 #include "zarn/track/TrackWallShapeComponent.h"
 #include "zarn/track/TrafficLaneComponent.h"
+#include "zarn/traffic/TrafficDescriptionComponent.h"
+#include "zarn/traffic/TrafficDriverWheelComponent.h"
 
 namespace zarn {
 
@@ -157,6 +159,8 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::RaceStateComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::state::InRaceStateComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::state::ResultStateComponent::Type());
+    ComponentType::RegisterComponentType(zarn::traffic::TrafficDriverWheelComponent::Type());
+    ComponentType::RegisterComponentType(zarn::traffic::TrafficDescriptionComponent::Type());
 }
 
 }  // namespace zarn

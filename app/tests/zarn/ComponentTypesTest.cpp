@@ -78,6 +78,8 @@
 #include "zarn/track/TrackSplineComponent.h"
 #include "zarn/track/TrackWallShapeComponent.h"
 #include "zarn/track/TrafficLaneComponent.h"
+#include "zarn/traffic/TrafficDescriptionComponent.h"
+#include "zarn/traffic/TrafficDriverWheelComponent.h"
 
 namespace {
 
@@ -165,6 +167,8 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"RaceState", zarn::event::RaceStateComponent::Type()},
         {L"InRaceStateComponent", zarn::event::state::InRaceStateComponent::Type()},
         {L"ResultStateComponent", zarn::event::state::ResultStateComponent::Type()},
+        {L"TrafficDriverWheelComponent", zarn::traffic::TrafficDriverWheelComponent::Type()},
+        {L"TrafficDescriptionComponent", zarn::traffic::TrafficDescriptionComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},

@@ -128,6 +128,9 @@ public:
     const qx::componentsold::component_ptr<RaycastCarComponent>& GetCar() const { return m_Car; }
     const TrackPtr& GetTrack() const { return m_Track; }
     float GetPreviousInAirAngle() const { return m_PreviousInAirAngle; }
+    // Forgets the last in-air angle, so the shadow is placed afresh (a car
+    // put back on the road somewhere else).
+    void ResetPreviousInAirAngle() { m_PreviousInAirAngle = kNoAngle; }
     const Vectormath::Aos::Vector3& GetCorner(int index) const { return m_Corners[index]; }
     const Vectormath::Aos::Vector3& GetFootprintCorner(int index) const { return m_Footprint[index]; }
 

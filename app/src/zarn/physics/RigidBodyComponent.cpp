@@ -543,8 +543,13 @@ void RigidBodyComponent::RemoveCollisionCallback()
 
 void RigidBodyComponent::NotifyCollisionCallback(const BodyHandle& other)
 {
-    if (m_CollisionCallback)
-        m_CollisionCallback(other);
+    if (!m_CollisionCallback)
+        return;
+    // A callback may remove itself (a traffic car that crashes does): the
+    // copy keeps the bound object alive until the call returns, and later
+    // contacts of the step find none.
+    const CollisionCallback callback = m_CollisionCallback;
+    callback(other);
 }
 
 void RigidBodyComponent::InternalWake()

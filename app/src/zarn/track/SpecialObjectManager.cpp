@@ -20,6 +20,7 @@
 #include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
+#include "zarn/traffic/TrafficManager.h"
 
 namespace zarn {
 namespace track {
@@ -121,7 +122,17 @@ float SceneRoadObjectRace::GetTotalTrackDistance()
 
 std::vector<ITrafficCar*> SceneRoadObjectRace::GetTrafficCars()
 {
-    return std::vector<ITrafficCar*>();
+    std::vector<ITrafficCar*> cars;
+    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    if (!scene || !scene->GetTrafficManager())
+        return cars;
+    // Every traffic car is one (a scene's stand-in drivers may not be).
+    for (const boost::shared_ptr<car::Driver>& driver : scene->GetTrafficManager()->GetTrafficDrivers()) {
+        ITrafficCar* car = dynamic_cast<ITrafficCar*>(driver.get());
+        if (car != nullptr)
+            cars.push_back(car);
+    }
+    return cars;
 }
 
 IRoadObjectRace* SpecialObjectManager::InternalRace()
@@ -340,6 +351,20 @@ boost::shared_ptr<cs::Actor> SpecialObjectManager::GetRoadBlockActor(unsigned in
 IRoadObjectGadget* SpecialObjectManager::GetOilSlick(unsigned index) const
 {
     return InternalAt(m_OilSlicks, index);
+}
+
+bool SpecialObjectManager::GetRoadBlockTrackDistance(unsigned index, float& distance) const
+{
+    if (index >= m_RoadBlocks.size())
+        return false;
+    const IRoadblockGadget* gadget = GetRoadBlock(index);
+    if (gadget == nullptr)
+        return false;
+    const unsigned slot = gadget->GetSlotIndex();
+    if (slot >= m_Slots.size())
+        return false;
+    distance = m_Slots[slot]->trackDistance;
+    return true;
 }
 
 IRoadblockGadget* SpecialObjectManager::GetRoadBlock(unsigned index) const

@@ -61,9 +61,8 @@ public:
 // The race as a race scene answers it: the spawn test, the slots standing
 // on its road (SpecialObjectManager::GetSlotTrackDistance), a slot's prop
 // reset to its loaded state and snapped, the player's route length (the
-// main path's without a player on the track). No traffic cars are offered:
-// the scene's traffic drivers do not say where along their splines they
-// are. The scene is held weakly, as the manager outlives every race.
+// main path's without a player on the track) and the scene's traffic cars.
+// The scene is held weakly, as the manager outlives every race.
 class SceneRoadObjectRace : public IRoadObjectRace {
 public:
     explicit SceneRoadObjectRace(const boost::shared_ptr<layers::ZARNScene>& scene);
@@ -150,6 +149,9 @@ public:
     boost::shared_ptr<qx::componentsold::Actor> GetRoadBlockActor(unsigned index) const;
     IRoadObjectGadget* GetOilSlick(unsigned index) const;
     IRoadblockGadget* GetRoadBlock(unsigned index) const;
+    // The track distance of the slot the listed roadblock holds; false for
+    // an index past the list or a roadblock whose placement failed.
+    bool GetRoadBlockTrackDistance(unsigned index, float& distance) const;
     IRoadObjectGadget* GetSpikeStrip(unsigned index) const;
     unsigned GetNumOilSlicks() const;
     unsigned GetNumRoadBlocks() const;

@@ -11,6 +11,8 @@
 #include <boost/weak_ptr.hpp>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "PhysicsSceneBuilder.h"
 #include "general/components/EventsComponent.h"
@@ -551,6 +553,34 @@ TEST_F(RigidBodies, PredictionAndSimulationLeaveTheActorWhereItIs)
     body->SetTransform(Matrix4::translation(Vector3(nan, 0.0f, 0.0f)));
     body->SetPosition(Vector3(0.0f, nan, 0.0f));
     ExpectNear(actor->GetTransformComponent()->GetWorldPosition(), Vector3(4.0f, 5.0f, 6.0f));
+}
+
+// A callback that takes itself off its body (a traffic car that crashes
+// does) and then still reads its own state: the call must outlive the
+// removal, and later contacts find no callback.
+struct SelfRemovingCallback {
+    RigidBodyComponent* body;
+    std::vector<std::string>* log;
+    std::string name;
+    void operator()(const RigidBodyComponent::BodyHandle&) const
+    {
+        body->RemoveCollisionCallback();
+        log->push_back(name);
+    }
+};
+
+TEST_F(RigidBodies, ACallbackMayRemoveItselfWhileItRuns)
+{
+    Load({Box("box", Vector3(0.0f, 1.0f, 0.0f))});
+    component_ptr<RigidBodyComponent> body = Body("box");
+    std::vector<std::string> log;
+    // A name too long for the function object's own storage, so that the
+    // callback lives on the heap and a premature release would be seen.
+    body->SetCollisionCallback(SelfRemovingCallback{body.get(), &log, std::string(64, 'c')});
+    body->NotifyCollisionCallback(body);
+    body->NotifyCollisionCallback(body);
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ(std::string(64, 'c'), log[0]);
 }
 
 TEST_F(RigidBodies, CallbackFlagAndKinematicFlagAloneChange)

@@ -3,56 +3,179 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "qx/log/LogBuffer.h"
 
 namespace m3g {
 
 namespace {
 
-// Writes triangle (a, b, c) at out and keeps it by moving out past it unless
-// two of its corners are the same vertex; there is no branch to mispredict
-// on degenerate triangles. The range is widened only by kept ones.
-inline void Emit(int a, int b, int c, unsigned short*& out, int32_t& lo, int32_t& hi)
+// Strips are looked at in windows of this many triangles, one bit each.
+constexpr int kWindowTriangles = 64;
+
+// A triangle is dropped when two of its corners are the same vertex.
+inline bool IsDropped(int a, int b, int c)
 {
-    out[0] = static_cast<unsigned short>(a);
-    out[1] = static_cast<unsigned short>(b);
-    out[2] = static_cast<unsigned short>(c);
-    const bool keep = (a != b) & (b != c) & (a != c);
-    const int low = std::min(a, std::min(b, c));
-    const int high = std::max(a, std::max(b, c));
-    lo = keep && low < lo ? low : lo;
-    hi = keep && high > hi ? high : hi;
-    out += keep ? 3 : 0;
+    return (a == b) | (b == c) | (a == c);
 }
 
-// The triangles of one explicit strip of triangles + 2 indices, appended at
-// out; returns the end of what was kept. Triangles go in pairs, an even one
-// and the odd one after it; odd triangles swap their last two indices to
-// keep facing the same way as the even ones. The strip's last two indices
-// are carried along rather than read again, and the loop works on local
-// copies so that they all stay in registers.
-unsigned short* AppendStrip(const unsigned short* strip, int triangles, unsigned short* out, int32_t& lo,
-                            int32_t& hi)
+// Bit k set when triangle k of the window at strip (triangles <= 64 of them,
+// from indices strip[0] to strip[triangles + 1]) is dropped. Eight triangles
+// are compared at once where the vector unit allows, also past the window's
+// end while readable indices (those of the strips after it) are there; what
+// is compared past the end is masked off.
+inline uint64_t DroppedTriangles(const unsigned short* strip, int triangles, int64_t readable)
 {
-    if (triangles <= 0)
-        return out;
-    int32_t low = lo;
-    int32_t high = hi;
-    int a = strip[0];
-    int b = strip[1];
+    uint64_t dropped = 0;
     int k = 0;
-    for (; k + 1 < triangles; k += 2) {
-        const int c = strip[k + 2];
-        const int d = strip[k + 3];
-        Emit(a, b, c, out, low, high);
-        Emit(b, d, c, out, low, high);
-        a = c;
-        b = d;
+#if defined(__SSE2__)
+    for (; k < triangles && k + 10 <= readable; k += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k + 2));
+        const __m128i same = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, b), _mm_cmpeq_epi16(b, c)),
+                                          _mm_cmpeq_epi16(a, c));
+        const uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(same, _mm_setzero_si128())));
+        dropped |= bits << k;
     }
-    if (k < triangles)
-        Emit(a, b, strip[k + 2], out, low, high);
-    lo = low;
-    hi = high;
+#endif
+    for (; k < triangles; ++k)
+        dropped |= static_cast<uint64_t>(IsDropped(strip[k], strip[k + 1], strip[k + 2])) << k;
+    return triangles == kWindowTriangles ? dropped : dropped & ((uint64_t(1) << triangles) - 1);
+}
+
+inline int CountBits(uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}
+
+// The kept triangles of an explicit strip of triangles + 2 indices, readable
+// indices from its start.
+int64_t CountKept(const unsigned short* strip, int triangles, int64_t readable)
+{
+    int64_t kept = 0;
+    for (int w = 0; w < triangles; w += kWindowTriangles) {
+        const int n = std::min(kWindowTriangles, triangles - w);
+        kept += n - CountBits(DroppedTriangles(strip + w, n, readable - w));
+    }
+    return kept;
+}
+
+// Widens [lo, hi] to the lowest and highest of count indices (left as they
+// are when count is 0). The vector unit has only signed 16-bit minima and
+// maxima, so the indices are offset by 0x8000 into the signed range on the
+// way.
+void RangeOf(const unsigned short* values, int32_t count, int32_t& lo, int32_t& hi)
+{
+    if (count <= 0)
+        return;
+    unsigned short low = 0xFFFF;
+    unsigned short high = 0;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if (count >= 8) {
+        const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+        __m128i lows = _mm_set1_epi16(0x7FFF);
+        __m128i highs = _mm_set1_epi16(static_cast<short>(0x8000));
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), bias);
+            lows = _mm_min_epi16(lows, v);
+            highs = _mm_max_epi16(highs, v);
+        }
+        alignas(16) unsigned short l[8];
+        alignas(16) unsigned short h[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(lows, bias));
+        _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(highs, bias));
+        for (int k = 0; k < 8; ++k) {
+            low = l[k] < low ? l[k] : low;
+            high = h[k] > high ? h[k] : high;
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        low = values[i] < low ? values[i] : low;
+        high = values[i] > high ? values[i] : high;
+    }
+    lo = std::min<int32_t>(lo, low);
+    hi = std::max<int32_t>(hi, high);
+}
+
+// Triangles go in pairs, an even one and the odd one after it; odd triangles
+// swap their last two indices to keep facing the same way as the even ones:
+// from a b c d come (a b c) and (b d c).
+
+// Triangles first to first + count of a strip, none of them dropped,
+// appended at out; returns the end of what was written. Nothing is
+// compared, so a run costs its stores alone.
+inline unsigned short* AppendRun(const unsigned short* __restrict strip, int first, int count,
+                                 unsigned short* __restrict out)
+{
+    int k = first;
+    const int last = first + count;
+    if (k < last && (k & 1)) {
+        out[0] = strip[k];
+        out[1] = strip[k + 2];
+        out[2] = strip[k + 1];
+        out += 3;
+        ++k;
+    }
+    for (; k + 1 < last; k += 2, out += 6) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // a b c d in one load; a b c b and d c in two stores.
+        uint64_t abcd;
+        std::memcpy(&abcd, strip + k, sizeof abcd);
+        const uint64_t abcb = (abcd & 0x0000FFFFFFFFFFFFull) | ((abcd & 0xFFFF0000ull) << 32);
+        const uint32_t cd = static_cast<uint32_t>(abcd >> 32);
+        const uint32_t dc = (cd >> 16) | (cd << 16);
+        std::memcpy(out, &abcb, sizeof abcb);
+        std::memcpy(out + 4, &dc, sizeof dc);
+#else
+        const unsigned short a = strip[k];
+        const unsigned short b = strip[k + 1];
+        const unsigned short c = strip[k + 2];
+        const unsigned short d = strip[k + 3];
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        out[3] = b;
+        out[4] = d;
+        out[5] = c;
+#endif
+    }
+    if (k < last) {
+        out[0] = strip[k];
+        out[1] = strip[k + 1];
+        out[2] = strip[k + 2];
+        out += 3;
+    }
+    return out;
+}
+
+// The kept triangles of an explicit strip, appended at out as the runs
+// between dropped ones; returns the end of what was written. Readable as
+// for CountKept; firstDropped is DroppedTriangles of the first window.
+unsigned short* AppendStrip(const unsigned short* strip, int triangles, int64_t readable, uint64_t firstDropped,
+                            unsigned short* out)
+{
+    for (int w = 0; w < triangles; w += kWindowTriangles) {
+        const int n = std::min(kWindowTriangles, triangles - w);
+        const uint64_t all = n == kWindowTriangles ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+        uint64_t kept = ~(w == 0 ? firstDropped : DroppedTriangles(strip + w, n, readable - w)) & all;
+        while (kept) {
+            const int first = __builtin_ctzll(kept);
+            const uint64_t from = kept >> first;
+            const int count = ~from ? __builtin_ctzll(~from) : kWindowTriangles - first;
+            out = AppendRun(strip, w + first, count, out);
+            kept = count + first >= kWindowTriangles ? 0 : kept & ~((uint64_t(1) << (first + count)) - 1);
+        }
+    }
     return out;
 }
 
@@ -77,10 +200,10 @@ IndexBuffer* TriangleStripArray::CommitDuplicate() const
         return nullptr;
     }
 
-    // The list is written once, as 16-bit indices, into room for every
-    // triangle the strips could give, while the range of its indices is
-    // tracked; only when degenerate triangles were dropped is it copied down
-    // to its length.
+    // The list is written once, as 16-bit indices, into an array of its exact
+    // length: the kept triangles of every strip are counted first, so that
+    // nothing is copied down afterwards (the second read of the indices
+    // finds them in the cache).
     int64_t capacity = 0;
     for (int j = 0; j < m_StripLengths.length(); ++j)
         capacity += m_StripLengths[j] > 2 ? m_StripLengths[j] - 2 : 0;
@@ -90,17 +213,43 @@ IndexBuffer* TriangleStripArray::CommitDuplicate() const
                               << " refused\n";
         return nullptr;
     }
-    midp::array<unsigned short> room = midp::array<unsigned short>::Uninitialized(static_cast<int32_t>(capacity));
-    unsigned short* list = room.data();
     const unsigned short* source = m_Indices.data();
-    int32_t size = 0;
+    int64_t size = capacity;
+    // The dropped triangles of each strip's first window, found while
+    // counting, so that the writing does not compare them again (most strips
+    // are one window long).
+    orvostl::vector<uint64_t> firstDropped;
+    if (isExplicit) {
+        firstDropped.resize(static_cast<size_t>(m_StripLengths.length()));
+        size = 0;
+        int start = 0;
+        for (int j = 0; j < m_StripLengths.length(); ++j) {
+            const int length = m_StripLengths[j];
+            if (length > 2) {
+                const int n = std::min(kWindowTriangles, length - 2);
+                const uint64_t dropped = DroppedTriangles(source + start, n, m_Indices.length() - start);
+                firstDropped[static_cast<size_t>(j)] = dropped;
+                size += n - CountBits(dropped);
+                if (length - 2 > n)
+                    size += CountKept(source + start + n, length - 2 - n, m_Indices.length() - start - n);
+            }
+            start += length;
+        }
+        size *= 3;
+    }
+
+    midp::array<unsigned short> indices = midp::array<unsigned short>::Uninitialized(static_cast<int32_t>(size));
+    unsigned short* const list = indices.data();
+    unsigned short* out = list;
     int32_t lo = kEmptyLowest;
     int32_t hi = kEmptyHighest;
     int start = 0;
     for (int j = 0; j < m_StripLengths.length(); ++j) {
         const int length = m_StripLengths[j];
         if (isExplicit) {
-            size = static_cast<int32_t>(AppendStrip(source + start, length - 2, list + size, lo, hi) - list);
+            if (length > 2)
+                out = AppendStrip(source + start, length - 2, m_Indices.length() - start,
+                                  firstDropped[static_cast<size_t>(j)], out);
         } else {
             for (int k = 0; k + 2 < length; ++k) {
                 const int a = m_FirstIndex + start + k;
@@ -109,20 +258,19 @@ IndexBuffer* TriangleStripArray::CommitDuplicate() const
                     const unsigned short index = static_cast<unsigned short>(corner & 0xFFFF);
                     lo = std::min<int32_t>(lo, index);
                     hi = std::max<int32_t>(hi, index);
-                    list[size++] = index;
+                    *out++ = index;
                 }
             }
         }
         start += length;
     }
+    // The range of the list's own indices, in a pass over what was just
+    // written (still in the cache); an index found only in dropped
+    // triangles stays out of it.
+    if (isExplicit)
+        RangeOf(list, static_cast<int32_t>(size), lo, hi);
 
-    midp::array<unsigned short> indices = room;
-    if (size < room.length()) {
-        indices = midp::array<unsigned short>::Uninitialized(size);
-        if (size > 0)
-            std::memcpy(indices.data(), list, static_cast<size_t>(size) * sizeof(unsigned short));
-    }
-    IndexBuffer* buffer = new IndexBuffer(kTriangles, size / 3, -1);
+    IndexBuffer* buffer = new IndexBuffer(kTriangles, static_cast<int>(size / 3), -1);
     buffer->SetIndices(indices, IndexRanges(1, InternalRangeOf(lo, hi)));
     return buffer;
 }

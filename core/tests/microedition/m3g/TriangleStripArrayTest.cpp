@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "microedition/ReferenceCountedPointer.h"
@@ -122,6 +124,79 @@ TEST(TriangleStripArrayTest, TheListsRangeIsTheOneItsIndicesGive)
         EXPECT_EQ(walked->GetIndexRanges()[0].count, list->GetIndexRanges()[0].count) << c.what;
         EXPECT_EQ(c.first, list->GetIndexRanges()[0].first) << c.what;
         EXPECT_EQ(c.count, list->GetIndexRanges()[0].count) << c.what;
+    }
+}
+
+
+// The list built the plain way, one triangle at a time, with the range of
+// the triangles it keeps.
+struct PlainList {
+    std::vector<int> indices;
+    int32_t first = INT32_MAX;
+    int32_t last = 0;
+};
+
+PlainList PlainListOf(const std::vector<int>& indices, const std::vector<int>& lengths)
+{
+    PlainList out;
+    size_t start = 0;
+    for (const int length : lengths) {
+        for (int k = 0; k + 2 < length; ++k) {
+            const int a = indices[start + static_cast<size_t>(k)];
+            const int b = indices[start + static_cast<size_t>(k) + ((k & 1) ? 2 : 1)];
+            const int c = indices[start + static_cast<size_t>(k) + ((k & 1) ? 1 : 2)];
+            if (a == b || b == c || a == c)
+                continue;
+            for (const int index : {a, b, c}) {
+                out.indices.push_back(index);
+                out.first = std::min(out.first, index);
+                out.last = std::max(out.last, index);
+            }
+        }
+        start += static_cast<size_t>(length);
+    }
+    return out;
+}
+
+// Strips of every length up to past two 64-triangle windows, over few
+// vertices (many dropped triangles, runs starting on odd and even ones) and
+// over the whole 16-bit range (few), must give the list the plain way gives.
+TEST(TriangleStripArrayTest, LongAndDegenerateStripsGiveThePlainList)
+{
+    struct Case {
+        const char* what;
+        uint32_t vertices;
+        int longest;
+    };
+    const Case cases[] = {
+        {"three vertices", 3, 140},
+        {"five vertices", 5, 140},
+        {"forty vertices", 40, 140},
+        {"the whole 16-bit range", 65536, 140},
+        {"one strip of 1000 over seven vertices", 7, 1000},
+    };
+    for (const Case& c : cases) {
+        uint32_t seed = 12345;
+        const auto next = [&seed]() {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        };
+        std::vector<int> indices;
+        std::vector<int> lengths;
+        for (int length = c.longest == 1000 ? 1000 : 0; length <= c.longest; ++length) {
+            lengths.push_back(length);
+            for (int k = 0; k < length; ++k)
+                indices.push_back(static_cast<int>(next() % c.vertices));
+        }
+        const PlainList expected = PlainListOf(indices, lengths);
+
+        IndexPtr list(Strips(-1, indices, lengths)->CommitDuplicate());
+        ASSERT_TRUE(list) << c.what;
+        EXPECT_EQ(expected.indices, AllIndices(*list)) << c.what;
+        EXPECT_EQ(static_cast<int>(expected.indices.size() / 3), list->GetPrimitiveCount()) << c.what;
+        ASSERT_EQ(1u, list->GetIndexRanges().size()) << c.what;
+        EXPECT_EQ(expected.first, list->GetIndexRanges()[0].first) << c.what;
+        EXPECT_EQ(expected.last - expected.first + 1, list->GetIndexRanges()[0].count) << c.what;
     }
 }
 

@@ -230,8 +230,11 @@ void Loader::LoadIndexBuffer(const boost::intrusive_ptr<::m3g::IndexBuffer>& buf
     case 130: {
         const uint32_t count = InternalU32(in);
         midp::array<unsigned short> indices;
+        // Only strips are read here, and they become a list that finds its
+        // own range as it is written: a range of the strips' indices would
+        // be a pass over them that nothing uses.
         if (InternalReadArray(in, count, "16-bit indices", indices))
-            buffer->SetIndices(indices);
+            buffer->SetIndices(indices, ::m3g::IndexBuffer::IndexRanges());
         break;
     }
     default:
