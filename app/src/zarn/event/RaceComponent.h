@@ -326,6 +326,10 @@ public:
     // Puts the car back on the road at the point, upright, with the chase
     // camera behind it and a white flash. A null driver does nothing.
     void RespawnDriver(const boost::shared_ptr<car::RaycastDriver>& driver, const track::TrackSplinePointInfo& at);
+    // Every traffic car of the race scene on (and new ones spawned) or off;
+    // nothing without a scene or traffic.
+    void EnableTraffic();
+    void DisableTraffic();
     // Wheel smoke under every "wheelsmoke" actor of the car, except on
     // reduced-physics devices.
     void InitWheelSmoke(const ActorPtr& carActor, const qx::String& prefabPath);

@@ -17,6 +17,7 @@
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
 #include "zarn/track/TrackSplinePointInfo.h"
+#include "zarn/traffic/TrafficManager.h"
 
 namespace zarn {
 namespace event {
@@ -163,6 +164,24 @@ void RaceComponent::RespawnDriver(const boost::shared_ptr<car::RaycastDriver>& d
     }
     if (m_Services.m_PlayWhiteFlash)
         m_Services.m_PlayWhiteFlash(kRespawnFlashSeconds);
+}
+
+void RaceComponent::EnableTraffic()
+{
+    const boost::shared_ptr<layers::ZARNScene> scene = GetZARNScene();
+    if (!scene || !scene->GetTrafficManager())
+        return;
+    scene->GetTrafficManager()->SetTrafficEnabled(true);
+    scene->GetTrafficManager()->spawningEnabled = true;
+}
+
+void RaceComponent::DisableTraffic()
+{
+    const boost::shared_ptr<layers::ZARNScene> scene = GetZARNScene();
+    if (!scene || !scene->GetTrafficManager())
+        return;
+    scene->GetTrafficManager()->SetTrafficEnabled(false);
+    scene->GetTrafficManager()->spawningEnabled = false;
 }
 
 void RaceComponent::InitWheelSmoke(const ActorPtr& carActor, const qx::String& prefabPath)

@@ -34,6 +34,7 @@
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
 #include "zarn/track/TrackSplineNode.h"
+#include "zarn/traffic/TrafficManager.h"
 
 namespace zarn {
 namespace event {
@@ -326,6 +327,28 @@ TEST_F(RaceLinesTest, ARespawnResetsTheChaseCameraAndFlashesWhiteOnce)
         m_Race.RespawnDriver(boost::shared_ptr<car::RaycastDriver>(), At(30.0f, 0.0f)->GetSplinePointInfo());
     });
     EXPECT_EQ(1u, flashes.size()) << "no driver, no flash";
+}
+
+// A traffic pool without cars: only its spawning switch shows.
+class StandInTraffic : public traffic::TrafficManager {
+public:
+    StandInTraffic() {}
+};
+
+TEST_F(RaceLinesTest, TrafficIsSwitchedWithItsSpawning)
+{
+    const boost::shared_ptr<StandInTraffic> traffic = boost::make_shared<StandInTraffic>();
+    m_Scene->SetTrafficManager(traffic);
+    m_Race.EnableTraffic();
+    EXPECT_TRUE(traffic->spawningEnabled);
+    m_Race.DisableTraffic();
+    EXPECT_FALSE(traffic->spawningEnabled);
+
+    m_Scene->SetTrafficManager(boost::shared_ptr<traffic::TrafficManager>());
+    m_Race.EnableTraffic();
+    m_Race.SetZARNScene(boost::shared_ptr<layers::ZARNScene>());
+    m_Race.DisableTraffic();
+    EXPECT_FALSE(traffic->spawningEnabled) << "no scene or no traffic: nothing changes";
 }
 
 TEST_F(RaceLinesTest, WheelSmokeGoesUnderEveryAnchorUnlessPhysicsIsReduced)
