@@ -535,6 +535,13 @@ Sample CheckLineSample(int line)
     return Piece(firstPieces[line]).samples.front();
 }
 
+// Where that line lies along the main path.
+float CheckLineDistance(int line)
+{
+    const int firstPieces[] = {0, kStraightPieces, kStraightPieces + kBendPieces, 2 * kStraightPieces + kBendPieces};
+    return Piece(firstPieces[line]).startDistance;
+}
+
 }  // namespace
 
 std::string MakeSampleTrackScene()
@@ -584,7 +591,12 @@ std::string MakeSampleTrackScene()
         const std::wstring name = L"checkline" + std::to_wstring(n);
         roots.push_back({name,
                          {Transform(file, at.x, 0.0f, at.z),
-                          file.Write(L"CheckLineComponent", Fields().Float(L"SpeedRequirement", 100.0f))},
+                          file.Write(L"CheckLineComponent", Fields().Float(L"SpeedRequirement", 100.0f)),
+                          file.Write(L"TrackFixedPositionComponent",
+                                     Fields()
+                                         .Float(L"Distance", CheckLineDistance(n))
+                                         .Float(L"Offset", 0.0f)
+                                         .Object(L"PathComponent", file.Reference(L"/track/mainpath")))},
                          {}});
         lines.push_back(L"/" + name);
     }

@@ -22,6 +22,7 @@
 #include "zarn/car/RaceCarEffects.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastDriver.h"
+#include "zarn/event/CheckLineManager.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Achievements.h"
@@ -195,6 +196,7 @@ bool EventLoaderTask::InternalLoad()
     m_RaceScene->GetTrackCuller()->SetTrackComponent(m_RaceScene->GetTrackComponent());
     InternalSetUpCamera();
     InternalAddPlayerCar();
+    InternalCreateCheckLineManager();
     InternalBuildRaceLayer();
     return true;
 }
@@ -310,6 +312,14 @@ void EventLoaderTask::InternalAddPlayerCar()
     const boost::shared_ptr<cameras::CameraControllerManager>& cameras = m_RaceScene->GetCameraControllerManager();
     cameras->InitializeInGameCameras(driver, driver->IsCop());
     cameras->SnapToInGameCamera();
+}
+
+void EventLoaderTask::InternalCreateCheckLineManager()
+{
+    CheckLineManager::CheckLineList lines(m_RaceScene->GetCheckLines().begin(), m_RaceScene->GetCheckLines().end());
+    CheckLineManager::DriverList drivers(m_RaceScene->GetDrivers().begin(), m_RaceScene->GetDrivers().end());
+    m_RaceScene->SetCheckLineManager(
+        boost::make_shared<CheckLineManager>(lines, drivers, m_RaceScene->GetTrackComponent()));
 }
 
 void EventLoaderTask::StartRaceSound(layers::RaceLayer& race)

@@ -100,6 +100,8 @@ private:
     // The player's car on the start line; the race runs without one when
     // its model does not load.
     void InternalAddPlayerCar();
+    // The check lines against the drivers loaded so far.
+    void InternalCreateCheckLineManager();
     void InternalBuildRaceLayer();
     // Part of the race layer's start action, on the game thread (the sound
     // manager's banks and events belong to it): the game's sound events,

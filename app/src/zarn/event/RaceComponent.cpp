@@ -70,6 +70,24 @@ bool PostToApplicationRaceLayer(const qx::Event& event)
     return race && race->OnEvent(event);
 }
 
+void PlayApplicationWhiteFlash(float seconds)
+{
+    if (boost::shared_ptr<layers::RaceLayer> race = ApplicationRaceLayer())
+        race->PlayWhiteFlash(seconds);
+}
+
+qx::m3g::ObjectCache* ApplicationObjectCache()
+{
+    qx::app::Application* application = qx::app::Application::GetApplication();
+    return application ? &application->GetObjectCache() : nullptr;
+}
+
+bool ApplicationUsesReducedPhysics()
+{
+    qx::app::Application* application = qx::app::Application::GetApplication();
+    return application && application->UseReducedPhysics();
+}
+
 uint32_t ApplicationCareerPoints()
 {
     qx::app::Application* application = qx::app::Application::GetApplication();
@@ -124,6 +142,9 @@ RaceComponent::Services RaceComponent::GetApplicationServices()
     services.m_IsMusicPlaying = &ApplicationMusicPlaying;
     services.m_StartLicensedMusic = &StartApplicationLicensedMusic;
     services.m_StartCategoryFade = &StartApplicationCategoryFade;
+    services.m_PlayWhiteFlash = &PlayApplicationWhiteFlash;
+    services.m_GetObjectCache = &ApplicationObjectCache;
+    services.m_UseReducedPhysics = &ApplicationUsesReducedPhysics;
     return services;
 }
 

@@ -45,6 +45,9 @@
 
 namespace qx {
 class Event;
+namespace m3g {
+class ObjectCache;
+}  // namespace m3g
 namespace componentsold {
 class ISceneLookup;
 class SceneDeserializer;
@@ -63,6 +66,10 @@ class RaycastDriver;
 namespace layers {
 class ZARNScene;
 }  // namespace layers
+namespace track {
+class TrackFixedPositionComponent;
+struct TrackSplinePointInfo;
+}  // namespace track
 namespace multiplayer {
 struct RaceUpdate;
 }  // namespace multiplayer
@@ -124,10 +131,36 @@ public:
         boost::function<void(DriverStateMod, DriverStateMod, TrafficState)> m_SetDriverStates;
         // The two-player session's host flag; a race without one is host.
         boost::function<bool()> m_IsTwoPlayerHost;
+        // RaceLayer::PlayWhiteFlash (seconds) of the race layer.
+        boost::function<void(float)> m_PlayWhiteFlash;
+        // The application's 3D object cache, through which prefabs placed
+        // on the track load; without one nothing is placed.
+        boost::function<qx::m3g::ObjectCache*()> m_GetObjectCache;
+        // Application::UseReducedPhysics: no wheel smoke on such devices.
+        boost::function<bool()> m_UseReducedPhysics;
     };
 
+    typedef qx::componentsold::component_ptr<track::TrackFixedPositionComponent> TrackPositionPtr;
+    typedef boost::shared_ptr<qx::componentsold::Actor> ActorPtr;
+
+    // The root actor of every prefab placed on the track.
+    static const wchar_t* const kPrefabRootName;     // "root"
+    static const wchar_t* const kLeftFlareName;      // "flare1"
+    static const wchar_t* const kRightFlareName;     // "flare2"
+    static const wchar_t* const kWheelSmokeName;     // "wheelsmoke"
+    static const wchar_t* const kLocalWheelSmokePath;  // the player's car
+    static const wchar_t* const kEnemyWheelSmokePath;  // every other car
+    // Half the flares' tilt about their local x axis, radians (the tilt
+    // is about -20 degrees).
+    static constexpr float kFlareHalfTiltRadians = -0.1745155f;
+    // A road edge closer to the centre than this leaves its flare where
+    // the prefab put it, metres.
+    static constexpr float kFlareEdgeThreshold = 0.0001f;
+    static constexpr float kRespawnFlashSeconds = 1.0f;
+
     // The services as the application offers them today: the race layer's
-    // events, the career points, music and sound fades. The HUD's reset,
+    // events and white flash, the career points, music and sound fades,
+    // the 3D object cache and the reduced-physics switch. The HUD's reset,
     // the tutorial overlay, the drivers' switch and the session's host flag
     // stay empty until those parts exist.
     static Services GetApplicationServices();
@@ -193,6 +226,7 @@ public:
     virtual bool Completed() const { return !m_CurrentState; }
     virtual bool IsPathBackwards() const { return false; }
     virtual bool DriverGoingWrongWay(car::Driver* driver) const;
+    bool DriverGoingWrongWay(const DriverPtr& driver) const { return DriverGoingWrongWay(driver.get()); }
     // The in-race state's fixed clock; 0 without one.
     virtual float GetRacePlayingTime() const;
     virtual bool IsInTutorialIntro() const { return false; }
@@ -267,6 +301,41 @@ public:
     void ShowEventDescription();
     // Empty without a description.
     qx::String GetTimeOfDayStringID() const;
+    // During the in-race and tutorial states only.
+    bool ShouldDrawHUD() const;
+    // During a cinematic state that shows the HUD's messages.
+    bool ShouldDrawHUDMessagesInOutro() const;
+
+    // Lines and prefabs on the track (game thread).
+    // The position on the first root actor of the scene named exactly so
+    // (actor names are lower case); empty, with a log line, when there is
+    // none or it has no fixed track position.
+    static TrackPositionPtr GetPositionOfLine(const qx::String& name,
+                                              const boost::shared_ptr<layers::ZARNScene>& scene);
+    // A start or finish line: the prefab centred across the road at the
+    // position, its animations playing with the scene, its flares at the
+    // road's edges and tilted. Null, with a log line, for an empty
+    // position or a prefab that does not load.
+    ActorPtr CreateCrossableLine(const boost::shared_ptr<layers::ZARNScene>& scene, const qx::String& prefabPath,
+                                 const TrackPositionPtr& position);
+    // The prefab's "root" in the race scene at the position, turned to
+    // face along the road. Null, with a log line, for an empty position
+    // (or one on no path), without a race scene or object cache, or when
+    // the prefab does not load.
+    virtual ActorPtr InstancePrefabAtPosition(const TrackPositionPtr& position, const qx::String& prefabPath);
+    // Puts the car back on the road at the point, upright, with the chase
+    // camera behind it and a white flash. A null driver does nothing.
+    void RespawnDriver(const boost::shared_ptr<car::RaycastDriver>& driver, const track::TrackSplinePointInfo& at);
+    // Every traffic car of the race scene on (and new ones spawned) or off;
+    // nothing without a scene or traffic.
+    void EnableTraffic();
+    void DisableTraffic();
+    // Wheel smoke under every "wheelsmoke" actor of the car, except on
+    // reduced-physics devices.
+    void InitWheelSmoke(const ActorPtr& carActor, const qx::String& prefabPath);
+    // For an actor named "wheelsmoke": the prefab as its child and, when
+    // it loaded, a wheel-effects component on it.
+    void WheelSmokeSetup(const ActorPtr& actor, const qx::String& prefabPath);
 
     // The modes' state slots.
     void SetIntroState(const StatePtr& state) { m_IntroState = state; }

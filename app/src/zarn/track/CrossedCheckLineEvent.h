@@ -1,8 +1,8 @@
 #pragma once
-// A driver went over a check line (1113): the line, the driver and the
-// direction of the crossing (TrackCarDirection::CarDirection: 1 along the
-// track, 2 against it). The check-line manager hands it to its listeners and
-// to the driver's own events component.
+// Posted by the check-line manager when a driver's distance along the main
+// path went over a check line: the line, the driver and which way it went
+// (TrackCarDirection: 1 along the track, 2 against it). Built on the stack
+// and handed to each listener by reference.
 
 #include <cstdint>
 
@@ -10,6 +10,7 @@
 
 #include "qx/BaseEvent.h"
 #include "qx/componentsold/ComponentPtr.h"
+#include "zarn/track/TrackCarDirection.h"
 
 namespace zarn {
 namespace car {
@@ -20,13 +21,21 @@ namespace track {
 
 class CheckLineComponent;
 
-inline constexpr wchar_t _CrossedCheckLineEventName[] = L"CrossedCheckLineEvent";
+inline constexpr wchar_t _CrossedCheckLineEventName[] = L"_CrossedCheckLineEvent";
 
 class CrossedCheckLineEvent : public qx::BaseEvent<1113, &_CrossedCheckLineEventName> {
 public:
-    qx::componentsold::component_ptr<CheckLineComponent> line;
+    CrossedCheckLineEvent() : direction(1) {}
+    CrossedCheckLineEvent(const qx::componentsold::component_ptr<CheckLineComponent>& line,
+                          const boost::shared_ptr<car::Driver>& who, int32_t way)
+        : checkLine(line), driver(who), direction(way)
+    {
+    }
+
+    qx::componentsold::component_ptr<CheckLineComponent> checkLine;
     boost::shared_ptr<car::Driver> driver;
-    int32_t direction = 1;
+    // A TrackCarDirection::CarDirection value.
+    int32_t direction;
 };
 
 }  // namespace track

@@ -29,6 +29,7 @@
 #include "support/TempDir.h"
 #include "zarn/Application.h"
 #include "zarn/ComponentTypes.h"
+#include "zarn/event/CheckLineManager.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/car/DrivingInputEvent.h"
 #include "zarn/car/EngineComponent.h"
@@ -38,6 +39,7 @@
 #include "zarn/car/SteeringAssistController.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/track/CrossedCheckLineEvent.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/track/TrackSplinePointInfo.h"
 
@@ -111,6 +113,21 @@ TEST_F(EventLoaderTaskTest, AnEventThatCannotBeBuiltEndsWithALogLineAndNoLayer)
     }
 }
 
+// Counts the check-line crossings of a race by their direction.
+class ForwardCrossings : public qx::IEventListener {
+public:
+    bool OnEvent(const qx::Event& event) override
+    {
+        if (event.GetEventId() != track::CrossedCheckLineEvent::kEventId)
+            return false;
+        const auto& crossed = static_cast<const track::CrossedCheckLineEvent&>(event);
+        ++(crossed.direction == track::TrackCarDirection::Forwards ? forwards : backwards);
+        return false;
+    }
+    int forwards = 0;
+    int backwards = 0;
+};
+
 // The frames of the race, at the game's 30 a second.
 constexpr int32_t kFrameMilliseconds = 33;
 constexpr int kFramesPerSecond = 30;
@@ -156,6 +173,13 @@ TEST_F(EventLoaderRaceTest, TheOvalsRaceGivesThePlayerABoxCarThatLapsFromDriving
     const boost::shared_ptr<layers::ZARNScene>& scene = layer->GetRaceScene();
     const boost::shared_ptr<car::RaycastDriver> player = scene->GetPlayer();
     ASSERT_TRUE(player) << "the race has no player car";
+    const boost::shared_ptr<CheckLineManager>& checkLines = scene->GetCheckLineManager();
+    ASSERT_TRUE(checkLines) << "the race watches no check lines";
+    EXPECT_EQ(scene->GetCheckLines().size(), checkLines->GetCheckLines().size());
+    ASSERT_EQ(1u, checkLines->GetDrivers().size());
+    EXPECT_EQ(player, checkLines->GetDrivers()[0].driver);
+    ForwardCrossings crossings;
+    checkLines->RegisterEventListener(&crossings);
     // On the stack the race starts: its update manager runs and the car is
     // heard.
     const boost::shared_ptr<qx::LayerStack> stack = boost::make_shared<qx::LayerStack>();
@@ -210,6 +234,9 @@ TEST_F(EventLoaderRaceTest, TheOvalsRaceGivesThePlayerABoxCarThatLapsFromDriving
     }
     EXPECT_TRUE(lapped) << "travelled " << travelled << " m";
     EXPECT_GT(travelled, 200.0f);
+    EXPECT_GE(crossings.forwards, static_cast<int>(checkLines->GetCheckLines().size()))
+        << "a lap crosses every check line forwards";
+    EXPECT_EQ(0, crossings.backwards);
     EXPECT_GE(worstInside, 0.0f) << "the car left lo + 0.75 ... hi - 0.75";
     EXPECT_GE(topGear, 3);
     EXPECT_GE(lowestRpm, 900.0f);
