@@ -420,6 +420,11 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
 // the oval, hunting one roadside cone on the way.
 TEST_F(ApplicationRunTest, TheScriptsAutodriveLapsTheOvalOnTheRoadAndKnocksOverACone)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The lap adds no thread hand-off the tutorial run above does not make;
+    // under the thread checker its 1800 frames would only cost minutes.
+    GTEST_SKIP() << "the lap's threads are those of the tutorial run";
+#endif
     m_ProbeLap = true;
     Run(kLapFrames, nullptr);
     ASSERT_EQ(0, m_Result);
