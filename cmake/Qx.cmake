@@ -84,12 +84,14 @@ function(qx_test_folders root)
     # GCC 12's sanitizer runtime takes some dynamic TLS blocks (Mesa's) for
     # an old glibc layout and its leak check crashes at exit on the bogus
     # range it reads, after the test has passed; a later runtime fixes it.
-    # The thread checker runs the long headless scripts several times
-    # slower, and on a busy machine slower still.
+    # The headless game runs (a lap of the oval is 1800 frames) take about a
+    # minute under the address checker; the thread checker runs them several
+    # times slower, and a busy two-core machine slower still. The timeout
+    # only guards against a hang.
     if(QX_TSAN)
-      set(test_timeout 360)
+      set(test_timeout 900)
     else()
-      set(test_timeout 120)
+      set(test_timeout 300)
     endif()
     gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT ${test_timeout} LABELS ${labels}
