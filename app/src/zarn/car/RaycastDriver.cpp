@@ -19,6 +19,7 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
+#include "zarn/powerups/PowerUpUsageRules.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 
@@ -105,8 +106,14 @@ float GripInterpolator::GetValue() const
 
 RaycastDriver::RaycastDriver(const qx::String& name, bool cop) : m_Cop(cop), m_Name(name)
 {
-    // Seven empty gadget slots until the race arms them.
-    SetPowerUpManager(boost::make_shared<powerups::PowerUpManager>());
+    // Seven empty gadget slots until the race arms them, under the rules of
+    // the car's side.
+    boost::shared_ptr<powerups::PowerUpUsageRules> rules;
+    if (cop)
+        rules = boost::make_shared<powerups::CopPowerUpUsageRules>();
+    else
+        rules = boost::make_shared<powerups::RacerPowerUpUsageRules>();
+    SetPowerUpManager(boost::make_shared<powerups::PowerUpManager>(rules));
 }
 
 RaycastDriver::RaycastDriver(const ActorPtr& actor) : Driver(actor)

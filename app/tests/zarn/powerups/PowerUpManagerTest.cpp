@@ -285,3 +285,19 @@ TEST(PowerUpEvents, TheTwo1132EventsDifferByClass)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PowerUpManager, RaycastDriverGetsTheRulesOfItsSide)
+{
+    for (bool cop : {false, true}) {
+        SCOPED_TRACE(cop ? "cop" : "racer");
+        zarn::car::RaycastDriver driver(L"car", cop);
+        const pu::PowerUpUsageRules* rules = driver.GetPowerUpManager()->GetRules().get();
+        EXPECT_EQ(cop, dynamic_cast<const pu::CopPowerUpUsageRules*>(rules) != nullptr);
+        EXPECT_EQ(!cop, dynamic_cast<const pu::RacerPowerUpUsageRules*>(rules) != nullptr);
+        EXPECT_EQ(&driver, driver.GetPowerUpManager()->GetOwner());
+    }
+}
+
+}  // namespace
