@@ -15,6 +15,24 @@ bool InRange(PowerUpID id)
     return id >= 0 && id < PowerUpManager::kSlotCount;
 }
 
+// Calls f on the state of every filled slot, in id order, except skip.
+template <class F>
+void ForEachFilled(const boost::shared_ptr<PowerUpState> (&slots)[PowerUpManager::kSlotCount], F f, int skip = -1)
+{
+    for (int id = 0; id < PowerUpManager::kSlotCount; ++id) {
+        if (id != skip && slots[id])
+            f(*slots[id]);
+    }
+}
+
+void EnableNitroAt(PowerUpState* nitro, float level)
+{
+    if (nitro) {
+        nitro->Enable();
+        nitro->GetPowerUp()->SetNitroLevel(level);
+    }
+}
+
 }  // namespace
 
 PowerUpState* PowerUpManager::GetPowerUpState(PowerUpID id) const
@@ -81,10 +99,7 @@ bool PowerUpManager::DeactivatePowerUp(PowerUpID id)
 
 void PowerUpManager::Update(const qx::Timestep& step)
 {
-    for (const boost::shared_ptr<PowerUpState>& slot : m_Slots) {
-        if (slot)
-            slot->Update(step);
-    }
+    ForEachFilled(m_Slots, [&](PowerUpState& state) { state.Update(step); });
 }
 
 void PowerUpManager::AddPowerUp(const boost::shared_ptr<PowerUpState>& state)
@@ -98,10 +113,7 @@ void PowerUpManager::AddPowerUp(const boost::shared_ptr<PowerUpState>& state)
 void PowerUpManager::DistributePointsForCharge(int points)
 {
     const float seconds = debug::Tweaks::GetInstance()->m_DriverActionsPowerupRechargePer100Points * 0.01f * points;
-    for (int id = 0; id < kSlotCount; ++id) {
-        if (id != Nitro && m_Slots[id])
-            m_Slots[id]->AddChargeSeconds(seconds);
-    }
+    ForEachFilled(m_Slots, [&](PowerUpState& state) { state.AddChargeSeconds(seconds); }, Nitro);
 }
 
 void PowerUpManager::DisablePowerUps(float seconds)
@@ -132,26 +144,17 @@ void PowerUpManager::DisablePowerUpsForTutorial()
 
 void PowerUpManager::EnablePowerUps()
 {
-    for (const boost::shared_ptr<PowerUpState>& slot : m_Slots) {
-        if (slot)
-            slot->Enable();
-    }
+    ForEachFilled(m_Slots, [&](PowerUpState& state) { state.Enable(); });
 }
 
 void PowerUpManager::EnableNitroForTutorial()
 {
-    if (PowerUpState* nitro = m_Slots[Nitro].get()) {
-        nitro->Enable();
-        nitro->GetPowerUp()->SetNitroLevel(0.5f);
-    }
+    EnableNitroAt(m_Slots[Nitro].get(), 0.5f);
 }
 
 void PowerUpManager::SetNitroFullyCharged()
 {
-    if (PowerUpState* nitro = m_Slots[Nitro].get()) {
-        nitro->Enable();
-        nitro->GetPowerUp()->SetNitroLevel(1.0f);
-    }
+    EnableNitroAt(m_Slots[Nitro].get(), 1.0f);
 }
 
 void PowerUpManager::CancelPowerUp(PowerUpID id)
@@ -162,50 +165,32 @@ void PowerUpManager::CancelPowerUp(PowerUpID id)
 
 void PowerUpManager::CancelAllPowerUps()
 {
-    for (const boost::shared_ptr<PowerUpState>& slot : m_Slots) {
-        if (slot)
-            slot->Cancel();
-    }
+    ForEachFilled(m_Slots, [&](PowerUpState& state) { state.Cancel(); });
 }
 
 void PowerUpManager::CancelNonRoadBlockPowerUps()
 {
-    for (int id = 0; id < kSlotCount; ++id) {
-        if (id != Roadblock && m_Slots[id])
-            m_Slots[id]->Cancel();
-    }
+    ForEachFilled(m_Slots, [](PowerUpState& state) { state.Cancel(); }, Roadblock);
 }
 
 void PowerUpManager::CancelPowerUpsTargettingDriver(car::Driver* driver)
 {
-    for (const boost::shared_ptr<PowerUpState>& slot : m_Slots) {
-        if (slot)
-            slot->OnTargetEliminated(driver);
-    }
+    ForEachFilled(m_Slots, [&](PowerUpState& state) { state.OnTargetEliminated(driver); });
 }
 
 void PowerUpManager::KillGraphicAfterDeactivatedAllPowerUps()
 {
-    for (const boost::shared_ptr<PowerUpState>& slot : m_Slots) {
-        if (slot)
-            slot->OnKillGraphicAfterDeactivated();
-    }
+    ForEachFilled(m_Slots, [&](PowerUpState& state) { state.OnKillGraphicAfterDeactivated(); });
 }
 
 void PowerUpManager::KeepGraphicAfterDeactivatedAllPowerUps()
 {
-    for (const boost::shared_ptr<PowerUpState>& slot : m_Slots) {
-        if (slot)
-            slot->OnKeepGraphicAfterDeactivated();
-    }
+    ForEachFilled(m_Slots, [&](PowerUpState& state) { state.OnKeepGraphicAfterDeactivated(); });
 }
 
 void PowerUpManager::EnableMultiplayer()
 {
-    for (const boost::shared_ptr<PowerUpState>& slot : m_Slots) {
-        if (slot)
-            slot->EnableMultiplayer();
-    }
+    ForEachFilled(m_Slots, [&](PowerUpState& state) { state.EnableMultiplayer(); });
 }
 
 void PowerUpManager::PrepareUpdate(multiplayer::PowerupManagerUpdate& update) const
