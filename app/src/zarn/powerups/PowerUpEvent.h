@@ -5,7 +5,11 @@
 // player; for the owner events (1129, 1130) it is true when the driver is
 // the local player. The HUD and the driver actions read it that way. The
 // end of a jammer or EMP effect (1131) carries true on the player's car;
-// the jammed police player's loss of gadgets (1132) carries false.
+// the jammed police player's loss of gadgets (1132) carries false. A gadget
+// starting (1124, to the HUD and, for the local driver's, the cameras) is
+// flagged when its owner is the local driver; its end (1125, cameras only)
+// always true. The jammer blanking the player's minimap shares id 1132 with
+// the loss of gadgets: the two are told apart by class, not by id.
 
 #include <cstdint>
 
@@ -14,6 +18,8 @@
 namespace zarn {
 namespace powerups {
 
+extern const wchar_t _ActivatedPowerUpEvent[23];
+extern const wchar_t _DeactivatedPowerUpEvent[25];
 extern const wchar_t _BecamePowerupTargetEvent[26];
 extern const wchar_t _EvadedPowerupEvent[20];
 extern const wchar_t _HitByPowerupEvent[19];
@@ -21,6 +27,7 @@ extern const wchar_t _PowerupSuccessEvent[21];
 extern const wchar_t _PowerupFailureEvent[21];
 extern const wchar_t _StoppedBeingPowerUpTargetEvent[32];
 extern const wchar_t _PowerUpDisablePowerUpsEvent[29];
+extern const wchar_t _PowerUpDisableMiniMapEvent[28];
 
 template <int N, auto Name>
 class PowerUpEvent : public qx::BaseEvent<N, Name> {
@@ -35,6 +42,8 @@ private:
     bool m_Flag;
 };
 
+typedef PowerUpEvent<1124, &_ActivatedPowerUpEvent> ActivatedPowerUpEvent;
+typedef PowerUpEvent<1125, &_DeactivatedPowerUpEvent> DeactivatedPowerUpEvent;
 typedef PowerUpEvent<1126, &_BecamePowerupTargetEvent> BecamePowerUpTargetEvent;
 typedef PowerUpEvent<1127, &_EvadedPowerupEvent> EvadedPowerUpEvent;
 typedef PowerUpEvent<1128, &_HitByPowerupEvent> HitByPowerUpEvent;
@@ -42,6 +51,7 @@ typedef PowerUpEvent<1129, &_PowerupSuccessEvent> PowerUpSuccessEvent;
 typedef PowerUpEvent<1130, &_PowerupFailureEvent> PowerUpFailureEvent;
 typedef PowerUpEvent<1131, &_StoppedBeingPowerUpTargetEvent> StoppedBeingPowerUpTargetEvent;
 typedef PowerUpEvent<1132, &_PowerUpDisablePowerUpsEvent> PowerUpDisablePowerUpsEvent;
+typedef PowerUpEvent<1132, &_PowerUpDisableMiniMapEvent> PowerUpDisableMiniMapEvent;
 
 }  // namespace powerups
 }  // namespace zarn
