@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "zarn/car/EngineComponent.h"
+#include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
+#include "zarn/powerups/PowerUpUsageRules.h"
 
 namespace {
 
@@ -14,6 +16,7 @@ using qx::componentsold::component_ptr;
 using zarn::car::CarSoundComponent;
 using zarn::car::EngineComponent;
 using zarn::powerups::NitroPowerUp;
+using zarn::powerups::PowerUpManager;
 using zarn::powerups::PowerUpState;
 
 constexpr int kStepMilliseconds = 100;
@@ -143,6 +146,35 @@ TEST_F(NitroPowerUpTest, LevelsAreLimitedAndNonFiniteOnesRefused)
         m_Nitro->SetNitroLevel(0.3f);
         m_Nitro->SetNitroLevel(c.value);
         EXPECT_FLOAT_EQ(m_Nitro->GetNitroLevel(), c.expected);
+    }
+}
+
+// The nitro as the race loads it: a state with no cooldown or charge time
+// in a racer's manager, so only the level and the rules hold it back.
+TEST_F(NitroPowerUpTest, ARacersManagerStartsItOnlyAboveTheThreshold)
+{
+    const struct {
+        const char* name;
+        float level;
+        bool starts;
+    } cases[] = {
+        {"exactly the threshold", 0.35f, false},
+        {"just above", 0.36f, true},
+        {"empty", 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PowerUpManager manager(boost::make_shared<zarn::powerups::RacerPowerUpUsageRules>());
+        const auto nitro = boost::make_shared<NitroPowerUp>(true, component_ptr<EngineComponent>(&m_Engine),
+                                                            component_ptr<CarSoundComponent>());
+        manager.AddPowerUp(boost::make_shared<PowerUpState>(nitro, 0.0f, 0.0f, 0.0f));
+        manager.Update(qx::Timestep(kStepMilliseconds));
+        nitro->SetNitroLevel(c.level);
+        EXPECT_EQ(manager.ActivatePowerUp(zarn::powerups::Nitro), c.starts);
+        EXPECT_EQ(nitro->IsActive(), c.starts);
+        EXPECT_EQ(m_Engine.IsNitroActive(), c.starts);
+        manager.CancelAllPowerUps();
+        EXPECT_FALSE(m_Engine.IsNitroActive());
     }
 }
 
