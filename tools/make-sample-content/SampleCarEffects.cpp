@@ -45,6 +45,7 @@ const EffectModel kEffectModels[] = {
     {"fx_overdrive", 1.0f, 0.6f, 0xFF9040FFu, false},
     {"fx_overdrive_lights", 0.12f, 0.12f, 0xFFFF2020u, false},
     {"fx_overdrive_bonnet_bumper", 0.5f, 0.12f, 0xFF9040FFu, false},
+    {"fx_radarjam", 1.5f, 1.5f, 0xFF30FF90u, false},
 };
 
 struct Quad {

@@ -14,6 +14,7 @@
 //   fx_overdrive                the overdrive around the car, violet
 //   fx_overdrive_lights         the brake-light flare, red
 //   fx_overdrive_bonnet_bumper  the player's camera-space overdrive, violet
+//   fx_radarjam                 the jammer's radar ring round the car, green
 // Every clip table ("fps" 25, not blended) holds the three effect clips:
 //   "ACTIVATE"    frames 0 to 10    trigger "EndActivate" at 10
 //   "ACTIVE"      frames 10 to 30   looping, trigger "EndLoop" at 30

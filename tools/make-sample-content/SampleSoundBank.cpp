@@ -226,6 +226,13 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         for (const char* name : {"cop/jammer/lockon", "racer/jammer/lockon", "cop/racer_uturn/uturn", "intro/takedown",
                                  "cop/radius/enter_inner", "cop/radius/exit_inner"})
             project += Event(name, "sounds/in_game/vo", "", "vo.fsb", "line");
+        // The gadgets' lines: the racer's own, and what the cops hear of a
+        // racer's overdrive.
+        for (const char* name : {"racer/overdrive/activated", "racer/overdrive/charged", "racer/overdrive/charging",
+                                 "racer/overdrive/succeeded", "cop/overdrive/started", "cop/overdrive/ended",
+                                 "racer/jammer/activated", "racer/jammer/failed", "racer/jammer/succeeded",
+                                 "racer/jammer/charged", "racer/jammer/charging"})
+            project += Event(name, "sounds/in_game/vo", "", "vo.fsb", "line");
         files.push_back({root + "vo/vo.fev", project});
         files.push_back({root + "vo/vo.fsb",
                          MakeSampleSoundBank({Clip("go", Tone(660.0, 0.4, 0.5, false, true)), Clip("intro", Tone(330.0, 0.6, 0.5, false, true)),

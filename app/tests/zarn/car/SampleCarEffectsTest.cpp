@@ -149,6 +149,8 @@ TEST_F(SampleCarEffects, EveryEffectModelPlaysTheEffectClipsToTheirTriggers)
          {"EndActivate", "EndLoop", "EndDeactivate"}},
         {L"/published/models/cars/fx_overdrive_bonnet_bumper.m3g", {"ACTIVATE", "ACTIVE", "DEACTIVATE"},
          {"EndActivate", "EndLoop", "EndDeactivate"}},
+        {L"/published/models/cars/fx_radarjam.m3g", {"ACTIVATE", "ACTIVE", "DEACTIVATE"},
+         {"EndActivate", "EndLoop", "EndDeactivate"}},
         {L"/published/models/cars/fx_gearchange_flare.m3g", {"ACTIVATE"}, {"EndActivate"}},
     };
     for (const auto& c : cases) {
