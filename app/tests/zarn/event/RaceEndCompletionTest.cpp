@@ -10,6 +10,8 @@
 
 #include "RaceEndRig.h"
 #include "support/Captured.h"
+#include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/RaycastDriver.h"
 #include "zarn/event/RaceComponent.h"
 
 namespace zarn {
@@ -128,6 +130,19 @@ TEST(RaceEndCompletionTest, TheWinEventReachesTheCarBeforeTheBountyIsRead)
     rig.race->CompleteRace();
     rig.carEvents->UnregisterEvent(&pay);
     EXPECT_EQ(500, rig.race->GetBountyEarned());
+}
+
+TEST(RaceEndCompletionTest, TheLocalDriversVoiceLinesFallSilentAtTheEnd)
+{
+    RaceEndRig rig;
+    boost::shared_ptr<car::RaycastDriver> local = boost::static_pointer_cast<car::RaycastDriver>(rig.Local());
+    car::CarSoundComponent sound(true, false, L"box");
+    local->SetSoundComponent(qx::componentsold::component_ptr<car::CarSoundComponent>(&sound));
+    sound.SetMuted(false);
+    rig.SetLocalResult(0, Rating::Gold);
+    rig.race->CompleteRace();
+    EXPECT_TRUE(sound.IsMuted());
+    local->SetSoundComponent(qx::componentsold::component_ptr<car::CarSoundComponent>());
 }
 
 TEST(RaceEndCompletionTest, TheHostEndsByTheModesRuleAndTheClientByTheHostsResult)
