@@ -194,7 +194,8 @@ TEST(RaceEndCompletionTest, TheClientTakesTheHostsRecordWithinTheKnownValues)
         RaceEndRig rig(Kind::TwoPlayerClient);
         const std::string log =
             qx::testsupport::CapturedStderr([&] { rig.race->ApplyResults(Record(c.type, c.rating)); });
-        const RatedEventResult* result = dynamic_cast<const RatedEventResult*>(rig.race->GetEventResult(rig.Local()).get());
+        const RatedEventResult* result =
+            dynamic_cast<const RatedEventResult*>(rig.race->GetEventResult(rig.Local()).get());
         ASSERT_TRUE(result);
         EXPECT_EQ(c.expectedType, result->GetResultType());
         EXPECT_EQ(c.expectedRating, result->GetRating());

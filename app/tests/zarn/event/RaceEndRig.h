@@ -252,7 +252,8 @@ struct RaceEndRig {
         tier->m_EventIDs = {L"event0", kEventID};
         if (!eventIsLast)
             tier->m_EventIDs.push_back(L"event2");
-        tier->m_Career = qx::componentsold::component_ptr<zarn::gamedata::CareerDescriptionComponent>(career, careerActor);
+        tier->m_Career =
+            qx::componentsold::component_ptr<zarn::gamedata::CareerDescriptionComponent>(career, careerActor);
         career->m_TierIDs = {L"tier1", L"tier2"};
         if (!tierIsLast)
             career->m_TierIDs.push_back(L"tier3");
