@@ -14,6 +14,7 @@
 
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/Controller.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Cheats.h"
@@ -81,6 +82,31 @@ public:
     ScopedInstantRecharge(const ScopedInstantRecharge&) = delete;
     ScopedInstantRecharge& operator=(const ScopedInstantRecharge&) = delete;
 };
+
+// Silent: the gadget sounds and voice lines are recorded, as
+// "StartJammerSound" or "vo jammer/failed 2" (name, priority).
+class RecordingVoice : public zarn::car::CarSoundComponent {
+public:
+    explicit RecordingVoice(bool cop = false) : CarSoundComponent(false, cop, qx::String()) {}
+
+    void StartJammerSound() override { calls.push_back("StartJammerSound"); }
+    void StopJammerSound() override { calls.push_back("StopJammerSound"); }
+    void PlayVOCareer(const qx::String& name, int priority) override
+    {
+        calls.push_back("vo " + std::string(name.begin(), name.end()) + " " + std::to_string(priority));
+    }
+
+    std::vector<std::string> calls;
+};
+
+// Gives the driver a recording voice on its car actor.
+inline RecordingVoice* GiveVoice(zarn::car::RaycastDriver& driver)
+{
+    RecordingVoice* voice = new RecordingVoice(driver.IsCop());
+    driver.GetActor()->AddComponent(qx::componentsold::component_ptr<qx::componentsold::Component>(voice));
+    driver.SetSoundComponent(qx::componentsold::component_ptr<zarn::car::CarSoundComponent>(voice, driver.GetActor()));
+    return voice;
+}
 
 // One gadget event as the HUD or the cameras got it; class names the event
 // type, so the two kinds of 1132 differ.
