@@ -8,8 +8,16 @@
 #include <boost/make_shared.hpp>
 
 #include "GadgetDoubles.h"
+#include "general/animation/AnimData3D.h"
+#include "general/animation/AnimPlayer3D.h"
 #include "general/models/Model.h"
+#include "microedition/m3g/Transform.h"
+#include "microedition/m3g/World.h"
 #include "qx/IEventListener.h"
+#include "qx/VFS.h"
+#include "support/MemoryFileSystem.h"
+#include "support/OldFormatTree.h"
+#include "zarn/car/CarEffectStage.h"
 #include "zarn/powerups/PowerUpManager.h"
 
 namespace {
@@ -261,6 +269,108 @@ TEST_F(JammerPowerUpTest, AModelThatDidNotLoadChangesNothingElse)
     Step(20);
     m_Jammer->OnAnimTrigger(L"EndActivate", nullptr);
     EXPECT_FALSE(m_Jammer->IsActive());
+}
+
+// The model's clip table alone (no mesh file): its "ACTIVATE" clip runs
+// frames 0 to 150 at 25 a second, 6 s, and ends with "EndActivate".
+std::string RadarJamClipTable()
+{
+    using qx::testsupport::OldFormatTree;
+    OldFormatTree channel("channel");
+    channel.Text("id", "ACTIVATE")
+        .U16("startframe", 0)
+        .U16("endframe", 150)
+        .Bool("loop", false)
+        .U16("blendTime", 0)
+        .Bool("blendSnap", true)
+        .Children("Children", {OldFormatTree("trigger").Text("id", "EndActivate").U16("atframe", 150)});
+    const OldFormatTree model =
+        OldFormatTree("model").F32("fps", 25.0f).Bool("blended", false).Children("Children", {channel});
+    const std::vector<uint8_t> bytes = OldFormatTree("root").Children("Children", {model}).BuildFile();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class WorldStage : public zarn::car::ICarEffectStage {
+public:
+    WorldStage() : world(new m3g::World()) {}
+    m3g::World* GetRaceWorld() override { return world.get(); }
+    void AddCameraSpaceEffect(const boost::shared_ptr<zarn::cameras::CameraSpaceEffect>&) override {}
+
+    midp::ReferenceCountedPointer<m3g::World> world;
+};
+
+class JammerModelTest : public JammerPowerUpTest {
+protected:
+    void SetUp() override
+    {
+        m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
+        m_Files->AddFile(L"/published/models/cars/fx_radarjam.bin", RadarJamClipTable());
+        qx::VFS::GetVFS()->Clear();
+        qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/", qx::VFS::ReadOnly);
+        zarn::car::ICarEffectStage::Set(&m_Stage);
+        JammerPowerUpTest::SetUp();
+    }
+    void TearDown() override
+    {
+        JammerPowerUpTest::TearDown();
+        m_Jammer.reset();
+        m_State.reset();
+        zarn::car::ICarEffectStage::Set(nullptr);
+        AnimData3D::ClearCache();
+        qx::VFS::GetVFS()->Clear();
+    }
+    Model& TheModel() { return *m_Jammer->GetEffectModel(); }
+    float ModelZ()
+    {
+        m3g::Transform transform;
+        TheModel().rootGroup->GetCompositeTransform(&transform);
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        transform.GetTranslate(&x, &y, &z);
+        return z;
+    }
+    bool Shown() { return zarn::car::effectmodel::IsShown(&TheModel()); }
+
+    boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
+    WorldStage m_Stage;
+};
+
+TEST_F(JammerModelTest, TheModelFollowsTheCarAndPlaysItsClipOutAfterTheActivity)
+{
+    ASSERT_TRUE(TheModel().animPlayer);
+    EXPECT_EQ(TheModel().animPlayer->triggerListener, m_Jammer.get());
+    EXPECT_FALSE(Shown());
+
+    Add(L"racer", 100.0f);
+    m_Jammer->Activate();
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(TheModel().rootGroup->GetParent(), m_Stage.world.get());
+    EXPECT_EQ(std::string(TheModel().animPlayer->currentAnimId.begin(), TheModel().animPlayer->currentAnimId.end()),
+              "ACTIVATE");
+
+    // The car moves on; the model goes with it.
+    GadgetCars::Place(*m_Owner, 30.0f);
+    Step();
+    EXPECT_FLOAT_EQ(ModelZ(), -30.0f);
+
+    // The activity ends after 4 s; the 6 s clip plays on, then hides it.
+    Step(16);
+    EXPECT_FALSE(m_Jammer->IsActive());
+    EXPECT_TRUE(Shown());
+    GadgetCars::Place(*m_Owner, 60.0f);
+    Step();
+    EXPECT_FLOAT_EQ(ModelZ(), -60.0f);
+    Step(8);
+    EXPECT_FALSE(Shown());
+
+    // Another activation shows it again, in the world once.
+    m_Jammer->Activate();
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(m_Stage.world->GetChildCount(), 1);
+    // Other triggers are no end; a cancel hides it at once.
+    m_Jammer->OnAnimTrigger(L"EndLoop", TheModel().animPlayer.get());
+    EXPECT_TRUE(Shown());
+    m_Jammer->Cancel();
+    EXPECT_FALSE(Shown());
 }
 
 }  // namespace
