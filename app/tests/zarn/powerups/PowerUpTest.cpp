@@ -11,6 +11,7 @@
 #include "qx/debug/LineGraphics.h"
 #include "support/Captured.h"
 #include "zarn/powerups/PowerUpManager.h"
+#include "zarn/track/PathNodeComponent.h"
 
 namespace {
 
@@ -67,6 +68,44 @@ TEST_F(PowerUpTest, TheDistanceToAnOpponentIsSignedByTheOwnersDirection)
     EXPECT_FLOAT_EQ(m_Gadget->GetOpponentDistance(nullptr), 0.0f);
     ahead->GetTrackPositionComponent()->currentPath = nullptr;
     EXPECT_FLOAT_EQ(m_Gadget->GetDistanceToOpponent(ahead.get()), 0.0f);
+}
+
+TEST_F(PowerUpTest, DistancesAreMeasuredTheShortWayRoundALoopedMainPathAlsoFromABranch)
+{
+    namespace cs = qx::componentsold;
+    using zarn::track::PathComponent;
+    using zarn::track::PathNodeComponent;
+    // A looped main path of 1000 m (its one node leads on to itself) and a
+    // branch off it that the owner is on, still before the fork, where the
+    // branch reads the main path's distances unchanged.
+    const boost::shared_ptr<cs::Actor> paths = boost::make_shared<cs::Actor>(L"paths");
+    PathComponent* main = new PathComponent();
+    PathComponent* branch = new PathComponent();
+    PathNodeComponent* node = new PathNodeComponent();
+    for (cs::Component* component : std::initializer_list<cs::Component*>{main, branch, node})
+        paths->AddComponent(cs::component_ptr<cs::Component>(component));
+    node->nextPathNodeInPath = cs::component_ptr<PathNodeComponent>(node, paths);
+    main->pathNodes.push_back(cs::component_ptr<PathNodeComponent>(node, paths));
+    main->startDistance = 0.0f;
+    main->endDistance = 1000.0f;
+    branch->startDistance = 2000.0f;
+    branch->endDistance = 2100.0f;
+    branch->startMainPathDistance = 2000.0f;
+    branch->endMainPathDistance = 2100.0f;
+    branch->startParent = cs::component_ptr<PathComponent>(main, paths);
+    ASSERT_TRUE(main->IsLooped());
+
+    const boost::shared_ptr<RaycastDriver> past = Add(L"past the line", 50.0f);
+    past->GetTrackPositionComponent()->currentPath = cs::component_ptr<PathComponent>(main, paths);
+    for (PathComponent* own : {main, branch}) {
+        SCOPED_TRACE(own == main ? "owner on the main path" : "owner on the branch");
+        m_Owner->GetTrackPositionComponent()->currentPath = cs::component_ptr<PathComponent>(own, paths);
+        GadgetCars::Place(*m_Owner, 950.0f);
+        EXPECT_FLOAT_EQ(m_Gadget->GetDistanceToOpponent(past.get()), 100.0f);
+        // An object dropped at 950 lies 100 m behind the car at 50.
+        EXPECT_TRUE(m_Gadget->CanDespawnObject(past.get(), 950.0f, 90.0f));
+        EXPECT_FALSE(m_Gadget->CanDespawnObject(past.get(), 950.0f, 110.0f));
+    }
 }
 
 // Why a car is not counted.
