@@ -69,6 +69,7 @@ void JammerPowerUp::PlayRechargingVO()
 void JammerPowerUp::OnActivate()
 {
     car::RaycastDriver* owner = GetDriver();
+    m_Remaining = 0.0f;
     if (!owner)
         return;
     // Free of every lock first: a disable from an EMP hit, the EMP itself.
