@@ -63,8 +63,8 @@ public:
     // ignored with a log line.
     void ApplyUpdate(const multiplayer::PowerupUpdate& update) override;
     void PlayChargedVO() override;
-    Vectormath::Aos::Vector3 GetWorldPosition() const { return m_Position; }
-    Vectormath::Aos::Vector3 GetWorldFacing() const { return m_Facing; }
+    Vectormath::Aos::Vector3 GetWorldPosition() const override { return m_Position; }
+    Vectormath::Aos::Vector3 GetWorldFacing() const override { return m_Facing; }
     void OnKeepGraphicAfterDeactivated() override;
     void OnKillGraphicAfterDeactivated() override;
     void OnAnimTrigger(const qx::String& name, AnimPlayer3D* player) override;
@@ -83,6 +83,15 @@ public:
     // car when it is another (except "charged").
     void PlayVO(const char* line, int priority);
     void StartFadeOut();
+
+    // The HUD's drop flag: the player asks for the strip now.
+    void SetDropRequested(bool requested) { m_DropRequested = requested; }
+    bool IsDropRequested() const { return m_DropRequested; }
+    // Where the strip is registered while it lies on the road; not owned.
+    // Null (the default) uses the application's.
+    void SetSpecialObjectManager(track::SpecialObjectManager* manager) { m_SpecialObjects = manager; }
+    // Lines across each tested car and along the strip (off by default).
+    void SetDebugDraw(bool draw) { m_DebugDraw = draw; }
 
     bool IsShown() const { return m_Shown; }
     bool IsKept() const { return m_Kept; }
@@ -111,8 +120,13 @@ private:
         const SpikeStripPowerUp& m_Strip;
     };
 
+    // Lays the strip at a position the owner's machine reported.
     void InternalLayAt(const Vectormath::Aos::Vector3& position);
     void InternalEndOnRoad();
+    track::SpecialObjectManager* InternalSpecialObjects() const;
+    bool InternalIsOnTrack(const Vectormath::Aos::Vector3& position) const;
+    // One car's test against the strip; true when it keeps the strip.
+    bool InternalTestDriver(car::Driver& driver, car::RaycastDriver* owner);
 
     bool m_Shown = false;
     bool m_Kept = false;
@@ -128,6 +142,9 @@ private:
     bool m_RemoteLaid = false;
     // Registered with the track's special objects (TriggerSpikeStrip).
     bool m_OnRoad = false;
+    bool m_DropRequested = false;
+    bool m_DebugDraw = false;
+    track::SpecialObjectManager* m_SpecialObjects = nullptr;
     RoadObject m_RoadObject{*this};
 };
 
