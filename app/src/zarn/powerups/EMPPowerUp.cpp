@@ -324,9 +324,12 @@ bool EMPPowerUp::OnUpdateActive(const qx::Timestep& step)
         InternalUpdateFrame(step);
         return false;
     }
-    // One step at most per update; the remainder carries into the next.
+    // One step at most per update; the remainder carries into the next. A
+    // received record may already have completed the steps: then this
+    // update decides.
     m_TimeInStep -= m_StepTime;
-    ++m_StepsDone;
+    if (m_StepsDone < m_StepCount)
+        ++m_StepsDone;
     if (m_StepsDone < m_StepCount) {
         InternalUpdateFrame(step);
         return false;
