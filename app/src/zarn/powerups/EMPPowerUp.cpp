@@ -181,6 +181,12 @@ void EMPPowerUp::SetLockRange(float metres)
     m_LockRange = metres;
 }
 
+void EMPPowerUp::SetLockTiming(uint32_t totalMs, uint32_t steps)
+{
+    m_TotalLockTime = totalMs;
+    m_LockSteps = steps;
+}
+
 void EMPPowerUp::PrepareUpdate(multiplayer::PowerupUpdate& update) const
 {
     PowerUp::PrepareUpdate(update);
@@ -267,8 +273,8 @@ void EMPPowerUp::OnActivate()
     m_StepsDone = 0;
     m_TimeInStep = 0;
     // At least one step, so that the step time is defined.
-    m_StepCount = std::max<uint32_t>(kLockSteps, 1u);
-    m_StepTime = kTotalLockTimeMs / m_StepCount;
+    m_StepCount = std::max<uint32_t>(m_LockSteps, 1u);
+    m_StepTime = m_TotalLockTime / m_StepCount;
     if (m_FrameMesh)
         m_FrameMesh->SetRenderingEnable(true);
 }

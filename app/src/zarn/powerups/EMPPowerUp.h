@@ -99,6 +99,10 @@ public:
     float GetLockRange() const { return m_LockRange; }
     // Not finite or not above 0 is refused with a log line.
     void SetLockRange(float metres);
+    // The lock time and its step count for the next activation (tuning;
+    // the defaults are kTotalLockTimeMs and kLockSteps). A count of 0 is
+    // taken as 1 step.
+    void SetLockTiming(uint32_t totalMs, uint32_t steps);
     uint32_t GetStepsDone() const { return m_StepsDone; }
     uint32_t GetStepCount() const { return m_StepCount; }
     uint32_t GetTimeInStep() const { return m_TimeInStep; }
@@ -129,6 +133,8 @@ private:
     uint32_t m_FrameColours[kFrameVertexCount] = {};
     midp::ReferenceCountedPointer<m3g::Mesh> m_FrameMesh;
     float m_LockRange = kDefaultLockRange;
+    uint32_t m_TotalLockTime = kTotalLockTimeMs;
+    uint32_t m_LockSteps = kLockSteps;
     uint32_t m_StepsDone = 0;
     uint32_t m_StepCount = kLockSteps;
     uint32_t m_TimeInStep = 0;

@@ -373,8 +373,9 @@ bool SpikeStripPowerUp::OnUpdateActive(const qx::Timestep& step)
     const uint32_t ms = static_cast<uint32_t>(std::max(step.GetMilliseconds(), 0));
     if (m_Fading) {
         m_FadeTimer += ms;
-        if (m_FadeTimer <= kFadeTimeMs && kFadeTimeMs > 0) {
-            const float alpha = 1.0f - static_cast<float>(m_FadeTimer) / static_cast<float>(kFadeTimeMs);
+        // A fade time of 0 ends the fade at once rather than divide by it.
+        if (m_FadeTimer <= m_FadeTime && m_FadeTime > 0) {
+            const float alpha = 1.0f - static_cast<float>(m_FadeTimer) / static_cast<float>(m_FadeTime);
             if (m_FadingStrip)
                 m_FadingStrip->SetAlphaFactor(std::max(alpha, 0.0f));
         } else {

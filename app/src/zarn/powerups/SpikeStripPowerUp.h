@@ -90,6 +90,9 @@ public:
     // Where the strip is registered while it lies on the road; not owned.
     // Null (the default) uses the application's.
     void SetSpecialObjectManager(track::SpecialObjectManager* manager) { m_SpecialObjects = manager; }
+    // How long a replaced strip takes to fade out (tuning; kFadeTimeMs by
+    // default). 0 hides it on the next step.
+    void SetFadeTime(uint32_t milliseconds) { m_FadeTime = milliseconds; }
     // Lines across each tested car and along the strip (off by default).
     void SetDebugDraw(bool draw) { m_DebugDraw = draw; }
 
@@ -143,6 +146,7 @@ private:
     // Registered with the track's special objects (TriggerSpikeStrip).
     bool m_OnRoad = false;
     bool m_DropRequested = false;
+    uint32_t m_FadeTime = kFadeTimeMs;
     bool m_DebugDraw = false;
     track::SpecialObjectManager* m_SpecialObjects = nullptr;
     RoadObject m_RoadObject{*this};

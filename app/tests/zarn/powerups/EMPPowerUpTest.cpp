@@ -206,6 +206,47 @@ TEST_F(EMPPowerUpTest, ATargetJustAcrossTheLapSeamLocks)
     EXPECT_TRUE(Contains(log, "target 1128 6")) << Joined(log);
 }
 
+TEST_F(EMPPowerUpTest, TheEMPMayLockOntoTraffic)
+{
+    AddTarget(160.0f, Vector3(0.0f, 0.0f, -160.0f), "racer");
+    EmpStripCar& traffic = AddTarget(120.0f, Vector3(0.0f, 0.0f, -120.0f), "traffic");
+    traffic.traffic = true;
+    ASSERT_EQ(RunLock(), 91);
+    EXPECT_EQ(m_Emp->GetTarget(), &traffic);
+    const std::vector<std::string> log = m_Race.Take();
+    EXPECT_TRUE(Contains(log, "traffic 1128 6")) << Joined(log);
+    EXPECT_TRUE(Contains(log, "cop 1129 6")) << Joined(log);
+}
+
+struct TimingCase {
+    const char* name;
+    uint32_t totalMs;
+    uint32_t steps;
+    int decidingStep;  // of 33 ms
+};
+
+const TimingCase kTimingCases[] = {
+    {"the defaults", 3000u, 4u, 91},
+    {"one step of 990 ms", 990u, 1u, 31},
+    // No steps at all would divide by zero: it is one step.
+    {"no steps", 990u, 0u, 31},
+    // A lock of no time is decided on its first step.
+    {"no time", 0u, 4u, 4},
+};
+
+TEST_F(EMPPowerUpTest, TheLockHasAtLeastOneStep)
+{
+    AddTarget(130.0f, Vector3(0.0f, 0.0f, -130.0f));
+    for (const TimingCase& c : kTimingCases) {
+        SCOPED_TRACE(c.name);
+        m_Emp->SetLockTiming(c.totalMs, c.steps);
+        EXPECT_EQ(RunLock(), c.decidingStep);
+        EXPECT_GE(m_Emp->GetStepCount(), 1u);
+        // The target, still under the last hit, hears no new 1128.
+        EXPECT_TRUE(Contains(m_Race.Take(), "cop 1129 6"));
+    }
+}
+
 TEST_F(EMPPowerUpTest, WithoutATargetTheFirstStepFails)
 {
     m_Emp->Activate();

@@ -340,6 +340,17 @@ TEST_F(SpikeStripPowerUpTest, AReactivationFadesTheOldStripOut)
     EXPECT_TRUE(first->IsHidden());
 }
 
+TEST_F(SpikeStripPowerUpTest, AFadeOfNoTimeHidesTheOldStripOnTheNextStep)
+{
+    m_Strip->SetFadeTime(0);
+    LayAIStrip();
+    const boost::shared_ptr<Model> first = m_Strip->GetCurrentStrip();
+    m_Strip->Activate();
+    Step();
+    EXPECT_FALSE(m_Strip->IsFading());
+    EXPECT_TRUE(first->IsHidden());
+}
+
 TEST_F(SpikeStripPowerUpTest, TheOldStripHitsNothingWhileTheNewOneWaits)
 {
     EmpStripCar& racer = AddCar("racer");
