@@ -40,30 +40,12 @@ constexpr int kStepMs = 33;
 constexpr uint32_t kRed = 0xFFC80000u;
 constexpr uint32_t kGreen = 0xFF00B400u;
 
-bool Contains(const std::vector<std::string>& log, const std::string& line)
-{
-    return std::find(log.begin(), log.end(), line) != log.end();
-}
-
-std::string Joined(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& line : log)
-        text += "\n  " + line;
-    return text;
-}
-
-class EMPPowerUpTest : public ::testing::Test {
+class EMPPowerUpTest : public EmpStripTest {
 protected:
     void SetUp() override
     {
-        m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
-        qx::VFS::GetVFS()->Clear();
-        qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/", qx::VFS::ReadOnly);
-        m3g::Loader::SetDefaultObjectCache(&m_Cache);
-        m_Files->AddFile(EMPPowerUp::kBlastModelFile, cartest::EffectModelFile());
-        m_Files->AddFile(L"/published/models/cars/fx_emp.bin",
-                         cartest::EffectClipTable(cartest::StandardEffectClips()));
+        EmpStripTest::SetUp();
+        AddEffectModel(EMPPowerUp::kBlastModelFile);
         m_Files->AddFile(L"/published/layoutdata/layouts.xml.sb",
                          support::LayoutDatabaseBuilder().Colour("UI_RED", kRed).Colour("UI_GREEN", kGreen).Build());
         qx::layout::LayoutData::GetInstance()->Load(L"/published/layoutdata/layouts.xml.sb", L"/published/fonts/");
@@ -71,14 +53,6 @@ protected:
         m_Cop = &m_Race.AddCar("cop");
         m_Cop->PlaceAt(100.0f);
         m_Emp = &m_Cop->Arm(boost::make_shared<EMPPowerUp>());
-    }
-    void TearDown() override
-    {
-        m_Race.cars.clear();
-        AnimData3D::ClearCache();
-        Model::s_CachedModels.clear();
-        m3g::Loader::SetDefaultObjectCache(nullptr);
-        qx::VFS::GetVFS()->Clear();
     }
 
     EmpStripCar& AddTarget(float distance, const Vector3& world, const std::string& name = "target")
@@ -100,9 +74,6 @@ protected:
         return -1;
     }
 
-    boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
-    qx::m3g::ObjectCache m_Cache;
-    EmpStripRace m_Race;
     EmpStripCar* m_Cop = nullptr;
     EMPPowerUp* m_Emp = nullptr;
 };

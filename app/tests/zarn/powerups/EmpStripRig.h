@@ -14,13 +14,23 @@
 //   cop.PlaceAt(100.0f);                     // on the line x = 0, z = -distance
 //   cop.Arm(boost::make_shared<EMPPowerUp>());
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "../car/CarEffectFiles.h"
+#include "general/animation/AnimData3D.h"
+#include "general/models/Model.h"
+#include "microedition/m3g/Loader.h"
 #include "microedition/m3g/World.h"
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "qx/VFS.h"
+#include "support/MemoryFileSystem.h"
 #include "qx/Event.h"
 #include "qx/IEventListener.h"
 #include "qx/QXString.h"
@@ -50,6 +60,20 @@ constexpr float kLapLength = 1000.0f;
 inline std::string Narrow(const qx::String& text)
 {
     return std::string(text.begin(), text.end());
+}
+
+inline bool Contains(const std::vector<std::string>& log, const std::string& line)
+{
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+// The log one line an entry, for failure messages.
+inline std::string Joined(const std::vector<std::string>& log)
+{
+    std::string text;
+    for (const std::string& line : log)
+        text += "\n  " + line;
+    return text;
 }
 
 template <class T>
@@ -256,6 +280,39 @@ private:
 
 public:
     midp::ReferenceCountedPointer<m3g::World> world;
+};
+
+// An in-memory file system at "/" that the models load from, through an
+// object cache of its own; the race's cars go before the files do.
+class EmpStripTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
+        qx::VFS::GetVFS()->Clear();
+        qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/", qx::VFS::ReadOnly);
+        m3g::Loader::SetDefaultObjectCache(&m_Cache);
+    }
+    void TearDown() override
+    {
+        m_Race.cars.clear();
+        AnimData3D::ClearCache();
+        Model::s_CachedModels.clear();
+        m3g::Loader::SetDefaultObjectCache(nullptr);
+        qx::VFS::GetVFS()->Clear();
+    }
+    // The effect model of the car effects' tests at path (".m3g") and its
+    // clip table beside it (".bin").
+    void AddEffectModel(const qx::String& path)
+    {
+        m_Files->AddFile(path, cartest::EffectModelFile());
+        m_Files->AddFile(path.substr(0, path.size() - 4) + L".bin",
+                         cartest::EffectClipTable(cartest::StandardEffectClips()));
+    }
+
+    boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
+    qx::m3g::ObjectCache m_Cache;
+    EmpStripRace m_Race;
 };
 
 }  // namespace empstriptest

@@ -36,47 +36,21 @@ using zarn::powerups::SpikeStripPowerUp;
 
 constexpr int kStepMs = 33;
 
-bool Contains(const std::vector<std::string>& log, const std::string& line)
-{
-    return std::find(log.begin(), log.end(), line) != log.end();
-}
-
 size_t Count(const std::vector<std::string>& log, const std::string& line)
 {
     return static_cast<size_t>(std::count(log.begin(), log.end(), line));
 }
 
-std::string Joined(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (const std::string& line : log)
-        text += "\n  " + line;
-    return text;
-}
-
-class SpikeStripPowerUpTest : public ::testing::Test {
+class SpikeStripPowerUpTest : public EmpStripTest {
 protected:
     void SetUp() override
     {
-        m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
-        qx::VFS::GetVFS()->Clear();
-        qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/", qx::VFS::ReadOnly);
-        m3g::Loader::SetDefaultObjectCache(&m_Cache);
-        m_Files->AddFile(SpikeStripPowerUp::kModelFile, cartest::EffectModelFile());
-        m_Files->AddFile(L"/published/models/cars/fx_spikestrip.bin",
-                         cartest::EffectClipTable(cartest::StandardEffectClips()));
+        EmpStripTest::SetUp();
+        AddEffectModel(SpikeStripPowerUp::kModelFile);
         m_Cop = &m_Race.AddCar("cop");
         m_Cop->PlaceAt(100.0f);
         m_Strip = &m_Cop->Arm(boost::make_shared<SpikeStripPowerUp>());
         m_Strip->SetSpecialObjectManager(&m_Objects);
-    }
-    void TearDown() override
-    {
-        m_Race.cars.clear();
-        AnimData3D::ClearCache();
-        Model::s_CachedModels.clear();
-        m3g::Loader::SetDefaultObjectCache(nullptr);
-        qx::VFS::GetVFS()->Clear();
     }
 
     // A car 300 m on, out of the strip's way unless moved.
@@ -103,10 +77,7 @@ protected:
         car.MoveBody(Vector3(x, 0.0f, -99.0f), Vector3(x, 0.0f, -101.0f));
     }
 
-    qx::m3g::ObjectCache m_Cache;
-    boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
     zarn::track::SpecialObjectManager m_Objects;
-    EmpStripRace m_Race;
     EmpStripCar* m_Cop = nullptr;
     SpikeStripPowerUp* m_Strip = nullptr;
 };
