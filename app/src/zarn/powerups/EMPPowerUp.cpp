@@ -22,6 +22,7 @@
 #include "qx/log/LogBuffer.h"
 #include "zarn/Application.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/car/CarEffectStage.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/layers/RaceLayer.h"
@@ -265,7 +266,7 @@ void EMPPowerUp::OnActivate()
         return;
     m_Target->OnBecameTargetForPowerUp(EMP);
     if (!m_BlastAdded && m_BlastModel && m_BlastModel->rootGroup)
-        if (m3g::World* world = GetPowerUpRace().GetWorld()) {
+        if (m3g::World* world = car::ICarEffectStage::Get().GetRaceWorld()) {
             world->AddChild(m_BlastModel->rootGroup.get());
             m_BlastAdded = true;
         }
@@ -468,7 +469,7 @@ void EMPPowerUp::UpdateLockOnMeshVertices(const qx::Timestep& /*step*/)
         if (m3g::VertexArray* positions = vertices->GetPositions(nullptr))
             positions->Set(0, kFrameVertexCount, m_FramePositions);
     if (!m_FrameMesh->GetParent())
-        if (m3g::World* world = GetPowerUpRace().GetWorld())
+        if (m3g::World* world = car::ICarEffectStage::Get().GetRaceWorld())
             world->AddChild(m_FrameMesh.get());
 }
 

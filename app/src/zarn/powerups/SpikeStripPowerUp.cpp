@@ -9,6 +9,7 @@
 #include "qx/log/Guard.h"
 #include "qx/log/LogBuffer.h"
 #include "zarn/Application.h"
+#include "zarn/car/CarEffectStage.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/physics/RigidBodyComponent.h"
@@ -329,7 +330,7 @@ void SpikeStripPowerUp::StartFadeOut()
 
 void SpikeStripPowerUp::OnActivate()
 {
-    if (m3g::World* world = GetPowerUpRace().GetWorld())
+    if (m3g::World* world = car::ICarEffectStage::Get().GetRaceWorld())
         for (const boost::shared_ptr<Model>& model : {m_CurrentStrip, m_FadingStrip})
             if (model && model->rootGroup && !model->rootGroup->GetParent())
                 world->AddChild(model->rootGroup.get());

@@ -36,6 +36,7 @@
 #include "qx/QXString.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/car/CarEffectStage.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/Controller.h"
 #include "zarn/car/RaycastDriver.h"
@@ -218,11 +219,24 @@ private:
     boost::shared_ptr<zarn::powerups::PowerUpState> m_State;
 };
 
-// The race the gadgets ask, installed for its life.
+// The race world the gadget models join.
+class WorldStage : public zarn::car::ICarEffectStage {
+public:
+    explicit WorldStage(m3g::World* world) : m_World(world) {}
+    m3g::World* GetRaceWorld() override { return m_World; }
+    void AddCameraSpaceEffect(const boost::shared_ptr<zarn::cameras::CameraSpaceEffect>&) override {}
+
+private:
+    m3g::World* m_World;
+};
+
+// The race the gadgets ask, and the stage with its world, installed for
+// their life.
 class EmpStripRace : public zarn::powerups::IPowerUpRace {
 public:
-    EmpStripRace() : m_PathActor(boost::make_shared<cs::Actor>(L"path")), world(new m3g::World())
+    EmpStripRace() : world(new m3g::World()), m_Stage(world.get()), m_PathActor(boost::make_shared<cs::Actor>(L"path"))
     {
+        zarn::car::ICarEffectStage::Set(&m_Stage);
         path = AddComponent<zarn::track::PathComponent>(m_PathActor);
         node = AddComponent<zarn::track::PathNodeComponent>(m_PathActor);
         path->startDistance = 0.0f;
@@ -234,7 +248,11 @@ public:
         path->pathNodes.push_back(node);
         zarn::powerups::SetPowerUpRace(this);
     }
-    ~EmpStripRace() override { zarn::powerups::SetPowerUpRace(nullptr); }
+    ~EmpStripRace() override
+    {
+        zarn::powerups::SetPowerUpRace(nullptr);
+        zarn::car::ICarEffectStage::Set(nullptr);
+    }
     EmpStripRace(const EmpStripRace&) = delete;
     EmpStripRace& operator=(const EmpStripRace&) = delete;
 
@@ -267,8 +285,8 @@ public:
     void PostToHUD(const qx::Event&) override {}
     void PostToCameras(const qx::Event&) override {}
     void ApplyScreenShake(float, float) override {}
-    m3g::World* GetWorld() const override { return world.get(); }
 
+    midp::ReferenceCountedPointer<m3g::World> world;
     std::vector<std::string> log;
     std::vector<boost::shared_ptr<EmpStripCar>> cars;
     const zarn::car::Driver* localDriver = nullptr;
@@ -276,10 +294,8 @@ public:
     cs::component_ptr<zarn::track::PathNodeComponent> node;
 
 private:
+    WorldStage m_Stage;
     ActorPtr m_PathActor;
-
-public:
-    midp::ReferenceCountedPointer<m3g::World> world;
 };
 
 // An in-memory file system at "/" that the models load from, through an
