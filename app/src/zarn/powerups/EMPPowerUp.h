@@ -94,7 +94,7 @@ public:
 
     Phase GetPhase() const;
     // Null when the activation found no car; the jammer reads it.
-    car::Driver* GetTarget() const { return m_Target; }
+    car::Driver* GetTarget() const override { return m_Target; }
     bool IsOutOfLock() const { return m_OutOfLock; }
     float GetLockRange() const { return m_LockRange; }
     // Not finite or not above 0 is refused with a log line.

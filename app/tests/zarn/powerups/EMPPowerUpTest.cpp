@@ -30,6 +30,7 @@
 #include "support/Captured.h"
 #include "support/LayoutDatabaseBuilder.h"
 #include "support/MemoryFileSystem.h"
+#include "zarn/powerups/JammerPowerUp.h"
 
 namespace empstriptest {
 namespace {
@@ -216,6 +217,27 @@ TEST_F(EMPPowerUpTest, TheLockHasAtLeastOneStep)
         // The target, still under the last hit, hears no new 1128.
         EXPECT_TRUE(Contains(m_Race.Take(), "cop 1129 6"));
     }
+}
+
+TEST_F(EMPPowerUpTest, TheTargetsJammerBreaksTheLock)
+{
+    EmpStripCar& target = AddTarget(130.0f, Vector3(0.0f, 0.0f, -130.0f));
+    zarn::powerups::JammerPowerUp& jammer = target.Arm(boost::make_shared<zarn::powerups::JammerPowerUp>());
+    // The cop's EMP in use, as its manager runs it.
+    m_Cop->State()->AddChargeSeconds(100.0f);
+    m_Cop->State()->Update(qx::Timestep(kStepMs));
+    ASSERT_TRUE(m_Cop->State()->Activate());
+    for (int i = 0; i < 30; ++i)
+        Step();
+    m_Race.Take();
+
+    jammer.Activate();
+    const std::vector<std::string> log = m_Race.Take();
+    EXPECT_TRUE(Contains(log, "target 1074 -1")) << Joined(log);
+    EXPECT_TRUE(Contains(log, "cop 1130 6")) << Joined(log);
+    EXPECT_FALSE(m_Emp->IsActive());
+    EXPECT_EQ(m_Cop->State()->GetCharge(), 0) << "recharging from the start";
+    EXPECT_FALSE(m_Emp->GetFrameMesh()->IsRenderingEnabled());
 }
 
 TEST_F(EMPPowerUpTest, WithoutATargetTheFirstStepFails)
