@@ -28,6 +28,7 @@
 #include "qx/VFS.h"
 #include "qx/layout/LayoutData.h"
 #include "support/Captured.h"
+#include "support/GLRendererTarget.h"
 #include "support/LayoutDatabaseBuilder.h"
 #include "support/MemoryFileSystem.h"
 #include "zarn/powerups/JammerPowerUp.h"
@@ -278,6 +279,51 @@ TEST_F(EMPPowerUpTest, TheFrameIsGreenInLockAndRedOutOfIt)
     Step();
     EXPECT_TRUE(m_Emp->IsOutOfLock());
     EXPECT_EQ(m_Emp->GetFrameColours()[0], kRed);
+}
+
+struct FramePixel {
+    const char* name;
+    int x;
+    int y;
+    uint32_t rgb;  // the frame buffer's alpha is left out: blending writes it too
+};
+
+void ExpectColours(const support::GLRendererTarget& target, const std::vector<FramePixel>& points)
+{
+    for (const FramePixel& p : points)
+        EXPECT_EQ(target.PixelAt(p.x, p.y) >> 8, p.rgb)
+            << std::hex << "0x" << target.PixelAt(p.x, p.y) << " at " << std::dec << p.x << ", " << p.y << ": "
+            << p.name;
+}
+
+TEST_F(EMPPowerUpTest, TheFramePaintsGreenInLockAndRedOutOfIt)
+{
+    const std::unique_ptr<support::GLRendererTarget> target = cartest::IdentityCameraTarget();
+    ASSERT_TRUE(target) << "no headless GL context";
+    // Inside the picture (x and y -1 .. 1): the start point 1 m above the
+    // cop at z = 0.5, the target at z = -0.5; the target frame (3.075 m by
+    // 1.68 m) covers the middle band, nothing reaches the top rows.
+    m_Cop->PlaceAt(100.0f, Vector3(0.0f, -1.0f, 0.5f));
+    EmpStripCar& car = AddTarget(130.0f, Vector3(0.0f, 0.0f, -0.5f));
+    m_Emp->Activate();
+    Step();
+    ASSERT_FALSE(m_Emp->IsOutOfLock());
+    cartest::DrawWorld(*target, m_Race.world.get());
+    ExpectColours(*target, {{"centre, in lock", 32, 32, 0x00B400u},
+                            {"left of centre, in lock", 8, 32, 0x00B400u},
+                            {"top row, clear", 32, 1, 0x000000u}});
+
+    car.PlaceAt(200.0f, Vector3(0.0f, 0.0f, -0.5f));
+    Step();
+    ASSERT_TRUE(m_Emp->IsOutOfLock());
+    cartest::DrawWorld(*target, m_Race.world.get());
+    ExpectColours(*target, {{"centre, out of lock", 32, 32, 0xC80000u}, {"top row, clear", 32, 1, 0x000000u}});
+
+    // Once the lock is decided the frame is gone.
+    while (!Step()) {
+    }
+    cartest::DrawWorld(*target, m_Race.world.get());
+    ExpectColours(*target, {{"centre, after the lock", 32, 32, 0x000000u}});
 }
 
 TEST_F(EMPPowerUpTest, TheFrameRunsFromThePoliceCarToTheTarget)
