@@ -311,6 +311,31 @@ TEST_F(SpikeStripPowerUpTest, AReactivationFadesTheOldStripOut)
     EXPECT_TRUE(first->IsHidden());
 }
 
+TEST_F(SpikeStripPowerUpTest, AReplacedStripLeavesTheTrackListUntilTheNewOneIsLaid)
+{
+    LayAIStrip();
+    ASSERT_EQ(m_Objects.GetNumSpikeStrips(), 1u);
+    m_Strip->Activate();
+    EXPECT_EQ(m_Objects.GetNumSpikeStrips(), 0u);
+    for (int i = 0; i < 100 && !m_Strip->HasBeenDeployed(); ++i)
+        Step();
+    EXPECT_EQ(m_Objects.GetNumSpikeStrips(), 1u);
+}
+
+TEST_F(SpikeStripPowerUpTest, ACancelDuringTheFadeHidesTheOldStrip)
+{
+    LayAIStrip();
+    const boost::shared_ptr<Model> first = m_Strip->GetCurrentStrip();
+    m_Strip->Activate();
+    Step();
+    m_Race.Take();
+    m_Strip->Cancel();
+    EXPECT_FALSE(m_Strip->IsFading());
+    EXPECT_TRUE(first->IsHidden());
+    EXPECT_FALSE(Contains(m_Race.Take(), "cop 1130 5"));
+    EXPECT_EQ(m_Objects.GetNumSpikeStrips(), 0u);
+}
+
 TEST_F(SpikeStripPowerUpTest, AFadeOfNoTimeHidesTheOldStripOnTheNextStep)
 {
     m_Strip->SetFadeTime(0);
