@@ -172,6 +172,10 @@ const CrossingCase kCrossingCases[] = {
     {"already past the line", Vector3(0.0f, 0.0f, -100.5f), Vector3(0.0f, 0.0f, -103.0f), false},
     {"along the line", Vector3(-2.0f, 0.0f, -100.0f), Vector3(2.0f, 0.0f, -100.0f), false},
     {"standing on it", Vector3(0.0f, 0.0f, -100.0f), Vector3(0.0f, 0.0f, -100.0f), false},
+    // Across the line by less than the parallel limit (|k| = 0.00009): no
+    // crossing, although the line lies half way along the move.
+    {"nearly along the line", Vector3(-1.0f, 0.0f, -99.999955f), Vector3(1.0f, 0.0f, -100.000045f), false},
+    {"just across the line", Vector3(-1.0f, 0.0f, -99.99985f), Vector3(1.0f, 0.0f, -100.00015f), true},
 };
 
 TEST_F(SpikeStripPowerUpTest, ACarIsHitWhenItsBodyCrossesTheLineWithinReach)
