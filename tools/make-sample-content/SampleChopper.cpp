@@ -104,7 +104,8 @@ PrefabRecord MeshRecord(const std::wstring& mesh)
 
 PrefabActor MeshPart(const std::wstring& actor, const std::wstring& mesh, float x, float y, float z)
 {
-    return PrefabActor{actor, {TransformRecord(x, y, z)}, {{L"mesh", {TransformRecord(0, 0, 0), MeshRecord(mesh)}, {}}}};
+    const PrefabActor meshActor{L"mesh", {TransformRecord(0, 0, 0), MeshRecord(mesh)}, {}};
+    return PrefabActor{actor, {TransformRecord(x, y, z)}, {meshActor}};
 }
 
 PrefabActor RotorPart(const std::wstring& actor, const std::wstring& group, const std::wstring& mesh, float x,

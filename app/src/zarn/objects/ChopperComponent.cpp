@@ -388,7 +388,8 @@ void ChopperComponent::UpdateAIState()
             InternalSetState(kPatrol);
         break;
     case kApproach: {
-        const float s = InternalSignedPathDistance(m_DesiredCoordinate.distance, m_TrackPosition->pathCoordinate.distance);
+        const float s =
+            InternalSignedPathDistance(m_DesiredCoordinate.distance, m_TrackPosition->pathCoordinate.distance);
         const float l = m_DesiredCoordinate.offset - m_TrackPosition->pathCoordinate.offset;
         const float v = GetDesiredPositionY() - InternalWorldHeight();
         if (s * s + l * l < 4.0f && v >= -1.0f && v <= 1.0f)

@@ -64,24 +64,6 @@ public:
     const car::Driver* player = nullptr;
 };
 
-inline SceneActor Straight(const std::string& name, float start, float length, const std::string& next,
-                           const std::string& previous)
-{
-    SceneRecord node("PathNodeComponent");
-    node.Reference("ParentPath", "/m").Reference("ParentSpline", "/" + name);
-    if (!next.empty())
-        node.Reference("NextPathNodeInPath", next);
-    if (!previous.empty())
-        node.Reference("PreviousPathNodeInPath", previous);
-    SceneRecord spline("TrackSplineComponent");
-    spline
-        .Objects("NodesStructs", {TrackSceneBuilder::SplineNode(0.0f, length, start, 0.0f),
-                                  TrackSceneBuilder::SplineNode(length, 0.0f, start + length, 0.0f)})
-        .Float("Length", length)
-        .Float("StartDistance", start);
-    return SceneActor{name, {node, spline}, {}};
-}
-
 inline boost::shared_ptr<cs::Actor> ActorWithTransform(const wchar_t* name, const Vector3& at = Vector3(0.0f))
 {
     boost::shared_ptr<cs::Actor> actor = boost::make_shared<cs::Actor>(name);
@@ -99,8 +81,10 @@ protected:
         SceneRecord path("PathComponent");
         path.References("PathNodesArray", {"/m0", "/m1"}).Float("StartDistance", 0.0f).Float("EndDistance",
                                                                                             kPathLength);
-        ASSERT_TRUE(Load({{"m", {path}, {}}, Straight("m0", 0.0f, kPathLength / 2.0f, "/m1", ""),
-                          Straight("m1", kPathLength / 2.0f, kPathLength / 2.0f, "", "/m0")}));
+        ASSERT_TRUE(Load({{"m", {path}, {}},
+                          TrackSceneBuilder::StraightPathNode("m0", "m", 0.0f, kPathLength / 2.0f, "/m1", ""),
+                          TrackSceneBuilder::StraightPathNode("m1", "m", kPathLength / 2.0f, kPathLength / 2.0f, "",
+                                                              "/m0")}));
         m_Path = cs::component_ptr_cast<track::PathComponent>(
             m_Deserializer->FindComponent(L"/m", track::PathComponent::Type()));
         ASSERT_TRUE(m_Path);
