@@ -47,6 +47,7 @@ qx::log::LogBuffer g_Warn("Objects/ChopperComponent/warn", &qx::log::warn, true,
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTurn = 2.0 * kPi;
+constexpr double kMaximumClipMilliseconds = 2147483647.0;
 // The update layer of the race scene that ticks the helicopter.
 const wchar_t* const kChopperLayerName = L"ChopperComponent";
 
@@ -207,6 +208,10 @@ void ChopperComponent::OnActorAddedToScene(cs::Scene* scene)
                            found->GetComponent(cs::m3g::MeshComponent::Type()))
                      : cs::component_ptr<cs::m3g::MeshComponent>();
     };
+    // Drivers handed over before the actor joined lend their track now.
+    InternalUseDriverTrack(m_Cop.lock());
+    InternalUseDriverTrack(m_Target.lock());
+
     m_MainRotorGroup = groupAt(kMainRotorPath);
     m_RearRotorGroup = groupAt(kRearRotorPath);
     m_MainRotorMesh = meshAt(kMainRotorMeshPath);
@@ -251,13 +256,9 @@ void ChopperComponent::InternalSetState(State state)
     m_WanderTimer = -1;
 }
 
-track::TrackComponent* ChopperComponent::InternalTrack() const
+const track::TrackComponent* ChopperComponent::InternalTrack() const
 {
-    if (m_Track && m_TrackPosition && m_TrackPosition->track == m_Track.get())
-        return m_Track.get();
-    return m_TrackPosition ? dynamic_cast<track::TrackComponent*>(
-                                 const_cast<track::TrackPositionSearch*>(m_TrackPosition->track))
-                           : nullptr;
+    return m_TrackPosition ? dynamic_cast<const track::TrackComponent*>(m_TrackPosition->track) : nullptr;
 }
 
 bool ChopperComponent::InternalOnTrack() const
@@ -317,7 +318,8 @@ void ChopperComponent::Update(const qx::Timestep& step)
         UpdateSpotlight();
 
     m_RotorTime += static_cast<float>(dt) * 0.001f;
-    const int t = static_cast<int>(m_RotorTime * 1000.0f);
+    // Kept inside an int however long the race runs.
+    const int t = static_cast<int>(std::fmod(static_cast<double>(m_RotorTime) * 1000.0, kMaximumClipMilliseconds));
     UpdateGroup(m_MainRotorGroup, m_MainRotorMesh, t);
     UpdateGroup(m_RearRotorGroup, m_RearRotorMesh, t);
 }
@@ -484,10 +486,14 @@ void ChopperComponent::InternalSetYawTarget(double target)
 {
     float wrapped = 0.0f;
     if (!WrapYawTarget(target, m_Yaw.GetFilteredValue(), wrapped)) {
-        QX_LOG(g_Warn) << "Update: " << GetDebugID() << " yaw target " << target << " from a filtered yaw of "
-                       << m_Yaw.GetFilteredValue() << "; keeping " << m_Yaw.GetTargetValue() << "\n";
+        // Once per run of refusals: a broken yaw would repeat every frame.
+        if (!m_YawRefused)
+            QX_LOG(g_Warn) << "Update: " << GetDebugID() << " yaw target " << target << " from a filtered yaw of "
+                           << m_Yaw.GetFilteredValue() << "; keeping " << m_Yaw.GetTargetValue() << "\n";
+        m_YawRefused = true;
         return;
     }
+    m_YawRefused = false;
     m_Yaw.SetTargetValue(wrapped);
 }
 

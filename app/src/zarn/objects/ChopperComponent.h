@@ -147,7 +147,8 @@ public:
     void SetSpotlightEnabled(bool enabled) { m_SearchlightEnabled = enabled; }
     bool IsSpotlightEnabled() const { return m_SearchlightEnabled; }
     // Weak references. A driver given while the helicopter's track position
-    // has no track lends it its track and that track's first path.
+    // has no track lends it its track and that track's first path (at once,
+    // or when the actor joins the scene).
     void SetCopDriver(const boost::shared_ptr<car::RaycastDriver>& cop);
     void SetTargetDriver(const boost::shared_ptr<car::RaycastDriver>& target);
     boost::shared_ptr<car::RaycastDriver> GetCopDriver() const { return m_Cop.lock(); }
@@ -191,7 +192,7 @@ public:
 private:
     void InternalSetState(State state);
     void InternalUseDriverTrack(const boost::shared_ptr<car::RaycastDriver>& driver);
-    track::TrackComponent* InternalTrack() const;
+    const track::TrackComponent* InternalTrack() const;
     bool InternalOnTrack() const;
     float InternalWorldHeight() const;
     float InternalSignedPathDistance(float from, float to) const;
@@ -242,6 +243,8 @@ private:
     SignalFilter m_VerticalSpeed;
     SignalFilter m_Yaw;
     bool m_NoChopperZone = false;
+    // The last yaw target was refused (and logged).
+    bool m_YawRefused = false;
 };
 
 }  // namespace objects

@@ -477,6 +477,26 @@ TEST_F(ChopperRig, WithoutItsTrackPositionItStaysInert)
     EXPECT_FLOAT_EQ(0.0f, ChopperPosition().getY());
 }
 
+TEST_F(ChopperRig, DriversGivenBeforeTheActorJoinsLendTheirTrackThen)
+{
+    chopperActor = choppertest::ActorWithTransform(L"helicopter");
+    chopperActor->AddComponent(track::TrackPositionComponent::Create());
+    chopper = new ChopperComponent();
+    chopperActor->AddComponent(cs::component_ptr<cs::Component>(chopper));
+    chopper->SetServices(ChopperComponent::Services());
+    Place(cop, 300.0f, 0.0f);
+    chopper->SetCopDriver(cop);
+    chopper->ResetChopper();
+    scene->AddRootActor(chopperActor);
+    ASSERT_TRUE(chopper->GetTrackPosition());
+    EXPECT_EQ(track.get(), chopper->GetTrackPosition()->track);
+    EXPECT_EQ(m_Path, chopper->GetTrackPosition()->currentPath);
+    chopper->Update(kFrameMilliseconds);
+    EXPECT_FLOAT_EQ(300.0f, chopper->GetTrackPosition()->pathCoordinate.distance);
+    // Outside any race it never leaves its patrol.
+    EXPECT_FALSE(chopper->GetInterceptor());
+}
+
 TEST_F(ChopperRig, ANegativeStepIsRefused)
 {
     ChopperComponent& c = StartChase();
