@@ -465,6 +465,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChopperLead,
                                            LeadCase{"PlayerDrivingBackwards", -8.0f, true, false, 6.0f, -30.0f}),
                          [](const ::testing::TestParamInfo<LeadCase>& param) { return param.param.name; });
 
+struct AngleCase {
+    const char* name;
+    float ownOffset;
+    bool targetForwards;
+    // The yaw target: along the path (or against it) less k x pi / 4.
+    float yaw;
+};
+
+class ChopperLeadHeading : public ChopperRig, public ::testing::WithParamInterface<AngleCase> {};
+
+TEST_P(ChopperLeadHeading, TurnsUpToFortyFiveDegreesBackTowardsTheRoad)
+{
+    const AngleCase& p = GetParam();
+    ChopperComponent& c = StartChase(100.0f, 120.0f);
+    ASSERT_TRUE(RunUntil(ChopperComponent::kLead));
+    Place(target, 120.0f, 0.0f, p.targetForwards);
+    c.GetYawFilter().SetSteadyState(p.targetForwards ? -kPi / 2.0f : kPi / 2.0f);
+    c.GetTrackPosition()->pathCoordinate.offset = p.ownOffset;
+    c.Update(kFrameMilliseconds);
+    ASSERT_EQ(ChopperComponent::kLead, c.GetState());
+    EXPECT_NEAR(p.yaw, c.GetYawFilter().GetTargetValue(), 1e-5f);
+}
+
+// k: the offset over the track's right width (10) or left one (8).
+INSTANTIATE_TEST_SUITE_P(Cases, ChopperLeadHeading,
+                         ::testing::Values(AngleCase{"OnTheCentre", 0.0f, true, -kPi / 2.0f},
+                                           AngleCase{"HalfWayRight", 5.0f, true, -kPi / 2.0f - 0.5f * kPi / 4.0f},
+                                           AngleCase{"QuarterLeft", -2.0f, true, -kPi / 2.0f + 0.25f * kPi / 4.0f},
+                                           AngleCase{"BeyondTheEdge", -12.0f, true, -kPi / 2.0f + kPi / 4.0f},
+                                           AngleCase{"TargetBackwards", 5.0f, false, kPi / 2.0f + 0.5f * kPi / 4.0f}),
+                         [](const ::testing::TestParamInfo<AngleCase>& param) { return param.param.name; });
+
 TEST_F(ChopperRig, WithoutItsTrackPositionItStaysInert)
 {
     ChopperComponent& c = AddChopper(false);

@@ -1,6 +1,6 @@
 #pragma once
 // The helicopter's test world: a straight open path "m" along +X (path
-// distance = x, 0 .. 2000 m, z = 0), a track of twenty 100 m pieces over it
+// distance = x, 0 .. 2000 m, z = 0; road -6 .. 5 m, track -8 .. 10 m), a track of twenty 100 m pieces over it
 // (piece i covers x 100 i .. 100 (i + 1)) whose "NoChopper" flags a test
 // sets, the helicopter on an actor of its own in a scene with the track, a
 // cop and a target car placed on the path, and a chase race whose answers
@@ -81,10 +81,18 @@ protected:
         SceneRecord path("PathComponent");
         path.References("PathNodesArray", {"/m0", "/m1"}).Float("StartDistance", 0.0f).Float("EndDistance",
                                                                                             kPathLength);
-        ASSERT_TRUE(Load({{"m", {path}, {}},
-                          TrackSceneBuilder::StraightPathNode("m0", "m", 0.0f, kPathLength / 2.0f, "/m1", ""),
-                          TrackSceneBuilder::StraightPathNode("m1", "m", kPathLength / 2.0f, kPathLength / 2.0f, "",
-                                                              "/m0")}));
+        std::vector<SceneActor> nodes = {
+            TrackSceneBuilder::StraightPathNode("m0", "m", 0.0f, kPathLength / 2.0f, "/m1", ""),
+            TrackSceneBuilder::StraightPathNode("m1", "m", kPathLength / 2.0f, kPathLength / 2.0f, "", "/m0")};
+        // The road from -6 to 5 m, the track from -8 to 10 m, all along.
+        const SceneRecord widths = SceneRecord()
+                                       .Float("MinimumRoadWidth", -6.0f)
+                                       .Float("MaximumRoadWidth", 5.0f)
+                                       .Float("MinimumTrackWidth", -8.0f)
+                                       .Float("MaximumTrackWidth", 10.0f);
+        for (SceneActor& node : nodes)
+            node.components[1].Objects("TrackWidths", {widths, widths});
+        ASSERT_TRUE(Load({{"m", {path}, {}}, nodes[0], nodes[1]}));
         m_Path = cs::component_ptr_cast<track::PathComponent>(
             m_Deserializer->FindComponent(L"/m", track::PathComponent::Type()));
         ASSERT_TRUE(m_Path);
