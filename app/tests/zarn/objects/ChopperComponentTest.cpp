@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "../track/HeightMapFileBuilder.h"
 #include "ChopperRig.h"
 #include "general/components/UpdateComponent.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
+#include "zarn/track/HeightMapComponent.h"
+#include "zarn/track/HeightMapLoader.h"
 
 namespace zarn {
 namespace objects {
@@ -283,6 +286,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChopperZone,
                                            ZoneCase{"FlaggedPieceSeventyAhead", 5, 430.0f, false},
                                            ZoneCase{"FlaggedPieceSeventyBehind", 3, 470.0f, false}),
                          [](const ::testing::TestParamInfo<ZoneCase>& param) { return param.param.name; });
+
+struct GroundCase {
+    const char* name;
+    float x;
+    // Facing along the path (direction 1) or against it (2).
+    bool forwards;
+    bool onTrack;
+    float ground;
+};
+
+class ChopperGround : public ChopperRig, public ::testing::WithParamInterface<GroundCase> {};
+
+// Piece 1 (x 100 .. 200) gets ground at 10 m over x 100 .. 136 and at 20 m
+// over x 136 .. 160, in 3 m cells; beyond x 160 it has none.
+TEST_P(ChopperGround, WantedHeightStandsOnTheHigherOfTheGroundBelowAndFifteenMetresOn)
+{
+    const GroundCase& p = GetParam();
+    std::vector<track::testing::HeightMapFileBuilder::Square> squares;
+    for (int32_t cell = 0; cell < 20; ++cell) {
+        const int32_t h = cell < 12 ? 10 : 20;
+        for (int32_t row = 0; row < 4; ++row)
+            squares.push_back({cell, row, {h, h, h, h}});
+    }
+    m_Files->AddFile(L"/heights.sb",
+                     track::testing::HeightMapFileBuilder().Add({"ground", 20, 4, 0.0f, 0.0f, squares}).BuildString());
+    scene->RemoveRootActor(trackActor);
+    cs::Actor* pieceActor = pieces[1]->GetActorPointer();
+    pieceActor->AddComponent(track::HeightMapComponent::Create());
+    const cs::component_ptr<track::HeightMapComponent> map = cs::component_ptr_cast<track::HeightMapComponent>(
+        pieceActor->GetComponent(track::HeightMapComponent::Type()));
+    map->asset = L"/heights.sb";
+    map->sectionPath = L"ground";
+    scene->AddRootActor(trackActor);
+    track::HeightMapLoader loader;
+    map->Load(loader);
+
+    ChopperComponent& c = AddChopper();
+    c.SetCopDriver(cop);
+    cs::transforms::TransformComponent& transform = *chopperActor->GetTransformComponent();
+    transform.SetLocalPosition(Vector3(p.x, 30.0f, 1.5f));
+    transform.SetLocalRotation(Quat::rotationY(p.forwards ? -kPi / 2.0f : kPi / 2.0f));
+    track::TrackPositionComponent& position = *c.GetTrackPosition();
+    position.pointInfo.tangent = Vector3(1.0f, 0.0f, 0.0f);
+    position.currentPiece = p.onTrack ? pieces[1].get() : nullptr;
+    EXPECT_FLOAT_EQ(p.ground + 40.0f, c.GetDesiredPositionY());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChopperGround,
+                         ::testing::Values(GroundCase{"LowGroundBothWays", 120.0f, true, true, 10.0f},
+                                           GroundCase{"HigherGroundAhead", 130.0f, true, true, 20.0f},
+                                           GroundCase{"LowerGroundBehind", 145.0f, false, true, 20.0f},
+                                           GroundCase{"BackwardsLooksTheOtherWay", 130.0f, false, true, 10.0f},
+                                           GroundCase{"OffTheTrackOnlyBelow", 130.0f, true, false, 10.0f},
+                                           GroundCase{"NoGround", 170.0f, true, true, 0.0f}),
+                         [](const ::testing::TestParamInfo<GroundCase>& param) { return param.param.name; });
 
 TEST_F(ChopperRig, OffTheTrackCountsAsANoChopperZone)
 {
