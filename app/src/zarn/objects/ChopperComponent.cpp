@@ -95,6 +95,12 @@ boost::shared_ptr<cameras::CameraControllerManager> ApplicationCameraManager()
                                         : boost::shared_ptr<cameras::CameraControllerManager>();
 }
 
+// Within [-range, range].
+float Clamp(float value, float range)
+{
+    return std::min(range, std::max(-range, value));
+}
+
 // A driver counts as on the track when its track position has a track and
 // has found a piece under it.
 bool OnTrack(const cs::component_ptr<track::TrackPositionComponent>& position)
@@ -442,12 +448,10 @@ void ChopperComponent::UpdateAIDesiredPosition(int32_t milliseconds)
     m_WanderTimer -= milliseconds;
     if (m_WanderTimer < 0) {
         m_WanderTimer = kWanderMilliseconds;
-        m_WanderOffset = std::min(kWanderOffsetRange,
-                                  std::max(-kWanderOffsetRange, -kWanderOffsetRange + 2.0f * kWanderOffsetRange *
-                                                                                         m_Random.NextFloat()));
-        m_WanderHeight = std::min(kWanderHeightRange,
-                                  std::max(-kWanderHeightRange, 2.0f * kWanderHeightRange * m_Random.NextFloat() -
-                                                                    kWanderHeightRange));
+        const float u = m_Random.NextFloat();
+        const float v = m_Random.NextFloat();
+        m_WanderOffset = Clamp(-kWanderOffsetRange + 2.0f * kWanderOffsetRange * u, kWanderOffsetRange);
+        m_WanderHeight = Clamp(2.0f * kWanderHeightRange * v - kWanderHeightRange, kWanderHeightRange);
     }
     m_DesiredCoordinate.offset += m_WanderOffset * m_WanderAmplitude;
 }
