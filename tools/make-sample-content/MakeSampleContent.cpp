@@ -27,6 +27,7 @@
 #include "qx/QXString.h"
 
 #include "SampleBeacon.h"
+#include "SampleChopper.h"
 #include "SampleCar.h"
 #include "SampleCarEffects.h"
 #include "SampleCarLighting.h"
@@ -306,6 +307,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleCarLighting(files))
         return 1;
     if (!samplecontent::AppendSampleTrafficCars(files))
+        return 1;
+    if (!samplecontent::AppendSampleChopper(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);

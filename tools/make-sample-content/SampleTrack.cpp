@@ -66,6 +66,8 @@ constexpr uint8_t kCullNone = 162;
 constexpr uint8_t kWindingCCW = 168;
 
 constexpr int kPieceCount = 2 * (kStraightPieces + kBendPieces);
+// The helicopter keeps high over the far end of the first bend.
+constexpr int kNoChopperPiece = kStraightPieces + kBendPieces - 1;
 
 // A point of the centre line and its unit direction of travel.
 struct Sample {
@@ -486,7 +488,8 @@ Actor PieceActor(DatabaseFile& file, int index)
                                             .List(L"Splines", {file.Reference(path)})
                                             .Object(L"Mesh", file.Reference(path + L"/road"))
                                             .Object(L"MinBounds", file.Vector(minX, kBoundsBelow, minZ))
-                                            .Object(L"MaxBounds", file.Vector(maxX, kBoundsAbove, maxZ)));
+                                            .Object(L"MaxBounds", file.Vector(maxX, kBoundsAbove, maxZ))
+                                            .Int(L"NoChopper", index == kNoChopperPiece ? 1 : 0));
     const sb::Object node = file.Write(
         L"PathNodeComponent",
         Fields()
