@@ -29,7 +29,7 @@
 #include "general/animation/AnimPlayer3D.h"
 #include "microedition/ReferenceCountedPointer.h"
 #include "zarn/RandomLinearCongruential.h"
-#include "qx/String.h"
+#include "qx/QXString.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vector3.h"
 #include "zarn/powerups/PowerUp.h"
@@ -116,7 +116,7 @@ public:
 
 protected:
     bool OnUpdateActive(const qx::Timestep& step) override;
-    void OnUpdateInactive(const qx::Timestep& step) override {}
+    void OnUpdateInactive(const qx::Timestep& /*step*/) override {}
     void OnActivate() override;
     void OnDeactivate() override;
     void OnReactivate() override { StartFadeOut(); }

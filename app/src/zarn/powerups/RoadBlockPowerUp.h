@@ -27,7 +27,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "general/animation/Interpolator.h"
-#include "qx/String.h"
+#include "qx/QXString.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vector3.h"
 #include "zarn/powerups/PowerUp.h"
