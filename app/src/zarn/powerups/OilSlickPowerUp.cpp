@@ -206,14 +206,14 @@ void OilSlickPowerUp::OnActivate()
     car::RaycastDriver* owner = PowerUp::GetDriver();
     AttachToWorld(m_CurrentMesh.get());
     AttachToWorld(m_FadingMesh.get());
-    if (m_Effect->rootGroup && !m_Effect->rootGroup->GetParent()) {
-        AttachToWorld(m_Effect->rootGroup.get());
-        if (owner && owner->GetCarActor()) {
-            const cs::Actor::ActorPtr locator = owner->GetCarActor()->FindRelativeActor(kNozzleLocator);
-            if (locator)
-                m_Nozzle = cs::component_ptr_cast<cs::transforms::TransformComponent>(
-                    locator->GetComponent(cs::transforms::TransformComponent::Type()));
-        }
+    AttachToWorld(m_Effect->rootGroup.get());
+    // Looked up until found, also when the spray did not load: the patches
+    // fall from the nozzle either way.
+    if (!m_Nozzle && owner && owner->GetCarActor()) {
+        const cs::Actor::ActorPtr locator = owner->GetCarActor()->FindRelativeActor(kNozzleLocator);
+        if (locator)
+            m_Nozzle = cs::component_ptr_cast<cs::transforms::TransformComponent>(
+                locator->GetComponent(cs::transforms::TransformComponent::Type()));
     }
     if (m_Effect->animPlayer) {
         m_Effect->animPlayer->SetAnim(L"ACTIVATE", AnimPlayer3D::kPlayRestart | AnimPlayer3D::kPlaySnap);

@@ -29,6 +29,7 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/IDriverRace.h"
 #include "zarn/car/RaycastDriver.h"
@@ -125,6 +126,7 @@ public:
         SetSoundComponent(cs::component_ptr<zarn::car::CarSoundComponent>(sound));
         SetPowerUpManager(boost::make_shared<zarn::powerups::PowerUpManager>());
         SetRace(race);
+        SetRandom(&m_Random);
         AddEventListener(&m_Listener);
     }
     ~RoadCar() override { RemoveEventListener(&m_Listener); }
@@ -152,12 +154,19 @@ public:
     void OnPowerUpSuccessful(int powerUp) override { Note("success", powerUp); }
     void OnPowerUpFailure(int powerUp) override { Note("failure", powerUp); }
     void OnBecameTargetForPowerUp(int powerUp) override { Note("target", powerUp); }
-    void OnHitByPowerUp(int powerUp) override { Note("hit", powerUp); }
+    void OnHitByPowerUp(int powerUp) override
+    {
+        Note("hit", powerUp);
+        if (realHits)
+            RaycastDriver::OnHitByPowerUp(powerUp);
+    }
     void OnEvadedPowerUp(int powerUp) override { Note("evaded", powerUp); }
     bool IsTraffic() const override { return traffic; }
 
     std::string name;
     bool traffic = false;
+    // The car also takes the hit as a car does (its effect, its event).
+    bool realHits = false;
     RecordingSound* sound = nullptr;
 
 private:
@@ -173,6 +182,7 @@ private:
     cs::component_ptr<zarn::track::TrackPositionComponent> m_Position;
     std::vector<std::string>& m_Log;
     Listener m_Listener;
+    Orvo::StdC::RandomLinearCongruential m_Random{12345u};
 };
 
 // The race the gadgets ask, installed for its life: a road race whose
