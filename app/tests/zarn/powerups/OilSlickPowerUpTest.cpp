@@ -130,6 +130,12 @@ TEST_F(OilSlickPowerUpTest, TheScatterRepeatsForTheSameRaceSeed)
         EXPECT_FLOAT_EQ(gadget->GetOilSlickPosition(p).getX(), again->GetOilSlickPosition(p).getX());
     }
     EXPECT_NE(gadget->GetOilSlickPosition(0).getX(), gadget->GetOilSlickPosition(1).getX());
+    // The draws are the race seed's: half a metre either side of the nozzle.
+    Orvo::StdC::RandomLinearCongruential draws(77u);
+    for (uint32_t p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_NEAR(kNozzle.getX() + draws.NextFloat() - 0.5f, gadget->GetOilSlickPosition(p).getX(), 1e-5f);
+    }
 }
 
 TEST_F(OilSlickPowerUpTest, ACarExactlyOnTheHitThresholdIsNotHit)
