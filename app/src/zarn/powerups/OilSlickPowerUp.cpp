@@ -18,11 +18,11 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/LogBuffer.h"
-#include "zarn/Application.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/RaceSeedSource.h"
 #include "zarn/powerups/PowerUpRace.h"
+#include "zarn/powerups/RoadObjects.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 
@@ -159,10 +159,7 @@ OilSlickPowerUp::~OilSlickPowerUp()
 
 track::SpecialObjectManager* OilSlickPowerUp::InternalObjects() const
 {
-    if (m_Objects)
-        return m_Objects;
-    const qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetSpecialObjectManager().get() : nullptr;
+    return GetRoadObjects(m_Objects);
 }
 
 void OilSlickPowerUp::InternalUnregister()

@@ -11,12 +11,12 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/LogBuffer.h"
-#include "zarn/Application.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpRace.h"
+#include "zarn/powerups/RoadObjects.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
@@ -112,10 +112,7 @@ RoadblockPowerUp::~RoadblockPowerUp()
 
 track::SpecialObjectManager* RoadblockPowerUp::InternalObjects() const
 {
-    if (m_Objects)
-        return m_Objects;
-    const qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetSpecialObjectManager().get() : nullptr;
+    return GetRoadObjects(m_Objects);
 }
 
 void RoadblockPowerUp::InternalDisable(ActorPtr& roadblock)

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 
 #include <boost/make_shared.hpp>
@@ -22,6 +21,7 @@
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/m3g/SceneRenderer.h"
 #include "support/GLRendererTarget.h"
+#include "support/LookStraightDown.h"
 #include "support/TempDir.h"
 #include "zarn/powerups/OilSlickPowerUp.h"
 
@@ -29,7 +29,6 @@ namespace {
 
 using namespace roadgadgettest;
 using zarn::powerups::OilSlickPowerUp;
-using Vectormath::Aos::Matrix4;
 
 class OilSlickSampleContentTest : public ::testing::Test {
 protected:
@@ -115,17 +114,7 @@ protected:
 
     void Draw(const m3g::World& world, const Vector3& centre)
     {
-        const Matrix4 cameraToWorld =
-            Matrix4::translation(centre + Vector3(0.0f, 10.0f, 0.0f)) *
-            Matrix4::rotation(Vectormath::Aos::Quat(Vector3(-std::sin(0.7853982f), 0.0f, 0.0f), std::cos(0.7853982f)));
-        const float n = 1.0f, f = 20.0f;
-        Matrix4 projection = Matrix4::identity();
-        projection.setElem(0, 0, 1.0f / kHalfView);
-        projection.setElem(1, 1, 1.0f / kHalfView);
-        projection.setElem(2, 2, -2.0f / (f - n));
-        projection.setElem(3, 2, -(f + n) / (f - n));
-        cs::m3g::SetCamera(*m_Target->GetRenderer(), cs::component_ptr<cs::cameras::CameraComponent>(), projection,
-                           cameraToWorld, Vectormath::Aos::inverse(cameraToWorld));
+        support::LookStraightDown(*m_Target->GetRenderer(), centre, 10.0f, kHalfView);
         midp::ReferenceCountedPointer<m3g::Background> white(new m3g::Background());
         white->SetColor(static_cast<int>(0xFFFFFFFFu));
         m_Target->GetRenderer()->Clear(white.get());

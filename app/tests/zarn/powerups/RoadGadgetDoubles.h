@@ -17,6 +17,8 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "../car/CarRig.h"
+#include "../car/PowerUpDoubles.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/IndexBuffer.h"
@@ -49,26 +51,13 @@ namespace roadgadgettest {
 namespace cs = qx::componentsold;
 using ActorPtr = boost::shared_ptr<cs::Actor>;
 using Vectormath::Aos::Vector3;
+using cartest::Add;
+using cartest::Narrow;
 
-inline std::string Narrow(const qx::String& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
+// An actor with a transform at the position.
 inline ActorPtr MakeActor(const wchar_t* name, const Vector3& position)
 {
-    ActorPtr actor = boost::make_shared<cs::Actor>(name);
-    actor->AddComponent(cs::transforms::TransformComponent::Create());
-    actor->GetTransformComponent()->SetLocalPosition(position);
-    return actor;
-}
-
-template <class T>
-cs::component_ptr<T> Add(const ActorPtr& actor)
-{
-    const cs::component_ptr<T> component = cs::component_ptr_cast<T>(T::Create());
-    actor->AddComponent(component);
-    return component;
+    return cartest::NamedActor(name, position);
 }
 
 // Silent; the voice lines are written into a log as "vo roadblock/failed 2".
