@@ -388,12 +388,12 @@ void RoadblockPowerUp::OnDeactivate()
             owner->OnPowerUpFailure(Roadblock);
         PlayVO(L"failed", car::CarSoundComponent::kVOPriorityBackground);
     }
-    if (m_Placed) {
-        InternalDisable(m_CurrentRoadblock);
-        InternalDisable(m_FadingRoadblock);
-        m_FadingIn = false;
-        m_FadingOut = false;
-    }
+    // Also after a reuse that found no slot: the roadblock it was fading
+    // out would otherwise hold its slot for good.
+    InternalDisable(m_CurrentRoadblock);
+    InternalDisable(m_FadingRoadblock);
+    m_FadingIn = false;
+    m_FadingOut = false;
     InternalUnregister();
 }
 

@@ -283,6 +283,26 @@ TEST_F(RoadBlockPowerUpTest, ASecondUseFadesTheFirstOutAndAThirdRemovesItAtOnce)
     EXPECT_TRUE(slots.manager.IsSlotInUse(3));
 }
 
+TEST_F(RoadBlockPowerUpTest, AReuseThatFindsNoSlotStillFreesTheOneItWasFadingOut)
+{
+    Slots single;
+    const ActorPtr only = single.AddSlot(300.0f);
+    gadget = boost::make_shared<RoadblockPowerUp>(&single.manager);
+    cop.Arm(gadget);
+    gadget->Activate();
+    ASSERT_TRUE(gadget->IsPlaced());
+    gadget->Activate();  // the only slot is still taken by the first
+    EXPECT_FALSE(gadget->IsPlaced());
+    EXPECT_EQ(only, gadget->GetFadingRoadblock());
+    Step(33);
+    EXPECT_TRUE(Ended());
+    EXPECT_FALSE(single.manager.IsSlotInUse(0));
+    EXPECT_FALSE(only->IsEnabled());
+    EXPECT_EQ(0u, single.manager.GetNumRoadBlocks());
+    gadget.reset();
+    race.cars.clear();
+}
+
 TEST_F(RoadBlockPowerUpTest, ZeroFadeTimesFinishAtOnce)
 {
     RoadblockPowerUp::Tuning tuning;
