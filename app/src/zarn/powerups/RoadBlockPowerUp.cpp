@@ -75,7 +75,9 @@ void StartRamp(Interpolator<float>& ramp, float from, float to, int duration)
 
 void AdvanceRamp(Interpolator<float>& ramp, const qx::Timestep& step)
 {
-    ramp.elapsed = std::min(ramp.elapsed + static_cast<int>(step.GetMilliseconds()), ramp.duration);
+    // Widened: a step of any length only runs the ramp to its end.
+    const int64_t elapsed = static_cast<int64_t>(ramp.elapsed) + std::max<int32_t>(0, step.GetMilliseconds());
+    ramp.elapsed = static_cast<int>(std::min<int64_t>(elapsed, ramp.duration));
 }
 
 bool IsCarInPlay(const car::Driver& driver)
@@ -255,10 +257,10 @@ void RoadblockPowerUp::UpdateFadeIn(const qx::Timestep& step)
     AdvanceRamp(m_FadeIn, step);
     if (!m_FadingIn)
         return;
-    // A zero fade-in time stands the roadblock at full alpha at once.
+    // The ramp's end stands the roadblock at full alpha: a step that covers
+    // the whole fade (or a fade time of 0) would otherwise leave it unseen.
     if (m_FadeIn.elapsed >= m_FadeIn.duration) {
-        if (m_FadeIn.duration == 0)
-            SetAlpha(m_CurrentRoadblock, m_FadeIn.to);
+        SetAlpha(m_CurrentRoadblock, m_FadeIn.to);
         m_FadingIn = false;
     } else {
         SetAlpha(m_CurrentRoadblock, m_FadeIn.GetValue());

@@ -319,6 +319,24 @@ TEST_F(RoadBlockPowerUpTest, ZeroFadeTimesFinishAtOnce)
     EXPECT_FALSE(slots.manager.IsSlotInUse(1));
 }
 
+TEST_F(RoadBlockPowerUpTest, StepsOfAnyLengthOnlyRunTheFadesToTheirEnds)
+{
+    gadget->Activate();
+    const struct {
+        const char* name;
+        int step;
+        bool fading;
+    } cases[] = {{"backwards", -1000, true}, {"none", 0, true}, {"the longest", 2147483647, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Step(c.step);
+        EXPECT_EQ(c.fading, gadget->IsFadingIn());
+        EXPECT_GE(gadget->GetFadeIn().elapsed, 0);
+        EXPECT_LE(gadget->GetFadeIn().elapsed, gadget->GetFadeIn().duration);
+    }
+    EXPECT_FLOAT_EQ(1.0f, Slots::MeshOf(ahead).GetAlphaFactor());
+}
+
 TEST_F(RoadBlockPowerUpTest, TheRecordCarriesThePlacedFlagAndTheSlot)
 {
     zarn::multiplayer::PowerupUpdate update;
