@@ -68,6 +68,9 @@ public:
     virtual void OnKeepGraphicAfterDeactivated() {}
     virtual void OnKillGraphicAfterDeactivated() {}
     virtual void OnTargetEliminated(car::Driver* /*driver*/) {}
+    // The driver the gadget is aimed at, or null (the EMP names its target;
+    // the jammer asks it).
+    virtual car::Driver* GetTarget() const { return nullptr; }
 
     // Nitro's fill level in 0..1 (the nitro gadget only; 0 for the others).
     virtual float GetNitroLevel() const { return 0.0f; }

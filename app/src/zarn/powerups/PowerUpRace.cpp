@@ -68,12 +68,6 @@ public:
         if (cameras::CameraControllerManager* manager = Cameras())
             manager->ApplyScreenShake(strength, seconds);
     }
-    ::m3g::World* GetWorld() const override
-    {
-        const boost::shared_ptr<layers::RaceLayer> layer = Layer();
-        return layer ? layer->GetWorld() : nullptr;
-    }
-
 private:
     static boost::shared_ptr<layers::RaceLayer> Layer()
     {

@@ -1,7 +1,8 @@
 #pragma once
 // What a gadget asks of the race it runs in: the race component's drivers,
 // local driver, road-race rankings and wrong-way checks, the race scene's
-// player, the race layer's HUD and 3D world, and the race scene's cameras.
+// player, the race layer's HUD and the race scene's cameras. (Gadget models
+// join the race world through the car effects' stage, CarEffectStage.h.)
 // By default every question goes to the application's current race layer
 // (an answer of "nothing" when there is none); a test or a headless tool
 // installs a race of its own for as long as it runs.
@@ -13,10 +14,6 @@
 #include <boost/shared_ptr.hpp>
 
 #include "qx/OrvoSTL.h"
-
-namespace m3g {
-class World;
-}  // namespace m3g
 
 namespace qx {
 class Event;
@@ -54,9 +51,6 @@ public:
     // The race scene's camera controller manager; dropped without one.
     virtual void PostToCameras(const qx::Event& event) = 0;
     virtual void ApplyScreenShake(float strength, float seconds) = 0;
-    // The race layer's 3D world, where gadget models are placed; null
-    // without one.
-    virtual ::m3g::World* GetWorld() const = 0;
 };
 
 // The installed race, else the application's.
