@@ -18,10 +18,10 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/LogBuffer.h"
+#include "zarn/car/CarEffectStage.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/RaceSeedSource.h"
-#include "zarn/powerups/PowerUpRace.h"
 #include "zarn/powerups/RoadObjects.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
@@ -118,7 +118,7 @@ void AttachToWorld(m3g::Node* node)
 {
     if (!node || node->GetParent())
         return;
-    if (m3g::World* world = GetPowerUpRace().GetWorld())
+    if (m3g::World* world = car::ICarEffectStage::Get().GetRaceWorld())
         world->AddChild(node);
 }
 

@@ -32,6 +32,7 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/RandomLinearCongruential.h"
+#include "zarn/car/CarEffectStage.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/IDriverRace.h"
 #include "zarn/car/RaycastDriver.h"
@@ -174,9 +175,9 @@ private:
     Orvo::StdC::RandomLinearCongruential m_Random{12345u};
 };
 
-// The race the gadgets ask, installed for its life: a road race whose
-// ranking is the order of the cars unless set.
-class RoadRace : public zarn::powerups::IPowerUpRace {
+// The race the gadgets ask and the stage their effects join, installed for
+// its life: a road race whose ranking is the order of the cars unless set.
+class RoadRace : public zarn::powerups::IPowerUpRace, public zarn::car::ICarEffectStage {
 public:
     RoadRace()
         : driverRace(boost::make_shared<DriverRace>()),
@@ -191,8 +192,13 @@ public:
         path->endMainPathDistance = 10000.0f;
         piece = Add<zarn::track::TrackPieceComponent>(m_PieceActor);
         zarn::powerups::SetPowerUpRace(this);
+        zarn::car::ICarEffectStage::Set(this);
     }
-    ~RoadRace() override { zarn::powerups::SetPowerUpRace(nullptr); }
+    ~RoadRace() override
+    {
+        zarn::car::ICarEffectStage::Set(nullptr);
+        zarn::powerups::SetPowerUpRace(nullptr);
+    }
     RoadRace(const RoadRace&) = delete;
     RoadRace& operator=(const RoadRace&) = delete;
 
@@ -227,7 +233,8 @@ public:
     void PostToHUD(const qx::Event&) override {}
     void PostToCameras(const qx::Event&) override {}
     void ApplyScreenShake(float, float) override {}
-    m3g::World* GetWorld() const override { return world.get(); }
+    m3g::World* GetRaceWorld() override { return world.get(); }
+    void AddCameraSpaceEffect(const boost::shared_ptr<zarn::cameras::CameraSpaceEffect>&) override {}
 
     std::vector<std::string> log;
     boost::shared_ptr<DriverRace> driverRace;
