@@ -189,10 +189,10 @@ void OilSlickPowerUp::OnKillGraphicAfterDeactivated()
 
 void OilSlickPowerUp::OnAnimTrigger(const qx::String& name, AnimPlayer3D* player)
 {
-    if (name == L"EndActivate") {
+    if (name == car::effectclips::kEndActivate) {
         if (player)
-            player->SetAnim(L"ACTIVE", AnimPlayer3D::kPlayRestart | AnimPlayer3D::kPlaySnap | AnimPlayer3D::kPlayLoop);
-    } else if (name == L"EndDeactivate") {
+            player->SetAnim(car::effectclips::kActive, car::effectclips::kRestartLoopingFlags);
+    } else if (name == car::effectclips::kEndDeactivate) {
         if (m_Effect && m_Effect->rootGroup)
             m_Effect->rootGroup->SetRenderingEnable(false);
     }
@@ -213,7 +213,7 @@ void OilSlickPowerUp::OnActivate()
                 locator->GetComponent(cs::transforms::TransformComponent::Type()));
     }
     if (m_Effect->animPlayer) {
-        m_Effect->animPlayer->SetAnim(L"ACTIVATE", AnimPlayer3D::kPlayRestart | AnimPlayer3D::kPlaySnap);
+        m_Effect->animPlayer->SetAnim(car::effectclips::kActivate, car::effectclips::kRestartFlags);
         m_Effect->animPlayer->triggerListener = this;
     }
     if (m_Effect->rootGroup)
@@ -321,8 +321,8 @@ bool OilSlickPowerUp::OnUpdateActive(const qx::Timestep& step)
         if (m_PatchCount < kMaxPatches) {
             AddOilSlick();
             m_DropTimer = 0;
-        } else if (m_Effect->animPlayer && m_Effect->animPlayer->currentAnimId == L"ACTIVE") {
-            m_Effect->animPlayer->SetAnim(L"DEACTIVATE", AnimPlayer3D::kPlayRestart | AnimPlayer3D::kPlaySnap);
+        } else if (m_Effect->animPlayer && m_Effect->animPlayer->currentAnimId == car::effectclips::kActive) {
+            m_Effect->animPlayer->SetAnim(car::effectclips::kDeactivate, car::effectclips::kRestartFlags);
         }
     }
     if (m_PatchCount == 0)
