@@ -133,6 +133,9 @@ public:
     // The track point alone, anywhere in the world (the path distance stays).
     void PointAt(const Vector3& at) { m_Position->pointInfo.position = at; }
     void LeaveTrack() { m_Position->currentPiece = nullptr; }
+    // The track the car's gadgets measure on, without what setting it on a
+    // car does to the car.
+    void UseTrack(const TrackPtr& track) { m_Track = track; }
     // Makes the gadget this car's, in a state of the car's manager.
     void Arm(const boost::shared_ptr<zarn::powerups::PowerUp>& gadget)
     {
