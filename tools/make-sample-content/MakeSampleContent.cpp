@@ -36,6 +36,7 @@
 #include "SampleEnvironment.h"
 #include "SampleFonts.h"
 #include "SampleGadgetsEmpStrip.h"
+#include "SampleGadgetsRoad.h"
 #include "SampleGameContent.h"
 #include "SampleImpactEffects.h"
 #include "SampleIntroClip.h"
@@ -313,6 +314,8 @@ int main(int argc, char** argv)
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleGadgetsEmpStrip())
+        files.push_back(file);
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleGadgetsRoad())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
