@@ -20,9 +20,10 @@
 
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
-#include <boost/weak_ptr.hpp>
 
+#include "general/components/EventsComponent.h"
 #include "qx/IEventListener.h"
+#include "qx/OrvoSTL.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vectormath.h"
 #include "zarn/car/BrakeAssistController.h"
@@ -119,6 +120,10 @@ public:
         boost::function<event::RaceComponent*()> getRace;
         // The debug option that makes every AI car drive plainly.
         boost::function<bool()> isPlainAIDriving;
+        // Main-path distances of the roadblocks standing on the track.
+        boost::function<void(orvostl::vector<float>&)> getRoadblockDistances;
+        // World positions of the spike strips lying on the track.
+        boost::function<void(orvostl::vector<Vectormath::Aos::Vector3>&)> getSpikeStripPositions;
     };
 
     typedef event::OpponentsComponent::OpponentDescription OpponentDescription;
@@ -284,13 +289,10 @@ protected:
     bool m_InControl;
 
 private:
-    void InternalUnregister();
-
     Services m_Services;
     boost::shared_ptr<RacerBroadphase> m_Broadphase;
-    // The events component this controller listens to, to leave it on
-    // destruction or a new vehicle.
-    boost::weak_ptr<qx::componentsold::Actor> m_ListenedVehicle;
+    // The vehicle's events component, left on destruction or a new vehicle.
+    general::components::EventRegistration m_Registration;
 };
 
 }  // namespace car
