@@ -37,6 +37,7 @@ namespace event {
 class RaceComponent;
 }
 namespace track {
+class PathNodeComponent;
 class TrackPositionComponent;
 }  // namespace track
 namespace traffic {
@@ -48,6 +49,7 @@ namespace car {
 class Driver;
 class HealthComponent;
 class RacerBroadphase;
+struct RacerQuery;
 class RaycastCarComponent;
 
 // The box of a car for collision prediction: 2.0 wide, 1.13 high, 4.65
@@ -215,6 +217,9 @@ public:
         return m_TrackPosition;
     }
 
+    // Input 5 at a forward speed (m/s) while accelerating without braking.
+    static float DriftFactorForSpeed(float speed);
+
 protected:
     void OnActivate() override {}
     void OnDeactivate() override;
@@ -247,6 +252,17 @@ protected:
     float InternalForwardSpeed() const;
     Vectormath::Aos::Vector3 InternalTrackForward() const;
     void InternalUpdateDamageGating();
+    void InternalUpdateLateral(const qx::Timestep& step, bool plain);
+    // The assists anew for a changed direction of travel, keeping their
+    // lateral targets.
+    void InternalRemakeAssists();
+    // Traffic (unless ignored), then racers (unless ignored) at the offset,
+    // into one info whose time starts at the largest float.
+    bool InternalQueryObstacles(float offset, CollisionInfo& info) const;
+    bool InternalMakeRacerQuery(float offset, RacerQuery& query) const;
+    // -1, 0 or +1: the side of the fork after the node that the shorter
+    // route lies on.
+    int InternalForkSide(const track::PathNodeComponent* node) const;
 
     InputChannel m_Throttle;
     InputChannel m_Brake;
