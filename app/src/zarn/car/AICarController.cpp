@@ -654,8 +654,12 @@ int AICarController::InternalForkSide(const track::PathNodeComponent* node) cons
     if (!mainEnd.node || !branchEnd.node)
         return 0;
     Vector3 difference = branchEnd.node->position - mainEnd.node->position;
-    Vector3 tangent = mainEnd.node->tangent;
-    Vector3 normal = normalize(Vector3(tangent.getZ(), 0.0f, -tangent.getX()));
+    // The side the track's offsets grow towards.
+    const Vector3 tangent = mainEnd.node->tangent;
+    const float horizontal = std::sqrt(tangent.getX() * tangent.getX() + tangent.getZ() * tangent.getZ());
+    if (!(horizontal > 0.0f))
+        return 0;
+    Vector3 normal = Vector3(-tangent.getZ(), 0.0f, tangent.getX()) / horizontal;
     if (length(difference) < 0.01f) {
         // The routes meet again at one node: compare their middles.
         const track::TrackSplinePointInfo mainMiddle = mainSpline->CalculateSplineInfo(
