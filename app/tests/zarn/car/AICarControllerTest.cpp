@@ -12,6 +12,7 @@
 #include "zarn/car/BrakeAssistController.h"
 #include "zarn/car/RacerBroadphase.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/event/RaceSeedSource.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackSplineComponent.h"
@@ -78,6 +79,30 @@ TEST(AICarController, TheRaceStartsTheDecisionDrawsAgain)
         EXPECT_GE(first[i + 1], 5.0f);
         EXPECT_LE(first[i + 1], 10.0f);
     }
+}
+
+// A seed source that hands out the same seed at every race start.
+class FixedSeeds : public zarn::event::IRaceSeedSource {
+public:
+    uint32_t NextSeed() override { return 4242u; }
+};
+
+TEST(AICarController, EveryRaceStartGivesASeededRaceTheSameDraws)
+{
+    FixedSeeds seeds;
+    zarn::event::SetRaceSeedSource(&seeds);
+    racetest::RaceRig rig(1);
+    AICarController controller(boost::shared_ptr<zarn::traffic::TrafficManager>(),
+                               zarn::car::SteeringAssistController::kAlongSpline, false);
+    std::vector<float> first;
+    std::vector<float> second;
+    for (std::vector<float>* draws : {&first, &second}) {
+        rig.race->StartRace();
+        for (int i = 0; i < 4; ++i)
+            draws->push_back(controller.GetTimeUntilNitro());
+    }
+    zarn::event::SetRaceSeedSource(nullptr);
+    EXPECT_EQ(first, second);
 }
 
 TEST(AICarController, DriftFactorFallsFromFourteenToThirtyMetresPerSecond)
