@@ -12,6 +12,7 @@
 #include "zarn/car/BrakeAssistController.h"
 #include "zarn/car/RacerBroadphase.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceSeedSource.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/track/PathNodeComponent.h"
@@ -471,6 +472,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, AvoidanceTable,
                          [](const ::testing::TestParamInfo<AvoidanceCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// The sample opponents, easy to hard, each driving with its own difficulty.
+TEST_F(AICarControllerFixture, TheSampleOpponentsRunFromEasyToHard)
+{
+    qx::m3g::ObjectCache cache;
+    const ActorPtr actor = cs::SceneDeserializer::DeserializePrefab(
+        L"/published/opponents/sample_opponents.prefabs.sb", L"root", cache, cs::AssetCollection::AssetFilter());
+    ASSERT_TRUE(actor);
+    const cs::component_ptr<zarn::event::OpponentsComponent> opponents =
+        actor->FindComponent<zarn::event::OpponentsComponent>();
+    ASSERT_TRUE(opponents);
+    ASSERT_EQ(5u, opponents->opponents.size());
+    boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();
+    float previousWait = 1e9f;
+    for (size_t i = 0; i < opponents->opponents.size(); ++i) {
+        const zarn::event::OpponentsComponent::OpponentDescription& opponent = opponents->opponents[i];
+        EXPECT_FLOAT_EQ(0.25f * static_cast<float>(i), opponent.Difficulty) << i;
+        EXPECT_LT(opponent.PowerupTimerMin, opponent.PowerupTimerMax) << i;
+        controller->SetOpponentDescription(opponent);
+        EXPECT_FLOAT_EQ(opponent.Difficulty, controller->GetDifficulty()) << i;
+        EXPECT_FLOAT_EQ(1.0f + opponent.SpeedScaleOffset, m_Rig.Drive().Car().GetEngine()->GetSpeedScale()) << i;
+        EXPECT_LT(controller->GetMaxNitroWaitTime(), previousWait) << i;
+        previousWait = controller->GetMaxNitroWaitTime();
+    }
+}
 
 // A fork built in code: the current node leads to a node on the main path
 // and one on a branch, each with a spline of two nodes heading -Z; the
