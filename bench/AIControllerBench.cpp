@@ -17,6 +17,7 @@
 #include <boost/make_shared.hpp>
 
 #include "zarn/Application.h"
+#include "zarn/traffic/TrafficRig.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/AIRig.h"
 #include "zarn/car/RacerBroadphase.h"
@@ -127,6 +128,77 @@ BENCHMARK(BM_AIRacersFixedStep)
     ->ArgsProduct({{8, 16, 32, 64}, {0, 1}, {0, 1}})
     ->ArgNames({"racers", "broadphase", "grid"})
     ->Unit(benchmark::kMicrosecond);
+
+// Eight AI racers spread round the oval among the seven traffic cars, each
+// minding racers and traffic, through the broadphase: the race's usual
+// field. Goal: under 15 us a step.
+void BM_AIRacersAmongTraffic(benchmark::State& state)
+{
+    traffictest::TrafficRig rig;
+    if (!rig.Load()) {
+        state.SkipWithError("the sample oval does not load");
+        return;
+    }
+    const boost::shared_ptr<zarn::traffic::TrafficManager> manager = rig.MakeManager(7, 0.0f, 0.0f);
+    manager->SetTrafficEnabled(true);
+    const float lap = rig.PathLength();
+    for (size_t i = 0; i < manager->GetCars().size(); ++i) {
+        const traffictest::CarPtr& car = manager->GetCars()[i];
+        car->SetCurrentPath(rig.MainPath());
+        car->SetPlayerDirection(traffictest::kForwards);
+        car->SetSpeed(60.0f, 25.0f);
+        car->SpawnCar(zarn::track::TrackSplineCoordinate(lap * (static_cast<float>(i) + 0.5f) / 7.0f, 1.7f),
+                      traffictest::kForwards);
+    }
+    zarn::car::ResetAIDecisionRandom(5u);
+    qx::app::Application::GetRandomFast()->Seed(6u);
+    racetest::RaceRig race(0);
+    const boost::shared_ptr<zarn::car::RacerBroadphase> broadphase = boost::make_shared<zarn::car::RacerBroadphase>();
+    std::vector<boost::shared_ptr<zarn::car::AICarController>> controllers;
+    for (int i = 0; i < 8; ++i) {
+        BoxCarOptions options;
+        options.meshes = false;
+        ActorPtr car = MakeBoxCar(options);
+        Add<zarn::track::TrackPositionComponent>(car);
+        rig.Scene()->GetScene()->AddRootActor(car);
+        rig.World().OnActorAddedToScene(*car);
+        const zarn::track::TrackSplinePointInfo info =
+            rig.MainPath()->GetSplinePointInfo({lap * static_cast<float>(i) / 8.0f, (i % 2 == 0) ? -1.7f : 1.7f});
+        const Vector3 t = normalize(Vector3(info.tangent.getX(), 0.0f, info.tangent.getZ()));
+        zarn::physics::RigidBodyComponent& body = *On<zarn::physics::RigidBodyComponent>(car);
+        body.SetTransform(Matrix4(Quat::rotationY(std::atan2(-t.getX(), -t.getZ())),
+                                  info.position + Vector3(0.0f, 0.6f, 0.0f)));
+        body.SetLinearVelocity(t * 30.0f);
+        On<zarn::car::RaycastCarComponent>(car)->Update(qx::Timestep(33));
+        body.SetLinearVelocity(t * 30.0f);
+        const cs::component_ptr<zarn::track::TrackPositionComponent> position =
+            On<zarn::track::TrackPositionComponent>(car);
+        position->track = rig.Scene()->GetTrackComponent().get();
+        position->UpdateFromTransformComponent();
+        race.race->AddDriver(boost::make_shared<zarn::car::RaycastDriver>(car));
+        zarn::car::AICarController::Services services;
+        services.getRace = [&race]() -> zarn::event::RaceComponent* { return race.race; };
+        boost::shared_ptr<zarn::car::AICarController> controller = boost::make_shared<zarn::car::AICarController>(
+            manager, zarn::car::SteeringAssistController::kAlongSpline, false, services);
+        controller->SetIgnoreRacers(false);
+        controller->SetVehicle(car);
+        controller->SetTrackComponent(rig.Scene()->GetTrackComponent());
+        controller->SetActive(true);
+        controller->SetRacerBroadphase(broadphase);
+        controllers.push_back(controller);
+    }
+    race.race->SetLocalDriver(race.race->GetDrivers().front());
+    const float lookAhead = zarn::debug::Tweaks::GetInstance()->m_AICollisionLookAheadTime;
+    const auto step = [&] {
+        broadphase->Build(race.race->GetDrivers(), lookAhead);
+        for (const boost::shared_ptr<zarn::car::AICarController>& controller : controllers)
+            controller->Update(qx::Timestep(33));
+    };
+    step();
+    for (auto _ : state)
+        step();
+}
+BENCHMARK(BM_AIRacersAmongTraffic)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
