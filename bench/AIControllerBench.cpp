@@ -54,9 +54,7 @@ public:
             const zarn::track::TrackSplinePointInfo info =
                 first->currentPath->GetSplinePointInfo({first->currentPath->GetNormalisedDistance(distance), offset});
             const Vector3 t = normalize(Vector3(info.tangent.getX(), 0.0f, info.tangent.getZ()));
-            Vector3 p = info.position;
-            p.setY(p.getY() + 0.6f);
-            const Matrix4 pose(Quat::rotationY(std::atan2(-t.getX(), -t.getZ())), p);
+            const Matrix4 pose = RoadPose(info);
             ActorPtr car = i == 0 ? m_Drive.CarActor() : m_Drive.AddCar(pose);
             if (!car)
                 return false;
@@ -65,27 +63,10 @@ public:
             if (i > 0)
                 cars.push_back(car);
         }
-        for (const ActorPtr& car : cars) {
-            const cs::component_ptr<zarn::track::TrackPositionComponent> position =
-                On<zarn::track::TrackPositionComponent>(car);
-            position->track = m_Drive.Track().get();
-            position->UpdateFromTransformComponent();
-            boost::shared_ptr<zarn::car::RaycastDriver> driver = boost::make_shared<zarn::car::RaycastDriver>(car);
-            m_Race.race->AddDriver(driver);
-            zarn::car::AICarController::Services services;
-            services.getRace = [this]() -> zarn::event::RaceComponent* { return m_Race.race; };
-            boost::shared_ptr<zarn::car::AICarController> controller = boost::make_shared<zarn::car::AICarController>(
-                boost::shared_ptr<zarn::traffic::TrafficManager>(), zarn::car::SteeringAssistController::kAlongSpline,
-                false, services);
-            controller->SetIgnoreRacers(false);
-            controller->SetIgnoreTraffic(true);
-            controller->SetVehicle(car);
-            controller->SetTrackComponent(m_Drive.Track());
-            controller->SetActive(true);
-            if (broadphase)
-                controller->SetRacerBroadphase(m_Broadphase);
-            m_Controllers.push_back(controller);
-        }
+        for (const ActorPtr& car : cars)
+            m_Controllers.push_back(MakeRacer(car, m_Drive.Track(), m_Race,
+                                              boost::shared_ptr<zarn::traffic::TrafficManager>(),
+                                              broadphase ? m_Broadphase : boost::shared_ptr<zarn::car::RacerBroadphase>()));
         m_Race.race->SetLocalDriver(m_Race.race->GetDrivers().front());
         m_UseBroadphase = broadphase;
         // Past the first update's one-off work.
@@ -166,26 +147,11 @@ void BM_AIRacersAmongTraffic(benchmark::State& state)
             rig.MainPath()->GetSplinePointInfo({lap * static_cast<float>(i) / 8.0f, (i % 2 == 0) ? -1.7f : 1.7f});
         const Vector3 t = normalize(Vector3(info.tangent.getX(), 0.0f, info.tangent.getZ()));
         zarn::physics::RigidBodyComponent& body = *On<zarn::physics::RigidBodyComponent>(car);
-        body.SetTransform(Matrix4(Quat::rotationY(std::atan2(-t.getX(), -t.getZ())),
-                                  info.position + Vector3(0.0f, 0.6f, 0.0f)));
+        body.SetTransform(RoadPose(info));
         body.SetLinearVelocity(t * 30.0f);
         On<zarn::car::RaycastCarComponent>(car)->Update(qx::Timestep(33));
         body.SetLinearVelocity(t * 30.0f);
-        const cs::component_ptr<zarn::track::TrackPositionComponent> position =
-            On<zarn::track::TrackPositionComponent>(car);
-        position->track = rig.Scene()->GetTrackComponent().get();
-        position->UpdateFromTransformComponent();
-        race.race->AddDriver(boost::make_shared<zarn::car::RaycastDriver>(car));
-        zarn::car::AICarController::Services services;
-        services.getRace = [&race]() -> zarn::event::RaceComponent* { return race.race; };
-        boost::shared_ptr<zarn::car::AICarController> controller = boost::make_shared<zarn::car::AICarController>(
-            manager, zarn::car::SteeringAssistController::kAlongSpline, false, services);
-        controller->SetIgnoreRacers(false);
-        controller->SetVehicle(car);
-        controller->SetTrackComponent(rig.Scene()->GetTrackComponent());
-        controller->SetActive(true);
-        controller->SetRacerBroadphase(broadphase);
-        controllers.push_back(controller);
+        controllers.push_back(MakeRacer(car, rig.Scene()->GetTrackComponent(), race, manager, broadphase));
     }
     race.race->SetLocalDriver(race.race->GetDrivers().front());
     const float lookAhead = zarn::debug::Tweaks::GetInstance()->m_AICollisionLookAheadTime;

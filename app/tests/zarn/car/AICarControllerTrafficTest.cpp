@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../traffic/TrafficRig.h"
-#include "CarRig.h"
+#include "AIRig.h"
 #include "zarn/car/AICarController.h"
 
 namespace {
@@ -38,8 +38,7 @@ protected:
         const zarn::track::TrackSplinePointInfo info = m_Rig.MainPath()->GetSplinePointInfo({distance, offset});
         const Vector3 t = normalize(Vector3(info.tangent.getX(), 0.0f, info.tangent.getZ()));
         zarn::physics::RigidBodyComponent& body = *cartest::On<zarn::physics::RigidBodyComponent>(m_Car);
-        body.SetTransform(Vectormath::Aos::Matrix4(Quat::rotationY(std::atan2(-t.getX(), -t.getZ())),
-                                                   info.position + Vector3(0.0f, 0.6f, 0.0f)));
+        body.SetTransform(cartest::RoadPose(info));
         body.SetLinearVelocity(t * speed);
         cartest::On<zarn::car::RaycastCarComponent>(m_Car)->Update(qx::Timestep(kStepMs));
         body.SetLinearVelocity(t * speed);
