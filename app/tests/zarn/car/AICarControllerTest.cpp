@@ -318,6 +318,49 @@ TEST_F(AICarControllerFixture, AStoppedCarIsHeldEvenWhenInactive)
     EXPECT_EQ(1.0f, m_Rig.Input(AICarController::kInputHandbrake));
 }
 
+// A car facing against the road turns its direction of travel round once;
+// facing that way it is then heading along its travel and stays so.
+TEST_F(AICarControllerFixture, AUTurnFlipsTheDirectionOfTravelOnce)
+{
+    boost::shared_ptr<ProbeAIController> controller =
+        m_Rig.MakeController(zarn::car::SteeringAssistController::kAlongSpline, true);
+    m_Rig.PlaceAt(m_Rig.Position()->pathCoordinate.distance, 0.0f, true);
+    m_Rig.HoldForwardSpeed(10.0f);
+    m_Rig.Position()->UpdateFromTransformComponent();
+    m_Rig.Update(*controller);
+    EXPECT_EQ(zarn::car::SteeringAssistController::kAgainstSpline, controller->GetDirection());
+    EXPECT_EQ(zarn::car::SteeringAssistController::kAgainstSpline, controller->GetSteeringAssist()->GetDirection());
+    m_Rig.HoldForwardSpeed(10.0f);
+    m_Rig.Update(*controller, 3);
+    EXPECT_EQ(zarn::car::SteeringAssistController::kAgainstSpline, controller->GetDirection());
+}
+
+TEST_F(AICarControllerFixture, WithoutUTurnsTheDirectionOfTravelStays)
+{
+    boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();
+    m_Rig.PlaceAt(m_Rig.Position()->pathCoordinate.distance, 0.0f, true);
+    m_Rig.HoldForwardSpeed(10.0f);
+    m_Rig.Update(*controller);
+    EXPECT_EQ(zarn::car::SteeringAssistController::kAlongSpline, controller->GetDirection());
+}
+
+// The AI substitute drives plainly: full throttle, no brake, no gadgets.
+TEST_F(AICarControllerFixture, TheSubstituteDrivesPlainly)
+{
+    boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();
+    controller->SetSubstitute(true);
+    controller->SetMaxNitroWaitTime(0.0f);
+    controller->Reset();
+    controller->GetBrakeAssist()->SetMaxSpeed(1.0f);
+    for (int i = 0; i < 10; ++i) {
+        m_Rig.HoldForwardSpeed(25.0f);
+        m_Rig.Update(*controller);
+    }
+    EXPECT_FLOAT_EQ(1.0f, m_Rig.Input(AICarController::kInputThrottle));
+    EXPECT_EQ(0.0f, m_Rig.Input(AICarController::kInputBrake));
+    EXPECT_TRUE(m_Rig.gadgets->calls.empty());
+}
+
 TEST_F(AICarControllerFixture, NitroFiresOnceItsTimerRunsOutAboveTheMinimumSpeed)
 {
     boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();

@@ -49,11 +49,11 @@ public:
 };
 
 // The pose of a car standing on the road at the spline point, facing along
-// the road, its body 0.6 m up.
-inline Vectormath::Aos::Matrix4 RoadPose(const zarn::track::TrackSplinePointInfo& info)
+// the road (or against it), its body 0.6 m up.
+inline Vectormath::Aos::Matrix4 RoadPose(const zarn::track::TrackSplinePointInfo& info, bool against = false)
 {
-    const Vectormath::Aos::Vector3 t =
-        normalize(Vectormath::Aos::Vector3(info.tangent.getX(), 0.0f, info.tangent.getZ()));
+    const Vectormath::Aos::Vector3 t = normalize(Vectormath::Aos::Vector3(info.tangent.getX(), 0.0f, info.tangent.getZ())) *
+                                       (against ? -1.0f : 1.0f);
     return Vectormath::Aos::Matrix4(Vectormath::Aos::Quat::rotationY(std::atan2(-t.getX(), -t.getZ())),
                                     info.position + Vectormath::Aos::Vector3(0.0f, 0.6f, 0.0f));
 }
@@ -160,10 +160,11 @@ public:
     }
 
     // The car placed on the oval at a path distance and offset, facing
-    // along the road, standing.
-    void PlaceAt(float distance, float offset)
+    // along the road (or against it), standing.
+    void PlaceAt(float distance, float offset, bool against = false)
     {
-        m_Drive.Body().SetTransform(RoadPose(m_Position->currentPath->GetSplinePointInfo({distance, offset})));
+        m_Drive.Body().SetTransform(
+            RoadPose(m_Position->currentPath->GetSplinePointInfo({distance, offset}), against));
         m_Drive.Body().SetLinearVelocity(Vectormath::Aos::Vector3(0.0f));
         m_Drive.Car().Update(qx::Timestep(kStepMilliseconds));
         m_Position->UpdateFromTransformComponent();
