@@ -48,6 +48,7 @@
 #include "SampleStringTable.h"
 #include "SampleTexturePack.h"
 #include "SampleTrack.h"
+#include "SampleOpponents.h"
 #include "SampleTrafficCars.h"
 
 namespace {
@@ -310,6 +311,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleTrafficCars(files))
         return 1;
     if (!samplecontent::AppendSampleChopper(files))
+        return 1;
+    if (!samplecontent::AppendSampleOpponents(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);
