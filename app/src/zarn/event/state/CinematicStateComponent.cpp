@@ -11,10 +11,14 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/state/CinematicComponent.h"
 #include "zarn/event/state/EventStateLog.h"
+#include "zarn/layers/RaceLayer.h"
+#include "zarn/layers/ZARNScene.h"
+#include "zarn/sound/SoundManager.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
+#include "zarn/traffic/TrafficManager.h"
 
 namespace zarn {
 namespace event {
@@ -37,7 +41,8 @@ bool IsTargetValue(int32_t value)
 }  // namespace
 
 CinematicStateComponent::CinematicStateComponent()
-    : m_Target(kCinematicTargetStartLine),
+    : m_CinematicServices(InternalApplicationCinematicServices()),
+      m_Target(kCinematicTargetStartLine),
       m_Clock(0.0f),
       m_Duration(0.0f),
       m_SavedCopDamage(true),
@@ -47,6 +52,45 @@ CinematicStateComponent::CinematicStateComponent()
 }
 
 CinematicStateComponent::~CinematicStateComponent() = default;
+
+CinematicStateComponent::CinematicServices CinematicStateComponent::InternalApplicationCinematicServices()
+{
+    // The state owns its services, so the functions may hold it.
+    CinematicServices services;
+    services.m_SetSimulationSpeed = [this](float speed) {
+        if (const boost::shared_ptr<layers::RaceLayer> race = GetRaceLayer())
+            race->SetSimulationSpeed(speed);
+    };
+    services.m_SetStateForRaycastDriver = [](car::RaycastDriver& driver, RaceComponent::DriverStateMod mods) {
+        // The race component's switch for one car is not in this build:
+        // say so once per call rather than leave the car as it was in
+        // silence.
+        QX_LOG(warn) << "CinematicStateComponent: no state switch for one car; " << driver.GetName() << " keeps its "
+                     << "state (asked " << static_cast<int>(mods) << ")\n";
+    };
+    services.m_SetCategoryVolume = [](const wchar_t* category, float volume) {
+        if (sound::SoundManager* sounds = sound::SoundManager::GetSoundManager())
+            sounds->SetCategoryVolume(qx::StringToStdString(qx::String(category)).c_str(), volume);
+    };
+    services.m_GetTrafficCars = [this]() {
+        const boost::shared_ptr<layers::ZARNScene> scene = GetRaceScene();
+        if (!scene || !scene->GetTrafficManager())
+            return TrafficCarList();
+        return scene->GetTrafficManager()->GetCars();
+    };
+    services.m_SetTrafficSpawning = [this](bool spawning) {
+        const boost::shared_ptr<layers::ZARNScene> scene = GetRaceScene();
+        if (scene && scene->GetTrafficManager())
+            scene->GetTrafficManager()->spawningEnabled = spawning;
+    };
+    return services;
+}
+
+CinematicStateComponent::TrackPtr CinematicStateComponent::GetSceneTrackComponent() const
+{
+    const boost::shared_ptr<layers::ZARNScene> scene = GetRaceScene();
+    return scene && scene->GetTrackComponent() ? scene->GetTrackComponent() : m_Track;
+}
 
 const qx::componentsold::ComponentType* CinematicStateComponent::Type()
 {

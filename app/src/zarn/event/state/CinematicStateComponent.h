@@ -21,15 +21,21 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <boost/function.hpp>
+
 #include "qx/OrvoSTL.h"
 #include "vectormath/Quat.h"
 #include "vectormath/Vector3.h"
+#include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
 
 namespace zarn {
 namespace car {
 class RaycastDriver;
 }  // namespace car
+namespace traffic {
+class TrafficDriver;
+}  // namespace traffic
 namespace track {
 class PathComponent;
 class TrackComponent;
@@ -59,8 +65,33 @@ public:
     typedef qx::componentsold::component_ptr<track::PathComponent> PathPtr;
     typedef qx::componentsold::component_ptr<CinematicComponent> StepPtr;
 
+    typedef orvostl::vector<boost::shared_ptr<traffic::TrafficDriver>> TrafficCarList;
+
+    // What the steps reach beyond the race component and the cameras. An
+    // empty function leaves its step out; by default each asks the race
+    // layer and race scene of the current activation.
+    struct CinematicServices {
+        // RaceLayer::SetSimulationSpeed: the race layer's timestep scale
+        // and the physics world's speed together.
+        boost::function<void(float)> m_SetSimulationSpeed;
+        // One car's controller, activity, body and collision state.
+        boost::function<void(car::RaycastDriver&, RaceComponent::DriverStateMod)> m_SetStateForRaycastDriver;
+        // SoundManager::SetCategoryVolume, at once.
+        boost::function<void(const wchar_t*, float)> m_SetCategoryVolume;
+        // The cars of the scene's traffic manager in its order; empty
+        // without one.
+        boost::function<TrafficCarList()> m_GetTrafficCars;
+        // The traffic manager's spawning flag; nothing without one.
+        boost::function<void(bool)> m_SetTrafficSpawning;
+    };
+
     CinematicStateComponent();
     ~CinematicStateComponent() override;
+
+    void SetCinematicServices(const CinematicServices& services) { m_CinematicServices = services; }
+    const CinematicServices& GetCinematicServices() const { return m_CinematicServices; }
+    // The race scene's track, or the one set here when there is no scene.
+    TrackPtr GetSceneTrackComponent() const;
 
     // "CinematicStateComponent", parent "RaceState".
     static const qx::componentsold::ComponentType* Type();
@@ -128,6 +159,9 @@ private:
     void InternalSaveDamageFlags();
     void InternalRestoreDamageFlags();
 
+    CinematicServices InternalApplicationCinematicServices();
+
+    CinematicServices m_CinematicServices;
     orvostl::vector<StepPtr> m_Components;
     boost::weak_ptr<car::RaycastDriver> m_Racer;
     boost::weak_ptr<car::RaycastDriver> m_Cop;

@@ -16,6 +16,7 @@
 #include "vectormath/Vector3.h"
 #include "zarn/car/HealthComponent.h"
 #include "zarn/car/RaycastDriver.h"
+#include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/TimedCallbackComponent.h"
 #include "zarn/track/PathComponent.h"
@@ -92,6 +93,7 @@ public:
         CarPtr car = boost::make_shared<zarn::car::RaycastDriver>(qx::String(name), cop);
         ActorPtr actor = boost::make_shared<cs::Actor>(name);
         actor->AddComponent(cs::transforms::TransformComponent::Create());
+        actor->AddComponent(zarn::physics::RigidBodyComponent::Create());
         zarn::track::TrackPositionComponent* position = new zarn::track::TrackPositionComponent();
         actor->AddComponent(cs::component_ptr<cs::Component>(position));
         position->transform = cs::component_ptr<cs::transforms::TransformComponent>(actor->GetTransformComponent(), actor);
@@ -101,6 +103,7 @@ public:
         actor->GetTransformComponent()->SetLocalPosition(position->pointInfo.position);
         car->SetVehicleActor(actor);
         boost::shared_ptr<zarn::car::HealthComponent> health = boost::make_shared<zarn::car::HealthComponent>();
+        health->SetMaxHealth(100.0f);
         health->SetAnySourceDamage(damage);
         car->SetHealthComponent(health);
         return car;
@@ -123,10 +126,45 @@ public:
     }
 };
 
+inline zarn::car::HealthComponent& HealthOf(const CarPtr& car)
+{
+    return *static_cast<zarn::car::HealthComponent*>(car->GetHealthComponent().get());
+}
+
 inline bool TakesDamage(const CarPtr& car)
 {
-    return static_cast<zarn::car::HealthComponent*>(car->GetHealthComponent().get())->GetAnySourceDamage();
+    return HealthOf(car).GetAnySourceDamage();
 }
+
+// What a cinematic state's steps asked of the race layer, the scene's
+// traffic and sound.
+struct CinematicRecorder {
+    struct CarState {
+        zarn::car::RaycastDriver* car;
+        zarn::event::RaceComponent::DriverStateMod mods;
+    };
+    std::vector<float> speeds;
+    std::vector<CarState> carStates;
+    std::vector<std::pair<std::wstring, float>> volumes;
+    std::vector<bool> spawning;
+    zarn::event::state::CinematicStateComponent::TrafficCarList traffic;
+
+    zarn::event::state::CinematicStateComponent::CinematicServices Services()
+    {
+        zarn::event::state::CinematicStateComponent::CinematicServices services;
+        services.m_SetSimulationSpeed = [this](float speed) { speeds.push_back(speed); };
+        services.m_SetStateForRaycastDriver = [this](zarn::car::RaycastDriver& car,
+                                                     zarn::event::RaceComponent::DriverStateMod mods) {
+            carStates.push_back(CarState{&car, mods});
+        };
+        services.m_SetCategoryVolume = [this](const wchar_t* category, float volume) {
+            volumes.emplace_back(category, volume);
+        };
+        services.m_GetTrafficCars = [this]() { return traffic; };
+        services.m_SetTrafficSpawning = [this](bool on) { spawning.push_back(on); };
+        return services;
+    }
+};
 
 // A cinematic state on its own actor, without services (no race around it).
 struct StateRig {
@@ -134,6 +172,7 @@ struct StateRig {
     {
         actor->AddComponent(cs::component_ptr<cs::Component>(state));
         state->SetServices(zarn::event::RaceStateComponent::Services());
+        state->SetCinematicServices(cinematic.Services());
         state->SetOnCompleteCallback([this]() { ++completes; });
     }
 
@@ -161,6 +200,7 @@ struct StateRig {
         }
     }
 
+    CinematicRecorder cinematic;
     ActorPtr actor;
     zarn::event::state::CinematicStateComponent* state;
     int completes = 0;
