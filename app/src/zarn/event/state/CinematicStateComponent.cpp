@@ -9,6 +9,7 @@
 #include "qx/serialization/Object.h"
 #include "zarn/car/HealthComponent.h"
 #include "zarn/car/RaycastDriver.h"
+#include "zarn/event/state/AnimatedCutsceneComponent.h"
 #include "zarn/event/state/CinematicComponent.h"
 #include "zarn/event/state/EventStateLog.h"
 #include "zarn/layers/RaceLayer.h"
@@ -314,6 +315,15 @@ CinematicStateComponent::PathPtr CinematicStateComponent::GetTargetPath(Cinemati
         if (const car::Driver::TrackPositionPtr& position = driver->GetTrackPositionComponent())
             return position->currentPath;
     return PathPtr();
+}
+
+qx::componentsold::component_ptr<AnimatedCutsceneComponent> CinematicStateComponent::FindCutsceneComponent() const
+{
+    const boost::shared_ptr<qx::componentsold::Actor> actor = GetActor();
+    if (!actor)
+        return qx::componentsold::component_ptr<AnimatedCutsceneComponent>();
+    return qx::componentsold::component_ptr_cast<AnimatedCutsceneComponent>(
+        actor->GetComponent(AnimatedCutsceneComponent::Type()));
 }
 
 float CinematicStateComponent::CalcGroundHeight(float x, float z) const

@@ -139,6 +139,9 @@ public:
     PathPtr GetTargetPath(CinematicTarget target) const;
     // The track's height at (x, 0, z); 0 without a track or where it has none.
     float CalcGroundHeight(float x, float z) const;
+    // The cutscene on the state's own actor, to which a race mode adds its
+    // grid; empty when there is none.
+    qx::componentsold::component_ptr<AnimatedCutsceneComponent> FindCutsceneComponent() const;
 
     // Seconds of fixed steps since activation, never beyond the duration;
     // the HUD's countdown shows duration - clock.

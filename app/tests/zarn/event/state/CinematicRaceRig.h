@@ -14,6 +14,13 @@
 
 namespace cinematictest {
 
+// The test race, run backwards along its path when asked.
+class CinematicRace : public racetest::TestRaceComponent {
+public:
+    bool IsPathBackwards() const override { return backwards; }
+    bool backwards = false;
+};
+
 struct ChaseRig {
     ChaseRig() : path(Vectormath::Aos::Vector3(0.0f, 0.0f, 1.0f))
     {
@@ -30,7 +37,7 @@ struct ChaseRig {
     }
 
     racetest::RaceRecorder recorder;
-    racetest::TestRaceComponent race;
+    CinematicRace race;
     StraightPath path;
     StateRig rig;
     CarPtr racer;
