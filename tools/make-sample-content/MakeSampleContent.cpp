@@ -29,6 +29,7 @@
 #include "SampleBeacon.h"
 #include "SampleCar.h"
 #include "SampleCarEffects.h"
+#include "SampleCinematics.h"
 #include "SampleCarLighting.h"
 #include "SampleCarModels.h"
 #include "SampleDeathEffects.h"
@@ -307,6 +308,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleTrafficCars(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
+        files.push_back(file);
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCinematics())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
