@@ -34,6 +34,13 @@ car::HealthComponent* HealthOf(const CinematicStateComponent::DriverPtr& driver)
     return driver ? dynamic_cast<car::HealthComponent*>(driver->GetHealthComponent().get()) : nullptr;
 }
 
+// A step whose actor has gone (taken out of the scene while the state runs)
+// is passed over, and counts as finished so that the state still ends.
+bool IsGone(const CinematicStateComponent::StepPtr& step)
+{
+    return !step || step.GetActorReference().expired();
+}
+
 bool IsTargetValue(int32_t value)
 {
     return value >= kCinematicTargetStartLine && value <= kCinematicTargetOwn;
@@ -159,13 +166,15 @@ void CinematicStateComponent::OnActivate()
 void CinematicStateComponent::OnFrameUpdate(const qx::Timestep& step)
 {
     bool allFinished = true;
-    // Indexed: a step's callback may not add steps, but the list is read
-    // afresh each time all the same.
+    // Indexed and copied: a step's callback may end the state, whose next
+    // activation rebuilds the list.
     for (size_t i = 0; i < m_Components.size(); ++i) {
         const StepPtr current = m_Components[i];
+        if (IsGone(current))
+            continue;
         if (!current->IsFinished())
             current->OnFrameUpdate(step);
-        if (allFinished && !current->IsFinished())
+        if (allFinished && !IsGone(current) && !current->IsFinished())
             allFinished = false;
     }
     if (!m_Components.empty() && !allFinished)
@@ -181,7 +190,7 @@ void CinematicStateComponent::OnFixedUpdate(const qx::Timestep& step)
 {
     for (size_t i = 0; i < m_Components.size(); ++i) {
         const StepPtr current = m_Components[i];
-        if (!current->IsFinished())
+        if (!IsGone(current) && !current->IsFinished())
             current->OnFixedUpdate(step);
     }
     m_Clock = std::min(m_Clock + static_cast<float>(step.GetMilliseconds()) * qx::Timestep::kSecondsPerMillisecond,
@@ -191,14 +200,16 @@ void CinematicStateComponent::OnFixedUpdate(const qx::Timestep& step)
 void CinematicStateComponent::OnDeactivate()
 {
     for (size_t i = 0; i < m_Components.size(); ++i)
-        m_Components[i]->OnDeactivate();
+        if (!IsGone(m_Components[i]))
+            m_Components[i]->OnDeactivate();
     InternalRestoreDamageFlags();
 }
 
 void CinematicStateComponent::OnReset()
 {
     for (size_t i = 0; i < m_Components.size(); ++i)
-        m_Components[i]->OnReset();
+        if (!IsGone(m_Components[i]))
+            m_Components[i]->OnReset();
     InternalRestoreDamageFlags();
 }
 

@@ -115,6 +115,23 @@ TEST(CinematicStateComponentTest, AFixedStepThatFinishesIsNoticedAtTheNextFrame)
     EXPECT_EQ(1, rig.completes);
 }
 
+TEST(CinematicStateComponentTest, AStepWhoseActorWentAwayIsPassedOver)
+{
+    StateRig rig;
+    rig.Timed(5.0f);
+    rig.state->Activate();
+    cinematictest::ActorPtr child = rig.actor->GetChildren().front();
+    rig.actor->RemoveChild(child);
+    // The last owner lets go: the step is destroyed with its actor.
+    child.reset();
+    ASSERT_TRUE(rig.state->GetCinematicComponents()[0].GetActorReference().expired());
+    rig.state->FixedUpdate(qx::Timestep(100));
+    rig.state->FrameUpdate(qx::Timestep(100));
+    EXPECT_EQ(1, rig.completes);
+    rig.state->Reset();
+    rig.state->Deactivate();
+}
+
 TEST(CinematicStateComponentTest, ACallbackThatFinishesTheStateIsNotFollowedByASecondFinish)
 {
     StateRig rig;
