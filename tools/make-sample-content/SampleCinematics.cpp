@@ -23,6 +23,10 @@ constexpr uint8_t kLinear = 176;
 constexpr uint8_t kConstant = 192;
 constexpr int32_t kTranslation = 275;
 
+// The racer's car, as the cinematic state names its targets.
+constexpr int32_t kTargetRacer = 2;
+constexpr float kEscapeSeconds = 3.0f;
+
 using Object = M3GWriter::Object;
 using Ref = M3GWriter::Ref;
 using F = OldFormatFile;
@@ -78,7 +82,29 @@ std::string MakeClips()
     return file.Build();
 }
 
+PrefabActor OutroState(const std::wstring& name, const PrefabRecord& step)
+{
+    PrefabRecord state(L"CinematicStateComponent");
+    state.Int(L"Target", kTargetRacer);
+    return PrefabActor{name, {state}, {PrefabActor{name + L"_step", {step}, {}}}};
+}
+
 }  // namespace
+
+PrefabActor SampleExplosionOutroState()
+{
+    PrefabRecord explode(L"ExplodeCarCinematicComponent");
+    // An outro explosion sets its own trigger when it starts.
+    explode.Float(L"TriggerTime", 0.0f).Int(L"IsOutro", 1);
+    return OutroState(L"BustedOutroState", explode);
+}
+
+PrefabActor SampleEscapeOutroState()
+{
+    PrefabRecord escape(L"EscapeCarCinematicComponent");
+    escape.Float(L"TriggerTime", kEscapeSeconds);
+    return OutroState(L"EscapedOutroState", escape);
+}
 
 std::vector<SampleContentFile> MakeSampleCinematics()
 {

@@ -14,11 +14,20 @@
 
 #include <vector>
 
+#include "PrefabFile.h"
 #include "SampleGameContent.h"
 
 namespace samplecontent {
 
 // The model, then the clip table; empty when the model cannot be made.
 std::vector<SampleContentFile> MakeSampleCinematics();
+
+// The outro states a race type's prefab places below its race component:
+// "BustedOutroState", a cinematic state aimed at the racer (target 2) with
+// an outro explosion, and "EscapedOutroState", one aimed at the racer with
+// a 3-second escape. Each is an actor with the state, and a child actor
+// with its one step.
+PrefabActor SampleExplosionOutroState();
+PrefabActor SampleEscapeOutroState();
 
 }  // namespace samplecontent
