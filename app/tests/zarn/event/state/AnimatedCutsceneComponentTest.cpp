@@ -140,6 +140,25 @@ const GlideCase kGlideCases[] = {
 INSTANTIATE_TEST_SUITE_P(Race, CutsceneGlide, ::testing::ValuesIn(kGlideCases),
                          [](const ::testing::TestParamInfo<GlideCase>& param) { return std::string(param.param.name); });
 
+TEST_F(Cutscene, GlidingWithACarTargetTheOriginFollowsTheCarOnEveryStep)
+{
+    State().SetStartLinePosition(rig.chase.path.Line(500.0f));
+    State().SetTarget(kCinematicTargetRacer);
+    cutscene->SetCutscenePlayer(rig.Player());
+    cutscene->SetSplineOriginSnap(true);
+    cutscene->SetSplineSpeed(10.0f);
+    cinematictest::CarPtr grid = rig.chase.path.Car(L"grid", 0.0f);
+    cutscene->AddSplineOffsetCar(grid, 5.0f, 0.0f);
+    State().Activate();
+    State().FixedUpdate(qx::Timestep(100));
+    EXPECT_FLOAT_EQ(100.0f, Origin().getZ()) << "at the racer";
+    EXPECT_NEAR(500.0f - 40.0f - 5.0f, grid->GetCarPosition().getZ(), 1e-2f) << "on the start line's path";
+    rig.chase.racer->SetCarPosition(Vector3(0.0f, 0.0f, 150.0f));
+    State().FixedUpdate(qx::Timestep(100));
+    EXPECT_FLOAT_EQ(150.0f, Origin().getZ());
+    EXPECT_NEAR(500.0f - 39.0f - 5.0f, grid->GetCarPosition().getZ(), 1e-2f) << "gliding at 10 m/s";
+}
+
 TEST_F(Cutscene, SnapWithoutSpeedPlacesTheOriginOnceAtTheTargetCarsTrackPosition)
 {
     State().SetTarget(kCinematicTargetCop);
