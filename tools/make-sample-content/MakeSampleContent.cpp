@@ -30,6 +30,7 @@
 #include "SampleChopper.h"
 #include "SampleCar.h"
 #include "SampleCarEffects.h"
+#include "SampleCinematics.h"
 #include "SampleCarLighting.h"
 #include "SampleCarModels.h"
 #include "SampleDeathEffects.h"
@@ -319,6 +320,8 @@ int main(int argc, char** argv)
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleGadgetsEmpStrip())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleGadgetsRoad())
+        files.push_back(file);
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCinematics())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
