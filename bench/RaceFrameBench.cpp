@@ -173,6 +173,8 @@ private:
             new zarn::event::description::RaceDescriptionComponent());
         NoLookup lookup;
         description->LoadData(lookup, record);
+        // A quick race: it belongs to no career.
+        description->SetCanChangeEnvironmentVariant(true);
         return description;
     }
 

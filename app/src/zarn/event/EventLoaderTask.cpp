@@ -4,6 +4,7 @@
 
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/IThread.h"
+#include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/SceneDeserializer.h"
@@ -355,8 +356,12 @@ bool EventLoaderTask::InternalLoadSceneAndTrack()
 bool EventLoaderTask::InternalLoadRaceRoot()
 {
     const qx::String& path = m_Race->GetRaceTypeFilename();
-    m_RaceRootActor = path.empty() ? boost::shared_ptr<cs::Actor>()
-                                   : cs::SceneDeserializer::DeserializePrefab(
+    // While race types are not required, an event whose race type is not
+    // in the content is no fault of the content.
+    qx::FileInfo info;
+    const bool present = !path.empty() && (m_Services.m_RequireRaceType || qx::VFS::GetVFS()->GetFileInfo(path, info));
+    m_RaceRootActor = !present ? boost::shared_ptr<cs::Actor>()
+                               : cs::SceneDeserializer::DeserializePrefab(
                                          path, qx::String(kPrefabRoot), m_Application.GetObjectCache(),
                                          cs::AssetCollection::AssetFilter());
     if (!m_RaceRootActor) {
