@@ -13,17 +13,14 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <thread>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <boost/make_shared.hpp>
 
+#include "SampleContentRun.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/VFS.h"
-#include "qx/componentsold/ISceneLookup.h"
 #include "qx/serialization/Database.h"
 #include "support/GLRendererTarget.h"
 #include "support/TempDir.h"
@@ -42,32 +39,6 @@ const char* const kStageNames[] = {"scene_track_ms", "race_root_ms", "traffic_ms
                                    "cameras_ms",     "race_layer_ms", "usage_ms",  "finish_ms"};
 constexpr int kStages = sizeof(kStageNames) / sizeof(kStageNames[0]);
 
-class NoLookup : public cs::ISceneLookup {
-public:
-    cs::AssetCollection& GetAssetCollection() override
-    {
-        throw std::logic_error("the race description asked for the asset collection");
-    }
-    cs::component_ptr<cs::Component> FindComponent(const qx::String&, const cs::ComponentType*) override
-    {
-        return cs::component_ptr<cs::Component>();
-    }
-};
-
-// The tool's exit status, or -1 when it could not be run.
-int RunSampleContentTool(const std::string& folder)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        execl(QX_SAMPLE_CONTENT_TOOL, QX_SAMPLE_CONTENT_TOOL, folder.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 // The oval's event of a racer career's tier.
 struct Event {
     Event()
@@ -77,7 +48,7 @@ struct Event {
         record.Set(qx::String(L"TrackFilename"), qx::String(L"/published/tracks/oval.scene.sb"));
         record.Set(qx::String(L"EnvironmentVariantFilename"), qx::String(L"/published/environments/dusk.prefabs.sb"));
         record.Set(qx::String(L"TrafficPopulation"), static_cast<int32_t>(3));
-        NoLookup lookup;
+        benchcontent::NoLookup lookup;
         description.LoadData(lookup, record);
         tier.m_Career = cs::component_ptr<zarn::gamedata::CareerDescriptionComponent>(&career);
         description.SetTierDescription(cs::component_ptr<zarn::gamedata::TierDescriptionComponent>(&tier));
@@ -90,7 +61,7 @@ struct Event {
 void BM_EventLoad(benchmark::State& state)
 {
     qx::testsupport::TempDir dir;
-    if (!dir.IsValid() || RunSampleContentTool(dir.Path("content")) != 0) {
+    if (!dir.IsValid() || benchcontent::RunSampleContentTool(dir.Path("content")) != 0) {
         state.SkipWithError("no sample content");
         return;
     }
