@@ -206,6 +206,13 @@ EventLoaderTask::EventLoaderTask(qx::app::Application& application, const RacePo
         m_Tutorial = m_Services.m_RunTutorial();
     else if (!m_TwoPlayer && application.GetOptions())
         m_Tutorial = application.GetOptions()->m_RunTutorial;
+    // Here, on the game thread, which owns the progression: the worker
+    // would write it while the game thread's screens read it.
+    const cs::component_ptr<gamedata::TierDescriptionComponent> tier =
+        race ? race->GetTierDescription() : cs::component_ptr<gamedata::TierDescriptionComponent>();
+    if (tier && tier->m_Career && application.GetProgressionManager())
+        application.GetProgressionManager()->SetLastCareerRaced(
+            tier->m_Career->m_IsCopCareer ? gamedata::CareerType::Cop : gamedata::CareerType::Racer);
 }
 
 EventLoaderTask::~EventLoaderTask()
@@ -335,10 +342,6 @@ bool EventLoaderTask::InternalLoadSceneAndTrack()
     // A career's event is rated, paid and saved against its career.
     QX_FAIL_COND_V(!m_TwoPlayer && !m_QuickRace && !career, g_EventWarn, false,
                    "the career event " << m_Race->GetEventID() << " belongs to no career's tier");
-    if (career && m_Application.GetProgressionManager())
-        m_Application.GetProgressionManager()->SetLastCareerRaced(career->m_IsCopCareer
-                                                                      ? gamedata::CareerType::Cop
-                                                                      : gamedata::CareerType::Racer);
     const qx::String track = m_Tutorial ? qx::String(kTutorialTrackPath) : m_Race->GetTrackFilename();
     m_RaceScene = boost::make_shared<layers::ZARNScene>();
     const cs::component_ptr<track::EnvironmentVariantComponent> variant = InternalLoadVariant();
@@ -348,6 +351,8 @@ bool EventLoaderTask::InternalLoadSceneAndTrack()
     if (!InternalLoadTrack(track))
         return false;
     InternalApplyVariant(variant);
+    // The knock-over props stand on the road they were placed beside.
+    m_RaceScene->GetTrackComponent()->SnapTrackCollidablesToTrack(m_RaceScene);
     m_RaceScene->GetTrackCuller()->SetTrackComponent(m_RaceScene->GetTrackComponent());
     m_DriverActionManager = boost::make_shared<driveractions::DriverActionManager>(m_RaceScene);
     return true;

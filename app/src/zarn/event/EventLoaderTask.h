@@ -30,8 +30,10 @@
 // progress, under the task's lock, publishes what Run stored before it).
 // Run stores the race layer in the application from the worker: the game
 // thread reads it only during races, never while a race loads. The
-// car's sound is not made here: the sound manager is the game thread's, so
-// the race layer makes it and starts the engine when it is inserted.
+// progression (the last career raced) is written by the constructor, on
+// the game thread that owns it, not by the stages. Sounds are not loaded
+// here: the sound manager is the game thread's, so the race layer loads the
+// game's sound events and makes the player's car sound when it is inserted.
 
 #include <cstdint>
 
@@ -179,7 +181,7 @@ public:
     // Whether the application had a two-player session at construction.
     bool HadTwoPlayerSession() const { return m_TwoPlayer; }
     const boost::shared_ptr<layers::ZARNScene>& GetRaceScene() const { return m_RaceScene; }
-    // Empty until the modes' race components exist.
+    // The race layer's view of the mode's race component; empty without one.
     const boost::shared_ptr<layers::IRaceComponent>& GetRaceComponent() const { return m_RaceComponent; }
     const boost::shared_ptr<layers::RaceLayer>& GetRaceLayer() const { return m_RaceLayer; }
     const boost::shared_ptr<driveractions::DriverActionManager>& GetDriverActionManager() const
