@@ -362,18 +362,19 @@ bool EventLoaderTask::InternalLoadRaceRoot()
 {
     const qx::String& path = m_Race->GetRaceTypeFilename();
     // While race types are not required, an event whose race type is not
-    // in the content is no fault of the content.
+    // in the content is no fault of the content; one that is there must
+    // load.
     qx::FileInfo info;
-    const bool present = !path.empty() && (m_Services.m_RequireRaceType || qx::VFS::GetVFS()->GetFileInfo(path, info));
-    m_RaceRootActor = !present ? boost::shared_ptr<cs::Actor>()
-                               : cs::SceneDeserializer::DeserializePrefab(
-                                         path, qx::String(kPrefabRoot), m_Application.GetObjectCache(),
-                                         cs::AssetCollection::AssetFilter());
-    if (!m_RaceRootActor) {
+    const bool present = !path.empty() && qx::VFS::GetVFS()->GetFileInfo(path, info);
+    if (!present) {
         QX_FAIL_COND_V(m_Services.m_RequireRaceType, g_EventWarn, false,
-                       "the event's race type " << path << " does not load");
+                       "the event's race type " << path << " is not in the content");
         return true;
     }
+    m_RaceRootActor = cs::SceneDeserializer::DeserializePrefab(path, qx::String(kPrefabRoot),
+                                                               m_Application.GetObjectCache(),
+                                                               cs::AssetCollection::AssetFilter());
+    QX_FAIL_COND_V(!m_RaceRootActor, g_EventWarn, false, "the event's race type " << path << " does not load");
     m_RaceMode = m_RaceRootActor->FindComponent<RaceComponent>();
     QX_FAIL_COND_V(!m_RaceMode, g_EventWarn, false, "the race type " << path << " carries no race component");
     m_RaceScene->AddRootActor(m_RaceRootActor);

@@ -14,6 +14,7 @@
 
 #include "EventLoaderRig.h"
 #include "qx/componentsold/ComponentType.h"
+#include "support/Captured.h"
 #include "support/ContentPrefabBuilder.h"
 #include "support/MemoryFileSystem.h"
 #include "zarn/car/CarDescriptionComponent.h"
@@ -31,6 +32,7 @@ namespace cs = qx::componentsold;
 
 const wchar_t* const kRaceTypeFolder = L"/published/racetypes";
 const wchar_t* const kRaceTypePath = L"/published/racetypes/loadertest.prefabs.sb";
+const wchar_t* const kCutRaceTypePath = L"/published/racetypes/cut.prefabs.sb";
 
 // What the mode was asked, in order; the scene deserializer makes the mode,
 // so the record is shared.
@@ -94,7 +96,9 @@ protected:
         ASSERT_TRUE(m_Rig.SetUp());
         cs::ComponentType::RegisterComponentType(LoaderTestRaceMode::Type());
         m_Files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
-        m_Files->AddFile(kRaceTypePath, support::ContentPrefabBuilder::Prefab({support::SceneRecord("LoaderTestRaceMode")}));
+        const std::string prefab = support::ContentPrefabBuilder::Prefab({support::SceneRecord("LoaderTestRaceMode")});
+        m_Files->AddFile(kRaceTypePath, prefab);
+        m_Files->AddFile(kCutRaceTypePath, prefab.substr(0, prefab.size() / 2));
         qx::VFS::GetVFS()->Mount(m_Files, kRaceTypeFolder, kRaceTypeFolder, qx::VFS::ReadOnly);
         Calls().clear();
     }
@@ -144,6 +148,20 @@ TEST_F(EventLoaderRaceModeTest, TheModeIsInitialisedAfterItsKindOfRaceAndLoadsIt
         EXPECT_EQ(std::vector<std::wstring>({L"SOLANO boxv8", c.mode}), usage);
         EXPECT_EQ(9u, m_Rig.progress.size());
     }
+}
+
+TEST_F(EventLoaderRaceModeTest, ARaceTypeThatIsThereButDoesNotLoadIsRefusedEvenWhileNotRequired)
+{
+    const std::unique_ptr<description::RaceDescriptionComponent> race =
+        eventtest::MakeRace(eventtest::kOvalTrack, eventtest::kDuskVariant, kCutRaceTypePath);
+    m_Rig.AttachCareer(*race, false);
+    std::unique_ptr<EventLoaderTask> task;
+    const std::string log =
+        qx::testsupport::CapturedStderr([&] { task = m_Rig.Load(*race, EventLoaderTask::Services()); });
+    EXPECT_TRUE(task->HasFailed());
+    EXPECT_NE(std::string::npos, log.find("cut.prefabs.sb does not load")) << log;
+    EXPECT_FALSE(task->GetGameLayer());
+    EXPECT_TRUE(Calls().empty());
 }
 
 }  // namespace
