@@ -248,6 +248,8 @@ int main(int argc, char** argv)
                     Write(fs, root + "/" + samplecontent::kSampleIntroClipPath, intro.data(), intro.size()) &&
                     MakeFolder(fs, root + "/" + samplecontent::kSampleTrackFolder) &&
                     Write(fs, root + "/" + samplecontent::kSampleTrackScenePath, trackScene.data(), trackScene.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleTutorialTrackScenePath, trackScene.data(),
+                          trackScene.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleTrackModelPath, trackModel.data(), trackModel.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleTrackHeightsPath, trackHeights.data(),
                           trackHeights.size());
