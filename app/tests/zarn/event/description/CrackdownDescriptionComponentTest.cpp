@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LoadedDescription.h"
+#include "../LoadedComponent.h"
 
 namespace zarn {
 namespace event {
@@ -36,7 +36,7 @@ TEST(CrackdownDescriptionTest, TheRecordGivesTheTakedownsTheClockAndTheVoiceLine
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        eventtest::LoadedDescription<CrackdownDescriptionComponent> crackdown;
+        eventtest::LoadedComponent<CrackdownDescriptionComponent> crackdown;
         EXPECT_FALSE(crackdown->hasChopper);
         crackdown.Load(c.record);
         EXPECT_EQ(crackdown->m_BronzeOpponentsToBeat, c.bronze);

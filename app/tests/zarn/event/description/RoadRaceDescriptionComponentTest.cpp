@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "LoadedDescription.h"
+#include "../LoadedComponent.h"
 
 namespace zarn {
 namespace event {
@@ -40,7 +40,7 @@ TEST(RoadRaceDescriptionTest, TheRecordGivesTheDirectionAndThePlayersHealth)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        eventtest::LoadedDescription<RoadRaceDescriptionComponent> race(c.record);
+        eventtest::LoadedComponent<RoadRaceDescriptionComponent> race(c.record);
         EXPECT_EQ(race->m_ReverseTrack, c.reverse);
         EXPECT_EQ(race->m_PlayerHealth, c.health);
     }
@@ -51,7 +51,7 @@ TEST(RoadRaceDescriptionTest, TheTypeIsNamedUnderTheComponentBase)
     const cs::ComponentType* type = RoadRaceDescriptionComponent::Type();
     EXPECT_EQ(type->GetName(), qx::String(L"RoadRaceDescriptionComponent"));
     EXPECT_EQ(type->GetParent(), cs::Component::Type());
-    eventtest::LoadedDescription<RoadRaceDescriptionComponent> race;
+    eventtest::LoadedComponent<RoadRaceDescriptionComponent> race;
     EXPECT_EQ(race->GetType(), type);
 }
 

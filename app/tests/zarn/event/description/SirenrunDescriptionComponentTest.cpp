@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LoadedDescription.h"
+#include "../LoadedComponent.h"
 
 namespace zarn {
 namespace event {
@@ -43,7 +43,7 @@ TEST(SirenrunDescriptionTest, TheRecordGivesTheCopTheClockAndTheHelicopter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        eventtest::LoadedDescription<SirenrunDescriptionComponent> chase(c.record);
+        eventtest::LoadedComponent<SirenrunDescriptionComponent> chase(c.record);
         EXPECT_EQ(chase->m_ReverseTrack, c.reverse);
         EXPECT_EQ(chase->m_Chopper, c.chopper);
         EXPECT_EQ(chase->m_GoldTimeRemaining, c.gold);
@@ -59,7 +59,7 @@ TEST(SirenrunDescriptionTest, TheRecordGivesTheCopTheClockAndTheHelicopter)
 
 TEST(SirenrunDescriptionTest, AFreshDescriptionHoldsAFreshCopRecord)
 {
-    eventtest::LoadedDescription<SirenrunDescriptionComponent> chase;
+    eventtest::LoadedComponent<SirenrunDescriptionComponent> chase;
     EXPECT_EQ(chase->m_Opponent.Difficulty, 1.0f);
     EXPECT_EQ(chase->GetType(), SirenrunDescriptionComponent::Type());
     EXPECT_EQ(SirenrunDescriptionComponent::Type()->GetName(), qx::String(L"SirenrunDescriptionComponent"));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LoadedDescription.h"
+#include "../LoadedComponent.h"
 
 namespace zarn {
 namespace event {
@@ -48,7 +48,7 @@ TEST(SpeedTrapDescriptionTest, TheRecordGivesTheScoresTheTimerAndTheTrapCop)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        eventtest::LoadedDescription<SpeedTrapDescriptionComponent> trap(c.record);
+        eventtest::LoadedComponent<SpeedTrapDescriptionComponent> trap(c.record);
         EXPECT_EQ(trap->m_GoldSpeedScore, c.gold);
         EXPECT_EQ(trap->m_SilverSpeedScore, c.silver);
         EXPECT_EQ(trap->m_BronzeSpeedScore, c.bronze);
@@ -62,9 +62,9 @@ TEST(SpeedTrapDescriptionTest, TheRecordGivesTheScoresTheTimerAndTheTrapCop)
 
 TEST(SpeedTrapDescriptionTest, TheCheckpointRaceKeysAreReadAndAFreshCopIsAFreshRecord)
 {
-    eventtest::LoadedDescription<SpeedTrapDescriptionComponent> fresh;
+    eventtest::LoadedComponent<SpeedTrapDescriptionComponent> fresh;
     EXPECT_EQ(fresh->m_Opponent.Difficulty, 1.0f);
-    eventtest::LoadedDescription<SpeedTrapDescriptionComponent> trap(SceneRecord("SpeedTrapDescriptionComponent")
+    eventtest::LoadedComponent<SpeedTrapDescriptionComponent> trap(SceneRecord("SpeedTrapDescriptionComponent")
                                                                          .String("CheckpointSequenceName", "course3")
                                                                          .String("TrackFilename", "oval.sb"));
     EXPECT_EQ(trap->m_CheckpointSequenceName, L"course3");

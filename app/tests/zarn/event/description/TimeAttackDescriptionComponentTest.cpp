@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "LoadedDescription.h"
+#include "../LoadedComponent.h"
 
 namespace zarn {
 namespace event {
@@ -38,7 +38,7 @@ TEST(TimeAttackDescriptionTest, TheRecordGivesTheClockAndTheRatingTimes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        eventtest::LoadedDescription<TimeAttackDescriptionComponent> race(c.record);
+        eventtest::LoadedComponent<TimeAttackDescriptionComponent> race(c.record);
         EXPECT_EQ(race->m_TimePerCheckpoint, c.perCheckpoint);
         EXPECT_EQ(race->m_GoldTimeRemaining, c.gold);
         EXPECT_EQ(race->m_SilverTimeRemaining, c.silver);
@@ -49,7 +49,7 @@ TEST(TimeAttackDescriptionTest, TheRecordGivesTheClockAndTheRatingTimes)
 // The checkpoint race's own keys are read; the race description's are not.
 TEST(TimeAttackDescriptionTest, TheCheckpointRaceKeysAreReadUnderTheCheckpointRaceType)
 {
-    eventtest::LoadedDescription<TimeAttackDescriptionComponent> race(
+    eventtest::LoadedComponent<TimeAttackDescriptionComponent> race(
         SceneRecord("TimeAttackDescriptionComponent")
             .String("CheckpointSequenceName", "course4")
             .String("RaceName", "EVENT_NAME")

@@ -1,26 +1,26 @@
 #pragma once
-// A description component made by its type and filled from one built
+// A component made by its type and filled from one built
 // record through its registered deserialize function, as the scene
 // deserializer does; never attached to an actor, so this owns it:
-//     LoadedDescription<SpeedTrapDescriptionComponent> trap(SceneRecord("SpeedTrapDescriptionComponent"));
+//     LoadedComponent<SpeedTrapDescriptionComponent> trap(SceneRecord("SpeedTrapDescriptionComponent"));
 //     EXPECT_EQ(trap->m_GoldSpeedScore, 200);
 
-#include "../LoadedRecord.h"
+#include "LoadedRecord.h"
 #include "qx/componentsold/ComponentType.h"
 
 namespace eventtest {
 
 template <class T>
-class LoadedDescription {
+class LoadedComponent {
 public:
     // Made only; nothing read yet.
-    LoadedDescription() : m_Made(T::Type()->Create()) {}
+    LoadedComponent() : m_Made(T::Type()->Create()) {}
 
-    explicit LoadedDescription(const support::SceneRecord& record) : LoadedDescription() { Load(record); }
+    explicit LoadedComponent(const support::SceneRecord& record) : LoadedComponent() { Load(record); }
 
-    ~LoadedDescription() { delete m_Made.get(); }
-    LoadedDescription(const LoadedDescription&) = delete;
-    LoadedDescription& operator=(const LoadedDescription&) = delete;
+    ~LoadedComponent() { delete m_Made.get(); }
+    LoadedComponent(const LoadedComponent&) = delete;
+    LoadedComponent& operator=(const LoadedComponent&) = delete;
 
     void Load(const support::SceneRecord& record)
     {
