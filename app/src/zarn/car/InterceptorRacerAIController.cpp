@@ -1,0 +1,212 @@
+#include "zarn/car/InterceptorRacerAIController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "general/math/PerlinNoise.h"
+#include "zarn/car/EngineComponent.h"
+#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/RaycastDriver.h"
+#include "zarn/debug/Tweaks.h"
+#include "zarn/powerups/PowerUpManager.h"
+#include "zarn/track/TrackPositionComponent.h"
+
+namespace zarn {
+namespace car {
+
+namespace {
+
+float Blend(float easy, float hard, float difficulty)
+{
+    return easy + difficulty * (hard - easy);
+}
+
+float ForwardSpeedOf(const Driver& driver)
+{
+    const RaycastDriver* raycast = dynamic_cast<const RaycastDriver*>(&driver);
+    return raycast && raycast->GetCar() ? raycast->GetCar()->GetForwardSpeed() : 0.0f;
+}
+
+}  // namespace
+
+InterceptorRacerAIController::InterceptorRacerAIController(
+    const boost::shared_ptr<traffic::TrafficManager>& trafficManager)
+    : AICarController(trafficManager, SteeringAssistController::kAlongSpline, true)
+{
+    SetDifficulty(m_Difficulty);
+}
+
+InterceptorRacerAIController::InterceptorRacerAIController(
+    const boost::shared_ptr<traffic::TrafficManager>& trafficManager, const Services& services)
+    : AICarController(trafficManager, SteeringAssistController::kAlongSpline, true, services),
+      m_RacerServices(services)
+{
+    SetDifficulty(m_Difficulty);
+}
+
+float InterceptorRacerAIController::BandFactor(float value, float low, float high)
+{
+    if (!(high > low))
+        return value > low ? 1.0f : 0.0f;
+    return std::min(std::max((value - low) / (high - low), 0.0f), 1.0f);
+}
+
+void InterceptorRacerAIController::SetDifficulty(float difficulty)
+{
+    if (!std::isfinite(difficulty)) {
+        // The base refuses it with a log line.
+        AICarController::SetDifficulty(difficulty);
+        return;
+    }
+    AICarController::SetDifficulty(difficulty);
+    const debug::Tweaks& t = *debug::Tweaks::GetInstance();
+    const float d = difficulty;
+    m_PanicDistance = Blend(t.m_AIRacerRubberbandingEasyPanicDistance, t.m_AIRacerRubberbandingHardPanicDistance, d);
+    m_MatchDistance = Blend(t.m_AIRacerRubberbandingEasyMatchDistance, t.m_AIRacerRubberbandingHardMatchDistance, d);
+    m_RelaxDistance = Blend(t.m_AIRacerRubberbandingEasyRelaxDistance, t.m_AIRacerRubberbandingHardRelaxDistance, d);
+    m_RelaxSpeedScale =
+        Blend(t.m_AIRacerRubberbandingEasyRelaxSpeedScale, t.m_AIRacerRubberbandingHardRelaxSpeedScale, d);
+    m_MinSpeedKph = Blend(t.m_AIRacerRubberbandingEasyMinSpeedKPH, t.m_AIRacerRubberbandingHardMinSpeedKPH, d);
+    m_SpeedNoiseStrengthKph = Blend(t.m_AIRacerRubberbandingEasySpeedLimitNoiseStrengthKPH,
+                                    t.m_AIRacerRubberbandingHardSpeedLimitNoiseStrengthKPH, d);
+    m_BehindAcceleration =
+        Blend(t.m_AIRacerRubberbandingEasyBehindAcceleration, t.m_AIRacerRubberbandingHardBehindAcceleration, d);
+    m_PanicAcceleration =
+        Blend(t.m_AIRacerRubberbandingEasyPanicAcceleration, t.m_AIRacerRubberbandingHardPanicAcceleration, d);
+    m_RoadblockAvoidChance = Blend(t.m_AIRacerRoadblockAvoidChanceEasy, t.m_AIRacerRoadblockAvoidChanceHard, d);
+    SetMaxNitroWaitTime(Blend(t.m_AIRacerMaxNitroWaitTimeEasy, t.m_AIRacerMaxNitroWaitTimeHard, d));
+}
+
+float InterceptorRacerAIController::GetTimeUntilNitro()
+{
+    return m_FirstNitroPending ? 0.0f : AICarController::GetTimeUntilNitro();
+}
+
+bool InterceptorRacerAIController::InternalIsCopClose() const
+{
+    const boost::shared_ptr<RaycastDriver> cop = GetCop();
+    return cop && GetSignedDistanceToDriver(*cop) > -debug::Tweaks::GetInstance()->m_AIRacerNitroMinDistanceAhead;
+}
+
+bool InterceptorRacerAIController::InternalIsOwnBoostActive() const
+{
+    const qx::componentsold::component_ptr<EngineComponent> engine =
+        m_Car ? m_Car->GetEngine() : qx::componentsold::component_ptr<EngineComponent>();
+    return IsUsingNitro() || (engine && (engine->IsNitroActive() || engine->IsOverdriveActive())) ||
+           (m_PowerUpManager && m_PowerUpManager->IsPowerUpActive(powerups::Overdrive));
+}
+
+void InterceptorRacerAIController::InternalRoadblockDistances(orvostl::vector<float>& out) const
+{
+    if (m_RacerServices.getRoadblockDistances)
+        m_RacerServices.getRoadblockDistances(out);
+}
+
+bool InterceptorRacerAIController::ShouldUseNitro()
+{
+    if (m_FirstNitroPending) {
+        m_FirstNitroPending = false;
+        return true;
+    }
+    return InternalIsCopClose();
+}
+
+bool InterceptorRacerAIController::ShouldUpdateNitroTimer()
+{
+    return m_FirstNitroPending || InternalIsCopClose();
+}
+
+void InterceptorRacerAIController::OnUpdateRubberBanding(const qx::Timestep& step)
+{
+    SetIgnoreRacers(false);
+    const boost::shared_ptr<Driver> target = GetRubberBandingTarget();
+    if (!target)
+        return;
+    const debug::Tweaks& tweaks = *debug::Tweaks::GetInstance();
+    const float d = -InternalMainPathDistanceTo(*target);
+    const float v = ForwardSpeedOf(*target);
+    const float s = InternalForwardSpeed();
+    const float vmax = m_Car && m_Car->GetEngine() ? m_Car->GetEngine()->GetScaledMaxSpeed() : 0.0f;
+
+    const float k = BandFactor(d, m_MatchDistance, m_RelaxDistance);
+    float limit = vmax;
+    float acceleration = 1.0f;
+    if (!InternalIsOwnBoostActive()) {
+        if (d > m_MatchDistance) {
+            limit = v + k * (v * m_RelaxSpeedScale - v);
+        } else {
+            const float f = BandFactor(d, m_PanicDistance, m_MatchDistance);
+            limit = v + (1.0f - f) * (vmax - v);
+            if (d < m_PanicDistance)
+                acceleration = m_PanicAcceleration;
+        }
+    }
+    m_LeadFactor = k;
+    m_SpeedLimitBeforeNoise = limit;
+
+    m_RacerNoiseTime += step.GetSeconds();
+    limit += m_SpeedNoiseStrengthKph * kKphToMetresPerSecond * general::math::PerlinNoise::Noise1(m_RacerNoiseTime);
+    limit = std::max(limit, m_MinSpeedKph * kKphToMetresPerSecond);
+
+    if (s >= limit) {
+        SetAccelerationPosition(1.0f - k);
+        return;
+    }
+    if (d < 0.0f)
+        acceleration = m_BehindAcceleration;
+    if (IsTargetCarBoosting() && acceleration > 1.0f)
+        acceleration = 1.0f + (acceleration - 1.0f) * tweaks.m_AIRacerBoostingScale;
+    SetAccelerationPosition(acceleration);
+}
+
+void InterceptorRacerAIController::OnUpdateEventLogicPreTraffic(const qx::Timestep&)
+{
+    const boost::shared_ptr<RaycastDriver> cop = GetCop();
+    if (!cop || !m_SteeringAssist || !IsGoingSameDirectionAsDriver(*cop))
+        return;
+    const debug::Tweaks& tweaks = *debug::Tweaks::GetInstance();
+    const float lo = tweaks.m_AIRacerDefensiveMinDistanceAhead;
+    const float hi = tweaks.m_AIRacerDefensiveMaxDistanceAhead;
+    const float g = -GetSignedDistanceToDriver(*cop);
+    if (!(lo < g && g < hi))
+        return;
+    const float copOffset = cop->GetTrackPositionComponent() ? cop->GetTrackPositionComponent()->GetSplineOffset() : 0.0f;
+    const float steering = m_SteeringAssist->GetTargetLateralOffset();
+    m_SteeringAssist->SetTargetLateralOffset(
+        steering + (copOffset - steering) * tweaks.m_AIRacerDefensiveAlignScale * (1.0f - (g - lo) / (hi - lo)));
+}
+
+bool InterceptorRacerAIController::OnUsePowerup()
+{
+    const boost::shared_ptr<RaycastDriver> cop = GetCop();
+    if (!cop || !m_PowerUpManager || !IsGoingSameDirectionAsDriver(*cop))
+        return false;
+    const debug::Tweaks& tweaks = *debug::Tweaks::GetInstance();
+    powerups::PowerUpManager& gadgets = *m_PowerUpManager;
+    const float d = GetSignedDistanceToDriver(*cop);
+    const bool far = d * d >= kJammerRangeSquared;
+    const boost::shared_ptr<powerups::PowerUpManager>& copGadgets = cop->GetPowerUpManager();
+    const bool roadblockOnTrack = [&]() {
+        orvostl::vector<float> roadblocks;
+        InternalRoadblockDistances(roadblocks);
+        return !roadblocks.empty();
+    }();
+
+    if (copGadgets && copGadgets->IsPowerUpActive(powerups::EMP) && !far && gadgets.IsPowerUpReady(powerups::Jammer))
+        return gadgets.ActivatePowerUp(powerups::Jammer);
+    if (roadblockOnTrack && gadgets.IsPowerUpReady(powerups::Overdrive))
+        return gadgets.ActivatePowerUp(powerups::Overdrive);
+    const float ownOffset = m_TrackPosition ? m_TrackPosition->GetSplineOffset() : 0.0f;
+    const float copOffset = cop->GetTrackPositionComponent() ? cop->GetTrackPositionComponent()->GetSplineOffset() : 0.0f;
+    if (InternalForwardSpeed() > tweaks.m_AIRacerOilSlickMinSpeed && -tweaks.m_AIRacerOilMaxDistanceAhead < d &&
+        d < -tweaks.m_AIRacerOilMinDistanceAhead &&
+        std::fabs(copOffset - ownOffset) < tweaks.m_AIRacerOilMaxLateralDistance &&
+        gadgets.IsPowerUpReady(powerups::OilSlick))
+        return gadgets.ActivatePowerUp(powerups::OilSlick);
+    if (!far && gadgets.IsPowerUpReady(powerups::Jammer))
+        return gadgets.ActivatePowerUp(powerups::Jammer);
+    return gadgets.ActivatePowerUp(powerups::Overdrive);
+}
+
+}  // namespace car
+}  // namespace zarn

@@ -1,0 +1,154 @@
+#include "zarn/car/InterceptorRacerAIController.h"
+
+#include <cmath>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "AIRig.h"
+#include "PowerUpDoubles.h"
+#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/debug/Tweaks.h"
+#include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/track/PathComponent.h"
+
+namespace cartest {
+namespace {
+
+using zarn::car::InterceptorRacerAIController;
+using Vectormath::Aos::Matrix4;
+using Vectormath::Aos::Quat;
+using Vectormath::Aos::Vector3;
+
+// The racer controller with the player as its rubber-banding target and
+// its hooks within reach.
+class ProbeRacer : public InterceptorRacerAIController {
+public:
+    using InterceptorRacerAIController::InterceptorRacerAIController;
+    using InterceptorRacerAIController::OnUpdateRubberBanding;
+    using InterceptorRacerAIController::ShouldUpdateNitroTimer;
+    using InterceptorRacerAIController::ShouldUseNitro;
+
+    boost::shared_ptr<zarn::car::Driver> GetRubberBandingTarget() const override { return bandingTarget; }
+
+    boost::shared_ptr<zarn::car::Driver> bandingTarget;
+};
+
+// The rig's box car under the racer controller; the player's car placed
+// behind it along the first straight.
+class InterceptorRacerAIControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_Rig.Load(m_Dir)); }
+
+    boost::shared_ptr<ProbeRacer> Flee(float playerBehind, float difficulty)
+    {
+        const float distance = m_Rig.Position()->pathCoordinate.distance;
+        const zarn::track::TrackSplinePointInfo at =
+            m_Rig.Position()->currentPath->GetSplinePointInfo({distance - playerBehind, 0.0f});
+        Vector3 p = at.position;
+        p.setY(p.getY() + 0.6f);
+        m_Rig.AddRace(Matrix4(Quat::rotationY(-1.5707963f), p));
+        auto racer = boost::make_shared<ProbeRacer>(boost::shared_ptr<zarn::traffic::TrafficManager>());
+        racer->SetPowerUpManager(m_Rig.gadgets);
+        racer->SetVehicle(m_Rig.Drive().CarActor());
+        racer->SetTrackComponent(m_Rig.Drive().Track());
+        racer->SetActive(true);
+        racer->bandingTarget = m_Rig.player;
+        racer->SetDifficulty(difficulty);
+        m_Rig.PlaceAt(distance, 0.0f);
+        return racer;
+    }
+
+    void GivePlayerSpeed(float metresPerSecond)
+    {
+        const auto& body = m_Rig.player->GetRigidBody();
+        const Matrix4 pose = body->GetWorldTransform();
+        body->SetLinearVelocity(-pose.getCol(2).getXYZ() * metresPerSecond);
+        m_Rig.player->GetCar()->Update(qx::Timestep(33));
+    }
+
+    qx::testsupport::TempDir m_Dir;
+    AIRig m_Rig;
+};
+
+TEST_F(InterceptorRacerAIControllerTest, DifficultyBlendsTheRacersValues)
+{
+    auto racer = Flee(20.0f, 0.5f);
+    EXPECT_FLOAT_EQ(racer->GetPanicDistance(), 10.25f);
+    EXPECT_FLOAT_EQ(racer->GetMatchDistance(), 22.5f);
+    EXPECT_FLOAT_EQ(racer->GetRelaxDistance(), 95.5f);
+    EXPECT_FLOAT_EQ(racer->GetRoadblockAvoidChance(), 0.4f);
+    EXPECT_FLOAT_EQ(racer->GetMaxNitroWaitTime(), 22.5f);
+}
+
+TEST_F(InterceptorRacerAIControllerTest, LeadingByFiftyFiveMetresOnEasyRelaxesHalfWay)
+{
+    auto racer = Flee(55.0f, 0.0f);
+    GivePlayerSpeed(20.0f);
+    m_Rig.HoldForwardSpeed(40.0f);
+    racer->OnUpdateRubberBanding(qx::Timestep(33));
+    EXPECT_NEAR(racer->GetLeadFactor(), 0.5f, 0.01f);
+    EXPECT_NEAR(racer->GetSpeedLimitBeforeNoise(), 0.75f * 20.0f, 0.2f);
+    EXPECT_NEAR(racer->GetThrottle().target, 0.5f, 0.01f) << "above the limit: throttle 1 - k";
+    EXPECT_FALSE(racer->GetIgnoreRacers()) << "racers avoid each other from their first banding on";
+}
+
+TEST_F(InterceptorRacerAIControllerTest, JustAheadOfThePlayerPushesWithThePanicAcceleration)
+{
+    auto racer = Flee(3.0f, 0.0f);
+    racer->OnUpdateRubberBanding(qx::Timestep(33));
+    EXPECT_FLOAT_EQ(racer->GetThrottle().target, 1.03f);
+}
+
+TEST_F(InterceptorRacerAIControllerTest, EqualBandEndsStepInsteadOfDividingByZero)
+{
+    const struct {
+        float value, low, high, factor;
+    } cases[] = {
+        {19.0f, 20.0f, 20.0f, 0.0f}, {20.0f, 20.0f, 20.0f, 0.0f}, {21.0f, 20.0f, 20.0f, 1.0f},
+        {55.0f, 20.0f, 90.0f, 0.5f}, {-5.0f, 20.0f, 90.0f, 0.0f}, {100.0f, 20.0f, 90.0f, 1.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(InterceptorRacerAIController::BandFactor(c.value, c.low, c.high), c.factor)
+            << c.value << " in " << c.low << ".." << c.high;
+
+    // Panic, match and relax all 20 m: a lead of 55 m relaxes fully.
+    auto& t = *zarn::debug::Tweaks::GetInstance();
+    ScopedTweak<float> panic(t.m_AIRacerRubberbandingEasyPanicDistance, 20.0f);
+    ScopedTweak<float> relax(t.m_AIRacerRubberbandingEasyRelaxDistance, 20.0f);
+    auto racer = Flee(55.0f, 0.0f);
+    GivePlayerSpeed(20.0f);
+    m_Rig.HoldForwardSpeed(40.0f);
+    racer->OnUpdateRubberBanding(qx::Timestep(33));
+    EXPECT_FLOAT_EQ(racer->GetLeadFactor(), 1.0f);
+    EXPECT_TRUE(std::isfinite(racer->GetSpeedLimitBeforeNoise()));
+    EXPECT_FLOAT_EQ(racer->GetThrottle().target, 0.0f);
+}
+
+TEST_F(InterceptorRacerAIControllerTest, FirstNitroAtOnceThenOnlyWithThePoliceClose)
+{
+    auto racer = Flee(10.0f, 0.5f);
+    EXPECT_FLOAT_EQ(racer->GetTimeUntilNitro(), 0.0f);
+    EXPECT_TRUE(racer->ShouldUpdateNitroTimer());
+    EXPECT_TRUE(racer->ShouldUseNitro());
+    EXPECT_FALSE(racer->IsFirstNitroPending());
+    EXPECT_GT(racer->GetTimeUntilNitro(), 0.0f);
+    EXPECT_FALSE(racer->ShouldUseNitro()) << "no police car";
+
+    // The player's car stands in for the police car, 10 m behind.
+    racer->SetCop(m_Rig.player);
+    EXPECT_TRUE(racer->ShouldUseNitro());
+    EXPECT_TRUE(racer->ShouldUpdateNitroTimer());
+}
+
+TEST_F(InterceptorRacerAIControllerTest, APoliceCarFifteenOrMoreBehindLeavesTheNitro)
+{
+    auto racer = Flee(20.0f, 0.5f);
+    racer->ShouldUseNitro();
+    racer->SetCop(m_Rig.player);
+    EXPECT_FALSE(racer->ShouldUseNitro());
+    EXPECT_FALSE(racer->ShouldUpdateNitroTimer());
+}
+
+}  // namespace
+}  // namespace cartest
