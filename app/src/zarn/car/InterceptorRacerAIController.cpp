@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "general/math/PerlinNoise.h"
+#include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/powerups/PowerUpManager.h"
+#include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 
 namespace zarn {
@@ -27,7 +29,18 @@ float ForwardSpeedOf(const Driver& driver)
     return raycast && raycast->GetCar() ? raycast->GetCar()->GetForwardSpeed() : 0.0f;
 }
 
+Orvo::StdC::RandomLinearCongruential& RoadblockRandom()
+{
+    static Orvo::StdC::RandomLinearCongruential random;
+    return random;
+}
+
 }  // namespace
+
+void ResetRacerRoadblockRandom(uint32_t seed)
+{
+    RoadblockRandom().Seed(seed);
+}
 
 InterceptorRacerAIController::InterceptorRacerAIController(
     const boost::shared_ptr<traffic::TrafficManager>& trafficManager)
@@ -174,6 +187,45 @@ void InterceptorRacerAIController::OnUpdateEventLogicPreTraffic(const qx::Timest
     const float steering = m_SteeringAssist->GetTargetLateralOffset();
     m_SteeringAssist->SetTargetLateralOffset(
         steering + (copOffset - steering) * tweaks.m_AIRacerDefensiveAlignScale * (1.0f - (g - lo) / (hi - lo)));
+}
+
+void InterceptorRacerAIController::OnUpdateEventLogicPostTraffic(const qx::Timestep&)
+{
+    orvostl::vector<float> roadblocks;
+    InternalRoadblockDistances(roadblocks);
+    if (roadblocks.empty()) {
+        m_RoadblockSeen = false;
+        m_IgnoreRoadblock = false;
+        return;
+    }
+    if (!m_RoadblockSeen) {
+        // One draw per roadblock appearance: the car evades with the
+        // probability of its avoid chance.
+        m_RoadblockSeen = true;
+        m_IgnoreRoadblock = m_RoadblockAvoidChance < RoadblockRandom().NextFloat();
+    }
+    if (m_IgnoreRoadblock || !m_SteeringAssist || !m_TrackPosition || !m_TrackPosition->currentPath ||
+        (m_PowerUpManager && m_PowerUpManager->IsPowerUpActive(powerups::Overdrive)))
+        return;
+    const qx::componentsold::component_ptr<track::PathComponent> main = m_TrackPosition->currentPath->GetMainPath();
+    if (!main)
+        return;
+    // Along the main path, the shorter way round: a roadblock just past the
+    // start line is near a car just before it.
+    const float gap = main->GetAbsoluteDistance(m_TrackPosition->GetMainPathDistance(), roadblocks.front());
+    const float evasion = debug::Tweaks::GetInstance()->m_AIRacerRoadblockEvasionDistance;
+    if (!(gap < evasion))
+        return;
+    const track::TrackSplinePointInfo& point = m_TrackPosition->pointInfo;
+    const float offset = m_TrackPosition->GetSplineOffset();
+    if (0.5f * point.minimumRoadWidth < offset && offset < 0.5f * point.maximumRoadWidth) {
+        m_SteeringAssist->SetTargetLateralOffset(0.0f);
+        return;
+    }
+    const float w = 1.0f - gap / evasion;
+    const float steering = m_SteeringAssist->GetTargetLateralOffset();
+    const float edge = offset > 0.0f ? point.maximumTrackWidth : point.minimumTrackWidth;
+    m_SteeringAssist->SetTargetLateralOffset(steering + (edge - steering) * w);
 }
 
 bool InterceptorRacerAIController::OnUsePowerup()

@@ -19,6 +19,11 @@ namespace car {
 
 class RaycastDriver;
 
+// Restarts the draws of the racers' roadblock decisions from a seed; the
+// race start does so beside ResetAIDecisionRandom, so a seeded race
+// repeats.
+void ResetRacerRoadblockRandom(uint32_t seed);
+
 class InterceptorRacerAIController : public AICarController {
 public:
     // The range within which the jammer is worth firing (150 m, squared).
@@ -37,6 +42,8 @@ public:
     boost::shared_ptr<RaycastDriver> GetCop() const { return m_Cop.lock(); }
 
     bool IsFirstNitroPending() const { return m_FirstNitroPending; }
+    bool IsRoadblockSeen() const { return m_RoadblockSeen; }
+    bool IsIgnoringRoadblock() const { return m_IgnoreRoadblock; }
     float GetPanicDistance() const { return m_PanicDistance; }
     float GetMatchDistance() const { return m_MatchDistance; }
     float GetRelaxDistance() const { return m_RelaxDistance; }
@@ -56,6 +63,7 @@ protected:
     bool ShouldUpdateNitroTimer() override;
     bool OnUsePowerup() override;
     void OnUpdateEventLogicPreTraffic(const qx::Timestep& step) override;
+    void OnUpdateEventLogicPostTraffic(const qx::Timestep& step) override;
 
 private:
     // The police car when it faces the same way as this car.
@@ -71,6 +79,8 @@ private:
     bool m_FirstNitroPending = true;
     float m_RacerNoiseTime = 0.0f;
     float m_RoadblockAvoidChance = 0.0f;
+    bool m_RoadblockSeen = false;
+    bool m_IgnoreRoadblock = false;
     float m_PanicDistance = 0.0f;
     float m_MatchDistance = 0.0f;
     float m_RelaxDistance = 0.0f;

@@ -25,6 +25,7 @@ using Vectormath::Aos::Vector3;
 class ProbeRacer : public InterceptorRacerAIController {
 public:
     using InterceptorRacerAIController::InterceptorRacerAIController;
+    using InterceptorRacerAIController::OnUpdateEventLogicPostTraffic;
     using InterceptorRacerAIController::OnUpdateRubberBanding;
     using InterceptorRacerAIController::ShouldUpdateNitroTimer;
     using InterceptorRacerAIController::ShouldUseNitro;
@@ -48,7 +49,11 @@ protected:
         Vector3 p = at.position;
         p.setY(p.getY() + 0.6f);
         m_Rig.AddRace(Matrix4(Quat::rotationY(-1.5707963f), p));
-        auto racer = boost::make_shared<ProbeRacer>(boost::shared_ptr<zarn::traffic::TrafficManager>());
+        InterceptorRacerAIController::Services services;
+        services.getRoadblockDistances = [this](orvostl::vector<float>& out) {
+            out.insert(out.end(), roadblocks.begin(), roadblocks.end());
+        };
+        auto racer = boost::make_shared<ProbeRacer>(boost::shared_ptr<zarn::traffic::TrafficManager>(), services);
         racer->SetPowerUpManager(m_Rig.gadgets);
         racer->SetVehicle(m_Rig.Drive().CarActor());
         racer->SetTrackComponent(m_Rig.Drive().Track());
@@ -69,6 +74,7 @@ protected:
 
     qx::testsupport::TempDir m_Dir;
     AIRig m_Rig;
+    std::vector<float> roadblocks;
 };
 
 TEST_F(InterceptorRacerAIControllerTest, DifficultyBlendsTheRacersValues)
@@ -148,6 +154,51 @@ TEST_F(InterceptorRacerAIControllerTest, APoliceCarFifteenOrMoreBehindLeavesTheN
     racer->SetCop(m_Rig.player);
     EXPECT_FALSE(racer->ShouldUseNitro());
     EXPECT_FALSE(racer->ShouldUpdateNitroTimer());
+}
+
+TEST_F(InterceptorRacerAIControllerTest, RoadblockAcrossTheStartLineIsEvadedTheShorterWayRound)
+{
+    auto& t = *zarn::debug::Tweaks::GetInstance();
+    ScopedTweak<float> always(t.m_AIRacerRoadblockAvoidChanceEasy, 1.0f);
+    auto racer = Flee(20.0f, 0.0f);
+    const auto main = m_Rig.Position()->currentPath->GetMainPath();
+    ASSERT_TRUE(main->IsLooped());
+    const struct {
+        const char* name;
+        float carBeforeEnd;
+        float roadblockAfterStart;
+        bool evades;
+    } cases[] = {
+        {"30 m away across the line", 10.0f, 20.0f, true},
+        {"100 m away across the line", 50.0f, 50.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Rig.PlaceAt(main->endDistance - c.carBeforeEnd, 0.6f * m_Rig.Position()->pointInfo.maximumRoadWidth);
+        roadblocks = {main->startDistance + c.roadblockAfterStart};
+        racer->GetSteeringAssist()->SetTargetLateralOffset(1.0f);
+        racer->OnUpdateEventLogicPostTraffic(qx::Timestep(33));
+        EXPECT_TRUE(racer->IsRoadblockSeen());
+        EXPECT_FALSE(racer->IsIgnoringRoadblock());
+        EXPECT_EQ(racer->GetSteeringAssist()->GetTargetLateralOffset() != 1.0f, c.evades);
+        roadblocks.clear();
+        racer->OnUpdateEventLogicPostTraffic(qx::Timestep(33));
+        EXPECT_FALSE(racer->IsRoadblockSeen()) << "forgotten once no roadblock stands";
+    }
+}
+
+TEST_F(InterceptorRacerAIControllerTest, TheEvasionDecisionIsDrawnOncePerRoadblock)
+{
+    auto& t = *zarn::debug::Tweaks::GetInstance();
+    ScopedTweak<float> never(t.m_AIRacerRoadblockAvoidChanceEasy, 0.0f);
+    auto racer = Flee(20.0f, 0.0f);
+    roadblocks = {m_Rig.Position()->GetMainPathDistance() + 30.0f};
+    for (int k = 0; k < 5; ++k) {
+        racer->GetSteeringAssist()->SetTargetLateralOffset(1.0f);
+        racer->OnUpdateEventLogicPostTraffic(qx::Timestep(33));
+        EXPECT_TRUE(racer->IsIgnoringRoadblock());
+        EXPECT_FLOAT_EQ(racer->GetSteeringAssist()->GetTargetLateralOffset(), 1.0f);
+    }
 }
 
 }  // namespace
