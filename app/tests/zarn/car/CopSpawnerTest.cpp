@@ -149,6 +149,22 @@ TEST_F(CopSpawnerTest, FallingBehindByTheRespawnDistanceBringsTheCopBackBehindSi
     }
 }
 
+TEST_F(CopSpawnerTest, AFlippedCopIsNotTeleported)
+{
+    auto& t = *zarn::debug::Tweaks::GetInstance();
+    ScopedTweak<float> respawn(t.m_AICopRespawnDistance, 100.0f);
+    // Off the ground for no time at all counts as flipped.
+    ScopedTweak<float> flipped(t.m_FlippedTimeInAirToFlipped, 0.0f);
+    InPlayAt(-100.5f);
+    const Vector3 lifted = police()->GetCarPosition() + Vector3(0.0f, 5.0f, 0.0f);
+    police()->SetCarPosition(lifted);
+    police()->GetCar()->Update(qx::Timestep(33));
+    ASSERT_FALSE(police()->GetCar()->IsOnGround());
+    Step();
+    EXPECT_NEAR(spawner->CalculatedSplineDistanceBetweenCopRacer(*racer()), -100.5f, 0.5f);
+    EXPECT_EQ(spawner->GetState(), CopSpawner::StateInPlay);
+}
+
 TEST_F(CopSpawnerTest, AWreckIsTowedOnlyOutOfSightAndComesBackFiveSecondsLater)
 {
     InPlayAt(60.0f);
