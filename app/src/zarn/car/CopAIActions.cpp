@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 
 #include "general/math/PerlinNoise.h"
+#include "zarn/car/AIDifficultyBlend.h"
 #include "zarn/car/CopAIActionManager.h"
 #include "zarn/car/Driver.h"
 #include "zarn/car/ICopAIActionHost.h"
@@ -16,11 +17,6 @@ namespace zarn {
 namespace car {
 
 namespace {
-
-float Blend(float easy, float hard, float difficulty)
-{
-    return easy + difficulty * (hard - easy);
-}
 
 float Sign(float value)
 {
@@ -79,18 +75,20 @@ void AddCopAIActions(CopAIActionManager& manager)
 void SetCopAIActionWeights(CopAIActionManager& manager, float difficulty)
 {
     const debug::Tweaks& t = TweaksTable();
-    manager.SetActionWeight(CopAIActionManager::Pursue,
-                            Blend(t.m_AICopActionsWeightsPursueEasy, t.m_AICopActionsWeightsPursueHard, difficulty));
-    manager.SetActionWeight(CopAIActionManager::Bash,
-                            Blend(t.m_AICopActionsWeightsBashEasy, t.m_AICopActionsWeightsBashHard, difficulty));
-    manager.SetActionWeight(CopAIActionManager::SpikeStrip, Blend(t.m_AICopActionsWeightsSpikeStripEasy,
-                                                                  t.m_AICopActionsWeightsSpikeStripHard, difficulty));
-    manager.SetActionWeight(CopAIActionManager::Roadblock, Blend(t.m_AICopActionsWeightsRoadblockEasy,
-                                                                 t.m_AICopActionsWeightsRoadblockHard, difficulty));
-    manager.SetActionWeight(CopAIActionManager::EMP,
-                            Blend(t.m_AICopActionsWeightsEMPEasy, t.m_AICopActionsWeightsEMPHard, difficulty));
-    manager.SetActionWeight(CopAIActionManager::Block,
-                            Blend(t.m_AICopActionsWeightsBlockEasy, t.m_AICopActionsWeightsBlockHard, difficulty));
+    const struct {
+        int id;
+        float easy;
+        float hard;
+    } weights[] = {
+        {CopAIActionManager::Pursue, t.m_AICopActionsWeightsPursueEasy, t.m_AICopActionsWeightsPursueHard},
+        {CopAIActionManager::Bash, t.m_AICopActionsWeightsBashEasy, t.m_AICopActionsWeightsBashHard},
+        {CopAIActionManager::SpikeStrip, t.m_AICopActionsWeightsSpikeStripEasy, t.m_AICopActionsWeightsSpikeStripHard},
+        {CopAIActionManager::Roadblock, t.m_AICopActionsWeightsRoadblockEasy, t.m_AICopActionsWeightsRoadblockHard},
+        {CopAIActionManager::EMP, t.m_AICopActionsWeightsEMPEasy, t.m_AICopActionsWeightsEMPHard},
+        {CopAIActionManager::Block, t.m_AICopActionsWeightsBlockEasy, t.m_AICopActionsWeightsBlockHard},
+    };
+    for (const auto& w : weights)
+        manager.SetActionWeight(w.id, BlendForDifficulty(w.easy, w.hard, difficulty));
 }
 
 // Pursue.
@@ -180,8 +178,8 @@ float BashCopAIAction::OnCalculateRubberBandingOffset()
 void SpikeStripCopAIAction::OnSetDifficulty(float difficulty)
 {
     const debug::Tweaks& tweaks = TweaksTable();
-    m_Lead = Blend(tweaks.m_AICopActionsSpikeStripEasyRubberBandingOffset,
-                   tweaks.m_AICopActionsSpikeStripHardRubberBandingOffset, difficulty);
+    m_Lead = BlendForDifficulty(tweaks.m_AICopActionsSpikeStripEasyRubberBandingOffset,
+                                tweaks.m_AICopActionsSpikeStripHardRubberBandingOffset, difficulty);
 }
 
 bool SpikeStripCopAIAction::OnCanStart()
@@ -242,8 +240,8 @@ bool SpikeStripCopAIAction::OnCalculateLateralOffsetPreTraffic(float& offset)
 void RoadblockCopAIAction::OnSetDifficulty(float difficulty)
 {
     const debug::Tweaks& tweaks = TweaksTable();
-    m_DistanceBehind = Blend(tweaks.m_AICopActionsRoadblockEasyRubberBandingOffset,
-                             tweaks.m_AICopActionsRoadblockHardRubberBandingOffset, difficulty);
+    m_DistanceBehind = BlendForDifficulty(tweaks.m_AICopActionsRoadblockEasyRubberBandingOffset,
+                                          tweaks.m_AICopActionsRoadblockHardRubberBandingOffset, difficulty);
 }
 
 bool RoadblockCopAIAction::OnCanStart()
@@ -299,8 +297,8 @@ bool EMPCopAIAction::OnEvent(const qx::Event& event)
 void EMPCopAIAction::OnSetDifficulty(float difficulty)
 {
     const debug::Tweaks& tweaks = TweaksTable();
-    m_DistanceBehind = Blend(tweaks.m_AICopActionsEMPEasyRubberBandingOffset,
-                             tweaks.m_AICopActionsEMPHardRubberBandingOffset, difficulty);
+    m_DistanceBehind = BlendForDifficulty(tweaks.m_AICopActionsEMPEasyRubberBandingOffset,
+                                          tweaks.m_AICopActionsEMPHardRubberBandingOffset, difficulty);
 }
 
 bool EMPCopAIAction::OnCanStart()
@@ -362,9 +360,10 @@ void EMPCopAIAction::InternalStopListening()
 void BlockCopAIAction::OnSetDifficulty(float difficulty)
 {
     const debug::Tweaks& tweaks = TweaksTable();
-    m_Lead = Blend(tweaks.m_AICopActionsBlockEasyRubberBandingOffset, tweaks.m_AICopActionsBlockHardRubberBandingOffset,
-                   difficulty);
-    m_Length = Blend(tweaks.m_AICopActionsBlockEasyLength, tweaks.m_AICopActionsBlockHardLEngth, difficulty);
+    m_Lead = BlendForDifficulty(tweaks.m_AICopActionsBlockEasyRubberBandingOffset,
+                                tweaks.m_AICopActionsBlockHardRubberBandingOffset, difficulty);
+    m_Length =
+        BlendForDifficulty(tweaks.m_AICopActionsBlockEasyLength, tweaks.m_AICopActionsBlockHardLEngth, difficulty);
 }
 
 bool BlockCopAIAction::OnUpdate(const qx::Timestep& /*step*/)

@@ -5,6 +5,7 @@
 
 #include "general/math/PerlinNoise.h"
 #include "zarn/RandomLinearCongruential.h"
+#include "zarn/car/AIDifficultyBlend.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastDriver.h"
@@ -18,9 +19,9 @@ namespace car {
 
 namespace {
 
-float Blend(float easy, float hard, float difficulty)
+float LateralOffsetOf(const Driver& driver)
 {
-    return easy + difficulty * (hard - easy);
+    return driver.GetTrackPositionComponent() ? driver.GetTrackPositionComponent()->GetSplineOffset() : 0.0f;
 }
 
 float ForwardSpeedOf(const Driver& driver)
@@ -73,21 +74,21 @@ void InterceptorRacerAIController::SetDifficulty(float difficulty)
     }
     AICarController::SetDifficulty(difficulty);
     const debug::Tweaks& t = *debug::Tweaks::GetInstance();
-    const float d = difficulty;
-    m_PanicDistance = Blend(t.m_AIRacerRubberbandingEasyPanicDistance, t.m_AIRacerRubberbandingHardPanicDistance, d);
-    m_MatchDistance = Blend(t.m_AIRacerRubberbandingEasyMatchDistance, t.m_AIRacerRubberbandingHardMatchDistance, d);
-    m_RelaxDistance = Blend(t.m_AIRacerRubberbandingEasyRelaxDistance, t.m_AIRacerRubberbandingHardRelaxDistance, d);
+    const auto blend = [difficulty](float easy, float hard) { return BlendForDifficulty(easy, hard, difficulty); };
+    m_PanicDistance = blend(t.m_AIRacerRubberbandingEasyPanicDistance, t.m_AIRacerRubberbandingHardPanicDistance);
+    m_MatchDistance = blend(t.m_AIRacerRubberbandingEasyMatchDistance, t.m_AIRacerRubberbandingHardMatchDistance);
+    m_RelaxDistance = blend(t.m_AIRacerRubberbandingEasyRelaxDistance, t.m_AIRacerRubberbandingHardRelaxDistance);
     m_RelaxSpeedScale =
-        Blend(t.m_AIRacerRubberbandingEasyRelaxSpeedScale, t.m_AIRacerRubberbandingHardRelaxSpeedScale, d);
-    m_MinSpeedKph = Blend(t.m_AIRacerRubberbandingEasyMinSpeedKPH, t.m_AIRacerRubberbandingHardMinSpeedKPH, d);
-    m_SpeedNoiseStrengthKph = Blend(t.m_AIRacerRubberbandingEasySpeedLimitNoiseStrengthKPH,
-                                    t.m_AIRacerRubberbandingHardSpeedLimitNoiseStrengthKPH, d);
+        blend(t.m_AIRacerRubberbandingEasyRelaxSpeedScale, t.m_AIRacerRubberbandingHardRelaxSpeedScale);
+    m_MinSpeedKph = blend(t.m_AIRacerRubberbandingEasyMinSpeedKPH, t.m_AIRacerRubberbandingHardMinSpeedKPH);
+    m_SpeedNoiseStrengthKph = blend(t.m_AIRacerRubberbandingEasySpeedLimitNoiseStrengthKPH,
+                                    t.m_AIRacerRubberbandingHardSpeedLimitNoiseStrengthKPH);
     m_BehindAcceleration =
-        Blend(t.m_AIRacerRubberbandingEasyBehindAcceleration, t.m_AIRacerRubberbandingHardBehindAcceleration, d);
+        blend(t.m_AIRacerRubberbandingEasyBehindAcceleration, t.m_AIRacerRubberbandingHardBehindAcceleration);
     m_PanicAcceleration =
-        Blend(t.m_AIRacerRubberbandingEasyPanicAcceleration, t.m_AIRacerRubberbandingHardPanicAcceleration, d);
-    m_RoadblockAvoidChance = Blend(t.m_AIRacerRoadblockAvoidChanceEasy, t.m_AIRacerRoadblockAvoidChanceHard, d);
-    SetMaxNitroWaitTime(Blend(t.m_AIRacerMaxNitroWaitTimeEasy, t.m_AIRacerMaxNitroWaitTimeHard, d));
+        blend(t.m_AIRacerRubberbandingEasyPanicAcceleration, t.m_AIRacerRubberbandingHardPanicAcceleration);
+    m_RoadblockAvoidChance = blend(t.m_AIRacerRoadblockAvoidChanceEasy, t.m_AIRacerRoadblockAvoidChanceHard);
+    SetMaxNitroWaitTime(blend(t.m_AIRacerMaxNitroWaitTimeEasy, t.m_AIRacerMaxNitroWaitTimeHard));
 }
 
 float InterceptorRacerAIController::GetTimeUntilNitro()
@@ -183,7 +184,7 @@ void InterceptorRacerAIController::OnUpdateEventLogicPreTraffic(const qx::Timest
     const float g = -GetSignedDistanceToDriver(*cop);
     if (!(lo < g && g < hi))
         return;
-    const float copOffset = cop->GetTrackPositionComponent() ? cop->GetTrackPositionComponent()->GetSplineOffset() : 0.0f;
+    const float copOffset = LateralOffsetOf(*cop);
     const float steering = m_SteeringAssist->GetTargetLateralOffset();
     m_SteeringAssist->SetTargetLateralOffset(
         steering + (copOffset - steering) * tweaks.m_AIRacerDefensiveAlignScale * (1.0f - (g - lo) / (hi - lo)));
@@ -249,7 +250,7 @@ bool InterceptorRacerAIController::OnUsePowerup()
     if (roadblockOnTrack && gadgets.IsPowerUpReady(powerups::Overdrive))
         return gadgets.ActivatePowerUp(powerups::Overdrive);
     const float ownOffset = m_TrackPosition ? m_TrackPosition->GetSplineOffset() : 0.0f;
-    const float copOffset = cop->GetTrackPositionComponent() ? cop->GetTrackPositionComponent()->GetSplineOffset() : 0.0f;
+    const float copOffset = LateralOffsetOf(*cop);
     if (InternalForwardSpeed() > tweaks.m_AIRacerOilSlickMinSpeed && -tweaks.m_AIRacerOilMaxDistanceAhead < d &&
         d < -tweaks.m_AIRacerOilMinDistanceAhead &&
         std::fabs(copOffset - ownOffset) < tweaks.m_AIRacerOilMaxLateralDistance &&

@@ -42,7 +42,8 @@ protected:
 
     // The player ahead along the spline by the distance, facing along it
     // or against it; the police car placed at the rig's start.
-    boost::shared_ptr<ProbeCop> Chase(float playerAhead, bool playerFacesAlong, SteeringAssistController::TrackDirection direction)
+    boost::shared_ptr<ProbeCop> Chase(float playerAhead, bool playerFacesAlong,
+                                      SteeringAssistController::TrackDirection direction)
     {
         const float distance = m_Rig.Position()->pathCoordinate.distance;
         const zarn::track::TrackSplinePointInfo at =
@@ -77,7 +78,8 @@ TEST_F(InterceptorCopAIControllerTest, DifficultySetsTheManoeuvreWeightsAndValue
         cop->GetActionManager().GetAction(CopAIActionManager::Roadblock));
     ASSERT_NE(roadblock, nullptr);
     EXPECT_FLOAT_EQ(roadblock->GetDistanceBehind(), 15.0f);
-    EXPECT_EQ(cop->GetActionManager().GetCurrentActionID(), CopAIActionManager::Pursue) << "pursues from its vehicle on";
+    EXPECT_EQ(cop->GetActionManager().GetCurrentActionID(), CopAIActionManager::Pursue)
+        << "pursues from its vehicle on";
     EXPECT_TRUE(cop->GetIgnoreRacers());
 }
 
