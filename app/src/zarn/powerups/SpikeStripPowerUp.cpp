@@ -346,12 +346,21 @@ void SpikeStripPowerUp::OnReactivate()
 {
     StartFadeOut();
     m_Laid = false;
+    // The fading strip hits nothing: it is no longer an object on the road
+    // for the track's spawn tests until the new one is laid.
+    InternalEndOnRoad();
 }
 
 void SpikeStripPowerUp::OnDeactivate()
 {
-    if (!m_Laid)
+    if (!m_Laid) {
+        // Ended while a replaced strip still fades: no step will finish the
+        // fade, so it goes now.
+        if (m_Fading && m_FadingStrip)
+            m_FadingStrip->SetHidden(true);
+        m_Fading = false;
         return;
+    }
     m_Laid = false;
     m_RemoteLaid = false;
     if (!m_Succeeded) {

@@ -23,6 +23,7 @@
 #include "general/models/Model.h"
 #include "microedition/m3g/Loader.h"
 #include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/Transform.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "qx/VFS.h"
@@ -392,6 +393,33 @@ TEST_F(EMPPowerUpTest, TheBlastPlaysItsClipsAndHides)
         Step(50);
     EXPECT_TRUE(blast->IsHidden());
     EXPECT_EQ(m_Emp->GetPhase(), EMPPowerUp::Phase::kIdle);
+}
+
+// The first axis's length of the blast's placement on the target.
+float BlastScale(const Model& blast)
+{
+    m3g::Transform transform;
+    blast.rootGroup->GetCompositeTransform(&transform);
+    float m[16];
+    transform.Get(m);
+    return std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+}
+
+TEST_F(EMPPowerUpTest, ABlastThePlayerSeesGrowsWithDistance)
+{
+    for (bool player : {true, false}) {
+        SCOPED_TRACE(player ? "the player's EMP" : "an AI's EMP");
+        TearDown();
+        SetUp();
+        m_Race.localDriver = player ? m_Cop : nullptr;
+        AddTarget(130.0f, Vector3(0.0f, 0.0f, -140.0f));
+        ASSERT_EQ(RunLock(), 91);
+        Step();
+        const Model& blast = *m_Emp->GetBlastModel();
+        EXPECT_NEAR(cartest::NodeTranslation(*blast.rootGroup).getZ(), -140.0f, 1e-3f);
+        // 40 m from the cop to its target.
+        EXPECT_NEAR(BlastScale(blast), player ? 1.0f + 40.0f * 0.025f : 1.0f, 1e-4f);
+    }
 }
 
 TEST_F(EMPPowerUpTest, TheTargetLeavingTheRaceRechargesTheEMP)

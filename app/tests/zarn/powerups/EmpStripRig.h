@@ -311,6 +311,7 @@ protected:
     }
     void TearDown() override
     {
+        m_Race.localDriver = nullptr;
         m_Race.cars.clear();
         AnimData3D::ClearCache();
         Model::s_CachedModels.clear();

@@ -172,6 +172,10 @@ const CrossingCase kCrossingCases[] = {
     {"already past the line", Vector3(0.0f, 0.0f, -100.5f), Vector3(0.0f, 0.0f, -103.0f), false},
     {"along the line", Vector3(-2.0f, 0.0f, -100.0f), Vector3(2.0f, 0.0f, -100.0f), false},
     {"standing on it", Vector3(0.0f, 0.0f, -100.0f), Vector3(0.0f, 0.0f, -100.0f), false},
+    // Across the line by less than the parallel limit (|k| = 0.00009): no
+    // crossing, although the line lies half way along the move.
+    {"nearly along the line", Vector3(-1.0f, 0.0f, -99.999955f), Vector3(1.0f, 0.0f, -100.000045f), false},
+    {"just across the line", Vector3(-1.0f, 0.0f, -99.99985f), Vector3(1.0f, 0.0f, -100.00015f), true},
 };
 
 TEST_F(SpikeStripPowerUpTest, ACarIsHitWhenItsBodyCrossesTheLineWithinReach)
@@ -309,6 +313,31 @@ TEST_F(SpikeStripPowerUpTest, AReactivationFadesTheOldStripOut)
     Step(kStepMs);
     EXPECT_FALSE(m_Strip->IsFading());
     EXPECT_TRUE(first->IsHidden());
+}
+
+TEST_F(SpikeStripPowerUpTest, AReplacedStripLeavesTheTrackListUntilTheNewOneIsLaid)
+{
+    LayAIStrip();
+    ASSERT_EQ(m_Objects.GetNumSpikeStrips(), 1u);
+    m_Strip->Activate();
+    EXPECT_EQ(m_Objects.GetNumSpikeStrips(), 0u);
+    for (int i = 0; i < 100 && !m_Strip->HasBeenDeployed(); ++i)
+        Step();
+    EXPECT_EQ(m_Objects.GetNumSpikeStrips(), 1u);
+}
+
+TEST_F(SpikeStripPowerUpTest, ACancelDuringTheFadeHidesTheOldStrip)
+{
+    LayAIStrip();
+    const boost::shared_ptr<Model> first = m_Strip->GetCurrentStrip();
+    m_Strip->Activate();
+    Step();
+    m_Race.Take();
+    m_Strip->Cancel();
+    EXPECT_FALSE(m_Strip->IsFading());
+    EXPECT_TRUE(first->IsHidden());
+    EXPECT_FALSE(Contains(m_Race.Take(), "cop 1130 5"));
+    EXPECT_EQ(m_Objects.GetNumSpikeStrips(), 0u);
 }
 
 TEST_F(SpikeStripPowerUpTest, AFadeOfNoTimeHidesTheOldStripOnTheNextStep)
