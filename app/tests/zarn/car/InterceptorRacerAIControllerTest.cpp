@@ -1,6 +1,8 @@
 #include "zarn/car/InterceptorRacerAIController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -199,6 +201,31 @@ TEST_F(InterceptorRacerAIControllerTest, TheEvasionDecisionIsDrawnOncePerRoadblo
         EXPECT_TRUE(racer->IsIgnoringRoadblock());
         EXPECT_FLOAT_EQ(racer->GetSteeringAssist()->GetTargetLateralOffset(), 1.0f);
     }
+}
+
+TEST_F(InterceptorRacerAIControllerTest, TheRoadblockDrawsRepeatFromTheRacesSeed)
+{
+    auto& t = *zarn::debug::Tweaks::GetInstance();
+    ScopedTweak<float> half(t.m_AIRacerRoadblockAvoidChanceEasy, 0.5f);
+    auto racer = Flee(20.0f, 0.0f);
+    const float ahead = m_Rig.Position()->GetMainPathDistance() + 30.0f;
+    // Each run: reseed, then twenty roadblock appearances.
+    auto decisions = [&]() {
+        zarn::car::ResetRacerRoadblockRandom(4242u);
+        std::vector<bool> out;
+        for (int k = 0; k < 20; ++k) {
+            roadblocks = {ahead};
+            racer->OnUpdateEventLogicPostTraffic(qx::Timestep(33));
+            out.push_back(racer->IsIgnoringRoadblock());
+            roadblocks.clear();
+            racer->OnUpdateEventLogicPostTraffic(qx::Timestep(33));
+        }
+        return out;
+    };
+    const std::vector<bool> first = decisions();
+    EXPECT_EQ(decisions(), first);
+    EXPECT_NE(std::count(first.begin(), first.end(), true), 0) << "some roadblocks are ignored";
+    EXPECT_NE(std::count(first.begin(), first.end(), false), 0) << "some are evaded";
 }
 
 }  // namespace
