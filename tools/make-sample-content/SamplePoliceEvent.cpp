@@ -38,7 +38,7 @@ PrefabRecord ChaseEvent()
     PrefabRecord record(L"RaceDescriptionComponent");
     record.Text(L"TrackFilename", L"/published/tracks/oval.scene.sb")
         .Text(L"EnvironmentVariantFilename", L"/published/environments/dusk.prefabs.sb")
-        .Text(L"RaceName", L"EVENT_POLICE_CHASE_TEST")
+        .Text(L"RaceName", L"EVENT_COP_01")
         .Text(L"RaceTypeFilename", L"/published/racetypes/interceptor.prefabs.sb")
         .Int(L"GoldReward", 20000)
         .Int(L"SilverReward", 10000)

@@ -2,11 +2,11 @@
 // The sample police car and a chase event to test the police AI on:
 //
 //   published/cars/police_box_car.prefabs.sb   CarDescriptionComponent: the
-//       box car in black and white, with the sample engine's sounds (its
-//       siren is the sound bank's "cop_3d/siren")
+//       box car in black, with the sample engine's sounds (a police
+//       driver's car adds the sound bank's siren, "cop_3d/siren")
 //   published/event/police_chase_test.prefabs.sb   RaceDescriptionComponent:
-//       a one-on-one chase on the oval, with traffic and the police
-//       gadgets (roadblock, spike strip, EMP) and the racer's
+//       a one-on-one chase on the oval (titled as the first police event),
+//       with traffic and every gadget of both sides
 //
 // The chase's opponents are the sample opponents
 // (published/opponents/sample_opponents.prefabs.sb); the chase mode that
