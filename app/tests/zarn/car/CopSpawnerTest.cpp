@@ -19,7 +19,6 @@ namespace {
 
 using zarn::car::CopSpawner;
 using Vectormath::Aos::Matrix4;
-using Vectormath::Aos::Quat;
 using Vectormath::Aos::Vector3;
 
 constexpr int kStepMs = 100;
@@ -32,9 +31,7 @@ protected:
     {
         ASSERT_TRUE(m_Rig.Load(m_Dir));
         m_Start = m_Rig.Position()->pathCoordinate.distance;
-        Vector3 p = m_Rig.Position()->pointInfo.position;
-        p.setY(p.getY() + 0.6f);
-        m_Rig.AddRace(Matrix4(Quat::rotationY(-1.5707963f), p));
+        m_Rig.AddRace(RoadPose(m_Rig.Position()->pointInfo));
         health = Add<zarn::car::HealthComponent>(m_Rig.Drive().CarActor());
         health->SetMaxHealth(100.0f);
         racer()->GetTrackPositionComponent()->UpdateFromTransformComponent();

@@ -15,11 +15,6 @@ namespace {
 using zarn::car::CopAIActionManager;
 using zarn::car::InterceptorCopAIController;
 using zarn::car::SteeringAssistController;
-using Vectormath::Aos::Matrix4;
-using Vectormath::Aos::Quat;
-using Vectormath::Aos::Vector3;
-
-constexpr float kQuarterTurn = 1.5707963f;
 
 // The police controller with its rubber-banding target given by the test
 // (the rig's race names the player through the running game) and its hooks
@@ -46,11 +41,8 @@ protected:
                                       SteeringAssistController::TrackDirection direction)
     {
         const float distance = m_Rig.Position()->pathCoordinate.distance;
-        const zarn::track::TrackSplinePointInfo at =
-            m_Rig.Position()->currentPath->GetSplinePointInfo({distance + playerAhead, 0.0f});
-        Vector3 p = at.position;
-        p.setY(p.getY() + 0.6f);
-        m_Rig.AddRace(Matrix4(Quat::rotationY(playerFacesAlong ? -kQuarterTurn : kQuarterTurn), p));
+        m_Rig.AddRace(RoadPose(m_Rig.Position()->currentPath->GetSplinePointInfo({distance + playerAhead, 0.0f}),
+                               !playerFacesAlong));
         auto cop = boost::make_shared<ProbeCop>(boost::shared_ptr<zarn::traffic::TrafficManager>(), direction);
         cop->SetPowerUpManager(m_Rig.gadgets);
         cop->SetVehicle(m_Rig.Drive().CarActor());

@@ -19,8 +19,6 @@ namespace {
 
 using zarn::car::InterceptorRacerAIController;
 using Vectormath::Aos::Matrix4;
-using Vectormath::Aos::Quat;
-using Vectormath::Aos::Vector3;
 
 // The racer controller with the player as its rubber-banding target and
 // its hooks within reach.
@@ -46,11 +44,7 @@ protected:
     boost::shared_ptr<ProbeRacer> Flee(float playerBehind, float difficulty)
     {
         const float distance = m_Rig.Position()->pathCoordinate.distance;
-        const zarn::track::TrackSplinePointInfo at =
-            m_Rig.Position()->currentPath->GetSplinePointInfo({distance - playerBehind, 0.0f});
-        Vector3 p = at.position;
-        p.setY(p.getY() + 0.6f);
-        m_Rig.AddRace(Matrix4(Quat::rotationY(-1.5707963f), p));
+        m_Rig.AddRace(RoadPose(m_Rig.Position()->currentPath->GetSplinePointInfo({distance - playerBehind, 0.0f})));
         InterceptorRacerAIController::Services services;
         services.getRoadblockDistances = [this](orvostl::vector<float>& out) {
             out.insert(out.end(), roadblocks.begin(), roadblocks.end());
