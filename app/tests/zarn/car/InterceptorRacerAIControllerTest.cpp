@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include "AIRig.h"
+#include "CopRig.h"
 #include "PowerUpDoubles.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/powerups/PowerUpUsageRules.h"
 #include "zarn/track/PathComponent.h"
 
 namespace cartest {
@@ -27,6 +30,7 @@ public:
     using InterceptorRacerAIController::InterceptorRacerAIController;
     using InterceptorRacerAIController::OnUpdateEventLogicPostTraffic;
     using InterceptorRacerAIController::OnUpdateRubberBanding;
+    using InterceptorRacerAIController::OnUsePowerup;
     using InterceptorRacerAIController::ShouldUpdateNitroTimer;
     using InterceptorRacerAIController::ShouldUseNitro;
 
@@ -220,6 +224,64 @@ TEST_F(InterceptorRacerAIControllerTest, TheRoadblockDrawsRepeatFromTheRacesSeed
     EXPECT_EQ(decisions(), first);
     EXPECT_NE(std::count(first.begin(), first.end(), true), 0) << "some roadblocks are ignored";
     EXPECT_NE(std::count(first.begin(), first.end(), false), 0) << "some are evaded";
+}
+
+// Gadgets of one side, charged: real states under the side's rules.
+boost::shared_ptr<zarn::powerups::PowerUpManager> ChargedGadgets(bool cop, std::initializer_list<int> ids)
+{
+    boost::shared_ptr<zarn::powerups::PowerUpUsageRules> rules;
+    if (cop)
+        rules = boost::make_shared<zarn::powerups::CopPowerUpUsageRules>();
+    else
+        rules = boost::make_shared<zarn::powerups::RacerPowerUpUsageRules>();
+    auto gadgets = boost::make_shared<zarn::powerups::PowerUpManager>(rules);
+    for (int id : ids) {
+        auto gadget = boost::make_shared<coptest::StubGadget>(static_cast<zarn::powerups::PowerUpID>(id));
+        gadgets->AddPowerUp(boost::make_shared<zarn::powerups::PowerUpState>(gadget, 1000.0f, 0.0f, 0.0f));
+    }
+    gadgets->Update(qx::Timestep(1));
+    return gadgets;
+}
+
+TEST_F(InterceptorRacerAIControllerTest, GadgetUseAnswersThePoliceCar)
+{
+    namespace pu = zarn::powerups;
+    const struct {
+        const char* name;
+        std::initializer_list<int> ready;
+        bool copEMPActive;
+        bool roadblockOnTrack;
+        int expected;  // the gadget fired; -1 for none
+    } cases[] = {
+        {"an EMP locking on: the jammer", {pu::Overdrive, pu::OilSlick, pu::Jammer}, true, true, pu::Jammer},
+        {"a roadblock: the overdrive", {pu::Overdrive, pu::OilSlick, pu::Jammer}, false, true, pu::Overdrive},
+        {"police 20 m behind in line: the oil", {pu::Overdrive, pu::OilSlick, pu::Jammer}, false, false, pu::OilSlick},
+        {"police within jammer range: the jammer", {pu::Overdrive, pu::Jammer}, false, false, pu::Jammer},
+        {"nothing else ready: the overdrive", {pu::Overdrive}, false, false, pu::Overdrive},
+        {"nothing ready", {}, false, false, -1},
+    };
+    auto racer = Flee(20.0f, 0.5f);
+    racer->SetCop(m_Rig.player);
+    m_Rig.HoldForwardSpeed(20.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto own = ChargedGadgets(false, c.ready);
+        racer->SetPowerUpManager(own);
+        auto copGadgets = ChargedGadgets(true, {pu::EMP});
+        m_Rig.player->SetPowerUpManager(copGadgets);
+        if (c.copEMPActive) {
+            ASSERT_TRUE(copGadgets->ActivatePowerUp(pu::EMP));
+        }
+        roadblocks.clear();
+        if (c.roadblockOnTrack)
+            roadblocks.push_back(m_Rig.Position()->GetMainPathDistance() + 100.0f);
+        EXPECT_EQ(racer->OnUsePowerup(), c.expected >= 0);
+        for (int id = 0; id < 3; ++id)
+            EXPECT_EQ(own->IsPowerUpActive(static_cast<pu::PowerUpID>(id)), id == c.expected) << "gadget " << id;
+    }
+    racer->SetCop(nullptr);
+    racer->SetPowerUpManager(ChargedGadgets(false, {pu::Overdrive}));
+    EXPECT_FALSE(racer->OnUsePowerup()) << "no police car, no gadgets";
 }
 
 }  // namespace
