@@ -23,6 +23,7 @@ class ProbeCop : public InterceptorCopAIController {
 public:
     using InterceptorCopAIController::InterceptorCopAIController;
     using InterceptorCopAIController::OnUpdateRubberBanding;
+    using InterceptorCopAIController::ShouldUseNitro;
 
     boost::shared_ptr<zarn::car::Driver> GetRubberBandingTarget() const override { return bandingTarget; }
 
@@ -133,6 +134,25 @@ TEST_F(InterceptorCopAIControllerTest, PassingOffsetTakesTheTargetsOtherSideUnle
     m_Rig.PlaceAt(m_Rig.Position()->pathCoordinate.distance, targetOffset + 4.5f);
     cop->Update(qx::Timestep(AIRig::kStepMilliseconds));
     EXPECT_FALSE(cop->CalculatePassingLateralOffset(offset, -8.5f)) << "more than 4 m to the side already";
+}
+
+TEST_F(InterceptorCopAIControllerTest, NitroOnlyWhileTheTargetIsMoreThanFiveMetresAheadTheSameWay)
+{
+    const struct {
+        const char* name;
+        float ahead;
+        bool facesAlong;
+        bool nitro;
+    } cases[] = {
+        {"20 m ahead", 20.0f, true, true},
+        {"4 m ahead", 4.0f, true, false},
+        {"20 m ahead, facing the police car", 20.0f, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cop = Chase(c.ahead, c.facesAlong, SteeringAssistController::kAlongSpline);
+        EXPECT_EQ(cop->ShouldUseNitro(), c.nitro);
+    }
 }
 
 }  // namespace
