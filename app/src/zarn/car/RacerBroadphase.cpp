@@ -86,45 +86,46 @@ bool MayMeet(const Motion& query, const Motion& other)
 
 // What a driver's bounds were taken from: the body's basis rows, origin and
 // velocity, kept as bits and compared bit for bit to tell whether the car
-// moved since. Every asking car polls every driver, so the comparison is a
-// plain run of integer compares, without a copy.
+// moved since. Every asking car polls every driver, so a vector is read as
+// one 8-byte and one 4-byte word, without a copy.
+static_assert(sizeof(btScalar) == 4, "the body state is read as 32-bit floats");
+
 struct BodyState {
-    static constexpr int kCount = 15;
-    uint32_t bits[kCount] = {};
+    static constexpr int kVectors = 5;
+    uint64_t xy[kVectors] = {};
+    uint32_t z[kVectors] = {};
 };
 
 template <typename Visit>
-void ForEachStateValue(const btRigidBody& body, Visit visit)
+void ForEachStateVector(const btRigidBody& body, Visit visit)
 {
     const btTransform& t = body.getWorldTransform();
-    const btVector3& v = body.getLinearVelocity();
     for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            visit(row * 3 + column, t.getBasis()[row][column]);
-    for (int i = 0; i < 3; ++i) {
-        visit(9 + i, t.getOrigin()[i]);
-        visit(12 + i, v[i]);
-    }
-}
-
-uint32_t Bits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
+        visit(row, &t.getBasis()[row].x());
+    visit(3, &t.getOrigin().x());
+    visit(4, &body.getLinearVelocity().x());
 }
 
 BodyState ReadState(const btRigidBody& body)
 {
     BodyState state;
-    ForEachStateValue(body, [&state](int i, float value) { state.bits[i] = Bits(value); });
+    ForEachStateVector(body, [&state](int i, const btScalar* xyz) {
+        std::memcpy(&state.xy[i], xyz, sizeof(state.xy[i]));
+        std::memcpy(&state.z[i], xyz + 2, sizeof(state.z[i]));
+    });
     return state;
 }
 
 bool IsUnchanged(const btRigidBody& body, const BodyState& state)
 {
-    uint32_t difference = 0;
-    ForEachStateValue(body, [&](int i, float value) { difference |= Bits(value) ^ state.bits[i]; });
+    uint64_t difference = 0;
+    ForEachStateVector(body, [&](int i, const btScalar* xyz) {
+        uint64_t xy;
+        uint32_t z;
+        std::memcpy(&xy, xyz, sizeof(xy));
+        std::memcpy(&z, xyz + 2, sizeof(z));
+        difference |= (xy ^ state.xy[i]) | (z ^ state.z[i]);
+    });
     return difference == 0;
 }
 
@@ -285,8 +286,11 @@ bool RacerBroadphase::FindNearest(const RacerQuery& query, AICarController::Coll
     bool found = false;
     const std::size_t count = impl.drivers.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (!(impl.lo[0][i] <= queryHi[0] && impl.hi[0][i] >= queryLo[0] && impl.lo[2][i] <= queryHi[2] &&
-              impl.hi[2][i] >= queryLo[2] && impl.lo[1][i] <= queryHi[1] && impl.hi[1][i] >= queryLo[1]))
+        // Every comparison made, none skipped: the branch is taken once.
+        const bool overlaps = (impl.lo[0][i] <= queryHi[0]) & (impl.hi[0][i] >= queryLo[0]) &
+                              (impl.lo[1][i] <= queryHi[1]) & (impl.hi[1][i] >= queryLo[1]) &
+                              (impl.lo[2][i] <= queryHi[2]) & (impl.hi[2][i] >= queryLo[2]);
+        if (!overlaps)
             continue;
         if (!MayMeet(asking, impl.motions[i]))
             continue;
