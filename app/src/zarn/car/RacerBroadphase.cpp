@@ -282,20 +282,32 @@ bool RacerBroadphase::FindNearest(const RacerQuery& query, AICarController::Coll
     }
     // A few dozen cars at most: one pass over the bounds in list order
     // costs less than walking a tree, keeps ties falling as the plain loop
-    // lets them, and is no dearer than the poll of every body above.
+    // lets them, and is no dearer than the poll of every body above. The
+    // bounds are compared a block at a time with every comparison made, so
+    // that the compiler can do several drivers at once.
+    constexpr std::size_t kBlock = 64;
     bool found = false;
     const std::size_t count = impl.drivers.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        // Every comparison made, none skipped: the branch is taken once.
-        const bool overlaps = (impl.lo[0][i] <= queryHi[0]) & (impl.hi[0][i] >= queryLo[0]) &
-                              (impl.lo[1][i] <= queryHi[1]) & (impl.hi[1][i] >= queryLo[1]) &
-                              (impl.lo[2][i] <= queryHi[2]) & (impl.hi[2][i] >= queryLo[2]);
-        if (!overlaps)
-            continue;
-        if (!MayMeet(asking, impl.motions[i]))
-            continue;
-        if (TestRacerAgainstQuery(*impl.drivers[i], query, info))
-            found = true;
+    for (std::size_t begin = 0; begin < count; begin += kBlock) {
+        const std::size_t size = std::min(kBlock, count - begin);
+        const float* __restrict loX = impl.lo[0].data() + begin;
+        const float* __restrict loY = impl.lo[1].data() + begin;
+        const float* __restrict loZ = impl.lo[2].data() + begin;
+        const float* __restrict hiX = impl.hi[0].data() + begin;
+        const float* __restrict hiY = impl.hi[1].data() + begin;
+        const float* __restrict hiZ = impl.hi[2].data() + begin;
+        unsigned char overlaps[kBlock];
+        for (std::size_t j = 0; j < size; ++j)
+            overlaps[j] = static_cast<unsigned char>((loX[j] <= queryHi[0]) & (hiX[j] >= queryLo[0]) &
+                                                     (loY[j] <= queryHi[1]) & (hiY[j] >= queryLo[1]) &
+                                                     (loZ[j] <= queryHi[2]) & (hiZ[j] >= queryLo[2]));
+        for (std::size_t j = 0; j < size; ++j) {
+            const std::size_t i = begin + j;
+            if (!overlaps[j] || !MayMeet(asking, impl.motions[i]))
+                continue;
+            if (TestRacerAgainstQuery(*impl.drivers[i], query, info))
+                found = true;
+        }
     }
     return found;
 }
