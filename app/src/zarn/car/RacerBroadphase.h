@@ -1,11 +1,12 @@
 #pragma once
-// The racer avoidance query of the AI controllers, answered without testing
-// every pair of cars: once per fixed step, before the drivers' pass, the
-// race builds a bounding-volume tree of every driver's swept box over the
-// look-ahead time; a query then runs the exact test (the forward filter and
-// the swept-box time of impact) only on drivers whose swept bounds meet its
-// own, in driver-list order, on live values. The answer is the one the
-// plain loop over every driver gives, ties kept by the earlier driver.
+// The racer avoidance query of the AI controllers, answered without running
+// the exact test on every pair of cars: once per fixed step, before the
+// drivers' pass, the race takes every driver's swept box over the
+// look-ahead time; a query then runs the exact test (the forward filter
+// and the swept-box time of impact) only on drivers whose swept bounds meet
+// its own and whose bounds, moving relative to the asking car's, overlap at
+// some moment, in driver-list order, on live values. The answer is the one
+// the plain loop over every driver gives, ties kept by the earlier driver.
 //
 // Drivers step one after another, and each car's step changes its body's
 // velocity (and a respawn or a hold its place), so before a query from a

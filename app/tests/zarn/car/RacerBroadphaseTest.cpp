@@ -35,6 +35,7 @@ enum class Layout {
     Packed,    // a grid 3 m by 6 m, one heading, close speeds
     Ties,      // pairs of cars on the same pose at the same speed
     Touching,  // a queue nose to tail, boxes exactly touching, standing
+    Crossing,  // two streams at right angles, arriving at one crossing at once or not
 };
 
 struct SceneCase {
@@ -92,6 +93,17 @@ void Lay(const std::vector<ActorPtr>& cars, Layout layout, Orvo::StdC::RandomLin
         case Layout::Touching:
             Place(cars[i], 0.0f, -length * n, 0.0f, 0.0f);
             break;
+        case Layout::Crossing: {
+            // Their swept bounds all meet at the crossing; only the timing
+            // tells which pairs hit.
+            const float distance = Uniform(random, 5.0f, 60.0f);
+            const float lane = Uniform(random, -1.5f, 1.5f);
+            if (i % 2 == 0)
+                Place(cars[i], lane, distance, 0.0f, Uniform(random, 10.0f, 30.0f));
+            else
+                Place(cars[i], distance, lane, 1.5707964f, Uniform(random, 10.0f, 30.0f));
+            break;
+        }
         }
     }
 }
@@ -178,7 +190,9 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneTable,
                                            SceneCase{"Ties16", 16, Layout::Ties, 31u},
                                            SceneCase{"Ties64", 64, Layout::Ties, 32u},
                                            SceneCase{"Touching8", 8, Layout::Touching, 41u},
-                                           SceneCase{"Touching64", 64, Layout::Touching, 42u}),
+                                           SceneCase{"Touching64", 64, Layout::Touching, 42u},
+                                           SceneCase{"Crossing16", 16, Layout::Crossing, 51u},
+                                           SceneCase{"Crossing64", 64, Layout::Crossing, 52u}),
                          [](const ::testing::TestParamInfo<SceneCase>& param) { return std::string(param.param.name); });
 
 // Two cars on one pose: the earlier driver in the list gives the answer.
