@@ -43,6 +43,9 @@ namespace zarn {
 namespace cameras {
 class CameraController;
 }  // namespace cameras
+namespace driveractions {
+class DriverActionManager;
+}  // namespace driveractions
 namespace layers {
 class IRaceComponent;
 class RaceLayer;
@@ -89,6 +92,16 @@ public:
     // Empty until the modes' race components exist.
     const boost::shared_ptr<layers::IRaceComponent>& GetRaceComponent() const { return m_RaceComponent; }
     const boost::shared_ptr<layers::RaceLayer>& GetRaceLayer() const { return m_RaceLayer; }
+    // The race's driver-action manager, which the race component fills
+    // with its actions while it initialises; empty until one is given.
+    const boost::shared_ptr<driveractions::DriverActionManager>& GetDriverActionManager() const
+    {
+        return m_DriverActionManager;
+    }
+    void SetDriverActionManager(const boost::shared_ptr<driveractions::DriverActionManager>& manager)
+    {
+        m_DriverActionManager = manager;
+    }
     const boost::shared_ptr<cameras::CameraController>& GetStartCamera() const { return m_StartCamera; }
 
 private:
@@ -117,6 +130,7 @@ private:
     boost::shared_ptr<cameras::CameraController> m_StartCamera;
     boost::shared_ptr<layers::IRaceComponent> m_RaceComponent;
     boost::shared_ptr<layers::RaceLayer> m_RaceLayer;
+    boost::shared_ptr<driveractions::DriverActionManager> m_DriverActionManager;
 };
 
 }  // namespace event

@@ -1,0 +1,197 @@
+// The race component's drivers: the switch that puts every car in the state
+// a race state wants (controller, activity, body, collision group) and the
+// traffic with them, the AI cars' gadget charge times and the player's car.
+
+#include "qx/componentsold/Actor.h"
+#include "qx/log/Guard.h"
+#include "zarn/Application.h"
+#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/Controller.h"
+#include "zarn/car/CutsceneCarController.h"
+#include "zarn/car/RaycastDriver.h"
+#include "zarn/event/EventLog.h"
+#include "zarn/event/IPowerUpChargeTimes.h"
+#include "zarn/event/RaceComponent.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/layers/ZARNScene.h"
+#include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/powerups/PowerUpManager.h"
+#include "zarn/powerups/PowerUpState.h"
+#include "zarn/traffic/TrafficManager.h"
+
+namespace zarn {
+namespace event {
+
+namespace {
+
+bool Has(RaceComponent::DriverStateMod mods, RaceComponent::DriverStateMod bit)
+{
+    return (mods & bit) != 0;
+}
+
+void InternalChooseController(car::RaycastDriver& driver, RaceComponent::DriverStateMod mods)
+{
+    const car::Driver::ControllerPtr& current = driver.GetController();
+    if (Has(mods, RaceComponent::kUseAISubstitute)) {
+        // Without a substitute the car keeps what drives it; the other
+        // controller bits are not looked at.
+        if (driver.GetAIController() && driver.GetAIController() != current)
+            driver.SetController(driver.GetAIController());
+        return;
+    }
+    if (Has(mods, RaceComponent::kUseCutsceneController)) {
+        if (!current || current != driver.GetCutsceneController())
+            driver.CreateCutsceneControllerAndSetCurrent();
+        return;
+    }
+    if (Has(mods, RaceComponent::kUseOwnController) && driver.GetRaceController() &&
+        driver.GetRaceController() != current)
+        driver.SetController(driver.GetRaceController());
+}
+
+void InternalSetActivity(car::RaycastDriver& driver, RaceComponent::DriverStateMod mods)
+{
+    car::Controller* controller = driver.GetController().get();
+    if (!controller)
+        return;
+    if (Has(mods, RaceComponent::kActivateController)) {
+        controller->SetActive(true);
+    } else if (Has(mods, RaceComponent::kDeactivateController)) {
+        controller->SetActive(false);
+    } else if (Has(mods, RaceComponent::kDeactivateAndBrake)) {
+        controller->SetActive(false);
+        controller->ApplyBrake();
+    }
+}
+
+void InternalSetBody(car::RaycastDriver& driver, RaceComponent::DriverStateMod mods)
+{
+    physics::RigidBodyComponent* body = driver.GetRigidBody().get();
+    if (!body)
+        return;
+    if (Has(mods, RaceComponent::kMakeKinematic)) {
+        if (!body->IsKinematic())
+            body->EnableKinematic();
+    } else if (Has(mods, RaceComponent::kMakeDynamic)) {
+        if (body->IsKinematic())
+            body->DisableKinematic();
+    }
+    const car::Driver::ActorPtr& actor = driver.GetActor();
+    const bool active = actor && actor->IsEnabled();
+    if (Has(mods, RaceComponent::kCollisionGroupRacing)) {
+        // A car that is not in the scene's active tree may hold a stale
+        // group, so it is set without looking.
+        if (!active || body->GetCollisionGroup() != RaceComponent::kRacingCollisionGroup)
+            body->SetCollisionGroup(RaceComponent::kRacingCollisionGroup);
+    } else if (Has(mods, RaceComponent::kCollisionGroupNone)) {
+        if ((active || !actor) && body->GetCollisionGroup() != RaceComponent::kNoCollisionGroup)
+            body->SetCollisionGroup(RaceComponent::kNoCollisionGroup);
+    }
+}
+
+void InternalApplyTrafficState(traffic::TrafficManager& traffic, RaceComponent::TrafficState state)
+{
+    switch (state) {
+    case RaceComponent::kTrafficOnAndMoving:
+        traffic.SetTrafficEnabled(true);
+        traffic.spawningEnabled = true;
+        return;
+    case RaceComponent::kTrafficRespawnOn:
+        traffic.spawningEnabled = true;
+        return;
+    case RaceComponent::kTrafficRespawnOff:
+        traffic.spawningEnabled = false;
+        return;
+    case RaceComponent::kTrafficOffAndStill:
+        traffic.SetTrafficEnabled(false);
+        traffic.spawningEnabled = false;
+        return;
+    default:
+        QX_LOG(g_EventWarn) << "SetDriverStates: traffic state " << state << " refused; the traffic is left as it is\n";
+        return;
+    }
+}
+
+}  // namespace
+
+void RaceComponent::SetStateForRaycastDriver(car::RaycastDriver* driver, DriverStateMod mods)
+{
+    QX_FAIL_COND(!driver, g_EventWarn, "no driver");
+    if (Has(mods, kEnableCar))
+        driver->SetEnabled(true);
+    InternalChooseController(*driver, mods);
+    InternalSetActivity(*driver, mods);
+    if (Has(mods, kDisableCar)) {
+        driver->SetEnabled(false);
+        return;
+    }
+    if (driver->IsEnabled())
+        driver->SetVisibility(true);
+    InternalSetBody(*driver, mods);
+}
+
+void RaceComponent::SetDriverStates(DriverStateMod local, DriverStateMod others, TrafficState traffic)
+{
+    const boost::shared_ptr<layers::ZARNScene> scene = GetZARNScene();
+    // Copied: a controller's activation may reach back into the race.
+    const DriverList drivers = m_Drivers;
+    for (const DriverPtr& driver : drivers) {
+        car::RaycastDriver* raycast = dynamic_cast<car::RaycastDriver*>(driver.get());
+        if (!raycast)
+            continue;
+        SetStateForRaycastDriver(raycast, driver == m_LocalDriver ? local : others);
+    }
+    if (traffic != kTrafficUnchanged && scene && scene->GetTrafficManager())
+        InternalApplyTrafficState(*scene->GetTrafficManager(), traffic);
+    if (m_Services.m_SetDriverStates)
+        m_Services.m_SetDriverStates(local, others, traffic);
+}
+
+void RaceComponent::SetAiPowerupChargeTimes(const boost::shared_ptr<car::RaycastDriver>& driver)
+{
+    if (!driver || !driver->GetPowerUpManager())
+        return;
+    const IPowerUpChargeTimes* ai = dynamic_cast<const IPowerUpChargeTimes*>(driver->GetRaceController().get());
+    if (!ai)
+        return;
+    static const powerups::PowerUpID kSlots[] = {powerups::Overdrive,  powerups::OilSlick,   powerups::Jammer,
+                                                 powerups::Roadblock, powerups::SpikeStrip, powerups::EMP};
+    const powerups::PowerUpManager& manager = *driver->GetPowerUpManager();
+    for (powerups::PowerUpID slot : kSlots) {
+        powerups::PowerUpState* state = manager.GetPowerUpState(slot);
+        if (!manager.IsPowerUpAvailable(slot) || !state)
+            continue;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        ai->GetPowerUpChargeTimes(slot, minimum, maximum);
+        // The state reads two zeros as its own default times; anything not a
+        // time at all leaves the slot's times as they are.
+        if (!qx::IsFinite(minimum, maximum) || minimum < 0.0f || maximum < minimum) {
+            QX_LOG(g_EventWarn) << "SetAiPowerupChargeTimes: refused AI charge times " << minimum << " to "
+                                << maximum << " for gadget " << slot << "\n";
+            continue;
+        }
+        state->SetChargeTimes(minimum, maximum);
+    }
+}
+
+RaceComponent::CarDescriptionPtr RaceComponent::GetPlayerCarDescription() const
+{
+    if (IsQuickRace())
+        return m_Services.m_GetQuickRaceCar ? m_Services.m_GetQuickRaceCar() : CarDescriptionPtr();
+    return m_Services.m_GetCareerCar ? m_Services.m_GetCareerCar() : CarDescriptionPtr();
+}
+
+RaceComponent::CarDescriptionPtr RaceComponent::GetApplicationCareerCar()
+{
+    qx::app::Application* application = qx::app::Application::GetApplication();
+    if (!application || !application->GetProgressionManager() || !application->GetGameDescription())
+        return CarDescriptionPtr();
+    const gamedata::ProgressionManager& progression = *application->GetProgressionManager();
+    const gamedata::CareerType::CareerType career = progression.GetSelectedCareer();
+    return application->GetGameDescription()->GetCarDescription(progression.GetSelectedCar(career), career);
+}
+
+}  // namespace event
+}  // namespace zarn
