@@ -109,10 +109,13 @@ struct StubPowerUpFactory {
     {
         return [this](zarn::powerups::PowerUpID id, zarn::car::RaycastDriver&) {
             asked.push_back(id);
-            return boost::shared_ptr<zarn::powerups::PowerUp>(new StubPowerUp(id));
+            const boost::shared_ptr<zarn::powerups::PowerUp> gadget(new StubPowerUp(id));
+            made.push_back(gadget);
+            return gadget;
         };
     }
     std::vector<int> asked;
+    std::vector<boost::weak_ptr<zarn::powerups::PowerUp>> made;
 };
 
 inline bool NoRoadblock(float&)
