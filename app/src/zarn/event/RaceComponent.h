@@ -162,6 +162,11 @@ public:
     // The quick-race screen's car in a quick race, else the selected
     // career's selected car; empty when the services give none.
     CarDescriptionPtr GetPlayerCarDescription() const;
+    // The player's car as the loader's analytics name it: "{0} {1}" with
+    // the "Manufacturer" text less its first four characters (empty when it
+    // has no more) and the "SoundBaseName" text.
+    static constexpr size_t kCarLabelManufacturerSkip = 4;
+    static qx::String MakeCarLabel(const car::CarDescriptionComponent& car);
 
     // The ten default driver actions of every race, made for the task's
     // scene and driver-action manager; the drivers loaded so far (but the

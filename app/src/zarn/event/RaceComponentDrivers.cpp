@@ -183,6 +183,19 @@ RaceComponent::CarDescriptionPtr RaceComponent::GetPlayerCarDescription() const
     return m_Services.m_GetCareerCar ? m_Services.m_GetCareerCar() : CarDescriptionPtr();
 }
 
+qx::String RaceComponent::MakeCarLabel(const car::CarDescriptionComponent& car)
+{
+    // A manufacturer text of four characters or fewer has nothing left to
+    // show; it gives an empty first part instead of reading past its end.
+    const qx::String& manufacturer = car.m_Manufacturer;
+    const qx::String first = manufacturer.size() > kCarLabelManufacturerSkip
+                                 ? manufacturer.substr(kCarLabelManufacturerSkip)
+                                 : qx::String();
+    // "{0} {1}" joined directly: filled one placeholder after the other, a
+    // brace pair inside the first text would take the second one.
+    return first + L" " + car.m_SoundBaseName;
+}
+
 RaceComponent::CarDescriptionPtr RaceComponent::GetApplicationCareerCar()
 {
     qx::app::Application* application = qx::app::Application::GetApplication();

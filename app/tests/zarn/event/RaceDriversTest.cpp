@@ -412,6 +412,29 @@ TEST(RaceDriversTest, APlayerOrRemoteCarOrACarWithoutGadgetsKeepsItsChargeTimes)
     rig.race.race->SetAiPowerupChargeTimes(boost::shared_ptr<car::RaycastDriver>());
 }
 
+TEST(RaceDriversTest, TheCarLabelDropsTheManufacturersFirstFourCharactersAndNeverReadsPastItsEnd)
+{
+    const struct {
+        const wchar_t* manufacturer;
+        const wchar_t* sound;
+        const wchar_t* label;
+    } cases[] = {
+        {L"Car_Vortex", L"vortex", L"Vortex vortex"},
+        {L"Make", L"rumble", L" rumble"},
+        {L"Abc", L"rumble", L" rumble"},
+        {L"", L"rumble", L" rumble"},
+        {L"Car_{1}", L"v8", L"{1} v8"},
+        {L"Car_Vortex", L"", L"Vortex "},
+    };
+    for (const auto& c : cases) {
+        car::CarDescriptionComponent description;
+        description.m_Manufacturer = c.manufacturer;
+        description.m_SoundBaseName = c.sound;
+        EXPECT_EQ(qx::String(c.label), RaceComponent::MakeCarLabel(description))
+            << std::string(c.manufacturer, c.manufacturer + wcslen(c.manufacturer));
+    }
+}
+
 }  // namespace
 }  // namespace event
 }  // namespace zarn
