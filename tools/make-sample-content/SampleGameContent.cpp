@@ -22,6 +22,9 @@ enum Gadgets : unsigned {
     kEMP = 1u << 5,
     kRacerGadgets = kOverdrive | kOilSlick | kJammer,
     kCopGadgets = kRoadBlock | kSpikeStrip | kEMP,
+    // Both sides': the player's gadgets and the opponents' (the quick
+    // races' events with gadgets).
+    kAllGadgets = kRacerGadgets | kCopGadgets,
 };
 
 struct Event {
@@ -79,8 +82,8 @@ const Career kCop = {
       2,
       L"",
       {{L"cop_tutorial", L"EVENT_COP_TUTORIAL", L"interceptor", 5000, 0.0f, kEMP, 0},
-       {L"cop_01_interceptor", L"EVENT_COP_01", L"interceptor", 20000, 0.0f, kCopGadgets, 2},
-       {L"cop_02_apb", L"EVENT_COP_02", L"apb", 25000, 120.0f, kCopGadgets, 3}}},
+       {L"cop_01_interceptor", L"EVENT_COP_01", L"interceptor", 20000, 0.0f, kAllGadgets, 2},
+       {L"cop_02_apb", L"EVENT_COP_02", L"apb", 25000, 120.0f, kAllGadgets, 3}}},
      {L"cop_tier_02",
       L"TIER_COP_02",
       2,
@@ -105,7 +108,7 @@ const Career kRacer = {
       2,
       L"",
       {{L"racer_tutorial", L"EVENT_RACER_TUTORIAL", L"sirenrun", 5000, 0.0f, kOverdrive, 0},
-       {L"racer_01_roadrace", L"EVENT_RACER_01", L"roadrace", 20000, 0.0f, kRacerGadgets, 2},
+       {L"racer_01_roadrace", L"EVENT_RACER_01", L"roadrace", 20000, 0.0f, kAllGadgets, 2},
        {L"racer_02_timeattack", L"EVENT_RACER_02", L"timeattack", 22000, 75.0f, 0, 2}}},
      {L"racer_tier_02",
       L"TIER_RACER_02",
@@ -113,7 +116,7 @@ const Career kRacer = {
       1,
       L"racer_rank_02",
       {{L"racer_03_sirenrun", L"EVENT_RACER_03", L"sirenrun", 30000, 0.0f, kRacerGadgets, 3},
-       {L"racer_04_eliminator", L"EVENT_RACER_04", L"eliminator", 35000, 0.0f, kRacerGadgets, 2},
+       {L"racer_04_eliminator", L"EVENT_RACER_04", L"eliminator", 35000, 0.0f, kAllGadgets, 2},
        {L"racer_05_interceptor", L"EVENT_RACER_05", L"interceptor", 45000, 0.0f, kRacerGadgets, 3}}}},
     {{L"racer_car_01", L"CAR_MAKER_SOLANO", L"CAR_MODEL_VESPER", L"racer_rank_01", 6.0f, 5.0f, 5.0f, 6.0f, 200, 40,
       30},

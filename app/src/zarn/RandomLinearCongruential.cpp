@@ -1,6 +1,8 @@
 #include "zarn/RandomLinearCongruential.h"
 
-#include <chrono>
+#include <atomic>
+
+#include "qx/EngineClock.h"
 
 namespace Orvo {
 namespace StdC {
@@ -12,6 +14,9 @@ constexpr uint32_t kIncrement = 12345u;
 constexpr uint32_t kOutputMask = 0x7FFFu;
 constexpr float kOutputRange = 32768.0f;
 
+// Generators seeded from the clock within one millisecond still differ.
+std::atomic<uint32_t> g_ClockSeeds{0};
+
 }  // namespace
 
 RandomLinearCongruential::RandomLinearCongruential(uint32_t seed) : m_State(0)
@@ -21,8 +26,11 @@ RandomLinearCongruential::RandomLinearCongruential(uint32_t seed) : m_State(0)
 
 void RandomLinearCongruential::Seed(uint32_t seed)
 {
+    // The engine's clock: the processor's in a window, the virtual clock
+    // of a headless run, whose runs then repeat.
     if (seed == kSeedFromClock)
-        seed = static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+        seed = static_cast<uint32_t>(qx::EngineClock::GetTime() ^ qx::EngineClock::GetSeed()) +
+               (g_ClockSeeds.fetch_add(1) + 1u) * 0x9E3779B9u;
     m_State = seed;
 }
 

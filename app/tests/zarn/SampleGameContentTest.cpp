@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,25 @@ TEST_F(SampleGameContentTest, QuickRacesNameEventsOfBothSidesThatLoad)
     }
     EXPECT_EQ((std::vector<std::string>{"cop_01_interceptor", "cop_02_apb", "cop_04_speedtrap"}), cop);
     EXPECT_EQ((std::vector<std::string>{"racer_01_roadrace", "racer_02_timeattack", "racer_04_eliminator"}), racer);
+}
+
+TEST_F(SampleGameContentTest, QuickRacesWithGadgetsAllowEveryGadgetOfBothSides)
+{
+    std::string log;
+    QuickRaceEventsDescriptionComponent* quick =
+        Load<QuickRaceEventsDescriptionComponent>(L"/published/quickrace/quickrace.prefabs.sb", log);
+    ASSERT_NE(nullptr, quick);
+    // The timed modes run without gadgets.
+    const std::vector<std::string> withoutGadgets = {"cop_04_speedtrap", "racer_02_timeattack"};
+    for (const auto& race : quick->m_RaceDescriptions) {
+        ASSERT_TRUE(race);
+        const std::string id = N(race->GetEventID());
+        const bool expected = std::find(withoutGadgets.begin(), withoutGadgets.end(), id) == withoutGadgets.end();
+        const RaceDescriptionComponent::Gadgets& gadgets = race->GetGadgets();
+        for (bool allowed : {gadgets.m_Overdrive, gadgets.m_OilSlick, gadgets.m_Jammer, gadgets.m_RoadBlock,
+                             gadgets.m_SpikeStrip, gadgets.m_EMP})
+            EXPECT_EQ(expected, allowed) << id;
+    }
 }
 
 TEST_F(SampleGameContentTest, TwoPlayerRacesNameEventsThatLoad)

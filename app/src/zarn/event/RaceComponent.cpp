@@ -175,7 +175,8 @@ RaceComponent::RaceComponent()
       m_EventDescriptionArmed(false),
       m_EventDescriptionShown(false),
       m_StartMusicOnFirstFrame(false),
-      m_DebugHandle(boost::make_shared<RaceComponent*>(this))
+      m_DebugHandle(boost::make_shared<RaceComponent*>(this)),
+      m_EndServices(GetApplicationRaceEndServices())
 {
     InternalAddDebugEntry();
 }
@@ -445,6 +446,8 @@ void RaceComponent::Reset()
 void RaceComponent::StartRace()
 {
     m_RaceComplete = false;
+    // A race that starts again may end (and pay) again.
+    m_RaceEnded = false;
     OnStartRace();
 }
 

@@ -40,8 +40,10 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Component.h"
 #include "qx/componentsold/ComponentPtr.h"
+#include "zarn/event/RaceEndServices.h"
 #include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/Rating.h"
+#include "zarn/multiplayer/HostResult.h"
 #include "zarn/powerups/PowerUpID.h"
 
 namespace qx {
@@ -448,6 +450,46 @@ public:
     uint32_t GetCareerPointsAtStart() const { return m_CareerPointsAtStart; }
     int32_t GetCareerPointsGained() const { return m_CareerPointsGained; }
 
+    // Race end, results and ratings (RaceComponentEnd.cpp), game thread.
+    // The passes of progression and achievements after the points are
+    // credited stop here even if unlocks keep paying.
+    static constexpr int kMaxProgressionPasses = 32;
+    // The two-player flow's post-race state.
+    static constexpr int kMultiplayerPostRaceState = 5;
+    // The application's progression, achievements, driver actions and save
+    // game; the two-player session stays empty until it exists.
+    static RaceEndServices GetApplicationRaceEndServices();
+    void SetRaceEndServices(const RaceEndServices& services) { m_EndServices = services; }
+    const RaceEndServices& GetRaceEndServices() const { return m_EndServices; }
+    // The modes' check from their in-race callbacks: on the host the mode's
+    // end rule, on a two-player client the host's result having arrived;
+    // then CompleteRace.
+    void CheckRaceEndConditions();
+    // Once per run of the race: a later call does nothing until StartRace.
+    // Sets the race-complete and race-ended flags, posts the win event for a
+    // won local result, awards (OnRaceEnded), then the two-player hand-over.
+    virtual void CompleteRace();
+    // Rating, event reward, bounty, bonuses and career points, progression
+    // and achievements, then the save.
+    virtual void OnRaceEnded();
+    // The host sends GetAllResults to the peer; both move the session to its
+    // post-race state. Nothing without a session.
+    virtual void OnMultiplayerInRaceEnded();
+    // Four zero words in the base.
+    virtual multiplayer::HostResult GetAllResults();
+    // On a client, the host's record becomes the local driver's rated
+    // result (the rating clamped to gold .. none, a result type other than 0
+    // read as 1); nothing on the host.
+    virtual void ApplyResults(const multiplayer::HostResult& result);
+    // The figures of the result the post-race and career screens show.
+    int32_t GetMultiplayerWinBonus() const { return m_MultiplayerWinBonus; }
+    int32_t GetQuickRaceRatingBonus() const { return m_QuickRaceRatingBonus; }
+    int32_t GetEventReward() const { return m_EventReward; }
+    int32_t GetBountyEarned() const { return m_Bounty; }
+    int32_t GetOtherCareerPoints() const { return m_OtherCareerPoints; }
+    bool IsCareerCompleted() const { return m_CareerCompleted; }
+    bool IsAllGold() const { return m_AllGold; }
+
 protected:
     // For the modes (the drivers' loading sets the local driver).
     void SetLocalDriver(const DriverPtr& driver) { m_LocalDriver = driver; }
@@ -521,6 +563,8 @@ private:
     boost::shared_ptr<RaceComponent*> m_DebugHandle;
     PowerUpFactory m_PowerUpFactory;
     ProximityActions m_ProximityActions;
+    // Race end.
+    RaceEndServices m_EndServices;
 };
 
 template <class T>

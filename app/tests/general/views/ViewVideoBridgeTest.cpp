@@ -47,7 +47,11 @@ public:
         if (m_Updates == 1) {
             m_Video = qx::IViewVideo::CreateViewVideo();
             m_Video->InitURL(qx::StringFromCString(m_Path.c_str()));
-            finishedDuringSetUp = m_Video->IsFinished();
+            // The set-up runs on the host's main thread and may already be
+            // done: until the movie is preloaded it must read finished.
+            // Finished is read first, as the set-up clears it last.
+            const bool finished = m_Video->IsFinished();
+            finishedDuringSetUp = finished || m_Video->IsPreloaded();
             return false;
         }
         if (!m_Video)
@@ -73,6 +77,7 @@ public:
         return false;
     }
 
+    // Finished, or already preloaded, right after InitURL.
     bool finishedDuringSetUp = false;
     int finishedAt = -1;
     bool skipped = false;

@@ -22,6 +22,7 @@
 #include "qx/debug/DebugMenuConsole.h"
 #include "qx/log/LogBuffer.h"
 #include "zarn/DemoApplication.h"
+#include "zarn/event/RaceSeedSource.h"
 
 // Builds with the leak checker: blocks that the window system's libraries
 // keep for the whole process (the message bus SDL opens, Mesa's software
@@ -104,8 +105,13 @@ int RunHeadless(const zarn::ProgramOptions& options)
     host.outputFolder = options.output;
     host.writeEveryFrame = !options.snapshotsOnly;
     host.services = MakeServices(options);
+    // Every race's draws follow from the run's seed, also those made on the
+    // loader's thread, whose moment on the virtual clock varies.
+    zarn::event::RepeatableRaceSeedSource seeds(static_cast<uint32_t>(host.engineSeed));
+    zarn::event::SetRaceSeedSource(&seeds);
     qx::HeadlessHost runner(host);
     const int result = runner.Run();
+    zarn::event::SetRaceSeedSource(nullptr);
     std::printf("%d frames, %d drawn, into %s\n", runner.GetFrameCount(), runner.GetPresentedCount(),
                 options.output.c_str());
     return result == 0 ? zarn::kExitOk : zarn::kExitFailure;

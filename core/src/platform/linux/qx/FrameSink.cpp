@@ -81,9 +81,11 @@ size_t PngFrameSink::EncodeRows(int width, int height, const uint8_t* rgba, bool
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA;
+    // Frames are many and big: zlib's fast level keeps compressing them
+    // from holding up the game. Same pixels, same bytes from run to run.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     // Asking libpng for the size first is a whole compression of its own:
-    // the bound lets one pass do. The settings are libpng's defaults, so
-    // the bytes stay those every earlier run wrote.
+    // the bound lets one pass do.
     const size_t bound = PNG_IMAGE_PNG_SIZE_MAX(image);
     if (buffer.size() < bound)
         buffer.resize(bound);
