@@ -34,6 +34,7 @@
 #include "SampleDeathEffects.h"
 #include "SampleEnvironment.h"
 #include "SampleFonts.h"
+#include "SampleGadgetsEmpStrip.h"
 #include "SampleGameContent.h"
 #include "SampleImpactEffects.h"
 #include "SampleIntroClip.h"
@@ -307,6 +308,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleTrafficCars(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
+        files.push_back(file);
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleGadgetsEmpStrip())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))

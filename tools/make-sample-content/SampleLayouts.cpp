@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LayoutFile.h"
+#include "SampleGadgetsEmpStrip.h"
 #include "SampleLoadingLayouts.h"
 
 namespace samplecontent {
@@ -104,6 +105,7 @@ std::string MakeSampleLayouts()
     lists.layouts = {overlay};
 
     AddSampleLoadingLayouts(file, lists);
+    AddSampleGadgetColours(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "SampleGadgetsEmpStrip.h"
+
 namespace samplecontent {
 
 const char kSampleEngineName[] = "boxv8";
@@ -232,6 +234,8 @@ std::vector<SampleSoundFile> MakeSampleSounds()
                                  "racer/overdrive/succeeded", "cop/overdrive/started", "cop/overdrive/ended",
                                  "racer/jammer/activated", "racer/jammer/failed", "racer/jammer/succeeded",
                                  "racer/jammer/charged", "racer/jammer/charging"})
+            project += Event(name, "sounds/in_game/vo", "", "vo.fsb", "line");
+        for (const char* name : SampleEmpStripVoiceLines())
             project += Event(name, "sounds/in_game/vo", "", "vo.fsb", "line");
         files.push_back({root + "vo/vo.fev", project});
         files.push_back({root + "vo/vo.fsb",
