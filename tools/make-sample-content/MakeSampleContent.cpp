@@ -46,6 +46,7 @@
 #include "SampleStringTable.h"
 #include "SampleTexturePack.h"
 #include "SampleTrack.h"
+#include "SampleOpponents.h"
 #include "SampleTrafficCars.h"
 
 namespace {
@@ -306,6 +307,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleCarLighting(files))
         return 1;
     if (!samplecontent::AppendSampleTrafficCars(files))
+        return 1;
+    if (!samplecontent::AppendSampleOpponents(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);

@@ -30,6 +30,9 @@ public:
     float GetTargetBrake() const { return m_TargetBrake; }
     // -1 until the first update reads the engine's scaled maximum speed.
     float GetMaxSpeed() const { return m_MaxSpeed; }
+    // A limit of the caller's (an AI car pulling over); the first update
+    // keeps it.
+    void SetMaxSpeed(float speed) { m_MaxSpeed = speed; }
     // Scales the bend speed; the AI sets it between "AI/Brake Assist min
     // Scale" and "AI/Brake Assist max Scale".
     void SetCorneringFactor(float factor) { m_CorneringFactor = factor; }

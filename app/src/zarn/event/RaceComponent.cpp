@@ -9,11 +9,13 @@
 #include "qx/log/Guard.h"
 #include "qx/serialization/Object.h"
 #include "zarn/Application.h"
+#include "zarn/car/AICarController.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/Controller.h"
 #include "zarn/car/IDriverRace.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/EventLoaderTask.h"
+#include "zarn/event/RaceSeedSource.h"
 #include "zarn/event/StateChangedEvent.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
@@ -448,6 +450,9 @@ void RaceComponent::StartRace()
     m_RaceComplete = false;
     // A race that starts again may end (and pay) again.
     m_RaceEnded = false;
+    // The AI's nitro and gadget waits start afresh with every race, from
+    // the race's seed.
+    car::ResetAIDecisionRandom(NextRaceSeed());
     OnStartRace();
 }
 
