@@ -40,6 +40,8 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Component.h"
 #include "qx/componentsold/ComponentPtr.h"
+#include "zarn/car/SteeringAssistController.h"
+#include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceEndServices.h"
 #include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/Rating.h"
@@ -63,6 +65,7 @@ class Object;
 namespace zarn {
 namespace car {
 class CarDescriptionComponent;
+class Controller;
 class Driver;
 class IDriverRace;
 class RaycastDriver;
@@ -154,6 +157,15 @@ public:
         PowerUpFactory;
     typedef qx::componentsold::component_ptr<car::CarDescriptionComponent> CarDescriptionPtr;
 
+    // The controllers the modes build their drivers with. The player's
+    // reads the touches and tilts; an AI controller drives by the
+    // opponent's description over the scene's traffic, predicting the
+    // branch at forks when asked.
+    boost::shared_ptr<car::Controller> CreatePlayerController(EventLoaderTask& task);
+    boost::shared_ptr<car::Controller> CreateAIController(EventLoaderTask& task,
+                                                          const OpponentsComponent::OpponentDescription& opponent,
+                                                          car::SteeringAssistController::TrackDirection direction,
+                                                          bool uTurnAllowed, bool forkPrediction);
     // One car put in the wanted state (see the bits above). A null driver
     // does nothing.
     void SetStateForRaycastDriver(car::RaycastDriver* driver, DriverStateMod mods);

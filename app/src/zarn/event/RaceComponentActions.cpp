@@ -45,7 +45,8 @@ void RaceComponent::AddDefaultActions(const boost::shared_ptr<layers::ZARNScene>
     namespace da = driveractions;
     // The order of the table: it is the order of the manager's buckets
     // within each, which decides whose message shows first.
-    const boost::shared_ptr<da::NearMissAction> nearMiss = MakeAction<da::NearMissAction>(scene, manager, L"NearMissAction");
+    const boost::shared_ptr<da::NearMissAction> nearMiss =
+        MakeAction<da::NearMissAction>(scene, manager, L"NearMissAction");
     const boost::shared_ptr<da::NudgeAction> nudge = MakeAction<da::NudgeAction>(scene, manager, L"NudgeAction");
     const boost::shared_ptr<da::DriverAction> actions[] = {
         nearMiss,

@@ -1,14 +1,21 @@
 // The race component's drivers: the switch that puts every car in the state
 // a race state wants (controller, activity, body, collision group) and the
-// traffic with them, the AI cars' gadget charge times and the player's car.
+// traffic with them, the controllers the modes build, the AI cars' gadget
+// charge times and the player's car.
+
+#include <boost/make_shared.hpp>
 
 #include "qx/componentsold/Actor.h"
 #include "qx/log/Guard.h"
 #include "zarn/Application.h"
+#include "zarn/car/AICarController.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/Controller.h"
 #include "zarn/car/CutsceneCarController.h"
+#include "zarn/car/PlayerCarController.h"
 #include "zarn/car/RaycastDriver.h"
+#include "zarn/debug/Tweaks.h"
+#include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/IPowerUpChargeTimes.h"
 #include "zarn/event/RaceComponent.h"
@@ -16,6 +23,7 @@
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/powerups/EMPPowerUp.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
 #include "zarn/traffic/TrafficManager.h"
@@ -115,6 +123,26 @@ void InternalApplyTrafficState(traffic::TrafficManager& traffic, RaceComponent::
 
 }  // namespace
 
+boost::shared_ptr<car::Controller> RaceComponent::CreatePlayerController(EventLoaderTask&)
+{
+    // The two-player debug run with an AI at the wheel needs the test AI
+    // controller, which this build does not have: the player drives.
+    return boost::make_shared<car::PlayerCarController>();
+}
+
+boost::shared_ptr<car::Controller>
+RaceComponent::CreateAIController(EventLoaderTask& task, const OpponentsComponent::OpponentDescription& opponent,
+                                  car::SteeringAssistController::TrackDirection direction, bool uTurnAllowed,
+                                  bool forkPrediction)
+{
+    const boost::shared_ptr<layers::ZARNScene>& scene = task.GetRaceScene();
+    const boost::shared_ptr<car::AICarController> ai = boost::make_shared<car::AICarController>(
+        scene ? scene->GetTrafficManager() : boost::shared_ptr<traffic::TrafficManager>(), direction, uTurnAllowed);
+    ai->SetOpponentDescription(opponent);
+    ai->SetForkPrediction(forkPrediction);
+    return ai;
+}
+
 void RaceComponent::SetStateForRaycastDriver(car::RaycastDriver* driver, DriverStateMod mods)
 {
     QX_FAIL_COND(!driver, g_EventWarn, "no driver");
@@ -174,6 +202,9 @@ void RaceComponent::SetAiPowerupChargeTimes(const boost::shared_ptr<car::Raycast
         }
         state->SetChargeTimes(minimum, maximum);
     }
+    // An AI police car locks its EMP on from closer than the player can.
+    if (powerups::EMPPowerUp* emp = dynamic_cast<powerups::EMPPowerUp*>(manager.GetPowerUpUnsafe(powerups::EMP)))
+        emp->SetLockRange(debug::Tweaks::GetInstance()->m_PowerUpsAIEMPRange);
 }
 
 RaceComponent::CarDescriptionPtr RaceComponent::GetPlayerCarDescription() const

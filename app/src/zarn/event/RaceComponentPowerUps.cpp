@@ -25,35 +25,41 @@ struct PowerUpTiming {
     float chargeSeconds;
 };
 
-// Nitro charges by its own rules, so its state gets zeros.
+// A slot's tuning values: single-player cooldown and charge time, then the
+// two-player pair.
+struct PowerUpTimingKeys {
+    float debug::Tweaks::*cooldown;
+    float debug::Tweaks::*charge;
+    float debug::Tweaks::*twoPlayerCooldown;
+    float debug::Tweaks::*twoPlayerCharge;
+};
+
+// By slot; nitro charges by its own rules and has no keys.
+const PowerUpTimingKeys kTimingKeys[powerups::PowerUpManager::kSlotCount] = {
+    {&debug::Tweaks::m_PowerUpsOverdriveCooldownTime, &debug::Tweaks::m_PowerUpsOverdriveChargeupTime,
+     &debug::Tweaks::m_PowerUpsMultiplayerOverdriveCoolDown, &debug::Tweaks::m_PowerUpsMultiplayerOverdriveChargeUp},
+    {&debug::Tweaks::m_PowerUpsOilSlickCooldownTime, &debug::Tweaks::m_PowerUpsOilSlickChargeupTime,
+     &debug::Tweaks::m_PowerUpsMultiplayerOilSlickCoolDown, &debug::Tweaks::m_PowerUpsMultiplayerOilSlickChargeUp},
+    {&debug::Tweaks::m_PowerUpsJammerCooldownTime, &debug::Tweaks::m_PowerUpsJammerChargeupTime,
+     &debug::Tweaks::m_PowerUpsMultiplayerJammerCoolDown, &debug::Tweaks::m_PowerUpsMultiplayerJammerChargeUp},
+    {nullptr, nullptr, nullptr, nullptr},
+    {&debug::Tweaks::m_PowerUpsRoadblockCooldownTime, &debug::Tweaks::m_PowerUpsRoadblockChargeUpTime,
+     &debug::Tweaks::m_PowerUpsMultiplayerRoadblockCoolDown, &debug::Tweaks::m_PowerUpsMultiplayerRoadblockChargeUp},
+    {&debug::Tweaks::m_PowerUpsSpikeStripCooldownTime, &debug::Tweaks::m_PowerUpsSpikeStripChargeupTime,
+     &debug::Tweaks::m_PowerUpsMultiplayerSpikeStripCoolDown,
+     &debug::Tweaks::m_PowerUpsMultiplayerSpikeStripChargeUp},
+    {&debug::Tweaks::m_PowerUpsEMPCooldownTime, &debug::Tweaks::m_PowerUpsEMPChargeupTime,
+     &debug::Tweaks::m_PowerUpsMultiplayerEMPCoolDown, &debug::Tweaks::m_PowerUpsMultiplayerEMPChargeUp},
+};
+
 PowerUpTiming TimingOf(powerups::PowerUpID id, bool twoPlayer)
 {
-    const debug::Tweaks& t = *debug::Tweaks::GetInstance();
-    switch (id) {
-    case powerups::Overdrive:
-        return twoPlayer ? PowerUpTiming{t.m_PowerUpsMultiplayerOverdriveCoolDown, t.m_PowerUpsMultiplayerOverdriveChargeUp}
-                         : PowerUpTiming{t.m_PowerUpsOverdriveCooldownTime, t.m_PowerUpsOverdriveChargeupTime};
-    case powerups::OilSlick:
-        return twoPlayer ? PowerUpTiming{t.m_PowerUpsMultiplayerOilSlickCoolDown, t.m_PowerUpsMultiplayerOilSlickChargeUp}
-                         : PowerUpTiming{t.m_PowerUpsOilSlickCooldownTime, t.m_PowerUpsOilSlickChargeupTime};
-    case powerups::Jammer:
-        return twoPlayer ? PowerUpTiming{t.m_PowerUpsMultiplayerJammerCoolDown, t.m_PowerUpsMultiplayerJammerChargeUp}
-                         : PowerUpTiming{t.m_PowerUpsJammerCooldownTime, t.m_PowerUpsJammerChargeupTime};
-    case powerups::Nitro:
+    const PowerUpTimingKeys& keys = kTimingKeys[id];
+    if (!keys.cooldown)
         return PowerUpTiming{0.0f, 0.0f};
-    case powerups::Roadblock:
-        return twoPlayer
-                   ? PowerUpTiming{t.m_PowerUpsMultiplayerRoadblockCoolDown, t.m_PowerUpsMultiplayerRoadblockChargeUp}
-                   : PowerUpTiming{t.m_PowerUpsRoadblockCooldownTime, t.m_PowerUpsRoadblockChargeUpTime};
-    case powerups::SpikeStrip:
-        return twoPlayer
-                   ? PowerUpTiming{t.m_PowerUpsMultiplayerSpikeStripCoolDown, t.m_PowerUpsMultiplayerSpikeStripChargeUp}
-                   : PowerUpTiming{t.m_PowerUpsSpikeStripCooldownTime, t.m_PowerUpsSpikeStripChargeupTime};
-    case powerups::EMP:
-        return twoPlayer ? PowerUpTiming{t.m_PowerUpsMultiplayerEMPCoolDown, t.m_PowerUpsMultiplayerEMPChargeUp}
-                         : PowerUpTiming{t.m_PowerUpsEMPCooldownTime, t.m_PowerUpsEMPChargeupTime};
-    }
-    return PowerUpTiming{0.0f, 0.0f};
+    const debug::Tweaks& tweaks = *debug::Tweaks::GetInstance();
+    return twoPlayer ? PowerUpTiming{tweaks.*keys.twoPlayerCooldown, tweaks.*keys.twoPlayerCharge}
+                     : PowerUpTiming{tweaks.*keys.cooldown, tweaks.*keys.charge};
 }
 
 }  // namespace

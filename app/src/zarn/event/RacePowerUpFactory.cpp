@@ -5,7 +5,11 @@
 #include "qx/componentsold/Actor.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/RaycastDriver.h"
+#include "zarn/powerups/EMPPowerUp.h"
+#include "zarn/powerups/JammerPowerUp.h"
 #include "zarn/powerups/NitroPowerUp.h"
+#include "zarn/powerups/OverdrivePowerUp.h"
+#include "zarn/powerups/SpikeStripPowerUp.h"
 
 namespace zarn {
 namespace event {
@@ -22,11 +26,15 @@ boost::shared_ptr<powerups::PowerUp> CreateRacePowerUp(powerups::PowerUpID id, c
         return boost::make_shared<powerups::NitroPowerUp>(!driver.IsCop(), engine, driver.GetSoundComponent());
     }
     case powerups::Overdrive:
-    case powerups::OilSlick:
+        return boost::make_shared<powerups::OverdrivePowerUp>();
     case powerups::Jammer:
-    case powerups::Roadblock:
+        return boost::make_shared<powerups::JammerPowerUp>();
     case powerups::SpikeStrip:
+        return boost::make_shared<powerups::SpikeStripPowerUp>();
     case powerups::EMP:
+        return boost::make_shared<powerups::EMPPowerUp>();
+    case powerups::OilSlick:
+    case powerups::Roadblock:
         // Not in this build yet: the slot stays empty.
         return boost::shared_ptr<powerups::PowerUp>();
     }

@@ -10,7 +10,11 @@
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/powerups/EMPPowerUp.h"
 #include "zarn/powerups/NitroPowerUp.h"
+#include "zarn/powerups/JammerPowerUp.h"
+#include "zarn/powerups/OverdrivePowerUp.h"
+#include "zarn/powerups/SpikeStripPowerUp.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
 
@@ -40,6 +44,12 @@ std::string Loadout(const car::RaycastDriver& driver)
             out << "-" << state->GetMaxChargeTime();
     }
     return out.str();
+}
+
+template <class T>
+bool Is(const powerups::PowerUp* gadget)
+{
+    return dynamic_cast<const T*>(gadget) != nullptr;
 }
 
 Gadgets AllOn()
@@ -169,6 +179,35 @@ TEST(PowerUpLoadingTest, ARaceWithoutDescriptionAllowsNitroAlone)
     const CarParts car = rig.AddCar(L"car");
     rig.race.race->LoadPowerUps(car.driver, false);
     EXPECT_EQ("3 0/0", Loadout(*car.driver));
+}
+
+TEST(PowerUpLoadingTest, TheGameMakesEachSlotsOwnGadget)
+{
+    const struct {
+        powerups::PowerUpID slot;
+        bool (*isA)(const powerups::PowerUp*);
+    } expected[] = {
+        {powerups::Overdrive, &Is<powerups::OverdrivePowerUp>},
+        {powerups::Jammer, &Is<powerups::JammerPowerUp>},
+        {powerups::Nitro, &Is<powerups::NitroPowerUp>},
+        {powerups::SpikeStrip, &Is<powerups::SpikeStripPowerUp>},
+        {powerups::EMP, &Is<powerups::EMPPowerUp>},
+    };
+    DriversRig rig;
+    const CarParts racer = rig.AddCar(L"racer");
+    CarOptions cop;
+    cop.cop = true;
+    const CarParts police = rig.AddCar(L"police", cop);
+    rig.race.race->LoadPowerUps(racer.driver, false);
+    rig.race.race->LoadPowerUps(police.driver, false);
+    for (const auto& e : expected) {
+        SCOPED_TRACE(std::to_string(e.slot));
+        const CarParts& car = e.slot < powerups::Nitro ? racer : police;
+        const powerups::PowerUp* gadget = car.driver->GetPowerUpManager()->GetPowerUpUnsafe(e.slot);
+        ASSERT_TRUE(gadget);
+        EXPECT_TRUE(e.isA(gadget));
+        EXPECT_EQ(e.slot, gadget->GetID());
+    }
 }
 
 TEST(PowerUpLoadingTest, TheGameMakesTheNitroOfTheCarsSide)

@@ -8,11 +8,14 @@
 #include "RaceDriversRig.h"
 #include "support/Captured.h"
 #include "zarn/Application.h"
+#include "zarn/car/AICarController.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/CutsceneCarController.h"
+#include "zarn/car/PlayerCarController.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/IPowerUpChargeTimes.h"
 #include "zarn/event/RaceComponent.h"
+#include "zarn/powerups/EMPPowerUp.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
 #include "zarn/traffic/TrafficDriver.h"
@@ -392,6 +395,27 @@ TEST(RaceDriversTest, AnAICarsGadgetsButNitroTakeTheAIsChargeTimes)
     }
 }
 
+TEST(RaceDriversTest, AnAIPoliceCarsEMPLocksOnFromTheAIRange)
+{
+    DriversRig rig;
+    CarOptions cop;
+    cop.cop = true;
+    const CarParts ai = rig.AddCar(L"ai", cop);
+    const CarParts player = rig.AddCar(L"player", cop);
+    ai.driver->SetRaceController(boost::make_shared<ChargingAI>());
+    for (const CarParts* car : {&ai, &player}) {
+        rig.race.race->LoadPowerUps(car->driver, false);
+        rig.race.race->SetAiPowerupChargeTimes(car->driver);
+    }
+    const auto range = [](const CarParts& car) {
+        return dynamic_cast<const powerups::EMPPowerUp&>(
+                   *car.driver->GetPowerUpManager()->GetPowerUpUnsafe(powerups::EMP))
+            .GetLockRange();
+    };
+    EXPECT_FLOAT_EQ(40.0f, range(ai));
+    EXPECT_FLOAT_EQ(powerups::EMPPowerUp::kDefaultLockRange, range(player));
+}
+
 TEST(RaceDriversTest, APlayerOrRemoteCarOrACarWithoutGadgetsKeepsItsChargeTimes)
 {
     DriversRig rig;
@@ -410,6 +434,27 @@ TEST(RaceDriversTest, APlayerOrRemoteCarOrACarWithoutGadgetsKeepsItsChargeTimes)
     bare.driver->SetPowerUpManager(boost::shared_ptr<powerups::PowerUpManager>());
     rig.race.race->SetAiPowerupChargeTimes(bare.driver);
     rig.race.race->SetAiPowerupChargeTimes(boost::shared_ptr<car::RaycastDriver>());
+}
+
+TEST(RaceDriversTest, TheControllerFactoriesMakeThePlayersAndAnAIControllerSetUpForItsOpponent)
+{
+    qx::app::Application app;
+    EventLoaderTask task(app, EventLoaderTask::RacePointer());
+    DriversRig rig;
+    EXPECT_TRUE(dynamic_cast<car::PlayerCarController*>(rig.race.race->CreatePlayerController(task).get()));
+
+    OpponentsComponent::OpponentDescription opponent;
+    opponent.DriverName = L"Vex";
+    opponent.Difficulty = 0.25f;
+    for (bool fork : {false, true}) {
+        const boost::shared_ptr<car::Controller> controller = rig.race.race->CreateAIController(
+            task, opponent, car::SteeringAssistController::kAgainstSpline, true, fork);
+        const car::AICarController* ai = dynamic_cast<const car::AICarController*>(controller.get());
+        ASSERT_TRUE(ai);
+        EXPECT_EQ(fork, ai->GetForkPrediction());
+        EXPECT_EQ(qx::String(L"Vex"), ai->GetOpponentDescription().DriverName);
+        EXPECT_FLOAT_EQ(0.25f, ai->GetOpponentDescription().Difficulty);
+    }
 }
 
 TEST(RaceDriversTest, TheCarLabelDropsTheManufacturersFirstFourCharactersAndNeverReadsPastItsEnd)
