@@ -33,6 +33,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "qx/Color.h"
 #include "qx/IEventListener.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
@@ -157,6 +158,24 @@ public:
         PowerUpFactory;
     typedef qx::componentsold::component_ptr<car::CarDescriptionComponent> CarDescriptionPtr;
 
+    // The driver loading of the event loader (car, controllers, effects,
+    // sound): the car description, the controller, the name, the local,
+    // police and sound flags and the paint colour.
+    typedef boost::function<boost::shared_ptr<car::RaycastDriver>(
+        EventLoaderTask&, const CarDescriptionPtr&, const boost::shared_ptr<car::Controller>&, const qx::String&,
+        bool, bool, bool, const qx::Color&)>
+        DriverLoader;
+    void SetDriverLoader(const DriverLoader& loader) { m_DriverLoader = loader; }
+    // A car of the race loaded through the driver loading (with its own car
+    // sound), made the scene's player when local, with its wheel smoke, in
+    // the race and the race scene, the player's controller hearing the
+    // touch input and an AI car's gadgets on the AI's charge times. Null,
+    // with a log line, when there is no driver loading or it loads nothing.
+    // The gadgets come separately (LoadPowerUps).
+    boost::shared_ptr<car::RaycastDriver> LoadRaycastDriver(EventLoaderTask& task, const qx::String& name,
+                                                            const CarDescriptionPtr& car,
+                                                            const boost::shared_ptr<car::Controller>& controller,
+                                                            bool local, bool cop, const qx::Color& colour);
     // The controllers the modes build their drivers with. The player's
     // reads the touches and tilts; an AI controller drives by the
     // opponent's description over the scene's traffic, predicting the
@@ -575,6 +594,7 @@ private:
     boost::shared_ptr<RaceComponent*> m_DebugHandle;
     PowerUpFactory m_PowerUpFactory;
     ProximityActions m_ProximityActions;
+    DriverLoader m_DriverLoader;
     // Race end.
     RaceEndServices m_EndServices;
 };

@@ -21,6 +21,8 @@
 #include "zarn/event/RaceComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/layers/DrivingPointerInputLayer.h"
+#include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/EMPPowerUp.h"
@@ -122,6 +124,38 @@ void InternalApplyTrafficState(traffic::TrafficManager& traffic, RaceComponent::
 }
 
 }  // namespace
+
+boost::shared_ptr<car::RaycastDriver> RaceComponent::LoadRaycastDriver(EventLoaderTask& task, const qx::String& name,
+                                                                      const CarDescriptionPtr& car,
+                                                                      const boost::shared_ptr<car::Controller>& controller,
+                                                                      bool local, bool cop, const qx::Color& colour)
+{
+    QX_FAIL_COND_V(!m_DriverLoader, g_EventWarn, boost::shared_ptr<car::RaycastDriver>(),
+                   "no driver loading for " << name);
+    const boost::shared_ptr<car::RaycastDriver> driver =
+        m_DriverLoader(task, car, controller, name, local, cop, true, colour);
+    QX_FAIL_COND_V(!driver, g_EventWarn, driver, "driver " << name << " did not load");
+    const boost::shared_ptr<layers::ZARNScene> scene = GetZARNScene();
+    // Known before the driver joins the race, so that the race never takes
+    // the local car for one of the others.
+    if (local) {
+        if (scene)
+            scene->SetPlayer(driver);
+        SetLocalDriver(driver);
+    }
+    InitWheelSmoke(driver->GetCarActor(), qx::String(local ? kLocalWheelSmokePath : kEnemyWheelSmokePath));
+    if (car::PlayerCarController* player = dynamic_cast<car::PlayerCarController*>(controller.get())) {
+        const boost::shared_ptr<layers::RaceLayer>& race = task.GetRaceLayer();
+        if (race && race->GetInputLayer())
+            race->GetInputLayer()->AddEventListener(player);
+    }
+    AddDriver(driver);
+    // The scene also switches the car's lights by its environment variant.
+    if (scene)
+        scene->AddDriver(driver);
+    SetAiPowerupChargeTimes(driver);
+    return driver;
+}
 
 boost::shared_ptr<car::Controller> RaceComponent::CreatePlayerController(EventLoaderTask&)
 {

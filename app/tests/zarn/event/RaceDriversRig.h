@@ -10,7 +10,7 @@
 //   racetest::CarOptions local;
 //   local.local = true;
 //   racetest::CarParts player = rig.AddCar(L"player", local);
-//   rig.race->SetDriverStates(0x15A1, 10, 1);
+//   rig.race.race->SetDriverStates(0x15A1, 10, 1);
 
 #include <string>
 #include <vector>

@@ -457,6 +457,91 @@ TEST(RaceDriversTest, TheControllerFactoriesMakeThePlayersAndAnAIControllerSetUp
     }
 }
 
+// The event loader's driver loading as far as the race sees it: a car
+// built in code under the given controller, each call recorded.
+struct RecordingDriverLoader {
+    struct Call {
+        std::wstring name;
+        bool local;
+        bool cop;
+        bool sound;
+    };
+
+    RaceComponent::DriverLoader Loader()
+    {
+        return [this](EventLoaderTask&, const RaceComponent::CarDescriptionPtr&,
+                      const boost::shared_ptr<car::Controller>& controller, const qx::String& name, bool local,
+                      bool cop, bool sound, const qx::Color&) {
+            const std::wstring wide(name.begin(), name.end());
+            calls.push_back(Call{wide, local, cop, sound});
+            if (refuse)
+                return racetest::RaycastPtr();
+            const racetest::RaycastPtr driver = boost::make_shared<car::RaycastDriver>(name, cop);
+            driver->SetVehicleActor(racetest::MakeCarActor(wide));
+            driver->SetRaceController(controller);
+            return driver;
+        };
+    }
+
+    std::vector<Call> calls;
+    bool refuse = false;
+};
+
+TEST(RaceDriversTest, ALoadedLocalCarIsTheScenesPlayerAndEveryLoadedCarJoinsTheRaceAndTheScene)
+{
+    qx::app::Application app;
+    EventLoaderTask task(app, EventLoaderTask::RacePointer());
+    DriversRig rig;
+    RecordingDriverLoader loader;
+    rig.race.race->SetDriverLoader(loader.Loader());
+    const boost::shared_ptr<car::Controller> own = rig.race.race->CreatePlayerController(task);
+    const boost::shared_ptr<car::Controller> ai = boost::make_shared<ChargingAI>();
+    const qx::Color white(255, 255, 255, 255);
+
+    const racetest::RaycastPtr player = rig.race.race->LoadRaycastDriver(
+        task, L"player", RaceComponent::CarDescriptionPtr(), own, true, false, white);
+    const racetest::RaycastPtr cop =
+        rig.race.race->LoadRaycastDriver(task, L"cop", RaceComponent::CarDescriptionPtr(), ai, false, true, white);
+
+    ASSERT_TRUE(player && cop);
+    ASSERT_EQ(2u, loader.calls.size());
+    EXPECT_TRUE(loader.calls[0].local && !loader.calls[0].cop && loader.calls[0].sound);
+    EXPECT_TRUE(!loader.calls[1].local && loader.calls[1].cop && loader.calls[1].sound);
+    EXPECT_EQ(player, rig.scene->GetPlayer());
+    EXPECT_EQ(player, rig.race.race->GetLocalDriver());
+    const RaceComponent::DriverList expected = {player, cop};
+    EXPECT_EQ(expected, rig.race.race->GetDrivers());
+    ASSERT_EQ(2u, rig.scene->GetDrivers().size());
+    EXPECT_EQ(player, rig.scene->GetDrivers()[0]);
+    EXPECT_EQ(cop, rig.scene->GetDrivers()[1]);
+    EXPECT_EQ(own, player->GetController()) << "the race made the own controller current";
+    EXPECT_EQ(ai, cop->GetController());
+}
+
+TEST(RaceDriversTest, WithoutDriverLoadingOrACarThatDoesNotLoadNothingJoinsTheRace)
+{
+    qx::app::Application app;
+    EventLoaderTask task(app, EventLoaderTask::RacePointer());
+    DriversRig rig;
+    const qx::Color white(255, 255, 255, 255);
+    std::string log = qx::testsupport::CapturedStderr([&] {
+        EXPECT_FALSE(rig.race.race->LoadRaycastDriver(task, L"ghost", RaceComponent::CarDescriptionPtr(),
+                                                      boost::make_shared<ChargingAI>(), false, false, white));
+    });
+    EXPECT_NE(std::string::npos, log.find("no driver loading for ghost")) << log;
+    RecordingDriverLoader loader;
+    loader.refuse = true;
+    rig.race.race->SetDriverLoader(loader.Loader());
+    log = qx::testsupport::CapturedStderr([&] {
+        EXPECT_FALSE(rig.race.race->LoadRaycastDriver(task, L"ghost", RaceComponent::CarDescriptionPtr(),
+                                                      boost::make_shared<ChargingAI>(), true, false, white));
+    });
+    EXPECT_NE(std::string::npos, log.find("driver ghost did not load")) << log;
+    EXPECT_TRUE(rig.race.race->GetDrivers().empty());
+    EXPECT_FALSE(rig.race.race->GetLocalDriver());
+    EXPECT_FALSE(rig.scene->GetPlayer());
+}
+
 TEST(RaceDriversTest, TheCarLabelDropsTheManufacturersFirstFourCharactersAndNeverReadsPastItsEnd)
 {
     const struct {
