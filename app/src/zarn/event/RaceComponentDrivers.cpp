@@ -125,10 +125,10 @@ void InternalApplyTrafficState(traffic::TrafficManager& traffic, RaceComponent::
 
 }  // namespace
 
-boost::shared_ptr<car::RaycastDriver> RaceComponent::LoadRaycastDriver(EventLoaderTask& task, const qx::String& name,
-                                                                      const CarDescriptionPtr& car,
-                                                                      const boost::shared_ptr<car::Controller>& controller,
-                                                                      bool local, bool cop, const qx::Color& colour)
+boost::shared_ptr<car::RaycastDriver>
+RaceComponent::LoadRaycastDriver(EventLoaderTask& task, const qx::String& name, const CarDescriptionPtr& car,
+                                 const boost::shared_ptr<car::Controller>& controller, bool local, bool cop,
+                                 const qx::Color& colour)
 {
     QX_FAIL_COND_V(!m_DriverLoader, g_EventWarn, boost::shared_ptr<car::RaycastDriver>(),
                    "no driver loading for " << name);
