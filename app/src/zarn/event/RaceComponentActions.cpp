@@ -43,8 +43,8 @@ void RaceComponent::AddDefaultActions(const boost::shared_ptr<layers::ZARNScene>
 {
     QX_FAIL_COND(!manager, g_EventWarn, "no driver-action manager; the race pays no bounty");
     namespace da = driveractions;
-    // The order of the table: it is the order of the manager's buckets
-    // within each, which decides whose message shows first.
+    // Made and added in table order: within a bucket of the manager's
+    // table that order decides whose message shows first.
     const boost::shared_ptr<da::NearMissAction> nearMiss =
         MakeAction<da::NearMissAction>(scene, manager, L"NearMissAction");
     const boost::shared_ptr<da::NudgeAction> nudge = MakeAction<da::NudgeAction>(scene, manager, L"NudgeAction");
