@@ -17,6 +17,7 @@
 #include <boost/make_shared.hpp>
 
 #include "zarn/Application.h"
+#include "zarn/traffic/TrafficRig.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/AIRig.h"
 #include "zarn/car/RacerBroadphase.h"
@@ -53,9 +54,7 @@ public:
             const zarn::track::TrackSplinePointInfo info =
                 first->currentPath->GetSplinePointInfo({first->currentPath->GetNormalisedDistance(distance), offset});
             const Vector3 t = normalize(Vector3(info.tangent.getX(), 0.0f, info.tangent.getZ()));
-            Vector3 p = info.position;
-            p.setY(p.getY() + 0.6f);
-            const Matrix4 pose(Quat::rotationY(std::atan2(-t.getX(), -t.getZ())), p);
+            const Matrix4 pose = RoadPose(info);
             ActorPtr car = i == 0 ? m_Drive.CarActor() : m_Drive.AddCar(pose);
             if (!car)
                 return false;
@@ -64,27 +63,10 @@ public:
             if (i > 0)
                 cars.push_back(car);
         }
-        for (const ActorPtr& car : cars) {
-            const cs::component_ptr<zarn::track::TrackPositionComponent> position =
-                On<zarn::track::TrackPositionComponent>(car);
-            position->track = m_Drive.Track().get();
-            position->UpdateFromTransformComponent();
-            boost::shared_ptr<zarn::car::RaycastDriver> driver = boost::make_shared<zarn::car::RaycastDriver>(car);
-            m_Race.race->AddDriver(driver);
-            zarn::car::AICarController::Services services;
-            services.getRace = [this]() -> zarn::event::RaceComponent* { return m_Race.race; };
-            boost::shared_ptr<zarn::car::AICarController> controller = boost::make_shared<zarn::car::AICarController>(
-                boost::shared_ptr<zarn::traffic::TrafficManager>(), zarn::car::SteeringAssistController::kAlongSpline,
-                false, services);
-            controller->SetIgnoreRacers(false);
-            controller->SetIgnoreTraffic(true);
-            controller->SetVehicle(car);
-            controller->SetTrackComponent(m_Drive.Track());
-            controller->SetActive(true);
-            if (broadphase)
-                controller->SetRacerBroadphase(m_Broadphase);
-            m_Controllers.push_back(controller);
-        }
+        for (const ActorPtr& car : cars)
+            m_Controllers.push_back(MakeRacer(car, m_Drive.Track(), m_Race,
+                                              boost::shared_ptr<zarn::traffic::TrafficManager>(),
+                                              broadphase ? m_Broadphase : boost::shared_ptr<zarn::car::RacerBroadphase>()));
         m_Race.race->SetLocalDriver(m_Race.race->GetDrivers().front());
         m_UseBroadphase = broadphase;
         // Past the first update's one-off work.
@@ -127,6 +109,62 @@ BENCHMARK(BM_AIRacersFixedStep)
     ->ArgsProduct({{8, 16, 32, 64}, {0, 1}, {0, 1}})
     ->ArgNames({"racers", "broadphase", "grid"})
     ->Unit(benchmark::kMicrosecond);
+
+// Eight AI racers spread round the oval among the seven traffic cars, each
+// minding racers and traffic, through the broadphase: the race's usual
+// field. Goal: under 15 us a step.
+void BM_AIRacersAmongTraffic(benchmark::State& state)
+{
+    traffictest::TrafficRig rig;
+    if (!rig.Load()) {
+        state.SkipWithError("the sample oval does not load");
+        return;
+    }
+    const boost::shared_ptr<zarn::traffic::TrafficManager> manager = rig.MakeManager(7, 0.0f, 0.0f);
+    manager->SetTrafficEnabled(true);
+    const float lap = rig.PathLength();
+    for (size_t i = 0; i < manager->GetCars().size(); ++i) {
+        const traffictest::CarPtr& car = manager->GetCars()[i];
+        car->SetCurrentPath(rig.MainPath());
+        car->SetPlayerDirection(traffictest::kForwards);
+        car->SetSpeed(60.0f, 25.0f);
+        car->SpawnCar(zarn::track::TrackSplineCoordinate(lap * (static_cast<float>(i) + 0.5f) / 7.0f, 1.7f),
+                      traffictest::kForwards);
+    }
+    zarn::car::ResetAIDecisionRandom(5u);
+    qx::app::Application::GetRandomFast()->Seed(6u);
+    racetest::RaceRig race(0);
+    const boost::shared_ptr<zarn::car::RacerBroadphase> broadphase = boost::make_shared<zarn::car::RacerBroadphase>();
+    std::vector<boost::shared_ptr<zarn::car::AICarController>> controllers;
+    for (int i = 0; i < 8; ++i) {
+        BoxCarOptions options;
+        options.meshes = false;
+        ActorPtr car = MakeBoxCar(options);
+        Add<zarn::track::TrackPositionComponent>(car);
+        rig.Scene()->GetScene()->AddRootActor(car);
+        rig.World().OnActorAddedToScene(*car);
+        const zarn::track::TrackSplinePointInfo info =
+            rig.MainPath()->GetSplinePointInfo({lap * static_cast<float>(i) / 8.0f, (i % 2 == 0) ? -1.7f : 1.7f});
+        const Vector3 t = normalize(Vector3(info.tangent.getX(), 0.0f, info.tangent.getZ()));
+        zarn::physics::RigidBodyComponent& body = *On<zarn::physics::RigidBodyComponent>(car);
+        body.SetTransform(RoadPose(info));
+        body.SetLinearVelocity(t * 30.0f);
+        On<zarn::car::RaycastCarComponent>(car)->Update(qx::Timestep(33));
+        body.SetLinearVelocity(t * 30.0f);
+        controllers.push_back(MakeRacer(car, rig.Scene()->GetTrackComponent(), race, manager, broadphase));
+    }
+    race.race->SetLocalDriver(race.race->GetDrivers().front());
+    const float lookAhead = zarn::debug::Tweaks::GetInstance()->m_AICollisionLookAheadTime;
+    const auto step = [&] {
+        broadphase->Build(race.race->GetDrivers(), lookAhead);
+        for (const boost::shared_ptr<zarn::car::AICarController>& controller : controllers)
+            controller->Update(qx::Timestep(33));
+    };
+    step();
+    for (auto _ : state)
+        step();
+}
+BENCHMARK(BM_AIRacersAmongTraffic)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include "qx/QXString.h"
 
 #include "SampleBeacon.h"
+#include "SampleChopper.h"
 #include "SampleCar.h"
 #include "SampleCarEffects.h"
 #include "SampleCarLighting.h"
@@ -35,6 +36,7 @@
 #include "SampleEnvironment.h"
 #include "SampleFonts.h"
 #include "SampleGadgetsEmpStrip.h"
+#include "SampleGadgetsRoad.h"
 #include "SampleGameContent.h"
 #include "SampleImpactEffects.h"
 #include "SampleIntroClip.h"
@@ -308,11 +310,15 @@ int main(int argc, char** argv)
         return 1;
     if (!samplecontent::AppendSampleTrafficCars(files))
         return 1;
+    if (!samplecontent::AppendSampleChopper(files))
+        return 1;
     if (!samplecontent::AppendSampleOpponents(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleGadgetsEmpStrip())
+        files.push_back(file);
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleGadgetsRoad())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))

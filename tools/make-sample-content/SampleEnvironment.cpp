@@ -172,7 +172,7 @@ std::string MakeSampleEnvironment()
                                            Text(L"TimeOfDay", L"Dusk"),
                                            Int(L"EnableRaycastCarLights", 1),
                                            Int(L"EnableTrafficCarLights", 1),
-                                           Int(L"EnableChopperSpotlights", 0),
+                                           Int(L"EnableChopperSpotlights", 1),
                                            List(L"TextureReplacements", {swap}),
                                            Record(L"FogReplacement", file.Bag({Text(L"path", L"fog")})),
                                            Record(L"AmbientLightColour", file.Colour(200, 150, 120))});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SampleGadgetsEmpStrip.h"
+#include "SampleGadgetsRoad.h"
 
 namespace samplecontent {
 
@@ -236,6 +237,8 @@ std::vector<SampleSoundFile> MakeSampleSounds()
                                  "racer/jammer/charged", "racer/jammer/charging"})
             project += Event(name, "sounds/in_game/vo", "", "vo.fsb", "line");
         for (const char* name : SampleEmpStripVoiceLines())
+            project += Event(name, "sounds/in_game/vo", "", "vo.fsb", "line");
+        for (const char* name : SampleRoadGadgetVoiceLines())
             project += Event(name, "sounds/in_game/vo", "", "vo.fsb", "line");
         files.push_back({root + "vo/vo.fev", project});
         files.push_back({root + "vo/vo.fsb",

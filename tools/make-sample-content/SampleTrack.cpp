@@ -10,6 +10,7 @@
 
 #include "DatabaseBytes.h"
 #include "M3GWriter.h"
+#include "SampleGadgetsRoad.h"
 #include "SampleTrackCones.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Array.h"
@@ -66,6 +67,8 @@ constexpr uint8_t kCullNone = 162;
 constexpr uint8_t kWindingCCW = 168;
 
 constexpr int kPieceCount = 2 * (kStraightPieces + kBendPieces);
+// The helicopter keeps high over the far end of the first bend.
+constexpr int kNoChopperPiece = kStraightPieces + kBendPieces - 1;
 
 // A point of the centre line and its unit direction of travel.
 struct Sample {
@@ -486,7 +489,8 @@ Actor PieceActor(DatabaseFile& file, int index)
                                             .List(L"Splines", {file.Reference(path)})
                                             .Object(L"Mesh", file.Reference(path + L"/road"))
                                             .Object(L"MinBounds", file.Vector(minX, kBoundsBelow, minZ))
-                                            .Object(L"MaxBounds", file.Vector(maxX, kBoundsAbove, maxZ)));
+                                            .Object(L"MaxBounds", file.Vector(maxX, kBoundsAbove, maxZ))
+                                            .Int(L"NoChopper", index == kNoChopperPiece ? 1 : 0));
     const sb::Object node = file.Write(
         L"PathNodeComponent",
         Fields()
@@ -512,7 +516,18 @@ Actor PieceActor(DatabaseFile& file, int index)
     if (index % (kStraightPieces + kBendPieces) == 1) {
         const Sample& middle = shape.samples[shape.samples.size() / 2];
         const sb::Object slot = file.Write(L"SpecialObjectComponent", Fields().Int(L"Type", kRoadblock));
-        actor.children.push_back({L"roadblock", {Transform(file, middle.x, 0.0f, middle.z), slot}, {}});
+        const float* half = kSampleRoadblockHalfExtents;
+        const Actor barrier{L"barrier",
+                            {Transform(file, 0.0f, kSampleRoadblockCentreHeight, 0.0f),
+                             file.Write(L"RigidBodyComponent", Fields().Float(L"Mass", 0.0f).Int(L"CollisionGroup", 32)),
+                             file.Write(L"BoxColliderComponent",
+                                        Fields().Object(L"HalfExtents", file.Vector(half[0], half[1], half[2]))),
+                             ModelMesh(file, L"roadblock")},
+                            {}};
+        actor.children.push_back({L"roadblock",
+                                  {Transform(file, middle.x, 0.0f, middle.z), slot,
+                                   file.Write(L"TrackPositionComponent", Fields())},
+                                  {barrier}});
     }
     return actor;
 }
@@ -679,6 +694,7 @@ std::string MakeSampleTrackModel()
         {file.AddSubmesh({}, file.AddTriangleStrips({"indices", {}, {}}, 0, {4}),
                          file.AddAppearance({"look", {}, {}}, compositing, polygon, kGrassColour))}));
     meshes.push_back(AddSampleConeMesh(file, compositing, polygon));
+    meshes.push_back(AddSampleRoadblockMesh(file));
     file.AddGroup(Object{"oval", {}, {}}, meshes);
     return file.Build();
 }

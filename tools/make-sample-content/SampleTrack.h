@@ -25,7 +25,9 @@
 //       road         MeshComponent (mesh "roadNN" of the model's group "oval")
 //       collision_ground/mesh   MeshShapeComponent of the road's triangles
 //       lane_forward, lane_reverse   TrafficLaneComponent
-//       roadblock    SpecialObjectComponent (pieces 01 and 07)
+//       roadblock    SpecialObjectComponent, TrackPositionComponent (pieces 01 and 07)
+//         barrier    RigidBodyComponent (group 32), BoxColliderComponent,
+//                    MeshComponent (mesh "roadblock", SampleGadgetsRoad.h)
 //     mainpath       PathComponent
 //     ground_collider  RigidBodyComponent, GroundColliderComponent
 //     wall_collider    RigidBodyComponent, MeshColliderComponent

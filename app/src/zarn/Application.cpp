@@ -55,6 +55,7 @@
 #include "zarn/save/SaveGame.h"
 #include "zarn/showroom/ShowroomLoaderTask.h"
 #include "zarn/sound/SoundManager.h"
+#include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LocaleUtilities.h"
@@ -362,6 +363,8 @@ void Application::Init()
     }
 
     m_SpecialObjects.reset(new zarn::track::SpecialObjectManager);
+    // Slots in the tracks loaded from now on report to it.
+    zarn::track::SpecialObjectComponent::SetManager(m_SpecialObjects);
 
     m_ShowroomRequested = false;
     debug::DebugMenu::Add(kShowroomCheat, boost::function<void()>([this] { GoToShowroom(); }));

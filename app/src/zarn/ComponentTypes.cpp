@@ -25,6 +25,7 @@
 #include "zarn/car/ShadowComponent.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
+#include "zarn/event/InterceptorBaseComponent.h"
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
@@ -46,6 +47,7 @@
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/lighting/AmbientLightingComponent.h"
 #include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/objects/ChopperComponent.h"
 #include "zarn/physics/BoxColliderComponent.h"
 #include "zarn/physics/GroundColliderComponent.h"
 #include "zarn/physics/MeshColliderComponent.h"
@@ -161,6 +163,8 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::state::ResultStateComponent::Type());
     ComponentType::RegisterComponentType(zarn::traffic::TrafficDriverWheelComponent::Type());
     ComponentType::RegisterComponentType(zarn::traffic::TrafficDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::objects::ChopperComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::InterceptorBaseComponent::Type());
 }
 
 }  // namespace zarn

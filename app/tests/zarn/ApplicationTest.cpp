@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "gamedata/ContentFixture.h"
 #include "microedition/m3g/Loader.h"
 #include "qx/EngineEvents.h"
@@ -37,8 +39,10 @@
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/StartupLoaderTask.h"
 #include "zarn/layers/ZARNBackgroundLayer.h"
+#include "zarn/layers/ZARNScene.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/sound/SoundManager.h"
+#include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 
 namespace {
@@ -739,6 +743,30 @@ TEST_F(ApplicationTest, AnEventLoadClearsTheGadgetObjectsAndRefusesAMissingEvent
     app.LoadEvent(Application::RacePointer(), false);
     EXPECT_EQ(before, app.GetLayerStack()->GetLayers().size());
     EXPECT_TRUE(m_Loads.events.empty());
+}
+
+// A gadget that laid an object on the road, as the manager lists it.
+class RoadObjectOwner : public zarn::track::IRoadObjectGadget {
+public:
+    const void* GetDriver() const override { return this; }
+};
+
+TEST_F(ApplicationTest, ARaceSceneTornDownTakesItsGadgetsOffTheApplicationsList)
+{
+    AddStandardGame();
+    StartUp();
+    zarn::track::SpecialObjectManager& objects = *App().GetSpecialObjectManager();
+    {
+        RoadObjectOwner slick;
+        RoadObjectOwner strip;
+        const boost::shared_ptr<zarn::layers::ZARNScene> scene = boost::make_shared<zarn::layers::ZARNScene>();
+        objects.TriggerOilSlick(&slick);
+        objects.TriggerSpikeStrip(&strip);
+        ASSERT_EQ(1u, objects.GetNumOilSlicks());
+        ASSERT_EQ(1u, objects.GetNumSpikeStrips());
+    }  // the scene goes first, then the gadgets that never ended
+    EXPECT_EQ(0u, objects.GetNumOilSlicks());
+    EXPECT_EQ(0u, objects.GetNumSpikeStrips());
 }
 
 TEST_F(ApplicationTest, ClearingTheCacheTwiceIsHarmlessAndKeepsTheLoaderDefault)

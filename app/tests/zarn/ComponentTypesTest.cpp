@@ -28,6 +28,7 @@
 #include "zarn/car/ShadowComponent.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
+#include "zarn/event/InterceptorBaseComponent.h"
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
@@ -49,6 +50,7 @@
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/lighting/AmbientLightingComponent.h"
 #include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/objects/ChopperComponent.h"
 #include "zarn/physics/BoxColliderComponent.h"
 #include "zarn/physics/ColliderComponent.h"
 #include "zarn/physics/GroundColliderComponent.h"
@@ -169,6 +171,8 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"ResultStateComponent", zarn::event::state::ResultStateComponent::Type()},
         {L"TrafficDriverWheelComponent", zarn::traffic::TrafficDriverWheelComponent::Type()},
         {L"TrafficDescriptionComponent", zarn::traffic::TrafficDescriptionComponent::Type()},
+        {L"ChopperComponent", zarn::objects::ChopperComponent::Type()},
+        {L"InterceptorBaseComponent", zarn::event::InterceptorBaseComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},

@@ -66,7 +66,7 @@ TEST_F(SampleEnvironmentTest, TheVariantCarriesItsLookAndAFogReplacement)
     EXPECT_EQ(variant->timeOfDay, qx::String(L"Dusk"));
     EXPECT_TRUE(variant->enableRaycastCarLights);
     EXPECT_TRUE(variant->enableTrafficCarLights);
-    EXPECT_FALSE(variant->enableChopperSpotlights);
+    EXPECT_TRUE(variant->enableChopperSpotlights);
     EXPECT_EQ(variant->ambientLightColour, qx::Color(200, 150, 120, 255));
     qx::String texture = L"/published/textures/road_day.m3g";
     variant->FilterTextureFilename(texture);

@@ -1,4 +1,4 @@
-// The voice lines the overdrive and jammer queue through the car's sound
+// The voice lines the overdrive, jammer and roadblock queue through the car's sound
 // (its voice folder, "racer/" or "cop/", before the gadget's own folder)
 // are events of the sample voice project, so the sample race speaks them.
 
@@ -31,6 +31,10 @@ TEST(SampleGadgetVoiceLines, EveryLineTheGadgetsQueueIsAnEventOfTheVoiceProject)
         // The jammer: its own lines and the victim's.
         "racer/jammer/activated", "racer/jammer/failed", "racer/jammer/succeeded", "racer/jammer/charged",
         "racer/jammer/charging", "racer/jammer/lockon", "cop/jammer/lockon",
+        // The roadblock: the cop's lines and what the local racer hears of them.
+        "cop/roadblock/activated", "cop/roadblock/charged", "cop/roadblock/succeeded", "cop/roadblock/failed",
+        "cop/roadblock/failed_overdrive", "racer/roadblock/activated", "racer/roadblock/succeeded",
+        "racer/roadblock/failed", "racer/roadblock/failed_overdrive",
     };
     for (const char* line : lines)
         EXPECT_NE(project.find("event " + std::string(line) + "\n"), std::string::npos) << line;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include <boost/make_shared.hpp>
 
@@ -58,8 +59,11 @@ constexpr int32_t kCollisionEnterEvent = 1075;
 
 // The decision draws (nitro and gadget waits) of every AI car. Kept as race
 // state rather than function-local generators so that a race start gives a
-// seeded race the same draws each time.
+// seeded race the same draws each time. The event loader's worker thread
+// draws too (a controller given its car draws its first nitro wait), so
+// every draw and reseed takes the lock.
 struct DecisionRandom {
+    std::mutex lock;
     Orvo::StdC::RandomLinearCongruential nitro;
     Orvo::StdC::RandomLinearCongruential powerup;
 };
@@ -68,6 +72,14 @@ DecisionRandom& GetDecisionRandom()
 {
     static DecisionRandom random;
     return random;
+}
+
+// Uniform in [0, 1) from one of the two generators.
+float DrawDecision(Orvo::StdC::RandomLinearCongruential DecisionRandom::*generator)
+{
+    DecisionRandom& random = GetDecisionRandom();
+    std::lock_guard<std::mutex> guard(random.lock);
+    return (random.*generator).NextFloat();
 }
 
 float Clamp(float v, float lo, float hi)
@@ -114,8 +126,10 @@ void GameRoadblockDistances(orvostl::vector<float>& distances)
 
 void ResetAIDecisionRandom(uint32_t seed)
 {
-    GetDecisionRandom().nitro.Seed(seed);
-    GetDecisionRandom().powerup.Seed(seed);
+    DecisionRandom& random = GetDecisionRandom();
+    std::lock_guard<std::mutex> guard(random.lock);
+    random.nitro.Seed(seed);
+    random.powerup.Seed(seed);
 }
 
 void AICarController::InputChannel::Advance(float seconds)
@@ -317,7 +331,7 @@ boost::shared_ptr<Driver> AICarController::GetRubberBandingTarget() const
 
 float AICarController::GetTimeUntilNitro()
 {
-    const float u = 0.5f + 0.5f * GetDecisionRandom().nitro.NextFloat();
+    const float u = 0.5f + 0.5f * DrawDecision(&DecisionRandom::nitro);
     return m_MaxNitroWait * u;
 }
 
@@ -325,7 +339,7 @@ float AICarController::GetTimeUntilPowerup()
 {
     const float lo = m_Description.PowerupTimerMin;
     const float hi = m_Description.PowerupTimerMax;
-    const float t = lo + (hi - lo) * GetDecisionRandom().powerup.NextFloat();
+    const float t = lo + (hi - lo) * DrawDecision(&DecisionRandom::powerup);
     return Clamp(t, std::min(lo, hi), std::max(lo, hi));
 }
 
@@ -753,7 +767,7 @@ void AICarController::OnUpdate(const qx::Timestep& step)
                 // The first gadget decision falls within the description's
                 // longest wait.
                 const float maxWait = m_MaxPowerupWait >= 0.0f ? m_MaxPowerupWait : m_Description.PowerupTimerMax;
-                m_PowerupTimer = maxWait * (0.5f + 0.5f * GetDecisionRandom().powerup.NextFloat());
+                m_PowerupTimer = maxWait * (0.5f + 0.5f * DrawDecision(&DecisionRandom::powerup));
             }
             OnUpdateRubberBanding(step);
             OnUpdateNitro(step);

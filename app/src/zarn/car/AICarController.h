@@ -14,7 +14,9 @@
 //
 // Owner and thread: held by shared pointer by its driver; listens to its
 // vehicle's events from OnSetVehicle until it is destroyed or given another
-// vehicle. Game thread only, inside the fixed step.
+// vehicle. Made and given its car on the event loader's worker thread,
+// updated on the game thread inside the fixed step, never both at once; the
+// decision draws all AI cars share are locked.
 
 #include <cstdint>
 

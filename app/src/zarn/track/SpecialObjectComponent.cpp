@@ -54,8 +54,16 @@ void SpecialObjectComponent::Deserialize(const cs::component_ptr<cs::Component>&
 void SpecialObjectComponent::LoadData(cs::ISceneLookup&, const sb::Object& record)
 {
     objectType = record.Get<int>(L"Type", 0);
-    if (const boost::shared_ptr<SpecialObjectManager> manager = TheManager().lock())
+    if (const boost::shared_ptr<SpecialObjectManager> manager = TheManager().lock()) {
         manager->AddSpecialObject(this);
+        return;
+    }
+    // Without a manager no gadget will ever raise the slot's roadblock: it
+    // stays off the road all the same.
+    if (objectType == kRoadblockSlot) {
+        if (const boost::shared_ptr<cs::Actor> actor = GetActor())
+            actor->SetEnabled(false);
+    }
 }
 
 int SpecialObjectComponent::GetObjectType() const

@@ -486,6 +486,15 @@ void SpecialObjectManager::Clear()
     m_DistancesStale = true;
 }
 
+void SpecialObjectManager::ClearUsers()
+{
+    for (SpecialObjectRecord* slot : m_Slots)
+        slot->inUse = false;
+    m_OilSlicks.clear();
+    m_RoadBlocks.clear();
+    m_SpikeStrips.clear();
+}
+
 bool SpecialObjectManager::InternalTrack(std::vector<DriverPowerUpRecord>& list, IRoadObjectGadget* gadget)
 {
     const void* driver = gadget->GetDriver();

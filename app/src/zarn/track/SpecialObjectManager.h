@@ -199,6 +199,10 @@ public:
 
     void UpdateTrackDistances();
     void Clear();
+    // Forgets every gadget listed as laying an object and frees every slot,
+    // keeping the slots. The race scene's teardown calls it: a gadget that
+    // outlives its race must not be reached through the lists afterwards.
+    void ClearUsers();
     void DebugDraw() {}
 
     // Tuning: the least distance between target and roadblock (m).

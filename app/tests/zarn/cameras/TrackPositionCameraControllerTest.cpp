@@ -37,24 +37,12 @@ using testing::TestDriver;
 using testing::TestRace;
 using Vectormath::Aos::Vector3;
 
-// A path-node actor whose straight spline runs along +X from (x0, 0, 0)
-// over path distances start .. start + length.
+// A path-node actor of "/m" whose straight spline runs along +X from
+// (x0, 0, 0) over path distances start .. start + length.
 SceneActor Straight(const std::string& name, float start, float length, const std::string& next,
                     const std::string& previous)
 {
-    SceneRecord node("PathNodeComponent");
-    node.Reference("ParentPath", "/m").Reference("ParentSpline", "/" + name);
-    if (!next.empty())
-        node.Reference("NextPathNodeInPath", next);
-    if (!previous.empty())
-        node.Reference("PreviousPathNodeInPath", previous);
-    SceneRecord spline("TrackSplineComponent");
-    spline
-        .Objects("NodesStructs", {TrackSceneBuilder::SplineNode(0.0f, length, start, 0.0f),
-                                  TrackSceneBuilder::SplineNode(length, 0.0f, start + length, 0.0f)})
-        .Float("Length", length)
-        .Float("StartDistance", start);
-    return SceneActor{name, {node, spline}, {}};
+    return TrackSceneBuilder::StraightPathNode(name, "m", start, length, next, previous);
 }
 
 cs::component_ptr<cs::transforms::TransformComponent> TransformOf(const boost::shared_ptr<cs::Actor>& actor)

@@ -10,6 +10,7 @@
 #include "AIRig.h"
 #include "PowerUpDoubles.h"
 #include "zarn/car/BrakeAssistController.h"
+#include "zarn/car/HealthComponent.h"
 #include "zarn/car/RacerBroadphase.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/OpponentsComponent.h"
@@ -317,6 +318,49 @@ TEST_F(AICarControllerFixture, AStoppedCarIsHeldEvenWhenInactive)
     EXPECT_EQ(1.0f, m_Rig.Input(AICarController::kInputHandbrake));
 }
 
+// A car facing against the road turns its direction of travel round once;
+// facing that way it is then heading along its travel and stays so.
+TEST_F(AICarControllerFixture, AUTurnFlipsTheDirectionOfTravelOnce)
+{
+    boost::shared_ptr<ProbeAIController> controller =
+        m_Rig.MakeController(zarn::car::SteeringAssistController::kAlongSpline, true);
+    m_Rig.PlaceAt(m_Rig.Position()->pathCoordinate.distance, 0.0f, true);
+    m_Rig.HoldForwardSpeed(10.0f);
+    m_Rig.Position()->UpdateFromTransformComponent();
+    m_Rig.Update(*controller);
+    EXPECT_EQ(zarn::car::SteeringAssistController::kAgainstSpline, controller->GetDirection());
+    EXPECT_EQ(zarn::car::SteeringAssistController::kAgainstSpline, controller->GetSteeringAssist()->GetDirection());
+    m_Rig.HoldForwardSpeed(10.0f);
+    m_Rig.Update(*controller, 3);
+    EXPECT_EQ(zarn::car::SteeringAssistController::kAgainstSpline, controller->GetDirection());
+}
+
+TEST_F(AICarControllerFixture, WithoutUTurnsTheDirectionOfTravelStays)
+{
+    boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();
+    m_Rig.PlaceAt(m_Rig.Position()->pathCoordinate.distance, 0.0f, true);
+    m_Rig.HoldForwardSpeed(10.0f);
+    m_Rig.Update(*controller);
+    EXPECT_EQ(zarn::car::SteeringAssistController::kAlongSpline, controller->GetDirection());
+}
+
+// The AI substitute drives plainly: full throttle, no brake, no gadgets.
+TEST_F(AICarControllerFixture, TheSubstituteDrivesPlainly)
+{
+    boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();
+    controller->SetSubstitute(true);
+    controller->SetMaxNitroWaitTime(0.0f);
+    controller->Reset();
+    controller->GetBrakeAssist()->SetMaxSpeed(1.0f);
+    for (int i = 0; i < 10; ++i) {
+        m_Rig.HoldForwardSpeed(25.0f);
+        m_Rig.Update(*controller);
+    }
+    EXPECT_FLOAT_EQ(1.0f, m_Rig.Input(AICarController::kInputThrottle));
+    EXPECT_EQ(0.0f, m_Rig.Input(AICarController::kInputBrake));
+    EXPECT_TRUE(m_Rig.gadgets->calls.empty());
+}
+
 TEST_F(AICarControllerFixture, NitroFiresOnceItsTimerRunsOutAboveTheMinimumSpeed)
 {
     boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();
@@ -472,6 +516,60 @@ INSTANTIATE_TEST_SUITE_P(Cases, AvoidanceTable,
                          [](const ::testing::TestParamInfo<AvoidanceCase>& param) {
                              return std::string(param.param.name);
                          });
+
+struct DamageCase {
+    const char* name;
+    // Where the player is, along the path from this car; where a roadblock
+    // stands, back from this car across the start line (negative: none).
+    float playerAhead;
+    float roadblockBehind;
+    float speed;
+    bool damage;
+};
+
+std::ostream& operator<<(std::ostream& out, const DamageCase& c)
+{
+    return out << c.name;
+}
+
+class DamageGatingTable : public AICarControllerFixture, public ::testing::WithParamInterface<DamageCase> {};
+
+// The car sits a metre past the start line, long clear of any incident.
+TEST_P(DamageGatingTable, SwitchesDamageOffOnlyWhileNothingThreatens)
+{
+    const DamageCase& c = GetParam();
+    const float lap = m_Rig.Position()->currentPath->GetTotalTrackDistance();
+    const float start = m_Rig.Position()->currentPath->startDistance;
+    const zarn::track::TrackSplinePointInfo ahead =
+        m_Rig.Position()->currentPath->GetSplinePointInfo({start + 1.0f + c.playerAhead, 0.0f});
+    Vector3 p = ahead.position;
+    p.setY(p.getY() + 0.6f);
+    m_Rig.AddRace(Matrix4(Quat::rotationY(-1.5707963f), p));
+    const cs::component_ptr<zarn::car::HealthComponent> health =
+        Add<zarn::car::HealthComponent>(m_Rig.Drive().CarActor());
+    boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();
+    m_Rig.PlaceAt(start + 1.0f, 0.0f);
+    if (c.roadblockBehind >= 0.0f)
+        m_Rig.roadblocks.push_back(start + lap - (c.roadblockBehind - 1.0f));
+    m_Rig.self->SetTimeSinceContact(10.0f);
+    for (int i = 0; i < 3; ++i) {
+        m_Rig.HoldForwardSpeed(c.speed);
+        m_Rig.Update(*controller);
+    }
+    EXPECT_EQ(c.damage, health->GetAnySourceDamage());
+    if (c.damage && c.speed > 11.0f) {
+        EXPECT_EQ(0.0f, m_Rig.self->GetTimeSinceContact());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamageGatingTable,
+    ::testing::Values(DamageCase{"AloneAndInControl", 200.0f, -1.0f, 20.0f, false},
+                      DamageCase{"PlayerClose", 3.0f, -1.0f, 20.0f, true},
+                      DamageCase{"RoadblockJustBeforeTheStartLine", 200.0f, 3.0f, 20.0f, true},
+                      DamageCase{"RoadblockFarBehind", 200.0f, 60.0f, 20.0f, false},
+                      DamageCase{"TooSlowToBeInControl", 200.0f, -1.0f, 5.0f, true}),
+    [](const ::testing::TestParamInfo<DamageCase>& param) { return std::string(param.param.name); });
 
 // The sample opponents, easy to hard, each driving with its own difficulty.
 TEST_F(AICarControllerFixture, TheSampleOpponentsRunFromEasyToHard)

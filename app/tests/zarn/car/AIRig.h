@@ -11,6 +11,7 @@
 // Its race is the test race of the race framework's tests, reached through
 // the controller's services; its gadget manager records every call.
 
+#include <cmath>
 #include <cstdint>
 
 #include <boost/make_shared.hpp>
@@ -20,6 +21,7 @@
 #include "DriveHarness.h"
 #include "general/components/EventsComponent.h"
 #include "zarn/car/AICarController.h"
+#include "zarn/car/RacerBroadphase.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
@@ -45,6 +47,44 @@ public:
         return overrideTarget ? target : AICarController::GetRubberBandingTarget();
     }
 };
+
+// The pose of a car standing on the road at the spline point, facing along
+// the road (or against it), its body 0.6 m up.
+inline Vectormath::Aos::Matrix4 RoadPose(const zarn::track::TrackSplinePointInfo& info, bool against = false)
+{
+    const Vectormath::Aos::Vector3 t = normalize(Vectormath::Aos::Vector3(info.tangent.getX(), 0.0f, info.tangent.getZ())) *
+                                       (against ? -1.0f : 1.0f);
+    return Vectormath::Aos::Matrix4(Vectormath::Aos::Quat::rotationY(std::atan2(-t.getX(), -t.getZ())),
+                                    info.position + Vectormath::Aos::Vector3(0.0f, 0.6f, 0.0f));
+}
+
+// An AI racer on the car, which has a track position: its driver joins the
+// race, and its active controller minds the other racers (through the
+// broadphase when one is given) and the traffic (when a manager is given).
+inline boost::shared_ptr<zarn::car::AICarController> MakeRacer(
+    const ActorPtr& car, const cs::component_ptr<zarn::track::TrackComponent>& track, racetest::RaceRig& race,
+    const boost::shared_ptr<zarn::traffic::TrafficManager>& traffic,
+    const boost::shared_ptr<zarn::car::RacerBroadphase>& broadphase)
+{
+    const cs::component_ptr<zarn::track::TrackPositionComponent> position =
+        On<zarn::track::TrackPositionComponent>(car);
+    position->track = track.get();
+    position->UpdateFromTransformComponent();
+    race.race->AddDriver(boost::make_shared<zarn::car::RaycastDriver>(car));
+    zarn::car::AICarController::Services services;
+    racetest::TestRaceComponent* raw = race.race;
+    services.getRace = [raw]() -> zarn::event::RaceComponent* { return raw; };
+    boost::shared_ptr<zarn::car::AICarController> controller = boost::make_shared<zarn::car::AICarController>(
+        traffic, zarn::car::SteeringAssistController::kAlongSpline, false, services);
+    controller->SetIgnoreRacers(false);
+    controller->SetIgnoreTraffic(!traffic);
+    controller->SetVehicle(car);
+    controller->SetTrackComponent(track);
+    controller->SetActive(true);
+    if (broadphase)
+        controller->SetRacerBroadphase(broadphase);
+    return controller;
+}
 
 class AIRig {
     // First, so that the world and its cars go last.
@@ -120,16 +160,11 @@ public:
     }
 
     // The car placed on the oval at a path distance and offset, facing
-    // along the road, standing.
-    void PlaceAt(float distance, float offset)
+    // along the road (or against it), standing.
+    void PlaceAt(float distance, float offset, bool against = false)
     {
-        const zarn::track::TrackSplinePointInfo info =
-            m_Position->currentPath->GetSplinePointInfo({distance, offset});
-        const Vectormath::Aos::Vector3 t = normalize(info.tangent);
-        const float yaw = std::atan2(-t.getX(), -t.getZ());
-        Vectormath::Aos::Vector3 p = info.position;
-        p.setY(p.getY() + 0.6f);
-        m_Drive.Body().SetTransform(Vectormath::Aos::Matrix4(Vectormath::Aos::Quat::rotationY(yaw), p));
+        m_Drive.Body().SetTransform(
+            RoadPose(m_Position->currentPath->GetSplinePointInfo({distance, offset}), against));
         m_Drive.Body().SetLinearVelocity(Vectormath::Aos::Vector3(0.0f));
         m_Drive.Car().Update(qx::Timestep(kStepMilliseconds));
         m_Position->UpdateFromTransformComponent();

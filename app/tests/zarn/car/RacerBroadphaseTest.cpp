@@ -252,33 +252,13 @@ RaceDigest RunSeededRace(const qx::testsupport::TempDir& dir, bool useBroadphase
     for (int i = 1; i < kCars; ++i) {
         const float distance = first->pathCoordinate.distance + 8.0f * static_cast<float>(i);
         const float offset = (i % 2 == 0) ? -2.0f : 2.0f;
-        const zarn::track::TrackSplinePointInfo info = first->currentPath->GetSplinePointInfo({distance, offset});
-        Vector3 p = info.position;
-        p.setY(p.getY() + 0.6f);
-        cars.push_back(drive.AddCar(Matrix4(Quat::rotationY(-1.5707963f), p)));
+        cars.push_back(drive.AddCar(RoadPose(first->currentPath->GetSplinePointInfo({distance, offset}))));
     }
     boost::shared_ptr<RacerBroadphase> broadphase = boost::make_shared<RacerBroadphase>();
     std::vector<boost::shared_ptr<AICarController>> controllers;
-    for (const ActorPtr& car : cars) {
-        const cs::component_ptr<zarn::track::TrackPositionComponent> position =
-            On<zarn::track::TrackPositionComponent>(car);
-        position->track = drive.Track().get();
-        position->UpdateFromTransformComponent();
-        boost::shared_ptr<zarn::car::RaycastDriver> driver = boost::make_shared<zarn::car::RaycastDriver>(car);
-        race.race->AddDriver(driver);
-        AICarController::Services services;
-        services.getRace = [&race]() -> zarn::event::RaceComponent* { return race.race; };
-        boost::shared_ptr<AICarController> controller = boost::make_shared<AICarController>(
-            boost::shared_ptr<zarn::traffic::TrafficManager>(), zarn::car::SteeringAssistController::kAlongSpline,
-            false, services);
-        controller->SetIgnoreRacers(false);
-        controller->SetVehicle(car);
-        controller->SetTrackComponent(drive.Track());
-        controller->SetActive(true);
-        if (useBroadphase)
-            controller->SetRacerBroadphase(broadphase);
-        controllers.push_back(controller);
-    }
+    for (const ActorPtr& car : cars)
+        controllers.push_back(MakeRacer(car, drive.Track(), race, boost::shared_ptr<zarn::traffic::TrafficManager>(),
+                                        useBroadphase ? broadphase : boost::shared_ptr<RacerBroadphase>()));
     race.race->SetLocalDriver(race.race->GetDrivers().front());
     const float lookAhead = zarn::debug::Tweaks::GetInstance()->m_AICollisionLookAheadTime;
     drive.StepWith(

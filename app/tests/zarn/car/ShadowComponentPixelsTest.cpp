@@ -19,6 +19,7 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/SceneRenderer.h"
 #include "support/GLRendererTarget.h"
+#include "support/LookStraightDown.h"
 #include "support/TempDir.h"
 #include "zarn/car/ShadowComponent.h"
 
@@ -97,17 +98,7 @@ protected:
     // frame, orthographic over 8 m.
     void Draw()
     {
-        const Matrix4 cameraToWorld =
-            Matrix4::translation(Vector3(0.0f, 10.0f, 0.0f)) *
-            Matrix4::rotation(Quat(Vector3(-std::sin(0.7853982f), 0.0f, 0.0f), std::cos(0.7853982f)));
-        const float n = 1.0f, f = 20.0f;
-        Matrix4 projection = Matrix4::identity();
-        projection.setElem(0, 0, 1.0f / kHalfView);
-        projection.setElem(1, 1, 1.0f / kHalfView);
-        projection.setElem(2, 2, -2.0f / (f - n));
-        projection.setElem(3, 2, -(f + n) / (f - n));
-        cs::m3g::SetCamera(*m_Target->GetRenderer(), cs::component_ptr<cs::cameras::CameraComponent>(), projection,
-                           cameraToWorld, Vectormath::Aos::inverse(cameraToWorld));
+        support::LookStraightDown(*m_Target->GetRenderer(), Vector3(0.0f), 10.0f, kHalfView);
         ReferenceCountedPointer<m3g::Background> black(new m3g::Background());
         black->SetColor(static_cast<int>(0xFF000000u));
         m_Target->GetRenderer()->Clear(black.get());

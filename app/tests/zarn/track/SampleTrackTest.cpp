@@ -11,9 +11,12 @@
 #include <memory>
 #include <string>
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <boost/make_shared.hpp>
 
 #include "../SampleContentTool.h"
+#include "microedition/m3g/AppearanceBase.h"
+#include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Mesh.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/VFS.h"
@@ -29,6 +32,7 @@
 #include "vectormath/Quat.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/physics/BoxColliderComponent.h"
 #include "zarn/physics/TrackCollidableComponent.h"
 #include "zarn/physics/GroundColliderComponent.h"
 #include "zarn/physics/MeshColliderComponent.h"
@@ -177,6 +181,40 @@ TEST_F(SampleTrackTest, TheOvalLoadsOntoTheOriginFromItsStartPiece)
     // Roadblock slots: the manager takes only objects of that type as slots.
     for (const wchar_t* slot : {L"/track/piece01/roadblock", L"/track/piece07/roadblock"})
         EXPECT_EQ(static_cast<int>(SpecialObjectComponent::kRoadblockSlot), Find<SpecialObjectComponent>(slot)->objectType);
+}
+
+TEST_F(SampleTrackTest, EachRoadblockSlotHoldsABarrierTheGadgetCanFadeAlone)
+{
+    // The slot's parts as a race scene registers them.
+    for (const cs::ComponentType* type : {physics::BoxColliderComponent::Type(), TrackPositionComponent::Type()})
+        cs::ComponentType::RegisterComponentType(type);
+    m_Deserializer.reset(cs::SceneDeserializer::NewInstance(L"/published/tracks/oval.scene.sb", m_Cache));
+    ASSERT_TRUE(m_Deserializer);
+    m_Result = TrackLoaderSB().Load(*m_Deserializer);
+    ASSERT_TRUE(m_Result.track);
+    const ::m3g::CompositingMode* road =
+        Find<cs::m3g::MeshComponent>(L"/track/piece01/road")->GetMesh()->GetAppearance(0)->GetCompositingMode();
+    for (const std::wstring slot : {L"/track/piece01/roadblock", L"/track/piece07/roadblock"}) {
+        SCOPED_TRACE(::testing::PrintToString(slot));
+        EXPECT_TRUE(Find<TrackPositionComponent>(slot.c_str()));
+        const std::wstring barrier = slot + L"/barrier";
+        physics::RigidBodyComponent* body = Find<physics::RigidBodyComponent>(barrier.c_str());
+        ASSERT_TRUE(body);
+        EXPECT_EQ(32, body->GetCollisionGroup());
+        physics::BoxColliderComponent* box = Find<physics::BoxColliderComponent>(barrier.c_str());
+        ASSERT_TRUE(box && box->GetBoxShape());
+        const btVector3 half = box->GetBoxShape()->getHalfExtentsWithMargin();
+        EXPECT_NEAR(0.25f, half.x(), 1e-4f);
+        EXPECT_NEAR(0.5f, half.y(), 1e-4f);
+        EXPECT_NEAR(5.0f, half.z(), 1e-4f);
+        cs::m3g::MeshComponent* mesh = Find<cs::m3g::MeshComponent>(barrier.c_str());
+        ASSERT_TRUE(mesh && mesh->GetMesh() && mesh->GetMesh()->GetAppearance(0));
+        const ::m3g::CompositingMode* mode = mesh->GetMesh()->GetAppearance(0)->GetCompositingMode();
+        ASSERT_TRUE(mode);
+        EXPECT_EQ(::m3g::CompositingMode::REPLACE, mode->GetBlending());
+        // The gadget switches this mode to blending: the road must keep its own.
+        EXPECT_NE(road, mode);
+    }
 }
 
 TEST_F(SampleTrackTest, GroundAndWallsTakeTheirCollisionGroups)

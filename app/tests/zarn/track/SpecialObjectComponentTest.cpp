@@ -64,9 +64,13 @@ TEST_F(SpecialObjectComponentTest, LoadedSlotsRegisterWithTheManagerInOrder)
 TEST_F(SpecialObjectComponentTest, WithoutAManagerLoadingStillWorks)
 {
     SpecialObjectComponent::SetManager(boost::shared_ptr<SpecialObjectManager>());
-    ASSERT_TRUE(Load({Prop("slot", SceneRecord("SpecialObjectComponent").Int("Type", 1))}));
+    ASSERT_TRUE(Load({Prop("slot", SceneRecord("SpecialObjectComponent").Int("Type", 1)),
+                      Prop("other", SceneRecord("SpecialObjectComponent").Int("Type", 3))}));
     ASSERT_NE(nullptr, Find<SpecialObjectComponent>(L"/slot"));
     EXPECT_EQ(0u, manager->GetNumSlots());
+    // No gadget can raise an unmanaged slot's roadblock: it stays off the road.
+    EXPECT_FALSE(Find<SpecialObjectComponent>(L"/slot")->GetActor()->IsEnabled());
+    EXPECT_TRUE(Find<SpecialObjectComponent>(L"/other")->GetActor()->IsEnabled());
 }
 
 }  // namespace

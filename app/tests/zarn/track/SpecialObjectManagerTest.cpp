@@ -550,6 +550,32 @@ TEST_F(SnapToTrackTest, ASlotWithoutTrackHasNoDistance)
     EXPECT_EQ(42.0f, distance);
 }
 
+TEST_F(SpecialObjectManagerTest, ClearingTheUsersFreesEverySlotAndKeepsTheSlots)
+{
+    AddObject(SpecialObjectComponent::kRoadblockSlot, 100.0f);
+    AddObject(SpecialObjectComponent::kRoadblockSlot, 400.0f);
+    FakeGadget roadblock(&driverA);
+    FakeGadget slick(&driverA);
+    FakeGadget strip(&driverB);
+    float distance = 0.0f;
+    unsigned slot = 0;
+    ASSERT_TRUE(manager.TriggerRoadBlock(&roadblock, 0.0f, false, distance, slot));
+    manager.TriggerOilSlick(&slick);
+    manager.TriggerSpikeStrip(&strip);
+
+    manager.ClearUsers();
+    EXPECT_EQ(0u, manager.GetNumRoadBlocks());
+    EXPECT_EQ(0u, manager.GetNumOilSlicks());
+    EXPECT_EQ(0u, manager.GetNumSpikeStrips());
+    EXPECT_EQ(2u, manager.GetNumSlots());
+    EXPECT_FALSE(manager.IsSlotInUse(slot));
+    EXPECT_FALSE(manager.GetRoadBlockTrackDistance(0, distance));
+    // The slot is free for the next race.
+    EXPECT_TRUE(manager.TriggerRoadBlock(&roadblock, 0.0f, false, distance, slot));
+    EXPECT_EQ(1u, manager.GetNumRoadBlocks());
+}
+
+
 }  // namespace
 }  // namespace track
 }  // namespace zarn

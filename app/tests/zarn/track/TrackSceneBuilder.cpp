@@ -61,4 +61,22 @@ SceneRecord TrackSceneBuilder::SplineNode(float start, float length, float x, fl
         .Vector("Tangent", 1.0f, 0.0f, 0.0f);
 }
 
+SceneActor TrackSceneBuilder::StraightPathNode(const std::string& name, const std::string& path, float start,
+                                               float length, const std::string& next, const std::string& previous)
+{
+    SceneRecord node("PathNodeComponent");
+    node.Reference("ParentPath", "/" + path).Reference("ParentSpline", "/" + name);
+    if (!next.empty())
+        node.Reference("NextPathNodeInPath", next);
+    if (!previous.empty())
+        node.Reference("PreviousPathNodeInPath", previous);
+    SceneRecord spline("TrackSplineComponent");
+    spline
+        .Objects("NodesStructs",
+                 {SplineNode(0.0f, length, start, 0.0f), SplineNode(length, 0.0f, start + length, 0.0f)})
+        .Float("Length", length)
+        .Float("StartDistance", start);
+    return SceneActor{name, {node, spline}, {}};
+}
+
 }  // namespace support

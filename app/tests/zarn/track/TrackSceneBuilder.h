@@ -36,6 +36,12 @@ public:
     // One element of a spline's "NodesStructs" at (x, 0, z), its tangent
     // along X.
     static SceneRecord SplineNode(float start, float length, float x, float z, float cornerRadius = 0.0f);
+    // A path-node actor "name" of the path at "/path" whose straight
+    // spline (the actor's own) runs along +X from (start, 0, 0) over path
+    // distances start .. start + length; next and previous are the paths of
+    // the neighbouring nodes, or empty.
+    static SceneActor StraightPathNode(const std::string& name, const std::string& path, float start, float length,
+                                       const std::string& next, const std::string& previous);
 };
 
 }  // namespace support
