@@ -8,7 +8,9 @@
 #include "zarn/powerups/EMPPowerUp.h"
 #include "zarn/powerups/JammerPowerUp.h"
 #include "zarn/powerups/NitroPowerUp.h"
+#include "zarn/powerups/OilSlickPowerUp.h"
 #include "zarn/powerups/OverdrivePowerUp.h"
+#include "zarn/powerups/RoadBlockPowerUp.h"
 #include "zarn/powerups/SpikeStripPowerUp.h"
 
 namespace zarn {
@@ -17,6 +19,12 @@ namespace event {
 boost::shared_ptr<powerups::PowerUp> CreateRacePowerUp(powerups::PowerUpID id, car::RaycastDriver& driver)
 {
     switch (id) {
+    case powerups::Overdrive:
+        return boost::make_shared<powerups::OverdrivePowerUp>();
+    case powerups::OilSlick:
+        return boost::make_shared<powerups::OilSlickPowerUp>();
+    case powerups::Jammer:
+        return boost::make_shared<powerups::JammerPowerUp>();
     case powerups::Nitro: {
         // A car without an engine still carries the gadget; it just burns
         // nothing.
@@ -25,18 +33,12 @@ boost::shared_ptr<powerups::PowerUp> CreateRacePowerUp(powerups::PowerUpID id, c
             engine = actor->FindComponent<car::EngineComponent>();
         return boost::make_shared<powerups::NitroPowerUp>(!driver.IsCop(), engine, driver.GetSoundComponent());
     }
-    case powerups::Overdrive:
-        return boost::make_shared<powerups::OverdrivePowerUp>();
-    case powerups::Jammer:
-        return boost::make_shared<powerups::JammerPowerUp>();
+    case powerups::Roadblock:
+        return boost::make_shared<powerups::RoadblockPowerUp>();
     case powerups::SpikeStrip:
         return boost::make_shared<powerups::SpikeStripPowerUp>();
     case powerups::EMP:
         return boost::make_shared<powerups::EMPPowerUp>();
-    case powerups::OilSlick:
-    case powerups::Roadblock:
-        // Not in this build yet: the slot stays empty.
-        return boost::shared_ptr<powerups::PowerUp>();
     }
     return boost::shared_ptr<powerups::PowerUp>();
 }

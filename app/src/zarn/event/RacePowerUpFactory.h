@@ -20,8 +20,7 @@ class PowerUp;
 
 namespace event {
 
-// Null for an id outside 0..6, and for a gadget this build does not make
-// (the slot then stays empty).
+// Null for an id outside 0..6 (the slot then stays empty).
 boost::shared_ptr<powerups::PowerUp> CreateRacePowerUp(powerups::PowerUpID id, car::RaycastDriver& driver);
 
 }  // namespace event

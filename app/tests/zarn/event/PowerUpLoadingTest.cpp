@@ -13,7 +13,9 @@
 #include "zarn/powerups/EMPPowerUp.h"
 #include "zarn/powerups/NitroPowerUp.h"
 #include "zarn/powerups/JammerPowerUp.h"
+#include "zarn/powerups/OilSlickPowerUp.h"
 #include "zarn/powerups/OverdrivePowerUp.h"
+#include "zarn/powerups/RoadBlockPowerUp.h"
 #include "zarn/powerups/SpikeStripPowerUp.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
@@ -188,8 +190,10 @@ TEST(PowerUpLoadingTest, TheGameMakesEachSlotsOwnGadget)
         bool (*isA)(const powerups::PowerUp*);
     } expected[] = {
         {powerups::Overdrive, &Is<powerups::OverdrivePowerUp>},
+        {powerups::OilSlick, &Is<powerups::OilSlickPowerUp>},
         {powerups::Jammer, &Is<powerups::JammerPowerUp>},
         {powerups::Nitro, &Is<powerups::NitroPowerUp>},
+        {powerups::Roadblock, &Is<powerups::RoadblockPowerUp>},
         {powerups::SpikeStrip, &Is<powerups::SpikeStripPowerUp>},
         {powerups::EMP, &Is<powerups::EMPPowerUp>},
     };
