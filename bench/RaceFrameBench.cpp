@@ -26,6 +26,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "SampleContentRun.h"
 #include "platform/opengles/qx/gles/GLES.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/Timestep.h"
@@ -61,19 +62,6 @@ constexpr int kWidth = 480;
 constexpr int kHeight = 320;
 // One frame at the game's 30 frames a second.
 constexpr int32_t kFrameMilliseconds = 33;
-
-// The race description reads no other component.
-class NoLookup : public cs::ISceneLookup {
-public:
-    cs::AssetCollection& GetAssetCollection() override
-    {
-        throw std::logic_error("the race description asked for the asset collection");
-    }
-    cs::component_ptr<cs::Component> FindComponent(const qx::String&, const cs::ComponentType*) override
-    {
-        return cs::component_ptr<cs::Component>();
-    }
-};
 
 // Counts the GL draw calls made while it is installed.
 class DrawCallCounter : public qx::gles::ICallRecorder {
@@ -127,7 +115,7 @@ private:
 
     bool InternalLoad(std::string& error)
     {
-        if (!m_Dir.IsValid() || RunSampleContentTool(m_Dir.Path("content")) != 0) {
+        if (!m_Dir.IsValid() || benchcontent::RunSampleContentTool(m_Dir.Path("content")) != 0) {
             error = "no sample content";
             return false;
         }
@@ -171,23 +159,11 @@ private:
         record.Set(qx::String(L"EnvironmentVariantFilename"), qx::String(L"/published/environments/dusk.prefabs.sb"));
         std::unique_ptr<zarn::event::description::RaceDescriptionComponent> description(
             new zarn::event::description::RaceDescriptionComponent());
-        NoLookup lookup;
+        benchcontent::NoLookup lookup;
         description->LoadData(lookup, record);
+        // A quick race: it belongs to no career.
+        description->SetCanChangeEnvironmentVariant(true);
         return description;
-    }
-
-    // The tool's exit status, or -1 when it could not be run.
-    static int RunSampleContentTool(const std::string& folder)
-    {
-        const pid_t child = fork();
-        if (child == 0) {
-            execl(QX_SAMPLE_CONTENT_TOOL, QX_SAMPLE_CONTENT_TOOL, folder.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
     }
 
     qx::testsupport::TempDir m_Dir;

@@ -30,6 +30,7 @@
 #include "SampleChopper.h"
 #include "SampleCar.h"
 #include "SampleCarEffects.h"
+#include "SampleCinematics.h"
 #include "SampleCarLighting.h"
 #include "SampleCarModels.h"
 #include "SampleDeathEffects.h"
@@ -247,6 +248,8 @@ int main(int argc, char** argv)
                     Write(fs, root + "/" + samplecontent::kSampleIntroClipPath, intro.data(), intro.size()) &&
                     MakeFolder(fs, root + "/" + samplecontent::kSampleTrackFolder) &&
                     Write(fs, root + "/" + samplecontent::kSampleTrackScenePath, trackScene.data(), trackScene.size()) &&
+                    Write(fs, root + "/" + samplecontent::kSampleTutorialTrackScenePath, trackScene.data(),
+                          trackScene.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleTrackModelPath, trackModel.data(), trackModel.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleTrackHeightsPath, trackHeights.data(),
                           trackHeights.size());
@@ -319,6 +322,8 @@ int main(int argc, char** argv)
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleGadgetsEmpStrip())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleGadgetsRoad())
+        files.push_back(file);
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCinematics())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))

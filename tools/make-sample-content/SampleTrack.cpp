@@ -23,6 +23,7 @@ namespace samplecontent {
 
 const char kSampleTrackFolder[] = "published/tracks";
 const char kSampleTrackScenePath[] = "published/tracks/oval.scene.sb";
+const char kSampleTutorialTrackScenePath[] = "published/tracks/mountain_07.scene.sb";
 const char kSampleTrackModelPath[] = "published/tracks/oval.m3g";
 const char kSampleTrackHeightsPath[] = "published/tracks/oval_heights.sb";
 

@@ -47,6 +47,8 @@ namespace samplecontent {
 // Below the resource folder; the scene names its files from "/published".
 extern const char kSampleTrackFolder[];
 extern const char kSampleTrackScenePath[];
+// The tutorial races on a track of its own name: the oval again.
+extern const char kSampleTutorialTrackScenePath[];
 extern const char kSampleTrackModelPath[];
 extern const char kSampleTrackHeightsPath[];
 

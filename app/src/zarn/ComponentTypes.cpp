@@ -37,8 +37,16 @@
 #include "zarn/event/description/InterceptorDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
+#include "zarn/event/state/AnimatedCutsceneComponent.h"
+#include "zarn/event/state/AnimatedIntroComponent.h"
+#include "zarn/event/state/CinematicComponent.h"
+#include "zarn/event/state/CinematicStateComponent.h"
+#include "zarn/event/state/EscapeCarCinematicComponent.h"
+#include "zarn/event/state/ExplodeCarCinematicComponent.h"
+#include "zarn/event/state/FixedUpdateTimedCallbackComponent.h"
 #include "zarn/event/state/InRaceStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
+#include "zarn/event/state/TimedCallbackComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
@@ -165,6 +173,14 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::traffic::TrafficDescriptionComponent::Type());
     ComponentType::RegisterComponentType(zarn::objects::ChopperComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::InterceptorBaseComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::CinematicStateComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::CinematicComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::TimedCallbackComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::FixedUpdateTimedCallbackComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::ExplodeCarCinematicComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::EscapeCarCinematicComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::AnimatedCutsceneComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::AnimatedIntroComponent::Type());
 }
 
 }  // namespace zarn

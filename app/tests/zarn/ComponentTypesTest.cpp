@@ -40,8 +40,16 @@
 #include "zarn/event/description/InterceptorDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
+#include "zarn/event/state/AnimatedCutsceneComponent.h"
+#include "zarn/event/state/AnimatedIntroComponent.h"
+#include "zarn/event/state/CinematicComponent.h"
+#include "zarn/event/state/CinematicStateComponent.h"
+#include "zarn/event/state/EscapeCarCinematicComponent.h"
+#include "zarn/event/state/ExplodeCarCinematicComponent.h"
+#include "zarn/event/state/FixedUpdateTimedCallbackComponent.h"
 #include "zarn/event/state/InRaceStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
+#include "zarn/event/state/TimedCallbackComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
@@ -173,6 +181,14 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"TrafficDescriptionComponent", zarn::traffic::TrafficDescriptionComponent::Type()},
         {L"ChopperComponent", zarn::objects::ChopperComponent::Type()},
         {L"InterceptorBaseComponent", zarn::event::InterceptorBaseComponent::Type()},
+        {L"CinematicStateComponent", zarn::event::state::CinematicStateComponent::Type()},
+        {L"CinematicComponent", zarn::event::state::CinematicComponent::Type()},
+        {L"TimedCallbackComponent", zarn::event::state::TimedCallbackComponent::Type()},
+        {L"FixedUpdateTimedCallbackComponent", zarn::event::state::FixedUpdateTimedCallbackComponent::Type()},
+        {L"ExplodeCarCinematicComponent", zarn::event::state::ExplodeCarCinematicComponent::Type()},
+        {L"EscapeCarCinematicComponent", zarn::event::state::EscapeCarCinematicComponent::Type()},
+        {L"AnimatedCutsceneComponent", zarn::event::state::AnimatedCutsceneComponent::Type()},
+        {L"AnimatedIntroComponent", zarn::event::state::AnimatedIntroComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},

@@ -4,6 +4,7 @@
 
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/IThread.h"
+#include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/SceneDeserializer.h"
@@ -14,18 +15,30 @@
 #include "zarn/Application.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "qx/pelio/PELIO.h"
 #include "zarn/car/CameraCarComponent.h"
+#include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/CarLoader.h"
 #include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/GearChangeFlareComponent.h"
+#include "zarn/car/NitroComponent.h"
+#include "zarn/car/OverdriveComponent.h"
 #include "zarn/car/IDriverRace.h"
 #include "zarn/car/PlayerCarController.h"
 #include "zarn/car/RaceCarEffects.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastDriver.h"
+#include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/CheckLineManager.h"
 #include "zarn/event/EventLog.h"
+#include "zarn/event/RaceComponent.h"
+#include "zarn/event/RaceComponentAdapter.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Achievements.h"
+#include "zarn/gamedata/CareerDescriptionComponent.h"
+#include "zarn/gamedata/Options.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/GameUILayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
@@ -40,6 +53,7 @@
 #include "zarn/track/TrackLoaderSB.h"
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackSplinePointInfo.h"
+#include "zarn/traffic/TrafficManager.h"
 
 namespace zarn {
 namespace event {
@@ -52,6 +66,12 @@ using Vectormath::Aos::Vector4;
 const char* const EventLoaderTask::kThreadName = "zarn::event::EventLoaderTask";
 const wchar_t* const EventLoaderTask::kPlayerCarPath = L"/published/cars/models/box_car.prefabs.sb";
 const wchar_t* const EventLoaderTask::kPlayerEngineBank = L"boxv8";
+const wchar_t* const EventLoaderTask::kTutorialTrackPath = L"/published/tracks/mountain_07.scene.sb";
+const wchar_t* const EventLoaderTask::kMultiplayerModeText = L"Multiplayer";
+const wchar_t* const EventLoaderTask::kSinglePlayerModeText = L"SinglePlayer";
+const wchar_t* const EventLoaderTask::kQuickRaceModeText = L" QuickRace";
+const wchar_t* const EventLoaderTask::kCopModeText = L" Cop";
+const wchar_t* const EventLoaderTask::kRacerModeText = L" Racer";
 
 namespace {
 
@@ -109,6 +129,23 @@ struct StartLine {
     Vector3 along{1.0f, 0.0f, 0.0f};
 };
 
+// The service module's record; before it is set up, its do-nothing default.
+void LogToServiceModule(int32_t code, int32_t key1, const qx::String& value1, int32_t key2, const qx::String& value2)
+{
+    qx::pelio::PELIO::GetPELIO().LogOrvoServer(code, key1, value1, key2, value2);
+}
+
+// Names of the actor and of everything below it emptied, their storage
+// released.
+void StripNames(cs::Actor& actor)
+{
+    actor.ReleaseName();
+    for (const boost::shared_ptr<cs::Actor>& child : actor.GetChildren()) {
+        if (child)
+            StripNames(*child);
+    }
+}
+
 StartLine FindStartLine(const layers::ZARNScene& scene)
 {
     StartLine line;
@@ -133,21 +170,59 @@ StartLine FindStartLine(const layers::ZARNScene& scene)
 
 }  // namespace
 
+EventLoaderTask::Services EventLoaderTask::GetApplicationServices()
+{
+    Services services;
+    services.m_LogUsage = &LogToServiceModule;
+    return services;
+}
+
 EventLoaderTask::EventLoaderTask(const RacePointer& race)
     : EventLoaderTask(*qx::app::Application::GetApplication(), race)
 {
 }
 
 EventLoaderTask::EventLoaderTask(qx::app::Application& application, const RacePointer& race)
-    : m_Application(application), m_Race(race), m_TwoPlayer(static_cast<bool>(application.GetMultiplayer()))
+    : EventLoaderTask(application, race, GetApplicationServices())
 {
+}
+
+EventLoaderTask::EventLoaderTask(qx::app::Application& application, const RacePointer& race,
+                                 const Services& services)
+    : m_Application(application),
+      m_Services(services),
+      m_Race(race),
+      m_Stage(kStageSceneAndTrack),
+      m_TwoPlayer(static_cast<bool>(application.GetMultiplayer())),
+      m_QuickRace(false),
+      m_Tutorial(false),
+      m_Failed(false)
+{
+    // A two-player race comes before a quick race, a quick race before the
+    // tutorial: at most one of them is set.
+    if (!m_TwoPlayer && race && race->CanChangeEnvironmentVariant())
+        m_QuickRace = true;
+    else if (!m_TwoPlayer && m_Services.m_RunTutorial)
+        m_Tutorial = m_Services.m_RunTutorial();
+    else if (!m_TwoPlayer && application.GetOptions())
+        m_Tutorial = application.GetOptions()->m_RunTutorial;
+    // Here, on the game thread, which owns the progression: the worker
+    // would write it while the game thread's screens read it.
+    const cs::component_ptr<gamedata::TierDescriptionComponent> tier =
+        race ? race->GetTierDescription() : cs::component_ptr<gamedata::TierDescriptionComponent>();
+    if (tier && tier->m_Career && application.GetProgressionManager())
+        application.GetProgressionManager()->SetLastCareerRaced(
+            tier->m_Career->m_IsCopCareer ? gamedata::CareerType::Cop : gamedata::CareerType::Racer);
 }
 
 EventLoaderTask::~EventLoaderTask()
 {
     // The layer before the scene it runs, the scene before its camera.
     m_RaceLayer.reset();
+    m_DriverActionManager.reset();
+    m_RaceMode = RaceComponentPointer();
     m_RaceScene.reset();
+    m_RaceRootActor.reset();
     m_CameraActor.reset();
     m_VariantActor.reset();
 }
@@ -164,41 +239,223 @@ void EventLoaderTask::Run()
     // Textures read while loading reach the graphics device through this
     // task's render jobs, on the game thread.
     cache.SetLoaderTask(this);
-    const bool loaded = InternalLoad();
-    // The replacements are for this load's files only: the next load clears
-    // the cache while this race's variant may still live, and the variant
-    // must not reach into a cache that is gone.
+    while (GetProgress() < 1.0f)
+        LoadNext();
+    cache.SetLoaderTask(nullptr);
+}
+
+void EventLoaderTask::LoadNext()
+{
+    if (m_Stage >= kStageDone)
+        return;
+    const int stage = m_Stage;
+    if (!InternalLoadStage(stage)) {
+        InternalFail();
+        return;
+    }
+    switch (stage) {
+    case kStageRaceLayer:
+        // The usage record follows at once; the progress keeps 6/7.
+        InternalAdvanceProgress();
+        m_Stage = kStageUsage;
+        break;
+    case kStageUsage:
+        m_Stage = kStageFinish;
+        break;
+    case kStageFinish:
+        m_Stage = kStageDone;
+        break;
+    case kStageTraffic:
+    case kStageSceneAndTrack:
+    case kStageRaceRoot:
+    case kStageRaceInitialisation:
+    case kStageCameras:
+        InternalAdvanceProgress();
+        ++m_Stage;
+        break;
+    default:
+        break;
+    }
+}
+
+bool EventLoaderTask::InternalLoadStage(int stage)
+{
+    switch (stage) {
+    case kStageSceneAndTrack:
+        return InternalLoadSceneAndTrack();
+    case kStageRaceRoot:
+        return InternalLoadRaceRoot();
+    case kStageTraffic:
+        // A two-player race has no ambient traffic; the stage still counts.
+        if (!m_TwoPlayer)
+            InternalCreateTraffic();
+        return true;
+    case kStageRaceInitialisation:
+        InternalInitialiseRace();
+        return true;
+    case kStageCameras:
+        InternalSetUpCamera();
+        return true;
+    case kStageRaceLayer:
+        InternalBuildRaceLayer();
+        return true;
+    case kStageUsage:
+        InternalPostUsage();
+        return true;
+    case kStageFinish:
+        InternalFinish();
+        return true;
+    default:
+        return true;
+    }
+}
+
+void EventLoaderTask::InternalAdvanceProgress()
+{
+    SetProgress(GetProgress() + kProgressStep);
+}
+
+void EventLoaderTask::InternalFail()
+{
+    m_Failed = true;
+    m_Stage = kStageDone;
     if (m_RaceScene && m_RaceScene->GetEnvironmentVariant())
         m_RaceScene->GetEnvironmentVariant()->UninstallTextureFilter();
-    if (!loaded) {
-        m_RaceLayer.reset();
-        m_RaceScene.reset();
-    }
-    cache.SetLoaderTask(nullptr);
-    // The race's achievements start once its scene is complete (its player
-    // too, once there are cars).
-    if (loaded && m_Application.GetAchievements())
-        m_Application.GetAchievements()->StartEvent(*this);
+    // Nothing of a refused event is handed over.
+    if (m_RaceLayer && m_Application.GetRaceLayer() == m_RaceLayer)
+        m_Application.SetRaceLayer(boost::shared_ptr<layers::RaceLayer>());
+    m_RaceLayer.reset();
+    m_RaceMode = RaceComponentPointer();
+    m_DriverActionManager.reset();
+    m_RaceScene.reset();
+    m_RaceRootActor.reset();
     m_Application.FinishLoadEvent(*this);
-    // Last: the game thread reads what Run stored only after this.
     SetProgress(1.0f);
 }
 
-bool EventLoaderTask::InternalLoad()
+bool EventLoaderTask::InternalLoadSceneAndTrack()
 {
     QX_FAIL_COND_V(!m_Race, g_EventWarn, false, "no event to load");
+    const cs::component_ptr<gamedata::TierDescriptionComponent>& tier = m_Race->GetTierDescription();
+    const cs::component_ptr<gamedata::CareerDescriptionComponent> career =
+        tier ? tier->m_Career : cs::component_ptr<gamedata::CareerDescriptionComponent>();
+    // A career's event is rated, paid and saved against its career.
+    QX_FAIL_COND_V(!m_TwoPlayer && !m_QuickRace && !career, g_EventWarn, false,
+                   "the career event " << m_Race->GetEventID() << " belongs to no career's tier");
+    const qx::String track = m_Tutorial ? qx::String(kTutorialTrackPath) : m_Race->GetTrackFilename();
     m_RaceScene = boost::make_shared<layers::ZARNScene>();
     const cs::component_ptr<track::EnvironmentVariantComponent> variant = InternalLoadVariant();
+    QX_FAIL_COND_V(!variant, g_EventWarn, false,
+                   "EventLoaderTask: " << m_Race->GetEnvironmentVariantFilename() << " gave no environment variant");
     m_RaceScene->SetEnvironmentVariant(variant);
-    if (!InternalLoadTrack())
+    if (!InternalLoadTrack(track))
         return false;
     InternalApplyVariant(variant);
+    // The knock-over props stand on the road they were placed beside.
+    m_RaceScene->GetTrackComponent()->SnapTrackCollidablesToTrack(m_RaceScene);
     m_RaceScene->GetTrackCuller()->SetTrackComponent(m_RaceScene->GetTrackComponent());
-    InternalSetUpCamera();
-    InternalAddPlayerCar();
-    InternalCreateCheckLineManager();
-    InternalBuildRaceLayer();
+    m_DriverActionManager = boost::make_shared<driveractions::DriverActionManager>(m_RaceScene);
     return true;
+}
+
+bool EventLoaderTask::InternalLoadRaceRoot()
+{
+    const qx::String& path = m_Race->GetRaceTypeFilename();
+    // While race types are not required, an event whose race type is not
+    // in the content is no fault of the content; one that is there must
+    // load.
+    qx::FileInfo info;
+    const bool present = !path.empty() && qx::VFS::GetVFS()->GetFileInfo(path, info);
+    if (!present) {
+        QX_FAIL_COND_V(m_Services.m_RequireRaceType, g_EventWarn, false,
+                       "the event's race type " << path << " is not in the content");
+        return true;
+    }
+    m_RaceRootActor = cs::SceneDeserializer::DeserializePrefab(path, qx::String(kPrefabRoot),
+                                                               m_Application.GetObjectCache(),
+                                                               cs::AssetCollection::AssetFilter());
+    QX_FAIL_COND_V(!m_RaceRootActor, g_EventWarn, false, "the event's race type " << path << " does not load");
+    m_RaceMode = m_RaceRootActor->FindComponent<RaceComponent>();
+    QX_FAIL_COND_V(!m_RaceMode, g_EventWarn, false, "the race type " << path << " carries no race component");
+    m_RaceScene->AddRootActor(m_RaceRootActor);
+    m_RaceMode->SetZARNScene(m_RaceScene);
+    m_RaceComponent = boost::make_shared<RaceComponentAdapter>(m_RaceMode);
+    return true;
+}
+
+void EventLoaderTask::InternalCreateTraffic()
+{
+    const boost::shared_ptr<physics::PhysicsWorld>& world = m_RaceScene->GetPhysicsWorld();
+    if (!world)
+        return;
+    m_RaceScene->SetTrafficManager(boost::make_shared<traffic::TrafficManager>(
+        m_RaceScene->GetTrackComponent(), m_RaceScene, *world, m_Race->GetTrafficPopulation(),
+        m_Race->GetMinRespawnDelay(), m_Race->GetMaxRespawnDelay()));
+}
+
+void EventLoaderTask::InternalInitialiseRace()
+{
+    if (m_RaceMode) {
+        if (m_TwoPlayer)
+            m_RaceMode->InitializeMultiplayer(*this);
+        else if (m_QuickRace)
+            m_RaceMode->InitialiseQuickRace(*this);
+        m_RaceMode->Initialize(*this);
+    } else {
+        InternalAddPlayerCar();
+    }
+    InternalCreateCheckLineManager();
+    if (m_RaceMode && m_RaceScene->GetCheckLineManager())
+        m_RaceScene->GetCheckLineManager()->RegisterEventListener(m_RaceMode.get());
+}
+
+qx::String EventLoaderTask::GetModeText() const
+{
+    if (m_TwoPlayer)
+        return qx::String(kMultiplayerModeText);
+    qx::String text(kSinglePlayerModeText);
+    if (m_QuickRace) {
+        text += kQuickRaceModeText;
+        return text;
+    }
+    const cs::component_ptr<gamedata::TierDescriptionComponent> tier =
+        m_Race ? m_Race->GetTierDescription() : cs::component_ptr<gamedata::TierDescriptionComponent>();
+    text += (tier && tier->m_IsCopTier) ? kCopModeText : kRacerModeText;
+    return text;
+}
+
+void EventLoaderTask::InternalPostUsage()
+{
+    if (m_Services.m_LogUsage)
+        m_Services.m_LogUsage(kRaceStartUsageEvent, kRaceStartUsageKey, m_CarLabel, kRaceStartUsageKey,
+                              GetModeText());
+}
+
+void EventLoaderTask::InternalFinish()
+{
+    InternalStripTrackNames();
+    // The replacements are for this load's files only: the next load clears
+    // the cache while this race's variant may still live, and the variant
+    // must not reach into a cache that is gone.
+    if (m_RaceScene->GetEnvironmentVariant())
+        m_RaceScene->GetEnvironmentVariant()->UninstallTextureFilter();
+    // The race's achievements start once its scene is complete.
+    if (m_Application.GetAchievements())
+        m_Application.GetAchievements()->StartEvent(*this);
+    m_Application.FinishLoadEvent(*this);
+    // Last: the game thread reads what the stages stored only after this.
+    SetProgress(1.0f);
+}
+
+void EventLoaderTask::InternalStripTrackNames()
+{
+    const cs::component_ptr<track::TrackComponent>& track = m_RaceScene->GetTrackComponent();
+    if (!track)
+        return;
+    for (const cs::component_ptr<track::TrackPieceComponent>& piece : track->pieces) {
+        if (cs::Actor* actor = piece ? piece->GetActorPointer() : nullptr)
+            StripNames(*actor);
+    }
 }
 
 cs::component_ptr<track::EnvironmentVariantComponent> EventLoaderTask::InternalLoadVariant()
@@ -223,9 +480,8 @@ cs::component_ptr<track::EnvironmentVariantComponent> EventLoaderTask::InternalL
     return variant;
 }
 
-bool EventLoaderTask::InternalLoadTrack()
+bool EventLoaderTask::InternalLoadTrack(const qx::String& path)
 {
-    const qx::String& path = m_Race->GetTrackFilename();
     cs::SceneDeserializer* deserializer =
         path.empty() ? nullptr : cs::SceneDeserializer::NewInstance(path, m_Application.GetObjectCache());
     QX_FAIL_COND_V(!deserializer, g_EventWarn, false, "the event's track " << path << " does not load");
@@ -280,6 +536,11 @@ void EventLoaderTask::InternalSetUpCamera()
     m_StartCamera = boost::make_shared<cameras::CameraController>();
     m_StartCamera->SetTransform(LookAt(eye, target));
     manager->SnapTo(m_StartCamera);
+    // The player's views take over from the start camera.
+    if (const boost::shared_ptr<car::RaycastDriver> player = m_RaceScene->GetPlayer()) {
+        manager->InitializeInGameCameras(player, player->IsCop());
+        manager->SnapToInGameCamera();
+    }
 }
 
 void EventLoaderTask::InternalAddPlayerCar()
@@ -309,15 +570,18 @@ void EventLoaderTask::InternalAddPlayerCar()
     // reading its simulation through the car's camera component.
     actor->AddComponent(cs::component_ptr<cs::Component>(
         new car::CameraCarComponent(driver->GetCar(), boost::weak_ptr<const car::RaycastDriver>(driver))));
-    const boost::shared_ptr<cameras::CameraControllerManager>& cameras = m_RaceScene->GetCameraControllerManager();
-    cameras->InitializeInGameCameras(driver, driver->IsCop());
-    cameras->SnapToInGameCamera();
 }
 
 void EventLoaderTask::InternalCreateCheckLineManager()
 {
     CheckLineManager::CheckLineList lines(m_RaceScene->GetCheckLines().begin(), m_RaceScene->GetCheckLines().end());
-    CheckLineManager::DriverList drivers(m_RaceScene->GetDrivers().begin(), m_RaceScene->GetDrivers().end());
+    // The race's drivers, not the traffic's: the box car alone without a
+    // race mode.
+    CheckLineManager::DriverList drivers;
+    if (m_RaceMode)
+        drivers.assign(m_RaceMode->GetDrivers().begin(), m_RaceMode->GetDrivers().end());
+    else if (m_RaceScene->GetPlayer())
+        drivers.push_back(m_RaceScene->GetPlayer());
     m_RaceScene->SetCheckLineManager(
         boost::make_shared<CheckLineManager>(lines, drivers, m_RaceScene->GetTrackComponent()));
 }
@@ -352,9 +616,8 @@ void EventLoaderTask::InternalBuildRaceLayer()
     services.m_FlushUploadTextureQueue = [application](const boost::intrusive_ptr<::m3g::Renderer>& renderer) {
         application->FlushUploadTextureQueue(renderer);
     };
-    // No cars, drivers, driver actions or race component yet: the layer runs
-    // the scene alone.
-    m_RaceLayer = boost::make_shared<layers::RaceLayer>(m_RaceScene, boost::shared_ptr<layers::IDriverActions>(),
+    // Without a race mode the layer runs the scene and the player's car.
+    m_RaceLayer = boost::make_shared<layers::RaceLayer>(m_RaceScene, m_DriverActionManager,
                                                         boost::shared_ptr<layers::DrivingPointerInputLayer>(),
                                                         m_RaceComponent, services);
     m_RaceLayer->LoadHUD(*this);
@@ -370,6 +633,74 @@ void EventLoaderTask::InternalBuildRaceLayer()
         StartRaceSound(race);
     });
     m_Application.SetRaceLayer(m_RaceLayer);
+}
+
+qx::String EventLoaderTask::MakeCarLabel(const car::CarDescriptionComponent& car)
+{
+    // A maker's text of four characters or fewer leaves the first part
+    // empty rather than running off its end.
+    const qx::String& maker = car.m_Manufacturer;
+    const qx::String first = maker.size() > kCarLabelManufacturerSkip ? maker.substr(kCarLabelManufacturerSkip)
+                                                                       : qx::String();
+    qx::String label = first;
+    label += L" ";
+    label += car.m_SoundBaseName;
+    return label;
+}
+
+boost::shared_ptr<car::RaycastDriver> EventLoaderTask::LoadRaycastDriver(
+    const CarDescriptionPointer& description, const boost::shared_ptr<car::Controller>& controller,
+    const qx::String& name, bool player, bool cop, bool sound, const qx::Color& colour)
+{
+    QX_FAIL_COND_V(!description, g_EventWarn, boost::shared_ptr<car::RaycastDriver>(), "no car to load");
+    QX_FAIL_COND_V(!m_RaceScene || !m_RaceScene->GetTrackComponent(), g_EventWarn,
+                   boost::shared_ptr<car::RaycastDriver>(), "a car loaded before the race's track");
+    qx::m3g::ObjectCache& cache = m_Application.GetObjectCache();
+    const boost::shared_ptr<car::RaycastDriver> driver = boost::make_shared<car::RaycastDriver>(name, cop);
+    const boost::shared_ptr<cs::Actor> actor = car::CarLoader().LoadPrefab(description->m_PrefabFilename, cache, colour);
+    const cs::component_ptr<car::RaycastCarComponent> carComponent =
+        actor ? actor->FindComponent<car::RaycastCarComponent>() : cs::component_ptr<car::RaycastCarComponent>();
+    const cs::component_ptr<car::NitroComponent> nitro =
+        actor ? actor->FindComponent<car::NitroComponent>() : cs::component_ptr<car::NitroComponent>();
+    QX_FAIL_COND_V(!carComponent || !nitro, g_EventWarn, boost::shared_ptr<car::RaycastDriver>(),
+                   "the car " << description->m_PrefabFilename << " does not load as a car with nitro");
+    if (const cs::component_ptr<track::EnvironmentVariantComponent>& variant = m_RaceScene->GetEnvironmentVariant()) {
+        ::m3g::Texture2D* map = cop ? variant->copEnvironmentMap.get() : variant->racerEnvironmentMap.get();
+        if (map && m_Application.GetTier() != 0)
+            car::CarLoader::AddHemisphereMap(actor, map, m_RaceScene->GetCameraControllerManager());
+        if (player)
+            car::CarLoader::CreateNitroCameraSpaceEffect(actor);
+    }
+    // The car never keeps its driver alive.
+    carComponent->SetOwnerDriver(driver);
+    driver->SetVehicleActor(actor);
+    driver->SetTrackComponent(m_RaceScene->GetTrackComponent());
+    if (sound) {
+        actor->AddComponent(cs::component_ptr<cs::Component>(
+            new car::CarSoundComponent(player, cop, description->m_SoundBaseName)));
+        driver->SetSoundComponent(actor->FindComponent<car::CarSoundComponent>());
+    }
+    const boost::shared_ptr<cs::Actor> flareActor = boost::make_shared<cs::Actor>();
+    car::GearChangeFlareComponent* flare = new car::GearChangeFlareComponent(carComponent, nitro);
+    flareActor->AddComponent(cs::component_ptr<cs::Component>(flare));
+    actor->AddChild(flareActor);
+    if (!cop) {
+        const boost::shared_ptr<cs::Actor> overdriveActor = boost::make_shared<cs::Actor>();
+        overdriveActor->AddComponent(cs::component_ptr<cs::Component>(new car::OverdriveComponent(actor.get(), player)));
+        actor->AddChild(overdriveActor);
+    }
+    // Scheduled again, so that the update components added above tick.
+    general::components::ComponentUpdateManager& updates = m_RaceScene->GetUpdateManager();
+    updates.RemoveActor(actor);
+    updates.AddActor(actor);
+    flare->Activate();
+    // Made current by the race, not here.
+    driver->SetRaceController(controller);
+    if (m_Services.m_CreateAISubstitute)
+        driver->SetAIController(m_Services.m_CreateAISubstitute(*this));
+    if (player)
+        m_CarLabel = MakeCarLabel(*description);
+    return driver;
 }
 
 }  // namespace event

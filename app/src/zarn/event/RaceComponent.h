@@ -158,19 +158,19 @@ public:
         PowerUpFactory;
     typedef qx::componentsold::component_ptr<car::CarDescriptionComponent> CarDescriptionPtr;
 
-    // The driver loading of the event loader (car, controllers, effects,
-    // sound): the car description, the controller, the name, the local,
-    // police and sound flags and the paint colour.
+    // Stands in for the event loader's driver loading (car, controllers,
+    // effects, sound) when set: the car description, the controller, the
+    // name, the local, police and sound flags and the paint colour.
     typedef boost::function<boost::shared_ptr<car::RaycastDriver>(
         EventLoaderTask&, const CarDescriptionPtr&, const boost::shared_ptr<car::Controller>&, const qx::String&,
         bool, bool, bool, const qx::Color&)>
         DriverLoader;
     void SetDriverLoader(const DriverLoader& loader) { m_DriverLoader = loader; }
-    // A car of the race loaded through the driver loading (with its own car
-    // sound), made the scene's player when local, with its wheel smoke, in
-    // the race and the race scene, the player's controller hearing the
-    // touch input and an AI car's gadgets on the AI's charge times. Null,
-    // with a log line, when there is no driver loading or it loads nothing.
+    // A car of the race loaded through the task (with its own car sound),
+    // made the scene's player when local, with its wheel smoke, in the race
+    // and the race scene, the player's controller hearing the touch input
+    // and an AI car's gadgets on the AI's charge times. Null, with a log
+    // line, when the car does not load.
     // The gadgets come separately (LoadPowerUps).
     boost::shared_ptr<car::RaycastDriver> LoadRaycastDriver(EventLoaderTask& task, const qx::String& name,
                                                             const CarDescriptionPtr& car,
@@ -195,11 +195,6 @@ public:
     // The quick-race screen's car in a quick race, else the selected
     // career's selected car; empty when the services give none.
     CarDescriptionPtr GetPlayerCarDescription() const;
-    // The player's car as the loader's analytics name it: "{0} {1}" with
-    // the "Manufacturer" text less its first four characters (empty when it
-    // has no more) and the "SoundBaseName" text.
-    static constexpr size_t kCarLabelManufacturerSkip = 4;
-    static qx::String MakeCarLabel(const car::CarDescriptionComponent& car);
 
     // The ten default driver actions of every race, made for the task's
     // scene and driver-action manager; the drivers loaded so far (but the

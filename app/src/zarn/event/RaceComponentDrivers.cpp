@@ -1,7 +1,7 @@
 // The race component's drivers: the switch that puts every car in the state
 // a race state wants (controller, activity, body, collision group) and the
-// traffic with them, the controllers the modes build, the AI cars' gadget
-// charge times and the player's car.
+// traffic with them, the cars loaded into the race, the controllers the
+// modes build, the AI cars' gadget charge times and the player's car.
 
 #include <boost/make_shared.hpp>
 
@@ -130,10 +130,9 @@ RaceComponent::LoadRaycastDriver(EventLoaderTask& task, const qx::String& name, 
                                  const boost::shared_ptr<car::Controller>& controller, bool local, bool cop,
                                  const qx::Color& colour)
 {
-    QX_FAIL_COND_V(!m_DriverLoader, g_EventWarn, boost::shared_ptr<car::RaycastDriver>(),
-                   "no driver loading for " << name);
     const boost::shared_ptr<car::RaycastDriver> driver =
-        m_DriverLoader(task, car, controller, name, local, cop, true, colour);
+        m_DriverLoader ? m_DriverLoader(task, car, controller, name, local, cop, true, colour)
+                       : task.LoadRaycastDriver(car, controller, name, local, cop, true, colour);
     QX_FAIL_COND_V(!driver, g_EventWarn, driver, "driver " << name << " did not load");
     const boost::shared_ptr<layers::ZARNScene> scene = GetZARNScene();
     // Known before the driver joins the race, so that the race never takes
@@ -246,19 +245,6 @@ RaceComponent::CarDescriptionPtr RaceComponent::GetPlayerCarDescription() const
     if (IsQuickRace())
         return m_Services.m_GetQuickRaceCar ? m_Services.m_GetQuickRaceCar() : CarDescriptionPtr();
     return m_Services.m_GetCareerCar ? m_Services.m_GetCareerCar() : CarDescriptionPtr();
-}
-
-qx::String RaceComponent::MakeCarLabel(const car::CarDescriptionComponent& car)
-{
-    // A manufacturer text of four characters or fewer has nothing left to
-    // show; it gives an empty first part instead of reading past its end.
-    const qx::String& manufacturer = car.m_Manufacturer;
-    const qx::String first = manufacturer.size() > kCarLabelManufacturerSkip
-                                 ? manufacturer.substr(kCarLabelManufacturerSkip)
-                                 : qx::String();
-    // "{0} {1}" joined directly: filled one placeholder after the other, a
-    // brace pair inside the first text would take the second one.
-    return first + L" " + car.m_SoundBaseName;
 }
 
 RaceComponent::CarDescriptionPtr RaceComponent::GetApplicationCareerCar()

@@ -7,6 +7,8 @@
 
 #include "zarn/event/EventLoaderTask.h"
 
+#include "EventLoaderRig.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,31 +49,7 @@ namespace zarn {
 namespace event {
 namespace {
 
-class NoLookup : public qx::componentsold::ISceneLookup {
-public:
-    qx::componentsold::AssetCollection& GetAssetCollection() override
-    {
-        throw std::logic_error("the description asked for the asset collection");
-    }
-    qx::componentsold::component_ptr<qx::componentsold::Component>
-    FindComponent(const qx::String&, const qx::componentsold::ComponentType*) override
-    {
-        return qx::componentsold::component_ptr<qx::componentsold::Component>();
-    }
-};
-
-// Owned here: a race pointer only names its component.
-std::unique_ptr<description::RaceDescriptionComponent> MakeRace(const wchar_t* track, const wchar_t* variant)
-{
-    qx::serialization::Database database;
-    qx::serialization::Object record = database.GetRoot();
-    record.Set(qx::String(L"TrackFilename"), qx::String(track));
-    record.Set(qx::String(L"EnvironmentVariantFilename"), qx::String(variant));
-    std::unique_ptr<description::RaceDescriptionComponent> race(new description::RaceDescriptionComponent());
-    NoLookup lookup;
-    race->LoadData(lookup, record);
-    return race;
-}
+using eventtest::MakeRace;
 
 class EventLoaderTaskTest : public ::testing::Test {
 protected:
@@ -93,15 +71,16 @@ TEST_F(EventLoaderTaskTest, AnEventThatCannotBeBuiltEndsWithALogLineAndNoLayer)
         const char* logged;
     } cases[] = {
         {"no event", true, L"", L"", "no event to load"},
-        {"no track named", false, L"", L"", "does not load"},
-        {"a missing track", false, L"/published/tracks/none.scene.sb", L"", "does not load"},
-        {"a missing variant as well", false, L"/published/tracks/none.scene.sb",
+        {"no variant named", false, L"/published/tracks/none.scene.sb", L"", "gave no environment variant"},
+        {"a missing variant", false, L"/published/tracks/none.scene.sb",
          L"/published/environments/none.prefabs.sb", "gave no environment variant"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         qx::app::Application app;
-        const std::unique_ptr<description::RaceDescriptionComponent> race = MakeRace(c.track, c.variant);
+        // A quick race: no career is asked for.
+        const std::unique_ptr<description::RaceDescriptionComponent> race =
+            MakeRace(c.track, c.variant, L"", true);
         EventLoaderTask task(app, c.noRace ? EventLoaderTask::RacePointer() : EventLoaderTask::RacePointer(race.get()));
         EXPECT_FALSE(task.HadTwoPlayerSession());
         const std::string log = qx::testsupport::CapturedStderr([&] { task.Run(); });
@@ -110,6 +89,7 @@ TEST_F(EventLoaderTaskTest, AnEventThatCannotBeBuiltEndsWithALogLineAndNoLayer)
         EXPECT_FALSE(task.GetGameLayer());
         EXPECT_FALSE(task.GetRaceScene());
         EXPECT_FALSE(app.GetRaceLayer());
+        EXPECT_TRUE(task.HasFailed());
     }
 }
 
@@ -143,7 +123,10 @@ protected:
         ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
         m_Target = support::GLRendererTarget::Create(64, 64);
         ASSERT_TRUE(m_Target) << "no headless GL context";
-        m_Race = MakeRace(L"/published/tracks/oval.scene.sb", L"/published/environments/dusk.prefabs.sb");
+        m_Race = MakeRace(eventtest::kOvalTrack, eventtest::kDuskVariant);
+        m_Career.reset(new eventtest::CareerTier(false));
+        m_Race->SetTierDescription(
+            qx::componentsold::component_ptr<gamedata::TierDescriptionComponent>(&m_Career->tier));
     }
     void TearDown() override { qx::VFS::GetVFS()->Clear(); }
 
@@ -162,6 +145,7 @@ protected:
     qx::testsupport::TempDir m_Dir;
     std::unique_ptr<support::GLRendererTarget> m_Target;
     qx::app::Application m_App;
+    std::unique_ptr<eventtest::CareerTier> m_Career;
     std::unique_ptr<description::RaceDescriptionComponent> m_Race;
 };
 

@@ -518,7 +518,7 @@ TEST(RaceDriversTest, ALoadedLocalCarIsTheScenesPlayerAndEveryLoadedCarJoinsTheR
     EXPECT_EQ(ai, cop->GetController());
 }
 
-TEST(RaceDriversTest, WithoutDriverLoadingOrACarThatDoesNotLoadNothingJoinsTheRace)
+TEST(RaceDriversTest, ACarThatDoesNotLoadNeverJoinsTheRace)
 {
     qx::app::Application app;
     EventLoaderTask task(app, EventLoaderTask::RacePointer());
@@ -528,7 +528,7 @@ TEST(RaceDriversTest, WithoutDriverLoadingOrACarThatDoesNotLoadNothingJoinsTheRa
         EXPECT_FALSE(rig.race.race->LoadRaycastDriver(task, L"ghost", RaceComponent::CarDescriptionPtr(),
                                                       boost::make_shared<ChargingAI>(), false, false, white));
     });
-    EXPECT_NE(std::string::npos, log.find("no driver loading for ghost")) << log;
+    EXPECT_NE(std::string::npos, log.find("driver ghost did not load")) << log;
     RecordingDriverLoader loader;
     loader.refuse = true;
     rig.race.race->SetDriverLoader(loader.Loader());
@@ -540,29 +540,6 @@ TEST(RaceDriversTest, WithoutDriverLoadingOrACarThatDoesNotLoadNothingJoinsTheRa
     EXPECT_TRUE(rig.race.race->GetDrivers().empty());
     EXPECT_FALSE(rig.race.race->GetLocalDriver());
     EXPECT_FALSE(rig.scene->GetPlayer());
-}
-
-TEST(RaceDriversTest, TheCarLabelDropsTheManufacturersFirstFourCharactersAndNeverReadsPastItsEnd)
-{
-    const struct {
-        const wchar_t* manufacturer;
-        const wchar_t* sound;
-        const wchar_t* label;
-    } cases[] = {
-        {L"Car_Vortex", L"vortex", L"Vortex vortex"},
-        {L"Make", L"rumble", L" rumble"},
-        {L"Abc", L"rumble", L" rumble"},
-        {L"", L"rumble", L" rumble"},
-        {L"Car_{1}", L"v8", L"{1} v8"},
-        {L"Car_Vortex", L"", L"Vortex "},
-    };
-    for (const auto& c : cases) {
-        car::CarDescriptionComponent description;
-        description.m_Manufacturer = c.manufacturer;
-        description.m_SoundBaseName = c.sound;
-        EXPECT_EQ(qx::String(c.label), RaceComponent::MakeCarLabel(description))
-            << std::string(c.manufacturer, c.manufacturer + wcslen(c.manufacturer));
-    }
 }
 
 }  // namespace

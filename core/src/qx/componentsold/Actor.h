@@ -47,6 +47,13 @@ public:
     Actor& operator=(const Actor&) = delete;
 
     const String& GetName() const { return m_Name; }
+    // Empties the name and releases its storage, and fits the child list to
+    // its size: for trees that nobody looks up by name any more.
+    void ReleaseName()
+    {
+        String().swap(m_Name);
+        m_Children.shrink_to_fit();
+    }
     Actor* GetParent() const { return m_Parent; }
     Scene* GetScene() const { return m_Scene; }
     const ChildList& GetChildren() const { return m_Children; }

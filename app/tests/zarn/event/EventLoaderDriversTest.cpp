@@ -1,0 +1,204 @@
+// The loader's driver loading on the generated oval: what each kind of car
+// gets (reflection, effects on unnamed child actors, sound, controllers),
+// the player's car label, and the cars it refuses.
+
+#include "zarn/event/EventLoaderTask.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <boost/make_shared.hpp>
+
+#include "EventLoaderRig.h"
+#include "qx/componentsold/Actor.h"
+#include "support/Captured.h"
+#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/GearChangeFlareComponent.h"
+#include "zarn/car/OverdriveComponent.h"
+#include "zarn/car/PlayerCarController.h"
+#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/RaycastDriver.h"
+#include "zarn/layers/ZARNScene.h"
+
+namespace zarn {
+namespace event {
+namespace {
+
+namespace cs = qx::componentsold;
+
+const wchar_t* const kBoxCar = L"/published/cars/models/box_car.prefabs.sb";
+
+std::unique_ptr<car::CarDescriptionComponent> MakeCar(const wchar_t* prefab, const wchar_t* maker,
+                                                      const wchar_t* sound)
+{
+    std::unique_ptr<car::CarDescriptionComponent> made(new car::CarDescriptionComponent());
+    made->m_PrefabFilename = prefab;
+    made->m_Manufacturer = maker;
+    made->m_SoundBaseName = sound;
+    return made;
+}
+
+// The car's direct children that hold a component of the type, each
+// checked to be unnamed.
+int CountUnnamedChildrenWith(const cs::Actor& car, const cs::ComponentType* type)
+{
+    int found = 0;
+    for (const boost::shared_ptr<cs::Actor>& child : car.GetChildren()) {
+        if (!child || !child->GetComponent(type))
+            continue;
+        EXPECT_TRUE(child->GetName().empty()) << "an effect's actor is named";
+        ++found;
+    }
+    return found;
+}
+
+class EventLoaderDriversTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Rig.SetUp());
+        // A quick race: the scene and track the cars are loaded into.
+        m_Race = eventtest::MakeRace(eventtest::kOvalTrack, eventtest::kDuskVariant, L"", true);
+        EventLoaderTask::Services services;
+        int* substitutes = &m_Substitutes;
+        services.m_CreateAISubstitute = [substitutes](EventLoaderTask&) -> boost::shared_ptr<car::Controller> {
+            ++*substitutes;
+            return boost::make_shared<car::PlayerCarController>();
+        };
+        m_Task = m_Rig.Load(*m_Race, services);
+        ASSERT_FALSE(m_Task->HasFailed());
+    }
+
+    eventtest::EventLoaderRig m_Rig;
+    std::unique_ptr<description::RaceDescriptionComponent> m_Race;
+    std::unique_ptr<EventLoaderTask> m_Task;
+    int m_Substitutes = 0;
+};
+
+TEST_F(EventLoaderDriversTest, EachKindOfCarGetsItsEffectsSoundAndControllers)
+{
+    const std::unique_ptr<car::CarDescriptionComponent> description = MakeCar(kBoxCar, L"CAR_SOLANO", L"boxv8");
+    const struct {
+        const char* name;
+        bool player;
+        bool cop;
+        bool sound;
+    } cases[] = {
+        {"the player's racer with its sound", true, false, true},
+        {"a police opponent without sound", false, true, false},
+        {"a racer opponent with sound", false, false, true},
+        {"the player's police car without sound", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int substitutesBefore = m_Substitutes;
+        const boost::shared_ptr<car::Controller> controller = boost::make_shared<car::PlayerCarController>();
+        const boost::shared_ptr<car::RaycastDriver> driver =
+            m_Task->LoadRaycastDriver(EventLoaderTask::CarDescriptionPointer(description.get()), controller,
+                                      qx::String(L"Driver"), c.player, c.cop, c.sound, qx::Color(200, 10, 10, 255));
+        ASSERT_TRUE(driver);
+        EXPECT_EQ(c.cop, driver->IsCop());
+        EXPECT_EQ(qx::String(L"Driver"), driver->GetName());
+        const boost::shared_ptr<cs::Actor> actor = driver->GetCarActor();
+        ASSERT_TRUE(actor);
+        ASSERT_TRUE(driver->GetCar());
+        EXPECT_EQ(driver, driver->GetCar()->GetOwnerDriver()) << "the car does not know its driver";
+        EXPECT_EQ(1, CountUnnamedChildrenWith(*actor, car::GearChangeFlareComponent::Type()));
+        EXPECT_EQ(c.cop ? 0 : 1, CountUnnamedChildrenWith(*actor, car::OverdriveComponent::Type()))
+            << "only racers get the overdrive effect";
+        EXPECT_EQ(c.sound, static_cast<bool>(actor->FindComponent<car::CarSoundComponent>()));
+        EXPECT_EQ(c.sound, static_cast<bool>(driver->GetSoundComponent()));
+        EXPECT_EQ(controller, driver->GetRaceController());
+        EXPECT_NE(controller, driver->GetController()) << "the race makes the controller current, not the loader";
+        EXPECT_EQ(substitutesBefore + 1, m_Substitutes);
+        EXPECT_TRUE(driver->GetAIController());
+        EXPECT_EQ(m_Task->GetRaceScene()->GetTrackComponent(), driver->GetTrackComponent());
+    }
+}
+
+TEST_F(EventLoaderDriversTest, OnlyThePlayersCarSetsTheLabel)
+{
+    const std::unique_ptr<car::CarDescriptionComponent> player = MakeCar(kBoxCar, L"CAR_SOLANO", L"boxv8");
+    const std::unique_ptr<car::CarDescriptionComponent> opponent = MakeCar(kBoxCar, L"CAR_ARROWOOD", L"other");
+    const boost::shared_ptr<car::Controller> controller = boost::make_shared<car::PlayerCarController>();
+    ASSERT_TRUE(m_Task->LoadRaycastDriver(EventLoaderTask::CarDescriptionPointer(opponent.get()), controller,
+                                          qx::String(L"A"), false, false, false, qx::Color()));
+    EXPECT_TRUE(m_Task->GetCarLabel().empty());
+    ASSERT_TRUE(m_Task->LoadRaycastDriver(EventLoaderTask::CarDescriptionPointer(player.get()), controller,
+                                          qx::String(L"B"), true, false, false, qx::Color()));
+    EXPECT_EQ(qx::String(L"SOLANO boxv8"), m_Task->GetCarLabel());
+    ASSERT_TRUE(m_Task->LoadRaycastDriver(EventLoaderTask::CarDescriptionPointer(opponent.get()), controller,
+                                          qx::String(L"C"), false, true, false, qx::Color()));
+    EXPECT_EQ(qx::String(L"SOLANO boxv8"), m_Task->GetCarLabel()) << "an opponent changed the label";
+}
+
+TEST(EventLoaderCarLabelTest, TheMakersTextLosesFourCharactersAndAShortOneGivesAnEmptyFirstPart)
+{
+    const struct {
+        const wchar_t* maker;
+        const wchar_t* label;
+    } cases[] = {
+        {L"CAR_MAKER_SOLANO", L"MAKER_SOLANO v8"},
+        {L"ABCDE", L"E v8"},
+        {L"ABCD", L" v8"},
+        {L"ABC", L" v8"},
+        {L"", L" v8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.maker, c.maker + std::wcslen(c.maker)));
+        const std::unique_ptr<car::CarDescriptionComponent> car = MakeCar(kBoxCar, c.maker, L"v8");
+        EXPECT_EQ(qx::String(c.label), EventLoaderTask::MakeCarLabel(*car));
+    }
+}
+
+TEST_F(EventLoaderDriversTest, ACarThatCannotBeRacedGivesNoDriverAndALogLine)
+{
+    const std::unique_ptr<car::CarDescriptionComponent> missing =
+        MakeCar(L"/published/cars/models/none.prefabs.sb", L"CAR_NONE", L"v8");
+    // The environment's prefab loads, but it is no car.
+    const std::unique_ptr<car::CarDescriptionComponent> notACar = MakeCar(eventtest::kDuskVariant, L"CAR_NONE", L"v8");
+    const struct {
+        const char* name;
+        car::CarDescriptionComponent* car;
+        const char* logged;
+    } cases[] = {
+        {"no description", nullptr, "no car to load"},
+        {"a missing prefab", missing.get(), "does not load"},
+        {"a prefab without car", notACar.get(), "does not load"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boost::shared_ptr<car::RaycastDriver> driver;
+        const std::string log = qx::testsupport::CapturedStderr([&] {
+            driver = m_Task->LoadRaycastDriver(EventLoaderTask::CarDescriptionPointer(c.car),
+                                               boost::make_shared<car::PlayerCarController>(), qx::String(L"X"),
+                                               true, false, true, qx::Color());
+        });
+        EXPECT_FALSE(driver);
+        EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+        EXPECT_TRUE(m_Task->GetCarLabel().empty()) << "a refused car set the label";
+    }
+}
+
+TEST(EventLoaderDriversBeforeTrackTest, ACarAskedForBeforeTheTrackIsRefused)
+{
+    qx::app::Application app;
+    const std::unique_ptr<description::RaceDescriptionComponent> race =
+        eventtest::MakeRace(eventtest::kOvalTrack, eventtest::kDuskVariant);
+    EventLoaderTask task(app, EventLoaderTask::RacePointer(race.get()), EventLoaderTask::Services());
+    const std::unique_ptr<car::CarDescriptionComponent> car = MakeCar(kBoxCar, L"CAR_SOLANO", L"v8");
+    boost::shared_ptr<car::RaycastDriver> driver;
+    const std::string log = qx::testsupport::CapturedStderr([&] {
+        driver = task.LoadRaycastDriver(EventLoaderTask::CarDescriptionPointer(car.get()),
+                                        boost::make_shared<car::PlayerCarController>(), qx::String(L"X"), true,
+                                        false, false, qx::Color());
+    });
+    EXPECT_FALSE(driver);
+    EXPECT_NE(std::string::npos, log.find("before the race's track")) << log;
+}
+
+}  // namespace
+}  // namespace event
+}  // namespace zarn

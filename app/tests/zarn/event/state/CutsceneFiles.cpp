@@ -1,0 +1,2 @@
+// The cutscene files' builders, shared with the cutscene player's tests.
+#include "../../rendering/CutsceneFileBuilder.cpp"
