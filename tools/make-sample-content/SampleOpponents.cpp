@@ -16,7 +16,7 @@ PrefabRecord Opponent(int index)
     const unsigned char shade = static_cast<unsigned char>(60 + 40 * index);
     PrefabRecord opponent;
     opponent.Text(L"DriverName", L"AI_SAMPLE_" + std::to_wstring(index))
-        .Text(L"PrefabName", L"/published/cars/models/box_car.prefabs.sb")
+        .Text(L"PrefabName", L"racer_a.prefabs.sb")
         .Object(L"Color", PrefabRecord().Int(L"Red", shade).Int(L"Green", 40).Int(L"Blue", 255 - shade))
         .Float(L"Difficulty", d)
         .Float(L"CorneringSpeedScale", 0.8f + 0.2f * d)

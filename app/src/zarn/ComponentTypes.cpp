@@ -32,11 +32,18 @@
 #include "zarn/event/StartingGridComponent.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/CheckpointRaceDescriptionComponent.h"
+#include "zarn/event/description/CrackdownDescriptionComponent.h"
 #include "zarn/event/description/FinishLineNameComponent.h"
 #include "zarn/event/description/FreeDriveDescriptionComponent.h"
 #include "zarn/event/description/InterceptorDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/event/description/RoadRaceDescriptionComponent.h"
+#include "zarn/event/description/SirenrunDescriptionComponent.h"
+#include "zarn/event/description/SpeedTrapDescriptionComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
+#include "zarn/event/description/TimeAttackDescriptionComponent.h"
+#include "zarn/event/objectives/EventObjectivesComponent.h"
+#include "zarn/event/objectives/ValueBasedObjectivesComponent.h"
 #include "zarn/event/state/AnimatedCutsceneComponent.h"
 #include "zarn/event/state/AnimatedIntroComponent.h"
 #include "zarn/event/state/CinematicComponent.h"
@@ -181,6 +188,13 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::state::EscapeCarCinematicComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::state::AnimatedCutsceneComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::state::AnimatedIntroComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::description::RoadRaceDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::description::TimeAttackDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::description::SpeedTrapDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::description::CrackdownDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::description::SirenrunDescriptionComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::objectives::EventObjectivesComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::objectives::ValueBasedObjectivesComponent::Type());
 }
 
 }  // namespace zarn

@@ -35,11 +35,18 @@
 #include "zarn/event/StartingGridComponent.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/CheckpointRaceDescriptionComponent.h"
+#include "zarn/event/description/CrackdownDescriptionComponent.h"
 #include "zarn/event/description/FinishLineNameComponent.h"
 #include "zarn/event/description/FreeDriveDescriptionComponent.h"
 #include "zarn/event/description/InterceptorDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/event/description/RoadRaceDescriptionComponent.h"
+#include "zarn/event/description/SirenrunDescriptionComponent.h"
+#include "zarn/event/description/SpeedTrapDescriptionComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
+#include "zarn/event/description/TimeAttackDescriptionComponent.h"
+#include "zarn/event/objectives/EventObjectivesComponent.h"
+#include "zarn/event/objectives/ValueBasedObjectivesComponent.h"
 #include "zarn/event/state/AnimatedCutsceneComponent.h"
 #include "zarn/event/state/AnimatedIntroComponent.h"
 #include "zarn/event/state/CinematicComponent.h"
@@ -189,6 +196,13 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"EscapeCarCinematicComponent", zarn::event::state::EscapeCarCinematicComponent::Type()},
         {L"AnimatedCutsceneComponent", zarn::event::state::AnimatedCutsceneComponent::Type()},
         {L"AnimatedIntroComponent", zarn::event::state::AnimatedIntroComponent::Type()},
+        {L"RoadRaceDescriptionComponent", zarn::event::description::RoadRaceDescriptionComponent::Type()},
+        {L"TimeAttackDescriptionComponent", zarn::event::description::TimeAttackDescriptionComponent::Type()},
+        {L"SpeedTrapDescriptionComponent", zarn::event::description::SpeedTrapDescriptionComponent::Type()},
+        {L"CrackdownDescriptionComponent", zarn::event::description::CrackdownDescriptionComponent::Type()},
+        {L"SirenrunDescriptionComponent", zarn::event::description::SirenrunDescriptionComponent::Type()},
+        {L"EventObjectivesComponent", zarn::event::objectives::EventObjectivesComponent::Type()},
+        {L"ValueBasedObjectivesComponent", zarn::event::objectives::ValueBasedObjectivesComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},

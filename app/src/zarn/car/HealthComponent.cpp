@@ -120,6 +120,15 @@ void HealthComponent::SetMaxHealth(float maxHealth)
     m_Health = maxHealth;
 }
 
+void HealthComponent::ResetHealth()
+{
+    m_Health = m_MaxHealth;
+    m_LastDamage = 0.0f;
+    m_TimeSinceDamage = kNeverDamaged;
+    m_TimeSinceDriverHit = debug::Tweaks::GetInstance()->m_AIAfterCollisionDamageTimer;
+    m_LastCollision = physics::CollisionInfo();
+}
+
 void HealthComponent::Update(const qx::Timestep& step)
 {
     const float seconds = step.GetSeconds();

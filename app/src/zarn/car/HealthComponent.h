@@ -95,6 +95,9 @@ public:
     float GetHealth() const { return m_Health; }
     // Taken as it is (the race's reset, the remote side).
     void SetHealth(float health) { m_Health = health; }
+    // Full health and the damage record of a new component: a car brought
+    // back into play starts afresh.
+    void ResetHealth();
 
     // Advances the damage timers; the race modes call it every fixed step.
     void Update(const qx::Timestep& step);

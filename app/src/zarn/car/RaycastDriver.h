@@ -135,6 +135,10 @@ public:
     bool GetCollisionEffectsEnabled() const { return m_CollisionEffectsEnabled; }
     void SetCollisionEffectsEnabled(bool enabled) { m_CollisionEffectsEnabled = enabled; }
     bool IsWrecked() const { return m_Wrecked; }
+    // A police car's siren is meant to sound (the sound itself is the car
+    // sound component's).
+    bool IsSirenOn() const { return m_SirenOn; }
+    void SetSirenOn(bool on) { m_SirenOn = on; }
 
     GripInterpolator& GetGripInterpolator() { return m_GripInterpolator; }
     // Gadget effects by gadget id. One set on by hand (no hit behind it)
@@ -248,6 +252,7 @@ private:
     int32_t m_DeathSparkBurstsLeft = 0;
     float m_DeathSparkBurstTimer = 0.0f;
     bool m_Wrecked = false;
+    bool m_SirenOn = false;
     bool m_CollisionEffectsEnabled = true;
     float m_FlippedDamageTime = 0.0f;
     float m_TimeSinceContact = 3.4028235e38f;

@@ -22,7 +22,7 @@ void OpponentsComponent::OpponentDescription::Deserialize(const sb::Object& reco
 {
     using description::ReadFiniteFloat;
     DriverName = record.Get<qx::String>(L"DriverName", qx::String());
-    PrefabName = record.Get<qx::String>(L"PrefabName", qx::String());
+    PrefabName = description::ReadCarPrefabName(record, L"PrefabName");
     Difficulty = ReadFiniteFloat(record, L"Difficulty", 0.0f);
     CorneringSpeedScale = ReadFiniteFloat(record, L"CorneringSpeedScale", 0.0f);
     SpeedScaleOffset = ReadFiniteFloat(record, L"SpeedScaleOffset", 0.0f);

@@ -28,7 +28,9 @@ public:
         // not convert gives the loaded default (Difficulty and
         // CorneringSpeedScale 0, Health 50, every gadget wait 5 to 10 s), so
         // a loaded record never keeps a fresh record's value. A health of 0
-        // or less becomes 50; the colour ends up opaque.
+        // or less becomes 50; the colour ends up opaque. A "PrefabName" that
+        // is no plain file name (holds "..", a slash or NUL) is reported
+        // and read as empty.
         void Deserialize(const qx::serialization::Object& record);
 
         qx::String DriverName;

@@ -13,6 +13,7 @@
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/Controller.h"
 #include "zarn/car/IDriverRace.h"
+#include "zarn/car/InterceptorRacerAIController.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/RaceSeedSource.h"
@@ -450,9 +451,11 @@ void RaceComponent::StartRace()
     m_RaceComplete = false;
     // A race that starts again may end (and pay) again.
     m_RaceEnded = false;
-    // The AI's nitro and gadget waits start afresh with every race, from
-    // the race's seed.
-    car::ResetAIDecisionRandom(NextRaceSeed());
+    // The AI's nitro and gadget waits and the fleeing racers' roadblock
+    // decisions start afresh with every race, from the race's seed.
+    const uint32_t seed = NextRaceSeed();
+    car::ResetAIDecisionRandom(seed);
+    car::ResetRacerRoadblockRandom(seed);
     OnStartRace();
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "LoadedRecord.h"
 #include "qx/componentsold/ComponentType.h"
+#include "qx/serialization/Database.h"
+#include "support/SbObjectBuilder.h"
 
 namespace zarn {
 namespace event {
@@ -102,6 +106,85 @@ TEST(OpponentsComponentTest, TheListAppendsOneRecordPerElementInOrder)
     EXPECT_EQ(OpponentsComponent::Type()->GetName(), qx::String(L"OpponentsComponent"));
     EXPECT_EQ(OpponentsComponent::Type()->GetParent(), cs::Component::Type());
     delete list;  // never attached
+}
+
+// An "OpponentArray" of an empty object, a full one and an element that is
+// no object (an array), built field by field as the format stores them.
+class MixedArrayFixture : public ::testing::Test {
+protected:
+    MixedArrayFixture()
+    {
+        support::SbObjectBuilder db;
+        const int list = db.Record("OpponentsComponent");
+        const int empty = db.Bag();
+        const int red = db.Bag();
+        const int color = db.Bag();
+        db.Int(color, "Red", 255);
+        db.Float(red, "Health", 0.0f).Ref(red, "Color", color).Int(red, "CannotNitro", 2);
+        const int notAnObject = db.Array({});
+        db.Ref(list, "OpponentArray", db.Array({empty, red, notAnObject}));
+        const std::string bytes = db.BuildString();
+        EXPECT_TRUE(database.LoadFromMemory(bytes.data(), bytes.size()));
+        record = database.GetObject(list);
+    }
+
+    qx::serialization::Database database;
+    qx::serialization::Object record;
+    eventtest::BareDeserializer deserializer;
+};
+
+TEST_F(MixedArrayFixture, EveryElementGivesOneRecordAndASecondReadAppendsAgain)
+{
+    const cs::component_ptr<cs::Component> made = OpponentsComponent::Create();
+    auto* list = static_cast<OpponentsComponent*>(made.get());
+    OpponentsComponent::Deserialize(made, record, deserializer.Get());
+    OpponentsComponent::Deserialize(made, record, deserializer.Get());
+    ASSERT_EQ(list->opponents.size(), 6u);
+    for (size_t i = 0; i < list->opponents.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Opponent& opponent = list->opponents[i];
+        const bool isRed = i % 3 == 1;
+        EXPECT_EQ(opponent.Difficulty, 0.0f);
+        EXPECT_EQ(opponent.CorneringSpeedScale, 0.0f);
+        EXPECT_EQ(opponent.Health, 50.0f);
+        EXPECT_EQ(opponent.Color, isRed ? qx::Color(255, 0, 0, 255) : qx::Color(0, 0, 0, 255));
+        EXPECT_EQ(opponent.CannotNitro, isRed);
+        EXPECT_EQ(opponent.PowerupTimerMin, 5.0f);
+        EXPECT_EQ(opponent.PowerupTimerMax, 10.0f);
+        EXPECT_EQ(opponent.PowerupRoadBlockMinTime, 5.0f);
+        EXPECT_EQ(opponent.PowerupJammerMaxTime, 10.0f);
+    }
+    EXPECT_EQ(Opponent().Difficulty, 1.0f);
+    delete list;  // never attached
+}
+
+// The modes append the name to "/published/cars/": a name that could leave
+// that folder or end the path early names no car, as an empty one does.
+TEST(OpponentDescriptionTest, APrefabNameThatIsNoPlainFileNameReadsAsEmpty)
+{
+    const struct {
+        const char* name;
+        std::string stored;
+        const wchar_t* expected;
+    } cases[] = {
+        {"plain", "racer_a.prefabs.sb", L"racer_a.prefabs.sb"},
+        {"dots inside a name", "racer.v2.prefabs.sb", L"racer.v2.prefabs.sb"},
+        {"parent folder", "../../save/profile.sb", L""},
+        {"bare dots", "..", L""},
+        {"sub folder", "models/box_car.prefabs.sb", L""},
+        {"absolute path", "/published/cars/models/box_car.prefabs.sb", L""},
+        {"backslash", "models\\box_car.prefabs.sb", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eventtest::LoadedRecord data(
+            support::SceneRecord("Opponent").String("PrefabName", c.stored).String("DriverName", "Rook"));
+        Opponent opponent;
+        opponent.PrefabName = L"old";
+        opponent.Deserialize(data.Get());
+        EXPECT_EQ(opponent.PrefabName, qx::String(c.expected));
+        EXPECT_EQ(opponent.DriverName, L"Rook");
+    }
 }
 
 }  // namespace
