@@ -184,9 +184,16 @@ public:
     // The race layer's view of the mode's race component; empty without one.
     const boost::shared_ptr<layers::IRaceComponent>& GetRaceComponent() const { return m_RaceComponent; }
     const boost::shared_ptr<layers::RaceLayer>& GetRaceLayer() const { return m_RaceLayer; }
+    // The race's driver-action manager, which the race component fills
+    // with its actions while it initialises.
     const boost::shared_ptr<driveractions::DriverActionManager>& GetDriverActionManager() const
     {
         return m_DriverActionManager;
+    }
+    // For a race component initialised outside the stages.
+    void SetDriverActionManager(const boost::shared_ptr<driveractions::DriverActionManager>& manager)
+    {
+        m_DriverActionManager = manager;
     }
     const boost::shared_ptr<cameras::CameraController>& GetStartCamera() const { return m_StartCamera; }
 

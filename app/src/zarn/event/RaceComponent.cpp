@@ -148,6 +148,7 @@ RaceComponent::Services RaceComponent::GetApplicationServices()
     services.m_PlayWhiteFlash = &PlayApplicationWhiteFlash;
     services.m_GetObjectCache = &ApplicationObjectCache;
     services.m_UseReducedPhysics = &ApplicationUsesReducedPhysics;
+    services.m_GetCareerCar = &GetApplicationCareerCar;
     return services;
 }
 
@@ -239,6 +240,7 @@ void RaceComponent::Initialize(EventLoaderTask& task)
     m_Scene = task.GetRaceScene();
     m_RaceDescription = task.GetRaceDescription();
     m_RaceTime = m_RaceDescription ? m_RaceDescription->GetRaceTime() : 0.0f;
+    AddDefaultActions(task);
     // This runs on the loader's worker, and the sound manager belongs to
     // the game thread: the music starts with the race's first frame.
     m_StartMusicOnFirstFrame = true;
@@ -517,7 +519,12 @@ bool RaceComponent::OnEvent(const qx::Event&)
     return false;
 }
 
-void RaceComponent::OnDriverAdded(const DriverPtr&) {}
+void RaceComponent::OnDriverAdded(const DriverPtr& driver)
+{
+    // A mode that loads a car after the base Initialize (the speed trap's
+    // cop) still has it watched by the proximity actions.
+    InternalAddProximityTarget(driver);
+}
 
 void RaceComponent::OnReset() {}
 
@@ -562,12 +569,6 @@ void RaceComponent::SetRaceTimer(const TimerPtr& timer)
         delete m_RaceTimer.get();
     m_RaceTimer = timer;
     m_OwnsTimer = false;
-}
-
-void RaceComponent::SetDriverStates(DriverStateMod local, DriverStateMod others, TrafficState traffic)
-{
-    if (m_Services.m_SetDriverStates)
-        m_Services.m_SetDriverStates(local, others, traffic);
 }
 
 RaceComponent::StatePtr RaceComponent::GetRaceStateFromDatabase(const qx::serialization::Object& record,

@@ -33,6 +33,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "qx/Color.h"
 #include "qx/IEventListener.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
@@ -40,10 +41,13 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Component.h"
 #include "qx/componentsold/ComponentPtr.h"
+#include "zarn/car/SteeringAssistController.h"
+#include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceEndServices.h"
 #include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/Rating.h"
 #include "zarn/multiplayer/HostResult.h"
+#include "zarn/powerups/PowerUpID.h"
 
 namespace qx {
 class Event;
@@ -61,10 +65,21 @@ class Object;
 
 namespace zarn {
 namespace car {
+class CarDescriptionComponent;
+class Controller;
 class Driver;
 class IDriverRace;
 class RaycastDriver;
 }  // namespace car
+namespace driveractions {
+class DriverActionManager;
+class GrindAction;
+class NearMissAction;
+class NudgeAction;
+}  // namespace driveractions
+namespace powerups {
+class PowerUp;
+}  // namespace powerups
 namespace layers {
 class ZARNScene;
 }  // namespace layers
@@ -105,6 +120,100 @@ public:
     static constexpr TrafficState kTrafficUnchanged = 0;
     static constexpr TrafficState kTrafficOnAndMoving = 1;
 
+    // --- Drivers, their controllers and gadgets ---
+    // The bits of a DriverStateMod. Within each group the first bit set
+    // wins: activity (activate, deactivate, deactivate and brake),
+    // controller (AI substitute, cutscene, own), body (kinematic,
+    // dynamic), group (2, 0). 0x0400 and 0x0800 mean nothing here.
+    static constexpr DriverStateMod kActivateController = 0x0001;
+    static constexpr DriverStateMod kDeactivateController = 0x0002;
+    static constexpr DriverStateMod kDeactivateAndBrake = 0x0004;
+    static constexpr DriverStateMod kUseAISubstitute = 0x0008;
+    static constexpr DriverStateMod kUseCutsceneController = 0x0010;
+    static constexpr DriverStateMod kUseOwnController = 0x0020;
+    static constexpr DriverStateMod kMakeKinematic = 0x0040;
+    static constexpr DriverStateMod kMakeDynamic = 0x0080;
+    static constexpr DriverStateMod kCollisionGroupRacing = 0x0100;
+    static constexpr DriverStateMod kCollisionGroupNone = 0x0200;
+    static constexpr DriverStateMod kEnableCar = 0x1000;
+    // Disables the car and leaves the visibility, body and group alone.
+    static constexpr DriverStateMod kDisableCar = 0x2000;
+    // The collision groups the body bits put a car in.
+    static constexpr int16_t kRacingCollisionGroup = 2;
+    static constexpr int16_t kNoCollisionGroup = 0;
+    // The respawn switch is the traffic manager's spawning flag.
+    static constexpr TrafficState kTrafficRespawnOn = 2;
+    static constexpr TrafficState kTrafficRespawnOff = 3;
+    static constexpr TrafficState kTrafficOffAndStill = 4;
+
+    // The actions that watch the other cars; the drivers loaded after
+    // AddDefaultActions join them as they are added.
+    struct ProximityActions {
+        boost::shared_ptr<driveractions::NearMissAction> nearMiss;
+        boost::shared_ptr<driveractions::NudgeAction> nudge;
+        boost::shared_ptr<driveractions::GrindAction> grind;
+    };
+    // Makes the gadget of a slot for a driver; null leaves the slot empty.
+    typedef boost::function<boost::shared_ptr<powerups::PowerUp>(powerups::PowerUpID, car::RaycastDriver&)>
+        PowerUpFactory;
+    typedef qx::componentsold::component_ptr<car::CarDescriptionComponent> CarDescriptionPtr;
+
+    // Stands in for the event loader's driver loading (car, controllers,
+    // effects, sound) when set: the car description, the controller, the
+    // name, the local, police and sound flags and the paint colour.
+    typedef boost::function<boost::shared_ptr<car::RaycastDriver>(
+        EventLoaderTask&, const CarDescriptionPtr&, const boost::shared_ptr<car::Controller>&, const qx::String&,
+        bool, bool, bool, const qx::Color&)>
+        DriverLoader;
+    void SetDriverLoader(const DriverLoader& loader) { m_DriverLoader = loader; }
+    // A car of the race loaded through the task (with its own car sound),
+    // made the scene's player when local, with its wheel smoke, in the race
+    // and the race scene, the player's controller hearing the touch input
+    // and an AI car's gadgets on the AI's charge times. Null, with a log
+    // line, when the car does not load.
+    // The gadgets come separately (LoadPowerUps).
+    boost::shared_ptr<car::RaycastDriver> LoadRaycastDriver(EventLoaderTask& task, const qx::String& name,
+                                                            const CarDescriptionPtr& car,
+                                                            const boost::shared_ptr<car::Controller>& controller,
+                                                            bool local, bool cop, const qx::Color& colour);
+    // The controllers the modes build their drivers with. The player's
+    // reads the touches and tilts; an AI controller drives by the
+    // opponent's description over the scene's traffic, predicting the
+    // branch at forks when asked.
+    boost::shared_ptr<car::Controller> CreatePlayerController(EventLoaderTask& task);
+    boost::shared_ptr<car::Controller> CreateAIController(EventLoaderTask& task,
+                                                          const OpponentsComponent::OpponentDescription& opponent,
+                                                          car::SteeringAssistController::TrackDirection direction,
+                                                          bool uTurnAllowed, bool forkPrediction);
+    // One car put in the wanted state (see the bits above). A null driver
+    // does nothing.
+    void SetStateForRaycastDriver(car::RaycastDriver* driver, DriverStateMod mods);
+    // For an AI-driven car (its own controller answers charge times) with a
+    // gadget manager: every slot it has but nitro takes the AI's charge
+    // times. Anything else is left as it is.
+    void SetAiPowerupChargeTimes(const boost::shared_ptr<car::RaycastDriver>& driver);
+    // The quick-race screen's car in a quick race, else the selected
+    // career's selected car; empty when the services give none.
+    CarDescriptionPtr GetPlayerCarDescription() const;
+
+    // The ten default driver actions of every race, made for the task's
+    // scene and driver-action manager; the drivers loaded so far (but the
+    // local one) and the traffic become targets of the proximity actions.
+    // Without a manager nothing is made (with a log line).
+    void AddDefaultActions(EventLoaderTask& task);
+    void AddDefaultActions(const boost::shared_ptr<layers::ZARNScene>& scene,
+                           const boost::shared_ptr<driveractions::DriverActionManager>& manager);
+    // The driver's gadgets by its side and the race's gadget switches
+    // (nitro alone when nitroOnly), timed by the tuning table; in a
+    // two-player race a remote driver's gadgets follow the peer's records.
+    // A null driver, or one without gadget manager, gets nothing.
+    void LoadPowerUps(const boost::shared_ptr<car::RaycastDriver>& driver, bool nitroOnly);
+    // The gadgets' maker; the default makes every gadget this build has.
+    void SetPowerUpFactory(const PowerUpFactory& factory) { m_PowerUpFactory = factory; }
+    // The proximity actions AddDefaultActions made; empty before.
+    const ProximityActions& GetProximityActions() const { return m_ProximityActions; }
+    // --- end of drivers, controllers and gadgets ---
+
     static const wchar_t* const kDebugResetPath;       // "RaceComponent/reset"
     static const wchar_t* const kInGameSoundCategory;  // "sounds/in_game"
     static constexpr float kInGameSoundFadeSpeed = 3.0f;
@@ -129,7 +238,8 @@ public:
         // The tutorial overlay: shows the text id, then hides every
         // tutorial animation.
         boost::function<void(const qx::String&)> m_ShowTutorialText;
-        // The drivers' switch (local driver, the others, the traffic).
+        // Told of every drivers' switch (local driver, the others, the
+        // traffic) once the race component has made it.
         boost::function<void(DriverStateMod, DriverStateMod, TrafficState)> m_SetDriverStates;
         // The two-player session's host flag; a race without one is host.
         boost::function<bool()> m_IsTwoPlayerHost;
@@ -140,6 +250,11 @@ public:
         boost::function<qx::m3g::ObjectCache*()> m_GetObjectCache;
         // Application::UseReducedPhysics: no wheel smoke on such devices.
         boost::function<bool()> m_UseReducedPhysics;
+        // The car the quick-race screen stored when the player accepted the
+        // race, and the selected career's selected car from the game
+        // description.
+        boost::function<qx::componentsold::component_ptr<car::CarDescriptionComponent>()> m_GetQuickRaceCar;
+        boost::function<qx::componentsold::component_ptr<car::CarDescriptionComponent>()> m_GetCareerCar;
     };
 
     typedef qx::componentsold::component_ptr<track::TrackFixedPositionComponent> TrackPositionPtr;
@@ -162,8 +277,9 @@ public:
 
     // The services as the application offers them today: the race layer's
     // events and white flash, the career points, music and sound fades,
-    // the 3D object cache and the reduced-physics switch. The HUD's reset,
-    // the tutorial overlay, the drivers' switch and the session's host flag
+    // the 3D object cache, the reduced-physics switch and the selected
+    // career's car. The HUD's reset, the tutorial overlay, the drivers'
+    // switch's listener, the session's host flag and the quick-race car
     // stay empty until those parts exist.
     static Services GetApplicationServices();
 
@@ -241,6 +357,9 @@ public:
     virtual void OnFixedUpdate(const qx::Timestep& step);
     // False: not consumed.
     bool OnEvent(const qx::Event& event) override;
+    // Once the default actions exist, the driver (unless it is the local
+    // car) becomes a target of the proximity actions; a mode that
+    // overrides this calls it.
     virtual void OnDriverAdded(const DriverPtr& driver);
     virtual void OnReset();
     virtual void OnStartRace();
@@ -268,7 +387,9 @@ public:
 
     // Whether the local driver is a police car (false without one).
     bool IsLocalDriverCop() const;
-    // The drivers' switch; see Services.
+    // Every raycast driver in list order takes the local or the others'
+    // mods, then the scene's traffic (if any) the traffic state; the
+    // Services hear of it afterwards.
     void SetDriverStates(DriverStateMod local, DriverStateMod others, TrafficState traffic);
 
     // State lookup and placeholders, for the modes' LoadData.
@@ -402,6 +523,13 @@ protected:
     void SetRaceEnded(bool ended) { m_RaceEnded = ended; }
 
 private:
+    // The selected career's selected car in the application's game
+    // description; empty without either.
+    static CarDescriptionPtr GetApplicationCareerCar();
+    // The near-miss, nudge and grind actions watch the driver, unless it
+    // is the local driver's car.
+    void InternalAddProximityTarget(const DriverPtr& driver);
+
     void InternalPostStateChanged(const StatePtr& previous, const StatePtr& current);
     void InternalSwitchState(bool keepInRaceStateRunning);
     void InternalUpdateEventDescription();
@@ -459,6 +587,9 @@ private:
     // What the debug entry reaches this component through; emptied first
     // in the destructor.
     boost::shared_ptr<RaceComponent*> m_DebugHandle;
+    PowerUpFactory m_PowerUpFactory;
+    ProximityActions m_ProximityActions;
+    DriverLoader m_DriverLoader;
     // Race end.
     RaceEndServices m_EndServices;
 };

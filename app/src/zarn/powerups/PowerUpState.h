@@ -57,6 +57,7 @@ public:
     float GetTimer() const { return m_Timer; }
     float GetChargeTotal() const { return m_ChargeTotal; }
     float GetDisableTimer() const { return m_DisableTimer; }
+    float GetCooldown() const { return m_Cooldown; }
     float GetMinChargeTime() const { return m_MinChargeTime; }
     float GetMaxChargeTime() const { return m_MaxChargeTime; }
     PowerUp* GetPowerUp() const { return m_PowerUp.get(); }

@@ -1,0 +1,27 @@
+#pragma once
+// The gadget a race gives a driver for one slot: nitro for either side, the
+// racers' overdrive, oil slick and jammer, the police's roadblock, spike
+// strip and EMP. The race component asks here for every slot it fills, so
+// that a gadget is made in one place whatever the mode.
+//
+// The loader's worker (while the race loads) or the game thread.
+
+#include <boost/shared_ptr.hpp>
+
+#include "zarn/powerups/PowerUpID.h"
+
+namespace zarn {
+namespace car {
+class RaycastDriver;
+}
+namespace powerups {
+class PowerUp;
+}
+
+namespace event {
+
+// Null for an id outside 0..6 (the slot then stays empty).
+boost::shared_ptr<powerups::PowerUp> CreateRacePowerUp(powerups::PowerUpID id, car::RaycastDriver& driver);
+
+}  // namespace event
+}  // namespace zarn
