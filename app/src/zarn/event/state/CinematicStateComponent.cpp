@@ -69,12 +69,14 @@ CinematicStateComponent::CinematicServices CinematicStateComponent::InternalAppl
         if (const boost::shared_ptr<layers::RaceLayer> race = GetRaceLayer())
             race->SetSimulationSpeed(speed);
     };
-    services.m_SetStateForRaycastDriver = [](car::RaycastDriver& driver, RaceComponent::DriverStateMod mods) {
-        // The race component's switch for one car is not in this build:
-        // say so once per call rather than leave the car as it was in
-        // silence.
-        QX_LOG(warn) << "CinematicStateComponent: no state switch for one car; " << driver.GetName() << " keeps its "
-                     << "state (asked " << static_cast<int>(mods) << ")\n";
+    services.m_SetStateForRaycastDriver = [this](car::RaycastDriver& driver, RaceComponent::DriverStateMod mods) {
+        RaceComponent* race = GetRaceComponent();
+        if (!race) {
+            QX_LOG(warn) << "CinematicStateComponent: no race component; " << driver.GetName() << " keeps its state (asked "
+                         << static_cast<int>(mods) << ")\n";
+            return;
+        }
+        race->SetStateForRaycastDriver(&driver, mods);
     };
     services.m_SetCategoryVolume = [](const wchar_t* category, float volume) {
         if (sound::SoundManager* sounds = sound::SoundManager::GetSoundManager())
