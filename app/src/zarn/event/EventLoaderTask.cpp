@@ -196,7 +196,8 @@ EventLoaderTask::EventLoaderTask(qx::app::Application& application, const RacePo
       m_TwoPlayer(static_cast<bool>(application.GetMultiplayer())),
       m_QuickRace(false),
       m_Tutorial(false),
-      m_Failed(false)
+      m_Failed(false),
+      m_LoadingCache(nullptr)
 {
     // A two-player race comes before a quick race, a quick race before the
     // tutorial: at most one of them is set.
@@ -239,9 +240,18 @@ void EventLoaderTask::Run()
     // Textures read while loading reach the graphics device through this
     // task's render jobs, on the game thread.
     cache.SetLoaderTask(this);
+    m_LoadingCache = &cache;
     while (GetProgress() < 1.0f)
         LoadNext();
-    cache.SetLoaderTask(nullptr);
+}
+
+void EventLoaderTask::InternalComplete()
+{
+    if (m_LoadingCache) {
+        m_LoadingCache->SetLoaderTask(nullptr);
+        m_LoadingCache = nullptr;
+    }
+    SetProgress(1.0f);
 }
 
 void EventLoaderTask::LoadNext()
@@ -330,7 +340,7 @@ void EventLoaderTask::InternalFail()
     m_RaceScene.reset();
     m_RaceRootActor.reset();
     m_Application.FinishLoadEvent(*this);
-    SetProgress(1.0f);
+    InternalComplete();
 }
 
 bool EventLoaderTask::InternalLoadSceneAndTrack()
@@ -444,7 +454,7 @@ void EventLoaderTask::InternalFinish()
         m_Application.GetAchievements()->StartEvent(*this);
     m_Application.FinishLoadEvent(*this);
     // Last: the game thread reads what the stages stored only after this.
-    SetProgress(1.0f);
+    InternalComplete();
 }
 
 void EventLoaderTask::InternalStripTrackNames()

@@ -46,6 +46,9 @@
 #include "zarn/layers/LayerLoaderTask.h"
 
 namespace qx {
+namespace m3g {
+class ObjectCache;
+}  // namespace m3g
 namespace app {
 class Application;
 }  // namespace app
@@ -218,6 +221,10 @@ private:
     void InternalPostUsage();
     void InternalFinish();
     void InternalFail();
+    // Progress 1.0, once the worker has let go of the object cache: the
+    // game thread may destroy the task (or, at exit, the cache) as soon as
+    // it sees the end.
+    void InternalComplete();
     void InternalAdvanceProgress();
     // Nothing looks the track's actors up by name once it is loaded.
     void InternalStripTrackNames();
@@ -244,6 +251,8 @@ private:
     bool m_QuickRace;
     bool m_Tutorial;
     bool m_Failed;
+    // The cache whose loader this task is while Run runs; null otherwise.
+    qx::m3g::ObjectCache* m_LoadingCache;
     qx::String m_CarLabel;
     RaceComponentPointer m_RaceMode;
     boost::shared_ptr<qx::componentsold::Actor> m_RaceRootActor;
