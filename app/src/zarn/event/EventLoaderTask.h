@@ -44,6 +44,7 @@
 #include "qx/QXString.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "zarn/layers/LayerLoaderTask.h"
+#include "zarn/multiplayer/ZARNSessionData.h"
 
 namespace qx {
 namespace m3g {
@@ -173,6 +174,10 @@ public:
     const qx::String& GetCarLabel() const { return m_CarLabel; }
 
     bool IsMultiplayer() const { return m_TwoPlayer; }
+    // The two-player session's records the race is built from (empty
+    // records until the session sets them).
+    const multiplayer::ZARNSessionData& GetSessionData() const { return m_SessionData; }
+    void SetSessionData(const multiplayer::ZARNSessionData& data) { m_SessionData = data; }
     bool IsQuickRace() const { return m_QuickRace; }
     bool IsTutorial() const { return m_Tutorial; }
     // The mode's race component; empty for an event raced with the box car.
@@ -248,6 +253,7 @@ private:
     RacePointer m_Race;
     int m_Stage;
     bool m_TwoPlayer;
+    multiplayer::ZARNSessionData m_SessionData;
     bool m_QuickRace;
     bool m_Tutorial;
     bool m_Failed;

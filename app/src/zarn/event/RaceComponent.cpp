@@ -22,6 +22,7 @@
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/state/EventStateLog.h"
 #include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/PhysicsWorld.h"
@@ -149,6 +150,7 @@ RaceComponent::Services RaceComponent::GetApplicationServices()
     services.m_GetObjectCache = &ApplicationObjectCache;
     services.m_UseReducedPhysics = &ApplicationUsesReducedPhysics;
     services.m_GetCareerCar = &GetApplicationCareerCar;
+    services.m_GetHUD = &layers::HUDLayer::GetRaceHUD;
     return services;
 }
 

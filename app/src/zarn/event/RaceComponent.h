@@ -81,6 +81,7 @@ namespace powerups {
 class PowerUp;
 }  // namespace powerups
 namespace layers {
+class HUDLayer;
 class ZARNScene;
 }  // namespace layers
 namespace track {
@@ -255,6 +256,9 @@ public:
         // description.
         boost::function<qx::componentsold::component_ptr<car::CarDescriptionComponent>()> m_GetQuickRaceCar;
         boost::function<qx::componentsold::component_ptr<car::CarDescriptionComponent>()> m_GetCareerCar;
+        // The race layer's HUD (messages, warning, units, tutorial overlay);
+        // null when there is none.
+        boost::function<layers::HUDLayer*()> m_GetHUD;
     };
 
     typedef qx::componentsold::component_ptr<track::TrackFixedPositionComponent> TrackPositionPtr;
@@ -296,6 +300,8 @@ public:
                             qx::componentsold::SceneDeserializer& deserializer);
 
     void SetServices(const Services& services) { m_Services = services; }
+    // The race HUD through the services; null without one.
+    layers::HUDLayer* GetHUD() const { return m_Services.m_GetHUD ? m_Services.m_GetHUD() : nullptr; }
     const Services& GetServices() const { return m_Services; }
 
     // The task's worker thread, in this order: the kind of race, then the

@@ -27,9 +27,11 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/DebugOptions.h"
 #include "zarn/gamedata/Achievements.h"
+#include "zarn/gamedata/Options.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/layers/FadeLayer.h"
 #include "zarn/layers/GameUILayer.h"
+#include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/IDriverActions.h"
 #include "zarn/layers/IRaceComponent.h"
 #include "zarn/layers/LayersLog.h"
@@ -85,9 +87,25 @@ void ApplicationFlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Render
 
 }  // namespace
 
+namespace {
+
+// The race HUD in the user's units (metric without options).
+boost::shared_ptr<qx::Layer> LoadApplicationHUD(RaceLayer&, qx::Task&)
+{
+    bool metric = true;
+    if (qx::app::Application* application = qx::app::Application::GetApplication()) {
+        if (application->GetOptions())
+            metric = application->GetOptions()->m_UseKPH.GetValue();
+    }
+    return boost::make_shared<HUDLayer>(metric);
+}
+
+}  // namespace
+
 RaceLayer::Services RaceLayer::GetApplicationServices()
 {
     Services services;
+    services.m_LoadHUD = &LoadApplicationHUD;
     services.m_GameInterfaceLayer = &ApplicationGameInterfaceLayer;
     services.m_HasTwoPlayerGame = &ApplicationHasTwoPlayerGame;
     services.m_UpdateAchievements = &ApplicationUpdateAchievements;

@@ -1,0 +1,11 @@
+#include "zarn/debug/CarDescriptionEditor.h"
+
+#include "zarn/car/CarDescriptionComponent.h"
+
+namespace zarn {
+namespace debug {
+
+qx::componentsold::component_ptr<car::CarDescriptionComponent> CarDescriptionEditor::s_CopCarDescription;
+
+}  // namespace debug
+}  // namespace zarn

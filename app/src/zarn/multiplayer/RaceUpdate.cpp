@@ -1,0 +1,53 @@
+#include "zarn/multiplayer/RaceUpdate.h"
+
+#include <cstring>
+
+namespace zarn {
+namespace multiplayer {
+
+namespace {
+
+void PutFloat(uint8_t* at, float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+float GetFloat(const uint8_t* at)
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= static_cast<uint32_t>(at[i]) << (8 * i);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+void RaceUpdate::Write(uint8_t (&bytes)[kSize]) const
+{
+    std::memset(bytes, 0, kSize);
+    PutFloat(bytes + 0, m_EscapeTimerSeconds);
+    bytes[4] = m_EscapeTimerRunning ? 1 : 0;
+    PutFloat(bytes + 8, m_RaceTimerSeconds);
+    bytes[12] = m_RacerOutsideEscapeDistance ? 1 : 0;
+    bytes[13] = m_FinalCountdown ? 1 : 0;
+}
+
+bool RaceUpdate::Read(const uint8_t* bytes, size_t size, RaceUpdate& out)
+{
+    if (!bytes || size != kSize)
+        return false;
+    out.m_EscapeTimerSeconds = GetFloat(bytes + 0);
+    out.m_EscapeTimerRunning = bytes[4] != 0;
+    out.m_RaceTimerSeconds = GetFloat(bytes + 8);
+    out.m_RacerOutsideEscapeDistance = bytes[12] != 0;
+    out.m_FinalCountdown = bytes[13] != 0;
+    return true;
+}
+
+}  // namespace multiplayer
+}  // namespace zarn
