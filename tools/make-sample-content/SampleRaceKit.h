@@ -1,0 +1,78 @@
+#pragma once
+// The race kit: the tracks, cars, race types and saves every race mode's
+// sample events are built on.
+//
+//   published/tracks/kit_oval.scene.sb      looped oval, about 1,200 m of
+//       main path; line actors "start_finish" (100 m), "cp1" (400 m),
+//       "cp2" (700 m), "cp3" (1,000 m); check-line lists "course3" (cp1,
+//       cp2, start_finish) and "course4" (cp1, cp2, cp3, start_finish)
+//   published/tracks/kit_sprint.scene.sb    not looped, 1,000 m; "start"
+//       at 100 m, "finish" at 900 m
+//   published/tracks/kit_sprint_back.scene.sb   the sprint with the finish
+//       behind the start ("start" at 900 m, "finish" at 100 m)
+//   published/cars/racer_box.prefabs.sb, published/cars/cop_box.prefabs.sb
+//       box cars (car id, "SoundBaseName", "DefaultCarColor", the cop flag,
+//       nitro); an opponent's "PrefabName" names them by file name
+//   published/racetypes/kit_<Mode>.prefabs.sb   a race type whose root
+//       carries only the mode's race component (states are placeholders),
+//       one per mode type name of kKitModeTypeNames
+//   kit_save_fresh.sav, kit_save_tutorial_done.sav   (below the resource
+//       folder's "saves/") a fresh save and one with the tutorial done
+//
+// Each mode's events live below published/event/kit/ (one prefab file an
+// event, a RaceDescriptionComponent naming the track and race type, the
+// mode's description component and, where it races opponents, an
+// OpponentsComponent); the headless race runner runs every file there.
+//
+// Every run writes the same bytes.
+
+#include <vector>
+
+#include "SampleGameContent.h"
+
+namespace samplecontent {
+
+constexpr const char* kKitOvalScenePath = "published/tracks/kit_oval.scene.sb";
+constexpr const char* kKitSprintScenePath = "published/tracks/kit_sprint.scene.sb";
+constexpr const char* kKitSprintBackScenePath = "published/tracks/kit_sprint_back.scene.sb";
+// As an event's "TrackFilename" names them.
+constexpr const wchar_t* kKitOvalTrackName = L"/published/tracks/kit_oval.scene.sb";
+constexpr const wchar_t* kKitSprintTrackName = L"/published/tracks/kit_sprint.scene.sb";
+constexpr const wchar_t* kKitSprintBackTrackName = L"/published/tracks/kit_sprint_back.scene.sb";
+constexpr float kKitOvalLength = 1200.0f;
+constexpr float kKitSprintLength = 1000.0f;
+// Line actor and check-line list names.
+constexpr const wchar_t* kKitStartFinishLine = L"start_finish";
+constexpr const wchar_t* kKitCheckLine1 = L"cp1";
+constexpr const wchar_t* kKitCheckLine2 = L"cp2";
+constexpr const wchar_t* kKitCheckLine3 = L"cp3";
+constexpr const wchar_t* kKitCourse3 = L"course3";
+constexpr const wchar_t* kKitCourse4 = L"course4";
+constexpr const wchar_t* kKitStartLine = L"start";
+constexpr const wchar_t* kKitFinishLine = L"finish";
+
+constexpr const char* kKitRacerCarPath = "published/cars/racer_box.prefabs.sb";
+constexpr const char* kKitCopCarPath = "published/cars/cop_box.prefabs.sb";
+// As an opponent's "PrefabName" names them.
+constexpr const wchar_t* kKitRacerCarName = L"racer_box.prefabs.sb";
+constexpr const wchar_t* kKitCopCarName = L"cop_box.prefabs.sb";
+
+// The race type of a mode: "/published/racetypes/kit_" + type name +
+// ".prefabs.sb" (e.g. kit_RoadRaceComponent.prefabs.sb).
+constexpr const char* kKitRaceTypeFolder = "published/racetypes";
+constexpr const wchar_t* kKitModeTypeNames[] = {
+    L"RoadRaceComponent",  L"EliminatorComponent", L"CheckpointRaceComponent",
+    L"TimeAttackComponent", L"SpeedTrapComponent",  L"InterceptorComponent",
+    L"SirenrunComponent",  L"CrackdownComponent",  L"FreeDriveComponent",
+};
+
+// The folder of the modes' sample events.
+constexpr const char* kKitEventFolder = "published/event/kit";
+
+constexpr const char* kKitFreshSavePath = "saves/kit_save_fresh.sav";
+constexpr const char* kKitTutorialDoneSavePath = "saves/kit_save_tutorial_done.sav";
+
+// Appends every race-kit file; false when one cannot be made.
+bool AppendSampleRaceKit(std::vector<SampleContentFile>& files);
+
+}  // namespace samplecontent
