@@ -15,6 +15,9 @@ class CarDescriptionComponent;
 namespace multiplayer {
 
 struct Opponent {
+    Opponent() = default;
+    explicit Opponent(::multiplayer::PeerID peerID) : peer(peerID) {}
+
     ::multiplayer::PeerID peer = 0;
     qx::String m_Name;
     qx::componentsold::component_ptr<car::CarDescriptionComponent> m_CarDescription;
