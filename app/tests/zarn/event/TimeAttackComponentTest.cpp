@@ -108,6 +108,9 @@ TEST_F(TimeAttackTest, TheClockStartsWhenTheIntroEndsAndOnlyTheFirstMeshShows)
     EXPECT_FLOAT_EQ(10.0f, Race().GetTimeAddedPerCheckpoint());
     Run(1.0f);
     EXPECT_NEAR(19.0f, Race().GetTimeRemaining(), 1e-4f);
+    // Only the rule check moves it, not the scene's own update.
+    rig->scene->Update(qx::Timestep(1000));
+    EXPECT_NEAR(19.0f, Race().GetTimeRemaining(), 1e-4f);
 }
 
 TEST_F(TimeAttackTest, CheckpointsCountInCourseOrderAndWarnWhenThreeAndOneAreLeft)
