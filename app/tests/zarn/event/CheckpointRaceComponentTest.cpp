@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -382,6 +384,72 @@ TEST_F(CheckpointRaceTest, ARestartPutsTheCarBackAndReturnsToTheIntro)
     EXPECT_NEAR(100.0f, rig->LocalCar()->GetCarPosition().getX(), 1e-3f);
     EXPECT_TRUE(Race().IsFirstUpdate());
     EXPECT_FLOAT_EQ(0.0f, Race().GetLocalDriverPercentComplete());
+}
+
+TEST(CheckpointRaceLoadData, StatesComeFromTheirKeysOrArePlaceholders)
+{
+    typedef qx::componentsold::component_ptr<state::CinematicStateComponent> CinematicPtr;
+    const struct {
+        const char* name;
+        const wchar_t* introPath;
+        const wchar_t* winPath;
+        const wchar_t* losePath;
+    } cases[] = {
+        {"every state given", L"states/intro", L"states/win", L"states/lose"},
+        {"no keys", nullptr, nullptr, nullptr},
+        {"paths to nothing", L"states/missing", L"states/missing", L"states/missing"},
+        {"the win outro only", nullptr, L"states/win", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const boost::shared_ptr<cs::Actor> states = boost::make_shared<cs::Actor>(L"states");
+        racetest::TableLookup lookup;
+        std::map<std::wstring, state::CinematicStateComponent*> given;
+        for (const wchar_t* path : {L"states/intro", L"states/win", L"states/lose"}) {
+            const boost::shared_ptr<cs::Actor> actor = boost::make_shared<cs::Actor>(L"state");
+            state::CinematicStateComponent* cinematic = new state::CinematicStateComponent();
+            cinematic->SetTarget(state::kCinematicTargetCop);
+            actor->AddComponent(cs::component_ptr<cs::Component>(cinematic));
+            states->AddChild(actor);
+            lookup.components[path] = cs::component_ptr<cs::Component>(cinematic, actor);
+            given[path] = cinematic;
+        }
+        qx::serialization::Database database;
+        qx::serialization::Object record = database.GetRoot();
+        const std::pair<const wchar_t*, const wchar_t*> keys[] = {
+            {CheckpointRaceComponent::kIntroStateKey, c.introPath},
+            {CheckpointRaceComponent::kPlayerWinOutroStateKey, c.winPath},
+            {CheckpointRaceComponent::kPlayerLoseOutroStateKey, c.losePath}};
+        for (const auto& key : keys) {
+            if (!key.second)
+                continue;
+            qx::serialization::Object reference = database.CreateObject();
+            ASSERT_TRUE(reference.Set(qx::String(L"path"), qx::String(key.second)));
+            ASSERT_TRUE(record.Set(qx::String(key.first), reference));
+        }
+        const boost::shared_ptr<cs::Actor> actor = boost::make_shared<cs::Actor>(L"race");
+        CheckpointRaceComponent* race = new CheckpointRaceComponent();
+        actor->AddComponent(cs::component_ptr<cs::Component>(race));
+        race->LoadData(lookup, record);
+
+        const auto expect = [&](const CinematicPtr& state, const wchar_t* path, state::CinematicTarget placeholder) {
+            ASSERT_TRUE(state);
+            const auto found = path ? given.find(path) : given.end();
+            if (found != given.end()) {
+                EXPECT_EQ(found->second, state.get());
+            } else {
+                EXPECT_EQ(actor.get(), state->GetActor()->GetParent()) << "a placeholder below the race";
+                EXPECT_EQ(placeholder, state->GetTarget());
+            }
+        };
+        expect(cs::component_ptr_cast<state::CinematicStateComponent>(race->GetIntroState()), c.introPath,
+               state::kCinematicTargetStartLine);
+        expect(race->GetPlayerWinOutro(), c.winPath, state::kCinematicTargetRacer);
+        expect(race->GetPlayerLoseOutro(), c.losePath, state::kCinematicTargetRacer);
+        ASSERT_TRUE(race->GetInRaceState());
+        ASSERT_TRUE(race->GetResultState());
+        EXPECT_NE(race->GetInRaceState(), RaceComponent::StatePtr(race->GetResultState()));
+    }
 }
 
 }  // namespace

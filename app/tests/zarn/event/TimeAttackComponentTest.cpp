@@ -7,7 +7,10 @@
 
 #include "CheckpointRaceRig.h"
 #include "general/components/EventsComponent.h"
+#include "qx/layout/text/TextManager.h"
 #include "support/Captured.h"
+#include "support/MemoryFileSystem.h"
+#include "support/StringTableBuilder.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/EventResult.h"
 #include "zarn/event/TimerComponent.h"
@@ -250,6 +253,41 @@ TEST_F(TimeAttackTest, TheClockRunningOutLoses)
         EXPECT_EQ(RaceComponent::StatePtr(Race().GetPlayerLoseOutro()), Race().GetCurrentState());
         EXPECT_EQ(c.crossings, Race().GetNumCheckLinesCrossed());
     }
+}
+
+TEST_F(TimeAttackTest, TheCheckpointMessageShowsTheTimeAdded)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        bool formatted;
+    } cases[] = {
+        {"the time added in place of {0}", "+{0} s", true},
+        {"a text without {0} as it stands", "Checkpoint!", false},
+    };
+    qx::testsupport::MountedMemoryFileSystem folder(L"/timeattacktexts");
+    qx::TextManager* texts = qx::TextManager::GetInstance();
+    ASSERT_NE(nullptr, texts);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Files().AddFile(L"/strings.bin",
+                               support::StringTableBuilder().Pair("TIMEATTACK_CHECKPOINT", c.text).Build());
+        texts->LoadStringTable(L"/timeattacktexts/strings.bin");
+        Build();
+        Cross(1);
+        ASSERT_EQ(1u, rig->hud.GetPostedMessages().size());
+        const std::string shown = qx::StringToStdString(rig->hud.GetPostedMessages()[0].m_Text);
+        if (c.formatted) {
+            EXPECT_EQ(0u, shown.find('+')) << shown;
+            EXPECT_NE(std::string::npos, shown.find("10")) << shown;
+            EXPECT_EQ(std::string::npos, shown.find("{0}")) << shown;
+        } else {
+            EXPECT_EQ(c.text, shown);
+        }
+    }
+    // The table goes with the folder; an empty one stays behind.
+    folder.Files().AddFile(L"/strings.bin", support::StringTableBuilder().Build());
+    texts->LoadStringTable(L"/timeattacktexts/strings.bin");
 }
 
 TEST_F(TimeAttackTest, CrossingsThatDoNotCountChangeNothing)
