@@ -189,6 +189,9 @@ public:
     // Whether the application had a two-player session at construction.
     bool HadTwoPlayerSession() const { return m_TwoPlayer; }
     const boost::shared_ptr<layers::ZARNScene>& GetRaceScene() const { return m_RaceScene; }
+    // A race scene built in code, for a mode initialised without the
+    // staged load (tools and tests); the load's own stage replaces it.
+    void SetRaceScene(const boost::shared_ptr<layers::ZARNScene>& scene) { m_RaceScene = scene; }
     // The race layer's view of the mode's race component; empty without one.
     const boost::shared_ptr<layers::IRaceComponent>& GetRaceComponent() const { return m_RaceComponent; }
     const boost::shared_ptr<layers::RaceLayer>& GetRaceLayer() const { return m_RaceLayer; }

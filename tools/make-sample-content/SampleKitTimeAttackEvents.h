@@ -1,0 +1,30 @@
+#pragma once
+// The time attack's sample events, on the race kit (SampleRaceKit.h):
+//
+//   published/event/kit/timeattack_oval_course4.prefabs.sb   the kit
+//       oval's "course4" (cp1, cp2, cp3, then the finish on
+//       "start_finish"), from "start_finish"
+//   published/event/kit/timeattack_sprint_one_line.prefabs.sb   the kit
+//       sprint from "start" over a course of one line, its finish
+//       (the sprint's check-line list kKitSprintOneLineCourse)
+//
+// Each root carries the start line's name, the RaceDescriptionComponent
+// (the kit track, the kit's time-attack race type) and the
+// TimeAttackDescriptionComponent. Every run writes the same bytes.
+
+#include <vector>
+
+#include "SampleGameContent.h"
+
+namespace samplecontent {
+
+constexpr const char* kKitTimeAttackOvalEventPath = "published/event/kit/timeattack_oval_course4.prefabs.sb";
+constexpr const char* kKitTimeAttackSprintEventPath = "published/event/kit/timeattack_sprint_one_line.prefabs.sb";
+constexpr const wchar_t* kKitTimeAttackRaceType = L"/published/racetypes/kit_TimeAttackComponent.prefabs.sb";
+// The sprint's course of one line: "finish" alone.
+constexpr const wchar_t* kKitSprintOneLineCourse = L"course1";
+
+// Appends both events; false when one cannot be made.
+bool AppendSampleKitTimeAttackEvents(std::vector<SampleContentFile>& files);
+
+}  // namespace samplecontent
