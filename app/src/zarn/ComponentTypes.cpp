@@ -25,11 +25,13 @@
 #include "zarn/car/ShadowComponent.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
+#include "zarn/event/CheckpointRaceComponent.h"
 #include "zarn/event/InterceptorBaseComponent.h"
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/StartingGridComponent.h"
+#include "zarn/event/TimeAttackComponent.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/CheckpointRaceDescriptionComponent.h"
 #include "zarn/event/description/CrackdownDescriptionComponent.h"
@@ -195,6 +197,8 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::description::SirenrunDescriptionComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::objectives::EventObjectivesComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::objectives::ValueBasedObjectivesComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::CheckpointRaceComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::TimeAttackComponent::Type());
 }
 
 }  // namespace zarn

@@ -28,11 +28,13 @@
 #include "zarn/car/ShadowComponent.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
+#include "zarn/event/CheckpointRaceComponent.h"
 #include "zarn/event/InterceptorBaseComponent.h"
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/StartingGridComponent.h"
+#include "zarn/event/TimeAttackComponent.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/CheckpointRaceDescriptionComponent.h"
 #include "zarn/event/description/CrackdownDescriptionComponent.h"
@@ -203,6 +205,8 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"SirenrunDescriptionComponent", zarn::event::description::SirenrunDescriptionComponent::Type()},
         {L"EventObjectivesComponent", zarn::event::objectives::EventObjectivesComponent::Type()},
         {L"ValueBasedObjectivesComponent", zarn::event::objectives::ValueBasedObjectivesComponent::Type()},
+        {L"CheckpointRaceComponent", zarn::event::CheckpointRaceComponent::Type()},
+        {L"TimeAttackComponent", zarn::event::TimeAttackComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
