@@ -386,10 +386,13 @@ void TutorialStateComponent::InternalMoveOn()
 
 float TutorialStateComponent::InternalInput(int input) const
 {
-    if (!m_LocalDriver || !m_LocalDriver->GetCar() || !m_LocalDriver->GetCar()->GetInputState())
-        return 0.0f;
-    return m_LocalDriver->GetCar()->GetInputState()->GetInput(
-        static_cast<car::VehicleInputStateComponent::InputType>(input));
+    const boost::shared_ptr<qx::componentsold::Actor> actor =
+        m_LocalDriver ? m_LocalDriver->GetCarActor() : boost::shared_ptr<qx::componentsold::Actor>();
+    const qx::componentsold::component_ptr<car::VehicleInputStateComponent> inputs =
+        actor ? qx::componentsold::component_ptr_cast<car::VehicleInputStateComponent>(
+                    actor->GetComponent(car::VehicleInputStateComponent::Type()))
+              : qx::componentsold::component_ptr<car::VehicleInputStateComponent>();
+    return inputs ? inputs->GetInput(static_cast<car::VehicleInputStateComponent::InputType>(input)) : 0.0f;
 }
 
 float TutorialStateComponent::InternalSteeringValue() const
