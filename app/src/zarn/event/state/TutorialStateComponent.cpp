@@ -101,9 +101,7 @@ boost::shared_ptr<driveractions::DriverActionManager> ApplicationDriverActions()
 
 float ApplicationSteeringThreshold()
 {
-    // The table has no row of its own for it; the tutorial's goal is the
-    // steering past the drift dead zone, which has the same default.
-    return debug::Tweaks::GetInstance()->m_ControlsDriftingDeadZone;
+    return debug::Tweaks::GetInstance()->m_TutorialSteeringThreshold;
 }
 
 float ApplicationHandbrakeSpeed()
