@@ -21,7 +21,6 @@
 #include "zarn/layers/TutorialHUD.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/powerups/PowerUpManager.h"
-#include "zarn/save/SaveGame.h"
 
 namespace zarn {
 namespace event {
@@ -77,13 +76,6 @@ void SetApplicationTutorialComplete(bool complete)
         application->GetProgressionManager()->SetTutorialComplete(complete);
 }
 
-void SaveApplicationGame()
-{
-    qx::app::Application* application = App();
-    if (application && application->GetSaveGame())
-        application->GetSaveGame()->Save(qx::String(save::SaveGame::s_FilepathBin));
-}
-
 void LogApplicationUsageEvent(int32_t id, int32_t value, const qx::String& label)
 {
     qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, value, label);
@@ -130,7 +122,8 @@ TutorialStateComponent::TutorialServices TutorialStateComponent::GetApplicationT
     services.m_IsTutorialPending = &ApplicationTutorialPending;
     services.m_ClearTutorialPending = &ClearApplicationTutorialPending;
     services.m_SetTutorialComplete = &SetApplicationTutorialComplete;
-    services.m_Save = &SaveApplicationGame;
+    // The same save as the race end's.
+    services.m_Save = RaceComponent::GetApplicationRaceEndServices().m_Save;
     services.m_LogUsageEvent = &LogApplicationUsageEvent;
     services.m_GetDriverActionManager = &ApplicationDriverActions;
     services.m_GetSteeringThreshold = &ApplicationSteeringThreshold;

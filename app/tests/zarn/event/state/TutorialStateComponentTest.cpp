@@ -509,6 +509,18 @@ TEST(TutorialStateComponentTest, WithoutHUDOrDriverTheTutorialStillRunsToItsEnd)
     lonely.Deactivate();
 }
 
+TEST(TutorialStateComponentTest, TheApplicationsServicesAnswerSafelyOutsideARace)
+{
+    const T::TutorialServices services = T::GetApplicationTutorialServices();
+    EXPECT_TRUE(services.m_IsAutoAccelerateOn && services.m_IsTutorialPending && services.m_ClearTutorialPending &&
+                services.m_SetTutorialComplete && services.m_Save && services.m_LogUsageEvent);
+    // No race layer: no driver actions and no player car.
+    EXPECT_FALSE(services.m_GetDriverActionManager());
+    EXPECT_EQ(0.0f, services.m_GetPlayerAverageSpeed());
+    EXPECT_EQ(8.0f, services.m_GetSteeringThreshold());
+    EXPECT_EQ(40.0f, services.m_GetHandbrakeSpeed());
+}
+
 }  // namespace
 }  // namespace state
 }  // namespace event
