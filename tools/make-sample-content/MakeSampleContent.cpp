@@ -50,6 +50,7 @@
 #include "SampleTexturePack.h"
 #include "SampleTrack.h"
 #include "SampleOpponents.h"
+#include "SampleKitFreeDriveEvents.h"
 #include "SamplePoliceEvent.h"
 #include "SampleKitTimeAttackEvents.h"
 #include "SampleTrafficCars.h"
@@ -322,6 +323,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSamplePoliceEvent(files))
         return 1;
     if (!samplecontent::AppendSampleKitTimeAttackEvents(files))
+        return 1;
+    if (!samplecontent::AppendSampleKitFreeDriveEvents(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);

@@ -89,6 +89,7 @@ class TrackFixedPositionComponent;
 struct TrackSplinePointInfo;
 }  // namespace track
 namespace multiplayer {
+struct Opponent;
 struct RaceUpdate;
 }  // namespace multiplayer
 
@@ -186,6 +187,11 @@ public:
                                                           const OpponentsComponent::OpponentDescription& opponent,
                                                           car::SteeringAssistController::TrackDirection direction,
                                                           bool uTurnAllowed, bool forkPrediction);
+    // The controller of the other player's car in a two-player race: it
+    // replays that player's car records (this build has no session link
+    // yet, so none arrive).
+    boost::shared_ptr<car::Controller> CreateMultiplayerController(EventLoaderTask& task,
+                                                                   const multiplayer::Opponent& opponent);
     // One car put in the wanted state (see the bits above). A null driver
     // does nothing.
     void SetStateForRaycastDriver(car::RaycastDriver* driver, DriverStateMod mods);
