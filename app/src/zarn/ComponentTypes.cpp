@@ -26,6 +26,7 @@
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/CheckpointRaceComponent.h"
+#include "zarn/event/FreeDriveComponent.h"
 #include "zarn/event/InterceptorBaseComponent.h"
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceComponent.h"
@@ -56,6 +57,7 @@
 #include "zarn/event/state/InRaceStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
 #include "zarn/event/state/TimedCallbackComponent.h"
+#include "zarn/event/state/TutorialStateComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
@@ -199,6 +201,8 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::objectives::ValueBasedObjectivesComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::CheckpointRaceComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::TimeAttackComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::TutorialStateComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::FreeDriveComponent::Type());
 }
 
 }  // namespace zarn

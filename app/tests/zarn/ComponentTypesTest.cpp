@@ -29,6 +29,7 @@
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/CheckpointRaceComponent.h"
+#include "zarn/event/FreeDriveComponent.h"
 #include "zarn/event/InterceptorBaseComponent.h"
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceComponent.h"
@@ -59,6 +60,7 @@
 #include "zarn/event/state/InRaceStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
 #include "zarn/event/state/TimedCallbackComponent.h"
+#include "zarn/event/state/TutorialStateComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
@@ -207,6 +209,8 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"ValueBasedObjectivesComponent", zarn::event::objectives::ValueBasedObjectivesComponent::Type()},
         {L"CheckpointRaceComponent", zarn::event::CheckpointRaceComponent::Type()},
         {L"TimeAttackComponent", zarn::event::TimeAttackComponent::Type()},
+        {L"TutorialStateComponent", zarn::event::state::TutorialStateComponent::Type()},
+        {L"FreeDriveComponent", zarn::event::FreeDriveComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
