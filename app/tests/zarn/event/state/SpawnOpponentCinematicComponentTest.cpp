@@ -91,6 +91,17 @@ TEST(SpawnOpponentCinematicComponentTest, ReadFromDataWithoutATriggerItEndsOnIts
     EXPECT_EQ(1.0f, rig.physics.back().second) << "normal speed after it";
 }
 
+TEST(SpawnOpponentCinematicComponentTest, ATriggerInsideTheSlowMotionDoesNotLeaveThePhysicsSlowed)
+{
+    SpawnRig rig;
+    rig.spawn->SetTriggerTime(4.0f);
+    rig.Activate(false);
+    rig.Run(100, 100);
+    ASSERT_TRUE(rig.spawn->IsFinished());
+    ASSERT_FALSE(rig.physics.empty());
+    EXPECT_EQ(1.0f, rig.physics.back().second);
+}
+
 TEST(SpawnOpponentCinematicComponentTest, ActivationPutsEveryCarOnItsCutsceneControllerAndSnapsToItsOwnCamera)
 {
     SpawnRig rig;
