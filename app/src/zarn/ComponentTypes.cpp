@@ -56,6 +56,8 @@
 #include "zarn/event/state/FixedUpdateTimedCallbackComponent.h"
 #include "zarn/event/state/InRaceStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
+#include "zarn/event/state/SpawnCrackdownOpponentCinematicComponent.h"
+#include "zarn/event/state/SpawnOpponentCinematicComponent.h"
 #include "zarn/event/state/TimedCallbackComponent.h"
 #include "zarn/event/state/TutorialStateComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
@@ -203,6 +205,8 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::TimeAttackComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::state::TutorialStateComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::FreeDriveComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::SpawnOpponentCinematicComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::SpawnCrackdownOpponentCinematicComponent::Type());
 }
 
 }  // namespace zarn

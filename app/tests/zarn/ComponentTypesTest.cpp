@@ -59,6 +59,8 @@
 #include "zarn/event/state/FixedUpdateTimedCallbackComponent.h"
 #include "zarn/event/state/InRaceStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
+#include "zarn/event/state/SpawnCrackdownOpponentCinematicComponent.h"
+#include "zarn/event/state/SpawnOpponentCinematicComponent.h"
 #include "zarn/event/state/TimedCallbackComponent.h"
 #include "zarn/event/state/TutorialStateComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
@@ -211,6 +213,8 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"TimeAttackComponent", zarn::event::TimeAttackComponent::Type()},
         {L"TutorialStateComponent", zarn::event::state::TutorialStateComponent::Type()},
         {L"FreeDriveComponent", zarn::event::FreeDriveComponent::Type()},
+        {L"SpawnOpponentCinematicComponent", zarn::event::state::SpawnOpponentCinematicComponent::Type()},
+        {L"SpawnCrackdownOpponentCinematicComponent", zarn::event::state::SpawnCrackdownOpponentCinematicComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
