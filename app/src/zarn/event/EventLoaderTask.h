@@ -189,6 +189,8 @@ public:
     // Whether the application had a two-player session at construction.
     bool HadTwoPlayerSession() const { return m_TwoPlayer; }
     const boost::shared_ptr<layers::ZARNScene>& GetRaceScene() const { return m_RaceScene; }
+    // For a race component initialised outside the stages.
+    void SetRaceScene(const boost::shared_ptr<layers::ZARNScene>& scene) { m_RaceScene = scene; }
     // The race layer's view of the mode's race component; empty without one.
     const boost::shared_ptr<layers::IRaceComponent>& GetRaceComponent() const { return m_RaceComponent; }
     const boost::shared_ptr<layers::RaceLayer>& GetRaceLayer() const { return m_RaceLayer; }
@@ -222,7 +224,8 @@ private:
     bool InternalLoadSceneAndTrack();
     bool InternalLoadRaceRoot();
     void InternalCreateTraffic();
-    void InternalInitialiseRace();
+    // False when the race mode found the event unusable.
+    bool InternalInitialiseRace();
     void InternalPostUsage();
     void InternalFinish();
     void InternalFail();
