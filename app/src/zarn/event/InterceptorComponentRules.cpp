@@ -80,6 +80,9 @@ void InterceptorComponent::InRaceCallback(const qx::Timestep& step)
 {
     InterceptorBaseComponent::InRaceCallback(step);
     CheckRaceEndConditions();
+    // The race end has set the timers for the outro; this step is over.
+    if (IsRaceEnded())
+        return;
     const bool far = InternalCarsFar();
     const TimerPtr& raceTimer = GetRaceTimer();
     const float winTimer = GetWinTimerSeconds();

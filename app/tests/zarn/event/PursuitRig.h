@@ -22,6 +22,7 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/ISceneLookup.h"
 #include "qx/componentsold/Scene.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
 #include "vectormath/Vector3.h"
@@ -60,8 +61,9 @@ inline zarn::track::TrackPositionComponent& PositionOf(const zarn::car::Driver& 
 // track's tangent under it turns.
 inline void Face(const zarn::car::Driver& driver, int direction)
 {
-    PositionOf(driver).pointInfo.tangent =
-        direction == 1 ? Vectormath::Aos::Vector3(0.0f, 0.0f, -1.0f) : Vectormath::Aos::Vector3(0.0f, 0.0f, 1.0f);
+    zarn::track::TrackPositionComponent& position = PositionOf(driver);
+    const Vectormath::Aos::Vector3 back = position.transform->GetWorldTransform().getCol(2).getXYZ();
+    position.pointInfo.tangent = direction == 1 ? -back : back;
 }
 
 // The car at a distance along a path, on a piece (null for none).
