@@ -24,6 +24,7 @@
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
+#include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
 #include "zarn/objects/ChopperComponent.h"
@@ -144,8 +145,13 @@ void InterceptorComponent::InitialiseDrivers(EventLoaderTask& task)
     using gamedata::CareerType::CareerType;
     const bool multiplayer = IsMultiplayer();
     const multiplayer::ZARNSessionData& session = task.GetSessionData();
-    const CareerType career =
-        m_ChaseServices.m_GetCareer ? m_ChaseServices.m_GetCareer() : gamedata::CareerType::Racer;
+    // The event's own career when it belongs to one, else the progression's.
+    const DescriptionPtr& race = GetRaceDescription();
+    const cs::component_ptr<gamedata::TierDescriptionComponent> tier =
+        race ? race->GetTierDescription() : cs::component_ptr<gamedata::TierDescriptionComponent>();
+    CareerType career = m_ChaseServices.m_GetCareer ? m_ChaseServices.m_GetCareer() : gamedata::CareerType::Racer;
+    if (tier)
+        career = tier->m_IsCopTier ? gamedata::CareerType::Cop : gamedata::CareerType::Racer;
     const bool copPlayer = multiplayer ? session.m_LocalPlayer.m_IsCop : career == gamedata::CareerType::Cop;
 
     const boost::shared_ptr<car::Controller> playerController = CreatePlayerController(task);

@@ -10,6 +10,7 @@
 #include "zarn/car/PlayerCarController.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/InterceptorComponent.h"
+#include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/TimedCallbackComponent.h"
 #include "zarn/event/state/TutorialStateComponent.h"
@@ -121,6 +122,21 @@ TEST(InterceptorComponentTest, APoliceCareerChaseLoadsTheRacerInTheOpponentsColo
     // Loaded as police, the player's racer-career description is not
     // turned into a police car.
     EXPECT_FALSE(rig.GameCar(L"cop_box")->m_IsCop);
+}
+
+TEST(InterceptorComponentTest, AnEventOfAPoliceTierIsRacedAsTheCopWhateverTheSelectedCareer)
+{
+    InterceptorRig rig;
+    rig.career = gamedata::CareerType::Racer;
+    rig.PlayerCar(L"cop_box");
+    gamedata::TierDescriptionComponent tier;
+    tier.m_IsCopTier = true;
+    rig.scene.description->SetTierDescription(
+        qx::componentsold::component_ptr<gamedata::TierDescriptionComponent>(&tier));
+    rig.Load();
+    ASSERT_TRUE(rig.chase->GetCop());
+    EXPECT_EQ(rig.chase->GetCop(), rig.chase->GetLocalDriver());
+    rig.scene.description->SetTierDescription(qx::componentsold::component_ptr<gamedata::TierDescriptionComponent>());
 }
 
 TEST(InterceptorComponentTest, AnEmptyOpponentPrefabNameGivesThePlayersCarOfTheOtherCareer)
