@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "EventLoaderRig.h"
 #include "InterceptorRig.h"
+#include "qx/componentsold/ComponentType.h"
+#include "support/ContentPrefabBuilder.h"
+#include "support/MemoryFileSystem.h"
 #include "support/Captured.h"
 #include "zarn/car/HealthComponent.h"
 #include "zarn/car/InterceptorCopAIController.h"
@@ -295,6 +299,37 @@ TEST(InterceptorComponentTest, TheStatesAreCinematicPlaceholdersAimedAtTheirCars
     EXPECT_TRUE(rig.chase->GetCopStartPosition() && rig.chase->GetRacerStartPosition());
     EXPECT_EQ(1, rig.chase->GetCopStartPosition()->GetGridSlot());
     EXPECT_EQ(2, rig.chase->GetRacerStartPosition()->GetGridSlot());
+}
+
+}  // namespace
+}  // namespace event
+}  // namespace zarn
+
+namespace zarn {
+namespace event {
+namespace {
+
+// The loader with the chase on the race type's root, for an event whose
+// data name no start line and carry no chase description: refused.
+TEST(InterceptorComponentLoadTest, TheLoaderRefusesAChaseEventItCannotSetUp)
+{
+    eventtest::EventLoaderRig rig;
+    ASSERT_TRUE(rig.SetUp());
+    qx::componentsold::ComponentType::RegisterComponentType(InterceptorComponent::Type());
+    const boost::shared_ptr<qx::testsupport::MemoryFileSystem> files =
+        boost::make_shared<qx::testsupport::MemoryFileSystem>();
+    const wchar_t* const folder = L"/published/racetypes";
+    const wchar_t* const path = L"/published/racetypes/chase_loader_test.prefabs.sb";
+    files->AddFile(path, support::ContentPrefabBuilder::Prefab({support::SceneRecord("InterceptorComponent")}));
+    qx::VFS::GetVFS()->Mount(files, folder, folder, qx::VFS::ReadOnly);
+    const std::unique_ptr<description::RaceDescriptionComponent> race =
+        eventtest::MakeRace(eventtest::kOvalTrack, eventtest::kDuskVariant, path);
+    rig.AttachCareer(*race, false);
+    std::unique_ptr<EventLoaderTask> task;
+    const std::string log = qx::testsupport::CapturedStderr([&] { task = rig.Load(*race); });
+    EXPECT_TRUE(task->HasFailed());
+    EXPECT_NE(std::string::npos, log.find("could not set the event up")) << log;
+    EXPECT_FALSE(task->GetGameLayer());
 }
 
 }  // namespace
