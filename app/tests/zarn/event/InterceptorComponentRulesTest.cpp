@@ -212,6 +212,7 @@ TEST(InterceptorRulesTest, AHitFromAboveHalfToAFifthGivesTheCriticalLineThenTheL
     car::HealthComponent& racer = *run.chase().GetRacerHealth();
     run.rig.Step(100, 1);
     racer.SetHealth(racer.GetMaxHealth() * 0.2f);
+    EXPECT_FLOAT_EQ(20.0f, run.chase().GetOpponentHealthPercent());
     cartest::RecordingCarSound& copVoice = pursuittest::VoiceOf(*run.chase().GetCop());
     copVoice.calls.clear();
     run.rig.Step(100, 1);
