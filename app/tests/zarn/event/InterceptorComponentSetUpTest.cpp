@@ -15,6 +15,7 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/InterceptorComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
+#include "zarn/event/state/AnimatedCutsceneComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/TimedCallbackComponent.h"
 #include "zarn/event/state/TutorialStateComponent.h"
@@ -330,6 +331,56 @@ TEST(InterceptorComponentLoadTest, TheLoaderRefusesAChaseEventItCannotSetUp)
     EXPECT_TRUE(task->HasFailed());
     EXPECT_NE(std::string::npos, log.find("could not set the event up")) << log;
     EXPECT_FALSE(task->GetGameLayer());
+}
+
+}  // namespace
+}  // namespace event
+}  // namespace zarn
+
+namespace zarn {
+namespace event {
+namespace {
+
+// Finds one state at one path.
+class OneStateLookup : public pursuittest::NoSceneLookup {
+public:
+    OneStateLookup(const qx::String& path, qx::componentsold::Component* state) : m_Path(path), m_State(state) {}
+    qx::componentsold::component_ptr<qx::componentsold::Component>
+    FindComponent(const qx::String& path, const qx::componentsold::ComponentType* type) override
+    {
+        if (path != m_Path || !m_State->GetType()->IsOfType(type))
+            return qx::componentsold::component_ptr<qx::componentsold::Component>();
+        return qx::componentsold::component_ptr<qx::componentsold::Component>(m_State);
+    }
+
+private:
+    qx::String m_Path;
+    qx::componentsold::Component* m_State;
+};
+
+TEST(InterceptorComponentTest, AStateTheDataNamesIsUsedAsItIsAndAnUnresolvedOneIsAPlaceholder)
+{
+    InterceptorRig rig;
+    const boost::shared_ptr<qx::componentsold::Actor> holder = boost::make_shared<qx::componentsold::Actor>(L"escape");
+    state::CinematicStateComponent* escape = racetest::AddNew<state::CinematicStateComponent>(holder);
+    escape->SetTarget(state::kCinematicTargetOwn);
+    qx::serialization::Database database;
+    const qx::serialization::Object root = database.GetRoot();
+    for (const wchar_t* key : {L"RacerEscapeOutroState", L"CopCrashOutroState"}) {
+        const qx::serialization::Object entry = database.CreateObject();
+        entry.Set(qx::String(L"path"), qx::String(key == std::wstring(L"CopCrashOutroState") ? L"nowhere" : L"escape"));
+        root.Set(qx::String(key), entry);
+    }
+    OneStateLookup lookup(L"escape", escape);
+    rig.chase->LoadData(lookup, root);
+    EXPECT_EQ(escape, rig.chase->GetRacerEscapeOutro().get());
+    EXPECT_EQ(state::kCinematicTargetOwn, escape->GetTarget());
+    EXPECT_FALSE(holder->FindComponent<state::AnimatedCutsceneComponent>()) << "only placeholders get a cutscene";
+    ASSERT_TRUE(rig.chase->GetCopCrashOutro());
+    EXPECT_NE(escape, rig.chase->GetCopCrashOutro().get());
+    EXPECT_EQ(state::kCinematicTargetCop, rig.chase->GetCopCrashOutro()->GetTarget());
+    ASSERT_TRUE(rig.chase->GetCopCaughtRacerOutro());
+    EXPECT_TRUE(rig.chase->GetCopCaughtRacerOutro()->GetActor()->FindComponent<state::AnimatedCutsceneComponent>());
 }
 
 }  // namespace
