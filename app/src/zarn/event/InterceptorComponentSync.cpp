@@ -97,7 +97,7 @@ bool InterceptorComponent::ApplyMultiplayerUpdateRecord(const uint8_t* bytes, si
 {
     multiplayer::RaceUpdate update;
     QX_FAIL_COND_V(!multiplayer::RaceUpdate::Read(bytes, size, update), g_EventWarn, false,
-                   "one-on-one chase: a race record of " << size << " bytes dropped (it takes "
+                   "one-on-one chase: a race record of " << (bytes ? size : 0) << " bytes dropped (it takes "
                                                          << multiplayer::RaceUpdate::kSize << ")");
     ApplyMultiplayerUpdate(update, age);
     return true;
@@ -134,7 +134,7 @@ bool InterceptorComponent::ApplyResultsRecord(const uint8_t* bytes, size_t size)
 {
     multiplayer::HostResult result;
     QX_FAIL_COND_V(!multiplayer::HostResult::Read(bytes, size, result), g_EventWarn, false,
-                   "one-on-one chase: a results record of " << size << " bytes dropped (it takes "
+                   "one-on-one chase: a results record of " << (bytes ? size : 0) << " bytes dropped (it takes "
                                                             << multiplayer::HostResult::kSize << ")");
     ApplyResults(result);
     return true;
