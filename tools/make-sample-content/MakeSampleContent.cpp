@@ -51,6 +51,7 @@
 #include "SampleTrack.h"
 #include "SampleOpponents.h"
 #include "SampleKitFreeDriveEvents.h"
+#include "SampleKitInterceptorEvents.h"
 #include "SamplePoliceEvent.h"
 #include "SampleKitTimeAttackEvents.h"
 #include "SampleTrafficCars.h"
@@ -325,6 +326,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleKitTimeAttackEvents(files))
         return 1;
     if (!samplecontent::AppendSampleKitFreeDriveEvents(files))
+        return 1;
+    if (!samplecontent::AppendSampleKitInterceptorEvents(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);
