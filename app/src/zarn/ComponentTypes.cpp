@@ -28,6 +28,7 @@
 #include "zarn/event/CheckpointRaceComponent.h"
 #include "zarn/event/FreeDriveComponent.h"
 #include "zarn/event/InterceptorBaseComponent.h"
+#include "zarn/event/InterceptorComponent.h"
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
@@ -207,6 +208,7 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::FreeDriveComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::state::SpawnOpponentCinematicComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::state::SpawnCrackdownOpponentCinematicComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::InterceptorComponent::Type());
 }
 
 }  // namespace zarn

@@ -31,6 +31,7 @@
 #include "zarn/event/CheckpointRaceComponent.h"
 #include "zarn/event/FreeDriveComponent.h"
 #include "zarn/event/InterceptorBaseComponent.h"
+#include "zarn/event/InterceptorComponent.h"
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
@@ -215,6 +216,7 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"FreeDriveComponent", zarn::event::FreeDriveComponent::Type()},
         {L"SpawnOpponentCinematicComponent", zarn::event::state::SpawnOpponentCinematicComponent::Type()},
         {L"SpawnCrackdownOpponentCinematicComponent", zarn::event::state::SpawnCrackdownOpponentCinematicComponent::Type()},
+        {L"InterceptorComponent", zarn::event::InterceptorComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
