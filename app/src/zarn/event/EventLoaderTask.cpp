@@ -302,7 +302,7 @@ bool EventLoaderTask::InternalLoadStage(int stage)
         return true;
     case kStageRaceInitialisation:
         InternalInitialiseRace();
-        return true;
+        return !m_RaceRefused;
     case kStageCameras:
         InternalSetUpCamera();
         return true;

@@ -156,6 +156,10 @@ public:
     void LoadNext();
     // The content could not be raced; the log says why.
     bool HasFailed() const { return m_Failed; }
+    // Called by a race mode's initialisation whose event data it cannot
+    // race (it logs why): the load fails after that stage.
+    void RefuseRace() { m_RaceRefused = true; }
+    bool IsRaceRefused() const { return m_RaceRefused; }
 
     // A driver with its car from the description, for the race component's
     // initialisation (after the scene-and-track stage): painted, with its
@@ -189,6 +193,8 @@ public:
     // Whether the application had a two-player session at construction.
     bool HadTwoPlayerSession() const { return m_TwoPlayer; }
     const boost::shared_ptr<layers::ZARNScene>& GetRaceScene() const { return m_RaceScene; }
+    // For a race component initialised outside the stages.
+    void SetRaceScene(const boost::shared_ptr<layers::ZARNScene>& scene) { m_RaceScene = scene; }
     // The race layer's view of the mode's race component; empty without one.
     const boost::shared_ptr<layers::IRaceComponent>& GetRaceComponent() const { return m_RaceComponent; }
     const boost::shared_ptr<layers::RaceLayer>& GetRaceLayer() const { return m_RaceLayer; }
@@ -257,6 +263,7 @@ private:
     bool m_QuickRace;
     bool m_Tutorial;
     bool m_Failed;
+    bool m_RaceRefused = false;
     // The cache whose loader this task is while Run runs; null otherwise.
     qx::m3g::ObjectCache* m_LoadingCache;
     qx::String m_CarLabel;
