@@ -26,6 +26,7 @@
 #include "zarn/driveractions/ChaseActions.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/sound/Sound.h"
+#include "zarn/track/CrossableLine.h"
 #include "zarn/track/TrackPositionComponent.h"
 
 namespace zarn {
@@ -104,8 +105,6 @@ CrackdownComponent::CrackdownComponent()
       // so the spawn distances differ from run to run.
       m_Random(0xFFFFFFFFu),
       m_SpawnDelay(0),
-      m_LowHealthLine(false),
-      m_CriticalHealthLine(false),
       m_Sounds(GetApplicationSoundServices()),
       m_CarPrefabLoader(&LoadCarPrefab)
 {
@@ -215,7 +214,7 @@ bool CrackdownComponent::DriverGoingWrongWay(car::Driver* driver) const
 {
     if (!IsInRaceState() || !m_RacerInPlay || !driver || driver != GetLocalDriver().get())
         return false;
-    if (InternalCheckDriverChasingOtherDriver(driver, m_RacerInPlay.get()) != 1)
+    if (CheckDriverChasingOtherDriver(driver, m_RacerInPlay.get()) != kDriverAhead)
         return false;
     const car::Driver::TrackPositionPtr& own = driver->GetTrackPositionComponent();
     const car::Driver::TrackPositionPtr& racer = m_RacerInPlay->GetTrackPositionComponent();
@@ -232,7 +231,7 @@ void CrackdownComponent::SetupCinematicLocators(const CinematicPtr& state)
     QX_FAIL_COND(!state, g_EventWarn, "SetupCinematicLocators: no state");
     state->SetRacer(m_RacerInPlay);
     state->SetCop(m_Cop);
-    state->SetStartLinePosition(m_StartLinePosition);
+    state->SetStartLinePosition(GetStartLinePosition());
     const boost::shared_ptr<layers::ZARNScene> scene = GetZARNScene();
     state->SetTrackComponent(scene ? scene->GetTrackComponent() : layers::ZARNScene::TrackPtr());
 }
@@ -243,6 +242,11 @@ void CrackdownComponent::SetupCinematicLocators(const StatePtr& state)
     // has no locators to set.
     if (const CinematicPtr cinematic = cs::component_ptr_cast<state::CinematicStateComponent>(state))
         SetupCinematicLocators(cinematic);
+}
+
+RaceComponent::TrackPositionPtr CrackdownComponent::GetStartLinePosition() const
+{
+    return GetStartLine() ? GetStartLine()->position : TrackPositionPtr();
 }
 
 CrackdownComponent::CrackdownOpponent* CrackdownComponent::InternalFindRacerInPlay()

@@ -156,7 +156,7 @@ public:
     const OpponentList& GetOpponents() const { return m_Opponents; }
     // The racer in play; empty before the first spawn and between a defeat
     // cinematic's end and the next spawn.
-    const RaycastPtr& GetOpponent() const { return m_RacerInPlay; }
+    RaycastPtr GetOpponent() const override { return m_RacerInPlay; }
     RaycastPtr GetCop() const override { return m_Cop; }
     const HealthPtr& GetRacerInPlayHealth() const { return m_RacerInPlayHealth; }
     const HealthPtr& GetCopHealth() const { return m_CopHealth; }
@@ -172,7 +172,8 @@ public:
     const CinematicPtr& GetTimeUpOutro() const { return m_TimeUpOutro; }
     const CinematicPtr& GetCompleteOutro() const { return m_CompleteOutro; }
     const ResultPtr& GetResultState() const { return m_ResultState; }
-    const TrackPositionPtr& GetStartLinePosition() const { return m_StartLinePosition; }
+    // The start line's track position; empty before Initialize.
+    TrackPositionPtr GetStartLinePosition() const;
 
     // True in the in-race state while the local driver is ahead of the
     // racer in play along its own direction and drives the other way.
@@ -192,7 +193,7 @@ public:
     void PostCompletionEvent(Rating::Rating rating) override;
 
     // The rule check, once per fixed step while the in-race state runs.
-    void InRaceCallback(const qx::Timestep& step);
+    void InRaceCallback(const qx::Timestep& step) override;
     void SpawnOpponent(CrackdownOpponent& opponent);
     // A distance on the cop's current path 60 to 80 m (the tuning values)
     // ahead of the cop in its direction of travel, moved on past objects.
@@ -206,33 +207,16 @@ public:
     void SetupCinematicLocators(const CinematicPtr& state);
     void SetupCinematicLocators(const StatePtr& state);
 
-    // Until the chase base keeps them: the racer's 50 % and 25 % health
-    // lines have been played.
-    bool IsLowHealthLineGiven() const { return m_LowHealthLine; }
-    bool IsCriticalHealthLineGiven() const { return m_CriticalHealthLine; }
-
 private:
     // The opponent whose driver is the racer in play, or null.
     CrackdownOpponent* InternalFindRacerInPlay();
     // The first entry not yet taken down, or null.
     CrackdownOpponent* InternalFindUndefeated();
-    // One chase car: a police car (the side given) is white; the flip
-    // response, health and own controller set as the chase wants them.
-    RaycastPtr InternalLoadCar(EventLoaderTask& task, const qx::String& name, const CarDescriptionPtr& car,
-                               const boost::shared_ptr<car::Controller>& controller, bool local, bool cop,
-                               const qx::Color& colour);
-    boost::shared_ptr<car::Controller>
-    InternalCreateRacerAIController(EventLoaderTask& task, const OpponentsComponent::OpponentDescription& opponent);
-    // The event data actor's start line, as a fixed track position.
-    bool InternalLocateStartLine(EventLoaderTask& task);
+    // Logs why and marks the event as one the loader refuses.
+    void InternalRefuse(const char* why);
     void InternalSwitchTo(const StatePtr& state);
-    // The helicopter goes after the racer in play.
-    void InternalTargetChopper(const RaycastPtr& racer);
     // The spawn cinematic on the spawn state's actor.
     void InternalAddSpawnCinematic(qx::componentsold::Actor* spawnActor);
-    // 1 when a is ahead of b along a's direction of travel, 0 behind, 2
-    // when the two cannot be compared.
-    int32_t InternalCheckDriverChasingOtherDriver(car::Driver* a, car::Driver* b) const;
     void InternalPlayHealthLines();
     void InternalUpdateRaceTimer(const qx::Timestep& step);
 
@@ -257,9 +241,6 @@ private:
     Orvo::StdC::RandomLinearCongruential m_Random;
     int32_t m_SpawnDelay;
 
-    bool m_LowHealthLine;
-    bool m_CriticalHealthLine;
-    TrackPositionPtr m_StartLinePosition;
     // The opponents' car prefabs, which their descriptions live on.
     orvostl::vector<ActorPtr> m_OpponentCars;
     SoundServices m_Sounds;

@@ -42,8 +42,6 @@ void CrackdownComponent::OnStartRace()
 void CrackdownComponent::OnReset()
 {
     InterceptorBaseComponent::OnReset();
-    m_LowHealthLine = false;
-    m_CriticalHealthLine = false;
     if (m_Sounds.m_SetSiren)
         m_Sounds.m_SetSiren(m_Cop, false);
     if (const DriverPtr local = GetLocalDriver())
@@ -157,14 +155,7 @@ void CrackdownComponent::PostCompletionEvent(Rating::Rating rating)
         local->PostEvent(WinCrackdownEvent(rating));
 }
 
-void CrackdownComponent::InternalTargetChopper(const RaycastPtr&) {}
-
 void CrackdownComponent::InternalAddSpawnCinematic(qx::componentsold::Actor*) {}
-
-int32_t CrackdownComponent::InternalCheckDriverChasingOtherDriver(car::Driver*, car::Driver*) const
-{
-    return 2;
-}
 
 }  // namespace event
 }  // namespace zarn

@@ -27,6 +27,7 @@
 #include "zarn/event/description/CrackdownDescriptionComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/objects/ChopperComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/PathComponent.h"
@@ -67,6 +68,7 @@ void RestoreHealth(car::HealthComponent& health)
 
 void CrackdownComponent::InRaceCallback(const qx::Timestep& step)
 {
+    InterceptorBaseComponent::InRaceCallback(step);
     const DriverPtr local = GetLocalDriver();
     if (m_OneTargetLeft) {
         if (local)
@@ -121,14 +123,14 @@ void CrackdownComponent::InternalPlayHealthLines()
     const float percent = m_RacerInPlayHealth->GetHealth() / maximum * 100.0f;
     if (!(percent > 0.0f))
         return;
-    if (!m_CriticalHealthLine && percent <= kCriticalPercent) {
+    if (!IsCriticalHealthLineGiven() && percent <= kCriticalPercent) {
         if (m_Sounds.m_PlayVOCareer)
             m_Sounds.m_PlayVOCareer(m_Cop, qx::String(kRacerHealthCriticalVO), kHealthVOPriority);
-        m_CriticalHealthLine = true;
-    } else if (!m_LowHealthLine && percent <= kLowPercent) {
+        SetCriticalHealthLineGiven(true);
+    } else if (!IsLowHealthLineGiven() && percent <= kLowPercent) {
         if (m_Sounds.m_PlayVOCareer)
             m_Sounds.m_PlayVOCareer(m_Cop, qx::String(kRacerHealthLowVO), kHealthVOPriority);
-        m_LowHealthLine = true;
+        SetLowHealthLineGiven(true);
     }
 }
 
@@ -179,7 +181,8 @@ void CrackdownComponent::SpawnOpponent(CrackdownOpponent& opponent)
 
     if (m_PursuitAction)
         m_PursuitAction->AddTargetToPursuit(m_RacerInPlay);
-    InternalTargetChopper(m_RacerInPlay);
+    if (GetChopper())
+        GetChopper()->SetTargetDriver(m_RacerInPlay);
 
     const car::Driver::TrackPositionPtr& position = racer.GetTrackPositionComponent();
     const car::Driver::TrackPositionPtr copPosition =
@@ -208,8 +211,8 @@ void CrackdownComponent::SpawnOpponent(CrackdownOpponent& opponent)
         QX_LOG(g_EventWarn) << "SpawnOpponent: " << racer.GetName()
                             << " or the cop has no place on the track; the racer stays where it is\n";
     }
-    m_LowHealthLine = false;
-    m_CriticalHealthLine = false;
+    SetLowHealthLineGiven(false);
+    SetCriticalHealthLineGiven(false);
 }
 
 float CrackdownComponent::CalculateRandomSpawnDistance()

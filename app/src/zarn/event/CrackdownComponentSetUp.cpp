@@ -10,7 +10,6 @@
 #include "qx/log/Guard.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/HealthComponent.h"
-#include "zarn/car/InterceptorRacerAIController.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/ChaseActions.h"
@@ -23,10 +22,10 @@
 #include "zarn/event/StartPositionComponent.h"
 #include "zarn/event/description/CrackdownDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
-#include "zarn/event/description/StartLineNameComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/objects/ChopperComponent.h"
 
 namespace zarn {
 namespace event {
@@ -62,34 +61,28 @@ constexpr float kCopSidewaysOffset = -2.0f;
 
 void CrackdownComponent::Initialize(EventLoaderTask& task)
 {
-    // Everything the rules lean on is checked before anything is loaded:
-    // a refused event loads no car.
+    // The race description, the start line (refused without one) and the
+    // objectives.
+    InterceptorBaseComponent::Initialize(task);
+    if (HasInitialisationFailed())
+        return;
+    // What the rules lean on is checked before any car is loaded: a
+    // refused event loads none.
     const ActorPtr data = DataActor(task);
-    if (!data) {
-        QX_LOG(g_EventWarn) << "CrackdownComponent: the event has no race description; the event is refused\n";
-        task.RefuseRace();
-        return;
-    }
-    m_Description = data->FindComponent<description::CrackdownDescriptionComponent>();
-    if (!m_Description) {
-        QX_LOG(g_EventWarn) << "CrackdownComponent: the event data has no CrackdownDescriptionComponent; the event is "
-                               "refused\n";
-        task.RefuseRace();
-        return;
-    }
-    if (!data->FindComponent<OpponentsComponent>()) {
-        QX_LOG(g_EventWarn) << "CrackdownComponent: the event data has no OpponentsComponent; the event is refused\n";
-        task.RefuseRace();
-        return;
-    }
-    SetRaceDescription(task.GetRaceDescription());
-    if (!InternalLocateStartLine(task)) {
-        task.RefuseRace();
-        return;
-    }
-    if (!InitialiseDrivers(task)) {
-        task.RefuseRace();
-        return;
+    m_Description = data ? data->FindComponent<description::CrackdownDescriptionComponent>()
+                         : CrackdownDescriptionPtr();
+    if (!m_Description)
+        return InternalRefuse("the event data has no CrackdownDescriptionComponent");
+    if (!data->FindComponent<OpponentsComponent>())
+        return InternalRefuse("the event data has no OpponentsComponent");
+    if (!InitialiseDrivers(task))
+        return InternalRefuse("the cars did not load");
+    if (m_Description->hasChopper && !IsMultiplayer()) {
+        LoadChopper(task);
+        if (GetChopper()) {
+            GetChopper()->SetCopDriver(boost::dynamic_pointer_cast<car::RaycastDriver>(GetLocalDriver()));
+            GetChopper()->ResetChopper();
+        }
     }
     m_TotalTime = m_Description->m_TotalTime;
     m_EventIntroVoiceName = m_Description->m_IntroVO;
@@ -122,6 +115,12 @@ void CrackdownComponent::Initialize(EventLoaderTask& task)
     m_EventClock->m_Running = false;
 }
 
+void CrackdownComponent::InternalRefuse(const char* why)
+{
+    QX_LOG(g_EventWarn) << "CrackdownComponent: " << why << "; the event is refused\n";
+    SetInitialisationFailed();
+}
+
 bool CrackdownComponent::InitialiseDrivers(EventLoaderTask& task)
 {
     const boost::shared_ptr<car::Controller> player = CreatePlayerController(task);
@@ -129,9 +128,11 @@ bool CrackdownComponent::InitialiseDrivers(EventLoaderTask& task)
     // necessarily the career's selected car.
     const CarDescriptionPtr copCar = GetPlayerCarDescription();
     QX_FAIL_COND_V(!copCar, g_EventWarn, false, "CrackdownComponent: there is no player car to drive the cop");
-    m_Cop = InternalLoadCar(task, qx::String(kCopDriverName), copCar, player, true, true, qx::Color::WHITE);
+    // The side goes to the loading: the player's description is shared
+    // with the garage and keeps its own cop flag.
+    m_Cop = LoadCar(task, kCopDriverName, copCar, player, true, true, qx::Color::WHITE);
     QX_FAIL_COND_V(!m_Cop, g_EventWarn, false, "CrackdownComponent: the cop's car did not load");
-    m_CopHealth = m_Cop->GetActor()->FindComponent<car::HealthComponent>();
+    m_CopHealth = GetCarHealth(m_Cop.get());
     if (m_CopHealth)
         m_CopHealth->SetMaxHealth(debug::Tweaks::GetInstance()->m_CrackdownCopHealth);
 
@@ -154,10 +155,10 @@ bool CrackdownComponent::InitialiseDrivers(EventLoaderTask& task)
         qx::String name(L"Opp{0}");
         qx::internal::Replace(qx::FormatOptions::Default, name, 0, static_cast<int>(i));
         CrackdownOpponent opponent;
-        opponent.driver = InternalLoadCar(task, name, car, InternalCreateRacerAIController(task, description), false,
-                                          false, description.Color);
+        opponent.driver =
+            LoadCar(task, name.c_str(), car, CreateRacerAIController(task, description), false, false, description.Color);
         QX_FAIL_COND_V(!opponent.driver, g_EventWarn, false, "CrackdownComponent: racer " << name << " did not load");
-        opponent.health = opponent.driver->GetActor()->FindComponent<car::HealthComponent>();
+        opponent.health = GetCarHealth(opponent.driver.get());
         if (opponent.health)
             opponent.health->SetMaxHealth(description.Health);
         opponent.introVoiceName = car->m_SoundBaseName;
@@ -171,12 +172,12 @@ void CrackdownComponent::GenerateStartPositions(EventLoaderTask& task)
     const boost::shared_ptr<layers::ZARNScene>& scene = task.GetRaceScene();
     const layers::ZARNScene::TrackPtr track = scene ? scene->GetTrackComponent() : layers::ZARNScene::TrackPtr();
     if (m_Cop)
-        m_CopStartPosition = boost::make_shared<StartPositionComponent>(m_Cop, track, m_StartLinePosition,
+        m_CopStartPosition = boost::make_shared<StartPositionComponent>(m_Cop, track, GetStartLinePosition(),
                                                                         kCopStartKind, kCopMetresBehind,
                                                                         kCopSidewaysOffset);
     for (size_t i = 0; i < m_Opponents.size(); ++i)
         m_Opponents[i].startPosition =
-            boost::make_shared<StartPositionComponent>(m_Opponents[i].driver, track, m_StartLinePosition,
+            boost::make_shared<StartPositionComponent>(m_Opponents[i].driver, track, GetStartLinePosition(),
                                                        kRacerStartKind, RacerMetresBehind(i), RacerSidewaysOffset(i));
 }
 
@@ -199,54 +200,6 @@ void CrackdownComponent::InitialiseEvadePursuitActions(EventLoaderTask& task)
         task.GetRaceScene(), manager, qx::String(L"PursuitAction"),
         driveractions::DriverAction::kDriverActionTypePursuit);
     manager->AddDriverAction(m_PursuitAction);
-}
-
-bool CrackdownComponent::InternalLocateStartLine(EventLoaderTask& task)
-{
-    const ActorPtr data = DataActor(task);
-    const cs::component_ptr<description::StartLineNameComponent> name =
-        data ? data->FindComponent<description::StartLineNameComponent>()
-             : cs::component_ptr<description::StartLineNameComponent>();
-    QX_FAIL_COND_V(!name, g_EventWarn, false, "CrackdownComponent: the event data names no start line");
-    m_StartLinePosition = GetPositionOfLine(name->GetStartLineName(), task.GetRaceScene());
-    QX_FAIL_COND_V(!m_StartLinePosition, g_EventWarn, false,
-                   "CrackdownComponent: the start line " << name->GetStartLineName() << " is not in the race scene");
-    return true;
-}
-
-boost::shared_ptr<car::Controller>
-CrackdownComponent::InternalCreateRacerAIController(EventLoaderTask& task,
-                                                    const OpponentsComponent::OpponentDescription& opponent)
-{
-    const boost::shared_ptr<layers::ZARNScene>& scene = task.GetRaceScene();
-    const boost::shared_ptr<car::InterceptorRacerAIController> ai =
-        boost::make_shared<car::InterceptorRacerAIController>(
-            scene ? scene->GetTrafficManager() : boost::shared_ptr<traffic::TrafficManager>());
-    ai->SetOpponentDescription(opponent);
-    return ai;
-}
-
-CrackdownComponent::RaycastPtr CrackdownComponent::InternalLoadCar(EventLoaderTask& task, const qx::String& name,
-                                                                   const CarDescriptionPtr& car,
-                                                                   const boost::shared_ptr<car::Controller>& controller,
-                                                                   bool local, bool cop, const qx::Color& colour)
-{
-    // The cop flag is read as the car loads; the description may be the
-    // player's shared one, so it gets its own flag back afterwards.
-    const bool wasCop = car->m_IsCop;
-    car->m_IsCop = cop;
-    const RaycastPtr driver = LoadRaycastDriver(task, name, car, controller, local, cop, cop ? qx::Color::WHITE : colour);
-    car->m_IsCop = wasCop;
-    if (!driver)
-        return driver;
-    driver->SetFlipResponse(local ? 6u : 1u);
-    if (driver->GetActor() && !driver->GetActor()->FindComponent<car::HealthComponent>()) {
-        car::HealthComponent* health = new car::HealthComponent();
-        driver->GetActor()->AddComponent(cs::component_ptr<cs::Component>(health));
-        health->SetMaxHealth(100.0f);
-    }
-    driver->SetRaceController(driver->GetController());
-    return driver;
 }
 
 }  // namespace event

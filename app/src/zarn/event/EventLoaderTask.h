@@ -156,10 +156,6 @@ public:
     void LoadNext();
     // The content could not be raced; the log says why.
     bool HasFailed() const { return m_Failed; }
-    // Called by a race mode's initialisation whose event data it cannot
-    // race (it logs why): the load fails after that stage.
-    void RefuseRace() { m_RaceRefused = true; }
-    bool IsRaceRefused() const { return m_RaceRefused; }
 
     // A driver with its car from the description, for the race component's
     // initialisation (after the scene-and-track stage): painted, with its
@@ -228,7 +224,8 @@ private:
     bool InternalLoadSceneAndTrack();
     bool InternalLoadRaceRoot();
     void InternalCreateTraffic();
-    void InternalInitialiseRace();
+    // False when the race mode found the event unusable.
+    bool InternalInitialiseRace();
     void InternalPostUsage();
     void InternalFinish();
     void InternalFail();
@@ -263,7 +260,6 @@ private:
     bool m_QuickRace;
     bool m_Tutorial;
     bool m_Failed;
-    bool m_RaceRefused = false;
     // The cache whose loader this task is while Run runs; null otherwise.
     qx::m3g::ObjectCache* m_LoadingCache;
     qx::String m_CarLabel;

@@ -310,6 +310,9 @@ public:
     virtual void Initialize(EventLoaderTask& task);
     virtual void InitializeMultiplayer(EventLoaderTask& task);
     virtual void InitialiseQuickRace(EventLoaderTask& task);
+    // True once Initialize found the event unusable (it logged why); the
+    // loader then refuses the event.
+    virtual bool HasInitialisationFailed() const { return false; }
     // The race's own description and scene, as Initialize takes them from
     // the task.
     void SetRaceDescription(const DescriptionPtr& description) { m_RaceDescription = description; }

@@ -96,11 +96,11 @@ TEST_F(CrackdownFixture, TheCopAndThreeRacersLoadWithTheirCarsAndHealth)
     EXPECT_EQ(cop.name, L"Cop");
     EXPECT_TRUE(cop.local);
     EXPECT_TRUE(cop.cop);
-    EXPECT_TRUE(cop.descriptionCopFlag);
+    // The side goes to the loading; the player's description is shared
+    // with the garage and is not written.
+    EXPECT_FALSE(cop.descriptionCopFlag);
     EXPECT_EQ(cop.description, rig->playerCar);
     EXPECT_EQ(cop.colour, qx::Color::WHITE);
-    // The player's own description is shared with the garage: its flag
-    // comes back.
     EXPECT_FALSE(rig->playerCar->m_IsCop);
     EXPECT_EQ(Mode().GetCop(), cop.driver);
     EXPECT_EQ(Mode().GetLocalDriver(), cop.driver);
@@ -536,6 +536,41 @@ TEST_F(CrackdownFixture, ARestartParksTheRacersAndClearsTheResult)
     ASSERT_TRUE(rig->RunUntil(InRace()));
     SpawnNext();
     EXPECT_EQ(Mode().GetOpponent(), rig->Racer(0).driver);
+}
+
+TEST_F(CrackdownFixture, TheCopGoesTheWrongWayOnlyAheadOfTheRacerAndFacingIt)
+{
+    // The path runs along -Z: a car facing +Z drives against it.
+    const Vectormath::Aos::Vector3 along(0.0f, 0.0f, -1.0f);
+    const struct {
+        const char* name;
+        float cop;
+        bool copAgainst;
+        float racer;
+        bool racerAgainst;
+        bool wrongWay;
+    } cases[] = {
+        {"ahead and facing the racer", 400.0f, false, 300.0f, true, true},
+        {"ahead, both the same way", 400.0f, false, 300.0f, false, false},
+        {"behind, facing each other", 200.0f, false, 300.0f, true, false},
+        {"ahead against the track, facing the racer", 200.0f, true, 300.0f, false, true},
+    };
+    Make();
+    ASSERT_TRUE(rig->Start());
+    EXPECT_FALSE(Mode().DriverGoingWrongWay(rig->Cop().driver.get()));
+    SpawnNext();
+    const CrackdownComponent::RaycastPtr cop = rig->Cop().driver;
+    const CrackdownComponent::RaycastPtr racer = Mode().GetOpponent();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig->Place(cop, c.cop);
+        rig->Place(racer, c.racer);
+        cop->SetCarToFaceDown(c.copAgainst ? -along : along);
+        racer->SetCarToFaceDown(c.racerAgainst ? -along : along);
+        EXPECT_EQ(Mode().DriverGoingWrongWay(cop.get()), c.wrongWay);
+        // Only the player's own driver is asked about.
+        EXPECT_FALSE(Mode().DriverGoingWrongWay(racer.get()));
+    }
 }
 
 TEST_F(CrackdownFixture, TheHelicopterLeavesItsPatrolOnlyForAnEnabledRacerInTheRace)

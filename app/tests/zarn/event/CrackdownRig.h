@@ -250,7 +250,7 @@ public:
         task.SetRaceScene(scene);
         task.SetDriverActionManager(manager);
         mode->Initialize(task);
-        refused = task.IsRaceRefused();
+        refused = mode->HasInitialisationFailed();
         WireStates();
         return !refused;
     }
