@@ -381,6 +381,65 @@ TEST_F(RaceLayerTest, TheRaceStepFollowsSlowMotionTwoPlayerAndTimestepScale)
     }
 }
 
+TEST_F(RaceLayerTest, TheScaledStepCarriesItsFractionIntoTheNextFrame)
+{
+    struct Case {
+        const char* name;
+        int32_t frame;
+        float speed;
+        std::vector<int32_t> race;
+    };
+    // 5 ms at 0.075 is 0.375 ms: cut to whole milliseconds every frame, a
+    // slow-motion cinematic on short frames would never advance.
+    const Case cases[] = {
+        {"short frames at the slowest cinematic speed", 5, 0.075f, {0, 0, 1, 0, 0, 1, 0, 1}},
+        {"odd frames at half speed", 33, 0.5f, {16, 17, 16, 17}},
+        {"a quarter of a millisecond a frame", 1, 0.25f, {0, 0, 0, 1, 0, 0, 0, 1}},
+    };
+    StartRace();
+    for (const Case& c : cases) {
+        m_Layer->Reset();
+        m_Layer->SetSimulationSpeed(c.speed);
+        m_Calls = Calls();
+        for (size_t i = 0; i < c.race.size(); ++i)
+            m_Layer->OnUpdate(qx::Timestep(c.frame));
+        EXPECT_EQ(m_Calls.frameSteps, c.race) << c.name;
+        EXPECT_EQ(m_Calls.actionSteps, c.race) << c.name;
+    }
+}
+
+TEST_F(RaceLayerTest, ThousandsOfShortSlowFramesAddUpToTheirScaledTime)
+{
+    StartRace();
+    m_Layer->SetSimulationSpeed(0.075f);
+    int32_t total = 0;
+    int longestStall = 0;
+    int stall = 0;
+    for (int i = 0; i < 4000; ++i) {
+        m_Calls = Calls();
+        m_Layer->OnUpdate(qx::Timestep(5));
+        ASSERT_EQ(m_Calls.frameSteps.size(), 1u);
+        total += m_Calls.frameSteps[0];
+        stall = m_Calls.frameSteps[0] == 0 ? stall + 1 : 0;
+        longestStall = std::max(longestStall, stall);
+    }
+    // 4000 frames of 5 ms at 0.075 are 1500 ms of race time.
+    EXPECT_NEAR(total, 1500, 1);
+    EXPECT_LE(longestStall, 2);
+}
+
+TEST_F(RaceLayerTest, ARestartDropsTheCarriedFraction)
+{
+    StartRace();
+    m_Layer->SetSimulationSpeed(0.5f);
+    m_Layer->OnUpdate(qx::Timestep(33));
+    m_Layer->Reset();
+    m_Layer->SetSimulationSpeed(0.5f);
+    m_Calls = Calls();
+    m_Layer->OnUpdate(qx::Timestep(33));
+    EXPECT_EQ(m_Calls.frameSteps, (std::vector<int32_t>{16}));
+}
+
 TEST_F(RaceLayerTest, OnlySimulationSpeedSlowsThePhysicsToo)
 {
     StartRace();
