@@ -13,6 +13,8 @@
 #include "zarn/event/StartPositionComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
+#include "zarn/event/state/SpawnCrackdownOpponentCinematicComponent.h"
+#include "qx/componentsold/Actor.h"
 #include "zarn/powerups/PowerUpManager.h"
 
 namespace zarn {
@@ -155,7 +157,12 @@ void CrackdownComponent::PostCompletionEvent(Rating::Rating rating)
         local->PostEvent(WinCrackdownEvent(rating));
 }
 
-void CrackdownComponent::InternalAddSpawnCinematic(qx::componentsold::Actor*) {}
+void CrackdownComponent::InternalAddSpawnCinematic(qx::componentsold::Actor* spawnActor)
+{
+    QX_FAIL_COND(!spawnActor, g_EventWarn, "CrackdownComponent: the spawn state has no actor for its cinematic");
+    spawnActor->AddComponent(qx::componentsold::component_ptr<qx::componentsold::Component>(
+        new state::SpawnCrackdownOpponentCinematicComponent()));
+}
 
 }  // namespace event
 }  // namespace zarn

@@ -13,6 +13,7 @@
 #include "zarn/event/state/AnimatedIntroComponent.h"
 #include "zarn/event/state/InRaceStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
+#include "zarn/event/state/SpawnCrackdownOpponentCinematicComponent.h"
 #include "zarn/multiplayer/RaceUpdate.h"
 
 namespace zarn {
@@ -206,7 +207,15 @@ TEST(CrackdownSetUp, MissingStatesBecomePlaceholdersAimedAsTheModeNeeds)
     EXPECT_EQ(rig.mode->GetTimeUpOutro()->GetTarget(), state::kCinematicTargetCop);
     EXPECT_EQ(rig.mode->GetCompleteOutro()->GetTarget(), state::kCinematicTargetRacer);
     EXPECT_EQ(rig.mode->GetDefeatState()->GetTarget(), state::kCinematicTargetRacer);
-    EXPECT_TRUE(rig.mode->GetSpawnState());
+    ASSERT_TRUE(rig.mode->GetSpawnState());
+    const boost::shared_ptr<cs::Actor> spawnActor = rig.mode->GetSpawnState().GetActorReference().lock();
+    EXPECT_TRUE(spawnActor->FindComponent<state::SpawnCrackdownOpponentCinematicComponent>());
+    orvostl::vector<cs::component_ptr<state::TimedCallbackComponent>> voice;
+    spawnActor->GetComponentsInChildren(spawnActor, voice);
+    bool voiceAt04 = false;
+    for (const cs::component_ptr<state::TimedCallbackComponent>& step : voice)
+        voiceAt04 = voiceAt04 || std::fabs(step->GetTriggerTime() - 0.4f) < 1e-6f;
+    EXPECT_TRUE(voiceAt04);
     EXPECT_TRUE(rig.mode->GetResultState());
     EXPECT_TRUE(rig.mode->GetInRaceState());
 }
