@@ -9,6 +9,7 @@
 #include "CrackdownRig.h"
 #include "zarn/car/HealthComponent.h"
 #include "zarn/event/EventResult.h"
+#include "zarn/event/RaceCompletionEvent.h"
 #include "zarn/event/StartPositionComponent.h"
 #include "zarn/event/state/AnimatedIntroComponent.h"
 #include "zarn/event/state/InRaceStateComponent.h"
@@ -40,6 +41,19 @@ int CountOf(const std::vector<int>& ids, int id)
 {
     return static_cast<int>(std::count(ids.begin(), ids.end(), id));
 }
+
+// Every event id heard, and the rating of each multi-takedown win.
+class WinsHeard : public raceendtest::EventIds {
+public:
+    bool OnEvent(const qx::Event& event) override
+    {
+        typedef RaceCompletionEvent<1088, &_WinCrackdownEventName> Win;
+        if (const Win* win = dynamic_cast<const Win*>(&event))
+            wins.push_back(win->GetRating());
+        return EventIds::OnEvent(event);
+    }
+    std::vector<int> wins;
+};
 
 // A loaded event with the cop's events and the local driver's events heard.
 class CrackdownFixture : public ::testing::Test {
@@ -84,7 +98,7 @@ protected:
     std::unique_ptr<CrackdownRig> rig;
     general::components::EventsComponent* copEvents = nullptr;
     raceendtest::EventIds copHeard;
-    raceendtest::EventIds localHeard;
+    WinsHeard localHeard;
 };
 
 // --- Set-up ---
@@ -175,12 +189,15 @@ TEST(CrackdownSetUp, EventDataTheRulesNeedIsCheckedAndTheLoadRefused)
         {"no start-line name", [] { RigOptions o; o.startLine = nullptr; return o; }()},
         {"a start line not in the scene", [] { RigOptions o; o.startLine = L"nowhere"; return o; }()},
         {"no player car", [] { RigOptions o; o.withPlayerCar = false; return o; }()},
+        {"a racer's car that does not load", [] { RigOptions o; o.racerCarsLoad = false; return o; }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CrackdownRig rig(c.options);
         EXPECT_FALSE(rig.Load());
-        EXPECT_TRUE(rig.cars.empty());
+        EXPECT_TRUE(rig.mode->HasInitialisationFailed());
+        // Nothing but (at most) the cop got as far as loading.
+        EXPECT_LE(rig.cars.size(), 1u);
         EXPECT_EQ(rig.mode->GetOpponentCount(), 0);
     }
 }
@@ -218,6 +235,16 @@ TEST(CrackdownSetUp, MissingStatesBecomePlaceholdersAimedAsTheModeNeeds)
     EXPECT_TRUE(voiceAt04);
     EXPECT_TRUE(rig.mode->GetResultState());
     EXPECT_TRUE(rig.mode->GetInRaceState());
+}
+
+TEST(CrackdownSetUp, TheHelicopterJoinsOnlyASinglePlayerRace)
+{
+    CrackdownRig single;
+    ASSERT_TRUE(single.Load());
+    EXPECT_EQ(single.chopperLoads, 1);
+    CrackdownRig twoPlayer;
+    ASSERT_TRUE(twoPlayer.Load(true));
+    EXPECT_EQ(twoPlayer.chopperLoads, 0);
 }
 
 TEST(CrackdownSetUp, NothingGoesOverTheNetwork)
@@ -344,7 +371,8 @@ TEST_F(CrackdownFixture, TakedownsRateTheCopAndTheLastEndsWithGold)
     EXPECT_EQ(Mode().GetCurrentState(), CompleteOutro());
     EXPECT_EQ(Mode().GetNextState(), Result());
     EXPECT_EQ(CountOf(copHeard.ids, 1083), 3);
-    EXPECT_EQ(CountOf(localHeard.ids, 1088), 1);
+    ASSERT_EQ(CountOf(localHeard.ids, 1088), 1);
+    EXPECT_EQ(localHeard.wins, std::vector<int>{Rating::Gold});
     EXPECT_EQ(rig->progress.ratings[qx::String()], Rating::Gold);
     ASSERT_TRUE(rig->RunUntil(Result()));
 }
@@ -374,7 +402,13 @@ TEST_F(CrackdownFixture, TheClockEndsTheEventWithTheRatingReached)
         ASSERT_TRUE(rig->RunUntil(TimeUp(), 400));
         EXPECT_EQ(ResultOf(Mode(), rig->Cop().driver), c.result);
         EXPECT_EQ(Mode().GetNextState(), Result());
-        EXPECT_LE(Mode().GetEventClock().GetSeconds(), 0.0f);
+        const float clock = Mode().GetEventClock().GetSeconds();
+        EXPECT_LE(clock, 0.0f);
+        // The outro runs; the clocks stand still.
+        rig->Run(3, kStepMs);
+        EXPECT_EQ(Mode().GetCurrentState(), TimeUp());
+        EXPECT_FLOAT_EQ(Mode().GetEventClock().GetSeconds(), clock);
+        EXPECT_FLOAT_EQ(Mode().GetRaceTimer()->GetSeconds(), 0.0f);
         TearDown();
         copEvents = nullptr;
     }

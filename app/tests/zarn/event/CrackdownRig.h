@@ -145,6 +145,8 @@ struct RigOptions {
     bool withOpponents = true;
     const wchar_t* startLine = L"start";
     bool withPlayerCar = true;
+    // The racers' car prefabs load.
+    bool racerCarsLoad = true;
     // The event data names the four states; otherwise placeholders.
     bool namedStates = true;
 };
@@ -242,13 +244,21 @@ public:
         mode->SetCarPrefabLoader([this](const qx::String& file) { return LoadPrefab(file); });
     }
 
-    // Initialize with a task over the rig's event and scene; true unless
-    // the mode refused the event.
-    bool Load()
+    // Initialize with a task over the rig's event and scene (a two-player
+    // race when asked); true unless the mode refused the event.
+    bool Load(bool twoPlayer = false)
     {
         zarn::event::EventLoaderTask task(app, zarn::event::EventLoaderTask::RacePointer(race, dataActor));
         task.SetRaceScene(scene);
         task.SetDriverActionManager(manager);
+        zarn::event::InterceptorBaseComponent::PursuitServices pursuit;
+        pursuit.m_LoadChopper = [this](zarn::event::EventLoaderTask&) {
+            ++chopperLoads;
+            return ActorPtr();
+        };
+        mode->SetPursuitServices(pursuit);
+        if (twoPlayer)
+            mode->InitializeMultiplayer(task);
         mode->Initialize(task);
         refused = mode->HasInitialisationFailed();
         WireStates();
@@ -351,6 +361,7 @@ public:
     std::vector<LoadedCar> cars;
     std::vector<std::wstring> prefabsAsked;
     bool refused = false;
+    int chopperLoads = 0;
 
 private:
     zarn::event::state::CinematicStateComponent* NamedState(const wchar_t* name, float seconds)
@@ -377,6 +388,8 @@ private:
     ActorPtr LoadPrefab(const qx::String& file)
     {
         prefabsAsked.push_back(file.c_str());
+        if (!options.racerCarsLoad)
+            return ActorPtr();
         ActorPtr actor = boost::make_shared<cs::Actor>(L"root");
         zarn::car::CarDescriptionComponent* car = new zarn::car::CarDescriptionComponent();
         car->m_IsCop = true;
