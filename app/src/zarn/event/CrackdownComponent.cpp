@@ -26,6 +26,7 @@
 #include "zarn/driveractions/ChaseActions.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/sound/Sound.h"
+#include "zarn/sound/SoundManager.h"
 #include "zarn/track/CrossableLine.h"
 #include "zarn/track/TrackPositionComponent.h"
 
@@ -54,10 +55,12 @@ CrackdownComponent::ActorPtr LoadCarPrefab(const qx::String& path)
                                                     cs::AssetCollection::AssetFilter());
 }
 
-// The sound frees itself once it has played.
+// The sound manager frees the sound once it has played; without a manager
+// nobody would, so nothing is made.
 void PlayFireAndForget(const qx::String& name)
 {
-    new sound::Sound(name, Vectormath::Aos::Vector3(0.0f), true);
+    if (sound::SoundManager::GetSoundManager())
+        new sound::Sound(name, Vectormath::Aos::Vector3(0.0f), true);
 }
 
 void PlayVOCareer(const CrackdownComponent::RaycastPtr& driver, const qx::String& name, int priority)

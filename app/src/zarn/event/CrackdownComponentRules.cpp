@@ -310,10 +310,12 @@ void CrackdownComponent::DefeatOpponent()
         m_RacerInPlay->SetVisibility(true);
 
     if (InternalFindUndefeated()) {
-        if (m_DefeatState) {
-            m_DefeatState->Reset();
-            SetupCinematicLocators(m_DefeatState);
-        }
+        // Without a defeat cinematic the race goes straight on to the next
+        // spawn rather than ending on an empty state.
+        if (!m_DefeatState)
+            return OnDefeatOpponentCinematicComplete();
+        m_DefeatState->Reset();
+        SetupCinematicLocators(m_DefeatState);
         InternalSwitchTo(m_DefeatState);
         // The cinematic drives the cop car.
         if (m_Cop && m_Cop->GetAIController())
