@@ -174,7 +174,11 @@ void CrackdownComponent::LoadData(cs::ISceneLookup& lookup, const sb::Object& re
     SetIntroState(intro);
     SetupIntroToShowEventDescription();
 
-    SetInRaceState(CreatePlaceholderState<state::InRaceStateComponent>());
+    // The racers are the mode's to enable, drive and park: the in-race
+    // state's start switches the player's car alone.
+    state::InRaceStateComponent* inRace = new state::InRaceStateComponent();
+    inRace->SetOpponentState(0);
+    SetInRaceState(CreatePlaceholderState<state::InRaceStateComponent>(nullptr, inRace));
 
     m_TimeUpOutro = resolve(L"TimeUpOutroState", state::kCinematicTargetCop);
     m_CompleteOutro = resolve(L"CompleteOutroState", state::kCinematicTargetRacer);

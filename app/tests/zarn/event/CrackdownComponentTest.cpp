@@ -306,6 +306,10 @@ TEST_F(CrackdownFixture, TheFirstRacerSpawnsTwoSecondsAfterTheIntroAheadOfTheCop
     ASSERT_TRUE(rig->RunUntil(InRace()));
     EXPECT_EQ(rig->sounds.Count(L"canonical Cop vo/intro/voice0 0"), 1);
     EXPECT_EQ(Mode().GetOpponent()->GetController(), Mode().GetOpponent()->GetRaceController());
+    EXPECT_TRUE(Mode().GetOpponent()->GetController()->IsActive());
+    // The others stay parked through the in-race state's start.
+    EXPECT_FALSE(rig->Racer(1).driver->IsEnabled());
+    EXPECT_FALSE(rig->Racer(2).driver->IsEnabled());
 }
 
 TEST_F(CrackdownFixture, TheSpawnPointMovesOnPastObjectsInTenMetreSteps)
@@ -353,6 +357,11 @@ TEST_F(CrackdownFixture, TakedownsRateTheCopAndTheLastEndsWithGold)
     ASSERT_TRUE(rig->RunUntil(InRace()));
     EXPECT_FALSE(Mode().GetOpponent());
     EXPECT_EQ(Mode().GetPendingDisable().size(), 1u);
+    // Left lying, uncontrolled, while the race goes on.
+    EXPECT_FALSE(rig->Racer(0).driver->GetController()->IsActive());
+    EXPECT_TRUE(rig->Racer(0).driver->IsEnabled());
+    EXPECT_FALSE(rig->Racer(1).driver->IsEnabled());
+    EXPECT_EQ(rig->Cop().driver->GetController(), rig->Cop().driver->GetRaceController());
 
     SpawnNext();
     EXPECT_EQ(Mode().GetOpponent(), rig->Racer(1).driver);
