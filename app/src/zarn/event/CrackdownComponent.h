@@ -138,8 +138,10 @@ public:
     // in-race, spawn and result states.
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
 
-    // Refuses the event (a log line, and the task fails the load) without
-    // its description, opponent list, start line or the player's car.
+    // Refuses the event (a log line; HasInitialisationFailed answers true,
+    // so the loader fails the load) without its multi-takedown description,
+    // its opponent list, a start line in the scene, the player's car or a
+    // racer's car. A refused event loads no racer.
     void Initialize(EventLoaderTask& task) override;
     // The steps of Initialize; each false (with its log line) refuses it.
     bool InitialiseDrivers(EventLoaderTask& task);
