@@ -41,6 +41,7 @@
 #include "SampleGameContent.h"
 #include "SampleImpactEffects.h"
 #include "SampleIntroClip.h"
+#include "SampleKitCrackdownEvents.h"
 #include "SampleLayouts.h"
 #include "SampleLoadingPack.h"
 #include "SampleParticleEffect.h"
@@ -328,6 +329,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleKitFreeDriveEvents(files))
         return 1;
     if (!samplecontent::AppendSampleKitInterceptorEvents(files))
+        return 1;
+    if (!samplecontent::AppendSampleKitCrackdownEvents(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);
