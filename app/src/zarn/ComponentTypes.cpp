@@ -26,6 +26,7 @@
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/CheckpointRaceComponent.h"
+#include "zarn/event/CrackdownComponent.h"
 #include "zarn/event/FreeDriveComponent.h"
 #include "zarn/event/InterceptorBaseComponent.h"
 #include "zarn/event/InterceptorComponent.h"
@@ -209,6 +210,7 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::state::SpawnOpponentCinematicComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::state::SpawnCrackdownOpponentCinematicComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::InterceptorComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::CrackdownComponent::Type());
 }
 
 }  // namespace zarn

@@ -29,6 +29,7 @@
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/CheckpointRaceComponent.h"
+#include "zarn/event/CrackdownComponent.h"
 #include "zarn/event/FreeDriveComponent.h"
 #include "zarn/event/InterceptorBaseComponent.h"
 #include "zarn/event/InterceptorComponent.h"
@@ -217,6 +218,7 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"SpawnOpponentCinematicComponent", zarn::event::state::SpawnOpponentCinematicComponent::Type()},
         {L"SpawnCrackdownOpponentCinematicComponent", zarn::event::state::SpawnCrackdownOpponentCinematicComponent::Type()},
         {L"InterceptorComponent", zarn::event::InterceptorComponent::Type()},
+        {L"CrackdownComponent", zarn::event::CrackdownComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
