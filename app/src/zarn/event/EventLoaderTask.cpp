@@ -302,7 +302,7 @@ bool EventLoaderTask::InternalLoadStage(int stage)
         return true;
     case kStageRaceInitialisation:
         InternalInitialiseRace();
-        return true;
+        return !(m_RaceMode && m_RaceMode->IsInitializeRefused());
     case kStageCameras:
         InternalSetUpCamera();
         return true;

@@ -310,6 +310,9 @@ public:
     virtual void Initialize(EventLoaderTask& task);
     virtual void InitializeMultiplayer(EventLoaderTask& task);
     virtual void InitialiseQuickRace(EventLoaderTask& task);
+    // A mode whose event data cannot make a race (a line that does not
+    // resolve) says so here; the loader then fails the load.
+    bool IsInitializeRefused() const { return m_InitializeRefused; }
     // The race's own description and scene, as Initialize takes them from
     // the task.
     void SetRaceDescription(const DescriptionPtr& description) { m_RaceDescription = description; }
@@ -527,6 +530,7 @@ protected:
     void SetLocalDriver(const DriverPtr& driver) { m_LocalDriver = driver; }
     void SetRaceCompleteFlag(bool complete) { m_RaceComplete = complete; }
     void SetRaceEnded(bool ended) { m_RaceEnded = ended; }
+    void RefuseInitialize() { m_InitializeRefused = true; }
 
 private:
     // The selected career's selected car in the application's game
@@ -598,6 +602,7 @@ private:
     DriverLoader m_DriverLoader;
     // Race end.
     RaceEndServices m_EndServices;
+    bool m_InitializeRefused = false;
 };
 
 template <class T>
