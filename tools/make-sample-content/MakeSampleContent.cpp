@@ -50,6 +50,7 @@
 #include "SampleTexturePack.h"
 #include "SampleTrack.h"
 #include "SampleOpponents.h"
+#include "SampleKitRoadRaceEvents.h"
 #include "SamplePoliceEvent.h"
 #include "SampleTrafficCars.h"
 
@@ -319,6 +320,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleOpponents(files))
         return 1;
     if (!samplecontent::AppendSamplePoliceEvent(files))
+        return 1;
+    if (!samplecontent::AppendSampleKitRoadRaceEvents(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);
