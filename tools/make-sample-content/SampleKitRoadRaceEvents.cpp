@@ -110,7 +110,7 @@ bool AppendSampleKitRoadRaceEvents(std::vector<SampleContentFile>& files)
                   Event(kKitOvalTrackName, RaceType(L"RoadRaceComponent"), kKitStartFinishLine,
                         kKitStartFinishLine, 2, 3, true)) &&
            Append(files, kKitRoadOvalStatesEventPath,
-                  Event(kKitOvalTrackName, L"/published/racetypes/kit_road_states.prefabs.sb",
+                  Event(kKitOvalTrackName, L"/published/kit/racetypes/kit_RoadRaceComponent_states.prefabs.sb",
                         kKitStartFinishLine, kKitStartFinishLine, 2, 3, true)) &&
            Append(files, kKitRoadSprintEventPath,
                   Event(kKitSprintTrackName, RaceType(L"RoadRaceComponent"), kKitStartLine,

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 L"start_finish", 2, 3, true},
                       EventCase{"RoadOvalStates", L"/published/event/kit/road_oval_states.prefabs.sb",
                                 L"/published/tracks/kit_oval.scene.sb",
-                                L"/published/racetypes/kit_road_states.prefabs.sb", L"start_finish", L"start_finish",
+                                L"/published/kit/racetypes/kit_RoadRaceComponent_states.prefabs.sb", L"start_finish", L"start_finish",
                                 2, 3, true},
                       EventCase{"RoadSprint", L"/published/event/kit/road_sprint.prefabs.sb",
                                 L"/published/tracks/kit_sprint.scene.sb",
@@ -119,7 +119,7 @@ TEST(SampleKitRoadRaceStates, TheRaceTypeNamesItsStates)
     ASSERT_TRUE(zarntest::MountSampleContent(dir));
     qx::m3g::ObjectCache cache;
     const boost::shared_ptr<cs::Actor> type = cs::SceneDeserializer::DeserializePrefab(
-        L"/published/racetypes/kit_road_states.prefabs.sb", L"root", cache, cs::AssetCollection::AssetFilter());
+        L"/published/kit/racetypes/kit_RoadRaceComponent_states.prefabs.sb", L"root", cache, cs::AssetCollection::AssetFilter());
     ASSERT_TRUE(type);
     const cs::component_ptr<RoadRaceComponent> race = type->FindComponent<RoadRaceComponent>();
     ASSERT_TRUE(race);
