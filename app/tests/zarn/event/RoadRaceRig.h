@@ -5,7 +5,7 @@
 // The race end's services are a ProgressDouble, the HUD a recording
 // HUDLayer, the race layer's events land in a RaceRecorder.
 //
-//   RoadRaceRig rig(RoadRaceRig::Course{100, 100, 1200, true, 2}, 1);
+//   RoadRaceRig rig(Course{100, 100, 1200, true, 2}, 1);
 //   rig.EnterInRace();
 //   rig.SetDistance(0, 120.0f);
 //   rig.Step();
@@ -34,17 +34,25 @@ namespace roadracetest {
 namespace cs = qx::componentsold;
 using zarn::event::RoadRaceComponent;
 
-// Opens the local-driver setter the car loading uses.
-class TestRoadRace : public RoadRaceComponent {
+// Opens the local-driver setter the car loading uses and counts the
+// completions.
+template <class Mode>
+class Counting : public Mode {
 public:
-    using RaceComponent::SetLocalDriver;
+    using zarn::event::RaceComponent::SetLocalDriver;
     void CompleteRace() override
     {
         ++completions;
-        RoadRaceComponent::CompleteRace();
+        Mode::CompleteRace();
     }
     int completions = 0;
 };
+typedef Counting<RoadRaceComponent> TestRoadRace;
+
+inline general::components::EventsComponent* CarEvents(const racetest::RaycastPtr& car)
+{
+    return car->GetActor()->FindComponent<general::components::EventsComponent>().get();
+}
 
 struct Course {
     float start;
@@ -54,17 +62,18 @@ struct Course {
     int32_t laps;
 };
 
-class RoadRaceRig {
+template <class Race>
+class ModeRaceRig {
 public:
     static constexpr int32_t kStepMs = 33;
 
     // The player first, then `opponents` computer cars. minutes < 0 leaves
     // "MaxRaceTimeMinutes" out of the data.
-    RoadRaceRig(const Course& course, int opponents, float minutes = -1.0f, bool playerIsCop = false)
+    ModeRaceRig(const Course& course, int opponents, float minutes = -1.0f, bool playerIsCop = false)
         : descriptionActor(boost::make_shared<cs::Actor>(L"description")),
           description(new zarn::event::description::RaceDescriptionComponent()),
           actor(boost::make_shared<cs::Actor>(L"race")),
-          race(new TestRoadRace())
+          race(new Race())
     {
         actor->AddComponent(cs::component_ptr<cs::Component>(race));
         descriptionActor->AddComponent(cs::component_ptr<cs::Component>(description));
@@ -96,11 +105,11 @@ public:
         race->BindStateCallbacks();
         Local()->AddEventListener(&driverHeard);
         Local()->AddEventListener(&winRatings);
-        Local()->GetActor()->FindComponent<general::components::EventsComponent>()->RegisterEvent(&carHeard);
+        CarEvents(Local())->RegisterEvent(&carHeard);
     }
-    ~RoadRaceRig()
+    ~ModeRaceRig()
     {
-        Local()->GetActor()->FindComponent<general::components::EventsComponent>()->UnregisterEvent(&carHeard);
+        CarEvents(Local())->UnregisterEvent(&carHeard);
     }
 
     void AddCar(const std::wstring& name, bool local, bool cop)
@@ -180,7 +189,9 @@ public:
     boost::shared_ptr<cs::Actor> descriptionActor;
     zarn::event::description::RaceDescriptionComponent* description;
     boost::shared_ptr<cs::Actor> actor;
-    TestRoadRace* race;
+    Race* race;
 };
+
+typedef ModeRaceRig<TestRoadRace> RoadRaceRig;
 
 }  // namespace roadracetest
