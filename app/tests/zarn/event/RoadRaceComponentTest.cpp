@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,18 @@
 #include "support/Captured.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/EventResult.h"
+#include "zarn/event/StartPositionComponent.h"
 #include "zarn/event/StartingGridComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
+#include "zarn/event/description/FinishLineNameComponent.h"
+#include "zarn/event/description/RoadRaceDescriptionComponent.h"
+#include "zarn/event/description/StartLineNameComponent.h"
+#include "zarn/layers/ZARNScene.h"
+#include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/TrackFixedPositionComponent.h"
+#include "zarn/track/TrackSplineComponent.h"
+#include "zarn/track/TrackSplineNode.h"
 
 namespace zarn {
 namespace event {
@@ -129,6 +139,213 @@ TEST(RoadRaceLoad, LinesThatDoNotResolveRefuseTheLoad)
     EXPECT_TRUE(race->IsInitializeRefused());
     EXPECT_NE(log.find("RoadRaceComponent"), std::string::npos) << log;
     EXPECT_TRUE(race->GetDrivers().empty());
+}
+
+// --- Set-up on a scene: lines, description, grid, finish-line look ---
+
+// A straight 1,200 m main path along +X from the origin with the lines
+// "start" at 100 m and "finish" at 900 m as root actors of the race scene,
+// the rig's race and cars on it, and the line names on the event data.
+class RoadRaceSetUp : public ::testing::Test {
+protected:
+    RoadRaceSetUp()
+        : rig(Course{0.0f, 0.0f, 0.0f, false, 0}, 3), scene(new layers::ZARNScene()),
+          trackActor(boost::make_shared<qx::componentsold::Actor>(L"track")), track(new track::TrackComponent()),
+          path(new track::PathComponent()), node(new track::PathNodeComponent()),
+          spline(new track::TrackSplineComponent())
+    {
+        scene->SetScene(boost::make_shared<qx::componentsold::Scene>());
+        trackActor->AddComponent(qx::componentsold::component_ptr<qx::componentsold::Component>(track));
+        trackActor->AddComponent(qx::componentsold::component_ptr<qx::componentsold::Component>(path));
+        scene->SetTrackComponent(qx::componentsold::component_ptr<track::TrackComponent>(track, trackActor));
+        spline->startDistance = 0.0f;
+        spline->length = 1200.0f;
+        spline->nodes.push_back(SplineNode(0.0f, 1200.0f, Vectormath::Aos::Vector3(0.0f)));
+        spline->nodes.push_back(SplineNode(1200.0f, 0.0f, Vectormath::Aos::Vector3(1200.0f, 0.0f, 0.0f)));
+        spline->nodes[0].inverseSpan = 1.0f / 1200.0f;
+        node->parentSpline = qx::componentsold::component_ptr<track::TrackSplineComponent>(spline.get());
+        node->parentPath = qx::componentsold::component_ptr<track::PathComponent>(path);
+        path->pathNodes.push_back(qx::componentsold::component_ptr<track::PathNodeComponent>(node.get()));
+        path->startDistance = 0.0f;
+        path->endDistance = 1200.0f;
+        AddLine(L"start", 100.0f);
+        AddLine(L"finish", 900.0f);
+        rig.race->SetZARNScene(scene);
+        for (const racetest::RaycastPtr& driver : rig.drivers)
+            driver->SetTrackComponent(scene->GetTrackComponent());
+    }
+
+    static track::LoadedSplineNode SplineNode(float start, float length, const Vectormath::Aos::Vector3& position)
+    {
+        const boost::shared_ptr<track::TrackSplineNode> spot = boost::make_shared<track::TrackSplineNode>();
+        spot->startDistance = start;
+        spot->length = length;
+        spot->position = position;
+        spot->tangent = Vectormath::Aos::Vector3(1.0f, 0.0f, 0.0f);
+        spot->maximumRoadWidth = spot->maximumTrackWidth = 8.0f;
+        spot->minimumRoadWidth = spot->minimumTrackWidth = -8.0f;
+        return track::LoadedSplineNode{spot, 0.0f};
+    }
+
+    void AddLine(const wchar_t* name, float distance)
+    {
+        const boost::shared_ptr<qx::componentsold::Actor> line = boost::make_shared<qx::componentsold::Actor>(name);
+        track::TrackFixedPositionComponent* position = new track::TrackFixedPositionComponent();
+        position->path = qx::componentsold::component_ptr<track::PathComponent>(path, trackActor);
+        position->distance = distance;
+        position->offset = 0.0f;
+        line->AddComponent(qx::componentsold::component_ptr<qx::componentsold::Component>(position));
+        scene->GetScene()->AddRootActor(line);
+    }
+
+    template <class T>
+    T* AddToEvent()
+    {
+        T* component = new T();
+        rig.descriptionActor->AddComponent(qx::componentsold::component_ptr<qx::componentsold::Component>(component));
+        return component;
+    }
+
+    void NameLines(const wchar_t* start, const wchar_t* finish, int32_t laps)
+    {
+        qx::serialization::Database data;
+        qx::serialization::Object record = data.GetRoot();
+        record.Set(qx::String(L"StartLineName"), qx::String(start));
+        record.Set(qx::String(L"FinishLineName"), qx::String(finish));
+        record.Set(qx::String(L"LapCount"), laps);
+        racetest::TableLookup lookup;
+        AddToEvent<description::StartLineNameComponent>()->LoadData(lookup, record);
+        AddToEvent<description::FinishLineNameComponent>()->LoadData(lookup, record);
+    }
+
+    RoadRaceRig rig;
+    boost::shared_ptr<layers::ZARNScene> scene;
+    boost::shared_ptr<qx::componentsold::Actor> trackActor;
+    track::TrackComponent* track;
+    track::PathComponent* path;
+    std::unique_ptr<track::PathNodeComponent> node;
+    std::unique_ptr<track::TrackSplineComponent> spline;
+};
+
+TEST_F(RoadRaceSetUp, TheLinesComeFromTheEventData)
+{
+    NameLines(L"start", L"finish", 3);
+    ASSERT_TRUE(rig.race->InitialiseStartFinishLine(scene));
+    EXPECT_FLOAT_EQ(rig.race->GetStartLineDistance(), 100.0f);
+    EXPECT_FLOAT_EQ(rig.race->GetFinishLineDistance(), 900.0f);
+    EXPECT_FLOAT_EQ(rig.race->GetPathLength(), 1200.0f);
+    EXPECT_EQ(rig.race->GetNumLapsRequired(), 3);
+    EXPECT_EQ(rig.race->GetFinishLineMeshState(), RoadRaceComponent::kFinishLineShown);
+    EXPECT_FLOAT_EQ(rig.race->GetStartLineInfo().position.getX(), 100.0f);
+    EXPECT_FLOAT_EQ(rig.race->GetFinishLineInfo().position.getX(), 900.0f);
+}
+
+struct RefusedLinesCase {
+    const char* name;
+    const wchar_t* start;
+    const wchar_t* finish;
+    bool named;
+};
+
+class RoadRaceRefusedLines : public RoadRaceSetUp, public ::testing::WithParamInterface<RefusedLinesCase> {};
+
+TEST_P(RoadRaceRefusedLines, BuildNoLineOnNothing)
+{
+    const RefusedLinesCase& c = GetParam();
+    if (c.named)
+        NameLines(c.start, c.finish, 2);
+    bool resolved = true;
+    const std::string log =
+        qx::testsupport::CapturedStderr([&] { resolved = rig.race->InitialiseStartFinishLine(scene); });
+    EXPECT_FALSE(resolved);
+    EXPECT_NE(log.find("RoadRaceComponent"), std::string::npos) << log;
+    EXPECT_FALSE(rig.race->GetStartLinePosition());
+    EXPECT_FALSE(rig.race->GetFinishLinePosition());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RoadRace, RoadRaceRefusedLines,
+    ::testing::Values(RefusedLinesCase{"NoLineNames", L"", L"", false},
+                      RefusedLinesCase{"StartLineMissing", L"nowhere", L"finish", true},
+                      RefusedLinesCase{"FinishLineMissing", L"start", L"nowhere", true},
+                      RefusedLinesCase{"EmptyNames", L"", L"", true}),
+    [](const ::testing::TestParamInfo<RefusedLinesCase>& entry) { return std::string(entry.param.name); });
+
+TEST_F(RoadRaceSetUp, TheDescriptionSetsDirectionAndHealth)
+{
+    NameLines(L"finish", L"start", 1);  // on an open path the finish lies behind the start
+    ASSERT_TRUE(rig.race->InitialiseStartFinishLine(scene));
+    rig.race->ReadRoadRaceDescription(false);
+    EXPECT_TRUE(rig.race->IsPathBackwards());
+    EXPECT_FLOAT_EQ(rig.race->GetPlayerMaxHealth(), 100.0f);
+    description::RoadRaceDescriptionComponent* road = AddToEvent<description::RoadRaceDescriptionComponent>();
+    road->m_PlayerHealth = 60.0f;
+    road->m_ReverseTrack = false;
+    rig.race->ReadRoadRaceDescription(false);
+    EXPECT_TRUE(rig.race->IsPathBackwards()) << "an open course's lines decide";
+    EXPECT_FLOAT_EQ(rig.race->GetPlayerMaxHealth(), 60.0f);
+}
+
+TEST_F(RoadRaceSetUp, TheGridFillsOneSlotPerRacer)
+{
+    NameLines(L"start", L"finish", 1);
+    ASSERT_TRUE(rig.race->InitialiseStartFinishLine(scene));
+    rig.race->LoadStartPositions(scene);
+    // Slots 0 to 3: opponents 1 to 3, then the player.
+    const size_t records[] = {1, 2, 3, 0};
+    const float behind[] = {0.0f, 0.0f, 5.0f, 5.0f};
+    const float sideways[] = {-3.0f, 2.0f, -3.0f, 2.0f};
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        const RoadRaceComponent::RacerInformation& racer = rig.Record(records[slot]);
+        ASSERT_TRUE(racer.startPosition) << "slot " << slot;
+        EXPECT_EQ(racer.startPosition->GetGridSlot(), slot + 1);
+        EXPECT_FLOAT_EQ(racer.startPosition->GetStartSpot().distance, 100.0f - behind[slot]) << "slot " << slot;
+        EXPECT_FLOAT_EQ(racer.startPosition->GetStartSpot().offset, sideways[slot]) << "slot " << slot;
+    }
+
+    StartingGridComponent* grid = AddToEvent<StartingGridComponent>();
+    grid->m_PlayerPosition = 0;
+    rig.race->LoadStartPositions(scene);
+    EXPECT_EQ(rig.Record(0).startPosition->GetGridSlot(), 1);
+    EXPECT_EQ(rig.Record(3).startPosition->GetGridSlot(), 4);
+}
+
+TEST_F(RoadRaceSetUp, ARestartPutsEveryRacerBackOnItsSlot)
+{
+    NameLines(L"start", L"finish", 2);
+    ASSERT_TRUE(rig.race->InitialiseStartFinishLine(scene));
+    rig.race->LoadStartPositions(scene);
+    std::vector<Vectormath::Aos::Vector3> slots;
+    for (const racetest::RaycastPtr& driver : rig.drivers) {
+        slots.push_back(driver->GetCarPosition());
+        driver->SetCarPosition(Vectormath::Aos::Vector3(600.0f, 0.0f, 1.0f));
+    }
+    rig.race->Reset();
+    for (size_t i = 0; i < rig.drivers.size(); ++i) {
+        const Vectormath::Aos::Vector3 at = rig.drivers[i]->GetCarPosition();
+        EXPECT_NEAR(at.getX(), slots[i].getX(), 1e-3f) << i;
+        EXPECT_NEAR(at.getZ(), slots[i].getZ(), 1e-3f) << i;
+    }
+}
+
+TEST_F(RoadRaceSetUp, PoliceEventSixShowsTheBlueFinishLine)
+{
+    NameLines(L"start", L"finish", 2);
+    ASSERT_TRUE(rig.race->InitialiseStartFinishLine(scene));
+    const struct {
+        const wchar_t* id;
+        const char* prefab;
+    } cases[] = {{L"cop_06", "finishline_blue.prefabs.sb"},
+                 {L"career_cop_06b", "finishline_blue.prefabs.sb"},
+                 {L"cop_05", "finishline.prefabs.sb"}};
+    for (const auto& c : cases) {
+        rig.description->SetEventID(c.id);
+        // No prefab loads here; the line names the one it asked for.
+        const std::string log = qx::testsupport::CapturedStderr([&] { rig.race->CreateFinishLineMesh(scene); });
+        EXPECT_NE(log.find(std::string("objects/") + c.prefab), std::string::npos) << log;
+        EXPECT_NE(log.find("checkpoint.prefabs.sb"), std::string::npos) << log;
+        EXPECT_EQ(rig.race->GetFinishLineMeshState(), RoadRaceComponent::kFinishLineShown);
+    }
 }
 
 // --- Races on a scripted course ---
