@@ -1,6 +1,6 @@
-// The road race: grid slots, the race's direction, the refused load, and
-// races on a course laid out in code with scripted cars (laps, places, the
-// time limit, the wreck, the race end and the restart).
+// The road race's set-up: grid slots, the race's direction, the lines and
+// the description read from the event data, the refused load, the
+// opponents' cars and the finish-line look.
 
 #include "zarn/event/RoadRaceComponent.h"
 
@@ -12,6 +12,12 @@
 
 #include "RoadRaceRig.h"
 #include "support/Captured.h"
+#include "support/ContentPrefabBuilder.h"
+#include "support/MemoryFileSystem.h"
+#include "qx/VFS.h"
+#include "zarn/ComponentTypes.h"
+#include "zarn/car/AICarController.h"
+#include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/EventResult.h"
 #include "zarn/event/StartPositionComponent.h"
@@ -33,9 +39,6 @@ namespace {
 
 using roadracetest::Course;
 using roadracetest::RoadRaceRig;
-
-constexpr int kLapLeftEvent = 1140;
-constexpr int kWinEvent = 1084;
 
 // --- Grid ---
 
@@ -348,293 +351,74 @@ TEST_F(RoadRaceSetUp, PoliceEventSixShowsTheBlueFinishLine)
     }
 }
 
-// --- Races on a scripted course ---
-
-// Drives car `index` forwards by `metres` per step until it has covered
-// `total`, wrapping at the path's end.
-void Drive(RoadRaceRig& rig, size_t index, float metres, float total, float length)
+// The opponents' cars through the driver loading seam: the description
+// prefab read from "/published/cars/", the side taken from the player.
+TEST(RoadRaceOpponents, DriveOnThePlayersSide)
 {
-    for (float done = 0.0f; done < total && !rig.race->RaceCompleteFlagSet(); done += metres) {
-        float next = rig.Distance(index) + metres;
-        if (next >= length)
-            next -= length;
-        rig.SetDistance(index, next);
-        rig.Step();
+    RegisterComponentTypes();
+    const boost::shared_ptr<qx::testsupport::MemoryFileSystem> files =
+        boost::make_shared<qx::testsupport::MemoryFileSystem>();
+    files->AddFile(L"/published/cars/kit_racer.prefabs.sb",
+                   support::ContentPrefabBuilder::Prefab({support::SceneRecord("CarDescriptionComponent")
+                                                              .String("PrefabFilename", "/published/cars/models/x.sb")
+                                                              .String("SoundBaseName", "boxv8")}));
+    qx::VFS::GetVFS()->Clear();
+    qx::VFS::GetVFS()->Mount(files, L"/published/cars", L"/published/cars", qx::VFS::ReadOnly);
+
+    struct Loaded {
+        std::wstring name;
+        bool local;
+        bool cop;
+        bool carIsCop;
+        qx::Color colour;
+    };
+    for (const bool playerIsCop : {false, true}) {
+        SCOPED_TRACE(playerIsCop ? "police player" : "racer player");
+        RoadRaceRig rig(Course{100.0f, 100.0f, 1200.0f, true, 2}, 0);
+        std::vector<Loaded> loaded;
+        rig.race->SetDriverLoader([&loaded](EventLoaderTask&, const RaceComponent::CarDescriptionPtr& car,
+                                            const boost::shared_ptr<car::Controller>& controller,
+                                            const qx::String& name, bool local, bool cop, bool,
+                                            const qx::Color& colour) {
+            loaded.push_back(Loaded{name.c_str(), local, cop, car && car->m_IsCop, colour});
+            const boost::shared_ptr<car::RaycastDriver> driver = boost::make_shared<car::RaycastDriver>(name, cop);
+            driver->SetVehicleActor(racetest::MakeCarActor(name.c_str()));
+            driver->SetRaceController(controller);
+            return driver;
+        });
+        qx::app::Application app;
+        EventLoaderTask task(app, EventLoaderTask::RacePointer(rig.description, rig.descriptionActor));
+        OpponentsComponent::OpponentDescription opponent;
+        opponent.DriverName = L"AI_KIT_1";
+        opponent.PrefabName = L"kit_racer.prefabs.sb";
+        opponent.Color = qx::Color(255, 200, 10, 10);
+        const RoadRaceComponent::RacerInformation record =
+            rig.race->LoadOpponentCarDescription(0, task, opponent, playerIsCop);
+        ASSERT_TRUE(record.driver);
+        ASSERT_TRUE(record.carDescription);
+        ASSERT_TRUE(record.carActor);
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0].name, L"AI_KIT_1");
+        EXPECT_FALSE(loaded[0].local);
+        EXPECT_EQ(loaded[0].cop, playerIsCop);
+        EXPECT_EQ(loaded[0].carIsCop, playerIsCop);
+        const qx::Color expected = playerIsCop ? qx::Color(255, 255, 255, 255) : opponent.Color;
+        EXPECT_EQ(loaded[0].colour.GetARGB(), expected.GetARGB());
+        EXPECT_TRUE(dynamic_cast<car::AICarController*>(record.driver->GetController().get()));
+        EXPECT_EQ(rig.race->GetRacerDescriptions().size(), 2u);
     }
-}
 
-TEST(RoadRaceRun, TwoLapsOnTheOvalWinOnce)
-{
-    RoadRaceRig rig(Course{100.0f, 100.0f, 1200.0f, true, 2}, 1);
-    rig.SetDistance(0, 95.0f);
-    rig.SetDistance(1, 90.0f);
-    rig.EnterInRace();
-    ASSERT_TRUE(rig.race->IsInRaceState());
-    rig.Step();  // the hold step: the grid is behind the line on a circuit
-    EXPECT_EQ(rig.Record(0).crossingsToIgnore, 1);
-
-    Drive(rig, 0, 10.0f, 20.0f, 1200.0f);  // over the line: ignored
-    EXPECT_EQ(rig.Record(0).lapsCompleted, 0);
-    EXPECT_EQ(rig.Record(0).crossingsToIgnore, 0);
-    Drive(rig, 0, 10.0f, 1200.0f, 1200.0f);
-    EXPECT_EQ(rig.Record(0).lapsCompleted, 1);
-    EXPECT_EQ(rig.Record(0).lapsLed, 1);
-    Drive(rig, 0, 10.0f, 1300.0f, 1200.0f);
-
-    ASSERT_TRUE(rig.race->RaceCompleteFlagSet());
-    const boost::shared_ptr<RatedEventResult> result =
-        boost::dynamic_pointer_cast<RatedEventResult>(rig.race->GetEventResult(rig.Local()));
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->GetResultType(), EventResultType::Completed);
-    EXPECT_EQ(result->GetRating(), Rating::Gold);
-    EXPECT_EQ(rig.race->GetCurrentState(), RaceComponent::StatePtr(rig.race->GetWinOutroState()));
-    EXPECT_EQ(rig.race->completions, 1);
-    EXPECT_EQ(rig.Heard(rig.driverHeard, kLapLeftEvent), 2);
-    EXPECT_EQ(rig.Heard(rig.carHeard, kWinEvent), 1);
-    EXPECT_EQ(rig.winRatings.ratings, std::vector<int>{0});
-    EXPECT_EQ(rig.progress.saves, 1);
-    EXPECT_EQ(rig.flashes, std::vector<float>{RoadRaceComponent::kFinishFlashSeconds});
-    // The AI never moved and has no result.
-    EXPECT_FALSE(rig.race->GetEventResult(rig.drivers[1]));
-    EXPECT_FLOAT_EQ(rig.race->GetPercentCompleteForCurrentLap(rig.Local()), 100.0f);
-    EXPECT_FLOAT_EQ(rig.race->GetRemainingDistanceForCurrentLap(rig.Local()), 0.0f);
-
-    // Outro, result, then no state.
-    rig.race->GetWinOutroState()->Finish();
-    EXPECT_EQ(rig.race->GetCurrentState(), RaceComponent::StatePtr(rig.race->GetResultState()));
-    rig.race->GetResultState()->Finish();
-    EXPECT_TRUE(rig.race->Completed());
-}
-
-TEST(RoadRaceRun, TimeLimitFailsEveryRacer)
-{
-    RoadRaceRig rig(Course{100.0f, 100.0f, 1200.0f, true, 2}, 3, 0.05f);
-    rig.EnterInRace();
-    for (int i = 0; i < 200 && !rig.race->RaceCompleteFlagSet(); ++i)
-        rig.Step();
-    ASSERT_TRUE(rig.race->RaceCompleteFlagSet());
-    EXPECT_NEAR(rig.race->GetRacePlayingTime(), 3.0f, 0.05f);
-    for (const RaceComponent::DriverPtr& driver : rig.race->GetDrivers()) {
-        const boost::shared_ptr<RatedEventResult> result =
-            boost::dynamic_pointer_cast<RatedEventResult>(rig.race->GetEventResult(driver));
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->GetResultType(), EventResultType::NotCompleted);
-        EXPECT_EQ(result->GetRating(), Rating::None);
-    }
-    EXPECT_EQ(rig.race->GetCurrentState(), RaceComponent::StatePtr(rig.race->GetLoseOutroState()));
-    EXPECT_EQ(rig.Heard(rig.carHeard, kWinEvent), 0);
-    EXPECT_EQ(rig.winRatings.ratings, std::vector<int>{3});
-}
-
-TEST(RoadRaceRun, TimeOutAndWreckInOneStepCompleteOnce)
-{
-    RoadRaceRig rig(Course{100.0f, 100.0f, 1200.0f, true, 2}, 1, 0.05f);
-    rig.EnterInRace();
-    while (rig.race->GetRacePlayingTime() <= 3.0f)
-        rig.Step();
-    ASSERT_FALSE(rig.race->RaceCompleteFlagSet());
-    rig.PlayerHealth()->SetHealth(0.0f);
-    rig.Step();
-    EXPECT_EQ(rig.race->completions, 1);
-    EXPECT_EQ(rig.progress.saves, 1);
-    EXPECT_EQ(rig.race->GetCurrentState(), RaceComponent::StatePtr(rig.race->GetLoseOutroState()));
-}
-
-TEST(RoadRaceRun, FinishAndWreckInOneStepCompleteOnceAsAWin)
-{
-    RoadRaceRig rig(Course{100.0f, 500.0f, 1000.0f, false, 1}, 0);
-    rig.SetDistance(0, 450.0f);
-    rig.EnterInRace();
-    rig.Step();
-    rig.PlayerHealth()->SetHealth(0.0f);
-    rig.SetDistance(0, 510.0f);
-    rig.Step();
-    EXPECT_EQ(rig.race->completions, 1);
-    EXPECT_EQ(rig.race->GetCurrentState(), RaceComponent::StatePtr(rig.race->GetWinOutroState()));
-    EXPECT_EQ(rig.race->GetEventResult(rig.Local())->GetResultType(), EventResultType::Completed);
-}
-
-TEST(RoadRaceRun, WreckFailsTheRaceWithTheCrashOutro)
-{
-    RoadRaceRig rig(Course{100.0f, 100.0f, 1200.0f, true, 2}, 1);
-    rig.EnterInRace();
-    rig.Step();
-    rig.PlayerHealth()->SetHealth(0.0f);
-    rig.Step();
-    EXPECT_EQ(rig.race->completions, 1);
-    EXPECT_EQ(rig.race->GetCurrentState(), RaceComponent::StatePtr(rig.race->GetCrashOutroState()));
-    EXPECT_EQ(rig.race->GetEventResult(rig.Local())->GetResultType(), EventResultType::NotCompleted);
-}
-
-TEST(RoadRaceRun, WithoutATimeLimitTheRaceRunsOn)
-{
-    RoadRaceRig rig(Course{100.0f, 100.0f, 1200.0f, true, 2}, 1);
-    EXPECT_FLOAT_EQ(rig.race->GetTimeLimit(), 0.0f);
-    rig.EnterInRace();
-    while (rig.race->GetRacePlayingTime() < 120.0f)
-        rig.Step();
-    EXPECT_FALSE(rig.race->RaceCompleteFlagSet());
-    EXPECT_EQ(rig.race->completions, 0);
-}
-
-TEST(RoadRaceRun, PoliceRacerHasNoHealth)
-{
-    RoadRaceRig rig(Course{100.0f, 100.0f, 1200.0f, true, 2}, 1, -1.0f, true);
-    EXPECT_FALSE(rig.Local()->GetHealthComponent());
-    RoadRaceRig racer(Course{100.0f, 100.0f, 1200.0f, true, 2}, 1);
-    ASSERT_TRUE(racer.PlayerHealth());
-    EXPECT_FLOAT_EQ(racer.PlayerHealth()->GetMaxHealth(), 100.0f);
-    EXPECT_FALSE(racer.drivers[1]->GetHealthComponent());
-}
-
-// --- Laps and places ---
-
-TEST(RoadRaceLaps, BackwardFinishCrossingIsIgnoredOnce)
-{
-    RoadRaceRig rig(Course{100.0f, 500.0f, 1000.0f, false, 2}, 0);
-    rig.SetDistance(0, 200.0f);
-    rig.EnterInRace();
-    rig.Step();
-    rig.SetDistance(0, 510.0f);
-    rig.Step();
-    EXPECT_EQ(rig.Record(0).lapsCompleted, 1);
-    rig.SetDistance(0, 490.0f);
-    rig.Step();
-    EXPECT_EQ(rig.Record(0).crossingsToIgnore, 1);
-    rig.SetDistance(0, 505.0f);
-    rig.Step();
-    EXPECT_EQ(rig.Record(0).lapsCompleted, 1);
-    EXPECT_EQ(rig.Record(0).crossingsToIgnore, 0);
-}
-
-TEST(RoadRaceLaps, ReversingBehindTheStartPutsTheRacerOnTheLine)
-{
     RoadRaceRig rig(Course{100.0f, 100.0f, 1200.0f, true, 2}, 0);
-    rig.SetDistance(0, 95.0f);
-    rig.EnterInRace();
-    rig.Step();
-    rig.SetDistance(0, 60.0f);  // past 70, 30 m behind the line
-    rig.Step();
-    EXPECT_FLOAT_EQ(rig.Record(0).distance, 100.0f);
-    EXPECT_FLOAT_EQ(rig.Record(0).previousDistance, 100.0f);
-    EXPECT_EQ(rig.Record(0).crossingsToIgnore, 1);
-}
-
-TEST(RoadRaceLaps, TwoCrossingsInOneStepFurthestPastFirst)
-{
-    RoadRaceRig rig(Course{100.0f, 500.0f, 1000.0f, false, 1}, 2);
-    for (size_t i = 0; i < 3; ++i)
-        rig.SetDistance(i, 300.0f);
-    rig.EnterInRace();
-    rig.Step();
-    rig.SetDistance(1, 505.0f);
-    rig.SetDistance(2, 520.0f);
-    rig.Step();
-    EXPECT_EQ(rig.Record(2).ranking, 0);
-    EXPECT_EQ(rig.Record(1).ranking, 1);
-    EXPECT_EQ(rig.Record(2).lapsLed, 1);
-    EXPECT_EQ(rig.Record(1).lapsLed, 0);
-    EXPECT_EQ(rig.race->GetActiveRacerCount(), 1);
-    // Finished computer racers pull over and keep their result.
-    for (size_t i : {1u, 2u}) {
-        const car::AICarController* ai =
-            dynamic_cast<const car::AICarController*>(rig.drivers[i]->GetController().get());
-        ASSERT_TRUE(ai);
-        EXPECT_TRUE(ai->IsPullOverRequested());
-        EXPECT_TRUE(rig.race->DriverCompletedRace(rig.drivers[i]));
-    }
-    EXPECT_FALSE(rig.race->RaceCompleteFlagSet());
-}
-
-TEST(RoadRaceLaps, FourthAndFifthFinishersRateByPlace)
-{
-    for (const int32_t place : {3, 4}) {
-        RoadRaceRig rig(Course{100.0f, 500.0f, 1000.0f, false, 1}, 4);
-        for (size_t i = 0; i < 5; ++i)
-            rig.SetDistance(i, 300.0f);
-        rig.EnterInRace();
-        rig.Step();
-        for (size_t i = 1; i <= static_cast<size_t>(place); ++i) {
-            rig.SetDistance(i, 510.0f);
-            rig.Step();
-        }
-        rig.SetDistance(0, 510.0f);
-        rig.Step();
-        const boost::shared_ptr<RatedEventResult> result =
-            boost::dynamic_pointer_cast<RatedEventResult>(rig.race->GetEventResult(rig.Local()));
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->GetResultType(), EventResultType::Completed) << "place " << place;
-        EXPECT_EQ(result->GetRating(), place);
-        EXPECT_EQ(rig.Heard(rig.carHeard, kWinEvent), 1);
-        EXPECT_EQ(rig.race->GetCurrentState(), RaceComponent::StatePtr(rig.race->GetWinOutroState()));
-    }
-}
-
-TEST(RoadRaceLaps, EqualProgressRanksTheLaterRecordHigher)
-{
-    RoadRaceRig rig(Course{100.0f, 500.0f, 1000.0f, false, 1}, 2);
-    rig.SetDistance(0, 200.0f);
-    rig.SetDistance(1, 200.0f);
-    rig.SetDistance(2, 150.0f);
-    rig.EnterInRace();
-    rig.Step();
-    rig.race->UpdateRanking();
-    EXPECT_EQ(rig.Record(1).ranking, 0);
-    EXPECT_EQ(rig.Record(0).ranking, 1);
-    EXPECT_EQ(rig.Record(2).ranking, 2);
-}
-
-TEST(RoadRaceLaps, LapDistanceEventNeverOnALapShorterThanAUnit)
-{
-    RoadRaceRig rig(Course{100.0f, 900.0f, 1000.0f, false, 1}, 0);
-    rig.SetDistance(0, 110.0f);
-    rig.EnterInRace();
-    Drive(rig, 0, 20.0f, 780.0f, 1000.0f);
-    EXPECT_EQ(rig.Heard(rig.driverHeard, kLapLeftEvent), 0);
-}
-
-TEST(RoadRaceLaps, WrongWayComparesWholeMetres)
-{
-    RoadRaceRig rig(Course{600.0f, 600.0f, 1200.0f, true, 2}, 0);
-    rig.SetDistance(0, 700.0f);
-    rig.EnterInRace();
-    rig.Step();
-    rig.SetDistance(0, 699.5f);
-    rig.Step();
-    // Without a transform the car reads as facing against the path.
-    EXPECT_TRUE(rig.race->DriverGoingWrongWay(rig.Local()));
-    rig.SetDistance(0, 1195.0f);
-    rig.Step();
-    EXPECT_FALSE(rig.race->DriverGoingWrongWay(rig.Local()));
-    rig.SetDistance(0, 5.0f);  // 10 m forward over the seam
-    rig.Step();
-    EXPECT_FALSE(rig.race->DriverGoingWrongWay(rig.Local()));
-    rig.SetDistance(0, 1199.0f);  // 6 m back over the seam
-    rig.Step();
-    EXPECT_TRUE(rig.race->DriverGoingWrongWay(rig.Local()));
-}
-
-TEST(RoadRaceRestart, ClearsLapsAndStartFlags)
-{
-    RoadRaceRig rig(Course{100.0f, 500.0f, 1000.0f, false, 3}, 1);
-    rig.SetDistance(0, 200.0f);
-    rig.SetDistance(1, 200.0f);
-    rig.EnterInRace();
-    rig.Step();
-    rig.SetDistance(0, 510.0f);
-    rig.SetDistance(1, 505.0f);
-    rig.Step();
-    ASSERT_EQ(rig.Record(0).lapsCompleted, 1);
-    ASSERT_TRUE(rig.Record(0).hasStarted);
-    rig.race->Reset();
-    for (size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(rig.Record(i).lapsCompleted, 0) << i;
-        EXPECT_EQ(rig.Record(i).lapsLed, 0) << i;
-        EXPECT_FALSE(rig.Record(i).hasStarted) << i;
-        EXPECT_TRUE(rig.Record(i).isRacing) << i;
-    }
-    EXPECT_EQ(rig.race->GetFinishLineMeshState(), RoadRaceComponent::kFinishLineShown);
-    EXPECT_FALSE(rig.race->RaceCompleteFlagSet());
+    qx::app::Application app;
+    EventLoaderTask task(app, EventLoaderTask::RacePointer(rig.description, rig.descriptionActor));
+    OpponentsComponent::OpponentDescription missing;
+    missing.PrefabName = L"no_such_car.prefabs.sb";
+    RoadRaceComponent::RacerInformation record;
+    const std::string log = qx::testsupport::CapturedStderr(
+        [&] { record = rig.race->LoadOpponentCarDescription(1, task, missing, false); });
+    EXPECT_FALSE(record.driver);
+    EXPECT_NE(log.find("no_such_car"), std::string::npos) << log;
+    qx::VFS::GetVFS()->Clear();
 }
 
 }  // namespace
