@@ -1,3 +1,5 @@
+#include "zarn/event/RoadRaceComponent.h"
+
 // The road race while it runs: line crossings become laps, the racers are
 // ranked, and the race ends when the player finishes, the time runs out or
 // the player's car is wrecked.
@@ -12,20 +14,19 @@
 #include "qx/log/Guard.h"
 #include "zarn/Application.h"
 #include "zarn/car/AICarController.h"
+#include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/HealthComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/EventResult.h"
 #include "zarn/event/RaceCompletionEvent.h"
-#include "zarn/event/RoadRaceComponent.h"
 #include "zarn/event/StartPositionComponent.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/layers/HUDLayer.h"
-#include "zarn/car/CarSoundComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/TrackCarDirection.h"
 #include "zarn/track/TrackFixedPositionComponent.h"

@@ -110,45 +110,61 @@ TEST(RoadRaceRun, TimeLimitFailsEveryRacer)
     EXPECT_EQ(rig.winRatings.ratings, std::vector<int>{3});
 }
 
-TEST(RoadRaceRun, TimeOutAndWreckInOneStepCompleteOnce)
+// The player's finish, the time-out and the wreck, alone or falling into
+// one step: the race completes once, the first rule decides.
+enum class Outro { kWin, kLose, kCrash };
+
+struct EndCase {
+    const char* name;
+    bool timeOut;
+    bool wreck;
+    bool finish;
+    Outro outro;
+    EventResultType::EventResultType result;
+};
+
+class RoadRaceEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(RoadRaceEnd, CompletesOnce)
 {
-    RoadRaceRig rig(Course{100.0f, 100.0f, 1200.0f, true, 2}, 1, 0.05f);
+    const EndCase& c = GetParam();
+    RoadRaceRig rig(Course{100.0f, 500.0f, 1000.0f, false, 1}, 1, c.timeOut ? 0.05f : -1.0f);
+    rig.SetDistance(0, 450.0f);
+    rig.SetDistance(1, 300.0f);
     rig.EnterInRace();
-    while (rig.race->GetRacePlayingTime() <= 3.0f)
+    rig.Step();
+    // The clock passes the limit; the next step's check sees it.
+    while (c.timeOut && rig.race->GetRacePlayingTime() <= 3.0f)
         rig.Step();
     ASSERT_FALSE(rig.race->RaceCompleteFlagSet());
-    rig.PlayerHealth()->SetHealth(0.0f);
+    if (c.wreck)
+        rig.PlayerHealth()->SetHealth(0.0f);
+    if (c.finish)
+        rig.SetDistance(0, 510.0f);
     rig.Step();
     EXPECT_EQ(rig.race->completions, 1);
     EXPECT_EQ(rig.progress.saves, 1);
-    EXPECT_EQ(rig.race->GetCurrentState(), RaceComponent::StatePtr(rig.race->GetLoseOutroState()));
+    const RoadRaceComponent::CinematicPtr outro = c.outro == Outro::kWin    ? rig.race->GetWinOutroState()
+                                                  : c.outro == Outro::kLose ? rig.race->GetLoseOutroState()
+                                                                            : rig.race->GetCrashOutroState();
+    EXPECT_EQ(rig.race->GetCurrentState(), RaceComponent::StatePtr(outro));
+    ASSERT_TRUE(rig.race->GetEventResult(rig.Local()));
+    EXPECT_EQ(rig.race->GetEventResult(rig.Local())->GetResultType(), c.result);
+    // The computer racer still racing is failed by a time-out or a wreck.
+    const boost::shared_ptr<EventResult> other = rig.race->GetEventResult(rig.drivers[1]);
+    EXPECT_EQ(static_cast<bool>(other), !c.finish);
 }
 
-TEST(RoadRaceRun, FinishAndWreckInOneStepCompleteOnceAsAWin)
-{
-    RoadRaceRig rig(Course{100.0f, 500.0f, 1000.0f, false, 1}, 0);
-    rig.SetDistance(0, 450.0f);
-    rig.EnterInRace();
-    rig.Step();
-    rig.PlayerHealth()->SetHealth(0.0f);
-    rig.SetDistance(0, 510.0f);
-    rig.Step();
-    EXPECT_EQ(rig.race->completions, 1);
-    EXPECT_EQ(rig.race->GetCurrentState(), RaceComponent::StatePtr(rig.race->GetWinOutroState()));
-    EXPECT_EQ(rig.race->GetEventResult(rig.Local())->GetResultType(), EventResultType::Completed);
-}
-
-TEST(RoadRaceRun, WreckFailsTheRaceWithTheCrashOutro)
-{
-    RoadRaceRig rig(Course{100.0f, 100.0f, 1200.0f, true, 2}, 1);
-    rig.EnterInRace();
-    rig.Step();
-    rig.PlayerHealth()->SetHealth(0.0f);
-    rig.Step();
-    EXPECT_EQ(rig.race->completions, 1);
-    EXPECT_EQ(rig.race->GetCurrentState(), RaceComponent::StatePtr(rig.race->GetCrashOutroState()));
-    EXPECT_EQ(rig.race->GetEventResult(rig.Local())->GetResultType(), EventResultType::NotCompleted);
-}
+INSTANTIATE_TEST_SUITE_P(
+    RoadRace, RoadRaceEnd,
+    ::testing::Values(EndCase{"Finish", false, false, true, Outro::kWin, EventResultType::Completed},
+                      EndCase{"TimeOut", true, false, false, Outro::kLose, EventResultType::NotCompleted},
+                      EndCase{"Wreck", false, true, false, Outro::kCrash, EventResultType::NotCompleted},
+                      EndCase{"TimeOutAndWreck", true, true, false, Outro::kLose, EventResultType::NotCompleted},
+                      EndCase{"FinishAndWreck", false, true, true, Outro::kWin, EventResultType::Completed},
+                      EndCase{"FinishAndTimeOut", true, false, true, Outro::kWin, EventResultType::Completed},
+                      EndCase{"FinishTimeOutAndWreck", true, true, true, Outro::kWin, EventResultType::Completed}),
+    [](const ::testing::TestParamInfo<EndCase>& entry) { return std::string(entry.param.name); });
 
 TEST(RoadRaceRun, WithoutATimeLimitTheRaceRunsOn)
 {
