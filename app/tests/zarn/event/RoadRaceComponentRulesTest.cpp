@@ -314,6 +314,52 @@ TEST(RoadRaceLaps, WrongWayComparesWholeMetres)
     EXPECT_TRUE(rig.race->DriverGoingWrongWay(rig.Local()));
 }
 
+TEST(RoadRaceLaps, OtherCarsShowNearThePlayer)
+{
+    // Without a transform the player reads as facing against the path: the
+    // window runs 150 m back and 10 m on, wrapping at the path's ends.
+    RoadRaceRig rig(Course{600.0f, 600.0f, 1200.0f, true, 2}, 1);
+    rig.EnterInRace();
+    const struct {
+        const char* name;
+        float player;
+        float other;
+        bool visible;
+    } cases[] = {
+        {"just behind", 500.0f, 360.0f, true},  {"too far behind", 500.0f, 340.0f, false},
+        {"just ahead", 500.0f, 505.0f, true},   {"too far ahead", 500.0f, 515.0f, false},
+        {"over the seam", 50.0f, 1150.0f, true}, {"on the window's edge", 500.0f, 350.0f, false},
+    };
+    for (const auto& c : cases) {
+        rig.SetDistance(0, c.player);
+        rig.SetDistance(1, c.other);
+        rig.Step();
+        EXPECT_EQ((rig.drivers[1]->GetVisibility() & car::RaycastDriver::VisibilityVisible) != 0, c.visible)
+            << c.name;
+    }
+}
+
+TEST(RoadRaceLaps, TheLapLineShowsFromHalfTheFirstLapToHalfTheLast)
+{
+    RoadRaceRig rig(Course{100.0f, 100.0f, 1200.0f, true, 2}, 0);
+    rig.SetDistance(0, 95.0f);
+    rig.EnterInRace();
+    rig.Step();
+    const struct {
+        float at;
+        int32_t state;
+    } path[] = {{105.0f, RoadRaceComponent::kFinishLineShown}, {600.0f, RoadRaceComponent::kFinishLineShown},
+                {800.0f, RoadRaceComponent::kLapLineShown},    {1195.0f, RoadRaceComponent::kLapLineShown},
+                {105.0f, RoadRaceComponent::kLapLineShown},    {600.0f, RoadRaceComponent::kLapLineShown},
+                {800.0f, RoadRaceComponent::kFinishLineShown}, {1195.0f, RoadRaceComponent::kFinishLineShown}};
+    for (const auto& step : path) {
+        rig.SetDistance(0, step.at);
+        rig.Step();
+        EXPECT_EQ(rig.race->GetFinishLineMeshState(), step.state)
+            << "at " << step.at << " after " << rig.Record(0).lapsCompleted << " laps";
+    }
+}
+
 TEST(RoadRaceRestart, ClearsLapsAndStartFlags)
 {
     RoadRaceRig rig(Course{100.0f, 500.0f, 1000.0f, false, 3}, 1);
