@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "EventLoaderRig.h"
 #include "RoadRaceRig.h"
 #include "support/Captured.h"
 #include "support/ContentPrefabBuilder.h"
 #include "support/MemoryFileSystem.h"
 #include "qx/VFS.h"
+#include "qx/componentsold/ComponentType.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/car/AICarController.h"
 #include "zarn/car/CarDescriptionComponent.h"
@@ -142,6 +144,29 @@ TEST(RoadRaceLoad, LinesThatDoNotResolveRefuseTheLoad)
     EXPECT_TRUE(race->IsInitializeRefused());
     EXPECT_NE(log.find("RoadRaceComponent"), std::string::npos) << log;
     EXPECT_TRUE(race->GetDrivers().empty());
+}
+
+TEST(RoadRaceLoad, TheLoaderFailsARoadRaceWithoutLines)
+{
+    eventtest::EventLoaderRig loader;
+    ASSERT_TRUE(loader.SetUp());
+    // Until the road race is in the game's registry.
+    if (!qx::componentsold::ComponentType::GetComponentType(L"RoadRaceComponent"))
+        qx::componentsold::ComponentType::RegisterComponentType(RoadRaceComponent::Type());
+    const boost::shared_ptr<qx::testsupport::MemoryFileSystem> files =
+        boost::make_shared<qx::testsupport::MemoryFileSystem>();
+    files->AddFile(L"/published/racetypes/roadtest.prefabs.sb",
+                   support::ContentPrefabBuilder::Prefab({support::SceneRecord("RoadRaceComponent")}));
+    qx::VFS::GetVFS()->Mount(files, L"/published/racetypes", L"/published/racetypes", qx::VFS::ReadOnly);
+    // The oval's event data names no lines.
+    const std::unique_ptr<description::RaceDescriptionComponent> race = eventtest::MakeRace(
+        eventtest::kOvalTrack, eventtest::kDuskVariant, L"/published/racetypes/roadtest.prefabs.sb");
+    loader.AttachCareer(*race, false);
+    std::unique_ptr<EventLoaderTask> task;
+    const std::string log = qx::testsupport::CapturedStderr([&] { task = loader.Load(*race); });
+    EXPECT_TRUE(task->HasFailed());
+    EXPECT_FALSE(task->GetGameLayer());
+    EXPECT_NE(log.find("RoadRaceComponent"), std::string::npos) << log;
 }
 
 // --- Set-up on a scene: lines, description, grid, finish-line look ---
