@@ -461,6 +461,7 @@ void RoadRaceComponent::OnDriverAdded(const DriverPtr& driver)
         car->GetActor()->AddComponent(cs::component_ptr<cs::Component>(health));
         health->SetMaxHealth(m_PlayerMaxHealth);
         health->SetInvulnerable(false);
+        health->SetLocal(true);
         health->SetDamageTables(&tweaks.m_DamagePlayerCarCollisions, &tweaks.m_DamagePlayerTrafficCollisions,
                                 &tweaks.m_DamagePlayerWallCollisions);
         // The actor owns the component; the driver's link only names it.

@@ -184,6 +184,10 @@ TEST(RoadRaceRun, PoliceRacerHasNoHealth)
     RoadRaceRig racer(Course{100.0f, 100.0f, 1200.0f, true, 2}, 1);
     ASSERT_TRUE(racer.PlayerHealth());
     EXPECT_FLOAT_EQ(racer.PlayerHealth()->GetMaxHealth(), 100.0f);
+    EXPECT_FLOAT_EQ(racer.PlayerHealth()->GetHealth(), 100.0f);
+    EXPECT_TRUE(racer.PlayerHealth()->IsLocal());
+    EXPECT_FALSE(racer.PlayerHealth()->IsInvulnerable());
+    EXPECT_TRUE(racer.PlayerHealth()->GetDriverDamageTable());
     EXPECT_FALSE(racer.drivers[1]->GetHealthComponent());
 }
 
