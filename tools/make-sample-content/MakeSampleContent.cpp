@@ -53,6 +53,7 @@
 #include "SampleOpponents.h"
 #include "SampleKitFreeDriveEvents.h"
 #include "SampleKitInterceptorEvents.h"
+#include "SampleKitRoadRaceEvents.h"
 #include "SamplePoliceEvent.h"
 #include "SampleKitTimeAttackEvents.h"
 #include "SampleTrafficCars.h"
@@ -331,6 +332,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleKitInterceptorEvents(files))
         return 1;
     if (!samplecontent::AppendSampleKitCrackdownEvents(files))
+        return 1;
+    if (!samplecontent::AppendSampleKitRoadRaceEvents(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);

@@ -317,8 +317,10 @@ public:
     virtual void InitializeMultiplayer(EventLoaderTask& task);
     virtual void InitialiseQuickRace(EventLoaderTask& task);
     // True once Initialize found the event unusable (it logged why); the
-    // loader then refuses the event.
-    virtual bool HasInitialisationFailed() const { return false; }
+    // loader then refuses the event. A mode refuses through
+    // RefuseInitialize or answers here itself.
+    virtual bool HasInitialisationFailed() const { return m_InitializeRefused; }
+    bool IsInitializeRefused() const { return m_InitializeRefused; }
     // The race's own description and scene, as Initialize takes them from
     // the task.
     void SetRaceDescription(const DescriptionPtr& description) { m_RaceDescription = description; }
@@ -536,6 +538,7 @@ protected:
     void SetLocalDriver(const DriverPtr& driver) { m_LocalDriver = driver; }
     void SetRaceCompleteFlag(bool complete) { m_RaceComplete = complete; }
     void SetRaceEnded(bool ended) { m_RaceEnded = ended; }
+    void RefuseInitialize() { m_InitializeRefused = true; }
 
 private:
     // The selected career's selected car in the application's game
@@ -607,6 +610,7 @@ private:
     DriverLoader m_DriverLoader;
     // Race end.
     RaceEndServices m_EndServices;
+    bool m_InitializeRefused = false;
 };
 
 template <class T>
