@@ -27,12 +27,14 @@
 #include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/CheckpointRaceComponent.h"
 #include "zarn/event/CrackdownComponent.h"
+#include "zarn/event/EliminatorComponent.h"
 #include "zarn/event/FreeDriveComponent.h"
 #include "zarn/event/InterceptorBaseComponent.h"
 #include "zarn/event/InterceptorComponent.h"
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
+#include "zarn/event/RoadRaceComponent.h"
 #include "zarn/event/StartingGridComponent.h"
 #include "zarn/event/TimeAttackComponent.h"
 #include "zarn/event/TimerComponent.h"
@@ -211,6 +213,8 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::state::SpawnCrackdownOpponentCinematicComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::InterceptorComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::CrackdownComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::RoadRaceComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::EliminatorComponent::Type());
 }
 
 }  // namespace zarn

@@ -30,12 +30,14 @@
 #include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/CheckpointRaceComponent.h"
 #include "zarn/event/CrackdownComponent.h"
+#include "zarn/event/EliminatorComponent.h"
 #include "zarn/event/FreeDriveComponent.h"
 #include "zarn/event/InterceptorBaseComponent.h"
 #include "zarn/event/InterceptorComponent.h"
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
+#include "zarn/event/RoadRaceComponent.h"
 #include "zarn/event/StartingGridComponent.h"
 #include "zarn/event/TimeAttackComponent.h"
 #include "zarn/event/TimerComponent.h"
@@ -219,6 +221,8 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"SpawnCrackdownOpponentCinematicComponent", zarn::event::state::SpawnCrackdownOpponentCinematicComponent::Type()},
         {L"InterceptorComponent", zarn::event::InterceptorComponent::Type()},
         {L"CrackdownComponent", zarn::event::CrackdownComponent::Type()},
+        {L"RoadRaceComponent", zarn::event::RoadRaceComponent::Type()},
+        {L"EliminatorComponent", zarn::event::EliminatorComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
