@@ -182,6 +182,10 @@ void CheckpointRaceComponent::Initialize(EventLoaderTask& task)
     if (description && !m_StartLine)
         QX_LOG(g_EventWarn) << "CheckpointRaceComponent::Initialize: no start line \""
                             << description->GetStartLineName() << "\"\n";
+    // A course without its start line cannot be raced: the loader refuses
+    // the event.
+    if (!description || !m_StartLine)
+        RefuseInitialize();
 
     InitializeCinematic(cs::component_ptr_cast<state::CinematicStateComponent>(GetIntroState()));
     InitializeCinematic(m_PlayerWinOutro);

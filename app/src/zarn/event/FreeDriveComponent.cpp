@@ -99,7 +99,10 @@ void FreeDriveComponent::Initialize(EventLoaderTask& task)
     // The loader runs Initialize after InitializeMultiplayer in a
     // two-player race, whose drivers are loaded by then.
     if (!IsMultiplayer()) {
-        InternalCreateStartLine(task);
+        // Without its start line the event is refused; the cars still load
+        // so that what the log names is all that is wrong.
+        if (!InternalCreateStartLine(task))
+            RefuseInitialize();
         LoadDrivers(task);
     }
     RaceComponent::Initialize(task);
@@ -107,7 +110,8 @@ void FreeDriveComponent::Initialize(EventLoaderTask& task)
 
 void FreeDriveComponent::InitializeMultiplayer(EventLoaderTask& task)
 {
-    InternalCreateStartLine(task);
+    if (!InternalCreateStartLine(task))
+        RefuseInitialize();
     const multiplayer::ZARNSessionData& session = task.GetSessionData();
     const multiplayer::Opponent& local = session.m_LocalPlayer;
     LoadDriver(task, qx::String(kLocalPlayerName), local.m_CarDescription, CreatePlayerController(task),

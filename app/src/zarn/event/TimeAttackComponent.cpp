@@ -118,6 +118,8 @@ void TimeAttackComponent::Initialize(EventLoaderTask& task)
                             << m_Description->m_CheckpointSequenceName << "\"\n";
     // A refused course leaves the records without lines: nothing to cross.
     const bool raced = course && SetCheckLineList(scene, course);
+    if (!raced)
+        RefuseInitialize();
 
     for (const DriverPtr& driver : GetDrivers()) {
         const boost::shared_ptr<TimeAttackInfo> record = boost::make_shared<TimeAttackInfo>(driver);

@@ -139,6 +139,7 @@ TEST_F(CheckpointRaceTest, BadCoursesAreRefusedWithALogLine)
             rig->list->checkLines.clear();
         if (c.fault == kLineOnNoPath)
             rig->courseLines[1]->position->path = cs::component_ptr<track::PathComponent>();
+        EXPECT_EQ(c.fault == kNoStartLine, Race().IsInitializeRefused()) << "the loader refuses a missing start line";
         bool set = true;
         const std::string log =
             qx::testsupport::CapturedStderr([&] { set = Race().SetCheckLineList(rig->scene, list); });

@@ -209,6 +209,7 @@ TEST_F(FreeDriveTest, OnePlayerDrivesTheEditorsPoliceCarOnSlotOneAndTheRaceNever
     EventLoaderTask task(m_App, RacePointer());
     Load(task, false);
 
+    EXPECT_FALSE(m_Race->IsInitializeRefused());
     ASSERT_EQ(1u, m_Loader.calls.size());
     const CarLoader::Call& call = m_Loader.calls[0];
     EXPECT_EQ(L"Driver", call.name);
@@ -233,6 +234,23 @@ TEST_F(FreeDriveTest, OnePlayerDrivesTheEditorsPoliceCarOnSlotOneAndTheRaceNever
     }
     EXPECT_FALSE(m_Race->IsRaceEnded());
     EXPECT_TRUE(m_Recorder.screensCreated.empty()) << "no results screen";
+}
+
+TEST_F(FreeDriveTest, AnEventThatNamesNoStartLineIsRefused)
+{
+    EventLoaderTask task(m_App, RacePointer());
+    const std::string log = qx::testsupport::CapturedStderr([&] { Load(task, false); });
+    EXPECT_NE(std::string::npos, log.find("names no start line")) << log;
+    EXPECT_TRUE(m_Race->HasInitialisationFailed());
+}
+
+TEST_F(FreeDriveTest, AStartLineNotInTheSceneIsRefusedInBothSetUps)
+{
+    NameStartLine(L"nowhere");
+    EventLoaderTask task(m_App, RacePointer());
+    const std::string log = qx::testsupport::CapturedStderr([&] { Load(task, true); });
+    EXPECT_NE(std::string::npos, log.find("nowhere")) << log;
+    EXPECT_TRUE(m_Race->HasInitialisationFailed());
 }
 
 TEST_F(FreeDriveTest, WithoutAnEditorCarThePlayerDrivesTheirOwnCar)

@@ -395,6 +395,7 @@ TEST_F(TimeAttackTest, AMissingCourseLeavesNothingToCross)
     rig->description->m_CheckpointSequenceName = L"nosuchcourse";
     const std::string log = qx::testsupport::CapturedStderr([&] { rig->Build(kFourLines); });
     EXPECT_NE(std::string::npos, log.find("no checkpoint sequence \"nosuchcourse\"")) << log;
+    EXPECT_TRUE(Race().IsInitializeRefused()) << "the loader refuses the event";
     rig->StartAndRun();
     Cross(1);
     EXPECT_EQ(0, Race().GetNumCheckLinesCrossed());
@@ -409,6 +410,9 @@ TEST_F(TimeAttackTest, TheTypeIsAKindOfCheckpointRace)
     EXPECT_TRUE(CheckpointRaceComponent::Type()->IsOfType(RaceComponent::Type()));
     const qx::componentsold::component_ptr<qx::componentsold::Component> made = TimeAttackComponent::Create();
     EXPECT_TRUE(dynamic_cast<TimeAttackComponent*>(made.get()));
+    // An actor owns what it carries.
+    const boost::shared_ptr<qx::componentsold::Actor> owner = boost::make_shared<qx::componentsold::Actor>();
+    owner->AddComponent(made);
 }
 
 }  // namespace
