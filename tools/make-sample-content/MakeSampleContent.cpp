@@ -51,6 +51,7 @@
 #include "SampleTrack.h"
 #include "SampleOpponents.h"
 #include "SamplePoliceEvent.h"
+#include "SampleRaceKit.h"
 #include "SampleTrafficCars.h"
 
 namespace {
@@ -319,6 +320,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleOpponents(files))
         return 1;
     if (!samplecontent::AppendSamplePoliceEvent(files))
+        return 1;
+    if (!samplecontent::AppendSampleRaceKit(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);
