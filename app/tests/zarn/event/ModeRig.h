@@ -474,10 +474,7 @@ public:
         oval.AddTo(*scene);
         race->SetZARNScene(scene);
 
-        zarn::event::RaceComponent::Services services = recorder.RaceServices();
-        services.m_GetCareerPoints = [this]() { return progress.points[progress.selected]; };
-        services.m_GetHUD = [this]() { return hudOn ? &hud : nullptr; };
-        race->SetServices(services);
+        race->SetServices(InternalRaceServices());
         race->SetRaceEndServices(progress.Services());
         recorder.onStateChanged = [this](const zarn::event::RaceStateChangedEvent& changed) {
             transitions.push_back(Transition{frame, NameOf(changed.GetNewState())});
@@ -689,16 +686,21 @@ public:
     int frame = 0;
 
 private:
+    // The recorder's services with the rig's career points and HUD.
+    zarn::event::RaceComponent::Services InternalRaceServices()
+    {
+        zarn::event::RaceComponent::Services services = recorder.RaceServices();
+        services.m_GetCareerPoints = [this]() { return progress.points[progress.selected]; };
+        services.m_GetHUD = [this]() { return hudOn ? &hud : nullptr; };
+        return services;
+    }
     // The test mode's own hooks when the mode has them (a mode's test
     // subclass may offer UseRecorder and a public SetLocalDriver too).
     template <class M>
     auto InternalUseRecorder(M* mode, int) -> decltype(mode->UseRecorder(std::declval<racetest::RaceRecorder&>()), void())
     {
         mode->UseRecorder(recorder);
-        zarn::event::RaceComponent::Services services = recorder.RaceServices();
-        services.m_GetCareerPoints = [this]() { return progress.points[progress.selected]; };
-        services.m_GetHUD = [this]() { return hudOn ? &hud : nullptr; };
-        mode->SetServices(services);
+        mode->SetServices(InternalRaceServices());
     }
     template <class M>
     void InternalUseRecorder(M*, long)

@@ -10,6 +10,7 @@
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
+#include "../car/ControllerDoubles.h"
 #include "zarn/event/EventResult.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
 
@@ -329,6 +330,28 @@ TEST(ModeRigTest, TheGameEventsOfEachCarAreHeardApart)
     rig.player->events->OnEvent(qx::Event(1136));
     EXPECT_EQ(1, rig.player->carHeard.Count(1136));
     EXPECT_EQ(0, rig.Car(1).carHeard.Count(1136));
+}
+
+// An AI controller's stop switch, as the rig throws it.
+class StoppableController : public cartest::RecordingController, public zarn::car::IStoppableController {
+public:
+    void SetStop(bool stop) override { stops.push_back(stop); }
+    std::vector<bool> stops;
+};
+
+TEST(ModeRigTest, TheAIStopSwitchReachesEveryStoppableControllerOfTheRace)
+{
+    KitRig rig;
+    const boost::shared_ptr<StoppableController> ai = boost::make_shared<StoppableController>();
+    rig.Car(1).driver->SetAIController(ai);
+    rig.StopAI();
+    rig.StopAI(false);
+    EXPECT_EQ((std::vector<bool>{true, false}), ai->stops);
+    // The scripted controllers have no switch and drive on.
+    rig.Car(1).Drive(10.0f);
+    const float before = rig.Car(1).Distance();
+    rig.RunFrames(10);
+    EXPECT_NEAR(before + 3.3f, rig.Car(1).Distance(), 0.01f);
 }
 
 }  // namespace
