@@ -32,6 +32,8 @@ constexpr float kBoundsAbove = 2.0f;
 constexpr float kOvalStraight = 300.0f;  // metres, each
 constexpr float kOvalRadius = static_cast<float>((kKitOvalLength - 2.0f * kOvalStraight) / (2.0 * kPi));
 constexpr float kLineSpeedRequirement = 100.0f;
+// One traffic lane each way, this far either side of the centre line.
+constexpr float kLaneOffset = 3.0f;  // metres
 
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr uint32_t kAsphalt = 0xFF505058u;
@@ -177,6 +179,36 @@ float CornerRadius(const KitTrack& track, const std::vector<Sample>& samples)
     return std::fabs(a.tx * b.tz - a.tz * b.tx) > 1e-4f ? track.cornerRadius : 0.0f;
 }
 
+// A lane at a fixed offset over the whole piece, chained to the lane of the
+// same name on the neighbouring pieces (an open track's ends chain to
+// nothing).
+PrefabActor Lane(const KitTrack& track, int index, bool forward)
+{
+    const int count = PieceCount(track);
+    const std::wstring name = forward ? L"lane_forward" : L"lane_reverse";
+    std::vector<PrefabRecord> nodes;
+    for (const float distance : {0.0f, kPieceLength}) {
+        nodes.push_back(PrefabRecord()
+                            .Float(L"SplineDistance", distance)
+                            .Float(L"LateralOffset", forward ? kLaneOffset : -kLaneOffset)
+                            .Float(L"VerticalOffset", 0.0f)
+                            .Object(L"Normal", Vector(0.0f, 1.0f, 0.0f)));
+    }
+    PrefabRecord lane(L"TrafficLaneComponent");
+    lane.List(L"Nodes", nodes);
+    const bool hasNext = track.looped || index + 1 < count;
+    const bool hasPrevious = track.looped || index > 0;
+    const int next = (index + 1) % count;
+    const int previous = (index + count - 1) % count;
+    // A reverse lane runs against the path: its next lane is the previous
+    // piece's.
+    if (forward ? hasNext : hasPrevious)
+        lane.List(L"NextTrafficLanes", {Reference(PiecePath(forward ? next : previous) + L"/" + name)});
+    if (forward ? hasPrevious : hasNext)
+        lane.List(L"PrevTrafficLanes", {Reference(PiecePath(forward ? previous : next) + L"/" + name)});
+    return PrefabActor{name, {TransformRecord(0, 0, 0), lane}, {}};
+}
+
 PrefabActor PieceActor(const KitTrack& track, int index)
 {
     const std::vector<Sample> samples = PieceSamples(track, index);
@@ -223,7 +255,9 @@ PrefabActor PieceActor(const KitTrack& track, int index)
                                     .List(L"NodesStructs", nodes)
                                     .List(L"TrackWidths", widths)
                                     .Float(L"Length", kPieceLength)
-                                    .Float(L"StartDistance", index * kPieceLength);
+                                    .Float(L"StartDistance", index * kPieceLength)
+                                    .List(L"ForwardTrafficLanes", {Reference(path + L"/lane_forward")})
+                                    .List(L"ReverseTrafficLanes", {Reference(path + L"/lane_reverse")});
     PrefabRecord node(L"PathNodeComponent");
     node.Object(L"ParentPath", Reference(kMainPath))
         .Object(L"ParentSpline", Reference(path))
@@ -253,6 +287,8 @@ PrefabActor PieceActor(const KitTrack& track, int index)
                                  .List(L"MaterialNames", {PrefabRecord().Text(L"Name", L"kit_road_asphalt")})},
                             {}};
     actor.children.push_back({L"collision_ground", {TransformRecord(0, 0, 0)}, {shape}});
+    actor.children.push_back(Lane(track, index, true));
+    actor.children.push_back(Lane(track, index, false));
     return actor;
 }
 

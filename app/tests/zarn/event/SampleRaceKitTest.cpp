@@ -36,6 +36,9 @@
 #include "zarn/track/TrackFixedPositionComponent.h"
 #include "zarn/track/TrackLoaderSB.h"
 #include "zarn/track/TrackPositionSearch.h"
+#include "zarn/track/TrackPieceComponent.h"
+#include "zarn/track/TrackSplineComponent.h"
+#include "zarn/track/TrafficLaneComponent.h"
 
 namespace zarn {
 namespace event {
@@ -155,6 +158,54 @@ TEST_F(SampleRaceKitTest, TheOvalIsALoopOfTwelveHundredMetresWithTheKitsLinesAnd
     const track::TrackSplinePointInfo start = MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(0.0f, 0.0f));
     const track::TrackSplinePointInfo end = MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(1200.0f, 0.0f));
     EXPECT_LT(Vectormath::Aos::length(start.position - end.position), 0.01f) << "the loop closes";
+}
+
+// Each piece's one lane each way and where it leads.
+struct Lanes {
+    const track::TrafficLaneComponent* forward;
+    const track::TrafficLaneComponent* reverse;
+};
+
+std::vector<Lanes> LanesOf(const track::TrackComponent& track)
+{
+    std::vector<Lanes> lanes;
+    for (const auto& piece : track.pieces) {
+        const cs::component_ptr<track::TrackSplineComponent> spline =
+            piece->GetActor()->FindComponent<track::TrackSplineComponent>();
+        if (!spline || spline->forwardTrafficLanes.size() != 1 || spline->reverseTrafficLanes.size() != 1)
+            return {};
+        lanes.push_back({spline->forwardTrafficLanes[0].get(), spline->reverseTrafficLanes[0].get()});
+    }
+    return lanes;
+}
+
+const track::TrafficLaneComponent* Only(const track::TrafficLaneComponent::LaneList& list)
+{
+    return list.size() == 1 ? list[0].get() : nullptr;
+}
+
+TEST_F(SampleRaceKitTest, TrafficLanesRunBothWaysRoundTheOvalAndEndWithTheSprint)
+{
+    ASSERT_TRUE(LoadTrack(L"/published/tracks/kit_oval.scene.sb"));
+    std::vector<Lanes> lanes = LanesOf(*m_Result.track);
+    ASSERT_EQ(24u, lanes.size());
+    for (size_t i = 0; i < lanes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Lanes& next = lanes[(i + 1) % lanes.size()];
+        EXPECT_EQ(next.forward, Only(lanes[i].forward->nextTrafficLanes));
+        EXPECT_EQ(lanes[i].forward, Only(next.forward->prevTrafficLanes));
+        EXPECT_EQ(lanes[i].reverse, Only(next.reverse->nextTrafficLanes)) << "the reverse lane runs back";
+    }
+
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(LoadTrack(L"/published/tracks/kit_sprint.scene.sb"));
+    lanes = LanesOf(*m_Result.track);
+    ASSERT_EQ(20u, lanes.size());
+    EXPECT_TRUE(lanes.back().forward->nextTrafficLanes.empty());
+    EXPECT_TRUE(lanes.front().forward->prevTrafficLanes.empty());
+    EXPECT_TRUE(lanes.front().reverse->nextTrafficLanes.empty());
+    EXPECT_EQ(lanes[1].forward, Only(lanes[0].forward->nextTrafficLanes));
 }
 
 struct SprintCase {
