@@ -500,57 +500,82 @@ public:
     // driver and the scene's player), driven by its script.
     ScriptedCar& AddCar(const std::wstring& name, const CarOptions& options = CarOptions())
     {
-        std::unique_ptr<ScriptedCar> car(new ScriptedCar());
-        car->name = name;
         cartest::BoxCarOptions box;
         box.meshes = false;
         const ActorPtr carActor = cartest::MakeBoxCar(box);
         carActor->AddComponent(cs::component_ptr<cs::Component>(new zarn::track::TrackPositionComponent()));
-        car->sound = new RecordingCarSound(options.local, options.cop);
-        carActor->AddComponent(cs::component_ptr<cs::Component>(car->sound));
-        const cs::component_ptr<zarn::track::TrackPositionComponent> position =
-            carActor->FindComponent<zarn::track::TrackPositionComponent>();
-        position->transform = cs::component_ptr<cs::transforms::TransformComponent>(
-            carActor->GetTransformComponent(), carActor);
-        position->currentPath = oval.Path();
-        position->track = oval.Search();
+        carActor->AddComponent(cs::component_ptr<cs::Component>(new RecordingCarSound(options.local, options.cop)));
         // In the race scene and its world, which never steps: the car model
         // finds its body on scene entry and reads its speed only from a body
         // in a world.
         scene->AddRootActor(carActor);
         m_CarActors.push_back(carActor);
+        const CarPtr driver = boost::make_shared<zarn::car::RaycastDriver>(qx::String(name.c_str()), options.cop);
+        driver->SetVehicleActor(carActor);
+        return InternalAdopt(driver, options, name);
+    }
 
-        car->driver = boost::make_shared<zarn::car::RaycastDriver>(qx::String(name.c_str()), options.cop);
-        car->driver->SetVehicleActor(carActor);
-        const boost::shared_ptr<zarn::car::HealthComponent> health = boost::make_shared<zarn::car::HealthComponent>();
-        health->SetMaxHealth(options.maxHealth);
-        health->SetLocal(options.local);
-        car->driver->SetHealthComponent(health);
+    // A driver the mode made itself (its car actor already in the race
+    // scene) put under a script: its track position follows the oval, it
+    // gets a health of the options' size when it has none, and the script
+    // becomes its own controller. Voice lines are recorded only on a car
+    // whose sound component is a RecordingCarSound. Named by its car actor.
+    ScriptedCar& Adopt(const CarPtr& driver, const CarOptions& options = CarOptions())
+    {
+        const qx::String& name = driver->GetActor()->GetName();
+        return InternalAdopt(driver, options, std::wstring(name.begin(), name.end()));
+    }
+
+    ScriptedCar& Car(size_t index) { return *cars.at(index); }
+
+    ScriptedCar& InternalAdopt(const CarPtr& driver, const CarOptions& options, const std::wstring& name)
+    {
+        std::unique_ptr<ScriptedCar> car(new ScriptedCar());
+        car->driver = driver;
+        car->name = name;
+        const ActorPtr carActor = driver->GetActor();
+        if (!carActor->FindComponent<zarn::track::TrackPositionComponent>()) {
+            carActor->AddComponent(cs::component_ptr<cs::Component>(new zarn::track::TrackPositionComponent()));
+            // The driver takes its car's parts when it gets the car.
+            driver->SetVehicleActor(carActor);
+        }
+        car->sound = dynamic_cast<RecordingCarSound*>(carActor->FindComponent<zarn::car::CarSoundComponent>().get());
+        const cs::component_ptr<zarn::track::TrackPositionComponent> position =
+            carActor->FindComponent<zarn::track::TrackPositionComponent>();
+        position->transform =
+            cs::component_ptr<cs::transforms::TransformComponent>(carActor->GetTransformComponent(), carActor);
+        position->currentPath = oval.Path();
+        position->track = oval.Search();
+        if (!driver->GetHealthComponent()) {
+            const boost::shared_ptr<zarn::car::HealthComponent> health =
+                boost::make_shared<zarn::car::HealthComponent>();
+            health->SetMaxHealth(options.maxHealth);
+            health->SetLocal(options.local);
+            driver->SetHealthComponent(health);
+        }
 
         car->controller = boost::make_shared<ScriptedController>(oval.Path(), options.distance);
         car->controller->SetOffset(options.offset);
-        car->controller->SetDriver(car->driver);
+        car->controller->SetDriver(driver);
         car->controller->SetVehicle(carActor);
         car->controller->SetTrackComponent(oval.Track());
-        car->driver->SetRaceController(car->controller);
+        driver->SetRaceController(car->controller);
         car->controller->Place(options.distance, options.offset);
 
-        car->driver->AddEventListener(&car->driverHeard);
+        driver->AddEventListener(&car->driverHeard);
         car->events = carActor->FindComponent<general::components::EventsComponent>().get();
         if (car->events)
             car->events->RegisterEvent(&car->carHeard);
         if (options.local && !m_HasLocal) {
             m_HasLocal = true;
-            InternalSetLocal(race, car->driver, 0);
-            scene->SetPlayer(car->driver);
+            InternalSetLocal(race, driver, 0);
+            scene->SetPlayer(driver);
         }
         if (options.inRace)
-            race->AddDriver(car->driver);
+            race->AddDriver(driver);
         cars.push_back(std::move(car));
         return *cars.back();
     }
-
-    ScriptedCar& Car(size_t index) { return *cars.at(index); }
 
     // Initialize the way the event loader does (the kind of race first),
     // then the check-line manager over the race's drivers with the race as

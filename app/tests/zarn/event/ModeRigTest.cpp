@@ -354,5 +354,31 @@ TEST(ModeRigTest, TheAIStopSwitchReachesEveryStoppableControllerOfTheRace)
     EXPECT_NEAR(before + 3.3f, rig.Car(1).Distance(), 0.01f);
 }
 
+TEST(ModeRigTest, ADriverTheModeMadeIsScriptedWhereItStands)
+{
+    ModeRig<> rig;
+    // As a mode's loading makes a car: an actor of its own in the scene,
+    // without a track position or a health.
+    const ActorPtr actor = cartest::MakeBoxCar(cartest::BoxCarOptions());
+    rig.scene->AddRootActor(actor);
+    const CarPtr driver = boost::make_shared<zarn::car::RaycastDriver>(qx::String(L"loaded"), false);
+    driver->SetVehicleActor(actor);
+    CarOptions options;
+    options.local = true;
+    options.distance = 300.0f;
+    ScriptedCar& car = rig.Adopt(driver, options);
+    EXPECT_EQ(std::wstring(L"box_car"), car.name) << "named by its actor";
+    ASSERT_TRUE(driver->GetHealthComponent());
+    EXPECT_FLOAT_EQ(100.0f, car.Health().GetMaxHealth());
+    EXPECT_EQ(nullptr, car.sound) << "no recording sound on a car the mode made";
+    EXPECT_EQ(driver, rig.race->GetLocalDriver());
+    car.Drive(30.0f);
+    rig.RunFrames(30);
+    EXPECT_NEAR(300.0f + 30.0f * 0.99f, car.Distance(), 0.01f);
+    EXPECT_NEAR(30.0f, car.Speed(), 0.1f);
+    driver->PostEvent(qx::Event(1139));
+    EXPECT_EQ(1, car.driverHeard.Count(1139));
+}
+
 }  // namespace
 }  // namespace modetest
