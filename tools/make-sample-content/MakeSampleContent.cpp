@@ -56,6 +56,7 @@
 #include "SampleKitRoadRaceEvents.h"
 #include "SamplePoliceEvent.h"
 #include "SampleKitTimeAttackEvents.h"
+#include "SampleRaceKit.h"
 #include "SampleTrafficCars.h"
 
 namespace {
@@ -334,6 +335,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleKitCrackdownEvents(files))
         return 1;
     if (!samplecontent::AppendSampleKitRoadRaceEvents(files))
+        return 1;
+    if (!samplecontent::AppendSampleRaceKit(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);

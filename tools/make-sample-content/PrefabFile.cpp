@@ -240,6 +240,20 @@ std::string WritePrefabFile(const PrefabActor& root)
     return WritePrefab(writer, WriteActor(writer, root, L"root"));
 }
 
+std::string WriteSceneFile(const std::vector<PrefabActor>& roots)
+{
+    Writer writer;
+    std::vector<sb::Object> actors;
+    for (const PrefabActor& root : roots)
+        actors.push_back(WriteActor(writer, root, root.name));
+    const sb::Object data = writer.Create(std::wstring(), {});
+    writer.Set(data, L"actors", writer.List(actors));
+    const sb::Object asset = writer.Create(L"Asset", {{L"data", sb::FieldType::ObjectRef}});
+    writer.Set(asset, L"data", data);
+    writer.Set(writer.Root(), L"asset", asset);
+    return writer.Save();
+}
+
 PrefabRecord TransformRecord(float x, float y, float z)
 {
     return PrefabRecord(L"TransformComponent")

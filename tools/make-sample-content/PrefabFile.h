@@ -69,5 +69,9 @@ std::string WritePrefabFile(const std::vector<PrefabRecord>& components);
 // The same with a tree of actors below the root (whose own name is kept
 // "root", the prefab's name).
 std::string WritePrefabFile(const PrefabActor& root);
+// A scene file (".scene.sb", as the track loader reads it) of the root
+// actors in order: root {"asset": Asset {"data": {"actors": [Actor...]}}}.
+// Empty when the database refuses something.
+std::string WriteSceneFile(const std::vector<PrefabActor>& roots);
 
 }  // namespace samplecontent

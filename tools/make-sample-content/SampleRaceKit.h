@@ -26,6 +26,7 @@
 //
 // Every run writes the same bytes.
 
+#include <string>
 #include <vector>
 
 #include "SampleGameContent.h"
@@ -56,6 +57,10 @@ constexpr const char* kKitCopCarPath = "published/cars/cop_box.prefabs.sb";
 // As an opponent's "PrefabName" names them.
 constexpr const wchar_t* kKitRacerCarName = L"racer_box.prefabs.sb";
 constexpr const wchar_t* kKitCopCarName = L"cop_box.prefabs.sb";
+// The tutorial's car names: each a car id and the stem of its prefab file
+// ("/published/cars/" + name + ".prefabs.sb").
+constexpr const wchar_t* kKitTutorialRacerCarName = L"racer_box";
+constexpr const wchar_t* kKitTutorialCopCarName = L"cop_box";
 
 // The race type of a mode: "/published/racetypes/kit_" + type name +
 // ".prefabs.sb" (e.g. kit_RoadRaceComponent.prefabs.sb).
@@ -71,6 +76,9 @@ constexpr const char* kKitEventFolder = "published/event/kit";
 
 constexpr const char* kKitFreshSavePath = "saves/kit_save_fresh.sav";
 constexpr const char* kKitTutorialDoneSavePath = "saves/kit_save_tutorial_done.sav";
+
+// The race type's path below the resource folder for a mode type name.
+std::string KitRaceTypePath(const wchar_t* typeName);
 
 // Appends every race-kit file; false when one cannot be made.
 bool AppendSampleRaceKit(std::vector<SampleContentFile>& files);

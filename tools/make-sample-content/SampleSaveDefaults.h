@@ -8,7 +8,17 @@
 
 #include <string>
 
+namespace qx {
+namespace serialization {
+class Object;
+}  // namespace serialization
+}  // namespace qx
+
 namespace samplecontent {
+
+// The nine options at their first-run values on the save's root; false
+// when the database refuses one.
+bool SetSampleSaveOptions(const qx::serialization::Object& root);
 
 // Below the resource folder.
 extern const char kSampleSaveDefaultsPath[];

@@ -47,6 +47,7 @@
 #include "zarn/SceneLayer.h"
 #include "zarn/TrackLayer.h"
 #include "zarn/layers/LoadingScreenLayer.h"
+#include "zarn/save/SaveGame.h"
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/ui/LocaleUtilities.h"
 #include "zarn/track/HeightMapLoader.h"
@@ -218,6 +219,12 @@ const std::vector<Reader>& Readers()
          [](const std::string& f) { return EndsWith(f, "_heights.sb"); },
          [](const Fixture&, const std::string& f) {
              return Result(zarn::track::HeightMapCollection::Load(Fixture::Virtual(f)) != nullptr);
+         }},
+        {"save",
+         [](const std::string& f) { return EndsWith(f, ".sav"); },
+         [](const Fixture&, const std::string& f) {
+             const zarn::save::SaveGame save(Fixture::Virtual(f));
+             return Result(save.WasLoaded() && !save.WasBackupLoaded());
          }},
         {"database",
          [](const std::string& f) { return EndsWith(f, ".sb"); },

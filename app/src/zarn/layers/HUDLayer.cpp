@@ -21,14 +21,15 @@ qx::String LookUpString(const qx::String& id)
     return text.empty() ? id : text;
 }
 
-// Cut toward zero; speeds beyond what a whole number holds saturate.
+// Cut toward zero; speeds beyond what a whole number holds saturate, and
+// NaN (a car with no speed reading) shows 0.
 int32_t ToWholeNumber(float value)
 {
     if (!(value == value))
         return 0;
-    if (value >= 2147483520.0f)
+    if (value >= 2147483648.0f)
         return INT32_MAX;
-    if (value <= -2147483520.0f)
+    if (value < -2147483648.0f)
         return INT32_MIN;
     return static_cast<int32_t>(value);
 }
@@ -66,7 +67,11 @@ void HUDLayer::SetWarningMessageVisible(bool visible)
 {
     if (!visible) {
         m_WarningOwnText = false;
-        m_WarningFadeSeconds = 0.0f;
+        // Only hiding a shown warning starts its fade: the modes hide the
+        // warning on every step it is not wanted, which must not hold a
+        // fade under way at its start.
+        if (m_WarningVisible)
+            m_WarningFadeSeconds = 0.0f;
     }
     m_WarningVisible = visible;
 }
@@ -108,7 +113,7 @@ void HUDLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>&) {}
 
 bool HUDLayer::OnUpdate(const qx::Timestep& step)
 {
-    if (!m_WarningVisible)
+    if (!m_WarningVisible && step.GetMilliseconds() > 0)
         m_WarningFadeSeconds += step.GetSeconds();
     m_Tutorial.Update(step);
     return false;

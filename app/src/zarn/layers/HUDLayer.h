@@ -37,7 +37,8 @@ public:
     // The warning text from the string table (the id itself when there is
     // no table or no such id).
     virtual void SetWarningMessageStringID(const qx::String& stringID);
-    // Hiding clears the own-text mark and starts the warning's fade.
+    // Hiding clears the own-text mark; hiding a shown warning starts its
+    // fade.
     virtual void SetWarningMessageVisible(bool visible);
     bool IsWarningMessageVisible() const { return m_WarningVisible; }
     bool IsWarningMessageOwnText() const { return m_WarningOwnText; }

@@ -4,8 +4,8 @@ namespace zarn {
 namespace layers {
 
 TutorialHUD::TutorialHUD()
-    : m_OutSecondsLeft(0.0f),
-      m_InSecondsLeft(0.0f),
+    : m_OutMillisecondsLeft(0),
+      m_InMillisecondsLeft(0),
       m_Animation(kNoAnimation),
       m_MinimapVisible(true),
       m_GadgetButtonsVisible(true),
@@ -17,24 +17,26 @@ TutorialHUD::TutorialHUD()
 void TutorialHUD::ShowTutorialText(const qx::String& stringID)
 {
     InternalRecord("ShowTutorialText", stringID);
-    // A prompt on screen goes out before the new one comes in.
-    m_OutSecondsLeft = m_Text.empty() ? 0.0f : kPromptAnimationSeconds;
-    m_InSecondsLeft = kPromptAnimationSeconds;
+    // A prompt on screen goes out before the new one comes in; one already
+    // going out (hidden a moment ago) finishes its way out first.
+    if (!m_Text.empty())
+        m_OutMillisecondsLeft = kPromptAnimationMilliseconds;
+    m_InMillisecondsLeft = kPromptAnimationMilliseconds;
     m_Text = stringID;
 }
 
 void TutorialHUD::HideTutorialText()
 {
     InternalRecord("HideTutorialText");
-    if (!m_Text.empty() || m_InSecondsLeft > 0.0f)
-        m_OutSecondsLeft = kPromptAnimationSeconds;
-    m_InSecondsLeft = 0.0f;
+    if (!m_Text.empty() || m_InMillisecondsLeft > 0)
+        m_OutMillisecondsLeft = kPromptAnimationMilliseconds;
+    m_InMillisecondsLeft = 0;
     m_Text.clear();
 }
 
 bool TutorialHUD::IsTutorialTextAnimating() const
 {
-    return m_OutSecondsLeft > 0.0f || m_InSecondsLeft > 0.0f;
+    return m_OutMillisecondsLeft > 0 || m_InMillisecondsLeft > 0;
 }
 
 void TutorialHUD::ShowTutorialSteeringAnimation()
@@ -100,16 +102,16 @@ void TutorialHUD::ResetAfterTutorial()
 
 void TutorialHUD::Update(const qx::Timestep& step)
 {
-    float seconds = step.GetSeconds();
-    if (seconds <= 0.0f)
+    int32_t milliseconds = step.GetMilliseconds();
+    if (milliseconds <= 0)
         return;
-    if (m_OutSecondsLeft > 0.0f) {
-        const float used = seconds < m_OutSecondsLeft ? seconds : m_OutSecondsLeft;
-        m_OutSecondsLeft -= used;
-        seconds -= used;
+    if (m_OutMillisecondsLeft > 0) {
+        const int32_t used = milliseconds < m_OutMillisecondsLeft ? milliseconds : m_OutMillisecondsLeft;
+        m_OutMillisecondsLeft -= used;
+        milliseconds -= used;
     }
-    if (m_OutSecondsLeft <= 0.0f && m_InSecondsLeft > 0.0f && seconds > 0.0f)
-        m_InSecondsLeft = seconds < m_InSecondsLeft ? m_InSecondsLeft - seconds : 0.0f;
+    if (m_OutMillisecondsLeft <= 0 && m_InMillisecondsLeft > 0 && milliseconds > 0)
+        m_InMillisecondsLeft = milliseconds < m_InMillisecondsLeft ? m_InMillisecondsLeft - milliseconds : 0;
 }
 
 void TutorialHUD::InternalRecord(const char* name, const qx::String& text)

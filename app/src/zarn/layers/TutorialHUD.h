@@ -27,6 +27,10 @@ public:
     };
     // How long the prompt takes to animate in, and again to animate out.
     static constexpr float kPromptAnimationSeconds = 0.5f;
+    // The same in the steps' whole milliseconds: counted in seconds of
+    // float, ten 50 ms steps leave a sliver and the prompt takes a frame
+    // longer than it should.
+    static constexpr int32_t kPromptAnimationMilliseconds = 500;
 
     // One call the overlay was asked, in order (the call's name and, for
     // the prompt, its string id).
@@ -74,9 +78,9 @@ private:
     void InternalRecord(const char* name, const qx::String& text = qx::String());
 
     qx::String m_Text;
-    // Seconds left of the out animation, then of the in animation.
-    float m_OutSecondsLeft;
-    float m_InSecondsLeft;
+    // Milliseconds left of the out animation, then of the in animation.
+    int32_t m_OutMillisecondsLeft;
+    int32_t m_InMillisecondsLeft;
     Animation m_Animation;
     bool m_MinimapVisible;
     bool m_GadgetButtonsVisible;

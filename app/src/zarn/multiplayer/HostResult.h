@@ -37,19 +37,10 @@ struct HostResult {
             for (int i = 0; i < 4; ++i)
                 bytes[w * 4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(m_Words[w]) >> (8 * i));
     }
-    // False, leaving out untouched, unless size is exactly 16.
-    static bool Read(const uint8_t* bytes, size_t size, HostResult& out)
-    {
-        if (!bytes || size != kSize)
-            return false;
-        for (int w = 0; w < kWordCount; ++w) {
-            uint32_t word = 0;
-            for (int i = 0; i < 4; ++i)
-                word |= static_cast<uint32_t>(bytes[w * 4 + i]) << (8 * i);
-            out.m_Words[w] = static_cast<int32_t>(word);
-        }
-        return true;
-    }
+    // False, with a log line and out untouched, unless size is exactly 16.
+    // The words are taken as they come: the race end checks the result
+    // types and ratings it is given.
+    static bool Read(const uint8_t* bytes, size_t size, HostResult& out);
 };
 
 }  // namespace multiplayer

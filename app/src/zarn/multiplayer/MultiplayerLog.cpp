@@ -4,6 +4,7 @@ namespace zarn {
 namespace multiplayer {
 
 qx::log::LogBuffer g_RaycastCarSyncWarn("Multiplayer/RaycastCar/warn", &qx::log::warn, true, false);
+qx::log::LogBuffer g_RaceSyncWarn("Multiplayer/Race/warn", &qx::log::warn, true, false);
 
 }  // namespace multiplayer
 }  // namespace zarn

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "qx/log/Guard.h"
+#include "zarn/multiplayer/MultiplayerLog.h"
+
 namespace zarn {
 namespace multiplayer {
 
@@ -39,11 +42,14 @@ void RaceUpdate::Write(uint8_t (&bytes)[kSize]) const
 
 bool RaceUpdate::Read(const uint8_t* bytes, size_t size, RaceUpdate& out)
 {
-    if (!bytes || size != kSize)
-        return false;
-    out.m_EscapeTimerSeconds = GetFloat(bytes + 0);
+    QX_FAIL_COND_V(!bytes, g_RaceSyncWarn, false, "no race update bytes");
+    QX_FAIL_COND_V(size != kSize, g_RaceSyncWarn, false, "a race update of " << size << " bytes, not " << kSize);
+    const float escape = GetFloat(bytes + 0);
+    const float race = GetFloat(bytes + 8);
+    QX_FAIL_NOT_FINITE_V(g_RaceSyncWarn, false, escape, race);
+    out.m_EscapeTimerSeconds = escape;
     out.m_EscapeTimerRunning = bytes[4] != 0;
-    out.m_RaceTimerSeconds = GetFloat(bytes + 8);
+    out.m_RaceTimerSeconds = race;
     out.m_RacerOutsideEscapeDistance = bytes[12] != 0;
     out.m_FinalCountdown = bytes[13] != 0;
     return true;

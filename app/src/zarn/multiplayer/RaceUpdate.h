@@ -25,7 +25,9 @@ struct RaceUpdate {
 
     // The record's 16 bytes.
     void Write(uint8_t (&bytes)[kSize]) const;
-    // False, leaving out untouched, unless size is exactly 16.
+    // False, with a log line and out untouched, unless size is exactly 16
+    // and both timers are finite (a timer of NaN or an infinity would stop
+    // or end the client's chase at once).
     static bool Read(const uint8_t* bytes, size_t size, RaceUpdate& out);
 };
 

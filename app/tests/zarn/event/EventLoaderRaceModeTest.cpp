@@ -30,9 +30,11 @@ namespace {
 
 namespace cs = qx::componentsold;
 
-const wchar_t* const kRaceTypeFolder = L"/published/racetypes";
-const wchar_t* const kRaceTypePath = L"/published/racetypes/loadertest.prefabs.sb";
-const wchar_t* const kCutRaceTypePath = L"/published/racetypes/cut.prefabs.sb";
+// A folder of its own: the memory files are not listed, so they cannot be
+// merged into a folder the sample content already has.
+const wchar_t* const kRaceTypeFolder = L"/published/loadertest";
+const wchar_t* const kRaceTypePath = L"/published/loadertest/loadertest.prefabs.sb";
+const wchar_t* const kCutRaceTypePath = L"/published/loadertest/cut.prefabs.sb";
 
 // What the mode was asked, in order; the scene deserializer makes the mode,
 // so the record is shared.

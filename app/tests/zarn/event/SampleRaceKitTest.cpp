@@ -1,0 +1,296 @@
+// The race kit as make-sample-content writes it, read back through the
+// game's own readers: the tracks through the track loader (lines and
+// courses found as the race finds them), the box cars and race types
+// through the prefab reader, the saves through the save game.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "../SampleContentTool.h"
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "platform/posix/qx/PosixFileSystem.h"
+#include "qx/VFS.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
+#include "qx/componentsold/SceneDeserializer.h"
+#include "qx/serialization/Database.h"
+#include "qx/serialization/Object.h"
+#include "qx/serialization/Struct.h"
+#include "support/TempDir.h"
+#include "zarn/ComponentTypes.h"
+#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/event/RaceComponent.h"
+#include "zarn/layers/ZARNScene.h"
+#include "zarn/save/SaveGame.h"
+#include "zarn/track/CheckLineComponent.h"
+#include "zarn/track/CheckLineListComponent.h"
+#include "zarn/track/PathComponent.h"
+#include "zarn/track/TrackComponent.h"
+#include "zarn/track/TrackFixedPositionComponent.h"
+#include "zarn/track/TrackLoaderSB.h"
+#include "zarn/track/TrackPositionSearch.h"
+#include "zarn/track/TrackPieceComponent.h"
+#include "zarn/track/TrackSplineComponent.h"
+#include "zarn/track/TrafficLaneComponent.h"
+
+namespace zarn {
+namespace event {
+namespace {
+
+namespace cs = qx::componentsold;
+
+std::wstring Name(const qx::String& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+class SampleRaceKitTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Dir.reset(new qx::testsupport::TempDir());
+        s_Made = s_Dir->IsValid() && zarntest::RunSampleContentTool(s_Dir->Path("content")) == 0;
+    }
+    static void TearDownTestSuite() { s_Dir.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_Made) << "no sample content";
+        RegisterComponentTypes();
+        qx::VFS::GetVFS()->Clear();
+        qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), s_Dir->WidePath("content"), L"/",
+                                 qx::VFS::ReadWrite);
+    }
+    void TearDown() override
+    {
+        m_Result = track::TrackLoader::Result();
+        m_Deserializer.reset();
+        qx::VFS::GetVFS()->Clear();
+    }
+
+    // The track loaded, in a race scene with its lines and lists.
+    ::testing::AssertionResult LoadTrack(const wchar_t* path)
+    {
+        m_Deserializer.reset(cs::SceneDeserializer::NewInstance(path, m_Cache));
+        if (!m_Deserializer)
+            return ::testing::AssertionFailure() << "the scene does not open";
+        m_Result = track::TrackLoaderSB().Load(*m_Deserializer);
+        if (!m_Result.track || !m_Result.scene)
+            return ::testing::AssertionFailure() << "the track does not load";
+        m_Scene = boost::make_shared<layers::ZARNScene>();
+        m_Scene->SetScene(m_Result.scene);
+        m_Scene->SetTrackComponent(m_Result.track);
+        m_Scene->SetCheckLines(m_Result.checkLines);
+        m_Scene->SetCheckLineLists(m_Result.checkLineLists);
+        return ::testing::AssertionSuccess();
+    }
+    const cs::component_ptr<track::PathComponent>& MainPath() const { return m_Result.track->paths.front(); }
+    float LineDistance(const wchar_t* name) const
+    {
+        const RaceComponent::TrackPositionPtr line = RaceComponent::GetPositionOfLine(name, m_Scene);
+        return line ? line->distance : -1.0f;
+    }
+    std::vector<std::wstring> Course(const wchar_t* name) const
+    {
+        std::vector<std::wstring> names;
+        if (const layers::ZARNScene::CheckLineListPtr list = m_Scene->GetCheckLineList(name))
+            for (const auto& line : list->checkLines)
+                names.push_back(line ? Name(line->GetActor()->GetName()) : L"?");
+        return names;
+    }
+    // The road under the main path's point at the distance and offset.
+    bool OnTrack(float distance, float offset) const
+    {
+        const track::TrackSplinePointInfo info =
+            MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(distance, offset));
+        track::TrackPlacement placement;
+        return m_Result.track->Project(info.position, placement) && placement.piece;
+    }
+    cs::component_ptr<car::CarDescriptionComponent> Car(const wchar_t* path)
+    {
+        const boost::shared_ptr<cs::Actor> car =
+            cs::SceneDeserializer::DeserializePrefab(path, L"root", m_Cache, cs::AssetCollection::AssetFilter());
+        // The description lives as long as its actor.
+        m_Kept.push_back(car);
+        return car ? car->FindComponent<car::CarDescriptionComponent>() : cs::component_ptr<car::CarDescriptionComponent>();
+    }
+
+    static std::unique_ptr<qx::testsupport::TempDir> s_Dir;
+    static bool s_Made;
+    qx::m3g::ObjectCache m_Cache;
+    std::unique_ptr<cs::SceneDeserializer> m_Deserializer;
+    track::TrackLoader::Result m_Result;
+    boost::shared_ptr<layers::ZARNScene> m_Scene;
+    std::vector<boost::shared_ptr<cs::Actor>> m_Kept;
+};
+
+std::unique_ptr<qx::testsupport::TempDir> SampleRaceKitTest::s_Dir;
+bool SampleRaceKitTest::s_Made = false;
+
+TEST_F(SampleRaceKitTest, TheOvalIsALoopOfTwelveHundredMetresWithTheKitsLinesAndCourses)
+{
+    ASSERT_TRUE(LoadTrack(L"/published/tracks/kit_oval.scene.sb"));
+    EXPECT_TRUE(m_Result.track->looped);
+    EXPECT_TRUE(MainPath()->IsLooped());
+    EXPECT_NEAR(1200.0f, MainPath()->GetTotalTrackDistance(), 0.01f);
+    EXPECT_FLOAT_EQ(100.0f, LineDistance(L"start_finish"));
+    EXPECT_FLOAT_EQ(400.0f, LineDistance(L"cp1"));
+    EXPECT_FLOAT_EQ(700.0f, LineDistance(L"cp2"));
+    EXPECT_FLOAT_EQ(1000.0f, LineDistance(L"cp3"));
+    EXPECT_EQ((std::vector<std::wstring>{L"cp1", L"cp2", L"start_finish"}), Course(L"course3"));
+    EXPECT_EQ((std::vector<std::wstring>{L"cp1", L"cp2", L"cp3", L"start_finish"}), Course(L"course4"));
+    for (const auto& line : m_Result.checkLines)
+        EXPECT_TRUE(line->position) << Name(line->GetActor()->GetName());
+    // The road is under the whole loop, straights and bends, and ends at
+    // the track's edge.
+    for (float distance = 0.0f; distance < 1200.0f; distance += 25.0f) {
+        SCOPED_TRACE(distance);
+        EXPECT_TRUE(OnTrack(distance, 0.0f));
+        EXPECT_TRUE(OnTrack(distance, 7.5f));
+    }
+    const track::TrackSplinePointInfo start = MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(0.0f, 0.0f));
+    const track::TrackSplinePointInfo end = MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(1200.0f, 0.0f));
+    EXPECT_LT(Vectormath::Aos::length(start.position - end.position), 0.01f) << "the loop closes";
+}
+
+// Each piece's one lane each way and where it leads.
+struct Lanes {
+    const track::TrafficLaneComponent* forward;
+    const track::TrafficLaneComponent* reverse;
+};
+
+std::vector<Lanes> LanesOf(const track::TrackComponent& track)
+{
+    std::vector<Lanes> lanes;
+    for (const auto& piece : track.pieces) {
+        const cs::component_ptr<track::TrackSplineComponent> spline =
+            piece->GetActor()->FindComponent<track::TrackSplineComponent>();
+        if (!spline || spline->forwardTrafficLanes.size() != 1 || spline->reverseTrafficLanes.size() != 1)
+            return {};
+        lanes.push_back({spline->forwardTrafficLanes[0].get(), spline->reverseTrafficLanes[0].get()});
+    }
+    return lanes;
+}
+
+const track::TrafficLaneComponent* Only(const track::TrafficLaneComponent::LaneList& list)
+{
+    return list.size() == 1 ? list[0].get() : nullptr;
+}
+
+TEST_F(SampleRaceKitTest, TrafficLanesRunBothWaysRoundTheOvalAndEndWithTheSprint)
+{
+    ASSERT_TRUE(LoadTrack(L"/published/tracks/kit_oval.scene.sb"));
+    std::vector<Lanes> lanes = LanesOf(*m_Result.track);
+    ASSERT_EQ(24u, lanes.size());
+    for (size_t i = 0; i < lanes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Lanes& next = lanes[(i + 1) % lanes.size()];
+        EXPECT_EQ(next.forward, Only(lanes[i].forward->nextTrafficLanes));
+        EXPECT_EQ(lanes[i].forward, Only(next.forward->prevTrafficLanes));
+        EXPECT_EQ(lanes[i].reverse, Only(next.reverse->nextTrafficLanes)) << "the reverse lane runs back";
+    }
+
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(LoadTrack(L"/published/tracks/kit_sprint.scene.sb"));
+    lanes = LanesOf(*m_Result.track);
+    ASSERT_EQ(20u, lanes.size());
+    EXPECT_TRUE(lanes.back().forward->nextTrafficLanes.empty());
+    EXPECT_TRUE(lanes.front().forward->prevTrafficLanes.empty());
+    EXPECT_TRUE(lanes.front().reverse->nextTrafficLanes.empty());
+    EXPECT_EQ(lanes[1].forward, Only(lanes[0].forward->nextTrafficLanes));
+}
+
+struct SprintCase {
+    const wchar_t* path;
+    float start;
+    float finish;
+};
+
+TEST_F(SampleRaceKitTest, TheSprintsAreOpenKilometresWithTheFinishAheadOrBehind)
+{
+    for (const SprintCase& c : {SprintCase{L"/published/tracks/kit_sprint.scene.sb", 100.0f, 900.0f},
+                                SprintCase{L"/published/tracks/kit_sprint_back.scene.sb", 900.0f, 100.0f}}) {
+        SCOPED_TRACE(Name(c.path));
+        ASSERT_TRUE(LoadTrack(c.path));
+        EXPECT_FALSE(m_Result.track->looped);
+        EXPECT_FALSE(MainPath()->IsLooped());
+        EXPECT_NEAR(1000.0f, MainPath()->GetTotalTrackDistance(), 0.01f);
+        EXPECT_FLOAT_EQ(c.start, LineDistance(L"start"));
+        EXPECT_FLOAT_EQ(c.finish, LineDistance(L"finish"));
+        EXPECT_TRUE(OnTrack(500.0f, -7.0f));
+        EXPECT_TRUE(m_Result.checkLineLists.empty());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SampleRaceKitTest, TheBoxCarsNameTheBoxModelAndTheirOwnLook)
+{
+    const cs::component_ptr<car::CarDescriptionComponent> racer = Car(L"/published/cars/racer_box.prefabs.sb");
+    const cs::component_ptr<car::CarDescriptionComponent> cop = Car(L"/published/cars/cop_box.prefabs.sb");
+    ASSERT_TRUE(racer);
+    ASSERT_TRUE(cop);
+    for (const auto& car : {racer, cop}) {
+        EXPECT_EQ(qx::String(L"/published/cars/models/box_car.prefabs.sb"), car->m_PrefabFilename);
+        EXPECT_FALSE(car->m_SoundBaseName.empty());
+        EXPECT_GT(car->m_Nitro, 0.0f);
+        EXPECT_FALSE(car->m_Manufacturer.empty());
+    }
+    EXPECT_NE(racer->m_DefaultColor.GetARGB(), cop->m_DefaultColor.GetARGB()) << "told apart by their paint";
+    // The tutorial's names are prefab stems.
+    EXPECT_TRUE(Car(L"/published/cars/cop_box.prefabs.sb"));
+}
+
+TEST_F(SampleRaceKitTest, EachRaceTypeHoldsOnlyItsModesComponent)
+{
+    const wchar_t* const kTypes[] = {L"RoadRaceComponent",  L"EliminatorComponent", L"CheckpointRaceComponent",
+                                     L"TimeAttackComponent", L"SpeedTrapComponent",  L"InterceptorComponent",
+                                     L"SirenrunComponent",  L"CrackdownComponent",  L"FreeDriveComponent"};
+    for (const wchar_t* type : kTypes) {
+        SCOPED_TRACE(Name(type));
+        const std::wstring wide(type);
+        std::ifstream in(s_Dir->Path("content/published/racetypes/kit_" + std::string(wide.begin(), wide.end()) +
+                                     ".prefabs.sb"),
+                         std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        qx::serialization::Database file;
+        ASSERT_TRUE(file.LoadFromMemory(bytes.data(), bytes.size()));
+        // The prefab's layout and the mode's record: one struct of the
+        // type's name, with no keys.
+        int records = 0;
+        for (int i = 0; i < file.GetStructCount(); ++i) {
+            const qx::serialization::Struct s(&file, i);
+            if (s.GetName() == qx::String(type)) {
+                ++records;
+                EXPECT_EQ(0, s.GetFieldCount());
+            }
+        }
+        EXPECT_EQ(1, records);
+    }
+}
+
+TEST_F(SampleRaceKitTest, TheFreshSaveHasTheTutorialToDoAndTheOtherHasItDone)
+{
+    save::SaveGame fresh(L"/saves/kit_save_fresh.sav");
+    save::SaveGame done(L"/saves/kit_save_tutorial_done.sav");
+    ASSERT_TRUE(fresh.WasLoaded());
+    ASSERT_TRUE(done.WasLoaded());
+    EXPECT_FALSE(fresh.GetDatabase()->GetRoot().Get<bool>(L"TutorialComplete", false));
+    EXPECT_TRUE(done.GetDatabase()->GetRoot().Get<bool>(L"TutorialComplete", false));
+    for (save::SaveGame* save : {&fresh, &done}) {
+        EXPECT_FLOAT_EQ(0.75f, save->GetDatabase()->GetRoot().Get<float>(L"MusicVolume", 0.0f));
+        EXPECT_FALSE(save->GetDatabase()->GetRoot().HasField(L"Events")) << "no progress";
+    }
+}
+
+}  // namespace
+}  // namespace event
+}  // namespace zarn

@@ -1,0 +1,173 @@
+#include "zarn/layers/TutorialHUD.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zarn {
+namespace layers {
+namespace {
+
+// The overlay stepped in frames of the given milliseconds; the frame (1 the
+// first) after which the prompt stopped animating, 0 when it still does.
+int FramesUntilStill(TutorialHUD& hud, int milliseconds, int limit = 100)
+{
+    for (int frame = 1; frame <= limit; ++frame) {
+        hud.Update(qx::Timestep(milliseconds));
+        if (!hud.IsTutorialTextAnimating())
+            return frame;
+    }
+    return 0;
+}
+
+std::vector<std::string> CallNames(const TutorialHUD& hud)
+{
+    std::vector<std::string> names;
+    for (const TutorialHUD::Call& call : hud.GetCalls())
+        names.push_back(call.m_Name);
+    return names;
+}
+
+struct PromptCase {
+    const char* name;
+    // Before the measured call, settled: a prompt on screen, one hidden a
+    // moment ago (ms before the call), or none.
+    bool shownBefore;
+    int hiddenMsBefore;
+    // The call measured: show (true) or hide.
+    bool show;
+    // Frames of 100 ms until still.
+    int frames;
+};
+
+std::ostream& operator<<(std::ostream& out, const PromptCase& c)
+{
+    return out << c.name;
+}
+
+const PromptCase kPromptCases[] = {
+    // In alone: 0.5 s.
+    {"first_prompt_animates_in", false, -1, true, 5},
+    // Out 0.5 s, then in 0.5 s.
+    {"new_prompt_waits_for_the_old_to_go_out", true, -1, true, 10},
+    {"hide_animates_out", true, -1, false, 5},
+    // Hidden 200 ms ago: the remaining 0.3 s out, then 0.5 s in.
+    {"prompt_after_a_hide_lets_the_old_finish_going_out", true, 200, true, 8},
+    {"nothing_shown_hides_without_animating", false, -1, false, -1},
+};
+
+class TutorialHUDPromptTest : public ::testing::TestWithParam<PromptCase> {};
+
+TEST_P(TutorialHUDPromptTest, ThePromptAnimatesOutThenIn)
+{
+    const PromptCase& c = GetParam();
+    TutorialHUD hud;
+    if (c.shownBefore) {
+        hud.ShowTutorialText(L"TUT_OLD");
+        ASSERT_EQ(5, FramesUntilStill(hud, 100));
+    }
+    if (c.hiddenMsBefore >= 0) {
+        hud.HideTutorialText();
+        hud.Update(qx::Timestep(c.hiddenMsBefore));
+    }
+    if (c.show)
+        hud.ShowTutorialText(L"TUT_NEW");
+    else
+        hud.HideTutorialText();
+    if (c.frames < 0) {
+        EXPECT_FALSE(hud.IsTutorialTextAnimating());
+        return;
+    }
+    EXPECT_TRUE(hud.IsTutorialTextAnimating());
+    EXPECT_EQ(c.frames, FramesUntilStill(hud, 100));
+    EXPECT_EQ(c.show ? qx::String(L"TUT_NEW") : qx::String(), hud.GetTutorialText());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TutorialHUDPromptTest, ::testing::ValuesIn(kPromptCases),
+                         [](const ::testing::TestParamInfo<PromptCase>& param) { return std::string(param.param.name); });
+
+TEST(TutorialHUDTest, OneLongStepCarriesTheOutAnimationsRestIntoTheIn)
+{
+    TutorialHUD hud;
+    hud.ShowTutorialText(L"TUT_A");
+    hud.Update(qx::Timestep(1000));
+    hud.ShowTutorialText(L"TUT_B");
+    // 0.7 s: 0.5 out, 0.2 of the 0.5 in.
+    hud.Update(qx::Timestep(700));
+    EXPECT_TRUE(hud.IsTutorialTextAnimating());
+    hud.Update(qx::Timestep(299));
+    EXPECT_TRUE(hud.IsTutorialTextAnimating());
+    hud.Update(qx::Timestep(1));
+    EXPECT_FALSE(hud.IsTutorialTextAnimating());
+}
+
+TEST(TutorialHUDTest, StepsOfNoTimeOrBackwardsLeaveTheAnimationWhereItIs)
+{
+    TutorialHUD hud;
+    hud.ShowTutorialText(L"TUT_A");
+    hud.Update(qx::Timestep(0));
+    hud.Update(qx::Timestep(-1000));
+    EXPECT_TRUE(hud.IsTutorialTextAnimating());
+    EXPECT_EQ(5, FramesUntilStill(hud, 100));
+}
+
+TEST(TutorialHUDTest, TheGestureAnimationsReplaceEachOtherAndHideAsAsked)
+{
+    TutorialHUD hud;
+    EXPECT_EQ(TutorialHUD::kNoAnimation, hud.GetAnimation());
+    hud.ShowTutorialSteeringAnimation();
+    EXPECT_EQ(TutorialHUD::kSteeringAnimation, hud.GetAnimation());
+    hud.ShowTutorialBrakeAnimation();
+    EXPECT_EQ(TutorialHUD::kBrakeAnimation, hud.GetAnimation());
+    hud.HideTutorialHandBrakeAnimation();
+    EXPECT_EQ(TutorialHUD::kBrakeAnimation, hud.GetAnimation()) << "only the hand-brake pop-up goes";
+    hud.ShowTutorialHandBrakeAnimation();
+    hud.HideTutorialHandBrakeAnimation();
+    EXPECT_EQ(TutorialHUD::kNoAnimation, hud.GetAnimation());
+    hud.ShowTutorialNitroAnimation();
+    EXPECT_EQ(TutorialHUD::kNitroAnimation, hud.GetAnimation());
+    hud.HideAllTutorialAnimations();
+    EXPECT_EQ(TutorialHUD::kNoAnimation, hud.GetAnimation());
+}
+
+TEST(TutorialHUDTest, TheTutorialHidesAndRestoresTheHUDsParts)
+{
+    TutorialHUD hud;
+    hud.InitialiseForTutorial();
+    EXPECT_FALSE(hud.IsMinimapVisible());
+    EXPECT_FALSE(hud.AreGadgetButtonsVisible());
+    EXPECT_FALSE(hud.IsBountyVisible());
+    EXPECT_FALSE(hud.AreTimersVisible());
+
+    hud.EnableBountyTotalDuringTutorial();
+    EXPECT_TRUE(hud.IsMinimapVisible());
+    EXPECT_TRUE(hud.IsBountyVisible());
+    EXPECT_FALSE(hud.AreGadgetButtonsVisible());
+    EXPECT_FALSE(hud.AreTimersVisible());
+
+    hud.ResetAfterTutorial();
+    EXPECT_TRUE(hud.IsMinimapVisible());
+    EXPECT_TRUE(hud.AreGadgetButtonsVisible());
+    EXPECT_TRUE(hud.AreTimersVisible());
+}
+
+TEST(TutorialHUDTest, EveryCallIsRecordedInOrderWithThePromptsId)
+{
+    TutorialHUD hud;
+    hud.InitialiseForTutorial();
+    hud.ShowTutorialText(L"TUT_STEER");
+    hud.ShowTutorialSteeringAnimation();
+    hud.HideTutorialText();
+    hud.ResetAfterTutorial();
+    EXPECT_EQ((std::vector<std::string>{"InitialiseForTutorial", "ShowTutorialText", "ShowTutorialSteeringAnimation",
+                                        "HideTutorialText", "ResetAfterTutorial"}),
+              CallNames(hud));
+    EXPECT_EQ(qx::String(L"TUT_STEER"), hud.GetCalls()[1].m_Text);
+    hud.ClearCalls();
+    EXPECT_TRUE(hud.GetCalls().empty());
+}
+
+}  // namespace
+}  // namespace layers
+}  // namespace zarn
