@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SampleGameContent.h"
+#include "SampleRaceKit.h"
 
 namespace samplecontent {
 
@@ -22,7 +23,6 @@ constexpr const char* kKitTimeAttackOvalEventPath = "published/event/kit/timeatt
 constexpr const char* kKitTimeAttackSprintEventPath = "published/event/kit/timeattack_sprint_one_line.prefabs.sb";
 constexpr const wchar_t* kKitTimeAttackRaceType = L"/published/racetypes/kit_TimeAttackComponent.prefabs.sb";
 // The sprint's course of one line: "finish" alone.
-constexpr const wchar_t* kKitSprintOneLineCourse = L"course1";
 
 // Appends both events; false when one cannot be made.
 bool AppendSampleKitTimeAttackEvents(std::vector<SampleContentFile>& files);

@@ -382,7 +382,8 @@ std::vector<KitTrack> KitTracks()
          {{kKitStartFinishLine, 100.0f}, {kKitCheckLine1, 400.0f}, {kKitCheckLine2, 700.0f}, {kKitCheckLine3, 1000.0f}},
          courses},
         {kKitSprintScenePath, "published/tracks/kit_sprint.m3g", L"/published/tracks/kit_sprint.m3g", &SprintAt,
-         kKitSprintLength, false, 0.0f, {{kKitStartLine, 100.0f}, {kKitFinishLine, 900.0f}}, {}},
+         kKitSprintLength, false, 0.0f, {{kKitStartLine, 100.0f}, {kKitFinishLine, 900.0f}},
+         {{kKitSprintOneLineCourse, {kKitFinishLine}}}},
         {kKitSprintBackScenePath, "published/tracks/kit_sprint.m3g", L"/published/tracks/kit_sprint.m3g", &SprintAt,
          kKitSprintLength, false, 0.0f, {{kKitStartLine, 900.0f}, {kKitFinishLine, 100.0f}}, {}},
     };

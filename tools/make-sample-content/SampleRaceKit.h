@@ -49,6 +49,8 @@ constexpr const wchar_t* kKitCheckLine2 = L"cp2";
 constexpr const wchar_t* kKitCheckLine3 = L"cp3";
 constexpr const wchar_t* kKitCourse3 = L"course3";
 constexpr const wchar_t* kKitCourse4 = L"course4";
+// The sprint's one-line course: its finish alone.
+constexpr const wchar_t* kKitSprintOneLineCourse = L"course1";
 constexpr const wchar_t* kKitStartLine = L"start";
 constexpr const wchar_t* kKitFinishLine = L"finish";
 

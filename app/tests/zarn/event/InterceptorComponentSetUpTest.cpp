@@ -319,8 +319,8 @@ TEST(InterceptorComponentLoadTest, TheLoaderRefusesAChaseEventItCannotSetUp)
     qx::componentsold::ComponentType::RegisterComponentType(InterceptorComponent::Type());
     const boost::shared_ptr<qx::testsupport::MemoryFileSystem> files =
         boost::make_shared<qx::testsupport::MemoryFileSystem>();
-    const wchar_t* const folder = L"/published/racetypes";
-    const wchar_t* const path = L"/published/racetypes/chase_loader_test.prefabs.sb";
+    const wchar_t* const folder = L"/published/loadertest";
+    const wchar_t* const path = L"/published/loadertest/chase_loader_test.prefabs.sb";
     files->AddFile(path, support::ContentPrefabBuilder::Prefab({support::SceneRecord("InterceptorComponent")}));
     qx::VFS::GetVFS()->Mount(files, folder, folder, qx::VFS::ReadOnly);
     const std::unique_ptr<description::RaceDescriptionComponent> race =

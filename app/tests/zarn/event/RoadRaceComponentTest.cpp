@@ -155,12 +155,12 @@ TEST(RoadRaceLoad, TheLoaderFailsARoadRaceWithoutLines)
         qx::componentsold::ComponentType::RegisterComponentType(RoadRaceComponent::Type());
     const boost::shared_ptr<qx::testsupport::MemoryFileSystem> files =
         boost::make_shared<qx::testsupport::MemoryFileSystem>();
-    files->AddFile(L"/published/racetypes/roadtest.prefabs.sb",
+    files->AddFile(L"/published/loadertest/roadtest.prefabs.sb",
                    support::ContentPrefabBuilder::Prefab({support::SceneRecord("RoadRaceComponent")}));
-    qx::VFS::GetVFS()->Mount(files, L"/published/racetypes", L"/published/racetypes", qx::VFS::ReadOnly);
+    qx::VFS::GetVFS()->Mount(files, L"/published/loadertest", L"/published/loadertest", qx::VFS::ReadOnly);
     // The oval's event data names no lines.
     const std::unique_ptr<description::RaceDescriptionComponent> race = eventtest::MakeRace(
-        eventtest::kOvalTrack, eventtest::kDuskVariant, L"/published/racetypes/roadtest.prefabs.sb");
+        eventtest::kOvalTrack, eventtest::kDuskVariant, L"/published/loadertest/roadtest.prefabs.sb");
     loader.AttachCareer(*race, false);
     std::unique_ptr<EventLoaderTask> task;
     const std::string log = qx::testsupport::CapturedStderr([&] { task = loader.Load(*race); });

@@ -226,7 +226,10 @@ TEST_F(SampleRaceKitTest, TheSprintsAreOpenKilometresWithTheFinishAheadOrBehind)
         EXPECT_FLOAT_EQ(c.start, LineDistance(L"start"));
         EXPECT_FLOAT_EQ(c.finish, LineDistance(L"finish"));
         EXPECT_TRUE(OnTrack(500.0f, -7.0f));
-        EXPECT_TRUE(m_Result.checkLineLists.empty());
+        if (c.start < c.finish)
+            EXPECT_EQ(std::vector<std::wstring>{L"finish"}, Course(L"course1")) << "the one-line course";
+        else
+            EXPECT_TRUE(m_Result.checkLineLists.empty());
         TearDown();
         SetUp();
     }
