@@ -130,6 +130,7 @@ RaceLayer::RaceLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::sha
       m_ViewProjection(Matrix4::identity()),
       m_World(new ::m3g::World()),
       m_TimestepScale(1.0f),
+      m_ScaledRemainderMilliseconds(0.0f),
       m_Completed(false),
       m_Restarting(false),
       m_UsageRecords(*this)
@@ -264,8 +265,19 @@ bool RaceLayer::OnUpdate(const qx::Timestep& step)
         raceMilliseconds = debug::DebugOptions::ApplyInEventSlowMotionScale(raceMilliseconds);
     // The race's own scale replaces the debug slow motion rather than
     // compounding it.
-    if (m_TimestepScale != 1.0f)
-        raceMilliseconds = static_cast<int32_t>(static_cast<float>(step.GetMilliseconds()) * m_TimestepScale);
+    // The scaled step is whole milliseconds, so the part cut off is carried
+    // into the next frame: at a slow scale a short frame would otherwise
+    // give 0 ms every time and the race (and whatever cinematic eases the
+    // scale back) would never move on.
+    if (m_TimestepScale != 1.0f) {
+        const float exact =
+            static_cast<float>(step.GetMilliseconds()) * m_TimestepScale + m_ScaledRemainderMilliseconds;
+        const float whole = std::floor(exact);
+        raceMilliseconds = static_cast<int32_t>(whole);
+        m_ScaledRemainderMilliseconds = exact - whole;
+    } else {
+        m_ScaledRemainderMilliseconds = 0.0f;
+    }
     const qx::Timestep raceStep(raceMilliseconds);
 
     if (m_RaceScene)
@@ -392,6 +404,7 @@ void RaceLayer::Reset()
     m_Completed = false;
     m_RaceTime = 0;
     m_TimestepScale = 1.0f;
+    m_ScaledRemainderMilliseconds = 0.0f;
     sound::SoundManager::GetSoundManager()->SetMasterPitch(kNormalPitch);
     if (m_DriverActionManager)
         m_DriverActionManager->Reset();

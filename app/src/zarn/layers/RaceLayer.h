@@ -232,6 +232,8 @@ private:
     Vectormath::Aos::Matrix4 m_ViewProjection;
     midp::ReferenceCountedPointer<::m3g::World> m_World;
     float m_TimestepScale;
+    // The fraction of a millisecond the last scaled step left over.
+    float m_ScaledRemainderMilliseconds;
     bool m_Completed;
     boost::shared_ptr<FadeLayer> m_RestartFade;
     bool m_Restarting;

@@ -25,6 +25,9 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/debug/DebugOptions.h"
+#include "zarn/event/RaceStateComponent.h"
+#include "zarn/event/state/CinematicStateComponent.h"
+#include "zarn/event/state/SpawnCrackdownOpponentCinematicComponent.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/layers/FadeLayer.h"
 #include "zarn/layers/IDriverActions.h"
@@ -64,6 +67,8 @@ public:
     void FrameUpdate(const qx::Timestep& step) override
     {
         m_Calls.frameSteps.push_back(step.GetMilliseconds());
+        if (onFrame)
+            onFrame(step);
         if (completeAfterFrames > 0 && static_cast<int>(m_Calls.frameSteps.size()) >= completeAfterFrames)
             completed = true;
     }
@@ -89,6 +94,8 @@ public:
     ZARNScene::DriverList GetDrivers() const override { return drivers; }
 
     ZARNScene::DriverList drivers;
+    // What the race's states do with the step, after it is recorded.
+    boost::function<void(const qx::Timestep&)> onFrame;
 
     int consumedEventId = -1;
     int completeAfterFrames = 0;
@@ -379,6 +386,102 @@ TEST_F(RaceLayerTest, TheRaceStepFollowsSlowMotionTwoPlayerAndTimestepScale)
         const std::vector<int32_t> twoPlayerSteps = c.twoPlayer ? std::vector<int32_t>{c.frame} : std::vector<int32_t>();
         EXPECT_EQ(m_Calls.twoPlayerSteps, twoPlayerSteps) << c.name;
     }
+}
+
+TEST_F(RaceLayerTest, TheScaledStepCarriesItsFractionIntoTheNextFrame)
+{
+    struct Case {
+        const char* name;
+        int32_t frame;
+        float speed;
+        std::vector<int32_t> race;
+    };
+    // 5 ms at 0.075 is 0.375 ms: cut to whole milliseconds every frame, a
+    // slow-motion cinematic on short frames would never advance.
+    const Case cases[] = {
+        {"short frames at the slowest cinematic speed", 5, 0.075f, {0, 0, 1, 0, 0, 1, 0, 1}},
+        {"odd frames at half speed", 33, 0.5f, {16, 17, 16, 17}},
+        {"a quarter of a millisecond a frame", 1, 0.25f, {0, 0, 0, 1, 0, 0, 0, 1}},
+    };
+    StartRace();
+    for (const Case& c : cases) {
+        m_Layer->Reset();
+        m_Layer->SetSimulationSpeed(c.speed);
+        m_Calls = Calls();
+        for (size_t i = 0; i < c.race.size(); ++i)
+            m_Layer->OnUpdate(qx::Timestep(c.frame));
+        EXPECT_EQ(m_Calls.frameSteps, c.race) << c.name;
+        EXPECT_EQ(m_Calls.actionSteps, c.race) << c.name;
+    }
+}
+
+TEST_F(RaceLayerTest, ThousandsOfShortSlowFramesAddUpToTheirScaledTime)
+{
+    StartRace();
+    m_Layer->SetSimulationSpeed(0.075f);
+    int32_t total = 0;
+    int longestStall = 0;
+    int stall = 0;
+    for (int i = 0; i < 4000; ++i) {
+        m_Calls = Calls();
+        m_Layer->OnUpdate(qx::Timestep(5));
+        ASSERT_EQ(m_Calls.frameSteps.size(), 1u);
+        total += m_Calls.frameSteps[0];
+        stall = m_Calls.frameSteps[0] == 0 ? stall + 1 : 0;
+        longestStall = std::max(longestStall, stall);
+    }
+    // 4000 frames of 5 ms at 0.075 are 1500 ms of race time.
+    EXPECT_NEAR(total, 1500, 1);
+    EXPECT_LE(longestStall, 2);
+}
+
+TEST_F(RaceLayerTest, ARestartDropsTheCarriedFraction)
+{
+    StartRace();
+    m_Layer->SetSimulationSpeed(0.5f);
+    m_Layer->OnUpdate(qx::Timestep(33));
+    m_Layer->Reset();
+    m_Layer->SetSimulationSpeed(0.5f);
+    m_Calls = Calls();
+    m_Layer->OnUpdate(qx::Timestep(33));
+    EXPECT_EQ(m_Calls.frameSteps, (std::vector<int32_t>{16}));
+}
+
+TEST_F(RaceLayerTest, ASlowMotionCinematicEndsOnShortFramesAsOnLongOnes)
+{
+    StartRace();
+    // Real milliseconds until the multi-takedown spawn cinematic, which
+    // slows the race it runs in to 0.075, has finished; 0 if it never does.
+    const auto realMillisecondsToFinish = [this](int frame) {
+        m_Layer->Reset();
+        const boost::shared_ptr<cs::Actor> actor = boost::make_shared<cs::Actor>(L"spawn");
+        event::state::CinematicStateComponent* state = new event::state::CinematicStateComponent();
+        actor->AddComponent(cs::component_ptr<cs::Component>(state));
+        state->SetServices(event::RaceStateComponent::Services());
+        event::state::CinematicStateComponent::CinematicServices services;
+        services.m_SetSimulationSpeed = [this](float speed) { m_Layer->SetSimulationSpeed(speed); };
+        state->SetCinematicServices(services);
+        const boost::shared_ptr<cs::Actor> child = boost::make_shared<cs::Actor>(L"cinematic");
+        child->AddComponent(cs::component_ptr<cs::Component>(new event::state::SpawnCrackdownOpponentCinematicComponent()));
+        actor->AddChild(child);
+        state->Activate();
+        m_Race->onFrame = [state](const qx::Timestep& step) { state->FrameUpdate(step); };
+        int real = 0;
+        for (int i = 0; i < 60000 / frame && !state->IsFinished(); ++i) {
+            m_Layer->OnUpdate(qx::Timestep(frame));
+            real += frame;
+        }
+        m_Race->onFrame.clear();
+        return state->IsFinished() ? real : 0;
+    };
+    const int longFrames = realMillisecondsToFinish(33);
+    const int shortFrames = realMillisecondsToFinish(5);
+    // About two and a half seconds of real time for 0.43 s of race time.
+    EXPECT_GT(longFrames, 2000);
+    EXPECT_LT(longFrames, 5000);
+    EXPECT_NEAR(longFrames, shortFrames, longFrames / 10) << "5 ms frames finish too";
+    EXPECT_EQ(1.0f, m_Layer->GetTimestepScale());
+    EXPECT_EQ(1.0f, m_Scene->GetPhysicsWorld()->GetTimeScale());
 }
 
 TEST_F(RaceLayerTest, OnlySimulationSpeedSlowsThePhysicsToo)

@@ -14,6 +14,7 @@
 #include "zarn/event/state/EventStateLog.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/physics/PhysicsWorld.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
@@ -68,6 +69,11 @@ CinematicStateComponent::CinematicServices CinematicStateComponent::InternalAppl
     services.m_SetSimulationSpeed = [this](float speed) {
         if (const boost::shared_ptr<layers::RaceLayer> race = GetRaceLayer())
             race->SetSimulationSpeed(speed);
+    };
+    services.m_SetPhysicsTimeScale = [this](float scale) {
+        const boost::shared_ptr<layers::ZARNScene> scene = GetRaceScene();
+        if (scene && scene->GetPhysicsWorld())
+            scene->GetPhysicsWorld()->SetTimeScale(scale);
     };
     services.m_SetStateForRaycastDriver = [this](car::RaycastDriver& driver, RaceComponent::DriverStateMod mods) {
         RaceComponent* race = GetRaceComponent();

@@ -74,6 +74,9 @@ public:
         // RaceLayer::SetSimulationSpeed: the race layer's timestep scale
         // and the physics world's speed together.
         boost::function<void(float)> m_SetSimulationSpeed;
+        // PhysicsWorld::SetTimeScale of the race scene's world alone: the
+        // race's frame steps keep their pace.
+        boost::function<void(float)> m_SetPhysicsTimeScale;
         // One car's controller, activity, body and collision state.
         boost::function<void(car::RaycastDriver&, RaceComponent::DriverStateMod)> m_SetStateForRaycastDriver;
         // SoundManager::SetCategoryVolume, at once.
