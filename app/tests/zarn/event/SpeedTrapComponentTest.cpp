@@ -12,6 +12,7 @@
 #include "support/StringTableBuilder.h"
 #include "zarn/car/CopSpawner.h"
 #include "zarn/event/EventResult.h"
+#include "zarn/event/RaceOutcomeEvents.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 
@@ -335,6 +336,156 @@ TEST_F(SpeedTrapTest, DeserialisationMakesEachStateOnce)
     EXPECT_EQ(state::kCinematicTargetRacer, race.GetCrashOutroState()->GetTarget());
     EXPECT_EQ(qx::String(L"SpeedTrapComponent"), SpeedTrapComponent::Type()->GetName());
     EXPECT_EQ(CheckpointRaceComponent::Type(), SpeedTrapComponent::Type()->GetParent());
+}
+
+}  // namespace
+}  // namespace event
+}  // namespace zarn
+
+namespace zarn {
+namespace event {
+namespace {
+
+// The cop of a three-trap course, armed by the first trap and brought
+// into play 3 s later through its spawn cinematic.
+class SpeedTrapCopTest : public SpeedTrapTest {
+protected:
+    void BuildAndSpawn()
+    {
+        Build();
+        rig->Place(150.0f);
+        rig->Cross(1);
+        ASSERT_EQ(car::CopSpawner::StateWaitingToSpawn, Race().GetCopSpawner()->GetState());
+        rig->Run(2.5f, kHalfSecond);
+        EXPECT_FALSE(Race().IsCopSpawned());
+        rig->Run(0.5f, kHalfSecond);
+        ASSERT_TRUE(Race().IsCopSpawned());
+        ASSERT_EQ(RaceComponent::StatePtr(Race().GetCopSpawnState()), Race().GetCurrentState());
+        EXPECT_EQ(Race().GetCopDriver(), Race().GetCopSpawnState()->GetRacer());
+        EXPECT_EQ(rig->base.LocalCar(), Race().GetCopSpawnState()->GetCop());
+        for (int frame = 0; frame < 50 && !Race().IsInRaceState(); ++frame)
+            rig->Frame();
+        ASSERT_TRUE(Race().IsInRaceState()) << "the spawn cinematic never ended";
+        EXPECT_EQ(Race().GetCopDriver()->GetRaceController(), Race().GetCopDriver()->GetController());
+        EXPECT_EQ(rig->player->GetRaceController(), rig->player->GetController());
+    }
+    // The cop right beside the player, who stands still.
+    void PutCopBeside(float metres = 10.0f)
+    {
+        rig->player->SetCarVelocity(Vectormath::Aos::Vector3(0.0f, 0.0f, 0.0f));
+        Race().GetCopDriver()->SetCarPosition(rig->player->GetCarPosition() +
+                                              Vectormath::Aos::Vector3(metres, 0.0f, 0.0f));
+    }
+};
+
+TEST_F(SpeedTrapCopTest, TenSecondsBesideTheCopBustTheRacerWithARedThenABlueFlash)
+{
+    BuildAndSpawn();
+    PutCopBeside();
+    rig->Run(9.5f, kHalfSecond);
+    EXPECT_FALSE(Race().RaceCompleteFlagSet());
+    EXPECT_TRUE(rig->base.hud.IsWarningMessageVisible());
+    EXPECT_TRUE(rig->base.hud.IsWarningMessageOwnText());
+    rig->Run(0.5f, kHalfSecond);
+    ASSERT_TRUE(Race().RaceCompleteFlagSet());
+    ASSERT_TRUE(LocalResult());
+    EXPECT_EQ(EventResultType::NotCompleted, LocalResult()->GetResultType());
+    EXPECT_EQ(Rating::None, LocalResult()->GetRating());
+    EXPECT_EQ(RaceComponent::StatePtr(Race().GetBustedOutroState()), Race().GetCurrentState());
+    ASSERT_EQ(1u, rig->colouredFlashes.size());
+    EXPECT_FLOAT_EQ(1.2f, rig->colouredFlashes[0].seconds);
+    EXPECT_FLOAT_EQ(255.0f, rig->colouredFlashes[0].red);
+    EXPECT_FLOAT_EQ(0.0f, rig->colouredFlashes[0].blue);
+    EXPECT_FLOAT_EQ(205.0f, rig->colouredFlashes[0].alpha);
+    rig->Frame(0.3f);
+    EXPECT_EQ(1u, rig->colouredFlashes.size());
+    rig->Frame(0.1f);
+    ASSERT_EQ(2u, rig->colouredFlashes.size());
+    EXPECT_FLOAT_EQ(0.0f, rig->colouredFlashes[1].red);
+    EXPECT_FLOAT_EQ(255.0f, rig->colouredFlashes[1].blue);
+    EXPECT_FLOAT_EQ(205.0f, rig->colouredFlashes[1].alpha);
+}
+
+TEST_F(SpeedTrapCopTest, LeavingTheBustDistanceOrSpeedingUpForOneFrameRefillsTheCountdown)
+{
+    const struct {
+        const char* name;
+        float metres;
+        float speed;
+    } escapes[] = {
+        {"out of the bust distance", 40.0f, 0.0f},
+        {"faster than the bust speed", 10.0f, 10.5f},
+    };
+    for (const auto& c : escapes) {
+        SCOPED_TRACE(c.name);
+        BuildAndSpawn();
+        PutCopBeside();
+        rig->Run(5.0f, kHalfSecond);
+        EXPECT_FLOAT_EQ(5.0f, Race().GetBustedCountdown());
+        PutCopBeside(c.metres);
+        rig->player->SetCarVelocity(Vectormath::Aos::Vector3(c.speed, 0.0f, 0.0f));
+        rig->Step(kHalfSecond);
+        EXPECT_FLOAT_EQ(10.0f, Race().GetBustedCountdown());
+        EXPECT_FALSE(rig->base.hud.IsWarningMessageVisible());
+        PutCopBeside();
+        rig->Run(9.5f, kHalfSecond);
+        EXPECT_FALSE(Race().RaceCompleteFlagSet());
+    }
+}
+
+TEST_F(SpeedTrapCopTest, AWreckedCopPlaysItsCrashThenPaysTheTakedown)
+{
+    BuildAndSpawn();
+    PutCopBeside();
+    rig->Run(2.0f, kHalfSecond);
+    ASSERT_TRUE(rig->base.hud.IsWarningMessageVisible());
+    Race().GetCopHealth()->SetHealth(0.0f);
+    rig->Step(kHalfSecond);
+    ASSERT_EQ(RaceComponent::StatePtr(Race().GetCopCrashOutroState()), Race().GetCurrentState());
+    EXPECT_FALSE(rig->base.hud.IsWarningMessageVisible()) << "the bust countdown is hidden";
+    EXPECT_EQ(rig->base.LocalCar(), Race().GetCopCrashOutroState()->GetRacer());
+    EXPECT_EQ(Race().GetCopDriver(), Race().GetCopCrashOutroState()->GetCop());
+    EXPECT_EQ(0, rig->CarHeard(SirenrunCopTakedownEvent::kEventId));
+
+    // A trap passed during the cinematic scores at once; its message waits.
+    const size_t messages = rig->base.hud.GetPostedMessages().size();
+    rig->SetPlayerSpeed(kScaledSpeed);
+    rig->Cross(2);
+    EXPECT_FLOAT_EQ(66.0f, Score());
+    EXPECT_TRUE(Race().IsTrapMessagePending());
+    EXPECT_EQ(messages, rig->base.hud.GetPostedMessages().size());
+
+    rig->Frame();
+    EXPECT_TRUE(Race().IsInRaceState());
+    EXPECT_EQ(1, rig->CarHeard(SirenrunCopTakedownEvent::kEventId));
+    EXPECT_EQ(car::CopSpawner::StateWrecked, Race().GetCopSpawner()->GetState());
+    EXPECT_EQ(messages + 1, rig->base.hud.GetPostedMessages().size());
+    EXPECT_FALSE(Race().IsTrapMessagePending());
+    EXPECT_FALSE(Race().RaceCompleteFlagSet());
+}
+
+TEST_F(SpeedTrapCopTest, ARestartPutsTheCopBackFullAndTheCountdownAtTen)
+{
+    BuildAndSpawn();
+    PutCopBeside();
+    rig->Run(4.0f, kHalfSecond);
+    Race().GetCopHealth()->SetHealth(300.0f);
+    rig->PlayerHealth()->SetHealth(20.0f);
+    rig->Step(kHalfSecond);
+    ASSERT_TRUE(Race().IsCriticalHealthWarned());
+    Race().Reset();
+    EXPECT_FLOAT_EQ(10.0f, Race().GetBustedCountdown());
+    EXPECT_FLOAT_EQ(700.0f, Race().GetCopHealth()->GetHealth());
+    EXPECT_FLOAT_EQ(100.0f, rig->PlayerHealth()->GetHealth());
+    EXPECT_FALSE(Race().IsCriticalHealthWarned());
+    EXPECT_FALSE(Race().IsLowHealthWarned());
+    EXPECT_EQ(0, Race().GetNumCheckLinesCrossed());
+    EXPECT_FLOAT_EQ(0.0f, Score());
+    EXPECT_FALSE(rig->base.hud.IsWarningMessageVisible());
+    const Vectormath::Aos::Vector3 start = Race().GetStartPoint().position;
+    EXPECT_NEAR(0.0f, Vectormath::Aos::length(Race().GetCopDriver()->GetCarPosition() - start), 1e-3f);
+    EXPECT_EQ(car::CopSpawner::StateOff, Race().GetCopSpawner()->GetState());
+    EXPECT_FALSE(Clock().m_Running);
 }
 
 }  // namespace

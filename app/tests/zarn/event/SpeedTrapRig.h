@@ -102,7 +102,8 @@ public:
         base.race->SetServices(services);
         base.race->SetDriverLoader([this](zarn::event::EventLoaderTask&,
                                           const zarn::event::RaceComponent::CarDescriptionPtr& car,
-                                          const boost::shared_ptr<zarn::car::Controller>&, const qx::String& name,
+                                          const boost::shared_ptr<zarn::car::Controller>& controller,
+                                          const qx::String& name,
                                           bool local, bool police, bool, const qx::Color&) {
             loadedCars.push_back(car);
             loadedAsCop.push_back(car && car->m_IsCop);
@@ -110,6 +111,9 @@ public:
             const racetest::ActorPtr actor = racetest::MakeCarActor(local ? L"player" : L"cop");
             zarn::track::TrackPositionComponent* position = racetest::AddNew<zarn::track::TrackPositionComponent>(actor);
             driver->SetVehicleActor(actor);
+            // As the event loader does: the given controller is the car's own.
+            driver->SetRaceController(controller);
+            driver->SetController(controller);
             if (local) {
                 base.position = position;
                 player = driver;
