@@ -51,6 +51,7 @@
 #include "SampleTrack.h"
 #include "SampleOpponents.h"
 #include "SamplePoliceEvent.h"
+#include "SampleKitSpeedTrapEvents.h"
 #include "SampleKitTimeAttackEvents.h"
 #include "SampleTrafficCars.h"
 
@@ -322,6 +323,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSamplePoliceEvent(files))
         return 1;
     if (!samplecontent::AppendSampleKitTimeAttackEvents(files))
+        return 1;
+    if (!samplecontent::AppendSampleKitSpeedTrapEvents(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);
