@@ -41,6 +41,7 @@
 #include "SampleGameContent.h"
 #include "SampleImpactEffects.h"
 #include "SampleIntroClip.h"
+#include "SampleKitCrackdownEvents.h"
 #include "SampleLayouts.h"
 #include "SampleLoadingPack.h"
 #include "SampleParticleEffect.h"
@@ -50,6 +51,9 @@
 #include "SampleTexturePack.h"
 #include "SampleTrack.h"
 #include "SampleOpponents.h"
+#include "SampleKitFreeDriveEvents.h"
+#include "SampleKitInterceptorEvents.h"
+#include "SampleKitRoadRaceEvents.h"
 #include "SamplePoliceEvent.h"
 #include "SampleKitSpeedTrapEvents.h"
 #include "SampleKitTimeAttackEvents.h"
@@ -325,6 +329,14 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleKitTimeAttackEvents(files))
         return 1;
     if (!samplecontent::AppendSampleKitSpeedTrapEvents(files))
+        return 1;
+    if (!samplecontent::AppendSampleKitFreeDriveEvents(files))
+        return 1;
+    if (!samplecontent::AppendSampleKitInterceptorEvents(files))
+        return 1;
+    if (!samplecontent::AppendSampleKitCrackdownEvents(files))
+        return 1;
+    if (!samplecontent::AppendSampleKitRoadRaceEvents(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);

@@ -26,7 +26,10 @@
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/CheckpointRaceComponent.h"
+#include "zarn/event/CrackdownComponent.h"
+#include "zarn/event/FreeDriveComponent.h"
 #include "zarn/event/InterceptorBaseComponent.h"
+#include "zarn/event/InterceptorComponent.h"
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
@@ -55,7 +58,10 @@
 #include "zarn/event/state/FixedUpdateTimedCallbackComponent.h"
 #include "zarn/event/state/InRaceStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
+#include "zarn/event/state/SpawnCrackdownOpponentCinematicComponent.h"
+#include "zarn/event/state/SpawnOpponentCinematicComponent.h"
 #include "zarn/event/state/TimedCallbackComponent.h"
+#include "zarn/event/state/TutorialStateComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
@@ -199,6 +205,12 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::objectives::ValueBasedObjectivesComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::CheckpointRaceComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::TimeAttackComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::TutorialStateComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::FreeDriveComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::SpawnOpponentCinematicComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::state::SpawnCrackdownOpponentCinematicComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::InterceptorComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::CrackdownComponent::Type());
 }
 
 }  // namespace zarn

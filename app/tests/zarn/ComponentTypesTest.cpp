@@ -29,7 +29,10 @@
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/car/WheelEffectsComponent.h"
 #include "zarn/event/CheckpointRaceComponent.h"
+#include "zarn/event/CrackdownComponent.h"
+#include "zarn/event/FreeDriveComponent.h"
 #include "zarn/event/InterceptorBaseComponent.h"
+#include "zarn/event/InterceptorComponent.h"
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
@@ -58,7 +61,10 @@
 #include "zarn/event/state/FixedUpdateTimedCallbackComponent.h"
 #include "zarn/event/state/InRaceStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
+#include "zarn/event/state/SpawnCrackdownOpponentCinematicComponent.h"
+#include "zarn/event/state/SpawnOpponentCinematicComponent.h"
 #include "zarn/event/state/TimedCallbackComponent.h"
+#include "zarn/event/state/TutorialStateComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
@@ -207,6 +213,12 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"ValueBasedObjectivesComponent", zarn::event::objectives::ValueBasedObjectivesComponent::Type()},
         {L"CheckpointRaceComponent", zarn::event::CheckpointRaceComponent::Type()},
         {L"TimeAttackComponent", zarn::event::TimeAttackComponent::Type()},
+        {L"TutorialStateComponent", zarn::event::state::TutorialStateComponent::Type()},
+        {L"FreeDriveComponent", zarn::event::FreeDriveComponent::Type()},
+        {L"SpawnOpponentCinematicComponent", zarn::event::state::SpawnOpponentCinematicComponent::Type()},
+        {L"SpawnCrackdownOpponentCinematicComponent", zarn::event::state::SpawnCrackdownOpponentCinematicComponent::Type()},
+        {L"InterceptorComponent", zarn::event::InterceptorComponent::Type()},
+        {L"CrackdownComponent", zarn::event::CrackdownComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},

@@ -301,8 +301,7 @@ bool EventLoaderTask::InternalLoadStage(int stage)
             InternalCreateTraffic();
         return true;
     case kStageRaceInitialisation:
-        InternalInitialiseRace();
-        return true;
+        return InternalInitialiseRace();
     case kStageCameras:
         InternalSetUpCamera();
         return true;
@@ -403,7 +402,7 @@ void EventLoaderTask::InternalCreateTraffic()
         m_Race->GetMinRespawnDelay(), m_Race->GetMaxRespawnDelay()));
 }
 
-void EventLoaderTask::InternalInitialiseRace()
+bool EventLoaderTask::InternalInitialiseRace()
 {
     if (m_RaceMode) {
         if (m_TwoPlayer)
@@ -411,12 +410,15 @@ void EventLoaderTask::InternalInitialiseRace()
         else if (m_QuickRace)
             m_RaceMode->InitialiseQuickRace(*this);
         m_RaceMode->Initialize(*this);
+        QX_FAIL_COND_V(m_RaceMode->HasInitialisationFailed(), g_EventWarn, false,
+                       "the race mode could not set the event up");
     } else {
         InternalAddPlayerCar();
     }
     InternalCreateCheckLineManager();
     if (m_RaceMode && m_RaceScene->GetCheckLineManager())
         m_RaceScene->GetCheckLineManager()->RegisterEventListener(m_RaceMode.get());
+    return true;
 }
 
 qx::String EventLoaderTask::GetModeText() const

@@ -225,7 +225,8 @@ private:
     bool InternalLoadSceneAndTrack();
     bool InternalLoadRaceRoot();
     void InternalCreateTraffic();
-    void InternalInitialiseRace();
+    // False when the race mode found the event unusable.
+    bool InternalInitialiseRace();
     void InternalPostUsage();
     void InternalFinish();
     void InternalFail();

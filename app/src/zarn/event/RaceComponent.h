@@ -89,6 +89,7 @@ class TrackFixedPositionComponent;
 struct TrackSplinePointInfo;
 }  // namespace track
 namespace multiplayer {
+struct Opponent;
 struct RaceUpdate;
 }  // namespace multiplayer
 
@@ -186,6 +187,11 @@ public:
                                                           const OpponentsComponent::OpponentDescription& opponent,
                                                           car::SteeringAssistController::TrackDirection direction,
                                                           bool uTurnAllowed, bool forkPrediction);
+    // The controller of the other player's car in a two-player race: it
+    // replays that player's car records (this build has no session link
+    // yet, so none arrive).
+    boost::shared_ptr<car::Controller> CreateMultiplayerController(EventLoaderTask& task,
+                                                                   const multiplayer::Opponent& opponent);
     // One car put in the wanted state (see the bits above). A null driver
     // does nothing.
     void SetStateForRaycastDriver(car::RaycastDriver* driver, DriverStateMod mods);
@@ -313,6 +319,11 @@ public:
     virtual void Initialize(EventLoaderTask& task);
     virtual void InitializeMultiplayer(EventLoaderTask& task);
     virtual void InitialiseQuickRace(EventLoaderTask& task);
+    // True once Initialize found the event unusable (it logged why); the
+    // loader then refuses the event. A mode refuses through
+    // RefuseInitialize or answers here itself.
+    virtual bool HasInitialisationFailed() const { return m_InitializeRefused; }
+    bool IsInitializeRefused() const { return m_InitializeRefused; }
     // The race's own description and scene, as Initialize takes them from
     // the task.
     void SetRaceDescription(const DescriptionPtr& description) { m_RaceDescription = description; }
@@ -530,6 +541,7 @@ protected:
     void SetLocalDriver(const DriverPtr& driver) { m_LocalDriver = driver; }
     void SetRaceCompleteFlag(bool complete) { m_RaceComplete = complete; }
     void SetRaceEnded(bool ended) { m_RaceEnded = ended; }
+    void RefuseInitialize() { m_InitializeRefused = true; }
 
 private:
     // The selected career's selected car in the application's game
@@ -601,6 +613,7 @@ private:
     DriverLoader m_DriverLoader;
     // Race end.
     RaceEndServices m_EndServices;
+    bool m_InitializeRefused = false;
 };
 
 template <class T>

@@ -12,6 +12,7 @@
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/Controller.h"
 #include "zarn/car/CutsceneCarController.h"
+#include "zarn/car/MultiplayerCarController.h"
 #include "zarn/car/PlayerCarController.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
@@ -161,6 +162,13 @@ boost::shared_ptr<car::Controller> RaceComponent::CreatePlayerController(EventLo
     // The two-player debug run with an AI at the wheel needs the test AI
     // controller, which this build does not have: the player drives.
     return boost::make_shared<car::PlayerCarController>();
+}
+
+boost::shared_ptr<car::Controller> RaceComponent::CreateMultiplayerController(EventLoaderTask&,
+                                                                              const multiplayer::Opponent& opponent)
+{
+    return boost::make_shared<car::MultiplayerCarController>(opponent,
+                                                             boost::shared_ptr<::multiplayer::IConnectionManager>());
 }
 
 boost::shared_ptr<car::Controller>

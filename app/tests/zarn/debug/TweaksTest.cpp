@@ -67,7 +67,7 @@ TEST(TweaksTest, HoldsEveryKeyOnceAsAValidMenuPath)
 {
     Tweaks tweaks(3);
     const Snapshot s = Take(tweaks);
-    EXPECT_EQ(s.keys.size(), 490u);
+    EXPECT_EQ(s.keys.size(), 493u);
     std::set<std::string> unique(s.keys.begin(), s.keys.end());
     EXPECT_EQ(unique.size(), s.keys.size()) << "a key is listed twice";
     for (const std::string& k : s.keys)
@@ -150,6 +150,7 @@ const Expected kDefaults[] = {
     {"QuickRace/Win Bounty 3rd", "int", {1000.0f}},
     {"Post-race/Rating bounty count speed", "float", {750.0f}},
     {"Tutorial/min Handbrake speed m/s", "float", {40.0f}},
+    {"Tutorial/Steering Threshold", "float", {8.0f}},
     {"HUD/Message display time", "float", {0.6f}},
     {"HUD/Event message time", "float", {2.0f}},
     {"HUD/Spike strip doesn't drop for MS", "int", {0.0f}},

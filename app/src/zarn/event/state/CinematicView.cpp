@@ -2,7 +2,10 @@
 
 #include "qx/log/Guard.h"
 #include "qx/math/math.h"
+#include <algorithm>
+
 #include "zarn/cameras/CameraController.h"
+#include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/EventStateLog.h"
 #include "zarn/track/TrackComponent.h"
@@ -35,6 +38,21 @@ void AimCinematicCamera(cameras::CameraController& camera, const CinematicStateC
     QX_FAIL_NOT_FINITE(warn, raised.getX(), raised.getY(), raised.getZ(), target.getX(), target.getY(), target.getZ());
     camera.SetTransform(
         qx::math::lookAt(Vectormath::Aos::Point3(raised), Vectormath::Aos::Point3(target), Vector3(0.0f, 1.0f, 0.0f)));
+}
+
+void PlayCinematicFlash(const CinematicStateComponent* owner, float seconds)
+{
+    RaceComponent* race = owner ? owner->GetRaceComponent() : nullptr;
+    if (race && race->GetServices().m_PlayWhiteFlash)
+        race->GetServices().m_PlayWhiteFlash(seconds);
+}
+
+void HandOverToInGameCamera(const CinematicStateComponent* owner, float seconds, bool showChassis)
+{
+    const boost::shared_ptr<cameras::CameraControllerManager> cameras =
+        owner ? owner->GetCameraControllerManager() : boost::shared_ptr<cameras::CameraControllerManager>();
+    if (cameras)
+        cameras->CrossFadeToInGameCamera(std::max(0.0f, seconds), showChassis);
 }
 
 }  // namespace state

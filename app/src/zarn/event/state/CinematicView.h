@@ -38,6 +38,12 @@ struct CinematicView {
 void AimCinematicCamera(cameras::CameraController& camera, const CinematicStateComponent* owner,
                         const Vectormath::Aos::Vector3& eye, const Vectormath::Aos::Vector3& target);
 
+// The race layer's white flash through the owner's race; nothing without one.
+void PlayCinematicFlash(const CinematicStateComponent* owner, float seconds);
+// Cross-fades the owner's cameras to the in-game view. A fade time that a
+// long frame has made negative hands over at once.
+void HandOverToInGameCamera(const CinematicStateComponent* owner, float seconds, bool showChassis);
+
 }  // namespace state
 }  // namespace event
 }  // namespace zarn

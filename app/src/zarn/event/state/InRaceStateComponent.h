@@ -36,6 +36,9 @@ public:
     bool EnableHorizonTilt() override { return true; }
 
     RaceComponent::DriverStateMod GetOpponentState() const { return m_OpponentState; }
+    // What activation does to every car but the local one; a mode that
+    // parks or wrecks cars of its own leaves them alone with 0.
+    void SetOpponentState(RaceComponent::DriverStateMod state) { m_OpponentState = state; }
     RaceComponent::TrafficState GetTrafficState() const { return m_TrafficState; }
 
 private:

@@ -156,17 +156,11 @@ void SpawnCrackdownOpponentCinematicComponent::OnFrameUpdate(const qx::Timestep&
     CinematicStateComponent* owner = GetOwner();
     if (!m_FlashPlayed && t >= kHoldSeconds) {
         m_FlashPlayed = true;
-        RaceComponent* race = owner ? owner->GetRaceComponent() : nullptr;
-        if (race && race->GetServices().m_PlayWhiteFlash)
-            race->GetServices().m_PlayWhiteFlash(kFlashSeconds);
+        PlayCinematicFlash(owner, kFlashSeconds);
     }
     if (!m_CrossFadeStarted && t >= kReturnSeconds) {
         m_CrossFadeStarted = true;
-        // A long frame can start the hand-over after 0.38 s: then at once.
-        const float seconds = std::max(0.0f, kCrossFadeEndSeconds - t);
-        if (const boost::shared_ptr<cameras::CameraControllerManager> cameras =
-                owner ? owner->GetCameraControllerManager() : boost::shared_ptr<cameras::CameraControllerManager>())
-            cameras->CrossFadeToInGameCamera(seconds, false);
+        HandOverToInGameCamera(owner, kCrossFadeEndSeconds - t, false);
     }
 }
 

@@ -198,17 +198,11 @@ void SpawnOpponentCinematicComponent::OnFrameUpdate(const qx::Timestep& step)
     CinematicStateComponent* owner = GetOwner();
     if (!m_FlashPlayed && t >= kHoldOpponentSeconds) {
         m_FlashPlayed = true;
-        RaceComponent* race = owner ? owner->GetRaceComponent() : nullptr;
-        if (race && race->GetServices().m_PlayWhiteFlash)
-            race->GetServices().m_PlayWhiteFlash(kFlashSeconds);
+        PlayCinematicFlash(owner, kFlashSeconds);
     }
     if (!m_CrossFadeStarted && t >= kCrossFadeSeconds) {
         m_CrossFadeStarted = true;
-        // A long frame can start the hand-over after 5.7 s: then at once.
-        const float seconds = std::max(0.0f, kCrossFadeEndSeconds - t);
-        if (const boost::shared_ptr<cameras::CameraControllerManager> cameras =
-                owner ? owner->GetCameraControllerManager() : boost::shared_ptr<cameras::CameraControllerManager>())
-            cameras->CrossFadeToInGameCamera(seconds, true);
+        HandOverToInGameCamera(owner, kCrossFadeEndSeconds - t, true);
     }
 }
 

@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CinematicRaceRig.h"
+#include "SpawnCinematicRig.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
-#include "zarn/cameras/CameraControllerState.h"
-#include "zarn/cameras/DumbCameraController.h"
 
 namespace zarn {
 namespace event {
@@ -18,22 +16,15 @@ namespace state {
 namespace {
 
 using cinematictest::CarPtr;
-using cinematictest::ChaseRig;
 using Vectormath::Aos::Quat;
 using Vectormath::Aos::Vector3;
 typedef SpawnCrackdownOpponentCinematicComponent Crackdown;
 
-// The chase rig (racer at 100 m, cop at 120 m on a path along +Z) with the
-// in-game views in the camera manager; both cars drive along the path.
-class CrackdownRig {
+// The spawn rig with a police player; both cars drive along the path.
+class CrackdownRig : public cinematictest::SpawnCinematicRig {
 public:
     CrackdownRig() : cinematic(chase.rig.Add(new Crackdown()))
     {
-        for (boost::shared_ptr<cameras::CameraController>* view : {&bumper, &bonnet, &inGame})
-            *view = boost::make_shared<cameras::DumbCameraController>();
-        chase.recorder.cameras->SetInGameCameras(bumper, bonnet, inGame);
-        chase.recorder.cameras->SwitchInGameCamera(cameras::kCameraTypeChase);
-        inGame = chase.recorder.cameras->GetCurrentInGameCamera();
         chase.race.SetLocalDriver(chase.cop);
         Face(chase.racer, true);
         Face(chase.cop, true);
@@ -45,29 +36,9 @@ public:
         car->GetActor()->GetTransformComponent()->SetLocalRotation(along ? Quat::rotationY(3.14159265f)
                                                                          : Quat::identity());
     }
-    // Frames of the given milliseconds straight into the state (a fixed
-    // step before each); the number run until the state completed.
-    int Run(int frames, int milliseconds)
-    {
-        for (int i = 1; i <= frames; ++i) {
-            chase.rig.Run(1, milliseconds);
-            if (chase.rig.completes)
-                return i;
-        }
-        return frames;
-    }
-    boost::shared_ptr<cameras::CameraController> Active() const
-    {
-        return chase.recorder.cameras->GetActiveState() ? chase.recorder.cameras->GetActiveState()->GetController()
-                                                        : boost::shared_ptr<cameras::CameraController>();
-    }
     const std::vector<float>& Speeds() const { return chase.rig.cinematic.speeds; }
 
-    ChaseRig chase;
     Crackdown* cinematic;
-    boost::shared_ptr<cameras::CameraController> bumper;
-    boost::shared_ptr<cameras::CameraController> bonnet;
-    boost::shared_ptr<cameras::CameraController> inGame;
 };
 
 TEST(SpawnCrackdownOpponentCinematicComponentTest, OneMadeInCodeRunsFortyThreeHundredthsOfRaceTime)
@@ -122,7 +93,7 @@ TEST(SpawnCrackdownOpponentCinematicComponentTest, ActivationHandsThePlayerToIts
     ASSERT_TRUE(rig.cinematic->GetCamera());
     EXPECT_FLOAT_EQ(62.0f, rig.cinematic->GetCamera()->fovy);
     EXPECT_EQ(rig.cinematic->GetCamera(), rig.Active());
-    EXPECT_NEAR(150, rig.chase.recorder.cameras->GetActiveState()->weight.duration, 1) << "a 0.15 s cross-fade in";
+    EXPECT_NEAR(150, rig.ActiveFadeMilliseconds(), 1) << "a 0.15 s cross-fade in";
 
     ASSERT_EQ(2u, rig.chase.recorder.fades.size());
     EXPECT_EQ(L"sounds/in_game/tyres", rig.chase.recorder.fades[0].category);
@@ -178,7 +149,7 @@ TEST(SpawnCrackdownOpponentCinematicComponentTest, OneFlashAndOneHandOverOverWha
             EXPECT_EQ(i + 1 >= c.handOverFrame, rig.cinematic->IsCrossFadeStarted()) << c.name << " frame " << i + 1;
             if (i + 1 == c.handOverFrame) {
                 EXPECT_EQ(rig.inGame, rig.Active()) << c.name;
-                EXPECT_NEAR(c.fadeMilliseconds, rig.chase.recorder.cameras->GetActiveState()->weight.duration, 1)
+                EXPECT_NEAR(c.fadeMilliseconds, rig.ActiveFadeMilliseconds(), 1)
                     << c.name;
             }
         }

@@ -7,11 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "CinematicRaceRig.h"
+#include "SpawnCinematicRig.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
-#include "zarn/cameras/CameraControllerState.h"
-#include "zarn/cameras/DumbCameraController.h"
 
 namespace zarn {
 namespace event {
@@ -19,27 +17,20 @@ namespace state {
 namespace {
 
 using cinematictest::CarPtr;
-using cinematictest::ChaseRig;
 using Vectormath::Aos::Vector3;
 typedef SpawnOpponentCinematicComponent Spawn;
 
 constexpr float kPathLength = 1000.0f;
 
-// The chase rig (racer at 100 m, cop at 120 m on a 1000 m path along +Z)
-// with the in-game views in the camera manager and the physics world's time
-// scale recorded beside the frame's time.
-class SpawnRig {
+// The spawn rig with the physics world's time scale recorded beside the
+// cinematic's time.
+class SpawnRig : public cinematictest::SpawnCinematicRig {
 public:
     SpawnRig() : spawn(chase.rig.Add(new Spawn()))
     {
-        CinematicStateComponent::CinematicServices services = chase.rig.cinematic.Services();
+        zarn::event::state::CinematicStateComponent::CinematicServices services = chase.rig.cinematic.Services();
         services.m_SetPhysicsTimeScale = [this](float scale) { physics.emplace_back(spawn->GetCurrentTime(), scale); };
         chase.rig.state->SetCinematicServices(services);
-        for (boost::shared_ptr<cameras::CameraController>* view : {&bumper, &bonnet, &inGame})
-            *view = boost::make_shared<cameras::DumbCameraController>();
-        chase.recorder.cameras->SetInGameCameras(bumper, bonnet, inGame);
-        chase.recorder.cameras->SwitchInGameCamera(cameras::kCameraTypeChase);
-        inGame = chase.recorder.cameras->GetCurrentInGameCamera();
     }
 
     // The player drives the racer or the cop; the other one is the opponent.
@@ -48,29 +39,9 @@ public:
         chase.race.SetLocalDriver(copPlayer ? chase.cop : chase.racer);
         chase.rig.state->Activate();
     }
-    // Frames (each after a fixed step) of the given milliseconds; the number
-    // run until the state completed, or frames when it did not.
-    int Run(int frames, int milliseconds)
-    {
-        for (int i = 1; i <= frames; ++i) {
-            chase.rig.Run(1, milliseconds);
-            if (chase.rig.completes)
-                return i;
-        }
-        return frames;
-    }
-    boost::shared_ptr<cameras::CameraController> Active() const
-    {
-        return chase.recorder.cameras->GetActiveState() ? chase.recorder.cameras->GetActiveState()->GetController()
-                                                        : boost::shared_ptr<cameras::CameraController>();
-    }
 
-    ChaseRig chase;
     Spawn* spawn;
     std::vector<std::pair<float, float>> physics;
-    boost::shared_ptr<cameras::CameraController> bumper;
-    boost::shared_ptr<cameras::CameraController> bonnet;
-    boost::shared_ptr<cameras::CameraController> inGame;
 };
 
 Vector3 Velocity(const CarPtr& car)
@@ -118,6 +89,17 @@ TEST(SpawnOpponentCinematicComponentTest, ReadFromDataWithoutATriggerItEndsOnIts
     EXPECT_TRUE(rig.spawn->IsFinished());
     ASSERT_FALSE(rig.physics.empty());
     EXPECT_EQ(1.0f, rig.physics.back().second) << "normal speed after it";
+}
+
+TEST(SpawnOpponentCinematicComponentTest, ATriggerInsideTheSlowMotionDoesNotLeaveThePhysicsSlowed)
+{
+    SpawnRig rig;
+    rig.spawn->SetTriggerTime(4.0f);
+    rig.Activate(false);
+    rig.Run(100, 100);
+    ASSERT_TRUE(rig.spawn->IsFinished());
+    ASSERT_FALSE(rig.physics.empty());
+    EXPECT_EQ(1.0f, rig.physics.back().second);
 }
 
 TEST(SpawnOpponentCinematicComponentTest, ActivationPutsEveryCarOnItsCutsceneControllerAndSnapsToItsOwnCamera)
@@ -295,7 +277,7 @@ TEST(SpawnOpponentCinematicComponentTest, OneCrossFadeToTheInGameCameraOverWhatI
         // Later frames start no other fade.
         const int duration = state->weight.duration;
         rig.chase.rig.Run(1, 10);
-        EXPECT_EQ(duration, rig.chase.recorder.cameras->GetActiveState()->weight.duration) << c.name;
+        EXPECT_EQ(duration, rig.ActiveFadeMilliseconds()) << c.name;
     }
 }
 

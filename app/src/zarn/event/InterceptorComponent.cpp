@@ -1,0 +1,329 @@
+#include "zarn/event/InterceptorComponent.h"
+
+#include <boost/bind/bind.hpp>
+
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/SceneDeserializer.h"
+#include "qx/log/Guard.h"
+#include "qx/serialization/Object.h"
+#include "vectormath/Vector3.h"
+#include "zarn/Application.h"
+#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/HealthComponent.h"
+#include "zarn/car/RaycastDriver.h"
+#include "zarn/debug/Tweaks.h"
+#include "zarn/event/EventLog.h"
+#include "zarn/event/TimerComponent.h"
+#include "zarn/event/description/InterceptorDescriptionComponent.h"
+#include "zarn/event/state/AnimatedCutsceneComponent.h"
+#include "zarn/event/state/CinematicStateComponent.h"
+#include "zarn/event/state/InRaceStateComponent.h"
+#include "zarn/event/state/ResultStateComponent.h"
+#include "zarn/event/state/TimedCallbackComponent.h"
+#include "zarn/event/state/TutorialStateComponent.h"
+#include "zarn/gamedata/Achievements.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/Options.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/sound/Sound.h"
+#include "zarn/sound/SoundManager.h"
+#include "zarn/track/TrackPositionComponent.h"
+
+namespace zarn {
+namespace event {
+
+namespace cs = qx::componentsold;
+
+const wchar_t* const InterceptorComponent::kIntroStateKey = L"IntroState";
+const wchar_t* const InterceptorComponent::kTutorialIntroStateKey = L"TutorialIntroState";
+const wchar_t* const InterceptorComponent::kTutorialOutroStateKey = L"TutorialOutroState";
+const wchar_t* const InterceptorComponent::kRacerEscapeOutroStateKey = L"RacerEscapeOutroState";
+const wchar_t* const InterceptorComponent::kCopLostRacerOutroStateKey = L"CopLostRacerOutroState";
+const wchar_t* const InterceptorComponent::kCopCaughtRacerOutroStateKey = L"CopCaughtRacerOutroState";
+const wchar_t* const InterceptorComponent::kRacerCrashOutroStateKey = L"RacerCrashOutroState";
+const wchar_t* const InterceptorComponent::kCopCrashOutroStateKey = L"CopCrashOutroState";
+
+const wchar_t* const InterceptorComponent::kIntroVoicePrefix = L"vo/intro/";
+const wchar_t* const InterceptorComponent::kIntroEffect = L"effects/eventeffects/crackdown_carintro";
+const wchar_t* const InterceptorComponent::kCopWinVoice = L"vo/outro/cop_win";
+const wchar_t* const InterceptorComponent::kCopLoseVoice = L"vo/outro/cop_lose";
+const wchar_t* const InterceptorComponent::kCriticalHealthVoice = L"racer_health/critical";
+const wchar_t* const InterceptorComponent::kLowHealthVoice = L"racer_health/low";
+const wchar_t* const InterceptorComponent::kExitRadiusVoice = L"radius/exit_outer";
+const wchar_t* const InterceptorComponent::kEnterRadiusVoice = L"radius/enter_outer";
+const wchar_t* const InterceptorComponent::kCarPrefabFolder = L"/published/cars/";
+const wchar_t* const InterceptorComponent::kPrefabSuffix = L".prefabs.sb";
+
+namespace {
+
+void PlayApplicationSound(const qx::String& id)
+{
+    if (!sound::SoundManager::GetSoundManager())
+        return;
+    // A fire-and-forget sound frees itself once its event started.
+    sound::Sound* played = new sound::Sound(id, Vectormath::Aos::Vector3(0.0f, 0.0f, 0.0f), true);
+    played->Start();
+    if (!played->WillFreeItself())
+        delete played;
+}
+
+bool IsApplicationTutorialPending()
+{
+    qx::app::Application* application = qx::app::Application::GetApplication();
+    return application && application->GetOptions() && application->GetOptions()->m_RunTutorial;
+}
+
+gamedata::CareerType::CareerType ApplicationCareer()
+{
+    qx::app::Application* application = qx::app::Application::GetApplication();
+    if (!application || !application->GetProgressionManager())
+        return gamedata::CareerType::Racer;
+    return application->GetProgressionManager()->GetSelectedCareer();
+}
+
+qx::String ApplicationSelectedCar(gamedata::CareerType::CareerType career)
+{
+    qx::app::Application* application = qx::app::Application::GetApplication();
+    if (!application || !application->GetProgressionManager())
+        return qx::String();
+    return application->GetProgressionManager()->GetSelectedCar(career);
+}
+
+RaceComponent::CarDescriptionPtr ApplicationGameCar(const qx::String& id, gamedata::CareerType::CareerType career)
+{
+    qx::app::Application* application = qx::app::Application::GetApplication();
+    if (!application || !application->GetGameDescription())
+        return RaceComponent::CarDescriptionPtr();
+    return application->GetGameDescription()->GetCarDescription(id, career);
+}
+
+RaceComponent::ActorPtr ApplicationCarPrefab(const qx::String& path)
+{
+    qx::app::Application* application = qx::app::Application::GetApplication();
+    if (!application)
+        return RaceComponent::ActorPtr();
+    return cs::SceneDeserializer::DeserializePrefab(path, qx::String(RaceComponent::kPrefabRootName),
+                                                    application->GetObjectCache(),
+                                                    cs::AssetCollection::AssetFilter());
+}
+
+void CommitApplicationAchievements()
+{
+    qx::app::Application* application = qx::app::Application::GetApplication();
+    if (application && application->GetAchievements())
+        application->GetAchievements()->Commit();
+}
+
+}  // namespace
+
+InterceptorComponent::ChaseServices InterceptorComponent::GetApplicationChaseServices()
+{
+    ChaseServices services;
+    services.m_PlaySound = &PlayApplicationSound;
+    services.m_IsTutorialPending = &IsApplicationTutorialPending;
+    services.m_GetCareer = &ApplicationCareer;
+    services.m_GetSelectedCar = &ApplicationSelectedCar;
+    services.m_GetGameCar = &ApplicationGameCar;
+    services.m_LoadCarPrefab = &ApplicationCarPrefab;
+    services.m_CommitAchievements = &CommitApplicationAchievements;
+    return services;
+}
+
+InterceptorComponent::InterceptorComponent()
+    : m_EscapeTimer(new TimerComponent()),
+      m_RacerOutside(true),
+      m_TimeLimit(0.0f),
+      m_FinalCountdown(false),
+      m_RadiusVoiceCooldown(kRadiusVoiceCooldownSeconds),
+      m_CatchTimerSeconds(0.0f),
+      m_ChaseServices(GetApplicationChaseServices())
+{
+    m_EscapeTimer->m_CountingDown = true;
+}
+
+InterceptorComponent::~InterceptorComponent() = default;
+
+const cs::ComponentType* InterceptorComponent::Type()
+{
+    return cs::DefineComponentType<InterceptorComponent>(L"InterceptorComponent", InterceptorBaseComponent::Type(),
+                                                         &Create, &Deserialize);
+}
+
+const cs::ComponentType* InterceptorComponent::GetType() const
+{
+    return Type();
+}
+
+cs::component_ptr<cs::Component> InterceptorComponent::Create()
+{
+    return cs::component_ptr<cs::Component>(new InterceptorComponent());
+}
+
+void InterceptorComponent::Deserialize(const cs::component_ptr<cs::Component>& component,
+                                       const qx::serialization::Object& record, cs::SceneDeserializer& deserializer)
+{
+    RaceComponent::Deserialize(component, record, deserializer);
+    if (InterceptorComponent* chase = dynamic_cast<InterceptorComponent*>(component.get()))
+        chase->LoadData(deserializer, record);
+}
+
+InterceptorComponent::CinematicPtr
+InterceptorComponent::InternalLoadCinematic(cs::ISceneLookup& lookup, const qx::serialization::Object& record,
+                                            const wchar_t* key, int32_t target, bool withCutscene)
+{
+    CinematicPtr state = GetRaceStateFromDatabase<state::CinematicStateComponent>(
+        record.Get<qx::serialization::Object>(key, qx::serialization::Object()), lookup);
+    if (state)
+        return state;
+    state = CreatePlaceholderState<state::CinematicStateComponent>();
+    if (!state)
+        return state;
+    state->SetTarget(static_cast<state::CinematicTarget>(target));
+    if (withCutscene && state->GetActor())
+        state->GetActor()->AddComponent(cs::component_ptr<cs::Component>(new state::AnimatedCutsceneComponent()));
+    return state;
+}
+
+void InterceptorComponent::InternalAddTimedSounds(const StatePtr& state, float seconds, bool copSounds)
+{
+    cs::Actor* parent = state && state->GetActorPointer() ? state->GetActorPointer() : GetActorPointer();
+    if (!parent)
+        return;
+    const ActorPtr actor(new cs::Actor());
+    state::TimedCallbackComponent* timed = new state::TimedCallbackComponent();
+    actor->AddComponent(cs::component_ptr<cs::Component>(timed));
+    timed->SetTriggerTime(seconds);
+    // The state outlives none of its children; the chase owns both actors.
+    timed->SetOnCompleteCallback(copSounds ? boost::function<void()>([this]() { StartSounds(); })
+                                           : boost::function<void()>([this]() { StartSoundsNoCopSounds(); }));
+    parent->AddChild(actor);
+}
+
+void InterceptorComponent::LoadData(cs::ISceneLookup& lookup, const qx::serialization::Object& record)
+{
+    const bool tutorial =
+        m_ChaseServices.m_IsTutorialPending && m_ChaseServices.m_IsTutorialPending() && !IsMultiplayer();
+
+    const CinematicPtr intro = InternalLoadCinematic(lookup, record, kIntroStateKey, state::kCinematicTargetStartLine,
+                                                     false);
+    SetIntroState(intro);
+    InternalAddTimedSounds(intro, kIntroSoundsSeconds, true);
+
+    if (tutorial) {
+        m_TutorialIntro = InternalLoadCinematic(lookup, record, kTutorialIntroStateKey,
+                                                state::kCinematicTargetStartLine, false);
+        m_TutorialState = CreatePlaceholderState<state::TutorialStateComponent>();
+        m_TutorialOutro = InternalLoadCinematic(lookup, record, kTutorialOutroStateKey,
+                                                state::kCinematicTargetStartLine, false);
+        InternalAddTimedSounds(m_TutorialIntro, 0.0f, false);
+    } else {
+        SetupIntroToShowEventDescription();
+    }
+
+    SetInRaceState(CreatePlaceholderState<state::InRaceStateComponent>());
+
+    m_RacerEscapeOutro =
+        InternalLoadCinematic(lookup, record, kRacerEscapeOutroStateKey, state::kCinematicTargetRacer, true);
+    m_CopLostRacerOutro =
+        InternalLoadCinematic(lookup, record, kCopLostRacerOutroStateKey, state::kCinematicTargetCop, true);
+    m_CopCaughtRacerOutro =
+        InternalLoadCinematic(lookup, record, kCopCaughtRacerOutroStateKey, state::kCinematicTargetRacer, true);
+    m_RacerCrashOutro =
+        InternalLoadCinematic(lookup, record, kRacerCrashOutroStateKey, state::kCinematicTargetRacer, false);
+    m_CopCrashOutro = InternalLoadCinematic(lookup, record, kCopCrashOutroStateKey, state::kCinematicTargetCop, false);
+
+    m_ResultState = CreatePlaceholderState<state::ResultStateComponent>();
+}
+
+void InterceptorComponent::StartSounds()
+{
+    RaceComponent::StartSounds();
+    StartCopSounds();
+}
+
+void InterceptorComponent::StartSoundsNoCopSounds()
+{
+    RaceComponent::StartSounds();
+}
+
+void InterceptorComponent::StartCopSounds()
+{
+    if (m_Cop && m_Cop->GetSoundComponent())
+        m_Cop->GetSoundComponent()->StartSirenSound();
+    if (!m_ChaseServices.m_PlaySound)
+        return;
+    qx::String intro(kIntroVoicePrefix);
+    intro += m_IntroVoiceName;
+    m_ChaseServices.m_PlaySound(intro);
+    m_ChaseServices.m_PlaySound(qx::String(kIntroEffect));
+}
+
+InterceptorComponent::RaycastDriverPtr InterceptorComponent::GetOpponent() const
+{
+    return GetLocalDriver() == m_Racer ? m_Cop : m_Racer;
+}
+
+bool InterceptorComponent::ChopperShouldLeavePatrol() const
+{
+    return m_EscapeTimer->m_Running;
+}
+
+bool InterceptorComponent::IsInTutorialIntro() const
+{
+    return m_TutorialIntro && GetCurrentState() == StatePtr(m_TutorialIntro);
+}
+
+bool InterceptorComponent::IsInTutorial() const
+{
+    return m_TutorialState && GetCurrentState() == m_TutorialState;
+}
+
+float InterceptorComponent::GetRacePlayingTime() const
+{
+    return m_TimeLimit - (GetRaceTimer() ? GetRaceTimer()->GetSeconds() : 0.0f);
+}
+
+bool InterceptorComponent::DriverGoingWrongWay(car::Driver* driver) const
+{
+    if (!IsInRaceState() || !driver || driver != m_Cop.get() || !m_Racer)
+        return false;
+    if (CheckDriverChasingOtherDriver(m_Cop.get(), m_Racer.get()) != kDriverAhead)
+        return false;
+    const track::TrackPositionComponent* cop = m_Cop->GetTrackPositionComponent().get();
+    const track::TrackPositionComponent* racer = m_Racer->GetTrackPositionComponent().get();
+    return cop && racer && cop->GetDirection() != racer->GetDirection();
+}
+
+InterceptorComponent::HealthPtr InterceptorComponent::GetLocalDriverHealthComponent() const
+{
+    return GetHealthLink(GetLocalDriver().get());
+}
+
+InterceptorComponent::HealthPtr InterceptorComponent::GetOpponentHealthComponent() const
+{
+    return GetHealthLink(GetOpponent().get());
+}
+
+float InterceptorComponent::GetOpponentHealthPercent() const
+{
+    const HealthPtr& health = GetLocalDriver() == m_Racer ? m_CopHealth : m_RacerHealth;
+    if (!health || !(health->GetMaxHealth() > 0.0f))
+        return 0.0f;
+    return health->GetHealth() / health->GetMaxHealth() * 100.0f;
+}
+
+float InterceptorComponent::GetEscapeDistance() const
+{
+    const debug::Tweaks& tweaks = *debug::Tweaks::GetInstance();
+    return IsMultiplayer() ? tweaks.m_MultiplayerEscapeDistance : tweaks.m_InterceptorWinDistance;
+}
+
+float InterceptorComponent::GetWinTimerSeconds() const
+{
+    const debug::Tweaks& tweaks = *debug::Tweaks::GetInstance();
+    return IsMultiplayer() ? tweaks.m_MultiplayerWinTimer : tweaks.m_InterceptorWinTimer;
+}
+
+}  // namespace event
+}  // namespace zarn

@@ -1,0 +1,29 @@
+#pragma once
+// The multi-takedown's sample events on the kit oval, each one file below
+// kKitEventFolder:
+//
+//   published/event/kit/crackdown_oval.prefabs.sb   three racers of the
+//       opponent list in the kit racer car; takedowns 1/2/3 for bronze,
+//       silver and gold; 90 s on the clock
+//   published/event/kit/crackdown_empty.prefabs.sb   the same with an
+//       empty opponent list: nobody spawns and the clock runs out (20 s)
+//
+// Each root actor carries the RaceDescriptionComponent (the kit oval, the
+// kit race type "kit_CrackdownComponent"), the StartLineNameComponent
+// ("start_finish"), the CrackdownDescriptionComponent and the
+// OpponentsComponent. Every run writes the same bytes.
+
+#include <vector>
+
+#include "SampleGameContent.h"
+
+namespace samplecontent {
+
+constexpr const char* kKitCrackdownOvalPath = "published/event/kit/crackdown_oval.prefabs.sb";
+constexpr const char* kKitCrackdownEmptyPath = "published/event/kit/crackdown_empty.prefabs.sb";
+constexpr int kKitCrackdownRacers = 3;
+
+// Appends both events; false when one cannot be made.
+bool AppendSampleKitCrackdownEvents(std::vector<SampleContentFile>& files);
+
+}  // namespace samplecontent

@@ -1,0 +1,123 @@
+#include "SampleKitRoadRaceEvents.h"
+
+#include <string>
+
+#include "PrefabFile.h"
+#include "SampleRaceKit.h"
+
+namespace samplecontent {
+
+namespace {
+
+// A trailing seconds figure keeps each placeholder outro short.
+constexpr float kStateSeconds = 2.0f;
+
+bool Append(std::vector<SampleContentFile>& files, const char* path, const std::string& bytes)
+{
+    if (bytes.empty())
+        return false;
+    files.push_back(SampleContentFile{path, bytes});
+    return true;
+}
+
+std::wstring RaceType(const wchar_t* typeName)
+{
+    return std::wstring(L"/published/racetypes/kit_") + typeName + L".prefabs.sb";
+}
+
+PrefabRecord Description(const wchar_t* track, const std::wstring& raceType)
+{
+    return PrefabRecord(L"RaceDescriptionComponent")
+        .Text(L"TrackFilename", track)
+        .Text(L"EnvironmentVariantFilename", L"/published/environments/dusk.prefabs.sb")
+        .Text(L"RaceName", L"EVENT_RACER_01")
+        .Text(L"RaceTypeFilename", raceType)
+        .Int(L"GoldReward", 10000)
+        .Int(L"SilverReward", 5000)
+        .Int(L"BronzeReward", 2000)
+        .Int(L"EventsRequiredToUnlock", 0)
+        .Float(L"RaceTime", 0.0f)
+        .Int(L"TrafficPopulation", 0);
+}
+
+PrefabRecord Opponents(int count)
+{
+    std::vector<PrefabRecord> opponents;
+    for (int i = 0; i < count; ++i) {
+        const int32_t shade = 60 + 60 * i;
+        opponents.push_back(PrefabRecord()
+                                .Text(L"DriverName", L"AI_KIT_" + std::to_wstring(i + 1))
+                                .Text(L"PrefabName", kKitRacerCarName)
+                                .Object(L"Color", PrefabRecord().Int(L"Red", shade).Int(L"Green", 30).Int(L"Blue",
+                                                                                                         255 - shade))
+                                .Float(L"Difficulty", 0.25f * static_cast<float>(i + 1))
+                                .Float(L"Health", 50.0f));
+    }
+    return PrefabRecord(L"OpponentsComponent").List(L"OpponentArray", opponents);
+}
+
+PrefabRecord Grid()
+{
+    return PrefabRecord(L"StartingGridComponent")
+        .Int(L"PlayerPosition", -1)
+        .Float(L"GridRankOffset", 5.0f)
+        .Float(L"GridLeftFrontOffset", 0.0f)
+        .Float(L"GridRightFrontOffset", 0.0f)
+        .Float(L"GridLeftFileOffset", -3.0f)
+        .Float(L"GridRightFileOffset", 2.0f);
+}
+
+std::string Event(const wchar_t* track, const std::wstring& raceType, const wchar_t* start,
+                  const wchar_t* finish, int32_t laps, int opponents, bool grid)
+{
+    std::vector<PrefabRecord> components = {
+        Description(track, raceType),
+        PrefabRecord(L"RoadRaceDescriptionComponent").Int(L"ReverseTrack", 0).Float(L"PlayerHealth", 100.0f),
+        PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", start),
+        PrefabRecord(L"FinishLineNameComponent").Text(L"FinishLineName", finish).Int(L"LapCount", laps),
+        Opponents(opponents),
+    };
+    if (grid)
+        components.push_back(Grid());
+    return WritePrefabFile(components);
+}
+
+// A state actor: the cinematic state with one timed step below it.
+PrefabActor NamedState(const wchar_t* name)
+{
+    PrefabActor step{L"step", {PrefabRecord(L"TimedCallbackComponent").Float(L"TriggerTime", kStateSeconds)}, {}};
+    return PrefabActor{name, {PrefabRecord(L"CinematicStateComponent")}, {step}};
+}
+
+std::string RaceTypeWithStates()
+{
+    PrefabRecord race(L"RoadRaceComponent");
+    race.Object(L"IntroState", PrefabRecord().Text(L"path", L"intro"))
+        .Object(L"PlayerWinOutroState", PrefabRecord().Text(L"path", L"win"))
+        .Object(L"PlayerLoseOutroState", PrefabRecord().Text(L"path", L"lose"))
+        .Object(L"PlayerCrashOutroState", PrefabRecord().Text(L"path", L"crash"))
+        .Float(L"MaxRaceTimeMinutes", 10.0f);
+    return WritePrefabFile(PrefabActor{
+        L"root", {race}, {NamedState(L"intro"), NamedState(L"win"), NamedState(L"lose"), NamedState(L"crash")}});
+}
+
+}  // namespace
+
+bool AppendSampleKitRoadRaceEvents(std::vector<SampleContentFile>& files)
+{
+    return Append(files, kKitRoadStatesRaceTypePath, RaceTypeWithStates()) &&
+           Append(files, kKitRoadOvalEventPath,
+                  Event(kKitOvalTrackName, RaceType(L"RoadRaceComponent"), kKitStartFinishLine,
+                        kKitStartFinishLine, 2, 3, true)) &&
+           Append(files, kKitRoadOvalStatesEventPath,
+                  Event(kKitOvalTrackName, L"/published/kit/racetypes/kit_RoadRaceComponent_states.prefabs.sb",
+                        kKitStartFinishLine, kKitStartFinishLine, 2, 3, true)) &&
+           Append(files, kKitRoadSprintEventPath,
+                  Event(kKitSprintTrackName, RaceType(L"RoadRaceComponent"), kKitStartLine,
+                        kKitFinishLine, 1, 2, false)) &&
+           Append(files, kKitEliminatorOvalEventPath,
+                  Event(kKitOvalTrackName, RaceType(L"EliminatorComponent"),
+                        kKitStartFinishLine, kKitStartFinishLine, 2, 2, true));
+}
+
+}  // namespace samplecontent

@@ -1,0 +1,31 @@
+#pragma once
+// The race kit's road-race and eliminator events, below kKitEventFolder:
+//
+//   road_oval.prefabs.sb          two laps of the kit oval against three
+//       computer racers, on a starting grid with the player last
+//   road_oval_states.prefabs.sb   the same on a race type of its own whose
+//       intro and outros are named states (kit/racetypes/kit_RoadRaceComponent_states)
+//   road_sprint.prefabs.sb        one run of the kit sprint, start to
+//       finish, against two computer racers
+//   eliminator_oval.prefabs.sb    an eliminator on the oval with three
+//       racers (the player and two computer racers)
+//
+// Every run writes the same bytes.
+
+#include <vector>
+
+#include "SampleGameContent.h"
+
+namespace samplecontent {
+
+constexpr const char* kKitRoadOvalEventPath = "published/event/kit/road_oval.prefabs.sb";
+constexpr const char* kKitRoadOvalStatesEventPath = "published/event/kit/road_oval_states.prefabs.sb";
+constexpr const char* kKitRoadSprintEventPath = "published/event/kit/road_sprint.prefabs.sb";
+constexpr const char* kKitEliminatorOvalEventPath = "published/event/kit/eliminator_oval.prefabs.sb";
+constexpr const char* kKitRoadStatesRaceTypePath = "published/kit/racetypes/kit_RoadRaceComponent_states.prefabs.sb";
+
+// Appends the events and the race type with named states; false when one
+// cannot be made.
+bool AppendSampleKitRoadRaceEvents(std::vector<SampleContentFile>& files);
+
+}  // namespace samplecontent
