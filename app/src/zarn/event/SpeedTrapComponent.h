@@ -198,7 +198,6 @@ private:
     HealthPtr InternalPlayerHealth() const;
     bool InternalPlayerWrecked() const;
     void InternalPostTrapMessage();
-    void InternalPlayTrapEffects();
     void InternalCheckBust(const qx::Timestep& step);
     void InternalCheckHealthWarnings();
     void InternalHideOwnWarning();

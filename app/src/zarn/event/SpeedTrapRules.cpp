@@ -27,8 +27,6 @@
 #include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/HUDMessageOptions.h"
 #include "zarn/physics/RigidBodyComponent.h"
-#include "zarn/sound/Sound.h"
-#include "zarn/sound/SoundManager.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
 #include "zarn/track/TrackCarDirection.h"
@@ -155,7 +153,7 @@ bool SpeedTrapComponent::OnCrossedCheckLine(const track::CrossedCheckLineEvent& 
         else if (crossed == 1 && m_CopSpawner)
             m_CopSpawner->EnableCop();
     }
-    InternalPlayTrapEffects();
+    PlayCheckpointEffects(kTrapFlashSeconds, kTrapSound);
     return false;
 }
 
@@ -164,19 +162,6 @@ void SpeedTrapComponent::InternalPostTrapMessage()
     if (layers::HUDLayer* hud = GetHUD())
         hud->PostEventMessage(layers::HUDMessageOptions(m_PendingTrapMessage, kTrapMessageType, false,
                                                         EventMessageSeconds(), kTrapMessagePriority, true));
-}
-
-void SpeedTrapComponent::InternalPlayTrapEffects()
-{
-    if (GetServices().m_PlayWhiteFlash)
-        GetServices().m_PlayWhiteFlash(kTrapFlashSeconds);
-    if (!sound::SoundManager::GetSoundManager())
-        return;
-    // A fire-and-forget sound frees itself once it has finished.
-    sound::Sound* played = new sound::Sound(kTrapSound, Vectormath::Aos::Vector3(0.0f, 0.0f, 0.0f), true);
-    played->Start();
-    if (!played->WillFreeItself())
-        delete played;
 }
 
 bool SpeedTrapComponent::InternalPlayerWrecked() const

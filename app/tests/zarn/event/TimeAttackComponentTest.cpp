@@ -409,6 +409,8 @@ TEST_F(TimeAttackTest, TheTypeIsAKindOfCheckpointRace)
     EXPECT_TRUE(CheckpointRaceComponent::Type()->IsOfType(RaceComponent::Type()));
     const qx::componentsold::component_ptr<qx::componentsold::Component> made = TimeAttackComponent::Create();
     EXPECT_TRUE(dynamic_cast<TimeAttackComponent*>(made.get()));
+    // Attached to no actor, nothing else owns it.
+    delete made.get();
 }
 
 }  // namespace
