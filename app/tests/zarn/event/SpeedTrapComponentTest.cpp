@@ -99,8 +99,9 @@ TEST_F(SpeedTrapTest, TheFinishRatesTheWholeMilesPerHourSummed)
         EXPECT_FALSE(Clock().m_Running);
         // A failed score still plays the win outro.
         EXPECT_EQ(RaceComponent::StatePtr(Race().GetPlayerWinOutro()), Race().GetCurrentState());
-        // Nobody ever scores the cop.
+        // Nobody ever scores the cop; the race end silences it.
         EXPECT_FLOAT_EQ(0.0f, Race().GetSpeedTrapValue(Race().GetCopDriver()));
+        EXPECT_FALSE(Race().GetCopDriver()->GetCollisionEffectsEnabled());
     }
 }
 
@@ -298,6 +299,19 @@ TEST_F(SpeedTrapTest, TheCopCarDescriptionIsPoliceOnlyWhileTheCopLoads)
     EXPECT_EQ(2u, Race().GetSpeedTrapInfos().size());
 }
 
+TEST_F(SpeedTrapTest, ACopPrefabWithoutACarTakesTheSelectedCopCareerCar)
+{
+    rig.reset(new speedtraptest::SpeedTrapRig());
+    const racetest::ActorPtr career = boost::make_shared<qx::componentsold::Actor>(L"career_cop");
+    rig->Race().prefabCar.reset();
+    rig->Race().careerCopCar = speedtraptest::MakeCarDescription(career);
+    rig->Build(kThreeTraps);
+    ASSERT_EQ(2u, rig->loadedCars.size());
+    EXPECT_EQ(rig->Race().careerCopCar, rig->loadedCars[1]);
+    EXPECT_TRUE(rig->loadedAsCop[1]);
+    EXPECT_FALSE(rig->Race().careerCopCar->m_IsCop);
+}
+
 TEST_F(SpeedTrapTest, AnEmptyCopPrefabNameRunsWithoutACop)
 {
     rig.reset(new speedtraptest::SpeedTrapRig());
@@ -366,6 +380,7 @@ protected:
         for (int frame = 0; frame < 50 && !Race().IsInRaceState(); ++frame)
             rig->Frame();
         ASSERT_TRUE(Race().IsInRaceState()) << "the spawn cinematic never ended";
+        EXPECT_TRUE(rig->traffic->spawningEnabled) << "the cop brings the traffic";
         EXPECT_EQ(Race().GetCopDriver()->GetRaceController(), Race().GetCopDriver()->GetController());
         EXPECT_EQ(rig->player->GetRaceController(), rig->player->GetController());
     }
@@ -459,6 +474,7 @@ TEST_F(SpeedTrapCopTest, AWreckedCopPlaysItsCrashThenPaysTheTakedown)
     EXPECT_TRUE(Race().IsInRaceState());
     EXPECT_EQ(1, rig->CarHeard(SirenrunCopTakedownEvent::kEventId));
     EXPECT_EQ(car::CopSpawner::StateWrecked, Race().GetCopSpawner()->GetState());
+    EXPECT_FALSE(rig->traffic->spawningEnabled) << "the wreck takes the traffic away";
     EXPECT_EQ(messages + 1, rig->base.hud.GetPostedMessages().size());
     EXPECT_FALSE(Race().IsTrapMessagePending());
     EXPECT_FALSE(Race().RaceCompleteFlagSet());

@@ -25,6 +25,7 @@
 #include "zarn/event/description/SpeedTrapDescriptionComponent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
 #include "zarn/track/TrackCarDirection.h"
+#include "zarn/traffic/TrafficManager.h"
 
 namespace speedtraptest {
 
@@ -94,12 +95,20 @@ public:
     void Build(const checkpointtest::Course& course)
     {
         base.BuildScene(course);
+        // Ambient traffic that the race switches, with no car of its own.
+        zarn::traffic::TrafficManager::Services services;
+        services.loadPrefab = &racetest::MakeTrafficActor;
+        services.firstRoadblockDistance = &racetest::NoRoadblock;
+        traffic = boost::make_shared<zarn::traffic::TrafficManager>(
+            zarn::traffic::TrafficManager::TrackPtr(), base.scene, *base.scene->GetPhysicsWorld(), 0, 1.0f, 2.0f,
+            services);
+        base.scene->SetTrafficManager(traffic);
         base.Load();
-        zarn::event::RaceComponent::Services services = base.race->GetServices();
-        services.m_PlayColouredFlash = [this](float seconds, float red, float green, float blue, float alpha) {
+        zarn::event::RaceComponent::Services raceServices = base.race->GetServices();
+        raceServices.m_PlayColouredFlash = [this](float seconds, float red, float green, float blue, float alpha) {
             colouredFlashes.push_back(Flash{seconds, red, green, blue, alpha});
         };
-        base.race->SetServices(services);
+        base.race->SetServices(raceServices);
         base.race->SetDriverLoader([this](zarn::event::EventLoaderTask&,
                                           const zarn::event::RaceComponent::CarDescriptionPtr& car,
                                           const boost::shared_ptr<zarn::car::Controller>& controller,
@@ -201,6 +210,7 @@ public:
     boost::shared_ptr<SpeedDriver> player;
     boost::shared_ptr<SpeedDriver> cop;
     zarn::track::TrackPositionComponent* copPosition = nullptr;
+    boost::shared_ptr<zarn::traffic::TrafficManager> traffic;
 
 private:
     float m_SavedMessageTime = 0.0f;
