@@ -480,6 +480,24 @@ TEST_F(SpeedTrapCopTest, AWreckedCopPlaysItsCrashThenPaysTheTakedown)
     EXPECT_FALSE(Race().RaceCompleteFlagSet());
 }
 
+TEST_F(SpeedTrapCopTest, WithoutAHudTrapsStillScoreAndTheBustStillComes)
+{
+    BuildAndSpawn();
+    RaceComponent::Services services = Race().GetServices();
+    services.m_GetHUD = []() { return static_cast<layers::HUDLayer*>(nullptr); };
+    Race().SetServices(services);
+    rig->SetPlayerSpeed(kScaledSpeed);
+    rig->Cross(2);
+    EXPECT_FLOAT_EQ(66.0f, Score());
+    PutCopBeside();
+    rig->Run(10.0f, kHalfSecond);
+    ASSERT_TRUE(Race().RaceCompleteFlagSet());
+    EXPECT_EQ(RaceComponent::StatePtr(Race().GetBustedOutroState()), Race().GetCurrentState());
+    EXPECT_TRUE(rig->base.hud.GetWarningHistory().empty());
+    Race().Reset();
+    EXPECT_FLOAT_EQ(10.0f, Race().GetBustedCountdown());
+}
+
 TEST_F(SpeedTrapCopTest, ARestartPutsTheCopBackFullAndTheCountdownAtTen)
 {
     BuildAndSpawn();
