@@ -55,6 +55,7 @@
 #include "SampleKitInterceptorEvents.h"
 #include "SampleKitRoadRaceEvents.h"
 #include "SamplePoliceEvent.h"
+#include "SampleKitSpeedTrapEvents.h"
 #include "SampleKitTimeAttackEvents.h"
 #include "SampleRaceKit.h"
 #include "SampleTrafficCars.h"
@@ -327,6 +328,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSamplePoliceEvent(files))
         return 1;
     if (!samplecontent::AppendSampleKitTimeAttackEvents(files))
+        return 1;
+    if (!samplecontent::AppendSampleKitSpeedTrapEvents(files))
         return 1;
     if (!samplecontent::AppendSampleKitFreeDriveEvents(files))
         return 1;

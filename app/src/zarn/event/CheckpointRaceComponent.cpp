@@ -28,6 +28,8 @@
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/powerups/PowerUpManager.h"
+#include "zarn/sound/Sound.h"
+#include "zarn/sound/SoundManager.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
 #include "zarn/track/PathComponent.h"
@@ -417,6 +419,19 @@ void CheckpointRaceComponent::DisableChecklineMeshes()
     for (const CheckpointMeshes::value_type& entry : m_CheckpointMeshes)
         if (entry.second)
             entry.second->SetEnabled(false);
+}
+
+void CheckpointRaceComponent::PlayCheckpointEffects(float flashSeconds, const wchar_t* sound) const
+{
+    if (GetServices().m_PlayWhiteFlash)
+        GetServices().m_PlayWhiteFlash(flashSeconds);
+    if (!sound::SoundManager::GetSoundManager())
+        return;
+    // A fire-and-forget sound frees itself once it has finished.
+    sound::Sound* played = new sound::Sound(sound, Vectormath::Aos::Vector3(0.0f, 0.0f, 0.0f), true);
+    played->Start();
+    if (!played->WillFreeItself())
+        delete played;
 }
 
 void CheckpointRaceComponent::PostCompletionEvent(Rating::Rating rating)

@@ -159,6 +159,10 @@ protected:
     // position on a path.
     static bool MainPathDistanceOf(const CheckLinePtr& line, float& distance);
     void SetStartLine(const CheckLinePtr& line) { m_StartLine = line; }
+    // The race layer's white flash for the seconds and the sound started at
+    // the origin, freeing itself when it ends: what a counted check line
+    // shows and plays.
+    void PlayCheckpointEffects(float flashSeconds, const wchar_t* sound) const;
 
 private:
     bool InternalIsLooped(const boost::shared_ptr<layers::ZARNScene>& scene) const;

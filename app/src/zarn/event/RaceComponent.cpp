@@ -80,6 +80,12 @@ void PlayApplicationWhiteFlash(float seconds)
         race->PlayWhiteFlash(seconds);
 }
 
+void PlayApplicationColouredFlash(float seconds, float red, float green, float blue, float alpha)
+{
+    if (boost::shared_ptr<layers::RaceLayer> race = ApplicationRaceLayer())
+        race->PlayColouredFlash(seconds, red, green, blue, alpha);
+}
+
 qx::m3g::ObjectCache* ApplicationObjectCache()
 {
     qx::app::Application* application = qx::app::Application::GetApplication();
@@ -147,6 +153,7 @@ RaceComponent::Services RaceComponent::GetApplicationServices()
     services.m_StartLicensedMusic = &StartApplicationLicensedMusic;
     services.m_StartCategoryFade = &StartApplicationCategoryFade;
     services.m_PlayWhiteFlash = &PlayApplicationWhiteFlash;
+    services.m_PlayColouredFlash = &PlayApplicationColouredFlash;
     services.m_GetObjectCache = &ApplicationObjectCache;
     services.m_UseReducedPhysics = &ApplicationUsesReducedPhysics;
     services.m_GetCareerCar = &GetApplicationCareerCar;

@@ -22,8 +22,6 @@
 #include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/HUDMessageOptions.h"
 #include "zarn/layers/ZARNScene.h"
-#include "zarn/sound/Sound.h"
-#include "zarn/sound/SoundManager.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
@@ -264,7 +262,7 @@ bool TimeAttackComponent::OnCrossedCheckLine(const track::CrossedCheckLineEvent&
         else if (left == 1)
             m_OneLeftWarningTime = due;
     }
-    InternalPlayCheckpointEffects();
+    PlayCheckpointEffects(kCheckpointFlashSeconds, kCheckpointSound);
     return false;
 }
 
@@ -278,19 +276,6 @@ void TimeAttackComponent::InternalPostCheckpointMessage()
     qx::internal::Replace(qx::FormatOptions::Default, text, 0, qx::Timespan(GetTimeAddedPerCheckpoint()));
     hud->PostEventMessage(layers::HUDMessageOptions(text, kCheckpointMessageType, true, EventMessageSeconds(),
                                                     kCheckpointMessagePriority, true));
-}
-
-void TimeAttackComponent::InternalPlayCheckpointEffects()
-{
-    if (GetServices().m_PlayWhiteFlash)
-        GetServices().m_PlayWhiteFlash(kCheckpointFlashSeconds);
-    if (!sound::SoundManager::GetSoundManager())
-        return;
-    // A fire-and-forget sound frees itself once it has finished.
-    sound::Sound* played = new sound::Sound(kCheckpointSound, Vectormath::Aos::Vector3(0.0f, 0.0f, 0.0f), true);
-    played->Start();
-    if (!played->WillFreeItself())
-        delete played;
 }
 
 void TimeAttackComponent::EnableNextCheckline(const boost::shared_ptr<car::Driver>& driver)

@@ -107,7 +107,6 @@ public:
 private:
     boost::shared_ptr<TimeAttackInfo> InternalRecordOf(const car::Driver* driver) const;
     void InternalPostCheckpointMessage();
-    void InternalPlayCheckpointEffects();
 
     orvostl::vector<boost::shared_ptr<TimeAttackInfo>> m_Records;
     float m_ThreeLeftWarningTime;

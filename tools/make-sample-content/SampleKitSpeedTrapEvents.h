@@ -1,0 +1,31 @@
+#pragma once
+// The speed trap's sample events, on the race kit (SampleRaceKit.h):
+//
+//   published/event/kit/speedtrap_oval_course3.prefabs.sb   the kit oval's
+//       "course3" (cp1, cp2, then the last trap on "start_finish"), from
+//       "start_finish", chased by the kit's cop car
+//   published/event/kit/speedtrap_oval_course4.prefabs.sb   the same over
+//       "course4": with four traps the cop is never armed
+//   published/event/kit/speedtrap_oval_no_cop.prefabs.sb   "course3" with
+//       an empty cop prefab name: raced without a cop
+//
+// Each root carries the start line's name, the RaceDescriptionComponent
+// (the kit oval, the kit's speed-trap race type) and the
+// SpeedTrapDescriptionComponent with its "Opponent". Every run writes the
+// same bytes.
+
+#include <vector>
+
+#include "SampleGameContent.h"
+
+namespace samplecontent {
+
+constexpr const char* kKitSpeedTrapCourse3EventPath = "published/event/kit/speedtrap_oval_course3.prefabs.sb";
+constexpr const char* kKitSpeedTrapCourse4EventPath = "published/event/kit/speedtrap_oval_course4.prefabs.sb";
+constexpr const char* kKitSpeedTrapNoCopEventPath = "published/event/kit/speedtrap_oval_no_cop.prefabs.sb";
+constexpr const wchar_t* kKitSpeedTrapRaceType = L"/published/racetypes/kit_SpeedTrapComponent.prefabs.sb";
+
+// Appends the three events; false when one cannot be made.
+bool AppendSampleKitSpeedTrapEvents(std::vector<SampleContentFile>& files);
+
+}  // namespace samplecontent
