@@ -35,6 +35,7 @@
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/RoadRaceComponent.h"
+#include "zarn/event/SpeedTrapComponent.h"
 #include "zarn/event/StartingGridComponent.h"
 #include "zarn/event/TimeAttackComponent.h"
 #include "zarn/event/TimerComponent.h"
@@ -215,6 +216,7 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::CrackdownComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::RoadRaceComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::EliminatorComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::SpeedTrapComponent::Type());
 }
 
 }  // namespace zarn

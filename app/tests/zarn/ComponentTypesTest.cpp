@@ -38,6 +38,7 @@
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/RoadRaceComponent.h"
+#include "zarn/event/SpeedTrapComponent.h"
 #include "zarn/event/StartingGridComponent.h"
 #include "zarn/event/TimeAttackComponent.h"
 #include "zarn/event/TimerComponent.h"
@@ -223,6 +224,7 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"CrackdownComponent", zarn::event::CrackdownComponent::Type()},
         {L"RoadRaceComponent", zarn::event::RoadRaceComponent::Type()},
         {L"EliminatorComponent", zarn::event::EliminatorComponent::Type()},
+        {L"SpeedTrapComponent", zarn::event::SpeedTrapComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
