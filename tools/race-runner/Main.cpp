@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 #include <fstream>
@@ -109,6 +110,18 @@ int Run(const racerunner::RunnerOptions& options, std::ostream& out)
     return mismatch ? racerunner::kExitDigestMismatch : racerunner::kExitOk;
 }
 
+int RunCatching(const racerunner::RunnerOptions& options, std::ostream& out)
+{
+    // What throws inside a race is a fault of the game, reported as a
+    // crash of its own rather than an abort without a word.
+    try {
+        return Run(options, out);
+    } catch (const std::exception& error) {
+        QX_LOG(qx::log::error) << "race runner: a run ended by an exception: " << error.what() << "\n";
+    }
+    return racerunner::kExitCrashed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -118,11 +131,11 @@ int main(int argc, char** argv)
     if (early != racerunner::kRunEvents)
         return early;
     if (options.output.empty())
-        return Run(options, std::cout);
+        return RunCatching(options, std::cout);
     std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
     if (!file) {
         std::fprintf(stderr, "race-runner: cannot write %s\n", options.output.c_str());
         return racerunner::kExitCannotRun;
     }
-    return Run(options, file);
+    return RunCatching(options, file);
 }

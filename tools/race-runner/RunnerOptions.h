@@ -17,6 +17,8 @@ constexpr int kExitUsage = 2;
 constexpr int kExitDigestMismatch = 3;
 // No content, no headless GL context or an unwritable trace.
 constexpr int kExitCannotRun = 4;
+// A run ended by an exception: the trace stops where it was.
+constexpr int kExitCrashed = 5;
 // ParseRunnerCommandLine's answer when the runner goes on to run.
 constexpr int kRunEvents = -1;
 
