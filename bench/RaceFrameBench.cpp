@@ -115,14 +115,10 @@ private:
 
     bool InternalLoad(std::string& error)
     {
-        if (!m_Dir.IsValid() || benchcontent::RunSampleContentTool(m_Dir.Path("content")) != 0) {
+        if (!benchcontent::WriteAndMountSampleContent(m_Dir)) {
             error = "no sample content";
             return false;
         }
-        zarn::RegisterComponentTypes();
-        qx::VFS::GetVFS()->Clear();
-        qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), m_Dir.WidePath("content/published"),
-                                 L"/published", qx::VFS::ReadOnly);
         m_Target = support::GLRendererTarget::Create(kWidth, kHeight);
         if (!m_Target) {
             error = "no headless GL context";

@@ -3,8 +3,10 @@
 // (the player's too, as in a headless run), seven traffic cars, and the race
 // layer's frame (the scene and its physics sub-steps, the drivers, the
 // traffic, the check lines, the driver actions, the race sound on the null
-// output) on 33 ms frames. Reported as simulated seconds per wall second
-// ("x_realtime"), the median of three runs, for 8, 16, 32 and 64 cars.
+// output) on 33 ms frames. Reported as simulated seconds per second of the
+// core's time ("x_realtime"), the median of three runs, for 8, 16, 32 and
+// 64 cars: on a core of its own that is wall time; on a shared machine the
+// core's time leaves out what other processes took of it.
 // The racers are spread round the loop, two abreast, so that a larger
 // field means more neighbours, not a pile-up on the grid. Goal: at least
 // 220x real time with 8 cars on one core (taskset -c 3), and no worse than
@@ -22,28 +24,25 @@
 #include <boost/make_shared.hpp>
 
 #include "SampleContentRun.h"
-#include "platform/posix/qx/PosixFileSystem.h"
+#include "platform/linux/audio/AudioSystem.h"
+#include "qx/VFS.h"
 #include "qx/EngineClock.h"
 #include "qx/LayerStack.h"
 #include "qx/Timestep.h"
-#include "qx/VFS.h"
-#include "qx/serialization/Database.h"
 #include "support/FakeEngineClock.h"
 #include "support/GLRendererTarget.h"
-#include "support/TempDir.h"
 #include "zarn/Application.h"
-#include "zarn/ComponentTypes.h"
 #include "zarn/car/AICarController.h"
 #include "zarn/car/CarLoader.h"
+#include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/RaceCarEffects.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/RaceSeedSource.h"
-#include "zarn/event/description/RaceDescriptionComponent.h"
-#include "zarn/gamedata/CareerDescriptionComponent.h"
-#include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/rendering/EffectsManager.h"
+#include "zarn/sound/SoundManager.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/traffic/TrafficManager.h"
@@ -64,38 +63,16 @@ constexpr int kMeasuredFrames = 600;
 constexpr float kLaneOffsetMetres = 2.0f;
 constexpr float kRideHeightMetres = 0.6f;
 
-// The oval's event of a racer career's tier, with the traffic of a race.
-struct Event {
-    Event()
-    {
-        qx::serialization::Database database;
-        qx::serialization::Object record = database.GetRoot();
-        record.Set(qx::String(L"TrackFilename"), qx::String(L"/published/tracks/oval.scene.sb"));
-        record.Set(qx::String(L"EnvironmentVariantFilename"), qx::String(L"/published/environments/dusk.prefabs.sb"));
-        record.Set(qx::String(L"TrafficPopulation"), static_cast<int32_t>(kTrafficCars));
-        benchcontent::NoLookup lookup;
-        description.LoadData(lookup, record);
-        tier.m_Career = cs::component_ptr<zarn::gamedata::CareerDescriptionComponent>(&career);
-        description.SetTierDescription(cs::component_ptr<zarn::gamedata::TierDescriptionComponent>(&tier));
-    }
-    zarn::gamedata::CareerDescriptionComponent career;
-    zarn::gamedata::TierDescriptionComponent tier;
-    zarn::event::description::RaceDescriptionComponent description;
-};
 
 class RaceField {
 public:
     // False, with the reason, when the race cannot be set up.
     bool Load(int cars, std::string& error)
     {
-        if (!m_Dir.IsValid() || benchcontent::RunSampleContentTool(m_Dir.Path("content")) != 0) {
+        if (!benchcontent::WriteAndMountSampleContent(m_Dir)) {
             error = "no sample content";
             return false;
         }
-        zarn::RegisterComponentTypes();
-        qx::VFS::GetVFS()->Clear();
-        qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), m_Dir.WidePath("content/published"),
-                                 L"/published", qx::VFS::ReadOnly);
         m_Target = support::GLRendererTarget::Create(64, 64);
         if (!m_Target) {
             error = "no headless GL context";
@@ -103,7 +80,12 @@ public:
         }
         zarn::event::SetRaceSeedSource(&m_Seeds);
         zarn::car::ResetAIDecisionRandom(kSeed);
-        m_Application.reset(new qx::app::Application);
+        m_Application.reset(new qx::app::Application([] { return qx::EngineClock::GetTime(); }));
+        // The race sound runs on the null output, as in a headless run.
+        zarn::sound::SoundManager::InitSettings audio;
+        audio.m_Output = qx::audio::AudioOutputKind::Null;
+        if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
+            sound->Init(audio);
         qx::app::Application::GetRandomFast()->Seed(kSeed);
         m_Task.reset(new zarn::event::EventLoaderTask(
             *m_Application, zarn::event::EventLoaderTask::RacePointer(&m_Event.description),
@@ -149,6 +131,9 @@ public:
         m_Task.reset();
         m_Target.reset();
         m_Application.reset();
+        if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
+            sound->Shutdown();
+        zarn::sound::SoundManager::DestroySoundManager();
         zarn::event::SetRaceSeedSource(nullptr);
         qx::VFS::GetVFS()->Clear();
     }
@@ -157,6 +142,11 @@ public:
     {
         m_Clock.Set(m_Now += kFrameMilliseconds);
         m_Stack.OnUpdate(qx::Timestep(kFrameMilliseconds));
+    }
+
+    size_t GetActiveEffects() const
+    {
+        return m_Scene->GetEffectsManager() ? m_Scene->GetEffectsManager()->GetActiveInstances().size() : 0;
     }
 
     size_t GetTrafficCars() const
@@ -187,8 +177,12 @@ private:
                     qx::String(zarn::event::EventLoaderTask::kPlayerCarPath), cache, qx::Color(200, 40, 40, 255));
                 if (!actor)
                     return false;
-                driver = boost::make_shared<zarn::car::RaycastDriver>(actor);
+                // As the race loads an opponent: its effects and its sound.
                 zarn::car::RaceCarEffects::Add(actor, false, true, cache);
+                actor->AddComponent(cs::component_ptr<cs::Component>(new zarn::car::CarSoundComponent(
+                    false, false, qx::String(zarn::event::EventLoaderTask::kPlayerEngineBank))));
+                driver = boost::make_shared<zarn::car::RaycastDriver>(actor);
+                driver->SetSoundComponent(actor->FindComponent<zarn::car::CarSoundComponent>());
                 m_Scene->AddDriver(driver);
             }
             const float distance = lap * static_cast<float>(i / 2) / static_cast<float>((cars + 1) / 2);
@@ -213,7 +207,7 @@ private:
     qx::testsupport::TempDir m_Dir;
     std::unique_ptr<support::GLRendererTarget> m_Target;
     std::unique_ptr<qx::app::Application> m_Application;
-    Event m_Event;
+    benchcontent::OvalCareerEvent m_Event{kTrafficCars};
     std::unique_ptr<zarn::event::EventLoaderTask> m_Task;
     boost::shared_ptr<zarn::layers::ZARNScene> m_Scene;
     boost::shared_ptr<zarn::layers::RaceLayer> m_Layer;
@@ -229,11 +223,14 @@ void BM_RaceSimulation(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
+    const size_t effectsBefore = field.GetActiveEffects();
     for (auto _ : state)
         field.Frame();
+    state.counters["effects_before"] = static_cast<double>(effectsBefore);
     state.counters["x_realtime"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kFrameMilliseconds * 0.001, benchmark::Counter::kIsRate);
     state.counters["traffic_cars"] = static_cast<double>(field.GetTrafficCars());
+    state.counters["active_effects"] = static_cast<double>(field.GetActiveEffects());
 }
 BENCHMARK(BM_RaceSimulation)
     ->ArgName("cars")
@@ -244,7 +241,6 @@ BENCHMARK(BM_RaceSimulation)
     ->Iterations(kMeasuredFrames)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
-    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

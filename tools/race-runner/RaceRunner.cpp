@@ -655,7 +655,9 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
             trace.EndArray();
             const int32_t bounty = task->GetDriverActionManager() ? task->GetDriverActionManager()->GetBountyTotal() : 0;
             digest.AddInt(bounty);
-            if (const boost::shared_ptr<zarn::traffic::TrafficManager>& traffic = scene->GetTrafficManager()) {
+            const boost::shared_ptr<zarn::traffic::TrafficManager>& traffic = scene->GetTrafficManager();
+            trace.Key("traffic").Int(traffic ? static_cast<int64_t>(traffic->GetCars().size()) : 0);
+            if (traffic) {
                 digest.AddInt(static_cast<int64_t>(traffic->GetCars().size()));
                 for (const zarn::traffic::TrafficManager::CarPtr& car : traffic->GetCars()) {
                     digest.AddInt(car->GetState());

@@ -225,8 +225,8 @@ TEST(CollisionPairState, SummaryMeansOverBothManifoldsAndKeepsPointsApart)
     second.addManifoldPoint(Point(1.1f, -0.3f));
 
     CollisionPairState state;
-    state.manifolds[&first] = &first;
-    state.manifolds[&second] = &second;
+    state.manifolds.push_back(&first);
+    state.manifolds.push_back(&second);
     CollisionInfo info;
     info.relativeNormalVelocity = 7.0f;
     state.BuildCollisionInfo(info);
