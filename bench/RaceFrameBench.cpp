@@ -128,15 +128,7 @@ private:
         m_Description = MakeDescription();
         m_Task.reset(new zarn::event::EventLoaderTask(
             *m_Application, zarn::event::EventLoaderTask::RacePointer(m_Description.get())));
-        // The loader asks the GL thread for render jobs (textures, the
-        // HUD): it runs on a worker while this thread serves them.
-        std::thread worker([this] { m_Task->Run(); });
-        while (m_Task->GetProgress() < 1.0f) {
-            m_Task->UpdateRender(m_Target->GetRenderer());
-            std::this_thread::yield();
-        }
-        worker.join();
-        m_Task->UpdateRender(m_Target->GetRenderer());
+        benchcontent::LoadOnWorker(*m_Task, m_Target->GetRenderer());
         m_Scene = m_Task->GetRaceScene();
         m_Layer = m_Task->GetRaceLayer();
         if (!m_Scene || !m_Layer || !m_Scene->GetTrackComponent()) {

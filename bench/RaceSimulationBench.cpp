@@ -16,10 +16,8 @@
 
 #if __has_include("support/GLRendererTarget.h") && defined(QX_SAMPLE_CONTENT_TOOL)
 
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <boost/make_shared.hpp>
 
@@ -90,21 +88,7 @@ public:
         m_Task.reset(new zarn::event::EventLoaderTask(
             *m_Application, zarn::event::EventLoaderTask::RacePointer(&m_Event.description),
             zarn::event::EventLoaderTask::Services()));
-        std::atomic<bool> done(false);
-        std::thread worker([&] {
-            qx::m3g::ObjectCache& cache = m_Application->GetObjectCache();
-            cache.SetLoaderTask(m_Task.get());
-            for (int stage = 0; stage < 16 && m_Task->GetProgress() < 1.0f; ++stage)
-                m_Task->LoadNext();
-            cache.SetLoaderTask(nullptr);
-            done = true;
-        });
-        while (!done) {
-            m_Task->UpdateRender(m_Target->GetRenderer());
-            std::this_thread::yield();
-        }
-        worker.join();
-        m_Task->UpdateRender(m_Target->GetRenderer());
+        benchcontent::LoadOnWorker(*m_Task, m_Target->GetRenderer());
         m_Scene = m_Task->GetRaceScene();
         m_Layer = m_Task->GetRaceLayer();
         if (m_Task->HasFailed() || !m_Scene || !m_Layer || !m_Scene->GetPlayer()) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,21 @@ inline bool WriteAndMountSampleContent(const qx::testsupport::TempDir& dir)
     qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), dir.WidePath("content/published"),
                              L"/published", qx::VFS::ReadOnly);
     return true;
+}
+
+// The loader's stages on a worker while this thread serves the task's
+// render jobs (textures, the HUD), as the loading screen runs them; the
+// jobs left at the end are served too.
+template <class Task, class Renderer>
+void LoadOnWorker(Task& task, const Renderer& renderer)
+{
+    std::thread worker([&task] { task.Run(); });
+    while (task.GetProgress() < 1.0f) {
+        task.UpdateRender(renderer);
+        std::this_thread::yield();
+    }
+    worker.join();
+    task.UpdateRender(renderer);
 }
 
 // The oval's event with its traffic, of a racer career's tier.
