@@ -39,42 +39,20 @@ const char* const kStageNames[] = {"scene_track_ms", "race_root_ms", "traffic_ms
                                    "cameras_ms",     "race_layer_ms", "usage_ms",  "finish_ms"};
 constexpr int kStages = sizeof(kStageNames) / sizeof(kStageNames[0]);
 
-// The oval's event of a racer career's tier.
-struct Event {
-    Event()
-    {
-        qx::serialization::Database database;
-        qx::serialization::Object record = database.GetRoot();
-        record.Set(qx::String(L"TrackFilename"), qx::String(L"/published/tracks/oval.scene.sb"));
-        record.Set(qx::String(L"EnvironmentVariantFilename"), qx::String(L"/published/environments/dusk.prefabs.sb"));
-        record.Set(qx::String(L"TrafficPopulation"), static_cast<int32_t>(3));
-        benchcontent::NoLookup lookup;
-        description.LoadData(lookup, record);
-        tier.m_Career = cs::component_ptr<zarn::gamedata::CareerDescriptionComponent>(&career);
-        description.SetTierDescription(cs::component_ptr<zarn::gamedata::TierDescriptionComponent>(&tier));
-    }
-    zarn::gamedata::CareerDescriptionComponent career;
-    zarn::gamedata::TierDescriptionComponent tier;
-    zarn::event::description::RaceDescriptionComponent description;
-};
 
 void BM_EventLoad(benchmark::State& state)
 {
     qx::testsupport::TempDir dir;
-    if (!dir.IsValid() || benchcontent::RunSampleContentTool(dir.Path("content")) != 0) {
+    if (!benchcontent::WriteAndMountSampleContent(dir)) {
         state.SkipWithError("no sample content");
         return;
     }
-    zarn::RegisterComponentTypes();
-    qx::VFS::GetVFS()->Clear();
-    qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), dir.WidePath("content/published"),
-                             L"/published", qx::VFS::ReadOnly);
     const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(64, 64);
     if (!target) {
         state.SkipWithError("no headless GL context");
         return;
     }
-    Event event;
+    benchcontent::OvalCareerEvent event(3);
     double stageSeconds[kStages] = {};
     double totalSeconds = 0.0;
     bool failed = false;

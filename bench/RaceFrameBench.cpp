@@ -115,14 +115,10 @@ private:
 
     bool InternalLoad(std::string& error)
     {
-        if (!m_Dir.IsValid() || benchcontent::RunSampleContentTool(m_Dir.Path("content")) != 0) {
+        if (!benchcontent::WriteAndMountSampleContent(m_Dir)) {
             error = "no sample content";
             return false;
         }
-        zarn::RegisterComponentTypes();
-        qx::VFS::GetVFS()->Clear();
-        qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), m_Dir.WidePath("content/published"),
-                                 L"/published", qx::VFS::ReadOnly);
         m_Target = support::GLRendererTarget::Create(kWidth, kHeight);
         if (!m_Target) {
             error = "no headless GL context";
@@ -132,15 +128,7 @@ private:
         m_Description = MakeDescription();
         m_Task.reset(new zarn::event::EventLoaderTask(
             *m_Application, zarn::event::EventLoaderTask::RacePointer(m_Description.get())));
-        // The loader asks the GL thread for render jobs (textures, the
-        // HUD): it runs on a worker while this thread serves them.
-        std::thread worker([this] { m_Task->Run(); });
-        while (m_Task->GetProgress() < 1.0f) {
-            m_Task->UpdateRender(m_Target->GetRenderer());
-            std::this_thread::yield();
-        }
-        worker.join();
-        m_Task->UpdateRender(m_Target->GetRenderer());
+        benchcontent::LoadOnWorker(*m_Task, m_Target->GetRenderer());
         m_Scene = m_Task->GetRaceScene();
         m_Layer = m_Task->GetRaceLayer();
         if (!m_Scene || !m_Layer || !m_Scene->GetTrackComponent()) {

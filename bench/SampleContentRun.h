@@ -1,14 +1,27 @@
 #pragma once
 // What the benchmarks on the generated content share: the built
-// make-sample-content run into a folder, and a scene lookup for race
-// descriptions, which look nothing up.
+// make-sample-content run into a folder and mounted, a scene lookup for
+// race descriptions, which look nothing up, and the oval's event of a
+// racer career's tier.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/make_shared.hpp>
+
+#include "platform/posix/qx/PosixFileSystem.h"
+#include "qx/VFS.h"
 #include "qx/componentsold/ISceneLookup.h"
+#include "qx/serialization/Database.h"
+#include "support/TempDir.h"
+#include "zarn/ComponentTypes.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/CareerDescriptionComponent.h"
+#include "zarn/gamedata/TierDescriptionComponent.h"
 
 namespace benchcontent {
 
@@ -38,5 +51,57 @@ inline int RunSampleContentTool(const std::string& folder)
         return -1;
     return WEXITSTATUS(status);
 }
+
+// The content written into the folder's "content" and its "published"
+// mounted as "/published", the game's component types registered; false
+// when the tool fails.
+inline bool WriteAndMountSampleContent(const qx::testsupport::TempDir& dir)
+{
+    if (!dir.IsValid() || RunSampleContentTool(dir.Path("content")) != 0)
+        return false;
+    zarn::RegisterComponentTypes();
+    qx::VFS::GetVFS()->Clear();
+    qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), dir.WidePath("content/published"),
+                             L"/published", qx::VFS::ReadOnly);
+    return true;
+}
+
+// The loader's stages on a worker while this thread serves the task's
+// render jobs (textures, the HUD), as the loading screen runs them; the
+// jobs left at the end are served too.
+template <class Task, class Renderer>
+void LoadOnWorker(Task& task, const Renderer& renderer)
+{
+    std::thread worker([&task] { task.Run(); });
+    while (task.GetProgress() < 1.0f) {
+        task.UpdateRender(renderer);
+        std::this_thread::yield();
+    }
+    worker.join();
+    task.UpdateRender(renderer);
+}
+
+// The oval's event with its traffic, of a racer career's tier.
+struct OvalCareerEvent {
+    explicit OvalCareerEvent(int32_t traffic)
+    {
+        qx::serialization::Database database;
+        qx::serialization::Object record = database.GetRoot();
+        record.Set(qx::String(L"TrackFilename"), qx::String(L"/published/tracks/oval.scene.sb"));
+        record.Set(qx::String(L"EnvironmentVariantFilename"), qx::String(L"/published/environments/dusk.prefabs.sb"));
+        record.Set(qx::String(L"TrafficPopulation"), traffic);
+        NoLookup lookup;
+        description.LoadData(lookup, record);
+        tier.m_Career = qx::componentsold::component_ptr<zarn::gamedata::CareerDescriptionComponent>(&career);
+        description.SetTierDescription(
+            qx::componentsold::component_ptr<zarn::gamedata::TierDescriptionComponent>(&tier));
+    }
+    OvalCareerEvent(const OvalCareerEvent&) = delete;
+    OvalCareerEvent& operator=(const OvalCareerEvent&) = delete;
+
+    zarn::gamedata::CareerDescriptionComponent career;
+    zarn::gamedata::TierDescriptionComponent tier;
+    zarn::event::description::RaceDescriptionComponent description;
+};
 
 }  // namespace benchcontent

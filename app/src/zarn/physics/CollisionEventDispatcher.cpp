@@ -98,8 +98,7 @@ void CollisionPairState::BuildCollisionInfo(CollisionInfo& info) const
     btVector3 normalSum(0.0f, 0.0f, 0.0f);
     btVector3 positionSum(0.0f, 0.0f, 0.0f);
     btScalar distanceSum = 0.0f;
-    for (const auto& entry : manifolds) {
-        const btPersistentManifold* manifold = entry.first;
+    for (const btPersistentManifold* manifold : manifolds) {
         for (int p = 0; p < manifold->getNumContacts(); ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             const btVector3& position = point.getPositionWorldOnB();
@@ -140,6 +139,7 @@ void CollisionEventDispatcher::SetDispatcher(btDispatcher* dispatcher)
     if (dispatcher == m_Dispatcher)
         return;
     m_PairTable.clear();
+    m_PairOrder.clear();
     m_Pairs.clear();
     m_Dispatcher = dispatcher;
 }
@@ -168,18 +168,27 @@ void CollisionEventDispatcher::Update()
         if (found != m_PairTable.end()) {
             if (found->second.state == CollisionPairState::kExited)
                 found->second.state = CollisionPairState::kStaying;
-            found->second.manifolds[manifold] = manifold;
+            found->second.manifolds.push_back(manifold);
         } else {
             CollisionPairState& state = m_PairTable[key];
             state.state = CollisionPairState::kEntered;
-            state.manifolds[manifold] = manifold;
+            state.manifolds.push_back(manifold);
+            m_PairOrder.push_back(key);
         }
     }
     m_ExitedPairs.clear();
     NotifyCollisionPairs(m_ExitedPairs);
     for (const CollisionPairKey& key : m_ExitedPairs)
         m_PairTable.erase(key);
+    InternalDropForgottenFromOrder();
     InternalRebuildPairs();
+}
+
+void CollisionEventDispatcher::InternalDropForgottenFromOrder()
+{
+    m_PairOrder.erase(std::remove_if(m_PairOrder.begin(), m_PairOrder.end(),
+                                     [this](const CollisionPairKey& key) { return m_PairTable.count(key) == 0; }),
+                      m_PairOrder.end());
 }
 
 void CollisionEventDispatcher::NotifyCollisionPairs(std::vector<CollisionPairKey>& exitedPairs)
@@ -188,13 +197,16 @@ void CollisionEventDispatcher::NotifyCollisionPairs(std::vector<CollisionPairKey
     // remove a body from the world or change its filter, which frees the
     // library's manifolds and drops pairs from the table under the walk.
     m_Notifications.clear();
-    for (const auto& entry : m_PairTable) {
+    for (const CollisionPairKey& key : m_PairOrder) {
+        const auto entry = m_PairTable.find(key);
+        if (entry == m_PairTable.end())
+            continue;
         m_Notifications.emplace_back();
         Notification& notification = m_Notifications.back();
-        notification.key = entry.first;
-        notification.state = entry.second.state;
-        if (entry.second.state != CollisionPairState::kExited)
-            entry.second.BuildCollisionInfo(notification.info);
+        notification.key = key;
+        notification.state = entry->second.state;
+        if (entry->second.state != CollisionPairState::kExited)
+            entry->second.BuildCollisionInfo(notification.info);
     }
     for (Notification& notification : m_Notifications) {
         const int state = notification.state;
@@ -240,6 +252,7 @@ void CollisionEventDispatcher::Forget(const btCollisionObject* object)
         InternalFollowPartners(CollisionPairState::kExited, b, a);
         it = m_PairTable.erase(it);
     }
+    InternalDropForgottenFromOrder();
     InternalRebuildPairs();
 }
 

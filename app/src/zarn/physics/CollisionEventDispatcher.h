@@ -76,7 +76,9 @@ struct CollisionPairState {
     void BuildCollisionInfo(CollisionInfo& info) const;
 
     int state = kEntered;
-    orvostl::hash_map<btPersistentManifold*, btPersistentManifold*> manifolds;
+    // In the dispatcher's order, each once: the sums over them come out the
+    // same bits in every run, whatever the manifolds' addresses.
+    orvostl::vector<btPersistentManifold*> manifolds;
 };
 
 template <int N, auto Name>
@@ -133,9 +135,15 @@ private:
     // false when a listener has meanwhile forgotten the pair.
     bool InternalNotifyBody(Notification& notification, RigidBodyComponent* self, RigidBodyComponent* other);
     void InternalRebuildPairs();
+    // Takes the keys the table no longer holds out of the order.
+    void InternalDropForgottenFromOrder();
 
     btDispatcher* m_Dispatcher;
     PairTable m_PairTable;
+    // The table's keys in the order the pairs first touched: the listeners
+    // hear the pairs in that order, so a replay runs them alike (the
+    // table's own order follows the bodies' addresses).
+    std::vector<CollisionPairKey> m_PairOrder;
     std::vector<CollisionPairKey> m_ExitedPairs;
     // Scratch, reused from step to step.
     std::vector<Notification> m_Notifications;

@@ -225,8 +225,8 @@ TEST(CollisionPairState, SummaryMeansOverBothManifoldsAndKeepsPointsApart)
     second.addManifoldPoint(Point(1.1f, -0.3f));
 
     CollisionPairState state;
-    state.manifolds[&first] = &first;
-    state.manifolds[&second] = &second;
+    state.manifolds.push_back(&first);
+    state.manifolds.push_back(&second);
     CollisionInfo info;
     info.relativeNormalVelocity = 7.0f;
     state.BuildCollisionInfo(info);
@@ -248,3 +248,81 @@ TEST(CollisionPairState, SummaryMeansOverBothManifoldsAndKeepsPointsApart)
 }
 
 }  // namespace
+
+// A hub box between two others that touch it one after the other: the hub
+// hears its pairs in the order they first touched, whichever that is, so a
+// replay runs its listeners alike (the pair table's own order follows the
+// bodies' addresses, the same for both orders below).
+class CollisionOrder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Scene = m_Loader.Load({Box("hub", Vector3(0.0f)), Box("left", kAway), Box("right", kAway * 2.0f)});
+        ASSERT_TRUE(m_Scene);
+        m_World.SetUseReducedPhysics(false);
+        m_World.SetGravity(0.0f);
+        m_Hub = On<RigidBodyComponent>(m_Loader.Root("hub"));
+        m_Left = On<RigidBodyComponent>(m_Loader.Root("left"));
+        m_Right = On<RigidBodyComponent>(m_Loader.Root("right"));
+        ASSERT_TRUE(m_Hub && m_Left && m_Right);
+        m_Hub->GetEventsComponent()->RegisterEvent(&m_HubHeard);
+        for (const BodyPtr& body : {m_Hub, m_Left, m_Right})
+            m_World.AddRigidBody(body);
+    }
+    void TearDown() override
+    {
+        if (m_Hub)
+            m_Hub->GetEventsComponent()->UnregisterEvent(&m_HubHeard);
+    }
+
+    void Place(const BodyPtr& body, const Vector3& position)
+    {
+        body->SetPosition(position);
+        body->SetLinearVelocity(Vector3(0.0f));
+        body->ForceBroadphaseUpdate();
+    }
+    // The first to touch, a step, the second, a step: then who the hub
+    // hears, in order, over one more step.
+    std::vector<RigidBodyComponent*> TouchInOrder(const BodyPtr& first, const Vector3& firstAt, const BodyPtr& second,
+                                                 const Vector3& secondAt)
+    {
+        Place(first, firstAt);
+        m_World.StepSimulation(0.033f);
+        Place(second, secondAt);
+        m_World.StepSimulation(0.033f);
+        m_HubHeard.heard.clear();
+        m_World.StepSimulation(0.033f);
+        std::vector<RigidBodyComponent*> others;
+        for (const Heard& h : m_HubHeard.heard)
+            others.push_back(h.bodyB);
+        return others;
+    }
+    void PartAll()
+    {
+        Place(m_Left, kAway);
+        Place(m_Right, kAway * 2.0f);
+        Place(m_Hub, Vector3(0.0f));
+        m_World.StepSimulation(0.033f);
+        m_World.StepSimulation(0.033f);
+    }
+
+    const Vector3 kAway = Vector3(0.0f, 20.0f, 0.0f);
+    const Vector3 kLeftOfHub = Vector3(-0.99f, 0.0f, 0.0f);
+    const Vector3 kRightOfHub = Vector3(0.99f, 0.0f, 0.0f);
+    PhysicsWorld m_World;
+    physicstest::SceneLoader m_Loader;
+    boost::shared_ptr<qx::componentsold::Scene> m_Scene;
+    BodyPtr m_Hub;
+    BodyPtr m_Left;
+    BodyPtr m_Right;
+    Recorder m_HubHeard;
+};
+
+TEST_F(CollisionOrder, PairsAreHeardInTheOrderTheyFirstTouchedWhateverTheAddresses)
+{
+    EXPECT_EQ(TouchInOrder(m_Left, kLeftOfHub, m_Right, kRightOfHub),
+              (std::vector<RigidBodyComponent*>{m_Left.get(), m_Right.get()}));
+    PartAll();
+    EXPECT_EQ(TouchInOrder(m_Right, kRightOfHub, m_Left, kLeftOfHub),
+              (std::vector<RigidBodyComponent*>{m_Right.get(), m_Left.get()}));
+}

@@ -1,0 +1,738 @@
+#include "RaceRunner.h"
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <map>
+#include <thread>
+
+#include <boost/make_shared.hpp>
+
+#include "RaceDigest.h"
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "platform/linux/audio/AudioSystem.h"
+#include "platform/linux/qx/gles/EGLHeadlessContext.h"
+#include "platform/opengles/microedition/m3g/renderer/OpenGLES11Renderer.h"
+#include "platform/opengles/qx/gles/ContextBinder.h"
+#include "platform/opengles/qx/m3g/IFrameBuffer.h"
+#include "platform/posix/qx/PosixFileSystem.h"
+#include "platform/linux/qx/PlatformConfig.h"
+#include "qx/EngineClock.h"
+#include "qx/Platform.h"
+#include "qx/IEventListener.h"
+#include "qx/IRunLoop.h"
+#include "qx/LayerStack.h"
+#include "qx/Timestep.h"
+#include "qx/VFS.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/ComponentType.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
+#include "qx/log/Guard.h"
+#include "qx/log/LogBuffer.h"
+#include "zarn/Application.h"
+#include "zarn/ComponentTypes.h"
+#include "zarn/RandomLinearCongruential.h"
+#include "zarn/car/AICarController.h"
+#include "zarn/car/HealthComponent.h"
+#include "zarn/car/InterceptorCopAIController.h"
+#include "zarn/car/InterceptorRacerAIController.h"
+#include "zarn/car/RaycastDriver.h"
+#include "zarn/driveractions/DriverActionManager.h"
+#include "zarn/event/CheckLineManager.h"
+#include "zarn/event/EventLoaderTask.h"
+#include "zarn/event/EventResult.h"
+#include "zarn/event/RaceComponent.h"
+#include "zarn/event/RaceSeedSource.h"
+#include "zarn/event/RaceStateComponent.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/CareerDescriptionComponent.h"
+#include "zarn/gamedata/ContentPrefab.h"
+#include "zarn/gamedata/TierDescriptionComponent.h"
+#include "zarn/layers/HUDLayer.h"
+#include "zarn/layers/RaceLayer.h"
+#include "zarn/layers/ZARNScene.h"
+#include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/powerups/PowerUpManager.h"
+#include "zarn/powerups/PowerUpState.h"
+#include "zarn/sound/SoundManager.h"
+#include "zarn/track/CheckLineComponent.h"
+#include "zarn/track/CrossedCheckLineEvent.h"
+#include "zarn/track/TrackPositionComponent.h"
+#include "zarn/traffic/TrafficDriver.h"
+#include "zarn/traffic/TrafficManager.h"
+
+namespace racerunner {
+
+qx::log::LogBuffer g_RunnerWarn("racerunner/warn", &qx::log::warn, true, false);
+
+namespace cs = qx::componentsold;
+using Vectormath::Aos::Vector3;
+
+namespace {
+
+// One frame at the game's 30 frames a second.
+constexpr int32_t kFrameMilliseconds = 33;
+// Where the virtual clock starts: any fixed time will do, so long as every
+// run starts at the same one.
+constexpr int64_t kClockStartMilliseconds = 1000000;
+// The loader's stages; more calls than this is a fault of the loader.
+constexpr int kMaxLoaderCalls = 16;
+// A check line crossed, as the check-line manager posts it.
+constexpr int32_t kCheckLineEvent = 1113;
+
+std::atomic<int64_t> g_ClockMilliseconds(kClockStartMilliseconds);
+
+int64_t ReadVirtualClock()
+{
+    return g_ClockMilliseconds.load();
+}
+
+// The renderer on the headless context, drawing into a frame buffer of its
+// own, inside a frame as the run loop brackets drawing: the loader's
+// uploads need it, nothing is drawn.
+class HeadlessRenderer {
+public:
+    bool Create()
+    {
+        m_Context = qx::EGLHeadlessContext::Create();
+        if (!m_Context || !m_Context->MakeCurrent())
+            return false;
+        m_Renderer.reset(new m3g::OpenGLES11Renderer(&m_Binder));
+        m_Target = m_Renderer->CreateFrameBuffer();
+        m_Target->SetColorBuffer(m_Renderer->CreateColorRenderBuffer(kSize, kSize, 0));
+        m_Target->SetDepthBuffer(m_Renderer->CreateDepthRenderBuffer(kSize, kSize, 16, 0));
+        if (!m_Target->IsValid())
+            return false;
+        qx::allowRender = true;
+        m_Renderer->Bind(m_Target);
+        m_Bound = true;
+        return true;
+    }
+    ~HeadlessRenderer()
+    {
+        if (m_Bound) {
+            m_Renderer->Release();
+            qx::allowRender = false;
+        }
+        m_Target.reset();
+        m_Renderer.reset();
+    }
+    const boost::intrusive_ptr<m3g::OpenGLES11Renderer>& Get() const { return m_Renderer; }
+
+private:
+    static constexpr int kSize = 64;
+    // The context is current already: binding has nothing to do.
+    class CurrentContextBinder : public qx::gles::ContextBinder {
+    public:
+        void Bind() override {}
+    };
+
+    std::unique_ptr<qx::EGLHeadlessContext> m_Context;
+    CurrentContextBinder m_Binder;
+    boost::intrusive_ptr<m3g::OpenGLES11Renderer> m_Renderer;
+    boost::shared_ptr<qx::m3g::IFrameBuffer> m_Target;
+    bool m_Bound = false;
+};
+
+// Hears what the race's drivers are told and the check lines crossed, with
+// the frame, in the order it happened.
+class EventRecorder : public qx::IEventListener {
+public:
+    struct Record {
+        int frame;
+        int driver;  // load order; -1 for none of the race's
+        int32_t id;
+        std::string line;  // a check line's actor name
+        int32_t direction;
+    };
+
+    EventRecorder(const zarn::layers::ZARNScene::DriverList& drivers, const int& frame)
+        : m_Drivers(drivers), m_Frame(frame)
+    {
+    }
+    // A listener of one driver's events.
+    class DriverListener : public qx::IEventListener {
+    public:
+        DriverListener(EventRecorder& recorder, int driver) : m_Recorder(recorder), m_Driver(driver) {}
+        bool OnEvent(const qx::Event& event) override
+        {
+            m_Recorder.m_Records.push_back(Record{m_Recorder.m_Frame, m_Driver, event.GetEventId(), std::string(), 0});
+            return false;
+        }
+
+    private:
+        EventRecorder& m_Recorder;
+        int m_Driver;
+    };
+
+    // Check-line crossings.
+    bool OnEvent(const qx::Event& event) override
+    {
+        Record record{m_Frame, -1, event.GetEventId(), std::string(), 0};
+        if (const zarn::track::CrossedCheckLineEvent* crossed =
+                dynamic_cast<const zarn::track::CrossedCheckLineEvent*>(&event)) {
+            record.driver = IndexOf(crossed->driver.get());
+            record.direction = crossed->direction;
+            if (crossed->checkLine && crossed->checkLine->GetActorPointer())
+                record.line = JsonWriter::ToUTF8(crossed->checkLine->GetActorPointer()->GetName());
+            ++m_Crossings[record.driver];
+        }
+        m_Records.push_back(record);
+        return false;
+    }
+
+    int IndexOf(const zarn::car::Driver* driver) const
+    {
+        for (size_t i = 0; i < m_Drivers.size(); ++i)
+            if (m_Drivers[i].get() == driver)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    const std::vector<Record>& GetRecords() const { return m_Records; }
+    int GetCrossings(int driver) const
+    {
+        const auto found = m_Crossings.find(driver);
+        return found == m_Crossings.end() ? 0 : found->second;
+    }
+
+    std::vector<std::unique_ptr<DriverListener>> listeners;
+
+private:
+    zarn::layers::ZARNScene::DriverList m_Drivers;
+    const int& m_Frame;
+    std::vector<Record> m_Records;
+    std::map<int, int> m_Crossings;
+};
+
+zarn::car::RaycastDriver* AsRaycast(const zarn::layers::ZARNScene::DriverPtr& driver)
+{
+    return dynamic_cast<zarn::car::RaycastDriver*>(driver.get());
+}
+
+Vector3 PositionOf(const zarn::car::Driver& driver)
+{
+    const cs::Actor* actor = driver.GetActor().get();
+    const cs::transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr;
+    return transform ? transform->GetWorldPosition() : Vector3(0.0f);
+}
+
+Vector3 VelocityOf(const zarn::car::Driver& driver)
+{
+    return driver.GetRigidBody() ? driver.GetRigidBody()->GetLinearVelocity() : Vector3(0.0f);
+}
+
+float HealthOf(const zarn::car::RaycastDriver& driver)
+{
+    const zarn::car::HealthComponent* health =
+        dynamic_cast<const zarn::car::HealthComponent*>(driver.GetHealthComponent().get());
+    return health ? health->GetHealth() : -1.0f;
+}
+
+float DistanceOf(const zarn::car::Driver& driver)
+{
+    const zarn::car::Driver::TrackPositionPtr& position = driver.GetTrackPositionComponent();
+    return position ? position->pathCoordinate.distance : 0.0f;
+}
+
+// Every slot's flags and charge, the gadgets' whole visible state.
+void AddGadgets(RaceDigest& digest, const zarn::car::Driver& driver)
+{
+    const boost::shared_ptr<zarn::powerups::PowerUpManager>& gadgets = driver.GetPowerUpManager();
+    digest.AddBool(static_cast<bool>(gadgets));
+    if (!gadgets)
+        return;
+    for (int slot = 0; slot < zarn::powerups::PowerUpManager::kSlotCount; ++slot) {
+        const zarn::powerups::PowerUpID id = static_cast<zarn::powerups::PowerUpID>(slot);
+        digest.AddBool(gadgets->IsPowerUpAvailable(id));
+        digest.AddBool(gadgets->IsPowerUpReady(id));
+        digest.AddBool(gadgets->IsPowerUpActive(id));
+        digest.AddBool(gadgets->IsPowerUpDischarging(id));
+        const zarn::powerups::PowerUpState* state = gadgets->GetPowerUpState(id);
+        digest.AddQuantised(state ? state->GetDisplayLevel() : -1.0);
+    }
+}
+
+void AddVector(RaceDigest& digest, const Vector3& v)
+{
+    digest.AddQuantised(v.getX());
+    digest.AddQuantised(v.getY());
+    digest.AddQuantised(v.getZ());
+}
+
+void WriteVector(JsonWriter& trace, const Vector3& v)
+{
+    trace.BeginArray();
+    trace.Real(v.getX());
+    trace.Real(v.getY());
+    trace.Real(v.getZ());
+    trace.EndArray();
+}
+
+}  // namespace
+
+const char* GetOutcomeName(RunOutcome outcome)
+{
+    switch (outcome) {
+    case RunOutcome::kResult:
+        return "result";
+    case RunOutcome::kFrameLimit:
+        return "frame_limit";
+    case RunOutcome::kLoadFailed:
+        return "failed";
+    }
+    return "failed";
+}
+
+struct RaceRunner::Impl {
+    Impl(const RunOptions& runOptions, JsonWriter& json) : options(runOptions), trace(json) {}
+
+    RunOptions options;
+    JsonWriter& trace;
+    HeadlessRenderer renderer;
+    std::unique_ptr<qx::app::Application> application;
+    qx::EngineClock::Clock previousClock = nullptr;
+    int64_t previousSeed = 0;
+    bool started = false;
+    std::string documents;
+
+    void ResetRandomStreams(zarn::event::RepeatableRaceSeedSource& seeds)
+    {
+        g_ClockMilliseconds = kClockStartMilliseconds;
+        qx::EngineClock::SetSeed(static_cast<int64_t>(options.seed));
+        zarn::event::SetRaceSeedSource(&seeds);
+        zarn::car::ResetAIDecisionRandom(options.seed);
+        zarn::car::ResetRacerRoadblockRandom(options.seed);
+        qx::app::Application::GetRandomFast()->Seed(options.seed);
+    }
+
+    // The stages on one worker while this thread serves their render jobs.
+    std::unique_ptr<zarn::event::EventLoaderTask> Load(const zarn::event::EventLoaderTask::RacePointer& race)
+    {
+        zarn::event::EventLoaderTask::Services services = zarn::event::EventLoaderTask::GetApplicationServices();
+        // No usage records leave a headless run.
+        services.m_LogUsage.clear();
+        const bool tutorial = options.tutorial;
+        services.m_RunTutorial = [tutorial] { return tutorial; };
+        std::unique_ptr<zarn::event::EventLoaderTask> task(
+            new zarn::event::EventLoaderTask(*application, race, services));
+        zarn::event::EventLoaderTask* loading = task.get();
+        std::atomic<bool> done(false);
+        qx::m3g::ObjectCache& cache = application->GetObjectCache();
+        std::thread worker([&] {
+            cache.SetLoaderTask(loading);
+            for (int call = 0; call < kMaxLoaderCalls && loading->GetProgress() < 1.0f; ++call)
+                loading->LoadNext();
+            cache.SetLoaderTask(nullptr);
+            done = true;
+        });
+        while (!done) {
+            task->UpdateRender(renderer.Get());
+            std::this_thread::yield();
+        }
+        worker.join();
+        task->UpdateRender(renderer.Get());
+        return task;
+    }
+
+    // The player's side driven by its AI: a cop's chases the first racer.
+    static void PutAIInPlaceOfPlayer(const zarn::event::EventLoaderTask& task, zarn::car::RaycastDriver& player)
+    {
+        const boost::shared_ptr<zarn::layers::ZARNScene>& scene = task.GetRaceScene();
+        const boost::shared_ptr<zarn::traffic::TrafficManager> traffic =
+            scene ? scene->GetTrafficManager() : boost::shared_ptr<zarn::traffic::TrafficManager>();
+        boost::shared_ptr<zarn::car::Controller> ai;
+        const bool modeless = !task.GetRaceModeComponent();
+        if (player.IsCop() && !modeless) {
+            const boost::shared_ptr<zarn::car::InterceptorCopAIController> cop =
+                boost::make_shared<zarn::car::InterceptorCopAIController>(
+                    traffic, zarn::car::SteeringAssistController::kAlongSpline);
+            for (const zarn::layers::ZARNScene::DriverPtr& driver : scene->GetDrivers()) {
+                zarn::car::RaycastDriver* racer = AsRaycast(driver);
+                if (racer && !racer->IsCop()) {
+                    cop->SetTarget(boost::static_pointer_cast<zarn::car::RaycastDriver>(driver));
+                    break;
+                }
+            }
+            ai = cop;
+        } else {
+            const boost::shared_ptr<zarn::car::AICarController> racer = boost::make_shared<zarn::car::AICarController>(
+                traffic, zarn::car::SteeringAssistController::kAlongSpline, false);
+            // Alone on the road the AI has no one to band against and keeps
+            // the throttle it has: it sets off at full.
+            if (modeless)
+                racer->SetAccelerationPosition(1.0f);
+            ai = racer;
+        }
+        const bool ownIsCurrent =
+            modeless || !player.GetController() || player.GetController() == player.GetRaceController();
+        player.SetRaceController(ai);
+        player.SetAIController(ai);
+        // The race makes its own controller current at the start; a race
+        // without a mode has made the player's controller current already.
+        if (ownIsCurrent)
+            player.SetController(ai);
+
+    }
+
+    // A generated event is raced as the career event it is, in a career of
+    // its side of its own when no tier lists it (the game loads tiers with
+    // the game description, which a single event's run does not).
+    struct CareerTier {
+        explicit CareerTier(bool cop)
+        {
+            career.m_IsCopCareer = cop;
+            tier.m_IsCopTier = cop;
+            tier.m_Career = cs::component_ptr<zarn::gamedata::CareerDescriptionComponent>(&career);
+        }
+        zarn::gamedata::CareerDescriptionComponent career;
+        zarn::gamedata::TierDescriptionComponent tier;
+    };
+
+    RunSummary Run(const qx::String& eventId);
+
+    std::string GetSavePath() const { return documents + "/var/zarn_save.sb"; }
+    // The save the race wrote, by size and digest, then gone, so that the
+    // next run starts without one.
+    void WriteSaveFile()
+    {
+        std::ifstream file(GetSavePath(), std::ios::binary);
+        trace.Key("written").Bool(static_cast<bool>(file));
+        if (!file)
+            return;
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        RaceDigest digest;
+        for (const char c : bytes)
+            digest.AddByte(static_cast<uint8_t>(c));
+        trace.Key("file_bytes").Int(static_cast<int64_t>(bytes.size()));
+        trace.Key("file_digest").String(digest.GetHex());
+        file.close();
+        std::remove(GetSavePath().c_str());
+    }
+    void WriteFailed(RunSummary& summary, const std::string& why)
+    {
+        QX_LOG(g_RunnerWarn) << "race runner: " << summary.event.c_str() << ": " << why.c_str() << "\n";
+        trace.BeginObject();
+        trace.Key("event").String(summary.event);
+        trace.Key("seed").Int(options.seed);
+        trace.Key("outcome").String(GetOutcomeName(RunOutcome::kLoadFailed));
+        trace.Key("reason").String(why);
+        trace.Key("frame_count").Int(0);
+        trace.Key("digests").BeginArray();
+        trace.EndArray();
+        trace.EndObject();
+    }
+};
+
+RaceRunner::RaceRunner(const RunOptions& options, JsonWriter& trace) : m_Impl(new Impl(options, trace)) {}
+
+RaceRunner::~RaceRunner()
+{
+    if (!m_Impl->started)
+        return;
+    if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
+        sound->Shutdown();
+    zarn::sound::SoundManager::DestroySoundManager();
+    m_Impl->application.reset();
+    qx::VFS::GetVFS()->Clear();
+    zarn::event::SetRaceSeedSource(nullptr);
+    qx::EngineClock::SetSeed(m_Impl->previousSeed);
+    qx::EngineClock::SetClock(m_Impl->previousClock);
+}
+
+bool RaceRunner::Start(const std::string& contentFolder, const std::string& documentsFolder)
+{
+    QX_FAIL_COND_V(m_Impl->started, g_RunnerWarn, false, "race runner: started twice");
+    // The sound banks are read from the bundle's folder, the save written
+    // to the documents': both before anything asks the platform.
+    qx::PlatformConfig platform = qx::PlatformConfig::Defaults();
+    platform.resourcePath = contentFolder;
+    platform.documentPath = documentsFolder;
+    QX_FAIL_COND_V(!qx::Platform::Configure(platform), g_RunnerWarn, false,
+                   "race runner: the platform was set up before the runner");
+    m_Impl->documents = documentsFolder;
+    m_Impl->previousClock = qx::EngineClock::GetClock();
+    m_Impl->previousSeed = qx::EngineClock::GetSeed();
+    qx::EngineClock::SetClock(&ReadVirtualClock);
+    m_Impl->started = true;
+    zarn::RegisterComponentTypes();
+    qx::VFS::GetVFS()->Clear();
+    const std::string published = contentFolder + "/published";
+    const std::string saves = documentsFolder + "/var";
+    std::error_code error;
+    std::filesystem::create_directories(saves, error);
+    QX_FAIL_COND_V(error, g_RunnerWarn, false, "race runner: cannot make " << saves.c_str());
+    const boost::shared_ptr<qx::PosixFileSystem> files = boost::make_shared<qx::PosixFileSystem>();
+    qx::VFS::GetVFS()->Mount(files, qx::String(published.begin(), published.end()), L"/published", qx::VFS::ReadOnly);
+    qx::VFS::GetVFS()->Mount(files, qx::String(saves.begin(), saves.end()), L"/var", qx::VFS::ReadWrite);
+    QX_FAIL_COND_V(!m_Impl->renderer.Create(), g_RunnerWarn, false, "race runner: no headless GL context");
+    m_Impl->application.reset(new qx::app::Application(&ReadVirtualClock));
+    zarn::sound::SoundManager::InitSettings audio;
+    audio.m_Output = qx::audio::AudioOutputKind::Null;
+    if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
+        sound->Init(audio);
+    return true;
+}
+
+RunSummary RaceRunner::RunEvent(const qx::String& eventId)
+{
+    return m_Impl->Run(eventId);
+}
+
+RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
+{
+    RunSummary summary;
+    summary.event = JsonWriter::ToUTF8(eventId);
+    if (!started) {
+        WriteFailed(summary, "the runner has not started");
+        return summary;
+    }
+    zarn::event::RepeatableRaceSeedSource seeds(options.seed);
+    ResetRandomStreams(seeds);
+    std::remove(GetSavePath().c_str());
+
+    const zarn::gamedata::ContentItem<zarn::event::description::RaceDescriptionComponent> event =
+        zarn::gamedata::LoadEventContent(eventId);
+    if (!event) {
+        WriteFailed(summary, "the event's prefab does not load as a race description");
+        return summary;
+    }
+    std::unique_ptr<CareerTier> career;
+    if (!event.description->GetTierDescription()) {
+        career.reset(new CareerTier(event.description->IsCopEvent()));
+        event.description->SetTierDescription(cs::component_ptr<zarn::gamedata::TierDescriptionComponent>(&career->tier));
+    }
+    std::unique_ptr<zarn::event::EventLoaderTask> task =
+        Load(zarn::event::EventLoaderTask::RacePointer(event.description));
+    const boost::shared_ptr<zarn::layers::RaceLayer> race = task->GetRaceLayer();
+    const boost::shared_ptr<zarn::layers::ZARNScene> scene = task->GetRaceScene();
+    if (task->HasFailed() || !race || !scene) {
+        application->SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
+        WriteFailed(summary, "the event does not load as a race (the log says why)");
+        return summary;
+    }
+    const zarn::event::EventLoaderTask::RaceComponentPointer& mode = task->GetRaceModeComponent();
+    zarn::car::RaycastDriver* player = nullptr;
+    if (mode && mode->GetLocalDriver())
+        player = dynamic_cast<zarn::car::RaycastDriver*>(mode->GetLocalDriver().get());
+    else if (scene->GetPlayer())
+        player = scene->GetPlayer().get();
+    if (player)
+        PutAIInPlaceOfPlayer(*task, *player);
+
+    int frame = 0;
+    // The race's drivers in load order; the traffic is digested apart.
+    zarn::layers::ZARNScene::DriverList drivers;
+    if (mode)
+        drivers.assign(mode->GetDrivers().begin(), mode->GetDrivers().end());
+    else if (scene->GetPlayer())
+        drivers.push_back(scene->GetPlayer());
+    EventRecorder recorder(drivers, frame);
+    for (size_t i = 0; i < drivers.size(); ++i) {
+        recorder.listeners.emplace_back(new EventRecorder::DriverListener(recorder, static_cast<int>(i)));
+        drivers[i]->AddEventListener(recorder.listeners.back().get());
+    }
+    if (scene->GetCheckLineManager())
+        scene->GetCheckLineManager()->RegisterEventListener(&recorder);
+    const ScriptedInput input = options.tutorial ? ScriptedInput::TutorialInput() : ScriptedInput();
+
+    trace.BeginObject();
+    trace.Key("event").String(summary.event);
+    trace.Key("seed").Int(options.seed);
+    trace.Key("mode").String(mode ? JsonWriter::ToUTF8(mode->GetType()->GetName()) : std::string());
+    trace.Key("drivers").BeginArray();
+    for (const zarn::layers::ZARNScene::DriverPtr& driver : drivers) {
+        const zarn::car::RaycastDriver* raycast = AsRaycast(driver);
+        trace.BeginObject();
+        trace.Key("name").String(raycast ? raycast->GetName() : qx::String());
+        trace.Key("cop").Bool(raycast && raycast->IsCop());
+        trace.Key("player").Bool(raycast && raycast == player);
+        trace.EndObject();
+    }
+    trace.EndArray();
+
+    qx::LayerStack stack;
+    // The insert notice starts the race.
+    stack.Push(race);
+
+    cs::Component* lastState = nullptr;
+    size_t messagesSeen = 0;
+    size_t warningsSeen = 0;
+    std::map<std::pair<uint32_t, uint32_t>, bool> soundsSeen;
+    const qx::Timestep step(kFrameMilliseconds);
+    RunOutcome outcome = RunOutcome::kFrameLimit;
+    trace.Key("timeline").BeginArray();
+    while (frame < options.maxFrames) {
+        ++frame;
+        g_ClockMilliseconds += kFrameMilliseconds;
+        input.PostDue(frame, *race);
+        stack.OnUpdate(step);
+        if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager()) {
+            sound->OnUpdate(step);
+            sound->UpdateInterpolatedUserProperties(false);
+        }
+
+        if (mode) {
+            cs::Component* state = mode->GetCurrentState().get();
+            if (state != lastState) {
+                lastState = state;
+                trace.BeginObject();
+                trace.Key("frame").Int(frame);
+                trace.Key("state").String(state ? JsonWriter::ToUTF8(state->GetType()->GetName()) : std::string());
+                trace.Key("actor").String(state && state->GetActorPointer()
+                                              ? JsonWriter::ToUTF8(state->GetActorPointer()->GetName())
+                                              : std::string());
+                trace.EndObject();
+            }
+        }
+        if (const zarn::layers::HUDLayer* hudLayer = dynamic_cast<const zarn::layers::HUDLayer*>(race->GetHUD().get())) {
+            const auto& messages = hudLayer->GetPostedMessages();
+            if (messages.size() < messagesSeen)
+                messagesSeen = 0;
+            for (; messagesSeen < messages.size(); ++messagesSeen) {
+                trace.BeginObject();
+                trace.Key("frame").Int(frame);
+                trace.Key("hud_message").String(messages[messagesSeen].m_Text);
+                trace.Key("type").Int(messages[messagesSeen].m_MessageType);
+                trace.EndObject();
+            }
+            const auto& warnings = hudLayer->GetWarningHistory();
+            if (warnings.size() < warningsSeen)
+                warningsSeen = 0;
+            for (; warningsSeen < warnings.size(); ++warningsSeen) {
+                trace.BeginObject();
+                trace.Key("frame").Int(frame);
+                trace.Key("hud_warning").String(warnings[warningsSeen]);
+                trace.EndObject();
+            }
+        }
+        if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager()) {
+            if (const qx::audio::AudioSystem* audio = sound->GetEventSystem()) {
+                for (const qx::audio::InstanceInspection& instance : audio->Inspect().m_Instances) {
+                    const std::pair<uint32_t, uint32_t> key(instance.m_Slot, instance.m_Generation);
+                    if (instance.m_State == 0 || soundsSeen.count(key))
+                        continue;
+                    soundsSeen[key] = true;
+                    trace.BeginObject();
+                    trace.Key("frame").Int(frame);
+                    trace.Key("sound").String(instance.m_Path);
+                    trace.EndObject();
+                }
+            }
+        }
+        const bool completed = race->IsCompleted() || (mode && mode->Completed());
+        if (frame % options.digestInterval == 0 || completed) {
+            RaceDigest digest;
+            digest.AddInt(frame);
+            trace.BeginObject();
+            trace.Key("frame").Int(frame);
+            trace.Key("positions").BeginArray();
+            for (size_t i = 0; i < drivers.size(); ++i) {
+                const zarn::car::Driver& driver = *drivers[i];
+                const zarn::car::RaycastDriver* raycast = AsRaycast(drivers[i]);
+                const Vector3 position = PositionOf(driver);
+                const Vector3 velocity = VelocityOf(driver);
+                const float health = raycast ? HealthOf(*raycast) : -1.0f;
+                AddVector(digest, position);
+                AddVector(digest, velocity);
+                digest.AddQuantised(health);
+                AddGadgets(digest, driver);
+                trace.BeginObject();
+                trace.Key("driver").Int(static_cast<int64_t>(i));
+                trace.Key("position");
+                WriteVector(trace, position);
+                trace.Key("speed").Real(driver.GetSpeed());
+                trace.Key("distance").Real(DistanceOf(driver));
+                trace.Key("crossings").Int(recorder.GetCrossings(static_cast<int>(i)));
+                trace.Key("health").Real(health);
+                if (mode)
+                    trace.Key("ranking").Int(mode->GetRanking(drivers[i]));
+                trace.EndObject();
+            }
+            trace.EndArray();
+            const int32_t bounty = task->GetDriverActionManager() ? task->GetDriverActionManager()->GetBountyTotal() : 0;
+            digest.AddInt(bounty);
+            const boost::shared_ptr<zarn::traffic::TrafficManager>& traffic = scene->GetTrafficManager();
+            trace.Key("traffic").Int(traffic ? static_cast<int64_t>(traffic->GetCars().size()) : 0);
+            if (traffic) {
+                digest.AddInt(static_cast<int64_t>(traffic->GetCars().size()));
+                for (const zarn::traffic::TrafficManager::CarPtr& car : traffic->GetCars()) {
+                    digest.AddInt(car->GetState());
+                    AddVector(digest, PositionOf(*car));
+                    digest.AddQuantised(car->GetSpeed());
+                }
+            }
+            digest.AddInt(static_cast<int64_t>(recorder.GetRecords().size()));
+            summary.digests.push_back(digest.GetHex());
+            trace.Key("bounty").Int(bounty);
+            trace.Key("events").Int(static_cast<int64_t>(recorder.GetRecords().size()));
+            trace.Key("digest").String(digest.GetHex());
+            trace.EndObject();
+        }
+        if (completed) {
+            outcome = RunOutcome::kResult;
+            break;
+        }
+    }
+    trace.EndArray();
+
+    trace.Key("game_events").BeginArray();
+    for (const EventRecorder::Record& record : recorder.GetRecords()) {
+        trace.BeginObject();
+        trace.Key("frame").Int(record.frame);
+        trace.Key("driver").Int(record.driver);
+        trace.Key("id").Int(record.id);
+        if (record.id == kCheckLineEvent && !record.line.empty()) {
+            trace.Key("line").String(record.line);
+            trace.Key("direction").Int(record.direction);
+        }
+        trace.EndObject();
+    }
+    trace.EndArray();
+
+    trace.Key("results").BeginArray();
+    if (mode) {
+        for (size_t i = 0; i < drivers.size(); ++i) {
+            const boost::shared_ptr<zarn::event::EventResult> result = mode->GetEventResult(drivers[i]);
+            trace.BeginObject();
+            trace.Key("driver").Int(static_cast<int64_t>(i));
+            if (result) {
+                trace.Key("type").Int(result->GetResultType());
+                if (const zarn::event::RatedEventResult* rated =
+                        dynamic_cast<const zarn::event::RatedEventResult*>(result.get()))
+                    trace.Key("rating").Int(rated->GetRating());
+            }
+            trace.EndObject();
+        }
+    }
+    trace.EndArray();
+    trace.Key("save").BeginObject();
+    WriteSaveFile();
+    if (mode) {
+        trace.Key("reward").Int(mode->GetEventReward());
+        trace.Key("bounty").Int(mode->GetBountyEarned());
+        trace.Key("career_points").Int(mode->GetCareerPointsGained());
+    }
+    trace.EndObject();
+    trace.Key("outcome").String(GetOutcomeName(outcome));
+    trace.Key("frame_count").Int(frame);
+    trace.Key("digests").BeginArray();
+    for (const std::string& digest : summary.digests)
+        trace.String(digest);
+    trace.EndArray();
+    trace.EndObject();
+
+    for (size_t i = 0; i < drivers.size(); ++i)
+        drivers[i]->RemoveEventListener(recorder.listeners[i].get());
+    stack.Clear();
+    application->SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
+    zarn::event::SetRaceSeedSource(nullptr);
+    summary.outcome = outcome;
+    summary.frames = frame;
+    return summary;
+}
+
+}  // namespace racerunner

@@ -1,0 +1,83 @@
+#pragma once
+// Runs generated events headless, one after the other, as fast as the
+// machine allows: no window (a headless GL context serves the loader's
+// uploads), null audio, the AI controller of the player's side in place of
+// the player, 33 ms frames from a virtual clock, and one master seed for
+// every random stream (the engine clock's seed, the race seed source, the
+// AI's decision and roadblock draws, the application's fast random). Each
+// run writes one object of the JSON trace: the states with their frame,
+// game events, HUD messages and warnings, sounds, line crossings, positions,
+// a determinism digest every 300 frames, the results and the save.
+//
+// An event that does not load is a run of its own, "failed" in the trace
+// with the reason, never an end of the program. A run that reaches no
+// result by the frame limit ends there, "frame_limit" in the trace.
+//
+// Threads: the calling thread is the game thread (and the GL thread); the
+// loader's stages run on one worker while it serves their render jobs, and
+// nothing else runs beside the race.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JsonWriter.h"
+#include "ScriptedInput.h"
+#include "qx/QXString.h"
+
+namespace racerunner {
+
+struct RunOptions {
+    uint32_t seed = 1;
+    // Five minutes and a half of 33 ms frames: a race of a few minutes
+    // reaches its result well before.
+    int maxFrames = 10000;
+    int digestInterval = 300;
+    // Runs the events with the tutorial pending, on the tutorial's input.
+    bool tutorial = false;
+};
+
+enum class RunOutcome {
+    kResult,      // the race reached its result
+    kFrameLimit,  // still racing at the frame limit
+    kLoadFailed,  // the event could not be raced (the trace says why)
+};
+
+struct RunSummary {
+    std::string event;
+    RunOutcome outcome = RunOutcome::kLoadFailed;
+    int frames = 0;
+    // One per digest frame, in order.
+    std::vector<std::string> digests;
+};
+
+const char* GetOutcomeName(RunOutcome outcome);
+
+class RaceRunner {
+public:
+    // The trace is not owned; it must outlive the runner.
+    RaceRunner(const RunOptions& options, JsonWriter& trace);
+    ~RaceRunner();
+
+    RaceRunner(const RaceRunner&) = delete;
+    RaceRunner& operator=(const RaceRunner&) = delete;
+
+    // The content folder make-sample-content wrote (its "published" is
+    // mounted as "/published", and it is the bundle's folder), the
+    // documents folder whose "var" takes the save (emptied of the save
+    // before each run), the headless context and the audio. Once, before
+    // anything else asks the platform. False, with a log line, when any
+    // cannot be had.
+    bool Start(const std::string& contentFolder, const std::string& documentsFolder);
+
+    // One event by its id below "/published/event/" ("police_chase_test",
+    // "kit/roadrace_01"): one trace object.
+    RunSummary RunEvent(const qx::String& eventId);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_Impl;
+};
+
+}  // namespace racerunner
