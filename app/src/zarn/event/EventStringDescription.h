@@ -25,7 +25,7 @@ class RaceComponent;
 
 class EventStringDescription {
 public:
-    enum EventType {
+    enum EventType : int {
         kNone = 0,  // free drive, a plain checkpoint race, any other
         kAPB = 1,   // a road race outside the racer career
         kCrackdown = 2,
