@@ -11,6 +11,7 @@
 #include "DatabaseBytes.h"
 #include "SampleDriverActionStrings.h"
 #include "SampleLoadingStrings.h"
+#include "SampleRaceStrings.h"
 
 namespace samplecontent {
 
@@ -112,6 +113,8 @@ std::string MakeTable(const Pair (&pairs)[N], bool french)
     for (const SampleString& text : GetSampleLoadingStrings())
         all.push_back({text.id, french ? text.french : text.english});
     for (const SampleString& text : GetSampleDriverActionStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleRaceStrings())
         all.push_back({text.id, french ? text.french : text.english});
     sb::Database db;
     std::vector<sb::Object> records;

@@ -3,6 +3,7 @@
 #include "qx/Path.h"
 #include "qx/Platform.h"
 #include "qx/VFS.h"
+#include "qx/layout/text/Format.h"
 #include "qx/layout/text/TextManager.h"
 #include "qx/log/Guard.h"
 #include "zarn/ui/UILog.h"
@@ -49,6 +50,13 @@ bool LocaleUtilities::LoadStrings(int locale)
     // A missing table leaves the texts empty; the table has said why.
     texts->LoadStringTable(kStringTablePath);
     return true;
+}
+
+qx::String LocaleUtilities::GetTimeString(float seconds)
+{
+    // A clock run past its end must not show as a negative time.
+    const float shown = seconds < 0.0f ? 0.0f : seconds;
+    return qx::internal::FormatValue<qx::Timespan>(qx::FormatOptions::Default, qx::Timespan(shown), L"0m2");
 }
 
 }  // namespace ui

@@ -35,6 +35,12 @@ public:
     // 8 loads English, with a log line. False when there is no file system
     // or text manager to load with.
     static bool LoadStrings(int locale);
+
+    // The time as the race screens write it: minutes always, both fields
+    // padded, hundredths of a second ("00:05.50", "01:15.50", "01:02:05.00"
+    // past an hour). A time below zero reads as zero; one that is not a
+    // number as "".
+    static qx::String GetTimeString(float seconds);
 };
 
 }  // namespace ui
