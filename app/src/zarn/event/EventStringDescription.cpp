@@ -15,6 +15,7 @@
 #include "zarn/event/InterceptorComponent.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RoadRaceComponent.h"
+#include "zarn/event/SpeedTrapComponent.h"
 #include "zarn/event/TimeAttackComponent.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/layers/HUDLayer.h"
@@ -216,7 +217,10 @@ void FillSpeedTrap(EventDescription& record, RaceComponent* race)
     if (!race || !IsOfTypeNamed(*race, EventStringDescription::kSpeedTrapTypeName))
         return;
     const EventStringDescription::SpeedTrapValueSource& source = SpeedTrapSource();
-    const float score = static_cast<float>(WholeNumber(source ? source(*race) : 0.0f));
+    // By default the speed trap's own score of the local driver.
+    const SpeedTrapComponent* trap = dynamic_cast<const SpeedTrapComponent*>(race);
+    const float raw = source ? source(*race) : (trap ? trap->GetSpeedTrapValue(race->GetLocalDriver()) : 0.0f);
+    const float score = static_cast<float>(WholeNumber(raw));
     // Without a HUD the score stays in miles per hour, as the HUD's default.
     const layers::HUDLayer* hud = race->GetHUD();
     const int32_t shown = hud ? hud->MphToCurrentUnit(score) : WholeNumber(score);
