@@ -208,6 +208,8 @@ private:
     float m_ThreeLeftWarningTime;
     float m_OneLeftWarningTime;
     boost::shared_ptr<car::RaycastDriver> m_CopDriver;
+    // The cop car's prefab, which owns the description the cop loads from.
+    boost::shared_ptr<qx::componentsold::Actor> m_CopCarPrefab;
     HealthPtr m_CopHealth;
     CinematicPtr m_CrashOutroState;
     CinematicPtr m_BustedOutroState;

@@ -52,6 +52,8 @@ RaceComponent::CarDescriptionPtr SpeedTrapComponent::LoadCopCarDescription(const
                                                                    qx::String(kPrefabRootName), *cache,
                                                                    cs::AssetCollection::AssetFilter());
     QX_FAIL_COND_V(!root, g_EventWarn, CarDescriptionPtr(), "the cop car " << prefabName << " did not load");
+    // The description lives as long as its prefab.
+    m_CopCarPrefab = root;
     return root->FindComponent<car::CarDescriptionComponent>();
 }
 

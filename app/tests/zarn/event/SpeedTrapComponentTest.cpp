@@ -35,6 +35,9 @@ class SpeedTrapTest : public ::testing::Test {
 protected:
     void Build(const Course& course = kThreeTraps, int gold = 200, int silver = 150, int bronze = 100)
     {
+        // The old rig restores the tuning it changed before the new one
+        // changes it again.
+        rig.reset();
         rig.reset(new speedtraptest::SpeedTrapRig());
         rig->base.description->m_GoldSpeedScore = gold;
         rig->base.description->m_SilverSpeedScore = silver;
