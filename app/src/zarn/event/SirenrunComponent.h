@@ -258,6 +258,7 @@ public:
     bool IsReverse() const { return m_Reverse; }
     bool IsResultReached() const { return m_ResultReached; }
     float GetCurrentDistance() const { return m_CurrentDistance; }
+    const TrackPositionPtr& GetCinematicStartPosition() const { return m_CinematicStartPosition; }
 
 private:
     bool InitialiseDrivers(EventLoaderTask& task);
@@ -309,6 +310,7 @@ private:
     float m_InitialTime;
     TrackPositionPtr m_StartLinePosition;
     TrackPositionPtr m_FinishLinePosition;
+    TrackPositionPtr m_CinematicStartPosition;
     boost::shared_ptr<track::CrossableLine> m_StartLine;
     boost::shared_ptr<track::CrossableLine> m_FinishLine;
     float m_StartDistance;

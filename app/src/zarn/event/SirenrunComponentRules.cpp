@@ -190,6 +190,15 @@ void SirenrunComponent::InternalUpdateFinishLine()
         m_FirstStepCounter = 0;
         m_PreviousDistance = m_CurrentDistance;
         m_FinishArmed = true;
+        // Where the start is the finish, a racer on or just behind the line
+        // would win at its first metre: the finish waits for that crossing
+        // to arm it, and the win comes a lap later.
+        if (m_StartDistance == m_FinishDistance && m_MainPathLength > 0.0f) {
+            float behind = m_Reverse ? m_CurrentDistance - m_StartDistance : m_StartDistance - m_CurrentDistance;
+            if (behind < 0.0f)
+                behind += m_MainPathLength;
+            m_FinishArmed = !(behind < 0.5f * m_MainPathLength);
+        }
         return;
     }
     bool backwards = false;

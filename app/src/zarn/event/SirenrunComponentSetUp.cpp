@@ -270,6 +270,10 @@ bool SirenrunComponent::InitialiseStartFinishLine(EventLoaderTask& task)
     m_StartLinePosition = start;
     m_FinishLinePosition = finish;
     m_MainPathLength = main->endDistance;
+    // The cinematics look at the start line from a little way down the road.
+    const float ahead = m_Reverse ? -kCinematicStartAhead : kCinematicStartAhead;
+    m_CinematicStartPosition = CreatePlaceholderState<track::TrackFixedPositionComponent>(
+        nullptr, new track::TrackFixedPositionComponent(start->path, start->GetDistance() + ahead, 0.0f));
     return true;
 }
 
@@ -294,11 +298,8 @@ void SirenrunComponent::SetupCinematicLocators(const CinematicPtr& state)
         return;
     state->SetRacer(m_Racer);
     state->SetCop(m_Cop);
-    if (m_StartLinePosition) {
-        const float ahead = m_Reverse ? -kCinematicStartAhead : kCinematicStartAhead;
-        state->SetStartLinePosition(TrackPositionPtr(new track::TrackFixedPositionComponent(
-            m_StartLinePosition->path, m_StartLinePosition->GetDistance() + ahead, 0.0f)));
-    }
+    if (m_CinematicStartPosition)
+        state->SetStartLinePosition(m_CinematicStartPosition);
     if (const boost::shared_ptr<layers::ZARNScene> scene = GetZARNScene())
         state->SetTrackComponent(scene->GetTrackComponent());
 }
