@@ -54,6 +54,7 @@
 #include "SampleKitFreeDriveEvents.h"
 #include "SampleKitInterceptorEvents.h"
 #include "SampleKitRoadRaceEvents.h"
+#include "SampleKitSirenrunEvents.h"
 #include "SamplePoliceEvent.h"
 #include "SampleKitTimeAttackEvents.h"
 #include "SampleTrafficCars.h"
@@ -334,6 +335,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleKitCrackdownEvents(files))
         return 1;
     if (!samplecontent::AppendSampleKitRoadRaceEvents(files))
+        return 1;
+    if (!samplecontent::AppendSampleKitSirenrunEvents(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);
