@@ -321,3 +321,50 @@ TEST(SirenrunRulesTest, TheCopLostRacerOutroIsNeverChosen)
 }  // namespace
 }  // namespace event
 }  // namespace zarn
+
+namespace zarn {
+namespace event {
+namespace {
+
+TEST(SirenrunRulesTest, WhereStartAndFinishAreOneLineTheWinComesAfterALap)
+{
+    struct Case {
+        const char* name;
+        float startAt;  // where the first rule check finds the racer
+        bool reverse;
+    };
+    const Case cases[] = {
+        {"on the line", 500.0f, false},
+        {"just behind it", 498.0f, false},
+        {"just past it", 503.0f, false},
+        {"on the line, reverse", 500.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pursuittest::SirenrunCourse course;
+        course.start = 500.0f;
+        course.finish = 500.0f;
+        course.looped = true;
+        pursuittest::SirenrunRig rig(course);
+        rig.description->m_ReverseTrack = c.reverse;
+        ASSERT_TRUE(rig.Load());
+        rig.chase->StartRace();
+        rig.chase->OnIntroComplete();
+        rig.Drive(c.startAt);
+        const float sign = c.reverse ? -1.0f : 1.0f;
+        for (float ahead : {10.0f, 250.0f, 500.0f, 750.0f, 990.0f}) {
+            float at = 500.0f + sign * ahead;
+            at = at < 0.0f ? at + 1000.0f : (at >= 1000.0f ? at - 1000.0f : at);
+            rig.Drive(at);
+            ASSERT_FALSE(rig.chase->IsRaceEnded()) << ahead << " m into the lap";
+            const float progress = rig.chase->GetLocalDriverPercentComplete();
+            EXPECT_NEAR(ahead / 1000.0f, progress, 1e-3f) << ahead;
+        }
+        rig.Drive(c.reverse ? 495.0f : 505.0f);
+        EXPECT_TRUE(rig.chase->IsRaceEnded());
+    }
+}
+
+}  // namespace
+}  // namespace event
+}  // namespace zarn
