@@ -27,10 +27,11 @@ constexpr const char* kKitSirenrunSprintEventPath = "published/event/kit/sirenru
 constexpr const char* kKitSirenrunReverseEventPath = "published/event/kit/sirenrun_reverse.prefabs.sb";
 constexpr const char* kKitSirenrunOvalEventPath = "published/event/kit/sirenrun_oval.prefabs.sb";
 constexpr const char* kKitSirenrunTutorialEventPath = "published/event/kit/sirenrun_tutorial.prefabs.sb";
-constexpr const char* kKitSirenrunTutorialRaceTypePath = "published/racetypes/kit_SirenrunComponent_tutorial.prefabs.sb";
+constexpr const char* kKitSirenrunTutorialRaceTypePath =
+    "published/kit/racetypes/kit_SirenrunComponent_tutorial.prefabs.sb";
 constexpr const wchar_t* kKitSirenrunRaceType = L"/published/racetypes/kit_SirenrunComponent.prefabs.sb";
 constexpr const wchar_t* kKitSirenrunTutorialRaceType =
-    L"/published/racetypes/kit_SirenrunComponent_tutorial.prefabs.sb";
+    L"/published/kit/racetypes/kit_SirenrunComponent_tutorial.prefabs.sb";
 
 // Appends the tutorial race type and the four events; false when one cannot
 // be made.

@@ -51,22 +51,6 @@ typedef qx::BaseEvent<SirenrunComponent::kLowHealthEvent, &qx::_BaseEventName> L
 typedef qx::BaseEvent<SirenrunComponent::kCriticalHealthEvent, &qx::_BaseEventName> CriticalHealthEvent;
 typedef qx::BaseEvent<SirenrunComponent::kTutorialCompleteEvent, &qx::_BaseEventName> TutorialCompleteEvent;
 
-void PostToCar(const car::RaycastDriver* driver, const qx::Event& event)
-{
-    if (!driver || !driver->GetCarActor())
-        return;
-    const cs::component_ptr<general::components::EventsComponent> events =
-        driver->GetCarActor()->FindComponent<general::components::EventsComponent>();
-    if (events)
-        events->OnEvent(event);
-}
-
-cs::component_ptr<car::EngineComponent> EngineOf(const car::RaycastDriver* driver)
-{
-    return driver && driver->GetCarActor() ? driver->GetCarActor()->FindComponent<car::EngineComponent>()
-                                           : cs::component_ptr<car::EngineComponent>();
-}
-
 car::RaycastDriver* AsRaycast(const RaceComponent::DriverPtr& driver)
 {
     return dynamic_cast<car::RaycastDriver*>(driver.get());
@@ -393,16 +377,7 @@ void SirenrunComponent::OnRaceEnded()
     const StatePtr queued = GetNextState();
     const bool crash =
         queued && (queued == StatePtr(m_RacerCrashOutro) || queued == StatePtr(m_CopCrashCinematic));
-    for (const DriverPtr& driver : GetDrivers()) {
-        const boost::shared_ptr<powerups::PowerUpManager>& gadgets = driver->GetPowerUpManager();
-        if (!gadgets)
-            continue;
-        gadgets->KeepGraphicAfterDeactivatedAllPowerUps();
-        if (crash)
-            gadgets->CancelNonRoadBlockPowerUps();
-        else
-            gadgets->CancelAllPowerUps();
-    }
+    CancelChaseGadgets(crash);
 
     if (queued) {
         AdvanceState(false);
@@ -413,8 +388,7 @@ void SirenrunComponent::OnRaceEnded()
     }
 
     for (const RaycastDriverPtr& car : {m_Racer, m_Cop})
-        if (const cs::component_ptr<car::EngineComponent> engine = EngineOf(car.get()))
-            engine->DisableNitro();
+        DisableCarNitro(car.get());
 }
 
 void SirenrunComponent::InternalQueueOutro()

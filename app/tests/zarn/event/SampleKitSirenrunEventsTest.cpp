@@ -48,7 +48,7 @@ TEST(SampleKitSirenrunEvents, EachEventReadsBackWithItsTrackLinesCopAndFlags)
         {L"/published/event/kit/sirenrun_oval.prefabs.sb", L"/published/tracks/kit_oval.scene.sb", kit,
          L"start_finish", L"start_finish", false, false},
         {L"/published/event/kit/sirenrun_tutorial.prefabs.sb", L"/published/tracks/kit_sprint.scene.sb",
-         L"/published/racetypes/kit_SirenrunComponent_tutorial.prefabs.sb", L"start", L"finish", false, false},
+         L"/published/kit/racetypes/kit_SirenrunComponent_tutorial.prefabs.sb", L"start", L"finish", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path, c.path + std::wcslen(c.path)));

@@ -43,28 +43,6 @@
 
 namespace pursuittest {
 
-// Every event id heard, in order; the Sirenrun win as "1085/<rating>".
-class SirenrunEventLog : public qx::IEventListener {
-public:
-    bool OnEvent(const qx::Event& event) override
-    {
-        std::string heard = std::to_string(event.GetEventId());
-        typedef zarn::event::RaceCompletionEvent<1085, &zarn::event::_WinSirenrunEventName> Won;
-        if (const Won* won = dynamic_cast<const Won*>(&event))
-            heard += "/" + std::to_string(won->GetRating());
-        events.push_back(heard);
-        return false;
-    }
-    int Count(const std::string& id) const
-    {
-        int n = 0;
-        for (const std::string& heard : events)
-            n += heard == id ? 1 : 0;
-        return n;
-    }
-    std::vector<std::string> events;
-};
-
 struct SirenrunCourse {
     float start = 100.0f;
     float finish = 900.0f;
@@ -269,9 +247,9 @@ struct SirenrunRig {
     // Game content, career and car services as the one-on-one chase's tests
     // have them (its chase is not used).
     InterceptorRig content;
-    SirenrunEventLog localEvents;
-    SirenrunEventLog racerCarEvents;
-    SirenrunEventLog copCarEvents;
+    EventLog localEvents;
+    EventLog racerCarEvents;
+    EventLog copCarEvents;
     std::vector<float> whiteFlashes;
     std::vector<Flash> colouredFlashes;
     int chopperLoads = 0;
