@@ -84,7 +84,10 @@ TEST(SirenrunRulesTest, ARacerHeldSlowBesideTheCopForTheCatchTimeIsBusted)
     EXPECT_FLOAT_EQ(1.2f, rig.colouredFlashes[0].seconds);
     EXPECT_EQ(1, rig.copCarEvents.Count("1081"));
     EXPECT_EQ(0, rig.racerCarEvents.Count("1084"));
-    rig.chase->PlayBlueFlash();
+    // The outro's own step flashes blue 0.35 s in.
+    rig.chase->FrameUpdate(qx::Timestep(300));
+    EXPECT_EQ(1u, rig.colouredFlashes.size());
+    rig.chase->FrameUpdate(qx::Timestep(100));
     ASSERT_EQ(2u, rig.colouredFlashes.size());
     EXPECT_EQ(qx::Color(0, 0, 255, 205), rig.colouredFlashes[1].colour);
     rig.chase->OnOutroComplete();
