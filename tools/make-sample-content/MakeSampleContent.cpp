@@ -54,6 +54,7 @@
 #include "SampleKitFreeDriveEvents.h"
 #include "SampleKitInterceptorEvents.h"
 #include "SampleKitRoadRaceEvents.h"
+#include "SampleKitSirenrunEvents.h"
 #include "SamplePoliceEvent.h"
 #include "SampleKitSpeedTrapEvents.h"
 #include "SampleKitTimeAttackEvents.h"
@@ -340,6 +341,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleKitRoadRaceEvents(files))
         return 1;
     if (!samplecontent::AppendSampleRaceKit(files))
+        return 1;
+    if (!samplecontent::AppendSampleKitSirenrunEvents(files))
         return 1;
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCarEffects())
         files.push_back(file);

@@ -4,10 +4,12 @@
 
 #include <boost/make_shared.hpp>
 
+#include "general/components/EventsComponent.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/log/Guard.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/EngineComponent.h"
 #include "zarn/car/HealthComponent.h"
 #include "zarn/car/InterceptorCopAIController.h"
 #include "zarn/car/InterceptorRacerAIController.h"
@@ -23,6 +25,7 @@
 #include "zarn/layers/HUDMessageOptions.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/objects/ChopperComponent.h"
+#include "zarn/powerups/PowerUpManager.h"
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/CrossableLine.h"
@@ -371,6 +374,39 @@ int32_t InterceptorBaseComponent::CheckDriverChasingOtherDriver(const car::Drive
     const bool along = pa->GetDirection() == track::TrackCarDirection::Forwards;
     const bool ahead = along ? distanceA >= compareTo : distanceA < compareTo;
     return ahead ? kDriverAhead : kDriverBehind;
+}
+
+void InterceptorBaseComponent::CancelChaseGadgets(bool crash) const
+{
+    for (const DriverPtr& driver : GetDrivers()) {
+        const boost::shared_ptr<powerups::PowerUpManager>& gadgets = driver->GetPowerUpManager();
+        if (!gadgets)
+            continue;
+        gadgets->KeepGraphicAfterDeactivatedAllPowerUps();
+        if (crash)
+            gadgets->CancelNonRoadBlockPowerUps();
+        else
+            gadgets->CancelAllPowerUps();
+    }
+}
+
+void InterceptorBaseComponent::DisableCarNitro(const car::RaycastDriver* driver)
+{
+    if (!driver || !driver->GetCarActor())
+        return;
+    if (const qx::componentsold::component_ptr<car::EngineComponent> engine =
+            driver->GetCarActor()->FindComponent<car::EngineComponent>())
+        engine->DisableNitro();
+}
+
+void InterceptorBaseComponent::PostToCar(const car::RaycastDriver* driver, const qx::Event& event)
+{
+    if (!driver || !driver->GetCarActor())
+        return;
+    const qx::componentsold::component_ptr<general::components::EventsComponent> events =
+        driver->GetCarActor()->FindComponent<general::components::EventsComponent>();
+    if (events)
+        events->OnEvent(event);
 }
 
 }  // namespace event

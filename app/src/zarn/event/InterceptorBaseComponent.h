@@ -24,6 +24,10 @@
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceComponent.h"
 
+namespace qx {
+class Event;
+}  // namespace qx
+
 namespace zarn {
 namespace car {
 class Controller;
@@ -171,6 +175,13 @@ protected:
     void SetCriticalHealthLineGiven(bool given) { m_CriticalHealthLineGiven = given; }
     // A mode whose own set-up finds the event unusable.
     void SetInitialisationFailed() { m_InitialisationFailed = true; }
+    // At a chase's end every driver's gadgets keep their graphics and are
+    // called off, all but the roadblocks after a crash.
+    void CancelChaseGadgets(bool crash) const;
+    // Nitro off on the car (nothing without a car or engine).
+    static void DisableCarNitro(const car::RaycastDriver* driver);
+    // The event on the car actor's events component, when it has one.
+    static void PostToCar(const car::RaycastDriver* driver, const qx::Event& event);
 
 private:
     void InternalUpdateTurnaround(const qx::Timestep& step);

@@ -44,16 +44,6 @@ float HealthPercent(const car::HealthComponent& health)
     return health.GetMaxHealth() > 0.0f ? health.GetHealth() / health.GetMaxHealth() * 100.0f : 0.0f;
 }
 
-void PostToCar(const car::RaycastDriver* driver, const qx::Event& event)
-{
-    if (!driver || !driver->GetCarActor())
-        return;
-    const cs::component_ptr<general::components::EventsComponent> events =
-        driver->GetCarActor()->FindComponent<general::components::EventsComponent>();
-    if (events)
-        events->OnEvent(event);
-}
-
 }  // namespace
 
 void InterceptorComponent::InternalPostToLocal(const qx::Event& event) const
@@ -210,16 +200,7 @@ void InterceptorComponent::OnRaceEnded()
 
     const StatePtr queued = GetNextState();
     const bool crash = queued && (queued == StatePtr(m_RacerCrashOutro) || queued == StatePtr(m_CopCrashOutro));
-    for (const DriverPtr& driver : GetDrivers()) {
-        const boost::shared_ptr<powerups::PowerUpManager>& gadgets = driver->GetPowerUpManager();
-        if (!gadgets)
-            continue;
-        gadgets->KeepGraphicAfterDeactivatedAllPowerUps();
-        if (crash)
-            gadgets->CancelNonRoadBlockPowerUps();
-        else
-            gadgets->CancelAllPowerUps();
-    }
+    CancelChaseGadgets(crash);
 
     if (queued) {
         AdvanceState(false);
@@ -229,13 +210,8 @@ void InterceptorComponent::OnRaceEnded()
         AdvanceState(false);
     }
 
-    for (const RaycastDriverPtr& car : {m_Racer, m_Cop}) {
-        if (!car || !car->GetCarActor())
-            continue;
-        if (const cs::component_ptr<car::EngineComponent> engine =
-                car->GetCarActor()->FindComponent<car::EngineComponent>())
-            engine->DisableNitro();
-    }
+    for (const RaycastDriverPtr& car : {m_Racer, m_Cop})
+        DisableCarNitro(car.get());
 }
 
 void InterceptorComponent::InternalQueueOutro()

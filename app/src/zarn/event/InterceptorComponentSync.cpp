@@ -14,6 +14,7 @@
 #include "zarn/event/EventLog.h"
 #include "zarn/event/EventResult.h"
 #include "zarn/event/InterceptorComponent.h"
+#include "zarn/event/PeerValues.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/multiplayer/HostResult.h"
 #include "zarn/multiplayer/RaceUpdate.h"
@@ -23,32 +24,7 @@ namespace event {
 
 namespace {
 
-EventResultType::EventResultType PeerResultType(int32_t type)
-{
-    if (type == EventResultType::Completed)
-        return EventResultType::Completed;
-    if (type != EventResultType::NotCompleted)
-        QX_LOG(g_EventWarn) << "one-on-one chase: the host's result type " << type << " read as "
-                            << EventResultType::NotCompleted << "\n";
-    return EventResultType::NotCompleted;
-}
-
-Rating::Rating PeerRating(int32_t rating)
-{
-    if (rating >= Rating::Gold && rating <= Rating::None)
-        return static_cast<Rating::Rating>(rating);
-    const Rating::Rating clamped = rating < Rating::Gold ? Rating::Gold : Rating::None;
-    QX_LOG(g_EventWarn) << "one-on-one chase: the host's rating " << rating << " clamped to " << clamped << "\n";
-    return clamped;
-}
-
-// The result a driver has, as the results record carries it.
-void ResultWords(const boost::shared_ptr<EventResult>& result, int32_t& type, int32_t& rating)
-{
-    type = result ? result->GetResultType() : EventResultType::NotCompleted;
-    const RatedEventResult* rated = dynamic_cast<const RatedEventResult*>(result.get());
-    rating = rated ? rated->GetRating() : Rating::None;
-}
+const char* const kMode = "one-on-one chase";
 
 }  // namespace
 
@@ -108,10 +84,10 @@ multiplayer::HostResult InterceptorComponent::GetAllResults()
     multiplayer::HostResult result;
     int32_t type = 0;
     int32_t rating = 0;
-    ResultWords(GetEventResult(GetLocalDriver()), type, rating);
+    peer::ResultWords(GetEventResult(GetLocalDriver()), type, rating);
     result.SetHostResultType(type);
     result.SetHostRating(rating);
-    ResultWords(GetEventResult(DriverPtr(GetOpponent())), type, rating);
+    peer::ResultWords(GetEventResult(DriverPtr(GetOpponent())), type, rating);
     result.SetResultType(type);
     result.SetRating(rating);
     return result;
@@ -122,12 +98,14 @@ void InterceptorComponent::ApplyResults(const multiplayer::HostResult& result)
     if (IsHost())
         return;
     QX_FAIL_COND(!GetLocalDriver(), g_EventWarn, "one-on-one chase: the host's results have no local driver");
-    SetEventResult(GetLocalDriver(), boost::make_shared<RatedEventResult>(PeerResultType(result.GetResultType()),
-                                                                          PeerRating(result.GetRating())));
+    SetEventResult(GetLocalDriver(),
+                   boost::make_shared<RatedEventResult>(peer::ResultType(kMode, result.GetResultType()),
+                                                        peer::RatingOf(kMode, result.GetRating())));
     const DriverPtr opponent = GetOpponent();
     if (opponent)
-        SetEventResult(opponent, boost::make_shared<RatedEventResult>(PeerResultType(result.GetHostResultType()),
-                                                                      PeerRating(result.GetHostRating())));
+        SetEventResult(opponent,
+                       boost::make_shared<RatedEventResult>(peer::ResultType(kMode, result.GetHostResultType()),
+                                                            peer::RatingOf(kMode, result.GetHostRating())));
 }
 
 bool InterceptorComponent::ApplyResultsRecord(const uint8_t* bytes, size_t size)

@@ -41,15 +41,19 @@
 
 namespace pursuittest {
 
-// Every event id heard, in order; a rated completion event as "1085/<rating>".
+// Every event id heard, in order; a chase's rated completion event (either
+// chase's) as "1085/<rating>".
 class EventLog : public qx::IEventListener {
 public:
     bool OnEvent(const qx::Event& event) override
     {
         std::string heard = std::to_string(event.GetEventId());
         typedef zarn::event::RaceCompletionEvent<1085, &zarn::event::_WinInterceptorEventName> Won;
+        typedef zarn::event::RaceCompletionEvent<1085, &zarn::event::_WinSirenrunEventName> Escaped;
         if (const Won* won = dynamic_cast<const Won*>(&event))
             heard += "/" + std::to_string(won->GetRating());
+        else if (const Escaped* escaped = dynamic_cast<const Escaped*>(&event))
+            heard += "/" + std::to_string(escaped->GetRating());
         events.push_back(heard);
         return false;
     }
