@@ -343,6 +343,42 @@ float AICarController::GetTimeUntilPowerup()
     return Clamp(t, std::min(lo, hi), std::max(lo, hi));
 }
 
+void AICarController::GetPowerUpChargeTimes(powerups::PowerUpID id, float& minimumSeconds,
+                                            float& maximumSeconds) const
+{
+    const OpponentDescription& d = m_Description;
+    minimumSeconds = 0.0f;
+    maximumSeconds = 0.0f;
+    switch (id) {
+    case powerups::Overdrive:
+        minimumSeconds = d.PowerupOverdriveMinTime;
+        maximumSeconds = d.PowerupOverdriveMaxTime;
+        break;
+    case powerups::OilSlick:
+        minimumSeconds = d.PowerupOilSlickMinTime;
+        maximumSeconds = d.PowerupOilSlickMaxTime;
+        break;
+    case powerups::Jammer:
+        minimumSeconds = d.PowerupJammerMinTime;
+        maximumSeconds = d.PowerupJammerMaxTime;
+        break;
+    case powerups::Roadblock:
+        minimumSeconds = d.PowerupRoadBlockMinTime;
+        maximumSeconds = d.PowerupRoadBlockMaxTime;
+        break;
+    case powerups::SpikeStrip:
+        minimumSeconds = d.PowerupSpikeStripMinTime;
+        maximumSeconds = d.PowerupSpikeStripMaxTime;
+        break;
+    case powerups::EMP:
+        minimumSeconds = d.PowerupEMPMinTime;
+        maximumSeconds = d.PowerupEMPMaxTime;
+        break;
+    case powerups::Nitro:
+        break;
+    }
+}
+
 bool AICarController::IsUsingNitro() const
 {
     return m_PowerUpManager && m_PowerUpManager->IsPowerUpActive(powerups::Nitro);
