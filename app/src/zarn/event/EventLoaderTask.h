@@ -158,7 +158,7 @@ public:
     // further calls do nothing. Run calls it until then.
     void LoadNext();
     // The content could not be raced; the log says why.
-    bool HasFailed() const { return m_Failed; }
+    bool HasFailed() const override { return m_Failed; }
 
     // A driver with its car from the description, for the race component's
     // initialisation (after the scene-and-track stage): painted, with its
