@@ -346,36 +346,29 @@ float AICarController::GetTimeUntilPowerup()
 void AICarController::GetPowerUpChargeTimes(powerups::PowerUpID id, float& minimumSeconds,
                                             float& maximumSeconds) const
 {
-    const OpponentDescription& d = m_Description;
+    struct Times {
+        powerups::PowerUpID id;
+        float OpponentDescription::*minimum;
+        float OpponentDescription::*maximum;
+    };
+    static const Times kTimes[] = {
+        {powerups::Overdrive, &OpponentDescription::PowerupOverdriveMinTime,
+         &OpponentDescription::PowerupOverdriveMaxTime},
+        {powerups::OilSlick, &OpponentDescription::PowerupOilSlickMinTime, &OpponentDescription::PowerupOilSlickMaxTime},
+        {powerups::Jammer, &OpponentDescription::PowerupJammerMinTime, &OpponentDescription::PowerupJammerMaxTime},
+        {powerups::Roadblock, &OpponentDescription::PowerupRoadBlockMinTime,
+         &OpponentDescription::PowerupRoadBlockMaxTime},
+        {powerups::SpikeStrip, &OpponentDescription::PowerupSpikeStripMinTime,
+         &OpponentDescription::PowerupSpikeStripMaxTime},
+        {powerups::EMP, &OpponentDescription::PowerupEMPMinTime, &OpponentDescription::PowerupEMPMaxTime},
+    };
     minimumSeconds = 0.0f;
     maximumSeconds = 0.0f;
-    switch (id) {
-    case powerups::Overdrive:
-        minimumSeconds = d.PowerupOverdriveMinTime;
-        maximumSeconds = d.PowerupOverdriveMaxTime;
-        break;
-    case powerups::OilSlick:
-        minimumSeconds = d.PowerupOilSlickMinTime;
-        maximumSeconds = d.PowerupOilSlickMaxTime;
-        break;
-    case powerups::Jammer:
-        minimumSeconds = d.PowerupJammerMinTime;
-        maximumSeconds = d.PowerupJammerMaxTime;
-        break;
-    case powerups::Roadblock:
-        minimumSeconds = d.PowerupRoadBlockMinTime;
-        maximumSeconds = d.PowerupRoadBlockMaxTime;
-        break;
-    case powerups::SpikeStrip:
-        minimumSeconds = d.PowerupSpikeStripMinTime;
-        maximumSeconds = d.PowerupSpikeStripMaxTime;
-        break;
-    case powerups::EMP:
-        minimumSeconds = d.PowerupEMPMinTime;
-        maximumSeconds = d.PowerupEMPMaxTime;
-        break;
-    case powerups::Nitro:
-        break;
+    for (const Times& times : kTimes) {
+        if (times.id == id) {
+            minimumSeconds = m_Description.*times.minimum;
+            maximumSeconds = m_Description.*times.maximum;
+        }
     }
 }
 
