@@ -191,6 +191,12 @@ void AddSampleLoadingLayouts(LayoutFile& file, LayoutLists& lists)
                                     {L"pu_spikestrip", L"LOADING_PU_SPIKESTRIP"}};
     lists.layouts.push_back(screens.GadgetPage(L"UI_LOADING_PU_RACER", L"LOADING_PU_RACER_TITLE", racer));
     lists.layouts.push_back(screens.GadgetPage(L"UI_LOADING_PU_COP", L"LOADING_PU_COP_TITLE", cop));
+
+    // The failed load's dialog over UI_LOADING, whose prompt stays below it.
+    const sb::Object dialog = screens.Panel(L"panel", -360.0f, -90.0f, 360.0f, 90.0f, kScreenCentre);
+    const sb::Object failed =
+        screens.Mutable(L"LOAD_FAILED", L"LOADING_BODY", -330.0f, -70.0f, 330.0f, 70.0f, kScreenCentre);
+    lists.layouts.push_back(screens.Layout(L"UI_LOADING_FAILED", {dialog, failed}));
 }
 
 }  // namespace samplecontent

@@ -18,6 +18,9 @@
 //   UI_LOADING_PU_RACER   a panel, its title and the icons and names of
 //   UI_LOADING_PU_COP     the side's three gadgets, drawn over UI_LOADING
 //                         (so without a background of their own)
+//   UI_LOADING_FAILED     panel                    FILLRECT, centre
+//                         LOAD_FAILED              MUTABLETEXT, centre (over
+//                                                  UI_LOADING, no background)
 //
 // Every string id these name is in the sample string tables.
 

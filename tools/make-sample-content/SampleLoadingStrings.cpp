@@ -8,6 +8,8 @@ const std::vector<SampleString>& GetSampleLoadingStrings()
         {"PSA", "Drive safely. Obey the rules of the road.", "Conduisez prudemment. Respectez le code de la route."},
         {"LOADING_TITLE", "Loading", "Chargement"},
         {"STRING_TAP_TO_CONTINUE", "Tap to continue", "Touchez pour continuer"},
+        {"STRING_EVENT_LOAD_FAILED", "This event could not be loaded.",
+         "Cet \xC3\xA9v\xC3\xA9nement n'a pas pu \xC3\xAAtre charg\xC3\xA9."},
         {"LOADING_PU_RACER_TITLE", "Your gadgets", "Vos gadgets"},
         {"LOADING_PU_COP_TITLE", "Your equipment", "Votre \xC3\xA9quipement"},
         {"LOADING_PU_JAMMER", "Jammer", "Brouilleur"},

@@ -36,7 +36,7 @@ const wchar_t kLayouts[] = L"/published/layoutdata/layouts.xml.sb";
 const wchar_t kFonts[] = L"/published/fonts";
 const wchar_t kLoadingPack[] = L"/published/texturepacks_ui/loading.m3g";
 const wchar_t* const kLoadingLayouts[] = {L"UI_PSA", L"UI_LOADING_INTRO", L"UI_LOADING", L"UI_LOADING_PU_RACER",
-                                          L"UI_LOADING_PU_COP"};
+                                          L"UI_LOADING_PU_COP", L"UI_LOADING_FAILED"};
 
 std::string N(const String& text)
 {
@@ -86,6 +86,7 @@ TEST_F(SampleLoadingLayoutTest, TheScreensFindEveryEntityAsTheKindTheyUseItAs)
         {L"UI_LOADING", L"LOADING_CARS", kImage},
         {L"UI_LOADING", L"DOT", kColoured},
         {L"UI_LOADING", L"STRING_TAP_TO_CONTINUE", kColoured},
+        {L"UI_LOADING_FAILED", L"LOAD_FAILED", kMutableText},
     };
     for (const Case& c : cases) {
         const std::string what = N(c.layout) + "/" + N(c.entity);
@@ -159,13 +160,14 @@ TEST_F(SampleLoadingLayoutTest, EveryTextOfTheScreensHasAStyleWithItsDejaVuFont)
         const qx::layout::FontDescription& style = m_Data.GetFontDescription(text.GetFontDescriptionId());
         EXPECT_TRUE(style.GetFont()) << what << ": " << N(text.GetFontDescriptionId());
     });
-    EXPECT_EQ(1 + 1 + 2 + 2 * 4, texts);
+    EXPECT_EQ(1 + 1 + 2 + 2 * 4 + 1, texts);
 }
 
 TEST_F(SampleLoadingLayoutTest, EveryStringIdTheScreensShowIsInBothLanguages)
 {
     std::vector<String> ids = {L"PSA", L"STRING_TAP_TO_CONTINUE", L"FIRST_PLAY_LOADING_TIP",
-                               L"GEN_LOADING_TIP_NITRO", L"LOADING_TIP_MP_01", L"LOADING_TIP_MP_02"};
+                               L"GEN_LOADING_TIP_NITRO", L"LOADING_TIP_MP_01", L"LOADING_TIP_MP_02",
+                               L"STRING_EVENT_LOAD_FAILED"};
     char id[32];
     for (int n = 1; n <= 44; ++n) {
         if (n == 34 || n == 37)
@@ -179,7 +181,7 @@ TEST_F(SampleLoadingLayoutTest, EveryStringIdTheScreensShowIsInBothLanguages)
     }
     ForEachEntity<qx::layout::ImmutableText>(
         [&](const std::string&, const qx::layout::ImmutableText& text) { ids.push_back(text.GetStringId()); });
-    ASSERT_EQ(6u + 42u + 40u + 10u, ids.size());
+    ASSERT_EQ(7u + 42u + 40u + 10u, ids.size());
     zarntest::ExpectTextInBothLanguages(ids);
 }
 

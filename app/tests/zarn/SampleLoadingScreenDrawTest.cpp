@@ -170,6 +170,18 @@ TEST_F(SampleLoadingScreenDrawTest, ThePolicePageShowsItsPanelTitleAndGadgets)
     EXPECT_GT(InkIn(frame, {400, 425, 624, 450}), 50) << "the middle gadget's name";
 }
 
+TEST_F(SampleLoadingScreenDrawTest, TheFailureDialogWritesItsTextOnAPanelInTheMiddle)
+{
+    const qx::MemoryFrameSink::Frame frame =
+        Draw({L"UI_LOADING_FAILED"}, L"LOAD_FAILED", L"STRING_EVENT_LOAD_FAILED");
+    ExpectPoints(frame, {
+                            {"panel, lower left", 170, 460, 0x152031FFu},
+                            {"panel, upper right", 860, 305, 0x152031FFu},
+                        });
+    EXPECT_GT(InkIn(frame, {182, 364, 842, 404}), 300) << "the text, one line across the middle";
+    EXPECT_EQ(0, InkIn(frame, {182, 300, 842, 340})) << "nothing above the line";
+}
+
 TEST_F(SampleLoadingScreenDrawTest, TheNoticeShowsItsBadgeOverItsText)
 {
     const qx::MemoryFrameSink::Frame frame = Draw({L"UI_PSA"}, L"PSA", L"PSA");

@@ -343,6 +343,35 @@ float AICarController::GetTimeUntilPowerup()
     return Clamp(t, std::min(lo, hi), std::max(lo, hi));
 }
 
+void AICarController::GetPowerUpChargeTimes(powerups::PowerUpID id, float& minimumSeconds,
+                                            float& maximumSeconds) const
+{
+    struct Times {
+        powerups::PowerUpID id;
+        float OpponentDescription::*minimum;
+        float OpponentDescription::*maximum;
+    };
+    static const Times kTimes[] = {
+        {powerups::Overdrive, &OpponentDescription::PowerupOverdriveMinTime,
+         &OpponentDescription::PowerupOverdriveMaxTime},
+        {powerups::OilSlick, &OpponentDescription::PowerupOilSlickMinTime, &OpponentDescription::PowerupOilSlickMaxTime},
+        {powerups::Jammer, &OpponentDescription::PowerupJammerMinTime, &OpponentDescription::PowerupJammerMaxTime},
+        {powerups::Roadblock, &OpponentDescription::PowerupRoadBlockMinTime,
+         &OpponentDescription::PowerupRoadBlockMaxTime},
+        {powerups::SpikeStrip, &OpponentDescription::PowerupSpikeStripMinTime,
+         &OpponentDescription::PowerupSpikeStripMaxTime},
+        {powerups::EMP, &OpponentDescription::PowerupEMPMinTime, &OpponentDescription::PowerupEMPMaxTime},
+    };
+    minimumSeconds = 0.0f;
+    maximumSeconds = 0.0f;
+    for (const Times& times : kTimes) {
+        if (times.id == id) {
+            minimumSeconds = m_Description.*times.minimum;
+            maximumSeconds = m_Description.*times.maximum;
+        }
+    }
+}
+
 bool AICarController::IsUsingNitro() const
 {
     return m_PowerUpManager && m_PowerUpManager->IsPowerUpActive(powerups::Nitro);

@@ -32,6 +32,7 @@
 #include "zarn/car/Controller.h"
 #include "zarn/car/RubberBanding.h"
 #include "zarn/car/SteeringAssistController.h"
+#include "zarn/event/IPowerUpChargeTimes.h"
 #include "zarn/event/OpponentsComponent.h"
 
 namespace zarn {
@@ -62,7 +63,7 @@ extern const Vectormath::Aos::Vector3 CAR_SIZE;
 // the race start does so with the race's seed, so a seeded race repeats.
 void ResetAIDecisionRandom(uint32_t seed);
 
-class AICarController : public Controller, public qx::IEventListener {
+class AICarController : public Controller, public qx::IEventListener, public event::IPowerUpChargeTimes {
 public:
     enum Input {
         kInputThrottle = 0,
@@ -151,6 +152,10 @@ public:
     virtual float GetTimeUntilNitro();
     // Uniform in the description's [PowerupTimerMin, PowerupTimerMax].
     virtual float GetTimeUntilPowerup();
+    // The description's time pair of the gadget; two zeros (the gadget
+    // state's own times) for nitro, which charges by its own rules, and for
+    // an id that names no gadget.
+    void GetPowerUpChargeTimes(powerups::PowerUpID id, float& minimumSeconds, float& maximumSeconds) const override;
 
     void SetCorneringSpeedScale(float scale);
     void SetAccelerationPosition(float target);
@@ -206,6 +211,7 @@ public:
     bool IsInControl() const { return m_InControl; }
     int GetForkSide() const { return m_ForkSide; }
     TrackDirection GetDirection() const { return m_Direction; }
+    const boost::shared_ptr<traffic::TrafficManager>& GetTrafficManager() const { return m_TrafficManager; }
     const InputChannel& GetThrottle() const { return m_Throttle; }
     const InputChannel& GetBrake() const { return m_Brake; }
     const InputChannel& GetHandbrake() const { return m_Handbrake; }

@@ -16,6 +16,7 @@
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "qx/pelio/PELIO.h"
+#include "zarn/car/AICarController.h"
 #include "zarn/car/CameraCarComponent.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/CarLoader.h"
@@ -42,6 +43,7 @@
 #include "zarn/layers/GameUILayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/objects/ChopperComponent.h"
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
@@ -67,6 +69,7 @@ const char* const EventLoaderTask::kThreadName = "zarn::event::EventLoaderTask";
 const wchar_t* const EventLoaderTask::kPlayerCarPath = L"/published/cars/models/box_car.prefabs.sb";
 const wchar_t* const EventLoaderTask::kPlayerEngineBank = L"boxv8";
 const wchar_t* const EventLoaderTask::kTutorialTrackPath = L"/published/tracks/mountain_07.scene.sb";
+const wchar_t* const EventLoaderTask::kChopperPrefabPath = L"/published/objects/chopper.sb";
 const wchar_t* const EventLoaderTask::kMultiplayerModeText = L"Multiplayer";
 const wchar_t* const EventLoaderTask::kSinglePlayerModeText = L"SinglePlayer";
 const wchar_t* const EventLoaderTask::kQuickRaceModeText = L" QuickRace";
@@ -135,6 +138,19 @@ void LogToServiceModule(int32_t code, int32_t key1, const qx::String& value1, in
     qx::pelio::PELIO::GetPELIO().LogOrvoServer(code, key1, value1, key2, value2);
 }
 
+// The AI that drives a car whose own driving the race takes over: plainly,
+// along the track, over the race's traffic (none before the traffic stage
+// or in a two-player race).
+boost::shared_ptr<car::Controller> CreateAISubstitute(EventLoaderTask& task)
+{
+    const boost::shared_ptr<layers::ZARNScene>& scene = task.GetRaceScene();
+    const boost::shared_ptr<car::AICarController> ai = boost::make_shared<car::AICarController>(
+        scene ? scene->GetTrafficManager() : boost::shared_ptr<traffic::TrafficManager>(),
+        car::SteeringAssistController::kAlongSpline, true);
+    ai->SetSubstitute(true);
+    return ai;
+}
+
 // Names of the actor and of everything below it emptied, their storage
 // released.
 void StripNames(cs::Actor& actor)
@@ -174,6 +190,7 @@ EventLoaderTask::Services EventLoaderTask::GetApplicationServices()
 {
     Services services;
     services.m_LogUsage = &LogToServiceModule;
+    services.m_CreateAISubstitute = &CreateAISubstitute;
     return services;
 }
 
@@ -713,6 +730,23 @@ boost::shared_ptr<car::RaycastDriver> EventLoaderTask::LoadRaycastDriver(
     if (player)
         m_CarLabel = MakeCarLabel(*description);
     return driver;
+}
+
+boost::shared_ptr<cs::Actor> EventLoaderTask::LoadChopper()
+{
+    const cs::component_ptr<track::EnvironmentVariantComponent> variant =
+        m_RaceScene ? m_RaceScene->GetEnvironmentVariant() : cs::component_ptr<track::EnvironmentVariantComponent>();
+    QX_FAIL_COND_V(!variant, g_EventWarn, boost::shared_ptr<cs::Actor>(),
+                   "a helicopter loaded before the race's environment");
+    const boost::shared_ptr<cs::Actor> actor = cs::SceneDeserializer::DeserializePrefab(
+        qx::String(kChopperPrefabPath), qx::String(kPrefabRoot), m_Application.GetObjectCache(),
+        cs::AssetCollection::AssetFilter());
+    const cs::component_ptr<objects::ChopperComponent> chopper =
+        actor ? actor->FindComponent<objects::ChopperComponent>() : cs::component_ptr<objects::ChopperComponent>();
+    QX_FAIL_COND_V(!chopper, g_EventWarn, boost::shared_ptr<cs::Actor>(),
+                   "the helicopter " << qx::String(kChopperPrefabPath) << " does not load");
+    chopper->SetSpotlightEnabled(variant->enableChopperSpotlights);
+    return actor;
 }
 
 }  // namespace event

@@ -100,6 +100,8 @@ public:
     static constexpr float kProgressStep = 1.0f / kProgressStages;
     // The tutorial's own track, whatever its event names.
     static const wchar_t* const kTutorialTrackPath;  // "/published/tracks/mountain_07.scene.sb"
+    // The chases' police helicopter, root actor "root".
+    static const wchar_t* const kChopperPrefabPath;  // "/published/objects/chopper.sb"
     // The usage record of a race's start: the player's car, then the kind
     // of race, both under one key.
     static constexpr int32_t kRaceStartUsageEvent = 30037;
@@ -128,7 +130,8 @@ public:
         // options.
         boost::function<bool()> m_RunTutorial;
     };
-    // The service module's records; no AI substitute yet; race types not
+    // The service module's records; the AI car controller, in its
+    // substitute's plain driving, as AI substitute; race types not
     // required.
     static Services GetApplicationServices();
 
@@ -155,7 +158,7 @@ public:
     // further calls do nothing. Run calls it until then.
     void LoadNext();
     // The content could not be raced; the log says why.
-    bool HasFailed() const { return m_Failed; }
+    bool HasFailed() const override { return m_Failed; }
 
     // A driver with its car from the description, for the race component's
     // initialisation (after the scene-and-track stage): painted, with its
@@ -168,6 +171,11 @@ public:
                                                             const boost::shared_ptr<car::Controller>& controller,
                                                             const qx::String& name, bool player, bool cop,
                                                             bool sound, const qx::Color& colour);
+    // The police helicopter for a chase (after the scene-and-track stage),
+    // its searchlight switched by the event's environment variant; not in
+    // the scene yet: the caller adds it. Null, with a log line, without a
+    // scene or variant, or when the prefab does not load as a helicopter.
+    boost::shared_ptr<qx::componentsold::Actor> LoadChopper();
     // "{0} {1}": the maker's text less its first four characters (empty
     // when it has no more), the sound base name.
     static qx::String MakeCarLabel(const car::CarDescriptionComponent& car);

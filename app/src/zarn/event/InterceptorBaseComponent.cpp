@@ -47,11 +47,17 @@ void StartApplicationComposedMusic()
         manager->StartMusic(sound::SoundLoader::GetRandomComposedMusicID(), false);
 }
 
+boost::shared_ptr<qx::componentsold::Actor> LoadTaskChopper(EventLoaderTask& task)
+{
+    return task.LoadChopper();
+}
+
 }  // namespace
 
 InterceptorBaseComponent::PursuitServices InterceptorBaseComponent::GetApplicationPursuitServices()
 {
     PursuitServices services;
+    services.m_LoadChopper = &LoadTaskChopper;
     services.m_StartComposedMusic = &StartApplicationComposedMusic;
     return services;
 }

@@ -84,8 +84,7 @@ public:
         // without forcing a restart.
         boost::function<void()> m_StartComposedMusic;
     };
-    // The sound manager's composed music; no helicopter loader yet (the
-    // event loader has none to offer).
+    // The event loader's helicopter and the sound manager's composed music.
     static PursuitServices GetApplicationPursuitServices();
 
     InterceptorBaseComponent();

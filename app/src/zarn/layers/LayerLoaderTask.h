@@ -32,6 +32,9 @@ public:
     void Run() override = 0;
     // The layer the task has built; null before the progress reaches 1.
     virtual boost::shared_ptr<qx::Layer> GetGameLayer() const = 0;
+    // True once the progress has reached 1 without a layer worth handing
+    // over (the content could not be loaded); read like GetGameLayer.
+    virtual bool HasFailed() const { return false; }
 };
 
 }  // namespace layers

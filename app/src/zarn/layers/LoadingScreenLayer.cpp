@@ -29,6 +29,8 @@ const wchar_t* const LoadingScreenLayer::kLoadingLayout = L"UI_LOADING";
 const wchar_t* const LoadingScreenLayer::kRacerPageLayout = L"UI_LOADING_PU_RACER";
 const wchar_t* const LoadingScreenLayer::kCopPageLayout = L"UI_LOADING_PU_COP";
 const wchar_t* const LoadingScreenLayer::kIntroLayout = L"UI_LOADING_INTRO";
+const wchar_t* const LoadingScreenLayer::kFailedLayout = L"UI_LOADING_FAILED";
+const wchar_t* const LoadingScreenLayer::kFailedText = L"STRING_EVENT_LOAD_FAILED";
 
 namespace {
 
@@ -36,6 +38,7 @@ const wchar_t* const kTipText = L"LOADING";
 const wchar_t* const kSpinner = L"LOADING_CARS";
 const wchar_t* const kDot = L"DOT";
 const wchar_t* const kTapPrompt = L"STRING_TAP_TO_CONTINUE";
+const wchar_t* const kFailedMessage = L"LOAD_FAILED";
 const wchar_t* const kSpecificTip = L"SPEC_LOADING_TIP_";
 const wchar_t* const kGeneralTip = L"GEN_LOADING_TIP_";
 
@@ -312,10 +315,13 @@ bool LoadingScreenLayer::OnEvent(const qx::Event& event)
         return true;
     }
     if (m_TapPrompt && m_TapPrompt->OnEvent(event)) {
-        if (m_State == kStateTaskStarted) {
+        if (m_State == kStateTaskStarted || m_State == kStateFailed) {
             if (m_Services.m_PlayTapSound)
                 m_Services.m_PlayTapSound();
-            LoadFinished();
+            if (m_State == kStateFailed)
+                ReturnToMenu();
+            else
+                LoadFinished();
         }
     }
     return false;
@@ -326,6 +332,8 @@ bool LoadingScreenLayer::OnUpdate(const qx::Timestep& step)
     const float seconds = static_cast<float>(step.GetMilliseconds()) * 0.001f;
     const float progress = InternalProgress();
     const bool loaded = progress >= 1.0f;
+    if (loaded && m_State == kStateTaskStarted && m_Task && m_Task->HasFailed())
+        InternalShowFailure();
     m_TipSeconds += seconds;
     if (!loaded)
         m_TextAlpha = 1.0f;
@@ -348,7 +356,31 @@ bool LoadingScreenLayer::OnUpdate(const qx::Timestep& step)
     m_SpinnerAngle -= seconds * kSpinnerRadiansPerSecond;
     if (m_FrontEnd && m_State == kStateTaskStarted && loaded)
         LoadFinished();
+    // A front-end load has no tap prompt to wait for: it goes back at once.
+    if (m_FrontEnd && m_State == kStateFailed)
+        ReturnToMenu();
     return false;
+}
+
+void LoadingScreenLayer::InternalShowFailure()
+{
+    m_State = kStateFailed;
+    QX_LOG(g_LayersWarn) << "the loader task failed; the screen returns to the menu\n";
+    const boost::shared_ptr<qx::layout::Layout> dialog = InternalLayout(kFailedLayout);
+    if (dialog && m_Services.m_GetText)
+        dialog->SetMutableText(kFailedMessage, m_Services.m_GetText(kFailedText));
+}
+
+void LoadingScreenLayer::ReturnToMenu()
+{
+    qx::LayerStack* stack = GetLayerStack();
+    if (!stack || m_State != kStateFailed)
+        return;
+    m_State = kStateHandOver;
+    if (m_Services.m_LoadMainMenu)
+        m_Services.m_LoadMainMenu(kMenuStartingScreen);
+    // The stack keeps the screen alive until its walk ends.
+    stack->Remove(*this);
 }
 
 void LoadingScreenLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
@@ -379,6 +411,10 @@ void LoadingScreenLayer::OnDraw(qx::SpriteGraphics& graphics)
     if (layout)
         layout->SetImageRotation(kSpinner, m_SpinnerAngle);
     InternalDrawLayout(graphics, layout);
+    if (m_State == kStateFailed) {
+        InternalDrawLayout(graphics, InternalLayout(kFailedLayout));
+        return;
+    }
     if (m_TipIndex < 0 || m_TipIndex >= static_cast<int>(m_Tips.size()))
         return;
     const qx::String& tip = m_Tips[m_TipIndex];

@@ -11,6 +11,10 @@
 // - a front-end load (frontEnd true), for the menus and the showroom: the
 //   intro spinner over the menu music, handing over by itself once loaded.
 //
+// A load whose task reports that it failed hands nothing over: the screen
+// shows the failure dialog over the loading page, and the player's tap takes
+// the game back to the main menu.
+//
 // The screen starts the task when the layer stack inserts it (clearing the
 // 3D object cache, and for a front-end load the game layers), runs the
 // task's graphics jobs while drawing, and at the end pushes a fade that
@@ -79,6 +83,12 @@ public:
     static const wchar_t* const kRacerPageLayout;  // "UI_LOADING_PU_RACER"
     static const wchar_t* const kCopPageLayout;    // "UI_LOADING_PU_COP"
     static const wchar_t* const kIntroLayout;      // "UI_LOADING_INTRO"
+    // The failure dialog, drawn over the loading page; the id in the string
+    // table of the text its "LOAD_FAILED" entity shows.
+    static const wchar_t* const kFailedLayout;  // "UI_LOADING_FAILED"
+    static const wchar_t* const kFailedText;    // "STRING_EVENT_LOAD_FAILED"
+    // The main menu's first screen, where a failed load returns.
+    static constexpr int kMenuStartingScreen = 1;
 
     static constexpr float kTipSeconds = 6.0f;
     // The spinner turns backwards by one radian a second.
@@ -88,6 +98,8 @@ public:
     static constexpr int kStateBuilt = 0;
     static constexpr int kStateTaskStarted = 1;
     static constexpr int kStateHandOver = 2;
+    // The task failed; the dialog waits for the player's tap.
+    static constexpr int kStateFailed = 3;
 
     // Event types (the race type word and the side driven).
     enum EventType {
@@ -139,6 +151,9 @@ public:
         // Starts the fade: once opaque it puts next in the place of replaced.
         boost::function<void(const LayerPointer& fade, qx::SpriteGraphicsLayer* replaced, const LayerPointer& next)>
             m_StartFade;
+        // Loads the main menu at the starting screen given (its own loading
+        // screen pushed above this one, which then leaves the stack).
+        boost::function<void(int startingScreen)> m_LoadMainMenu;
 
         static Services FromApplication();
         // The same from the application given (one a test made, say).
@@ -163,6 +178,9 @@ public:
 
     // The hand-over: only on a layer stack and while the task runs.
     void LoadFinished();
+    // After the failure dialog: the main menu loads and the screen leaves
+    // its stack; only on a layer stack and once.
+    void ReturnToMenu();
     // Fills the tip list for the event type and race (null: general tips).
     void InitializeLoadingTips(int eventType, const RacePointer& race);
     // Shows the tip at the tip index; an index outside the list shows
@@ -184,6 +202,9 @@ private:
     void InternalChooseTip();
     void InternalAddTip(const wchar_t* prefix, int number);
     float InternalProgress() const;
+    // Once the task has reached 1 having failed: the dialog instead of the
+    // hand-over.
+    void InternalShowFailure();
     boost::shared_ptr<qx::layout::Layout> InternalLayout(const wchar_t* id) const;
     void InternalDrawLayout(qx::SpriteGraphics& graphics, const boost::shared_ptr<qx::layout::Layout>& layout);
 

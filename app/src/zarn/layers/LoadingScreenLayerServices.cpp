@@ -101,6 +101,7 @@ LoadingScreenLayer::Services LoadingScreenLayer::Services::FromApplication(qx::a
     services.m_FindRace = [app]() { return FindSelectedEvent(app); };
     services.m_ClearGameLayers = [app]() { app->ClearGameLayers(); };
     services.m_ClearM3GCache = [app]() { app->ClearM3GCache(); };
+    services.m_LoadMainMenu = [app](int startingScreen) { app->LoadMainMenu(startingScreen); };
     services.m_GetTexturePack = [app](const qx::String& path) {
         return qx::TexturePack::Load(path, app->GetObjectCache());
     };

@@ -12,7 +12,9 @@
 
 #include "EventLoaderRig.h"
 #include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
 #include "support/Captured.h"
+#include "zarn/car/AICarController.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/GearChangeFlareComponent.h"
@@ -20,7 +22,10 @@
 #include "zarn/car/PlayerCarController.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastDriver.h"
+#include "zarn/event/InterceptorBaseComponent.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/objects/ChopperComponent.h"
+#include "zarn/track/EnvironmentVariantComponent.h"
 
 namespace zarn {
 namespace event {
@@ -180,6 +185,57 @@ TEST_F(EventLoaderDriversTest, ACarThatCannotBeRacedGivesNoDriverAndALogLine)
         EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
         EXPECT_TRUE(m_Task->GetCarLabel().empty()) << "a refused car set the label";
     }
+}
+
+TEST_F(EventLoaderDriversTest, TheHelicopterTakesItsSearchlightFromTheVariantAndStaysOutOfTheScene)
+{
+    const cs::component_ptr<track::EnvironmentVariantComponent> variant =
+        m_Task->GetRaceScene()->GetEnvironmentVariant();
+    ASSERT_TRUE(variant);
+    for (const bool spotlights : {true, false}) {
+        SCOPED_TRACE(spotlights ? "spotlights on" : "spotlights off");
+        variant->enableChopperSpotlights = spotlights;
+        const boost::shared_ptr<cs::Actor> chopper = m_Task->LoadChopper();
+        ASSERT_TRUE(chopper);
+        const cs::component_ptr<objects::ChopperComponent> component =
+            chopper->FindComponent<objects::ChopperComponent>();
+        ASSERT_TRUE(component);
+        EXPECT_EQ(spotlights, component->IsSpotlightEnabled());
+        for (const boost::shared_ptr<cs::Actor>& root : m_Task->GetRaceScene()->GetScene()->GetRootActors())
+            EXPECT_NE(chopper, root) << "the loader added the helicopter itself";
+    }
+}
+
+TEST_F(EventLoaderDriversTest, TheApplicationsAISubstituteIsAPlainAICarOverTheRacesTraffic)
+{
+    const EventLoaderTask::Services services = EventLoaderTask::GetApplicationServices();
+    ASSERT_TRUE(services.m_CreateAISubstitute);
+    const boost::shared_ptr<car::AICarController> ai =
+        boost::dynamic_pointer_cast<car::AICarController>(services.m_CreateAISubstitute(*m_Task));
+    ASSERT_TRUE(ai);
+    EXPECT_TRUE(ai->IsSubstitute());
+    EXPECT_EQ(m_Task->GetRaceScene()->GetTrafficManager(), ai->GetTrafficManager());
+}
+
+TEST_F(EventLoaderDriversTest, TheChasesLoadTheirHelicopterThroughTheLoaderByDefault)
+{
+    const InterceptorBaseComponent::PursuitServices services = InterceptorBaseComponent::GetApplicationPursuitServices();
+    ASSERT_TRUE(services.m_LoadChopper);
+    const boost::shared_ptr<cs::Actor> chopper = services.m_LoadChopper(*m_Task);
+    ASSERT_TRUE(chopper);
+    EXPECT_TRUE(chopper->FindComponent<objects::ChopperComponent>());
+}
+
+TEST(EventLoaderDriversBeforeTrackTest, AHelicopterAskedForBeforeTheSceneIsRefused)
+{
+    qx::app::Application app;
+    const std::unique_ptr<description::RaceDescriptionComponent> race =
+        eventtest::MakeRace(eventtest::kOvalTrack, eventtest::kDuskVariant);
+    EventLoaderTask task(app, EventLoaderTask::RacePointer(race.get()), EventLoaderTask::Services());
+    boost::shared_ptr<cs::Actor> chopper;
+    const std::string log = qx::testsupport::CapturedStderr([&] { chopper = task.LoadChopper(); });
+    EXPECT_FALSE(chopper);
+    EXPECT_NE(std::string::npos, log.find("before the race's environment")) << log;
 }
 
 TEST(EventLoaderDriversBeforeTrackTest, ACarAskedForBeforeTheTrackIsRefused)

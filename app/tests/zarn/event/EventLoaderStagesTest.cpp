@@ -200,7 +200,8 @@ TEST_F(EventLoaderStagesTest, EachRequiredItemMissingEndsTheLoadWithALogLineAndN
         m_Usage.clear();
         std::unique_ptr<EventLoaderTask> task;
         const std::string log = qx::testsupport::CapturedStderr([&] { task = m_Rig.Load(*race, services); });
-        EXPECT_TRUE(task->HasFailed());
+        // As the loading screen asks it.
+        EXPECT_TRUE(static_cast<const layers::LayerLoaderTask&>(*task).HasFailed());
         EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
         EXPECT_EQ(1.0f, m_Rig.progress.back()) << "the loading screen must not wait on a refused event";
         EXPECT_FALSE(task->GetGameLayer());

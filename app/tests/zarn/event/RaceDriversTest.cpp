@@ -353,6 +353,26 @@ public:
     int broken = -1;
 };
 
+// One gadget slot's charge times after the race set them.
+struct ChargeTimes {
+    const CarParts* car;
+    powerups::PowerUpID slot;
+    float minimum;
+    float maximum;
+};
+
+template <size_t N>
+void ExpectChargeTimes(const ChargeTimes (&expected)[N])
+{
+    for (const ChargeTimes& e : expected) {
+        SCOPED_TRACE(std::to_string(e.slot));
+        const powerups::PowerUpState* state = e.car->driver->GetPowerUpManager()->GetPowerUpState(e.slot);
+        ASSERT_TRUE(state);
+        EXPECT_FLOAT_EQ(e.minimum, state->GetMinChargeTime());
+        EXPECT_FLOAT_EQ(e.maximum, state->GetMaxChargeTime());
+    }
+}
+
 TEST(RaceDriversTest, AnAICarsGadgetsButNitroTakeTheAIsChargeTimes)
 {
     DriversRig rig;
@@ -375,24 +395,59 @@ TEST(RaceDriversTest, AnAICarsGadgetsButNitroTakeTheAIsChargeTimes)
     });
     EXPECT_NE(std::string::npos, log.find("gadget 5")) << log;
 
-    const struct {
-        const CarParts* car;
-        powerups::PowerUpID slot;
-        float minimum;
-        float maximum;
-    } expected[] = {
+    const ChargeTimes expected[] = {
         {&racer, powerups::Overdrive, 100.0f, 200.0f}, {&racer, powerups::OilSlick, 101.0f, 201.0f},
         {&racer, powerups::Jammer, 102.0f, 202.0f},    {&racer, powerups::Nitro, 0.0f, 0.0f},
         {&police, powerups::Nitro, 0.0f, 0.0f},        {&police, powerups::Roadblock, 104.0f, 204.0f},
         {&police, powerups::SpikeStrip, 30.0f, 30.0f}, {&police, powerups::EMP, 106.0f, 206.0f},
     };
-    for (const auto& e : expected) {
-        SCOPED_TRACE(std::to_string(e.slot));
-        const powerups::PowerUpState* state = e.car->driver->GetPowerUpManager()->GetPowerUpState(e.slot);
-        ASSERT_TRUE(state);
-        EXPECT_FLOAT_EQ(e.minimum, state->GetMinChargeTime());
-        EXPECT_FLOAT_EQ(e.maximum, state->GetMaxChargeTime());
+    ExpectChargeTimes(expected);
+}
+
+TEST(RaceDriversTest, TheAICarControllerChargesAnAICarsGadgetsByItsOpponentsTimes)
+{
+    DriversRig rig;
+    racetest::StubPowerUpFactory stubs;
+    rig.race.race->SetPowerUpFactory(stubs.Factory());
+    OpponentsComponent::OpponentDescription opponent;
+    opponent.PowerupOverdriveMinTime = 11.0f;
+    opponent.PowerupOverdriveMaxTime = 12.0f;
+    opponent.PowerupOilSlickMinTime = 13.0f;
+    opponent.PowerupOilSlickMaxTime = 14.0f;
+    opponent.PowerupJammerMinTime = 15.0f;
+    opponent.PowerupJammerMaxTime = 16.0f;
+    opponent.PowerupRoadBlockMinTime = 17.0f;
+    opponent.PowerupRoadBlockMaxTime = 18.0f;
+    opponent.PowerupSpikeStripMinTime = 19.0f;
+    opponent.PowerupSpikeStripMaxTime = 20.0f;
+    opponent.PowerupEMPMinTime = 21.0f;
+    opponent.PowerupEMPMaxTime = 22.0f;
+    const boost::shared_ptr<car::AICarController> ai = boost::make_shared<car::AICarController>(
+        boost::shared_ptr<traffic::TrafficManager>(), car::SteeringAssistController::kAlongSpline, true);
+    ai->SetOpponentDescription(opponent);
+    CarOptions cop;
+    cop.cop = true;
+    const CarParts police = rig.AddCar(L"police", cop);
+    const CarParts racer = rig.AddCar(L"racer");
+    for (const CarParts* car : {&police, &racer}) {
+        car->driver->SetRaceController(ai);
+        rig.race.race->LoadPowerUps(car->driver, false);
+        rig.race.race->SetAiPowerupChargeTimes(car->driver);
     }
+
+    const ChargeTimes expected[] = {
+        {&racer, powerups::Overdrive, 11.0f, 12.0f},   {&racer, powerups::OilSlick, 13.0f, 14.0f},
+        {&racer, powerups::Jammer, 15.0f, 16.0f},      {&racer, powerups::Nitro, 0.0f, 0.0f},
+        {&police, powerups::Nitro, 0.0f, 0.0f},        {&police, powerups::Roadblock, 17.0f, 18.0f},
+        {&police, powerups::SpikeStrip, 19.0f, 20.0f}, {&police, powerups::EMP, 21.0f, 22.0f},
+    };
+    ExpectChargeTimes(expected);
+    // Nitro charges by its own rules: the AI has no times for it.
+    float minimum = -1.0f;
+    float maximum = -1.0f;
+    ai->GetPowerUpChargeTimes(powerups::Nitro, minimum, maximum);
+    EXPECT_EQ(0.0f, minimum);
+    EXPECT_EQ(0.0f, maximum);
 }
 
 TEST(RaceDriversTest, AnAIPoliceCarsEMPLocksOnFromTheAIRange)

@@ -63,6 +63,15 @@ public:
     ~StubLoaderTask() override { Join(); }
     void Run() override { ++m_Runs; }
     boost::shared_ptr<qx::Layer> GetGameLayer() const override { return m_Layer; }
+    bool HasFailed() const override { return m_Failed; }
+
+    // Waits for the worker, then ends without a layer, failed.
+    void Fail()
+    {
+        Join();
+        m_Failed = true;
+        SetProgress(1.0f);
+    }
 
     // Waits for the worker, then publishes the built layer.
     void Finish()
@@ -73,6 +82,7 @@ public:
     }
 
     int m_Runs = 0;
+    bool m_Failed = false;
     boost::shared_ptr<qx::Layer> m_Layer;
 };
 
@@ -139,6 +149,9 @@ protected:
                                        .Fill(L"DOT", support::At(0, 50), support::At(4, 54))
                                        .Fill(L"STRING_TAP_TO_CONTINUE", support::At(0, 60), support::At(50, 70))
                                        .Build();
+        m_Layouts[L"UI_LOADING_FAILED"] = support::LayoutBuilder(L"UI_LOADING_FAILED")
+                                              .Text(L"LOAD_FAILED", support::At(0, 0), support::At(100, 20), L"")
+                                              .Build();
         m_Layouts[L"UI_LOADING_INTRO"] = support::LayoutBuilder(L"UI_LOADING_INTRO")
                                              .Image(L"LOADING_CARS", L"cars", support::At(0, 30), 16, 16)
                                              .Build();
@@ -187,6 +200,7 @@ protected:
         };
         services.m_StartMusic = [this](const qx::String& id) { m_Calls.push_back("StartMusic " + N(id)); };
         services.m_PlayTapSound = [this] { m_Calls.push_back("PlayTapSound"); };
+        services.m_LoadMainMenu = [this](int screen) { m_Calls.push_back("LoadMainMenu " + std::to_string(screen)); };
         services.m_MakeFade = [this] {
             m_Fade.reset(new PlainLayer("Fade"));
             return m_Fade;
@@ -536,6 +550,57 @@ TEST_F(LoadingScreenLayerTest, ARaceLoadConsumesTouchesWhileLoadingAndStartsOnTh
     EXPECT_EQ(m_Fade, fade);
 }
 
+TEST_F(LoadingScreenLayerTest, AFailedRaceLoadShowsTheDialogAndTheTapReturnsToTheMenu)
+{
+    const boost::shared_ptr<qx::Layer> below(new PlainLayer("Below"));
+    m_Stack.Push(below);
+    const auto screen = Make(false);
+    m_Stack.Push(screen);
+    const qx::PointerReleaseEvent release(10, 10, 0);
+    m_Task->Fail();
+    m_Calls.clear();
+    const std::string log = qx::testsupport::CapturedStderr([&] { screen->OnUpdate(qx::Timestep(33)); });
+    EXPECT_NE(log.find("failed"), std::string::npos) << log;
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateFailed);
+    const auto message = m_Layouts.at(L"UI_LOADING_FAILED")->GetEntity<qx::layout::MutableText>(L"LOAD_FAILED");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(N(message->GetString()), "text of STRING_EVENT_LOAD_FAILED");
+    EXPECT_TRUE(PromptShown());
+    EXPECT_TRUE(m_Calls.empty()) << "the menu loaded before the player saw the dialog";
+
+    EXPECT_FALSE(screen->OnEvent(release));
+    EXPECT_EQ(m_Calls, (Strings{"PlayTapSound", "LoadMainMenu 1"}));
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateHandOver);
+    EXPECT_FALSE(m_Fade) << "a failed load faded to a layer it never built";
+    EXPECT_FALSE(m_Stack.Contains(screen));
+    EXPECT_TRUE(m_Stack.Contains(below));
+
+    // Nothing more: the menu loads once.
+    screen->OnUpdate(qx::Timestep(33));
+    EXPECT_FALSE(screen->OnEvent(release));
+    EXPECT_EQ(m_Calls, (Strings{"PlayTapSound", "LoadMainMenu 1"}));
+}
+
+TEST_F(LoadingScreenLayerTest, AFailedFrontEndLoadReturnsToTheMenuAtOnceAndOffAStackNothingHappens)
+{
+    const auto screen = Make(true);
+    m_Stack.Push(screen);
+    m_Task->Fail();
+    m_Calls.clear();
+    qx::testsupport::CapturedStderr([&] { screen->OnUpdate(qx::Timestep(33)); });
+    EXPECT_EQ(m_Calls, (Strings{"LoadMainMenu 1"}));
+    EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateHandOver);
+    EXPECT_FALSE(m_Stack.Contains(screen));
+    EXPECT_FALSE(m_Fade);
+
+    // A screen never started has nothing to return from.
+    const auto idle = Make(false);
+    m_Calls.clear();
+    idle->ReturnToMenu();
+    EXPECT_EQ(idle->GetState(), LoadingScreenLayer::kStateBuilt);
+    EXPECT_TRUE(m_Calls.empty());
+}
+
 TEST_F(LoadingScreenLayerTest, TheSpinnerAndDotsFadeOutOverASecondOnceLoaded)
 {
     const auto screen = Make(false);
@@ -667,6 +732,9 @@ protected:
         m_Layouts[L"UI_LOADING_PU_RACER"] = support::LayoutBuilder(L"UI_LOADING_PU_RACER")
                                                 .Fill(L"page", support::At(16, 0), support::At(32, 16), qx::Color::BLUE)
                                                 .Build();
+        m_Layouts[L"UI_LOADING_FAILED"] = support::LayoutBuilder(L"UI_LOADING_FAILED")
+                                              .Text(L"LOAD_FAILED", support::At(0, 0), support::At(100, 20), L"")
+                                              .Build();
         m_Layouts[L"UI_LOADING_INTRO"] = support::LayoutBuilder(L"UI_LOADING_INTRO")
                                              .Fill(L"intro", support::At(8, 0), support::At(16, 16), qx::Color::GREEN)
                                              .Build();
