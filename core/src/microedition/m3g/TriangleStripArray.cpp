@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define QX_STRIP_SHUFFLES 1
+#endif
 
 #include "qx/log/LogBuffer.h"
 
@@ -67,49 +71,111 @@ int64_t CountKept(const unsigned short* strip, int triangles, int64_t readable)
     return kept;
 }
 
-// Widens [lo, hi] to the lowest and highest of count indices (left as they
-// are when count is 0). The vector unit has only signed 16-bit minima and
-// maxima, so the indices are offset by 0x8000 into the signed range on the
-// way.
-void RangeOf(const unsigned short* values, int32_t count, int32_t& lo, int32_t& hi)
-{
-    if (count <= 0)
-        return;
-    unsigned short low = 0xFFFF;
-    unsigned short high = 0;
-    int32_t i = 0;
+// The lowest and highest of the indices it is given, span by span. The
+// vector unit has only signed 16-bit minima and maxima, so the indices are
+// offset by 0x8000 into the signed range on the way; the lanes are folded
+// together once, at the end.
+class IndexRangeFinder {
+public:
+    void Add(const unsigned short* values, int32_t count)
+    {
+        int32_t i = 0;
 #if defined(__SSE2__)
-    if (count >= 8) {
-        const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
-        __m128i lows = _mm_set1_epi16(0x7FFF);
-        __m128i highs = _mm_set1_epi16(static_cast<short>(0x8000));
-        for (; i + 8 <= count; i += 8) {
-            const __m128i v =
-                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)), bias);
-            lows = _mm_min_epi16(lows, v);
-            highs = _mm_max_epi16(highs, v);
+        if (count >= 8) {
+            // The last eight are taken in one load that may overlap the one
+            // before it: a value seen twice changes neither end.
+            for (; i + 8 < count; i += 8)
+                AddEight(values + i);
+            AddEight(values + count - 8);
+            i = count;
         }
+#endif
+        for (; i < count; ++i) {
+            m_Low = values[i] < m_Low ? values[i] : m_Low;
+            m_High = values[i] > m_High ? values[i] : m_High;
+        }
+        m_Empty = m_Empty && count <= 0;
+    }
+
+#if defined(__SSE2__)
+    void AddEight(const unsigned short* values)
+    {
+        const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values)), m_Bias);
+        m_Lows = _mm_min_epi16(m_Lows, v);
+        m_Highs = _mm_max_epi16(m_Highs, v);
+    }
+#endif
+
+    // Widens [lo, hi] by what was added (left as they are when nothing was).
+    void WidenTo(int32_t& lo, int32_t& hi) const
+    {
+        if (m_Empty)
+            return;
+        unsigned short low = m_Low;
+        unsigned short high = m_High;
+#if defined(__SSE2__)
         alignas(16) unsigned short l[8];
         alignas(16) unsigned short h[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(lows, bias));
-        _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(highs, bias));
+        _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_xor_si128(m_Lows, m_Bias));
+        _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_xor_si128(m_Highs, m_Bias));
         for (int k = 0; k < 8; ++k) {
             low = l[k] < low ? l[k] : low;
             high = h[k] > high ? h[k] : high;
         }
-    }
 #endif
-    for (; i < count; ++i) {
-        low = values[i] < low ? values[i] : low;
-        high = values[i] > high ? values[i] : high;
+        lo = std::min<int32_t>(lo, low);
+        hi = std::max<int32_t>(hi, high);
     }
-    lo = std::min<int32_t>(lo, low);
-    hi = std::max<int32_t>(hi, high);
-}
+
+private:
+#if defined(__SSE2__)
+    // A lane that saw nothing holds the offset form of 0xFFFF (lows) or 0
+    // (highs), which widens nothing.
+    const __m128i m_Bias = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i m_Lows = _mm_set1_epi16(0x7FFF);
+    __m128i m_Highs = _mm_set1_epi16(static_cast<short>(0x8000));
+#endif
+    unsigned short m_Low = 0xFFFF;
+    unsigned short m_High = 0;
+    bool m_Empty = true;
+};
 
 // Triangles go in pairs, an even one and the odd one after it; odd triangles
 // swap their last two indices to keep facing the same way as the even ones:
 // from a b c d come (a b c) and (b d c).
+
+#if defined(QX_STRIP_SHUFFLES)
+// Eight triangles (four pairs) at a time from the ten indices at strip, for
+// blocks of them: the 24 indices they give are three byte shuffles of two
+// loads. The shuffle is not in the baseline instruction set, so it is used
+// only where the processor has it.
+__attribute__((target("ssse3"))) unsigned short* AppendBlocksShuffled(const unsigned short* __restrict strip,
+                                                                      int blocks, unsigned short* __restrict out)
+{
+    // Index i of a load is bytes 2i and 2i + 1.
+    const __m128i first = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 2, 3, 6, 7, 4, 5, 4, 5, 6, 7);
+    const __m128i second = _mm_setr_epi8(8, 9, 6, 7, 10, 11, 8, 9, 8, 9, 10, 11, 12, 13, 10, 11);
+    const __m128i third = _mm_setr_epi8(10, 11, 8, 9, 8, 9, 10, 11, 12, 13, 10, 11, 14, 15, 12, 13);
+    for (int b = 0; b < blocks; ++b, strip += 8, out += 24) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(low, first));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_shuffle_epi8(low, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_shuffle_epi8(high, third));
+    }
+    return out;
+}
+
+bool ProcessorHasShuffles()
+{
+    // Asked from a static initializer, which may run before the compiler's
+    // own processor check.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+}
+
+const bool kHasShuffles = ProcessorHasShuffles();
+#endif
 
 // Triangles first to first + count of a strip, none of them dropped,
 // appended at out; returns the end of what was written. Nothing is
@@ -126,6 +192,14 @@ inline unsigned short* AppendRun(const unsigned short* __restrict strip, int fir
         out += 3;
         ++k;
     }
+#if defined(QX_STRIP_SHUFFLES)
+    // The blocks read only the run's own indices (up to strip[k + 9]).
+    if (kHasShuffles && last - k >= 8) {
+        const int blocks = (last - k) / 8;
+        out = AppendBlocksShuffled(strip + k, blocks, out);
+        k += blocks * 8;
+    }
+#endif
     for (; k + 1 < last; k += 2, out += 6) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         // a b c d in one load; a b c b and d c in two stores.
@@ -160,9 +234,11 @@ inline unsigned short* AppendRun(const unsigned short* __restrict strip, int fir
 
 // The kept triangles of an explicit strip, appended at out as the runs
 // between dropped ones; returns the end of what was written. Readable as
-// for CountKept; firstDropped is DroppedTriangles of the first window.
+// for CountKept; firstDropped is DroppedTriangles of the first window. The
+// indices a run writes are exactly its triangles' span of the strip, so the
+// list's range is found over those spans, a third of what is written.
 unsigned short* AppendStrip(const unsigned short* strip, int triangles, int64_t readable, uint64_t firstDropped,
-                            unsigned short* out)
+                            unsigned short* out, IndexRangeFinder& range)
 {
     for (int w = 0; w < triangles; w += kWindowTriangles) {
         const int n = std::min(kWindowTriangles, triangles - w);
@@ -172,6 +248,7 @@ unsigned short* AppendStrip(const unsigned short* strip, int triangles, int64_t 
             const int first = __builtin_ctzll(kept);
             const uint64_t from = kept >> first;
             const int count = ~from ? __builtin_ctzll(~from) : kWindowTriangles - first;
+            range.Add(strip + w + first, count + 2);
             out = AppendRun(strip, w + first, count, out);
             kept = count + first >= kWindowTriangles ? 0 : kept & ~((uint64_t(1) << (first + count)) - 1);
         }
@@ -239,17 +316,17 @@ IndexBuffer* TriangleStripArray::CommitDuplicate() const
     }
 
     midp::array<unsigned short> indices = midp::array<unsigned short>::Uninitialized(static_cast<int32_t>(size));
-    unsigned short* const list = indices.data();
-    unsigned short* out = list;
+    unsigned short* out = indices.data();
     int32_t lo = kEmptyLowest;
     int32_t hi = kEmptyHighest;
+    IndexRangeFinder range;
     int start = 0;
     for (int j = 0; j < m_StripLengths.length(); ++j) {
         const int length = m_StripLengths[j];
         if (isExplicit) {
             if (length > 2)
                 out = AppendStrip(source + start, length - 2, m_Indices.length() - start,
-                                  firstDropped[static_cast<size_t>(j)], out);
+                                  firstDropped[static_cast<size_t>(j)], out, range);
         } else {
             for (int k = 0; k + 2 < length; ++k) {
                 const int a = m_FirstIndex + start + k;
@@ -264,11 +341,10 @@ IndexBuffer* TriangleStripArray::CommitDuplicate() const
         }
         start += length;
     }
-    // The range of the list's own indices, in a pass over what was just
-    // written (still in the cache); an index found only in dropped
+    // The range of the list's own indices: an index found only in dropped
     // triangles stays out of it.
     if (isExplicit)
-        RangeOf(list, static_cast<int32_t>(size), lo, hi);
+        range.WidenTo(lo, hi);
 
     IndexBuffer* buffer = new IndexBuffer(kTriangles, static_cast<int>(size / 3), -1);
     buffer->SetIndices(indices, IndexRanges(1, InternalRangeOf(lo, hi)));

@@ -155,7 +155,10 @@ private:
     void LoadAnimationGroup(const boost::intrusive_ptr<::m3g::Node>& node, DataInputStream& in);
     void LoadGroup(const boost::intrusive_ptr<::m3g::Group>& group, DataInputStream& in);
     void LoadMesh(const boost::intrusive_ptr<::m3g::Mesh>& mesh, DataInputStream& in);
-    void LoadIndexBuffer(const boost::intrusive_ptr<::m3g::IndexBuffer>& buffer, DataInputStream& in);
+    // Strip indices go into scratch when given (see m_StripIndices), else
+    // into an array of the buffer's own.
+    void LoadIndexBuffer(const boost::intrusive_ptr<::m3g::IndexBuffer>& buffer, DataInputStream& in,
+                         std::vector<unsigned short>* scratch = nullptr);
 
     boost::intrusive_ptr<::m3g::AnimationController> LoadAnimationController(DataInputStream& in);
     boost::intrusive_ptr<::m3g::AnimationTrack> LoadAnimationTrack(DataInputStream& in);
@@ -263,6 +266,9 @@ private:
     // Bytes of image levels made so far for this file without pixel data
     // to back them (see kMaxUnbackedImageBytesPerFile).
     int64_t m_UnbackedImageBytes;
+    // The indices of the triangle strips being made into a list, kept from
+    // one strip record to the next.
+    std::vector<unsigned short> m_StripIndices;
 };
 
 }  // namespace m3g

@@ -195,7 +195,8 @@ void Loader::LoadMesh(const boost::intrusive_ptr<::m3g::Mesh>& mesh, DataInputSt
     }
 }
 
-void Loader::LoadIndexBuffer(const boost::intrusive_ptr<::m3g::IndexBuffer>& buffer, DataInputStream& in)
+void Loader::LoadIndexBuffer(const boost::intrusive_ptr<::m3g::IndexBuffer>& buffer, DataInputStream& in,
+                             std::vector<unsigned short>* scratch)
 {
     LoadObject3D(buffer, in);
     const uint8_t encoding = InternalU8(in);
@@ -229,12 +230,26 @@ void Loader::LoadIndexBuffer(const boost::intrusive_ptr<::m3g::IndexBuffer>& buf
     }
     case 130: {
         const uint32_t count = InternalU32(in);
-        midp::array<unsigned short> indices;
         // Only strips are read here, and they become a list that finds its
         // own range as it is written: a range of the strips' indices would
         // be a pass over them that nothing uses.
-        if (InternalReadArray(in, count, "16-bit indices", indices))
+        if (!scratch) {
+            midp::array<unsigned short> indices;
+            if (InternalReadArray(in, count, "16-bit indices", indices))
+                buffer->SetIndices(indices, ::m3g::IndexBuffer::IndexRanges());
+            break;
+        }
+        // Indices that live only until they are made into a list are read
+        // into the caller's block, which stays in the cache from one record
+        // to the next, instead of into a new array each time.
+        if (!InternalCheckCount(in, count, 2, "16-bit indices"))
+            break;
+        if (scratch->size() < count)
+            scratch->resize(count);
+        if (InternalValues(in, scratch->data(), count, 2)) {
+            midp::array<unsigned short> indices(scratch->data(), static_cast<int32_t>(count));
             buffer->SetIndices(indices, ::m3g::IndexBuffer::IndexRanges());
+        }
         break;
     }
     default:
@@ -374,8 +389,10 @@ boost::intrusive_ptr<::m3g::PolygonMode> Loader::LoadPolygonMode(DataInputStream
 
 boost::intrusive_ptr<::m3g::IndexBuffer> Loader::LoadTriangleStripArray(DataInputStream& in)
 {
+    // The strips are this function's alone and die with it, before the
+    // block their indices borrow is used again.
     boost::intrusive_ptr<::m3g::TriangleStripArray> strips(new ::m3g::TriangleStripArray());
-    LoadIndexBuffer(strips, in);
+    LoadIndexBuffer(strips, in, &m_StripIndices);
     const uint32_t stripCount = InternalU32(in);
     midp::array<int> lengths;
     if (!InternalReadArray(in, stripCount, "strip lengths", lengths))
