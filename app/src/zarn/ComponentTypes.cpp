@@ -35,6 +35,7 @@
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/RoadRaceComponent.h"
+#include "zarn/event/SirenrunComponent.h"
 #include "zarn/event/SpeedTrapComponent.h"
 #include "zarn/event/StartingGridComponent.h"
 #include "zarn/event/TimeAttackComponent.h"
@@ -217,6 +218,7 @@ void RegisterComponentTypes()
     ComponentType::RegisterComponentType(zarn::event::RoadRaceComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::EliminatorComponent::Type());
     ComponentType::RegisterComponentType(zarn::event::SpeedTrapComponent::Type());
+    ComponentType::RegisterComponentType(zarn::event::SirenrunComponent::Type());
 }
 
 }  // namespace zarn

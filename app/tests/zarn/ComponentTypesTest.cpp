@@ -38,6 +38,7 @@
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/RoadRaceComponent.h"
+#include "zarn/event/SirenrunComponent.h"
 #include "zarn/event/SpeedTrapComponent.h"
 #include "zarn/event/StartingGridComponent.h"
 #include "zarn/event/TimeAttackComponent.h"
@@ -225,6 +226,7 @@ TEST(ComponentTypes, SceneFilesCanNameEveryDataTypeButNotCameras)
         {L"RoadRaceComponent", zarn::event::RoadRaceComponent::Type()},
         {L"EliminatorComponent", zarn::event::EliminatorComponent::Type()},
         {L"SpeedTrapComponent", zarn::event::SpeedTrapComponent::Type()},
+        {L"SirenrunComponent", zarn::event::SirenrunComponent::Type()},
         {L"Collider", nullptr},
         {L"Camera", nullptr},
         {L"transformcomponent", nullptr},
