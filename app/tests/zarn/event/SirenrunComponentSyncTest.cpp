@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -65,7 +66,7 @@ TEST(SirenrunSyncTest, AClientTakesOnlyPeerValuesItCanTrust)
         {"a negative age reads as 0", 20.0f, true, 90.0f, -4000, 20.0f, true, 90.0f},
         {"beyond the initial time", 1.0e9f, true, 1.0e9f, 0, 180.0f, true, 180.0f},
         {"below 0", -5.0f, true, -5.0f, 0, 0.0f, true, 0.0f},
-        {"not a number keeps the clocks", nan, true, nan, 0, 7.0f, true, 50.0f},
+        {"not a number drops the record", nan, true, nan, 0, 7.0f, false, 50.0f},
         {"stopped", 20.0f, false, 90.0f, 0, 0.0f, false, 90.0f},
     };
     for (const Case& c : cases) {
@@ -78,7 +79,9 @@ TEST(SirenrunSyncTest, AClientTakesOnlyPeerValuesItCanTrust)
         update.m_RaceTimerSeconds = c.race;
         uint8_t bytes[multiplayer::RaceUpdate::kSize];
         update.Write(bytes);
-        ASSERT_TRUE(client.rig.chase->ApplyMultiplayerUpdateRecord(bytes, sizeof bytes, qx::Timestep(c.age)));
+        // A record whose clocks are not numbers is dropped whole.
+        EXPECT_EQ(!std::isnan(c.escape),
+                  client.rig.chase->ApplyMultiplayerUpdateRecord(bytes, sizeof bytes, qx::Timestep(c.age)));
         EXPECT_FLOAT_EQ(c.escapeAfter, client.rig.chase->GetEscapeTimer().GetSeconds());
         EXPECT_EQ(c.runningAfter, client.rig.chase->GetEscapeTimer().m_Running);
         EXPECT_FLOAT_EQ(c.raceAfter, client.rig.chase->GetRaceTimer()->GetSeconds());
