@@ -49,6 +49,7 @@
 #include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
+#include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/ContentPrefab.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/HUDLayer.h"
@@ -470,6 +471,9 @@ bool RaceRunner::Start(const std::string& contentFolder, const std::string& docu
     qx::VFS::GetVFS()->Mount(files, qx::String(saves.begin(), saves.end()), L"/var", qx::VFS::ReadWrite);
     QX_FAIL_COND_V(!m_Impl->renderer.Create(), g_RunnerWarn, false, "race runner: no headless GL context");
     m_Impl->application.reset(new qx::app::Application(&ReadVirtualClock));
+    // The game description and the progression: the player's car of each
+    // career comes from there.
+    m_Impl->application->Init();
     zarn::sound::SoundManager::InitSettings audio;
     audio.m_Output = qx::audio::AudioOutputKind::Null;
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
@@ -500,6 +504,16 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
         WriteFailed(summary, "the event's prefab does not load as a race description");
         return summary;
     }
+    // An event no tier lists has no side of its own: the generated events
+    // name it ("police", "crackdown"); every other one is a racer's.
+    if (!event.description->GetTierDescription()) {
+        const std::string id = JsonWriter::ToUTF8(eventId);
+        event.description->SetIsCopEvent(id.find("police") != std::string::npos ||
+                                         id.find("crackdown") != std::string::npos);
+    }
+    if (application->GetProgressionManager())
+        application->GetProgressionManager()->SetSelectedCareer(
+            event.description->IsCopEvent() ? zarn::gamedata::CareerType::Cop : zarn::gamedata::CareerType::Racer);
     std::unique_ptr<CareerTier> career;
     if (!event.description->GetTierDescription()) {
         career.reset(new CareerTier(event.description->IsCopEvent()));
