@@ -308,6 +308,7 @@ struct RaceRunner::Impl {
         zarn::car::ResetAIDecisionRandom(options.seed);
         zarn::car::ResetRacerRoadblockRandom(options.seed);
         qx::app::Application::GetRandomFast()->Seed(options.seed);
+        Orvo::StdC::RandomLinearCongruential::ResetClockSeeds();
     }
 
     // The stages on one worker while this thread serves their render jobs.

@@ -34,6 +34,11 @@ void RandomLinearCongruential::Seed(uint32_t seed)
     m_State = seed;
 }
 
+void RandomLinearCongruential::ResetClockSeeds()
+{
+    g_ClockSeeds.store(0);
+}
+
 uint32_t RandomLinearCongruential::Next()
 {
     m_State = m_State * kMultiplier + kIncrement;

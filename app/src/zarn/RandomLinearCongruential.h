@@ -17,6 +17,9 @@ public:
     explicit RandomLinearCongruential(uint32_t seed = kSeedFromClock);
 
     void Seed(uint32_t seed);
+    // Clock seeds count from the start again, so that a headless run
+    // repeated in one process draws the same seeds.
+    static void ResetClockSeeds();
     // 0 to 32767, as rand().
     uint32_t Next();
     // Uniform in [low, high]; low when high is not above it.

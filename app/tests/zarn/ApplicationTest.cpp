@@ -283,6 +283,18 @@ TEST(RandomFastTest, SeededSequencesRepeatAndStayInRange)
     EXPECT_EQ(5, a.NextInt(5, -2));
 }
 
+TEST(RandomFastTest, ClockSeedsDifferWithinARunAndRepeatAfterAReset)
+{
+    using Orvo::StdC::RandomLinearCongruential;
+    RandomLinearCongruential::ResetClockSeeds();
+    RandomLinearCongruential first, second;
+    const uint32_t a = first.Next(), b = second.Next();
+    EXPECT_NE(a, b) << "two generators made at one clock time still differ";
+    RandomLinearCongruential::ResetClockSeeds();
+    RandomLinearCongruential again;
+    EXPECT_EQ(a, again.Next()) << "counted from the start again";
+}
+
 TEST_F(ApplicationTest, InitRegistersTheGamesComponentTypesUnderTheirSceneNames)
 {
     AddStandardGame();
