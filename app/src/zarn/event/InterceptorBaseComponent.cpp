@@ -17,6 +17,7 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/EventLog.h"
+#include "zarn/event/PeerValues.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
@@ -413,6 +414,44 @@ void InterceptorBaseComponent::PostToCar(const car::RaycastDriver* driver, const
         driver->GetCarActor()->FindComponent<general::components::EventsComponent>();
     if (events)
         events->OnEvent(event);
+}
+
+multiplayer::HostResult InterceptorBaseComponent::MakeChaseResults()
+{
+    multiplayer::HostResult result;
+    int32_t type = 0;
+    int32_t rating = 0;
+    peer::ResultWords(GetEventResult(GetLocalDriver()), type, rating);
+    result.SetHostResultType(type);
+    result.SetHostRating(rating);
+    peer::ResultWords(GetEventResult(DriverPtr(GetOpponent())), type, rating);
+    result.SetResultType(type);
+    result.SetRating(rating);
+    return result;
+}
+
+void InterceptorBaseComponent::ApplyChaseResults(const multiplayer::HostResult& result, const char* mode)
+{
+    if (IsHost())
+        return;
+    QX_FAIL_COND(!GetLocalDriver(), g_EventWarn, mode << ": the host's results have no local driver");
+    SetEventResult(GetLocalDriver(),
+                   boost::make_shared<RatedEventResult>(peer::ResultType(mode, result.GetResultType()),
+                                                        peer::RatingOf(mode, result.GetRating())));
+    if (const DriverPtr opponent = GetOpponent())
+        SetEventResult(opponent,
+                       boost::make_shared<RatedEventResult>(peer::ResultType(mode, result.GetHostResultType()),
+                                                            peer::RatingOf(mode, result.GetHostRating())));
+}
+
+bool InterceptorBaseComponent::ApplyChaseResultsRecord(const uint8_t* bytes, size_t size, const char* mode)
+{
+    multiplayer::HostResult result;
+    QX_FAIL_COND_V(!multiplayer::HostResult::Read(bytes, size, result), g_EventWarn, false,
+                   mode << ": a results record of " << (bytes ? size : 0) << " bytes dropped (it takes "
+                        << multiplayer::HostResult::kSize << ")");
+    ApplyResults(result);
+    return true;
 }
 
 }  // namespace event

@@ -181,6 +181,13 @@ protected:
     static void DisableCarNitro(const car::RaycastDriver* driver);
     // The event on the car actor's events component, when it has one.
     static void PostToCar(const car::RaycastDriver* driver, const qx::Event& event);
+    // The chases' results records: the host's local driver's result, then
+    // the opponent's; a client takes its own and the host's from the
+    // record, checked as values from the other device (the mode names
+    // itself in the log lines). The byte form drops a wrong-sized record.
+    multiplayer::HostResult MakeChaseResults();
+    void ApplyChaseResults(const multiplayer::HostResult& result, const char* mode);
+    bool ApplyChaseResultsRecord(const uint8_t* bytes, size_t size, const char* mode);
 
 private:
     void InternalUpdateTurnaround(const qx::Timestep& step);

@@ -81,41 +81,17 @@ bool InterceptorComponent::ApplyMultiplayerUpdateRecord(const uint8_t* bytes, si
 
 multiplayer::HostResult InterceptorComponent::GetAllResults()
 {
-    multiplayer::HostResult result;
-    int32_t type = 0;
-    int32_t rating = 0;
-    peer::ResultWords(GetEventResult(GetLocalDriver()), type, rating);
-    result.SetHostResultType(type);
-    result.SetHostRating(rating);
-    peer::ResultWords(GetEventResult(DriverPtr(GetOpponent())), type, rating);
-    result.SetResultType(type);
-    result.SetRating(rating);
-    return result;
+    return MakeChaseResults();
 }
 
 void InterceptorComponent::ApplyResults(const multiplayer::HostResult& result)
 {
-    if (IsHost())
-        return;
-    QX_FAIL_COND(!GetLocalDriver(), g_EventWarn, "one-on-one chase: the host's results have no local driver");
-    SetEventResult(GetLocalDriver(),
-                   boost::make_shared<RatedEventResult>(peer::ResultType(kMode, result.GetResultType()),
-                                                        peer::RatingOf(kMode, result.GetRating())));
-    const DriverPtr opponent = GetOpponent();
-    if (opponent)
-        SetEventResult(opponent,
-                       boost::make_shared<RatedEventResult>(peer::ResultType(kMode, result.GetHostResultType()),
-                                                            peer::RatingOf(kMode, result.GetHostRating())));
+    ApplyChaseResults(result, kMode);
 }
 
 bool InterceptorComponent::ApplyResultsRecord(const uint8_t* bytes, size_t size)
 {
-    multiplayer::HostResult result;
-    QX_FAIL_COND_V(!multiplayer::HostResult::Read(bytes, size, result), g_EventWarn, false,
-                   "one-on-one chase: a results record of " << (bytes ? size : 0) << " bytes dropped (it takes "
-                                                            << multiplayer::HostResult::kSize << ")");
-    ApplyResults(result);
-    return true;
+    return ApplyChaseResultsRecord(bytes, size, kMode);
 }
 
 void InterceptorComponent::OnHostLinkLost()

@@ -69,40 +69,17 @@ bool SirenrunComponent::ApplyMultiplayerUpdateRecord(const uint8_t* bytes, size_
 
 multiplayer::HostResult SirenrunComponent::GetAllResults()
 {
-    multiplayer::HostResult result;
-    int32_t type = 0;
-    int32_t rating = 0;
-    peer::ResultWords(GetEventResult(GetLocalDriver()), type, rating);
-    result.SetHostResultType(type);
-    result.SetHostRating(rating);
-    peer::ResultWords(GetEventResult(DriverPtr(GetOpponent())), type, rating);
-    result.SetResultType(type);
-    result.SetRating(rating);
-    return result;
+    return MakeChaseResults();
 }
 
 void SirenrunComponent::ApplyResults(const multiplayer::HostResult& result)
 {
-    if (IsHost())
-        return;
-    QX_FAIL_COND(!GetLocalDriver(), g_EventWarn, kMode << ": the host's results have no local driver");
-    SetEventResult(GetLocalDriver(),
-                   boost::make_shared<RatedEventResult>(peer::ResultType(kMode, result.GetResultType()),
-                                                        peer::RatingOf(kMode, result.GetRating())));
-    if (const DriverPtr opponent = GetOpponent())
-        SetEventResult(opponent,
-                       boost::make_shared<RatedEventResult>(peer::ResultType(kMode, result.GetHostResultType()),
-                                                            peer::RatingOf(kMode, result.GetHostRating())));
+    ApplyChaseResults(result, kMode);
 }
 
 bool SirenrunComponent::ApplyResultsRecord(const uint8_t* bytes, size_t size)
 {
-    multiplayer::HostResult result;
-    QX_FAIL_COND_V(!multiplayer::HostResult::Read(bytes, size, result), g_EventWarn, false,
-                   kMode << ": a results record of " << (bytes ? size : 0) << " bytes dropped (it takes "
-                         << multiplayer::HostResult::kSize << ")");
-    ApplyResults(result);
-    return true;
+    return ApplyChaseResultsRecord(bytes, size, kMode);
 }
 
 }  // namespace event
