@@ -36,6 +36,7 @@ protected:
 
     void Build(const Course& course)
     {
+        rig.reset();
         rig.reset(new Rig());
         rig->Build(course);
         ASSERT_TRUE(Race().SetCheckLineList(rig->scene, List()));
@@ -128,6 +129,7 @@ TEST_F(CheckpointRaceTest, BadCoursesAreRefusedWithALogLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        rig.reset();
         rig.reset(new Rig());
         if (c.fault == kNoStartLine)
             rig->SetStartLineName(L"nowhere");
@@ -161,6 +163,7 @@ TEST_F(CheckpointRaceTest, BadCoursesAreRefusedWithALogLine)
 
 TEST_F(CheckpointRaceTest, AFinishOnTheStartLineReadsZero)
 {
+    rig.reset();
     rig.reset(new Rig());
     rig->Build({false, 500.0f, {400.0f, 500.0f}});
     bool set = false;
@@ -304,6 +307,7 @@ TEST_F(CheckpointRaceTest, LoadDriversTakesThePlayersChosenCar)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        rig.reset();
         rig.reset(new Rig());
         car::CarDescriptionComponent careerCar;
         car::CarDescriptionComponent quickCar;

@@ -60,6 +60,7 @@ class CrackdownFixture : public ::testing::Test {
 protected:
     void Make(const RigOptions& options = RigOptions())
     {
+        rig.reset();
         rig.reset(new CrackdownRig(options));
         ASSERT_TRUE(rig->Load());
         copEvents = rig->Cop().driver->GetActor()->FindComponent<general::components::EventsComponent>().get();

@@ -304,6 +304,7 @@ TEST_F(SpeedTrapTest, TheCopCarDescriptionIsPoliceOnlyWhileTheCopLoads)
 
 TEST_F(SpeedTrapTest, ACopPrefabWithoutACarTakesTheSelectedCopCareerCar)
 {
+    rig.reset();
     rig.reset(new speedtraptest::SpeedTrapRig());
     const racetest::ActorPtr career = boost::make_shared<qx::componentsold::Actor>(L"career_cop");
     rig->Race().prefabCar.reset();
@@ -317,6 +318,7 @@ TEST_F(SpeedTrapTest, ACopPrefabWithoutACarTakesTheSelectedCopCareerCar)
 
 TEST_F(SpeedTrapTest, AnEmptyCopPrefabNameRunsWithoutACop)
 {
+    rig.reset();
     rig.reset(new speedtraptest::SpeedTrapRig());
     rig->base.description->m_Opponent.PrefabName = qx::String();
     rig->Build(kThreeTraps);

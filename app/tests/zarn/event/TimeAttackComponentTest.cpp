@@ -47,6 +47,7 @@ protected:
     // silver from 10 s, over the course, its intro over.
     void Build(const Course& course = kFourLines)
     {
+        rig.reset();
         rig.reset(new Rig());
         rig->description->m_InitialTime = 20.0f;
         rig->description->m_TimePerCheckpoint = 10.0f;
@@ -391,6 +392,7 @@ TEST_F(TimeAttackTest, QueriesWithoutARecordAnswerZero)
 
 TEST_F(TimeAttackTest, AMissingCourseLeavesNothingToCross)
 {
+    rig.reset();
     rig.reset(new Rig());
     rig->description->m_CheckpointSequenceName = L"nosuchcourse";
     const std::string log = qx::testsupport::CapturedStderr([&] { rig->Build(kFourLines); });
