@@ -30,6 +30,7 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "qx/layout/text/TextManager.h"
 #include "qx/log/Guard.h"
 #include "qx/log/LogBuffer.h"
 #include "zarn/Application.h"
@@ -49,8 +50,8 @@
 #include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
-#include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/ContentPrefab.h"
+#include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/RaceLayer.h"
@@ -64,6 +65,7 @@
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/traffic/TrafficDriver.h"
 #include "zarn/traffic/TrafficManager.h"
+#include "zarn/ui/LocaleUtilities.h"
 
 namespace racerunner {
 
@@ -475,6 +477,16 @@ bool RaceRunner::Start(const std::string& contentFolder, const std::string& docu
     // The game description and the progression: the player's car of each
     // career comes from there.
     m_Impl->application->Init();
+    // The English texts, so that the trace shows what the HUD would.
+    const std::string strings =
+        contentFolder + "/" + qx::StringToStdString(qx::String(zarn::ui::LocaleUtilities::kBundleStringFolder)) + "/" +
+        qx::StringToStdString(zarn::ui::LocaleUtilities::GetLocaleCode(zarn::ui::LocaleUtilities::kEnglish));
+    qx::VFS::GetVFS()->Mount(files, qx::String(strings.begin(), strings.end()),
+                             zarn::ui::LocaleUtilities::kStringFolder, qx::VFS::ReadOnly);
+    if (qx::TextManager* texts = qx::TextManager::GetInstance())
+        texts->LoadStringTable(zarn::ui::LocaleUtilities::kStringTablePath);
+    else
+        QX_LOG(g_RunnerWarn) << "race runner: no text manager; messages show their string ids\n";
     zarn::sound::SoundManager::InitSettings audio;
     audio.m_Output = qx::audio::AudioOutputKind::Null;
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
