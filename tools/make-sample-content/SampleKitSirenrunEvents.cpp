@@ -11,6 +11,12 @@ namespace {
 
 // The tutorial intro's length, seconds.
 constexpr float kTutorialIntroSeconds = 2.0f;
+// The loader races the tutorial on the tutorial track whatever its event
+// names: the event names that track, and its line, so that the event loads
+// alike with the tutorial pending or done. The line is both start and
+// finish, a lap as on the kit oval.
+constexpr const wchar_t* kTutorialTrack = L"/published/tracks/mountain_07.scene.sb";
+constexpr const wchar_t* kTutorialStartFinishLine = L"checkline0";
 
 struct SirenrunEvent {
     const char* path;
@@ -90,8 +96,8 @@ bool AppendSampleKitSirenrunEvents(std::vector<SampleContentFile>& files)
          kKitStartLine, kKitFinishLine, true, true},
         {kKitSirenrunOvalEventPath, L"EVENT_KIT_SIRENRUN_OVAL", kKitOvalTrackName, kKitSirenrunRaceType,
          kKitStartFinishLine, kKitStartFinishLine, false, false},
-        {kKitSirenrunTutorialEventPath, L"EVENT_KIT_SIRENRUN_TUTORIAL", kKitSprintTrackName,
-         kKitSirenrunTutorialRaceType, kKitStartLine, kKitFinishLine, false, false},
+        {kKitSirenrunTutorialEventPath, L"EVENT_KIT_SIRENRUN_TUTORIAL", kTutorialTrack, kKitSirenrunTutorialRaceType,
+         kTutorialStartFinishLine, kTutorialStartFinishLine, false, false},
     };
     for (const SirenrunEvent& event : events) {
         const std::string bytes = Event(event);

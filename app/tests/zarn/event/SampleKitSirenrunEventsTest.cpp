@@ -47,8 +47,11 @@ TEST(SampleKitSirenrunEvents, EachEventReadsBackWithItsTrackLinesCopAndFlags)
          L"start", L"finish", true, true},
         {L"/published/event/kit/sirenrun_oval.prefabs.sb", L"/published/tracks/kit_oval.scene.sb", kit,
          L"start_finish", L"start_finish", false, false},
-        {L"/published/event/kit/sirenrun_tutorial.prefabs.sb", L"/published/tracks/kit_sprint.scene.sb",
-         L"/published/kit/racetypes/kit_SirenrunComponent_tutorial.prefabs.sb", L"start", L"finish", false, false},
+        // The tutorial's own track, the one the loader races it on, with
+        // that track's line.
+        {L"/published/event/kit/sirenrun_tutorial.prefabs.sb", L"/published/tracks/mountain_07.scene.sb",
+         L"/published/kit/racetypes/kit_SirenrunComponent_tutorial.prefabs.sb", L"checkline0", L"checkline0", false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path, c.path + std::wcslen(c.path)));
