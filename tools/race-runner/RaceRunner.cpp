@@ -1,6 +1,7 @@
 #include "RaceRunner.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,9 +38,11 @@
 #include "zarn/ComponentTypes.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/AICarController.h"
+#include "zarn/car/CopSpawner.h"
 #include "zarn/car/HealthComponent.h"
 #include "zarn/car/InterceptorCopAIController.h"
 #include "zarn/car/InterceptorRacerAIController.h"
+#include "zarn/car/PlayerCarController.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/CheckLineManager.h"
@@ -48,20 +51,25 @@
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceSeedSource.h"
 #include "zarn/event/RaceStateComponent.h"
+#include "zarn/event/SirenrunComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/event/state/TutorialStateComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/ContentPrefab.h"
+#include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/objects/ChopperComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
+#include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/traffic/TrafficDriver.h"
 #include "zarn/traffic/TrafficManager.h"
@@ -275,6 +283,64 @@ void WriteVector(JsonWriter& trace, const Vector3& v)
     trace.EndArray();
 }
 
+// How far ahead along the track the tutorial's driver aims, metres.
+constexpr float kSteeringLookAhead = 14.0f;
+constexpr float kDegreesPerRadian = 57.29578f;
+// The stretch over which the track's bend ahead is measured, metres.
+constexpr float kBendLookAhead = 20.0f;
+
+// The steering (degrees, the steering event's sign) that points the car at
+// the track ahead of it, that far from the centre line; 0 off the track.
+float SteeringToTrack(const zarn::car::RaycastDriver& driver, float offset)
+{
+    const zarn::car::Driver::TrackPositionPtr& position = driver.GetTrackPositionComponent();
+    const cs::Actor* actor = driver.GetCarActor().get();
+    cs::transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr;
+    if (!position || !position->currentPath || !transform)
+        return 0.0f;
+    const zarn::track::TrackSplineCoordinate ahead(position->pathCoordinate.distance + kSteeringLookAhead, offset);
+    const Vector3 target = position->currentPath->GetSplinePointInfo(ahead).position;
+    const Vectormath::Aos::Matrix4& world = transform->GetWorldTransform();
+    const Vector3 forward = -world.getCol(2).getXYZ();
+    const Vector3 to = target - transform->GetWorldPosition();
+    // Yaw about +Y from the heading to the target, in the horizontal plane.
+    const float cross = forward.getZ() * to.getX() - forward.getX() * to.getZ();
+    const float dot = forward.getX() * to.getX() + forward.getZ() * to.getZ();
+    const float yaw = std::atan2(cross, dot) * kDegreesPerRadian;
+    return std::isfinite(yaw) ? yaw : 0.0f;
+}
+
+// The car's heading about the vertical, degrees.
+float HeadingOf(const zarn::car::RaycastDriver& driver)
+{
+    const cs::Actor* actor = driver.GetCarActor().get();
+    cs::transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr;
+    if (!transform)
+        return 0.0f;
+    const Vector3 forward = -transform->GetWorldTransform().getCol(2).getXYZ();
+    const float heading = std::atan2(forward.getX(), forward.getZ()) * kDegreesPerRadian;
+    return std::isfinite(heading) ? heading : 0.0f;
+}
+
+// How far the track turns (degrees, the steering sign) over the stretch
+// ahead of the driver; 0 off the track.
+float TrackBendAhead(const zarn::car::RaycastDriver& driver)
+{
+    const zarn::car::Driver::TrackPositionPtr& position = driver.GetTrackPositionComponent();
+    if (!position || !position->currentPath)
+        return 0.0f;
+    const float d = position->pathCoordinate.distance;
+    const auto at = [&position](float distance) {
+        return position->currentPath->GetSplinePointInfo(zarn::track::TrackSplineCoordinate(distance, 0.0f)).position;
+    };
+    const Vector3 now = at(d + 1.0f) - at(d);
+    const Vector3 later = at(d + kBendLookAhead + 1.0f) - at(d + kBendLookAhead);
+    const float cross = now.getZ() * later.getX() - now.getX() * later.getZ();
+    const float dot = now.getX() * later.getX() + now.getZ() * later.getZ();
+    const float bend = std::atan2(cross, dot) * kDegreesPerRadian;
+    return std::isfinite(bend) ? bend : 0.0f;
+}
+
 }  // namespace
 
 const char* GetOutcomeName(RunOutcome outcome)
@@ -398,6 +464,31 @@ struct RaceRunner::Impl {
 
     RunSummary Run(const qx::String& eventId);
 
+    // What the tutorial's script reads before a frame.
+    static TutorialView ViewTutorial(const zarn::event::RaceComponent& mode, const zarn::layers::RaceLayer& race,
+                                     const zarn::car::RaycastDriver& player)
+    {
+        TutorialView view;
+        const zarn::event::state::TutorialStateComponent* tutorial =
+            dynamic_cast<const zarn::event::state::TutorialStateComponent*>(mode.GetCurrentState().get());
+        if (tutorial) {
+            view.subState = tutorial->GetCurrentSubState();
+            view.nitroEnabled = tutorial->IsNitroEnabled();
+            view.nitroFired = tutorial->HasNitroFired();
+            view.handbrakeTurnDone = tutorial->IsHandbrakeTurnDone();
+        }
+        if (const zarn::layers::HUDLayer* hud = dynamic_cast<const zarn::layers::HUDLayer*>(race.GetHUD().get()))
+            view.promptAnimating = hud->GetTutorialHUD().IsTutorialTextAnimating();
+        view.forwardSpeed = player.GetSpeed();
+        view.steeringToTrack = SteeringToTrack(player, 0.0f);
+        view.steeringToTurnLine = SteeringToTrack(player, ScriptedInput::kTurnLineOffset);
+        if (const zarn::car::Driver::TrackPositionPtr& position = player.GetTrackPositionComponent())
+            view.offset = position->pathCoordinate.offset;
+        view.bendAhead = TrackBendAhead(player);
+        view.headingDegrees = HeadingOf(player);
+        return view;
+    }
+
     std::string GetSavePath() const { return documents + "/var/zarn_save.sb"; }
     // The save the race wrote, by size and digest, then gone, so that the
     // next run starts without one.
@@ -474,8 +565,10 @@ bool RaceRunner::Start(const std::string& contentFolder, const std::string& docu
     qx::VFS::GetVFS()->Mount(files, qx::String(saves.begin(), saves.end()), L"/var", qx::VFS::ReadWrite);
     QX_FAIL_COND_V(!m_Impl->renderer.Create(), g_RunnerWarn, false, "race runner: no headless GL context");
     m_Impl->application.reset(new qx::app::Application(&ReadVirtualClock));
-    // The game description and the progression: the player's car of each
-    // career comes from there.
+    // The save and the options as a first start finds them (the documents
+    // folder is new), then the game description and the progression: the
+    // player's car of each career comes from there.
+    m_Impl->application->PreInit();
     m_Impl->application->Init();
     // The English texts, so that the trace shows what the HUD would.
     const std::string strings =
@@ -532,6 +625,9 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
         career.reset(new CareerTier(event.description->IsCopEvent()));
         event.description->SetTierDescription(cs::component_ptr<zarn::gamedata::TierDescriptionComponent>(&career->tier));
     }
+    // Pending as on the first start from a fresh save, or done.
+    if (application->GetOptions())
+        application->GetOptions()->m_RunTutorial = options.tutorial;
     std::unique_ptr<zarn::event::EventLoaderTask> task =
         Load(zarn::event::EventLoaderTask::RacePointer(event.description));
     const boost::shared_ptr<zarn::layers::RaceLayer> race = task->GetRaceLayer();
@@ -547,8 +643,18 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
         player = dynamic_cast<zarn::car::RaycastDriver*>(mode->GetLocalDriver().get());
     else if (scene->GetPlayer())
         player = scene->GetPlayer().get();
-    if (player)
+    // The tutorial reads the player's own controller, so that stays, and
+    // the script answers the tutorial's prompts through it.
+    zarn::car::PlayerCarController* playerController = nullptr;
+    if (player && mode && mode->HasTutorialState()) {
+        playerController = dynamic_cast<zarn::car::PlayerCarController*>(player->GetRaceController().get());
+        if (!playerController)
+            QX_LOG(g_RunnerWarn) << "race runner: " << summary.event.c_str()
+                                 << ": the tutorial's player has no car controller of its own; the AI drives\n";
+    }
+    if (player && !playerController)
         PutAIInPlaceOfPlayer(*task, *player);
+    const zarn::event::SirenrunComponent* sirenrun = dynamic_cast<const zarn::event::SirenrunComponent*>(mode.get());
 
     int frame = 0;
     // The race's drivers in load order; the traffic is digested apart.
@@ -564,7 +670,7 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     }
     if (scene->GetCheckLineManager())
         scene->GetCheckLineManager()->RegisterEventListener(&recorder);
-    const ScriptedInput input = options.tutorial ? ScriptedInput::TutorialInput() : ScriptedInput();
+    ScriptedInput input = playerController ? ScriptedInput::TutorialInput() : ScriptedInput();
 
     trace.BeginObject();
     trace.Key("event").String(summary.event);
@@ -586,6 +692,8 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     stack.Push(race);
 
     cs::Component* lastState = nullptr;
+    int32_t lastTutorialStep = 0;
+    int lastCopSpawnerState = -1;
     size_t messagesSeen = 0;
     size_t warningsSeen = 0;
     std::map<std::pair<uint32_t, uint32_t>, bool> soundsSeen;
@@ -595,7 +703,8 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     while (frame < options.maxFrames) {
         ++frame;
         g_ClockMilliseconds += kFrameMilliseconds;
-        input.PostDue(frame, *race);
+        if (playerController)
+            input.Post(ViewTutorial(*mode, *race, *player), *playerController);
         stack.OnUpdate(step);
         if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager()) {
             sound->OnUpdate(step);
@@ -614,6 +723,25 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
                                               : std::string());
                 trace.EndObject();
             }
+            const zarn::event::state::TutorialStateComponent* tutorial =
+                dynamic_cast<const zarn::event::state::TutorialStateComponent*>(state);
+            const int32_t tutorialStep = tutorial ? tutorial->GetCurrentSubState() : 0;
+            if (tutorial && tutorialStep != lastTutorialStep) {
+                trace.BeginObject();
+                trace.Key("frame").Int(frame);
+                trace.Key("tutorial_step").Int(tutorialStep);
+                trace.EndObject();
+            }
+            lastTutorialStep = tutorialStep;
+        }
+        // The cop spawner's state as it changes: whether it ever brought
+        // the cop in.
+        if (sirenrun && sirenrun->GetCopSpawner() && sirenrun->GetCopSpawner()->GetState() != lastCopSpawnerState) {
+            lastCopSpawnerState = sirenrun->GetCopSpawner()->GetState();
+            trace.BeginObject();
+            trace.Key("frame").Int(frame);
+            trace.Key("cop_spawner").Int(lastCopSpawnerState);
+            trace.EndObject();
         }
         if (const zarn::layers::HUDLayer* hudLayer = dynamic_cast<const zarn::layers::HUDLayer*>(race->GetHUD().get())) {
             const auto& messages = hudLayer->GetPostedMessages();
@@ -684,6 +812,11 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
             digest.AddInt(bounty);
             const boost::shared_ptr<zarn::traffic::TrafficManager>& traffic = scene->GetTrafficManager();
             trace.Key("traffic").Int(traffic ? static_cast<int64_t>(traffic->GetCars().size()) : 0);
+            // The helicopter's target by load order, -1 for none.
+            const zarn::event::InterceptorBaseComponent* pursuit =
+                dynamic_cast<const zarn::event::InterceptorBaseComponent*>(mode.get());
+            if (pursuit && pursuit->GetChopper())
+                trace.Key("chopper_target").Int(recorder.IndexOf(pursuit->GetChopper()->GetTargetDriver().get()));
             if (traffic) {
                 digest.AddInt(static_cast<int64_t>(traffic->GetCars().size()));
                 for (const zarn::traffic::TrafficManager::CarPtr& car : traffic->GetCars()) {

@@ -1,25 +1,182 @@
 #include "ScriptedInput.h"
 
-#include "qx/Event.h"
-#include "zarn/layers/RaceLayer.h"
+#include <algorithm>
+#include <cmath>
+
+#include "qx/IEventListener.h"
+#include "zarn/car/DrivingInputEvent.h"
+#include "zarn/event/state/TutorialStateComponent.h"
 
 namespace racerunner {
 
-int ScriptedInput::PostDue(int frame, zarn::layers::RaceLayer& race) const
+namespace {
+
+using Tutorial = zarn::event::state::TutorialStateComponent;
+
+template <class Event>
+int Send(qx::IEventListener& controller, float value = 0.0f)
 {
-    int posted = 0;
-    for (const Step& step : m_Steps) {
-        if (step.frame != frame)
-            continue;
-        race.OnEvent(qx::Event(step.eventId));
-        ++posted;
-    }
-    return posted;
+    controller.OnEvent(Event(value));
+    return 1;
 }
+
+float ClampSteering(float degrees)
+{
+    return std::max(-ScriptedInput::kMaxSteeringDegrees, std::min(ScriptedInput::kMaxSteeringDegrees, degrees));
+}
+
+}  // namespace
 
 ScriptedInput ScriptedInput::TutorialInput()
 {
-    return ScriptedInput();
+    ScriptedInput input;
+    input.m_Tutorial = true;
+    return input;
+}
+
+int ScriptedInput::InternalSetThrottle(bool on, qx::IEventListener& controller)
+{
+    if (on == m_Throttle)
+        return 0;
+    m_Throttle = on;
+    return on ? Send<zarn::car::StartAcceleratingEvent>(controller) : Send<zarn::car::StopAcceleratingEvent>(controller);
+}
+
+int ScriptedInput::InternalSetBrake(bool on, qx::IEventListener& controller)
+{
+    if (on == m_Brake)
+        return 0;
+    m_Brake = on;
+    return on ? Send<zarn::car::StartBrakingEvent>(controller) : Send<zarn::car::StopBrakingEvent>(controller);
+}
+
+int ScriptedInput::InternalSetHandbrake(bool on, qx::IEventListener& controller)
+{
+    if (on == m_Handbrake)
+        return 0;
+    m_Handbrake = on;
+    return on ? Send<zarn::car::StartHandBrakingEvent>(controller) : Send<zarn::car::StopHandBrakingEvent>(controller);
+}
+
+int ScriptedInput::InternalSetNitro(bool on, qx::IEventListener& controller)
+{
+    if (on == m_Nitro)
+        return 0;
+    m_Nitro = on;
+    return on ? Send<zarn::car::StartNitroEvent>(controller) : Send<zarn::car::StopNitroEvent>(controller);
+}
+
+int ScriptedInput::InternalSteer(float degrees, qx::IEventListener& controller)
+{
+    // The tilt sensor reports every frame; only a change is worth an event.
+    const float steering = ClampSteering(degrees);
+    if (m_SteeringSent && steering == m_Steering)
+        return 0;
+    m_Steering = steering;
+    m_SteeringSent = true;
+    return Send<zarn::car::SteeringEvent>(controller, steering);
+}
+
+int ScriptedInput::Post(const TutorialView& view, qx::IEventListener& controller)
+{
+    if (!m_Tutorial)
+        return 0;
+    if (view.subState != m_SubState) {
+        m_SubState = view.subState;
+        m_TestFrames = -1;
+    }
+    const bool answering = !view.promptAnimating;
+    const bool straight = std::fabs(view.steeringToTrack) < kStraightDegrees;
+    // A test starts once the prompt has stopped animating, on a straight,
+    // and then runs its course.
+    if (m_TestFrames < 0 && answering && straight)
+        m_TestFrames = 0;
+    const int frame = m_TestFrames;
+    if (m_TestFrames >= 0)
+        ++m_TestFrames;
+
+    int posted = 0;
+    float steering = view.steeringToTrack;
+    const bool tooFast = view.forwardSpeed > kCruiseSpeed;
+    bool throttle = !tooFast;
+    bool brake = tooFast;
+    bool handbrake = false;
+    bool nitro = false;
+    switch (view.subState) {
+    case Tutorial::kAccelerate:
+        // The pedal while the prompt animates would not count: it waits.
+        throttle = answering;
+        break;
+    case Tutorial::kSteer:
+        // Past the threshold one way, then the other, then back on line.
+        if (frame >= 0 && frame < kSteerTestFrames)
+            steering = kSteerTestDegrees;
+        else if (frame >= 0 && frame < 2 * kSteerTestFrames)
+            steering = -kSteerTestDegrees;
+        break;
+    case Tutorial::kBrake:
+        if (answering && frame >= 0 && frame < kBrakeFrames) {
+            throttle = false;
+            brake = true;
+        }
+        break;
+    case Tutorial::kNitro:
+        // Fired, then let go: a nitro held on keeps the tutorial waiting.
+        nitro = answering && view.nitroEnabled && !view.nitroFired;
+        break;
+    case Tutorial::kBountyActions:
+        break;
+    case Tutorial::kHandbrakeTurn:
+        if (view.handbrakeTurnDone) {
+            m_Turn = Turn::kDone;
+        } else if (m_Turn == Turn::kNone) {
+            steering = view.steeringToTurnLine;
+            throttle = view.forwardSpeed <= kTurnCruiseSpeed;
+            brake = !throttle;
+            const bool onLine = view.offset > kTurnLineOffset - kTurnLineTolerance && view.bendAhead > kTurnBendDegrees;
+            if (answering && onLine && view.forwardSpeed >= kHandbrakeTurnSpeed) {
+                m_Turn = Turn::kTurning;
+                m_TurnFrames = 0;
+                m_TurnStartHeading = view.headingDegrees;
+            }
+        }
+        if (m_Turn == Turn::kTurning) {
+            // Full lock on the handbrake, off the throttle; a turn that has
+            // not come round in time is let go and tried again at speed.
+            if (++m_TurnFrames > kHandbrakeTurnFrames) {
+                m_Turn = Turn::kNone;
+            } else {
+                const float turned = std::fabs(std::remainder(view.headingDegrees - m_TurnStartHeading, 360.0f));
+                handbrake = turned >= kHandbrakeFromDegrees;
+                throttle = !handbrake;
+                brake = false;
+                steering = kMaxSteeringDegrees;
+            }
+        } else if (m_Turn == Turn::kDone) {
+            throttle = false;
+            brake = true;
+            steering = 0.0f;
+        }
+        break;
+    case Tutorial::kComplete:
+        throttle = false;
+        brake = true;
+        steering = 0.0f;
+        break;
+    default:
+        // Before the tutorial and after it the car is the race's: every
+        // pedal let go.
+        throttle = false;
+        steering = 0.0f;
+        m_Turn = Turn::kNone;
+        break;
+    }
+    posted += InternalSetNitro(nitro, controller);
+    posted += InternalSetHandbrake(handbrake, controller);
+    posted += InternalSetBrake(brake, controller);
+    posted += InternalSetThrottle(throttle, controller);
+    posted += InternalSteer(steering, controller);
+    return posted;
 }
 
 }  // namespace racerunner
