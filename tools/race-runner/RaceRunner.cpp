@@ -310,16 +310,29 @@ float SteeringToTrack(const zarn::car::RaycastDriver& driver, float offset)
     return std::isfinite(yaw) ? yaw : 0.0f;
 }
 
-// The car's heading about the vertical, degrees.
-float HeadingOf(const zarn::car::RaycastDriver& driver)
+// Where the car points: the car actor's -Z axis; zero without one.
+Vector3 ForwardOf(const zarn::car::RaycastDriver& driver)
 {
     const cs::Actor* actor = driver.GetCarActor().get();
     cs::transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr;
-    if (!transform)
-        return 0.0f;
-    const Vector3 forward = -transform->GetWorldTransform().getCol(2).getXYZ();
+    return transform ? Vector3(-transform->GetWorldTransform().getCol(2).getXYZ()) : Vector3(0.0f);
+}
+
+// The car's heading about the vertical, degrees.
+float HeadingOf(const zarn::car::RaycastDriver& driver)
+{
+    const Vector3 forward = ForwardOf(driver);
     const float heading = std::atan2(forward.getX(), forward.getZ()) * kDegreesPerRadian;
     return std::isfinite(heading) ? heading : 0.0f;
+}
+
+// The horizontal speed along the car's heading, metres a second.
+float ForwardSpeedOf(const zarn::car::RaycastDriver& driver)
+{
+    const Vector3 forward = ForwardOf(driver);
+    const Vector3 velocity = VelocityOf(driver);
+    const float speed = forward.getX() * velocity.getX() + forward.getZ() * velocity.getZ();
+    return std::isfinite(speed) ? speed : 0.0f;
 }
 
 // How far the track turns (degrees, the steering sign) over the stretch
@@ -479,13 +492,17 @@ struct RaceRunner::Impl {
         }
         if (const zarn::layers::HUDLayer* hud = dynamic_cast<const zarn::layers::HUDLayer*>(race.GetHUD().get()))
             view.promptAnimating = hud->GetTutorialHUD().IsTutorialTextAnimating();
-        view.forwardSpeed = player.GetSpeed();
+        view.forwardSpeed = ForwardSpeedOf(player);
         view.steeringToTrack = SteeringToTrack(player, 0.0f);
         view.steeringToTurnLine = SteeringToTrack(player, ScriptedInput::kTurnLineOffset);
         if (const zarn::car::Driver::TrackPositionPtr& position = player.GetTrackPositionComponent())
             view.offset = position->pathCoordinate.offset;
         view.bendAhead = TrackBendAhead(player);
         view.headingDegrees = HeadingOf(player);
+        const Vector3 velocity = VelocityOf(player);
+        view.travelDegrees = std::atan2(velocity.getX(), velocity.getZ()) * kDegreesPerRadian;
+        if (!std::isfinite(view.travelDegrees))
+            view.travelDegrees = view.headingDegrees;
         return view;
     }
 

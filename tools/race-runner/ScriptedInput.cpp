@@ -137,19 +137,22 @@ int ScriptedInput::Post(const TutorialView& view, qx::IEventListener& controller
             if (answering && onLine && view.forwardSpeed >= kHandbrakeTurnSpeed) {
                 m_Turn = Turn::kTurning;
                 m_TurnFrames = 0;
-                m_TurnStartHeading = view.headingDegrees;
+                m_TurnReference = view.travelDegrees;
             }
         }
         if (m_Turn == Turn::kTurning) {
-            // Full lock on the handbrake, off the throttle; a turn that has
-            // not come round in time is let go and tried again at speed.
+            // Full lock, thrown round on the throttle, the handbrake just
+            // before the quarter turn; let go and tried again at the next
+            // bend when it has not counted in time.
             if (++m_TurnFrames > kHandbrakeTurnFrames) {
                 m_Turn = Turn::kNone;
             } else {
-                const float turned = std::fabs(std::remainder(view.headingDegrees - m_TurnStartHeading, 360.0f));
+                if (view.forwardSpeed >= kTurnArmingSpeed)
+                    m_TurnReference = view.travelDegrees;
+                const float turned = std::fabs(std::remainder(view.headingDegrees - m_TurnReference, 360.0f));
                 handbrake = turned >= kHandbrakeFromDegrees;
-                throttle = !handbrake;
-                brake = false;
+                brake = !handbrake && view.forwardSpeed > kTurnRollSpeed;
+                throttle = !handbrake && !brake;
                 steering = kMaxSteeringDegrees;
             }
         } else if (m_Turn == Turn::kDone) {

@@ -34,15 +34,18 @@ struct TutorialView {
     // The steering (degrees, the steering event's sign) that points the car
     // at the track ahead.
     float steeringToTrack = 0.0f;
-    // The same towards the line the handbrake turn starts from, to one side
-    // of the road (kTurnLineOffset), and the car's offset from the centre.
+    // The same towards the line the handbrake turn starts from, out to one
+    // side (ScriptedInput::kTurnLineOffset), and the car's offset from the
+    // centre line.
     float steeringToTurnLine = 0.0f;
     float offset = 0.0f;
     // How far the track turns over the stretch ahead (degrees, the
     // steering sign).
     float bendAhead = 0.0f;
-    // The car's heading about the vertical, degrees.
+    // The car's heading and its direction of travel about the vertical,
+    // degrees.
     float headingDegrees = 0.0f;
+    float travelDegrees = 0.0f;
 };
 
 class ScriptedInput {
@@ -60,23 +63,28 @@ public:
     static constexpr float kCruiseSpeed = 24.0f;
     // Steering never goes beyond what the controller turns the wheels to.
     static constexpr float kMaxSteeringDegrees = 30.0f;
-    // The handbrake turn is tried at this speed or more (m/s), steering
-    // full lock with the handbrake held, for at most this many frames.
-    static constexpr float kHandbrakeTurnSpeed = 15.0f;
-    // Slower still for the turn, so that the car comes round before it
-    // slides across the road.
-    static constexpr float kTurnCruiseSpeed = 24.0f;
-    // The turn starts this far from the centre (metres, the track's offset
-    // sign), on the outside of a bend, and turns with the bend: the road
-    // curving the same way leaves the car room to come round.
-    static constexpr float kTurnBendDegrees = 10.0f;
+    // The handbrake turn. The car slows to kTurnCruiseSpeed (m/s) on a line
+    // kTurnLineOffset metres out from the centre (the track's offset sign)
+    // and starts the turn at kHandbrakeTurnSpeed or more where the road
+    // bends kTurnBendDegrees or more the way the car turns (full lock,
+    // positive): the road curving along leaves the car room to come round.
+    static constexpr float kTurnCruiseSpeed = 10.0f;
+    static constexpr float kHandbrakeTurnSpeed = 9.0f;
     static constexpr float kTurnLineOffset = 4.5f;
     static constexpr float kTurnLineTolerance = 1.0f;
-    static constexpr int kHandbrakeTurnFrames = 75;
-    // The turn is thrown on the throttle and the handbrake pulled once the
-    // car has come this far round (the handbrake turn counts from a quarter
-    // turn on).
-    static constexpr float kHandbrakeFromDegrees = 70.0f;
+    static constexpr float kTurnBendDegrees = 10.0f;
+    // The turn is measured from the direction the car last travelled at
+    // kTurnArmingSpeed forwards or more, and counts once the car has come a
+    // third of a turn round from there with the handbrake held from a
+    // quarter turn on. The car is thrown round on the throttle, kept below
+    // that speed (kTurnRollSpeed) so that the direction stays put, and the
+    // handbrake is pulled just before the quarter turn: pulled earlier it
+    // stops the car turning. A turn that has not counted within
+    // kHandbrakeTurnFrames is let go and tried again at the next bend.
+    static constexpr float kTurnArmingSpeed = 8.3334f;
+    static constexpr float kTurnRollSpeed = 8.2f;
+    static constexpr float kHandbrakeFromDegrees = 88.0f;
+    static constexpr int kHandbrakeTurnFrames = 150;
 
     // No input at all.
     ScriptedInput() = default;
@@ -99,8 +107,6 @@ private:
 
     bool m_Tutorial = false;
     int32_t m_SubState = 0;
-    // Frames of the current sub-state since its prompt stopped animating.
-    int m_AnsweringFrames = 0;
     bool m_Throttle = false;
     bool m_Brake = false;
     bool m_Handbrake = false;
@@ -109,7 +115,7 @@ private:
     bool m_SteeringSent = false;
     Turn m_Turn = Turn::kNone;
     int m_TurnFrames = 0;
-    float m_TurnStartHeading = 0.0f;
+    float m_TurnReference = 0.0f;
     // Frames since the sub-state's test began; -1 before it has.
     int m_TestFrames = -1;
 };
