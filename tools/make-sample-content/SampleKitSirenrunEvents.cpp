@@ -97,7 +97,7 @@ bool AppendSampleKitSirenrunEvents(std::vector<SampleContentFile>& files)
         {kKitSirenrunOvalEventPath, L"EVENT_KIT_SIRENRUN_OVAL", kKitOvalTrackName, kKitSirenrunRaceType,
          kKitStartFinishLine, kKitStartFinishLine, false, false},
         {kKitSirenrunTutorialEventPath, L"EVENT_KIT_SIRENRUN_TUTORIAL", kTutorialTrack, kKitSirenrunTutorialRaceType,
-         kTutorialStartFinishLine, kTutorialStartFinishLine, false, false},
+         kTutorialStartFinishLine, kTutorialStartFinishLine, true, false},
     };
     for (const SirenrunEvent& event : events) {
         const std::string bytes = Event(event);

@@ -13,9 +13,9 @@
 //       and finish one line: a lap
 //   published/event/kit/sirenrun_tutorial.prefabs.sb  the tutorial track
 //       (the sample oval as "mountain_07", start and finish its line
-//       "checkline0") on a race type of its own that names a
-//       "TutorialIntroState" (the tutorial runs while the save has it
-//       pending)
+//       "checkline0"), with the helicopter, on a race type of its own
+//       that names a "TutorialIntroState" (the tutorial runs while the
+//       save has it pending)
 //
 // Every run writes the same bytes.
 

@@ -48,9 +48,10 @@ TEST(SampleKitSirenrunEvents, EachEventReadsBackWithItsTrackLinesCopAndFlags)
         {L"/published/event/kit/sirenrun_oval.prefabs.sb", L"/published/tracks/kit_oval.scene.sb", kit,
          L"start_finish", L"start_finish", false, false},
         // The tutorial's own track, the one the loader races it on, with
-        // that track's line.
+        // that track's line; the helicopter flies, with no target in the
+        // tutorial.
         {L"/published/event/kit/sirenrun_tutorial.prefabs.sb", L"/published/tracks/mountain_07.scene.sb",
-         L"/published/kit/racetypes/kit_SirenrunComponent_tutorial.prefabs.sb", L"checkline0", L"checkline0", false,
+         L"/published/kit/racetypes/kit_SirenrunComponent_tutorial.prefabs.sb", L"checkline0", L"checkline0", true,
          false},
     };
     for (const Case& c : cases) {

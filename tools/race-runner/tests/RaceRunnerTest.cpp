@@ -1,0 +1,207 @@
+// The runner on the content make-sample-content writes: the kit's tutorial
+// chase from a fresh save, answered by the tutorial's script, read back
+// from the trace the runner writes.
+
+#include "RaceRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../../app/tests/zarn/SampleContentTool.h"
+#include "JsonWriter.h"
+#include "support/TempDir.h"
+
+// Blocks that Mesa's software rasteriser keeps for the whole process are
+// its own, not the runner's.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:swrast_dri.so\nleak:libEGL_mesa.so\n";
+}
+
+namespace racerunner {
+namespace {
+
+// The top-level objects of the JSON array that starts at the key, each as
+// its text; empty when the key is not there.
+std::vector<std::string> ArrayObjects(const std::string& json, const std::string& key, size_t from = 0)
+{
+    std::vector<std::string> objects;
+    const std::string opening = "\"" + key + "\":[";
+    const size_t at = json.find(opening, from);
+    if (at == std::string::npos)
+        return objects;
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = at + opening.size(); i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '"') {
+            // Strings hold no escaped quotes in these traces' values.
+            i = json.find('"', i + 1);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            if (depth == 0)
+                start = i;
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                break;
+            if (--depth == 0)
+                objects.push_back(json.substr(start, i - start + 1));
+        }
+    }
+    return objects;
+}
+
+// The raw text of a top-level field's value ("" when absent): a number, a
+// quoted string, true or false.
+std::string Field(const std::string& object, const std::string& key)
+{
+    const std::string name = "\"" + key + "\":";
+    const size_t at = object.find(name);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t begin = at + name.size();
+    size_t end = begin;
+    if (end < object.size() && object[end] == '"')
+        end = object.find('"', end + 1) + 1;
+    else
+        while (end < object.size() && object[end] != ',' && object[end] != '}')
+            ++end;
+    return object.substr(begin, end - begin);
+}
+
+bool Has(const std::string& object, const std::string& key)
+{
+    return object.find("\"" + key + "\":") != std::string::npos;
+}
+
+class RaceRunnerTest : public ::testing::Test {
+protected:
+    static constexpr const char* kTutorialEvent = "kit/sirenrun_tutorial";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Folder.IsValid());
+        ASSERT_EQ(zarntest::RunSampleContentTool(m_Folder.Path("content")), 0);
+    }
+
+    qx::testsupport::TempDir m_Folder;
+};
+
+TEST_F(RaceRunnerTest, TheTutorialFromAFreshSaveRunsThroughItsOutroToTheResultAlikeTwice)
+{
+    std::ostringstream out;
+    JsonWriter trace(out);
+    RunOptions options;
+    options.seed = 7;
+    options.tutorial = true;
+    options.maxFrames = 6000;
+    trace.BeginArray();
+    std::vector<RunSummary> runs;
+    {
+        RaceRunner runner(options, trace);
+        ASSERT_TRUE(runner.Start(m_Folder.Path("content"), m_Folder.Path("documents")));
+        // The runner empties the save before each run: both start fresh.
+        for (int run = 0; run < 2; ++run)
+            runs.push_back(runner.RunEvent(qx::String(L"kit/sirenrun_tutorial")));
+    }
+    trace.EndArray();
+    const std::string json = out.str();
+    ASSERT_EQ(runs.size(), 2u);
+    for (const RunSummary& run : runs)
+        ASSERT_EQ(run.outcome, RunOutcome::kResult) << "after " << run.frames << " frames";
+    EXPECT_EQ(runs[0].frames, runs[1].frames);
+    EXPECT_FALSE(runs[0].digests.empty());
+    EXPECT_EQ(runs[0].digests, runs[1].digests);
+
+    // The first run's object: the second starts at its own "event".
+    const size_t second = json.find("\"event\":", json.find("\"event\":") + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string first = json.substr(0, second);
+
+    const std::vector<std::string> drivers = ArrayObjects(first, "drivers");
+    ASSERT_EQ(drivers.size(), 2u);
+    EXPECT_EQ(Field(drivers[0], "player"), "true");
+    EXPECT_EQ(Field(drivers[0], "cop"), "false");
+    EXPECT_EQ(Field(drivers[1], "cop"), "true");
+
+    const std::vector<std::string> timeline = ArrayObjects(first, "timeline");
+    std::vector<std::string> states;
+    std::vector<std::string> steps;
+    std::vector<std::string> spawner;
+    std::vector<std::string> chopperTargets;
+    std::string lastPositions;
+    for (const std::string& entry : timeline) {
+        if (Has(entry, "state"))
+            states.push_back(Field(entry, "state") + " " + Field(entry, "actor"));
+        if (Has(entry, "tutorial_step"))
+            steps.push_back(Field(entry, "tutorial_step"));
+        if (Has(entry, "cop_spawner"))
+            spawner.push_back(Field(entry, "cop_spawner"));
+        if (Has(entry, "chopper_target"))
+            chopperTargets.push_back(Field(entry, "chopper_target"));
+        if (Has(entry, "positions"))
+            lastPositions = entry;
+    }
+    // Tutorial intro, the tutorial, the outro in which the cop arrives, the
+    // result; never the in-race state.
+    EXPECT_EQ(states, (std::vector<std::string>{"\"CinematicStateComponent\" \"tutorial_intro\"",
+                                                "\"TutorialStateComponent\" \"\"", "\"CinematicStateComponent\" \"\"",
+                                                "\"ResultStateComponent\" \"\"", "\"\" \"\""}));
+    // Every prompt answered, in order.
+    EXPECT_EQ(steps, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    // The cop spawner never leaves its off state: the cop comes only with
+    // the outro.
+    EXPECT_EQ(spawner, (std::vector<std::string>{"0"}));
+    // The helicopter is there, and chases no one.
+    ASSERT_FALSE(chopperTargets.empty());
+    for (const std::string& target : chopperTargets)
+        EXPECT_EQ(target, "-1");
+    // At the end the outro has placed the cop 60 m behind the racer, both
+    // going forward.
+    const std::vector<std::string> positions = ArrayObjects(lastPositions, "positions");
+    ASSERT_EQ(positions.size(), 2u);
+    const double racer = std::atof(Field(positions[0], "distance").c_str());
+    const double cop = std::atof(Field(positions[1], "distance").c_str());
+    EXPECT_NEAR(racer - cop, 60.0, 1.0);
+    EXPECT_GT(std::atof(Field(positions[0], "speed").c_str()), 20.0);
+    EXPECT_GT(std::atof(Field(positions[1], "speed").c_str()), 20.0);
+
+    int completed = 0, handbrakeTurns = 0;
+    for (const std::string& event : ArrayObjects(first, "game_events")) {
+        const std::string id = Field(event, "id");
+        SCOPED_TRACE(event);
+        // No win for either side and no bust.
+        EXPECT_NE(id, "1085");
+        EXPECT_NE(id, "1081");
+        if (id == "1090") {
+            ++completed;
+            EXPECT_EQ(Field(event, "driver"), "0");
+        }
+        if (id == "1071")
+            ++handbrakeTurns;
+    }
+    EXPECT_EQ(completed, 1);
+    EXPECT_GE(handbrakeTurns, 1);
+
+    // No result line and no rating for the tutorial.
+    const std::vector<std::string> results = ArrayObjects(first, "results");
+    ASSERT_EQ(results.size(), 2u);
+    for (const std::string& result : results) {
+        EXPECT_FALSE(Has(result, "rating")) << result;
+        EXPECT_FALSE(Has(result, "type")) << result;
+    }
+    // The tutorial's end saved.
+    EXPECT_NE(first.find("\"save\":{\"written\":true"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace racerunner
