@@ -2,11 +2,13 @@
 # The headless race runner on the generated content: every event below
 # published/event/ (the kit's too, once there) raced twice in one process
 # and once more on one core gives the same digests; an event file that is
-# not an event is a failed run in the trace, not a failed runner; a bad
+# not an event is a failed run in the trace, not a failed runner; the
+# tutorial from a fresh save reaches its result alike every time; a bad
 # argument is named and refused.
 #   race-runner-test.sh <race-runner> <make-sample-content>
 # RACE_RUNNER_TEST_FRAMES sets the frame limit of each run (default 600:
-# two digests; the sanitizer build runs about 30 frames a second).
+# two digests; the sanitizer build runs about 30 frames a second);
+# RACE_RUNNER_TUTORIAL_FRAMES the tutorial's (default 6000).
 set -euo pipefail
 RUNNER=$1
 MAKE_CONTENT=$2
@@ -54,6 +56,21 @@ fi
 # Every event that loaded has a digest at each 300th frame it reached.
 if grep -o '"outcome":"frame_limit"[^]]*\]' "$work/one_core.json" | grep -q '"digests":\[\]'; then
   fail "a run that reached its frame limit has no digest"
+fi
+
+# The tutorial from a fresh save, answered by its script: to the result,
+# twice alike in one process and alike on one core.
+tutorial_frames=${RACE_RUNNER_TUTORIAL_FRAMES:-6000}
+for prefix in "" "taskset -c 0"; do
+  out="$work/tutorial${prefix:+_one_core}.json"
+  status=0
+  $prefix "$RUNNER" --content "$work/content" --seed 7 --max-frames "$tutorial_frames" --tutorial --repeat 2 \
+    --output "$out" kit/sirenrun_tutorial || status=$?
+  [ "$status" -eq 0 ] || fail "the tutorial's runner ended with $status (${prefix:-one process}; 3: the digests differ)"
+  [ "$(grep -o '"outcome":"result"' "$out" | wc -l)" -eq 2 ] || fail "the tutorial did not reach its result (${prefix:-one process})"
+done
+if [ "$(sequence "$work/tutorial.json" | sed -n 2p)" != "$(sequence "$work/tutorial_one_core.json" | sed -n 2p)" ]; then
+  fail "the tutorial on one core gave other digests than in one process"
 fi
 
 status=0
