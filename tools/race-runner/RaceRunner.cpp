@@ -289,33 +289,34 @@ constexpr float kDegreesPerRadian = 57.29578f;
 // The stretch over which the track's bend ahead is measured, metres.
 constexpr float kBendLookAhead = 20.0f;
 
-// The steering (degrees, the steering event's sign) that points the car at
-// the track ahead of it, that far from the centre line; 0 off the track.
-float SteeringToTrack(const zarn::car::RaycastDriver& driver, float offset)
-{
-    const zarn::car::Driver::TrackPositionPtr& position = driver.GetTrackPositionComponent();
-    const cs::Actor* actor = driver.GetCarActor().get();
-    cs::transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr;
-    if (!position || !position->currentPath || !transform)
-        return 0.0f;
-    const zarn::track::TrackSplineCoordinate ahead(position->pathCoordinate.distance + kSteeringLookAhead, offset);
-    const Vector3 target = position->currentPath->GetSplinePointInfo(ahead).position;
-    const Vectormath::Aos::Matrix4& world = transform->GetWorldTransform();
-    const Vector3 forward = -world.getCol(2).getXYZ();
-    const Vector3 to = target - transform->GetWorldPosition();
-    // Yaw about +Y from the heading to the target, in the horizontal plane.
-    const float cross = forward.getZ() * to.getX() - forward.getX() * to.getZ();
-    const float dot = forward.getX() * to.getX() + forward.getZ() * to.getZ();
-    const float yaw = std::atan2(cross, dot) * kDegreesPerRadian;
-    return std::isfinite(yaw) ? yaw : 0.0f;
-}
-
 // Where the car points: the car actor's -Z axis; zero without one.
 Vector3 ForwardOf(const zarn::car::RaycastDriver& driver)
 {
     const cs::Actor* actor = driver.GetCarActor().get();
     cs::transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr;
     return transform ? Vector3(-transform->GetWorldTransform().getCol(2).getXYZ()) : Vector3(0.0f);
+}
+
+// The turn (degrees, the steering sign) from one horizontal direction to
+// another; 0 when either is none.
+float YawBetween(const Vector3& from, const Vector3& to)
+{
+    const float cross = from.getZ() * to.getX() - from.getX() * to.getZ();
+    const float dot = from.getX() * to.getX() + from.getZ() * to.getZ();
+    const float yaw = std::atan2(cross, dot) * kDegreesPerRadian;
+    return std::isfinite(yaw) ? yaw : 0.0f;
+}
+
+// The steering (degrees, the steering event's sign) that points the car at
+// the track ahead of it, that far from the centre line; 0 off the track.
+float SteeringToTrack(const zarn::car::RaycastDriver& driver, float offset)
+{
+    const zarn::car::Driver::TrackPositionPtr& position = driver.GetTrackPositionComponent();
+    if (!position || !position->currentPath || !driver.GetCarActor())
+        return 0.0f;
+    const zarn::track::TrackSplineCoordinate ahead(position->pathCoordinate.distance + kSteeringLookAhead, offset);
+    const Vector3 target = position->currentPath->GetSplinePointInfo(ahead).position;
+    return YawBetween(ForwardOf(driver), target - driver.GetCarPosition());
 }
 
 // The car's heading about the vertical, degrees.
@@ -346,12 +347,7 @@ float TrackBendAhead(const zarn::car::RaycastDriver& driver)
     const auto at = [&position](float distance) {
         return position->currentPath->GetSplinePointInfo(zarn::track::TrackSplineCoordinate(distance, 0.0f)).position;
     };
-    const Vector3 now = at(d + 1.0f) - at(d);
-    const Vector3 later = at(d + kBendLookAhead + 1.0f) - at(d + kBendLookAhead);
-    const float cross = now.getZ() * later.getX() - now.getX() * later.getZ();
-    const float dot = now.getX() * later.getX() + now.getZ() * later.getZ();
-    const float bend = std::atan2(cross, dot) * kDegreesPerRadian;
-    return std::isfinite(bend) ? bend : 0.0f;
+    return YawBetween(at(d + 1.0f) - at(d), at(d + kBendLookAhead + 1.0f) - at(d + kBendLookAhead));
 }
 
 }  // namespace

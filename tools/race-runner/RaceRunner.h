@@ -1,13 +1,16 @@
 #pragma once
 // Runs generated events headless, one after the other, as fast as the
 // machine allows: no window (a headless GL context serves the loader's
-// uploads), null audio, the AI controller of the player's side in place of
-// the player, 33 ms frames from a virtual clock, and one master seed for
-// every random stream (the engine clock's seed, the race seed source, the
-// AI's decision and roadblock draws, the application's fast random). Each
-// run writes one object of the JSON trace: the states with their frame,
-// game events, HUD messages and warnings, sounds, line crossings, positions,
-// a determinism digest every 300 frames, the results and the save.
+// uploads), null audio, the save and options of a first start, the AI
+// controller of the player's side in place of the player (the tutorial
+// keeps the player's own, answered by ScriptedInput), 33 ms frames from a
+// virtual clock, and one master seed for every random stream (the engine
+// clock's seed, the race seed source, the AI's decision and roadblock
+// draws, the application's fast random). Each run writes one object of the
+// JSON trace: the states with their frame, the tutorial's steps, the cop
+// spawner's states, game events, HUD messages and warnings, sounds, line
+// crossings, positions (with the helicopter's target), a determinism digest
+// every 300 frames, the results and the save.
 //
 // An event that does not load is a run of its own, "failed" in the trace
 // with the reason, never an end of the program. A run that reaches no
@@ -34,7 +37,9 @@ struct RunOptions {
     // reaches its result well before.
     int maxFrames = 10000;
     int digestInterval = 300;
-    // Runs the events with the tutorial pending, on the tutorial's input.
+    // Runs the events with the tutorial pending (the loader then races
+    // them on the tutorial's track); a mode that runs the tutorial gets the
+    // tutorial's input.
     bool tutorial = false;
 };
 

@@ -20,6 +20,16 @@ int Send(qx::IEventListener& controller, float value = 0.0f)
     return 1;
 }
 
+// A pedal or button pressed or let go: the event only when it changes.
+template <class Press, class Release>
+int Hold(bool on, bool& held, qx::IEventListener& controller)
+{
+    if (on == held)
+        return 0;
+    held = on;
+    return on ? Send<Press>(controller) : Send<Release>(controller);
+}
+
 float ClampSteering(float degrees)
 {
     return std::max(-ScriptedInput::kMaxSteeringDegrees, std::min(ScriptedInput::kMaxSteeringDegrees, degrees));
@@ -32,38 +42,6 @@ ScriptedInput ScriptedInput::TutorialInput()
     ScriptedInput input;
     input.m_Tutorial = true;
     return input;
-}
-
-int ScriptedInput::InternalSetThrottle(bool on, qx::IEventListener& controller)
-{
-    if (on == m_Throttle)
-        return 0;
-    m_Throttle = on;
-    return on ? Send<zarn::car::StartAcceleratingEvent>(controller) : Send<zarn::car::StopAcceleratingEvent>(controller);
-}
-
-int ScriptedInput::InternalSetBrake(bool on, qx::IEventListener& controller)
-{
-    if (on == m_Brake)
-        return 0;
-    m_Brake = on;
-    return on ? Send<zarn::car::StartBrakingEvent>(controller) : Send<zarn::car::StopBrakingEvent>(controller);
-}
-
-int ScriptedInput::InternalSetHandbrake(bool on, qx::IEventListener& controller)
-{
-    if (on == m_Handbrake)
-        return 0;
-    m_Handbrake = on;
-    return on ? Send<zarn::car::StartHandBrakingEvent>(controller) : Send<zarn::car::StopHandBrakingEvent>(controller);
-}
-
-int ScriptedInput::InternalSetNitro(bool on, qx::IEventListener& controller)
-{
-    if (on == m_Nitro)
-        return 0;
-    m_Nitro = on;
-    return on ? Send<zarn::car::StartNitroEvent>(controller) : Send<zarn::car::StopNitroEvent>(controller);
 }
 
 int ScriptedInput::InternalSteer(float degrees, qx::IEventListener& controller)
@@ -174,10 +152,11 @@ int ScriptedInput::Post(const TutorialView& view, qx::IEventListener& controller
         m_Turn = Turn::kNone;
         break;
     }
-    posted += InternalSetNitro(nitro, controller);
-    posted += InternalSetHandbrake(handbrake, controller);
-    posted += InternalSetBrake(brake, controller);
-    posted += InternalSetThrottle(throttle, controller);
+    namespace car = zarn::car;
+    posted += Hold<car::StartNitroEvent, car::StopNitroEvent>(nitro, m_Nitro, controller);
+    posted += Hold<car::StartHandBrakingEvent, car::StopHandBrakingEvent>(handbrake, m_Handbrake, controller);
+    posted += Hold<car::StartBrakingEvent, car::StopBrakingEvent>(brake, m_Brake, controller);
+    posted += Hold<car::StartAcceleratingEvent, car::StopAcceleratingEvent>(throttle, m_Throttle, controller);
     posted += InternalSteer(steering, controller);
     return posted;
 }

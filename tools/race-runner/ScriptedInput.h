@@ -99,10 +99,6 @@ public:
 private:
     enum class Turn { kNone, kTurning, kDone };
 
-    int InternalSetThrottle(bool on, qx::IEventListener& controller);
-    int InternalSetBrake(bool on, qx::IEventListener& controller);
-    int InternalSetHandbrake(bool on, qx::IEventListener& controller);
-    int InternalSetNitro(bool on, qx::IEventListener& controller);
     int InternalSteer(float degrees, qx::IEventListener& controller);
 
     bool m_Tutorial = false;
