@@ -52,6 +52,7 @@
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/layers/ZARNBackgroundLayer.h"
 #include "zarn/mainmenu/MainMenuLoaderTask.h"
+#include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/showroom/ShowroomLoaderTask.h"
 #include "zarn/sound/SoundManager.h"
@@ -429,7 +430,15 @@ bool Application::UseReducedPhysicsForDeviceType(int32_t deviceType)
 
 int Application::GetTier() const
 {
+    const int pinned = m_TierOverride.load(std::memory_order_relaxed);
+    if (pinned >= 0)
+        return pinned;
     return GetTierForDeviceType(Platform::GetPlatform().GetDeviceType());
+}
+
+void Application::OverrideTier(int tier)
+{
+    m_TierOverride.store(tier >= 0 && tier <= 3 ? tier : -1, std::memory_order_relaxed);
 }
 
 bool Application::UseReducedPhysics() const
@@ -583,6 +592,8 @@ void Application::OnDeactivate()
 {
     if (boost::shared_ptr<IView> view = Platform::GetPlatform().GetView())
         view->ClearInput();
+    if (m_Multiplayer)
+        m_Multiplayer->PauseMultiplayer();
     InternalSave();
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
         sound->SetCategoryMute("master", true);
@@ -593,6 +604,9 @@ void Application::OnSuspend()
 {
     if (boost::shared_ptr<IView> view = Platform::GetPlatform().GetView())
         view->ClearInput();
+    // The game thread is parked: the flow is this thread's for now.
+    if (m_Multiplayer)
+        m_Multiplayer->ShutdownOnApplicationSuspended();
     M3GApplication::OnSuspend();
 }
 
