@@ -52,6 +52,7 @@
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/layers/ZARNBackgroundLayer.h"
 #include "zarn/mainmenu/MainMenuLoaderTask.h"
+#include "zarn/multiplayer/MultiplayerLog.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/showroom/ShowroomLoaderTask.h"
@@ -738,10 +739,25 @@ void Application::ClearM3GCache()
     m_ObjectCache = fresh;
 }
 
-void Application::FinishLoadEvent(zarn::event::EventLoaderTask&)
+void Application::FinishLoadEvent(zarn::event::EventLoaderTask& task)
 {
-    // Only a two-player race hands anything over, and there is no session
-    // to hand it to yet.
+    // Only a two-player race hands anything over: the loader's session data
+    // with the local car's monitor it made. This runs on the loader's worker
+    // and the flow is the game thread's, so the flow takes the data when the
+    // race layer is inserted there, before the race starts.
+    const boost::shared_ptr<zarn::layers::RaceLayer>& race = task.GetRaceLayer();
+    if (!task.HadTwoPlayerSession() || !race)
+        return;
+    const zarn::multiplayer::ZARNSessionData session = task.GetSessionData();
+    Application* application = this;
+    race->AddStartAction([application, session](zarn::layers::RaceLayer&) {
+        if (!application->m_Multiplayer) {
+            QX_LOG(zarn::multiplayer::g_FlowWarn) << "FinishLoadEvent: the two-player session ended while its race "
+                                                     "loaded; its race data goes nowhere\n";
+            return;
+        }
+        application->m_Multiplayer->m_SessionData = session;
+    });
 }
 
 boost::shared_ptr<zarn::layers::ZARNScene> Application::GetZARNScene() const

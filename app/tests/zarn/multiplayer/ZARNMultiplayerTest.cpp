@@ -20,6 +20,7 @@
 #include "RaceRecordBytes.h"
 #include "multiplayer/data/Packet.h"
 #include "qx/IEventListener.h"
+#include "qx/LayerStack.h"
 #include "qx/Timestep.h"
 #include "support/Captured.h"
 #include "zarn/Application.h"
@@ -496,6 +497,44 @@ TEST_F(ZARNMultiplayerLoadTest, TheLoaderBuildsTheRaceFromTheFlowsSessionWithout
         EXPECT_TRUE(remote->IsCop());
         m_Rig.GetApplication().SetRaceLayer(boost::shared_ptr<layers::RaceLayer>());
     }
+}
+
+TEST_F(ZARNMultiplayerLoadTest, InsertingTheLoadedRaceHandsTheLoadersSessionToTheFlowAndStartsIt)
+{
+    const boost::shared_ptr<ZARNMultiplayer> flow = MakeFlow(true);
+    const std::unique_ptr<event::EventLoaderTask> task = Load();
+    ASSERT_FALSE(task->HasFailed());
+    const boost::shared_ptr<layers::RaceLayer> race = task->GetRaceLayer();
+    ASSERT_TRUE(race);
+    EXPECT_EQ(ZARNState::Loading, flow->GetState()) << "the loader's worker moves no state";
+    EXPECT_FALSE(flow->m_SessionData.m_DriverMonitor) << "the worker wrote into the game thread's flow";
+    m_Connection.calls.clear();
+
+    qx::LayerStack* stack = m_Rig.GetApplication().GetLayerStack();
+    ASSERT_NE(nullptr, stack);
+    stack->Push(race);
+
+    EXPECT_EQ(ZARNState::Starting, flow->GetState());
+    EXPECT_EQ(std::vector<std::string>{"pause screen"}, m_Connection.calls) << "the synchronised start is paused";
+    ASSERT_TRUE(flow->m_SessionData.m_DriverMonitor);
+    EXPECT_EQ(task->GetSessionData().m_DriverMonitor, flow->m_SessionData.m_DriverMonitor);
+    EXPECT_EQ(qx::String(L"south"), flow->m_SessionData.m_RemotePlayers.at(0).m_Name);
+    stack->Clear();
+    m_Rig.GetApplication().SetRaceLayer(boost::shared_ptr<layers::RaceLayer>());
+}
+
+TEST_F(ZARNMultiplayerLoadTest, ARaceWhoseSessionEndedWhileItLoadedStartsWithALogLine)
+{
+    MakeFlow(true);
+    const std::unique_ptr<event::EventLoaderTask> task = Load();
+    ASSERT_FALSE(task->HasFailed());
+    m_Rig.GetApplication().SetMultiplayer(boost::shared_ptr<ZARNMultiplayer>());
+    qx::LayerStack* stack = m_Rig.GetApplication().GetLayerStack();
+    const std::string log = qx::testsupport::CapturedStderr([&] { stack->Push(task->GetRaceLayer()); });
+    EXPECT_NE(std::string::npos, log.find("ended while its race loaded")) << log;
+    EXPECT_TRUE(stack->Contains(task->GetRaceLayer()));
+    stack->Clear();
+    m_Rig.GetApplication().SetRaceLayer(boost::shared_ptr<layers::RaceLayer>());
 }
 
 TEST_F(ZARNMultiplayerLoadTest, TheTwoPlayerGadgetsTakeTheirOwnTimesAndOnlyTheRemoteCarsAreRemote)
