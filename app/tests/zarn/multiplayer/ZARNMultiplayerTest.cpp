@@ -16,10 +16,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include "../car/DriverDoubles.h"
 #include "../event/EventLoaderRig.h"
 #include "RaceRecordBytes.h"
 #include "multiplayer/data/Packet.h"
-#include "qx/IEventListener.h"
 #include "qx/LayerStack.h"
 #include "qx/Timestep.h"
 #include "support/Captured.h"
@@ -382,17 +382,6 @@ TEST(ZARNMultiplayerTest, TheRaceLayerStartsAndUpdatesTheApplicationsFlow)
 
 // ---- The flow as the game reaches it -----------------------------------------
 
-// Every event id it hears, in order.
-class HeardIds : public qx::IEventListener {
-public:
-    bool OnEvent(const qx::Event& event) override
-    {
-        ids.push_back(event.GetEventId());
-        return false;
-    }
-    std::vector<int> ids;
-};
-
 // The one-on-one chase of the generated race kit, loaded by the real loader
 // while the application holds a flow whose local player races the police
 // car of the remote one.
@@ -597,7 +586,7 @@ TEST_F(ZARNMultiplayerLoadTest, AtTheRacesEndTheHostSendsTheResultThenBothFinish
         // What the race layer and the pause screen do before the race runs.
         ASSERT_TRUE(flow->SetState(ZARNState::Starting));
         ASSERT_TRUE(flow->SetState(ZARNState::Racing));
-        HeardIds heard;
+        cartest::RecordingListener heard;
         local->AddEventListener(&heard);
         mode->SetEventResult(mode->GetLocalDriver(), boost::make_shared<event::RatedEventResult>(
                                                          event::EventResultType::Completed, event::Rating::Gold));
