@@ -257,8 +257,9 @@ TEST(ZARNMultiplayerTest, DestroyingAFlowShutsTheSessionDownOnlyWhenItLeftNone)
 
 TEST(ZARNMultiplayerTest, CreateMakesAFlowOnlyWithoutARunningSessionAndReplacesTheOneHeld)
 {
-    qx::app::Application app;
+    // Outlives the application, whose flow calls it to the end.
     ConnectionRecord connection;
+    qx::app::Application app;
     const boost::shared_ptr<ZARNMultiplayer> first = ZARNMultiplayer::Create(app, connection.Services());
     ASSERT_TRUE(first);
     EXPECT_EQ(first, app.GetMultiplayer());
@@ -338,8 +339,9 @@ TEST(ZARNMultiplayerTest, AResultWithNoOneToSendItToIsDroppedWithALogLine)
 
 TEST(ZARNMultiplayerTest, TheApplicationPausesTheFlowWhenDeactivatedAndEndsItWhenSuspended)
 {
-    qx::app::Application app;
+    // Outlives the application, whose flow calls it to the end.
     ConnectionRecord connection;
+    qx::app::Application app;
     const boost::shared_ptr<ZARNMultiplayer> flow = ZARNMultiplayer::Create(app, connection.Services());
     ASSERT_TRUE(flow);
     Walk(*flow, ZARNState::Racing);
@@ -359,8 +361,9 @@ TEST(ZARNMultiplayerTest, TheApplicationPausesTheFlowWhenDeactivatedAndEndsItWhe
 
 TEST(ZARNMultiplayerTest, TheRaceLayerStartsAndUpdatesTheApplicationsFlow)
 {
-    qx::app::Application app;
+    // Outlives the application, whose flow calls it to the end.
     ConnectionRecord connection;
+    qx::app::Application app;
     const layers::RaceLayer::Services services = layers::RaceLayer::GetApplicationServices();
     ASSERT_TRUE(services.m_HasTwoPlayerGame && services.m_GetTwoPlayerState && services.m_SetTwoPlayerState &&
                 services.m_UpdateTwoPlayer);
@@ -449,9 +452,21 @@ protected:
 
 TEST_F(ZARNMultiplayerLoadTest, TheLoaderBuildsTheRaceFromTheFlowsSessionWithoutTraffic)
 {
-    for (bool host : {true, false}) {
-        SCOPED_TRACE(host ? "host" : "client");
+    const struct {
+        const char* name;
+        bool host;
+        bool quickRace;
+    } cases[] = {
+        {"host", true, false},
+        {"client", false, false},
+        // A two-player race comes before a quick race.
+        {"a quick-race event on the host", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool host = c.host;
         m_ModeTexts.clear();
+        m_Event.description->SetCanChangeEnvironmentVariant(c.quickRace);
         const boost::shared_ptr<ZARNMultiplayer> flow = MakeFlow(host);
         const std::unique_ptr<event::EventLoaderTask> task = Load();
         ASSERT_FALSE(task->HasFailed());
@@ -478,6 +493,7 @@ TEST_F(ZARNMultiplayerLoadTest, TheLoaderBuildsTheRaceFromTheFlowsSessionWithout
         const event::EventLoaderTask::RaceComponentPointer& mode = task->GetRaceModeComponent();
         ASSERT_TRUE(mode);
         EXPECT_TRUE(mode->IsMultiplayer());
+        EXPECT_FALSE(mode->IsQuickRace()) << "the quick race's own set-up ran";
         EXPECT_EQ(host, mode->IsHost());
         const boost::shared_ptr<car::RaycastDriver> local = Local(*task);
         const boost::shared_ptr<car::RaycastDriver> remote = Remote(*task);
