@@ -52,6 +52,8 @@
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/layers/ZARNBackgroundLayer.h"
 #include "zarn/mainmenu/MainMenuLoaderTask.h"
+#include "zarn/multiplayer/MultiplayerLog.h"
+#include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/showroom/ShowroomLoaderTask.h"
 #include "zarn/sound/SoundManager.h"
@@ -429,7 +431,15 @@ bool Application::UseReducedPhysicsForDeviceType(int32_t deviceType)
 
 int Application::GetTier() const
 {
+    const int pinned = m_TierOverride.load(std::memory_order_relaxed);
+    if (pinned >= 0)
+        return pinned;
     return GetTierForDeviceType(Platform::GetPlatform().GetDeviceType());
+}
+
+void Application::OverrideTier(int tier)
+{
+    m_TierOverride.store(tier >= 0 && tier <= 3 ? tier : -1, std::memory_order_relaxed);
 }
 
 bool Application::UseReducedPhysics() const
@@ -583,6 +593,8 @@ void Application::OnDeactivate()
 {
     if (boost::shared_ptr<IView> view = Platform::GetPlatform().GetView())
         view->ClearInput();
+    if (m_Multiplayer)
+        m_Multiplayer->PauseMultiplayer();
     InternalSave();
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
         sound->SetCategoryMute("master", true);
@@ -593,6 +605,9 @@ void Application::OnSuspend()
 {
     if (boost::shared_ptr<IView> view = Platform::GetPlatform().GetView())
         view->ClearInput();
+    // The game thread is parked: the flow is this thread's for now.
+    if (m_Multiplayer)
+        m_Multiplayer->ShutdownOnApplicationSuspended();
     M3GApplication::OnSuspend();
 }
 
@@ -724,10 +739,25 @@ void Application::ClearM3GCache()
     m_ObjectCache = fresh;
 }
 
-void Application::FinishLoadEvent(zarn::event::EventLoaderTask&)
+void Application::FinishLoadEvent(zarn::event::EventLoaderTask& task)
 {
-    // Only a two-player race hands anything over, and there is no session
-    // to hand it to yet.
+    // Only a two-player race hands anything over: the loader's session data
+    // with the local car's monitor it made. This runs on the loader's worker
+    // and the flow is the game thread's, so the flow takes the data when the
+    // race layer is inserted there, before the race starts.
+    const boost::shared_ptr<zarn::layers::RaceLayer>& race = task.GetRaceLayer();
+    if (!task.HadTwoPlayerSession() || !race)
+        return;
+    const zarn::multiplayer::ZARNSessionData session = task.GetSessionData();
+    Application* application = this;
+    race->AddStartAction([application, session](zarn::layers::RaceLayer&) {
+        if (!application->m_Multiplayer) {
+            QX_LOG(zarn::multiplayer::g_FlowWarn) << "FinishLoadEvent: the two-player session ended while its race "
+                                                     "loaded; its race data goes nowhere\n";
+            return;
+        }
+        application->m_Multiplayer->m_SessionData = session;
+    });
 }
 
 boost::shared_ptr<zarn::layers::ZARNScene> Application::GetZARNScene() const

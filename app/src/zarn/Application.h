@@ -198,8 +198,11 @@ public:
     void SetStartupComplete();
     bool IsStartupComplete() const { return m_StartupComplete.load(); }
 
-    // Device queries.
+    // Device queries. The tier is the device type's, unless OverrideTier
+    // pinned one (0 to 3; anything else unpins it), for tests and headless
+    // runs that play a device of another tier. Any thread.
     int GetTier() const;
+    void OverrideTier(int tier);
     bool UseReducedPhysics() const;
     static int GetTierForDeviceType(int32_t deviceType);
     static bool UseReducedPhysicsForDeviceType(int32_t deviceType);
@@ -318,6 +321,9 @@ private:
     // Set by the host's thread, read by the game thread; the driving itself
     // is the game thread's.
     std::atomic<bool> m_Autodriving{false};
+    // -1 while the device type decides; set by the game thread before a
+    // load, read by the loader's worker.
+    std::atomic<int> m_TierOverride{-1};
     std::unique_ptr<zarn::car::Autodrive> m_Autodrive;
     ActorPointer m_GameDescriptionActor;
     componentsold::component_ptr<zarn::gamedata::GameDescriptionComponent> m_GameDescription;

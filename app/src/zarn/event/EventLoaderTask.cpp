@@ -29,6 +29,7 @@
 #include "zarn/car/RaceCarEffects.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastDriver.h"
+#include "zarn/car/RaycastDriverMonitor.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/CheckLineManager.h"
 #include "zarn/event/EventLog.h"
@@ -43,6 +44,7 @@
 #include "zarn/layers/GameUILayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/objects/ChopperComponent.h"
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/track/CheckLineComponent.h"
@@ -216,6 +218,10 @@ EventLoaderTask::EventLoaderTask(qx::app::Application& application, const RacePo
       m_Failed(false),
       m_LoadingCache(nullptr)
 {
+    // The worker builds the race from this copy, never from the flow, which
+    // the game thread keeps moving while the race loads.
+    if (m_TwoPlayer)
+        m_SessionData = application.GetMultiplayer()->m_SessionData;
     // A two-player race comes before a quick race, a quick race before the
     // tutorial: at most one of them is set.
     if (!m_TwoPlayer && race && race->CanChangeEnvironmentVariant())
@@ -429,6 +435,13 @@ bool EventLoaderTask::InternalInitialiseRace()
         m_RaceMode->Initialize(*this);
         QX_FAIL_COND_V(m_RaceMode->HasInitialisationFailed(), g_EventWarn, false,
                        "the race mode could not set the event up");
+        // The local car's states for the other device are sampled from it.
+        if (m_TwoPlayer) {
+            const boost::shared_ptr<car::RaycastDriver> local =
+                boost::dynamic_pointer_cast<car::RaycastDriver>(m_RaceMode->GetLocalDriver());
+            QX_FAIL_COND_V(!local, g_EventWarn, false, "the two-player race has no local car to send");
+            m_SessionData.m_DriverMonitor = boost::make_shared<car::RaycastDriverMonitor>(local);
+        }
     } else {
         InternalAddPlayerCar();
     }

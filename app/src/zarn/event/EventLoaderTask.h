@@ -182,8 +182,10 @@ public:
     const qx::String& GetCarLabel() const { return m_CarLabel; }
 
     bool IsMultiplayer() const { return m_TwoPlayer; }
-    // The two-player session's records the race is built from (empty
-    // records until the session sets them).
+    // The two-player session's records the race is built from: the
+    // application's flow's, copied at construction (empty without a flow),
+    // with the local car's monitor once the race is initialised; the
+    // application hands them back to the flow when the race starts.
     const multiplayer::ZARNSessionData& GetSessionData() const { return m_SessionData; }
     void SetSessionData(const multiplayer::ZARNSessionData& data) { m_SessionData = data; }
     bool IsQuickRace() const { return m_QuickRace; }

@@ -255,10 +255,15 @@ void RaceComponent::Initialize(EventLoaderTask& task)
     m_StartMusicOnFirstFrame = true;
 }
 
-void RaceComponent::InitializeMultiplayer(EventLoaderTask&)
+void RaceComponent::InitializeMultiplayer(EventLoaderTask& task)
 {
     m_Multiplayer = true;
-    m_Host = m_Services.m_IsTwoPlayerHost ? m_Services.m_IsTwoPlayerHost() : true;
+    // The loader's copy of the session, taken on the game thread: this runs
+    // on its worker.
+    if (m_Services.m_IsTwoPlayerHost)
+        m_Host = m_Services.m_IsTwoPlayerHost();
+    else
+        m_Host = task.HadTwoPlayerSession() ? task.GetSessionData().m_IsHost : true;
 }
 
 void RaceComponent::InitialiseQuickRace(EventLoaderTask&)

@@ -248,7 +248,8 @@ public:
         // Told of every drivers' switch (local driver, the others, the
         // traffic) once the race component has made it.
         boost::function<void(DriverStateMod, DriverStateMod, TrafficState)> m_SetDriverStates;
-        // The two-player session's host flag; a race without one is host.
+        // The two-player session's host flag; empty takes the loader's copy
+        // of the session (a loader without a session is host).
         boost::function<bool()> m_IsTwoPlayerHost;
         // RaceLayer::PlayWhiteFlash (seconds) of the race layer.
         boost::function<void(float)> m_PlayWhiteFlash;

@@ -26,6 +26,7 @@
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/RaceLayer.h"
+#include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/save/SaveGame.h"
 
 namespace zarn {
@@ -230,6 +231,29 @@ void SaveApplicationGame()
         application->GetSaveGame()->Save(qx::String(save::SaveGame::s_FilepathBin));
 }
 
+multiplayer::ZARNMultiplayer* ApplicationMultiplayer()
+{
+    qx::app::Application* application = qx::app::Application::GetApplication();
+    return application ? application->GetMultiplayer().get() : nullptr;
+}
+
+bool HasApplicationMultiplayer()
+{
+    return ApplicationMultiplayer() != nullptr;
+}
+
+void SendApplicationMultiplayerResult(const multiplayer::HostResult& result)
+{
+    if (multiplayer::ZARNMultiplayer* flow = ApplicationMultiplayer())
+        flow->SendResult(result);
+}
+
+void SetApplicationMultiplayerState(int state)
+{
+    if (multiplayer::ZARNMultiplayer* flow = ApplicationMultiplayer())
+        flow->SetState(static_cast<multiplayer::ZARNState::ZARNState>(state));
+}
+
 }  // namespace
 
 RaceEndServices RaceComponent::GetApplicationRaceEndServices()
@@ -246,6 +270,9 @@ RaceEndServices RaceComponent::GetApplicationRaceEndServices()
     services.m_CommitAchievements = &CommitApplicationAchievements;
     services.m_EndDriverActions = &EndApplicationDriverActions;
     services.m_Save = &SaveApplicationGame;
+    services.m_HasMultiplayerSession = &HasApplicationMultiplayer;
+    services.m_SendResult = &SendApplicationMultiplayerResult;
+    services.m_SetMultiplayerState = &SetApplicationMultiplayerState;
     return services;
 }
 

@@ -37,6 +37,7 @@
 #include "zarn/layers/LayersLog.h"
 #include "zarn/layers/SFXQuadLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/physics/PhysicsWorld.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/rendering/EffectsManager.h"
@@ -66,6 +67,24 @@ boost::shared_ptr<qx::Layer> ApplicationGameInterfaceLayer()
 bool ApplicationHasTwoPlayerGame()
 {
     return static_cast<bool>(App::GetApplication()->GetMultiplayer());
+}
+
+int ApplicationTwoPlayerState()
+{
+    const boost::shared_ptr<multiplayer::ZARNMultiplayer>& flow = App::GetApplication()->GetMultiplayer();
+    return flow ? static_cast<int>(flow->GetState()) : static_cast<int>(multiplayer::ZARNState::None);
+}
+
+void SetApplicationTwoPlayerState(int state)
+{
+    if (const boost::shared_ptr<multiplayer::ZARNMultiplayer>& flow = App::GetApplication()->GetMultiplayer())
+        flow->SetState(static_cast<multiplayer::ZARNState::ZARNState>(state));
+}
+
+void UpdateApplicationTwoPlayer(const qx::Timestep& step)
+{
+    if (const boost::shared_ptr<multiplayer::ZARNMultiplayer>& flow = App::GetApplication()->GetMultiplayer())
+        flow->OnUpdate(step);
 }
 
 void ApplicationUpdateAchievements(const qx::Timestep& step)
@@ -108,6 +127,9 @@ RaceLayer::Services RaceLayer::GetApplicationServices()
     services.m_LoadHUD = &LoadApplicationHUD;
     services.m_GameInterfaceLayer = &ApplicationGameInterfaceLayer;
     services.m_HasTwoPlayerGame = &ApplicationHasTwoPlayerGame;
+    services.m_GetTwoPlayerState = &ApplicationTwoPlayerState;
+    services.m_SetTwoPlayerState = &SetApplicationTwoPlayerState;
+    services.m_UpdateTwoPlayer = &UpdateApplicationTwoPlayer;
     services.m_UpdateAchievements = &ApplicationUpdateAchievements;
     services.m_ResetAchievements = &ApplicationResetAchievements;
     services.m_FlushUploadTextureQueue = &ApplicationFlushUploadTextureQueue;

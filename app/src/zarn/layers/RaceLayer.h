@@ -103,9 +103,9 @@ public:
     };
 
     // The services as the application offers them today (the game
-    // interface layer, achievements, the two-player session's presence, the
-    // upload queue); read from the application when each is called, never
-    // at construction.
+    // interface layer, achievements, the two-player flow's presence, state
+    // and frame update, the upload queue); read from the application when
+    // each is called, never at construction.
     static Services GetApplicationServices();
 
     // The scene's physics world keeps the fixed-update callback for its

@@ -1,7 +1,10 @@
 #pragma once
 // One player of a two-player session as the race knows it: the session
 // peer whose packets describe that player's car, the name, the chosen car
-// and colour, and the side chosen in the lobby.
+// and colour, the side chosen in the lobby, and the tally of this session's
+// results.
+
+#include <cstdint>
 
 #include "multiplayer/data/Packet.h"
 #include "qx/Color.h"
@@ -23,6 +26,26 @@ struct Opponent {
     qx::componentsold::component_ptr<car::CarDescriptionComponent> m_CarDescription;
     qx::Color m_CarColour;
     bool m_IsCop = false;
+    // Results of type 0 (won) and 1 (lost) in this session, and the latest
+    // result of any type (3 until the first).
+    int32_t m_Wins = 0;
+    int32_t m_Losses = 0;
+    int32_t m_LastResult = kNoResult;
+
+    static constexpr int32_t kWon = 0;
+    static constexpr int32_t kLost = 1;
+    static constexpr int32_t kNoResult = 3;
+
+    // Another type than won or lost is kept as the latest but counts in
+    // neither tally.
+    void AddResult(int32_t type)
+    {
+        m_LastResult = type;
+        if (type == kWon)
+            ++m_Wins;
+        else if (type == kLost)
+            ++m_Losses;
+    }
 };
 
 }  // namespace multiplayer

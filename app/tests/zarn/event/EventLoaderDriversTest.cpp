@@ -11,13 +11,18 @@
 #include <boost/make_shared.hpp>
 
 #include "EventLoaderRig.h"
+#include "microedition/m3g/Image2D.h"
+#include "microedition/m3g/Texture2D.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Scene.h"
 #include "support/Captured.h"
 #include "zarn/car/AICarController.h"
 #include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/CarLoader.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/GearChangeFlareComponent.h"
+#include "zarn/car/HemisphereMapComponent.h"
+#include "zarn/car/NitroComponent.h"
 #include "zarn/car/OverdriveComponent.h"
 #include "zarn/car/PlayerCarController.h"
 #include "zarn/car/RaycastCarComponent.h"
@@ -121,6 +126,86 @@ TEST_F(EventLoaderDriversTest, EachKindOfCarGetsItsEffectsSoundAndControllers)
         EXPECT_TRUE(driver->GetAIController());
         EXPECT_EQ(m_Task->GetRaceScene()->GetTrackComponent(), driver->GetTrackComponent());
     }
+}
+
+midp::ReferenceCountedPointer<m3g::Texture2D> OnePixelTexture()
+{
+    midp::ReferenceCountedPointer<m3g::Image2D> image(new m3g::Image2D(m3g::Image2D::RGBA, 1, 1));
+    return midp::ReferenceCountedPointer<m3g::Texture2D>(new m3g::Texture2D(image.get()));
+}
+
+// Each tier pinned for one test only: the next test plays the device again.
+struct PinnedTiers {
+    PinnedTiers(qx::app::Application& application, int carTier) : m_Application(application)
+    {
+        car::CarLoader::OverrideTier(carTier);
+    }
+    ~PinnedTiers()
+    {
+        car::CarLoader::OverrideTier(-1);
+        m_Application.OverrideTier(-1);
+    }
+    qx::app::Application& m_Application;
+};
+
+TEST_F(EventLoaderDriversTest, OnTierZeroNoCarIsReflectiveButThePlayersNitroKeepsItsEffect)
+{
+    // The car's meshes as the fastest devices have them, so that only the
+    // loader's own rule differs from tier to tier.
+    PinnedTiers pinned(m_Rig.GetApplication(), 3);
+    const cs::component_ptr<track::EnvironmentVariantComponent> variant =
+        m_Task->GetRaceScene()->GetEnvironmentVariant();
+    ASSERT_TRUE(variant);
+    variant->racerEnvironmentMap = OnePixelTexture();
+    variant->copEnvironmentMap = OnePixelTexture();
+    const std::unique_ptr<car::CarDescriptionComponent> description = MakeCar(kBoxCar, L"CAR_SOLANO", L"boxv8");
+    const struct {
+        const char* name;
+        int tier;
+        bool player;
+        bool cop;
+        bool reflective;
+    } cases[] = {
+        {"tier 0, the player's racer", 0, true, false, false},
+        {"tier 0, the player's police car", 0, true, true, false},
+        {"tier 0, a racer opponent", 0, false, false, false},
+        {"tier 1, the player's racer", 1, true, false, true},
+        {"tier 2, a police opponent", 2, false, true, true},
+        {"tier 3, the player's police car", 3, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Rig.GetApplication().OverrideTier(c.tier);
+        ASSERT_EQ(c.tier, m_Rig.GetApplication().GetTier());
+        const boost::shared_ptr<car::RaycastDriver> driver = m_Task->LoadRaycastDriver(
+            EventLoaderTask::CarDescriptionPointer(description.get()), boost::make_shared<car::PlayerCarController>(),
+            qx::String(L"Driver"), c.player, c.cop, false, qx::Color(200, 10, 10, 255));
+        ASSERT_TRUE(driver);
+        const boost::shared_ptr<cs::Actor> actor = driver->GetCarActor();
+        ASSERT_TRUE(actor);
+        EXPECT_EQ(c.reflective, static_cast<bool>(actor->GetComponent(car::HemisphereMapComponent::Type())));
+        orvostl::vector<cs::component_ptr<car::NitroComponent>> nitros;
+        actor->GetComponentsInChildren<car::NitroComponent>(actor, nitros);
+        ASSERT_FALSE(nitros.empty());
+        EXPECT_EQ(c.player, static_cast<bool>(nitros.front()->GetCameraSpaceEffect()))
+            << "the player's nitro, and only the player's, has its camera-space effect on every tier";
+    }
+}
+
+TEST(EventLoaderTierTest, AnOverrideOutsideTheTiersGivesTheDeviceItsOwnAgain)
+{
+    qx::app::Application app;
+    const int device = app.GetTier();
+    const struct {
+        int pinned;
+        int expected;
+    } cases[] = {{0, 0}, {3, 3}, {-1, device}, {4, device}, {2, 2}, {-7, device}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pinned);
+        app.OverrideTier(c.pinned);
+        EXPECT_EQ(c.expected, app.GetTier());
+    }
+    app.OverrideTier(-1);
 }
 
 TEST_F(EventLoaderDriversTest, OnlyThePlayersCarSetsTheLabel)

@@ -1,0 +1,172 @@
+#include "zarn/multiplayer/ZARNMultiplayer.h"
+
+#include <boost/make_shared.hpp>
+
+#include "multiplayer/data/Packet.h"
+#include "qx/Timestep.h"
+#include "qx/log/Guard.h"
+#include "zarn/Application.h"
+#include "zarn/multiplayer/HostResult.h"
+#include "zarn/multiplayer/MultiplayerLog.h"
+
+namespace zarn {
+namespace multiplayer {
+
+const wchar_t* const ZARNMultiplayer::kDisconnectedKey = L"MULTI_DISCONNECTED";
+const wchar_t* const ZARNMultiplayer::kYouDisconnectedKey = L"MULTI_YOU_DISCONNECTED";
+
+namespace {
+
+void Call(const boost::function<void()>& step)
+{
+    if (step)
+        step();
+}
+
+}  // namespace
+
+boost::shared_ptr<ZARNMultiplayer> ZARNMultiplayer::Create()
+{
+    return Create(*qx::app::Application::GetApplication(), Services());
+}
+
+boost::shared_ptr<ZARNMultiplayer> ZARNMultiplayer::Create(qx::app::Application& application,
+                                                           const Services& services)
+{
+    if (services.m_IsConnected && services.m_IsConnected())
+        return boost::shared_ptr<ZARNMultiplayer>();
+    const boost::shared_ptr<ZARNMultiplayer> flow = boost::make_shared<ZARNMultiplayer>(services);
+    application.SetMultiplayer(flow);
+    return flow;
+}
+
+ZARNMultiplayer::ZARNMultiplayer(const Services& services)
+    : m_DisconnectMessageKey(kDisconnectedKey), m_Services(services)
+{
+}
+
+ZARNMultiplayer::~ZARNMultiplayer()
+{
+    // A flow that never left None has no session of its own to shut.
+    if (m_State != ZARNState::None)
+        SetState(ZARNState::None);
+}
+
+bool ZARNMultiplayer::IsAllowed(ZARNState::ZARNState from, ZARNState::ZARNState to)
+{
+    using namespace ZARNState;
+    switch (to) {
+    case None:
+        return from != None;
+    case Lobby:
+        return from == None || from == ReturningToLobby;
+    case Loading:
+        return from == Lobby;
+    case Starting:
+        return from == Loading || from == Restarting;
+    case Racing:
+        return from == Starting;
+    case Finished:
+        return from == Racing;
+    case Restarting:
+    case ReturningToLobby:
+        return from == Finished;
+    }
+    return false;
+}
+
+bool ZARNMultiplayer::SetState(ZARNState::ZARNState state)
+{
+    const int32_t value = static_cast<int32_t>(state);
+    QX_FAIL_COND_V(value < 0 || value >= ZARNState::kCount, g_FlowWarn, false, "no flow state " << value);
+    if (state == m_State)
+        return false;
+    QX_FAIL_COND_V(!IsAllowed(m_State, state), g_FlowWarn, false,
+                   "the flow does not go from state " << static_cast<int32_t>(m_State) << " to " << value);
+    m_State = state;
+    switch (state) {
+    case ZARNState::None:
+        m_ResultExchanged = false;
+        Call(m_Services.m_Shutdown);
+        break;
+    case ZARNState::Starting:
+        m_StartReadyBegun = false;
+        // The synchronised start runs under the pause screen.
+        Pause();
+        break;
+    case ZARNState::Racing:
+        m_StartReadyBegun = false;
+        break;
+    case ZARNState::Finished:
+        Call(m_Services.m_EndSynchronised);
+        break;
+    case ZARNState::Restarting:
+        m_ResultExchanged = false;
+        break;
+    case ZARNState::ReturningToLobby:
+        m_ResultExchanged = false;
+        // The race's monitor samples a car that is about to go.
+        m_SessionData.m_DriverMonitor.reset();
+        break;
+    case ZARNState::Lobby:
+    case ZARNState::Loading:
+        break;
+    }
+    return true;
+}
+
+void ZARNMultiplayer::OnUpdate(const qx::Timestep&)
+{
+    // The in-race sender's updates belong here while Racing; this build
+    // sends no car or host updates yet.
+}
+
+bool ZARNMultiplayer::IsConnected() const
+{
+    return m_Services.m_IsConnected && m_Services.m_IsConnected();
+}
+
+void ZARNMultiplayer::Pause()
+{
+    if (m_State != ZARNState::Starting && m_State != ZARNState::Racing)
+        return;
+    QX_FAIL_COND(!m_Services.m_PushPauseScreen, g_FlowWarn, "no multiplayer pause screen in this build");
+    m_Services.m_PushPauseScreen();
+}
+
+void ZARNMultiplayer::PauseMultiplayer()
+{
+    Call(m_Services.m_FailSynchronisation);
+    Call(m_Services.m_FlushOutgoingEvents);
+}
+
+void ZARNMultiplayer::SendResult(const HostResult& result)
+{
+    if (Opponent* host = m_SessionData.GetHostOpponentData())
+        host->AddResult(result.GetHostResultType());
+    else
+        QX_LOG(g_FlowWarn) << "SendResult: the session holds no host record; its result is not counted\n";
+    if (Opponent* client = m_SessionData.GetClientOpponentData())
+        client->AddResult(result.GetResultType());
+    else
+        QX_LOG(g_FlowWarn) << "SendResult: the session holds no client record; its result is not counted\n";
+    uint8_t bytes[HostResult::kSize];
+    result.Write(bytes);
+    const ::multiplayer::data::Packet packet(kReliableFlag, kResultPacketType, 0, 0, bytes, sizeof(bytes));
+    if (m_Services.m_SendData)
+        m_Services.m_SendData(packet);
+    else
+        QX_LOG(g_FlowWarn) << "SendResult: no connection; the result packet is dropped\n";
+    m_ResultExchanged = true;
+}
+
+void ZARNMultiplayer::ShutdownOnApplicationSuspended()
+{
+    m_DisconnectMessageKey = kYouDisconnectedKey;
+    Call(m_Services.m_Shutdown);
+    // Before the application sleeps, so that the quit reaches the peer.
+    Call(m_Services.m_FlushOutgoingEvents);
+}
+
+}  // namespace multiplayer
+}  // namespace zarn
