@@ -289,20 +289,44 @@ QX_WIDE_TARGET inline uint32_t WideDropped(const unsigned short* strip, int64_t 
            _mm512_cmpeq_epi16_mask(values, c);
 }
 
-// The kept triangles of the explicit strips appended at out, ten triangles
-// a step (the most whose 30 indices fit in one register): one permute puts
+// Ten kept or dropped triangles (the most whose 30 indices fit in one
+// register) appended at out from the 32 indices in values: one permute puts
 // every triangle's corners in place, the dropped triangles' are squeezed
-// out and the rest stored in one piece. The range of what is stored widens
-// [lo, hi]. Returns the end of what was written.
+// out and the rest stored in one piece. kept has bit j for triangle j.
+QX_WIDE_TARGET inline unsigned short* AppendTenWide(__m512i values, __m512i corners, uint32_t kept,
+                                                    unsigned short* __restrict out, __m512i& lows, __m512i& highs)
+{
+    // Bit j of the triangles to bits 3j, 3j + 1 and 3j + 2 of the lanes.
+    const __mmask32 lanes = static_cast<__mmask32>(_pdep_u32(kept & 0x3FFu, 0x09249249u) * 7u);
+    const __m512i list = _mm512_permutexvar_epi16(corners, values);
+    lows = _mm512_mask_min_epu16(lows, lanes, lows, list);
+    highs = _mm512_mask_max_epu16(highs, lanes, highs, list);
+    const int written = _mm_popcnt_u32(lanes);
+    _mm512_mask_storeu_epi16(out, WideLanes(written), _mm512_maskz_compress_epi16(lanes, list));
+    return out + written;
+}
+
+// The kept triangles of the explicit strips appended at out, 30 triangles
+// (one load of their indices and one compare) a step, in three parts of
+// ten. The range of what is stored widens [lo, hi]. Returns the end of what
+// was written.
 QX_WIDE_TARGET unsigned short* AppendStripsWide(const unsigned short* __restrict source, int64_t readable,
                                                 const unsigned short* __restrict lengths, int32_t strips,
                                                 unsigned short* __restrict out, int32_t& lo, int32_t& hi)
 {
-    // Triangle j of a step takes lanes 3j to 3j + 2, odd ones swapped as
-    // above; the last two lanes are never stored.
-    alignas(64) static const uint16_t kCorners[32] = {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4, 4, 5, 6, 5,
-                                                      7, 6, 6, 7, 8, 7, 9, 8, 8, 9, 10, 9, 11, 10, 0, 0};
-    const __m512i corners = _mm512_load_si512(kCorners);
+    // Triangle j of a part takes lanes 3j to 3j + 2, odd ones swapped as
+    // above; the part's triangles start at lane 0, 10 or 20 of the step's
+    // indices. The last two lanes are never stored.
+    alignas(64) static const uint16_t kCorners[3][32] = {
+        {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4, 4, 5, 6, 5, 7, 6, 6, 7, 8, 7, 9, 8, 8, 9, 10, 9, 11, 10, 0, 0},
+        {10, 11, 12, 11, 13, 12, 12, 13, 14, 13, 15, 14, 14, 15, 16, 15,
+         17, 16, 16, 17, 18, 17, 19, 18, 18, 19, 20, 19, 21, 20, 0, 0},
+        {20, 21, 22, 21, 23, 22, 22, 23, 24, 23, 25, 24, 24, 25, 26, 25,
+         27, 26, 26, 27, 28, 27, 29, 28, 28, 29, 30, 29, 31, 30, 0, 0},
+    };
+    const __m512i first = _mm512_load_si512(kCorners[0]);
+    const __m512i second = _mm512_load_si512(kCorners[1]);
+    const __m512i third = _mm512_load_si512(kCorners[2]);
     __m512i lows = _mm512_set1_epi16(-1);
     __m512i highs = _mm512_setzero_si512();
     unsigned short* const begin = out;
@@ -310,18 +334,15 @@ QX_WIDE_TARGET unsigned short* AppendStripsWide(const unsigned short* __restrict
     for (int32_t j = 0; j < strips; ++j) {
         const int triangles = lengths[j] - 2;
         const unsigned short* strip = source + start;
-        for (int k = 0; k < triangles; k += 10) {
+        for (int k = 0; k < triangles; k += 30) {
             __m512i values;
-            const uint32_t dropped = WideDropped(strip + k, readable - start - k, values);
-            const uint32_t kept = ~dropped & WideLanes(std::min(10, triangles - k));
-            // Bit j of the triangles to bits 3j, 3j + 1 and 3j + 2 of the lanes.
-            const __mmask32 lanes = static_cast<__mmask32>(_pdep_u32(kept, 0x09249249u) * 7u);
-            const __m512i list = _mm512_permutexvar_epi16(corners, values);
-            lows = _mm512_mask_min_epu16(lows, lanes, lows, list);
-            highs = _mm512_mask_max_epu16(highs, lanes, highs, list);
-            const int written = _mm_popcnt_u32(lanes);
-            _mm512_mask_storeu_epi16(out, WideLanes(written), _mm512_maskz_compress_epi16(lanes, list));
-            out += written;
+            const int n = std::min(30, triangles - k);
+            const uint32_t kept = ~WideDropped(strip + k, readable - start - k, values) & WideLanes(n);
+            out = AppendTenWide(values, first, kept, out, lows, highs);
+            if (n > 10)
+                out = AppendTenWide(values, second, kept >> 10, out, lows, highs);
+            if (n > 20)
+                out = AppendTenWide(values, third, kept >> 20, out, lows, highs);
         }
         start += lengths[j];
     }
