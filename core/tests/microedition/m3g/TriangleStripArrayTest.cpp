@@ -159,6 +159,31 @@ PlainList PlainListOf(const std::vector<int>& indices, const std::vector<int>& l
     return out;
 }
 
+// Explicit strips of every length from shortest to longest, with unused
+// indices stored after them, over the given number of vertices; the
+// indices come from a fixed linear congruential sequence.
+struct RandomStrips {
+    std::vector<int> indices;
+    std::vector<int> lengths;
+};
+
+RandomStrips RandomStripsOf(uint32_t vertices, int shortest, int longest, int unusedIndices, uint32_t seed)
+{
+    const auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    RandomStrips out;
+    for (int length = shortest; length <= longest; ++length) {
+        out.lengths.push_back(length);
+        for (int k = 0; k < length; ++k)
+            out.indices.push_back(static_cast<int>(next() % vertices));
+    }
+    for (int k = 0; k < unusedIndices; ++k)
+        out.indices.push_back(static_cast<int>(next() % vertices));
+    return out;
+}
+
 // Strips of every length up to past two 64-triangle windows, over few
 // vertices (many dropped triangles, runs starting on odd and even ones) and
 // over the whole 16-bit range (few), must give the list the plain way gives.
@@ -177,21 +202,10 @@ TEST(TriangleStripArrayTest, LongAndDegenerateStripsGiveThePlainList)
         {"one strip of 1000 over seven vertices", 7, 1000},
     };
     for (const Case& c : cases) {
-        uint32_t seed = 12345;
-        const auto next = [&seed]() {
-            seed = seed * 1664525u + 1013904223u;
-            return seed >> 8;
-        };
-        std::vector<int> indices;
-        std::vector<int> lengths;
-        for (int length = c.longest == 1000 ? 1000 : 0; length <= c.longest; ++length) {
-            lengths.push_back(length);
-            for (int k = 0; k < length; ++k)
-                indices.push_back(static_cast<int>(next() % c.vertices));
-        }
-        const PlainList expected = PlainListOf(indices, lengths);
+        const RandomStrips strips = RandomStripsOf(c.vertices, c.longest == 1000 ? 1000 : 0, c.longest, 0, 12345);
+        const PlainList expected = PlainListOf(strips.indices, strips.lengths);
 
-        IndexPtr list(Strips(-1, indices, lengths)->CommitDuplicate());
+        IndexPtr list(Strips(-1, strips.indices, strips.lengths)->CommitDuplicate());
         ASSERT_TRUE(list) << c.what;
         EXPECT_EQ(expected.indices, AllIndices(*list)) << c.what;
         EXPECT_EQ(static_cast<int>(expected.indices.size() / 3), list->GetPrimitiveCount()) << c.what;
@@ -239,23 +253,10 @@ TEST(TriangleStripArrayTest, EveryUnitGivesThePlainList)
         ASSERT_LE(static_cast<int>(m3g::GetStripListUnit()), static_cast<int>(unit));
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << ", unit " << static_cast<int>(m3g::GetStripListUnit()));
-            uint32_t seed = 777;
-            const auto next = [&seed]() {
-                seed = seed * 1664525u + 1013904223u;
-                return seed >> 8;
-            };
-            std::vector<int> indices;
-            std::vector<int> lengths;
-            for (int length = c.shortest; length <= c.longest; ++length) {
-                lengths.push_back(length);
-                for (int k = 0; k < length; ++k)
-                    indices.push_back(static_cast<int>(next() % c.vertices));
-            }
-            for (int k = 0; k < c.unusedIndices; ++k)
-                indices.push_back(static_cast<int>(next() % c.vertices));
-            const PlainList expected = PlainListOf(indices, lengths);
+            const RandomStrips strips = RandomStripsOf(c.vertices, c.shortest, c.longest, c.unusedIndices, 777);
+            const PlainList expected = PlainListOf(strips.indices, strips.lengths);
 
-            IndexPtr list(Strips(-1, indices, lengths)->CommitDuplicate());
+            IndexPtr list(Strips(-1, strips.indices, strips.lengths)->CommitDuplicate());
             ASSERT_TRUE(list);
             EXPECT_EQ(expected.indices, AllIndices(*list));
             EXPECT_EQ(static_cast<int>(expected.indices.size()), list->GetIndexArray().length());
