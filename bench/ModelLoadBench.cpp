@@ -24,6 +24,7 @@
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/IInputStream.h"
+#include "qx/Platform.h"
 #include "qx/VFS.h"
 
 namespace {
@@ -134,6 +135,9 @@ class ModelFile {
 public:
     ModelFile()
     {
+        // The platform is made at start-up, before the program loads
+        // anything; it sets how freed memory is kept.
+        qx::Platform::GetPlatform();
         char folder[] = "/tmp/qx-model-bench-XXXXXX";
         if (!mkdtemp(folder))
             return;

@@ -61,6 +61,28 @@ public:
         return nullptr;
     }
 
+    // Keeps the first n elements (n below 0 keeps none; a length is never
+    // grown). A block that is this array's alone and its own to free gives
+    // the rest back; a shared block stays whole and only this array sees
+    // fewer elements.
+    void ShrinkTo(int32_t n)
+    {
+        if (n >= m_Length)
+            return;
+        if (n < 1) {
+            Discard();
+            return;
+        }
+        if (m_Data->m_OwnsStorage && m_Data->GetReferenceCount() == 1) {
+            // Shrinking keeps the leading bytes wherever the block ends up.
+            if (void* storage = qx::Realloc(m_Data->m_Storage, static_cast<unsigned long>(n) * sizeof(T))) {
+                m_Data->m_Storage = storage;
+                m_Data->m_ElementCount = n;
+            }
+        }
+        m_Length = n;
+    }
+
     T* data() const { return static_cast<T*>(Storage()); }
     T& operator[](int32_t i) const { return data()[i]; }
     T* begin() const { return data(); }

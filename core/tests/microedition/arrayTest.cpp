@@ -78,6 +78,48 @@ TEST(ArrayTest, WrappedStorageIsNeverFreed)
     EXPECT_EQ(5.0f, buffer[0]);
 }
 
+// A block that is one array's alone gives its tail back (ASan checks that
+// nothing past the kept elements is touched afterwards); a shared or wrapped
+// block stays whole for its other holders.
+TEST(ArrayTest, ShrinkKeepsTheLeadingElements)
+{
+    midp::array<int> alone(1000);
+    for (int i = 0; i < alone.length(); ++i)
+        alone[i] = i * 3;
+    alone.ShrinkTo(1001);
+    EXPECT_EQ(1000, alone.length()) << "a length is never grown";
+    alone.ShrinkTo(10);
+    ASSERT_EQ(10, alone.length());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(i * 3, alone[i]) << i;
+
+    midp::array<int> shared(6);
+    shared[5] = 42;
+    midp::array<int> other = shared;
+    shared.ShrinkTo(2);
+    EXPECT_EQ(2, shared.length());
+    ASSERT_EQ(6, other.length());
+    EXPECT_EQ(42, other[5]);
+    EXPECT_EQ(other.data(), shared.data());
+
+    int storage[4] = {1, 2, 3, 4};
+    midp::array<int> wrapped(storage, 4);
+    wrapped.ShrinkTo(3);
+    EXPECT_EQ(3, wrapped.length());
+    EXPECT_EQ(storage, wrapped.data());
+    EXPECT_EQ(4, storage[3]);
+
+    for (int n : {0, -5}) {
+        midp::array<short> emptied(8);
+        emptied.ShrinkTo(n);
+        EXPECT_EQ(0, emptied.length()) << n;
+        EXPECT_EQ(nullptr, emptied.data()) << n;
+    }
+    midp::array<short> empty;
+    empty.ShrinkTo(0);
+    EXPECT_EQ(0, empty.length());
+}
+
 TEST(ArrayTest, SizeBeyondThirtyTwoBitsIsAnAllocationFailure)
 {
     EXPECT_THROW(midp::array<float>(INT_MAX), std::bad_alloc);

@@ -1,6 +1,7 @@
 #include "microedition/m3g/TriangleStripArray.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -10,7 +11,12 @@
 #include <tmmintrin.h>
 #define QX_STRIP_SHUFFLES 1
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define QX_STRIP_WIDE 1
+#endif
 
+#include "microedition/m3g/StripListUnit.h"
 #include "qx/log/LogBuffer.h"
 
 namespace m3g {
@@ -181,7 +187,7 @@ const bool kHasShuffles = ProcessorHasShuffles();
 // appended at out; returns the end of what was written. Nothing is
 // compared, so a run costs its stores alone.
 inline unsigned short* AppendRun(const unsigned short* __restrict strip, int first, int count,
-                                 unsigned short* __restrict out)
+                                 unsigned short* __restrict out, bool shuffles)
 {
     int k = first;
     const int last = first + count;
@@ -192,9 +198,11 @@ inline unsigned short* AppendRun(const unsigned short* __restrict strip, int fir
         out += 3;
         ++k;
     }
-#if defined(QX_STRIP_SHUFFLES)
+#if !defined(QX_STRIP_SHUFFLES)
+    (void)shuffles;
+#else
     // The blocks read only the run's own indices (up to strip[k + 9]).
-    if (kHasShuffles && last - k >= 8) {
+    if (shuffles && last - k >= 8) {
         const int blocks = (last - k) / 8;
         out = AppendBlocksShuffled(strip + k, blocks, out);
         k += blocks * 8;
@@ -238,7 +246,7 @@ inline unsigned short* AppendRun(const unsigned short* __restrict strip, int fir
 // indices a run writes are exactly its triangles' span of the strip, so the
 // list's range is found over those spans, a third of what is written.
 unsigned short* AppendStrip(const unsigned short* strip, int triangles, int64_t readable, uint64_t firstDropped,
-                            unsigned short* out, IndexRangeFinder& range)
+                            unsigned short* out, IndexRangeFinder& range, bool shuffles)
 {
     for (int w = 0; w < triangles; w += kWindowTriangles) {
         const int n = std::min(kWindowTriangles, triangles - w);
@@ -249,14 +257,146 @@ unsigned short* AppendStrip(const unsigned short* strip, int triangles, int64_t 
             const uint64_t from = kept >> first;
             const int count = ~from ? __builtin_ctzll(~from) : kWindowTriangles - first;
             range.Add(strip + w + first, count + 2);
-            out = AppendRun(strip, w + first, count, out);
+            out = AppendRun(strip, w + first, count, out, shuffles);
             kept = count + first >= kWindowTriangles ? 0 : kept & ~((uint64_t(1) << (first + count)) - 1);
         }
     }
     return out;
 }
 
+#if defined(QX_STRIP_WIDE)
+// 32 indices a register. The instructions are not in the baseline
+// instruction set, so these are used only where the processor has them.
+#define QX_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt")))
+
+// The lowest count lanes (or bits) of 32.
+QX_WIDE_TARGET inline __mmask32 WideLanes(int64_t count)
+{
+    if (count >= 32)
+        return static_cast<__mmask32>(0xFFFFFFFFu);
+    return count <= 0 ? static_cast<__mmask32>(0) : static_cast<__mmask32>((1u << count) - 1u);
+}
+
+// Bit j set when triangle j of the 32 from strip is dropped; values holds
+// the 32 indices from strip. Only the readable indices are loaded: lanes
+// past them are zeros and the triangles over them the caller's to mask off.
+QX_WIDE_TARGET inline uint32_t WideDropped(const unsigned short* strip, int64_t readable, __m512i& values)
+{
+    values = _mm512_maskz_loadu_epi16(WideLanes(readable), strip);
+    const __m512i b = _mm512_maskz_loadu_epi16(WideLanes(readable - 1), strip + 1);
+    const __m512i c = _mm512_maskz_loadu_epi16(WideLanes(readable - 2), strip + 2);
+    return _mm512_cmpeq_epi16_mask(values, b) | _mm512_cmpeq_epi16_mask(b, c) |
+           _mm512_cmpeq_epi16_mask(values, c);
+}
+
+// Ten kept or dropped triangles (the most whose 30 indices fit in one
+// register) appended at out from the 32 indices in values: one permute puts
+// every triangle's corners in place, the dropped triangles' are squeezed
+// out and the rest stored in one piece. kept has bit j for triangle j.
+QX_WIDE_TARGET inline unsigned short* AppendTenWide(__m512i values, __m512i corners, uint32_t kept,
+                                                    unsigned short* __restrict out, __m512i& lows, __m512i& highs)
+{
+    // Bit j of the triangles to bits 3j, 3j + 1 and 3j + 2 of the lanes.
+    const __mmask32 lanes = static_cast<__mmask32>(_pdep_u32(kept & 0x3FFu, 0x09249249u) * 7u);
+    const __m512i list = _mm512_permutexvar_epi16(corners, values);
+    lows = _mm512_mask_min_epu16(lows, lanes, lows, list);
+    highs = _mm512_mask_max_epu16(highs, lanes, highs, list);
+    const int written = _mm_popcnt_u32(lanes);
+    _mm512_mask_storeu_epi16(out, WideLanes(written), _mm512_maskz_compress_epi16(lanes, list));
+    return out + written;
+}
+
+// The kept triangles of the explicit strips appended at out, 30 triangles
+// (one load of their indices and one compare) a step, in three parts of
+// ten. The range of what is stored widens [lo, hi]. Returns the end of what
+// was written.
+QX_WIDE_TARGET unsigned short* AppendStripsWide(const unsigned short* __restrict source, int64_t readable,
+                                                const unsigned short* __restrict lengths, int32_t strips,
+                                                unsigned short* __restrict out, int32_t& lo, int32_t& hi)
+{
+    // Triangle j of a part takes lanes 3j to 3j + 2, odd ones swapped as
+    // above; the part's triangles start at lane 0, 10 or 20 of the step's
+    // indices. The last two lanes are never stored.
+    alignas(64) static const uint16_t kCorners[3][32] = {
+        {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4, 4, 5, 6, 5, 7, 6, 6, 7, 8, 7, 9, 8, 8, 9, 10, 9, 11, 10, 0, 0},
+        {10, 11, 12, 11, 13, 12, 12, 13, 14, 13, 15, 14, 14, 15, 16, 15,
+         17, 16, 16, 17, 18, 17, 19, 18, 18, 19, 20, 19, 21, 20, 0, 0},
+        {20, 21, 22, 21, 23, 22, 22, 23, 24, 23, 25, 24, 24, 25, 26, 25,
+         27, 26, 26, 27, 28, 27, 29, 28, 28, 29, 30, 29, 31, 30, 0, 0},
+    };
+    const __m512i first = _mm512_load_si512(kCorners[0]);
+    const __m512i second = _mm512_load_si512(kCorners[1]);
+    const __m512i third = _mm512_load_si512(kCorners[2]);
+    __m512i lows = _mm512_set1_epi16(-1);
+    __m512i highs = _mm512_setzero_si512();
+    unsigned short* const begin = out;
+    int64_t start = 0;
+    for (int32_t j = 0; j < strips; ++j) {
+        const int triangles = lengths[j] - 2;
+        const unsigned short* strip = source + start;
+        for (int k = 0; k < triangles; k += 30) {
+            __m512i values;
+            const int n = std::min(30, triangles - k);
+            const uint32_t kept = ~WideDropped(strip + k, readable - start - k, values) & WideLanes(n);
+            out = AppendTenWide(values, first, kept, out, lows, highs);
+            if (n > 10)
+                out = AppendTenWide(values, second, kept >> 10, out, lows, highs);
+            if (n > 20)
+                out = AppendTenWide(values, third, kept >> 20, out, lows, highs);
+        }
+        start += lengths[j];
+    }
+    if (out != begin) {
+        alignas(64) uint16_t l[32];
+        alignas(64) uint16_t h[32];
+        _mm512_store_si512(l, lows);
+        _mm512_store_si512(h, highs);
+        for (int k = 0; k < 32; ++k) {
+            lo = std::min<int32_t>(lo, l[k]);
+            hi = std::max<int32_t>(hi, h[k]);
+        }
+    }
+    return out;
+}
+
+bool ProcessorHasWide()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
+}
+#endif
+
+// The widest unit of this processor, found once, before any conversion.
+StripListUnit WidestUnit()
+{
+#if defined(QX_STRIP_WIDE)
+    if (ProcessorHasWide())
+        return StripListUnit::kWide;
+#endif
+#if defined(QX_STRIP_SHUFFLES)
+    if (kHasShuffles)
+        return StripListUnit::kShuffles;
+#endif
+    return StripListUnit::kPortable;
+}
+
+const StripListUnit kWidestUnit = WidestUnit();
+std::atomic<int> g_UnitLimit{static_cast<int>(StripListUnit::kWide)};
+
 }  // namespace
+
+StripListUnit GetStripListUnit()
+{
+    return static_cast<StripListUnit>(
+        std::min(static_cast<int>(kWidestUnit), g_UnitLimit.load(std::memory_order_relaxed)));
+}
+
+StripListUnit SetStripListUnitLimit(StripListUnit limit)
+{
+    return static_cast<StripListUnit>(g_UnitLimit.exchange(static_cast<int>(limit), std::memory_order_relaxed));
+}
 
 TriangleStripArray::TriangleStripArray()
 {
@@ -291,6 +431,31 @@ IndexBuffer* TriangleStripArray::CommitDuplicate() const
         return nullptr;
     }
     const unsigned short* source = m_Indices.data();
+    const StripListUnit unit = isExplicit ? GetStripListUnit() : StripListUnit::kPortable;
+    const auto makeList = [](midp::array<unsigned short>& indices, int64_t size, int32_t lo, int32_t hi) {
+        IndexBuffer* buffer = new IndexBuffer(kTriangles, static_cast<int>(size / 3), -1);
+        buffer->SetIndices(indices, IndexRanges(1, InternalRangeOf(lo, hi)));
+        return buffer;
+    };
+#if defined(QX_STRIP_WIDE)
+    // Here the triangles are not counted first: the list is written into a
+    // block for every triangle of the strips, which then gives back the
+    // part that dropped triangles left over.
+    if (unit == StripListUnit::kWide) {
+        midp::array<unsigned short> indices =
+            midp::array<unsigned short>::Uninitialized(static_cast<int32_t>(capacity));
+        int32_t lo = kEmptyLowest;
+        int32_t hi = kEmptyHighest;
+        int64_t size = 0;
+        if (capacity > 0)
+            size = AppendStripsWide(source, m_Indices.length(), m_StripLengths.data(), m_StripLengths.length(),
+                                    indices.data(), lo, hi) -
+                   indices.data();
+        indices.ShrinkTo(static_cast<int32_t>(size));
+        return makeList(indices, size, lo, hi);
+    }
+#endif
+    const bool shuffles = unit != StripListUnit::kPortable;
     int64_t size = capacity;
     // The dropped triangles of each strip's first window, found while
     // counting, so that the writing does not compare them again (most strips
@@ -326,7 +491,7 @@ IndexBuffer* TriangleStripArray::CommitDuplicate() const
         if (isExplicit) {
             if (length > 2)
                 out = AppendStrip(source + start, length - 2, m_Indices.length() - start,
-                                  firstDropped[static_cast<size_t>(j)], out, range);
+                                  firstDropped[static_cast<size_t>(j)], out, range, shuffles);
         } else {
             for (int k = 0; k + 2 < length; ++k) {
                 const int a = m_FirstIndex + start + k;
@@ -346,9 +511,7 @@ IndexBuffer* TriangleStripArray::CommitDuplicate() const
     if (isExplicit)
         range.WidenTo(lo, hi);
 
-    IndexBuffer* buffer = new IndexBuffer(kTriangles, static_cast<int>(size / 3), -1);
-    buffer->SetIndices(indices, IndexRanges(1, InternalRangeOf(lo, hi)));
-    return buffer;
+    return makeList(indices, size, lo, hi);
 }
 
 }  // namespace m3g

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/StripListUnit.h"
 
 namespace {
 
@@ -158,6 +159,31 @@ PlainList PlainListOf(const std::vector<int>& indices, const std::vector<int>& l
     return out;
 }
 
+// Explicit strips of every length from shortest to longest, with unused
+// indices stored after them, over the given number of vertices; the
+// indices come from a fixed linear congruential sequence.
+struct RandomStrips {
+    std::vector<int> indices;
+    std::vector<int> lengths;
+};
+
+RandomStrips RandomStripsOf(uint32_t vertices, int shortest, int longest, int unusedIndices, uint32_t seed)
+{
+    const auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    RandomStrips out;
+    for (int length = shortest; length <= longest; ++length) {
+        out.lengths.push_back(length);
+        for (int k = 0; k < length; ++k)
+            out.indices.push_back(static_cast<int>(next() % vertices));
+    }
+    for (int k = 0; k < unusedIndices; ++k)
+        out.indices.push_back(static_cast<int>(next() % vertices));
+    return out;
+}
+
 // Strips of every length up to past two 64-triangle windows, over few
 // vertices (many dropped triangles, runs starting on odd and even ones) and
 // over the whole 16-bit range (few), must give the list the plain way gives.
@@ -176,27 +202,70 @@ TEST(TriangleStripArrayTest, LongAndDegenerateStripsGiveThePlainList)
         {"one strip of 1000 over seven vertices", 7, 1000},
     };
     for (const Case& c : cases) {
-        uint32_t seed = 12345;
-        const auto next = [&seed]() {
-            seed = seed * 1664525u + 1013904223u;
-            return seed >> 8;
-        };
-        std::vector<int> indices;
-        std::vector<int> lengths;
-        for (int length = c.longest == 1000 ? 1000 : 0; length <= c.longest; ++length) {
-            lengths.push_back(length);
-            for (int k = 0; k < length; ++k)
-                indices.push_back(static_cast<int>(next() % c.vertices));
-        }
-        const PlainList expected = PlainListOf(indices, lengths);
+        const RandomStrips strips = RandomStripsOf(c.vertices, c.longest == 1000 ? 1000 : 0, c.longest, 0, 12345);
+        const PlainList expected = PlainListOf(strips.indices, strips.lengths);
 
-        IndexPtr list(Strips(-1, indices, lengths)->CommitDuplicate());
+        IndexPtr list(Strips(-1, strips.indices, strips.lengths)->CommitDuplicate());
         ASSERT_TRUE(list) << c.what;
         EXPECT_EQ(expected.indices, AllIndices(*list)) << c.what;
         EXPECT_EQ(static_cast<int>(expected.indices.size() / 3), list->GetPrimitiveCount()) << c.what;
         ASSERT_EQ(1u, list->GetIndexRanges().size()) << c.what;
         EXPECT_EQ(expected.first, list->GetIndexRanges()[0].first) << c.what;
         EXPECT_EQ(expected.last - expected.first + 1, list->GetIndexRanges()[0].count) << c.what;
+    }
+}
+
+// Restores the conversions' unit limit when a test ends, passed or not.
+class StripListUnitLimit {
+public:
+    explicit StripListUnitLimit(m3g::StripListUnit limit) : m_Previous(m3g::SetStripListUnitLimit(limit)) {}
+    ~StripListUnitLimit() { m3g::SetStripListUnitLimit(m_Previous); }
+
+private:
+    m3g::StripListUnit m_Previous;
+};
+
+// Each vector unit the processor has must give the list the plain way
+// gives: strips of every length across the units' steps (8, 10, 32 and 64
+// triangles), strips that end at the last stored index or before unused
+// ones, and lists that come out empty.
+TEST(TriangleStripArrayTest, EveryUnitGivesThePlainList)
+{
+    struct Case {
+        const char* what;
+        uint32_t vertices;
+        int shortest;
+        int longest;
+        int unusedIndices;  // stored after the last strip
+    };
+    const Case cases[] = {
+        {"two vertices: every triangle dropped", 2, 0, 70, 0},
+        {"three vertices", 3, 0, 140, 0},
+        {"six vertices, unused indices after the strips", 6, 0, 140, 37},
+        {"forty vertices", 40, 0, 140, 0},
+        {"the whole 16-bit range", 65536, 0, 140, 1},
+        {"long strips over nine vertices", 9, 300, 333, 0},
+    };
+    const m3g::StripListUnit units[] = {m3g::StripListUnit::kPortable, m3g::StripListUnit::kShuffles,
+                                        m3g::StripListUnit::kWide};
+    for (const m3g::StripListUnit unit : units) {
+        StripListUnitLimit limit(unit);
+        ASSERT_LE(static_cast<int>(m3g::GetStripListUnit()), static_cast<int>(unit));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", unit " << static_cast<int>(m3g::GetStripListUnit()));
+            const RandomStrips strips = RandomStripsOf(c.vertices, c.shortest, c.longest, c.unusedIndices, 777);
+            const PlainList expected = PlainListOf(strips.indices, strips.lengths);
+
+            IndexPtr list(Strips(-1, strips.indices, strips.lengths)->CommitDuplicate());
+            ASSERT_TRUE(list);
+            EXPECT_EQ(expected.indices, AllIndices(*list));
+            EXPECT_EQ(static_cast<int>(expected.indices.size()), list->GetIndexArray().length());
+            EXPECT_EQ(static_cast<int>(expected.indices.size() / 3), list->GetPrimitiveCount());
+            ASSERT_EQ(1u, list->GetIndexRanges().size());
+            // An empty list keeps the range that covers no vertex.
+            EXPECT_EQ(expected.first, list->GetIndexRanges()[0].first);
+            EXPECT_EQ(expected.last - expected.first + 1, list->GetIndexRanges()[0].count);
+        }
     }
 }
 

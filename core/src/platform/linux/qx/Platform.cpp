@@ -16,6 +16,7 @@
 
 #include "platform/linux/qx/NativeViewStack.h"
 #include "platform/linux/qx/PlatformConfig.h"
+#include "platform/linux/qx/ProcessMemory.h"
 #include "platform/linux/qx/URLOpener.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/VFS.h"
@@ -142,6 +143,8 @@ Platform::Platform(const PlatformConfig& config)
       m_DocumentPath(StringFromStdString(config.documentPath)),
       m_Language(LanguageFromLocale())
 {
+    // Made once, before the game loads anything.
+    KeepFreedMemory();
     InternalLoadBundleInfo();
     URLOpener::SetEnabled(config.openURLs);
 }
