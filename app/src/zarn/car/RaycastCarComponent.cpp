@@ -1,5 +1,6 @@
 #include "zarn/car/RaycastCarComponent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <boost/make_shared.hpp>
@@ -252,9 +253,15 @@ float RaycastCarComponent::GetAverageSpeed()
     if (!m_AverageDirty)
         return m_AverageSpeed;
     // A plain mean of the samples, not weighted by time, as tuned.
+    // Oldest first, as the ring holds them: the run from the head to the end
+    // of the buffer, then the wrapped rest from its start.
     float sum = 0.0f;
-    for (size_t i = 0; i < m_SampleCount; ++i)
-        sum += m_SpeedSamples[(m_SampleHead + i) % m_SpeedSamples.size()].speed;
+    const size_t size = m_SpeedSamples.size();
+    const size_t firstRun = std::min(m_SampleCount, size - m_SampleHead);
+    for (size_t i = 0; i < firstRun; ++i)
+        sum += m_SpeedSamples[m_SampleHead + i].speed;
+    for (size_t i = 0; i < m_SampleCount - firstRun; ++i)
+        sum += m_SpeedSamples[i].speed;
     m_AverageSpeed = sum / static_cast<float>(m_SampleCount);
     m_AverageDirty = false;
     return m_AverageSpeed;

@@ -7,7 +7,8 @@ namespace zarn {
 namespace rendering {
 
 EffectInstance::EffectInstance()
-    : m_FollowTransform(nullptr), m_Offset(Vectormath::Aos::Matrix4::identity()), m_Time(0), m_Pool(nullptr)
+    : m_FollowTransform(nullptr), m_Offset(Vectormath::Aos::Matrix4::identity()), m_Time(0), m_Pool(nullptr),
+      m_SeenUpdates(0), m_DrawnTime(0)
 {
 }
 

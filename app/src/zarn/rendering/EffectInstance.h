@@ -54,6 +54,11 @@ public:
     // emitters needs only a clock that keeps going forward.
     int m_Time;
     EffectsManager::EffectPool* m_Pool;
+    // The effect's update count when the manager last looked, and m_Time
+    // as of its last draw (or its taking): an effect left undrawn has its
+    // particles frozen, so the manager ages it by this instead.
+    unsigned int m_SeenUpdates;
+    int m_DrawnTime;
 };
 
 }  // namespace rendering

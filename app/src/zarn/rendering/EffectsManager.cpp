@@ -97,7 +97,9 @@ EffectsManager::InstancePtr EffectsManager::InstanceEffect(const qx::String& nam
         for (int i = 0; i < effect->GetEmitterCount(); ++i)
             effect->GetEmitter(i)->Reset(effect->GetVertexOffset(i), effect->GetVertexBuffer());
         effect->SetUseWorldSpaceTransform(worldSpace);
+        instance->m_SeenUpdates = effect->GetUpdateCount();
     }
+    instance->m_DrawnTime = instance->m_Time;
     instance->m_FollowTransform = nullptr;
     cs::transforms::TransformComponent* transform = instance->m_Actor->GetTransformComponent();
     if (transform)
@@ -113,15 +115,31 @@ void EffectsManager::Update(const qx::Timestep& step)
     for (InstanceList::iterator it = m_ActiveInstances.begin(); it != m_ActiveInstances.end();) {
         const InstanceList::iterator current = it++;
         EffectInstance& instance = **current;
-        instance.m_Time += step.GetMilliseconds();
+        const int milliseconds = step.GetMilliseconds();
+        instance.m_Time += milliseconds;
         if (instance.m_FollowTransform) {
             cs::transforms::TransformComponent* transform = instance.m_Actor->GetTransformComponent();
             if (transform)
                 transform->SetLocalTransform(instance.m_FollowTransform->GetWorldTransform() * instance.m_Offset);
         }
-        if (instance.m_Effect)
-            instance.m_Effect->Animate(instance.m_Time);
-        if (!instance.IsActive())
+        particles::ParticleEffect* effect = instance.m_Effect.get();
+        bool outlived = false;
+        if (effect) {
+            // Particles move only when drawn. One left undrawn (off the
+            // screen's list, or a run that draws nothing) would hold its
+            // burst forever and its pool would grow every time the effect is
+            // asked for: it is retired once it has gone undrawn for as long
+            // as it could have lived, which a drawn effect never reaches.
+            if (effect->GetUpdateCount() != instance.m_SeenUpdates) {
+                instance.m_SeenUpdates = effect->GetUpdateCount();
+                instance.m_DrawnTime = instance.m_Time - milliseconds;
+            } else {
+                const float undrawn = static_cast<float>(instance.m_Time - instance.m_DrawnTime);
+                outlived = undrawn > effect->GetLongestActiveTime(static_cast<float>(milliseconds));
+            }
+            effect->Animate(instance.m_Time);
+        }
+        if (outlived || !instance.IsActive())
             InternalRetire(current);
     }
 }

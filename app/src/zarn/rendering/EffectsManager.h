@@ -9,9 +9,11 @@
 // A caller takes an instance (InstanceEffect), places it or glues it to a
 // transform with an offset; Update animates it every frame and, once its
 // particles have died out, hides it and puts it back at the end of its
-// pool. Pools are first in, first out: the instance free the longest is
-// taken first. A pool has no upper bound: taking from an empty pool makes
-// one more instance. An instance is always either in its pool (hidden) or
+// pool. Particles move only when drawn, so an instance that goes undrawn
+// is aged instead: it is retired once it has gone undrawn for as long as it
+// could have lived (never, for one that emits on). Pools are first in,
+// first out: the instance free the longest is taken first. A pool has no
+// upper bound: taking from an empty pool makes one more instance. An instance is always either in its pool (hidden) or
 // in the active list (visible).
 //
 // The scene is held weakly. An instance made once the scene is gone is not
@@ -69,7 +71,8 @@ public:
     InstancePtr InstanceEffect(const qx::String& name, bool worldSpace);
     // For each active instance, front to back: advances its clock, follows
     // its transform, animates its effect, and returns it to the end of its
-    // pool, hidden, once nothing of it is active.
+    // pool, hidden, once nothing of it is active or once it has outlived its
+    // effect undrawn.
     void Update(const qx::Timestep& step);
     // Returns every active instance to its pool at once, in active order.
     void Reset();

@@ -263,14 +263,18 @@ float TrackSplineComponent::binaryDistanceSearch(const Vector3& position, const 
     float mid = (lo + hi) * 0.5f;
     Vector3 centre;
     Vector3 tangent;
+    auto distanceAt = [&](float along) {
+        InternalEvaluate(*a.node, *b.node, along, centre, tangent);
+        return HorizontalDistanceSqr(position, centre);
+    };
+    // Each step moves one end; the other keeps the distance already found.
+    float atLo = distanceAt(lo);
+    float atHi = distanceAt(hi);
     for (int step = 0; step < kMaxSearchSteps; ++step) {
-        InternalEvaluate(*a.node, *b.node, lo, centre, tangent);
-        const float atLo = HorizontalDistanceSqr(position, centre);
-        InternalEvaluate(*a.node, *b.node, hi, centre, tangent);
-        const float atHi = HorizontalDistanceSqr(position, centre);
         const float previous = mid;
         mid = (lo + hi) * 0.5f;
-        if (atLo < atHi)
+        const bool nearerLo = atLo < atHi;
+        if (nearerLo)
             hi = mid;
         else
             lo = mid;
@@ -278,6 +282,10 @@ float TrackSplineComponent::binaryDistanceSearch(const Vector3& position, const 
         // cannot get any narrower.
         if (hi - lo <= kSearchToleranceMetres || (step > 0 && mid == previous))
             break;
+        if (nearerLo)
+            atHi = distanceAt(hi);
+        else
+            atLo = distanceAt(lo);
     }
     return mid;
 }

@@ -26,7 +26,8 @@ namespace testfiles {
 const wchar_t kSpark[] = L"/published/particles/spark.bin";
 // Two emitters: 8 quads, then 4 cylinders.
 const wchar_t kTwin[] = L"/published/particles/twin.bin";
-// One burst of 4 quads living half a second: active until drawn past it.
+// One burst of 4 quads living half a second: active until drawn past it
+// (or, undrawn, until the manager finds it could have lived no longer).
 const wchar_t kBurst[] = L"/published/particles/burst.bin";
 // A second emitter whose appearance has a mask texture.
 const wchar_t kMasked[] = L"/published/particles/masked.bin";

@@ -331,6 +331,92 @@ TEST_F(EffectsManagerTest, EachInstanceDrawsItsOwnParticlesWhereItIsPlaced)
                                    });
 }
 
+// Particles move only when drawn, so an instance nobody draws (a run that
+// draws nothing) is aged by the manager instead. The burst: 4 particles at
+// 10 a second living half a second; drawn on 100 ms frames it is done
+// after about 12 frames.
+struct UndrawnCase {
+    const char* name;
+    const wchar_t* effect;
+    // Drawn twice before its first update: a continuous effect would
+    // otherwise have nothing alive and be done at once.
+    bool primed;
+    // 100 ms frames drawn first, then frames no one draws.
+    int drawnFrames;
+    int undrawnFrames;
+    bool playing;
+};
+
+class EffectsManagerUndrawnTest : public EffectsManagerTest, public ::testing::WithParamInterface<UndrawnCase> {};
+
+TEST_P(EffectsManagerUndrawnTest, AnInstanceNoOneDrawsPlaysAsLongAsItCouldHaveLived)
+{
+    const UndrawnCase& c = GetParam();
+    const InstancePtr instance = m_Manager->InstanceEffect(c.effect, false);
+    if (c.primed)
+        Play(instance->m_Effect.get(), 0, 100);
+    for (int i = 0; i < c.drawnFrames; ++i)
+        Frame(100);
+    ASSERT_TRUE(IsActive(instance)) << "still playing when it stops being drawn";
+    for (int i = 0; i < c.undrawnFrames; ++i)
+        m_Manager->Update(100);
+    EXPECT_EQ(c.playing, IsActive(instance));
+    EXPECT_EQ(c.playing, IsShown(instance));
+    EXPECT_EQ(c.playing ? 0u : 1u, m_Manager->GetPool(c.effect)->size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EffectsManagerUndrawnTest,
+    ::testing::Values(UndrawnCase{"ABurstNeverDrawnLastsAsLongAsADrawnOne", kBurst, false, 0, 12, true},
+                      UndrawnCase{"ABurstNeverDrawnRetiresOnceItsLifeIsUp", kBurst, false, 0, 16, false},
+                      UndrawnCase{"ABurstLeftHalfWayHasTheRestOfItsLife", kBurst, false, 3, 9, true},
+                      UndrawnCase{"ABurstLeftHalfWayRetiresOnceThatIsUp", kBurst, false, 3, 14, false},
+                      UndrawnCase{"AContinuousEffectLeftUndrawnPlaysOn", kSpark, true, 3, 200, true},
+                      UndrawnCase{"TwoContinuousEmittersLeftUndrawnPlayOn", kTwin, true, 3, 200, true}),
+    [](const ::testing::TestParamInfo<UndrawnCase>& param) { return std::string(param.param.name); });
+
+TEST_F(EffectsManagerTest, AnEffectAskedForEveryFrameWhileNothingIsDrawnKeepsItsPoolBounded)
+{
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            m_Manager->InstanceEffect(kBurst, true);
+            m_Manager->Update(33);
+        }
+        return m_Scene->GetRootActors().size();
+    };
+    const size_t made = frames(100);
+    EXPECT_LT(made, 100u) << "instances come back undrawn";
+    EXPECT_EQ(made, frames(300)) << "and are reused";
+}
+
+// Drawn every frame, an instance retires at the first update after the draw
+// that left nothing of it; drawn every other frame, it may retire at an
+// undrawn frame, but only when a draw then would have shown nothing.
+TEST_F(EffectsManagerTest, AnInstanceDrawnRetiresWhenItsParticlesSaySo)
+{
+    for (const int drawEvery : {1, 2}) {
+        SCOPED_TRACE(drawEvery == 1 ? "drawn every frame" : "drawn every other frame");
+        const InstancePtr instance = m_Manager->InstanceEffect(kBurst, false);
+        particles::ParticleEffect* effect = instance->m_Effect.get();
+        bool retired = false;
+        for (int frame = 1; frame <= 100 && !retired; ++frame) {
+            const bool playing = effect->IsActive();
+            m_Manager->Update(33);
+            retired = !IsActive(instance);
+            if (drawEvery == 1) {
+                EXPECT_EQ(playing, !retired) << "frame " << frame;
+            } else if (retired) {
+                Draw(effect);
+                EXPECT_FALSE(effect->IsActive()) << "retired at frame " << frame << " with something to show";
+                EXPECT_EQ(0, LiveParticles(effect));
+            }
+            if (!retired && frame % drawEvery == 0)
+                Draw(effect);
+        }
+        EXPECT_TRUE(retired);
+    }
+}
+
 }  // namespace
 }  // namespace rendering
 }  // namespace zarn

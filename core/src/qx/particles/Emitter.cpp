@@ -1,5 +1,7 @@
 #include "qx/particles/Emitter.h"
 
+#include <limits>
+
 #include "microedition/JRandom.h"
 #include "microedition/m3g/AnimationController.h"
 #include "qx/log/Guard.h"
@@ -94,6 +96,17 @@ void Emitter::SetupConstants(int vertexOffset, m3g::VertexBuffer* vertices)
     if (m_Particles) {
         m_Particles->SetupConstants(vertexOffset, vertices);
     }
+}
+
+float Emitter::GetLongestActiveTime(float step) const
+{
+    if (!m_Particles)
+        return 0.0f;
+    // A clock that stands still or runs backwards never gets there.
+    const float speed = m_AnimationController ? m_AnimationController->GetSpeed() : 1.0f;
+    if (!(speed > 0.0f))
+        return std::numeric_limits<float>::infinity();
+    return m_Particles->GetLongestActiveTime(step * speed) / speed;
 }
 
 ParticleMode* Emitter::GetParticleMode() const

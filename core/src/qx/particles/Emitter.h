@@ -62,6 +62,9 @@ public:
     // the next update: how the game reuses a pooled effect.
     void Reset(int vertexOffset, m3g::VertexBuffer* vertices);
     void SetupConstants(int vertexOffset, m3g::VertexBuffer* vertices);
+    // Particles::GetLongestActiveTime in world milliseconds, for updates at
+    // most step world milliseconds apart; 0 without a particle buffer.
+    float GetLongestActiveTime(float step) const;
 
     // Null when the emitter has no particle buffer.
     ParticleMode* GetParticleMode() const;

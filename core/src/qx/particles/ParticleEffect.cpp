@@ -1,5 +1,7 @@
 #include "qx/particles/ParticleEffect.h"
 
+#include <algorithm>
+
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Submesh.h"
@@ -145,6 +147,7 @@ void ParticleEffect::PreRender(const m3g::Transform* camera, const m3g::Transfor
 
 void ParticleEffect::InternalUpdateEmitters(const m3g::Transform* camera)
 {
+    ++m_UpdateCount;
     const m3g::Transform& world = GetWorldTransform();
     for (const midp::ReferenceCountedPointer<Emitter>& emitter : m_Emitters)
         emitter->GetWorldTransform().Set(&world);
@@ -216,6 +219,14 @@ bool ParticleEffect::IsActive() const
         if (emitter->GetParticles()->IsActive())
             return true;
     return false;
+}
+
+float ParticleEffect::GetLongestActiveTime(float step) const
+{
+    float longest = 0.0f;
+    for (const midp::ReferenceCountedPointer<Emitter>& emitter : m_Emitters)
+        longest = std::max(longest, emitter->GetLongestActiveTime(step));
+    return longest;
 }
 
 }  // namespace particles

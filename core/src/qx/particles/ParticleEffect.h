@@ -71,6 +71,13 @@ public:
     void Reset();
     // True while any emitter's particle buffer is active.
     bool IsActive() const;
+    // The longest any emitter may stay active (Emitter::GetLongestActiveTime,
+    // world milliseconds, updates at most step apart); 0 without emitters.
+    float GetLongestActiveTime(float step) const;
+    // Pre-renders so far, each of which updated the particles (or found no
+    // space to place them in): lets a caller tell whether the effect was
+    // drawn since it last looked.
+    unsigned int GetUpdateCount() const { return m_UpdateCount; }
 
     int GetEmitterCount() const { return static_cast<int>(m_Emitters.size()); }
     // Null for an index outside the emitters.
@@ -92,6 +99,7 @@ private:
     orvostl::vector<int> m_VertexOffsets;
     int m_TotalVertices;
     int m_Time;
+    unsigned int m_UpdateCount = 0;
     float m_Color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     // The three transforms handed to the emitters, kept so that each
     // pre-render reuses them.

@@ -304,6 +304,36 @@ bool Particles::IsActive() const
     return std::any_of(m_Alive.begin(), m_Alive.end(), [](uint8_t alive) { return alive != 0; });
 }
 
+float Particles::GetLongestActiveTime(float step) const
+{
+    const EmissionMode* emission = m_Emitter ? m_Emitter->GetEmissionMode() : nullptr;
+    // Without a mode or an emission mode nothing is ever born or updated.
+    if (!m_ParticleMode || !emission)
+        return 0.0f;
+    const float infinity = std::numeric_limits<float>::infinity();
+    if (!(step >= 0.0f))
+        return infinity;
+    float lifetime = m_ParticleMode->m_MeanLifetime + std::fabs(m_ParticleMode->m_LifetimeDeviation);
+    if (!(lifetime >= kMinimumLifetime))
+        lifetime = kMinimumLifetime;
+    // The last particle born dies at the first update past its lifetime.
+    const float dying = lifetime + step;
+    const bool emitting = m_Emitter->m_Emitting && emission->m_EmissionRate > 0.0f;
+    if (!emission->m_Burst)
+        return emitting ? infinity : dying;
+    const int left = m_MaxParticles - std::max(m_EmittedCount, 0);
+    if (left <= 0)
+        return dying;
+    if (!emitting)
+        return infinity;
+    // The delay is over at most that long after the start; from then on
+    // every update that holds an interval spawns at least one particle, and
+    // one comes at most a step past each interval.
+    const float interval = kMillisecondsPerSecond / emission->m_EmissionRate;
+    return static_cast<float>(emission->m_BurstDelay) * kMillisecondsPerSecond +
+           static_cast<float>(left) * (interval + step) + dying;
+}
+
 int Particles::SortFunction(const SortedParticle& a, const SortedParticle& b)
 {
     if (a.m_DistanceSquared > b.m_DistanceSquared)

@@ -105,6 +105,12 @@ public:
     // True while a burst has not spawned all its particles or any particle
     // lives: the game recycles an effect once this is false.
     bool IsActive() const;
+    // Milliseconds of this buffer's clock, counted from its start or from any
+    // update, after which it is sure to be inactive when updated at most
+    // step apart: what a buffer that is not being updated (an effect not
+    // drawn) may be taken to have lived out. Infinity while it emits on: a
+    // continuous emitter that is emitting, or a burst that can never finish.
+    float GetLongestActiveTime(float step) const;
     // 1 when a is farther than b, -1 when nearer, 0 when equal.
     static int SortFunction(const SortedParticle& a, const SortedParticle& b);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,23 @@ TEST(EmitterTest, WorldTimeGoesThroughTheAnimationController)
     emitter->GetAnimationController()->SetSpeed(2.0f, 300);
     emitter->Update(400, 0, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(500.0f, emitter->GetParticles()->GetLastUpdateTime());
+}
+
+TEST(EmitterTest, TheLongestActiveTimeIsInWorldTime)
+{
+    // A stopped continuous emitter of 50 ms particles: its buffer's clock
+    // needs the life and one step of it.
+    EmitterPtr emitter(Emitter::CreateEmitter(0, 4, MakeParticleMode(50.0f), MakeEmissionMode(10.0f)));
+    emitter->m_Emitting = false;
+    EXPECT_EQ(50.0f + 10.0f, emitter->GetLongestActiveTime(10.0f));
+    emitter->GetAnimationController()->SetSpeed(2.0f, 0);
+    EXPECT_EQ((50.0f + 20.0f) / 2.0f, emitter->GetLongestActiveTime(10.0f)) << "a clock twice as fast";
+    emitter->GetAnimationController()->SetSpeed(0.0f, 0);
+    EXPECT_EQ(std::numeric_limits<float>::infinity(), emitter->GetLongestActiveTime(10.0f))
+        << "a clock that stands still";
+
+    EmitterPtr bare(new Emitter());
+    EXPECT_EQ(0.0f, bare->GetLongestActiveTime(10.0f)) << "no particle buffer, nothing to wait for";
 }
 
 TEST(EmitterTest, ResetStartsTheBurstAgain)

@@ -503,5 +503,78 @@ TEST_F(PoolTest, KillAllKillsEverySlotInOrder)
     EXPECT_EQ(0, CountAlive(*m_Pool));
 }
 
+// The longest a pool may stay active must hold whatever the frame rate, the
+// burst's delay and the spread of lifetimes: an effect that is not drawn is
+// retired by it, and one retired while it could still show would vanish.
+struct LongestActiveCase {
+    const char* name;
+    int slots;
+    float rate;
+    unsigned int burstDelay;
+    float lifetime;
+    float deviation;
+    float step;
+};
+
+class LongestActiveTest : public PoolTest, public ::testing::WithParamInterface<LongestActiveCase> {};
+
+TEST_P(LongestActiveTest, ABurstIsInactiveByThenFromItsStartOrAnyUpdate)
+{
+    const LongestActiveCase& c = GetParam();
+    ParticleModePtr mode(MakeParticleMode(c.lifetime));
+    mode->m_LifetimeDeviation = c.deviation;
+    Make(c.slots, MakeEmissionMode(c.rate, true, c.burstDelay), mode.get());
+    ASSERT_TRUE(m_Pool->IsActive());
+
+    const float start = 1000.0f;
+    const float fromStart = m_Pool->GetLongestActiveTime(c.step);
+    ASSERT_TRUE(std::isfinite(fromStart));
+    // Bounds taken after each update, each against the time it was taken.
+    std::vector<std::pair<float, float>> fromUpdates;
+    float t = start;
+    for (int frame = 0; frame < 100000 && m_Pool->IsActive(); ++frame, t += c.step) {
+        Step(t);
+        fromUpdates.emplace_back(t, m_Pool->GetLongestActiveTime(c.step));
+    }
+    ASSERT_FALSE(m_Pool->IsActive()) << "never finished";
+    const float finished = t - c.step;
+    EXPECT_LE(finished - start, fromStart) << "from its start";
+    for (const auto& taken : fromUpdates)
+        EXPECT_LE(finished - taken.first, taken.second) << "from the update at " << taken.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bursts, LongestActiveTest,
+    ::testing::Values(LongestActiveCase{"OneAFrame", 4, 10.0f, 0, 500.0f, 0.0f, 100.0f},
+                      LongestActiveCase{"FramesShorterThanTheInterval", 6, 10.0f, 0, 300.0f, 0.0f, 33.0f},
+                      LongestActiveCase{"FramesLongerThanTheInterval", 8, 100.0f, 0, 50.0f, 0.0f, 33.0f},
+                      LongestActiveCase{"SpreadLifetimes", 16, 40.0f, 0, 400.0f, 350.0f, 33.0f},
+                      LongestActiveCase{"ADelayShorterThanAnInterval", 3, 0.5f, 1, 200.0f, 0.0f, 33.0f},
+                      LongestActiveCase{"ADelayThatIsAFirstBudget", 12, 5.0f, 2, 100.0f, 0.0f, 33.0f},
+                      LongestActiveCase{"ShorterLivedThanAFrame", 4, 20.0f, 0, 0.5f, 0.0f, 33.0f}),
+    [](const ::testing::TestParamInfo<LongestActiveCase>& param) { return std::string(param.param.name); });
+
+TEST_F(PoolTest, WhatEmitsOnNeverRunsOutAndWhatStoppedRunsOutWithItsParticles)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float step = 33.0f;
+
+    Make(4, MakeEmissionMode(10.0f), MakeParticleMode(50.0f));
+    EXPECT_EQ(infinity, m_Pool->GetLongestActiveTime(step)) << "a continuous emitter";
+    m_Emitter->m_Emitting = false;
+    EXPECT_EQ(50.0f + step, m_Pool->GetLongestActiveTime(step)) << "a stopped one: its last particle's life";
+
+    Make(4, MakeEmissionMode(0.0f, true), MakeParticleMode(50.0f));
+    EXPECT_EQ(infinity, m_Pool->GetLongestActiveTime(step)) << "a burst that emits nothing never completes";
+    Make(4, MakeEmissionMode(10.0f, true), MakeParticleMode(50.0f));
+    m_Emitter->m_Emitting = false;
+    EXPECT_EQ(infinity, m_Pool->GetLongestActiveTime(step)) << "nor does one held back";
+    EXPECT_EQ(infinity, m_Pool->GetLongestActiveTime(std::nanf(""))) << "a step that is not a number";
+
+    Make(0, MakeEmissionMode(10.0f, true), MakeParticleMode(0.0f));
+    EXPECT_EQ(Particles::kMinimumLifetime + step, m_Pool->GetLongestActiveTime(step))
+        << "an empty burst has nothing to emit; lifetimes are at least a millisecond";
+}
+
 }  // namespace
 }  // namespace particles
