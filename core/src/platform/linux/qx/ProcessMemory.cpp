@@ -4,8 +4,6 @@
 #include <malloc.h>
 #endif
 
-#include "qx/log/LogBuffer.h"
-
 namespace qx {
 
 bool KeepFreedMemory()
@@ -17,7 +15,8 @@ bool KeepFreedMemory()
         mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreeBytes)) == 1)
         return true;
 #endif
-    QX_LOG(log::info) << "ProcessMemory: the allocator takes no settings; freed memory goes back as it decides\n";
+    // Nothing to report: an allocator that takes no settings (a sanitizer's)
+    // keeps its own rules, and every platform made would say so again.
     return false;
 }
 

@@ -23,8 +23,8 @@ constexpr size_t kHeapBlockBytes = 32u * 1024u * 1024u;
 // what one race's models, tracks and textures take.
 constexpr size_t kKeptFreeBytes = 64u * 1024u * 1024u;
 
-// True when the allocator took both settings; otherwise logs one line and
-// leaves the allocator's own rules in place.
+// True when the allocator took both settings; otherwise the allocator's own
+// rules stay in place.
 bool KeepFreedMemory();
 
 }  // namespace qx
