@@ -50,6 +50,13 @@ float HorizontalRadius(const OBBCCDTransformIntegrator::State& state)
     return std::max(half.getX(), half.getZ());
 }
 
+// A hit between the bodies at these places in the list.
+struct ImpactCandidate {
+    float time;
+    size_t first;
+    size_t second;
+};
+
 bool SleepingOrDisabled(const btRigidBody& body)
 {
     const int activation = body.getActivationState();
@@ -125,53 +132,55 @@ void OBBCCDTransformIntegrator::CalculateImpactTimes(std::vector<State*>& states
     if (n < 2)
         return;
     const float seconds = step.GetMilliseconds() * 0.001f;
-    for (;;) {
-        float best = 1.0f;
-        bool found = false;
-        size_t bestI = 0;
-        size_t bestJ = 0;
-        for (size_t i = 0; i + 1 < n; ++i) {
-            State& a = *states[i];
-            if (a.timeOfImpact < 1.0f)
+    // A pair's time of impact depends only on the two sweeps, which do not
+    // change here: every pair is tested once, and the hits are then handed
+    // out earliest first, a pair whose bodies both still have none taking
+    // its time. A new search over all pairs after every hit would grow with
+    // the square of the field for each contact in it.
+    std::vector<int> groups(n);
+    for (size_t i = 0; i < n; ++i)
+        groups[i] = GetEffectiveCollisionGroup(*states[i]->body);
+    std::vector<ImpactCandidate> hits;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const State& a = *states[i];
+        if (a.timeOfImpact < 1.0f)
+            continue;
+        const int groupA = groups[i];
+        for (size_t j = i + 1; j < n; ++j) {
+            const State& b = *states[j];
+            const int groupB = groups[j];
+            if (b.timeOfImpact < 1.0f)
                 continue;
-            const int groupA = GetEffectiveCollisionGroup(*a.body);
-            for (size_t j = i + 1; j < n; ++j) {
-                State& b = *states[j];
-                const int groupB = GetEffectiveCollisionGroup(*b.body);
-                if (groupA != CollisionGroup::DriverCars && groupB != CollisionGroup::DriverCars)
-                    continue;
-                if (a.body->IsCollidingWith(*b.body))
-                    continue;
-                if (!(groupA & b.body->GetCollisionMask()) || !(groupB & a.body->GetCollisionMask()))
-                    continue;
-                if (!CollisionPossible(a, b, seconds))
-                    continue;
-                float hit = 1.0f;
-                if (b.timeOfImpact < 1.0f || !DynamicCollisionTest(a, b, hit))
-                    continue;
-                // Only a time inside the step is a hit: anything else would
-                // leave the pass without a pair to assign, and the passes
-                // would never end.
-                if (!std::isfinite(hit) || hit < 0.0f || hit >= 1.0f)
-                    continue;
-                found = true;
-                if (hit < best) {
-                    best = hit;
-                    bestI = i;
-                    bestJ = j;
-                }
-            }
+            if (groupA != CollisionGroup::DriverCars && groupB != CollisionGroup::DriverCars)
+                continue;
+            if (!(groupA & b.body->GetCollisionMask()) || !(groupB & a.body->GetCollisionMask()))
+                continue;
+            if (!CollisionPossible(a, b, seconds) || a.body->IsCollidingWith(*b.body))
+                continue;
+            float hit = 1.0f;
+            if (!DynamicCollisionTest(a, b, hit))
+                continue;
+            // Only a time inside the step is a hit.
+            if (!std::isfinite(hit) || hit < 0.0f || hit >= 1.0f)
+                continue;
+            hits.push_back(ImpactCandidate{hit, i, j});
         }
-        if (!found)
-            return;
-        State& a = *states[bestI];
-        State& b = *states[bestJ];
-        a.timeOfImpact = best;
-        a.body->GetBody()->setHitFraction(best);
-        if (b.timeOfImpact >= 1.0f) {
-            b.timeOfImpact = best;
-            b.body->GetBody()->setHitFraction(best);
-        }
+    }
+    // Ties go to the pair met first, as in a scan for the strictly earliest.
+    std::sort(hits.begin(), hits.end(), [](const ImpactCandidate& x, const ImpactCandidate& y) {
+        if (x.time != y.time)
+            return x.time < y.time;
+        return x.first != y.first ? x.first < y.first : x.second < y.second;
+    });
+    for (const ImpactCandidate& hit : hits) {
+        State& a = *states[hit.first];
+        State& b = *states[hit.second];
+        if (a.timeOfImpact < 1.0f || b.timeOfImpact < 1.0f)
+            continue;
+        a.timeOfImpact = hit.time;
+        a.body->GetBody()->setHitFraction(hit.time);
+        b.timeOfImpact = hit.time;
+        b.body->GetBody()->setHitFraction(hit.time);
     }
 }
 
