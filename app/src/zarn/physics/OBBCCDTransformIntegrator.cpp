@@ -57,6 +57,50 @@ struct ImpactCandidate {
     size_t second;
 };
 
+// A body's reach along one ground axis over the step: its origin's path
+// widened by its horizontal radius.
+struct SweepInterval {
+    float low;
+    float high;
+    float margin;
+    size_t index;
+};
+
+// Along the ground axis on which the bodies' starts spread furthest; false,
+// for a search over every pair, when a sweep is not finite.
+bool SweepIntervals(const std::vector<OBBCCDTransformIntegrator::State*>& states, std::vector<SweepInterval>& out)
+{
+    float lowX = 0.0f, highX = 0.0f, lowZ = 0.0f, highZ = 0.0f, largest = 0.0f;
+    for (size_t i = 0; i < states.size(); ++i) {
+        const Vector3 start = states[i]->startTransform.getTranslation();
+        const Vector3 end = start + states[i]->displacement;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (!std::isfinite(start.getElem(axis)) || !std::isfinite(end.getElem(axis)))
+                return false;
+            largest = std::max(largest, std::max(std::fabs(start.getElem(axis)), std::fabs(end.getElem(axis))));
+        }
+        lowX = i == 0 ? start.getX() : std::min(lowX, start.getX());
+        highX = i == 0 ? start.getX() : std::max(highX, start.getX());
+        lowZ = i == 0 ? start.getZ() : std::min(lowZ, start.getZ());
+        highZ = i == 0 ? start.getZ() : std::max(highZ, start.getZ());
+    }
+    const int axis = (highX - lowX) >= (highZ - lowZ) ? 0 : 2;
+    // A metre, and a thousandth of the distance from the origin for the
+    // rounding of squared distances far from it.
+    const float margin = 1.0f + 1e-3f * largest;
+    out.clear();
+    out.reserve(states.size());
+    for (size_t i = 0; i < states.size(); ++i) {
+        const float from = states[i]->startTransform.getTranslation().getElem(axis);
+        const float to = from + states[i]->displacement.getElem(axis);
+        const float radius = HorizontalRadius(*states[i]);
+        if (!std::isfinite(radius) || radius < 0.0f)
+            return false;
+        out.push_back(SweepInterval{std::min(from, to) - radius, std::max(from, to) + radius, margin, i});
+    }
+    return true;
+}
+
 bool SleepingOrDisabled(const btRigidBody& body)
 {
     const int activation = body.getActivationState();
@@ -141,29 +185,45 @@ void OBBCCDTransformIntegrator::CalculateImpactTimes(std::vector<State*>& states
     for (size_t i = 0; i < n; ++i)
         groups[i] = GetEffectiveCollisionGroup(*states[i]->body);
     std::vector<ImpactCandidate> hits;
-    for (size_t i = 0; i + 1 < n; ++i) {
+    auto testPair = [&](size_t i, size_t j) {
         const State& a = *states[i];
-        if (a.timeOfImpact < 1.0f)
-            continue;
+        const State& b = *states[j];
         const int groupA = groups[i];
-        for (size_t j = i + 1; j < n; ++j) {
-            const State& b = *states[j];
-            const int groupB = groups[j];
-            if (b.timeOfImpact < 1.0f)
-                continue;
-            if (groupA != CollisionGroup::DriverCars && groupB != CollisionGroup::DriverCars)
-                continue;
-            if (!(groupA & b.body->GetCollisionMask()) || !(groupB & a.body->GetCollisionMask()))
-                continue;
-            if (!CollisionPossible(a, b, seconds) || a.body->IsCollidingWith(*b.body))
-                continue;
-            float hit = 1.0f;
-            if (!DynamicCollisionTest(a, b, hit))
-                continue;
-            // Only a time inside the step is a hit.
-            if (!std::isfinite(hit) || hit < 0.0f || hit >= 1.0f)
-                continue;
-            hits.push_back(ImpactCandidate{hit, i, j});
+        const int groupB = groups[j];
+        if (a.timeOfImpact < 1.0f || b.timeOfImpact < 1.0f)
+            return;
+        if (groupA != CollisionGroup::DriverCars && groupB != CollisionGroup::DriverCars)
+            return;
+        if (!(groupA & b.body->GetCollisionMask()) || !(groupB & a.body->GetCollisionMask()))
+            return;
+        if (!CollisionPossible(a, b, seconds) || a.body->IsCollidingWith(*b.body))
+            return;
+        float hit = 1.0f;
+        if (!DynamicCollisionTest(a, b, hit))
+            return;
+        // Only a time inside the step is a hit.
+        if (!std::isfinite(hit) || hit < 0.0f || hit >= 1.0f)
+            return;
+        hits.push_back(ImpactCandidate{hit, i, j});
+    };
+
+    std::vector<SweepInterval> sweeps;
+    if (SweepIntervals(states, sweeps)) {
+        // Only bodies whose sweeps overlap along the ground's longer side
+        // can pass the closest-approach test; the margin keeps rounding in
+        // that test from ever mattering.
+        std::sort(sweeps.begin(), sweeps.end(), [](const SweepInterval& x, const SweepInterval& y) {
+            return x.low != y.low ? x.low < y.low : x.index < y.index;
+        });
+        for (size_t k = 0; k < sweeps.size(); ++k) {
+            const float reach = sweeps[k].high + sweeps[k].margin;
+            for (size_t m = k + 1; m < sweeps.size() && sweeps[m].low <= reach; ++m)
+                testPair(std::min(sweeps[k].index, sweeps[m].index), std::max(sweeps[k].index, sweeps[m].index));
+        }
+    } else {
+        for (size_t i = 0; i + 1 < n; ++i) {
+            for (size_t j = i + 1; j < n; ++j)
+                testPair(i, j);
         }
     }
     // Ties go to the pair met first, as in a scan for the strictly earliest.

@@ -211,41 +211,59 @@ std::vector<float> TimesOfRepeatedSearch(std::vector<State> states, float second
     return times;
 }
 
-// A dense field where many pairs meet in one step, some bodies in more
-// than one pair.
-TEST_F(SweptBodies, ADenseFieldGetsTheTimesOfASearchRepeatedAfterEveryHit)
+// Fields where many pairs meet in one step, some bodies in more than one
+// pair: bunched up, strung out along a straight far from the origin, and
+// spread across it.
+TEST_F(SweptBodies, AFieldGetsTheTimesOfASearchRepeatedAfterEveryHit)
 {
+    const struct {
+        const char* name;
+        Vector3 centre;
+        float width;
+        float length;
+        int bodies;
+        int minimumHits;
+    } cases[] = {
+        {"bunched", Vector3(0.0f), 30.0f, 60.0f, 40, 8},
+        {"strung out far away", Vector3(900.0f, 5.0f, -1500.0f), 12.0f, 400.0f, 80, 4},
+        {"across the x axis", Vector3(-300.0f, 0.0f, 40.0f), 300.0f, 10.0f, 80, 4},
+    };
     const int groups[] = {zarn::CollisionGroup::DriverCars, zarn::CollisionGroup::DriverCars,
                           zarn::CollisionGroup::TrafficCars, zarn::CollisionGroup::GadgetObjects};
-    std::vector<Placed> placed;
-    std::vector<std::string> names;
     uint32_t random = 12345u;
     auto next = [&random](float range) {
         random = random * 1664525u + 1013904223u;
         return (static_cast<float>(random >> 8) / 16777216.0f - 0.5f) * range;
     };
-    for (int i = 0; i < 40; ++i) {
-        names.push_back("body" + std::to_string(i));
-        placed.push_back({names.back(), groups[i % 4], Vector3(next(30.0f), 0.0f, next(60.0f)),
-                          Vector3(next(20.0f), 0.0f, next(160.0f))});
-    }
-    Load(placed);
-    Body("body5")->GetCollisionPartners()[Body("body9").get()] = 1;
-    m_Loader.Root("body13")->SetEnabled(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SweptBodies::TearDown();
+        m_World.RemoveRigidBodies();
+        std::vector<Placed> placed;
+        std::vector<std::string> names;
+        for (int i = 0; i < c.bodies; ++i) {
+            names.push_back("body" + std::to_string(i));
+            placed.push_back({names.back(), groups[i % 4], c.centre + Vector3(next(c.width), 0.0f, next(c.length)),
+                              Vector3(next(20.0f), 0.0f, next(160.0f))});
+        }
+        Load(placed);
+        Body("body5")->GetCollisionPartners()[Body("body9").get()] = 1;
+        m_Loader.Root("body13")->SetEnabled(false);
 
-    std::vector<State> states;
-    for (const std::string& name : names)
-        states.push_back(OBBCCDTransformIntegrator::CreateState(*Body(name), kStepMilliseconds));
-    const std::vector<float> expected = TimesOfRepeatedSearch(states, kStepMilliseconds * 0.001f);
-    const std::vector<float> times = ImpactTimes(names);
-    ASSERT_EQ(times.size(), expected.size());
-    int hits = 0;
-    for (size_t i = 0; i < times.size(); ++i) {
-        EXPECT_EQ(times[i], expected[i]) << names[i];
-        hits += times[i] < 1.0f ? 1 : 0;
+        std::vector<State> states;
+        for (const std::string& name : names)
+            states.push_back(OBBCCDTransformIntegrator::CreateState(*Body(name), kStepMilliseconds));
+        const std::vector<float> expected = TimesOfRepeatedSearch(states, kStepMilliseconds * 0.001f);
+        const std::vector<float> times = ImpactTimes(names);
+        ASSERT_EQ(times.size(), expected.size());
+        int hits = 0;
+        for (size_t i = 0; i < times.size(); ++i) {
+            EXPECT_EQ(times[i], expected[i]) << names[i];
+            hits += times[i] < 1.0f ? 1 : 0;
+        }
+        // Enough meetings for the order in which they are handed out to matter.
+        EXPECT_GE(hits, c.minimumHits);
     }
-    // Enough meetings for the order in which they are handed out to matter.
-    EXPECT_GE(hits, 8);
 }
 
 TEST_F(SweptBodies, PartnersAndDisabledActorsAreNotSwept)
