@@ -62,13 +62,14 @@ struct ImpactCandidate {
 struct SweepInterval {
     float low;
     float high;
-    float margin;
     size_t index;
 };
 
-// Along the ground axis on which the bodies' starts spread furthest; false,
-// for a search over every pair, when a sweep is not finite.
-bool SweepIntervals(const std::vector<OBBCCDTransformIntegrator::State*>& states, std::vector<SweepInterval>& out)
+// Along the ground axis on which the bodies' starts spread furthest, with
+// the margin beyond which two sweeps cannot pass the closest-approach test;
+// false, for a search over every pair, when a sweep is not finite.
+bool SweepIntervals(const std::vector<OBBCCDTransformIntegrator::State*>& states, std::vector<SweepInterval>& out,
+                    float& margin)
 {
     float lowX = 0.0f, highX = 0.0f, lowZ = 0.0f, highZ = 0.0f, largest = 0.0f;
     for (size_t i = 0; i < states.size(); ++i) {
@@ -87,7 +88,7 @@ bool SweepIntervals(const std::vector<OBBCCDTransformIntegrator::State*>& states
     const int axis = (highX - lowX) >= (highZ - lowZ) ? 0 : 2;
     // A metre, and a thousandth of the distance from the origin for the
     // rounding of squared distances far from it.
-    const float margin = 1.0f + 1e-3f * largest;
+    margin = 1.0f + 1e-3f * largest;
     out.clear();
     out.reserve(states.size());
     for (size_t i = 0; i < states.size(); ++i) {
@@ -96,7 +97,7 @@ bool SweepIntervals(const std::vector<OBBCCDTransformIntegrator::State*>& states
         const float radius = HorizontalRadius(*states[i]);
         if (!std::isfinite(radius) || radius < 0.0f)
             return false;
-        out.push_back(SweepInterval{std::min(from, to) - radius, std::max(from, to) + radius, margin, i});
+        out.push_back(SweepInterval{std::min(from, to) - radius, std::max(from, to) + radius, i});
     }
     return true;
 }
@@ -208,7 +209,8 @@ void OBBCCDTransformIntegrator::CalculateImpactTimes(std::vector<State*>& states
     };
 
     std::vector<SweepInterval> sweeps;
-    if (SweepIntervals(states, sweeps)) {
+    float margin = 0.0f;
+    if (SweepIntervals(states, sweeps, margin)) {
         // Only bodies whose sweeps overlap along the ground's longer side
         // can pass the closest-approach test; the margin keeps rounding in
         // that test from ever mattering.
@@ -216,7 +218,7 @@ void OBBCCDTransformIntegrator::CalculateImpactTimes(std::vector<State*>& states
             return x.low != y.low ? x.low < y.low : x.index < y.index;
         });
         for (size_t k = 0; k < sweeps.size(); ++k) {
-            const float reach = sweeps[k].high + sweeps[k].margin;
+            const float reach = sweeps[k].high + margin;
             for (size_t m = k + 1; m < sweeps.size() && sweeps[m].low <= reach; ++m)
                 testPair(std::min(sweeps[k].index, sweeps[m].index), std::max(sweeps[k].index, sweeps[m].index));
         }
