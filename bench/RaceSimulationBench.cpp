@@ -16,9 +16,14 @@
 
 #if __has_include("support/GLRendererTarget.h") && defined(QX_SAMPLE_CONTENT_TOOL)
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include <BulletCollision/BroadphaseCollision/btDispatcher.h>
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <boost/make_shared.hpp>
 
 #include "SampleContentRun.h"
@@ -39,6 +44,7 @@
 #include "zarn/event/RaceSeedSource.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/physics/PhysicsWorld.h"
 #include "zarn/rendering/EffectsManager.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/PathComponent.h"
@@ -61,6 +67,11 @@ constexpr int kMeasuredFrames = 600;
 constexpr float kLaneOffsetMetres = 2.0f;
 constexpr float kRideHeightMetres = 0.6f;
 
+
+struct ContactCounts {
+    int pairs = 0;
+    int touching = 0;
+};
 
 class RaceField {
 public:
@@ -131,6 +142,25 @@ public:
     size_t GetActiveEffects() const
     {
         return m_Scene->GetEffectsManager() ? m_Scene->GetEffectsManager()->GetActiveInstances().size() : 0;
+    }
+
+    // The library's broadphase pairs and the contact manifolds of the last
+    // sub-step, and of those the ones holding at least one contact point: what
+    // the collision pass and the solver work through.
+    ContactCounts GetContactCounts() const
+    {
+        ContactCounts counts;
+        const boost::shared_ptr<zarn::physics::PhysicsWorld>& physics = m_Scene->GetPhysicsWorld();
+        btDiscreteDynamicsWorld* world = physics ? physics->GetDynamicsWorld() : nullptr;
+        if (!world)
+            return counts;
+        counts.pairs = world->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs();
+        btDispatcher* dispatcher = world->getDispatcher();
+        for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+            if (dispatcher->getManifoldByIndexInternal(i)->getNumContacts() > 0)
+                ++counts.touching;
+        }
+        return counts;
     }
 
     size_t GetTrafficCars() const
@@ -208,8 +238,17 @@ void BM_RaceSimulation(benchmark::State& state)
         return;
     }
     const size_t effectsBefore = field.GetActiveEffects();
-    for (auto _ : state)
+    double pairs = 0.0;
+    double touching = 0.0;
+    for (auto _ : state) {
         field.Frame();
+        const ContactCounts counts = field.GetContactCounts();
+        pairs += counts.pairs;
+        touching += counts.touching;
+    }
+    const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["broadphase_pairs"] = pairs / frames;
+    state.counters["touching_manifolds"] = touching / frames;
     state.counters["effects_before"] = static_cast<double>(effectsBefore);
     state.counters["x_realtime"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kFrameMilliseconds * 0.001, benchmark::Counter::kIsRate);

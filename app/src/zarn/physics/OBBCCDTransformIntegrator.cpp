@@ -50,6 +50,58 @@ float HorizontalRadius(const OBBCCDTransformIntegrator::State& state)
     return std::max(half.getX(), half.getZ());
 }
 
+// A hit between the bodies at these places in the list.
+struct ImpactCandidate {
+    float time;
+    size_t first;
+    size_t second;
+};
+
+// A body's reach along one ground axis over the step: its origin's path
+// widened by its horizontal radius.
+struct SweepInterval {
+    float low;
+    float high;
+    size_t index;
+};
+
+// Along the ground axis on which the bodies' starts spread furthest, with
+// the margin beyond which two sweeps cannot pass the closest-approach test;
+// false, for a search over every pair, when a sweep is not finite.
+bool SweepIntervals(const std::vector<OBBCCDTransformIntegrator::State*>& states, std::vector<SweepInterval>& out,
+                    float& margin)
+{
+    float lowX = 0.0f, highX = 0.0f, lowZ = 0.0f, highZ = 0.0f, largest = 0.0f;
+    for (size_t i = 0; i < states.size(); ++i) {
+        const Vector3 start = states[i]->startTransform.getTranslation();
+        const Vector3 end = start + states[i]->displacement;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (!std::isfinite(start.getElem(axis)) || !std::isfinite(end.getElem(axis)))
+                return false;
+            largest = std::max(largest, std::max(std::fabs(start.getElem(axis)), std::fabs(end.getElem(axis))));
+        }
+        lowX = i == 0 ? start.getX() : std::min(lowX, start.getX());
+        highX = i == 0 ? start.getX() : std::max(highX, start.getX());
+        lowZ = i == 0 ? start.getZ() : std::min(lowZ, start.getZ());
+        highZ = i == 0 ? start.getZ() : std::max(highZ, start.getZ());
+    }
+    const int axis = (highX - lowX) >= (highZ - lowZ) ? 0 : 2;
+    // A metre, and a thousandth of the distance from the origin for the
+    // rounding of squared distances far from it.
+    margin = 1.0f + 1e-3f * largest;
+    out.clear();
+    out.reserve(states.size());
+    for (size_t i = 0; i < states.size(); ++i) {
+        const float from = states[i]->startTransform.getTranslation().getElem(axis);
+        const float to = from + states[i]->displacement.getElem(axis);
+        const float radius = HorizontalRadius(*states[i]);
+        if (!std::isfinite(radius) || radius < 0.0f)
+            return false;
+        out.push_back(SweepInterval{std::min(from, to) - radius, std::max(from, to) + radius, i});
+    }
+    return true;
+}
+
 bool SleepingOrDisabled(const btRigidBody& body)
 {
     const int activation = body.getActivationState();
@@ -125,53 +177,72 @@ void OBBCCDTransformIntegrator::CalculateImpactTimes(std::vector<State*>& states
     if (n < 2)
         return;
     const float seconds = step.GetMilliseconds() * 0.001f;
-    for (;;) {
-        float best = 1.0f;
-        bool found = false;
-        size_t bestI = 0;
-        size_t bestJ = 0;
-        for (size_t i = 0; i + 1 < n; ++i) {
-            State& a = *states[i];
-            if (a.timeOfImpact < 1.0f)
-                continue;
-            const int groupA = GetEffectiveCollisionGroup(*a.body);
-            for (size_t j = i + 1; j < n; ++j) {
-                State& b = *states[j];
-                const int groupB = GetEffectiveCollisionGroup(*b.body);
-                if (groupA != CollisionGroup::DriverCars && groupB != CollisionGroup::DriverCars)
-                    continue;
-                if (a.body->IsCollidingWith(*b.body))
-                    continue;
-                if (!(groupA & b.body->GetCollisionMask()) || !(groupB & a.body->GetCollisionMask()))
-                    continue;
-                if (!CollisionPossible(a, b, seconds))
-                    continue;
-                float hit = 1.0f;
-                if (b.timeOfImpact < 1.0f || !DynamicCollisionTest(a, b, hit))
-                    continue;
-                // Only a time inside the step is a hit: anything else would
-                // leave the pass without a pair to assign, and the passes
-                // would never end.
-                if (!std::isfinite(hit) || hit < 0.0f || hit >= 1.0f)
-                    continue;
-                found = true;
-                if (hit < best) {
-                    best = hit;
-                    bestI = i;
-                    bestJ = j;
-                }
-            }
-        }
-        if (!found)
+    // A pair's time of impact depends only on the two sweeps, which do not
+    // change here: every pair is tested once, and the hits are then handed
+    // out earliest first, a pair whose bodies both still have none taking
+    // its time. A new search over all pairs after every hit would grow with
+    // the square of the field for each contact in it.
+    std::vector<int> groups(n);
+    for (size_t i = 0; i < n; ++i)
+        groups[i] = GetEffectiveCollisionGroup(*states[i]->body);
+    std::vector<ImpactCandidate> hits;
+    auto testPair = [&](size_t i, size_t j) {
+        const State& a = *states[i];
+        const State& b = *states[j];
+        const int groupA = groups[i];
+        const int groupB = groups[j];
+        if (a.timeOfImpact < 1.0f || b.timeOfImpact < 1.0f)
             return;
-        State& a = *states[bestI];
-        State& b = *states[bestJ];
-        a.timeOfImpact = best;
-        a.body->GetBody()->setHitFraction(best);
-        if (b.timeOfImpact >= 1.0f) {
-            b.timeOfImpact = best;
-            b.body->GetBody()->setHitFraction(best);
+        if (groupA != CollisionGroup::DriverCars && groupB != CollisionGroup::DriverCars)
+            return;
+        if (!(groupA & b.body->GetCollisionMask()) || !(groupB & a.body->GetCollisionMask()))
+            return;
+        if (!CollisionPossible(a, b, seconds) || a.body->IsCollidingWith(*b.body))
+            return;
+        float hit = 1.0f;
+        if (!DynamicCollisionTest(a, b, hit))
+            return;
+        // Only a time inside the step is a hit.
+        if (!std::isfinite(hit) || hit < 0.0f || hit >= 1.0f)
+            return;
+        hits.push_back(ImpactCandidate{hit, i, j});
+    };
+
+    std::vector<SweepInterval> sweeps;
+    float margin = 0.0f;
+    if (SweepIntervals(states, sweeps, margin)) {
+        // Only bodies whose sweeps overlap along the ground's longer side
+        // can pass the closest-approach test; the margin keeps rounding in
+        // that test from ever mattering.
+        std::sort(sweeps.begin(), sweeps.end(), [](const SweepInterval& x, const SweepInterval& y) {
+            return x.low != y.low ? x.low < y.low : x.index < y.index;
+        });
+        for (size_t k = 0; k < sweeps.size(); ++k) {
+            const float reach = sweeps[k].high + margin;
+            for (size_t m = k + 1; m < sweeps.size() && sweeps[m].low <= reach; ++m)
+                testPair(std::min(sweeps[k].index, sweeps[m].index), std::max(sweeps[k].index, sweeps[m].index));
         }
+    } else {
+        for (size_t i = 0; i + 1 < n; ++i) {
+            for (size_t j = i + 1; j < n; ++j)
+                testPair(i, j);
+        }
+    }
+    // Ties go to the pair met first, as in a scan for the strictly earliest.
+    std::sort(hits.begin(), hits.end(), [](const ImpactCandidate& x, const ImpactCandidate& y) {
+        if (x.time != y.time)
+            return x.time < y.time;
+        return x.first != y.first ? x.first < y.first : x.second < y.second;
+    });
+    for (const ImpactCandidate& hit : hits) {
+        State& a = *states[hit.first];
+        State& b = *states[hit.second];
+        if (a.timeOfImpact < 1.0f || b.timeOfImpact < 1.0f)
+            continue;
+        a.timeOfImpact = hit.time;
+        a.body->GetBody()->setHitFraction(hit.time);
+        b.timeOfImpact = hit.time;
+        b.body->GetBody()->setHitFraction(hit.time);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -138,6 +140,17 @@ TEST_F(SweptBodies, WhoIsSweptAgainstWhom)
           {"far", zarn::CollisionGroup::KnockOverProps, Vector3(0.0f, 0.0f, 5.5f), Vector3(0.0f)},
           {"near", zarn::CollisionGroup::GadgetObjects, Vector3(0.0f, 0.0f, 4.99f), Vector3(0.0f)}},
          {0.99f / (kSpeed * 0.033f), 1.0f, 0.99f / (kSpeed * 0.033f)}},
+        {"three cars closing in a row: the first pair to meet takes its time, the third has none left",
+         {{"back", zarn::CollisionGroup::DriverCars, Vector3(0.0f), Vector3(0.0f, 0.0f, kSpeed)},
+          {"middle", zarn::CollisionGroup::DriverCars, Vector3(0.0f, 0.0f, 4.5f), Vector3(0.0f)},
+          {"front", zarn::CollisionGroup::DriverCars, Vector3(0.0f, 0.0f, 9.2f), Vector3(0.0f, 0.0f, -kSpeed)}},
+         {0.5f / (kSpeed * 0.033f), 0.5f / (kSpeed * 0.033f), 1.0f}},
+        {"two pairs apart each keep their own time",
+         {{"a", zarn::CollisionGroup::DriverCars, Vector3(0.0f), Vector3(0.0f, 0.0f, kSpeed)},
+          {"b", zarn::CollisionGroup::DriverCars, Vector3(0.0f, 0.0f, 4.5f), Vector3(0.0f)},
+          {"c", zarn::CollisionGroup::DriverCars, Vector3(20.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, kSpeed)},
+          {"d", zarn::CollisionGroup::TrafficCars, Vector3(20.0f, 0.0f, 5.0f), Vector3(0.0f)}},
+         {0.5f / (kSpeed * 0.033f), 0.5f / (kSpeed * 0.033f), 1.0f / (kSpeed * 0.033f), 1.0f / (kSpeed * 0.033f)}},
         {"boxes overlapping at the start, not yet partners",
          {{"car", zarn::CollisionGroup::DriverCars, Vector3(0.0f), Vector3(0.0f)},
           {"traffic", zarn::CollisionGroup::TrafficCars, Vector3(0.0f, 0.0f, 3.0f), Vector3(0.0f)}},
@@ -155,6 +168,101 @@ TEST_F(SweptBodies, WhoIsSweptAgainstWhom)
         ASSERT_EQ(times.size(), c.expected.size());
         for (size_t i = 0; i < times.size(); ++i)
             EXPECT_NEAR(times[i], c.expected[i], 1e-4f) << names[i];
+    }
+}
+
+// The times a search over every pair after every hit hands out: the
+// earliest hit between two bodies that have none, the first pair met on a
+// tie, until no such pair hits.
+std::vector<float> TimesOfRepeatedSearch(std::vector<State> states, float seconds)
+{
+    for (;;) {
+        float best = 1.0f;
+        size_t bestI = states.size();
+        size_t bestJ = 0;
+        for (size_t i = 0; i < states.size(); ++i) {
+            for (size_t j = i + 1; j < states.size(); ++j) {
+                const State& a = states[i];
+                const State& b = states[j];
+                const int groupA = OBBCCDTransformIntegrator::GetEffectiveCollisionGroup(*a.body);
+                const int groupB = OBBCCDTransformIntegrator::GetEffectiveCollisionGroup(*b.body);
+                if (a.timeOfImpact < 1.0f || b.timeOfImpact < 1.0f ||
+                    (groupA != zarn::CollisionGroup::DriverCars && groupB != zarn::CollisionGroup::DriverCars) ||
+                    !(groupA & b.body->GetCollisionMask()) || !(groupB & a.body->GetCollisionMask()) ||
+                    a.body->IsCollidingWith(*b.body) || !OBBCCDTransformIntegrator::CollisionPossible(a, b, seconds))
+                    continue;
+                float hit = 1.0f;
+                if (OBBCCDTransformIntegrator::DynamicCollisionTest(a, b, hit) && std::isfinite(hit) && hit >= 0.0f &&
+                    hit < best) {
+                    best = hit;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+        }
+        if (bestI == states.size())
+            break;
+        states[bestI].timeOfImpact = best;
+        states[bestJ].timeOfImpact = best;
+    }
+    std::vector<float> times;
+    for (const State& state : states)
+        times.push_back(state.timeOfImpact);
+    return times;
+}
+
+// Fields where many pairs meet in one step, some bodies in more than one
+// pair: bunched up, strung out along a straight far from the origin, and
+// spread across it.
+TEST_F(SweptBodies, AFieldGetsTheTimesOfASearchRepeatedAfterEveryHit)
+{
+    const struct {
+        const char* name;
+        Vector3 centre;
+        float width;
+        float length;
+        int bodies;
+        int minimumHits;
+    } cases[] = {
+        {"bunched", Vector3(0.0f), 30.0f, 60.0f, 40, 8},
+        {"strung out far away", Vector3(900.0f, 5.0f, -1500.0f), 12.0f, 400.0f, 80, 4},
+        {"across the x axis", Vector3(-300.0f, 0.0f, 40.0f), 300.0f, 10.0f, 80, 4},
+    };
+    const int groups[] = {zarn::CollisionGroup::DriverCars, zarn::CollisionGroup::DriverCars,
+                          zarn::CollisionGroup::TrafficCars, zarn::CollisionGroup::GadgetObjects};
+    uint32_t random = 12345u;
+    auto next = [&random](float range) {
+        random = random * 1664525u + 1013904223u;
+        return (static_cast<float>(random >> 8) / 16777216.0f - 0.5f) * range;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SweptBodies::TearDown();
+        m_World.RemoveRigidBodies();
+        std::vector<Placed> placed;
+        std::vector<std::string> names;
+        for (int i = 0; i < c.bodies; ++i) {
+            names.push_back("body" + std::to_string(i));
+            placed.push_back({names.back(), groups[i % 4], c.centre + Vector3(next(c.width), 0.0f, next(c.length)),
+                              Vector3(next(20.0f), 0.0f, next(160.0f))});
+        }
+        Load(placed);
+        Body("body5")->GetCollisionPartners()[Body("body9").get()] = 1;
+        m_Loader.Root("body13")->SetEnabled(false);
+
+        std::vector<State> states;
+        for (const std::string& name : names)
+            states.push_back(OBBCCDTransformIntegrator::CreateState(*Body(name), kStepMilliseconds));
+        const std::vector<float> expected = TimesOfRepeatedSearch(states, kStepMilliseconds * 0.001f);
+        const std::vector<float> times = ImpactTimes(names);
+        ASSERT_EQ(times.size(), expected.size());
+        int hits = 0;
+        for (size_t i = 0; i < times.size(); ++i) {
+            EXPECT_EQ(times[i], expected[i]) << names[i];
+            hits += times[i] < 1.0f ? 1 : 0;
+        }
+        // Enough meetings for the order in which they are handed out to matter.
+        EXPECT_GE(hits, c.minimumHits);
     }
 }
 

@@ -100,6 +100,7 @@ TransformComponent::TransformComponent()
     : m_CachedParent(nullptr),
       m_WorldSpace(false),
       m_WorldStale(true),
+      m_ChildrenStale(false),
       m_LocalStale(false),
       m_Manual(false),
       m_LocalPosition(0.0f, 0.0f, 0.0f),
@@ -382,6 +383,8 @@ void TransformComponent::UpdateWorldTransform() const
         m_WorldMatrix = m_LocalMatrix;
     }
     m_WorldStale = false;
+    if (m_CachedParent)
+        m_CachedParent->m_ChildrenStale = false;
 }
 
 void TransformComponent::UpdateCachedParentTransform()
@@ -398,14 +401,21 @@ void TransformComponent::UpdateCachedParentTransform()
         orvostl::vector<TransformComponent*>& siblings = m_CachedParent->m_Children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
-    if (parent)
+    if (parent) {
         parent->m_Children.push_back(this);
+        parent->m_ChildrenStale = false;
+    }
     m_CachedParent = parent;
     InvalidateWorldTransform();
 }
 
 void TransformComponent::InvalidateChildrenWorldTransforms()
 {
+    // A body moved several times a step would otherwise visit every child
+    // each time, though none has been read since the first.
+    if (m_ChildrenStale)
+        return;
+    m_ChildrenStale = true;
     for (TransformComponent* child : m_Children) {
         // A stale child has stale descendants already.
         if (child->m_WorldStale)

@@ -88,6 +88,9 @@ private:
     midp::ReferenceCountedPointer<::m3g::Node> m_OverrideNode;
     // The caches are refreshed from const getters.
     mutable bool m_WorldStale;
+    // Every child's world matrix is stale (and so its descendants'): set by
+    // an invalidation, cleared when a child is refreshed or one is added.
+    mutable bool m_ChildrenStale;
     mutable bool m_LocalStale;
     bool m_Manual;
     Vectormath::Aos::Vector3 m_LocalPosition;

@@ -247,6 +247,43 @@ TEST_F(TransformTree, MovingAnAncestorMovesDescendantsOnTheNextRead)
     ExpectNear(leafTransform->GetWorldTransform(), ExpectedLeafWorld());
 }
 
+// An ancestor moved again and again without a read in between skips the
+// descendants it marked already: whichever of them is read between two moves
+// must still be marked by the second.
+TEST_F(TransformTree, EveryMoveAfterARefreshMarksTheRefreshedDescendants)
+{
+    const ActorPtr sibling = MakeActor(L"sibling");
+    TransformComponent* siblingTransform = AddTransform(sibling);
+    root->AddChild(sibling);
+    siblingTransform->SetLocalPosition(Vector3(0, 0, 3));
+    const struct {
+        const char* name;
+        TransformComponent* read;
+    } cases[] = {
+        {"nothing read", nullptr},
+        {"the child read", childTransform},
+        {"the leaf read", leafTransform},
+        {"the sibling read", siblingTransform},
+        {"the root read", rootTransform},
+    };
+    float x = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        leafTransform->GetWorldTransform();
+        siblingTransform->GetWorldTransform();
+        rootTransform->SetLocalPosition(Vector3(x += 1.0f, 0, 0));
+        if (c.read)
+            c.read->GetWorldTransform();
+        rootTransform->SetLocalPosition(Vector3(x += 1.0f, 0, 0));
+        EXPECT_TRUE(childTransform->IsWorldTransformStale());
+        EXPECT_TRUE(leafTransform->IsWorldTransformStale());
+        EXPECT_TRUE(siblingTransform->IsWorldTransformStale());
+        ExpectNear(leafTransform->GetWorldTransform(), ExpectedLeafWorld());
+        ExpectNear(siblingTransform->GetWorldPosition(),
+                   (rootTransform->GetLocalTransform() * Vector4(0, 0, 3, 1)).getXYZ());
+    }
+}
+
 TEST_F(TransformTree, ReparentingFollowsTheNewParent)
 {
     const ActorPtr other = MakeActor(L"other");
