@@ -741,12 +741,26 @@ TEST_F(CollisionFixture, ADisabledOtherBodyCountsAsNoGroup)
 namespace cartest {
 namespace {
 
+// The cones' tumble from a generator of the test's own: the game's is
+// seeded from the clock, so a knocked cone would fall another way on every
+// run and sometimes into the car's later path along the wall. No race scene
+// here to stand a cone back in.
+class SeededConeServices : public physics::ITrackCollidableServices {
+public:
+    float NextRandomFast() override { return m_Random.NextFloat(); }
+    void SnapToTrack(cs::Actor&) override {}
+
+private:
+    Orvo::StdC::RandomLinearCongruential m_Random{11};
+};
+
 // The sample oval as the player's car drives it: along the outer edge of
 // the north straight into its first cone, then scraping the outer wall.
 class CollisionsOnTheOval : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        physics::TrackCollidableComponent::SetServices(&m_ConeServices);
         ASSERT_TRUE(m_Drive.Load(m_Dir));
         m_Driver = boost::make_shared<RaycastDriver>(L"player", false);
         m_Race->localDriver = m_Driver.get();
@@ -771,6 +785,7 @@ protected:
         if (m_Driver)
             m_Driver->RemoveEventListener(&m_Listener);
         zarn::rendering::ParticleSystemLoader::Shutdown();
+        physics::TrackCollidableComponent::SetServices(nullptr);
     }
 
     // Heading +X from the place at the speed, plus a sideways part.
@@ -802,6 +817,7 @@ protected:
         }
     }
 
+    SeededConeServices m_ConeServices;
     qx::testsupport::TempDir m_Dir;
     DriveHarness m_Drive;
     RecordingCollisionServices m_Services;
