@@ -105,8 +105,10 @@ bool ZARNMultiplayer::SetState(ZARNState::ZARNState state)
         break;
     case ZARNState::ReturningToLobby:
         m_ResultExchanged = false;
-        // The race's monitor samples a car that is about to go.
+        // The race's monitors sample a car and a race mode that are about
+        // to go.
         m_SessionData.m_DriverMonitor.reset();
+        m_SessionData.m_HostMonitor.reset();
         break;
     case ZARNState::Lobby:
     case ZARNState::Loading:
