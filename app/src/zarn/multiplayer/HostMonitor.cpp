@@ -51,12 +51,19 @@ HostMonitor::~HostMonitor()
         m_Connection->RemoveListener(this);
 }
 
+event::RaceComponent* HostMonitor::InternalRace() const
+{
+    // The session keeps the monitor past the race: a late packet must not
+    // reach a race mode whose actor has gone.
+    return m_Race && !m_Race.GetActorReference().expired() ? m_Race.get() : nullptr;
+}
+
 HostMonitor::Record HostMonitor::PrepareUpdate(int32_t raceClock)
 {
     Record record;
     record.m_RaceClock = raceClock;
-    if (m_Race)
-        m_Race->PrepareMultiplayerUpdate(record.m_RaceState);
+    if (event::RaceComponent* race = InternalRace())
+        race->PrepareMultiplayerUpdate(record.m_RaceState);
     return record;
 }
 
@@ -105,9 +112,10 @@ bool HostMonitor::InternalApplyRaceState(const uint8_t* payload, size_t size)
     RaceUpdate state;
     if (!RaceUpdate::Read(payload + 4, RaceUpdate::kSize, state))
         return false;
-    QX_FAIL_COND_V(!m_Race, g_RaceSyncWarn, false, "a race state with no race to apply it to");
+    event::RaceComponent* race = InternalRace();
+    QX_FAIL_COND_V(!race, g_RaceSyncWarn, false, "a race state with no race to apply it to");
     const int32_t local = m_RaceClock ? m_RaceClock() : GetInt32(payload);
-    m_Race->ApplyMultiplayerUpdate(state, qx::Timestep(Age(local, GetInt32(payload))));
+    race->ApplyMultiplayerUpdate(state, qx::Timestep(Age(local, GetInt32(payload))));
     return true;
 }
 
@@ -116,8 +124,9 @@ bool HostMonitor::InternalApplyResult(const uint8_t* payload, size_t size)
     HostResult result;
     if (!HostResult::Read(payload, size, result))
         return false;
-    QX_FAIL_COND_V(!m_Race, g_RaceSyncWarn, false, "a host result with no race to apply it to");
-    m_Race->ApplyResults(result);
+    event::RaceComponent* race = InternalRace();
+    QX_FAIL_COND_V(!race, g_RaceSyncWarn, false, "a host result with no race to apply it to");
+    race->ApplyResults(result);
     const boost::shared_ptr<ZARNMultiplayer> flow = m_Flow.lock();
     QX_FAIL_COND_V(!flow, g_RaceSyncWarn, true, "a host result with no session to record it in");
     flow->m_ResultExchanged = true;

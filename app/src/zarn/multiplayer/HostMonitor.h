@@ -7,8 +7,10 @@
 // any peer but the joined host, and packets of the wrong size, are dropped.
 //
 // Owner: the session data's host-monitor slot (the event loader makes it,
-// the flow keeps it until it returns to the lobby). Game thread only: the
-// connection manager replays its events there.
+// the flow keeps it until it returns to the lobby). The race mode is named,
+// not owned: once its actor has gone the monitor samples zeros and drops
+// what arrives. Game thread only: the connection manager replays its events
+// there.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +76,7 @@ public:
     void SetFlow(const boost::weak_ptr<ZARNMultiplayer>& flow) { m_Flow = flow; }
 
     // The record the host sends: the race clock given, then the race mode's
-    // state (zero without a race mode).
+    // state (zero without a race mode on its actor).
     Record PrepareUpdate(int32_t raceClock);
     // On the client, once: registers with the connection manager.
     void StartListening();
@@ -93,6 +95,8 @@ public:
     static int32_t Age(int32_t localClock, int32_t packetClock);
 
 private:
+    // Null once the race mode's actor is gone.
+    event::RaceComponent* InternalRace() const;
     bool InternalApplyRaceState(const uint8_t* payload, size_t size);
     bool InternalApplyResult(const uint8_t* payload, size_t size);
 
