@@ -18,6 +18,7 @@
 
 #include "../../multiplayer/LoopbackConnection.h"
 #include "RaceRecordBytes.h"
+#include "RecordingRace.h"
 #include "multiplayer/data/Packet.h"
 #include "multiplayer/event/PeerDataEvent.h"
 #include "multiplayer/event/SyncEvent.h"
@@ -33,6 +34,8 @@ namespace multiplayer {
 namespace {
 
 namespace cs = qx::componentsold;
+using mptest::OwnedRace;
+using mptest::RecordingRace;
 using ::multiplayer::PeerID;
 using ::multiplayer::data::Packet;
 using ::multiplayer::event::PeerDataEvent;
@@ -43,47 +46,6 @@ using mptest::RaceUpdateBytes;
 
 constexpr PeerID kHost = 5;
 constexpr PeerID kStranger = 6;
-
-// A race mode that fills a set race state and records what it is given.
-class RecordingRace : public event::RaceComponent {
-public:
-    static const cs::ComponentType* Type()
-    {
-        return cs::DefineComponentType<RecordingRace>(L"HostMonitorTestRace", event::RaceComponent::Type(), &Create,
-                                                      &event::RaceComponent::Deserialize);
-    }
-    const cs::ComponentType* GetType() const override { return Type(); }
-    static cs::component_ptr<cs::Component> Create() { return cs::component_ptr<cs::Component>(new RecordingRace()); }
-
-    void PrepareMultiplayerUpdate(RaceUpdate& update) override
-    {
-        ++prepares;
-        update = prepared;
-    }
-    void ApplyMultiplayerUpdate(const RaceUpdate& update, const qx::Timestep& step) override
-    {
-        applied.push_back(update);
-        ages.push_back(step.GetMilliseconds());
-    }
-    void ApplyResults(const HostResult& result) override { results.push_back(result); }
-
-    RaceUpdate prepared;
-    int prepares = 0;
-    std::vector<RaceUpdate> applied;
-    std::vector<int32_t> ages;
-    std::vector<HostResult> results;
-};
-
-// The race mode on its own actor, which owns it as a loaded race root does.
-struct OwnedRace {
-    OwnedRace() : actor(boost::make_shared<cs::Actor>(L"race"))
-    {
-        actor->AddComponent(cs::component_ptr<cs::Component>(new RecordingRace()));
-        race = actor->FindComponent<RecordingRace>();
-    }
-    boost::shared_ptr<cs::Actor> actor;
-    cs::component_ptr<RecordingRace> race;
-};
 
 PeerDataEvent Data(PeerID peer, int32_t type, const std::vector<uint8_t>& payload)
 {
