@@ -47,6 +47,14 @@ using mptest::RaceUpdateBytes;
 constexpr PeerID kHost = 5;
 constexpr PeerID kStranger = 6;
 
+// A manager whose packets come from, and whose host list holds, the host.
+boost::shared_ptr<LoopbackConnection> HostLink()
+{
+    const boost::shared_ptr<LoopbackConnection> link = boost::make_shared<LoopbackConnection>(kHost);
+    link->hosts.push_back(kHost);
+    return link;
+}
+
 PeerDataEvent Data(PeerID peer, int32_t type, const std::vector<uint8_t>& payload)
 {
     return PeerDataEvent(peer, Packet(0x00, type, 0, 0, payload.data(), payload.size()));
@@ -128,8 +136,7 @@ TEST(HostMonitorTest, OnlyTheJoinedHostsRaceStateAndResultOfExactlyTheirSizeAreT
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const boost::shared_ptr<LoopbackConnection> link = boost::make_shared<LoopbackConnection>();
-        link->hosts.push_back(kHost);
+        const boost::shared_ptr<LoopbackConnection> link = HostLink();
         OwnedRace owned;
     const cs::component_ptr<RecordingRace>& race = owned.race;
         const boost::shared_ptr<ZARNMultiplayer> flow = ClientFlow();
@@ -154,8 +161,7 @@ TEST(HostMonitorTest, OtherEventsAndAManagerWithoutAHostListAreRefused)
     const cs::component_ptr<RecordingRace>& race = owned.race;
     const std::vector<uint8_t> state = RaceStateBytes(0, RaceUpdateBytes()).Bytes();
 
-    const boost::shared_ptr<LoopbackConnection> link = boost::make_shared<LoopbackConnection>();
-    link->hosts.push_back(kHost);
+    const boost::shared_ptr<LoopbackConnection> link = HostLink();
     HostMonitor monitor(race, false, link);
     EXPECT_FALSE(monitor.OnEvent(::multiplayer::event::SyncEvent(true)));
 
@@ -197,8 +203,7 @@ TEST(HostMonitorTest, TheRaceStateIsAppliedAsSentWithItsAgeByTheLocalClock)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.age, HostMonitor::Age(c.local, c.stamp));
 
-        const boost::shared_ptr<LoopbackConnection> link = boost::make_shared<LoopbackConnection>();
-        link->hosts.push_back(kHost);
+        const boost::shared_ptr<LoopbackConnection> link = HostLink();
         OwnedRace owned;
     const cs::component_ptr<RecordingRace>& race = owned.race;
         HostMonitor monitor(race, false, link);
@@ -219,8 +224,7 @@ TEST(HostMonitorTest, TheRaceStateIsAppliedAsSentWithItsAgeByTheLocalClock)
     }
 
     // Without a clock the state is taken as fresh.
-    const boost::shared_ptr<LoopbackConnection> link = boost::make_shared<LoopbackConnection>();
-    link->hosts.push_back(kHost);
+    const boost::shared_ptr<LoopbackConnection> link = HostLink();
     OwnedRace owned;
     const cs::component_ptr<RecordingRace>& race = owned.race;
     HostMonitor monitor(race, false, link);
@@ -230,8 +234,7 @@ TEST(HostMonitorTest, TheRaceStateIsAppliedAsSentWithItsAgeByTheLocalClock)
 
 TEST(HostMonitorTest, ARaceStateWithATimerThatIsNoNumberIsRefusedWithALogLine)
 {
-    const boost::shared_ptr<LoopbackConnection> link = boost::make_shared<LoopbackConnection>();
-    link->hosts.push_back(kHost);
+    const boost::shared_ptr<LoopbackConnection> link = HostLink();
     OwnedRace owned;
     const cs::component_ptr<RecordingRace>& race = owned.race;
     HostMonitor monitor(race, false, link);
@@ -264,8 +267,7 @@ TEST(HostMonitorTest, TheHostsResultGoesToTheRaceAndBothRecordsAndMarksTheResult
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const boost::shared_ptr<LoopbackConnection> link = boost::make_shared<LoopbackConnection>();
-        link->hosts.push_back(kHost);
+        const boost::shared_ptr<LoopbackConnection> link = HostLink();
         OwnedRace owned;
     const cs::component_ptr<RecordingRace>& race = owned.race;
         const boost::shared_ptr<ZARNMultiplayer> flow = ClientFlow();
@@ -293,8 +295,7 @@ TEST(HostMonitorTest, TheHostsResultGoesToTheRaceAndBothRecordsAndMarksTheResult
 
 TEST(HostMonitorTest, AResultWithNoSessionToRecordItInStillReachesTheRaceWithALogLine)
 {
-    const boost::shared_ptr<LoopbackConnection> link = boost::make_shared<LoopbackConnection>();
-    link->hosts.push_back(kHost);
+    const boost::shared_ptr<LoopbackConnection> link = HostLink();
     OwnedRace owned;
     const cs::component_ptr<RecordingRace>& race = owned.race;
     HostMonitor monitor(race, false, link);
@@ -312,8 +313,7 @@ TEST(HostMonitorTest, AResultWithNoSessionToRecordItInStillReachesTheRaceWithALo
 
 TEST(HostMonitorTest, ARaceModeWhoseActorHasGoneIsNeitherSampledNorReached)
 {
-    const boost::shared_ptr<LoopbackConnection> link = boost::make_shared<LoopbackConnection>();
-    link->hosts.push_back(kHost);
+    const boost::shared_ptr<LoopbackConnection> link = HostLink();
     OwnedRace owned;
     owned.race->prepared.m_RaceTimerSeconds = 5.0f;
     HostMonitor monitor(owned.race, false, link);
@@ -337,8 +337,7 @@ TEST(HostMonitorTest, OnlyTheClientListensOnceUnderItsNameUntilItIsDestroyed)
 {
     for (bool hosting : {false, true}) {
         SCOPED_TRACE(hosting ? "host" : "client");
-        const boost::shared_ptr<LoopbackConnection> link = boost::make_shared<LoopbackConnection>(kHost);
-        link->hosts.push_back(kHost);
+        const boost::shared_ptr<LoopbackConnection> link = HostLink();
         OwnedRace owned;
     const cs::component_ptr<RecordingRace>& race = owned.race;
         {
