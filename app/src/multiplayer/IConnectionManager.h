@@ -32,6 +32,10 @@ public:
     virtual void Send(PeerID peer, int32_t type, const uint8_t* payload, size_t size, bool reliable) = 0;
     // Posts a failed SyncEvent (1062) to the listeners.
     virtual void FailSynchronisation() = 0;
+    // Whether the peer is in the host list: the hosts found while browsing,
+    // only the joined one once joined. A manager that keeps no host list
+    // trusts no peer as host.
+    virtual bool IsJoinedHost(PeerID) const { return false; }
 };
 
 }  // namespace multiplayer

@@ -52,6 +52,7 @@
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/layers/ZARNBackgroundLayer.h"
 #include "zarn/mainmenu/MainMenuLoaderTask.h"
+#include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/save/SaveGame.h"
@@ -750,13 +751,25 @@ void Application::FinishLoadEvent(zarn::event::EventLoaderTask& task)
         return;
     const zarn::multiplayer::ZARNSessionData session = task.GetSessionData();
     Application* application = this;
-    race->AddStartAction([application, session](zarn::layers::RaceLayer&) {
+    // Weak: the layer keeps its start actions.
+    const boost::weak_ptr<zarn::layers::RaceLayer> clock = race;
+    race->AddStartAction([application, session, clock](zarn::layers::RaceLayer&) {
         if (!application->m_Multiplayer) {
             QX_LOG(zarn::multiplayer::g_FlowWarn) << "FinishLoadEvent: the two-player session ended while its race "
                                                      "loaded; its race data goes nowhere\n";
             return;
         }
         application->m_Multiplayer->m_SessionData = session;
+        // The race state's ages are measured by this race's clock; the
+        // monitor may outlive the layer (the flow keeps it until the lobby).
+        if (const boost::shared_ptr<zarn::multiplayer::HostMonitor>& monitor = session.m_HostMonitor) {
+            monitor->SetRaceClock([clock]() {
+                const boost::shared_ptr<zarn::layers::RaceLayer> layer = clock.lock();
+                return layer ? layer->GetRaceTime() : 0;
+            });
+            monitor->SetFlow(application->m_Multiplayer);
+            monitor->StartListening();
+        }
     });
 }
 

@@ -48,6 +48,14 @@ public:
         const multiplayer::data::Packet framed(0x00, type, ++m_Sequence, m_TimeStamp, payload, size);
         Deliver(m_Sender, framed.ToBytes());
     }
+    bool IsJoinedHost(multiplayer::PeerID peer) const override
+    {
+        for (multiplayer::PeerID host : hosts) {
+            if (host == peer)
+                return true;
+        }
+        return false;
+    }
     void FailSynchronisation() override
     {
         ++failures;
@@ -70,6 +78,8 @@ public:
     const std::vector<std::pair<qx::IEventListener*, std::string>>& Listeners() const { return m_Listeners; }
 
     int failures = 0;
+    // The host list the manager answers IsJoinedHost from; empty at first.
+    std::vector<multiplayer::PeerID> hosts;
 
 private:
     void Post(const qx::Event& event)

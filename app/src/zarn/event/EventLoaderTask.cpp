@@ -44,6 +44,7 @@
 #include "zarn/layers/GameUILayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/objects/ChopperComponent.h"
 #include "zarn/sound/SoundLoader.h"
@@ -412,6 +413,10 @@ bool EventLoaderTask::InternalLoadRaceRoot()
     m_RaceScene->AddRootActor(m_RaceRootActor);
     m_RaceMode->SetZARNScene(m_RaceScene);
     m_RaceComponent = boost::make_shared<RaceComponentAdapter>(m_RaceMode);
+    // The host samples its race mode for the client; the client applies the
+    // host's race state and result to its own.
+    if (m_TwoPlayer)
+        m_SessionData.m_HostMonitor = boost::make_shared<multiplayer::HostMonitor>(m_RaceMode, m_SessionData.m_IsHost);
     return true;
 }
 

@@ -25,6 +25,7 @@ void Settings::AddToDebugMenu()
     DebugMenu::Add(root + L"Time Skip/Value", &settings.timeSkipValue, 0.0f, 1.0f);
     DebugMenu::Add(root + L"Time Skip/Time", &settings.timeSkipTime, 0.0f, 10.0f);
     DebugMenu::Add(root + L"Time Skip/Enabled", &settings.timeSkipEnabled);
+    DebugMenu::Add(qx::String(L"Multiplayer/Tweaks/Host/Update frequency"), &settings.hostUpdateFrequency, 0, 500);
 }
 
 Settings& Settings::GetInstance()

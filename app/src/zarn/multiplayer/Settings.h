@@ -6,7 +6,7 @@
 // "Multiplayer/Tweaks/Raycast car/": "Update frequency", "Interpolation
 // fraction", "Future packet", "Desync/Threshold", "Desync/Count", "Average
 // fraction", "Time Skip/Threshold", "Time Skip/Value", "Time Skip/Time",
-// "Time Skip/Enabled".
+// "Time Skip/Enabled"; and "Multiplayer/Tweaks/Host/Update frequency".
 //
 // Game thread only.
 
@@ -46,6 +46,7 @@ public:
     float timeSkipValue = 0.95f;  // of the threshold, skipped
     float timeSkipTime = 1.0f;  // s the average must stay ahead
     bool timeSkipEnabled = true;
+    int32_t hostUpdateFrequency = 100;  // ms between the host's race states sent
 };
 
 }  // namespace multiplayer

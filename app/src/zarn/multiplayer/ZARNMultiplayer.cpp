@@ -6,7 +6,9 @@
 #include "qx/Timestep.h"
 #include "qx/log/Guard.h"
 #include "zarn/Application.h"
+#include "zarn/layers/RaceLayer.h"
 #include "zarn/multiplayer/HostResult.h"
+#include "zarn/multiplayer/InGameHelper.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
 
 namespace zarn {
@@ -21,6 +23,14 @@ void Call(const boost::function<void()>& step)
 {
     if (step)
         step();
+}
+
+int32_t ApplicationRaceClock()
+{
+    qx::app::Application* application = qx::app::Application::GetApplication();
+    const boost::shared_ptr<layers::RaceLayer> race =
+        application ? application->GetRaceLayer() : boost::shared_ptr<layers::RaceLayer>();
+    return race ? race->GetRaceTime() : 0;
 }
 
 }  // namespace
@@ -83,7 +93,15 @@ bool ZARNMultiplayer::SetState(ZARNState::ZARNState state)
         return false;
     QX_FAIL_COND_V(!IsAllowed(m_State, state), g_FlowWarn, false,
                    "the flow does not go from state " << static_cast<int32_t>(m_State) << " to " << value);
+    const ZARNState::ZARNState from = m_State;
     m_State = state;
+    // The sender lives only while Racing; on the way to Finished it sends
+    // the race's last states first.
+    if (from == ZARNState::Racing && m_InGameHelper) {
+        if (state == ZARNState::Finished)
+            m_InGameHelper->Finish();
+        m_InGameHelper.reset();
+    }
     switch (state) {
     case ZARNState::None:
         m_ResultExchanged = false;
@@ -96,6 +114,9 @@ bool ZARNMultiplayer::SetState(ZARNState::ZARNState state)
         break;
     case ZARNState::Racing:
         m_StartReadyBegun = false;
+        m_InGameHelper = boost::make_shared<InGameHelper>(m_SessionData, m_Services.m_SendData,
+                                                          m_Services.m_GetRaceClock ? m_Services.m_GetRaceClock
+                                                                                    : &ApplicationRaceClock);
         break;
     case ZARNState::Finished:
         Call(m_Services.m_EndSynchronised);
@@ -105,8 +126,10 @@ bool ZARNMultiplayer::SetState(ZARNState::ZARNState state)
         break;
     case ZARNState::ReturningToLobby:
         m_ResultExchanged = false;
-        // The race's monitor samples a car that is about to go.
+        // The race's monitors sample a car and a race mode that are about
+        // to go.
         m_SessionData.m_DriverMonitor.reset();
+        m_SessionData.m_HostMonitor.reset();
         break;
     case ZARNState::Lobby:
     case ZARNState::Loading:
@@ -115,10 +138,10 @@ bool ZARNMultiplayer::SetState(ZARNState::ZARNState state)
     return true;
 }
 
-void ZARNMultiplayer::OnUpdate(const qx::Timestep&)
+void ZARNMultiplayer::OnUpdate(const qx::Timestep& step)
 {
-    // The in-race sender's updates belong here while Racing; this build
-    // sends no car or host updates yet.
+    if (m_State == ZARNState::Racing && m_InGameHelper)
+        m_InGameHelper->Update(step);
 }
 
 bool ZARNMultiplayer::IsConnected() const

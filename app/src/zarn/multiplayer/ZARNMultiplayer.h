@@ -15,10 +15,11 @@
 // outgoing events, failing and ending the clock synchronisation, and the
 // pause screen. An empty function reads as the manager outside a session
 // (nothing to shut, flush or synchronise); a packet with no one to send it
-// to is dropped with a log line. The phase helpers (session listener, ready
-// barrier, clock synchroniser, in-race sender, post-race helper) are not
-// part of this build: the flow holds none, so their steps in the state
-// changes are left out.
+// to is dropped with a log line. While Racing the flow holds the in-race
+// sender, which sends the local car's and (host) the race's states each
+// frame. The other phase helpers (session listener, ready barrier, clock
+// synchroniser, post-race helper) are not part of this build: the flow
+// holds none, so their steps in the state changes are left out.
 //
 // Threads: game thread only. The application's suspend runs while the game
 // thread is parked, so it is the only thread then.
@@ -49,6 +50,7 @@ namespace zarn {
 namespace multiplayer {
 
 struct HostResult;
+class InGameHelper;
 
 class ZARNMultiplayer {
 public:
@@ -70,6 +72,9 @@ public:
         boost::function<void()> m_EndSynchronised;
         // Makes the multiplayer pause screen and pushes it.
         boost::function<void()> m_PushPauseScreen;
+        // The race layer's race clock (ms) the in-race packets are stamped
+        // with; empty reads the application's race layer.
+        boost::function<int32_t()> m_GetRaceClock;
     };
 
     // For the process's application, without a connection manager.
@@ -94,8 +99,11 @@ public:
     static bool IsAllowed(ZARNState::ZARNState from, ZARNState::ZARNState to);
 
     // Once a frame from the race layer with the frame's unscaled step: the
-    // in-race sender's work while Racing (no sender in this build).
+    // in-race sender's work while Racing.
     void OnUpdate(const qx::Timestep& step);
+    // Made on entering Racing, finished and released on entering Finished
+    // (and released whenever the flow leaves Racing otherwise).
+    const boost::shared_ptr<InGameHelper>& GetInGameHelper() const { return m_InGameHelper; }
     bool IsConnected() const;
     // The pause screen, in Starting and Racing only.
     void Pause();
@@ -126,6 +134,7 @@ public:
 private:
     Services m_Services;
     ZARNState::ZARNState m_State = ZARNState::None;
+    boost::shared_ptr<InGameHelper> m_InGameHelper;
 };
 
 }  // namespace multiplayer

@@ -2,9 +2,9 @@
 // The two-player session's records from which a two-player race is built:
 // whether this device hosts, the local player's and the remote players'
 // (the race uses the first), and, while a race runs, the monitor of the
-// local car that the in-race packets are sampled from. A copy shares the
-// monitor: the event loader makes it in its copy, and the flow takes the
-// loader's copy back.
+// local car that the in-race packets are sampled from and the monitor of
+// the host's race state. A copy shares the monitors: the event loader makes
+// them in its copy, and the flow takes the loader's copy back.
 
 #include <boost/shared_ptr.hpp>
 
@@ -17,11 +17,14 @@ class RaycastDriverMonitor;
 }  // namespace car
 namespace multiplayer {
 
+class HostMonitor;
+
 struct ZARNSessionData {
     bool m_IsHost = false;
     Opponent m_LocalPlayer;
     orvostl::vector<Opponent> m_RemotePlayers;
     boost::shared_ptr<car::RaycastDriverMonitor> m_DriverMonitor;
+    boost::shared_ptr<HostMonitor> m_HostMonitor;
 
     // The host's record (the local one on the host, else the first remote
     // one) and the client's; null when the session holds no such record.

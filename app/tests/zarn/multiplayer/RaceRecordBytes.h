@@ -6,6 +6,8 @@
 //     escape distance, 13 byte final countdown, the rest zero;
 //   host result (16 bytes): four int32, host result type, host rating,
 //     client result type, client rating;
+//   race state (20 bytes, the host's packet 1002): int32 race clock, then a
+//     race update;
 // every value little-endian.
 //
 //   RaceUpdateBytes().Escape(12.5f, true).Race(40.0f).Bytes()
@@ -84,6 +86,15 @@ public:
         PutU32(8, static_cast<uint32_t>(type));
         PutU32(12, static_cast<uint32_t>(rating));
         return *this;
+    }
+};
+
+class RaceStateBytes : public RecordBytes {
+public:
+    RaceStateBytes(int32_t raceClock, const RaceUpdateBytes& update) : RecordBytes(20)
+    {
+        PutU32(0, static_cast<uint32_t>(raceClock));
+        std::memcpy(m_Bytes.data() + 4, update.Bytes().data(), 16);
     }
 };
 

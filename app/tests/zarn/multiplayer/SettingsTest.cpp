@@ -27,6 +27,7 @@ TEST_F(SettingsTest, DefaultsOfTheRaceSync)
     EXPECT_EQ(0.95f, settings.timeSkipValue);
     EXPECT_EQ(1.0f, settings.timeSkipTime);
     EXPECT_TRUE(settings.timeSkipEnabled);
+    EXPECT_EQ(100, settings.hostUpdateFrequency);
 }
 
 // With a debug menu of its own.
@@ -54,6 +55,8 @@ TEST_F(SettingsMenuTest, TheDebugMenuChangesTheValuesInPlace)
     settings.Reset();
     EXPECT_TRUE(DebugMenuConsole::SetValue(L"Multiplayer/Tweaks/Raycast car/Desync/Threshold", 400.0f));
     EXPECT_EQ(400.0f, settings.desyncThreshold);
+    EXPECT_TRUE(DebugMenuConsole::SetValue(L"Multiplayer/Tweaks/Host/Update frequency", 40));
+    EXPECT_EQ(40, settings.hostUpdateFrequency);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "zarn/gamedata/ContentPrefab.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/HostResult.h"
 #include "zarn/powerups/PowerUp.h"
 #include "zarn/powerups/PowerUpManager.h"
@@ -192,7 +193,7 @@ TEST(ZARNMultiplayerTest, EachMoveHasItsEffectsOnTheConnectionAndTheMarks)
     }
 }
 
-TEST(ZARNMultiplayerTest, OnlyTheWayBackToTheLobbyReleasesTheRacesMonitor)
+TEST(ZARNMultiplayerTest, OnlyTheWayBackToTheLobbyReleasesTheRacesMonitors)
 {
     using namespace ZARNState;
     for (ZARNState::ZARNState leaving : {Restarting, ReturningToLobby}) {
@@ -202,8 +203,11 @@ TEST(ZARNMultiplayerTest, OnlyTheWayBackToTheLobbyReleasesTheRacesMonitor)
         Walk(flow, Finished);
         flow.m_SessionData.m_DriverMonitor =
             boost::make_shared<car::RaycastDriverMonitor>(boost::shared_ptr<car::RaycastDriver>());
+        flow.m_SessionData.m_HostMonitor =
+            boost::make_shared<HostMonitor>(qx::componentsold::component_ptr<event::RaceComponent>(), false);
         ASSERT_TRUE(flow.SetState(leaving));
         EXPECT_EQ(leaving == Restarting, static_cast<bool>(flow.m_SessionData.m_DriverMonitor));
+        EXPECT_EQ(leaving == Restarting, static_cast<bool>(flow.m_SessionData.m_HostMonitor));
     }
 }
 
@@ -489,6 +493,10 @@ TEST_F(ZARNMultiplayerLoadTest, TheLoaderBuildsTheRaceFromTheFlowsSessionWithout
         EXPECT_EQ(7u, session.GetFirstRemotePlayer()->peer);
         EXPECT_TRUE(session.m_DriverMonitor);
         EXPECT_FALSE(flow->m_SessionData.m_DriverMonitor) << "the loader wrote into the flow's own data";
+        ASSERT_TRUE(session.m_HostMonitor);
+        EXPECT_EQ(host, session.m_HostMonitor->IsHosting());
+        EXPECT_FALSE(session.m_HostMonitor->IsListening()) << "listening before the race was taken over";
+        EXPECT_FALSE(flow->m_SessionData.m_HostMonitor);
 
         const event::EventLoaderTask::RaceComponentPointer& mode = task->GetRaceModeComponent();
         ASSERT_TRUE(mode);
@@ -523,8 +531,24 @@ TEST_F(ZARNMultiplayerLoadTest, InsertingTheLoadedRaceHandsTheLoadersSessionToTh
     EXPECT_EQ(std::vector<std::string>{"pause screen"}, m_Connection.calls) << "the synchronised start is paused";
     ASSERT_TRUE(flow->m_SessionData.m_DriverMonitor);
     EXPECT_EQ(task->GetSessionData().m_DriverMonitor, flow->m_SessionData.m_DriverMonitor);
+    ASSERT_TRUE(flow->m_SessionData.m_HostMonitor);
+    EXPECT_EQ(task->GetSessionData().m_HostMonitor, flow->m_SessionData.m_HostMonitor);
     EXPECT_EQ(qx::String(L"south"), flow->m_SessionData.m_RemotePlayers.at(0).m_Name);
     stack->Clear();
+    m_Rig.GetApplication().SetRaceLayer(boost::shared_ptr<layers::RaceLayer>());
+}
+
+TEST_F(ZARNMultiplayerLoadTest, ASinglePlayerRaceHasNoHostMonitor)
+{
+    // Without a flow the chase loads as a career race. The rig has no career
+    // car, so the chase refuses its set-up; the race root, where a two-player
+    // race gets its monitor, has loaded by then.
+    m_Rig.AttachCareer(*m_Event.description, false);
+    std::unique_ptr<event::EventLoaderTask> task;
+    const std::string log = qx::testsupport::CapturedStderr([&] { task = Load(); });
+    EXPECT_FALSE(task->IsMultiplayer());
+    ASSERT_NE(std::string::npos, log.find("the race mode could not set the event up")) << log;
+    EXPECT_FALSE(task->GetSessionData().m_HostMonitor);
     m_Rig.GetApplication().SetRaceLayer(boost::shared_ptr<layers::RaceLayer>());
 }
 
