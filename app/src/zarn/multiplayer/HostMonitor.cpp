@@ -129,11 +129,7 @@ bool HostMonitor::InternalApplyResult(const uint8_t* payload, size_t size)
     race->ApplyResults(result);
     const boost::shared_ptr<ZARNMultiplayer> flow = m_Flow.lock();
     QX_FAIL_COND_V(!flow, g_RaceSyncWarn, true, "a host result with no session to record it in");
-    flow->m_ResultExchanged = true;
-    if (Opponent* host = flow->m_SessionData.GetHostOpponentData())
-        host->AddResult(result.GetHostResultType());
-    if (Opponent* client = flow->m_SessionData.GetClientOpponentData())
-        client->AddResult(result.GetResultType());
+    flow->RecordResults(result);
     return true;
 }
 

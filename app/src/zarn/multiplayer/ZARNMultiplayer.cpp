@@ -163,16 +163,22 @@ void ZARNMultiplayer::PauseMultiplayer()
     Call(m_Services.m_FlushOutgoingEvents);
 }
 
-void ZARNMultiplayer::SendResult(const HostResult& result)
+void ZARNMultiplayer::RecordResults(const HostResult& result)
 {
     if (Opponent* host = m_SessionData.GetHostOpponentData())
         host->AddResult(result.GetHostResultType());
     else
-        QX_LOG(g_FlowWarn) << "SendResult: the session holds no host record; its result is not counted\n";
+        QX_LOG(g_FlowWarn) << "RecordResults: the session holds no host record; its result is not counted\n";
     if (Opponent* client = m_SessionData.GetClientOpponentData())
         client->AddResult(result.GetResultType());
     else
-        QX_LOG(g_FlowWarn) << "SendResult: the session holds no client record; its result is not counted\n";
+        QX_LOG(g_FlowWarn) << "RecordResults: the session holds no client record; its result is not counted\n";
+    m_ResultExchanged = true;
+}
+
+void ZARNMultiplayer::SendResult(const HostResult& result)
+{
+    RecordResults(result);
     uint8_t bytes[HostResult::kSize];
     result.Write(bytes);
     const ::multiplayer::data::Packet packet(kReliableFlag, kResultPacketType, 0, 0, bytes, sizeof(bytes));
@@ -180,7 +186,6 @@ void ZARNMultiplayer::SendResult(const HostResult& result)
         m_Services.m_SendData(packet);
     else
         QX_LOG(g_FlowWarn) << "SendResult: no connection; the result packet is dropped\n";
-    m_ResultExchanged = true;
 }
 
 void ZARNMultiplayer::ShutdownOnApplicationSuspended()

@@ -110,10 +110,14 @@ public:
     // Fails a running clock synchronisation and flushes the outgoing
     // events at once, whatever the state.
     void PauseMultiplayer();
-    // Adds both result types to the players' records, sends the record as
-    // the result packet (16 bytes, the four words in order) and marks the
-    // result exchanged.
+    // Records the results (RecordResults), then sends the record as the
+    // result packet (16 bytes, the four words in order).
     void SendResult(const HostResult& result);
+    // Adds the record's host and client result types to the two players'
+    // records (a missing record is logged and skipped) and marks the result
+    // exchanged: the host as it sends, the client as it receives, so both
+    // devices count the same wins and losses.
+    void RecordResults(const HostResult& result);
     // This device left: the key says so, the session is shut and the
     // quit flushed before the application sleeps; the state stays.
     void ShutdownOnApplicationSuspended();
