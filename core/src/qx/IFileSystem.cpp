@@ -16,4 +16,9 @@ bool IFileSystem::RenameFile(const String& from, const String& /*to*/)
     return false;
 }
 
+MappedFilePtr IFileSystem::MapFile(const String& /*path*/)
+{
+    return MappedFilePtr();
+}
+
 }  // namespace qx

@@ -16,6 +16,7 @@
 #include "qx/FileInfo.h"
 #include "qx/IInputStream.h"
 #include "qx/IOutputStream.h"
+#include "qx/MappedFile.h"
 #include "qx/QXString.h"
 
 namespace qx {
@@ -48,6 +49,12 @@ public:
     // replacing a file already there. False when the file is missing or the
     // move cannot be made; this default refuses with a log line.
     virtual bool RenameFile(const String& from, const String& to);
+    // The whole file mapped read-only into memory, for readers that parse
+    // it in place; null where it cannot be (a file system that does not map
+    // files, as this default, a missing or empty file, one past the streams'
+    // int range). A caller falls back to OpenInputStream, which reads the
+    // same file.
+    virtual MappedFilePtr MapFile(const String& path);
 
     IFileSystem() = default;
     IFileSystem(const IFileSystem&) = delete;

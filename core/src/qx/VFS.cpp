@@ -260,21 +260,47 @@ void VFS::Mount(const boost::shared_ptr<IFileSystem>& fileSystem, const String& 
     Overlay(node, mount, fsPath, normalized);
 }
 
-InputStreamPtr VFS::OpenInputStream(const String& path)
+VFS::MountNode* VFS::InternalResolve(const String& path, String& fsPath) const
 {
-    ThreadLockGuard guard(m_Lock);
     const String normalized = Path::Normalize(path);
     Node* node = FindMountedNode(normalized);
     if (!node || !node->mount)
+        return nullptr;
+    fsPath = GetFSPath(node->mount, normalized);
+    return node->mount;
+}
+
+InputStreamPtr VFS::OpenInputStream(const String& path)
+{
+    ThreadLockGuard guard(m_Lock);
+    String fsPath;
+    MountNode* mount = InternalResolve(path, fsPath);
+    if (!mount)
         return InputStreamPtr();
-    MountNode* mount = node->mount;
-    const String fsPath = GetFSPath(mount, normalized);
     for (const String& variant : m_Variants) {
         InputStreamPtr stream = mount->fileSystem->OpenInputStream(Path::Variant(fsPath, variant));
         if (stream)
             return stream;
     }
     return mount->fileSystem->OpenInputStream(fsPath);
+}
+
+MappedFilePtr VFS::MapFile(const String& path)
+{
+    ThreadLockGuard guard(m_Lock);
+    String fsPath;
+    MountNode* mount = InternalResolve(path, fsPath);
+    if (!mount)
+        return MappedFilePtr();
+    // The first variant that is there is the file a stream would read, even
+    // where it cannot be mapped.
+    for (const String& variant : m_Variants) {
+        const String variantPath = Path::Variant(fsPath, variant);
+        FileInfo info;
+        if (mount->fileSystem->GetFileInfo(variantPath, info) && !info.isDirectory)
+            return mount->fileSystem->MapFile(variantPath);
+    }
+    return mount->fileSystem->MapFile(fsPath);
 }
 
 OutputStreamPtr VFS::OpenOutputStream(const String& path)

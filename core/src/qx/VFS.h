@@ -57,6 +57,9 @@ public:
                MountAccess access = ReadWrite);
 
     InputStreamPtr OpenInputStream(const String& path) override;
+    // The file OpenInputStream would open (variants first), mapped by its
+    // mount's file system; null when that file system does not map it.
+    MappedFilePtr MapFile(const String& path) override;
     OutputStreamPtr OpenOutputStream(const String& path) override;
     OutputStreamPtr OpenOutputStreamAppend(const String& path) override;
     OutputStreamPtr OpenOutputStream(const String& path, bool append);
@@ -107,6 +110,9 @@ private:
     Node* FindMountedNode(const String& path) const;
     Node* FindChild(Node* node, const String& name) const;
     String GetFSPath(const MountNode* mount, const String& path) const;
+    // The mount that holds a file to read at path (normalized here) and the
+    // file's path in its file system; null when none does.
+    MountNode* InternalResolve(const String& path, String& fsPath) const;
     Node* Create(const String& path);
     Node* CreateChild(Node* node, const String& name);
     void Split(Node* node, const String& path);

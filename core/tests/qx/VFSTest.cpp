@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include "platform/posix/qx/PosixFileSystem.h"
@@ -125,6 +126,51 @@ TEST_F(VFSTest, ResolutionVariantIsPreferredOnlyInTheResolvingMount)
 
     vfs.SetContentScale(0);  // refused
     EXPECT_EQ(2, vfs.GetContentScale());
+}
+
+namespace {
+
+// Streams only: maps nothing, as a file system without mapping does.
+class StreamOnlyFileSystem : public qx::PosixFileSystem {
+public:
+    qx::MappedFilePtr MapFile(const String&) override { return qx::MappedFilePtr(); }
+};
+
+std::string MappedText(const qx::MappedFilePtr& file)
+{
+    return file ? std::string(reinterpret_cast<const char*>(file->GetBytes()), file->GetSize()) : "<null>";
+}
+
+}  // namespace
+
+// A mapped file is the one a stream would read: the later mount's, the
+// resolution variant first; a mount that does not map gives null, and so
+// does a variant that is there but cannot be mapped, rather than the plain
+// file behind it.
+TEST_F(VFSTest, MapFileMapsTheFileAStreamWouldRead)
+{
+    ASSERT_TRUE(dir.WriteFile("A/m.bin", "m-a"));
+    ASSERT_TRUE(dir.WriteFile("B/m.bin", "m-b"));
+    ASSERT_TRUE(dir.WriteFile("B/v.bin", "v-1x"));
+    ASSERT_TRUE(dir.WriteFile("B/v~2x.bin", "v-2x"));
+    ASSERT_TRUE(dir.WriteFile("B/e.bin", "e-1x"));
+    ASSERT_TRUE(dir.WriteFile("B/e~2x.bin", ""));
+    ASSERT_TRUE(dir.WriteFile("C/s.bin", "s"));
+    Mount("A", L"/pub");
+    Mount("B", L"/pub");
+    vfs.Mount(boost::make_shared<StreamOnlyFileSystem>(), dir.WidePath("C"), L"/streams");
+
+    EXPECT_EQ("m-b", MappedText(vfs.MapFile(L"/pub/./m.bin")));
+    EXPECT_EQ("v-1x", MappedText(vfs.MapFile(L"/pub/v.bin")));
+    vfs.SetContentScale(2);
+    EXPECT_EQ("v-2x", MappedText(vfs.MapFile(L"/pub/v.bin")));
+    EXPECT_EQ("<null>", MappedText(vfs.MapFile(L"/pub/e.bin")));
+    EXPECT_EQ("", Read(L"/pub/e.bin"));
+
+    EXPECT_EQ("<null>", MappedText(vfs.MapFile(L"/streams/s.bin")));
+    EXPECT_EQ("s", Read(L"/streams/s.bin"));
+    EXPECT_EQ("<null>", MappedText(vfs.MapFile(L"/pub/none.bin")));
+    EXPECT_EQ("<null>", MappedText(vfs.MapFile(L"/elsewhere/m.bin")));
 }
 
 TEST_F(VFSTest, PathsAreNormalizedFirst)

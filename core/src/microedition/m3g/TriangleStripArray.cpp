@@ -289,27 +289,95 @@ QX_WIDE_TARGET inline uint32_t WideDropped(const unsigned short* strip, int64_t 
            _mm512_cmpeq_epi16_mask(values, c);
 }
 
-// Ten kept or dropped triangles (the most whose 30 indices fit in one
-// register) appended at out from the 32 indices in values: one permute puts
-// every triangle's corners in place, the dropped triangles' are squeezed
-// out and the rest stored in one piece. kept has bit j for triangle j.
-QX_WIDE_TARGET inline unsigned short* AppendTenWide(__m512i values, __m512i corners, uint32_t kept,
-                                                    unsigned short* __restrict out, __m512i& lows, __m512i& highs)
+// Up to ten triangles (the most whose 30 indices fit in one register) of
+// the 32 indices in values appended at out: one permute puts every
+// triangle's corners in place; when some are dropped (kept has bit j for
+// triangle j) the rest are squeezed together first. n is 1 to 10.
+QX_WIDE_TARGET inline unsigned short* AppendTenWide(__m512i values, __m512i corners, uint32_t kept, int n,
+                                                    unsigned short* __restrict out)
 {
-    // Bit j of the triangles to bits 3j, 3j + 1 and 3j + 2 of the lanes.
-    const __mmask32 lanes = static_cast<__mmask32>(_pdep_u32(kept & 0x3FFu, 0x09249249u) * 7u);
     const __m512i list = _mm512_permutexvar_epi16(corners, values);
-    lows = _mm512_mask_min_epu16(lows, lanes, lows, list);
-    highs = _mm512_mask_max_epu16(highs, lanes, highs, list);
+    const uint32_t all = (1u << n) - 1u;
+    if ((kept & all) == all) {
+        _mm512_mask_storeu_epi16(out, WideLanes(3 * n), list);
+        return out + 3 * n;
+    }
+    // Bit j of the triangles to bits 3j, 3j + 1 and 3j + 2 of the lanes.
+    const __mmask32 lanes = static_cast<__mmask32>(_pdep_u32(kept & all, 0x09249249u) * 7u);
     const int written = _mm_popcnt_u32(lanes);
     _mm512_mask_storeu_epi16(out, WideLanes(written), _mm512_maskz_compress_epi16(lanes, list));
     return out + written;
 }
 
+// The list as it is written: gathered in a block that stays in the cache
+// and sent on to its place a block of lines at a time with streaming
+// stores, which do not first read the lines of the list's new memory (on a
+// load that is most of what the conversion would wait for). Line k of the
+// block falls on the list's line at the same place, so every line goes out
+// whole and aligned; the part of the first line before the list and the
+// last lines, not yet full, are written plainly.
+class WideListWriter {
+public:
+    QX_WIDE_TARGET explicit WideListWriter(unsigned short* out)
+        : m_Out(out),
+          m_Lead(static_cast<int>((reinterpret_cast<uintptr_t>(out) & 63) / sizeof *out)),
+          m_Line(out - m_Lead),
+          m_At(m_Stage + m_Lead)
+    {
+    }
+
+    // Where the next indices go; there is room for 90 (three parts).
+    unsigned short* At() const { return m_At; }
+
+    // The indices up to at are written.
+    QX_WIDE_TARGET void Advance(unsigned short* at)
+    {
+        m_At = at;
+        if (m_At - m_Stage < kStage)
+            return;
+        int line = 0;
+        if (m_First) {
+            std::memcpy(m_Out, m_Stage + m_Lead, static_cast<size_t>(kLine - m_Lead) * sizeof *m_Out);
+            m_First = false;
+            line = 1;
+        }
+        for (; line < kStageLines; ++line)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(m_Line + kLine * line),
+                                _mm512_load_si512(m_Stage + kLine * line));
+        const int64_t rest = m_At - (m_Stage + kStage);
+        std::memcpy(m_Stage, m_Stage + kStage, static_cast<size_t>(rest) * sizeof *m_Out);
+        m_At = m_Stage + rest;
+        m_Line += kStage;
+    }
+
+    // Writes what is left and returns the end of the list.
+    QX_WIDE_TARGET unsigned short* Finish()
+    {
+        // The streamed lines are ordered before anything written after.
+        _mm_sfence();
+        const unsigned short* from = m_First ? m_Stage + m_Lead : m_Stage;
+        unsigned short* to = m_First ? m_Out : m_Line;
+        const int64_t count = m_At - from;
+        std::memcpy(to, from, static_cast<size_t>(count) * sizeof *m_Out);
+        return to + count;
+    }
+
+private:
+    static constexpr int kLine = 32;  // indices a 64-byte line
+    static constexpr int kStageLines = 32;
+    static constexpr int kStage = kStageLines * kLine;
+    alignas(64) unsigned short m_Stage[kStage + 96];
+    unsigned short* const m_Out;
+    const int m_Lead;        // the list's first index, within its line
+    unsigned short* m_Line;  // the list's line under m_Stage[0]
+    unsigned short* m_At;
+    bool m_First = true;
+};
+
 // The kept triangles of the explicit strips appended at out, 30 triangles
 // (one load of their indices and one compare) a step, in three parts of
-// ten. The range of what is stored widens [lo, hi]. Returns the end of what
-// was written.
+// ten. The range of the kept triangles' indices widens [lo, hi]. Returns the
+// end of what was written.
 QX_WIDE_TARGET unsigned short* AppendStripsWide(const unsigned short* __restrict source, int64_t readable,
                                                 const unsigned short* __restrict lengths, int32_t strips,
                                                 unsigned short* __restrict out, int32_t& lo, int32_t& hi)
@@ -330,6 +398,7 @@ QX_WIDE_TARGET unsigned short* AppendStripsWide(const unsigned short* __restrict
     __m512i lows = _mm512_set1_epi16(-1);
     __m512i highs = _mm512_setzero_si512();
     unsigned short* const begin = out;
+    WideListWriter writer(out);
     int64_t start = 0;
     for (int32_t j = 0; j < strips; ++j) {
         const int triangles = lengths[j] - 2;
@@ -338,14 +407,21 @@ QX_WIDE_TARGET unsigned short* AppendStripsWide(const unsigned short* __restrict
             __m512i values;
             const int n = std::min(30, triangles - k);
             const uint32_t kept = ~WideDropped(strip + k, readable - start - k, values) & WideLanes(n);
-            out = AppendTenWide(values, first, kept, out, lows, highs);
+            // The list holds exactly the indices of the kept triangles:
+            // lane i belongs to triangles i - 2 to i.
+            const __mmask32 used = static_cast<__mmask32>(kept | (kept << 1) | (kept << 2));
+            lows = _mm512_mask_min_epu16(lows, used, lows, values);
+            highs = _mm512_mask_max_epu16(highs, used, highs, values);
+            unsigned short* at = AppendTenWide(values, first, kept, std::min(n, 10), writer.At());
             if (n > 10)
-                out = AppendTenWide(values, second, kept >> 10, out, lows, highs);
+                at = AppendTenWide(values, second, kept >> 10, std::min(n - 10, 10), at);
             if (n > 20)
-                out = AppendTenWide(values, third, kept >> 20, out, lows, highs);
+                at = AppendTenWide(values, third, kept >> 20, n - 20, at);
+            writer.Advance(at);
         }
         start += lengths[j];
     }
+    out = writer.Finish();
     if (out != begin) {
         alignas(64) uint16_t l[32];
         alignas(64) uint16_t h[32];

@@ -228,7 +228,8 @@ private:
 // Each vector unit the processor has must give the list the plain way
 // gives: strips of every length across the units' steps (8, 10, 32 and 64
 // triangles), strips that end at the last stored index or before unused
-// ones, and lists that come out empty.
+// ones, lists that come out empty, and lists shorter and longer than the
+// block the wide unit gathers them in before streaming them out.
 TEST(TriangleStripArrayTest, EveryUnitGivesThePlainList)
 {
     struct Case {
@@ -245,6 +246,7 @@ TEST(TriangleStripArrayTest, EveryUnitGivesThePlainList)
         {"forty vertices", 40, 0, 140, 0},
         {"the whole 16-bit range", 65536, 0, 140, 1},
         {"long strips over nine vertices", 9, 300, 333, 0},
+        {"a list shorter than the wide unit's staging block", 40, 0, 12, 0},
     };
     const m3g::StripListUnit units[] = {m3g::StripListUnit::kPortable, m3g::StripListUnit::kShuffles,
                                         m3g::StripListUnit::kWide};

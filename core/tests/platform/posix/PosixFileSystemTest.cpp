@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -279,3 +280,48 @@ TEST_F(PosixFileSystemTest, InterruptedAtomicWriteReturnsFalseAndKeepsTheOldFile
 }
 
 }  // namespace
+
+namespace {
+
+std::string MappedText(const qx::MappedFilePtr& file)
+{
+    return file ? std::string(reinterpret_cast<const char*>(file->GetBytes()), file->GetSize()) : "<null>";
+}
+
+}  // namespace
+
+// A file is mapped whole, as a stream reads it, and stays readable after the
+// file is removed; folders, missing and empty files are not mapped.
+TEST_F(PosixFileSystemTest, MapsWholeFilesButNotFoldersMissingOrEmptyOnes)
+{
+    std::string big(70000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + 3);
+    ASSERT_TRUE(dir.WriteFile("data/ten.bin", "0123456789"));
+    ASSERT_TRUE(dir.WriteFile("data/big.bin", big));
+    ASSERT_TRUE(dir.WriteFile("data/empty.bin", ""));
+
+    EXPECT_EQ("0123456789", MappedText(fs.MapFile(dir.WidePath("data/ten.bin"))));
+    qx::MappedFilePtr mapped = fs.MapFile(dir.WidePath("data/big.bin"));
+    ASSERT_EQ(0, std::remove(qx::StringToStdString(dir.WidePath("data/big.bin")).c_str()));
+    EXPECT_EQ(big, MappedText(mapped));
+
+    EXPECT_FALSE(fs.MapFile(dir.WidePath("data")));
+    EXPECT_FALSE(fs.MapFile(dir.WidePath("data/none.bin")));
+    EXPECT_FALSE(fs.MapFile(dir.WidePath("data/empty.bin")));
+}
+
+// A mapped file read as a stream gives its bytes and then ends.
+TEST_F(PosixFileSystemTest, MappedFileStreamReadsTheFile)
+{
+    ASSERT_TRUE(dir.WriteFile("data/ten.bin", "0123456789"));
+    qx::MappedFileInputStream in(fs.MapFile(dir.WidePath("data/ten.bin")));
+    EXPECT_EQ(10, in.GetSize());
+    std::vector<uint8_t> bytes;
+    in.Read(bytes);
+    EXPECT_EQ("0123456789", std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(0, in.Read(bytes.data(), 1));
+
+    qx::MappedFileInputStream none{qx::MappedFilePtr()};
+    EXPECT_EQ(0, none.GetSize());
+}

@@ -33,6 +33,8 @@
 #include "microedition/m3g/VertexBuffer.h"
 #include "microedition/m3g/World.h"
 #include "qx/BufferedInputStream.h"
+#include "qx/CopyPastCache.h"
+#include "qx/MappedFile.h"
 #include "qx/Path.h"
 #include "qx/StreamUtils.h"
 #include "qx/VFS.h"
@@ -78,11 +80,20 @@ Loader::~Loader() {}
 Loader::ObjectList Loader::Load(const String& path, bool externalTextures)
 {
     VFS* vfs = VFS::GetVFS();
-    InputStreamPtr file = vfs ? vfs->OpenInputStream(path) : InputStreamPtr();
-    if (!file)
+    if (!vfs)
         return ObjectList();
-    InputStreamPtr buffered(new BufferedInputStream(std::move(file), BufferedInputStream::kDefaultBufferBytes));
-    ObjectList roots = Load(std::move(buffered), Path::Parent(path), externalTextures);
+    // The file is parsed where it lies when its file system maps it, and
+    // read through a buffer otherwise; the two read the same bytes.
+    InputStreamPtr stream;
+    if (MappedFilePtr mapped = vfs->MapFile(path)) {
+        stream.reset(new MappedFileInputStream(std::move(mapped)));
+    } else {
+        InputStreamPtr file = vfs->OpenInputStream(path);
+        if (!file)
+            return ObjectList();
+        stream.reset(new BufferedInputStream(std::move(file), BufferedInputStream::kDefaultBufferBytes));
+    }
+    ObjectList roots = Load(std::move(stream), Path::Parent(path), externalTextures);
     for (const ObjectPtr& root : roots) {
         if (root->GetName().empty())
             root->SetName(path);
@@ -341,6 +352,23 @@ bool Loader::InternalValues(DataInputStream& in, void* out, int64_t count, int e
 {
     if (!InternalBytes(in, out, count * elementBytes))
         return false;
+    FixByteOrder(out, count, elementBytes);
+    return true;
+}
+
+bool Loader::InternalNewValues(DataInputStream& in, void* out, int64_t count, int elementBytes)
+{
+    MemoryInputStream* memory = dynamic_cast<MemoryInputStream*>(&in.GetStream());
+    const int64_t bytes = count * elementBytes;
+    if (!memory || m_RecordBroken || bytes <= 0 || bytes > std::numeric_limits<int32_t>::max() || !out)
+        return InternalValues(in, out, count, elementBytes);
+    // Short of bytes, the stream is used up as a read would use it.
+    if (bytes > static_cast<int64_t>(memory->GetRemaining())) {
+        memory->Commit(static_cast<unsigned int>(memory->GetRemaining()));
+        m_RecordBroken = true;
+        return false;
+    }
+    CopyPastCache(out, memory->Commit(static_cast<unsigned int>(bytes)), static_cast<size_t>(bytes));
     FixByteOrder(out, count, elementBytes);
     return true;
 }

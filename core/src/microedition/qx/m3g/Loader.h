@@ -204,6 +204,10 @@ private:
     bool InternalBytes(DataInputStream& in, void* out, int64_t count);
     // count little-endian values of elementBytes each, put in host order.
     bool InternalValues(DataInputStream& in, void* out, int64_t count, int elementBytes);
+    // As InternalValues, into a block just made that the loader does not
+    // read again: from a file in memory the values are copied past the
+    // cache (qx::CopyPastCache).
+    bool InternalNewValues(DataInputStream& in, void* out, int64_t count, int elementBytes);
     // True when count elements of elementBytes each can still come from the
     // stream; otherwise marks the record broken (with a warning naming
     // what) and returns false, so nothing is allocated for a lying count.

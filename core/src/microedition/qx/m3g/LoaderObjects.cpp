@@ -512,7 +512,7 @@ boost::intrusive_ptr<::m3g::VertexArray> Loader::LoadVertexArray(DataInputStream
     // The array's own storage is one packed block (offset 0, stride of one
     // vertex), so the values are read straight into it in one piece.
     void* values = array->GetData();
-    if (!InternalValues(in, values, valueCount, elementBytes))
+    if (!InternalNewValues(in, values, valueCount, elementBytes))
         return nullptr;
     return array;
 }

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,48 @@ InputStreamPtr PosixFileSystem::OpenInputStream(const String& path)
     // read-all takes it in chunks instead of trusting a truncated count.
     const int size = status.st_size <= static_cast<off_t>(INT_MAX) ? static_cast<int>(status.st_size) : -1;
     return InputStreamPtr(new FileInputStream(file, size));
+}
+
+namespace {
+
+class PosixMappedFile : public MappedFile {
+public:
+    PosixMappedFile(void* bytes, size_t size) : m_Bytes(bytes), m_Size(size) {}
+    ~PosixMappedFile() override { ::munmap(m_Bytes, m_Size); }
+
+    const uint8_t* GetBytes() const override { return static_cast<const uint8_t*>(m_Bytes); }
+    size_t GetSize() const override { return m_Size; }
+
+private:
+    void* const m_Bytes;
+    const size_t m_Size;
+};
+
+}  // namespace
+
+MappedFilePtr PosixFileSystem::MapFile(const String& path)
+{
+    const std::string native = StringToStdString(path);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return MappedFilePtr();
+    // The size is the open file's own, so a file replaced meanwhile is
+    // mapped as it is.
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
+        status.st_size > static_cast<off_t>(INT_MAX)) {
+        ::close(fd);
+        return MappedFilePtr();
+    }
+    const size_t size = static_cast<size_t>(status.st_size);
+    void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    const int error = errno;
+    ::close(fd);
+    if (bytes == MAP_FAILED) {
+        QX_LOG(g_FileSystemWarn) << "PosixFileSystem: cannot map " << path << ": " << std::strerror(error) << "\n";
+        return MappedFilePtr();
+    }
+    return MappedFilePtr(new PosixMappedFile(bytes, size));
 }
 
 OutputStreamPtr PosixFileSystem::OpenOutputStream(const String& path)

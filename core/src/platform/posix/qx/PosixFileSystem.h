@@ -36,6 +36,11 @@ public:
     // skipping "." and every name that begins with "..".
     void ForEach(const String& path, const ForEachCallback& callback) override;
     bool GetFileInfo(const String& path, FileInfo& info) override;
+    // mmap(2) of the whole file, read-only and private, its pages made
+    // present at once. Null, as the interface says, for a missing entry, a
+    // folder, an empty file or one past the int range; a map that fails is
+    // logged.
+    MappedFilePtr MapFile(const String& path) override;
     // Makes the parent folder when missing (parents first), then opens with
     // a C library mode ("wb", "ab", "r+b", ...). A new file gets kFileMode.
     // Null when the folder cannot be made, the mode is not one the C library

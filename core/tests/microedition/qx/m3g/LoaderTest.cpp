@@ -1109,3 +1109,136 @@ TEST_F(LoaderTest, LoaderCanBeReused)
 }
 
 }  // namespace
+
+// --- files the file system maps ----------------------------------------------
+
+namespace {
+
+// A memory file system that also maps its files, as a real one does, and
+// counts the maps.
+class MappingMemoryFileSystem : public qx::testsupport::MemoryFileSystem {
+public:
+    qx::MappedFilePtr MapFile(const qx::String& path) override
+    {
+        qx::InputStreamPtr in = OpenInputStream(path);
+        if (!in)
+            return qx::MappedFilePtr();
+        std::vector<uint8_t> bytes;
+        in->Read(bytes);
+        if (bytes.empty())
+            return qx::MappedFilePtr();
+        ++m_Maps;
+        return qx::MappedFilePtr(new Copy(std::move(bytes)));
+    }
+    int GetMapCount() const { return m_Maps; }
+
+private:
+    class Copy : public qx::MappedFile {
+    public:
+        explicit Copy(std::vector<uint8_t> bytes) : m_Bytes(std::move(bytes)) {}
+        const uint8_t* GetBytes() const override { return m_Bytes.data(); }
+        size_t GetSize() const override { return m_Bytes.size(); }
+
+    private:
+        std::vector<uint8_t> m_Bytes;
+    };
+    int m_Maps = 0;
+};
+
+// What a load gave, in a form two loads can be compared by: each root's
+// class and name (a name after the file's path without its mount), a mesh's
+// vertex values and a list's indices.
+std::string Summary(const ObjectList& roots)
+{
+    std::string out;
+    for (const auto& root : roots) {
+        std::string name = qx::StringToStdString(root->GetName());
+        if (name == "/t/model.m3g" || name == "/m/model.m3g")
+            name = "the path";
+        out += std::to_string(root->GetM3GUniqueClassID()) + " " + name + ":";
+        if (m3g::Mesh* mesh = dynamic_cast<m3g::Mesh*>(root.get())) {
+            if (m3g::VertexBuffer* vertices = mesh->GetVertexBuffer()) {
+                if (m3g::VertexArray* positions = vertices->GetPositions(nullptr)) {
+                    // The values by their FNV-1a hash.
+                    const uint8_t* data = static_cast<const uint8_t*>(positions->GetData());
+                    uint64_t hash = 14695981039346656037ull;
+                    for (int i = 0; data && i < positions->GetVertexCount() * 12; ++i)
+                        hash = (hash ^ data[i]) * 1099511628211ull;
+                    out += " positions " + std::to_string(positions->GetVertexCount()) + " " + std::to_string(hash);
+                }
+            }
+            for (int i = 0; i < mesh->GetSubmeshCount(); ++i) {
+                m3g::IndexBuffer* list = mesh->GetIndexBuffer(i);
+                if (!list)
+                    continue;
+                std::vector<int> indices(static_cast<size_t>(list->GetIndexCount()));
+                list->GetIndices(indices.data(), list->GetIndexCount());
+                out += " list";
+                for (int v : indices)
+                    out += " " + std::to_string(v);
+            }
+        }
+        if (m3g::IndexBuffer* list = dynamic_cast<m3g::IndexBuffer*>(root.get()))
+            out += " indices " + std::to_string(list->GetIndexCount());
+        out += "\n";
+    }
+    return out;
+}
+
+// A mesh whose positions are more than a plain copy's worth of bytes, and
+// strips over them.
+std::string LargeModel()
+{
+    constexpr int kVertices = 2000;
+    std::vector<float> values;
+    for (int v = 0; v < kVertices * 3; ++v)
+        values.push_back(static_cast<float>(v % 997) * 0.5f);
+    M3GRecord positionRecord;
+    positionRecord.Object3D().U8(4).U8(3).U8(0).U16(kVertices);
+    for (float f : values)
+        positionRecord.F32(f);
+    std::vector<uint32_t> indices;
+    for (int k = 0; k < 300; ++k)
+        indices.push_back(static_cast<uint32_t>(k == 150 ? k - 1 : k * 6));
+    M3GBuilder file;
+    file.AddHeader();
+    const uint32_t positions = file.Add(kVertexArray, positionRecord);
+    M3GRecord vb;
+    vb.Object3D().U8(1).U8(2).U8(3).U8(4).Ref(positions).Floats({0, 0, 0}).F32(1).Ref(0).Ref(0).U32(0);
+    const uint32_t vertices = file.Add(kVertexBuffer, vb);
+    const uint32_t strips = file.Add(kStrips, ExplicitStrips(indices, {100, 200}));
+    const uint32_t submesh = file.Add(kSubmesh, M3GRecord().Object3D().Ref(strips).Ref(0));
+    file.Add(kMesh, MeshRecord(vertices, {submesh}, {M3GRecord::Name("large")}));
+    return file.Build();
+}
+
+}  // namespace
+
+// A file that its file system maps is parsed in memory and gives what the
+// same bytes read through a stream give, whole or cut anywhere (the cuts of
+// the large model fall in and around its vertex values).
+TEST_F(LoaderTest, AMappedFileLoadsAsItsStreamDoes)
+{
+    auto mapping = boost::make_shared<MappingMemoryFileSystem>();
+    qx::VFS::GetVFS()->Mount(mapping, L"/", L"/m", qx::VFS::ReadOnly);
+    const auto load = [&](const std::string& bytes, const qx::String& path) {
+        m_Files->AddFile(L"/model.m3g", bytes);
+        mapping->AddFile(L"/model.m3g", bytes);
+        qx::m3g::Loader loader(m_Cache);
+        return Summary(loader.Load(path, true));
+    };
+
+    const std::string large = LargeModel();
+    const std::string whole = load(large, L"/m/model.m3g");
+    EXPECT_EQ(1, mapping->GetMapCount());
+    EXPECT_NE(std::string::npos, whole.find("large: positions 2000")) << whole;
+    EXPECT_NE(std::string::npos, whole.find(" list 0 6 12 ")) << whole;
+    EXPECT_EQ(load(large, L"/t/model.m3g"), whole);
+
+    const size_t cuts[] = {40, 100, 100 + 12000, large.size() - 700, large.size() - 1};
+    for (const size_t n : cuts)
+        EXPECT_EQ(load(large.substr(0, n), L"/t/model.m3g"), load(large.substr(0, n), L"/m/model.m3g")) << n;
+    const std::string small = WellFormedModel();
+    for (size_t n = 0; n <= small.size(); ++n)
+        EXPECT_EQ(load(small.substr(0, n), L"/t/model.m3g"), load(small.substr(0, n), L"/m/model.m3g")) << n;
+}
