@@ -10,6 +10,10 @@
 
 namespace qx {
 
+// With 512-bit stores where the processor has them, else 128-bit ones.
 void CopyPastCache(void* to, const void* from, size_t count);
+// Always the 128-bit form, which every processor of the platform has (the
+// tests check it beside the one this processor takes).
+void CopyPastCacheNarrow(void* to, const void* from, size_t count);
 
 }  // namespace qx
