@@ -282,9 +282,18 @@ QX_WIDE_TARGET inline __mmask32 WideLanes(int64_t count)
 // past them are zeros and the triangles over them the caller's to mask off.
 QX_WIDE_TARGET inline uint32_t WideDropped(const unsigned short* strip, int64_t readable, __m512i& values)
 {
-    values = _mm512_maskz_loadu_epi16(WideLanes(readable), strip);
-    const __m512i b = _mm512_maskz_loadu_epi16(WideLanes(readable - 1), strip + 1);
-    const __m512i c = _mm512_maskz_loadu_epi16(WideLanes(readable - 2), strip + 2);
+    __m512i b;
+    __m512i c;
+    if (readable >= 34) {
+        // All three loads inside the stored indices: no masks to make.
+        values = _mm512_loadu_si512(strip);
+        b = _mm512_loadu_si512(strip + 1);
+        c = _mm512_loadu_si512(strip + 2);
+    } else {
+        values = _mm512_maskz_loadu_epi16(WideLanes(readable), strip);
+        b = _mm512_maskz_loadu_epi16(WideLanes(readable - 1), strip + 1);
+        c = _mm512_maskz_loadu_epi16(WideLanes(readable - 2), strip + 2);
+    }
     return _mm512_cmpeq_epi16_mask(values, b) | _mm512_cmpeq_epi16_mask(b, c) |
            _mm512_cmpeq_epi16_mask(values, c);
 }
