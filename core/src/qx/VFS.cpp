@@ -287,20 +287,28 @@ InputStreamPtr VFS::OpenInputStream(const String& path)
 
 MappedFilePtr VFS::MapFile(const String& path)
 {
-    ThreadLockGuard guard(m_Lock);
+    boost::shared_ptr<IFileSystem> fileSystem;
     String fsPath;
-    MountNode* mount = InternalResolve(path, fsPath);
-    if (!mount)
-        return MappedFilePtr();
-    // The first variant that is there is the file a stream would read, even
-    // where it cannot be mapped.
-    for (const String& variant : m_Variants) {
-        const String variantPath = Path::Variant(fsPath, variant);
-        FileInfo info;
-        if (mount->fileSystem->GetFileInfo(variantPath, info) && !info.isDirectory)
-            return mount->fileSystem->MapFile(variantPath);
+    {
+        ThreadLockGuard guard(m_Lock);
+        MountNode* mount = InternalResolve(path, fsPath);
+        if (!mount)
+            return MappedFilePtr();
+        fileSystem = mount->fileSystem;
+        // The first variant that is there is the file a stream would read,
+        // even where it cannot be mapped.
+        for (const String& variant : m_Variants) {
+            const String variantPath = Path::Variant(fsPath, variant);
+            FileInfo info;
+            if (fileSystem->GetFileInfo(variantPath, info) && !info.isDirectory) {
+                fsPath = variantPath;
+                break;
+            }
+        }
     }
-    return mount->fileSystem->MapFile(fsPath);
+    // Mapping reads the whole file in: other threads' lookups do not wait
+    // for it.
+    return fileSystem->MapFile(fsPath);
 }
 
 OutputStreamPtr VFS::OpenOutputStream(const String& path)

@@ -58,7 +58,8 @@ public:
 
     InputStreamPtr OpenInputStream(const String& path) override;
     // The file OpenInputStream would open (variants first), mapped by its
-    // mount's file system; null when that file system does not map it.
+    // mount's file system, outside the tree's lock (mapping reads the file
+    // in); null when that file system does not map it.
     MappedFilePtr MapFile(const String& path) override;
     OutputStreamPtr OpenOutputStream(const String& path) override;
     OutputStreamPtr OpenOutputStreamAppend(const String& path) override;

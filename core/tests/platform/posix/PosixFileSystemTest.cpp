@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -309,6 +310,9 @@ TEST_F(PosixFileSystemTest, MapsWholeFilesButNotFoldersMissingOrEmptyOnes)
     EXPECT_FALSE(fs.MapFile(dir.WidePath("data")));
     EXPECT_FALSE(fs.MapFile(dir.WidePath("data/none.bin")));
     EXPECT_FALSE(fs.MapFile(dir.WidePath("data/empty.bin")));
+    // A pipe with no writer is refused at once, not waited on.
+    ASSERT_EQ(0, mkfifo(qx::StringToStdString(dir.WidePath("data/pipe")).c_str(), 0600));
+    EXPECT_FALSE(fs.MapFile(dir.WidePath("data/pipe")));
 }
 
 // A mapped file read as a stream gives its bytes and then ends.

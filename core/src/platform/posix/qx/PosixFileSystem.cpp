@@ -123,7 +123,8 @@ private:
 MappedFilePtr PosixFileSystem::MapFile(const String& path)
 {
     const std::string native = StringToStdString(path);
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not waiting on a pipe's writer: only regular files are mapped.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return MappedFilePtr();
     // The size is the open file's own, so a file replaced meanwhile is
