@@ -2,11 +2,39 @@
 # Sets up, checks the layer walls, builds with warnings as errors under
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then
 # builds the tests of threaded code under ThreadSanitizer and runs those.
+# Each phase ends with a line of its wall time and the CPU time (user+sys)
+# its commands took, and the run with the totals: on a machine of N cores
+# the CPU time over N is about what the run takes there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# CPU_NOW: the children's user+sys seconds so far, from bash's own
+# accounting. The builtin must run in this shell, not in a pipe or a command
+# substitution, which would see a subshell's children.
+TIMES_FILE=$(mktemp)
+trap 'rm -f "$TIMES_FILE"' EXIT
+cpu_seconds() {
+  times > "$TIMES_FILE"
+  CPU_NOW=$(awk 'NR == 2 {
+    t = 0
+    for (i = 1; i <= 2; i++) { split($i, a, "m"); t += a[1] * 60 + a[2] }
+    printf "%.0f", t }' "$TIMES_FILE")
+}
+RUN_START=$SECONDS
+PHASE_START=$SECONDS
+PHASE_CPU=0
+phase_done() {
+  cpu_seconds
+  echo "run-tests: phase '$1': $((SECONDS - PHASE_START)) s wall, $((CPU_NOW - PHASE_CPU)) s cpu"
+  PHASE_START=$SECONDS
+  PHASE_CPU=$CPU_NOW
+}
+
 bash scripts/setup-deps.sh
+phase_done setup
 
 bash scripts/check-layers.sh
+phase_done "layer check"
 
 BUILD=${BUILD_DIR:-build/ci}
 TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
@@ -17,10 +45,12 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 cmake --build "$BUILD" -j "$JOBS"
+phase_done "sanitizer build"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+phase_done "sanitizer tests"
 
 # ThreadSanitizer: only the threaded tests, without debug information (the
 # reports name functions; lines are not needed to find a race). GCC's
@@ -30,6 +60,12 @@ cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_TSAN=ON -DQX_THREADED_TESTS_ONLY=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0 -Wno-uninitialized -Wno-maybe-uninitialized"
 cmake --build "$TSAN_BUILD" -j "$JOBS"
+phase_done "thread checker build"
+
 # Allocation tests ask for impossible sizes and expect a refusal.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$PWD/scripts/tsan.supp"
 ctest --test-dir "$TSAN_BUILD" --output-on-failure -j "$JOBS" -L threaded
+phase_done "thread checker tests"
+
+cpu_seconds
+echo "run-tests: total $((SECONDS - RUN_START)) s wall, $CPU_NOW s cpu"
