@@ -1,18 +1,49 @@
 #!/usr/bin/env bash
 # Checks the walls between the layers. Every library shares the core/src
 # include root, so the link graph alone cannot stop a lower layer from
-# including a higher one's header: this table does. Each row names a folder
-# and the include prefixes its files may not use; every crossing is printed
-# as "file:line: text" and the script fails.
+# including a higher one's header: these tables do. Every crossing is printed
+# as "file:line: text   (reason)" and the script fails.
 #
-#   bash scripts/check-layers.sh [ROOT]    (ROOT: the tree to check, default
-#                                          this repository)
+#   bash scripts/check-layers.sh [ROOT]          checks the tree at ROOT
+#                                                (default: this repository)
+#   bash scripts/check-layers.sh --pending [ROOT]
+#                                                prints today's crossings of
+#                                                the game's floors in the
+#                                                format of the pending list
+#   bash scripts/check-layers.sh --update-pending [ROOT]
+#                                                rewrites the pending list
+#                                                from the tree, keeping the
+#                                                reasons of groups that remain
+#   bash scripts/check-layers.sh --graph [ROOT]  prints the include graph of
+#                                                the folders of app/src, with
+#                                                counts, and its cycles
+#
+# The engine (core/, modules/) has one table of folders and the include
+# prefixes each may not use. The game (app/src) has floors: every file of
+# app/src sits on one floor and may include app/src files of its own floor
+# or lower only. Crossings of the floors that are known and not yet mended
+# are listed in scripts/layers-pending.txt (of ROOT); a listed crossing
+# passes, any other fails, and a listed one that no longer exists fails
+# too, so the list only shrinks.
 set -euo pipefail
+MODE=check
+case "${1:-}" in
+  --pending | --update-pending | --graph)
+    MODE=${1#--}
+    shift
+    ;;
+  -*)
+    echo "check-layers: unknown option $1 (--pending, --update-pending, --graph)" >&2
+    exit 2
+    ;;
+esac
 ROOT=${1:-"$(dirname "$0")/.."}
 cd "$ROOT"
+PENDING_LIST=scripts/layers-pending.txt
 
 # folder | prefixes (space-separated) its files may not include.
-# A prefix ending in ">" is a system header, matched as <name>.
+# A prefix ending in ">" is a system header, matched as <name>; one ending in
+# "/>" matches every header below that folder.
 RULES=(
   "core|app/ modules/"
   "modules|app/"
@@ -33,38 +64,357 @@ HEADER_RULES=(
   "core/src/qx|<thread>"
   "core/src/microedition|<thread>"
 )
+# Headers only: the operating system's and the platform libraries' headers
+# (those core/src/platform uses, and their kin) stay behind the platform
+# door, so no unit gets them by including an engine or game header.
+SYSTEM_HEADERS="<sys/> <unistd.h> <pthread.h> <fcntl.h> <dlfcn.h> <dirent.h> <sched.h> <spawn.h> <malloc.h>
+  <endian.h> <netinet/> <arpa/> <EGL/> <GLES/> <SDL2/> <SDL.h> <png.h> <ft2build.h> <fontconfig/>
+  <libavcodec/> <libavformat/> <libavutil/> <libswscale/> <sanitizer/>"
+SYSTEM_HEADER_FOLDERS=(core/src modules app/src)
+SYSTEM_HEADER_DOORS=(core/src/platform app/src/platform)
+
+# The floors of app/src, lowest first.
+FLOORS=("" "foundation" "simulation" "race rules" "two-player race" "presentation" "application")
+# Files on these floors include nothing of the engine's platform layer.
+PLATFORM_FREE_BELOW=5
+
+# path | floor | why, for a row that is not where its area's folder sits.
+# A path ending in "/" is a folder (the deepest row holding a file wins);
+# one without an extension is a class's files (.h, .cpp, ...); one with an
+# extension is that file alone. Paths are below app/src.
+FLOOR_ROWS=(
+  # 1 foundation: shared helpers, content and its descriptions, the save,
+  #   tunings.
+  "general/|1"
+  "zarn/gamedata/|1"
+  "zarn/save/|1"
+  "zarn/debug/|1"
+  "zarn/DeviceTier|1|a plain helper"
+  "zarn/RandomLinearCongruential|1|a plain helper"
+  "zarn/event/description/|1|the race descriptions gamedata/ reads with the careers"
+  "zarn/event/OpponentsComponent|1|the opponents' description, read with the race description"
+  "zarn/event/Rating|1|a race's rating, kept by the progression records"
+  "zarn/event/RaceCompletionEvent|1|the race's result as the achievements read it"
+  "zarn/event/EventLog|1|the event area's log channel; the descriptions write to it"
+  "zarn/car/CarDescriptionComponent|1|the car's content description, read by the careers and the debug editor"
+  "zarn/ui/LocaleUtilities|1|the languages and the race-time format: engine only, used by the race texts and at start-up"
+  "zarn/ui/UILog|1|the log channel of LocaleUtilities"
+  # 2 simulation: the race world's objects and what they drive.
+  "zarn/physics/|2"
+  "zarn/track/|2"
+  "zarn/objects/|2"
+  "zarn/traffic/|2"
+  "zarn/car/|2"
+  "zarn/driveractions/|2"
+  "zarn/powerups/|2"
+  "zarn/lighting/|2"
+  "zarn/queries/|2"
+  "zarn/cameras/|2|track, environment and cameras are one subsystem: the car implements ICameraCar and shakes the camera, the race states pick the controllers; needs nothing above track/"
+  "zarn/rendering/|2|effects, particles, animated meshes and cutscenes are components of the race scene that the car and the race states drive; needs nothing above track/"
+  "zarn/sound/|2|the car, its crashes and the traffic play through the sound manager; needs nothing above general/"
+  "zarn/layers/IDriverActions|2|what the race layer asks of the driver actions; driveractions/ implements it"
+  "zarn/event/IPowerUpChargeTimes|2|what an AI controller says of its gadgets' charge; car/AICarController implements it"
+  "zarn/event/RaceOutcomeEvents|2|the successes the modes post to the player's car, which the driver actions pay for"
+  "zarn/event/RaceSeedSource|2|where the traffic, the gadgets and the AI take their seeds; engine clock only"
+  # 3 race rules: the modes, their states and the race scene.
+  "zarn/event/|3"
+  "zarn/layers/ZARNScene|3|the race scene"
+  "zarn/layers/RaceSceneLog|3|the race scene's log channel"
+  "zarn/layers/GameObjectFlags|3|what the race scene's spawn check looks for"
+  "zarn/layers/IRaceComponent|3|what the race layer asks of the race component; event/RaceComponentAdapter implements it"
+  "zarn/layers/IRaceUsageSource|3|IRaceComponent answers the player's side in its terms; the race layer implements it"
+  "zarn/layers/HUDMessageOptions|3|one HUD message as the race rules post it"
+  # 4 two-player race.
+  "zarn/multiplayer/|4"
+  "multiplayer/|4|the two-player transport and session, under zarn/multiplayer/"
+  # 5 presentation: layers, HUD, input, screens.
+  "zarn/layers/|5"
+  "zarn/ui/|5"
+  "zarn/mainmenu/|5"
+  "zarn/showroom/|5"
+  "zarn/minimap/|5"
+  "zarn/carmarkers/|5"
+  "zarn/floatymessages/|5"
+  "zarn/tips/|5"
+  "zarn/Application.h|5|GetApplication() is open to the screens, not below them; Application.cpp, which builds the screens, is on floor 6"
+  "general/views/|5|the platform's video and web views, shown by the screens only"
+  "general/rendering/RenderToImage|5|reads the GL frame buffer back, for the screens"
+  "general/http/|5|the online code: reached from the presentation floor and above only"
+  "microedition/|5|the online web-service toolkit (app/src/microedition): reached from the presentation floor and above only"
+  "zarn/AnimatedModelComponent|5|the sample program's scene"
+  "zarn/ControlsLayer|5|the sample program's layers"
+  "zarn/DemoLayers|5|the sample program's layers"
+  "zarn/LayoutOverlayLayer|5|the sample program's layers"
+  "zarn/LevelBar|5|the sample program's layers"
+  "zarn/SceneLayer|5|the sample program's layers"
+  "zarn/TrackLayer|5|the sample program's layers"
+  # 6 application: start-up, the screens' wiring and the loaders' hand-back.
+  "zarn/Application.cpp|6"
+  "zarn/ApplicationLog|6"
+  "zarn/ComponentTypes|6|registers every component type by name at start-up, up to the race modes"
+  "zarn/DemoApplication|6|the sample program's application"
+  "zarn/event/EventLoaderTask.cpp|6|the loaders' hand-back: builds the race with its layer, HUD and two-player monitors and hands the layer to the loading screen"
+  "platform/|6|the program: options, host and main"
+)
 
 failures=0
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
 
-# check <folder> <prefixes> <name-pattern...>
+# pattern_of <prefix>: the include line that uses the prefix, as an ERE.
+pattern_of() {
+  local prefix=$1
+  if [[ $prefix == \<*/\> ]]; then
+    pattern="^[[:space:]]*#[[:space:]]*include[[:space:]]*${prefix%>}"
+  elif [[ $prefix == \<* ]]; then
+    pattern="^[[:space:]]*#[[:space:]]*include[[:space:]]*${prefix//./\\.}"
+  else
+    pattern="^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]${prefix//./\\.}"
+  fi
+}
+
+# check <folder> <prefixes> <name-pattern...>: one search for all the
+# prefixes (the check runs first in CI), then each hit is told its prefix.
 check() {
   local folder=$1 prefixes=$2
   shift 2
   [ -d "$folder" ] || return 0
-  local prefix pattern
+  local prefix all="" hit text
   for prefix in $prefixes; do
-    if [[ $prefix == \<* ]]; then
-      pattern="^[[:space:]]*#[[:space:]]*include[[:space:]]*${prefix//./\\.}"
-    else
-      pattern="^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]${prefix//./\\.}"
-    fi
-    while IFS= read -r hit; do
-      [ -n "$hit" ] || continue
-      echo "$hit   (${folder} may not include ${prefix})"
-      failures=$((failures + 1))
-    done < <(find "$folder" -type f \( "$@" \) -print0 | sort -z | xargs -0 -r grep -n -H -E "$pattern" || true)
+    pattern_of "$prefix"
+    all+="${all:+|}($pattern)"
   done
+  while IFS= read -r hit; do
+    [ -n "$hit" ] || continue
+    text=${hit#*:}
+    text=${text#*:}
+    for prefix in $prefixes; do
+      pattern_of "$prefix"
+      if [[ $text =~ $pattern ]]; then
+        echo "$hit   (${folder} may not include ${prefix})"
+        failures=$((failures + 1))
+        break
+      fi
+    done
+  done < <(find "$folder" "${prune[@]}" -type f \( "$@" \) -print0 | sort -z | xargs -0 -r grep -n -H -E "$all" || true)
 }
 
-for rule in "${RULES[@]}"; do
-  check "${rule%%|*}" "${rule#*|}" -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.c'
-done
-for rule in "${HEADER_RULES[@]}"; do
-  check "${rule%%|*}" "${rule#*|}" -name '*.h' -o -name '*.hpp'
+# The game's floors. Writes the crossings to $tmp/crossings ("report|key|group"
+# a line), the stale entries of the pending list to $tmp/stale and the count
+# of listed crossings to $tmp/listed; or, with "graph", the folder graph.
+app_floors() {
+  local mode=$1
+  : > "$tmp/files"
+  : > "$tmp/includes"
+  if [ -d app/src ]; then
+    (cd app/src && find . -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.c' -o -name '*.inl' \) |
+      sed 's|^\./||' | LC_ALL=C sort) > "$tmp/files"
+    (cd app/src && tr '\n' '\0' < "$tmp/files" |
+      xargs -0 -r grep -n -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' || true) > "$tmp/includes"
+  fi
+  local i
+  for ((i = 1; i < ${#FLOORS[@]}; i++)); do echo "$i|${FLOORS[$i]}"; done > "$tmp/floors"
+  printf '%s\n' "${FLOOR_ROWS[@]}" > "$tmp/rows"
+  if [ -f "$PENDING_LIST" ]; then cp "$PENDING_LIST" "$tmp/pending"; else : > "$tmp/pending"; fi
+  LC_ALL=C awk -v mode="$mode" -v out="$tmp" -v list="$PENDING_LIST" -v platform_free_below="$PLATFORM_FREE_BELOW" \
+    -v floors_file="$tmp/floors" -v rows_file="$tmp/rows" -v files_file="$tmp/files" -v pending_file="$tmp/pending" '
+    FILENAME == floors_file { split($0, f, "|"); floor_name[f[1] + 0] = f[2]; next }
+    FILENAME == rows_file { split($0, r, "|"); row[r[1]] = r[2] + 0; next }
+    FILENAME == files_file { file[$0] = 1; next }
+    FILENAME == pending_file {
+      if ($0 ~ /^## /) { group = substr($0, 4); key = group; sub(/: .*/, "", key); reason[key] = group; next }
+      if ($0 ~ /^[ \t]*(#|$)/) next
+      listed[$1 " " $2] = FNR
+      next
+    }
+    # The deepest row holding a path: the file, its class, its folders.
+    function row_of(p,   d, s) {
+      if (p in row_key) return row_key[p]
+      if (p in row) return row_key[p] = p
+      s = p
+      if (sub(/\.[^.\/]*$/, "", s) && (s in row)) return row_key[p] = s
+      d = p
+      while (sub(/[^\/]+\/?$/, "", d) && d != "")
+        if (d in row) return row_key[p] = d
+      return row_key[p] = ""
+    }
+    function floor_label(n) { return "floor " n " " floor_name[n] }
+    # The area a file of app/src belongs to in the folder graph.
+    function area(p,   parts, n) {
+      n = split(p, parts, "/")
+      if (parts[1] == "zarn") return n == 2 ? "zarn(root)" : "zarn/" parts[2]
+      return parts[1]
+    }
+    function crossing(p, line, text, header, why, group,   k) {
+      k = "app/src/" p " " header
+      if (k in report) report[k] = report[k] "\n"
+      report[k] = report[k] "app/src/" p ":" line ":" text "   (" why ")"
+      print k SUBSEP group > (out "/crossings")
+    }
+    {
+      # path:line:text of one include.
+      p = $0; sub(/:.*/, "", p)
+      rest = substr($0, length(p) + 2)
+      line = rest; sub(/:.*/, "", line)
+      text = substr(rest, length(line) + 2)
+      if (!match(text, /["<][^">]+[">]/)) next
+      header = substr(text, RSTART + 1, RLENGTH - 2)
+      if (mode == "graph" && (header in file) && area(p) != area(header)) edge[area(p) " -> " area(header)]++
+      from = row_of(p)
+      if (from == "") next
+      if (header in file) {
+        to = row_of(header)
+        if (to == "" || row[to] == row[from]) next
+        pair[row[from] " " floor_name[row[from]] " -> " row[to] " " floor_name[row[to]] (row[to] > row[from] ? "   (upward)" : "")]++
+        if (row[to] < row[from] || mode == "graph") next
+        crossing(p, line, text, header,
+                 from " (" floor_label(row[from]) ") may not include " to " (" floor_label(row[to]) ")",
+                 row[from] " " floor_name[row[from]] " -> " row[to] " " floor_name[row[to]] " (" to ")")
+      } else if (mode != "graph" && header ~ /^platform\// && row[from] < platform_free_below) {
+        crossing(p, line, text, header,
+                 from " (" floor_label(row[from]) ") may not include platform/ (below " floor_label(platform_free_below) ")",
+                 row[from] " " floor_name[row[from]] " -> platform/")
+      }
+    }
+    # Tarjan: the strongly connected components of the folder graph.
+    function connect(v,   i, w, c, n) {
+      index_of[v] = low[v] = ++counter
+      stack[++top] = v; on_stack[v] = 1
+      for (i = 1; i <= out_count[v]; i++) {
+        w = out_to[v, i]
+        if (!(w in index_of)) { connect(w); if (low[w] < low[v]) low[v] = low[w] }
+        else if (on_stack[w] && index_of[w] < low[v]) low[v] = index_of[w]
+      }
+      if (low[v] == index_of[v]) {
+        n = 0
+        do { w = stack[top--]; on_stack[w] = 0; member[++n] = w } while (w != v)
+        if (n > 1) {
+          cycles++
+          c = ""
+          sort_members(n)
+          for (i = 1; i <= n; i++) c = c " " member[i]
+          print "cycle of " n " folders:" c
+        }
+      }
+    }
+    function sort_members(n,   i, j, t) {
+      for (i = 2; i <= n; i++)
+        for (j = i; j > 1 && member[j - 1] > member[j]; j--) { t = member[j]; member[j] = member[j - 1]; member[j - 1] = t }
+    }
+    END {
+      if (mode == "graph") {
+        print "# includes between the folders of app/src: from -> to count"
+        for (e in edge) {
+          split(e, ends, " -> ")
+          print e " " edge[e] | "LC_ALL=C sort"
+          out_to[ends[1], ++out_count[ends[1]]] = ends[2]
+          node[ends[1]] = node[ends[2]] = 1
+        }
+        close("LC_ALL=C sort")
+        print ""
+        print "# cycles among the folders (strongly connected components)"
+        for (v in node) if (!(v in index_of)) connect(v)
+        if (!cycles) print "no cycle among the folders"
+        print ""
+        print "# includes between the floors (scripts/check-layers.sh): from -> to count"
+        for (e in pair) print e "   " pair[e] | "LC_ALL=C sort"
+        close("LC_ALL=C sort")
+        exit
+      }
+      # Files no row places.
+      for (p in file) if (row_of(p) == "")
+        print "app/src/" p ":1: (no floor)   (no row of the floor table holds it: give its folder or class a floor)" > (out "/unplaced")
+      # Crossings the list does not name, and names that cross no more.
+      n = 0
+      for (k in report) {
+        if (k in listed) n++
+        else print report[k] > (out "/unlisted")
+      }
+      print n > (out "/listed")
+      for (k in listed) if (!(k in report))
+        print list ":" listed[k] ": " k "   (a listed crossing that is no longer there: drop it from the list)" > (out "/stale")
+      # The reasons already written, for the pending list to keep.
+      for (k in reason) print k SUBSEP reason[k] > (out "/reasons")
+    }
+  ' "$tmp/floors" "$tmp/rows" "$tmp/files" "$tmp/pending" "$tmp/includes"
+}
+
+# The crossings of today's tree in the pending list's format: a group a line
+# "## <floor> -> <floor> (<row>): why", then its crossings sorted.
+pending_list() {
+  cat << 'EOF'
+# Includes that cross the floors of app/src (scripts/check-layers.sh) and are
+# not yet mended: "file included-header", one a line, under a "## " line that
+# names the floors and says why the crossing is there and how it is to go.
+# The check passes these and fails on any other crossing, and on a line here
+# that no longer crosses, so the list only shrinks. Regenerate it with
+#   bash scripts/check-layers.sh --update-pending
+# (the reasons of the groups that remain are kept).
+EOF
+  [ -s "$tmp/crossings" ] || return 0
+  touch "$tmp/reasons"
+  LC_ALL=C awk -F'\034' -v reasons="$tmp/reasons" '
+    BEGIN { while ((getline l < reasons) > 0) { split(l, r, "\034"); why[r[1]] = r[2] } }
+    { groups[$2] = groups[$2] $1 "\n" }
+    END {
+      for (g in groups) print g | "LC_ALL=C sort -u > \"" reasons ".order\""
+      close("LC_ALL=C sort -u > \"" reasons ".order\"")
+      while ((getline g < (reasons ".order")) > 0) {
+        print ""
+        print "## " ((g in why) ? why[g] : g ": (why it crosses, and how it is to be mended)")
+        printf "%s", groups[g] | "LC_ALL=C sort -u"
+        close("LC_ALL=C sort -u")
+      }
+    }' "$tmp/crossings"
+}
+
+if [ "$MODE" = graph ]; then
+  app_floors graph
+  exit 0
+fi
+
+if [ "$MODE" = check ]; then
+  prune=()
+  for rule in "${RULES[@]}"; do
+    check "${rule%%|*}" "${rule#*|}" -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.c'
+  done
+  for rule in "${HEADER_RULES[@]}"; do
+    check "${rule%%|*}" "${rule#*|}" -name '*.h' -o -name '*.hpp'
+  done
+  prune=()
+  for door in "${SYSTEM_HEADER_DOORS[@]}"; do prune+=(-path "$door" -prune -o); done
+  for folder in "${SYSTEM_HEADER_FOLDERS[@]}"; do
+    check "$folder" "$SYSTEM_HEADERS" -name '*.h' -o -name '*.hpp'
+  done
+fi
+
+: > "$tmp/crossings"
+: > "$tmp/unplaced"
+: > "$tmp/unlisted"
+: > "$tmp/stale"
+app_floors check
+if [ "$MODE" = pending ]; then
+  pending_list
+  exit 0
+fi
+if [ "$MODE" = update-pending ]; then
+  pending_list > "$tmp/new-list"
+  mkdir -p "$(dirname "$PENDING_LIST")"
+  mv "$tmp/new-list" "$PENDING_LIST"
+  echo "check-layers: $PENDING_LIST: $(grep -c '^app/' "$PENDING_LIST" || true) crossing(s) not yet mended"
+  exit 0
+fi
+
+for report in unplaced unlisted stale; do
+  while IFS= read -r hit; do
+    echo "$hit"
+    failures=$((failures + 1))
+  done < <(LC_ALL=C sort -t: -k1,1 -k2,2n "$tmp/$report")
 done
 
+listed=$(cat "$tmp/listed")
 if [ "$failures" -ne 0 ]; then
   echo "check-layers: $failures include(s) cross a layer wall" >&2
   exit 1
 fi
-echo "check-layers: no include crosses a layer wall"
+echo "check-layers: no include crosses a layer wall ($listed listed in $PENDING_LIST, not yet mended)"

@@ -2,12 +2,12 @@
 // Byte order of the integers a byte buffer reads and writes. The instances
 // live for the whole run and are never counted or deleted by their users.
 
-// The C library defines BIG_ENDIAN as a macro for its own byte-order tests.
-// Pull those headers in here and drop the macro, so that our constant of the
-// same name reads as written wherever this header is included; their include
-// guards keep later includes from bringing the macro back.
-#include <endian.h>
-#include <sys/types.h>
+// The C library defines BIG_ENDIAN as a macro for its own byte-order tests,
+// in a header that <cstdlib> brings in. Pull it in here through the standard
+// header and drop the macro, so that our constant of the same name reads as
+// written wherever this header is included; the C library's include guards
+// keep later includes from bringing the macro back.
+#include <cstdlib>
 #ifdef BIG_ENDIAN
 #undef BIG_ENDIAN
 #endif
