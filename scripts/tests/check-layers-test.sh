@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The layer check passes a clean tree and fails on planted crossings, naming
-# the file and line of each.
+# the file and line of each; the pending list passes what it names, fails a
+# name that crosses no more, and regenerates; the folder graph shows cycles.
 set -euo pipefail
 CHECK="$(cd "$(dirname "$0")/.." && pwd)/check-layers.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
+passed=0
 
 fail() { echo "FAIL: $*"; failed=1; }
 
@@ -16,21 +18,70 @@ plant() {  # plant <root> <file> <line>...
   printf '%s\n' "$@" > "$root/$file"
 }
 
+# plant_cases <root> <case>...: each case "file|line|text" puts text on that
+# line of a new file.
+plant_cases() {
+  local root=$1 c file line text i lines
+  shift
+  for c in "$@"; do
+    IFS='|' read -r file line text <<<"$c"
+    lines=()
+    for ((i = 1; i < line; i++)); do lines+=("// line $i"); done
+    plant "$root" "$file" "${lines[@]}" "$text"
+  done
+}
+
 clean="$work/clean"
 plant "$clean" core/src/qx/Thing.h '#pragma once' '#include "qx/Alloc.h"' '#include <vector>'
-plant "$clean" core/src/qx/Thing.cpp '#include "qx/Thing.h"' '#include <thread>'
-plant "$clean" core/src/microedition/m3g/Mesh.h '#pragma once' '#include "qx/Task.h"'
+plant "$clean" core/src/qx/Thing.cpp '#include "qx/Thing.h"' '#include <thread>' '#include <unistd.h>'
+plant "$clean" core/src/microedition/m3g/Mesh.h '#pragma once' '#include "qx/Task.h"' '#include <cstdlib>'
 plant "$clean" core/src/platform/posix/qx/Lock.cpp '#include <pthread.h>' '#include <mutex>'
+plant "$clean" core/src/platform/linux/qx/Host.h '#pragma once' '#include <EGL/egl.h>' '#include <sys/types.h>'
 plant "$clean" core/src/platform/linux/qx/Host.cpp '#include "platform/opengles/qx/IViewGLES.h"'
-plant "$clean" app/src/zarn/Game.cpp '#include "platform/linux/qx/Host.h"' '#include "qx/componentsold/Actor.h"'
+plant "$clean" app/src/platform/linux/Options.h '#pragma once' '#include <unistd.h>' '#include "zarn/Application.h"'
+# One file a floor, each including its own floor and every one below; the
+# rows that place a class or a file apart from its folder, used as they may.
+plant "$clean" app/src/general/math/Spline.h '#pragma once' '#include "general/Names.h"'
+plant "$clean" app/src/general/Names.h '#pragma once'
+plant "$clean" app/src/zarn/gamedata/Career.h '#pragma once' '#include "zarn/event/description/RaceDescription.h"' \
+  '#include "zarn/car/CarDescriptionComponent.h"'
+plant "$clean" app/src/zarn/event/description/RaceDescription.h '#pragma once' '#include "general/math/Spline.h"'
+plant "$clean" app/src/zarn/car/CarDescriptionComponent.h '#pragma once' '#include "zarn/gamedata/Career.h"'
+plant "$clean" app/src/zarn/car/Car.h '#pragma once' '#include "zarn/physics/Body.h"' '#include "microedition/m3g/Node.h"'
+plant "$clean" app/src/zarn/car/Engine.cpp '#include "zarn/car/Car.h"' '#include "zarn/layers/RaceLayer.h"'
+plant "$clean" app/src/zarn/physics/Body.h '#pragma once' '#include "zarn/gamedata/Career.h"' '#include "zarn/layers/IDriverActions.h"'
+plant "$clean" app/src/zarn/layers/IDriverActions.h '#pragma once'
+plant "$clean" app/src/zarn/event/Race.h '#pragma once' '#include "zarn/car/Car.h"' '#include "zarn/layers/ZARNScene.h"'
+plant "$clean" app/src/zarn/layers/ZARNScene.h '#pragma once' '#include "zarn/track/Track.h"'
+plant "$clean" app/src/zarn/track/Track.h '#pragma once'
+plant "$clean" app/src/zarn/multiplayer/Session.h '#pragma once' '#include "zarn/event/Race.h"' '#include "multiplayer/Packet.h"'
+plant "$clean" app/src/multiplayer/Packet.h '#pragma once'
+plant "$clean" app/src/zarn/layers/HUDLayer.h '#pragma once' '#include "zarn/multiplayer/Session.h"' \
+  '#include "zarn/layers/ZARNScene.h"' '#include "zarn/Application.h"' '#include "general/http/Query.h"' \
+  '#include "microedition/io/Connection.h"' '#include "platform/linux/qx/Host.h"'
+plant "$clean" app/src/zarn/layers/RaceLayer.h '#pragma once' '#include "zarn/layers/HUDLayer.h"'
+plant "$clean" app/src/general/http/Query.h '#pragma once' '#include "general/Names.h"'
+plant "$clean" app/src/microedition/io/Connection.h '#pragma once' '#include "general/http/Query.h"'
+plant "$clean" app/src/zarn/Application.h '#pragma once' '#include "zarn/layers/HUDLayer.h"'
+plant "$clean" app/src/zarn/Application.cpp '#include "zarn/Application.h"' '#include "zarn/ComponentTypes.h"' \
+  '#include "platform/linux/qx/Host.h"' '#include "qx/componentsold/Actor.h"'
+plant "$clean" app/src/zarn/ComponentTypes.h '#pragma once'
+plant "$clean" app/src/zarn/event/EventLoaderTask.h '#pragma once' '#include "zarn/event/Race.h"'
+plant "$clean" app/src/zarn/event/EventLoaderTask.cpp '#include "zarn/event/EventLoaderTask.h"' '#include "zarn/layers/RaceLayer.h"'
+# A crossing not yet mended, listed.
+plant "$clean" scripts/layers-pending.txt '# planted' '## 2 simulation -> 5 presentation (zarn/layers/): planted reason' \
+  'app/src/zarn/car/Engine.cpp zarn/layers/RaceLayer.h'
 if ! out=$(bash "$CHECK" "$clean" 2>&1); then
   fail "a clean tree was refused: $out"
 fi
+grep -q "(1 listed in scripts/layers-pending.txt" <<<"$out" || fail "the listed crossing was not counted: $out"
+passed=$((passed + 1))
 
 dirty="$work/dirty"
 cp -r "$clean" "$dirty"
-# (file, line, text, what the report must name)
+# (file, line, text): each must be reported as file:line.
 cases=(
+  # The engine's walls.
   "core/src/microedition/m3g/Renderer.h|3|#include \"qx/componentsold/Scene.h\""
   "core/src/qx/Task.h|2|#include \"platform/posix/qx/ThreadLock.h\""
   "core/src/qx/debug/Menu.h|4|  #  include <mutex>"
@@ -40,13 +91,38 @@ cases=(
   "core/src/platform/posix/qx/RunLoop.cpp|2|#include \"microedition/m3g/renderer/Renderer.h\""
   "core/tests/qx/Test.cpp|2|#include \"app/src/zarn/Game.h\""
   "modules/widgets/Widget.cpp|2|#include <app/zarn/Game.h>"
+  # System headers stay behind the platform door, in headers.
+  "core/src/microedition/nio/Order.h|3|#include <sys/types.h>"
+  "core/src/qx/Clock.h|2|#include <unistd.h>"
+  "modules/widgets/Window.h|2|#include <SDL2/SDL.h>"
+  "app/src/zarn/car/Gpu.h|4|#include <EGL/egl.h>"
+  # Every floor boundary of app/src, one floor up.
+  "app/src/zarn/gamedata/Unlocks.cpp|2|#include \"zarn/car/Car.h\""
+  "app/src/zarn/physics/Contact.cpp|3|#include \"zarn/event/Race.h\""
+  "app/src/zarn/event/RaceEnd.cpp|2|#include \"zarn/multiplayer/Session.h\""
+  "app/src/multiplayer/Link.cpp|2|#include \"zarn/layers/HUDLayer.h\""
+  "app/src/zarn/layers/Loading.cpp|5|#include \"zarn/ComponentTypes.h\""
+  # The rows of a class, a file and a sub-folder hold their own floor.
+  "app/src/zarn/car/CarDescriptionComponent.cpp|2|#include \"zarn/car/Car.h\""
+  "app/src/zarn/layers/ZARNScene.cpp|2|#include \"zarn/layers/HUDLayer.h\""
+  "app/src/zarn/Application.h|3|#include \"zarn/ComponentTypes.h\""
+  "app/src/zarn/event/description/Opponents.h|2|#include \"zarn/event/Race.h\""
+  # The online code: the presentation floor and above only.
+  "app/src/zarn/event/Leaderboard.cpp|2|#include \"general/http/Query.h\""
+  "app/src/zarn/car/Telemetry.cpp|3|#include \"microedition/io/Connection.h\""
+  "app/src/general/Report.cpp|2|#include \"microedition/io/Connection.h\""
+  # No platform/ below the presentation floor.
+  "app/src/zarn/track/Loader.cpp|2|#include \"platform/linux/qx/Host.h\""
+  "app/src/zarn/event/Pause.cpp|2|#include \"platform/opengles/qx/IViewGLES.h\""
+  # A crossing the pending list does not name, beside one it names.
+  "app/src/zarn/powerups/Spike.cpp|2|#include \"zarn/layers/RaceLayer.h\""
+  # A file no row places.
+  "app/src/zarn/newarea/Thing.cpp|1|#include \"general/Names.h\""
 )
-for c in "${cases[@]}"; do
-  IFS='|' read -r file line text <<<"$c"
-  lines=()
-  for ((i = 1; i < line; i++)); do lines+=("// line $i"); done
-  plant "$dirty" "$file" "${lines[@]}" "$text"
-done
+plant_cases "$dirty" "${cases[@]}"
+# A listed crossing that is no longer there.
+echo 'app/src/zarn/car/Gone.cpp zarn/layers/RaceLayer.h' >> "$dirty/scripts/layers-pending.txt"
+stale_line=$(grep -c '' "$dirty/scripts/layers-pending.txt")
 if out=$(bash "$CHECK" "$dirty" 2>&1); then
   fail "planted crossings passed"
 fi
@@ -54,12 +130,63 @@ for c in "${cases[@]}"; do
   IFS='|' read -r file line text <<<"$c"
   grep -q -F "$file:$line:" <<<"$out" || fail "no report of $file:$line ($text) in: $out"
 done
-# A .cpp may use <thread>; only headers may not.
-grep -q -F "core/src/qx/Thing.cpp" <<<"$out" && fail "a .cpp using <thread> was reported"
+grep -q -F "scripts/layers-pending.txt:$stale_line: app/src/zarn/car/Gone.cpp zarn/layers/RaceLayer.h" <<<"$out" ||
+  fail "no report of the stale pending entry in: $out"
+# A .cpp may use <thread> and system headers; only headers may not. A
+# listed crossing passes; an engine header of the same name as an online
+# folder is not the online code.
+for quiet in core/src/qx/Thing.cpp core/src/platform/linux/qx/Host.h app/src/platform/ app/src/zarn/car/Engine.cpp \
+  app/src/zarn/car/Car.h; do
+  grep -q -F "$quiet" <<<"$out" && fail "$quiet was reported in: $out"
+done
 # Each crossing once, and the count names them all.
-grep -q "check-layers: ${#cases[@]} include(s) cross a layer wall" <<<"$out" || fail "wrong count in: $out"
+grep -q "check-layers: $((${#cases[@]} + 1)) include(s) cross a layer wall" <<<"$out" || fail "wrong count in: $out"
+passed=$((passed + 1))
+
+# The pending list regenerates from the tree: every crossing of the floors
+# in its format, the reasons of the groups that remain kept, the stale line
+# gone; after that the tree's floors pass.
+pending=$(bash "$CHECK" --pending "$dirty")
+for want in \
+  "## 2 simulation -> 5 presentation (zarn/layers/): planted reason" \
+  "app/src/zarn/car/Engine.cpp zarn/layers/RaceLayer.h" \
+  "app/src/zarn/powerups/Spike.cpp zarn/layers/RaceLayer.h" \
+  "## 3 race rules -> 5 presentation (general/http/): (why it crosses, and how it is to be mended)" \
+  "app/src/zarn/event/Leaderboard.cpp general/http/Query.h" \
+  "## 2 simulation -> platform/: (why it crosses, and how it is to be mended)" \
+  "app/src/zarn/track/Loader.cpp platform/linux/qx/Host.h"; do
+  grep -q -x -F "$want" <<<"$pending" || fail "--pending lacks '$want' in: $pending"
+done
+grep -q -F "Gone.cpp" <<<"$pending" && fail "--pending kept the stale entry: $pending"
+floors_only="$work/floors-only"
+mkdir -p "$floors_only"
+cp -r "$dirty/app" "$dirty/scripts" "$floors_only"
+rm -r "$floors_only/app/src/zarn/newarea" "$floors_only/app/src/zarn/car/Gpu.h"
+bash "$CHECK" --update-pending "$floors_only" > /dev/null
+if ! out=$(bash "$CHECK" "$floors_only" 2>&1); then
+  fail "the tree still fails after --update-pending: $out"
+fi
+grep -q -x -F "## 2 simulation -> 5 presentation (zarn/layers/): planted reason" "$floors_only/scripts/layers-pending.txt" ||
+  fail "--update-pending lost a reason: $(cat "$floors_only/scripts/layers-pending.txt")"
+passed=$((passed + 1))
+
+# The folder graph: edges with counts, and the cycles the upward includes
+# make.
+graph=$(bash "$CHECK" --graph "$dirty")
+for want in "zarn/car -> zarn/layers 1" "zarn/layers -> zarn/multiplayer 1" "zarn/car -> zarn/physics 1" \
+  "cycle of 7 folders: multiplayer zarn/car zarn/event zarn/gamedata zarn/layers zarn/multiplayer zarn/physics" \
+  "cycle of 2 folders: general microedition" \
+  "2 simulation -> 5 presentation   (upward)   3"; do
+  grep -q -x -F "$want" <<<"$graph" || fail "--graph lacks '$want' in: $graph"
+done
+acyclic="$work/acyclic"
+plant "$acyclic" app/src/zarn/car/Car.h '#pragma once' '#include "zarn/physics/Body.h"'
+plant "$acyclic" app/src/zarn/physics/Body.h '#pragma once'
+graph=$(bash "$CHECK" --graph "$acyclic")
+grep -q -x -F "no cycle among the folders" <<<"$graph" || fail "an acyclic graph showed a cycle: $graph"
+passed=$((passed + 1))
 
 if [ "$failed" -ne 0 ]; then
   exit 1
 fi
-echo "check-layers-test: 1 passed, 0 failed"
+echo "check-layers-test: $passed passed, 0 failed"
