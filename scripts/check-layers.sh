@@ -199,9 +199,11 @@ check() {
   done < <(find "$folder" "${prune[@]}" -type f \( "$@" \) -print0 | sort -z | xargs -0 -r grep -n -H -E "$all" || true)
 }
 
-# The game's floors. Writes the crossings to $tmp/crossings ("report|key|group"
-# a line), the stale entries of the pending list to $tmp/stale and the count
-# of listed crossings to $tmp/listed; or, with "graph", the folder graph.
+# The game's floors. Writes the files no row places to $tmp/unplaced, every
+# crossing to $tmp/crossings (its pending-list entry and group), those the
+# list does not name to $tmp/unlisted, the list's stale entries to
+# $tmp/stale, the count of listed ones to $tmp/listed and the groups'
+# reasons to $tmp/reasons; or, with "graph", prints the folder graph.
 app_floors() {
   local mode=$1
   : > "$tmp/files"
