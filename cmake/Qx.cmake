@@ -39,7 +39,6 @@ function(qx_library name)
   add_library(${name} STATIC ${QX_EMPTY_SOURCE} ${srcs})
   target_include_directories(${name} PUBLIC ${A_ROOT} ${A_INCLUDES})
   target_link_libraries(${name} PUBLIC ${A_DEPS} Boost::boost Threads::Threads)
-  qx_build_speed(${name} LIBRARY)
 endfunction()
 
 # The allocation entry points (global operator new/delete) go into every
@@ -48,9 +47,6 @@ function(qx_executable name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:qx_new>)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
-  if("GTest::gtest" IN_LIST A_DEPS)
-    qx_build_speed(${name} TEST)
-  endif()
 endfunction()
 
 # qx_test_folders(<root> DEPS <target>...)

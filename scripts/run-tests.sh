@@ -41,16 +41,11 @@ TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
 JOBS=$(nproc)
 export CCACHE_NOHASHDIR=1
 export CCACHE_BASEDIR="$PWD"
-# Precompiled headers hit the cache only when it ignores their defines and
-# time stamps.
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-# Both builds: common headers precompiled, the mold linker
-# (cmake/QxBuildSpeed.cmake). Without debug information: the sanitizers'
-# reports name the functions, and a failing test is rerun with -g in a build
-# of one's own.
-SPEED=(-DQX_PCH=ON -DQX_LINKER=mold)
+# Both builds link with lld (cmake/QxBuildSpeed.cmake) and carry no debug
+# information: the sanitizers' reports name the functions, and a failing
+# test is rerun with -g in a build of one's own.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON "${SPEED[@]}" \
+  -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON -DQX_LINKER=lld \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0"
 cmake --build "$BUILD" -j "$JOBS"
 phase_done "sanitizer build"
@@ -66,7 +61,7 @@ phase_done "sanitizer tests"
 # instrumentation; the build above keeps that warning as an error.
 # Only the threaded tests' executables and what they need are built.
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DQX_WERROR=ON -DQX_TSAN=ON -DQX_THREADED_TESTS_ONLY=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=OFF "${SPEED[@]}" \
+  -DQX_WERROR=ON -DQX_TSAN=ON -DQX_THREADED_TESTS_ONLY=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=OFF -DQX_LINKER=lld \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0 -Wno-uninitialized -Wno-maybe-uninitialized"
 cmake --build "$TSAN_BUILD" -j "$JOBS" --target qx_threaded_tests
 phase_done "thread checker build"
