@@ -5,6 +5,7 @@
 # is the layering (the engine under core/ never sees app/).
 
 set(QX_EMPTY_SOURCE ${CMAKE_CURRENT_LIST_DIR}/empty.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/QxBuildSpeed.cmake)
 
 # qx_library(<name> ROOT <dir> [DIRS <dir>...] [EXCLUDE <dir>...]
 #            [FILES <file>...] [EXCLUDE_FILES <file>...] [DEPS <target>...])

@@ -41,9 +41,12 @@ TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
 JOBS=$(nproc)
 export CCACHE_NOHASHDIR=1
 export CCACHE_BASEDIR="$PWD"
+# Both builds link with lld (cmake/QxBuildSpeed.cmake) and carry no debug
+# information: the sanitizers' reports name the functions, and a failing
+# test is rerun with -g in a build of one's own.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+  -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON -DQX_LINKER=lld \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0"
 cmake --build "$BUILD" -j "$JOBS"
 phase_done "sanitizer build"
 
@@ -56,10 +59,11 @@ phase_done "sanitizer tests"
 # reports name functions; lines are not needed to find a race). GCC's
 # uninitialised-use analysis misreads Boost.Function's storage under this
 # instrumentation; the build above keeps that warning as an error.
+# Only the threaded tests' executables and what they need are built.
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DQX_WERROR=ON -DQX_TSAN=ON -DQX_THREADED_TESTS_ONLY=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=OFF \
+  -DQX_WERROR=ON -DQX_TSAN=ON -DQX_THREADED_TESTS_ONLY=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=OFF -DQX_LINKER=lld \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0 -Wno-uninitialized -Wno-maybe-uninitialized"
-cmake --build "$TSAN_BUILD" -j "$JOBS"
+cmake --build "$TSAN_BUILD" -j "$JOBS" --target qx_threaded_tests
 phase_done "thread checker build"
 
 # Allocation tests ask for impossible sizes and expect a refusal.
