@@ -41,12 +41,13 @@ TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
 JOBS=$(nproc)
 export CCACHE_NOHASHDIR=1
 export CCACHE_BASEDIR="$PWD"
-# Both builds link with lld (cmake/QxBuildSpeed.cmake) and carry no debug
-# information: the sanitizers' reports name the functions, and a failing
-# test is rerun with -g in a build of one's own.
+# Both builds link with lld (cmake/QxBuildSpeed.cmake), which takes under
+# half the default linker's time on the large test executables. The
+# sanitizer build keeps its line tables (-g1): they cost no measurable
+# compile time and make its reports name lines.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON -DQX_LINKER=lld \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0"
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 cmake --build "$BUILD" -j "$JOBS"
 phase_done "sanitizer build"
 
