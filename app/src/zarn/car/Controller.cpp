@@ -2,7 +2,7 @@
 
 #include "qx/componentsold/Actor.h"
 #include "zarn/car/VehicleInputStateComponent.h"
-#include "zarn/multiplayer/InputState.h"
+#include "zarn/car/sync/InputState.h"
 #include "zarn/powerups/PowerUpManager.h"
 
 namespace zarn {

@@ -1,4 +1,4 @@
-#include "zarn/car/MultiplayerCarController.h"
+#include "zarn/multiplayer/car/MultiplayerCarController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +14,10 @@
 #include "qx/log/Guard.h"
 #include "zarn/car/IMultiplayerRace.h"
 #include "zarn/car/RaycastCarComponent.h"
-#include "zarn/car/RaycastCarSimulator.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
 #include "zarn/multiplayer/Settings.h"
+#include "zarn/multiplayer/car/RaycastCarSimulator.h"
 #include "zarn/powerups/PowerUpManager.h"
 
 namespace zarn {
