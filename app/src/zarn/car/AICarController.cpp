@@ -44,6 +44,15 @@ namespace car {
 
 const Vector3 CAR_SIZE(2.0f, 1.13f, 4.65f);
 
+// The controller's input names are the input state's numbers.
+static_assert(static_cast<int>(AICarController::kInputThrottle) == VehicleInputStateComponent::kThrottle &&
+                  static_cast<int>(AICarController::kInputBrake) == VehicleInputStateComponent::kBrake &&
+                  static_cast<int>(AICarController::kInputHandbrake) == VehicleInputStateComponent::kHandbrake &&
+                  static_cast<int>(AICarController::kInputReverse) == VehicleInputStateComponent::kReverse &&
+                  static_cast<int>(AICarController::kInputSteering) == VehicleInputStateComponent::kSteeringAngle &&
+                  static_cast<int>(AICarController::kInputDrift) == VehicleInputStateComponent::kDriftFactor,
+              "the AI's input names are the input state's numbers");
+
 namespace {
 
 qx::log::LogBuffer g_AIWarn("AI/AICarController/warn", &qx::log::warn, true, false);

@@ -12,6 +12,14 @@ namespace car {
 
 namespace cs = qx::componentsold;
 
+// The views number the inputs as the input state does; GetInput hands the
+// number on.
+static_assert(static_cast<int>(cameras::ICameraCar::kInputThrottle) == VehicleInputStateComponent::kThrottle &&
+                  static_cast<int>(cameras::ICameraCar::kInputBrake) == VehicleInputStateComponent::kBrake &&
+                  static_cast<int>(cameras::ICameraCar::kInputHandbrake) == VehicleInputStateComponent::kHandbrake &&
+                  static_cast<int>(cameras::ICameraCar::kInputReverse) == VehicleInputStateComponent::kReverse,
+              "the views' input numbers are the input state's");
+
 CameraCarComponent::CameraCarComponent(const cs::component_ptr<RaycastCarComponent>& car,
                                        const boost::weak_ptr<const RaycastDriver>& driver)
     : m_Car(car), m_Driver(driver)
@@ -60,7 +68,6 @@ float CameraCarComponent::GetInput(Input input) const
 {
     if (!m_Car || !m_Car->GetInputState() || input < kInputThrottle || input > kInputReverse)
         return 0.0f;
-    // The views number the inputs as the input state does.
     return m_Car->GetInputState()->GetInput(static_cast<VehicleInputStateComponent::InputType>(input));
 }
 

@@ -2,7 +2,7 @@
 
 #include "qx/log/Guard.h"
 #include "zarn/car/EngineLog.h"
-#include "zarn/multiplayer/EngineState.h"
+#include "zarn/car/sync/EngineState.h"
 
 namespace zarn {
 namespace car {

@@ -2,7 +2,6 @@
 
 #include "qx/componentsold/Actor.h"
 #include "zarn/car/VehicleInputStateComponent.h"
-#include "zarn/multiplayer/InputState.h"
 #include "zarn/powerups/PowerUpManager.h"
 
 namespace zarn {
@@ -16,12 +15,8 @@ Controller::~Controller() {}
 
 void Controller::PrepareUpdate(multiplayer::InputState& state)
 {
-    state.steering = InternalGetInput(VehicleInputStateComponent::kSteeringAngle);
-    state.throttle = InternalGetInput(VehicleInputStateComponent::kThrottle);
-    state.brake = InternalGetInput(VehicleInputStateComponent::kBrake);
-    state.handbrake = InternalGetInput(VehicleInputStateComponent::kHandbrake);
-    state.reverse = InternalGetInput(VehicleInputStateComponent::kReverse);
-    state.driftFactor = InternalGetInput(VehicleInputStateComponent::kDriftFactor);
+    // Without an input component the record says the car coasts.
+    state = m_InputState ? m_InputState->GetInputs() : multiplayer::InputState();
 }
 
 void Controller::SetTarget(const boost::shared_ptr<RaycastDriver>&) {}

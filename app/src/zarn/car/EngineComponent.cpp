@@ -13,9 +13,9 @@
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/EngineLog.h"
 #include "zarn/car/RaycastDriver.h"
+#include "zarn/car/sync/EngineState.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/layers/ZARNScene.h"
-#include "zarn/multiplayer/EngineState.h"
 
 namespace zarn {
 namespace car {

@@ -6,7 +6,7 @@
 //
 // Game thread only.
 
-#include "zarn/multiplayer/ScoringState.h"
+#include "zarn/car/sync/ScoringState.h"
 
 namespace zarn {
 namespace car {

@@ -67,5 +67,27 @@ void VehicleInputStateComponent::ResetInput()
         input = 0.0f;
 }
 
+multiplayer::InputState VehicleInputStateComponent::GetInputs() const
+{
+    multiplayer::InputState inputs;
+    inputs.steering = m_Inputs[kSteeringAngle];
+    inputs.throttle = m_Inputs[kThrottle];
+    inputs.brake = m_Inputs[kBrake];
+    inputs.handbrake = m_Inputs[kHandbrake];
+    inputs.reverse = m_Inputs[kReverse];
+    inputs.driftFactor = m_Inputs[kDriftFactor];
+    return inputs;
+}
+
+void VehicleInputStateComponent::SetInputs(const multiplayer::InputState& inputs)
+{
+    SetInput(kThrottle, inputs.throttle);
+    SetInput(kBrake, inputs.brake);
+    SetInput(kHandbrake, inputs.handbrake);
+    SetInput(kReverse, inputs.reverse);
+    SetInput(kSteeringAngle, inputs.steering);
+    SetInput(kDriftFactor, inputs.driftFactor);
+}
+
 }  // namespace car
 }  // namespace zarn

@@ -11,9 +11,13 @@
 // value that is not a number, is refused with a line on
 // "Car/VehicleInputStateComponent/warn".
 //
+// The six are one value too, multiplayer::InputState: what a controller
+// hands on of its car and what the remote copy is given back.
+//
 // Game thread only; written and read within the same fixed step.
 
 #include "qx/componentsold/Component.h"
+#include "zarn/car/sync/InputState.h"
 
 namespace qx {
 namespace componentsold {
@@ -56,6 +60,12 @@ public:
     void SetInput(InputType input, float value);
     // All six to 0; a controller calls it when it is switched off.
     void ResetInput();
+
+    // The six as one value.
+    multiplayer::InputState GetInputs() const;
+    // Each of the six as SetInput stores it, in InputType order: a value
+    // that is not a number is refused alone and the others still change.
+    void SetInputs(const multiplayer::InputState& inputs);
 
 private:
     float m_Inputs[kInputCount];

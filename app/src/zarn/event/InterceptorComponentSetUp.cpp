@@ -9,7 +9,6 @@
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/HealthComponent.h"
-#include "zarn/car/MultiplayerCarController.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/ChaseActions.h"
@@ -27,6 +26,7 @@
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
+#include "zarn/multiplayer/car/MultiplayerCarController.h"
 #include "zarn/objects/ChopperComponent.h"
 #include "zarn/track/CrossableLine.h"
 

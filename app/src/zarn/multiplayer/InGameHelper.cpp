@@ -6,12 +6,12 @@
 #include "multiplayer/data/Packet.h"
 #include "qx/Timestep.h"
 #include "qx/log/Guard.h"
-#include "zarn/car/RaycastDriverMonitor.h"
 #include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
 #include "zarn/multiplayer/RaycastCarUpdate.h"
 #include "zarn/multiplayer/Settings.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
+#include "zarn/multiplayer/car/RaycastDriverMonitor.h"
 
 namespace zarn {
 namespace multiplayer {

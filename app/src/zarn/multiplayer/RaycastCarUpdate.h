@@ -17,11 +17,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zarn/multiplayer/EngineState.h"
-#include "zarn/multiplayer/InputState.h"
+#include "zarn/car/sync/EngineState.h"
+#include "zarn/car/sync/InputState.h"
+#include "zarn/car/sync/ScoringState.h"
 #include "zarn/multiplayer/PhysicsState.h"
-#include "zarn/multiplayer/PowerupManagerUpdate.h"
-#include "zarn/multiplayer/ScoringState.h"
+#include "zarn/powerups/sync/PowerupManagerUpdate.h"
 
 namespace zarn {
 namespace multiplayer {

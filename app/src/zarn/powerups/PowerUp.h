@@ -19,8 +19,8 @@
 #include "qx/Timestep.h"
 #include "vectormath/Matrix4.h"
 #include "vectormath/Vector3.h"
-#include "zarn/multiplayer/PowerupManagerUpdate.h"
 #include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/sync/PowerupManagerUpdate.h"
 
 namespace zarn {
 namespace car {

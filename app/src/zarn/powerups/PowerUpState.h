@@ -9,8 +9,8 @@
 #include <boost/shared_ptr.hpp>
 
 #include "qx/Timestep.h"
-#include "zarn/multiplayer/PowerupManagerUpdate.h"
 #include "zarn/powerups/PowerUp.h"
+#include "zarn/powerups/sync/PowerupManagerUpdate.h"
 
 namespace zarn {
 namespace powerups {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/Captured.h"
-#include "zarn/multiplayer/EngineState.h"
+#include "zarn/car/sync/EngineState.h"
 
 namespace zarn {
 namespace car {

@@ -4,7 +4,7 @@
 
 #include "CarRig.h"
 #include "ControllerDoubles.h"
-#include "zarn/multiplayer/InputState.h"
+#include "zarn/car/sync/InputState.h"
 #include "zarn/track/TrackComponent.h"
 
 namespace cartest {

@@ -11,9 +11,9 @@
 #include "DriverDoubles.h"
 #include "LooseBody.h"
 #include "zarn/car/RaycastDriver.h"
+#include "zarn/car/sync/ScoringState.h"
 #include "zarn/debug/Cheats.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/multiplayer/ScoringState.h"
 #include "zarn/physics/CollisionGroup.h"
 #include "zarn/powerups/PowerUpID.h"
 

@@ -1,4 +1,4 @@
-#include "zarn/car/MultiplayerCarController.h"
+#include "zarn/multiplayer/car/MultiplayerCarController.h"
 
 #include <gtest/gtest.h>
 

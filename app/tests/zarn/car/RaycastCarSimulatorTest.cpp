@@ -1,4 +1,4 @@
-#include "zarn/car/RaycastCarSimulator.h"
+#include "zarn/multiplayer/car/RaycastCarSimulator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zarn/car/RaycastDriverMonitor.h"
+#include "zarn/multiplayer/car/RaycastDriverMonitor.h"
 
 #include <gtest/gtest.h>
 

@@ -20,12 +20,12 @@
 #include "ControllerDoubles.h"
 #include "zarn/car/IMultiplayerHealth.h"
 #include "zarn/car/IMultiplayerRace.h"
-#include "zarn/car/MultiplayerCarController.h"
-#include "zarn/car/RaycastCarSimulator.h"
 #include "zarn/car/RaycastDriver.h"
-#include "zarn/car/RaycastDriverMonitor.h"
 #include "zarn/multiplayer/RaycastCarUpdate.h"
 #include "zarn/multiplayer/Settings.h"
+#include "zarn/multiplayer/car/MultiplayerCarController.h"
+#include "zarn/multiplayer/car/RaycastCarSimulator.h"
+#include "zarn/multiplayer/car/RaycastDriverMonitor.h"
 #include "zarn/track/TrackComponent.h"
 
 namespace cartest {

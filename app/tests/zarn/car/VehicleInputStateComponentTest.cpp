@@ -83,6 +83,55 @@ TEST(VehicleInputStateComponentTest, IndicesOutsideTheSixAndNonNumbersAreRefused
     EXPECT_NE(std::string::npos, log.find("GetInput: refused")) << log;
 }
 
+// The record's input part names the six in its own order; each field is
+// the input of its number, both ways.
+TEST(VehicleInputStateComponentTest, TheSixAsOneValueMatchTheirInputNumbers)
+{
+    struct Case {
+        const char* name;
+        Input input;
+        float multiplayer::InputState::*field;
+        float value;
+    };
+    const Case cases[] = {
+        {"throttle", VehicleInputStateComponent::kThrottle, &multiplayer::InputState::throttle, 0.25f},
+        {"brake", VehicleInputStateComponent::kBrake, &multiplayer::InputState::brake, 0.5f},
+        {"handbrake", VehicleInputStateComponent::kHandbrake, &multiplayer::InputState::handbrake, 0.75f},
+        {"reverse", VehicleInputStateComponent::kReverse, &multiplayer::InputState::reverse, 1.0f},
+        {"steering", VehicleInputStateComponent::kSteeringAngle, &multiplayer::InputState::steering, -30.0f},
+        {"drift factor", VehicleInputStateComponent::kDriftFactor, &multiplayer::InputState::driftFactor, 2.0f},
+    };
+    VehicleInputStateComponent written;
+    for (const Case& c : cases)
+        written.SetInput(c.input, c.value);
+    const multiplayer::InputState read = written.GetInputs();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.value, read.*c.field) << c.name;
+
+    multiplayer::InputState given;
+    for (const Case& c : cases)
+        given.*c.field = c.value;
+    VehicleInputStateComponent state;
+    state.SetInputs(given);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.value, state.GetInput(c.input)) << c.name;
+}
+
+TEST(VehicleInputStateComponentTest, AValueThatIsNotANumberIsRefusedAloneWhenTheSixAreSet)
+{
+    VehicleInputStateComponent state;
+    state.SetInput(VehicleInputStateComponent::kSteeringAngle, 12.0f);
+    multiplayer::InputState given;
+    given.steering = std::numeric_limits<float>::quiet_NaN();
+    given.throttle = 0.5f;
+    given.driftFactor = 1.0f;
+    const std::string log = qx::testsupport::CapturedStderr([&] { state.SetInputs(given); });
+    EXPECT_NE(std::string::npos, log.find("SetInput: refused")) << log;
+    EXPECT_EQ(12.0f, state.GetInput(VehicleInputStateComponent::kSteeringAngle));
+    EXPECT_EQ(0.5f, state.GetInput(VehicleInputStateComponent::kThrottle));
+    EXPECT_EQ(1.0f, state.GetInput(VehicleInputStateComponent::kDriftFactor));
+}
+
 }  // namespace
 }  // namespace car
 }  // namespace zarn

@@ -19,11 +19,11 @@
 #include "qx/Timestep.h"
 #include "support/Captured.h"
 #include "zarn/car/RaycastDriver.h"
-#include "zarn/car/RaycastDriverMonitor.h"
 #include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/Settings.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
+#include "zarn/multiplayer/car/RaycastDriverMonitor.h"
 
 namespace zarn {
 namespace multiplayer {

@@ -8,7 +8,7 @@
 #include <boost/make_shared.hpp>
 
 #include "zarn/car/RaycastDriver.h"
-#include "zarn/car/RaycastDriverMonitor.h"
+#include "zarn/multiplayer/car/RaycastDriverMonitor.h"
 
 namespace zarn {
 namespace multiplayer {

@@ -11,6 +11,10 @@
 // shared pointer. It listens to the connection manager while active (and
 // never after it goes). Game thread only: records are applied in the event
 // dispatch or in the fixed step.
+//
+// One of the car's controllers, kept with the two-player race above the
+// car simulation: it reads the session's packets and the race-sync tuning,
+// which the car itself never sees.
 
 #include <cstdint>
 

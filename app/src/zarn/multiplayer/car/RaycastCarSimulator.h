@@ -12,6 +12,9 @@
 // health and the track position are optional).
 //
 // Game thread only, inside the fixed step or the event dispatch.
+//
+// Kept with the two-player race, above the car simulation: it steps the car
+// through the car's own interfaces under the race-sync tuning.
 
 #include <cstdint>
 

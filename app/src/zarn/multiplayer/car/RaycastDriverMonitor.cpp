@@ -1,4 +1,4 @@
-#include "zarn/car/RaycastDriverMonitor.h"
+#include "zarn/multiplayer/car/RaycastDriverMonitor.h"
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
@@ -44,13 +44,7 @@ multiplayer::RaycastCarUpdate RaycastDriverMonitor::PrepareUpdate(int32_t raceCl
         m_Driver->GetController()->PrepareUpdate(record.input);
     } else if (m_InputState) {
         // Between controllers the car keeps the inputs it was last given.
-        multiplayer::InputState& in = record.input;
-        in.steering = m_InputState->GetInput(VehicleInputStateComponent::kSteeringAngle);
-        in.throttle = m_InputState->GetInput(VehicleInputStateComponent::kThrottle);
-        in.brake = m_InputState->GetInput(VehicleInputStateComponent::kBrake);
-        in.handbrake = m_InputState->GetInput(VehicleInputStateComponent::kHandbrake);
-        in.reverse = m_InputState->GetInput(VehicleInputStateComponent::kReverse);
-        in.driftFactor = m_InputState->GetInput(VehicleInputStateComponent::kDriftFactor);
+        record.input = m_InputState->GetInputs();
     }
     PreparePhysicsUpdate(record.physics);
     if (m_Engine)

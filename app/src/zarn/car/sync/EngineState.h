@@ -2,6 +2,10 @@
 // The gearbox part of the two-player car-state record: enough of a car's
 // clutch and gears for the remote copy to shift as the local car does.
 // Plain data, copied field by field into and out of the packet.
+//
+// Named as a part of the two-player record but the car's own value, so it
+// sits with the car: the engine and its clutch fill and take it. The wire
+// form is zarn/multiplayer/RaycastCarUpdate's.
 
 #include <cstdint>
 

@@ -5,6 +5,9 @@
 // local driver; the components are found once, when it is built.
 //
 // Game thread only, between fixed steps.
+//
+// Kept with the two-player race, above the car simulation: it reads the car
+// through the car's own interfaces and fills the record the race flow sends.
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "zarn/car/MultiplayerCarController.h"
+#include "zarn/multiplayer/car/MultiplayerCarController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +14,10 @@
 #include "qx/log/Guard.h"
 #include "zarn/car/IMultiplayerRace.h"
 #include "zarn/car/RaycastCarComponent.h"
-#include "zarn/car/RaycastCarSimulator.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
 #include "zarn/multiplayer/Settings.h"
+#include "zarn/multiplayer/car/RaycastCarSimulator.h"
 #include "zarn/powerups/PowerUpManager.h"
 
 namespace zarn {
@@ -266,12 +266,17 @@ int64_t MultiplayerCarController::InternalAge(const RaycastCarUpdate& record) co
 
 void MultiplayerCarController::InternalSetInputs(const multiplayer::InputState& input)
 {
-    InternalSetInput(VehicleInputStateComponent::kThrottle, Unit(input.throttle));
-    InternalSetInput(VehicleInputStateComponent::kBrake, Unit(input.brake));
-    InternalSetInput(VehicleInputStateComponent::kHandbrake, Unit(input.handbrake));
-    InternalSetInput(VehicleInputStateComponent::kReverse, Unit(input.reverse));
-    InternalSetInput(VehicleInputStateComponent::kSteeringAngle, input.steering);
-    InternalSetInput(VehicleInputStateComponent::kDriftFactor, Unit(input.driftFactor));
+    if (!m_InputState)
+        return;
+    // The peer's pedals and drift factor are kept within 0 to 1; the
+    // steering, in degrees, goes on as it came.
+    multiplayer::InputState inRange = input;
+    inRange.throttle = Unit(input.throttle);
+    inRange.brake = Unit(input.brake);
+    inRange.handbrake = Unit(input.handbrake);
+    inRange.reverse = Unit(input.reverse);
+    inRange.driftFactor = Unit(input.driftFactor);
+    m_InputState->SetInputs(inRange);
 }
 
 void MultiplayerCarController::InternalApplyPowerUps(const RaycastCarUpdate& record)

@@ -8,6 +8,10 @@
 // five words of the gadget's part (activation count, the flag word and the
 // three values the gadgets use). The last two words do not travel and read
 // 0 on the receiving side. Plain data.
+//
+// Named as a part of the two-player record but the gadgets' own value, so it
+// sits with them: each gadget fills and takes its words. The wire form is
+// zarn/multiplayer/RaycastCarUpdate's.
 
 #include <cstdint>
 #include <cstring>
