@@ -36,6 +36,7 @@
 #include "qx/QXString.h"
 #include "qx/ThreadLock.h"
 #include "qx/componentsold/ComponentPtr.h"
+#include "zarn/ApplicationEventIds.h"
 #include "zarn/gamedata/CareerType.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/sound/SoundStartup.h"
@@ -99,7 +100,7 @@ namespace app {
 // Every activation sends it to the layers, which restart what activation
 // interrupted.
 inline constexpr wchar_t _ResumedGameEventName[] = L"ResumedGameEvent";
-using ResumedGameEvent = BaseEvent<1142, &_ResumedGameEventName>;
+using ResumedGameEvent = BaseEvent<kResumedGameEventId, &_ResumedGameEventName>;
 
 class Application : public M3GApplication, public IEventListener {
 public:
@@ -107,7 +108,7 @@ public:
     typedef componentsold::component_ptr<zarn::event::description::RaceDescriptionComponent> RacePointer;
     typedef boost::shared_ptr<componentsold::Actor> ActorPointer;
 
-    static constexpr int32_t kEventResumedGame = 1142;
+    static constexpr int32_t kEventResumedGame = kResumedGameEventId;
     // Steps above this (ms) are cut, unless the two devices' clocks are
     // being synchronised.
     static constexpr int32_t kMaxStepMilliseconds = 100;

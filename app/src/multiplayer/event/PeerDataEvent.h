@@ -4,6 +4,7 @@
 // peer whether it is theirs.
 
 #include "multiplayer/data/Packet.h"
+#include "multiplayer/event/EventIds.h"
 #include "qx/BaseEvent.h"
 
 namespace multiplayer {
@@ -11,7 +12,7 @@ namespace event {
 
 inline constexpr wchar_t _PeerDataEventName[] = L"PeerDataEvent";
 
-class PeerDataEvent : public qx::BaseEvent<1055, &_PeerDataEventName> {
+class PeerDataEvent : public qx::BaseEvent<kPeerDataEventId, &_PeerDataEventName> {
 public:
     PeerDataEvent(PeerID peer, const data::Packet& packet) : m_Peer(peer), m_Packet(packet) {}
 

@@ -2,6 +2,7 @@
 // The clock synchronisation of the session has ended (event 1062); a
 // failed one means the two race clocks can no longer be trusted.
 
+#include "multiplayer/event/EventIds.h"
 #include "qx/BaseEvent.h"
 
 namespace multiplayer {
@@ -9,7 +10,7 @@ namespace event {
 
 inline constexpr wchar_t _SyncEventName[] = L"SyncEvent";
 
-class SyncEvent : public qx::BaseEvent<1062, &_SyncEventName> {
+class SyncEvent : public qx::BaseEvent<kSyncFailedEventId, &_SyncEventName> {
 public:
     explicit SyncEvent(bool failed) : m_Failed(failed) {}
 

@@ -28,6 +28,7 @@
 #include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vectormath.h"
 #include "zarn/cameras/CameraShake.h"
+#include "zarn/powerups/EventIds.h"
 
 namespace qx {
 class Event;
@@ -189,7 +190,7 @@ public:
     bool OnActivatePowerUp(const qx::Event& event);
 
     // The id of the activated-gadget event.
-    static constexpr int32_t kActivatePowerUpEventId = 1124;
+    static constexpr int32_t kActivatePowerUpEventId = powerups::kActivatedPowerUpEventId;
 
     // The composite pose before shake and roll, attached to no actor.
     qx::componentsold::transforms::TransformComponent& GetCompositeTransform() const { return *m_CompositeTransform; }

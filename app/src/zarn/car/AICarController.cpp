@@ -64,7 +64,7 @@ constexpr float kKphToMetresPerSecond = 0.27778f;
 // the controller is switched off.
 constexpr float kAIGripFactor = 0.03f;
 constexpr float kAIRollDamping = 0.8f;
-constexpr int32_t kCollisionEnterEvent = 1075;
+constexpr int32_t kCollisionEnterEvent = physics::OnCollisionEnterEvent::kEventId;
 
 // The decision draws (nitro and gadget waits) of every AI car. Kept as race
 // state rather than function-local generators so that a race start gives a

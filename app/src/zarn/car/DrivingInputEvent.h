@@ -9,6 +9,7 @@
 // Ids 1001 to 1006 and 1011 to 1020; 1007 to 1010 are not used.
 
 #include "qx/BaseEvent.h"
+#include "zarn/car/EventIds.h"
 
 namespace zarn {
 namespace car {
@@ -43,23 +44,23 @@ inline constexpr wchar_t _StartSpikeStripEventName[] = L"_StartSpikeStripEvent";
 inline constexpr wchar_t _StartEMPEventName[] = L"_StartEMPEvent";
 inline constexpr wchar_t _SteeringEventName[] = L"_SteeringEvent";
 
-using StartAcceleratingEvent = DrivingInputEvent<1001, &_StartAcceleratingEventName>;
-using StopAcceleratingEvent = DrivingInputEvent<1002, &_StopAcceleratingEventName>;
-using StartBrakingEvent = DrivingInputEvent<1003, &_StartBrakingEventName>;
-using StopBrakingEvent = DrivingInputEvent<1004, &_StopBrakingEventName>;
-using StartHandBrakingEvent = DrivingInputEvent<1005, &_StartHandBrakingEventName>;
-using StopHandBrakingEvent = DrivingInputEvent<1006, &_StopHandBrakingEventName>;
-using StartNitroEvent = DrivingInputEvent<1011, &_StartNitroEventName>;
-using StopNitroEvent = DrivingInputEvent<1012, &_StopNitroEventName>;
-using ToggleNitroEvent = DrivingInputEvent<1013, &_ToggleNitroEventName>;
-using StartOverdriveEvent = DrivingInputEvent<1014, &_StartOverdriveEventName>;
-using StartOilSlickEvent = DrivingInputEvent<1015, &_StartOilSlickEventName>;
-using StartJammerEvent = DrivingInputEvent<1016, &_StartJammerEventName>;
-using StartRoadblockEvent = DrivingInputEvent<1017, &_StartRoadblockEventName>;
-using StartSpikeStripEvent = DrivingInputEvent<1018, &_StartSpikeStripEventName>;
-using StartEMPEvent = DrivingInputEvent<1019, &_StartEMPEventName>;
+using StartAcceleratingEvent = DrivingInputEvent<kStartAcceleratingEventId, &_StartAcceleratingEventName>;
+using StopAcceleratingEvent = DrivingInputEvent<kStopAcceleratingEventId, &_StopAcceleratingEventName>;
+using StartBrakingEvent = DrivingInputEvent<kStartBrakingEventId, &_StartBrakingEventName>;
+using StopBrakingEvent = DrivingInputEvent<kStopBrakingEventId, &_StopBrakingEventName>;
+using StartHandBrakingEvent = DrivingInputEvent<kStartHandBrakingEventId, &_StartHandBrakingEventName>;
+using StopHandBrakingEvent = DrivingInputEvent<kStopHandBrakingEventId, &_StopHandBrakingEventName>;
+using StartNitroEvent = DrivingInputEvent<kStartNitroEventId, &_StartNitroEventName>;
+using StopNitroEvent = DrivingInputEvent<kStopNitroEventId, &_StopNitroEventName>;
+using ToggleNitroEvent = DrivingInputEvent<kToggleNitroEventId, &_ToggleNitroEventName>;
+using StartOverdriveEvent = DrivingInputEvent<kStartOverdriveEventId, &_StartOverdriveEventName>;
+using StartOilSlickEvent = DrivingInputEvent<kStartOilSlickEventId, &_StartOilSlickEventName>;
+using StartJammerEvent = DrivingInputEvent<kStartJammerEventId, &_StartJammerEventName>;
+using StartRoadblockEvent = DrivingInputEvent<kStartRoadblockEventId, &_StartRoadblockEventName>;
+using StartSpikeStripEvent = DrivingInputEvent<kStartSpikeStripEventId, &_StartSpikeStripEventName>;
+using StartEMPEvent = DrivingInputEvent<kStartEMPEventId, &_StartEMPEventName>;
 // The value is the tilt angle in degrees, -90 to 90, as read.
-using SteeringEvent = DrivingInputEvent<1020, &_SteeringEventName>;
+using SteeringEvent = DrivingInputEvent<kSteeringEventId, &_SteeringEventName>;
 
 }  // namespace car
 }  // namespace zarn

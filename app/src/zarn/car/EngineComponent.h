@@ -26,6 +26,7 @@
 #include "qx/Timestep.h"
 #include "qx/componentsold/Component.h"
 #include "zarn/car/CarClutch.h"
+#include "zarn/car/EventIds.h"
 
 namespace qx {
 namespace componentsold {
@@ -49,9 +50,9 @@ namespace car {
 inline constexpr wchar_t _EngineEventName[] = L"";
 
 // A gear change starts: the clutch is pushed in.
-class ClutchPushEvent : public qx::BaseEvent<1021, &_EngineEventName> {};
+class ClutchPushEvent : public qx::BaseEvent<kClutchPushEventId, &_EngineEventName> {};
 // The clutch starts to come out.
-class ClutchReleaseEvent : public qx::BaseEvent<1022, &_EngineEventName> {};
+class ClutchReleaseEvent : public qx::BaseEvent<kClutchReleaseEventId, &_EngineEventName> {};
 
 // What the engine switches on the car's nitro effect when the actor has
 // one: the nitro effect component implements it.

@@ -17,6 +17,7 @@
 #include "zarn/car/IDriverRace.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/physics/EventIds.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpUsageRules.h"
@@ -34,8 +35,8 @@ using Vectormath::Aos::Vector3;
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int32_t kCollisionEnterEvent = 1075;
-constexpr int32_t kCollisionStayEvent = 1076;
+constexpr int32_t kCollisionEnterEvent = physics::kOnCollisionEnterEventId;
+constexpr int32_t kCollisionStayEvent = physics::kOnCollisionStayEventId;
 
 // The rotation of a matrix's upper 3x3 (columns are the rotated axes).
 Quat RotationOf(const Matrix4& m)

@@ -7,11 +7,12 @@
 
 #include "qx/BaseEvent.h"
 #include "qx/EngineEvents.h"
+#include "zarn/car/EventIds.h"
 
 namespace zarn {
 namespace car {
 
-class TrackCollidableHitEvent : public qx::BaseEvent<1072, &qx::_BaseEventName> {
+class TrackCollidableHitEvent : public qx::BaseEvent<kTrackCollidableHitEventId, &qx::_BaseEventName> {
 public:
     qx::String ToString() const override { return qx::StringFromCString(typeid(*this).name()); }
 };

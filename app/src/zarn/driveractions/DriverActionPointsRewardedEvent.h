@@ -5,13 +5,14 @@
 #include <cstdint>
 
 #include "qx/BaseEvent.h"
+#include "zarn/driveractions/EventIds.h"
 
 namespace zarn {
 namespace driveractions {
 
 inline constexpr wchar_t _DriverActionPointsRewarded[] = L"";
 
-class DriverActionPointsRewardedEvent : public qx::BaseEvent<1063, &_DriverActionPointsRewarded> {
+class DriverActionPointsRewardedEvent : public qx::BaseEvent<kPointsRewardedEventId, &_DriverActionPointsRewarded> {
 public:
     explicit DriverActionPointsRewardedEvent(int32_t points) : m_Points(points) {}
     int32_t GetPoints() const { return m_Points; }

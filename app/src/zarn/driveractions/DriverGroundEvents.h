@@ -4,6 +4,7 @@
 // only on a change), so the driver actions can time jumps and landings.
 
 #include "qx/BaseEvent.h"
+#include "zarn/driveractions/EventIds.h"
 
 namespace zarn {
 namespace driveractions {
@@ -11,9 +12,9 @@ namespace driveractions {
 inline constexpr wchar_t _DriverGroundEventName[] = L"";
 
 // No wheel touched the ground.
-class DriverInAirEvent : public qx::BaseEvent<1064, &_DriverGroundEventName> {};
+class DriverInAirEvent : public qx::BaseEvent<kDriverInAirEventId, &_DriverGroundEventName> {};
 // At least one wheel touched the ground.
-class DriverOnGroundEvent : public qx::BaseEvent<1065, &_DriverGroundEventName> {};
+class DriverOnGroundEvent : public qx::BaseEvent<kDriverOnGroundEventId, &_DriverGroundEventName> {};
 
 }  // namespace driveractions
 }  // namespace zarn

@@ -5,6 +5,7 @@
 #include "qx/EngineEvents.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/driveractions/EventIds.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
@@ -96,7 +97,7 @@ void HandbrakeAction::OnUpdate(const qx::Timestep&)
     }
     const float needed = 180.0f - debug::Tweaks::GetInstance()->m_DriverActionsHandbrake180AngleTolerance;
     if (Sign(turned) == m_TurnSign && std::fabs(turned) * kDegreesPerRadian >= needed) {
-        PostThroughPlayer(GetScene(), qx::BaseEvent<1071, &qx::_BaseEventName>());
+        PostThroughPlayer(GetScene(), qx::BaseEvent<kHandbrakeTurnEventId, &qx::_BaseEventName>());
         OnActionTrigger();
         m_Turning = false;
         m_Waiting = true;
@@ -143,7 +144,7 @@ void DriftAction::OnUpdate(const qx::Timestep& step)
         m_SlideTime += seconds;
         if (!m_Drifting && m_SlideTime > tweaks.m_DriverActionsDriftMinTime) {
             OnBeginAction();
-            PostThroughPlayer(GetScene(), qx::BaseEvent<1066, &qx::_BaseEventName>());
+            PostThroughPlayer(GetScene(), qx::BaseEvent<kDriftStartedEventId, &qx::_BaseEventName>());
             m_Drifting = true;
         }
     } else {
@@ -152,7 +153,7 @@ void DriftAction::OnUpdate(const qx::Timestep& step)
             m_GraceTimer -= seconds;
             if (m_GraceTimer <= 0.0f) {
                 OnEndAction();
-                PostThroughPlayer(GetScene(), qx::BaseEvent<1067, &qx::_BaseEventName>());
+                PostThroughPlayer(GetScene(), qx::BaseEvent<kDriftEndedEventId, &qx::_BaseEventName>());
                 m_Drifting = false;
             }
         }
@@ -242,7 +243,7 @@ void CleanRunAction::OnUpdate(const qx::Timestep& step)
     m_CleanTime += step.GetSeconds();
     if (m_CleanTime > tweaks.m_DriverActionsCleanRunTime) {
         OnActionTrigger();
-        PostThroughPlayer(GetScene(), qx::BaseEvent<1070, &qx::_BaseEventName>());
+        PostThroughPlayer(GetScene(), qx::BaseEvent<kCleanRunEventId, &qx::_BaseEventName>());
         m_CleanTime = 0.0f;
     }
 }

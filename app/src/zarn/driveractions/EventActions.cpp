@@ -3,6 +3,7 @@
 #include "qx/EngineEvents.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/driveractions/EventIds.h"
 #include "zarn/event/RaceOutcomeEvents.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/powerups/PowerUpEvent.h"
@@ -67,7 +68,7 @@ bool CopTakedownAction::OnEvent(const qx::Event& event)
         return false;
     OnActionTrigger();
     if (const boost::shared_ptr<car::RaycastDriver> player = GetPlayer())
-        player->PostEvent(qx::BaseEvent<1082, &qx::_BaseEventName>());
+        player->PostEvent(qx::BaseEvent<kCopTakedownNoticeEventId, &qx::_BaseEventName>());
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionsLog.h"
+#include "zarn/driveractions/EventIds.h"
 #include "zarn/layers/ZARNScene.h"
 
 namespace zarn {
@@ -105,7 +106,7 @@ void NearMissAction::OnUpdate(const qx::Timestep&)
                 car.state = NearMissInfo::kScored;
                 if (const boost::shared_ptr<layers::ZARNScene> scene = GetScene())
                     if (scene->GetPlayer())
-                        scene->GetPlayer()->PostEvent(qx::BaseEvent<1068, &qx::_BaseEventName>());
+                        scene->GetPlayer()->PostEvent(qx::BaseEvent<kNearMissEventId, &qx::_BaseEventName>());
                 OnActionTrigger();
             }
         }

@@ -7,6 +7,7 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionsLog.h"
+#include "zarn/driveractions/EventIds.h"
 #include "zarn/layers/ZARNScene.h"
 
 namespace zarn {
@@ -82,7 +83,7 @@ void NudgeAction::OnDriverCollisionExit(const physics::OnCollisionExitEvent& eve
     OnActionTrigger();
     if (const boost::shared_ptr<layers::ZARNScene> scene = GetScene())
         if (scene->GetPlayer())
-            scene->GetPlayer()->PostEvent(qx::BaseEvent<1069, &qx::_BaseEventName>());
+            scene->GetPlayer()->PostEvent(qx::BaseEvent<kNudgeEventId, &qx::_BaseEventName>());
     car->state = NudgeInfo::kNudged;
     car->cooldown = debug::Tweaks::GetInstance()->m_DriverActionsNudgeCooldownTime;
 }

@@ -17,6 +17,7 @@
 #include "zarn/car/PlayerCarController.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/event/EventIds.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/RaceCompletionEvent.h"
@@ -52,7 +53,7 @@ const wchar_t* const CheckpointRaceComponent::kRacerDriverName = L"Racer";
 
 namespace {
 
-typedef RaceCompletionEvent<1089, &_WinCheckpointEventName> WinCheckpointEvent;
+typedef RaceCompletionEvent<kWinCheckpointEventId, &_WinCheckpointEventName> WinCheckpointEvent;
 
 float ResetDistanceBehindStartLine()
 {

@@ -7,6 +7,7 @@
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/CrackdownComponent.h"
+#include "zarn/event/EventIds.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/EventResult.h"
 #include "zarn/event/RaceCompletionEvent.h"
@@ -22,7 +23,7 @@ namespace event {
 
 namespace {
 
-typedef RaceCompletionEvent<1088, &_WinCrackdownEventName> WinCrackdownEvent;
+typedef RaceCompletionEvent<kWinCrackdownEventId, &_WinCrackdownEventName> WinCrackdownEvent;
 
 template <class T>
 void ResetState(const T& state)

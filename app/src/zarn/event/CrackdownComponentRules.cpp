@@ -21,6 +21,7 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/ChaseActions.h"
 #include "zarn/event/CrackdownComponent.h"
+#include "zarn/event/EventIds.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/EventResult.h"
 #include "zarn/event/RaceOutcomeEvents.h"
@@ -40,9 +41,9 @@ namespace cs = qx::componentsold;
 
 namespace {
 
-typedef qx::BaseEvent<1139, &qx::_BaseEventName> OneRacerLeftEvent;
-typedef qx::BaseEvent<1133, &qx::_BaseEventName> OneMinuteLeftEvent;
-typedef qx::BaseEvent<1134, &qx::_BaseEventName> ThirtySecondsLeftEvent;
+typedef qx::BaseEvent<kOneRacerLeftEventId, &qx::_BaseEventName> OneRacerLeftEvent;
+typedef qx::BaseEvent<kOneMinuteLeftEventId, &qx::_BaseEventName> OneMinuteLeftEvent;
+typedef qx::BaseEvent<kThirtySecondsLeftEventId, &qx::_BaseEventName> ThirtySecondsLeftEvent;
 
 constexpr float kOneMinute = 60.0f;
 constexpr float kThirtySeconds = 30.0f;

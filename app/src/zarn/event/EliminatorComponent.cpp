@@ -16,6 +16,7 @@
 #include "zarn/car/HealthComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/event/EventIds.h"
 #include "zarn/event/EventResult.h"
 #include "zarn/event/RaceCompletionEvent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
@@ -34,8 +35,8 @@ const wchar_t* const EliminatorComponent::kEliminatedNotifyStringID = L"EVENT_EL
 namespace {
 
 // The local player starts its last lap.
-typedef qx::BaseEvent<1141, &qx::_BaseEventName> LastLapEvent;
-typedef RaceCompletionEvent<1087, &_WinEliminatorEventName> WinEliminatorEvent;
+typedef qx::BaseEvent<kLastLapEventId, &qx::_BaseEventName> LastLapEvent;
+typedef RaceCompletionEvent<kWinEliminatorEventId, &_WinEliminatorEventName> WinEliminatorEvent;
 
 // The string table's text, or the id itself where the table has none.
 qx::String LookUp(const wchar_t* id)

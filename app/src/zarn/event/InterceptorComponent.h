@@ -38,6 +38,7 @@
 #include "qx/QXString.h"
 #include "qx/Timestep.h"
 #include "qx/componentsold/ComponentPtr.h"
+#include "zarn/event/EventIds.h"
 #include "zarn/event/EventResult.h"
 #include "zarn/event/InterceptorBaseComponent.h"
 #include "zarn/event/Rating.h"
@@ -119,11 +120,11 @@ public:
     static constexpr float kRacerLateralOffset = -2.0f;
 
     // Game events of the chase (plain events, on the local driver).
-    static constexpr int32_t kOneMinuteLeftEvent = 1133;
-    static constexpr int32_t kThirtySecondsLeftEvent = 1134;
-    static constexpr int32_t kLowHealthEvent = 1135;
-    static constexpr int32_t kCriticalHealthEvent = 1136;
-    static constexpr int32_t kTutorialCompleteEvent = 1090;
+    static constexpr int32_t kOneMinuteLeftEvent = kOneMinuteLeftEventId;
+    static constexpr int32_t kThirtySecondsLeftEvent = kThirtySecondsLeftEventId;
+    static constexpr int32_t kLowHealthEvent = kLowHealthEventId;
+    static constexpr int32_t kCriticalHealthEvent = kCriticalHealthEventId;
+    static constexpr int32_t kTutorialCompleteEvent = kTutorialCompleteEventId;
 
     // What the chase reaches outside its race. An empty function leaves its
     // step out (no sound, tutorial not pending, career racer, no car, the

@@ -32,7 +32,7 @@ namespace cs = qx::componentsold;
 
 namespace {
 
-typedef RaceCompletionEvent<1085, &_WinInterceptorEventName> WinInterceptorEvent;
+typedef RaceCompletionEvent<kWinInterceptorEventId, &_WinInterceptorEventName> WinInterceptorEvent;
 typedef qx::BaseEvent<InterceptorComponent::kOneMinuteLeftEvent, &qx::_BaseEventName> OneMinuteLeftEvent;
 typedef qx::BaseEvent<InterceptorComponent::kThirtySecondsLeftEvent, &qx::_BaseEventName> ThirtySecondsLeftEvent;
 typedef qx::BaseEvent<InterceptorComponent::kLowHealthEvent, &qx::_BaseEventName> LowHealthEvent;

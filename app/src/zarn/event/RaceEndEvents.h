@@ -5,12 +5,13 @@
 
 #include "qx/BaseEvent.h"
 #include "qx/EngineEvents.h"
+#include "zarn/event/EventIds.h"
 
 namespace zarn {
 namespace event {
 
-typedef qx::BaseEvent<1091, &qx::_BaseEventName> MultiplayerRaceEndedEvent;
-typedef qx::BaseEvent<1092, &qx::_BaseEventName> MultiplayerRaceWonEvent;
+typedef qx::BaseEvent<kMultiplayerRaceEndedEventId, &qx::_BaseEventName> MultiplayerRaceEndedEvent;
+typedef qx::BaseEvent<kMultiplayerRaceWonEventId, &qx::_BaseEventName> MultiplayerRaceWonEvent;
 
 }  // namespace event
 }  // namespace zarn

@@ -6,6 +6,7 @@
 // bounty for them; they tell an event by its class, not by its id alone.
 
 #include "qx/BaseEvent.h"
+#include "zarn/event/EventIds.h"
 
 namespace zarn {
 namespace event {
@@ -15,10 +16,10 @@ inline constexpr wchar_t _SirenrunCopTakedownEventName[] = L"SirenrunCopTakedown
 inline constexpr wchar_t _CrackdownTakedownEventName[] = L"CrackdownTakedownEvent";
 inline constexpr wchar_t _WinEventName[] = L"WinEvent";
 
-typedef qx::BaseEvent<1081, &_InterceptorTakedownEventName> InterceptorTakedownEvent;
-typedef qx::BaseEvent<1082, &_SirenrunCopTakedownEventName> SirenrunCopTakedownEvent;
-typedef qx::BaseEvent<1083, &_CrackdownTakedownEventName> CrackdownTakedownEvent;
-typedef qx::BaseEvent<1084, &_WinEventName> WinEvent;
+typedef qx::BaseEvent<kInterceptorTakedownEventId, &_InterceptorTakedownEventName> InterceptorTakedownEvent;
+typedef qx::BaseEvent<kSirenrunCopTakedownEventId, &_SirenrunCopTakedownEventName> SirenrunCopTakedownEvent;
+typedef qx::BaseEvent<kCrackdownTakedownEventId, &_CrackdownTakedownEventName> CrackdownTakedownEvent;
+typedef qx::BaseEvent<kWinEventId, &_WinEventName> WinEvent;
 
 }  // namespace event
 }  // namespace zarn

@@ -18,6 +18,7 @@
 #include "zarn/car/HealthComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/event/EventIds.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/EventResult.h"
 #include "zarn/event/RaceCompletionEvent.h"
@@ -38,8 +39,8 @@ namespace event {
 namespace {
 
 // One distance unit (a kilometre or a mile) of the lap is left.
-typedef qx::BaseEvent<1140, &qx::_BaseEventName> LapDistanceLeftEvent;
-typedef RaceCompletionEvent<1086, &_WinRoadRaceEventName> WinRoadRaceEvent;
+typedef qx::BaseEvent<kLapDistanceLeftEventId, &qx::_BaseEventName> LapDistanceLeftEvent;
+typedef RaceCompletionEvent<kWinRoadRaceEventId, &_WinRoadRaceEventName> WinRoadRaceEvent;
 
 bool IsValid(const RoadRaceComponent::RacerTrackPtr& position)
 {

@@ -35,6 +35,7 @@
 #include "qx/QXString.h"
 #include "qx/Timestep.h"
 #include "qx/componentsold/ComponentPtr.h"
+#include "zarn/event/EventIds.h"
 #include "zarn/event/EventResult.h"
 #include "zarn/event/InterceptorBaseComponent.h"
 #include "zarn/event/InterceptorComponent.h"
@@ -72,7 +73,7 @@ class TutorialStateComponent;
 
 inline constexpr wchar_t _SirenrunTakedownEventName[] = L"SirenrunTakedownEvent";
 // The police took the racer down; on the cop's car.
-typedef qx::BaseEvent<1081, &_SirenrunTakedownEventName> SirenrunTakedownEvent;
+typedef qx::BaseEvent<kSirenrunTakedownEventId, &_SirenrunTakedownEventName> SirenrunTakedownEvent;
 
 class SirenrunComponent : public InterceptorBaseComponent {
 public:
@@ -129,11 +130,11 @@ public:
     static constexpr float kCopMetresBehind = 1.0f;
     static constexpr float kCopLateralOffset = -2.0f;
 
-    static constexpr int32_t kOneMinuteLeftEvent = 1133;
-    static constexpr int32_t kThirtySecondsLeftEvent = 1134;
-    static constexpr int32_t kLowHealthEvent = 1135;
-    static constexpr int32_t kCriticalHealthEvent = 1136;
-    static constexpr int32_t kTutorialCompleteEvent = 1090;
+    static constexpr int32_t kOneMinuteLeftEvent = kOneMinuteLeftEventId;
+    static constexpr int32_t kThirtySecondsLeftEvent = kThirtySecondsLeftEventId;
+    static constexpr int32_t kLowHealthEvent = kLowHealthEventId;
+    static constexpr int32_t kCriticalHealthEvent = kCriticalHealthEventId;
+    static constexpr int32_t kTutorialCompleteEvent = kTutorialCompleteEventId;
 
     // What only this mode reaches outside its race. An empty function
     // leaves its step out.

@@ -44,7 +44,7 @@ namespace cs = qx::componentsold;
 
 namespace {
 
-typedef RaceCompletionEvent<1085, &_WinSirenrunEventName> WinSirenrunEvent;
+typedef RaceCompletionEvent<kWinSirenrunEventId, &_WinSirenrunEventName> WinSirenrunEvent;
 typedef qx::BaseEvent<SirenrunComponent::kOneMinuteLeftEvent, &qx::_BaseEventName> OneMinuteLeftEvent;
 typedef qx::BaseEvent<SirenrunComponent::kThirtySecondsLeftEvent, &qx::_BaseEventName> ThirtySecondsLeftEvent;
 typedef qx::BaseEvent<SirenrunComponent::kLowHealthEvent, &qx::_BaseEventName> LowHealthEvent;

@@ -26,6 +26,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "zarn/event/CheckpointRaceComponent.h"
+#include "zarn/event/EventIds.h"
 #include "zarn/event/OpponentsComponent.h"
 
 namespace zarn {
@@ -79,12 +80,12 @@ public:
     static const wchar_t* const kLowHealthVoiceLine;         // "racer_health/low"
     static const wchar_t* const kCriticalHealthVoiceLine;    // "racer_health/critical"
 
-    static constexpr int kOneMinuteLeftEventId = 1133;
-    static constexpr int kThirtySecondsLeftEventId = 1134;
-    static constexpr int kLowHealthEventId = 1135;
-    static constexpr int kCriticalHealthEventId = 1136;
-    static constexpr int kThreeLeftEventId = 1137;
-    static constexpr int kOneLeftEventId = 1138;
+    static constexpr int kOneMinuteLeftEventId = event::kOneMinuteLeftEventId;
+    static constexpr int kThirtySecondsLeftEventId = event::kThirtySecondsLeftEventId;
+    static constexpr int kLowHealthEventId = event::kLowHealthEventId;
+    static constexpr int kCriticalHealthEventId = event::kCriticalHealthEventId;
+    static constexpr int kThreeLeftEventId = event::kThreeLeftEventId;
+    static constexpr int kOneLeftEventId = event::kOneLeftEventId;
     static constexpr float kOneMinuteSeconds = 60.0f;
     static constexpr float kThirtySeconds = 30.0f;
     static constexpr float kLowHealthPercent = 50.0f;

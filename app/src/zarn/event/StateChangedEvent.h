@@ -6,6 +6,7 @@
 
 #include "qx/BaseEvent.h"
 #include "qx/componentsold/ComponentPtr.h"
+#include "zarn/event/EventIds.h"
 
 namespace zarn {
 namespace event {
@@ -31,7 +32,7 @@ private:
     StatePtr m_Current;
 };
 
-typedef StateChangedEvent<1080, &_RaceStateChanged> RaceStateChangedEvent;
+typedef StateChangedEvent<kRaceStateChangedEventId, &_RaceStateChanged> RaceStateChangedEvent;
 
 }  // namespace event
 }  // namespace zarn

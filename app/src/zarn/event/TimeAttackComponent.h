@@ -19,6 +19,7 @@
 
 #include "qx/OrvoSTL.h"
 #include "zarn/event/CheckpointRaceComponent.h"
+#include "zarn/event/EventIds.h"
 
 namespace zarn {
 namespace track {
@@ -57,8 +58,8 @@ public:
 
     static const wchar_t* const kCheckpointStringID;  // "TIMEATTACK_CHECKPOINT"
     static const wchar_t* const kCheckpointSound;     // "effects/checkpoints/timeattack"
-    static constexpr int kThreeLeftEventId = 1137;
-    static constexpr int kOneLeftEventId = 1138;
+    static constexpr int kThreeLeftEventId = event::kThreeLeftEventId;
+    static constexpr int kOneLeftEventId = event::kOneLeftEventId;
     static constexpr float kCheckpointFlashSeconds = 0.7f;
     // The warnings come this long after the checkpoint message has gone.
     static constexpr float kWarningDelaySeconds = 0.5f;

@@ -18,8 +18,10 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "qx/EngineEvents.h"
 #include "qx/QXString.h"
 #include "qx/SpriteGraphicsLayer.h"
+#include "zarn/ApplicationEventIds.h"
 #include "zarn/layers/StartupLoaderTask.h"
 
 namespace qx {
@@ -57,8 +59,8 @@ public:
     // friends-comparison screens above it.
     static constexpr int kMainMenuScreen = 1;
     static constexpr int kFriendsScreen = 8;
-    static constexpr int32_t kAppDeactivateEventId = 21;
-    static constexpr int32_t kResumedGameEventId = 1142;
+    static constexpr int32_t kAppDeactivateEventId = qx::kAppDeactivateEventId;
+    static constexpr int32_t kResumedGameEventId = qx::app::kResumedGameEventId;
 
     // The game's splash, over the application and the platform.
     IntroSplashLayer();

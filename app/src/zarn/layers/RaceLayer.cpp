@@ -12,6 +12,7 @@
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/World.h"
 #include "microedition/m3g/renderer/Renderer.h"
+#include "qx/EngineEvents.h"
 #include "qx/Event.h"
 #include "qx/LayerStack.h"
 #include "qx/Task.h"
@@ -53,7 +54,7 @@ using Vectormath::Aos::Vector3;
 namespace {
 
 // The stack's notice to a layer that has just been placed on it.
-constexpr int32_t kLayerInsertedEvent = 9;
+constexpr int32_t kLayerInsertedEvent = qx::kLayerInsertEventId;
 // The sound manager's normal pitch (octaves).
 constexpr float kNormalPitch = 0.0f;
 

@@ -21,6 +21,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vectormath.h"
+#include "zarn/physics/EventIds.h"
 
 class btCollisionObject;
 class btDispatcher;
@@ -91,9 +92,9 @@ inline constexpr wchar_t _OnCollisionEnterEventName[] = L"OnCollisionEnterEvent"
 inline constexpr wchar_t _OnCollisionStayEventName[] = L"OnCollisionStayEvent";
 inline constexpr wchar_t _OnCollisionExitEventName[] = L"OnCollisionExitEvent";
 
-using OnCollisionEnterEvent = CollisionEvent<1075, &_OnCollisionEnterEventName>;
-using OnCollisionStayEvent = CollisionEvent<1076, &_OnCollisionStayEventName>;
-using OnCollisionExitEvent = CollisionEvent<1077, &_OnCollisionExitEventName>;
+using OnCollisionEnterEvent = CollisionEvent<kOnCollisionEnterEventId, &_OnCollisionEnterEventName>;
+using OnCollisionStayEvent = CollisionEvent<kOnCollisionStayEventId, &_OnCollisionStayEventName>;
+using OnCollisionExitEvent = CollisionEvent<kOnCollisionExitEventId, &_OnCollisionExitEventName>;
 
 class CollisionEventDispatcher {
 public:

@@ -18,6 +18,7 @@
 #include "general/animation/AnimPlayer3D.h"
 #include "qx/QXString.h"
 #include "qx/componentsold/ComponentPtr.h"
+#include "zarn/powerups/EventIds.h"
 #include "zarn/powerups/PowerUp.h"
 
 class Model;
@@ -37,7 +38,7 @@ class JammerPowerUp : public PowerUp, public AnimPlayer3D::TriggerListener {
 public:
     static const wchar_t* const kEffectModelFile;  // "/published/models/cars/fx_radarjam.m3g"
     // The event a cop's EMP lock broken by the jammer posts to the owner.
-    static constexpr int32_t kEMPLockBrokenEventId = 1074;
+    static constexpr int32_t kEMPLockBrokenEventId = powerups::kEMPLockBrokenEventId;
 
     // Loads the model, listens to its player and hides it.
     JammerPowerUp();

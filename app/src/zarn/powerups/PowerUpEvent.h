@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "qx/BaseEvent.h"
+#include "zarn/powerups/EventIds.h"
 
 namespace zarn {
 namespace powerups {
@@ -42,16 +43,17 @@ private:
     bool m_Flag;
 };
 
-typedef PowerUpEvent<1124, &_ActivatedPowerUpEvent> ActivatedPowerUpEvent;
-typedef PowerUpEvent<1125, &_DeactivatedPowerUpEvent> DeactivatedPowerUpEvent;
-typedef PowerUpEvent<1126, &_BecamePowerupTargetEvent> BecamePowerUpTargetEvent;
-typedef PowerUpEvent<1127, &_EvadedPowerupEvent> EvadedPowerUpEvent;
-typedef PowerUpEvent<1128, &_HitByPowerupEvent> HitByPowerUpEvent;
-typedef PowerUpEvent<1129, &_PowerupSuccessEvent> PowerUpSuccessEvent;
-typedef PowerUpEvent<1130, &_PowerupFailureEvent> PowerUpFailureEvent;
-typedef PowerUpEvent<1131, &_StoppedBeingPowerUpTargetEvent> StoppedBeingPowerUpTargetEvent;
-typedef PowerUpEvent<1132, &_PowerUpDisablePowerUpsEvent> PowerUpDisablePowerUpsEvent;
-typedef PowerUpEvent<1132, &_PowerUpDisableMiniMapEvent> PowerUpDisableMiniMapEvent;
+typedef PowerUpEvent<kActivatedPowerUpEventId, &_ActivatedPowerUpEvent> ActivatedPowerUpEvent;
+typedef PowerUpEvent<kDeactivatedPowerUpEventId, &_DeactivatedPowerUpEvent> DeactivatedPowerUpEvent;
+typedef PowerUpEvent<kBecamePowerUpTargetEventId, &_BecamePowerupTargetEvent> BecamePowerUpTargetEvent;
+typedef PowerUpEvent<kEvadedPowerUpEventId, &_EvadedPowerupEvent> EvadedPowerUpEvent;
+typedef PowerUpEvent<kHitByPowerUpEventId, &_HitByPowerupEvent> HitByPowerUpEvent;
+typedef PowerUpEvent<kPowerUpSuccessEventId, &_PowerupSuccessEvent> PowerUpSuccessEvent;
+typedef PowerUpEvent<kPowerUpFailureEventId, &_PowerupFailureEvent> PowerUpFailureEvent;
+typedef PowerUpEvent<kStoppedBeingPowerUpTargetEventId, &_StoppedBeingPowerUpTargetEvent>
+    StoppedBeingPowerUpTargetEvent;
+typedef PowerUpEvent<kPowerUpDisablePowerUpsEventId, &_PowerUpDisablePowerUpsEvent> PowerUpDisablePowerUpsEvent;
+typedef PowerUpEvent<kPowerUpDisableMiniMapEventId, &_PowerUpDisableMiniMapEvent> PowerUpDisableMiniMapEvent;
 
 }  // namespace powerups
 }  // namespace zarn

@@ -14,6 +14,7 @@
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/powerups/EventIds.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpRace.h"
 #include "zarn/powerups/RoadObjects.h"
@@ -36,7 +37,7 @@ namespace {
 qx::log::LogBuffer g_Trace(RoadblockPowerUp::kTraceChannel, &qx::log::trace, true, false);
 
 // A player's overdrive smashing through a roadblock; no payload.
-typedef qx::BaseEvent<1073, &qx::_BaseEventName> RoadblockBrokenEvent;
+typedef qx::BaseEvent<kRoadblockBrokenEventId, &qx::_BaseEventName> RoadblockBrokenEvent;
 
 typedef cs::component_ptr<cs::m3g::MeshComponent> MeshPtr;
 

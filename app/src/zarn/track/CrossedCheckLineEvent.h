@@ -10,6 +10,7 @@
 
 #include "qx/BaseEvent.h"
 #include "qx/componentsold/ComponentPtr.h"
+#include "zarn/track/EventIds.h"
 #include "zarn/track/TrackCarDirection.h"
 
 namespace zarn {
@@ -23,7 +24,7 @@ class CheckLineComponent;
 
 inline constexpr wchar_t _CrossedCheckLineEventName[] = L"_CrossedCheckLineEvent";
 
-class CrossedCheckLineEvent : public qx::BaseEvent<1113, &_CrossedCheckLineEventName> {
+class CrossedCheckLineEvent : public qx::BaseEvent<kCrossedCheckLineEventId, &_CrossedCheckLineEventName> {
 public:
     CrossedCheckLineEvent() : direction(1) {}
     CrossedCheckLineEvent(const qx::componentsold::component_ptr<CheckLineComponent>& line,

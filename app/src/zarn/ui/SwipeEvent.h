@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "qx/BaseEvent.h"
+#include "zarn/ui/EventIds.h"
 
 namespace zarn {
 namespace ui {
@@ -26,8 +27,8 @@ private:
     float m_Y;
 };
 
-constexpr int32_t kSwipeStartedFirstEventId = 1116;
-constexpr int32_t kSwipeFinishedFirstEventId = 1120;
+constexpr int32_t kSwipeStartedFirstEventId = kSwipeLeftStartedEventId;
+constexpr int32_t kSwipeFinishedFirstEventId = kSwipeLeftFinishedEventId;
 
 inline constexpr wchar_t _SwipeLeftStartedEventName[] = L"_SwipeLeftStartedEvent";
 inline constexpr wchar_t _SwipeRightStartedEventName[] = L"_SwipeRightStartedEvent";
@@ -38,14 +39,14 @@ inline constexpr wchar_t _SwipeRightFinishedEventName[] = L"_SwipeRightFinishedE
 inline constexpr wchar_t _SwipeUpFinishedEventName[] = L"_SwipeUpFinishedEvent";
 inline constexpr wchar_t _SwipeDownFinishedEventName[] = L"_SwipeDownFinishedEvent";
 
-using SwipeLeftStartedEvent = SwipeEvent<1116, &_SwipeLeftStartedEventName>;
-using SwipeRightStartedEvent = SwipeEvent<1117, &_SwipeRightStartedEventName>;
-using SwipeUpStartedEvent = SwipeEvent<1118, &_SwipeUpStartedEventName>;
-using SwipeDownStartedEvent = SwipeEvent<1119, &_SwipeDownStartedEventName>;
-using SwipeLeftFinishedEvent = SwipeEvent<1120, &_SwipeLeftFinishedEventName>;
-using SwipeRightFinishedEvent = SwipeEvent<1121, &_SwipeRightFinishedEventName>;
-using SwipeUpFinishedEvent = SwipeEvent<1122, &_SwipeUpFinishedEventName>;
-using SwipeDownFinishedEvent = SwipeEvent<1123, &_SwipeDownFinishedEventName>;
+using SwipeLeftStartedEvent = SwipeEvent<kSwipeLeftStartedEventId, &_SwipeLeftStartedEventName>;
+using SwipeRightStartedEvent = SwipeEvent<kSwipeRightStartedEventId, &_SwipeRightStartedEventName>;
+using SwipeUpStartedEvent = SwipeEvent<kSwipeUpStartedEventId, &_SwipeUpStartedEventName>;
+using SwipeDownStartedEvent = SwipeEvent<kSwipeDownStartedEventId, &_SwipeDownStartedEventName>;
+using SwipeLeftFinishedEvent = SwipeEvent<kSwipeLeftFinishedEventId, &_SwipeLeftFinishedEventName>;
+using SwipeRightFinishedEvent = SwipeEvent<kSwipeRightFinishedEventId, &_SwipeRightFinishedEventName>;
+using SwipeUpFinishedEvent = SwipeEvent<kSwipeUpFinishedEventId, &_SwipeUpFinishedEventName>;
+using SwipeDownFinishedEvent = SwipeEvent<kSwipeDownFinishedEventId, &_SwipeDownFinishedEventName>;
 
 }  // namespace ui
 }  // namespace zarn

@@ -36,6 +36,7 @@
 #include "qx/IEventListener.h"
 #include "qx/QXString.h"
 #include "qx/Timestep.h"
+#include "zarn/driveractions/EventIds.h"
 #include "zarn/event/RaceStateComponent.h"
 
 namespace qx {
@@ -95,7 +96,7 @@ public:
     static const wchar_t* const kCopTrackLabel;    // "Cop Tutorial Track"
     static const wchar_t* const kRacerTrackLabel;  // "Racer Tutorial Track"
     // Posted on the driver when a 180-degree handbrake turn completes.
-    static constexpr int32_t kHandbrakeTurnEvent = 1071;
+    static constexpr int32_t kHandbrakeTurnEvent = driveractions::kHandbrakeTurnEventId;
     // The nitro gadget's id.
     static constexpr int32_t kNitroPowerUp = 3;
     // The prompts' string ids.
