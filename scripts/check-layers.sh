@@ -99,6 +99,8 @@ FLOOR_ROWS=(
   "zarn/car/CarDescriptionComponent|1|the car's content description, read by the careers and the debug editor"
   "zarn/ui/LocaleUtilities|1|the languages and the race-time format: engine only, used by the race texts and at start-up"
   "zarn/ui/UILog|1|the log channel of LocaleUtilities"
+  "zarn/event/EventIds|1|the race area's event ids, plain constants; the race outcome events of the simulation floor take theirs from it"
+  "zarn/ApplicationEventIds|1|the application's event id, plain constants, so that the layers need not include the application"
   # 2 simulation: the race world's objects and what they drive.
   "zarn/physics/|2"
   "zarn/track/|2"
@@ -153,6 +155,7 @@ FLOOR_ROWS=(
   "zarn/ApplicationLog|6"
   "zarn/ComponentTypes|6|registers every component type by name at start-up, up to the race modes"
   "zarn/DemoApplication|6|the sample program's application"
+  "zarn/GameEventIds.cpp|6|checks every area's event ids against each other, so it includes every area"
   "zarn/event/EventLoaderTask.cpp|6|the loaders' hand-back: builds the race with its layer, HUD and two-player monitors and hands the layer to the loading screen"
   "platform/|6|the program: options, host and main"
 )
