@@ -17,10 +17,10 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/EventResult.h"
+#include "zarn/event/IRaceHUD.h"
 #include "zarn/event/RaceCompletionEvent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
-#include "zarn/layers/HUDLayer.h"
-#include "zarn/layers/HUDMessageOptions.h"
+#include "zarn/event/HUDMessageOptions.h"
 #include "zarn/track/TrackPositionComponent.h"
 
 namespace zarn {
@@ -124,7 +124,7 @@ void EliminatorComponent::EliminateRacersAtLap(int32_t lap)
 
 void EliminatorComponent::InternalPostMessage(const qx::String& text, int32_t priority)
 {
-    layers::HUDLayer* hud = GetHUD();
+    IRaceHUD* hud = GetHUD();
     if (!hud)
         return;
     hud->PostEventMessage(
