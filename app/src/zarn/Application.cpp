@@ -33,8 +33,10 @@
 #include "zarn/DeviceTier.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/Autodrive.h"
+#include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/DebugOptions.h"
+#include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
@@ -44,8 +46,10 @@
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/layers/ApplicationSplashHost.h"
+#include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/layers/FadeLayer.h"
 #include "zarn/layers/GameUILayer.h"
+#include "zarn/layers/IRaceComponent.h"
 #include "zarn/layers/IntroSplashLayer.h"
 #include "zarn/layers/LoadingScreenLayer.h"
 #include "zarn/layers/RaceLayer.h"
@@ -57,6 +61,7 @@
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/showroom/ShowroomLoaderTask.h"
+#include "zarn/sound/SoundLoader.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/SpecialObjectManager.h"
@@ -740,6 +745,74 @@ void Application::ClearM3GCache()
     m_ObjectCache = fresh;
 }
 
+namespace {
+
+// Part of the race layer's start action, on the game thread (the sound
+// manager's banks and events belong to it): the game's sound events, then
+// the player's car sound with its engine started.
+void StartRaceSound(zarn::layers::RaceLayer& race)
+{
+    zarn::sound::SoundLoader::LoadGameEvents();
+    const boost::shared_ptr<zarn::layers::ZARNScene>& scene = race.GetRaceScene();
+    const boost::shared_ptr<zarn::car::RaycastDriver> player =
+        scene ? scene->GetPlayer() : boost::shared_ptr<zarn::car::RaycastDriver>();
+    const boost::shared_ptr<componentsold::Actor> actor =
+        player ? player->GetCarActor() : boost::shared_ptr<componentsold::Actor>();
+    if (!actor || actor->FindComponent<zarn::car::CarSoundComponent>())
+        return;
+    // The car is in the scene already, so the sound is told so itself: it
+    // finds its car and engine there.
+    actor->AddComponent(componentsold::component_ptr<componentsold::Component>(new zarn::car::CarSoundComponent(
+        true, player->IsCop(), String(zarn::event::EventLoaderTask::kPlayerEngineBank))));
+    const componentsold::component_ptr<zarn::car::CarSoundComponent> sound =
+        actor->FindComponent<zarn::car::CarSoundComponent>();
+    if (!sound)
+        return;
+    sound->OnActorAddedToScene(scene->GetScene().get());
+    sound->StartEngineSound();
+}
+
+}  // namespace
+
+zarn::multiplayer::ZARNSessionData Application::GetTwoPlayerSessionData() const
+{
+    return m_Multiplayer ? m_Multiplayer->m_SessionData : zarn::multiplayer::ZARNSessionData();
+}
+
+zarn::event::RaceLayerHandOver Application::BuildRaceLayer(zarn::event::EventLoaderTask& task)
+{
+    zarn::layers::RaceLayer::Services services = zarn::layers::RaceLayer::GetApplicationServices();
+    Application* application = this;
+    services.m_GameInterfaceLayer = [application]() -> boost::shared_ptr<Layer> {
+        return application->GetGameUILayer();
+    };
+    services.m_FlushUploadTextureQueue = [application](const boost::intrusive_ptr<::m3g::Renderer>& renderer) {
+        application->FlushUploadTextureQueue(renderer);
+    };
+    // Without a race mode the layer runs the scene and the player's car.
+    const boost::shared_ptr<zarn::layers::RaceLayer> race = boost::make_shared<zarn::layers::RaceLayer>(
+        task.GetRaceScene(), task.GetDriverActionManager(), boost::shared_ptr<zarn::layers::DrivingPointerInputLayer>(),
+        task.GetRaceComponent(), services);
+    race->LoadHUD(task);
+    race->SetRaceDescription(task.GetRaceDescription().get());
+    // The previous race's layer is let go on the game thread, not here: its
+    // scene and meshes are the game thread's. It goes when this race starts,
+    // before this race loads its sounds, because its scene unloads the game's
+    // sound events and its car the engine bank of the same names.
+    const boost::shared_ptr<boost::shared_ptr<zarn::layers::RaceLayer>> previous =
+        boost::make_shared<boost::shared_ptr<zarn::layers::RaceLayer>>(GetRaceLayer());
+    race->AddStartAction([previous](zarn::layers::RaceLayer& started) {
+        previous->reset();
+        StartRaceSound(started);
+    });
+    SetRaceLayer(race);
+    zarn::event::RaceLayerHandOver built;
+    built.m_Layer = race;
+    built.m_GameLayer = race;
+    built.m_View = race;
+    return built;
+}
+
 void Application::FinishLoadEvent(zarn::event::EventLoaderTask& task)
 {
     // Only a two-player race hands anything over: the loader's session data
@@ -786,6 +859,16 @@ boost::shared_ptr<zarn::layers::RaceLayer> Application::GetRaceLayer() const
     return m_RaceLayer;
 }
 
+boost::shared_ptr<zarn::event::IRaceView> Application::GetRaceView() const
+{
+    return GetRaceLayer();
+}
+
+Application::LayerPointer Application::GetGameInterfaceLayer() const
+{
+    return m_GameUILayer;
+}
+
 void Application::SetRaceLayer(const boost::shared_ptr<zarn::layers::RaceLayer>& layer)
 {
     boost::shared_ptr<zarn::layers::RaceLayer> previous;
@@ -808,3 +891,15 @@ const zarn::gamedata::GameDescriptionComponent::RaceList& Application::GetRaceDe
 
 }  // namespace app
 }  // namespace qx
+
+namespace zarn {
+namespace event {
+
+// The process's application is the host of the races it loads itself.
+EventLoaderTask::EventLoaderTask(const RacePointer& race)
+    : EventLoaderTask(*qx::app::Application::GetApplication(), race)
+{
+}
+
+}  // namespace event
+}  // namespace zarn

@@ -38,6 +38,7 @@
 #include "qx/componentsold/ComponentPtr.h"
 #include "zarn/ApplicationEventIds.h"
 #include "zarn/gamedata/CareerType.h"
+#include "zarn/event/IRaceHost.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/sound/SoundStartup.h"
 
@@ -67,6 +68,8 @@ class Autodrive;
 }
 namespace event {
 class EventLoaderTask;
+class IRaceView;
+struct RaceLayerHandOver;
 namespace description {
 class RaceDescriptionComponent;
 }  // namespace description
@@ -102,7 +105,9 @@ namespace app {
 inline constexpr wchar_t _ResumedGameEventName[] = L"ResumedGameEvent";
 using ResumedGameEvent = BaseEvent<kResumedGameEventId, &_ResumedGameEventName>;
 
-class Application : public M3GApplication, public IEventListener {
+// The application is the races' host (zarn::event::IRaceHost): the getters
+// of the same names below answer it.
+class Application : public M3GApplication, public IEventListener, public zarn::event::IRaceHost {
 public:
     typedef boost::shared_ptr<Layer> LayerPointer;
     typedef componentsold::component_ptr<zarn::event::description::RaceDescriptionComponent> RacePointer;
@@ -226,6 +231,10 @@ public:
     void ClearGameLayers();
     void ClearM3GCache();
     void FinishLoadEvent(zarn::event::EventLoaderTask& task);
+    // The loader's race layer stage, on its worker: the race layer with its
+    // HUD over the task's race, stored as the application's race layer. The
+    // previous race's layer goes when this one starts, on the game thread.
+    zarn::event::RaceLayerHandOver BuildRaceLayer(zarn::event::EventLoaderTask& task);
     void FlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Renderer>& renderer);
     boost::shared_ptr<zarn::layers::ZARNScene> GetZARNScene() const;
     const zarn::gamedata::GameDescriptionComponent::RaceList& GetRaceDescriptionComponents();
@@ -243,11 +252,18 @@ public:
     GameTimer& GetGameTimer() { return m_GameTimer; }
     m3g::ObjectCache& GetObjectCache() { return *m_ObjectCache; }
     const boost::shared_ptr<zarn::layers::GameUILayer>& GetGameUILayer() const { return m_GameUILayer; }
+    // The same layer as a plain layer, for the race states that push above it.
+    LayerPointer GetGameInterfaceLayer() const;
     // The event loader's worker sets it while the game thread reads it:
     // both go through the race layer's lock.
     boost::shared_ptr<zarn::layers::RaceLayer> GetRaceLayer() const;
     void SetRaceLayer(const boost::shared_ptr<zarn::layers::RaceLayer>& layer);
+    // The same layer as the race rules reach it.
+    boost::shared_ptr<zarn::event::IRaceView> GetRaceView() const;
     const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& GetMultiplayer() const { return m_Multiplayer; }
+    // The session's presence and a copy of its race records, for the races.
+    bool HasTwoPlayerSession() const override { return static_cast<bool>(m_Multiplayer); }
+    zarn::multiplayer::ZARNSessionData GetTwoPlayerSessionData() const override;
     void SetMultiplayer(const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& session)
     {
         m_Multiplayer = session;

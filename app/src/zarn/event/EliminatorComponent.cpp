@@ -18,10 +18,10 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/EventIds.h"
 #include "zarn/event/EventResult.h"
+#include "zarn/event/IRaceHUD.h"
 #include "zarn/event/RaceCompletionEvent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
-#include "zarn/layers/HUDLayer.h"
-#include "zarn/layers/HUDMessageOptions.h"
+#include "zarn/event/HUDMessageOptions.h"
 #include "zarn/track/TrackPositionComponent.h"
 
 namespace zarn {
@@ -125,7 +125,7 @@ void EliminatorComponent::EliminateRacersAtLap(int32_t lap)
 
 void EliminatorComponent::InternalPostMessage(const qx::String& text, int32_t priority)
 {
-    layers::HUDLayer* hud = GetHUD();
+    IRaceHUD* hud = GetHUD();
     if (!hud)
         return;
     hud->PostEventMessage(

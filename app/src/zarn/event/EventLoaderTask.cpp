@@ -12,7 +12,6 @@
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/Guard.h"
 #include "vectormath/Vectormath.h"
-#include "zarn/Application.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "qx/pelio/PELIO.h"
@@ -32,6 +31,7 @@
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/CheckLineManager.h"
 #include "zarn/event/EventLog.h"
+#include "zarn/event/IRaceHost.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceComponentAdapter.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
@@ -40,14 +40,11 @@
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
-#include "zarn/layers/GameUILayer.h"
-#include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/multiplayer/car/RaycastDriverMonitor.h"
 #include "zarn/objects/ChopperComponent.h"
-#include "zarn/sound/SoundLoader.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
@@ -197,23 +194,17 @@ EventLoaderTask::Services EventLoaderTask::GetApplicationServices()
     return services;
 }
 
-EventLoaderTask::EventLoaderTask(const RacePointer& race)
-    : EventLoaderTask(*qx::app::Application::GetApplication(), race)
-{
-}
-
-EventLoaderTask::EventLoaderTask(qx::app::Application& application, const RacePointer& race)
+EventLoaderTask::EventLoaderTask(IRaceHost& application, const RacePointer& race)
     : EventLoaderTask(application, race, GetApplicationServices())
 {
 }
 
-EventLoaderTask::EventLoaderTask(qx::app::Application& application, const RacePointer& race,
-                                 const Services& services)
+EventLoaderTask::EventLoaderTask(IRaceHost& application, const RacePointer& race, const Services& services)
     : m_Application(application),
       m_Services(services),
       m_Race(race),
       m_Stage(kStageSceneAndTrack),
-      m_TwoPlayer(static_cast<bool>(application.GetMultiplayer())),
+      m_TwoPlayer(application.HasTwoPlayerSession()),
       m_QuickRace(false),
       m_Tutorial(false),
       m_Failed(false),
@@ -222,7 +213,7 @@ EventLoaderTask::EventLoaderTask(qx::app::Application& application, const RacePo
     // The worker builds the race from this copy, never from the flow, which
     // the game thread keeps moving while the race loads.
     if (m_TwoPlayer)
-        m_SessionData = application.GetMultiplayer()->m_SessionData;
+        m_SessionData = application.GetTwoPlayerSessionData();
     // A two-player race comes before a quick race, a quick race before the
     // tutorial: at most one of them is set.
     if (!m_TwoPlayer && race && race->CanChangeEnvironmentVariant())
@@ -243,6 +234,8 @@ EventLoaderTask::EventLoaderTask(qx::app::Application& application, const RacePo
 EventLoaderTask::~EventLoaderTask()
 {
     // The layer before the scene it runs, the scene before its camera.
+    m_RaceView.reset();
+    m_GameLayer.reset();
     m_RaceLayer.reset();
     m_DriverActionManager.reset();
     m_RaceMode = RaceComponentPointer();
@@ -254,7 +247,7 @@ EventLoaderTask::~EventLoaderTask()
 
 boost::shared_ptr<qx::Layer> EventLoaderTask::GetGameLayer() const
 {
-    return m_RaceLayer;
+    return m_GameLayer;
 }
 
 void EventLoaderTask::Run()
@@ -267,6 +260,16 @@ void EventLoaderTask::Run()
     m_LoadingCache = &cache;
     while (GetProgress() < 1.0f)
         LoadNext();
+}
+
+void EventLoaderTask::InternalBuildRaceLayer()
+{
+    // The layer is the presentation's: the application builds it over this
+    // race and keeps it as its race layer; the loader only hands it on.
+    const RaceLayerHandOver built = m_Application.BuildRaceLayer(*this);
+    m_RaceLayer = built.m_Layer;
+    m_GameLayer = built.m_GameLayer;
+    m_RaceView = built.m_View;
 }
 
 void EventLoaderTask::InternalComplete()
@@ -357,6 +360,8 @@ void EventLoaderTask::InternalFail()
     // Nothing of a refused event is handed over.
     if (m_RaceLayer && m_Application.GetRaceLayer() == m_RaceLayer)
         m_Application.SetRaceLayer(boost::shared_ptr<layers::RaceLayer>());
+    m_RaceView.reset();
+    m_GameLayer.reset();
     m_RaceLayer.reset();
     m_RaceMode = RaceComponentPointer();
     m_DriverActionManager.reset();
@@ -631,55 +636,6 @@ void EventLoaderTask::InternalCreateCheckLineManager()
         drivers.push_back(m_RaceScene->GetPlayer());
     m_RaceScene->SetCheckLineManager(
         boost::make_shared<CheckLineManager>(lines, drivers, m_RaceScene->GetTrackComponent()));
-}
-
-void EventLoaderTask::StartRaceSound(layers::RaceLayer& race)
-{
-    sound::SoundLoader::LoadGameEvents();
-    const boost::shared_ptr<layers::ZARNScene>& scene = race.GetRaceScene();
-    const boost::shared_ptr<car::RaycastDriver> player =
-        scene ? scene->GetPlayer() : boost::shared_ptr<car::RaycastDriver>();
-    const boost::shared_ptr<cs::Actor> actor = player ? player->GetCarActor() : boost::shared_ptr<cs::Actor>();
-    if (!actor || actor->FindComponent<car::CarSoundComponent>())
-        return;
-    // The car is in the scene already, so the sound is told so itself: it
-    // finds its car and engine there.
-    actor->AddComponent(cs::component_ptr<cs::Component>(
-        new car::CarSoundComponent(true, player->IsCop(), qx::String(kPlayerEngineBank))));
-    const cs::component_ptr<car::CarSoundComponent> sound = actor->FindComponent<car::CarSoundComponent>();
-    if (!sound)
-        return;
-    sound->OnActorAddedToScene(scene->GetScene().get());
-    sound->StartEngineSound();
-}
-
-void EventLoaderTask::InternalBuildRaceLayer()
-{
-    layers::RaceLayer::Services services = layers::RaceLayer::GetApplicationServices();
-    qx::app::Application* application = &m_Application;
-    services.m_GameInterfaceLayer = [application]() -> boost::shared_ptr<qx::Layer> {
-        return application->GetGameUILayer();
-    };
-    services.m_FlushUploadTextureQueue = [application](const boost::intrusive_ptr<::m3g::Renderer>& renderer) {
-        application->FlushUploadTextureQueue(renderer);
-    };
-    // Without a race mode the layer runs the scene and the player's car.
-    m_RaceLayer = boost::make_shared<layers::RaceLayer>(m_RaceScene, m_DriverActionManager,
-                                                        boost::shared_ptr<layers::DrivingPointerInputLayer>(),
-                                                        m_RaceComponent, services);
-    m_RaceLayer->LoadHUD(*this);
-    m_RaceLayer->SetRaceDescription(m_Race.get());
-    // The previous race's layer is let go on the game thread, not here: its
-    // scene and meshes are the game thread's. It goes when this race starts,
-    // before this race loads its sounds, because its scene unloads the game's
-    // sound events and its car the engine bank of the same names.
-    const boost::shared_ptr<boost::shared_ptr<layers::RaceLayer>> previous =
-        boost::make_shared<boost::shared_ptr<layers::RaceLayer>>(m_Application.GetRaceLayer());
-    m_RaceLayer->AddStartAction([previous](layers::RaceLayer& race) {
-        previous->reset();
-        StartRaceSound(race);
-    });
-    m_Application.SetRaceLayer(m_RaceLayer);
 }
 
 qx::String EventLoaderTask::MakeCarLabel(const car::CarDescriptionComponent& car)

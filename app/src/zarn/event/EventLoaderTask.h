@@ -12,7 +12,8 @@
 //   4 the race component's initialisation (quick race or two-player first),
 //     which loads its drivers through LoadRaycastDriver, and the check lines;
 //   5 the race camera and the in-game views;
-//   6 the race layer with its HUD, stored as the application's race layer;
+//   6 the race layer with its HUD, which the host (the application) builds
+//     over the race and keeps as its race layer (IRaceHost::BuildRaceLayer);
 //   7 the usage record of the race's start (the progress stays at 6/7);
 //   8 the race's achievements, the application's hand-over, progress 1.
 // An event whose race type is not there yet (this build has no race modes
@@ -50,9 +51,6 @@ namespace qx {
 namespace m3g {
 class ObjectCache;
 }  // namespace m3g
-namespace app {
-class Application;
-}  // namespace app
 namespace componentsold {
 class Actor;
 }  // namespace componentsold
@@ -81,10 +79,22 @@ class EnvironmentVariantComponent;
 
 namespace event {
 
+class IRaceHost;
+class IRaceView;
 class RaceComponent;
 namespace description {
 class RaceDescriptionComponent;
 }  // namespace description
+
+// The race layer the application builds over a loaded race (the race layer
+// stage), as the loader hands it on: the layer itself back to the
+// application, the layer the loading screen pushes, and the view the race
+// rules reach. One object; the loader does not know its class.
+struct RaceLayerHandOver {
+    boost::shared_ptr<layers::RaceLayer> m_Layer;
+    boost::shared_ptr<qx::Layer> m_GameLayer;
+    boost::shared_ptr<IRaceView> m_View;
+};
 
 class EventLoaderTask : public layers::LayerLoaderTask {
 public:
@@ -146,10 +156,13 @@ public:
     static const wchar_t* const kPlayerEngineBank;
     static constexpr float kPlayerCarRideHeightMetres = 0.6f;
 
-    // For the process's application.
+    // For the process's application (defined with the application, which
+    // is the race's host). The host is what the race reaches outside
+    // itself: the loader reads it and hands it to the race's rules in the
+    // race scene's context; it outlives the task.
     explicit EventLoaderTask(const RacePointer& race);
-    EventLoaderTask(qx::app::Application& application, const RacePointer& race);
-    EventLoaderTask(qx::app::Application& application, const RacePointer& race, const Services& services);
+    EventLoaderTask(IRaceHost& host, const RacePointer& race);
+    EventLoaderTask(IRaceHost& host, const RacePointer& race, const Services& services);
     ~EventLoaderTask() override;
 
     void Run() override;
@@ -205,6 +218,8 @@ public:
     // The race layer's view of the mode's race component; empty without one.
     const boost::shared_ptr<layers::IRaceComponent>& GetRaceComponent() const { return m_RaceComponent; }
     const boost::shared_ptr<layers::RaceLayer>& GetRaceLayer() const { return m_RaceLayer; }
+    // The same layer as the race rules reach it; empty before its stage.
+    const boost::shared_ptr<IRaceView>& GetRaceView() const { return m_RaceView; }
     // The race's driver-action manager, which the race component fills
     // with its actions while it initialises.
     const boost::shared_ptr<driveractions::DriverActionManager>& GetDriverActionManager() const
@@ -257,12 +272,8 @@ private:
     // The check lines against the drivers loaded so far.
     void InternalCreateCheckLineManager();
     void InternalBuildRaceLayer();
-    // Part of the race layer's start action, on the game thread (the sound
-    // manager's banks and events belong to it): the game's sound events,
-    // then the player's car sound with its engine started.
-    static void StartRaceSound(layers::RaceLayer& race);
 
-    qx::app::Application& m_Application;
+    IRaceHost& m_Application;
     Services m_Services;
     RacePointer m_Race;
     int m_Stage;
@@ -283,6 +294,8 @@ private:
     boost::shared_ptr<cameras::CameraController> m_StartCamera;
     boost::shared_ptr<layers::IRaceComponent> m_RaceComponent;
     boost::shared_ptr<layers::RaceLayer> m_RaceLayer;
+    boost::shared_ptr<qx::Layer> m_GameLayer;
+    boost::shared_ptr<IRaceView> m_RaceView;
 };
 
 }  // namespace event

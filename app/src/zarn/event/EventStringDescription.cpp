@@ -12,13 +12,13 @@
 #include "zarn/event/CrackdownComponent.h"
 #include "zarn/event/EliminatorComponent.h"
 #include "zarn/event/EventResult.h"
+#include "zarn/event/IRaceHUD.h"
 #include "zarn/event/InterceptorComponent.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RoadRaceComponent.h"
 #include "zarn/event/SpeedTrapComponent.h"
 #include "zarn/event/TimeAttackComponent.h"
 #include "zarn/event/TimerComponent.h"
-#include "zarn/layers/HUDLayer.h"
 #include "zarn/ui/LocaleUtilities.h"
 
 namespace zarn {
@@ -222,7 +222,7 @@ void FillSpeedTrap(EventDescription& record, RaceComponent* race)
     const float raw = source ? source(*race) : (trap ? trap->GetSpeedTrapValue(race->GetLocalDriver()) : 0.0f);
     const float score = static_cast<float>(WholeNumber(raw));
     // Without a HUD the score stays in miles per hour, as the HUD's default.
-    const layers::HUDLayer* hud = race->GetHUD();
+    const IRaceHUD* hud = race->GetHUD();
     const int32_t shown = hud ? hud->MphToCurrentUnit(score) : WholeNumber(score);
     record.firstValue = Pattern(L"{0:n}", shown);
 }

@@ -17,13 +17,13 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/EventLog.h"
+#include "zarn/event/IRaceHUD.h"
 #include "zarn/event/PeerValues.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
 #include "zarn/event/objectives/ValueBasedObjectivesComponent.h"
-#include "zarn/layers/HUDLayer.h"
-#include "zarn/layers/HUDMessageOptions.h"
+#include "zarn/event/HUDMessageOptions.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/objects/ChopperComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
@@ -316,7 +316,7 @@ void InterceptorBaseComponent::InternalUpdateTurnaround(const qx::Timestep& step
         return;
     m_WatchedDirection = direction;
     m_TurnaroundTime = 0;
-    if (layers::HUDLayer* hud = GetHUD()) {
+    if (IRaceHUD* hud = GetHUD()) {
         layers::HUDMessageOptions message;
         message.m_Text = kTurnaroundMessage;
         message.m_MessageType = 0;

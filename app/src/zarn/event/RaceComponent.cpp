@@ -16,14 +16,13 @@
 #include "zarn/car/InterceptorRacerAIController.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/EventLoaderTask.h"
+#include "zarn/event/IRaceView.h"
 #include "zarn/event/RaceSeedSource.h"
 #include "zarn/event/StateChangedEvent.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/state/EventStateLog.h"
 #include "zarn/gamedata/ProgressionManager.h"
-#include "zarn/layers/HUDLayer.h"
-#include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/PhysicsWorld.h"
 #include "zarn/sound/SoundLoader.h"
@@ -62,27 +61,27 @@ void DebugReset(const boost::weak_ptr<RaceComponent*>& handle)
         (*race)->Reset();
 }
 
-boost::shared_ptr<layers::RaceLayer> ApplicationRaceLayer()
+boost::shared_ptr<IRaceView> ApplicationRaceLayer()
 {
     qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetRaceLayer() : boost::shared_ptr<layers::RaceLayer>();
+    return application ? application->GetRaceView() : boost::shared_ptr<IRaceView>();
 }
 
 bool PostToApplicationRaceLayer(const qx::Event& event)
 {
-    boost::shared_ptr<layers::RaceLayer> race = ApplicationRaceLayer();
+    boost::shared_ptr<IRaceView> race = ApplicationRaceLayer();
     return race && race->OnEvent(event);
 }
 
 void PlayApplicationWhiteFlash(float seconds)
 {
-    if (boost::shared_ptr<layers::RaceLayer> race = ApplicationRaceLayer())
+    if (boost::shared_ptr<IRaceView> race = ApplicationRaceLayer())
         race->PlayWhiteFlash(seconds);
 }
 
 void PlayApplicationColouredFlash(float seconds, float red, float green, float blue, float alpha)
 {
-    if (boost::shared_ptr<layers::RaceLayer> race = ApplicationRaceLayer())
+    if (boost::shared_ptr<IRaceView> race = ApplicationRaceLayer())
         race->PlayColouredFlash(seconds, red, green, blue, alpha);
 }
 
@@ -157,7 +156,10 @@ RaceComponent::Services RaceComponent::GetApplicationServices()
     services.m_GetObjectCache = &ApplicationObjectCache;
     services.m_UseReducedPhysics = &ApplicationUsesReducedPhysics;
     services.m_GetCareerCar = &GetApplicationCareerCar;
-    services.m_GetHUD = &layers::HUDLayer::GetRaceHUD;
+    services.m_GetHUD = []() -> IRaceHUD* {
+        const boost::shared_ptr<IRaceView> race = ApplicationRaceLayer();
+        return race ? race->GetRaceHUD() : nullptr;
+    };
     return services;
 }
 

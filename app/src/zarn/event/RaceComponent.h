@@ -81,7 +81,6 @@ namespace powerups {
 class PowerUp;
 }  // namespace powerups
 namespace layers {
-class HUDLayer;
 class ZARNScene;
 }  // namespace layers
 namespace track {
@@ -97,6 +96,7 @@ namespace event {
 
 class EventLoaderTask;
 class EventResult;
+class IRaceHUD;
 class TimerComponent;
 namespace description {
 class RaceDescriptionComponent;
@@ -268,7 +268,7 @@ public:
         boost::function<qx::componentsold::component_ptr<car::CarDescriptionComponent>()> m_GetCareerCar;
         // The race layer's HUD (messages, warning, units, tutorial overlay);
         // null when there is none.
-        boost::function<layers::HUDLayer*()> m_GetHUD;
+        boost::function<IRaceHUD*()> m_GetHUD;
     };
 
     typedef qx::componentsold::component_ptr<track::TrackFixedPositionComponent> TrackPositionPtr;
@@ -311,7 +311,7 @@ public:
 
     void SetServices(const Services& services) { m_Services = services; }
     // The race HUD through the services; null without one.
-    layers::HUDLayer* GetHUD() const { return m_Services.m_GetHUD ? m_Services.m_GetHUD() : nullptr; }
+    IRaceHUD* GetHUD() const { return m_Services.m_GetHUD ? m_Services.m_GetHUD() : nullptr; }
     const Services& GetServices() const { return m_Services; }
 
     // The task's worker thread, in this order: the kind of race, then the

@@ -18,11 +18,11 @@
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/IPowerUpChargeTimes.h"
+#include "zarn/event/IRaceView.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
-#include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/multiplayer/car/MultiplayerCarController.h"
 #include "zarn/physics/RigidBodyComponent.h"
@@ -145,9 +145,8 @@ RaceComponent::LoadRaycastDriver(EventLoaderTask& task, const qx::String& name, 
     }
     InitWheelSmoke(driver->GetCarActor(), qx::String(local ? kLocalWheelSmokePath : kEnemyWheelSmokePath));
     if (car::PlayerCarController* player = dynamic_cast<car::PlayerCarController*>(controller.get())) {
-        const boost::shared_ptr<layers::RaceLayer>& race = task.GetRaceLayer();
-        if (race && race->GetInputLayer())
-            race->GetInputLayer()->AddEventListener(player);
+        if (const boost::shared_ptr<IRaceView> race = task.GetRaceView())
+            race->AddInputEventListener(player);
     }
     AddDriver(driver);
     // The scene also switches the car's lights by its environment variant.

@@ -16,6 +16,7 @@
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/EventResult.h"
+#include "zarn/event/IRaceView.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceEndEvents.h"
 #include "zarn/event/RaceOutcomeEvents.h"
@@ -25,7 +26,6 @@
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
-#include "zarn/layers/RaceLayer.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/save/SaveGame.h"
 
@@ -214,8 +214,8 @@ void CommitApplicationAchievements()
 int32_t EndApplicationDriverActions()
 {
     qx::app::Application* application = qx::app::Application::GetApplication();
-    const boost::shared_ptr<layers::RaceLayer> race =
-        application ? application->GetRaceLayer() : boost::shared_ptr<layers::RaceLayer>();
+    const boost::shared_ptr<IRaceView> race =
+        application ? application->GetRaceView() : boost::shared_ptr<IRaceView>();
     driveractions::DriverActionManager* actions =
         race ? dynamic_cast<driveractions::DriverActionManager*>(race->GetDriverActions().get()) : nullptr;
     if (!actions)

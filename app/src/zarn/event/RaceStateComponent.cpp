@@ -4,9 +4,8 @@
 #include "qx/LayerStack.h"
 #include "zarn/Application.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/event/IRaceView.h"
 #include "zarn/event/RaceComponentAdapter.h"
-#include "zarn/layers/GameUILayer.h"
-#include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundManager.h"
@@ -16,10 +15,10 @@ namespace event {
 
 namespace {
 
-boost::shared_ptr<layers::RaceLayer> ApplicationRaceLayer()
+boost::shared_ptr<IRaceView> ApplicationRaceLayer()
 {
     qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetRaceLayer() : boost::shared_ptr<layers::RaceLayer>();
+    return application ? application->GetRaceView() : boost::shared_ptr<IRaceView>();
 }
 
 qx::LayerStack* ApplicationLayerStack()
@@ -46,23 +45,22 @@ RaceStateComponent::Services RaceStateComponent::GetApplicationServices()
     Services services;
     services.m_GetRaceLayer = &ApplicationRaceLayer;
     services.m_GetRaceScene = []() {
-        boost::shared_ptr<layers::RaceLayer> race = ApplicationRaceLayer();
+        boost::shared_ptr<IRaceView> race = ApplicationRaceLayer();
         return race ? race->GetRaceScene() : boost::shared_ptr<layers::ZARNScene>();
     };
     services.m_GetGameInterfaceLayer = []() {
         qx::app::Application* application = qx::app::Application::GetApplication();
-        return application ? boost::shared_ptr<qx::Layer>(application->GetGameUILayer())
-                           : boost::shared_ptr<qx::Layer>();
+        return application ? application->GetGameInterfaceLayer() : boost::shared_ptr<qx::Layer>();
     };
     services.m_GetRaceComponent = []() -> RaceComponent* {
-        boost::shared_ptr<layers::RaceLayer> race = ApplicationRaceLayer();
+        boost::shared_ptr<IRaceView> race = ApplicationRaceLayer();
         if (!race)
             return nullptr;
         RaceComponentAdapter* adapter = dynamic_cast<RaceComponentAdapter*>(race->GetRaceComponent().get());
         return adapter ? adapter->GetRaceComponent() : nullptr;
     };
     services.m_GetCameraControllerManager = []() {
-        boost::shared_ptr<layers::RaceLayer> race = ApplicationRaceLayer();
+        boost::shared_ptr<IRaceView> race = ApplicationRaceLayer();
         return race && race->GetRaceScene() ? race->GetRaceScene()->GetCameraControllerManager()
                                             : boost::shared_ptr<cameras::CameraControllerManager>();
     };
@@ -79,9 +77,10 @@ RaceStateComponent::Services RaceStateComponent::GetApplicationServices()
         return stack && stack->Contains(layer);
     };
     services.m_PlayInterfaceSound = &PlayApplicationInterfaceSound;
-    services.m_CreateScreen = layers::RaceLayer::GetApplicationServices().m_CreateScreen;
+    // No screen factory yet: the results screen is left out, as the race
+    // layer leaves it.
     services.m_SetHUDVisible = [](bool visible) {
-        boost::shared_ptr<layers::RaceLayer> race = ApplicationRaceLayer();
+        boost::shared_ptr<IRaceView> race = ApplicationRaceLayer();
         if (race && race->GetHUD())
             race->GetHUD()->SetVisible(visible);
     };
@@ -113,7 +112,7 @@ const qx::componentsold::ComponentType* RaceStateComponent::GetType() const
 
 void RaceStateComponent::Activate()
 {
-    m_RaceLayer = m_Services.m_GetRaceLayer ? m_Services.m_GetRaceLayer() : boost::shared_ptr<layers::RaceLayer>();
+    m_RaceLayer = m_Services.m_GetRaceLayer ? m_Services.m_GetRaceLayer() : boost::shared_ptr<IRaceView>();
     m_RaceScene = m_Services.m_GetRaceScene ? m_Services.m_GetRaceScene() : boost::shared_ptr<layers::ZARNScene>();
     m_GameInterfaceLayer =
         m_Services.m_GetGameInterfaceLayer ? m_Services.m_GetGameInterfaceLayer() : boost::shared_ptr<qx::Layer>();

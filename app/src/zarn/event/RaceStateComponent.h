@@ -36,12 +36,12 @@ namespace cameras {
 class CameraControllerManager;
 }  // namespace cameras
 namespace layers {
-class RaceLayer;
 class ZARNScene;
 }  // namespace layers
 
 namespace event {
 
+class IRaceView;
 class RaceComponent;
 
 class RaceStateComponent : public qx::componentsold::Component {
@@ -54,7 +54,7 @@ public:
     struct Services {
         // The application's current race layer, its scene and the game
         // interface layer; refreshed on every activation.
-        boost::function<boost::shared_ptr<layers::RaceLayer>()> m_GetRaceLayer;
+        boost::function<boost::shared_ptr<IRaceView>()> m_GetRaceLayer;
         boost::function<boost::shared_ptr<layers::ZARNScene>()> m_GetRaceScene;
         boost::function<boost::shared_ptr<qx::Layer>()> m_GetGameInterfaceLayer;
         // The race component of the race layer; null outside a race.
@@ -133,7 +133,7 @@ public:
 
 protected:
     // Locked each time; empty outside a race.
-    boost::shared_ptr<layers::RaceLayer> GetRaceLayer() const { return m_RaceLayer.lock(); }
+    boost::shared_ptr<IRaceView> GetRaceLayer() const { return m_RaceLayer.lock(); }
     boost::shared_ptr<layers::ZARNScene> GetRaceScene() const { return m_RaceScene.lock(); }
     boost::shared_ptr<qx::Layer> GetGameInterfaceLayer() const { return m_GameInterfaceLayer.lock(); }
     RaceComponent* GetRaceComponent() const;
@@ -143,7 +143,7 @@ private:
     Services m_Services;
     boost::weak_ptr<qx::Layer> m_GameInterfaceLayer;
     boost::weak_ptr<layers::ZARNScene> m_RaceScene;
-    boost::weak_ptr<layers::RaceLayer> m_RaceLayer;
+    boost::weak_ptr<IRaceView> m_RaceLayer;
     StepCallback m_OnFrameUpdate;
     StepCallback m_OnFixedUpdate;
     CompleteCallback m_OnComplete;

@@ -21,13 +21,13 @@
 #include "zarn/event/EventIds.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/EventResult.h"
+#include "zarn/event/IRaceHUD.h"
 #include "zarn/event/RaceCompletionEvent.h"
 #include "zarn/event/StartPositionComponent.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
 #include "zarn/gamedata/Options.h"
-#include "zarn/layers/HUDLayer.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/TrackCarDirection.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
@@ -85,7 +85,7 @@ bool RoadRaceComponent::InternalIsLocal(const RacerInformation& racer) const
 
 bool RoadRaceComponent::InternalIsMetric() const
 {
-    if (const layers::HUDLayer* hud = GetHUD())
+    if (const IRaceHUD* hud = GetHUD())
         return hud->IsMetric();
     const qx::app::Application* application = qx::app::Application::GetApplication();
     if (application && application->GetOptions())

@@ -21,6 +21,7 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/EventResult.h"
+#include "zarn/event/IRaceHUD.h"
 #include "zarn/event/RaceCompletionEvent.h"
 #include "zarn/event/RaceOutcomeEvents.h"
 #include "zarn/event/SirenrunComponent.h"
@@ -29,7 +30,6 @@
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
 #include "zarn/event/state/TutorialStateComponent.h"
-#include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
@@ -133,7 +133,7 @@ void SirenrunComponent::InternalUpdateHealthLines(const qx::Timestep& step)
 
 void SirenrunComponent::InternalHideOwnWarning() const
 {
-    layers::HUDLayer* hud = GetHUD();
+    IRaceHUD* hud = GetHUD();
     if (hud && hud->IsWarningMessageVisible() && hud->IsWarningMessageOwnText())
         hud->SetWarningMessageVisible(false);
 }
@@ -150,7 +150,7 @@ void SirenrunComponent::InternalUpdateBust(const qx::Timestep& step)
     const float v = local->GetRigidBody() ? Vectormath::Aos::length(local->GetRigidBody()->GetLinearVelocity()) : 0.0f;
     if (d < tweaks.m_InterceptorRacerCatchMaxDistance && v < tweaks.m_InterceptorRacerCatchMaxRacerSpeed) {
         m_BustCountdown -= static_cast<float>(step.GetMilliseconds()) * 0.001f;
-        layers::HUDLayer* hud = GetHUD();
+        IRaceHUD* hud = GetHUD();
         if (!hud)
             return;
         qx::String text = m_SirenrunServices.m_GetText ? m_SirenrunServices.m_GetText(kBustedCountdownText)

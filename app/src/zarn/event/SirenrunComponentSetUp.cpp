@@ -17,6 +17,7 @@
 #include "zarn/driveractions/EventActions.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/EventLog.h"
+#include "zarn/event/IRaceHUD.h"
 #include "zarn/event/SirenrunComponent.h"
 #include "zarn/event/StartPositionComponent.h"
 #include "zarn/event/TimerComponent.h"
@@ -27,7 +28,6 @@
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
 #include "zarn/event/state/TutorialStateComponent.h"
-#include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/objects/ChopperComponent.h"
 #include "zarn/track/CrossableLine.h"
@@ -384,7 +384,7 @@ void SirenrunComponent::OnReset()
     SetNextState(GetIntroState());
     if (local)
         local->SetController(local->GetAIController());
-    if (layers::HUDLayer* hud = GetHUD())
+    if (IRaceHUD* hud = GetHUD())
         hud->SetWarningMessageVisible(false);
     if (m_Cop && m_Cop->GetSoundComponent())
         m_Cop->GetSoundComponent()->StopSirenSound();

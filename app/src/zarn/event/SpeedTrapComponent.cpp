@@ -14,12 +14,12 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/EventLog.h"
+#include "zarn/event/IRaceHUD.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/SpeedTrapDescriptionComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/SpawnCrackdownOpponentCinematicComponent.h"
 #include "zarn/event/state/TimedCallbackComponent.h"
-#include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
@@ -265,7 +265,7 @@ void SpeedTrapComponent::OnReset()
         clock->m_Running = false;
         clock->SetSeconds(m_Description ? m_Description->m_TimeLimit : 0.0f);
     }
-    if (layers::HUDLayer* hud = GetHUD())
+    if (IRaceHUD* hud = GetHUD())
         hud->SetWarningMessageVisible(false);
     for (const InfoPtr& record : m_SpeedTrapInfos) {
         record->m_Score = 0.0f;

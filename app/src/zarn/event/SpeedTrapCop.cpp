@@ -21,6 +21,7 @@
 #include "zarn/driveractions/EventActions.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/EventLog.h"
+#include "zarn/event/IRaceHUD.h"
 #include "zarn/event/RaceOutcomeEvents.h"
 #include "zarn/event/SpeedTrapComponent.h"
 #include "zarn/event/description/SpeedTrapDescriptionComponent.h"
@@ -28,7 +29,6 @@
 #include "zarn/gamedata/CareerType.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
-#include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/powerups/PowerUpManager.h"
 
@@ -147,7 +147,7 @@ void SpeedTrapComponent::InternalSwitchPlayerToOwnController()
 
 void SpeedTrapComponent::InternalHideOwnWarning()
 {
-    layers::HUDLayer* hud = GetHUD();
+    IRaceHUD* hud = GetHUD();
     if (hud && hud->IsWarningMessageVisible() && hud->IsWarningMessageOwnText())
         hud->SetWarningMessageVisible(false);
 }

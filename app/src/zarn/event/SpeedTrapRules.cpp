@@ -20,12 +20,12 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/EventResult.h"
+#include "zarn/event/IRaceHUD.h"
 #include "zarn/event/SpeedTrapComponent.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/SpeedTrapDescriptionComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
-#include "zarn/layers/HUDLayer.h"
-#include "zarn/layers/HUDMessageOptions.h"
+#include "zarn/event/HUDMessageOptions.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
@@ -59,7 +59,7 @@ float EventMessageSeconds()
 // Whole miles per hour, by the HUD's own conversion.
 int32_t WholeMilesPerHour(float metresPerSecond)
 {
-    const float mph = std::fabs(metresPerSecond) * layers::HUDLayer::kMilesPerHourPerMetrePerSecond;
+    const float mph = std::fabs(metresPerSecond) * IRaceHUD::kMilesPerHourPerMetrePerSecond;
     return std::isfinite(mph) ? static_cast<int32_t>(mph) : 0;
 }
 
@@ -101,7 +101,7 @@ bool SpeedTrapComponent::OnCrossedCheckLine(const track::CrossedCheckLineEvent& 
     qx::String text;
     if (const qx::TextManager* texts = qx::TextManager::GetInstance())
         text = texts->GetString(qx::String(kCheckpointStringID));
-    layers::HUDLayer* hud = GetHUD();
+    IRaceHUD* hud = GetHUD();
     qx::internal::Replace(qx::FormatOptions::Default, text, 0, hit->index + 1);
     qx::internal::Replace(qx::FormatOptions::Default, text, 1, hud ? hud->MphToCurrentUnit(static_cast<float>(mph)) : mph);
     qx::internal::Replace(qx::FormatOptions::Default, text, 2, hud ? hud->GetCurrentUnitsString() : qx::String());
@@ -159,7 +159,7 @@ bool SpeedTrapComponent::OnCrossedCheckLine(const track::CrossedCheckLineEvent& 
 
 void SpeedTrapComponent::InternalPostTrapMessage()
 {
-    if (layers::HUDLayer* hud = GetHUD())
+    if (IRaceHUD* hud = GetHUD())
         hud->PostEventMessage(layers::HUDMessageOptions(m_PendingTrapMessage, kTrapMessageType, false,
                                                         EventMessageSeconds(), kTrapMessagePriority, true));
 }
@@ -236,7 +236,7 @@ void SpeedTrapComponent::InternalCheckBust(const qx::Timestep& step)
     const Vectormath::Aos::Vector3 apart = m_CopDriver->GetCarPosition() - racer->GetCarPosition();
     const Vectormath::Aos::Vector3 velocity =
         local->GetRigidBody() ? local->GetRigidBody()->GetLinearVelocity() : Vectormath::Aos::Vector3(0.0f, 0.0f, 0.0f);
-    layers::HUDLayer* hud = GetHUD();
+    IRaceHUD* hud = GetHUD();
     if (Vectormath::Aos::lengthSqr(apart) < distance * distance &&
         Vectormath::Aos::lengthSqr(velocity) < speed * speed) {
         m_BustedCountdown -= step.GetSeconds();

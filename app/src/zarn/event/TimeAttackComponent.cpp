@@ -16,11 +16,11 @@
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/EventResult.h"
+#include "zarn/event/IRaceHUD.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/description/TimeAttackDescriptionComponent.h"
-#include "zarn/layers/HUDLayer.h"
-#include "zarn/layers/HUDMessageOptions.h"
+#include "zarn/event/HUDMessageOptions.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
@@ -268,7 +268,7 @@ bool TimeAttackComponent::OnCrossedCheckLine(const track::CrossedCheckLineEvent&
 
 void TimeAttackComponent::InternalPostCheckpointMessage()
 {
-    layers::HUDLayer* hud = GetHUD();
+    IRaceHUD* hud = GetHUD();
     if (!hud)
         return;
     const qx::TextManager* texts = qx::TextManager::GetInstance();

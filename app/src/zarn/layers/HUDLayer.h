@@ -12,16 +12,17 @@
 #include "qx/Layer.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
-#include "zarn/layers/HUDMessageOptions.h"
+#include "zarn/event/HUDMessageOptions.h"
+#include "zarn/event/IRaceHUD.h"
 #include "zarn/layers/TutorialHUD.h"
 
 namespace zarn {
 namespace layers {
 
-class HUDLayer : public qx::Layer {
+class HUDLayer : public qx::Layer, public event::IRaceHUD {
 public:
-    static constexpr float kKilometresPerMile = 1.609344f;
-    static constexpr float kMilesPerHourPerMetrePerSecond = 2.2369363f;
+    static constexpr float kKilometresPerMile = event::IRaceHUD::kKilometresPerMile;
+    static constexpr float kMilesPerHourPerMetrePerSecond = event::IRaceHUD::kMilesPerHourPerMetrePerSecond;
     // The string ids of the unit texts.
     static const wchar_t* const kKphStringID;  // "UI_KPH"
     static const wchar_t* const kMphStringID;  // "UI_MPH"
@@ -31,33 +32,33 @@ public:
     ~HUDLayer() override;
 
     // Appends a timed message to the event-message queue.
-    virtual void PostEventMessage(const HUDMessageOptions& options);
+    void PostEventMessage(const HUDMessageOptions& options) override;
     // Sets the warning text and marks it as a text of its own.
-    virtual void SetWarningMessageString(const qx::String& text);
+    void SetWarningMessageString(const qx::String& text) override;
     // The warning text from the string table (the id itself when there is
     // no table or no such id).
-    virtual void SetWarningMessageStringID(const qx::String& stringID);
+    void SetWarningMessageStringID(const qx::String& stringID) override;
     // Hiding clears the own-text mark; hiding a shown warning starts its
     // fade.
-    virtual void SetWarningMessageVisible(bool visible);
-    bool IsWarningMessageVisible() const { return m_WarningVisible; }
-    bool IsWarningMessageOwnText() const { return m_WarningOwnText; }
+    void SetWarningMessageVisible(bool visible) override;
+    bool IsWarningMessageVisible() const override { return m_WarningVisible; }
+    bool IsWarningMessageOwnText() const override { return m_WarningOwnText; }
     const qx::String& GetWarningMessage() const { return m_WarningText; }
     // Seconds since the warning was last hidden.
     float GetWarningFadeSeconds() const { return m_WarningFadeSeconds; }
 
     // The speed times 1.609344 in metric units, else unchanged, cut toward
     // zero to a whole number.
-    int32_t MphToCurrentUnit(float milesPerHour) const;
-    int32_t MetersPerSecToCurrentUnit(float metresPerSecond) const;
+    int32_t MphToCurrentUnit(float milesPerHour) const override;
+    int32_t MetersPerSecToCurrentUnit(float metresPerSecond) const override;
     // The unit text of the string table ("UI_KPH" or "UI_MPH"; the id when
     // there is none).
-    qx::String GetCurrentUnitsString() const;
-    bool IsMetric() const { return m_Metric; }
+    qx::String GetCurrentUnitsString() const override;
+    bool IsMetric() const override { return m_Metric; }
     void SetMetric(bool metric) { m_Metric = metric; }
 
-    TutorialHUD& GetTutorialHUD() { return m_Tutorial; }
-    const TutorialHUD& GetTutorialHUD() const { return m_Tutorial; }
+    TutorialHUD& GetTutorialHUD() override { return m_Tutorial; }
+    const TutorialHUD& GetTutorialHUD() const override { return m_Tutorial; }
 
     // Every message posted since the last clear, in order.
     const orvostl::vector<HUDMessageOptions>& GetPostedMessages() const { return m_Messages; }

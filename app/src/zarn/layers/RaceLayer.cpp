@@ -452,6 +452,17 @@ void RaceLayer::BeginRestart()
     m_UsageRecords.PostTelemetryEventRestart();
 }
 
+event::IRaceHUD* RaceLayer::GetRaceHUD() const
+{
+    return dynamic_cast<HUDLayer*>(m_HUD.get());
+}
+
+void RaceLayer::AddInputEventListener(qx::IEventListener* listener)
+{
+    if (m_InputLayer)
+        m_InputLayer->AddEventListener(listener);
+}
+
 void RaceLayer::PlayWhiteFlash(float duration)
 {
     PlayColouredFlash(duration, kWhiteFlashChannel, kWhiteFlashChannel, kWhiteFlashChannel, FadeLayer::kOpaqueAlpha);

@@ -38,6 +38,7 @@
 #include "qx/Layer.h"
 #include "qx/OrvoSTL.h"
 #include "vectormath/Vectormath.h"
+#include "zarn/event/IRaceView.h"
 #include "zarn/layers/IRaceUsageSource.h"
 #include "zarn/layers/RaceUsageRecords.h"
 #include "zarn/layers/ZARNScene.h"
@@ -60,7 +61,10 @@ class IDriverActions;
 class IRaceComponent;
 class SFXQuadLayer;
 
-class RaceLayer : public qx::Layer, public IRaceUsageSource, public ZARNScene::IRaceObjects {
+class RaceLayer : public qx::Layer,
+                  public IRaceUsageSource,
+                  public ZARNScene::IRaceObjects,
+                  public event::IRaceView {
 public:
     // The career results screen, pushed when the race is complete.
     static constexpr int kCareerResultsScreen = 44;
@@ -145,7 +149,7 @@ public:
     // Scales the race's frame step only.
     void SetTimestepScale(float scale);
     // Scales the race's frame step and the physics sub-steps.
-    void SetSimulationSpeed(float speed);
+    void SetSimulationSpeed(float speed) override;
     float GetTimestepScale() const { return m_TimestepScale; }
     // The race, its driver actions, achievements and effects back to the
     // start; the race time, timestep scale, completion and master pitch too.
@@ -157,15 +161,19 @@ public:
 
     // Seconds; the flash starts at its maximum and fades to clear, and is
     // taken off the stack once clear.
-    void PlayWhiteFlash(float duration);
+    void PlayWhiteFlash(float duration) override;
     // Colour channels and alpha 0 to 255.
-    void PlayColouredFlash(float duration, float red, float green, float blue, float alpha);
+    void PlayColouredFlash(float duration, float red, float green, float blue, float alpha) override;
 
-    const boost::shared_ptr<ZARNScene>& GetRaceScene() const { return m_RaceScene; }
-    const boost::shared_ptr<qx::Layer>& GetHUD() const { return m_HUD; }
+    const boost::shared_ptr<ZARNScene>& GetRaceScene() const override { return m_RaceScene; }
+    const boost::shared_ptr<qx::Layer>& GetHUD() const override { return m_HUD; }
     const boost::shared_ptr<DrivingPointerInputLayer>& GetInputLayer() const { return m_InputLayer; }
-    const boost::shared_ptr<IRaceComponent>& GetRaceComponent() const { return m_RaceComponent; }
-    const boost::shared_ptr<IDriverActions>& GetDriverActions() const { return m_DriverActionManager; }
+    // event::IRaceView: the HUD as the rules post to it, the input
+    // layer's listeners.
+    event::IRaceHUD* GetRaceHUD() const override;
+    void AddInputEventListener(qx::IEventListener* listener) override;
+    const boost::shared_ptr<IRaceComponent>& GetRaceComponent() const override { return m_RaceComponent; }
+    const boost::shared_ptr<IDriverActions>& GetDriverActions() const override { return m_DriverActionManager; }
     const boost::shared_ptr<FadeLayer>& GetRestartFade() const { return m_RestartFade; }
     const Vectormath::Aos::Matrix4& GetViewProjection() const { return m_ViewProjection; }
     // The race's 3D world: empty at first, the animated meshes join it.

@@ -12,11 +12,12 @@
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/Timestep.h"
+#include "zarn/event/ITutorialHUD.h"
 
 namespace zarn {
 namespace layers {
 
-class TutorialHUD {
+class TutorialHUD : public event::ITutorialHUD {
 public:
     enum Animation {
         kNoAnimation = 0,
@@ -43,22 +44,22 @@ public:
 
     // Shows the string-table text as the prompt; a prompt already shown
     // animates out first, then the new one animates in.
-    void ShowTutorialText(const qx::String& stringID);
+    void ShowTutorialText(const qx::String& stringID) override;
     // Clears the prompt and animates it out.
-    void HideTutorialText();
-    bool IsTutorialTextAnimating() const;
-    void ShowTutorialSteeringAnimation();
-    void ShowTutorialBrakeAnimation();
-    void ShowTutorialNitroAnimation();
-    void ShowTutorialHandBrakeAnimation();
-    void HideAllTutorialAnimations();
-    void HideTutorialHandBrakeAnimation();
+    void HideTutorialText() override;
+    bool IsTutorialTextAnimating() const override;
+    void ShowTutorialSteeringAnimation() override;
+    void ShowTutorialBrakeAnimation() override;
+    void ShowTutorialNitroAnimation() override;
+    void ShowTutorialHandBrakeAnimation() override;
+    void HideAllTutorialAnimations() override;
+    void HideTutorialHandBrakeAnimation() override;
     // Hides the minimap, the gadget buttons, the bounty and the timers.
-    void InitialiseForTutorial();
+    void InitialiseForTutorial() override;
     // Shows the minimap and the bounty total again.
-    void EnableBountyTotalDuringTutorial();
+    void EnableBountyTotalDuringTutorial() override;
     // Restores the minimap, the gadget buttons and the timers.
-    void ResetAfterTutorial();
+    void ResetAfterTutorial() override;
 
     // Advances the prompt's animation.
     void Update(const qx::Timestep& step);

@@ -6,7 +6,7 @@
 #include "qx/Timestep.h"
 #include "qx/log/Guard.h"
 #include "zarn/Application.h"
-#include "zarn/layers/RaceLayer.h"
+#include "zarn/event/IRaceView.h"
 #include "zarn/multiplayer/HostResult.h"
 #include "zarn/multiplayer/InGameHelper.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
@@ -28,8 +28,8 @@ void Call(const boost::function<void()>& step)
 int32_t ApplicationRaceClock()
 {
     qx::app::Application* application = qx::app::Application::GetApplication();
-    const boost::shared_ptr<layers::RaceLayer> race =
-        application ? application->GetRaceLayer() : boost::shared_ptr<layers::RaceLayer>();
+    const boost::shared_ptr<event::IRaceView> race =
+        application ? application->GetRaceView() : boost::shared_ptr<event::IRaceView>();
     return race ? race->GetRaceTime() : 0;
 }
 

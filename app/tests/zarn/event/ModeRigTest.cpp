@@ -42,7 +42,7 @@ public:
             return false;
         const qx::String& name = crossed.checkLine->GetActor()->GetName();
         crossings.push_back(std::wstring(name.begin(), name.end()));
-        if (zarn::layers::HUDLayer* hud = GetHUD())
+        if (zarn::event::IRaceHUD* hud = GetHUD())
             hud->PostEventMessage(zarn::layers::HUDMessageOptions(name, 1, false, 2.0f, 0, true));
         if (crossed.direction == 2) {
             End(false);

@@ -9,10 +9,10 @@
 #include "qx/serialization/Object.h"
 #include "zarn/car/HealthComponent.h"
 #include "zarn/car/RaycastDriver.h"
+#include "zarn/event/IRaceView.h"
 #include "zarn/event/state/AnimatedCutsceneComponent.h"
 #include "zarn/event/state/CinematicComponent.h"
 #include "zarn/event/state/EventStateLog.h"
-#include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/PhysicsWorld.h"
 #include "zarn/sound/SoundManager.h"
@@ -67,7 +67,7 @@ CinematicStateComponent::CinematicServices CinematicStateComponent::InternalAppl
     // The state owns its services, so the functions may hold it.
     CinematicServices services;
     services.m_SetSimulationSpeed = [this](float speed) {
-        if (const boost::shared_ptr<layers::RaceLayer> race = GetRaceLayer())
+        if (const boost::shared_ptr<IRaceView> race = GetRaceLayer())
             race->SetSimulationSpeed(speed);
     };
     services.m_SetPhysicsTimeScale = [this](float scale) {

@@ -12,13 +12,12 @@
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionManager.h"
+#include "zarn/event/IRaceHUD.h"
+#include "zarn/event/IRaceView.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/state/EventStateLog.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
-#include "zarn/layers/HUDLayer.h"
-#include "zarn/layers/RaceLayer.h"
-#include "zarn/layers/TutorialHUD.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/powerups/PowerUpManager.h"
 
@@ -84,8 +83,8 @@ void LogApplicationUsageEvent(int32_t id, int32_t value, const qx::String& label
 boost::shared_ptr<driveractions::DriverActionManager> ApplicationDriverActions()
 {
     qx::app::Application* application = App();
-    const boost::shared_ptr<layers::RaceLayer> race =
-        application ? application->GetRaceLayer() : boost::shared_ptr<layers::RaceLayer>();
+    const boost::shared_ptr<IRaceView> race =
+        application ? application->GetRaceView() : boost::shared_ptr<IRaceView>();
     if (!race)
         return boost::shared_ptr<driveractions::DriverActionManager>();
     return boost::dynamic_pointer_cast<driveractions::DriverActionManager>(race->GetDriverActions());
@@ -104,8 +103,8 @@ float ApplicationHandbrakeSpeed()
 float ApplicationPlayerAverageSpeed()
 {
     qx::app::Application* application = App();
-    const boost::shared_ptr<layers::RaceLayer> race =
-        application ? application->GetRaceLayer() : boost::shared_ptr<layers::RaceLayer>();
+    const boost::shared_ptr<IRaceView> race =
+        application ? application->GetRaceView() : boost::shared_ptr<IRaceView>();
     const boost::shared_ptr<layers::ZARNScene> scene = race ? race->GetRaceScene() : boost::shared_ptr<layers::ZARNScene>();
     const boost::shared_ptr<car::RaycastDriver> player = scene ? scene->GetPlayer() : boost::shared_ptr<car::RaycastDriver>();
     if (!player || !player->GetCar())
@@ -199,21 +198,21 @@ void TutorialStateComponent::InternalClearFlags()
     m_ClosingTextHidden = false;
 }
 
-layers::HUDLayer* TutorialStateComponent::InternalHUD() const
+IRaceHUD* TutorialStateComponent::InternalHUD() const
 {
     RaceComponent* race = GetRaceComponent();
     return race ? race->GetHUD() : nullptr;
 }
 
-layers::TutorialHUD* TutorialStateComponent::InternalTutorialHUD() const
+ITutorialHUD* TutorialStateComponent::InternalTutorialHUD() const
 {
-    layers::HUDLayer* hud = InternalHUD();
+    IRaceHUD* hud = InternalHUD();
     return hud ? &hud->GetTutorialHUD() : nullptr;
 }
 
 bool TutorialStateComponent::InternalIsPromptAnimating() const
 {
-    const layers::TutorialHUD* tutorial = InternalTutorialHUD();
+    const ITutorialHUD* tutorial = InternalTutorialHUD();
     return tutorial && tutorial->IsTutorialTextAnimating();
 }
 
@@ -253,7 +252,7 @@ void TutorialStateComponent::OnActivate()
         if (m_LocalDriver->GetPowerUpManager())
             m_LocalDriver->GetPowerUpManager()->DisablePowerUpsForTutorial();
     }
-    if (layers::TutorialHUD* tutorial = InternalTutorialHUD())
+    if (ITutorialHUD* tutorial = InternalTutorialHUD())
         tutorial->InitialiseForTutorial();
 
     // A restarted race runs the whole tutorial again: flags left from the
@@ -272,7 +271,7 @@ void TutorialStateComponent::OnDeactivate()
             m_LocalDriver->GetPowerUpManager()->EnablePowerUps();
         m_LocalDriver->RemoveEventListener(this);
     }
-    if (layers::TutorialHUD* tutorial = InternalTutorialHUD())
+    if (ITutorialHUD* tutorial = InternalTutorialHUD())
         tutorial->ResetAfterTutorial();
     m_LocalDriver.reset();
 }
@@ -289,7 +288,7 @@ bool TutorialStateComponent::OnEvent(const qx::Event& event)
     if (InternalIsPromptAnimating())
         return false;
     m_HandbrakeTurnDone = true;
-    if (layers::TutorialHUD* tutorial = InternalTutorialHUD())
+    if (ITutorialHUD* tutorial = InternalTutorialHUD())
         tutorial->HideAllTutorialAnimations();
     return false;
 }
@@ -297,7 +296,7 @@ bool TutorialStateComponent::OnEvent(const qx::Event& event)
 void TutorialStateComponent::StartCurrentSubState()
 {
     m_SubStateTimer = 0.0f;
-    layers::TutorialHUD* tutorial = InternalTutorialHUD();
+    ITutorialHUD* tutorial = InternalTutorialHUD();
     const boost::shared_ptr<driveractions::DriverActionManager> actions = InternalDriverActions();
     switch (m_CurrentSubState) {
     case kAccelerate: {
@@ -367,9 +366,9 @@ bool TutorialStateComponent::InternalMinimumTimePassed() const
 
 void TutorialStateComponent::InternalMoveOn()
 {
-    if (layers::TutorialHUD* tutorial = InternalTutorialHUD())
+    if (ITutorialHUD* tutorial = InternalTutorialHUD())
         tutorial->HideAllTutorialAnimations();
-    if (layers::HUDLayer* hud = InternalHUD())
+    if (IRaceHUD* hud = InternalHUD())
         hud->SetWarningMessageVisible(false);
     ++m_CurrentSubState;
     StartCurrentSubState();
@@ -488,7 +487,7 @@ void TutorialStateComponent::InternalUpdateNitro()
     if (!m_NitroFired) {
         if (gadgets && gadgets->IsPowerUpActive(nitro)) {
             m_NitroFired = true;
-            if (layers::TutorialHUD* tutorial = InternalTutorialHUD())
+            if (ITutorialHUD* tutorial = InternalTutorialHUD())
                 tutorial->HideAllTutorialAnimations();
         }
     }
@@ -526,7 +525,7 @@ void TutorialStateComponent::InternalUpdateHandbrakeTurn()
     const float speed = m_TutorialServices.m_GetPlayerAverageSpeed ? m_TutorialServices.m_GetPlayerAverageSpeed() : 0.0f;
     const float goal =
         m_TutorialServices.m_GetHandbrakeSpeed ? m_TutorialServices.m_GetHandbrakeSpeed() : kDefaultHandbrakeSpeed;
-    layers::HUDLayer* hud = InternalHUD();
+    IRaceHUD* hud = InternalHUD();
     if (hud) {
         // A NaN speed reads as too slow: the player is asked to speed up
         // rather than shown a goal the car may not be meeting.
@@ -554,7 +553,7 @@ void TutorialStateComponent::InternalUpdateComplete()
     if (!m_ClosingTextHidden) {
         if (!InternalMinimumTimePassed())
             return;
-        if (layers::TutorialHUD* tutorial = InternalTutorialHUD())
+        if (ITutorialHUD* tutorial = InternalTutorialHUD())
             tutorial->HideTutorialText();
         m_ClosingTextHidden = true;
     }

@@ -56,12 +56,12 @@ class RaycastDriver;
 namespace driveractions {
 class DriverActionManager;
 }  // namespace driveractions
-namespace layers {
-class HUDLayer;
-class TutorialHUD;
-}  // namespace layers
 
 namespace event {
+
+class IRaceHUD;
+class ITutorialHUD;
+
 namespace state {
 
 class TutorialStateComponent : public RaceStateComponent, public qx::IEventListener {
@@ -199,8 +199,8 @@ private:
     void InternalMoveOn();
     bool InternalMinimumTimePassed() const;
     bool InternalIsPromptAnimating() const;
-    layers::TutorialHUD* InternalTutorialHUD() const;
-    layers::HUDLayer* InternalHUD() const;
+    ITutorialHUD* InternalTutorialHUD() const;
+    IRaceHUD* InternalHUD() const;
     boost::shared_ptr<driveractions::DriverActionManager> InternalDriverActions() const;
     void InternalLogUsageEvent(int32_t id) const;
     float InternalInput(int input) const;

@@ -1,5 +1,7 @@
 #pragma once
 // One request for a timed message in the race HUD's event-message queue.
+// A plain record the race rules fill and the HUD keeps, so it sits with
+// the rules (IRaceHUD takes it) while keeping the HUD's namespace.
 
 #include <cstdint>
 
