@@ -125,7 +125,6 @@ FLOOR_ROWS=(
   "zarn/layers/GameObjectFlags|3|what the race scene's spawn check looks for"
   "zarn/layers/IRaceComponent|3|what the race layer asks of the race component; event/RaceComponentAdapter implements it"
   "zarn/layers/IRaceUsageSource|3|IRaceComponent answers the player's side in its terms; the race layer implements it"
-  "zarn/layers/HUDMessageOptions|3|one HUD message as the race rules post it"
   # 4 two-player race.
   "zarn/multiplayer/|4"
   "multiplayer/|4|the two-player transport and session, under zarn/multiplayer/"
