@@ -6,9 +6,9 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/RaceComponent.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/powerups/PowerUpManager.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace driveractions {
@@ -23,7 +23,7 @@ int32_t Sign(float value)
     return value > 0.0f ? 1 : (value == 0.0f ? 0 : -1);
 }
 
-void PostThroughPlayer(const boost::shared_ptr<layers::ZARNScene>& scene, const qx::Event& event)
+void PostThroughPlayer(const boost::shared_ptr<track::IRaceScene>& scene, const qx::Event& event)
 {
     if (scene && scene->GetPlayer())
         scene->GetPlayer()->PostEvent(event);
@@ -31,7 +31,7 @@ void PostThroughPlayer(const boost::shared_ptr<layers::ZARNScene>& scene, const 
 
 }  // namespace
 
-HandbrakeAction::HandbrakeAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+HandbrakeAction::HandbrakeAction(const boost::shared_ptr<track::IRaceScene>& scene,
                                  const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                  DriverActionType type)
     : DriverAction(scene, manager, name, L"UNIVERSAL_ACTION_HANDBRAKE180", type), m_Probe(scene)
@@ -106,7 +106,7 @@ void HandbrakeAction::OnUpdate(const qx::Timestep&)
     }
 }
 
-DriftAction::DriftAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+DriftAction::DriftAction(const boost::shared_ptr<track::IRaceScene>& scene,
                          const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                          DriverActionType type)
     : DriverActionAccumulative(scene, manager, name, L"UNIVERSAL_ACTION_DRIFT", type), m_Probe(scene)
@@ -160,7 +160,7 @@ void DriftAction::OnUpdate(const qx::Timestep& step)
     DriverActionAccumulative::OnUpdate(step);
 }
 
-NitroAction::NitroAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+NitroAction::NitroAction(const boost::shared_ptr<track::IRaceScene>& scene,
                          const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                          DriverActionType type)
     : DriverActionAccumulative(scene, manager, name, L"UNIVERSAL_ACTION_NITRO", type)
@@ -200,7 +200,7 @@ void NitroAction::OnUpdate(const qx::Timestep& step)
     DriverActionAccumulative::OnUpdate(step);
 }
 
-CleanRunAction::CleanRunAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+CleanRunAction::CleanRunAction(const boost::shared_ptr<track::IRaceScene>& scene,
                                const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                DriverActionType type)
     : DriverAction(scene, manager, name, L"UNIVERSAL_ACTION_CLEANDRIVING", type), m_Probe(scene)
@@ -247,7 +247,7 @@ void CleanRunAction::OnUpdate(const qx::Timestep& step)
     }
 }
 
-MovingUpAction::MovingUpAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+MovingUpAction::MovingUpAction(const boost::shared_ptr<track::IRaceScene>& scene,
                                const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                DriverActionType type)
     : DriverAction(scene, manager, name, L"UNIVERSAL_ACTION_RACEPOSITION_UP", type)
@@ -270,7 +270,7 @@ int MovingUpAction::GetPointsToAward()
 
 void MovingUpAction::OnUpdate(const qx::Timestep& step)
 {
-    const boost::shared_ptr<layers::ZARNScene> scene = GetScene();
+    const boost::shared_ptr<track::IRaceScene> scene = GetScene();
     if (!m_Race || m_Race.GetActorReference().expired() || !scene || !scene->GetPlayer())
         return;
     const int32_t position = m_Race->GetRanking(scene->GetPlayer());

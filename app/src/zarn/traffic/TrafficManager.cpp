@@ -13,9 +13,9 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/RaceSeedSource.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
+#include "zarn/track/IRaceScene.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackPositionComponent.h"
@@ -74,14 +74,14 @@ TrafficManager::TrafficManager()
     m_LaneOffsets.push_back(kLaneOffset);
 }
 
-TrafficManager::TrafficManager(const TrackPtr& track, const boost::shared_ptr<layers::ZARNScene>& scene,
+TrafficManager::TrafficManager(const TrackPtr& track, const boost::shared_ptr<track::IRaceScene>& scene,
                                physics::PhysicsWorld& world, int population, float minimumRespawnDelay,
                                float maximumRespawnDelay)
     : TrafficManager(track, scene, world, population, minimumRespawnDelay, maximumRespawnDelay, Services())
 {
 }
 
-TrafficManager::TrafficManager(const TrackPtr& track, const boost::shared_ptr<layers::ZARNScene>& scene,
+TrafficManager::TrafficManager(const TrackPtr& track, const boost::shared_ptr<track::IRaceScene>& scene,
                                physics::PhysicsWorld& world, int population, float minimumRespawnDelay,
                                float maximumRespawnDelay, const Services& services)
     : TrafficManager()
@@ -123,7 +123,7 @@ TrafficManager::TrafficManager(const TrackPtr& track, const boost::shared_ptr<la
 
 TrafficManager::~TrafficManager() {}
 
-TrafficManager::CarPtr TrafficManager::CreateNewTrafficCarFromPrefab(const boost::shared_ptr<layers::ZARNScene>& scene,
+TrafficManager::CarPtr TrafficManager::CreateNewTrafficCarFromPrefab(const boost::shared_ptr<track::IRaceScene>& scene,
                                                                      physics::PhysicsWorld&,
                                                                      const qx::String& prefabPath)
 {

@@ -39,13 +39,11 @@ namespace car {
 class Driver;
 class RaycastDriver;
 }  // namespace car
-namespace layers {
-class ZARNScene;
-}
 namespace physics {
 class PhysicsWorld;
 }
 namespace track {
+class IRaceScene;
 class PathComponent;
 class TrackComponent;
 class TrackPositionComponent;
@@ -86,10 +84,10 @@ public:
     // Builds the seven cars at once (a prefab that does not load is left
     // out with a log line); spawning starts disabled. The generator takes
     // its seed from the race's seed source.
-    TrafficManager(const TrackPtr& track, const boost::shared_ptr<layers::ZARNScene>& scene,
+    TrafficManager(const TrackPtr& track, const boost::shared_ptr<track::IRaceScene>& scene,
                    physics::PhysicsWorld& world, int population, float minimumRespawnDelay,
                    float maximumRespawnDelay);
-    TrafficManager(const TrackPtr& track, const boost::shared_ptr<layers::ZARNScene>& scene,
+    TrafficManager(const TrackPtr& track, const boost::shared_ptr<track::IRaceScene>& scene,
                    physics::PhysicsWorld& world, int population, float minimumRespawnDelay,
                    float maximumRespawnDelay, const Services& services);
     virtual ~TrafficManager();
@@ -98,7 +96,7 @@ public:
     TrafficManager& operator=(const TrafficManager&) = delete;
 
     // Null when the prefab does not load.
-    CarPtr CreateNewTrafficCarFromPrefab(const boost::shared_ptr<layers::ZARNScene>& scene,
+    CarPtr CreateNewTrafficCarFromPrefab(const boost::shared_ptr<track::IRaceScene>& scene,
                                          physics::PhysicsWorld& world, const qx::String& prefabPath);
     // One traffic step; player may be empty (no local player): nothing is
     // spawned or taken back, the active cars still move.
