@@ -61,9 +61,10 @@ public:
     typedef qx::componentsold::component_ptr<track::TrackComponent> TrackPtr;
     typedef boost::shared_ptr<qx::componentsold::Actor> ActorPtr;
 
-    // What the manager needs from outside the race scene. Empty functions
-    // take the application's: the car loader with its 3D object cache
-    // (paint white) and its track object manager's first roadblock.
+    // What the manager needs from outside the race scene: the race loader
+    // fills them with the car loader over the game's 3D object cache (paint
+    // white) and its track object manager's first roadblock. An empty one
+    // loads no car (with a log line) or finds no roadblock.
     struct Services {
         // The car's vehicle actor, or null when the prefab does not load.
         boost::function<ActorPtr(const qx::String& prefabPath)> loadPrefab;
