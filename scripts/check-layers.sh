@@ -115,6 +115,7 @@ FLOOR_ROWS=(
   "zarn/rendering/|2|effects, particles, animated meshes and cutscenes are components of the race scene that the car and the race states drive; needs nothing above track/"
   "zarn/sound/|2|the car, its crashes and the traffic play through the sound manager; needs nothing above general/"
   "zarn/layers/IDriverActions|2|what the race layer asks of the driver actions; driveractions/ implements it"
+  "zarn/layers/GameObjectFlags|2|the flags of the race scene's spawn check, which the simulation asks through track::IRaceScene; includes nothing"
   "zarn/event/IPowerUpChargeTimes|2|what an AI controller says of its gadgets' charge; car/AICarController implements it"
   "zarn/event/RaceOutcomeEvents|2|the successes the modes post to the player's car, which the driver actions pay for"
   "zarn/event/RaceSeedSource|2|where the traffic, the gadgets and the AI take their seeds; engine clock only"
@@ -122,7 +123,6 @@ FLOOR_ROWS=(
   "zarn/event/|3"
   "zarn/layers/ZARNScene|3|the race scene"
   "zarn/layers/RaceSceneLog|3|the race scene's log channel"
-  "zarn/layers/GameObjectFlags|3|what the race scene's spawn check looks for"
   "zarn/layers/IRaceComponent|3|what the race layer asks of the race component; event/RaceComponentAdapter implements it"
   "zarn/layers/IRaceUsageSource|3|IRaceComponent answers the player's side in its terms; the race layer implements it"
   # 4 two-player race.

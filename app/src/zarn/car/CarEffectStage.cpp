@@ -10,6 +10,7 @@
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/rendering/AnimatedMeshComponent.h"
 #include "zarn/rendering/IRaceWorldSource.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace car {
@@ -31,7 +32,7 @@ public:
         qx::app::Application* application = qx::app::Application::GetApplication();
         if (!application)
             return;
-        const boost::shared_ptr<layers::ZARNScene> scene = application->GetZARNScene();
+        const boost::shared_ptr<track::IRaceScene> scene = application->GetZARNScene();
         if (!scene)
             return;
         if (const boost::shared_ptr<cameras::CameraControllerManager>& cameras = scene->GetCameraControllerManager())

@@ -6,6 +6,7 @@
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/sound/Sound.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace car {
@@ -29,12 +30,12 @@ public:
     const orvostl::vector<boost::shared_ptr<Driver>>& GetRaceDrivers() const override
     {
         static const orvostl::vector<boost::shared_ptr<Driver>> kNone;
-        const boost::shared_ptr<layers::ZARNScene> scene = qx::app::Application::GetApplication()->GetZARNScene();
+        const boost::shared_ptr<track::IRaceScene> scene = qx::app::Application::GetApplication()->GetZARNScene();
         return scene ? scene->GetDrivers() : kNone;
     }
     void ApplyScreenShake(float strength, float seconds) override
     {
-        const boost::shared_ptr<layers::ZARNScene> scene = qx::app::Application::GetApplication()->GetZARNScene();
+        const boost::shared_ptr<track::IRaceScene> scene = qx::app::Application::GetApplication()->GetZARNScene();
         if (scene && scene->GetCameraControllerManager())
             scene->GetCameraControllerManager()->ApplyScreenShake(strength, seconds);
     }

@@ -16,6 +16,7 @@
 #include "zarn/car/sync/EngineState.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace car {
@@ -31,11 +32,11 @@ constexpr int kMinimumGearCount = 2;
 // millisecond of step, which the engine sound was tuned on.
 constexpr float kRpmChangeScale = 0.0002f;
 
-boost::shared_ptr<layers::ZARNScene> ApplicationRaceScene()
+boost::shared_ptr<track::IRaceScene> ApplicationRaceScene()
 {
     qx::app::Application* application = qx::app::Application::GetApplication();
     if (!application)
-        return boost::shared_ptr<layers::ZARNScene>();
+        return boost::shared_ptr<track::IRaceScene>();
     return application->GetZARNScene();
 }
 
@@ -296,7 +297,7 @@ void EngineComponent::InternalPostClutchEvent(const qx::Event& event) const
     if (!actor)
         return;
     const RaceSceneSource& source = RaceSceneSourceSlot();
-    const boost::shared_ptr<layers::ZARNScene> scene = source ? source() : boost::shared_ptr<layers::ZARNScene>();
+    const boost::shared_ptr<track::IRaceScene> scene = source ? source() : boost::shared_ptr<track::IRaceScene>();
     if (!scene)
         return;
     const boost::shared_ptr<RaycastDriver>& player = scene->GetPlayer();

@@ -38,11 +38,11 @@ namespace zarn {
 namespace debug {
 class Tweaks;
 }
-namespace layers {
-class ZARNScene;
-}
 namespace multiplayer {
 struct EngineState;
+}
+namespace track {
+class IRaceScene;
 }
 
 namespace car {
@@ -72,7 +72,7 @@ public:
     };
     typedef orvostl::vector<Gear> GearList;
     // Gives the race scene of the moment, or null outside races.
-    typedef boost::function<boost::shared_ptr<layers::ZARNScene>()> RaceSceneSource;
+    typedef boost::function<boost::shared_ptr<track::IRaceScene>()> RaceSceneSource;
 
     static constexpr float kDefaultDownshiftFraction = 0.8f;
     static constexpr float kDefaultEngineLoadRate = 3.5f;  // per second

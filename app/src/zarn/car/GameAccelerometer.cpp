@@ -7,7 +7,7 @@
 #include "qx/Platform.h"
 #include "qx/SystemShutdown.h"
 #include "qx/log/Guard.h"
-#include "zarn/Application.h"
+#include "zarn/DeviceTier.h"
 
 namespace zarn {
 namespace car {
@@ -41,7 +41,7 @@ GameAccelerometer* GameAccelerometer::GetGameAccelerometer()
     // an empty holder rather than a dead one.
     static qx::SystemShutdownPointer<GameAccelerometer>* const holder =
         new qx::SystemShutdownPointer<GameAccelerometer>(new GameAccelerometer(
-            qx::app::Application::GetTierForDeviceType(qx::Platform::GetPlatform().GetDeviceType())));
+            zarn::GetTierForDeviceType(qx::Platform::GetPlatform().GetDeviceType())));
     return holder->Get();
 }
 

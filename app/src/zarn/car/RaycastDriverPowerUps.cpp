@@ -21,12 +21,12 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpEvent.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/rendering/EffectInstance.h"
 #include "zarn/rendering/EffectsManager.h"
+#include "zarn/track/IRaceScene.h"
 #include "zarn/track/TrackComponent.h"
 
 namespace zarn {

@@ -28,6 +28,7 @@
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/track/IRaceScene.h"
 #include "zarn/track/TrackComponent.h"
 
 namespace zarn {
@@ -71,8 +72,8 @@ const int kFanIndices[12] = {0, 2, 1, 0, 4, 2, 0, 3, 4, 0, 1, 3};
 ShadowComponent::TrackPtr ApplicationTrack()
 {
     qx::app::Application* application = qx::app::Application::GetApplication();
-    const boost::shared_ptr<layers::ZARNScene> scene = application ? application->GetZARNScene()
-                                                                   : boost::shared_ptr<layers::ZARNScene>();
+    const boost::shared_ptr<track::IRaceScene> scene = application ? application->GetZARNScene()
+                                                                   : boost::shared_ptr<track::IRaceScene>();
     return scene ? scene->GetTrackComponent() : ShadowComponent::TrackPtr();
 }
 

@@ -7,13 +7,13 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionsLog.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/queries/TrackObjectQuery.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace driveractions {
 
-ChaseAction::ChaseAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+ChaseAction::ChaseAction(const boost::shared_ptr<track::IRaceScene>& scene,
                          const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                          const qx::String& messageTextId, DriverActionType type)
     : DriverAction(scene, manager, name, messageTextId, type), m_Probe(scene)
@@ -48,7 +48,7 @@ bool ChaseAction::InternalSquaredDistance(const car::RaycastDriver& target, floa
     return true;
 }
 
-EvadeAction::EvadeAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+EvadeAction::EvadeAction(const boost::shared_ptr<track::IRaceScene>& scene,
                          const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                          DriverActionType type)
     : ChaseAction(scene, manager, name, L"RACER_ACTION_EVASION_STARTED", type)
@@ -81,7 +81,7 @@ void EvadeAction::OnUpdate(const qx::Timestep& step)
     }
 }
 
-PursuitAction::PursuitAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+PursuitAction::PursuitAction(const boost::shared_ptr<track::IRaceScene>& scene,
                              const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                              DriverActionType type)
     : ChaseAction(scene, manager, name, L"COP_ACTION_PURSUIT_STARTED", type)
@@ -125,7 +125,7 @@ void PursuitAction::OnUpdate(const qx::Timestep& step)
     if (m_VoiceCooldown > 0.0f) {
         m_VoiceCooldown -= seconds;
     } else if (allInsideNow != m_AllInside) {
-        const boost::shared_ptr<layers::ZARNScene> scene = GetScene();
+        const boost::shared_ptr<track::IRaceScene> scene = GetScene();
         if (scene && scene->GetPlayer())
             PlayVO(scene->GetPlayer(), allInsideNow ? L"radius/enter_inner" : L"radius/exit_inner",
                    car::CarSoundComponent::kVOPriorityBackground);

@@ -37,7 +37,7 @@ public:
     float GetHoldTimer() const { return m_HoldTimer; }
 
 protected:
-    ChaseAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    ChaseAction(const boost::shared_ptr<track::IRaceScene>& scene,
                 const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                 const qx::String& messageTextId, DriverActionType type);
 
@@ -56,7 +56,7 @@ protected:
 
 class EvadeAction : public ChaseAction {
 public:
-    EvadeAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    EvadeAction(const boost::shared_ptr<track::IRaceScene>& scene,
                 const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                 DriverActionType type);
 
@@ -71,7 +71,7 @@ public:
     // Seconds between two of the chase's voice lines.
     static constexpr float kVoiceCooldown = 30.0f;
 
-    PursuitAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    PursuitAction(const boost::shared_ptr<track::IRaceScene>& scene,
                   const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                   DriverActionType type);
 

@@ -6,9 +6,9 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/driveractions/DriverActionsLog.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/queries/TrackObjectQuery.h"
 #include "zarn/queries/TrackObjectQueryManager.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace driveractions {
@@ -24,7 +24,7 @@ bool SameActor(const boost::weak_ptr<qx::componentsold::Actor>& key, const Drive
 
 }  // namespace
 
-DriverAction::DriverAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+DriverAction::DriverAction(const boost::shared_ptr<track::IRaceScene>& scene,
                            const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                            const qx::String& messageTextID, DriverActionType actionType)
     : m_Scene(scene), m_Manager(manager), m_Name(name), m_MessageTextID(messageTextID), m_ActionType(actionType)
@@ -60,7 +60,7 @@ void DriverAction::OnActionTrigger()
 
 boost::shared_ptr<car::RaycastDriver> DriverAction::GetPlayer() const
 {
-    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    const boost::shared_ptr<track::IRaceScene> scene = m_Scene.lock();
     return scene ? scene->GetPlayer() : boost::shared_ptr<car::RaycastDriver>();
 }
 
@@ -75,7 +75,7 @@ void DriverAction::AddDriverActor(const ActorPtr& actor)
     QX_FAIL_COND(!actor, g_DriverActionsWarn, m_Name);
     if (GetTrackObjectQuery(actor))
         return;
-    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    const boost::shared_ptr<track::IRaceScene> scene = m_Scene.lock();
     const ActorPtr playerActor = GetPlayerActor();
     QX_FAIL_COND(!scene || !playerActor || !scene->GetTrackObjectQueryManager(), g_DriverActionsWarn,
                  m_Name << " has no scene, player or query manager to watch " << actor->GetName());

@@ -30,8 +30,8 @@ namespace zarn {
 namespace car {
 class RaycastDriver;
 }
-namespace layers {
-class ZARNScene;
+namespace track {
+class IRaceScene;
 }
 namespace queries {
 class TrackObjectQuery;
@@ -54,7 +54,7 @@ public:
     // Insertion-ordered; keys compare by the actor's shared ownership record.
     typedef orvostl::vector<std::pair<boost::weak_ptr<qx::componentsold::Actor>, QueryPtr>> TrackedQueries;
 
-    DriverAction(const boost::shared_ptr<layers::ZARNScene>& scene, const boost::shared_ptr<DriverActionManager>& manager,
+    DriverAction(const boost::shared_ptr<track::IRaceScene>& scene, const boost::shared_ptr<DriverActionManager>& manager,
                  const qx::String& name, const qx::String& messageTextID, DriverActionType actionType);
     ~DriverAction() override;
 
@@ -110,7 +110,7 @@ public:
 
 protected:
     // Empty when gone.
-    boost::shared_ptr<layers::ZARNScene> GetScene() const { return m_Scene.lock(); }
+    boost::shared_ptr<track::IRaceScene> GetScene() const { return m_Scene.lock(); }
     boost::shared_ptr<DriverActionManager> GetManager() const { return m_Manager.lock(); }
     // The scene's player driver and its actor; empty when either is missing.
     boost::shared_ptr<car::RaycastDriver> GetPlayer() const;
@@ -121,7 +121,7 @@ protected:
     void ClearTrackedQueries() { m_TrackedQueries.clear(); }
 
 private:
-    boost::weak_ptr<layers::ZARNScene> m_Scene;
+    boost::weak_ptr<track::IRaceScene> m_Scene;
     boost::weak_ptr<DriverActionManager> m_Manager;
     qx::String m_Name;
     qx::String m_MessageTextID;

@@ -10,8 +10,8 @@
 #include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/StateChangedEvent.h"
 #include "zarn/event/state/InRaceStateComponent.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/powerups/PowerUpManager.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace driveractions {
@@ -33,7 +33,7 @@ uint32_t DriverActionManager::HashName(const qx::String& name)
     return hash;
 }
 
-DriverActionManager::DriverActionManager(const boost::shared_ptr<layers::ZARNScene>& scene) : m_Scene(scene) {}
+DriverActionManager::DriverActionManager(const boost::shared_ptr<track::IRaceScene>& scene) : m_Scene(scene) {}
 
 DriverActionManager::~DriverActionManager() {}
 
@@ -95,7 +95,7 @@ void DriverActionManager::AddPoints(int points)
                  "bounty " << m_BountyTotal << " cannot take " << value << " more points");
     const int32_t paid = static_cast<int32_t>(value);
     m_BountyTotal += paid;
-    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    const boost::shared_ptr<track::IRaceScene> scene = m_Scene.lock();
     if (!scene)
         return;
     scene->OnEvent(DriverActionPointsRewardedEvent(paid));

@@ -26,8 +26,8 @@
 #include "zarn/layers/IDriverActions.h"
 
 namespace zarn {
-namespace layers {
-class ZARNScene;
+namespace track {
+class IRaceScene;
 }
 
 namespace driveractions {
@@ -44,7 +44,7 @@ public:
     // 32-bit FNV-1 over the low byte of each character.
     static uint32_t HashName(const qx::String& name);
 
-    explicit DriverActionManager(const boost::shared_ptr<layers::ZARNScene>& scene);
+    explicit DriverActionManager(const boost::shared_ptr<track::IRaceScene>& scene);
     ~DriverActionManager() override;
 
     DriverActionManager(const DriverActionManager&) = delete;
@@ -95,7 +95,7 @@ private:
     void ForEachAction(Function&& function) const;
     void EndCombo();
 
-    boost::weak_ptr<layers::ZARNScene> m_Scene;
+    boost::weak_ptr<track::IRaceScene> m_Scene;
     float m_ComboTimer = 0.0f;
     int32_t m_ComboMultiplier = 0;
     int32_t m_BountyTotal = 0;

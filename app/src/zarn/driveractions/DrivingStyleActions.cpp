@@ -7,9 +7,9 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/EventIds.h"
 #include "zarn/event/RaceComponent.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/powerups/PowerUpManager.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace driveractions {
@@ -24,7 +24,7 @@ int32_t Sign(float value)
     return value > 0.0f ? 1 : (value == 0.0f ? 0 : -1);
 }
 
-void PostThroughPlayer(const boost::shared_ptr<layers::ZARNScene>& scene, const qx::Event& event)
+void PostThroughPlayer(const boost::shared_ptr<track::IRaceScene>& scene, const qx::Event& event)
 {
     if (scene && scene->GetPlayer())
         scene->GetPlayer()->PostEvent(event);
@@ -32,7 +32,7 @@ void PostThroughPlayer(const boost::shared_ptr<layers::ZARNScene>& scene, const 
 
 }  // namespace
 
-HandbrakeAction::HandbrakeAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+HandbrakeAction::HandbrakeAction(const boost::shared_ptr<track::IRaceScene>& scene,
                                  const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                  DriverActionType type)
     : DriverAction(scene, manager, name, L"UNIVERSAL_ACTION_HANDBRAKE180", type), m_Probe(scene)
@@ -107,7 +107,7 @@ void HandbrakeAction::OnUpdate(const qx::Timestep&)
     }
 }
 
-DriftAction::DriftAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+DriftAction::DriftAction(const boost::shared_ptr<track::IRaceScene>& scene,
                          const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                          DriverActionType type)
     : DriverActionAccumulative(scene, manager, name, L"UNIVERSAL_ACTION_DRIFT", type), m_Probe(scene)
@@ -161,7 +161,7 @@ void DriftAction::OnUpdate(const qx::Timestep& step)
     DriverActionAccumulative::OnUpdate(step);
 }
 
-NitroAction::NitroAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+NitroAction::NitroAction(const boost::shared_ptr<track::IRaceScene>& scene,
                          const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                          DriverActionType type)
     : DriverActionAccumulative(scene, manager, name, L"UNIVERSAL_ACTION_NITRO", type)
@@ -201,7 +201,7 @@ void NitroAction::OnUpdate(const qx::Timestep& step)
     DriverActionAccumulative::OnUpdate(step);
 }
 
-CleanRunAction::CleanRunAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+CleanRunAction::CleanRunAction(const boost::shared_ptr<track::IRaceScene>& scene,
                                const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                DriverActionType type)
     : DriverAction(scene, manager, name, L"UNIVERSAL_ACTION_CLEANDRIVING", type), m_Probe(scene)
@@ -248,7 +248,7 @@ void CleanRunAction::OnUpdate(const qx::Timestep& step)
     }
 }
 
-MovingUpAction::MovingUpAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+MovingUpAction::MovingUpAction(const boost::shared_ptr<track::IRaceScene>& scene,
                                const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                DriverActionType type)
     : DriverAction(scene, manager, name, L"UNIVERSAL_ACTION_RACEPOSITION_UP", type)
@@ -271,7 +271,7 @@ int MovingUpAction::GetPointsToAward()
 
 void MovingUpAction::OnUpdate(const qx::Timestep& step)
 {
-    const boost::shared_ptr<layers::ZARNScene> scene = GetScene();
+    const boost::shared_ptr<track::IRaceScene> scene = GetScene();
     if (!m_Race || m_Race.GetActorReference().expired() || !scene || !scene->GetPlayer())
         return;
     const int32_t position = m_Race->GetRanking(scene->GetPlayer());

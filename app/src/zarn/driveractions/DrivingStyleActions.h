@@ -38,7 +38,7 @@ public:
     // A spin slower than this has stopped, rad/s.
     static constexpr float kMinYawRate = 0.1f;
 
-    HandbrakeAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    HandbrakeAction(const boost::shared_ptr<track::IRaceScene>& scene,
                     const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                     DriverActionType type);
 
@@ -67,7 +67,7 @@ class DriftAction : public DriverActionAccumulative {
 public:
     static constexpr float kGraceTime = 0.2f;
 
-    DriftAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    DriftAction(const boost::shared_ptr<track::IRaceScene>& scene,
                 const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                 DriverActionType type);
 
@@ -90,7 +90,7 @@ private:
 // Burning nitro (gadget 3), paid per interval while it burns.
 class NitroAction : public DriverActionAccumulative {
 public:
-    NitroAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    NitroAction(const boost::shared_ptr<track::IRaceScene>& scene,
                 const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                 DriverActionType type);
 
@@ -111,7 +111,7 @@ private:
 // time.
 class CleanRunAction : public DriverAction {
 public:
-    CleanRunAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    CleanRunAction(const boost::shared_ptr<track::IRaceScene>& scene,
                    const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                    DriverActionType type);
 
@@ -135,7 +135,7 @@ private:
 // ranks nobody (every driver 0) pays nothing.
 class MovingUpAction : public DriverAction {
 public:
-    MovingUpAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    MovingUpAction(const boost::shared_ptr<track::IRaceScene>& scene,
                    const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                    DriverActionType type);
 

@@ -5,9 +5,9 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/EventIds.h"
 #include "zarn/event/RaceOutcomeEvents.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/powerups/PowerUpEvent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace driveractions {
@@ -29,7 +29,7 @@ int Points(float value)
 
 }  // namespace
 
-PlayerCarEventAction::PlayerCarEventAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+PlayerCarEventAction::PlayerCarEventAction(const boost::shared_ptr<track::IRaceScene>& scene,
                                            const boost::shared_ptr<DriverActionManager>& manager,
                                            const qx::String& name, const qx::String& messageTextID,
                                            DriverActionType type)
@@ -38,7 +38,7 @@ PlayerCarEventAction::PlayerCarEventAction(const boost::shared_ptr<layers::ZARNS
     m_Listening.Listen(scene, this);
 }
 
-TakedownAction::TakedownAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+TakedownAction::TakedownAction(const boost::shared_ptr<track::IRaceScene>& scene,
                                const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                DriverActionType type)
     : PlayerCarEventAction(scene, manager, name, L"COP_ACTION_TAKEDOWN", type)
@@ -55,7 +55,7 @@ bool TakedownAction::OnEvent(const qx::Event& event)
     return true;
 }
 
-CopTakedownAction::CopTakedownAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+CopTakedownAction::CopTakedownAction(const boost::shared_ptr<track::IRaceScene>& scene,
                                      const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                      DriverActionType type)
     : PlayerCarEventAction(scene, manager, name, L"RACER_ACTION_COPTAKEDOWN", type)
@@ -77,7 +77,7 @@ int CopTakedownAction::GetPointsToAward()
     return Points(debug::Tweaks::GetInstance()->m_DriverActionsCopTakedownPoints);
 }
 
-CheckpointAction::CheckpointAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+CheckpointAction::CheckpointAction(const boost::shared_ptr<track::IRaceScene>& scene,
                                    const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                    DriverActionType type)
     : PlayerCarEventAction(scene, manager, name, L"UNIVERSAL_ACTION_CHECKPOINT", type)
@@ -97,7 +97,7 @@ int CheckpointAction::GetPointsToAward()
     return Points(debug::Tweaks::GetInstance()->m_DriverActionsCheckpointPoints);
 }
 
-WinEventAction::WinEventAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+WinEventAction::WinEventAction(const boost::shared_ptr<track::IRaceScene>& scene,
                                const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                DriverActionType type)
     : PlayerCarEventAction(scene, manager, name, L"UNIVERSAL_ACTION_WINEVENT", type)
@@ -117,7 +117,7 @@ int WinEventAction::GetPointsToAward()
     return Points(debug::Tweaks::GetInstance()->m_DriverActionsWinEventPoints);
 }
 
-PowerupAction::PowerupAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+PowerupAction::PowerupAction(const boost::shared_ptr<track::IRaceScene>& scene,
                              const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                              DriverActionType type)
     : DriverAction(scene, manager, name, L"", type)

@@ -22,7 +22,7 @@ public:
     void OnUpdate(const qx::Timestep&) override {}
 
 protected:
-    PlayerCarEventAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    PlayerCarEventAction(const boost::shared_ptr<track::IRaceScene>& scene,
                          const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                          const qx::String& messageTextID, DriverActionType type);
 
@@ -35,7 +35,7 @@ class TakedownAction : public PlayerCarEventAction {
 public:
     static constexpr int32_t kPoints = 200;
 
-    TakedownAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    TakedownAction(const boost::shared_ptr<track::IRaceScene>& scene,
                    const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                    DriverActionType type);
     bool OnEvent(const qx::Event& event) override;
@@ -46,7 +46,7 @@ public:
 // plain 1082 through the player driver for the achievements.
 class CopTakedownAction : public PlayerCarEventAction {
 public:
-    CopTakedownAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    CopTakedownAction(const boost::shared_ptr<track::IRaceScene>& scene,
                       const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                       DriverActionType type);
     bool OnEvent(const qx::Event& event) override;
@@ -56,7 +56,7 @@ public:
 // 1113 on the player's car.
 class CheckpointAction : public PlayerCarEventAction {
 public:
-    CheckpointAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    CheckpointAction(const boost::shared_ptr<track::IRaceScene>& scene,
                      const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                      DriverActionType type);
     bool OnEvent(const qx::Event& event) override;
@@ -67,7 +67,7 @@ public:
 // still counts in the combo and shows its message.
 class WinEventAction : public PlayerCarEventAction {
 public:
-    WinEventAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    WinEventAction(const boost::shared_ptr<track::IRaceScene>& scene,
                    const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                    DriverActionType type);
     bool OnEvent(const qx::Event& event) override;
@@ -81,7 +81,7 @@ class PowerupAction : public DriverAction {
 public:
     static constexpr int32_t kPoints = 250;
 
-    PowerupAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    PowerupAction(const boost::shared_ptr<track::IRaceScene>& scene,
                   const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                   DriverActionType type);
     bool OnEvent(const qx::Event& event) override;

@@ -10,7 +10,7 @@
 namespace zarn {
 namespace driveractions {
 
-GrindAction::GrindAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+GrindAction::GrindAction(const boost::shared_ptr<track::IRaceScene>& scene,
                          const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                          DriverActionType type)
     : DriverActionAccumulative(scene, manager, name, L"UNIVERSAL_ACTION_GRIND", type), m_Probe(scene)

@@ -28,7 +28,7 @@ public:
         float contactTime = 0.0f;
     };
 
-    GrindAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    GrindAction(const boost::shared_ptr<track::IRaceScene>& scene,
                 const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                 DriverActionType type);
 

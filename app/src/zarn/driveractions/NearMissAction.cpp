@@ -8,12 +8,12 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionsLog.h"
 #include "zarn/driveractions/EventIds.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace driveractions {
 
-NearMissAction::NearMissAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+NearMissAction::NearMissAction(const boost::shared_ptr<track::IRaceScene>& scene,
                                const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                                DriverActionType type)
     : DriverAction(scene, manager, name, L"UNIVERSAL_ACTION_NEARMISS", type), m_Probe(scene)
@@ -104,7 +104,7 @@ void NearMissAction::OnUpdate(const qx::Timestep&)
             const float exitDistance = radius + tweaks.m_DriverActionsNearMissExitDistanceThreshold;
             if (pair.squaredDistance > exitDistance * exitDistance) {
                 car.state = NearMissInfo::kScored;
-                if (const boost::shared_ptr<layers::ZARNScene> scene = GetScene())
+                if (const boost::shared_ptr<track::IRaceScene> scene = GetScene())
                     if (scene->GetPlayer())
                         scene->GetPlayer()->PostEvent(qx::BaseEvent<kNearMissEventId, &qx::_BaseEventName>());
                 OnActionTrigger();

@@ -34,7 +34,7 @@ public:
     // The radius of a car that is not traffic, metres.
     static constexpr float kDefaultCarRadius = 2.0f;
 
-    NearMissAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    NearMissAction(const boost::shared_ptr<track::IRaceScene>& scene,
                    const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                    DriverActionType type);
 

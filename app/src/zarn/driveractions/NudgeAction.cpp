@@ -8,12 +8,12 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionsLog.h"
 #include "zarn/driveractions/EventIds.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace driveractions {
 
-NudgeAction::NudgeAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+NudgeAction::NudgeAction(const boost::shared_ptr<track::IRaceScene>& scene,
                          const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                          DriverActionType type)
     : DriverAction(scene, manager, name, L"UNIVERSAL_ACTION_NUDGE", type), m_Probe(scene)
@@ -81,7 +81,7 @@ void NudgeAction::OnDriverCollisionExit(const physics::OnCollisionExitEvent& eve
     if (!car || car->state == NudgeInfo::kNudged || car->state == NudgeInfo::kNotANudge || car->contactTimer <= 0.0f)
         return;
     OnActionTrigger();
-    if (const boost::shared_ptr<layers::ZARNScene> scene = GetScene())
+    if (const boost::shared_ptr<track::IRaceScene> scene = GetScene())
         if (scene->GetPlayer())
             scene->GetPlayer()->PostEvent(qx::BaseEvent<kNudgeEventId, &qx::_BaseEventName>());
     car->state = NudgeInfo::kNudged;

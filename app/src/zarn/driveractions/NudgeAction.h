@@ -34,7 +34,7 @@ public:
         float cooldown = 0.0f;
     };
 
-    NudgeAction(const boost::shared_ptr<layers::ZARNScene>& scene,
+    NudgeAction(const boost::shared_ptr<track::IRaceScene>& scene,
                 const boost::shared_ptr<DriverActionManager>& manager, const qx::String& name,
                 DriverActionType type);
 

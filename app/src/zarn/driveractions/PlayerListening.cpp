@@ -2,12 +2,12 @@
 
 #include "qx/componentsold/Actor.h"
 #include "zarn/car/RaycastDriver.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace driveractions {
 
-void PlayerActorListening::Listen(const boost::shared_ptr<layers::ZARNScene>& scene, qx::IEventListener* listener)
+void PlayerActorListening::Listen(const boost::shared_ptr<track::IRaceScene>& scene, qx::IEventListener* listener)
 {
     if (!scene || !scene->GetPlayer() || !scene->GetPlayer()->GetActor())
         return;
@@ -24,7 +24,7 @@ PlayerDriverListening::~PlayerDriverListening()
         driver->RemoveEventListener(m_Listener);
 }
 
-void PlayerDriverListening::Listen(const boost::shared_ptr<layers::ZARNScene>& scene, qx::IEventListener* listener)
+void PlayerDriverListening::Listen(const boost::shared_ptr<track::IRaceScene>& scene, qx::IEventListener* listener)
 {
     if (!scene || !scene->GetPlayer() || !listener)
         return;

@@ -21,8 +21,8 @@ namespace zarn {
 namespace car {
 class Driver;
 }
-namespace layers {
-class ZARNScene;
+namespace track {
+class IRaceScene;
 }
 
 namespace driveractions {
@@ -31,7 +31,7 @@ class PlayerActorListening {
 public:
     // Without a scene, a player, its actor or an events component nothing
     // is registered and the action never hears of the car.
-    void Listen(const boost::shared_ptr<layers::ZARNScene>& scene, qx::IEventListener* listener);
+    void Listen(const boost::shared_ptr<track::IRaceScene>& scene, qx::IEventListener* listener);
     bool IsListening() const { return m_Listening; }
 
 private:
@@ -46,7 +46,7 @@ public:
     PlayerDriverListening(const PlayerDriverListening&) = delete;
     PlayerDriverListening& operator=(const PlayerDriverListening&) = delete;
 
-    void Listen(const boost::shared_ptr<layers::ZARNScene>& scene, qx::IEventListener* listener);
+    void Listen(const boost::shared_ptr<track::IRaceScene>& scene, qx::IEventListener* listener);
     bool IsListening() const { return m_Listener != nullptr; }
 
 private:

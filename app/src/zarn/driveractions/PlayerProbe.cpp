@@ -7,10 +7,10 @@
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/car/VehicleInputStateComponent.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/queries/TrackObjectQuery.h"
 #include "zarn/queries/TrackObjectQueryManager.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace driveractions {
@@ -20,7 +20,7 @@ using Vectormath::Aos::Vector3;
 
 bool ScenePlayerProbe::Sample(PlayerSample& out) const
 {
-    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    const boost::shared_ptr<track::IRaceScene> scene = m_Scene.lock();
     if (!scene)
         return false;
     const boost::shared_ptr<car::RaycastDriver>& player = scene->GetPlayer();
@@ -50,7 +50,7 @@ bool ScenePlayerProbe::Sample(PlayerSample& out) const
 bool ScenePlayerProbe::SamplePair(const boost::shared_ptr<qx::componentsold::Actor>& other,
                                   const boost::shared_ptr<queries::TrackObjectQuery>& held, PairSample& out) const
 {
-    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    const boost::shared_ptr<track::IRaceScene> scene = m_Scene.lock();
     if (!scene || !scene->GetPlayer() || !scene->GetTrackObjectQueryManager() || !other)
         return false;
     boost::shared_ptr<queries::TrackObjectQuery> query = held;

@@ -19,8 +19,8 @@ class Actor;
 }  // namespace qx
 
 namespace zarn {
-namespace layers {
-class ZARNScene;
+namespace track {
+class IRaceScene;
 }
 namespace queries {
 class TrackObjectQuery;
@@ -70,7 +70,7 @@ public:
 // silence every action.
 class ScenePlayerProbe : public IPlayerProbe {
 public:
-    explicit ScenePlayerProbe(const boost::weak_ptr<layers::ZARNScene>& scene) : m_Scene(scene) {}
+    explicit ScenePlayerProbe(const boost::weak_ptr<track::IRaceScene>& scene) : m_Scene(scene) {}
     bool Sample(PlayerSample& out) const override;
     // The given query, else the one the scene's query manager shares for
     // the pair.
@@ -78,13 +78,13 @@ public:
                     const boost::shared_ptr<queries::TrackObjectQuery>& query, PairSample& out) const override;
 
 private:
-    boost::weak_ptr<layers::ZARNScene> m_Scene;
+    boost::weak_ptr<track::IRaceScene> m_Scene;
 };
 
 // The probe an action reads through: the scene's unless one was set.
 class PlayerProbeSlot {
 public:
-    explicit PlayerProbeSlot(const boost::weak_ptr<layers::ZARNScene>& scene) : m_SceneProbe(scene) {}
+    explicit PlayerProbeSlot(const boost::weak_ptr<track::IRaceScene>& scene) : m_SceneProbe(scene) {}
     // Not owned; null returns to the scene's.
     void Set(const IPlayerProbe* probe) { m_Probe = probe; }
     const IPlayerProbe& Get() const { return m_Probe ? *m_Probe : m_SceneProbe; }

@@ -50,6 +50,7 @@
 #include "zarn/track/EnvironmentVariantComponent.h"
 #include "zarn/track/FogComponent.h"
 #include "zarn/track/PathComponent.h"
+#include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackCuller.h"
 #include "zarn/track/TrackLoaderSB.h"
@@ -430,9 +431,19 @@ void EventLoaderTask::InternalCreateTraffic()
     const boost::shared_ptr<physics::PhysicsWorld>& world = m_RaceScene->GetPhysicsWorld();
     if (!world)
         return;
+    // The traffic loads its cars through the game's object cache and keeps
+    // clear of the first roadblock of the game's road-object record.
+    IRaceHost* host = &m_Application;
+    traffic::TrafficManager::Services services;
+    services.loadPrefab = [host](const qx::String& path) {
+        return car::CarLoader().LoadPrefab(path, host->GetObjectCache(), qx::Color(255, 255, 255, 255));
+    };
+    services.firstRoadblockDistance = [host](float& distance) {
+        return host->GetSpecialObjectManager() && host->GetSpecialObjectManager()->GetRoadBlockTrackDistance(0, distance);
+    };
     m_RaceScene->SetTrafficManager(boost::make_shared<traffic::TrafficManager>(
         m_RaceScene->GetTrackComponent(), m_RaceScene, *world, m_Race->GetTrafficPopulation(),
-        m_Race->GetMinRespawnDelay(), m_Race->GetMaxRespawnDelay()));
+        m_Race->GetMinRespawnDelay(), m_Race->GetMaxRespawnDelay(), services));
 }
 
 bool EventLoaderTask::InternalInitialiseRace()

@@ -36,6 +36,9 @@ class RaceLayer;
 namespace save {
 class SaveGame;
 }  // namespace save
+namespace track {
+class SpecialObjectManager;
+}  // namespace track
 
 namespace event {
 
@@ -56,6 +59,9 @@ public:
     virtual const boost::shared_ptr<gamedata::Achievements>& GetAchievements() const = 0;
     virtual const boost::shared_ptr<save::SaveGame>& GetSaveGame() const = 0;
     virtual const qx::componentsold::component_ptr<gamedata::GameDescriptionComponent>& GetGameDescription() const = 0;
+    // The game's record of the road objects (roadblocks, spike strips) on
+    // the current track.
+    virtual const boost::shared_ptr<track::SpecialObjectManager>& GetSpecialObjectManager() const = 0;
 
     // Whether a two-player session runs, and a copy of its race records.
     virtual bool HasTwoPlayerSession() const = 0;

@@ -31,6 +31,7 @@
 #include "vectormath/Vectormath.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/layers/GameObjectFlags.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace qx {
 class Event;
@@ -76,13 +77,9 @@ class TrafficManager;
 
 namespace layers {
 
-class ZARNScene {
+class ZARNScene : public track::IRaceScene {
 public:
-    typedef boost::shared_ptr<car::Driver> DriverPtr;
-    typedef orvostl::vector<DriverPtr> DriverList;
-    typedef qx::componentsold::component_ptr<track::TrackComponent> TrackPtr;
     typedef qx::componentsold::component_ptr<track::StartTrackPieceComponent> StartTrackPiecePtr;
-    typedef qx::componentsold::component_ptr<track::EnvironmentVariantComponent> EnvironmentVariantPtr;
     typedef qx::componentsold::component_ptr<qx::componentsold::m3g::M3GAnimatorComponent> AnimatorPtr;
     typedef qx::componentsold::component_ptr<track::CheckLineComponent> CheckLinePtr;
     typedef qx::componentsold::component_ptr<track::CheckLineListComponent> CheckLineListPtr;
@@ -120,7 +117,7 @@ public:
     static constexpr int kPostStepCameraPriority = -20;
 
     ZARNScene();
-    virtual ~ZARNScene();
+    ~ZARNScene() override;
 
     ZARNScene(const ZARNScene&) = delete;
     ZARNScene& operator=(const ZARNScene&) = delete;
@@ -148,7 +145,7 @@ public:
     void AddRootActor(const boost::shared_ptr<qx::componentsold::Actor>& actor);
     // Gives the driver the track (if set), adds its actor as AddRootActor
     // does and lists it. An empty pointer does nothing.
-    void AddDriver(const DriverPtr& driver);
+    void AddDriver(const DriverPtr& driver) override;
     void SetPlayer(const boost::shared_ptr<car::RaycastDriver>& player) { m_Player = player; }
     // The race as its drivers see it (who drives here, which way the path
     // runs); the scene keeps it for them, as they hold it weakly.
@@ -176,7 +173,7 @@ public:
     // index must be below GetDriverCount().
     const DriverPtr& GetDriver(int index) const { return m_Drivers[static_cast<size_t>(index)]; }
     int GetDriverCount() const { return static_cast<int>(m_Drivers.size()); }
-    const DriverList& GetDrivers() const { return m_Drivers; }
+    const DriverList& GetDrivers() const override { return m_Drivers; }
     // The first line whose actor's name equals name exactly (actor names
     // are lower case); empty when none does.
     CheckLinePtr GetCheckLine(const qx::String& name) const;
@@ -184,28 +181,28 @@ public:
     // Whether the stretch of the main path from one distance to the other
     // (metres; wrapping over the end of a looped path when the first lies
     // after the second) holds none of the objects the flags select.
-    bool IsSpawnPointClear(float from, float to, GameObjectFlags::GameObjectFlags flags) const;
+    bool IsSpawnPointClear(float from, float to, GameObjectFlags::GameObjectFlags flags) const override;
     // To every driver's events component, all of them; true if any took it.
-    virtual bool OnEvent(const qx::Event& event);
+    bool OnEvent(const qx::Event& event) override;
 
-    const boost::shared_ptr<cameras::CameraControllerManager>& GetCameraControllerManager() const
+    const boost::shared_ptr<cameras::CameraControllerManager>& GetCameraControllerManager() const override
     {
         return m_CameraControllerManager;
     }
-    const boost::shared_ptr<qx::componentsold::Scene>& GetScene() const { return m_ComponentScene; }
-    const boost::shared_ptr<car::RaycastDriver>& GetPlayer() const { return m_Player; }
+    const boost::shared_ptr<qx::componentsold::Scene>& GetScene() const override { return m_ComponentScene; }
+    const boost::shared_ptr<car::RaycastDriver>& GetPlayer() const override { return m_Player; }
     general::components::ComponentUpdateManager& GetUpdateManager() { return m_UpdateManager; }
-    const boost::shared_ptr<physics::PhysicsWorld>& GetPhysicsWorld() const { return m_PhysicsWorld; }
-    const TrackPtr& GetTrackComponent() const { return m_Track; }
+    const boost::shared_ptr<physics::PhysicsWorld>& GetPhysicsWorld() const override { return m_PhysicsWorld; }
+    const TrackPtr& GetTrackComponent() const override { return m_Track; }
     const StartTrackPiecePtr& GetStartTrackPiece() const { return m_StartTrackPiece; }
     const boost::shared_ptr<track::TrackCuller>& GetTrackCuller() const { return m_TrackCuller; }
-    const boost::shared_ptr<traffic::TrafficManager>& GetTrafficManager() const { return m_TrafficManager; }
-    const EnvironmentVariantPtr& GetEnvironmentVariant() const { return m_EnvironmentVariant; }
-    const boost::shared_ptr<queries::TrackObjectQueryManager>& GetTrackObjectQueryManager() const
+    const boost::shared_ptr<traffic::TrafficManager>& GetTrafficManager() const override { return m_TrafficManager; }
+    const EnvironmentVariantPtr& GetEnvironmentVariant() const override { return m_EnvironmentVariant; }
+    const boost::shared_ptr<queries::TrackObjectQueryManager>& GetTrackObjectQueryManager() const override
     {
         return m_TrackObjectQueryManager;
     }
-    const boost::shared_ptr<rendering::EffectsManager>& GetEffectsManager() const { return m_EffectsManager; }
+    const boost::shared_ptr<rendering::EffectsManager>& GetEffectsManager() const override { return m_EffectsManager; }
     const orvostl::vector<AnimatorPtr>& GetAnimators() const { return m_Animators; }
     const CheckLineList& GetCheckLines() const { return m_CheckLines; }
     const CheckLineListList& GetCheckLineLists() const { return m_CheckLineLists; }

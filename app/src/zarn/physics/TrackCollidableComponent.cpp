@@ -16,6 +16,7 @@
 #include "zarn/Application.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackComponent.h"

@@ -29,6 +29,7 @@
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/powerups/PowerUpRace.h"
 #include "zarn/powerups/PowerUpState.h"
+#include "zarn/track/IRaceScene.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 

@@ -2,13 +2,14 @@
 
 #include "qx/Layer.h"
 #include "zarn/Application.h"
+#include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/Driver.h"
 #include "zarn/car/RaycastDriver.h"
-#include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceComponentAdapter.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
+#include "zarn/track/IRaceScene.h"
 
 namespace zarn {
 namespace powerups {

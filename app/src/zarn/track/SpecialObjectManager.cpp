@@ -16,6 +16,7 @@
 #include "zarn/physics/PhysicsWorld.h"
 #include "zarn/physics/RaycastResult.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/track/IRaceScene.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/TrackComponent.h"
@@ -38,10 +39,10 @@ const int kGadgetObjects = 2;
 using Vectormath::Aos::Vector3;
 
 // The application's current race scene, or null (no application, or no race).
-boost::shared_ptr<layers::ZARNScene> CurrentScene()
+boost::shared_ptr<track::IRaceScene> CurrentScene()
 {
     const qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetZARNScene() : boost::shared_ptr<layers::ZARNScene>();
+    return application ? application->GetZARNScene() : boost::shared_ptr<track::IRaceScene>();
 }
 
 }  // namespace
@@ -75,16 +76,16 @@ void SpecialObjectManager::AddSpecialObject(SpecialObjectComponent* component)
     m_Slots.push_back(new SpecialObjectRecord{actor, 0.0f, false});
 }
 
-SceneRoadObjectRace::SceneRoadObjectRace(const boost::shared_ptr<layers::ZARNScene>& scene) : m_Scene(scene) {}
+SceneRoadObjectRace::SceneRoadObjectRace(const boost::shared_ptr<track::IRaceScene>& scene) : m_Scene(scene) {}
 
-void SceneRoadObjectRace::SetScene(const boost::shared_ptr<layers::ZARNScene>& scene)
+void SceneRoadObjectRace::SetScene(const boost::shared_ptr<track::IRaceScene>& scene)
 {
     m_Scene = scene;
 }
 
 bool SceneRoadObjectRace::IsSpawnPointClear(float fromDistance, float toDistance, int gameObjectFlags)
 {
-    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    const boost::shared_ptr<track::IRaceScene> scene = m_Scene.lock();
     return scene &&
            scene->IsSpawnPointClear(fromDistance, toDistance,
                                     static_cast<layers::GameObjectFlags::GameObjectFlags>(gameObjectFlags));
@@ -108,13 +109,13 @@ void SceneRoadObjectRace::PrepareSlotActor(const boost::shared_ptr<cs::Actor>& a
 
 float SceneRoadObjectRace::GetTotalTrackDistance()
 {
-    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    const boost::shared_ptr<track::IRaceScene> scene = m_Scene.lock();
     if (!scene)
         return 0.0f;
     const car::Driver* driver = scene->GetPlayer().get();
     if (driver && driver->GetTrackPositionComponent() && driver->GetTrackPositionComponent()->currentPath)
         return driver->GetTrackPositionComponent()->currentPath->GetTotalTrackDistance();
-    const layers::ZARNScene::TrackPtr& track = scene->GetTrackComponent();
+    const track::IRaceScene::TrackPtr& track = scene->GetTrackComponent();
     if (track && !track->paths.empty() && track->paths[0])
         return track->paths[0]->GetTotalTrackDistance();
     return 0.0f;
@@ -123,7 +124,7 @@ float SceneRoadObjectRace::GetTotalTrackDistance()
 std::vector<ITrafficCar*> SceneRoadObjectRace::GetTrafficCars()
 {
     std::vector<ITrafficCar*> cars;
-    const boost::shared_ptr<layers::ZARNScene> scene = m_Scene.lock();
+    const boost::shared_ptr<track::IRaceScene> scene = m_Scene.lock();
     if (!scene || !scene->GetTrafficManager())
         return cars;
     // Every traffic car is one (a scene's stand-in drivers may not be).
@@ -139,7 +140,7 @@ IRoadObjectRace* SpecialObjectManager::InternalRace()
 {
     if (m_Race != nullptr)
         return m_Race;
-    const boost::shared_ptr<layers::ZARNScene> scene = CurrentScene();
+    const boost::shared_ptr<track::IRaceScene> scene = CurrentScene();
     if (!scene)
         return nullptr;
     if (!m_SceneRace)
@@ -149,7 +150,7 @@ IRoadObjectRace* SpecialObjectManager::InternalRace()
 }
 
 void SpecialObjectManager::SnapToTrack(const boost::shared_ptr<cs::Actor>& actor,
-                                       const boost::shared_ptr<layers::ZARNScene>& scene)
+                                       const boost::shared_ptr<track::IRaceScene>& scene)
 {
     QX_FAIL_COND(!actor, g_Warn);
     QX_FAIL_COND(!scene, g_Warn, "no race scene for " << actor->GetName());
@@ -178,10 +179,10 @@ void SpecialObjectManager::SnapToTrack(const boost::shared_ptr<cs::Actor>& actor
     }
 }
 
-bool SpecialObjectManager::GetGroundHeight(const layers::ZARNScene& scene, const Vector3& position, float& height)
+bool SpecialObjectManager::GetGroundHeight(const track::IRaceScene& scene, const Vector3& position, float& height)
 {
     QX_FAIL_NOT_FINITE_V(g_Warn, false, position.getX(), position.getY(), position.getZ());
-    const layers::ZARNScene::TrackPtr& track = scene.GetTrackComponent();
+    const track::IRaceScene::TrackPtr& track = scene.GetTrackComponent();
     float found = 0.0f;
     if (track && track->GetHeight(position, found) && std::isfinite(found)) {
         height = found;
@@ -205,7 +206,7 @@ bool SpecialObjectManager::GetGroundHeight(const layers::ZARNScene& scene, const
 }
 
 bool SpecialObjectManager::GetSlotTrackDistance(const boost::shared_ptr<cs::Actor>& actor,
-                                                const boost::shared_ptr<layers::ZARNScene>& scene, float& distance)
+                                                const boost::shared_ptr<track::IRaceScene>& scene, float& distance)
 {
     QX_FAIL_COND_V(!actor, g_Warn, false);
     QX_FAIL_COND_V(!scene || !scene->GetTrackComponent(), g_Warn, false, "no race track for " << actor->GetName());

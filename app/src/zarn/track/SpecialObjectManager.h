@@ -17,11 +17,11 @@
 #include "vectormath/Vectormath.h"
 
 namespace zarn {
-namespace layers {
-class ZARNScene;
-}
 namespace physics {
 class RigidBodyComponent;
+}
+namespace track {
+class IRaceScene;
 }
 }  // namespace zarn
 
@@ -65,8 +65,8 @@ public:
 // The scene is held weakly, as the manager outlives every race.
 class SceneRoadObjectRace : public IRoadObjectRace {
 public:
-    explicit SceneRoadObjectRace(const boost::shared_ptr<layers::ZARNScene>& scene);
-    void SetScene(const boost::shared_ptr<layers::ZARNScene>& scene);
+    explicit SceneRoadObjectRace(const boost::shared_ptr<track::IRaceScene>& scene);
+    void SetScene(const boost::shared_ptr<track::IRaceScene>& scene);
 
     bool IsSpawnPointClear(float fromDistance, float toDistance, int gameObjectFlags) override;
     bool GetSlotTrackDistance(const boost::shared_ptr<qx::componentsold::Actor>& actor, float& distance) override;
@@ -75,7 +75,7 @@ public:
     std::vector<ITrafficCar*> GetTrafficCars() override;
 
 private:
-    boost::weak_ptr<layers::ZARNScene> m_Scene;
+    boost::weak_ptr<track::IRaceScene> m_Scene;
 };
 
 // A gadget's object on the road, as the list needs it: who laid it.
@@ -181,16 +181,16 @@ public:
     // with a log line. Loader thread (on a scene no other thread sees yet)
     // or game thread.
     static void SnapToTrack(const boost::shared_ptr<qx::componentsold::Actor>& actor,
-                            const boost::shared_ptr<layers::ZARNScene>& scene);
+                            const boost::shared_ptr<track::IRaceScene>& scene);
     // The height of the road under position in the scene, as SnapToTrack
     // finds it; false when there is none.
-    static bool GetGroundHeight(const layers::ZARNScene& scene, const Vectormath::Aos::Vector3& position,
+    static bool GetGroundHeight(const track::IRaceScene& scene, const Vectormath::Aos::Vector3& position,
                                 float& height);
     // Stands a slot's actor on the road, puts its track position on the
     // scene's track and answers its main-path distance; false (with a log
     // line) when the actor has no track position or the scene no track.
     static bool GetSlotTrackDistance(const boost::shared_ptr<qx::componentsold::Actor>& actor,
-                                     const boost::shared_ptr<layers::ZARNScene>& scene, float& distance);
+                                     const boost::shared_ptr<track::IRaceScene>& scene, float& distance);
 
     static constexpr float kSnapClearanceMetres = 0.1f;
     // The ground ray starts this far above a body and reaches this far below.

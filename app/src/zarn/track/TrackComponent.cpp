@@ -166,7 +166,7 @@ void TrackComponent::ResetTrackCollidables()
         piece->ResetTrackCollidables();
 }
 
-void TrackComponent::SnapTrackCollidablesToTrack(const boost::shared_ptr<layers::ZARNScene>& scene)
+void TrackComponent::SnapTrackCollidablesToTrack(const boost::shared_ptr<track::IRaceScene>& scene)
 {
     for (const cs::component_ptr<TrackPieceComponent>& piece : pieces)
         if (piece)

@@ -27,11 +27,11 @@ class SceneDeserializer;
 }  // namespace qx
 
 namespace zarn {
-namespace layers {
-class ZARNScene;
-}
 namespace physics {
 class GroundColliderComponent;
+}
+namespace track {
+class IRaceScene;
 }
 
 namespace track {
@@ -85,7 +85,7 @@ public:
     // A race reset: every piece puts its knocked props back.
     void ResetTrackCollidables();
     // The race load: every piece stands its props on the scene's road.
-    void SnapTrackCollidablesToTrack(const boost::shared_ptr<layers::ZARNScene>& scene);
+    void SnapTrackCollidablesToTrack(const boost::shared_ptr<track::IRaceScene>& scene);
     // The race scene calls it after every transform update; nothing to do.
     void Update(const qx::Timestep& timestep);
 
@@ -106,7 +106,7 @@ public:
     bool looped;
     qx::componentsold::component_ptr<physics::GroundColliderComponent> groundCollider;
     // The race scene the track belongs to, set by the scene; not owned.
-    layers::ZARNScene* raceScene = nullptr;
+    IRaceScene* raceScene = nullptr;
 
 private:
     const PieceIndex::Entry* InternalFindNearest(const Vectormath::Aos::Vector3& position) const;

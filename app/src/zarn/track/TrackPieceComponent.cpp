@@ -338,7 +338,7 @@ void TrackPieceComponent::ResetTrackCollidables()
             prop->Reset();
 }
 
-void TrackPieceComponent::SnapTrackCollidablesToTrack(const boost::shared_ptr<layers::ZARNScene>& scene)
+void TrackPieceComponent::SnapTrackCollidablesToTrack(const boost::shared_ptr<track::IRaceScene>& scene)
 {
     for (const cs::component_ptr<physics::TrackCollidableComponent>& prop : trackCollidables)
         if (prop && prop->GetActor())

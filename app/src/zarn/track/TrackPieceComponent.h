@@ -25,9 +25,6 @@ class NodeComponent;
 }  // namespace qx
 
 namespace zarn {
-namespace layers {
-class ZARNScene;
-}
 namespace physics {
 class MeshShapeComponent;
 class TrackCollidableComponent;
@@ -36,6 +33,7 @@ class TrackCollidableComponent;
 namespace track {
 
 class HeightMapComponent;
+class IRaceScene;
 class PathNodeComponent;
 class TrackSplineComponent;
 
@@ -102,7 +100,7 @@ public:
     void ResetTrackCollidables();
     // Stands every listed prop on the road of the race scene; loader thread,
     // before the scene is handed over.
-    void SnapTrackCollidablesToTrack(const boost::shared_ptr<layers::ZARNScene>& scene);
+    void SnapTrackCollidablesToTrack(const boost::shared_ptr<track::IRaceScene>& scene);
 
     qx::String prefabName;
     orvostl::vector<qx::componentsold::component_ptr<PathNodeComponent>> pathNodes;

@@ -7,15 +7,13 @@
 
 #include "qx/componentsold/Actor.h"
 #include "qx/log/Guard.h"
-#include "zarn/Application.h"
-#include "zarn/car/CarLoader.h"
 #include "zarn/car/LightsComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/RaceSeedSource.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
+#include "zarn/track/IRaceScene.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackPositionComponent.h"
@@ -38,20 +36,15 @@ const wchar_t* const TrafficManager::kPrefabPaths[kPrefabCount] = {
 
 namespace {
 
-TrafficManager::ActorPtr LoadWithApplicationCache(const qx::String& path)
+TrafficManager::ActorPtr LoadNothing(const qx::String& path)
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    QX_FAIL_COND_V(!application, g_TrafficWarn, TrafficManager::ActorPtr(),
-                   "no application to load " << path << " with");
-    return car::CarLoader().LoadPrefab(path, application->GetObjectCache(), qx::Color(255, 255, 255, 255));
+    QX_LOG(g_TrafficWarn) << "TrafficManager: no prefab loader for " << path << "; no car\n";
+    return TrafficManager::ActorPtr();
 }
 
-bool ApplicationFirstRoadblock(float& distance)
+bool NoRoadblock(float&)
 {
-    const qx::app::Application* application = qx::app::Application::GetApplication();
-    if (!application || !application->GetSpecialObjectManager())
-        return false;
-    return application->GetSpecialObjectManager()->GetRoadBlockTrackDistance(0, distance);
+    return false;
 }
 
 bool IsDrivingOrBraking(const TrafficDriver& car)
@@ -74,14 +67,14 @@ TrafficManager::TrafficManager()
     m_LaneOffsets.push_back(kLaneOffset);
 }
 
-TrafficManager::TrafficManager(const TrackPtr& track, const boost::shared_ptr<layers::ZARNScene>& scene,
+TrafficManager::TrafficManager(const TrackPtr& track, const boost::shared_ptr<track::IRaceScene>& scene,
                                physics::PhysicsWorld& world, int population, float minimumRespawnDelay,
                                float maximumRespawnDelay)
     : TrafficManager(track, scene, world, population, minimumRespawnDelay, maximumRespawnDelay, Services())
 {
 }
 
-TrafficManager::TrafficManager(const TrackPtr& track, const boost::shared_ptr<layers::ZARNScene>& scene,
+TrafficManager::TrafficManager(const TrackPtr& track, const boost::shared_ptr<track::IRaceScene>& scene,
                                physics::PhysicsWorld& world, int population, float minimumRespawnDelay,
                                float maximumRespawnDelay, const Services& services)
     : TrafficManager()
@@ -89,9 +82,9 @@ TrafficManager::TrafficManager(const TrackPtr& track, const boost::shared_ptr<la
     m_Track = track;
     m_Services = services;
     if (!m_Services.loadPrefab)
-        m_Services.loadPrefab = &LoadWithApplicationCache;
+        m_Services.loadPrefab = &LoadNothing;
     if (!m_Services.firstRoadblockDistance)
-        m_Services.firstRoadblockDistance = &ApplicationFirstRoadblock;
+        m_Services.firstRoadblockDistance = &NoRoadblock;
     // Bad settings from a race description would spawn endlessly or never
     // stop drawing delays: they are refused, leaving no traffic or no delay.
     if (population < 0) {
@@ -123,7 +116,7 @@ TrafficManager::TrafficManager(const TrackPtr& track, const boost::shared_ptr<la
 
 TrafficManager::~TrafficManager() {}
 
-TrafficManager::CarPtr TrafficManager::CreateNewTrafficCarFromPrefab(const boost::shared_ptr<layers::ZARNScene>& scene,
+TrafficManager::CarPtr TrafficManager::CreateNewTrafficCarFromPrefab(const boost::shared_ptr<track::IRaceScene>& scene,
                                                                      physics::PhysicsWorld&,
                                                                      const qx::String& prefabPath)
 {

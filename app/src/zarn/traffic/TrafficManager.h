@@ -39,13 +39,11 @@ namespace car {
 class Driver;
 class RaycastDriver;
 }  // namespace car
-namespace layers {
-class ZARNScene;
-}
 namespace physics {
 class PhysicsWorld;
 }
 namespace track {
+class IRaceScene;
 class PathComponent;
 class TrackComponent;
 class TrackPositionComponent;
@@ -63,9 +61,10 @@ public:
     typedef qx::componentsold::component_ptr<track::TrackComponent> TrackPtr;
     typedef boost::shared_ptr<qx::componentsold::Actor> ActorPtr;
 
-    // What the manager needs from outside the race scene. Empty functions
-    // take the application's: the car loader with its 3D object cache
-    // (paint white) and its track object manager's first roadblock.
+    // What the manager needs from outside the race scene: the race loader
+    // fills them with the car loader over the game's 3D object cache (paint
+    // white) and its track object manager's first roadblock. An empty one
+    // loads no car (with a log line) or finds no roadblock.
     struct Services {
         // The car's vehicle actor, or null when the prefab does not load.
         boost::function<ActorPtr(const qx::String& prefabPath)> loadPrefab;
@@ -86,10 +85,10 @@ public:
     // Builds the seven cars at once (a prefab that does not load is left
     // out with a log line); spawning starts disabled. The generator takes
     // its seed from the race's seed source.
-    TrafficManager(const TrackPtr& track, const boost::shared_ptr<layers::ZARNScene>& scene,
+    TrafficManager(const TrackPtr& track, const boost::shared_ptr<track::IRaceScene>& scene,
                    physics::PhysicsWorld& world, int population, float minimumRespawnDelay,
                    float maximumRespawnDelay);
-    TrafficManager(const TrackPtr& track, const boost::shared_ptr<layers::ZARNScene>& scene,
+    TrafficManager(const TrackPtr& track, const boost::shared_ptr<track::IRaceScene>& scene,
                    physics::PhysicsWorld& world, int population, float minimumRespawnDelay,
                    float maximumRespawnDelay, const Services& services);
     virtual ~TrafficManager();
@@ -98,7 +97,7 @@ public:
     TrafficManager& operator=(const TrafficManager&) = delete;
 
     // Null when the prefab does not load.
-    CarPtr CreateNewTrafficCarFromPrefab(const boost::shared_ptr<layers::ZARNScene>& scene,
+    CarPtr CreateNewTrafficCarFromPrefab(const boost::shared_ptr<track::IRaceScene>& scene,
                                          physics::PhysicsWorld& world, const qx::String& prefabPath);
     // One traffic step; player may be empty (no local player): nothing is
     // spawned or taken back, the active cars still move.
