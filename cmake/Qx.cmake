@@ -86,14 +86,11 @@ function(qx_test_folders root)
     # an old glibc layout and its leak check crashes at exit on the bogus
     # range it reads, after the test has passed; a later runtime fixes it.
     # The headless game runs (a lap of the oval is 1800 frames) take about a
-    # minute under the address checker; the thread checker runs them several
-    # times slower, and a busy two-core machine slower still. The timeout
-    # only guards against a hang.
-    if(QX_TSAN)
-      set(test_timeout 900)
-    else()
-      set(test_timeout 300)
-    endif()
+    # minute under the address checker on a quiet machine, but over five
+    # minutes beside a full parallel test run on a busy one; the thread
+    # checker runs them several times slower, and a busy two-core machine
+    # slower still. The timeout only guards against a hang.
+    set(test_timeout 900)
     gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT ${test_timeout} LABELS ${labels}
       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append:,intercept_tls_get_addr=0")
