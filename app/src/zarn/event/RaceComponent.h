@@ -503,8 +503,8 @@ public:
     static constexpr int kMaxProgressionPasses = 32;
     // The two-player flow's post-race state.
     static constexpr int kMultiplayerPostRaceState = 5;
-    // The application's progression, achievements, driver actions and save
-    // game; the two-player session stays empty until it exists.
+    // The application's progression, achievements, driver actions, save
+    // game and two-player session.
     static RaceEndServices GetApplicationRaceEndServices();
     void SetRaceEndServices(const RaceEndServices& services) { m_EndServices = services; }
     const RaceEndServices& GetRaceEndServices() const { return m_EndServices; }

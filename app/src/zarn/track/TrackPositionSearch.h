@@ -1,8 +1,7 @@
 #pragma once
 // What a track position asks of the track it searches: the piece nearest a
 // world point, and a point's projection onto that piece's splines. The
-// track component answers it; until it exists, code that owns a track
-// position (and tests) hand in their own.
+// track component answers it; tests hand in their own.
 
 #include "qx/componentsold/Component.h"
 #include "vectormath/Vector3.h"
