@@ -23,9 +23,10 @@ set(QX_UNITY_BATCH 8 CACHE STRING "Test sources a batch")
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/QxUnitySkip.txt QX_UNITY_SKIP REGEX "^[^#]")
 
 # Options for the tests' own code alone (test sources, the test support
-# library, the benchmarks), after the build's: CI compiles them with -O0,
-# which halves their instrumented compile while the code under test keeps
-# the build's optimisation. Linking, CI asks for a fixed-address executable
+# library, the benchmarks), after the build's: CI compiles them with -Og,
+# which takes two thirds of -O1's instrumented compile time and runs their
+# loops over frames at about -O1's speed (-O0 runs them ten times slower),
+# while the code under test keeps the build's optimisation. Linking, CI asks for a fixed-address executable
 # that records only the shared libraries it uses (-no-pie
 # -Wl,--as-needed): a test process then neither relocates millions of
 # sanitizer records at start nor loads the video and window libraries it

@@ -45,11 +45,11 @@ export CCACHE_BASEDIR="$PWD"
 # half the default linker's time on the large test executables. The
 # sanitizer build keeps its line tables (-g1): they cost no measurable
 # compile time and make its reports name lines. In both, the tests' own
-# code is compiled without optimisation and in batches of a folder's
-# sources, and the test executables are linked at a fixed address with
-# only the shared libraries they call (cmake/QxBuildSpeed.cmake says why);
-# the code under test keeps -O1.
-TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_TEST_COMPILE_OPTIONS=-O0
+# code is compiled with -Og (about -O0's compile time, about -O1's speed)
+# and in batches of a folder's sources, and the test executables are
+# linked at a fixed address with only the shared libraries they call
+# (cmake/QxBuildSpeed.cmake says why); the code under test keeps -O1.
+TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_TEST_COMPILE_OPTIONS=-Og
   "-DQX_TEST_LINK_OPTIONS=-no-pie;-Wl,--as-needed")
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON -DQX_LINKER=lld \
