@@ -26,11 +26,11 @@ file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/QxUnitySkip.txt QX_UNITY_SKIP REGEX "^[^#
 # library, the benchmarks), after the build's: CI compiles them with -Og,
 # which takes two thirds of -O1's instrumented compile time and runs their
 # loops over frames at about -O1's speed (-O0 runs them ten times slower),
-# while the code under test keeps the build's optimisation. Linking, CI asks for a fixed-address executable
-# that records only the shared libraries it uses (-no-pie
-# -Wl,--as-needed): a test process then neither relocates millions of
-# sanitizer records at start nor loads the video and window libraries it
-# never calls, most of a short test's time.
+# while the code under test keeps the build's optimisation. Linking, CI
+# asks for a fixed-address executable that records only the shared
+# libraries it uses (-no-pie -Wl,--as-needed): a test process then neither
+# relocates millions of sanitizer records at start nor loads the video and
+# window libraries it never calls, most of a short test's time.
 set(QX_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options for test code (a list)")
 set(QX_TEST_LINK_OPTIONS "" CACHE STRING "Link options for test executables (a list)")
 
@@ -40,6 +40,20 @@ function(qx_test_code target)
   if(QX_TEST_COMPILE_OPTIONS)
     target_compile_options(${target} PRIVATE ${QX_TEST_COMPILE_OPTIONS})
   endif()
+endfunction()
+
+# qx_unity_skip(<target>): the listed sources of <target> compiled alone.
+function(qx_unity_skip target)
+  get_target_property(srcs ${target} SOURCES)
+  foreach(f ${srcs})
+    if(NOT IS_ABSOLUTE "${f}")
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+    if(rel IN_LIST QX_UNITY_SKIP)
+      set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # qx_test_executable_options(<target> [NO_BATCHES]): the test compile and
@@ -55,14 +69,5 @@ function(qx_test_executable_options target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QX_UNITY_BATCH})
-  get_target_property(srcs ${target} SOURCES)
-  foreach(f ${srcs})
-    if(NOT IS_ABSOLUTE "${f}")
-      continue()
-    endif()
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
-    if(rel IN_LIST QX_UNITY_SKIP)
-      set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
-  endforeach()
+  qx_unity_skip(${target})
 endfunction()
