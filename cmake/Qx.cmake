@@ -82,6 +82,7 @@ function(qx_test_folders root)
     endif()
     qx_executable(${tname} SOURCES ${srcs} DEPS ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${tname} PRIVATE QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    qx_test_executable_options(${tname})
     # GCC 12's sanitizer runtime takes some dynamic TLS blocks (Mesa's) for
     # an old glibc layout and its leak check crashes at exit on the bogus
     # range it reads, after the test has passed; a later runtime fixes it.
@@ -129,6 +130,7 @@ function(qx_fuzz_folder dir)
       DEPS ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${A_REPLAY} PRIVATE ${QX_FUZZ_SUPPORT}/../.. ${A_INCLUDES})
     target_compile_definitions(${A_REPLAY} PRIVATE QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    qx_test_executable_options(${A_REPLAY} NO_BATCHES)
     gtest_discover_tests(${A_REPLAY} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300 LABELS unit
       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append:,intercept_tls_get_addr=0")

@@ -44,10 +44,16 @@ export CCACHE_BASEDIR="$PWD"
 # Both builds link with lld (cmake/QxBuildSpeed.cmake), which takes under
 # half the default linker's time on the large test executables. The
 # sanitizer build keeps its line tables (-g1): they cost no measurable
-# compile time and make its reports name lines.
+# compile time and make its reports name lines. In both, the tests' own
+# code is compiled with -Og (about -O0's compile time, about -O1's speed)
+# and in batches of a folder's sources, and the test executables are
+# linked at a fixed address with only the shared libraries they call
+# (cmake/QxBuildSpeed.cmake says why); the code under test keeps -O1.
+TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_TEST_COMPILE_OPTIONS=-Og
+  "-DQX_TEST_LINK_OPTIONS=-no-pie;-Wl,--as-needed")
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON -DQX_LINKER=lld \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+  "${TEST_SPEED[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 cmake --build "$BUILD" -j "$JOBS"
 phase_done "sanitizer build"
 
@@ -63,6 +69,7 @@ phase_done "sanitizer tests"
 # Only the threaded tests' executables and what they need are built.
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_TSAN=ON -DQX_THREADED_TESTS_ONLY=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=OFF -DQX_LINKER=lld \
+  "${TEST_SPEED[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0 -Wno-uninitialized -Wno-maybe-uninitialized"
 cmake --build "$TSAN_BUILD" -j "$JOBS" --target qx_threaded_tests
 phase_done "thread checker build"

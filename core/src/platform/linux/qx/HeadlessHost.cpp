@@ -4,6 +4,11 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/linux/qx/HostRuntime.h"
 #include "platform/linux/qx/HostWindow.h"
@@ -21,8 +26,54 @@ namespace qx {
 
 namespace {
 
-// Pixels a side of the tiles a quarter turn copies in.
+// Pixels a side of the tiles a quarter turn copies in (a multiple of 4).
 constexpr int kTurnTile = 32;
+
+// A quarter turn of the blocks of four by four pixels whose corners are
+// (x0, y0) and (x1, y1), both ends a whole number of blocks apart: each
+// block's four rows are read as four values, turned as a 4 x 4 matrix of
+// pixels is transposed, and written as four values. A frame of a million
+// pixels costs the memory checkers two checks a block instead of one a
+// pixel (a frame a game frame, in every headless test run).
+void TurnBlocks(const uint8_t* in, int width, int height, int32_t turn, int x0, int x1, int y0, int y1,
+                uint8_t* out)
+{
+#if defined(__SSE2__)
+    for (int y = y0; y < y1; y += 4) {
+        for (int x = x0; x < x1; x += 4) {
+            __m128i rows[4];
+            for (int k = 0; k < 4; ++k)
+                rows[k] = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(in + (static_cast<size_t>(y + k) * width + x) * 4));
+            if (turn == 270)
+                std::swap(rows[0], rows[3]), std::swap(rows[1], rows[2]);
+            const __m128i lo01 = _mm_unpacklo_epi32(rows[0], rows[1]);
+            const __m128i lo23 = _mm_unpacklo_epi32(rows[2], rows[3]);
+            const __m128i hi01 = _mm_unpackhi_epi32(rows[0], rows[1]);
+            const __m128i hi23 = _mm_unpackhi_epi32(rows[2], rows[3]);
+            // columns[j]: the block's column j, top to bottom (270: bottom
+            // to top).
+            const __m128i columns[4] = {_mm_unpacklo_epi64(lo01, lo23), _mm_unpackhi_epi64(lo01, lo23),
+                                        _mm_unpacklo_epi64(hi01, hi23), _mm_unpackhi_epi64(hi01, hi23)};
+            for (int j = 0; j < 4; ++j) {
+                // 90: column x + j becomes row width - 1 - (x + j), its
+                // pixels from x = y on; 270: row x + j, from x = height - 4 - y.
+                const size_t row = turn == 90 ? static_cast<size_t>(width - 1 - (x + j)) : static_cast<size_t>(x + j);
+                const size_t column = turn == 90 ? static_cast<size_t>(y) : static_cast<size_t>(height - 4 - y);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (row * height + column) * 4), columns[j]);
+            }
+        }
+    }
+#else
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const size_t row = turn == 90 ? static_cast<size_t>(width - 1 - x) : static_cast<size_t>(x);
+            const size_t column = turn == 90 ? static_cast<size_t>(y) : static_cast<size_t>(height - 1 - y);
+            std::memcpy(out + (row * height + column) * 4, in + (static_cast<size_t>(y) * width + x) * 4, 4);
+        }
+    }
+#endif
+}
 
 // The window of a headless run: it keeps which views lie on it and shows
 // nothing itself; the views that draw themselves are laid over each frame.
@@ -63,18 +114,28 @@ bool TerminateStep(HostRuntime& runtime)
 std::vector<uint8_t> TurnFrame(int width, int height, const std::vector<uint8_t>& rgbaTopDown, int32_t degrees,
                                int& turnedWidth, int& turnedHeight)
 {
+    std::vector<uint8_t> out;
+    TurnFrame(width, height, rgbaTopDown, degrees, turnedWidth, turnedHeight, out);
+    return out;
+}
+
+void TurnFrame(int width, int height, const std::vector<uint8_t>& rgbaTopDown, int32_t degrees, int& turnedWidth,
+               int& turnedHeight, std::vector<uint8_t>& out)
+{
     turnedWidth = width;
     turnedHeight = height;
-    if (width <= 0 || height <= 0 || rgbaTopDown.size() != static_cast<size_t>(width) * height * 4)
-        return rgbaTopDown;
     const int32_t turn = ((degrees % 360) + 360) % 360;
-    if (turn != 90 && turn != 180 && turn != 270)
-        return rgbaTopDown;
+    if (width <= 0 || height <= 0 || rgbaTopDown.size() != static_cast<size_t>(width) * height * 4 ||
+        (turn != 90 && turn != 180 && turn != 270)) {
+        out = rgbaTopDown;
+        return;
+    }
     if (turn != 180) {
         turnedWidth = height;
         turnedHeight = width;
     }
-    std::vector<uint8_t> out(rgbaTopDown.size());
+    // Every byte of `out` is written below.
+    out.resize(rgbaTopDown.size());
     const uint8_t* in = rgbaTopDown.data();
     if (turn == 180) {
         // Each row reversed into its mirror row.
@@ -84,7 +145,7 @@ std::vector<uint8_t> TurnFrame(int width, int height, const std::vector<uint8_t>
             for (int x = 0; x < width; ++x, from += 4, to -= 4)
                 std::memcpy(to, from, 4);
         }
-        return out;
+        return;
     }
     // A quarter turn reads along rows and writes down columns; in tiles of
     // kTurnTile pixels square both sides stay within a few cache lines,
@@ -93,9 +154,16 @@ std::vector<uint8_t> TurnFrame(int width, int height, const std::vector<uint8_t>
         const int y1 = std::min(height, y0 + kTurnTile);
         for (int x0 = 0; x0 < width; x0 += kTurnTile) {
             const int x1 = std::min(width, x0 + kTurnTile);
+            // Whole blocks of four by four pixels first, four at a time;
+            // the tile's last rows and columns that make no block, one
+            // pixel at a time.
+            const int bx1 = x0 + (x1 - x0) / 4 * 4;
+            const int by1 = y0 + (y1 - y0) / 4 * 4;
+            TurnBlocks(in, width, height, turn, x0, bx1, y0, by1, out.data());
             for (int y = y0; y < y1; ++y) {
-                const uint8_t* from = in + (static_cast<size_t>(y) * width + x0) * 4;
-                for (int x = x0; x < x1; ++x, from += 4) {
+                const bool inBlocks = y < by1;
+                const uint8_t* from = in + (static_cast<size_t>(y) * width + (inBlocks ? bx1 : x0)) * 4;
+                for (int x = inBlocks ? bx1 : x0; x < x1; ++x, from += 4) {
                     int tx, ty;
                     if (turn == 90) {  // the device's top edge is on the player's left
                         tx = y;
@@ -109,7 +177,6 @@ std::vector<uint8_t> TurnFrame(int width, int height, const std::vector<uint8_t>
             }
         }
     }
-    return out;
 }
 
 HeadlessHost::HeadlessHost(const Options& options) : m_Options(options)
@@ -262,8 +329,8 @@ void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint
         m_Last.height = frame->height;
         m_Last.rgbaBottomUp.swap(frame->rgbaBottomUp);
     } else {
-        m_Last.rgbaBottomUp =
-            TurnFrame(frame->width, frame->height, frame->rgbaBottomUp, -degrees, m_Last.width, m_Last.height);
+        TurnFrame(frame->width, frame->height, frame->rgbaBottomUp, -degrees, m_Last.width, m_Last.height,
+                  m_Last.rgbaBottomUp);
     }
     if (m_PngSink && m_Options.writeEveryFrame && !m_PngSink->OnFrame(m_Last.width, m_Last.height, m_Last.rgbaBottomUp))
         m_Failed = true;

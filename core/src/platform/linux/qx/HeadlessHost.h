@@ -133,5 +133,9 @@ private:
 // -90 for landscape, 180 upside down). Rows top first, RGBA.
 std::vector<uint8_t> TurnFrame(int width, int height, const std::vector<uint8_t>& rgbaTopDown, int32_t degrees,
                                int& turnedWidth, int& turnedHeight);
+// The same into `turned` (another vector than `rgbaTopDown`), whose storage
+// is reused.
+void TurnFrame(int width, int height, const std::vector<uint8_t>& rgbaTopDown, int32_t degrees, int& turnedWidth,
+               int& turnedHeight, std::vector<uint8_t>& turned);
 
 }  // namespace qx

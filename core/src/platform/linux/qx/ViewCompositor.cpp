@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "qx/Platform.h"
 #include "qx/log/LogBuffer.h"
@@ -9,6 +10,52 @@
 namespace qx {
 
 namespace {
+
+// A pixel's four bytes read and written as one aligned value where they
+// lie on a four-byte boundary (a vector's pixels do): the memory checkers
+// then check one access a pixel instead of one a byte (a video laid over
+// every frame of a headless run is a million pixels a frame).
+typedef uint32_t PixelWord __attribute__((may_alias));
+
+bool WordAligned(const uint8_t* at)
+{
+    return reinterpret_cast<uintptr_t>(at) % alignof(PixelWord) == 0;
+}
+
+// Where byte k of a pixel in memory lies in its value.
+constexpr unsigned ByteShift(int k)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return 8u * static_cast<unsigned>(k);
+#else
+    return 24u - 8u * static_cast<unsigned>(k);
+#endif
+}
+
+uint32_t LoadPixel(const uint8_t* from)
+{
+    if (WordAligned(from))
+        return *reinterpret_cast<const PixelWord*>(from);
+    uint32_t value = 0;
+    for (int k = 0; k < 4; ++k)
+        value |= static_cast<uint32_t>(from[k]) << ByteShift(k);
+    return value;
+}
+
+void StorePixel(uint32_t value, uint8_t* to)
+{
+    if (WordAligned(to)) {
+        *reinterpret_cast<PixelWord*>(to) = value;
+        return;
+    }
+    for (int k = 0; k < 4; ++k)
+        to[k] = static_cast<uint8_t>(value >> ByteShift(k));
+}
+
+unsigned ByteOf(uint32_t pixel, int k)
+{
+    return (pixel >> ByteShift(k)) & 0xffu;
+}
 
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
@@ -173,16 +220,20 @@ void ViewCompositor::CompositePicture(const ViewPicture& picture, int width, int
                 continue;
             const int px = std::min(picture.pixelWidth - 1, static_cast<int>(u * toPictureX));
             const int py = std::min(picture.pixelHeight - 1, static_cast<int>(v * toPictureY));
-            const uint8_t* source =
+            const uint32_t source = LoadPixel(
                 &picture.rgbaBottomUp[(static_cast<size_t>(picture.pixelHeight - 1 - py) * picture.pixelWidth + px) *
-                                      4u];
-            const unsigned alpha = source[3];
+                                      4u]);
+            const unsigned alpha = ByteOf(source, 3);
             if (alpha == 0)
                 continue;
-            uint8_t* target = row + static_cast<size_t>(x) * 4u;
+            uint8_t* const at = row + static_cast<size_t>(x) * 4u;
+            const uint32_t target = LoadPixel(at);
             const unsigned keep = 255u - alpha;
+            uint32_t blended = 0;
             for (int k = 0; k < 4; ++k)
-                target[k] = static_cast<uint8_t>(std::min(255u, source[k] + (target[k] * keep + 127u) / 255u));
+                blended |= std::min(255u, ByteOf(source, k) + (ByteOf(target, k) * keep + 127u) / 255u)
+                           << ByteShift(k);
+            StorePixel(blended, at);
         }
     }
 }

@@ -119,11 +119,10 @@ bool HeadlessGLESSurface::PresentRenderbuffer()
         return false;
     }
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    if (!ReadBoundFrame("HeadlessGLESSurface", width, height, pixels))
+    if (!ReadBoundFrame("HeadlessGLESSurface", width, height, m_Pixels))
         return false;
     if (m_OnFrame)
-        m_OnFrame(width, height, pixels);
+        m_OnFrame(width, height, m_Pixels);
     return true;
 }
 

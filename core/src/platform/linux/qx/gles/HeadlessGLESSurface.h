@@ -66,6 +66,9 @@ private:
     FrameCallback m_OnFrame;
     ColorFormat m_Format = kColorFormatRGBA8;
     std::unique_ptr<EGLHeadlessContext> m_Context;
+    // The last frame read back, kept so that each present reads into the
+    // same storage.
+    std::vector<uint8_t> m_Pixels;
 };
 
 }  // namespace gles
