@@ -7,6 +7,7 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceComponentAdapter.h"
+#include "zarn/event/RoadRaceComponent.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/track/IRaceScene.h"
@@ -35,9 +36,19 @@ public:
         const boost::shared_ptr<layers::RaceLayer> layer = Layer();
         return layer && layer->GetRaceScene() ? layer->GetRaceScene()->GetPlayer().get() : nullptr;
     }
-    // No road-race mode is built yet; every race is answered as another kind.
-    bool IsRoadRace() const override { return false; }
-    bool DriverCompletedRace(car::Driver*) const override { return false; }
+    // A road race is a race run by the road-race mode or one built on it
+    // (the eliminator).
+    bool IsRoadRace() const override { return RoadRace() != nullptr; }
+    bool DriverCompletedRace(car::Driver* driver) const override
+    {
+        const event::RoadRaceComponent* race = RoadRace();
+        if (!race)
+            return false;
+        for (const DriverPtr& listed : race->GetDrivers())
+            if (listed.get() == driver)
+                return race->DriverCompletedRace(listed);
+        return false;
+    }
     bool DriverGoingWrongWay(car::Driver* driver) const override
     {
         const event::RaceComponent* race = Race();
@@ -83,6 +94,10 @@ private:
         const event::RaceComponentAdapter* adapter =
             dynamic_cast<const event::RaceComponentAdapter*>(layer->GetRaceComponent().get());
         return adapter ? adapter->GetRaceComponent() : nullptr;
+    }
+    static const event::RoadRaceComponent* RoadRace()
+    {
+        return dynamic_cast<const event::RoadRaceComponent*>(Race());
     }
     static cameras::CameraControllerManager* Cameras()
     {
