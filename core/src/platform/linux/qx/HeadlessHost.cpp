@@ -35,10 +35,10 @@ constexpr int kTurnTile = 32;
 // pixels is transposed, and written as four values. A frame of a million
 // pixels costs the memory checkers two checks a block instead of one a
 // pixel (a frame a game frame, in every headless test run).
+#if defined(__SSE2__)
 void TurnBlocks(const uint8_t* in, int width, int height, int32_t turn, int x0, int x1, int y0, int y1,
                 uint8_t* out)
 {
-#if defined(__SSE2__)
     for (int y = y0; y < y1; y += 4) {
         for (int x = x0; x < x1; x += 4) {
             __m128i rows[4];
@@ -64,16 +64,8 @@ void TurnBlocks(const uint8_t* in, int width, int height, int32_t turn, int x0, 
             }
         }
     }
-#else
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const size_t row = turn == 90 ? static_cast<size_t>(width - 1 - x) : static_cast<size_t>(x);
-            const size_t column = turn == 90 ? static_cast<size_t>(y) : static_cast<size_t>(height - 1 - y);
-            std::memcpy(out + (row * height + column) * 4, in + (static_cast<size_t>(y) * width + x) * 4, 4);
-        }
-    }
-#endif
 }
+#endif
 
 // The window of a headless run: it keeps which views lie on it and shows
 // nothing itself; the views that draw themselves are laid over each frame.
@@ -155,11 +147,15 @@ void TurnFrame(int width, int height, const std::vector<uint8_t>& rgbaTopDown, i
         for (int x0 = 0; x0 < width; x0 += kTurnTile) {
             const int x1 = std::min(width, x0 + kTurnTile);
             // Whole blocks of four by four pixels first, four at a time;
-            // the tile's last rows and columns that make no block, one
-            // pixel at a time.
+            // the tile's last rows and columns that make no block (every
+            // pixel, without SSE2), one pixel at a time.
+#if defined(__SSE2__)
             const int bx1 = x0 + (x1 - x0) / 4 * 4;
             const int by1 = y0 + (y1 - y0) / 4 * 4;
             TurnBlocks(in, width, height, turn, x0, bx1, y0, by1, out.data());
+#else
+            const int bx1 = x0, by1 = y0;
+#endif
             for (int y = y0; y < y1; ++y) {
                 const bool inBlocks = y < by1;
                 const uint8_t* from = in + (static_cast<size_t>(y) * width + (inBlocks ? bx1 : x0)) * 4;
