@@ -17,7 +17,9 @@ endif()
 # the inline code and templates they share, once for all its files. Off by
 # default, so that a test source still compiles on its own. A test source
 # whose file-local names clash with another's in the same folder is listed
-# in cmake/QxUnitySkip.txt and compiled alone.
+# in cmake/QxUnitySkip.txt and compiled alone. The batch files name their
+# sources by a path relative to themselves, so that a second clone's batches
+# are the same bytes and the compiler cache finds them.
 option(QX_UNITY_TESTS "Compile each test executable's sources in batches" OFF)
 set(QX_UNITY_BATCH 8 CACHE STRING "Test sources a batch")
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/QxUnitySkip.txt QX_UNITY_SKIP REGEX "^[^#]")
@@ -42,18 +44,44 @@ function(qx_test_code target)
   endif()
 endfunction()
 
-# qx_unity_skip(<target>): the listed sources of <target> compiled alone.
-function(qx_unity_skip target)
+# qx_test_batches(<target>): the target's test sources, less the listed
+# ones, compiled QX_UNITY_BATCH at a time in their order, each batch a
+# generated source that includes them and takes their place in the target
+# (a source's own properties are its folder's, shared with other targets,
+# so the target's list is what changes).
+function(qx_test_batches target)
   get_target_property(srcs ${target} SOURCES)
-  foreach(f ${srcs})
-    if(NOT IS_ABSOLUTE "${f}")
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.batches)
+  set(batch "")
+  set(count 0)
+  set(index 0)
+  set(kept)
+  set(batches)
+  foreach(f ${srcs} "")
+    if(f AND (NOT IS_ABSOLUTE "${f}" OR NOT f MATCHES "\\.cpp$"))
+      list(APPEND kept ${f})
       continue()
     endif()
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
-    if(rel IN_LIST QX_UNITY_SKIP)
-      set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    if(f)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+      if(rel IN_LIST QX_UNITY_SKIP)
+        list(APPEND kept ${f})
+        continue()
+      endif()
+      file(RELATIVE_PATH from_batch ${dir} ${f})
+      string(APPEND batch "#include \"${from_batch}\"\n")
+      math(EXPR count "${count} + 1")
+    endif()
+    if(count GREATER 0 AND (count EQUAL QX_UNITY_BATCH OR NOT f))
+      set(out ${dir}/batch_${index}.cpp)
+      file(CONFIGURE OUTPUT ${out} CONTENT "// Generated: ${count} test sources as one.\n${batch}" @ONLY)
+      list(APPEND batches ${out})
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(count 0)
     endif()
   endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
 endfunction()
 
 # qx_test_executable_options(<target> [NO_BATCHES]): the test compile and
@@ -68,6 +96,5 @@ function(qx_test_executable_options target)
   if(NOT QX_UNITY_TESTS OR A_NO_BATCHES)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QX_UNITY_BATCH})
-  qx_unity_skip(${target})
+  qx_test_batches(${target})
 endfunction()

@@ -316,19 +316,15 @@ void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint
     int32_t degrees = 0;
     if (boost::shared_ptr<Orientation> orientation = Platform::GetPlatform().GetViewOrientation())
         degrees = orientation->GetAngle();
-    // Bottom-up rows are the upright picture mirrored top to bottom, and a
-    // turn seen in a mirror is the opposite turn: turning the rows as they
-    // are by -degrees gives the upright frame's bottom-up rows, with no
-    // flip on either side.
-    if (((degrees % 360) + 360) % 360 == 0) {
-        m_Last.width = frame->width;
-        m_Last.height = frame->height;
-        m_Last.rgbaBottomUp.swap(frame->rgbaBottomUp);
-    } else {
-        TurnFrame(frame->width, frame->height, frame->rgbaBottomUp, -degrees, m_Last.width, m_Last.height,
-                  m_Last.rgbaBottomUp);
-    }
-    if (m_PngSink && m_Options.writeEveryFrame && !m_PngSink->OnFrame(m_Last.width, m_Last.height, m_Last.rgbaBottomUp))
+    m_Drawn.width = frame->width;
+    m_Drawn.height = frame->height;
+    m_Drawn.rgbaBottomUp.swap(frame->rgbaBottomUp);
+    m_DrawnDegrees = degrees;
+    m_LastTurned = false;
+    const bool everyFrame = m_PngSink && m_Options.writeEveryFrame;
+    if (everyFrame || !m_Options.sinks.empty())
+        InternalTurnLast();
+    if (everyFrame && !m_PngSink->OnFrame(m_Last.width, m_Last.height, m_Last.rgbaBottomUp))
         m_Failed = true;
     for (IFrameSink* sink : m_Options.sinks)
         if (sink)
@@ -338,6 +334,25 @@ void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint
     // cycle releases the game thread first.
     InternalRunCommands(m_Frame);
     InternalRelease(index);
+}
+
+void HeadlessHost::InternalTurnLast()
+{
+    if (m_LastTurned)
+        return;
+    m_LastTurned = true;
+    // Bottom-up rows are the upright picture mirrored top to bottom, and a
+    // turn seen in a mirror is the opposite turn: turning the rows as they
+    // are by -degrees gives the upright frame's bottom-up rows, with no
+    // flip on either side.
+    if (((m_DrawnDegrees % 360) + 360) % 360 == 0) {
+        m_Last.width = m_Drawn.width;
+        m_Last.height = m_Drawn.height;
+        m_Last.rgbaBottomUp.swap(m_Drawn.rgbaBottomUp);
+    } else {
+        TurnFrame(m_Drawn.width, m_Drawn.height, m_Drawn.rgbaBottomUp, -m_DrawnDegrees, m_Last.width, m_Last.height,
+                  m_Last.rgbaBottomUp);
+    }
 }
 
 void HeadlessHost::InternalRelease(uint64_t frame)
@@ -531,6 +546,7 @@ bool HeadlessHost::InternalWriteSnapshot(const std::string& name)
         QX_LOG(log::warn) << "HeadlessHost: snapshot \"" << name << "\" without an output folder; skipped\n";
         return true;
     }
+    InternalTurnLast();
     if (m_Last.width <= 0) {
         QX_LOG(log::warn) << "HeadlessHost: snapshot \"" << name << "\" before any frame; skipped\n";
         return true;

@@ -95,6 +95,9 @@ private:
     void InternalRelease(uint64_t frame);
     void InternalSetFreeRun(bool on);
     bool InternalWriteSnapshot(const std::string& name);
+    // The last frame turned to the screen as the player holds it, once
+    // something asks for it.
+    void InternalTurnLast();
     bool InternalIsActive() const;
 
     Options m_Options;
@@ -110,7 +113,12 @@ private:
     bool m_Failed = false;
     bool m_Terminated = false;
     bool m_InLifeCycle = false;
-    // The last frame, upright, for snapshots.
+    // The last frame as drawn, upright, with the angle the player held the
+    // screen at; m_Last is that frame turned, made when a snapshot or a
+    // sink asks for it (most frames of a run are never looked at).
+    Frame m_Drawn;
+    int32_t m_DrawnDegrees = 0;
+    bool m_LastTurned = true;
     Frame m_Last;
     // Per-finger last position, for moves and releases.
     struct Finger {

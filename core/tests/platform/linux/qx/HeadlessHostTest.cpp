@@ -24,6 +24,7 @@
 #include "qx/TextInputEvent.h"
 #include "support/Captured.h"
 #include "support/HeadlessLayerRun.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -454,6 +455,71 @@ TEST(HeadlessHostTextEntryTest, AWebViewLoadsIsDoneFromTheScriptAndRefusesOtherA
     // Taken down after done.
     EXPECT_EQ(frames[9].PixelAt(500, 20), kClearColour);
     EXPECT_EQ(frames[9].PixelAt(500, 400), kClearColour);
+}
+
+// Clears the frame in a shade that changes with every update, so that a
+// snapshot shows which frame it is.
+class ShadeLayer : public qx::Layer {
+public:
+    ShadeLayer() : qx::Layer("Shade") {}
+    bool OnUpdate(const qx::Timestep&) override
+    {
+        ++m_Updates;
+        return false;
+    }
+    void OnDraw(const boost::intrusive_ptr<m3g::Renderer>&) override
+    {
+        qx::gles::ClearColorx((m_Updates % 16) * 0x1000, 0, 0x10000, 0x10000);
+        qx::gles::Clear(GL_COLOR_BUFFER_BIT);
+    }
+
+private:
+    int m_Updates = 0;
+};
+
+// A run that writes only its snapshots and has no sink turns a frame only
+// when a snapshot asks for it: the snapshot is the same file a run that
+// looks at every frame writes.
+TEST(HeadlessHostTextEntryTest, ASnapshotWithoutSinksIsTheFrameTurnedAsARunWithSinksWritesIt)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    for (const bool withSink : {true, false}) {
+        SCOPED_TRACE(withSink ? "with a sink" : "without");
+        const boost::shared_ptr<ShadeLayer> layer(new ShadeLayer);
+        qx::MemoryFrameSink sink;
+        qx::HeadlessHost::Options options;
+        options.screenWidthPoints = 768.0f;
+        options.screenHeightPoints = 1024.0f;
+        ASSERT_TRUE(options.script.Parse("frames 9\nat 3 snapshot early\nat 7 snapshot late\n"));
+        options.outputFolder = dir.Path(withSink ? "with" : "without");
+        options.writeEveryFrame = false;
+        if (withSink)
+            options.sinks.push_back(&sink);
+        std::unique_ptr<support::LayerApplication> app;
+        options.services.getApplication = [&]() -> qx::IApplication* {
+            if (!app)
+                app.reset(new support::LayerApplication(layer));
+            return app.get();
+        };
+        options.services.systemShutdown = [&] { app.reset(); };
+        qx::HeadlessHost host(options);
+        int result = -1;
+        const std::string log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
+        ASSERT_EQ(result, 0) << log;
+        if (withSink) {
+            // The frames are turned: the screen is held the long side across.
+            ASSERT_EQ(sink.GetFrames().size(), 9u);
+            EXPECT_GT(sink.GetFrames()[3].width, sink.GetFrames()[3].height);
+        }
+    }
+    for (const char* name : {"early.png", "late.png"}) {
+        SCOPED_TRACE(name);
+        const std::string with = dir.ReadFile(std::string("with/") + name);
+        ASSERT_NE(with, "<missing>");
+        EXPECT_EQ(dir.ReadFile(std::string("without/") + name), with);
+    }
+    EXPECT_NE(dir.ReadFile("with/early.png"), dir.ReadFile("with/late.png")) << "the two snapshots show one frame";
 }
 
 }  // namespace
