@@ -334,13 +334,23 @@ bool Loader::LoadObject(DataInputStream& in)
 
 // --- reading helpers --------------------------------------------------------
 
+bool Loader::InternalInRecord(DataInputStream& in, int64_t bytes)
+{
+    const int position = in.GetPosition();
+    if (position < 0 || bytes > m_RecordEnd - position) {
+        m_RecordBroken = true;
+        return false;
+    }
+    return true;
+}
+
 bool Loader::InternalBytes(DataInputStream& in, void* out, int64_t count)
 {
     if (m_RecordBroken)
         return false;
     if (count <= 0)
         return true;
-    if (count > std::numeric_limits<int32_t>::max() || !out ||
+    if (count > std::numeric_limits<int32_t>::max() || !out || !InternalInRecord(in, count) ||
         !ReadExact(in.GetStream(), out, static_cast<int>(count))) {
         m_RecordBroken = true;
         return false;
@@ -362,6 +372,8 @@ bool Loader::InternalNewValues(DataInputStream& in, void* out, int64_t count, in
     const int64_t bytes = count * elementBytes;
     if (!memory || m_RecordBroken || bytes <= 0 || bytes > std::numeric_limits<int32_t>::max() || !out)
         return InternalValues(in, out, count, elementBytes);
+    if (!InternalInRecord(in, bytes))
+        return false;
     // Short of bytes, the stream is used up as a read would use it.
     if (bytes > static_cast<int64_t>(memory->GetRemaining())) {
         memory->Commit(static_cast<unsigned int>(memory->GetRemaining()));
@@ -379,9 +391,10 @@ int64_t Loader::InternalRemaining(DataInputStream& in) const
     const int size = in.GetSize();
     if (position < 0)
         return 0;
+    int64_t left = m_RecordEnd - position;
     if (size >= 0)
-        return std::max<int64_t>(0, static_cast<int64_t>(size) - position);
-    return std::max<int64_t>(0, m_RecordEnd - position);
+        left = std::min<int64_t>(left, static_cast<int64_t>(size) - position);
+    return std::max<int64_t>(0, left);
 }
 
 bool Loader::InternalCheckCount(DataInputStream& in, int64_t count, int64_t elementBytes, const char* what)

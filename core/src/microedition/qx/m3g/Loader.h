@@ -187,7 +187,7 @@ private:
     T InternalRead(DataInputStream& in, bool (DataInputStream::*read)(T&))
     {
         T value = T();
-        if (m_RecordBroken || !(in.*read)(value)) {
+        if (m_RecordBroken || !InternalInRecord(in, sizeof(T)) || !(in.*read)(value)) {
             m_RecordBroken = true;
             return T();
         }
@@ -201,6 +201,10 @@ private:
     int32_t InternalI32(DataInputStream& in) { return InternalRead<int32_t>(in, &DataInputStream::ReadInt32); }
     float InternalFloat(DataInputStream& in) { return InternalRead<float>(in, &DataInputStream::ReadFloat); }
     bool InternalBool(DataInputStream& in) { return InternalU8(in) != 0; }
+    // True when bytes more can be read without passing the end the object
+    // record states; otherwise marks the record broken: a field past it
+    // would be read from the next record.
+    bool InternalInRecord(DataInputStream& in, int64_t bytes);
     bool InternalBytes(DataInputStream& in, void* out, int64_t count);
     // count little-endian values of elementBytes each, put in host order.
     bool InternalValues(DataInputStream& in, void* out, int64_t count, int elementBytes);
@@ -212,8 +216,8 @@ private:
     // stream; otherwise marks the record broken (with a warning naming
     // what) and returns false, so nothing is allocated for a lying count.
     bool InternalCheckCount(DataInputStream& in, int64_t count, int64_t elementBytes, const char* what);
-    // Bytes left in the stream, or in the record when the stream cannot
-    // tell its size.
+    // Bytes left in the object record, and in the stream when it can tell
+    // its size.
     int64_t InternalRemaining(DataInputStream& in) const;
     // An array the file stores as count values of T: the count is checked
     // (InternalCheckCount, the warning naming what and the position after

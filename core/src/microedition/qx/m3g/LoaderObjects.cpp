@@ -46,6 +46,8 @@ namespace {
 constexpr float kAlphaByteScale = 0.003921569f;
 // 16-bit keyframe values are scaled by 1/65535 in single precision.
 constexpr float kKeyframeShortScale = 1.5259022e-05f;
+// A keyframe holds one to four values.
+constexpr int32_t kMaxKeyframeComponents = 4;
 constexpr uint8_t kProjectionGeneric = 48;
 constexpr uint8_t kProjectionParallel = 49;
 // An implicit strip array counts up from its first index over 16-bit
@@ -433,6 +435,15 @@ boost::intrusive_ptr<::m3g::KeyframeSequence> Loader::LoadKeyframeSequence(DataI
     const int32_t keyframeCount = InternalI32(in);
     if (m_RecordBroken)
         return nullptr;
+    // The component count is bounded on its own: with no keyframes no byte
+    // backs it, and a track over the sequence sizes its sample by it. A
+    // sequence of none holds and samples nothing.
+    if (componentCount < 0 || componentCount > kMaxKeyframeComponents) {
+        QX_LOG(warning) << "m3g::Loader: a keyframe sequence of " << componentCount << " components at "
+                        << in.GetPosition() << " is refused\n";
+        m_RecordBroken = true;
+        return nullptr;
+    }
 
     sequence->SetInterpolation(interpolation);
     sequence->SetRepeatMode(repeatMode);
@@ -455,8 +466,6 @@ boost::intrusive_ptr<::m3g::KeyframeSequence> Loader::LoadKeyframeSequence(DataI
     sequence->SetValidRange(validFirst, validLast);
 
     if (encoding == 0) {
-        // Sized only when keyframes back it: an empty sequence may claim any
-        // component count.
         orvostl::vector<float> values(static_cast<size_t>(keyframeCount > 0 ? std::max(componentCount, 1) : 1));
         for (int32_t i = 0; i < keyframeCount && !m_RecordBroken; ++i) {
             const int32_t time = InternalI32(in);

@@ -33,6 +33,7 @@
 #include "qx/MemoryBuffer.h"
 #include "qx/Symbol.h"
 #include "qx/VFS.h"
+#include "support/Captured.h"
 #include "support/Hex.h"
 #include "support/M3GBuilder.h"
 #include "support/MemoryFileSystem.h"
@@ -868,21 +869,69 @@ TEST_F(LoaderTest, CompressedSectionEndsTheFile)
     EXPECT_EQ(qx::String(L"first"), roots[0]->GetName());
 }
 
-TEST_F(LoaderTest, RecordsLongerOrShorterThanTheirFieldsContinueAtTheirDeclaredEnd)
+TEST_F(LoaderTest, RecordsLongerThanTheirFieldsContinueAtTheirEndAndShorterOnesAreRefused)
 {
     M3GBuilder file;
     M3GRecord padded = GroupRecord({}, {M3GRecord::Name("padded")});
     padded.Bytes("trailing bytes of a newer exporter");
     file.Add(kGroup, padded);
-    // Shorter than its fields: they run into the next record, which is then
-    // read from where the short one said it ended.
+    // Shorter than its fields: the rest of them would come from the next
+    // record, which is read whole from where the short one said it ended.
     file.Add(kCompositing, M3GRecord().Object3D(5));
     file.Add(kGroup, GroupRecord({}, {M3GRecord::Name("next")}));
-    const ObjectList roots = LoadBytes(file.Build());
-    ASSERT_EQ(3u, roots.size());
-    EXPECT_EQ(5, roots[1]->GetUserID());
+    ObjectList roots;
+    const std::string log = qx::testsupport::CapturedStderr([&] { roots = LoadBytes(file.Build()); });
+    ASSERT_EQ(2u, roots.size());
     EXPECT_EQ(qx::String(L"padded"), roots[0]->GetName());
-    EXPECT_EQ(qx::String(L"next"), roots.back()->GetName());
+    EXPECT_EQ(qx::String(L"next"), roots[1]->GetName());
+    EXPECT_NE(log.find("object 2 of type 6 is cut short or corrupt"), std::string::npos) << log;
+}
+
+// A sequence of no keyframes is backed by no bytes whatever its component
+// count, and a track over it sizes its sample by that count.
+TEST_F(LoaderTest, KeyframeSequencesOfMoreThanFourComponentsAreRefusedAndTheirTracksGetNone)
+{
+    for (const int32_t components : {0x7fffffff, 1 << 30, 1 << 28, 1 << 24, 5}) {
+        SCOPED_TRACE(components);
+        M3GBuilder file;
+        M3GRecord empty;
+        empty.Object3D().U8(176).U8(193).U8(0).I32(0).I32(0).I32(0).I32(components).I32(0);
+        const uint32_t sequence = file.Add(kKeyframes, empty);
+        const uint32_t controller = file.Add(kController, M3GRecord().Object3D().Floats({0.0f, 0.0f}).I32(0).I32(0).F32(
+                                                              1.0f).I32(0));
+        std::vector<uint32_t> tracks;
+        for (int i = 0; i < 8; ++i)
+            tracks.push_back(file.Add(kTrack, M3GRecord().Object3D().Ref(sequence).Ref(controller).I32(275)));
+        M3GRecord group;
+        group.Object3D(0, tracks, {M3GRecord::Name("after")}).NoTransform().NodeFields().U32(0);
+        file.Add(kGroup, group);
+        ObjectList roots;
+        const std::string log = qx::testsupport::CapturedStderr([&] { roots = LoadBytes(file.Build()); });
+        EXPECT_NE(log.find("a keyframe sequence of " + std::to_string(components) + " components"), std::string::npos)
+            << log;
+        ASSERT_FALSE(roots.empty());
+        m3g::Group* after = As<m3g::Group>(roots, roots.size() - 1);
+        ASSERT_NE(nullptr, after);
+        EXPECT_EQ(qx::String(L"after"), after->GetName());
+        ASSERT_EQ(8, after->GetAnimationTrackCount());
+        for (int i = 0; i < 8; ++i) {
+            m3g::AnimationTrack* track = after->GetAnimationTrack(i);
+            ASSERT_NE(nullptr, track);
+            EXPECT_EQ(nullptr, track->GetKeyframeSequence());
+        }
+        // Animating the group walks no sample.
+        after->Animate(1000);
+    }
+    // Four components are a keyframe's most, and none holds nothing.
+    for (const int32_t components : {4, 0}) {
+        M3GRecord empty;
+        empty.Object3D().U8(176).U8(193).U8(0).I32(0).I32(0).I32(0).I32(components).I32(0);
+        const ObjectList roots = LoadBeforeAGroup(kKeyframes, empty);
+        ASSERT_EQ(2u, roots.size()) << components;
+        m3g::KeyframeSequence* kept = As<m3g::KeyframeSequence>(roots, 0);
+        ASSERT_NE(nullptr, kept) << components;
+        EXPECT_EQ(components, kept->GetComponentCount());
+    }
 }
 
 TEST_F(LoaderTest, AbsurdCountsAreRefusedWithoutAllocating)
@@ -933,7 +982,7 @@ TEST_F(LoaderTest, AbsurdCountsAreRefusedWithoutAllocating)
         {"implicit strips from a negative first index", kStrips, hugeNegativeFirst},
         {"keyframe count", kKeyframes, hugeKeyframes},
         {"keyframes of too many components", kKeyframes, hugeKeyframeValues},
-        {"no keyframes of very many components", kKeyframes, emptyWideKeyframes, true},
+        {"no keyframes of very many components", kKeyframes, emptyWideKeyframes},
         {"vertex count", kVertexArray, hugeVertices},
         {"image size", kImage, hugeImage},
         {"mutable image size", kImage, hugeMutable},
