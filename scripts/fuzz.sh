@@ -57,7 +57,22 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" >/dev/null
 fi
 nice -n 19 cmake --build "$BUILD" -j "${FUZZ_BUILD_JOBS:-2}" --target "fuzz_$READER"
-TARGET=$(realpath "$(find "$BUILD" -maxdepth 2 -type f -name "fuzz_$READER" | head -n 1)")
+# The target is built in the build folder's mirror of its source folder
+# (core/fuzz/DatabaseFuzz.cpp -> $BUILD/core/fuzz_database): that one, and
+# no other file of its name.
+FOLDER=
+for f in core/fuzz/*Fuzz.cpp app/fuzz/*Fuzz.cpp; do
+  [ -e "$f" ] || continue
+  if [ "$(basename "$f" Fuzz.cpp | tr '[:upper:]' '[:lower:]')" = "$READER" ]; then
+    FOLDER=${f%%/*}
+    break
+  fi
+done
+TARGET="$(realpath "$BUILD")/$FOLDER/fuzz_$READER"
+if [ ! -x "$TARGET" ]; then
+  echo "fuzz.sh: the build made no $TARGET" >&2
+  exit 2
+fi
 
 CORPUS="$(realpath "$BUILD")/corpus/$READER"
 FINDINGS="$(realpath "$BUILD")/findings/$READER"
@@ -67,8 +82,12 @@ QX_FUZZ_SEED_DIR="$CORPUS" "$TARGET"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# A file must load or be refused within 5 s and 1 GB; a slower or larger one
-# is a finding.
+# A file must load or be refused within 5 s of CPU time and 1 GB; a slower
+# or larger one is a finding. The run is at the lowest priority, so its wall
+# time says little: the target itself holds each input to the CPU time
+# (QX_FUZZ_CPU_SECONDS), and libFuzzer's own wall-time limit only catches an
+# input that waits without working.
+export QX_FUZZ_CPU_SECONDS=5
 cd "$FINDINGS"
-exec nice -n 19 "$TARGET" -max_total_time="$SECONDS_TO_RUN" -timeout=5 -rss_limit_mb=1024 \
+exec nice -n 19 "$TARGET" -max_total_time="$SECONDS_TO_RUN" -timeout=120 -rss_limit_mb=1024 \
   -print_final_stats=1 "$@" "$CORPUS"

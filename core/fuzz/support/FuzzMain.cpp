@@ -17,5 +17,11 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
         std::exit(written ? 0 : 1);
     }
     qx::fuzz::MuteLogs();
+    // QX_FUZZ_CPU_SECONDS: the CPU time one input may take (scripts/fuzz.sh).
+    if (const char* limit = std::getenv("QX_FUZZ_CPU_SECONDS")) {
+        const long seconds = std::strtol(limit, nullptr, 10);
+        if (seconds > 0 && seconds <= 3600)
+            qx::fuzz::SetInputCpuLimit(static_cast<unsigned>(seconds));
+    }
     return 0;
 }

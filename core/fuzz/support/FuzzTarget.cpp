@@ -1,5 +1,9 @@
 #include "fuzz/support/FuzzTarget.h"
 
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,6 +50,47 @@ void MuteLogs()
     if (keep && keep[0] == '1')
         return;
     qx::log::LogBuffer::ForEachChannel([](qx::log::LogBuffer& channel) { channel.SetEnabled(false); });
+}
+
+namespace {
+
+unsigned s_InputCpuSeconds = 0;
+
+void OnInputCpuSpent(int)
+{
+    static const char kMessage[] = "fuzz: an input took more CPU time than its limit; aborting\n";
+    // Only what a signal handler may call.
+    if (write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1) < 0) {
+    }
+    std::abort();
+}
+
+void SetProfileTimer(unsigned seconds)
+{
+    itimerval timer = {};
+    timer.it_value.tv_sec = static_cast<time_t>(seconds);
+    setitimer(ITIMER_PROF, &timer, nullptr);
+}
+
+}  // namespace
+
+void SetInputCpuLimit(unsigned seconds)
+{
+    s_InputCpuSeconds = seconds;
+    if (seconds)
+        std::signal(SIGPROF, &OnInputCpuSpent);
+}
+
+void InputStarted()
+{
+    if (s_InputCpuSeconds)
+        SetProfileTimer(s_InputCpuSeconds);
+}
+
+void InputEnded()
+{
+    if (s_InputCpuSeconds)
+        SetProfileTimer(0);
 }
 
 }  // namespace fuzz

@@ -67,13 +67,25 @@ bool WriteSeeds(const Target& target, const std::string& folder);
 // reader rather than on the console; QX_FUZZ_LOG=1 keeps them.
 void MuteLogs();
 
+// A limit on the CPU time (user and system, of the process) one input may
+// take; 0, the default, sets none. Past it the target says so on stderr and
+// aborts, which libFuzzer reports as a finding with the input. Its own
+// time-out counts wall time, which a loaded machine or a low priority
+// stretches for inputs that take milliseconds.
+void SetInputCpuLimit(unsigned seconds);
+// Around each input the entry function reads (QX_FUZZ_TARGET).
+void InputStarted();
+void InputEnded();
+
 }  // namespace fuzz
 }  // namespace qx
 
 #define QX_FUZZ_TARGET(name, reader, seedMaker)                                        \
     extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)            \
     {                                                                                  \
+        ::qx::fuzz::InputStarted();                                                    \
         reader(data, size);                                                            \
+        ::qx::fuzz::InputEnded();                                                      \
         return 0;                                                                      \
     }                                                                                  \
     static const ::qx::fuzz::Registration qxFuzzRegistration(name, &LLVMFuzzerTestOneInput, &reader, &seedMaker)
