@@ -18,12 +18,14 @@ ROOT=$PWD
 
 usage() { sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; }
 
-readers() {
+# A line per target: its reader's name and the top folder of its source.
+targets() {
   for f in core/fuzz/*Fuzz.cpp app/fuzz/*Fuzz.cpp; do
     [ -e "$f" ] || continue
-    basename "$f" Fuzz.cpp | tr '[:upper:]' '[:lower:]'
+    echo "$(basename "$f" Fuzz.cpp | tr '[:upper:]' '[:lower:]') ${f%%/*}"
   done
 }
+readers() { targets | cut -d' ' -f1; }
 
 if [ $# -eq 1 ] && [ "$1" = list ]; then
   readers
@@ -60,14 +62,7 @@ nice -n 19 cmake --build "$BUILD" -j "${FUZZ_BUILD_JOBS:-2}" --target "fuzz_$REA
 # The target is built in the build folder's mirror of its source folder
 # (core/fuzz/DatabaseFuzz.cpp -> $BUILD/core/fuzz_database): that one, and
 # no other file of its name.
-FOLDER=
-for f in core/fuzz/*Fuzz.cpp app/fuzz/*Fuzz.cpp; do
-  [ -e "$f" ] || continue
-  if [ "$(basename "$f" Fuzz.cpp | tr '[:upper:]' '[:lower:]')" = "$READER" ]; then
-    FOLDER=${f%%/*}
-    break
-  fi
-done
+FOLDER=$(targets | awk -v r="$READER" '$1 == r { print $2; exit }')
 TARGET="$(realpath "$BUILD")/$FOLDER/fuzz_$READER"
 if [ ! -x "$TARGET" ]; then
   echo "fuzz.sh: the build made no $TARGET" >&2

@@ -59,9 +59,9 @@ unsigned s_InputCpuSeconds = 0;
 void OnInputCpuSpent(int)
 {
     static const char kMessage[] = "fuzz: an input took more CPU time than its limit; aborting\n";
-    // Only what a signal handler may call.
-    if (write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1) < 0) {
-    }
+    // Only what a signal handler may call; a failed write changes nothing.
+    const ssize_t written = write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
+    static_cast<void>(written);
     std::abort();
 }
 
