@@ -210,12 +210,12 @@ cyclic="$work/cyclic"
 cycle_cases=(
   "app/src/zarn/track/Track.h|2|#include \"zarn/traffic/Lane.h\""
   "app/src/zarn/traffic/Lane.cpp|3|#include \"zarn/track/Track.h\""
-  "app/src/zarn/event/description/Opponents.h|2|#include \"zarn/event/EventLog.h\""
-  "app/src/zarn/event/Race.cpp|2|#include \"zarn/event/description/Opponents.h\""
+  "app/src/zarn/gamedata/achievements/Award.h|2|#include \"zarn/gamedata/Unlocks.h\""
+  "app/src/zarn/gamedata/Unlocks.cpp|2|#include \"zarn/gamedata/achievements/Award.h\""
 )
 plant_cases "$cyclic" "${cycle_cases[@]}" \
   "app/src/zarn/traffic/Lane.h|1|#pragma once" \
-  "app/src/zarn/event/EventLog.h|1|#pragma once" \
+  "app/src/zarn/gamedata/Unlocks.h|1|#pragma once" \
   "app/src/zarn/car/Horn.cpp|2|#include \"zarn/layers/RaceLayer.h\"" \
   "app/src/zarn/car/Horn.h|1|#pragma once" \
   "app/src/zarn/layers/RaceLayer.h|2|#include \"zarn/car/Horn.h\"" \
@@ -231,7 +231,7 @@ if out=$(bash "$CHECK" "$cyclic" 2>&1); then
   fail "planted cycles of folders passed: $out"
 fi
 for want in "app/src: cycle of 2 folders not listed in scripts/layers-cycles.txt: zarn/track zarn/traffic" \
-  "app/src: cycle of 2 folders not listed in scripts/layers-cycles.txt: zarn/event zarn/event/description" \
+  "app/src: cycle of 2 folders not listed in scripts/layers-cycles.txt: zarn/gamedata zarn/gamedata/achievements" \
   "scripts/layers-cycles.txt:5: zarn/save zarn/tips   (a listed cycle of folders that is no longer there: drop it from the list)" \
   "check-layers: 3 cycle(s) of folders not as scripts/layers-cycles.txt lists them"; do
   grep -q -x -F "$want" <<<"$out" || fail "no '$want' in: $out"
