@@ -75,13 +75,13 @@ plant "$clean" scripts/layers-pending.txt '# planted' '## 2 simulation -> 5 pres
   'app/src/zarn/car/Engine.cpp zarn/layers/RaceLayer.h'
 # The cycle of folders the rows leave (files of lower floors in the folders
 # of higher ones, as in the game's tree), listed.
-clean_cycle="zarn zarn/car zarn/event zarn/gamedata zarn/layers zarn/multiplayer zarn/physics"
-plant "$clean" scripts/layers-cycles.txt '# planted' '## planted cycle reason' "$clean_cycle"
+clean_cycles=("zarn zarn/car zarn/event zarn/gamedata zarn/layers zarn/multiplayer zarn/physics")
+plant "$clean" scripts/layers-cycles.txt '# planted' '## planted cycle reason' "${clean_cycles[@]}"
 if ! out=$(bash "$CHECK" "$clean" 2>&1); then
   fail "a clean tree was refused: $out"
 fi
 grep -q "(1 listed in scripts/layers-pending.txt" <<<"$out" || fail "the listed crossing was not counted: $out"
-grep -q "(1 listed in scripts/layers-cycles.txt" <<<"$out" || fail "the listed cycle was not counted: $out"
+grep -q "(${#clean_cycles[@]} listed in scripts/layers-cycles.txt" <<<"$out" || fail "the listed cycles were not counted: $out"
 passed=$((passed + 1))
 
 dirty="$work/dirty"
