@@ -12,11 +12,14 @@
 #                                                format of the pending list
 #   bash scripts/check-layers.sh --update-pending [ROOT]
 #                                                rewrites the pending list
-#                                                from the tree, keeping the
-#                                                reasons of groups that remain
+#                                                and the cycles list from the
+#                                                tree, keeping the reasons of
+#                                                groups and cycles that remain
 #   bash scripts/check-layers.sh --graph [ROOT]  prints the include graph of
 #                                                the folders of app/src, with
-#                                                counts, and its cycles
+#                                                counts, and its cycles, with
+#                                                and without the pending
+#                                                crossings
 #
 # The engine (core/, modules/) has one table of folders and the include
 # prefixes each may not use. The game (app/src) has floors: every file of
@@ -25,6 +28,14 @@
 # are listed in scripts/layers-pending.txt (of ROOT); a listed crossing
 # passes, any other fails, and a listed one that no longer exists fails
 # too, so the list only shrinks.
+#
+# The folders of app/src form a graph of their includes, each folder that
+# directly holds files a node of its own (zarn/event/description apart from
+# zarn/event), so that a file of a lower floor kept in a higher area's folder
+# shows as the cycle it makes. Once the pending crossings are mended that
+# graph is to have no cycle: a cycle left with them taken out fails unless
+# scripts/layers-cycles.txt lists it, and a listed cycle that is gone fails,
+# so that list only shrinks too.
 set -euo pipefail
 MODE=check
 case "${1:-}" in
@@ -40,6 +51,7 @@ esac
 ROOT=${1:-"$(dirname "$0")/.."}
 cd "$ROOT"
 PENDING_LIST=scripts/layers-pending.txt
+CYCLES_LIST=scripts/layers-cycles.txt
 
 # folder | prefixes (space-separated) its files may not include.
 # A prefix ending in ">" is a system header, matched as <name>; one ending in
@@ -220,8 +232,10 @@ app_floors() {
   for ((i = 1; i < ${#FLOORS[@]}; i++)); do echo "$i|${FLOORS[$i]}"; done > "$tmp/floors"
   printf '%s\n' "${FLOOR_ROWS[@]}" > "$tmp/rows"
   if [ -f "$PENDING_LIST" ]; then cp "$PENDING_LIST" "$tmp/pending"; else : > "$tmp/pending"; fi
+  if [ -f "$CYCLES_LIST" ]; then cp "$CYCLES_LIST" "$tmp/cycles-list"; else : > "$tmp/cycles-list"; fi
   LC_ALL=C awk -v mode="$mode" -v out="$tmp" -v list="$PENDING_LIST" -v platform_free_below="$PLATFORM_FREE_BELOW" \
-    -v floors_file="$tmp/floors" -v rows_file="$tmp/rows" -v files_file="$tmp/files" -v pending_file="$tmp/pending" '
+    -v floors_file="$tmp/floors" -v rows_file="$tmp/rows" -v files_file="$tmp/files" -v pending_file="$tmp/pending" \
+    -v cycles_list="$CYCLES_LIST" -v cycles_file="$tmp/cycles-list" '
     FILENAME == floors_file { split($0, f, "|"); floor_name[f[1] + 0] = f[2]; next }
     FILENAME == rows_file { split($0, r, "|"); row[r[1]] = r[2] + 0; next }
     FILENAME == files_file { file[$0] = 1; next }
@@ -229,6 +243,15 @@ app_floors() {
       if ($0 ~ /^## /) { group = substr($0, 4); key = group; sub(/: .*/, "", key); reason[key] = group; next }
       if ($0 ~ /^[ \t]*(#|$)/) next
       listed[$1 " " $2] = FNR
+      next
+    }
+    FILENAME == cycles_file {
+      if ($0 ~ /^## /) { cycle_why = substr($0, 4); next }
+      if ($0 ~ /^[ \t]*(#|$)/) next
+      k = members_key($0)
+      cycle_listed[k] = FNR
+      cycle_reason[k] = cycle_why
+      cycle_why = ""
       next
     }
     # The deepest row holding a path: the file, its class, its folders.
@@ -243,11 +266,12 @@ app_floors() {
       return row_key[p] = ""
     }
     function floor_label(n) { return "floor " n " " floor_name[n] }
-    # The area a file of app/src belongs to in the folder graph.
-    function area(p,   parts, n) {
-      n = split(p, parts, "/")
-      if (parts[1] == "zarn") return n == 2 ? "zarn(root)" : "zarn/" parts[2]
-      return parts[1]
+    # The node of a file of app/src in the folder graph: the folder that
+    # holds it, so that a sub-folder is a node apart from its parent.
+    function folder(p,   d) {
+      d = p
+      if (!sub(/\/[^\/]*$/, "", d)) return "."
+      return d
     }
     function crossing(p, line, text, header, why, group,   k) {
       k = "app/src/" p " " header
@@ -263,7 +287,15 @@ app_floors() {
       text = substr(rest, length(line) + 2)
       if (!match(text, /["<][^">]+[">]/)) next
       header = substr(text, RSTART + 1, RLENGTH - 2)
-      if (mode == "graph" && (header in file) && area(p) != area(header)) edge[area(p) " -> " area(header)]++
+      if ((header in file) && folder(p) != folder(header)) {
+        # Every include between folders is an edge of the graph; those the
+        # pending list names are left out of the graph the check holds free
+        # of cycles, as they are to be mended.
+        e = folder(p) " -> " folder(header)
+        edge[e]++
+        if (("app/src/" p " " header) in listed) edge_listed[e]++
+        else if (++kept[e] <= 4) kept_include[e, kept[e]] = "app/src/" p ":" line ":" text
+      }
       from = row_of(p)
       if (from == "") next
       if (header in file) {
@@ -280,7 +312,31 @@ app_floors() {
                  row[from] " " floor_name[row[from]] " -> platform/")
       }
     }
-    # Tarjan: the strongly connected components of the folder graph.
+    # The graph to walk: every edge ("all") or those left once the pending
+    # crossings are mended ("kept"); the targets of each folder sorted, so that
+    # the cycle printed is the same on every run.
+    function load(kind,   e, ends, v, i, j, t) {
+      delete out_to; delete out_count; delete node
+      for (e in edge) {
+        if (kind == "kept" && !(e in kept)) continue
+        split(e, ends, " -> ")
+        out_to[ends[1], ++out_count[ends[1]]] = ends[2]
+        node[ends[1]] = node[ends[2]] = 1
+      }
+      for (v in out_count)
+        for (i = 2; i <= out_count[v]; i++)
+          for (j = i; j > 1 && out_to[v, j - 1] > out_to[v, j]; j--) {
+            t = out_to[v, j]; out_to[v, j] = out_to[v, j - 1]; out_to[v, j - 1] = t
+          }
+    }
+    # Tarjan: the strongly connected components of more than one folder, each
+    # as its members sorted and joined by spaces, in scc[1..sccs], sorted.
+    function components(   v) {
+      delete index_of; delete low; delete on_stack
+      counter = top = sccs = 0
+      for (v in node) if (!(v in index_of)) connect(v)
+      sort_list(scc, sccs)
+    }
     function connect(v,   i, w, c, n) {
       index_of[v] = low[v] = ++counter
       stack[++top] = v; on_stack[v] = 1
@@ -293,32 +349,89 @@ app_floors() {
         n = 0
         do { w = stack[top--]; on_stack[w] = 0; member[++n] = w } while (w != v)
         if (n > 1) {
-          cycles++
-          c = ""
-          sort_members(n)
-          for (i = 1; i <= n; i++) c = c " " member[i]
-          print "cycle of " n " folders:" c
+          sort_list(member, n)
+          c = member[1]
+          for (i = 2; i <= n; i++) c = c " " member[i]
+          scc[++sccs] = c
         }
       }
     }
-    function sort_members(n,   i, j, t) {
+    function sort_list(a, n,   i, j, t) {
       for (i = 2; i <= n; i++)
-        for (j = i; j > 1 && member[j - 1] > member[j]; j--) { t = member[j]; member[j] = member[j - 1]; member[j - 1] = t }
+        for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    }
+    # The members of a listed cycle, sorted, as components() writes them.
+    function members_key(s,   m, n, i, k) {
+      n = split(s, m, " ")
+      sort_list(m, n)
+      k = m[1]
+      for (i = 2; i <= n; i++) k = k " " m[i]
+      return k
+    }
+    # A shortest cycle through the first member of component c, by a
+    # breadth-first walk inside c: "a -> b -> a".
+    function shortest_cycle(c,   m, n, i, s, inside, q, head, tail, v, w, parent, seen, back, k, path) {
+      n = split(c, m, " ")
+      for (i = 1; i <= n; i++) inside[m[i]] = 1
+      s = m[1]; q[1] = s; head = tail = 1; seen[s] = 1
+      while (head <= tail) {
+        v = q[head++]
+        for (i = 1; i <= out_count[v]; i++) {
+          w = out_to[v, i]
+          if (!(w in inside)) continue
+          if (w == s) {
+            k = 0
+            while (v != s) { back[++k] = v; v = parent[v] }
+            path = s
+            for (i = k; i >= 1; i--) path = path " -> " back[i]
+            return path " -> " s
+          }
+          if (!(w in seen)) { seen[w] = 1; parent[w] = v; q[++tail] = w }
+        }
+      }
+      return s
+    }
+    # A cycle of folders with the includes that close it: a shortest cycle,
+    # each of its edges with its includes, then every edge inside it.
+    function cycle_report(c, dest,   m, n, hops, i, j, e, inside, all, v) {
+      n = split(c, m, " ")
+      print "  shortest: " shortest_cycle(c) > dest
+      hops = split(shortest_cycle(c), m, " -> ")
+      for (i = 1; i < hops; i++) {
+        e = m[i] " -> " m[i + 1]
+        print "  " e ": " kept[e] " include(s)" > dest
+        for (j = 1; j <= kept[e] && j <= 4; j++) print "    " kept_include[e, j] > dest
+        if (kept[e] > 4) print "    ... and " (kept[e] - 4) " more" > dest
+      }
+      n = split(c, m, " ")
+      for (i = 1; i <= n; i++) inside[m[i]] = 1
+      all = ""
+      for (i = 1; i <= n; i++)
+        for (j = 1; j <= out_count[m[i]]; j++) {
+          v = out_to[m[i], j]
+          if (v in inside) all = all (all == "" ? "" : ", ") m[i] " -> " v " " kept[m[i] " -> " v]
+        }
+      print "  every edge inside it: " all > dest
     }
     END {
       if (mode == "graph") {
         print "# includes between the folders of app/src: from -> to count"
-        for (e in edge) {
-          split(e, ends, " -> ")
-          print e " " edge[e] | "LC_ALL=C sort"
-          out_to[ends[1], ++out_count[ends[1]]] = ends[2]
-          node[ends[1]] = node[ends[2]] = 1
-        }
+        for (e in edge)
+          print e " " edge[e] ((e in edge_listed) ? "   (" edge_listed[e] " listed as pending)" : "") | "LC_ALL=C sort"
         close("LC_ALL=C sort")
         print ""
         print "# cycles among the folders (strongly connected components)"
-        for (v in node) if (!(v in index_of)) connect(v)
-        if (!cycles) print "no cycle among the folders"
+        load("all"); components()
+        for (i = 1; i <= sccs; i++) print "cycle of " split(scc[i], m, " ") " folders: " scc[i]
+        if (!sccs) print "no cycle among the folders"
+        print ""
+        print "# cycles once the crossings of " list " are mended (the check holds these to " cycles_list ")"
+        load("kept"); components()
+        for (i = 1; i <= sccs; i++) {
+          print "cycle of " split(scc[i], m, " ") " folders: " scc[i] ((scc[i] in cycle_listed) ? "   (listed)" : "   (not listed)")
+          cycle_report(scc[i], "/dev/stdout")
+        }
+        if (!sccs) print "no cycle among the folders once the pending crossings are mended"
         print ""
         print "# includes between the floors (scripts/check-layers.sh): from -> to count"
         for (e in pair) print e "   " pair[e] | "LC_ALL=C sort"
@@ -339,8 +452,22 @@ app_floors() {
         print list ":" listed[k] ": " k "   (a listed crossing that is no longer there: drop it from the list)" > (out "/stale")
       # The reasons already written, for the pending list to keep.
       for (k in reason) print k SUBSEP reason[k] > (out "/reasons")
+      # Cycles of folders once the pending crossings are mended: a cycle the
+      # cycles list does not name fails, and so does a name that is no
+      # longer a cycle.
+      load("kept"); components()
+      n = 0
+      for (i = 1; i <= sccs; i++) {
+        print scc[i] SUBSEP ((scc[i] in cycle_reason) ? cycle_reason[scc[i]] : "") > (out "/cycles-now")
+        if (scc[i] in cycle_listed) { n++; now[scc[i]] = 1; continue }
+        print "app/src: cycle of " split(scc[i], m, " ") " folders not listed in " cycles_list ": " scc[i] > (out "/cycles")
+        cycle_report(scc[i], out "/cycles")
+      }
+      print n > (out "/cycles-listed")
+      for (k in cycle_listed) if (!(k in now))
+        print cycles_list ":" cycle_listed[k] ": " k "   (a listed cycle of folders that is no longer there: drop it from the list)" > (out "/cycles")
     }
-  ' "$tmp/floors" "$tmp/rows" "$tmp/files" "$tmp/pending" "$tmp/includes"
+  ' "$tmp/floors" "$tmp/rows" "$tmp/files" "$tmp/pending" "$tmp/cycles-list" "$tmp/includes"
 }
 
 # The crossings of today's tree in the pending list's format: a group a line
@@ -372,6 +499,30 @@ EOF
     }' "$tmp/crossings"
 }
 
+# The cycles of folders left once the pending crossings are mended, in the
+# cycles list's format: a cycle a line, its members sorted, under a "## "
+# line that says why.
+cycles_list() {
+  cat << 'EOF'
+# Cycles among the folders of app/src (scripts/check-layers.sh --graph) that
+# are left once every crossing in scripts/layers-pending.txt is mended: the
+# folders of one cycle (a strongly connected component) a line, under a "## "
+# line that says why they need each other and how the cycle is to be broken.
+# A folder that directly holds files is a node of its own, apart from its
+# parent. The check fails on any other cycle, and on a line here that is no
+# longer a cycle, so the list only shrinks. It is rewritten with the pending
+# list by
+#   bash scripts/check-layers.sh --update-pending
+# (the reasons of the cycles that remain are kept).
+EOF
+  [ -s "$tmp/cycles-now" ] || return 0
+  LC_ALL=C awk -F'\034' '{
+    print ""
+    print "## " ($2 != "" ? $2 : "(why these folders need each other, and how the cycle is to be broken)")
+    print $1
+  }' "$tmp/cycles-now"
+}
+
 if [ "$MODE" = graph ]; then
   app_floors graph
   exit 0
@@ -396,6 +547,8 @@ fi
 : > "$tmp/unplaced"
 : > "$tmp/unlisted"
 : > "$tmp/stale"
+: > "$tmp/cycles"
+: > "$tmp/cycles-now"
 app_floors check
 if [ "$MODE" = pending ]; then
   pending_list
@@ -406,6 +559,15 @@ if [ "$MODE" = update-pending ]; then
   mkdir -p "$(dirname "$PENDING_LIST")"
   mv "$tmp/new-list" "$PENDING_LIST"
   echo "check-layers: $PENDING_LIST: $(grep -c '^app/' "$PENDING_LIST" || true) crossing(s) not yet mended"
+  # The cycles are those left without the crossings of the new list.
+  : > "$tmp/crossings"
+  : > "$tmp/cycles-now"
+  app_floors check
+  if [ -s "$tmp/cycles-now" ] || [ -f "$CYCLES_LIST" ]; then
+    cycles_list > "$tmp/new-cycles"
+    mv "$tmp/new-cycles" "$CYCLES_LIST"
+    echo "check-layers: $CYCLES_LIST: $(grep -c '' "$tmp/cycles-now" || true) cycle(s) of folders left"
+  fi
   exit 0
 fi
 
@@ -416,9 +578,15 @@ for report in unplaced unlisted stale; do
   done < <(LC_ALL=C sort -t: -k1,1 -k2,2n "$tmp/$report")
 done
 
+cat "$tmp/cycles"
+cycles=$(grep -c -e '^app/src: cycle' -e "^$CYCLES_LIST:" "$tmp/cycles" || true)
+
 listed=$(cat "$tmp/listed")
-if [ "$failures" -ne 0 ]; then
-  echo "check-layers: $failures include(s) cross a layer wall" >&2
+cycles_listed=$(cat "$tmp/cycles-listed")
+if [ "$failures" -ne 0 ] || [ "$cycles" -ne 0 ]; then
+  [ "$failures" -eq 0 ] || echo "check-layers: $failures include(s) cross a layer wall" >&2
+  [ "$cycles" -eq 0 ] || echo "check-layers: $cycles cycle(s) of folders not as $CYCLES_LIST lists them" >&2
   exit 1
 fi
 echo "check-layers: no include crosses a layer wall ($listed listed in $PENDING_LIST, not yet mended)"
+echo "check-layers: no cycle of folders ($cycles_listed listed in $CYCLES_LIST, to be broken)"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The layer check passes a clean tree and fails on planted crossings, naming
 # the file and line of each; the pending list passes what it names, fails a
-# name that crosses no more, and regenerates; the folder graph shows cycles.
+# name that crosses no more, and regenerates; the folder graph shows cycles,
+# and a cycle of folders left once the pending crossings are mended fails
+# unless the cycles list names it.
 set -euo pipefail
 CHECK="$(cd "$(dirname "$0")/.." && pwd)/check-layers.sh"
 work=$(mktemp -d)
@@ -71,10 +73,15 @@ plant "$clean" app/src/zarn/event/EventLoaderTask.cpp '#include "zarn/event/Even
 # A crossing not yet mended, listed.
 plant "$clean" scripts/layers-pending.txt '# planted' '## 2 simulation -> 5 presentation (zarn/layers/): planted reason' \
   'app/src/zarn/car/Engine.cpp zarn/layers/RaceLayer.h'
+# The cycle of folders the rows leave (files of lower floors in the folders
+# of higher ones, as in the game's tree), listed.
+clean_cycles=("zarn zarn/car zarn/event zarn/gamedata zarn/layers zarn/multiplayer zarn/physics")
+plant "$clean" scripts/layers-cycles.txt '# planted' '## planted cycle reason' "${clean_cycles[@]}"
 if ! out=$(bash "$CHECK" "$clean" 2>&1); then
   fail "a clean tree was refused: $out"
 fi
 grep -q "(1 listed in scripts/layers-pending.txt" <<<"$out" || fail "the listed crossing was not counted: $out"
+grep -q "(${#clean_cycles[@]} listed in scripts/layers-cycles.txt" <<<"$out" || fail "the listed cycles were not counted: $out"
 passed=$((passed + 1))
 
 dirty="$work/dirty"
@@ -126,6 +133,9 @@ stale_line=$(grep -c '' "$dirty/scripts/layers-pending.txt")
 if out=$(bash "$CHECK" "$dirty" 2>&1); then
   fail "planted crossings passed"
 fi
+# The crossings only: the cycles the planted includes make quote includes of
+# their own.
+out=$(grep -v -e '^  ' -e '^app/src: cycle' -e '^scripts/layers-cycles.txt:' -e 'cycle(s) of folders' <<<"$out")
 for c in "${cases[@]}"; do
   IFS='|' read -r file line text <<<"$c"
   grep -q -F "$file:$line:" <<<"$out" || fail "no report of $file:$line ($text) in: $out"
@@ -170,20 +180,79 @@ grep -q -x -F "## 2 simulation -> 5 presentation (zarn/layers/): planted reason"
   fail "--update-pending lost a reason: $(cat "$floors_only/scripts/layers-pending.txt")"
 passed=$((passed + 1))
 
-# The folder graph: edges with counts, and the cycles the upward includes
-# make.
+# The folder graph: edges with counts (those the pending list names
+# counted), each folder that holds files a node, and the cycles with and
+# without the pending crossings.
 graph=$(bash "$CHECK" --graph "$dirty")
-for want in "zarn/car -> zarn/layers 1" "zarn/layers -> zarn/multiplayer 1" "zarn/car -> zarn/physics 1" \
-  "cycle of 7 folders: multiplayer zarn/car zarn/event zarn/gamedata zarn/layers zarn/multiplayer zarn/physics" \
-  "cycle of 2 folders: general microedition" \
+for want in "zarn/car -> zarn/layers 1   (1 listed as pending)" "zarn/layers -> zarn/multiplayer 1" \
+  "zarn/car -> zarn/physics 1" "zarn/gamedata -> zarn/event/description 1" "zarn/event/description -> zarn/event 1" \
+  "cycle of 3 folders: general general/http microedition/io" \
   "2 simulation -> 5 presentation   (upward)   3"; do
   grep -q -x -F "$want" <<<"$graph" || fail "--graph lacks '$want' in: $graph"
 done
+grep -q -x -F "# cycles once the crossings of scripts/layers-pending.txt are mended (the check holds these to scripts/layers-cycles.txt)" \
+  <<<"$graph" || fail "--graph lacks the cycles without the pending crossings: $graph"
 acyclic="$work/acyclic"
 plant "$acyclic" app/src/zarn/car/Car.h '#pragma once' '#include "zarn/physics/Body.h"'
 plant "$acyclic" app/src/zarn/physics/Body.h '#pragma once'
 graph=$(bash "$CHECK" --graph "$acyclic")
 grep -q -x -F "no cycle among the folders" <<<"$graph" || fail "an acyclic graph showed a cycle: $graph"
+grep -q -x -F "no cycle among the folders once the pending crossings are mended" <<<"$graph" ||
+  fail "an acyclic graph showed a cycle without the pending crossings: $graph"
+passed=$((passed + 1))
+
+# Cycles of folders with the pending crossings left out: a new one fails
+# with the includes that close it, a sub-folder is a folder of its own, a
+# cycle that only a pending crossing closes passes, a listed one passes and
+# a listed one that is gone fails; --update-pending rewrites the list,
+# keeping the reason of the cycle that remains.
+cyclic="$work/cyclic"
+cycle_cases=(
+  "app/src/zarn/track/Track.h|2|#include \"zarn/traffic/Lane.h\""
+  "app/src/zarn/traffic/Lane.cpp|3|#include \"zarn/track/Track.h\""
+  "app/src/zarn/gamedata/achievements/Award.h|2|#include \"zarn/gamedata/Unlocks.h\""
+  "app/src/zarn/gamedata/Unlocks.cpp|2|#include \"zarn/gamedata/achievements/Award.h\""
+)
+plant_cases "$cyclic" "${cycle_cases[@]}" \
+  "app/src/zarn/traffic/Lane.h|1|#pragma once" \
+  "app/src/zarn/gamedata/Unlocks.h|1|#pragma once" \
+  "app/src/zarn/car/Horn.cpp|2|#include \"zarn/layers/RaceLayer.h\"" \
+  "app/src/zarn/car/Horn.h|1|#pragma once" \
+  "app/src/zarn/layers/RaceLayer.h|2|#include \"zarn/car/Horn.h\"" \
+  "app/src/general/animation/Player.cpp|2|#include \"general/models/Model.h\"" \
+  "app/src/general/animation/Player.h|1|#pragma once" \
+  "app/src/general/models/Model.cpp|2|#include \"general/animation/Player.h\"" \
+  "app/src/general/models/Model.h|1|#pragma once"
+plant "$cyclic" scripts/layers-pending.txt '## 2 simulation -> 5 presentation (zarn/layers/): planted reason' \
+  'app/src/zarn/car/Horn.cpp zarn/layers/RaceLayer.h'
+plant "$cyclic" scripts/layers-cycles.txt '# planted' '## planted listed reason' 'general/models general/animation' \
+  '## planted gone reason' 'zarn/save zarn/tips'
+if out=$(bash "$CHECK" "$cyclic" 2>&1); then
+  fail "planted cycles of folders passed: $out"
+fi
+for want in "app/src: cycle of 2 folders not listed in scripts/layers-cycles.txt: zarn/track zarn/traffic" \
+  "app/src: cycle of 2 folders not listed in scripts/layers-cycles.txt: zarn/gamedata zarn/gamedata/achievements" \
+  "scripts/layers-cycles.txt:5: zarn/save zarn/tips   (a listed cycle of folders that is no longer there: drop it from the list)" \
+  "check-layers: 3 cycle(s) of folders not as scripts/layers-cycles.txt lists them"; do
+  grep -q -x -F "$want" <<<"$out" || fail "no '$want' in: $out"
+done
+for c in "${cycle_cases[@]}"; do
+  IFS='|' read -r file line text <<<"$c"
+  grep -q -x -F "    $file:$line:$text" <<<"$out" || fail "no include $file:$line closing its cycle in: $out"
+done
+for quiet in zarn/car zarn/layers general/animation "include(s) cross"; do
+  grep -q -F "$quiet" <<<"$out" && fail "$quiet was reported in: $out"
+done
+bash "$CHECK" --update-pending "$cyclic" > /dev/null
+if ! out=$(bash "$CHECK" "$cyclic" 2>&1); then
+  fail "the tree still fails after --update-pending: $out"
+fi
+grep -q "(3 listed in scripts/layers-cycles.txt" <<<"$out" || fail "the rewritten cycles were not counted: $out"
+cycles=$(cat "$cyclic/scripts/layers-cycles.txt")
+for want in "## planted listed reason" "general/animation general/models" "zarn/track zarn/traffic"; do
+  grep -q -x -F "$want" <<<"$cycles" || fail "--update-pending wrote no '$want' in: $cycles"
+done
+grep -q -F "zarn/save" <<<"$cycles" && fail "--update-pending kept the gone cycle: $cycles"
 passed=$((passed + 1))
 
 if [ "$failed" -ne 0 ]; then
