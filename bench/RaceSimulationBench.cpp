@@ -27,7 +27,7 @@
 #include <boost/make_shared.hpp>
 
 #include "SampleContentRun.h"
-#include "platform/linux/audio/AudioSystem.h"
+#include "qx/audio/AudioSystem.h"
 #include "qx/VFS.h"
 #include "qx/EngineClock.h"
 #include "qx/LayerStack.h"

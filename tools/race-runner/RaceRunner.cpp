@@ -14,7 +14,7 @@
 
 #include "RaceDigest.h"
 #include "microedition/qx/m3g/ObjectCache.h"
-#include "platform/linux/audio/AudioSystem.h"
+#include "qx/audio/AudioSystem.h"
 #include "platform/linux/qx/gles/EGLHeadlessContext.h"
 #include "platform/opengles/microedition/m3g/renderer/OpenGLES11Renderer.h"
 #include "platform/opengles/qx/gles/ContextBinder.h"

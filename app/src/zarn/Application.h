@@ -27,11 +27,11 @@
 #include <boost/shared_ptr.hpp>
 
 #include "microedition/qx/m3g/ObjectCache.h"
-#include "platform/opengles/qx/M3GApplication.h"
 #include "qx/BaseEvent.h"
 #include "qx/Color.h"
 #include "qx/GameTimer.h"
 #include "qx/IEventListener.h"
+#include "qx/M3GApplication.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/ThreadLock.h"

@@ -13,8 +13,8 @@
 #include <boost/shared_ptr.hpp>
 
 #include "microedition/qx/m3g/ObjectCache.h"
-#include "platform/opengles/qx/M3GApplication.h"
 #include "qx/BackgroundLayer.h"
+#include "qx/M3GApplication.h"
 #include "zarn/ControlsLayer.h"
 #include "zarn/DemoLayers.h"
 #include "zarn/LayoutOverlayLayer.h"

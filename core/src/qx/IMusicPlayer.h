@@ -35,4 +35,11 @@ public:
     }
 };
 
+// The device's player, which the platform layer provides (the Linux build's
+// is a stand-in that only keeps the state, MusicPlayerLinux). Made on the
+// first call and never destroyed, as a device's is not, so that the sound
+// manager may still ask it from its own destructor during the ordered
+// shutdown.
+IMusicPlayer& GetDeviceMusicPlayer();
+
 }  // namespace qx

@@ -19,10 +19,10 @@
 
 #include "platform/linux/qx/FrameSink.h"
 #include "platform/linux/qx/HeadlessHost.h"
-#include "platform/opengles/qx/M3GApplication.h"
 #include "qx/IApplication.h"
 #include "qx/Layer.h"
 #include "qx/LayerStack.h"
+#include "qx/M3GApplication.h"
 #include "support/Captured.h"
 
 namespace support {

@@ -28,8 +28,8 @@
 
 #include <boost/function.hpp>
 
-#include "platform/linux/audio/AudioEvent.h"
 #include "qx/QXString.h"
+#include "qx/audio/AudioEvent.h"
 #include "vectormath/Vector3.h"
 
 namespace zarn {

@@ -1,12 +1,12 @@
 #pragma once
-// The game's one gateway to the audio layer (platform/linux/audio): it owns
-// the audio system, loads and unloads event projects (".fev") and sample
-// banks (".fsb") from the bundle's resource folder, hands out events by
-// their "project/group/event" id, sets, mutes and fades category volumes,
-// moves event parameters smoothly over frames, keeps the one piece of game
-// music with a slot for the previous piece while it fades out, places the
-// listener, and gives way to the device's music player and to full-screen
-// videos.
+// The game's one gateway to the audio layer (qx/audio, which the platform
+// layer implements): it owns the audio system, loads and unloads event
+// projects (".fev") and sample banks (".fsb") from the bundle's resource
+// folder, hands out events by their "project/group/event" id, sets, mutes
+// and fades category volumes, moves event parameters smoothly over frames,
+// keeps the one piece of game music with a slot for the previous piece while
+// it fades out, places the listener, and gives way to the device's music
+// player (qx::GetDeviceMusicPlayer) and to full-screen videos.
 //
 // Music slots: m_Music holds the track started last, m_FadingMusic its
 // predecessor while it fades. A track that plays frees itself when its
@@ -37,13 +37,13 @@
 #include <boost/unordered_map.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include "platform/linux/audio/AudioSystem.h"
 #include "qx/GameTimer.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/SystemShutdown.h"
 #include "qx/ThreadLock.h"
 #include "qx/Timestep.h"
+#include "qx/audio/AudioSystem.h"
 #include "vectormath/Vector3.h"
 
 namespace qx {

@@ -3,7 +3,7 @@
 
 #include <boost/bind/bind.hpp>
 
-#include "platform/linux/qx/MusicPlayerLinux.h"
+#include "qx/IMusicPlayer.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundLog.h"
 #include "zarn/sound/SoundManager.h"
@@ -228,7 +228,7 @@ qx::IMusicPlayer& SoundManager::InternalMusicPlayer() const
 {
     if (m_MusicPlayer)
         return *m_MusicPlayer;
-    return qx::MusicPlayerLinux::GetMusicPlayerLinux();
+    return qx::GetDeviceMusicPlayer();
 }
 
 }  // namespace sound

@@ -23,8 +23,8 @@
 
 #include <string>
 
-#include "platform/linux/audio/AudioSystem.h"
 #include "platform/linux/qx/MusicPlayerLinux.h"
+#include "qx/audio/AudioSystem.h"
 #include "support/FakeEngineClock.h"
 #include "support/TempDir.h"
 #include "zarn/sound/SoundManager.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/audio/AudioCategory.h"
+#include "qx/audio/AudioCategory.h"
 
 #include <algorithm>
 

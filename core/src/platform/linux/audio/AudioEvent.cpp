@@ -1,4 +1,4 @@
-#include "platform/linux/audio/AudioEvent.h"
+#include "qx/audio/AudioEvent.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/audio/AudioInspection.h"
+#include "qx/audio/AudioInspection.h"
 
 namespace qx {
 namespace audio {

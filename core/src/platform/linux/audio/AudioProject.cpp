@@ -1,4 +1,4 @@
-#include "platform/linux/audio/AudioProject.h"
+#include "qx/audio/AudioProject.h"
 
 #include "platform/linux/audio/AudioLog.h"
 #include "platform/linux/audio/AudioSystemImpl.h"

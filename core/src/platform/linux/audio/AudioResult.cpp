@@ -1,4 +1,4 @@
-#include "platform/linux/audio/AudioResult.h"
+#include "qx/audio/AudioResult.h"
 
 namespace qx {
 namespace audio {

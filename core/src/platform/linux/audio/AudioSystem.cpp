@@ -1,4 +1,4 @@
-#include "platform/linux/audio/AudioSystem.h"
+#include "qx/audio/AudioSystem.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

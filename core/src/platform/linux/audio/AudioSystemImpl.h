@@ -10,13 +10,13 @@
 #include <memory>
 #include <utility>
 
-#include "platform/linux/audio/AudioEvent.h"
-#include "platform/linux/audio/AudioInspection.h"
 #include "platform/linux/audio/AudioMemory.h"
 #include "platform/linux/audio/AudioOutput.h"
-#include "platform/linux/audio/AudioSystem.h"
 #include "platform/linux/audio/ProjectFile.h"
 #include "platform/linux/audio/SampleBankFile.h"
+#include "qx/audio/AudioEvent.h"
+#include "qx/audio/AudioInspection.h"
+#include "qx/audio/AudioSystem.h"
 #include "qx/log/Guard.h"
 
 namespace qx {

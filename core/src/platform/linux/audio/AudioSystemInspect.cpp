@@ -1,5 +1,5 @@
 // The inspector's snapshot of an audio system.
-#include "platform/linux/audio/AudioSystem.h"
+#include "qx/audio/AudioSystem.h"
 #include "platform/linux/audio/AudioSystemImpl.h"
 
 namespace qx {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/linux/audio/AudioLog.h"
-#include "platform/linux/audio/AudioSystem.h"
 #include "platform/linux/audio/AudioSystemImpl.h"
+#include "qx/audio/AudioSystem.h"
 #include "qx/log/Guard.h"
 
 namespace qx {

@@ -1,4 +1,4 @@
-#include "platform/linux/audio/SampleBank.h"
+#include "qx/audio/SampleBank.h"
 
 #include "platform/linux/audio/AudioLog.h"
 #include "platform/linux/audio/AudioSystemImpl.h"

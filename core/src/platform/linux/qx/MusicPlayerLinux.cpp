@@ -23,6 +23,11 @@ MusicPlayerLinux& MusicPlayerLinux::GetMusicPlayerLinux()
     return *player;
 }
 
+IMusicPlayer& GetDeviceMusicPlayer()
+{
+    return MusicPlayerLinux::GetMusicPlayerLinux();
+}
+
 IMusicPlayer::PlaybackState MusicPlayerLinux::GetPlaybackState() const
 {
     ThreadLockGuard guard(m_Lock);

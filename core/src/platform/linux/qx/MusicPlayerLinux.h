@@ -17,7 +17,8 @@ class MusicPlayerLinux : public IMusicPlayer {
 public:
     MusicPlayerLinux();
 
-    // The player the game uses; never destroyed, as a device's is not.
+    // The player the game uses (qx::GetDeviceMusicPlayer gives it); never
+    // destroyed, as a device's is not.
     static MusicPlayerLinux& GetMusicPlayerLinux();
 
     PlaybackState GetPlaybackState() const override;

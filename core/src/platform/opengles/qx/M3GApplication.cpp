@@ -1,4 +1,4 @@
-#include "platform/opengles/qx/M3GApplication.h"
+#include "qx/M3GApplication.h"
 
 #include <algorithm>
 #include <thread>

@@ -21,7 +21,7 @@
 
 #include <string>
 
-#include "platform/linux/audio/AudioSystem.h"
+#include "qx/audio/AudioSystem.h"
 #include "support/AudioProjectBuilder.h"
 #include "support/FakeEngineClock.h"
 #include "support/SampleBankBuilder.h"

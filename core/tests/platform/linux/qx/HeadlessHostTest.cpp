@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/linux/qx/FrameSink.h"
-#include "platform/opengles/qx/M3GApplication.h"
 #include "platform/opengles/qx/gles/GLES.h"
 #include "qx/EngineClock.h"
 #include "qx/EngineEvents.h"
@@ -20,6 +19,7 @@
 #include "qx/IWebView.h"
 #include "qx/Layer.h"
 #include "qx/LayerStack.h"
+#include "qx/M3GApplication.h"
 #include "qx/Platform.h"
 #include "qx/TextInputEvent.h"
 #include "support/Captured.h"

@@ -23,6 +23,13 @@ TEST(MusicPlayerLinuxTest, KeepsTheStateADevicePlayerWouldReport)
     EXPECT_EQ(&MusicPlayerLinux::GetMusicPlayerLinux(), &MusicPlayerLinux::GetMusicPlayerLinux());
 }
 
+// The engine's door to the device's player opens on this build's stand-in,
+// the one its state is set on.
+TEST(MusicPlayerLinuxTest, IsTheDeviceMusicPlayerTheEngineGives)
+{
+    EXPECT_EQ(static_cast<IMusicPlayer*>(&MusicPlayerLinux::GetMusicPlayerLinux()), &qx::GetDeviceMusicPlayer());
+}
+
 TEST(MusicPlayerLinuxTest, TheGameMayPlayMusicOnlyWhileThePlayerNeitherPlaysNorSeeks)
 {
     const struct {

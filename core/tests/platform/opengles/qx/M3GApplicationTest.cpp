@@ -2,7 +2,7 @@
 // plays the host's main thread and sends the life cycle through the
 // platform delegate, the run loop's game thread ticks. Nothing is drawn.
 
-#include "platform/opengles/qx/M3GApplication.h"
+#include "qx/M3GApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/audio/AudioVector.h"
+#include "qx/audio/AudioVector.h"
 
 namespace qx {
 namespace audio {

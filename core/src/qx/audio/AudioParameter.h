@@ -1,14 +1,15 @@
 #pragma once
 // One named parameter of one event instance, as the project file declares
-// it (ProjectFile.h): a value within [minimum, maximum] that the event's
-// layer curves read. A parameter with a velocity moves by itself while its
-// instance plays; one with a sustain point holds there until KeyOff.
+// it (platform/linux/audio/ProjectFile.h): a value within [minimum,
+// maximum] that the event's layer curves read. A parameter with a velocity
+// moves by itself while its instance plays; one with a sustain point holds
+// there until KeyOff.
 //
 // Thread and owner: a handle into the instance, valid while the instance
 // is (AudioHandle.h); used on the thread of its audio system.
 
-#include "platform/linux/audio/AudioHandle.h"
-#include "platform/linux/audio/AudioResult.h"
+#include "qx/audio/AudioHandle.h"
+#include "qx/audio/AudioResult.h"
 
 namespace qx {
 namespace audio {

@@ -1,14 +1,15 @@
 #pragma once
-// A sample bank file (SampleBankFile.h) read into memory by
-// AudioSystem::CreateSampleBank. Preloading it under its path makes events
-// play from it instead of reading the file again when they are fetched.
+// A sample bank file (platform/linux/audio/SampleBankFile.h) read into
+// memory by AudioSystem::CreateSampleBank. Preloading it under its path
+// makes events play from it instead of reading the file again when they are
+// fetched.
 //
 // Thread and owner: a handle (AudioHandle.h). The bank belongs to its audio
 // system until Release; clips already playing keep their samples until they
 // stop, so a bank may be released under a playing event.
 
-#include "platform/linux/audio/AudioHandle.h"
-#include "platform/linux/audio/AudioResult.h"
+#include "qx/audio/AudioHandle.h"
+#include "qx/audio/AudioResult.h"
 
 namespace qx {
 namespace audio {

@@ -17,10 +17,10 @@
 
 #include <cstdint>
 
-#include "platform/linux/audio/AudioHandle.h"
-#include "platform/linux/audio/AudioParameter.h"
-#include "platform/linux/audio/AudioResult.h"
-#include "platform/linux/audio/AudioVector.h"
+#include "qx/audio/AudioHandle.h"
+#include "qx/audio/AudioParameter.h"
+#include "qx/audio/AudioResult.h"
+#include "qx/audio/AudioVector.h"
 
 namespace qx {
 namespace audio {

@@ -9,9 +9,12 @@
 // only while the main thread does not hold the frame lock, and the main
 // thread holds it for as long as the application is inactive.
 //
-// It lives beside the GL back end because it makes the GLES renderer and
-// the GLES frame buffers. It reaches the platform singleton, which each
-// platform layer provides, so it is built into that layer's library.
+// Declared here, so that the game's application derives from it through an
+// engine header; defined beside the GL back end
+// (platform/opengles/qx/M3GApplication.cpp) because it makes the GLES
+// renderer and the GLES frame buffers. It reaches the platform singleton,
+// which each platform layer provides, so it is built into that layer's
+// library.
 
 #include <atomic>
 #include <cstdint>

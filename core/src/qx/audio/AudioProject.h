@@ -1,13 +1,14 @@
 #pragma once
-// A loaded project file (ProjectFile.h): its events and categories.
+// A loaded project file (platform/linux/audio/ProjectFile.h): its events and
+// categories.
 //
 // Thread and owner: a handle (AudioHandle.h). The project belongs to its
 // audio system until Release, which stops every instance of its events
 // (each reports finished in the next Update) and frees the sample banks it
 // loaded itself; banks preloaded through the system stay.
 
-#include "platform/linux/audio/AudioHandle.h"
-#include "platform/linux/audio/AudioResult.h"
+#include "qx/audio/AudioHandle.h"
+#include "qx/audio/AudioResult.h"
 
 namespace qx {
 namespace audio {

@@ -4,6 +4,13 @@
 // categories (AudioCategory.h), heard by one listener, mixed to SDL2 audio
 // or to nowhere.
 //
+// The engine declares the layer's calls and handles here (qx/audio), so
+// that the game reaches its audio as it reaches every other platform
+// service, through engine headers; the platform layer defines them in
+// core/src/platform/linux/audio, which keeps to itself the file readers
+// (ProjectFile.h, SampleBankFile.h), the mixer (AudioMixer.h), the outputs
+// and the system's state.
+//
 // Life: Create, optionally SetSpeakerMode, Init, then Update once a frame;
 // Release frees the system and everything it holds, and every handle it
 // gave out goes stale. Playback advances in Update by the time its clock
@@ -28,14 +35,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/linux/audio/AudioCategory.h"
-#include "platform/linux/audio/AudioEvent.h"
-#include "platform/linux/audio/AudioInspection.h"
-#include "platform/linux/audio/AudioProject.h"
-#include "platform/linux/audio/AudioResult.h"
-#include "platform/linux/audio/AudioVector.h"
-#include "platform/linux/audio/SampleBank.h"
 #include "qx/EngineClock.h"
+#include "qx/audio/AudioCategory.h"
+#include "qx/audio/AudioEvent.h"
+#include "qx/audio/AudioInspection.h"
+#include "qx/audio/AudioProject.h"
+#include "qx/audio/AudioResult.h"
+#include "qx/audio/AudioVector.h"
+#include "qx/audio/SampleBank.h"
 
 namespace qx {
 namespace audio {

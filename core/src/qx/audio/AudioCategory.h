@@ -9,8 +9,8 @@
 // Thread and owner: a handle (AudioHandle.h). Categories live as long as
 // their audio system: releasing the project that declared one keeps it.
 
-#include "platform/linux/audio/AudioHandle.h"
-#include "platform/linux/audio/AudioResult.h"
+#include "qx/audio/AudioHandle.h"
+#include "qx/audio/AudioResult.h"
 
 namespace qx {
 namespace audio {
