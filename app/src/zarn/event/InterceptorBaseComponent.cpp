@@ -40,6 +40,22 @@ namespace event {
 const wchar_t* const InterceptorBaseComponent::kTurnaroundMessage = L"COP_NOTIFY_RACERTURNEDAROUND";
 const wchar_t* const InterceptorBaseComponent::kTurnaroundVoiceLine = L"racer_uturn/uturn";
 
+const wchar_t* const InterceptorBaseComponent::kIntroStateKey = L"IntroState";
+const wchar_t* const InterceptorBaseComponent::kTutorialIntroStateKey = L"TutorialIntroState";
+const wchar_t* const InterceptorBaseComponent::kRacerEscapeOutroStateKey = L"RacerEscapeOutroState";
+const wchar_t* const InterceptorBaseComponent::kCopLostRacerOutroStateKey = L"CopLostRacerOutroState";
+const wchar_t* const InterceptorBaseComponent::kCopCaughtRacerOutroStateKey = L"CopCaughtRacerOutroState";
+const wchar_t* const InterceptorBaseComponent::kRacerCrashOutroStateKey = L"RacerCrashOutroState";
+const wchar_t* const InterceptorBaseComponent::kCopCrashOutroStateKey = L"CopCrashOutroState";
+
+const wchar_t* const InterceptorBaseComponent::kIntroVoicePrefix = L"vo/intro/";
+const wchar_t* const InterceptorBaseComponent::kCopWinVoice = L"vo/outro/cop_win";
+const wchar_t* const InterceptorBaseComponent::kCopLoseVoice = L"vo/outro/cop_lose";
+const wchar_t* const InterceptorBaseComponent::kCriticalHealthVoice = L"racer_health/critical";
+const wchar_t* const InterceptorBaseComponent::kLowHealthVoice = L"racer_health/low";
+const wchar_t* const InterceptorBaseComponent::kCarPrefabFolder = L"/published/cars/";
+const wchar_t* const InterceptorBaseComponent::kPrefabSuffix = L".prefabs.sb";
+
 namespace {
 
 void StartApplicationComposedMusic()
@@ -64,13 +80,15 @@ InterceptorBaseComponent::PursuitServices InterceptorBaseComponent::GetApplicati
 }
 
 InterceptorBaseComponent::InterceptorBaseComponent()
-    : m_PursuitServices(GetApplicationPursuitServices()),
+    : m_EscapeTimer(new TimerComponent()),
+      m_PursuitServices(GetApplicationPursuitServices()),
       m_LowHealthLineGiven(false),
       m_CriticalHealthLineGiven(false),
       m_WatchedDirection(0),
       m_TurnaroundTime(0),
       m_InitialisationFailed(false)
 {
+    m_EscapeTimer->m_CountingDown = true;
 }
 
 InterceptorBaseComponent::~InterceptorBaseComponent() = default;
@@ -249,6 +267,9 @@ void InterceptorBaseComponent::OnStartRace()
         if (car::RaycastDriver* raycast = dynamic_cast<car::RaycastDriver*>(driver.get()))
             raycast->Reset();
     }
+    for (const HealthPtr& health : {m_RacerHealth, m_CopHealth})
+        if (health)
+            health->ResetHealth();
 }
 
 void InterceptorBaseComponent::OnReset()
@@ -267,7 +288,7 @@ void InterceptorBaseComponent::OnReset()
 
 InterceptorBaseComponent::RaycastDriverPtr InterceptorBaseComponent::GetCop() const
 {
-    return RaycastDriverPtr();
+    return m_Cop;
 }
 
 bool InterceptorBaseComponent::ChopperShouldLeavePatrol() const
@@ -277,7 +298,7 @@ bool InterceptorBaseComponent::ChopperShouldLeavePatrol() const
 
 InterceptorBaseComponent::RaycastDriverPtr InterceptorBaseComponent::GetOpponent() const
 {
-    return RaycastDriverPtr();
+    return GetLocalDriver() == m_Racer ? m_Cop : m_Racer;
 }
 
 void InterceptorBaseComponent::InRaceCallback(const qx::Timestep& step)

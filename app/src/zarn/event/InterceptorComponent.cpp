@@ -16,7 +16,6 @@
 #include "zarn/event/EventLog.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/InterceptorDescriptionComponent.h"
-#include "zarn/event/state/AnimatedCutsceneComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/InRaceStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
@@ -35,25 +34,11 @@ namespace event {
 
 namespace cs = qx::componentsold;
 
-const wchar_t* const InterceptorComponent::kIntroStateKey = L"IntroState";
-const wchar_t* const InterceptorComponent::kTutorialIntroStateKey = L"TutorialIntroState";
 const wchar_t* const InterceptorComponent::kTutorialOutroStateKey = L"TutorialOutroState";
-const wchar_t* const InterceptorComponent::kRacerEscapeOutroStateKey = L"RacerEscapeOutroState";
-const wchar_t* const InterceptorComponent::kCopLostRacerOutroStateKey = L"CopLostRacerOutroState";
-const wchar_t* const InterceptorComponent::kCopCaughtRacerOutroStateKey = L"CopCaughtRacerOutroState";
-const wchar_t* const InterceptorComponent::kRacerCrashOutroStateKey = L"RacerCrashOutroState";
-const wchar_t* const InterceptorComponent::kCopCrashOutroStateKey = L"CopCrashOutroState";
 
-const wchar_t* const InterceptorComponent::kIntroVoicePrefix = L"vo/intro/";
 const wchar_t* const InterceptorComponent::kIntroEffect = L"effects/eventeffects/crackdown_carintro";
-const wchar_t* const InterceptorComponent::kCopWinVoice = L"vo/outro/cop_win";
-const wchar_t* const InterceptorComponent::kCopLoseVoice = L"vo/outro/cop_lose";
-const wchar_t* const InterceptorComponent::kCriticalHealthVoice = L"racer_health/critical";
-const wchar_t* const InterceptorComponent::kLowHealthVoice = L"racer_health/low";
 const wchar_t* const InterceptorComponent::kExitRadiusVoice = L"radius/exit_outer";
 const wchar_t* const InterceptorComponent::kEnterRadiusVoice = L"radius/enter_outer";
-const wchar_t* const InterceptorComponent::kCarPrefabFolder = L"/published/cars/";
-const wchar_t* const InterceptorComponent::kPrefabSuffix = L".prefabs.sb";
 
 namespace {
 
@@ -131,15 +116,13 @@ InterceptorComponent::ChaseServices InterceptorComponent::GetApplicationChaseSer
 }
 
 InterceptorComponent::InterceptorComponent()
-    : m_EscapeTimer(new TimerComponent()),
-      m_RacerOutside(true),
+    : m_RacerOutside(true),
       m_TimeLimit(0.0f),
       m_FinalCountdown(false),
       m_RadiusVoiceCooldown(kRadiusVoiceCooldownSeconds),
-      m_CatchTimerSeconds(0.0f),
-      m_ChaseServices(GetApplicationChaseServices())
+      m_CatchTimerSeconds(0.0f)
 {
-    m_EscapeTimer->m_CountingDown = true;
+    SetChaseServices(GetApplicationChaseServices());
 }
 
 InterceptorComponent::~InterceptorComponent() = default;
@@ -168,23 +151,6 @@ void InterceptorComponent::Deserialize(const cs::component_ptr<cs::Component>& c
         chase->LoadData(deserializer, record);
 }
 
-InterceptorComponent::CinematicPtr
-InterceptorComponent::InternalLoadCinematic(cs::ISceneLookup& lookup, const qx::serialization::Object& record,
-                                            const wchar_t* key, int32_t target, bool withCutscene)
-{
-    CinematicPtr state = GetRaceStateFromDatabase<state::CinematicStateComponent>(
-        record.Get<qx::serialization::Object>(key, qx::serialization::Object()), lookup);
-    if (state)
-        return state;
-    state = CreatePlaceholderState<state::CinematicStateComponent>();
-    if (!state)
-        return state;
-    state->SetTarget(static_cast<state::CinematicTarget>(target));
-    if (withCutscene && state->GetActor())
-        state->GetActor()->AddComponent(cs::component_ptr<cs::Component>(new state::AnimatedCutsceneComponent()));
-    return state;
-}
-
 void InterceptorComponent::InternalAddTimedSounds(const StatePtr& state, float seconds, bool copSounds)
 {
     cs::Actor* parent = state && state->GetActorPointer() ? state->GetActorPointer() : GetActorPointer();
@@ -202,37 +168,26 @@ void InterceptorComponent::InternalAddTimedSounds(const StatePtr& state, float s
 
 void InterceptorComponent::LoadData(cs::ISceneLookup& lookup, const qx::serialization::Object& record)
 {
-    const bool tutorial =
-        m_ChaseServices.m_IsTutorialPending && m_ChaseServices.m_IsTutorialPending() && !IsMultiplayer();
+    const bool tutorial = IsTutorialPending();
 
-    const CinematicPtr intro = InternalLoadCinematic(lookup, record, kIntroStateKey, state::kCinematicTargetStartLine,
-                                                     false);
+    const CinematicPtr intro =
+        LoadCinematic(lookup, record, kIntroStateKey, state::kCinematicTargetStartLine, kNoCutscene);
     SetIntroState(intro);
     InternalAddTimedSounds(intro, kIntroSoundsSeconds, true);
 
     if (tutorial) {
-        m_TutorialIntro = InternalLoadCinematic(lookup, record, kTutorialIntroStateKey,
-                                                state::kCinematicTargetStartLine, false);
+        m_TutorialIntro =
+            LoadCinematic(lookup, record, kTutorialIntroStateKey, state::kCinematicTargetStartLine, kNoCutscene);
         m_TutorialState = CreatePlaceholderState<state::TutorialStateComponent>();
-        m_TutorialOutro = InternalLoadCinematic(lookup, record, kTutorialOutroStateKey,
-                                                state::kCinematicTargetStartLine, false);
+        m_TutorialOutro =
+            LoadCinematic(lookup, record, kTutorialOutroStateKey, state::kCinematicTargetStartLine, kNoCutscene);
         InternalAddTimedSounds(m_TutorialIntro, 0.0f, false);
     } else {
         SetupIntroToShowEventDescription();
     }
 
     SetInRaceState(CreatePlaceholderState<state::InRaceStateComponent>());
-
-    m_RacerEscapeOutro =
-        InternalLoadCinematic(lookup, record, kRacerEscapeOutroStateKey, state::kCinematicTargetRacer, true);
-    m_CopLostRacerOutro =
-        InternalLoadCinematic(lookup, record, kCopLostRacerOutroStateKey, state::kCinematicTargetCop, true);
-    m_CopCaughtRacerOutro =
-        InternalLoadCinematic(lookup, record, kCopCaughtRacerOutroStateKey, state::kCinematicTargetRacer, true);
-    m_RacerCrashOutro =
-        InternalLoadCinematic(lookup, record, kRacerCrashOutroStateKey, state::kCinematicTargetRacer, false);
-    m_CopCrashOutro = InternalLoadCinematic(lookup, record, kCopCrashOutroStateKey, state::kCinematicTargetCop, false);
-
+    LoadChaseOutros(lookup, record, kCutsceneOnState);
     m_ResultState = CreatePlaceholderState<state::ResultStateComponent>();
 }
 
@@ -259,11 +214,6 @@ void InterceptorComponent::StartCopSounds()
     m_ChaseServices.m_PlaySound(qx::String(kIntroEffect));
 }
 
-InterceptorComponent::RaycastDriverPtr InterceptorComponent::GetOpponent() const
-{
-    return GetLocalDriver() == m_Racer ? m_Cop : m_Racer;
-}
-
 bool InterceptorComponent::ChopperShouldLeavePatrol() const
 {
     return m_EscapeTimer->m_Running;
@@ -274,9 +224,14 @@ bool InterceptorComponent::IsInTutorialIntro() const
     return m_TutorialIntro && GetCurrentState() == StatePtr(m_TutorialIntro);
 }
 
+InterceptorComponent::StatePtr InterceptorComponent::GetTutorialState() const
+{
+    return m_TutorialState;
+}
+
 bool InterceptorComponent::IsInTutorial() const
 {
-    return m_TutorialState && GetCurrentState() == m_TutorialState;
+    return m_TutorialState && GetCurrentState() == StatePtr(m_TutorialState);
 }
 
 float InterceptorComponent::GetRacePlayingTime() const
@@ -293,16 +248,6 @@ bool InterceptorComponent::DriverGoingWrongWay(car::Driver* driver) const
     const track::TrackPositionComponent* cop = m_Cop->GetTrackPositionComponent().get();
     const track::TrackPositionComponent* racer = m_Racer->GetTrackPositionComponent().get();
     return cop && racer && cop->GetDirection() != racer->GetDirection();
-}
-
-InterceptorComponent::HealthPtr InterceptorComponent::GetLocalDriverHealthComponent() const
-{
-    return GetHealthLink(GetLocalDriver().get());
-}
-
-InterceptorComponent::HealthPtr InterceptorComponent::GetOpponentHealthComponent() const
-{
-    return GetHealthLink(GetOpponent().get());
 }
 
 float InterceptorComponent::GetOpponentHealthPercent() const

@@ -11,7 +11,10 @@
 // Split by concern: InterceptorComponent.cpp (type, data, queries, sounds),
 // InterceptorComponentSetUp.cpp (set-up while the event loads, start and
 // restart), InterceptorComponentRules.cpp (the rule check, results and race
-// end), InterceptorComponentSync.cpp (the two-player records).
+// end), InterceptorComponentSync.cpp (the two-player records). What it
+// does as the Sirenrun chase does (the two cars and their states, the
+// tutorial's course, the health lines, the race end's order, the record
+// timers) is the pursuit base's two-car chase.
 //
 // In a two-player race the host decides: it fills the race-state record
 // for every update and the results record at its race end; the client
@@ -71,46 +74,25 @@ class CinematicStateComponent;
 class ResultStateComponent;
 }  // namespace state
 
+// The state keys, voice lines, health shares, race-timer marks and game
+// events both two-car chases use are the pursuit base's.
 class InterceptorComponent : public InterceptorBaseComponent {
 public:
-    typedef qx::componentsold::component_ptr<state::CinematicStateComponent> CinematicPtr;
-    typedef qx::componentsold::component_ptr<state::ResultStateComponent> ResultStatePtr;
     typedef qx::componentsold::component_ptr<description::InterceptorDescriptionComponent> ChaseDescriptionPtr;
 
-    // State keys of the event data.
-    static const wchar_t* const kIntroStateKey;                // "IntroState"
-    static const wchar_t* const kTutorialIntroStateKey;        // "TutorialIntroState"
-    static const wchar_t* const kTutorialOutroStateKey;        // "TutorialOutroState"
-    static const wchar_t* const kRacerEscapeOutroStateKey;     // "RacerEscapeOutroState"
-    static const wchar_t* const kCopLostRacerOutroStateKey;    // "CopLostRacerOutroState"
-    static const wchar_t* const kCopCaughtRacerOutroStateKey;  // "CopCaughtRacerOutroState"
-    static const wchar_t* const kRacerCrashOutroStateKey;      // "RacerCrashOutroState"
-    static const wchar_t* const kCopCrashOutroStateKey;        // "CopCrashOutroState"
+    // State key of the event data.
+    static const wchar_t* const kTutorialOutroStateKey;  // "TutorialOutroState"
 
     // Sounds and voice lines.
-    static const wchar_t* const kIntroVoicePrefix;     // "vo/intro/"
-    static const wchar_t* const kIntroEffect;          // "effects/eventeffects/crackdown_carintro"
-    static const wchar_t* const kCopWinVoice;          // "vo/outro/cop_win"
-    static const wchar_t* const kCopLoseVoice;         // "vo/outro/cop_lose"
-    static const wchar_t* const kCriticalHealthVoice;  // "racer_health/critical"
-    static const wchar_t* const kLowHealthVoice;       // "racer_health/low"
-    static const wchar_t* const kExitRadiusVoice;      // "radius/exit_outer"
-    static const wchar_t* const kEnterRadiusVoice;     // "radius/enter_outer"
-    static const wchar_t* const kCarPrefabFolder;      // "/published/cars/"
-    static const wchar_t* const kPrefabSuffix;         // ".prefabs.sb"
+    static const wchar_t* const kIntroEffect;       // "effects/eventeffects/crackdown_carintro"
+    static const wchar_t* const kExitRadiusVoice;   // "radius/exit_outer"
+    static const wchar_t* const kEnterRadiusVoice;  // "radius/enter_outer"
 
     // The sounds start this far into the intro, seconds.
     static constexpr float kIntroSoundsSeconds = 1.5f;
     // Seconds between two escape-radius voice lines (also before the first).
     static constexpr float kRadiusVoiceCooldownSeconds = 30.0f;
-    static constexpr int kHealthVoicePriority = 1;
     static constexpr int kRadiusVoicePriority = 2;
-    // Health shares, percent, of the racer's two warnings.
-    static constexpr float kLowHealthPercent = 50.0f;
-    static constexpr float kCriticalHealthPercent = 25.0f;
-    // Race-timer marks of the one-minute and thirty-seconds events.
-    static constexpr float kOneMinuteLeftSeconds = 60.0f;
-    static constexpr float kThirtySecondsLeftSeconds = 30.0f;
     // Start positions: grid slot, metres behind the line, lateral offset.
     static constexpr int32_t kCopGridSlot = 1;
     static constexpr float kCopMetresBehind = 0.0f;
@@ -119,41 +101,9 @@ public:
     static constexpr float kRacerMetresBehind = 1.0f;
     static constexpr float kRacerLateralOffset = -2.0f;
 
-    // Game events of the chase (plain events, on the local driver).
-    static constexpr int32_t kOneMinuteLeftEvent = kOneMinuteLeftEventId;
-    static constexpr int32_t kThirtySecondsLeftEvent = kThirtySecondsLeftEventId;
-    static constexpr int32_t kLowHealthEvent = kLowHealthEventId;
-    static constexpr int32_t kCriticalHealthEvent = kCriticalHealthEventId;
-    static constexpr int32_t kTutorialCompleteEvent = kTutorialCompleteEventId;
-
-    // What the chase reaches outside its race. An empty function leaves its
-    // step out (no sound, tutorial not pending, career racer, no car, the
-    // car's own default colour).
-    struct ChaseServices {
-        // A fire-and-forget sound at the origin.
-        boost::function<void(const qx::String&)> m_PlaySound;
-        // The option set's tutorial-pending flag.
-        boost::function<bool()> m_IsTutorialPending;
-        // The progression's current career.
-        boost::function<gamedata::CareerType::CareerType()> m_GetCareer;
-        // The progression's selected car of a career.
-        boost::function<qx::String(gamedata::CareerType::CareerType)> m_GetSelectedCar;
-        // The game content's car description of a car of a career.
-        boost::function<CarDescriptionPtr(const qx::String&, gamedata::CareerType::CareerType)> m_GetGameCar;
-        // The progression's colour of the player's car; empty takes the car
-        // description's default colour.
-        boost::function<qx::Color(const car::CarDescriptionComponent&)> m_GetCarColour;
-        // The "root" actor of a car prefab instantiated through the
-        // application's object cache; empty when it does not load.
-        boost::function<ActorPtr(const qx::String&)> m_LoadCarPrefab;
-        // The tuning table's tutorial car of a career (a car id of the game
-        // content); empty keeps the event's cars.
-        boost::function<qx::String(gamedata::CareerType::CareerType)> m_GetTutorialCar;
-        // Achievements::Commit.
-        boost::function<void()> m_CommitAchievements;
-    };
-    // The application's sound manager, options, progression, game content
-    // and object cache.
+    // The chase services (the pursuit base's ChaseServices) of the
+    // application's sound manager, options, progression, game content and
+    // object cache; both two-car chases start with them.
     static ChaseServices GetApplicationChaseServices();
 
     InterceptorComponent();
@@ -169,9 +119,6 @@ public:
                             qx::componentsold::SceneDeserializer& deserializer);
     // The state keys; a missing or unresolved state becomes a placeholder.
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
-
-    void SetChaseServices(const ChaseServices& services) { m_ChaseServices = services; }
-    const ChaseServices& GetChaseServices() const { return m_ChaseServices; }
 
     // Set-up while the event loads; without a start line or a chase
     // description the event is refused (a log line).
@@ -197,16 +144,10 @@ public:
     void PostCompletionEvent(Rating::Rating rating) override;
     void OnRaceEnded() override;
 
-    // Pursuit-base slots.
-    RaycastDriverPtr GetCop() const override { return m_Cop; }
+    // Pursuit-base slots (the cop, the opponent, the results and the
+    // tutorial's end are the two-car chase's).
     bool ChopperShouldLeavePatrol() const override;
-    RaycastDriverPtr GetOpponent() const override;
     void InRaceCallback(const qx::Timestep& step) override;
-
-    // The chase's own slots.
-    virtual void SetResults(EventResultType::EventResultType type, Rating::Rating rating);
-    virtual void OnTutorialComplete();
-    virtual void OnTutorialOutroComplete();
 
     // The two-player records as bytes from the other device: a record of
     // the wrong size is dropped with a log line (false).
@@ -222,29 +163,11 @@ public:
     void UpdateRacerOutsideRadius(const qx::Timestep& step, bool outside);
 
     bool IsItTheFinalCountdown() const { return m_FinalCountdown; }
-    HealthPtr GetLocalDriverHealthComponent() const;
-    HealthPtr GetOpponentHealthComponent() const;
     // Percent of its maximum; 0 without a health component.
     float GetOpponentHealthPercent() const;
 
-    const RaycastDriverPtr& GetRacer() const { return m_Racer; }
-    const HealthPtr& GetRacerHealth() const { return m_RacerHealth; }
-    const HealthPtr& GetCopHealth() const { return m_CopHealth; }
-    TimerComponent& GetEscapeTimer() const { return *m_EscapeTimer; }
-    const CinematicPtr& GetRacerEscapeOutro() const { return m_RacerEscapeOutro; }
-    const CinematicPtr& GetCopLostRacerOutro() const { return m_CopLostRacerOutro; }
-    const CinematicPtr& GetCopCaughtRacerOutro() const { return m_CopCaughtRacerOutro; }
-    const CinematicPtr& GetRacerCrashOutro() const { return m_RacerCrashOutro; }
-    const CinematicPtr& GetCopCrashOutro() const { return m_CopCrashOutro; }
-    const CinematicPtr& GetTutorialIntro() const { return m_TutorialIntro; }
-    const StatePtr& GetTutorialState() const { return m_TutorialState; }
-    const CinematicPtr& GetTutorialOutro() const { return m_TutorialOutro; }
-    const ResultStatePtr& GetResultState() const { return m_ResultState; }
-    const ActorPtr& GetOpponentPrefab() const { return m_OpponentPrefab; }
-    const boost::shared_ptr<StartPositionComponent>& GetCopStartPosition() const { return m_CopStartPosition; }
-    const boost::shared_ptr<StartPositionComponent>& GetRacerStartPosition() const { return m_RacerStartPosition; }
+    StatePtr GetTutorialState() const;
     const ChaseDescriptionPtr& GetDescription() const { return m_Description; }
-    const qx::String& GetIntroVoiceName() const { return m_IntroVoiceName; }
     const qx::String& GetOutroVoiceLine() const { return m_OutroVoiceLine; }
     bool IsRacerOutside() const { return m_RacerOutside; }
     float GetTimeLimit() const { return m_TimeLimit; }
@@ -260,50 +183,21 @@ private:
     void GenerateStartPositions(EventLoaderTask& task);
     void InitialiseTakedownAction(EventLoaderTask& task);
     void InitialiseEvadePursuitActions(EventLoaderTask& task);
-    void SetupCinematicLocators(const CinematicPtr& state);
     void GoToInRaceState();
-    void GoToTutorialState();
 
-    CinematicPtr InternalLoadCinematic(qx::componentsold::ISceneLookup& lookup,
-                                       const qx::serialization::Object& record, const wchar_t* key, int32_t target,
-                                       bool withCutscene);
     void InternalAddTimedSounds(const StatePtr& state, float seconds, bool copSounds);
-    void InternalBindCallbacks();
     void InternalSetMaxHealth(bool copPlayer, bool descriptionPresent);
     bool InternalCarsFar() const;
     Rating::Rating InternalRating() const;
-    void InternalPostToLocal(const qx::Event& event) const;
     void InternalQueueOutro();
     void InternalVoiceOnCop(const wchar_t* line, int priority) const;
-    qx::Color InternalCarColour(const CarDescriptionPtr& car) const;
-    CarDescriptionPtr InternalLoadOpponentPrefab(const qx::String& path);
 
-    RaycastDriverPtr m_Racer;
-    RaycastDriverPtr m_Cop;
-    HealthPtr m_RacerHealth;
-    HealthPtr m_CopHealth;
-    std::unique_ptr<TimerComponent> m_EscapeTimer;
-    CinematicPtr m_RacerEscapeOutro;
-    CinematicPtr m_CopLostRacerOutro;
-    CinematicPtr m_CopCaughtRacerOutro;
-    CinematicPtr m_RacerCrashOutro;
-    CinematicPtr m_CopCrashOutro;
-    CinematicPtr m_TutorialIntro;
-    StatePtr m_TutorialState;
-    CinematicPtr m_TutorialOutro;
-    ResultStatePtr m_ResultState;
-    ActorPtr m_OpponentPrefab;
-    boost::shared_ptr<StartPositionComponent> m_CopStartPosition;
-    boost::shared_ptr<StartPositionComponent> m_RacerStartPosition;
     ChaseDescriptionPtr m_Description;
-    qx::String m_IntroVoiceName;
-    qx::String m_OutroVoiceLine;
     bool m_RacerOutside;
     float m_TimeLimit;
     bool m_FinalCountdown;
     float m_RadiusVoiceCooldown;
     float m_CatchTimerSeconds;
-    ChaseServices m_ChaseServices;
 };
 
 }  // namespace event

@@ -33,24 +33,8 @@ namespace cs = qx::componentsold;
 namespace {
 
 typedef RaceCompletionEvent<kWinInterceptorEventId, &_WinInterceptorEventName> WinInterceptorEvent;
-typedef qx::BaseEvent<InterceptorComponent::kOneMinuteLeftEvent, &qx::_BaseEventName> OneMinuteLeftEvent;
-typedef qx::BaseEvent<InterceptorComponent::kThirtySecondsLeftEvent, &qx::_BaseEventName> ThirtySecondsLeftEvent;
-typedef qx::BaseEvent<InterceptorComponent::kLowHealthEvent, &qx::_BaseEventName> LowHealthEvent;
-typedef qx::BaseEvent<InterceptorComponent::kCriticalHealthEvent, &qx::_BaseEventName> CriticalHealthEvent;
-typedef qx::BaseEvent<InterceptorComponent::kTutorialCompleteEvent, &qx::_BaseEventName> TutorialCompleteEvent;
-
-float HealthPercent(const car::HealthComponent& health)
-{
-    return health.GetMaxHealth() > 0.0f ? health.GetHealth() / health.GetMaxHealth() * 100.0f : 0.0f;
-}
 
 }  // namespace
-
-void InterceptorComponent::InternalPostToLocal(const qx::Event& event) const
-{
-    if (GetLocalDriver())
-        GetLocalDriver()->PostEvent(event);
-}
 
 void InterceptorComponent::InternalVoiceOnCop(const wchar_t* line, int priority) const
 {
@@ -89,35 +73,11 @@ void InterceptorComponent::InRaceCallback(const qx::Timestep& step)
     }
     m_EscapeTimer->Update(step);
 
-    if (m_RacerHealth) {
-        m_RacerHealth->Update(step);
-        const float p = HealthPercent(*m_RacerHealth);
-        if (p > 0.0f) {
-            if (!IsCriticalHealthLineGiven() && p <= kCriticalHealthPercent) {
-                InternalVoiceOnCop(kCriticalHealthVoice, kHealthVoicePriority);
-                InternalPostToLocal(CriticalHealthEvent());
-                SetCriticalHealthLineGiven(true);
-            } else if (!IsLowHealthLineGiven() && p <= kLowHealthPercent) {
-                InternalVoiceOnCop(kLowHealthVoice, kHealthVoicePriority);
-                InternalPostToLocal(LowHealthEvent());
-                SetLowHealthLineGiven(true);
-            }
-        }
-    }
+    // The health lines are the cop's to say.
+    UpdateHealthLines(step, m_Cop.get());
     if (m_CopHealth)
         m_CopHealth->Update(step);
-
-    if (raceTimer) {
-        const float before = raceTimer->GetSeconds();
-        raceTimer->Update(step);
-        const float after = raceTimer->GetSeconds();
-        if (after < 0.0f)
-            raceTimer->SetSeconds(0.0f);
-        else if (before > kOneMinuteLeftSeconds && after <= kOneMinuteLeftSeconds)
-            InternalPostToLocal(OneMinuteLeftEvent());
-        else if (before > kThirtySecondsLeftSeconds && after <= kThirtySecondsLeftSeconds)
-            InternalPostToLocal(ThirtySecondsLeftEvent());
-    }
+    UpdateRaceTimer(step);
 
     if (IsHost())
         UpdateRacerOutsideRadius(step, far);
@@ -158,19 +118,6 @@ bool InterceptorComponent::OnCheckRaceEndConditions()
     return true;
 }
 
-void InterceptorComponent::SetResults(EventResultType::EventResultType type, Rating::Rating rating)
-{
-    const DriverPtr opponent = GetOpponent();
-    const DriverPtr local = GetLocalDriver();
-    if (type == EventResultType::Completed) {
-        SetEventResult(opponent, boost::make_shared<RatedEventResult>(EventResultType::NotCompleted, Rating::None));
-        SetEventResult(local, boost::make_shared<RatedEventResult>(EventResultType::Completed, rating));
-    } else {
-        SetEventResult(opponent, boost::make_shared<RatedEventResult>(EventResultType::Completed, rating));
-        SetEventResult(local, boost::make_shared<RatedEventResult>(type, Rating::None));
-    }
-}
-
 void InterceptorComponent::UpdateRacerOutsideRadius(const qx::Timestep& step, bool outside)
 {
     if (m_RadiusVoiceCooldown > 0.0f) {
@@ -190,28 +137,9 @@ void InterceptorComponent::UpdateRacerOutsideRadius(const qx::Timestep& step, bo
 void InterceptorComponent::OnRaceEnded()
 {
     InterceptorBaseComponent::OnRaceEnded();
-    m_EscapeTimer->SetSeconds(0.0f);
-    m_EscapeTimer->m_Running = false;
-    for (const RaycastDriverPtr& car : {m_Racer, m_Cop})
-        if (car)
-            car->SetCollisionEffectsEnabled(false);
-
+    StopChaseCars();
     InternalQueueOutro();
-
-    const StatePtr queued = GetNextState();
-    const bool crash = queued && (queued == StatePtr(m_RacerCrashOutro) || queued == StatePtr(m_CopCrashOutro));
-    CancelChaseGadgets(crash);
-
-    if (queued) {
-        AdvanceState(false);
-        SetNextState(m_ResultState);
-    } else {
-        SetNextState(m_ResultState);
-        AdvanceState(false);
-    }
-
-    for (const RaycastDriverPtr& car : {m_Racer, m_Cop})
-        DisableCarNitro(car.get());
+    PlayOutroThenResult();
 }
 
 void InterceptorComponent::InternalQueueOutro()
@@ -251,35 +179,13 @@ void InterceptorComponent::InternalQueueOutro()
 void InterceptorComponent::OnOutroComplete()
 {
     RaceComponent::OnOutroComplete();
-    if (m_ChaseServices.m_PlaySound && !m_OutroVoiceLine.empty())
-        m_ChaseServices.m_PlaySound(m_OutroVoiceLine);
+    PlayOutroVoice();
     AdvanceState(false);
 }
 
 void InterceptorComponent::OnResultStateComplete()
 {
-    if (m_Cop && m_Cop->GetSoundComponent())
-        m_Cop->GetSoundComponent()->StopSirenSound();
-    if (const car::RaycastDriver* local = dynamic_cast<const car::RaycastDriver*>(GetLocalDriver().get()))
-        if (local->GetSoundComponent())
-            local->GetSoundComponent()->StopEngineSound();
-    AdvanceState(false);
-}
-
-void InterceptorComponent::OnTutorialComplete()
-{
-    const boost::shared_ptr<layers::ZARNScene> scene = GetZARNScene();
-    const DriverPtr player = scene && scene->GetPlayer() ? DriverPtr(scene->GetPlayer()) : GetLocalDriver();
-    if (player)
-        player->PostEvent(TutorialCompleteEvent());
-    if (m_ChaseServices.m_CommitAchievements)
-        m_ChaseServices.m_CommitAchievements();
-    CompleteRace();
-}
-
-void InterceptorComponent::OnTutorialOutroComplete()
-{
-    AdvanceState(false);
+    OnChaseResultStateComplete();
 }
 
 void InterceptorComponent::PostCompletionEvent(Rating::Rating rating)

@@ -42,6 +42,8 @@ const wchar_t* const kCopName = L"Cop";
 const wchar_t* const kPursuitActionName = L"PursuitAction";
 const wchar_t* const kEvadeActionName = L"EvadeAction";
 const wchar_t* const kTakedownActionName = L"TakedownAction";
+// The mode's name in the event log's lines.
+const char* const kMode = "one-on-one chase";
 
 }  // namespace
 
@@ -67,14 +69,8 @@ void InterceptorComponent::Initialize(EventLoaderTask& task)
         return;
     }
 
-    if (m_Description->m_OpponentRead && !m_TutorialState) {
-        LoadChopper(task);
-        if (const ChopperPtr& chopper = GetChopper()) {
-            chopper->SetCopDriver(m_Cop);
-            chopper->SetTargetDriver(m_Racer);
-            chopper->ResetChopper();
-        }
-    }
+    if (m_Description->m_OpponentRead && !m_TutorialState)
+        LoadChaseChopper(task);
 
     SetNextState(m_TutorialState ? StatePtr(m_TutorialIntro) : GetIntroState());
     GenerateStartPositions(task);
@@ -82,13 +78,8 @@ void InterceptorComponent::Initialize(EventLoaderTask& task)
     InitialiseEvadePursuitActions(task);
     InitialiseTakedownAction(task);
 
-    SetupCinematicLocators(cs::component_ptr_cast<state::CinematicStateComponent>(GetIntroState()));
-    for (const CinematicPtr& outro :
-         {m_RacerEscapeOutro, m_CopLostRacerOutro, m_CopCaughtRacerOutro, m_RacerCrashOutro, m_CopCrashOutro})
-        SetupCinematicLocators(outro);
+    SetupChaseLocators(GetStartLine() ? GetStartLine()->position : TrackPositionPtr());
     if (m_TutorialIntro && m_TutorialOutro) {
-        SetupCinematicLocators(m_TutorialIntro);
-        SetupCinematicLocators(m_TutorialOutro);
         const bool copPlayer = GetLocalDriver() == m_Cop;
         // The tutorial films the player's car alone.
         m_TutorialIntro->SetRacer(copPlayer ? RaycastDriverPtr() : m_Racer);
@@ -99,45 +90,10 @@ void InterceptorComponent::Initialize(EventLoaderTask& task)
         }
         m_TutorialOutro->SetTarget(copPlayer ? state::kCinematicTargetCop : state::kCinematicTargetRacer);
     }
-    InternalBindCallbacks();
-}
-
-void InterceptorComponent::InternalBindCallbacks()
-{
-    if (const StatePtr& intro = GetIntroState())
-        intro->SetOnCompleteCallback([this]() { OnIntroComplete(); });
-    if (m_TutorialState) {
-        if (m_TutorialIntro)
-            m_TutorialIntro->SetOnCompleteCallback([this]() { OnIntroComplete(); });
-        m_TutorialState->SetOnCompleteCallback([this]() { OnTutorialComplete(); });
-        if (m_TutorialOutro)
-            m_TutorialOutro->SetOnCompleteCallback([this]() { OnTutorialOutroComplete(); });
-    }
-    for (const CinematicPtr& outro :
-         {m_RacerEscapeOutro, m_CopLostRacerOutro, m_CopCaughtRacerOutro, m_RacerCrashOutro, m_CopCrashOutro})
-        if (outro)
-            outro->SetOnCompleteCallback([this]() { OnOutroComplete(); });
-    if (m_ResultState)
-        m_ResultState->SetOnCompleteCallback([this]() { OnResultStateComplete(); });
-    if (const StatePtr& inRace = GetInRaceState())
-        inRace->SetOnFixedUpdateCallback([this](const qx::Timestep& step) { InRaceCallback(step); });
-}
-
-qx::Color InterceptorComponent::InternalCarColour(const CarDescriptionPtr& car) const
-{
-    if (!car)
-        return qx::Color::WHITE;
-    return m_ChaseServices.m_GetCarColour ? m_ChaseServices.m_GetCarColour(*car) : car->m_DefaultColor;
-}
-
-RaceComponent::CarDescriptionPtr InterceptorComponent::InternalLoadOpponentPrefab(const qx::String& path)
-{
-    m_OpponentPrefab = m_ChaseServices.m_LoadCarPrefab ? m_ChaseServices.m_LoadCarPrefab(path) : ActorPtr();
-    if (!m_OpponentPrefab) {
-        QX_LOG(g_EventWarn) << "one-on-one chase: opponent car " << path << " did not load\n";
-        return CarDescriptionPtr();
-    }
-    return m_OpponentPrefab->FindComponent<car::CarDescriptionComponent>();
+    BindChaseCallbacks();
+    // Here the police car's crash ends the chase like every other outro.
+    if (m_CopCrashOutro)
+        m_CopCrashOutro->SetOnCompleteCallback([this]() { OnOutroComplete(); });
 }
 
 void InterceptorComponent::InitialiseDrivers(EventLoaderTask& task)
@@ -174,35 +130,19 @@ void InterceptorComponent::InitialiseDrivers(EventLoaderTask& task)
     } else {
         const OpponentsComponent::OpponentDescription& opponent = m_Description->m_Opponent;
         const CareerType opponentCareer = copPlayer ? gamedata::CareerType::Racer : gamedata::CareerType::Cop;
-        qx::String name = opponent.PrefabName;
-        if (tutorial && m_ChaseServices.m_GetTutorialCar) {
-            name = m_ChaseServices.m_GetTutorialCar(opponentCareer);
-            if (!name.empty())
-                name += kPrefabSuffix;
-        }
-        if (!name.empty()) {
-            qx::String path(kCarPrefabFolder);
-            path += name;
-            opponentCar = InternalLoadOpponentPrefab(path);
-        }
-        if (tutorial && m_ChaseServices.m_GetTutorialCar && m_ChaseServices.m_GetGameCar)
-            playerCar = m_ChaseServices.m_GetGameCar(m_ChaseServices.m_GetTutorialCar(career), career);
-        else
-            playerCar = GetPlayerCarDescription();
+        opponentCar = LoadOpponentPrefab(opponent.PrefabName, tutorial, opponentCareer, kMode, "opponent");
+        playerCar = GetChasePlayerCar(tutorial, career);
         if (copPlayer) {
             opponentController = CreateRacerAIController(task, opponent);
             opponentColour = opponent.Color;
         } else {
             opponentController = CreateCopAIController(task, opponent);
-            playerColour = InternalCarColour(playerCar);
+            playerColour = GetChaseCarColour(playerCar);
         }
         if (!opponentCar) {
             // The fallback: the player's own car of the other career.
-            const qx::String fallback =
-                m_ChaseServices.m_GetSelectedCar ? m_ChaseServices.m_GetSelectedCar(opponentCareer) : qx::String();
-            opponentCar = m_ChaseServices.m_GetGameCar ? m_ChaseServices.m_GetGameCar(fallback, opponentCareer)
-                                                       : CarDescriptionPtr();
-            opponentColour = InternalCarColour(opponentCar);
+            opponentCar = GetSelectedGameCar(opponentCareer);
+            opponentColour = GetChaseCarColour(opponentCar);
         }
     }
 
@@ -301,24 +241,9 @@ void InterceptorComponent::InitialiseTakedownAction(EventLoaderTask& task)
         driveractions::DriverAction::kDriverActionTypeOther));
 }
 
-void InterceptorComponent::SetupCinematicLocators(const CinematicPtr& state)
-{
-    if (!state)
-        return;
-    state->SetRacer(m_Racer);
-    state->SetCop(m_Cop);
-    if (GetStartLine())
-        state->SetStartLinePosition(GetStartLine()->position);
-    if (const boost::shared_ptr<layers::ZARNScene> scene = GetZARNScene())
-        state->SetTrackComponent(scene->GetTrackComponent());
-}
-
 void InterceptorComponent::OnStartRace()
 {
     InterceptorBaseComponent::OnStartRace();
-    for (const HealthPtr& health : {m_RacerHealth, m_CopHealth})
-        if (health)
-            health->ResetHealth();
     for (const RaycastDriverPtr& car : {m_Racer, m_Cop})
         if (car)
             car->SetCollisionEffectsEnabled(false);
@@ -346,51 +271,16 @@ void InterceptorComponent::GoToInRaceState()
     for (const RaycastDriverPtr& car : {m_Racer, m_Cop})
         if (car)
             car->SetCollisionEffectsEnabled(true);
-    SetNextState(GetInRaceState());
-    if (const TimerPtr& timer = GetRaceTimer()) {
-        timer->m_Running = true;
-        timer->m_CountingDown = true;
-        timer->SetSeconds(m_TimeLimit);
-    }
-    m_EscapeTimer->SetSeconds(GetWinTimerSeconds());
+    SetChaseClocks(m_TimeLimit, GetWinTimerSeconds());
     AdvanceState(false);
-}
-
-void InterceptorComponent::GoToTutorialState()
-{
-    const RaycastDriverPtr local = boost::dynamic_pointer_cast<car::RaycastDriver>(GetLocalDriver());
-    const RaycastDriverPtr opponent = GetOpponent();
-    if (local)
-        local->SetCollisionEffectsEnabled(true);
-    if (opponent)
-        opponent->SetCollisionEffectsEnabled(false);
-    SetNextState(m_TutorialState);
-    m_EscapeTimer->SetSeconds(debug::Tweaks::GetInstance()->m_InterceptorWinTimer);
-    AdvanceState(false);
-    if (local && local->GetRaceController())
-        local->SetController(local->GetRaceController());
 }
 
 void InterceptorComponent::OnReset()
 {
     InterceptorBaseComponent::OnReset();
     m_FinalCountdown = false;
-    const RaycastDriverPtr opponent = GetOpponent();
-    if (opponent)
-        opponent->SetEnabled(true);
-    if (car::RaycastDriver* local = dynamic_cast<car::RaycastDriver*>(GetLocalDriver().get()))
-        local->SetEnabled(true);
-    SetNextState(GetIntroState());
-    if (m_Cop && m_Cop->GetSoundComponent())
-        m_Cop->GetSoundComponent()->StopSirenSound();
-    for (const CinematicPtr& state : {m_RacerEscapeOutro, m_CopLostRacerOutro, m_CopCaughtRacerOutro,
-                                      m_RacerCrashOutro, m_CopCrashOutro, m_TutorialIntro, m_TutorialOutro})
-        if (state)
-            state->Reset();
-    if (m_TutorialState)
-        m_TutorialState->Reset();
-    if (m_ResultState)
-        m_ResultState->Reset();
+    ResetChaseCars();
+    ResetChaseStates({});
     m_RacerOutside = true;
     m_RadiusVoiceCooldown = kRadiusVoiceCooldownSeconds;
 }

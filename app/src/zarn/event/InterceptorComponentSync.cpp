@@ -5,9 +5,6 @@
 // gold to none and a result type of 0 or 1.
 
 #include <algorithm>
-#include <cmath>
-
-#include <boost/make_shared.hpp>
 
 #include "qx/log/Guard.h"
 #include "zarn/car/RaycastDriver.h"
@@ -30,9 +27,7 @@ const char* const kMode = "one-on-one chase";
 
 void InterceptorComponent::PrepareMultiplayerUpdate(multiplayer::RaceUpdate& update)
 {
-    update.m_EscapeTimerSeconds = m_EscapeTimer->GetSeconds();
-    update.m_EscapeTimerRunning = m_EscapeTimer->m_Running;
-    update.m_RaceTimerSeconds = GetRaceTimer() ? GetRaceTimer()->GetSeconds() : 0.0f;
+    FillHostTimers(update.m_EscapeTimerSeconds, update.m_EscapeTimerRunning, update.m_RaceTimerSeconds);
     update.m_RacerOutsideEscapeDistance = m_RacerOutside;
     update.m_FinalCountdown = m_FinalCountdown;
 }
@@ -43,28 +38,8 @@ void InterceptorComponent::ApplyMultiplayerUpdate(const multiplayer::RaceUpdate&
     if (IsHost())
         return;
     const qx::Timestep sinceSent(std::max<int32_t>(0, age.GetMilliseconds()));
-    const float limit = std::max(0.0f, m_TimeLimit);
-    if (update.m_EscapeTimerRunning) {
-        if (std::isfinite(update.m_EscapeTimerSeconds)) {
-            // The host's seconds counted down by the record's age.
-            const float seconds = update.m_EscapeTimerSeconds - sinceSent.GetSeconds();
-            m_EscapeTimer->SetSeconds(std::min(std::max(seconds, 0.0f), limit));
-        } else {
-            QX_LOG(g_EventWarn) << "one-on-one chase: the host's escape seconds are not a number; kept "
-                                << m_EscapeTimer->GetSeconds() << "\n";
-        }
-        m_EscapeTimer->m_Running = true;
-    } else {
-        m_EscapeTimer->m_Running = false;
-        m_EscapeTimer->SetSeconds(0.0f);
-    }
-    if (const TimerPtr& timer = GetRaceTimer()) {
-        if (std::isfinite(update.m_RaceTimerSeconds))
-            timer->SetSeconds(std::min(std::max(update.m_RaceTimerSeconds, 0.0f), limit));
-        else
-            QX_LOG(g_EventWarn) << "one-on-one chase: the host's race seconds are not a number; kept "
-                                << timer->GetSeconds() << "\n";
-    }
+    ApplyHostTimers(update.m_EscapeTimerRunning, update.m_EscapeTimerSeconds, update.m_RaceTimerSeconds, sinceSent,
+                    m_TimeLimit, kMode, true);
     UpdateRacerOutsideRadius(sinceSent, update.m_RacerOutsideEscapeDistance);
     m_FinalCountdown = update.m_FinalCountdown;
 }
@@ -73,8 +48,8 @@ bool InterceptorComponent::ApplyMultiplayerUpdateRecord(const uint8_t* bytes, si
 {
     multiplayer::RaceUpdate update;
     QX_FAIL_COND_V(!multiplayer::RaceUpdate::Read(bytes, size, update), g_EventWarn, false,
-                   "one-on-one chase: a race record of " << (bytes ? size : 0) << " bytes dropped (it takes "
-                                                         << multiplayer::RaceUpdate::kSize << ")");
+                   kMode << ": a race record of " << (bytes ? size : 0) << " bytes dropped (it takes "
+                         << multiplayer::RaceUpdate::kSize << ")");
     ApplyMultiplayerUpdate(update, age);
     return true;
 }

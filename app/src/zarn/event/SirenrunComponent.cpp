@@ -13,7 +13,6 @@
 #include "zarn/event/EventLog.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/SirenrunDescriptionComponent.h"
-#include "zarn/event/state/AnimatedCutsceneComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/InRaceStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
@@ -28,21 +27,6 @@ namespace event {
 
 namespace cs = qx::componentsold;
 
-const wchar_t* const SirenrunComponent::kIntroStateKey = L"IntroState";
-const wchar_t* const SirenrunComponent::kTutorialIntroStateKey = L"TutorialIntroState";
-const wchar_t* const SirenrunComponent::kRacerEscapeOutroStateKey = L"RacerEscapeOutroState";
-const wchar_t* const SirenrunComponent::kCopLostRacerOutroStateKey = L"CopLostRacerOutroState";
-const wchar_t* const SirenrunComponent::kCopCaughtRacerOutroStateKey = L"CopCaughtRacerOutroState";
-const wchar_t* const SirenrunComponent::kRacerCrashOutroStateKey = L"RacerCrashOutroState";
-const wchar_t* const SirenrunComponent::kCopCrashOutroStateKey = L"CopCrashOutroState";
-
-const wchar_t* const SirenrunComponent::kIntroVoicePrefix = L"vo/intro/";
-const wchar_t* const SirenrunComponent::kCopWinVoice = L"vo/outro/cop_win";
-const wchar_t* const SirenrunComponent::kCopLoseVoice = L"vo/outro/cop_lose";
-const wchar_t* const SirenrunComponent::kCriticalHealthVoice = L"racer_health/critical";
-const wchar_t* const SirenrunComponent::kLowHealthVoice = L"racer_health/low";
-const wchar_t* const SirenrunComponent::kCarPrefabFolder = L"/published/cars/";
-const wchar_t* const SirenrunComponent::kPrefabSuffix = L".prefabs.sb";
 const wchar_t* const SirenrunComponent::kFinishLinePrefab = L"/published/objects/finishline.prefabs.sb";
 const wchar_t* const SirenrunComponent::kCopTakedownActionName = L"CopTakedownAction";
 const char* const SirenrunComponent::kBustedCountdownText = "UI_BUSTED_COUNTDOWN";
@@ -66,7 +50,6 @@ SirenrunComponent::SirenrunServices SirenrunComponent::GetApplicationSirenrunSer
 
 SirenrunComponent::SirenrunComponent()
     : m_ResultReached(false),
-      m_EscapeTimer(new TimerComponent()),
       m_BustCountdown(debug::Tweaks::GetInstance()->m_InterceptorRacerCatchTimerSeconds),
       m_InitialTime(0.0f),
       m_StartDistance(0.0f),
@@ -77,10 +60,9 @@ SirenrunComponent::SirenrunComponent()
       m_PreviousDistance(0.0f),
       m_CurrentDistance(0.0f),
       m_Reverse(false),
-      m_ChaseServices(InterceptorComponent::GetApplicationChaseServices()),
       m_SirenrunServices(GetApplicationSirenrunServices())
 {
-    m_EscapeTimer->m_CountingDown = true;
+    SetChaseServices(InterceptorComponent::GetApplicationChaseServices());
     m_EscapeTimer->m_Running = false;
     m_EscapeTimer->SetSeconds(0.0f);
 }
@@ -111,26 +93,6 @@ void SirenrunComponent::Deserialize(const cs::component_ptr<cs::Component>& comp
         chase->LoadData(deserializer, record);
 }
 
-SirenrunComponent::CinematicPtr SirenrunComponent::InternalLoadCinematic(cs::ISceneLookup& lookup,
-                                                                         const qx::serialization::Object& record,
-                                                                         const wchar_t* key, int32_t target,
-                                                                         bool withCutscene)
-{
-    CinematicPtr state = GetRaceStateFromDatabase<state::CinematicStateComponent>(
-        record.Get<qx::serialization::Object>(key, qx::serialization::Object()), lookup);
-    if (state)
-        return state;
-    state = CreatePlaceholderState<state::CinematicStateComponent>();
-    if (!state)
-        return state;
-    state->SetTarget(static_cast<state::CinematicTarget>(target));
-    if (withCutscene) {
-        const ActorPtr actor = state.GetActorReference().lock();
-        CreatePlaceholderState<state::AnimatedCutsceneComponent>(actor.get());
-    }
-    return state;
-}
-
 void SirenrunComponent::InternalAddTimedCallback(const StatePtr& state, float seconds,
                                                  const boost::function<void()>& callback)
 {
@@ -147,11 +109,10 @@ void SirenrunComponent::InternalAddTimedCallback(const StatePtr& state, float se
 
 void SirenrunComponent::LoadData(cs::ISceneLookup& lookup, const qx::serialization::Object& record)
 {
-    const bool tutorial =
-        m_ChaseServices.m_IsTutorialPending && m_ChaseServices.m_IsTutorialPending() && !IsMultiplayer();
+    const bool tutorial = IsTutorialPending();
 
     const CinematicPtr intro =
-        InternalLoadCinematic(lookup, record, kIntroStateKey, state::kCinematicTargetStartLine, false);
+        LoadCinematic(lookup, record, kIntroStateKey, state::kCinematicTargetStartLine, kNoCutscene);
     SetIntroState(intro);
     InternalAddTimedCallback(intro, 0.0f, [this]() { StartSounds(); });
     SetupIntroToShowEventDescription();
@@ -179,18 +140,8 @@ void SirenrunComponent::LoadData(cs::ISceneLookup& lookup, const qx::serializati
     }
 
     SetInRaceState(CreatePlaceholderState<state::InRaceStateComponent>());
-
-    m_RacerEscapeOutro =
-        InternalLoadCinematic(lookup, record, kRacerEscapeOutroStateKey, state::kCinematicTargetRacer, true);
-    m_CopLostRacerOutro =
-        InternalLoadCinematic(lookup, record, kCopLostRacerOutroStateKey, state::kCinematicTargetCop, true);
-    m_CopCaughtRacerOutro =
-        InternalLoadCinematic(lookup, record, kCopCaughtRacerOutroStateKey, state::kCinematicTargetRacer, true);
+    LoadChaseOutros(lookup, record, kCutsceneBelowState);
     InternalAddTimedCallback(m_CopCaughtRacerOutro, kBlueFlashAtSeconds, [this]() { PlayBlueFlash(); });
-    m_RacerCrashOutro =
-        InternalLoadCinematic(lookup, record, kRacerCrashOutroStateKey, state::kCinematicTargetRacer, false);
-    m_CopCrashCinematic =
-        InternalLoadCinematic(lookup, record, kCopCrashOutroStateKey, state::kCinematicTargetCop, false);
 
     m_SpawnOpponentCinematic = CreatePlaceholderState<state::CinematicStateComponent>();
     if (m_SpawnOpponentCinematic) {
@@ -233,11 +184,6 @@ void SirenrunComponent::InternalPlayColouredFlash(uint8_t r, uint8_t g, uint8_t 
         m_SirenrunServices.m_PlayColouredFlash(kColouredFlashSeconds, qx::Color(r, g, b, kColouredFlashAlpha));
 }
 
-SirenrunComponent::RaycastDriverPtr SirenrunComponent::GetOpponent() const
-{
-    return GetLocalDriver() == m_Racer ? m_Cop : m_Racer;
-}
-
 bool SirenrunComponent::ChopperShouldLeavePatrol() const
 {
     if (m_ResultReached)
@@ -269,16 +215,6 @@ bool SirenrunComponent::DriverGoingWrongWay(car::Driver*) const
 bool SirenrunComponent::IsCopSpawned() const
 {
     return m_CopSpawner && m_CopSpawner->GetState() == car::CopSpawner::StateInPlay;
-}
-
-SirenrunComponent::HealthPtr SirenrunComponent::GetLocalDriverHealthComponent() const
-{
-    return GetHealthLink(GetLocalDriver().get());
-}
-
-SirenrunComponent::HealthPtr SirenrunComponent::GetOpponentHealthComponent() const
-{
-    return GetHealthLink(GetOpponent().get());
 }
 
 void SirenrunComponent::OnStateChanged()

@@ -11,7 +11,8 @@
 // SirenrunComponentSetUp.cpp (set-up while the event loads, start and
 // restart), SirenrunComponentRules.cpp (the rule check, the cinematics of
 // the running race, results and race end), SirenrunComponentSync.cpp (the
-// two-player records).
+// two-player records). What it does as the one-on-one chase does is the
+// pursuit base's two-car chase.
 //
 // Two-player Sirenrun is not raced: the set-up always builds a computer cop,
 // so a two-player load is refused. The records are still filled and applied
@@ -75,32 +76,13 @@ inline constexpr wchar_t _SirenrunTakedownEventName[] = L"SirenrunTakedownEvent"
 // The police took the racer down; on the cop's car.
 typedef qx::BaseEvent<kSirenrunTakedownEventId, &_SirenrunTakedownEventName> SirenrunTakedownEvent;
 
+// The state keys, voice lines, health shares, race-timer marks, game
+// events and chase services both two-car chases use are the pursuit base's.
 class SirenrunComponent : public InterceptorBaseComponent {
 public:
-    typedef qx::componentsold::component_ptr<state::CinematicStateComponent> CinematicPtr;
-    typedef qx::componentsold::component_ptr<state::ResultStateComponent> ResultStatePtr;
-    typedef qx::componentsold::component_ptr<state::TutorialStateComponent> TutorialPtr;
     typedef qx::componentsold::component_ptr<description::SirenrunDescriptionComponent> SirenrunDescriptionPtr;
     typedef qx::componentsold::component_ptr<TimerComponent> OwnTimerPtr;
-    // The sound, tutorial, career and car services of the one-on-one chase.
-    typedef InterceptorComponent::ChaseServices ChaseServices;
 
-    // State keys of the event data.
-    static const wchar_t* const kIntroStateKey;                // "IntroState"
-    static const wchar_t* const kTutorialIntroStateKey;        // "TutorialIntroState"
-    static const wchar_t* const kRacerEscapeOutroStateKey;     // "RacerEscapeOutroState"
-    static const wchar_t* const kCopLostRacerOutroStateKey;    // "CopLostRacerOutroState"
-    static const wchar_t* const kCopCaughtRacerOutroStateKey;  // "CopCaughtRacerOutroState"
-    static const wchar_t* const kRacerCrashOutroStateKey;      // "RacerCrashOutroState"
-    static const wchar_t* const kCopCrashOutroStateKey;        // "CopCrashOutroState"
-
-    static const wchar_t* const kIntroVoicePrefix;     // "vo/intro/"
-    static const wchar_t* const kCopWinVoice;          // "vo/outro/cop_win"
-    static const wchar_t* const kCopLoseVoice;         // "vo/outro/cop_lose"
-    static const wchar_t* const kCriticalHealthVoice;  // "racer_health/critical"
-    static const wchar_t* const kLowHealthVoice;       // "racer_health/low"
-    static const wchar_t* const kCarPrefabFolder;      // "/published/cars/"
-    static const wchar_t* const kPrefabSuffix;         // ".prefabs.sb"
     static const wchar_t* const kFinishLinePrefab;     // "/published/objects/finishline.prefabs.sb"
     static const wchar_t* const kCopTakedownActionName;  // "CopTakedownAction"
     static const char* const kBustedCountdownText;       // "UI_BUSTED_COUNTDOWN"
@@ -117,11 +99,6 @@ public:
     static constexpr float kBlueFlashAtSeconds = 0.35f;
     static constexpr float kSpawnVoiceAtSeconds = 0.4f;
     static constexpr float kTutorialCopSoundsAtSeconds = 3.25f;
-    static constexpr int kHealthVoicePriority = 1;
-    static constexpr float kLowHealthPercent = 50.0f;
-    static constexpr float kCriticalHealthPercent = 25.0f;
-    static constexpr float kOneMinuteLeftSeconds = 60.0f;
-    static constexpr float kThirtySecondsLeftSeconds = 30.0f;
     // Start positions: grid slot, metres behind the line, lateral offset.
     static constexpr int32_t kRacerGridSlot = 1;
     static constexpr float kRacerMetresBehind = 0.0f;
@@ -129,12 +106,6 @@ public:
     static constexpr int32_t kCopGridSlot = 2;
     static constexpr float kCopMetresBehind = 1.0f;
     static constexpr float kCopLateralOffset = -2.0f;
-
-    static constexpr int32_t kOneMinuteLeftEvent = kOneMinuteLeftEventId;
-    static constexpr int32_t kThirtySecondsLeftEvent = kThirtySecondsLeftEventId;
-    static constexpr int32_t kLowHealthEvent = kLowHealthEventId;
-    static constexpr int32_t kCriticalHealthEvent = kCriticalHealthEventId;
-    static constexpr int32_t kTutorialCompleteEvent = kTutorialCompleteEventId;
 
     // What only this mode reaches outside its race. An empty function
     // leaves its step out.
@@ -163,7 +134,6 @@ public:
     // one).
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
 
-    void SetChaseServices(const ChaseServices& services) { m_ChaseServices = services; }
     void SetSirenrunServices(const SirenrunServices& services) { m_SirenrunServices = services; }
 
     // Set-up while the event loads. Refused, with a log line, in a
@@ -190,16 +160,10 @@ public:
     void PostCompletionEvent(Rating::Rating rating) override;
     void OnRaceEnded() override;
 
-    // Pursuit-base slots.
-    RaycastDriverPtr GetCop() const override { return m_Cop; }
+    // Pursuit-base slots (the cop, the opponent, the results and the
+    // tutorial's end are the two-car chase's).
     bool ChopperShouldLeavePatrol() const override;
-    RaycastDriverPtr GetOpponent() const override;
     void InRaceCallback(const qx::Timestep& step) override;
-
-    // The mode's own slots.
-    virtual void SetResults(EventResultType::EventResultType type, Rating::Rating rating);
-    virtual void OnTutorialComplete();
-    virtual void OnTutorialOutroComplete();
 
     // The two-player records as bytes from the other device: a record of
     // the wrong size is dropped with a log line (false).
@@ -207,8 +171,6 @@ public:
     bool ApplyResultsRecord(const uint8_t* bytes, size_t size);
 
     bool IsCopSpawned() const;
-    HealthPtr GetLocalDriverHealthComponent() const;
-    HealthPtr GetOpponentHealthComponent() const;
     // 0 to 1 of the way from the start to the finish line; 0 while the
     // finish is disarmed, never NaN.
     float GetLocalDriverPercentComplete() const;
@@ -218,7 +180,6 @@ public:
     bool RacerCrossedFinishLine();
 
     void GoToInRaceState();
-    void GoToTutorialState();
     void OnInRaceCinematicComplete();
     void OnSpawnCop();
     void OnSpawnOpponentCinematicComplete();
@@ -229,28 +190,14 @@ public:
     void PlayBlueFlash();
     void PlaySpawnOpponentVO() {}
 
-    const RaycastDriverPtr& GetRacer() const { return m_Racer; }
-    const HealthPtr& GetRacerHealth() const { return m_RacerHealth; }
-    const HealthPtr& GetCopHealth() const { return m_CopHealth; }
     const boost::shared_ptr<car::CopSpawner>& GetCopSpawner() const { return m_CopSpawner; }
-    TimerComponent& GetEscapeTimer() const { return *m_EscapeTimer; }
     float GetBustCountdown() const { return m_BustCountdown; }
-    const CinematicPtr& GetRacerEscapeOutro() const { return m_RacerEscapeOutro; }
-    const CinematicPtr& GetCopLostRacerOutro() const { return m_CopLostRacerOutro; }
-    const CinematicPtr& GetCopCaughtRacerOutro() const { return m_CopCaughtRacerOutro; }
-    const CinematicPtr& GetRacerCrashOutro() const { return m_RacerCrashOutro; }
-    const CinematicPtr& GetCopCrashCinematic() const { return m_CopCrashCinematic; }
+    const CinematicPtr& GetCopCrashCinematic() const { return m_CopCrashOutro; }
     const CinematicPtr& GetSpawnOpponentCinematic() const { return m_SpawnOpponentCinematic; }
-    const CinematicPtr& GetTutorialIntro() const { return m_TutorialIntro; }
     const TutorialPtr& GetTutorialState() const { return m_TutorialState; }
-    const CinematicPtr& GetTutorialOutro() const { return m_TutorialOutro; }
-    const ResultStatePtr& GetResultState() const { return m_ResultState; }
-    const ActorPtr& GetCopCarPrefab() const { return m_CopCarPrefab; }
-    const boost::shared_ptr<StartPositionComponent>& GetRacerStartPosition() const { return m_RacerStart; }
-    const boost::shared_ptr<StartPositionComponent>& GetCopStartPosition() const { return m_CopStart; }
+    const ActorPtr& GetCopCarPrefab() const { return m_OpponentPrefab; }
     const SirenrunDescriptionPtr& GetDescription() const { return m_Description; }
-    const qx::String& GetIntroVoiceName() const { return m_IntroVoiceName; }
-    const qx::String& GetOutroVoicePath() const { return m_OutroVoicePath; }
+    const qx::String& GetOutroVoicePath() const { return m_OutroVoiceLine; }
     float GetInitialTime() const { return m_InitialTime; }
     float GetStartDistance() const { return m_StartDistance; }
     float GetFinishDistance() const { return m_FinishDistance; }
@@ -268,46 +215,19 @@ private:
     void InitialiseCopTakedownAction(EventLoaderTask& task);
     void SetupCinematicLocators(const CinematicPtr& state);
 
-    CinematicPtr InternalLoadCinematic(qx::componentsold::ISceneLookup& lookup,
-                                       const qx::serialization::Object& record, const wchar_t* key, int32_t target,
-                                       bool withCutscene);
     void InternalAddTimedCallback(const StatePtr& state, float seconds, const boost::function<void()>& callback);
-    void InternalBindCallbacks();
-    void InternalPostToLocal(const qx::Event& event) const;
-    void InternalUpdateHealthLines(const qx::Timestep& step);
     void InternalUpdateBust(const qx::Timestep& step);
     void InternalUpdateFinishLine();
     void InternalHideOwnWarning() const;
     void InternalQueueOutro();
     void InternalPlayColouredFlash(uint8_t r, uint8_t g, uint8_t b) const;
     bool InternalIsTrackLooped() const;
-    qx::Color InternalCarColour(const CarDescriptionPtr& car) const;
-    CarDescriptionPtr InternalLoadCopPrefab(const qx::String& path);
 
     bool m_ResultReached;
-    RaycastDriverPtr m_Racer;
-    RaycastDriverPtr m_Cop;
-    HealthPtr m_RacerHealth;
-    HealthPtr m_CopHealth;
     boost::shared_ptr<car::CopSpawner> m_CopSpawner;
-    std::unique_ptr<TimerComponent> m_EscapeTimer;
     float m_BustCountdown;
-    CinematicPtr m_RacerEscapeOutro;
-    CinematicPtr m_CopLostRacerOutro;
-    CinematicPtr m_CopCaughtRacerOutro;
-    CinematicPtr m_RacerCrashOutro;
-    CinematicPtr m_CopCrashCinematic;
     CinematicPtr m_SpawnOpponentCinematic;
-    CinematicPtr m_TutorialIntro;
-    TutorialPtr m_TutorialState;
-    CinematicPtr m_TutorialOutro;
-    ResultStatePtr m_ResultState;
-    ActorPtr m_CopCarPrefab;
-    boost::shared_ptr<StartPositionComponent> m_RacerStart;
-    boost::shared_ptr<StartPositionComponent> m_CopStart;
     SirenrunDescriptionPtr m_Description;
-    qx::String m_IntroVoiceName;
-    qx::String m_OutroVoicePath;
     float m_InitialTime;
     TrackPositionPtr m_StartLinePosition;
     TrackPositionPtr m_FinishLinePosition;
@@ -322,7 +242,6 @@ private:
     float m_PreviousDistance;
     float m_CurrentDistance;
     bool m_Reverse;
-    ChaseServices m_ChaseServices;
     SirenrunServices m_SirenrunServices;
 };
 

@@ -45,11 +45,6 @@ namespace cs = qx::componentsold;
 namespace {
 
 typedef RaceCompletionEvent<kWinSirenrunEventId, &_WinSirenrunEventName> WinSirenrunEvent;
-typedef qx::BaseEvent<SirenrunComponent::kOneMinuteLeftEvent, &qx::_BaseEventName> OneMinuteLeftEvent;
-typedef qx::BaseEvent<SirenrunComponent::kThirtySecondsLeftEvent, &qx::_BaseEventName> ThirtySecondsLeftEvent;
-typedef qx::BaseEvent<SirenrunComponent::kLowHealthEvent, &qx::_BaseEventName> LowHealthEvent;
-typedef qx::BaseEvent<SirenrunComponent::kCriticalHealthEvent, &qx::_BaseEventName> CriticalHealthEvent;
-typedef qx::BaseEvent<SirenrunComponent::kTutorialCompleteEvent, &qx::_BaseEventName> TutorialCompleteEvent;
 
 car::RaycastDriver* AsRaycast(const RaceComponent::DriverPtr& driver)
 {
@@ -57,12 +52,6 @@ car::RaycastDriver* AsRaycast(const RaceComponent::DriverPtr& driver)
 }
 
 }  // namespace
-
-void SirenrunComponent::InternalPostToLocal(const qx::Event& event) const
-{
-    if (GetLocalDriver())
-        GetLocalDriver()->PostEvent(event);
-}
 
 void SirenrunComponent::InRaceCallback(const qx::Timestep& step)
 {
@@ -72,24 +61,14 @@ void SirenrunComponent::InRaceCallback(const qx::Timestep& step)
     if (IsRaceEnded())
         return;
     m_EscapeTimer->Update(step);
-    InternalUpdateHealthLines(step);
+    // The health lines are the player's own to hear.
+    UpdateHealthLines(step, AsRaycast(GetLocalDriver()));
     InternalUpdateBust(step);
     if (m_CopSpawner && m_Racer)
         m_CopSpawner->UpdateCop(step, m_Racer);
     if (m_CopHealth)
         m_CopHealth->Update(step);
-
-    if (const TimerPtr& raceTimer = GetRaceTimer()) {
-        const float before = raceTimer->GetSeconds();
-        raceTimer->Update(step);
-        const float after = raceTimer->GetSeconds();
-        if (after < 0.0f)
-            raceTimer->SetSeconds(0.0f);
-        else if (before > kOneMinuteLeftSeconds && after <= kOneMinuteLeftSeconds)
-            InternalPostToLocal(OneMinuteLeftEvent());
-        else if (before > kThirtySecondsLeftSeconds && after <= kThirtySecondsLeftSeconds)
-            InternalPostToLocal(ThirtySecondsLeftEvent());
-    }
+    UpdateRaceTimer(step);
 
     const track::TrackPositionComponent* position =
         m_Racer ? m_Racer->GetTrackPositionComponent().get() : nullptr;
@@ -104,31 +83,6 @@ void SirenrunComponent::InRaceCallback(const qx::Timestep& step)
     bool backwards = false;
     if (CheckRacerCrossedLine(reset, backwards) && backwards && m_StartLinePosition)
         RespawnDriver(m_Racer, m_StartLinePosition->GetSplinePointInfo());
-}
-
-void SirenrunComponent::InternalUpdateHealthLines(const qx::Timestep& step)
-{
-    if (!m_RacerHealth)
-        return;
-    m_RacerHealth->Update(step);
-    if (!(m_RacerHealth->GetMaxHealth() > 0.0f))
-        return;
-    const float p = m_RacerHealth->GetHealth() / m_RacerHealth->GetMaxHealth() * 100.0f;
-    if (!(p > 0.0f))
-        return;
-    const car::RaycastDriver* local = AsRaycast(GetLocalDriver());
-    car::CarSoundComponent* voice = local ? local->GetSoundComponent().get() : nullptr;
-    if (!IsCriticalHealthLineGiven() && p <= kCriticalHealthPercent) {
-        if (voice)
-            voice->PlayVOCareer(qx::String(kCriticalHealthVoice), kHealthVoicePriority);
-        InternalPostToLocal(CriticalHealthEvent());
-        SetCriticalHealthLineGiven(true);
-    } else if (!IsLowHealthLineGiven() && p <= kLowHealthPercent) {
-        if (voice)
-            voice->PlayVOCareer(qx::String(kLowHealthVoice), kHealthVoicePriority);
-        InternalPostToLocal(LowHealthEvent());
-        SetLowHealthLineGiven(true);
-    }
 }
 
 void SirenrunComponent::InternalHideOwnWarning() const
@@ -257,19 +211,6 @@ bool SirenrunComponent::OnCheckRaceEndConditions()
     return true;
 }
 
-void SirenrunComponent::SetResults(EventResultType::EventResultType type, Rating::Rating rating)
-{
-    const DriverPtr opponent = GetOpponent();
-    const DriverPtr local = GetLocalDriver();
-    if (type == EventResultType::Completed) {
-        SetEventResult(opponent, boost::make_shared<RatedEventResult>(EventResultType::NotCompleted, Rating::None));
-        SetEventResult(local, boost::make_shared<RatedEventResult>(EventResultType::Completed, rating));
-    } else {
-        SetEventResult(opponent, boost::make_shared<RatedEventResult>(EventResultType::Completed, rating));
-        SetEventResult(local, boost::make_shared<RatedEventResult>(type, Rating::None));
-    }
-}
-
 float SirenrunComponent::GetLocalDriverPercentComplete() const
 {
     if (!m_FinishArmed)
@@ -336,14 +277,14 @@ void SirenrunComponent::StartCopCrashCinematic()
     const DriverPtr local = GetLocalDriver();
     if (local && local->GetPowerUpManager())
         local->GetPowerUpManager()->CancelPowerUpsTargettingDriver(m_Cop.get());
-    if (!m_CopCrashCinematic)
+    if (!m_CopCrashOutro)
         return;
-    m_CopCrashCinematic->Reset();
-    m_CopCrashCinematic->SetRacer(boost::dynamic_pointer_cast<car::RaycastDriver>(local));
+    m_CopCrashOutro->Reset();
+    m_CopCrashOutro->SetRacer(boost::dynamic_pointer_cast<car::RaycastDriver>(local));
     if (m_Cop)
-        m_CopCrashCinematic->SetCop(m_Cop);
+        m_CopCrashOutro->SetCop(m_Cop);
     InternalHideOwnWarning();
-    SetNextState(m_CopCrashCinematic);
+    SetNextState(m_CopCrashOutro);
     AdvanceState(false);
     if (local)
         local->SetController(local->GetAIController());
@@ -363,32 +304,12 @@ void SirenrunComponent::OnCopCrashCinematicComplete()
 void SirenrunComponent::OnRaceEnded()
 {
     InterceptorBaseComponent::OnRaceEnded();
-    m_EscapeTimer->SetSeconds(0.0f);
-    m_EscapeTimer->m_Running = false;
-    for (const RaycastDriverPtr& car : {m_Racer, m_Cop})
-        if (car)
-            car->SetCollisionEffectsEnabled(false);
+    StopChaseCars();
     if (const car::RaycastDriver* local = AsRaycast(GetLocalDriver()))
         if (local->GetSoundComponent())
             local->GetSoundComponent()->StopOverdriveSound();
-
     InternalQueueOutro();
-
-    const StatePtr queued = GetNextState();
-    const bool crash =
-        queued && (queued == StatePtr(m_RacerCrashOutro) || queued == StatePtr(m_CopCrashCinematic));
-    CancelChaseGadgets(crash);
-
-    if (queued) {
-        AdvanceState(false);
-        SetNextState(m_ResultState);
-    } else {
-        SetNextState(m_ResultState);
-        AdvanceState(false);
-    }
-
-    for (const RaycastDriverPtr& car : {m_Racer, m_Cop})
-        DisableCarNitro(car.get());
+    PlayOutroThenResult();
 }
 
 void SirenrunComponent::InternalQueueOutro()
@@ -403,10 +324,10 @@ void SirenrunComponent::InternalQueueOutro()
     const boost::shared_ptr<EventResult> copResult = GetEventResult(m_Cop);
     if (!copResult || !copResult->IsCompleted()) {
         SetNextState(m_RacerEscapeOutro);
-        m_OutroVoicePath = kCopLoseVoice;
+        m_OutroVoiceLine = kCopLoseVoice;
         return;
     }
-    m_OutroVoicePath = kCopWinVoice;
+    m_OutroVoiceLine = kCopWinVoice;
     m_Racer->SetCollisionEffectsEnabled(true);
     if (m_RacerHealth && m_RacerHealth->GetHealth() > 0.0f) {
         SetNextState(m_CopCaughtRacerOutro);
@@ -422,35 +343,13 @@ void SirenrunComponent::OnOutroComplete()
     RaceComponent::OnOutroComplete();
     if (m_Cop && m_Cop->GetController())
         m_Cop->GetController()->ApplyBrake();
-    if (m_ChaseServices.m_PlaySound && !m_OutroVoicePath.empty())
-        m_ChaseServices.m_PlaySound(m_OutroVoicePath);
+    PlayOutroVoice();
     AdvanceState(false);
 }
 
 void SirenrunComponent::OnResultStateComplete()
 {
-    if (m_Cop && m_Cop->GetSoundComponent())
-        m_Cop->GetSoundComponent()->StopSirenSound();
-    if (const car::RaycastDriver* local = AsRaycast(GetLocalDriver()))
-        if (local->GetSoundComponent())
-            local->GetSoundComponent()->StopEngineSound();
-    AdvanceState(false);
-}
-
-void SirenrunComponent::OnTutorialComplete()
-{
-    const boost::shared_ptr<layers::ZARNScene> scene = GetZARNScene();
-    const DriverPtr player = scene && scene->GetPlayer() ? DriverPtr(scene->GetPlayer()) : GetLocalDriver();
-    if (player)
-        player->PostEvent(TutorialCompleteEvent());
-    if (m_ChaseServices.m_CommitAchievements)
-        m_ChaseServices.m_CommitAchievements();
-    CompleteRace();
-}
-
-void SirenrunComponent::OnTutorialOutroComplete()
-{
-    AdvanceState(false);
+    OnChaseResultStateComplete();
 }
 
 void SirenrunComponent::PostCompletionEvent(Rating::Rating rating)

@@ -43,6 +43,8 @@ namespace {
 
 const wchar_t* const kRacerName = L"Racer";
 const wchar_t* const kCopName = L"Cop";
+// The mode's name in the event log's lines.
+const char* const kMode = "SirenrunComponent";
 
 }  // namespace
 
@@ -80,15 +82,8 @@ void SirenrunComponent::Initialize(EventLoaderTask& task)
         return;
     }
 
-    if (m_Description->m_Chopper && !IsMultiplayer()) {
-        LoadChopper(task);
-        if (const ChopperPtr& chopper = GetChopper()) {
-            chopper->SetCopDriver(m_Cop);
-            if (!m_TutorialState)
-                chopper->SetTargetDriver(m_Racer);
-            chopper->ResetChopper();
-        }
-    }
+    if (m_Description->m_Chopper && !IsMultiplayer())
+        LoadChaseChopper(task);
 
     if (m_TutorialState) {
         SetNextState(m_TutorialIntro);
@@ -106,13 +101,9 @@ void SirenrunComponent::Initialize(EventLoaderTask& task)
     CreateFinishLineMesh(task);
     InitialiseCopTakedownAction(task);
 
-    SetupCinematicLocators(cs::component_ptr_cast<state::CinematicStateComponent>(GetIntroState()));
-    for (const CinematicPtr& state :
-         {m_RacerEscapeOutro, m_CopLostRacerOutro, m_CopCaughtRacerOutro, m_RacerCrashOutro, m_CopCrashCinematic})
-        SetupCinematicLocators(state);
+    // The cinematics look at the start line from a little way down the road.
+    SetupChaseLocators(m_CinematicStartPosition);
     if (m_TutorialIntro && m_TutorialOutro) {
-        SetupCinematicLocators(m_TutorialIntro);
-        SetupCinematicLocators(m_TutorialOutro);
         // The tutorial intro films the player's car alone.
         const RaycastDriverPtr opponent = GetOpponent();
         if (opponent && opponent->IsCop())
@@ -120,48 +111,14 @@ void SirenrunComponent::Initialize(EventLoaderTask& task)
         else
             m_TutorialIntro->SetRacer(RaycastDriverPtr());
     }
-    InternalBindCallbacks();
-    m_FirstStepCounter = 1;
-}
-
-void SirenrunComponent::InternalBindCallbacks()
-{
-    if (const StatePtr& intro = GetIntroState())
-        intro->SetOnCompleteCallback([this]() { OnIntroComplete(); });
-    if (m_TutorialIntro)
-        m_TutorialIntro->SetOnCompleteCallback([this]() { OnIntroComplete(); });
-    if (m_TutorialState)
-        m_TutorialState->SetOnCompleteCallback([this]() { OnTutorialComplete(); });
-    if (m_TutorialOutro)
-        m_TutorialOutro->SetOnCompleteCallback([this]() { OnTutorialOutroComplete(); });
-    for (const CinematicPtr& outro : {m_RacerEscapeOutro, m_CopLostRacerOutro, m_CopCaughtRacerOutro, m_RacerCrashOutro})
-        if (outro)
-            outro->SetOnCompleteCallback([this]() { OnOutroComplete(); });
-    if (m_CopCrashCinematic)
-        m_CopCrashCinematic->SetOnCompleteCallback([this]() { OnCopCrashCinematicComplete(); });
+    BindChaseCallbacks();
+    // Here the police car's crash is a cinematic inside the race, and the
+    // cop's arrival has one of its own.
+    if (m_CopCrashOutro)
+        m_CopCrashOutro->SetOnCompleteCallback([this]() { OnCopCrashCinematicComplete(); });
     if (m_SpawnOpponentCinematic)
         m_SpawnOpponentCinematic->SetOnCompleteCallback([this]() { OnSpawnOpponentCinematicComplete(); });
-    if (m_ResultState)
-        m_ResultState->SetOnCompleteCallback([this]() { OnResultStateComplete(); });
-    if (const StatePtr& inRace = GetInRaceState())
-        inRace->SetOnFixedUpdateCallback([this](const qx::Timestep& step) { InRaceCallback(step); });
-}
-
-qx::Color SirenrunComponent::InternalCarColour(const CarDescriptionPtr& car) const
-{
-    if (!car)
-        return qx::Color::WHITE;
-    return m_ChaseServices.m_GetCarColour ? m_ChaseServices.m_GetCarColour(*car) : car->m_DefaultColor;
-}
-
-RaceComponent::CarDescriptionPtr SirenrunComponent::InternalLoadCopPrefab(const qx::String& path)
-{
-    m_CopCarPrefab = m_ChaseServices.m_LoadCarPrefab ? m_ChaseServices.m_LoadCarPrefab(path) : ActorPtr();
-    if (!m_CopCarPrefab) {
-        QX_LOG(g_EventWarn) << "SirenrunComponent: cop car " << path << " did not load\n";
-        return CarDescriptionPtr();
-    }
-    return m_CopCarPrefab->FindComponent<car::CarDescriptionComponent>();
+    m_FirstStepCounter = 1;
 }
 
 bool SirenrunComponent::InitialiseDrivers(EventLoaderTask& task)
@@ -178,38 +135,18 @@ bool SirenrunComponent::InitialiseDrivers(EventLoaderTask& task)
         copHealth = m_Description->m_Opponent.Health;
         if (m_Description->m_PlayerHealth > 0.0f)
             racerHealth = m_Description->m_PlayerHealth;
-        qx::String name = opponent.PrefabName;
-        if (tutorial && m_ChaseServices.m_GetTutorialCar) {
-            name = m_ChaseServices.m_GetTutorialCar(gamedata::CareerType::Cop);
-            if (!name.empty())
-                name += kPrefabSuffix;
-        }
-        if (!name.empty()) {
-            qx::String path(kCarPrefabFolder);
-            path += name;
-            copCar = InternalLoadCopPrefab(path);
-        }
+        copCar = LoadOpponentPrefab(opponent.PrefabName, tutorial, gamedata::CareerType::Cop, kMode, "cop");
     }
 
-    CarDescriptionPtr playerCar;
-    if (tutorial && m_ChaseServices.m_GetTutorialCar && m_ChaseServices.m_GetGameCar)
-        playerCar = m_ChaseServices.m_GetGameCar(m_ChaseServices.m_GetTutorialCar(gamedata::CareerType::Racer),
-                                                 gamedata::CareerType::Racer);
-    else
-        playerCar = GetPlayerCarDescription();
+    const CarDescriptionPtr playerCar = GetChasePlayerCar(tutorial, gamedata::CareerType::Racer);
 
     const boost::shared_ptr<car::Controller> playerController = CreatePlayerController(task);
     const boost::shared_ptr<car::Controller> copController = CreateCopAIController(task, opponent);
-    qx::Color racerColour = InternalCarColour(playerCar);
+    qx::Color racerColour = GetChaseCarColour(playerCar);
     if (tutorial && playerCar)
         racerColour = playerCar->m_DefaultColor;
-    if (!copCar) {
-        const qx::String fallback = m_ChaseServices.m_GetSelectedCar
-                                        ? m_ChaseServices.m_GetSelectedCar(gamedata::CareerType::Cop)
-                                        : qx::String();
-        copCar = m_ChaseServices.m_GetGameCar ? m_ChaseServices.m_GetGameCar(fallback, gamedata::CareerType::Cop)
-                                              : CarDescriptionPtr();
-    }
+    if (!copCar)
+        copCar = GetSelectedGameCar(gamedata::CareerType::Cop);
 
     // Each car is loaded on its side without touching its description: the
     // descriptions are shared with the game content.
@@ -261,10 +198,10 @@ bool SirenrunComponent::InitialiseStartFinishLine(EventLoaderTask& task)
 
     m_StartLine = boost::make_shared<track::CrossableLine>(start, track::CrossableLine::Default);
     m_FinishLine = boost::make_shared<track::CrossableLine>(finish, track::CrossableLine::Default);
-    m_RacerStart = boost::make_shared<StartPositionComponent>(m_Racer, scene->GetTrackComponent(), start,
-                                                              kRacerGridSlot, kRacerMetresBehind, kRacerLateralOffset);
-    m_CopStart = boost::make_shared<StartPositionComponent>(m_Cop, scene->GetTrackComponent(), start, kCopGridSlot,
-                                                            kCopMetresBehind, kCopLateralOffset);
+    m_RacerStartPosition = boost::make_shared<StartPositionComponent>(
+        m_Racer, scene->GetTrackComponent(), start, kRacerGridSlot, kRacerMetresBehind, kRacerLateralOffset);
+    m_CopStartPosition = boost::make_shared<StartPositionComponent>(m_Cop, scene->GetTrackComponent(), start,
+                                                                    kCopGridSlot, kCopMetresBehind, kCopLateralOffset);
     m_StartDistance = start->path->MapCurrentPathToMainPath(start->GetDistance());
     m_FinishDistance = finish->path->MapCurrentPathToMainPath(finish->GetDistance());
     m_StartLinePosition = start;
@@ -294,23 +231,13 @@ void SirenrunComponent::InitialiseCopTakedownAction(EventLoaderTask& task)
 
 void SirenrunComponent::SetupCinematicLocators(const CinematicPtr& state)
 {
-    if (!state)
-        return;
-    state->SetRacer(m_Racer);
-    state->SetCop(m_Cop);
-    if (m_CinematicStartPosition)
-        state->SetStartLinePosition(m_CinematicStartPosition);
-    if (const boost::shared_ptr<layers::ZARNScene> scene = GetZARNScene())
-        state->SetTrackComponent(scene->GetTrackComponent());
+    InterceptorBaseComponent::SetupCinematicLocators(state, m_CinematicStartPosition);
 }
 
 void SirenrunComponent::OnStartRace()
 {
     InterceptorBaseComponent::OnStartRace();
     m_ResultReached = false;
-    for (const HealthPtr& health : {m_RacerHealth, m_CopHealth})
-        if (health)
-            health->ResetHealth();
     if (m_Cop) {
         m_Cop->SetCollisionEffectsEnabled(false);
         if (m_Cop->GetSoundComponent())
@@ -321,10 +248,10 @@ void SirenrunComponent::OnStartRace()
         if (m_Racer->GetSoundComponent())
             m_Racer->GetSoundComponent()->StartEngineSound();
     }
-    if (m_CopStart)
-        m_CopStart->SetDriverToStartPosition(false);
-    if (m_RacerStart)
-        m_RacerStart->SetDriverToStartPosition(false);
+    if (m_CopStartPosition)
+        m_CopStartPosition->SetDriverToStartPosition(false);
+    if (m_RacerStartPosition)
+        m_RacerStartPosition->SetDriverToStartPosition(false);
     AdvanceState(false);
     if (m_CopSpawner)
         m_CopSpawner->DisableCop();
@@ -348,55 +275,21 @@ void SirenrunComponent::GoToInRaceState()
     const debug::Tweaks& tweaks = *debug::Tweaks::GetInstance();
     if (m_Racer)
         m_Racer->SetCollisionEffectsEnabled(true);
-    SetNextState(GetInRaceState());
-    if (const TimerPtr& timer = GetRaceTimer()) {
-        timer->m_Running = true;
-        timer->m_CountingDown = true;
-        timer->SetSeconds(m_InitialTime);
-    }
-    m_EscapeTimer->SetSeconds(tweaks.m_InterceptorWinTimer);
+    SetChaseClocks(m_InitialTime, tweaks.m_InterceptorWinTimer);
     m_BustCountdown = tweaks.m_InterceptorRacerCatchTimerSeconds;
     AdvanceState(false);
-}
-
-void SirenrunComponent::GoToTutorialState()
-{
-    const DriverPtr local = GetLocalDriver();
-    if (car::RaycastDriver* raycast = dynamic_cast<car::RaycastDriver*>(local.get()))
-        raycast->SetCollisionEffectsEnabled(true);
-    if (const RaycastDriverPtr opponent = GetOpponent())
-        opponent->SetCollisionEffectsEnabled(false);
-    SetNextState(m_TutorialState);
-    m_EscapeTimer->SetSeconds(debug::Tweaks::GetInstance()->m_InterceptorWinTimer);
-    AdvanceState(false);
-    if (local && local->GetRaceController())
-        local->SetController(local->GetRaceController());
 }
 
 void SirenrunComponent::OnReset()
 {
     InterceptorBaseComponent::OnReset();
-    if (const RaycastDriverPtr opponent = GetOpponent())
-        opponent->SetEnabled(true);
-    const DriverPtr local = GetLocalDriver();
-    if (car::RaycastDriver* raycast = dynamic_cast<car::RaycastDriver*>(local.get()))
-        raycast->SetEnabled(true);
-    SetNextState(GetIntroState());
-    if (local)
+    ResetChaseCars();
+    // The intro drives the player's car.
+    if (const DriverPtr local = GetLocalDriver())
         local->SetController(local->GetAIController());
     if (IRaceHUD* hud = GetHUD())
         hud->SetWarningMessageVisible(false);
-    if (m_Cop && m_Cop->GetSoundComponent())
-        m_Cop->GetSoundComponent()->StopSirenSound();
-    for (const CinematicPtr& state : {m_RacerEscapeOutro, m_CopLostRacerOutro, m_CopCaughtRacerOutro,
-                                      m_RacerCrashOutro, m_CopCrashCinematic, m_SpawnOpponentCinematic,
-                                      m_TutorialIntro, m_TutorialOutro})
-        if (state)
-            state->Reset();
-    if (m_TutorialState)
-        m_TutorialState->Reset();
-    if (m_ResultState)
-        m_ResultState->Reset();
+    ResetChaseStates({m_SpawnOpponentCinematic});
     m_FirstStepCounter = 1;
     m_FinishArmed = true;
     m_PreviousDistance = 0.0f;

@@ -4,9 +4,6 @@
 // time, a non-negative age, ratings from gold to none, result type 0 or 1).
 
 #include <algorithm>
-#include <cmath>
-
-#include <boost/make_shared.hpp>
 
 #include "qx/log/Guard.h"
 #include "zarn/car/RaycastDriver.h"
@@ -29,9 +26,7 @@ const char* const kMode = "SirenrunComponent";
 
 void SirenrunComponent::PrepareMultiplayerUpdate(multiplayer::RaceUpdate& update)
 {
-    update.m_EscapeTimerSeconds = m_EscapeTimer->GetSeconds();
-    update.m_EscapeTimerRunning = m_EscapeTimer->m_Running;
-    update.m_RaceTimerSeconds = GetRaceTimer() ? GetRaceTimer()->GetSeconds() : 0.0f;
+    FillHostTimers(update.m_EscapeTimerSeconds, update.m_EscapeTimerRunning, update.m_RaceTimerSeconds);
 }
 
 void SirenrunComponent::ApplyMultiplayerUpdate(const multiplayer::RaceUpdate& update, const qx::Timestep& age)
@@ -39,22 +34,8 @@ void SirenrunComponent::ApplyMultiplayerUpdate(const multiplayer::RaceUpdate& up
     if (IsHost())
         return;
     const qx::Timestep sinceSent(std::max<int32_t>(0, age.GetMilliseconds()));
-    const float limit = std::max(0.0f, m_InitialTime);
-    if (update.m_EscapeTimerRunning) {
-        float seconds = 0.0f;
-        if (peer::ClampedSeconds(kMode, "escape", update.m_EscapeTimerSeconds - sinceSent.GetSeconds(), limit,
-                                 seconds))
-            m_EscapeTimer->SetSeconds(seconds);
-        m_EscapeTimer->m_Running = true;
-    } else {
-        m_EscapeTimer->m_Running = false;
-        m_EscapeTimer->SetSeconds(0.0f);
-    }
-    if (const TimerPtr& timer = GetRaceTimer()) {
-        float seconds = 0.0f;
-        if (peer::ClampedSeconds(kMode, "race", update.m_RaceTimerSeconds, limit, seconds))
-            timer->SetSeconds(seconds);
-    }
+    ApplyHostTimers(update.m_EscapeTimerRunning, update.m_EscapeTimerSeconds, update.m_RaceTimerSeconds, sinceSent,
+                    m_InitialTime, kMode, false);
 }
 
 bool SirenrunComponent::ApplyMultiplayerUpdateRecord(const uint8_t* bytes, size_t size, const qx::Timestep& age)
