@@ -34,7 +34,6 @@
 #include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
-#include <boost/weak_ptr.hpp>
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Background.h"
