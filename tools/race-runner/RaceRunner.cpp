@@ -25,7 +25,6 @@
 #include "qx/Platform.h"
 #include "qx/IEventListener.h"
 #include "qx/IRunLoop.h"
-#include "qx/LayerStack.h"
 #include "qx/Timestep.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
@@ -51,6 +50,7 @@
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceSeedSource.h"
 #include "zarn/event/RaceStateComponent.h"
+#include "zarn/event/RaceWorld.h"
 #include "zarn/event/SirenrunComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/state/TutorialStateComponent.h"
@@ -644,8 +644,9 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     std::unique_ptr<zarn::event::EventLoaderTask> task =
         Load(zarn::event::EventLoaderTask::RacePointer(event.description));
     const boost::shared_ptr<zarn::layers::RaceLayer> race = task->GetRaceLayer();
+    const boost::shared_ptr<zarn::event::RaceWorld> world = task->GetRaceWorld();
     const boost::shared_ptr<zarn::layers::ZARNScene> scene = task->GetRaceScene();
-    if (task->HasFailed() || !race || !scene) {
+    if (task->HasFailed() || !race || !world || !scene) {
         application->SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
         WriteFailed(summary, "the event does not load as a race (the log says why)");
         return summary;
@@ -700,9 +701,13 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     }
     trace.EndArray();
 
-    qx::LayerStack stack;
-    // The insert notice starts the race.
-    stack.Push(race);
+    // The race runs without its layer: nothing is shown, so the world is
+    // started and stepped as the layer would, without the overlays.
+    world->Start();
+    // The HUD's own update is the one step of the presentation kept: the
+    // tutorial's prompts animate there, and the script waits for them. The
+    // layer stack updated it before the race below it, so it goes first.
+    const boost::shared_ptr<qx::Layer> hud = race->GetHUD();
 
     cs::Component* lastState = nullptr;
     int32_t lastTutorialStep = 0;
@@ -718,7 +723,9 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
         g_ClockMilliseconds += kFrameMilliseconds;
         if (playerController)
             input.Post(ViewTutorial(*mode, *race, *player), *playerController);
-        stack.OnUpdate(step);
+        if (hud && hud->IsVisible())
+            hud->OnUpdate(step);
+        world->Update(step);
         if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager()) {
             sound->OnUpdate(step);
             sound->UpdateInterpolatedUserProperties(false);
@@ -791,7 +798,7 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
                 }
             }
         }
-        const bool completed = race->IsCompleted() || (mode && mode->Completed());
+        const bool completed = world->IsCompleted() || (mode && mode->Completed());
         if (frame % options.digestInterval == 0 || completed) {
             RaceDigest digest;
             digest.AddInt(frame);
@@ -900,7 +907,6 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
 
     for (size_t i = 0; i < drivers.size(); ++i)
         drivers[i]->RemoveEventListener(recorder.listeners[i].get());
-    stack.Clear();
     application->SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
     zarn::event::SetRaceSeedSource(nullptr);
     summary.outcome = outcome;

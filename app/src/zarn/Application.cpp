@@ -52,6 +52,7 @@
 #include "zarn/layers/IRaceComponent.h"
 #include "zarn/layers/IntroSplashLayer.h"
 #include "zarn/layers/LoadingScreenLayer.h"
+#include "zarn/event/RaceWorld.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/layers/ZARNBackgroundLayer.h"
@@ -747,10 +748,10 @@ void Application::ClearM3GCache()
 
 namespace {
 
-// Part of the race layer's start action, on the game thread (the sound
-// manager's banks and events belong to it): the game's sound events, then
-// the player's car sound with its engine started.
-void StartRaceSound(zarn::layers::RaceLayer& race)
+// Part of the race's start action, on the game thread (the sound manager's
+// banks and events belong to it): the game's sound events, then the
+// player's car sound with its engine started.
+void StartRaceSound(zarn::event::RaceWorld& race)
 {
     zarn::sound::SoundLoader::LoadGameEvents();
     const boost::shared_ptr<zarn::layers::ZARNScene>& scene = race.GetRaceScene();
@@ -789,10 +790,10 @@ zarn::event::RaceLayerHandOver Application::BuildRaceLayer(zarn::event::EventLoa
     services.m_FlushUploadTextureQueue = [application](const boost::intrusive_ptr<::m3g::Renderer>& renderer) {
         application->FlushUploadTextureQueue(renderer);
     };
-    // Without a race mode the layer runs the scene and the player's car.
+    // Without a race mode the world runs the scene and the player's car.
+    const boost::shared_ptr<zarn::event::RaceWorld>& world = task.GetRaceWorld();
     const boost::shared_ptr<zarn::layers::RaceLayer> race = boost::make_shared<zarn::layers::RaceLayer>(
-        task.GetRaceScene(), task.GetDriverActionManager(), boost::shared_ptr<zarn::layers::DrivingPointerInputLayer>(),
-        task.GetRaceComponent(), services);
+        world, boost::shared_ptr<zarn::layers::DrivingPointerInputLayer>(), services);
     race->LoadHUD(task);
     race->SetRaceDescription(task.GetRaceDescription().get());
     // The previous race's layer is let go on the game thread, not here: its
@@ -801,7 +802,7 @@ zarn::event::RaceLayerHandOver Application::BuildRaceLayer(zarn::event::EventLoa
     // sound events and its car the engine bank of the same names.
     const boost::shared_ptr<boost::shared_ptr<zarn::layers::RaceLayer>> previous =
         boost::make_shared<boost::shared_ptr<zarn::layers::RaceLayer>>(GetRaceLayer());
-    race->AddStartAction([previous](zarn::layers::RaceLayer& started) {
+    race->GetRaceWorld()->AddStartAction([previous](zarn::event::RaceWorld& started) {
         previous->reset();
         StartRaceSound(started);
     });
@@ -819,14 +820,14 @@ void Application::FinishLoadEvent(zarn::event::EventLoaderTask& task)
     // with the local car's monitor it made. This runs on the loader's worker
     // and the flow is the game thread's, so the flow takes the data when the
     // race layer is inserted there, before the race starts.
-    const boost::shared_ptr<zarn::layers::RaceLayer>& race = task.GetRaceLayer();
+    const boost::shared_ptr<zarn::event::RaceWorld>& race = task.GetRaceWorld();
     if (!task.HadTwoPlayerSession() || !race)
         return;
     const zarn::multiplayer::ZARNSessionData session = task.GetSessionData();
     Application* application = this;
-    // Weak: the layer keeps its start actions.
-    const boost::weak_ptr<zarn::layers::RaceLayer> clock = race;
-    race->AddStartAction([application, session, clock](zarn::layers::RaceLayer&) {
+    // Weak: the race keeps its start actions.
+    const boost::weak_ptr<zarn::event::RaceWorld> clock = race;
+    race->AddStartAction([application, session, clock](zarn::event::RaceWorld&) {
         if (!application->m_Multiplayer) {
             QX_LOG(zarn::multiplayer::g_FlowWarn) << "FinishLoadEvent: the two-player session ended while its race "
                                                      "loaded; its race data goes nowhere\n";
@@ -834,11 +835,11 @@ void Application::FinishLoadEvent(zarn::event::EventLoaderTask& task)
         }
         application->m_Multiplayer->m_SessionData = session;
         // The race state's ages are measured by this race's clock; the
-        // monitor may outlive the layer (the flow keeps it until the lobby).
+        // monitor may outlive the race (the flow keeps it until the lobby).
         if (const boost::shared_ptr<zarn::multiplayer::HostMonitor>& monitor = session.m_HostMonitor) {
             monitor->SetRaceClock([clock]() {
-                const boost::shared_ptr<zarn::layers::RaceLayer> layer = clock.lock();
-                return layer ? layer->GetRaceTime() : 0;
+                const boost::shared_ptr<zarn::event::RaceWorld> world = clock.lock();
+                return world ? world->GetRaceTime() : 0;
             });
             monitor->SetFlow(application->m_Multiplayer);
             monitor->StartListening();

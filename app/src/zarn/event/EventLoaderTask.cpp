@@ -34,6 +34,7 @@
 #include "zarn/event/IRaceHost.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceComponentAdapter.h"
+#include "zarn/event/RaceWorld.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
@@ -238,6 +239,7 @@ EventLoaderTask::~EventLoaderTask()
     m_RaceView.reset();
     m_GameLayer.reset();
     m_RaceLayer.reset();
+    m_RaceWorld.reset();
     m_DriverActionManager.reset();
     m_RaceMode = RaceComponentPointer();
     m_RaceScene.reset();
@@ -265,8 +267,10 @@ void EventLoaderTask::Run()
 
 void EventLoaderTask::InternalBuildRaceLayer()
 {
-    // The layer is the presentation's: the application builds it over this
-    // race and keeps it as its race layer; the loader only hands it on.
+    // The race itself is the loader's to build; the layer is the
+    // presentation's: the application builds it over this world and keeps
+    // it as its race layer; the loader only hands it on.
+    m_RaceWorld = boost::make_shared<RaceWorld>(m_RaceScene, m_DriverActionManager, m_RaceComponent);
     const RaceLayerHandOver built = m_Application.BuildRaceLayer(*this);
     m_RaceLayer = built.m_Layer;
     m_GameLayer = built.m_GameLayer;
@@ -364,6 +368,7 @@ void EventLoaderTask::InternalFail()
     m_RaceView.reset();
     m_GameLayer.reset();
     m_RaceLayer.reset();
+    m_RaceWorld.reset();
     m_RaceMode = RaceComponentPointer();
     m_DriverActionManager.reset();
     m_RaceScene.reset();

@@ -12,8 +12,10 @@
 //   4 the race component's initialisation (quick race or two-player first),
 //     which loads its drivers through LoadRaycastDriver, and the check lines;
 //   5 the race camera and the in-game views;
-//   6 the race layer with its HUD, which the host (the application) builds
-//     over the race and keeps as its race layer (IRaceHost::BuildRaceLayer);
+//   6 the race world (RaceWorld) over the scene, the driver actions and the
+//     race component, then the race layer with its HUD, which the host (the
+//     application) builds over that world and keeps as its race layer
+//     (IRaceHost::BuildRaceLayer);
 //   7 the usage record of the race's start (the progress stays at 6/7);
 //   8 the race's achievements, the application's hand-over, progress 1.
 // An event whose race type is not there yet (this build has no race modes
@@ -82,6 +84,7 @@ namespace event {
 class IRaceHost;
 class IRaceView;
 class RaceComponent;
+class RaceWorld;
 namespace description {
 class RaceDescriptionComponent;
 }  // namespace description
@@ -218,6 +221,9 @@ public:
     // The race layer's view of the mode's race component; empty without one.
     const boost::shared_ptr<layers::IRaceComponent>& GetRaceComponent() const { return m_RaceComponent; }
     const boost::shared_ptr<layers::RaceLayer>& GetRaceLayer() const { return m_RaceLayer; }
+    // The race as it runs (scene, driver actions, race component), built at
+    // the race layer's stage before the host builds the layer over it.
+    const boost::shared_ptr<RaceWorld>& GetRaceWorld() const { return m_RaceWorld; }
     // The same layer as the race rules reach it; empty before its stage.
     const boost::shared_ptr<IRaceView>& GetRaceView() const { return m_RaceView; }
     // The race's driver-action manager, which the race component fills
@@ -293,6 +299,7 @@ private:
     boost::shared_ptr<qx::componentsold::Actor> m_CameraActor;
     boost::shared_ptr<cameras::CameraController> m_StartCamera;
     boost::shared_ptr<layers::IRaceComponent> m_RaceComponent;
+    boost::shared_ptr<RaceWorld> m_RaceWorld;
     boost::shared_ptr<layers::RaceLayer> m_RaceLayer;
     boost::shared_ptr<qx::Layer> m_GameLayer;
     boost::shared_ptr<IRaceView> m_RaceView;

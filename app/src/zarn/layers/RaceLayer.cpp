@@ -1,7 +1,5 @@
 #include "zarn/layers/RaceLayer.h"
 
-#include <cmath>
-
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
@@ -25,8 +23,6 @@
 #include "qx/debug/LineGraphics.h"
 #include "qx/log/Guard.h"
 #include "zarn/Application.h"
-#include "zarn/car/RaycastDriver.h"
-#include "zarn/debug/DebugOptions.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
@@ -39,9 +35,6 @@
 #include "zarn/layers/SFXQuadLayer.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
-#include "zarn/physics/PhysicsWorld.h"
-#include "zarn/physics/RigidBodyComponent.h"
-#include "zarn/rendering/EffectsManager.h"
 #include "zarn/sound/SoundManager.h"
 
 namespace zarn {
@@ -140,21 +133,22 @@ RaceLayer::Services RaceLayer::GetApplicationServices()
 RaceLayer::RaceLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::shared_ptr<IDriverActions>& driverActions,
                      const boost::shared_ptr<DrivingPointerInputLayer>& inputLayer,
                      const boost::shared_ptr<IRaceComponent>& raceComponent, const Services& services)
+    : RaceLayer(boost::make_shared<event::RaceWorld>(scene, driverActions, raceComponent), inputLayer, services)
+{
+}
+
+RaceLayer::RaceLayer(const boost::shared_ptr<event::RaceWorld>& world,
+                     const boost::shared_ptr<DrivingPointerInputLayer>& inputLayer, const Services& services)
     : qx::Layer("Layer"),
       m_Services(services),
-      m_FixedUpdateHandle(boost::make_shared<RaceLayer*>(this)),
-      m_RaceScene(scene),
-      m_Paused(false),
+      m_RaceWorld(world ? world
+                        : boost::make_shared<event::RaceWorld>(boost::shared_ptr<ZARNScene>(),
+                                                               boost::shared_ptr<IDriverActions>(),
+                                                               boost::shared_ptr<IRaceComponent>())),
       m_InputLayer(inputLayer),
       m_RaceDescription(nullptr),
-      m_RaceComponent(raceComponent),
-      m_DriverActionManager(driverActions),
-      m_RaceTime(0),
       m_ViewProjection(Matrix4::identity()),
       m_World(new ::m3g::World()),
-      m_TimestepScale(1.0f),
-      m_ScaledRemainderMilliseconds(0.0f),
-      m_Completed(false),
       m_Restarting(false),
       m_UsageRecords(*this)
 {
@@ -163,27 +157,28 @@ RaceLayer::RaceLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::sha
     m_Background.SetDepthClearEnable(true);
     m_Background.SetColorClearEnable(false);
     sound::SoundManager::GetSoundManager()->SetMasterPitch(kNormalPitch);
-    if (m_RaceScene)
-        m_RaceScene->SetRaceObjects(this);
-    if (m_RaceScene && m_RaceScene->GetPhysicsWorld()) {
-        using boost::placeholders::_1;
-        const boost::weak_ptr<RaceLayer*> handle(m_FixedUpdateHandle);
-        m_RaceScene->GetPhysicsWorld()->AddPostTransformUpdateCallback(
-            boost::bind(&RaceLayer::InternalFixedUpdateThrough, handle, _1), kFixedUpdatePriority);
-    }
+    m_RaceWorld->SetServices(InternalWorldServices(m_Services));
 }
 
-RaceLayer::~RaceLayer()
-{
-    m_FixedUpdateHandle.reset();
-    if (m_RaceScene)
-        m_RaceScene->SetRaceObjects(nullptr);
-}
+RaceLayer::~RaceLayer() = default;
 
-void RaceLayer::InternalFixedUpdateThrough(const boost::weak_ptr<RaceLayer*>& handle, const qx::Timestep& step)
+event::RaceWorld::Services RaceLayer::InternalWorldServices(const Services& services)
 {
-    if (const boost::shared_ptr<RaceLayer*> layer = handle.lock())
-        (*layer)->OnFixedUpdate(step);
+    event::RaceWorld::Services world;
+    world.m_HasTwoPlayerGame = services.m_HasTwoPlayerGame;
+    world.m_GetTwoPlayerState = services.m_GetTwoPlayerState;
+    world.m_SetTwoPlayerState = services.m_SetTwoPlayerState;
+    world.m_UpdateTwoPlayer = services.m_UpdateTwoPlayer;
+    world.m_UpdateAchievements = services.m_UpdateAchievements;
+    world.m_ResetAchievements = services.m_ResetAchievements;
+    world.m_SetListener = [](const Vector3& position, const Vector3& velocity) {
+        const qx::audio::Vector3 listenerPosition = sound::BulletToFMOD(position);
+        const qx::audio::Vector3 listenerVelocity = sound::BulletToFMOD(velocity);
+        sound::SoundManager::GetSoundManager()->Set3DListenerAttributes(&listenerPosition, &listenerVelocity, nullptr,
+                                                                        nullptr);
+    };
+    world.m_ResetMasterPitch = [] { sound::SoundManager::GetSoundManager()->SetMasterPitch(kNormalPitch); };
+    return world;
 }
 
 void RaceLayer::LoadHUD(qx::Task& task)
@@ -198,8 +193,9 @@ void RaceLayer::LoadHUD(qx::Task& task)
 
 void RaceLayer::FirstRenderTextureUpload(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
 {
-    if (m_RaceScene && m_RaceScene->GetScene()) {
-        const cs::Scene::MeshList& meshes = m_RaceScene->GetScene()->GetMeshes();
+    const boost::shared_ptr<ZARNScene>& scene = GetRaceScene();
+    if (scene && scene->GetScene()) {
+        const cs::Scene::MeshList& meshes = scene->GetScene()->GetMeshes();
         for (size_t i = 0; i < meshes.size(); ++i) {
             // A component without a mesh has nothing to upload.
             if (meshes[i] && meshes[i]->GetMesh())
@@ -212,11 +208,7 @@ void RaceLayer::FirstRenderTextureUpload(const boost::intrusive_ptr<::m3g::Rende
 
 bool RaceLayer::OnEvent(const qx::Event& event)
 {
-    // The driver actions see every event, whatever the race component
-    // makes of it.
-    if (m_DriverActionManager)
-        m_DriverActionManager->OnEvent(event);
-    if (m_RaceComponent && m_RaceComponent->Event(event))
+    if (m_RaceWorld->OnEvent(event))
         return true;
     if (event.GetEventId() == kLayerInsertedEvent)
         InternalOnInserted();
@@ -225,8 +217,7 @@ bool RaceLayer::OnEvent(const qx::Event& event)
 
 void RaceLayer::InternalOnInserted()
 {
-    if (m_RaceScene)
-        m_RaceScene->GetUpdateManager().Activate();
+    m_RaceWorld->ActivateScene();
     qx::LayerStack* stack = GetLayerStack();
     QX_FAIL_COND(!stack, g_LayersWarn, "RaceLayer: inserted without a layer stack");
     // Each goes directly above this layer, so the last inserted lies lowest:
@@ -239,6 +230,7 @@ void RaceLayer::InternalOnInserted()
         if (const boost::shared_ptr<qx::Layer> gameInterface = m_Services.m_GameInterfaceLayer())
             stack->InsertAbove(*this, gameInterface);
     }
+    m_RaceWorld->RunStartActions();
     // Taken first: an action that inserts this layer again must not run
     // the list twice.
     orvostl::vector<StartAction> actions;
@@ -247,10 +239,7 @@ void RaceLayer::InternalOnInserted()
         if (action)
             action(*this);
     }
-    if (m_RaceComponent)
-        m_RaceComponent->StartRace();
-    if (InternalHasTwoPlayerGame() && m_Services.m_SetTwoPlayerState)
-        m_Services.m_SetTwoPlayerState(kTwoPlayerLoading);
+    m_RaceWorld->StartRace();
 }
 
 bool RaceLayer::OnUpdate(const qx::Timestep& step)
@@ -264,7 +253,7 @@ bool RaceLayer::OnUpdate(const qx::Timestep& step)
                 Reset();
                 if (m_HUD)
                     m_HUD->SetVisible(true);
-                m_Paused = false;
+                m_RaceWorld->SetPaused(false);
                 m_RestartFade->FadeIn();
             } else {
                 if (qx::LayerStack* stack = GetLayerStack())
@@ -275,51 +264,13 @@ bool RaceLayer::OnUpdate(const qx::Timestep& step)
         if (m_Restarting)
             return false;
     }
-    if (m_Completed && m_RaceComponent && m_RaceComponent->Completed())
-        return false;
-
-    const bool twoPlayer = InternalHasTwoPlayerGame();
-    if (twoPlayer && m_RaceComponent && m_RaceComponent->IsInIntro() && m_Services.m_GetTwoPlayerState &&
-        m_Services.m_SetTwoPlayerState && m_Services.m_GetTwoPlayerState() == kTwoPlayerRematch)
-        m_Services.m_SetTwoPlayerState(kTwoPlayerLoading);
-
-    int32_t raceMilliseconds = step.GetMilliseconds();
-    if (!twoPlayer)
-        raceMilliseconds = debug::DebugOptions::ApplyInEventSlowMotionScale(raceMilliseconds);
-    // The race's own scale replaces the debug slow motion rather than
-    // compounding it.
-    // The scaled step is whole milliseconds, so the part cut off is carried
-    // into the next frame: at a slow scale a short frame would otherwise
-    // give 0 ms every time and the race (and whatever cinematic eases the
-    // scale back) would never move on.
-    if (m_TimestepScale != 1.0f) {
-        const float exact =
-            static_cast<float>(step.GetMilliseconds()) * m_TimestepScale + m_ScaledRemainderMilliseconds;
-        const float whole = std::floor(exact);
-        raceMilliseconds = static_cast<int32_t>(whole);
-        m_ScaledRemainderMilliseconds = exact - whole;
-    } else {
-        m_ScaledRemainderMilliseconds = 0.0f;
-    }
-    const qx::Timestep raceStep(raceMilliseconds);
-
-    if (m_RaceScene)
-        m_RaceScene->Update(raceStep);
-    if (m_DriverActionManager)
-        m_DriverActionManager->OnUpdate(raceStep);
-    if (m_RaceComponent)
-        m_RaceComponent->FrameUpdate(raceStep);
-    UpdateSound(raceStep);
-    if (twoPlayer && m_Services.m_UpdateTwoPlayer)
-        m_Services.m_UpdateTwoPlayer(step);
-    if (!m_Completed && m_RaceComponent && m_RaceComponent->Completed())
+    if (m_RaceWorld->Update(step))
         InternalComplete();
     return false;
 }
 
 void RaceLayer::InternalComplete()
 {
-    m_Completed = true;
     boost::shared_ptr<qx::Layer> results;
     if (m_Services.m_CreateScreen)
         results = m_Services.m_CreateScreen(kCareerResultsScreen);
@@ -332,23 +283,12 @@ void RaceLayer::InternalComplete()
     m_UsageRecords.PostTelemetryEventComplete();
 }
 
-void RaceLayer::OnFixedUpdate(const qx::Timestep& step)
-{
-    int32_t fixedMilliseconds = step.GetMilliseconds();
-    if (!InternalHasTwoPlayerGame())
-        fixedMilliseconds = debug::DebugOptions::ApplyInEventSlowMotionScale(fixedMilliseconds);
-    if (m_RaceComponent && m_RaceComponent->IsInRaceState() && m_Services.m_UpdateAchievements)
-        m_Services.m_UpdateAchievements(step);
-    m_RaceTime += fixedMilliseconds;
-    if (m_RaceComponent)
-        m_RaceComponent->FixedUpdate(qx::Timestep(fixedMilliseconds));
-}
-
 void RaceLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
 {
     QX_FAIL_COND(!renderer, g_LayersWarn, "RaceLayer: drawn without a renderer");
+    const boost::shared_ptr<ZARNScene>& scene = GetRaceScene();
     const boost::shared_ptr<cameras::CameraControllerManager> cameras =
-        m_RaceScene ? m_RaceScene->GetCameraControllerManager() : boost::shared_ptr<cameras::CameraControllerManager>();
+        scene ? scene->GetCameraControllerManager() : boost::shared_ptr<cameras::CameraControllerManager>();
     const cs::component_ptr<cs::cameras::CameraComponent> camera =
         cameras ? cameras->GetCameraComponent() : cs::component_ptr<cs::cameras::CameraComponent>();
     cs::Actor* cameraActor = camera ? camera->GetActorPointer() : nullptr;
@@ -362,7 +302,7 @@ void RaceLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
         m_ViewProjection = projection * view;
         if (m_Services.m_SetInterfaceViewProjection)
             m_Services.m_SetInterfaceViewProjection(m_ViewProjection);
-        cs::m3g::Render(*renderer, m_World.get(), m_RaceScene->GetScene());
+        cs::m3g::Render(*renderer, m_World.get(), scene->GetScene());
         renderer->SetFog(midp::ReferenceCountedPointer<::m3g::Fog>());
     }
     if (qx::debug::LineGraphics* lines = qx::debug::LineGraphics::GetLineGraphics(kDebugLineCapacity))
@@ -372,71 +312,34 @@ void RaceLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
 void RaceLayer::SetOrientation(const boost::shared_ptr<qx::Orientation>& orientation)
 {
     qx::Layer::SetOrientation(orientation);
-    if (!m_RaceScene || !m_RaceScene->GetCameraControllerManager() || GetHeight() <= 0)
+    const boost::shared_ptr<ZARNScene>& scene = GetRaceScene();
+    if (!scene || !scene->GetCameraControllerManager() || GetHeight() <= 0)
         return;
     const cs::component_ptr<cs::cameras::CameraComponent>& camera =
-        m_RaceScene->GetCameraControllerManager()->GetCameraComponent();
+        scene->GetCameraControllerManager()->GetCameraComponent();
     if (camera && camera->GetCamera())
         camera->GetCamera()->SetAspectRatio(static_cast<float>(GetWidth()) / static_cast<float>(GetHeight()));
-}
-
-void RaceLayer::UpdateSound(const qx::Timestep& step)
-{
-    if (!m_RaceScene)
-        return;
-    m_RaceScene->UpdateDriverSounds(step);
-    // A race without a player's car (free camera, a scene still being
-    // assembled) keeps the listener where it was.
-    const boost::shared_ptr<car::RaycastDriver>& player = m_RaceScene->GetPlayer();
-    const boost::shared_ptr<cs::Actor> carActor = player ? player->GetCarActor() : boost::shared_ptr<cs::Actor>();
-    const cs::component_ptr<physics::RigidBodyComponent> body =
-        carActor ? carActor->FindComponent<physics::RigidBodyComponent>()
-                 : cs::component_ptr<physics::RigidBodyComponent>();
-    if (!body)
-        return;
-    const qx::audio::Vector3 position = sound::BulletToFMOD(body->GetWorldTransform().getTranslation());
-    const qx::audio::Vector3 velocity = sound::BulletToFMOD(body->GetLinearVelocity());
-    sound::SoundManager::GetSoundManager()->Set3DListenerAttributes(&position, &velocity, nullptr, nullptr);
 }
 
 void RaceLayer::SetPaused(bool paused)
 {
     if (m_HUD)
         m_HUD->SetVisible(!paused);
-    m_Paused = paused;
+    m_RaceWorld->SetPaused(paused);
 }
 
 void RaceLayer::SetTimestepScale(float scale)
 {
     QX_FAIL_NOT_FINITE(g_LayersWarn, scale);
     QX_FAIL_COND(scale < 0.0f, g_LayersWarn, "RaceLayer: timestep scale " << scale << " refused");
-    m_TimestepScale = scale;
+    m_RaceWorld->SetTimestepScale(scale);
 }
 
 void RaceLayer::SetSimulationSpeed(float speed)
 {
     QX_FAIL_NOT_FINITE(g_LayersWarn, speed);
     QX_FAIL_COND(speed < 0.0f, g_LayersWarn, "RaceLayer: simulation speed " << speed << " refused");
-    m_TimestepScale = speed;
-    if (m_RaceScene && m_RaceScene->GetPhysicsWorld())
-        m_RaceScene->GetPhysicsWorld()->SetTimeScale(speed);
-}
-
-void RaceLayer::Reset()
-{
-    m_Completed = false;
-    m_RaceTime = 0;
-    m_TimestepScale = 1.0f;
-    m_ScaledRemainderMilliseconds = 0.0f;
-    sound::SoundManager::GetSoundManager()->SetMasterPitch(kNormalPitch);
-    if (m_DriverActionManager)
-        m_DriverActionManager->Reset();
-    if (m_RaceComponent)
-        m_RaceComponent->Reset();
-    if (m_Services.m_ResetAchievements)
-        m_Services.m_ResetAchievements();
-    if (m_RaceScene && m_RaceScene->GetEffectsManager())
-        m_RaceScene->GetEffectsManager()->Reset();
+    m_RaceWorld->SetSimulationSpeed(speed);
 }
 
 void RaceLayer::BeginRestart()
@@ -516,29 +419,30 @@ void RaceLayer::InternalInsertAboveOverlays(const boost::shared_ptr<qx::Layer>& 
 
 bool RaceLayer::InternalHasTwoPlayerGame() const
 {
-    return m_Services.m_HasTwoPlayerGame && m_Services.m_HasTwoPlayerGame();
+    return m_RaceWorld->HasTwoPlayerGame();
 }
 
 bool RaceLayer::IsMultiplayer() const
 {
-    return m_RaceComponent && m_RaceComponent->IsMultiplayer();
+    return GetRaceComponent() && GetRaceComponent()->IsMultiplayer();
 }
 
 bool RaceLayer::IsQuickRace() const
 {
-    return m_RaceComponent && m_RaceComponent->IsQuickRace();
+    return GetRaceComponent() && GetRaceComponent()->IsQuickRace();
 }
 
 const qx::componentsold::ComponentType* RaceLayer::GetRaceComponentType() const
 {
-    return m_RaceComponent ? m_RaceComponent->GetType() : nullptr;
+    return GetRaceComponent() ? GetRaceComponent()->GetType() : nullptr;
 }
 
 IRaceUsageSource::PlayerSide RaceLayer::GetPlayerSide() const
 {
-    if (!m_RaceScene || !m_RaceScene->GetTrackComponent() || !m_RaceScene->GetPlayer() || !m_RaceComponent)
+    const boost::shared_ptr<ZARNScene>& scene = GetRaceScene();
+    if (!scene || !scene->GetTrackComponent() || !scene->GetPlayer() || !GetRaceComponent())
         return PlayerSide::kNone;
-    return m_RaceComponent->GetPlayerSide();
+    return GetRaceComponent()->GetPlayerSide();
 }
 
 int RaceLayer::GetConnectionType() const
@@ -549,26 +453,6 @@ int RaceLayer::GetConnectionType() const
 bool RaceLayer::HasMultiplayerSession() const
 {
     return InternalHasTwoPlayerGame();
-}
-
-ZARNScene::DriverList RaceLayer::GetRaceDrivers() const
-{
-    return m_RaceComponent ? m_RaceComponent->GetDrivers() : ZARNScene::DriverList();
-}
-
-void RaceLayer::GetOilSlickPositions(orvostl::vector<Vector3>& out) const
-{
-    out.clear();
-}
-
-void RaceLayer::GetRoadBlockDistances(orvostl::vector<float>& out) const
-{
-    out.clear();
-}
-
-void RaceLayer::GetSpikeStripPositions(orvostl::vector<Vector3>& out) const
-{
-    out.clear();
 }
 
 }  // namespace layers

@@ -1,16 +1,18 @@
 #pragma once
-// The layer that runs one race on the layer stack. It owns the race scene
-// and ties it to the rest of the race: the race component of the event's
-// mode, the driver actions that score bounty, the driving input layer, the
-// HUD of the mode and the game's interface layer.
+// The layer that shows one race on the layer stack: a view over the race's
+// world (event::RaceWorld: the race scene, the driver actions that score
+// bounty and the race component of the event's mode, on the race's clock),
+// tied to the driving input layer, the HUD of the mode and the game's
+// interface layer.
 //
-// Every frame it steps the scene, the driver actions, the race component,
-// the race sound and the two-player race flow; every physics sub-step (a
-// callback of the scene's physics world) it runs the achievements and the
-// race component's fixed update; every draw it renders the scene through
-// the race camera. It pauses, restarts behind a fade, plays full-screen
+// Input goes in: the stack's events to the world (the driver actions, then
+// the race component). Every frame it steps the world (unless a restart
+// fade is black or on its way there); the physics sub-steps are the
+// world's own. Frames come out: every draw renders the scene through the
+// race camera. It pauses, restarts behind a fade, plays full-screen
 // flashes, pushes the results screen when the race is complete and posts
-// the race's usage records.
+// the race's usage records. The race's operations (pause, time scale, race
+// time, reset, its parts) are the world's, forwarded.
 //
 // During a race the stack holds, from the bottom: this layer, the game
 // interface layer, the HUD, the swipe layer, the driving input layer. The
@@ -24,14 +26,14 @@
 // thread inside the stack's update and draw. No locks of its own.
 //
 // Owner: the application holds the current race layer; the event loader and
-// the stack share it.
+// the stack share it. The layer holds its race world, which the event
+// loader (or the layer's own constructor) built.
 
 #include <cstdint>
 
 #include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
-#include <boost/weak_ptr.hpp>
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Background.h"
@@ -39,6 +41,7 @@
 #include "qx/OrvoSTL.h"
 #include "vectormath/Vectormath.h"
 #include "zarn/event/IRaceView.h"
+#include "zarn/event/RaceWorld.h"
 #include "zarn/layers/IRaceUsageSource.h"
 #include "zarn/layers/RaceUsageRecords.h"
 #include "zarn/layers/ZARNScene.h"
@@ -61,18 +64,15 @@ class IDriverActions;
 class IRaceComponent;
 class SFXQuadLayer;
 
-class RaceLayer : public qx::Layer,
-                  public IRaceUsageSource,
-                  public ZARNScene::IRaceObjects,
-                  public event::IRaceView {
+class RaceLayer : public qx::Layer, public IRaceUsageSource, public event::IRaceView {
 public:
     // The career results screen, pushed when the race is complete.
     static constexpr int kCareerResultsScreen = 44;
     // The two-player states the race layer sets and reads.
-    static constexpr int kTwoPlayerLoading = 3;
-    static constexpr int kTwoPlayerRematch = 6;
+    static constexpr int kTwoPlayerLoading = event::RaceWorld::kTwoPlayerLoading;
+    static constexpr int kTwoPlayerRematch = event::RaceWorld::kTwoPlayerRematch;
     // After the scene's post-transform update (10), before its cameras (-20).
-    static constexpr int kFixedUpdatePriority = ZARNScene::kRaceLayerFixedUpdatePriority;
+    static constexpr int kFixedUpdatePriority = event::RaceWorld::kFixedUpdatePriority;
     static constexpr float kWhiteFlashChannel = 205.0f;
     // Flashes add their light to the scene.
     static constexpr int kFlashBlendMode = 65;
@@ -112,13 +112,20 @@ public:
     // each is called, never at construction.
     static Services GetApplicationServices();
 
-    // The scene's physics world keeps the fixed-update callback for its
-    // life; once the layer is gone the callback does nothing, so a scene
-    // that outlives its layer (the loader's, a test's) may still be stepped.
-    // The scene asks the layer for the race's objects while both live.
+    // A race world of its own over the parts, held by this layer alone: the
+    // scene's physics world keeps the fixed-update callback for its life;
+    // once the layer (and with it the world) is gone the callback does
+    // nothing, so a scene that outlives its layer (a test's) may still be
+    // stepped.
     RaceLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::shared_ptr<IDriverActions>& driverActions,
               const boost::shared_ptr<DrivingPointerInputLayer>& inputLayer,
               const boost::shared_ptr<IRaceComponent>& raceComponent,
+              const Services& services = GetApplicationServices());
+    // The view over a race world the event loader built; the layer hands the
+    // world what it reaches of the game (the services' achievements and
+    // two-player flow, the sound listener and pitch).
+    RaceLayer(const boost::shared_ptr<event::RaceWorld>& world,
+              const boost::shared_ptr<DrivingPointerInputLayer>& inputLayer,
               const Services& services = GetApplicationServices());
     ~RaceLayer() override;
 
@@ -136,24 +143,24 @@ public:
     // Always false, so the layers below update too.
     bool OnUpdate(const qx::Timestep& step) override;
     // The physics sub-step, from inside the physics world's step.
-    void OnFixedUpdate(const qx::Timestep& step);
+    void OnFixedUpdate(const qx::Timestep& step) { m_RaceWorld->OnFixedUpdate(step); }
     void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer) override;
     // Also fits the race camera's aspect ratio to the new size.
     void SetOrientation(const boost::shared_ptr<qx::Orientation>& orientation) override;
     // The driver sounds, then the listener on the player's car.
-    void UpdateSound(const qx::Timestep& step);
+    void UpdateSound(const qx::Timestep& step) { m_RaceWorld->UpdateSound(step); }
 
     // Hides the HUD while paused.
     void SetPaused(bool paused);
-    bool IsPaused() const { return m_Paused; }
+    bool IsPaused() const { return m_RaceWorld->IsPaused(); }
     // Scales the race's frame step only.
     void SetTimestepScale(float scale);
     // Scales the race's frame step and the physics sub-steps.
     void SetSimulationSpeed(float speed) override;
-    float GetTimestepScale() const { return m_TimestepScale; }
+    float GetTimestepScale() const { return m_RaceWorld->GetTimestepScale(); }
     // The race, its driver actions, achievements and effects back to the
     // start; the race time, timestep scale, completion and master pitch too.
-    void Reset();
+    void Reset() { m_RaceWorld->Reset(); }
     // Fades out, resets behind the black screen and fades back in. Ignored
     // while a restart fade is held.
     void BeginRestart();
@@ -165,30 +172,38 @@ public:
     // Colour channels and alpha 0 to 255.
     void PlayColouredFlash(float duration, float red, float green, float blue, float alpha) override;
 
-    const boost::shared_ptr<ZARNScene>& GetRaceScene() const override { return m_RaceScene; }
+    const boost::shared_ptr<event::RaceWorld>& GetRaceWorld() const { return m_RaceWorld; }
+    const boost::shared_ptr<ZARNScene>& GetRaceScene() const override { return m_RaceWorld->GetRaceScene(); }
     const boost::shared_ptr<qx::Layer>& GetHUD() const override { return m_HUD; }
     const boost::shared_ptr<DrivingPointerInputLayer>& GetInputLayer() const { return m_InputLayer; }
     // event::IRaceView: the HUD as the rules post to it, the input
     // layer's listeners.
     event::IRaceHUD* GetRaceHUD() const override;
     void AddInputEventListener(qx::IEventListener* listener) override;
-    const boost::shared_ptr<IRaceComponent>& GetRaceComponent() const override { return m_RaceComponent; }
-    const boost::shared_ptr<IDriverActions>& GetDriverActions() const override { return m_DriverActionManager; }
+    const boost::shared_ptr<IRaceComponent>& GetRaceComponent() const override
+    {
+        return m_RaceWorld->GetRaceComponent();
+    }
+    const boost::shared_ptr<IDriverActions>& GetDriverActions() const override
+    {
+        return m_RaceWorld->GetDriverActions();
+    }
     const boost::shared_ptr<FadeLayer>& GetRestartFade() const { return m_RestartFade; }
     const Vectormath::Aos::Matrix4& GetViewProjection() const { return m_ViewProjection; }
     // The race's 3D world: empty at first, the animated meshes join it.
     ::m3g::World* GetWorld() const { return m_World.get(); }
-    bool IsCompleted() const { return m_Completed; }
+    bool IsCompleted() const { return m_RaceWorld->IsCompleted(); }
     // Written by the event loader after LoadHUD; not owned (the game
     // content keeps it).
     void SetRaceDescription(const event::description::RaceDescriptionComponent* description)
     {
         m_RaceDescription = description;
     }
-    // Game-thread work the loader leaves for the race's start, what its
-    // worker must not do (the sound manager's banks and events belong to
-    // the game thread). Set on the loader's task before the hand-over; run
-    // once, in order, on the game thread when the layer is inserted.
+    // Game-thread work left for the race's start, what the loader's worker
+    // must not do (the sound manager's banks and events belong to the game
+    // thread). Set before the hand-over; run once, in order, on the game
+    // thread when the layer is inserted, after the world's own start
+    // actions.
     typedef boost::function<void(RaceLayer&)> StartAction;
     void AddStartAction(const StartAction& action) { m_StartActions.push_back(action); }
     // The loader posts the start record, the pause screens the quit record.
@@ -203,19 +218,14 @@ public:
         return m_RaceDescription;
     }
     PlayerSide GetPlayerSide() const override;
-    int32_t GetRaceTime() const override { return m_RaceTime; }
+    int32_t GetRaceTime() const override { return m_RaceWorld->GetRaceTime(); }
     int GetConnectionType() const override;
     bool HasMultiplayerSession() const override;
 
-    // ZARNScene::IRaceObjects: the race component's drivers. No gadget
-    // object lies on the road until the gadgets' manager answers here.
-    ZARNScene::DriverList GetRaceDrivers() const override;
-    void GetOilSlickPositions(orvostl::vector<Vectormath::Aos::Vector3>& out) const override;
-    void GetRoadBlockDistances(orvostl::vector<float>& out) const override;
-    void GetSpikeStripPositions(orvostl::vector<Vectormath::Aos::Vector3>& out) const override;
-
 private:
-    static void InternalFixedUpdateThrough(const boost::weak_ptr<RaceLayer*>& handle, const qx::Timestep& step);
+    // The world's services from this layer's, and the sound listener and
+    // pitch of the game's sound manager.
+    static event::RaceWorld::Services InternalWorldServices(const Services& services);
     bool InternalHasTwoPlayerGame() const;
     // The layer that fades and flashes go directly above.
     const qx::Layer& InternalTopOverlay() const;
@@ -226,23 +236,14 @@ private:
     void InternalComplete();
 
     Services m_Services;
-    // What the physics world's callback reaches this layer through.
-    boost::shared_ptr<RaceLayer*> m_FixedUpdateHandle;
-    boost::shared_ptr<ZARNScene> m_RaceScene;
+    // Never empty.
+    boost::shared_ptr<event::RaceWorld> m_RaceWorld;
     boost::shared_ptr<qx::Layer> m_HUD;
-    bool m_Paused;
     boost::shared_ptr<DrivingPointerInputLayer> m_InputLayer;
     const event::description::RaceDescriptionComponent* m_RaceDescription;
     ::m3g::Background m_Background;
-    boost::shared_ptr<IRaceComponent> m_RaceComponent;
-    boost::shared_ptr<IDriverActions> m_DriverActionManager;
-    int32_t m_RaceTime;
     Vectormath::Aos::Matrix4 m_ViewProjection;
     midp::ReferenceCountedPointer<::m3g::World> m_World;
-    float m_TimestepScale;
-    // The fraction of a millisecond the last scaled step left over.
-    float m_ScaledRemainderMilliseconds;
-    bool m_Completed;
     boost::shared_ptr<FadeLayer> m_RestartFade;
     bool m_Restarting;
     orvostl::vector<boost::shared_ptr<SFXQuadLayer>> m_Flashes;

@@ -11,6 +11,7 @@
 #include <boost/make_shared.hpp>
 
 #include "LayerTestKit.h"
+#include "RaceFakes.h"
 #include "qx/Event.h"
 #include "qx/LayerStack.h"
 #include "qx/Task.h"
@@ -46,82 +47,10 @@ namespace cs = qx::componentsold;
 using layerstest::CountingLayer;
 using qx::pelio::PELIO;
 
-typedef std::vector<std::string> CallLog;
-
-// Who was called, in order, across the race's parts.
-struct Calls {
-    CallLog log;
-    std::vector<int32_t> frameSteps;
-    std::vector<int32_t> fixedSteps;
-    std::vector<int32_t> actionSteps;
-    std::vector<int32_t> twoPlayerSteps;
-    std::vector<int32_t> achievementSteps;
-    std::vector<int> twoPlayerStates;
-    std::vector<int> screensAsked;
-};
-
-class FakeRaceComponent : public IRaceComponent {
-public:
-    explicit FakeRaceComponent(Calls& calls) : m_Calls(calls) {}
-
-    void FrameUpdate(const qx::Timestep& step) override
-    {
-        m_Calls.frameSteps.push_back(step.GetMilliseconds());
-        if (onFrame)
-            onFrame(step);
-        if (completeAfterFrames > 0 && static_cast<int>(m_Calls.frameSteps.size()) >= completeAfterFrames)
-            completed = true;
-    }
-    void FixedUpdate(const qx::Timestep& step) override { m_Calls.fixedSteps.push_back(step.GetMilliseconds()); }
-    bool Event(const qx::Event& event) override
-    {
-        m_Calls.log.push_back("race event " + std::to_string(event.GetEventId()));
-        return event.GetEventId() == consumedEventId;
-    }
-    bool Completed() const override { return completed; }
-    bool IsInIntro() const override { return inIntro; }
-    bool IsInRaceState() const override { return inRace; }
-    void StartRace() override { m_Calls.log.push_back("start race"); }
-    void Reset() override
-    {
-        m_Calls.log.push_back("race reset");
-        completed = false;
-    }
-    bool IsMultiplayer() const override { return false; }
-    bool IsQuickRace() const override { return false; }
-    const qx::componentsold::ComponentType* GetType() const override { return nullptr; }
-    IRaceUsageSource::PlayerSide GetPlayerSide() const override { return IRaceUsageSource::PlayerSide::kRacer; }
-    ZARNScene::DriverList GetDrivers() const override { return drivers; }
-
-    ZARNScene::DriverList drivers;
-    // What the race's states do with the step, after it is recorded.
-    boost::function<void(const qx::Timestep&)> onFrame;
-
-    int consumedEventId = -1;
-    int completeAfterFrames = 0;
-    bool completed = false;
-    bool inIntro = false;
-    bool inRace = true;
-
-private:
-    Calls& m_Calls;
-};
-
-class FakeDriverActions : public IDriverActions {
-public:
-    explicit FakeDriverActions(Calls& calls) : m_Calls(calls) {}
-    bool OnEvent(const qx::Event& event) override
-    {
-        m_Calls.log.push_back("actions event " + std::to_string(event.GetEventId()));
-        // Handled or not, the race layer must not care.
-        return true;
-    }
-    void OnUpdate(const qx::Timestep& step) override { m_Calls.actionSteps.push_back(step.GetMilliseconds()); }
-    void Reset() override { m_Calls.log.push_back("actions reset"); }
-
-private:
-    Calls& m_Calls;
-};
+using layerstest::CallLog;
+using layerstest::Calls;
+using layerstest::FakeDriverActions;
+using layerstest::FakeRaceComponent;
 
 // The smallest driving input layer: no touch regions of its own, but the
 // swipe layer it keeps below itself is real.
