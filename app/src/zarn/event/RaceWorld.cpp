@@ -101,8 +101,6 @@ bool RaceWorld::OnEvent(const qx::Event& event)
 
 bool RaceWorld::Update(const qx::Timestep& step)
 {
-    if (m_Paused)
-        return false;
     if (m_Completed && m_RaceComponent && m_RaceComponent->Completed())
         return false;
 

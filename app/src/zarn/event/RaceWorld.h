@@ -19,7 +19,10 @@
 //                                  driver actions, race, achievements and
 //                                  effects back to the start
 //
-// A paused or completed race does not move. What the race needs from above
+// A completed race does not move. The paused flag is only read (by the
+// player's controller and the HUD): while paused, the pause screen on top of
+// the stack reports its update as handled, so nothing below it is updated
+// and the race stands still without this object knowing. What the race needs from above
 // it (the achievements, the sound listener and pitch, the two-player flow)
 // comes as the Services' function objects; an empty one leaves its step
 // out.
@@ -121,6 +124,7 @@ public:
     // The driver sounds, then the listener on the player's car.
     void UpdateSound(const qx::Timestep& step);
 
+    // Read by the player's controller and the HUD; the world steps either way.
     void SetPaused(bool paused) { m_Paused = paused; }
     bool IsPaused() const { return m_Paused; }
     // Scales the race's frame step only. A negative or non-finite scale is

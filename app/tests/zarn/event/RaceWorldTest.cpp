@@ -155,44 +155,30 @@ TEST_F(RaceWorldTest, ABadScaleIsRefusedAndTheLastOneKept)
     }
 }
 
-TEST_F(RaceWorldTest, APausedOrCompletedWorldDoesNotStep)
+TEST_F(RaceWorldTest, ACompletedWorldDoesNotStepAndAPausedOneStillDoes)
 {
-    struct Case {
-        const char* name;
-        bool paused;
-        bool completed;
-    };
-    const Case cases[] = {
-        {"paused", true, false},
-        {"completed", false, true},
-        {"paused and completed", true, true},
-    };
-    for (const Case& c : cases) {
-        m_World->Reset();
-        m_World->SetPaused(false);
-        if (c.completed) {
-            m_Race->completeAfterFrames = 1;
-            m_Calls = Calls();
-            EXPECT_TRUE(m_World->Update(qx::Timestep(33))) << c.name << ": the completing frame";
-            EXPECT_TRUE(m_World->IsCompleted()) << c.name;
-            m_Race->completeAfterFrames = 0;
-        }
-        m_World->SetPaused(c.paused);
-        const int32_t raceTime = m_World->GetRaceTime();
-        m_Calls = Calls();
-        for (int i = 0; i < 3; ++i)
-            EXPECT_FALSE(m_World->Update(qx::Timestep(33))) << c.name;
-        EXPECT_TRUE(m_Calls.log.empty()) << c.name;
-        EXPECT_TRUE(m_Calls.frameSteps.empty()) << c.name;
-        EXPECT_TRUE(m_Calls.fixedSteps.empty()) << c.name;
-        EXPECT_EQ(m_World->GetRaceTime(), raceTime) << c.name;
-    }
-    // Lifted, the race moves on.
+    // Completed: the frame that completes the race is the last one stepped.
+    m_Race->completeAfterFrames = 1;
+    EXPECT_TRUE(m_World->Update(qx::Timestep(33))) << "the completing frame";
+    EXPECT_TRUE(m_World->IsCompleted());
+    m_Race->completeAfterFrames = 0;
+    const int32_t raceTime = m_World->GetRaceTime();
+    m_Calls = Calls();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(m_World->Update(qx::Timestep(33)));
+    EXPECT_TRUE(m_Calls.log.empty());
+    EXPECT_TRUE(m_Calls.frameSteps.empty());
+    EXPECT_TRUE(m_Calls.fixedSteps.empty());
+    EXPECT_EQ(m_World->GetRaceTime(), raceTime);
+
+    // Paused: the flag is for its readers; the pause screen holds the stack,
+    // so a world that is stepped anyway moves on.
     m_World->Reset();
-    m_World->SetPaused(false);
+    m_World->SetPaused(true);
     m_Calls = Calls();
     EXPECT_FALSE(m_World->Update(qx::Timestep(33)));
     EXPECT_EQ(m_Calls.frameSteps, (std::vector<int32_t>{33}));
+    EXPECT_TRUE(m_World->IsPaused());
 }
 
 TEST_F(RaceWorldTest, ResetPutsTheRaceBackToItsStart)
