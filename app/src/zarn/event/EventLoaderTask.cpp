@@ -418,6 +418,7 @@ bool EventLoaderTask::InternalLoadRaceRoot()
     QX_FAIL_COND_V(!m_RaceMode, g_EventWarn, false, "the race type " << path << " carries no race component");
     m_RaceScene->AddRootActor(m_RaceRootActor);
     m_RaceMode->SetZARNScene(m_RaceScene);
+    m_RaceMode->SetRaceHost(&m_Application);
     m_RaceComponent = boost::make_shared<RaceComponentAdapter>(m_RaceMode);
     // The host samples its race mode for the client; the client applies the
     // host's race state and result to its own.

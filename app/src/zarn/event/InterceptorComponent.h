@@ -152,9 +152,9 @@ public:
         // Achievements::Commit.
         boost::function<void()> m_CommitAchievements;
     };
-    // The application's sound manager, options, progression, game content
-    // and object cache.
-    static ChaseServices GetApplicationChaseServices();
+    // The sound manager, and the race host's options, progression, game
+    // content and object cache, each asked of the source when called.
+    static ChaseServices GetApplicationChaseServices(const RaceHostSource& host = RaceHostSource());
 
     InterceptorComponent();
     ~InterceptorComponent() override;

@@ -13,8 +13,9 @@
 //
 // What a state reaches outside itself (the race component, the race scene's
 // camera manager, the layer stack, the screens, sound and the save file)
-// comes through its Services, which by default ask the application's
-// current race layer; a test hands in its own.
+// comes through its Services, which by default ask the race's host (handed
+// over by the race component) for its current race layer; a test hands in
+// its own.
 //
 // Threads: game thread only, inside the race layer's update. The scene owns
 // the actor and with it the state.
@@ -25,6 +26,7 @@
 
 #include "qx/Timestep.h"
 #include "qx/componentsold/Component.h"
+#include "zarn/event/IRaceHost.h"
 
 namespace qx {
 class Event;
@@ -76,9 +78,10 @@ public:
         boost::function<void(bool)> m_SetHUDVisible;
     };
 
-    // The services as the application offers them: each function asks the
-    // application when called, never at construction.
-    static Services GetApplicationServices();
+    // The services as the race's host offers them: each function asks the
+    // source for the host when called, never at construction; without one
+    // (or with an empty source) it answers nothing.
+    static Services GetApplicationServices(const RaceHostSource& host = RaceHostSource());
 
     RaceStateComponent();
     ~RaceStateComponent() override;
@@ -88,6 +91,11 @@ public:
     const qx::componentsold::ComponentType* GetType() const override;
 
     void SetServices(const Services& services) { m_Services = services; }
+    // The game that runs the race, which the default services ask; the
+    // race component hands it over each time it makes the state current.
+    // Null before: the defaults then answer nothing.
+    void SetRaceHost(IRaceHost* host) { m_RaceHost = host; }
+    IRaceHost* GetRaceHost() const { return m_RaceHost; }
     const Services& GetServices() const { return m_Services; }
 
     // Refreshes the race layer, scene and interface layer, sets the horizon
@@ -140,6 +148,8 @@ protected:
     boost::shared_ptr<cameras::CameraControllerManager> GetCameraControllerManager() const;
 
 private:
+    // Before the services, whose defaults read it.
+    IRaceHost* m_RaceHost = nullptr;
     Services m_Services;
     boost::weak_ptr<qx::Layer> m_GameInterfaceLayer;
     boost::weak_ptr<layers::ZARNScene> m_RaceScene;

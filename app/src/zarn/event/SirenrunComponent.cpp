@@ -77,7 +77,7 @@ SirenrunComponent::SirenrunComponent()
       m_PreviousDistance(0.0f),
       m_CurrentDistance(0.0f),
       m_Reverse(false),
-      m_ChaseServices(InterceptorComponent::GetApplicationChaseServices()),
+      m_ChaseServices(InterceptorComponent::GetApplicationChaseServices([this]() { return GetRaceHost(); })),
       m_SirenrunServices(GetApplicationSirenrunServices())
 {
     m_EscapeTimer->m_CountingDown = true;
