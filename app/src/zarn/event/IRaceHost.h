@@ -9,15 +9,15 @@
 // (RaceContext), so that no rule reaches for the application itself.
 // The race component is handed it with the race scene and hands it to each
 // of its states as it makes it current; their default services ask it
-// when called (RaceHostSource), so that they answer nothing before.
+// when called (RaceHostSource.h), so that they answer nothing before.
 //
 // Threads: the loader's worker reads the cache, tier, options and session
 // records and hands the layer back; everything else on the game thread.
 
-#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "qx/componentsold/ComponentPtr.h"
+#include "zarn/event/RaceHostSource.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
 
 namespace qx {
@@ -102,10 +102,6 @@ public:
     // replays that player's records.
     virtual boost::shared_ptr<car::Controller> CreateTwoPlayerCarController(const multiplayer::Opponent& opponent) = 0;
 };
-
-// Where a rule's default services find the race's host when they are
-// called; empty, or answering null, outside a race.
-typedef boost::function<IRaceHost*()> RaceHostSource;
 
 }  // namespace event
 }  // namespace zarn

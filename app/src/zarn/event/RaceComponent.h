@@ -258,7 +258,7 @@ public:
         // RaceLayer::PlayColouredFlash (seconds, red, green, blue, alpha,
         // each 0 .. 255) of the race layer.
         boost::function<void(float, float, float, float, float)> m_PlayColouredFlash;
-        // The application's 3D object cache, through which prefabs placed
+        // The host's 3D object cache, through which prefabs placed
         // on the track load; without one nothing is placed.
         boost::function<qx::m3g::ObjectCache*()> m_GetObjectCache;
         // Application::UseReducedPhysics: no wheel smoke on such devices.

@@ -26,7 +26,7 @@
 
 #include "qx/Timestep.h"
 #include "qx/componentsold/Component.h"
-#include "zarn/event/IRaceHost.h"
+#include "zarn/event/RaceHostSource.h"
 
 namespace qx {
 class Event;
@@ -54,7 +54,7 @@ public:
     // What a state reaches outside itself. An empty function leaves its
     // step out (the state then goes without it).
     struct Services {
-        // The application's current race layer, its scene and the game
+        // The host's current race layer, its scene and the game
         // interface layer; refreshed on every activation.
         boost::function<boost::shared_ptr<IRaceView>()> m_GetRaceLayer;
         boost::function<boost::shared_ptr<layers::ZARNScene>()> m_GetRaceScene;
@@ -63,7 +63,7 @@ public:
         boost::function<RaceComponent*()> m_GetRaceComponent;
         // The scene's camera controllers (horizon tilt, in-game camera).
         boost::function<boost::shared_ptr<cameras::CameraControllerManager>()> m_GetCameraControllerManager;
-        // The application's layer stack.
+        // The host's layer stack.
         boost::function<void(const boost::shared_ptr<qx::Layer>&)> m_PushLayer;
         boost::function<void(const boost::shared_ptr<qx::Layer>&)> m_RemoveLayer;
         boost::function<bool(const boost::shared_ptr<qx::Layer>&)> m_ContainsLayer;

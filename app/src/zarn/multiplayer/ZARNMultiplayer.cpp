@@ -25,7 +25,8 @@ void Call(const boost::function<void()>& step)
         step();
 }
 
-// Outside a race.
+// The clock of a flow made without a host: the packets are stamped as
+// outside a race.
 int32_t NoRaceClock()
 {
     return 0;

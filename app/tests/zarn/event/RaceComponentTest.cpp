@@ -18,6 +18,8 @@
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/multiplayer/ZARNMultiplayer.h"
+#include "zarn/multiplayer/car/MultiplayerCarController.h"
 
 namespace zarn {
 namespace event {
@@ -610,6 +612,61 @@ TEST(RaceComponentTypeTest, TheBaseCannotBeMadeFromDataAndEveryModeIsARaceCompon
     EXPECT_TRUE(TestRaceComponent::Type()->IsOfType(RaceComponent::Type()));
     EXPECT_EQ(L"_RaceStateChanged", RaceStateChangedEvent::GetName());
     EXPECT_EQ(1080, RaceStateChangedEvent::kEventId);
+}
+
+// The race's host (what the loader hands over with the scene) is where the
+// default services of the race, of its end and of its states go: before it
+// they answer nothing, after it they ask it when called, and every state the
+// race makes current is handed the same host.
+TEST(RaceComponentHostTest, TheDefaultServicesAskTheHandedHostAndEachCurrentStateGetsIt)
+{
+    qx::app::Application app;
+    const boost::shared_ptr<qx::componentsold::Actor> actor = boost::make_shared<qx::componentsold::Actor>(L"race");
+    TestRaceComponent* race = new TestRaceComponent();
+    actor->AddComponent(qx::componentsold::component_ptr<qx::componentsold::Component>(race));
+    const qx::componentsold::component_ptr<PlaceholderState> state = race->CreatePlaceholderState<PlaceholderState>();
+    ASSERT_TRUE(state);
+    const boost::shared_ptr<StandInPostRaceLayer> screen = boost::make_shared<StandInPostRaceLayer>(1);
+
+    const struct {
+        const char* name;
+        bool host;
+        bool flow;
+    } cases[] = {
+        {"no host", false, false},
+        {"the host, no two-player flow", true, false},
+        {"the host with a two-player flow", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.SetMultiplayer(c.flow ? boost::make_shared<multiplayer::ZARNMultiplayer>(multiplayer::ZARNMultiplayer::Services())
+                                  : boost::shared_ptr<multiplayer::ZARNMultiplayer>());
+        race->SetRaceHost(c.host ? &app : nullptr);
+        EXPECT_EQ(c.host ? &app.GetObjectCache() : nullptr, race->GetServices().m_GetObjectCache());
+        EXPECT_EQ(c.host && app.UseReducedPhysics(), race->GetServices().m_UseReducedPhysics());
+        EXPECT_EQ(c.flow, race->GetRaceEndServices().m_HasMultiplayerSession());
+
+        race->SetNextState(StatePtr(state));
+        race->AdvanceState(false);
+        ASSERT_EQ(StatePtr(state), race->GetCurrentState());
+        EXPECT_EQ(c.host ? &app : nullptr, state->GetRaceHost());
+        state->GetServices().m_PushLayer(screen);
+        EXPECT_EQ(c.host, app.GetLayerStack()->Contains(screen)) << "pushed on the host's layer stack";
+        EXPECT_EQ(c.host, state->GetServices().m_ContainsLayer(screen));
+        state->GetServices().m_RemoveLayer(screen);
+        EXPECT_FALSE(app.GetLayerStack()->Contains(screen));
+    }
+    app.SetMultiplayer(boost::shared_ptr<multiplayer::ZARNMultiplayer>());
+}
+
+TEST(RaceComponentHostTest, TheOtherPlayersControllerComesFromTheLoadersHost)
+{
+    qx::app::Application app;
+    EventLoaderTask task(app, EventLoaderTask::RacePointer());
+    RaceRig rig(1);
+    const multiplayer::Opponent opponent(7);
+    const boost::shared_ptr<car::Controller> controller = rig.race->CreateMultiplayerController(task, opponent);
+    EXPECT_TRUE(dynamic_cast<car::MultiplayerCarController*>(controller.get()));
 }
 
 }  // namespace
