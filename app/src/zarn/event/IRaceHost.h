@@ -7,8 +7,9 @@
 // getters of the same names); the event loader is handed it at
 // construction and passes it to the race's rules in the race's context
 // (RaceContext), so that no rule reaches for the application itself.
-// The race component is handed it with the race scene and hands it to each
-// of its states as it makes it current; their default services ask it
+// The race component takes it at construction while the loader reads the
+// race-type prefab (RaceHostScope), is handed it again with the race scene,
+// and hands it to each of its states as it makes it current; their default services ask it
 // when called (RaceHostSource.h), so that they answer nothing before.
 //
 // Threads: the loader's worker reads the cache, tier, options and session

@@ -16,6 +16,7 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/IRaceView.h"
+#include "zarn/event/RaceHostScope.h"
 #include "zarn/event/RaceSeedSource.h"
 #include "zarn/event/StateChangedEvent.h"
 #include "zarn/event/TimerComponent.h"
@@ -153,7 +154,8 @@ RaceComponent::Services RaceComponent::GetApplicationServices(const RaceHostSour
 }
 
 RaceComponent::RaceComponent()
-    : m_Services(GetApplicationServices([this]() { return m_RaceHost; })),
+    : m_RaceHost(RaceHostScope::GetHostBeingBuilt()),
+      m_Services(GetApplicationServices([this]() { return m_RaceHost; })),
       m_Multiplayer(false),
       m_Host(true),
       m_QuickRace(false),

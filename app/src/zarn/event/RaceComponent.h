@@ -360,11 +360,12 @@ public:
     // Empty once the scene is gone.
     virtual boost::shared_ptr<layers::ZARNScene> GetZARNScene() const { return m_Scene.lock(); }
     virtual void SetZARNScene(const boost::shared_ptr<layers::ZARNScene>& scene) { m_Scene = scene; }
-    // The game that runs the race, which the default services ask; the
-    // event loader hands it over with the scene, before the race is
-    // initialised, and the race hands it to each state it makes current.
-    // Null before (and in a race built without a loader): the defaults
-    // then answer nothing. It outlives the race.
+    // The game that runs the race, which the default services ask: taken at
+    // construction inside the loader's RaceHostScope (the race-type prefab
+    // is read inside one), handed over again by the loader with the scene,
+    // and handed by the race to each state it makes current. Null in a race
+    // built without a loader: the defaults then answer nothing. It
+    // outlives the race.
     void SetRaceHost(IRaceHost* host) { m_RaceHost = host; }
     IRaceHost* GetRaceHost() const { return m_RaceHost; }
     virtual bool IsMultiplayer() const { return m_Multiplayer; }
@@ -571,7 +572,7 @@ private:
                                    const boost::shared_ptr<qx::componentsold::Actor>& actor);
 
     // Before the services, whose defaults read it.
-    IRaceHost* m_RaceHost = nullptr;
+    IRaceHost* m_RaceHost;
     Services m_Services;
     boost::weak_ptr<layers::ZARNScene> m_Scene;
     DriverList m_Drivers;

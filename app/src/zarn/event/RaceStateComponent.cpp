@@ -6,6 +6,7 @@
 #include "zarn/event/IRaceHost.h"
 #include "zarn/event/IRaceView.h"
 #include "zarn/event/RaceComponentAdapter.h"
+#include "zarn/event/RaceHostScope.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundManager.h"
@@ -93,7 +94,8 @@ RaceStateComponent::Services RaceStateComponent::GetApplicationServices(const Ra
 }
 
 RaceStateComponent::RaceStateComponent()
-    : m_Services(GetApplicationServices([this]() { return m_RaceHost; })),
+    : m_RaceHost(RaceHostScope::GetHostBeingBuilt()),
+      m_Services(GetApplicationServices([this]() { return m_RaceHost; })),
       m_ShowHUDMessages(false),
       m_Finished(false),
       m_Paused(true),

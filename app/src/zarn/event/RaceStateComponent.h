@@ -91,9 +91,10 @@ public:
     const qx::componentsold::ComponentType* GetType() const override;
 
     void SetServices(const Services& services) { m_Services = services; }
-    // The game that runs the race, which the default services ask; the
-    // race component hands it over each time it makes the state current.
-    // Null before: the defaults then answer nothing.
+    // The game that runs the race, which the default services ask: taken at
+    // construction inside the loader's RaceHostScope, and handed over by the
+    // race component each time it makes the state current. Null before:
+    // the defaults then answer nothing.
     void SetRaceHost(IRaceHost* host) { m_RaceHost = host; }
     IRaceHost* GetRaceHost() const { return m_RaceHost; }
     const Services& GetServices() const { return m_Services; }
@@ -149,7 +150,7 @@ protected:
 
 private:
     // Before the services, whose defaults read it.
-    IRaceHost* m_RaceHost = nullptr;
+    IRaceHost* m_RaceHost;
     Services m_Services;
     boost::weak_ptr<qx::Layer> m_GameInterfaceLayer;
     boost::weak_ptr<layers::ZARNScene> m_RaceScene;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestRaceComponent.h"
@@ -16,6 +17,7 @@
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/IDriverRace.h"
 #include "zarn/event/EventLoaderTask.h"
+#include "zarn/event/RaceHostScope.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
@@ -657,6 +659,27 @@ TEST(RaceComponentHostTest, TheDefaultServicesAskTheHandedHostAndEachCurrentStat
         EXPECT_FALSE(app.GetLayerStack()->Contains(screen));
     }
     app.SetMultiplayer(boost::shared_ptr<multiplayer::ZARNMultiplayer>());
+}
+
+// The deserializer makes the race and its states without arguments: inside
+// the loader's scope they take its host at construction, on its thread
+// only, and nothing once the scope has closed.
+TEST(RaceComponentHostTest, ARaceAndAStateMadeInsideTheLoadersScopeTakeItsHost)
+{
+    qx::app::Application app;
+    for (bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "inside the scope" : "outside");
+        std::unique_ptr<RaceHostScope> building(inside ? new RaceHostScope(app) : nullptr);
+        TestRaceComponent race;
+        PlaceholderState state;
+        EXPECT_EQ(inside ? &app : nullptr, race.GetRaceHost());
+        EXPECT_EQ(inside ? &app : nullptr, state.GetRaceHost());
+        EXPECT_EQ(inside ? &app.GetObjectCache() : nullptr, race.GetServices().m_GetObjectCache());
+        IRaceHost* seenElsewhere = &app;
+        std::thread([&seenElsewhere]() { seenElsewhere = RaceHostScope::GetHostBeingBuilt(); }).join();
+        EXPECT_EQ(nullptr, seenElsewhere) << "another thread sees no host";
+    }
+    EXPECT_EQ(nullptr, RaceHostScope::GetHostBeingBuilt()) << "the scope closed";
 }
 
 TEST(RaceComponentHostTest, TheOtherPlayersControllerComesFromTheLoadersHost)
