@@ -137,6 +137,13 @@ FLOOR_ROWS=(
   "zarn/layers/RaceSceneLog|3|the race scene's log channel"
   "zarn/layers/IRaceComponent|3|what the race layer asks of the race component; event/RaceComponentAdapter implements it"
   "zarn/layers/IRaceUsageSource|3|IRaceComponent answers the player's side in its terms; the race layer implements it"
+  "zarn/layers/LayerLoaderTask|3|the plain base of the tasks that build a layer behind the loading screen, engine only; the event loader derives from it"
+  "zarn/multiplayer/ZARNSessionData|3|the two-player session's records a two-player race is built from, plain data the event loader copies from the flow"
+  "zarn/multiplayer/Opponent|3|a player's record in the session's race records, plain data"
+  "zarn/multiplayer/HostResult|3|the result record the race end fills and reads, plain data; the flow sends it"
+  "zarn/multiplayer/RaceUpdate|3|the host's race-state record the chases fill and apply, plain data; the flow sends it"
+  "zarn/multiplayer/MultiplayerLog|3|the log channels of the two-player records above, engine only"
+  "multiplayer/data/Packet|3|the datagram's plain bytes and the peer id a player's record names, engine only"
   # 4 two-player race.
   "zarn/multiplayer/|4"
   "multiplayer/|4|the two-player transport and session, under zarn/multiplayer/"

@@ -60,6 +60,7 @@
 #include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
+#include "zarn/multiplayer/car/MultiplayerCarController.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/showroom/ShowroomLoaderTask.h"
 #include "zarn/sound/SoundLoader.h"
@@ -778,6 +779,25 @@ void StartRaceSound(zarn::event::RaceWorld& race)
 zarn::multiplayer::ZARNSessionData Application::GetTwoPlayerSessionData() const
 {
     return m_Multiplayer ? m_Multiplayer->m_SessionData : zarn::multiplayer::ZARNSessionData();
+}
+
+void Application::SendTwoPlayerResult(const zarn::multiplayer::HostResult& result)
+{
+    if (m_Multiplayer)
+        m_Multiplayer->SendResult(result);
+}
+
+void Application::SetTwoPlayerState(int state)
+{
+    if (m_Multiplayer)
+        m_Multiplayer->SetState(static_cast<zarn::multiplayer::ZARNState::ZARNState>(state));
+}
+
+boost::shared_ptr<zarn::car::Controller>
+Application::CreateTwoPlayerCarController(const zarn::multiplayer::Opponent& opponent)
+{
+    return boost::make_shared<zarn::car::MultiplayerCarController>(opponent,
+                                                                   boost::shared_ptr<::multiplayer::IConnectionManager>());
 }
 
 zarn::event::RaceLayerHandOver Application::BuildRaceLayer(zarn::event::EventLoaderTask& task)

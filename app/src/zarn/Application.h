@@ -40,6 +40,7 @@
 #include "zarn/gamedata/CareerType.h"
 #include "zarn/event/IRaceHost.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/multiplayer/IMultiplayerHost.h"
 #include "zarn/sound/SoundStartup.h"
 
 namespace m3g {
@@ -105,9 +106,13 @@ namespace app {
 inline constexpr wchar_t _ResumedGameEventName[] = L"ResumedGameEvent";
 using ResumedGameEvent = BaseEvent<kResumedGameEventId, &_ResumedGameEventName>;
 
-// The application is the races' host (zarn::event::IRaceHost): the getters
-// of the same names below answer it.
-class Application : public M3GApplication, public IEventListener, public zarn::event::IRaceHost {
+// The application is the races' host (zarn::event::IRaceHost) and the
+// two-player flow's (zarn::multiplayer::IMultiplayerHost): the getters of
+// the same names below answer them.
+class Application : public M3GApplication,
+                    public IEventListener,
+                    public zarn::event::IRaceHost,
+                    public zarn::multiplayer::IMultiplayerHost {
 public:
     typedef boost::shared_ptr<Layer> LayerPointer;
     typedef componentsold::component_ptr<zarn::event::description::RaceDescriptionComponent> RacePointer;
@@ -259,12 +264,19 @@ public:
     boost::shared_ptr<zarn::layers::RaceLayer> GetRaceLayer() const;
     void SetRaceLayer(const boost::shared_ptr<zarn::layers::RaceLayer>& layer);
     // The same layer as the race rules reach it.
-    boost::shared_ptr<zarn::event::IRaceView> GetRaceView() const;
+    boost::shared_ptr<zarn::event::IRaceView> GetRaceView() const override;
     const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& GetMultiplayer() const { return m_Multiplayer; }
+    // The race's way to the flow at its end, and to the other player's car
+    // controller (no session link in this build).
+    void SendTwoPlayerResult(const zarn::multiplayer::HostResult& result) override;
+    void SetTwoPlayerState(int state) override;
+    boost::shared_ptr<zarn::car::Controller>
+    CreateTwoPlayerCarController(const zarn::multiplayer::Opponent& opponent) override;
+    LayerStack* GetLayerStack() override { return M3GApplication::GetLayerStack(); }
     // The session's presence and a copy of its race records, for the races.
     bool HasTwoPlayerSession() const override { return static_cast<bool>(m_Multiplayer); }
     zarn::multiplayer::ZARNSessionData GetTwoPlayerSessionData() const override;
-    void SetMultiplayer(const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& session)
+    void SetMultiplayer(const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& session) override
     {
         m_Multiplayer = session;
     }

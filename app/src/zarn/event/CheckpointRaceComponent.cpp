@@ -11,7 +11,6 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/log/Guard.h"
 #include "qx/serialization/Object.h"
-#include "zarn/Application.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/PlayerCarController.h"
@@ -62,12 +61,11 @@ float ResetDistanceBehindStartLine()
 }
 
 // The paint the progression keeps for the car; white without a progression.
-qx::Color ProgressionCarColour(const RaceComponent::CarDescriptionPtr& car)
+qx::Color ProgressionCarColour(const IRaceHost* host, const RaceComponent::CarDescriptionPtr& car)
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    if (!car || !application || !application->GetProgressionManager())
+    if (!car || !host || !host->GetProgressionManager())
         return qx::Color::WHITE;
-    return application->GetProgressionManager()->GetCarColor(car->m_ID);
+    return host->GetProgressionManager()->GetCarColor(car->m_ID);
 }
 
 // Length of the main path the line's path leads to; 0 without one.
@@ -213,7 +211,7 @@ void CheckpointRaceComponent::LoadDrivers(EventLoaderTask& task)
     if (career == gamedata::CareerType::Cop)
         driver = LoadRaycastDriver(task, kCopDriverName, car, controller, true, true, qx::Color::WHITE);
     else
-        driver = LoadRaycastDriver(task, kRacerDriverName, car, controller, true, false, ProgressionCarColour(car));
+        driver = LoadRaycastDriver(task, kRacerDriverName, car, controller, true, false, ProgressionCarColour(GetRaceHost(), car));
     if (driver)
         driver->SetFlipResponse(kPlayerFlipResponse);
 }

@@ -34,6 +34,7 @@
 #include "zarn/event/IRaceHost.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceComponentAdapter.h"
+#include "zarn/event/RaceHostScope.h"
 #include "zarn/event/RaceWorld.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Achievements.h"
@@ -415,14 +416,19 @@ bool EventLoaderTask::InternalLoadRaceRoot()
                        "the event's race type " << path << " is not in the content");
         return true;
     }
-    m_RaceRootActor = cs::SceneDeserializer::DeserializePrefab(path, qx::String(kPrefabRoot),
-                                                               m_Application.GetObjectCache(),
-                                                               cs::AssetCollection::AssetFilter());
+    {
+        // The modes ask their services while their data is read.
+        const RaceHostScope building(m_Application);
+        m_RaceRootActor = cs::SceneDeserializer::DeserializePrefab(path, qx::String(kPrefabRoot),
+                                                                   m_Application.GetObjectCache(),
+                                                                   cs::AssetCollection::AssetFilter());
+    }
     QX_FAIL_COND_V(!m_RaceRootActor, g_EventWarn, false, "the event's race type " << path << " does not load");
     m_RaceMode = m_RaceRootActor->FindComponent<RaceComponent>();
     QX_FAIL_COND_V(!m_RaceMode, g_EventWarn, false, "the race type " << path << " carries no race component");
     m_RaceScene->AddRootActor(m_RaceRootActor);
     m_RaceMode->SetZARNScene(m_RaceScene);
+    m_RaceMode->SetRaceHost(&m_Application);
     m_RaceComponent = boost::make_shared<RaceComponentAdapter>(m_RaceMode);
     // The host samples its race mode for the client; the client applies the
     // host's race state and result to its own.

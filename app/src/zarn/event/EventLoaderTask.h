@@ -212,6 +212,8 @@ public:
     qx::String GetModeText() const;
 
     const RacePointer& GetRaceDescription() const { return m_Race; }
+    // The game the race is loaded for, which the race's rules are handed.
+    IRaceHost& GetRaceHost() const { return m_Application; }
     // Whether the application had a two-player session at construction.
     bool HadTwoPlayerSession() const { return m_TwoPlayer; }
     const boost::shared_ptr<layers::ZARNScene>& GetRaceScene() const { return m_RaceScene; }

@@ -7,6 +7,10 @@
 // getters of the same names); the event loader is handed it at
 // construction and passes it to the race's rules in the race's context
 // (RaceContext), so that no rule reaches for the application itself.
+// The race component takes it at construction while the loader reads the
+// race-type prefab (RaceHostScope), is handed it again with the race scene,
+// and hands it to each of its states as it makes it current; their default services ask it
+// when called (RaceHostSource.h), so that they answer nothing before.
 //
 // Threads: the loader's worker reads the cache, tier, options and session
 // records and hands the layer back; everything else on the game thread.
@@ -14,16 +18,21 @@
 #include <boost/shared_ptr.hpp>
 
 #include "qx/componentsold/ComponentPtr.h"
+#include "zarn/event/RaceHostSource.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
 
 namespace qx {
 class Layer;
+class LayerStack;
 namespace m3g {
 class ObjectCache;
 }  // namespace m3g
 }  // namespace qx
 
 namespace zarn {
+namespace car {
+class Controller;
+}  // namespace car
 namespace gamedata {
 class Achievements;
 class GameDescriptionComponent;
@@ -33,6 +42,9 @@ class ProgressionManager;
 namespace layers {
 class RaceLayer;
 }  // namespace layers
+namespace multiplayer {
+struct HostResult;
+}  // namespace multiplayer
 namespace save {
 class SaveGame;
 }  // namespace save
@@ -78,6 +90,18 @@ public:
     // interface layer; empty when there is none.
     virtual boost::shared_ptr<IRaceView> GetRaceView() const = 0;
     virtual boost::shared_ptr<qx::Layer> GetGameInterfaceLayer() const = 0;
+    // The game's layer stack, which the race states push their screens on;
+    // null when there is none.
+    virtual qx::LayerStack* GetLayerStack() = 0;
+
+    // The two-player flow at the race's end: the host's result to the peer
+    // and the flow moved to a state (a ZARNState); nothing without a
+    // session.
+    virtual void SendTwoPlayerResult(const multiplayer::HostResult& result) = 0;
+    virtual void SetTwoPlayerState(int state) = 0;
+    // The controller of the other player's car in a two-player race, which
+    // replays that player's records.
+    virtual boost::shared_ptr<car::Controller> CreateTwoPlayerCarController(const multiplayer::Opponent& opponent) = 0;
 };
 
 }  // namespace event

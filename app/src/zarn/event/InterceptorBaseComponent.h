@@ -175,7 +175,7 @@ public:
         // description's default colour.
         boost::function<qx::Color(const car::CarDescriptionComponent&)> m_GetCarColour;
         // The "root" actor of a car prefab instantiated through the
-        // application's object cache; empty when it does not load.
+        // host's object cache; empty when it does not load.
         boost::function<ActorPtr(const qx::String&)> m_LoadCarPrefab;
         // The tuning table's tutorial car of a career (a car id of the game
         // content); empty keeps the event's cars.

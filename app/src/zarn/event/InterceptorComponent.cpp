@@ -7,7 +7,6 @@
 #include "qx/log/Guard.h"
 #include "qx/serialization/Object.h"
 #include "vectormath/Vector3.h"
-#include "zarn/Application.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/HealthComponent.h"
@@ -53,65 +52,51 @@ void PlayApplicationSound(const qx::String& id)
         delete played;
 }
 
-bool IsApplicationTutorialPending()
+IRaceHost* HostOf(const RaceHostSource& host)
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    return application && application->GetOptions() && application->GetOptions()->m_RunTutorial;
-}
-
-gamedata::CareerType::CareerType ApplicationCareer()
-{
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    if (!application || !application->GetProgressionManager())
-        return gamedata::CareerType::Racer;
-    return application->GetProgressionManager()->GetSelectedCareer();
-}
-
-qx::String ApplicationSelectedCar(gamedata::CareerType::CareerType career)
-{
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    if (!application || !application->GetProgressionManager())
-        return qx::String();
-    return application->GetProgressionManager()->GetSelectedCar(career);
-}
-
-RaceComponent::CarDescriptionPtr ApplicationGameCar(const qx::String& id, gamedata::CareerType::CareerType career)
-{
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    if (!application || !application->GetGameDescription())
-        return RaceComponent::CarDescriptionPtr();
-    return application->GetGameDescription()->GetCarDescription(id, career);
-}
-
-RaceComponent::ActorPtr ApplicationCarPrefab(const qx::String& path)
-{
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    if (!application)
-        return RaceComponent::ActorPtr();
-    return cs::SceneDeserializer::DeserializePrefab(path, qx::String(RaceComponent::kPrefabRootName),
-                                                    application->GetObjectCache(),
-                                                    cs::AssetCollection::AssetFilter());
-}
-
-void CommitApplicationAchievements()
-{
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    if (application && application->GetAchievements())
-        application->GetAchievements()->Commit();
+    return host ? host() : nullptr;
 }
 
 }  // namespace
 
-InterceptorComponent::ChaseServices InterceptorComponent::GetApplicationChaseServices()
+InterceptorComponent::ChaseServices InterceptorComponent::GetApplicationChaseServices(const RaceHostSource& host)
 {
     ChaseServices services;
     services.m_PlaySound = &PlayApplicationSound;
-    services.m_IsTutorialPending = &IsApplicationTutorialPending;
-    services.m_GetCareer = &ApplicationCareer;
-    services.m_GetSelectedCar = &ApplicationSelectedCar;
-    services.m_GetGameCar = &ApplicationGameCar;
-    services.m_LoadCarPrefab = &ApplicationCarPrefab;
-    services.m_CommitAchievements = &CommitApplicationAchievements;
+    services.m_IsTutorialPending = [host]() {
+        IRaceHost* race = HostOf(host);
+        return race && race->GetOptions() && race->GetOptions()->m_RunTutorial;
+    };
+    services.m_GetCareer = [host]() {
+        IRaceHost* race = HostOf(host);
+        if (!race || !race->GetProgressionManager())
+            return gamedata::CareerType::Racer;
+        return race->GetProgressionManager()->GetSelectedCareer();
+    };
+    services.m_GetSelectedCar = [host](gamedata::CareerType::CareerType career) {
+        IRaceHost* race = HostOf(host);
+        if (!race || !race->GetProgressionManager())
+            return qx::String();
+        return race->GetProgressionManager()->GetSelectedCar(career);
+    };
+    services.m_GetGameCar = [host](const qx::String& id, gamedata::CareerType::CareerType career) {
+        IRaceHost* race = HostOf(host);
+        if (!race || !race->GetGameDescription())
+            return RaceComponent::CarDescriptionPtr();
+        return race->GetGameDescription()->GetCarDescription(id, career);
+    };
+    services.m_LoadCarPrefab = [host](const qx::String& path) {
+        IRaceHost* race = HostOf(host);
+        if (!race)
+            return RaceComponent::ActorPtr();
+        return cs::SceneDeserializer::DeserializePrefab(path, qx::String(RaceComponent::kPrefabRootName),
+                                                        race->GetObjectCache(), cs::AssetCollection::AssetFilter());
+    };
+    services.m_CommitAchievements = [host]() {
+        IRaceHost* race = HostOf(host);
+        if (race && race->GetAchievements())
+            race->GetAchievements()->Commit();
+    };
     return services;
 }
 
@@ -122,7 +107,7 @@ InterceptorComponent::InterceptorComponent()
       m_RadiusVoiceCooldown(kRadiusVoiceCooldownSeconds),
       m_CatchTimerSeconds(0.0f)
 {
-    SetChaseServices(GetApplicationChaseServices());
+    SetChaseServices(GetApplicationChaseServices([this]() { return GetRaceHost(); }));
 }
 
 InterceptorComponent::~InterceptorComponent() = default;

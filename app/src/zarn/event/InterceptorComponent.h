@@ -101,10 +101,11 @@ public:
     static constexpr float kRacerMetresBehind = 1.0f;
     static constexpr float kRacerLateralOffset = -2.0f;
 
-    // The chase services (the pursuit base's ChaseServices) of the
-    // application's sound manager, options, progression, game content and
-    // object cache; both two-car chases start with them.
-    static ChaseServices GetApplicationChaseServices();
+    // The chase services (the pursuit base's ChaseServices) of the sound
+    // manager, and the race host's options, progression, game content and
+    // object cache, each asked of the source when called; both two-car
+    // chases start with them.
+    static ChaseServices GetApplicationChaseServices(const RaceHostSource& host = RaceHostSource());
 
     InterceptorComponent();
     ~InterceptorComponent() override;

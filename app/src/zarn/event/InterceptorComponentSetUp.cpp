@@ -7,6 +7,7 @@
 #include "qx/log/Guard.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/Controller.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/HealthComponent.h"
 #include "zarn/car/RaycastDriver.h"
@@ -26,7 +27,6 @@
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
-#include "zarn/multiplayer/car/MultiplayerCarController.h"
 #include "zarn/objects/ChopperComponent.h"
 #include "zarn/track/CrossableLine.h"
 
@@ -122,8 +122,7 @@ void InterceptorComponent::InitialiseDrivers(EventLoaderTask& task)
         playerCar = session.m_LocalPlayer.m_CarDescription;
         playerColour = session.m_LocalPlayer.m_CarColour;
         if (const multiplayer::Opponent* remote = session.GetFirstRemotePlayer()) {
-            opponentController = boost::make_shared<car::MultiplayerCarController>(
-                *remote, boost::shared_ptr<::multiplayer::IConnectionManager>());
+            opponentController = CreateMultiplayerController(task, *remote);
             opponentCar = remote->m_CarDescription;
             opponentColour = remote->m_CarColour;
         }

@@ -8,7 +8,6 @@
 #include "qx/debug/DebugMenu.h"
 #include "qx/log/Guard.h"
 #include "qx/serialization/Object.h"
-#include "zarn/Application.h"
 #include "zarn/car/AICarController.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/Controller.h"
@@ -17,6 +16,7 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/IRaceView.h"
+#include "zarn/event/RaceHostScope.h"
 #include "zarn/event/RaceSeedSource.h"
 #include "zarn/event/StateChangedEvent.h"
 #include "zarn/event/TimerComponent.h"
@@ -61,48 +61,23 @@ void DebugReset(const boost::weak_ptr<RaceComponent*>& handle)
         (*race)->Reset();
 }
 
-boost::shared_ptr<IRaceView> ApplicationRaceLayer()
+IRaceHost* HostOf(const RaceHostSource& host)
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetRaceView() : boost::shared_ptr<IRaceView>();
+    return host ? host() : nullptr;
 }
 
-bool PostToApplicationRaceLayer(const qx::Event& event)
+boost::shared_ptr<IRaceView> HostRaceLayer(const RaceHostSource& host)
 {
-    boost::shared_ptr<IRaceView> race = ApplicationRaceLayer();
-    return race && race->OnEvent(event);
+    IRaceHost* race = HostOf(host);
+    return race ? race->GetRaceView() : boost::shared_ptr<IRaceView>();
 }
 
-void PlayApplicationWhiteFlash(float seconds)
+uint32_t HostCareerPoints(const RaceHostSource& host)
 {
-    if (boost::shared_ptr<IRaceView> race = ApplicationRaceLayer())
-        race->PlayWhiteFlash(seconds);
-}
-
-void PlayApplicationColouredFlash(float seconds, float red, float green, float blue, float alpha)
-{
-    if (boost::shared_ptr<IRaceView> race = ApplicationRaceLayer())
-        race->PlayColouredFlash(seconds, red, green, blue, alpha);
-}
-
-qx::m3g::ObjectCache* ApplicationObjectCache()
-{
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? &application->GetObjectCache() : nullptr;
-}
-
-bool ApplicationUsesReducedPhysics()
-{
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    return application && application->UseReducedPhysics();
-}
-
-uint32_t ApplicationCareerPoints()
-{
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    if (!application || !application->GetProgressionManager())
+    IRaceHost* race = HostOf(host);
+    if (!race || !race->GetProgressionManager())
         return 0;
-    const gamedata::ProgressionManager& progression = *application->GetProgressionManager();
+    const gamedata::ProgressionManager& progression = *race->GetProgressionManager();
     return progression.GetCareerPoints(progression.GetSelectedCareer());
 }
 
@@ -143,28 +118,44 @@ private:
 
 }  // namespace
 
-RaceComponent::Services RaceComponent::GetApplicationServices()
+RaceComponent::Services RaceComponent::GetApplicationServices(const RaceHostSource& host)
 {
     Services services;
-    services.m_PostToRaceLayer = &PostToApplicationRaceLayer;
-    services.m_GetCareerPoints = &ApplicationCareerPoints;
+    services.m_PostToRaceLayer = [host](const qx::Event& event) {
+        const boost::shared_ptr<IRaceView> race = HostRaceLayer(host);
+        return race && race->OnEvent(event);
+    };
+    services.m_GetCareerPoints = [host]() { return HostCareerPoints(host); };
     services.m_IsMusicPlaying = &ApplicationMusicPlaying;
     services.m_StartLicensedMusic = &StartApplicationLicensedMusic;
     services.m_StartCategoryFade = &StartApplicationCategoryFade;
-    services.m_PlayWhiteFlash = &PlayApplicationWhiteFlash;
-    services.m_PlayColouredFlash = &PlayApplicationColouredFlash;
-    services.m_GetObjectCache = &ApplicationObjectCache;
-    services.m_UseReducedPhysics = &ApplicationUsesReducedPhysics;
-    services.m_GetCareerCar = &GetApplicationCareerCar;
-    services.m_GetHUD = []() -> IRaceHUD* {
-        const boost::shared_ptr<IRaceView> race = ApplicationRaceLayer();
+    services.m_PlayWhiteFlash = [host](float seconds) {
+        if (const boost::shared_ptr<IRaceView> race = HostRaceLayer(host))
+            race->PlayWhiteFlash(seconds);
+    };
+    services.m_PlayColouredFlash = [host](float seconds, float red, float green, float blue, float alpha) {
+        if (const boost::shared_ptr<IRaceView> race = HostRaceLayer(host))
+            race->PlayColouredFlash(seconds, red, green, blue, alpha);
+    };
+    services.m_GetObjectCache = [host]() -> qx::m3g::ObjectCache* {
+        IRaceHost* race = HostOf(host);
+        return race ? &race->GetObjectCache() : nullptr;
+    };
+    services.m_UseReducedPhysics = [host]() {
+        IRaceHost* race = HostOf(host);
+        return race && race->UseReducedPhysics();
+    };
+    services.m_GetCareerCar = [host]() { return GetApplicationCareerCar(HostOf(host)); };
+    services.m_GetHUD = [host]() -> IRaceHUD* {
+        const boost::shared_ptr<IRaceView> race = HostRaceLayer(host);
         return race ? race->GetRaceHUD() : nullptr;
     };
     return services;
 }
 
 RaceComponent::RaceComponent()
-    : m_Services(GetApplicationServices()),
+    : m_RaceHost(RaceHostScope::GetHostBeingBuilt()),
+      m_Services(GetApplicationServices([this]() { return m_RaceHost; })),
       m_Multiplayer(false),
       m_Host(true),
       m_QuickRace(false),
@@ -190,7 +181,7 @@ RaceComponent::RaceComponent()
       m_EventDescriptionShown(false),
       m_StartMusicOnFirstFrame(false),
       m_DebugHandle(boost::make_shared<RaceComponent*>(this)),
-      m_EndServices(GetApplicationRaceEndServices())
+      m_EndServices(GetApplicationRaceEndServices([this]() { return m_RaceHost; }))
 {
     InternalAddDebugEntry();
 }
@@ -314,8 +305,11 @@ void RaceComponent::InternalSwitchState(bool keepInRaceStateRunning)
     if (m_CurrentState && m_CurrentState == m_IntroState)
         m_EventDescriptionShown = false;
     const StatePtr current = m_CurrentState;
-    if (current)
+    if (current) {
+        // The state's default services ask the race's host.
+        current->SetRaceHost(m_RaceHost);
         current->Activate();
+    }
     InternalPostStateChanged(previous, current);
     OnStateChanged();
     m_KeepInRaceRunning = keepInRaceStateRunning;

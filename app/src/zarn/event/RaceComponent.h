@@ -13,8 +13,9 @@
 //
 // What the component reaches outside the race scene (the race layer's event
 // handler, the progression's career points, music and sound categories, the
-// HUD) comes through its Services; by default each asks the application
-// when called, and a test hands in its own.
+// HUD) comes through its Services; by default each asks the race's host
+// (the game, which the event loader hands over with the race scene) when
+// called, and answers nothing before; a test hands in its own.
 //
 // Threads: constructed by the scene deserializer and initialised on the
 // event loader's worker task, before the race layer exists; everything else
@@ -42,6 +43,7 @@
 #include "qx/componentsold/Component.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "zarn/car/SteeringAssistController.h"
+#include "zarn/event/IRaceHost.h"
 #include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/RaceEndServices.h"
 #include "zarn/event/RaceStateComponent.h"
@@ -256,7 +258,7 @@ public:
         // RaceLayer::PlayColouredFlash (seconds, red, green, blue, alpha,
         // each 0 .. 255) of the race layer.
         boost::function<void(float, float, float, float, float)> m_PlayColouredFlash;
-        // The application's 3D object cache, through which prefabs placed
+        // The host's 3D object cache, through which prefabs placed
         // on the track load; without one nothing is placed.
         boost::function<qx::m3g::ObjectCache*()> m_GetObjectCache;
         // Application::UseReducedPhysics: no wheel smoke on such devices.
@@ -289,13 +291,14 @@ public:
     static constexpr float kFlareEdgeThreshold = 0.0001f;
     static constexpr float kRespawnFlashSeconds = 1.0f;
 
-    // The services as the application offers them today: the race layer's
+    // The services as the race's host offers them today: the race layer's
     // events and white flash, the career points, music and sound fades,
     // the 3D object cache, the reduced-physics switch and the selected
     // career's car. The HUD's reset, the tutorial overlay, the drivers'
     // switch's listener, the session's host flag and the quick-race car
-    // stay empty until those parts exist.
-    static Services GetApplicationServices();
+    // stay empty until those parts exist. Each asks the source for the host
+    // when called; without one (or an empty source) it answers nothing.
+    static Services GetApplicationServices(const RaceHostSource& host = RaceHostSource());
 
     RaceComponent();
     ~RaceComponent() override;
@@ -357,6 +360,14 @@ public:
     // Empty once the scene is gone.
     virtual boost::shared_ptr<layers::ZARNScene> GetZARNScene() const { return m_Scene.lock(); }
     virtual void SetZARNScene(const boost::shared_ptr<layers::ZARNScene>& scene) { m_Scene = scene; }
+    // The game that runs the race, which the default services ask: taken at
+    // construction inside the loader's RaceHostScope (the race-type prefab
+    // is read inside one), handed over again by the loader with the scene,
+    // and handed by the race to each state it makes current. Null in a race
+    // built without a loader: the defaults then answer nothing. It
+    // outlives the race.
+    void SetRaceHost(IRaceHost* host) { m_RaceHost = host; }
+    IRaceHost* GetRaceHost() const { return m_RaceHost; }
     virtual bool IsMultiplayer() const { return m_Multiplayer; }
     virtual bool IsHost() const { return m_Host; }
     virtual void PrepareMultiplayerUpdate(multiplayer::RaceUpdate& update) = 0;
@@ -503,9 +514,9 @@ public:
     static constexpr int kMaxProgressionPasses = 32;
     // The two-player flow's post-race state.
     static constexpr int kMultiplayerPostRaceState = 5;
-    // The application's progression, achievements, driver actions, save
-    // game and two-player session.
-    static RaceEndServices GetApplicationRaceEndServices();
+    // The host's progression, achievements, driver actions, save game and
+    // two-player session, each asked of the source when called.
+    static RaceEndServices GetApplicationRaceEndServices(const RaceHostSource& host = RaceHostSource());
     void SetRaceEndServices(const RaceEndServices& services) { m_EndServices = services; }
     const RaceEndServices& GetRaceEndServices() const { return m_EndServices; }
     // The modes' check from their in-race callbacks: on the host the mode's
@@ -545,9 +556,9 @@ protected:
     void RefuseInitialize() { m_InitializeRefused = true; }
 
 private:
-    // The selected career's selected car in the application's game
-    // description; empty without either.
-    static CarDescriptionPtr GetApplicationCareerCar();
+    // The selected career's selected car in the host's game description;
+    // empty without either (or without a host).
+    static CarDescriptionPtr GetApplicationCareerCar(IRaceHost* host);
     // The near-miss, nudge and grind actions watch the driver, unless it
     // is the local driver's car.
     void InternalAddProximityTarget(const DriverPtr& driver);
@@ -560,6 +571,8 @@ private:
     bool InternalAttachPlaceholder(qx::componentsold::Actor* parent,
                                    const boost::shared_ptr<qx::componentsold::Actor>& actor);
 
+    // Before the services, whose defaults read it.
+    IRaceHost* m_RaceHost;
     Services m_Services;
     boost::weak_ptr<layers::ZARNScene> m_Scene;
     DriverList m_Drivers;

@@ -7,7 +7,6 @@
 
 #include "qx/componentsold/Actor.h"
 #include "qx/log/Guard.h"
-#include "zarn/Application.h"
 #include "zarn/car/AICarController.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/Controller.h"
@@ -18,13 +17,12 @@
 #include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/IPowerUpChargeTimes.h"
+#include "zarn/event/IRaceHost.h"
 #include "zarn/event/IRaceView.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
-#include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/layers/ZARNScene.h"
-#include "zarn/multiplayer/car/MultiplayerCarController.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/EMPPowerUp.h"
 #include "zarn/powerups/PowerUpManager.h"
@@ -163,11 +161,12 @@ boost::shared_ptr<car::Controller> RaceComponent::CreatePlayerController(EventLo
     return boost::make_shared<car::PlayerCarController>();
 }
 
-boost::shared_ptr<car::Controller> RaceComponent::CreateMultiplayerController(EventLoaderTask&,
+boost::shared_ptr<car::Controller> RaceComponent::CreateMultiplayerController(EventLoaderTask& task,
                                                                               const multiplayer::Opponent& opponent)
 {
-    return boost::make_shared<car::MultiplayerCarController>(opponent,
-                                                             boost::shared_ptr<::multiplayer::IConnectionManager>());
+    // The controller is the two-player side's: the game that runs the race
+    // makes it.
+    return task.GetRaceHost().CreateTwoPlayerCarController(opponent);
 }
 
 boost::shared_ptr<car::Controller>
@@ -254,14 +253,13 @@ RaceComponent::CarDescriptionPtr RaceComponent::GetPlayerCarDescription() const
     return m_Services.m_GetCareerCar ? m_Services.m_GetCareerCar() : CarDescriptionPtr();
 }
 
-RaceComponent::CarDescriptionPtr RaceComponent::GetApplicationCareerCar()
+RaceComponent::CarDescriptionPtr RaceComponent::GetApplicationCareerCar(IRaceHost* host)
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    if (!application || !application->GetProgressionManager() || !application->GetGameDescription())
+    if (!host || !host->GetProgressionManager() || !host->GetGameDescription())
         return CarDescriptionPtr();
-    const gamedata::ProgressionManager& progression = *application->GetProgressionManager();
+    const gamedata::ProgressionManager& progression = *host->GetProgressionManager();
     const gamedata::CareerType::CareerType career = progression.GetSelectedCareer();
-    return application->GetGameDescription()->GetCarDescription(progression.GetSelectedCar(career), career);
+    return host->GetGameDescription()->GetCarDescription(progression.GetSelectedCar(career), career);
 }
 
 }  // namespace event

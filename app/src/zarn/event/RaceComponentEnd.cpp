@@ -9,13 +9,13 @@
 
 #include "general/components/EventsComponent.h"
 #include "qx/log/Guard.h"
-#include "zarn/Application.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/EventLog.h"
 #include "zarn/event/EventResult.h"
+#include "zarn/event/IRaceHost.h"
 #include "zarn/event/IRaceView.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceEndEvents.h"
@@ -26,7 +26,6 @@
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
-#include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/save/SaveGame.h"
 
 namespace zarn {
@@ -145,75 +144,26 @@ void PostToCarEvents(const car::Driver& driver, const qx::Event& event)
         events->OnEvent(event);
 }
 
-gamedata::ProgressionManager* ApplicationProgression()
+IRaceHost* HostOf(const RaceHostSource& host)
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetProgressionManager().get() : nullptr;
+    return host ? host() : nullptr;
 }
 
-gamedata::Achievements* ApplicationAchievements()
+gamedata::ProgressionManager* HostProgression(const RaceHostSource& host)
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetAchievements().get() : nullptr;
+    IRaceHost* race = HostOf(host);
+    return race ? race->GetProgressionManager().get() : nullptr;
 }
 
-CareerType ApplicationSelectedCareer()
+gamedata::Achievements* HostAchievements(const RaceHostSource& host)
 {
-    gamedata::ProgressionManager* progression = ApplicationProgression();
-    return progression ? progression->GetSelectedCareer() : gamedata::CareerType::Cop;
+    IRaceHost* race = HostOf(host);
+    return race ? race->GetAchievements().get() : nullptr;
 }
 
-uint32_t ApplicationCareerPoints(CareerType career)
+int32_t EndHostDriverActions(const RaceHostSource& host)
 {
-    gamedata::ProgressionManager* progression = ApplicationProgression();
-    return progression ? progression->GetCareerPoints(career) : 0u;
-}
-
-void SetApplicationCareerPoints(uint32_t points, CareerType career)
-{
-    if (gamedata::ProgressionManager* progression = ApplicationProgression())
-        progression->SetCareerPoints(points, career);
-}
-
-Rating::Rating ApplicationEventRating(const qx::String& id)
-{
-    gamedata::ProgressionManager* progression = ApplicationProgression();
-    return progression ? progression->GetEventRating(id) : Rating::None;
-}
-
-void SetApplicationEventRating(const qx::String& id, Rating::Rating rating)
-{
-    if (gamedata::ProgressionManager* progression = ApplicationProgression())
-        progression->SetEventRating(id, rating);
-}
-
-bool IsApplicationCareerComplete(CareerType career, Rating::Rating rating)
-{
-    gamedata::ProgressionManager* progression = ApplicationProgression();
-    return progression && progression->IsCareerComplete(career, rating);
-}
-
-void UpdateApplicationProgression()
-{
-    if (gamedata::ProgressionManager* progression = ApplicationProgression())
-        progression->UpdateProgression();
-}
-
-void UpdateApplicationAchievements()
-{
-    if (gamedata::Achievements* achievements = ApplicationAchievements())
-        achievements->UpdateProgression();
-}
-
-void CommitApplicationAchievements()
-{
-    if (gamedata::Achievements* achievements = ApplicationAchievements())
-        achievements->Commit();
-}
-
-int32_t EndApplicationDriverActions()
-{
-    qx::app::Application* application = qx::app::Application::GetApplication();
+    IRaceHost* application = HostOf(host);
     const boost::shared_ptr<IRaceView> race =
         application ? application->GetRaceView() : boost::shared_ptr<IRaceView>();
     driveractions::DriverActionManager* actions =
@@ -224,55 +174,65 @@ int32_t EndApplicationDriverActions()
     return actions->GetBountyTotal();
 }
 
-void SaveApplicationGame()
-{
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    if (application && application->GetSaveGame())
-        application->GetSaveGame()->Save(qx::String(save::SaveGame::s_FilepathBin));
-}
-
-multiplayer::ZARNMultiplayer* ApplicationMultiplayer()
-{
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetMultiplayer().get() : nullptr;
-}
-
-bool HasApplicationMultiplayer()
-{
-    return ApplicationMultiplayer() != nullptr;
-}
-
-void SendApplicationMultiplayerResult(const multiplayer::HostResult& result)
-{
-    if (multiplayer::ZARNMultiplayer* flow = ApplicationMultiplayer())
-        flow->SendResult(result);
-}
-
-void SetApplicationMultiplayerState(int state)
-{
-    if (multiplayer::ZARNMultiplayer* flow = ApplicationMultiplayer())
-        flow->SetState(static_cast<multiplayer::ZARNState::ZARNState>(state));
-}
-
 }  // namespace
 
-RaceEndServices RaceComponent::GetApplicationRaceEndServices()
+RaceEndServices RaceComponent::GetApplicationRaceEndServices(const RaceHostSource& host)
 {
     RaceEndServices services;
-    services.m_GetSelectedCareer = &ApplicationSelectedCareer;
-    services.m_GetCareerPoints = &ApplicationCareerPoints;
-    services.m_SetCareerPoints = &SetApplicationCareerPoints;
-    services.m_GetEventRating = &ApplicationEventRating;
-    services.m_SetEventRating = &SetApplicationEventRating;
-    services.m_IsCareerComplete = &IsApplicationCareerComplete;
-    services.m_UpdateProgression = &UpdateApplicationProgression;
-    services.m_UpdateAchievements = &UpdateApplicationAchievements;
-    services.m_CommitAchievements = &CommitApplicationAchievements;
-    services.m_EndDriverActions = &EndApplicationDriverActions;
-    services.m_Save = &SaveApplicationGame;
-    services.m_HasMultiplayerSession = &HasApplicationMultiplayer;
-    services.m_SendResult = &SendApplicationMultiplayerResult;
-    services.m_SetMultiplayerState = &SetApplicationMultiplayerState;
+    services.m_GetSelectedCareer = [host]() {
+        gamedata::ProgressionManager* progression = HostProgression(host);
+        return progression ? progression->GetSelectedCareer() : gamedata::CareerType::Cop;
+    };
+    services.m_GetCareerPoints = [host](CareerType career) {
+        gamedata::ProgressionManager* progression = HostProgression(host);
+        return progression ? progression->GetCareerPoints(career) : 0u;
+    };
+    services.m_SetCareerPoints = [host](uint32_t points, CareerType career) {
+        if (gamedata::ProgressionManager* progression = HostProgression(host))
+            progression->SetCareerPoints(points, career);
+    };
+    services.m_GetEventRating = [host](const qx::String& id) {
+        gamedata::ProgressionManager* progression = HostProgression(host);
+        return progression ? progression->GetEventRating(id) : Rating::None;
+    };
+    services.m_SetEventRating = [host](const qx::String& id, Rating::Rating rating) {
+        if (gamedata::ProgressionManager* progression = HostProgression(host))
+            progression->SetEventRating(id, rating);
+    };
+    services.m_IsCareerComplete = [host](CareerType career, Rating::Rating rating) {
+        gamedata::ProgressionManager* progression = HostProgression(host);
+        return progression && progression->IsCareerComplete(career, rating);
+    };
+    services.m_UpdateProgression = [host]() {
+        if (gamedata::ProgressionManager* progression = HostProgression(host))
+            progression->UpdateProgression();
+    };
+    services.m_UpdateAchievements = [host]() {
+        if (gamedata::Achievements* achievements = HostAchievements(host))
+            achievements->UpdateProgression();
+    };
+    services.m_CommitAchievements = [host]() {
+        if (gamedata::Achievements* achievements = HostAchievements(host))
+            achievements->Commit();
+    };
+    services.m_EndDriverActions = [host]() { return EndHostDriverActions(host); };
+    services.m_Save = [host]() {
+        IRaceHost* race = HostOf(host);
+        if (race && race->GetSaveGame())
+            race->GetSaveGame()->Save(qx::String(save::SaveGame::s_FilepathBin));
+    };
+    services.m_HasMultiplayerSession = [host]() {
+        IRaceHost* race = HostOf(host);
+        return race && race->HasTwoPlayerSession();
+    };
+    services.m_SendResult = [host](const multiplayer::HostResult& result) {
+        if (IRaceHost* race = HostOf(host))
+            race->SendTwoPlayerResult(result);
+    };
+    services.m_SetMultiplayerState = [host](int state) {
+        if (IRaceHost* race = HostOf(host))
+            race->SetTwoPlayerState(state);
+    };
     return services;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the race end reaches outside the race scene: the career progression
 // and achievements, the race's driver actions, the save file and the
-// two-player session. The race component asks the application for each by
+// two-player session. The race component asks the race's host for each by
 // default (RaceComponent::GetApplicationRaceEndServices); a test hands in
 // its own. An empty function leaves its step out and reads as nothing
 // there: no rating yet (none), no points, no bounty, no session.

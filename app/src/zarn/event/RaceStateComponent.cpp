@@ -2,10 +2,11 @@
 
 #include "qx/Layer.h"
 #include "qx/LayerStack.h"
-#include "zarn/Application.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/event/IRaceHost.h"
 #include "zarn/event/IRaceView.h"
 #include "zarn/event/RaceComponentAdapter.h"
+#include "zarn/event/RaceHostScope.h"
 #include "zarn/layers/ZARNScene.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundManager.h"
@@ -15,16 +16,21 @@ namespace event {
 
 namespace {
 
-boost::shared_ptr<IRaceView> ApplicationRaceLayer()
+IRaceHost* HostOf(const RaceHostSource& host)
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetRaceView() : boost::shared_ptr<IRaceView>();
+    return host ? host() : nullptr;
 }
 
-qx::LayerStack* ApplicationLayerStack()
+boost::shared_ptr<IRaceView> HostRaceLayer(const RaceHostSource& host)
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetLayerStack() : nullptr;
+    IRaceHost* race = HostOf(host);
+    return race ? race->GetRaceView() : boost::shared_ptr<IRaceView>();
+}
+
+qx::LayerStack* HostLayerStack(const RaceHostSource& host)
+{
+    IRaceHost* race = HostOf(host);
+    return race ? race->GetLayerStack() : nullptr;
 }
 
 void PlayApplicationInterfaceSound(const wchar_t* id)
@@ -40,47 +46,47 @@ void PlayApplicationInterfaceSound(const wchar_t* id)
 
 }  // namespace
 
-RaceStateComponent::Services RaceStateComponent::GetApplicationServices()
+RaceStateComponent::Services RaceStateComponent::GetApplicationServices(const RaceHostSource& host)
 {
     Services services;
-    services.m_GetRaceLayer = &ApplicationRaceLayer;
-    services.m_GetRaceScene = []() {
-        boost::shared_ptr<IRaceView> race = ApplicationRaceLayer();
+    services.m_GetRaceLayer = [host]() { return HostRaceLayer(host); };
+    services.m_GetRaceScene = [host]() {
+        boost::shared_ptr<IRaceView> race = HostRaceLayer(host);
         return race ? race->GetRaceScene() : boost::shared_ptr<layers::ZARNScene>();
     };
-    services.m_GetGameInterfaceLayer = []() {
-        qx::app::Application* application = qx::app::Application::GetApplication();
-        return application ? application->GetGameInterfaceLayer() : boost::shared_ptr<qx::Layer>();
+    services.m_GetGameInterfaceLayer = [host]() {
+        IRaceHost* race = HostOf(host);
+        return race ? race->GetGameInterfaceLayer() : boost::shared_ptr<qx::Layer>();
     };
-    services.m_GetRaceComponent = []() -> RaceComponent* {
-        boost::shared_ptr<IRaceView> race = ApplicationRaceLayer();
+    services.m_GetRaceComponent = [host]() -> RaceComponent* {
+        boost::shared_ptr<IRaceView> race = HostRaceLayer(host);
         if (!race)
             return nullptr;
         RaceComponentAdapter* adapter = dynamic_cast<RaceComponentAdapter*>(race->GetRaceComponent().get());
         return adapter ? adapter->GetRaceComponent() : nullptr;
     };
-    services.m_GetCameraControllerManager = []() {
-        boost::shared_ptr<IRaceView> race = ApplicationRaceLayer();
+    services.m_GetCameraControllerManager = [host]() {
+        boost::shared_ptr<IRaceView> race = HostRaceLayer(host);
         return race && race->GetRaceScene() ? race->GetRaceScene()->GetCameraControllerManager()
                                             : boost::shared_ptr<cameras::CameraControllerManager>();
     };
-    services.m_PushLayer = [](const boost::shared_ptr<qx::Layer>& layer) {
-        if (qx::LayerStack* stack = ApplicationLayerStack())
+    services.m_PushLayer = [host](const boost::shared_ptr<qx::Layer>& layer) {
+        if (qx::LayerStack* stack = HostLayerStack(host))
             stack->Push(layer);
     };
-    services.m_RemoveLayer = [](const boost::shared_ptr<qx::Layer>& layer) {
-        if (qx::LayerStack* stack = ApplicationLayerStack())
+    services.m_RemoveLayer = [host](const boost::shared_ptr<qx::Layer>& layer) {
+        if (qx::LayerStack* stack = HostLayerStack(host))
             stack->Remove(layer);
     };
-    services.m_ContainsLayer = [](const boost::shared_ptr<qx::Layer>& layer) {
-        qx::LayerStack* stack = ApplicationLayerStack();
+    services.m_ContainsLayer = [host](const boost::shared_ptr<qx::Layer>& layer) {
+        qx::LayerStack* stack = HostLayerStack(host);
         return stack && stack->Contains(layer);
     };
     services.m_PlayInterfaceSound = &PlayApplicationInterfaceSound;
     // No screen factory yet: the results screen is left out, as the race
     // layer leaves it.
-    services.m_SetHUDVisible = [](bool visible) {
-        boost::shared_ptr<IRaceView> race = ApplicationRaceLayer();
+    services.m_SetHUDVisible = [host](bool visible) {
+        boost::shared_ptr<IRaceView> race = HostRaceLayer(host);
         if (race && race->GetHUD())
             race->GetHUD()->SetVisible(visible);
     };
@@ -88,7 +94,8 @@ RaceStateComponent::Services RaceStateComponent::GetApplicationServices()
 }
 
 RaceStateComponent::RaceStateComponent()
-    : m_Services(GetApplicationServices()),
+    : m_RaceHost(RaceHostScope::GetHostBeingBuilt()),
+      m_Services(GetApplicationServices([this]() { return m_RaceHost; })),
       m_ShowHUDMessages(false),
       m_Finished(false),
       m_Paused(true),

@@ -13,8 +13,9 @@
 //
 // What a state reaches outside itself (the race component, the race scene's
 // camera manager, the layer stack, the screens, sound and the save file)
-// comes through its Services, which by default ask the application's
-// current race layer; a test hands in its own.
+// comes through its Services, which by default ask the race's host (handed
+// over by the race component) for its current race layer; a test hands in
+// its own.
 //
 // Threads: game thread only, inside the race layer's update. The scene owns
 // the actor and with it the state.
@@ -25,6 +26,7 @@
 
 #include "qx/Timestep.h"
 #include "qx/componentsold/Component.h"
+#include "zarn/event/RaceHostSource.h"
 
 namespace qx {
 class Event;
@@ -52,7 +54,7 @@ public:
     // What a state reaches outside itself. An empty function leaves its
     // step out (the state then goes without it).
     struct Services {
-        // The application's current race layer, its scene and the game
+        // The host's current race layer, its scene and the game
         // interface layer; refreshed on every activation.
         boost::function<boost::shared_ptr<IRaceView>()> m_GetRaceLayer;
         boost::function<boost::shared_ptr<layers::ZARNScene>()> m_GetRaceScene;
@@ -61,7 +63,7 @@ public:
         boost::function<RaceComponent*()> m_GetRaceComponent;
         // The scene's camera controllers (horizon tilt, in-game camera).
         boost::function<boost::shared_ptr<cameras::CameraControllerManager>()> m_GetCameraControllerManager;
-        // The application's layer stack.
+        // The host's layer stack.
         boost::function<void(const boost::shared_ptr<qx::Layer>&)> m_PushLayer;
         boost::function<void(const boost::shared_ptr<qx::Layer>&)> m_RemoveLayer;
         boost::function<bool(const boost::shared_ptr<qx::Layer>&)> m_ContainsLayer;
@@ -76,9 +78,10 @@ public:
         boost::function<void(bool)> m_SetHUDVisible;
     };
 
-    // The services as the application offers them: each function asks the
-    // application when called, never at construction.
-    static Services GetApplicationServices();
+    // The services as the race's host offers them: each function asks the
+    // source for the host when called, never at construction; without one
+    // (or with an empty source) it answers nothing.
+    static Services GetApplicationServices(const RaceHostSource& host = RaceHostSource());
 
     RaceStateComponent();
     ~RaceStateComponent() override;
@@ -88,6 +91,12 @@ public:
     const qx::componentsold::ComponentType* GetType() const override;
 
     void SetServices(const Services& services) { m_Services = services; }
+    // The game that runs the race, which the default services ask: taken at
+    // construction inside the loader's RaceHostScope, and handed over by the
+    // race component each time it makes the state current. Null before:
+    // the defaults then answer nothing.
+    void SetRaceHost(IRaceHost* host) { m_RaceHost = host; }
+    IRaceHost* GetRaceHost() const { return m_RaceHost; }
     const Services& GetServices() const { return m_Services; }
 
     // Refreshes the race layer, scene and interface layer, sets the horizon
@@ -140,6 +149,8 @@ protected:
     boost::shared_ptr<cameras::CameraControllerManager> GetCameraControllerManager() const;
 
 private:
+    // Before the services, whose defaults read it.
+    IRaceHost* m_RaceHost;
     Services m_Services;
     boost::weak_ptr<qx::Layer> m_GameInterfaceLayer;
     boost::weak_ptr<layers::ZARNScene> m_RaceScene;

@@ -12,7 +12,6 @@
 #include "qx/BaseEvent.h"
 #include "qx/EngineEvents.h"
 #include "qx/log/Guard.h"
-#include "zarn/Application.h"
 #include "zarn/car/AICarController.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/HealthComponent.h"
@@ -87,9 +86,9 @@ bool RoadRaceComponent::InternalIsMetric() const
 {
     if (const IRaceHUD* hud = GetHUD())
         return hud->IsMetric();
-    const qx::app::Application* application = qx::app::Application::GetApplication();
-    if (application && application->GetOptions())
-        return application->GetOptions()->m_UseKPH.GetValue();
+    const IRaceHost* host = GetRaceHost();
+    if (host && host->GetOptions())
+        return host->GetOptions()->m_UseKPH.GetValue();
     return true;
 }
 

@@ -62,7 +62,7 @@ SirenrunComponent::SirenrunComponent()
       m_Reverse(false),
       m_SirenrunServices(GetApplicationSirenrunServices())
 {
-    SetChaseServices(InterceptorComponent::GetApplicationChaseServices());
+    SetChaseServices(InterceptorComponent::GetApplicationChaseServices([this]() { return GetRaceHost(); }));
     m_EscapeTimer->m_Running = false;
     m_EscapeTimer->SetSeconds(0.0f);
 }

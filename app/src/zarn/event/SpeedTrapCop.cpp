@@ -9,7 +9,6 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/log/Guard.h"
-#include "zarn/Application.h"
 #include "zarn/car/CarDescriptionComponent.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/CopSpawner.h"
@@ -59,11 +58,11 @@ RaceComponent::CarDescriptionPtr SpeedTrapComponent::LoadCopCarDescription(const
 
 RaceComponent::CarDescriptionPtr SpeedTrapComponent::GetCopCareerCarDescription()
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    if (!application || !application->GetProgressionManager() || !application->GetGameDescription())
+    const IRaceHost* host = GetRaceHost();
+    if (!host || !host->GetProgressionManager() || !host->GetGameDescription())
         return CarDescriptionPtr();
-    const gamedata::ProgressionManager& progression = *application->GetProgressionManager();
-    return application->GetGameDescription()->GetCarDescription(progression.GetSelectedCar(gamedata::CareerType::Cop),
+    const gamedata::ProgressionManager& progression = *host->GetProgressionManager();
+    return host->GetGameDescription()->GetCarDescription(progression.GetSelectedCar(gamedata::CareerType::Cop),
                                                                  gamedata::CareerType::Cop);
 }
 

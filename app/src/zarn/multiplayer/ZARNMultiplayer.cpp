@@ -5,9 +5,9 @@
 #include "multiplayer/data/Packet.h"
 #include "qx/Timestep.h"
 #include "qx/log/Guard.h"
-#include "zarn/Application.h"
 #include "zarn/event/IRaceView.h"
 #include "zarn/multiplayer/HostResult.h"
+#include "zarn/multiplayer/IMultiplayerHost.h"
 #include "zarn/multiplayer/InGameHelper.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
 
@@ -25,27 +25,28 @@ void Call(const boost::function<void()>& step)
         step();
 }
 
-int32_t ApplicationRaceClock()
+// The clock of a flow made without a host: the packets are stamped as
+// outside a race.
+int32_t NoRaceClock()
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    const boost::shared_ptr<event::IRaceView> race =
-        application ? application->GetRaceView() : boost::shared_ptr<event::IRaceView>();
-    return race ? race->GetRaceTime() : 0;
+    return 0;
 }
 
 }  // namespace
 
-boost::shared_ptr<ZARNMultiplayer> ZARNMultiplayer::Create()
-{
-    return Create(*qx::app::Application::GetApplication(), Services());
-}
-
-boost::shared_ptr<ZARNMultiplayer> ZARNMultiplayer::Create(qx::app::Application& application,
-                                                           const Services& services)
+boost::shared_ptr<ZARNMultiplayer> ZARNMultiplayer::Create(IMultiplayerHost& application, const Services& services)
 {
     if (services.m_IsConnected && services.m_IsConnected())
         return boost::shared_ptr<ZARNMultiplayer>();
-    const boost::shared_ptr<ZARNMultiplayer> flow = boost::make_shared<ZARNMultiplayer>(services);
+    Services withClock = services;
+    if (!withClock.m_GetRaceClock) {
+        IMultiplayerHost* host = &application;
+        withClock.m_GetRaceClock = [host]() -> int32_t {
+            const boost::shared_ptr<event::IRaceView> race = host->GetRaceView();
+            return race ? race->GetRaceTime() : 0;
+        };
+    }
+    const boost::shared_ptr<ZARNMultiplayer> flow = boost::make_shared<ZARNMultiplayer>(withClock);
     application.SetMultiplayer(flow);
     return flow;
 }
@@ -116,7 +117,7 @@ bool ZARNMultiplayer::SetState(ZARNState::ZARNState state)
         m_StartReadyBegun = false;
         m_InGameHelper = boost::make_shared<InGameHelper>(m_SessionData, m_Services.m_SendData,
                                                           m_Services.m_GetRaceClock ? m_Services.m_GetRaceClock
-                                                                                    : &ApplicationRaceClock);
+                                                                                    : &NoRaceClock);
         break;
     case ZARNState::Finished:
         Call(m_Services.m_EndSynchronised);

@@ -3,7 +3,8 @@
 // until the players leave: the session data (who hosts, both players'
 // records, the local car's monitor), the flow's state and the key of the
 // text shown when the session is lost. The application keeps the one
-// current flow (GetMultiplayer); Create puts it there.
+// current flow (GetMultiplayer); Create puts it there, through the
+// application's side of the flow (IMultiplayerHost).
 //
 // The race layer moves it to Starting when a loaded race is inserted and
 // updates it each frame; the race component sends the host's result and
@@ -41,15 +42,13 @@ class Packet;
 
 namespace qx {
 class Timestep;
-namespace app {
-class Application;
-}  // namespace app
 }  // namespace qx
 
 namespace zarn {
 namespace multiplayer {
 
 struct HostResult;
+class IMultiplayerHost;
 class InGameHelper;
 
 class ZARNMultiplayer {
@@ -73,16 +72,16 @@ public:
         // Makes the multiplayer pause screen and pushes it.
         boost::function<void()> m_PushPauseScreen;
         // The race layer's race clock (ms) the in-race packets are stamped
-        // with; empty reads the application's race layer.
+        // with; Create makes an empty one read the host's race layer, a flow
+        // made without a host stamps 0 then.
         boost::function<int32_t()> m_GetRaceClock;
     };
 
-    // For the process's application, without a connection manager.
-    static boost::shared_ptr<ZARNMultiplayer> Create();
     // Empty, making nothing, while a session runs (the caller keeps the
     // flow it holds). Otherwise a new flow in state None, stored in the
-    // application's multiplayer slot in place of any flow held there.
-    static boost::shared_ptr<ZARNMultiplayer> Create(qx::app::Application& application, const Services& services);
+    // host's multiplayer slot in place of any flow held there. The host
+    // outlives the flow.
+    static boost::shared_ptr<ZARNMultiplayer> Create(IMultiplayerHost& application, const Services& services);
 
     explicit ZARNMultiplayer(const Services& services);
     // Leaves the flow through None, which shuts a running session down.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestRaceComponent.h"
@@ -16,8 +17,11 @@
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/IDriverRace.h"
 #include "zarn/event/EventLoaderTask.h"
+#include "zarn/event/RaceHostScope.h"
 #include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/multiplayer/ZARNMultiplayer.h"
+#include "zarn/multiplayer/car/MultiplayerCarController.h"
 
 namespace zarn {
 namespace event {
@@ -610,6 +614,82 @@ TEST(RaceComponentTypeTest, TheBaseCannotBeMadeFromDataAndEveryModeIsARaceCompon
     EXPECT_TRUE(TestRaceComponent::Type()->IsOfType(RaceComponent::Type()));
     EXPECT_EQ(L"_RaceStateChanged", RaceStateChangedEvent::GetName());
     EXPECT_EQ(1080, RaceStateChangedEvent::kEventId);
+}
+
+// The race's host (what the loader hands over with the scene) is where the
+// default services of the race, of its end and of its states go: before it
+// they answer nothing, after it they ask it when called, and every state the
+// race makes current is handed the same host.
+TEST(RaceComponentHostTest, TheDefaultServicesAskTheHandedHostAndEachCurrentStateGetsIt)
+{
+    qx::app::Application app;
+    const boost::shared_ptr<qx::componentsold::Actor> actor = boost::make_shared<qx::componentsold::Actor>(L"race");
+    TestRaceComponent* race = new TestRaceComponent();
+    actor->AddComponent(qx::componentsold::component_ptr<qx::componentsold::Component>(race));
+    const qx::componentsold::component_ptr<PlaceholderState> state = race->CreatePlaceholderState<PlaceholderState>();
+    ASSERT_TRUE(state);
+    const boost::shared_ptr<StandInPostRaceLayer> screen = boost::make_shared<StandInPostRaceLayer>(1);
+
+    const struct {
+        const char* name;
+        bool host;
+        bool flow;
+    } cases[] = {
+        {"no host", false, false},
+        {"the host, no two-player flow", true, false},
+        {"the host with a two-player flow", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.SetMultiplayer(c.flow ? boost::make_shared<multiplayer::ZARNMultiplayer>(multiplayer::ZARNMultiplayer::Services())
+                                  : boost::shared_ptr<multiplayer::ZARNMultiplayer>());
+        race->SetRaceHost(c.host ? &app : nullptr);
+        EXPECT_EQ(c.host ? &app.GetObjectCache() : nullptr, race->GetServices().m_GetObjectCache());
+        EXPECT_EQ(c.host && app.UseReducedPhysics(), race->GetServices().m_UseReducedPhysics());
+        EXPECT_EQ(c.flow, race->GetRaceEndServices().m_HasMultiplayerSession());
+
+        race->SetNextState(StatePtr(state));
+        race->AdvanceState(false);
+        ASSERT_EQ(StatePtr(state), race->GetCurrentState());
+        EXPECT_EQ(c.host ? &app : nullptr, state->GetRaceHost());
+        state->GetServices().m_PushLayer(screen);
+        EXPECT_EQ(c.host, app.GetLayerStack()->Contains(screen)) << "pushed on the host's layer stack";
+        EXPECT_EQ(c.host, state->GetServices().m_ContainsLayer(screen));
+        state->GetServices().m_RemoveLayer(screen);
+        EXPECT_FALSE(app.GetLayerStack()->Contains(screen));
+    }
+    app.SetMultiplayer(boost::shared_ptr<multiplayer::ZARNMultiplayer>());
+}
+
+// The deserializer makes the race and its states without arguments: inside
+// the loader's scope they take its host at construction, on its thread
+// only, and nothing once the scope has closed.
+TEST(RaceComponentHostTest, ARaceAndAStateMadeInsideTheLoadersScopeTakeItsHost)
+{
+    qx::app::Application app;
+    for (bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "inside the scope" : "outside");
+        std::unique_ptr<RaceHostScope> building(inside ? new RaceHostScope(app) : nullptr);
+        TestRaceComponent race;
+        PlaceholderState state;
+        EXPECT_EQ(inside ? &app : nullptr, race.GetRaceHost());
+        EXPECT_EQ(inside ? &app : nullptr, state.GetRaceHost());
+        EXPECT_EQ(inside ? &app.GetObjectCache() : nullptr, race.GetServices().m_GetObjectCache());
+        IRaceHost* seenElsewhere = &app;
+        std::thread([&seenElsewhere]() { seenElsewhere = RaceHostScope::GetHostBeingBuilt(); }).join();
+        EXPECT_EQ(nullptr, seenElsewhere) << "another thread sees no host";
+    }
+    EXPECT_EQ(nullptr, RaceHostScope::GetHostBeingBuilt()) << "the scope closed";
+}
+
+TEST(RaceComponentHostTest, TheOtherPlayersControllerComesFromTheLoadersHost)
+{
+    qx::app::Application app;
+    EventLoaderTask task(app, EventLoaderTask::RacePointer());
+    RaceRig rig(1);
+    const multiplayer::Opponent opponent(7);
+    const boost::shared_ptr<car::Controller> controller = rig.race->CreateMultiplayerController(task, opponent);
+    EXPECT_TRUE(dynamic_cast<car::MultiplayerCarController*>(controller.get()));
 }
 
 }  // namespace

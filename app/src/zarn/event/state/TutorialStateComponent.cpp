@@ -4,7 +4,6 @@
 
 #include "qx/pelio/PELIO.h"
 #include "qx/Event.h"
-#include "zarn/Application.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/PlayerCarController.h"
 #include "zarn/car/RaycastCarComponent.h"
@@ -13,6 +12,7 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/IRaceHUD.h"
+#include "zarn/event/IRaceHost.h"
 #include "zarn/event/IRaceView.h"
 #include "zarn/event/RaceComponent.h"
 #include "zarn/event/state/EventStateLog.h"
@@ -39,40 +39,15 @@ const wchar_t* const TutorialStateComponent::kSpeedUpWarning = L"PLAYER_NOTIFY_S
 
 namespace {
 
-qx::app::Application* App()
+IRaceHost* HostOf(const RaceHostSource& host)
 {
-    return qx::app::Application::GetApplication();
+    return host ? host() : nullptr;
 }
 
-gamedata::Options* ApplicationOptions()
+gamedata::Options* HostOptions(const RaceHostSource& host)
 {
-    qx::app::Application* application = App();
-    return application ? application->GetOptions().get() : nullptr;
-}
-
-bool ApplicationAutoAccelerate()
-{
-    const gamedata::Options* options = ApplicationOptions();
-    return options && options->m_AutoAccelerate.GetValue();
-}
-
-bool ApplicationTutorialPending()
-{
-    const gamedata::Options* options = ApplicationOptions();
-    return options && options->m_RunTutorial;
-}
-
-void ClearApplicationTutorialPending()
-{
-    if (gamedata::Options* options = ApplicationOptions())
-        options->m_RunTutorial = false;
-}
-
-void SetApplicationTutorialComplete(bool complete)
-{
-    qx::app::Application* application = App();
-    if (application && application->GetProgressionManager())
-        application->GetProgressionManager()->SetTutorialComplete(complete);
+    IRaceHost* race = HostOf(host);
+    return race ? race->GetOptions().get() : nullptr;
 }
 
 void LogApplicationUsageEvent(int32_t id, int32_t value, const qx::String& label)
@@ -80,9 +55,9 @@ void LogApplicationUsageEvent(int32_t id, int32_t value, const qx::String& label
     qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, value, label);
 }
 
-boost::shared_ptr<driveractions::DriverActionManager> ApplicationDriverActions()
+boost::shared_ptr<driveractions::DriverActionManager> HostDriverActions(const RaceHostSource& host)
 {
-    qx::app::Application* application = App();
+    IRaceHost* application = HostOf(host);
     const boost::shared_ptr<IRaceView> race =
         application ? application->GetRaceView() : boost::shared_ptr<IRaceView>();
     if (!race)
@@ -100,9 +75,9 @@ float ApplicationHandbrakeSpeed()
     return debug::Tweaks::GetInstance()->m_TutorialMinHandbrakeSpeedMS;
 }
 
-float ApplicationPlayerAverageSpeed()
+float HostPlayerAverageSpeed(const RaceHostSource& host)
 {
-    qx::app::Application* application = App();
+    IRaceHost* application = HostOf(host);
     const boost::shared_ptr<IRaceView> race =
         application ? application->GetRaceView() : boost::shared_ptr<IRaceView>();
     const boost::shared_ptr<layers::ZARNScene> scene = race ? race->GetRaceScene() : boost::shared_ptr<layers::ZARNScene>();
@@ -114,25 +89,39 @@ float ApplicationPlayerAverageSpeed()
 
 }  // namespace
 
-TutorialStateComponent::TutorialServices TutorialStateComponent::GetApplicationTutorialServices()
+TutorialStateComponent::TutorialServices
+TutorialStateComponent::GetApplicationTutorialServices(const RaceHostSource& host)
 {
     TutorialServices services;
-    services.m_IsAutoAccelerateOn = &ApplicationAutoAccelerate;
-    services.m_IsTutorialPending = &ApplicationTutorialPending;
-    services.m_ClearTutorialPending = &ClearApplicationTutorialPending;
-    services.m_SetTutorialComplete = &SetApplicationTutorialComplete;
+    services.m_IsAutoAccelerateOn = [host]() {
+        const gamedata::Options* options = HostOptions(host);
+        return options && options->m_AutoAccelerate.GetValue();
+    };
+    services.m_IsTutorialPending = [host]() {
+        const gamedata::Options* options = HostOptions(host);
+        return options && options->m_RunTutorial;
+    };
+    services.m_ClearTutorialPending = [host]() {
+        if (gamedata::Options* options = HostOptions(host))
+            options->m_RunTutorial = false;
+    };
+    services.m_SetTutorialComplete = [host](bool complete) {
+        IRaceHost* race = HostOf(host);
+        if (race && race->GetProgressionManager())
+            race->GetProgressionManager()->SetTutorialComplete(complete);
+    };
     // The same save as the race end's.
-    services.m_Save = RaceComponent::GetApplicationRaceEndServices().m_Save;
+    services.m_Save = RaceComponent::GetApplicationRaceEndServices(host).m_Save;
     services.m_LogUsageEvent = &LogApplicationUsageEvent;
-    services.m_GetDriverActionManager = &ApplicationDriverActions;
+    services.m_GetDriverActionManager = [host]() { return HostDriverActions(host); };
     services.m_GetSteeringThreshold = &ApplicationSteeringThreshold;
     services.m_GetHandbrakeSpeed = &ApplicationHandbrakeSpeed;
-    services.m_GetPlayerAverageSpeed = &ApplicationPlayerAverageSpeed;
+    services.m_GetPlayerAverageSpeed = [host]() { return HostPlayerAverageSpeed(host); };
     return services;
 }
 
 TutorialStateComponent::TutorialStateComponent()
-    : m_TutorialServices(GetApplicationTutorialServices()), m_CurrentSubState(kNotStarted), m_SubStateTimer(0.0f)
+    : m_TutorialServices(GetApplicationTutorialServices([this]() { return GetRaceHost(); })), m_CurrentSubState(kNotStarted), m_SubStateTimer(0.0f)
 {
     InternalClearFlags();
 }

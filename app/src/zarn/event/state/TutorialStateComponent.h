@@ -18,7 +18,8 @@
 // What the state reaches beyond the race-state services (options,
 // progression, save, usage events, the driver actions, the tuning values,
 // the player car's speed) comes through its TutorialServices; by default
-// each asks the application when called, and a test hands in its own. The
+// each asks the race's host (the state's, see RaceStateComponent) when
+// called, and a test hands in its own. The
 // HUD is the race component's (GetHUD); without one the prompts are left
 // out and the prompt never counts as animating.
 //
@@ -134,9 +135,10 @@ public:
         boost::function<float()> m_GetPlayerAverageSpeed;
     };
 
-    // The services as the application offers them: each function asks the
-    // application when called, never at construction.
-    static TutorialServices GetApplicationTutorialServices();
+    // The services as the race's host offers them: each function asks the
+    // source for the host when called, never at construction; without one
+    // (or with an empty source) it answers nothing.
+    static TutorialServices GetApplicationTutorialServices(const RaceHostSource& host = RaceHostSource());
 
     // Sub-state 0, timer 0, no driver, every flag false.
     TutorialStateComponent();
