@@ -28,6 +28,7 @@
 #include "qx/debug/DebugHUDLayer.h"
 #include "qx/debug/DebugMenu.h"
 #include "qx/serialization/Database.h"
+#include "zarn/ApplicationSimulationHost.h"
 #include "zarn/ApplicationLog.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/DeviceTier.h"
@@ -115,14 +116,6 @@ ThreadLock& MakeLock()
     return *lock;
 }
 
-// The shared generator's own: it is asked for while the frame lock is held,
-// which the application's construction takes under the make lock.
-ThreadLock& RandomLock()
-{
-    static ThreadLock* lock = new ThreadLock;
-    return *lock;
-}
-
 SystemShutdownPointer<Application>* s_Application = nullptr;
 // The made application's holder, read without the lock: later callers (the
 // constructor's own, with the frame lock held) never take the make lock, so
@@ -130,7 +123,6 @@ SystemShutdownPointer<Application>* s_Application = nullptr;
 std::atomic<SystemShutdownPointer<Application>*> s_Published{nullptr};
 // The application that lives now, however it was made.
 std::atomic<Application*> s_Live{nullptr};
-SystemShutdownPointer<Orvo::StdC::RandomLinearCongruential>* s_RandomFast = nullptr;
 
 template <class Description>
 void LoadDescription(const wchar_t* path, m3g::ObjectCache& cache, Application::ActorPointer& actor,
@@ -176,7 +168,9 @@ Application* Application::GetApplication()
 Application::Application() : Application(GameTimer::TimeSource()) {}
 
 Application::Application(const GameTimer::TimeSource& clock)
-    : m_GameTimer(clock ? GameTimer(clock) : GameTimer()), m_ObjectCache(new m3g::ObjectCache)
+    : m_GameTimer(clock ? GameTimer(clock) : GameTimer()),
+      m_ObjectCache(new m3g::ObjectCache),
+      m_SimulationHost(new ApplicationSimulationHost(*this))
 {
     m_Factories.m_Background = [](Application&, const Color& colour) -> LayerPointer {
         return LayerPointer(new zarn::layers::ZARNBackgroundLayer(colour));
@@ -210,13 +204,17 @@ Application::Application(const GameTimer::TimeSource& clock)
     // also when it was made directly (a test's) rather than through
     // GetApplication, which would otherwise make a second one.
     Application* none = nullptr;
-    s_Live.compare_exchange_strong(none, this, std::memory_order_acq_rel);
+    // That same application answers the race world's questions.
+    if (s_Live.compare_exchange_strong(none, this, std::memory_order_acq_rel))
+        zarn::track::SetSimulationHost(m_SimulationHost.get());
 }
 
 Application::~Application()
 {
     Application* self = this;
     s_Live.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    if (zarn::track::GetSimulationHost() == m_SimulationHost.get())
+        zarn::track::SetSimulationHost(nullptr);
     // The game thread may still tick until the engine frame's destructor
     // ends it; it must not reach the hooks of a half-destroyed object. This
     // also runs OnDestroy (and its save) when the host never did.
@@ -455,11 +453,7 @@ bool Application::UseReducedPhysics() const
 
 Orvo::StdC::RandomLinearCongruential* Application::GetRandomFast()
 {
-    ThreadLockGuard guard(RandomLock());
-    if (!s_RandomFast)
-        s_RandomFast = new SystemShutdownPointer<Orvo::StdC::RandomLinearCongruential>(
-            new Orvo::StdC::RandomLinearCongruential(Orvo::StdC::RandomLinearCongruential::kSeedFromClock));
-    return s_RandomFast->Get();
+    return Orvo::StdC::RandomLinearCongruential::GetShared();
 }
 
 String Application::GetMultiplayerGameId()

@@ -48,6 +48,7 @@
 #include "zarn/event/Rating.h"
 #include "zarn/multiplayer/HostResult.h"
 #include "zarn/powerups/PowerUpID.h"
+#include "zarn/track/IRaceRules.h"
 
 namespace qx {
 class Event;
@@ -102,7 +103,9 @@ namespace description {
 class RaceDescriptionComponent;
 }  // namespace description
 
-class RaceComponent : public qx::componentsold::Component, public qx::IEventListener {
+// The race's drivers, its local driver and the driver of a car answer the
+// simulation's track::IRaceRules.
+class RaceComponent : public qx::componentsold::Component, public qx::IEventListener, public track::IRaceRules {
 public:
     typedef boost::shared_ptr<car::Driver> DriverPtr;
     typedef orvostl::vector<DriverPtr> DriverList;

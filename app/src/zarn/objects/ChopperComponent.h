@@ -114,7 +114,8 @@ public:
     static const wchar_t* const kRearRotorMeshPath;  // "chopper/MESH_rear_rotor/mesh"
 
     // What the helicopter reaches outside its prefab: the race component
-    // and the camera manager of the application's race layer. A test hands
+    // and the camera manager of the race being played (the simulation
+    // host's). A test hands
     // in its own.
     struct Services {
         boost::function<event::RaceComponent*()> m_GetRaceComponent;

@@ -1,0 +1,46 @@
+#pragma once
+// The application as the race world's host (zarn::track::ISimulationHost):
+// the device's tier and physics level, the options and the road-object
+// record are the application's own; the race being played is the one of
+// its current race layer, asked afresh at every call, as the layer and its
+// race come and go between races.
+//
+// Made and put in place by the application's constructor, taken away by
+// its destructor; the application outlives it.
+
+#include <memory>
+
+#include "zarn/track/ISimulationHost.h"
+
+namespace qx {
+namespace app {
+
+class Application;
+
+class ApplicationSimulationHost : public zarn::track::ISimulationHost {
+public:
+    explicit ApplicationSimulationHost(Application& application);
+    ~ApplicationSimulationHost() override;
+
+    ApplicationSimulationHost(const ApplicationSimulationHost&) = delete;
+    ApplicationSimulationHost& operator=(const ApplicationSimulationHost&) = delete;
+
+    int GetTier() const override;
+    bool UseReducedPhysics() const override;
+    const boost::shared_ptr<zarn::gamedata::Options>& GetOptions() const override;
+    const boost::shared_ptr<zarn::track::SpecialObjectManager>& GetSpecialObjectManager() const override;
+    boost::shared_ptr<zarn::track::IRaceScene> GetRaceScene() const override;
+    zarn::track::IRaceRules* GetRaceRules() const override;
+    bool IsRacePaused() const override;
+    bool IsRaceRunning() const override;
+    zarn::powerups::IPowerUpRace& GetPowerUpRace() override;
+
+private:
+    class PowerUpRace;
+
+    Application& m_Application;
+    std::unique_ptr<PowerUpRace> m_PowerUpRace;
+};
+
+}  // namespace app
+}  // namespace qx
