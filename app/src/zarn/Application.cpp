@@ -28,8 +28,8 @@
 #include "qx/debug/DebugHUDLayer.h"
 #include "qx/debug/DebugMenu.h"
 #include "qx/serialization/Database.h"
-#include "zarn/ApplicationSimulationHost.h"
 #include "zarn/ApplicationLog.h"
+#include "zarn/ApplicationSimulationHost.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/DeviceTier.h"
 #include "zarn/RandomLinearCongruential.h"
@@ -168,9 +168,7 @@ Application* Application::GetApplication()
 Application::Application() : Application(GameTimer::TimeSource()) {}
 
 Application::Application(const GameTimer::TimeSource& clock)
-    : m_GameTimer(clock ? GameTimer(clock) : GameTimer()),
-      m_ObjectCache(new m3g::ObjectCache),
-      m_SimulationHost(new ApplicationSimulationHost(*this))
+    : m_GameTimer(clock ? GameTimer(clock) : GameTimer()), m_ObjectCache(new m3g::ObjectCache)
 {
     m_Factories.m_Background = [](Application&, const Color& colour) -> LayerPointer {
         return LayerPointer(new zarn::layers::ZARNBackgroundLayer(colour));
@@ -204,17 +202,16 @@ Application::Application(const GameTimer::TimeSource& clock)
     // also when it was made directly (a test's) rather than through
     // GetApplication, which would otherwise make a second one.
     Application* none = nullptr;
-    // That same application answers the race world's questions.
-    if (s_Live.compare_exchange_strong(none, this, std::memory_order_acq_rel))
-        zarn::track::SetSimulationHost(m_SimulationHost.get());
+    s_Live.compare_exchange_strong(none, this, std::memory_order_acq_rel);
+    // The race world asks the application (whichever GetApplication
+    // answers) through its host from now on.
+    zarn::track::SetSimulationHost(&ApplicationSimulationHost::Get());
 }
 
 Application::~Application()
 {
     Application* self = this;
     s_Live.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
-    if (zarn::track::GetSimulationHost() == m_SimulationHost.get())
-        zarn::track::SetSimulationHost(nullptr);
     // The game thread may still tick until the engine frame's destructor
     // ends it; it must not reach the hooks of a half-destroyed object. This
     // also runs OnDestroy (and its save) when the host never did.

@@ -100,8 +100,6 @@ class SpecialObjectManager;
 namespace qx {
 namespace app {
 
-class ApplicationSimulationHost;
-
 // Every activation sends it to the layers, which restart what activation
 // interrupted.
 inline constexpr wchar_t _ResumedGameEventName[] = L"ResumedGameEvent";
@@ -325,8 +323,6 @@ private:
     GameTimer m_GameTimer;
     // Held by pointer so that ClearM3GCache can put a fresh one in place.
     boost::shared_ptr<m3g::ObjectCache> m_ObjectCache;
-    // The race world's host while this is the live application.
-    std::unique_ptr<ApplicationSimulationHost> m_SimulationHost;
     boost::shared_ptr<zarn::layers::GameUILayer> m_GameUILayer;
     // Under m_RaceLayerLock.
     boost::shared_ptr<zarn::layers::RaceLayer> m_RaceLayer;

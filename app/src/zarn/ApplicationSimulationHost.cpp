@@ -20,6 +20,12 @@ namespace app {
 
 namespace {
 
+boost::shared_ptr<zarn::layers::RaceLayer> CurrentRaceLayer()
+{
+    const Application* application = Application::GetApplication();
+    return application ? application->GetRaceLayer() : boost::shared_ptr<zarn::layers::RaceLayer>();
+}
+
 // The race component of the layer's mode, or null.
 zarn::event::RaceComponent* RaceOf(const boost::shared_ptr<zarn::layers::RaceLayer>& layer)
 {
@@ -36,8 +42,6 @@ zarn::event::RaceComponent* RaceOf(const boost::shared_ptr<zarn::layers::RaceLay
 // the layer and its race come and go between races.
 class ApplicationSimulationHost::PowerUpRace : public zarn::powerups::IPowerUpRace {
 public:
-    explicit PowerUpRace(const Application& application) : m_Application(application) {}
-
     DriverList GetDrivers() const override
     {
         const zarn::event::RaceComponent* race = Race();
@@ -99,67 +103,76 @@ public:
     }
 
 private:
-    boost::shared_ptr<zarn::layers::RaceLayer> Layer() const { return m_Application.GetRaceLayer(); }
-    zarn::event::RaceComponent* Race() const { return RaceOf(Layer()); }
-    const zarn::event::RoadRaceComponent* RoadRace() const
+    static boost::shared_ptr<zarn::layers::RaceLayer> Layer() { return CurrentRaceLayer(); }
+    static zarn::event::RaceComponent* Race() { return RaceOf(Layer()); }
+    static const zarn::event::RoadRaceComponent* RoadRace()
     {
         return dynamic_cast<const zarn::event::RoadRaceComponent*>(Race());
     }
-    zarn::cameras::CameraControllerManager* Cameras() const
+    static zarn::cameras::CameraControllerManager* Cameras()
     {
         const boost::shared_ptr<zarn::layers::RaceLayer> layer = Layer();
         return layer && layer->GetRaceScene() ? layer->GetRaceScene()->GetCameraControllerManager().get() : nullptr;
     }
-
-    const Application& m_Application;
 };
 
-ApplicationSimulationHost::ApplicationSimulationHost(Application& application)
-    : m_Application(application), m_PowerUpRace(new PowerUpRace(application))
-{
-}
+ApplicationSimulationHost::ApplicationSimulationHost() : m_PowerUpRace(new PowerUpRace) {}
 
 ApplicationSimulationHost::~ApplicationSimulationHost() = default;
 
+ApplicationSimulationHost& ApplicationSimulationHost::Get()
+{
+    static ApplicationSimulationHost* host = new ApplicationSimulationHost;
+    return *host;
+}
+
+// Past the shut-down: the weakest tier, no options, no record, no race.
 int ApplicationSimulationHost::GetTier() const
 {
-    return m_Application.GetTier();
+    const Application* application = Application::GetApplication();
+    return application ? application->GetTier() : 0;
 }
 
 bool ApplicationSimulationHost::UseReducedPhysics() const
 {
-    return m_Application.UseReducedPhysics();
+    const Application* application = Application::GetApplication();
+    return application && application->UseReducedPhysics();
 }
 
 const boost::shared_ptr<zarn::gamedata::Options>& ApplicationSimulationHost::GetOptions() const
 {
-    return m_Application.GetOptions();
+    static const boost::shared_ptr<zarn::gamedata::Options> kNone;
+    const Application* application = Application::GetApplication();
+    return application ? application->GetOptions() : kNone;
 }
 
 const boost::shared_ptr<zarn::track::SpecialObjectManager>& ApplicationSimulationHost::GetSpecialObjectManager() const
 {
-    return m_Application.GetSpecialObjectManager();
+    static const boost::shared_ptr<zarn::track::SpecialObjectManager> kNone;
+    const Application* application = Application::GetApplication();
+    return application ? application->GetSpecialObjectManager() : kNone;
 }
 
 boost::shared_ptr<zarn::track::IRaceScene> ApplicationSimulationHost::GetRaceScene() const
 {
-    return m_Application.GetZARNScene();
+    const Application* application = Application::GetApplication();
+    return application ? application->GetZARNScene() : boost::shared_ptr<zarn::layers::ZARNScene>();
 }
 
 zarn::track::IRaceRules* ApplicationSimulationHost::GetRaceRules() const
 {
-    return RaceOf(m_Application.GetRaceLayer());
+    return RaceOf(CurrentRaceLayer());
 }
 
 bool ApplicationSimulationHost::IsRacePaused() const
 {
-    const boost::shared_ptr<zarn::layers::RaceLayer> layer = m_Application.GetRaceLayer();
+    const boost::shared_ptr<zarn::layers::RaceLayer> layer = CurrentRaceLayer();
     return layer && layer->IsPaused();
 }
 
 bool ApplicationSimulationHost::IsRaceRunning() const
 {
-    const boost::shared_ptr<zarn::layers::RaceLayer> layer = m_Application.GetRaceLayer();
+    const boost::shared_ptr<zarn::layers::RaceLayer> layer = CurrentRaceLayer();
     const boost::shared_ptr<zarn::layers::IRaceComponent> race =
         layer ? layer->GetRaceComponent() : boost::shared_ptr<zarn::layers::IRaceComponent>();
     return race && race->IsInRaceState();

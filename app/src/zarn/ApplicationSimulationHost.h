@@ -2,11 +2,12 @@
 // The application as the race world's host (zarn::track::ISimulationHost):
 // the device's tier and physics level, the options and the road-object
 // record are the application's own; the race being played is the one of
-// its current race layer, asked afresh at every call, as the layer and its
-// race come and go between races.
+// its current race layer. Every answer asks Application::GetApplication()
+// afresh, as the layer and its race come and go between races; past the
+// application's shut-down every answer is that of no race.
 //
-// Made and put in place by the application's constructor, taken away by
-// its destructor; the application outlives it.
+// One for the process, put in place when the first application is made and
+// never taken away (it outlives every application).
 
 #include <memory>
 
@@ -15,12 +16,14 @@
 namespace qx {
 namespace app {
 
-class Application;
-
 class ApplicationSimulationHost : public zarn::track::ISimulationHost {
 public:
-    explicit ApplicationSimulationHost(Application& application);
+    ApplicationSimulationHost();
     ~ApplicationSimulationHost() override;
+
+    // The process's one, made on the first call (any thread) and never
+    // destroyed, so that late callers from static destructors still find it.
+    static ApplicationSimulationHost& Get();
 
     ApplicationSimulationHost(const ApplicationSimulationHost&) = delete;
     ApplicationSimulationHost& operator=(const ApplicationSimulationHost&) = delete;
@@ -38,7 +41,6 @@ public:
 private:
     class PowerUpRace;
 
-    Application& m_Application;
     std::unique_ptr<PowerUpRace> m_PowerUpRace;
 };
 

@@ -19,10 +19,10 @@
 #include "vectormath/Vector4.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/RaycastDriver.h"
-#include "zarn/event/InterceptorBaseComponent.h"
-#include "zarn/event/RaceComponent.h"
 #include "zarn/event/RaceSeedSource.h"
+#include "zarn/objects/IChopperRace.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/track/IRaceRules.h"
 #include "zarn/track/IRaceScene.h"
 #include "zarn/track/ISimulationHost.h"
 #include "zarn/track/PathComponent.h"
@@ -71,11 +71,12 @@ StateSettings SettingsOf(ChopperComponent::State state)
     }
 }
 
-// The race rules of the race being played are always its race component.
-event::RaceComponent* ApplicationRaceComponent()
+// The race rules of the race being played are always its race component,
+// which answers the helicopter too.
+IChopperRace* ApplicationRaceComponent()
 {
     const track::ISimulationHost* host = track::GetSimulationHost();
-    return host ? dynamic_cast<event::RaceComponent*>(host->GetRaceRules()) : nullptr;
+    return host ? dynamic_cast<IChopperRace*>(host->GetRaceRules()) : nullptr;
 }
 
 boost::shared_ptr<cameras::CameraControllerManager> ApplicationCameraManager()
@@ -286,7 +287,7 @@ void ChopperComponent::Update(const qx::Timestep& step)
 
     if (!m_Race && m_Services.m_GetRaceComponent) {
         m_Race = m_Services.m_GetRaceComponent();
-        m_Interceptor = dynamic_cast<event::InterceptorBaseComponent*>(m_Race);
+        m_Interceptor = m_Race && m_Race->IsChase() ? m_Race : nullptr;
         if (m_Services.m_GetCameraControllerManager)
             m_CameraManager = m_Services.m_GetCameraControllerManager();
     }
@@ -396,7 +397,7 @@ void ChopperComponent::UpdateAIState()
         break;
     }
     case kLead:
-        if (m_Interceptor && m_Interceptor->GetCurrentState() != m_Interceptor->GetInRaceState())
+        if (m_Interceptor && !m_Interceptor->IsInChaseRaceState())
             InternalSetState(kPatrol);
         else if (m_NoChopperZone)
             InternalSetState(kApproach);

@@ -6,9 +6,9 @@
 // gadgets, the props and the helicopter ask here, not the application, so
 // that the simulation needs nothing above its own floor.
 //
-// The application answers while it lives (it puts itself in place when it
-// is made and takes itself away when it goes); without it every object
-// behaves as outside a race and GetSimulationHost is null.
+// The application answers (it puts its host in place when the first
+// application is made); before that GetSimulationHost is null and every
+// object behaves as outside a race.
 //
 // Threads: SetSimulationHost and GetSimulationHost from any thread. The
 // tier, physics level and options may be read on the event loader's
