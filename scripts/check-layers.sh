@@ -171,6 +171,7 @@ FLOOR_ROWS=(
   # 6 application: start-up, the screens' wiring and the loaders' hand-back.
   "zarn/Application.cpp|6"
   "zarn/ApplicationLog|6"
+  "zarn/ApplicationSimulationHost|6|the application as the race world's host: answers from its race layer and the race rules"
   "zarn/ComponentTypes|6|registers every component type by name at start-up, up to the race modes"
   "zarn/DemoApplication|6|the sample program's application"
   "zarn/GameEventIds.cpp|6|checks every area's event ids against each other, so it includes every area"

@@ -29,6 +29,7 @@
 #include "qx/debug/DebugMenu.h"
 #include "qx/serialization/Database.h"
 #include "zarn/ApplicationLog.h"
+#include "zarn/ApplicationSimulationHost.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/DeviceTier.h"
 #include "zarn/RandomLinearCongruential.h"
@@ -117,14 +118,6 @@ ThreadLock& MakeLock()
     return *lock;
 }
 
-// The shared generator's own: it is asked for while the frame lock is held,
-// which the application's construction takes under the make lock.
-ThreadLock& RandomLock()
-{
-    static ThreadLock* lock = new ThreadLock;
-    return *lock;
-}
-
 SystemShutdownPointer<Application>* s_Application = nullptr;
 // The made application's holder, read without the lock: later callers (the
 // constructor's own, with the frame lock held) never take the make lock, so
@@ -132,7 +125,6 @@ SystemShutdownPointer<Application>* s_Application = nullptr;
 std::atomic<SystemShutdownPointer<Application>*> s_Published{nullptr};
 // The application that lives now, however it was made.
 std::atomic<Application*> s_Live{nullptr};
-SystemShutdownPointer<Orvo::StdC::RandomLinearCongruential>* s_RandomFast = nullptr;
 
 template <class Description>
 void LoadDescription(const wchar_t* path, m3g::ObjectCache& cache, Application::ActorPointer& actor,
@@ -213,6 +205,9 @@ Application::Application(const GameTimer::TimeSource& clock)
     // GetApplication, which would otherwise make a second one.
     Application* none = nullptr;
     s_Live.compare_exchange_strong(none, this, std::memory_order_acq_rel);
+    // The race world asks the application (whichever GetApplication
+    // answers) through its host from now on.
+    zarn::track::SetSimulationHost(&ApplicationSimulationHost::Get());
 }
 
 Application::~Application()
@@ -457,11 +452,7 @@ bool Application::UseReducedPhysics() const
 
 Orvo::StdC::RandomLinearCongruential* Application::GetRandomFast()
 {
-    ThreadLockGuard guard(RandomLock());
-    if (!s_RandomFast)
-        s_RandomFast = new SystemShutdownPointer<Orvo::StdC::RandomLinearCongruential>(
-            new Orvo::StdC::RandomLinearCongruential(Orvo::StdC::RandomLinearCongruential::kSeedFromClock));
-    return s_RandomFast->Get();
+    return Orvo::StdC::RandomLinearCongruential::GetShared();
 }
 
 String Application::GetMultiplayerGameId()

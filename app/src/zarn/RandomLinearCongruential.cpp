@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "qx/EngineClock.h"
+#include "qx/SystemShutdown.h"
+#include "qx/ThreadLock.h"
 
 namespace Orvo {
 namespace StdC {
@@ -16,6 +18,17 @@ constexpr float kOutputRange = 32768.0f;
 
 // Generators seeded from the clock within one millisecond still differ.
 std::atomic<uint32_t> g_ClockSeeds{0};
+
+// The shared generator's own lock: it is asked for while the application's
+// frame lock is held, which the application's construction takes under its
+// make lock, so it must be none of those.
+qx::ThreadLock& SharedLock()
+{
+    static qx::ThreadLock* lock = new qx::ThreadLock;
+    return *lock;
+}
+
+qx::SystemShutdownPointer<RandomLinearCongruential>* s_Shared = nullptr;
 
 }  // namespace
 
@@ -32,6 +45,15 @@ void RandomLinearCongruential::Seed(uint32_t seed)
         seed = static_cast<uint32_t>(qx::EngineClock::GetTime() ^ qx::EngineClock::GetSeed()) +
                (g_ClockSeeds.fetch_add(1) + 1u) * 0x9E3779B9u;
     m_State = seed;
+}
+
+RandomLinearCongruential* RandomLinearCongruential::GetShared()
+{
+    qx::ThreadLockGuard guard(SharedLock());
+    if (!s_Shared)
+        s_Shared =
+            new qx::SystemShutdownPointer<RandomLinearCongruential>(new RandomLinearCongruential(kSeedFromClock));
+    return s_Shared->Get();
 }
 
 void RandomLinearCongruential::ResetClockSeeds()

@@ -20,6 +20,10 @@ public:
     // Clock seeds count from the start again, so that a headless run
     // repeated in one process draws the same seeds.
     static void ResetClockSeeds();
+    // The game's shared generator, seeded from the clock when first asked
+    // for (any thread; the draws themselves are the caller's to serialise,
+    // as for any generator). Null once the ordered shut-down has taken it.
+    static RandomLinearCongruential* GetShared();
     // 0 to 32767, as rand().
     uint32_t Next();
     // Uniform in [low, high]; low when high is not above it.

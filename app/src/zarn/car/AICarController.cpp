@@ -12,7 +12,6 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/log/Guard.h"
 #include "qx/log/LogBuffer.h"
-#include "zarn/Application.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/HealthComponent.h"
@@ -21,14 +20,13 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/event/RaceComponent.h"
-#include "zarn/event/RaceComponentAdapter.h"
-#include "zarn/layers/RaceLayer.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpID.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/PathComponent.h"
+#include "zarn/track/ISimulationHost.h"
+#include "zarn/track/IRaceRules.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackPositionComponent.h"
@@ -106,24 +104,18 @@ Vector3 HeadingOf(const Matrix4& transform)
     return -transform.getCol(2).getXYZ();
 }
 
-event::RaceComponent* GameRace()
+track::IRaceRules* GameRace()
 {
-    qx::app::Application* app = qx::app::Application::GetApplication();
-    if (!app)
-        return nullptr;
-    const boost::shared_ptr<layers::RaceLayer> layer = app->GetRaceLayer();
-    if (!layer)
-        return nullptr;
-    event::RaceComponentAdapter* adapter = dynamic_cast<event::RaceComponentAdapter*>(layer->GetRaceComponent().get());
-    return adapter ? adapter->GetRaceComponent() : nullptr;
+    const track::ISimulationHost* host = track::GetSimulationHost();
+    return host ? host->GetRaceRules() : nullptr;
 }
 
 void GameRoadblockDistances(orvostl::vector<float>& distances)
 {
-    qx::app::Application* app = qx::app::Application::GetApplication();
-    if (!app || !app->GetSpecialObjectManager())
+    const track::ISimulationHost* host = track::GetSimulationHost();
+    if (!host || !host->GetSpecialObjectManager())
         return;
-    const track::SpecialObjectManager& objects = *app->GetSpecialObjectManager();
+    const track::SpecialObjectManager& objects = *host->GetSpecialObjectManager();
     for (unsigned i = 0; i < objects.GetNumRoadBlocks(); ++i) {
         float distance = 0.0f;
         if (objects.GetRoadBlockTrackDistance(i, distance))
@@ -192,13 +184,13 @@ AICarController::AICarController(const boost::shared_ptr<traffic::TrafficManager
         m_Services.getRace = &GameRace;
     if (!m_Services.getRoadblockDistances)
         m_Services.getRoadblockDistances = &GameRoadblockDistances;
-    m_NoiseTime = qx::app::Application::GetRandomFast()->NextFloat() * 1000.0f;
+    m_NoiseTime = Orvo::StdC::RandomLinearCongruential::GetShared()->NextFloat() * 1000.0f;
     SetDifficulty(m_Difficulty);
 }
 
 AICarController::~AICarController() = default;
 
-event::RaceComponent* AICarController::InternalRace() const
+track::IRaceRules* AICarController::InternalRace() const
 {
     return m_Services.getRace ? m_Services.getRace() : nullptr;
 }
@@ -334,7 +326,7 @@ void AICarController::OnDeactivate()
 
 boost::shared_ptr<Driver> AICarController::GetRubberBandingTarget() const
 {
-    event::RaceComponent* race = InternalRace();
+    track::IRaceRules* race = InternalRace();
     return race ? race->GetLocalDriver() : boost::shared_ptr<Driver>();
 }
 
@@ -522,7 +514,7 @@ bool AICarController::GetNearestRacerCollisionForOffset(float offset, CollisionI
 
 bool AICarController::InternalMakeRacerQuery(float offset, RacerQuery& query) const
 {
-    event::RaceComponent* race = InternalRace();
+    track::IRaceRules* race = InternalRace();
     if (!race || !m_Car || !m_Car->GetRigidBody() || !m_TrackPosition || !m_TrackPosition->currentPath)
         return false;
     const physics::RigidBodyComponent& body = *m_Car->GetRigidBody();
@@ -731,7 +723,7 @@ void AICarController::InternalUpdateDamageGating()
 {
     if (!m_Health)
         return;
-    event::RaceComponent* race = InternalRace();
+    track::IRaceRules* race = InternalRace();
     if (!race)
         return;
     const boost::shared_ptr<RaycastDriver> self = race->GetRaycastDriver(m_Vehicle);

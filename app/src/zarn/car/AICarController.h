@@ -36,10 +36,8 @@
 #include "zarn/event/OpponentsComponent.h"
 
 namespace zarn {
-namespace event {
-class RaceComponent;
-}
 namespace track {
+class IRaceRules;
 class PathNodeComponent;
 class TrackPositionComponent;
 }  // namespace track
@@ -120,9 +118,10 @@ public:
     };
 
     // What the controller reaches outside its car. Empty members read the
-    // running game's (the race of the race layer; plain AI driving off).
+    // running game's (the race rules of the race being played, from the
+    // simulation's host; plain AI driving off).
     struct Services {
-        boost::function<event::RaceComponent*()> getRace;
+        boost::function<track::IRaceRules*()> getRace;
         // The debug option that makes every AI car drive plainly.
         boost::function<bool()> isPlainAIDriving;
         // Main-path distances of the roadblocks standing on the track.
@@ -251,7 +250,7 @@ protected:
     void OnUpdateStuckAction(const qx::Timestep& step);
     void OnUpdateBranchPrediction(const qx::Timestep& step);
     // The running race, or null.
-    event::RaceComponent* InternalRace() const;
+    track::IRaceRules* InternalRace() const;
     bool InternalIsPlainAIDriving() const;
     bool InternalHasValidTrackPosition() const;
     // Signed main-path distance from this car to the driver (sign flipped

@@ -5,12 +5,11 @@
 #include "general/animation/AnimPlayer3D.h"
 #include "general/models/Model.h"
 #include "microedition/m3g/World.h"
-#include "zarn/Application.h"
 #include "zarn/cameras/CameraControllerManager.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/rendering/AnimatedMeshComponent.h"
 #include "zarn/rendering/IRaceWorldSource.h"
 #include "zarn/track/IRaceScene.h"
+#include "zarn/track/ISimulationHost.h"
 
 namespace zarn {
 namespace car {
@@ -29,10 +28,10 @@ public:
 
     void AddCameraSpaceEffect(const boost::shared_ptr<cameras::CameraSpaceEffect>& effect) override
     {
-        qx::app::Application* application = qx::app::Application::GetApplication();
-        if (!application)
+        const track::ISimulationHost* host = track::GetSimulationHost();
+        if (!host)
             return;
-        const boost::shared_ptr<track::IRaceScene> scene = application->GetZARNScene();
+        const boost::shared_ptr<track::IRaceScene> scene = host->GetRaceScene();
         if (!scene)
             return;
         if (const boost::shared_ptr<cameras::CameraControllerManager>& cameras = scene->GetCameraControllerManager())

@@ -3,7 +3,6 @@
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/componentsold/Actor.h"
-#include "zarn/Application.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/CarLoader.h"
 
@@ -12,14 +11,6 @@ namespace car {
 
 const wchar_t* const CarLoaderTask::kLockedTexturePath = L"/published/textures/cars/texture_car_locked.m3g";
 const char* const CarLoaderTask::kThreadName = "CarLoaderTask";
-
-CarLoaderTask::CarLoaderTask(const qx::String& prefabPath, bool frontEnd, bool nitroEffect, bool locked,
-                             const qx::Color& colour, const TexturePtr& hemisphereTexture,
-                             const CameraManagerPtr& cameras)
-    : CarLoaderTask(qx::app::Application::GetApplication()->GetObjectCache(), prefabPath, frontEnd, nitroEffect,
-                    locked, colour, hemisphereTexture, cameras)
-{
-}
 
 CarLoaderTask::CarLoaderTask(qx::m3g::ObjectCache& cache, const qx::String& prefabPath, bool frontEnd,
                              bool nitroEffect, bool locked, const qx::Color& colour,

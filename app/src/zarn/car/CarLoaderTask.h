@@ -57,11 +57,8 @@ public:
     static const wchar_t* const kLockedTexturePath;  // "/published/textures/cars/texture_car_locked.m3g"
     static const char* const kThreadName;
 
-    // Loads through the application's object cache. With locked set the
-    // stored colour is white whatever colour is passed.
-    CarLoaderTask(const qx::String& prefabPath, bool frontEnd, bool nitroEffect, bool locked,
-                  const qx::Color& colour, const TexturePtr& hemisphereTexture, const CameraManagerPtr& cameras);
-    // The same, through the given cache (which must outlive the task).
+    // Loads through the given cache (which must outlive the task). With
+    // locked set the stored colour is white whatever colour is passed.
     CarLoaderTask(qx::m3g::ObjectCache& cache, const qx::String& prefabPath, bool frontEnd, bool nitroEffect,
                   bool locked, const qx::Color& colour, const TexturePtr& hemisphereTexture,
                   const CameraManagerPtr& cameras);

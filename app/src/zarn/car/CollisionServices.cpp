@@ -1,12 +1,9 @@
-#include "zarn/Application.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/Driver.h"
 #include "zarn/car/ICollisionServices.h"
-#include "zarn/layers/IRaceComponent.h"
-#include "zarn/layers/RaceLayer.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/track/IRaceScene.h"
+#include "zarn/track/ISimulationHost.h"
 
 namespace zarn {
 namespace car {
@@ -15,27 +12,34 @@ namespace {
 
 class GameCollisionServices : public ICollisionServices {
 public:
-    int GetTier() const override { return qx::app::Application::GetApplication()->GetTier(); }
-    bool UseReducedPhysics() const override { return qx::app::Application::GetApplication()->UseReducedPhysics(); }
-    bool HasRaceScene() const override
+    // Without a host (no application) a collision plays as on the weakest
+    // device, outside a race.
+    int GetTier() const override
     {
-        return static_cast<bool>(qx::app::Application::GetApplication()->GetZARNScene());
+        const track::ISimulationHost* host = track::GetSimulationHost();
+        return host ? host->GetTier() : 0;
     }
+    bool UseReducedPhysics() const override
+    {
+        const track::ISimulationHost* host = track::GetSimulationHost();
+        return host && host->UseReducedPhysics();
+    }
+    bool HasRaceScene() const override { return static_cast<bool>(InternalScene()); }
     bool IsRaceRunning() const override
     {
-        const boost::shared_ptr<layers::IRaceComponent> race = InternalRace();
-        return race && race->IsInRaceState();
+        const track::ISimulationHost* host = track::GetSimulationHost();
+        return host && host->IsRaceRunning();
     }
     // The race scene's drivers: the race component would hand out a copy.
     const orvostl::vector<boost::shared_ptr<Driver>>& GetRaceDrivers() const override
     {
         static const orvostl::vector<boost::shared_ptr<Driver>> kNone;
-        const boost::shared_ptr<track::IRaceScene> scene = qx::app::Application::GetApplication()->GetZARNScene();
+        const boost::shared_ptr<track::IRaceScene> scene = InternalScene();
         return scene ? scene->GetDrivers() : kNone;
     }
     void ApplyScreenShake(float strength, float seconds) override
     {
-        const boost::shared_ptr<track::IRaceScene> scene = qx::app::Application::GetApplication()->GetZARNScene();
+        const boost::shared_ptr<track::IRaceScene> scene = InternalScene();
         if (scene && scene->GetCameraControllerManager())
             scene->GetCameraControllerManager()->ApplyScreenShake(strength, seconds);
     }
@@ -46,10 +50,10 @@ public:
     }
 
 private:
-    static boost::shared_ptr<layers::IRaceComponent> InternalRace()
+    static boost::shared_ptr<track::IRaceScene> InternalScene()
     {
-        const boost::shared_ptr<layers::RaceLayer> layer = qx::app::Application::GetApplication()->GetRaceLayer();
-        return layer ? layer->GetRaceComponent() : boost::shared_ptr<layers::IRaceComponent>();
+        const track::ISimulationHost* host = track::GetSimulationHost();
+        return host ? host->GetRaceScene() : boost::shared_ptr<track::IRaceScene>();
     }
 };
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "qx/log/Guard.h"
-#include "zarn/Application.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/CopAIAction.h"
 #include "zarn/car/CopAILog.h"
@@ -141,7 +140,7 @@ float CopAIActionManager::GetActionWeight(int id) const
 
 Orvo::StdC::RandomLinearCongruential& CopAIActionManager::InternalRandom() const
 {
-    return m_Random ? *m_Random : *qx::app::Application::GetRandomFast();
+    return m_Random ? *m_Random : *Orvo::StdC::RandomLinearCongruential::GetShared();
 }
 
 CopAIAction* CopAIActionManager::InternalCurrent() const

@@ -75,7 +75,7 @@ public:
     float GetActionWeight(int id) const;
 
     // The generator of the choice; not owned. Null (the default) draws
-    // from the application's fast generator; tests give a seeded one.
+    // from the game's shared fast generator; tests give a seeded one.
     void SetRandom(Orvo::StdC::RandomLinearCongruential* random) { m_Random = random; }
 
 private:

@@ -9,14 +9,13 @@
 #include "qx/log/Guard.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Object.h"
-#include "zarn/Application.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/EngineLog.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/car/sync/EngineState.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/track/IRaceScene.h"
+#include "zarn/track/ISimulationHost.h"
 
 namespace zarn {
 namespace car {
@@ -34,10 +33,10 @@ constexpr float kRpmChangeScale = 0.0002f;
 
 boost::shared_ptr<track::IRaceScene> ApplicationRaceScene()
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    if (!application)
+    const track::ISimulationHost* host = track::GetSimulationHost();
+    if (!host)
         return boost::shared_ptr<track::IRaceScene>();
-    return application->GetZARNScene();
+    return host->GetRaceScene();
 }
 
 EngineComponent::RaceSceneSource& RaceSceneSourceSlot()

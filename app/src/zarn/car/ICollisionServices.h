@@ -2,7 +2,8 @@
 // What a raycast driver's collision reactions need of the running game:
 // the device tier and physics level, the race scene of the moment with its
 // drivers and race state, the player's camera shake and fire-and-forget
-// sounds. The game's answer reads the application; tests give a recording
+// sounds. The game's answer reads the simulation host (track::
+// ISimulationHost), which the application is; tests give a recording
 // one so that a collision can be played without a race.
 //
 // Game thread only, inside the physics step's collision dispatch.
@@ -39,7 +40,8 @@ public:
     virtual void PlaySound(const qx::String& id, const Vectormath::Aos::Vector3& position) = 0;
 };
 
-// The game's services, read from the application at every call. Never null.
+// The game's services, read from the simulation host at every call; without
+// one, the weakest tier outside a race. Never null.
 ICollisionServices& GetGameCollisionServices();
 
 }  // namespace car

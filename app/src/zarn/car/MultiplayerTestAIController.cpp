@@ -5,7 +5,7 @@
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/car/RaycastDriver.h"
-#include "zarn/event/RaceComponent.h"
+#include "zarn/track/IRaceRules.h"
 
 namespace zarn {
 namespace car {
@@ -25,7 +25,7 @@ MultiplayerTestAIController::MultiplayerTestAIController(
 boost::shared_ptr<Driver> MultiplayerTestAIController::GetRubberBandingTarget() const
 {
     if (!m_RivalLooked) {
-        event::RaceComponent* race = InternalRace();
+        track::IRaceRules* race = InternalRace();
         // Without a race, or before its rival has joined, there is nothing
         // to fix yet: look again next time.
         if (!race)

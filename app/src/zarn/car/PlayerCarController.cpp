@@ -9,7 +9,6 @@
 #include "general/math/Spline2D.h"
 #include "qx/Event.h"
 #include "qx/componentsold/Actor.h"
-#include "zarn/Application.h"
 #include "zarn/car/DrivingInputEvent.h"
 #include "zarn/car/EngineComponent.h"
 #include "zarn/car/RaycastDriver.h"
@@ -17,8 +16,8 @@
 #include "zarn/car/VehicleInputStateComponent.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/Options.h"
-#include "zarn/layers/RaceLayer.h"
 #include "zarn/powerups/PowerUpManager.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/SwipeEvent.h"
@@ -309,16 +308,16 @@ bool PlayerCarController::InternalIsRacePaused() const
 {
     if (m_Services.isRacePaused)
         return m_Services.isRacePaused();
-    const qx::app::Application* application = qx::app::Application::GetApplication();
-    return application && application->GetRaceLayer() && application->GetRaceLayer()->IsPaused();
+    const track::ISimulationHost* host = track::GetSimulationHost();
+    return host && host->IsRacePaused();
 }
 
 const gamedata::Options* PlayerCarController::InternalOptions() const
 {
     if (m_Services.options)
         return m_Services.options;
-    const qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetOptions().get() : nullptr;
+    const track::ISimulationHost* host = track::GetSimulationHost();
+    return host ? host->GetOptions().get() : nullptr;
 }
 
 bool PlayerCarController::InternalAutoAccelerate() const

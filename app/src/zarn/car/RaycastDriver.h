@@ -160,10 +160,10 @@ public:
 
     // The generator of every random draw of this driver (a hit's direction,
     // the scatter of its sparks); not owned. Null (the default) draws from
-    // the application's fast generator. Tests and two-player traces give a
+    // the game's shared fast generator. Tests and two-player traces give a
     // seeded one so that the draws repeat.
     void SetRandom(Orvo::StdC::RandomLinearCongruential* random) { m_Random = random; }
-    // The given generator, else the application's; the crash sequence
+    // The given generator, else the shared one; the crash sequence
     // draws from it too.
     Orvo::StdC::RandomLinearCongruential& GetRandom() const;
     // Where the driver's particle effects come from. Null (the default)

@@ -11,7 +11,6 @@
 #include "qx/particles/ParticleEffect.h"
 #include "vectormath/Matrix4.h"
 #include "vectormath/Quat.h"
-#include "zarn/Application.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/EngineComponent.h"
@@ -87,7 +86,7 @@ boost::shared_ptr<rendering::EffectsManager> RaycastDriver::GetEffectsManager() 
 
 Orvo::StdC::RandomLinearCongruential& RaycastDriver::GetRandom() const
 {
-    return m_Random ? *m_Random : *qx::app::Application::GetRandomFast();
+    return m_Random ? *m_Random : *Orvo::StdC::RandomLinearCongruential::GetShared();
 }
 
 float RaycastDriver::InternalNextRandom()

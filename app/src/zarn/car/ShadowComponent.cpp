@@ -23,12 +23,11 @@
 #include "qx/debug/LineGraphics.h"
 #include "qx/log/Guard.h"
 #include "qx/serialization/Object.h"
-#include "zarn/Application.h"
 #include "zarn/car/CarEffectsLog.h"
 #include "zarn/car/RaycastCarComponent.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/track/IRaceScene.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/TrackComponent.h"
 
 namespace zarn {
@@ -71,9 +70,9 @@ const int kFanIndices[12] = {0, 2, 1, 0, 4, 2, 0, 3, 4, 0, 1, 3};
 
 ShadowComponent::TrackPtr ApplicationTrack()
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    const boost::shared_ptr<track::IRaceScene> scene = application ? application->GetZARNScene()
-                                                                   : boost::shared_ptr<track::IRaceScene>();
+    const track::ISimulationHost* host = track::GetSimulationHost();
+    const boost::shared_ptr<track::IRaceScene> scene =
+        host ? host->GetRaceScene() : boost::shared_ptr<track::IRaceScene>();
     return scene ? scene->GetTrackComponent() : ShadowComponent::TrackPtr();
 }
 

@@ -6,9 +6,9 @@
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/EventIds.h"
-#include "zarn/event/RaceComponent.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/powerups/PowerUpManager.h"
+#include "zarn/track/IRaceRules.h"
 #include "zarn/track/IRaceScene.h"
 
 namespace zarn {

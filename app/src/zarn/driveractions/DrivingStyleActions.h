@@ -17,11 +17,11 @@
 #include "zarn/driveractions/PlayerProbe.h"
 
 namespace zarn {
-namespace event {
-class RaceComponent;
-}
 namespace powerups {
 class PowerUpManager;
+}
+namespace track {
+class IRaceRules;
 }
 
 namespace driveractions {
@@ -146,10 +146,10 @@ public:
 
     // The race whose ranking is read; not kept alive (a handle whose actor
     // has gone is not used). Without one the action stays idle.
-    void SetRaceComponent(const qx::componentsold::component_ptr<event::RaceComponent>& race) { m_Race = race; }
+    void SetRaceComponent(const qx::componentsold::component_ptr<track::IRaceRules>& race) { m_Race = race; }
 
 private:
-    qx::componentsold::component_ptr<event::RaceComponent> m_Race;
+    qx::componentsold::component_ptr<track::IRaceRules> m_Race;
     bool m_FirstFrame = true;
     int32_t m_PreviousPosition = 0;
     int32_t m_PaidPosition = 0;

@@ -49,7 +49,9 @@
 #include "zarn/event/RaceStateComponent.h"
 #include "zarn/event/Rating.h"
 #include "zarn/multiplayer/HostResult.h"
+#include "zarn/objects/IChopperRace.h"
 #include "zarn/powerups/PowerUpID.h"
+#include "zarn/track/IRaceRules.h"
 
 namespace qx {
 class Event;
@@ -104,7 +106,13 @@ namespace description {
 class RaceDescriptionComponent;
 }  // namespace description
 
-class RaceComponent : public qx::componentsold::Component, public qx::IEventListener {
+// The race's drivers, its local driver and the driver of a car answer the
+// simulation's track::IRaceRules; the police helicopter asks it as its
+// objects::IChopperRace.
+class RaceComponent : public qx::componentsold::Component,
+                      public qx::IEventListener,
+                      public track::IRaceRules,
+                      public objects::IChopperRace {
 public:
     typedef boost::shared_ptr<car::Driver> DriverPtr;
     typedef orvostl::vector<DriverPtr> DriverList;
@@ -383,6 +391,12 @@ public:
     virtual bool IsInTutorial() const { return false; }
     virtual bool HasTutorialState() const { return false; }
     virtual int32_t GetRanking(const DriverPtr& driver) const;
+    // objects::IChopperRace (RaceComponentChopper.cpp): a chase is a race
+    // of the police-chase modes, which alone may let the helicopter leave
+    // its patrol.
+    bool IsChase() const override;
+    bool ChopperShouldLeavePatrol() const override;
+    bool IsInChaseRaceState() const override;
     virtual void StartMusic();
     // Steps the current state (and the in-race state beside it when kept).
     virtual void OnFrameUpdate(const qx::Timestep& step);

@@ -10,7 +10,6 @@
 #include "qx/componentsold/m3g/M3GAnimatorComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/Guard.h"
-#include "zarn/Application.h"
 #include "zarn/car/Driver.h"
 #include "zarn/car/HemisphereMapComponent.h"
 #include "zarn/car/LightsComponent.h"
@@ -26,6 +25,7 @@
 #include "zarn/track/CheckLineListComponent.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
 #include "zarn/track/PathComponent.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackCuller.h"
@@ -107,9 +107,9 @@ ZARNScene::~ZARNScene()
     sound::SoundLoader::UnloadGameEvents();
     // The gadget-object manager outlives every race; the gadgets that laid
     // objects on this scene's road go with it.
-    if (const qx::app::Application* application = qx::app::Application::GetApplication())
-        if (application->GetSpecialObjectManager())
-            application->GetSpecialObjectManager()->ClearUsers();
+    if (const track::ISimulationHost* host = track::GetSimulationHost())
+        if (host->GetSpecialObjectManager())
+            host->GetSpecialObjectManager()->ClearUsers();
     // The members go in reverse declaration order.
 }
 

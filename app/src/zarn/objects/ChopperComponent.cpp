@@ -17,17 +17,14 @@
 #include "vectormath/Point3.h"
 #include "vectormath/Quat.h"
 #include "vectormath/Vector4.h"
-#include "zarn/Application.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/RaycastDriver.h"
-#include "zarn/event/InterceptorBaseComponent.h"
-#include "zarn/event/RaceComponent.h"
-#include "zarn/event/RaceComponentAdapter.h"
 #include "zarn/event/RaceSeedSource.h"
-#include "zarn/layers/RaceLayer.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/objects/IChopperRace.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/track/IRaceRules.h"
 #include "zarn/track/IRaceScene.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
@@ -74,26 +71,20 @@ StateSettings SettingsOf(ChopperComponent::State state)
     }
 }
 
-boost::shared_ptr<layers::RaceLayer> ApplicationRaceLayer()
+// The race rules of the race being played are always its race component,
+// which answers the helicopter too.
+IChopperRace* ApplicationRaceComponent()
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetRaceLayer() : boost::shared_ptr<layers::RaceLayer>();
-}
-
-event::RaceComponent* ApplicationRaceComponent()
-{
-    const boost::shared_ptr<layers::RaceLayer> race = ApplicationRaceLayer();
-    if (!race)
-        return nullptr;
-    event::RaceComponentAdapter* adapter = dynamic_cast<event::RaceComponentAdapter*>(race->GetRaceComponent().get());
-    return adapter ? adapter->GetRaceComponent() : nullptr;
+    const track::ISimulationHost* host = track::GetSimulationHost();
+    return host ? dynamic_cast<IChopperRace*>(host->GetRaceRules()) : nullptr;
 }
 
 boost::shared_ptr<cameras::CameraControllerManager> ApplicationCameraManager()
 {
-    const boost::shared_ptr<layers::RaceLayer> race = ApplicationRaceLayer();
-    return race && race->GetRaceScene() ? race->GetRaceScene()->GetCameraControllerManager()
-                                        : boost::shared_ptr<cameras::CameraControllerManager>();
+    const track::ISimulationHost* host = track::GetSimulationHost();
+    const boost::shared_ptr<track::IRaceScene> scene =
+        host ? host->GetRaceScene() : boost::shared_ptr<track::IRaceScene>();
+    return scene ? scene->GetCameraControllerManager() : boost::shared_ptr<cameras::CameraControllerManager>();
 }
 
 // Within [-range, range].
@@ -296,7 +287,7 @@ void ChopperComponent::Update(const qx::Timestep& step)
 
     if (!m_Race && m_Services.m_GetRaceComponent) {
         m_Race = m_Services.m_GetRaceComponent();
-        m_Interceptor = dynamic_cast<event::InterceptorBaseComponent*>(m_Race);
+        m_Interceptor = m_Race && m_Race->IsChase() ? m_Race : nullptr;
         if (m_Services.m_GetCameraControllerManager)
             m_CameraManager = m_Services.m_GetCameraControllerManager();
     }
@@ -406,7 +397,7 @@ void ChopperComponent::UpdateAIState()
         break;
     }
     case kLead:
-        if (m_Interceptor && m_Interceptor->GetCurrentState() != m_Interceptor->GetInRaceState())
+        if (m_Interceptor && !m_Interceptor->IsInChaseRaceState())
             InternalSetState(kPatrol);
         else if (m_NoChopperZone)
             InternalSetState(kApproach);

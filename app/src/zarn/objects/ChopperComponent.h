@@ -52,16 +52,14 @@ class CameraControllerManager;
 namespace car {
 class RaycastDriver;
 }
-namespace event {
-class InterceptorBaseComponent;
-class RaceComponent;
-}  // namespace event
 namespace track {
 class TrackComponent;
 class TrackPositionComponent;
 }  // namespace track
 
 namespace objects {
+
+class IChopperRace;
 
 class ChopperComponent : public general::components::UpdateComponent {
 public:
@@ -114,10 +112,10 @@ public:
     static const wchar_t* const kRearRotorMeshPath;  // "chopper/MESH_rear_rotor/mesh"
 
     // What the helicopter reaches outside its prefab: the race component
-    // and the camera manager of the application's race layer. A test hands
-    // in its own.
+    // and the camera manager of the race being played (the simulation
+    // host's). A test hands in its own.
     struct Services {
-        boost::function<event::RaceComponent*()> m_GetRaceComponent;
+        boost::function<IChopperRace*()> m_GetRaceComponent;
         boost::function<boost::shared_ptr<cameras::CameraControllerManager>()> m_GetCameraControllerManager;
     };
     static Services GetApplicationServices();
@@ -182,7 +180,8 @@ public:
     {
         return m_TrackPosition;
     }
-    event::InterceptorBaseComponent* GetInterceptor() const { return m_Interceptor; }
+    // The race when it is a police chase, else null.
+    IChopperRace* GetInterceptor() const { return m_Interceptor; }
 
     // The wanted height of the current state: the ground (the higher of the
     // point below and the point 15 m ahead) plus the wander plus the flight
@@ -217,8 +216,8 @@ private:
     boost::weak_ptr<cameras::CameraControllerManager> m_CameraManager;
     State m_State = kPatrol;
     float m_StateTime = 0.0f;
-    event::RaceComponent* m_Race = nullptr;
-    event::InterceptorBaseComponent* m_Interceptor = nullptr;
+    IChopperRace* m_Race = nullptr;
+    IChopperRace* m_Interceptor = nullptr;
     bool m_ResetPending = false;
     bool m_SearchlightEnabled = false;
     boost::shared_ptr<qx::componentsold::Actor> m_Searchlight;

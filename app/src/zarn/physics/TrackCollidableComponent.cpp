@@ -13,11 +13,10 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/log/Guard.h"
 #include "qx/serialization/Object.h"
-#include "zarn/Application.h"
 #include "zarn/RandomLinearCongruential.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
@@ -42,16 +41,17 @@ const int16_t kGroundGroup = 8;
 // The running game's services: a prop's tumble and its snap onto the road.
 class ApplicationServices : public ITrackCollidableServices {
 public:
-    float NextRandomFast() override { return qx::app::Application::GetRandomFast()->NextFloat(); }
+    float NextRandomFast() override { return Orvo::StdC::RandomLinearCongruential::GetShared()->NextFloat(); }
 
-    // Past the application's shut-down there is no race to stand the prop in.
+    // Without the host (past the application's shut-down) there is no race
+    // to stand the prop in.
     void SnapToTrack(cs::Actor& actor) override
     {
-        const qx::app::Application* application = qx::app::Application::GetApplication();
-        if (application == nullptr)
+        const track::ISimulationHost* host = track::GetSimulationHost();
+        if (host == nullptr)
             return;
         // Null for an actor no shared pointer owns; the snap refuses that.
-        track::SpecialObjectManager::SnapToTrack(actor.weak_from_this().lock(), application->GetZARNScene());
+        track::SpecialObjectManager::SnapToTrack(actor.weak_from_this().lock(), host->GetRaceScene());
     }
 };
 

@@ -60,10 +60,10 @@ public:
                             const qx::serialization::Object& record,
                             qx::componentsold::SceneDeserializer& deserializer);
 
-    // Not owned. Null (the default) uses the game's: the application's fast
-    // random generator, and the special-object manager's snap in the
-    // application's current race scene (the application is made on first
-    // use, as everywhere). Tests hand in their own.
+    // Not owned. Null (the default) uses the game's: the shared fast random
+    // generator, and the special-object manager's snap in the race scene
+    // being played (track::ISimulationHost; none without the host). Tests
+    // hand in their own.
     static void SetServices(ITrackCollidableServices* services);
 
     void OnActorAddedToScene(qx::componentsold::Scene* scene) override;

@@ -20,16 +20,14 @@
 #include "qx/layout/LayoutData.h"
 #include "qx/log/Guard.h"
 #include "qx/log/LogBuffer.h"
-#include "zarn/Application.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/CarEffectStage.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/RaycastDriver.h"
-#include "zarn/layers/RaceLayer.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/powerups/PowerUpRace.h"
 #include "zarn/powerups/PowerUpState.h"
 #include "zarn/track/IRaceScene.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 
@@ -73,12 +71,12 @@ bool MainPathDistance(const car::Driver* driver, float& distance)
 // identity without a race camera. Only its rotation acts on directions.
 Matrix4 RaceCameraRotation()
 {
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    const boost::shared_ptr<layers::RaceLayer> layer =
-        application ? application->GetRaceLayer() : boost::shared_ptr<layers::RaceLayer>();
-    if (!layer || !layer->GetRaceScene() || !layer->GetRaceScene()->GetCameraControllerManager())
+    const track::ISimulationHost* host = track::GetSimulationHost();
+    const boost::shared_ptr<track::IRaceScene> scene =
+        host ? host->GetRaceScene() : boost::shared_ptr<track::IRaceScene>();
+    if (!scene || !scene->GetCameraControllerManager())
         return Matrix4::identity();
-    const auto& camera = layer->GetRaceScene()->GetCameraControllerManager()->GetCameraComponent();
+    const auto& camera = scene->GetCameraControllerManager()->GetCameraComponent();
     qx::componentsold::Actor* actor = camera ? camera->GetActorPointer() : nullptr;
     if (!actor || !actor->GetTransformComponent())
         return Matrix4::identity();

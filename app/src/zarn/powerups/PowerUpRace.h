@@ -53,9 +53,10 @@ public:
     virtual void ApplyScreenShake(float strength, float seconds) = 0;
 };
 
-// The installed race, else the application's.
+// The installed race, else the host's (track::ISimulationHost), else one
+// of no race.
 IPowerUpRace& GetPowerUpRace();
-// Not owned; null restores the application's race.
+// Not owned; null restores the host's race.
 void SetPowerUpRace(IPowerUpRace* race);
 
 }  // namespace powerups

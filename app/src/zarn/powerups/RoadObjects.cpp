@@ -1,6 +1,6 @@
 #include "zarn/powerups/RoadObjects.h"
 
-#include "zarn/Application.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/SpecialObjectManager.h"
 
 namespace zarn {
@@ -10,8 +10,8 @@ track::SpecialObjectManager* GetRoadObjects(track::SpecialObjectManager* given)
 {
     if (given)
         return given;
-    const qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetSpecialObjectManager().get() : nullptr;
+    const track::ISimulationHost* host = track::GetSimulationHost();
+    return host ? host->GetSpecialObjectManager().get() : nullptr;
 }
 
 }  // namespace powerups

@@ -8,12 +8,13 @@
 #include "microedition/m3g/World.h"
 #include "qx/log/Guard.h"
 #include "qx/log/LogBuffer.h"
-#include "zarn/Application.h"
 #include "zarn/car/CarEffectStage.h"
 #include "zarn/car/CarSoundComponent.h"
 #include "zarn/car/RaycastDriver.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpRace.h"
+#include "zarn/track/ISimulationHost.h"
+#include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
@@ -103,8 +104,8 @@ track::SpecialObjectManager* SpikeStripPowerUp::InternalSpecialObjects() const
 {
     if (m_SpecialObjects)
         return m_SpecialObjects;
-    qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetSpecialObjectManager().get() : nullptr;
+    const track::ISimulationHost* host = track::GetSimulationHost();
+    return host ? host->GetSpecialObjectManager().get() : nullptr;
 }
 
 void SpikeStripPowerUp::InternalEndOnRoad()

@@ -7,9 +7,7 @@
 
 #include "qx/componentsold/ResettableComponent.h"
 #include "qx/log/Guard.h"
-#include "zarn/Application.h"
 #include "zarn/car/RaycastDriver.h"
-#include "zarn/layers/ZARNScene.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/physics/CollisionGroup.h"
 #include "zarn/physics/DynamicsWorld.h"
@@ -17,6 +15,7 @@
 #include "zarn/physics/RaycastResult.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/IRaceScene.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/TrackComponent.h"
@@ -38,11 +37,11 @@ const int kGadgetObjects = 2;
 
 using Vectormath::Aos::Vector3;
 
-// The application's current race scene, or null (no application, or no race).
+// The race scene being played, or null (no host, or no race).
 boost::shared_ptr<track::IRaceScene> CurrentScene()
 {
-    const qx::app::Application* application = qx::app::Application::GetApplication();
-    return application ? application->GetZARNScene() : boost::shared_ptr<track::IRaceScene>();
+    const track::ISimulationHost* host = track::GetSimulationHost();
+    return host ? host->GetRaceScene() : boost::shared_ptr<track::IRaceScene>();
 }
 
 }  // namespace

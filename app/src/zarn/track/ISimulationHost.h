@@ -1,0 +1,62 @@
+#pragma once
+// What the race world's objects ask of the game that runs them: the
+// device's tier and physics level, the player's options, the record of the
+// road objects, and the race being played (its scene, its rules, whether
+// it is paused or running, and the gadgets' view of it). The cars, the
+// gadgets, the props and the helicopter ask here, not the application, so
+// that the simulation needs nothing above its own floor.
+//
+// The application answers (it puts its host in place when the first
+// application is made); before that GetSimulationHost is null and every
+// object behaves as outside a race.
+//
+// Threads: SetSimulationHost and GetSimulationHost from any thread. The
+// tier, physics level and options may be read on the event loader's
+// worker; the race's answers belong to the game thread.
+
+#include <boost/shared_ptr.hpp>
+
+namespace zarn {
+namespace gamedata {
+class Options;
+}  // namespace gamedata
+namespace powerups {
+class IPowerUpRace;
+}  // namespace powerups
+
+namespace track {
+
+class IRaceRules;
+class IRaceScene;
+class SpecialObjectManager;
+
+class ISimulationHost {
+public:
+    virtual ~ISimulationHost() = default;
+
+    // 0 (the weakest devices) to 3.
+    virtual int GetTier() const = 0;
+    virtual bool UseReducedPhysics() const = 0;
+    virtual const boost::shared_ptr<gamedata::Options>& GetOptions() const = 0;
+    // The game's record of the road objects (roadblocks, spike strips); it
+    // outlives every race.
+    virtual const boost::shared_ptr<SpecialObjectManager>& GetSpecialObjectManager() const = 0;
+
+    // The race being played, asked afresh each time: races come and go.
+    // Empty (null, false) outside a race.
+    virtual boost::shared_ptr<IRaceScene> GetRaceScene() const = 0;
+    virtual IRaceRules* GetRaceRules() const = 0;
+    virtual bool IsRacePaused() const = 0;
+    // The race is in its in-race state.
+    virtual bool IsRaceRunning() const = 0;
+    // The gadgets' view of the race being played.
+    virtual powerups::IPowerUpRace& GetPowerUpRace() = 0;
+};
+
+// The host in place, or null.
+ISimulationHost* GetSimulationHost();
+// Null takes the host away.
+void SetSimulationHost(ISimulationHost* host);
+
+}  // namespace track
+}  // namespace zarn

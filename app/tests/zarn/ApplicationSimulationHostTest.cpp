@@ -1,0 +1,139 @@
+// The application as the race world's host: put in place when an
+// application is made, it answers with the getters of the application the
+// game reaches and with that application's current race layer, asked afresh
+// at every call; without a race layer every answer is that of no race. The
+// tests use the process's application, as the game's objects do.
+
+#include "zarn/ApplicationSimulationHost.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include "qx/pelio/PELIO.h"
+#include "zarn/Application.h"
+#include "zarn/car/Driver.h"
+#include "zarn/layers/IRaceComponent.h"
+#include "zarn/layers/RaceLayer.h"
+#include "zarn/layers/ZARNScene.h"
+#include "zarn/powerups/PowerUpRace.h"
+#include "zarn/track/IRaceScene.h"
+
+namespace {
+
+using qx::app::Application;
+using qx::pelio::PELIO;
+using zarn::track::GetSimulationHost;
+using zarn::track::ISimulationHost;
+
+// A race component whose in-race state the test sets.
+class InRaceFlag : public zarn::layers::IRaceComponent {
+public:
+    void FrameUpdate(const qx::Timestep&) override {}
+    void FixedUpdate(const qx::Timestep&) override {}
+    bool Event(const qx::Event&) override { return false; }
+    bool Completed() const override { return false; }
+    bool IsInIntro() const override { return false; }
+    bool IsInRaceState() const override { return inRace; }
+    void StartRace() override {}
+    void Reset() override {}
+    bool IsMultiplayer() const override { return false; }
+    bool IsQuickRace() const override { return false; }
+    const qx::componentsold::ComponentType* GetType() const override { return nullptr; }
+    zarn::layers::IRaceUsageSource::PlayerSide GetPlayerSide() const override
+    {
+        return zarn::layers::IRaceUsageSource::PlayerSide();
+    }
+    orvostl::vector<boost::shared_ptr<zarn::car::Driver>> GetDrivers() const override { return {}; }
+
+    bool inRace = false;
+};
+
+// What a host says of a race.
+struct RaceAnswers {
+    bool scene;
+    bool rules;
+    bool paused;
+    bool running;
+};
+
+RaceAnswers AnswersOf(const ISimulationHost& host)
+{
+    return RaceAnswers{static_cast<bool>(host.GetRaceScene()), host.GetRaceRules() != nullptr, host.IsRacePaused(),
+                       host.IsRaceRunning()};
+}
+
+void ExpectNoRace(const zarn::powerups::IPowerUpRace& race)
+{
+    EXPECT_TRUE(race.GetDrivers().empty());
+    EXPECT_EQ(nullptr, race.GetLocalDriver());
+    EXPECT_EQ(nullptr, race.GetPlayerDriver());
+    EXPECT_FALSE(race.IsRoadRace());
+}
+
+TEST(ApplicationSimulationHost, AnApplicationPutsInPlaceAHostThatAnswersWithItsOwn)
+{
+    Application& app = *Application::GetApplication();
+    ISimulationHost* host = GetSimulationHost();
+    ASSERT_NE(nullptr, host);
+    for (int tier : {0, 3, 1}) {
+        app.OverrideTier(tier);
+        EXPECT_EQ(tier, host->GetTier());
+    }
+    app.OverrideTier(-1);
+    EXPECT_EQ(app.UseReducedPhysics(), host->UseReducedPhysics());
+    EXPECT_EQ(app.GetOptions(), host->GetOptions());
+    EXPECT_EQ(app.GetSpecialObjectManager(), host->GetSpecialObjectManager());
+
+    const boost::shared_ptr<zarn::layers::RaceLayer> previous = app.GetRaceLayer();
+    app.SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
+    const RaceAnswers none = AnswersOf(*host);
+    EXPECT_FALSE(none.scene || none.rules || none.paused || none.running);
+    // The gadgets reach the host's race, which without a race layer is no
+    // race.
+    EXPECT_EQ(&host->GetPowerUpRace(), &zarn::powerups::GetPowerUpRace());
+    ExpectNoRace(zarn::powerups::GetPowerUpRace());
+    app.SetRaceLayer(previous);
+}
+
+TEST(ApplicationSimulationHost, TheRaceIsTheCurrentRaceLayersAskedAtEveryCall)
+{
+    PELIO::Shutdown();
+    ASSERT_TRUE(PELIO::Init(100));
+    {
+        Application& app = *Application::GetApplication();
+        ISimulationHost* host = GetSimulationHost();
+        ASSERT_NE(nullptr, host);
+        const boost::shared_ptr<zarn::layers::RaceLayer> previous = app.GetRaceLayer();
+        const boost::shared_ptr<zarn::layers::ZARNScene> scene = boost::make_shared<zarn::layers::ZARNScene>();
+        const boost::shared_ptr<InRaceFlag> race = boost::make_shared<InRaceFlag>();
+        const boost::shared_ptr<zarn::layers::RaceLayer> layer = boost::make_shared<zarn::layers::RaceLayer>(
+            scene, boost::shared_ptr<zarn::layers::IDriverActions>(),
+            boost::shared_ptr<zarn::layers::DrivingPointerInputLayer>(), race, zarn::layers::RaceLayer::Services());
+        app.SetRaceLayer(layer);
+        EXPECT_EQ(scene, host->GetRaceScene());
+
+        struct Case {
+            bool paused;
+            bool inRace;
+        };
+        for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+            layer->SetPaused(c.paused);
+            race->inRace = c.inRace;
+            const RaceAnswers answers = AnswersOf(*host);
+            EXPECT_TRUE(answers.scene);
+            // A race component that is not the modes' has no rules to ask.
+            EXPECT_FALSE(answers.rules);
+            EXPECT_EQ(c.paused, answers.paused);
+            EXPECT_EQ(c.inRace, answers.running);
+        }
+
+        app.SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
+        const RaceAnswers gone = AnswersOf(*host);
+        EXPECT_FALSE(gone.scene || gone.rules || gone.paused || gone.running);
+        app.SetRaceLayer(previous);
+    }
+    PELIO::Shutdown();
+}
+
+}  // namespace
