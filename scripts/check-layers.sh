@@ -111,6 +111,7 @@ FLOOR_ROWS=(
   "zarn/car/CarDescriptionComponent|1|the car's content description, read by the careers and the debug editor"
   "zarn/ui/LocaleUtilities|1|the languages and the race-time format: engine only, used by the race texts and at start-up"
   "zarn/ui/UILog|1|the log channel of LocaleUtilities"
+  "zarn/ui/EventIds|1|the gesture event ids, plain constants"
   "zarn/event/EventIds|1|the race area's event ids, plain constants; the race outcome events of the simulation floor take theirs from it"
   "zarn/ApplicationEventIds|1|the application's event id, plain constants, so that the layers need not include the application"
   # 2 simulation: the race world's objects and what they drive.
@@ -131,6 +132,9 @@ FLOOR_ROWS=(
   "zarn/event/IPowerUpChargeTimes|2|what an AI controller says of its gadgets' charge; car/AICarController implements it"
   "zarn/event/RaceOutcomeEvents|2|the successes the modes post to the player's car, which the driver actions pay for"
   "zarn/event/RaceSeedSource|2|where the traffic, the gadgets and the AI take their seeds; engine clock only"
+  "zarn/event/IRaceStateChange|2|what the driver actions read of the race state changed event, which implements it"
+  "zarn/ui/SwipeEvent|2|the swipe records the player's controller reads, plain data"
+  "zarn/ui/InterfaceEventListeners|2|the screen factory's listener list, which the player's controller joins at construction; LayoutLayerFactory.cpp defines it"
   # 3 race rules: the modes, their states and the race scene.
   "zarn/event/|3"
   "zarn/layers/ZARNScene|3|the race scene"

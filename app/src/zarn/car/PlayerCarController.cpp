@@ -19,7 +19,7 @@
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/ISimulationHost.h"
 #include "zarn/track/TrackPositionComponent.h"
-#include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/InterfaceEventListeners.h"
 #include "zarn/ui/SwipeEvent.h"
 
 namespace zarn {
@@ -74,15 +74,13 @@ PlayerCarController::PlayerCarController(const Services& services)
       m_DriftFallRate(kDriftFallRatePerSecond),
       m_HoldBrakes(false)
 {
-    if (ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance())
-        factory->AddEventListener(this);
+    ui::AddInterfaceEventListener(this);
 }
 
 PlayerCarController::~PlayerCarController()
 {
     // The factory outlives the race, but not the ordered shutdown.
-    if (ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance())
-        factory->RemoveEventListener(this);
+    ui::RemoveInterfaceEventListener(this);
 }
 
 bool PlayerCarController::OnEvent(const qx::Event& event)

@@ -7,9 +7,8 @@
 #include "zarn/driveractions/DriverActionPointsRewardedEvent.h"
 #include "zarn/driveractions/DriverActionsLog.h"
 #include "zarn/driveractions/IActionMessageSink.h"
-#include "zarn/event/RaceStateComponent.h"
-#include "zarn/event/StateChangedEvent.h"
-#include "zarn/event/state/InRaceStateComponent.h"
+#include "zarn/event/EventIds.h"
+#include "zarn/event/IRaceStateChange.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/IRaceScene.h"
 
@@ -106,13 +105,12 @@ void DriverActionManager::AddPoints(int points)
 
 bool DriverActionManager::OnEvent(const qx::Event& event)
 {
-    if (event.GetEventId() != event::RaceStateChangedEvent::kEventId)
+    if (event.GetEventId() != event::kRaceStateChangedEventId)
         return true;
-    const event::RaceStateChangedEvent* changed = dynamic_cast<const event::RaceStateChangedEvent*>(&event);
+    const event::IRaceStateChange* changed = dynamic_cast<const event::IRaceStateChange*>(&event);
     if (!changed)
         return true;
-    const event::RaceStateChangedEvent::StatePtr& state = changed->GetNewState();
-    m_InRace = state && state->GetType()->IsOfType(event::state::InRaceStateComponent::Type());
+    m_InRace = changed->IsNowInRace();
     m_TutorialRunning = false;
     return true;
 }

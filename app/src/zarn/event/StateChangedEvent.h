@@ -7,16 +7,21 @@
 #include "qx/BaseEvent.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "zarn/event/EventIds.h"
+#include "zarn/event/IRaceStateChange.h"
 
 namespace zarn {
 namespace event {
 
 class RaceStateComponent;
 
+// Whether the state is the in-race state or one derived from it; false for
+// an empty handle.
+bool IsInRaceState(const qx::componentsold::component_ptr<RaceStateComponent>& state);
+
 inline constexpr wchar_t _RaceStateChanged[] = L"_RaceStateChanged";
 
 template <int N, auto Name>
-class StateChangedEvent : public qx::BaseEvent<N, Name> {
+class StateChangedEvent : public qx::BaseEvent<N, Name>, public IRaceStateChange {
 public:
     typedef qx::componentsold::component_ptr<RaceStateComponent> StatePtr;
 
@@ -26,6 +31,8 @@ public:
     const StatePtr& GetPreviousState() const { return m_Previous; }
     // Empty once the sequence has ended.
     const StatePtr& GetNewState() const { return m_Current; }
+
+    bool IsNowInRace() const override { return IsInRaceState(m_Current); }
 
 private:
     StatePtr m_Previous;

@@ -9,6 +9,7 @@
 #include "qx/Timestep.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/log/Guard.h"
+#include "zarn/ui/InterfaceEventListeners.h"
 #include "zarn/ui/UILog.h"
 
 namespace zarn {
@@ -132,6 +133,18 @@ void LayoutLayerFactory::ClearScreenHistory()
 {
     qx::ThreadLockGuard guard(m_Lock);
     m_History.clear();
+}
+
+void AddInterfaceEventListener(qx::IEventListener* listener)
+{
+    if (LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance())
+        factory->AddEventListener(listener);
+}
+
+void RemoveInterfaceEventListener(qx::IEventListener* listener)
+{
+    if (LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance())
+        factory->RemoveEventListener(listener);
 }
 
 }  // namespace ui
