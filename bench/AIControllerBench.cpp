@@ -17,11 +17,11 @@
 #include <boost/make_shared.hpp>
 
 #include "zarn/Application.h"
-#include "zarn/traffic/TrafficRig.h"
-#include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/AIRig.h"
-#include "zarn/car/RacerBroadphase.h"
+#include "zarn/car/ai/RacerBroadphase.h"
+#include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/traffic/TrafficRig.h"
 
 namespace {
 

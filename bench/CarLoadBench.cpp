@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "zarn/car/CarMeshBuilder.h"
-#include "zarn/car/CarLoader.h"
+#include "zarn/car/loading/CarLoader.h"
 
 #if defined(QX_SAMPLE_CONTENT_TOOL) && __has_include("support/TempDir.h")
 

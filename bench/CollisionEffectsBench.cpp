@@ -13,11 +13,11 @@
 
 #include "AllocationCount.h"
 #include "qx/componentsold/Scene.h"
-#include "zarn/RandomLinearCongruential.h"
 #include "zarn/car/CarRig.h"
 #include "zarn/car/CollisionServicesDouble.h"
 #include "zarn/car/DriverDoubles.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/rendering/EffectsManager.h"
 #include "zarn/track/TrackComponent.h"
 

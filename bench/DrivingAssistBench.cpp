@@ -6,9 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "zarn/car/BrakeAssistController.h"
 #include "zarn/car/CarRig.h"
-#include "zarn/car/SteeringAssistController.h"
+#include "zarn/car/control/BrakeAssistController.h"
+#include "zarn/car/control/SteeringAssistController.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "zarn/car/EngineComponent.h"
+#include "zarn/car/simulation/EngineComponent.h"
 
 namespace {
 

@@ -46,20 +46,20 @@ plant "$clean" app/src/platform/linux/Options.h '#pragma once' '#include <unistd
 plant "$clean" app/src/general/math/Spline.h '#pragma once' '#include "general/Names.h"'
 plant "$clean" app/src/general/Names.h '#pragma once'
 plant "$clean" app/src/zarn/gamedata/Career.h '#pragma once' '#include "zarn/event/description/RaceDescription.h"' \
-  '#include "zarn/car/CarDescriptionComponent.h"'
+  '#include "zarn/car/description/CarDescriptionComponent.h"'
 plant "$clean" app/src/zarn/event/description/RaceDescription.h '#pragma once' '#include "general/math/Spline.h"'
-plant "$clean" app/src/zarn/car/CarDescriptionComponent.h '#pragma once' '#include "zarn/gamedata/Career.h"'
+plant "$clean" app/src/zarn/car/description/CarDescriptionComponent.h '#pragma once' '#include "zarn/gamedata/Career.h"'
 plant "$clean" app/src/zarn/car/Car.h '#pragma once' '#include "zarn/physics/Body.h"' '#include "microedition/m3g/Node.h"'
 plant "$clean" app/src/zarn/car/Engine.cpp '#include "zarn/car/Car.h"' '#include "zarn/layers/RaceLayer.h"'
-plant "$clean" app/src/zarn/physics/Body.h '#pragma once' '#include "zarn/gamedata/Career.h"' '#include "zarn/layers/IDriverActions.h"'
-plant "$clean" app/src/zarn/layers/IDriverActions.h '#pragma once'
-plant "$clean" app/src/zarn/event/Race.h '#pragma once' '#include "zarn/car/Car.h"' '#include "zarn/layers/ZARNScene.h"'
-plant "$clean" app/src/zarn/layers/ZARNScene.h '#pragma once' '#include "zarn/track/Track.h"'
+plant "$clean" app/src/zarn/physics/Body.h '#pragma once' '#include "zarn/gamedata/Career.h"' '#include "zarn/layers/simulation/IDriverActions.h"'
+plant "$clean" app/src/zarn/layers/simulation/IDriverActions.h '#pragma once'
+plant "$clean" app/src/zarn/event/Race.h '#pragma once' '#include "zarn/car/Car.h"' '#include "zarn/layers/scene/ZARNScene.h"'
+plant "$clean" app/src/zarn/layers/scene/ZARNScene.h '#pragma once' '#include "zarn/track/Track.h"'
 plant "$clean" app/src/zarn/track/Track.h '#pragma once'
 plant "$clean" app/src/zarn/multiplayer/Session.h '#pragma once' '#include "zarn/event/Race.h"' '#include "multiplayer/Packet.h"'
 plant "$clean" app/src/multiplayer/Packet.h '#pragma once'
 plant "$clean" app/src/zarn/layers/HUDLayer.h '#pragma once' '#include "zarn/multiplayer/Session.h"' \
-  '#include "zarn/layers/ZARNScene.h"' '#include "zarn/Application.h"' '#include "general/http/Query.h"' \
+  '#include "zarn/layers/scene/ZARNScene.h"' '#include "zarn/Application.h"' '#include "general/http/Query.h"' \
   '#include "microedition/io/Connection.h"' '#include "platform/linux/qx/Host.h"'
 plant "$clean" app/src/zarn/layers/RaceLayer.h '#pragma once' '#include "zarn/layers/HUDLayer.h"'
 plant "$clean" app/src/general/http/Query.h '#pragma once' '#include "general/Names.h"'
@@ -68,15 +68,16 @@ plant "$clean" app/src/zarn/Application.h '#pragma once' '#include "zarn/layers/
 plant "$clean" app/src/zarn/Application.cpp '#include "zarn/Application.h"' '#include "zarn/ComponentTypes.h"' \
   '#include "platform/linux/qx/Host.h"' '#include "qx/componentsold/Actor.h"'
 plant "$clean" app/src/zarn/ComponentTypes.h '#pragma once'
-plant "$clean" app/src/zarn/event/EventLoaderTask.h '#pragma once' '#include "zarn/event/Race.h"'
-plant "$clean" app/src/zarn/event/EventLoaderTask.cpp '#include "zarn/event/EventLoaderTask.h"' '#include "zarn/layers/RaceLayer.h"'
+plant "$clean" app/src/zarn/event/loading/EventLoaderTask.h '#pragma once' '#include "zarn/event/Race.h"'
+plant "$clean" app/src/zarn/event/loading/EventLoaderTask.cpp '#include "zarn/event/loading/EventLoaderTask.h"' '#include "zarn/layers/RaceLayer.h"'
 # A crossing not yet mended, listed.
 plant "$clean" scripts/layers-pending.txt '# planted' '## 2 simulation -> 5 presentation (zarn/layers/): planted reason' \
   'app/src/zarn/car/Engine.cpp zarn/layers/RaceLayer.h'
-# The cycle of folders the rows leave (files of lower floors in the folders
-# of higher ones, as in the game's tree), listed.
-clean_cycles=("zarn zarn/car zarn/event zarn/gamedata zarn/layers zarn/multiplayer zarn/physics")
-plant "$clean" scripts/layers-cycles.txt '# planted' '## planted cycle reason' "${clean_cycles[@]}"
+# The cycles of folders the tree leaves (the application's header open to
+# the layers, a career and a car description naming each other), listed.
+clean_cycles=("zarn zarn/layers" "zarn/car/description zarn/gamedata")
+plant "$clean" scripts/layers-cycles.txt '# planted' '## planted cycle reason' "${clean_cycles[0]}" '' \
+  '## planted cycle reason' "${clean_cycles[1]}"
 if ! out=$(bash "$CHECK" "$clean" 2>&1); then
   fail "a clean tree was refused: $out"
 fi
@@ -110,8 +111,8 @@ cases=(
   "app/src/multiplayer/Link.cpp|2|#include \"zarn/layers/HUDLayer.h\""
   "app/src/zarn/layers/Loading.cpp|5|#include \"zarn/ComponentTypes.h\""
   # The rows of a class, a file and a sub-folder hold their own floor.
-  "app/src/zarn/car/CarDescriptionComponent.cpp|2|#include \"zarn/car/Car.h\""
-  "app/src/zarn/layers/ZARNScene.cpp|2|#include \"zarn/layers/HUDLayer.h\""
+  "app/src/zarn/car/description/CarDescriptionComponent.cpp|2|#include \"zarn/car/Car.h\""
+  "app/src/zarn/layers/scene/ZARNScene.cpp|2|#include \"zarn/layers/HUDLayer.h\""
   "app/src/zarn/Application.h|3|#include \"zarn/ComponentTypes.h\""
   "app/src/zarn/event/description/Opponents.h|2|#include \"zarn/event/Race.h\""
   # The online code: the presentation floor and above only.

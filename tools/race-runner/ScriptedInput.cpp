@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "qx/IEventListener.h"
-#include "zarn/car/DrivingInputEvent.h"
+#include "zarn/car/control/DrivingInputEvent.h"
 #include "zarn/event/state/TutorialStateComponent.h"
 
 namespace racerunner {

@@ -17,10 +17,10 @@
 
 #include "multiplayer/event/EventIds.h"
 #include "qx/EngineEvents.h"
-#include "zarn/ApplicationEventIds.h"
-#include "zarn/car/EventIds.h"
+#include "zarn/car/simulation/EventIds.h"
+#include "zarn/common/ApplicationEventIds.h"
 #include "zarn/driveractions/EventIds.h"
-#include "zarn/event/EventIds.h"
+#include "zarn/event/records/EventIds.h"
 #include "zarn/physics/EventIds.h"
 #include "zarn/powerups/EventIds.h"
 #include "zarn/track/EventIds.h"

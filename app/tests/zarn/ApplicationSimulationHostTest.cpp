@@ -12,10 +12,10 @@
 
 #include "qx/pelio/PELIO.h"
 #include "zarn/Application.h"
-#include "zarn/car/Driver.h"
-#include "zarn/layers/IRaceComponent.h"
+#include "zarn/car/simulation/Driver.h"
 #include "zarn/layers/RaceLayer.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/layers/scene/IRaceComponent.h"
+#include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/powerups/PowerUpRace.h"
 #include "zarn/track/IRaceScene.h"
 

@@ -26,7 +26,7 @@
 #include "qx/serialization/FieldType.h"
 #include "support/Captured.h"
 #include "support/TempDir.h"
-#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"

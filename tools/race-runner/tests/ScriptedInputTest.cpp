@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "qx/IEventListener.h"
-#include "zarn/car/DrivingInputEvent.h"
+#include "zarn/car/control/DrivingInputEvent.h"
 #include "zarn/event/state/TutorialStateComponent.h"
 
 namespace racerunner {

@@ -1,6 +1,6 @@
 #include "zarn/debug/CarDescriptionEditor.h"
 
-#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 
 namespace zarn {
 namespace debug {

@@ -9,7 +9,7 @@
 #include "qx/Platform.h"
 #include "qx/debug/DebugMenu.h"
 #include "qx/log/LogBuffer.h"
-#include "zarn/DeviceTier.h"
+#include "zarn/common/DeviceTier.h"
 
 namespace zarn {
 namespace debug {

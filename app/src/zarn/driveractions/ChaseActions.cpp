@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "qx/log/Guard.h"
-#include "zarn/car/CarSoundComponent.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/car/sound/CarSoundComponent.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionsLog.h"
 #include "zarn/queries/TrackObjectQuery.h"

@@ -2,8 +2,8 @@
 
 #include "qx/componentsold/Actor.h"
 #include "qx/log/Guard.h"
-#include "zarn/car/CarSoundComponent.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/car/sound/CarSoundComponent.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/driveractions/DriverActionsLog.h"
 #include "zarn/queries/TrackObjectQuery.h"

@@ -1,14 +1,14 @@
 #include "zarn/driveractions/DriverActionManager.h"
 
 #include "qx/log/Guard.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverAction.h"
 #include "zarn/driveractions/DriverActionPointsRewardedEvent.h"
 #include "zarn/driveractions/DriverActionsLog.h"
 #include "zarn/driveractions/IActionMessageSink.h"
-#include "zarn/event/EventIds.h"
-#include "zarn/event/IRaceStateChange.h"
+#include "zarn/event/records/EventIds.h"
+#include "zarn/event/simulation/IRaceStateChange.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/IRaceScene.h"
 

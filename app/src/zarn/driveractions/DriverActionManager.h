@@ -23,7 +23,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/Timestep.h"
-#include "zarn/layers/IDriverActions.h"
+#include "zarn/layers/simulation/IDriverActions.h"
 
 namespace zarn {
 namespace track {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "qx/EngineEvents.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/EventIds.h"
 #include "zarn/physics/CollisionEventDispatcher.h"

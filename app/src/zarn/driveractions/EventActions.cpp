@@ -1,10 +1,10 @@
 #include "zarn/driveractions/EventActions.h"
 
 #include "qx/EngineEvents.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/EventIds.h"
-#include "zarn/event/RaceOutcomeEvents.h"
+#include "zarn/event/simulation/RaceOutcomeEvents.h"
 #include "zarn/powerups/PowerUpEvent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
 #include "zarn/track/IRaceScene.h"

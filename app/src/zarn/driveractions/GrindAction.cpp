@@ -3,7 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "qx/log/Guard.h"
-#include "zarn/car/Driver.h"
+#include "zarn/car/simulation/Driver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionsLog.h"
 

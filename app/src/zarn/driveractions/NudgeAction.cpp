@@ -4,7 +4,7 @@
 
 #include "qx/EngineEvents.h"
 #include "qx/log/Guard.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionsLog.h"
 #include "zarn/driveractions/EventIds.h"

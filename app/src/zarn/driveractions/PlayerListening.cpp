@@ -1,7 +1,7 @@
 #include "zarn/driveractions/PlayerListening.h"
 
 #include "qx/componentsold/Actor.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/track/IRaceScene.h"
 
 namespace zarn {

@@ -4,9 +4,9 @@
 
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
-#include "zarn/car/RaycastCarComponent.h"
-#include "zarn/car/RaycastDriver.h"
-#include "zarn/car/VehicleInputStateComponent.h"
+#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/queries/TrackObjectQuery.h"
 #include "zarn/queries/TrackObjectQueryManager.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "qx/serialization/Database.h"
-#include "zarn/event/RaceCompletionEvent.h"
+#include "zarn/event/records/RaceCompletionEvent.h"
 #include "zarn/gamedata/achievements/ActionAchievement.h"
 #include "zarn/gamedata/achievements/EventTypeRatingAchievement.h"
 #include "zarn/gamedata/achievements/FloatingPointAchievement.h"

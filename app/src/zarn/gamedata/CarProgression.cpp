@@ -1,6 +1,6 @@
 #include "zarn/gamedata/CarProgression.h"
 
-#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/gamedata/CarPaint.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"

@@ -4,7 +4,7 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Object.h"
-#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/gamedata/ContentPrefab.h"
 #include "zarn/gamedata/RankDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"

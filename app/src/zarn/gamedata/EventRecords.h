@@ -13,7 +13,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Database.h"
-#include "zarn/event/Rating.h"
+#include "zarn/event/records/Rating.h"
 
 namespace zarn {
 namespace gamedata {

@@ -18,7 +18,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Database.h"
-#include "zarn/event/Rating.h"
+#include "zarn/event/records/Rating.h"
 #include "zarn/gamedata/CareerType.h"
 #include "zarn/gamedata/EventRecords.h"
 #include "zarn/gamedata/Progression.h"

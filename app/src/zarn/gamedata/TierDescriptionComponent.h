@@ -21,7 +21,7 @@
 #include "qx/QXString.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Component.h"
-#include "zarn/event/Rating.h"
+#include "zarn/event/records/Rating.h"
 
 namespace qx {
 namespace componentsold {

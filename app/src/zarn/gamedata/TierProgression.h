@@ -13,7 +13,7 @@
 
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
-#include "zarn/event/Rating.h"
+#include "zarn/event/records/Rating.h"
 #include "zarn/gamedata/CareerType.h"
 #include "zarn/gamedata/Progression.h"
 

@@ -5,8 +5,8 @@
 #include "general/ui/SloppyButton.h"
 #include "qx/BaseRectangle.h"
 #include "qx/ui/Widget.h"
-#include "zarn/car/DrivingInputEvent.h"
-#include "zarn/car/GameAccelerometer.h"
+#include "zarn/car/control/DrivingInputEvent.h"
+#include "zarn/car/control/GameAccelerometer.h"
 #include "zarn/debug/Tweaks.h"
 
 namespace zarn {

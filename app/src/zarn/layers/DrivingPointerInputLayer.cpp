@@ -9,7 +9,7 @@
 #include "qx/IEventListener.h"
 #include "qx/LayerStack.h"
 #include "qx/log/Guard.h"
-#include "zarn/car/DrivingInputEvent.h"
+#include "zarn/car/control/DrivingInputEvent.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/layers/InputLog.h"
 #include "zarn/layers/SwipeInputLayer.h"

@@ -12,8 +12,8 @@
 #include "qx/Layer.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
-#include "zarn/event/HUDMessageOptions.h"
-#include "zarn/event/IRaceHUD.h"
+#include "zarn/event/race/HUDMessageOptions.h"
+#include "zarn/event/race/IRaceHUD.h"
 #include "zarn/layers/TutorialHUD.h"
 
 namespace zarn {

@@ -21,7 +21,7 @@
 #include "qx/EngineEvents.h"
 #include "qx/QXString.h"
 #include "qx/SpriteGraphicsLayer.h"
-#include "zarn/ApplicationEventIds.h"
+#include "zarn/common/ApplicationEventIds.h"
 #include "zarn/layers/StartupLoaderTask.h"
 
 namespace qx {

@@ -14,9 +14,9 @@
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
-#include "zarn/layers/LayerLoaderTask.h"
 #include "zarn/layers/LayersLog.h"
 #include "zarn/layers/LoadingScreenTapPrompt.h"
+#include "zarn/layers/scene/LayerLoaderTask.h"
 
 namespace zarn {
 namespace layers {

@@ -9,7 +9,7 @@
 #include "qx/layout/text/TextManager.h"
 #include "vectormath/Vector3.h"
 #include "zarn/Application.h"
-#include "zarn/RandomLinearCongruential.h"
+#include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"

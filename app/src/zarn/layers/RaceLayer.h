@@ -40,11 +40,11 @@
 #include "qx/Layer.h"
 #include "qx/OrvoSTL.h"
 #include "vectormath/Vectormath.h"
-#include "zarn/event/IRaceView.h"
-#include "zarn/event/RaceWorld.h"
-#include "zarn/layers/IRaceUsageSource.h"
+#include "zarn/event/race/IRaceView.h"
+#include "zarn/event/race/RaceWorld.h"
 #include "zarn/layers/RaceUsageRecords.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/layers/scene/IRaceUsageSource.h"
+#include "zarn/layers/scene/ZARNScene.h"
 
 namespace m3g {
 class Renderer;

@@ -7,8 +7,8 @@
 #include "qx/pelio/PELIO.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
-#include "zarn/layers/IRaceUsageSource.h"
 #include "zarn/layers/RaceUsageLog.h"
+#include "zarn/layers/scene/IRaceUsageSource.h"
 
 namespace zarn {
 namespace layers {

@@ -12,7 +12,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/Timestep.h"
-#include "zarn/event/ITutorialHUD.h"
+#include "zarn/event/race/ITutorialHUD.h"
 
 namespace zarn {
 namespace layers {

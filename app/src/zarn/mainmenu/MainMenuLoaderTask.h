@@ -7,7 +7,7 @@
 //
 // Threads: made on the game thread; Run on the task's worker.
 
-#include "zarn/layers/LayerLoaderTask.h"
+#include "zarn/layers/scene/LayerLoaderTask.h"
 
 namespace zarn {
 namespace mainmenu {

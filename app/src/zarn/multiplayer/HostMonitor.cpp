@@ -9,7 +9,7 @@
 #include "multiplayer/event/PeerDataEvent.h"
 #include "qx/Timestep.h"
 #include "qx/log/Guard.h"
-#include "zarn/event/RaceComponent.h"
+#include "zarn/event/race/RaceComponent.h"
 #include "zarn/multiplayer/HostResult.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"

@@ -5,7 +5,7 @@
 #include "multiplayer/data/Packet.h"
 #include "qx/Timestep.h"
 #include "qx/log/Guard.h"
-#include "zarn/event/IRaceView.h"
+#include "zarn/event/race/IRaceView.h"
 #include "zarn/multiplayer/HostResult.h"
 #include "zarn/multiplayer/IMultiplayerHost.h"
 #include "zarn/multiplayer/InGameHelper.h"

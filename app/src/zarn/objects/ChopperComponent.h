@@ -33,7 +33,7 @@
 #include "general/math/SignalFilter.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/ComponentPtr.h"
-#include "zarn/RandomLinearCongruential.h"
+#include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/track/TrackSplineCoordinate.h"
 
 namespace qx {

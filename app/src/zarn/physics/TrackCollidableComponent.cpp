@@ -13,7 +13,7 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/log/Guard.h"
 #include "qx/serialization/Object.h"
-#include "zarn/RandomLinearCongruential.h"
+#include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/ISimulationHost.h"

@@ -4,8 +4,8 @@
 
 #include "qx/log/Guard.h"
 #include "qx/log/LogBuffer.h"
-#include "zarn/car/CarSoundComponent.h"
-#include "zarn/car/EngineComponent.h"
+#include "zarn/car/simulation/EngineComponent.h"
+#include "zarn/car/sound/CarSoundComponent.h"
 #include "zarn/powerups/PowerUpState.h"
 
 namespace zarn {

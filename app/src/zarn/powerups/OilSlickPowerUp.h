@@ -28,10 +28,10 @@
 
 #include "general/animation/AnimPlayer3D.h"
 #include "microedition/ReferenceCountedPointer.h"
-#include "zarn/RandomLinearCongruential.h"
 #include "qx/QXString.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vector3.h"
+#include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/powerups/PowerUp.h"
 #include "zarn/track/SpecialObjectManager.h"
 

@@ -5,7 +5,7 @@
 
 #include "qx/log/LogBuffer.h"
 #include "zarn/debug/Cheats.h"
-#include "zarn/event/RaceSeedSource.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
 
 namespace zarn {
 namespace powerups {

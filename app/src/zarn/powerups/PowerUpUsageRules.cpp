@@ -1,6 +1,6 @@
 #include "zarn/powerups/PowerUpUsageRules.h"
 
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/powerups/PowerUp.h"
 #include "zarn/powerups/PowerUpManager.h"
 

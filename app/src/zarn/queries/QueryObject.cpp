@@ -2,7 +2,7 @@
 
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
-#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
 
 namespace zarn {

@@ -15,7 +15,7 @@
 
 #include "qx/OrvoSTL.h"
 #include "qx/componentsold/ComponentPtr.h"
-#include "zarn/layers/GameObjectFlags.h"
+#include "zarn/layers/simulation/GameObjectFlags.h"
 
 namespace qx {
 class Event;

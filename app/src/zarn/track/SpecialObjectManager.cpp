@@ -7,7 +7,7 @@
 
 #include "qx/componentsold/ResettableComponent.h"
 #include "qx/log/Guard.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/physics/CollisionGroup.h"
 #include "zarn/physics/DynamicsWorld.h"

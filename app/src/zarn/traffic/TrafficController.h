@@ -7,7 +7,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include "zarn/car/Controller.h"
+#include "zarn/car/control/Controller.h"
 
 namespace zarn {
 namespace traffic {

@@ -9,10 +9,10 @@
 
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
-#include "zarn/car/ShadowComponent.h"
-#include "zarn/car/VehicleInputStateComponent.h"
+#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/effects/ShadowComponent.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/event/RaceSeedSource.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/track/PathComponent.h"

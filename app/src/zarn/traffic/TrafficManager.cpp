@@ -7,10 +7,10 @@
 
 #include "qx/componentsold/Actor.h"
 #include "qx/log/Guard.h"
-#include "zarn/car/LightsComponent.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/effects/LightsComponent.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/event/RaceSeedSource.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
 #include "zarn/track/IRaceScene.h"

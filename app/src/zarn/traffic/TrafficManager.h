@@ -24,7 +24,7 @@
 #include "qx/QXString.h"
 #include "qx/Timestep.h"
 #include "qx/componentsold/ComponentPtr.h"
-#include "zarn/RandomLinearCongruential.h"
+#include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/track/TrackCarDirection.h"
 #include "zarn/track/TrackSplineCoordinate.h"
 

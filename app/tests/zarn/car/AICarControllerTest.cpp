@@ -1,4 +1,4 @@
-#include "zarn/car/AICarController.h"
+#include "zarn/car/ai/AICarController.h"
 
 #include <cmath>
 #include <limits>
@@ -9,12 +9,12 @@
 
 #include "AIRig.h"
 #include "PowerUpDoubles.h"
-#include "zarn/car/BrakeAssistController.h"
-#include "zarn/car/HealthComponent.h"
-#include "zarn/car/RacerBroadphase.h"
+#include "zarn/car/ai/RacerBroadphase.h"
+#include "zarn/car/control/BrakeAssistController.h"
+#include "zarn/car/damage/HealthComponent.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/event/OpponentsComponent.h"
-#include "zarn/event/RaceSeedSource.h"
+#include "zarn/event/description/OpponentsComponent.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackSplineComponent.h"

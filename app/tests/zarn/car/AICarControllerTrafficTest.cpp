@@ -7,7 +7,7 @@
 
 #include "../traffic/TrafficRig.h"
 #include "AIRig.h"
-#include "zarn/car/AICarController.h"
+#include "zarn/car/ai/AICarController.h"
 
 namespace {
 

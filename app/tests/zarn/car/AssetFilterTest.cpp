@@ -1,4 +1,4 @@
-#include "zarn/car/AssetFilter.h"
+#include "zarn/car/loading/AssetFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zarn/car/BrakeAssistController.h"
+#include "zarn/car/control/BrakeAssistController.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // components, answering from the box car's simulation, its inputs as the
 // input state numbers them, nothing from a car or driver that is not there.
 
-#include "zarn/car/CameraCarComponent.h"
+#include "zarn/car/effects/CameraCarComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "CarRig.h"
 #include "zarn/cameras/CarComponents.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/powerups/PowerUpID.h"
 
 namespace cartest {

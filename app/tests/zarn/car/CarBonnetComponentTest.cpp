@@ -3,7 +3,7 @@
 // come from the car's own step: the body is given a velocity along the
 // car's forward axis and stepped once.
 
-#include "zarn/car/CarBonnetComponent.h"
+#include "zarn/car/effects/CarBonnetComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zarn/car/CarClutch.h"
+#include "zarn/car/simulation/CarClutch.h"
 
 #include <gtest/gtest.h>
 

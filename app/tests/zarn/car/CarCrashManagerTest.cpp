@@ -1,4 +1,4 @@
-#include "zarn/car/CarCrashManager.h"
+#include "zarn/car/damage/CarCrashManager.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include "DriverDoubles.h"
 #include "PowerUpDoubles.h"
 #include "support/Captured.h"
-#include "zarn/RandomLinearCongruential.h"
-#include "zarn/car/Controller.h"
-#include "zarn/car/HealthComponent.h"
-#include "zarn/car/IStoppableController.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/control/Controller.h"
+#include "zarn/car/control/IStoppableController.h"
+#include "zarn/car/damage/HealthComponent.h"
+#include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"

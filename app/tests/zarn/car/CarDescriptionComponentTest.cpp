@@ -1,4 +1,4 @@
-#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 
 #include <gtest/gtest.h>
 

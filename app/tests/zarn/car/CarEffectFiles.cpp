@@ -11,11 +11,11 @@
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/m3g/SceneRenderer.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
-#include "support/SbObjectBuilder.h"
-#include "zarn/car/NitroComponent.h"
-#include "zarn/rendering/AnimatedMeshComponent.h"
 #include "support/M3GBuilder.h"
 #include "support/OldFormatTree.h"
+#include "support/SbObjectBuilder.h"
+#include "zarn/car/effects/NitroComponent.h"
+#include "zarn/rendering/AnimatedMeshComponent.h"
 
 namespace cartest {
 

@@ -25,14 +25,14 @@
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Node.h"
 #include "microedition/m3g/World.h"
-#include "vectormath/Vectormath.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/SceneDeserializer.h"
-#include "support/MemoryFileSystem.h"
 #include "support/GLRendererTarget.h"
+#include "support/MemoryFileSystem.h"
 #include "support/SceneFileBuilder.h"
-#include "zarn/car/CarEffectStage.h"
+#include "vectormath/Vectormath.h"
+#include "zarn/car/effects/CarEffectStage.h"
 
 namespace cartest {
 

@@ -12,11 +12,11 @@
 
 #include <boost/make_shared.hpp>
 
-#include "CarRig.h"
 #include "../../general/models/ModelFileBuilder.h"
+#include "CarRig.h"
 #include "microedition/m3g/Mesh.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
-#include "zarn/car/BrakelightComponent.h"
+#include "zarn/car/effects/BrakelightComponent.h"
 
 namespace cartest {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "CarMeshBuilder.h"
-#include "support/VectormathNear.h"
 #include "qx/componentsold/Actor.h"
-#include "zarn/car/CarLoader.h"
+#include "support/VectormathNear.h"
+#include "zarn/car/loading/CarLoader.h"
 
 namespace {
 

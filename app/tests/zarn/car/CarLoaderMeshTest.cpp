@@ -8,7 +8,7 @@
 #include "microedition/m3g/Mesh.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
-#include "zarn/car/CarLoader.h"
+#include "zarn/car/loading/CarLoader.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "microedition/m3g/Fog.h"
 #include "microedition/m3g/VertexArrayTextureUnit.h"
 #include "support/Captured.h"
-#include "zarn/car/CarLoader.h"
+#include "zarn/car/loading/CarLoader.h"
 
 namespace zarn {
 namespace car {

@@ -16,10 +16,10 @@
 #include "qx/VFS.h"
 #include "support/M3GBuilder.h"
 #include "support/MemoryFileSystem.h"
-#include "zarn/car/CarLoader.h"
-#include "zarn/car/HemisphereMapComponent.h"
-#include "zarn/car/NitroComponent.h"
-#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/effects/HemisphereMapComponent.h"
+#include "zarn/car/effects/NitroComponent.h"
+#include "zarn/car/loading/CarLoader.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
 
 namespace {
 

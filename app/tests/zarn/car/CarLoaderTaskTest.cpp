@@ -1,4 +1,4 @@
-#include "zarn/car/CarLoaderTask.h"
+#include "zarn/car/loading/CarLoaderTask.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,14 @@
 #include "qx/componentsold/ComponentType.h"
 #include "support/MemoryFileSystem.h"
 #include "zarn/ComponentTypes.h"
-#include "zarn/car/CarLoader.h"
-#include "zarn/car/EngineComponent.h"
-#include "zarn/car/HemisphereMapComponent.h"
-#include "zarn/car/NitroComponent.h"
-#include "zarn/car/RaycastAxleComponent.h"
-#include "zarn/car/RaycastCarComponent.h"
-#include "zarn/car/RaycastWheelComponent.h"
-#include "zarn/car/VehicleInputStateComponent.h"
+#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/effects/HemisphereMapComponent.h"
+#include "zarn/car/effects/NitroComponent.h"
+#include "zarn/car/loading/CarLoader.h"
+#include "zarn/car/simulation/EngineComponent.h"
+#include "zarn/car/simulation/RaycastAxleComponent.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/car/simulation/RaycastWheelComponent.h"
 
 namespace zarn {
 namespace car {

@@ -24,11 +24,11 @@
 #include "qx/componentsold/ComponentType.h"
 #include "support/SceneRecord.h"
 #include "zarn/ComponentTypes.h"
-#include "zarn/car/EngineComponent.h"
-#include "zarn/car/RaycastAxleComponent.h"
-#include "zarn/car/RaycastCarComponent.h"
-#include "zarn/car/RaycastWheelComponent.h"
-#include "zarn/car/VehicleInputStateComponent.h"
+#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/simulation/EngineComponent.h"
+#include "zarn/car/simulation/RaycastAxleComponent.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/car/simulation/RaycastWheelComponent.h"
 
 namespace cartest {
 

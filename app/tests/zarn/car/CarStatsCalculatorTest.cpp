@@ -1,11 +1,11 @@
-#include "zarn/car/CarStatsCalculator.h"
+#include "zarn/car/simulation/CarStatsCalculator.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
 
 #include "qx/componentsold/Actor.h"
-#include "zarn/car/EngineComponent.h"
+#include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/physics/PhysicsWorld.h"
 #include "zarn/physics/RigidBodyComponent.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "zarn/car/ICollisionServices.h"
+#include "zarn/car/simulation/ICollisionServices.h"
 
 namespace cartest {
 

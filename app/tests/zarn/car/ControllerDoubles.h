@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zarn/car/Controller.h"
+#include "zarn/car/control/Controller.h"
 #include "zarn/powerups/PowerUpManager.h"
 
 namespace cartest {

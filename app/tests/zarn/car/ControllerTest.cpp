@@ -1,4 +1,4 @@
-#include "zarn/car/Controller.h"
+#include "zarn/car/control/Controller.h"
 
 #include <gtest/gtest.h>
 

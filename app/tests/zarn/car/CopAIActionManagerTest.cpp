@@ -1,4 +1,4 @@
-#include "zarn/car/CopAIActionManager.h"
+#include "zarn/car/ai/CopAIActionManager.h"
 
 #include <cmath>
 #include <limits>
@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "CopRig.h"
-#include "zarn/RandomLinearCongruential.h"
-#include "zarn/car/CopAIAction.h"
+#include "zarn/car/ai/CopAIAction.h"
+#include "zarn/common/RandomLinearCongruential.h"
 
 namespace coptest {
 namespace {

@@ -1,4 +1,4 @@
-#include "zarn/car/CopAIActions.h"
+#include "zarn/car/ai/CopAIActions.h"
 
 #include <cmath>
 #include <set>
@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "CopRig.h"
-#include "zarn/RandomLinearCongruential.h"
-#include "zarn/car/CopAIActionManager.h"
+#include "zarn/car/ai/CopAIActionManager.h"
+#include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/powerups/PowerUpEvent.h"
 
 namespace coptest {

@@ -11,8 +11,8 @@
 #include <boost/shared_ptr.hpp>
 
 #include "qx/Timestep.h"
-#include "zarn/car/ICopAIActionHost.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/ai/ICopAIActionHost.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/powerups/PowerUp.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"

@@ -1,4 +1,4 @@
-#include "zarn/car/CopSpawner.h"
+#include "zarn/car/ai/CopSpawner.h"
 
 #include <cmath>
 
@@ -8,9 +8,9 @@
 #include "AIRig.h"
 #include "CarRig.h"
 #include "PowerUpDoubles.h"
+#include "zarn/car/damage/HealthComponent.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/car/HealthComponent.h"
-#include "zarn/car/RaycastCarComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/PathComponent.h"
 

@@ -1,4 +1,4 @@
-#include "zarn/car/CutsceneCarController.h"
+#include "zarn/car/control/CutsceneCarController.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 
 #include "qx/Event.h"
 #include "qx/IEventListener.h"
-#include "zarn/car/IDriverHealth.h"
-#include "zarn/car/IDriverRace.h"
+#include "zarn/car/damage/IDriverHealth.h"
+#include "zarn/car/simulation/IDriverRace.h"
 
 namespace cartest {
 

@@ -1,4 +1,4 @@
-#include "zarn/car/Driver.h"
+#include "zarn/car/simulation/Driver.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "ControllerDoubles.h"
 #include "DriverDoubles.h"
 #include "qx/BaseEvent.h"
-#include "zarn/car/CutsceneCarController.h"
+#include "zarn/car/control/CutsceneCarController.h"
 #include "zarn/powerups/PowerUpEvent.h"
 #include "zarn/track/TrackComponent.h"
 

@@ -1,7 +1,7 @@
 // The driving input events: ids, name texts, the one value, and that they
 // cannot be copied for a queue.
 
-#include "zarn/car/DrivingInputEvent.h"
+#include "zarn/car/control/DrivingInputEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zarn/car/EngineComponent.h"
+#include "zarn/car/simulation/EngineComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +22,11 @@
 #include "support/SceneRecord.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
-#include "zarn/car/EngineLog.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/EngineLog.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/car/sync/EngineState.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/layers/scene/ZARNScene.h"
 
 namespace zarn {
 namespace car {

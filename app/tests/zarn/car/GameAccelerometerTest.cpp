@@ -2,7 +2,7 @@
 // direction, the reading rate per tier, and readings that must not reach
 // the steering (none, NaN, infinite).
 
-#include "zarn/car/GameAccelerometer.h"
+#include "zarn/car/control/GameAccelerometer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // once: first tops out at 15.8 m/s and second at 31.6 m/s, so two steps at
 // that speed shift up. The engine's flag lasts until its next step.
 
-#include "zarn/car/GearChangeFlareComponent.h"
+#include "zarn/car/effects/GearChangeFlareComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "support/Captured.h"
 #include "support/GLRendererTarget.h"
-#include "zarn/car/EngineComponent.h"
-#include "zarn/car/NitroComponent.h"
-#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/effects/NitroComponent.h"
+#include "zarn/car/simulation/EngineComponent.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/rendering/AnimatedMeshComponent.h"
 

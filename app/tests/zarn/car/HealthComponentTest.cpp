@@ -1,4 +1,4 @@
-#include "zarn/car/HealthComponent.h"
+#include "zarn/car/damage/HealthComponent.h"
 
 #include <cmath>
 #include <limits>
@@ -10,7 +10,7 @@
 #include "DriveHarness.h"
 #include "DriverDoubles.h"
 #include "LooseBody.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/car/sync/ScoringState.h"
 #include "zarn/debug/Cheats.h"
 #include "zarn/debug/Tweaks.h"

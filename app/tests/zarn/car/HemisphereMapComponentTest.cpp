@@ -2,7 +2,7 @@
 // their appearances and texture units hold, and the texture transform the
 // car and the camera give it every frame.
 
-#include "zarn/car/HemisphereMapComponent.h"
+#include "zarn/car/effects/HemisphereMapComponent.h"
 
 #include <gtest/gtest.h>
 

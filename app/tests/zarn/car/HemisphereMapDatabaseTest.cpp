@@ -1,7 +1,7 @@
 // The menu and showroom maps read from texture files built from the format
 // tables.
 
-#include "zarn/car/HemisphereMapDatabase.h"
+#include "zarn/car/effects/HemisphereMapDatabase.h"
 
 #include <gtest/gtest.h>
 

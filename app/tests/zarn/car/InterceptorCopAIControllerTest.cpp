@@ -1,4 +1,4 @@
-#include "zarn/car/InterceptorCopAIController.h"
+#include "zarn/car/ai/InterceptorCopAIController.h"
 
 #include <cmath>
 
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "AIRig.h"
-#include "zarn/car/CopAIActions.h"
+#include "zarn/car/ai/CopAIActions.h"
 #include "zarn/track/PathComponent.h"
 
 namespace cartest {

@@ -1,4 +1,4 @@
-#include "zarn/car/InterceptorRacerAIController.h"
+#include "zarn/car/ai/InterceptorRacerAIController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "AIRig.h"
 #include "CopRig.h"
 #include "PowerUpDoubles.h"
-#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpUsageRules.h"

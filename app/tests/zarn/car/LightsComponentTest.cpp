@@ -10,7 +10,7 @@
 //       taillight MeshComponent
 //       plain     (no mesh)
 
-#include "zarn/car/LightsComponent.h"
+#include "zarn/car/effects/LightsComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +23,15 @@
 #include "CarRig.h"
 #include "RootRecordLoader.h"
 #include "microedition/m3g/Mesh.h"
-#include "qx/componentsold/SceneLookup.h"
 #include "qx/componentsold/Scene.h"
+#include "qx/componentsold/SceneLookup.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/serialization/Database.h"
 #include "support/Captured.h"
 #include "support/SbObjectBuilder.h"
 #include "support/SceneRecord.h"
-#include "zarn/car/BrakelightComponent.h"
-#include "zarn/car/VehicleInputStateComponent.h"
+#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/effects/BrakelightComponent.h"
 
 namespace zarn {
 namespace car {

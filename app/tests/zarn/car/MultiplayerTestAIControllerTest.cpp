@@ -1,4 +1,4 @@
-#include "zarn/car/MultiplayerTestAIController.h"
+#include "zarn/car/ai/MultiplayerTestAIController.h"
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>

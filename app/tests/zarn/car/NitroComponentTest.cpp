@@ -2,7 +2,7 @@
 // meshes with the effect clips (see CarEffectFiles.h), a prefab entry that
 // names nothing, and the camera-space model of the player's car.
 
-#include "zarn/car/NitroComponent.h"
+#include "zarn/car/effects/NitroComponent.h"
 
 #include <gtest/gtest.h>
 

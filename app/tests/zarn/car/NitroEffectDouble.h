@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "qx/componentsold/Component.h"
-#include "zarn/car/EngineComponent.h"
+#include "zarn/car/simulation/EngineComponent.h"
 
 namespace cartest {
 

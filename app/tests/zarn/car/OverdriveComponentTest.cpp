@@ -3,7 +3,7 @@
 // child actors, and the four effect models with the effect clips (see
 // CarEffectFiles.h).
 
-#include "zarn/car/OverdriveComponent.h"
+#include "zarn/car/effects/OverdriveComponent.h"
 
 #include <gtest/gtest.h>
 

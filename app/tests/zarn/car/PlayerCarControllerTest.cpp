@@ -1,4 +1,4 @@
-#include "zarn/car/PlayerCarController.h"
+#include "zarn/car/control/PlayerCarController.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include "CarRig.h"
 #include "ControllerDoubles.h"
 #include "qx/serialization/Database.h"
-#include "zarn/car/DrivingInputEvent.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/control/DrivingInputEvent.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/track/TrackComponent.h"

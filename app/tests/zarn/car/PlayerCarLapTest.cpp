@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "DriveHarness.h"
-#include "zarn/car/DrivingInputEvent.h"
-#include "zarn/car/PlayerCarController.h"
-#include "zarn/car/SteeringAssistController.h"
+#include "zarn/car/control/DrivingInputEvent.h"
+#include "zarn/car/control/PlayerCarController.h"
+#include "zarn/car/control/SteeringAssistController.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "qx/QXString.h"
-#include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/sound/CarSoundComponent.h"
 
 namespace cartest {
 

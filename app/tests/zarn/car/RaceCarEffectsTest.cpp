@@ -1,7 +1,7 @@
 // The race's effects on the sample box car: loaded from its prefab apart
 // from any scene, given the effects, then put in a scene of its own.
 
-#include "zarn/car/RaceCarEffects.h"
+#include "zarn/car/effects/RaceCarEffects.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "microedition/m3g/Loader.h"
 #include "qx/componentsold/Scene.h"
 #include "support/Captured.h"
-#include "zarn/car/GearChangeFlareComponent.h"
-#include "zarn/car/NitroComponent.h"
-#include "zarn/car/OverdriveComponent.h"
-#include "zarn/car/WheelEffectsComponent.h"
+#include "zarn/car/effects/GearChangeFlareComponent.h"
+#include "zarn/car/effects/NitroComponent.h"
+#include "zarn/car/effects/OverdriveComponent.h"
+#include "zarn/car/effects/WheelEffectsComponent.h"
 #include "zarn/rendering/ParticleSystemComponent.h"
 
 namespace zarn {

@@ -1,4 +1,4 @@
-#include "zarn/car/RacerBroadphase.h"
+#include "zarn/car/ai/RacerBroadphase.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,8 +13,8 @@
 #include "AIRig.h"
 #include "CarRig.h"
 #include "zarn/Application.h"
-#include "zarn/RandomLinearCongruential.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/debug/Tweaks.h"
 
 namespace cartest {

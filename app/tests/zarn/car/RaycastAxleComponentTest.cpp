@@ -1,4 +1,4 @@
-#include "zarn/car/RaycastAxleComponent.h"
+#include "zarn/car/simulation/RaycastAxleComponent.h"
 
 #include <gtest/gtest.h>
 

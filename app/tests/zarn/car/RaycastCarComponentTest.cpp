@@ -1,4 +1,4 @@
-#include "zarn/car/RaycastCarComponent.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
 
 #include <gtest/gtest.h>
 

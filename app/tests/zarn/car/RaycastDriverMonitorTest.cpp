@@ -8,7 +8,7 @@
 #include <boost/make_shared.hpp>
 
 #include "RemoteCarRig.h"
-#include "zarn/car/IDriverHealth.h"
+#include "zarn/car/damage/IDriverHealth.h"
 
 namespace zarn {
 namespace car {

@@ -1,4 +1,4 @@
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "DriverDoubles.h"
 #include "NitroEffectDouble.h"
 #include "qx/componentsold/m3g/GroupComponent.h"
-#include "zarn/car/Controller.h"
+#include "zarn/car/control/Controller.h"
 #include "zarn/powerups/PowerUpID.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/PathComponent.h"

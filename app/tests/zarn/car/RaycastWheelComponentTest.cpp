@@ -1,4 +1,4 @@
-#include "zarn/car/RaycastWheelComponent.h"
+#include "zarn/car/simulation/RaycastWheelComponent.h"
 
 #include <gtest/gtest.h>
 

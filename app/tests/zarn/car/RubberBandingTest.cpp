@@ -1,4 +1,4 @@
-#include "zarn/car/RubberBanding.h"
+#include "zarn/car/ai/RubberBanding.h"
 
 #include <cmath>
 #include <limits>

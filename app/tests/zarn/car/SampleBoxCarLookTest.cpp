@@ -32,13 +32,13 @@
 #include "support/GLRendererTarget.h"
 #include "support/TempDir.h"
 #include "zarn/ComponentTypes.h"
-#include "zarn/car/CarDescriptionComponent.h"
-#include "zarn/car/CarLoader.h"
-#include "zarn/car/EngineComponent.h"
-#include "zarn/car/RaycastAxleComponent.h"
-#include "zarn/car/RaycastCarComponent.h"
-#include "zarn/car/RaycastWheelComponent.h"
-#include "zarn/car/VehicleInputStateComponent.h"
+#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
+#include "zarn/car/loading/CarLoader.h"
+#include "zarn/car/simulation/EngineComponent.h"
+#include "zarn/car/simulation/RaycastAxleComponent.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/car/simulation/RaycastWheelComponent.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "microedition/m3g/Mesh.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
-#include "zarn/car/CarBonnetComponent.h"
-#include "zarn/car/NitroComponent.h"
-#include "zarn/car/WheelEffectsComponent.h"
+#include "zarn/car/effects/CarBonnetComponent.h"
+#include "zarn/car/effects/NitroComponent.h"
+#include "zarn/car/effects/WheelEffectsComponent.h"
 #include "zarn/rendering/AnimatedMeshComponent.h"
 #include "zarn/rendering/ParticleSystemComponent.h"
 

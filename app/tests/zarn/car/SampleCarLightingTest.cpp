@@ -9,10 +9,10 @@
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
-#include "zarn/car/BrakelightComponent.h"
-#include "zarn/car/HemisphereMapDatabase.h"
-#include "zarn/car/LightsComponent.h"
-#include "zarn/car/ShadowComponent.h"
+#include "zarn/car/effects/BrakelightComponent.h"
+#include "zarn/car/effects/HemisphereMapDatabase.h"
+#include "zarn/car/effects/LightsComponent.h"
+#include "zarn/car/effects/ShadowComponent.h"
 #include "zarn/track/TrackComponent.h"
 
 namespace {

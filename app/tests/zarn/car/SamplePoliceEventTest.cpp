@@ -6,7 +6,7 @@
 #include "AIRig.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/componentsold/SceneDeserializer.h"
-#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/powerups/PowerUpID.h"
 

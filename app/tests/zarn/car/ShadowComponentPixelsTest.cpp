@@ -21,7 +21,7 @@
 #include "support/GLRendererTarget.h"
 #include "support/LookStraightDown.h"
 #include "support/TempDir.h"
-#include "zarn/car/ShadowComponent.h"
+#include "zarn/car/effects/ShadowComponent.h"
 
 namespace zarn {
 namespace car {

@@ -3,7 +3,7 @@
 // the ground and the rectangle search in the air, and the heights it takes
 // from a track built in code over a height-map file.
 
-#include "zarn/car/ShadowComponent.h"
+#include "zarn/car/effects/ShadowComponent.h"
 
 #include <gtest/gtest.h>
 

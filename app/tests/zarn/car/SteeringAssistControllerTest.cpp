@@ -1,4 +1,4 @@
-#include "zarn/car/SteeringAssistController.h"
+#include "zarn/car/control/SteeringAssistController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zarn/car/VehicleInputStateComponent.h"
+#include "zarn/car/control/VehicleInputStateComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // life) below it. The car's step writes the wheel's slip and contact
 // speed; each frame here sets them after the step, as a slide would.
 
-#include "zarn/car/WheelEffectsComponent.h"
+#include "zarn/car/effects/WheelEffectsComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <boost/make_shared.hpp>
 
 #include "qx/componentsold/Actor.h"
-#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 
 namespace zarn {
 namespace debug {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "qx/EngineEvents.h"
 #include "ActionRig.h"
-#include "zarn/event/RaceOutcomeEvents.h"
+#include "qx/EngineEvents.h"
+#include "zarn/event/simulation/RaceOutcomeEvents.h"
 #include "zarn/powerups/PowerUpEvent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
 

@@ -1,4 +1,4 @@
-#include "zarn/event/CheckLineManager.h"
+#include "zarn/event/race/CheckLineManager.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "qx/componentsold/Actor.h"
 #include "support/Captured.h"
-#include "zarn/car/Driver.h"
+#include "zarn/car/simulation/Driver.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
 #include "zarn/track/PathComponent.h"

@@ -1,4 +1,4 @@
-#include "zarn/event/CheckpointRaceComponent.h"
+#include "zarn/event/checkpoint/CheckpointRaceComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "CheckpointRaceRig.h"
 #include "support/Captured.h"
 #include "vectormath/Quat.h"
-#include "zarn/event/EventResult.h"
 #include "zarn/event/description/CheckpointRaceDescriptionComponent.h"
+#include "zarn/event/race/EventResult.h"
 #include "zarn/multiplayer/RaceUpdate.h"
 
 namespace zarn {

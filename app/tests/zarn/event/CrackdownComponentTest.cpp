@@ -1,4 +1,4 @@
-#include "zarn/event/CrackdownComponent.h"
+#include "zarn/event/crackdown/CrackdownComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "CrackdownRig.h"
-#include "zarn/car/HealthComponent.h"
-#include "zarn/event/EventResult.h"
-#include "zarn/event/RaceCompletionEvent.h"
-#include "zarn/event/StartPositionComponent.h"
+#include "zarn/car/damage/HealthComponent.h"
+#include "zarn/event/race/EventResult.h"
+#include "zarn/event/race/StartPositionComponent.h"
+#include "zarn/event/records/RaceCompletionEvent.h"
 #include "zarn/event/state/AnimatedIntroComponent.h"
 #include "zarn/event/state/InRaceStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"

@@ -12,8 +12,8 @@
 #include "zarn/driveractions/GrindAction.h"
 #include "zarn/driveractions/NearMissAction.h"
 #include "zarn/driveractions/NudgeAction.h"
-#include "zarn/event/EventLoaderTask.h"
-#include "zarn/event/RaceComponent.h"
+#include "zarn/event/loading/EventLoaderTask.h"
+#include "zarn/event/race/RaceComponent.h"
 #include "zarn/traffic/TrafficDriver.h"
 
 namespace zarn {

@@ -3,7 +3,7 @@
 // the player eliminated, the switch-off of cars out of the race, and the
 // restart.
 
-#include "zarn/event/EliminatorComponent.h"
+#include "zarn/event/eliminator/EliminatorComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "RoadRaceRig.h"
-#include "zarn/car/AICarController.h"
-#include "zarn/event/EventResult.h"
+#include "zarn/car/ai/AICarController.h"
+#include "zarn/event/race/EventResult.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 
 namespace zarn {

@@ -2,7 +2,7 @@
 // gets (reflection, effects on unnamed child actors, sound, controllers),
 // the player's car label, and the cars it refuses.
 
-#include "zarn/event/EventLoaderTask.h"
+#include "zarn/event/loading/EventLoaderTask.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +16,19 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Scene.h"
 #include "support/Captured.h"
-#include "zarn/car/AICarController.h"
-#include "zarn/car/CarDescriptionComponent.h"
-#include "zarn/car/CarLoader.h"
-#include "zarn/car/CarSoundComponent.h"
-#include "zarn/car/GearChangeFlareComponent.h"
-#include "zarn/car/HemisphereMapComponent.h"
-#include "zarn/car/NitroComponent.h"
-#include "zarn/car/OverdriveComponent.h"
-#include "zarn/car/PlayerCarController.h"
-#include "zarn/car/RaycastCarComponent.h"
-#include "zarn/car/RaycastDriver.h"
-#include "zarn/event/InterceptorBaseComponent.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/car/ai/AICarController.h"
+#include "zarn/car/control/PlayerCarController.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
+#include "zarn/car/effects/GearChangeFlareComponent.h"
+#include "zarn/car/effects/HemisphereMapComponent.h"
+#include "zarn/car/effects/NitroComponent.h"
+#include "zarn/car/effects/OverdriveComponent.h"
+#include "zarn/car/loading/CarLoader.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/car/sound/CarSoundComponent.h"
+#include "zarn/event/chase/InterceptorBaseComponent.h"
+#include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/objects/ChopperComponent.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
 

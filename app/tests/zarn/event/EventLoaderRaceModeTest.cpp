@@ -3,7 +3,7 @@
 // through the loader, the check lines watch its drivers, and the player's
 // car names the race's start in the usage record.
 
-#include "zarn/event/EventLoaderTask.h"
+#include "zarn/event/loading/EventLoaderTask.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@
 #include "support/Captured.h"
 #include "support/ContentPrefabBuilder.h"
 #include "support/MemoryFileSystem.h"
-#include "zarn/car/CarDescriptionComponent.h"
-#include "zarn/car/PlayerCarController.h"
-#include "zarn/car/RaycastDriver.h"
-#include "zarn/event/CheckLineManager.h"
-#include "zarn/event/RaceComponent.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/car/control/PlayerCarController.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
+#include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/event/race/CheckLineManager.h"
+#include "zarn/event/race/RaceComponent.h"
+#include "zarn/layers/scene/ZARNScene.h"
 
 namespace zarn {
 namespace event {

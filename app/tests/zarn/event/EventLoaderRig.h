@@ -24,8 +24,8 @@
 #include "support/TempDir.h"
 #include "zarn/Application.h"
 #include "zarn/ComponentTypes.h"
-#include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/event/loading/EventLoaderTask.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
 

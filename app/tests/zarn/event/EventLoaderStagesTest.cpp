@@ -2,7 +2,7 @@
 // loading screen sees, the usage record of the race's start, the tutorial's
 // own track, the names the track keeps, and the content it refuses.
 
-#include "zarn/event/EventLoaderTask.h"
+#include "zarn/event/loading/EventLoaderTask.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "qx/componentsold/Scene.h"
 #include "support/Captured.h"
 #include "zarn/layers/RaceLayer.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
 

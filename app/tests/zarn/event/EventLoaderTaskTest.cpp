@@ -5,7 +5,7 @@
 // oval's race, loaded on a worker while this thread serves its render jobs
 // as the game thread does, is driven a lap by the player's driving events.
 
-#include "zarn/event/EventLoaderTask.h"
+#include "zarn/event/loading/EventLoaderTask.h"
 
 #include "EventLoaderRig.h"
 
@@ -31,16 +31,16 @@
 #include "support/TempDir.h"
 #include "zarn/Application.h"
 #include "zarn/ComponentTypes.h"
-#include "zarn/event/CheckLineManager.h"
+#include "zarn/car/control/DrivingInputEvent.h"
+#include "zarn/car/control/PlayerCarController.h"
+#include "zarn/car/control/SteeringAssistController.h"
+#include "zarn/car/simulation/EngineComponent.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
-#include "zarn/car/DrivingInputEvent.h"
-#include "zarn/car/EngineComponent.h"
-#include "zarn/car/PlayerCarController.h"
-#include "zarn/car/RaycastCarComponent.h"
-#include "zarn/car/RaycastDriver.h"
-#include "zarn/car/SteeringAssistController.h"
+#include "zarn/event/race/CheckLineManager.h"
 #include "zarn/layers/RaceLayer.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/track/TrackSplinePointInfo.h"

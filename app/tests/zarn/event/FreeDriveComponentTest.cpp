@@ -1,4 +1,4 @@
-#include "zarn/event/FreeDriveComponent.h"
+#include "zarn/event/freedrive/FreeDriveComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +10,19 @@
 
 #include "RaceDriversRig.h"
 #include "TestRaceComponent.h"
-#include "support/Captured.h"
 #include "qx/componentsold/Scene.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
+#include "support/Captured.h"
 #include "zarn/Application.h"
-#include "zarn/car/CarDescriptionComponent.h"
-#include "zarn/car/PlayerCarController.h"
+#include "zarn/car/control/PlayerCarController.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/debug/CarDescriptionEditor.h"
-#include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/description/FreeDriveDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/event/loading/EventLoaderTask.h"
+#include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/multiplayer/RaceUpdate.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
 #include "zarn/multiplayer/car/MultiplayerCarController.h"

@@ -1,4 +1,4 @@
-#include "zarn/event/InterceptorBaseComponent.h"
+#include "zarn/event/chase/InterceptorBaseComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include "PursuitRig.h"
 #include "TestChaseComponent.h"
 #include "support/Captured.h"
-#include "zarn/car/CarDescriptionComponent.h"
-#include "zarn/car/HealthComponent.h"
+#include "zarn/car/damage/HealthComponent.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/event/TimerComponent.h"
 #include "zarn/event/objectives/ValueBasedObjectivesComponent.h"
+#include "zarn/event/race/TimerComponent.h"
 #include "zarn/track/CrossableLine.h"
 #include "zarn/track/TrackPieceComponent.h"
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "InterceptorRig.h"
-#include "zarn/car/HealthComponent.h"
-#include "zarn/car/PlayerCarController.h"
-#include "zarn/event/InterceptorComponent.h"
-#include "zarn/event/TimerComponent.h"
+#include "zarn/car/control/PlayerCarController.h"
+#include "zarn/car/damage/HealthComponent.h"
+#include "zarn/event/interceptor/InterceptorComponent.h"
+#include "zarn/event/race/TimerComponent.h"
 #include "zarn/track/PathComponent.h"
 
 namespace zarn {

@@ -7,9 +7,9 @@
 
 #include "InterceptorRig.h"
 #include "support/Captured.h"
-#include "zarn/car/HealthComponent.h"
-#include "zarn/event/InterceptorComponent.h"
-#include "zarn/event/TimerComponent.h"
+#include "zarn/car/damage/HealthComponent.h"
+#include "zarn/event/interceptor/InterceptorComponent.h"
+#include "zarn/event/race/TimerComponent.h"
 #include "zarn/multiplayer/HostResult.h"
 #include "zarn/multiplayer/RaceUpdate.h"
 

@@ -11,7 +11,7 @@
 #include <boost/make_shared.hpp>
 
 #include "../car/ControllerDoubles.h"
-#include "zarn/event/EventResult.h"
+#include "zarn/event/race/EventResult.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
 
 namespace modetest {

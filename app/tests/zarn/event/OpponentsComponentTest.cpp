@@ -1,4 +1,4 @@
-#include "zarn/event/OpponentsComponent.h"
+#include "zarn/event/description/OpponentsComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -7,18 +7,18 @@
 #include "RaceDriversRig.h"
 #include "support/Captured.h"
 #include "zarn/Application.h"
-#include "zarn/event/EventLoaderTask.h"
-#include "zarn/event/RaceComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/event/loading/EventLoaderTask.h"
+#include "zarn/event/race/RaceComponent.h"
 #include "zarn/powerups/EMPPowerUp.h"
-#include "zarn/powerups/NitroPowerUp.h"
 #include "zarn/powerups/JammerPowerUp.h"
+#include "zarn/powerups/NitroPowerUp.h"
 #include "zarn/powerups/OilSlickPowerUp.h"
 #include "zarn/powerups/OverdrivePowerUp.h"
-#include "zarn/powerups/RoadBlockPowerUp.h"
-#include "zarn/powerups/SpikeStripPowerUp.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
+#include "zarn/powerups/RoadBlockPowerUp.h"
+#include "zarn/powerups/SpikeStripPowerUp.h"
 
 namespace zarn {
 namespace event {

@@ -1,4 +1,4 @@
-#include "zarn/event/RaceComponentAdapter.h"
+#include "zarn/event/race/RaceComponentAdapter.h"
 
 #include <gtest/gtest.h>
 

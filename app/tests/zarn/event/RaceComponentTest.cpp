@@ -1,4 +1,4 @@
-#include "zarn/event/RaceComponent.h"
+#include "zarn/event/race/RaceComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include "qx/debug/IAction.h"
 #include "qx/serialization/Database.h"
 #include "zarn/Application.h"
-#include "zarn/car/CarSoundComponent.h"
-#include "zarn/car/IDriverRace.h"
-#include "zarn/event/EventLoaderTask.h"
-#include "zarn/event/RaceHostScope.h"
-#include "zarn/event/TimerComponent.h"
+#include "zarn/car/simulation/IDriverRace.h"
+#include "zarn/car/sound/CarSoundComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/event/loading/EventLoaderTask.h"
+#include "zarn/event/race/RaceHostScope.h"
+#include "zarn/event/race/TimerComponent.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/multiplayer/car/MultiplayerCarController.h"
 

@@ -10,7 +10,7 @@
 
 #include "RaceEndRig.h"
 #include "support/Captured.h"
-#include "zarn/event/RaceComponent.h"
+#include "zarn/event/race/RaceComponent.h"
 
 namespace zarn {
 namespace event {

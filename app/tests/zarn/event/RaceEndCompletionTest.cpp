@@ -10,9 +10,9 @@
 
 #include "RaceEndRig.h"
 #include "support/Captured.h"
-#include "zarn/car/CarSoundComponent.h"
-#include "zarn/car/RaycastDriver.h"
-#include "zarn/event/RaceComponent.h"
+#include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/car/sound/CarSoundComponent.h"
+#include "zarn/event/race/RaceComponent.h"
 
 namespace zarn {
 namespace event {

@@ -20,10 +20,10 @@
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
 #include "zarn/Application.h"
-#include "zarn/event/EventLoaderTask.h"
-#include "zarn/event/EventResult.h"
-#include "zarn/event/RaceEndServices.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/event/loading/EventLoaderTask.h"
+#include "zarn/event/race/EventResult.h"
+#include "zarn/event/race/RaceEndServices.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
 

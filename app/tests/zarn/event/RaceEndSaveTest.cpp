@@ -7,7 +7,7 @@
 #include "qx/Platform.h"
 #include "qx/VFS.h"
 #include "support/TempDir.h"
-#include "zarn/event/RaceComponent.h"
+#include "zarn/event/race/RaceComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/save/SaveGame.h"

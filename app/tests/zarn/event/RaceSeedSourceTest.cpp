@@ -1,4 +1,4 @@
-#include "zarn/event/RaceSeedSource.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
 
 #include <gtest/gtest.h>
 

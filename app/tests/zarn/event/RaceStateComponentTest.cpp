@@ -1,4 +1,4 @@
-#include "zarn/event/RaceStateComponent.h"
+#include "zarn/event/race/RaceStateComponent.h"
 
 #include <gtest/gtest.h>
 

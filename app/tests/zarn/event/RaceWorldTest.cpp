@@ -1,4 +1,4 @@
-#include "zarn/event/RaceWorld.h"
+#include "zarn/event/race/RaceWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "../layers/RaceFakes.h"
 #include "qx/Event.h"
 #include "zarn/debug/DebugOptions.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/physics/PhysicsWorld.h"
 
 namespace zarn {

@@ -2,7 +2,7 @@
 // cars: laps, places, the time limit, the wreck, the race end and the
 // restart.
 
-#include "zarn/event/RoadRaceComponent.h"
+#include "zarn/event/roadrace/RoadRaceComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "RoadRaceRig.h"
-#include "zarn/car/AICarController.h"
-#include "zarn/event/EventResult.h"
+#include "zarn/car/ai/AICarController.h"
+#include "zarn/event/race/EventResult.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
 

@@ -2,7 +2,7 @@
 // the description read from the event data, the refused load, the
 // opponents' cars and the finish-line look.
 
-#include "zarn/event/RoadRaceComponent.h"
+#include "zarn/event/roadrace/RoadRaceComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +12,24 @@
 
 #include "EventLoaderRig.h"
 #include "RoadRaceRig.h"
+#include "qx/VFS.h"
+#include "qx/componentsold/ComponentType.h"
 #include "support/Captured.h"
 #include "support/ContentPrefabBuilder.h"
 #include "support/MemoryFileSystem.h"
-#include "qx/VFS.h"
-#include "qx/componentsold/ComponentType.h"
 #include "zarn/ComponentTypes.h"
-#include "zarn/car/AICarController.h"
-#include "zarn/car/CarDescriptionComponent.h"
-#include "zarn/event/EventLoaderTask.h"
-#include "zarn/event/EventResult.h"
-#include "zarn/event/StartPositionComponent.h"
-#include "zarn/event/StartingGridComponent.h"
-#include "zarn/event/description/RaceDescriptionComponent.h"
-#include "zarn/event/state/CinematicStateComponent.h"
+#include "zarn/car/ai/AICarController.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/event/description/FinishLineNameComponent.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/description/RoadRaceDescriptionComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/event/loading/EventLoaderTask.h"
+#include "zarn/event/race/EventResult.h"
+#include "zarn/event/race/StartPositionComponent.h"
+#include "zarn/event/race/StartingGridComponent.h"
+#include "zarn/event/state/CinematicStateComponent.h"
+#include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
 #include "zarn/track/TrackSplineComponent.h"

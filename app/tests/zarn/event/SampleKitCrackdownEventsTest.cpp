@@ -10,8 +10,8 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "support/TempDir.h"
 #include "zarn/ComponentTypes.h"
-#include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/description/CrackdownDescriptionComponent.h"
+#include "zarn/event/description/OpponentsComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
 

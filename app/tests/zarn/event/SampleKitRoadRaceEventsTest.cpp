@@ -14,13 +14,13 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "support/TempDir.h"
 #include "zarn/ComponentTypes.h"
-#include "zarn/event/OpponentsComponent.h"
-#include "zarn/event/RoadRaceComponent.h"
-#include "zarn/event/StartingGridComponent.h"
 #include "zarn/event/description/FinishLineNameComponent.h"
+#include "zarn/event/description/OpponentsComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/description/RoadRaceDescriptionComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
+#include "zarn/event/race/StartingGridComponent.h"
+#include "zarn/event/roadrace/RoadRaceComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 
 namespace zarn {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "SirenrunRig.h"
-#include "zarn/car/CopSpawner.h"
-#include "zarn/car/HealthComponent.h"
-#include "zarn/event/SirenrunComponent.h"
-#include "zarn/event/TimerComponent.h"
+#include "zarn/car/ai/CopSpawner.h"
+#include "zarn/car/damage/HealthComponent.h"
+#include "zarn/event/race/TimerComponent.h"
+#include "zarn/event/sirenrun/SirenrunComponent.h"
 
 namespace zarn {
 namespace event {

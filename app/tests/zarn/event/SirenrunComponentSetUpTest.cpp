@@ -3,11 +3,11 @@
 #include <string>
 
 #include "SirenrunRig.h"
-#include "zarn/car/CopSpawner.h"
-#include "zarn/car/HealthComponent.h"
-#include "zarn/event/SirenrunComponent.h"
+#include "zarn/car/ai/CopSpawner.h"
+#include "zarn/car/damage/HealthComponent.h"
 #include "zarn/event/description/FinishLineNameComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
+#include "zarn/event/sirenrun/SirenrunComponent.h"
 #include "zarn/event/state/AnimatedCutsceneComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/multiplayer/ZARNSessionData.h"

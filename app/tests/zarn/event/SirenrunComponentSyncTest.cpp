@@ -6,8 +6,8 @@
 #include <string>
 
 #include "SirenrunRig.h"
-#include "zarn/event/SirenrunComponent.h"
-#include "zarn/event/TimerComponent.h"
+#include "zarn/event/race/TimerComponent.h"
+#include "zarn/event/sirenrun/SirenrunComponent.h"
 #include "zarn/multiplayer/HostResult.h"
 #include "zarn/multiplayer/RaceUpdate.h"
 

@@ -1,4 +1,4 @@
-#include "zarn/event/SpeedTrapComponent.h"
+#include "zarn/event/speedtrap/SpeedTrapComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include "qx/layout/text/TextManager.h"
 #include "support/MemoryFileSystem.h"
 #include "support/StringTableBuilder.h"
-#include "zarn/car/CopSpawner.h"
-#include "zarn/event/EventResult.h"
-#include "zarn/event/RaceOutcomeEvents.h"
-#include "zarn/event/TimerComponent.h"
+#include "zarn/car/ai/CopSpawner.h"
+#include "zarn/event/race/EventResult.h"
+#include "zarn/event/race/TimerComponent.h"
+#include "zarn/event/simulation/RaceOutcomeEvents.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 
 namespace zarn {

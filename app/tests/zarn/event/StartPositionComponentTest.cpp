@@ -1,4 +1,4 @@
-#include "zarn/event/StartPositionComponent.h"
+#include "zarn/event/race/StartPositionComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "../car/CarRig.h"
 #include "support/Captured.h"
 #include "support/VectormathNear.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackComponent.h"

@@ -1,4 +1,4 @@
-#include "zarn/event/StartingGridComponent.h"
+#include "zarn/event/race/StartingGridComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "qx/componentsold/Actor.h"
 #include "TestRaceComponent.h"
-#include "zarn/car/RaycastDriver.h"
-#include "zarn/event/InterceptorBaseComponent.h"
-#include "zarn/event/RaceStateComponent.h"
+#include "qx/componentsold/Actor.h"
+#include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/event/chase/InterceptorBaseComponent.h"
+#include "zarn/event/race/RaceStateComponent.h"
 #include "zarn/event/state/InRaceStateComponent.h"
 
 namespace racetest {

@@ -1,4 +1,4 @@
-#include "zarn/event/TimeAttackComponent.h"
+#include "zarn/event/timeattack/TimeAttackComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "support/MemoryFileSystem.h"
 #include "support/StringTableBuilder.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/event/EventResult.h"
-#include "zarn/event/TimerComponent.h"
 #include "zarn/event/description/TimeAttackDescriptionComponent.h"
+#include "zarn/event/race/EventResult.h"
+#include "zarn/event/race/TimerComponent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
 #include "zarn/track/TrackCarDirection.h"
 

@@ -1,4 +1,4 @@
-#include "zarn/event/TimerComponent.h"
+#include "zarn/event/race/TimerComponent.h"
 
 #include <gtest/gtest.h>
 

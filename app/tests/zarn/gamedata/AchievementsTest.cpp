@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "qx/serialization/Database.h"
-#include "zarn/event/RaceCompletionEvent.h"
+#include "zarn/event/records/RaceCompletionEvent.h"
 #include "zarn/gamedata/CareerPoints.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "support/ContentPrefabBuilder.h"
 #include "support/MemoryFileSystem.h"
-#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"

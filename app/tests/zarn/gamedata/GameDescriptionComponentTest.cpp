@@ -7,7 +7,7 @@
 
 #include "ContentFixture.h"
 #include "support/Captured.h"
-#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/RankDescriptionComponent.h"

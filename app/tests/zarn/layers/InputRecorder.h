@@ -14,7 +14,7 @@
 #include "qx/IEventListener.h"
 #include "qx/PointerEvent.h"
 #include "qx/Timestep.h"
-#include "zarn/car/DrivingInputEvent.h"
+#include "zarn/car/control/DrivingInputEvent.h"
 #include "zarn/ui/SwipeEvent.h"
 
 namespace inputtest {

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "LayerTestKit.h"
 #include "platform/posix/qx/IThread.h"
 #include "qx/EngineEvents.h"
 #include "qx/LayerStack.h"
@@ -30,15 +31,14 @@
 #include "qx/layout/MutableText.h"
 #include "qx/serialization/Database.h"
 #include "support/Captured.h"
+#include "support/GLRendererTarget.h"
 #include "support/LayoutBuilder.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/FadeLayer.h"
-#include "zarn/layers/LayerLoaderTask.h"
 #include "zarn/layers/LoadingScreenTapPrompt.h"
-#include "LayerTestKit.h"
-#include "support/GLRendererTarget.h"
+#include "zarn/layers/scene/LayerLoaderTask.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "qx/Event.h"
 #include "qx/Timestep.h"
-#include "zarn/layers/IDriverActions.h"
-#include "zarn/layers/IRaceComponent.h"
-#include "zarn/layers/IRaceUsageSource.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/layers/scene/IRaceComponent.h"
+#include "zarn/layers/scene/IRaceUsageSource.h"
+#include "zarn/layers/scene/ZARNScene.h"
+#include "zarn/layers/simulation/IDriverActions.h"
 
 namespace layerstest {
 

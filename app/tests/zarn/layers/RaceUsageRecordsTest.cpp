@@ -12,7 +12,7 @@
 #include "support/Captured.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
-#include "zarn/layers/IRaceUsageSource.h"
+#include "zarn/layers/scene/IRaceUsageSource.h"
 
 namespace zarn {
 namespace layers {

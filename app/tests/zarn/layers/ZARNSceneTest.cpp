@@ -1,4 +1,4 @@
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/layers/scene/ZARNScene.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,11 @@
 #include "support/Captured.h"
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
-#include "zarn/car/BrakelightComponent.h"
-#include "zarn/car/HemisphereMapComponent.h"
-#include "zarn/car/LightsComponent.h"
-#include "zarn/car/RaycastDriver.h"
-#include "zarn/event/CheckLineManager.h"
+#include "zarn/car/effects/BrakelightComponent.h"
+#include "zarn/car/effects/HemisphereMapComponent.h"
+#include "zarn/car/effects/LightsComponent.h"
+#include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/event/race/CheckLineManager.h"
 #include "zarn/physics/PhysicsWorld.h"
 #include "zarn/queries/TrackObjectQueryManager.h"
 #include "zarn/rendering/EffectsManager.h"

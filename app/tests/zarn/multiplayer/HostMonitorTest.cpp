@@ -25,7 +25,7 @@
 #include "qx/Timestep.h"
 #include "qx/componentsold/Actor.h"
 #include "support/Captured.h"
-#include "zarn/event/RaceComponent.h"
+#include "zarn/event/race/RaceComponent.h"
 #include "zarn/multiplayer/HostResult.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 

@@ -18,7 +18,7 @@
 #include "multiplayer/data/Packet.h"
 #include "qx/Timestep.h"
 #include "support/Captured.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/Settings.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"

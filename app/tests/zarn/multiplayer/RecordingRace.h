@@ -15,7 +15,7 @@
 
 #include "qx/Timestep.h"
 #include "qx/componentsold/Actor.h"
-#include "zarn/event/RaceComponent.h"
+#include "zarn/event/race/RaceComponent.h"
 #include "zarn/multiplayer/HostResult.h"
 #include "zarn/multiplayer/RaceUpdate.h"
 

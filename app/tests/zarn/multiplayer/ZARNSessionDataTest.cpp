@@ -7,7 +7,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/multiplayer/car/RaycastDriverMonitor.h"
 
 namespace zarn {

@@ -17,7 +17,7 @@
 #include "qx/VFS.h"
 #include "support/MemoryFileSystem.h"
 #include "support/OldFormatTree.h"
-#include "zarn/car/CarEffectStage.h"
+#include "zarn/car/effects/CarEffectStage.h"
 #include "zarn/powerups/PowerUpManager.h"
 
 namespace {

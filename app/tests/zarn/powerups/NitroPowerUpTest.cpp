@@ -5,7 +5,7 @@
 #include <boost/make_shared.hpp>
 #include <cmath>
 
-#include "zarn/car/EngineComponent.h"
+#include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
 #include "zarn/powerups/PowerUpUsageRules.h"

@@ -12,9 +12,9 @@
 #include "GadgetDoubles.h"
 #include "support/Captured.h"
 #include "vectormath/Quat.h"
-#include "zarn/car/EngineComponent.h"
-#include "zarn/car/HealthComponent.h"
-#include "zarn/car/OverdriveComponent.h"
+#include "zarn/car/damage/HealthComponent.h"
+#include "zarn/car/effects/OverdriveComponent.h"
+#include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/powerups/NitroPowerUp.h"
 #include "zarn/powerups/PowerUpManager.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "GadgetDoubles.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/powerups/PowerUpEvent.h"
 #include "zarn/powerups/PowerUpState.h"

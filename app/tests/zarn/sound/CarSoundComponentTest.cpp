@@ -1,4 +1,4 @@
-#include "zarn/car/CarSoundComponent.h"
+#include "zarn/car/sound/CarSoundComponent.h"
 
 #include <gtest/gtest.h>
 

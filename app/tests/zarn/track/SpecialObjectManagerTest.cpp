@@ -14,7 +14,7 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "support/Captured.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/physics/BoxColliderComponent.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/physics/CollisionGroup.h"

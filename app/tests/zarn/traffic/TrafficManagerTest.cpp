@@ -8,7 +8,7 @@
 
 #include "TrafficRig.h"
 #include "qx/Color.h"
-#include "zarn/car/CarLoader.h"
+#include "zarn/car/loading/CarLoader.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/SpecialObjectManager.h"

@@ -22,7 +22,7 @@
 #include "qx/debug/DebugMenuConsole.h"
 #include "qx/log/LogBuffer.h"
 #include "zarn/DemoApplication.h"
-#include "zarn/event/RaceSeedSource.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
 
 // Builds with the leak checker: blocks that the window system's libraries
 // keep for the whole process (the message bus SDL opens, Mesa's software

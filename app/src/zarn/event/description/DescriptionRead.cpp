@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "zarn/event/EventLog.h"
+#include "zarn/event/records/EventLog.h"
 
 namespace zarn {
 namespace event {

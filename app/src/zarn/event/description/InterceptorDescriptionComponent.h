@@ -4,7 +4,7 @@
 // screen that shows the medal times.
 
 #include "qx/componentsold/Component.h"
-#include "zarn/event/OpponentsComponent.h"
+#include "zarn/event/description/OpponentsComponent.h"
 
 namespace qx {
 namespace componentsold {

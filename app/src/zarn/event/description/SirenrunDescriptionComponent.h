@@ -7,7 +7,7 @@
 // read by the mode and the career event screen.
 
 #include "qx/componentsold/Component.h"
-#include "zarn/event/OpponentsComponent.h"
+#include "zarn/event/description/OpponentsComponent.h"
 
 namespace qx {
 namespace componentsold {

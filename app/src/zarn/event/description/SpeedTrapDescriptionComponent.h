@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "zarn/event/OpponentsComponent.h"
 #include "zarn/event/description/CheckpointRaceDescriptionComponent.h"
+#include "zarn/event/description/OpponentsComponent.h"
 
 namespace zarn {
 namespace event {

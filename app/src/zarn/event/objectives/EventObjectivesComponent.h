@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "qx/componentsold/Component.h"
-#include "zarn/event/Rating.h"
+#include "zarn/event/records/Rating.h"
 
 namespace qx {
 namespace componentsold {

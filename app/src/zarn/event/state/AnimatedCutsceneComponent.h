@@ -25,7 +25,7 @@
 
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
-#include "zarn/event/RaceComponent.h"
+#include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/state/CinematicComponent.h"
 
 namespace zarn {

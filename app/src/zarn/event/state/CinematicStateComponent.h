@@ -26,8 +26,8 @@
 #include "qx/OrvoSTL.h"
 #include "vectormath/Quat.h"
 #include "vectormath/Vector3.h"
-#include "zarn/event/RaceComponent.h"
-#include "zarn/event/RaceStateComponent.h"
+#include "zarn/event/race/RaceComponent.h"
+#include "zarn/event/race/RaceStateComponent.h"
 
 namespace zarn {
 namespace car {

@@ -2,8 +2,8 @@
 
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
-#include "zarn/car/RaycastCarComponent.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 

@@ -7,7 +7,7 @@
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/cameras/TrackPositionCameraController.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/track/TrackPositionComponent.h"

@@ -10,7 +10,7 @@
 //
 // Game thread only. Scene data: "TriggerTime", float seconds (0).
 
-#include "zarn/event/RaceComponent.h"
+#include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/state/TimedCallbackComponent.h"
 
 namespace zarn {

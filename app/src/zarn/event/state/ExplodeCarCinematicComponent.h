@@ -15,8 +15,8 @@
 #include <boost/shared_ptr.hpp>
 
 #include "vectormath/Vector3.h"
-#include "zarn/car/CarCrashManager.h"
-#include "zarn/event/RaceComponent.h"
+#include "zarn/car/damage/CarCrashManager.h"
+#include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/state/FixedUpdateTimedCallbackComponent.h"
 
 namespace zarn {

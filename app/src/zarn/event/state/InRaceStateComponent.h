@@ -10,8 +10,8 @@
 //
 // Game thread only. No keys in scene data.
 
-#include "zarn/event/RaceComponent.h"
-#include "zarn/event/RaceStateComponent.h"
+#include "zarn/event/race/RaceComponent.h"
+#include "zarn/event/race/RaceStateComponent.h"
 
 namespace zarn {
 namespace event {

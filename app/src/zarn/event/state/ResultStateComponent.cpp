@@ -1,7 +1,7 @@
 #include "zarn/event/state/ResultStateComponent.h"
 
 #include "qx/Layer.h"
-#include "zarn/event/RaceComponent.h"
+#include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/state/EventStateLog.h"
 
 namespace zarn {

@@ -10,7 +10,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "zarn/event/RaceStateComponent.h"
+#include "zarn/event/race/RaceStateComponent.h"
 
 namespace qx {
 class Layer;

@@ -9,7 +9,7 @@
 #include "qx/serialization/Object.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/cameras/DumbCameraController.h"
-#include "zarn/car/RaycastDriver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/CinematicView.h"
 #include "zarn/event/state/EventStateLog.h"

@@ -21,7 +21,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "vectormath/Vector3.h"
-#include "zarn/event/RaceComponent.h"
+#include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/TimedCallbackComponent.h"
 #include "zarn/track/TrackSplineCoordinate.h"

@@ -2,23 +2,23 @@
 
 #include <cmath>
 
-#include "qx/pelio/PELIO.h"
 #include "qx/Event.h"
+#include "qx/pelio/PELIO.h"
 #include "zarn/cameras/CameraControllerManager.h"
-#include "zarn/car/PlayerCarController.h"
-#include "zarn/car/RaycastCarComponent.h"
-#include "zarn/car/RaycastDriver.h"
-#include "zarn/car/VehicleInputStateComponent.h"
+#include "zarn/car/control/PlayerCarController.h"
+#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionManager.h"
-#include "zarn/event/IRaceHUD.h"
-#include "zarn/event/IRaceHost.h"
-#include "zarn/event/IRaceView.h"
-#include "zarn/event/RaceComponent.h"
+#include "zarn/event/race/IRaceHUD.h"
+#include "zarn/event/race/IRaceHost.h"
+#include "zarn/event/race/IRaceView.h"
+#include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/state/EventStateLog.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/powerups/PowerUpManager.h"
 
 namespace zarn {

@@ -38,7 +38,7 @@
 #include "qx/QXString.h"
 #include "qx/Timestep.h"
 #include "zarn/driveractions/EventIds.h"
-#include "zarn/event/RaceStateComponent.h"
+#include "zarn/event/race/RaceStateComponent.h"
 
 namespace qx {
 class Event;

@@ -4,7 +4,7 @@
 // classes share an id, so the run-time type decides.
 
 #include "qx/Event.h"
-#include "zarn/event/Rating.h"
+#include "zarn/event/records/Rating.h"
 #include "zarn/gamedata/AchievementLogic.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/achievements/LevelPayment.h"

@@ -23,7 +23,7 @@
 
 #include "qx/IEventListener.h"
 #include "qx/OrvoSTL.h"
-#include "zarn/car/Controller.h"
+#include "zarn/car/control/Controller.h"
 #include "zarn/multiplayer/Opponent.h"
 #include "zarn/multiplayer/RaycastCarUpdate.h"
 

@@ -5,7 +5,7 @@
 #include "../TestRaceComponent.h"
 #include "support/Captured.h"
 #include "zarn/Application.h"
-#include "zarn/event/EventLoaderTask.h"
+#include "zarn/event/loading/EventLoaderTask.h"
 
 namespace zarn {
 namespace event {

@@ -11,7 +11,7 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "support/TempDir.h"
 #include "zarn/ComponentTypes.h"
-#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/debug/Tweaks.h"
 
 namespace zarn {

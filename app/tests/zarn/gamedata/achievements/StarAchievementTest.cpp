@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "qx/serialization/Database.h"
-#include "zarn/event/Rating.h"
+#include "zarn/event/records/Rating.h"
 #include "zarn/gamedata/CareerPoints.h"
 
 namespace {

@@ -1,9 +1,0 @@
-#include "zarn/car/CopAILog.h"
-
-namespace zarn {
-namespace car {
-
-qx::log::LogBuffer g_CopAIWarn("AI/Cop/warn", &qx::log::warn, true, false);
-
-}  // namespace car
-}  // namespace zarn

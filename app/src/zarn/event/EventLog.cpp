@@ -1,9 +1,0 @@
-#include "zarn/event/EventLog.h"
-
-namespace zarn {
-namespace event {
-
-qx::log::LogBuffer g_EventWarn("event/warn", &qx::log::warn, true, false);
-
-}  // namespace event
-}  // namespace zarn

@@ -1,9 +1,0 @@
-#include "zarn/layers/RaceSceneLog.h"
-
-namespace zarn {
-namespace layers {
-
-qx::log::LogBuffer g_RaceSceneWarn("layers/ZARNScene/warn", &qx::log::warn, true, false);
-
-}  // namespace layers
-}  // namespace zarn

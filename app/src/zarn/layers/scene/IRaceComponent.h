@@ -1,0 +1,60 @@
+#pragma once
+// What the race layer asks of the race component of the event's mode: its
+// frame and fixed-step hooks, its event handler, its state (intro, in-race,
+// completed), the start and the reset of the race. The modes' race
+// component answers through an adapter, so the layer stays apart from the
+// modes' own classes.
+//
+// Game thread only, from the race layer's update, fixed update and events;
+// GetType and the flags may also be read on the event loader's task before
+// the layer runs.
+
+#include <boost/shared_ptr.hpp>
+
+#include "qx/OrvoSTL.h"
+#include "qx/Timestep.h"
+#include "zarn/layers/scene/IRaceUsageSource.h"
+
+namespace qx {
+class Event;
+}  // namespace qx
+
+namespace zarn {
+namespace car {
+class Driver;
+}  // namespace car
+
+namespace layers {
+
+class IRaceComponent {
+public:
+    virtual ~IRaceComponent() = default;
+
+    virtual void FrameUpdate(const qx::Timestep& step) = 0;
+    virtual void FixedUpdate(const qx::Timestep& step) = 0;
+    // True when the race component consumed the event.
+    virtual bool Event(const qx::Event& event) = 0;
+    // True once the race has completed.
+    virtual bool Completed() const = 0;
+    // The current state is the intro state.
+    virtual bool IsInIntro() const = 0;
+    // The current state is the mode's in-race state.
+    virtual bool IsInRaceState() const = 0;
+    // Enters the first race state.
+    virtual void StartRace() = 0;
+    // Returns the race to its start.
+    virtual void Reset() = 0;
+
+    virtual bool IsMultiplayer() const = 0;
+    virtual bool IsQuickRace() const = 0;
+    // The mode's component type object (the HUD kind and the usage records
+    // are chosen by it); null when the mode has none.
+    virtual const qx::componentsold::ComponentType* GetType() const = 0;
+    // The side of the local player's driver.
+    virtual IRaceUsageSource::PlayerSide GetPlayerSide() const = 0;
+    // The race's drivers (racers and police, not the traffic).
+    virtual orvostl::vector<boost::shared_ptr<car::Driver>> GetDrivers() const = 0;
+};
+
+}  // namespace layers
+}  // namespace zarn
