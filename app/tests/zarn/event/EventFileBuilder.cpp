@@ -48,8 +48,11 @@ std::string RootPrefab(const Actor& root)
 
 SceneRecord Opponent(const std::string& name)
 {
-    return SceneRecord().String("DriverName", name).String("Car", "racer_car").Float("Difficulty", 0.5f).Float(
-        "Health", 90.0f);
+    return SceneRecord()
+        .String("DriverName", name)
+        .String("Car", "racer_car")
+        .Float("Difficulty", 0.5f)
+        .Float("Health", 90.0f);
 }
 
 // The keys of each mode's own description; false for a mode without one.
@@ -58,14 +61,16 @@ bool AddModeKeys(const std::string& mode, SceneRecord& record)
     if (mode == "RoadRace")
         record.Int("ReverseTrack", 1).Float("PlayerHealth", 150.0f);
     else if (mode == "CheckpointRace")
-        record.String("CheckpointSequenceName", "course3").Float("GoldTime", 80.0f);
+        record.String("CheckpointSequenceName", "course3");
     else if (mode == "TimeAttack")
         record.Float("TimePerCheckpoint", 7.5f).Int("GoldTimeRemaining", 30).Float("InitialTime", 25.0f);
     else if (mode == "SpeedTrap")
         record.Int("GoldSpeedScore", 180).Int("SilverSpeedScore", 150).Int("TimeLimit", 55);
     else if (mode == "Crackdown")
-        record.Int("BronzeOpponentsToBeat", 2).Int("GoldOpponentsToBeat", 6).Int("TotalTime", 90).String("IntroVO",
-                                                                                                           "vo_1");
+        record.Int("BronzeOpponentsToBeat", 2)
+            .Int("GoldOpponentsToBeat", 6)
+            .Int("TotalTime", 90)
+            .String("IntroVO", "vo_1");
     else if (mode == "Sirenrun")
         record.Object("Opponent", Opponent("Sgt")).Int("Chopper", 1).Float("GoldTimeRemaining", 100.0f);
     else if (mode == "Interceptor")
