@@ -17,6 +17,7 @@
 #include "zarn/powerups/EventIds.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpRace.h"
+#include "zarn/powerups/PowerUpState.h"
 #include "zarn/powerups/RoadObjects.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackComponent.h"
@@ -35,6 +36,7 @@ const char* const RoadblockPowerUp::kTraceChannel = "RoadblockPowerUp/trace";
 namespace {
 
 qx::log::LogBuffer g_Trace(RoadblockPowerUp::kTraceChannel, &qx::log::trace, true, false);
+qx::log::LogBuffer g_Warn("PowerUps/RoadblockPowerUp/warn", &qx::log::warn, true, false);
 
 // A player's overdrive smashing through a roadblock; no payload.
 typedef qx::BaseEvent<kRoadblockBrokenEventId, &qx::_BaseEventName> RoadblockBrokenEvent;
@@ -148,8 +150,21 @@ void RoadblockPowerUp::PrepareUpdate(multiplayer::PowerupUpdate& update) const
 void RoadblockPowerUp::ApplyUpdate(const multiplayer::PowerupUpdate& update)
 {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(update.words);
-    if (bytes[kPlacedByteOffset] != 0)
-        m_SlotIndex = update.words[kSlotWord];
+    if (bytes[kPlacedByteOffset] != 0) {
+        // The owner picks the slot as it activates, so a roadblock standing
+        // on the road keeps its slot until the record of its next
+        // activation: the track manager finds it (for hits and distances) by
+        // the slot it names, not by where it stands.
+        const uint32_t slot = update.words[kSlotWord];
+        const bool standing = IsActive() && m_CurrentRoadblock;
+        const bool activating =
+            GetState() && GetState()->IsActive() && update.GetActivationCount() > GetActivationCount();
+        if (!standing || activating)
+            m_SlotIndex = slot;
+        else if (slot != m_SlotIndex)
+            QX_LOG(g_Warn) << "roadblock: the peer names slot " << slot << " for the roadblock standing on slot "
+                           << m_SlotIndex << "; ignored until its next activation\n";
+    }
     PowerUp::ApplyUpdate(update);
 }
 

@@ -77,8 +77,10 @@ public:
 
     // The placed flag at byte 4; when placed, the slot index in word 2.
     void PrepareUpdate(multiplayer::PowerupUpdate& update) const override;
-    // A set placed flag takes the slot index from word 2, then the base
-    // applies the activation count.
+    // A set placed flag takes the slot index from word 2 (except while the
+    // roadblock stands and the record brings no new activation: then a
+    // different slot is logged and ignored), then the base applies the
+    // activation count.
     void ApplyUpdate(const multiplayer::PowerupUpdate& update) override;
     void PlayChargedVO() override;
     void PlayActivatedVO() override;

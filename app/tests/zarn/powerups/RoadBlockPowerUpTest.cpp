@@ -9,9 +9,13 @@
 
 #include <boost/make_shared.hpp>
 
+#include "../multiplayer/CarStateRecordBuilder.h"
 #include "GadgetDoubles.h"
 #include "RoadGadgetDoubles.h"
 #include "microedition/m3g/AppearanceBase.h"
+#include "support/Captured.h"
+#include "zarn/multiplayer/RaycastCarUpdate.h"
+#include "zarn/powerups/PowerUpState.h"
 
 namespace {
 
@@ -27,6 +31,18 @@ bool Contains(const std::vector<std::string>& log, const std::string& line)
 int Count(const std::vector<std::string>& log, const std::string& line)
 {
     return static_cast<int>(std::count(log.begin(), log.end(), line));
+}
+
+// The gadget part of a car-state record from the builder, read as it
+// travels; record 0 carries the roadblock: the state word, the activation
+// count, the flag word (its first byte the placed flag) and the slot.
+zarn::multiplayer::PowerupManagerUpdate RoadblockRecord(int32_t state, uint32_t activations, uint32_t slot)
+{
+    const std::vector<uint8_t> bytes =
+        mptest::CarStateRecordBuilder().Gadget(0, state, {activations, 1u, slot, 0u, 0u}).Bytes();
+    zarn::multiplayer::RaycastCarUpdate record;
+    EXPECT_TRUE(zarn::multiplayer::ReadRaycastCarUpdate(bytes.data(), bytes.size(), record));
+    return record.powerups;
 }
 
 // A cop with the roadblock, a racer ranked first ahead of it and the
@@ -407,6 +423,35 @@ TEST_F(RoadBlockPowerUpTest, AGadgetDestroyedWhileItsRoadblockStandsLeavesTheMan
     EXPECT_EQ(0u, slots.manager.GetNumRoadBlocks());
     EXPECT_FALSE(slots.manager.IsSlotInUse(1));
     EXPECT_FALSE(slots.manager.IsSlotInUse(2));
+}
+
+TEST_F(RoadBlockPowerUpTest, AStandingRemoteRoadblockKeepsItsSlotUntilItsNextActivation)
+{
+    RoadCar& mirror = race.AddCar("mirror");
+    const boost::shared_ptr<RoadblockPowerUp> remote = boost::make_shared<RoadblockPowerUp>(&slots.manager);
+    mirror.Arm(remote);
+    pu::PowerUpManager& manager = *mirror.GetPowerUpManager();
+    manager.EnableMultiplayer();
+    manager.ApplyUpdate(RoadblockRecord(pu::PowerUpState::Active, 1u, 0u));
+    ASSERT_TRUE(remote->IsActive());
+    ASSERT_EQ(near, remote->GetCurrentRoadblock());
+
+    // The same activation naming another slot: the roadblock stands where
+    // it stood and the track manager still finds it there.
+    const std::string log = qx::testsupport::CapturedStderr(
+        [&] { manager.ApplyUpdate(RoadblockRecord(pu::PowerUpState::Active, 1u, 2u)); });
+    EXPECT_NE(std::string::npos, log.find("standing on slot 0")) << log;
+    EXPECT_EQ(0u, remote->GetSlotIndex());
+    EXPECT_EQ(near, remote->GetCurrentRoadblock());
+    float distance = 0.0f;
+    ASSERT_TRUE(slots.manager.GetRoadBlockTrackDistance(0, distance));
+    EXPECT_FLOAT_EQ(200.0f, distance);
+
+    // Its next activation takes the slot it names.
+    manager.ApplyUpdate(RoadblockRecord(pu::PowerUpState::Active, 2u, 2u));
+    EXPECT_EQ(2u, remote->GetSlotIndex());
+    EXPECT_EQ(far, remote->GetCurrentRoadblock());
+    race.cars.pop_back();
 }
 
 }  // namespace
