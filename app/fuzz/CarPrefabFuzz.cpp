@@ -13,8 +13,8 @@
 #include "qx/Color.h"
 #include "qx/componentsold/Actor.h"
 #include "support/MemoryFileSystem.h"
-#include "zarn/car/CarLoader.h"
 #include "zarn/car/CarPrefabFiles.h"
+#include "zarn/car/loading/CarLoader.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "support/MemoryFileSystem.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/event/EventFileBuilder.h"
-#include "zarn/event/EventLoaderTask.h"
 #include "zarn/event/RaceHostDouble.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/event/loading/EventLoaderTask.h"
 #include "zarn/gamedata/ContentPrefab.h"
-#include "zarn/layers/ZARNScene.h"
+#include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
 #include "zarn/track/TrackSceneBuilder.h"
 

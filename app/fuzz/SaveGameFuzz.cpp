@@ -26,7 +26,7 @@
 #include "support/MemoryFileSystem.h"
 #include "support/SbObjectBuilder.h"
 #include "support/SceneRecord.h"
-#include "zarn/car/CarDescriptionComponent.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"

@@ -10,8 +10,8 @@
 
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/componentsold/ComponentPtr.h"
-#include "zarn/event/EventLoaderTask.h"
-#include "zarn/event/IRaceHost.h"
+#include "zarn/event/loading/EventLoaderTask.h"
+#include "zarn/event/race/IRaceHost.h"
 
 namespace eventtest {
 
