@@ -49,11 +49,14 @@ function(qx_executable name)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
 endfunction()
 
-# qx_test_folders(<root> DEPS <target>...)
+# qx_test_folders(<root> DEPS <target>... [JOIN <folder>...])
 # One GoogleTest executable per folder under <root> that holds test sources,
-# named after the folder (core/tests/qx/log -> qx_log_tests).
+# named after the folder (core/tests/qx/log -> qx_log_tests). JOIN names
+# folders (below <root>) whose tests go into their parent folder's
+# executable instead, with the parent on the include path: the tests of an
+# area's sub-folders, kept beside their code, share the area's rigs.
 function(qx_test_folders root)
-  cmake_parse_arguments(A "" "PREFIX" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "PREFIX" "DEPS;EXCLUDE;JOIN" ${ARGN})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${root}/*.cpp)
   foreach(x ${A_EXCLUDE})
     list(FILTER all EXCLUDE REGEX "^${root}/${x}/")
@@ -66,10 +69,19 @@ function(qx_test_folders root)
   list(REMOVE_DUPLICATES dirs)
   foreach(d ${dirs})
     file(RELATIVE_PATH rel ${root} ${d})
-    if(rel MATCHES "^support(/|$)")
+    if(rel MATCHES "^support(/|$)" OR rel IN_LIST A_JOIN)
       continue()
     endif()
     file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp)
+    set(joined FALSE)
+    foreach(j ${A_JOIN})
+      get_filename_component(parent ${j} DIRECTORY)
+      if(parent STREQUAL rel)
+        file(GLOB more CONFIGURE_DEPENDS ${root}/${j}/*.cpp)
+        list(APPEND srcs ${more})
+        set(joined TRUE)
+      endif()
+    endforeach()
     set(tname "${A_PREFIX}${rel}")
     string(REGEX REPLACE "/$" "" tname "${tname}")
     string(REPLACE "/" "_" tname "${tname}")
@@ -82,6 +94,9 @@ function(qx_test_folders root)
     endif()
     qx_executable(${tname} SOURCES ${srcs} DEPS ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${tname} PRIVATE QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    if(joined)
+      target_include_directories(${tname} PRIVATE ${d})
+    endif()
     qx_test_executable_options(${tname})
     # GCC 12's sanitizer runtime takes some dynamic TLS blocks (Mesa's) for
     # an old glibc layout and its leak check crashes at exit on the bogus
