@@ -32,7 +32,9 @@
 # The folders of app/src form a graph of their includes, each folder that
 # directly holds files a node of its own (zarn/event/description apart from
 # zarn/event), so that a file of a lower floor kept in a higher area's folder
-# shows as the cycle it makes. Once the pending crossings are mended that
+# without a row shows as the cycle it makes. A folder whose files the rows put
+# on two floors or more (each row saying why) is a node a floor, written
+# folder@floor: the floors already order those files. Once the pending crossings are mended that
 # graph is to have no cycle: a cycle left with them taken out fails unless
 # scripts/layers-cycles.txt lists it, and a listed cycle that is gone fails,
 # so that list only shrinks too.
@@ -236,7 +238,18 @@ app_floors() {
     -v cycles_list="$CYCLES_LIST" -v cycles_file="$tmp/cycles-list" '
     FILENAME == floors_file { split($0, f, "|"); floor_name[f[1] + 0] = f[2]; next }
     FILENAME == rows_file { split($0, r, "|"); row[r[1]] = r[2] + 0; next }
-    FILENAME == files_file { file[$0] = 1; next }
+    FILENAME == files_file {
+      file[$0] = 1
+      # A folder whose files the rows put on more than one floor.
+      fr = row_of($0)
+      if (fr != "") {
+        d = $0
+        if (!sub(/\/[^\/]*$/, "", d)) d = "."
+        if ((d in folder_floor) && folder_floor[d] != row[fr]) split_folder[d] = 1
+        folder_floor[d] = row[fr]
+      }
+      next
+    }
     FILENAME == pending_file {
       if ($0 ~ /^## /) { group = substr($0, 4); key = group; sub(/: .*/, "", key); reason[key] = group; next }
       if ($0 ~ /^[ \t]*(#|$)/) next
@@ -265,10 +278,14 @@ app_floors() {
     }
     function floor_label(n) { return "floor " n " " floor_name[n] }
     # The node of a file of app/src in the folder graph: the folder that
-    # holds it, so that a sub-folder is a node apart from its parent.
+    # holds it, so that a sub-folder is a node apart from its parent; in a
+    # folder whose files sit on two floors or more (a row of the table, with
+    # its reason, puts a file on another floor than its neighbours), the
+    # folder and the floor, as "folder@floor".
     function folder(p,   d) {
       d = p
-      if (!sub(/\/[^\/]*$/, "", d)) return "."
+      if (!sub(/\/[^\/]*$/, "", d)) d = "."
+      if ((d in split_folder) && row_of(p) != "") return d "@" row[row_of(p)]
       return d
     }
     function crossing(p, line, text, header, why, group,   k) {
@@ -507,8 +524,9 @@ cycles_list() {
 # folders of one cycle (a strongly connected component) a line, under a "## "
 # line that says why they need each other and how the cycle is to be broken.
 # A folder that directly holds files is a node of its own, apart from its
-# parent. The check fails on any other cycle, and on a line here that is no
-# longer a cycle, so the list only shrinks. It is rewritten with the pending
+# parent; one whose files the floor table puts on two floors or more is a
+# node a floor, written folder@floor. The check fails on any other cycle,
+# and on a line here that is no longer a cycle, so the list only shrinks. It is rewritten with the pending
 # list by
 #   bash scripts/check-layers.sh --update-pending
 # (the reasons of the cycles that remain are kept).

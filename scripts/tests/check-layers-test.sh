@@ -73,9 +73,12 @@ plant "$clean" app/src/zarn/event/loading/EventLoaderTask.cpp '#include "zarn/ev
 # A crossing not yet mended, listed.
 plant "$clean" scripts/layers-pending.txt '# planted' '## 2 simulation -> 5 presentation (zarn/layers/): planted reason' \
   'app/src/zarn/car/Engine.cpp zarn/layers/RaceLayer.h'
-# The cycles of folders the tree leaves (the application's header open to
-# the layers, a career and a car description naming each other), listed.
-clean_cycles=("zarn zarn/layers" "zarn/car/description zarn/gamedata")
+# The cycles of folders the tree leaves (the application's header and the
+# HUD naming each other, a career and a car description naming each other),
+# listed. The application's header and its source sit on two floors, so the
+# zarn/ folder is a node a floor: the source including the race layer makes
+# no cycle of its own.
+clean_cycles=("zarn/layers zarn@5" "zarn/car/description zarn/gamedata")
 plant "$clean" scripts/layers-cycles.txt '# planted' '## planted cycle reason' "${clean_cycles[0]}" '' \
   '## planted cycle reason' "${clean_cycles[1]}"
 if ! out=$(bash "$CHECK" "$clean" 2>&1); then
