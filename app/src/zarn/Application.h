@@ -38,8 +38,8 @@
 #include "qx/componentsold/ComponentPtr.h"
 #include "zarn/common/ApplicationEventIds.h"
 #include "zarn/event/race/IRaceHost.h"
-#include "zarn/gamedata/CareerType.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/records/CareerType.h"
 #include "zarn/multiplayer/IMultiplayerHost.h"
 #include "zarn/sound/SoundStartup.h"
 

@@ -5,7 +5,7 @@
 
 #include "general/animation/AnimData3D.h"
 #include "general/math/SignalFilter.h"
-#include "general/models/Model.h"
+#include "general/nodetree/NodeFinders.h"
 #include "qx/log/Guard.h"
 
 namespace {
@@ -104,7 +104,7 @@ void AnimPlayer3D::SetNode(midp::ReferenceCountedPointer<m3g::Node> newNode, con
     QX_FAIL_COND(!node, g_Warn, "a blended clip table and no node tree");
 
     for (const boost::shared_ptr<AnimData3D::BlendExclude>& exclude : animData->GetBlendExcludes()) {
-        m3g::Node* found = dynamic_cast<m3g::Node*>(Model::FindLocatorNode(exclude->nodeName, *node, true));
+        m3g::Node* found = dynamic_cast<m3g::Node*>(general::nodetree::FindLocatorNode(exclude->nodeName, *node, true));
         if (found)
             excludedNodes.push_back(midp::ReferenceCountedPointer<m3g::Node>(found));
         else
@@ -116,7 +116,7 @@ void AnimPlayer3D::SetNode(midp::ReferenceCountedPointer<m3g::Node> newNode, con
         const qx::String id = animData->GetChannelAnimId(i);
         const AnimData3D::AnimChannel& clip = animData->GetChannel(id);
         boost::shared_ptr<AnimChannel> channel(new AnimChannel());
-        channel->controller = Model::FindAnimationController(clip.controllerName, *node, true);
+        channel->controller = general::nodetree::FindAnimationController(clip.controllerName, *node, true);
         // Before any clip is chosen the first one alone has weight.
         const float blendTime = static_cast<float>(clip.blendTime < 1 ? 1 : clip.blendTime);
         channel->weightFilter.reset(new SignalFilter(SignalFilter::kLowPass, blendTime, i == 0 ? 1.0f : 0.0f));

@@ -2,8 +2,8 @@
 
 #include "general/animation/AnimData3D.h"
 #include "general/animation/AnimPlayer3D.h"
-#include "general/models/M3GVisitor.h"
 #include "general/models/ModelInternal.h"
+#include "general/nodetree/M3GVisitor.h"
 #include "qx/Path.h"
 #include "qx/VFS.h"
 #include "qx/log/Guard.h"

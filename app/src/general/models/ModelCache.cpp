@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "general/models/M3GVisitor.h"
 #include "general/models/Model.h"
 #include "general/models/ModelInternal.h"
+#include "general/nodetree/M3GVisitor.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Mesh.h"
 

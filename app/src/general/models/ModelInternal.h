@@ -1,12 +1,15 @@
 #pragma once
 // What the model's files share: the module's log channels, the lock of the
-// model statics and the way to a file's root objects.
+// model statics, the way to a file's root objects and the visitor that
+// rewrites skinned meshes' positions (the one visitor that goes through
+// Model, so it is kept here rather than with the walk in general/nodetree).
 //
 // Both channels pass their lines to the trace channel, with a switch each
 // under "Core/Logs/". "Model-perf-hi" carries what went wrong while loading
 // (a file that gave nothing, an image found under neither folder) and is
 // on; "Model-perf-lo" carries the smaller notes and is off until switched on.
 
+#include "general/nodetree/M3GVisitor.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/QXString.h"
 #include "qx/ThreadLock.h"
@@ -18,6 +21,13 @@ extern qx::log::LogBuffer perfLo;
 extern qx::log::LogBuffer perfHi;
 
 }  // namespace modellog
+
+// Rewrites the positions of every skinned mesh as plain floats
+// (Model::OptimizeSkinnedMesh).
+class M3GVisitorOptimizeSkinnedMeshes final : public M3GVisitor {
+public:
+    int Visit(m3g::Object3D& object) override;
+};
 
 namespace modelinternal {
 

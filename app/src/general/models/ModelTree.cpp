@@ -1,5 +1,6 @@
 // The operations of Model on node trees that need neither a loaded model
-// nor its clip table: finding controllers and named nodes, cleaning a tree,
+// nor its clip table: finding controllers and named nodes (through
+// general/nodetree, which the animation player uses too), cleaning a tree,
 // giving it its own appearances and animation tracks, and rewriting skinned
 // meshes' positions.
 
@@ -7,8 +8,9 @@
 
 #include <algorithm>
 
-#include "general/models/M3GVisitor.h"
 #include "general/models/ModelInternal.h"
+#include "general/nodetree/M3GVisitor.h"
+#include "general/nodetree/NodeFinders.h"
 #include "microedition/m3g/AnimationController.h"
 #include "microedition/m3g/AnimationTrack.h"
 #include "microedition/m3g/Group.h"
@@ -27,16 +29,12 @@ const wchar_t* const Model::garbageNodeNames[8] = {
 m3g::AnimationController* Model::FindAnimationController(const qx::String& name, m3g::Node& tree,
                                                          bool visitSkeletons)
 {
-    M3GVisitorFindAnimationController visitor(name);
-    M3GVisitor::Apply(visitor, tree, visitSkeletons, true);
-    return visitor.GetFound();
+    return general::nodetree::FindAnimationController(name, tree, visitSkeletons);
 }
 
 m3g::Object3D* Model::FindLocatorNode(const qx::String& name, m3g::Node& tree, bool visitSkeletons)
 {
-    M3GVisitorFindNode visitor(name);
-    M3GVisitor::Apply(visitor, tree, visitSkeletons, false);
-    return visitor.GetFound();
+    return general::nodetree::FindLocatorNode(name, tree, visitSkeletons);
 }
 
 void Model::CleanNode(m3g::Node* node)
@@ -117,6 +115,13 @@ void Model::DuplicateAnimationTracks(m3g::Node& node)
             holder->AddAnimationTrack(copy == trackCopies.end() ? track : copy->second.get());
         }
     }
+}
+
+int M3GVisitorOptimizeSkinnedMeshes::Visit(m3g::Object3D& object)
+{
+    if (m3g::SkinnedMesh* skinned = dynamic_cast<m3g::SkinnedMesh*>(&object))
+        Model::OptimizeSkinnedMesh(*skinned);
+    return kContinue;
 }
 
 void Model::OptimizeSkinnedMesh(m3g::SkinnedMesh& mesh)

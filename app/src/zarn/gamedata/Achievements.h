@@ -17,9 +17,10 @@
 #include "qx/IEventListener.h"
 #include "qx/OrvoSTL.h"
 #include "qx/Timestep.h"
-#include "zarn/gamedata/AchievementID.h"
-#include "zarn/gamedata/AchievementLogic.h"
-#include "zarn/gamedata/CareerType.h"
+#include "zarn/gamedata/achievements/AchievementLogic.h"
+#include "zarn/gamedata/achievements/IAchievementOwner.h"
+#include "zarn/gamedata/records/AchievementID.h"
+#include "zarn/gamedata/records/CareerType.h"
 
 namespace qx {
 class Event;
@@ -53,7 +54,7 @@ struct AchievementsContext {
     std::function<void(event::EventLoaderTask&, qx::IEventListener&)> m_ListenToPlayer;
 };
 
-class Achievements : public qx::IEventListener {
+class Achievements : public qx::IEventListener, public IAchievementOwner {
 public:
     using AchievementList = orvostl::vector<boost::shared_ptr<AchievementLogic>>;
     using ReportedList = orvostl::vector<AchievementID::AchievementID>;
@@ -94,7 +95,7 @@ public:
 
     // Called by an achievement's Commit when it gained a level; reported to
     // analytics once per id and run of the program.
-    void AchievementReached(AchievementLogic& achievement);
+    void AchievementReached(AchievementLogic& achievement) override;
 
     // CareerType bits of the careers whose achievements are all at the top.
     int CheckAllAchievementsComplete();

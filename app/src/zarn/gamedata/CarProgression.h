@@ -16,8 +16,8 @@
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Database.h"
-#include "zarn/gamedata/CareerType.h"
 #include "zarn/gamedata/Progression.h"
+#include "zarn/gamedata/records/CareerType.h"
 
 namespace zarn {
 namespace gamedata {

@@ -19,9 +19,9 @@
 #include "qx/QXString.h"
 #include "qx/serialization/Database.h"
 #include "zarn/event/records/Rating.h"
-#include "zarn/gamedata/CareerType.h"
 #include "zarn/gamedata/EventRecords.h"
 #include "zarn/gamedata/Progression.h"
+#include "zarn/gamedata/records/CareerType.h"
 
 namespace zarn {
 namespace gamedata {

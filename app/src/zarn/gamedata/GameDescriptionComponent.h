@@ -23,7 +23,7 @@
 #include "qx/QXString.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Component.h"
-#include "zarn/gamedata/CareerType.h"
+#include "zarn/gamedata/records/CareerType.h"
 
 namespace qx {
 namespace componentsold {

@@ -1,11 +1,11 @@
 #include "zarn/gamedata/ProgressionManager.h"
 
 #include "zarn/gamedata/CarProgression.h"
-#include "zarn/gamedata/CareerPoints.h"
 #include "zarn/gamedata/EventProgression.h"
 #include "zarn/gamedata/RankProgression.h"
 #include "zarn/gamedata/SaveRoot.h"
 #include "zarn/gamedata/TierProgression.h"
+#include "zarn/gamedata/records/CareerPoints.h"
 
 namespace zarn {
 namespace gamedata {

@@ -22,7 +22,7 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Component.h"
 #include "qx/serialization/Array.h"
-#include "zarn/gamedata/CareerType.h"
+#include "zarn/gamedata/records/CareerType.h"
 
 namespace qx {
 namespace componentsold {

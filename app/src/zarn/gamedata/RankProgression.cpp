@@ -1,9 +1,9 @@
 #include "zarn/gamedata/RankProgression.h"
 
-#include "zarn/gamedata/CareerPoints.h"
 #include "zarn/gamedata/ContentPrefab.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/RankDescriptionComponent.h"
+#include "zarn/gamedata/records/CareerPoints.h"
 
 namespace zarn {
 namespace gamedata {

@@ -19,9 +19,9 @@
 
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
-#include "zarn/gamedata/CareerType.h"
 #include "zarn/gamedata/Progression.h"
 #include "zarn/gamedata/RankInfo.h"
+#include "zarn/gamedata/records/CareerType.h"
 
 namespace zarn {
 namespace gamedata {

@@ -14,8 +14,8 @@
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "zarn/event/records/Rating.h"
-#include "zarn/gamedata/CareerType.h"
 #include "zarn/gamedata/Progression.h"
+#include "zarn/gamedata/records/CareerType.h"
 
 namespace zarn {
 namespace gamedata {

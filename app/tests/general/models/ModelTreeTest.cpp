@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "general/models/M3GVisitor.h"
 #include "general/models/Model.h"
+#include "general/models/ModelInternal.h"
+#include "general/nodetree/M3GVisitor.h"
 #include "microedition/m3g/AnimationController.h"
 #include "microedition/m3g/AnimationTrack.h"
 #include "microedition/m3g/Appearance.h"

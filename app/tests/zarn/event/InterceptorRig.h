@@ -35,7 +35,7 @@
 #include "zarn/event/records/RaceCompletionEvent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
-#include "zarn/gamedata/CareerType.h"
+#include "zarn/gamedata/records/CareerType.h"
 #include "zarn/layers/HUDLayer.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
 

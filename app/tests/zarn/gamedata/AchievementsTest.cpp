@@ -7,7 +7,7 @@
 
 #include "qx/serialization/Database.h"
 #include "zarn/event/records/RaceCompletionEvent.h"
-#include "zarn/gamedata/CareerPoints.h"
+#include "zarn/gamedata/records/CareerPoints.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/log/Guard.h"
 #include "qx/serialization/Object.h"
-#include "zarn/gamedata/CareerDescriptionComponent.h"
 
 namespace zarn {
 namespace car {

@@ -41,7 +41,7 @@
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/records/EventIds.h"
 #include "zarn/event/records/Rating.h"
-#include "zarn/gamedata/CareerType.h"
+#include "zarn/gamedata/records/CareerType.h"
 
 namespace qx {
 class Event;

@@ -4,7 +4,6 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/serialization/Object.h"
 #include "zarn/event/description/DescriptionRead.h"
-#include "zarn/gamedata/TierDescriptionComponent.h"
 
 namespace zarn {
 namespace event {

@@ -45,7 +45,7 @@
 #include "zarn/event/race/EventResult.h"
 #include "zarn/event/records/EventIds.h"
 #include "zarn/event/records/Rating.h"
-#include "zarn/gamedata/CareerType.h"
+#include "zarn/gamedata/records/CareerType.h"
 
 namespace qx {
 class Event;

@@ -14,7 +14,7 @@
 
 #include "qx/QXString.h"
 #include "zarn/event/records/Rating.h"
-#include "zarn/gamedata/CareerType.h"
+#include "zarn/gamedata/records/CareerType.h"
 #include "zarn/multiplayer/HostResult.h"
 
 namespace zarn {

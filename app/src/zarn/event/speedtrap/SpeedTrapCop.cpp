@@ -25,9 +25,9 @@
 #include "zarn/event/simulation/RaceOutcomeEvents.h"
 #include "zarn/event/speedtrap/SpeedTrapComponent.h"
 #include "zarn/event/state/CinematicStateComponent.h"
-#include "zarn/gamedata/CareerType.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/gamedata/records/CareerType.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/powerups/PowerUpManager.h"
 

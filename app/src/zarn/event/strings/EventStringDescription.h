@@ -16,7 +16,7 @@
 
 #include "qx/QXString.h"
 #include "qx/componentsold/ComponentPtr.h"
-#include "zarn/gamedata/CareerType.h"
+#include "zarn/gamedata/records/CareerType.h"
 
 namespace zarn {
 namespace event {

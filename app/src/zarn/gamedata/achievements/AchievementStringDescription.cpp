@@ -7,7 +7,7 @@
 #include "qx/layout/text/FormatOptions.h"
 #include "qx/layout/text/TextManager.h"
 #include "qx/log/Guard.h"
-#include "zarn/gamedata/AchievementsLog.h"
+#include "zarn/gamedata/records/AchievementsLog.h"
 
 namespace zarn {
 namespace gamedata {

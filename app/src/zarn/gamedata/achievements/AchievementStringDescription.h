@@ -11,8 +11,8 @@
 
 #include "qx/Color.h"
 #include "qx/QXString.h"
-#include "zarn/gamedata/AchievementID.h"
-#include "zarn/gamedata/CareerType.h"
+#include "zarn/gamedata/records/AchievementID.h"
+#include "zarn/gamedata/records/CareerType.h"
 
 namespace qx {
 class TextManager;

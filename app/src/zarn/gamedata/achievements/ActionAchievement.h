@@ -2,8 +2,7 @@
 // Counts one driver event (id N); L levels over the count.
 
 #include "qx/Event.h"
-#include "zarn/gamedata/AchievementLogic.h"
-#include "zarn/gamedata/Achievements.h"
+#include "zarn/gamedata/achievements/AchievementLogic.h"
 #include "zarn/gamedata/achievements/LevelPayment.h"
 #include "zarn/gamedata/achievements/LevelTable.h"
 
@@ -14,7 +13,7 @@ namespace achievements {
 template <int L>
 class CountAchievement : public AchievementLogic {
 public:
-    CountAchievement(Achievements* owner, CareerType::CareerType career, AchievementID::AchievementID identifier,
+    CountAchievement(IAchievementOwner* owner, CareerType::CareerType career, AchievementID::AchievementID identifier,
                      const wchar_t* key)
         : AchievementLogic(owner, career, identifier, key), m_Count(0), m_CommittedCount(0) {}
 

@@ -5,8 +5,7 @@
 
 #include "qx/Event.h"
 #include "zarn/event/records/Rating.h"
-#include "zarn/gamedata/AchievementLogic.h"
-#include "zarn/gamedata/Achievements.h"
+#include "zarn/gamedata/achievements/AchievementLogic.h"
 #include "zarn/gamedata/achievements/LevelPayment.h"
 #include "zarn/gamedata/achievements/LevelTable.h"
 
@@ -19,7 +18,7 @@ class EventTypeRatingAchievement : public AchievementLogic {
 public:
     static const int kMaxLevel = 3;
 
-    EventTypeRatingAchievement(Achievements* owner, CareerType::CareerType career,
+    EventTypeRatingAchievement(IAchievementOwner* owner, CareerType::CareerType career,
                                AchievementID::AchievementID identifier, const wchar_t* key)
         : AchievementLogic(owner, career, identifier, key), m_Level(0), m_AwardedLevel(0) {}
 

@@ -10,11 +10,10 @@
 #include <boost/weak_ptr.hpp>
 
 #include "qx/serialization/Database.h"
-#include "zarn/gamedata/AchievementLogic.h"
-#include "zarn/gamedata/Achievements.h"
-#include "zarn/gamedata/CareerPoints.h"
+#include "zarn/gamedata/achievements/AchievementLogic.h"
 #include "zarn/gamedata/achievements/LevelPayment.h"
 #include "zarn/gamedata/achievements/LevelTable.h"
+#include "zarn/gamedata/records/CareerPoints.h"
 
 namespace zarn {
 namespace car {
@@ -58,7 +57,7 @@ boost::shared_ptr<RaceProbe> MakeRaceProbe(event::EventLoaderTask& task);
 template <typename T, int L>
 class FloatingPointAchievement : public AchievementLogic {
 public:
-    FloatingPointAchievement(Achievements* owner, CareerType::CareerType career,
+    FloatingPointAchievement(IAchievementOwner* owner, CareerType::CareerType career,
                              AchievementID::AchievementID identifier, const wchar_t* key)
         : AchievementLogic(owner, career, identifier, key),
           m_Value(),

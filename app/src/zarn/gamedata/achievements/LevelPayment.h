@@ -3,7 +3,7 @@
 // the career points of the achievement's own career, kept in the save
 // database the achievement is bound to.
 
-#include "zarn/gamedata/AchievementLogic.h"
+#include "zarn/gamedata/achievements/AchievementLogic.h"
 #include "zarn/gamedata/achievements/LevelTable.h"
 
 namespace zarn {

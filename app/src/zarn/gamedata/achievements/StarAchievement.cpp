@@ -1,6 +1,5 @@
 #include "zarn/gamedata/achievements/StarAchievement.h"
 
-#include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/achievements/LevelPayment.h"
 
 namespace zarn {
@@ -19,7 +18,7 @@ const wchar_t* const kAwardedLevel = L"AwardedLevel";
 
 }  // namespace
 
-StarAchievement::StarAchievement(Achievements* owner, CareerType::CareerType career,
+StarAchievement::StarAchievement(IAchievementOwner* owner, CareerType::CareerType career,
                                  AchievementID::AchievementID identifier, const wchar_t* key, int tierIndex)
     : AchievementLogic(owner, career, identifier, key), m_TierIndex(tierIndex), m_Level(0), m_AwardedLevel(0)
 {

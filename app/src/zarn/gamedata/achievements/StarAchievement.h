@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "qx/OrvoSTL.h"
-#include "zarn/gamedata/AchievementLogic.h"
+#include "zarn/gamedata/achievements/AchievementLogic.h"
 #include "zarn/gamedata/achievements/LevelTable.h"
 
 namespace zarn {
@@ -24,7 +24,7 @@ public:
     // Installed by the progression manager once content and save are loaded.
     static void SetTierRatingSource(const TierRatingSource& source);
 
-    StarAchievement(Achievements* owner, CareerType::CareerType career, AchievementID::AchievementID identifier,
+    StarAchievement(IAchievementOwner* owner, CareerType::CareerType career, AchievementID::AchievementID identifier,
                     const wchar_t* key, int tierIndex);
 
     void SetRewards(std::initializer_list<int> rewards) { m_Table.SetRewards(rewards); }

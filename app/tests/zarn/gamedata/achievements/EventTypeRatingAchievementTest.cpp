@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "qx/serialization/Database.h"
-#include "zarn/gamedata/CareerPoints.h"
+#include "zarn/gamedata/records/CareerPoints.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "qx/serialization/Database.h"
-#include "zarn/gamedata/CareerPoints.h"
+#include "zarn/gamedata/records/CareerPoints.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "qx/serialization/Database.h"
 #include "zarn/event/records/Rating.h"
-#include "zarn/gamedata/CareerPoints.h"
+#include "zarn/gamedata/records/CareerPoints.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "zarn/gamedata/AchievementLogic.h"
+#include "zarn/gamedata/achievements/AchievementLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "qx/debug/ActionList.h"
 #include "qx/debug/DebugMenuConsole.h"
 #include "qx/serialization/Database.h"
-#include "zarn/gamedata/CareerPoints.h"
 #include "zarn/gamedata/achievements/ActionAchievement.h"
+#include "zarn/gamedata/records/CareerPoints.h"
 
 namespace {
 

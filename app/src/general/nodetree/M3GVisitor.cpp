@@ -1,8 +1,7 @@
-#include "general/models/M3GVisitor.h"
+#include "general/nodetree/M3GVisitor.h"
 
 #include <algorithm>
 
-#include "general/models/Model.h"
 #include "microedition/m3g/AnimationController.h"
 #include "microedition/m3g/AnimationTrack.h"
 #include "microedition/m3g/Appearance.h"
@@ -105,13 +104,6 @@ int M3GVisitorDuplicateAppearances::Visit(m3g::Object3D& object)
         }
         mesh->SetAppearance(i, found->second.get());
     }
-    return kContinue;
-}
-
-int M3GVisitorOptimizeSkinnedMeshes::Visit(m3g::Object3D& object)
-{
-    if (m3g::SkinnedMesh* skinned = dynamic_cast<m3g::SkinnedMesh*>(&object))
-        Model::OptimizeSkinnedMesh(*skinned);
     return kContinue;
 }
 

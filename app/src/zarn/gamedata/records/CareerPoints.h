@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "qx/serialization/Object.h"
-#include "zarn/gamedata/CareerType.h"
+#include "zarn/gamedata/records/CareerType.h"
 
 namespace zarn {
 namespace gamedata {

@@ -1,4 +1,4 @@
-#include "zarn/gamedata/AchievementsLog.h"
+#include "zarn/gamedata/records/AchievementsLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zarn/gamedata/CareerPoints.h"
+#include "zarn/gamedata/records/CareerPoints.h"
 
 #include <gtest/gtest.h>
 

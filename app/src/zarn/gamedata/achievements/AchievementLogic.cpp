@@ -1,4 +1,4 @@
-#include "zarn/gamedata/AchievementLogic.h"
+#include "zarn/gamedata/achievements/AchievementLogic.h"
 
 #include "general/DebugMenuNames.h"
 #include "qx/debug/DebugMenu.h"
@@ -23,7 +23,7 @@ const wchar_t* CareerObjectName(CareerType::CareerType career)
 
 }  // namespace
 
-AchievementLogic::AchievementLogic(Achievements* owner, CareerType::CareerType career,
+AchievementLogic::AchievementLogic(IAchievementOwner* owner, CareerType::CareerType career,
                                    AchievementID::AchievementID identifier, const wchar_t* key)
     : m_Career(career), m_Key(key), m_Identifier(identifier), m_Owner(owner), m_MenuTarget(new AchievementLogic*(this))
 {

@@ -1,4 +1,4 @@
-#include "general/models/M3GVisitor.h"
+#include "general/nodetree/M3GVisitor.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,11 @@
 // walked in pre-order; with the flags, the appearances of a mesh come after
 // the mesh and the skeleton of a skinned mesh after its appearances.
 //
-// Visitors live on the stack of the operation that uses them.
+// Visitors live on the stack of the operation that uses them. The walk and
+// these visitors need nothing of Model, so that the animation player, which
+// a model owns, can search the trees it plays; the visitor that rewrites
+// skinned meshes' positions through Model sits with the model
+// (general/models/ModelInternal.h).
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "qx/OrvoSTL.h"
@@ -89,12 +93,6 @@ private:
     orvostl::map<m3g::Appearance*, midp::ReferenceCountedPointer<m3g::Appearance>> m_Copies;
     // The keys of m_Copies, held for the walk.
     orvostl::vector<midp::ReferenceCountedPointer<m3g::Appearance>> m_Originals;
-};
-
-// Rewrites the positions of every skinned mesh as plain floats.
-class M3GVisitorOptimizeSkinnedMeshes final : public M3GVisitor {
-public:
-    int Visit(m3g::Object3D& object) override;
 };
 
 // Which objects (and appearances) hold each animation track.

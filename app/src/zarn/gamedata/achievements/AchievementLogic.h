@@ -4,8 +4,9 @@
 // ("Achievements" / "Cop" or "Racer" / its key) and puts one debug-menu
 // action under "Cheats/Achievements/Cop/" or ".../Racer/" + its key that
 // grants it one level. The achievement set (Achievements) creates all of
-// them, binds them with Initialize and drives the race operations; the
-// concrete kinds decide what is counted and how levels are reached.
+// them, binds them with Initialize and drives the race operations, and hears
+// of a level gained through IAchievementOwner; the concrete kinds decide
+// what is counted and how levels are reached.
 //
 // Threads and owner: the set owns every achievement and outlives it; the
 // debug-menu action refers to the achievement for the same time.
@@ -19,8 +20,9 @@
 #include "qx/QXString.h"
 #include "qx/Timestep.h"
 #include "qx/serialization/Object.h"
-#include "zarn/gamedata/AchievementID.h"
-#include "zarn/gamedata/CareerType.h"
+#include "zarn/gamedata/achievements/IAchievementOwner.h"
+#include "zarn/gamedata/records/AchievementID.h"
+#include "zarn/gamedata/records/CareerType.h"
 
 namespace zarn {
 namespace event {
@@ -29,13 +31,11 @@ class EventLoaderTask;
 
 namespace gamedata {
 
-class Achievements;
-
 class AchievementLogic {
 public:
     // key names the save object and the debug-menu item; it is not copied,
     // so it must outlive the achievement (the set passes literals).
-    AchievementLogic(Achievements* owner, CareerType::CareerType career, AchievementID::AchievementID identifier,
+    AchievementLogic(IAchievementOwner* owner, CareerType::CareerType career, AchievementID::AchievementID identifier,
                      const wchar_t* key);
     virtual ~AchievementLogic();
 
@@ -71,7 +71,7 @@ public:
     CareerType::CareerType GetCareer() const { return m_Career; }
     AchievementID::AchievementID GetIdentifier() const { return m_Identifier; }
     const wchar_t* GetKey() const { return m_Key; }
-    Achievements* GetOwner() const { return m_Owner; }
+    IAchievementOwner* GetOwner() const { return m_Owner; }
     // The achievement's own save object; null until Initialize.
     const qx::serialization::Object& GetData() const { return m_Data; }
     // "Cheats/Achievements/" + "Cop/" or "Racer/" + key.
@@ -81,7 +81,7 @@ protected:
     CareerType::CareerType m_Career;
     const wchar_t* m_Key;
     AchievementID::AchievementID m_Identifier;
-    Achievements* m_Owner;
+    IAchievementOwner* m_Owner;
     qx::serialization::Object m_Data;
 
 private:
