@@ -20,7 +20,7 @@
 #include "vectormath/Vectormath.h"
 #include "zarn/car/RemoteCarRig.h"
 #include "zarn/multiplayer/CarStateRecordBuilder.h"
-#include "zarn/multiplayer/RaycastCarUpdate.h"
+#include "zarn/multiplayer/records/RaycastCarUpdate.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "fuzz/support/FuzzTarget.h"
 #include "qx/Timestep.h"
 #include "zarn/multiplayer/CarStateRecordBuilder.h"
-#include "zarn/multiplayer/RaycastCarUpdate.h"
+#include "zarn/multiplayer/records/RaycastCarUpdate.h"
 #include "zarn/powerups/EMPPowerUp.h"
 #include "zarn/powerups/JammerPowerUp.h"
 #include "zarn/powerups/OilSlickPowerUp.h"

@@ -8,10 +8,10 @@
 #include "qx/log/Guard.h"
 #include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
-#include "zarn/multiplayer/RaycastCarUpdate.h"
-#include "zarn/multiplayer/Settings.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
 #include "zarn/multiplayer/car/RaycastDriverMonitor.h"
+#include "zarn/multiplayer/records/RaycastCarUpdate.h"
+#include "zarn/multiplayer/records/Settings.h"
 
 namespace zarn {
 namespace multiplayer {

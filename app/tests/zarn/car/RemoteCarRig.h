@@ -21,11 +21,11 @@
 #include "zarn/car/damage/IMultiplayerHealth.h"
 #include "zarn/car/simulation/IMultiplayerRace.h"
 #include "zarn/car/simulation/RaycastDriver.h"
-#include "zarn/multiplayer/RaycastCarUpdate.h"
-#include "zarn/multiplayer/Settings.h"
 #include "zarn/multiplayer/car/MultiplayerCarController.h"
 #include "zarn/multiplayer/car/RaycastCarSimulator.h"
 #include "zarn/multiplayer/car/RaycastDriverMonitor.h"
+#include "zarn/multiplayer/records/RaycastCarUpdate.h"
+#include "zarn/multiplayer/records/Settings.h"
 #include "zarn/track/TrackComponent.h"
 
 namespace cartest {

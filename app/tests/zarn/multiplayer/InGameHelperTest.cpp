@@ -20,10 +20,10 @@
 #include "support/Captured.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/multiplayer/HostMonitor.h"
-#include "zarn/multiplayer/Settings.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
 #include "zarn/multiplayer/car/RaycastDriverMonitor.h"
+#include "zarn/multiplayer/records/Settings.h"
 
 namespace zarn {
 namespace multiplayer {

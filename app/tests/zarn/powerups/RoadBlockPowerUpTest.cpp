@@ -14,7 +14,7 @@
 #include "RoadGadgetDoubles.h"
 #include "microedition/m3g/AppearanceBase.h"
 #include "support/Captured.h"
-#include "zarn/multiplayer/RaycastCarUpdate.h"
+#include "zarn/multiplayer/records/RaycastCarUpdate.h"
 #include "zarn/powerups/PowerUpState.h"
 
 namespace {

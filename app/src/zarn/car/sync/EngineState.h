@@ -5,7 +5,7 @@
 //
 // Named as a part of the two-player record but the car's own value, so it
 // sits with the car: the engine and its clutch fill and take it. The wire
-// form is zarn/multiplayer/RaycastCarUpdate's.
+// form is zarn/multiplayer/records/RaycastCarUpdate's.
 
 #include <cstdint>
 

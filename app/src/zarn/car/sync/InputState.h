@@ -5,7 +5,7 @@
 //
 // Named as a part of the two-player record but the car's own value, so it
 // sits with the car: controllers fill it. The wire form is
-// zarn/multiplayer/RaycastCarUpdate's.
+// zarn/multiplayer/records/RaycastCarUpdate's.
 
 namespace zarn {
 namespace multiplayer {

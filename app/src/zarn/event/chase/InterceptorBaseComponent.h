@@ -216,6 +216,8 @@ public:
     // The police driver of the chase: the two-car chase's cop, empty until
     // a mode has one.
     virtual RaycastDriverPtr GetCop() const;
+    // Every mode built on this base is a police chase.
+    bool IsChase() const override { return true; }
     // True once the helicopter may leave the cop and go after the target.
     virtual bool ChopperShouldLeavePatrol() const;
     // The car the local player is up against; may be empty. The two-car

@@ -3,7 +3,7 @@
 // posts the crossing event (1113) for each driver whose main-path distance
 // went over a line since the previous frame. The event loader makes one per
 // race and registers the race component as a listener; the race scene runs
-// it once per frame after the effects.
+// it once per frame after the effects, as its layers::ICheckLineWatch.
 //
 // The driver list is fixed at construction: drivers added later are never
 // tested. A driver's first update only records its distance.
@@ -18,6 +18,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/Timestep.h"
 #include "qx/componentsold/ComponentPtr.h"
+#include "zarn/layers/scene/ICheckLineWatch.h"
 
 namespace zarn {
 namespace car {
@@ -30,7 +31,7 @@ class TrackComponent;
 
 namespace event {
 
-class CheckLineManager {
+class CheckLineManager : public layers::ICheckLineWatch {
 public:
     typedef qx::componentsold::component_ptr<track::CheckLineComponent> CheckLinePtr;
     typedef orvostl::vector<CheckLinePtr> CheckLineList;
@@ -66,7 +67,7 @@ public:
     void RegisterEventListener(qx::IEventListener* listener);
 
     // The crossing test; the step is not used.
-    virtual void OnUpdate(const qx::Timestep& step);
+    void OnUpdate(const qx::Timestep& step) override;
 
     const CheckLineList& GetCheckLines() const { return m_CheckLines; }
     const orvostl::vector<ChecklinePoint>& GetPoints() const { return m_Points; }

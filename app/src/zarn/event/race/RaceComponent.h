@@ -392,8 +392,8 @@ public:
     virtual bool HasTutorialState() const { return false; }
     virtual int32_t GetRanking(const DriverPtr& driver) const;
     // objects::IChopperRace (RaceComponentChopper.cpp): a chase is a race
-    // of the police-chase modes, which alone may let the helicopter leave
-    // its patrol.
+    // of the police-chase modes (their base, chase/InterceptorBaseComponent,
+    // says so), which alone may let the helicopter leave its patrol.
     bool IsChase() const override;
     bool ChopperShouldLeavePatrol() const override;
     bool IsInChaseRaceState() const override;

@@ -1,13 +1,12 @@
 #include "zarn/event/race/RaceComponent.h"
 
-#include "zarn/event/chase/InterceptorBaseComponent.h"
-
 namespace zarn {
 namespace event {
 
+// Not a chase: the chase base (event/chase) answers for every chase mode.
 bool RaceComponent::IsChase() const
 {
-    return dynamic_cast<const InterceptorBaseComponent*>(this) != nullptr;
+    return false;
 }
 
 // The chases answer for themselves; no other race lets the helicopter go.

@@ -13,7 +13,6 @@
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/records/EventLog.h"
-#include "zarn/event/state/InRaceStateComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
 #include "zarn/track/TrackSplinePointInfo.h"
@@ -65,7 +64,7 @@ bool RaceComponent::ShouldDrawHUD() const
     if (!state)
         return false;
     const cs::ComponentType* type = state->GetType();
-    return type->IsOfType(state::InRaceStateComponent::Type()) || IsOfTypeNamed(type, L"TutorialStateComponent");
+    return state->IsRacingState() || IsOfTypeNamed(type, L"TutorialStateComponent");
 }
 
 bool RaceComponent::ShouldDrawHUDMessagesInOutro() const

@@ -126,6 +126,10 @@ public:
     virtual void OnDeactivate();
     virtual void OnReset();
     virtual bool EnableHorizonTilt() { return false; }
+    // The state of the racing itself: state::InRaceStateComponent answers
+    // yes, so that the race component and its state-change event tell it
+    // apart without naming the states' classes.
+    virtual bool IsRacingState() const { return false; }
 
     // The race component's steps: skipped while paused or finished; the
     // clock advances and the callback runs even when the hook finished the

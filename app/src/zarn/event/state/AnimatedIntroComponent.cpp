@@ -6,8 +6,8 @@
 #include "qx/log/Guard.h"
 #include "qx/serialization/Object.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/event/race/EventStateLog.h"
 #include "zarn/event/state/CinematicStateComponent.h"
-#include "zarn/event/state/EventStateLog.h"
 #include "zarn/rendering/CutscenePlayer.h"
 
 namespace zarn {

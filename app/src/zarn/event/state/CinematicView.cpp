@@ -6,8 +6,8 @@
 
 #include "zarn/cameras/CameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/event/race/EventStateLog.h"
 #include "zarn/event/state/CinematicStateComponent.h"
-#include "zarn/event/state/EventStateLog.h"
 #include "zarn/track/TrackComponent.h"
 
 namespace zarn {

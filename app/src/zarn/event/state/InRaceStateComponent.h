@@ -34,6 +34,7 @@ public:
     void OnActivate() override;
     void OnDeactivate() override;
     bool EnableHorizonTilt() override { return true; }
+    bool IsRacingState() const override { return true; }
 
     RaceComponent::DriverStateMod GetOpponentState() const { return m_OpponentState; }
     // What activation does to every car but the local one; a mode that

@@ -1,8 +1,8 @@
 #include "zarn/event/state/ResultStateComponent.h"
 
 #include "qx/Layer.h"
+#include "zarn/event/race/EventStateLog.h"
 #include "zarn/event/race/RaceComponent.h"
-#include "zarn/event/state/EventStateLog.h"
 
 namespace zarn {
 namespace event {

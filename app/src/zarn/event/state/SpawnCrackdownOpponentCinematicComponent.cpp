@@ -10,9 +10,9 @@
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/cameras/DumbCameraController.h"
 #include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/event/race/EventStateLog.h"
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/CinematicView.h"
-#include "zarn/event/state/EventStateLog.h"
 #include "zarn/track/TrackCarDirection.h"
 #include "zarn/track/TrackPositionComponent.h"
 

@@ -3,7 +3,7 @@
 #include "qx/log/Guard.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/serialization/Object.h"
-#include "zarn/event/state/EventStateLog.h"
+#include "zarn/event/race/EventStateLog.h"
 
 namespace zarn {
 namespace event {

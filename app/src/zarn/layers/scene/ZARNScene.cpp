@@ -14,7 +14,6 @@
 #include "zarn/car/effects/LightsComponent.h"
 #include "zarn/car/simulation/Driver.h"
 #include "zarn/car/simulation/RaycastDriver.h"
-#include "zarn/event/race/CheckLineManager.h"
 #include "zarn/layers/scene/RaceSceneLog.h"
 #include "zarn/physics/PhysicsWorld.h"
 #include "zarn/queries/TrackObjectQueryManager.h"
@@ -209,8 +208,8 @@ void ZARNScene::Update(const qx::Timestep& step)
     m_TrackObjectQueryManager->OnUpdate();
     if (m_EffectsManager)
         m_EffectsManager->Update(step);
-    if (m_CheckLineManager)
-        m_CheckLineManager->OnUpdate(step);
+    if (m_CheckLineWatch)
+        m_CheckLineWatch->OnUpdate(step);
     if (m_CameraControllerManager)
         InternalUpdateCameraAndCulling(step);
     for (size_t i = 0; i < m_Drivers.size(); ++i) {

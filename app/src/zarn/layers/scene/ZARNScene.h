@@ -30,6 +30,7 @@
 #include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vectormath.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/layers/scene/ICheckLineWatch.h"
 #include "zarn/layers/simulation/GameObjectFlags.h"
 #include "zarn/track/IRaceScene.h"
 
@@ -137,9 +138,16 @@ public:
     void SetStartTrackPiece(const StartTrackPiecePtr& piece) { m_StartTrackPiece = piece; }
     void SetCheckLines(const CheckLineList& lines) { m_CheckLines = lines; }
     void SetCheckLineLists(const CheckLineListList& lists) { m_CheckLineLists = lists; }
-    void SetCheckLineManager(const boost::shared_ptr<event::CheckLineManager>& manager)
+    // The race's check-line manager (event::CheckLineManager or a class
+    // derived from it; an empty handle clears it), which Update runs after
+    // the effects as the scene's ICheckLineWatch. A template so that this
+    // header needs only the manager's name: the caller, which has its whole
+    // type, hands it over as both.
+    template <class Manager>
+    void SetCheckLineManager(const boost::shared_ptr<Manager>& manager)
     {
         m_CheckLineManager = manager;
+        m_CheckLineWatch = manager.get();
     }
     // Into the component scene, the update manager and the physics world.
     void AddRootActor(const boost::shared_ptr<qx::componentsold::Actor>& actor);
@@ -235,6 +243,8 @@ private:
     CheckLineList m_CheckLines;
     CheckLineListList m_CheckLineLists;
     boost::shared_ptr<event::CheckLineManager> m_CheckLineManager;
+    // The same object as m_CheckLineManager, which owns it; null with it.
+    ICheckLineWatch* m_CheckLineWatch = nullptr;
     const IRaceObjects* m_RaceObjects;
     bool m_WarnedNoTrack;
     // The track's actor, so that the track handle stays good until the

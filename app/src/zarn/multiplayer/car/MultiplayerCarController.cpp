@@ -16,8 +16,8 @@
 #include "zarn/car/simulation/IMultiplayerRace.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
-#include "zarn/multiplayer/Settings.h"
 #include "zarn/multiplayer/car/RaycastCarSimulator.h"
+#include "zarn/multiplayer/records/Settings.h"
 #include "zarn/powerups/PowerUpManager.h"
 
 namespace zarn {

@@ -25,7 +25,7 @@
 #include "qx/OrvoSTL.h"
 #include "zarn/car/control/Controller.h"
 #include "zarn/multiplayer/Opponent.h"
-#include "zarn/multiplayer/RaycastCarUpdate.h"
+#include "zarn/multiplayer/records/RaycastCarUpdate.h"
 
 namespace multiplayer {
 class IConnectionManager;

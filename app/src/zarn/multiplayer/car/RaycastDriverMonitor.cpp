@@ -10,7 +10,7 @@
 #include "zarn/car/damage/IMultiplayerHealth.h"
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
-#include "zarn/multiplayer/RaycastCarUpdate.h"
+#include "zarn/multiplayer/records/RaycastCarUpdate.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
 

@@ -11,7 +11,7 @@
 //
 // Named as a part of the two-player record but the gadgets' own value, so it
 // sits with them: each gadget fills and takes its words. The wire form is
-// zarn/multiplayer/RaycastCarUpdate's.
+// zarn/multiplayer/records/RaycastCarUpdate's.
 
 #include <cstdint>
 #include <cstring>

@@ -52,6 +52,19 @@ TEST(InterceptorBaseComponentTest, BaseHasNoCopAndKeepsTheChopperOnPatrol)
     EXPECT_EQ(InterceptorBaseComponent::Type(), chase.GetType());
 }
 
+TEST(InterceptorBaseComponentTest, TheHelicopterTakesEveryChaseAndNoOtherRaceForAChase)
+{
+    BareChase bare;
+    TestChaseComponent mode;
+    racetest::TestRaceComponent race;
+    const objects::IChopperRace& bareSeen = bare;
+    const objects::IChopperRace& modeSeen = mode;
+    const objects::IChopperRace& raceSeen = race;
+    EXPECT_TRUE(bareSeen.IsChase()) << "the chase base itself";
+    EXPECT_TRUE(modeSeen.IsChase()) << "a mode built on it";
+    EXPECT_FALSE(raceSeen.IsChase()) << "a race of any other mode";
+}
+
 TEST(InterceptorBaseComponentTest, ModesAnswerThroughTheVirtuals)
 {
     ChaseRig rig;

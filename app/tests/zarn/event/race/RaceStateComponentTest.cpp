@@ -155,6 +155,24 @@ TEST(RaceStateComponentTest, TheBaseTypeIsNotMadeFromDataAndTheStatesDeriveFromI
     }
 }
 
+TEST(RaceStateComponentTest, OnlyTheInRaceStateIsTheRacingState)
+{
+    // The race component and its state-change event ask the state itself,
+    // as they asked its type before: the in-race type's state says yes.
+    const struct {
+        const qx::componentsold::ComponentType* type;
+        bool racing;
+    } cases[] = {{state::InRaceStateComponent::Type(), true}, {state::ResultStateComponent::Type(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qx::StringToStdString(c.type->GetName()));
+        qx::componentsold::component_ptr<qx::componentsold::Component> made = c.type->Create();
+        ASSERT_TRUE(made);
+        EXPECT_EQ(c.racing, static_cast<const RaceStateComponent&>(*made).IsRacingState());
+        delete made.get();
+    }
+    EXPECT_FALSE(PlaceholderState().IsRacingState()) << "nor any state of a mode's own";
+}
+
 }  // namespace
 }  // namespace event
 }  // namespace zarn

@@ -1,4 +1,4 @@
-#include "zarn/event/state/EventStateLog.h"
+#include "zarn/event/race/EventStateLog.h"
 
 namespace zarn {
 namespace event {

@@ -1,4 +1,4 @@
-#include "zarn/multiplayer/RaycastCarUpdate.h"
+#include "zarn/multiplayer/records/RaycastCarUpdate.h"
 
 #include <cstring>
 

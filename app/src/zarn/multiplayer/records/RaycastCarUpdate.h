@@ -20,7 +20,7 @@
 #include "zarn/car/sync/EngineState.h"
 #include "zarn/car/sync/InputState.h"
 #include "zarn/car/sync/ScoringState.h"
-#include "zarn/multiplayer/PhysicsState.h"
+#include "zarn/multiplayer/records/PhysicsState.h"
 #include "zarn/powerups/sync/PowerupManagerUpdate.h"
 
 namespace zarn {

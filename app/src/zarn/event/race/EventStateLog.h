@@ -1,5 +1,6 @@
 #pragma once
-// The log channels of the race states, built at start-up.
+// The log channels of the race states, built at start-up. Kept beside the
+// race component, which logs its state changes on them too.
 
 #include "qx/log/LogBuffer.h"
 

@@ -1,4 +1,4 @@
-#include "zarn/multiplayer/Settings.h"
+#include "zarn/multiplayer/records/Settings.h"
 
 #include "qx/debug/DebugMenu.h"
 
