@@ -19,10 +19,10 @@
 #include "qx/EngineEvents.h"
 #include "zarn/car/simulation/EventIds.h"
 #include "zarn/common/ApplicationEventIds.h"
-#include "zarn/driveractions/EventIds.h"
+#include "zarn/driveractions/events/EventIds.h"
 #include "zarn/event/records/EventIds.h"
 #include "zarn/physics/EventIds.h"
-#include "zarn/powerups/EventIds.h"
+#include "zarn/powerups/ids/EventIds.h"
 #include "zarn/track/EventIds.h"
 #include "zarn/ui/EventIds.h"
 

@@ -28,7 +28,7 @@
 #include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vectormath.h"
 #include "zarn/cameras/CameraShake.h"
-#include "zarn/powerups/EventIds.h"
+#include "zarn/powerups/ids/EventIds.h"
 
 namespace qx {
 class Event;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "qx/BaseEvent.h"
-#include "zarn/driveractions/EventIds.h"
+#include "zarn/driveractions/events/EventIds.h"
 
 namespace zarn {
 namespace driveractions {

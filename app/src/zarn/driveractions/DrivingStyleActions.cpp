@@ -5,7 +5,7 @@
 #include "qx/EngineEvents.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/driveractions/EventIds.h"
+#include "zarn/driveractions/events/EventIds.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/IRaceRules.h"

@@ -3,7 +3,7 @@
 #include "qx/EngineEvents.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/driveractions/EventIds.h"
+#include "zarn/driveractions/events/EventIds.h"
 #include "zarn/event/simulation/RaceOutcomeEvents.h"
 #include "zarn/powerups/PowerUpEvent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"

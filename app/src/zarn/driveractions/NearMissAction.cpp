@@ -7,7 +7,7 @@
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionsLog.h"
-#include "zarn/driveractions/EventIds.h"
+#include "zarn/driveractions/events/EventIds.h"
 #include "zarn/track/IRaceScene.h"
 
 namespace zarn {

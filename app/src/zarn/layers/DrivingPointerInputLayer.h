@@ -19,7 +19,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "qx/ui/UILayer.h"
-#include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 
 namespace qx {
 class IEventListener;

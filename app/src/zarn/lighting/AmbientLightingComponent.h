@@ -15,7 +15,7 @@
 #include "microedition/ReferenceCountedPointer.h"
 #include "qx/Color.h"
 #include "qx/OrvoSTL.h"
-#include "zarn/lighting/AmbientLightingPointInfo.h"
+#include "zarn/track/AmbientLightingPointInfo.h"
 
 namespace m3g {
 class Mesh;

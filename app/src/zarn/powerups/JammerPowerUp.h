@@ -18,8 +18,8 @@
 #include "general/animation/AnimPlayer3D.h"
 #include "qx/QXString.h"
 #include "qx/componentsold/ComponentPtr.h"
-#include "zarn/powerups/EventIds.h"
 #include "zarn/powerups/PowerUp.h"
+#include "zarn/powerups/ids/EventIds.h"
 
 class Model;
 

@@ -19,7 +19,7 @@
 #include "qx/Timestep.h"
 #include "vectormath/Matrix4.h"
 #include "vectormath/Vector3.h"
-#include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 #include "zarn/powerups/sync/PowerupManagerUpdate.h"
 
 namespace zarn {

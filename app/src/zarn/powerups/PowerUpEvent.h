@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "qx/BaseEvent.h"
-#include "zarn/powerups/EventIds.h"
+#include "zarn/powerups/ids/EventIds.h"
 
 namespace zarn {
 namespace powerups {

@@ -10,7 +10,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "qx/Timestep.h"
-#include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 #include "zarn/powerups/sync/PowerupManagerUpdate.h"
 
 namespace zarn {

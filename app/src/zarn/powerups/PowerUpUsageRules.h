@@ -3,7 +3,7 @@
 // gadget besides nitro in use at a time, plus each side's own rules.
 // Stateless. Game thread only.
 
-#include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 
 namespace zarn {
 namespace powerups {

@@ -3,6 +3,8 @@
 // race's actors, the track, the physics world, the traffic, the proximity
 // queries, the effects pool, the cameras, the environment variant, the
 // drivers with the player's own car, and the spawn check along the road.
+// The player's track position and the traffic cars are answered here too,
+// for the track's own objects, which know neither the cars nor the traffic.
 // The race scene of the race rules (layers::ZARNScene) answers, so that the
 // cars, gadgets, objects and driver actions reach their race without
 // knowing the race rules or the layers above them.
@@ -10,6 +12,8 @@
 // Thread and owner as the race scene's: built on the event loader's task,
 // then the game thread's. Held through boost::shared_ptr (weakly by what the
 // scene itself keeps alive).
+
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -48,7 +52,9 @@ class TrafficManager;
 namespace track {
 
 class EnvironmentVariantComponent;
+class ITrafficCar;
 class TrackComponent;
+class TrackPositionComponent;
 
 class IRaceScene {
 public:
@@ -56,6 +62,7 @@ public:
     typedef orvostl::vector<DriverPtr> DriverList;
     typedef qx::componentsold::component_ptr<TrackComponent> TrackPtr;
     typedef qx::componentsold::component_ptr<EnvironmentVariantComponent> EnvironmentVariantPtr;
+    typedef qx::componentsold::component_ptr<TrackPositionComponent> TrackPositionPtr;
 
     virtual ~IRaceScene() = default;
 
@@ -69,6 +76,12 @@ public:
     virtual const EnvironmentVariantPtr& GetEnvironmentVariant() const = 0;
     // The player's own car; null before the loader sets it.
     virtual const boost::shared_ptr<car::RaycastDriver>& GetPlayer() const = 0;
+    // The track position of the player's car; null without a player or
+    // before its car has one.
+    virtual TrackPositionPtr GetPlayerTrackPosition() const = 0;
+    // The traffic manager's drivers that are traffic cars, in its order;
+    // empty without traffic.
+    virtual std::vector<ITrafficCar*> GetTrafficCars() const = 0;
     // Every driver of the scene: racers, police and traffic cars.
     virtual const DriverList& GetDrivers() const = 0;
     // Gives the driver the track (if set), puts its actor in the scene and

@@ -7,7 +7,7 @@
 #include "qx/log/Guard.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Object.h"
-#include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/track/AmbientLightingNodeComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackRecord.h"
 #include "zarn/track/TrackSplineComponent.h"

@@ -18,7 +18,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/componentsold/Component.h"
-#include "zarn/lighting/AmbientLightingPointInfo.h"
+#include "zarn/track/AmbientLightingPointInfo.h"
 #include "zarn/track/TrackSplineCoordinate.h"
 #include "zarn/track/TrackSplinePointInfo.h"
 

@@ -7,7 +7,6 @@
 
 #include "qx/componentsold/ResettableComponent.h"
 #include "qx/log/Guard.h"
-#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/physics/CollisionGroup.h"
 #include "zarn/physics/DynamicsWorld.h"
@@ -20,7 +19,6 @@
 #include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
-#include "zarn/traffic/TrafficManager.h"
 
 namespace zarn {
 namespace track {
@@ -111,9 +109,9 @@ float SceneRoadObjectRace::GetTotalTrackDistance()
     const boost::shared_ptr<track::IRaceScene> scene = m_Scene.lock();
     if (!scene)
         return 0.0f;
-    const car::Driver* driver = scene->GetPlayer().get();
-    if (driver && driver->GetTrackPositionComponent() && driver->GetTrackPositionComponent()->currentPath)
-        return driver->GetTrackPositionComponent()->currentPath->GetTotalTrackDistance();
+    const track::IRaceScene::TrackPositionPtr player = scene->GetPlayerTrackPosition();
+    if (player && player->currentPath)
+        return player->currentPath->GetTotalTrackDistance();
     const track::IRaceScene::TrackPtr& track = scene->GetTrackComponent();
     if (track && !track->paths.empty() && track->paths[0])
         return track->paths[0]->GetTotalTrackDistance();
@@ -122,17 +120,8 @@ float SceneRoadObjectRace::GetTotalTrackDistance()
 
 std::vector<ITrafficCar*> SceneRoadObjectRace::GetTrafficCars()
 {
-    std::vector<ITrafficCar*> cars;
     const boost::shared_ptr<track::IRaceScene> scene = m_Scene.lock();
-    if (!scene || !scene->GetTrafficManager())
-        return cars;
-    // Every traffic car is one (a scene's stand-in drivers may not be).
-    for (const boost::shared_ptr<car::Driver>& driver : scene->GetTrafficManager()->GetTrafficDrivers()) {
-        ITrafficCar* car = dynamic_cast<ITrafficCar*>(driver.get());
-        if (car != nullptr)
-            cars.push_back(car);
-    }
-    return cars;
+    return scene ? scene->GetTrafficCars() : std::vector<ITrafficCar*>();
 }
 
 IRoadObjectRace* SpecialObjectManager::InternalRace()

@@ -17,10 +17,10 @@
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Object.h"
 #include "zarn/physics/MeshShapeComponent.h"
-#include "zarn/physics/TrackCollidableComponent.h"
 #include "zarn/track/HeightMapComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/SpecialObjectManager.h"
+#include "zarn/track/TrackCollidableComponent.h"
 #include "zarn/track/TrackRecord.h"
 #include "zarn/track/TrackSplineComponent.h"
 

@@ -8,7 +8,7 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
-#include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 
 namespace cartest {
 namespace {

@@ -18,7 +18,7 @@
 #include "qx/serialization/Database.h"
 #include "support/SbObjectBuilder.h"
 #include "support/SceneRecord.h"
-#include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/track/AmbientLightingNodeComponent.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"

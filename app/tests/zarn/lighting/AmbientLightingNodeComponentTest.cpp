@@ -1,4 +1,4 @@
-#include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/track/AmbientLightingNodeComponent.h"
 
 #include <gtest/gtest.h>
 

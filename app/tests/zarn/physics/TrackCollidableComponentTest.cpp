@@ -1,4 +1,4 @@
-#include "zarn/physics/TrackCollidableComponent.h"
+#include "zarn/track/TrackCollidableComponent.h"
 
 #include <cmath>
 #include <limits>

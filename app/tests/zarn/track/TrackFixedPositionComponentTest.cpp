@@ -5,7 +5,7 @@
 #include <boost/make_shared.hpp>
 
 #include "qx/componentsold/Actor.h"
-#include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/track/AmbientLightingNodeComponent.h"
 #include "zarn/track/PathComponent.h"
 
 namespace zarn {

@@ -20,7 +20,7 @@
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "support/MemoryFileSystem.h"
-#include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/track/AmbientLightingNodeComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackSplineComponent.h"

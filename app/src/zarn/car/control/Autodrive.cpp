@@ -8,8 +8,8 @@
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/LogBuffer.h"
-#include "zarn/physics/TrackCollidableComponent.h"
 #include "zarn/track/PathComponent.h"
+#include "zarn/track/TrackCollidableComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/track/TrackSplinePointInfo.h"
 

@@ -15,8 +15,8 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/OBBCCDTransformIntegrator.h"
 #include "zarn/physics/RigidBodyComponent.h"
-#include "zarn/powerups/PowerUpID.h"
 #include "zarn/powerups/PowerUpManager.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 
 namespace zarn {
 namespace car {

@@ -5,7 +5,7 @@
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
-#include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 
 namespace zarn {
 namespace car {

@@ -14,7 +14,7 @@
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastCarLog.h"
 #include "zarn/debug/Tweaks.h"
-#include "zarn/driveractions/DriverGroundEvents.h"
+#include "zarn/driveractions/events/DriverGroundEvents.h"
 #include "zarn/physics/GroundColliderComponent.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/physics/SingleAxisConstraint.h"

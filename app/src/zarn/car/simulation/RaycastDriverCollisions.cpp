@@ -14,10 +14,10 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/OBBCCDTransformIntegrator.h"
 #include "zarn/physics/RigidBodyComponent.h"
-#include "zarn/physics/TrackCollidableComponent.h"
-#include "zarn/powerups/PowerUpID.h"
 #include "zarn/powerups/PowerUpManager.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 #include "zarn/rendering/EffectsManager.h"
+#include "zarn/track/TrackCollidableComponent.h"
 
 namespace zarn {
 namespace car {

@@ -50,7 +50,7 @@
 #include "zarn/event/records/Rating.h"
 #include "zarn/multiplayer/HostResult.h"
 #include "zarn/objects/IChopperRace.h"
-#include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 #include "zarn/track/IRaceRules.h"
 
 namespace qx {

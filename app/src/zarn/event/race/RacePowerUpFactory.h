@@ -8,7 +8,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 
 namespace zarn {
 namespace car {

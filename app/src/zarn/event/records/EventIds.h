@@ -21,7 +21,7 @@ constexpr int32_t kRaceStateChangedEventId = 1080;
 constexpr int32_t kInterceptorTakedownEventId = 1081;
 constexpr int32_t kSirenrunTakedownEventId = 1081;
 // The cop-takedown driver action passes this on as a plain event of the
-// same id (zarn/driveractions/EventIds.h).
+// same id (zarn/driveractions/events/EventIds.h).
 constexpr int32_t kSirenrunCopTakedownEventId = 1082;
 constexpr int32_t kCrackdownTakedownEventId = 1083;
 constexpr int32_t kWinEventId = 1084;

@@ -6,7 +6,7 @@
 //
 // Game thread and the loader's worker (while the race loads), never both.
 
-#include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 
 namespace zarn {
 namespace event {

@@ -37,7 +37,7 @@
 #include "qx/IEventListener.h"
 #include "qx/QXString.h"
 #include "qx/Timestep.h"
-#include "zarn/driveractions/EventIds.h"
+#include "zarn/driveractions/events/EventIds.h"
 #include "zarn/event/race/RaceStateComponent.h"
 
 namespace qx {

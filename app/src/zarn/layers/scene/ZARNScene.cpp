@@ -311,6 +311,26 @@ bool ZARNScene::InternalBlocksStretch(const car::Driver& driver, float low, floa
     return InStretch(position->GetMainPathDistance(), low, high, wrapped);
 }
 
+track::IRaceScene::TrackPositionPtr ZARNScene::GetPlayerTrackPosition() const
+{
+    const car::Driver* driver = GetPlayer().get();
+    return driver ? driver->GetTrackPositionComponent() : TrackPositionPtr();
+}
+
+std::vector<track::ITrafficCar*> ZARNScene::GetTrafficCars() const
+{
+    std::vector<track::ITrafficCar*> cars;
+    if (!GetTrafficManager())
+        return cars;
+    // Every traffic car is one (a scene's stand-in drivers may not be).
+    for (const boost::shared_ptr<car::Driver>& driver : GetTrafficManager()->GetTrafficDrivers()) {
+        track::ITrafficCar* car = dynamic_cast<track::ITrafficCar*>(driver.get());
+        if (car != nullptr)
+            cars.push_back(car);
+    }
+    return cars;
+}
+
 bool ZARNScene::IsSpawnPointClear(float from, float to, GameObjectFlags::GameObjectFlags flags) const
 {
     // Only the car bit selects anything to look for; other values are

@@ -199,6 +199,8 @@ public:
     }
     const boost::shared_ptr<qx::componentsold::Scene>& GetScene() const override { return m_ComponentScene; }
     const boost::shared_ptr<car::RaycastDriver>& GetPlayer() const override { return m_Player; }
+    TrackPositionPtr GetPlayerTrackPosition() const override;
+    std::vector<track::ITrafficCar*> GetTrafficCars() const override;
     general::components::ComponentUpdateManager& GetUpdateManager() { return m_UpdateManager; }
     const boost::shared_ptr<physics::PhysicsWorld>& GetPhysicsWorld() const override { return m_PhysicsWorld; }
     const TrackPtr& GetTrackComponent() const override { return m_Track; }

@@ -15,7 +15,7 @@
 #include "zarn/debug/Cheats.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/CollisionGroup.h"
-#include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 
 namespace cartest {
 namespace {

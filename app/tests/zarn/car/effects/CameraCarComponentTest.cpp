@@ -11,7 +11,7 @@
 #include "CarRig.h"
 #include "zarn/cameras/CarComponents.h"
 #include "zarn/car/simulation/RaycastDriver.h"
-#include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 
 namespace cartest {
 namespace {

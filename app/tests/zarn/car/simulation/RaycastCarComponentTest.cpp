@@ -10,7 +10,7 @@
 #include "RootRecordLoader.h"
 #include "qx/IEventListener.h"
 #include "support/Captured.h"
-#include "zarn/driveractions/DriverGroundEvents.h"
+#include "zarn/driveractions/events/DriverGroundEvents.h"
 
 namespace {
 

@@ -29,11 +29,11 @@
 #include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/CollisionGroup.h"
-#include "zarn/physics/TrackCollidableComponent.h"
-#include "zarn/powerups/PowerUpID.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 #include "zarn/rendering/EffectInstance.h"
 #include "zarn/rendering/EffectsManager.h"
 #include "zarn/rendering/ParticleSystemLoader.h"
+#include "zarn/track/TrackCollidableComponent.h"
 #include "zarn/track/TrackComponent.h"
 
 namespace cartest {

@@ -1,4 +1,4 @@
-#include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/track/AmbientLightingNodeComponent.h"
 
 #include "qx/OrvoSTL.h"
 #include "qx/componentsold/Actor.h"

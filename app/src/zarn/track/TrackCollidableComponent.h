@@ -7,6 +7,9 @@
 // "TrackCollidableComponent".
 //
 // Game thread, like the update manager and the physics step that drive it.
+//
+// A physics class kept among the track's files: its pieces list their props
+// and each prop its pieces, and it reads the track and its positions.
 
 #include "general/components/EventsComponent.h"
 #include "general/components/UpdateComponent.h"

@@ -1,8 +1,8 @@
-#include "zarn/lighting/AmbientLightingPointInfo.h"
+#include "zarn/track/AmbientLightingPointInfo.h"
 
 #include <cwchar>
 
-#include "zarn/lighting/AmbientLightingNodeComponent.h"
+#include "zarn/track/AmbientLightingNodeComponent.h"
 
 namespace zarn {
 namespace lighting {

@@ -7,6 +7,9 @@
 //
 // Loaded and switched to the event's variant on the loader thread, then
 // only read on the game thread.
+//
+// Kept among the track's files, as is AmbientLightingPointInfo: the path finds
+// its nodes and blends them, and each node finds its distance on the path.
 
 #include "qx/Color.h"
 #include "qx/QXString.h"

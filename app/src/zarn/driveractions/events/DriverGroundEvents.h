@@ -4,7 +4,7 @@
 // only on a change), so the driver actions can time jumps and landings.
 
 #include "qx/BaseEvent.h"
-#include "zarn/driveractions/EventIds.h"
+#include "zarn/driveractions/events/EventIds.h"
 
 namespace zarn {
 namespace driveractions {
