@@ -1,6 +1,7 @@
 // The SDL2 audio output: the device's callback mixes on SDL's audio
 // thread, reaching the system only through the mixer's hand-off.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstring>
@@ -16,28 +17,80 @@ namespace {
 // Frames a device callback asks for: about 12 ms at 44.1 kHz.
 constexpr Uint16 kDeviceFrames = 512;
 
+// SDL2 is opened with the first device output, not when the process
+// starts: it and the window, input and sound-server libraries it brings
+// (some fifty) are a large part of the start-up of a process that links the
+// audio system and only ever plays to the null output, which is every test
+// process of the game. SDL2 stays open once opened.
+#define QX_SDL_AUDIO_CALLS(X)                                                                                  \
+    X(SDL_InitSubSystem)                                                                                       \
+    X(SDL_QuitSubSystem)                                                                                       \
+    X(SDL_GetError)                                                                                            \
+    X(SDL_OpenAudioDevice)                                                                                     \
+    X(SDL_PauseAudioDevice)                                                                                    \
+    X(SDL_CloseAudioDevice)
+
+struct SdlAudio {
+#define QX_SDL_AUDIO_MEMBER(name) decltype(&::name) name = nullptr;
+    QX_SDL_AUDIO_CALLS(QX_SDL_AUDIO_MEMBER)
+#undef QX_SDL_AUDIO_MEMBER
+};
+
+struct SdlAudioLoad {
+    SdlAudio calls;
+    bool loaded = false;
+};
+
+SdlAudioLoad OpenSdl()
+{
+    SdlAudioLoad load;
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW);
+    if (!library) {
+        const char* why = dlerror();
+        QX_LOG(g_AudioWarn) << "SDL audio: SDL2 does not open (" << (why ? why : "no reason given") << ")\n";
+        return load;
+    }
+#define QX_SDL_AUDIO_LOOKUP(name)                                                                              \
+    load.calls.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                              \
+    if (!load.calls.name) {                                                                                    \
+        QX_LOG(g_AudioWarn) << "SDL audio: SDL2 has no " #name "\n";                                           \
+        return load;                                                                                           \
+    }
+    QX_SDL_AUDIO_CALLS(QX_SDL_AUDIO_LOOKUP)
+#undef QX_SDL_AUDIO_LOOKUP
+    load.loaded = true;
+    return load;
+}
+
+// The calls, or null when SDL2 did not open (said once).
+const SdlAudio* GetSdlAudio()
+{
+    static const SdlAudioLoad load = OpenSdl();
+    return load.loaded ? &load.calls : nullptr;
+}
+
 class SdlAudioOutput : public IAudioOutput {
 public:
-    explicit SdlAudioOutput(const AudioMemoryHooks* hooks) : m_Mixer(hooks) {}
+    SdlAudioOutput(const AudioMemoryHooks* hooks, const SdlAudio& sdl) : m_Sdl(sdl), m_Mixer(hooks) {}
     ~SdlAudioOutput() override
     {
         if (m_Device != 0) {
             // Returns once the callback has stopped running.
-            SDL_CloseAudioDevice(m_Device);
+            m_Sdl.SDL_CloseAudioDevice(m_Device);
         }
         if (m_SubsystemStarted)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            m_Sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool Open(int sampleRate, int channels)
     {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            QX_LOG(g_AudioWarn) << "SDL audio: cannot start (" << SDL_GetError() << ")\n";
+        if (m_Sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            QX_LOG(g_AudioWarn) << "SDL audio: cannot start (" << m_Sdl.SDL_GetError() << ")\n";
             return false;
         }
         m_SubsystemStarted = true;
         SDL_AudioSpec want;
-        SDL_zero(want);
+        std::memset(&want, 0, sizeof(want));
         want.freq = sampleRate;
         want.format = AUDIO_S16SYS;
         want.channels = static_cast<Uint8>(channels);
@@ -46,9 +99,9 @@ public:
         want.userdata = this;
         SDL_AudioSpec have;
         // SDL converts whatever the device wants from this format itself.
-        m_Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        m_Device = m_Sdl.SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (m_Device == 0) {
-            QX_LOG(g_AudioWarn) << "SDL audio: no device opens (" << SDL_GetError() << ")\n";
+            QX_LOG(g_AudioWarn) << "SDL audio: no device opens (" << m_Sdl.SDL_GetError() << ")\n";
             return false;
         }
         m_SampleRate = have.freq;
@@ -56,7 +109,7 @@ public:
         // SDL's own pause flag is not a fence our thread checker can see, so
         // the callback learns the layout through this atomic instead.
         m_MixChannels.store(m_Channels, std::memory_order_release);
-        SDL_PauseAudioDevice(m_Device, 0);
+        m_Sdl.SDL_PauseAudioDevice(m_Device, 0);
         return true;
     }
 
@@ -79,6 +132,7 @@ private:
         self->m_Mixer.Render(reinterpret_cast<int16_t*>(stream), length / frameBytes, channels);
     }
 
+    const SdlAudio& m_Sdl;
     AudioMixer m_Mixer;
     SDL_AudioDeviceID m_Device = 0;
     bool m_SubsystemStarted = false;
@@ -91,7 +145,10 @@ private:
 
 std::shared_ptr<IAudioOutput> OpenSdlAudioOutput(const AudioMemoryHooks* hooks, int sampleRate, int channels)
 {
-    auto output = MakeAudioShared<SdlAudioOutput>(hooks, hooks);
+    const SdlAudio* sdl = GetSdlAudio();
+    if (!sdl)
+        return nullptr;
+    auto output = MakeAudioShared<SdlAudioOutput>(hooks, hooks, *sdl);
     if (!output->Open(sampleRate, channels))
         return nullptr;
     return output;
