@@ -1,6 +1,6 @@
 #include "zarn/traffic/TrafficController.h"
 
-#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 #include "zarn/traffic/TrafficDriver.h"
 
 namespace zarn {

@@ -9,8 +9,8 @@
 
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
-#include "zarn/car/control/VehicleInputStateComponent.h"
 #include "zarn/car/effects/ShadowComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/physics/RigidBodyComponent.h"

@@ -24,7 +24,7 @@
 #include "qx/componentsold/ComponentType.h"
 #include "support/SceneRecord.h"
 #include "zarn/ComponentTypes.h"
-#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastAxleComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"

@@ -30,7 +30,7 @@
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "vectormath/Vectormath.h"
-#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 #include "zarn/car/simulation/CarStatsCalculator.h"
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastAxleComponent.h"

@@ -24,7 +24,7 @@
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
-#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"

@@ -8,6 +8,8 @@
 // Owner and thread: held by shared pointer by its driver; the vehicle is
 // held weakly, so a controller never keeps a destroyed car alive. Game
 // thread only.
+//
+// Controller.cpp sits in zarn/car/driver/, above the gadget manager it steps.
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>

@@ -1,6 +1,6 @@
 #include "zarn/car/control/CutsceneCarController.h"
 
-#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 
 namespace zarn {
 namespace car {

@@ -11,6 +11,9 @@
 // driver; registered with the screen factory for its swipes from
 // construction to destruction. Game thread only: events arrive from the
 // input layers and the screen factory on the game thread.
+//
+// PlayerCarController.cpp sits in zarn/car/driver/, above the gadgets it
+// presses.
 
 #include <functional>
 

@@ -15,7 +15,6 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/OBBCCDTransformIntegrator.h"
 #include "zarn/physics/RigidBodyComponent.h"
-#include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/ids/PowerUpID.h"
 
 namespace zarn {
@@ -262,11 +261,8 @@ bool HealthComponent::InternalOnEnvironmentCollision(const physics::CollisionInf
         if (const cs::component_ptr<RaycastCarComponent> car = actor->FindComponent<RaycastCarComponent>())
             driver = car->GetOwnerDriver();
     }
-    if (driver) {
-        const boost::shared_ptr<powerups::PowerUpManager>& manager = driver->GetPowerUpManager();
-        if (manager && manager->IsPowerUpActive(powerups::Overdrive))
-            return false;
-    }
+    if (driver && driver->IsUsingPowerUp(powerups::Overdrive))
+        return false;
     if (!(damage > 0.0f))
         return false;
     if (!m_Local) {

@@ -1,7 +1,7 @@
 #include "zarn/car/effects/CameraCarComponent.h"
 
 #include "qx/componentsold/ComponentType.h"
-#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"

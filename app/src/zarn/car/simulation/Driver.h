@@ -6,6 +6,9 @@
 // posts its gadget notifications to its listeners. The car simulation and
 // the traffic derive from this and fill the hooks; the scene calls them on
 // the game thread only.
+//
+// Driver.cpp sits in zarn/car/driver/, above the controllers, the effects and
+// the gadgets it calls; the parts below include this header only.
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
@@ -102,6 +105,9 @@ public:
     // controller gets it at the next SetController.
     void SetPowerUpManager(const boost::shared_ptr<powerups::PowerUpManager>& manager);
     const boost::shared_ptr<powerups::PowerUpManager>& GetPowerUpManager() const { return m_PowerUpManager; }
+    // The manager has this gadget running; false without a manager. The
+    // car's parts ask this rather than the manager, which sits above them.
+    bool IsUsingPowerUp(int powerUp) const;
 
     // The race this driver takes part in; not kept alive by the driver.
     void SetRace(const boost::shared_ptr<IDriverRace>& race) { m_Race = race; }

@@ -9,7 +9,7 @@
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/Guard.h"
 #include "qx/math/math.h"
-#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastCarLog.h"

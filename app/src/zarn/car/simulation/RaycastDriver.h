@@ -10,6 +10,10 @@
 // Hostile gadgets act on the car through it (RaycastDriverPowerUps.cpp: the
 // hit, the handling it ruins step by step, the call-off) and it throws the
 // wreck's death sparks. Game thread only.
+//
+// Its .cpp files sit in zarn/car/driver/, above the car's parts and the
+// gadgets, which they wire together; this header stays below the parts,
+// which read the driver through it.
 
 #include "general/components/EventsComponent.h"
 #include "qx/IEventListener.h"

@@ -6,7 +6,7 @@
 #include "qx/pelio/PELIO.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/control/PlayerCarController.h"
-#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"

@@ -12,7 +12,7 @@
 #include "multiplayer/event/SyncEvent.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/log/Guard.h"
-#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 #include "zarn/car/simulation/IMultiplayerRace.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/multiplayer/MultiplayerLog.h"

@@ -30,8 +30,8 @@
 #include "support/Captured.h"
 #include "support/SbObjectBuilder.h"
 #include "support/SceneRecord.h"
-#include "zarn/car/control/VehicleInputStateComponent.h"
 #include "zarn/car/effects/BrakelightComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 
 namespace zarn {
 namespace car {

@@ -27,7 +27,7 @@
 #include "qx/componentsold/Actor.h"
 #include "zarn/car/control/DrivingInputEvent.h"
 #include "zarn/car/control/PlayerCarController.h"
-#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/state/TutorialStateComponent.h"

@@ -112,6 +112,11 @@ void Driver::SetPowerUpManager(const boost::shared_ptr<powerups::PowerUpManager>
         m_PowerUpManager->SetOwner(this);
 }
 
+bool Driver::IsUsingPowerUp(int powerUp) const
+{
+    return m_PowerUpManager && m_PowerUpManager->IsPowerUpActive(static_cast<powerups::PowerUpID>(powerUp));
+}
+
 bool Driver::IsPlayer() const
 {
     return InternalIsLocalDriver();

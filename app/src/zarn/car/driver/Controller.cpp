@@ -1,7 +1,7 @@
 #include "zarn/car/control/Controller.h"
 
 #include "qx/componentsold/Actor.h"
-#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
 
 namespace zarn {

@@ -10,7 +10,7 @@
 #include "qx/Event.h"
 #include "qx/componentsold/Actor.h"
 #include "zarn/car/control/DrivingInputEvent.h"
-#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"

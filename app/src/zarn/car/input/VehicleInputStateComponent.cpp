@@ -1,4 +1,4 @@
-#include "zarn/car/control/VehicleInputStateComponent.h"
+#include "zarn/car/input/VehicleInputStateComponent.h"
 
 #include "qx/componentsold/ComponentType.h"
 #include "qx/log/Guard.h"
