@@ -24,6 +24,102 @@ option(QX_UNITY_TESTS "Compile each test executable's sources in batches" OFF)
 set(QX_UNITY_BATCH 8 CACHE STRING "Test sources a batch")
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/QxUnitySkip.txt QX_UNITY_SKIP REGEX "^[^#]")
 
+# The libraries' sources compiled in batches too, for CI's builds (both
+# compile every library, under different checkers): a batch parses the
+# engine's, Boost's and Bullet's headers and emits the inline code and
+# templates its files share once instead of once a file. A batch takes
+# QX_UNITY_LIB_BATCH sources of one folder, in their order, so that moving
+# a file to another folder changes the batches of those two folders only.
+# Off by default: a library source still compiles on its own, and the
+# program everyone else builds is compiled as before. A source whose
+# file-local names (anonymous namespaces, statics, macros, file-scope
+# using-directives) clash with another's of its folder is listed in
+# cmake/QxUnityLibSkip.txt and compiled alone; the compiler then names the
+# batch that failed ("In file included from .../<library>.batches/<folder>/
+# batch_<n>.cpp"), whose lines name its sources.
+#
+# Most sources keep their log channels in an anonymous namespace under the
+# same few names (g_Warn, g_Trace, ...): in a batch each file's own are
+# renamed by a macro around its include (g_Warn of FogComponent.cpp becomes
+# g_Warn_FogComponent), so that these files need not compile alone. The
+# channels' texts, which name them, do not change.
+option(QX_UNITY_LIBS "Compile each library's sources in batches of one folder's files" OFF)
+set(QX_UNITY_LIB_BATCH 8 CACHE STRING "Library sources a batch")
+set(QX_UNITY_LIB_LOCALS g_Warn g_Trace g_Info g_Fatal)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/QxUnityLibSkip.txt QX_UNITY_LIB_SKIP REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/QxUnityLibSkip.txt)
+
+# qx_library_batches(<target> <root>): the library's C++ sources below
+# <root>, less the listed ones, compiled in batches of one folder's files,
+# each batch in the place of its first file in the target's list. A
+# folder's last batch may be smaller; a batch of one is the source itself.
+function(qx_library_batches target root)
+  get_target_property(srcs ${target} SOURCES)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.batches)
+  set(folders)
+  foreach(f ${srcs})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+    file(RELATIVE_PATH in_root ${root} ${f})
+    get_filename_component(rel_dir ${rel} DIRECTORY)
+    if(NOT f MATCHES "\\.cpp$" OR in_root MATCHES "^\\.\\./" OR rel IN_LIST QX_UNITY_LIB_SKIP
+        OR "${rel_dir}/" IN_LIST QX_UNITY_LIB_SKIP)
+      continue()
+    endif()
+    get_filename_component(folder ${in_root} DIRECTORY)
+    if(NOT folder)
+      set(folder .)
+    endif()
+    if(NOT folder IN_LIST folders)
+      list(APPEND folders ${folder})
+      set(in_${folder})
+    endif()
+    list(APPEND in_${folder} ${f})
+  endforeach()
+  foreach(folder ${folders})
+    set(chunk)
+    set(index 0)
+    foreach(f ${in_${folder}} "")
+      if(f)
+        list(APPEND chunk ${f})
+      endif()
+      list(LENGTH chunk count)
+      if(count GREATER 1 AND (count EQUAL QX_UNITY_LIB_BATCH OR NOT f))
+        set(out ${dir}/${folder}/batch_${index}.cpp)
+        get_filename_component(out_dir ${out} DIRECTORY)
+        set(includes "")
+        foreach(c ${chunk})
+          file(RELATIVE_PATH from_batch ${out_dir} ${c})
+          get_filename_component(stem ${c} NAME_WE)
+          string(MAKE_C_IDENTIFIER ${stem} stem)
+          set(rename "")
+          set(unrename "")
+          foreach(n ${QX_UNITY_LIB_LOCALS})
+            string(APPEND rename "#define ${n} ${n}_${stem}\n")
+            string(APPEND unrename "#undef ${n}\n")
+          endforeach()
+          string(APPEND includes "${rename}#include \"${from_batch}\"\n${unrename}")
+          set(batch_of_${c} "")
+        endforeach()
+        list(GET chunk 0 first)
+        set(batch_of_${first} ${out})
+        file(CONFIGURE OUTPUT ${out} @ONLY
+          CONTENT "// Generated: ${count} library sources of one folder as one.\n${includes}")
+        math(EXPR index "${index} + 1")
+        set(chunk)
+      endif()
+    endforeach()
+  endforeach()
+  set(kept)
+  foreach(f ${srcs})
+    if(NOT DEFINED batch_of_${f})
+      list(APPEND kept ${f})
+    elseif(batch_of_${f})
+      list(APPEND kept ${batch_of_${f}})
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+endfunction()
+
 # Options for the tests' own code alone (test sources, the test support
 # library, the benchmarks), after the build's: CI compiles them with -Og,
 # which takes two thirds of -O1's instrumented compile time and runs their

@@ -49,7 +49,9 @@ export CCACHE_BASEDIR="$PWD"
 # and in batches of a folder's sources, and the test executables are
 # linked at a fixed address with only the shared libraries they call
 # (cmake/QxBuildSpeed.cmake says why); the code under test keeps -O1.
-TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_TEST_COMPILE_OPTIONS=-Og
+# The libraries' sources are compiled in batches of a folder's files too,
+# with their own flags.
+TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_UNITY_LIBS=ON -DQX_TEST_COMPILE_OPTIONS=-Og
   "-DQX_TEST_LINK_OPTIONS=-no-pie;-Wl,--as-needed")
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON -DQX_LINKER=lld \

@@ -400,8 +400,8 @@ TEST(SampleContentToolTest, TwoRunsWriteTheSameTree)
 {
     qx::testsupport::TempDir dir;
     ASSERT_TRUE(dir.IsValid());
-    ASSERT_EQ(0, zarntest::RunSampleContentTool(dir.Path("first")));
-    ASSERT_EQ(0, zarntest::RunSampleContentTool(dir.Path("second")));
+    ASSERT_EQ(0, zarntest::RunSampleContentToolProcess(dir.Path("first")));
+    ASSERT_EQ(0, zarntest::RunSampleContentToolProcess(dir.Path("second")));
     const auto first = ReadTree(dir.Path("first"));
     const auto second = ReadTree(dir.Path("second"));
     ASSERT_FALSE(first.empty());

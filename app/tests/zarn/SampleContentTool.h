@@ -3,8 +3,15 @@
 // QX_SAMPLE_CONTENT_TOOL) so that tests read the content the program runs
 // on, made by the real tool, and mounts it as the program does; and checks
 // that string ids have text in both of the content's languages.
+//
+// The build runs the tool once into a tree of its own after building it
+// (QX_SAMPLE_CONTENT_TREE, complete once its stamp file is there): a test
+// that wants the content copies that tree, the same bytes, instead of
+// running the tool again in every test process.
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,9 +31,9 @@
 
 namespace zarntest {
 
-// Writes the sample content into the folder; the tool's exit status, or -1
-// when it could not be run.
-inline int RunSampleContentTool(const std::string& folder)
+// Runs the tool into the folder; its exit status, or -1 when it could not
+// be run.
+inline int RunSampleContentToolProcess(const std::string& folder)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -37,6 +44,25 @@ inline int RunSampleContentTool(const std::string& folder)
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// Writes the sample content into the folder: a copy of the build's run of
+// the tool where the build made one, else a run of the tool; 0 when the
+// folder holds the content, as the tool's exit status.
+inline int RunSampleContentTool(const std::string& folder)
+{
+#ifdef QX_SAMPLE_CONTENT_TREE
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::exists(QX_SAMPLE_CONTENT_TREE ".stamp", error) && !fs::exists(folder, error)) {
+        fs::create_directories(fs::path(folder).parent_path(), error);
+        fs::copy(QX_SAMPLE_CONTENT_TREE, folder, fs::copy_options::recursive, error);
+        if (!error)
+            return 0;
+        fs::remove_all(folder, error);
+    }
+#endif
+    return RunSampleContentToolProcess(folder);
 }
 
 // Writes the sample content into the folder's "content" and mounts its

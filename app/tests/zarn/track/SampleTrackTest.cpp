@@ -276,7 +276,7 @@ TEST(SampleTrackFilesTest, EveryRunWritesTheSameBytes)
 {
     qx::testsupport::TempDir again;
     ASSERT_TRUE(again.IsValid());
-    ASSERT_EQ(0, zarntest::RunSampleContentTool(again.Path("content")));
+    ASSERT_EQ(0, zarntest::RunSampleContentToolProcess(again.Path("content")));
     for (const char* file : {"content/published/tracks/oval.scene.sb", "content/published/tracks/oval.m3g",
                              "content/published/tracks/oval_heights.sb"}) {
         SCOPED_TRACE(file);

@@ -264,10 +264,6 @@ int HeadlessHost::Run()
 
 void HeadlessHost::OnGameFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp)
 {
-    std::shared_ptr<Frame> frame(new Frame);
-    frame->width = width;
-    frame->height = height;
-    frame->rgbaBottomUp = rgbaBottomUp;
     uint64_t index = 0;
     bool freeRun = false;
     {
@@ -281,6 +277,15 @@ void HeadlessHost::OnGameFrame(int width, int height, const std::vector<uint8_t>
     // command.
     if (freeRun)
         return;
+    // The frame is megabytes, copied once a frame: with memcpy, which the
+    // address checker passes to the C library's own, where a vector's copy
+    // goes through its byte-at-a-time memmove (most of a long run's time).
+    std::shared_ptr<Frame> frame(new Frame);
+    frame->width = width;
+    frame->height = height;
+    frame->rgbaBottomUp.resize(rgbaBottomUp.size());
+    if (!rgbaBottomUp.empty())
+        std::memcpy(frame->rgbaBottomUp.data(), rgbaBottomUp.data(), rgbaBottomUp.size());
     HostRuntime* runtime = m_Runtime;
     if (!runtime || !runtime->GetMainThreadQueue().Post([this, frame, index] { InternalHandleFrame(frame, index); }))
         return;
