@@ -450,11 +450,6 @@ bool Application::UseReducedPhysics() const
     return UseReducedPhysicsForDeviceType(Platform::GetPlatform().GetDeviceType());
 }
 
-Orvo::StdC::RandomLinearCongruential* Application::GetRandomFast()
-{
-    return Orvo::StdC::RandomLinearCongruential::GetShared();
-}
-
 String Application::GetMultiplayerGameId()
 {
     return String(kGameId).substr(0, kMaxGameIdLength);

@@ -37,6 +37,7 @@
 #include "qx/ThreadLock.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "zarn/common/ApplicationEventIds.h"
+#include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/event/race/IRaceHost.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/records/CareerType.h"
@@ -47,12 +48,6 @@ namespace m3g {
 class Renderer;
 class Texture2D;
 }  // namespace m3g
-
-namespace Orvo {
-namespace StdC {
-class RandomLinearCongruential;
-}  // namespace StdC
-}  // namespace Orvo
 
 namespace qx {
 class Event;
@@ -218,7 +213,10 @@ public:
     static int GetTierForDeviceType(int32_t deviceType);
     static bool UseReducedPhysicsForDeviceType(int32_t deviceType);
     static bool IsColourBuffer32Bit(int32_t deviceType);
-    static Orvo::StdC::RandomLinearCongruential* GetRandomFast();
+    static Orvo::StdC::RandomLinearCongruential* GetRandomFast()
+    {
+        return Orvo::StdC::RandomLinearCongruential::GetShared();
+    }
     // The game id the multiplayer transport announces: "zarn", never more
     // than 8 characters.
     static qx::String GetMultiplayerGameId();

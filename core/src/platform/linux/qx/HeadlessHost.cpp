@@ -266,10 +266,15 @@ void HeadlessHost::OnGameFrame(int width, int height, const std::vector<uint8_t>
 {
     uint64_t index = 0;
     bool freeRun = false;
+    std::vector<uint8_t> pixels;
     {
         std::lock_guard<std::mutex> guard(m_Lock);
         index = ++m_Posted;
         freeRun = m_FreeRun;
+        if (!freeRun && !m_SparePixels.empty()) {
+            pixels.swap(m_SparePixels.back());
+            m_SparePixels.pop_back();
+        }
     }
     // A frame drawn while the host works through a step of the life cycle
     // is not one of the run's: how many the game thread gets to draw then
@@ -277,12 +282,15 @@ void HeadlessHost::OnGameFrame(int width, int height, const std::vector<uint8_t>
     // command.
     if (freeRun)
         return;
-    // The frame is megabytes, copied once a frame: with memcpy, which the
-    // address checker passes to the C library's own, where a vector's copy
-    // goes through its byte-at-a-time memmove (most of a long run's time).
+    // The frame is megabytes, copied once a frame into a buffer an earlier
+    // frame left (a new one would be fresh pages to clear and fault in each
+    // frame), with memcpy, which the address checker passes to the C
+    // library's own, where a vector's copy goes through its byte-at-a-time
+    // memmove (most of a long run's time).
     std::shared_ptr<Frame> frame(new Frame);
     frame->width = width;
     frame->height = height;
+    frame->rgbaBottomUp.swap(pixels);
     frame->rgbaBottomUp.resize(rgbaBottomUp.size());
     if (!rgbaBottomUp.empty())
         std::memcpy(frame->rgbaBottomUp.data(), rgbaBottomUp.data(), rgbaBottomUp.size());
@@ -291,6 +299,17 @@ void HeadlessHost::OnGameFrame(int width, int height, const std::vector<uint8_t>
         return;
     std::unique_lock<std::mutex> guard(m_Lock);
     m_Changed.wait(guard, [&] { return m_FreeRun || m_Released >= index; });
+}
+
+void HeadlessHost::InternalRecycle(std::vector<uint8_t>& pixels)
+{
+    if (pixels.capacity() == 0)
+        return;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (m_SparePixels.size() < kSpareFrames) {
+        m_SparePixels.emplace_back();
+        m_SparePixels.back().swap(pixels);
+    }
 }
 
 void HeadlessHost::InternalAdvance()
@@ -304,6 +323,7 @@ void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint
 {
     // Frames the game draws while the run is being ended are not the run's.
     if (m_Frame >= m_Frames) {
+        InternalRecycle(frame->rgbaBottomUp);
         InternalRelease(index);
         return;
     }
@@ -324,6 +344,7 @@ void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint
     m_Drawn.width = frame->width;
     m_Drawn.height = frame->height;
     m_Drawn.rgbaBottomUp.swap(frame->rgbaBottomUp);
+    InternalRecycle(frame->rgbaBottomUp);
     m_DrawnDegrees = degrees;
     m_LastTurned = false;
     const bool everyFrame = m_PngSink && m_Options.writeEveryFrame;

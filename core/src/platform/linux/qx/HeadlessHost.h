@@ -85,6 +85,9 @@ private:
     void OnGameFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp);
     // Main thread.
     void InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint64_t index);
+    // A frame's pixels once the host is done with them, kept for a later
+    // frame's copy.
+    void InternalRecycle(std::vector<uint8_t>& pixels);
     void InternalAdvance();
     bool InternalRunCommands(int32_t frame);
     bool InternalRunCommand(const HostScriptCommand& command);
@@ -133,6 +136,9 @@ private:
     uint64_t m_Posted = 0;    // frames the game thread handed over
     uint64_t m_Released = 0;  // frames the host has handled
     bool m_FreeRun = false;
+    // Buffers of frames handled, for the next frames' pixels.
+    static constexpr size_t kSpareFrames = 2;
+    std::vector<std::vector<uint8_t>> m_SparePixels;
     uint64_t m_TimeMilliseconds = 0;
 };
 

@@ -227,6 +227,11 @@ void ViewCompositor::CompositePicture(const ViewPicture& picture, int width, int
             if (alpha == 0)
                 continue;
             uint8_t* const at = row + static_cast<size_t>(x) * 4u;
+            // Opaque: the blend below gives the source's bytes.
+            if (alpha == 255u) {
+                StorePixel(source, at);
+                continue;
+            }
             const uint32_t target = LoadPixel(at);
             const unsigned keep = 255u - alpha;
             uint32_t blended = 0;
