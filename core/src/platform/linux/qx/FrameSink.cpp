@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -80,20 +81,38 @@ size_t PngFrameSink::EncodeRows(int width, int height, const uint8_t* rgba, bool
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
+    // The files are opaque RGB: what GL reads back as alpha is whatever the
+    // drawing left in the framebuffer (a fading screen leaves 196 on most
+    // pixels). The device's screen never shows it, but a viewer would,
+    // blending the picture with its own background.
+    image.format = PNG_FORMAT_RGB;
     // Frames are many and big: zlib's fast level keeps compressing them
     // from holding up the game. Same pixels, same bytes from run to run.
     image.flags = PNG_IMAGE_FLAG_FAST;
+    // The buffer holds the PNG bytes, then the RGB rows, top row first.
     // Asking libpng for the size first is a whole compression of its own:
     // the bound lets one pass do.
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t rgbBytes = pixels * 3u;
     const size_t bound = PNG_IMAGE_PNG_SIZE_MAX(image);
-    if (buffer.size() < bound)
-        buffer.resize(bound);
-    png_alloc_size_t size = buffer.size();
-    // A negative stride walks the rows from the last: GL's bottom-up rows
-    // go in as they are, with no flipped copy.
-    const png_int_32 stride = static_cast<png_int_32>(width) * 4;
-    if (!png_image_write_to_memory(&image, buffer.data(), &size, 0, rgba, bottomUp ? -stride : stride, nullptr))
+    if (buffer.size() < rgbBytes + bound)
+        buffer.resize(rgbBytes + bound);
+    // The alpha is dropped and GL's bottom-up rows are turned upright in
+    // the one pass over the pixels.
+    uint8_t* rgb = buffer.data() + bound;
+    const size_t row = static_cast<size_t>(width);
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        const size_t from = bottomUp ? static_cast<size_t>(height) - 1u - y : y;
+        const uint8_t* in = rgba + from * row * 4u;
+        uint8_t* out = rgb + y * row * 3u;
+        for (size_t x = 0; x < row; ++x, in += 4, out += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    }
+    png_alloc_size_t size = bound;
+    if (!png_image_write_to_memory(&image, buffer.data(), &size, 0, rgb, 0, nullptr))
         return 0;
     return static_cast<size_t>(size);
 }
@@ -130,13 +149,52 @@ bool PngFrameSink::WriteFile(const std::string& folder, const std::string& path,
         QX_LOG(qx::log::error) << "PngFrameSink: cannot encode " << path << "\n";
         return false;
     }
+    if (!MakeFolder(folder))
+        return false;
     PosixFileSystem fs;
-    fs.CreateDirectory(StringFromStdString(folder));  // false when it exists already
     if (!fs.WriteFileAtomically(StringFromStdString(path), buffer.data(), static_cast<int>(size))) {
         QX_LOG(qx::log::error) << "PngFrameSink: cannot write " << path << "\n";
         return false;
     }
     return true;
+}
+
+bool PngFrameSink::MakeFolder(const std::string& folder)
+{
+    PosixFileSystem fs;
+    FileInfo info;
+    // Every frame asks: once the folder is there, one look is all.
+    if (fs.GetFileInfo(StringFromStdString(folder), info) && info.isDirectory)
+        return true;
+    if (folder.empty()) {
+        QX_LOG(qx::log::error) << "PngFrameSink: no folder named to write into\n";
+        return false;
+    }
+    // The file system makes a folder only where it can name the parent, so
+    // a relative one is named from the current folder ("./frames").
+    const std::string anchor = folder[0] == '/' ? std::string() : std::string("./");
+    // Each folder on the way, outermost first; one that is there already
+    // (or made by another thread meanwhile) is taken as it is.
+    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string part = folder.substr(0, end);
+        if (part.back() != '/') {
+            const String name = StringFromStdString(anchor + part);
+            // False when it is there already.
+            const int error = fs.CreateDirectory(name) ? 0 : errno;
+            if (!fs.GetFileInfo(name, info)) {
+                QX_LOG(qx::log::error) << "PngFrameSink: cannot make the folder " << part << " for " << folder
+                                       << ": " << std::strerror(error) << "\n";
+                return false;
+            }
+            if (!info.isDirectory) {
+                QX_LOG(qx::log::error) << "PngFrameSink: cannot write into " << folder << ": " << part
+                                       << " is a file, not a folder\n";
+                return false;
+            }
+        }
+        if (end == std::string::npos)
+            return true;
+    }
 }
 
 }  // namespace qx

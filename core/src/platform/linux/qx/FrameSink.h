@@ -33,8 +33,10 @@ private:
     std::vector<Frame> m_Frames;
 };
 
-// Writes "frame_00000.png", "frame_00001.png", ... into a folder, upright.
-// Each file is written whole to a temporary name and renamed into place.
+// Writes "frame_00000.png", "frame_00001.png", ... into a folder, upright
+// and opaque: the files are RGB, whatever the frame's alpha holds (the
+// frames handed to other sinks keep theirs). Each file is written whole to
+// a temporary name and renamed into place.
 class PngFrameSink : public IFrameSink {
 public:
     explicit PngFrameSink(const std::string& folder);
@@ -45,7 +47,8 @@ public:
     int GetFrameCount() const { return m_Count; }
     std::string GetFramePath(int index) const;
 
-    // PNG bytes of an RGBA picture given top row first; empty on failure.
+    // PNG bytes (RGB, the alpha dropped) of an RGBA picture given top row
+    // first; empty on failure.
     static std::vector<uint8_t> EncodePNG(int width, int height, const std::vector<uint8_t>& rgbaTopDown);
     // Encodes a frame of the right size, bottom row first, and writes it
     // whole to path, making the folder first; logs and returns false when a
@@ -53,6 +56,12 @@ public:
     // so that frames after the first allocate nothing. Any thread.
     static bool WriteFile(const std::string& folder, const std::string& path, int width, int height,
                           const uint8_t* rgbaBottomUp, std::vector<uint8_t>& buffer);
+    // Makes the folder and those it is in that are missing ("frames",
+    // "out/run", "/tmp/run"; a relative folder is in the current one). True
+    // when it is a folder by the end; false, with a log line naming the
+    // part that is a file or could not be made, otherwise. Any thread; one
+    // that makes the same folder meanwhile is no failure.
+    static bool MakeFolder(const std::string& folder);
 
 private:
     bool InternalWrite(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbaBottomUp);

@@ -199,6 +199,13 @@ bool HeadlessHost::InternalIsActive() const
 
 int HeadlessHost::Run()
 {
+    // A folder that cannot be written into fails the run before it starts,
+    // not at its first frame.
+    if (m_PngSink && !PngFrameSink::MakeFolder(m_Options.outputFolder)) {
+        QX_LOG(log::error) << "HeadlessHost: no folder for the frames at " << m_Options.outputFolder
+                           << "; the run does not start\n";
+        return 1;
+    }
     HeadlessWindow window;
     window.SetScreen(m_Options.screenWidthPoints, m_Options.screenHeightPoints, m_Options.contentScale);
     m_Window = &window;

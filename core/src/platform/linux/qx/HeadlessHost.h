@@ -38,7 +38,8 @@ public:
         int32_t frames = -1;
         HostScript script;
         // Where frames go as "frame_00000.png" ... and snapshots as
-        // "NAME.png"; empty for none.
+        // "NAME.png", opaque; empty for none. Made, with the folders it is
+        // in, when missing; a relative folder is in the current one.
         std::string outputFolder;
         // Whether every frame is written, or only the snapshots.
         bool writeEveryFrame = true;
@@ -65,7 +66,8 @@ public:
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     // Main thread. Runs the program from launch to termination; 0 when
-    // every step went as written, 1 otherwise.
+    // every step went as written, 1 otherwise (at once, with a log line,
+    // when the output folder cannot be made, e.g. as it is a file).
     int Run();
 
     int32_t GetFrameCount() const { return m_Frame; }

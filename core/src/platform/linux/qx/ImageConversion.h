@@ -32,7 +32,7 @@ bool DecodePNG(IInputStream& stream, PlatformImage& out);
 // A new RGBA image (format word 0x8064) of power-of-two size holding the
 // picture upright with its bottom row in stored row 0, premultiplied; the
 // rest of the image is zero. Null for an empty picture.
-boost::intrusive_ptr<m3g::Image2D> ImageToImage2D(const PlatformImage& picture);
+boost::intrusive_ptr<::m3g::Image2D> ImageToImage2D(const PlatformImage& picture);
 
 // Code points above U+FFFF become surrogate pairs; a pair read back becomes
 // one code point again (a lone surrogate stays as it is).

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
 
 #include "platform/linux/qx/ImageConversion.h"
+#include "support/Captured.h"
+#include "support/CurrentFolder.h"
 #include "support/GLTestContext.h"
 #include "support/TempDir.h"
 
@@ -76,6 +80,123 @@ TEST(FrameSinkTest, PngSinkFileIsTheEncodingOfTheUprightRows)
             qx::PngFrameSink::EncodePNG(c.width, c.height, qx::FlipRows(c.width, c.height, rgba));
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(dir.ReadFile("frame.png"), std::string(expected.begin(), expected.end()));
+    }
+}
+
+// A 5 x 3 frame as GL reads it back after a fade: every pixel's colour its
+// own, the alpha whatever the drawing left (0, 196, 1 ... and some 255).
+std::vector<uint8_t> HalfFadedFrame()
+{
+    const uint8_t alphas[] = {196, 0, 1, 128, 255, 196, 254};
+    std::vector<uint8_t> px;
+    for (int i = 0; i < 5 * 3; ++i)
+        px.insert(px.end(), {static_cast<uint8_t>(i * 17), static_cast<uint8_t>(250 - i * 9),
+                             static_cast<uint8_t>(i * 5 + 3), alphas[i % 7]});
+    return px;
+}
+
+// The file at path decoded as the engine reads pictures, top row first.
+bool DecodeWrittenFrame(const qx::testsupport::TempDir& dir, const std::string& path, qx::PlatformImage& picture)
+{
+    const std::string file = dir.ReadFile(path);
+    const std::vector<uint8_t> bytes(file.begin(), file.end());
+    return qx::DecodePNG(bytes.data(), bytes.size(), picture);
+}
+
+TEST(FrameSinkTest, WrittenFilesAreOpaqueWithTheFramesColoursAndMemoryKeepsTheAlpha)
+{
+    const std::vector<uint8_t> frame = HalfFadedFrame();
+    const std::vector<uint8_t> upright = qx::FlipRows(5, 3, frame);
+    struct Case {
+        const char* what;
+        const char* file;
+        bool (*write)(qx::PngFrameSink& sink, const std::vector<uint8_t>& frame);
+    };
+    const Case cases[] = {
+        {"numbered frame", "frame_00000.png",
+         [](qx::PngFrameSink& sink, const std::vector<uint8_t>& f) { return sink.OnFrame(5, 3, f); }},
+        {"snapshot", "fade.png",
+         [](qx::PngFrameSink& sink, const std::vector<uint8_t>& f) { return sink.WriteNamed("fade", 5, 3, f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qx::testsupport::TempDir dir;
+        ASSERT_TRUE(dir.IsValid());
+        qx::PngFrameSink sink(dir.Path());
+        ASSERT_TRUE(c.write(sink, frame));
+        const std::string file = dir.ReadFile(c.file);
+        ASSERT_GT(file.size(), 25u);
+        EXPECT_EQ(file[25], 2) << "the header's colour type is RGB, with no alpha";
+        qx::PlatformImage picture;
+        ASSERT_TRUE(DecodeWrittenFrame(dir, c.file, picture));
+        ASSERT_EQ(picture.width, 5);
+        ASSERT_EQ(picture.height, 3);
+        ASSERT_EQ(picture.rgba.size(), upright.size());
+        for (size_t i = 0; i < upright.size(); i += 4) {
+            SCOPED_TRACE("pixel " + std::to_string(i / 4));
+            EXPECT_EQ(picture.rgba[i + 3], 255);
+            EXPECT_EQ(std::vector<uint8_t>(picture.rgba.begin() + i, picture.rgba.begin() + i + 3),
+                      std::vector<uint8_t>(upright.begin() + i, upright.begin() + i + 3));
+        }
+    }
+    qx::MemoryFrameSink memory;
+    ASSERT_TRUE(memory.OnFrame(5, 3, frame));
+    EXPECT_EQ(memory.GetFrames()[0].rgbaTopDown, upright) << "frames in memory keep the alpha GL read";
+}
+
+// Folders are made whole, relative ones in the current folder; a file
+// where a folder would go is refused with a line naming it.
+TEST(FrameSinkTest, MakeFolderMakesMissingFoldersAndRefusesFiles)
+{
+    struct Case {
+        const char* folder;
+        bool made;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"frames", true, ""},
+        {"frames", true, ""},  // there already
+        {"out/run/frames", true, ""},
+        {"./dotted/", true, ""},
+        {"plain", false, "plain is a file, not a folder"},
+        {"plain/frames", false, "plain is a file, not a folder"},
+        {"", false, "no folder named"},
+    };
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    ASSERT_TRUE(dir.WriteFile("plain", "a file"));
+    qx::testsupport::CurrentFolder here(dir.Path());
+    ASSERT_TRUE(here.IsValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        bool made = !c.made;
+        const std::string log = qx::testsupport::CapturedStderr([&] { made = qx::PngFrameSink::MakeFolder(c.folder); });
+        EXPECT_EQ(made, c.made);
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        if (c.made) {
+            EXPECT_EQ(log, "");
+            EXPECT_EQ(dir.ListSorted(c.folder), "");
+            EXPECT_EQ(dir.Permissions(c.folder), 0700);
+        }
+    }
+    // Absolute folders are made the same way.
+    EXPECT_TRUE(qx::PngFrameSink::MakeFolder(dir.Path("deep/down")));
+    EXPECT_EQ(dir.Permissions("deep/down"), 0700);
+}
+
+// A one-word relative folder and a nested one missing take frames as any.
+TEST(FrameSinkTest, PngSinkWritesIntoMissingRelativeFolders)
+{
+    for (const char* folder : {"frames", "a/b"}) {
+        SCOPED_TRACE(folder);
+        qx::testsupport::TempDir dir;
+        ASSERT_TRUE(dir.IsValid());
+        qx::testsupport::CurrentFolder here(dir.Path());
+        ASSERT_TRUE(here.IsValid());
+        qx::PngFrameSink sink(folder);
+        ASSERT_TRUE(sink.OnFrame(4, 2, BottomRedTopBlue()));
+        ASSERT_TRUE(sink.WriteNamed("named", 4, 2, BottomRedTopBlue()));
+        EXPECT_EQ(dir.ListSorted(folder), "frame_00000.png named.png");
     }
 }
 

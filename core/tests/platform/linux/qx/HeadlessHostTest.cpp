@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "platform/linux/qx/FrameSink.h"
+#include "platform/linux/qx/ImageConversion.h"
+#include "platform/opengles/qx/IViewGLES.h"
 #include "platform/opengles/qx/gles/GLES.h"
 #include "qx/EngineClock.h"
 #include "qx/EngineEvents.h"
+#include "qx/GLESConfig.h"
 #include "qx/IApplication.h"
 #include "qx/IPlatformDelegate.h"
 #include "qx/IRunLoop.h"
@@ -23,6 +26,7 @@
 #include "qx/Platform.h"
 #include "qx/TextInputEvent.h"
 #include "support/Captured.h"
+#include "support/CurrentFolder.h"
 #include "support/HeadlessLayerRun.h"
 #include "support/TempDir.h"
 
@@ -520,6 +524,103 @@ TEST(HeadlessHostTextEntryTest, ASnapshotWithoutSinksIsTheFrameTurnedAsARunWithS
         EXPECT_EQ(dir.ReadFile(std::string("without/") + name), with);
     }
     EXPECT_NE(dir.ReadFile("with/early.png"), dir.ReadFile("with/late.png")) << "the two snapshots show one frame";
+}
+
+// Clears the frame to a half-transparent orange, as a fade leaves it.
+class TranslucentClearLayer : public qx::Layer {
+public:
+    TranslucentClearLayer() : qx::Layer("TranslucentClear") {}
+    void OnDraw(const boost::intrusive_ptr<m3g::Renderer>&) override
+    {
+        qx::gles::ClearColorx(0x10000, 0x8000, 0, 0x8000);
+        qx::gles::Clear(GL_COLOR_BUFFER_BIT);
+    }
+};
+
+// A layer's application on a colour buffer with alpha, as the game's is
+// (the default one has none, so reads back opaque).
+class TrueColourLayerApplication : public support::LayerApplication {
+public:
+    using support::LayerApplication::LayerApplication;
+    boost::shared_ptr<qx::IViewM3G> CreateM3GView() override
+    {
+        qx::GLESConfig config;
+        config.redBits = config.greenBits = config.blueBits = config.alphaBits = 8;
+        boost::shared_ptr<qx::IViewGLES> view = qx::IViewGLES::CreateViewGLES(GetInputListener(), config);
+        if (view)
+            view->SetOrientation(CreateInitialOrientation(view));
+        return view;
+    }
+};
+
+// The output folder as the command line gives it: relative, one word or
+// nested, missing, or a file. Frames on disk are opaque; those handed to
+// the sinks keep GL's alpha.
+TEST(HeadlessHostTextEntryTest, OutputFoldersAreMadeOrRefusedAndTheirFramesAreOpaque)
+{
+    struct Case {
+        const char* folder;
+        int result;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"frames", 0, ""},
+        {"a/b", 0, ""},
+        {"taken", 1, "taken is a file, not a folder"},
+        {"taken/frames", 1, "taken is a file, not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        qx::testsupport::TempDir dir;
+        ASSERT_TRUE(dir.IsValid());
+        ASSERT_TRUE(dir.WriteFile("taken", "a file where the folder would go"));
+        qx::testsupport::CurrentFolder here(dir.Path());
+        ASSERT_TRUE(here.IsValid());
+        const boost::shared_ptr<TranslucentClearLayer> layer(new TranslucentClearLayer);
+        qx::MemoryFrameSink sink;
+        qx::HeadlessHost::Options options;
+        ASSERT_TRUE(options.script.Parse("frames 2\nat 1 snapshot fade\n"));
+        options.outputFolder = c.folder;
+        options.sinks.push_back(&sink);
+        std::unique_ptr<TrueColourLayerApplication> app;
+        options.services.getApplication = [&]() -> qx::IApplication* {
+            if (!app)
+                app.reset(new TrueColourLayerApplication(layer));
+            return app.get();
+        };
+        options.services.systemShutdown = [&] { app.reset(); };
+        qx::HeadlessHost host(options);
+        int result = -1;
+        const std::string log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
+        EXPECT_EQ(result, c.result) << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        if (c.result != 0) {
+            EXPECT_EQ(host.GetFrameCount(), 0) << "the run does not start";
+            EXPECT_EQ(dir.ReadFile("taken"), "a file where the folder would go");
+            continue;
+        }
+        EXPECT_EQ(dir.ListSorted(c.folder), "fade.png frame_00000.png frame_00001.png");
+        ASSERT_EQ(sink.GetFrames().size(), 2u);
+        const uint32_t inMemory = sink.GetFrames()[1].PixelAt(0, 0);
+        EXPECT_LT(inMemory & 0xFFu, 0xFFu) << "the sink's frame keeps GL's alpha: " << std::hex << inMemory;
+        for (const char* name : {"/frame_00001.png", "/fade.png"}) {
+            SCOPED_TRACE(name);
+            const std::string file = dir.ReadFile(c.folder + std::string(name));
+            const std::vector<uint8_t> bytes(file.begin(), file.end());
+            qx::PlatformImage picture;
+            ASSERT_TRUE(qx::DecodePNG(bytes.data(), bytes.size(), picture));
+            ASSERT_FALSE(picture.rgba.empty());
+            int translucent = 0, otherColour = 0;
+            for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+                const uint32_t rgb = (uint32_t(picture.rgba[i]) << 24) | (uint32_t(picture.rgba[i + 1]) << 16) |
+                                     (uint32_t(picture.rgba[i + 2]) << 8);
+                translucent += picture.rgba[i + 3] != 255;
+                otherColour += rgb != (inMemory & 0xFFFFFF00u);
+            }
+            EXPECT_EQ(translucent, 0);
+            EXPECT_EQ(otherColour, 0) << "the colours are the frame's";
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/linux/qx/FrameSink.h"
+#include "platform/linux/qx/ImageConversion.h"
+#include "support/CurrentFolder.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -136,6 +138,62 @@ TEST(ThreadedFrameWriterTest, MoreFramesThanTheQueueHoldsAllReachTheDiskByTheEnd
         SCOPED_TRACE(name);
         EXPECT_EQ(dir.ReadFile(std::string("frames") + name), dir.ReadFile(std::string("plain") + name));
     }
+}
+
+// What the framebuffer's alpha holds never reaches the files: frames and
+// snapshots decode opaque, with the frame's colours, the rows upright.
+TEST(ThreadedFrameWriterTest, FilesAreOpaqueWhateverTheFramesAlpha)
+{
+    std::vector<uint8_t> translucent = PatternFrame(3);
+    for (size_t i = 3; i < translucent.size(); i += 4)
+        translucent[i] = static_cast<uint8_t>(i % 5 == 0 ? 255 : 196 - i % 97);
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    {
+        qx::ThreadedFrameWriter writer(dir.Path("frames"), 2);
+        ASSERT_TRUE(writer.OnFrame(kWidth, kHeight, translucent));
+        ASSERT_TRUE(writer.WriteNamed("fade", kWidth, kHeight, translucent));
+        ASSERT_TRUE(writer.Flush());
+    }
+    for (const char* name : {"frames/frame_00000.png", "frames/fade.png"}) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.ReadFile(name);
+        const std::vector<uint8_t> bytes(file.begin(), file.end());
+        qx::PlatformImage picture;
+        ASSERT_TRUE(qx::DecodePNG(bytes.data(), bytes.size(), picture));
+        ASSERT_EQ(picture.width, kWidth);
+        ASSERT_EQ(picture.height, kHeight);
+        int translucentPixels = 0;
+        int wrongColours = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* got = &picture.rgba[(static_cast<size_t>(y) * kWidth + x) * 4u];
+                const uint8_t* sent = &translucent[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4u];
+                translucentPixels += got[3] != 255;
+                wrongColours += got[0] != sent[0] || got[1] != sent[1] || got[2] != sent[2];
+            }
+        }
+        EXPECT_EQ(translucentPixels, 0);
+        EXPECT_EQ(wrongColours, 0);
+    }
+}
+
+TEST(ThreadedFrameWriterTest, WorkersMakeAMissingRelativeFolderTogether)
+{
+    // Several workers find the nested folder missing at once: each makes
+    // what is left of it, and no write fails for another's folder.
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    qx::testsupport::CurrentFolder here(dir.Path());
+    ASSERT_TRUE(here.IsValid());
+    {
+        qx::ThreadedFrameWriter writer("out/run", 4);
+        for (int i = 0; i < 8; ++i)
+            ASSERT_TRUE(writer.OnFrame(kWidth, kHeight, PatternFrame(i)));
+        EXPECT_TRUE(writer.Flush());
+    }
+    EXPECT_EQ(dir.ListSorted("out/run"), "frame_00000.png frame_00001.png frame_00002.png frame_00003.png "
+                                         "frame_00004.png frame_00005.png frame_00006.png frame_00007.png");
 }
 
 TEST(ThreadedFrameWriterTest, DefaultWorkersAreBetweenOneAndFour)
