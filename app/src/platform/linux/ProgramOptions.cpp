@@ -33,14 +33,15 @@ void PrintUsage(std::FILE* out, const char* program)
                  "                            at 41 active   at 50 snapshot name   at 60 terminate\n"
                  "                            at 70 text \"hi\"   at 71 backspace   at 72 return\n"
                  "                            at 73 dismiss   at 74 done (a web view's button)\n"
-                 "  --output DIR            where frames go (default: frames)\n"
+                 "  --output DIR            where frames go, made when missing (default: frames)\n"
                  "  --snapshots-only        write only the script's snapshots\n"
                  "  --window                run in an SDL2 window instead (needs a display):\n"
                  "                          the mouse is a finger, the arrow keys or WASD tilt\n"
                  "                          the device, Escape or closing the window quits;\n"
                  "                          a text field being edited takes the keyboard\n"
                  "                          (Escape then ends editing);\n"
-                 "                          --frames N ends it after N frames\n"
+                 "                          --frames N ends it after N frames;\n"
+                 "                          --script and --output are refused with it\n"
                  "  --demo                  run the engine's sample program instead of the game\n"
                  "                          (shapes, text, a model, a layout, the sample track)\n"
                  "  --config FILE           machine settings, \"key = value\" lines\n"
@@ -125,6 +126,7 @@ bool ParseArguments(int argc, char** argv, ProgramOptions& options)
                 options.script = value;
             } else {
                 options.output = value;
+                options.outputGiven = true;
             }
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             options.help = true;
@@ -148,6 +150,27 @@ bool ParseArguments(int argc, char** argv, ProgramOptions& options)
 }
 
 }  // namespace
+
+int CheckCombination(const char* program, const ProgramOptions& options)
+{
+    bool ok = true;
+    if (options.window) {
+        // The window's input is the player's and its frames go to the
+        // screen: a script or a folder would be silently left unused.
+        if (!options.script.empty()) {
+            std::fprintf(stderr, "%s: --script cannot be used with --window (try --help)\n", program);
+            ok = false;
+        }
+        if (options.outputGiven) {
+            std::fprintf(stderr, "%s: --output cannot be used with --window (try --help)\n", program);
+            ok = false;
+        }
+    }
+    if (ok)
+        return kRunProgram;
+    qx::debug::AllocationMetrics::SetFinalReportEnabled(false);
+    return kExitUsage;
+}
 
 int ParseCommandLine(int argc, char** argv, ProgramOptions& options)
 {

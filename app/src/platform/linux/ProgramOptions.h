@@ -26,6 +26,8 @@ struct ProgramOptions {
     int frames = -1;
     std::string script;
     std::string output = "frames";
+    // Whether --output was given, not left at its default.
+    bool outputGiven = false;
     bool snapshotsOnly = false;
     std::string config;
     qx::PlatformConfig platform = qx::PlatformConfig::Defaults();
@@ -37,5 +39,11 @@ struct ProgramOptions {
 // been named on standard error. Ending at once, the program prints only that
 // text: the allocation report at exit is turned off, since nothing ran.
 int ParseCommandLine(int argc, char** argv, ProgramOptions& options);
+
+// Whether the options read make one run together: kRunProgram when they
+// do; otherwise kExitUsage once each option the run would not use (a
+// window's run takes no --script or --output) has been named on standard
+// error, with the allocation report turned off as ParseCommandLine does.
+int CheckCombination(const char* program, const ProgramOptions& options);
 
 }  // namespace zarn

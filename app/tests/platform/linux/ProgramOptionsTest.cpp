@@ -101,4 +101,64 @@ TEST(ProgramOptionsTest, TheGameRunsUnlessTheSampleIsAskedFor)
     EXPECT_FALSE(options.demo);
 }
 
+// A window's run reads neither a script nor an output folder: asking for
+// them with --window is a bad command line, named, not a silent default.
+TEST(ProgramOptionsTest, AWindowsRunRefusesTheScriptAndTheOutputFolder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* stderrText;
+    };
+    const Case cases[] = {
+        {{"--window", "--script", "s.txt"}, zarn::kExitUsage,
+         "^zarn: --script cannot be used with --window \\(try --help\\)\n$"},
+        {{"--output", "out", "--window"}, zarn::kExitUsage,
+         "^zarn: --output cannot be used with --window \\(try --help\\)\n$"},
+        // The default's own name is no default once given.
+        {{"--window", "--output", "frames", "--frames", "3"}, zarn::kExitUsage,
+         "^zarn: --output cannot be used with --window \\(try --help\\)\n$"},
+        {{"--script", "s.txt", "--window", "--output", "out"}, zarn::kExitUsage,
+         "^zarn: --script cannot be used with --window \\(try --help\\)\n"
+         "zarn: --output cannot be used with --window \\(try --help\\)\n$"},
+    };
+    for (const Case& c : cases) {
+        auto child = [&c] {
+            zarn::ProgramOptions options;
+            if (CommandLine(c.arguments).Parse(options) != zarn::kRunProgram)
+                std::exit(zarn::kExitOk);  // not the refusal under test
+            std::exit(zarn::CheckCombination("zarn", options));
+        };
+        EXPECT_EXIT(child(), ::testing::ExitedWithCode(c.status), c.stderrText)
+            << c.arguments[0] << " " << c.arguments[1];
+    }
+
+    // Without the window, or with it alone, the run goes on and nothing is
+    // said.
+    const std::vector<std::string> fine[] = {{"--window", "--frames", "3", "--demo"},
+                                             {"--script", "s.txt", "--output", "out"}};
+    for (const std::vector<std::string>& arguments : fine) {
+        zarn::ProgramOptions options;
+        ASSERT_EQ(CommandLine(arguments).Parse(options), zarn::kRunProgram);
+        ::testing::internal::CaptureStderr();
+        const int status = zarn::CheckCombination("zarn", options);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(status, zarn::kRunProgram) << arguments[0];
+        EXPECT_TRUE(AllocationMetrics::IsFinalReportEnabled());
+    }
+}
+
+TEST(ProgramOptionsTest, TheOutputFolderIsKnownToBeGivenOrLeftAtItsDefault)
+{
+    zarn::ProgramOptions defaults;
+    ASSERT_EQ(CommandLine({"--frames", "3"}).Parse(defaults), zarn::kRunProgram);
+    EXPECT_EQ(defaults.output, "frames");
+    EXPECT_FALSE(defaults.outputGiven);
+    zarn::ProgramOptions given;
+    ASSERT_EQ(CommandLine({"--output", "frames"}).Parse(given), zarn::kRunProgram);
+    EXPECT_EQ(given.output, "frames");
+    EXPECT_TRUE(given.outputGiven);
+}
+
 }  // namespace

@@ -135,6 +135,9 @@ int main(int argc, char** argv)
     const int early = zarn::ParseCommandLine(argc, argv, options);
     if (early != zarn::kRunProgram)
         return early;
+    const int mixed = zarn::CheckCombination(argv[0], options);
+    if (mixed != zarn::kRunProgram)
+        return mixed;
     qx::Platform::Configure(options.platform);
     if (options.debugMenu || !options.debugCommands.empty())
         return RunMenuOnly(options);
