@@ -526,6 +526,9 @@ TEST(HeadlessHostTextEntryTest, ASnapshotWithoutSinksIsTheFrameTurnedAsARunWithS
     EXPECT_NE(dir.ReadFile("with/early.png"), dir.ReadFile("with/late.png")) << "the two snapshots show one frame";
 }
 
+// ---------------------------------------------------------------------------
+// The frames a run writes to disk.
+
 // Clears the frame to a half-transparent orange, as a fade leaves it.
 class TranslucentClearLayer : public qx::Layer {
 public:
@@ -556,7 +559,7 @@ public:
 // The output folder as the command line gives it: relative, one word or
 // nested, missing, or a file. Frames on disk are opaque; those handed to
 // the sinks keep GL's alpha.
-TEST(HeadlessHostTextEntryTest, OutputFoldersAreMadeOrRefusedAndTheirFramesAreOpaque)
+TEST(HeadlessHostTest, OutputFoldersAreMadeOrRefusedAndTheirFramesAreOpaque)
 {
     struct Case {
         const char* folder;
