@@ -19,6 +19,7 @@ namespace {
 // A plain flag made before any code runs: Shutdown reads it from a static
 // destructor.
 bool s_FinalReportEnabled = true;
+bool s_FinalReportSkippedWhenEmpty = false;
 
 // Text cells: a record without a label shows an empty one.
 const char* Text(const char* s)
@@ -145,12 +146,12 @@ void AllocationMetrics::Shutdown()
 {
     if (s_CRTCleanup)
         return;
-    if (s_FinalReportEnabled) {
+    AllocationMetrics* metrics = GetAllocationMetrics();
+    const bool skipped = s_FinalReportSkippedWhenEmpty && metrics->IsEmpty();
+    if (s_FinalReportEnabled && !skipped) {
         log::LogBuffer channel("shutdown", nullptr, true, false);
-        if (AllocationMetrics* metrics = GetAllocationMetrics())
-            metrics->ReportGroups(channel);
-        if (AllocationMetrics* metrics = GetAllocationMetrics())
-            metrics->ReportSummary(channel, kAllRecordFields);
+        metrics->ReportGroups(channel);
+        metrics->ReportSummary(channel, kAllRecordFields);
     }
     s_AllocationMetrics = nullptr;
     s_CRTCleanup = true;
@@ -164,6 +165,25 @@ void AllocationMetrics::SetFinalReportEnabled(bool enabled)
 bool AllocationMetrics::IsFinalReportEnabled()
 {
     return s_FinalReportEnabled;
+}
+
+void AllocationMetrics::SetFinalReportSkippedWhenEmpty(bool skipped)
+{
+    s_FinalReportSkippedWhenEmpty = skipped;
+}
+
+bool AllocationMetrics::IsFinalReportSkippedWhenEmpty()
+{
+    return s_FinalReportSkippedWhenEmpty;
+}
+
+bool AllocationMetrics::IsEmpty()
+{
+    ThreadLockGuard guard(m_Lock);
+    for (const AllocationGroup* group : m_Groups)
+        if (group->count != 0 || group->bytes != 0 || group->maxCount != 0 || group->maxBytes != 0)
+            return false;
+    return m_Allocations.empty();
 }
 
 int AllocationMetrics::GetGroupRank(const AllocationGroup* group) const

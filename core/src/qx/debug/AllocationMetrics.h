@@ -8,7 +8,8 @@
 //
 // The reports are reached through the "Core/Allocations/" items of the
 // debug menu and are written once more, complete, at exit through a channel
-// named "shutdown".
+// named "shutdown" (a program can ask for that to be left out when there is
+// nothing in them).
 
 #include <cstdint>
 #include <cstdlib>
@@ -80,11 +81,19 @@ public:
     // bad argument named) turns it off, so that its own text stands alone.
     static void SetFinalReportEnabled(bool enabled);
     static bool IsFinalReportEnabled();
+    // Whether Shutdown leaves the final report out when it would be only
+    // headings and zeros (IsEmpty): off until turned on. The program turns
+    // it on, so that a run where nothing is wrong ends without a table.
+    static void SetFinalReportSkippedWhenEmpty(bool skipped);
+    static bool IsFinalReportSkippedWhenEmpty();
     // Null after Shutdown.
     static AllocationMetrics* GetAllocationMetrics();
 
     ~AllocationMetrics();
 
+    // True when every group's counters (count, bytes and their highest
+    // marks) are zero and the table holds no record.
+    bool IsEmpty();
     // A copy of every record of the table.
     AllocationVector GetAllocations();
     // Sorts, then merges each run of equal records into its first one, whose

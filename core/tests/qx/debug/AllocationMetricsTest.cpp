@@ -298,6 +298,44 @@ TEST(AllocationMetricsShutdownTest, WritesTheFinalReportThenRetires)
         "group                context  [^\n]*  line \n\n$");
 }
 
+// With the quiet ending asked for, a report of zeros is left out and one
+// that holds anything is written as ever, whichever counter holds it.
+TEST(AllocationMetricsShutdownTest, QuietEndingLeavesOutOnlyAnEmptyReport)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        int group;  // -1: nothing is counted
+        int32_t qx::debug::AllocationGroup::*counter;
+        bool written;
+    };
+    using qx::debug::AllocationGroup;
+    const Case cases[] = {
+        {"nothing counted", -1, nullptr, false},
+        {"a live block of the default group", 1, &AllocationGroup::count, true},
+        {"bytes of the string group", 0, &AllocationGroup::bytes, true},
+        {"only a highest count left", 2, &AllocationGroup::maxCount, true},
+        {"only highest bytes of the total", 3, &AllocationGroup::maxBytes, true},
+    };
+    const std::string report =
+        "^group                     count      bytes   maxCount   maxBytes \n"
+        "string   [^\n]*\ndefault  [^\n]*\ndebug  [^\n]*\ntotal  [^\n]*\n\n"
+        "group                context  [^\n]*  line \n\n$";
+    for (const Case& c : cases) {
+        auto child = [&c] {
+            AllocationMetrics& metrics = *AllocationMetrics::GetAllocationMetrics();
+            if (c.group >= 0)
+                metrics.GetGroup(c.group).*c.counter = 1;
+            const bool empty = metrics.IsEmpty();
+            AllocationMetrics::SetFinalReportSkippedWhenEmpty(true);
+            AllocationMetrics::Shutdown();
+            std::exit(empty == !c.written ? 0 : 1);
+        };
+        EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), c.written ? report : std::string("^$")) << c.name;
+    }
+    EXPECT_FALSE(AllocationMetrics::IsFinalReportSkippedWhenEmpty()) << "off until turned on";
+}
+
 TEST(AllocationMetricsShutdownTest, WithTheFinalReportOffItOnlyRetires)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -19,6 +19,7 @@
 #include "qx/QXString.h"
 #include "qx/System.h"
 #include "qx/SystemShutdown.h"
+#include "qx/debug/AllocationMetrics.h"
 #include "qx/debug/DebugMenuConsole.h"
 #include "qx/log/LogBuffer.h"
 #include "zarn/DemoApplication.h"
@@ -131,6 +132,9 @@ int RunWindowed(const zarn::ProgramOptions& options)
 
 int main(int argc, char** argv)
 {
+    // The allocation report at exit is for when something is counted; a
+    // table of zeros says nothing.
+    qx::debug::AllocationMetrics::SetFinalReportSkippedWhenEmpty(true);
     zarn::ProgramOptions options;
     const int early = zarn::ParseCommandLine(argc, argv, options);
     if (early != zarn::kRunProgram)
