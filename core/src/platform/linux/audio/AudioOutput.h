@@ -7,6 +7,7 @@
 // Thread and owner: owned by the audio system; Submit on the game thread.
 
 #include <memory>
+#include <string>
 
 #include "platform/linux/audio/AudioMixer.h"
 
@@ -25,8 +26,11 @@ public:
 
 std::shared_ptr<IAudioOutput> MakeNullAudioOutput(const AudioMemoryHooks* hooks, int sampleRate, int channels);
 // SDL2 audio on the default device (SDL_AUDIODRIVER chooses the driver);
-// null, with one line on "audio/warn" saying why, when none opens.
-std::shared_ptr<IAudioOutput> OpenSdlAudioOutput(const AudioMemoryHooks* hooks, int sampleRate, int channels);
+// null when none opens, with the reason in `why` (when given) and nothing
+// logged: the caller says, in one line, what it does instead. The sound
+// library's own error lines do not reach the terminal.
+std::shared_ptr<IAudioOutput> OpenSdlAudioOutput(const AudioMemoryHooks* hooks, int sampleRate, int channels,
+                                                 std::string* why = nullptr);
 
 }  // namespace audio
 }  // namespace qx

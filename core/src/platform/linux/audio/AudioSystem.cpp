@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/linux/audio/AudioLog.h"
 #include "platform/linux/audio/AudioSystemImpl.h"
@@ -231,9 +232,10 @@ Result AudioSystem::Init(int maxVoices, const AudioInitSettings& settings)
     const int channels = impl.m_SpeakerMode == SpeakerMode::Mono ? 1 : 2;
     try {
         if (settings.m_Output == AudioOutputKind::Device) {
-            impl.m_Output = OpenSdlAudioOutput(impl.m_Hooks, settings.m_SampleRate, channels);
+            std::string why;
+            impl.m_Output = OpenSdlAudioOutput(impl.m_Hooks, settings.m_SampleRate, channels, &why);
             if (!impl.m_Output)
-                QX_LOG(g_AudioWarn) << "Init: no audio device opened; playing to the null output\n";
+                QX_LOG(g_AudioWarn) << "Init: no audio device opened; playing to the null output (" << why << ")\n";
         }
         if (!impl.m_Output)
             impl.m_Output = MakeNullAudioOutput(impl.m_Hooks, settings.m_SampleRate, channels);

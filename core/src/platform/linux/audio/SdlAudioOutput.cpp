@@ -5,8 +5,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
-#include "platform/linux/audio/AudioLog.h"
+#include "platform/linux/audio/AlsaErrorHandler.h"
 #include "platform/linux/audio/AudioOutput.h"
 
 namespace qx {
@@ -39,6 +40,8 @@ struct SdlAudio {
 struct SdlAudioLoad {
     SdlAudio calls;
     bool loaded = false;
+    // Why not, when not loaded.
+    std::string why;
 };
 
 SdlAudioLoad OpenSdl()
@@ -47,26 +50,31 @@ SdlAudioLoad OpenSdl()
     void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW);
     if (!library) {
         const char* why = dlerror();
-        QX_LOG(g_AudioWarn) << "SDL audio: SDL2 does not open (" << (why ? why : "no reason given") << ")\n";
+        load.why = std::string("SDL audio: SDL2 does not open (") + (why ? why : "no reason given") + ")";
         return load;
     }
 #define QX_SDL_AUDIO_LOOKUP(name)                                                                              \
     load.calls.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                              \
     if (!load.calls.name) {                                                                                    \
-        QX_LOG(g_AudioWarn) << "SDL audio: SDL2 has no " #name "\n";                                           \
+        load.why = "SDL audio: SDL2 has no " #name;                                                            \
         return load;                                                                                           \
     }
     QX_SDL_AUDIO_CALLS(QX_SDL_AUDIO_LOOKUP)
 #undef QX_SDL_AUDIO_LOOKUP
+    // Before SDL first starts its audio: its ALSA driver's search for a
+    // device would otherwise print alsa-lib's own lines. Without alsa-lib
+    // there is nothing to quieten.
+    InstallQuietAlsaErrorHandler();
     load.loaded = true;
     return load;
 }
 
-// The calls, or null when SDL2 did not open (said once).
-const SdlAudio* GetSdlAudio()
+// The calls once SDL2 has opened; else why it did not, kept for every later
+// caller.
+const SdlAudioLoad& GetSdlAudio()
 {
     static const SdlAudioLoad load = OpenSdl();
-    return load.loaded ? &load.calls : nullptr;
+    return load;
 }
 
 class SdlAudioOutput : public IAudioOutput {
@@ -82,10 +90,12 @@ public:
             m_Sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    bool Open(int sampleRate, int channels)
+    // False, with the reason in `why`, when SDL's audio does not start or no
+    // device opens.
+    bool Open(int sampleRate, int channels, std::string* why)
     {
         if (m_Sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            QX_LOG(g_AudioWarn) << "SDL audio: cannot start (" << m_Sdl.SDL_GetError() << ")\n";
+            *why = std::string("SDL audio: cannot start (") + m_Sdl.SDL_GetError() + ")";
             return false;
         }
         m_SubsystemStarted = true;
@@ -101,7 +111,7 @@ public:
         // SDL converts whatever the device wants from this format itself.
         m_Device = m_Sdl.SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (m_Device == 0) {
-            QX_LOG(g_AudioWarn) << "SDL audio: no device opens (" << m_Sdl.SDL_GetError() << ")\n";
+            *why = std::string("SDL audio: no device opens (") + m_Sdl.SDL_GetError() + ")";
             return false;
         }
         m_SampleRate = have.freq;
@@ -143,15 +153,21 @@ private:
 
 }  // namespace
 
-std::shared_ptr<IAudioOutput> OpenSdlAudioOutput(const AudioMemoryHooks* hooks, int sampleRate, int channels)
+std::shared_ptr<IAudioOutput> OpenSdlAudioOutput(const AudioMemoryHooks* hooks, int sampleRate, int channels,
+                                                 std::string* why)
 {
-    const SdlAudio* sdl = GetSdlAudio();
-    if (!sdl)
-        return nullptr;
-    auto output = MakeAudioShared<SdlAudioOutput>(hooks, hooks, *sdl);
-    if (!output->Open(sampleRate, channels))
-        return nullptr;
-    return output;
+    const SdlAudioLoad& sdl = GetSdlAudio();
+    std::string reason;
+    if (!sdl.loaded) {
+        reason = sdl.why;
+    } else {
+        auto output = MakeAudioShared<SdlAudioOutput>(hooks, hooks, sdl.calls);
+        if (output->Open(sampleRate, channels, &reason))
+            return output;
+    }
+    if (why)
+        *why = reason;
+    return nullptr;
 }
 
 }  // namespace audio

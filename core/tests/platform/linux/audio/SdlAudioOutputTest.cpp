@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/linux/audio/AudioSystemFixture.h"
@@ -12,28 +14,37 @@ namespace qx {
 namespace audio {
 namespace {
 
-// Sets SDL_AUDIODRIVER for one test and puts back what was there.
-class AudioDriverScope {
+// Sets an environment variable for one test and puts back what was there.
+class SdlEnvironmentScope {
 public:
-    explicit AudioDriverScope(const char* driver)
+    SdlEnvironmentScope(const char* name, const char* value) : m_Name(name)
     {
-        const char* old = std::getenv("SDL_AUDIODRIVER");
+        const char* old = std::getenv(name);
         m_Had = old != nullptr;
         if (old)
             m_Old = old;
-        setenv("SDL_AUDIODRIVER", driver, 1);
+        setenv(name, value, 1);
     }
-    ~AudioDriverScope()
+    ~SdlEnvironmentScope()
     {
         if (m_Had)
-            setenv("SDL_AUDIODRIVER", m_Old.c_str(), 1);
+            setenv(m_Name.c_str(), m_Old.c_str(), 1);
         else
-            unsetenv("SDL_AUDIODRIVER");
+            unsetenv(m_Name.c_str());
     }
+    SdlEnvironmentScope(const SdlEnvironmentScope&) = delete;
+    SdlEnvironmentScope& operator=(const SdlEnvironmentScope&) = delete;
 
 private:
+    std::string m_Name;
     bool m_Had = false;
     std::string m_Old;
+};
+
+// Sets SDL_AUDIODRIVER for one test and puts back what was there.
+class AudioDriverScope : public SdlEnvironmentScope {
+public:
+    explicit AudioDriverScope(const char* driver) : SdlEnvironmentScope("SDL_AUDIODRIVER", driver) {}
 };
 
 class SdlAudioOutputTest : public AudioSystemFixture {
@@ -87,6 +98,37 @@ TEST_F(SdlAudioOutputTest, WithoutADeviceTheSystemFallsBackToTheNullOutputWithAL
     EXPECT_NE(std::string::npos, log.find("no audio device opened; playing to the null output")) << log;
     EXPECT_EQ(Result::Ok, system->Update());
     EXPECT_EQ(Result::Ok, system->Release());
+}
+
+// Whatever stops the device, the terminal gets our one line with SDL's
+// reason in it, and nothing of the sound library's own: SDL's ALSA driver
+// asked for a device alsa-lib does not know (AUDIODEV names it) would
+// otherwise have alsa-lib print it.
+TEST_F(SdlAudioOutputTest, TheFallbackIsOneLineOfOurOwn)
+{
+    struct Case {
+        const char* name;
+        const char* driver;
+        const char* device;
+    };
+    const Case cases[] = {
+        {"no such driver", "qx-no-such-driver", nullptr},
+        {"ALSA without the device", "alsa", "qx-no-such-pcm"},
+    };
+    const std::string line = "Init: no audio device opened; playing to the null output (SDL audio: ";
+    for (const Case& c : cases) {
+        AudioDriverScope driver(c.driver);
+        std::unique_ptr<SdlEnvironmentScope> device;
+        if (c.device)
+            device.reset(new SdlEnvironmentScope("AUDIODEV", c.device));
+        std::string log;
+        AudioSystem* system = MakeDeviceSystem(&log);
+        EXPECT_EQ("null", system->Inspect().m_Output) << c.name;
+        EXPECT_EQ(0u, log.find(line)) << c.name << ": " << log;
+        EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << c.name << ": one line only: " << log;
+        EXPECT_EQ(std::string::npos, log.find("ALSA lib")) << c.name << ": " << log;
+        EXPECT_EQ(Result::Ok, system->Release());
+    }
 }
 
 }  // namespace
