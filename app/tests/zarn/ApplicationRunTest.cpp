@@ -450,13 +450,14 @@ TEST_F(ApplicationRunTest, ASaveWithTheTutorialDoneLoadsTheMainMenuInstead)
 }
 
 // A run of the generated content with one file of it damaged or taken
-// away: the run the game could not load fails, with the lines that say why;
-// the content as generated runs to its end and exits 0.
-enum class ContentDamage { kNone, kMissing, kTruncated };
+// away: the run the game could not load fails, with the lines that say why
+// (the runs above show the content as generated running to its end with
+// exit 0).
+enum class ContentDamage { kMissing, kTruncated };
 
 struct ApplicationRunStatusCase {
     const char* name;
-    const wchar_t* file;  // in the game's file system; none for kNone
+    const wchar_t* file;  // in the game's file system
     ContentDamage damage;
     bool tutorialDone;
     int frames;
@@ -475,10 +476,6 @@ std::ostream& operator<<(std::ostream& out, const ApplicationRunStatusCase& c)
 constexpr int kRaceLoadFrames = 720;
 
 const ApplicationRunStatusCase kApplicationRunStatusCases[] = {
-    {"TheGeneratedContentRunsTheTutorial", nullptr, ContentDamage::kNone, false, kRaceLoadFrames, 0,
-     {"HeadlessHost: 720 frames, "}},
-    {"TheGeneratedContentRunsToTheMainMenu", nullptr, ContentDamage::kNone, true, kStartUpFrames, 0,
-     {"HeadlessHost: 480 frames, "}},
     {"AMissingGameDescription", Application::kGameDescriptionPath, ContentDamage::kMissing, false, kStartUpFrames, 1,
      {"application: /published/game/game.prefabs.sb gave no content",
       "HeadlessHost: the game could not load what the run must show: the game description "
@@ -521,8 +518,6 @@ protected:
     // The file in the resource folder (where the game's "/" is), damaged.
     void Damage(const wchar_t* file, ContentDamage damage)
     {
-        if (damage == ContentDamage::kNone)
-            return;
         const std::string path =
             qx::StringToStdString(qx::Platform::GetPlatform().GetResourcePath()) + qx::StringToStdString(file);
         std::FILE* in = std::fopen(path.c_str(), "rb");
@@ -550,6 +545,12 @@ protected:
 
 TEST_P(ApplicationRunStatusTest, TheExitStatusSaysWhetherTheRunLoadedWhatItMustShow)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The failure report crosses threads in its own tests; these runs make
+    // no other hand-off the tutorial run above does not, and under the
+    // thread checker each would cost minutes.
+    GTEST_SKIP() << "the runs' threads are those of the tutorial run";
+#endif
     const ApplicationRunStatusCase& c = GetParam();
     if (c.tutorialDone)
         WriteTutorialDoneSave();
@@ -558,9 +559,6 @@ TEST_P(ApplicationRunStatusTest, TheExitStatusSaysWhetherTheRunLoadedWhatItMustS
     EXPECT_EQ(c.result, m_Result) << m_Log;
     for (const std::string& line : c.lines)
         EXPECT_NE(std::string::npos, m_Log.find(line)) << "no \"" << line << "\" in\n" << m_Log;
-    if (c.result == 0) {
-        EXPECT_EQ(std::string::npos, m_Log.find("the run failed")) << m_Log;
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, ApplicationRunStatusTest, ::testing::ValuesIn(kApplicationRunStatusCases),
