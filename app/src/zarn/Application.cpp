@@ -18,6 +18,7 @@
 #include "qx/LayerStack.h"
 #include "qx/Path.h"
 #include "qx/Platform.h"
+#include "qx/RunStatus.h"
 #include "qx/SpriteGraphics.h"
 #include "qx/SystemShutdown.h"
 #include "qx/ThreadLock.h"
@@ -408,6 +409,11 @@ void Application::InitSound()
 void Application::LoadGameDescription()
 {
     LoadDescription(kGameDescriptionPath, *m_ObjectCache, m_GameDescriptionActor, m_GameDescription);
+    // Every career, race and screen of the game is read from it: without it
+    // the game has nothing to show but black.
+    if (!m_GameDescription)
+        RunStatus::ReportFailure("the game description " + StringToStdString(String(kGameDescriptionPath)) +
+                                 " did not load");
 }
 
 void Application::LoadMultiplayerEventsDescription()
@@ -662,6 +668,7 @@ void Application::LoadEvent(const RacePointer& race, bool fade)
 {
     if (!race) {
         QX_LOG(g_ApplicationWarn) << "application: an event load without an event is refused\n";
+        RunStatus::ReportFailure("an event load named no event");
         return;
     }
     if (m_SpecialObjects)
@@ -674,11 +681,19 @@ void Application::LoadEvent(const RacePointer& race, bool fade)
 
 void Application::StartTutorial(zarn::gamedata::CareerType::CareerType career, bool fade)
 {
-    if (!m_GameDescription || !m_Progression)
+    // The tutorial is the race a fresh start shows: without one the run
+    // stays on black.
+    if (!m_GameDescription || !m_Progression) {
+        QX_LOG(g_ApplicationWarn) << "application: no game description to start the tutorial from\n";
+        RunStatus::ReportFailure("no game description to start the tutorial from");
         return;
+    }
     const zarn::gamedata::GameDescriptionComponent::RaceList& races = m_GameDescription->GetRaceDescriptions(career);
-    if (races.empty() || !races.front())
+    if (races.empty() || !races.front()) {
+        QX_LOG(g_ApplicationWarn) << "application: the tutorial's career has no race to load\n";
+        RunStatus::ReportFailure("the tutorial's career has no race to load");
         return;
+    }
     const RacePointer& first = races.front();
     if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
         for (int screen : kTutorialScreenHistory)

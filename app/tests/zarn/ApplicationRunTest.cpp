@@ -449,4 +449,121 @@ TEST_F(ApplicationRunTest, ASaveWithTheTutorialDoneLoadsTheMainMenuInstead)
     EXPECT_EQ(std::vector<std::string>(), MissingFileLines(m_Log)) << m_Log;
 }
 
+// A run of the generated content with one file of it damaged or taken
+// away: the run the game could not load fails, with the lines that say why
+// (the runs above show the content as generated running to its end with
+// exit 0).
+enum class ContentDamage { kMissing, kTruncated };
+
+struct ApplicationRunStatusCase {
+    const char* name;
+    const wchar_t* file;  // in the game's file system
+    ContentDamage damage;
+    bool tutorialDone;
+    int frames;
+    int result;
+    // Lines the run's log holds.
+    std::vector<std::string> lines;
+};
+
+std::ostream& operator<<(std::ostream& out, const ApplicationRunStatusCase& c)
+{
+    return out << c.name;
+}
+
+// The tutorial's loading screen is up by the end of start-up; its load
+// fails at its first stages, well before the race would be drawn.
+constexpr int kRaceLoadFrames = 720;
+
+const ApplicationRunStatusCase kApplicationRunStatusCases[] = {
+    {"AMissingGameDescription", Application::kGameDescriptionPath, ContentDamage::kMissing, false, kStartUpFrames, 1,
+     {"application: /published/game/game.prefabs.sb gave no content",
+      "HeadlessHost: the game could not load what the run must show: the game description "
+      "/published/game/game.prefabs.sb did not load",
+      "HeadlessHost: the run failed after 480 frames, "}},
+    {"ATruncatedGameDescription", Application::kGameDescriptionPath, ContentDamage::kTruncated, true, kStartUpFrames,
+     1,
+     {"/published/game/game.prefabs.sb is not a readable .sb file",
+      "HeadlessHost: the game could not load what the run must show: the game description "
+      "/published/game/game.prefabs.sb did not load",
+      "HeadlessHost: the run failed after 480 frames, "}},
+    {"AMissingTutorialTrack", zarn::event::EventLoaderTask::kTutorialTrackPath, ContentDamage::kMissing, false,
+     kRaceLoadFrames, 1,
+     {"/published/tracks/mountain_07.scene.sb",
+      "HeadlessHost: the game could not load what the run must show: the event cop_tutorial could not be loaded",
+      "HeadlessHost: the run failed after 720 frames, "}},
+    {"ATruncatedPlayerCar", zarn::event::EventLoaderTask::kPlayerCarPath, ContentDamage::kTruncated, false,
+     kRaceLoadFrames, 1,
+     {"the player's car /published/cars/models/box_car.prefabs.sb does not load; the race runs without it",
+      "HeadlessHost: the game could not load what the run must show: the player's car "
+      "/published/cars/models/box_car.prefabs.sb did not load",
+      "HeadlessHost: the run failed after 720 frames, "}},
+};
+
+class ApplicationRunStatusTest : public ApplicationRunTest,
+                                 public ::testing::WithParamInterface<ApplicationRunStatusCase> {
+protected:
+    void TearDown() override
+    {
+        // The content is the process's: later tests of it get it whole.
+        if (!m_DamagedPath.empty()) {
+            std::FILE* file = std::fopen(m_DamagedPath.c_str(), "wb");
+            ASSERT_NE(nullptr, file) << m_DamagedPath;
+            EXPECT_EQ(m_Original.size(), std::fwrite(m_Original.data(), 1, m_Original.size(), file));
+            std::fclose(file);
+        }
+        ApplicationRunTest::TearDown();
+    }
+
+    // The file in the resource folder (where the game's "/" is), damaged.
+    void Damage(const wchar_t* file, ContentDamage damage)
+    {
+        const std::string path =
+            qx::StringToStdString(qx::Platform::GetPlatform().GetResourcePath()) + qx::StringToStdString(file);
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(nullptr, in) << path;
+        std::vector<uint8_t> bytes(1 << 20);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+        std::fclose(in);
+        ASSERT_GT(bytes.size(), 64u) << path;
+        m_Original = bytes;
+        m_DamagedPath = path;
+        if (damage == ContentDamage::kMissing) {
+            ASSERT_EQ(0, std::remove(path.c_str())) << path;
+            return;
+        }
+        // Cut inside its first section: the header is there, its contents not.
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(nullptr, out) << path;
+        EXPECT_EQ(64u, std::fwrite(bytes.data(), 1, 64, out));
+        std::fclose(out);
+    }
+
+    std::string m_DamagedPath;
+    std::vector<uint8_t> m_Original;
+};
+
+TEST_P(ApplicationRunStatusTest, TheExitStatusSaysWhetherTheRunLoadedWhatItMustShow)
+{
+#if defined(__SANITIZE_THREAD__)
+    // The failure report crosses threads in its own tests; these runs make
+    // no other hand-off the tutorial run above does not, and under the
+    // thread checker each would cost minutes.
+    GTEST_SKIP() << "the runs' threads are those of the tutorial run";
+#endif
+    const ApplicationRunStatusCase& c = GetParam();
+    if (c.tutorialDone)
+        WriteTutorialDoneSave();
+    Damage(c.file, c.damage);
+    Run(c.frames, nullptr);
+    EXPECT_EQ(c.result, m_Result) << m_Log;
+    for (const std::string& line : c.lines)
+        EXPECT_NE(std::string::npos, m_Log.find(line)) << "no \"" << line << "\" in\n" << m_Log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ApplicationRunStatusTest, ::testing::ValuesIn(kApplicationRunStatusCases),
+                         [](const ::testing::TestParamInfo<ApplicationRunStatusCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "general/views/IViewVideo.h"
 #include "qx/Event.h"
 #include "qx/LayerStack.h"
+#include "qx/RunStatus.h"
 #include "qx/SpriteGraphics.h"
 #include "qx/Task.h"
 #include "qx/TexturePack.h"
@@ -67,8 +68,10 @@ IntroSplashLayer::IntroSplashLayer(const boost::shared_ptr<IntroSplashHost>& hos
     QX_FAIL_COND(!m_Host, g_LayersWarn, "no host");
     m_VideoView = m_Host->CreateVideoView();
     m_StartupTask = m_Host->CreateStartupTask();
-    if (!m_StartupTask)
+    if (!m_StartupTask) {
         QX_LOG(g_LayersWarn) << "IntroSplashLayer: no start-up task; the game cannot start\n";
+        qx::RunStatus::ReportFailure("no start-up task; the game cannot start");
+    }
 }
 
 IntroSplashLayer::~IntroSplashLayer()

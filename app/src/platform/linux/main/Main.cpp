@@ -113,8 +113,9 @@ int RunHeadless(const zarn::ProgramOptions& options)
     qx::HeadlessHost runner(host);
     const int result = runner.Run();
     zarn::event::SetRaceSeedSource(nullptr);
-    std::printf("%d frames, %d drawn, into %s\n", runner.GetFrameCount(), runner.GetPresentedCount(),
-                options.output.c_str());
+    // The frames the run had; a failed run says so (its log says why).
+    std::printf("%s%d frames, %d drawn, into %s\n", result == 0 ? "" : "the run failed after ",
+                runner.GetFrameCount(), runner.GetPresentedCount(), options.output.c_str());
     return result == 0 ? zarn::kExitOk : zarn::kExitFailure;
 }
 

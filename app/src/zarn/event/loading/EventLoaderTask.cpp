@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 
 #include "microedition/qx/m3g/ObjectCache.h"
+#include "qx/RunStatus.h"
 #include "qx/IThread.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
@@ -360,6 +361,11 @@ void EventLoaderTask::InternalAdvanceProgress()
 void EventLoaderTask::InternalFail()
 {
     m_Failed = true;
+    // The race the game was asked for cannot be shown; the stage's own line
+    // said why.
+    qx::RunStatus::ReportFailure(
+        "the event " + (m_Race ? qx::StringToStdString(m_Race->GetEventID()) : std::string("(none)")) +
+        " could not be loaded");
     m_Stage = kStageDone;
     if (m_RaceScene && m_RaceScene->GetEnvironmentVariant())
         m_RaceScene->GetEnvironmentVariant()->UninstallTextureFilter();
@@ -624,8 +630,13 @@ void EventLoaderTask::InternalAddPlayerCar()
     // drives.
     const boost::shared_ptr<cs::Actor> actor =
         car::CarLoader().LoadPrefab(qx::String(kPlayerCarPath), cache, kPlayerCarColour);
-    QX_FAIL_COND(!actor || !actor->FindComponent<car::RaycastCarComponent>(), g_EventWarn,
-                 "the player's car " << kPlayerCarPath << " does not load; the race runs without it");
+    const bool isCar = actor && actor->FindComponent<car::RaycastCarComponent>();
+    // A race without the player's car is not the race asked for.
+    if (!isCar)
+        qx::RunStatus::ReportFailure("the player's car " + qx::StringToStdString(qx::String(kPlayerCarPath)) +
+                                     " did not load");
+    QX_FAIL_COND(!isCar, g_EventWarn,
+                 "the player's car " << qx::String(kPlayerCarPath) << " does not load; the race runs without it");
     const boost::shared_ptr<car::RaycastDriver> driver = boost::make_shared<car::RaycastDriver>(actor);
     // Before the car enters the scene, which is still this worker's: the
     // effects find their wheels and particle systems when it does.

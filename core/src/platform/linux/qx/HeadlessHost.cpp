@@ -20,6 +20,7 @@
 #include "qx/M3GApplication.h"
 #include "qx/Orientation.h"
 #include "qx/Platform.h"
+#include "qx/RunStatus.h"
 #include "qx/log/LogBuffer.h"
 
 namespace qx {
@@ -206,6 +207,8 @@ int HeadlessHost::Run()
                            << "; the run does not start\n";
         return 1;
     }
+    // A failure reported by an earlier run of this process is not this one's.
+    RunStatus::Clear();
     HeadlessWindow window;
     window.SetScreen(m_Options.screenWidthPoints, m_Options.screenHeightPoints, m_Options.contentScale);
     m_Window = &window;
@@ -265,8 +268,27 @@ int HeadlessHost::Run()
     // A frame is part of the run once it is on disk.
     if (m_PngSink && !m_PngSink->Flush())
         m_Failed = true;
-    QX_LOG(log::info) << "HeadlessHost: " << m_Frame << " frames, " << m_Presented << " drawn\n";
+    // The run goes on to its end after the game reported a failure (ending
+    // it then would stop the engine under a loader still at work); it is
+    // judged here, with whatever the shutdown reported too.
+    InternalCheckRunStatus();
+    // The frames the run did have, not the frames it was asked for.
+    if (m_Failed)
+        QX_LOG(log::error) << "HeadlessHost: the run failed after " << m_Frame << " frames, " << m_Presented
+                           << " drawn\n";
+    else
+        QX_LOG(log::info) << "HeadlessHost: " << m_Frame << " frames, " << m_Presented << " drawn\n";
     return m_Failed ? 1 : 0;
+}
+
+void HeadlessHost::InternalCheckRunStatus()
+{
+    if (!RunStatus::HasFailed())
+        return;
+    m_Failed = true;
+    const uint32_t count = RunStatus::GetFailureCount();
+    QX_LOG(log::error) << "HeadlessHost: the game could not load what the run must show: " << RunStatus::GetFailure()
+                       << (count > 1 ? " (and " + std::to_string(count - 1) + " more)" : std::string()) << "\n";
 }
 
 void HeadlessHost::OnGameFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp)

@@ -67,7 +67,10 @@ public:
 
     // Main thread. Runs the program from launch to termination; 0 when
     // every step went as written, 1 otherwise (at once, with a log line,
-    // when the output folder cannot be made, e.g. as it is a file).
+    // when the output folder cannot be made, e.g. as it is a file). A run
+    // whose program reports that it could not load what the run must show
+    // (RunStatus) fails, with the reason, once it has run; the closing line
+    // then says so and counts the frames the run did have.
     int Run();
 
     int32_t GetFrameCount() const { return m_Frame; }
@@ -92,6 +95,9 @@ private:
     void InternalRecycle(std::vector<uint8_t>& pixels);
     void InternalAdvance();
     bool InternalRunCommands(int32_t frame);
+    // As the run ends: when the game reported that it could not load what
+    // the run must show (RunStatus), logs the reason and fails the run.
+    void InternalCheckRunStatus();
     bool InternalRunCommand(const HostScriptCommand& command);
     bool InternalKeyboard(const HostScriptCommand& command);
     bool InternalLifeCycle(bool (*step)(HostRuntime&), const char* name, bool waitsForGame);

@@ -24,6 +24,7 @@
 #include "qx/LayerStack.h"
 #include "qx/M3GApplication.h"
 #include "qx/Platform.h"
+#include "qx/RunStatus.h"
 #include "qx/TextInputEvent.h"
 #include "support/Captured.h"
 #include "support/CurrentFolder.h"
@@ -205,6 +206,71 @@ TEST(HeadlessHostTest, AutodriveGoesToTheApplicationAndAGameWithoutItIsNoFailure
         EXPECT_EQ(host.Run(), 0) << (application == &plain ? "without autodrive" : "with autodrive");
     }
     EXPECT_EQ((std::vector<bool>{true, false}), driving.switches);
+}
+
+// Reports the failures it is given as it becomes active, as a game does
+// when its start-up cannot load what the run must show.
+class FailureReportingApplication : public ClockReadingApplication {
+public:
+    void OnActivate() override
+    {
+        ClockReadingApplication::OnActivate();
+        for (const char* reason : reasons)
+            qx::RunStatus::ReportFailure(reason);
+    }
+    std::vector<const char*> reasons;
+};
+
+TEST(HeadlessHostTest, TheRunFailsWithTheFirstReasonTheGameReportedAndSaysWhatItRan)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> before;  // reported before the run
+        std::vector<const char*> reasons;
+        int result;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"nothing reported", {}, {}, 0, {"HeadlessHost: 0 frames, 0 drawn\n"}},
+        {"a report left from before the run", {"an earlier run's race"}, {}, 0, {"HeadlessHost: 0 frames, 0 drawn\n"}},
+        {"one failure",
+         {},
+         {"the race did not load"},
+         1,
+         {"HeadlessHost: the game could not load what the run must show: the race did not load\n",
+          "HeadlessHost: the run failed after 0 frames, 0 drawn\n"}},
+        {"two failures",
+         {},
+         {"the description did not load", "the race did not load"},
+         1,
+         {"HeadlessHost: the game could not load what the run must show: the description did not load (and 1 "
+          "more)\n",
+          "HeadlessHost: the run failed after 0 frames, 0 drawn\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* reason : c.before)
+            qx::RunStatus::ReportFailure(reason);
+        FailureReportingApplication application;
+        application.reasons = c.reasons;
+        qx::HeadlessHost::Options options;
+        options.frames = 0;
+        options.services.getApplication = [&]() -> qx::IApplication* { return &application; };
+        options.services.systemInit = [] {};
+        options.services.systemShutdown = [] {};
+        options.services.restoreScreenDim = [] {};
+        options.services.setDeviceToken = [](const std::string&) {};
+        qx::HeadlessHost host(options);
+        int result = -1;
+        const std::string log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
+        EXPECT_TRUE(application.activated);
+        EXPECT_EQ(c.result, result) << log;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(std::string::npos, log.find(line)) << "no \"" << line << "\" in\n" << log;
+        if (c.result == 0) {
+            EXPECT_EQ(std::string::npos, log.find("the run failed")) << log;
+        }
+        qx::RunStatus::Clear();
+    }
 }
 
 }  // namespace
