@@ -146,12 +146,13 @@ void AllocationMetrics::Shutdown()
 {
     if (s_CRTCleanup)
         return;
-    AllocationMetrics* metrics = GetAllocationMetrics();
-    const bool skipped = s_FinalReportSkippedWhenEmpty && metrics->IsEmpty();
-    if (s_FinalReportEnabled && !skipped) {
-        log::LogBuffer channel("shutdown", nullptr, true, false);
-        metrics->ReportGroups(channel);
-        metrics->ReportSummary(channel, kAllRecordFields);
+    if (s_FinalReportEnabled) {
+        AllocationMetrics* metrics = GetAllocationMetrics();
+        if (metrics && !(s_FinalReportSkippedWhenEmpty && metrics->IsEmpty())) {
+            log::LogBuffer channel("shutdown", nullptr, true, false);
+            metrics->ReportGroups(channel);
+            metrics->ReportSummary(channel, kAllRecordFields);
+        }
     }
     s_AllocationMetrics = nullptr;
     s_CRTCleanup = true;
