@@ -632,6 +632,9 @@ void Application::OnDestroy()
     if (m_Destroyed)
         return;
     m_Destroyed = true;
+    // The start-up and loader tasks read the save, the options and the
+    // content: they stop before any of it is saved or released.
+    InternalStopWorkers();
     InternalSave();
     debug::DebugMenu::Remove(kShowroomCheat);
     SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());

@@ -8,10 +8,12 @@
 // the platform's file builds it, so this header names no system type.
 
 #include <cstdint>
+#include <memory>
 
 namespace qx {
 
 struct IThreadImpl;
+struct IThreadRuns;
 
 class IThread {
 public:
@@ -35,6 +37,18 @@ public:
     // Waits for the latest thread started by Start to end. False when there
     // is none to wait for, or when called from that thread itself.
     bool Join();
+    // Waits at most `seconds` for every thread Start made to have left Run;
+    // true once none is in it (also when none was started), false when one
+    // still is at the bound. An owner that stops its work at shutdown waits
+    // here, so a worker that does not stop cannot hang the shutdown with it.
+    bool WaitForRunEnd(float seconds);
+    // Whether a thread Start made is still in Run.
+    bool IsInRun();
+    // The count of this object's threads in Run, which outlives the object:
+    // a waiter that must not hold the object (it may be destroyed once Run
+    // has ended) waits on it with the static WaitForRunEnd.
+    std::shared_ptr<IThreadRuns> GetRuns() const;
+    static bool WaitForRunEnd(const std::shared_ptr<IThreadRuns>& runs, float seconds);
 
     static void Sleep(float seconds);
     // Names the calling thread, as debuggers and the system's process lists
@@ -57,7 +71,7 @@ public:
     static CreateFunction s_Create;
 
 private:
-    static void* InternalStart(void* self);
+    static void* InternalStart(void* start);
 
     IThreadImpl* m_Impl;
 };

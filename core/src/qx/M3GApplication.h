@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
 
@@ -114,6 +115,14 @@ public:
     int32_t GetDrawCallBudget() const { return m_DrawCallBudget; }
     void SetDrawCallBudget(int32_t budget) { m_DrawCallBudget = budget; }
 
+    // Main thread. What the main thread runs while it waits for the game
+    // thread in a step of the life cycle (for the frame lock, for the game
+    // thread to park): the host's work that the game thread waits for in
+    // turn (a view pushed onto the host's window), so that neither thread
+    // waits for the other. Empty (the default) waits without running
+    // anything. The host sets it while it runs the application.
+    static void SetMainThreadPump(const boost::function<void()>& pump);
+
     // Any thread.
     const boost::shared_ptr<IRunLoop>& GetRunLoop() const { return m_RunLoop; }
     int32_t GetState() const { return m_StateMonitor.Get(); }
@@ -124,6 +133,9 @@ public:
     bool IsGameThreadEnded() const { return m_GameThreadEnded.load(); }
 
 protected:
+    // Main thread, in the tear-down: asks every loader task to stop and
+    // waits for them within a bound, before anything they read is released.
+    void InternalStopWorkers();
     // The layer stack's events of the life cycle.
     void InternalOfferEvent(const Event& event);
     // Where the view sends its input: the queue in front of the layer stack
@@ -139,6 +151,10 @@ private:
     void InternalTakeFrameLock();
     // Game thread: false while the main thread holds or asks for the lock.
     bool InternalTryFrameLock();
+    // Main thread: waits until the game thread has parked (or suspended, or
+    // left), sets `next` and returns the state seen, running the main
+    // thread's pump meanwhile.
+    int32_t InternalWaitForPark(bool suspendedToo, int32_t next);
 
     // What the run loop ticks. The game thread starts inside this
     // constructor, while a derived class's constructor is still to run and

@@ -40,6 +40,9 @@ public:
     // Waits until C equals either value, sets C to next and returns the
     // value it saw.
     int32_t WaitEither(int32_t first, int32_t second, int32_t next);
+    // Waits until C equals either value and returns the value it saw,
+    // leaving C as it is.
+    int32_t WaitUntilEither(int32_t first, int32_t second);
     int32_t Get() const;
 
 private:

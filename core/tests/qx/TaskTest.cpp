@@ -197,6 +197,114 @@ TEST(TaskTest, AnOwnerSeesATaskWhoseThreadCannotStart)
     EXPECT_EQ(task.GetProgress(), 0.0f);
 }
 
+// A stage that waits for a latch the test opens: a task whose body does not
+// check for a stop, as a long stage would not.
+class LatchedTask : public qx::Task {
+public:
+    LatchedTask() : Task(0.0f) {}
+    void Run() override
+    {
+        entered = true;
+        while (!open.load())
+            std::this_thread::yield();
+    }
+    std::atomic<bool> entered{false};
+    std::atomic<bool> open{false};
+};
+
+// The tear-down's ways in: the worker is waiting to hand a job over (no
+// frame will take it, as the game thread is parked or gone), or sleeping
+// out its start delay, or between stages. Each is stopped without the game
+// thread, its job never runs, and the wait ends within its bound.
+TEST(TaskTest, AStopFreesAWorkerWaitingForTheGameThreadAndItsJobNeverRuns)
+{
+    enum Way { kOwnerStops, kTearDownStopsAll };
+    for (Way way : {kOwnerStops, kTearDownStopsAll}) {
+        for (int run = 0; run < 50; ++run) {
+            BlockedTask task;
+            ASSERT_TRUE(task.Start());
+            if (way == kOwnerStops)
+                ASSERT_TRUE(task.StopAndWait()) << "run " << run << ": the worker did not stop within the bound";
+            else
+                ASSERT_TRUE(qx::Task::StopAll()) << "run " << run << ": the worker did not stop within the bound";
+            EXPECT_TRUE(task.returned.load());
+            EXPECT_FALSE(task.ran.load()) << "a job no frame took must not run later";
+            EXPECT_TRUE(task.IsCancelRequested());
+            // A frame after the stop finds no job to run.
+            task.UpdateRender(TestRenderer());
+            EXPECT_FALSE(task.ran.load());
+            ASSERT_TRUE(task.Join());
+        }
+    }
+}
+
+TEST(TaskTest, AStoppedTaskRefusesFurtherJobsAndItsSleepEndsAtOnce)
+{
+    EmptyJobTask task;
+    task.RequestCancel();
+    bool ran = false;
+    EXPECT_FALSE(task.RunWithRenderer([&ran](boost::intrusive_ptr<m3g::Renderer> const&) { ran = true; }));
+    task.UpdateRender(TestRenderer());
+    EXPECT_FALSE(ran);
+    // Far longer than any test runs: it returns only because of the stop.
+    EXPECT_TRUE(task.SleepUnlessCancelled(1.0e6f));
+    EmptyJobTask running;
+    EXPECT_FALSE(running.SleepUnlessCancelled(0.0f));
+    EXPECT_FALSE(running.IsCancelRequested());
+}
+
+TEST(TaskTest, ATaskNeverStartedIsStoppedAtOnce)
+{
+    EmptyJobTask task;
+    EXPECT_TRUE(task.StopAndWait(0.0f));
+    EXPECT_FALSE(task.IsInRun());
+}
+
+// A body that does not stop keeps the wait only up to its bound, and the
+// answer says so; once the body ends the task is stopped.
+TEST(TaskTest, ABodyThatDoesNotStopEndsTheWaitAtItsBoundWithFalse)
+{
+    LatchedTask task;
+    ASSERT_TRUE(task.Start());
+    while (!task.entered.load())
+        std::this_thread::yield();
+    EXPECT_FALSE(task.StopAndWait(0.0f));
+    EXPECT_FALSE(qx::Task::StopAll(0.0f));
+    EXPECT_TRUE(task.IsInRun());
+    task.open = true;
+    EXPECT_TRUE(task.StopAndWait()) << "the body ended but the wait did not see it";
+    EXPECT_TRUE(task.Join());
+}
+
+// A job the game thread has taken is waited for: the stop comes while it
+// runs, and the worker returns only after it, with true.
+TEST(TaskTest, AStopWhileTheGameThreadRunsTheJobWaitsForTheJob)
+{
+    std::atomic<bool> inJob{false};
+    std::atomic<bool> finish{false};
+    EmptyJobTask slot;
+    std::atomic<int> result{-1};
+    std::thread worker([&] {
+        result = slot.RunWithRenderer([&](boost::intrusive_ptr<m3g::Renderer> const&) {
+            inJob = true;
+            while (!finish.load())
+                std::this_thread::yield();
+        }) ? 1 : 0;
+    });
+    std::thread game([&] {
+        while (!inJob.load())
+            slot.UpdateRender(TestRenderer());
+    });
+    while (!inJob.load())
+        std::this_thread::yield();
+    slot.RequestCancel();
+    EXPECT_EQ(result.load(), -1) << "the worker left while its job ran";
+    finish = true;
+    game.join();
+    worker.join();
+    EXPECT_EQ(result.load(), 1);
+}
+
 TEST(TaskTest, ProgressIsReadAsWritten)
 {
     EmptyJobTask task;

@@ -28,12 +28,13 @@ const wchar_t kLoadingImage[] = L"LOADING_CARS";
 constexpr int kDrawEverything = 255;
 
 // A task whose thread was started must not be destroyed while Run may
-// still be on its way out: its last act is to report completion.
-void JoinCompleted(const boost::shared_ptr<qx::Task>& task, bool started)
+// still be on its way out: its last act is to report completion. A task
+// still at work (the run ends during start-up) is asked to stop first.
+void StopAndJoin(const boost::shared_ptr<qx::Task>& task, bool started)
 {
     if (!task || !started)
         return;
-    if (task->GetProgress() >= IntroSplashLayer::kProgressComplete) {
+    if (task->StopAndWait()) {
         task->Join();
         return;
     }
@@ -76,9 +77,9 @@ IntroSplashLayer::IntroSplashLayer(const boost::shared_ptr<IntroSplashHost>& hos
 
 IntroSplashLayer::~IntroSplashLayer()
 {
-    JoinCompleted(m_FrontEndTask, m_FrontEndStarted);
+    StopAndJoin(m_FrontEndTask, m_FrontEndStarted);
     m_FrontEndTask.reset();
-    JoinCompleted(m_StartupTask, m_StartupStarted);
+    StopAndJoin(m_StartupTask, m_StartupStarted);
     m_StartupTask.reset();
     m_VideoView.reset();
 }

@@ -68,7 +68,7 @@ public:
     // nothing starts yet. A null host is refused with a log line (the
     // layer then only draws black and removes itself).
     explicit IntroSplashLayer(const boost::shared_ptr<IntroSplashHost>& host);
-    // Waits for the threads of tasks that have completed.
+    // Asks the tasks still at work to stop, and waits for their threads.
     ~IntroSplashLayer() override;
 
     bool OnEvent(const qx::Event& event) override;

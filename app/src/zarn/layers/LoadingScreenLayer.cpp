@@ -97,7 +97,20 @@ LoadingScreenLayer::LoadingScreenLayer(const boost::shared_ptr<LayerLoaderTask>&
     InternalBuildRaceLoad();
 }
 
-LoadingScreenLayer::~LoadingScreenLayer() {}
+LoadingScreenLayer::~LoadingScreenLayer()
+{
+    // Destroyed with its task still at work (the run ends while it loads),
+    // the screen asks the task to stop and waits for it: the task reads the
+    // application and the caches the tear-down releases next.
+    if (!m_Task)
+        return;
+    if (m_Task->StopAndWait()) {
+        m_Task->Join();
+        return;
+    }
+    QX_LOG(g_LayersWarn) << "LoadingScreenLayer: its loader task still runs as the screen goes; it is kept\n";
+    new boost::shared_ptr<LayerLoaderTask>(m_Task);
+}
 
 void LoadingScreenLayer::InternalBuildRaceLoad()
 {

@@ -18,16 +18,29 @@ StartupLoaderTask::~StartupLoaderTask() {}
 
 void StartupLoaderTask::Run()
 {
-    if (m_StartDelaySeconds > 0.0f)
-        qx::IThread::Sleep(m_StartDelaySeconds);
+    // A run may end during the delay: the wait ends with it.
+    if (m_StartDelaySeconds > 0.0f && SleepUnlessCancelled(m_StartDelaySeconds))
+        return;
     qx::IThread::SetName(kThreadName);
     qx::m3g::ObjectCache& cache = m_Application.GetObjectCache();
     cache.SetLoaderTask(this);
-    m_Application.PreInit();
-    m_Application.InitLoadingLayout();
-    SetProgress(ProgressLoadingLayout);
-    m_Application.Init();
+    // Asked to stop (the run ends), the task leaves between its stages; what
+    // a stage began it ends, so the application's state stays whole.
+    bool stopped = IsCancelRequested();
+    if (!stopped) {
+        m_Application.PreInit();
+        stopped = IsCancelRequested();
+    }
+    if (!stopped) {
+        m_Application.InitLoadingLayout();
+        SetProgress(ProgressLoadingLayout);
+        stopped = IsCancelRequested();
+    }
+    if (!stopped)
+        m_Application.Init();
     cache.SetLoaderTask(nullptr);
+    if (stopped)
+        return;
     // Before the progress: whoever sees ProgressComplete may save.
     m_Application.SetStartupComplete();
     SetProgress(ProgressComplete);

@@ -8,7 +8,8 @@
 // task's render jobs, which the game thread runs in its draw.
 //
 // Threads: Run on the task's own thread; progress and render jobs through
-// the qx::Task base, under its lock. It cannot be cancelled.
+// the qx::Task base, under its lock. Asked to stop (qx::Task::RequestCancel),
+// it returns between its stages without reaching ProgressComplete.
 
 #include "qx/Task.h"
 

@@ -263,8 +263,13 @@ void EventLoaderTask::Run()
     // task's render jobs, on the game thread.
     cache.SetLoaderTask(this);
     m_LoadingCache = &cache;
-    while (GetProgress() < 1.0f)
+    // Asked to stop (the run ends), it leaves between two stages.
+    while (GetProgress() < 1.0f && !IsCancelRequested())
         LoadNext();
+    if (m_LoadingCache) {
+        m_LoadingCache->SetLoaderTask(nullptr);
+        m_LoadingCache = nullptr;
+    }
 }
 
 void EventLoaderTask::InternalBuildRaceLayer()

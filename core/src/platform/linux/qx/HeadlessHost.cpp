@@ -11,6 +11,7 @@
 #endif
 
 #include "platform/linux/qx/HostRuntime.h"
+#include "platform/linux/qx/HostSignals.h"
 #include "platform/linux/qx/HostWindow.h"
 #include "platform/linux/qx/NativeView.h"
 #include "platform/linux/qx/Utf8Text.h"
@@ -219,6 +220,8 @@ int HeadlessHost::Run()
     runtimeOptions.engineSeed = m_Options.engineSeed;
     HostRuntime runtime(window, runtimeOptions);
     m_Runtime = &runtime;
+    // SIGTERM and SIGINT end the run as its last frame would.
+    HostSignals signals;
 
     Platform& platform = Platform::GetPlatform();
     platform.SetTimeSource([this] { return GetTime(); });
@@ -237,7 +240,8 @@ int HeadlessHost::Run()
     } else {
         InternalRunCommands(0);
     }
-    while (!m_Failed && !m_Terminated && m_Frame < m_Frames && !runtime.IsExitRequested()) {
+    while (!m_Failed && !m_Terminated && m_Frame < m_Frames && !runtime.IsExitRequested() &&
+           !HostSignals::IsRequested()) {
         if (InternalIsActive()) {
             if (!runtime.GetMainThreadQueue().RunNextFor(m_Options.stallMilliseconds)) {
                 QX_LOG(log::error) << "HeadlessHost: no frame for " << m_Options.stallMilliseconds
@@ -481,6 +485,8 @@ bool HeadlessHost::InternalWaitForPark()
             QX_LOG(log::error) << "HeadlessHost: the game thread did not stop after the resignation\n";
             return false;
         }
+        // Its last update may wait for this thread (a view pushed).
+        m_Runtime->GetMainThreadQueue().RunWaited();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/linux/qx/QXWebView.h"
 #include "platform/linux/qx/TextInput.h"
 #include "qx/IAccelerometer.h"
+#include "qx/M3GApplication.h"
 #include "qx/Platform.h"
 #include "qx/log/LogBuffer.h"
 
@@ -40,10 +41,14 @@ HostRuntime::HostRuntime(HostWindow& window, const Options& options)
     IAccelerometer::SetAccelerometer(m_Accelerometer.get());
     EngineClock::SetClock(&PlatformMilliseconds);
     EngineClock::SetSeed(options.engineSeed);
+    // While a step of the life cycle waits for the game thread, the work
+    // the game thread waits for on this thread in turn is run.
+    M3GApplication::SetMainThreadPump([this] { m_MainThread.RunWaited(); });
 }
 
 HostRuntime::~HostRuntime()
 {
+    M3GApplication::SetMainThreadPump(boost::function<void()>());
     EngineClock::SetSeed(m_PreviousSeed);
     EngineClock::SetClock(m_PreviousClock);
     IAccelerometer::SetAccelerometer(nullptr);

@@ -1,5 +1,6 @@
 #include "platform/linux/qx/MainThreadQueue.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "qx/log/LogBuffer.h"
@@ -94,6 +95,35 @@ int MainThreadQueue::RunPending()
     int ran = 0;
     Item item;
     while (count-- > 0 && InternalTake(item, 0)) {
+        InternalRun(item);
+        ++ran;
+    }
+    return ran;
+}
+
+int MainThreadQueue::RunWaited()
+{
+    if (!IsMainThread()) {
+        QX_LOG(log::warn) << "MainThreadQueue: RunWaited refused off the main thread\n";
+        return 0;
+    }
+    size_t count;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        count = m_Items.size();
+    }
+    // At most what was there on entry, as RunPending.
+    int ran = 0;
+    while (count-- > 0) {
+        Item item;
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            auto waited = std::find_if(m_Items.begin(), m_Items.end(), [](const Item& i) { return i.waiter; });
+            if (waited == m_Items.end())
+                return ran;
+            item = *waited;
+            m_Items.erase(waited);
+        }
         InternalRun(item);
         ++ran;
     }

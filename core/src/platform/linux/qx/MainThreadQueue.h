@@ -33,6 +33,11 @@ public:
 
     // Main thread: runs what is queued now and returns how many ran.
     int RunPending();
+    // Main thread: runs only the queued work whose callers wait for it
+    // (PerformAndWait), leaving the rest queued in order; returns how many
+    // ran. The main thread calls it while it waits for the game thread
+    // itself, so that neither waits for the other.
+    int RunWaited();
     // Main thread: waits for one piece of work and runs it; false when the
     // queue is closed.
     bool RunNext();

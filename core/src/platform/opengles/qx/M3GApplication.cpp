@@ -15,6 +15,8 @@
 #include "qx/Orientation.h"
 #include "qx/Path.h"
 #include "qx/Platform.h"
+#include "qx/RunStatus.h"
+#include "qx/Task.h"
 #include "qx/VFS.h"
 #include "qx/debug/DebugMenu.h"
 #include "qx/log/LogBuffer.h"
@@ -50,6 +52,16 @@ bool SameOrientation(const Orientation& a, const Orientation& b)
 // How long the game thread rests between the empty ticks it runs once the
 // application is destroyed, until the loop that calls it ends.
 constexpr auto kEndedTickPause = std::chrono::milliseconds(1);
+// How long the main thread rests between two looks at the game thread while
+// it runs the pump.
+constexpr auto kPumpPause = std::chrono::microseconds(200);
+
+// Main thread only.
+boost::function<void()>& MainThreadPump()
+{
+    static boost::function<void()>* pump = new boost::function<void()>;
+    return *pump;
+}
 
 }  // namespace
 
@@ -239,6 +251,11 @@ void M3GApplication::OnDeactivateThreadUnsafe()
     InternalTakeFrameLock();
 }
 
+void M3GApplication::SetMainThreadPump(const boost::function<void()>& pump)
+{
+    MainThreadPump() = pump;
+}
+
 void M3GApplication::InternalTakeFrameLock()
 {
     if (m_MainHoldsFrameLock)
@@ -247,9 +264,42 @@ void M3GApplication::InternalTakeFrameLock()
     // again at once could keep the main thread waiting for many frames. The
     // game thread gives way at its next try while this is set.
     m_MainWantsFrameLock.store(true);
-    m_FrameLock.Lock();
+    const boost::function<void()>& pump = MainThreadPump();
+    if (pump.empty()) {
+        m_FrameLock.Lock();
+    } else {
+        // A frame may wait for the host's main thread (a view pushed while
+        // it draws): the lock's holder is served while it is waited for.
+        while (!m_FrameLock.TryLock()) {
+            pump();
+            std::this_thread::sleep_for(kPumpPause);
+        }
+    }
     m_MainWantsFrameLock.store(false);
     m_MainHoldsFrameLock = true;
+}
+
+int32_t M3GApplication::InternalWaitForPark(bool suspendedToo, int32_t next)
+{
+    const boost::function<void()>& pump = MainThreadPump();
+    if (pump.empty()) {
+        if (!suspendedToo) {
+            m_StateMonitor.Wait(kStateParked, next);
+            return kStateParked;
+        }
+        return m_StateMonitor.WaitEither(kStateParked, kStateSuspended, next);
+    }
+    // The game thread parks at the start of its next tick; until then its
+    // update may wait for the main thread (a view pushed or popped), which
+    // the pump serves.
+    for (;;) {
+        if (m_StateMonitor.CompareAndSet(kStateParked, next))
+            return kStateParked;
+        if (suspendedToo && m_StateMonitor.CompareAndSet(kStateSuspended, next))
+            return kStateSuspended;
+        pump();
+        std::this_thread::sleep_for(kPumpPause);
+    }
 }
 
 void M3GApplication::OnSuspend()
@@ -265,7 +315,7 @@ void M3GApplication::OnSuspendThreadUnsafe()
         QX_LOG(log::warn) << "M3GApplication: suspended while active; the layers are not told\n";
         return;
     }
-    m_StateMonitor.Wait(kStateParked, kStateSuspended);
+    InternalWaitForPark(false, kStateSuspended);
     OnSuspend();
 }
 
@@ -307,9 +357,13 @@ void M3GApplication::OnDestroyThreadUnsafe()
     // suspension it is marked 3. Either state means it waits on the lock.
     // A game thread that never ticked cannot park, so it is not waited for.
     if (!m_GameThreadEnded.load() && m_StateMonitor.Get() != kStateConstructed)
-        m_StateMonitor.WaitEither(kStateParked, kStateSuspended, kStateDestroyed);
+        InternalWaitForPark(true, kStateDestroyed);
     else
         m_StateMonitor.Set(kStateDestroyed);
+    // The game thread is parked and starts no task now. The workers stop
+    // before it ends: one that waits to hand a graphics job over is let go
+    // without it, so none waits for a thread that waits for this one.
+    InternalStopWorkers();
     // End the game thread before anything it uses is torn down; it hands the
     // GL context back on its way out.
     InternalEndRunLoop();
@@ -345,6 +399,14 @@ void M3GApplication::OnDestroy()
     // application itself goes: this call arrives through the delegate, and
     // the view on the host's window keeps a pointer to the listener.
     m_View.reset();
+}
+
+void M3GApplication::InternalStopWorkers()
+{
+    // Bounded: a worker that does not stop is reported and left, rather than
+    // holding the shutdown for ever.
+    if (!Task::StopAll())
+        RunStatus::ReportFailure("a loader task did not stop at shutdown");
 }
 
 void M3GApplication::InternalEndRunLoop()

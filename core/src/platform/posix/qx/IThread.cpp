@@ -1,9 +1,14 @@
 #include "platform/posix/qx/IThread.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <mutex>
 
 #include "qx/log/LogBuffer.h"
 
@@ -23,22 +28,44 @@ constexpr size_t kMaxThreadNameBytes = 15;
 
 }  // namespace
 
+// How many of the threads Start made are still in Run. Shared by the object
+// and its threads: a thread marks its end after Run has returned, when its
+// owner may already have destroyed the object.
+struct IThreadRuns {
+    std::mutex lock;
+    std::condition_variable ended;
+    int inRun = 0;
+};
+
 // The handle of the latest thread Start made, under a lock of its own: Join
 // and a new Start may come from threads other than the owner's.
 struct IThreadImpl {
     pthread_mutex_t handleLock;
     pthread_t thread;
     bool attached;
+    std::shared_ptr<IThreadRuns> runs;
 };
+
+namespace {
+
+// What a new thread is handed: its object and the count it leaves.
+struct IThreadStart {
+    IThread* self;
+    std::shared_ptr<IThreadRuns> runs;
+};
+
+}  // namespace
 
 // Constant-initialised, so a thread started during another file's static
 // initialisation already finds the call (hence the constexpr constructor).
 IThread::CreateFunction IThread::s_Create = &pthread_create;
 
-// Made here and freed by the destructor: Start and Join never allocate.
+// Made here and freed by the destructor; Start allocates only what it hands
+// the new thread.
 IThread::IThread() : m_Impl(new IThreadImpl())
 {
     pthread_mutex_init(&m_Impl->handleLock, nullptr);
+    m_Impl->runs = std::make_shared<IThreadRuns>();
 }
 
 IThread::~IThread()
@@ -53,9 +80,14 @@ IThread::~IThread()
     delete m_Impl;
 }
 
-void* IThread::InternalStart(void* self)
+void* IThread::InternalStart(void* start)
 {
-    static_cast<IThread*>(self)->Run();
+    std::unique_ptr<IThreadStart> started(static_cast<IThreadStart*>(start));
+    started->self->Run();
+    // The object may be gone from here on; only the shared count is left.
+    std::lock_guard<std::mutex> guard(started->runs->lock);
+    --started->runs->inRun;
+    started->runs->ended.notify_all();
     return nullptr;
 }
 
@@ -63,8 +95,18 @@ bool IThread::Start()
 {
     pthread_mutex_lock(&m_Impl->handleLock);
     pthread_t thread;
-    const int rc = s_Create.m_Call(&thread, nullptr, &IThread::InternalStart, this);
+    {
+        std::lock_guard<std::mutex> guard(m_Impl->runs->lock);
+        ++m_Impl->runs->inRun;
+    }
+    IThreadStart* start = new IThreadStart{this, m_Impl->runs};
+    const int rc = s_Create.m_Call(&thread, nullptr, &IThread::InternalStart, start);
     if (rc != 0) {
+        delete start;
+        {
+            std::lock_guard<std::mutex> guard(m_Impl->runs->lock);
+            --m_Impl->runs->inRun;
+        }
         pthread_mutex_unlock(&m_Impl->handleLock);
         QX_LOG(log::error) << "Thread: cannot start a thread (" << std::strerror(rc) << ")\n";
         return false;
@@ -88,6 +130,32 @@ bool IThread::Join()
     m_Impl->attached = false;
     pthread_mutex_unlock(&m_Impl->handleLock);
     return pthread_join(thread, nullptr) == 0;
+}
+
+bool IThread::WaitForRunEnd(float seconds)
+{
+    return WaitForRunEnd(m_Impl->runs, seconds);
+}
+
+std::shared_ptr<IThreadRuns> IThread::GetRuns() const
+{
+    return m_Impl->runs;
+}
+
+bool IThread::WaitForRunEnd(const std::shared_ptr<IThreadRuns>& shared, float seconds)
+{
+    if (!shared)
+        return true;
+    IThreadRuns& runs = *shared;
+    const float bounded = std::isfinite(seconds) && seconds > 0.0f ? std::min(seconds, kMaxSleepSeconds) : 0.0f;
+    std::unique_lock<std::mutex> guard(runs.lock);
+    return runs.ended.wait_for(guard, std::chrono::duration<float>(bounded), [&] { return runs.inRun == 0; });
+}
+
+bool IThread::IsInRun()
+{
+    std::lock_guard<std::mutex> guard(m_Impl->runs->lock);
+    return m_Impl->runs->inRun > 0;
 }
 
 bool IThread::SplitSeconds(float seconds, int32_t& wholeSeconds, int32_t& nanoseconds)

@@ -96,6 +96,17 @@ int32_t ThreadMonitor::WaitEither(int32_t first, int32_t second, int32_t next)
     return seen;
 }
 
+int32_t ThreadMonitor::WaitUntilEither(int32_t first, int32_t second)
+{
+    ThreadMonitorImpl& impl = InternalImpl();
+    pthread_mutex_lock(&impl.mutex);
+    while (m_Value != first && m_Value != second)
+        pthread_cond_wait(&impl.changed, &impl.mutex);
+    const int32_t seen = m_Value;
+    pthread_mutex_unlock(&impl.mutex);
+    return seen;
+}
+
 int32_t ThreadMonitor::Get() const
 {
     ThreadMonitorImpl& impl = InternalImpl();

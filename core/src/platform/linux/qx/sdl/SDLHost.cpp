@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/linux/qx/HostRuntime.h"
+#include "platform/linux/qx/HostSignals.h"
 #include "platform/linux/qx/gles/GLESSurface.h"
 #include "platform/linux/qx/sdl/SDLWindow.h"
 #include "qx/IRunLoop.h"
@@ -174,6 +175,8 @@ bool SDLHost::InternalOpen()
     // dressed as the other, so neither is delivered twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // SIGTERM and SIGINT are the run's own (HostSignals), not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         QX_LOG(log::error) << "SDLHost: no video: " << SDL_GetError() << "\n";
         return false;
@@ -287,6 +290,8 @@ int SDLHost::Run()
 
     int result = kExitOk;
     {
+        // SIGTERM and SIGINT end the run as closing the window does.
+        HostSignals signals;
         HostRuntime::Options runtimeOptions;
         runtimeOptions.screenWidthPoints = m_ScreenWidth;
         runtimeOptions.screenHeightPoints = m_ScreenHeight;
@@ -311,6 +316,10 @@ int SDLHost::Run()
                 ++m_Turns;
                 if (m_Options.onTurn)
                     m_Options.onTurn(*this);
+                if (HostSignals::IsRequested()) {
+                    QX_LOG(log::info) << "SDLHost: signal " << HostSignals::GetSignal() << "; the program ends\n";
+                    break;
+                }
                 if (m_ExitRequested.load() || runtime.IsExitRequested())
                     break;
                 if (m_Options.frameLimit != 0 && m_Turns >= m_Options.frameLimit) {

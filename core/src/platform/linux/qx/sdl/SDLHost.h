@@ -21,6 +21,8 @@
 //   Up arrow or W     the screen's top edge goes down (tipped forward)
 //   Down arrow or S   the screen's bottom edge goes down (tipped back)
 //   Escape            ends the program (as closing the window does)
+// SIGTERM and SIGINT end it the same way (HostSignals); a second one ends
+// the process at once.
 //
 // While a text field is edited (a click on it, or the game's Focus) the
 // keyboard types into it instead, through SDL's text input with the
@@ -100,9 +102,9 @@ public:
     SDLHost& operator=(const SDLHost&) = delete;
 
     // Opens the window, starts the application and runs the loop until an
-    // exit is asked for (Escape, closing the window, RequestExit, the
-    // platform's exit) or the frame limit is reached, then finishes the
-    // application and closes the window. kExitFailed when the window, GL or
+    // exit is asked for (Escape, closing the window, SIGTERM, SIGINT,
+    // RequestExit, the platform's exit) or the frame limit is reached, then
+    // finishes the application and closes the window. kExitFailed when the window, GL or
     // the application could not start or finishing was refused.
     int Run();
     // Any thread: the loop finishes after its current turn.

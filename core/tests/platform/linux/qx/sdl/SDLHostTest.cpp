@@ -9,6 +9,7 @@
 #include <GLES/glext.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -756,6 +757,37 @@ TEST(SDLHostTest, TheFrameLimitEndsARunThatAsksForNoExit)
     EXPECT_EQ(nullptr, host.GetRuntime());
     const std::vector<std::string> expected = {"activate", "deactivate", "suspend", "destroy"};
     EXPECT_EQ(expected, application.GetCalls());
+}
+
+// SIGTERM and SIGINT end the window's run as closing it does: the turn the
+// signal came in is the last, and the application goes through its whole
+// tear-down. The handlers the run found are back afterwards.
+TEST(SDLHostTest, SigtermAndSigintEndTheRunInOrderAtTheNextTurn)
+{
+    QX_NEED_DISPLAY();
+    for (int signal : {SIGTERM, SIGINT}) {
+        struct sigaction ignore;
+        std::memset(&ignore, 0, sizeof ignore);
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction before;
+        ASSERT_EQ(0, sigaction(signal, &ignore, &before));
+        TestApplication application(0);
+        SDLHost::Options options;
+        options.services = ServicesFor(application);
+        options.frameLimit = kTurnLimit;
+        options.onTurn = [signal](SDLHost& host) {
+            if (host.GetTurnCount() == 3)
+                std::raise(signal);
+        };
+        SDLHost host(options);
+        EXPECT_EQ(SDLHost::kExitOk, host.Run()) << "signal " << signal;
+        EXPECT_EQ(3u, host.GetTurnCount()) << "signal " << signal << " did not end the run at its turn";
+        const std::vector<std::string> expected = {"activate", "deactivate", "suspend", "destroy"};
+        EXPECT_EQ(expected, application.GetCalls()) << "signal " << signal;
+        struct sigaction after;
+        ASSERT_EQ(0, sigaction(signal, &before, &after));
+        EXPECT_EQ(SIG_IGN, after.sa_handler) << "the run did not put the handler it found back";
+    }
 }
 
 TEST(SDLHostTest, AWindowThatCannotOpenFailsTheRunWithoutStartingTheApplication)

@@ -1,0 +1,239 @@
+// The game run headless and ended early, over and over: by the frame limit
+// or the script's terminate, in any frame from the first, while the
+// start-up task and the front end's loader may still be at work. Every run
+// must end with status 0, its application destroyed, and nothing for the
+// memory and thread checkers to report; a run that hangs fails at the
+// host's bounded waits (or the test's timeout), never by a clock here.
+// The same in an SDL2 window (ApplicationWindowShutdownTest, registered to
+// run under a virtual X server), ended by its frame limit or by SIGTERM.
+
+#include "zarn/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <boost/weak_ptr.hpp>
+
+#include "platform/linux/qx/HeadlessHost.h"
+#include "platform/linux/qx/sdl/SDLHost.h"
+#include "qx/Platform.h"
+#include "qx/SpriteGraphics.h"
+#include "qx/GlyphBuffer.h"
+#include "qx/Task.h"
+#include "qx/audio/AudioSystem.h"
+#include "support/Captured.h"
+#include "support/TempDir.h"
+#include "zarn/layers/GameUILayer.h"
+#include "zarn/layers/IntroSplashLayer.h"
+#include "zarn/sound/SoundManager.h"
+#include "zarn/sound/SoundStartup.h"
+
+namespace {
+
+using qx::app::Application;
+
+// Runs a row this many times: the threads meet differently in each.
+constexpr int kRunsPerRow = 50;
+
+class ApplicationShutdownTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string documents = qx::StringToStdString(qx::Platform::GetPlatform().GetDocumentPath());
+        m_SavePath = documents + "/var/zarn_save.sb";
+        std::remove(m_SavePath.c_str());
+    }
+    void TearDown() override { std::remove(m_SavePath.c_str()); }
+
+    // One run of `frames` frames with the script; the host's status.
+    // `inInit`, when set, runs on the start-up worker inside its last stage.
+    int RunOnce(int frames, const std::string& script, const boost::function<void(Application&)>& inInit,
+                std::string& log)
+    {
+        qx::HeadlessHost::Options options;
+        EXPECT_TRUE(options.script.Parse(script));
+        options.frames = frames;
+        std::unique_ptr<Application> app;
+        options.services.getApplication = [&]() -> qx::IApplication* {
+            if (!app)
+                app.reset(MakeApplication(inInit));
+            return app.get();
+        };
+        options.services.systemShutdown = [&] { app.reset(); };
+        int result = -1;
+        {
+            qx::HeadlessHost host(options);
+            log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
+        }
+        qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
+        EXPECT_FALSE(app) << "the application outlived termination";
+        return result;
+    }
+
+    Application* MakeApplication(const boost::function<void(Application&)>& inInit)
+    {
+        Application* app = new Application;
+        Application::Services& services = app->GetServices();
+        services.m_StartSound = [](const zarn::sound::StartupVolumes& volumes) {
+            zarn::sound::SoundManager::InitSettings settings;
+            settings.m_Output = qx::audio::AudioOutputKind::Null;
+            zarn::sound::SoundManager::GetSoundManager()->Init(settings);
+            zarn::sound::StartSound(volumes);
+        };
+        services.m_FreeSpace = [] { return 512u; };
+        Application::LayerFactories& factories = app->GetLayerFactories();
+        const Application::LayerFactories real = factories;
+        if (m_WrapSplash) {
+            const boost::function<void(const Application::LayerPointer&)> wrap = m_WrapSplash;
+            factories.m_IntroSplash = [real, wrap](Application& a) {
+                const Application::LayerPointer splash = real.m_IntroSplash(a);
+                wrap(splash);
+                return splash;
+            };
+        }
+        if (inInit) {
+            // Made inside the start-up task's last stage, on its worker.
+            factories.m_GameUI = [real, inInit](Application& a) {
+                inInit(a);
+                return real.m_GameUI ? real.m_GameUI(a) : boost::shared_ptr<zarn::layers::GameUILayer>();
+            };
+        }
+        return app;
+    }
+
+    void ExpectRowEndsCleanly(const char* row, int frames, const std::string& script,
+                              const boost::function<void(Application&)>& inInit = {})
+    {
+        for (int run = 0; run < kRunsPerRow; ++run) {
+            std::string log;
+            const int result = RunOnce(frames, script, inInit, log);
+            ASSERT_EQ(0, result) << row << ", run " << run << ":\n" << log;
+            ASSERT_EQ(std::string::npos, log.find("did not stop")) << row << ", run " << run << ":\n" << log;
+        }
+    }
+
+    std::string m_SavePath;
+    // Sees the splash as it is made, on the game thread.
+    boost::function<void(const Application::LayerPointer&)> m_WrapSplash;
+};
+
+// The frame limit ends the run in each of the first frames: before the
+// start-up task starts, during its delay and stages, and while the splash
+// serves its graphics jobs.
+TEST_F(ApplicationShutdownTest, TheFrameLimitEndsARunCleanlyInAnyOfTheFirstFrames)
+{
+    for (int frames : {0, 1, 2, 3, 5, 10, 30}) {
+        const std::string row = "frames " + std::to_string(frames);
+        ExpectRowEndsCleanly(row.c_str(), frames, "");
+    }
+}
+
+// The script's terminate, from the first frame on, ends the run the same
+// way, the rest of the frames unrun.
+TEST_F(ApplicationShutdownTest, TheScriptsTerminateEndsARunCleanlyInAnyOfTheFirstFrames)
+{
+    for (int at : {0, 1, 2, 3, 5, 10, 30}) {
+        const std::string row = "terminate at " + std::to_string(at);
+        ExpectRowEndsCleanly(row.c_str(), 600, "at " + std::to_string(at) + " terminate\n");
+    }
+}
+
+// The end is asked for (the platform's exit, as the debug menu's
+// "Core/Shutdown" asks) from inside the start-up task's last stage, which
+// then waits until the shutdown has asked the task to stop: a shutdown that
+// waited for the worker before asking it, or a worker left waiting for the
+// parked game thread, would hang there and fail at the bound.
+TEST_F(ApplicationShutdownTest, AnEndAskedForInsideTheStartUpTasksLastStageWaitsForItAndSkipsTheRest)
+{
+    std::atomic<int> entered{0};
+    std::atomic<int> stopped{0};
+    std::atomic<qx::Task*> startup{nullptr};
+    m_WrapSplash = [&startup](const Application::LayerPointer& layer) {
+        const auto splash = boost::dynamic_pointer_cast<zarn::layers::IntroSplashLayer>(layer);
+        startup = splash ? splash->GetStartupTask().get() : nullptr;
+    };
+    const auto inInit = [&](Application&) {
+        ++entered;
+        qx::Task* task = startup.load();
+        if (!task)
+            return;
+        qx::Platform::GetPlatform().Exit();
+        while (!task->IsCancelRequested())
+            task->SleepUnlessCancelled(1.0f);
+        ++stopped;
+    };
+    ExpectRowEndsCleanly("exit inside Init", 100000, "", inInit);
+    EXPECT_EQ(kRunsPerRow, entered.load());
+    EXPECT_EQ(kRunsPerRow, stopped.load());
+}
+
+// The window's runs, ended by the frame limit or by SIGTERM or SIGINT at a
+// turn of the loop. Needs a display; CTest runs these under xvfb-run.
+class ApplicationWindowShutdownTest : public ApplicationShutdownTest {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+            if (std::getenv("QX_REQUIRE_DISPLAY"))
+                FAIL() << "no X display (run under xvfb-run -a)";
+            GTEST_SKIP() << "no X display; run under xvfb-run -a";
+        }
+        ApplicationShutdownTest::SetUp();
+    }
+
+    // One window run; `signal` (0 for none) is raised at the turn `turns`,
+    // else the frame limit ends the run there.
+    int RunWindowOnce(uint64_t turns, int signal, uint64_t& turnsRun, std::string& log)
+    {
+        qx::SDLHost::Options options;
+        options.services = qx::ApplicationDelegate::Services();
+        std::unique_ptr<Application> app;
+        options.services.getApplication = [&]() -> qx::IApplication* {
+            if (!app)
+                app.reset(MakeApplication({}));
+            return app.get();
+        };
+        options.services.systemShutdown = [&] { app.reset(); };
+        // A bound only: a signal ends the run long before.
+        options.frameLimit = signal ? turns + 600 : turns;
+        if (signal)
+            options.onTurn = [turns, signal](qx::SDLHost& host) {
+                if (host.GetTurnCount() == turns)
+                    std::raise(signal);
+            };
+        int result = -1;
+        {
+            qx::SDLHost host(options);
+            log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
+            turnsRun = host.GetTurnCount();
+        }
+        qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
+        EXPECT_FALSE(app) << "the application outlived termination";
+        return result;
+    }
+};
+
+TEST_F(ApplicationWindowShutdownTest, TheFrameLimitOrASignalEndsAWindowRunCleanlyInAnyOfTheFirstTurns)
+{
+    for (int signal : {0, SIGTERM, SIGINT}) {
+        for (uint64_t turns : {1u, 2u, 3u, 5u, 10u, 30u}) {
+            const std::string row = (signal == 0 ? std::string("frame limit") : "signal " + std::to_string(signal)) +
+                                    " at turn " + std::to_string(turns);
+            for (int run = 0; run < kRunsPerRow; ++run) {
+                uint64_t turnsRun = 0;
+                std::string log;
+                ASSERT_EQ(qx::SDLHost::kExitOk, RunWindowOnce(turns, signal, turnsRun, log))
+                    << row << ", run " << run << ":\n" << log;
+                ASSERT_EQ(turns, turnsRun) << row << ", run " << run << ": the run did not end at its turn";
+                ASSERT_EQ(std::string::npos, log.find("did not stop")) << row << ", run " << run << ":\n" << log;
+            }
+        }
+    }
+}
+
+}  // namespace
