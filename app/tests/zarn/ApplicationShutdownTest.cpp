@@ -37,8 +37,11 @@ namespace {
 
 using qx::app::Application;
 
-// Runs a row this many times: the threads meet differently in each.
-constexpr int kRunsPerRow = 50;
+// Runs a row this many times: the threads meet differently in each. A run
+// of the whole game costs about a second under the memory checker on a busy
+// machine; the engine's own tests of the stop (TaskTest) run theirs fifty
+// times a row.
+constexpr int kRunsPerRow = 10;
 
 class ApplicationShutdownTest : public ::testing::Test {
 protected:
