@@ -33,6 +33,13 @@
 #include "zarn/sound/SoundManager.h"
 #include "zarn/sound/SoundStartup.h"
 
+// The message bus SDL opens with its window keeps its blocks for the whole
+// process, as the program's own suppressions say (its Main.cpp).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\nleak:swrast_dri.so\nleak:libSDL2-2.0.so\n";
+}
+
 namespace {
 
 using qx::app::Application;
