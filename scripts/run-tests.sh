@@ -50,9 +50,11 @@ export CCACHE_BASEDIR="$PWD"
 # linked at a fixed address with only the shared libraries they call
 # (cmake/QxBuildSpeed.cmake says why); the code under test keeps -O1.
 # The libraries' sources are compiled in batches of a folder's files too,
-# with their own flags.
+# with their own flags. In the sanitizer build each executable carries the
+# checkers' runtimes instead of loading them (the same checks; a test
+# process starts and ends in less CPU time).
 TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_UNITY_LIBS=ON -DQX_TEST_COMPILE_OPTIONS=-Og
-  "-DQX_TEST_LINK_OPTIONS=-no-pie;-Wl,--as-needed")
+  "-DQX_TEST_LINK_OPTIONS=-no-pie;-Wl,--as-needed" -DQX_STATIC_SANITIZER_RUNTIME=ON)
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON -DQX_LINKER=lld \
   "${TEST_SPEED[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
