@@ -40,6 +40,7 @@
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/debug/Tweaks.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/race/CheckLineManager.h"
 #include "zarn/layers/RaceLayer.h"
@@ -264,6 +265,43 @@ TEST_F(EventLoaderRaceTest, TheRaceFrameShowsTheVariantsSkyDomeAboveTheHorizon)
             EXPECT_TRUE(zarntest::Near(kDome, got, 12)) << "(" << x << ", " << y << "): " << std::hex << got;
         }
     }
+    stack->Remove(*layer);
+}
+
+// "Collisions/Render Collision Info" draws the cars' swept collision boxes,
+// green, over the race frame; off (the default) nothing green is drawn.
+TEST_F(EventLoaderRaceTest, TheSweptCollisionBoxesAreDrawnOnlyWhileCollisionInfoIsOn)
+{
+    const std::unique_ptr<EventLoaderTask> task = Load();
+    const boost::shared_ptr<layers::RaceLayer> layer = task->GetRaceLayer();
+    ASSERT_TRUE(layer);
+    const boost::shared_ptr<qx::LayerStack> stack = boost::make_shared<qx::LayerStack>();
+    stack->Push(layer);
+    layer->OnUpdate(qx::Timestep(kFrameMilliseconds));
+
+    bool& renderCollisionInfo = debug::Tweaks::GetInstance()->m_CollisionsRenderCollisionInfo;
+    const bool before = renderCollisionInfo;
+    midp::ReferenceCountedPointer<m3g::Background> clear(new m3g::Background());
+    clear->SetColor(static_cast<int>(0xFF000000u));
+    for (const bool on : {false, true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        renderCollisionInfo = on;
+        m_Target->GetRenderer()->Clear(clear.get());
+        layer->OnDraw(m_Target->GetRenderer());
+        int green = 0;
+        for (int y = 0; y < m_Target->GetHeight(); ++y) {
+            for (int x = 0; x < m_Target->GetWidth(); ++x) {
+                const uint32_t rgba = m_Target->PixelAt(x, y);
+                const uint32_t r = rgba >> 24, g = (rgba >> 16) & 0xFFu, b = (rgba >> 8) & 0xFFu;
+                green += g > 200u && r < 80u && b < 80u ? 1 : 0;
+            }
+        }
+        if (on)
+            EXPECT_GT(green, 0) << "no swept box in view";
+        else
+            EXPECT_EQ(0, green);
+    }
+    renderCollisionInfo = before;
     stack->Remove(*layer);
 }
 
