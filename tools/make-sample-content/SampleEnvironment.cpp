@@ -23,9 +23,9 @@ namespace {
 namespace sb = qx::serialization;
 
 const wchar_t kSkydomeAsset[] = L"published/models/skydome.m3g";
-constexpr float kDomeHalfWidth = 500.0f;
+constexpr float kDomeHalfWidth = 300.0f;
 constexpr float kDomeBottom = -20.0f;
-constexpr float kDomeTop = 150.0f;
+constexpr float kDomeTop = 300.0f;
 constexpr uint32_t kSkyColour = 0xFF6080C0u;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr int32_t kBlendReplace = 68;

@@ -12,9 +12,11 @@
 //     skydome   SkydomeComponent
 //       dome    MeshComponent (mesh "dome" of the model's group "skydome")
 //
-// The dome is a square band of four walls round the origin, 500 m from it
-// on each side, from 20 m below the ground to 150 m above, one triangle
-// strip of the sky colour 0xFF6080C0, drawn without culling.
+// The dome is a square band of four walls round the origin, 300 m from it
+// on each side, from 20 m below the ground to 300 m above, one triangle
+// strip of the sky colour 0xFF6080C0, drawn without culling: its corners
+// stay inside the race camera's 500 m far clip, and its top above the
+// view's upper edge.
 
 #include <string>
 

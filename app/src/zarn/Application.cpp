@@ -28,6 +28,7 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/debug/DebugHUDLayer.h"
 #include "qx/debug/DebugMenu.h"
+#include "qx/pelio/PELIO.h"
 #include "qx/serialization/Database.h"
 #include "zarn/ApplicationLog.h"
 #include "zarn/ApplicationSimulationHost.h"
@@ -372,6 +373,13 @@ void Application::Init()
     // Slots in the tracks loaded from now on report to it.
     zarn::track::SpecialObjectComponent::SetManager(m_SpecialObjects);
 
+    // The races' usage records go to its store from now on; on a device too
+    // full to keep them, every record goes to the do-nothing default.
+    if (m_Services.m_FreeSpace)
+        qx::pelio::PELIO::Init(m_Services.m_FreeSpace());
+    else
+        qx::pelio::PELIO::Init();
+
     m_ShowroomRequested = false;
     debug::DebugMenu::Add(kShowroomCheat, boost::function<void()>([this] { GoToShowroom(); }));
     zarn::gamedata::TierDescriptionComponent::SetEventLauncher(
@@ -636,6 +644,8 @@ void Application::OnDestroy()
     // content: they stop before any of it is saved or released.
     InternalStopWorkers();
     InternalSave();
+    // After the save: the save is what must survive a shut-down cut short.
+    qx::pelio::PELIO::Shutdown();
     debug::DebugMenu::Remove(kShowroomCheat);
     SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
     m_GameUILayer.reset();

@@ -389,12 +389,13 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
     // The race camera follows the car from behind, low over the road: the
     // car in the middle of the view (near the right edge of the road, where
     // the autodrive hunts a cone), the road beside it and ahead below the
-    // horizon, grass on both sides beyond its edges, the (black) sky above.
+    // horizon, grass on both sides beyond its edges, the dusk variant's sky
+    // dome above.
     const qx::MemoryFrameSink::Frame* frame = last.Get();
     ASSERT_NE(nullptr, frame);
     constexpr uint32_t kRoad = 0x505058FFu;
     constexpr uint32_t kGrass = 0x3C8C3CFFu;
-    constexpr uint32_t kSky = 0x000000FFu;
+    constexpr uint32_t kSky = 0x6080C0FFu;
     const struct {
         const char* what;
         int x, y;

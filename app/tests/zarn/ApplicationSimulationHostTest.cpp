@@ -10,9 +10,12 @@
 
 #include <boost/make_shared.hpp>
 
+#include "event/RoadRaceRig.h"
+#include "event/SirenrunRig.h"
 #include "qx/pelio/PELIO.h"
 #include "zarn/Application.h"
 #include "zarn/car/simulation/Driver.h"
+#include "zarn/event/race/RaceComponentAdapter.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"
@@ -131,6 +134,55 @@ TEST(ApplicationSimulationHost, TheRaceIsTheCurrentRaceLayersAskedAtEveryCall)
         app.SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
         const RaceAnswers gone = AnswersOf(*host);
         EXPECT_FALSE(gone.scene || gone.rules || gone.paused || gone.running);
+        app.SetRaceLayer(previous);
+    }
+    PELIO::Shutdown();
+}
+
+// The gadgets' road-race rules (a finished car is no target, the best-ranked
+// opponent by place, the race's own wrong-way check) hold exactly while the
+// current race layer runs a road race: the host asks its race component.
+TEST(ApplicationSimulationHost, TheGadgetsSeeARoadRaceAndItsFinishersOnlyInARoadRace)
+{
+    PELIO::Shutdown();
+    ASSERT_TRUE(PELIO::Init(100));
+    {
+        Application& app = *Application::GetApplication();
+        const boost::shared_ptr<zarn::layers::RaceLayer> previous = app.GetRaceLayer();
+        roadracetest::RoadRaceRig road(roadracetest::Course{100.0f, 100.0f, 1200.0f, true, 1}, 1);
+        pursuittest::SirenrunRig chase;
+        const boost::shared_ptr<zarn::car::Driver> finisher = road.drivers[1];
+        const boost::shared_ptr<zarn::car::Driver> racing = road.drivers[0];
+        road.Record(1).isRacing = false;
+
+        struct Case {
+            const char* name;
+            zarn::event::RaceComponent* race;
+            boost::shared_ptr<qx::componentsold::Actor> actor;
+            bool roadRace;
+            bool finisherCompleted;
+        };
+        const Case cases[] = {
+            {"road race", road.race, road.actor, true, true},
+            {"chase", chase.chase, chase.actor, false, false},
+        };
+        for (const Case& c : cases) {
+            const boost::shared_ptr<zarn::layers::RaceLayer> layer = boost::make_shared<zarn::layers::RaceLayer>(
+                boost::make_shared<zarn::layers::ZARNScene>(), boost::shared_ptr<zarn::layers::IDriverActions>(),
+                boost::shared_ptr<zarn::layers::DrivingPointerInputLayer>(),
+                boost::make_shared<zarn::event::RaceComponentAdapter>(
+                    qx::componentsold::component_ptr<zarn::event::RaceComponent>(c.race, c.actor)),
+                zarn::layers::RaceLayer::Services());
+            app.SetRaceLayer(layer);
+            const zarn::powerups::IPowerUpRace& race = zarn::powerups::GetPowerUpRace();
+            EXPECT_EQ(c.roadRace, race.IsRoadRace()) << c.name;
+            EXPECT_EQ(c.finisherCompleted, race.DriverCompletedRace(finisher.get())) << c.name;
+            EXPECT_FALSE(race.DriverCompletedRace(racing.get())) << c.name;
+            // A car the race does not list has not finished it.
+            EXPECT_FALSE(race.DriverCompletedRace(nullptr)) << c.name;
+        }
+        app.SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
+        EXPECT_FALSE(zarn::powerups::GetPowerUpRace().IsRoadRace());
         app.SetRaceLayer(previous);
     }
     PELIO::Shutdown();

@@ -29,6 +29,7 @@
 #include "qx/Timestep.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/ComponentType.h"
+#include "qx/pelio/PELIO.h"
 #include "qx/serialization/Database.h"
 #include "support/TempDir.h"
 #include "zarn/common/RandomLinearCongruential.h"
@@ -37,6 +38,7 @@
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
+#include "zarn/layers/RaceUsageRecords.h"
 #include "zarn/layers/StartupLoaderTask.h"
 #include "zarn/layers/ZARNBackgroundLayer.h"
 #include "zarn/layers/scene/ZARNScene.h"
@@ -641,6 +643,41 @@ TEST_F(ApplicationTest, ActivationReadsLowStorageAtOneMegabyteOrLess)
         m_FreeSpace = c.free;
         App().OnActivate();
         EXPECT_EQ(c.low, App().IsLowStorage());
+    }
+}
+
+// The start-up sets the service module up, so that the races' usage
+// records reach its store, unless the device is too full to keep them; the
+// destruction takes it down again.
+TEST_F(ApplicationTest, StartUpSetsTheUsageStoreUpAndTheDestructionTakesItDown)
+{
+    using qx::pelio::PELIO;
+    using zarn::layers::RaceUsageRecords;
+    AddStandardGame();
+    const struct {
+        uint32_t free;
+        bool setUp;
+    } cases[] = {{512, true}, {2, true}, {1, false}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.free);
+        PELIO::Shutdown();
+        m_FreeSpace = c.free;
+        ASSERT_FALSE(PELIO::GetPELIO().IsSetUp());
+        StartUp();
+        EXPECT_EQ(c.setUp, PELIO::GetPELIO().IsSetUp());
+        // A race's start record, as the race layer sends it.
+        PELIO::GetPELIO().LogOrvoServer(RaceUsageRecords::kStartRecord, RaceUsageRecords::kTextKey,
+                                        L"Racer RoadRace", RaceUsageRecords::kTextKey, L"T1 roadrace_01");
+        const auto records = PELIO::GetPELIO().GetUsageRecords();
+        ASSERT_EQ(c.setUp ? 1u : 0u, records.size());
+        if (c.setUp) {
+            EXPECT_EQ(RaceUsageRecords::kStartRecord, records.front().code);
+            EXPECT_EQ(qx::String(L"T1 roadrace_01"), records.front().value2);
+        }
+        App().OnDestroy();
+        EXPECT_FALSE(PELIO::GetPELIO().IsSetUp());
+        EXPECT_TRUE(PELIO::GetPELIO().GetUsageRecords().empty());
+        m_App.reset();
     }
 }
 

@@ -59,9 +59,9 @@ public:
     void SetTimeSource(const boost::function<uint64_t()>& source);
     // Free space of the file system holding the documents folder, in MiB.
     uint32_t GetDeviceFreeSpace() const;
-    // 1 when the music player is stopped, paused or interrupted. This build
-    // has no music player of the device: always 1.
-    int GetMusicPlayerState() const { return 1; }
+    // 1 when the device's music player (GetDeviceMusicPlayer) is stopped,
+    // paused or interrupted, 0 while it plays or seeks.
+    int GetMusicPlayerState() const;
 
     String GetApplicationVersion() const { return GetBundleInfo("CFBundleVersion"); }
     String GetApplicationID() const { return GetBundleInfo("CFBundleIdentifier"); }

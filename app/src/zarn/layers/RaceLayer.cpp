@@ -23,6 +23,8 @@
 #include "qx/debug/LineGraphics.h"
 #include "qx/log/Guard.h"
 #include "zarn/Application.h"
+#include "zarn/car/simulation/Driver.h"
+#include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
@@ -35,6 +37,7 @@
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/layers/simulation/IDriverActions.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
+#include "zarn/physics/PhysicsWorld.h"
 #include "zarn/sound/SoundManager.h"
 
 namespace zarn {
@@ -42,6 +45,12 @@ namespace layers {
 
 namespace cs = qx::componentsold;
 using Vectormath::Aos::Matrix4;
+
+// The shared debug line batch keeps the capacity of its first call, which is
+// usually this layer's flush: room for the swept boxes of every car
+// (RenderCCDOBBs, twelve lines a body), not only kDebugLineCapacity's 16
+// vertices, or the boxes would never be drawn.
+constexpr int kLineBatchCapacity = 4096;
 using Vectormath::Aos::Vector3;
 
 namespace {
@@ -302,10 +311,19 @@ void RaceLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
         m_ViewProjection = projection * view;
         if (m_Services.m_SetInterfaceViewProjection)
             m_Services.m_SetInterfaceViewProjection(m_ViewProjection);
+        // The cars' reflections follow the view, before they are drawn.
+        const Matrix4& composite = cameras->GetCompositeTransform().GetLocalTransform();
+        for (const boost::shared_ptr<car::Driver>& driver : scene->GetDrivers())
+            if (driver)
+                driver->UpdateHemisphereMap(composite);
         cs::m3g::Render(*renderer, m_World.get(), scene->GetScene());
+        // The swept boxes go into the debug line batch flushed below, over
+        // the scene.
+        if (debug::Tweaks::GetInstance()->m_CollisionsRenderCollisionInfo && scene->GetPhysicsWorld())
+            scene->GetPhysicsWorld()->RenderCCDOBBs();
         renderer->SetFog(midp::ReferenceCountedPointer<::m3g::Fog>());
     }
-    if (qx::debug::LineGraphics* lines = qx::debug::LineGraphics::GetLineGraphics(kDebugLineCapacity))
+    if (qx::debug::LineGraphics* lines = qx::debug::LineGraphics::GetLineGraphics(kLineBatchCapacity))
         lines->Flush(renderer);
 }
 

@@ -4,7 +4,8 @@
 // track's scene loads (loader thread, with the visibility tag applied there
 // too); read on the game thread afterwards, where only the culler writes
 // `culled` and `visited`. No lock: the scene is one thread's at a time.
-// The knock-over props of a piece are not kept here yet.
+// The piece also keeps its knock-over props, which it stands on the road
+// when a race loads and puts back when the race is reset.
 
 #include <boost/shared_ptr.hpp>
 

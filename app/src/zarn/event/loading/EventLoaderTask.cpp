@@ -51,6 +51,7 @@
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
+#include "zarn/track/SkydomeComponent.h"
 #include "zarn/track/FogComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/SpecialObjectManager.h"
@@ -595,6 +596,27 @@ void EventLoaderTask::InternalApplyVariant(const cs::component_ptr<track::Enviro
     // no variant the empty tag keeps every piece's own road.
     track->ApplyEnvironmentVariantToLightNodes(m_Race->GetEnvironmentVariantFilename());
     track->ApplyVisibilityTag(variant ? variant->visibilityTag : qx::String());
+    InternalAttachVariantSkydome(*track);
+}
+
+void EventLoaderTask::InternalAttachVariantSkydome(track::TrackComponent& track)
+{
+    // A track that brings a sky of its own keeps it; otherwise the sky is
+    // the variant's (a dusk sky for a dusk look), and without either the
+    // race shows the clear colour above the horizon.
+    if (track.skydome || !m_VariantActor)
+        return;
+    const cs::component_ptr<track::SkydomeComponent> dome = m_VariantActor->FindComponent<track::SkydomeComponent>();
+    const boost::shared_ptr<cs::Actor> domeActor = dome ? dome->GetActor() : boost::shared_ptr<cs::Actor>();
+    if (!domeActor)
+        return;
+    // The dome's actor leaves the variant's prefab, which no scene holds,
+    // for the race scene: entering it prepares the dome to be drawn behind
+    // everything, and the track moves it with the camera every frame.
+    if (cs::Actor* parent = domeActor->GetParent())
+        parent->RemoveChild(domeActor);
+    m_RaceScene->AddRootActor(domeActor);
+    track.skydome = dome;
 }
 
 void EventLoaderTask::InternalSetUpCamera()

@@ -5,7 +5,9 @@
 //   1 scene and track: the race scene, the event's environment variant (its
 //     texture filter in the object cache while the race loads), the track
 //     (the tutorial always races on its own track) with the variant's fog,
-//     lights and visibility tag applied, and the driver-action manager;
+//     lights and visibility tag applied and, when the track has no sky dome
+//     of its own, the variant's dome in the scene as the track's, and the
+//     driver-action manager;
 //   2 race root: the event's race-type prefab in the scene, whose root
 //     carries the race component of the event's mode;
 //   3 traffic (not in a two-player race);
@@ -18,9 +20,9 @@
 //     (IRaceHost::BuildRaceLayer);
 //   7 the usage record of the race's start (the progress stays at 6/7);
 //   8 the race's achievements, the application's hand-over, progress 1.
-// An event whose race type is not there yet (this build has no race modes
-// in its content) races the player's box car on the start line with its
-// driver and controller, and the race camera's in-game views behind it.
+// An event whose race type is not in the content (a race type is not
+// required) races the player's box car on the start line with its driver
+// and controller, and the race camera's in-game views behind it.
 //
 // Content the race cannot run on (no environment variant, no track, a race
 // type without race component, a career event without career) ends the
@@ -77,6 +79,7 @@ class ZARNScene;
 }  // namespace layers
 namespace track {
 class EnvironmentVariantComponent;
+class TrackComponent;
 }  // namespace track
 
 namespace event {
@@ -273,6 +276,7 @@ private:
     qx::componentsold::component_ptr<track::EnvironmentVariantComponent> InternalLoadVariant();
     bool InternalLoadTrack(const qx::String& path);
     void InternalApplyVariant(const qx::componentsold::component_ptr<track::EnvironmentVariantComponent>& variant);
+    void InternalAttachVariantSkydome(track::TrackComponent& track);
     void InternalSetUpCamera();
     // The player's car on the start line; the race runs without one when
     // its model does not load.

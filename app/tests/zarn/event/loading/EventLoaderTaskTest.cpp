@@ -21,6 +21,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "../../FramePixels.h"
 #include "../SampleContentTool.h"
 #include "qx/LayerStack.h"
 #include "qx/VFS.h"
@@ -29,6 +30,8 @@
 #include "support/Captured.h"
 #include "support/GLRendererTarget.h"
 #include "support/TempDir.h"
+#include "microedition/ReferenceCountedPointer.h"
+#include "microedition/m3g/Background.h"
 #include "zarn/Application.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/car/control/DrivingInputEvent.h"
@@ -37,11 +40,14 @@
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/debug/Tweaks.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/race/CheckLineManager.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
+#include "zarn/track/SkydomeComponent.h"
+#include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/track/TrackSplinePointInfo.h"
 
@@ -225,6 +231,77 @@ TEST_F(EventLoaderRaceTest, TheOvalsRaceGivesThePlayerABoxCarThatLapsFromDriving
     EXPECT_GE(topGear, 3);
     EXPECT_GE(lowestRpm, 900.0f);
     EXPECT_LE(highestRpm, 7000.0f);
+    stack->Remove(*layer);
+}
+
+// The oval brings no sky of its own: the race takes the dusk variant's dome,
+// which the first frame draws round the camera above the horizon where the
+// clear colour would show through otherwise.
+TEST_F(EventLoaderRaceTest, TheRaceFrameShowsTheVariantsSkyDomeAboveTheHorizon)
+{
+    const std::unique_ptr<EventLoaderTask> task = Load();
+    const boost::shared_ptr<layers::RaceLayer> layer = task->GetRaceLayer();
+    ASSERT_TRUE(layer);
+    const boost::shared_ptr<layers::ZARNScene>& scene = layer->GetRaceScene();
+    const qx::componentsold::component_ptr<track::SkydomeComponent>& dome = scene->GetTrackComponent()->skydome;
+    ASSERT_TRUE(dome) << "the track has no sky";
+    ASSERT_EQ(1u, dome->meshes.size()) << "the dome was not prepared in the race scene";
+    const boost::shared_ptr<qx::LayerStack> stack = boost::make_shared<qx::LayerStack>();
+    stack->Push(layer);
+    layer->OnUpdate(qx::Timestep(kFrameMilliseconds));
+
+    constexpr uint32_t kClear = 0x000000FFu;
+    midp::ReferenceCountedPointer<m3g::Background> clear(new m3g::Background());
+    clear->SetColor(static_cast<int>(0xFF000000u));
+    m_Target->GetRenderer()->Clear(clear.get());
+    layer->OnDraw(m_Target->GetRenderer());
+    // Above the horizon (a third of the way down) every point is the dome's
+    // sky colour, in the corners too, as far as the camera sees.
+    constexpr uint32_t kDome = 0x6080C0FFu;
+    for (int y = 0; y <= 16; y += 8) {
+        for (int x = 0; x < 64; x += 9) {
+            const uint32_t got = m_Target->PixelAt(x, y);
+            EXPECT_NE(kClear, got) << "the clear colour at (" << x << ", " << y << ")";
+            EXPECT_TRUE(zarntest::Near(kDome, got, 12)) << "(" << x << ", " << y << "): " << std::hex << got;
+        }
+    }
+    stack->Remove(*layer);
+}
+
+// "Collisions/Render Collision Info" draws the cars' swept collision boxes,
+// green, over the race frame; off (the default) nothing green is drawn.
+TEST_F(EventLoaderRaceTest, TheSweptCollisionBoxesAreDrawnOnlyWhileCollisionInfoIsOn)
+{
+    const std::unique_ptr<EventLoaderTask> task = Load();
+    const boost::shared_ptr<layers::RaceLayer> layer = task->GetRaceLayer();
+    ASSERT_TRUE(layer);
+    const boost::shared_ptr<qx::LayerStack> stack = boost::make_shared<qx::LayerStack>();
+    stack->Push(layer);
+    layer->OnUpdate(qx::Timestep(kFrameMilliseconds));
+
+    bool& renderCollisionInfo = debug::Tweaks::GetInstance()->m_CollisionsRenderCollisionInfo;
+    const bool before = renderCollisionInfo;
+    midp::ReferenceCountedPointer<m3g::Background> clear(new m3g::Background());
+    clear->SetColor(static_cast<int>(0xFF000000u));
+    for (const bool on : {false, true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        renderCollisionInfo = on;
+        m_Target->GetRenderer()->Clear(clear.get());
+        layer->OnDraw(m_Target->GetRenderer());
+        int green = 0;
+        for (int y = 0; y < m_Target->GetHeight(); ++y) {
+            for (int x = 0; x < m_Target->GetWidth(); ++x) {
+                const uint32_t rgba = m_Target->PixelAt(x, y);
+                const uint32_t r = rgba >> 24, g = (rgba >> 16) & 0xFFu, b = (rgba >> 8) & 0xFFu;
+                green += g > 200u && r < 80u && b < 80u ? 1 : 0;
+            }
+        }
+        if (on)
+            EXPECT_GT(green, 0) << "no swept box in view";
+        else
+            EXPECT_EQ(0, green);
+    }
+    renderCollisionInfo = before;
     stack->Remove(*layer);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/linux/qx/ProcessMemory.h"
 #include "platform/linux/qx/URLOpener.h"
 #include "platform/posix/qx/PosixFileSystem.h"
+#include "qx/IMusicPlayer.h"
 #include "qx/VFS.h"
 #include "qx/log/LogBuffer.h"
 
@@ -268,6 +269,11 @@ uint64_t Platform::GetTime() const
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+int Platform::GetMusicPlayerState() const
+{
+    return GetDeviceMusicPlayer().GetMusicPlayerState();
 }
 
 uint32_t Platform::GetDeviceFreeSpace() const

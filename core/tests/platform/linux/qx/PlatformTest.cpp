@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/linux/qx/MusicPlayerLinux.h"
 #include "platform/linux/qx/PlatformConfig.h"
 #include "qx/IView.h"
 #include "qx/VFS.h"
@@ -164,6 +165,27 @@ TEST(PlatformTest, PreferredLanguageComesFromTheLocale)
         unsetenv("LC_MESSAGES");
         EXPECT_EQ(qx::StringToStdString(qx::Platform::LanguageFromEnvironment()), c.expected) << c.lang;
     }
+}
+
+// The platform answers the sound manager's question from the same stand-in,
+// so a host that sets the user's music playing silences the game's.
+TEST(PlatformTest, TheMusicPlayerStateIsTheDevicePlayersStandIns)
+{
+    qx::MusicPlayerLinux& player = qx::MusicPlayerLinux::GetMusicPlayerLinux();
+    const qx::IMusicPlayer::PlaybackState before = player.GetPlaybackState();
+    const struct {
+        qx::IMusicPlayer::PlaybackState state;
+        int musicPlayerState;
+    } cases[] = {
+        {qx::IMusicPlayer::kPlaying, 0},     {qx::IMusicPlayer::kStopped, 1},
+        {qx::IMusicPlayer::kSeekingForward, 0}, {qx::IMusicPlayer::kPaused, 1},
+        {qx::IMusicPlayer::kInterrupted, 1}, {qx::IMusicPlayer::kSeekingBackward, 0},
+    };
+    for (const auto& c : cases) {
+        player.SetPlaybackState(c.state);
+        EXPECT_EQ(c.musicPlayerState, qx::Platform::GetPlatform().GetMusicPlayerState()) << "state " << c.state;
+    }
+    player.SetPlaybackState(before);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace pelio {
 
 namespace {
 
-// Read by every thread that logs a record, written by Init and Shutdown on
-// the main thread.
+// Read by every thread that logs a record, written by Init (start-up) and
+// Shutdown (destruction).
 std::atomic<PELIO*> g_Module{nullptr};
 
 }  // namespace

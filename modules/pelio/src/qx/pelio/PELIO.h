@@ -7,10 +7,10 @@
 // Before Init, and after Shutdown, GetPELIO answers a do-nothing default
 // that ignores every record, so callers never test for the module.
 //
-// Threads: Init and Shutdown run on the main thread, Init before any race
-// loads and Shutdown while the game thread is parked (the application's
-// destruction). LogOrvoServer may be called from the game thread and from
-// the event loader's worker task; the store takes its own lock.
+// Threads: Init runs once during the application's start-up (its worker
+// task, before any race loads), Shutdown at its destruction while the game
+// thread is parked. LogOrvoServer may be called from the game thread and
+// from the event loader's worker task; the store takes its own lock.
 
 #include <cstdint>
 
