@@ -263,8 +263,13 @@ void EventLoaderTask::Run()
     // task's render jobs, on the game thread.
     cache.SetLoaderTask(this);
     m_LoadingCache = &cache;
-    while (GetProgress() < 1.0f)
+    // Each stage in its turn (TaskLockstep): with the lockstep on, a stage
+    // runs while the game thread holds one frame for it; the progress of 1
+    // is the worker's last touch of the task.
+    while (GetProgress() < 1.0f) {
+        GetLockstep().WaitForTurn();
         LoadNext();
+    }
 }
 
 void EventLoaderTask::InternalBuildRaceLayer()

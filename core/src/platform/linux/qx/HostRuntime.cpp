@@ -32,7 +32,8 @@ HostRuntime::HostRuntime(HostWindow& window, const Options& options)
       m_Application(m_Delegate, m_Device),
       m_Accelerometer(new AccelerometerLinux),
       m_PreviousClock(EngineClock::GetClock()),
-      m_PreviousSeed(EngineClock::GetSeed())
+      m_PreviousSeed(EngineClock::GetSeed()),
+      m_PreviousLockstep(EngineClock::IsLockstep())
 {
     Platform& platform = Platform::GetPlatform();
     platform.SetViewStack(&m_ViewStack);
@@ -40,10 +41,12 @@ HostRuntime::HostRuntime(HostWindow& window, const Options& options)
     IAccelerometer::SetAccelerometer(m_Accelerometer.get());
     EngineClock::SetClock(&PlatformMilliseconds);
     EngineClock::SetSeed(options.engineSeed);
+    EngineClock::SetLockstep(options.lockstep);
 }
 
 HostRuntime::~HostRuntime()
 {
+    EngineClock::SetLockstep(m_PreviousLockstep);
     EngineClock::SetSeed(m_PreviousSeed);
     EngineClock::SetClock(m_PreviousClock);
     IAccelerometer::SetAccelerometer(nullptr);
