@@ -11,9 +11,15 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
 
 #include <boost/weak_ptr.hpp>
 
@@ -29,10 +35,13 @@
 #include "qx/audio/AudioEvent.h"
 #include "qx/audio/AudioSystem.h"
 #include "qx/serialization/Database.h"
+#include "support/BusyThreads.h"
 #include "support/Captured.h"
 #include "support/TempDir.h"
+#include "zarn/car/ai/AICarController.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/car/sound/CarSoundComponent.h"
+#include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/loading/EventLoaderTask.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
@@ -347,6 +356,8 @@ constexpr int kRaceFrames = 1000;
 constexpr int kStartUpFrames = 480;
 // The script's whole run: the race from its start through a lap.
 constexpr int kLapFrames = 1800;
+// The script from launch through its "race_late" snapshot, frame 899.
+constexpr int kRepeatFrames = 900;
 
 TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoadingScreenToTheRaceOnTheTrack)
 {
@@ -436,6 +447,86 @@ TEST_F(ApplicationRunTest, TheScriptsAutodriveLapsTheOvalOnTheRoadAndKnocksOverA
     EXPECT_GE(m_Seen.worstInside, 0.0f) << "the car left lo + 0.75 ... hi - 0.75";
     EXPECT_NE(std::string::npos, m_Log.find("knocked over a roadside prop (event 1072, 1 so far)")) << m_Log;
     EXPECT_EQ(std::vector<std::string>(), MissingFileLines(m_Log)) << m_Log;
+}
+
+// The snapshot files of the run, by name, with their bytes.
+std::map<std::string, std::vector<char>> ReadSnapshots(const std::string& folder)
+{
+    std::map<std::string, std::vector<char>> snapshots;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        snapshots[entry.path().filename().string()] =
+            std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return snapshots;
+}
+
+// What a run of the program starts from and a run in this process would
+// otherwise take over from the one before: the generators that live as long
+// as the process (the shared one, the AI's decision draws) at one seed, the
+// clock-seeded ones counted from the start.
+void ResetProcessRandom()
+{
+    constexpr uint32_t kSeed = 20240611u;
+    Orvo::StdC::RandomLinearCongruential::ResetClockSeeds();
+    Orvo::StdC::RandomLinearCongruential::GetShared()->Seed(kSeed);
+    zarn::car::ResetAIDecisionRandom(kSeed);
+}
+
+// The game's script, once with the run's threads on one processor and once
+// beside as many busy threads as the machine has processors: the loading
+// screen and the race behind it are loaded at other speeds, the snapshots
+// are the same to the byte. Each run starts as the program's does, from a
+// fresh save and the same random state.
+TEST_F(ApplicationRunTest, TheScriptsSnapshotsAreTheSameOnOneProcessorAndBesideBusyThreads)
+{
+#if defined(__SANITIZE_THREAD__)
+    // The loader's lockstep has its own threaded tests; two more runs of
+    // the tutorial under the thread checker would only cost minutes.
+    GTEST_SKIP() << "the runs' threads are those of the tutorial run";
+#endif
+    const std::string folder = m_Output.Path("frames");
+    cpu_set_t all;
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof(all), &all));
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &all))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    // The threads the run makes take the processor of the thread making them.
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof(one), &one));
+    ResetProcessRandom();
+    Run(kRepeatFrames, nullptr);
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof(all), &all));
+    ASSERT_EQ(0, m_Result) << m_Log;
+    const std::map<std::string, std::vector<char>> pinned = ReadSnapshots(folder);
+    std::filesystem::remove_all(folder);
+    std::remove(m_SavePath.c_str());
+
+    {
+        // Two spinning threads take the processor from the game's own three
+        // often enough; more would only cost the other tests that run beside
+        // this one their time.
+        const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+        qx::testsupport::BusyThreads busy(static_cast<int>(std::min(2u, processors)));
+        ResetProcessRandom();
+        Run(kRepeatFrames, nullptr);
+    }
+    ASSERT_EQ(0, m_Result) << m_Log;
+    const std::map<std::string, std::vector<char>> loaded = ReadSnapshots(folder);
+
+    std::vector<std::string> names;
+    for (const auto& snapshot : pinned)
+        names.push_back(snapshot.first);
+    EXPECT_EQ((std::vector<std::string>{"fade.png", "loading.png", "notice.png", "race.png", "race_late.png",
+                                        "splash.png"}),
+              names);
+    for (const auto& snapshot : pinned) {
+        const auto other = loaded.find(snapshot.first);
+        ASSERT_NE(other, loaded.end()) << snapshot.first;
+        EXPECT_TRUE(snapshot.second == other->second) << snapshot.first << " differs between the runs";
+    }
 }
 
 TEST_F(ApplicationRunTest, ASaveWithTheTutorialDoneLoadsTheMainMenuInstead)

@@ -14,6 +14,7 @@ constexpr int64_t kNanosecondsPerMillisecond = 1000000;
 // read from static constructors of other units.
 std::atomic<EngineClock::Clock> g_Clock{nullptr};
 std::atomic<int64_t> g_Seed{EngineClock::kDefaultSeed};
+std::atomic<bool> g_Lockstep{false};
 
 }  // namespace
 
@@ -41,6 +42,16 @@ int64_t EngineClock::GetSeed()
 void EngineClock::SetSeed(int64_t seed)
 {
     g_Seed.store(seed);
+}
+
+bool EngineClock::IsLockstep()
+{
+    return g_Lockstep.load();
+}
+
+void EngineClock::SetLockstep(bool on)
+{
+    g_Lockstep.store(on);
 }
 
 int64_t EngineClock::GetMonotonicMilliseconds()

@@ -10,8 +10,8 @@
 // Without a host the clock is the monotonic clock and the seed kDefaultSeed;
 // the wall clock is never read.
 //
-// Threads: any thread may read the clock and the seed while another
-// installs them; both are kept without a lock.
+// Threads: any thread may read the clock, the seed and the lockstep switch
+// while another installs them; all are kept without a lock.
 
 #include <cstdint>
 
@@ -36,6 +36,13 @@ public:
 
     static int64_t GetSeed();
     static void SetSeed(int64_t seed);
+
+    // Whether background work that frames show is done in step with the
+    // frames (TaskLockstep): set by a host whose clock is virtual, where a
+    // frame held back for a loader costs no game time; off without a host
+    // and in a real-time window, whose player would see the game stop.
+    static bool IsLockstep();
+    static void SetLockstep(bool on);
 
     // Milliseconds of the monotonic clock: never set back with the wall
     // clock, so game time cannot jump.

@@ -101,9 +101,11 @@ LoadingScreenLayer::~LoadingScreenLayer()
 {
     // Destroyed with its task still at work (the run ends while it loads),
     // the screen asks the task to stop and waits for it: the task reads the
-    // application and the caches the tear-down releases next.
+    // application and the caches the tear-down releases next. A worker
+    // waiting for a turn this screen will not give goes on first.
     if (!m_Task)
         return;
+    m_Task->GetLockstep().SetEnabled(false);
     if (m_Task->StopAndWait()) {
         m_Task->Join();
         return;
@@ -318,6 +320,8 @@ bool LoadingScreenLayer::OnEvent(const qx::Event& event)
                 m_Services.m_ClearGameLayers();
             if (m_Services.m_ClearM3GCache)
                 m_Services.m_ClearM3GCache();
+            if (m_Task->LoadsInSteps() && m_Services.m_Lockstep && m_Services.m_Lockstep())
+                m_Task->GetLockstep().SetEnabled(true);
             // A thread that cannot be made leaves the screen waiting, never
             // handing over a layer that was not built.
             if (m_Task->Start())
@@ -399,8 +403,16 @@ void LoadingScreenLayer::ReturnToMenu()
 void LoadingScreenLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
 {
     qx::SpriteGraphicsLayer::OnDraw(renderer);
-    if (m_Task)
-        m_Task->UpdateRender(renderer);
+    if (!m_Task)
+        return;
+    // In lockstep the frame waits for the next stage, running its graphics
+    // jobs, and is not slept once the load is over.
+    LayerLoaderTask* task = m_Task.get();
+    if (m_State == kStateTaskStarted &&
+        task->GetLockstep().RunStep([task, &renderer] { task->UpdateRender(renderer); },
+                                    [task] { return task->GetProgress() >= 1.0f; }))
+        return;
+    m_Task->UpdateRender(renderer);
 }
 
 void LoadingScreenLayer::InternalDrawLayout(qx::SpriteGraphics& graphics,

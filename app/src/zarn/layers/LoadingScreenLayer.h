@@ -24,6 +24,13 @@
 // the progression there). The task runs on its own worker thread; the
 // screen reads its progress through Task::GetProgress, which takes the
 // task's lock.
+//
+// In lockstep (Services::m_Lockstep) the screen's drawing holds each frame
+// until the task has loaded one more stage, running its graphics jobs
+// meanwhile: the load ends in a frame the stage count fixes, so the screen
+// (the tip, the spinner's fading, the prompt's blinking) and the race behind
+// it look the same on every run. Outside it the task runs free, as a player
+// sees it.
 
 #include <cstdint>
 
@@ -154,6 +161,10 @@ public:
         // Loads the main menu at the starting screen given (its own loading
         // screen pushed above this one, which then leaves the stack).
         boost::function<void(int startingScreen)> m_LoadMainMenu;
+        // Whether a task that loads in stages loads them in step with the
+        // frames (its TaskLockstep): the engine's lockstep switch, which a
+        // headless host turns on; empty, never.
+        boost::function<bool()> m_Lockstep;
 
         static Services FromApplication();
         // The same from the application given (one a test made, say).

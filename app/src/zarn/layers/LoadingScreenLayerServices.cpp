@@ -3,6 +3,7 @@
 
 #include "zarn/layers/LoadingScreenLayer.h"
 
+#include "qx/EngineClock.h"
 #include "qx/TexturePack.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
@@ -80,6 +81,7 @@ LoadingScreenLayer::Services EngineServices()
     services.m_GetText = &GetText;
     services.m_StartMusic = &StartMusic;
     services.m_PlayTapSound = &PlayTapToContinueSound;
+    services.m_Lockstep = &qx::EngineClock::IsLockstep;
     services.UseFadeLayer();
     return services;
 }

@@ -9,13 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <ostream>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -802,6 +806,180 @@ TEST_F(LoadingScreenDrawTest, TheTasksGraphicsJobRunsWhileTheScreenDraws)
     task->Join();
     EXPECT_EQ(task->m_JobRenderer, m_Target->GetRenderer().get());
     EXPECT_EQ(task->GetProgress(), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// --- Loading in step with the frames ---------------------------------------
+
+// A gate a worker waits at until someone opens it.
+class Gate {
+public:
+    void Open()
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Open = true;
+        m_Changed.notify_all();
+    }
+    // Waits at the gate; `arrived` is set once the waiter is there.
+    void Pass(std::atomic<bool>& arrived)
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        arrived = true;
+        m_Changed.wait(lock, [this] { return m_Open; });
+    }
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_Open = false;
+};
+
+// Loads in kStages stages, each after its turn and with one graphics job;
+// given a gate, its second stage is stuck there until the gate opens, as a
+// loader on a machine busy with other work would be.
+class SteppedLoaderTask : public LayerLoaderTask {
+public:
+    static constexpr int kStages = 4;
+    explicit SteppedLoaderTask(Gate* gate) : m_Gate(gate) {}
+    // The test has opened the gate and seen the load end.
+    ~SteppedLoaderTask() override { Join(); }
+    bool LoadsInSteps() const override { return true; }
+    boost::shared_ptr<qx::Layer> GetGameLayer() const override { return m_Layer; }
+    void Run() override
+    {
+        for (int stage = 1; GetProgress() < 1.0f; ++stage) {
+            GetLockstep().WaitForTurn();
+            RunWithRenderer([this](const boost::intrusive_ptr<m3g::Renderer>&) { ++m_Jobs; });
+            if (m_Gate && stage == 2)
+                m_Gate->Pass(m_AtGate);
+            if (stage == kStages)
+                m_Layer.reset(new PlainLayer("Game"));
+            SetProgress(stage == kStages ? 1.0f : static_cast<float>(stage) / kStages);
+        }
+    }
+
+    std::atomic<bool> m_AtGate{false};
+    std::atomic<int> m_Jobs{0};
+
+private:
+    Gate* m_Gate;
+    boost::shared_ptr<qx::Layer> m_Layer;
+};
+
+// What one frame showed: the screen's state and the pixels of its dots and
+// of its prompt.
+struct ShownFrame {
+    int state;
+    uint32_t dots;
+    uint32_t prompt;
+    bool operator==(const ShownFrame& other) const
+    {
+        return state == other.state && dots == other.dots && prompt == other.prompt;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownFrame& f)
+{
+    return out << "{state " << f.state << std::hex << " dots 0x" << f.dots << " prompt 0x" << f.prompt << std::dec
+               << "}";
+}
+
+class LoadingScreenLockstepTest : public LoadingScreenDrawTest {
+protected:
+    static constexpr int kFrames = 40;
+    // The frame a worker without lockstep is let out of its gate.
+    static constexpr int kReleaseFrame = 10;
+
+    void SetUp() override
+    {
+        LoadingScreenDrawTest::SetUp();
+        // The dots on the left quarter, the prompt on the right half.
+        m_Layouts[L"UI_LOADING"] =
+            support::LayoutBuilder(L"UI_LOADING")
+                .Text(L"LOADING", support::At(0, 0), support::At(1, 1), L"")
+                .Fill(L"DOT", support::At(0, 0), support::At(8, 16), qx::Color::RED)
+                .Fill(L"STRING_TAP_TO_CONTINUE", support::At(16, 0), support::At(32, 16), qx::Color::BLUE)
+                .Build();
+    }
+
+    // The frames of a race load, each an update of 50 ms and a draw.
+    std::vector<ShownFrame> Play(bool lockstep, bool slow, int* loadedFrame)
+    {
+        Gate gate;
+        const boost::shared_ptr<SteppedLoaderTask> task(new SteppedLoaderTask(slow ? &gate : nullptr));
+        LoadingScreenLayer::Services services = MakeServices();
+        services.m_Lockstep = [lockstep] { return lockstep; };
+        const boost::shared_ptr<LoadingScreenLayer> screen(new LoadingScreenLayer(task, false, services));
+        // With the lockstep the game thread holds its frame while the worker
+        // is at the gate: another thread opens it once the worker has been
+        // there a while. Without, the game thread does at a fixed frame.
+        std::thread opener;
+        if (slow && lockstep)
+            opener = std::thread([&] {
+                while (!task->m_AtGate)
+                    std::this_thread::yield();
+                for (int i = 0; i < 20000; ++i)
+                    std::this_thread::yield();
+                gate.Open();
+            });
+        m_Stack.Push(screen);
+        std::vector<ShownFrame> frames;
+        *loadedFrame = -1;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            if (slow && !lockstep && frame == kReleaseFrame)
+                gate.Open();
+            m_Stack.OnUpdate(qx::Timestep(50));
+            if (*loadedFrame < 0 && PromptShown())
+                *loadedFrame = frame;
+            layerstest::DrawOver(*m_Target, *screen, qx::Color::WHITE);
+            frames.push_back({screen->GetState(), m_Target->PixelAt(4, 8), m_Target->PixelAt(24, 8)});
+        }
+        if (opener.joinable())
+            opener.join();
+        // A load out of lockstep may still be going: its graphics jobs need
+        // the draws until it is over.
+        gate.Open();
+        while (task->GetProgress() < 1.0f)
+            layerstest::DrawOver(*m_Target, *screen, qx::Color::WHITE);
+        task->Join();
+        EXPECT_EQ(task->m_Jobs.load(), SteppedLoaderTask::kStages);
+        m_Stack.Remove(screen);
+        return frames;
+    }
+};
+
+// The first update after the draw that ran the last stage sees the load
+// over: the insertion frame's draw runs the first stage.
+constexpr int kLockstepLoadedFrame = SteppedLoaderTask::kStages;
+
+TEST_F(LoadingScreenLockstepTest, InLockstepASlowLoaderShowsTheSameFramesAsAFastOne)
+{
+    int fastLoaded = -1, slowLoaded = -1;
+    const std::vector<ShownFrame> fast = Play(true, false, &fastLoaded);
+    const std::vector<ShownFrame> slow = Play(true, true, &slowLoaded);
+    EXPECT_EQ(fastLoaded, kLockstepLoadedFrame);
+    EXPECT_EQ(slowLoaded, kLockstepLoadedFrame);
+    EXPECT_EQ(slow, fast);
+    // The frames do show the load ending: the prompt lit, the dots fading.
+    ASSERT_EQ(fast.size(), static_cast<size_t>(kFrames));
+    layerstest::ExpectNear(fast[kLockstepLoadedFrame - 1].prompt, kWhite, "the prompt while loading");
+    layerstest::ExpectNear(fast[kLockstepLoadedFrame].prompt, kBlue, "the prompt once loaded");
+    layerstest::ExpectNear(fast[kLockstepLoadedFrame - 1].dots, kRed, "the dots while loading");
+    layerstest::ExpectNear(fast.back().dots, kWhite, "the dots a second after");
+}
+
+// The same slow loader out of lockstep (a window's real-time run) is shown
+// as it goes: its load ends in a later frame, so the frames differ.
+TEST_F(LoadingScreenLockstepTest, OutOfLockstepTheFramesFollowTheLoader)
+{
+    int slowLoaded = -1;
+    Play(false, true, &slowLoaded);
+    // Not before the gate opened, if at all within the frames played.
+    EXPECT_TRUE(slowLoaded == -1 || slowLoaded > kReleaseFrame) << slowLoaded;
+    EXPECT_NE(slowLoaded, kLockstepLoadedFrame);
 }
 
 }  // namespace

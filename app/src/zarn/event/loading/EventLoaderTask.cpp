@@ -264,12 +264,22 @@ void EventLoaderTask::Run()
     // task's render jobs, on the game thread.
     cache.SetLoaderTask(this);
     m_LoadingCache = &cache;
-    // Asked to stop (the run ends), it leaves between two stages.
-    while (GetProgress() < 1.0f && !IsCancelRequested())
-        LoadNext();
-    if (m_LoadingCache) {
-        m_LoadingCache->SetLoaderTask(nullptr);
-        m_LoadingCache = nullptr;
+    // Each stage in its turn (TaskLockstep): with the lockstep on, a stage
+    // runs while the game thread holds one frame for it; the progress of 1
+    // is the worker's last touch of the task. Asked to stop (the run ends),
+    // it leaves between two stages, and a wait for its turn ends with the
+    // request.
+    while (GetProgress() < 1.0f) {
+        if (IsCancelRequested()) {
+            if (m_LoadingCache) {
+                m_LoadingCache->SetLoaderTask(nullptr);
+                m_LoadingCache = nullptr;
+            }
+            return;
+        }
+        GetLockstep().WaitForTurn([this] { return IsCancelRequested(); });
+        if (!IsCancelRequested())
+            LoadNext();
     }
 }
 

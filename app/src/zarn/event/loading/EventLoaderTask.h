@@ -39,6 +39,9 @@
 // the game thread that owns it, not by the stages. Sounds are not loaded
 // here: the sound manager is the game thread's, so the race layer loads the
 // game's sound events and makes the player's car sound when it is inserted.
+// Each stage waits for its turn of the task's lockstep first: a run whose
+// frames must repeat loads one stage a frame, with the game thread waiting,
+// so the clock each stage reads and the frame the load ends in are fixed.
 
 #include <cstdint>
 
@@ -178,6 +181,8 @@ public:
     void LoadNext();
     // The content could not be raced; the log says why.
     bool HasFailed() const override { return m_Failed; }
+    // Run waits for the lockstep's turn before each stage.
+    bool LoadsInSteps() const override { return true; }
 
     // A driver with its car from the description, for the race component's
     // initialisation (after the scene-and-track stage): painted, with its

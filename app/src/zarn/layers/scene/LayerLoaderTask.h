@@ -8,10 +8,15 @@
 // Threads: Run on the task's worker thread; GetGameLayer on the game thread,
 // and only after the progress has reached 1 (the worker publishes the layer
 // before its last SetProgress, which takes the task's lock).
+//
+// A task that loads in stages (LoadsInSteps) waits for its turn before each
+// one (TaskLockstep); in a run whose frames must repeat the loading screen
+// turns its lockstep on before starting it. The others always run free.
 
 #include <boost/shared_ptr.hpp>
 
 #include "qx/Task.h"
+#include "qx/TaskLockstep.h"
 
 namespace qx {
 class Layer;
@@ -35,6 +40,15 @@ public:
     // True once the progress has reached 1 without a layer worth handing
     // over (the content could not be loaded); read like GetGameLayer.
     virtual bool HasFailed() const { return false; }
+
+    // Whether Run asks the lockstep for a turn before each of its stages.
+    virtual bool LoadsInSteps() const { return false; }
+    // The worker's steps in step with the frames; off until the owner turns
+    // it on.
+    qx::TaskLockstep& GetLockstep() { return m_Lockstep; }
+
+private:
+    qx::TaskLockstep m_Lockstep;
 };
 
 }  // namespace layers

@@ -218,6 +218,7 @@ int HeadlessHost::Run()
     runtimeOptions.screenHeightPoints = m_Options.screenHeightPoints;
     runtimeOptions.services = m_Options.services;
     runtimeOptions.engineSeed = m_Options.engineSeed;
+    runtimeOptions.lockstep = m_Options.lockstep;
     HostRuntime runtime(window, runtimeOptions);
     m_Runtime = &runtime;
     // SIGTERM and SIGINT end the run as its last frame would.

@@ -8,7 +8,9 @@
 // each presented frame until the host has handled it, so a run repeats
 // exactly. The virtual clock and a fixed seed (Options::engineSeed) are the
 // engine's clock and seed (EngineClock) for the run, so timers and random
-// generators made without their own repeat as well.
+// generators made without their own repeat as well; loader tasks work in
+// step with the frames (TaskLockstep), so what a frame shows of a load does
+// not depend on how fast the loader's thread ran.
 //
 // While the application is inactive nothing is drawn; the host then counts
 // frames on its own, so a script's later commands still come.
@@ -54,6 +56,10 @@ public:
         int stallMilliseconds = 20000;
         // The engine seed of the run (EngineClock).
         int64_t engineSeed = EngineClock::kDefaultSeed;
+        // Loader work in step with the frames (EngineClock::IsLockstep), so
+        // that a loading screen and what was loaded behind it look the same
+        // on every run, whatever the machine's load.
+        bool lockstep = true;
     };
 
     // Virtual time per frame: 60 frames a second.

@@ -33,7 +33,8 @@ HostRuntime::HostRuntime(HostWindow& window, const Options& options)
       m_Application(m_Delegate, m_Device),
       m_Accelerometer(new AccelerometerLinux),
       m_PreviousClock(EngineClock::GetClock()),
-      m_PreviousSeed(EngineClock::GetSeed())
+      m_PreviousSeed(EngineClock::GetSeed()),
+      m_PreviousLockstep(EngineClock::IsLockstep())
 {
     Platform& platform = Platform::GetPlatform();
     platform.SetViewStack(&m_ViewStack);
@@ -41,6 +42,7 @@ HostRuntime::HostRuntime(HostWindow& window, const Options& options)
     IAccelerometer::SetAccelerometer(m_Accelerometer.get());
     EngineClock::SetClock(&PlatformMilliseconds);
     EngineClock::SetSeed(options.engineSeed);
+    EngineClock::SetLockstep(options.lockstep);
     // While a step of the life cycle waits for the game thread, the work
     // the game thread waits for on this thread in turn is run.
     M3GApplication::SetMainThreadPump([this] { m_MainThread.RunWaited(); });
@@ -49,6 +51,7 @@ HostRuntime::HostRuntime(HostWindow& window, const Options& options)
 HostRuntime::~HostRuntime()
 {
     M3GApplication::SetMainThreadPump(boost::function<void()>());
+    EngineClock::SetLockstep(m_PreviousLockstep);
     EngineClock::SetSeed(m_PreviousSeed);
     EngineClock::SetClock(m_PreviousClock);
     IAccelerometer::SetAccelerometer(nullptr);

@@ -50,6 +50,10 @@ public:
         // The engine seed of the run (EngineClock): a fixed one, so that
         // random generators seeded by default repeat with the clock.
         int64_t engineSeed = EngineClock::kDefaultSeed;
+        // Whether loader work is done in step with the frames
+        // (EngineClock::IsLockstep): a host whose clock waits for the game
+        // turns it on; a real-time window leaves it off.
+        bool lockstep = false;
     };
 
     // The window is not owned and must outlive the runtime.
@@ -138,6 +142,7 @@ private:
     // What the engine clock had before, put back on destruction.
     EngineClock::Clock m_PreviousClock;
     int64_t m_PreviousSeed;
+    bool m_PreviousLockstep;
 };
 
 }  // namespace qx

@@ -177,6 +177,42 @@ TEST(HeadlessHostTest, RunGivesTheEngineItsVirtualClockAndSeedAndTakesThemBack)
     EXPECT_EQ(qx::EngineClock::GetSeed(), qx::EngineClock::kDefaultSeed);
 }
 
+// Notes whether loads were to keep step with the frames as it became active.
+class LockstepReadingApplication : public ClockReadingApplication {
+public:
+    void OnActivate() override
+    {
+        ClockReadingApplication::OnActivate();
+        lockstep = qx::EngineClock::IsLockstep();
+    }
+    bool lockstep = false;
+};
+
+// A headless run keeps loaders in step with its frames unless told not to;
+// after the run the engine is as it was (no host: off).
+TEST(HeadlessHostTest, RunTurnsTheEnginesLockstepOnForItsFramesAndOffAfter)
+{
+    for (const bool lockstep : {true, false}) {
+        SCOPED_TRACE(lockstep ? "lockstep" : "free");
+        LockstepReadingApplication application;
+        application.lockstep = !lockstep;
+        qx::HeadlessHost::Options options;
+        EXPECT_TRUE(options.lockstep) << "on unless a run asks otherwise";
+        options.lockstep = lockstep;
+        options.frames = 0;
+        options.services.getApplication = [&]() -> qx::IApplication* { return &application; };
+        options.services.systemInit = [] {};
+        options.services.systemShutdown = [] {};
+        options.services.restoreScreenDim = [] {};
+        options.services.setDeviceToken = [](const std::string&) {};
+        qx::HeadlessHost host(options);
+        EXPECT_EQ(host.Run(), 0);
+        ASSERT_TRUE(application.activated);
+        EXPECT_EQ(application.lockstep, lockstep);
+        EXPECT_FALSE(qx::EngineClock::IsLockstep());
+    }
+}
+
 // Notes each autodrive switch the script makes.
 class AutodriveApplication : public ClockReadingApplication {
 public:
