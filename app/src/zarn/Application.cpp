@@ -41,6 +41,7 @@
 #include "zarn/debug/DebugOptions.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/ContentPrefab.h"
 #include "zarn/event/loading/EventLoaderTask.h"
 #include "zarn/event/race/RaceWorld.h"
 #include "zarn/gamedata/Achievements.h"
@@ -50,7 +51,7 @@
 #include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/ApplicationSplashHost.h"
-#include "zarn/layers/DrivingPointerInputLayer.h"
+#include "zarn/layers/DeviceInputLayer.h"
 #include "zarn/layers/FadeLayer.h"
 #include "zarn/layers/GameUILayer.h"
 #include "zarn/layers/IntroSplashLayer.h"
@@ -500,6 +501,9 @@ void Application::UpdateFrame(int32_t rawStep)
     }
     if (m_Services.m_UpdateConnection)
         m_Services.m_UpdateConnection(step);
+    // Before the front end starts, the choice waits to take its place.
+    if (m_FrontEndStarted)
+        InternalLoadChosenEvent(true);
     InternalAutodrive(step);
     if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
         factory->OnUpdate(Timestep(step));
@@ -507,6 +511,56 @@ void Application::UpdateFrame(int32_t rawStep)
     m_LastSoundStep = rawStep;
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
         sound->OnUpdate(Timestep(rawStep));
+}
+
+bool Application::ChooseEvent(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    ThreadLockGuard guard(m_ChosenEventLock);
+    m_ChosenEvent = name;
+    return true;
+}
+
+bool Application::InternalLoadChosenEvent(bool fade)
+{
+    std::string name;
+    {
+        ThreadLockGuard guard(m_ChosenEventLock);
+        name.swap(m_ChosenEvent);
+    }
+    if (name.empty())
+        return false;
+    const zarn::gamedata::ContentItem<zarn::event::description::RaceDescriptionComponent> event =
+        zarn::gamedata::LoadEventContent(StringFromStdString(name));
+    if (!event) {
+        QX_LOG(g_ApplicationWarn) << "application: the chosen event " << name.c_str()
+                                  << " does not load as a race; the game goes on without it\n";
+        RunStatus::ReportFailure("the chosen event " + name + " did not load");
+        return false;
+    }
+    m_ChosenEventActor = event.actor;
+    // An event no tier lists (the race kit's) is raced as one of the racer
+    // career's first tier, whose side the player then takes.
+    if (!event.description->GetTierDescription() && m_GameDescription) {
+        for (const RacePointer& listed : m_GameDescription->GetRaceDescriptions(zarn::gamedata::CareerType::Racer)) {
+            if (listed && listed->GetTierDescription()) {
+                event.description->SetTierDescription(listed->GetTierDescription());
+                break;
+            }
+        }
+    }
+    if (m_Progression)
+        m_Progression->SetSelectedCareer(event.description->IsCopEvent() ? zarn::gamedata::CareerType::Cop
+                                                                         : zarn::gamedata::CareerType::Racer);
+    // Straight to a race of the player's choosing: the tutorial waits for
+    // another start (it is not done).
+    if (m_Options)
+        m_Options->m_RunTutorial = false;
+    if (m_Progression)
+        m_Progression->SetSelectedEventID(event.description->GetEventID());
+    LoadEvent(event.description, fade);
+    return true;
 }
 
 bool Application::SetAutodrive(bool on)
@@ -518,8 +572,14 @@ bool Application::SetAutodrive(bool on)
 void Application::InternalAutodrive(int32_t step)
 {
     if (!m_Autodriving.load()) {
-        if (m_Autodrive)
+        if (m_Autodrive) {
             m_Autodrive->Release();
+            // The player has the car back.
+            if (const boost::shared_ptr<zarn::layers::RaceLayer> race = GetRaceLayer()) {
+                if (race->GetInputLayer())
+                    race->GetInputLayer()->SetMuted(false);
+            }
+        }
         return;
     }
     if (!m_Autodrive)
@@ -532,6 +592,10 @@ void Application::InternalAutodrive(int32_t step)
         for (const LayerPointer& layer : GetLayerStack()->GetLayers())
             running |= layer == race;
     }
+    // The test driver holds the wheel alone: the device's tilt and the
+    // touches would steer and brake against it.
+    if (running && race->GetInputLayer())
+        race->GetInputLayer()->SetMuted(true);
     const boost::shared_ptr<zarn::layers::ZARNScene>& scene =
         running ? race->GetRaceScene() : boost::shared_ptr<zarn::layers::ZARNScene>();
     m_Autodrive->Drive(scene ? scene->GetPlayer() : boost::shared_ptr<zarn::car::RaycastDriver>(),
@@ -694,6 +758,9 @@ void Application::LoadEvent(const RacePointer& race, bool fade)
 
 void Application::StartTutorial(zarn::gamedata::CareerType::CareerType career, bool fade)
 {
+    m_FrontEndStarted = true;
+    if (InternalLoadChosenEvent(fade))
+        return;
     // The tutorial is the race a fresh start shows: without one the run
     // stays on black.
     if (!m_GameDescription || !m_Progression) {
@@ -729,6 +796,9 @@ void Application::GoToShowroom()
 
 void Application::LoadMainMenu(int startingScreen)
 {
+    m_FrontEndStarted = true;
+    if (InternalLoadChosenEvent(true))
+        return;
     LayerPointer loading;
     if (m_Factories.m_MainMenuLoadingScreen)
         loading = m_Factories.m_MainMenuLoadingScreen(*this, startingScreen);
@@ -827,7 +897,7 @@ zarn::event::RaceLayerHandOver Application::BuildRaceLayer(zarn::event::EventLoa
     // Without a race mode the world runs the scene and the player's car.
     const boost::shared_ptr<zarn::event::RaceWorld>& world = task.GetRaceWorld();
     const boost::shared_ptr<zarn::layers::RaceLayer> race = boost::make_shared<zarn::layers::RaceLayer>(
-        world, boost::shared_ptr<zarn::layers::DrivingPointerInputLayer>(), services);
+        world, task.GetInputLayer(), services);
     race->LoadHUD(task);
     race->SetRaceDescription(task.GetRaceDescription().get());
     // The previous race's layer is let go on the game thread, not here: its

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
@@ -246,6 +247,15 @@ public:
     LayerFactories& GetLayerFactories() { return m_Factories; }
     Services& GetServices() { return m_Services; }
 
+    // The host's choice of the race (a headless script's "event NAME"), any
+    // thread: the event below /published/event/ of that name, loaded as the
+    // player who picked it from the event list would load it. Chosen before
+    // the front end starts, it is the first start's race in place of the
+    // tutorial or the menus (the tutorial then waits for another start);
+    // later it loads at the next frame. An event that does not load is a
+    // failed run (RunStatus), with its log line.
+    bool ChooseEvent(const std::string& name);
+
     // Headless runs: while on, each frame steers the race's player as a
     // player following the road would, before the race updates. Any thread.
     bool SetAutodrive(bool on) override;
@@ -326,6 +336,9 @@ private:
     void InternalPushLoad(const LayerPointer& loadingScreen, bool fade);
     int32_t InternalStep(int32_t rawStep) const;
     void InternalAutodrive(int32_t step);
+    // Game thread: the chosen event's load, when one waits; false when none
+    // waits or it does not load.
+    bool InternalLoadChosenEvent(bool fade);
 
     LayerFactories m_Factories;
     Services m_Services;
@@ -352,6 +365,13 @@ private:
     // load, read by the loader's worker.
     std::atomic<int> m_TierOverride{-1};
     std::unique_ptr<zarn::car::Autodrive> m_Autodrive;
+    // Written by the host's thread, taken by the game thread.
+    std::string m_ChosenEvent;
+    mutable ThreadLock m_ChosenEventLock;
+    // Whether the tutorial or the menus have been asked for since start-up.
+    bool m_FrontEndStarted = false;
+    // The chosen event's prefab, which holds its description.
+    ActorPointer m_ChosenEventActor;
     ActorPointer m_GameDescriptionActor;
     componentsold::component_ptr<zarn::gamedata::GameDescriptionComponent> m_GameDescription;
     ActorPointer m_MultiplayerEventsActor;

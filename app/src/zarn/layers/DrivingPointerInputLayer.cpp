@@ -59,6 +59,8 @@ void DrivingPointerInputLayer::PostEvent(const qx::Event& event)
     // By index, so a listener that registers another while it hears the
     // event leaves the walk valid; nothing is allocated per post (steering
     // posts every frame).
+    if (m_Muted)
+        return;
     for (size_t i = 0; i < m_Listeners.size(); ++i)
         m_Listeners[i]->OnEvent(event);
 }

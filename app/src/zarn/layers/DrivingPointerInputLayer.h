@@ -46,8 +46,14 @@ public:
     // the swipe layer too, so one registration brings both driving and
     // swipe events. Null is refused with a log line.
     void AddEventListener(qx::IEventListener* listener);
-    // Every listener in registration order, whatever each answers.
+    // Every listener in registration order, whatever each answers; nothing
+    // while muted.
     void PostEvent(const qx::Event& event);
+    // Muted, the layer posts nothing (the touches still move its regions):
+    // the test driver that drives the player's car in place of a person
+    // (autodrive) must not have the device's tilt steer against it.
+    void SetMuted(bool muted) { m_Muted = muted; }
+    bool IsMuted() const { return m_Muted; }
 
     // The HUD's nitro button: event 1013.
     void ToggleNitro();
@@ -100,6 +106,7 @@ private:
     std::vector<qx::IEventListener*> m_Listeners;
     boost::shared_ptr<SwipeInputLayer> m_SwipeLayer;
     int m_InvalidPointerId;
+    bool m_Muted = false;
 };
 
 }  // namespace layers

@@ -22,6 +22,7 @@
 #include "qx/debug/AllocationMetrics.h"
 #include "qx/debug/DebugMenuConsole.h"
 #include "qx/log/LogBuffer.h"
+#include "zarn/Application.h"
 #include "zarn/DemoApplication.h"
 #include "zarn/event/simulation/RaceSeedSource.h"
 
@@ -106,6 +107,13 @@ int RunHeadless(const zarn::ProgramOptions& options)
     host.outputFolder = options.output;
     host.writeEveryFrame = !options.snapshotsOnly;
     host.services = MakeServices(options);
+    // The script's "event NAME" picks the game's race.
+    if (!options.demo) {
+        host.loadEvent = [](const std::string& name) {
+            qx::app::Application* game = dynamic_cast<qx::app::Application*>(qx::IApplication::GetApplication());
+            return game && game->ChooseEvent(name);
+        };
+    }
     // Every race's draws follow from the run's seed, also those made on the
     // loader's thread, whose moment on the virtual clock varies.
     zarn::event::RepeatableRaceSeedSource seeds(static_cast<uint32_t>(host.engineSeed));

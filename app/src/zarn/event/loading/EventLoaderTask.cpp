@@ -43,6 +43,7 @@
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
+#include "zarn/layers/DeviceInputLayer.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
@@ -213,7 +214,9 @@ EventLoaderTask::EventLoaderTask(IRaceHost& application, const RacePointer& race
       m_QuickRace(false),
       m_Tutorial(false),
       m_Failed(false),
-      m_LoadingCache(nullptr)
+      m_LoadingCache(nullptr),
+      m_InputLayer(boost::make_shared<layers::DeviceInputLayer>()),
+      m_InputListened(false)
 {
     // The worker builds the race from this copy, never from the flow, which
     // the game thread keeps moving while the race loads.
@@ -242,6 +245,7 @@ EventLoaderTask::~EventLoaderTask()
     m_RaceView.reset();
     m_GameLayer.reset();
     m_RaceLayer.reset();
+    m_InputLayer.reset();
     m_RaceWorld.reset();
     m_DriverActionManager.reset();
     m_RaceMode = RaceComponentPointer();
@@ -283,8 +287,20 @@ void EventLoaderTask::Run()
     }
 }
 
+void EventLoaderTask::AddInputEventListener(qx::IEventListener* listener)
+{
+    QX_FAIL_COND(!listener, g_EventWarn, "no listener for the driving input layer");
+    QX_FAIL_COND(!m_InputLayer, g_EventWarn, "the driving input layer is gone; the listener hears nothing");
+    m_InputLayer->AddEventListener(listener);
+    m_InputListened = true;
+}
+
 void EventLoaderTask::InternalBuildRaceLayer()
 {
+    // Nobody at the wheel hears the touches and tilt: the race has no input
+    // layer on its stack.
+    if (!m_InputListened)
+        m_InputLayer.reset();
     // The race itself is the loader's to build; the layer is the
     // presentation's: the application builds it over this world and keeps
     // it as its race layer; the loader only hands it on.
@@ -687,7 +703,9 @@ void EventLoaderTask::InternalAddPlayerCar()
     const StartLine line = FindStartLine(*m_RaceScene);
     driver->SetCarPosition(line.position + Vector3(0.0f, kPlayerCarRideHeightMetres, 0.0f));
     driver->SetCarToFaceDown(line.along);
-    driver->SetController(boost::make_shared<car::PlayerCarController>());
+    const boost::shared_ptr<car::PlayerCarController> controller = boost::make_shared<car::PlayerCarController>();
+    driver->SetController(controller);
+    AddInputEventListener(controller.get());
     // The race camera follows the car from behind from the first frame,
     // reading its simulation through the car's camera component.
     actor->AddComponent(cs::component_ptr<cs::Component>(

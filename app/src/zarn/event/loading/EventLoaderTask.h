@@ -55,6 +55,7 @@
 #include "zarn/multiplayer/ZARNSessionData.h"
 
 namespace qx {
+class IEventListener;
 namespace m3g {
 class ObjectCache;
 }  // namespace m3g
@@ -76,6 +77,7 @@ namespace driveractions {
 class DriverActionManager;
 }  // namespace driveractions
 namespace layers {
+class DeviceInputLayer;
 class IRaceComponent;
 class RaceLayer;
 class ZARNScene;
@@ -249,6 +251,15 @@ public:
     }
     const boost::shared_ptr<cameras::CameraController>& GetStartCamera() const { return m_StartCamera; }
 
+    // The driving input layer made with the task, whose touches and tilt
+    // drive the local player's car; the race layer puts it on the stack
+    // above the HUD. Empty from the race-layer stage on when no car of the
+    // race listens to it (a race with no local driver at the wheel).
+    const boost::shared_ptr<layers::DeviceInputLayer>& GetInputLayer() const { return m_InputLayer; }
+    // The local player's car controller hears the input layer's driving
+    // events from now on. Null is refused with a log line.
+    void AddInputEventListener(qx::IEventListener* listener);
+
 private:
     enum Stage {
         kStageSceneAndTrack,
@@ -306,6 +317,9 @@ private:
     boost::shared_ptr<qx::componentsold::Actor> m_RaceRootActor;
     boost::shared_ptr<driveractions::DriverActionManager> m_DriverActionManager;
     boost::shared_ptr<layers::ZARNScene> m_RaceScene;
+    boost::shared_ptr<layers::DeviceInputLayer> m_InputLayer;
+    // Whether a car controller listens to the input layer.
+    bool m_InputListened;
     boost::shared_ptr<qx::componentsold::Actor> m_VariantActor;
     boost::shared_ptr<qx::componentsold::Actor> m_CameraActor;
     boost::shared_ptr<cameras::CameraController> m_StartCamera;

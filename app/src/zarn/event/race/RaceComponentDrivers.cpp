@@ -142,10 +142,10 @@ RaceComponent::LoadRaycastDriver(EventLoaderTask& task, const qx::String& name, 
         SetLocalDriver(driver);
     }
     InitWheelSmoke(driver->GetCarActor(), qx::String(local ? kLocalWheelSmokePath : kEnemyWheelSmokePath));
-    if (car::PlayerCarController* player = dynamic_cast<car::PlayerCarController*>(controller.get())) {
-        if (const boost::shared_ptr<IRaceView> race = task.GetRaceView())
-            race->AddInputEventListener(player);
-    }
+    // The local player's touches and tilt reach the car through the task's
+    // driving input layer.
+    if (car::PlayerCarController* player = dynamic_cast<car::PlayerCarController*>(controller.get()))
+        task.AddInputEventListener(player);
     AddDriver(driver);
     // The scene also switches the car's lights by its environment variant.
     if (scene)

@@ -271,6 +271,16 @@ void RaceComponent::OnRaceEnded()
     const RaceEndServices& services = m_EndServices;
     const boost::shared_ptr<EventResult> result = GetEventResult(m_LocalDriver);
 
+    // The player's result as the results screen will show it, for whoever
+    // follows the game by its log.
+    if (m_LocalDriver) {
+        QX_LOG(g_EventInfo) << "race result: " << (m_RaceDescription ? m_RaceDescription->GetEventID() : qx::String())
+                            << ": the player " << (result && result->IsCompleted() ? "completed" : "did not complete")
+                            << " the race in position " << GetRanking(m_LocalDriver) + 1 << " of "
+                            << static_cast<int32_t>(GetDrivers().size()) << ", time " << GetRacePlayingTime()
+                            << " s\n";
+    }
+
     if (car::RaycastDriver* local = dynamic_cast<car::RaycastDriver*>(m_LocalDriver.get())) {
         if (local->GetSoundComponent()) {
             local->GetSoundComponent()->SetMuted(true);

@@ -9,6 +9,8 @@ namespace event {
 
 // "event/warn", on: content an event load cannot use.
 extern qx::log::LogBuffer g_EventWarn;
+// "event/info", on: the race's outcome as the player had it.
+extern qx::log::LogBuffer g_EventInfo;
 
 }  // namespace event
 }  // namespace zarn

@@ -436,6 +436,12 @@ bool HeadlessHost::InternalRunCommands(int32_t frame)
     // Frames handed over while a life-cycle step waits are only counted.
     if (m_InLifeCycle)
         return true;
+    // A device always feels gravity: it lies still and level until the
+    // script tilts it, once its readings have started.
+    if (!m_Tilted && m_Runtime && m_Runtime->GetAccelerometer().GetUpdateIntervalSeconds() > 0.0) {
+        m_Runtime->Tilt(static_cast<double>(GetTime()) * 0.001, 0.0, 0.0, -1.0);
+        m_Tilted = true;
+    }
     const std::vector<HostScriptCommand>& commands = m_Options.script.GetCommands();
     bool ok = true;
     while (m_NextCommand < commands.size() && commands[m_NextCommand].frame <= frame && !m_Terminated) {
@@ -535,6 +541,7 @@ bool HeadlessHost::InternalRunCommand(const HostScriptCommand& command)
         return true;
     }
     case C::kTilt:
+        m_Tilted |= runtime.GetAccelerometer().GetUpdateIntervalSeconds() > 0.0;
         runtime.Tilt(static_cast<double>(GetTime()) * 0.001, command.tilt[0], command.tilt[1], command.tilt[2]);
         return true;
     case C::kText:
@@ -564,6 +571,13 @@ bool HeadlessHost::InternalRunCommand(const HostScriptCommand& command)
         return runtime.GetApplication().ChangeDeviceOrientation(command.orientation);
     case C::kSnapshot:
         return InternalWriteSnapshot(command.text);
+    case C::kEvent:
+        if (!m_Options.loadEvent || !m_Options.loadEvent(command.text)) {
+            QX_LOG(log::error) << "HeadlessHost: line " << command.line << ": the game has no event " << command.text
+                               << " to race\n";
+            return false;
+        }
+        return true;
     case C::kAutodrive: {
         // A game that cannot drive itself just is not driven: the script
         // goes on.

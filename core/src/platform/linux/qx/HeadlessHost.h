@@ -60,6 +60,9 @@ public:
         // that a loading screen and what was loaded behind it look the same
         // on every run, whatever the machine's load.
         bool lockstep = true;
+        // The script's "event NAME": the game races the event of that name;
+        // false when it has none. Main thread; none refuses the command.
+        boost::function<bool(const std::string&)> loadEvent;
     };
 
     // Virtual time per frame: 60 frames a second.
@@ -130,6 +133,9 @@ private:
     bool m_Failed = false;
     bool m_Terminated = false;
     bool m_InLifeCycle = false;
+    // Whether the device has been given a reading, the script's or the
+    // level one it lies in until the script tilts it.
+    bool m_Tilted = false;
     // The last frame as drawn, upright, with the angle the player held the
     // screen at; m_Last is that frame turned, made when a snapshot or a
     // sink asks for it (most frames of a run are never looked at).

@@ -98,6 +98,19 @@ bool ValidSnapshotName(const std::string& name)
     });
 }
 
+bool ValidEventName(const std::string& name)
+{
+    // A path below the game's event folder: words of plain characters
+    // between single slashes, none leading up or out of it.
+    if (name.empty() || name.size() > 128 || name.front() == '/' || name.back() == '/' ||
+        name.find("//") != std::string::npos || name.find("..") != std::string::npos)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '/' || c == '.';
+    });
+}
+
 bool ParseCommand(Reader& reader, HostScriptCommand& command)
 {
     std::string name;
@@ -147,6 +160,10 @@ bool ParseCommand(Reader& reader, HostScriptCommand& command)
             return false;
         command.on = state == "on";
         return reader.AtEnd();
+    }
+    if (name == "event") {
+        command.kind = C::kEvent;
+        return reader.Word(command.text) && ValidEventName(command.text) && reader.AtEnd();
     }
     if (name == "snapshot") {
         command.kind = C::kSnapshot;

@@ -19,6 +19,11 @@
 //   at 10 snapshot title          the frame is also kept as "title.png"
 //   at 11 autodrive on | off      the game drives the player's car itself
 //                                 from the next frame, as a player would
+//   at 12 event kit/road_oval     the game races the event of that name
+//                                 (below /published/event/) as the player
+//                                 who chose it would, through its loading
+//                                 screen; chosen before the start-up ends,
+//                                 it is the first start's race
 //   # a comment; blank lines are skipped
 //
 // "at N" means right after the N-th frame has been presented (0: before
@@ -51,6 +56,7 @@ struct HostScriptCommand {
         kDismiss,
         kDone,
         kAutodrive,
+        kEvent,
     };
 
     int32_t frame = 0;
@@ -60,7 +66,7 @@ struct HostScriptCommand {
     double tilt[3] = {0.0, 0.0, 0.0};
     int32_t orientation = 0;
     bool on = false;   // autodrive
-    std::string text;  // text, snapshot
+    std::string text;  // text, snapshot, event
     int32_t line = 0;  // where it was written, for log lines
 };
 

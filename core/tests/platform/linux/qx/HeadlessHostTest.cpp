@@ -244,6 +244,41 @@ TEST(HeadlessHostTest, AutodriveGoesToTheApplicationAndAGameWithoutItIsNoFailure
     EXPECT_EQ((std::vector<bool>{true, false}), driving.switches);
 }
 
+// The script's "event NAME" goes to the game's hook with its name; a game
+// without the hook, or one that has no such event, fails the run.
+TEST(HeadlessHostTest, AnEventGoesToTheGamesHookAndAnEventTheGameRefusesFailsTheRun)
+{
+    const struct {
+        const char* name;
+        bool hook;
+        bool accepted;
+        int result;
+    } cases[] = {
+        {"accepted", true, true, 0},
+        {"refused", true, false, 1},
+        {"no hook", false, false, 1},
+    };
+    for (const auto& c : cases) {
+        ClockReadingApplication application;
+        qx::HeadlessHost::Options options;
+        ASSERT_TRUE(options.script.Parse("frames 0\nat 0 event kit/road_oval\n"));
+        options.services.getApplication = [&]() -> qx::IApplication* { return &application; };
+        options.services.systemInit = [] {};
+        options.services.systemShutdown = [] {};
+        options.services.restoreScreenDim = [] {};
+        options.services.setDeviceToken = [](const std::string&) {};
+        std::vector<std::string> asked;
+        if (c.hook)
+            options.loadEvent = [&](const std::string& name) {
+                asked.push_back(name);
+                return c.accepted;
+            };
+        qx::HeadlessHost host(options);
+        EXPECT_EQ(c.result, host.Run()) << c.name;
+        EXPECT_EQ(c.hook ? std::vector<std::string>{"kit/road_oval"} : std::vector<std::string>(), asked) << c.name;
+    }
+}
+
 // Reports the failures it is given as it becomes active, as a game does
 // when its start-up cannot load what the run must show.
 class FailureReportingApplication : public ClockReadingApplication {

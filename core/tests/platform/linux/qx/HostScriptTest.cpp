@@ -118,6 +118,38 @@ TEST(HostScriptTest, RefusesBadLinesWhole)
     }
 }
 
+// The event is named as a path below the game's event folder; a name that
+// leaves it or means nothing is refused with the whole script.
+TEST(HostScriptTest, AnEventIsNamedByItsPathBelowTheEventFolder)
+{
+    const struct {
+        const char* line;
+        bool ok;
+    } cases[] = {
+        {"at 0 event kit/road_oval", true},
+        {"at 5 event racer_01_roadrace", true},
+        {"at 0 event", false},                   // no name
+        {"at 0 event kit/road_oval now", false},  // trailing words
+        {"at 0 event /published/event/x", false}, // a root path
+        {"at 0 event kit/../../save", false},     // leads out
+        {"at 0 event kit//oval", false},
+        {"at 0 event kit/", false},
+        {"at 0 event kit\\oval", false},
+        {"at 0 event \"kit oval\"", false},
+    };
+    for (const auto& c : cases) {
+        qx::HostScript script;
+        EXPECT_EQ(c.ok, script.Parse(c.line)) << c.line;
+        if (!c.ok)
+            continue;
+        ASSERT_EQ(1u, script.GetCommands().size()) << c.line;
+        EXPECT_EQ(C::kEvent, script.GetCommands()[0].kind);
+    }
+    qx::HostScript script;
+    ASSERT_TRUE(script.Parse("at 0 event kit/road_oval\n"));
+    EXPECT_EQ("kit/road_oval", script.GetCommands()[0].text);
+}
+
 TEST(HostScriptTest, CrlfLinesReadAsLfLines)
 {
     const struct {

@@ -1,0 +1,297 @@
+// The game in the SDL2 window (as --window runs it) on a real X server
+// (Xvfb in the test run), driven as a person at the desk drives it: SDL's
+// own events pushed into its queue, a click past the loaded race's loading
+// screen, an arrow key held to tilt the device, the mouse held down low on
+// the left as a finger on the brake region. The window's clock is the
+// machine's, so nothing here is timed: each step waits for what the car
+// does, the turn limit only guards against a hang. Needs a display: without
+// one the case is skipped, unless QX_REQUIRE_DISPLAY is set (as the
+// registered test sets it), when it fails.
+
+#include <SDL2/SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <boost/pointer_cast.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include "../../../zarn/SampleContentTool.h"
+#include "platform/linux/qx/PlatformConfig.h"
+#include "platform/linux/qx/sdl/SDLHost.h"
+#include "qx/LayerStack.h"
+#include "qx/Platform.h"
+#include "qx/audio/AudioSystem.h"
+#include "support/TempDir.h"
+#include "vectormath/Vectormath.h"
+#include "zarn/Application.h"
+#include "zarn/car/control/Controller.h"
+#include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/layers/LoadingScreenLayer.h"
+#include "zarn/layers/RaceLayer.h"
+#include "zarn/layers/scene/IRaceComponent.h"
+#include "zarn/layers/scene/LayerLoaderTask.h"
+#include "zarn/layers/scene/ZARNScene.h"
+#include "zarn/sound/SoundManager.h"
+#include "zarn/sound/SoundStartup.h"
+
+// Blocks that other libraries keep for the life of the process: SDL's
+// session-bus connection holds one of libdbus's, and Mesa's software
+// rasteriser keeps two of its own after its first draw in a context.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
+}
+
+namespace {
+
+using qx::app::Application;
+using Vectormath::Aos::Vector3;
+
+const char* const kRoadRace = "kit/road_oval";
+// A safety net only: every step ends on what the car does long before.
+constexpr uint64_t kTurnLimit = 20000;
+
+bool HaveDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+// The window's layers see the window's own points: 1024 x 768, landscape.
+constexpr int kWindowWidth = 1024;
+constexpr int kWindowHeight = 768;
+
+class SampleContentEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Dir.IsValid());
+        ASSERT_EQ(0, zarntest::RunSampleContentTool(m_Dir.Path("content")));
+        qx::PlatformConfig config = qx::PlatformConfig::Defaults();
+        config.resourcePath = m_Dir.Path("content");
+        config.documentPath = m_Dir.Path("documents");
+        ASSERT_TRUE(qx::Platform::Configure(config)) << "the platform was made before the content";
+    }
+
+private:
+    qx::testsupport::TempDir m_Dir;
+};
+
+::testing::Environment* const g_SampleContent = ::testing::AddGlobalTestEnvironment(new SampleContentEnvironment);
+
+// What the game thread saw of the player's car, read by the main thread.
+struct Seen {
+    std::mutex lock;
+    bool loaded = false;
+    bool racing = false;
+    Vector3 forward{0.0f, 0.0f, -1.0f};
+    float speed = 0.0f;
+};
+
+SDL_Event MouseButton(uint32_t type, int x, int y)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+SDL_Event Key(uint32_t type, SDL_Scancode scancode)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
+void Push(SDL_Event event)
+{
+    ASSERT_EQ(1, SDL_PushEvent(&event)) << SDL_GetError();
+}
+
+// Degrees from one heading to the other, to the car's left above 0.
+float TurnedLeftDegrees(const Vector3& before, const Vector3& after)
+{
+    const Vector3 left = Vectormath::Aos::cross(Vector3(0.0f, 1.0f, 0.0f), before);
+    return std::atan2(Vectormath::Aos::dot(after, left), Vectormath::Aos::dot(after, before)) * 57.29578f;
+}
+
+class WindowDrivingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveDisplay()) {
+            if (std::getenv("QX_REQUIRE_DISPLAY"))
+                FAIL() << "no X display";
+            GTEST_SKIP() << "no X display; run under xvfb-run -a";
+        }
+    }
+
+    Application* MakeApplication()
+    {
+        Application* app = new Application;
+        Application::Services& services = app->GetServices();
+        services.m_StartSound = [](const zarn::sound::StartupVolumes& volumes) {
+            zarn::sound::SoundManager::InitSettings settings;
+            settings.m_Output = qx::audio::AudioOutputKind::Null;
+            zarn::sound::SoundManager::GetSoundManager()->Init(settings);
+            zarn::sound::StartSound(volumes);
+        };
+        services.m_FreeSpace = [] { return 512u; };
+        Application::LayerFactories& factories = app->GetLayerFactories();
+        const Application::LayerFactories real = factories;
+        factories.m_EventLoadingScreen = [this, real](Application& a, const Application::RacePointer& race) {
+            const Application::LayerPointer screen = real.m_EventLoadingScreen(a, race);
+            m_EventScreen = boost::dynamic_pointer_cast<zarn::layers::LoadingScreenLayer>(screen);
+            return screen;
+        };
+        services.m_UpdateConnection = [this, app](int32_t) { Probe(*app); };
+        return app;
+    }
+
+    // Game thread, at the top of every update.
+    void Probe(Application& app)
+    {
+        std::lock_guard<std::mutex> guard(m_Seen.lock);
+        if (const boost::shared_ptr<zarn::layers::LoadingScreenLayer> screen = m_EventScreen.lock())
+            m_Seen.loaded = screen->GetState() == zarn::layers::LoadingScreenLayer::kStateTaskStarted &&
+                            screen->GetTask() && screen->GetTask()->GetProgress() >= 1.0f;
+        const boost::shared_ptr<zarn::layers::RaceLayer> race = app.GetRaceLayer();
+        const boost::shared_ptr<zarn::car::RaycastDriver> player =
+            race && race->GetRaceScene() ? race->GetRaceScene()->GetPlayer() : boost::shared_ptr<zarn::car::RaycastDriver>();
+        if (!player || !player->GetController() || !race->GetRaceComponent())
+            return;
+        m_Seen.racing = race->GetRaceComponent()->IsInRaceState() && player->GetController()->IsActive();
+        m_Seen.forward = Vectormath::Aos::rotate(player->GetCarRotation(), Vector3(0.0f, 0.0f, -1.0f));
+        m_Seen.speed = player->GetSpeed();
+    }
+
+    Seen m_Seen;
+    boost::weak_ptr<zarn::layers::LoadingScreenLayer> m_EventScreen;
+};
+
+struct WindowTiltCase {
+    const char* name;
+    SDL_Scancode key;
+    // To the car's left above 0.
+    float sign;
+};
+
+class WindowTiltTest : public WindowDrivingTest, public ::testing::WithParamInterface<WindowTiltCase> {};
+
+// The race under the player's hands: the car gathers speed by itself, the
+// held key turns it to its side, the mouse held on the brake region slows
+// it.
+TEST_P(WindowTiltTest, KeysTurnTheCarAndTheMouseOnTheBrakeRegionSlowsIt)
+{
+    const WindowTiltCase& c = GetParam();
+    std::unique_ptr<Application> app;
+    qx::SDLHost::Options options;
+    options.frameLimit = kTurnLimit;
+    options.services.getApplication = [&]() -> qx::IApplication* {
+        // The first start's race is the road race, as the program's own
+        // run chooses it.
+        if (!app) {
+            app.reset(MakeApplication());
+            app->ChooseEvent(kRoadRace);
+        }
+        return app.get();
+    };
+    options.services.systemShutdown = [&] { app.reset(); };
+    enum Step { kLoading, kTapped, kGathering, kTurning, kBraking, kDone } step = kLoading;
+    Vector3 headingBefore(0.0f, 0.0f, -1.0f);
+    float turned = 0.0f;
+    float speedBefore = 0.0f;
+    float slowest = 0.0f;
+    int stepTurns = 0;
+    // Events pushed in one turn are pumped at the start of the next.
+    options.onTurn = [&](qx::SDLHost& host) {
+        Seen seen;
+        {
+            std::lock_guard<std::mutex> guard(m_Seen.lock);
+            seen.loaded = m_Seen.loaded;
+            seen.racing = m_Seen.racing;
+            seen.forward = m_Seen.forward;
+            seen.speed = m_Seen.speed;
+        }
+        ++stepTurns;
+        switch (step) {
+        case kLoading:
+            // A click anywhere continues past the loaded race's screen.
+            if (seen.loaded) {
+                Push(MouseButton(SDL_MOUSEBUTTONDOWN, kWindowWidth / 2, kWindowHeight / 2));
+                Push(MouseButton(SDL_MOUSEBUTTONUP, kWindowWidth / 2, kWindowHeight / 2));
+                step = kTapped;
+            }
+            break;
+        case kTapped:
+            if (seen.racing)
+                step = kGathering;
+            break;
+        case kGathering:
+            if (seen.speed > 12.0f) {
+                headingBefore = seen.forward;
+                Push(Key(SDL_KEYDOWN, c.key));
+                step = kTurning;
+                stepTurns = 0;
+            }
+            break;
+        case kTurning:
+            turned = TurnedLeftDegrees(headingBefore, seen.forward) * c.sign;
+            // Held until the car has turned, or for a good while.
+            if (turned > 12.0f || stepTurns > 600) {
+                Push(Key(SDL_KEYUP, c.key));
+                speedBefore = slowest = seen.speed;
+                // Left half, low: the brake region.
+                Push(MouseButton(SDL_MOUSEBUTTONDOWN, kWindowWidth / 4, kWindowHeight * 3 / 4));
+                step = kBraking;
+                stepTurns = 0;
+            }
+            break;
+        case kBraking:
+            slowest = std::min(slowest, seen.speed);
+            if (slowest < speedBefore - 6.0f || stepTurns > 600) {
+                Push(MouseButton(SDL_MOUSEBUTTONUP, kWindowWidth / 4, kWindowHeight * 3 / 4));
+                step = kDone;
+            }
+            break;
+        case kDone:
+            host.RequestExit();
+            break;
+        }
+    };
+    qx::SDLHost host(options);
+    EXPECT_EQ(qx::SDLHost::kExitOk, host.Run());
+    ASSERT_GE(step, kGathering) << "the race never started";
+    ASSERT_GE(step, kTurning) << "the car did not gather speed by itself";
+    EXPECT_GT(turned, 10.0f) << c.name << ": the held key did not turn the car its way";
+    ASSERT_GE(step, kBraking);
+    EXPECT_LT(slowest, speedBefore - 5.0f) << "the mouse on the brake region did not slow the car";
+}
+
+const WindowTiltCase kWindowTiltCases[] = {{"LeftArrow", SDL_SCANCODE_LEFT, 1.0f}, {"D", SDL_SCANCODE_D, -1.0f}};
+
+INSTANTIATE_TEST_SUITE_P(Keys, WindowTiltTest, ::testing::ValuesIn(kWindowTiltCases),
+                         [](const ::testing::TestParamInfo<WindowTiltCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
+
+}  // namespace
