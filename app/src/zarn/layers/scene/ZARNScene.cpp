@@ -106,7 +106,7 @@ ZARNScene::~ZARNScene()
     sound::SoundLoader::UnloadGameEvents();
     // The gadget-object manager outlives every race; the gadgets that laid
     // objects on this scene's road go with it.
-    if (const track::ISimulationHost* host = track::GetSimulationHost())
+    if (const track::ISimulationHost* host = track::GetSimulationHost(m_ComponentScene.get()))
         if (host->GetSpecialObjectManager())
             host->GetSpecialObjectManager()->ClearUsers();
     // The members go in reverse declaration order.
