@@ -86,6 +86,14 @@ SYSTEM_HEADERS="<sys/> <unistd.h> <pthread.h> <fcntl.h> <dlfcn.h> <dirent.h> <sc
   <libavcodec/> <libavformat/> <libavutil/> <libswscale/> <sanitizer/>"
 SYSTEM_HEADER_FOLDERS=(core/src modules app/src)
 SYSTEM_HEADER_DOORS=(core/src/platform app/src/platform)
+# folders (space-separated) | ERE | why: what no include shows. A line of
+# the folders' files that matches the expression is a crossing too.
+SIMULATION_FOLDERS="app/src/zarn/physics app/src/zarn/track app/src/zarn/objects app/src/zarn/traffic app/src/zarn/car
+  app/src/zarn/driveractions app/src/zarn/powerups app/src/zarn/lighting app/src/zarn/queries app/src/zarn/cameras
+  app/src/zarn/rendering app/src/zarn/sound app/src/zarn/layers/simulation app/src/zarn/event/simulation"
+TEXT_RULES=(
+  "$SIMULATION_FOLDERS|SetSimulationHost|GetSimulationHost[[:space:]]*\([[:space:]]*\)|the simulation finds the game's host through its scene (GetSimulationHost(actor)), which the scene's builder hands in: a process-wide host would let it reach the application again"
+)
 
 # The floors of app/src, lowest first.
 FLOORS=("" "foundation" "simulation" "race rules" "two-player race" "presentation" "application")
@@ -211,6 +219,21 @@ check() {
       fi
     done
   done < <(find "$folder" "${prune[@]}" -type f \( "$@" \) -print0 | sort -z | xargs -0 -r grep -n -H -E "$all" || true)
+}
+
+# check_text <folders> <ERE> <why>: every line of the folders' sources that
+# matches.
+check_text() {
+  local folders=$1 pattern=$2 why=$3 folder hit
+  for folder in $folders; do
+    [ -d "$folder" ] || continue
+    while IFS= read -r hit; do
+      [ -n "$hit" ] || continue
+      echo "$hit   ($why)"
+      failures=$((failures + 1))
+    done < <(find "$folder" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.c' -o -name '*.inl' \) \
+      -print0 | sort -z | xargs -0 -r grep -n -H -E "$pattern" || true)
+  done
 }
 
 # The game's floors. Writes the files no row places to $tmp/unplaced, every
@@ -556,6 +579,10 @@ if [ "$MODE" = check ]; then
   for door in "${SYSTEM_HEADER_DOORS[@]}"; do prune+=(-path "$door" -prune -o); done
   for folder in "${SYSTEM_HEADER_FOLDERS[@]}"; do
     check "$folder" "$SYSTEM_HEADERS" -name '*.h' -o -name '*.hpp'
+  done
+  for rule in "${TEXT_RULES[@]}"; do
+    rest=${rule#*|}
+    check_text "${rule%%|*}" "${rest%|*}" "${rest##*|}"
   done
 fi
 

@@ -51,6 +51,9 @@ plant "$clean" app/src/zarn/event/description/RaceDescription.h '#pragma once' '
 plant "$clean" app/src/zarn/car/description/CarDescriptionComponent.h '#pragma once' '#include "zarn/gamedata/Career.h"'
 plant "$clean" app/src/zarn/car/Car.h '#pragma once' '#include "zarn/physics/Body.h"' '#include "microedition/m3g/Node.h"'
 plant "$clean" app/src/zarn/car/Engine.cpp '#include "zarn/car/Car.h"' '#include "zarn/layers/RaceLayer.h"'
+# The simulation asks the host of its own scene.
+plant "$clean" app/src/zarn/car/Wheel.cpp '#include "zarn/car/Car.h"' \
+  'const track::ISimulationHost* host = track::GetSimulationHost(GetActorPointer());'
 plant "$clean" app/src/zarn/physics/Body.h '#pragma once' '#include "zarn/gamedata/Career.h"' '#include "zarn/layers/simulation/IDriverActions.h"'
 plant "$clean" app/src/zarn/layers/simulation/IDriverActions.h '#pragma once'
 plant "$clean" app/src/zarn/event/Race.h '#pragma once' '#include "zarn/car/Car.h"' '#include "zarn/layers/scene/ZARNScene.h"'
@@ -129,6 +132,9 @@ cases=(
   "app/src/zarn/powerups/Spike.cpp|2|#include \"zarn/layers/RaceLayer.h\""
   # A file no row places.
   "app/src/zarn/newarea/Thing.cpp|1|#include \"general/Names.h\""
+  # No process-wide host of the race world on the simulation floor.
+  "app/src/zarn/track/Host.cpp|2|    SetSimulationHost(&host);"
+  "app/src/zarn/powerups/Race.cpp|3|    const track::ISimulationHost* host = track::GetSimulationHost( );"
 )
 plant_cases "$dirty" "${cases[@]}"
 # A listed crossing that is no longer there.
@@ -150,7 +156,7 @@ grep -q -F "scripts/layers-pending.txt:$stale_line: app/src/zarn/car/Gone.cpp za
 # listed crossing passes; an engine header of the same name as an online
 # folder is not the online code.
 for quiet in core/src/qx/Thing.cpp core/src/platform/linux/qx/Host.h app/src/platform/ app/src/zarn/car/Engine.cpp \
-  app/src/zarn/car/Car.h; do
+  app/src/zarn/car/Car.h app/src/zarn/car/Wheel.cpp; do
   grep -q -F "$quiet" <<<"$out" && fail "$quiet was reported in: $out"
 done
 # Each crossing once, and the count names them all.
@@ -175,7 +181,10 @@ grep -q -F "Gone.cpp" <<<"$pending" && fail "--pending kept the stale entry: $pe
 floors_only="$work/floors-only"
 mkdir -p "$floors_only"
 cp -r "$dirty/app" "$dirty/scripts" "$floors_only"
-rm -r "$floors_only/app/src/zarn/newarea" "$floors_only/app/src/zarn/car/Gpu.h"
+# What the pending list cannot hold: a system header, an unplaced file, a
+# process-wide host.
+rm -r "$floors_only/app/src/zarn/newarea" "$floors_only/app/src/zarn/car/Gpu.h" "$floors_only/app/src/zarn/track/Host.cpp" \
+  "$floors_only/app/src/zarn/powerups/Race.cpp"
 bash "$CHECK" --update-pending "$floors_only" > /dev/null
 if ! out=$(bash "$CHECK" "$floors_only" 2>&1); then
   fail "the tree still fails after --update-pending: $out"

@@ -208,9 +208,9 @@ Application::Application(const GameTimer::TimeSource& clock)
     // GetApplication, which would otherwise make a second one.
     Application* none = nullptr;
     s_Live.compare_exchange_strong(none, this, std::memory_order_acq_rel);
-    // The race world asks the application (whichever GetApplication
-    // answers) through its host from now on.
-    zarn::track::SetSimulationHost(&ApplicationSimulationHost::Get());
+    // Handed to the race scenes; it answers for whichever application
+    // GetApplication answers, and with no race once there is none.
+    m_SimulationHost = boost::make_shared<ApplicationSimulationHost>();
 }
 
 Application::~Application()
@@ -371,6 +371,10 @@ void Application::Init()
     }
 
     m_SpecialObjects.reset(new zarn::track::SpecialObjectManager);
+    // Without a race set it places against the race being played, as the
+    // race world's host answers (the record may outlive the application).
+    const boost::shared_ptr<ApplicationSimulationHost> host = m_SimulationHost;
+    m_SpecialObjects->SetRaceSceneSource([host] { return host->GetRaceScene(); });
     // Slots in the tracks loaded from now on report to it.
     zarn::track::SpecialObjectComponent::SetManager(m_SpecialObjects);
 
@@ -962,6 +966,11 @@ boost::shared_ptr<zarn::layers::RaceLayer> Application::GetRaceLayer() const
 {
     ThreadLockGuard guard(m_RaceLayerLock);
     return m_RaceLayer;
+}
+
+boost::shared_ptr<zarn::track::ISimulationHost> Application::GetSimulationHost() const
+{
+    return m_SimulationHost;
 }
 
 boost::shared_ptr<zarn::event::IRaceView> Application::GetRaceView() const

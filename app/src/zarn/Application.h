@@ -90,12 +90,15 @@ namespace save {
 class SaveGame;
 }  // namespace save
 namespace track {
+class ISimulationHost;
 class SpecialObjectManager;
 }  // namespace track
 }  // namespace zarn
 
 namespace qx {
 namespace app {
+
+class ApplicationSimulationHost;
 
 // Every activation sends it to the layers, which restart what activation
 // interrupted.
@@ -295,6 +298,9 @@ public:
     {
         return m_SpecialObjects;
     }
+    // The application as the race world's host, for the race scenes built
+    // for it; one for the application's life.
+    boost::shared_ptr<zarn::track::ISimulationHost> GetSimulationHost() const override;
     const boost::shared_ptr<zarn::save::SaveGame>& GetSaveGame() const { return m_SaveGame; }
     bool IsLowStorage() const { return m_LowStorage.load(); }
     const ActorPointer& GetGameDescriptionActor() const { return m_GameDescriptionActor; }
@@ -355,6 +361,7 @@ private:
     boost::shared_ptr<zarn::gamedata::Achievements> m_Achievements;
     boost::shared_ptr<zarn::gamedata::Options> m_Options;
     boost::shared_ptr<zarn::track::SpecialObjectManager> m_SpecialObjects;
+    boost::shared_ptr<ApplicationSimulationHost> m_SimulationHost;
     boost::shared_ptr<zarn::save::SaveGame> m_SaveGame;
     // Written at each activation (game thread), read by Init (worker).
     std::atomic<bool> m_LowStorage{false};

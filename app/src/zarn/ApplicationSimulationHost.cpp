@@ -120,12 +120,6 @@ ApplicationSimulationHost::ApplicationSimulationHost() : m_PowerUpRace(new Power
 
 ApplicationSimulationHost::~ApplicationSimulationHost() = default;
 
-ApplicationSimulationHost& ApplicationSimulationHost::Get()
-{
-    static ApplicationSimulationHost* host = new ApplicationSimulationHost;
-    return *host;
-}
-
 // Past the shut-down: the weakest tier, no options, no record, no race.
 int ApplicationSimulationHost::GetTier() const
 {

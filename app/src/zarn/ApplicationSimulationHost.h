@@ -6,8 +6,9 @@
 // afresh, as the layer and its race come and go between races; past the
 // application's shut-down every answer is that of no race.
 //
-// One for the process, put in place when the first application is made and
-// never taken away (it outlives every application).
+// Each application makes one and hands it to the race scenes built for it
+// (IRaceHost::GetSimulationHost), which hold it: a scene that outlives its
+// application asks a host that answers with no race.
 
 #include <memory>
 
@@ -20,10 +21,6 @@ class ApplicationSimulationHost : public zarn::track::ISimulationHost {
 public:
     ApplicationSimulationHost();
     ~ApplicationSimulationHost() override;
-
-    // The process's one, made on the first call (any thread) and never
-    // destroyed, so that late callers from static destructors still find it.
-    static ApplicationSimulationHost& Get();
 
     ApplicationSimulationHost(const ApplicationSimulationHost&) = delete;
     ApplicationSimulationHost& operator=(const ApplicationSimulationHost&) = delete;

@@ -1,5 +1,5 @@
-// The application as the race world's host: put in place when an
-// application is made, it answers with the getters of the application the
+// The application as the race world's host: made with an application
+// (which hands it to the race scenes), it answers with the getters of the application the
 // game reaches and with that application's current race layer, asked afresh
 // at every call; without a race layer every answer is that of no race. The
 // tests use the process's application, as the game's objects do.
@@ -26,7 +26,6 @@ namespace {
 
 using qx::app::Application;
 using qx::pelio::PELIO;
-using zarn::track::GetSimulationHost;
 using zarn::track::ISimulationHost;
 
 // A race component whose in-race state the test sets.
@@ -77,7 +76,7 @@ void ExpectNoRace(const zarn::powerups::IPowerUpRace& race)
 TEST(ApplicationSimulationHost, AnApplicationPutsInPlaceAHostThatAnswersWithItsOwn)
 {
     Application& app = *Application::GetApplication();
-    ISimulationHost* host = GetSimulationHost();
+    ISimulationHost* host = app.GetSimulationHost().get();
     ASSERT_NE(nullptr, host);
     for (int tier : {0, 3, 1}) {
         app.OverrideTier(tier);
@@ -94,8 +93,8 @@ TEST(ApplicationSimulationHost, AnApplicationPutsInPlaceAHostThatAnswersWithItsO
     EXPECT_FALSE(none.scene || none.rules || none.paused || none.running);
     // The gadgets reach the host's race, which without a race layer is no
     // race.
-    EXPECT_EQ(&host->GetPowerUpRace(), &zarn::powerups::GetPowerUpRace());
-    ExpectNoRace(zarn::powerups::GetPowerUpRace());
+    EXPECT_EQ(&host->GetPowerUpRace(), &zarn::powerups::GetPowerUpRace(host));
+    ExpectNoRace(zarn::powerups::GetPowerUpRace(host));
     app.SetRaceLayer(previous);
 }
 
@@ -105,7 +104,7 @@ TEST(ApplicationSimulationHost, TheRaceIsTheCurrentRaceLayersAskedAtEveryCall)
     ASSERT_TRUE(PELIO::Init(100));
     {
         Application& app = *Application::GetApplication();
-        ISimulationHost* host = GetSimulationHost();
+        ISimulationHost* host = app.GetSimulationHost().get();
         ASSERT_NE(nullptr, host);
         const boost::shared_ptr<zarn::layers::RaceLayer> previous = app.GetRaceLayer();
         const boost::shared_ptr<zarn::layers::ZARNScene> scene = boost::make_shared<zarn::layers::ZARNScene>();

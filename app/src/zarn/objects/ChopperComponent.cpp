@@ -73,15 +73,13 @@ StateSettings SettingsOf(ChopperComponent::State state)
 
 // The race rules of the race being played are always its race component,
 // which answers the helicopter too.
-IChopperRace* ApplicationRaceComponent()
+IChopperRace* HostRaceComponent(const track::ISimulationHost* host)
 {
-    const track::ISimulationHost* host = track::GetSimulationHost();
     return host ? dynamic_cast<IChopperRace*>(host->GetRaceRules()) : nullptr;
 }
 
-boost::shared_ptr<cameras::CameraControllerManager> ApplicationCameraManager()
+boost::shared_ptr<cameras::CameraControllerManager> HostCameraManager(const track::ISimulationHost* host)
 {
-    const track::ISimulationHost* host = track::GetSimulationHost();
     const boost::shared_ptr<track::IRaceScene> scene =
         host ? host->GetRaceScene() : boost::shared_ptr<track::IRaceScene>();
     return scene ? scene->GetCameraControllerManager() : boost::shared_ptr<cameras::CameraControllerManager>();
@@ -118,19 +116,10 @@ const wchar_t* const ChopperComponent::kRearRotorPath = L"chopper/MESH_rear_roto
 const wchar_t* const ChopperComponent::kMainRotorMeshPath = L"chopper/MESH_main_rotor/mesh";
 const wchar_t* const ChopperComponent::kRearRotorMeshPath = L"chopper/MESH_rear_rotor/mesh";
 
-ChopperComponent::Services ChopperComponent::GetApplicationServices()
-{
-    Services services;
-    services.m_GetRaceComponent = &ApplicationRaceComponent;
-    services.m_GetCameraControllerManager = &ApplicationCameraManager;
-    return services;
-}
-
 ChopperComponent::ChopperComponent() : ChopperComponent(kChopperLayerName) {}
 
 ChopperComponent::ChopperComponent(const qx::String& layerName)
     : UpdateComponent(layerName.empty() ? qx::String(kChopperLayerName) : layerName),
-      m_Services(GetApplicationServices()),
       m_Random(event::NextRaceSeed()),
       m_DesiredCoordinate(0.0f, 0.0f),
       m_ForwardSpeed(SignalFilter::kSmoothstepAverage, static_cast<float>(kSpeedFilterMilliseconds), 0.0f),
@@ -290,6 +279,11 @@ void ChopperComponent::Update(const qx::Timestep& step)
         m_Interceptor = m_Race && m_Race->IsChase() ? m_Race : nullptr;
         if (m_Services.m_GetCameraControllerManager)
             m_CameraManager = m_Services.m_GetCameraControllerManager();
+    } else if (!m_Race && !m_Services.m_GetCameraControllerManager) {
+        const track::ISimulationHost* host = track::GetSimulationHost(actor);
+        m_Race = HostRaceComponent(host);
+        m_Interceptor = m_Race && m_Race->IsChase() ? m_Race : nullptr;
+        m_CameraManager = HostCameraManager(host);
     }
     m_StateTime += static_cast<float>(dt) * 0.001f;
 

@@ -112,13 +112,12 @@ public:
     static const wchar_t* const kRearRotorMeshPath;  // "chopper/MESH_rear_rotor/mesh"
 
     // What the helicopter reaches outside its prefab: the race component
-    // and the camera manager of the race being played (the simulation
-    // host's). A test hands in its own.
+    // and the camera manager of the race being played. A test hands in its
+    // own; an empty one asks the simulation host of the helicopter's scene.
     struct Services {
         boost::function<IChopperRace*()> m_GetRaceComponent;
         boost::function<boost::shared_ptr<cameras::CameraControllerManager>()> m_GetCameraControllerManager;
     };
-    static Services GetApplicationServices();
 
     ChopperComponent();
     explicit ChopperComponent(const qx::String& layerName);

@@ -69,9 +69,8 @@ bool MainPathDistance(const car::Driver* driver, float& distance)
 
 // The rotation of the race camera, so that the frame's quads face it; the
 // identity without a race camera. Only its rotation acts on directions.
-Matrix4 RaceCameraRotation()
+Matrix4 RaceCameraRotation(const track::ISimulationHost* host)
 {
-    const track::ISimulationHost* host = track::GetSimulationHost();
     const boost::shared_ptr<track::IRaceScene> scene =
         host ? host->GetRaceScene() : boost::shared_ptr<track::IRaceScene>();
     if (!scene || !scene->GetCameraControllerManager())
@@ -377,7 +376,7 @@ void EMPPowerUp::OnUpdateInactive(const qx::Timestep& step)
     if (m_Target && m_BlastModel->rootGroup) {
         const Matrix4 target = GetOpponentTransform(m_Target);
         float scale = 1.0f;
-        const car::Driver* playerDriver = GetPowerUpRace().GetPlayerDriver();
+        const car::Driver* playerDriver = InternalRace().GetPlayerDriver();
         if (owner && owner == playerDriver) {
             const Vector3 gap = target.getTranslation() - GetOpponentTransform(owner).getTranslation();
             scale = 1.0f + Vectormath::Aos::length(gap) * kBlastGrowthPerMetre;
@@ -417,7 +416,7 @@ void EMPPowerUp::UpdateLockOnMeshVertices(const qx::Timestep& /*step*/)
     car::RaycastDriver* owner = GetDriver();
     if (!owner || !m_Target)
         return;
-    const Matrix4 camera = RaceCameraRotation();
+    const Matrix4 camera = RaceCameraRotation(InternalSimulationHost());
     const Vector3 origin = GetOpponentTransform(owner).getTranslation() + Vector3(0.0f, kStartHeight, 0.0f);
     const Vector3 target = GetOpponentTransform(m_Target).getTranslation();
     const float distance = Vectormath::Aos::length(target - origin);

@@ -78,7 +78,7 @@ void JammerPowerUp::OnActivate()
     if (owner->IsAffectedByPowerUp(EMP))
         owner->OnCancelPowerUp(EMP);
 
-    IPowerUpRace& race = GetPowerUpRace();
+    IPowerUpRace& race = InternalRace();
     const car::Driver* player = race.GetPlayerDriver();
     const Vector3 origin = GetOpponentTransform(owner).getTranslation();
     const float jamRangeSquared = Tuning().m_PowerUpsJammerRangeSquared;

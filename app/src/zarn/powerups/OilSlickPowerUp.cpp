@@ -159,7 +159,7 @@ OilSlickPowerUp::~OilSlickPowerUp()
 
 track::SpecialObjectManager* OilSlickPowerUp::InternalObjects() const
 {
-    return GetRoadObjects(m_Objects);
+    return GetRoadObjects(m_Objects, InternalSimulationHost());
 }
 
 void OilSlickPowerUp::InternalUnregister()

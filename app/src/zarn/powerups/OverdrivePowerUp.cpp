@@ -200,7 +200,7 @@ void OverdrivePowerUp::Trigger()
     SetOrdinaryDamage(*driver, false);
     InternalCapture();
     m_Effect->EnableOverdrive();
-    IPowerUpRace& race = GetPowerUpRace();
+    IPowerUpRace& race = InternalRace();
     if (driver == race.GetPlayerDriver())
         race.ApplyScreenShake(Tuning().m_CameraShakeOverdriveStrength, Tuning().m_CameraShakeOverdriveLength);
     // The racer's rules let this stop a burning nitro.

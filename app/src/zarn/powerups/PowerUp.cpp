@@ -11,6 +11,7 @@
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpRace.h"
 #include "zarn/powerups/PowerUpState.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 
@@ -97,7 +98,7 @@ void PowerUp::Activate()
     ++m_ActivationCount;
     OnActivate();
     const bool local = InternalIsLocalDriver();
-    IPowerUpRace& race = GetPowerUpRace();
+    IPowerUpRace& race = InternalRace();
     const ActivatedPowerUpEvent activated(m_ID, local);
     race.PostToHUD(activated);
     if (local)
@@ -111,15 +112,26 @@ void PowerUp::Deactivate()
         m_Active = false;
         OnDeactivate();
         if (InternalIsLocalDriver())
-            GetPowerUpRace().PostToCameras(DeactivatedPowerUpEvent(m_ID, true));
+            InternalRace().PostToCameras(DeactivatedPowerUpEvent(m_ID, true));
     }
     m_ActivationCount = 0;
+}
+
+track::ISimulationHost* PowerUp::InternalSimulationHost() const
+{
+    const car::RaycastDriver* owner = GetDriver();
+    return owner ? track::GetSimulationHost(owner->GetActor().get()) : nullptr;
+}
+
+IPowerUpRace& PowerUp::InternalRace() const
+{
+    return GetPowerUpRace(InternalSimulationHost());
 }
 
 bool PowerUp::InternalIsLocalDriver() const
 {
     const car::RaycastDriver* owner = GetDriver();
-    return owner && owner == GetPowerUpRace().GetLocalDriver();
+    return owner && owner == InternalRace().GetLocalDriver();
 }
 
 Vectormath::Aos::Vector3 PowerUp::GetWorldPosition() const
@@ -151,7 +163,7 @@ namespace powerups {
 
 PowerUp::DriverList PowerUp::GetAllDrivers() const
 {
-    return GetPowerUpRace().GetDrivers();
+    return InternalRace().GetDrivers();
 }
 
 float PowerUp::GetOpponentDistance(car::Driver* driver) const
@@ -174,7 +186,7 @@ bool PowerUp::IsOpponentGoingTheWrongWay(car::Driver* driver) const
 {
     if (!driver)
         return false;
-    const IPowerUpRace& race = GetPowerUpRace();
+    const IPowerUpRace& race = InternalRace();
     if (race.IsRoadRace() && !driver->IsTraffic())
         return race.DriverGoingWrongWay(driver);
     return driver->GetTrackPositionComponent() &&
@@ -218,7 +230,7 @@ Matrix4 PowerUp::GetOpponentTransform(car::Driver* driver)
 
 car::Driver* PowerUp::GetClosestOpponent(bool aheadOnly, bool includeTraffic, float* outDistance) const
 {
-    const IPowerUpRace& race = GetPowerUpRace();
+    const IPowerUpRace& race = InternalRace();
     const bool roadRace = race.IsRoadRace();
     const car::Driver* owner = GetDriver();
     car::Driver* best = nullptr;
@@ -257,7 +269,7 @@ car::Driver* PowerUp::GetClosestOpponent(bool aheadOnly, bool includeTraffic, fl
 
 car::Driver* PowerUp::GetBestRankedOpponent() const
 {
-    const IPowerUpRace& race = GetPowerUpRace();
+    const IPowerUpRace& race = InternalRace();
     if (!race.IsRoadRace())
         return GetClosestOpponent(false, true);
     car::Driver* best = nullptr;

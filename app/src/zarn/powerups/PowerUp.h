@@ -7,8 +7,8 @@
 // state changes arrive by record and it never ends its own activity.
 //
 // Target selection and the distances along the track ask the race through
-// GetPowerUpRace (PowerUpRace.h): the race layer's race component, or what a
-// test installs.
+// GetPowerUpRace (PowerUpRace.h): the race of the simulation host of the
+// owner's scene, or what a test installs.
 //
 // Game thread only.
 
@@ -27,9 +27,13 @@ namespace car {
 class Driver;
 class RaycastDriver;
 }  // namespace car
+namespace track {
+class ISimulationHost;
+}  // namespace track
 
 namespace powerups {
 
+class IPowerUpRace;
 class PowerUpState;
 
 class PowerUp {
@@ -135,6 +139,12 @@ protected:
     virtual void OnActivate() = 0;
     virtual void OnDeactivate() = 0;
     virtual void OnReactivate() {}
+
+    // The host of the scene the owner's car is in; null without an owner
+    // or outside a race.
+    track::ISimulationHost* InternalSimulationHost() const;
+    // GetPowerUpRace for the owner's host.
+    IPowerUpRace& InternalRace() const;
 
 private:
     friend class PowerUpState;

@@ -30,9 +30,13 @@ IPowerUpRace* g_Race = nullptr;
 
 IPowerUpRace& GetPowerUpRace()
 {
+    return GetPowerUpRace(nullptr);
+}
+
+IPowerUpRace& GetPowerUpRace(track::ISimulationHost* host)
+{
     if (g_Race)
         return *g_Race;
-    track::ISimulationHost* host = track::GetSimulationHost();
     return host ? host->GetPowerUpRace() : g_NoRace;
 }
 

@@ -117,7 +117,7 @@ RoadblockPowerUp::~RoadblockPowerUp()
 
 track::SpecialObjectManager* RoadblockPowerUp::InternalObjects() const
 {
-    return GetRoadObjects(m_Objects);
+    return GetRoadObjects(m_Objects, InternalSimulationHost());
 }
 
 void RoadblockPowerUp::InternalDisable(ActorPtr& roadblock)
@@ -184,7 +184,7 @@ void RoadblockPowerUp::PlayVO(const qx::String& line, int priority)
     const qx::String name = qx::String(L"roadblock/") + line;
     if (car::CarSoundComponent* sound = SoundOf(owner))
         sound->PlayVOCareer(name, priority);
-    const car::Driver* local = GetPowerUpRace().GetLocalDriver();
+    const car::Driver* local = InternalRace().GetLocalDriver();
     if (local && local != owner && line != L"charged") {
         if (car::CarSoundComponent* sound = SoundOf(local))
             sound->PlayVOCareer(name, priority);

@@ -6,11 +6,10 @@
 namespace zarn {
 namespace powerups {
 
-track::SpecialObjectManager* GetRoadObjects(track::SpecialObjectManager* given)
+track::SpecialObjectManager* GetRoadObjects(track::SpecialObjectManager* given, const track::ISimulationHost* host)
 {
     if (given)
         return given;
-    const track::ISimulationHost* host = track::GetSimulationHost();
     return host ? host->GetSpecialObjectManager().get() : nullptr;
 }
 

@@ -104,7 +104,7 @@ track::SpecialObjectManager* SpikeStripPowerUp::InternalSpecialObjects() const
 {
     if (m_SpecialObjects)
         return m_SpecialObjects;
-    const track::ISimulationHost* host = track::GetSimulationHost();
+    const track::ISimulationHost* host = InternalSimulationHost();
     return host ? host->GetSpecialObjectManager().get() : nullptr;
 }
 
@@ -197,7 +197,7 @@ void SpikeStripPowerUp::PlayVO(const char* line, int priority)
     if (std::strcmp(line, "charged") == 0)
         return;
     // The local player hears the police's strip lines too.
-    const car::RaycastDriver* local = dynamic_cast<const car::RaycastDriver*>(GetPowerUpRace().GetLocalDriver());
+    const car::RaycastDriver* local = dynamic_cast<const car::RaycastDriver*>(InternalRace().GetLocalDriver());
     if (local && local != owner && local->GetSoundComponent())
         local->GetSoundComponent()->PlayVOCareer(name, priority);
 }
@@ -239,7 +239,7 @@ bool SpikeStripPowerUp::DelayConditionsMet()
     if (IsRemote())
         return m_Laid;
     const car::RaycastDriver* owner = GetDriver();
-    if (owner && owner == GetPowerUpRace().GetLocalDriver())
+    if (owner && owner == InternalRace().GetLocalDriver())
         return m_Laid || m_TimeSinceActivation >= kMaximumWaitMs || m_DropRequested;
     return m_TimeSinceActivation >= kAIDropDelayMs;
 }

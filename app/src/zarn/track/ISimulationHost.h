@@ -6,15 +6,25 @@
 // gadgets, the props and the helicopter ask here, not the application, so
 // that the simulation needs nothing above its own floor.
 //
-// The application answers (it puts its host in place when the first
-// application is made); before that GetSimulationHost is null and every
-// object behaves as outside a race.
+// The one who builds a scene hands the host in as the scene's context
+// (qx::componentsold::Scene::SetContext): the event loader gives the race
+// scene the race host's. An object reaches it through its actor's scene
+// (GetSimulationHost below); an object in no scene, or in a scene built
+// without a host, finds none and behaves as outside a race.
 //
-// Threads: SetSimulationHost and GetSimulationHost from any thread. The
-// tier, physics level and options may be read on the event loader's
-// worker; the race's answers belong to the game thread.
+// Threads: the tier, physics level and options may be read on the event
+// loader's worker; the race's answers belong to the game thread.
 
 #include <boost/shared_ptr.hpp>
+
+#include "qx/componentsold/ISceneContext.h"
+
+namespace qx {
+namespace componentsold {
+class Actor;
+class Scene;
+}  // namespace componentsold
+}  // namespace qx
 
 namespace zarn {
 namespace gamedata {
@@ -30,10 +40,8 @@ class IRaceRules;
 class IRaceScene;
 class SpecialObjectManager;
 
-class ISimulationHost {
+class ISimulationHost : public qx::componentsold::ISceneContext {
 public:
-    virtual ~ISimulationHost() = default;
-
     // 0 (the weakest devices) to 3.
     virtual int GetTier() const = 0;
     virtual bool UseReducedPhysics() const = 0;
@@ -53,10 +61,11 @@ public:
     virtual powerups::IPowerUpRace& GetPowerUpRace() = 0;
 };
 
-// The host in place, or null.
-ISimulationHost* GetSimulationHost();
-// Null takes the host away.
-void SetSimulationHost(ISimulationHost* host);
+// The host of the scene, or null (no scene, or one built without a host).
+ISimulationHost* GetSimulationHost(const qx::componentsold::Scene* scene);
+// The host of the scene the actor is in, or null (no actor, an actor in no
+// scene).
+ISimulationHost* GetSimulationHost(const qx::componentsold::Actor* actor);
 
 }  // namespace track
 }  // namespace zarn

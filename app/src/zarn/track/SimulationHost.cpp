@@ -1,26 +1,18 @@
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
 #include "zarn/track/ISimulationHost.h"
-
-#include <atomic>
 
 namespace zarn {
 namespace track {
 
-namespace {
-
-// Put in place on the thread that makes the application and read by the
-// game thread and the loader's worker.
-std::atomic<ISimulationHost*> g_Host{nullptr};
-
-}  // namespace
-
-ISimulationHost* GetSimulationHost()
+ISimulationHost* GetSimulationHost(const qx::componentsold::Scene* scene)
 {
-    return g_Host.load(std::memory_order_acquire);
+    return scene ? scene->FindContext<ISimulationHost>() : nullptr;
 }
 
-void SetSimulationHost(ISimulationHost* host)
+ISimulationHost* GetSimulationHost(const qx::componentsold::Actor* actor)
 {
-    g_Host.store(host, std::memory_order_release);
+    return actor ? GetSimulationHost(actor->GetScene()) : nullptr;
 }
 
 }  // namespace track

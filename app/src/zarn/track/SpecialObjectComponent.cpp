@@ -71,6 +71,11 @@ int SpecialObjectComponent::GetObjectType() const
     return objectType;
 }
 
+boost::shared_ptr<SpecialObjectManager> SpecialObjectComponent::GetManager()
+{
+    return TheManager().lock();
+}
+
 void SpecialObjectComponent::SetManager(const boost::shared_ptr<SpecialObjectManager>& manager)
 {
     TheManager() = manager;

@@ -42,6 +42,8 @@ public:
     // The game application installs its one manager at start-up; loading
     // before that (or after shutdown) registers nowhere.
     static void SetManager(const boost::shared_ptr<SpecialObjectManager>& manager);
+    // The manager installed, or null.
+    static boost::shared_ptr<SpecialObjectManager> GetManager();
 
     int objectType;
 };

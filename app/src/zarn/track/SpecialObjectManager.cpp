@@ -14,7 +14,6 @@
 #include "zarn/physics/RaycastResult.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/IRaceScene.h"
-#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/TrackComponent.h"
@@ -34,13 +33,6 @@ const int kCarObjects = 1;
 const int kGadgetObjects = 2;
 
 using Vectormath::Aos::Vector3;
-
-// The race scene being played, or null (no host, or no race).
-boost::shared_ptr<track::IRaceScene> CurrentScene()
-{
-    const track::ISimulationHost* host = track::GetSimulationHost();
-    return host ? host->GetRaceScene() : boost::shared_ptr<track::IRaceScene>();
-}
 
 }  // namespace
 
@@ -128,7 +120,8 @@ IRoadObjectRace* SpecialObjectManager::InternalRace()
 {
     if (m_Race != nullptr)
         return m_Race;
-    const boost::shared_ptr<track::IRaceScene> scene = CurrentScene();
+    const boost::shared_ptr<track::IRaceScene> scene =
+        m_RaceSceneSource ? m_RaceSceneSource() : boost::shared_ptr<track::IRaceScene>();
     if (!scene)
         return nullptr;
     if (!m_SceneRace)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
@@ -122,9 +123,14 @@ public:
     SpecialObjectManager& operator=(const SpecialObjectManager&) = delete;
 
     // The race whose services placement uses. Null (the default) uses the
-    // application's current race scene (so the manager the application owns
+    // race scene of the source below (so the manager the application owns
     // needs no race set), and nothing when there is none.
     void SetRace(IRoadObjectRace* race);
+    // The race scene being played, which the record reaches without a race
+    // set (its owner, the application, answers with its race layer's);
+    // empty: none.
+    typedef boost::function<boost::shared_ptr<IRaceScene>()> RaceSceneSource;
+    void SetRaceSceneSource(const RaceSceneSource& source) { m_RaceSceneSource = source; }
 
     // Type 1 becomes a hidden slot; other types are ignored.
     void AddSpecialObject(SpecialObjectComponent* component);
@@ -209,7 +215,8 @@ public:
     float placementDistance;
 
 private:
-    // The race set, else the application's; null when neither is there.
+    // The race set, else the one over the source's race scene; null when
+    // neither is there.
     IRoadObjectRace* InternalRace();
 
     static bool InternalTrack(std::vector<DriverPowerUpRecord>& list, IRoadObjectGadget* gadget);
@@ -223,7 +230,8 @@ private:
     std::vector<DriverPowerUpRecord> m_RoadBlocks;
     std::vector<DriverPowerUpRecord> m_SpikeStrips;
     IRoadObjectRace* m_Race;
-    // The stand-in for m_Race over the application's race scene.
+    RaceSceneSource m_RaceSceneSource;
+    // The stand-in for m_Race over the source's race scene.
     std::unique_ptr<SceneRoadObjectRace> m_SceneRace;
 };
 

@@ -43,11 +43,11 @@ class ApplicationServices : public ITrackCollidableServices {
 public:
     float NextRandomFast() override { return Orvo::StdC::RandomLinearCongruential::GetShared()->NextFloat(); }
 
-    // Without the host (past the application's shut-down) there is no race
-    // to stand the prop in.
+    // Without the host (a prop in no race scene) there is no race to stand
+    // the prop in.
     void SnapToTrack(cs::Actor& actor) override
     {
-        const track::ISimulationHost* host = track::GetSimulationHost();
+        const track::ISimulationHost* host = track::GetSimulationHost(&actor);
         if (host == nullptr)
             return;
         // Null for an actor no shared pointer owns; the snap refuses that.

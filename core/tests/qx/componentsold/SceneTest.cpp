@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "qx/componentsold/RecordingComponent.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
@@ -204,6 +205,64 @@ TEST(SceneTest, DestroyingASceneRetiresEveryTreeInOrder)
     EXPECT_EQ(log, (HookLog{"first.RemovedFromScene", "first.Destroyed", "second.RemovedFromScene",
                             "second.Destroyed", "first.Released"}));
     EXPECT_EQ(keptRoot->GetScene(), nullptr) << "a root held elsewhere survives, outside any scene";
+}
+
+// What a game hands its scenes, and another kind it does not.
+struct RaceContext : ISceneContext {
+    int tier = 2;
+};
+struct MenuContext : ISceneContext {};
+
+TEST(SceneTest, TheContextIsFoundByTheTypeAComponentExpects)
+{
+    ScenePtr scene = boost::make_shared<Scene>();
+    EXPECT_EQ(scene->GetContext(), nullptr);
+    EXPECT_EQ(scene->FindContext<RaceContext>(), nullptr) << "a scene built without a context has none";
+
+    const boost::shared_ptr<RaceContext> race = boost::make_shared<RaceContext>();
+    scene->SetContext(race);
+    EXPECT_EQ(scene->FindContext<RaceContext>(), race.get());
+    EXPECT_EQ(scene->FindContext<ISceneContext>(), race.get());
+    EXPECT_EQ(scene->FindContext<MenuContext>(), nullptr) << "a context of another kind is not handed out";
+
+    // An actor deep in a tree reaches it through its scene, from the moment
+    // its root is in.
+    ActorPtr root = boost::make_shared<Actor>(L"root");
+    ActorPtr child = boost::make_shared<Actor>(L"child");
+    root->AddChild(child);
+    EXPECT_EQ(child->GetScene(), nullptr);
+    scene->AddRootActor(root);
+    ASSERT_NE(child->GetScene(), nullptr);
+    EXPECT_EQ(child->GetScene()->FindContext<RaceContext>(), race.get());
+
+    scene->SetContext(boost::shared_ptr<ISceneContext>());
+    EXPECT_EQ(child->GetScene()->FindContext<RaceContext>(), nullptr);
+}
+
+TEST(SceneTest, TheContextOutlivesTheTreesTheSceneTearsDown)
+{
+    HookLog log;
+    boost::weak_ptr<RaceContext> watched;
+    int tierSeen = -1;
+    {
+        ScenePtr scene = boost::make_shared<Scene>();
+        {
+            const boost::shared_ptr<RaceContext> race = boost::make_shared<RaceContext>();
+            watched = race;
+            scene->SetContext(race);
+        }
+        EXPECT_FALSE(watched.expired()) << "the scene holds its context";
+        ActorPtr root = boost::make_shared<Actor>(L"root");
+        RecordingComponent* component = Attach(root, "root", &log);
+        Actor* actor = root.get();
+        component->actions["RemovedFromScene"] = [&] {
+            const RaceContext* race = actor->GetScene() ? actor->GetScene()->FindContext<RaceContext>() : nullptr;
+            tierSeen = race ? race->tier : 0;
+        };
+        scene->AddRootActor(root);
+    }
+    EXPECT_EQ(tierSeen, 2) << "a component leaving with the scene still finds its context";
+    EXPECT_TRUE(watched.expired()) << "the context goes with the scene";
 }
 
 }  // namespace

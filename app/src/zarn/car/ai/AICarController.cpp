@@ -104,15 +104,8 @@ Vector3 HeadingOf(const Matrix4& transform)
     return -transform.getCol(2).getXYZ();
 }
 
-track::IRaceRules* GameRace()
+void HostRoadblockDistances(const track::ISimulationHost* host, orvostl::vector<float>& distances)
 {
-    const track::ISimulationHost* host = track::GetSimulationHost();
-    return host ? host->GetRaceRules() : nullptr;
-}
-
-void GameRoadblockDistances(orvostl::vector<float>& distances)
-{
-    const track::ISimulationHost* host = track::GetSimulationHost();
     if (!host || !host->GetSpecialObjectManager())
         return;
     const track::SpecialObjectManager& objects = *host->GetSpecialObjectManager();
@@ -180,10 +173,6 @@ AICarController::AICarController(const boost::shared_ptr<traffic::TrafficManager
       m_InControl(false),
       m_Services(services)
 {
-    if (!m_Services.getRace)
-        m_Services.getRace = &GameRace;
-    if (!m_Services.getRoadblockDistances)
-        m_Services.getRoadblockDistances = &GameRoadblockDistances;
     m_NoiseTime = Orvo::StdC::RandomLinearCongruential::GetShared()->NextFloat() * 1000.0f;
     SetDifficulty(m_Difficulty);
 }
@@ -192,7 +181,10 @@ AICarController::~AICarController() = default;
 
 track::IRaceRules* AICarController::InternalRace() const
 {
-    return m_Services.getRace ? m_Services.getRace() : nullptr;
+    if (m_Services.getRace)
+        return m_Services.getRace();
+    const track::ISimulationHost* host = InternalSimulationHost();
+    return host ? host->GetRaceRules() : nullptr;
 }
 
 bool AICarController::InternalIsPlainAIDriving() const
@@ -736,9 +728,12 @@ void AICarController::InternalUpdateDamageGating()
         if (local && std::fabs(GetSignedDistanceToDriver(*local)) < range)
             threatened = true;
         const qx::componentsold::component_ptr<track::PathComponent> main = m_TrackPosition->currentPath->GetMainPath();
-        if (!threatened && main && m_Services.getRoadblockDistances) {
+        if (!threatened && main) {
             orvostl::vector<float> distances;
-            m_Services.getRoadblockDistances(distances);
+            if (m_Services.getRoadblockDistances)
+                m_Services.getRoadblockDistances(distances);
+            else
+                HostRoadblockDistances(InternalSimulationHost(), distances);
             const float own = m_TrackPosition->GetMainPathDistance();
             // Measured on the main path so that a roadblock just past the
             // lap seam is as near as it is.

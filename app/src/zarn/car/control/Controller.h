@@ -31,6 +31,7 @@ namespace powerups {
 class PowerUpManager;
 }
 namespace track {
+class ISimulationHost;
 class TrackComponent;
 }
 
@@ -88,6 +89,9 @@ protected:
     // dropped.
     float InternalGetInput(int input) const;
     void InternalSetInput(int input, float value);
+    // The simulation host of the scene the vehicle is in; null without a
+    // vehicle or outside a race.
+    track::ISimulationHost* InternalSimulationHost() const;
 
     boost::weak_ptr<qx::componentsold::Actor> m_Vehicle;
     boost::shared_ptr<powerups::PowerUpManager> m_PowerUpManager;

@@ -43,8 +43,8 @@ class RaycastCarComponent;
 class PlayerCarController : public Controller, public qx::IEventListener {
 public:
     // Where the controller reads the player's options and the race's pause.
-    // Empty members read the simulation host's (no host: no
-    // automatic acceleration, sensitivity 1, never paused).
+    // Empty members read the simulation host of the car's scene (no host:
+    // no automatic acceleration, sensitivity 1, never paused).
     struct Services {
         const gamedata::Options* options = nullptr;
         std::function<bool()> isRacePaused;

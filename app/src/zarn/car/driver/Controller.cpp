@@ -3,6 +3,7 @@
 #include "qx/componentsold/Actor.h"
 #include "zarn/car/input/VehicleInputStateComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
+#include "zarn/track/ISimulationHost.h"
 
 namespace zarn {
 namespace car {
@@ -52,6 +53,11 @@ void Controller::SetActive(bool active)
 void Controller::ApplyBrake()
 {
     InternalSetInput(VehicleInputStateComponent::kBrake, 1.0f);
+}
+
+track::ISimulationHost* Controller::InternalSimulationHost() const
+{
+    return track::GetSimulationHost(m_Vehicle.lock().get());
 }
 
 void Controller::SetVehicle(const boost::shared_ptr<cs::Actor>& vehicle)

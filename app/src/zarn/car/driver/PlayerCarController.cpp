@@ -306,7 +306,7 @@ bool PlayerCarController::InternalIsRacePaused() const
 {
     if (m_Services.isRacePaused)
         return m_Services.isRacePaused();
-    const track::ISimulationHost* host = track::GetSimulationHost();
+    const track::ISimulationHost* host = InternalSimulationHost();
     return host && host->IsRacePaused();
 }
 
@@ -314,7 +314,7 @@ const gamedata::Options* PlayerCarController::InternalOptions() const
 {
     if (m_Services.options)
         return m_Services.options;
-    const track::ISimulationHost* host = track::GetSimulationHost();
+    const track::ISimulationHost* host = InternalSimulationHost();
     return host ? host->GetOptions().get() : nullptr;
 }
 

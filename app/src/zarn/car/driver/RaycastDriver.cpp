@@ -13,6 +13,7 @@
 #include "vectormath/Matrix4.h"
 #include "zarn/car/damage/IDriverHealth.h"
 #include "zarn/car/simulation/EngineComponent.h"
+#include "zarn/car/simulation/ICollisionServices.h"
 #include "zarn/car/simulation/IDriverRace.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/sound/CarSoundComponent.h"

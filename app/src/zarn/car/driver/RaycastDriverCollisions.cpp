@@ -104,7 +104,11 @@ Matrix4 TurnedFromUp(const Vector3& normal, float share)
 
 ICollisionServices& RaycastDriver::InternalCollisionServices() const
 {
-    return m_CollisionServices ? *m_CollisionServices : GetGameCollisionServices();
+    if (m_CollisionServices)
+        return *m_CollisionServices;
+    if (!m_GameCollisionServices)
+        m_GameCollisionServices = MakeGameCollisionServices(*this);
+    return *m_GameCollisionServices;
 }
 
 void RaycastDriver::InternalPrepareCollisionEffects()

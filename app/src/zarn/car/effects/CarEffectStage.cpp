@@ -17,7 +17,9 @@ namespace car {
 namespace {
 
 // The race being played, as the application holds it: the same world the
-// animated meshes join, and the race scene's cameras.
+// animated meshes join. The race scene's cameras are the simulation host's
+// of the car's own scene (effectmodel::AddCameraSpaceEffect): this stage
+// knows no car.
 class ApplicationStage : public ICarEffectStage {
 public:
     m3g::World* GetRaceWorld() override
@@ -26,17 +28,7 @@ public:
         return source ? source->GetRaceWorld() : nullptr;
     }
 
-    void AddCameraSpaceEffect(const boost::shared_ptr<cameras::CameraSpaceEffect>& effect) override
-    {
-        const track::ISimulationHost* host = track::GetSimulationHost();
-        if (!host)
-            return;
-        const boost::shared_ptr<track::IRaceScene> scene = host->GetRaceScene();
-        if (!scene)
-            return;
-        if (const boost::shared_ptr<cameras::CameraControllerManager>& cameras = scene->GetCameraControllerManager())
-            cameras->AddCameraSpaceEffect(effect);
-    }
+    void AddCameraSpaceEffect(const boost::shared_ptr<cameras::CameraSpaceEffect>&) override {}
 };
 
 ApplicationStage g_ApplicationStage;
@@ -66,6 +58,23 @@ void SetShown(Model* model, bool shown)
 {
     if (model && model->rootGroup)
         model->rootGroup->SetRenderingEnable(shown);
+}
+
+void AddCameraSpaceEffect(const qx::componentsold::Actor* actor,
+                          const boost::shared_ptr<cameras::CameraSpaceEffect>& effect)
+{
+    if (ICarEffectStage* stage = g_Stage.load()) {
+        stage->AddCameraSpaceEffect(effect);
+        return;
+    }
+    const track::ISimulationHost* host = track::GetSimulationHost(actor);
+    if (!host)
+        return;
+    const boost::shared_ptr<track::IRaceScene> scene = host->GetRaceScene();
+    if (!scene)
+        return;
+    if (const boost::shared_ptr<cameras::CameraControllerManager>& cameras = scene->GetCameraControllerManager())
+        cameras->AddCameraSpaceEffect(effect);
 }
 
 bool JoinRaceWorld(Model* model)

@@ -2,8 +2,9 @@
 // Where a car's effect models go when they first show: the 3D world of the
 // current race layer, which the race scene draws, and the race scene's
 // camera manager, which places camera-space effects in front of the
-// camera. The application's stage answers for the race being played; a
-// test sets a stage of its own.
+// camera. The application's stage answers with the race being played's
+// world, the simulation host of the car's scene with its cameras
+// (effectmodel::AddCameraSpaceEffect); a test sets a stage of its own.
 //
 // Game thread only.
 
@@ -14,6 +15,12 @@ class Model;
 namespace m3g {
 class World;
 }
+
+namespace qx {
+namespace componentsold {
+class Actor;
+}  // namespace componentsold
+}  // namespace qx
 
 namespace zarn {
 namespace cameras {
@@ -46,6 +53,10 @@ namespace effectmodel {
 // Rendering flag of the model's root group; false for an empty model.
 bool IsShown(const Model* model);
 void SetShown(Model* model, bool shown);
+// To the stage set, else to the camera manager of the race scene of the
+// simulation host of the actor's scene; nothing outside a race.
+void AddCameraSpaceEffect(const qx::componentsold::Actor* actor,
+                          const boost::shared_ptr<cameras::CameraSpaceEffect>& effect);
 // Adds the root group to the race world unless it has a parent already;
 // true when it is in a world (or any parent) afterwards.
 bool JoinRaceWorld(Model* model);

@@ -123,7 +123,7 @@ void NitroComponent::Update(const qx::Timestep& step)
         if (effectmodel::IsShown(model) && !model->rootGroup->GetParent() && effectmodel::JoinRaceWorld(model) &&
             !m_CameraSpaceRegistered) {
             m_CameraSpaceRegistered = true;
-            ICarEffectStage::Get().AddCameraSpaceEffect(m_CameraSpaceEffect);
+            effectmodel::AddCameraSpaceEffect(GetActorPointer(), m_CameraSpaceEffect);
         }
         effectmodel::Advance(model, static_cast<float>(step.GetMilliseconds()));
     }

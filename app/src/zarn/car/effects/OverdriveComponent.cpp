@@ -158,7 +158,7 @@ void OverdriveComponent::Update(const qx::Timestep& step)
         if (!model->rootGroup->GetParent() && effectmodel::JoinRaceWorld(model) && index == kCameraSpaceModel &&
             !m_CameraSpaceRegistered) {
             m_CameraSpaceRegistered = true;
-            ICarEffectStage::Get().AddCameraSpaceEffect(m_CameraSpaceEffect);
+            effectmodel::AddCameraSpaceEffect(GetActorPointer(), m_CameraSpaceEffect);
         }
         if (index < kAnchorCount && m_Anchors[index])
             model->rootGroup->SetTransformTo(m_Anchors[index]->GetWorldTransform());

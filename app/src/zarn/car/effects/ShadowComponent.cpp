@@ -68,9 +68,8 @@ const float kTexCoords[2 * ShadowComponent::kVertexCount] = {
 // A fan around the centre whose rim runs P0, P1, P3, P2.
 const int kFanIndices[12] = {0, 2, 1, 0, 4, 2, 0, 3, 4, 0, 1, 3};
 
-ShadowComponent::TrackPtr ApplicationTrack()
+ShadowComponent::TrackPtr HostTrack(const track::ISimulationHost* host)
 {
-    const track::ISimulationHost* host = track::GetSimulationHost();
     const boost::shared_ptr<track::IRaceScene> scene =
         host ? host->GetRaceScene() : boost::shared_ptr<track::IRaceScene>();
     return scene ? scene->GetTrackComponent() : ShadowComponent::TrackPtr();
@@ -78,7 +77,7 @@ ShadowComponent::TrackPtr ApplicationTrack()
 
 ShadowComponent::TrackSource& TrackSourceSlot()
 {
-    static ShadowComponent::TrackSource source(&ApplicationTrack);
+    static ShadowComponent::TrackSource source;
     return source;
 }
 
@@ -133,7 +132,7 @@ void ShadowComponent::Deserialize(const cs::component_ptr<cs::Component>& compon
 
 void ShadowComponent::SetTrackSource(const TrackSource& source)
 {
-    TrackSourceSlot() = source ? source : TrackSource(&ApplicationTrack);
+    TrackSourceSlot() = source;
 }
 
 void ShadowComponent::SetBounds(const Vector3& min, const Vector3& max)
@@ -247,7 +246,7 @@ void ShadowComponent::OnActorAddedToScene(cs::Scene* scene)
 void ShadowComponent::OnActivated()
 {
     const TrackSource& source = TrackSourceSlot();
-    m_Track = source ? source() : TrackPtr();
+    m_Track = source ? source() : HostTrack(track::GetSimulationHost(GetActorPointer()));
 }
 
 void ShadowComponent::Update(const qx::Timestep& /*step*/)

@@ -138,7 +138,8 @@ public:
     // reads the game's one table.
     void SetTweaks(const debug::Tweaks* tweaks) { m_Tweaks = tweaks; }
     // Where every shadow takes its track when activated; an empty source
-    // goes back to the application's race scene.
+    // goes back to the race scene of the simulation host of the shadow's
+    // scene.
     static void SetTrackSource(const TrackSource& source);
 
 private:

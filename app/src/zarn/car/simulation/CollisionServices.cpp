@@ -1,9 +1,11 @@
+#include "qx/componentsold/Actor.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/simulation/Driver.h"
 #include "zarn/car/simulation/ICollisionServices.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/track/IRaceScene.h"
 #include "zarn/track/ISimulationHost.h"
+#include "zarn/track/TrackComponent.h"
 
 namespace zarn {
 namespace car {
@@ -12,22 +14,24 @@ namespace {
 
 class GameCollisionServices : public ICollisionServices {
 public:
-    // Without a host (no application) a collision plays as on the weakest
-    // device, outside a race.
+    explicit GameCollisionServices(const Driver& driver) : m_Driver(driver) {}
+
+    // Without a host (a car in no race scene) a collision plays as on the
+    // weakest device, outside a race.
     int GetTier() const override
     {
-        const track::ISimulationHost* host = track::GetSimulationHost();
+        const track::ISimulationHost* host = InternalHost();
         return host ? host->GetTier() : 0;
     }
     bool UseReducedPhysics() const override
     {
-        const track::ISimulationHost* host = track::GetSimulationHost();
+        const track::ISimulationHost* host = InternalHost();
         return host && host->UseReducedPhysics();
     }
     bool HasRaceScene() const override { return static_cast<bool>(InternalScene()); }
     bool IsRaceRunning() const override
     {
-        const track::ISimulationHost* host = track::GetSimulationHost();
+        const track::ISimulationHost* host = InternalHost();
         return host && host->IsRaceRunning();
     }
     // The race scene's drivers: the race component would hand out a copy.
@@ -50,19 +54,31 @@ public:
     }
 
 private:
-    static boost::shared_ptr<track::IRaceScene> InternalScene()
+    const track::ISimulationHost* InternalHost() const
     {
-        const track::ISimulationHost* host = track::GetSimulationHost();
+        if (const track::ISimulationHost* host = track::GetSimulationHost(m_Driver.GetActor().get()))
+            return host;
+        // A driver is handed its race's track just before its car joins the
+        // race scene, and prepares its effects for the tier then: the track's
+        // race scene answers for the race the car is joining.
+        const Driver::TrackPtr& trackComponent = m_Driver.GetTrackComponent();
+        const track::IRaceScene* scene = trackComponent ? trackComponent->raceScene : nullptr;
+        return scene ? track::GetSimulationHost(scene->GetScene().get()) : nullptr;
+    }
+    boost::shared_ptr<track::IRaceScene> InternalScene() const
+    {
+        const track::ISimulationHost* host = InternalHost();
         return host ? host->GetRaceScene() : boost::shared_ptr<track::IRaceScene>();
     }
+
+    const Driver& m_Driver;
 };
 
 }  // namespace
 
-ICollisionServices& GetGameCollisionServices()
+std::unique_ptr<ICollisionServices> MakeGameCollisionServices(const Driver& driver)
 {
-    static GameCollisionServices services;
-    return services;
+    return std::unique_ptr<ICollisionServices>(new GameCollisionServices(driver));
 }
 
 }  // namespace car

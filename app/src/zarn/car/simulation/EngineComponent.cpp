@@ -31,9 +31,8 @@ constexpr int kMinimumGearCount = 2;
 // millisecond of step, which the engine sound was tuned on.
 constexpr float kRpmChangeScale = 0.0002f;
 
-boost::shared_ptr<track::IRaceScene> ApplicationRaceScene()
+boost::shared_ptr<track::IRaceScene> HostRaceScene(const track::ISimulationHost* host)
 {
-    const track::ISimulationHost* host = track::GetSimulationHost();
     if (!host)
         return boost::shared_ptr<track::IRaceScene>();
     return host->GetRaceScene();
@@ -41,7 +40,7 @@ boost::shared_ptr<track::IRaceScene> ApplicationRaceScene()
 
 EngineComponent::RaceSceneSource& RaceSceneSourceSlot()
 {
-    static EngineComponent::RaceSceneSource source(&ApplicationRaceScene);
+    static EngineComponent::RaceSceneSource source;
     return source;
 }
 
@@ -173,7 +172,7 @@ void EngineComponent::SetClutchTimes(float timeIn, float timeOut)
 
 void EngineComponent::SetRaceSceneSource(const RaceSceneSource& source)
 {
-    RaceSceneSourceSlot() = source ? source : RaceSceneSource(&ApplicationRaceScene);
+    RaceSceneSourceSlot() = source;
 }
 
 const debug::Tweaks& EngineComponent::InternalTweaks() const
@@ -296,7 +295,7 @@ void EngineComponent::InternalPostClutchEvent(const qx::Event& event) const
     if (!actor)
         return;
     const RaceSceneSource& source = RaceSceneSourceSlot();
-    const boost::shared_ptr<track::IRaceScene> scene = source ? source() : boost::shared_ptr<track::IRaceScene>();
+    const boost::shared_ptr<track::IRaceScene> scene = source ? source() : HostRaceScene(track::GetSimulationHost(actor));
     if (!scene)
         return;
     const boost::shared_ptr<RaycastDriver>& player = scene->GetPlayer();

@@ -119,7 +119,7 @@ public:
     // default) reads the game's one table.
     void SetTweaks(const debug::Tweaks* tweaks) { m_Tweaks = tweaks; }
     // Where the clutch events look for the race scene; an empty function
-    // puts back the application's.
+    // puts back the simulation host's of the car's scene.
     static void SetRaceSceneSource(const RaceSceneSource& source);
 
     // From the car, each step before Update.

@@ -3,10 +3,12 @@
 // the device tier and physics level, the race scene of the moment with its
 // drivers and race state, the player's camera shake and fire-and-forget
 // sounds. The game's answer reads the simulation host (track::
-// ISimulationHost), which the application is; tests give a recording
-// one so that a collision can be played without a race.
+// ISimulationHost) of the scene the driver's car is in; tests give a
+// recording one so that a collision can be played without a race.
 //
 // Game thread only, inside the physics step's collision dispatch.
+
+#include <memory>
 
 #include <boost/shared_ptr.hpp>
 
@@ -40,9 +42,10 @@ public:
     virtual void PlaySound(const qx::String& id, const Vectormath::Aos::Vector3& position) = 0;
 };
 
-// The game's services, read from the simulation host at every call; without
-// one, the weakest tier outside a race. Never null.
-ICollisionServices& GetGameCollisionServices();
+// The game's services for the driver, read at every call from the
+// simulation host of the scene its car is in; without one, the weakest tier
+// outside a race. The driver outlives them.
+std::unique_ptr<ICollisionServices> MakeGameCollisionServices(const Driver& driver);
 
 }  // namespace car
 }  // namespace zarn

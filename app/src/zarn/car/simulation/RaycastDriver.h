@@ -264,6 +264,8 @@ private:
     float m_ScrapeSoundTimer = 0.0f;
     int m_ContactCursor = 0;
     ICollisionServices* m_CollisionServices = nullptr;
+    // The game's, made when first asked for (the services set stand in).
+    mutable std::unique_ptr<ICollisionServices> m_GameCollisionServices;
     uint32_t m_FlipResponse = 0;
     uint32_t m_Visibility = VisibilityChassis | VisibilityVisible;
     qx::String m_Name;

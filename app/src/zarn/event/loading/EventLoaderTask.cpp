@@ -54,6 +54,7 @@
 #include "zarn/track/EnvironmentVariantComponent.h"
 #include "zarn/track/SkydomeComponent.h"
 #include "zarn/track/FogComponent.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackComponent.h"
@@ -597,6 +598,10 @@ bool EventLoaderTask::InternalLoadTrack(const qx::String& path)
     cs::SceneDeserializer* deserializer =
         path.empty() ? nullptr : cs::SceneDeserializer::NewInstance(path, m_Application.GetObjectCache());
     QX_FAIL_COND_V(!deserializer, g_EventWarn, false, "the event's track " << path << " does not load");
+    // Before the track's components are read: what they ask of the game
+    // they find through their scene.
+    if (const boost::shared_ptr<cs::Scene>& scene = deserializer->GetScene())
+        scene->SetContext(m_Application.GetSimulationHost());
     // The race scene owns the deserializer from here, as long as the scene.
     m_RaceScene->SetSceneDeserializer(deserializer);
     track::TrackLoader::Result loaded = track::TrackLoaderSB().Load(*deserializer);

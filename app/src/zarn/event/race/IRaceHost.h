@@ -49,6 +49,7 @@ namespace save {
 class SaveGame;
 }  // namespace save
 namespace track {
+class ISimulationHost;
 class SpecialObjectManager;
 }  // namespace track
 
@@ -74,6 +75,13 @@ public:
     // The game's record of the road objects (roadblocks, spike strips) on
     // the current track.
     virtual const boost::shared_ptr<track::SpecialObjectManager>& GetSpecialObjectManager() const = 0;
+    // What the race world's objects ask of the game (track::ISimulationHost):
+    // the loader makes it the race scene's context. Empty (a host that runs
+    // no game of its own) leaves the race's objects outside any race.
+    virtual boost::shared_ptr<track::ISimulationHost> GetSimulationHost() const
+    {
+        return boost::shared_ptr<track::ISimulationHost>();
+    }
 
     // Whether a two-player session runs, and a copy of its race records.
     virtual bool HasTwoPlayerSession() const = 0;

@@ -25,6 +25,7 @@
 #include "../SampleContentTool.h"
 #include "qx/LayerStack.h"
 #include "qx/VFS.h"
+#include "qx/componentsold/Actor.h"
 #include "qx/componentsold/ISceneLookup.h"
 #include "qx/serialization/Database.h"
 #include "support/Captured.h"
@@ -48,6 +49,7 @@
 #include "zarn/track/CrossedCheckLineEvent.h"
 #include "zarn/track/SkydomeComponent.h"
 #include "zarn/track/TrackComponent.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/track/TrackSplinePointInfo.h"
 
@@ -303,6 +305,22 @@ TEST_F(EventLoaderRaceTest, TheSweptCollisionBoxesAreDrawnOnlyWhileCollisionInfo
     }
     renderCollisionInfo = before;
     stack->Remove(*layer);
+// The race's objects find the game's host through the race scene, from the
+// track's first component on: the cars, and what the race lays later.
+TEST_F(EventLoaderRaceTest, TheRaceSceneHandsTheGamesHostToWhatIsInIt)
+{
+    const std::unique_ptr<EventLoaderTask> task = Load();
+    const boost::shared_ptr<layers::ZARNScene>& scene = task->GetRaceScene();
+    ASSERT_TRUE(scene && scene->GetScene());
+    const boost::shared_ptr<track::ISimulationHost> host = m_App.GetSimulationHost();
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host.get(), track::GetSimulationHost(scene->GetScene().get()));
+    ASSERT_TRUE(scene->GetPlayer());
+    EXPECT_EQ(host.get(), track::GetSimulationHost(scene->GetPlayer()->GetCarActor().get()));
+    const boost::shared_ptr<qx::componentsold::Actor> loose = boost::make_shared<qx::componentsold::Actor>(L"loose");
+    EXPECT_EQ(nullptr, track::GetSimulationHost(loose.get())) << "an actor in no scene finds no host";
+    scene->AddRootActor(loose);
+    EXPECT_EQ(host.get(), track::GetSimulationHost(loose.get()));
 }
 
 TEST_F(EventLoaderRaceTest, ARaceLoadedOverAnotherLetsTheOtherGoAsItStartsOnTheGameThread)
