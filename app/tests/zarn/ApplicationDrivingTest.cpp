@@ -51,6 +51,7 @@
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/sound/SoundStartup.h"
+#include "QuietDevice.h"
 
 // Named, not anonymous: the tests are compiled in batches, beside the
 // other game runs' files.
@@ -164,13 +165,7 @@ protected:
     {
         Application* app = new Application;
         Application::Services& services = app->GetServices();
-        services.m_StartSound = [](const zarn::sound::StartupVolumes& volumes) {
-            zarn::sound::SoundManager::InitSettings settings;
-            settings.m_Output = qx::audio::AudioOutputKind::Null;
-            zarn::sound::SoundManager::GetSoundManager()->Init(settings);
-            zarn::sound::StartSound(volumes);
-        };
-        services.m_FreeSpace = [] { return 512u; };
+        zarntest::UseQuietDevice(services);
         Application::LayerFactories& factories = app->GetLayerFactories();
         const Application::LayerFactories real = factories;
         factories.m_EventLoadingScreen = [this, real](Application& a, const Application::RacePointer& race) {

@@ -55,6 +55,7 @@
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
+#include "QuietDevice.h"
 
 namespace {
 
@@ -173,16 +174,7 @@ protected:
     {
         Application* app = new Application;
         Application::Services& services = app->GetServices();
-        // No audio device here: the game's own start-up on the null output,
-        // whose inspector tells what plays. The documents folder may be on a
-        // full disk, which is not what this run looks at.
-        services.m_StartSound = [](const zarn::sound::StartupVolumes& volumes) {
-            zarn::sound::SoundManager::InitSettings settings;
-            settings.m_Output = qx::audio::AudioOutputKind::Null;
-            zarn::sound::SoundManager::GetSoundManager()->Init(settings);
-            zarn::sound::StartSound(volumes);
-        };
-        services.m_FreeSpace = [] { return 512u; };
+        zarntest::UseQuietDevice(services);
         Application::LayerFactories& factories = app->GetLayerFactories();
         const Application::LayerFactories real = factories;
         factories.m_IntroSplash = [this, real](Application& a) {

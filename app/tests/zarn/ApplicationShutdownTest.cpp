@@ -32,6 +32,7 @@
 #include "zarn/layers/IntroSplashLayer.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/sound/SoundStartup.h"
+#include "QuietDevice.h"
 
 // The message bus SDL opens with its window keeps its blocks for the whole
 // process, as the program's own suppressions say (its Main.cpp).
@@ -89,13 +90,7 @@ protected:
     {
         Application* app = new Application;
         Application::Services& services = app->GetServices();
-        services.m_StartSound = [](const zarn::sound::StartupVolumes& volumes) {
-            zarn::sound::SoundManager::InitSettings settings;
-            settings.m_Output = qx::audio::AudioOutputKind::Null;
-            zarn::sound::SoundManager::GetSoundManager()->Init(settings);
-            zarn::sound::StartSound(volumes);
-        };
-        services.m_FreeSpace = [] { return 512u; };
+        zarntest::UseQuietDevice(services);
         Application::LayerFactories& factories = app->GetLayerFactories();
         const Application::LayerFactories real = factories;
         if (m_WrapSplash) {

@@ -44,6 +44,7 @@
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/sound/SoundStartup.h"
+#include "../../../zarn/QuietDevice.h"
 
 // Blocks that other libraries keep for the life of the process: SDL's
 // session-bus connection holds one of libdbus's, and Mesa's software
@@ -149,13 +150,7 @@ protected:
     {
         Application* app = new Application;
         Application::Services& services = app->GetServices();
-        services.m_StartSound = [](const zarn::sound::StartupVolumes& volumes) {
-            zarn::sound::SoundManager::InitSettings settings;
-            settings.m_Output = qx::audio::AudioOutputKind::Null;
-            zarn::sound::SoundManager::GetSoundManager()->Init(settings);
-            zarn::sound::StartSound(volumes);
-        };
-        services.m_FreeSpace = [] { return 512u; };
+        zarntest::UseQuietDevice(services);
         Application::LayerFactories& factories = app->GetLayerFactories();
         const Application::LayerFactories real = factories;
         factories.m_EventLoadingScreen = [this, real](Application& a, const Application::RacePointer& race) {
