@@ -305,6 +305,8 @@ TEST_F(EventLoaderRaceTest, TheSweptCollisionBoxesAreDrawnOnlyWhileCollisionInfo
     }
     renderCollisionInfo = before;
     stack->Remove(*layer);
+}
+
 // The race's objects find the game's host through the race scene, from the
 // track's first component on: the cars, and what the race lays later.
 TEST_F(EventLoaderRaceTest, TheRaceSceneHandsTheGamesHostToWhatIsInIt)
