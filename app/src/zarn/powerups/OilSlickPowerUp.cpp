@@ -167,7 +167,9 @@ void OilSlickPowerUp::InternalUnregister()
     if (!m_Registered)
         return;
     m_Registered = false;
-    if (track::SpecialObjectManager* objects = InternalObjects())
+    // The record that took the slick, not the car's race: the gadget may be
+    // going with its car, which it must not ask then.
+    if (track::SpecialObjectManager* objects = m_HeldBy ? m_HeldBy : InternalObjects())
         objects->EndOilSlick(&m_RoadObject);
 }
 
@@ -231,8 +233,12 @@ void OilSlickPowerUp::OnActivate()
     }
     if (owner && owner->GetSoundComponent())
         owner->GetSoundComponent()->StartOilSlickSound();
-    if (track::SpecialObjectManager* objects = InternalObjects())
-        m_Registered = objects->TriggerOilSlick(&m_RoadObject) || m_Registered;
+    if (track::SpecialObjectManager* objects = InternalObjects()) {
+        if (objects->TriggerOilSlick(&m_RoadObject)) {
+            m_Registered = true;
+            m_HeldBy = objects;
+        }
+    }
 }
 
 void OilSlickPowerUp::AddOilSlick()

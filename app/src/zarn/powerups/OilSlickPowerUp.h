@@ -156,6 +156,9 @@ private:
     track::SpecialObjectManager* m_Objects;
     RoadObject m_RoadObject;
     bool m_Registered = false;
+    // The record that took the slick: it outlives the race, and the gadget
+    // leaves it even after its car has gone.
+    track::SpecialObjectManager* m_HeldBy = nullptr;
 };
 
 }  // namespace powerups

@@ -120,11 +120,18 @@ track::SpecialObjectManager* RoadblockPowerUp::InternalObjects() const
     return GetRoadObjects(m_Objects, InternalSimulationHost());
 }
 
+track::SpecialObjectManager* RoadblockPowerUp::InternalHolder() const
+{
+    // The record that took the roadblock; asked again only when none did.
+    // The gadget may be going with its car, which it must not ask then.
+    return m_HeldBy ? m_HeldBy : InternalObjects();
+}
+
 void RoadblockPowerUp::InternalDisable(ActorPtr& roadblock)
 {
     if (!roadblock)
         return;
-    if (track::SpecialObjectManager* objects = InternalObjects())
+    if (track::SpecialObjectManager* objects = InternalHolder())
         objects->DisableRoadBlock(roadblock);
     roadblock.reset();
 }
@@ -134,7 +141,7 @@ void RoadblockPowerUp::InternalUnregister()
     if (!m_Registered)
         return;
     m_Registered = false;
-    if (track::SpecialObjectManager* objects = InternalObjects())
+    if (track::SpecialObjectManager* objects = InternalHolder())
         objects->EndRoadBlock(&m_SlotUser);
 }
 
@@ -225,8 +232,10 @@ void RoadblockPowerUp::OnActivate()
         objects->placementDistance = saved;
         m_SlotIndex = slot;
     }
-    if (placed)
+    if (placed) {
         m_Registered = true;
+        m_HeldBy = objects;
+    }
     m_CurrentRoadblock = placed ? objects->GetRoadBlockActor(m_SlotIndex) : ActorPtr();
     if (!m_CurrentRoadblock) {
         m_Placed = false;

@@ -136,6 +136,7 @@ private:
     };
 
     track::SpecialObjectManager* InternalObjects() const;
+    track::SpecialObjectManager* InternalHolder() const;
     void InternalDisable(ActorPtr& roadblock);
     void InternalUnregister();
 
@@ -159,6 +160,9 @@ private:
     SlotUser m_SlotUser;
     // The slot user is in the manager's list (EndRoadBlock still owed).
     bool m_Registered = false;
+    // The record that placed the roadblock: it outlives the race, and the
+    // gadget leaves it even after its car has gone.
+    track::SpecialObjectManager* m_HeldBy = nullptr;
 };
 
 // The name the gadget loader and the cop AI spell.
