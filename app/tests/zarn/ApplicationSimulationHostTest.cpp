@@ -173,7 +173,7 @@ TEST(ApplicationSimulationHost, TheGadgetsSeeARoadRaceAndItsFinishersOnlyInARoad
                     qx::componentsold::component_ptr<zarn::event::RaceComponent>(c.race, c.actor)),
                 zarn::layers::RaceLayer::Services());
             app.SetRaceLayer(layer);
-            const zarn::powerups::IPowerUpRace& race = zarn::powerups::GetPowerUpRace();
+            const zarn::powerups::IPowerUpRace& race = zarn::powerups::GetPowerUpRace(app.GetSimulationHost().get());
             EXPECT_EQ(c.roadRace, race.IsRoadRace()) << c.name;
             EXPECT_EQ(c.finisherCompleted, race.DriverCompletedRace(finisher.get())) << c.name;
             EXPECT_FALSE(race.DriverCompletedRace(racing.get())) << c.name;
@@ -181,7 +181,7 @@ TEST(ApplicationSimulationHost, TheGadgetsSeeARoadRaceAndItsFinishersOnlyInARoad
             EXPECT_FALSE(race.DriverCompletedRace(nullptr)) << c.name;
         }
         app.SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
-        EXPECT_FALSE(zarn::powerups::GetPowerUpRace().IsRoadRace());
+        EXPECT_FALSE(zarn::powerups::GetPowerUpRace(app.GetSimulationHost().get()).IsRoadRace());
         app.SetRaceLayer(previous);
     }
     PELIO::Shutdown();
