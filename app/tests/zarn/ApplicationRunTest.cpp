@@ -20,6 +20,8 @@
 #include <vector>
 
 #include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <boost/weak_ptr.hpp>
 
@@ -466,10 +468,11 @@ void ResetProcessRandom()
 }
 
 // The game's script, once with the run's threads on one processor and once
-// beside as many busy threads as the machine has processors: the loading
-// screen and the race behind it are loaded at other speeds, the snapshots
-// are the same to the byte. Each run starts as the program's does, from a
-// fresh save and the same random state.
+// beside busy threads: the loading screen and the race behind it are loaded
+// at other speeds, the snapshots are the same to the byte. Each run is a
+// process of its own, forked before any game has run here, so that it
+// starts as the program does: from a fresh save, the same random state and
+// no singleton left by an earlier game in the process.
 TEST_F(ApplicationRunTest, TheScriptsSnapshotsAreTheSameOnOneProcessorAndBesideBusyThreads)
 {
 #if defined(__SANITIZE_THREAD__)
@@ -478,34 +481,54 @@ TEST_F(ApplicationRunTest, TheScriptsSnapshotsAreTheSameOnOneProcessorAndBesideB
     GTEST_SKIP() << "the runs' threads are those of the tutorial run";
 #endif
     const std::string folder = m_Output.Path("frames");
-    cpu_set_t all;
-    ASSERT_EQ(0, sched_getaffinity(0, sizeof(all), &all));
-    int first = 0;
-    while (first < CPU_SETSIZE && !CPU_ISSET(first, &all))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    // The threads the run makes take the processor of the thread making them.
-    ASSERT_EQ(0, sched_setaffinity(0, sizeof(one), &one));
-    ResetProcessRandom();
-    Run(kRepeatFrames, nullptr);
-    ASSERT_EQ(0, sched_setaffinity(0, sizeof(all), &all));
-    ASSERT_EQ(0, m_Result) << m_Log;
+    // The child's exit status: 0 when the game ran to its end and nothing
+    // failed in the child; its own failures are printed there.
+    const auto runInChild = [&](bool pinned) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (pinned) {
+                cpu_set_t all;
+                int first = 0;
+                if (sched_getaffinity(0, sizeof(all), &all) == 0) {
+                    while (first < CPU_SETSIZE && !CPU_ISSET(first, &all))
+                        ++first;
+                }
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(first, &one);
+                // The threads the run makes take the processor of the thread
+                // making them.
+                if (sched_setaffinity(0, sizeof(one), &one) != 0)
+                    _exit(3);
+                ResetProcessRandom();
+                Run(kRepeatFrames, nullptr);
+            } else {
+                // Two spinning threads take the processor from the game's own
+                // three often enough; more would only cost the other tests
+                // that run beside this one their time.
+                const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+                qx::testsupport::BusyThreads busy(static_cast<int>(std::min(2u, processors)));
+                ResetProcessRandom();
+                Run(kRepeatFrames, nullptr);
+            }
+            if (m_Result != 0)
+                std::fprintf(stderr, "the %s run failed:\n%s\n", pinned ? "pinned" : "loaded", m_Log.c_str());
+            std::fflush(nullptr);
+            _exit(m_Result == 0 && !::testing::Test::HasFailure() ? 0 : 1);
+        }
+        int status = -1;
+        if (child < 0 || waitpid(child, &status, 0) != child)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    };
+
+    ASSERT_EQ(0, runInChild(true)) << "the run on one processor";
     const std::map<std::string, std::vector<char>> pinned = ReadSnapshots(folder);
     std::filesystem::remove_all(folder);
     std::remove(m_SavePath.c_str());
 
-    {
-        // Two spinning threads take the processor from the game's own three
-        // often enough; more would only cost the other tests that run beside
-        // this one their time.
-        const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-        qx::testsupport::BusyThreads busy(static_cast<int>(std::min(2u, processors)));
-        ResetProcessRandom();
-        Run(kRepeatFrames, nullptr);
-    }
-    ASSERT_EQ(0, m_Result) << m_Log;
+    ASSERT_EQ(0, runInChild(false)) << "the run beside busy threads";
     const std::map<std::string, std::vector<char>> loaded = ReadSnapshots(folder);
 
     std::vector<std::string> names;
