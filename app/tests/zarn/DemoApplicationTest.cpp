@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -587,10 +588,16 @@ public:
     bool OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp) override
     {
         Seen seen;
-        // FNV-1a over every byte.
+        // FNV-1a over the frame's eight-byte words, then any bytes left.
         seen.digest = 14695981039346656037ull;
-        for (uint8_t b : rgbaBottomUp)
-            seen.digest = (seen.digest ^ b) * 1099511628211ull;
+        const size_t words = rgbaBottomUp.size() / 8;
+        for (size_t i = 0; i < words; ++i) {
+            uint64_t word;
+            std::memcpy(&word, rgbaBottomUp.data() + i * 8, 8);
+            seen.digest = (seen.digest ^ word) * 1099511628211ull;
+        }
+        for (size_t i = words * 8; i < rgbaBottomUp.size(); ++i)
+            seen.digest = (seen.digest ^ rgbaBottomUp[i]) * 1099511628211ull;
         auto at = [&](int x, int y) {
             return rgbaBottomUp.data() + (static_cast<size_t>(height - 1 - y) * width + x) * 4;
         };
@@ -735,20 +742,32 @@ TEST(DemoApplicationTest, TheBeaconBobsThenCrossFadesIntoASweep)
         EXPECT_EQ(seen[i].digest, again.GetSeen()[i].digest) << "frame " << i;
 }
 
-// Keeps the last frame only, as the memory sink stores frames.
+// Keeps the last frame only, as the memory sink stores frames. Each frame
+// is copied into the same buffer; the last is turned upright when asked for.
 class LastFrameSink : public qx::IFrameSink {
 public:
     bool OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp) override
     {
-        qx::MemoryFrameSink one;
-        if (!one.OnFrame(width, height, rgbaBottomUp) || one.GetFrames().empty())
-            return false;
-        m_Last = one.GetFrames().back();
+        m_Width = width;
+        m_Height = height;
+        m_BottomUp = rgbaBottomUp;
+        m_Turned = false;
         return true;
     }
-    const qx::MemoryFrameSink::Frame& GetLast() const { return m_Last; }
+    const qx::MemoryFrameSink::Frame& GetLast()
+    {
+        qx::MemoryFrameSink one;
+        if (!m_Turned && one.OnFrame(m_Width, m_Height, m_BottomUp) && !one.GetFrames().empty())
+            m_Last = one.GetFrames().back();
+        m_Turned = true;
+        return m_Last;
+    }
 
 private:
+    int m_Width = 0;
+    int m_Height = 0;
+    std::vector<uint8_t> m_BottomUp;
+    bool m_Turned = false;
     qx::MemoryFrameSink::Frame m_Last;
 };
 

@@ -49,6 +49,16 @@ int64_t LevelBytes64(int format, int width, int height)
         return 0;
     }
 }
+
+// A level's bytes, zeroed by one memset rather than as a value-initialised
+// array, which instrumented builds check byte by byte.
+unsigned char* NewZeroedLevel(size_t bytes)
+{
+    unsigned char* level = new unsigned char[bytes];
+    std::memset(level, 0, bytes);
+    return level;
+}
+
 }  // namespace
 
 int Image2D::GetBitsPerPixel(int format)
@@ -164,7 +174,7 @@ bool Image2D::Set(int format, int width, int height, bool callerSuppliesLevel0)
     int h = height;
     for (int i = 0; i < m_LevelCount; ++i) {
         const bool leaveEmpty = i == 0 && callerSuppliesLevel0 && !pvrtc;
-        m_Levels[i] = leaveEmpty ? nullptr : new unsigned char[static_cast<size_t>(GetLevelDataSize(code, w, h))]();
+        m_Levels[i] = leaveEmpty ? nullptr : NewZeroedLevel(static_cast<size_t>(GetLevelDataSize(code, w, h)));
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
     }
@@ -179,7 +189,7 @@ bool Image2D::Set(int format, int width, int height, bool callerSuppliesLevel0)
 bool Image2D::InternalEnsureLevel0()
 {
     if (!m_Levels[0])
-        m_Levels[0] = new unsigned char[static_cast<size_t>(GetMipMapDataSize(0))]();
+        m_Levels[0] = NewZeroedLevel(static_cast<size_t>(GetMipMapDataSize(0)));
     return true;
 }
 

@@ -22,13 +22,17 @@ bool SizeMatches(int width, int height, const std::vector<uint8_t>& rgba)
 
 std::vector<uint8_t> FlipRows(int width, int height, const std::vector<uint8_t>& rgba)
 {
-    std::vector<uint8_t> out(rgba.size());
     if (!SizeMatches(width, height, rgba))
-        return out;
+        return std::vector<uint8_t>(rgba.size());
+    // Rows appended bottom first: each byte is written once, with no
+    // zeroing of a frame's worth of memory before it.
+    std::vector<uint8_t> out;
+    out.reserve(rgba.size());
     const size_t row = static_cast<size_t>(width) * 4u;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(out.data() + static_cast<size_t>(height - 1 - y) * row, rgba.data() + static_cast<size_t>(y) * row,
-                    row);
+    for (int y = height - 1; y >= 0; --y) {
+        const uint8_t* from = rgba.data() + static_cast<size_t>(y) * row;
+        out.insert(out.end(), from, from + row);
+    }
     return out;
 }
 
