@@ -139,6 +139,9 @@ cases=(
   "app/src/zarn/track/Slots.cpp|2|    SpecialObjectComponent::SetManager(manager);"
   "app/src/zarn/layers/scene/Teardown.cpp|4|    if (auto objects = track::SpecialObjectComponent::GetManager())"
   "app/src/zarn/event/race/Start.cpp|2|    zarn::track::SpecialObjectComponent::SetManager (records);"
+  # No process-wide race world either.
+  "app/src/zarn/rendering/World.cpp|2|    AnimatedMeshComponent::SetRaceWorldSource(this);"
+  "app/src/zarn/car/effects/Stage.cpp|3|    return rendering::AnimatedMeshComponent::GetRaceWorldSource();"
 )
 plant_cases "$dirty" "${cases[@]}"
 # A listed crossing that is no longer there.
@@ -189,7 +192,8 @@ cp -r "$dirty/app" "$dirty/scripts" "$floors_only"
 # process-wide host or road-object record.
 rm -r "$floors_only/app/src/zarn/newarea" "$floors_only/app/src/zarn/car/Gpu.h" "$floors_only/app/src/zarn/track/Host.cpp" \
   "$floors_only/app/src/zarn/powerups/Race.cpp" "$floors_only/app/src/zarn/track/Slots.cpp" \
-  "$floors_only/app/src/zarn/layers/scene/Teardown.cpp" "$floors_only/app/src/zarn/event/race/Start.cpp"
+  "$floors_only/app/src/zarn/layers/scene/Teardown.cpp" "$floors_only/app/src/zarn/event/race/Start.cpp" \
+  "$floors_only/app/src/zarn/rendering/World.cpp" "$floors_only/app/src/zarn/car/effects/Stage.cpp"
 bash "$CHECK" --update-pending "$floors_only" > /dev/null
 if ! out=$(bash "$CHECK" "$floors_only" 2>&1); then
   fail "the tree still fails after --update-pending: $out"
