@@ -142,6 +142,8 @@ cases=(
   # No process-wide race world either.
   "app/src/zarn/rendering/World.cpp|2|    AnimatedMeshComponent::SetRaceWorldSource(this);"
   "app/src/zarn/car/effects/Stage.cpp|3|    return rendering::AnimatedMeshComponent::GetRaceWorldSource();"
+  # Nor process-wide services for the props.
+  "app/src/zarn/event/race/Props.cpp|2|    physics::TrackCollidableComponent::SetServices(&services);"
 )
 plant_cases "$dirty" "${cases[@]}"
 # A listed crossing that is no longer there.
@@ -193,7 +195,8 @@ cp -r "$dirty/app" "$dirty/scripts" "$floors_only"
 rm -r "$floors_only/app/src/zarn/newarea" "$floors_only/app/src/zarn/car/Gpu.h" "$floors_only/app/src/zarn/track/Host.cpp" \
   "$floors_only/app/src/zarn/powerups/Race.cpp" "$floors_only/app/src/zarn/track/Slots.cpp" \
   "$floors_only/app/src/zarn/layers/scene/Teardown.cpp" "$floors_only/app/src/zarn/event/race/Start.cpp" \
-  "$floors_only/app/src/zarn/rendering/World.cpp" "$floors_only/app/src/zarn/car/effects/Stage.cpp"
+  "$floors_only/app/src/zarn/rendering/World.cpp" "$floors_only/app/src/zarn/car/effects/Stage.cpp" \
+  "$floors_only/app/src/zarn/event/race/Props.cpp"
 bash "$CHECK" --update-pending "$floors_only" > /dev/null
 if ! out=$(bash "$CHECK" "$floors_only" 2>&1); then
   fail "the tree still fails after --update-pending: $out"
