@@ -91,8 +91,12 @@ SYSTEM_HEADER_DOORS=(core/src/platform app/src/platform)
 SIMULATION_FOLDERS="app/src/zarn/physics app/src/zarn/track app/src/zarn/objects app/src/zarn/traffic app/src/zarn/car
   app/src/zarn/driveractions app/src/zarn/powerups app/src/zarn/lighting app/src/zarn/queries app/src/zarn/cameras
   app/src/zarn/rendering app/src/zarn/sound app/src/zarn/layers/simulation app/src/zarn/event/simulation"
+RACE_RULES_FOLDERS="app/src/zarn/event app/src/zarn/layers/scene"
 TEXT_RULES=(
   "$SIMULATION_FOLDERS|SetSimulationHost|GetSimulationHost[[:space:]]*\([[:space:]]*\)|the simulation finds the game's host through its scene (GetSimulationHost(actor)), which the scene's builder hands in: a process-wide host would let it reach the application again"
+  "$SIMULATION_FOLDERS $RACE_RULES_FOLDERS|SpecialObjectComponent::[GS]etManager[[:space:]]*\(|a track's slots report to the road-object record of their scene's host, and the race scene frees the record its builder gave it: a process-wide record would tie every race to the one the application set"
+  "$SIMULATION_FOLDERS $RACE_RULES_FOLDERS|SetRaceWorldSource|AnimatedMeshComponent::GetRaceWorldSource|scene content joins the world of its own race through its scene (rendering::GetRaceWorldSource(actor)), which the scene's builder hands in: a process-wide source answers for whichever race is current"
+  "$SIMULATION_FOLDERS $RACE_RULES_FOLDERS|TrackCollidableComponent::SetServices|a prop tumbles and snaps through the services of its own scene (the scene's context), which the scene's builder hands in: process-wide services would serve every race at once"
 )
 
 # The floors of app/src, lowest first.

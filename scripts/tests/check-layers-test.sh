@@ -135,6 +135,15 @@ cases=(
   # No process-wide host of the race world on the simulation floor.
   "app/src/zarn/track/Host.cpp|2|    SetSimulationHost(&host);"
   "app/src/zarn/powerups/Race.cpp|3|    const track::ISimulationHost* host = track::GetSimulationHost( );"
+  # No process-wide road-object record on the simulation and race-rule floors.
+  "app/src/zarn/track/Slots.cpp|2|    SpecialObjectComponent::SetManager(manager);"
+  "app/src/zarn/layers/scene/Teardown.cpp|4|    if (auto objects = track::SpecialObjectComponent::GetManager())"
+  "app/src/zarn/event/race/Start.cpp|2|    zarn::track::SpecialObjectComponent::SetManager (records);"
+  # No process-wide race world either.
+  "app/src/zarn/rendering/World.cpp|2|    AnimatedMeshComponent::SetRaceWorldSource(this);"
+  "app/src/zarn/car/effects/Stage.cpp|3|    return rendering::AnimatedMeshComponent::GetRaceWorldSource();"
+  # Nor process-wide services for the props.
+  "app/src/zarn/event/race/Props.cpp|2|    physics::TrackCollidableComponent::SetServices(&services);"
 )
 plant_cases "$dirty" "${cases[@]}"
 # A listed crossing that is no longer there.
@@ -182,9 +191,12 @@ floors_only="$work/floors-only"
 mkdir -p "$floors_only"
 cp -r "$dirty/app" "$dirty/scripts" "$floors_only"
 # What the pending list cannot hold: a system header, an unplaced file, a
-# process-wide host.
+# process-wide host or road-object record.
 rm -r "$floors_only/app/src/zarn/newarea" "$floors_only/app/src/zarn/car/Gpu.h" "$floors_only/app/src/zarn/track/Host.cpp" \
-  "$floors_only/app/src/zarn/powerups/Race.cpp"
+  "$floors_only/app/src/zarn/powerups/Race.cpp" "$floors_only/app/src/zarn/track/Slots.cpp" \
+  "$floors_only/app/src/zarn/layers/scene/Teardown.cpp" "$floors_only/app/src/zarn/event/race/Start.cpp" \
+  "$floors_only/app/src/zarn/rendering/World.cpp" "$floors_only/app/src/zarn/car/effects/Stage.cpp" \
+  "$floors_only/app/src/zarn/event/race/Props.cpp"
 bash "$CHECK" --update-pending "$floors_only" > /dev/null
 if ! out=$(bash "$CHECK" "$floors_only" 2>&1); then
   fail "the tree still fails after --update-pending: $out"

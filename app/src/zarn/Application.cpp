@@ -69,7 +69,6 @@
 #include "zarn/showroom/ShowroomLoaderTask.h"
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/sound/SoundManager.h"
-#include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LocaleUtilities.h"
@@ -375,8 +374,8 @@ void Application::Init()
     // race world's host answers (the record may outlive the application).
     const boost::shared_ptr<ApplicationSimulationHost> host = m_SimulationHost;
     m_SpecialObjects->SetRaceSceneSource([host] { return host->GetRaceScene(); });
-    // Slots in the tracks loaded from now on report to it.
-    zarn::track::SpecialObjectComponent::SetManager(m_SpecialObjects);
+    // The slots of the tracks loaded from now on report to it through the
+    // race scene's host (GetSpecialObjectManager).
 
     // The races' usage records go to its store from now on; on a device too
     // full to keep them, every record goes to the do-nothing default.

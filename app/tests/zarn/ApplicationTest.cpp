@@ -44,6 +44,7 @@
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/sound/SoundManager.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 
@@ -809,6 +810,8 @@ TEST_F(ApplicationTest, ARaceSceneTornDownTakesItsGadgetsOffTheApplicationsList)
         RoadObjectOwner slick;
         RoadObjectOwner strip;
         const boost::shared_ptr<zarn::layers::ZARNScene> scene = boost::make_shared<zarn::layers::ZARNScene>();
+        // As the event loader gives every race scene its host's record.
+        scene->SetSpecialObjectManager(App().GetSimulationHost()->GetSpecialObjectManager());
         objects.TriggerOilSlick(&slick);
         objects.TriggerSpikeStrip(&strip);
         ASSERT_EQ(1u, objects.GetNumOilSlicks());

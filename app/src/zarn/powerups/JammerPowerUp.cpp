@@ -122,8 +122,9 @@ void JammerPowerUp::InternalShowModel()
 {
     if (!m_Model->rootGroup)
         return;
-    if (!m_Model->rootGroup->GetParent() && car::effectmodel::JoinRaceWorld(m_Model.get())) {
-        car::RaycastDriver* owner = GetDriver();
+    car::RaycastDriver* owner = GetDriver();
+    const cs::Actor* driverActor = owner ? owner->GetActor().get() : nullptr;
+    if (!m_Model->rootGroup->GetParent() && car::effectmodel::JoinRaceWorld(driverActor, m_Model.get())) {
         const boost::shared_ptr<cs::Actor> actor = owner ? owner->GetCarActor() : nullptr;
         if (actor)
             m_CarTransform = cs::component_ptr<cs::transforms::TransformComponent>(actor->GetTransformComponent(), actor);

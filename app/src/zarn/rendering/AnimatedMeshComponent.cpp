@@ -27,8 +27,6 @@ qx::log::LogBuffer g_Warn("AnimatedMeshComponent/warn", &qx::log::warn, true, fa
 
 const wchar_t* const AnimatedMeshComponent::kLayerName = L"AnimationComponent";
 
-std::atomic<IRaceWorldSource*> AnimatedMeshComponent::s_RaceWorldSource{nullptr};
-
 AnimatedMeshComponent::AnimatedMeshComponent()
     : general::components::UpdateComponent(kLayerName), m_Player(new AnimPlayer3D())
 {
@@ -59,16 +57,6 @@ void AnimatedMeshComponent::Deserialize(const cs::component_ptr<cs::Component>& 
     if (!self)
         return;
     self->LoadData(deserializer, record);
-}
-
-void AnimatedMeshComponent::SetRaceWorldSource(IRaceWorldSource* source)
-{
-    s_RaceWorldSource.store(source);
-}
-
-IRaceWorldSource* AnimatedMeshComponent::GetRaceWorldSource()
-{
-    return s_RaceWorldSource.load();
 }
 
 void AnimatedMeshComponent::AddRequiredComponents(cs::Actor* actor)
@@ -134,8 +122,7 @@ void AnimatedMeshComponent::InternalJoinRaceWorld()
 {
     if (m_AddedToWorld || !m_Mesh)
         return;
-    IRaceWorldSource* source = s_RaceWorldSource.load();
-    m3g::World* world = source ? source->GetRaceWorld() : nullptr;
+    m3g::World* world = GetRaceWorld(GetActorPointer());
     if (!world)
         return;
     m_AddedToWorld = true;

@@ -2,9 +2,9 @@
 // A mesh of its own for an actor, played from a clip table and kept at the
 // actor's place: loading copies the root object of the mesh file (with its
 // own animation tracks, so that its clips move no other user of the file)
-// into a group of the component's, and the group joins the world of the
-// current race layer once (IRaceWorldSource), on entering a scene or on the
-// first update after a race layer exists. Each update while the actor is
+// into a group of the component's, and the group joins the race world of
+// its actor's scene once (IRaceWorldSource, the scene's context), on
+// entering a scene or on the first update after that race has a world. Each update while the actor is
 // enabled places the group at the actor's world transform and advances the
 // clips; while it is not, the group's rendering is switched off and the
 // group still follows the actor. Nothing here switches rendering back on:
@@ -18,8 +18,6 @@
 // Loading may run on a loader task; afterwards game thread only, like the
 // update manager that ticks it and the race world it adds to.
 
-#include <atomic>
-
 #include <boost/shared_ptr.hpp>
 
 #include "general/components/UpdateComponent.h"
@@ -31,8 +29,6 @@ class AnimPlayer3D;
 
 namespace zarn {
 namespace rendering {
-
-class IRaceWorldSource;
 
 class AnimatedMeshComponent : public general::components::UpdateComponent {
 public:
@@ -48,12 +44,6 @@ public:
     static void Deserialize(const qx::componentsold::component_ptr<qx::componentsold::Component>& component,
                             const qx::serialization::Object& record,
                             qx::componentsold::SceneDeserializer& deserializer);
-
-    // The application's answer to "which race world"; null (the default)
-    // means none. Set on the game thread at start-up; the source must
-    // outlive every component.
-    static void SetRaceWorldSource(IRaceWorldSource* source);
-    static IRaceWorldSource* GetRaceWorldSource();
 
     // Adds a transform when the actor has none.
     void AddRequiredComponents(qx::componentsold::Actor* actor) override;
@@ -78,13 +68,11 @@ public:
     bool IsAddedToWorld() const { return m_AddedToWorld; }
 
 private:
-    // Adds the group to the race world when there is one and it has not
-    // joined yet.
+    // Adds the group to the race world of the actor's scene when there is
+    // one and it has not joined yet.
     void InternalJoinRaceWorld();
     // The group at the actor's world transform.
     void InternalPlace();
-
-    static std::atomic<IRaceWorldSource*> s_RaceWorldSource;
 
     qx::String m_AnimationFile;
     qx::String m_MeshFile;

@@ -12,8 +12,9 @@
 // (GetSimulationHost below); an object in no scene, or in a scene built
 // without a host, finds none and behaves as outside a race.
 //
-// Threads: the tier, physics level and options may be read on the event
-// loader's worker; the race's answers belong to the game thread.
+// Threads: the tier, physics level, options and road-object record may be
+// read on the event loader's worker; the race's answers belong to the game
+// thread.
 
 #include <boost/shared_ptr.hpp>
 
@@ -40,7 +41,9 @@ class IRaceRules;
 class IRaceScene;
 class SpecialObjectManager;
 
-class ISimulationHost : public qx::componentsold::ISceneContext {
+// Virtually a scene context: one context object may answer for the host and
+// for other interfaces of the race (rendering::IRaceWorldSource) at once.
+class ISimulationHost : public virtual qx::componentsold::ISceneContext {
 public:
     // 0 (the weakest devices) to 3.
     virtual int GetTier() const = 0;

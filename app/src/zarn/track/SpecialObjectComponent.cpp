@@ -1,8 +1,11 @@
 #include "zarn/track/SpecialObjectComponent.h"
 
+#include "qx/componentsold/Actor.h"
 #include "qx/componentsold/ComponentType.h"
+#include "qx/componentsold/Scene.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/serialization/Object.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/SpecialObjectManager.h"
 
 namespace zarn {
@@ -13,12 +16,21 @@ namespace {
 namespace cs = qx::componentsold;
 namespace sb = qx::serialization;
 
-// Set on the game thread at start-up, read by the loader's worker thread
-// only while a scene loads; the loader task's start and end order the two.
-boost::weak_ptr<SpecialObjectManager>& TheManager()
+// The scene the lookup loads: the deserializer builds it, and the actors
+// join it only once every component has its data.
+const cs::Scene* LoadingScene(cs::ISceneLookup& lookup, const cs::Actor* actor)
 {
-    static boost::weak_ptr<SpecialObjectManager> manager;
-    return manager;
+    if (const cs::SceneDeserializer* deserializer = dynamic_cast<const cs::SceneDeserializer*>(&lookup))
+        if (const boost::shared_ptr<cs::Scene>& scene = deserializer->GetScene())
+            return scene.get();
+    return actor ? actor->GetScene() : nullptr;
+}
+
+// The road-object record of the scene's simulation host, or null.
+boost::shared_ptr<SpecialObjectManager> RoadObjectsOf(const cs::Scene* scene)
+{
+    const ISimulationHost* host = GetSimulationHost(scene);
+    return host ? host->GetSpecialObjectManager() : boost::shared_ptr<SpecialObjectManager>();
 }
 
 }  // namespace
@@ -51,10 +63,11 @@ void SpecialObjectComponent::Deserialize(const cs::component_ptr<cs::Component>&
         special->LoadData(deserializer, record);
 }
 
-void SpecialObjectComponent::LoadData(cs::ISceneLookup&, const sb::Object& record)
+void SpecialObjectComponent::LoadData(cs::ISceneLookup& lookup, const sb::Object& record)
 {
     objectType = record.Get<int>(L"Type", 0);
-    if (const boost::shared_ptr<SpecialObjectManager> manager = TheManager().lock()) {
+    const boost::shared_ptr<SpecialObjectManager> manager = RoadObjectsOf(LoadingScene(lookup, GetActorPointer()));
+    if (manager) {
         manager->AddSpecialObject(this);
         return;
     }
@@ -69,16 +82,6 @@ void SpecialObjectComponent::LoadData(cs::ISceneLookup&, const sb::Object& recor
 int SpecialObjectComponent::GetObjectType() const
 {
     return objectType;
-}
-
-boost::shared_ptr<SpecialObjectManager> SpecialObjectComponent::GetManager()
-{
-    return TheManager().lock();
-}
-
-void SpecialObjectComponent::SetManager(const boost::shared_ptr<SpecialObjectManager>& manager)
-{
-    TheManager() = manager;
 }
 
 }  // namespace track

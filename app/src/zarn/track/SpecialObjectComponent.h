@@ -1,10 +1,11 @@
 #pragma once
 // Marks a prop actor of the track scene as a place for an object that a
 // gadget leaves on the road. Type 1 is a roadblock slot. LoadData runs on
-// the loader's worker thread and hands the component to the game's manager.
+// the loader's worker thread and hands the component to the road-object
+// record of the race it is loaded for, which the scene's builder hands in
+// with the scene's simulation host.
 
 #include <boost/shared_ptr.hpp>
-#include <boost/weak_ptr.hpp>
 
 #include "qx/componentsold/Component.h"
 
@@ -34,16 +35,13 @@ public:
                             const qx::serialization::Object& record,
                             qx::componentsold::SceneDeserializer& deserializer);
 
-    // "Type" (0 when missing), then registers with the game's manager.
+    // "Type" (0 when missing), then registers with the road-object record
+    // of the simulation host of the scene being loaded (the scene the
+    // deserializer builds, else the actor's own). A scene without a host,
+    // or a host without a record, registers nowhere.
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
 
     int GetObjectType() const;
-
-    // The game application installs its one manager at start-up; loading
-    // before that (or after shutdown) registers nowhere.
-    static void SetManager(const boost::shared_ptr<SpecialObjectManager>& manager);
-    // The manager installed, or null.
-    static boost::shared_ptr<SpecialObjectManager> GetManager();
 
     int objectType;
 };

@@ -6,9 +6,11 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "qx/Timestep.h"
+#include "qx/componentsold/Actor.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/ISceneLookup.h"
 #include "qx/componentsold/ResettableComponent.h"
+#include "qx/componentsold/Scene.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/log/Guard.h"
@@ -56,7 +58,15 @@ public:
 };
 
 ApplicationServices g_ApplicationServices;
-ITrackCollidableServices* g_Services = &g_ApplicationServices;
+
+// The race's own services, as the builder of the actor's scene handed them
+// in, else the game's.
+ITrackCollidableServices& ServicesOf(const cs::Actor* actor)
+{
+    const cs::Scene* scene = actor ? actor->GetScene() : nullptr;
+    ITrackCollidableServices* services = scene ? scene->FindContext<ITrackCollidableServices>() : nullptr;
+    return services ? *services : g_ApplicationServices;
+}
 
 bool IsPieceShown(const cs::component_ptr<track::TrackPieceComponent>& piece)
 {
@@ -103,11 +113,6 @@ void TrackCollidableComponent::Deserialize(const cs::component_ptr<cs::Component
     if (const cs::component_ptr<TrackCollidableComponent> self =
             cs::component_ptr_cast<TrackCollidableComponent>(component))
         self->LoadData(deserializer, record);
-}
-
-void TrackCollidableComponent::SetServices(ITrackCollidableServices* services)
-{
-    g_Services = services ? services : &g_ApplicationServices;
 }
 
 void TrackCollidableComponent::LoadData(cs::ISceneLookup& lookup, const sb::Object& record)
@@ -205,8 +210,9 @@ void TrackCollidableComponent::OnCollisionEnter(const OnCollisionEnterEvent& eve
                                          speed * launchDirection.getY(),
                                          hitter.getZ() + speed * launchDirection.getZ()));
 
-    const float u1 = g_Services->NextRandomFast();
-    const float u2 = g_Services->NextRandomFast();
+    ITrackCollidableServices& services = ServicesOf(GetActorPointer());
+    const float u1 = services.NextRandomFast();
+    const float u2 = services.NextRandomFast();
     const float yaw = Clamp(-maxYaw + u1 * 2.0f * maxYaw, -maxYaw, maxYaw);
     const float pitchRoll = Clamp(-maxPitchRoll + u2 * 2.0f * maxPitchRoll, -maxPitchRoll, maxPitchRoll);
     rigidBody->SetAngularVelocity(Vector3(pitchRoll * strength, yaw * strength, pitchRoll * strength));
@@ -252,7 +258,7 @@ void TrackCollidableComponent::Reset()
     else
         QX_LOG(g_Warn) << "Reset: " << GetDebugID() << " has no loaded state to restore\n";
     if (actor)
-        g_Services->SnapToTrack(*actor);
+        ServicesOf(actor).SnapToTrack(*actor);
 }
 
 void TrackCollidableComponent::OnActorReset()

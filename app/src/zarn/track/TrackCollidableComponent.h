@@ -16,6 +16,7 @@
 #include "qx/IEventListener.h"
 #include "qx/OrvoSTL.h"
 #include "qx/componentsold/Component.h"
+#include "qx/componentsold/ISceneContext.h"
 #include "vectormath/Vectormath.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 
@@ -36,10 +37,14 @@ namespace physics {
 class RigidBodyComponent;
 
 // What a prop needs from the running game: the shared fast random
-// generator and the race scene's snap onto the road.
-class ITrackCollidableServices {
+// generator and the race scene's snap onto the road. The one who builds a
+// scene may hand a race's own in as the scene's context
+// (qx::componentsold::Scene::SetContext); a prop in a scene without them
+// uses the game's. Virtually a scene context: one context object may answer
+// for these and for other interfaces of the race at once.
+class ITrackCollidableServices : public virtual qx::componentsold::ISceneContext {
 public:
-    virtual ~ITrackCollidableServices() {}
+    ~ITrackCollidableServices() override {}
     // Uniform in [0, 1).
     virtual float NextRandomFast() = 0;
     virtual void SnapToTrack(qx::componentsold::Actor& actor) = 0;
@@ -62,12 +67,6 @@ public:
     static void Deserialize(const qx::componentsold::component_ptr<qx::componentsold::Component>& component,
                             const qx::serialization::Object& record,
                             qx::componentsold::SceneDeserializer& deserializer);
-
-    // Not owned. Null (the default) uses the game's: the shared fast random
-    // generator, and the special-object manager's snap in the race scene
-    // being played (track::ISimulationHost; none without the host). Tests
-    // hand in their own.
-    static void SetServices(ITrackCollidableServices* services);
 
     void OnActorAddedToScene(qx::componentsold::Scene* scene) override;
     void OnActorReset() override;

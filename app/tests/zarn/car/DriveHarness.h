@@ -24,6 +24,7 @@
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/ComponentType.h"
+#include "qx/componentsold/Scene.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "support/TempDir.h"
 #include "zarn/ComponentTypes.h"
@@ -74,8 +75,10 @@ public:
     }
 
     // Writes the sample content into the folder, mounts it and loads the
-    // oval and the car.
-    ::testing::AssertionResult Load(const qx::testsupport::TempDir& dir)
+    // oval and the car. The context, when given, is the scene's before the
+    // track's components read, as the scene's builder hands it in.
+    ::testing::AssertionResult Load(const qx::testsupport::TempDir& dir,
+                                    const boost::shared_ptr<qx::componentsold::ISceneContext>& context = {})
     {
         namespace cs = qx::componentsold;
         if (!dir.IsValid() || zarntest::RunSampleContentTool(dir.Path("content")) != 0)
@@ -92,6 +95,8 @@ public:
         m_Deserializer.reset(cs::SceneDeserializer::NewInstance(L"/published/tracks/oval.scene.sb", m_Cache));
         if (!m_Deserializer)
             return ::testing::AssertionFailure() << "the oval does not open";
+        if (context && m_Deserializer->GetScene())
+            m_Deserializer->GetScene()->SetContext(context);
         m_Result = zarn::track::TrackLoaderSB().Load(*m_Deserializer);
         if (!m_Result.track || !m_Result.scene)
             return ::testing::AssertionFailure() << "the oval does not load";

@@ -38,6 +38,7 @@
 #include "zarn/rendering/EffectsManager.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
+#include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
@@ -561,6 +562,35 @@ TEST_F(ZARNSceneTest, DestroyingTheSceneTakesTheTrackOutOfTheComponentScene)
     m_Scene.reset();
     const cs::Scene::ActorList& roots = m_ComponentScene->GetRootActors();
     EXPECT_EQ(roots.end(), std::find(roots.begin(), roots.end(), m_Track.actor));
+}
+
+// Two races side by side, each given its own road-object record: a scene
+// that goes forgets the gadgets of its own record only, and one given none
+// (a bare race scene) touches no record.
+TEST_F(ZARNSceneTest, DestroyingTheSceneForgetsTheGadgetsOfItsOwnRoadObjectRecordOnly)
+{
+    struct OilSlick : track::IRoadObjectGadget {
+        const void* GetDriver() const override { return this; }
+    };
+    const boost::shared_ptr<track::SpecialObjectManager> mine = boost::make_shared<track::SpecialObjectManager>();
+    const boost::shared_ptr<track::SpecialObjectManager> theirs = boost::make_shared<track::SpecialObjectManager>();
+    OilSlick laidHere;
+    OilSlick laidThere;
+    ASSERT_TRUE(mine->TriggerOilSlick(&laidHere));
+    ASSERT_TRUE(theirs->TriggerOilSlick(&laidThere));
+    m_Scene->SetSpecialObjectManager(mine);
+    boost::shared_ptr<ZARNScene> other = boost::make_shared<ZARNScene>();
+    other->SetSpecialObjectManager(theirs);
+    boost::shared_ptr<ZARNScene> bare = boost::make_shared<ZARNScene>();
+
+    bare.reset();
+    EXPECT_EQ(1u, mine->GetNumOilSlicks());
+    EXPECT_EQ(1u, theirs->GetNumOilSlicks());
+    m_Scene.reset();
+    EXPECT_EQ(0u, mine->GetNumOilSlicks());
+    EXPECT_EQ(1u, theirs->GetNumOilSlicks());
+    other.reset();
+    EXPECT_EQ(0u, theirs->GetNumOilSlicks());
 }
 
 // ---------------------------------------------------------------- events and the camera switch

@@ -79,46 +79,54 @@ protected:
     void SetUp() override
     {
         qx::componentsold::ComponentType::RegisterComponentType(TrackCollidableComponent::Type());
-        TrackCollidableComponent::SetServices(&m_Services);
     }
-    void TearDown() override { TrackCollidableComponent::SetServices(nullptr); }
 
     // A track, one piece without a road mesh, a car and a prop standing on
     // its own or belonging to the given pieces.
-    void Load(const std::vector<std::string>& piecePaths, bool withBody = true)
+    std::vector<physicstest::ActorData> Actors(const std::vector<std::string>& piecePaths, bool withBody) const
     {
         std::vector<ComponentWriter> prop = {Transform(kPropPlace), Plain("ResettableComponent"),
                                              Plain("TrackPositionComponent"),
                                              References("TrackCollidableComponent", "TrackPieces", piecePaths)};
         if (withBody)
             prop.insert(prop.begin() + 1, RigidBody(1.0f, 0));
-        m_Scene = m_Loader.Load({{"track_info", {Plain("TrackComponent")}, {}},
-                                 {"piece", {References("TrackPieceComponent", "TrackCollidables", m_PieceProps)}, {}},
-                                 {"car",
-                                  {Transform(Vector3(0.0f)), RigidBody(1.0f, zarn::CollisionGroup::DriverCars)},
-                                  {}},
-                                 {"ground", {RigidBody(0.0f, zarn::CollisionGroup::TrackGround)}, {}},
-                                 {"prop", prop, {}}});
+        return {{"track_info", {Plain("TrackComponent")}, {}},
+                {"piece", {References("TrackPieceComponent", "TrackCollidables", m_PieceProps)}, {}},
+                {"car", {Transform(Vector3(0.0f)), RigidBody(1.0f, zarn::CollisionGroup::DriverCars)}, {}},
+                {"ground", {RigidBody(0.0f, zarn::CollisionGroup::TrackGround)}, {}},
+                {"prop", prop, {}}};
+    }
+    void Load(const std::vector<std::string>& piecePaths, bool withBody = true)
+    {
+        m_Scene = m_Loader.Load(Actors(piecePaths, withBody));
         ASSERT_TRUE(m_Scene);
+        // The race's own services, as the scene's builder hands them in.
+        m_Scene->SetContext(boost::shared_ptr<qx::componentsold::ISceneContext>(&m_Services, [](const void*) {}));
         m_Prop = On<TrackCollidableComponent>(m_Loader.Root("prop"));
         ASSERT_TRUE(m_Prop);
     }
 
     // Activates the prop on a level stretch running along +X.
-    void Activate()
+    void Activate() { Activate(*m_Prop); }
+    static void Activate(TrackCollidableComponent& prop)
     {
-        m_Prop->trackPosition->pointInfo.tangent = Vector3(1.0f, 0.0f, 0.0f);
-        m_Prop->trackPosition->pointInfo.normal = Vector3(0.0f, 0.0f, 1.0f);
-        m_Prop->OnActivated();
+        prop.trackPosition->pointInfo.tangent = Vector3(1.0f, 0.0f, 0.0f);
+        prop.trackPosition->pointInfo.normal = Vector3(0.0f, 0.0f, 1.0f);
+        prop.OnActivated();
     }
 
     bool Hit(const std::string& by, float relativeNormalVelocity)
     {
+        return Hit(*m_Prop, m_Loader, by, relativeNormalVelocity);
+    }
+    static bool Hit(TrackCollidableComponent& prop, const physicstest::SceneLoader& loader, const std::string& by,
+                    float relativeNormalVelocity)
+    {
         OnCollisionEnterEvent event;
-        event.info.bodyA = m_Prop->rigidBody;
-        event.info.bodyB = On<RigidBodyComponent>(m_Loader.Root(by));
+        event.info.bodyA = prop.rigidBody;
+        event.info.bodyB = On<RigidBodyComponent>(loader.Root(by));
         event.info.relativeNormalVelocity = relativeNormalVelocity;
-        return m_Prop->OnEvent(event);
+        return prop.OnEvent(event);
     }
 
     ActorPtr PropActor() const { return m_Loader.Root("prop"); }
@@ -313,6 +321,39 @@ TEST_F(TrackCollidables, TheTrackResetReachesThePropsItsPiecesList)
     PropActor()->SetEnabled(true);
     piece->UpdateTrackCollidableVisibilties();
     EXPECT_FALSE(PropActor()->IsEnabled());
+}
+
+// Two races in one process: each prop tumbles with the draws of its own
+// scene's services and snaps through them, none through the other's.
+TEST_F(TrackCollidables, EachRacesPropUsesTheServicesOfItsOwnScene)
+{
+    Load({});
+    m_Services.randoms = {0.0f, 0.0f};
+    FakeServices otherServices;
+    otherServices.randoms = {0.75f, 0.75f};
+    physicstest::SceneLoader otherLoader;
+    const boost::shared_ptr<qx::componentsold::Scene> otherScene = otherLoader.Load(Actors({}, true));
+    ASSERT_TRUE(otherScene);
+    otherScene->SetContext(boost::shared_ptr<qx::componentsold::ISceneContext>(&otherServices, [](const void*) {}));
+    const component_ptr<TrackCollidableComponent> otherProp = On<TrackCollidableComponent>(otherLoader.Root("prop"));
+    ASSERT_TRUE(otherProp);
+
+    Activate();
+    Activate(*otherProp);
+    Hit("car", 3.0f);
+    Hit(*otherProp, otherLoader, "car", 3.0f);
+    EXPECT_EQ(2u, m_Services.next);
+    EXPECT_EQ(2u, otherServices.next);
+    // Full strength: yaw and pitch/roll run from minus to plus their bounds
+    // (7 and 6) over the draws.
+    EXPECT_NEAR(-7.0f, m_Prop->rigidBody->GetAngularVelocity().getY(), 1e-4f);
+    EXPECT_NEAR(3.5f, otherProp->rigidBody->GetAngularVelocity().getY(), 1e-4f);
+    EXPECT_NEAR(3.0f, otherProp->rigidBody->GetAngularVelocity().getX(), 1e-4f);
+
+    otherProp->Reset();
+    EXPECT_TRUE(m_Services.snapped.empty());
+    ASSERT_EQ(1u, otherServices.snapped.size());
+    EXPECT_EQ(otherLoader.Root("prop").get(), otherServices.snapped[0]);
 }
 
 TEST_F(TrackCollidables, APropWithoutABodyLoadsInertAndIgnoresHits)

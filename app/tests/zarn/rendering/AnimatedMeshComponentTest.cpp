@@ -9,9 +9,11 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "../../general/models/ModelFileBuilder.h"
@@ -44,7 +46,7 @@ using Vectormath::Aos::Vector3;
 const char kFan[] = "/published/models/fan.m3g";
 const char kFanClips[] = "/published/models/fan.bin";
 
-// The race layer the application holds, or none.
+// The race world the scene's builder hands in, or none.
 class RaceWorld : public IRaceWorldSource {
 public:
     m3g::World* GetRaceWorld() override { return world.get(); }
@@ -99,11 +101,10 @@ protected:
         m_Files->AddFile(L"/published/models/fan.bin", modeltest::ClipTable({"spin"}, false));
         m_Files->AddFile(L"/published/models/broken.bin", "not a clip table");
         m_Race.world = new m3g::World();
-        AnimatedMeshComponent::SetRaceWorldSource(&m_Race);
+        m_Context = boost::shared_ptr<cs::ISceneContext>(&m_Race, [](const void*) {});
     }
     void TearDown() override
     {
-        AnimatedMeshComponent::SetRaceWorldSource(nullptr);
         AnimData3D::ClearCache();
         SceneFileTest::TearDown();
     }
@@ -309,6 +310,43 @@ TEST_F(AnimatedMeshComponentTest, LoadedBeforeARaceLayerItJoinsOnItsFirstEnabled
     m_Race.world = new m3g::World();
     lamp->Update(40);
     EXPECT_EQ(m_Race.world->GetChildCount(), 0);
+}
+
+// Two races in one process, and a scene built without a source: each lamp
+// joins the world of its own scene's source, the one without none.
+TEST_F(AnimatedMeshComponentTest, EachSceneJoinsTheWorldOfItsOwnSource)
+{
+    ASSERT_TRUE(Load({Record(kFan, kFanClips)}));
+    const std::unique_ptr<cs::SceneDeserializer> first = std::move(m_Deserializer);
+    const boost::shared_ptr<cs::Scene> firstScene = m_Scene;
+    AnimatedMeshComponent* firstLamp =
+        cs::component_ptr_cast<AnimatedMeshComponent>(first->FindComponent(L"/lamp0", AnimatedMeshComponent::Type()))
+            .get();
+    ASSERT_NE(firstLamp, nullptr);
+
+    const boost::shared_ptr<RaceWorld> other = boost::make_shared<RaceWorld>();
+    other->world = new m3g::World();
+    m_Context = other;
+    ASSERT_TRUE(Load({Record(kFan, kFanClips)}));
+    AnimatedMeshComponent* secondLamp = Lamp(0);
+    ASSERT_NE(secondLamp, nullptr);
+    firstLamp->Update(40);
+    secondLamp->Update(40);
+    ASSERT_EQ(m_Race.world->GetChildCount(), 1);
+    EXPECT_EQ(m_Race.world->GetChild(0), firstLamp->GetMesh().get());
+    ASSERT_EQ(other->world->GetChildCount(), 1);
+    EXPECT_EQ(other->world->GetChild(0), secondLamp->GetMesh().get());
+
+    const std::unique_ptr<cs::SceneDeserializer> second = std::move(m_Deserializer);
+    const boost::shared_ptr<cs::Scene> secondScene = m_Scene;
+    m_Context.reset();
+    ASSERT_TRUE(Load({Record(kFan, kFanClips)}));
+    AnimatedMeshComponent* loneLamp = Lamp(0);
+    ASSERT_NE(loneLamp, nullptr);
+    loneLamp->Update(40);
+    EXPECT_FALSE(loneLamp->IsAddedToWorld());
+    EXPECT_EQ(m_Race.world->GetChildCount(), 1);
+    EXPECT_EQ(other->world->GetChildCount(), 1);
 }
 
 // Without "AnimationFile" the copy is shown and stays as its file left it;

@@ -54,6 +54,9 @@ protected:
         m_Deserializer.reset(qx::componentsold::SceneDeserializer::NewInstance(L"/tracks/test.scene.sb", m_Cache));
         if (!m_Deserializer)
             return false;
+        // What the scene's builder hands its components, before they read.
+        if (m_Context && m_Deserializer->GetScene())
+            m_Deserializer->GetScene()->SetContext(m_Context);
         m_Scene = m_Deserializer->Deserialize();
         return m_Scene != nullptr;
     }
@@ -72,6 +75,8 @@ protected:
     qx::m3g::ObjectCache m_Cache;
     std::unique_ptr<qx::componentsold::SceneDeserializer> m_Deserializer;
     boost::shared_ptr<qx::componentsold::Scene> m_Scene;
+    // The context LoadScene gives the scene; none when empty.
+    boost::shared_ptr<qx::componentsold::ISceneContext> m_Context;
 };
 
 }  // namespace rendering

@@ -6,7 +6,6 @@
 #include "general/models/Model.h"
 #include "microedition/m3g/World.h"
 #include "zarn/cameras/CameraControllerManager.h"
-#include "zarn/rendering/AnimatedMeshComponent.h"
 #include "zarn/rendering/IRaceWorldSource.h"
 #include "zarn/track/IRaceScene.h"
 #include "zarn/track/ISimulationHost.h"
@@ -16,17 +15,12 @@ namespace car {
 
 namespace {
 
-// The race being played, as the application holds it: the same world the
-// animated meshes join. The race scene's cameras are the simulation host's
-// of the car's own scene (effectmodel::AddCameraSpaceEffect): this stage
-// knows no car.
+// This stage knows no car: the race world and the race scene's cameras are
+// those of the car's own scene (effectmodel::JoinRaceWorld,
+// effectmodel::AddCameraSpaceEffect).
 class ApplicationStage : public ICarEffectStage {
 public:
-    m3g::World* GetRaceWorld() override
-    {
-        rendering::IRaceWorldSource* source = rendering::AnimatedMeshComponent::GetRaceWorldSource();
-        return source ? source->GetRaceWorld() : nullptr;
-    }
+    m3g::World* GetRaceWorld() override { return nullptr; }
 
     void AddCameraSpaceEffect(const boost::shared_ptr<cameras::CameraSpaceEffect>&) override {}
 };
@@ -77,13 +71,14 @@ void AddCameraSpaceEffect(const qx::componentsold::Actor* actor,
         cameras->AddCameraSpaceEffect(effect);
 }
 
-bool JoinRaceWorld(Model* model)
+bool JoinRaceWorld(const qx::componentsold::Actor* actor, Model* model)
 {
     if (!model || !model->rootGroup)
         return false;
     if (model->rootGroup->GetParent())
         return true;
-    m3g::World* world = ICarEffectStage::Get().GetRaceWorld();
+    ICarEffectStage* stage = g_Stage.load();
+    m3g::World* world = stage ? stage->GetRaceWorld() : rendering::GetRaceWorld(actor);
     if (!world)
         return false;
     world->AddChild(model->rootGroup.get());

@@ -1,10 +1,11 @@
 #pragma once
 // Where a car's effect models go when they first show: the 3D world of the
-// current race layer, which the race scene draws, and the race scene's
-// camera manager, which places camera-space effects in front of the
-// camera. The application's stage answers with the race being played's
-// world, the simulation host of the car's scene with its cameras
-// (effectmodel::AddCameraSpaceEffect); a test sets a stage of its own.
+// race, which the race scene draws, and the race scene's camera manager,
+// which places camera-space effects in front of the camera. Without a stage
+// set, the car's own scene answers: the race-world source it carries as its
+// context (effectmodel::JoinRaceWorld) and the cameras of its simulation
+// host (effectmodel::AddCameraSpaceEffect); the application's stage itself
+// knows no car and so no world. A test sets a stage of its own.
 //
 // Game thread only.
 
@@ -57,9 +58,10 @@ void SetShown(Model* model, bool shown);
 // simulation host of the actor's scene; nothing outside a race.
 void AddCameraSpaceEffect(const qx::componentsold::Actor* actor,
                           const boost::shared_ptr<cameras::CameraSpaceEffect>& effect);
-// Adds the root group to the race world unless it has a parent already;
-// true when it is in a world (or any parent) afterwards.
-bool JoinRaceWorld(Model* model);
+// Adds the root group to the race world (the stage set's, else that of the
+// actor's scene) unless it has a parent already; true when it is in a world
+// (or any parent) afterwards.
+bool JoinRaceWorld(const qx::componentsold::Actor* actor, Model* model);
 // Starts the clip on the model's player, if it has one.
 void Play(Model* model, const wchar_t* clip, int playFlags);
 // Advances the model's player by the step, if it has one.

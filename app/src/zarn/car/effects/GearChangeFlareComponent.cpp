@@ -97,7 +97,7 @@ void GearChangeFlareComponent::Update(const qx::Timestep& step)
         Model* flare = m_Flares[slot].get();
         if (!effectmodel::IsShown(flare))
             continue;
-        effectmodel::JoinRaceWorld(flare);
+        effectmodel::JoinRaceWorld(GetActorPointer(), flare);
         effectmodel::Advance(flare, static_cast<float>(step.GetMilliseconds()));
         // The trigger may have hidden it; it still goes with its exhaust.
         if (m_Exhausts[slot])

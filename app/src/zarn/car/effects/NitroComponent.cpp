@@ -120,7 +120,7 @@ void NitroComponent::Update(const qx::Timestep& step)
 {
     if (m_CameraSpaceEffect) {
         Model* model = m_CameraSpaceEffect->GetModel().get();
-        if (effectmodel::IsShown(model) && !model->rootGroup->GetParent() && effectmodel::JoinRaceWorld(model) &&
+        if (effectmodel::IsShown(model) && !model->rootGroup->GetParent() && effectmodel::JoinRaceWorld(GetActorPointer(), model) &&
             !m_CameraSpaceRegistered) {
             m_CameraSpaceRegistered = true;
             effectmodel::AddCameraSpaceEffect(GetActorPointer(), m_CameraSpaceEffect);

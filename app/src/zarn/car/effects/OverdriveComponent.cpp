@@ -155,7 +155,7 @@ void OverdriveComponent::Update(const qx::Timestep& step)
         Model* model = m_Models[index].get();
         if (!effectmodel::IsShown(model))
             continue;
-        if (!model->rootGroup->GetParent() && effectmodel::JoinRaceWorld(model) && index == kCameraSpaceModel &&
+        if (!model->rootGroup->GetParent() && effectmodel::JoinRaceWorld(GetActorPointer(), model) && index == kCameraSpaceModel &&
             !m_CameraSpaceRegistered) {
             m_CameraSpaceRegistered = true;
             effectmodel::AddCameraSpaceEffect(GetActorPointer(), m_CameraSpaceEffect);

@@ -428,6 +428,10 @@ bool EventLoaderTask::InternalLoadSceneAndTrack()
                    "the career event " << m_Race->GetEventID() << " belongs to no career's tier");
     const qx::String track = m_Tutorial ? qx::String(kTutorialTrackPath) : m_Race->GetTrackFilename();
     m_RaceScene = boost::make_shared<layers::ZARNScene>();
+    // The record the track's slots report to, which the scene frees again
+    // as it goes.
+    if (const boost::shared_ptr<track::ISimulationHost> host = m_Application.GetSimulationHost())
+        m_RaceScene->SetSpecialObjectManager(host->GetSpecialObjectManager());
     const cs::component_ptr<track::EnvironmentVariantComponent> variant = InternalLoadVariant();
     QX_FAIL_COND_V(!variant, g_EventWarn, false,
                    "EventLoaderTask: " << m_Race->GetEnvironmentVariantFilename() << " gave no environment variant");

@@ -24,7 +24,6 @@
 #include "zarn/track/CheckLineListComponent.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
 #include "zarn/track/PathComponent.h"
-#include "zarn/track/SpecialObjectComponent.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackCuller.h"
@@ -105,9 +104,8 @@ ZARNScene::~ZARNScene()
     m_SceneDeserializer = nullptr;
     sound::SoundLoader::UnloadGameEvents();
     // The gadget-object manager outlives every race; the gadgets that laid
-    // objects on this scene's road go with it. It is the one the track's
-    // slots report to (the game's), also for a scene that never had a track.
-    if (const boost::shared_ptr<track::SpecialObjectManager> objects = track::SpecialObjectComponent::GetManager())
+    // objects on this scene's road go with it.
+    if (const boost::shared_ptr<track::SpecialObjectManager> objects = m_SpecialObjects.lock())
         objects->ClearUsers();
     // The members go in reverse declaration order.
 }

@@ -22,6 +22,7 @@
 // race component.
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "general/components/ComponentUpdateManager.h"
 #include "qx/OrvoSTL.h"
@@ -68,6 +69,7 @@ namespace track {
 class CheckLineComponent;
 class CheckLineListComponent;
 class EnvironmentVariantComponent;
+class SpecialObjectManager;
 class StartTrackPieceComponent;
 class TrackComponent;
 class TrackCuller;
@@ -128,6 +130,14 @@ public:
     void SetEnvironmentVariant(const EnvironmentVariantPtr& variant);
     // Takes ownership; the one held before is deleted.
     void SetSceneDeserializer(qx::componentsold::SceneDeserializer* deserializer);
+    // The record of the road objects this race's track slots report to
+    // (its builder's host's). Not kept alive: it outlives every race. The
+    // destructor frees its slots and forgets its gadgets, also for a scene
+    // that never had a track; without one there is nothing to free.
+    void SetSpecialObjectManager(const boost::shared_ptr<track::SpecialObjectManager>& manager)
+    {
+        m_SpecialObjects = manager;
+    }
     // Registers the root actors already in the scene with the update
     // manager and the physics world, and makes a new effects pool over the
     // scene (also for an empty pointer).
@@ -249,6 +259,7 @@ private:
     ICheckLineWatch* m_CheckLineWatch = nullptr;
     const IRaceObjects* m_RaceObjects;
     bool m_WarnedNoTrack;
+    boost::weak_ptr<track::SpecialObjectManager> m_SpecialObjects;
     // The track's actor, so that the track handle stays good until the
     // destructor has taken it out of the component scene.
     boost::shared_ptr<qx::componentsold::Actor> m_TrackActor;

@@ -66,9 +66,8 @@ protected:
     {
         for (const cs::ComponentType* type : {ShadowComponent::Type(), NitroComponent::Type()})
             cs::ComponentType::RegisterComponentType(type);
-        rendering::AnimatedMeshComponent::SetRaceWorldSource(&m_World);
         ShadowComponent::SetTrackSource([this] { return m_Drive.Track(); });
-        ASSERT_TRUE(m_Drive.Load(m_Dir));
+        ASSERT_TRUE(m_Drive.Load(m_Dir, boost::shared_ptr<cs::ISceneContext>(&m_World, [](const void*) {})));
         m_Target = support::GLRendererTarget::Create(kSize, kSize);
         ASSERT_TRUE(m_Target) << "no headless GL context";
         // Settled on the road at the start line, facing +X.
@@ -89,7 +88,6 @@ protected:
     {
         m_Target.reset();
         ShadowComponent::SetTrackSource(ShadowComponent::TrackSource());
-        rendering::AnimatedMeshComponent::SetRaceWorldSource(nullptr);
         AnimData3D::ClearCache();
     }
 

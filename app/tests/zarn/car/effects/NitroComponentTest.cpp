@@ -336,7 +336,6 @@ protected:
     }
     void TearDown() override
     {
-        AnimatedMeshComponent::SetRaceWorldSource(nullptr);
         m_Target.reset();
         NitroComponentTest::TearDown();
     }
@@ -363,7 +362,9 @@ protected:
 TEST_F(NitroPixels, TheFlameDrawsAtItsExhaustOnlyWhileTheEffectIsShown)
 {
     LoadCar({"/car/flame_l"});
-    AnimatedMeshComponent::SetRaceWorldSource(this);
+    // The race's world from here on: the flames join it on their first
+    // update while shown.
+    m_Scene->SetContext(boost::shared_ptr<cs::ISceneContext>(this, [](const void*) {}));
     m_Nitro->GetEmitter(0)->GetActorPointer()->GetTransformComponent()->SetLocalPosition(
         Vectormath::Aos::Vector3(0.0f, -1.0f, 0.0f));
     Frame();

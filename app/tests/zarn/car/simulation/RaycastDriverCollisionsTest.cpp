@@ -760,8 +760,9 @@ class CollisionsOnTheOval : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        physics::TrackCollidableComponent::SetServices(&m_ConeServices);
-        ASSERT_TRUE(m_Drive.Load(m_Dir));
+        // The oval's cones tumble with the race's own services.
+        ASSERT_TRUE(m_Drive.Load(
+            m_Dir, boost::shared_ptr<qx::componentsold::ISceneContext>(&m_ConeServices, [](const void*) {})));
         m_Driver = boost::make_shared<RaycastDriver>(L"player", false);
         m_Race->localDriver = m_Driver.get();
         m_Driver->SetRace(m_Race);
@@ -785,7 +786,6 @@ protected:
         if (m_Driver)
             m_Driver->RemoveEventListener(&m_Listener);
         zarn::rendering::ParticleSystemLoader::Shutdown();
-        physics::TrackCollidableComponent::SetServices(nullptr);
     }
 
     // Heading +X from the place at the speed, plus a sideways part.
