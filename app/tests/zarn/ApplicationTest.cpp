@@ -20,6 +20,7 @@
 #include "microedition/m3g/Loader.h"
 #include "platform/linux/qx/FrameSink.h"
 #include "platform/linux/qx/HeadlessHost.h"
+#include "qx/EngineClock.h"
 #include "qx/EngineEvents.h"
 #include "qx/Event.h"
 #include "qx/FileInfo.h"
@@ -289,6 +290,12 @@ TEST(RandomFastTest, SeededSequencesRepeatAndStayInRange)
 TEST(RandomFastTest, ClockSeedsDifferWithinARunAndRepeatAfterAReset)
 {
     using Orvo::StdC::RandomLinearCongruential;
+    // One clock time for the whole test: on the monotonic clock a
+    // millisecond could pass between the first and the third generator.
+    struct FixedClock {
+        FixedClock() { qx::EngineClock::SetClock([]() -> int64_t { return 1234; }); }
+        ~FixedClock() { qx::EngineClock::SetClock(nullptr); }
+    } fixed;
     RandomLinearCongruential::ResetClockSeeds();
     RandomLinearCongruential first, second;
     const uint32_t a = first.Next(), b = second.Next();
