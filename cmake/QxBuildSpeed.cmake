@@ -78,6 +78,11 @@ function(qx_library_batches target root)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.batches)
   set(folders)
   foreach(f ${srcs})
+    # An executable's list holds generator expressions too (its objects of
+    # other targets): they stay where they are.
+    if(NOT IS_ABSOLUTE "${f}")
+      continue()
+    endif()
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
     file(RELATIVE_PATH in_root ${root} ${f})
     get_filename_component(rel_dir ${rel} DIRECTORY)

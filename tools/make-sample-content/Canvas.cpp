@@ -7,7 +7,7 @@ namespace samplecontent {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiF = 3.14159265358979f;
 
 float Clamp01(float v)
 {
@@ -158,7 +158,7 @@ Canvas::Distance Star(float centreX, float centreY, float innerRadius, float out
     const int corners = std::max(3, points) * 2;
     for (int i = 0; i < corners; ++i) {
         // From straight up, clockwise on the screen (y points down).
-        const float angle = static_cast<float>(i) * kPi / static_cast<float>(corners / 2);
+        const float angle = static_cast<float>(i) * kPiF / static_cast<float>(corners / 2);
         const float r = (i % 2 == 0) ? outerRadius : innerRadius;
         xs.push_back(centreX + r * std::sin(angle));
         ys.push_back(centreY - r * std::cos(angle));

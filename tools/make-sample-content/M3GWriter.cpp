@@ -1,6 +1,6 @@
 #include "M3GWriter.h"
 
-#include <cstring>
+#include "ByteWriter.h"
 
 namespace samplecontent {
 
@@ -42,30 +42,6 @@ constexpr uint32_t kSectionHeaderBytes = 9;
 constexpr uint32_t kChecksumBytes = 4;
 // Record header: type byte and data length.
 constexpr uint32_t kRecordHeaderBytes = 5;
-
-void PutU8(std::string& out, uint32_t value)
-{
-    out.push_back(static_cast<char>(value & 0xFFu));
-}
-
-void PutU32(std::string& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        PutU8(out, value >> (8 * i));
-}
-
-void PutU16(std::string& out, uint32_t value)
-{
-    PutU8(out, value);
-    PutU8(out, value >> 8);
-}
-
-void PutF32(std::string& out, float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    PutU32(out, bits);
-}
 
 // A count, then the references.
 void PutRefs(std::string& out, const std::vector<M3GWriter::Ref>& refs)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ByteWriter.h"
 #include "qx/serialization/Checksum.h"
 
 namespace samplecontent {
@@ -17,24 +18,6 @@ constexpr uint16_t kMinorVersion = 0;
 // A scalar takes 4 bytes, an array's offset and count 8.
 constexpr uint32_t kScalarBytes = 4;
 constexpr uint32_t kArrayBytes = 8;
-
-void PutU16(std::string& out, uint32_t value)
-{
-    out.push_back(static_cast<char>(value & 0xFFu));
-    out.push_back(static_cast<char>((value >> 8) & 0xFFu));
-}
-
-void PutU32(std::string& out, uint32_t value)
-{
-    PutU16(out, value & 0xFFFFu);
-    PutU16(out, value >> 16);
-}
-
-void PutU32BE(std::string& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((value >> shift) & 0xFFu));
-}
 
 uint32_t Checksum(const std::string& payload)
 {

@@ -262,4 +262,9 @@ PrefabRecord TransformRecord(float x, float y, float z)
         .Object(L"LocalScale", PrefabRecord().Float(L"x", 1.0f).Float(L"y", 1.0f).Float(L"z", 1.0f));
 }
 
+PrefabRecord VectorRecord(float x, float y, float z)
+{
+    return PrefabRecord().Float(L"X", x).Float(L"Y", y).Float(L"Z", z);
+}
+
 }  // namespace samplecontent

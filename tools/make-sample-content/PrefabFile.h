@@ -62,6 +62,8 @@ struct PrefabActor {
 
 // A "TransformComponent" record at (x, y, z), unturned and unscaled.
 PrefabRecord TransformRecord(float x, float y, float z);
+// A record of three floats "X", "Y" and "Z".
+PrefabRecord VectorRecord(float x, float y, float z);
 
 // The whole file with the components on the root actor; empty when the
 // database refuses something.

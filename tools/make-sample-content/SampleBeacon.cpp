@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "M3GWriter.h"
+#include "ModelCodes.h"
 #include "OldFormatFile.h"
 
 namespace samplecontent {
@@ -15,23 +16,13 @@ namespace {
 
 constexpr float kHalfSize = 0.06f;
 constexpr uint32_t kLampColour = 0xFFFF00FFu;
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 // One clip's length in milliseconds, and the keyframe half way.
 constexpr int32_t kClipMilliseconds = 1600;
 constexpr int32_t kHalfClipMilliseconds = kClipMilliseconds / 2;
 constexpr float kBobAmplitude = 0.2f;
 constexpr float kSweepAmplitude = 0.3f;
 
-// The codes of the format.
-constexpr int32_t kBlendReplace = 68;
-constexpr uint8_t kCullNone = 162;
-constexpr uint8_t kWindingCCW = 168;
-constexpr uint8_t kLinear = 176;
-constexpr uint8_t kLoop = 193;
-constexpr int32_t kTranslation = 275;
-
 // The clip table: frames of 40 ms, so 40 frames are one clip.
-constexpr float kFramesPerSecond = 25.0f;
 constexpr uint16_t kClipFrames = 40;
 constexpr uint16_t kBlendMilliseconds = 500;
 

@@ -16,14 +16,6 @@ namespace {
 constexpr float kWheelX = 0.8f;
 constexpr float kAxleZ = 1.3f;
 
-PrefabRecord Transform(float x, float y, float z)
-{
-    return PrefabRecord(L"TransformComponent")
-        .Object(L"LocalTranslation", PrefabRecord().Float(L"x", x).Float(L"y", y).Float(L"z", z))
-        .Object(L"LocalRotation", PrefabRecord().Float(L"yaw", 0.0f).Float(L"pitch", 0.0f).Float(L"roll", 0.0f))
-        .Object(L"LocalScale", PrefabRecord().Float(L"x", 1.0f).Float(L"y", 1.0f).Float(L"z", 1.0f));
-}
-
 PrefabRecord Gear(float maximumSpeed, float acceleration)
 {
     return PrefabRecord().Float(L"MaximumSpeed", maximumSpeed).Float(L"Acceleration", acceleration);
@@ -36,10 +28,10 @@ PrefabRecord Node(float x, float y)
 
 PrefabActor Wheel(const std::wstring& corner, float x, float z)
 {
-    PrefabActor mesh{L"mesh", {Transform(0.0f, 0.0f, 0.0f)}, {}};
-    PrefabActor pivot{L"MESH_wheel_" + corner, {Transform(0.0f, 0.0f, 0.0f)}, {mesh}};
+    PrefabActor mesh{L"mesh", {TransformRecord(0.0f, 0.0f, 0.0f)}, {}};
+    PrefabActor pivot{L"MESH_wheel_" + corner, {TransformRecord(0.0f, 0.0f, 0.0f)}, {mesh}};
     return PrefabActor{L"Locator_suspension_" + corner,
-                       {Transform(x, 0.0f, z),
+                       {TransformRecord(x, 0.0f, z),
                         PrefabRecord(L"RaycastWheelComponent").Float(L"Radius", 0.33f).Float(L"RestLength", 0.3f)},
                        {pivot}};
 }
@@ -58,7 +50,7 @@ PrefabActor Axle(bool front)
                                                            Node(12.0f, 100.0f), Node(32.0f, 100.0f),
                                                            Node(360.0f, 100.0f)});
     return PrefabActor{front ? L"FrontAxle" : L"RearAxle",
-                       {Transform(0.0f, 0.0f, 0.0f), axle},
+                       {TransformRecord(0.0f, 0.0f, 0.0f), axle},
                        {Wheel(front ? L"front_left" : L"rear_left", -kWheelX, z),
                         Wheel(front ? L"front_right" : L"rear_right", kWheelX, z)}};
 }
@@ -83,14 +75,14 @@ std::string MakeSampleBoxCar()
                                  .Float(L"DownForceCoefficient", 0.15f)
                                  .Float(L"ChassisRestHeight", 0.55f);
     PrefabActor root{L"root",
-                     {Transform(0.0f, 0.0f, 0.0f),
+                     {TransformRecord(0.0f, 0.0f, 0.0f),
                       PrefabRecord(L"RigidBodyComponent").Float(L"Mass", 1200.0f).Int(L"CollisionGroup", 2),
                       PrefabRecord(L"BoxColliderComponent")
                           .Object(L"HalfExtents", PrefabRecord().Float(L"X", 0.9f).Float(L"Y", 0.5f).Float(L"Z", 2.2f)),
                       PrefabRecord(L"VehicleInputStateComponent"), engine, car,
                       PrefabRecord(L"TrackPositionComponent")},
                      {}};
-    root.children.push_back(PrefabActor{L"Chassis", {Transform(0.0f, 0.0f, 0.0f)}, {Axle(true), Axle(false)}});
+    root.children.push_back(PrefabActor{L"Chassis", {TransformRecord(0.0f, 0.0f, 0.0f)}, {Axle(true), Axle(false)}});
     AddSampleBoxCarMeshes(root);
     AddSampleCarLighting(root);
     AddSampleBoxCarEffects(root);

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "ClipTable.h"
 #include "M3GWriter.h"
+#include "ModelCodes.h"
 #include "OldFormatFile.h"
 #include "PrefabFile.h"
 
@@ -10,12 +12,6 @@ namespace samplecontent {
 
 namespace {
 
-// The codes of the format.
-constexpr int32_t kBlendAlphaAdd = 65;
-constexpr uint8_t kCullNone = 162;
-constexpr uint8_t kWindingCCW = 168;
-
-constexpr float kFramesPerSecond = 25.0f;
 // The flames sit at the box's rear face, the smoke a little above the
 // road under each wheel (radius 0.33).
 constexpr float kFlameX = 0.45f;
@@ -78,20 +74,6 @@ std::string QuadModel(const Quad& quad, uint32_t argb, int32_t blending, uint8_t
     return file.Build();
 }
 
-uint32_t AddClip(OldFormatFile& file, const char* id, uint16_t start, uint16_t end, bool loop, const char* trigger)
-{
-    const uint32_t marker = file.Add("trigger", {{"id", F::Text(trigger)}, {"atframe", F::U16(end)}});
-    return file.Add("channel", {
-                                   {"id", F::Text(id)},
-                                   {"startframe", F::U16(start)},
-                                   {"endframe", F::U16(end)},
-                                   {"loop", F::Bool(loop)},
-                                   {"blendTime", F::U16(0)},
-                                   {"blendSnap", F::Bool(true)},
-                                   {"Children", F::Records({marker})},
-                               });
-}
-
 std::string EffectClips(bool flare)
 {
     OldFormatFile file;
@@ -109,22 +91,14 @@ std::string EffectClips(bool flare)
     return file.Build();
 }
 
-PrefabRecord Transform(float x, float y, float z)
-{
-    return PrefabRecord(L"TransformComponent")
-        .Object(L"LocalTranslation", PrefabRecord().Float(L"x", x).Float(L"y", y).Float(L"z", z))
-        .Object(L"LocalRotation", PrefabRecord().Float(L"yaw", 0.0f).Float(L"pitch", 0.0f).Float(L"roll", 0.0f))
-        .Object(L"LocalScale", PrefabRecord().Float(L"x", 1.0f).Float(L"y", 1.0f).Float(L"z", 1.0f));
-}
-
 std::string WheelSmoke(float scale)
 {
     const PrefabRecord effect = PrefabRecord(L"ParticleInstanceComponent")
                                     .Text(L"Filename", kFountainEffect)
                                     .Float(L"Scale", scale)
                                     .Int(L"SetOwnerToWorldspace", 1);
-    PrefabActor root{L"root", {Transform(0.0f, 0.0f, 0.0f)}, {}};
-    root.children.push_back(PrefabActor{L"smoke", {Transform(0.0f, 0.0f, 0.0f), effect}, {}});
+    PrefabActor root{L"root", {TransformRecord(0.0f, 0.0f, 0.0f)}, {}};
+    root.children.push_back(PrefabActor{L"smoke", {TransformRecord(0.0f, 0.0f, 0.0f), effect}, {}});
     return WritePrefabFile(root);
 }
 
@@ -133,7 +107,7 @@ PrefabActor Flame(const std::wstring& side, float x)
     const PrefabRecord mesh = PrefabRecord(L"AnimatedMeshComponent")
                                   .Text(L"MeshFile", L"/published/models/cars/fx_nitro_flame.m3g")
                                   .Text(L"AnimationFile", L"/published/models/cars/fx_nitro_flame.bin");
-    return PrefabActor{L"Nitro_flame_" + side, {Transform(x, kFlameY, kFlameZ), mesh}, {}};
+    return PrefabActor{L"Nitro_flame_" + side, {TransformRecord(x, kFlameY, kFlameZ), mesh}, {}};
 }
 
 bool IsWheel(const PrefabActor& actor)
@@ -147,7 +121,7 @@ void AddWheelSmoke(PrefabActor& actor)
     for (PrefabActor& child : actor.children)
         AddWheelSmoke(child);
     if (IsWheel(actor))
-        actor.children.push_back(PrefabActor{L"wheelsmoke", {Transform(0.0f, kSmokeDrop, 0.0f)}, {}});
+        actor.children.push_back(PrefabActor{L"wheelsmoke", {TransformRecord(0.0f, kSmokeDrop, 0.0f)}, {}});
 }
 
 }  // namespace

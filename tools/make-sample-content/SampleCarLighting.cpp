@@ -5,14 +5,12 @@
 #include <string>
 
 #include "M3GWriter.h"
+#include "ModelCodes.h"
+#include "PrefabFile.h"
 
 namespace samplecontent {
 
 namespace {
-
-constexpr int32_t kBlendAlpha = 64;
-constexpr uint8_t kCullNone = 162;
-constexpr uint8_t kWindingCCW = 168;
 
 // The box car's half extents (SampleCar.cpp).
 constexpr float kHalfWidth = 0.9f;
@@ -24,11 +22,6 @@ constexpr int kMapSize = 16;
 bool StartsWith(const std::wstring& text, const wchar_t* start)
 {
     return text.compare(0, std::wcslen(start), start) == 0;
-}
-
-PrefabRecord Vector(float x, float y, float z)
-{
-    return PrefabRecord().Float(L"X", x).Float(L"Y", y).Float(L"Z", z);
 }
 
 // A flat quad on the ground (X-Z plane) as one strip; the shadow rewrites
@@ -124,8 +117,8 @@ void AddSampleCarLighting(PrefabActor& root)
         PrefabActor{L"shadow",
                     {TransformRecord(0.0f, 0.0f, 0.0f),
                      PrefabRecord(L"ShadowComponent")
-                         .Object(L"Min", Vector(-kHalfWidth, -kHalfHeight, -kHalfLength))
-                         .Object(L"Max", Vector(kHalfWidth, kHalfHeight, kHalfLength))
+                         .Object(L"Min", VectorRecord(-kHalfWidth, -kHalfHeight, -kHalfLength))
+                         .Object(L"Max", VectorRecord(kHalfWidth, kHalfHeight, kHalfLength))
                          .Text(L"LayerName", L"ShadowComponent")},
                     {}});
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "M3GWriter.h"
+#include "ModelCodes.h"
 #include "SampleSoundBank.h"
 
 namespace samplecontent {
@@ -18,10 +19,7 @@ namespace {
 
 using Ref = M3GWriter::Ref;
 
-constexpr int32_t kBlendAlpha = 64;
-constexpr int32_t kBlendReplace = 68;
 constexpr uint8_t kCullBack = 160;
-constexpr uint8_t kWindingCCW = 168;
 // Quantised values stay within +-32,750, clear of the ends of 16 bits.
 constexpr float kQuantRange = 32750.0f;
 constexpr float kTexCoordScale = 1.0f / 32000.0f;
@@ -164,7 +162,7 @@ Geometry Boxes(std::initializer_list<std::pair<Vec, Vec>> boxes)
 // chassis origin, as the box collider is.
 const std::pair<Vec, Vec> kLowerBody = {{-0.9f, -0.3f, -2.2f}, {0.9f, 0.25f, 2.2f}};
 
-PrefabRecord Asset(const std::wstring& path)
+PrefabRecord CarAsset(const std::wstring& path)
 {
     return PrefabRecord().Text(L"asset", kSampleBoxCarModelAsset).Text(L"path", path);
 }
@@ -180,9 +178,9 @@ PrefabRecord LocalTransform(float x, float y, float z, float scaleX)
 PrefabRecord MeshComponent(const std::wstring& mesh)
 {
     return PrefabRecord(L"MeshComponent")
-        .Object(L"VertexBuffer", Asset(mesh + L"/vertices"))
-        .List(L"IndexBuffers", {Asset(mesh + L"/indices")})
-        .List(L"Appearances", {Asset(mesh + L"/look")});
+        .Object(L"VertexBuffer", CarAsset(mesh + L"/vertices"))
+        .List(L"IndexBuffers", {CarAsset(mesh + L"/indices")})
+        .List(L"Appearances", {CarAsset(mesh + L"/look")});
 }
 
 PrefabActor MeshActor(const std::wstring& mesh)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "M3GWriter.h"
+#include "ModelCodes.h"
 #include "PrefabFile.h"
 
 namespace samplecontent {
@@ -16,17 +17,11 @@ namespace {
 using Ref = M3GWriter::Ref;
 using Object = M3GWriter::Object;
 
-const wchar_t kModelAsset[] = L"/published/models/chopper.m3g";
+const wchar_t kChopperModelAsset[] = L"/published/models/chopper.m3g";
 // As a group record names its file: below the root, without the "/".
 const wchar_t kModelFile[] = L"published/models/chopper.m3g";
 
 // The codes of the format.
-constexpr int32_t kBlendAlpha = 64;
-constexpr int32_t kBlendReplace = 68;
-constexpr uint8_t kCullNone = 162;
-constexpr uint8_t kWindingCCW = 168;
-constexpr uint8_t kLinear = 176;
-constexpr uint8_t kLoop = 193;
 constexpr int32_t kOrientation = 268;
 
 constexpr uint32_t kBodyColour = 0xFF1E2A5Au;      // police blue
@@ -89,17 +84,17 @@ Ref AddSpinningGroup(M3GWriter& file, const std::string& name, float ax, float a
     return track ? file.AddGroup({name, {track}, {}}, {}) : 0;
 }
 
-PrefabRecord Asset(const std::wstring& path)
+PrefabRecord ChopperAsset(const std::wstring& path)
 {
-    return PrefabRecord().Text(L"asset", kModelAsset).Text(L"path", path);
+    return PrefabRecord().Text(L"asset", kChopperModelAsset).Text(L"path", path);
 }
 
 PrefabRecord MeshRecord(const std::wstring& mesh)
 {
     return PrefabRecord(L"MeshComponent")
-        .Object(L"VertexBuffer", Asset(mesh + L"/vertices"))
-        .List(L"IndexBuffers", {Asset(mesh + L"/indices")})
-        .List(L"Appearances", {Asset(mesh + L"/look")});
+        .Object(L"VertexBuffer", ChopperAsset(mesh + L"/vertices"))
+        .List(L"IndexBuffers", {ChopperAsset(mesh + L"/indices")})
+        .List(L"Appearances", {ChopperAsset(mesh + L"/look")});
 }
 
 PrefabActor MeshPart(const std::wstring& actor, const std::wstring& mesh, float x, float y, float z)

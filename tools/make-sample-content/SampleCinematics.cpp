@@ -4,6 +4,7 @@
 #include <string>
 
 #include "M3GWriter.h"
+#include "ModelCodes.h"
 #include "OldFormatFile.h"
 
 namespace samplecontent {
@@ -14,14 +15,11 @@ const char kModelPath[] = "published/models/cameras/camera_events.m3g";
 const char kClipsPath[] = "published/models/cameras/camera_events.bin";
 const char kClipName[] = "CAMERA_EVENTINTRO_INTERCEPTOR_COP";
 
-constexpr int32_t kClipMilliseconds = 4000;
-constexpr float kFramesPerSecond = 25.0f;
-constexpr uint16_t kClipFrames = 100;
+constexpr int32_t kCameraClipMilliseconds = 4000;
+constexpr uint16_t kCameraClipFrames = 100;
 
 // The codes of the format.
-constexpr uint8_t kLinear = 176;
 constexpr uint8_t kConstant = 192;
-constexpr int32_t kTranslation = 275;
 
 // The racer's car, as the cinematic state names its targets.
 constexpr int32_t kTargetRacer = 2;
@@ -37,7 +35,7 @@ Ref AddMovingGroup(M3GWriter& file, const std::string& name, const std::vector<f
                    const std::vector<float>& to)
 {
     const Ref sequence = file.AddKeyframeSequence(Object{name + "_path", {}, {}}, kLinear, kConstant,
-                                                  kClipMilliseconds, 3, {{0, from}, {kClipMilliseconds, to}});
+                                                  kCameraClipMilliseconds, 3, {{0, from}, {kCameraClipMilliseconds, to}});
     const Ref controller = file.AddAnimationController(Object{"AC_" + name, {}, {}}, 1.0f, 1.0f);
     if (!sequence || !controller)
         return 0;
@@ -64,12 +62,12 @@ std::string MakeClips()
 {
     OldFormatFile file;
     const uint32_t fov = file.Add("window", {{"id", F::Text("fov:50:60")},
-                                             {"startframe", F::U16(kClipFrames / 2)},
-                                             {"endframe", F::U16(kClipFrames)}});
+                                             {"startframe", F::U16(kCameraClipFrames / 2)},
+                                             {"endframe", F::U16(kCameraClipFrames)}});
     const uint32_t clip = file.Add("channel", {
                                                   {"id", F::Text(kClipName)},
                                                   {"startframe", F::U16(0)},
-                                                  {"endframe", F::U16(kClipFrames)},
+                                                  {"endframe", F::U16(kCameraClipFrames)},
                                                   {"loop", F::Bool(false)},
                                                   {"blendTime", F::U16(0)},
                                                   {"blendSnap", F::Bool(true)},

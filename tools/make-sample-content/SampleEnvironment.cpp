@@ -6,6 +6,7 @@
 
 #include "DatabaseBytes.h"
 #include "M3GWriter.h"
+#include "ModelCodes.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Database.h"
@@ -27,10 +28,6 @@ constexpr float kDomeHalfWidth = 300.0f;
 constexpr float kDomeBottom = -20.0f;
 constexpr float kDomeTop = 300.0f;
 constexpr uint32_t kSkyColour = 0xFF6080C0u;
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
-constexpr int32_t kBlendReplace = 68;
-constexpr uint8_t kCullNone = 162;
-constexpr uint8_t kWindingCCW = 168;
 
 // One field of a record to be written: its key and either a number, a
 // text, one record or a list of records.
@@ -47,7 +44,7 @@ struct Field {
 Field Float(const wchar_t* key, float value) { return Field{key, Field::kFloat, value, 0, qx::String(), {}}; }
 Field Int(const wchar_t* key, int32_t value) { return Field{key, Field::kInt, 0.0f, value, qx::String(), {}}; }
 Field Text(const wchar_t* key, const wchar_t* value) { return Field{key, Field::kText, 0.0f, 0, value, {}}; }
-Field Record(const wchar_t* key, const sb::Object& value)
+Field RecordField(const wchar_t* key, const sb::Object& value)
 {
     return Field{key, Field::kRecord, 0.0f, 0, qx::String(), {value}};
 }
@@ -160,8 +157,8 @@ std::string MakeSampleEnvironment()
 {
     PrefabFile file;
     const sb::Object fog = file.Write(
-        L"FogComponent", {Float(L"Near", 40.0f), Float(L"Far", 300.0f), Record(L"Colour", file.Colour(90, 70, 80))});
-    const sb::Object dome = file.Write(L"MeshComponent", {Record(L"VertexBuffer", file.Asset(L"dome/vertices")),
+        L"FogComponent", {Float(L"Near", 40.0f), Float(L"Far", 300.0f), RecordField(L"Colour", file.Colour(90, 70, 80))});
+    const sb::Object dome = file.Write(L"MeshComponent", {RecordField(L"VertexBuffer", file.Asset(L"dome/vertices")),
                                                           List(L"IndexBuffers", {file.Asset(L"dome/indices")}),
                                                           List(L"Appearances", {file.Asset(L"dome/sky")})});
     const sb::Object skydome = file.Write(L"SkydomeComponent", {});
@@ -174,12 +171,12 @@ std::string MakeSampleEnvironment()
                                            Int(L"EnableTrafficCarLights", 1),
                                            Int(L"EnableChopperSpotlights", 1),
                                            List(L"TextureReplacements", {swap}),
-                                           Record(L"FogReplacement", file.Bag({Text(L"path", L"fog")})),
-                                           Record(L"AmbientLightColour", file.Colour(200, 150, 120))});
+                                           RecordField(L"FogReplacement", file.Bag({Text(L"path", L"fog")})),
+                                           RecordField(L"AmbientLightColour", file.Colour(200, 150, 120))});
     const sb::Object root = file.Actor(
         L"root", {variant},
         {file.Actor(L"fog", {fog}, {}), file.Actor(L"skydome", {skydome}, {file.Actor(L"dome", {dome}, {})})});
-    const sb::Object prefab = file.Write(L"Prefab", {Text(L"name", L"root"), Record(L"data", root)});
+    const sb::Object prefab = file.Write(L"Prefab", {Text(L"name", L"root"), RecordField(L"data", root)});
     file.SetRoot(L"asset", file.Write(L"PrefabAsset", {List(L"children", {prefab})}));
     return file.Save();
 }

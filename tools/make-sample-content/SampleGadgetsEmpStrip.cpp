@@ -4,20 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "ClipTable.h"
 #include "M3GWriter.h"
+#include "ModelCodes.h"
 #include "OldFormatFile.h"
 
 namespace samplecontent {
 
 namespace {
 
-// The codes of the format.
-constexpr int32_t kBlendAlpha = 64;
-constexpr int32_t kBlendAlphaAdd = 65;
-constexpr uint8_t kCullNone = 162;
-constexpr uint8_t kWindingCCW = 168;
-
-constexpr float kFramesPerSecond = 25.0f;
 constexpr int kBlastSegments = 16;
 constexpr float kBlastRadius = 2.4f;   // metres, round the car
 constexpr float kStripHalfWidth = 5.0f;  // across the road
@@ -71,25 +66,13 @@ std::string StripModel()
                 kBlendAlpha);
 }
 
-uint32_t Clip(OldFormatFile& file, const char* id, uint16_t start, uint16_t end, bool loop, const char* trigger)
-{
-    F::Fields fields = {
-        {"id", F::Text(id)},           {"startframe", F::U16(start)}, {"endframe", F::U16(end)},
-        {"loop", F::Bool(loop)},       {"blendTime", F::U16(0)},      {"blendSnap", F::Bool(true)},
-    };
-    if (trigger)
-        fields.push_back({"Children", F::Records({file.Add("trigger", {{"id", F::Text(trigger)},
-                                                                         {"atframe", F::U16(end)}})})});
-    return file.Add("channel", fields);
-}
-
 std::string Clips(bool deactivate)
 {
     OldFormatFile file;
-    std::vector<uint32_t> clips = {Clip(file, "ACTIVATE", 0, 10, false, "EndActivate"),
-                                   Clip(file, "ACTIVE", 10, 30, true, nullptr)};
+    std::vector<uint32_t> clips = {AddClip(file, "ACTIVATE", 0, 10, false, "EndActivate"),
+                                   AddClip(file, "ACTIVE", 10, 30, true, nullptr)};
     if (deactivate)
-        clips.push_back(Clip(file, "DEACTIVATE", 30, 40, false, "EndDeactivate"));
+        clips.push_back(AddClip(file, "DEACTIVATE", 30, 40, false, "EndDeactivate"));
     const uint32_t model = file.Add(
         "model", {{"fps", F::F32(kFramesPerSecond)}, {"blended", F::Bool(false)}, {"Children", F::Records(clips)}});
     file.SetRoot("root", file.Add("Root", {{"Children", F::Records({model})}}));

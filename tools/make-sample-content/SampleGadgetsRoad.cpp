@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "ClipTable.h"
+#include "ModelCodes.h"
 #include "OldFormatFile.h"
 
 namespace samplecontent {
@@ -12,14 +14,6 @@ const float kSampleRoadblockCentreHeight = 0.5f;
 
 namespace {
 
-// The codes of the format.
-constexpr int32_t kBlendAlpha = 64;
-constexpr int32_t kBlendReplace = 68;
-constexpr uint8_t kCullNone = 162;
-constexpr uint8_t kWindingCCW = 168;
-
-constexpr float kFramesPerSecond = 25.0f;
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBarrierRed = 0xFFD02018u;
 constexpr uint32_t kOilBlack = 0xC0101010u;
 constexpr int kSplatSize = 32;  // texels a side
@@ -49,24 +43,12 @@ std::string SprayModel()
     return file.Build();
 }
 
-uint32_t Clip(OldFormatFile& file, const char* id, uint16_t start, uint16_t end, bool loop, const char* trigger)
-{
-    F::Fields fields = {
-        {"id", F::Text(id)},     {"startframe", F::U16(start)}, {"endframe", F::U16(end)},
-        {"loop", F::Bool(loop)}, {"blendTime", F::U16(0)},      {"blendSnap", F::Bool(true)},
-    };
-    if (trigger)
-        fields.push_back(
-            {"Children", F::Records({file.Add("trigger", {{"id", F::Text(trigger)}, {"atframe", F::U16(end)}})})});
-    return file.Add("channel", fields);
-}
-
 std::string SprayClips()
 {
     OldFormatFile file;
-    const std::vector<uint32_t> clips = {Clip(file, "ACTIVATE", 0, 10, false, "EndActivate"),
-                                         Clip(file, "ACTIVE", 10, 30, true, nullptr),
-                                         Clip(file, "DEACTIVATE", 30, 40, false, "EndDeactivate")};
+    const std::vector<uint32_t> clips = {AddClip(file, "ACTIVATE", 0, 10, false, "EndActivate"),
+                                         AddClip(file, "ACTIVE", 10, 30, true, nullptr),
+                                         AddClip(file, "DEACTIVATE", 30, 40, false, "EndDeactivate")};
     const uint32_t model = file.Add(
         "model", {{"fps", F::F32(kFramesPerSecond)}, {"blended", F::Bool(false)}, {"Children", F::Records(clips)}});
     file.SetRoot("root", file.Add("Root", {{"Children", F::Records({model})}}));

@@ -27,7 +27,7 @@ enum Gadgets : unsigned {
     kAllGadgets = kRacerGadgets | kCopGadgets,
 };
 
-struct Event {
+struct GameEvent {
     const wchar_t* id;
     const wchar_t* raceName;  // string id
     const wchar_t* typeWord;  // the mode, as the race type's file names it
@@ -43,7 +43,7 @@ struct Tier {
     int32_t eventsRequired;
     int32_t ratingRequired;  // 0 gold, 1 silver, 2 bronze
     const wchar_t* rankRequired;
-    std::vector<Event> events;
+    std::vector<GameEvent> events;
 };
 
 struct Rank {
@@ -135,7 +135,7 @@ std::string Path(const char* folder, const std::wstring& id)
     return std::string("published/") + folder + "/" + std::string(id.begin(), id.end()) + ".prefabs.sb";
 }
 
-PrefabRecord EventRecord(const Event& event, const wchar_t* rankRequired)
+PrefabRecord EventRecord(const GameEvent& event, const wchar_t* rankRequired)
 {
     PrefabRecord record(L"RaceDescriptionComponent");
     record.Text(L"TrackFilename", kTrack)
@@ -164,7 +164,7 @@ PrefabRecord EventRecord(const Event& event, const wchar_t* rankRequired)
 
 // Appends the file; false (and the list then stops growing) when the prefab
 // cannot be made.
-bool Add(std::vector<SampleContentFile>& files, const std::string& path, const PrefabRecord& component)
+bool AddGameFile(std::vector<SampleContentFile>& files, const std::string& path, const PrefabRecord& component)
 {
     std::string bytes = WritePrefabFile({component});
     if (bytes.empty())
@@ -177,7 +177,7 @@ bool AddCareer(std::vector<SampleContentFile>& files, const Career& career)
 {
     std::vector<std::wstring> ranks, tiers, cars;
     for (const Rank& rank : career.ranks) {
-        if (!Add(files, Path("ranks", rank.id),
+        if (!AddGameFile(files, Path("ranks", rank.id),
                  PrefabRecord(L"RankDescriptionComponent")
                      .Text(L"RankTitle", rank.title)
                      .Int(L"CareerPointsRequired", rank.points)))
@@ -186,12 +186,12 @@ bool AddCareer(std::vector<SampleContentFile>& files, const Career& career)
     }
     for (const Tier& tier : career.tiers) {
         std::vector<std::wstring> events;
-        for (const Event& event : tier.events) {
-            if (!Add(files, Path("event", event.id), EventRecord(event, tier.rankRequired)))
+        for (const GameEvent& event : tier.events) {
+            if (!AddGameFile(files, Path("event", event.id), EventRecord(event, tier.rankRequired)))
                 return false;
             events.push_back(event.id);
         }
-        if (!Add(files, Path("tiers", tier.id),
+        if (!AddGameFile(files, Path("tiers", tier.id),
                  PrefabRecord(L"TierDescriptionComponent")
                      .Text(L"TierName", tier.name)
                      .Int(L"EventsRequiredToUnlock", tier.eventsRequired)
@@ -210,7 +210,7 @@ bool AddCareer(std::vector<SampleContentFile>& files, const Career& career)
         const std::wstring prefab = std::wstring(car.rank) == startingRank
                                         ? std::wstring(L"/published/cars/models/box_car.prefabs.sb")
                                         : std::wstring(L"/published/cars/models/") + car.id + L".prefabs.sb";
-        if (!Add(files, Path("cars", car.id),
+        if (!AddGameFile(files, Path("cars", car.id),
                  PrefabRecord(L"CarDescriptionComponent")
                      .Text(L"Manufacturer", car.maker)
                      .Text(L"Model", car.model)
@@ -228,7 +228,7 @@ bool AddCareer(std::vector<SampleContentFile>& files, const Career& career)
             return false;
         cars.push_back(car.id);
     }
-    return Add(files, Path("careers", career.id),
+    return AddGameFile(files, Path("careers", career.id),
                PrefabRecord(L"CareerDescriptionComponent")
                    .Int(L"IsCopCareer", career.cop ? 1 : 0)
                    .Filenames(L"RankPrefabFilenames", ranks)
@@ -249,15 +249,15 @@ std::vector<SampleContentFile> MakeSampleGameContent()
     std::vector<SampleContentFile> files;
     const bool ok =
         AddCareer(files, kCop) && AddCareer(files, kRacer) &&
-        Add(files, "published/game/game.prefabs.sb",
+        AddGameFile(files, "published/game/game.prefabs.sb",
             PrefabRecord(L"GameDescriptionComponent")
                 .Text(L"CopCareerPrefabFilename", kCop.id)
                 .Text(L"RacerCareerPrefabFilename", kRacer.id)) &&
-        Add(files, "published/quickrace/quickrace.prefabs.sb",
+        AddGameFile(files, "published/quickrace/quickrace.prefabs.sb",
             PrefabRecord(L"QuickRaceEventsDescriptionComponent")
                 .Filenames(L"CopEventPrefabFilenames", Names(kQuickRaceCopEvents))
                 .Filenames(L"RacerEventPrefabFilenames", Names(kQuickRaceRacerEvents))) &&
-        Add(files, "published/multiplayer/multiplayer.prefabs.sb",
+        AddGameFile(files, "published/multiplayer/multiplayer.prefabs.sb",
             PrefabRecord(L"MultiplayerEventsDescriptionComponent")
                 .Filenames(L"EventPrefabFilenames", Names(kMultiplayerEvents)));
     if (!ok)

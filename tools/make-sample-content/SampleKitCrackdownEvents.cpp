@@ -9,7 +9,7 @@ namespace samplecontent {
 
 namespace {
 
-PrefabRecord Race(const wchar_t* name)
+PrefabRecord CrackdownRace(const wchar_t* name)
 {
     return PrefabRecord(L"RaceDescriptionComponent")
         .Text(L"TrackFilename", kKitOvalTrackName)
@@ -32,7 +32,7 @@ PrefabRecord StartLine()
     return PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", kKitStartFinishLine);
 }
 
-PrefabRecord Description(float seconds)
+PrefabRecord CrackdownDescription(float seconds)
 {
     return PrefabRecord(L"CrackdownDescriptionComponent")
         .Int(L"BronzeOpponentsToBeat", 1)
@@ -58,7 +58,7 @@ PrefabRecord Racer(int i)
         .Float(L"PowerupTimerMax", 14.0f);
 }
 
-PrefabRecord Opponents(int count)
+PrefabRecord CrackdownOpponents(int count)
 {
     std::vector<PrefabRecord> racers;
     for (int i = 0; i < count; ++i)
@@ -66,7 +66,7 @@ PrefabRecord Opponents(int count)
     return PrefabRecord(L"OpponentsComponent").List(L"OpponentArray", racers);
 }
 
-bool Append(std::vector<SampleContentFile>& files, const char* path, const std::vector<PrefabRecord>& components)
+bool AppendCrackdownFile(std::vector<SampleContentFile>& files, const char* path, const std::vector<PrefabRecord>& components)
 {
     const std::string bytes = WritePrefabFile(components);
     if (bytes.empty())
@@ -79,10 +79,10 @@ bool Append(std::vector<SampleContentFile>& files, const char* path, const std::
 
 bool AppendSampleKitCrackdownEvents(std::vector<SampleContentFile>& files)
 {
-    return Append(files, kKitCrackdownOvalPath,
-                  {Race(L"EVENT_KIT_CRACKDOWN"), StartLine(), Description(90.0f), Opponents(kKitCrackdownRacers)}) &&
-           Append(files, kKitCrackdownEmptyPath,
-                  {Race(L"EVENT_KIT_CRACKDOWN_EMPTY"), StartLine(), Description(20.0f), Opponents(0)});
+    return AppendCrackdownFile(files, kKitCrackdownOvalPath,
+                  {CrackdownRace(L"EVENT_KIT_CRACKDOWN"), StartLine(), CrackdownDescription(90.0f), CrackdownOpponents(kKitCrackdownRacers)}) &&
+           AppendCrackdownFile(files, kKitCrackdownEmptyPath,
+                  {CrackdownRace(L"EVENT_KIT_CRACKDOWN_EMPTY"), StartLine(), CrackdownDescription(20.0f), CrackdownOpponents(0)});
 }
 
 }  // namespace samplecontent

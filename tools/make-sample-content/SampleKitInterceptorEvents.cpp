@@ -9,14 +9,14 @@ namespace samplecontent {
 
 namespace {
 
-struct ChaseEvent {
+struct InterceptorChase {
     const char* path;
     const wchar_t* raceName;
     const wchar_t* opponentCar;
     const wchar_t* driverName;
 };
 
-PrefabRecord Race(const ChaseEvent& event)
+PrefabRecord InterceptorRace(const InterceptorChase& event)
 {
     return PrefabRecord(L"RaceDescriptionComponent")
         .Text(L"TrackFilename", kKitOvalTrackName)
@@ -31,7 +31,7 @@ PrefabRecord Race(const ChaseEvent& event)
         .Int(L"TrafficPopulation", 0);
 }
 
-PrefabRecord Chase(const ChaseEvent& event)
+PrefabRecord Chase(const InterceptorChase& event)
 {
     const PrefabRecord opponent = PrefabRecord()
                                       .Text(L"DriverName", event.driverName)
@@ -51,14 +51,14 @@ PrefabRecord Chase(const ChaseEvent& event)
 
 bool AppendSampleKitInterceptorEvents(std::vector<SampleContentFile>& files)
 {
-    const ChaseEvent events[] = {
+    const InterceptorChase events[] = {
         {kKitInterceptorRacerEventPath, L"EVENT_KIT_INTERCEPTOR_RACER", kKitCopCarName, L"Officer Vance"},
         {kKitInterceptorPoliceEventPath, L"EVENT_KIT_INTERCEPTOR_COP", kKitRacerCarName, L"Rook"},
         {kKitInterceptorFallbackEventPath, L"EVENT_KIT_INTERCEPTOR_FALLBACK", L"", L"Nobody"},
     };
-    for (const ChaseEvent& event : events) {
+    for (const InterceptorChase& event : events) {
         const PrefabRecord start = PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", kKitStartFinishLine);
-        const std::string bytes = WritePrefabFile({Race(event), start, Chase(event)});
+        const std::string bytes = WritePrefabFile({InterceptorRace(event), start, Chase(event)});
         if (bytes.empty())
             return false;
         files.push_back(SampleContentFile{event.path, bytes});

@@ -12,7 +12,7 @@ namespace {
 // A trailing seconds figure keeps each placeholder outro short.
 constexpr float kStateSeconds = 2.0f;
 
-bool Append(std::vector<SampleContentFile>& files, const char* path, const std::string& bytes)
+bool AppendRoadRaceFile(std::vector<SampleContentFile>& files, const char* path, const std::string& bytes)
 {
     if (bytes.empty())
         return false;
@@ -25,7 +25,7 @@ std::wstring RaceType(const wchar_t* typeName)
     return std::wstring(L"/published/racetypes/kit_") + typeName + L".prefabs.sb";
 }
 
-PrefabRecord Description(const wchar_t* track, const std::wstring& raceType)
+PrefabRecord RoadRaceDescription(const wchar_t* track, const std::wstring& raceType)
 {
     return PrefabRecord(L"RaceDescriptionComponent")
         .Text(L"TrackFilename", track)
@@ -40,7 +40,7 @@ PrefabRecord Description(const wchar_t* track, const std::wstring& raceType)
         .Int(L"TrafficPopulation", 0);
 }
 
-PrefabRecord Opponents(int count)
+PrefabRecord RoadRaceOpponents(int count)
 {
     std::vector<PrefabRecord> opponents;
     for (int i = 0; i < count; ++i) {
@@ -67,15 +67,15 @@ PrefabRecord Grid()
         .Float(L"GridRightFileOffset", 2.0f);
 }
 
-std::string Event(const wchar_t* track, const std::wstring& raceType, const wchar_t* start,
+std::string RoadRaceEvent(const wchar_t* track, const std::wstring& raceType, const wchar_t* start,
                   const wchar_t* finish, int32_t laps, int opponents, bool grid)
 {
     std::vector<PrefabRecord> components = {
-        Description(track, raceType),
+        RoadRaceDescription(track, raceType),
         PrefabRecord(L"RoadRaceDescriptionComponent").Int(L"ReverseTrack", 0).Float(L"PlayerHealth", 100.0f),
         PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", start),
         PrefabRecord(L"FinishLineNameComponent").Text(L"FinishLineName", finish).Int(L"LapCount", laps),
-        Opponents(opponents),
+        RoadRaceOpponents(opponents),
     };
     if (grid)
         components.push_back(Grid());
@@ -105,18 +105,18 @@ std::string RaceTypeWithStates()
 
 bool AppendSampleKitRoadRaceEvents(std::vector<SampleContentFile>& files)
 {
-    return Append(files, kKitRoadStatesRaceTypePath, RaceTypeWithStates()) &&
-           Append(files, kKitRoadOvalEventPath,
-                  Event(kKitOvalTrackName, RaceType(L"RoadRaceComponent"), kKitStartFinishLine,
+    return AppendRoadRaceFile(files, kKitRoadStatesRaceTypePath, RaceTypeWithStates()) &&
+           AppendRoadRaceFile(files, kKitRoadOvalEventPath,
+                  RoadRaceEvent(kKitOvalTrackName, RaceType(L"RoadRaceComponent"), kKitStartFinishLine,
                         kKitStartFinishLine, 2, 3, true)) &&
-           Append(files, kKitRoadOvalStatesEventPath,
-                  Event(kKitOvalTrackName, L"/published/kit/racetypes/kit_RoadRaceComponent_states.prefabs.sb",
+           AppendRoadRaceFile(files, kKitRoadOvalStatesEventPath,
+                  RoadRaceEvent(kKitOvalTrackName, L"/published/kit/racetypes/kit_RoadRaceComponent_states.prefabs.sb",
                         kKitStartFinishLine, kKitStartFinishLine, 2, 3, true)) &&
-           Append(files, kKitRoadSprintEventPath,
-                  Event(kKitSprintTrackName, RaceType(L"RoadRaceComponent"), kKitStartLine,
+           AppendRoadRaceFile(files, kKitRoadSprintEventPath,
+                  RoadRaceEvent(kKitSprintTrackName, RaceType(L"RoadRaceComponent"), kKitStartLine,
                         kKitFinishLine, 1, 2, false)) &&
-           Append(files, kKitEliminatorOvalEventPath,
-                  Event(kKitOvalTrackName, RaceType(L"EliminatorComponent"),
+           AppendRoadRaceFile(files, kKitEliminatorOvalEventPath,
+                  RoadRaceEvent(kKitOvalTrackName, RaceType(L"EliminatorComponent"),
                         kKitStartFinishLine, kKitStartFinishLine, 2, 2, true));
 }
 

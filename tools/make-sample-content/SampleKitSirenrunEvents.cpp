@@ -29,7 +29,7 @@ struct SirenrunEvent {
     bool reverse;
 };
 
-PrefabRecord Race(const SirenrunEvent& event)
+PrefabRecord SirenrunRace(const SirenrunEvent& event)
 {
     return PrefabRecord(L"RaceDescriptionComponent")
         .Text(L"TrackFilename", event.track)
@@ -63,9 +63,9 @@ PrefabRecord Sirenrun(const SirenrunEvent& event)
         .Float(L"PlayerHealth", 100.0f);
 }
 
-std::string Event(const SirenrunEvent& event)
+std::string SirenrunEventFile(const SirenrunEvent& event)
 {
-    return WritePrefabFile({Race(event), PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", event.startLine),
+    return WritePrefabFile({SirenrunRace(event), PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", event.startLine),
                             PrefabRecord(L"FinishLineNameComponent").Text(L"FinishLineName", event.finishLine),
                             Sirenrun(event)});
 }
@@ -100,7 +100,7 @@ bool AppendSampleKitSirenrunEvents(std::vector<SampleContentFile>& files)
          kTutorialStartFinishLine, kTutorialStartFinishLine, true, false},
     };
     for (const SirenrunEvent& event : events) {
-        const std::string bytes = Event(event);
+        const std::string bytes = SirenrunEventFile(event);
         if (bytes.empty())
             return false;
         files.push_back(SampleContentFile{event.path, bytes});

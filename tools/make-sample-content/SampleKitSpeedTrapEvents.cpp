@@ -22,7 +22,7 @@ struct SpeedTrapEvent {
 
 // Tuned for the kit's box car at about 25 m/s (55 mph a trap): gold asks
 // for the top speed at every trap.
-const SpeedTrapEvent kEvents[] = {
+const SpeedTrapEvent kSpeedTrapEvents[] = {
     {kKitSpeedTrapCourse3EventPath, kKitCourse3, kKitCopCarName, 180, 150, 100},
     {kKitSpeedTrapCourse4EventPath, kKitCourse4, kKitCopCarName, 240, 200, 140},
     {kKitSpeedTrapNoCopEventPath, kKitCourse3, L"", 180, 150, 100},
@@ -32,7 +32,7 @@ constexpr float kTimeLimitSeconds = 90.0f;
 constexpr float kPlayerHealth = 100.0f;
 constexpr float kCopHealth = 120.0f;
 
-std::string EventFile(const SpeedTrapEvent& event)
+std::string SpeedTrapEventFile(const SpeedTrapEvent& event)
 {
     // The start line's name first: the description falls back to the one
     // on its own actor.
@@ -67,8 +67,8 @@ std::string EventFile(const SpeedTrapEvent& event)
 
 bool AppendSampleKitSpeedTrapEvents(std::vector<SampleContentFile>& files)
 {
-    for (const SpeedTrapEvent& event : kEvents) {
-        const std::string bytes = EventFile(event);
+    for (const SpeedTrapEvent& event : kSpeedTrapEvents) {
+        const std::string bytes = SpeedTrapEventFile(event);
         if (bytes.empty())
             return false;
         files.push_back(SampleContentFile{event.path, bytes});

@@ -23,13 +23,13 @@ struct TimeAttackEvent {
 };
 
 // Tuned for the kit's box car at about 25 m/s: gold asks for a clean run.
-const TimeAttackEvent kEvents[] = {
+const TimeAttackEvent kTimeAttackEvents[] = {
     {kKitTimeAttackOvalEventPath, kKitOvalTrackName, kKitStartFinishLine, kKitCourse4, 25.0f, 15.0f, 20.0f, 10.0f},
     {kKitTimeAttackSprintEventPath, kKitSprintTrackName, kKitStartLine, kKitSprintOneLineCourse, 60.0f, 0.0f, 25.0f,
      12.0f},
 };
 
-std::string EventFile(const TimeAttackEvent& event)
+std::string TimeAttackEventFile(const TimeAttackEvent& event)
 {
     // The start line's name first: the description falls back to the one
     // on its own actor.
@@ -58,8 +58,8 @@ std::string EventFile(const TimeAttackEvent& event)
 
 bool AppendSampleKitTimeAttackEvents(std::vector<SampleContentFile>& files)
 {
-    for (const TimeAttackEvent& event : kEvents) {
-        const std::string bytes = EventFile(event);
+    for (const TimeAttackEvent& event : kTimeAttackEvents) {
+        const std::string bytes = TimeAttackEventFile(event);
         if (bytes.empty())
             return false;
         files.push_back(SampleContentFile{event.path, bytes});

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SampleFonts.h"
+#include "WriterBasics.h"
 
 namespace samplecontent {
 
@@ -19,11 +20,6 @@ struct Anchor {
 constexpr Anchor kScreenCentre = {kCentre, kCentre};
 constexpr Anchor kBottomRight = {kEnd, kEnd};
 constexpr Anchor kBottomCentre = {kCentre, kEnd};
-
-std::wstring Wide(const char* text)
-{
-    return std::wstring(text, text + std::char_traits<char>::length(text));
-}
 
 // Writes the entities of the loading screens into one file.
 class Screens {

@@ -9,7 +9,7 @@ const char kSampleLoadingPackPath[] = "published/texturepacks_ui/loading.m3g";
 
 namespace {
 
-constexpr int kPageSize = 256;
+constexpr int kLoadingPageSize = 256;
 constexpr int kIconSize = 48;
 
 const qx::Color kSpinnerColour(235, 240, 255, 255);
@@ -47,7 +47,7 @@ PackPicture Icon(const char* name, int x, int y, const Canvas& full)
     return {{name, 0, kIconSize, kIconSize, 1, {0, 0, kIconSize, kIconSize}, {x, y, kIconSize, kIconSize}}, full};
 }
 
-std::vector<PackPicture> Layout()
+std::vector<PackPicture> LoadingLayout()
 {
     const float c = kIconSize * 0.5f;
     return {
@@ -70,7 +70,7 @@ std::vector<PackPicture> Layout()
 
 std::string MakeSampleLoadingPack()
 {
-    return MakeTexturePackFile(kPageSize, Layout());
+    return MakeTexturePackFile(kLoadingPageSize, LoadingLayout());
 }
 
 }  // namespace samplecontent

@@ -16,10 +16,10 @@ const char kSampleParticleTexturePath[] = "published/ParticleBaseTextures/spark.
 namespace {
 
 const char kTextureName[] = "spark.m3g";
-constexpr int kTextureSize = 32;
+constexpr int kSparkTextureSize = 32;
 
 // Particle type 0: camera-facing quads; blend mode 64: alpha blending.
-constexpr uint32_t kQuads = 0;
+constexpr uint32_t kQuadParticles = 0;
 constexpr uint32_t kAlphaBlending = 64;
 // Keyframe time of a particle's death when sequences follow its life.
 constexpr uint32_t kEndOfLife = 10000;
@@ -87,7 +87,7 @@ std::string MakeSampleParticleEffect()
     OldFormatFile file;
     const uint32_t emission = AddEmission(file);
     const uint32_t particle = AddParticle(file);
-    const uint32_t emitter = file.Add("Emitter", {{"ParticleType", F::U32(kQuads)},
+    const uint32_t emitter = file.Add("Emitter", {{"ParticleType", F::U32(kQuadParticles)},
                                                   {"ParticleCount", F::U32(64)},
                                                   {"Children", F::Records({emission, particle})}});
     const uint32_t effect = file.Add("Effect", {{"Children", F::Records({emitter})}});
@@ -100,9 +100,9 @@ std::string MakeSampleParticleTexture()
     // White, opaque in the middle and fading to clear at the rim; the
     // particles' colours tint it.
     std::vector<uint8_t> rgba;
-    const float centre = static_cast<float>(kTextureSize) * 0.5f;
-    for (int y = 0; y < kTextureSize; ++y) {
-        for (int x = 0; x < kTextureSize; ++x) {
+    const float centre = static_cast<float>(kSparkTextureSize) * 0.5f;
+    for (int y = 0; y < kSparkTextureSize; ++y) {
+        for (int x = 0; x < kSparkTextureSize; ++x) {
             const float dx = (static_cast<float>(x) + 0.5f - centre) / centre;
             const float dy = (static_cast<float>(y) + 0.5f - centre) / centre;
             const float fade = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
@@ -111,7 +111,7 @@ std::string MakeSampleParticleTexture()
         }
     }
     M3GWriter texture;
-    if (!texture.AddImage(kTextureSize, kTextureSize, rgba, {}))
+    if (!texture.AddImage(kSparkTextureSize, kSparkTextureSize, rgba, {}))
         return std::string();
     return texture.Build();
 }

@@ -9,7 +9,7 @@ namespace samplecontent {
 
 namespace {
 
-bool Append(std::vector<SampleContentFile>& files, const char* path, const PrefabRecord& component)
+bool AppendPoliceFile(std::vector<SampleContentFile>& files, const char* path, const PrefabRecord& component)
 {
     const std::string bytes = WritePrefabFile({component});
     if (bytes.empty())
@@ -33,7 +33,7 @@ PrefabRecord PoliceCar()
         .Object(L"DefaultCarColor", PrefabRecord().Int(L"Red", 20).Int(L"Green", 20).Int(L"Blue", 24));
 }
 
-PrefabRecord ChaseEvent()
+PrefabRecord PoliceChaseEvent()
 {
     PrefabRecord record(L"RaceDescriptionComponent");
     record.Text(L"TrackFilename", L"/published/tracks/oval.scene.sb")
@@ -59,7 +59,7 @@ PrefabRecord ChaseEvent()
 
 bool AppendSamplePoliceEvent(std::vector<SampleContentFile>& files)
 {
-    return Append(files, kSamplePoliceCarPath, PoliceCar()) && Append(files, kSamplePoliceEventPath, ChaseEvent());
+    return AppendPoliceFile(files, kSamplePoliceCarPath, PoliceCar()) && AppendPoliceFile(files, kSamplePoliceEventPath, PoliceChaseEvent());
 }
 
 }  // namespace samplecontent

@@ -7,9 +7,11 @@
 
 #include "DatabaseBytes.h"
 #include "M3GWriter.h"
+#include "ModelCodes.h"
 #include "PrefabFile.h"
 #include "SampleSaveDefaults.h"
 #include "SampleSoundBank.h"
+#include "WriterBasics.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
@@ -18,33 +20,28 @@ namespace samplecontent {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Every kit track is cut into pieces of this length, each a spline of
 // kNodeSteps segments.
 constexpr float kPieceLength = 50.0f;  // metres
 constexpr int kNodeSteps = 5;          // 10 m a segment
-constexpr float kRoadHalfWidth = 8.0f;   // metres
-constexpr float kTrackHalfWidth = 10.0f;  // metres
-constexpr float kBoundsMargin = 0.5f;     // metres past the track's edge
-constexpr float kBoundsBelow = -1.0f;
-constexpr float kBoundsAbove = 2.0f;
+constexpr float kKitRoadHalfWidth = 8.0f;   // metres
+constexpr float kKitTrackHalfWidth = 10.0f;  // metres
+constexpr float kKitBoundsMargin = 0.5f;     // metres past the track's edge
+constexpr float kKitBoundsBelow = -1.0f;
+constexpr float kKitBoundsAbove = 2.0f;
 // The oval: two straights joined by two half circles, 1,200 m in all.
 constexpr float kOvalStraight = 300.0f;  // metres, each
 constexpr float kOvalRadius = static_cast<float>((kKitOvalLength - 2.0f * kOvalStraight) / (2.0 * kPi));
 constexpr float kLineSpeedRequirement = 100.0f;
 // One traffic lane each way, this far either side of the centre line.
-constexpr float kLaneOffset = 3.0f;  // metres
+constexpr float kKitLaneOffset = 3.0f;  // metres
 
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
-constexpr uint32_t kAsphalt = 0xFF505058u;
-constexpr int32_t kBlendReplace = 68;
-constexpr uint8_t kCullNone = 162;
-constexpr uint8_t kWindingCCW = 168;
+constexpr uint32_t kKitAsphalt = 0xFF505058u;
 
 const wchar_t kMainPath[] = L"/track/mainpath";
 
 // A point of the centre line and its unit direction of travel.
-struct Sample {
+struct KitSample {
     float x;
     float z;
     float tx;
@@ -52,9 +49,9 @@ struct Sample {
 };
 
 // The centre line of a kit track at a distance along it.
-typedef Sample (*CentreLine)(float distance);
+typedef KitSample (*CentreLine)(float distance);
 
-Sample OvalAt(float distance)
+KitSample OvalAt(float distance)
 {
     // North straight heading +X from (-150, 0, R), the east half circle,
     // the south straight heading -X, the west half circle.
@@ -76,7 +73,7 @@ Sample OvalAt(float distance)
             -clean(std::cos(angle)), clean(std::sin(angle))};
 }
 
-Sample SprintAt(float distance)
+KitSample SprintAt(float distance)
 {
     return {distance, 0.0f, 1.0f, 0.0f};
 }
@@ -108,16 +105,16 @@ int PieceCount(const KitTrack& track)
     return static_cast<int>(std::lround(track.length / kPieceLength));
 }
 
-std::wstring PieceName(int index)
+std::wstring KitPieceName(int index)
 {
     wchar_t name[16];
     std::swprintf(name, 16, L"piece%02d", index);
     return name;
 }
 
-std::wstring PiecePath(int index)
+std::wstring KitPiecePath(int index)
 {
-    return L"/track/" + PieceName(index);
+    return L"/track/" + KitPieceName(index);
 }
 
 std::string MeshName(int index)
@@ -128,23 +125,18 @@ std::string MeshName(int index)
 }
 
 // The point at a signed offset along the normal (-tz, tx).
-void Offset(const Sample& at, float offset, float& x, float& z)
+void KitOffset(const KitSample& at, float offset, float& x, float& z)
 {
     x = at.x - at.tz * offset;
     z = at.z + at.tx * offset;
 }
 
-std::vector<Sample> PieceSamples(const KitTrack& track, int index)
+std::vector<KitSample> PieceSamples(const KitTrack& track, int index)
 {
-    std::vector<Sample> samples;
+    std::vector<KitSample> samples;
     for (int k = 0; k <= kNodeSteps; ++k)
         samples.push_back(track.centre(index * kPieceLength + k * (kPieceLength / kNodeSteps)));
     return samples;
-}
-
-PrefabRecord Vector(float x, float y, float z)
-{
-    return PrefabRecord().Float(L"X", x).Float(L"Y", y).Float(L"Z", z);
 }
 
 PrefabRecord Reference(const std::wstring& path)
@@ -160,29 +152,24 @@ std::vector<PrefabRecord> References(const std::vector<std::wstring>& paths)
     return references;
 }
 
-PrefabRecord Asset(const wchar_t* file, const std::wstring& path)
+PrefabRecord KitAsset(const wchar_t* file, const std::wstring& path)
 {
     return PrefabRecord().Text(L"asset", file).Text(L"path", path);
 }
 
-std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
 // A straight or a bend's corner radius: a node is on a bend when its
 // direction turns before the next node.
-float CornerRadius(const KitTrack& track, const std::vector<Sample>& samples)
+float CornerRadius(const KitTrack& track, const std::vector<KitSample>& samples)
 {
-    const Sample& a = samples.front();
-    const Sample& b = samples.back();
+    const KitSample& a = samples.front();
+    const KitSample& b = samples.back();
     return std::fabs(a.tx * b.tz - a.tz * b.tx) > 1e-4f ? track.cornerRadius : 0.0f;
 }
 
 // A lane at a fixed offset over the whole piece, chained to the lane of the
 // same name on the neighbouring pieces (an open track's ends chain to
 // nothing).
-PrefabActor Lane(const KitTrack& track, int index, bool forward)
+PrefabActor KitLane(const KitTrack& track, int index, bool forward)
 {
     const int count = PieceCount(track);
     const std::wstring name = forward ? L"lane_forward" : L"lane_reverse";
@@ -190,9 +177,9 @@ PrefabActor Lane(const KitTrack& track, int index, bool forward)
     for (const float distance : {0.0f, kPieceLength}) {
         nodes.push_back(PrefabRecord()
                             .Float(L"SplineDistance", distance)
-                            .Float(L"LateralOffset", forward ? kLaneOffset : -kLaneOffset)
+                            .Float(L"LateralOffset", forward ? kKitLaneOffset : -kKitLaneOffset)
                             .Float(L"VerticalOffset", 0.0f)
-                            .Object(L"Normal", Vector(0.0f, 1.0f, 0.0f)));
+                            .Object(L"Normal", VectorRecord(0.0f, 1.0f, 0.0f)));
     }
     PrefabRecord lane(L"TrafficLaneComponent");
     lane.List(L"Nodes", nodes);
@@ -203,16 +190,16 @@ PrefabActor Lane(const KitTrack& track, int index, bool forward)
     // A reverse lane runs against the path: its next lane is the previous
     // piece's.
     if (forward ? hasNext : hasPrevious)
-        lane.List(L"NextTrafficLanes", {Reference(PiecePath(forward ? next : previous) + L"/" + name)});
+        lane.List(L"NextTrafficLanes", {Reference(KitPiecePath(forward ? next : previous) + L"/" + name)});
     if (forward ? hasPrevious : hasNext)
-        lane.List(L"PrevTrafficLanes", {Reference(PiecePath(forward ? previous : next) + L"/" + name)});
+        lane.List(L"PrevTrafficLanes", {Reference(KitPiecePath(forward ? previous : next) + L"/" + name)});
     return PrefabActor{name, {TransformRecord(0, 0, 0), lane}, {}};
 }
 
-PrefabActor PieceActor(const KitTrack& track, int index)
+PrefabActor KitPieceActor(const KitTrack& track, int index)
 {
-    const std::vector<Sample> samples = PieceSamples(track, index);
-    const std::wstring path = PiecePath(index);
+    const std::vector<KitSample> samples = PieceSamples(track, index);
+    const std::wstring path = KitPiecePath(index);
     const std::wstring mesh = Wide(MeshName(index));
     const float segment = kPieceLength / kNodeSteps;
     const float corner = CornerRadius(track, samples);
@@ -220,22 +207,22 @@ PrefabActor PieceActor(const KitTrack& track, int index)
     std::vector<PrefabRecord> nodes;
     std::vector<PrefabRecord> widths;
     for (size_t k = 0; k < samples.size(); ++k) {
-        const Sample& s = samples[k];
+        const KitSample& s = samples[k];
         const bool last = k + 1 == samples.size();
         nodes.push_back(PrefabRecord()
                             .Float(L"StartDistance", k * segment)
                             .Float(L"Length", last ? 0.0f : segment)
                             .Float(L"CornerRadius", corner)
-                            .Object(L"Position", Vector(s.x, 0.0f, s.z))
-                            .Object(L"Tangent", Vector(s.tx, 0.0f, s.tz)));
+                            .Object(L"Position", VectorRecord(s.x, 0.0f, s.z))
+                            .Object(L"Tangent", VectorRecord(s.tx, 0.0f, s.tz)));
         widths.push_back(PrefabRecord()
-                             .Float(L"MinimumRoadWidth", -kRoadHalfWidth)
-                             .Float(L"MaximumRoadWidth", kRoadHalfWidth)
-                             .Float(L"MinimumTrackWidth", -kTrackHalfWidth)
-                             .Float(L"MaximumTrackWidth", kTrackHalfWidth));
+                             .Float(L"MinimumRoadWidth", -kKitRoadHalfWidth)
+                             .Float(L"MaximumRoadWidth", kKitRoadHalfWidth)
+                             .Float(L"MinimumTrackWidth", -kKitTrackHalfWidth)
+                             .Float(L"MaximumTrackWidth", kKitTrackHalfWidth));
         for (const float side : {-1.0f, 1.0f}) {
             float x = 0.0f, z = 0.0f;
-            Offset(s, side * (kTrackHalfWidth + kBoundsMargin), x, z);
+            KitOffset(s, side * (kKitTrackHalfWidth + kKitBoundsMargin), x, z);
             minX = std::fmin(minX, x);
             maxX = std::fmax(maxX, x);
             minZ = std::fmin(minZ, z);
@@ -244,12 +231,12 @@ PrefabActor PieceActor(const KitTrack& track, int index)
     }
     const int count = PieceCount(track);
     const PrefabRecord piece = PrefabRecord(L"TrackPieceComponent")
-                                   .Text(L"PrefabName", L"kit_" + PieceName(index))
+                                   .Text(L"PrefabName", L"kit_" + KitPieceName(index))
                                    .List(L"PathNodesArray", {Reference(path)})
                                    .List(L"Splines", {Reference(path)})
                                    .Object(L"Mesh", Reference(path + L"/road"))
-                                   .Object(L"MinBounds", Vector(minX, kBoundsBelow, minZ))
-                                   .Object(L"MaxBounds", Vector(maxX, kBoundsAbove, maxZ))
+                                   .Object(L"MinBounds", VectorRecord(minX, kKitBoundsBelow, minZ))
+                                   .Object(L"MaxBounds", VectorRecord(maxX, kKitBoundsAbove, maxZ))
                                    .Int(L"NoChopper", 0);
     const PrefabRecord spline = PrefabRecord(L"TrackSplineComponent")
                                     .List(L"NodesStructs", nodes)
@@ -264,31 +251,31 @@ PrefabActor PieceActor(const KitTrack& track, int index)
         .Object(L"ParentTrackPiece", Reference(path));
     // An open track's ends link to nothing.
     if (track.looped || index + 1 < count)
-        node.Object(L"NextPathNodeInPath", Reference(PiecePath((index + 1) % count)));
+        node.Object(L"NextPathNodeInPath", Reference(KitPiecePath((index + 1) % count)));
     if (track.looped || index > 0)
-        node.Object(L"PreviousPathNodeInPath", Reference(PiecePath((index + count - 1) % count)));
+        node.Object(L"PreviousPathNodeInPath", Reference(KitPiecePath((index + count - 1) % count)));
 
-    PrefabActor actor{PieceName(index), {TransformRecord(0, 0, 0), piece, spline, node}, {}};
+    PrefabActor actor{KitPieceName(index), {TransformRecord(0, 0, 0), piece, spline, node}, {}};
     if (index == 0)
         actor.components.push_back(PrefabRecord(L"StartTrackPieceComponent"));
     actor.children.push_back(
         {L"road",
          {TransformRecord(0, 0, 0),
           PrefabRecord(L"MeshComponent")
-              .Object(L"VertexBuffer", Asset(track.modelAsset, mesh + L"/vertices"))
-              .List(L"IndexBuffers", {Asset(track.modelAsset, mesh + L"/indices")})
-              .List(L"Appearances", {Asset(track.modelAsset, mesh + L"/look")})},
+              .Object(L"VertexBuffer", KitAsset(track.modelAsset, mesh + L"/vertices"))
+              .List(L"IndexBuffers", {KitAsset(track.modelAsset, mesh + L"/indices")})
+              .List(L"Appearances", {KitAsset(track.modelAsset, mesh + L"/look")})},
          {}});
     const PrefabActor shape{L"mesh",
                             {TransformRecord(0, 0, 0),
                              PrefabRecord(L"MeshShapeComponent")
-                                 .Object(L"VertexBuffer", Asset(track.modelAsset, mesh + L"/vertices"))
-                                 .List(L"IndexBuffers", {Asset(track.modelAsset, mesh + L"/indices")})
+                                 .Object(L"VertexBuffer", KitAsset(track.modelAsset, mesh + L"/vertices"))
+                                 .List(L"IndexBuffers", {KitAsset(track.modelAsset, mesh + L"/indices")})
                                  .List(L"MaterialNames", {PrefabRecord().Text(L"Name", L"kit_road_asphalt")})},
                             {}};
     actor.children.push_back({L"collision_ground", {TransformRecord(0, 0, 0)}, {shape}});
-    actor.children.push_back(Lane(track, index, true));
-    actor.children.push_back(Lane(track, index, false));
+    actor.children.push_back(KitLane(track, index, true));
+    actor.children.push_back(KitLane(track, index, false));
     return actor;
 }
 
@@ -299,9 +286,9 @@ std::string MakeKitScene(const KitTrack& track)
     std::vector<std::wstring> grounds;
     PrefabActor root{L"track", {}, {}};
     for (int i = 0; i < count; ++i) {
-        pieces.push_back(PiecePath(i));
-        grounds.push_back(PiecePath(i) + L"/collision_ground/mesh");
-        root.children.push_back(PieceActor(track, i));
+        pieces.push_back(KitPiecePath(i));
+        grounds.push_back(KitPiecePath(i) + L"/collision_ground/mesh");
+        root.children.push_back(KitPieceActor(track, i));
     }
     root.components = {TransformRecord(0, 0, 0), PrefabRecord(L"TrackComponent")
                                                      .List(L"TrackPieces", References(pieces))
@@ -321,7 +308,7 @@ std::string MakeKitScene(const KitTrack& track)
                              {}});
     std::vector<PrefabActor> roots = {root};
     for (const KitLine& line : track.lines) {
-        const Sample at = track.centre(line.distance);
+        const KitSample at = track.centre(line.distance);
         roots.push_back({line.name,
                          {TransformRecord(at.x, 0.0f, at.z),
                           PrefabRecord(L"CheckLineComponent").Float(L"SpeedRequirement", kLineSpeedRequirement),
@@ -354,17 +341,17 @@ std::string MakeKitModel(const KitTrack& track)
     std::vector<Ref> meshes;
     for (int i = 0; i < PieceCount(track); ++i) {
         std::vector<float> positions;
-        for (const Sample& s : PieceSamples(track, i)) {
-            for (const float side : {-kRoadHalfWidth, kRoadHalfWidth}) {
+        for (const KitSample& s : PieceSamples(track, i)) {
+            for (const float side : {-kKitRoadHalfWidth, kKitRoadHalfWidth}) {
                 float x = 0.0f, z = 0.0f;
-                Offset(s, side, x, z);
+                KitOffset(s, side, x, z);
                 positions.insert(positions.end(), {x, 0.0f, z});
             }
         }
         const Ref vertices =
             file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, positions), kOpaqueWhite);
         const Ref strip = file.AddTriangleStrips({"indices", {}, {}}, 0, {static_cast<uint32_t>(positions.size() / 3)});
-        const Ref look = file.AddAppearance({"look", {}, {}}, compositing, polygon, kAsphalt);
+        const Ref look = file.AddAppearance({"look", {}, {}}, compositing, polygon, kKitAsphalt);
         meshes.push_back(file.AddMesh({MeshName(i), {}, {}}, vertices, {file.AddSubmesh({}, strip, look)}));
     }
     file.AddGroup(M3GWriter::Object{"kit", {}, {}}, meshes);
@@ -420,7 +407,7 @@ std::string KitSave(bool tutorialDone)
     return SaveDatabase(db);
 }
 
-bool Add(std::vector<SampleContentFile>& files, const std::string& path, const std::string& bytes)
+bool AddKitFile(std::vector<SampleContentFile>& files, const std::string& path, const std::string& bytes)
 {
     if (bytes.empty()) {
         std::fprintf(stderr, "make-sample-content: cannot make %s\n", path.c_str());
@@ -443,21 +430,21 @@ bool AppendSampleRaceKit(std::vector<SampleContentFile>& files)
     bool ok = true;
     std::string lastModel;
     for (const KitTrack& track : KitTracks()) {
-        ok = ok && Add(files, track.scenePath, MakeKitScene(track));
+        ok = ok && AddKitFile(files, track.scenePath, MakeKitScene(track));
         // The two sprints share their road.
         if (ok && lastModel != track.modelPath)
-            ok = Add(files, track.modelPath, MakeKitModel(track));
+            ok = AddKitFile(files, track.modelPath, MakeKitModel(track));
         lastModel = track.modelPath;
     }
-    ok = ok && Add(files, kKitRacerCarPath, WritePrefabFile({KitCar(kKitTutorialRacerCarName, false)}));
-    ok = ok && Add(files, kKitCopCarPath, WritePrefabFile({KitCar(kKitTutorialCopCarName, true)}));
+    ok = ok && AddKitFile(files, kKitRacerCarPath, WritePrefabFile({KitCar(kKitTutorialRacerCarName, false)}));
+    ok = ok && AddKitFile(files, kKitCopCarPath, WritePrefabFile({KitCar(kKitTutorialCopCarName, true)}));
     // The mode's race component alone, with no keys: every state it needs
     // is a placeholder. A type the build does not register yet is written
     // all the same; only loading it needs the type.
     for (const wchar_t* type : kKitModeTypeNames)
-        ok = ok && Add(files, KitRaceTypePath(type), WritePrefabFile({PrefabRecord(type)}));
-    ok = ok && Add(files, kKitFreshSavePath, KitSave(false));
-    ok = ok && Add(files, kKitTutorialDoneSavePath, KitSave(true));
+        ok = ok && AddKitFile(files, KitRaceTypePath(type), WritePrefabFile({PrefabRecord(type)}));
+    ok = ok && AddKitFile(files, kKitFreshSavePath, KitSave(false));
+    ok = ok && AddKitFile(files, kKitTutorialDoneSavePath, KitSave(true));
     return ok;
 }
 

@@ -5,8 +5,10 @@
 #include <sstream>
 #include <string>
 
+#include "ByteWriter.h"
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleGadgetsRoad.h"
+#include "WriterBasics.h"
 
 namespace samplecontent {
 
@@ -15,19 +17,6 @@ const char kSampleEngineName[] = "boxv8";
 namespace {
 
 constexpr int kRate = 11025;
-constexpr double kPi = 3.14159265358979323846;
-
-void PutU16(std::string& out, uint32_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void PutU32(std::string& out, uint32_t v)
-{
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
 
 // A tone of `seconds` at `hertz` (and, when given, a fifth and an octave
 // above for a chord), shaped by a short attack and, for one-shots, a decay
@@ -79,7 +68,7 @@ std::vector<int16_t> Noise(double seconds, double amplitude, bool decay)
     return samples;
 }
 
-SampleSoundClip Clip(const std::string& name, std::vector<int16_t> samples, bool loopWhole = false)
+SampleSoundClip SoundClip(const std::string& name, std::vector<int16_t> samples, bool loopWhole = false)
 {
     SampleSoundClip clip;
     clip.m_Name = name;
@@ -98,7 +87,7 @@ std::string ProjectHead(const std::string& name)
 }
 
 // One event statement block.
-std::string Event(const std::string& path, const std::string& category, const std::string& body, const std::string& bank,
+std::string SoundEvent(const std::string& path, const std::string& category, const std::string& body, const std::string& bank,
                   const std::string& sample)
 {
     return "event " + path + "\n  category " + category + "\n" + body + "  layer " + bank + " " + sample + "\nend\n";
@@ -141,8 +130,8 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         int step = 0;
         for (const char* name : names) {
             const double hertz = 440.0 * std::pow(2.0, step++ / 12.0);
-            clips.push_back(Clip(name, Tone(hertz, 0.08, 0.5, false, true)));
-            project += Event(std::string("generic/") + name, "sounds/ui", "", "ui.fsb", name);
+            clips.push_back(SoundClip(name, Tone(hertz, 0.08, 0.5, false, true)));
+            project += SoundEvent(std::string("generic/") + name, "sounds/ui", "", "ui.fsb", name);
         }
         files.push_back({root + "ui/ui.fev", project});
         files.push_back({root + "ui/ui.fsb", MakeSampleSoundBank(clips)});
@@ -157,17 +146,17 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         std::string project = ProjectHead("music") + "category music\n";
         std::vector<SampleSoundClip> clips;
         for (const auto& t : tracks) {
-            clips.push_back(Clip(t.name, Tone(t.hertz, 1.0, 0.3, true, false), true));
-            project += Event(std::string("music/") + t.name, "music", "  loop on\n  fadeout 1\n", "music.fsb", t.name);
+            clips.push_back(SoundClip(t.name, Tone(t.hertz, 1.0, 0.3, true, false), true));
+            project += SoundEvent(std::string("music/") + t.name, "music", "  loop on\n  fadeout 1\n", "music.fsb", t.name);
         }
         files.push_back({root + "music/music.fev", project});
         files.push_back({root + "music/music.fsb", MakeSampleSoundBank(clips)});
 
         files.push_back({root + "music_licensed/music_licensed.fev",
                          ProjectHead("music_licensed") + "category music\n" +
-                             Event("music/licensed", "music", "  loop on\n  fadeout 1\n", "music_licensed.fsb", "licensed")});
+                             SoundEvent("music/licensed", "music", "  loop on\n  fadeout 1\n", "music_licensed.fsb", "licensed")});
         files.push_back({root + "music_licensed/music_licensed.fsb",
-                         MakeSampleSoundBank({Clip("licensed", Tone(293.66, 1.0, 0.3, true, false), true)})});
+                         MakeSampleSoundBank({SoundClip("licensed", Tone(293.66, 1.0, 0.3, true, false), true)})});
     }
 
     // Race effects: collisions, gadgets, sirens and tyres.
@@ -175,8 +164,8 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         std::string project = ProjectHead("effects") +
                               "category sounds/in_game/collisions\ncategory sounds/in_game/powerups\n"
                               "category sounds/in_game/tyres\ncategory sounds/in_game/siren\n";
-        project += Event("collisions/impact", "sounds/in_game/collisions", "  mode 3d\n  distance 5 150\n", "effects.fsb", "impact");
-        project += Event("powerups/pickup", "sounds/in_game/powerups", "", "effects.fsb", "pickup");
+        project += SoundEvent("collisions/impact", "sounds/in_game/collisions", "  mode 3d\n  distance 5 150\n", "effects.fsb", "impact");
+        project += SoundEvent("powerups/pickup", "sounds/in_game/powerups", "", "effects.fsb", "pickup");
         project += "event tyres/skid\n  category sounds/in_game/tyres\n  mode 3d\n  distance 5 100\n  loop on\n"
                    "  fadeout 0.2\n  parameter slip 0 1\n  layer effects.fsb skid\n  curve slip volume 0:0 1:1\nend\n";
         const struct {
@@ -185,18 +174,18 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         } impacts[] = {{"car_light", 0.4}, {"car_medium", 0.7}, {"car_heavy", 1.0}, {"overdrive", 1.0},
                      {"cone", 0.5}, {"scrape", 0.6}};
         for (const auto& i : impacts)
-            project += Event(std::string("collisions/") + i.name, "sounds/in_game/collisions",
+            project += SoundEvent(std::string("collisions/") + i.name, "sounds/in_game/collisions",
                              "  volume " + std::to_string(i.volume) + "\n", "effects.fsb", "impact");
         for (const char* name : {"busted_camera", "busted_sfx"})
-            project += Event(std::string("eventeffects/") + name, "sounds/in_game/collisions", "", "effects.fsb", "impact");
+            project += SoundEvent(std::string("eventeffects/") + name, "sounds/in_game/collisions", "", "effects.fsb", "impact");
         for (const char* name : {"emp_cop_lockon", "emp_racer_lockon", "emp_cop_hit", "spikestrip_hit", "spikestrip_cop",
                                  "roadblock_start"})
-            project += Event(std::string("powerups/") + name, "sounds/in_game/powerups", "", "effects.fsb", "pickup");
-        project += Event("powerups/spikestrip_drop", "sounds/in_game/powerups", "  mode 3d\n  distance 5 150\n", "effects.fsb",
+            project += SoundEvent(std::string("powerups/") + name, "sounds/in_game/powerups", "", "effects.fsb", "pickup");
+        project += SoundEvent("powerups/spikestrip_drop", "sounds/in_game/powerups", "  mode 3d\n  distance 5 150\n", "effects.fsb",
                          "pickup");
-        project += Event("powerups/overdrive_stream", "sounds/in_game/powerups", "  loop on\n  fadeout 0.3\n", "effects.fsb",
+        project += SoundEvent("powerups/overdrive_stream", "sounds/in_game/powerups", "  loop on\n  fadeout 0.3\n", "effects.fsb",
                          "stream");
-        project += Event("powerups/oilslick", "sounds/in_game/powerups", "  mode 3d\n  distance 5 150\n  loop on\n",
+        project += SoundEvent("powerups/oilslick", "sounds/in_game/powerups", "  mode 3d\n  distance 5 150\n  loop on\n",
                          "effects.fsb", "stream");
         // Keyed off when the gadget ends: the parameter leaves its sustain
         // and the loop fades away.
@@ -207,43 +196,43 @@ std::vector<SampleSoundFile> MakeSampleSounds()
                        " 0 1 velocity 2 sustain 0.5\n  layer effects.fsb stream\n  curve " + parameter +
                        " volume 0:1 0.5:1 1:0\nend\n";
         }
-        project += Event("cop_player/siren", "sounds/in_game/siren", "", "effects.fsb", "siren");
-        project += Event("cop_3d/siren", "sounds/in_game/siren", "  mode 3d\n  distance 5 300\n", "effects.fsb", "siren");
-        project += Event("traffic/horn", "sounds/in_game/collisions", "  mode 3d\n  distance 5 150\n", "effects.fsb", "siren");
+        project += SoundEvent("cop_player/siren", "sounds/in_game/siren", "", "effects.fsb", "siren");
+        project += SoundEvent("cop_3d/siren", "sounds/in_game/siren", "  mode 3d\n  distance 5 300\n", "effects.fsb", "siren");
+        project += SoundEvent("traffic/horn", "sounds/in_game/collisions", "  mode 3d\n  distance 5 150\n", "effects.fsb", "siren");
         for (const char* name : {"asphalt", "cement", "gravel", "dirt", "sand", "grass", "chassis_resonance"})
             project += "event tyres/" + std::string(name) +
                        "\n  category sounds/in_game/tyres\n  loop on\n  parameter speed 0 100\n"
                        "  parameter skidFactor -1 2\n  layer effects.fsb roll\n  curve speed volume 0:0 30:1\nend\n";
         files.push_back({root + "effects/effects.fev", project});
         files.push_back({root + "effects/effects.fsb",
-                         MakeSampleSoundBank({Clip("impact", Noise(0.25, 0.7, true)), Clip("pickup", Tone(880.0, 0.2, 0.4, true, true)),
-                                              Clip("skid", Noise(0.5, 0.3, false), true), Clip("stream", Hum(110.0, 55), true),
-                                              Clip("siren", Tone(740.0, 1.0, 0.4, false, false)), Clip("roll", Noise(0.5, 0.2, false), true)})});
+                         MakeSampleSoundBank({SoundClip("impact", Noise(0.25, 0.7, true)), SoundClip("pickup", Tone(880.0, 0.2, 0.4, true, true)),
+                                              SoundClip("skid", Noise(0.5, 0.3, false), true), SoundClip("stream", Hum(110.0, 55), true),
+                                              SoundClip("siren", Tone(740.0, 1.0, 0.4, false, false)), SoundClip("roll", Noise(0.5, 0.2, false), true)})});
     }
 
     // Voice-over stand-ins: falling tones.
     {
         std::string project = ProjectHead("vo") + "category sounds/in_game/vo\ncategory sounds/vo_cinematic\n";
-        project += Event("race/go", "sounds/in_game/vo", "", "vo.fsb", "go");
-        project += Event("cinematic/intro", "sounds/vo_cinematic", "", "vo.fsb", "intro");
+        project += SoundEvent("race/go", "sounds/in_game/vo", "", "vo.fsb", "go");
+        project += SoundEvent("cinematic/intro", "sounds/vo_cinematic", "", "vo.fsb", "intro");
         for (const char* name : {"cop/jammer/lockon", "racer/jammer/lockon", "cop/racer_uturn/uturn", "intro/takedown",
                                  "cop/radius/enter_inner", "cop/radius/exit_inner"})
-            project += Event(name, "sounds/in_game/vo", "", "vo.fsb", "line");
+            project += SoundEvent(name, "sounds/in_game/vo", "", "vo.fsb", "line");
         // The gadgets' lines: the racer's own, and what the cops hear of a
         // racer's overdrive.
         for (const char* name : {"racer/overdrive/activated", "racer/overdrive/charged", "racer/overdrive/charging",
                                  "racer/overdrive/succeeded", "cop/overdrive/started", "cop/overdrive/ended",
                                  "racer/jammer/activated", "racer/jammer/failed", "racer/jammer/succeeded",
                                  "racer/jammer/charged", "racer/jammer/charging"})
-            project += Event(name, "sounds/in_game/vo", "", "vo.fsb", "line");
+            project += SoundEvent(name, "sounds/in_game/vo", "", "vo.fsb", "line");
         for (const char* name : SampleEmpStripVoiceLines())
-            project += Event(name, "sounds/in_game/vo", "", "vo.fsb", "line");
+            project += SoundEvent(name, "sounds/in_game/vo", "", "vo.fsb", "line");
         for (const char* name : SampleRoadGadgetVoiceLines())
-            project += Event(name, "sounds/in_game/vo", "", "vo.fsb", "line");
+            project += SoundEvent(name, "sounds/in_game/vo", "", "vo.fsb", "line");
         files.push_back({root + "vo/vo.fev", project});
         files.push_back({root + "vo/vo.fsb",
-                         MakeSampleSoundBank({Clip("go", Tone(660.0, 0.4, 0.5, false, true)), Clip("intro", Tone(330.0, 0.6, 0.5, false, true)),
-                                              Clip("line", Tone(500.0, 0.8, 0.5, false, true))})});
+                         MakeSampleSoundBank({SoundClip("go", Tone(660.0, 0.4, 0.5, false, true)), SoundClip("intro", Tone(330.0, 0.6, 0.5, false, true)),
+                                              SoundClip("line", Tone(500.0, 0.8, 0.5, false, true))})});
     }
 
     // The engine: a hum whose pitch follows "RPM" and whose volume follows
@@ -257,7 +246,7 @@ std::vector<SampleSoundFile> MakeSampleSounds()
                 << "  parameter RPM 0 10000\n  parameter LOAD 0 1\n  layer " << n << ".fsb hum\n"
                 << "  curve RPM pitch 0:-0.5 7000:1.5\n  curve LOAD volume 0:0.6 1:1\nend\n";
         files.push_back({root + "engine/" + n + ".fev", project.str()});
-        files.push_back({root + "engine/" + n + ".fsb", MakeSampleSoundBank({Clip("hum", Hum(55.0, 55), true)})});
+        files.push_back({root + "engine/" + n + ".fsb", MakeSampleSoundBank({SoundClip("hum", Hum(55.0, 55), true)})});
     }
     return files;
 }

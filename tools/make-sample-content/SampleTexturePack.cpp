@@ -9,7 +9,7 @@ const char kSampleTexturePackPath[] = "published/texturepacks_ui/sample.m3g";
 
 namespace {
 
-constexpr int kPageSize = 256;
+constexpr int kPackPageSize = 256;
 
 const qx::Color kPanelFill(36, 52, 92, 235);
 const qx::Color kPanelBorder(230, 236, 255, 255);
@@ -47,7 +47,7 @@ Canvas DrawStar(int size)
 // Each image at its place on the page; a gutter of 4 pixels keeps linear
 // filtering from reaching a neighbour. Fields: name, page, source width and
 // height, content scale, the area held, where it lies on the page.
-std::vector<PackPicture> Layout()
+std::vector<PackPicture> PackLayout()
 {
     return {
         {{"panel", 0, 128, 96, 1, {0, 0, 128, 96}, {0, 0, 128, 96}}, DrawPanel(128, 96)},
@@ -62,7 +62,7 @@ std::vector<PackPicture> Layout()
 
 std::string MakeSampleTexturePack()
 {
-    return MakeTexturePackFile(kPageSize, Layout());
+    return MakeTexturePackFile(kPackPageSize, PackLayout());
 }
 
 }  // namespace samplecontent

@@ -10,8 +10,10 @@
 
 #include "DatabaseBytes.h"
 #include "M3GWriter.h"
+#include "ModelCodes.h"
 #include "SampleGadgetsRoad.h"
 #include "SampleTrackCones.h"
+#include "WriterBasics.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Database.h"
@@ -31,10 +33,9 @@ namespace {
 
 namespace sb = qx::serialization;
 
-const wchar_t kModelAsset[] = L"/published/tracks/oval.m3g";
+const wchar_t kTrackModelAsset[] = L"/published/tracks/oval.m3g";
 const wchar_t kHeightsAsset[] = L"/published/tracks/oval_heights.sb";
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr float kStraightLength = 60.0f;     // metres, each of the two
 constexpr float kBendRadius = 30.0f;         // metres, of the centre line
 constexpr int kStraightPieces = 4;           // per straight
@@ -52,7 +53,6 @@ constexpr float kOuterLaneOffset = 5.0f;     // metres from the centre line
 constexpr float kHeightCell = 3.0f;          // metres, the height maps' grid
 constexpr int32_t kRoadblock = 1;            // the object type of a roadblock slot
 // The vertex colour is white: the appearance's colour alone is drawn.
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr uint32_t kAsphalt = 0xFF505058u;
 constexpr uint32_t kWallColour = 0xFFC83228u;
 constexpr uint32_t kGrassColour = 0xFF3C8C3Cu;
@@ -61,11 +61,6 @@ constexpr uint32_t kGrassColour = 0xFF3C8C3Cu;
 constexpr float kGrassHalfX = 90.0f;   // metres
 constexpr float kGrassHalfZ = 60.0f;   // metres
 constexpr float kGrassY = -0.1f;       // metres
-
-// The codes of the format.
-constexpr int32_t kBlendReplace = 68;
-constexpr uint8_t kCullNone = 162;
-constexpr uint8_t kWindingCCW = 168;
 
 constexpr int kPieceCount = 2 * (kStraightPieces + kBendPieces);
 // The helicopter keeps high over the far end of the first bend.
@@ -151,11 +146,6 @@ std::string PieceName(int index)
     char name[16];
     std::snprintf(name, sizeof name, "piece%02d", index);
     return name;
-}
-
-std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
 }
 
 std::wstring PiecePath(int index)
@@ -368,13 +358,13 @@ struct Actor {
     std::vector<Actor> children;
 };
 
-sb::Object WriteActor(DatabaseFile& file, const Actor& actor)
+sb::Object WriteTrackActor(DatabaseFile& file, const Actor& actor)
 {
     Fields fields;
     fields.Text(L"name", actor.name);
     std::vector<sb::Object> children;
     for (const Actor& child : actor.children)
-        children.push_back(WriteActor(file, child));
+        children.push_back(WriteTrackActor(file, child));
     if (!children.empty())
         fields.List(L"children", children);
     if (!actor.components.empty())
@@ -382,7 +372,7 @@ sb::Object WriteActor(DatabaseFile& file, const Actor& actor)
     return file.Write(L"Actor", fields);
 }
 
-sb::Object Transform(DatabaseFile& file, float x, float y, float z)
+sb::Object TransformObject(DatabaseFile& file, float x, float y, float z)
 {
     const sb::Object translation = file.Bag(Fields().Float(L"x", x).Float(L"y", y).Float(L"z", z));
     const sb::Object rotation = file.Bag(Fields().Float(L"yaw", 0.0f).Float(L"pitch", 0.0f).Float(L"roll", 0.0f));
@@ -398,9 +388,9 @@ sb::Object Transform(DatabaseFile& file, float x, float y, float z)
 sb::Object ModelMesh(DatabaseFile& file, const std::wstring& mesh)
 {
     return file.Write(L"MeshComponent", Fields()
-                                            .Object(L"VertexBuffer", file.Asset(kModelAsset, mesh + L"/vertices"))
-                                            .List(L"IndexBuffers", {file.Asset(kModelAsset, mesh + L"/indices")})
-                                            .List(L"Appearances", {file.Asset(kModelAsset, mesh + L"/look")}));
+                                            .Object(L"VertexBuffer", file.Asset(kTrackModelAsset, mesh + L"/vertices"))
+                                            .List(L"IndexBuffers", {file.Asset(kTrackModelAsset, mesh + L"/indices")})
+                                            .List(L"Appearances", {file.Asset(kTrackModelAsset, mesh + L"/look")}));
 }
 
 // surface: the ground collider's "<name>_<road|offroad>_<surface>" for the
@@ -408,8 +398,8 @@ sb::Object ModelMesh(DatabaseFile& file, const std::wstring& mesh)
 sb::Object MeshShape(DatabaseFile& file, const std::wstring& mesh, const std::wstring& surface = std::wstring())
 {
     Fields fields;
-    fields.Object(L"VertexBuffer", file.Asset(kModelAsset, mesh + L"/vertices"))
-        .List(L"IndexBuffers", {file.Asset(kModelAsset, mesh + L"/indices")});
+    fields.Object(L"VertexBuffer", file.Asset(kTrackModelAsset, mesh + L"/vertices"))
+        .List(L"IndexBuffers", {file.Asset(kTrackModelAsset, mesh + L"/indices")});
     if (!surface.empty())
         fields.List(L"MaterialNames", {file.Bag(Fields().Text(L"Name", surface))});
     return file.Write(L"MeshShapeComponent", fields);
@@ -503,10 +493,10 @@ Actor PieceActor(DatabaseFile& file, int index)
     const sb::Object heights =
         file.Write(L"HeightMapComponent", Fields().Text(L"Asset", kHeightsAsset).Text(L"SectionPath", name));
 
-    Actor actor{name, {Transform(file, 0, 0, 0), piece, Spline(file, shape, path), node, heights}, {}};
+    Actor actor{name, {TransformObject(file, 0, 0, 0), piece, Spline(file, shape, path), node, heights}, {}};
     if (index == 0)
         actor.components.push_back(file.Write(L"StartTrackPieceComponent", Fields()));
-    actor.children.push_back({L"road", {Transform(file, 0, 0, 0), ModelMesh(file, mesh)}, {}});
+    actor.children.push_back({L"road", {TransformObject(file, 0, 0, 0), ModelMesh(file, mesh)}, {}});
     actor.children.push_back({L"collision_ground", {}, {{L"mesh", {MeshShape(file, mesh, L"oval_road_asphalt")}, {}}}});
     for (const bool outer : {false, true}) {
         actor.children.push_back(Lane(file, shape, index, true, outer));
@@ -519,14 +509,14 @@ Actor PieceActor(DatabaseFile& file, int index)
         const sb::Object slot = file.Write(L"SpecialObjectComponent", Fields().Int(L"Type", kRoadblock));
         const float* half = kSampleRoadblockHalfExtents;
         const Actor barrier{L"barrier",
-                            {Transform(file, 0.0f, kSampleRoadblockCentreHeight, 0.0f),
+                            {TransformObject(file, 0.0f, kSampleRoadblockCentreHeight, 0.0f),
                              file.Write(L"RigidBodyComponent", Fields().Float(L"Mass", 0.0f).Int(L"CollisionGroup", 32)),
                              file.Write(L"BoxColliderComponent",
                                         Fields().Object(L"HalfExtents", file.Vector(half[0], half[1], half[2]))),
                              ModelMesh(file, L"roadblock")},
                             {}};
         actor.children.push_back({L"roadblock",
-                                  {Transform(file, middle.x, 0.0f, middle.z), slot,
+                                  {TransformObject(file, middle.x, 0.0f, middle.z), slot,
                                    file.Write(L"TrackPositionComponent", Fields())},
                                   {barrier}});
     }
@@ -572,7 +562,7 @@ std::string MakeSampleTrackScene()
         track.children.push_back(PieceActor(file, i));
     }
     track.components = {
-        Transform(file, 0, 0, 0),
+        TransformObject(file, 0, 0, 0),
         file.Write(L"TrackComponent", Fields()
                                           .List(L"TrackPieces", file.References(piecePaths))
                                           .Object(L"MainPath", file.Reference(L"/track/mainpath"))
@@ -590,12 +580,12 @@ std::string MakeSampleTrackScene()
 
     track.children.push_back(
         {L"ground_collider",
-         {Transform(file, 0, 0, 0), file.Write(L"RigidBodyComponent", Fields().Float(L"Mass", 0.0f)),
+         {TransformObject(file, 0, 0, 0), file.Write(L"RigidBodyComponent", Fields().Float(L"Mass", 0.0f)),
           file.Write(L"GroundColliderComponent", Fields().List(L"MeshShapes", file.References(groundShapes)))},
          {}});
     track.children.push_back(
         {L"wall_collider",
-         {Transform(file, 0, 0, 0), file.Write(L"RigidBodyComponent", Fields().Float(L"Mass", 0.0f)),
+         {TransformObject(file, 0, 0, 0), file.Write(L"RigidBodyComponent", Fields().Float(L"Mass", 0.0f)),
           file.Write(L"MeshColliderComponent",
                      Fields().List(L"MeshShapes", {file.Reference(L"/track/wall_collider/shape")}))},
          {{L"shape", {MeshShape(file, L"walls")}, {}}}});
@@ -606,7 +596,7 @@ std::string MakeSampleTrackScene()
         const Sample at = CheckLineSample(n);
         const std::wstring name = L"checkline" + std::to_wstring(n);
         roots.push_back({name,
-                         {Transform(file, at.x, 0.0f, at.z),
+                         {TransformObject(file, at.x, 0.0f, at.z),
                           file.Write(L"CheckLineComponent", Fields().Float(L"SpeedRequirement", 100.0f)),
                           file.Write(L"TrackFixedPositionComponent",
                                      Fields()
@@ -616,14 +606,14 @@ std::string MakeSampleTrackScene()
                          {}});
         lines.push_back(L"/" + name);
     }
-    roots.push_back({L"scenery", {Transform(file, 0, 0, 0), ModelMesh(file, L"grass")}, {}});
+    roots.push_back({L"scenery", {TransformObject(file, 0, 0, 0), ModelMesh(file, L"grass")}, {}});
     const std::vector<SampleCone> cones = SampleTrackCones();
     for (size_t n = 0; n < cones.size(); ++n) {
         const SampleCone& cone = cones[n];
         const sb::Object half = file.Vector(kSampleConeHalfWidth, kSampleConeHalfHeight, kSampleConeHalfWidth);
         roots.push_back(
             {L"cone" + std::to_wstring(n),
-             {Transform(file, cone.x, kSampleConeHalfHeight, cone.z),
+             {TransformObject(file, cone.x, kSampleConeHalfHeight, cone.z),
               file.Write(L"RigidBodyComponent", Fields().Float(L"Mass", kSampleConeMass).Int(L"CollisionGroup", 1)),
               file.Write(L"BoxColliderComponent", Fields().Object(L"HalfExtents", half)),
               file.Write(L"TrackPositionComponent", Fields()),
@@ -637,7 +627,7 @@ std::string MakeSampleTrackScene()
 
     std::vector<sb::Object> actors;
     for (const Actor& root : roots)
-        actors.push_back(WriteActor(file, root));
+        actors.push_back(WriteTrackActor(file, root));
     const sb::Object data = file.Bag(Fields().List(L"actors", actors));
     file.SetRoot(L"asset", file.Write(L"Asset", Fields().Object(L"data", data)));
     return file.Save();

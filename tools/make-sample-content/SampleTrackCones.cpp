@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ModelCodes.h"
+
 namespace samplecontent {
 
 const float kSampleConeHalfWidth = 0.2f;
@@ -10,7 +12,6 @@ const float kSampleConeMass = 5.0f;
 
 namespace {
 
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr uint32_t kConeOrange = 0xFFFF7010u;
 // The straight's pieces are 15 m long from x = -30; a cone a few metres
 // into pieces 0, 1 and 3 (piece 1's middle holds a roadblock slot).

@@ -33,10 +33,10 @@ const TrafficShape kShapes[] = {
 };
 
 // In the chassis' own (unscaled) frame, as the box car has them.
-constexpr float kWheelX = 0.8f;
-constexpr float kAxleZ = 1.3f;
+constexpr float kTrafficWheelX = 0.8f;
+constexpr float kTrafficAxleZ = 1.3f;
 
-PrefabRecord Vector(const wchar_t* x, const wchar_t* y, const wchar_t* z, float a, float b, float c)
+PrefabRecord AxisVector(const wchar_t* x, const wchar_t* y, const wchar_t* z, float a, float b, float c)
 {
     return PrefabRecord().Float(x, a).Float(y, b).Float(z, c);
 }
@@ -44,12 +44,12 @@ PrefabRecord Vector(const wchar_t* x, const wchar_t* y, const wchar_t* z, float 
 PrefabRecord ScaledTransform(float sx, float sy, float sz)
 {
     return PrefabRecord(L"TransformComponent")
-        .Object(L"LocalTranslation", Vector(L"x", L"y", L"z", 0.0f, 0.0f, 0.0f))
+        .Object(L"LocalTranslation", AxisVector(L"x", L"y", L"z", 0.0f, 0.0f, 0.0f))
         .Object(L"LocalRotation", PrefabRecord().Float(L"yaw", 0.0f).Float(L"pitch", 0.0f).Float(L"roll", 0.0f))
-        .Object(L"LocalScale", Vector(L"x", L"y", L"z", sx, sy, sz));
+        .Object(L"LocalScale", AxisVector(L"x", L"y", L"z", sx, sy, sz));
 }
 
-PrefabActor Wheel(const std::wstring& corner, float x, float z, float radius)
+PrefabActor TrafficWheel(const std::wstring& corner, float x, float z, float radius)
 {
     PrefabActor mesh{L"mesh", {TransformRecord(0.0f, 0.0f, 0.0f)}, {}};
     PrefabActor pivot{L"MESH_wheel_" + corner,
@@ -59,13 +59,13 @@ PrefabActor Wheel(const std::wstring& corner, float x, float z, float radius)
     return PrefabActor{L"Locator_suspension_" + corner, {TransformRecord(x, 0.0f, z)}, {pivot}};
 }
 
-PrefabActor Axle(bool front, float wheelRadius)
+PrefabActor TrafficAxle(bool front, float wheelRadius)
 {
-    const float z = front ? -kAxleZ : kAxleZ;
+    const float z = front ? -kTrafficAxleZ : kTrafficAxleZ;
     return PrefabActor{front ? L"FrontAxle" : L"RearAxle",
                        {TransformRecord(0.0f, 0.0f, 0.0f)},
-                       {Wheel(front ? L"front_left" : L"rear_left", -kWheelX, z, wheelRadius),
-                        Wheel(front ? L"front_right" : L"rear_right", kWheelX, z, wheelRadius)}};
+                       {TrafficWheel(front ? L"front_left" : L"rear_left", -kTrafficWheelX, z, wheelRadius),
+                        TrafficWheel(front ? L"front_right" : L"rear_right", kTrafficWheelX, z, wheelRadius)}};
 }
 
 std::string MakeTrafficCar(const TrafficShape& shape)
@@ -74,7 +74,7 @@ std::string MakeTrafficCar(const TrafficShape& shape)
                      {TransformRecord(0.0f, 0.0f, 0.0f),
                       PrefabRecord(L"RigidBodyComponent").Float(L"Mass", 600.0f).Int(L"CollisionGroup", 4),
                       PrefabRecord(L"BoxColliderComponent")
-                          .Object(L"HalfExtents", Vector(L"X", L"Y", L"Z", shape.halfX, shape.halfY, shape.halfZ)),
+                          .Object(L"HalfExtents", AxisVector(L"X", L"Y", L"Z", shape.halfX, shape.halfY, shape.halfZ)),
                       PrefabRecord(L"VehicleInputStateComponent"), PrefabRecord(L"TrackPositionComponent"),
                       PrefabRecord(L"TrackFollowingComponent"),
                       PrefabRecord(L"TrafficDescriptionComponent")
@@ -83,7 +83,7 @@ std::string MakeTrafficCar(const TrafficShape& shape)
                      {}};
     root.children.push_back(PrefabActor{L"Chassis",
                                         {ScaledTransform(shape.scaleX, shape.scaleY, shape.scaleZ)},
-                                        {Axle(true, shape.wheelRadius), Axle(false, shape.wheelRadius)}});
+                                        {TrafficAxle(true, shape.wheelRadius), TrafficAxle(false, shape.wheelRadius)}});
     AddSampleBoxCarMeshes(root);
     AddSampleCarLighting(root);
     return WritePrefabFile(root);

@@ -22,7 +22,7 @@ namespace {
 
 // Never destroyed, like the symbol table's lock: paths are still built from
 // static destructors of other files.
-ThreadLock& TableLock()
+ThreadLock& PathTableLock()
 {
     static ThreadLock* lock = new ThreadLock;
     return *lock;
@@ -107,13 +107,13 @@ bool SymbolPathDataEquals::operator()(const SymbolPathData* a, const SymbolPathD
 
 void SymbolPath::Init()
 {
-    ThreadLockGuard guard(TableLock());
+    ThreadLockGuard guard(PathTableLock());
     InternalInit();
 }
 
 void SymbolPath::Shutdown()
 {
-    ThreadLockGuard guard(TableLock());
+    ThreadLockGuard guard(PathTableLock());
     if (!s_DataMap)
         return;
     // Gather first: the table's hash and equality look at the records.
@@ -131,14 +131,14 @@ void SymbolPath::Shutdown()
 
 SymbolPath::SymbolPath()
 {
-    ThreadLockGuard guard(TableLock());
+    ThreadLockGuard guard(PathTableLock());
     InternalInit();
     m_Data = s_EmptyPathData;
 }
 
 SymbolPath::SymbolPath(const SymbolPath& parent, Symbol name)
 {
-    ThreadLockGuard guard(TableLock());
+    ThreadLockGuard guard(PathTableLock());
     InternalInit();
     const SymbolPathData* from = parent.m_Data ? parent.m_Data : s_EmptyPathData;
     const SymbolPathData* top = from;

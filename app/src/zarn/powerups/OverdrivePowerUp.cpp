@@ -24,7 +24,7 @@ namespace {
 
 qx::log::LogBuffer g_Warn("PowerUps/OverdrivePowerUp/warn", &qx::log::warn, true, false);
 
-const debug::Tweaks& Tuning()
+const debug::Tweaks& OverdriveTuning()
 {
     return *debug::Tweaks::GetInstance();
 }
@@ -48,12 +48,12 @@ OverdrivePowerUp::OverdrivePowerUp() : PowerUp(Overdrive) {}
 
 float OverdrivePowerUp::WarmUpSeconds()
 {
-    return Tuning().m_PowerUpsOverdriveRampTime;
+    return OverdriveTuning().m_PowerUpsOverdriveRampTime;
 }
 
 float OverdrivePowerUp::DurationSeconds()
 {
-    return Tuning().m_PowerUpsOverdriveDuration;
+    return OverdriveTuning().m_PowerUpsOverdriveDuration;
 }
 
 void OverdrivePowerUp::PrepareUpdate(multiplayer::PowerupUpdate& update) const
@@ -202,13 +202,13 @@ void OverdrivePowerUp::Trigger()
     m_Effect->EnableOverdrive();
     IPowerUpRace& race = InternalRace();
     if (driver == race.GetPlayerDriver())
-        race.ApplyScreenShake(Tuning().m_CameraShakeOverdriveStrength, Tuning().m_CameraShakeOverdriveLength);
+        race.ApplyScreenShake(OverdriveTuning().m_CameraShakeOverdriveStrength, OverdriveTuning().m_CameraShakeOverdriveLength);
     // The racer's rules let this stop a burning nitro.
     driver->OnCancelPowerUp(Nitro);
     m_SavedSpeedScale = m_Engine->GetSpeedScale();
     m_SavedAccelerationScale = m_Engine->GetAccelerationScale();
-    m_Engine->SetSpeedScale(Tuning().m_PowerUpsOverdriveSpeedScale);
-    m_Engine->SetAccelerationScale(Tuning().m_PowerUpsOverdriveAccelerationScale);
+    m_Engine->SetSpeedScale(OverdriveTuning().m_PowerUpsOverdriveSpeedScale);
+    m_Engine->SetAccelerationScale(OverdriveTuning().m_PowerUpsOverdriveAccelerationScale);
     m_Engine->SetOverdriveActive(true);
 }
 

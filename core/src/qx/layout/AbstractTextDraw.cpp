@@ -19,7 +19,7 @@ namespace layout {
 namespace {
 
 // The float nearest 1/255, a hair above it: 255 * 255 * k is 255, not 254.
-constexpr float kInverse255 = 0.003921569f;
+constexpr float kTextInverse255 = 0.003921569f;
 // Room a looping text keeps between the end of one copy and the start of
 // the next, in pixels: a string narrower than its box by more than this
 // does not scroll.
@@ -65,7 +65,7 @@ Color AbstractText::InternalShadowColor(const FontDescription& style) const
     GetColor().GetARGB(a, r, g, b);
     // GetColor's alpha already carries alphaFactor: the fade applies once,
     // and the same way at a point and in a box.
-    const float alpha = static_cast<float>(sa * a) * kInverse255;
+    const float alpha = static_cast<float>(sa * a) * kTextInverse255;
     return Color(sr, sg, sb, static_cast<uint8_t>(alpha));
 }
 

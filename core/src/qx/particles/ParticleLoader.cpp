@@ -42,11 +42,11 @@ constexpr uint32_t kFieldArray = qx::serialization_old::kFieldPrimitiveArray;
 constexpr uint32_t kPrimitiveFloat = qx::serialization_old::kPrimitiveFloat;
 constexpr int kAccelerationComponents = 3;
 constexpr int kUVComponents = 4;
-constexpr float kMillisecondsPerSecond = 1000.0f;
+constexpr float kLoaderMillisecondsPerSecond = 1000.0f;
 // Fog mode that applies no fog.
 constexpr int kNoFog = -1;
 constexpr int kBaseUnit = 0;
-constexpr int kMaskUnit = 1;
+constexpr int kLoaderMaskUnit = 1;
 
 // The keyframe sequences a particle definition may hold, in the order their
 // names are compared.
@@ -331,8 +331,8 @@ midp::ReferenceCountedPointer<ParticleMode> ParticleLoader::DeserializeParticleM
                                                                                     qx::m3g::ObjectCache* cache)
 {
     midp::ReferenceCountedPointer<ParticleMode> mode(new ParticleMode());
-    mode->m_MeanLifetime = ReadFloat(definition, L"MeanLifetime") * kMillisecondsPerSecond;
-    mode->m_LifetimeDeviation = ReadFloat(definition, L"LifetimeDeviation") * kMillisecondsPerSecond;
+    mode->m_MeanLifetime = ReadFloat(definition, L"MeanLifetime") * kLoaderMillisecondsPerSecond;
+    mode->m_LifetimeDeviation = ReadFloat(definition, L"LifetimeDeviation") * kLoaderMillisecondsPerSecond;
     mode->m_UseNormalizedParticleLife = definition.GetBoolean(L"UseNormalizedParticleLife");
     mode->m_InitialRotation = ReadFloat(definition, L"InitialRotation");
     mode->m_InitialRotationDeviation = ReadFloat(definition, L"InitialRotationDeviation");
@@ -410,7 +410,7 @@ midp::ReferenceCountedPointer<ParticleMode> ParticleLoader::DeserializeParticleM
             return nullptr;
         mask->SetWrapping(m3g::Texture2D::WRAP_CLAMP, m3g::Texture2D::WRAP_CLAMP);
         mask->SetBlending(m3g::Texture2D::FUNC_MODULATE);
-        appearance->SetTexture(kMaskUnit, mask.get());
+        appearance->SetTexture(kLoaderMaskUnit, mask.get());
     }
     mode->m_Appearance = appearance;
     return mode;

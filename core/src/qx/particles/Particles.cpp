@@ -24,7 +24,7 @@ constexpr float kMillisecondsPerSecond = 1000.0f;
 constexpr float kSecondsPerMillisecond = 0.001f;
 // 1/180 as the 32-bit float the tuned spins were computed with.
 constexpr float kInverseHalfTurnDegrees = 0.00555555569f;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kParticlesPi = 3.14159265358979323846;
 
 }  // namespace
 
@@ -269,7 +269,7 @@ void Particles::GenerateParticle(int particle, Emitter* emitter, const m3g::Tran
     const float degreesOverHalfTurn =
         (mode.m_InitialRotation + (2.0f * random.NextFloat() - 1.0f) * mode.m_InitialRotationDeviation) *
         kInverseHalfTurnDegrees;
-    m_Rotation[particle] = static_cast<float>(degreesOverHalfTurn * kPi);
+    m_Rotation[particle] = static_cast<float>(degreesOverHalfTurn * kParticlesPi);
     m_RotationSpeedFactor[particle] = 1.0f + (2.0f * random.NextFloat() - 1.0f) * mode.m_RotationSpeedDeviation;
 
     std::copy(position, position + 4, &m_InitialPosition[4 * particle]);

@@ -17,12 +17,12 @@ namespace car {
 
 namespace {
 
-int Sign(float value)
+int SideOf(float value)
 {
     return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0);
 }
 
-float LateralOffsetOf(const Driver* driver)
+float DriverLateralOffset(const Driver* driver)
 {
     if (!driver || !driver->GetTrackPositionComponent())
         return 0.0f;
@@ -76,7 +76,7 @@ float InterceptorCopAIController::CalculateSignedDistanceToTarget() const
 
 float InterceptorCopAIController::GetTargetLateralOffset() const
 {
-    return LateralOffsetOf(m_Target.get());
+    return DriverLateralOffset(m_Target.get());
 }
 
 float InterceptorCopAIController::GetOwnLateralOffset() const
@@ -99,7 +99,7 @@ bool InterceptorCopAIController::CalculatePassingLateralOffset(float& offset, fl
     const float target = GetTargetLateralOffset();
     const float delta = target - GetOwnLateralOffset();
     const float lateral = tweaks.m_AICopPassingLateralOffset;
-    const bool wantsOtherSide = Sign(distance) != Sign(rubberBandingOffset) ||
+    const bool wantsOtherSide = SideOf(distance) != SideOf(rubberBandingOffset) ||
                                 std::fabs(distance) <= tweaks.m_AICopPassingPassedTargetDistance;
     if (!wantsOtherSide || std::fabs(distance) > tweaks.m_AICopPassingMinDistance || std::fabs(delta) > lateral)
         return false;

@@ -56,7 +56,7 @@ constexpr int kGroupGround = 8;
 constexpr int kGroupWall = 16;
 
 constexpr unsigned int kPreparedInstances = 2;
-constexpr float kPi = 3.14159265358979f;
+constexpr float kCollisionPi = 3.14159265358979f;
 constexpr float kKphPerMetrePerSecond = 3.6f;
 // Sparks stand a little inside the car's hull, towards its origin.
 constexpr float kSparkPointScale = 0.85f;
@@ -319,7 +319,7 @@ void RaycastDriver::CreateCollisionEffect(const physics::CollisionInfo& info, bo
     const Matrix4 car = m_CarTransform->GetWorldTransform();
     const Vector3 origin = car.getTranslation();
     const Vector3 carZ = car.getCol(2).getXYZ();
-    const Matrix4 quarterTurned = RotationOnly(car) * Matrix4::rotation(Quat::rotationX(kPi * 0.5f));
+    const Matrix4 quarterTurned = RotationOnly(car) * Matrix4::rotation(Quat::rotationX(kCollisionPi * 0.5f));
     const float speed = GetSpeed();
     const float impact = info.relativeNormalVelocity;
     const int group = EffectiveGroup(info);

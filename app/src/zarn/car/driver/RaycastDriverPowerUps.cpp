@@ -38,7 +38,7 @@ using powerups::PowerUpID;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPowerUpPi = 3.14159265358979f;
 constexpr int kDeathSparkBursts = 4;
 constexpr float kFirstBurstDelay = 0.3f;       // seconds after the shower
 constexpr float kMaxBurstGap = 0.1f;           // seconds between bursts, at most
@@ -290,7 +290,7 @@ void RaycastDriver::InternalRuinSteering(int powerUp, float before, float& steer
             // A sway of twice the half period that fades over the effect; a
             // half period of 0 sways nothing.
             const float sign = effect.direction ? -1.0f : 1.0f;
-            steering += sign * (1.0f - e / d) * effect.parameter1 * std::cos(e * kPi / effect.parameter2);
+            steering += sign * (1.0f - e / d) * effect.parameter1 * std::cos(e * kPowerUpPi / effect.parameter2);
         }
         break;
     case powerups::Jammer: {
@@ -339,7 +339,7 @@ void RaycastDriver::SpawnDeathSparks()
     const Matrix4 car = m_CarTransform->GetWorldTransform();
     const Vector3 origin = car.getTranslation();
     // The effects' +Y along the car's back.
-    const Matrix4 quarterTurned = RotationPart(car) * Matrix4::rotation(Quat::rotationX(kPi * 0.5f));
+    const Matrix4 quarterTurned = RotationPart(car) * Matrix4::rotation(Quat::rotationX(kPowerUpPi * 0.5f));
     InternalPlaceEffect(kDeathSparks, Matrix4::translation(origin) * quarterTurned, true);
     InternalPlaceEffect(kDeathSmoke, Matrix4::translation(origin) * quarterTurned, true);
     for (int i = 0; i < kDeathSparkScatterCount; ++i) {
@@ -366,7 +366,7 @@ void RaycastDriver::InternalUpdateDeathSparks(const qx::Timestep& step)
         const float x = (InternalNextRandom() - 0.5f) * 0.8f;
         const float y = (InternalNextRandom() - 0.5f) * 0.2f;
         const float z = (InternalNextRandom() - 0.5f) * 1.3f;
-        const Matrix4 quarterTurned = RotationPart(car) * Matrix4::rotation(Quat::rotationX(kPi * 0.5f));
+        const Matrix4 quarterTurned = RotationPart(car) * Matrix4::rotation(Quat::rotationX(kPowerUpPi * 0.5f));
         InternalPlaceEffect(kDeathSparks3, Matrix4::translation(car.getTranslation() + Vector3(x, y, z)) * quarterTurned,
                             true);
     }

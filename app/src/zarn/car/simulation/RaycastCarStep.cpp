@@ -33,7 +33,7 @@ using Input = VehicleInputStateComponent;
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453294f;
+constexpr float kStepDegreesToRadians = 0.017453294f;
 // The factor the tyre model was tuned with, kept to the last bit.
 constexpr float kRadiansToDegrees = 57.2957763671875f;
 constexpr float kPi = 3.14159265358979323846f;
@@ -187,7 +187,7 @@ void RaycastCarComponent::Update(const qx::Timestep& step)
             const float scale = tweaks.m_CarsHandbrakeSpeedScale;
             const float excess = std::fmin(std::fmax(speed - tweaks.m_CarsHandbrakeMinSpeed, 0.0f), scale);
             const float f = Clamp(excess / scale, 0.0f, 1.0f);
-            const float steer = Clamp(steering * kDegreesToRadians, -kPi / 4.0f, kPi / 4.0f);
+            const float steer = Clamp(steering * kStepDegreesToRadians, -kPi / 4.0f, kPi / 4.0f);
             float target = Clamp(handbrake * kHandbrakeYawGain * steer * f, -kPi, kPi);
             if (m_Engine && (m_Engine->IsNitroActive() || m_Engine->IsOverdriveActive()))
                 target *= tweaks.m_CarsHandbrakeHandbrakeYawSpeedScale;
@@ -324,7 +324,7 @@ void RaycastCarComponent::InternalUpdateWheel(const RaycastAxleComponent& axle,
         wheel.RotateWheelAroundAxle(-(m_ForwardSpeed / circumference) * seconds);
     // The front meshes show the whole steering input, drift mode or not.
     if (axle.IsFrontAxle())
-        meshTransform->SetLocalRotation(Quat::rotationY(steering * kDegreesToRadians) * Quat::rotationX(wheel.GetSpinAngle()));
+        meshTransform->SetLocalRotation(Quat::rotationY(steering * kStepDegreesToRadians) * Quat::rotationX(wheel.GetSpinAngle()));
 }
 
 }  // namespace car

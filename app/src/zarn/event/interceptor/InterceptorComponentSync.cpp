@@ -21,7 +21,7 @@ namespace event {
 
 namespace {
 
-const char* const kMode = "one-on-one chase";
+const char* const kSyncMode = "one-on-one chase";
 
 }  // namespace
 
@@ -39,7 +39,7 @@ void InterceptorComponent::ApplyMultiplayerUpdate(const multiplayer::RaceUpdate&
         return;
     const qx::Timestep sinceSent(std::max<int32_t>(0, age.GetMilliseconds()));
     ApplyHostTimers(update.m_EscapeTimerRunning, update.m_EscapeTimerSeconds, update.m_RaceTimerSeconds, sinceSent,
-                    m_TimeLimit, kMode, true);
+                    m_TimeLimit, kSyncMode, true);
     UpdateRacerOutsideRadius(sinceSent, update.m_RacerOutsideEscapeDistance);
     m_FinalCountdown = update.m_FinalCountdown;
 }
@@ -48,7 +48,7 @@ bool InterceptorComponent::ApplyMultiplayerUpdateRecord(const uint8_t* bytes, si
 {
     multiplayer::RaceUpdate update;
     QX_FAIL_COND_V(!multiplayer::RaceUpdate::Read(bytes, size, update), g_EventWarn, false,
-                   kMode << ": a race record of " << (bytes ? size : 0) << " bytes dropped (it takes "
+                   kSyncMode << ": a race record of " << (bytes ? size : 0) << " bytes dropped (it takes "
                          << multiplayer::RaceUpdate::kSize << ")");
     ApplyMultiplayerUpdate(update, age);
     return true;
@@ -61,12 +61,12 @@ multiplayer::HostResult InterceptorComponent::GetAllResults()
 
 void InterceptorComponent::ApplyResults(const multiplayer::HostResult& result)
 {
-    ApplyChaseResults(result, kMode);
+    ApplyChaseResults(result, kSyncMode);
 }
 
 bool InterceptorComponent::ApplyResultsRecord(const uint8_t* bytes, size_t size)
 {
-    return ApplyChaseResultsRecord(bytes, size, kMode);
+    return ApplyChaseResultsRecord(bytes, size, kSyncMode);
 }
 
 void InterceptorComponent::OnHostLinkLost()

@@ -144,26 +144,26 @@ void PostToCarEvents(const car::Driver& driver, const qx::Event& event)
         events->OnEvent(event);
 }
 
-IRaceHost* HostOf(const RaceHostSource& host)
+IRaceHost* EndHostOf(const RaceHostSource& host)
 {
     return host ? host() : nullptr;
 }
 
 gamedata::ProgressionManager* HostProgression(const RaceHostSource& host)
 {
-    IRaceHost* race = HostOf(host);
+    IRaceHost* race = EndHostOf(host);
     return race ? race->GetProgressionManager().get() : nullptr;
 }
 
 gamedata::Achievements* HostAchievements(const RaceHostSource& host)
 {
-    IRaceHost* race = HostOf(host);
+    IRaceHost* race = EndHostOf(host);
     return race ? race->GetAchievements().get() : nullptr;
 }
 
 int32_t EndHostDriverActions(const RaceHostSource& host)
 {
-    IRaceHost* application = HostOf(host);
+    IRaceHost* application = EndHostOf(host);
     const boost::shared_ptr<IRaceView> race =
         application ? application->GetRaceView() : boost::shared_ptr<IRaceView>();
     driveractions::DriverActionManager* actions =
@@ -217,20 +217,20 @@ RaceEndServices RaceComponent::GetApplicationRaceEndServices(const RaceHostSourc
     };
     services.m_EndDriverActions = [host]() { return EndHostDriverActions(host); };
     services.m_Save = [host]() {
-        IRaceHost* race = HostOf(host);
+        IRaceHost* race = EndHostOf(host);
         if (race && race->GetSaveGame())
             race->GetSaveGame()->Save(qx::String(save::SaveGame::s_FilepathBin));
     };
     services.m_HasMultiplayerSession = [host]() {
-        IRaceHost* race = HostOf(host);
+        IRaceHost* race = EndHostOf(host);
         return race && race->HasTwoPlayerSession();
     };
     services.m_SendResult = [host](const multiplayer::HostResult& result) {
-        if (IRaceHost* race = HostOf(host))
+        if (IRaceHost* race = EndHostOf(host))
             race->SendTwoPlayerResult(result);
     };
     services.m_SetMultiplayerState = [host](int state) {
-        if (IRaceHost* race = HostOf(host))
+        if (IRaceHost* race = EndHostOf(host))
             race->SetTwoPlayerState(state);
     };
     return services;

@@ -16,20 +16,20 @@ namespace event {
 
 namespace {
 
-IRaceHost* HostOf(const RaceHostSource& host)
+IRaceHost* StateHostOf(const RaceHostSource& host)
 {
     return host ? host() : nullptr;
 }
 
 boost::shared_ptr<IRaceView> HostRaceLayer(const RaceHostSource& host)
 {
-    IRaceHost* race = HostOf(host);
+    IRaceHost* race = StateHostOf(host);
     return race ? race->GetRaceView() : boost::shared_ptr<IRaceView>();
 }
 
 qx::LayerStack* HostLayerStack(const RaceHostSource& host)
 {
-    IRaceHost* race = HostOf(host);
+    IRaceHost* race = StateHostOf(host);
     return race ? race->GetLayerStack() : nullptr;
 }
 
@@ -55,7 +55,7 @@ RaceStateComponent::Services RaceStateComponent::GetApplicationServices(const Ra
         return race ? race->GetRaceScene() : boost::shared_ptr<layers::ZARNScene>();
     };
     services.m_GetGameInterfaceLayer = [host]() {
-        IRaceHost* race = HostOf(host);
+        IRaceHost* race = StateHostOf(host);
         return race ? race->GetGameInterfaceLayer() : boost::shared_ptr<qx::Layer>();
     };
     services.m_GetRaceComponent = [host]() -> RaceComponent* {

@@ -20,7 +20,7 @@ namespace event {
 
 namespace {
 
-const char* const kMode = "SirenrunComponent";
+const char* const kSyncMode = "SirenrunComponent";
 
 }  // namespace
 
@@ -35,14 +35,14 @@ void SirenrunComponent::ApplyMultiplayerUpdate(const multiplayer::RaceUpdate& up
         return;
     const qx::Timestep sinceSent(std::max<int32_t>(0, age.GetMilliseconds()));
     ApplyHostTimers(update.m_EscapeTimerRunning, update.m_EscapeTimerSeconds, update.m_RaceTimerSeconds, sinceSent,
-                    m_InitialTime, kMode, false);
+                    m_InitialTime, kSyncMode, false);
 }
 
 bool SirenrunComponent::ApplyMultiplayerUpdateRecord(const uint8_t* bytes, size_t size, const qx::Timestep& age)
 {
     multiplayer::RaceUpdate update;
     QX_FAIL_COND_V(!multiplayer::RaceUpdate::Read(bytes, size, update), g_EventWarn, false,
-                   kMode << ": a race record of " << (bytes ? size : 0) << " bytes dropped (it takes "
+                   kSyncMode << ": a race record of " << (bytes ? size : 0) << " bytes dropped (it takes "
                          << multiplayer::RaceUpdate::kSize << ")");
     ApplyMultiplayerUpdate(update, age);
     return true;
@@ -55,12 +55,12 @@ multiplayer::HostResult SirenrunComponent::GetAllResults()
 
 void SirenrunComponent::ApplyResults(const multiplayer::HostResult& result)
 {
-    ApplyChaseResults(result, kMode);
+    ApplyChaseResults(result, kSyncMode);
 }
 
 bool SirenrunComponent::ApplyResultsRecord(const uint8_t* bytes, size_t size)
 {
-    return ApplyChaseResultsRecord(bytes, size, kMode);
+    return ApplyChaseResultsRecord(bytes, size, kSyncMode);
 }
 
 }  // namespace event

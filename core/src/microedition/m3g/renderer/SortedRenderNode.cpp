@@ -9,7 +9,7 @@ namespace m3g {
 namespace {
 
 
-constexpr int32_t kBlendReplace = 68;
+constexpr int32_t kSortBlendReplace = 68;
 
 // The state keys of an appearance, in the order they decide. Appearances
 // that are not full appearances (no textures or fog) key those as null.
@@ -54,8 +54,8 @@ bool RenderNodeLess(const SortedRenderNode& a, const SortedRenderNode& b)
 {
     if (a.layer != b.layer)
         return a.layer < b.layer;
-    const bool aBlended = a.blending != kBlendReplace;
-    const bool bBlended = b.blending != kBlendReplace;
+    const bool aBlended = a.blending != kSortBlendReplace;
+    const bool bBlended = b.blending != kSortBlendReplace;
     if (aBlended != bBlended)
         return !aBlended;
     if (a.skinned != b.skinned)

@@ -17,7 +17,7 @@ namespace qx {
 
 namespace {
 
-std::string Trim(const std::string& s)
+std::string TrimConfigText(const std::string& s)
 {
     const size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos)
@@ -109,7 +109,7 @@ bool PlatformConfig::LoadFile(const std::string& path)
         const size_t hash = line.find('#');
         if (hash != std::string::npos)
             line.erase(hash);
-        line = Trim(line);
+        line = TrimConfigText(line);
         if (line.empty())
             continue;
         const size_t eq = line.find('=');
@@ -118,7 +118,7 @@ bool PlatformConfig::LoadFile(const std::string& path)
             allGood = false;
             continue;
         }
-        if (!Set(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))))
+        if (!Set(TrimConfigText(line.substr(0, eq)), TrimConfigText(line.substr(eq + 1))))
             allGood = false;
     }
     return allGood;

@@ -8,7 +8,7 @@ namespace qx {
 
 namespace {
 
-const char kLabel[] = "stringtable";
+const char kTextManagerLabel[] = "stringtable";
 
 }  // namespace
 
@@ -20,7 +20,7 @@ TextManager* TextManager::GetInstance()
     return holder.Get();
 }
 
-TextManager::TextManager() : m_Tables(0, StringHash(), std::equal_to<String>(), Map::allocator_type(kLabel)) {}
+TextManager::TextManager() : m_Tables(0, StringHash(), std::equal_to<String>(), Map::allocator_type(kTextManagerLabel)) {}
 
 void TextManager::LoadStringTable(const String& path)
 {
