@@ -311,12 +311,16 @@ void Application::PreInit()
     saveContext.m_AreOptionsUnsaved = [options] { return options->AreAnyValuesUnsaved(); };
     saveContext.m_ResetOptions = [options] { options->ResetToDefault(); };
     m_SaveGame->SetContext(saveContext);
-    zarn::ui::LocaleUtilities::LoadStrings(m_Options->m_Locale.GetValue());
     // InitSound runs on the game thread while Init may still be writing the
     // save on this one, so it gets the volumes as they are now.
     m_StartupVolumes.m_Sound = m_Options->m_SoundVolume.GetValue();
     m_StartupVolumes.m_Music = m_Options->m_MusicVolume.GetValue();
     m_StartupVolumes.m_Master = m_Options->m_MasterVolume.GetValue();
+    // The string tables are the long part; a run that ends before them
+    // shows no text.
+    if (InternalStartupStopRequested())
+        return;
+    zarn::ui::LocaleUtilities::LoadStrings(m_Options->m_Locale.GetValue());
 }
 
 void Application::InitLoadingLayout()
@@ -331,9 +335,20 @@ void Application::InitLoadingLayout()
 void Application::Init()
 {
     zarn::RegisterComponentTypes();
+    // The content is most of the start-up's time. A run that ends meanwhile
+    // (the start-up task asked to stop) leaves the rest undone, as if Init
+    // had stopped before it: all that follows builds on the content, and
+    // the tear-down expects any of it to be missing. The content loads
+    // themselves leave their remaining files unread.
     LoadGameDescription();
+    if (InternalStartupStopRequested())
+        return;
     LoadMultiplayerEventsDescription();
+    if (InternalStartupStopRequested())
+        return;
     LoadQuickRaceEventsDescription();
+    if (InternalStartupStopRequested())
+        return;
     if (m_Factories.m_DebugHUD)
         m_PendingOverlay = m_Factories.m_DebugHUD(*this);
     if (m_Factories.m_GameUI)
@@ -404,6 +419,11 @@ void Application::Init()
     m_TimeboardCareer = 1;
 }
 
+bool Application::InternalStartupStopRequested() const
+{
+    return m_ObjectCache && m_ObjectCache->IsLoadStopRequested();
+}
+
 void Application::SetStartupComplete()
 {
     m_StartupComplete.store(true);
@@ -422,8 +442,9 @@ void Application::LoadGameDescription()
 {
     LoadDescription(kGameDescriptionPath, *m_ObjectCache, m_GameDescriptionActor, m_GameDescription);
     // Every career, race and screen of the game is read from it: without it
-    // the game has nothing to show but black.
-    if (!m_GameDescription)
+    // the game has nothing to show but black. A run that ended meanwhile
+    // shows nothing anyway.
+    if (!m_GameDescription && !InternalStartupStopRequested())
         RunStatus::ReportFailure("the game description " + StringToStdString(String(kGameDescriptionPath)) +
                                  " did not load");
 }

@@ -193,7 +193,9 @@ public:
     boost::shared_ptr<IViewM3G> CreateM3GView() override;
     bool OnEvent(const Event& event) override;
 
-    // Start-up steps, in order, on the start-up worker thread.
+    // Start-up steps, in order, on the start-up worker thread. Once the
+    // start-up task (the object cache's loader task) is asked to stop,
+    // PreInit and Init leave their remaining parts undone.
     void PreInit();
     void InitLoadingLayout();
     void Init();
@@ -338,6 +340,8 @@ public:
     int32_t GetLastSoundStep() const { return m_LastSoundStep; }
 
 private:
+    // The start-up task, on its own thread, was asked to stop.
+    bool InternalStartupStopRequested() const;
     void InternalSave();
     void InternalPushLoad(const LayerPointer& loadingScreen, bool fade);
     int32_t InternalStep(int32_t rawStep) const;

@@ -29,7 +29,10 @@
 #include "support/Captured.h"
 #include "support/TempDir.h"
 #include "zarn/layers/GameUILayer.h"
+#include "zarn/event/loading/EventLoaderTask.h"
 #include "zarn/layers/IntroSplashLayer.h"
+#include "zarn/layers/LoadingScreenLayer.h"
+#include "zarn/layers/StartupLoaderTask.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/sound/SoundStartup.h"
 #include "QuietDevice.h"
@@ -50,6 +53,13 @@ using qx::app::Application;
 // machine; the engine's own tests of the stop (TaskTest) run theirs fifty
 // times a row.
 constexpr int kRunsPerRow = 10;
+// The first start's race, as the program's own run chooses it.
+const char* const kRace = "kit/road_oval";
+// A run into the race's load plays the intro and the notice first (some
+// 500 frames, about 18 s under the memory checker on a busy machine), so
+// each stage of the load is ended in one run: the stage runs in a fixed
+// frame, in step with the game thread.
+constexpr int kRaceLoadRunsPerStage = 1;
 
 class ApplicationShutdownTest : public ::testing::Test {
 protected:
@@ -75,6 +85,7 @@ protected:
                 app.reset(MakeApplication(inInit));
             return app.get();
         };
+        options.loadEvent = [&](const std::string& name) { return app && app->ChooseEvent(name); };
         options.services.systemShutdown = [&] { app.reset(); };
         int result = -1;
         {
@@ -101,6 +112,17 @@ protected:
                 return splash;
             };
         }
+        if (m_WrapEventLoader) {
+            const boost::function<void(zarn::event::EventLoaderTask&)> wrap = m_WrapEventLoader;
+            factories.m_EventLoadingScreen = [real, wrap](Application& a, const Application::RacePointer& race) {
+                const Application::LayerPointer screen = real.m_EventLoadingScreen(a, race);
+                const auto loading = boost::dynamic_pointer_cast<zarn::layers::LoadingScreenLayer>(screen);
+                if (auto* task = loading ? dynamic_cast<zarn::event::EventLoaderTask*>(loading->GetTask().get())
+                                         : nullptr)
+                    wrap(*task);
+                return screen;
+            };
+        }
         if (inInit) {
             // Made inside the start-up task's last stage, on its worker.
             factories.m_GameUI = [real, inInit](Application& a) {
@@ -112,9 +134,9 @@ protected:
     }
 
     void ExpectRowEndsCleanly(const char* row, int frames, const std::string& script,
-                              const boost::function<void(Application&)>& inInit = {})
+                              const boost::function<void(Application&)>& inInit = {}, int runs = kRunsPerRow)
     {
-        for (int run = 0; run < kRunsPerRow; ++run) {
+        for (int run = 0; run < runs; ++run) {
             std::string log;
             const int result = RunOnce(frames, script, inInit, log);
             ASSERT_EQ(0, result) << row << ", run " << run << ":\n" << log;
@@ -122,9 +144,28 @@ protected:
         }
     }
 
+    // The start-up task made with the splash, before it starts.
+    static zarn::layers::StartupLoaderTask* GetStartupTask(const Application::LayerPointer& layer)
+    {
+        const auto splash = boost::dynamic_pointer_cast<zarn::layers::IntroSplashLayer>(layer);
+        return splash ? dynamic_cast<zarn::layers::StartupLoaderTask*>(splash->GetStartupTask().get()) : nullptr;
+    }
+
+    // On a worker: asks for the end, as the debug menu's "Core/Shutdown"
+    // does, and holds the worker until the shutdown has asked its task to
+    // stop, so that what follows runs with the stop asked.
+    static void EndRunAndWaitForStop(qx::Task& task)
+    {
+        qx::Platform::GetPlatform().Exit();
+        while (!task.IsCancelRequested())
+            task.SleepUnlessCancelled(1.0f);
+    }
+
     std::string m_SavePath;
     // Sees the splash as it is made, on the game thread.
     boost::function<void(const Application::LayerPointer&)> m_WrapSplash;
+    // Sees the race's loader as its loading screen is made, before it starts.
+    boost::function<void(zarn::event::EventLoaderTask&)> m_WrapEventLoader;
 };
 
 // The frame limit ends the run in each of the first frames: before the
@@ -167,14 +208,63 @@ TEST_F(ApplicationShutdownTest, AnEndAskedForInsideTheStartUpTasksLastStageWaits
         qx::Task* task = startup.load();
         if (!task)
             return;
-        qx::Platform::GetPlatform().Exit();
-        while (!task->IsCancelRequested())
-            task->SleepUnlessCancelled(1.0f);
+        EndRunAndWaitForStop(*task);
         ++stopped;
     };
     ExpectRowEndsCleanly("exit inside Init", 100000, "", inInit);
     EXPECT_EQ(kRunsPerRow, entered.load());
     EXPECT_EQ(kRunsPerRow, stopped.load());
+}
+
+// The end asked for as each stage of the start-up task begins, the worker
+// held there until the shutdown has asked the task to stop: the stage then
+// runs with the stop asked and leaves its remaining parts (the string
+// tables, the content's files) unread, and the run ends cleanly, without
+// a failure for the content it never read.
+TEST_F(ApplicationShutdownTest, AnEndAskedForAsEachStartUpStageBeginsEndsTheRunCleanly)
+{
+    using zarn::layers::StartupLoaderTask;
+    for (int stage = 0; stage < StartupLoaderTask::kStageCount; ++stage) {
+        std::atomic<int> entered{0};
+        m_WrapSplash = [&entered, stage](const Application::LayerPointer& layer) {
+            StartupLoaderTask* task = GetStartupTask(layer);
+            if (!task)
+                return;
+            task->SetStageHook([&entered, stage, task](StartupLoaderTask::Stage begun) {
+                if (begun != stage)
+                    return;
+                ++entered;
+                EndRunAndWaitForStop(*task);
+            });
+        };
+        const std::string row = "end as start-up stage " + std::to_string(stage) + " begins";
+        ExpectRowEndsCleanly(row.c_str(), 100000, "");
+        EXPECT_EQ(kRunsPerRow, entered.load()) << row;
+    }
+}
+
+// The end asked for (the script's terminate, as the platform's exit) while
+// each stage of the first start's race load runs, the race loading one
+// stage a frame: the run ends after that stage's frame, the loader leaves
+// its wait for the next turn, and the event is not reported as failed.
+TEST_F(ApplicationShutdownTest, AnEndAskedForDuringEachStageOfTheRacesLoadEndsTheRunCleanly)
+{
+    using zarn::event::EventLoaderTask;
+    for (int stage = 0; stage < EventLoaderTask::kStageCount; ++stage) {
+        std::atomic<int> entered{0};
+        m_WrapEventLoader = [&entered, stage](EventLoaderTask& task) {
+            task.SetStageHook([&entered, stage](int begun) {
+                if (begun != stage)
+                    return;
+                ++entered;
+                qx::Platform::GetPlatform().Exit();
+            });
+        };
+        const std::string row = "end during race load stage " + std::to_string(stage);
+        // A bound only: the end comes while the race loads.
+        ExpectRowEndsCleanly(row.c_str(), 3000, std::string("at 0 event ") + kRace + "\n", {}, kRaceLoadRunsPerStage);
+        EXPECT_EQ(kRaceLoadRunsPerStage, entered.load()) << row;
+    }
 }
 
 // The window's runs, ended by the frame limit or by SIGTERM or SIGINT at a

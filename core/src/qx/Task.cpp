@@ -153,6 +153,13 @@ bool Task::StopAndWait(float seconds)
     return false;
 }
 
+void Task::RequestCancelAll()
+{
+    ThreadLockGuard guard(RegistryLock());
+    for (Task* task : Registry())
+        task->RequestCancel();
+}
+
 bool Task::StopAll(float seconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + Bounded(seconds);

@@ -83,6 +83,10 @@ public:
     // waits for them together for at most `seconds`. False, with a log
     // line, when one still runs at the bound.
     static bool StopAll(float seconds = kStopWaitSeconds);
+    // Any thread: asks every task that exists to stop, without waiting. The
+    // tear-down asks before it waits for the game thread, whose frame may be
+    // waiting for a worker's step: the step then leaves at its next check.
+    static void RequestCancelAll();
 
     int32_t GetIdleSleepSeconds() const { return m_IdleSleepSeconds; }
     int32_t GetIdleSleepNanoseconds() const { return m_IdleSleepNanoseconds; }

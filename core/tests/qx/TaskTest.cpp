@@ -276,6 +276,27 @@ TEST(TaskTest, ABodyThatDoesNotStopEndsTheWaitAtItsBoundWithFalse)
     EXPECT_TRUE(task.Join());
 }
 
+// The tear-down's first call, before it waits for the game thread: every
+// task is asked at once and nothing is waited for, so a body that runs on
+// still runs; its later checks see the stop.
+TEST(TaskTest, AskingEveryTaskToStopWaitsForNone)
+{
+    LatchedTask running;
+    EmptyJobTask idle;
+    ASSERT_TRUE(running.Start());
+    while (!running.entered.load())
+        std::this_thread::yield();
+    qx::Task::RequestCancelAll();
+    EXPECT_TRUE(running.IsCancelRequested());
+    EXPECT_TRUE(idle.IsCancelRequested());
+    EXPECT_TRUE(running.IsInRun()) << "the call waited for the body";
+    EXPECT_FALSE(idle.RunWithRenderer([](boost::intrusive_ptr<m3g::Renderer> const&) {}))
+        << "a stopped task still hands jobs over";
+    running.open = true;
+    EXPECT_TRUE(qx::Task::StopAll());
+    EXPECT_TRUE(running.Join());
+}
+
 // A job the game thread has taken is waited for: the stop comes while it
 // runs, and the worker returns only after it, with true.
 TEST(TaskTest, AStopWhileTheGameThreadRunsTheJobWaitsForTheJob)

@@ -70,6 +70,11 @@ LoadedContent LoadContentPrefab(const qx::String& path, const cs::ComponentType*
                               << " files); left out\n";
         return LoadedContent();
     }
+    // The start-up task asked to stop (the run ends) reads no further
+    // file: the content it would complete is never shown.
+    const qx::m3g::ObjectCache* cache = m3g::Loader::GetDefaultObjectCache();
+    if (cache && cache->IsLoadStopRequested())
+        return LoadedContent();
     ChainEntry entry(path);
     LoadedContent loaded;
     loaded.actor = InstantiateRoot(path);

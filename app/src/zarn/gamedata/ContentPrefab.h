@@ -52,7 +52,9 @@ struct LoadedContent {
 // Empty, with a line naming the file, when the file or its "root" prefab is
 // missing, when the root actor carries no such component, or when the file
 // is already being loaded further up this thread's chain (content that
-// lists itself would otherwise load until the stack runs out).
+// lists itself would otherwise load until the stack runs out). Empty too,
+// without a line, once the object cache's loader task on this thread was
+// asked to stop: a run that ends leaves the rest of its content unread.
 LoadedContent LoadContentPrefab(const qx::String& path, const qx::componentsold::ComponentType* type);
 
 template <class T>

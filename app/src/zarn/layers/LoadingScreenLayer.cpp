@@ -406,11 +406,12 @@ void LoadingScreenLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& ren
     if (!m_Task)
         return;
     // In lockstep the frame waits for the next stage, running its graphics
-    // jobs, and is not slept once the load is over.
+    // jobs, and is not slept once the load is over. A task asked to stop
+    // (the run ends) asks for no further turn: the frame ends at once.
     LayerLoaderTask* task = m_Task.get();
+    const auto over = [task] { return task->GetProgress() >= 1.0f || task->IsCancelRequested(); };
     if (m_State == kStateTaskStarted &&
-        task->GetLockstep().RunStep([task, &renderer] { task->UpdateRender(renderer); },
-                                    [task] { return task->GetProgress() >= 1.0f; }))
+        task->GetLockstep().RunStep([task, &renderer] { task->UpdateRender(renderer); }, over))
         return;
     m_Task->UpdateRender(renderer);
 }

@@ -28,22 +28,33 @@ void StartupLoaderTask::Run()
     // a stage began it ends, so the application's state stays whole.
     bool stopped = IsCancelRequested();
     if (!stopped) {
+        InternalEnterStage(kStagePreInit);
         m_Application.PreInit();
         stopped = IsCancelRequested();
     }
     if (!stopped) {
+        InternalEnterStage(kStageLoadingLayout);
         m_Application.InitLoadingLayout();
         SetProgress(ProgressLoadingLayout);
         stopped = IsCancelRequested();
     }
-    if (!stopped)
+    if (!stopped) {
+        InternalEnterStage(kStageInit);
         m_Application.Init();
+        stopped = IsCancelRequested();
+    }
     cache.SetLoaderTask(nullptr);
     if (stopped)
         return;
     // Before the progress: whoever sees ProgressComplete may save.
     m_Application.SetStartupComplete();
     SetProgress(ProgressComplete);
+}
+
+void StartupLoaderTask::InternalEnterStage(Stage stage)
+{
+    if (m_StageHook)
+        m_StageHook(stage);
 }
 
 }  // namespace layers

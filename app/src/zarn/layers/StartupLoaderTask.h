@@ -9,7 +9,10 @@
 //
 // Threads: Run on the task's own thread; progress and render jobs through
 // the qx::Task base, under its lock. Asked to stop (qx::Task::RequestCancel),
-// it returns between its stages without reaching ProgressComplete.
+// it returns between its stages without reaching ProgressComplete; the
+// long stages (PreInit, Init) leave their remaining parts undone too.
+
+#include <boost/function.hpp>
 
 #include "qx/Task.h"
 
@@ -32,16 +35,31 @@ public:
     static constexpr float kStartDelaySeconds = 0.2f;
     static const char* const kThreadName;
 
+    enum Stage {
+        kStagePreInit,
+        kStageLoadingLayout,
+        kStageInit,
+        kStageCount,
+    };
+    // Called on the worker as each stage begins.
+    typedef boost::function<void(Stage)> StageHook;
+
     // For the process's application.
     StartupLoaderTask();
     explicit StartupLoaderTask(qx::app::Application& application, float startDelaySeconds = kStartDelaySeconds);
     ~StartupLoaderTask() override;
 
     void Run() override;
+    // Before the task starts: the hook sees each stage begin (a test ends
+    // the run there). Empty by default.
+    void SetStageHook(const StageHook& hook) { m_StageHook = hook; }
 
 private:
+    void InternalEnterStage(Stage stage);
+
     qx::app::Application& m_Application;
     float m_StartDelaySeconds;
+    StageHook m_StageHook;
 };
 
 }  // namespace layers

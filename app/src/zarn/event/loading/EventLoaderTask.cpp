@@ -323,10 +323,17 @@ void EventLoaderTask::InternalComplete()
 
 void EventLoaderTask::LoadNext()
 {
+    static_assert(kStageCount == kStageDone, "the stage count names every stage");
     if (m_Stage >= kStageDone)
         return;
     const int stage = m_Stage;
+    if (m_StageHook)
+        m_StageHook(stage);
     if (!InternalLoadStage(stage)) {
+        // Asked to stop, a stage leaves its cars and parts unloaded: that is
+        // the run ending, not the event failing. Run leaves at its check.
+        if (IsCancelRequested())
+            return;
         InternalFail();
         return;
     }
@@ -693,8 +700,9 @@ void EventLoaderTask::InternalAddPlayerCar()
     const boost::shared_ptr<cs::Actor> actor =
         car::CarLoader().LoadPrefab(qx::String(kPlayerCarPath), cache, kPlayerCarColour);
     const bool isCar = actor && actor->FindComponent<car::RaycastCarComponent>();
-    // A race without the player's car is not the race asked for.
-    if (!isCar)
+    // A race without the player's car is not the race asked for (unless
+    // the run ended while it loaded).
+    if (!isCar && !IsCancelRequested())
         qx::RunStatus::ReportFailure("the player's car " + qx::StringToStdString(qx::String(kPlayerCarPath)) +
                                      " did not load");
     QX_FAIL_COND(!isCar, g_EventWarn,
@@ -753,6 +761,10 @@ boost::shared_ptr<car::RaycastDriver> EventLoaderTask::LoadRaycastDriver(
     const qx::String& name, bool player, bool cop, bool sound, const qx::Color& colour)
 {
     QX_FAIL_COND_V(!description, g_EventWarn, boost::shared_ptr<car::RaycastDriver>(), "no car to load");
+    // Each car is a long load: once the run ends the remaining cars are
+    // left out, and the stage that asked for them ends soon after.
+    if (IsCancelRequested())
+        return boost::shared_ptr<car::RaycastDriver>();
     QX_FAIL_COND_V(!m_RaceScene || !m_RaceScene->GetTrackComponent(), g_EventWarn,
                    boost::shared_ptr<car::RaycastDriver>(), "a car loaded before the race's track");
     qx::m3g::ObjectCache& cache = m_Application.GetObjectCache();
@@ -809,6 +821,8 @@ boost::shared_ptr<cs::Actor> EventLoaderTask::LoadChopper()
         m_RaceScene ? m_RaceScene->GetEnvironmentVariant() : cs::component_ptr<track::EnvironmentVariantComponent>();
     QX_FAIL_COND_V(!variant, g_EventWarn, boost::shared_ptr<cs::Actor>(),
                    "a helicopter loaded before the race's environment");
+    if (IsCancelRequested())
+        return boost::shared_ptr<cs::Actor>();
     const boost::shared_ptr<cs::Actor> actor = cs::SceneDeserializer::DeserializePrefab(
         qx::String(kChopperPrefabPath), qx::String(kPrefabRoot), m_Application.GetObjectCache(),
         cs::AssetCollection::AssetFilter());

@@ -42,6 +42,9 @@
 // Each stage waits for its turn of the task's lockstep first: a run whose
 // frames must repeat loads one stage a frame, with the game thread waiting,
 // so the clock each stage reads and the frame the load ends in are fixed.
+// Asked to stop (the run ends), the task leaves before its next stage, and
+// the stage that runs leaves its remaining cars unloaded; an event cut
+// short so is not reported as failed.
 
 #include <cstdint>
 
@@ -118,6 +121,10 @@ public:
     // The stages after which the progress moves on by kProgressStep; the
     // usage stage leaves it, the last sets 1.
     static constexpr int kProgressStages = 7;
+    // The stages in all, numbered from 0 in the order above.
+    static constexpr int kStageCount = 8;
+    // Called on the worker as each stage begins, with its number.
+    typedef boost::function<void(int)> StageHook;
     static constexpr float kProgressStep = 1.0f / kProgressStages;
     // The tutorial's own track, whatever its event names.
     static const wchar_t* const kTutorialTrackPath;  // "/published/tracks/mountain_07.scene.sb"
@@ -185,6 +192,9 @@ public:
     bool HasFailed() const override { return m_Failed; }
     // Run waits for the lockstep's turn before each stage.
     bool LoadsInSteps() const override { return true; }
+    // Before the task starts: the hook sees each stage begin (a test ends
+    // the run there). Empty by default.
+    void SetStageHook(const StageHook& hook) { m_StageHook = hook; }
 
     // A driver with its car from the description, for the race component's
     // initialisation (after the scene-and-track stage): painted, with its
@@ -303,6 +313,7 @@ private:
 
     IRaceHost& m_Application;
     Services m_Services;
+    StageHook m_StageHook;
     RacePointer m_Race;
     int m_Stage;
     bool m_TwoPlayer;

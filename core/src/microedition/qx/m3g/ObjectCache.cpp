@@ -134,6 +134,14 @@ Task* ObjectCache::GetLoaderTask() const
     return m_LoaderTask;
 }
 
+bool ObjectCache::IsLoadStopRequested() const
+{
+    // The task is registered for as long as its body runs on this thread,
+    // so it outlives the call.
+    const Task* task = InternalUploadTaskForThisThread();
+    return task && task->IsCancelRequested();
+}
+
 Task* ObjectCache::InternalUploadTaskForThisThread() const
 {
     ThreadLockGuard guard(m_Lock);

@@ -68,6 +68,11 @@ public:
     // runs the task's render jobs) would wait for itself.
     void SetLoaderTask(Task* task);
     Task* GetLoaderTask() const;
+    // True on the registered task's own thread once that task was asked to
+    // stop (the run ends): a long load looks between its parts (each file,
+    // car or asset) and leaves the rest undone. False on any other thread
+    // and without a task.
+    bool IsLoadStopRequested() const;
 
     // Files held, empty ones included.
     size_t GetFileCount() const;

@@ -244,7 +244,7 @@ int HeadlessHost::Run()
     while (!m_Failed && !m_Terminated && m_Frame < m_Frames && !runtime.IsExitRequested() &&
            !HostSignals::IsRequested()) {
         if (InternalIsActive()) {
-            if (!runtime.GetMainThreadQueue().RunNextFor(m_Options.stallMilliseconds)) {
+            if (!InternalRunNextOrEnd(runtime)) {
                 QX_LOG(log::error) << "HeadlessHost: no frame for " << m_Options.stallMilliseconds
                                    << " ms while active; the run ends\n";
                 m_Failed = true;
@@ -284,6 +284,25 @@ int HeadlessHost::Run()
     else
         QX_LOG(log::info) << "HeadlessHost: " << m_Frame << " frames, " << m_Presented << " drawn\n";
     return m_Failed ? 1 : 0;
+}
+
+bool HeadlessHost::InternalRunNextOrEnd(HostRuntime& runtime)
+{
+    // In slices, so that an end asked for while the game thread holds a
+    // frame (a loader's step in lockstep) is seen within one: the shutdown
+    // then asks the loader to stop, and the frame ends with its step.
+    const int stall = std::max(m_Options.stallMilliseconds, 0);
+    int waited = 0;
+    for (;;) {
+        const int slice = std::min(kEndCheckMilliseconds, stall - waited);
+        if (runtime.GetMainThreadQueue().RunNextFor(slice))
+            return true;
+        waited += slice;
+        if (runtime.IsExitRequested() || HostSignals::IsRequested())
+            return true;
+        if (waited >= stall)
+            return false;
+    }
 }
 
 void HeadlessHost::InternalCheckRunStatus()

@@ -88,6 +88,10 @@ public:
     uint64_t GetTime() const;
 
 private:
+    // How often the main thread looks for an end request while it waits
+    // for the game thread.
+    static constexpr int kEndCheckMilliseconds = 10;
+
     struct Frame {
         int width = 0;
         int height = 0;
@@ -103,6 +107,10 @@ private:
     // frame's copy.
     void InternalRecycle(std::vector<uint8_t>& pixels);
     void InternalAdvance();
+    // Main thread, while active: runs the game's next piece of main-thread
+    // work. True when one ran or an end was asked for meanwhile; false when
+    // nothing came within the stall limit.
+    bool InternalRunNextOrEnd(HostRuntime& runtime);
     bool InternalRunCommands(int32_t frame);
     // As the run ends: when the game reported that it could not load what
     // the run must show (RunStatus), logs the reason and fails the run.

@@ -352,6 +352,10 @@ void M3GApplication::OnDestroyThreadUnsafe()
 {
     if (m_TornDown)
         return;
+    // The workers are asked first: a frame that waits for a worker's step
+    // (a loader in lockstep) ends when the worker leaves that step at its
+    // next stop check, rather than when the step is done.
+    Task::RequestCancelAll();
     InternalTakeFrameLock();
     // The game thread parks (2) when it finds the frame lock taken; after a
     // suspension it is marked 3. Either state means it waits on the lock.

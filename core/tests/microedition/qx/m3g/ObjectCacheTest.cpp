@@ -253,6 +253,30 @@ TEST_F(ObjectCacheTest, OtherThreadsDoNotWaitForTheTasksRenderJob)
     m_Cache.SetLoaderTask(nullptr);
 }
 
+// A stop asked of the registered task is seen on its own thread only, and
+// only while it is registered: the game thread's loads go on.
+TEST_F(ObjectCacheTest, AStopAskedOfTheLoaderTaskIsSeenOnItsOwnThreadOnly)
+{
+    LoadingTask task(m_Cache, {});
+    EXPECT_FALSE(m_Cache.IsLoadStopRequested()) << "no task registered";
+    bool beforeStop = true, afterStop = false, afterUnregister = true;
+    std::thread worker([&]() {
+        m_Cache.SetLoaderTask(&task);
+        beforeStop = m_Cache.IsLoadStopRequested();
+        task.RequestCancel();
+        afterStop = m_Cache.IsLoadStopRequested();
+        m_Cache.SetLoaderTask(nullptr);
+        afterUnregister = m_Cache.IsLoadStopRequested();
+        m_Cache.SetLoaderTask(&task);
+    });
+    worker.join();
+    EXPECT_FALSE(beforeStop);
+    EXPECT_TRUE(afterStop);
+    EXPECT_FALSE(afterUnregister);
+    EXPECT_FALSE(m_Cache.IsLoadStopRequested()) << "another thread than the task's";
+    m_Cache.SetLoaderTask(nullptr);
+}
+
 TEST_F(ObjectCacheTest, ThreadsAskingForTheSameFilesShareTheirObjects)
 {
     constexpr int kThreads = 4;
