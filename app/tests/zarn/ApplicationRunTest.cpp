@@ -1,5 +1,5 @@
 // The game run headless from launch on the content the real
-// make-sample-content writes, driven by its generated game script: the
+// make-sample-content writes, driven by its generated tutorial script: the
 // intro splash, start-up, the front end's choice, the tutorial race's
 // loading screen and the race layer drawing the track.
 
@@ -144,12 +144,13 @@ protected:
         qx::VFS::GetVFS()->Clear();
     }
 
-    // Runs the generated game script for the frames; log, the stderr text.
+    // Runs the generated tutorial script for the frames; log, the stderr
+    // text.
     void Run(int frames, OneFrameSink* sink)
     {
         qx::HeadlessHost::Options options;
         const qx::String script =
-            qx::Path::Join(qx::Platform::GetPlatform().GetResourcePath(), L"scripts/game.script");
+            qx::Path::Join(qx::Platform::GetPlatform().GetResourcePath(), L"scripts/tutorial.script");
         ASSERT_TRUE(options.script.Load(qx::StringToStdString(script)));
         options.frames = frames;
         options.outputFolder = m_Output.Path("frames");
