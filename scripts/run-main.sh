@@ -3,8 +3,9 @@
 # it. Without arguments it plays the game headless from launch on the
 # generated content, driven by the game script, and writes the script's
 # named snapshots as PNG files into the build folder's "frames" (the intro
-# splash, the start-up notice, the tutorial race's loading screen, the fade
-# and the race scene on the track through the race camera); then it plays
+# splash, the start-up notice, the road race's loading screen, the fade and
+# the race against the computer racers through the race camera, steered by
+# the script's tilt to the race's result); then it plays
 # the sample program's demonstration script into "frames/demo". The game's
 # run starts from an empty documents folder of its own, so every run is a
 # fresh game. Any arguments go to the program instead (try --help; --window

@@ -1,7 +1,8 @@
 // Writes the sample content the program runs on into a resource folder:
 // the bundle information, the folder mounted at "/var", the script of the
-// demonstration run, the sample texture pack (SampleTexturePack.h) that
-// the program's shapes are drawn from, the sample particle effect with
+// demonstration run, the game's scripts (SampleGameScript.h), the sample
+// texture pack (SampleTexturePack.h) that the program's shapes are drawn
+// from, the sample particle effect with
 // its texture (SampleParticleEffect.h), the sample model with its clip
 // table (SampleBeacon.h), the layout database (SampleLayouts.h) with
 // the string tables of its two languages (SampleStringTable.h), the
@@ -39,6 +40,7 @@
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleGadgetsRoad.h"
 #include "SampleGameContent.h"
+#include "SampleGameScript.h"
 #include "SampleImpactEffects.h"
 #include "SampleIntroClip.h"
 #include "SampleKitCrackdownEvents.h"
@@ -105,32 +107,6 @@ const char kDemoScript[] =
     "at 140 return\n"
     "at 179 snapshot late\n"
     "at 230 snapshot track\n";
-
-// The game from launch: the intro movie (three seconds), the start-up
-// notice (three seconds), the loading screen until start-up is done, then
-// the tutorial race's loading screen, which waits for a tap once the race
-// has loaded; the tap fades over to the race (1.5 s each way), which then
-// runs for a few seconds through the race camera at the start line. A tap
-// before the race has loaded is ignored, so a second one follows for a
-// slow machine. The snapshots name what they show.
-const char kGameScript[] =
-    "# The game from launch through a lap of the tutorial race: 1800 frames,\n"
-    "# 30 seconds.\n"
-    "frames 1800\n"
-    "at 90 snapshot splash\n"
-    "at 250 snapshot notice\n"
-    "at 420 snapshot loading\n"
-    "at 460 press 1 384 512\n"
-    "at 462 release 1\n"
-    "at 500 press 1 384 512\n"
-    "at 502 release 1\n"
-    "at 520 snapshot fade\n"
-    "# No player holds the device: the car drives itself round the road.\n"
-    "at 520 autodrive on\n"
-    "at 700 snapshot race\n"
-    "at 899 snapshot race_late\n"
-    "at 1200 snapshot race_lap\n"
-    "at 1799 snapshot race_lap_end\n";
 
 // The game mounts its language's string tables from the tablet folder and
 // asks for the intro movie under each device's name: copies of the sample
@@ -229,6 +205,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-sample-content: cannot make the sample track\n");
         return 1;
     }
+    const std::string gameScript = samplecontent::MakeSampleGameScript();
+    const std::string tutorialScript = samplecontent::MakeSampleTutorialScript();
     qx::PosixFileSystem fs;
     // The tablet build mounts "published_ipad" over "/published" for files
     // of its own; the sample has none, but the folder is there to mount.
@@ -245,7 +223,8 @@ int main(int argc, char** argv)
                     MakeFolder(fs, root + "/" + samplecontent::kSampleIntroClipFolder) &&
                     Write(fs, root + "/Info.cfg", kBundleInfo, sizeof kBundleInfo - 1) &&
                     Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1) &&
-                    Write(fs, root + "/scripts/game.script", kGameScript, sizeof kGameScript - 1) &&
+                    WriteBelow(fs, root, samplecontent::kSampleGameScriptPath, gameScript) &&
+                    WriteBelow(fs, root, samplecontent::kSampleTutorialScriptPath, tutorialScript) &&
                     Write(fs, root + "/" + samplecontent::kSampleTexturePackPath, pack.data(), pack.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleParticleEffectPath, effect.data(), effect.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleParticleTexturePath, spark.data(), spark.size()) &&

@@ -1,5 +1,5 @@
 // The game run headless from launch on the content the real
-// make-sample-content writes, driven by its generated game script: the
+// make-sample-content writes, driven by its generated tutorial script: the
 // intro splash, start-up, the front end's choice, the tutorial race's
 // loading screen and the race layer drawing the track.
 
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/pointer_cast.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include "FramePixels.h"
@@ -118,6 +120,10 @@ struct Seen {
     bool lapped = false;
     float lapTravelled = 0.0f;
     float lastDistance = -1.0f;
+    // Every car's position, a line a frame from the race layer's first
+    // frame, and the player's heading beside it.
+    std::vector<std::string> positions;
+    std::vector<Vectormath::Aos::Vector3> playerHeadings;
 };
 
 class ApplicationRunTest : public ::testing::Test {
@@ -144,12 +150,12 @@ protected:
         qx::VFS::GetVFS()->Clear();
     }
 
-    // Runs the generated game script for the frames; log, the stderr text.
-    void Run(int frames, OneFrameSink* sink)
+    // Runs the generated script (the tutorial's unless named) for the
+    // frames; log, the stderr text.
+    void Run(int frames, OneFrameSink* sink, const wchar_t* scriptPath = L"scripts/tutorial.script")
     {
         qx::HeadlessHost::Options options;
-        const qx::String script =
-            qx::Path::Join(qx::Platform::GetPlatform().GetResourcePath(), L"scripts/game.script");
+        const qx::String script = qx::Path::Join(qx::Platform::GetPlatform().GetResourcePath(), scriptPath);
         ASSERT_TRUE(options.script.Load(qx::StringToStdString(script)));
         options.frames = frames;
         options.outputFolder = m_Output.Path("frames");
@@ -164,6 +170,8 @@ protected:
             return app.get();
         };
         options.services.systemShutdown = [&] { app.reset(); };
+        // A script's "event", as the program gives it to the game.
+        options.loadEvent = [&](const std::string& name) { return app && app->ChooseEvent(name); };
         qx::HeadlessHost host(options);
         m_Log = qx::testsupport::CapturedStderr([&] { m_Result = host.Run(); });
         qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
@@ -228,6 +236,8 @@ protected:
             ProbeSound();
         if (m_ProbeLap && m_Seen.raceLayerFrame > 0 && race && race->GetRaceScene())
             ProbeLap(*race->GetRaceScene(), frame);
+        if (frame <= m_LastPositionFrame && race && race->GetRaceScene())
+            ProbePositions(*race->GetRaceScene(), frame);
         if (!race || m_Seen.raceLayerFrame >= 0)
             return;
         for (const Application::LayerPointer& layer : layers) {
@@ -284,6 +294,51 @@ protected:
         m_Seen.lastDistance = distance;
     }
 
+    // Every car of the race at this frame, one line, to the last bit of each
+    // coordinate.
+    void ProbePositions(const zarn::layers::ZARNScene& scene, int frame)
+    {
+        std::string line = std::to_string(frame);
+        for (const boost::shared_ptr<zarn::car::Driver>& listed : scene.GetDrivers()) {
+            const boost::shared_ptr<zarn::car::RaycastDriver> driver =
+                boost::dynamic_pointer_cast<zarn::car::RaycastDriver>(listed);
+            if (!driver || !driver->GetCarActor())
+                continue;
+            const Vectormath::Aos::Vector3 at = driver->GetCarPosition();
+            char text[96];
+            std::snprintf(text, sizeof text, " %a %a %a", static_cast<double>(at.getX()),
+                          static_cast<double>(at.getY()), static_cast<double>(at.getZ()));
+            line += text;
+        }
+        m_Seen.positions.push_back(line);
+        if (scene.GetPlayer())
+            m_Seen.playerHeadings.push_back(
+                Vectormath::Aos::rotate(scene.GetPlayer()->GetCarRotation(), Vectormath::Aos::Vector3(0.0f, 0.0f, -1.0f)));
+    }
+
+    // Runs the body in a process of its own, forked before any game has run
+    // here, so that it starts as the program does: from a fresh save, the
+    // same random state and no singleton (the game's accelerometer among
+    // them) left by an earlier game in the process. The child's exit
+    // status: 0 when the body's game ran to its end and nothing failed in
+    // the child; its own failures are printed there.
+    int RunInChild(const char* what, const std::function<void()>& body)
+    {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            body();
+            if (m_Result != 0)
+                std::fprintf(stderr, "the %s run failed:\n%s\n", what, m_Log.c_str());
+            std::fflush(nullptr);
+            _exit(m_Result == 0 && !::testing::Test::HasFailure() ? 0 : 1);
+        }
+        int status = -1;
+        if (child < 0 || waitpid(child, &status, 0) != child)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
     // The player's engine and tyres as the audio layer plays them.
     void ProbeSound()
     {
@@ -338,6 +393,8 @@ protected:
     int m_ReloadAtFrame = -1;
     int m_PlayerProbeFrame = -1;
     bool m_ProbeLap = false;
+    // Every car's position is probed up to this frame.
+    int m_LastPositionFrame = -1;
     boost::weak_ptr<zarn::layers::RaceLayer> m_FirstRace;
 };
 
@@ -481,12 +538,8 @@ TEST_F(ApplicationRunTest, TheScriptsSnapshotsAreTheSameOnOneProcessorAndBesideB
     GTEST_SKIP() << "the runs' threads are those of the tutorial run";
 #endif
     const std::string folder = m_Output.Path("frames");
-    // The child's exit status: 0 when the game ran to its end and nothing
-    // failed in the child; its own failures are printed there.
     const auto runInChild = [&](bool pinned) {
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0) {
+        return RunInChild(pinned ? "pinned" : "loaded", [&] {
             if (pinned) {
                 cpu_set_t all;
                 int first = 0;
@@ -512,15 +565,7 @@ TEST_F(ApplicationRunTest, TheScriptsSnapshotsAreTheSameOnOneProcessorAndBesideB
                 ResetProcessRandom();
                 Run(kRepeatFrames, nullptr);
             }
-            if (m_Result != 0)
-                std::fprintf(stderr, "the %s run failed:\n%s\n", pinned ? "pinned" : "loaded", m_Log.c_str());
-            std::fflush(nullptr);
-            _exit(m_Result == 0 && !::testing::Test::HasFailure() ? 0 : 1);
-        }
-        int status = -1;
-        if (child < 0 || waitpid(child, &status, 0) != child)
-            return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        });
     };
 
     ASSERT_EQ(0, runInChild(true)) << "the run on one processor";
@@ -542,6 +587,61 @@ TEST_F(ApplicationRunTest, TheScriptsSnapshotsAreTheSameOnOneProcessorAndBesideB
         ASSERT_NE(other, loaded.end()) << snapshot.first;
         EXPECT_TRUE(snapshot.second == other->second) << snapshot.first << " differs between the runs";
     }
+}
+
+// The program's own script, driven by its tilt and brake taps: run twice,
+// each in a process of its own (in one process a second game would get no
+// tilt: the game's accelerometer keeps the first game's device), every car
+// is at the same place on every frame of the race. The run stops a few
+// hundred frames into the race, past the script's first steering.
+TEST_F(ApplicationRunTest, TheGameScriptsDrivingGivesTheSamePositionsFrameForFrame)
+{
+#if defined(__SANITIZE_THREAD__)
+    // As the repeat test above: no thread hand-off of its own, minutes under
+    // the thread checker.
+    GTEST_SKIP() << "the runs' threads are those of the tutorial run";
+#endif
+    constexpr int kDrivenFrames = 900;
+    const auto runInChild = [&](const std::string& file) {
+        return RunInChild("driven", [&] {
+            // The game thread's last update or two may fall before or after
+            // the host's end.
+            m_LastPositionFrame = kDrivenFrames - 30;
+            ResetProcessRandom();
+            Run(kDrivenFrames, nullptr, L"scripts/game.script");
+            std::ofstream out(file);
+            for (const std::string& line : m_Seen.positions)
+                out << line << "\n";
+            // The player's car turned from its heading on the grid: the
+            // script's tilt steered it.
+            float turned = 0.0f;
+            for (const Vectormath::Aos::Vector3& heading : m_Seen.playerHeadings)
+                turned = std::max(turned, std::fabs(heading.getZ()));
+            EXPECT_GT(turned, 0.02f) << "the tilt never turned the player's car";
+            EXPECT_TRUE(out.good()) << file;
+        });
+    };
+    const auto read = [](const std::string& file) {
+        std::vector<std::string> lines;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    };
+
+    const std::string first = m_Output.Path("first.txt");
+    const std::string second = m_Output.Path("second.txt");
+    ASSERT_EQ(0, runInChild(first)) << "the first run";
+    std::remove(m_SavePath.c_str());
+    ASSERT_EQ(0, runInChild(second)) << "the second run";
+
+    const std::vector<std::string> once = read(first);
+    const std::vector<std::string> again = read(second);
+    // The race starts on frame 560: a few hundred frames of the race.
+    ASSERT_GT(once.size(), 300u);
+    EXPECT_EQ(once.size(), again.size());
+    for (size_t n = 0; n < std::min(once.size(), again.size()); ++n)
+        ASSERT_EQ(once[n], again[n]) << "the runs part at their " << n << "th race frame";
 }
 
 TEST_F(ApplicationRunTest, ASaveWithTheTutorialDoneLoadsTheMainMenuInstead)

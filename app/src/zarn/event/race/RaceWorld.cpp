@@ -8,13 +8,18 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/log/Guard.h"
 #include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/cameras/ChaseCameraController.h"
 #include "zarn/debug/DebugOptions.h"
+#include "zarn/event/race/RaceComponent.h"
+#include "zarn/event/race/RaceComponentAdapter.h"
 #include "zarn/event/records/EventLog.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/layers/simulation/IDriverActions.h"
 #include "zarn/physics/PhysicsWorld.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/rendering/EffectsManager.h"
+#include "zarn/track/TrackSplinePointInfo.h"
 
 namespace zarn {
 namespace event {
@@ -34,7 +39,9 @@ RaceWorld::RaceWorld(const boost::shared_ptr<layers::ZARNScene>& scene,
       m_RaceTime(0),
       m_TimestepScale(1.0f),
       m_ScaledRemainderMilliseconds(0.0f),
-      m_Completed(false)
+      m_Completed(false),
+      m_OffRoadRespawn([this](const OffRoadRespawn::RaycastPtr& driver, const track::TrackSplinePointInfo& at,
+                              OffRoadRespawn::Reason) { InternalRespawn(driver, at); })
 {
     if (m_RaceScene)
         m_RaceScene->SetRaceObjects(this);
@@ -155,6 +162,28 @@ void RaceWorld::OnFixedUpdate(const qx::Timestep& step)
     m_RaceTime += fixedMilliseconds;
     if (m_RaceComponent)
         m_RaceComponent->FixedUpdate(qx::Timestep(fixedMilliseconds));
+    if (m_RaceScene && !m_Completed)
+        m_OffRoadRespawn.FixedUpdate(qx::Timestep(fixedMilliseconds), m_RaceScene->GetDrivers());
+}
+
+void RaceWorld::InternalRespawn(const OffRoadRespawn::RaycastPtr& driver, const track::TrackSplinePointInfo& at)
+{
+    const bool player = m_RaceScene && driver == m_RaceScene->GetPlayer();
+    const RaceComponentAdapter* adapter = dynamic_cast<const RaceComponentAdapter*>(m_RaceComponent.get());
+    RaceComponent* race = adapter ? adapter->GetRaceComponent() : nullptr;
+    if (player && race) {
+        race->RespawnDriver(driver, at);
+        return;
+    }
+    driver->SetCarPosition(at.position);
+    driver->resetOrientation();
+    const boost::shared_ptr<cameras::CameraControllerManager> manager =
+        player ? m_RaceScene->GetCameraControllerManager() : boost::shared_ptr<cameras::CameraControllerManager>();
+    const boost::shared_ptr<cameras::ChaseCameraController> chase =
+        manager ? boost::dynamic_pointer_cast<cameras::ChaseCameraController>(manager->GetChaseCamera())
+                : boost::shared_ptr<cameras::ChaseCameraController>();
+    if (chase)
+        chase->ResetToCarRotation();
 }
 
 void RaceWorld::UpdateSound(const qx::Timestep& step)
@@ -206,6 +235,7 @@ void RaceWorld::Reset()
         m_Services.m_ResetAchievements();
     if (m_RaceScene && m_RaceScene->GetEffectsManager())
         m_RaceScene->GetEffectsManager()->Reset();
+    m_OffRoadRespawn.Reset();
 }
 
 bool RaceWorld::HasTwoPlayerGame() const

@@ -12,7 +12,9 @@
 //                                  unscaled step) and the completion check
 //   sub-step:   OnFixedUpdate      the physics world's post-transform
 //                                  callback: the achievements, the race
-//                                  time, the race component's fixed update
+//                                  time, the race component's fixed update,
+//                                  then the cars that left the road put
+//                                  back on it (OffRoadRespawn)
 //   start:      Start()            the scene's updates, the start actions,
 //                                  the race component's start
 //   restart:    Reset()            the race time, scale and completion, the
@@ -48,6 +50,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/Timestep.h"
 #include "vectormath/Vectormath.h"
+#include "zarn/event/race/OffRoadRespawn.h"
 #include "zarn/layers/scene/ZARNScene.h"
 
 namespace qx {
@@ -153,6 +156,9 @@ public:
 
 private:
     static void InternalFixedUpdateThrough(const boost::weak_ptr<RaceWorld*>& handle, const qx::Timestep& step);
+    // The player's car through the race component when there is one (its
+    // chase camera turned, a flash), every car through its driver.
+    void InternalRespawn(const OffRoadRespawn::RaycastPtr& driver, const track::TrackSplinePointInfo& at);
 
     Services m_Services;
     // What the physics world's callback reaches this world through.
@@ -167,6 +173,7 @@ private:
     float m_ScaledRemainderMilliseconds;
     bool m_Completed;
     orvostl::vector<StartAction> m_StartActions;
+    OffRoadRespawn m_OffRoadRespawn;
 };
 
 }  // namespace event

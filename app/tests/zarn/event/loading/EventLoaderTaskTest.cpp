@@ -46,6 +46,7 @@
 #include "zarn/event/race/CheckLineManager.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/ZARNScene.h"
+#include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
 #include "zarn/track/SkydomeComponent.h"
 #include "zarn/track/TrackComponent.h"
@@ -344,6 +345,72 @@ TEST_F(EventLoaderRaceTest, ARaceLoadedOverAnotherLetsTheOtherGoAsItStartsOnTheG
     EXPECT_TRUE(firstLayer.expired()) << "the first race outlived the second's start";
     stack->Remove(*second->GetRaceLayer());
 }
+
+
+// A car off the track's bounds is taken back inside them by its track
+// limits; one that falls below the road comes back at once, one on its side after the flip time; one upright
+// on the road stays where it is. Each comes back upright on the road's
+// centre line at rest.
+TEST_F(EventLoaderRaceTest, ACarOffTheTrackBelowItOrOnItsSideIsPutBackOnTheRoad)
+{
+    using Vectormath::Aos::Quat;
+    using Vectormath::Aos::Vector3;
+    const std::unique_ptr<EventLoaderTask> task = Load();
+    const boost::shared_ptr<layers::RaceLayer> layer = task->GetRaceLayer();
+    ASSERT_TRUE(layer);
+    const boost::shared_ptr<car::RaycastDriver> player = layer->GetRaceScene()->GetPlayer();
+    ASSERT_TRUE(player && player->GetRigidBody());
+    const boost::shared_ptr<qx::LayerStack> stack = boost::make_shared<qx::LayerStack>();
+    stack->Push(layer);
+
+    const Quat upright = Quat::identity();
+    // The oval's north straight runs along +x at z = 30; its infield is
+    // grass 30 m from either straight, outside every piece's bounds.
+    const struct {
+        const char* name;
+        Vector3 at;
+        Quat rotation;
+        int frames;
+        bool respawned;
+    } cases[] = {
+        {"upright on the road", Vector3(0.0f, 0.6f, 30.0f), upright, 5 * kFramesPerSecond, false},
+        // Off the track's bounds the driver's track limits take it back
+        // inside them at once, onto the road's edge; no respawn is needed.
+        {"on the infield's grass", Vector3(0.0f, 0.6f, 0.0f), upright, 4 * kFramesPerSecond, false},
+        {"fallen below the road", Vector3(0.0f, -30.0f, 30.0f), upright, 2, true},
+        {"on its side on the road, 2 s", Vector3(0.0f, 1.0f, 30.0f), Quat::rotationX(1.5707964f),
+         2 * kFramesPerSecond, false},
+        {"on its side on the road, 5 s", Vector3(0.0f, 1.0f, 30.0f), Quat::rotationX(1.5707964f),
+         5 * kFramesPerSecond, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->SetCarPosition(c.at);
+        player->GetRigidBody()->SetRotation(c.rotation);
+        player->SetCarVelocity(Vector3(0.0f));
+        player->SetCarAngularVelocity(Vector3(0.0f));
+        float lowest = c.at.getY();
+        const std::string log = qx::testsupport::CapturedStderr([&] {
+            for (int frame = 0; frame < c.frames; ++frame) {
+                layer->OnUpdate(qx::Timestep(kFrameMilliseconds));
+                lowest = std::min(lowest, player->GetCarPosition().getY());
+            }
+        });
+        EXPECT_EQ(c.respawned, log.find("put back on the road") != std::string::npos) << log;
+        const Vector3 at = player->GetCarPosition();
+        if (c.respawned) {
+            const Vector3 up = Vectormath::Aos::rotate(player->GetCarRotation(), Vector3(0.0f, 1.0f, 0.0f));
+            EXPECT_GT(up.getY(), 0.9f) << "not upright";
+            EXPECT_TRUE(player->IsOnTrack()) << "at (" << at.getX() << ", " << at.getY() << ", " << at.getZ() << ")";
+        } else if (c.at.getY() > 0.0f) {
+            // Back on the track, on the ground.
+            EXPECT_GT(lowest, -0.5f) << "sank to " << lowest;
+            EXPECT_TRUE(player->IsOnTrack()) << "at (" << at.getX() << ", " << at.getY() << ", " << at.getZ() << ")";
+        }
+    }
+    stack->Remove(*layer);
+}
+
 
 }  // namespace
 }  // namespace event
