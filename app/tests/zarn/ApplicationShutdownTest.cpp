@@ -249,6 +249,12 @@ TEST_F(ApplicationShutdownTest, AnEndAskedForAsEachStartUpStageBeginsEndsTheRunC
 // its wait for the next turn, and the event is not reported as failed.
 TEST_F(ApplicationShutdownTest, AnEndAskedForDuringEachStageOfTheRacesLoadEndsTheRunCleanly)
 {
+#if defined(__SANITIZE_THREAD__)
+    // Each row first plays the intro and the notice, which under the thread
+    // checker would cost minutes a row; the loader's stop and its hand-offs
+    // are checked there by the event loader's own tests.
+    GTEST_SKIP() << "the race loader's threads are checked by its own tests";
+#endif
     using zarn::event::EventLoaderTask;
     for (int stage = 0; stage < EventLoaderTask::kStageCount; ++stage) {
         std::atomic<int> entered{0};
