@@ -87,9 +87,9 @@ public:
             error = "no headless GL context";
             return false;
         }
-        zarn::event::SetRaceSeedSource(&m_Seeds);
         zarn::car::ResetAIDecisionRandom(kSeed);
         m_Application.reset(new qx::app::Application([] { return qx::EngineClock::GetTime(); }));
+        m_Application->SetRaceSeedSource(&m_Seeds);
         // The race sound runs on the null output, as in a headless run.
         zarn::sound::SoundManager::InitSettings audio;
         audio.m_Output = qx::audio::AudioOutputKind::Null;
@@ -129,7 +129,6 @@ public:
         if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
             sound->Shutdown();
         zarn::sound::SoundManager::DestroySoundManager();
-        zarn::event::SetRaceSeedSource(nullptr);
         qx::VFS::GetVFS()->Clear();
     }
 

@@ -381,7 +381,7 @@ struct RaceRunner::Impl {
     {
         g_ClockMilliseconds = kClockStartMilliseconds;
         qx::EngineClock::SetSeed(static_cast<int64_t>(options.seed));
-        zarn::event::SetRaceSeedSource(&seeds);
+        application->SetRaceSeedSource(&seeds);
         zarn::car::ResetAIDecisionRandom(options.seed);
         zarn::car::ResetRacerRoadblockRandom(options.seed);
         qx::app::Application::GetRandomFast()->Seed(options.seed);
@@ -546,7 +546,6 @@ RaceRunner::~RaceRunner()
     zarn::sound::SoundManager::DestroySoundManager();
     m_Impl->application.reset();
     qx::VFS::GetVFS()->Clear();
-    zarn::event::SetRaceSeedSource(nullptr);
     qx::EngineClock::SetSeed(m_Impl->previousSeed);
     qx::EngineClock::SetClock(m_Impl->previousClock);
 }
@@ -615,6 +614,12 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     }
     zarn::event::RepeatableRaceSeedSource seeds(options.seed);
     ResetRandomStreams(seeds);
+    // The application's races draw from this run's seeds until it returns,
+    // on every path.
+    struct SeedsInstalled {
+        qx::app::Application& game;
+        ~SeedsInstalled() { game.SetRaceSeedSource(nullptr); }
+    } const installed{*application};
     std::remove(GetSavePath().c_str());
 
     const zarn::gamedata::ContentItem<zarn::event::description::RaceDescriptionComponent> event =
@@ -908,7 +913,6 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     for (size_t i = 0; i < drivers.size(); ++i)
         drivers[i]->RemoveEventListener(recorder.listeners[i].get());
     application->SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
-    zarn::event::SetRaceSeedSource(nullptr);
     summary.outcome = outcome;
     summary.frames = frame;
     return summary;

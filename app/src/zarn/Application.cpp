@@ -44,6 +44,7 @@
 #include "zarn/gamedata/ContentPrefab.h"
 #include "zarn/event/loading/EventLoaderTask.h"
 #include "zarn/event/race/RaceWorld.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
 #include "zarn/gamedata/Options.h"
@@ -991,6 +992,11 @@ boost::shared_ptr<zarn::layers::RaceLayer> Application::GetRaceLayer() const
 boost::shared_ptr<zarn::track::ISimulationHost> Application::GetSimulationHost() const
 {
     return m_SimulationHost;
+}
+
+zarn::event::IRaceSeedSource& Application::GetRaceSeedSource() const
+{
+    return zarn::event::SeedSourceOrClock(m_RaceSeeds.load());
 }
 
 boost::shared_ptr<zarn::event::IRaceView> Application::GetRaceView() const

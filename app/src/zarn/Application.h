@@ -65,6 +65,7 @@ class Autodrive;
 }
 namespace event {
 class EventLoaderTask;
+class IRaceSeedSource;
 class IRaceView;
 struct RaceLayerHandOver;
 namespace description {
@@ -303,6 +304,12 @@ public:
     // The application as the race world's host, for the race scenes built
     // for it; one for the application's life.
     boost::shared_ptr<zarn::track::ISimulationHost> GetSimulationHost() const override;
+    // Where the races built for the application take their seeds (the
+    // simulation host hands them on, RaceSeedSource.h): the engine's clock
+    // unless a headless run or a test gives a source of its own. Not owned;
+    // null gives the clock back. Changed between races only.
+    void SetRaceSeedSource(zarn::event::IRaceSeedSource* source) { m_RaceSeeds.store(source); }
+    zarn::event::IRaceSeedSource& GetRaceSeedSource() const;
     const boost::shared_ptr<zarn::save::SaveGame>& GetSaveGame() const { return m_SaveGame; }
     bool IsLowStorage() const { return m_LowStorage.load(); }
     const ActorPointer& GetGameDescriptionActor() const { return m_GameDescriptionActor; }
@@ -366,6 +373,8 @@ private:
     boost::shared_ptr<zarn::gamedata::Options> m_Options;
     boost::shared_ptr<zarn::track::SpecialObjectManager> m_SpecialObjects;
     boost::shared_ptr<ApplicationSimulationHost> m_SimulationHost;
+    // Set by the game thread between races, read by the loader's worker.
+    std::atomic<zarn::event::IRaceSeedSource*> m_RaceSeeds{nullptr};
     boost::shared_ptr<zarn::save::SaveGame> m_SaveGame;
     // Written at each activation (game thread), read by Init (worker).
     std::atomic<bool> m_LowStorage{false};

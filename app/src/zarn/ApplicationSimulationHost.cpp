@@ -177,5 +177,11 @@ zarn::powerups::IPowerUpRace& ApplicationSimulationHost::GetPowerUpRace()
     return *m_PowerUpRace;
 }
 
+uint32_t ApplicationSimulationHost::NextSeed()
+{
+    const Application* application = Application::GetApplication();
+    return application ? application->GetRaceSeedSource().NextSeed() : zarn::event::GetClockSeedSource().NextSeed();
+}
+
 }  // namespace app
 }  // namespace qx

@@ -6,18 +6,22 @@
 // afresh, as the layer and its race come and go between races; past the
 // application's shut-down every answer is that of no race.
 //
+// It is the races' seed source too (zarn::event::IRaceSeedSource): the
+// source the application was given, else the engine's clock.
+//
 // Each application makes one and hands it to the race scenes built for it
 // (IRaceHost::GetSimulationHost), which hold it: a scene that outlives its
 // application asks a host that answers with no race.
 
 #include <memory>
 
+#include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/track/ISimulationHost.h"
 
 namespace qx {
 namespace app {
 
-class ApplicationSimulationHost : public zarn::track::ISimulationHost {
+class ApplicationSimulationHost : public zarn::track::ISimulationHost, public zarn::event::IRaceSeedSource {
 public:
     ApplicationSimulationHost();
     ~ApplicationSimulationHost() override;
@@ -34,6 +38,7 @@ public:
     bool IsRacePaused() const override;
     bool IsRaceRunning() const override;
     zarn::powerups::IPowerUpRace& GetPowerUpRace() override;
+    uint32_t NextSeed() override;
 
 private:
     class PowerUpRace;

@@ -135,29 +135,29 @@ protected:
         // Long enough for a slow load; the run ends when the race has run.
         options.frames = kStartUpFrames + 3000 + raceFrames;
         options.writeEveryFrame = false;
-        std::unique_ptr<Application> app;
-        int frame = 0;
-        options.services.getApplication = [&]() -> qx::IApplication* {
-            if (!app)
-                app.reset(MakeApplication(frame));
-            return app.get();
-        };
-        options.services.systemShutdown = [&] { app.reset(); };
-        options.loadEvent = [&](const std::string& name) { return app && app->ChooseEvent(name); };
         // The race's draws from the run's seed, as the program's own run
         // takes them, whenever on the virtual clock the loader makes them.
         // The draws the process keeps from run to run start as a fresh
         // program's do.
         const uint32_t seed = static_cast<uint32_t>(options.engineSeed);
+        zarn::event::RepeatableRaceSeedSource seeds(seed);
+        std::unique_ptr<Application> app;
+        int frame = 0;
+        options.services.getApplication = [&]() -> qx::IApplication* {
+            if (!app) {
+                app.reset(MakeApplication(frame));
+                app->SetRaceSeedSource(&seeds);
+            }
+            return app.get();
+        };
+        options.services.systemShutdown = [&] { app.reset(); };
+        options.loadEvent = [&](const std::string& name) { return app && app->ChooseEvent(name); };
         zarn::car::ResetAIDecisionRandom(seed);
         zarn::car::ResetRacerRoadblockRandom(seed);
         Application::GetRandomFast()->Seed(seed);
         Orvo::StdC::RandomLinearCongruential::ResetClockSeeds();
-        zarn::event::RepeatableRaceSeedSource seeds(seed);
-        zarn::event::SetRaceSeedSource(&seeds);
         qx::HeadlessHost host(options);
         m_Log = qx::testsupport::CapturedStderr([&] { m_Result = host.Run(); });
-        zarn::event::SetRaceSeedSource(nullptr);
         qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
     }
 

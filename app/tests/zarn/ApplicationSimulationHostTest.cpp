@@ -12,10 +12,12 @@
 
 #include "event/RoadRaceRig.h"
 #include "event/SirenrunRig.h"
+#include "qx/componentsold/Scene.h"
 #include "qx/pelio/PELIO.h"
 #include "zarn/Application.h"
 #include "zarn/car/simulation/Driver.h"
 #include "zarn/event/race/RaceComponentAdapter.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"
@@ -96,6 +98,32 @@ TEST(ApplicationSimulationHost, AnApplicationPutsInPlaceAHostThatAnswersWithItsO
     EXPECT_EQ(&host->GetPowerUpRace(), &zarn::powerups::GetPowerUpRace(host));
     ExpectNoRace(zarn::powerups::GetPowerUpRace(host));
     app.SetRaceLayer(previous);
+}
+
+// Seeds 100, 101, ... in the order they are asked for.
+class CountingSeeds : public zarn::event::IRaceSeedSource {
+public:
+    uint32_t NextSeed() override { return next++; }
+    uint32_t next = 100;
+};
+
+TEST(ApplicationSimulationHost, TheRaceScenesDrawTheApplicationsSeedsElseTheClock)
+{
+    Application& app = *Application::GetApplication();
+    const boost::shared_ptr<qx::componentsold::Scene> scene = boost::make_shared<qx::componentsold::Scene>();
+    scene->SetContext(app.GetSimulationHost());
+    zarn::event::IRaceSeedSource& seeds = zarn::event::GetRaceSeedSource(scene.get());
+    EXPECT_NE(&zarn::event::GetClockSeedSource(), &seeds) << "the race scene's host is its seed source";
+    EXPECT_EQ(&zarn::event::GetClockSeedSource(), &app.GetRaceSeedSource());
+    CountingSeeds given;
+    app.SetRaceSeedSource(&given);
+    EXPECT_EQ(&given, &app.GetRaceSeedSource());
+    EXPECT_EQ(100u, seeds.NextSeed());
+    EXPECT_EQ(101u, seeds.NextSeed());
+    app.SetRaceSeedSource(nullptr);
+    EXPECT_EQ(&zarn::event::GetClockSeedSource(), &app.GetRaceSeedSource());
+    seeds.NextSeed();
+    EXPECT_EQ(102u, given.next) << "the clock again: the given source is asked no more";
 }
 
 TEST(ApplicationSimulationHost, TheRaceIsTheCurrentRaceLayersAskedAtEveryCall)

@@ -120,7 +120,7 @@ ChopperComponent::ChopperComponent() : ChopperComponent(kChopperLayerName) {}
 
 ChopperComponent::ChopperComponent(const qx::String& layerName)
     : UpdateComponent(layerName.empty() ? qx::String(kChopperLayerName) : layerName),
-      m_Random(event::NextRaceSeed()),
+      m_Random(event::GetClockSeedSource().NextSeed()),
       m_DesiredCoordinate(0.0f, 0.0f),
       m_ForwardSpeed(SignalFilter::kSmoothstepAverage, static_cast<float>(kSpeedFilterMilliseconds), 0.0f),
       m_LateralSpeed(SignalFilter::kSmoothstepAverage, static_cast<float>(kSpeedFilterMilliseconds), 0.0f),

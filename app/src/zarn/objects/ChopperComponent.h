@@ -14,7 +14,8 @@
 // stays 40 m up and gives up the low states.
 //
 // Threads: made by the scene deserializer on the event loader's task (its
-// wander generator takes its seed from the race's seed source there); the
+// wander generator seeded from the clock, then from the race's seed source
+// by the loader, SeedWander); the
 // chase mode sets its drivers and the searchlight switch before the actor
 // joins the scene; from then on everything runs on the game thread inside
 // the frame update of its update layer.
@@ -122,6 +123,10 @@ public:
     ChopperComponent();
     explicit ChopperComponent(const qx::String& layerName);
     ~ChopperComponent() override;
+
+    // Seeds the wander generator afresh: the one who builds the helicopter
+    // for a race gives a seed from the race's source.
+    void SeedWander(uint32_t seed) { m_Random.Seed(seed); }
 
     // "ChopperComponent", registered under the update component's type.
     static const qx::componentsold::ComponentType* Type();

@@ -21,7 +21,6 @@
 #include "zarn/car/effects/CarEffectStage.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/car/sound/CarSoundComponent.h"
-#include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/powerups/RoadObjects.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
@@ -129,8 +128,8 @@ const void* OilSlickPowerUp::RoadObject::GetDriver() const
     return m_Gadget.PowerUp::GetDriver();
 }
 
-OilSlickPowerUp::OilSlickPowerUp(track::SpecialObjectManager* objects)
-    : PowerUp(OilSlick), m_Random(event::NextRaceSeed()), m_Objects(objects), m_RoadObject(*this)
+OilSlickPowerUp::OilSlickPowerUp(track::SpecialObjectManager* objects, event::IRaceSeedSource& seeds)
+    : PowerUp(OilSlick), m_Random(seeds.NextSeed()), m_Objects(objects), m_RoadObject(*this)
 {
     for (Vector3& corner : m_Corners)
         corner = Vector3(0.0f);

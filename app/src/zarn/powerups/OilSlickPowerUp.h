@@ -16,7 +16,8 @@
 //          "ACTIVE", "DEACTIVATE"; triggers "EndActivate", "EndDeactivate")
 //
 // The sideways scatter of the patches draws from a generator seeded from
-// the race's seed source, so a seeded race lays the same patches again.
+// the seed source it is built with (the race's; the engine's clock by
+// default), so a seeded race lays the same patches again.
 // The gadget registers with the track's SpecialObjectManager while active
 // and always unregisters (EndOilSlick) when it ends or is destroyed.
 //
@@ -28,6 +29,7 @@
 
 #include "general/animation/AnimPlayer3D.h"
 #include "microedition/ReferenceCountedPointer.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
 #include "qx/QXString.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vector3.h"
@@ -77,7 +79,9 @@ public:
     };
 
     // The manager defaults to the application's; tests hand in their own.
-    explicit OilSlickPowerUp(track::SpecialObjectManager* objects = nullptr);
+    // One seed is drawn from the source here.
+    explicit OilSlickPowerUp(track::SpecialObjectManager* objects = nullptr,
+                             event::IRaceSeedSource& seeds = event::GetClockSeedSource());
     ~OilSlickPowerUp() override;
 
     void SetTuning(const Tuning& tuning) { m_Tuning = tuning; }

@@ -5,7 +5,6 @@
 
 #include "qx/log/LogBuffer.h"
 #include "zarn/debug/Cheats.h"
-#include "zarn/event/simulation/RaceSeedSource.h"
 
 namespace zarn {
 namespace powerups {
@@ -21,9 +20,9 @@ bool InstantRecharge()
 
 // One step of a fresh generator from the race's seed: every draw stands
 // alone, as the charge times were tuned on.
-float DrawBetween(float low, float high)
+float DrawBetween(event::IRaceSeedSource& seeds, float low, float high)
 {
-    const uint32_t value = event::NextRaceSeed() * 663608941u;
+    const uint32_t value = seeds.NextSeed() * 663608941u;
     const double u = static_cast<int32_t>(value) * (1.0 / 4294967296.0) + 0.5;
     return low + static_cast<float>(u) * (high - low);
 }
@@ -31,13 +30,14 @@ float DrawBetween(float low, float high)
 }  // namespace
 
 PowerUpState::PowerUpState(const boost::shared_ptr<PowerUp>& powerUp, float cooldown, float minChargeTime,
-                           float maxChargeTime)
+                           float maxChargeTime, event::IRaceSeedSource& seeds)
     : m_Cooldown(cooldown),
       m_MinChargeTime(minChargeTime),
       m_MaxChargeTime(maxChargeTime),
       m_Timer(InstantRecharge() ? 0.0f : maxChargeTime),
       m_ChargeTotal(maxChargeTime),
-      m_PowerUp(powerUp)
+      m_PowerUp(powerUp),
+      m_Seeds(&seeds)
 {
     m_PowerUp->m_State = this;
 }
@@ -109,7 +109,7 @@ void PowerUpState::Cancel()
 
 void PowerUpState::DrawChargeTime()
 {
-    m_Timer = DrawBetween(m_MinChargeTime, m_MaxChargeTime);
+    m_Timer = DrawBetween(*m_Seeds, m_MinChargeTime, m_MaxChargeTime);
     m_ChargeTotal = m_Timer;
 }
 

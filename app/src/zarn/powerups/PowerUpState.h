@@ -2,13 +2,16 @@
 // A gadget's availability and charge cycle: it charges for a drawn time, is
 // charged (ready), is used and stays "in use" for its cooldown, then charges
 // again. The availability (disabled, tutorial-disabled, enabled, active) is
-// independent of the charge phase. Owns its gadget.
+// independent of the charge phase. Owns its gadget. The charge times are
+// drawn from the seed source it is given (the race's; the engine's clock by
+// default), which must outlive it.
 //
 // Game thread only.
 
 #include <boost/shared_ptr.hpp>
 
 #include "qx/Timestep.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/powerups/PowerUp.h"
 #include "zarn/powerups/sync/PowerupManagerUpdate.h"
 
@@ -22,7 +25,8 @@ public:
     enum State { Disabled = 0, TutorialDisabled = 1, Enabled = 2, Active = 3 };
     enum Charge { Charging = 0, Charged = 1, InUse = 2 };
 
-    PowerUpState(const boost::shared_ptr<PowerUp>& powerUp, float cooldown, float minChargeTime, float maxChargeTime);
+    PowerUpState(const boost::shared_ptr<PowerUp>& powerUp, float cooldown, float minChargeTime, float maxChargeTime,
+                 event::IRaceSeedSource& seeds = event::GetClockSeedSource());
 
     PowerUpState(const PowerUpState&) = delete;
     PowerUpState& operator=(const PowerUpState&) = delete;
@@ -78,6 +82,7 @@ private:
     float m_ChargeTotal;
     PowerUpManager* m_Manager = nullptr;
     boost::shared_ptr<PowerUp> m_PowerUp;
+    event::IRaceSeedSource* m_Seeds;
 };
 
 }  // namespace powerups

@@ -93,7 +93,9 @@ Vector3 Column(const Matrix4& m, int c)
 
 }  // namespace
 
-TrafficDriver::TrafficDriver()
+TrafficDriver::TrafficDriver() : TrafficDriver(event::GetClockSeedSource().NextSeed()) {}
+
+TrafficDriver::TrafficDriver(uint32_t seed)
     : m_Direction(static_cast<CarDirection>(0)),
       m_PlayerDirection(static_cast<CarDirection>(0)),
       m_State(None),
@@ -104,7 +106,7 @@ TrafficDriver::TrafficDriver()
       m_LateralOffset(0.0f),
       m_TargetLateralOffset(0.0f),
       m_LateralSpeed(0.0f),
-      m_Random(event::NextRaceSeed()),
+      m_Random(seed),
       m_Enabled(true),
       m_Speed(0.0f),
       m_InCollision(false),

@@ -80,8 +80,10 @@ public:
     // Both traffic speeds are scaled by the cars' global speed scale.
     static constexpr float kGlobalSpeedScale = 0.79f;
 
-    // The generator takes its seed from the race's seed source.
+    // The generator takes its seed from the engine's clock, or the one given
+    // (the race's, TrafficManager).
     TrafficDriver();
+    explicit TrafficDriver(uint32_t seed);
     ~TrafficDriver() override;
 
     // Driver.

@@ -52,15 +52,23 @@ bool IsDrivingOrBraking(const TrafficDriver& car)
     return car.GetState() == TrafficDriver::Driving || car.GetState() == TrafficDriver::Braking;
 }
 
+// The seed source of the race scene's component scene, else the clock.
+event::IRaceSeedSource& SeedsOf(const boost::shared_ptr<track::IRaceScene>& scene)
+{
+    return event::GetRaceSeedSource(scene ? scene->GetScene().get() : nullptr);
+}
+
 }  // namespace
 
-TrafficManager::TrafficManager()
+TrafficManager::TrafficManager() : TrafficManager(event::GetClockSeedSource().NextSeed()) {}
+
+TrafficManager::TrafficManager(uint32_t seed)
     : spawningEnabled(false),
       m_Population(0),
       m_MinimumRespawnDelay(0.0f),
       m_MaximumRespawnDelay(0.0f),
       m_SpawnTimer(0.0f),
-      m_Random(event::NextRaceSeed()),
+      m_Random(seed),
       m_AnyForwards(false),
       m_AnyBackwards(false)
 {
@@ -77,7 +85,7 @@ TrafficManager::TrafficManager(const TrackPtr& track, const boost::shared_ptr<tr
 TrafficManager::TrafficManager(const TrackPtr& track, const boost::shared_ptr<track::IRaceScene>& scene,
                                physics::PhysicsWorld& world, int population, float minimumRespawnDelay,
                                float maximumRespawnDelay, const Services& services)
-    : TrafficManager()
+    : TrafficManager(SeedsOf(scene).NextSeed())
 {
     m_Track = track;
     m_Services = services;
@@ -123,7 +131,7 @@ TrafficManager::CarPtr TrafficManager::CreateNewTrafficCarFromPrefab(const boost
     QX_FAIL_COND_V(!scene, g_TrafficWarn, CarPtr(), "no race scene for " << prefabPath);
     const ActorPtr actor = m_Services.loadPrefab ? m_Services.loadPrefab(prefabPath) : ActorPtr();
     QX_FAIL_COND_V(!actor, g_TrafficWarn, CarPtr(), "traffic car " << prefabPath << " did not load; left out");
-    const CarPtr car = boost::make_shared<TrafficDriver>();
+    const CarPtr car = boost::make_shared<TrafficDriver>(SeedsOf(scene).NextSeed());
     car->SetSecondsToLookAhead(kLookAheadSeconds);
     car->SetVehicleActor(actor);
     QX_FAIL_COND_V(!car->GetRigidBody() || !car->GetTrackPositionComponent(), g_TrafficWarn, CarPtr(),

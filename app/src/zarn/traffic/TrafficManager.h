@@ -83,8 +83,9 @@ public:
     static constexpr int kSpawnAttempts = 10;
 
     // Builds the seven cars at once (a prefab that does not load is left
-    // out with a log line); spawning starts disabled. The generator takes
-    // its seed from the race's seed source.
+    // out with a log line); spawning starts disabled. The generator and
+    // each car's take their seeds from the seed source of the race scene's
+    // component scene (RaceSeedSource.h), one after the other.
     TrafficManager(const TrackPtr& track, const boost::shared_ptr<track::IRaceScene>& scene,
                    physics::PhysicsWorld& world, int population, float minimumRespawnDelay,
                    float maximumRespawnDelay);
@@ -96,7 +97,8 @@ public:
     TrafficManager(const TrafficManager&) = delete;
     TrafficManager& operator=(const TrafficManager&) = delete;
 
-    // Null when the prefab does not load.
+    // Null when the prefab does not load. The car's generator takes its seed
+    // from the seed source of the scene's component scene.
     CarPtr CreateNewTrafficCarFromPrefab(const boost::shared_ptr<track::IRaceScene>& scene,
                                          physics::PhysicsWorld& world, const qx::String& prefabPath);
     // One traffic step; player may be empty (no local player): nothing is
@@ -126,10 +128,12 @@ public:
     bool spawningEnabled;
 
 protected:
-    // An empty pool for stand-ins.
+    // An empty pool for stand-ins; the generator is seeded from the clock.
     TrafficManager();
 
 private:
+    explicit TrafficManager(uint32_t seed);
+
     void InternalSpawnCar(float playerMainPathDistance, track::TrackCarDirection::CarDirection playerDirection);
     // GetRandomSpawnPoint; onPath is false for a distance past either end
     // of a path that is not looped.

@@ -77,7 +77,6 @@ protected:
     void SetUp() override
     {
         TrackSceneTest::SetUp();
-        event::SetRaceSeedSource(&m_Seed);
         SceneRecord path("PathComponent");
         path.References("PathNodesArray", {"/m0", "/m1"}).Float("StartDistance", 0.0f).Float("EndDistance",
                                                                                             kPathLength);
@@ -131,7 +130,6 @@ protected:
             scene->RemoveRootActor(chopperActor);
         scene->RemoveRootActor(trackActor);
         rig.reset();
-        event::SetRaceSeedSource(nullptr);
         TrackSceneTest::TearDown();
     }
 
@@ -171,6 +169,8 @@ protected:
         for (const boost::shared_ptr<cs::Actor>& child : children)
             chopperActor->AddChild(child);
         chopper = new ChopperComponent();
+        // Seeded as the loader seeds a race's helicopter.
+        chopper->SeedWander(m_Seed.NextSeed());
         chopperActor->AddComponent(cs::component_ptr<cs::Component>(chopper));
         ChopperComponent::Services services;
         services.m_GetRaceComponent = [this]() -> event::RaceComponent* { return race ? race : rig->chase; };

@@ -61,11 +61,10 @@ protected:
     void OnReactivate() override { calls.push_back("reactivate"); }
 };
 
-// Installs itself as the race's seed source for its life.
+// A seed source that gives the same seed every time; handed to what draws.
 class FixedSeeds : public zarn::event::IRaceSeedSource {
 public:
-    explicit FixedSeeds(uint32_t seed) : m_Seed(seed) { zarn::event::SetRaceSeedSource(this); }
-    ~FixedSeeds() override { zarn::event::SetRaceSeedSource(nullptr); }
+    explicit FixedSeeds(uint32_t seed) : m_Seed(seed) {}
     FixedSeeds(const FixedSeeds&) = delete;
     FixedSeeds& operator=(const FixedSeeds&) = delete;
 

@@ -36,7 +36,7 @@ protected:
         : seeds(77u),
           racer(race.AddCar("racer")),
           cop(race.AddCar("cop")),
-          gadget(boost::make_shared<OilSlickPowerUp>(&objects))
+          gadget(boost::make_shared<OilSlickPowerUp>(&objects, seeds))
     {
         ActorPtr chassis = MakeActor(L"Chassis", Vector3(0.0f));
         chassis->AddChild(MakeActor(L"Locator_nitro_01", kNozzle));
@@ -116,7 +116,7 @@ TEST_F(OilSlickPowerUpTest, TheScatterRepeatsForTheSameRaceSeed)
     gadget->Activate();
     gadget->AddOilSlick();
     gadget->AddOilSlick();
-    auto again = boost::make_shared<OilSlickPowerUp>(&objects);
+    auto again = boost::make_shared<OilSlickPowerUp>(&objects, seeds);
     RoadCar& twin = race.AddCar("twin");
     ActorPtr chassis = MakeActor(L"Chassis", Vector3(0.0f));
     chassis->AddChild(MakeActor(L"Locator_nitro_01", kNozzle));

@@ -17,9 +17,10 @@ using zarn::powerups::PowerUpState;
 namespace pu = zarn::powerups;
 
 struct StateRig {
+    gadgettest::FixedSeeds seeds{12345u};
     boost::shared_ptr<RecordingGadget> gadget = boost::make_shared<RecordingGadget>(pu::Jammer);
-    // Cooldown 4 s, charge 6 s.
-    PowerUpState state{gadget, 4.0f, 6.0f, 6.0f};
+    // Cooldown 4 s, charge 6 s; charge times drawn from the seeds.
+    PowerUpState state{gadget, 4.0f, 6.0f, 6.0f, seeds};
 
     void Charge()
     {
@@ -165,7 +166,6 @@ TEST_F(StateFixture, TutorialDisabledFreezesTheTimerAndEnableRestores)
 
 TEST_F(StateFixture, CancelReturnsToChargingWithADrawnTime)
 {
-    gadgettest::FixedSeeds seeds(12345u);
     state.SetChargeTimes(2.0f, 8.0f);
     Charge();
     ASSERT_TRUE(state.Activate());

@@ -134,7 +134,7 @@ inline void ExpectPooled(const TrafficDriver& car)
 
 class TrafficRig {
 public:
-    TrafficRig() { zarn::event::SetRaceSeedSource(&m_Seeds); }
+    TrafficRig() {}
     ~TrafficRig()
     {
         m_Manager.reset();
@@ -143,7 +143,6 @@ public:
         m_Result = zarn::track::TrackLoader::Result();
         m_Deserializer.reset();
         qx::VFS::GetVFS()->Clear();
-        zarn::event::SetRaceSeedSource(nullptr);
     }
 
     ::testing::AssertionResult Load()
@@ -162,6 +161,8 @@ public:
         m_Result = zarn::track::TrackLoaderSB().Load(*m_Deserializer);
         if (!m_Result.track || !m_Result.scene || m_Result.track->paths.empty())
             return ::testing::AssertionFailure() << "the oval does not load";
+        // The race's seeds are its scene's context.
+        m_Result.scene->SetContext(boost::shared_ptr<cs::ISceneContext>(&m_Seeds, [](const void*) {}));
         m_Scene.reset(new zarn::layers::ZARNScene);
         m_Scene->SetScene(m_Result.scene);
         m_Scene->SetTrackComponent(m_Result.track);
@@ -198,7 +199,7 @@ public:
     CarPtr MakeCar(const CarShape& carShape = CarShape())
     {
         const ActorPtr actor = MakeTrafficCarActor(L"car" + std::to_wstring(m_CarCount++), carShape);
-        const CarPtr car = boost::make_shared<TrafficDriver>();
+        const CarPtr car = boost::make_shared<TrafficDriver>(m_Seeds.NextSeed());
         car->SetSecondsToLookAhead(3.0f);
         car->SetVehicleActor(actor);
         car->SetController(boost::make_shared<zarn::traffic::TrafficController>(car));

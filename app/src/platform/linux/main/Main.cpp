@@ -115,12 +115,20 @@ int RunHeadless(const zarn::ProgramOptions& options)
         };
     }
     // Every race's draws follow from the run's seed, also those made on the
-    // loader's thread, whose moment on the virtual clock varies.
-    zarn::event::RepeatableRaceSeedSource seeds(static_cast<uint32_t>(host.engineSeed));
-    zarn::event::SetRaceSeedSource(&seeds);
+    // loader's thread, whose moment on the virtual clock varies: the game
+    // hands the source to every race it builds. The source outlives the
+    // application, which may be asked for until the program ends.
+    static zarn::event::RepeatableRaceSeedSource seeds(static_cast<uint32_t>(host.engineSeed));
+    if (!options.demo) {
+        host.services.getApplication = []() -> qx::IApplication* {
+            qx::app::Application* game = qx::app::Application::GetApplication();
+            if (game)
+                game->SetRaceSeedSource(&seeds);
+            return game;
+        };
+    }
     qx::HeadlessHost runner(host);
     const int result = runner.Run();
-    zarn::event::SetRaceSeedSource(nullptr);
     // The frames the run had; a failed run says so (its log says why).
     std::printf("%s%d frames, %d drawn, into %s\n", result == 0 ? "" : "the run failed after ",
                 runner.GetFrameCount(), runner.GetPresentedCount(), options.output.c_str());

@@ -38,6 +38,7 @@
 #include "zarn/event/race/RaceHostScope.h"
 #include "zarn/event/race/RaceWorld.h"
 #include "zarn/event/records/EventLog.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/Options.h"
@@ -830,6 +831,8 @@ boost::shared_ptr<cs::Actor> EventLoaderTask::LoadChopper()
         actor ? actor->FindComponent<objects::ChopperComponent>() : cs::component_ptr<objects::ChopperComponent>();
     QX_FAIL_COND_V(!chopper, g_EventWarn, boost::shared_ptr<cs::Actor>(),
                    "the helicopter " << qx::String(kChopperPrefabPath) << " does not load");
+    // The race's draws, in the order the race is built.
+    chopper->SeedWander(GetRaceSeedSource(m_RaceScene->GetScene().get()).NextSeed());
     chopper->SetSpotlightEnabled(variant->enableChopperSpotlights);
     return actor;
 }

@@ -462,8 +462,9 @@ void RaceComponent::StartRace()
     // A race that starts again may end (and pay) again.
     m_RaceEnded = false;
     // The AI's nitro and gadget waits and the fleeing racers' roadblock
-    // decisions start afresh with every race, from the race's seed.
-    const uint32_t seed = NextRaceSeed();
+    // decisions start afresh with every race, from the seed source of the
+    // race's scene.
+    const uint32_t seed = GetRaceSeedSource(GetActorPointer()).NextSeed();
     car::ResetAIDecisionRandom(seed);
     car::ResetRacerRoadblockRandom(seed);
     OnStartRace();

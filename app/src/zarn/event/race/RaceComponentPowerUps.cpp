@@ -11,6 +11,7 @@
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/race/RacePowerUpFactory.h"
 #include "zarn/event/records/EventLog.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/powerups/PowerUp.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
@@ -75,10 +76,12 @@ void RaceComponent::LoadPowerUps(const boost::shared_ptr<car::RaycastDriver>& dr
     if (nitroOnly)
         first = last = powerups::Nitro;
     const bool twoPlayer = IsMultiplayer();
+    // The gadgets draw from the seed source of the race's scene.
+    IRaceSeedSource& seeds = GetRaceSeedSource(GetActorPointer());
     for (int slot = first; slot <= last; ++slot) {
         const powerups::PowerUpID id = static_cast<powerups::PowerUpID>(slot);
         const boost::shared_ptr<powerups::PowerUp> gadget =
-            m_PowerUpFactory ? m_PowerUpFactory(id, *driver) : CreateRacePowerUp(id, *driver);
+            m_PowerUpFactory ? m_PowerUpFactory(id, *driver) : CreateRacePowerUp(id, *driver, seeds);
         const PowerUpTiming timing = TimingOf(id, twoPlayer);
         // A race without a description allows what every event allows: nitro.
         const bool enabled = m_RaceDescription ? m_RaceDescription->IsPowerUpEnabled(slot) : id == powerups::Nitro;
@@ -93,7 +96,7 @@ void RaceComponent::LoadPowerUps(const boost::shared_ptr<car::RaycastDriver>& dr
         }
         manager.AddPowerUp(
             boost::make_shared<powerups::PowerUpState>(gadget, timing.cooldownSeconds, timing.chargeSeconds,
-                                                       timing.chargeSeconds));
+                                                       timing.chargeSeconds, seeds));
     }
     // The remote player's gadgets follow the peer's gadget records.
     if (twoPlayer && driver != GetLocalDriver())

@@ -16,13 +16,14 @@
 namespace zarn {
 namespace event {
 
-boost::shared_ptr<powerups::PowerUp> CreateRacePowerUp(powerups::PowerUpID id, car::RaycastDriver& driver)
+boost::shared_ptr<powerups::PowerUp> CreateRacePowerUp(powerups::PowerUpID id, car::RaycastDriver& driver,
+                                                       IRaceSeedSource& seeds)
 {
     switch (id) {
     case powerups::Overdrive:
         return boost::make_shared<powerups::OverdrivePowerUp>();
     case powerups::OilSlick:
-        return boost::make_shared<powerups::OilSlickPowerUp>();
+        return boost::make_shared<powerups::OilSlickPowerUp>(nullptr, seeds);
     case powerups::Jammer:
         return boost::make_shared<powerups::JammerPowerUp>();
     case powerups::Nitro: {

@@ -20,8 +20,12 @@ class PowerUp;
 
 namespace event {
 
-// Null for an id outside 0..6 (the slot then stays empty).
-boost::shared_ptr<powerups::PowerUp> CreateRacePowerUp(powerups::PowerUpID id, car::RaycastDriver& driver);
+class IRaceSeedSource;
+
+// Null for an id outside 0..6 (the slot then stays empty). A gadget that
+// draws at random takes its seed from the race's source.
+boost::shared_ptr<powerups::PowerUp> CreateRacePowerUp(powerups::PowerUpID id, car::RaycastDriver& driver,
+                                                       IRaceSeedSource& seeds);
 
 }  // namespace event
 }  // namespace zarn

@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "qx/EngineClock.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
 
 namespace zarn {
 namespace event {
@@ -36,7 +38,6 @@ private:
 };
 
 ClockSeedSource g_Clock;
-IRaceSeedSource* g_Source = &g_Clock;
 
 }  // namespace
 
@@ -46,14 +47,24 @@ uint32_t RepeatableRaceSeedSource::NextSeed()
     return Mix(m_State);
 }
 
-uint32_t NextRaceSeed()
+IRaceSeedSource& GetClockSeedSource()
 {
-    return g_Source->NextSeed();
+    return g_Clock;
 }
 
-void SetRaceSeedSource(IRaceSeedSource* source)
+IRaceSeedSource& SeedSourceOrClock(IRaceSeedSource* source)
 {
-    g_Source = source ? source : &g_Clock;
+    return source ? *source : g_Clock;
+}
+
+IRaceSeedSource& GetRaceSeedSource(const qx::componentsold::Scene* scene)
+{
+    return SeedSourceOrClock(scene ? scene->FindContext<IRaceSeedSource>() : nullptr);
+}
+
+IRaceSeedSource& GetRaceSeedSource(const qx::componentsold::Actor* actor)
+{
+    return GetRaceSeedSource(actor ? actor->GetScene() : nullptr);
 }
 
 }  // namespace event

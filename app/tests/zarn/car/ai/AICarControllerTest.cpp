@@ -5,10 +5,12 @@
 #include <ostream>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include "AIRig.h"
 #include "PowerUpDoubles.h"
+#include "qx/componentsold/Scene.h"
 #include "zarn/car/ai/RacerBroadphase.h"
 #include "zarn/car/control/BrakeAssistController.h"
 #include "zarn/car/damage/HealthComponent.h"
@@ -91,9 +93,12 @@ public:
 
 TEST(AICarController, EveryRaceStartGivesASeededRaceTheSameDraws)
 {
-    FixedSeeds seeds;
-    zarn::event::SetRaceSeedSource(&seeds);
+    // The seeds are the context of the race's scene.
+    const boost::shared_ptr<FixedSeeds> seeds = boost::make_shared<FixedSeeds>();
+    const boost::shared_ptr<qx::componentsold::Scene> scene = boost::make_shared<qx::componentsold::Scene>();
+    scene->SetContext(seeds);
     racetest::RaceRig rig(1);
+    scene->AddRootActor(rig.actor);
     AICarController controller(boost::shared_ptr<zarn::traffic::TrafficManager>(),
                                zarn::car::SteeringAssistController::kAlongSpline, false);
     std::vector<float> first;
@@ -103,7 +108,7 @@ TEST(AICarController, EveryRaceStartGivesASeededRaceTheSameDraws)
         for (int i = 0; i < 4; ++i)
             draws->push_back(controller.GetTimeUntilNitro());
     }
-    zarn::event::SetRaceSeedSource(nullptr);
+    scene->RemoveRootActor(rig.actor);
     EXPECT_EQ(first, second);
 }
 
