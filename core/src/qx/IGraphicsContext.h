@@ -26,7 +26,7 @@ public:
 
     // Null, with a log line, for an image of another format or without
     // pixels, or a content scale below 1.
-    static boost::shared_ptr<IGraphicsContext> Create(const boost::intrusive_ptr<m3g::Image2D>& image,
+    static boost::shared_ptr<IGraphicsContext> Create(const boost::intrusive_ptr<::m3g::Image2D>& image,
                                                       int contentScale);
 };
 
