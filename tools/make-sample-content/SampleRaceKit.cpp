@@ -27,6 +27,10 @@ constexpr int kNodeSteps = 5;          // 10 m a segment
 constexpr float kKitRoadHalfWidth = 8.0f;   // metres
 constexpr float kKitTrackHalfWidth = 10.0f;  // metres
 constexpr float kKitBoundsMargin = 0.5f;     // metres past the track's edge
+// The ground beside the road reaches the pieces' bounds: past where the
+// track limits keep a car's centre (the track's edge less the drivers'
+// margin) by more than half a car's width.
+constexpr float kKitGroundHalfWidth = kKitTrackHalfWidth + kKitBoundsMargin;
 constexpr float kKitBoundsBelow = -1.0f;
 constexpr float kKitBoundsAbove = 2.0f;
 // The oval: two straights joined by two half circles, 1,200 m in all.
@@ -37,6 +41,7 @@ constexpr float kLineSpeedRequirement = 100.0f;
 constexpr float kKitLaneOffset = 3.0f;  // metres
 
 constexpr uint32_t kKitAsphalt = 0xFF505058u;
+constexpr uint32_t kKitGrass = 0xFF3C8C3Cu;
 
 const wchar_t kMainPath[] = L"/track/mainpath";
 
@@ -121,6 +126,14 @@ std::string MeshName(int index)
 {
     char name[16];
     std::snprintf(name, sizeof name, "road%02d", index);
+    return name;
+}
+
+// The piece's ground beside its road, on either side.
+std::string ShoulderMeshName(int index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "shoulder%02d", index);
     return name;
 }
 
@@ -266,14 +279,19 @@ PrefabActor KitPieceActor(const KitTrack& track, int index)
               .List(L"IndexBuffers", {KitAsset(track.modelAsset, mesh + L"/indices")})
               .List(L"Appearances", {KitAsset(track.modelAsset, mesh + L"/look")})},
          {}});
-    const PrefabActor shape{L"mesh",
-                            {TransformRecord(0, 0, 0),
-                             PrefabRecord(L"MeshShapeComponent")
-                                 .Object(L"VertexBuffer", KitAsset(track.modelAsset, mesh + L"/vertices"))
-                                 .List(L"IndexBuffers", {KitAsset(track.modelAsset, mesh + L"/indices")})
-                                 .List(L"MaterialNames", {PrefabRecord().Text(L"Name", L"kit_road_asphalt")})},
-                            {}};
-    actor.children.push_back({L"collision_ground", {TransformRecord(0, 0, 0)}, {shape}});
+    const auto shape = [&track](const wchar_t* name, const std::wstring& of, const wchar_t* ground) {
+        return PrefabActor{name,
+                           {TransformRecord(0, 0, 0),
+                            PrefabRecord(L"MeshShapeComponent")
+                                .Object(L"VertexBuffer", KitAsset(track.modelAsset, of + L"/vertices"))
+                                .List(L"IndexBuffers", {KitAsset(track.modelAsset, of + L"/indices")})
+                                .List(L"MaterialNames", {PrefabRecord().Text(L"Name", ground)})},
+                           {}};
+    };
+    actor.children.push_back({L"collision_ground",
+                              {TransformRecord(0, 0, 0)},
+                              {shape(L"mesh", mesh, L"kit_road_asphalt"),
+                               shape(L"shoulders", Wide(ShoulderMeshName(index)), L"kit_offroad_grass")}});
     actor.children.push_back(KitLane(track, index, true));
     actor.children.push_back(KitLane(track, index, false));
     return actor;
@@ -288,6 +306,7 @@ std::string MakeKitScene(const KitTrack& track)
     for (int i = 0; i < count; ++i) {
         pieces.push_back(KitPiecePath(i));
         grounds.push_back(KitPiecePath(i) + L"/collision_ground/mesh");
+        grounds.push_back(KitPiecePath(i) + L"/collision_ground/shoulders");
         root.children.push_back(KitPieceActor(track, i));
     }
     root.components = {TransformRecord(0, 0, 0), PrefabRecord(L"TrackComponent")
@@ -331,7 +350,9 @@ std::string MakeKitScene(const KitTrack& track)
 }
 
 // One road strip a piece, the left edge before the right so that its faces
-// look up; the meshes are named as the scene's pieces name them.
+// look up; the meshes are named as the scene's pieces name them. Beside
+// each road, a strip either side out to the ground's edge, which only the
+// ground collider reads (no piece draws it).
 std::string MakeKitModel(const KitTrack& track)
 {
     using Ref = M3GWriter::Ref;
@@ -353,6 +374,26 @@ std::string MakeKitModel(const KitTrack& track)
         const Ref strip = file.AddTriangleStrips({"indices", {}, {}}, 0, {static_cast<uint32_t>(positions.size() / 3)});
         const Ref look = file.AddAppearance({"look", {}, {}}, compositing, polygon, kKitAsphalt);
         meshes.push_back(file.AddMesh({MeshName(i), {}, {}}, vertices, {file.AddSubmesh({}, strip, look)}));
+
+        std::vector<float> shoulders;
+        const std::vector<KitSample> samples = PieceSamples(track, i);
+        for (const float inner : {-kKitRoadHalfWidth, kKitRoadHalfWidth}) {
+            const float outer = inner < 0.0f ? -kKitGroundHalfWidth : kKitGroundHalfWidth;
+            for (const KitSample& s : samples) {
+                for (const float side : {std::fmin(inner, outer), std::fmax(inner, outer)}) {
+                    float x = 0.0f, z = 0.0f;
+                    KitOffset(s, side, x, z);
+                    shoulders.insert(shoulders.end(), {x, 0.0f, z});
+                }
+            }
+        }
+        const uint32_t perSide = static_cast<uint32_t>(2 * samples.size());
+        const Ref shoulderVertices =
+            file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, shoulders), kOpaqueWhite);
+        const Ref shoulderStrips = file.AddTriangleStrips({"indices", {}, {}}, 0, {perSide, perSide});
+        const Ref grass = file.AddAppearance({"look", {}, {}}, compositing, polygon, kKitGrass);
+        meshes.push_back(file.AddMesh({ShoulderMeshName(i), {}, {}}, shoulderVertices,
+                                      {file.AddSubmesh({}, shoulderStrips, grass)}));
     }
     file.AddGroup(M3GWriter::Object{"kit", {}, {}}, meshes);
     return file.Build();

@@ -10,6 +10,10 @@
 //       at 100 m, "finish" at 900 m
 //   published/tracks/kit_sprint_back.scene.sb   the sprint with the finish
 //       behind the start ("start" at 900 m, "finish" at 100 m)
+//   Each track's pieces draw a 16 m road; their ground collider holds it
+//   (asphalt) and the ground either side of it out to the pieces' bounds,
+//   10.5 m from the centre line (off-road grass, not drawn), where the
+//   track's limits keep every car's wheels.
 //   published/cars/racer_box.prefabs.sb, published/cars/cop_box.prefabs.sb
 //       box cars (car id, "SoundBaseName", "DefaultCarColor", the cop flag,
 //       nitro); an opponent's "PrefabName" names them by file name

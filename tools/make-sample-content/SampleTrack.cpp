@@ -534,6 +534,63 @@ std::vector<Sample> LoopSamples()
     return samples;
 }
 
+// Where a ray from (x, z) along (dx, dz) leaves the drawn grass.
+void ToGrassEdge(float x, float z, float dx, float dz, float& edgeX, float& edgeZ)
+{
+    float t = 1e9f;
+    if (std::fabs(dx) > 1e-6f)
+        t = std::fmin(t, ((dx > 0.0f ? kGrassHalfX : -kGrassHalfX) - x) / dx);
+    if (std::fabs(dz) > 1e-6f)
+        t = std::fmin(t, ((dz > 0.0f ? kGrassHalfZ : -kGrassHalfZ) - z) / dz);
+    edgeX = x + t * dx;
+    edgeZ = z + t * dz;
+}
+
+// The ground of the grass, as the ground collider reads it: all of the drawn
+// grass that the road does not cover, as separate triangles facing up. It
+// lies at the road's height, not the drawn grass's a little below, so that
+// a wheel rolls off the road's edge onto it without a step; and it stops
+// at the road's edges, so that on the road a wheel's ray meets the road
+// alone. Outside the loop each segment of the road's outer edge reaches out
+// along its normals to the grass's edge (the bends' 45-degree nodes point
+// at its corners); inside it the inner edge reaches in to the line between
+// the bends' centres.
+std::vector<float> GrassGroundTriangles()
+{
+    std::vector<Sample> loop = LoopSamples();
+    loop.push_back(loop.front());
+    std::vector<float> positions;
+    const auto triangle = [&positions](float ax, float az, float bx, float bz, float cx, float cz) {
+        // The y of (b - a) x (c - a): the face looks up when it is positive.
+        const float up = (bz - az) * (cx - ax) - (bx - ax) * (cz - az);
+        if (std::fabs(up) < 1e-4f)
+            return;  // where the infield's edge meets a bend's centre
+        if (up < 0.0f) {
+            std::swap(bx, cx);
+            std::swap(bz, cz);
+        }
+        positions.insert(positions.end(), {ax, 0.0f, az, bx, 0.0f, bz, cx, 0.0f, cz});
+    };
+    for (size_t k = 0; k + 1 < loop.size(); ++k) {
+        const Sample& a = loop[k];
+        const Sample& b = loop[k + 1];
+        float ax = 0.0f, az = 0.0f, bx = 0.0f, bz = 0.0f, aFarX = 0.0f, aFarZ = 0.0f, bFarX = 0.0f, bFarZ = 0.0f;
+        Offset(a, kRoadHalfWidth, ax, az);
+        Offset(b, kRoadHalfWidth, bx, bz);
+        ToGrassEdge(ax, az, -a.tz, a.tx, aFarX, aFarZ);
+        ToGrassEdge(bx, bz, -b.tz, b.tx, bFarX, bFarZ);
+        triangle(ax, az, bx, bz, bFarX, bFarZ);
+        triangle(ax, az, bFarX, bFarZ, aFarX, aFarZ);
+        Offset(a, -kRoadHalfWidth, ax, az);
+        Offset(b, -kRoadHalfWidth, bx, bz);
+        Offset(a, -kBendRadius, aFarX, aFarZ);
+        Offset(b, -kBendRadius, bFarX, bFarZ);
+        triangle(ax, az, bx, bz, bFarX, bFarZ);
+        triangle(ax, az, bFarX, bFarZ, aFarX, aFarZ);
+    }
+    return positions;
+}
+
 // A check line across the start of each straight and each bend.
 Sample CheckLineSample(int line)
 {
@@ -578,11 +635,14 @@ std::string MakeSampleTrackScene()
                                                              .Float(L"EndMainPathDistance", LoopLength()));
     track.children.push_back({L"mainpath", {path}, {}});
 
+    // The grass beside the road holds a car that leaves it, as off-road
+    // ground (GrassGroundTriangles).
+    groundShapes.push_back(L"/track/ground_collider/grass");
     track.children.push_back(
         {L"ground_collider",
          {TransformObject(file, 0, 0, 0), file.Write(L"RigidBodyComponent", Fields().Float(L"Mass", 0.0f)),
           file.Write(L"GroundColliderComponent", Fields().List(L"MeshShapes", file.References(groundShapes)))},
-         {}});
+         {{L"grass", {MeshShape(file, L"grass_ground", L"oval_offroad_grass")}, {}}}});
     track.children.push_back(
         {L"wall_collider",
          {TransformObject(file, 0, 0, 0), file.Write(L"RigidBodyComponent", Fields().Float(L"Mass", 0.0f)),
@@ -683,6 +743,14 @@ std::string MakeSampleTrackModel()
     meshes.push_back(file.AddMesh(
         {"grass", {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, grass), kOpaqueWhite),
         {file.AddSubmesh({}, file.AddTriangleStrips({"indices", {}, {}}, 0, {4}),
+                         file.AddAppearance({"look", {}, {}}, compositing, polygon, kGrassColour))}));
+    // Not drawn: the ground collider's grass.
+    const std::vector<float> ground = GrassGroundTriangles();
+    const std::vector<uint32_t> triangles(ground.size() / 9, 3u);
+    meshes.push_back(file.AddMesh(
+        {"grass_ground", {}, {}},
+        file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, ground), kOpaqueWhite),
+        {file.AddSubmesh({}, file.AddTriangleStrips({"indices", {}, {}}, 0, triangles),
                          file.AddAppearance({"look", {}, {}}, compositing, polygon, kGrassColour))}));
     meshes.push_back(AddSampleConeMesh(file, compositing, polygon));
     meshes.push_back(AddSampleRoadblockMesh(file));

@@ -29,7 +29,11 @@
 //         barrier    RigidBodyComponent (group 32), BoxColliderComponent,
 //                    MeshComponent (mesh "roadblock", SampleGadgetsRoad.h)
 //     mainpath       PathComponent
-//     ground_collider  RigidBodyComponent, GroundColliderComponent
+//     ground_collider  RigidBodyComponent, GroundColliderComponent (the
+//                      pieces' road shapes, then the grass)
+//       grass        MeshShapeComponent of the mesh "grass_ground" (not
+//                    drawn): off-road grass over all of the drawn grass
+//                    beside the road, level with the road
 //     wall_collider    RigidBodyComponent, MeshColliderComponent
 //       shape        MeshShapeComponent of the mesh "walls"
 //   checklineN       CheckLineComponent (N = 0..3)

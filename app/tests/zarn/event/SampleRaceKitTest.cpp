@@ -28,6 +28,9 @@
 #include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"
+#include "zarn/physics/GroundColliderComponent.h"
+#include "zarn/physics/GroundMaterial.h"
+#include "zarn/physics/RaycastResult.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
@@ -230,6 +233,59 @@ TEST_F(SampleRaceKitTest, TheSprintsAreOpenKilometresWithTheFinishAheadOrBehind)
             EXPECT_EQ(std::vector<std::wstring>{L"finish"}, Course(L"course1")) << "the one-line course";
         else
             EXPECT_TRUE(m_Result.checkLineLists.empty());
+        TearDown();
+        SetUp();
+    }
+}
+
+// Each kit track's ground collider holds its 16 m road as asphalt and the
+// ground either side as off-road grass out to the pieces' bounds, 10.5 m
+// from the centre line: past the farthest a car's side reaches where the
+// track limits keep its centre (0.75 m inside the track's 10 m edge, and
+// half the box car's 1.8 m width). Beyond that there is no ground.
+TEST_F(SampleRaceKitTest, TheGroundHoldsTheRoadAndTheGrassBesideItOutToWhereACarReaches)
+{
+    const struct {
+        float offset;
+        bool hit;
+        physics::GroundMaterialType type;
+        physics::GroundMaterial material;
+    } offsets[] = {
+        {0.0f, true, physics::kGroundRoad, physics::kGroundAsphalt},
+        {7.9f, true, physics::kGroundRoad, physics::kGroundAsphalt},
+        {-7.9f, true, physics::kGroundRoad, physics::kGroundAsphalt},
+        {8.1f, true, physics::kGroundOffroad, physics::kGroundGrass},
+        {-8.1f, true, physics::kGroundOffroad, physics::kGroundGrass},
+        {10.0f - 0.75f + 0.9f, true, physics::kGroundOffroad, physics::kGroundGrass},
+        {-(10.0f - 0.75f + 0.9f), true, physics::kGroundOffroad, physics::kGroundGrass},
+        {10.4f, true, physics::kGroundOffroad, physics::kGroundGrass},
+        {10.6f, false, physics::kGroundRoad, physics::kGroundNoMaterial},
+        {-10.6f, false, physics::kGroundRoad, physics::kGroundNoMaterial},
+    };
+    const struct {
+        const wchar_t* path;
+        float distance;  // a straight, then the middle of a bend
+    } places[] = {{L"/published/tracks/kit_oval.scene.sb", 150.0f},
+                  {L"/published/tracks/kit_oval.scene.sb", 450.0f},
+                  {L"/published/tracks/kit_sprint.scene.sb", 525.0f}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(Name(place.path) + L" at " + std::to_wstring(place.distance));
+        ASSERT_TRUE(LoadTrack(place.path));
+        const physics::GroundColliderComponent* ground = m_Result.track->groundCollider.get();
+        ASSERT_TRUE(ground && ground->GetTriangleMesh());
+        for (const auto& c : offsets) {
+            SCOPED_TRACE(c.offset);
+            const track::TrackSplinePointInfo info =
+                MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(place.distance, c.offset));
+            const Vectormath::Aos::Vector3 above = info.position + Vectormath::Aos::Vector3(0.0f, 5.0f, 0.0f);
+            physics::RaycastResult hit;
+            ASSERT_EQ(c.hit, ground->RayTest(above, Vectormath::Aos::Vector3(0.0f, -1.0f, 0.0f), 10.0f, hit));
+            if (!c.hit)
+                continue;
+            EXPECT_NEAR(0.0f, hit.hitPoint.getY(), 1e-4f) << "the ground is level with the road";
+            EXPECT_EQ(c.type, hit.groundMaterialType);
+            EXPECT_EQ(c.material, hit.groundMaterial);
+        }
         TearDown();
         SetUp();
     }

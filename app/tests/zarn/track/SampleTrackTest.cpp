@@ -33,8 +33,10 @@
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/physics/BoxColliderComponent.h"
 #include "zarn/physics/GroundColliderComponent.h"
+#include "zarn/physics/GroundMaterial.h"
 #include "zarn/physics/MeshColliderComponent.h"
 #include "zarn/physics/MeshShapeComponent.h"
+#include "zarn/physics/RaycastResult.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/AmbientLightingNodeComponent.h"
 #include "zarn/track/CheckLineComponent.h"
@@ -240,6 +242,51 @@ TEST_F(SampleTrackTest, GroundAndWallsTakeTheirCollisionGroups)
     ASSERT_TRUE(walls);
     EXPECT_TRUE(walls->triangleMeshShape);
     EXPECT_EQ(walls, m_Result.track->wallShape.get());
+}
+
+// The ground collider holds the road as asphalt and, level with it, all of
+// the drawn grass beside it (the infield, out to the walls and on to the
+// grass's edge 90 m by 60 m out) as off-road grass; past the grass there is
+// no ground.
+TEST_F(SampleTrackTest, TheGroundHoldsTheRoadAsAsphaltAndTheDrawnGrassBesideItAsOffroadGrass)
+{
+    const physics::GroundColliderComponent* ground = m_Result.track->groundCollider.get();
+    ASSERT_TRUE(ground && ground->GetTriangleMesh());
+    const float bend = 0.70710678f;  // cos 45 degrees
+    const struct {
+        const char* name;
+        float x, z;
+        bool hit;
+        physics::GroundMaterialType type;
+        physics::GroundMaterial material;
+    } cases[] = {
+        {"the north straight's centre line", 0.0f, 30.0f, true, physics::kGroundRoad, physics::kGroundAsphalt},
+        {"just inside the road's outer edge", 0.0f, 35.9f, true, physics::kGroundRoad, physics::kGroundAsphalt},
+        {"just past the road's outer edge", 0.0f, 36.1f, true, physics::kGroundOffroad, physics::kGroundGrass},
+        {"at the outer wall", 0.0f, 36.95f, true, physics::kGroundOffroad, physics::kGroundGrass},
+        {"just past the road's inner edge", 0.0f, 23.9f, true, physics::kGroundOffroad, physics::kGroundGrass},
+        {"the infield's middle", 0.0f, 0.0f, true, physics::kGroundOffroad, physics::kGroundGrass},
+        {"the infield by a bend's centre", 30.5f, 0.5f, true, physics::kGroundOffroad, physics::kGroundGrass},
+        {"the east bend's road", 30.0f + 30.0f * bend, 30.0f * bend, true, physics::kGroundRoad,
+         physics::kGroundAsphalt},
+        {"outside the east bend", 30.0f + 40.0f * bend, 40.0f * bend, true, physics::kGroundOffroad,
+         physics::kGroundGrass},
+        {"the grass's far corner", 89.5f, -59.5f, true, physics::kGroundOffroad, physics::kGroundGrass},
+        {"the grass's edge beside the south straight", -10.0f, -59.5f, true, physics::kGroundOffroad,
+         physics::kGroundGrass},
+        {"past the grass's edge", 95.0f, 0.0f, false, physics::kGroundRoad, physics::kGroundNoMaterial},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        physics::RaycastResult hit;
+        ASSERT_EQ(c.hit, ground->RayTest(Vector3(c.x, 5.0f, c.z), Vector3(0.0f, -1.0f, 0.0f), 10.0f, hit));
+        if (!c.hit)
+            continue;
+        EXPECT_NEAR(0.0f, hit.hitPoint.getY(), 1e-4f) << "the ground is level with the road";
+        EXPECT_GT(hit.hitNormal.getY(), 0.99f);
+        EXPECT_EQ(c.type, hit.groundMaterialType);
+        EXPECT_EQ(c.material, hit.groundMaterial);
+    }
 }
 
 // Authored 0.5 m past the walls, off the whole metre: the index holds them

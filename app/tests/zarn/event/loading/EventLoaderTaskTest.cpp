@@ -137,7 +137,14 @@ protected:
         m_Race->SetTierDescription(
             qx::componentsold::component_ptr<gamedata::TierDescriptionComponent>(&m_Career->tier));
     }
-    void TearDown() override { qx::VFS::GetVFS()->Clear(); }
+    void TearDown() override
+    {
+        m_Stack.reset();
+        m_Player.reset();
+        m_Layer.reset();
+        m_Task.reset();
+        qx::VFS::GetVFS()->Clear();
+    }
 
     std::unique_ptr<EventLoaderTask> Load()
     {
@@ -151,11 +158,31 @@ protected:
         return task;
     }
 
+    // The race loaded and started on a layer stack, with its player's car.
+    ::testing::AssertionResult StartRace()
+    {
+        m_Task = Load();
+        m_Layer = m_Task->GetRaceLayer();
+        if (!m_Layer)
+            return ::testing::AssertionFailure() << "no race layer";
+        m_Player = m_Layer->GetRaceScene()->GetPlayer();
+        if (!m_Player || !m_Player->GetRigidBody())
+            return ::testing::AssertionFailure() << "no player car with a body";
+        m_Stack = boost::make_shared<qx::LayerStack>();
+        m_Stack->Push(m_Layer);
+        return ::testing::AssertionSuccess();
+    }
+
     qx::testsupport::TempDir m_Dir;
     std::unique_ptr<support::GLRendererTarget> m_Target;
     qx::app::Application m_App;
     std::unique_ptr<eventtest::CareerTier> m_Career;
     std::unique_ptr<description::RaceDescriptionComponent> m_Race;
+    // What StartRace made.
+    std::unique_ptr<EventLoaderTask> m_Task;
+    boost::shared_ptr<layers::RaceLayer> m_Layer;
+    boost::shared_ptr<car::RaycastDriver> m_Player;
+    boost::shared_ptr<qx::LayerStack> m_Stack;
 };
 
 TEST_F(EventLoaderRaceTest, TheOvalsRaceGivesThePlayerABoxCarThatLapsFromDrivingEvents)
@@ -355,13 +382,9 @@ TEST_F(EventLoaderRaceTest, ACarOffTheTrackBelowItOrOnItsSideIsPutBackOnTheRoad)
 {
     using Vectormath::Aos::Quat;
     using Vectormath::Aos::Vector3;
-    const std::unique_ptr<EventLoaderTask> task = Load();
-    const boost::shared_ptr<layers::RaceLayer> layer = task->GetRaceLayer();
-    ASSERT_TRUE(layer);
-    const boost::shared_ptr<car::RaycastDriver> player = layer->GetRaceScene()->GetPlayer();
-    ASSERT_TRUE(player && player->GetRigidBody());
-    const boost::shared_ptr<qx::LayerStack> stack = boost::make_shared<qx::LayerStack>();
-    stack->Push(layer);
+    ASSERT_TRUE(StartRace());
+    const boost::shared_ptr<layers::RaceLayer>& layer = m_Layer;
+    const boost::shared_ptr<car::RaycastDriver>& player = m_Player;
 
     const Quat upright = Quat::identity();
     // The oval's north straight runs along +x at z = 30; its infield is
@@ -408,9 +431,58 @@ TEST_F(EventLoaderRaceTest, ACarOffTheTrackBelowItOrOnItsSideIsPutBackOnTheRoad)
             EXPECT_TRUE(player->IsOnTrack()) << "at (" << at.getX() << ", " << at.getY() << ", " << at.getZ() << ")";
         }
     }
-    stack->Remove(*layer);
+    m_Stack->Remove(*layer);
 }
 
+// The grass beside the oval's road holds a car driven onto it: from the
+// start straight at full throttle and a steady lock either way, the car
+// runs with its wheels on the grass (off-road) and stays upright on the
+// ground, never sinking below the road and never put back on it.
+TEST_F(EventLoaderRaceTest, ACarDrivenOffTheRoadOntoTheGrassStaysOnTheGround)
+{
+    using Vectormath::Aos::Vector3;
+    ASSERT_TRUE(StartRace());
+    const boost::shared_ptr<layers::RaceLayer>& layer = m_Layer;
+    const boost::shared_ptr<car::RaycastDriver>& player = m_Player;
+    const boost::shared_ptr<car::PlayerCarController> controller =
+        boost::dynamic_pointer_cast<car::PlayerCarController>(player->GetController());
+    ASSERT_TRUE(controller);
+    const qx::componentsold::component_ptr<car::RaycastCarComponent>& car = player->GetCar();
+    ASSERT_TRUE(car);
+
+    const struct {
+        const char* name;
+        float lock;  // of the steering's range
+    } cases[] = {{"a half lock one way", 0.5f}, {"a half lock the other way", -0.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // On the north straight's centre line, heading along it (+x).
+        player->SetCarPosition(Vector3(-20.0f, 0.6f, 30.0f));
+        player->GetRigidBody()->SetRotation(Vectormath::Aos::Quat::rotationY(-1.5707964f));
+        player->SetCarVelocity(Vector3(0.0f));
+        player->SetCarAngularVelocity(Vector3(0.0f));
+        EXPECT_TRUE(controller->OnEvent(car::StartAcceleratingEvent()));
+        float lowest = 1e9f;
+        int offroadFrames = 0;
+        const std::string log = qx::testsupport::CapturedStderr([&] {
+            for (int frame = 0; frame < 8 * kFramesPerSecond; ++frame) {
+                controller->OnEvent(car::SteeringEvent(c.lock * car::PlayerCarController::kMaxSteeringDegrees));
+                layer->OnUpdate(qx::Timestep(kFrameMilliseconds));
+                lowest = std::min(lowest, player->GetCarPosition().getY());
+                offroadFrames += car->IsOffroad() ? 1 : 0;
+            }
+        });
+        controller->OnEvent(car::StopAcceleratingEvent());
+        EXPECT_GT(offroadFrames, 0) << "no wheel reached the grass";
+        EXPECT_GT(lowest, -0.5f) << "sank to " << lowest;
+        EXPECT_EQ(std::string::npos, log.find("put back on the road")) << log;
+        const Vector3 at = player->GetCarPosition();
+        EXPECT_TRUE(car->IsOnGround()) << "at (" << at.getX() << ", " << at.getY() << ", " << at.getZ() << ")";
+        const Vector3 up = Vectormath::Aos::rotate(player->GetCarRotation(), Vector3(0.0f, 1.0f, 0.0f));
+        EXPECT_GT(up.getY(), 0.9f) << "not upright";
+    }
+    m_Stack->Remove(*layer);
+}
 
 }  // namespace
 }  // namespace event
