@@ -13,6 +13,7 @@
 #include "platform/linux/ProgramOptions.h"
 #include "platform/linux/qx/ApplicationDelegate.h"
 #include "platform/linux/qx/HeadlessHost.h"
+#include "platform/linux/qx/HostSignals.h"
 #include "platform/linux/qx/sdl/SDLHost.h"
 #include "qx/IApplication.h"
 #include "qx/Platform.h"
@@ -162,6 +163,9 @@ int main(int argc, char** argv)
     qx::Platform::Configure(options.platform);
     if (options.debugMenu || !options.debugCommands.empty())
         return RunMenuOnly(options);
+    // From here SIGTERM and SIGINT end the run as closing its window does,
+    // also before a host's loop begins and while its game is torn down.
+    qx::HostSignals signals;
     if (options.window)
         return RunWindowed(options);
     return RunHeadless(options);

@@ -18,10 +18,15 @@ extern "C" void OnEndSignal(int signal)
     s_Signal.store(signal);
 }
 
+// Objects alive; only the outermost handles the signals.
+int s_Depth = 0;
+
 }  // namespace
 
 HostSignals::HostSignals()
 {
+    if (s_Depth++ > 0)
+        return;
     s_Signal.store(0);
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
@@ -43,6 +48,7 @@ HostSignals::HostSignals()
 
 HostSignals::~HostSignals()
 {
+    --s_Depth;
     if (!m_Installed)
         return;
     sigaction(SIGTERM, &m_PreviousTerm, nullptr);

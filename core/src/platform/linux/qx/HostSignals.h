@@ -7,8 +7,14 @@
 // meets the system's default and ends a process whose shutdown does not.
 // Destroying the object puts back the handlers it found.
 //
-// Threads: made and destroyed on the host's main thread; IsRequested from
-// any thread. One object at a time (the handlers are process-wide).
+// The program makes one first thing in main, so that a signal that comes
+// while it starts, before a host runs, or while a host's objects are torn
+// down ends the run the same way. An object made while another exists
+// does nothing: the outer one keeps the handlers, and a request that came
+// before the inner one was made still stands.
+//
+// Threads: made and destroyed on the main thread; IsRequested from any
+// thread.
 
 #include <csignal>
 
@@ -22,7 +28,7 @@ public:
     HostSignals(const HostSignals&) = delete;
     HostSignals& operator=(const HostSignals&) = delete;
 
-    // Whether SIGTERM or SIGINT came since this object was made.
+    // Whether SIGTERM or SIGINT came since the outermost object was made.
     static bool IsRequested();
     // The signal that came; 0 for none.
     static int GetSignal();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/linux/qx/FrameSink.h"
+#include "platform/linux/qx/HostSignals.h"
 #include "platform/linux/qx/ImageConversion.h"
 #include "platform/opengles/qx/IViewGLES.h"
 #include "platform/opengles/qx/gles/GLES.h"
@@ -175,6 +177,29 @@ TEST(HeadlessHostTest, RunGivesTheEngineItsVirtualClockAndSeedAndTakesThemBack)
     EXPECT_EQ(application.seed, 31337);
     EXPECT_EQ(qx::EngineClock::GetClock(), &qx::EngineClock::GetMonotonicMilliseconds);
     EXPECT_EQ(qx::EngineClock::GetSeed(), qx::EngineClock::kDefaultSeed);
+}
+
+// The program handles SIGTERM from its start (its own HostSignals in main):
+// a signal that came before the host's run began ends the run at its first
+// turn, as a signal inside it would, and the run is no failure.
+TEST(HeadlessHostTest, ASignalThatCameBeforeTheRunBeganEndsItAtItsFirstTurn)
+{
+    ClockReadingApplication application;
+    qx::HeadlessHost::Options options;
+    options.frames = 100;
+    options.services.getApplication = [&]() -> qx::IApplication* { return &application; };
+    options.services.systemInit = [] {};
+    options.services.systemShutdown = [] {};
+    options.services.restoreScreenDim = [] {};
+    options.services.setDeviceToken = [](const std::string&) {};
+    qx::HostSignals program;
+    ASSERT_EQ(0, std::raise(SIGTERM));
+    qx::HeadlessHost host(options);
+    int result = -1;
+    const std::string log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
+    EXPECT_EQ(0, result) << log;
+    EXPECT_NE(std::string::npos, log.find("HeadlessHost: 0 frames, 0 drawn")) << log;
+    EXPECT_TRUE(qx::HostSignals::IsRequested());
 }
 
 // Notes whether loads were to keep step with the frames as it became active.

@@ -46,6 +46,34 @@ TEST(HostSignalsTest, ASignalIsOnlyNotedWhileTheHostRunsAndTheHandlerFoundIsPutB
     }
 }
 
+// The program's own object, made first in main, and a host's inside it: a
+// request that came before the host's object was made still stands in it,
+// and the host's object leaves the program's handler in place.
+TEST(HostSignalsTest, AnObjectMadeInsideAnotherKeepsItsRequestAndItsHandler)
+{
+    struct sigaction before;
+    ASSERT_EQ(0, sigaction(SIGTERM, nullptr, &before));
+    {
+        qx::HostSignals program;
+        {
+            qx::HostSignals host;
+            EXPECT_FALSE(qx::HostSignals::IsRequested());
+        }
+        // Still the program's handler: the default would end this process.
+        ASSERT_EQ(0, std::raise(SIGTERM));
+        EXPECT_TRUE(qx::HostSignals::IsRequested());
+        {
+            qx::HostSignals host;
+            EXPECT_TRUE(qx::HostSignals::IsRequested()) << "a host begun after the signal missed it";
+            EXPECT_EQ(SIGTERM, qx::HostSignals::GetSignal());
+        }
+        EXPECT_TRUE(qx::HostSignals::IsRequested());
+    }
+    struct sigaction after;
+    ASSERT_EQ(0, sigaction(SIGTERM, nullptr, &after));
+    EXPECT_EQ(before.sa_handler, after.sa_handler);
+}
+
 // The handler serves one signal: a second one meets the system's default,
 // so a shutdown that does not end can still be ended.
 TEST(HostSignalsTest, ASecondSignalMeetsTheSystemsDefault)
