@@ -384,11 +384,13 @@ void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint
     InternalAdvance();
 
     // The views over the game's frame (text fields, web pages), on the
-    // upright screen as the frame is.
-    std::vector<uint8_t>& rgba = frame->rgbaBottomUp;
-    if (m_Window && m_Options.screenWidthPoints > 0.0f)
-        m_Window->GetCompositor().Composite(frame->width, frame->height,
-                                            static_cast<float>(frame->width) / m_Options.screenWidthPoints, rgba);
+    // upright screen as the frame is: their pictures of this frame's time
+    // are taken now and laid over it only if the frame is looked at.
+    m_DrawnPictures.clear();
+    if (m_Window && m_Options.screenWidthPoints > 0.0f) {
+        m_DrawnPictures = m_Window->GetCompositor().GetPictures(Platform::GetPlatform().GetTime());
+        m_DrawnPixelsPerPoint = static_cast<float>(frame->width) / m_Options.screenWidthPoints;
+    }
 
     // The screen as the player holds it.
     int32_t degrees = 0;
@@ -420,6 +422,11 @@ void HeadlessHost::InternalTurnLast()
     if (m_LastTurned)
         return;
     m_LastTurned = true;
+    if (!m_DrawnPictures.empty()) {
+        ViewCompositor::CompositePictures(m_DrawnPictures, m_Drawn.width, m_Drawn.height, m_DrawnPixelsPerPoint,
+                                          m_Drawn.rgbaBottomUp);
+        m_DrawnPictures.clear();
+    }
     // Bottom-up rows are the upright picture mirrored top to bottom, and a
     // turn seen in a mirror is the opposite turn: turning the rows as they
     // are by -degrees gives the upright frame's bottom-up rows, with no

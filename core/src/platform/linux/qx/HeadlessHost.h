@@ -26,6 +26,7 @@
 #include "platform/linux/qx/FrameSink.h"
 #include "platform/linux/qx/HostScript.h"
 #include "platform/linux/qx/ThreadedFrameWriter.h"
+#include "platform/linux/qx/ViewCompositor.h"
 #include "qx/EngineClock.h"
 
 namespace qx {
@@ -148,6 +149,10 @@ private:
     // screen at; m_Last is that frame turned, made when a snapshot or a
     // sink asks for it (most frames of a run are never looked at).
     Frame m_Drawn;
+    // The views' pictures taken at m_Drawn's frame, laid over it when it
+    // is turned.
+    ViewCompositor::PictureList m_DrawnPictures;
+    float m_DrawnPixelsPerPoint = 1.0f;
     int32_t m_DrawnDegrees = 0;
     bool m_LastTurned = true;
     Frame m_Last;

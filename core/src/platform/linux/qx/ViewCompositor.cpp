@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "qx/Platform.h"
 #include "qx/log/LogBuffer.h"
@@ -32,7 +33,7 @@ constexpr unsigned ByteShift(int k)
 #endif
 }
 
-uint32_t LoadPixel(const uint8_t* from)
+inline uint32_t LoadPixel(const uint8_t* from)
 {
     if (WordAligned(from))
         return *reinterpret_cast<const PixelWord*>(from);
@@ -42,7 +43,7 @@ uint32_t LoadPixel(const uint8_t* from)
     return value;
 }
 
-void StorePixel(uint32_t value, uint8_t* to)
+inline void StorePixel(uint32_t value, uint8_t* to)
 {
     if (WordAligned(to)) {
         *reinterpret_cast<PixelWord*>(to) = value;
@@ -52,7 +53,7 @@ void StorePixel(uint32_t value, uint8_t* to)
         to[k] = static_cast<uint8_t>(value >> ByteShift(k));
 }
 
-unsigned ByteOf(uint32_t pixel, int k)
+inline unsigned ByteOf(uint32_t pixel, int k)
 {
     return (pixel >> ByteShift(k)) & 0xffu;
 }
@@ -175,6 +176,11 @@ void ViewCompositor::Composite(int width, int height, float pixelsPerPoint, std:
 void ViewCompositor::Composite(int width, int height, float pixelsPerPoint, uint64_t timeMilliseconds,
                                std::vector<uint8_t>& rgbaBottomUp) const
 {
+    CompositePictures(GetPictures(timeMilliseconds), width, height, pixelsPerPoint, rgbaBottomUp);
+}
+
+ViewCompositor::PictureList ViewCompositor::GetPictures(uint64_t timeMilliseconds) const
+{
     std::vector<Entry> entries;
     {
         std::lock_guard<std::mutex> guard(m_Lock);
@@ -182,11 +188,21 @@ void ViewCompositor::Composite(int width, int height, float pixelsPerPoint, uint
     }
     // A source may wait for its picture: never under the lock, so that the
     // main thread can still show and hide views meanwhile.
+    PictureList pictures;
     for (const auto& entry : entries) {
         boost::shared_ptr<const ViewPicture> picture = entry.source ? entry.source(timeMilliseconds) : entry.picture;
         if (picture && Usable(*picture))
-            CompositePicture(*picture, width, height, pixelsPerPoint, rgbaBottomUp);
+            pictures.push_back(picture);
     }
+    return pictures;
+}
+
+void ViewCompositor::CompositePictures(const PictureList& pictures, int width, int height, float pixelsPerPoint,
+                                       std::vector<uint8_t>& rgbaBottomUp)
+{
+    for (const auto& picture : pictures)
+        if (picture)
+            CompositePicture(*picture, width, height, pixelsPerPoint, rgbaBottomUp);
 }
 
 void ViewCompositor::CompositePicture(const ViewPicture& picture, int width, int height, float pixelsPerPoint,
@@ -209,17 +225,56 @@ void ViewCompositor::CompositePicture(const ViewPicture& picture, int width, int
     const int y1 = static_cast<int>(std::min<double>(height, std::ceil((picture.centerY + reachY) * ppp)));
     const double toPictureX = picture.pixelWidth / static_cast<double>(picture.widthPoints);
     const double toPictureY = picture.pixelHeight / static_cast<double>(picture.heightPoints);
+    // Where a frame pixel samples the picture, or -1 off it. Unturned or
+    // turned a quarter (every placement the hosts make), a frame column
+    // fixes one of the picture's coordinates and a frame row the other, so
+    // each is found once a column and once a row, from the same arithmetic
+    // as the general case (a product with a zero of the turn adds nothing).
+    const bool axisAligned = s == 0.0 || c == 0.0;
+    auto pictureColumn = [&](double u) {
+        return u >= 0.0 && u < picture.widthPoints ? std::min(picture.pixelWidth - 1, static_cast<int>(u * toPictureX))
+                                                   : -1;
+    };
+    auto pictureRow = [&](double v) {
+        return v >= 0.0 && v < picture.heightPoints
+                   ? std::min(picture.pixelHeight - 1, static_cast<int>(v * toPictureY))
+                   : -1;
+    };
+    std::vector<int> byColumn, byRow;
+    if (axisAligned && x1 > x0 && y1 > y0) {
+        byColumn.resize(static_cast<size_t>(x1 - x0));
+        byRow.resize(static_cast<size_t>(y1 - y0));
+        for (int x = x0; x < x1; ++x) {
+            const double dx = (x + 0.5) / ppp - picture.centerX;
+            byColumn[x - x0] = s == 0.0 ? pictureColumn(c * dx + halfW) : pictureRow(-s * dx + halfH);
+        }
+        for (int y = y0; y < y1; ++y) {
+            const double dy = (y + 0.5) / ppp - picture.centerY;
+            byRow[y - y0] = s == 0.0 ? pictureRow(c * dy + halfH) : pictureColumn(s * dy + halfW);
+        }
+    }
     for (int y = y0; y < y1; ++y) {
         const double dy = (y + 0.5) / ppp - picture.centerY;
         uint8_t* row = &rgbaBottomUp[static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4u];
+        if (axisAligned && byRow[y - y0] < 0)
+            continue;
         for (int x = x0; x < x1; ++x) {
-            const double dx = (x + 0.5) / ppp - picture.centerX;
-            const double u = c * dx + s * dy + halfW;
-            const double v = -s * dx + c * dy + halfH;
-            if (!(u >= 0.0 && v >= 0.0 && u < picture.widthPoints && v < picture.heightPoints))
-                continue;
-            const int px = std::min(picture.pixelWidth - 1, static_cast<int>(u * toPictureX));
-            const int py = std::min(picture.pixelHeight - 1, static_cast<int>(v * toPictureY));
+            int px, py;
+            if (axisAligned) {
+                const int fromColumn = byColumn[x - x0];
+                if (fromColumn < 0)
+                    continue;
+                px = s == 0.0 ? fromColumn : byRow[y - y0];
+                py = s == 0.0 ? byRow[y - y0] : fromColumn;
+            } else {
+                const double dx = (x + 0.5) / ppp - picture.centerX;
+                const double u = c * dx + s * dy + halfW;
+                const double v = -s * dx + c * dy + halfH;
+                px = pictureColumn(u);
+                py = pictureRow(v);
+                if (px < 0 || py < 0)
+                    continue;
+            }
             const uint32_t source = LoadPixel(
                 &picture.rgbaBottomUp[(static_cast<size_t>(picture.pixelHeight - 1 - py) * picture.pixelWidth + px) *
                                       4u]);

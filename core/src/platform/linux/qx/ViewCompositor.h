@@ -43,6 +43,8 @@ public:
     // compositing thread and outside the compositor's lock, for its picture
     // at the host time of the frame being composited; null shows nothing.
     typedef boost::function<boost::shared_ptr<const ViewPicture>(uint64_t timeMilliseconds)> PictureSource;
+    // Pictures to lay over one frame, back to front.
+    typedef std::vector<boost::shared_ptr<const ViewPicture>> PictureList;
 
     // Main thread. The view's picture, in place of its last one or, for a
     // view without one, in front of the others. An empty picture is refused.
@@ -63,6 +65,13 @@ public:
     // The same at the given host time (ms).
     void Composite(int width, int height, float pixelsPerPoint, uint64_t timeMilliseconds,
                    std::vector<uint8_t>& rgbaBottomUp) const;
+    // Any thread. What Composite lays over a frame at the given host time:
+    // the views' usable pictures, back to front. Taking them is the cheap
+    // half of compositing; laying them (CompositePictures) can wait until
+    // the frame is looked at, since pictures never change once shown.
+    PictureList GetPictures(uint64_t timeMilliseconds) const;
+    static void CompositePictures(const PictureList& pictures, int width, int height, float pixelsPerPoint,
+                                  std::vector<uint8_t>& rgbaBottomUp);
     // One picture over a frame ("over": the picture's premultiplied colour
     // plus what lies below times one minus its alpha), sampled at each
     // frame pixel's centre.
