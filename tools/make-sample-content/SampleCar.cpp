@@ -10,6 +10,9 @@
 namespace samplecontent {
 
 const char kSampleBoxCarPath[] = "published/cars/models/box_car.prefabs.sb";
+const char kSampleBoxCopCarPath[] = "published/cars/models/box_cop_car.prefabs.sb";
+const wchar_t kSampleBoxCarAsset[] = L"/published/cars/models/box_car.prefabs.sb";
+const wchar_t kSampleBoxCopCarAsset[] = L"/published/cars/models/box_cop_car.prefabs.sb";
 
 namespace {
 
@@ -55,9 +58,7 @@ PrefabActor Axle(bool front)
                         Wheel(front ? L"front_right" : L"rear_right", kWheelX, z)}};
 }
 
-}  // namespace
-
-std::string MakeSampleBoxCar()
+std::string MakeBoxCar(const BoxCarLook& look)
 {
     const PrefabRecord engine =
         PrefabRecord(L"EngineComponent")
@@ -83,10 +84,24 @@ std::string MakeSampleBoxCar()
                       PrefabRecord(L"TrackPositionComponent")},
                      {}};
     root.children.push_back(PrefabActor{L"Chassis", {TransformRecord(0.0f, 0.0f, 0.0f)}, {Axle(true), Axle(false)}});
-    AddSampleBoxCarMeshes(root);
+    AddSampleBoxCarMeshes(root, look);
     AddSampleCarLighting(root);
     AddSampleBoxCarEffects(root);
     return WritePrefabFile(root);
+}
+
+}  // namespace
+
+std::string MakeSampleBoxCar()
+{
+    return MakeBoxCar(BoxCarLook());
+}
+
+std::string MakeSampleBoxCopCar()
+{
+    BoxCarLook look;
+    look.lightBar = true;
+    return MakeBoxCar(look);
 }
 
 }  // namespace samplecontent

@@ -19,8 +19,9 @@
 //       RearAxle    RaycastAxleComponent (driven), wheels _rear_left,
 //                   _rear_right at z = +1.3
 //
-// The engine comes before the car, which takes it while it is read. Every
-// run writes the same bytes.
+// The engine comes before the car, which takes it while it is read. The
+// police box car is the same car with the flashing light bar on its roof
+// (SampleCarModels.h). Every run writes the same bytes.
 
 #include <string>
 
@@ -28,8 +29,13 @@ namespace samplecontent {
 
 // Below the resource folder.
 extern const char kSampleBoxCarPath[];
+extern const char kSampleBoxCopCarPath[];
+// As the car descriptions name them.
+extern const wchar_t kSampleBoxCarAsset[];
+extern const wchar_t kSampleBoxCopCarAsset[];
 
 // The whole file; empty when it cannot be made.
 std::string MakeSampleBoxCar();
+std::string MakeSampleBoxCopCar();
 
 }  // namespace samplecontent

@@ -18,6 +18,7 @@ constexpr float kHalfHeight = 0.5f;
 constexpr float kHalfLength = 2.2f;
 
 constexpr int kMapSize = 16;
+constexpr int kRaceMapSize = 64;
 
 bool StartsWith(const std::wstring& text, const wchar_t* start)
 {
@@ -68,7 +69,38 @@ std::string EnvironmentMap(uint8_t r, uint8_t g, uint8_t b)
     return file.Build();
 }
 
+// A race's hemisphere map, added onto the paint and the glass: the sky's
+// colour where the normals look up (the middle of the map), fading out to
+// nothing where they lie flat (the rim), and a little less on the half
+// the faces turned from the camera read, so that the top of a car shines
+// and its sides and underside stay dark.
+std::string RaceHemisphereMap(uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < kRaceMapSize; ++y) {
+        for (int x = 0; x < kRaceMapSize; ++x) {
+            const float dx = (2.0f * x - (kRaceMapSize - 1)) / kRaceMapSize;
+            const float dy = (2.0f * y - (kRaceMapSize - 1)) / kRaceMapSize;
+            float light = 1.0f - (dx * dx + dy * dy);
+            if (light < 0.0f)
+                light = 0.0f;
+            if (dy < 0.0f)
+                light *= 1.0f + 0.5f * dy;
+            light *= light;
+            const auto channel = [light](uint8_t c) { return static_cast<uint8_t>(c * light + 0.5f); };
+            rgba.insert(rgba.end(), {channel(r), channel(g), channel(b), 255});
+        }
+    }
+    M3GWriter file;
+    if (!file.AddImage(kRaceMapSize, kRaceMapSize, rgba, {}))
+        return std::string();
+    return file.Build();
+}
+
 }  // namespace
+
+const char kSampleRaceCopHemisphereMapPath[] = "published/textures/envmaps/texture_race_cop.m3g";
+const char kSampleRaceRacerHemisphereMapPath[] = "published/textures/envmaps/texture_race_racer.m3g";
 
 bool AppendSampleCarLighting(std::vector<SampleContentFile>& files)
 {
@@ -85,6 +117,8 @@ bool AppendSampleCarLighting(std::vector<SampleContentFile>& files)
     std::vector<SampleContentFile> made = {{"published/models/cars/car_shadow.m3g", ShadowModel()}};
     for (const Map& map : maps)
         made.push_back({map.path, EnvironmentMap(map.r, map.g, map.b)});
+    made.push_back({kSampleRaceCopHemisphereMapPath, RaceHemisphereMap(70, 90, 130)});
+    made.push_back({kSampleRaceRacerHemisphereMapPath, RaceHemisphereMap(110, 90, 80)});
     for (const SampleContentFile& file : made) {
         if (file.m_Bytes.empty())
             return false;
@@ -101,9 +135,15 @@ void AddSampleCarLighting(PrefabActor& root)
         // Each lamp locator holds a child of its own name whose "mesh" is
         // the lamp (SampleCarModels.h).
         std::vector<PrefabRecord> headlights;
+        std::vector<PrefabRecord> beams;
         for (PrefabActor& locator : chassis.children) {
             if (locator.children.empty())
                 continue;
+            // The beams ahead of the car shine with the headlights.
+            if (locator.name == L"MESH_lightfx") {
+                beams.push_back(PrefabRecord().Text(L"path", locator.name + L"/mesh"));
+                continue;
+            }
             PrefabActor& lamp = locator.children.front();
             if (StartsWith(locator.name, L"Locator_brakelight_"))
                 lamp.components.push_back(
@@ -111,6 +151,7 @@ void AddSampleCarLighting(PrefabActor& root)
             else if (StartsWith(locator.name, L"Locator_headlight_"))
                 headlights.push_back(PrefabRecord().Text(L"path", locator.name + L"/" + lamp.name + L"/mesh"));
         }
+        headlights.insert(headlights.end(), beams.begin(), beams.end());
         chassis.components.push_back(PrefabRecord(L"LightsComponent").List(L"LightMeshArray", headlights));
     }
     root.children.push_back(

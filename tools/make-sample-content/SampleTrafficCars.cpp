@@ -20,16 +20,18 @@ struct TrafficShape {
     float radius;
     float restHeight;
     float wheelRadius;
+    // The body of the box car's model it wears (empty: the box car's own).
+    const wchar_t* body;
 };
 
 const TrafficShape kShapes[] = {
-    {"hatch", 0.95f, 0.95f, 0.85f, 0.85f, 0.5f, 1.85f, 2.0f, 0.5f, 0.3f},
-    {"sedan", 1.0f, 1.0f, 1.0f, 0.9f, 0.5f, 2.2f, 2.3f, 0.55f, 0.33f},
-    {"suv", 1.05f, 1.2f, 1.05f, 0.95f, 0.65f, 2.3f, 2.4f, 0.65f, 0.38f},
-    {"truck", 1.2f, 1.5f, 1.5f, 1.1f, 0.8f, 3.3f, 3.4f, 0.8f, 0.45f},
-    {"van", 1.1f, 1.35f, 1.15f, 1.0f, 0.7f, 2.5f, 2.6f, 0.7f, 0.36f},
-    {"wagon", 1.0f, 1.0f, 1.1f, 0.9f, 0.55f, 2.4f, 2.5f, 0.55f, 0.33f},
-    {"taxi", 1.0f, 1.0f, 1.0f, 0.9f, 0.5f, 2.2f, 2.3f, 0.55f, 0.33f},
+    {"hatch", 0.95f, 0.95f, 0.85f, 0.85f, 0.5f, 1.85f, 2.0f, 0.5f, 0.3f, L"hatch"},
+    {"sedan", 1.0f, 1.0f, 1.0f, 0.9f, 0.5f, 2.2f, 2.3f, 0.55f, 0.33f, L""},
+    {"suv", 1.05f, 1.2f, 1.05f, 0.95f, 0.65f, 2.3f, 2.4f, 0.65f, 0.38f, L"hatch"},
+    {"truck", 1.2f, 1.5f, 1.5f, 1.1f, 0.8f, 3.3f, 3.4f, 0.8f, 0.45f, L"pickup"},
+    {"van", 1.1f, 1.35f, 1.15f, 1.0f, 0.7f, 2.5f, 2.6f, 0.7f, 0.36f, L"van"},
+    {"wagon", 1.0f, 1.0f, 1.1f, 0.9f, 0.55f, 2.4f, 2.5f, 0.55f, 0.33f, L"hatch"},
+    {"taxi", 1.0f, 1.0f, 1.0f, 0.9f, 0.5f, 2.2f, 2.3f, 0.55f, 0.33f, L""},
 };
 
 // In the chassis' own (unscaled) frame, as the box car has them.
@@ -68,7 +70,7 @@ PrefabActor TrafficAxle(bool front, float wheelRadius)
                         TrafficWheel(front ? L"front_right" : L"rear_right", kTrafficWheelX, z, wheelRadius)}};
 }
 
-std::string MakeTrafficCar(const TrafficShape& shape)
+std::string MakeTrafficCar(const TrafficShape& shape, const SamplePaint& paint)
 {
     PrefabActor root{L"root",
                      {TransformRecord(0.0f, 0.0f, 0.0f),
@@ -84,7 +86,10 @@ std::string MakeTrafficCar(const TrafficShape& shape)
     root.children.push_back(PrefabActor{L"Chassis",
                                         {ScaledTransform(shape.scaleX, shape.scaleY, shape.scaleZ)},
                                         {TrafficAxle(true, shape.wheelRadius), TrafficAxle(false, shape.wheelRadius)}});
-    AddSampleBoxCarMeshes(root);
+    BoxCarLook look;
+    look.paint = SamplePaintLook(paint);
+    look.body = shape.body;
+    AddSampleBoxCarMeshes(root, look);
     AddSampleCarLighting(root);
     return WritePrefabFile(root);
 }
@@ -93,8 +98,10 @@ std::string MakeTrafficCar(const TrafficShape& shape)
 
 bool AppendSampleTrafficCars(std::vector<SampleContentFile>& files)
 {
+    const std::vector<SamplePaint>& paints = SampleTrafficPaints();
+    size_t next = 0;
     for (const TrafficShape& shape : kShapes) {
-        const std::string bytes = MakeTrafficCar(shape);
+        const std::string bytes = MakeTrafficCar(shape, paints[next++ % paints.size()]);
         if (bytes.empty())
             return false;
         files.push_back({std::string("published/cars/traffic/traffic_") + shape.name + ".prefabs.sb", bytes});

@@ -1,6 +1,11 @@
 #pragma once
 // The seven sample traffic cars, invented boxes of several sizes in the
-// box car's look (SampleCarModels.h), scaled on the chassis:
+// box car's look (SampleCarModels.h), scaled on the chassis, each in a
+// paint of its own (the traffic paints in order: the hatch red, the sedan
+// silver, the SUV green, the truck white, the van blue, the wagon maroon,
+// the taxi yellow), which the loader's white leaves as it is, and in one
+// of the model's bodies: the hatch, SUV and wagon with a long roof, the
+// truck a pickup, the van a van, the sedan and the taxi the box car's:
 //
 //   published/cars/traffic/traffic_{hatch,sedan,suv,truck,van,wagon,taxi}.prefabs.sb
 //

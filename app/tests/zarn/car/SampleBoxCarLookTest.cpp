@@ -6,8 +6,11 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../SampleContentTool.h"
 #include "CarMeshBuilder.h"
@@ -39,6 +42,9 @@
 #include "zarn/car/simulation/RaycastAxleComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastWheelComponent.h"
+#include "zarn/car/effects/HemisphereMapComponent.h"
+#include "zarn/car/effects/HemisphereMapDatabase.h"
+#include "zarn/rendering/AnimationComponent.h"
 
 namespace {
 
@@ -47,6 +53,7 @@ using cartest::CarActorPtr;
 using zarn::car::CarLoader;
 
 constexpr const wchar_t* kBoxCarPath = L"/published/cars/models/box_car.prefabs.sb";
+constexpr const wchar_t* kCopCarPath = L"/published/cars/models/box_cop_car.prefabs.sb";
 
 class SampleBoxCarLook : public ::testing::Test {
 protected:
@@ -70,9 +77,9 @@ protected:
         qx::VFS::GetVFS()->Clear();
     }
 
-    CarActorPtr LoadCar()
+    CarActorPtr LoadCar(const wchar_t* path = kBoxCarPath)
     {
-        return cs::SceneDeserializer::DeserializePrefab(kBoxCarPath, L"root", m_Cache, cs::AssetCollection::AssetFilter());
+        return cs::SceneDeserializer::DeserializePrefab(path, L"root", m_Cache, cs::AssetCollection::AssetFilter());
     }
 
     qx::testsupport::TempDir m_Dir;
@@ -90,7 +97,6 @@ TEST_F(SampleBoxCarLook, EveryMeshTheLoaderTouchesIsThereInTheModelsFormat)
         L"Chassis/MESH_lights/mesh",
         L"Chassis/MESH_badging/mesh",
         L"Chassis/MESH_lightfx/mesh",
-        L"Chassis/MESH_cop/mesh",
         L"Chassis/Locator_brakelight_left/Locator_brakelight_left/mesh",
         L"Chassis/Locator_brakelight_right/Locator_brakelight_right/mesh",
         L"Chassis/Locator_headlight_left/Locator_headlight_left/mesh",
@@ -190,11 +196,12 @@ TEST_F(SampleBoxCarLook, TheDescriptionsDriveTheBoxCarInTheirColours)
     struct Case {
         const wchar_t* path;
         qx::Color colour;
+        const wchar_t* prefab;
     };
     const Case cases[] = {
-        {L"/published/cars/cop_a.prefabs.sb", {235, 235, 240, 255}},
-        {L"/published/cars/racer_a.prefabs.sb", {200, 100, 50, 255}},
-        {L"/published/cars/racer_b.prefabs.sb", {30, 90, 200, 255}},
+        {L"/published/cars/cop_a.prefabs.sb", {235, 235, 240, 255}, kCopCarPath},
+        {L"/published/cars/racer_a.prefabs.sb", {200, 100, 50, 255}, kBoxCarPath},
+        {L"/published/cars/racer_b.prefabs.sb", {30, 90, 200, 255}, kBoxCarPath},
     };
     for (const Case& c : cases) {
         const CarActorPtr root =
@@ -203,7 +210,7 @@ TEST_F(SampleBoxCarLook, TheDescriptionsDriveTheBoxCarInTheirColours)
         const auto description = cs::component_ptr_cast<zarn::car::CarDescriptionComponent>(
             root->GetComponent(zarn::car::CarDescriptionComponent::Type()));
         ASSERT_TRUE(description) << qx::String(c.path);
-        EXPECT_EQ(qx::String(kBoxCarPath), description->m_PrefabFilename) << qx::String(c.path);
+        EXPECT_EQ(qx::String(c.prefab), description->m_PrefabFilename) << qx::String(c.path);
         EXPECT_EQ(c.colour.GetARGB(), description->m_DefaultColor.GetARGB()) << qx::String(c.path);
         EXPECT_FALSE(description->m_Manufacturer.empty()) << qx::String(c.path);
         EXPECT_FALSE(description->m_Model.empty()) << qx::String(c.path);
@@ -244,6 +251,186 @@ TEST_F(SampleBoxCarLook, ThePaintedCarDrawsInItsPaintAroundItsGlass)
                                        {"behind the car", 32, 63, 0x000000FFu},
                                    });
     scene->RemoveRootActor(car);
+}
+
+TEST_F(SampleBoxCarLook, OnlyThePoliceCarCarriesTheLightBarAndItFlashesRedThenBlue)
+{
+    const CarActorPtr racer = LoadCar();
+    ASSERT_TRUE(racer);
+    EXPECT_FALSE(CarLoader::GetMesh(racer, CarLoader::kCopMeshPath));
+
+    const CarActorPtr cop = LoadCar(kCopCarPath);
+    ASSERT_TRUE(cop);
+    const CarLoader::MeshPtr bar = CarLoader::GetMesh(cop, CarLoader::kCopMeshPath);
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(2, bar->GetSubmeshCount());
+    const auto holder = cop->FindChild(L"Chassis")->FindChild(L"MESH_cop");
+    ASSERT_TRUE(holder);
+    const auto animation = holder->FindComponent<zarn::rendering::AnimationComponent>();
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(bar.get(), animation->GetAnimatedNode().get());
+    EXPECT_EQ(qx::String(L"AnimationComponent"), animation->GetLayerName());
+
+    // Red of each half, blue of each half, as the loop plays.
+    const auto half = [&bar](int submesh) {
+        float c[4];
+        dynamic_cast<m3g::Appearance*>(bar->GetAppearance(submesh))->GetColor(c);
+        return std::pair<float, float>(c[0], c[2]);
+    };
+    struct Case {
+        int atMilliseconds;
+        bool redLit;
+        bool blueLit;
+    };
+    const Case cases[] = {
+        {50, true, false},  {150, false, false}, {250, true, false},  {400, false, false},
+        {550, false, true}, {650, false, false}, {800, false, true},  {950, false, false},
+    };
+    int clock = 0;
+    for (const Case& c : cases) {
+        animation->Update(qx::Timestep(c.atMilliseconds - clock));
+        clock = c.atMilliseconds;
+        const auto red = half(0);
+        const auto blue = half(1);
+        EXPECT_EQ(c.redLit, red.first > 0.9f) << c.atMilliseconds << " ms";
+        EXPECT_LT(red.second, 0.2f) << c.atMilliseconds << " ms: red stays red";
+        EXPECT_EQ(c.blueLit, blue.second > 0.9f) << c.atMilliseconds << " ms";
+        EXPECT_LT(blue.first, 0.2f) << c.atMilliseconds << " ms: blue stays blue";
+    }
+}
+
+TEST_F(SampleBoxCarLook, TrafficCarsWearPaintsOfTheirOwn)
+{
+    const wchar_t* const shapes[] = {L"hatch", L"sedan", L"suv", L"truck", L"van", L"wagon", L"taxi"};
+    std::vector<uint32_t> seen;
+    for (const wchar_t* shape : shapes) {
+        const qx::String path = qx::String(L"/published/cars/traffic/traffic_") + shape + L".prefabs.sb";
+        const CarActorPtr car =
+            cs::SceneDeserializer::DeserializePrefab(path, L"root", m_Cache, cs::AssetCollection::AssetFilter());
+        ASSERT_TRUE(car) << path;
+        for (const wchar_t* mesh : {CarLoader::kMetalMeshPath, L"Bonnet/mesh"}) {
+            const CarLoader::MeshPtr body = CarLoader::GetMesh(car, mesh);
+            ASSERT_TRUE(body) << path;
+            float c[4];
+            dynamic_cast<m3g::Appearance*>(body->GetAppearance(0))->GetColor(c);
+            const uint32_t rgb = (static_cast<uint32_t>(c[0] * 255.0f + 0.5f) << 16) |
+                                 (static_cast<uint32_t>(c[1] * 255.0f + 0.5f) << 8) |
+                                 static_cast<uint32_t>(c[2] * 255.0f + 0.5f);
+            EXPECT_NE(0xFFFFFFu, rgb) << path << ": painted, not left white for the loader";
+            if (mesh == CarLoader::kMetalMeshPath)
+                seen.push_back(rgb);
+        }
+        EXPECT_FALSE(CarLoader::GetMesh(car, CarLoader::kCopMeshPath)) << path;
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen.end(), std::adjacent_find(seen.begin(), seen.end())) << "every shape its own paint";
+}
+
+TEST_F(SampleBoxCarLook, TheRaceHemisphereMapsLightTheBodyFromAbove)
+{
+    for (const wchar_t* path :
+         {L"/published/textures/envmaps/texture_race_cop.m3g", L"/published/textures/envmaps/texture_race_racer.m3g"}) {
+        const midp::ReferenceCountedPointer<m3g::Texture2D> map =
+            zarn::car::HemisphereMapDatabase::LoadTexture(path);
+        ASSERT_TRUE(map) << qx::String(path);
+        ASSERT_TRUE(map->GetImage()) << qx::String(path);
+        EXPECT_EQ(64, map->GetImage()->GetWidth()) << qx::String(path);
+        EXPECT_EQ(64, map->GetImage()->GetHeight()) << qx::String(path);
+
+        const CarActorPtr car = LoadCar();
+        ASSERT_TRUE(car);
+        CarLoader::AddHemisphereMap(car, map.get(), zarn::car::CarLoader::CameraManagerPtr());
+        ASSERT_TRUE(car->FindComponent<zarn::car::HemisphereMapComponent>()) << qx::String(path);
+        for (const wchar_t* mesh : {CarLoader::kMetalMeshPath, CarLoader::kWindowsMeshPath, L"Bonnet/mesh"}) {
+            const CarLoader::MeshPtr m = CarLoader::GetMesh(car, mesh);
+            ASSERT_TRUE(m) << qx::String(mesh);
+            // The byte normals read the map in unit 1.
+            EXPECT_NE(nullptr, m->GetVertexBuffer()->GetTexCoords(1, nullptr)) << qx::String(mesh);
+            EXPECT_NE(nullptr, dynamic_cast<m3g::Appearance*>(m->GetAppearance(0))->GetTexture(1)) << qx::String(mesh);
+        }
+    }
+}
+
+// The racer seen from its right with a parallel camera 5 m across (a pixel
+// is 5/64 m), the car's nose to the image's right, unsimulated: the wheels
+// hang at their locators, centres on the chassis origin.
+TEST_F(SampleBoxCarLook, FromTheSideTheTyresShowUnderTheBodyAndTheSidesAreShaded)
+{
+    CarActorPtr car = LoadCar();
+    ASSERT_TRUE(car);
+    CarLoader::OverrideTier(3);
+    CarLoader::ApplyColor(car, qx::Color(200, 0, 0, 255), true);
+    const boost::shared_ptr<cs::Scene> scene = boost::make_shared<cs::Scene>();
+    scene->AddRootActor(car);
+
+    const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(64, 64);
+    ASSERT_TRUE(target) << "no headless GL context";
+    midp::ReferenceCountedPointer<m3g::Camera> camera(new m3g::Camera());
+    camera->SetParallel(5.0f, 1.0f, 1.0f, 20.0f);
+    m3g::Transform cameraToWorld;
+    cameraToWorld.PostTranslate(10.0f, 0.0f, 0.0f);
+    cameraToWorld.PostRotate(90.0f, 0.0f, 1.0f, 0.0f);
+    target->GetRenderer()->SetCamera(camera.get(), &cameraToWorld);
+    midp::ReferenceCountedPointer<m3g::Background> black(new m3g::Background());
+    black->SetColor(static_cast<int>(0xFF000000u));
+    target->GetRenderer()->Clear(black.get());
+    cs::m3g::Render(*target->GetRenderer(), scene);
+
+    const auto near = [](uint32_t rgba, uint32_t expected, int within) {
+        for (int shift = 8; shift < 32; shift += 8) {
+            const int a = static_cast<int>((rgba >> shift) & 0xFFu);
+            const int b = static_cast<int>((expected >> shift) & 0xFFu);
+            if (std::abs(a - b) > within)
+                return false;
+        }
+        return true;
+    };
+    // The side of the shell takes 215/255 of the paint that the deck shows
+    // full (198, 0, 0) seen from above.
+    const uint32_t side = target->PixelAt(32, 30);
+    EXPECT_TRUE(near(side, 0xA70000FFu, 2)) << std::hex << side;
+    // Under the sill at the axles the tyre walls show, dark grey; between
+    // the axles the road would show under the car.
+    for (const int x : {15, 49}) {
+        const uint32_t tyre = target->PixelAt(x, 35);
+        EXPECT_TRUE(near(tyre, 0x222224FFu, 14)) << x << ": " << std::hex << tyre;
+    }
+    EXPECT_EQ(0x000000FFu, target->PixelAt(32, 36)) << "under the car, between the wheels";
+    scene->RemoveRootActor(car);
+}
+
+// Above tier 0 the loader joins the plastic and the lamps into the glass,
+// which then draws them all with its appearance: their colours are in
+// their vertices, under white appearances.
+TEST_F(SampleBoxCarLook, TheGlassKeepsThePartsJoinedIntoItInTheirOwnColours)
+{
+    CarLoader::OverrideTier(2);
+    const CarActorPtr car = CarLoader().LoadPrefab(kBoxCarPath, m_Cache, qx::Color(200, 0, 0, 255));
+    ASSERT_TRUE(car);
+    const CarLoader::MeshPtr glass = CarLoader::GetMesh(car, CarLoader::kWindowsMeshPath);
+    ASSERT_TRUE(glass);
+    float look[4];
+    dynamic_cast<m3g::Appearance*>(glass->GetAppearance(0))->GetColor(look);
+    EXPECT_EQ(std::vector<float>({1.0f, 1.0f, 1.0f, 1.0f}), std::vector<float>(look, look + 4));
+    const m3g::VertexArray* colours = glass->GetVertexBuffer()->GetColors();
+    ASSERT_NE(nullptr, colours);
+    ASSERT_EQ(glass->GetVertexBuffer()->GetVertexCount(), colours->GetVertexCount());
+    std::vector<signed char> rgba(static_cast<size_t>(colours->GetVertexCount()) * 4);
+    colours->Get(0, colours->GetVertexCount(), rgba.data());
+    const auto has = [&rgba](int r, int g, int b) {
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            if ((rgba[i] & 0xFF) == r && (rgba[i + 1] & 0xFF) == g && (rgba[i + 2] & 0xFF) == b)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has(0x2A, 0x38, 0x48)) << "the glass, seen from above";
+    EXPECT_TRUE(has(0x1E, 0x1E, 0x1E)) << "the bumpers' tops";
+    EXPECT_TRUE(has(0xDD, 0xDD, 0xD0)) << "the lamps' tops";
+    // The paint is the body's mesh colour; its vertices are the sky's light.
+    const CarLoader::MeshPtr body = CarLoader::GetMesh(car, CarLoader::kMetalMeshPath);
+    ASSERT_TRUE(body);
+    ASSERT_NE(nullptr, body->GetVertexBuffer()->GetColors());
 }
 
 }  // namespace

@@ -71,7 +71,10 @@ TEST_F(SampleCarLighting, TheBoxCarsLightsStartOffAndItsBrakeLightsFollowTheBrak
     ASSERT_TRUE(lightsActor);
     LightsComponent* lights = On<LightsComponent>(lightsActor).get();
     ASSERT_TRUE(lights);
-    ASSERT_EQ(2u, lights->GetLightActors().size());
+    // The two headlights and the beams ahead of them.
+    ASSERT_EQ(3u, lights->GetLightActors().size());
+    EXPECT_EQ(qx::String(L"mesh"), lights->GetLightActors()[2].lock()->GetName());
+    EXPECT_EQ(qx::String(L"mesh_lightfx"), lights->GetLightActors()[2].lock()->GetParent()->GetName());
     for (const auto& light : lights->GetLightActors()) {
         ASSERT_TRUE(light.lock());
         EXPECT_FALSE(light.lock()->IsEnabled());
@@ -90,7 +93,8 @@ TEST_F(SampleCarLighting, TheBoxCarsLightsStartOffAndItsBrakeLightsFollowTheBrak
         EXPECT_FALSE(brake->GetMesh()->IsVisible());
     }
     lights->EnableLights(true);
-    EXPECT_TRUE(lights->GetLightActors()[0].lock()->IsEnabled());
+    for (const auto& light : lights->GetLightActors())
+        EXPECT_TRUE(light.lock()->IsEnabled());
     EXPECT_TRUE(lights->GetBrakelights()[0]->GetMesh()->IsVisible());
 }
 

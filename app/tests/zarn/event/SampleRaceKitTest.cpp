@@ -297,8 +297,9 @@ TEST_F(SampleRaceKitTest, TheBoxCarsNameTheBoxModelAndTheirOwnLook)
     const cs::component_ptr<car::CarDescriptionComponent> cop = Car(L"/published/cars/cop_box.prefabs.sb");
     ASSERT_TRUE(racer);
     ASSERT_TRUE(cop);
+    EXPECT_EQ(qx::String(L"/published/cars/models/box_car.prefabs.sb"), racer->m_PrefabFilename);
+    EXPECT_EQ(qx::String(L"/published/cars/models/box_cop_car.prefabs.sb"), cop->m_PrefabFilename) << "its light bar";
     for (const auto& car : {racer, cop}) {
-        EXPECT_EQ(qx::String(L"/published/cars/models/box_car.prefabs.sb"), car->m_PrefabFilename);
         EXPECT_FALSE(car->m_SoundBaseName.empty());
         EXPECT_GT(car->m_Nitro, 0.0f);
         EXPECT_FALSE(car->m_Manufacturer.empty());

@@ -370,7 +370,8 @@ TEST_F(SampleBoxCarLoad, ARaceCarDrawsOneBodyMeshOnTierZeroAndItsGlassApartAbove
     const wchar_t kBrakeLeft[] = L"Chassis/Locator_brakelight_left/Locator_brakelight_left/mesh";
     const wchar_t kBrakeRight[] = L"Chassis/Locator_brakelight_right/Locator_brakelight_right/mesh";
     const int brake = Vertices(raw, kBrakeLeft);
-    ASSERT_GT(glass * plastic * lamps * badges * body * brake, 0);
+    for (const int vertices : {glass, plastic, lamps, badges, body, brake})
+        ASSERT_GT(vertices, 0);
     // The lower-detail body is a mesh of its own.
     ASSERT_NE(body, lowBody);
 
