@@ -800,9 +800,12 @@ void Application::StartTutorial(zarn::gamedata::CareerType::CareerType career, b
         return;
     }
     const RacePointer& first = races.front();
-    if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
+    // The way back from the race, rebuilt whole.
+    if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance()) {
+        factory->ClearScreenStack();
         for (int screen : kTutorialScreenHistory)
             factory->ChangedToScreen(screen);
+    }
     m_Progression->SetSelectedCareer(career);
     if (first->GetTierDescription())
         m_Progression->SetSelectedTierID(first->GetTierDescription()->m_TierID, career);

@@ -136,7 +136,7 @@ static_assert(AreaIdsInRange(physics::kPhysicsEventIds, physics::kPhysicsEventId
 static_assert(AreaIdsInRange(event::kRaceEventIds, event::kRaceEventIdRanges), "a race id outside the race's ranges");
 static_assert(AreaIdsInRange(track::kTrackEventIds, track::kTrackEventIdRanges),
               "a track id outside the track's range");
-static_assert(AreaIdsInRange(ui::kUIEventIds, ui::kUIEventIdRanges), "a gesture id outside the gestures' range");
+static_assert(AreaIdsInRange(ui::kUIEventIds, ui::kUIEventIdRanges), "a screen id outside the screens' ranges");
 static_assert(AreaIdsInRange(qx::app::kApplicationEventIds, qx::app::kApplicationEventIdRanges),
               "an application id outside the application's range");
 

@@ -98,7 +98,7 @@ protected:
         ASSERT_TRUE(m_Var.IsValid());
         zarn::debug::DebugOptions::SetGlobalSlowMotionScale(1.0f);
         if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
-            factory->ClearScreenHistory();
+            factory->ClearScreenStack();
     }
     void TearDown() override
     {
@@ -406,8 +406,10 @@ TEST_F(ApplicationTest, TheTutorialSelectsItsCareerTierAndEventAndRecordsTheWayB
     EXPECT_EQ(CareerTypes::Racer, progression.GetSelectedCareer());
     EXPECT_EQ("racer_tier1", zarn::gamedata::N(progression.GetSelectedTierID(CareerTypes::Racer)));
     EXPECT_EQ("racer_e1", zarn::gamedata::N(progression.GetSelectedEventID()));
-    EXPECT_EQ(zarn::ui::LayoutLayerFactory::ScreenHistory({16, 17, 6}),
-              zarn::ui::LayoutLayerFactory::GetInstance()->GetScreenHistory());
+    const zarn::ui::LayoutLayerFactory& factory = *zarn::ui::LayoutLayerFactory::GetInstance();
+    EXPECT_EQ(6, factory.GetCurrentScreenOnStack());
+    EXPECT_EQ(17, factory.GetPreviousScreenOnStack());
+    EXPECT_TRUE(factory.ScreenStackContainsScreen(16));
 }
 
 TEST_F(ApplicationTest, ACareerWithoutRacesStartsNoTutorial)
@@ -421,7 +423,7 @@ TEST_F(ApplicationTest, ACareerWithoutRacesStartsNoTutorial)
     app.GetProgressionManager()->SetSelectedCareer(CareerTypes::Racer);
     app.StartTutorial(CareerTypes::Cop, false);
     EXPECT_TRUE(m_Loads.events.empty());
-    EXPECT_TRUE(zarn::ui::LayoutLayerFactory::GetInstance()->GetScreenHistory().empty());
+    EXPECT_EQ(0, zarn::ui::LayoutLayerFactory::GetInstance()->GetCurrentScreenOnStack());
     EXPECT_EQ(CareerTypes::Racer, app.GetProgressionManager()->GetSelectedCareer());
     (void)before;
 }

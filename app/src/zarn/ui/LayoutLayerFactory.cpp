@@ -9,7 +9,10 @@
 #include "qx/Timestep.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/log/Guard.h"
+#include "zarn/rendering/CutscenePlayer.h"
+#include "zarn/ui/DialogOptions.h"
 #include "zarn/ui/InterfaceEventListeners.h"
+#include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/UILog.h"
 
 namespace zarn {
@@ -83,56 +86,174 @@ void LayoutLayerFactory::ClearTexturePacks()
 
 void LayoutLayerFactory::ChangedToScreen(int screenId)
 {
+    // The dialogs and the pop-up tip overlay a screen: going back never
+    // leads to them.
+    if ((screenId >= 51 && screenId <= 55) || screenId == 58)
+        return;
     qx::ThreadLockGuard guard(m_Lock);
-    ScreenHistory::iterator found = std::find(m_History.begin(), m_History.end(), screenId);
-    if (found != m_History.end())
-        m_History.erase(found + 1, m_History.end());
+    if (m_ScreenStack.empty()) {
+        m_ScreenStack.push_back(screenId);
+        return;
+    }
+    m_LastScreen = m_ScreenStack.back();
+    ScreenStack::iterator found = std::find(m_ScreenStack.begin(), m_ScreenStack.end(), screenId);
+    if (found != m_ScreenStack.end())
+        m_ScreenStack.erase(found + 1, m_ScreenStack.end());
     else
-        m_History.push_back(screenId);
+        m_ScreenStack.push_back(screenId);
+}
+
+void LayoutLayerFactory::ClearScreenStack()
+{
+    qx::ThreadLockGuard guard(m_Lock);
+    m_ScreenStack.clear();
+}
+
+int LayoutLayerFactory::GetCurrentScreenOnStack() const
+{
+    qx::ThreadLockGuard guard(m_Lock);
+    return m_ScreenStack.empty() ? 0 : m_ScreenStack.back();
+}
+
+int LayoutLayerFactory::GetPreviousScreenOnStack() const
+{
+    qx::ThreadLockGuard guard(m_Lock);
+    return m_ScreenStack.size() < 2 ? 0 : m_ScreenStack[m_ScreenStack.size() - 2];
+}
+
+bool LayoutLayerFactory::ScreenStackContainsScreen(int screenId) const
+{
+    qx::ThreadLockGuard guard(m_Lock);
+    return std::find(m_ScreenStack.begin(), m_ScreenStack.end(), screenId) != m_ScreenStack.end();
+}
+
+int LayoutLayerFactory::GetLastScreen() const
+{
+    qx::ThreadLockGuard guard(m_Lock);
+    return m_LastScreen;
+}
+
+bool LayoutLayerFactory::OnEvent(const qx::Event&)
+{
+    return false;
 }
 
 void LayoutLayerFactory::AddEventListener(qx::IEventListener* listener)
 {
     if (!listener)
         return;
-    RemoveEventListener(listener);
-    m_Listeners.push_back(listener);
+    qx::ThreadLockGuard guard(m_ListenerLock);
+    for (const ListenerEntry& entry : m_Listeners) {
+        if (entry.listener == listener)
+            return;
+    }
+    m_Listeners.push_back(ListenerEntry{listener, m_NextListenerSerial++});
 }
 
 void LayoutLayerFactory::RemoveEventListener(qx::IEventListener* listener)
 {
-    if (m_PostDepth > 0) {
-        // The list is being walked: keep the indices, drop the entry later.
-        std::replace(m_Listeners.begin(), m_Listeners.end(), listener, static_cast<qx::IEventListener*>(nullptr));
-        return;
+    qx::ThreadLockGuard guard(m_ListenerLock);
+    m_Listeners.erase(std::remove_if(m_Listeners.begin(), m_Listeners.end(),
+                                     [listener](const ListenerEntry& entry) { return entry.listener == listener; }),
+                      m_Listeners.end());
+}
+
+void LayoutLayerFactory::ClearEventListeners()
+{
+    qx::ThreadLockGuard guard(m_ListenerLock);
+    m_Listeners.clear();
+}
+
+bool LayoutLayerFactory::InternalIsRegistered(qx::IEventListener* listener, uint64_t serial) const
+{
+    qx::ThreadLockGuard guard(m_ListenerLock);
+    for (const ListenerEntry& entry : m_Listeners) {
+        if (entry.listener == listener)
+            return entry.serial == serial;
     }
-    m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), listener), m_Listeners.end());
+    return false;
 }
 
 void LayoutLayerFactory::PostEvent(const qx::Event& event)
 {
-    ++m_PostDepth;
-    // By index, with the size read again: a listener may add or remove
-    // listeners from inside OnEvent.
-    for (size_t i = 0; i < m_Listeners.size(); ++i) {
-        if (m_Listeners[i])
-            m_Listeners[i]->OnEvent(event);
+    // The listeners of this moment, copied under the lock and called
+    // outside it: a listener may add or remove listeners (itself included)
+    // or post again from inside OnEvent.
+    orvostl::vector<ListenerEntry> listeners;
+    {
+        qx::ThreadLockGuard guard(m_ListenerLock);
+        listeners = m_Listeners;
     }
-    if (--m_PostDepth == 0)
-        m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), static_cast<qx::IEventListener*>(nullptr)),
-                          m_Listeners.end());
+    for (const ListenerEntry& entry : listeners) {
+        // Removed meanwhile (perhaps destroyed): not called, and never
+        // dereferenced.
+        if (!InternalIsRegistered(entry.listener, entry.serial))
+            continue;
+        if (entry.listener->OnEvent(event))
+            return;
+    }
 }
 
-LayoutLayerFactory::ScreenHistory LayoutLayerFactory::GetScreenHistory() const
+void LayoutLayerFactory::SetUICamera(const boost::shared_ptr<rendering::CutscenePlayer>& camera)
 {
-    qx::ThreadLockGuard guard(m_Lock);
-    return m_History;
+    m_UICamera = camera;
 }
 
-void LayoutLayerFactory::ClearScreenHistory()
+bool LayoutLayerFactory::IsUICameraAnimating() const
 {
-    qx::ThreadLockGuard guard(m_Lock);
-    m_History.clear();
+    if (!m_UICamera || !m_UICamera->GetAnimPlayer())
+        return false;
+    const uint32_t flags = m_UICamera->GetAnimPlayer()->flags;
+    return (flags & AnimPlayer3D::kAnimating) != 0 && (flags & AnimPlayer3D::kLooping) == 0;
+}
+
+bool LayoutLayerFactory::IsUICameraLooping() const
+{
+    if (!m_UICamera || !m_UICamera->GetAnimPlayer())
+        return false;
+    return (m_UICamera->GetAnimPlayer()->flags & AnimPlayer3D::kLooping) != 0;
+}
+
+void LayoutLayerFactory::RegisterLayoutLayerCreator(int screenId, const LayoutLayerCreator& creator)
+{
+    if (creator)
+        m_Creators[screenId] = creator;
+    else
+        m_Creators.erase(screenId);
+}
+
+bool LayoutLayerFactory::HasLayoutLayerCreator(int screenId) const
+{
+    return m_Creators.find(screenId) != m_Creators.end();
+}
+
+boost::shared_ptr<LayoutLayer> LayoutLayerFactory::CreateLayoutLayer(int screenId)
+{
+    CreatorMap::const_iterator found = m_Creators.find(screenId);
+    QX_FAIL_COND_V(found == m_Creators.end(), g_UIWarn, boost::shared_ptr<LayoutLayer>(),
+                   "screens: no screen class for screen " << screenId);
+    // A copy: the creator may register creators itself.
+    const LayoutLayerCreator creator = found->second;
+    boost::shared_ptr<LayoutLayer> layer = creator(screenId);
+    QX_FAIL_COND_V(!layer, g_UIWarn, layer, "screens: screen " << screenId << " could not be built");
+    layer->OnConstruction();
+    return layer;
+}
+
+void LayoutLayerFactory::SetDialogCreator(const DialogCreator& creator)
+{
+    m_DialogCreator = creator;
+}
+
+boost::shared_ptr<LayoutLayer> LayoutLayerFactory::CreateDialog(const boost::shared_ptr<DialogOptions>& options)
+{
+    QX_FAIL_COND_V(!options, g_UIWarn, boost::shared_ptr<LayoutLayer>(), "screens: a dialog without options");
+    QX_FAIL_COND_V(!m_DialogCreator, g_UIWarn, boost::shared_ptr<LayoutLayer>(), "screens: no dialog screens");
+    const DialogCreator creator = m_DialogCreator;
+    boost::shared_ptr<LayoutLayer> dialog = creator(options);
+    QX_FAIL_COND_V(!dialog, g_UIWarn, dialog, "screens: the dialog could not be built");
+    dialog->OnConstruction();
+    return dialog;
 }
 
 void AddInterfaceEventListener(qx::IEventListener* listener)

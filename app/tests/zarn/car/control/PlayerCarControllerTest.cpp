@@ -12,6 +12,7 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/track/TrackComponent.h"
+#include "zarn/ui/InterfaceEvents.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/SwipeEvent.h"
 
@@ -307,6 +308,47 @@ TEST_F(PlayerCarControllerFixture, SwipesArriveThroughTheScreenFactory)
     // Gone controllers are no longer reached.
     m_Controller.reset();
     factory->PostEvent(zarn::ui::SwipeDownStartedEvent(0, 0.0f, 0.0f));
+}
+
+// The factory stops a delivery at the first listener that consumes it: the
+// controller takes the handbrake swipes it acts on, and nothing else.
+TEST_F(PlayerCarControllerFixture, OnlyTheSwipesItActsOnStopAtTheController)
+{
+    zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+    ASSERT_NE(nullptr, factory);
+    struct Later : public qx::IEventListener {
+        bool OnEvent(const qx::Event&) override
+        {
+            ++calls;
+            return false;
+        }
+        int calls = 0;
+    } later;
+    factory->AddEventListener(&later);
+    const zarn::ui::SwipeDownStartedEvent handbrake(0, 0.0f, 0.0f);
+    const zarn::ui::SwipeLeftStartedEvent sideways(0, 0.0f, 0.0f);
+    const zarn::ui::ScreenTransitionEvent screens(16, 28);
+    const zarn::ui::ScreenStateChangedEvent state(16, 3);
+    const struct {
+        const char* name;
+        const qx::Event* event;
+        bool paused;
+        int laterCalls;
+    } rows[] = {
+        {"a handbrake swipe", &handbrake, false, 0},
+        {"a handbrake swipe while paused", &handbrake, true, 1},
+        {"a sideways swipe", &sideways, false, 1},
+        {"a screen transition", &screens, false, 1},
+        {"a screen state", &state, false, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        later.calls = 0;
+        m_Paused = row.paused;
+        factory->PostEvent(*row.event);
+        EXPECT_EQ(row.laterCalls, later.calls);
+    }
+    factory->RemoveEventListener(&later);
 }
 
 TEST_F(PlayerCarControllerFixture, GadgetButtonsNeedAManager)

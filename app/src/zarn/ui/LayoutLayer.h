@@ -1,0 +1,189 @@
+#pragma once
+// The base of every 2D menu screen and dialog: a sprite layer that owns one
+// or more screens (a screen id with its LayoutContainer), of which one is
+// current and is drawn, updated and given input.
+//
+// The current screen runs through the states of ScreenState.h:
+//
+//     0 off --> 1 in --> 2 active --> 3 out --> 0 off     (0 --> 4 closed)
+//
+// A change (TransitionToScreen, TransitionToDialog, TransitionAndRemove) is
+// requested on the active screen, which transitions out; once its entities
+// have finished (and the 3D menu camera has stopped moving) the change is
+// carried out from state 0: in place to another screen this layer owns, by
+// replacing this layer on its layer stack with the layer the screen
+// factory builds for the target, by pushing a dialog over it, or by leaving
+// the stack. Every change is recorded on the factory's screen stack, and
+// every transition (1095) and state request (1096) goes out through the
+// factory's PostEvent.
+//
+// A replacing change builds the target before this layer leaves its stack:
+// when the factory has no layer for the target the change is dropped with
+// a log line and the current screen transitions in again. A change asked
+// for while the screen is still transitioning in starts as soon as the
+// screen is active.
+//
+// Screens make their animators (LayoutContainer::AddAnimatedEntity) in
+// CreateAnimations: they are dropped, giving the shared layouts their pose
+// back, whenever the layer leaves its stack, and made again when the layer
+// is handed out or brought back in.
+//
+// Subclasses override the hooks (On..., Initialize..., CreateAnimations,
+// UpdateCurrentScreen) and call the base where it does something. Held by
+// boost::shared_ptr (the factory builds every layer so). Game thread only,
+// inside the layer stack's walks: a layer that takes itself off its stack
+// holds itself until the call returns.
+
+#include <cstdint>
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "qx/Color.h"
+#include "qx/OrvoSTL.h"
+#include "qx/QXString.h"
+#include "qx/SpriteGraphicsLayer.h"
+#include "zarn/ui/ScreenState.h"
+
+namespace qx {
+class TexturePack;
+namespace layout {
+class Layout;
+}  // namespace layout
+}  // namespace qx
+
+namespace zarn {
+namespace ui {
+
+class DialogOptions;
+class LayoutContainer;
+
+class LayoutLayer : public qx::SpriteGraphicsLayer, public boost::enable_shared_from_this<LayoutLayer> {
+public:
+    typedef orvostl::map<int, boost::shared_ptr<LayoutContainer>> ContainerMap;
+
+    // Current and target screen are the id; the factory adds the containers
+    // and then calls OnConstruction.
+    explicit LayoutLayer(int screenId);
+    // Leaves the factory's listeners.
+    ~LayoutLayer() override;
+
+    // Slots in the order of the engine's layer, then this class's own.
+    bool OnEvent(const qx::Event& event) override;
+    bool OnUpdate(const qx::Timestep& step) override;
+    using qx::SpriteGraphicsLayer::OnDraw;
+    void OnDraw(qx::SpriteGraphics& graphics) override;
+
+    // Records the screen on the screen stack, joins the factory's listeners,
+    // binds input callbacks, colours the layout, makes the animations unless
+    // made, and starts the transition in.
+    virtual void OnConstruction();
+    // The screen's own event hook: true consumes the event.
+    virtual bool OnLayoutEvent(const qx::Event& event);
+    // The screen's own update hook: true keeps the layers below from
+    // updating this frame.
+    virtual bool OnLayoutUpdate(const qx::Timestep& step);
+    virtual void TransitionToScreen(int screenId);
+    virtual void TransitionToDialog(const boost::shared_ptr<DialogOptions>& options);
+    virtual void ReturnFromDialog();
+    virtual void TransitionAndRemove();
+    // After an owned button consumed an event.
+    virtual void OnButtonPressed();
+    // Carries out the pending change once the transition out is over.
+    virtual void ScreenTransition();
+    virtual void ScreenTransition(::zarn::ui::ScreenTransition kind);
+    // On entering states 1, 2 and 3.
+    virtual void OnTransitionIn();
+    virtual void OnFinishedTransitionIn();
+    virtual void OnTransitionOut();
+    // The state machine: a move the table of ScreenState.h does not list
+    // changes nothing; the resulting state is posted (1096) either way.
+    virtual void TransitionToScreenState(int state);
+    virtual void InitializeInputCallbacksOnLayouts();
+    // Where a screen makes its animators.
+    virtual void CreateAnimations();
+    // Sets the animators up for the current state.
+    virtual void InitializeAnimations();
+    virtual void UpdateCurrentScreen(const qx::Timestep& step);
+    virtual bool IsTransitioning() const;
+    virtual void OnPointerPress(const qx::Event& event);
+    virtual void OnPointerMove(const qx::Event& event);
+    virtual void OnPointerRelease(const qx::Event& event);
+    // After the layer has taken itself off its stack.
+    virtual void OnRemovedTransition();
+    virtual bool OnMoreGamesPressed();
+    virtual void OnMoreGamesExited();
+    virtual void UpdateTitle(const qx::String& textId);
+    // Drops every container's animators (their entities get their pose
+    // back); the next OnConstruction makes them again.
+    virtual void ClearAnimatedEntities();
+
+    // Screens.
+    void SetInitialScreen(int screenId);
+    // For a layer built ahead of use: makes its animations once.
+    void PreConstruct();
+    // The first container of an id stays; a null one is refused with a log
+    // line.
+    void AddLayout(int screenId, const boost::shared_ptr<LayoutContainer>& container);
+    bool ContainsScreen(int screenId) const;
+    // Null when the id has no container.
+    boost::shared_ptr<qx::layout::Layout> GetLayout(int screenId) const;
+    boost::shared_ptr<qx::layout::Layout> GetCurrentLayout() const;
+    boost::shared_ptr<LayoutContainer> GetContainer(int screenId) const;
+    boost::shared_ptr<LayoutContainer> GetCurrentContainer() const;
+    // The dialog screens 51 to 55.
+    static bool IsDialogScreen(int screenId);
+
+    // State.
+    // Forces the state: no check, hook or event.
+    void SetCurrentScreenState(int state);
+    int32_t GetCurrentScreenState() const { return m_ScreenState; }
+    int32_t GetCurrentScreen() const { return m_CurrentScreen; }
+    int32_t GetTargetScreen() const { return m_TargetScreen; }
+    int32_t GetPreviousScreen() const { return m_PreviousScreen; }
+    int32_t GetPendingTransition() const { return m_PendingTransition; }
+    int32_t GetLastTransition() const { return m_LastTransition; }
+    const boost::shared_ptr<DialogOptions>& GetDialogOptions() const { return m_DialogOptions; }
+    bool IsDialogTransition() const;
+    bool IsAnimating() const;
+    bool IsEnabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled) { m_Enabled = enabled; }
+    bool AreAnimationsCreated() const { return m_AnimationsCreated; }
+
+    // Input: the three pointer cancels (pointers 0, 1, 2 at (0, 0)) through
+    // the factory.
+    void CancelPointerInput();
+
+    // Colour: the current container's colour (white without one) on every
+    // entity of its layout that takes the interface colour (flag bit 1).
+    void UpdateCurrentLayoutEntityColour();
+    qx::Color GetCurrentLayoutEntityColour() const;
+    boost::shared_ptr<qx::TexturePack> GetCurrentTexturePack() const;
+
+protected:
+    // The fade of the more-games trip: set by the fades, read by
+    // ReturnFromDialog.
+    int32_t m_FadeTo = 0;
+    bool m_Fading = false;
+
+private:
+    // The replacing change: builds the target, then leaves the stack for it.
+    void InternalReplaceWithTarget();
+    // Brings the current screen back in after a change that could not be
+    // carried out.
+    void InternalStayOnCurrentScreen();
+
+    ContainerMap m_Containers;
+    int32_t m_CurrentScreen;
+    int32_t m_TargetScreen;
+    int32_t m_PreviousScreen = 0;
+    int32_t m_ScreenState = kScreenOff;
+    int32_t m_PendingTransition = kNoScreenTransition;
+    int32_t m_LastTransition = kNoScreenTransition;
+    boost::shared_ptr<DialogOptions> m_DialogOptions;
+    bool m_Enabled = true;
+    bool m_AnimationsCreated = false;
+};
+
+}  // namespace ui
+}  // namespace zarn
