@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -136,10 +135,7 @@ struct ScreenRun {
             app.reset();
         };
         qx::HeadlessHost host(options);
-        if (std::getenv("SCREEN_TEST_LOG"))
-            result = host.Run();
-        else
-            log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
+        log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
         frames = host.GetFrameCount();
         waited = host.GetWaitedFrames();
     }
