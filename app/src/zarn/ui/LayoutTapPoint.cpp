@@ -44,9 +44,16 @@ bool FindEntityCentre(const qx::layout::Layout& layout, const qx::String& path, 
     qx::BaseRectangle<float> box = area;
     for (size_t k = 0; k < names.size(); ++k) {
         const bool last = k + 1 == names.size();
-        const boost::shared_ptr<qx::layout::Entity> entity =
-            last ? current->GetEntityRef<qx::layout::Entity>(names[k].c_str())
-                 : boost::static_pointer_cast<qx::layout::Entity>(current->GetSubLayout(names[k]));
+        // Only this layout's own list: an entity of a nested layout lies in
+        // its sub-layout's box, which the path has to name.
+        boost::shared_ptr<qx::layout::Entity> entity;
+        for (const boost::shared_ptr<qx::layout::Entity>& candidate : current->GetEntities()) {
+            if (candidate && candidate->GetId() == names[k] &&
+                (last || dynamic_cast<const qx::layout::SubLayout*>(candidate.get()))) {
+                entity = candidate;
+                break;
+            }
+        }
         if (!entity || !entity->visible) {
             QX_LOG(g_UIWarn) << "taps: " << layout.GetId() << " has no " << (entity ? "visible " : "")
                              << (last ? "entity " : "sub-layout ") << names[k] << " for \"" << path << "\"\n";

@@ -5,8 +5,9 @@
 // way. The hosts' "tap LAYOUT/ENTITY" and the tests' taps use it.
 //
 // A path is names between single slashes: "BTN_NEXT" an entity of the
-// layout (found as the layout's by-name lookups find it), "PANEL/OK" the
-// entity OK of the layout of the sub-layout PANEL, laid out in its box.
+// layout's own list (the first of the name), "PANEL/OK" the entity OK of
+// the layout of the sub-layout PANEL, laid out in its box; an entity of a
+// nested layout is found only through the sub-layouts that hold it.
 // Scale and rotation of entities are not applied. Game thread, or while it
 // stands still.
 

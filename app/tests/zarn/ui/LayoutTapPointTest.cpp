@@ -74,7 +74,7 @@ TEST(LayoutTapPointTest, TheCentreOfTheNamedEntityThroughSubLayoutsAndSlides)
         {L"PANEL", true, 200, 150},
         {L"PANEL/INNER", true, 140, 120},      // (120, 110) to (160, 130)
         {L"PANEL/ROW/LEAF", true, 205, 155},   // ROW at (200, 150)
-        {L"INNER", true, 40, 20},              // found below, but laid out in the screen's area
+        {L"INNER", false, 0, 0},               // only through PANEL, whose box it lies in
         {L"NOTHING", false, 0, 0},
         {L"PANEL/NOTHING", false, 0, 0},
         {L"OK/INNER", false, 0, 0},            // OK holds no layout
