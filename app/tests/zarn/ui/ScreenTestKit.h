@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qx/BaseRectangle.h"
@@ -28,7 +29,6 @@
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LayoutTapPoint.h"
-#include "zarn/ui/SwipeEvent.h"
 
 namespace zarntest {
 
@@ -168,7 +168,7 @@ template <class Screen>
 class TracedScreen : public Screen {
 public:
     template <class... Args>
-    TracedScreen(DrawTrace& trace, Args&&... args) : Screen(std::forward<Args>(args)...), m_Trace(trace)
+    explicit TracedScreen(DrawTrace& trace, Args&&... args) : Screen(std::forward<Args>(args)...), m_Trace(trace)
     {
     }
     using Screen::OnDraw;
