@@ -10,7 +10,7 @@
 // movie (SampleIntroClip.h), the sample environment variant with its sky
 // dome (SampleEnvironment.h), the sample track (SampleTrack.h), the game
 // content that start-up reads (SampleGameContent.h), the loading screens'
-// texture pack (SampleLoadingPack.h), the interface's fonts
+// texture pack (SampleLoadingPack.h), the sample screens' pack (SampleUI.h), the interface's fonts
 // (SampleFonts.h), the sample box car (SampleCar.h) and the default save
 // below "/var" (SampleSaveDefaults.h).
 // Ends with one line giving the number of files, their size and the time
@@ -46,6 +46,7 @@
 #include "SampleKitCrackdownEvents.h"
 #include "SampleLayouts.h"
 #include "SampleLoadingPack.h"
+#include "SampleUI.h"
 #include "SampleParticleEffect.h"
 #include "SampleSaveDefaults.h"
 #include "SampleSoundBank.h"
@@ -281,6 +282,12 @@ int main(int argc, char** argv)
         return 1;
     }
     files.push_back({samplecontent::kSampleLoadingPackPath, loading});
+    const std::string uiPack = samplecontent::MakeSampleUIPack();
+    if (uiPack.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the sample screens' texture pack\n");
+        return 1;
+    }
+    files.push_back({samplecontent::kSampleUIPackPath, uiPack});
     const std::string save = samplecontent::MakeSampleSaveDefaults();
     if (save.empty()) {
         std::fprintf(stderr, "make-sample-content: cannot make the default save\n");

@@ -150,6 +150,19 @@ std::string MakeSampleGameScript()
         for (; tilt < sizeof kTilts / sizeof kTilts[0] && kTilts[tilt].frame == frame; ++tilt)
             AppendAt(script, frame, TiltCommand(kTilts[tilt].leanHundredths));
     }
+    // After the race's snapshots, the sample screen over the race: a
+    // quarter of a second into its transition in (its panels half way in,
+    // half faded), once it is active, then its NEXT button tapped and the
+    // second sample screen once that is active. Each wait holds on a slow
+    // screen only (the race's tilt after it would move with the clock).
+    script +=
+        "at 4380 screen 901\n"
+        "at 4395 snapshot screen_in\n"
+        "at 4420 wait screen 901 2\n"
+        "at 4420 snapshot screen\n"
+        "at 4421 tap SAMPLE_SCREEN_1/BTN_NEXT\n"
+        "at 4490 wait screen 902 2\n"
+        "at 4490 snapshot screen_next\n";
     return script;
 }
 

@@ -6,6 +6,7 @@
 #include "LayoutFile.h"
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleLoadingLayouts.h"
+#include "SampleUI.h"
 
 namespace samplecontent {
 
@@ -106,6 +107,7 @@ std::string MakeSampleLayouts()
 
     AddSampleLoadingLayouts(file, lists);
     AddSampleGadgetColours(file, lists);
+    AddSampleUILayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

@@ -530,6 +530,7 @@ void Application::UpdateFrame(int32_t rawStep)
     if (m_FrontEndStarted)
         InternalLoadChosenEvent(true);
     InternalAutodrive(step);
+    m_ScreenCommands.RunRequests(*GetLayerStack());
     if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
         factory->OnUpdate(Timestep(step));
     GetLayerStack()->OnUpdate(Timestep(step));
@@ -592,6 +593,21 @@ bool Application::SetAutodrive(bool on)
 {
     m_Autodriving.store(on);
     return true;
+}
+
+bool Application::ShowScreen(int32_t screenId)
+{
+    return m_ScreenCommands.RequestScreen(screenId);
+}
+
+bool Application::FindTapPoint(const std::string& target, float& x, float& y)
+{
+    return zarn::ui::HostScreenCommands::FindTapPoint(*GetLayerStack(), target, x, y);
+}
+
+bool Application::IsScriptConditionMet(const qx::ScriptScreenCondition& condition)
+{
+    return zarn::ui::HostScreenCommands::IsConditionMet(*GetLayerStack(), condition);
 }
 
 void Application::InternalAutodrive(int32_t step)

@@ -44,6 +44,7 @@
 #include "zarn/gamedata/records/CareerType.h"
 #include "zarn/multiplayer/IMultiplayerHost.h"
 #include "zarn/sound/SoundStartup.h"
+#include "zarn/ui/HostScreenCommands.h"
 
 namespace m3g {
 class Renderer;
@@ -266,6 +267,12 @@ public:
     // player following the road would, before the race updates. Any thread.
     bool SetAutodrive(bool on) override;
     bool IsAutodriving() const { return m_Autodriving.load(); }
+    // The hosts' screen commands (zarn::ui::HostScreenCommands): a screen
+    // asked for from any thread shows at the next frame, before the layers
+    // update; taps and conditions read the layer stack as it stands.
+    bool ShowScreen(int32_t screenId) override;
+    bool FindTapPoint(const std::string& target, float& x, float& y) override;
+    bool IsScriptConditionMet(const qx::ScriptScreenCondition& condition) override;
 
     // Members.
     GameTimer& GetGameTimer() { return m_GameTimer; }
@@ -381,6 +388,7 @@ private:
     // Set by the host's thread, read by the game thread; the driving itself
     // is the game thread's.
     std::atomic<bool> m_Autodriving{false};
+    zarn::ui::HostScreenCommands m_ScreenCommands;
     // -1 while the device type decides; set by the game thread before a
     // load, read by the loader's worker.
     std::atomic<int> m_TierOverride{-1};

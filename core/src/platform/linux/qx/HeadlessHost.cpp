@@ -241,7 +241,7 @@ int HeadlessHost::Run()
     } else {
         InternalRunCommands(0);
     }
-    while (!m_Failed && !m_Terminated && m_Frame < m_Frames && !runtime.IsExitRequested() &&
+    while (!m_Failed && !m_Terminated && m_Frame < InternalEndFrame() && !runtime.IsExitRequested() &&
            !HostSignals::IsRequested()) {
         if (InternalIsActive()) {
             if (!InternalRunNextOrEnd(runtime)) {
@@ -375,7 +375,7 @@ void HeadlessHost::InternalAdvance()
 void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint64_t index)
 {
     // Frames the game draws while the run is being ended are not the run's.
-    if (m_Frame >= m_Frames) {
+    if (m_Frame >= InternalEndFrame()) {
         InternalRecycle(frame->rgbaBottomUp);
         InternalRelease(index);
         return;
@@ -470,8 +470,23 @@ bool HeadlessHost::InternalRunCommands(int32_t frame)
     }
     const std::vector<HostScriptCommand>& commands = m_Options.script.GetCommands();
     bool ok = true;
-    while (m_NextCommand < commands.size() && commands[m_NextCommand].frame <= frame && !m_Terminated) {
-        ok = InternalRunCommand(commands[m_NextCommand++]) && ok;
+    while (m_NextCommand < commands.size() && commands[m_NextCommand].frame <= frame - m_WaitedFrames &&
+           !m_Terminated) {
+        const HostScriptCommand& command = commands[m_NextCommand];
+        if (command.kind == HostScriptCommand::kWaitScreen) {
+            if (m_WaitBegan < 0)
+                m_WaitBegan = frame;
+            if (!InternalWaitOver(command)) {
+                // The script's clock stands this frame.
+                ++m_WaitedFrames;
+                break;
+            }
+            m_WaitBegan = -1;
+            ++m_NextCommand;
+            continue;
+        }
+        ++m_NextCommand;
+        ok = InternalRunCommand(command) && ok;
     }
     if (!ok)
         m_Failed = true;
@@ -604,6 +619,19 @@ bool HeadlessHost::InternalRunCommand(const HostScriptCommand& command)
             return false;
         }
         return true;
+    case C::kScreen: {
+        IApplication* application = InternalApplication();
+        if (!application || !application->ShowScreen(command.screenId)) {
+            QX_LOG(log::error) << "HeadlessHost: line " << command.line << ": the game shows no screen "
+                               << command.screenId << "\n";
+            return false;
+        }
+        return true;
+    }
+    case C::kTap:
+        return InternalTap(command);
+    case C::kWaitScreen:
+        return true;  // waits are run by InternalRunCommands
     case C::kAutodrive: {
         // A game that cannot drive itself just is not driven: the script
         // goes on.
@@ -615,6 +643,45 @@ bool HeadlessHost::InternalRunCommand(const HostScriptCommand& command)
     }
     }
     return false;
+}
+
+IApplication* HeadlessHost::InternalApplication() const
+{
+    return m_Options.services.getApplication ? m_Options.services.getApplication() : nullptr;
+}
+
+bool HeadlessHost::InternalWaitOver(const HostScriptCommand& command)
+{
+    ScriptScreenCondition condition;
+    condition.screenId = command.screenId;
+    condition.screenState = command.screenState;
+    IApplication* application = InternalApplication();
+    if (application && application->IsScriptConditionMet(condition))
+        return true;
+    if (m_Frame - m_WaitBegan < kMaxWaitFrames)
+        return false;
+    QX_LOG(log::error) << "HeadlessHost: line " << command.line << ": screen " << command.screenId
+                       << " was not in state " << command.screenState << " within "
+                       << kMaxWaitFrames / kFramesPerSecond << " s; the script goes on\n";
+    return true;
+}
+
+bool HeadlessHost::InternalTap(const HostScriptCommand& command)
+{
+    IApplication* application = InternalApplication();
+    float x = 0.0f, y = 0.0f;
+    if (!application || !application->FindTapPoint(command.text, x, y)) {
+        QX_LOG(log::error) << "HeadlessHost: line " << command.line << ": nothing to tap at " << command.text
+                           << "\n";
+        return false;
+    }
+    // A finger of its own: down and up again at the point, in one frame.
+    PlatformTouch touch;
+    touch.x = touch.previousX = x;
+    touch.y = touch.previousY = y;
+    m_Runtime->TouchesBegan({touch});
+    m_Runtime->TouchesEnded({touch});
+    return true;
 }
 
 bool HeadlessHost::InternalKeyboard(const HostScriptCommand& command)

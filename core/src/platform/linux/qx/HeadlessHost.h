@@ -68,6 +68,8 @@ public:
 
     // Virtual time per frame: 60 frames a second.
     static constexpr int32_t kFramesPerSecond = 60;
+    // The longest a script's "wait" stops its clock: 10 s of game time.
+    static constexpr int32_t kMaxWaitFrames = 10 * kFramesPerSecond;
 
     explicit HeadlessHost(const Options& options);
     ~HeadlessHost();
@@ -84,6 +86,8 @@ public:
     int Run();
 
     int32_t GetFrameCount() const { return m_Frame; }
+    // Frames the script's clock stood still in its waits.
+    int32_t GetWaitedFrames() const { return m_WaitedFrames; }
     int32_t GetPresentedCount() const { return m_Presented; }
     // The virtual clock in milliseconds.
     uint64_t GetTime() const;
@@ -117,6 +121,13 @@ private:
     // the run must show (RunStatus), logs the reason and fails the run.
     void InternalCheckRunStatus();
     bool InternalRunCommand(const HostScriptCommand& command);
+    // A script's "wait": true when its condition holds (or the wait has
+    // run out, with a log line); false while the script's clock stands.
+    bool InternalWaitOver(const HostScriptCommand& command);
+    bool InternalTap(const HostScriptCommand& command);
+    IApplication* InternalApplication() const;
+    // The run's length in frames, moved on by the frames waited.
+    int32_t InternalEndFrame() const { return m_Frames + m_WaitedFrames; }
     bool InternalKeyboard(const HostScriptCommand& command);
     bool InternalLifeCycle(bool (*step)(HostRuntime&), const char* name, bool waitsForGame);
     // After a resignation: until the game thread has parked.
@@ -137,6 +148,10 @@ private:
     HostRuntime* m_Runtime = nullptr;
     HostWindow* m_Window = nullptr;
     size_t m_NextCommand = 0;
+    // The script's clock is the frame less the frames waited; a wait under
+    // way began at m_WaitBegan (-1: none).
+    int32_t m_WaitedFrames = 0;
+    int32_t m_WaitBegan = -1;
     int32_t m_Frame = 0;
     int32_t m_Presented = 0;
     bool m_Failed = false;

@@ -111,6 +111,39 @@ bool ValidEventName(const std::string& name)
     });
 }
 
+bool IsNameCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
+}
+
+// A tap's target: "LAYOUT/ENTITY" (further names go down sub-layouts), or
+// two numbers "X Y" of the screen the layers see.
+bool ParseTapTarget(Reader& reader, HostScriptCommand& command)
+{
+    std::string first;
+    if (!reader.Word(first))
+        return false;
+    if (first.find('/') != std::string::npos) {
+        if (first.size() > 256 || first.front() == '/' || first.back() == '/' ||
+            first.find("//") != std::string::npos)
+            return false;
+        if (!std::all_of(first.begin(), first.end(), [](char c) { return c == '/' || IsNameCharacter(c); }))
+            return false;
+        command.text = first;
+        return reader.AtEnd();
+    }
+    // Numbers: the same reader as positions, on the two words.
+    Reader numbers{std::istringstream(first), reader.line};
+    if (!numbers.Float(command.x, kMaxCoordinatePoints) || !reader.Float(command.y, kMaxCoordinatePoints) ||
+        !reader.AtEnd())
+        return false;
+    std::ostringstream text;
+    text << command.x << " " << command.y;
+    command.text = text.str();
+    return true;
+}
+
 bool ParseCommand(Reader& reader, HostScriptCommand& command)
 {
     std::string name;
@@ -164,6 +197,20 @@ bool ParseCommand(Reader& reader, HostScriptCommand& command)
     if (name == "event") {
         command.kind = C::kEvent;
         return reader.Word(command.text) && ValidEventName(command.text) && reader.AtEnd();
+    }
+    if (name == "screen") {
+        command.kind = C::kScreen;
+        return reader.Int(command.screenId, 0, HostScript::kMaxScreenId) && reader.AtEnd();
+    }
+    if (name == "tap") {
+        command.kind = C::kTap;
+        return ParseTapTarget(reader, command);
+    }
+    if (name == "wait") {
+        command.kind = C::kWaitScreen;
+        std::string what;
+        return reader.Word(what) && what == "screen" && reader.Int(command.screenId, 0, HostScript::kMaxScreenId) &&
+               reader.Int(command.screenState, 0, HostScript::kMaxScreenState) && reader.AtEnd();
     }
     if (name == "snapshot") {
         command.kind = C::kSnapshot;

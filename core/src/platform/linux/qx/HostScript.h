@@ -24,6 +24,20 @@
 //                                 who chose it would, through its loading
 //                                 screen; chosen before the start-up ends,
 //                                 it is the first start's race
+//   at 13 screen 901              the game shows the screen of that id
+//                                 (from the next frame)
+//   at 14 tap SAMPLE_SCREEN_1/BTN_NEXT
+//                                 a finger presses and lifts at the centre
+//                                 of that entity of the top screen's layout
+//                                 (LAYOUT/SUB/ENTITY goes down sub-layouts)
+//   at 14 tap 512 384             or at that point of the 1024 x 768 screen
+//                                 the layers see
+//   at 15 wait screen 901 2       the script's clock stops until the screen
+//                                 of that id is in that state (0 off, 1 in,
+//                                 2 active, 3 out, 4 closed): later commands
+//                                 and the run's end move on by the frames
+//                                 waited; after 10 s of game time the
+//                                 script goes on, with a log line
 //   # a comment; blank lines are skipped
 //
 // "at N" means right after the N-th frame has been presented (0: before
@@ -57,6 +71,9 @@ struct HostScriptCommand {
         kDone,
         kAutodrive,
         kEvent,
+        kScreen,
+        kTap,
+        kWaitScreen,
     };
 
     int32_t frame = 0;
@@ -66,7 +83,9 @@ struct HostScriptCommand {
     double tilt[3] = {0.0, 0.0, 0.0};
     int32_t orientation = 0;
     bool on = false;   // autodrive
-    std::string text;  // text, snapshot, event
+    int32_t screenId = 0;     // screen, wait screen
+    int32_t screenState = 0;  // wait screen
+    std::string text;  // text, snapshot, event, tap (the target as written)
     int32_t line = 0;  // where it was written, for log lines
 };
 
@@ -75,6 +94,9 @@ public:
     // Frames run when the script names none.
     static constexpr int32_t kDefaultFrames = 60;
     static constexpr int32_t kMaxFrames = 1000000;
+    // Screen ids and states a script can name.
+    static constexpr int32_t kMaxScreenId = 1000000;
+    static constexpr int32_t kMaxScreenState = 4;
 
     // False, with a log line naming the line, for a bad script; the script
     // is then empty.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/Captured.h"
+
 namespace {
 
 typedef qx::HostScriptCommand C;
@@ -176,6 +178,74 @@ TEST(HostScriptTest, CrlfLinesReadAsLfLines)
             ASSERT_EQ(1u, script.GetCommands().size()) << how;
             EXPECT_EQ(c.text, script.GetCommands()[0].text) << how;
         }
+    }
+}
+
+// The screen commands: "screen ID", "tap LAYOUT/ENTITY" or "tap X Y", and
+// "wait screen ID STATE"; a bad one is refused with the whole script, its
+// line number in the log line.
+TEST(HostScriptTest, TheScreenCommandsReadTheirIdsTargetsAndStates)
+{
+    const struct {
+        const char* line;
+        bool ok;
+        C::Kind kind;
+        int32_t screenId, screenState;
+        const char* text;
+        float x, y;
+    } cases[] = {
+        {"at 4 screen 901", true, C::kScreen, 901, 0, "", 0, 0},
+        {"at 4 screen 0", true, C::kScreen, 0, 0, "", 0, 0},
+        {"at 4 tap SAMPLE_SCREEN_1/BTN_NEXT", true, C::kTap, 0, 0, "SAMPLE_SCREEN_1/BTN_NEXT", 0, 0},
+        {"at 4 tap MENU/ROW_2/label.text", true, C::kTap, 0, 0, "MENU/ROW_2/label.text", 0, 0},
+        {"at 4 tap 512 384.5", true, C::kTap, 0, 0, "512 384.5", 512.0f, 384.5f},
+        {"at 4 tap -3 0", true, C::kTap, 0, 0, "-3 0", -3.0f, 0.0f},
+        {"at 4 wait screen 901 2", true, C::kWaitScreen, 901, 2, "", 0, 0},
+        {"at 4 wait screen 16 4", true, C::kWaitScreen, 16, 4, "", 0, 0},
+        {"at 4 screen", false, C::kScreen, 0, 0, "", 0, 0},             // no id
+        {"at 4 screen -1", false, C::kScreen, 0, 0, "", 0, 0},          // negative
+        {"at 4 screen 2000000", false, C::kScreen, 0, 0, "", 0, 0},     // beyond any id
+        {"at 4 screen 9x", false, C::kScreen, 0, 0, "", 0, 0},
+        {"at 4 screen 901 2", false, C::kScreen, 0, 0, "", 0, 0},       // trailing word
+        {"at 4 tap", false, C::kTap, 0, 0, "", 0, 0},                   // no target
+        {"at 4 tap BTN_NEXT", false, C::kTap, 0, 0, "", 0, 0},          // no layout
+        {"at 4 tap /BTN_NEXT", false, C::kTap, 0, 0, "", 0, 0},
+        {"at 4 tap SAMPLE_SCREEN_1/", false, C::kTap, 0, 0, "", 0, 0},
+        {"at 4 tap A//B", false, C::kTap, 0, 0, "", 0, 0},
+        {"at 4 tap A/B C", false, C::kTap, 0, 0, "", 0, 0},
+        {"at 4 tap A/B*", false, C::kTap, 0, 0, "", 0, 0},
+        {"at 4 tap 512", false, C::kTap, 0, 0, "", 0, 0},               // one number
+        {"at 4 tap 512 384 1", false, C::kTap, 0, 0, "", 0, 0},
+        {"at 4 tap 512 nan", false, C::kTap, 0, 0, "", 0, 0},
+        {"at 4 tap 1e9 3", false, C::kTap, 0, 0, "", 0, 0},
+        {"at 4 wait", false, C::kWaitScreen, 0, 0, "", 0, 0},
+        {"at 4 wait screen 901", false, C::kWaitScreen, 0, 0, "", 0, 0},    // no state
+        {"at 4 wait screen 901 5", false, C::kWaitScreen, 0, 0, "", 0, 0},  // no such state
+        {"at 4 wait screen 901 -1", false, C::kWaitScreen, 0, 0, "", 0, 0},
+        {"at 4 wait layer 901 2", false, C::kWaitScreen, 0, 0, "", 0, 0},   // waits only for screens
+        {"at 4 wait screen 901 2 more", false, C::kWaitScreen, 0, 0, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        qx::HostScript script;
+        std::string log;
+        bool parsed = false;
+        log = qx::testsupport::CapturedStderr([&] { parsed = script.Parse(std::string("at 1 done\n") + c.line); });
+        EXPECT_EQ(c.ok, parsed) << c.line;
+        if (!c.ok) {
+            EXPECT_TRUE(script.GetCommands().empty()) << c.line;
+            EXPECT_NE(log.find("line 2 is not a command"), std::string::npos) << c.line << ": " << log;
+            continue;
+        }
+        ASSERT_EQ(2u, script.GetCommands().size()) << c.line;
+        const qx::HostScriptCommand& command = script.GetCommands()[1];
+        EXPECT_EQ(c.kind, command.kind) << c.line;
+        EXPECT_EQ(4, command.frame) << c.line;
+        EXPECT_EQ(2, command.line) << c.line;
+        EXPECT_EQ(c.screenId, command.screenId) << c.line;
+        EXPECT_EQ(c.screenState, command.screenState) << c.line;
+        EXPECT_EQ(c.text, command.text) << c.line;
+        EXPECT_FLOAT_EQ(c.x, command.x) << c.line;
+        EXPECT_FLOAT_EQ(c.y, command.y) << c.line;
     }
 }
 

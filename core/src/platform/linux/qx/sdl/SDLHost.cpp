@@ -12,6 +12,7 @@
 #include "platform/linux/qx/HostSignals.h"
 #include "platform/linux/qx/gles/GLESSurface.h"
 #include "platform/linux/qx/sdl/SDLWindow.h"
+#include "qx/IApplication.h"
 #include "qx/IRunLoop.h"
 #include "qx/log/LogBuffer.h"
 
@@ -512,6 +513,15 @@ void SDLHost::InternalHandleKey(const SDL_KeyboardEvent& event, bool down)
     case SDL_SCANCODE_ESCAPE:
         if (down)
             RequestExit();
+        return;
+    case SDL_SCANCODE_F1:
+        // The game's sample screen, over whatever it shows.
+        if (down) {
+            IApplication* application =
+                m_Options.services.getApplication ? m_Options.services.getApplication() : nullptr;
+            if (!application || !application->ShowScreen(kSampleScreenId))
+                QX_LOG(log::info) << "SDLHost: the game shows no screen " << kSampleScreenId << "\n";
+        }
         return;
     case SDL_SCANCODE_LEFT:
     case SDL_SCANCODE_A: key = kTiltLeft; break;

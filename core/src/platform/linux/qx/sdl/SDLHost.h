@@ -21,6 +21,8 @@
 //   Up arrow or W     the screen's top edge goes down (tipped forward)
 //   Down arrow or S   the screen's bottom edge goes down (tipped back)
 //   Escape            ends the program (as closing the window does)
+//   F1                the game shows its sample screen (ShowScreen of
+//                     kSampleScreenId) over whatever it shows
 // SIGTERM and SIGINT end it the same way (HostSignals); a second one ends
 // the process at once.
 //
@@ -92,6 +94,8 @@ public:
 
     enum TiltKey { kTiltLeft = 1, kTiltRight = 2, kTiltForward = 4, kTiltBack = 8 };
     static constexpr double kTiltDegrees = 30.0;
+    // The screen F1 shows.
+    static constexpr int32_t kSampleScreenId = 901;
 
     enum ExitCode { kExitOk = 0, kExitFailed = 1 };
 

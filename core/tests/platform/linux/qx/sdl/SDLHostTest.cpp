@@ -744,6 +744,56 @@ TEST(SDLHostTest, WindowEventsBecomeTouchesTiltAndTheLifeCycle)
     EXPECT_EQ(expected, application.GetCalls());
 }
 
+// A game that notes the screens the host asks it to show.
+class ScreenShowingApplication : public TestApplication {
+public:
+    ScreenShowingApplication() : TestApplication(0) {}
+    bool ShowScreen(int32_t screenId) override
+    {
+        shown.push_back(screenId);
+        return true;
+    }
+    std::vector<int32_t> shown;
+};
+
+// F1 asks the game for its sample screen, once a press (held keys do not
+// repeat it); a game without screens is no failure.
+TEST(SDLHostTest, F1ShowsTheGamesSampleScreen)
+{
+    QX_NEED_DISPLAY();
+    ScreenShowingApplication showing;
+    TestApplication plain(0);
+    for (TestApplication* application : {static_cast<TestApplication*>(&showing), &plain}) {
+        SDLHost::Options options;
+        options.frameLimit = kTurnLimit;
+        options.services = ServicesFor(*application);
+        int step = 0;
+        options.onTurn = [&](SDLHost&) {
+            switch (++step) {
+            case 1:
+                Push(Key(SDL_KEYDOWN, SDL_SCANCODE_F1));
+                break;
+            case 2: {
+                SDL_Event repeat = Key(SDL_KEYDOWN, SDL_SCANCODE_F1);
+                repeat.key.repeat = 1;
+                Push(repeat);
+                Push(Key(SDL_KEYUP, SDL_SCANCODE_F1));
+                break;
+            }
+            case 3:
+                Push(Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+                break;
+            default:
+                break;
+            }
+        };
+        SDLHost host(options);
+        EXPECT_EQ(SDLHost::kExitOk, host.Run());
+    }
+    EXPECT_EQ((std::vector<int32_t>{SDLHost::kSampleScreenId}), showing.shown);
+    EXPECT_EQ(901, SDLHost::kSampleScreenId);
+}
+
 TEST(SDLHostTest, TheFrameLimitEndsARunThatAsksForNoExit)
 {
     QX_NEED_DISPLAY();

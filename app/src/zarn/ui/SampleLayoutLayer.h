@@ -1,0 +1,65 @@
+#pragma once
+// The sample screens of our own: screens 901 and 902 (outside the menus'
+// ids), each a layout of the sample content (SAMPLE_SCREEN_1 and
+// SAMPLE_SCREEN_2) over whatever is shown: a translucent backdrop, two
+// panels and a NEXT button. Coming in, the upper panel slides in from the
+// left (transition type 1) and the lower one from half a view to the right
+// (type 9), both fading in over the transition time; going out they slide
+// and fade away the same ways. BTN_NEXT changes to the other sample screen,
+// in place.
+//
+// Only the hosts' ShowScreen builds it (Create): the screen table has no
+// class for these ids. Game thread only.
+
+#include <cstdint>
+
+#include <boost/shared_ptr.hpp>
+
+#include "zarn/ui/LayoutLayer.h"
+
+namespace zarn {
+namespace ui {
+
+class SampleLayoutLayer : public LayoutLayer {
+public:
+    static constexpr int32_t kFirstScreen = 901;
+    static constexpr int32_t kSecondScreen = 902;
+    // The names the screens are made of, in the sample content.
+    static const wchar_t* const kTexturePackPath;  // "/published/texturepacks_ui/sample_ui.m3g"
+    static const wchar_t* const kFirstLayout;      // "SAMPLE_SCREEN_1"
+    static const wchar_t* const kSecondLayout;     // "SAMPLE_SCREEN_2"
+    static const wchar_t* const kUpperPanel;       // "PANEL_A"
+    static const wchar_t* const kLowerPanel;       // "PANEL_B"
+    static const wchar_t* const kNextButton;       // "BTN_NEXT"
+    static const wchar_t* const kPanelTitle;       // "TITLE", in each panel
+    static const wchar_t* const kButtonLabel;      // "LABEL", in the button
+    // The view: the 1024 x 768 screen.
+    static constexpr int32_t kViewWidth = 1024;
+    static constexpr int32_t kViewHeight = 768;
+
+    static bool IsSampleScreen(int32_t screenId);
+    // The layout of a sample screen id; null for any other id.
+    static const wchar_t* GetLayoutId(int32_t screenId);
+    // The layer with both screens, showing the id, its OnConstruction run
+    // (recorded on the screen stack, transitioning in); null, with a log
+    // line, for another id or when the layout database lacks a layout.
+    static boost::shared_ptr<SampleLayoutLayer> Create(int32_t screenId);
+
+    explicit SampleLayoutLayer(int32_t screenId);
+    ~SampleLayoutLayer() override;
+
+    void InitializeInputCallbacksOnLayouts() override;
+    void CreateAnimations() override;
+    void InitializeAnimations() override;
+
+private:
+    // The other sample screen: where BTN_NEXT leads.
+    static int32_t InternalOther(int32_t screenId);
+
+    // The tap callbacks sit on the layout database's shared layouts, which
+    // outlive the layer: they reach it through this, emptied when it goes.
+    boost::shared_ptr<SampleLayoutLayer*> m_Self;
+};
+
+}  // namespace ui
+}  // namespace zarn

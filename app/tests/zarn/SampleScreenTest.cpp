@@ -1,0 +1,361 @@
+// The sample screens 901 and 902 on the tool's content: every id the screen
+// names is in the layout database and its pack; the hosts' screen commands
+// show them, find their taps and read their states; BTN_NEXT leads from
+// one to the other; and the screens drawn headless, a quarter of a second
+// into their transition in (half way, half faded), active, and after a
+// finger tapped NEXT.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "microedition/m3g/Loader.h"
+#include "platform/opengles/qx/gles/GLES.h"
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "qx/Layer.h"
+#include "qx/LayerStack.h"
+#include "qx/Orientation.h"
+#include "qx/SpriteGraphics.h"
+#include "qx/GlyphBuffer.h"
+#include "qx/TexturePack.h"
+#include "qx/VFS.h"
+#include "qx/layout/ImageRegion.h"
+#include "qx/layout/Layout.h"
+#include "qx/layout/LayoutData.h"
+#include "qx/layout/MutableText.h"
+#include "qx/layout/SubLayout.h"
+#include "support/HeadlessLayerRun.h"
+#include "support/TempDir.h"
+#include "zarn/ui/HostScreenCommands.h"
+#include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/SampleLayoutLayer.h"
+
+#include "FramePixels.h"
+#include "SampleContentTool.h"
+#include "ui/ScreenTestKit.h"
+
+namespace {
+
+using zarn::ui::HostScreenCommands;
+using zarn::ui::SampleLayoutLayer;
+
+// The colour the content gives an image of the pack: FNV-1a of its name,
+// the lowest three bytes red, green, blue.
+uint32_t ImageRGBA(const std::string& name)
+{
+    uint32_t hash = 2166136261u;
+    for (const char c : name) {
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 16777619u;
+    }
+    return (hash & 0xFFu) << 24 | ((hash >> 8) & 0xFFu) << 16 | ((hash >> 16) & 0xFFu) << 8 | 0xFFu;
+}
+
+// Each colour channel times the factor.
+uint32_t Faded(uint32_t rgba, float factor)
+{
+    uint32_t out = 0xFFu;
+    for (int shift = 8; shift < 32; shift += 8)
+        out |= static_cast<uint32_t>(zarntest::Channel(rgba, shift) * factor + 0.5f) << shift;
+    return out;
+}
+
+// `top` at alpha `alpha` over `below`.
+uint32_t Over(uint32_t top, float alpha, uint32_t below)
+{
+    uint32_t out = 0xFFu;
+    for (int shift = 8; shift < 32; shift += 8)
+        out |= static_cast<uint32_t>(zarntest::Channel(top, shift) * alpha +
+                                     zarntest::Channel(below, shift) * (1.0f - alpha) + 0.5f)
+               << shift;
+    return out;
+}
+
+// Every image the layout's tree names.
+void CollectImages(const qx::layout::Layout& layout, std::vector<std::string>& images)
+{
+    for (const boost::shared_ptr<qx::layout::Entity>& entity : layout.GetEntities()) {
+        if (const auto* image = dynamic_cast<const qx::layout::ImageRegion*>(entity.get()))
+            images.push_back(qx::StringToStdString(image->imageName));
+        if (const auto* sub = dynamic_cast<const qx::layout::SubLayout*>(entity.get()))
+            if (sub->referencedLayout())
+                CollectImages(*sub->referencedLayout(), images);
+    }
+}
+
+class SampleScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(zarntest::MountSampleContentAsTheApplication(m_Dir));
+        m3g::Loader::SetDefaultObjectCache(&m_Cache);
+        zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+        ASSERT_TRUE(factory);
+        ASSERT_TRUE(factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb"));
+        // The tablet held landscape: layers of 1024 x 768.
+        m_Stack.SetOrientation(boost::make_shared<qx::Orientation>(768, 1024, 90));
+    }
+    void TearDown() override
+    {
+        m_Stack.Clear();
+        if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
+            factory->ClearTexturePacks();
+        m3g::Loader::SetDefaultObjectCache(nullptr);
+        qx::VFS::GetVFS()->Clear();
+    }
+
+    qx::testsupport::TempDir m_Dir;
+    qx::m3g::ObjectCache m_Cache;
+    qx::LayerStack m_Stack;
+};
+
+// The screen names layouts, sub-layouts, texts and a pack: the content made
+// from the tool's manifest has every one, and every image the screens'
+// layouts name is in the pack.
+TEST_F(SampleScreenTest, EveryIdTheScreenNamesIsInTheContent)
+{
+    qx::layout::LayoutData* data = qx::layout::LayoutData::GetInstance();
+    const boost::shared_ptr<qx::TexturePack> pack =
+        qx::TexturePack::Load(SampleLayoutLayer::kTexturePackPath, m_Cache);
+    ASSERT_TRUE(pack);
+    for (const int32_t id : {SampleLayoutLayer::kFirstScreen, SampleLayoutLayer::kSecondScreen}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(SampleLayoutLayer::GetLayoutId(id));
+        const boost::shared_ptr<qx::layout::Layout> layout = data->GetLayout(SampleLayoutLayer::GetLayoutId(id));
+        ASSERT_TRUE(layout);
+        const struct {
+            const wchar_t* sub;
+            const wchar_t* text;
+        } parts[] = {
+            {SampleLayoutLayer::kUpperPanel, SampleLayoutLayer::kPanelTitle},
+            {SampleLayoutLayer::kLowerPanel, SampleLayoutLayer::kPanelTitle},
+            {SampleLayoutLayer::kNextButton, SampleLayoutLayer::kButtonLabel},
+        };
+        for (const auto& part : parts) {
+            const boost::shared_ptr<qx::layout::SubLayout> sub = layout->GetSubLayout(part.sub);
+            ASSERT_TRUE(sub) << qx::StringToStdString(part.sub);
+            ASSERT_TRUE(sub->referencedLayout()) << qx::StringToStdString(part.sub);
+            EXPECT_TRUE(sub->referencedLayout()->GetEntityRef<qx::layout::MutableText>(part.text))
+                << qx::StringToStdString(part.sub);
+        }
+        std::vector<std::string> images;
+        CollectImages(*layout, images);
+        EXPECT_EQ(3u, images.size()) << "an icon in each panel and the button";
+        for (const std::string& image : images)
+            EXPECT_TRUE(pack->GetImage(qx::StringFromStdString(image), qx::TexturePack::QUIET)) << image;
+    }
+    EXPECT_FALSE(SampleLayoutLayer::GetLayoutId(900));
+    EXPECT_FALSE(SampleLayoutLayer::Create(16)) << "only the sample ids";
+}
+
+// ShowScreen with no screen up pushes the sample layer; its state is what
+// the condition reads; the taps land where the layout puts its entities,
+// turned to the device's points; a screen the top screen owns comes in
+// place.
+TEST_F(SampleScreenTest, TheHostsCommandsShowTheScreenFindItsTapsAndReadItsState)
+{
+    EXPECT_FALSE(HostScreenCommands::IsConditionMet(m_Stack, {901, 0}));
+    EXPECT_FALSE(HostScreenCommands::ShowScreen(m_Stack, 16)) << "no screen class for 16, none up";
+    EXPECT_TRUE(m_Stack.GetLayers().empty());
+    ASSERT_TRUE(HostScreenCommands::ShowScreen(m_Stack, 901));
+    const boost::shared_ptr<zarn::ui::LayoutLayer> screen = HostScreenCommands::GetTopScreen(m_Stack);
+    ASSERT_TRUE(boost::dynamic_pointer_cast<SampleLayoutLayer>(screen));
+    EXPECT_TRUE(HostScreenCommands::IsConditionMet(m_Stack, {901, zarn::ui::kScreenTransitioningIn}));
+    EXPECT_FALSE(HostScreenCommands::IsConditionMet(m_Stack, {901, zarn::ui::kScreenActive}));
+    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive));
+    EXPECT_TRUE(HostScreenCommands::IsConditionMet(m_Stack, {901, zarn::ui::kScreenActive}));
+    EXPECT_FALSE(HostScreenCommands::IsConditionMet(m_Stack, {902, zarn::ui::kScreenActive}));
+
+    // Layer (x, y) of the landscape screen is the device's (768 - y, x).
+    const struct {
+        const char* target;
+        bool found;
+        float x, y;
+    } taps[] = {
+        {"SAMPLE_SCREEN_1/BTN_NEXT", true, 768.0f - 704.0f, 888.0f},      // (784, 664) to (992, 744)
+        {"SAMPLE_SCREEN_1/PANEL_A/ICON", true, 768.0f - 168.0f, 168.0f},  // 96 x 96 at (120, 120)
+        {"SAMPLE_SCREEN_1/PANEL_B", true, 768.0f - 504.0f, 512.0f},
+        {"512 384", true, 384.0f, 512.0f},
+        {"0 0", true, 768.0f, 0.0f},
+        {"SAMPLE_SCREEN_2/BTN_NEXT", false, 0, 0},  // not the screen shown
+        {"SAMPLE_SCREEN_1/NOTHING", false, 0, 0},
+        {"SAMPLE_SCREEN_1/PANEL_A/NOTHING", false, 0, 0},
+        {"SAMPLE_SCREEN_1/BACKDROP/ICON", false, 0, 0},  // no sub-layout
+        {"SAMPLE_SCREEN_1//BTN_NEXT", false, 0, 0},
+        {"512", false, 0, 0},
+        {"512 384 1", false, 0, 0},
+        {"512 nan", false, 0, 0},
+    };
+    for (const auto& tap : taps) {
+        float x = -1.0f, y = -1.0f;
+        EXPECT_EQ(tap.found, HostScreenCommands::FindTapPoint(m_Stack, tap.target, x, y)) << tap.target;
+        if (!tap.found)
+            continue;
+        EXPECT_FLOAT_EQ(tap.x, x) << tap.target;
+        EXPECT_FLOAT_EQ(tap.y, y) << tap.target;
+    }
+    // A hidden entity takes no tap.
+    screen->GetCurrentLayout()->SetEntityVisible(SampleLayoutLayer::kNextButton, false);
+    float x = 0.0f, y = 0.0f;
+    EXPECT_FALSE(HostScreenCommands::FindTapPoint(m_Stack, "SAMPLE_SCREEN_1/BTN_NEXT", x, y));
+    screen->GetCurrentLayout()->SetEntityVisible(SampleLayoutLayer::kNextButton, true);
+
+    // The other sample id: in place, on the same layer.
+    ASSERT_TRUE(HostScreenCommands::ShowScreen(m_Stack, 902));
+    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 902));
+    EXPECT_EQ(screen, HostScreenCommands::GetTopScreen(m_Stack));
+    EXPECT_EQ(1u, m_Stack.GetLayers().size());
+    EXPECT_TRUE(HostScreenCommands::IsConditionMet(m_Stack, {902, zarn::ui::kScreenActive}));
+    EXPECT_TRUE(HostScreenCommands::FindTapPoint(m_Stack, "SAMPLE_SCREEN_2/BTN_NEXT", x, y));
+}
+
+// Asked for from any thread, a screen waits for the game thread's next
+// RunRequests; the requests run in order.
+TEST_F(SampleScreenTest, RequestedScreensShowAtTheNextRunInOrder)
+{
+    HostScreenCommands commands;
+    EXPECT_TRUE(commands.RequestScreen(901));
+    EXPECT_TRUE(commands.RequestScreen(16));  // cannot be shown: dropped with its line
+    EXPECT_TRUE(m_Stack.GetLayers().empty());
+    commands.RunRequests(m_Stack);
+    ASSERT_EQ(1u, m_Stack.GetLayers().size());
+    const boost::shared_ptr<zarn::ui::LayoutLayer> screen = HostScreenCommands::GetTopScreen(m_Stack);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(901, screen->GetCurrentScreen());
+    commands.RunRequests(m_Stack);
+    EXPECT_EQ(1u, m_Stack.GetLayers().size()) << "each request runs once";
+}
+
+// BTN_NEXT goes to the other screen and back, each change posted as a
+// transition and recorded on the screen stack. A quarter of a second into
+// the transition in the upper panel is half way in from the left, the lower
+// one half way from half a view to the right, both half faded.
+TEST_F(SampleScreenTest, NextLeadsToTheOtherScreenAndThePanelsComeInHalfWayAtAQuarterSecond)
+{
+    zarntest::RecordingUIListener events;
+    const boost::shared_ptr<SampleLayoutLayer> screen = SampleLayoutLayer::Create(901);
+    ASSERT_TRUE(screen);
+    const boost::shared_ptr<qx::layout::Layout> layout = screen->GetCurrentLayout();
+    const boost::shared_ptr<qx::layout::SubLayout> upper = layout->GetSubLayout(SampleLayoutLayer::kUpperPanel);
+    const boost::shared_ptr<qx::layout::SubLayout> lower = layout->GetSubLayout(SampleLayoutLayer::kLowerPanel);
+    ASSERT_TRUE(upper && lower);
+    EXPECT_FLOAT_EQ(-1.0f, upper->GetAnchorOffsetX()) << "starts a view to the left";
+    EXPECT_FLOAT_EQ(0.5f, lower->GetAnchorOffsetX());
+    EXPECT_FLOAT_EQ(0.0f, upper->referencedLayout()->GetAlphaFactor());
+    for (int step = 0; step < 10; ++step)
+        screen->OnUpdate(qx::Timestep(25));
+    EXPECT_NEAR(-0.5f, upper->GetAnchorOffsetX(), 1e-4f);
+    EXPECT_NEAR(0.25f, lower->GetAnchorOffsetX(), 1e-4f);
+    EXPECT_NEAR(0.0f, lower->GetAnchorOffsetY(), 1e-6f);
+    EXPECT_NEAR(0.5f, upper->referencedLayout()->GetAlphaFactor(), 1e-4f);
+    EXPECT_NEAR(0.5f, lower->referencedLayout()->GetAlphaFactor(), 1e-4f);
+    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive));
+    EXPECT_FLOAT_EQ(0.0f, upper->GetAnchorOffsetX());
+    EXPECT_FLOAT_EQ(1.0f, upper->referencedLayout()->GetAlphaFactor());
+
+    events.Clear();
+    ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kNextButton));
+    EXPECT_EQ((std::vector<std::string>{"1095 _ScreenTransitionEvent 901 902"}),
+              events.TextsOf(zarn::ui::kScreenTransitionEventId));
+    EXPECT_EQ(zarn::ui::kScreenTransitioningOut, screen->GetCurrentScreenState());
+    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 902));
+    EXPECT_EQ(902, zarn::ui::LayoutLayerFactory::GetInstance()->GetCurrentScreenOnStack());
+    EXPECT_EQ(901, zarn::ui::LayoutLayerFactory::GetInstance()->GetPreviousScreenOnStack());
+    EXPECT_FLOAT_EQ(0.0f, upper->GetAnchorOffsetX()) << "901's panels back in their pose";
+
+    ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kNextButton));
+    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 901));
+    EXPECT_EQ((std::vector<std::string>{"1095 _ScreenTransitionEvent 901 902", "1095 _ScreenTransitionEvent 902 901"}),
+              events.TextsOf(zarn::ui::kScreenTransitionEventId));
+    // Going back to 901 cuts the screen stack back to it.
+    EXPECT_EQ(901, zarn::ui::LayoutLayerFactory::GetInstance()->GetCurrentScreenOnStack());
+    EXPECT_EQ(0, zarn::ui::LayoutLayerFactory::GetInstance()->GetPreviousScreenOnStack());
+
+    // A name the screen does not have is no tap.
+    EXPECT_FALSE(zarntest::TapEntity(*screen, L"NOTHING"));
+    EXPECT_EQ(zarn::ui::kScreenActive, screen->GetCurrentScreenState());
+}
+
+// Starts the sample screen over a black screen at its first update, as the
+// game does at a host's "screen 901".
+class SampleScreenStarter : public qx::Layer {
+public:
+    SampleScreenStarter() : qx::Layer("Starter") {}
+    bool OnUpdate(const qx::Timestep&) override
+    {
+        if (!started && GetLayerStack())
+            started = HostScreenCommands::ShowScreen(*GetLayerStack(), SampleLayoutLayer::kFirstScreen);
+        return false;
+    }
+    void OnDraw(const boost::intrusive_ptr<m3g::Renderer>&) override
+    {
+        qx::gles::ClearColorx(0, 0, 0, 0x10000);
+        qx::gles::Clear(GL_COLOR_BUFFER_BIT);
+    }
+    bool started = false;
+};
+
+struct Point {
+    const char* what;
+    int x, y;
+    uint32_t rgba;
+};
+
+void ExpectPoints(const char* frameName, const qx::MemoryFrameSink::Frame& frame, const std::vector<Point>& points)
+{
+    for (const Point& p : points)
+        EXPECT_TRUE(zarntest::Near(p.rgba, frame.PixelAt(p.x, p.y), 12))
+            << frameName << ": " << p.what << " at (" << p.x << ", " << p.y << "): " << std::hex
+            << frame.PixelAt(p.x, p.y) << " for " << p.rgba;
+}
+
+// On real pixels of the landscape screen: the panels' fills (their colours
+// from the layout database) and icons (their colours hashed from their
+// names), half faded and half way in at 250 ms, whole once active; the
+// button from the start; a finger's tap on NEXT brings 902's panels.
+TEST_F(SampleScreenTest, TheScreenIsDrawnHalfWayInAtAQuarterSecondThenWholeThenTheNextScreen)
+{
+    const auto starter = boost::make_shared<SampleScreenStarter>();
+    support::HeadlessLayerRun run;
+    // The button's centre (888, 704) on the device: (64, 888).
+    run.Run(starter, "frames 150\nat 60 press 1 64 888\nat 60 release 1\n");
+    ASSERT_EQ(0, run.result) << run.log;
+    ASSERT_TRUE(starter->started) << run.log;
+    const auto& frames = run.sink.GetFrames();
+    ASSERT_EQ(150u, frames.size());
+    const uint32_t upper1 = 0x1E3A5AFFu, lower1 = 0x5A1E3AFFu, upper2 = 0x1E5A3AFFu, button = 0x2060C0FFu;
+    // Pushed at the first update, first updated at the second: 15 updates,
+    // 250 ms, by the 16th frame.
+    ExpectPoints("250 ms", frames[15],
+                 {
+                     {"the upper panel, half way in from the left", 350, 300, Faded(upper1, 0.5f)},
+                     {"nothing yet where it will be", 600, 300, 0x000000FFu},
+                     {"the lower panel, half way from the right", 700, 560, Faded(lower1, 0.5f)},
+                     {"the lower panel's icon, half faded over its half faded panel", 424, 456,
+                      Over(ImageRGBA("sample_ui_badge_1b"), 0.5f, Faded(lower1, 0.5f))},
+                     {"the button", 970, 730, button},
+                     {"the button's icon", 824, 704, ImageRGBA("sample_ui_next")},
+                 });
+    ExpectPoints("active", frames[55],
+                 {
+                     {"the upper panel", 600, 300, upper1},
+                     {"the upper panel's icon", 168, 168, ImageRGBA("sample_ui_badge_1a")},
+                     {"the lower panel", 700, 560, lower1},
+                     {"the lower panel's icon", 168, 456, ImageRGBA("sample_ui_badge_1b")},
+                     {"the backdrop over black", 40, 40, 0x000000FFu},
+                 });
+    ExpectPoints("after NEXT", frames[149],
+                 {
+                     {"902's upper panel", 600, 300, upper2},
+                     {"902's upper panel's icon", 168, 168, ImageRGBA("sample_ui_badge_2a")},
+                     {"902's lower panel's icon", 168, 456, ImageRGBA("sample_ui_badge_2b")},
+                     {"the button", 970, 730, button},
+                 });
+    qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
+}
+
+}  // namespace
