@@ -226,6 +226,8 @@ int main(int argc, char** argv)
                     Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1) &&
                     WriteBelow(fs, root, samplecontent::kSampleGameScriptPath, gameScript) &&
                     WriteBelow(fs, root, samplecontent::kSampleTutorialScriptPath, tutorialScript) &&
+                    WriteBelow(fs, root, samplecontent::kSampleNightDriveEventPath,
+                               samplecontent::MakeSampleNightDriveEvent()) &&
                     Write(fs, root + "/" + samplecontent::kSampleTexturePackPath, pack.data(), pack.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleParticleEffectPath, effect.data(), effect.size()) &&
                     Write(fs, root + "/" + samplecontent::kSampleParticleTexturePath, spark.data(), spark.size()) &&
@@ -251,15 +253,20 @@ int main(int argc, char** argv)
         if (!WriteBelow(fs, root, path, intro))
             return 1;
     }
-    const std::string environment = samplecontent::MakeSampleEnvironment();
     const std::string skydome = samplecontent::MakeSampleSkydomeModel();
-    if (environment.empty() || skydome.empty()) {
-        std::fprintf(stderr, "make-sample-content: cannot make the sample environment variant\n");
+    if (skydome.empty() || !WriteBelow(fs, root, samplecontent::kSampleSkydomeModelPath, skydome))
         return 1;
+    for (const samplecontent::SampleTimeOfDay time :
+         {samplecontent::SampleTimeOfDay::Day, samplecontent::SampleTimeOfDay::Dusk,
+          samplecontent::SampleTimeOfDay::Night}) {
+        const std::string environment = samplecontent::MakeSampleEnvironment(time);
+        if (environment.empty()) {
+            std::fprintf(stderr, "make-sample-content: cannot make the sample environment variants\n");
+            return 1;
+        }
+        if (!WriteBelow(fs, root, samplecontent::SampleEnvironmentPath(time), environment))
+            return 1;
     }
-    if (!WriteBelow(fs, root, samplecontent::kSampleEnvironmentPath, environment) ||
-        !WriteBelow(fs, root, samplecontent::kSampleSkydomeModelPath, skydome))
-        return 1;
     const std::string boxCar = samplecontent::MakeSampleBoxCar();
     if (boxCar.empty()) {
         std::fprintf(stderr, "make-sample-content: cannot make the sample box car\n");

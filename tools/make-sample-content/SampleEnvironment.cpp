@@ -1,12 +1,16 @@
 #include "SampleEnvironment.h"
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "DatabaseBytes.h"
 #include "M3GWriter.h"
 #include "ModelCodes.h"
+#include "SampleTextures.h"
+#include "WriterBasics.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Database.h"
@@ -17,6 +21,8 @@
 namespace samplecontent {
 
 const char kSampleEnvironmentPath[] = "published/environments/dusk.prefabs.sb";
+const char kSampleDayEnvironmentPath[] = "published/environments/day.prefabs.sb";
+const char kSampleNightEnvironmentPath[] = "published/environments/night.prefabs.sb";
 const char kSampleSkydomeModelPath[] = "published/models/skydome.m3g";
 
 namespace {
@@ -24,10 +30,35 @@ namespace {
 namespace sb = qx::serialization;
 
 const wchar_t kSkydomeAsset[] = L"published/models/skydome.m3g";
-constexpr float kDomeHalfWidth = 300.0f;
-constexpr float kDomeBottom = -20.0f;
-constexpr float kDomeTop = 300.0f;
-constexpr uint32_t kSkyColour = 0xFF6080C0u;
+
+struct EnvironmentLook {
+    SampleTimeOfDay time;
+    const wchar_t* tag;
+    const wchar_t* timeOfDay;
+    const wchar_t* replacement;  // of "_day"; null: none
+    int32_t lights;              // cars', traffic's and the helicopter's
+    int32_t ambient[3];
+    SampleFog fog;
+    SampleSky sky;
+    const char* dome;
+};
+
+const EnvironmentLook kEnvironmentLooks[] = {
+    {SampleTimeOfDay::Day, L"day", L"Day", nullptr, 0, {255, 255, 255}, {80.0f, 450.0f, 185, 200, 215},
+     SampleSky::Day, "dome_day"},
+    {SampleTimeOfDay::Dusk, L"dusk", L"Dusk", L"_dusk", 1, {200, 150, 120}, {40.0f, 300.0f, 170, 112, 100},
+     SampleSky::Dusk, "dome_dusk"},
+    {SampleTimeOfDay::Night, L"night", L"Night", L"_night", 1, {90, 100, 140}, {20.0f, 180.0f, 22, 26, 44},
+     SampleSky::Night, "dome_night"},
+};
+
+const EnvironmentLook& EnvironmentLookOf(SampleTimeOfDay time)
+{
+    for (const EnvironmentLook& look : kEnvironmentLooks)
+        if (look.time == time)
+            return look;
+    return kEnvironmentLooks[1];
+}
 
 // One field of a record to be written: its key and either a number, a
 // text, one record or a list of records.
@@ -153,29 +184,81 @@ private:
 
 }  // namespace
 
-std::string MakeSampleEnvironment()
+const char* SampleEnvironmentPath(SampleTimeOfDay time)
 {
+    switch (time) {
+    case SampleTimeOfDay::Day:
+        return kSampleDayEnvironmentPath;
+    case SampleTimeOfDay::Night:
+        return kSampleNightEnvironmentPath;
+    case SampleTimeOfDay::Dusk:
+        break;
+    }
+    return kSampleEnvironmentPath;
+}
+
+const wchar_t* SampleEnvironmentName(SampleTimeOfDay time)
+{
+    switch (time) {
+    case SampleTimeOfDay::Day:
+        return L"/published/environments/day.prefabs.sb";
+    case SampleTimeOfDay::Night:
+        return L"/published/environments/night.prefabs.sb";
+    case SampleTimeOfDay::Dusk:
+        break;
+    }
+    return L"/published/environments/dusk.prefabs.sb";
+}
+
+SampleFog SampleFogOf(SampleTimeOfDay time)
+{
+    return EnvironmentLookOf(time).fog;
+}
+
+float SampleSkyV(float height)
+{
+    // Half a texel inside the gradient at either end: the texture repeats,
+    // and linear filtering must not reach round to the other end.
+    const float low = 0.5f / kSkyHeight;
+    const float high = 1.0f - 0.5f / kSkyHeight;
+    if (height <= 0.0f) {
+        const float t = (height - kSampleDomeBottom) / (0.0f - kSampleDomeBottom);
+        return low + (kSkyHorizonV - low) * std::fmax(0.0f, t);
+    }
+    const float t = height / kSampleDomeTop;
+    return kSkyHorizonV + (high - kSkyHorizonV) * std::fmin(1.0f, t);
+}
+
+std::string MakeSampleEnvironment(SampleTimeOfDay time)
+{
+    const EnvironmentLook& look = EnvironmentLookOf(time);
     PrefabFile file;
     const sb::Object fog = file.Write(
-        L"FogComponent", {Float(L"Near", 40.0f), Float(L"Far", 300.0f), RecordField(L"Colour", file.Colour(90, 70, 80))});
-    const sb::Object dome = file.Write(L"MeshComponent", {RecordField(L"VertexBuffer", file.Asset(L"dome/vertices")),
-                                                          List(L"IndexBuffers", {file.Asset(L"dome/indices")}),
-                                                          List(L"Appearances", {file.Asset(L"dome/sky")})});
+        L"FogComponent", {Float(L"Near", look.fog.nearDistance), Float(L"Far", look.fog.farDistance),
+                          RecordField(L"Colour", file.Colour(look.fog.red, look.fog.green, look.fog.blue))});
+    const std::wstring dome = Wide(look.dome);
+    const std::wstring vertices = dome + L"/vertices";
+    const std::wstring indices = dome + L"/indices";
+    const std::wstring sky = dome + L"/sky";
+    const sb::Object domeMesh = file.Write(L"MeshComponent", {RecordField(L"VertexBuffer", file.Asset(vertices.c_str())),
+                                                              List(L"IndexBuffers", {file.Asset(indices.c_str())}),
+                                                              List(L"Appearances", {file.Asset(sky.c_str())})});
     const sb::Object skydome = file.Write(L"SkydomeComponent", {});
-    const sb::Object swap =
-        file.Bag({Text(L"OriginalTextureName", L"_day"), Text(L"ReplacementTextureName", L"_dusk")});
-    const sb::Object variant = file.Write(L"EnvironmentVariantComponent",
-                                          {Text(L"VisibilityTag", L"dusk"),
-                                           Text(L"TimeOfDay", L"Dusk"),
-                                           Int(L"EnableRaycastCarLights", 1),
-                                           Int(L"EnableTrafficCarLights", 1),
-                                           Int(L"EnableChopperSpotlights", 1),
-                                           List(L"TextureReplacements", {swap}),
-                                           RecordField(L"FogReplacement", file.Bag({Text(L"path", L"fog")})),
-                                           RecordField(L"AmbientLightColour", file.Colour(200, 150, 120))});
+    std::vector<sb::Object> swaps;
+    if (look.replacement)
+        swaps.push_back(
+            file.Bag({Text(L"OriginalTextureName", L"_day"), Text(L"ReplacementTextureName", look.replacement)}));
+    const sb::Object variant =
+        file.Write(L"EnvironmentVariantComponent",
+                   {Text(L"VisibilityTag", look.tag), Text(L"TimeOfDay", look.timeOfDay),
+                    Int(L"EnableRaycastCarLights", look.lights), Int(L"EnableTrafficCarLights", look.lights),
+                    Int(L"EnableChopperSpotlights", look.lights), List(L"TextureReplacements", swaps),
+                    RecordField(L"FogReplacement", file.Bag({Text(L"path", L"fog")})),
+                    RecordField(L"AmbientLightColour",
+                                file.Colour(look.ambient[0], look.ambient[1], look.ambient[2]))});
     const sb::Object root = file.Actor(
         L"root", {variant},
-        {file.Actor(L"fog", {fog}, {}), file.Actor(L"skydome", {skydome}, {file.Actor(L"dome", {dome}, {})})});
+        {file.Actor(L"fog", {fog}, {}), file.Actor(L"skydome", {skydome}, {file.Actor(L"dome", {domeMesh}, {})})});
     const sb::Object prefab = file.Write(L"Prefab", {Text(L"name", L"root"), RecordField(L"data", root)});
     file.SetRoot(L"asset", file.Write(L"PrefabAsset", {List(L"children", {prefab})}));
     return file.Save();
@@ -184,26 +267,39 @@ std::string MakeSampleEnvironment()
 std::string MakeSampleSkydomeModel()
 {
     M3GWriter file;
-    const float w = kDomeHalfWidth;
-    // Round the square, bottom then top at each corner, back to the first.
+    const float w = kSampleDomeHalfWidth;
+    // Round the square, back to the first corner; a band below the horizon
+    // and one above it, each a strip of the lower row then the upper at
+    // each corner.
     const float corners[5][2] = {{-w, -w}, {w, -w}, {w, w}, {-w, w}, {-w, -w}};
-    std::vector<float> values;
-    for (const auto& corner : corners) {
-        values.insert(values.end(), {corner[0], kDomeBottom, corner[1]});
-        values.insert(values.end(), {corner[0], kDomeTop, corner[1]});
+    const float rows[3] = {kSampleDomeBottom, 0.0f, kSampleDomeTop};
+    std::vector<float> positions;
+    std::vector<float> coords;
+    for (int band = 0; band < 2; ++band) {
+        for (int k = 0; k < 5; ++k) {
+            for (int row = band; row <= band + 1; ++row) {
+                positions.insert(positions.end(), {corners[k][0], rows[row], corners[k][1]});
+                coords.insert(coords.end(), {static_cast<float>(k), SampleSkyV(rows[row])});
+            }
+        }
     }
-    const M3GWriter::Ref positions = file.AddVertexArray({}, 3, values);
-    const M3GWriter::Ref vertices = file.AddVertexBuffer({}, positions, kSkyColour);
-    const M3GWriter::Ref strip = file.AddTriangleStrips({}, 0, {10});
     const M3GWriter::Ref compositing = file.AddCompositingMode({}, true, true, kBlendReplace);
     const M3GWriter::Ref polygon = file.AddPolygonMode({}, kCullNone, kWindingCCW);
-    const M3GWriter::Ref look =
-        file.AddAppearance(M3GWriter::Object{"sky", {}, {}}, compositing, polygon, kOpaqueWhite);
-    const M3GWriter::Ref submesh = file.AddSubmesh({}, strip, look);
-    if (!positions || !vertices)
-        return std::string();
-    const M3GWriter::Ref mesh = file.AddMesh(M3GWriter::Object{"dome", {}, {}}, vertices, {submesh});
-    file.AddGroup(M3GWriter::Object{"skydome", {}, {}}, {mesh});
+    std::vector<M3GWriter::Ref> meshes;
+    for (const EnvironmentLook& look : kEnvironmentLooks) {
+        const M3GWriter::Ref texture = AddSampleTexture(file, MakeSampleSkyImage(look.sky));
+        M3GWriter::VertexBufferParts parts;
+        parts.positions = file.AddVertexArray({}, 3, positions);
+        parts.texCoords = file.AddVertexArray({}, 2, coords);
+        if (!texture || !parts.positions || !parts.texCoords)
+            return std::string();
+        const M3GWriter::Ref vertices = file.AddVertexBuffer({"vertices", {}, {}}, parts);
+        const M3GWriter::Ref strips = file.AddTriangleStrips({"indices", {}, {}}, 0, {10, 10});
+        const M3GWriter::Ref sky =
+            file.AddAppearance(M3GWriter::Object{"sky", {}, {}}, compositing, polygon, kOpaqueWhite, {texture});
+        meshes.push_back(file.AddMesh(M3GWriter::Object{look.dome, {}, {}}, vertices, {file.AddSubmesh({}, strips, sky)}));
+    }
+    file.AddGroup(M3GWriter::Object{"skydome", {}, {}}, meshes);
     return file.Build();
 }
 

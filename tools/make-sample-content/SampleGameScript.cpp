@@ -3,10 +3,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "PrefabFile.h"
+#include "SampleEnvironment.h"
+
 namespace samplecontent {
 
 const char kSampleGameScriptPath[] = "scripts/game.script";
 const char kSampleTutorialScriptPath[] = "scripts/tutorial.script";
+const char kSampleNightDriveEventPath[] = "published/event/showcase/night_oval.prefabs.sb";
+const char kSampleNightDriveEventName[] = "showcase/night_oval";
 
 namespace {
 
@@ -43,10 +48,19 @@ const char kTutorialScript[] =
 const char kGameScriptHead[] =
     "# The game from launch through the sample kit's road race on the oval,\n"
     "# two laps against three computer racers, steered by the device's tilt\n"
-    "# and slowed by taps on the brake region: 4620 frames, 77 seconds.\n"
-    "frames 4620\n"
+    "# and slowed by taps on the brake region; then a night drive round the\n"
+    "# sample oval by the game's autodrive: 5400 frames, 90 seconds.\n"
+    "frames 5400\n"
     "at 0 event kit/road_oval\n";
-constexpr int kGameScriptFrames = 4620;
+constexpr int kGameScriptFrames = 5400;
+
+// After the road race's result the night drive is chosen; its loading
+// screen waits for a tap (two, for a slow machine), the fade takes 1.5 s
+// each way, and the car drives itself.
+constexpr int kNightDriveFrame = 4640;
+const int kNightTapFrames[] = {4880, 4940};
+constexpr int kNightAutodriveFrame = 4880;
+constexpr int kNightSnapshotFrame = 5360;
 
 // A frame of the run and the tilt given after it: gravity's lean along the
 // device's y axis in hundredths of a g (the screen's left edge down above
@@ -149,6 +163,21 @@ std::string MakeSampleGameScript()
         }
         for (; tilt < sizeof kTilts / sizeof kTilts[0] && kTilts[tilt].frame == frame; ++tilt)
             AppendAt(script, frame, TiltCommand(kTilts[tilt].leanHundredths));
+        if (frame == kNightDriveFrame) {
+            // The device lies level again for the autodrive.
+            AppendAt(script, frame, TiltCommand(0));
+            AppendAt(script, frame, std::string("event ") + kSampleNightDriveEventName);
+        }
+        for (const int tap : kNightTapFrames) {
+            if (tap == frame)
+                AppendAt(script, frame, "press 1 384 512");
+            if (tap + 2 == frame)
+                AppendAt(script, frame, "release 1");
+        }
+        if (frame == kNightAutodriveFrame)
+            AppendAt(script, frame, "autodrive on");
+        if (frame == kNightSnapshotFrame)
+            AppendAt(script, frame, "snapshot race_night");
     }
     // After the race's snapshots, the sample screen over the race: a
     // quarter of a second into its transition in (its panels half way in,
@@ -164,6 +193,24 @@ std::string MakeSampleGameScript()
         "at 4490 wait screen 902 2\n"
         "at 4490 snapshot screen_next\n";
     return script;
+}
+
+std::string MakeSampleNightDriveEvent()
+{
+    const PrefabRecord race = PrefabRecord(L"RaceDescriptionComponent")
+                                  .Text(L"TrackFilename", L"/published/tracks/oval.scene.sb")
+                                  .Text(L"EnvironmentVariantFilename", SampleEnvironmentName(SampleTimeOfDay::Night))
+                                  .Text(L"RaceTypeFilename", L"/published/racetypes/kit_FreeDriveComponent.prefabs.sb")
+                                  .Int(L"GoldReward", 0)
+                                  .Int(L"SilverReward", 0)
+                                  .Int(L"BronzeReward", 0)
+                                  .Int(L"EventsRequiredToUnlock", 0)
+                                  .Float(L"RaceTime", 0.0f)
+                                  .Int(L"TrafficPopulation", 0)
+                                  .Float(L"MinRespawnDelay", 4.0f)
+                                  .Float(L"MaxRespawnDelay", 10.0f);
+    return WritePrefabFile({race, PrefabRecord(L"FreeDriveDescriptionComponent"),
+                            PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", L"checkline0")});
 }
 
 }  // namespace samplecontent

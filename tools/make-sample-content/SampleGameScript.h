@@ -9,6 +9,11 @@
 //                     the bends, taps on the brake region slow the car
 //                     before each, and the default options accelerate by
 //                     themselves
+//                     ; then, once the race is over, the night drive
+//                     (showcase/night_oval) chosen, its loading screen
+//                     tapped through and the car driven by the game's
+//                     autodrive round the sample oval under the night
+//                     variant with its lights on ("race_night")
 //   tutorial.script   the game from launch through a lap of the tutorial
 //                     race, the car driven by the game's autodrive
 //
@@ -21,8 +26,17 @@ namespace samplecontent {
 // Below the resource folder.
 extern const char kSampleGameScriptPath[];
 extern const char kSampleTutorialScriptPath[];
+// The night drive the game script ends with: a free drive on the sample
+// oval (SampleTrack.h) in the night variant (SampleEnvironment.h), no
+// traffic, starting on the oval's "checkline0"; the race kit's free-drive
+// race type. Outside the kit's folder: the race runner does not race it.
+extern const char kSampleNightDriveEventPath[];
+// As the script's "event" command names it.
+extern const char kSampleNightDriveEventName[];
 
 std::string MakeSampleGameScript();
 std::string MakeSampleTutorialScript();
+// The night drive's event prefab file; empty when it cannot be made.
+std::string MakeSampleNightDriveEvent();
 
 }  // namespace samplecontent

@@ -12,6 +12,8 @@
 #include "M3GWriter.h"
 #include "ModelCodes.h"
 #include "SampleGadgetsRoad.h"
+#include "SampleScenery.h"
+#include "SampleTextures.h"
 #include "SampleTrackCones.h"
 #include "WriterBasics.h"
 #include "qx/QXString.h"
@@ -52,10 +54,15 @@ constexpr float kLaneOffset = 2.0f;          // metres from the centre line
 constexpr float kOuterLaneOffset = 5.0f;     // metres from the centre line
 constexpr float kHeightCell = 3.0f;          // metres, the height maps' grid
 constexpr int32_t kRoadblock = 1;            // the object type of a roadblock slot
-// The vertex colour is white: the appearance's colour alone is drawn.
-constexpr uint32_t kAsphalt = 0xFF505058u;
-constexpr uint32_t kWallColour = 0xFFC83228u;
+// The vertex colour is white: the appearance's colour alone is drawn (the
+// ground collider's grass, never drawn, keeps a colour of its own).
 constexpr uint32_t kGrassColour = 0xFF3C8C3Cu;
+// The guard rail along the walls' road side.
+constexpr float kRailInset = 0.05f;    // metres in front of the walls
+constexpr float kRailBottom = 0.45f;   // metres
+constexpr float kRailTop = 0.85f;      // metres
+// The scenery's generator seed.
+constexpr uint32_t kScenerySeed = 7u;
 // The grass under the oval, a little below the road so that the two never
 // fight over depth.
 constexpr float kGrassHalfX = 90.0f;   // metres
@@ -464,6 +471,58 @@ Actor Lane(DatabaseFile& file, const PieceShape& shape, int index, bool forward,
     return {name, {lane}, {}};
 }
 
+// A piece's nodes as a ribbon's centre line, with their distances along
+// the main path.
+std::vector<SampleRibbonPoint> OvalPieceLine(const PieceShape& shape)
+{
+    std::vector<SampleRibbonPoint> line;
+    for (size_t k = 0; k < shape.samples.size(); ++k) {
+        const Sample& s = shape.samples[k];
+        line.push_back({s.x, 0.0f, s.z, s.tx, s.tz, shape.startDistance + static_cast<float>(k) * shape.segmentLength});
+    }
+    return line;
+}
+
+bool OvalIsBend(int index)
+{
+    return index % (kStraightPieces + kBendPieces) >= kStraightPieces;
+}
+
+// The whole loop as the scenery's line: every node once, the first again at
+// the loop's length; the check lines where each straight and bend begins.
+SampleSceneryLine OvalSceneryLine()
+{
+    SampleSceneryLine line;
+    for (int i = 0; i < kPieceCount; ++i) {
+        const std::vector<SampleRibbonPoint> nodes = OvalPieceLine(Piece(i));
+        line.points.insert(line.points.end(), nodes.begin(), nodes.end() - 1);
+        line.pieceStarts.push_back(Piece(i).startDistance);
+    }
+    SampleRibbonPoint closing = line.points.front();
+    closing.distance = LoopLength();
+    line.points.push_back(closing);
+    line.wallOffset = kTrackHalfWidth;
+    for (const int first : {0, kStraightPieces, kStraightPieces + kBendPieces, 2 * kStraightPieces + kBendPieces})
+        line.checkLines.push_back(Piece(first).startDistance);
+    line.gantryDistance = 0.0f;
+    line.minX = -kGrassHalfX;
+    line.maxX = kGrassHalfX;
+    line.minZ = -kGrassHalfZ;
+    line.maxZ = kGrassHalfZ;
+    return line;
+}
+
+const std::vector<SampleSceneryItem>& OvalScenery()
+{
+    static const std::vector<SampleSceneryItem> items = PlaceSampleScenery(OvalSceneryLine(), kScenerySeed);
+    return items;
+}
+
+std::string OvalMeshNumber(int index)
+{
+    return PieceName(index).substr(5);
+}
+
 Actor PieceActor(DatabaseFile& file, int index)
 {
     const PieceShape shape = Piece(index);
@@ -479,6 +538,7 @@ Actor PieceActor(DatabaseFile& file, int index)
                                             .List(L"PathNodesArray", {file.Reference(path)})
                                             .List(L"Splines", {file.Reference(path)})
                                             .Object(L"Mesh", file.Reference(path + L"/road"))
+                                            .Object(L"SceneryGroup", file.Reference(path + L"/scenery"))
                                             .Object(L"MinBounds", file.Vector(minX, kBoundsBelow, minZ))
                                             .Object(L"MaxBounds", file.Vector(maxX, kBoundsAbove, maxZ))
                                             .Int(L"NoChopper", index == kNoChopperPiece ? 1 : 0));
@@ -497,6 +557,16 @@ Actor PieceActor(DatabaseFile& file, int index)
     if (index == 0)
         actor.components.push_back(file.Write(L"StartTrackPieceComponent", Fields()));
     actor.children.push_back({L"road", {TransformObject(file, 0, 0, 0), ModelMesh(file, mesh)}, {}});
+    // The piece's scenery: its kerbs on a bend and what stands beside it,
+    // shown and hidden with the piece.
+    Actor scenery{L"scenery", {TransformObject(file, 0, 0, 0), file.Write(L"NodeComponent", Fields())}, {}};
+    if (OvalIsBend(index))
+        scenery.children.push_back(
+            {L"kerbs", {TransformObject(file, 0, 0, 0), ModelMesh(file, L"kerb" + Wide(OvalMeshNumber(index)))}, {}});
+    if (!SampleSceneryOfPiece(OvalScenery(), index).empty())
+        scenery.children.push_back(
+            {L"props", {TransformObject(file, 0, 0, 0), ModelMesh(file, L"scenery" + Wide(OvalMeshNumber(index)))}, {}});
+    actor.children.push_back(scenery);
     actor.children.push_back({L"collision_ground", {}, {{L"mesh", {MeshShape(file, mesh, L"oval_road_asphalt")}, {}}}});
     for (const bool outer : {false, true}) {
         actor.children.push_back(Lane(file, shape, index, true, outer));
@@ -666,7 +736,10 @@ std::string MakeSampleTrackScene()
                          {}});
         lines.push_back(L"/" + name);
     }
-    roots.push_back({L"scenery", {TransformObject(file, 0, 0, 0), ModelMesh(file, L"grass")}, {}});
+    roots.push_back({L"scenery",
+                     {TransformObject(file, 0, 0, 0), ModelMesh(file, L"grass")},
+                     {{L"walls", {TransformObject(file, 0, 0, 0), ModelMesh(file, L"walls")}, {}},
+                      {L"barrier", {TransformObject(file, 0, 0, 0), ModelMesh(file, L"barrier")}, {}}}});
     const std::vector<SampleCone> cones = SampleTrackCones();
     for (size_t n = 0; n < cones.size(); ++n) {
         const SampleCone& cone = cones[n];
@@ -700,50 +773,64 @@ std::string MakeSampleTrackModel()
     M3GWriter file;
     const Ref compositing = file.AddCompositingMode({}, true, true, kBlendReplace);
     const Ref polygon = file.AddPolygonMode({}, kCullNone, kWindingCCW);
+    const Ref asphalt = AddSampleTexture(file, MakeSampleAsphaltImage());
+    const Ref kerb = AddSampleTexture(file, MakeSampleKerbImage());
+    const Ref grassTexture = AddSampleTexture(file, MakeSampleGrassImage());
+    const Ref concrete = AddSampleTexture(file, MakeSampleConcreteImage());
+    const Ref atlas = AddSampleTexture(file, MakeSampleAtlasImage());
+    // The trees' leaves are cut out of their quads.
+    const Ref cutOut = file.AddCompositingMode({}, true, true, kBlendReplace, 0.5f);
+    if (!asphalt || !kerb || !grassTexture || !concrete || !atlas)
+        return std::string();
     std::vector<Ref> meshes;
     // Each piece's road: one strip over its nodes, the left edge before the
-    // right, so that its faces look up.
+    // right, so that its faces look up; the asphalt's coordinates run on
+    // along the main path from piece to piece.
     for (int i = 0; i < kPieceCount; ++i) {
-        const PieceShape shape = Piece(i);
-        std::vector<float> positions;
-        for (const Sample& s : shape.samples) {
-            for (const float side : {-kRoadHalfWidth, kRoadHalfWidth}) {
-                float x = 0.0f;
-                float z = 0.0f;
-                Offset(s, side, x, z);
-                positions.insert(positions.end(), {x, 0.0f, z});
-            }
-        }
-        const Ref vertices = file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, positions), kOpaqueWhite);
-        const Ref strip = file.AddTriangleStrips({"indices", {}, {}}, 0, {static_cast<uint32_t>(positions.size() / 3)});
-        const Ref look = file.AddAppearance({"look", {}, {}}, compositing, polygon, kAsphalt);
-        meshes.push_back(file.AddMesh({"road" + PieceName(i).substr(5), {}, {}}, vertices,
-                                      {file.AddSubmesh({}, strip, look)}));
+        const std::vector<SampleRibbonPoint> line = OvalPieceLine(Piece(i));
+        meshes.push_back(AddSampleRibbonMesh(
+            file, "road" + OvalMeshNumber(i),
+            {MakeSampleRibbon(line, -kRoadHalfWidth, kRoadHalfWidth, 0.0f, kAsphaltRepeatMetres)}, asphalt,
+            compositing, polygon));
+        // Kerbs between the road's edges and the walls through the bends.
+        if (OvalIsBend(i))
+            meshes.push_back(AddSampleRibbonMesh(
+                file, "kerb" + OvalMeshNumber(i),
+                {MakeSampleRibbon(line, -kTrackHalfWidth, -kRoadHalfWidth, 0.0f, kKerbRepeatMetres),
+                 MakeSampleRibbon(line, kRoadHalfWidth, kTrackHalfWidth, 0.0f, kKerbRepeatMetres)},
+                kerb, compositing, polygon));
+        const std::vector<SampleSceneryItem> items = SampleSceneryOfPiece(OvalScenery(), i);
+        if (!items.empty())
+            meshes.push_back(AddSampleSceneryMesh(file, "scenery" + OvalMeshNumber(i), items, atlas, cutOut, polygon));
     }
     // The walls: one strip round the loop on each side, closed on its first
-    // node, bottom before top.
-    std::vector<Sample> loop = LoopSamples();
-    loop.push_back(loop.front());
-    std::vector<float> positions;
-    for (const float side : {kTrackHalfWidth, -kTrackHalfWidth}) {
-        for (const Sample& s : loop) {
-            float x = 0.0f;
-            float z = 0.0f;
-            Offset(s, side, x, z);
-            positions.insert(positions.end(), {x, 0.0f, z, x, kWallHeight, z});
-        }
-    }
-    const uint32_t perSide = static_cast<uint32_t>(2 * loop.size());
-    const Ref vertices = file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, positions), kOpaqueWhite);
-    const Ref strips = file.AddTriangleStrips({"indices", {}, {}}, 0, {perSide, perSide});
-    const Ref look = file.AddAppearance({"look", {}, {}}, compositing, polygon, kWallColour);
-    meshes.push_back(file.AddMesh({"walls", {}, {}}, vertices, {file.AddSubmesh({}, strips, look)}));
+    // node, bottom before top; the guard rail a little in front of them.
+    const std::vector<SampleRibbonPoint> loop = OvalSceneryLine().points;
+    meshes.push_back(AddSampleRibbonMesh(
+        file, "walls",
+        {MakeSampleUprightRibbon(loop, kTrackHalfWidth, 0.0f, kWallHeight, kConcreteRepeatMetres),
+         MakeSampleUprightRibbon(loop, -kTrackHalfWidth, 0.0f, kWallHeight, kConcreteRepeatMetres)},
+        concrete, compositing, polygon));
+    meshes.push_back(AddSampleRibbonMesh(
+        file, "barrier",
+        {SampleRibbonTurned(
+             MakeSampleUprightRibbon(loop, kTrackHalfWidth - kRailInset, kRailBottom, kRailTop, kKerbRepeatMetres)),
+         SampleRibbonTurned(MakeSampleUprightRibbon(loop, -kTrackHalfWidth + kRailInset, kRailBottom, kRailTop,
+                                                    kKerbRepeatMetres))},
+        kerb, compositing, polygon));
+    // The grass, its texture repeating over the ground.
     const std::vector<float> grass = {-kGrassHalfX, kGrassY, -kGrassHalfZ, -kGrassHalfX, kGrassY, kGrassHalfZ,
                                       kGrassHalfX,  kGrassY, -kGrassHalfZ, kGrassHalfX,  kGrassY, kGrassHalfZ};
+    std::vector<float> grassCoords;
+    for (size_t k = 0; k < grass.size(); k += 3)
+        grassCoords.insert(grassCoords.end(), {grass[k] / kGrassRepeatMetres, grass[k + 2] / kGrassRepeatMetres});
+    M3GWriter::VertexBufferParts grassParts;
+    grassParts.positions = file.AddVertexArray({}, 3, grass);
+    grassParts.texCoords = file.AddVertexArray({}, 2, grassCoords);
     meshes.push_back(file.AddMesh(
-        {"grass", {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, grass), kOpaqueWhite),
+        {"grass", {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, grassParts),
         {file.AddSubmesh({}, file.AddTriangleStrips({"indices", {}, {}}, 0, {4}),
-                         file.AddAppearance({"look", {}, {}}, compositing, polygon, kGrassColour))}));
+                         file.AddAppearance({"look", {}, {}}, compositing, polygon, kOpaqueWhite, {grassTexture}))}));
     // Not drawn: the ground collider's grass.
     const std::vector<float> ground = GrassGroundTriangles();
     const std::vector<uint32_t> triangles(ground.size() / 9, 3u);

@@ -23,6 +23,14 @@
 //     pieceNN        TrackPieceComponent, TrackSplineComponent,
 //                    PathNodeComponent, HeightMapComponent
 //       road         MeshComponent (mesh "roadNN" of the model's group "oval")
+//       scenery      NodeComponent, the piece's "SceneryGroup": the track's
+//                    culler shows and hides it with the piece
+//         kerbs      MeshComponent (mesh "kerbNN": red and white kerbs
+//                    between the road's edges and the walls; bends only)
+//         props      MeshComponent (mesh "sceneryNN": the buildings, lamps,
+//                    trees and, on piece00, the start gantry that
+//                    SampleScenery.h places beside the piece; pieces with
+//                    none have no props)
 //       collision_ground/mesh   MeshShapeComponent of the road's triangles
 //       lane_forward, lane_reverse   TrafficLaneComponent
 //       roadblock    SpecialObjectComponent, TrackPositionComponent (pieces 01 and 07)
@@ -39,8 +47,17 @@
 //   checklineN       CheckLineComponent (N = 0..3)
 //   scenery          MeshComponent (mesh "grass": the ground the oval lies
 //                    on, 180 x 120 m, 0.1 m below the road)
+//     walls          MeshComponent (mesh "walls", concrete)
+//     barrier        MeshComponent (mesh "barrier": a red and white guard
+//                    rail on the walls' road side, 0.45 to 0.85 m up)
 //   checklines       CheckLineListComponent
 //   coneN            a roadside cone (SampleTrackCones.h)
+//
+// The model's textures (SampleTextures.h): the road's asphalt with its lane
+// markings, u across the road from its left edge and v along the main
+// path (one repeat every 8 m, running on across the pieces' joins); the
+// kerbs' and the rail's red and white blocks; concrete on the walls; grass
+// on the ground; the scenery's atlas.
 //
 // Every run writes the same bytes.
 

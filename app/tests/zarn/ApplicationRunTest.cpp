@@ -450,31 +450,35 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
 
     // The race camera follows the car from behind, low over the road: the
     // car in the middle of the view (near the right edge of the road, where
-    // the autodrive hunts a cone), the road beside it and ahead below the
-    // horizon, grass on both sides beyond its edges, the dusk variant's sky
-    // dome above.
+    // the autodrive hunts a cone), the textured asphalt beside it and ahead
+    // below the horizon, grass on both sides beyond its edges, the dusk
+    // variant's sky dome above, warm over the horizon.
     const qx::MemoryFrameSink::Frame* frame = last.Get();
     ASSERT_NE(nullptr, frame);
-    constexpr uint32_t kRoad = 0x505058FFu;
-    constexpr uint32_t kGrass = 0x3C8C3CFFu;
-    constexpr uint32_t kSky = 0x6080C0FFu;
+    const auto channel = [](uint32_t rgba, int shift) { return static_cast<int>((rgba >> shift) & 0xFFu); };
+    const auto isRoad = [](uint32_t rgba) { return zarntest::Near(0x505058FFu, rgba, 16); };
+    const auto isGrass = [&](uint32_t rgba) {
+        return channel(rgba, 16) > channel(rgba, 24) + 40 && channel(rgba, 16) > channel(rgba, 8) + 40;
+    };
+    const auto isDuskSky = [&](uint32_t rgba) {
+        return channel(rgba, 24) > channel(rgba, 16) + 30 && channel(rgba, 24) > channel(rgba, 8) + 30;
+    };
     const struct {
         const char* what;
         int x, y;
-        uint32_t colour;
+        std::function<bool(uint32_t)> is;
     } points[] = {
-        {"road left of the car", 120, 650, kRoad}, {"road ahead", 300, 320, kRoad},
-        {"grass left", 60, 300, kGrass},          {"grass right", 960, 330, kGrass},
-        {"sky", 512, 100, kSky},
+        {"road left of the car", 120, 650, isRoad}, {"road ahead", 300, 320, isRoad},
+        {"grass left", 40, 338, isGrass},          {"grass right", 960, 330, isGrass},
+        {"sky", 512, 100, isDuskSky},
     };
     for (const auto& p : points)
-        EXPECT_TRUE(zarntest::Near(p.colour, frame->PixelAt(p.x, p.y), 12))
+        EXPECT_TRUE(p.is(frame->PixelAt(p.x, p.y)))
             << p.what << " at (" << p.x << ", " << p.y << "): " << std::hex << frame->PixelAt(p.x, p.y);
     // The car's body fills the middle of the lower half: none of the
     // scenery's colours there.
     const uint32_t car = frame->PixelAt(512, 560);
-    for (const uint32_t scenery : {kRoad, kGrass, kSky})
-        EXPECT_FALSE(zarntest::Near(scenery, car, 12)) << "no car in view at (512, 560): " << std::hex << car;
+    EXPECT_FALSE(isRoad(car) || isGrass(car) || isDuskSky(car)) << "no car in view at (512, 560): " << std::hex << car;
 
     EXPECT_EQ(std::vector<std::string>(), MissingFileLines(m_Log)) << m_Log;
 }

@@ -792,30 +792,40 @@ TEST(DemoApplicationTest, TheTrackFrameShowsTheOvalFromBehindItsStart)
 
     ASSERT_EQ(1024, last.GetLast().width);
     ASSERT_EQ(768, last.GetLast().height);
+    // The oval's textured asphalt (its grain about the grey, off the
+    // centre line's dashes) and grass (green well above red and blue).
     constexpr uint32_t kAsphalt = 0x505058FFu;
-    constexpr uint32_t kGrass = 0x3C8C3CFFu;
     constexpr uint32_t kSky = 0x87B4E6FFu;
+    const auto isGrass = [](uint32_t rgba) {
+        const int r = static_cast<int>(rgba >> 24), g = static_cast<int>((rgba >> 16) & 0xFFu),
+                  b = static_cast<int>((rgba >> 8) & 0xFFu);
+        return g > r + 40 && g > b + 40;
+    };
     const struct {
         const char* what;
         int x, y;
         uint32_t colour;
+        int tolerance;
     } points[] = {
-        {"the road 33 m ahead, mid-screen", 512, 384, kAsphalt},
-        {"the road near the start line", 512, 650, kAsphalt},
-        {"the grass outside the road", 900, 384, kGrass},
-        {"the sky above the horizon, beside the interface", 900, 100, kSky},
+        {"the road 33 m ahead, mid-screen", 512, 384, kAsphalt, 16},
+        {"the road near the start line, beside the centre line", 600, 650, kAsphalt, 16},
+        {"the sky above the horizon, beside the interface", 900, 100, kSky, 8},
     };
     for (const auto& p : points) {
         const uint32_t got = last.GetLast().PixelAt(p.x, p.y);
-        EXPECT_TRUE(NearColour(p.colour, got, 8)) << p.what << " (" << p.x << ", " << p.y << "): 0x" << std::hex
-                                                   << got;
+        EXPECT_TRUE(NearColour(p.colour, got, p.tolerance))
+            << p.what << " (" << p.x << ", " << p.y << "): 0x" << std::hex << got;
     }
+    const uint32_t grass = last.GetLast().PixelAt(900, 384);
+    EXPECT_TRUE(isGrass(grass)) << "the grass outside the road (900, 384): 0x" << std::hex << grass;
 
     const std::vector<std::string>& pieces = shown.back().trackPieces;
     const auto has = [&](const char* name) { return std::find(pieces.begin(), pieces.end(), name) != pieces.end(); };
     for (const char* ahead : {"piece00", "piece01", "piece02", "piece03", "piece04"})
         EXPECT_TRUE(has(ahead)) << ahead << " is ahead of the camera";
-    for (const char* hidden : {"piece08", "piece09", "piece10"})
+    // piece08's scenery (buildings beyond the far straight's wall) reaches
+    // into the view; the pieces past it stay out.
+    for (const char* hidden : {"piece09", "piece10"})
         EXPECT_FALSE(has(hidden)) << hidden << " is outside the view";
 }
 

@@ -10,7 +10,9 @@
 #include "SampleContentTool.h"
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Fog.h"
+#include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/Texture2D.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
@@ -77,7 +79,7 @@ TEST_F(SampleEnvironmentTest, TheVariantCarriesItsLookAndAFogReplacement)
     trackFog.CopyFrom(variant->fogReplacement);
     EXPECT_FLOAT_EQ(trackFog.fog->GetNearDistance(), 40.0f);
     EXPECT_FLOAT_EQ(trackFog.fog->GetFarDistance(), 300.0f);
-    EXPECT_EQ(static_cast<uint32_t>(trackFog.fog->GetColor()), 0xFF5A4650u);
+    EXPECT_EQ(static_cast<uint32_t>(trackFog.fog->GetColor()), 0xFFAA7064u);
 }
 
 TEST_F(SampleEnvironmentTest, TheSkyDomeIsDrawnFirstAndFollowsTheCamera)
@@ -101,6 +103,71 @@ TEST_F(SampleEnvironmentTest, TheSkyDomeIsDrawnFirstAndFollowsTheCamera)
     EXPECT_FLOAT_EQ(placed.getX(), 100.0f);
     EXPECT_FLOAT_EQ(placed.getY(), 0.0f);
     EXPECT_FLOAT_EQ(placed.getZ(), -20.0f);
+}
+
+// Every variant the content offers, each read as an event load takes it:
+// its tag and time of day, which lights it switches on, its fog and a dome
+// of its own with a sky gradient texture.
+TEST_F(SampleEnvironmentTest, EachVariantHasItsLightsFogAndDome)
+{
+    const struct {
+        const wchar_t* file;
+        const wchar_t* tag;
+        const wchar_t* timeOfDay;
+        bool lights;
+        float nearDistance, farDistance;
+        uint32_t fogColour;
+        const wchar_t* replaced;  // "road_day" becomes
+    } cases[] = {
+        {L"/published/environments/day.prefabs.sb", L"day", L"Day", false, 80.0f, 450.0f, 0xFFB9C8D7u,
+         L"road_day"},
+        {L"/published/environments/dusk.prefabs.sb", L"dusk", L"Dusk", true, 40.0f, 300.0f, 0xFFAA7064u,
+         L"road_dusk"},
+        {L"/published/environments/night.prefabs.sb", L"night", L"Night", true, 20.0f, 180.0f, 0xFF161A2Cu,
+         L"road_night"},
+    };
+    const m3g::Image2D* previousSky = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qx::String(c.file));
+        const boost::shared_ptr<cs::Scene> scene(new cs::Scene());
+        const boost::shared_ptr<cs::Actor> root =
+            cs::SceneDeserializer::DeserializePrefab(c.file, L"root", scene, m_Cache, cs::AssetCollection::AssetFilter());
+        ASSERT_TRUE(root);
+        const cs::component_ptr<EnvironmentVariantComponent> variant = cs::component_ptr_cast<EnvironmentVariantComponent>(
+            root->GetComponent(EnvironmentVariantComponent::Type()));
+        ASSERT_TRUE(variant);
+        EXPECT_EQ(variant->visibilityTag, qx::String(c.tag));
+        EXPECT_EQ(variant->timeOfDay, qx::String(c.timeOfDay));
+        EXPECT_EQ(c.lights, variant->enableRaycastCarLights);
+        EXPECT_EQ(c.lights, variant->enableTrafficCarLights);
+        EXPECT_EQ(c.lights, variant->enableChopperSpotlights);
+        qx::String texture = L"road_day";
+        variant->FilterTextureFilename(texture);
+        EXPECT_EQ(texture, qx::String(c.replaced));
+
+        ASSERT_TRUE(variant->fogReplacement);
+        FogComponent trackFog;
+        trackFog.CopyFrom(variant->fogReplacement);
+        EXPECT_FLOAT_EQ(c.nearDistance, trackFog.fog->GetNearDistance());
+        EXPECT_FLOAT_EQ(c.farDistance, trackFog.fog->GetFarDistance());
+        EXPECT_EQ(c.fogColour, static_cast<uint32_t>(trackFog.fog->GetColor()));
+
+        const boost::shared_ptr<cs::Actor> sky = root->FindChild(L"skydome");
+        ASSERT_TRUE(sky);
+        const cs::component_ptr<SkydomeComponent> dome =
+            cs::component_ptr_cast<SkydomeComponent>(sky->GetComponent(SkydomeComponent::Type()));
+        ASSERT_TRUE(dome);
+        ASSERT_EQ(1u, dome->meshes.size());
+        const m3g::Mesh* mesh = dome->meshes[0]->GetMesh().get();
+        ASSERT_TRUE(mesh && mesh->GetAppearance(0));
+        const m3g::Appearance* look = dynamic_cast<const m3g::Appearance*>(mesh->GetAppearance(0));
+        ASSERT_TRUE(look && look->GetTexture(0) && look->GetTexture(0)->GetImage());
+        const m3g::Image2D* image = look->GetTexture(0)->GetImage();
+        EXPECT_EQ(64, image->GetWidth());
+        EXPECT_EQ(128, image->GetHeight());
+        EXPECT_NE(previousSky, image) << "each variant its own sky";
+        previousSky = image;
+    }
 }
 
 }  // namespace

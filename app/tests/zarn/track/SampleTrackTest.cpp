@@ -5,11 +5,13 @@
 // (+-30, 0, 0), pieces' bounds 7.5 m either side of the centre line).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <boost/make_shared.hpp>
@@ -17,7 +19,13 @@
 #include "../SampleContentTool.h"
 #include "microedition/m3g/AppearanceBase.h"
 #include "microedition/m3g/CompositingMode.h"
+#include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/Image2D.h"
+#include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/VertexArray.h"
+#include "microedition/m3g/VertexBuffer.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
@@ -25,6 +33,7 @@
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
+#include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "support/Captured.h"
 #include "support/TempDir.h"
@@ -48,6 +57,7 @@
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackCollidableComponent.h"
 #include "zarn/track/TrackComponent.h"
+#include "zarn/track/TrackCuller.h"
 #include "zarn/track/TrackLoaderSB.h"
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
@@ -113,7 +123,8 @@ protected:
               HeightMapComponent::Type(), CheckLineComponent::Type(), CheckLineListComponent::Type(),
               SpecialObjectComponent::Type(), TrackWallShapeComponent::Type(), physics::RigidBodyComponent::Type(),
               physics::MeshShapeComponent::Type(), physics::MeshColliderComponent::Type(),
-              physics::GroundColliderComponent::Type(), lighting::AmbientLightingNodeComponent::Type()})
+              physics::GroundColliderComponent::Type(), lighting::AmbientLightingNodeComponent::Type(),
+              cs::m3g::NodeComponent::Type()})
             cs::ComponentType::RegisterComponentType(type);
         qx::VFS::GetVFS()->Clear();
         qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(),
@@ -317,6 +328,173 @@ std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Metres from a point to the oval's centre line.
+float FromCentreLine(float x, float z)
+{
+    if (std::fabs(x) <= 0.5f * kStraight)
+        return std::fabs(std::fabs(z) - kRadius);
+    const float cx = x > 0.0f ? 0.5f * kStraight : -0.5f * kStraight;
+    return std::fabs(std::hypot(x - cx, z) - kRadius);
+}
+
+// Float positions and texture coordinates of a mesh's vertex buffer.
+struct MeshVertices {
+    std::vector<float> positions;  // x, y, z a vertex
+    std::vector<float> coords;     // u, v a vertex
+};
+MeshVertices ReadVertices(const m3g::Mesh& mesh)
+{
+    MeshVertices out;
+    const m3g::VertexBuffer* buffer = mesh.GetVertexBuffer();
+    if (!buffer)
+        return out;
+    float scaleBias[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    const m3g::VertexArray* positions = buffer->GetPositions(scaleBias);
+    const m3g::VertexArray* coords = buffer->GetTexCoords(0, scaleBias);
+    if (!positions || !coords || positions->GetComponentType() != m3g::VertexArray::kFloat ||
+        coords->GetComponentType() != m3g::VertexArray::kFloat)
+        return out;
+    out.positions.resize(static_cast<size_t>(positions->GetVertexCount()) * 3);
+    positions->Get(0, positions->GetVertexCount(), out.positions.data());
+    out.coords.resize(static_cast<size_t>(coords->GetVertexCount()) * 2);
+    coords->Get(0, coords->GetVertexCount(), out.coords.data());
+    return out;
+}
+
+// The road's texture coordinates run along the main path: v grows by one
+// every 8 m of centre line on every piece alike and goes on across each
+// join from the value it reached, u runs from 0 at the road's left edge to
+// 1 at its right; the asphalt's texture is there and is white-lit (the
+// texture's own colours).
+TEST_F(SampleTrackTest, TheRoadsTextureRunsOnAlongTheMainPathAcrossThePiecesJoins)
+{
+    float reached = 0.0f;
+    for (size_t i = 0; i < m_Result.track->pieces.size(); ++i) {
+        SCOPED_TRACE("piece " + std::to_string(i));
+        const TrackPieceComponent& piece = *m_Result.track->pieces[i];
+        ASSERT_TRUE(piece.mesh && piece.mesh->GetMesh());
+        const m3g::Mesh& mesh = *piece.mesh->GetMesh();
+        const m3g::Appearance* look = dynamic_cast<const m3g::Appearance*>(mesh.GetAppearance(0));
+        ASSERT_TRUE(look && look->GetTexture(0) && look->GetTexture(0)->GetImage());
+        EXPECT_EQ(128, look->GetTexture(0)->GetImage()->GetWidth());
+        const MeshVertices v = ReadVertices(mesh);
+        ASSERT_GE(v.coords.size(), 8u) << "float coordinates for every vertex";
+        ASSERT_EQ(v.positions.size() / 3, v.coords.size() / 2);
+        // Left then right edge of each node.
+        EXPECT_NEAR(reached, v.coords[1], 1e-4f) << "where the previous piece ended";
+        for (size_t k = 0; k + 1 < v.coords.size() / 2; k += 2) {
+            EXPECT_FLOAT_EQ(0.0f, v.coords[2 * k]);
+            EXPECT_FLOAT_EQ(1.0f, v.coords[2 * k + 2]);
+            EXPECT_FLOAT_EQ(v.coords[2 * k + 1], v.coords[2 * k + 3]) << "straight across the road";
+            const float width = std::hypot(v.positions[3 * k] - v.positions[3 * k + 3],
+                                           v.positions[3 * k + 2] - v.positions[3 * k + 5]);
+            EXPECT_NEAR(12.0f, width, 1e-3f);
+            if (k + 2 < v.coords.size() / 2) {
+                // The centre line's length between two nodes, over 8 m.
+                const float ax = 0.5f * (v.positions[3 * k] + v.positions[3 * k + 3]);
+                const float az = 0.5f * (v.positions[3 * k + 2] + v.positions[3 * k + 5]);
+                const float bx = 0.5f * (v.positions[3 * k + 6] + v.positions[3 * k + 9]);
+                const float bz = 0.5f * (v.positions[3 * k + 8] + v.positions[3 * k + 11]);
+                const float chord = std::hypot(bx - ax, bz - az);
+                const float dv = v.coords[2 * k + 5] - v.coords[2 * k + 1];
+                // A bend's nodes are 15 degrees apart: its arc is a little
+                // longer than the chord.
+                EXPECT_NEAR(chord / 8.0f, dv, 0.01f * dv);
+            }
+        }
+        reached = v.coords[v.coords.size() - 1];
+    }
+    EXPECT_NEAR(kLoop / 8.0f, reached, 1e-3f);
+}
+
+// Each piece's scenery hangs under its scenery group, which the culler
+// hides and shows with the piece: the bends' kerbs, and props (buildings,
+// lamps, trees, the start gantry) that stand clear of the road: below the
+// lamps' arms and the gantry's beam nothing comes within the walls.
+TEST_F(SampleTrackTest, EachPiecesSceneryIsCulledWithItAndStandsClearOfTheRoad)
+{
+    int withProps = 0;
+    int kerbs = 0;
+    for (size_t i = 0; i < m_Result.track->pieces.size(); ++i) {
+        SCOPED_TRACE("piece " + std::to_string(i));
+        const TrackPieceComponent& piece = *m_Result.track->pieces[i];
+        ASSERT_TRUE(piece.sceneryGroup);
+        cs::Actor* group = piece.sceneryGroup->GetActorPointer();
+        ASSERT_TRUE(group);
+        const bool bend = i % 6 >= 4;
+        const boost::shared_ptr<cs::Actor> kerb = group->FindChild(L"kerbs");
+        EXPECT_EQ(bend, static_cast<bool>(kerb));
+        kerbs += kerb ? 1 : 0;
+        const boost::shared_ptr<cs::Actor> props = group->FindChild(L"props");
+        if (!props)
+            continue;
+        ++withProps;
+        const cs::component_ptr<cs::m3g::MeshComponent> mesh =
+            cs::component_ptr_cast<cs::m3g::MeshComponent>(props->GetComponent(cs::m3g::MeshComponent::Type()));
+        ASSERT_TRUE(mesh && mesh->GetMesh());
+        const MeshVertices v = ReadVertices(*mesh->GetMesh());
+        ASSERT_FALSE(v.positions.empty());
+        for (size_t k = 0; k < v.positions.size(); k += 3) {
+            const float x = v.positions[k], y = v.positions[k + 1], z = v.positions[k + 2];
+            EXPECT_GE(y, 0.0f);
+            if (y < 5.0f) {
+                ASSERT_GE(FromCentreLine(x, z), 7.0f) << "a vertex at " << x << ", " << y << ", " << z;
+            }
+            EXPECT_LE(std::fabs(x), 90.0f);
+            EXPECT_LE(std::fabs(z), 60.0f);
+        }
+    }
+    EXPECT_EQ(4, kerbs);
+    EXPECT_GE(withProps, 10) << "scenery along most of the oval";
+
+    // Hidden with every piece; shown again with the piece the camera sees.
+    TrackCuller culler;
+    culler.SetTrackComponent(m_Result.track);
+    for (const cs::component_ptr<TrackPieceComponent>& piece : m_Result.track->pieces)
+        EXPECT_FALSE(piece->sceneryGroup->IsVisible());
+    for (const cs::component_ptr<TrackPieceComponent>& piece : m_Result.track->pieces) {
+        piece->sceneryGroup->SetVisible(true);
+        const boost::shared_ptr<cs::Actor> props = piece->sceneryGroup->GetActorPointer()->FindChild(L"props");
+        if (props) {
+            EXPECT_TRUE(props->GetNodeComponent()->IsParentVisible());
+        }
+    }
+}
+
+// The gantry spans the road over the start line, its beam high over the
+// road; its posts stand beside the walls.
+TEST_F(SampleTrackTest, TheStartGantrySpansTheRoadOverTheStartLine)
+{
+    const TrackPieceComponent& start = *m_Result.startPiece;
+    ASSERT_TRUE(start.sceneryGroup);
+    const boost::shared_ptr<cs::Actor> props = start.sceneryGroup->GetActorPointer()->FindChild(L"props");
+    ASSERT_TRUE(props);
+    const MeshVertices v = ReadVertices(
+        *cs::component_ptr_cast<cs::m3g::MeshComponent>(props->GetComponent(cs::m3g::MeshComponent::Type()))->GetMesh());
+    // The start line crosses the road at x = -30, z from 24 to 36: at the
+    // line, what is more than 5 m up reaches across the road, what is lower
+    // stands beyond the walls (7 m from the centre line).
+    float beamFrom = 1e9f, beamTo = -1e9f, beamBottom = 1e9f;
+    int low = 0;
+    for (size_t k = 0; k < v.positions.size(); k += 3) {
+        const float x = v.positions[k], y = v.positions[k + 1], z = v.positions[k + 2];
+        if (std::fabs(x + 30.0f) > 1.0f)
+            continue;
+        if (y > 5.0f) {
+            beamFrom = std::min(beamFrom, z);
+            beamTo = std::max(beamTo, z);
+            beamBottom = std::min(beamBottom, y);
+        } else {
+            ++low;
+            EXPECT_GT(std::fabs(z - 30.0f), 7.0f) << "a post on the road at " << z;
+        }
+    }
+    EXPECT_GT(low, 0) << "posts down to the ground";
+    EXPECT_LT(beamFrom, 23.0f);
+    EXPECT_GT(beamTo, 37.0f);
+    EXPECT_LE(beamBottom, 6.0f);
 }
 
 TEST(SampleTrackFilesTest, EveryRunWritesTheSameBytes)

@@ -285,15 +285,27 @@ TEST_F(EventLoaderRaceTest, TheRaceFrameShowsTheVariantsSkyDomeAboveTheHorizon)
     clear->SetColor(static_cast<int>(0xFF000000u));
     m_Target->GetRenderer()->Clear(clear.get());
     layer->OnDraw(m_Target->GetRenderer());
-    // Above the horizon (a third of the way down) every point is the dome's
-    // sky colour, in the corners too, as far as the camera sees.
-    constexpr uint32_t kDome = 0x6080C0FFu;
+    // Above the horizon (a third of the way down) the dome's dusk sky fills
+    // the view, in the corners too, as far as the camera sees, but where
+    // the oval's scenery (a lamp, a tree) stands in front of it: warm, its
+    // red above its blue, brighter towards the horizon. Nowhere is the
+    // clear colour.
+    const auto red = [](uint32_t rgba) { return static_cast<int>(rgba >> 24); };
+    const auto blue = [](uint32_t rgba) { return static_cast<int>((rgba >> 8) & 0xFFu); };
+    const auto isDuskSky = [&](uint32_t rgba) { return red(rgba) > blue(rgba) + 8; };
+    int sky = 0, points = 0;
     for (int y = 0; y <= 16; y += 8) {
         for (int x = 0; x < 64; x += 9) {
             const uint32_t got = m_Target->PixelAt(x, y);
+            ++points;
             EXPECT_NE(kClear, got) << "the clear colour at (" << x << ", " << y << ")";
-            EXPECT_TRUE(zarntest::Near(kDome, got, 12)) << "(" << x << ", " << y << "): " << std::hex << got;
+            sky += isDuskSky(got) ? 1 : 0;
         }
+    }
+    EXPECT_GE(sky, points - 4) << "the sky hidden at more than a few points";
+    for (const int x : {0, 63}) {
+        EXPECT_TRUE(isDuskSky(m_Target->PixelAt(x, 0))) << std::hex << m_Target->PixelAt(x, 0);
+        EXPECT_GT(red(m_Target->PixelAt(x, 16)), red(m_Target->PixelAt(x, 0)) + 20) << "brighter lower down";
     }
     stack->Remove(*layer);
 }

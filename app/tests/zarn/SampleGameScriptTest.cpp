@@ -1,0 +1,100 @@
+// The program's game script as make-sample-content writes it, read by the
+// headless host's own script reader: the road race's run, then the night
+// drive it goes on to, whose event reads back through the game's prefab
+// reader as a free drive on the sample oval under the night variant.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SampleContentTool.h"
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "platform/linux/qx/HostScript.h"
+#include "qx/VFS.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/SceneDeserializer.h"
+#include "support/TempDir.h"
+#include "zarn/ComponentTypes.h"
+#include "zarn/event/description/FreeDriveDescriptionComponent.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/event/description/StartLineNameComponent.h"
+
+namespace {
+
+namespace cs = qx::componentsold;
+using qx::HostScriptCommand;
+
+TEST(SampleGameScript, TheRoadRaceIsFollowedByTheNightDriveAndItsSnapshot)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_EQ(0, zarntest::RunSampleContentTool(dir.Path("content")));
+    qx::HostScript script;
+    ASSERT_TRUE(script.Load(dir.Path("content/scripts/game.script")));
+
+    int roadRace = -1, night = -1, autodrive = -1, lastBrake = -1;
+    std::vector<int> tilts;
+    std::vector<std::pair<std::string, int>> snapshots;
+    for (const HostScriptCommand& command : script.GetCommands()) {
+        if (command.kind == HostScriptCommand::kEvent && command.text == "kit/road_oval")
+            roadRace = command.frame;
+        else if (command.kind == HostScriptCommand::kEvent) {
+            night = command.frame;
+            EXPECT_EQ("showcase/night_oval", command.text);
+        }
+        if (command.kind == HostScriptCommand::kAutodrive && command.on)
+            autodrive = command.frame;
+        if (command.kind == HostScriptCommand::kRelease && command.finger == 2)
+            lastBrake = command.frame;
+        if (command.kind == HostScriptCommand::kTilt)
+            tilts.push_back(command.frame);
+        if (command.kind == HostScriptCommand::kSnapshot)
+            snapshots.emplace_back(command.text, command.frame);
+    }
+    ASSERT_FALSE(tilts.empty());
+    EXPECT_LE(tilts.back(), night) << "the last tilt levels the device for the drive";
+    EXPECT_EQ(0, roadRace);
+    // The race's steering and brakes are over before the night drive is
+    // chosen; its car drives itself once its loading screen is tapped.
+    ASSERT_GT(night, 0);
+    EXPECT_LT(lastBrake, night);
+    EXPECT_GT(autodrive, night);
+    ASSERT_FALSE(snapshots.empty());
+    EXPECT_EQ("race_night", snapshots.back().first);
+    EXPECT_GT(snapshots.back().second, autodrive + 300) << "well into the drive, past the fade";
+    EXPECT_GE(script.GetFrames(), snapshots.back().second);
+    for (const char* name : {"race", "race_late", "race_bend", "race_lap2"}) {
+        bool found = false;
+        for (const auto& snapshot : snapshots)
+            found |= snapshot.first == name && snapshot.second < night;
+        EXPECT_TRUE(found) << name << " during the road race";
+    }
+}
+
+TEST(SampleGameScript, TheNightDriveIsAFreeDriveOnTheOvalAtNight)
+{
+    zarn::RegisterComponentTypes();
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(zarntest::MountSampleContent(dir));
+    qx::m3g::ObjectCache cache;
+    const boost::shared_ptr<cs::Actor> event = cs::SceneDeserializer::DeserializePrefab(
+        L"/published/event/showcase/night_oval.prefabs.sb", L"root", cache, cs::AssetCollection::AssetFilter());
+    ASSERT_TRUE(event);
+    const cs::component_ptr<zarn::event::description::RaceDescriptionComponent> race =
+        event->FindComponent<zarn::event::description::RaceDescriptionComponent>();
+    ASSERT_TRUE(race);
+    EXPECT_EQ(qx::String(L"/published/tracks/oval.scene.sb"), race->GetTrackFilename());
+    EXPECT_EQ(qx::String(L"/published/environments/night.prefabs.sb"), race->GetEnvironmentVariantFilename());
+    EXPECT_EQ(qx::String(L"UI_NIGHT"), race->GetTimeOfDayStringID());
+    EXPECT_EQ(qx::String(L"/published/racetypes/kit_FreeDriveComponent.prefabs.sb"), race->GetRaceTypeFilename());
+    EXPECT_EQ(0, race->GetTrafficPopulation());
+    EXPECT_TRUE(event->FindComponent<zarn::event::description::FreeDriveDescriptionComponent>());
+    const cs::component_ptr<zarn::event::description::StartLineNameComponent> line =
+        event->FindComponent<zarn::event::description::StartLineNameComponent>();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(qx::String(L"checkline0"), line->GetStartLineName());
+    qx::VFS::GetVFS()->Clear();
+}
+
+}  // namespace
