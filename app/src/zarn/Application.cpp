@@ -943,7 +943,7 @@ zarn::event::RaceLayerHandOver Application::BuildRaceLayer(zarn::event::EventLoa
     const boost::shared_ptr<zarn::layers::RaceLayer> race = boost::make_shared<zarn::layers::RaceLayer>(
         world, task.GetInputLayer(), services);
     race->LoadHUD(task);
-    race->SetRaceDescription(task.GetRaceDescription().get());
+    race->SetRaceDescription(task.GetRaceDescription());
     // The previous race's layer is let go on the game thread, not here: its
     // scene and meshes are the game thread's. It goes when this race starts,
     // before this race loads its sounds, because its scene unloads the game's

@@ -39,6 +39,7 @@
 #include "microedition/m3g/Background.h"
 #include "qx/Layer.h"
 #include "qx/OrvoSTL.h"
+#include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vectormath.h"
 #include "zarn/event/race/IRaceView.h"
 #include "zarn/event/race/RaceWorld.h"
@@ -199,6 +200,16 @@ public:
     {
         m_RaceDescription = description;
     }
+    // The same, keeping the actor the description belongs to for as long as
+    // the layer lives: an event chosen by name is the only owner of its own
+    // content, which it lets go when another is chosen, while this race runs
+    // on until the next one starts.
+    void SetRaceDescription(
+        const qx::componentsold::component_ptr<event::description::RaceDescriptionComponent>& description)
+    {
+        m_RaceDescription = description.get();
+        m_RaceDescriptionOwner = description.GetActorReference().lock();
+    }
     // Game-thread work left for the race's start, what the loader's worker
     // must not do (the sound manager's banks and events belong to the game
     // thread). Set before the hand-over; run once, in order, on the game
@@ -241,6 +252,7 @@ private:
     boost::shared_ptr<qx::Layer> m_HUD;
     boost::shared_ptr<DrivingPointerInputLayer> m_InputLayer;
     const event::description::RaceDescriptionComponent* m_RaceDescription;
+    boost::shared_ptr<qx::componentsold::Actor> m_RaceDescriptionOwner;
     ::m3g::Background m_Background;
     Vectormath::Aos::Matrix4 m_ViewProjection;
     midp::ReferenceCountedPointer<::m3g::World> m_World;

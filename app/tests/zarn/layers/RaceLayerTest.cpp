@@ -19,6 +19,7 @@
 #include "qx/Orientation.h"
 #include "qx/Task.h"
 #include "qx/componentsold/Actor.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
 #include "qx/componentsold/cameras/CameraComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/pelio/PELIO.h"
@@ -513,6 +514,31 @@ TEST_F(RaceLayerTest, CompletionWithoutAResultsScreenStillStopsTheRace)
     EXPECT_EQ(m_Stack->GetLayers().size(), layers);
     EXPECT_EQ(m_Calls.frameSteps.size(), 1u);
     EXPECT_EQ(RecordsOf(RaceUsageRecords::kCompleteRecord), 1);
+}
+
+// An event chosen by name is the only owner of its content, and lets it go
+// when another is chosen, while its race runs on until the next one starts:
+// the layer keeps the description it names its records from.
+TEST_F(RaceLayerTest, TheLayerKeepsItsDescriptionAfterTheContentThatHeldItLetsGo)
+{
+    namespace cs = qx::componentsold;
+    using zarn::event::description::RaceDescriptionComponent;
+    StartRace();
+    {
+        const boost::shared_ptr<cs::Actor> content = boost::make_shared<cs::Actor>(L"root");
+        RaceDescriptionComponent* description = new RaceDescriptionComponent();
+        content->AddComponent(cs::component_ptr<cs::Component>(description));
+        description->SetEventPrefabFilename(L"/published/event/kit/road_oval.prefabs.sb");
+        m_Layer->SetRaceDescription(cs::component_ptr<RaceDescriptionComponent>(description, content));
+    }
+    m_Race->completeAfterFrames = 1;
+    m_Layer->OnUpdate(qx::Timestep(33));
+    ASSERT_EQ(RecordsOf(RaceUsageRecords::kCompleteRecord), 1);
+    for (const qx::pelio::UsageRecord& record : PELIO::GetPELIO().GetUsageRecords()) {
+        if (record.code == RaceUsageRecords::kCompleteRecord) {
+            EXPECT_EQ(qx::StringToStdString(record.value2), "road_oval");
+        }
+    }
 }
 
 TEST_F(RaceLayerTest, ResetPutsTheRacePartsBackInOrder)
