@@ -18,6 +18,7 @@
 
 #include "zarn/Application.h"
 #include "zarn/car/AIRig.h"
+#include "zarn/car/ai/AIDecisionRandom.h"
 #include "zarn/car/ai/RacerBroadphase.h"
 #include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/debug/Tweaks.h"
@@ -36,7 +37,7 @@ public:
     {
         if (!m_Drive.Load(m_Dir))
             return false;
-        zarn::car::ResetAIDecisionRandom(5u);
+        zarn::car::GetAIDecisionRandom(m_Drive.CarActor().get()).ReseedDecisions(5u);
         qx::app::Application::GetRandomFast()->Seed(6u);
         const cs::component_ptr<zarn::track::TrackPositionComponent> first =
             On<zarn::track::TrackPositionComponent>(m_Drive.CarActor());
@@ -131,7 +132,7 @@ void BM_AIRacersAmongTraffic(benchmark::State& state)
         car->SpawnCar(zarn::track::TrackSplineCoordinate(lap * (static_cast<float>(i) + 0.5f) / 7.0f, 1.7f),
                       traffictest::kForwards);
     }
-    zarn::car::ResetAIDecisionRandom(5u);
+    zarn::car::GetNoRaceAIDecisionRandom().ReseedDecisions(5u);
     qx::app::Application::GetRandomFast()->Seed(6u);
     racetest::RaceRig race(0);
     const boost::shared_ptr<zarn::car::RacerBroadphase> broadphase = boost::make_shared<zarn::car::RacerBroadphase>();

@@ -36,6 +36,7 @@
 #include "support/GLRendererTarget.h"
 #include "zarn/Application.h"
 #include "zarn/car/ai/AICarController.h"
+#include "zarn/car/ai/AIDecisionRandom.h"
 #include "zarn/car/effects/RaceCarEffects.h"
 #include "zarn/car/loading/CarLoader.h"
 #include "zarn/car/simulation/RaycastDriver.h"
@@ -47,6 +48,7 @@
 #include "zarn/physics/PhysicsWorld.h"
 #include "zarn/rendering/EffectsManager.h"
 #include "zarn/sound/SoundManager.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/traffic/TrafficManager.h"
@@ -87,8 +89,9 @@ public:
             error = "no headless GL context";
             return false;
         }
-        zarn::car::ResetAIDecisionRandom(kSeed);
         m_Application.reset(new qx::app::Application([] { return qx::EngineClock::GetTime(); }));
+        // The AI's draws of the application's races.
+        zarn::car::GetAIDecisionRandom(m_Application->GetSimulationHost().get()).ReseedDecisions(kSeed);
         m_Application->SetRaceSeedSource(&m_Seeds);
         // The race sound runs on the null output, as in a headless run.
         zarn::sound::SoundManager::InitSettings audio;

@@ -36,6 +36,7 @@
 #include "zarn/Application.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/car/ai/AICarController.h"
+#include "zarn/car/ai/AIDecisionRandom.h"
 #include "zarn/car/ai/CopSpawner.h"
 #include "zarn/car/ai/InterceptorCopAIController.h"
 #include "zarn/car/ai/InterceptorRacerAIController.h"
@@ -69,6 +70,7 @@
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/traffic/TrafficDriver.h"
@@ -382,8 +384,8 @@ struct RaceRunner::Impl {
         g_ClockMilliseconds = kClockStartMilliseconds;
         qx::EngineClock::SetSeed(static_cast<int64_t>(options.seed));
         application->SetRaceSeedSource(&seeds);
-        zarn::car::ResetAIDecisionRandom(options.seed);
-        zarn::car::ResetRacerRoadblockRandom(options.seed);
+        // The AI's draws of the application's races.
+        zarn::car::GetAIDecisionRandom(application->GetSimulationHost().get()).Reseed(options.seed);
         qx::app::Application::GetRandomFast()->Seed(options.seed);
         Orvo::StdC::RandomLinearCongruential::ResetClockSeeds();
     }
@@ -428,7 +430,8 @@ struct RaceRunner::Impl {
         if (player.IsCop() && !modeless) {
             const boost::shared_ptr<zarn::car::InterceptorCopAIController> cop =
                 boost::make_shared<zarn::car::InterceptorCopAIController>(
-                    traffic, zarn::car::SteeringAssistController::kAlongSpline);
+                    traffic, zarn::car::SteeringAssistController::kAlongSpline,
+                    zarn::car::AICarController::RaceServices(scene ? scene->GetScene().get() : nullptr));
             for (const zarn::layers::ZARNScene::DriverPtr& driver : scene->GetDrivers()) {
                 zarn::car::RaycastDriver* racer = AsRaycast(driver);
                 if (racer && !racer->IsCop()) {
@@ -439,7 +442,8 @@ struct RaceRunner::Impl {
             ai = cop;
         } else {
             const boost::shared_ptr<zarn::car::AICarController> racer = boost::make_shared<zarn::car::AICarController>(
-                traffic, zarn::car::SteeringAssistController::kAlongSpline, false);
+                traffic, zarn::car::SteeringAssistController::kAlongSpline, false,
+                zarn::car::AICarController::RaceServices(scene ? scene->GetScene().get() : nullptr));
             // Alone on the road the AI has no one to band against and keeps
             // the throttle it has: it sets off at full.
             if (modeless)

@@ -177,10 +177,20 @@ zarn::powerups::IPowerUpRace& ApplicationSimulationHost::GetPowerUpRace()
     return *m_PowerUpRace;
 }
 
+zarn::car::ICarEffectStage* ApplicationSimulationHost::GetCarEffectStage() const
+{
+    return nullptr;
+}
+
 uint32_t ApplicationSimulationHost::NextSeed()
 {
     const Application* application = Application::GetApplication();
     return application ? application->GetRaceSeedSource().NextSeed() : zarn::event::GetClockSeedSource().NextSeed();
+}
+
+zarn::car::AIDecisionRandom& ApplicationSimulationHost::GetAIDecisionRandom()
+{
+    return m_DecisionRandom;
 }
 
 }  // namespace app

@@ -7,7 +7,9 @@
 // application's shut-down every answer is that of no race.
 //
 // It is the races' seed source too (zarn::event::IRaceSeedSource): the
-// source the application was given, else the engine's clock.
+// source the application was given, else the engine's clock; and it holds
+// the AI's draws of the races (zarn::car::IAIDecisionRandomSource), which
+// each race start reseeds from that source.
 //
 // Each application makes one and hands it to the race scenes built for it
 // (IRaceHost::GetSimulationHost), which hold it: a scene that outlives its
@@ -15,13 +17,16 @@
 
 #include <memory>
 
+#include "zarn/car/ai/AIDecisionRandom.h"
 #include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/track/ISimulationHost.h"
 
 namespace qx {
 namespace app {
 
-class ApplicationSimulationHost : public zarn::track::ISimulationHost, public zarn::event::IRaceSeedSource {
+class ApplicationSimulationHost : public zarn::track::ISimulationHost,
+                                  public zarn::event::IRaceSeedSource,
+                                  public zarn::car::IAIDecisionRandomSource {
 public:
     ApplicationSimulationHost();
     ~ApplicationSimulationHost() override;
@@ -38,12 +43,16 @@ public:
     bool IsRacePaused() const override;
     bool IsRaceRunning() const override;
     zarn::powerups::IPowerUpRace& GetPowerUpRace() override;
+    // None: the effects join the race scene's world and cameras.
+    zarn::car::ICarEffectStage* GetCarEffectStage() const override;
     uint32_t NextSeed() override;
+    zarn::car::AIDecisionRandom& GetAIDecisionRandom() override;
 
 private:
     class PowerUpRace;
 
     std::unique_ptr<PowerUpRace> m_PowerUpRace;
+    zarn::car::AIDecisionRandom m_DecisionRandom;
 };
 
 }  // namespace app

@@ -36,8 +36,6 @@
 #include "support/Captured.h"
 #include "support/TempDir.h"
 #include "vectormath/Vectormath.h"
-#include "zarn/car/ai/AICarController.h"
-#include "zarn/car/ai/InterceptorRacerAIController.h"
 #include "zarn/car/control/PlayerCarController.h"
 #include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/car/simulation/RaycastDriver.h"
@@ -138,7 +136,7 @@ protected:
         // The race's draws from the run's seed, as the program's own run
         // takes them, whenever on the virtual clock the loader makes them.
         // The draws the process keeps from run to run start as a fresh
-        // program's do.
+        // program's do; the AI's draws are each application's own.
         const uint32_t seed = static_cast<uint32_t>(options.engineSeed);
         zarn::event::RepeatableRaceSeedSource seeds(seed);
         std::unique_ptr<Application> app;
@@ -152,8 +150,6 @@ protected:
         };
         options.services.systemShutdown = [&] { app.reset(); };
         options.loadEvent = [&](const std::string& name) { return app && app->ChooseEvent(name); };
-        zarn::car::ResetAIDecisionRandom(seed);
-        zarn::car::ResetRacerRoadblockRandom(seed);
         Application::GetRandomFast()->Seed(seed);
         Orvo::StdC::RandomLinearCongruential::ResetClockSeeds();
         qx::HeadlessHost host(options);

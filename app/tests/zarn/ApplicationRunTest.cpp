@@ -42,7 +42,6 @@
 #include "support/BusyThreads.h"
 #include "support/Captured.h"
 #include "support/TempDir.h"
-#include "zarn/car/ai/AICarController.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/car/sound/CarSoundComponent.h"
 #include "zarn/common/RandomLinearCongruential.h"
@@ -517,15 +516,14 @@ std::map<std::string, std::vector<char>> ReadSnapshots(const std::string& folder
 }
 
 // What a run of the program starts from and a run in this process would
-// otherwise take over from the one before: the generators that live as long
-// as the process (the shared one, the AI's decision draws) at one seed, the
-// clock-seeded ones counted from the start.
+// otherwise take over from the one before: the generator that lives as long
+// as the process (the shared one) at one seed, the clock-seeded ones counted
+// from the start. (The AI's decision draws are each application's own.)
 void ResetProcessRandom()
 {
     constexpr uint32_t kSeed = 20240611u;
     Orvo::StdC::RandomLinearCongruential::ResetClockSeeds();
     Orvo::StdC::RandomLinearCongruential::GetShared()->Seed(kSeed);
-    zarn::car::ResetAIDecisionRandom(kSeed);
 }
 
 // The game's script, once with the run's threads on one processor and once

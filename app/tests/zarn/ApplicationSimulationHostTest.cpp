@@ -15,6 +15,8 @@
 #include "qx/componentsold/Scene.h"
 #include "qx/pelio/PELIO.h"
 #include "zarn/Application.h"
+#include "zarn/car/ai/AIDecisionRandom.h"
+#include "zarn/car/effects/CarEffectStage.h"
 #include "zarn/car/simulation/Driver.h"
 #include "zarn/event/race/RaceComponentAdapter.h"
 #include "zarn/event/simulation/RaceSeedSource.h"
@@ -124,6 +126,23 @@ TEST(ApplicationSimulationHost, TheRaceScenesDrawTheApplicationsSeedsElseTheCloc
     EXPECT_EQ(&zarn::event::GetClockSeedSource(), &app.GetRaceSeedSource());
     seeds.NextSeed();
     EXPECT_EQ(102u, given.next) << "the clock again: the given source is asked no more";
+}
+
+// The AI's draws of the race scenes are the host's own, one set for every
+// race of the application; the effects join the race scene's own world and
+// cameras.
+TEST(ApplicationSimulationHost, TheRaceScenesDrawTheHostsAIDrawsAndSetNoEffectStage)
+{
+    Application& app = *Application::GetApplication();
+    const boost::shared_ptr<qx::componentsold::Scene> scene = boost::make_shared<qx::componentsold::Scene>();
+    scene->SetContext(app.GetSimulationHost());
+    zarn::car::AIDecisionRandom& draws = zarn::car::GetAIDecisionRandom(scene.get());
+    EXPECT_NE(&zarn::car::GetNoRaceAIDecisionRandom(), &draws);
+    const boost::shared_ptr<qx::componentsold::Scene> next = boost::make_shared<qx::componentsold::Scene>();
+    next->SetContext(app.GetSimulationHost());
+    EXPECT_EQ(&draws, &zarn::car::GetAIDecisionRandom(next.get()));
+    EXPECT_EQ(nullptr, app.GetSimulationHost()->GetCarEffectStage());
+    EXPECT_EQ(nullptr, zarn::car::GetStageRaceWorld(app.GetSimulationHost().get()));
 }
 
 TEST(ApplicationSimulationHost, TheRaceIsTheCurrentRaceLayersAskedAtEveryCall)

@@ -264,7 +264,7 @@ void EMPPowerUp::OnActivate()
         return;
     m_Target->OnBecameTargetForPowerUp(EMP);
     if (!m_BlastAdded && m_BlastModel && m_BlastModel->rootGroup)
-        if (m3g::World* world = car::ICarEffectStage::Get().GetRaceWorld()) {
+        if (m3g::World* world = car::GetStageRaceWorld(InternalSimulationHost())) {
             world->AddChild(m_BlastModel->rootGroup.get());
             m_BlastAdded = true;
         }
@@ -467,7 +467,7 @@ void EMPPowerUp::UpdateLockOnMeshVertices(const qx::Timestep& /*step*/)
         if (m3g::VertexArray* positions = vertices->GetPositions(nullptr))
             positions->Set(0, kFrameVertexCount, m_FramePositions);
     if (!m_FrameMesh->GetParent())
-        if (m3g::World* world = car::ICarEffectStage::Get().GetRaceWorld())
+        if (m3g::World* world = car::GetStageRaceWorld(InternalSimulationHost()))
             world->AddChild(m_FrameMesh.get());
 }
 

@@ -113,11 +113,12 @@ void SetTriangleCount(m3g::Mesh& mesh, uint32_t triangles)
         indices->SetPrimitiveCount(static_cast<int>(triangles));
 }
 
-void AttachToWorld(m3g::Node* node)
+// Into the world of the stage of the owner's host, if it sets one.
+void AttachToWorld(const track::ISimulationHost* host, m3g::Node* node)
 {
     if (!node || node->GetParent())
         return;
-    if (m3g::World* world = car::ICarEffectStage::Get().GetRaceWorld())
+    if (m3g::World* world = car::GetStageRaceWorld(host))
         world->AddChild(node);
 }
 
@@ -202,9 +203,10 @@ void OilSlickPowerUp::OnAnimTrigger(const qx::String& name, AnimPlayer3D* player
 void OilSlickPowerUp::OnActivate()
 {
     car::RaycastDriver* owner = PowerUp::GetDriver();
-    AttachToWorld(m_CurrentMesh.get());
-    AttachToWorld(m_FadingMesh.get());
-    AttachToWorld(m_Effect->rootGroup.get());
+    const track::ISimulationHost* host = InternalSimulationHost();
+    AttachToWorld(host, m_CurrentMesh.get());
+    AttachToWorld(host, m_FadingMesh.get());
+    AttachToWorld(host, m_Effect->rootGroup.get());
     // Looked up until found, also when the spray did not load: the patches
     // fall from the nozzle either way.
     if (!m_Nozzle && owner && owner->GetCarActor()) {

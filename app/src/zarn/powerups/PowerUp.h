@@ -8,7 +8,7 @@
 //
 // Target selection and the distances along the track ask the race through
 // GetPowerUpRace (PowerUpRace.h): the race of the simulation host of the
-// owner's scene, or what a test installs.
+// owner's scene.
 //
 // Game thread only.
 
@@ -142,7 +142,7 @@ protected:
 
     // The host of the scene the owner's car is in; null without an owner
     // or outside a race.
-    track::ISimulationHost* InternalSimulationHost() const;
+    virtual track::ISimulationHost* InternalSimulationHost() const;
     // GetPowerUpRace for the owner's host.
     IPowerUpRace& InternalRace() const;
 

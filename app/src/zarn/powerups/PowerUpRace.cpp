@@ -24,25 +24,12 @@ public:
 };
 
 NoPowerUpRace g_NoRace;
-IPowerUpRace* g_Race = nullptr;
 
 }  // namespace
 
-IPowerUpRace& GetPowerUpRace()
-{
-    return GetPowerUpRace(nullptr);
-}
-
 IPowerUpRace& GetPowerUpRace(track::ISimulationHost* host)
 {
-    if (g_Race)
-        return *g_Race;
     return host ? host->GetPowerUpRace() : g_NoRace;
-}
-
-void SetPowerUpRace(IPowerUpRace* race)
-{
-    g_Race = race;
 }
 
 }  // namespace powerups

@@ -3,9 +3,9 @@
 // local driver, road-race rankings and wrong-way checks, the race scene's
 // player, the race layer's HUD and the race scene's cameras. (Gadget models
 // join the race world through the car effects' stage, CarEffectStage.h.)
-// By default every question goes to the race of the simulation host the
-// gadget's car finds in its scene (an answer of "nothing" without one); a
-// test or a headless tool installs a race of its own for as long as it runs.
+// Every question goes to the race of the simulation host the gadget's car
+// finds in its scene (an answer of "nothing" without one); a test hands its
+// race in through the host it gives the car's scene.
 //
 // Game thread only; the race is swapped only between races.
 
@@ -56,12 +56,8 @@ public:
     virtual void ApplyScreenShake(float strength, float seconds) = 0;
 };
 
-// The installed race, else the host's (null: none), else one of no race.
+// The host's race, else (null: no host) one of no race.
 IPowerUpRace& GetPowerUpRace(track::ISimulationHost* host);
-// The installed race, else one of no race.
-IPowerUpRace& GetPowerUpRace();
-// Not owned; null restores the host's race.
-void SetPowerUpRace(IPowerUpRace* race);
 
 }  // namespace powerups
 }  // namespace zarn

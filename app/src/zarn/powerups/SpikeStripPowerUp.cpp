@@ -331,7 +331,7 @@ void SpikeStripPowerUp::StartFadeOut()
 
 void SpikeStripPowerUp::OnActivate()
 {
-    if (m3g::World* world = car::ICarEffectStage::Get().GetRaceWorld())
+    if (m3g::World* world = car::GetStageRaceWorld(InternalSimulationHost()))
         for (const boost::shared_ptr<Model>& model : {m_CurrentStrip, m_FadingStrip})
             if (model && model->rootGroup && !model->rootGroup->GetParent())
                 world->AddChild(model->rootGroup.get());

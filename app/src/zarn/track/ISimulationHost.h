@@ -2,7 +2,8 @@
 // What the race world's objects ask of the game that runs them: the
 // device's tier and physics level, the player's options, the record of the
 // road objects, and the race being played (its scene, its rules, whether
-// it is paused or running, and the gadgets' view of it). The cars, the
+// it is paused or running, the gadgets' view of it, and the stage the
+// effect models join). The cars, the
 // gadgets, the props and the helicopter ask here, not the application, so
 // that the simulation needs nothing above its own floor.
 //
@@ -28,6 +29,9 @@ class Scene;
 }  // namespace qx
 
 namespace zarn {
+namespace car {
+class ICarEffectStage;
+}  // namespace car
 namespace gamedata {
 class Options;
 }  // namespace gamedata
@@ -62,6 +66,10 @@ public:
     virtual bool IsRaceRunning() const = 0;
     // The gadgets' view of the race being played.
     virtual powerups::IPowerUpRace& GetPowerUpRace() = 0;
+    // The stage of the cars' effect models and the gadgets' models
+    // (car/effects/CarEffectStage.h), or null: the race scene's own world
+    // and cameras.
+    virtual car::ICarEffectStage* GetCarEffectStage() const = 0;
 };
 
 // The host of the scene, or null (no scene, or one built without a host).

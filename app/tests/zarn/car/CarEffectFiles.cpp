@@ -144,18 +144,30 @@ void CarEffectTest::SetUp()
     qx::VFS::GetVFS()->Clear();
     qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/", qx::VFS::ReadOnly);
     m3g::Loader::SetDefaultObjectCache(&m_Cache);
-    zarn::car::ICarEffectStage::Set(&m_Stage);
+    m_Host = boost::make_shared<tracktest::SimulationHostDouble>();
+    m_Host->tier = 0;
+    m_Host->effectStage = &m_Stage;
 }
 
 void CarEffectTest::TearDown()
 {
     m_Scene.reset();
     m_Deserializer.reset();
-    zarn::car::ICarEffectStage::Set(nullptr);
+    m_HostedScene.reset();
+    m_Host->effectStage = nullptr;
     m3g::Loader::SetDefaultObjectCache(nullptr);
     AnimData3D::ClearCache();
     Model::s_CachedModels.clear();
     qx::VFS::GetVFS()->Clear();
+}
+
+void CarEffectTest::PutInHostedScene(const boost::shared_ptr<qx::componentsold::Actor>& actor)
+{
+    if (!m_HostedScene) {
+        m_HostedScene = boost::make_shared<qx::componentsold::Scene>();
+        m_HostedScene->SetContext(m_Host);
+    }
+    m_HostedScene->AddRootActor(actor);
 }
 
 void CarEffectTest::AddEffectModel(const qx::String& path, const std::vector<EffectClip>& clips)
@@ -214,6 +226,7 @@ bool CarEffectTest::LoadSceneFile(std::initializer_list<const qx::componentsold:
     m_Deserializer.reset(qx::componentsold::SceneDeserializer::NewInstance(L"/tracks/test.scene.sb", m_Cache));
     if (!m_Deserializer)
         return false;
+    m_Deserializer->GetScene()->SetContext(m_Host);
     m_Scene = m_Deserializer->Deserialize();
     return m_Scene != nullptr;
 }

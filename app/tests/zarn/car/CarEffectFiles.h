@@ -8,8 +8,9 @@
 //   "DEACTIVATE"  frames 20 to 30                "EndDeactivate" at 30
 //
 // and a fixture that mounts them in memory at "/", makes the models load
-// through an object cache of its own and sets a recording effect stage (a
-// world of its own, the camera-space effects handed over).
+// through an object cache of its own and hands the scenes it loads a
+// recording effect stage (a world of its own, the camera-space effects
+// handed over) through their host.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "../track/SimulationHostDouble.h"
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Node.h"
 #include "microedition/m3g/World.h"
@@ -91,6 +93,9 @@ protected:
     // The scene of one actor "car" with a NitroComponent whose
     // "NitroMeshArray" names the paths, and the child actors.
     bool LoadNitroCar(const std::vector<std::string>& paths, const std::vector<support::ActorRecord>& children);
+    // Makes the actor (a car built in code) a root of a scene of the
+    // fixture's host, as a loaded car is.
+    void PutInHostedScene(const boost::shared_ptr<qx::componentsold::Actor>& actor);
     // The component of class T on the actor at the absolute path, or null.
     bool LoadSceneFile(std::initializer_list<const qx::componentsold::ComponentType*> types, const std::string& bytes);
     template <class T>
@@ -104,8 +109,13 @@ protected:
     boost::shared_ptr<qx::testsupport::MemoryFileSystem> m_Files;
     qx::m3g::ObjectCache m_Cache;
     RecordingEffectStage m_Stage;
+    // The loaded scene's host (of the weakest tier and no race scene, as no
+    // host), which hands the effects m_Stage.
+    boost::shared_ptr<tracktest::SimulationHostDouble> m_Host;
     std::unique_ptr<qx::componentsold::SceneDeserializer> m_Deserializer;
     boost::shared_ptr<qx::componentsold::Scene> m_Scene;
+    // The scene of the actors built in code (PutInHostedScene).
+    boost::shared_ptr<qx::componentsold::Scene> m_HostedScene;
 };
 
 }  // namespace cartest

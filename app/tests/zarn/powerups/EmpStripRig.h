@@ -6,8 +6,8 @@
 // controller so target selection takes them. Every gadget notice a car
 // hears as an event goes into the race's log as "<car> <event id> <gadget>",
 // its voice lines and gadget sounds as "<car> vo emp/failed 2" and
-// "<car> StartEMPHitSound". The race installs itself as the gadgets' race
-// for its life and gives them a 3D world of their own.
+// "<car> StartEMPHitSound". The cars are roots of a scene whose host hands
+// the gadgets this race and a stage with a 3D world of their own.
 //
 //   EmpStripRace race;
 //   EmpStripCar& cop = race.AddCar("cop");
@@ -33,7 +33,9 @@
 #include "qx/IEventListener.h"
 #include "qx/QXString.h"
 #include "qx/VFS.h"
+#include "../track/SimulationHostDouble.h"
 #include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "support/MemoryFileSystem.h"
 #include "zarn/car/control/Controller.h"
@@ -230,13 +232,22 @@ private:
     m3g::World* m_World;
 };
 
-// The race the gadgets ask, and the stage with its world, installed for
-// their life.
+// The race the gadgets ask, and the stage with its world, handed in through
+// the host of the cars' scene (of the weakest tier and no race scene, as no
+// host).
 class EmpStripRace : public zarn::powerups::IPowerUpRace {
 public:
-    EmpStripRace() : world(new m3g::World()), m_Stage(world.get()), m_PathActor(boost::make_shared<cs::Actor>(L"path"))
+    EmpStripRace()
+        : m_Host(boost::make_shared<tracktest::SimulationHostDouble>()),
+          m_Scene(boost::make_shared<cs::Scene>()),
+          world(new m3g::World()),
+          m_Stage(world.get()),
+          m_PathActor(boost::make_shared<cs::Actor>(L"path"))
     {
-        zarn::car::ICarEffectStage::Set(&m_Stage);
+        m_Host->tier = 0;
+        m_Host->powerUpRace = this;
+        m_Host->effectStage = &m_Stage;
+        m_Scene->SetContext(m_Host);
         path = AddComponent<zarn::track::PathComponent>(m_PathActor);
         node = AddComponent<zarn::track::PathNodeComponent>(m_PathActor);
         path->startDistance = 0.0f;
@@ -246,12 +257,11 @@ public:
         // One node leading back to itself: the main path is a loop.
         node->nextPathNodeInPath = node;
         path->pathNodes.push_back(node);
-        zarn::powerups::SetPowerUpRace(this);
     }
     ~EmpStripRace() override
     {
-        zarn::powerups::SetPowerUpRace(nullptr);
-        zarn::car::ICarEffectStage::Set(nullptr);
+        m_Host->powerUpRace = nullptr;
+        m_Host->effectStage = nullptr;
     }
     EmpStripRace(const EmpStripRace&) = delete;
     EmpStripRace& operator=(const EmpStripRace&) = delete;
@@ -259,6 +269,7 @@ public:
     EmpStripCar& AddCar(const std::string& name)
     {
         cars.push_back(boost::make_shared<EmpStripCar>(name, log, path));
+        m_Scene->AddRootActor(cars.back()->GetActor());
         return *cars.back();
     }
     // The log since the last call, emptied.
@@ -286,6 +297,12 @@ public:
     void PostToCameras(const qx::Event&) override {}
     void ApplyScreenShake(float, float) override {}
 
+private:
+    // Made first and gone last: the cars' scene outlives the cars.
+    boost::shared_ptr<tracktest::SimulationHostDouble> m_Host;
+    boost::shared_ptr<cs::Scene> m_Scene;
+
+public:
     midp::ReferenceCountedPointer<m3g::World> world;
     std::vector<std::string> log;
     std::vector<boost::shared_ptr<EmpStripCar>> cars;

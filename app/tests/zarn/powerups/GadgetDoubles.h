@@ -2,7 +2,8 @@
 // A gadget that records its hooks and ends its activity when told, a seed
 // source that answers fixed seeds, the cheat switch set for a scope, a race
 // that records what gadgets hand to the HUD and the cameras, and cars built
-// in code on one straight main path.
+// in code on one straight main path (in a scene whose host hands the
+// gadgets that race, when one is given).
 
 #include <map>
 #include <set>
@@ -12,7 +13,9 @@
 
 #include <boost/make_shared.hpp>
 
+#include "../track/SimulationHostDouble.h"
 #include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/car/control/Controller.h"
 #include "zarn/car/simulation/RaycastDriver.h"
@@ -48,8 +51,16 @@ public:
     bool finished = false;
     float level = 0.0f;
     bool effectActive = true;
+    // The host asked while the owner's car gives none (a gadget nobody
+    // owns); not owned.
+    zarn::track::ISimulationHost* host = nullptr;
 
 protected:
+    zarn::track::ISimulationHost* InternalSimulationHost() const override
+    {
+        zarn::track::ISimulationHost* own = PowerUp::InternalSimulationHost();
+        return own ? own : host;
+    }
     bool OnUpdateActive(const qx::Timestep&) override
     {
         calls.push_back("update active");
@@ -139,7 +150,8 @@ inline PostedEvent Describe(const qx::Event& event)
     return out;
 }
 
-// The gadgets' race for the life of this object.
+// The gadgets' race, handed in through the host of the cars' scene
+// (GadgetCars).
 class RecordingRace : public zarn::powerups::IPowerUpRace {
 public:
     struct Shake {
@@ -147,8 +159,7 @@ public:
         float seconds;
     };
 
-    RecordingRace() { zarn::powerups::SetPowerUpRace(this); }
-    ~RecordingRace() override { zarn::powerups::SetPowerUpRace(nullptr); }
+    RecordingRace() = default;
     RecordingRace(const RecordingRace&) = delete;
     RecordingRace& operator=(const RecordingRace&) = delete;
 
@@ -196,17 +207,27 @@ public:
 // Cars on one open main path from 0 to 10000 m along -Z: a car at path
 // distance d stands at z = -d, facing down the path (or up it when
 // backwards), with a rigid body and under its own active controller (its
-// AI substitute beside it, inactive).
+// AI substitute beside it, inactive). Given a race, the cars are roots of
+// a scene whose host (of the weakest tier and no race scene, as no host)
+// hands the gadgets that race; else they are in no scene.
 class GadgetCars {
 public:
     typedef boost::shared_ptr<zarn::car::RaycastDriver> CarPtr;
 
-    GadgetCars() : m_PathActor(boost::make_shared<qx::componentsold::Actor>(L"path"))
+    explicit GadgetCars(zarn::powerups::IPowerUpRace* race = nullptr)
+        : m_PathActor(boost::make_shared<qx::componentsold::Actor>(L"path"))
     {
         m_Path = new zarn::track::PathComponent();
         m_Path->startDistance = 0.0f;
         m_Path->endDistance = 10000.0f;
         m_PathActor->AddComponent(qx::componentsold::component_ptr<qx::componentsold::Component>(m_Path));
+        if (race) {
+            host = boost::make_shared<tracktest::SimulationHostDouble>();
+            host->tier = 0;
+            host->powerUpRace = race;
+            m_Scene = boost::make_shared<qx::componentsold::Scene>();
+            m_Scene->SetContext(host);
+        }
     }
 
     template <class D = zarn::car::RaycastDriver>
@@ -242,8 +263,13 @@ public:
         position->pointInfo.tangent = Vectormath::Aos::Vector3(0.0f, 0.0f, backwards ? 1.0f : -1.0f);
         position->pathCoordinate.distance = distance;
         actor->GetTransformComponent()->SetLocalPosition(Vectormath::Aos::Vector3(0.0f, 0.0f, -distance));
+        if (m_Scene)
+            m_Scene->AddRootActor(actor);
         return actor;
     }
+
+    // The cars' host when a race is given, else null.
+    boost::shared_ptr<tracktest::SimulationHostDouble> host;
 
 private:
     template <class D>
@@ -257,6 +283,7 @@ private:
 
     boost::shared_ptr<qx::componentsold::Actor> m_PathActor;
     zarn::track::PathComponent* m_Path;
+    boost::shared_ptr<qx::componentsold::Scene> m_Scene;
 };
 
 // Gives the gadget a state in the driver's own manager, so that the

@@ -88,7 +88,7 @@ protected:
     }
 
     RecordingRace m_Race;
-    GadgetCars m_Cars;
+    GadgetCars m_Cars{&m_Race};
     boost::shared_ptr<RaycastDriver> m_Owner;
     RecordingVoice* m_Voice = nullptr;
     PostLog m_OwnerPosts;
@@ -307,7 +307,7 @@ protected:
         m_Files->AddFile(L"/published/models/cars/fx_radarjam.bin", RadarJamClipTable());
         qx::VFS::GetVFS()->Clear();
         qx::VFS::GetVFS()->Mount(m_Files, L"/", L"/", qx::VFS::ReadOnly);
-        zarn::car::ICarEffectStage::Set(&m_Stage);
+        m_Cars.host->effectStage = &m_Stage;
         JammerPowerUpTest::SetUp();
     }
     void TearDown() override
@@ -315,7 +315,7 @@ protected:
         JammerPowerUpTest::TearDown();
         m_Jammer.reset();
         m_State.reset();
-        zarn::car::ICarEffectStage::Set(nullptr);
+        m_Cars.host->effectStage = nullptr;
         AnimData3D::ClearCache();
         qx::VFS::GetVFS()->Clear();
     }

@@ -85,7 +85,7 @@ protected:
     zarn::physics::RigidBodyComponent& Body() { return *m_Racer->GetRigidBody(); }
 
     RecordingRace m_Race;
-    GadgetCars m_Cars;
+    GadgetCars m_Cars{&m_Race};
     boost::shared_ptr<RaycastDriver> m_Racer;
     boost::shared_ptr<RaycastDriver> m_Cop;
     RecordingVoice* m_Voice = nullptr;

@@ -36,11 +36,10 @@ TEST(PowerUpEvent, EachEventHasItsIdAndName)
     ExpectEvent<pu::PowerUpDisableMiniMapEvent>(1132, L"_PowerUpDisableMiniMapEvent");
 }
 
-// Without an application (no race layer) the gadgets' race has nobody and
-// drops what it is handed.
+// Without a host the gadgets' race has nobody and drops what it is handed.
 TEST(PowerUpRace, OutsideARaceThereIsNobodyAndNothingIsDelivered)
 {
-    pu::IPowerUpRace& race = pu::GetPowerUpRace();
+    pu::IPowerUpRace& race = pu::GetPowerUpRace(nullptr);
     EXPECT_TRUE(race.GetDrivers().empty());
     EXPECT_EQ(race.GetLocalDriver(), nullptr);
     EXPECT_EQ(race.GetPlayerDriver(), nullptr);
@@ -51,12 +50,15 @@ TEST(PowerUpRace, OutsideARaceThereIsNobodyAndNothingIsDelivered)
     race.PostToCameras(pu::ActivatedPowerUpEvent(pu::Nitro, true));
     race.ApplyScreenShake(0.05f, 0.65f);
 
-    // One installed takes over, and leaves again.
+    // One a host hands in takes over, and leaves again.
+    tracktest::SimulationHostDouble host;
     {
         gadgettest::RecordingRace installed;
-        EXPECT_EQ(&pu::GetPowerUpRace(), &installed);
+        host.powerUpRace = &installed;
+        EXPECT_EQ(&pu::GetPowerUpRace(&host), &installed);
+        host.powerUpRace = nullptr;
     }
-    EXPECT_EQ(&pu::GetPowerUpRace(), &race);
+    EXPECT_EQ(&pu::GetPowerUpRace(&host), &race);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ protected:
     }
 
     RecordingRace m_Race;
-    GadgetCars m_Cars;
+    GadgetCars m_Cars{&m_Race};
     boost::shared_ptr<RaycastDriver> m_Owner;
     boost::shared_ptr<RecordingGadget> m_Gadget;
     boost::shared_ptr<pu::PowerUpState> m_State;
@@ -298,8 +298,9 @@ TEST_F(PowerUpTest, TheOwnersPositionFacingAndAnOpponentsTransform)
     EXPECT_FLOAT_EQ(pu::PowerUp::GetOpponentTransform(m_Owner.get()).getTranslation().getZ(), -100.0f);
     EXPECT_FLOAT_EQ(pu::PowerUp::GetOpponentTransform(nullptr).getTranslation().getZ(), 0.0f);
 
-    // A gadget nobody owns.
+    // A gadget nobody owns, in the race of the cars' host.
     RecordingGadget loose(pu::Jammer);
+    loose.host = m_Cars.host.get();
     EXPECT_FLOAT_EQ(loose.GetWorldPosition().getX(), 0.0f);
     EXPECT_FLOAT_EQ(loose.GetWorldFacing().getZ(), -1.0f);
     EXPECT_FALSE(loose.GetAllDrivers().empty());

@@ -5,7 +5,7 @@
 // gadgets ask (a road race with rankings), and the track's roadblock
 // slots with the race the slot manager asks.
 //
-//   RoadRace race;                       // installed for its life
+//   RoadRace race;                       // the host of its cars' scene
 //   RoadCar& cop = race.AddCar("cop");   // cars of the race, in order
 //   cop.PlaceAt(100.0f);                 // main-path distance (m)
 //   cop.Arm(gadget);                     // the gadget's owner
@@ -28,7 +28,9 @@
 #include "qx/Event.h"
 #include "qx/IEventListener.h"
 #include "qx/QXString.h"
+#include "../track/SimulationHostDouble.h"
 #include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/car/effects/CarEffectStage.h"
@@ -178,12 +180,16 @@ private:
     Orvo::StdC::RandomLinearCongruential m_Random{12345u};
 };
 
-// The race the gadgets ask and the stage their effects join, installed for
-// its life: a road race whose ranking is the order of the cars unless set.
+// The race the gadgets ask and the stage their effects join, handed in
+// through the host of the cars' scene (of the weakest tier and no race
+// scene, as no host): a road race whose ranking is the order of the cars
+// unless set.
 class RoadRace : public zarn::powerups::IPowerUpRace, public zarn::car::ICarEffectStage {
 public:
     RoadRace()
-        : driverRace(boost::make_shared<DriverRace>()),
+        : m_Host(boost::make_shared<tracktest::SimulationHostDouble>()),
+          m_Scene(boost::make_shared<cs::Scene>()),
+          driverRace(boost::make_shared<DriverRace>()),
           m_PathActor(MakeActor(L"path", Vector3(0.0f))),
           m_PieceActor(MakeActor(L"piece", Vector3(0.0f))),
           world(new m3g::World())
@@ -194,13 +200,15 @@ public:
         path->startMainPathDistance = 0.0f;
         path->endMainPathDistance = 10000.0f;
         piece = Add<zarn::track::TrackPieceComponent>(m_PieceActor);
-        zarn::powerups::SetPowerUpRace(this);
-        zarn::car::ICarEffectStage::Set(this);
+        m_Host->tier = 0;
+        m_Host->powerUpRace = this;
+        m_Host->effectStage = this;
+        m_Scene->SetContext(m_Host);
     }
     ~RoadRace() override
     {
-        zarn::car::ICarEffectStage::Set(nullptr);
-        zarn::powerups::SetPowerUpRace(nullptr);
+        m_Host->effectStage = nullptr;
+        m_Host->powerUpRace = nullptr;
     }
     RoadRace(const RoadRace&) = delete;
     RoadRace& operator=(const RoadRace&) = delete;
@@ -208,6 +216,7 @@ public:
     RoadCar& AddCar(const std::string& name)
     {
         cars.push_back(boost::make_shared<RoadCar>(name, log, driverRace, path, piece.get()));
+        m_Scene->AddRootActor(cars.back()->GetActor());
         return *cars.back();
     }
     void MakeLocal(const RoadCar& car)
@@ -239,6 +248,12 @@ public:
     m3g::World* GetRaceWorld() override { return world.get(); }
     void AddCameraSpaceEffect(const boost::shared_ptr<zarn::cameras::CameraSpaceEffect>&) override {}
 
+private:
+    // Made first and gone last: the cars' scene outlives the cars.
+    boost::shared_ptr<tracktest::SimulationHostDouble> m_Host;
+    boost::shared_ptr<cs::Scene> m_Scene;
+
+public:
     std::vector<std::string> log;
     boost::shared_ptr<DriverRace> driverRace;
     const zarn::car::Driver* localDriver = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // A simulation host whose answers a test sets: no race scene, rules or
-// road-object record unless given, and the gadgets' race of no race (or
-// the one a test installs).
+// road-object record unless given, the gadgets' race of no race unless one
+// is given, and no stage for the effect models unless one is given.
 //     auto host = boost::make_shared<tracktest::SimulationHostDouble>();
 //     scene->SetContext(host);
 
@@ -25,7 +25,11 @@ public:
     zarn::track::IRaceRules* GetRaceRules() const override { return nullptr; }
     bool IsRacePaused() const override { return paused; }
     bool IsRaceRunning() const override { return running; }
-    zarn::powerups::IPowerUpRace& GetPowerUpRace() override { return zarn::powerups::GetPowerUpRace(); }
+    zarn::powerups::IPowerUpRace& GetPowerUpRace() override
+    {
+        return powerUpRace ? *powerUpRace : zarn::powerups::GetPowerUpRace(nullptr);
+    }
+    zarn::car::ICarEffectStage* GetCarEffectStage() const override { return effectStage; }
 
     int tier = 1;
     bool reducedPhysics = false;
@@ -34,6 +38,9 @@ public:
     boost::shared_ptr<zarn::gamedata::Options> options;
     boost::shared_ptr<zarn::track::SpecialObjectManager> roadObjects;
     boost::shared_ptr<zarn::track::IRaceScene> raceScene;
+    // Not owned.
+    zarn::powerups::IPowerUpRace* powerUpRace = nullptr;
+    zarn::car::ICarEffectStage* effectStage = nullptr;
 };
 
 }  // namespace tracktest

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <mutex>
 
 #include <boost/make_shared.hpp>
 
@@ -12,6 +11,7 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/log/Guard.h"
 #include "qx/log/LogBuffer.h"
+#include "zarn/car/ai/AIDecisionRandom.h"
 #include "zarn/car/ai/RacerBroadphase.h"
 #include "zarn/car/damage/HealthComponent.h"
 #include "zarn/car/input/VehicleInputStateComponent.h"
@@ -64,31 +64,6 @@ constexpr float kAIGripFactor = 0.03f;
 constexpr float kAIRollDamping = 0.8f;
 constexpr int32_t kCollisionEnterEvent = physics::OnCollisionEnterEvent::kEventId;
 
-// The decision draws (nitro and gadget waits) of every AI car. Kept as race
-// state rather than function-local generators so that a race start gives a
-// seeded race the same draws each time. The event loader's worker thread
-// draws too (a controller given its car draws its first nitro wait), so
-// every draw and reseed takes the lock.
-struct DecisionRandom {
-    std::mutex lock;
-    Orvo::StdC::RandomLinearCongruential nitro;
-    Orvo::StdC::RandomLinearCongruential powerup;
-};
-
-DecisionRandom& GetDecisionRandom()
-{
-    static DecisionRandom random;
-    return random;
-}
-
-// Uniform in [0, 1) from one of the two generators.
-float DrawDecision(Orvo::StdC::RandomLinearCongruential DecisionRandom::*generator)
-{
-    DecisionRandom& random = GetDecisionRandom();
-    std::lock_guard<std::mutex> guard(random.lock);
-    return (random.*generator).NextFloat();
-}
-
 float Clamp(float v, float lo, float hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
@@ -117,14 +92,6 @@ void HostRoadblockDistances(const track::ISimulationHost* host, orvostl::vector<
 }
 
 }  // namespace
-
-void ResetAIDecisionRandom(uint32_t seed)
-{
-    DecisionRandom& random = GetDecisionRandom();
-    std::lock_guard<std::mutex> guard(random.lock);
-    random.nitro.Seed(seed);
-    random.powerup.Seed(seed);
-}
 
 void AICarController::InputChannel::Advance(float seconds)
 {
@@ -179,12 +146,26 @@ AICarController::AICarController(const boost::shared_ptr<traffic::TrafficManager
 
 AICarController::~AICarController() = default;
 
+AICarController::Services AICarController::RaceServices(const qx::componentsold::Scene* raceScene)
+{
+    Services services;
+    services.decisionRandom = &GetAIDecisionRandom(raceScene);
+    return services;
+}
+
 track::IRaceRules* AICarController::InternalRace() const
 {
     if (m_Services.getRace)
         return m_Services.getRace();
     const track::ISimulationHost* host = InternalSimulationHost();
     return host ? host->GetRaceRules() : nullptr;
+}
+
+AIDecisionRandom& AICarController::InternalDecisionRandom() const
+{
+    if (m_Services.decisionRandom)
+        return *m_Services.decisionRandom;
+    return GetAIDecisionRandom(GetVehicle().get());
 }
 
 bool AICarController::InternalIsPlainAIDriving() const
@@ -324,7 +305,7 @@ boost::shared_ptr<Driver> AICarController::GetRubberBandingTarget() const
 
 float AICarController::GetTimeUntilNitro()
 {
-    const float u = 0.5f + 0.5f * DrawDecision(&DecisionRandom::nitro);
+    const float u = 0.5f + 0.5f * InternalDecisionRandom().NextNitro();
     return m_MaxNitroWait * u;
 }
 
@@ -332,7 +313,7 @@ float AICarController::GetTimeUntilPowerup()
 {
     const float lo = m_Description.PowerupTimerMin;
     const float hi = m_Description.PowerupTimerMax;
-    const float t = lo + (hi - lo) * DrawDecision(&DecisionRandom::powerup);
+    const float t = lo + (hi - lo) * InternalDecisionRandom().NextPowerup();
     return Clamp(t, std::min(lo, hi), std::max(lo, hi));
 }
 
@@ -792,7 +773,7 @@ void AICarController::OnUpdate(const qx::Timestep& step)
                 // The first gadget decision falls within the description's
                 // longest wait.
                 const float maxWait = m_MaxPowerupWait >= 0.0f ? m_MaxPowerupWait : m_Description.PowerupTimerMax;
-                m_PowerupTimer = maxWait * (0.5f + 0.5f * DrawDecision(&DecisionRandom::powerup));
+                m_PowerupTimer = maxWait * (0.5f + 0.5f * InternalDecisionRandom().NextPowerup());
             }
             OnUpdateRubberBanding(step);
             OnUpdateNitro(step);

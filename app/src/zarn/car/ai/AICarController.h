@@ -35,6 +35,12 @@
 #include "zarn/event/description/OpponentsComponent.h"
 #include "zarn/event/simulation/IPowerUpChargeTimes.h"
 
+namespace qx {
+namespace componentsold {
+class Scene;
+}  // namespace componentsold
+}  // namespace qx
+
 namespace zarn {
 namespace track {
 class IRaceRules;
@@ -47,6 +53,7 @@ class TrafficManager;
 
 namespace car {
 
+class AIDecisionRandom;
 class Driver;
 class HealthComponent;
 class RacerBroadphase;
@@ -56,10 +63,6 @@ class RaycastCarComponent;
 // The box of a car for collision prediction: 2.0 wide, 1.13 high, 4.65
 // long (m).
 extern const Vectormath::Aos::Vector3 CAR_SIZE;
-
-// Restarts the AI's decision draws (nitro and gadget waits) from a seed:
-// the race start does so with the race's seed, so a seeded race repeats.
-void ResetAIDecisionRandom(uint32_t seed);
 
 class AICarController : public Controller, public qx::IEventListener, public event::IPowerUpChargeTimes {
 public:
@@ -129,10 +132,20 @@ public:
         boost::function<void(orvostl::vector<float>&)> getRoadblockDistances;
         // World positions of the spike strips lying on the track.
         boost::function<void(orvostl::vector<Vectormath::Aos::Vector3>&)> getSpikeStripPositions;
+        // The decision draws of the race the controller is made for (the
+        // race scene's, AIDecisionRandom.h); not owned. Null: those of its
+        // car's scene, else those of no race. The race modes hand it in,
+        // as a controller draws before its car joins the race scene.
+        AIDecisionRandom* decisionRandom = nullptr;
     };
 
     typedef event::OpponentsComponent::OpponentDescription OpponentDescription;
     typedef SteeringAssistController::TrackDirection TrackDirection;
+
+    // The services of a controller made for the race of the scene (the race
+    // scene's component scene; null: no race): its decision draws, nothing
+    // else.
+    static Services RaceServices(const qx::componentsold::Scene* raceScene);
 
     AICarController(const boost::shared_ptr<traffic::TrafficManager>& trafficManager, TrackDirection direction,
                     bool uTurnAllowed);
@@ -252,6 +265,9 @@ protected:
     void OnUpdateBranchPrediction(const qx::Timestep& step);
     // The running race, or null.
     track::IRaceRules* InternalRace() const;
+    // The race's decision draws: those handed in, else those of the car's
+    // scene (AIDecisionRandom.h), else those of no race.
+    AIDecisionRandom& InternalDecisionRandom() const;
     bool InternalIsPlainAIDriving() const;
     bool InternalHasValidTrackPosition() const;
     // Signed main-path distance from this car to the driver (sign flipped

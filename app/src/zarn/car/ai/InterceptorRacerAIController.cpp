@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "general/math/PerlinNoise.h"
+#include "zarn/car/ai/AIDecisionRandom.h"
 #include "zarn/car/ai/AIDifficultyBlend.h"
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
-#include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/PathComponent.h"
@@ -30,18 +30,7 @@ float ForwardSpeedOf(const Driver& driver)
     return raycast && raycast->GetCar() ? raycast->GetCar()->GetForwardSpeed() : 0.0f;
 }
 
-Orvo::StdC::RandomLinearCongruential& RoadblockRandom()
-{
-    static Orvo::StdC::RandomLinearCongruential random;
-    return random;
-}
-
 }  // namespace
-
-void ResetRacerRoadblockRandom(uint32_t seed)
-{
-    RoadblockRandom().Seed(seed);
-}
 
 InterceptorRacerAIController::InterceptorRacerAIController(
     const boost::shared_ptr<traffic::TrafficManager>& trafficManager)
@@ -203,7 +192,7 @@ void InterceptorRacerAIController::OnUpdateEventLogicPostTraffic(const qx::Times
         // One draw per roadblock appearance: the car evades with the
         // probability of its avoid chance.
         m_RoadblockSeen = true;
-        m_IgnoreRoadblock = m_RoadblockAvoidChance < RoadblockRandom().NextFloat();
+        m_IgnoreRoadblock = m_RoadblockAvoidChance < InternalDecisionRandom().NextRoadblock();
     }
     if (m_IgnoreRoadblock || !m_SteeringAssist || !m_TrackPosition || !m_TrackPosition->currentPath ||
         (m_PowerUpManager && m_PowerUpManager->IsPowerUpActive(powerups::Overdrive)))

@@ -19,11 +19,6 @@ namespace car {
 
 class RaycastDriver;
 
-// Restarts the draws of the racers' roadblock decisions from a seed; the
-// race start does so beside ResetAIDecisionRandom, so a seeded race
-// repeats.
-void ResetRacerRoadblockRandom(uint32_t seed);
-
 class InterceptorRacerAIController : public AICarController {
 public:
     // The range within which the jammer is worth firing (150 m, squared).

@@ -1,7 +1,5 @@
 #include "zarn/car/effects/CarEffectStage.h"
 
-#include <atomic>
-
 #include "general/animation/AnimPlayer3D.h"
 #include "general/models/Model.h"
 #include "microedition/m3g/World.h"
@@ -13,32 +11,20 @@
 namespace zarn {
 namespace car {
 
-namespace {
-
-// This stage knows no car: the race world and the race scene's cameras are
-// those of the car's own scene (effectmodel::JoinRaceWorld,
-// effectmodel::AddCameraSpaceEffect).
-class ApplicationStage : public ICarEffectStage {
-public:
-    m3g::World* GetRaceWorld() override { return nullptr; }
-
-    void AddCameraSpaceEffect(const boost::shared_ptr<cameras::CameraSpaceEffect>&) override {}
-};
-
-ApplicationStage g_ApplicationStage;
-std::atomic<ICarEffectStage*> g_Stage{nullptr};
-
-}  // namespace
-
-ICarEffectStage& ICarEffectStage::Get()
+ICarEffectStage* GetCarEffectStage(const track::ISimulationHost* host)
 {
-    ICarEffectStage* stage = g_Stage.load();
-    return stage ? *stage : g_ApplicationStage;
+    return host ? host->GetCarEffectStage() : nullptr;
 }
 
-void ICarEffectStage::Set(ICarEffectStage* stage)
+ICarEffectStage* GetCarEffectStage(const qx::componentsold::Actor* actor)
 {
-    g_Stage.store(stage);
+    return GetCarEffectStage(track::GetSimulationHost(actor));
+}
+
+m3g::World* GetStageRaceWorld(const track::ISimulationHost* host)
+{
+    ICarEffectStage* stage = GetCarEffectStage(host);
+    return stage ? stage->GetRaceWorld() : nullptr;
 }
 
 namespace effectmodel {
@@ -57,13 +43,13 @@ void SetShown(Model* model, bool shown)
 void AddCameraSpaceEffect(const qx::componentsold::Actor* actor,
                           const boost::shared_ptr<cameras::CameraSpaceEffect>& effect)
 {
-    if (ICarEffectStage* stage = g_Stage.load()) {
-        stage->AddCameraSpaceEffect(effect);
-        return;
-    }
     const track::ISimulationHost* host = track::GetSimulationHost(actor);
     if (!host)
         return;
+    if (ICarEffectStage* stage = host->GetCarEffectStage()) {
+        stage->AddCameraSpaceEffect(effect);
+        return;
+    }
     const boost::shared_ptr<track::IRaceScene> scene = host->GetRaceScene();
     if (!scene)
         return;
@@ -77,7 +63,7 @@ bool JoinRaceWorld(const qx::componentsold::Actor* actor, Model* model)
         return false;
     if (model->rootGroup->GetParent())
         return true;
-    ICarEffectStage* stage = g_Stage.load();
+    ICarEffectStage* stage = GetCarEffectStage(actor);
     m3g::World* world = stage ? stage->GetRaceWorld() : rendering::GetRaceWorld(actor);
     if (!world)
         return false;

@@ -1,11 +1,14 @@
 #pragma once
 // Where a car's effect models go when they first show: the 3D world of the
 // race, which the race scene draws, and the race scene's camera manager,
-// which places camera-space effects in front of the camera. Without a stage
-// set, the car's own scene answers: the race-world source it carries as its
-// context (effectmodel::JoinRaceWorld) and the cameras of its simulation
-// host (effectmodel::AddCameraSpaceEffect); the application's stage itself
-// knows no car and so no world. A test sets a stage of its own.
+// which places camera-space effects in front of the camera. The car's own
+// scene answers: the race-world source it carries as its context
+// (effectmodel::JoinRaceWorld) and the cameras of its simulation host
+// (effectmodel::AddCameraSpaceEffect). A host may set a stage of its own
+// (track::ISimulationHost::GetCarEffectStage), which then answers for both,
+// and which alone gives the gadgets' models a world (GetStageRaceWorld); the
+// game's host sets none. A test sets one through the host it gives the car's
+// scene.
 //
 // Game thread only.
 
@@ -27,6 +30,9 @@ namespace zarn {
 namespace cameras {
 class CameraSpaceEffect;
 }
+namespace track {
+class ISimulationHost;
+}
 
 namespace car {
 
@@ -38,15 +44,17 @@ public:
     // a race.
     virtual void AddCameraSpaceEffect(const boost::shared_ptr<cameras::CameraSpaceEffect>& effect) = 0;
 
-    // The stage in use: the one set, else the application's.
-    static ICarEffectStage& Get();
-    // Not owned; it must outlive the effects that use it. Null puts back
-    // the application's stage.
-    static void Set(ICarEffectStage* stage);
-
 protected:
     virtual ~ICarEffectStage() = default;
 };
+
+// The stage the host sets, or null (no host, or a host that sets none).
+ICarEffectStage* GetCarEffectStage(const track::ISimulationHost* host);
+// The stage of the simulation host of the actor's scene, or null.
+ICarEffectStage* GetCarEffectStage(const qx::componentsold::Actor* actor);
+// The race world of the stage the host sets; null without a stage (or
+// without a world on it).
+m3g::World* GetStageRaceWorld(const track::ISimulationHost* host);
 
 // What the effect components do to their models, the same way each time.
 namespace effectmodel {
@@ -54,13 +62,13 @@ namespace effectmodel {
 // Rendering flag of the model's root group; false for an empty model.
 bool IsShown(const Model* model);
 void SetShown(Model* model, bool shown);
-// To the stage set, else to the camera manager of the race scene of the
-// simulation host of the actor's scene; nothing outside a race.
+// To the stage of the simulation host of the actor's scene, else to the
+// camera manager of that host's race scene; nothing outside a race.
 void AddCameraSpaceEffect(const qx::componentsold::Actor* actor,
                           const boost::shared_ptr<cameras::CameraSpaceEffect>& effect);
-// Adds the root group to the race world (the stage set's, else that of the
-// actor's scene) unless it has a parent already; true when it is in a world
-// (or any parent) afterwards.
+// Adds the root group to the race world (that of the stage of the actor's
+// scene's host, else that of the actor's scene) unless it has a parent
+// already; true when it is in a world (or any parent) afterwards.
 bool JoinRaceWorld(const qx::componentsold::Actor* actor, Model* model);
 // Starts the clip on the model's player, if it has one.
 void Play(Model* model, const wchar_t* clip, int playFlags);

@@ -97,7 +97,12 @@ void GearChangeFlareComponent::Update(const qx::Timestep& step)
         Model* flare = m_Flares[slot].get();
         if (!effectmodel::IsShown(flare))
             continue;
-        effectmodel::JoinRaceWorld(GetActorPointer(), flare);
+        // Through the scene of its own actor, else that of its exhaust's:
+        // both are the car's.
+        const cs::Actor* stageActor = GetActorPointer();
+        if (!stageActor && m_Exhausts[slot])
+            stageActor = m_Exhausts[slot]->GetActorPointer();
+        effectmodel::JoinRaceWorld(stageActor, flare);
         effectmodel::Advance(flare, static_cast<float>(step.GetMilliseconds()));
         // The trigger may have hidden it; it still goes with its exhaust.
         if (m_Exhausts[slot])

@@ -151,14 +151,19 @@ void OverdriveComponent::DisableOverdrive()
 
 void OverdriveComponent::Update(const qx::Timestep& step)
 {
+    // The models go through the scene of the component's own actor, else
+    // that of the car's: both are the car's.
+    const cs::Actor* stageActor = GetActorPointer();
+    if (!stageActor && m_Anchors[0])
+        stageActor = m_Anchors[0]->GetActorPointer();
     for (int index = 0; index < kModelCount; ++index) {
         Model* model = m_Models[index].get();
         if (!effectmodel::IsShown(model))
             continue;
-        if (!model->rootGroup->GetParent() && effectmodel::JoinRaceWorld(GetActorPointer(), model) && index == kCameraSpaceModel &&
+        if (!model->rootGroup->GetParent() && effectmodel::JoinRaceWorld(stageActor, model) && index == kCameraSpaceModel &&
             !m_CameraSpaceRegistered) {
             m_CameraSpaceRegistered = true;
-            effectmodel::AddCameraSpaceEffect(GetActorPointer(), m_CameraSpaceEffect);
+            effectmodel::AddCameraSpaceEffect(stageActor, m_CameraSpaceEffect);
         }
         if (index < kAnchorCount && m_Anchors[index])
             model->rootGroup->SetTransformTo(m_Anchors[index]->GetWorldTransform());

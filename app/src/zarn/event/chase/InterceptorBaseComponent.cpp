@@ -196,7 +196,8 @@ InterceptorBaseComponent::CreateCopAIController(EventLoaderTask& task,
     const boost::shared_ptr<layers::ZARNScene>& scene = task.GetRaceScene();
     const boost::shared_ptr<car::InterceptorCopAIController> cop = boost::make_shared<car::InterceptorCopAIController>(
         scene ? scene->GetTrafficManager() : boost::shared_ptr<traffic::TrafficManager>(),
-        car::SteeringAssistController::kAlongSpline);
+        car::SteeringAssistController::kAlongSpline,
+        car::AICarController::RaceServices(scene ? scene->GetScene().get() : nullptr));
     cop->SetOpponentDescription(opponent);
     return cop;
 }
@@ -208,7 +209,8 @@ InterceptorBaseComponent::CreateRacerAIController(EventLoaderTask& task,
     const boost::shared_ptr<layers::ZARNScene>& scene = task.GetRaceScene();
     const boost::shared_ptr<car::InterceptorRacerAIController> racer =
         boost::make_shared<car::InterceptorRacerAIController>(
-            scene ? scene->GetTrafficManager() : boost::shared_ptr<traffic::TrafficManager>());
+            scene ? scene->GetTrafficManager() : boost::shared_ptr<traffic::TrafficManager>(),
+            car::AICarController::RaceServices(scene ? scene->GetScene().get() : nullptr));
     racer->SetOpponentDescription(opponent);
     return racer;
 }

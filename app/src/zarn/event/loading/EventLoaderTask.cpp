@@ -154,7 +154,8 @@ boost::shared_ptr<car::Controller> CreateAISubstitute(EventLoaderTask& task)
     const boost::shared_ptr<layers::ZARNScene>& scene = task.GetRaceScene();
     const boost::shared_ptr<car::AICarController> ai = boost::make_shared<car::AICarController>(
         scene ? scene->GetTrafficManager() : boost::shared_ptr<traffic::TrafficManager>(),
-        car::SteeringAssistController::kAlongSpline, true);
+        car::SteeringAssistController::kAlongSpline, true,
+        car::AICarController::RaceServices(scene ? scene->GetScene().get() : nullptr));
     ai->SetSubstitute(true);
     return ai;
 }

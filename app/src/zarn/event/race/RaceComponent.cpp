@@ -8,8 +8,7 @@
 #include "qx/debug/DebugMenu.h"
 #include "qx/log/Guard.h"
 #include "qx/serialization/Object.h"
-#include "zarn/car/ai/AICarController.h"
-#include "zarn/car/ai/InterceptorRacerAIController.h"
+#include "zarn/car/ai/AIDecisionRandom.h"
 #include "zarn/car/control/Controller.h"
 #include "zarn/car/simulation/IDriverRace.h"
 #include "zarn/car/simulation/RaycastDriver.h"
@@ -462,11 +461,10 @@ void RaceComponent::StartRace()
     // A race that starts again may end (and pay) again.
     m_RaceEnded = false;
     // The AI's nitro and gadget waits and the fleeing racers' roadblock
-    // decisions start afresh with every race, from the seed source of the
-    // race's scene.
+    // decisions, both of the race's scene, start afresh with every race,
+    // from the seed source of that scene.
     const uint32_t seed = GetRaceSeedSource(GetActorPointer()).NextSeed();
-    car::ResetAIDecisionRandom(seed);
-    car::ResetRacerRoadblockRandom(seed);
+    car::GetAIDecisionRandom(GetActorPointer()).Reseed(seed);
     OnStartRace();
 }
 

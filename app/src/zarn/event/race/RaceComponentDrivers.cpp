@@ -176,7 +176,8 @@ RaceComponent::CreateAIController(EventLoaderTask& task, const OpponentsComponen
 {
     const boost::shared_ptr<layers::ZARNScene>& scene = task.GetRaceScene();
     const boost::shared_ptr<car::AICarController> ai = boost::make_shared<car::AICarController>(
-        scene ? scene->GetTrafficManager() : boost::shared_ptr<traffic::TrafficManager>(), direction, uTurnAllowed);
+        scene ? scene->GetTrafficManager() : boost::shared_ptr<traffic::TrafficManager>(), direction, uTurnAllowed,
+        car::AICarController::RaceServices(scene ? scene->GetScene().get() : nullptr));
     ai->SetOpponentDescription(opponent);
     ai->SetForkPrediction(forkPrediction);
     return ai;

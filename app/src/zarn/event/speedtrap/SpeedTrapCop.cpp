@@ -117,7 +117,8 @@ SpeedTrapComponent::CreateCopAIController(EventLoaderTask&, const OpponentsCompo
         boost::make_shared<car::InterceptorCopAIController>(
             scene ? scene->GetTrafficManager() : boost::shared_ptr<traffic::TrafficManager>(),
             IsPathBackwards() ? car::SteeringAssistController::kAgainstSpline
-                              : car::SteeringAssistController::kAlongSpline);
+                              : car::SteeringAssistController::kAlongSpline,
+            car::AICarController::RaceServices(scene ? scene->GetScene().get() : nullptr));
     controller->SetOpponentDescription(opponent);
     return controller;
 }

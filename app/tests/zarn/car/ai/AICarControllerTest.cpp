@@ -11,6 +11,7 @@
 #include "AIRig.h"
 #include "PowerUpDoubles.h"
 #include "qx/componentsold/Scene.h"
+#include "zarn/car/ai/AIDecisionRandom.h"
 #include "zarn/car/ai/RacerBroadphase.h"
 #include "zarn/car/control/BrakeAssistController.h"
 #include "zarn/car/damage/HealthComponent.h"
@@ -70,7 +71,8 @@ TEST(AICarController, TheRaceStartsTheDecisionDrawsAgain)
     std::vector<float> first;
     std::vector<float> second;
     for (std::vector<float>* draws : {&first, &second}) {
-        zarn::car::ResetAIDecisionRandom(1234u);
+        // A controller without a car draws the draws of no race.
+        zarn::car::GetNoRaceAIDecisionRandom().ReseedDecisions(1234u);
         for (int i = 0; i < 8; ++i) {
             draws->push_back(controller.GetTimeUntilNitro());
             draws->push_back(controller.GetTimeUntilPowerup());

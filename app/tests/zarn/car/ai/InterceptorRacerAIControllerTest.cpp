@@ -11,6 +11,7 @@
 #include "AIRig.h"
 #include "CopRig.h"
 #include "PowerUpDoubles.h"
+#include "zarn/car/ai/AIDecisionRandom.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/RigidBodyComponent.h"
@@ -209,7 +210,7 @@ TEST_F(InterceptorRacerAIControllerTest, TheRoadblockDrawsRepeatFromTheRacesSeed
     const float ahead = m_Rig.Position()->GetMainPathDistance() + 30.0f;
     // Each run: reseed, then twenty roadblock appearances.
     auto decisions = [&]() {
-        zarn::car::ResetRacerRoadblockRandom(4242u);
+        zarn::car::GetAIDecisionRandom(racer->GetVehicle().get()).ReseedRoadblocks(4242u);
         std::vector<bool> out;
         for (int k = 0; k < 20; ++k) {
             roadblocks = {ahead};

@@ -13,6 +13,7 @@
 #include "AIRig.h"
 #include "CarRig.h"
 #include "zarn/Application.h"
+#include "zarn/car/ai/AIDecisionRandom.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/debug/Tweaks.h"
@@ -256,7 +257,7 @@ RaceDigest RunSeededRace(const qx::testsupport::TempDir& dir, bool useBroadphase
     if (!drive.Load(dir))
         return digest;
     racetest::RaceRig race(0);
-    zarn::car::ResetAIDecisionRandom(77u);
+    zarn::car::GetAIDecisionRandom(drive.CarActor().get()).ReseedDecisions(77u);
     qx::app::Application::GetRandomFast()->Seed(78u);
     std::vector<ActorPtr> cars{drive.CarActor()};
     const cs::component_ptr<zarn::track::TrackPositionComponent> first =

@@ -59,6 +59,7 @@ protected:
         AddEffectModel(OverdriveComponent::kLightModelFile);
         AddEffectModel(OverdriveComponent::kCameraSpaceModelFile);
         m_Car = PlacedActor(L"car", Vector3(0.0f, 1.0f, 5.0f));
+        PutInHostedScene(m_Car);
     }
     void TearDown() override
     {
