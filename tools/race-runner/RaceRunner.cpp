@@ -63,6 +63,8 @@
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/objects/ChopperComponent.h"
+#include "zarn/physics/GroundColliderComponent.h"
+#include "zarn/physics/RaycastResult.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
@@ -70,6 +72,7 @@
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
 #include "zarn/track/PathComponent.h"
+#include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/traffic/TrafficDriver.h"
 #include "zarn/traffic/TrafficManager.h"
@@ -281,6 +284,24 @@ void WriteVector(JsonWriter& trace, const Vector3& v)
     trace.Real(v.getY());
     trace.Real(v.getZ());
     trace.EndArray();
+}
+
+// A car is below the road when the ground under a point this far above its
+// centre lies above the centre by more than the tolerance, or when there is
+// no ground under that point at all (it fell through, or off the world).
+// The point stays under a bridge's deck over a car on the road below it.
+constexpr float kProbeAboveMetres = 1.0f;
+constexpr float kProbeLengthMetres = 500.0f;
+constexpr float kBelowToleranceMetres = 0.3f;
+
+// Whether the car of the driver is below the ground of the track.
+bool IsBelowRoad(const zarn::physics::GroundColliderComponent& ground, const Vector3& centre)
+{
+    zarn::physics::RaycastResult hit;
+    if (!ground.RayTest(centre + Vector3(0.0f, kProbeAboveMetres, 0.0f), Vector3(0.0f, -1.0f, 0.0f),
+                        kProbeLengthMetres, hit))
+        return true;
+    return hit.hitPoint.getY() > centre.getY() + kBelowToleranceMetres;
 }
 
 // How far ahead along the track the tutorial's driver aims, metres.
@@ -720,6 +741,10 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     size_t messagesSeen = 0;
     size_t warningsSeen = 0;
     std::map<std::pair<uint32_t, uint32_t>, bool> soundsSeen;
+    // Each driver's last frame below the road, or 0.
+    std::vector<int> belowSince(drivers.size(), 0);
+    const zarn::physics::GroundColliderComponent* ground =
+        scene->GetTrackComponent() ? scene->GetTrackComponent()->groundCollider.get() : nullptr;
     const qx::Timestep step(kFrameMilliseconds);
     RunOutcome outcome = RunOutcome::kFrameLimit;
     trace.Key("timeline").BeginArray();
@@ -802,6 +827,26 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
                     trace.EndObject();
                 }
             }
+        }
+        // Every car of the race on the road or above it, never below.
+        for (size_t i = 0; ground && i < drivers.size(); ++i) {
+            const zarn::car::RaycastDriver* raycast = AsRaycast(drivers[i]);
+            const cs::Actor* actor = raycast ? raycast->GetCarActor().get() : nullptr;
+            const bool watched = actor && raycast->IsEnabled() && !raycast->IsTraffic() && actor->IsEnabled();
+            if (!watched || !IsBelowRoad(*ground, PositionOf(*raycast))) {
+                belowSince[i] = 0;
+                continue;
+            }
+            ++summary.belowRoadFrames;
+            if (!belowSince[i]) {
+                trace.BeginObject();
+                trace.Key("frame").Int(frame);
+                trace.Key("below_road").Int(static_cast<int64_t>(i));
+                trace.Key("position");
+                WriteVector(trace, PositionOf(*raycast));
+                trace.EndObject();
+            }
+            belowSince[i] = frame;
         }
         const bool completed = world->IsCompleted() || (mode && mode->Completed());
         if (frame % options.digestInterval == 0 || completed) {
@@ -904,6 +949,7 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     trace.EndObject();
     trace.Key("outcome").String(GetOutcomeName(outcome));
     trace.Key("frame_count").Int(frame);
+    trace.Key("below_road_frames").Int(summary.belowRoadFrames);
     trace.Key("digests").BeginArray();
     for (const std::string& digest : summary.digests)
         trace.String(digest);

@@ -212,6 +212,10 @@ private:
     // filter go, so that the new one takes effect at once.
     void InternalFilterChanged();
     void InternalWake();
+    // After SetPosition or SetRotation: the motion state follows, and the
+    // library takes the new place for the body's last one (a kinematic body
+    // gains no speed from the jump).
+    void InternalPlaced();
 
     PhysicsWorld* m_PhysicsWorld;
     // This body as its actor lists it, the entry the world registered.

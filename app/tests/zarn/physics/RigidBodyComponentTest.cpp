@@ -301,6 +301,50 @@ TEST_F(RigidBodies, StaticKinematicAndDynamicBodiesMoveAsTheyShould)
     ExpectNear(m_Loader.Root("kinematic")->GetTransformComponent()->GetWorldPosition(), Vector3(0.0f, 7.0f, 0.0f));
 }
 
+// A body placed while kinematic has jumped, not moved: let go after, it
+// leaves at rest (a car put on the starting grid while kinematic, before
+// the race lets it go), whether it was moved or turned.
+TEST_F(RigidBodies, ABodyPlacedWhileKinematicTakesNoSpeedFromTheJump)
+{
+    const struct {
+        const char* name;
+        bool move;
+        bool turn;
+    } cases[] = {{"moved", true, false}, {"turned", false, true}, {"both", true, true}};
+    std::vector<ActorData> boxes;
+    for (size_t i = 0; i < 3; ++i)
+        boxes.push_back(Box(cases[i].name, Vector3(10.0f * i, 5.0f, 0.0f)));
+    Load(boxes, false);
+    for (const auto& c : cases)
+        Body(c.name)->EnableKinematic();
+    for (const ActorPtr& root : m_Scene->GetRootActors())
+        m_World.OnActorAddedToScene(*root);
+    Step(2);
+    for (size_t i = 0; i < 3; ++i) {
+        if (cases[i].move)
+            Body(cases[i].name)->SetPosition(Vector3(10.0f * i - 50.0f, 5.0f, 90.0f));
+        if (cases[i].turn)
+            Body(cases[i].name)->SetRotation(Quat::rotationY(1.5f));
+    }
+    Step(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectNear(Body(c.name)->GetLinearVelocity(), Vector3(0.0f));
+        ExpectNear(Body(c.name)->GetAngularVelocity(), Vector3(0.0f));
+        Body(c.name)->DisableKinematic();
+    }
+    Step(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One step of falling, no more.
+        const Vector3 velocity = Body(c.name)->GetLinearVelocity();
+        EXPECT_NEAR(0.0f, velocity.getX(), 1e-3f);
+        EXPECT_NEAR(0.0f, velocity.getZ(), 1e-3f);
+        EXPECT_GT(velocity.getY(), -1.0f);
+        ExpectNear(Body(c.name)->GetAngularVelocity(), Vector3(0.0f));
+    }
+}
+
 TEST_F(RigidBodies, ABoxDroppedOntoTheGroundComesToRestOnIt)
 {
     Load({Ground(), Box("box", Vector3(0.0f, 2.0f, 0.0f))});
