@@ -445,11 +445,18 @@ struct RaceRunner::Impl {
         const boost::shared_ptr<zarn::traffic::TrafficManager> traffic =
             scene ? scene->GetTrafficManager() : boost::shared_ptr<zarn::traffic::TrafficManager>();
         boost::shared_ptr<zarn::car::Controller> ai;
-        const bool modeless = !task.GetRaceModeComponent();
+        const zarn::event::EventLoaderTask::RaceComponentPointer& mode = task.GetRaceModeComponent();
+        const bool modeless = !mode;
+        // A race driven back along the track (a reversed road race or
+        // chase) is driven so by the player's AI too.
+        const zarn::event::SirenrunComponent* sirenrun = dynamic_cast<const zarn::event::SirenrunComponent*>(mode.get());
+        const bool backwards = mode && (mode->IsPathBackwards() || (sirenrun && sirenrun->IsReverse()));
+        const zarn::car::SteeringAssistController::TrackDirection direction =
+            backwards ? zarn::car::SteeringAssistController::kAgainstSpline
+                      : zarn::car::SteeringAssistController::kAlongSpline;
         if (player.IsCop() && !modeless) {
             const boost::shared_ptr<zarn::car::InterceptorCopAIController> cop =
-                boost::make_shared<zarn::car::InterceptorCopAIController>(
-                    traffic, zarn::car::SteeringAssistController::kAlongSpline);
+                boost::make_shared<zarn::car::InterceptorCopAIController>(traffic, direction);
             for (const zarn::layers::ZARNScene::DriverPtr& driver : scene->GetDrivers()) {
                 zarn::car::RaycastDriver* racer = AsRaycast(driver);
                 if (racer && !racer->IsCop()) {
@@ -459,8 +466,8 @@ struct RaceRunner::Impl {
             }
             ai = cop;
         } else {
-            const boost::shared_ptr<zarn::car::AICarController> racer = boost::make_shared<zarn::car::AICarController>(
-                traffic, zarn::car::SteeringAssistController::kAlongSpline, false);
+            const boost::shared_ptr<zarn::car::AICarController> racer =
+                boost::make_shared<zarn::car::AICarController>(traffic, direction, false);
             // Alone on the road the AI has no one to band against and keeps
             // the throttle it has: it sets off at full.
             if (modeless)
