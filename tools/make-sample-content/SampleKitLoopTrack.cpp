@@ -1,5 +1,6 @@
 #include "SampleKitLoopTrack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -53,6 +54,7 @@ constexpr float kDescentStart = 590.0f;
 constexpr float kDescentEnd = 900.0f;
 
 constexpr float kMaxPieceLength = 50.0f;
+constexpr float kMaxPieceTurn = static_cast<float>(kPi / 12.0);  // radians
 constexpr float kHeightCell = 3.0f;  // the height maps' grid, metres
 
 float PartStart(int part)
@@ -254,7 +256,12 @@ std::vector<float> KitLoopPieceStarts()
         for (size_t k = 0; k + 1 < cuts.size(); ++k) {
             const float span = cuts[k + 1] - cuts[k];
             const bool crossing = cuts.size() > 2 && k == 1;
-            const int count = crossing ? 1 : static_cast<int>(std::ceil(span / kMaxPieceLength - 1e-4f));
+            int count = crossing ? 1 : static_cast<int>(std::ceil(span / kMaxPieceLength - 1e-4f));
+            // A bend's pieces turn little each: the track finds a position's
+            // piece by its box, and the box of a piece that turned far would
+            // hold much of the road of the next.
+            if (kParts[i].radius > 0.0f)
+                count = std::max(count, static_cast<int>(std::ceil(span / kParts[i].radius / kMaxPieceTurn - 1e-4f)));
             for (int n = 0; n < count; ++n)
                 starts.push_back(cuts[k] + span * n / count);
         }

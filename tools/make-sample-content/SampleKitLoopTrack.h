@@ -10,7 +10,9 @@
 //   The road climbs from the ground to the bridge over the small lobe and
 //   comes down again over the large one, by the curve of its height map.
 //
-// The pieces are at most 50 m long, each of one straight or one bend; the
+// The pieces are at most 50 m long, each of one straight or one bend (a
+// bend's turning 15 degrees at most, so that a piece's box holds little of
+// the next piece's road, whose cars would be found on it); the
 // two pieces of the crossing are 22 m long, centred on it, and narrower in
 // their bounds (9 m either side) and track limits (9.75 m): the track
 // finds a position's piece by its rectangle alone, whatever its height, so

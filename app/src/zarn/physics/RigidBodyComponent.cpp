@@ -581,7 +581,7 @@ void RigidBodyComponent::SetPosition(const Vector3& position)
 {
     QX_FAIL_NOT_FINITE(g_Warn, position.getX(), position.getY(), position.getZ());
     m_Body->getWorldTransform().setOrigin(ToBullet(position));
-    InternalPlaced();
+    m_MotionState->setWorldTransform(m_Body->getWorldTransform());
 }
 
 void RigidBodyComponent::SetRotation(const Quat& rotation)
@@ -591,17 +591,14 @@ void RigidBodyComponent::SetRotation(const Quat& rotation)
     QX_FAIL_COND(norm(rotation) == 0.0f, g_Warn, "zero quaternion for " << GetDebugID());
     m_Body->getWorldTransform().setRotation(
         btQuaternion(rotation.getX(), rotation.getY(), rotation.getZ(), rotation.getW()));
-    InternalPlaced();
+    m_MotionState->setWorldTransform(m_Body->getWorldTransform());
 }
 
-void RigidBodyComponent::InternalPlaced()
+void RigidBodyComponent::ForgetMotion()
 {
-    // A placed body has jumped there: the library reads a kinematic body's
-    // speed from where it was at the last step to where it is now, and a
-    // car placed while kinematic and let go after (a cop put on the grid)
-    // would leave at the speed of the jump.
     m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
-    m_MotionState->setWorldTransform(m_Body->getWorldTransform());
+    SetLinearVelocity(Vector3(0.0f));
+    SetAngularVelocity(Vector3(0.0f));
 }
 
 Matrix4 RigidBodyComponent::GetWorldTransform() const
