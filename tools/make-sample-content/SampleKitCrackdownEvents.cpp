@@ -9,10 +9,10 @@ namespace samplecontent {
 
 namespace {
 
-PrefabRecord CrackdownRace(const wchar_t* name)
+PrefabRecord CrackdownRace(const wchar_t* name, const wchar_t* track = kKitOvalTrackName)
 {
     return PrefabRecord(L"RaceDescriptionComponent")
-        .Text(L"TrackFilename", kKitOvalTrackName)
+        .Text(L"TrackFilename", track)
         .Text(L"EnvironmentVariantFilename", L"/published/environments/dusk.prefabs.sb")
         .Text(L"RaceName", name)
         .Text(L"RaceTypeFilename", L"/published/racetypes/kit_CrackdownComponent.prefabs.sb")
@@ -82,7 +82,10 @@ bool AppendSampleKitCrackdownEvents(std::vector<SampleContentFile>& files)
     return AppendCrackdownFile(files, kKitCrackdownOvalPath,
                   {CrackdownRace(L"EVENT_KIT_CRACKDOWN"), StartLine(), CrackdownDescription(90.0f), CrackdownOpponents(kKitCrackdownRacers)}) &&
            AppendCrackdownFile(files, kKitCrackdownEmptyPath,
-                  {CrackdownRace(L"EVENT_KIT_CRACKDOWN_EMPTY"), StartLine(), CrackdownDescription(20.0f), CrackdownOpponents(0)});
+                  {CrackdownRace(L"EVENT_KIT_CRACKDOWN_EMPTY"), StartLine(), CrackdownDescription(20.0f), CrackdownOpponents(0)}) &&
+           AppendCrackdownFile(files, kKitCrackdownLoopPath,
+                  {CrackdownRace(L"EVENT_KIT_CRACKDOWN", kKitLoopTrackName), StartLine(), CrackdownDescription(90.0f),
+                   CrackdownOpponents(kKitCrackdownRacers)});
 }
 
 }  // namespace samplecontent

@@ -7,6 +7,8 @@
 //       silver and gold; 90 s on the clock
 //   published/event/kit/crackdown_empty.prefabs.sb   the same with an
 //       empty opponent list: nobody spawns and the clock runs out (20 s)
+//   published/event/kit/crackdown_loop.prefabs.sb   the first on the kit
+//       loop
 //
 // Each root actor carries the RaceDescriptionComponent (the kit oval, the
 // kit race type "kit_CrackdownComponent"), the StartLineNameComponent
@@ -21,9 +23,10 @@ namespace samplecontent {
 
 constexpr const char* kKitCrackdownOvalPath = "published/event/kit/crackdown_oval.prefabs.sb";
 constexpr const char* kKitCrackdownEmptyPath = "published/event/kit/crackdown_empty.prefabs.sb";
+constexpr const char* kKitCrackdownLoopPath = "published/event/kit/crackdown_loop.prefabs.sb";
 constexpr int kKitCrackdownRacers = 3;
 
-// Appends both events; false when one cannot be made.
+// Appends the events; false when one cannot be made.
 bool AppendSampleKitCrackdownEvents(std::vector<SampleContentFile>& files);
 
 }  // namespace samplecontent

@@ -9,10 +9,10 @@ namespace samplecontent {
 
 namespace {
 
-PrefabRecord FreeDriveRace()
+PrefabRecord FreeDriveRace(const wchar_t* track)
 {
     return PrefabRecord(L"RaceDescriptionComponent")
-        .Text(L"TrackFilename", kKitOvalTrackName)
+        .Text(L"TrackFilename", track)
         .Text(L"EnvironmentVariantFilename", L"/published/environments/dusk.prefabs.sb")
         .Text(L"RaceTypeFilename", kKitFreeDriveRaceTypeName)
         .Int(L"GoldReward", 0)
@@ -29,12 +29,18 @@ PrefabRecord FreeDriveRace()
 
 bool AppendSampleKitFreeDriveEvents(std::vector<SampleContentFile>& files)
 {
-    const std::string bytes = WritePrefabFile(
-        {FreeDriveRace(), PrefabRecord(L"FreeDriveDescriptionComponent"),
-         PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", kKitStartFinishLine)});
-    if (bytes.empty())
-        return false;
-    files.push_back(SampleContentFile{kKitFreeDriveOvalEventPath, bytes});
+    const struct {
+        const char* path;
+        const wchar_t* track;
+    } events[] = {{kKitFreeDriveOvalEventPath, kKitOvalTrackName}, {kKitFreeDriveLoopEventPath, kKitLoopTrackName}};
+    for (const auto& event : events) {
+        const std::string bytes = WritePrefabFile(
+            {FreeDriveRace(event.track), PrefabRecord(L"FreeDriveDescriptionComponent"),
+             PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", kKitStartFinishLine)});
+        if (bytes.empty())
+            return false;
+        files.push_back(SampleContentFile{event.path, bytes});
+    }
     return true;
 }
 

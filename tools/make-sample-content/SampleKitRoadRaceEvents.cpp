@@ -117,7 +117,10 @@ bool AppendSampleKitRoadRaceEvents(std::vector<SampleContentFile>& files)
                         kKitFinishLine, 1, 2, false)) &&
            AppendRoadRaceFile(files, kKitEliminatorOvalEventPath,
                   RoadRaceEvent(kKitOvalTrackName, RaceType(L"EliminatorComponent"),
-                        kKitStartFinishLine, kKitStartFinishLine, 2, 2, true));
+                        kKitStartFinishLine, kKitStartFinishLine, 2, 2, true)) &&
+           AppendRoadRaceFile(files, kKitRoadLoopEventPath,
+                  RoadRaceEvent(kKitLoopTrackName, RaceType(L"RoadRaceComponent"), kKitStartFinishLine,
+                        kKitStartFinishLine, 2, 3, true));
 }
 
 }  // namespace samplecontent

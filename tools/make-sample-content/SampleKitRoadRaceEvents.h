@@ -9,6 +9,8 @@
 //       finish, against two computer racers
 //   eliminator_oval.prefabs.sb    an eliminator on the oval with three
 //       racers (the player and two computer racers)
+//   road_loop.prefabs.sb          two laps of the kit loop against three
+//       computer racers, on a starting grid with the player last
 //
 // Every run writes the same bytes.
 
@@ -22,6 +24,7 @@ constexpr const char* kKitRoadOvalEventPath = "published/event/kit/road_oval.pre
 constexpr const char* kKitRoadOvalStatesEventPath = "published/event/kit/road_oval_states.prefabs.sb";
 constexpr const char* kKitRoadSprintEventPath = "published/event/kit/road_sprint.prefabs.sb";
 constexpr const char* kKitEliminatorOvalEventPath = "published/event/kit/eliminator_oval.prefabs.sb";
+constexpr const char* kKitRoadLoopEventPath = "published/event/kit/road_loop.prefabs.sb";
 constexpr const char* kKitRoadStatesRaceTypePath = "published/kit/racetypes/kit_RoadRaceComponent_states.prefabs.sb";
 
 // Appends the events and the race type with named states; false when one

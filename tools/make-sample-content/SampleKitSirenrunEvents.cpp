@@ -98,6 +98,8 @@ bool AppendSampleKitSirenrunEvents(std::vector<SampleContentFile>& files)
          kKitStartFinishLine, kKitStartFinishLine, false, false},
         {kKitSirenrunTutorialEventPath, L"EVENT_KIT_SIRENRUN_TUTORIAL", kTutorialTrack, kKitSirenrunTutorialRaceType,
          kTutorialStartFinishLine, kTutorialStartFinishLine, true, false},
+        {kKitSirenrunLoopEventPath, L"EVENT_KIT_SIRENRUN_LOOP", kKitLoopTrackName, kKitSirenrunRaceType,
+         kKitStartFinishLine, kKitStartFinishLine, true, false},
     };
     for (const SirenrunEvent& event : events) {
         const std::string bytes = SirenrunEventFile(event);

@@ -16,6 +16,8 @@
 //       "checkline0"), with the helicopter, on a race type of its own
 //       that names a "TutorialIntroState" (the tutorial runs while the
 //       save has it pending)
+//   published/event/kit/sirenrun_loop.prefabs.sb      the kit loop, start
+//       and finish one line: a lap, with the helicopter
 //
 // Every run writes the same bytes.
 
@@ -29,13 +31,14 @@ constexpr const char* kKitSirenrunSprintEventPath = "published/event/kit/sirenru
 constexpr const char* kKitSirenrunReverseEventPath = "published/event/kit/sirenrun_reverse.prefabs.sb";
 constexpr const char* kKitSirenrunOvalEventPath = "published/event/kit/sirenrun_oval.prefabs.sb";
 constexpr const char* kKitSirenrunTutorialEventPath = "published/event/kit/sirenrun_tutorial.prefabs.sb";
+constexpr const char* kKitSirenrunLoopEventPath = "published/event/kit/sirenrun_loop.prefabs.sb";
 constexpr const char* kKitSirenrunTutorialRaceTypePath =
     "published/kit/racetypes/kit_SirenrunComponent_tutorial.prefabs.sb";
 constexpr const wchar_t* kKitSirenrunRaceType = L"/published/racetypes/kit_SirenrunComponent.prefabs.sb";
 constexpr const wchar_t* kKitSirenrunTutorialRaceType =
     L"/published/kit/racetypes/kit_SirenrunComponent_tutorial.prefabs.sb";
 
-// Appends the tutorial race type and the four events; false when one cannot
+// Appends the tutorial race type and the events; false when one cannot
 // be made.
 bool AppendSampleKitSirenrunEvents(std::vector<SampleContentFile>& files);
 

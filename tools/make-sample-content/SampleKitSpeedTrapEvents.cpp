@@ -18,6 +18,7 @@ struct SpeedTrapEvent {
     int gold;
     int silver;
     int bronze;
+    const wchar_t* track = kKitOvalTrackName;
 };
 
 // Tuned for the kit's box car at about 25 m/s (55 mph a trap): gold asks
@@ -26,6 +27,7 @@ const SpeedTrapEvent kSpeedTrapEvents[] = {
     {kKitSpeedTrapCourse3EventPath, kKitCourse3, kKitCopCarName, 180, 150, 100},
     {kKitSpeedTrapCourse4EventPath, kKitCourse4, kKitCopCarName, 240, 200, 140},
     {kKitSpeedTrapNoCopEventPath, kKitCourse3, L"", 180, 150, 100},
+    {kKitSpeedTrapLoopEventPath, kKitCourse3, kKitCopCarName, 180, 150, 100, kKitLoopTrackName},
 };
 
 constexpr float kTimeLimitSeconds = 90.0f;
@@ -38,7 +40,7 @@ std::string SpeedTrapEventFile(const SpeedTrapEvent& event)
     // on its own actor.
     const PrefabRecord start = PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", kKitStartFinishLine);
     PrefabRecord race(L"RaceDescriptionComponent");
-    race.Text(L"TrackFilename", kKitOvalTrackName)
+    race.Text(L"TrackFilename", event.track)
         .Text(L"EnvironmentVariantFilename", L"/published/environments/dusk.prefabs.sb")
         .Text(L"RaceTypeFilename", kKitSpeedTrapRaceType)
         .Int(L"GoldReward", 6000)

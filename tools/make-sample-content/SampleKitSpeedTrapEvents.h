@@ -8,9 +8,11 @@
 //       "course4": with four traps the cop is never armed
 //   published/event/kit/speedtrap_oval_no_cop.prefabs.sb   "course3" with
 //       an empty cop prefab name: raced without a cop
+//   published/event/kit/speedtrap_loop_course3.prefabs.sb   the kit loop's
+//       "course3" from its "start_finish", chased by the kit's cop car
 //
 // Each root carries the start line's name, the RaceDescriptionComponent
-// (the kit oval, the kit's speed-trap race type) and the
+// (the kit oval or loop, the kit's speed-trap race type) and the
 // SpeedTrapDescriptionComponent with its "Opponent". Every run writes the
 // same bytes.
 
@@ -23,6 +25,7 @@ namespace samplecontent {
 constexpr const char* kKitSpeedTrapCourse3EventPath = "published/event/kit/speedtrap_oval_course3.prefabs.sb";
 constexpr const char* kKitSpeedTrapCourse4EventPath = "published/event/kit/speedtrap_oval_course4.prefabs.sb";
 constexpr const char* kKitSpeedTrapNoCopEventPath = "published/event/kit/speedtrap_oval_no_cop.prefabs.sb";
+constexpr const char* kKitSpeedTrapLoopEventPath = "published/event/kit/speedtrap_loop_course3.prefabs.sb";
 constexpr const wchar_t* kKitSpeedTrapRaceType = L"/published/racetypes/kit_SpeedTrapComponent.prefabs.sb";
 
 // Appends the three events; false when one cannot be made.

@@ -27,6 +27,7 @@ const TimeAttackEvent kTimeAttackEvents[] = {
     {kKitTimeAttackOvalEventPath, kKitOvalTrackName, kKitStartFinishLine, kKitCourse4, 25.0f, 15.0f, 20.0f, 10.0f},
     {kKitTimeAttackSprintEventPath, kKitSprintTrackName, kKitStartLine, kKitSprintOneLineCourse, 60.0f, 0.0f, 25.0f,
      12.0f},
+    {kKitTimeAttackLoopEventPath, kKitLoopTrackName, kKitStartFinishLine, kKitCourse4, 25.0f, 15.0f, 20.0f, 10.0f},
 };
 
 std::string TimeAttackEventFile(const TimeAttackEvent& event)

@@ -7,6 +7,8 @@
 //   published/event/kit/timeattack_sprint_one_line.prefabs.sb   the kit
 //       sprint from "start" over a course of one line, its finish
 //       (the sprint's check-line list kKitSprintOneLineCourse)
+//   published/event/kit/timeattack_loop_course4.prefabs.sb   the kit
+//       loop's "course4" from its "start_finish"
 //
 // Each root carries the start line's name, the RaceDescriptionComponent
 // (the kit track, the kit's time-attack race type) and the
@@ -21,10 +23,11 @@ namespace samplecontent {
 
 constexpr const char* kKitTimeAttackOvalEventPath = "published/event/kit/timeattack_oval_course4.prefabs.sb";
 constexpr const char* kKitTimeAttackSprintEventPath = "published/event/kit/timeattack_sprint_one_line.prefabs.sb";
+constexpr const char* kKitTimeAttackLoopEventPath = "published/event/kit/timeattack_loop_course4.prefabs.sb";
 constexpr const wchar_t* kKitTimeAttackRaceType = L"/published/racetypes/kit_TimeAttackComponent.prefabs.sb";
 // The sprint's course of one line: "finish" alone.
 
-// Appends both events; false when one cannot be made.
+// Appends the events; false when one cannot be made.
 bool AppendSampleKitTimeAttackEvents(std::vector<SampleContentFile>& files);
 
 }  // namespace samplecontent

@@ -1,5 +1,6 @@
 #include "SampleRaceKit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -9,6 +10,7 @@
 #include "M3GWriter.h"
 #include "ModelCodes.h"
 #include "PrefabFile.h"
+#include "SampleKitLoopTrack.h"
 #include "SampleSaveDefaults.h"
 #include "SampleSoundBank.h"
 #include "WriterBasics.h"
@@ -20,17 +22,27 @@ namespace samplecontent {
 
 namespace {
 
-// Every kit track is cut into pieces of this length, each a spline of
-// kNodeSteps segments.
-constexpr float kPieceLength = 50.0f;  // metres
-constexpr int kNodeSteps = 5;          // 10 m a segment
+// The oval and the sprints are cut into pieces of this length; the loop's
+// pieces follow its straights and bends (SampleKitLoopTrack.h). A piece's
+// spline has a node at most every kMaxNodeSpacing.
+constexpr float kPieceLength = 50.0f;      // metres
+constexpr float kMaxNodeSpacing = 10.0f;   // metres
 constexpr float kKitRoadHalfWidth = 8.0f;   // metres
 constexpr float kKitTrackHalfWidth = 10.0f;  // metres
 constexpr float kKitBoundsMargin = 0.5f;     // metres past the track's edge
-// The ground beside the road reaches the pieces' bounds: past where the
-// track limits keep a car's centre (the track's edge less the drivers'
-// margin) by more than half a car's width.
-constexpr float kKitGroundHalfWidth = kKitTrackHalfWidth + kKitBoundsMargin;
+// The walls stand past the farthest a car's side reaches within the
+// track's limits (the track's edge less the drivers' 0.75 m margin, and
+// half the box car's 1.8 m width); the ground beside the road runs out
+// under them and past them.
+constexpr float kKitWallOffset = 11.0f;      // metres from the centre line
+constexpr float kKitWallHeight = 1.5f;       // metres
+constexpr float kKitGroundHalfWidth = 14.0f;  // metres
+// Across an open road's ends, this far past them.
+constexpr float kKitEndWallGap = 3.0f;  // metres
+// The grass under the whole track, a little below the road (so that a
+// wheel's ray meets the road and its ground first), out past the walls.
+constexpr float kKitFieldMargin = 40.0f;  // metres past the pieces' bounds
+constexpr float kKitFieldDrop = 0.05f;    // metres below the lowest road
 constexpr float kKitBoundsBelow = -1.0f;
 constexpr float kKitBoundsAbove = 2.0f;
 // The oval: two straights joined by two half circles, 1,200 m in all.
@@ -42,16 +54,12 @@ constexpr float kKitLaneOffset = 3.0f;  // metres
 
 constexpr uint32_t kKitAsphalt = 0xFF505058u;
 constexpr uint32_t kKitGrass = 0xFF3C8C3Cu;
+constexpr uint32_t kKitWallColour = 0xFFB4B4AAu;
 
 const wchar_t kMainPath[] = L"/track/mainpath";
 
-// A point of the centre line and its unit direction of travel.
-struct KitSample {
-    float x;
-    float z;
-    float tx;
-    float tz;
-};
+// A point of the centre line and its direction of travel.
+typedef KitCentrePoint KitSample;
 
 // The centre line of a kit track at a distance along it.
 typedef KitSample (*CentreLine)(float distance);
@@ -65,22 +73,22 @@ KitSample OvalAt(float distance)
     const float d = std::fmod(distance, kKitOvalLength);
     const auto clean = [](double v) { return std::fabs(v) < 1e-6 ? 0.0f : static_cast<float>(v); };
     if (d < kOvalStraight)
-        return {-half + d, kOvalRadius, 1.0f, 0.0f};
+        return {-half + d, 0.0f, kOvalRadius, 1.0f, 0.0f, 0.0f};
     if (d < kOvalStraight + bend) {
         const double angle = (d - kOvalStraight) / kOvalRadius;
-        return {half + kOvalRadius * clean(std::sin(angle)), kOvalRadius * clean(std::cos(angle)),
-                clean(std::cos(angle)), -clean(std::sin(angle))};
+        return {half + kOvalRadius * clean(std::sin(angle)), 0.0f, kOvalRadius * clean(std::cos(angle)),
+                clean(std::cos(angle)), 0.0f, -clean(std::sin(angle))};
     }
     if (d < 2.0f * kOvalStraight + bend)
-        return {half - (d - kOvalStraight - bend), -kOvalRadius, -1.0f, 0.0f};
+        return {half - (d - kOvalStraight - bend), 0.0f, -kOvalRadius, -1.0f, 0.0f, 0.0f};
     const double angle = (d - 2.0f * kOvalStraight - bend) / kOvalRadius;
-    return {-half - kOvalRadius * clean(std::sin(angle)), -kOvalRadius * clean(std::cos(angle)),
-            -clean(std::cos(angle)), clean(std::sin(angle))};
+    return {-half - kOvalRadius * clean(std::sin(angle)), 0.0f, -kOvalRadius * clean(std::cos(angle)),
+            -clean(std::cos(angle)), 0.0f, clean(std::sin(angle))};
 }
 
 KitSample SprintAt(float distance)
 {
-    return {distance, 0.0f, 1.0f, 0.0f};
+    return {distance, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
 }
 
 struct KitLine {
@@ -100,14 +108,55 @@ struct KitTrack {
     CentreLine centre;
     float length;
     bool looped;
+    // The bends' radius; below 0, each piece's from KitLoopCornerRadius.
     float cornerRadius;
     std::vector<KitLine> lines;
     std::vector<KitList> lists;
+    // Where each piece starts, then the length; empty for pieces of
+    // kPieceLength.
+    std::vector<float> pieceStarts;
+    // The pieces' height maps (file, asset).
+    const char* heightsPath;
+    const wchar_t* heightsAsset;
 };
+
+std::vector<float> PieceStarts(const KitTrack& track)
+{
+    if (!track.pieceStarts.empty())
+        return track.pieceStarts;
+    std::vector<float> starts;
+    const int count = static_cast<int>(std::lround(track.length / kPieceLength));
+    for (int i = 0; i <= count; ++i)
+        starts.push_back(i * kPieceLength);
+    return starts;
+}
 
 int PieceCount(const KitTrack& track)
 {
-    return static_cast<int>(std::lround(track.length / kPieceLength));
+    return static_cast<int>(PieceStarts(track).size()) - 1;
+}
+
+float PieceStart(const KitTrack& track, int index)
+{
+    return PieceStarts(track)[index];
+}
+
+float PieceLength(const KitTrack& track, int index)
+{
+    const std::vector<float> starts = PieceStarts(track);
+    return starts[index + 1] - starts[index];
+}
+
+// The loop's two pieces of its crossing are narrower (SampleKitLoopTrack.h).
+bool IsCrossingPiece(const KitTrack& track, int index)
+{
+    if (track.pieceStarts.empty())
+        return false;
+    const float middle = PieceStart(track, index) + 0.5f * PieceLength(track, index);
+    for (const float crossing : {kKitLoopLowerCrossing, KitLoopBridgeCrossing()})
+        if (std::fabs(middle - crossing) < 0.5f)
+            return true;
+    return false;
 }
 
 std::wstring KitPieceName(int index)
@@ -137,6 +186,14 @@ std::string ShoulderMeshName(int index)
     return name;
 }
 
+// The piece's walls, either side (and across an open road's end).
+std::string WallMeshName(int index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "walls%02d", index);
+    return name;
+}
+
 // The point at a signed offset along the normal (-tz, tx).
 void KitOffset(const KitSample& at, float offset, float& x, float& z)
 {
@@ -144,12 +201,40 @@ void KitOffset(const KitSample& at, float offset, float& x, float& z)
     z = at.z + at.tx * offset;
 }
 
+int NodeSteps(const KitTrack& track, int index)
+{
+    return std::max(1, static_cast<int>(std::ceil(PieceLength(track, index) / kMaxNodeSpacing - 1e-4f)));
+}
+
 std::vector<KitSample> PieceSamples(const KitTrack& track, int index)
 {
     std::vector<KitSample> samples;
-    for (int k = 0; k <= kNodeSteps; ++k)
-        samples.push_back(track.centre(index * kPieceLength + k * (kPieceLength / kNodeSteps)));
+    const int steps = NodeSteps(track, index);
+    const float start = PieceStart(track, index);
+    const float segment = PieceLength(track, index) / steps;
+    for (int k = 0; k <= steps; ++k)
+        samples.push_back(track.centre(start + k * segment));
     return samples;
+}
+
+// The piece's bounds in the horizontal: its nodes moved to either side by
+// the half width.
+void PieceBounds(const KitTrack& track, int index, float& minX, float& minZ, float& maxX, float& maxZ)
+{
+    const float half =
+        IsCrossingPiece(track, index) ? kKitLoopCrossingBoundsHalfWidth : kKitTrackHalfWidth + kKitBoundsMargin;
+    minX = minZ = 1e9f;
+    maxX = maxZ = -1e9f;
+    for (const KitSample& s : PieceSamples(track, index)) {
+        for (const float side : {-1.0f, 1.0f}) {
+            float x = 0.0f, z = 0.0f;
+            KitOffset(s, side * half, x, z);
+            minX = std::fmin(minX, x);
+            maxX = std::fmax(maxX, x);
+            minZ = std::fmin(minZ, z);
+            maxZ = std::fmax(maxZ, z);
+        }
+    }
 }
 
 PrefabRecord Reference(const std::wstring& path)
@@ -172,8 +257,10 @@ PrefabRecord KitAsset(const wchar_t* file, const std::wstring& path)
 
 // A straight or a bend's corner radius: a node is on a bend when its
 // direction turns before the next node.
-float CornerRadius(const KitTrack& track, const std::vector<KitSample>& samples)
+float CornerRadius(const KitTrack& track, int index, const std::vector<KitSample>& samples)
 {
+    if (track.cornerRadius < 0.0f)
+        return KitLoopCornerRadius(PieceStart(track, index) + 0.5f * PieceLength(track, index));
     const KitSample& a = samples.front();
     const KitSample& b = samples.back();
     return std::fabs(a.tx * b.tz - a.tz * b.tx) > 1e-4f ? track.cornerRadius : 0.0f;
@@ -187,7 +274,7 @@ PrefabActor KitLane(const KitTrack& track, int index, bool forward)
     const int count = PieceCount(track);
     const std::wstring name = forward ? L"lane_forward" : L"lane_reverse";
     std::vector<PrefabRecord> nodes;
-    for (const float distance : {0.0f, kPieceLength}) {
+    for (const float distance : {0.0f, PieceLength(track, index)}) {
         nodes.push_back(PrefabRecord()
                             .Float(L"SplineDistance", distance)
                             .Float(L"LateralOffset", forward ? kKitLaneOffset : -kKitLaneOffset)
@@ -209,38 +296,55 @@ PrefabActor KitLane(const KitTrack& track, int index, bool forward)
     return PrefabActor{name, {TransformRecord(0, 0, 0), lane}, {}};
 }
 
+PrefabRecord KitMesh(const KitTrack& track, const std::wstring& mesh)
+{
+    return PrefabRecord(L"MeshComponent")
+        .Object(L"VertexBuffer", KitAsset(track.modelAsset, mesh + L"/vertices"))
+        .List(L"IndexBuffers", {KitAsset(track.modelAsset, mesh + L"/indices")})
+        .List(L"Appearances", {KitAsset(track.modelAsset, mesh + L"/look")});
+}
+
+// A collision mesh shape of the model's mesh; ground names its surface as
+// the ground collider reads it, none for a shape that is not driven on.
+PrefabRecord KitMeshShape(const KitTrack& track, const std::wstring& mesh, const wchar_t* ground)
+{
+    PrefabRecord shape(L"MeshShapeComponent");
+    shape.Object(L"VertexBuffer", KitAsset(track.modelAsset, mesh + L"/vertices"))
+        .List(L"IndexBuffers", {KitAsset(track.modelAsset, mesh + L"/indices")});
+    if (ground)
+        shape.List(L"MaterialNames", {PrefabRecord().Text(L"Name", ground)});
+    return shape;
+}
+
 PrefabActor KitPieceActor(const KitTrack& track, int index)
 {
     const std::vector<KitSample> samples = PieceSamples(track, index);
     const std::wstring path = KitPiecePath(index);
     const std::wstring mesh = Wide(MeshName(index));
-    const float segment = kPieceLength / kNodeSteps;
-    const float corner = CornerRadius(track, samples);
-    float minX = 1e9f, minZ = 1e9f, maxX = -1e9f, maxZ = -1e9f;
+    const float segment = PieceLength(track, index) / NodeSteps(track, index);
+    const float corner = CornerRadius(track, index, samples);
+    const float trackHalfWidth = IsCrossingPiece(track, index) ? kKitLoopCrossingTrackHalfWidth : kKitTrackHalfWidth;
+    float minX = 0.0f, minZ = 0.0f, maxX = 0.0f, maxZ = 0.0f;
+    PieceBounds(track, index, minX, minZ, maxX, maxZ);
+    float minY = 1e9f, maxY = -1e9f;
     std::vector<PrefabRecord> nodes;
     std::vector<PrefabRecord> widths;
     for (size_t k = 0; k < samples.size(); ++k) {
         const KitSample& s = samples[k];
         const bool last = k + 1 == samples.size();
+        minY = std::fmin(minY, s.y);
+        maxY = std::fmax(maxY, s.y);
         nodes.push_back(PrefabRecord()
                             .Float(L"StartDistance", k * segment)
                             .Float(L"Length", last ? 0.0f : segment)
                             .Float(L"CornerRadius", corner)
-                            .Object(L"Position", VectorRecord(s.x, 0.0f, s.z))
-                            .Object(L"Tangent", VectorRecord(s.tx, 0.0f, s.tz)));
+                            .Object(L"Position", VectorRecord(s.x, s.y, s.z))
+                            .Object(L"Tangent", VectorRecord(s.tx, s.ty, s.tz)));
         widths.push_back(PrefabRecord()
                              .Float(L"MinimumRoadWidth", -kKitRoadHalfWidth)
                              .Float(L"MaximumRoadWidth", kKitRoadHalfWidth)
-                             .Float(L"MinimumTrackWidth", -kKitTrackHalfWidth)
-                             .Float(L"MaximumTrackWidth", kKitTrackHalfWidth));
-        for (const float side : {-1.0f, 1.0f}) {
-            float x = 0.0f, z = 0.0f;
-            KitOffset(s, side * (kKitTrackHalfWidth + kKitBoundsMargin), x, z);
-            minX = std::fmin(minX, x);
-            maxX = std::fmax(maxX, x);
-            minZ = std::fmin(minZ, z);
-            maxZ = std::fmax(maxZ, z);
-        }
+                             .Float(L"MinimumTrackWidth", -trackHalfWidth)
+                             .Float(L"MaximumTrackWidth", trackHalfWidth));
     }
     const int count = PieceCount(track);
     const PrefabRecord piece = PrefabRecord(L"TrackPieceComponent")
@@ -248,14 +352,15 @@ PrefabActor KitPieceActor(const KitTrack& track, int index)
                                    .List(L"PathNodesArray", {Reference(path)})
                                    .List(L"Splines", {Reference(path)})
                                    .Object(L"Mesh", Reference(path + L"/road"))
-                                   .Object(L"MinBounds", VectorRecord(minX, kKitBoundsBelow, minZ))
-                                   .Object(L"MaxBounds", VectorRecord(maxX, kKitBoundsAbove, maxZ))
+                                   .Object(L"SceneryGroup", Reference(path + L"/scenery"))
+                                   .Object(L"MinBounds", VectorRecord(minX, minY + kKitBoundsBelow, minZ))
+                                   .Object(L"MaxBounds", VectorRecord(maxX, maxY + kKitBoundsAbove, maxZ))
                                    .Int(L"NoChopper", 0);
     const PrefabRecord spline = PrefabRecord(L"TrackSplineComponent")
                                     .List(L"NodesStructs", nodes)
                                     .List(L"TrackWidths", widths)
-                                    .Float(L"Length", kPieceLength)
-                                    .Float(L"StartDistance", index * kPieceLength)
+                                    .Float(L"Length", PieceLength(track, index))
+                                    .Float(L"StartDistance", PieceStart(track, index))
                                     .List(L"ForwardTrafficLanes", {Reference(path + L"/lane_forward")})
                                     .List(L"ReverseTrafficLanes", {Reference(path + L"/lane_reverse")});
     PrefabRecord node(L"PathNodeComponent");
@@ -269,32 +374,46 @@ PrefabActor KitPieceActor(const KitTrack& track, int index)
         node.Object(L"PreviousPathNodeInPath", Reference(KitPiecePath((index + count - 1) % count)));
 
     PrefabActor actor{KitPieceName(index), {TransformRecord(0, 0, 0), piece, spline, node}, {}};
+    actor.components.push_back(PrefabRecord(L"HeightMapComponent")
+                                   .Text(L"Asset", track.heightsAsset)
+                                   .Text(L"SectionPath", KitPieceName(index)));
     if (index == 0)
         actor.components.push_back(PrefabRecord(L"StartTrackPieceComponent"));
+    actor.children.push_back({L"road", {TransformRecord(0, 0, 0), KitMesh(track, mesh)}, {}});
+    // The piece's scenery: its walls, shown and hidden with the piece.
+    const std::wstring walls = Wide(WallMeshName(index));
+    actor.children.push_back({L"scenery",
+                              {TransformRecord(0, 0, 0), PrefabRecord(L"NodeComponent")},
+                              {{L"walls", {TransformRecord(0, 0, 0), KitMesh(track, walls)}, {}}}});
     actor.children.push_back(
-        {L"road",
-         {TransformRecord(0, 0, 0),
-          PrefabRecord(L"MeshComponent")
-              .Object(L"VertexBuffer", KitAsset(track.modelAsset, mesh + L"/vertices"))
-              .List(L"IndexBuffers", {KitAsset(track.modelAsset, mesh + L"/indices")})
-              .List(L"Appearances", {KitAsset(track.modelAsset, mesh + L"/look")})},
-         {}});
-    const auto shape = [&track](const wchar_t* name, const std::wstring& of, const wchar_t* ground) {
-        return PrefabActor{name,
-                           {TransformRecord(0, 0, 0),
-                            PrefabRecord(L"MeshShapeComponent")
-                                .Object(L"VertexBuffer", KitAsset(track.modelAsset, of + L"/vertices"))
-                                .List(L"IndexBuffers", {KitAsset(track.modelAsset, of + L"/indices")})
-                                .List(L"MaterialNames", {PrefabRecord().Text(L"Name", ground)})},
-                           {}};
-    };
-    actor.children.push_back({L"collision_ground",
-                              {TransformRecord(0, 0, 0)},
-                              {shape(L"mesh", mesh, L"kit_road_asphalt"),
-                               shape(L"shoulders", Wide(ShoulderMeshName(index)), L"kit_offroad_grass")}});
+        {L"collision_ground",
+         {TransformRecord(0, 0, 0)},
+         {{L"mesh", {TransformRecord(0, 0, 0), KitMeshShape(track, mesh, L"kit_road_asphalt")}, {}},
+          {L"shoulders",
+           {TransformRecord(0, 0, 0), KitMeshShape(track, Wide(ShoulderMeshName(index)), L"kit_offroad_grass")},
+           {}}}});
+    actor.children.push_back(
+        {L"collision_wall", {TransformRecord(0, 0, 0), KitMeshShape(track, walls, nullptr)}, {}});
     actor.children.push_back(KitLane(track, index, true));
     actor.children.push_back(KitLane(track, index, false));
     return actor;
+}
+
+// The horizontal box of the whole track and its lowest road.
+void TrackExtent(const KitTrack& track, float& minX, float& minZ, float& maxX, float& maxZ, float& minY)
+{
+    minX = minZ = minY = 1e9f;
+    maxX = maxZ = -1e9f;
+    for (int i = 0; i < PieceCount(track); ++i) {
+        float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
+        PieceBounds(track, i, a, b, c, d);
+        minX = std::fmin(minX, a);
+        minZ = std::fmin(minZ, b);
+        maxX = std::fmax(maxX, c);
+        maxZ = std::fmax(maxZ, d);
+        for (const KitSample& s : PieceSamples(track, i))
+            minY = std::fmin(minY, s.y);
+    }
 }
 
 std::string MakeKitScene(const KitTrack& track)
@@ -302,17 +421,23 @@ std::string MakeKitScene(const KitTrack& track)
     const int count = PieceCount(track);
     std::vector<std::wstring> pieces;
     std::vector<std::wstring> grounds;
+    std::vector<std::wstring> walls;
     PrefabActor root{L"track", {}, {}};
     for (int i = 0; i < count; ++i) {
         pieces.push_back(KitPiecePath(i));
         grounds.push_back(KitPiecePath(i) + L"/collision_ground/mesh");
         grounds.push_back(KitPiecePath(i) + L"/collision_ground/shoulders");
+        walls.push_back(KitPiecePath(i) + L"/collision_wall");
         root.children.push_back(KitPieceActor(track, i));
     }
-    root.components = {TransformRecord(0, 0, 0), PrefabRecord(L"TrackComponent")
-                                                     .List(L"TrackPieces", References(pieces))
-                                                     .Object(L"MainPath", Reference(kMainPath))
-                                                     .Int(L"Looped", track.looped ? 1 : 0)};
+    // The field under the whole track holds whatever gets past the walls.
+    grounds.push_back(L"/track/ground_collider/field");
+    root.components = {TransformRecord(0, 0, 0),
+                       PrefabRecord(L"TrackComponent")
+                           .List(L"TrackPieces", References(pieces))
+                           .Object(L"MainPath", Reference(kMainPath))
+                           .Int(L"Looped", track.looped ? 1 : 0),
+                       PrefabRecord(L"WallShapeComponent").List(L"WallMeshShapes", References(walls))};
     root.children.push_back({L"mainpath",
                              {TransformRecord(0, 0, 0), PrefabRecord(L"PathComponent")
                                                             .List(L"PathNodesArray", References(pieces))
@@ -324,12 +449,18 @@ std::string MakeKitScene(const KitTrack& track)
     root.children.push_back({L"ground_collider",
                              {TransformRecord(0, 0, 0), PrefabRecord(L"RigidBodyComponent").Float(L"Mass", 0.0f),
                               PrefabRecord(L"GroundColliderComponent").List(L"MeshShapes", References(grounds))},
+                             {{L"field",
+                               {TransformRecord(0, 0, 0), KitMeshShape(track, L"field", L"kit_offroad_grass")},
+                               {}}}});
+    root.children.push_back({L"wall_collider",
+                             {TransformRecord(0, 0, 0), PrefabRecord(L"RigidBodyComponent").Float(L"Mass", 0.0f),
+                              PrefabRecord(L"MeshColliderComponent").List(L"MeshShapes", References(walls))},
                              {}});
     std::vector<PrefabActor> roots = {root};
     for (const KitLine& line : track.lines) {
         const KitSample at = track.centre(line.distance);
         roots.push_back({line.name,
-                         {TransformRecord(at.x, 0.0f, at.z),
+                         {TransformRecord(at.x, at.y, at.z),
                           PrefabRecord(L"CheckLineComponent").Float(L"SpeedRequirement", kLineSpeedRequirement),
                           PrefabRecord(L"TrackFixedPositionComponent")
                               .Float(L"Distance", line.distance)
@@ -346,13 +477,36 @@ std::string MakeKitScene(const KitTrack& track)
                           PrefabRecord(L"CheckLineListComponent").List(L"CheckLines", References(paths))},
                          {}});
     }
+    // The field, drawn.
+    roots.push_back({L"field", {TransformRecord(0, 0, 0), KitMesh(track, L"field")}, {}});
     return WriteSceneFile(roots);
+}
+
+// One strip either side of a piece from `inner` to `outer` metres off its
+// centre line, at the road's height; the left edge before the right so
+// that the faces look up.
+std::vector<float> SideStrips(const std::vector<KitSample>& samples, float inner, float outer)
+{
+    std::vector<float> positions;
+    for (const float sign : {-1.0f, 1.0f}) {
+        for (const KitSample& s : samples) {
+            for (const float side : {std::fmin(sign * inner, sign * outer), std::fmax(sign * inner, sign * outer)}) {
+                float x = 0.0f, z = 0.0f;
+                KitOffset(s, side, x, z);
+                positions.insert(positions.end(), {x, s.y, z});
+            }
+        }
+    }
+    return positions;
 }
 
 // One road strip a piece, the left edge before the right so that its faces
 // look up; the meshes are named as the scene's pieces name them. Beside
-// each road, a strip either side out to the ground's edge, which only the
-// ground collider reads (no piece draws it).
+// each road, a strip either side out past the walls, which only the ground
+// collider reads (the field below is drawn in its place); the walls either
+// side, bottom before top; under the whole track the field. Every vertex
+// is made from its node's distance along the spline and its offset, where
+// a texture's coordinates would come from.
 std::string MakeKitModel(const KitTrack& track)
 {
     using Ref = M3GWriter::Ref;
@@ -360,13 +514,15 @@ std::string MakeKitModel(const KitTrack& track)
     const Ref compositing = file.AddCompositingMode({}, true, true, kBlendReplace);
     const Ref polygon = file.AddPolygonMode({}, kCullNone, kWindingCCW);
     std::vector<Ref> meshes;
-    for (int i = 0; i < PieceCount(track); ++i) {
+    const int count = PieceCount(track);
+    for (int i = 0; i < count; ++i) {
+        const std::vector<KitSample> samples = PieceSamples(track, i);
         std::vector<float> positions;
-        for (const KitSample& s : PieceSamples(track, i)) {
+        for (const KitSample& s : samples) {
             for (const float side : {-kKitRoadHalfWidth, kKitRoadHalfWidth}) {
                 float x = 0.0f, z = 0.0f;
                 KitOffset(s, side, x, z);
-                positions.insert(positions.end(), {x, 0.0f, z});
+                positions.insert(positions.end(), {x, s.y, z});
             }
         }
         const Ref vertices =
@@ -375,18 +531,7 @@ std::string MakeKitModel(const KitTrack& track)
         const Ref look = file.AddAppearance({"look", {}, {}}, compositing, polygon, kKitAsphalt);
         meshes.push_back(file.AddMesh({MeshName(i), {}, {}}, vertices, {file.AddSubmesh({}, strip, look)}));
 
-        std::vector<float> shoulders;
-        const std::vector<KitSample> samples = PieceSamples(track, i);
-        for (const float inner : {-kKitRoadHalfWidth, kKitRoadHalfWidth}) {
-            const float outer = inner < 0.0f ? -kKitGroundHalfWidth : kKitGroundHalfWidth;
-            for (const KitSample& s : samples) {
-                for (const float side : {std::fmin(inner, outer), std::fmax(inner, outer)}) {
-                    float x = 0.0f, z = 0.0f;
-                    KitOffset(s, side, x, z);
-                    shoulders.insert(shoulders.end(), {x, 0.0f, z});
-                }
-            }
-        }
+        const std::vector<float> shoulders = SideStrips(samples, kKitRoadHalfWidth, kKitGroundHalfWidth);
         const uint32_t perSide = static_cast<uint32_t>(2 * samples.size());
         const Ref shoulderVertices =
             file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, shoulders), kOpaqueWhite);
@@ -394,9 +539,71 @@ std::string MakeKitModel(const KitTrack& track)
         const Ref grass = file.AddAppearance({"look", {}, {}}, compositing, polygon, kKitGrass);
         meshes.push_back(file.AddMesh({ShoulderMeshName(i), {}, {}}, shoulderVertices,
                                       {file.AddSubmesh({}, shoulderStrips, grass)}));
+
+        std::vector<float> walls;
+        std::vector<uint32_t> strips;
+        for (const float side : {-kKitWallOffset, kKitWallOffset}) {
+            for (const KitSample& s : samples) {
+                float x = 0.0f, z = 0.0f;
+                KitOffset(s, side, x, z);
+                walls.insert(walls.end(), {x, s.y, z, x, s.y + kKitWallHeight, z});
+            }
+            strips.push_back(perSide);
+        }
+        // An open road's ends: a wall across, past the end.
+        if (!track.looped && (i == 0 || i + 1 == count)) {
+            KitSample at = i == 0 ? samples.front() : samples.back();
+            const float away = i == 0 ? -kKitEndWallGap : kKitEndWallGap;
+            at.x += away * at.tx;
+            at.z += away * at.tz;
+            for (const float side : {-kKitWallOffset, kKitWallOffset}) {
+                float x = 0.0f, z = 0.0f;
+                KitOffset(at, side, x, z);
+                walls.insert(walls.end(), {x, at.y, z, x, at.y + kKitWallHeight, z});
+            }
+            strips.push_back(4);
+        }
+        const Ref wallVertices = file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, walls), kOpaqueWhite);
+        const Ref wallStrips = file.AddTriangleStrips({"indices", {}, {}}, 0, strips);
+        const Ref wallLook = file.AddAppearance({"look", {}, {}}, compositing, polygon, kKitWallColour);
+        meshes.push_back(file.AddMesh({WallMeshName(i), {}, {}}, wallVertices, {file.AddSubmesh({}, wallStrips, wallLook)}));
     }
+    float minX = 0.0f, minZ = 0.0f, maxX = 0.0f, maxZ = 0.0f, minY = 0.0f;
+    TrackExtent(track, minX, minZ, maxX, maxZ, minY);
+    minX -= kKitFieldMargin;
+    minZ -= kKitFieldMargin;
+    maxX += kKitFieldMargin;
+    maxZ += kKitFieldMargin;
+    const float y = minY - kKitFieldDrop;
+    // Corners in the order (min, min), (min, max), (max, min), (max, max):
+    // one strip of two faces looking up.
+    const std::vector<float> field = {minX, y, minZ, minX, y, maxZ, maxX, y, minZ, maxX, y, maxZ};
+    meshes.push_back(file.AddMesh(
+        {"field", {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, field), kOpaqueWhite),
+        {file.AddSubmesh({}, file.AddTriangleStrips({"indices", {}, {}}, 0, {4}),
+                         file.AddAppearance({"look", {}, {}}, compositing, polygon, kKitGrass))}));
     file.AddGroup(M3GWriter::Object{"kit", {}, {}}, meshes);
     return file.Build();
+}
+
+// A track's height maps: every piece's grid from its own centre line (the
+// road's height across it). Without them a car the race places on the road
+// (a cop brought in behind the racer, a car put upright) would be set at
+// the height the track gives, none, and sink through the road.
+std::string MakeKitHeights(const KitTrack& track)
+{
+    std::vector<KitHeightPiece> pieces;
+    for (int i = 0; i < PieceCount(track); ++i) {
+        KitHeightPiece piece;
+        piece.name = KitPieceName(i);
+        PieceBounds(track, i, piece.minX, piece.minZ, piece.maxX, piece.maxZ);
+        const float start = PieceStart(track, i);
+        const float length = PieceLength(track, i);
+        for (float d = 0.0f; d <= length + 1e-3f; d += 1.0f)
+            piece.centre.push_back(track.centre(start + std::fmin(d, length)));
+        pieces.push_back(piece);
+    }
+    return MakeKitHeightMaps(pieces);
 }
 
 std::vector<KitTrack> KitTracks()
@@ -408,12 +615,19 @@ std::vector<KitTrack> KitTracks()
         {kKitOvalScenePath, "published/tracks/kit_oval.m3g", L"/published/tracks/kit_oval.m3g", &OvalAt,
          kKitOvalLength, true, kOvalRadius,
          {{kKitStartFinishLine, 100.0f}, {kKitCheckLine1, 400.0f}, {kKitCheckLine2, 700.0f}, {kKitCheckLine3, 1000.0f}},
-         courses},
+         courses, {}, "published/tracks/kit_oval_heights.sb", L"/published/tracks/kit_oval_heights.sb"},
         {kKitSprintScenePath, "published/tracks/kit_sprint.m3g", L"/published/tracks/kit_sprint.m3g", &SprintAt,
          kKitSprintLength, false, 0.0f, {{kKitStartLine, 100.0f}, {kKitFinishLine, 900.0f}},
-         {{kKitSprintOneLineCourse, {kKitFinishLine}}}},
+         {{kKitSprintOneLineCourse, {kKitFinishLine}}}, {}, "published/tracks/kit_sprint_heights.sb",
+         L"/published/tracks/kit_sprint_heights.sb"},
         {kKitSprintBackScenePath, "published/tracks/kit_sprint.m3g", L"/published/tracks/kit_sprint.m3g", &SprintAt,
-         kKitSprintLength, false, 0.0f, {{kKitStartLine, 900.0f}, {kKitFinishLine, 100.0f}}, {}},
+         kKitSprintLength, false, 0.0f, {{kKitStartLine, 900.0f}, {kKitFinishLine, 100.0f}}, {}, {},
+         "published/tracks/kit_sprint_heights.sb", L"/published/tracks/kit_sprint_heights.sb"},
+        {kKitLoopScenePath, "published/tracks/kit_loop.m3g", L"/published/tracks/kit_loop.m3g", &KitLoopAt,
+         KitLoopLength(), true, -1.0f,
+         {{kKitStartFinishLine, kKitLoopStartFinish}, {kKitCheckLine1, kKitLoopCheckLine1},
+          {kKitCheckLine2, kKitLoopCheckLine2}, {kKitCheckLine3, kKitLoopCheckLine3}},
+         courses, KitLoopPieceStarts(), "published/tracks/kit_loop_heights.sb", L"/published/tracks/kit_loop_heights.sb"},
     };
 }
 
@@ -473,9 +687,11 @@ bool AppendSampleRaceKit(std::vector<SampleContentFile>& files)
     std::string lastModel;
     for (const KitTrack& track : KitTracks()) {
         ok = ok && AddKitFile(files, track.scenePath, MakeKitScene(track));
-        // The two sprints share their road.
-        if (ok && lastModel != track.modelPath)
-            ok = AddKitFile(files, track.modelPath, MakeKitModel(track));
+        // The two sprints share their road and its heights.
+        if (ok && lastModel != track.modelPath) {
+            ok = AddKitFile(files, track.modelPath, MakeKitModel(track)) &&
+                 AddKitFile(files, track.heightsPath, MakeKitHeights(track));
+        }
         lastModel = track.modelPath;
     }
     ok = ok && AddKitFile(files, kKitRacerCarPath, WritePrefabFile({KitCar(kKitTutorialRacerCarName, false)}));

@@ -10,10 +10,18 @@
 //       at 100 m, "finish" at 900 m
 //   published/tracks/kit_sprint_back.scene.sb   the sprint with the finish
 //       behind the start ("start" at 900 m, "finish" at 100 m)
-//   Each track's pieces draw a 16 m road; their ground collider holds it
-//   (asphalt) and the ground either side of it out to the pieces' bounds,
-//   10.5 m from the centre line (off-road grass, not drawn), where the
-//   track's limits keep every car's wheels.
+//   published/tracks/kit_loop.scene.sb      looped, 958.4 m, a figure of
+//       eight with a bridge over its own road, height maps in
+//       kit_loop_heights.sb (SampleKitLoopTrack.h); the oval's line and list
+//       names, the lines at kKitLoopStartFinish and on
+//   Each track's pieces draw a 16 m road and a wall either side, 11 m from
+//   the centre line, 1.5 m high (the pieces' scenery, culled with them; an
+//   open road has one across each end, 3 m past it); the walls' colliders
+//   are the track's wall collider and wall shape. The ground collider holds
+//   the road (asphalt) and the ground either side of it out to 14 m, past
+//   the walls (off-road grass, not drawn), and a field of grass under the
+//   whole track, 40 m past its pieces' bounds, 5 cm below the lowest road
+//   (drawn).
 //   published/cars/racer_box.prefabs.sb, published/cars/cop_box.prefabs.sb
 //       box cars (car id, "SoundBaseName", "DefaultCarColor", the cop flag,
 //       nitro); an opponent's "PrefabName" names them by file name
@@ -40,12 +48,22 @@ namespace samplecontent {
 constexpr const char* kKitOvalScenePath = "published/tracks/kit_oval.scene.sb";
 constexpr const char* kKitSprintScenePath = "published/tracks/kit_sprint.scene.sb";
 constexpr const char* kKitSprintBackScenePath = "published/tracks/kit_sprint_back.scene.sb";
+constexpr const char* kKitLoopScenePath = "published/tracks/kit_loop.scene.sb";
 // As an event's "TrackFilename" names them.
 constexpr const wchar_t* kKitOvalTrackName = L"/published/tracks/kit_oval.scene.sb";
 constexpr const wchar_t* kKitSprintTrackName = L"/published/tracks/kit_sprint.scene.sb";
 constexpr const wchar_t* kKitSprintBackTrackName = L"/published/tracks/kit_sprint_back.scene.sb";
+constexpr const wchar_t* kKitLoopTrackName = L"/published/tracks/kit_loop.scene.sb";
 constexpr float kKitOvalLength = 1200.0f;
 constexpr float kKitSprintLength = 1000.0f;
+// The loop's lines (the oval's names and courses): none between the
+// crossing's two passes (SampleKitLoopTrack.h), and each less than half a
+// lap after the one before, so that the next line of a course is always
+// ahead of a car that has crossed the last, never the shorter way back.
+constexpr float kKitLoopStartFinish = 150.0f;
+constexpr float kKitLoopCheckLine1 = 560.0f;
+constexpr float kKitLoopCheckLine2 = 700.0f;
+constexpr float kKitLoopCheckLine3 = 850.0f;
 // Line actor and check-line list names.
 constexpr const wchar_t* kKitStartFinishLine = L"start_finish";
 constexpr const wchar_t* kKitCheckLine1 = L"cp1";

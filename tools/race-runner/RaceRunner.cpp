@@ -64,6 +64,8 @@
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/objects/ChopperComponent.h"
+#include "zarn/physics/GroundColliderComponent.h"
+#include "zarn/physics/RaycastResult.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
@@ -72,6 +74,7 @@
 #include "zarn/track/CrossedCheckLineEvent.h"
 #include "zarn/track/ISimulationHost.h"
 #include "zarn/track/PathComponent.h"
+#include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
 #include "zarn/traffic/TrafficDriver.h"
 #include "zarn/traffic/TrafficManager.h"
@@ -285,6 +288,24 @@ void WriteVector(JsonWriter& trace, const Vector3& v)
     trace.EndArray();
 }
 
+// A car is below the road when the ground under a point this far above its
+// centre lies above the centre by more than the tolerance, or when there is
+// no ground under that point at all (it fell through, or off the world).
+// The point stays under a bridge's deck over a car on the road below it.
+constexpr float kProbeAboveMetres = 1.0f;
+constexpr float kProbeLengthMetres = 500.0f;
+constexpr float kBelowToleranceMetres = 0.3f;
+
+// Whether the car of the driver is below the ground of the track.
+bool IsBelowRoad(const zarn::physics::GroundColliderComponent& ground, const Vector3& centre)
+{
+    zarn::physics::RaycastResult hit;
+    if (!ground.RayTest(centre + Vector3(0.0f, kProbeAboveMetres, 0.0f), Vector3(0.0f, -1.0f, 0.0f),
+                        kProbeLengthMetres, hit))
+        return true;
+    return hit.hitPoint.getY() > centre.getY() + kBelowToleranceMetres;
+}
+
 // How far ahead along the track the tutorial's driver aims, metres.
 constexpr float kSteeringLookAhead = 14.0f;
 constexpr float kDegreesPerRadian = 57.29578f;
@@ -426,11 +447,19 @@ struct RaceRunner::Impl {
         const boost::shared_ptr<zarn::traffic::TrafficManager> traffic =
             scene ? scene->GetTrafficManager() : boost::shared_ptr<zarn::traffic::TrafficManager>();
         boost::shared_ptr<zarn::car::Controller> ai;
-        const bool modeless = !task.GetRaceModeComponent();
+        const zarn::event::EventLoaderTask::RaceComponentPointer& mode = task.GetRaceModeComponent();
+        const bool modeless = !mode;
+        // A race driven back along the track (a reversed road race or
+        // chase) is driven so by the player's AI too.
+        const zarn::event::SirenrunComponent* sirenrun = dynamic_cast<const zarn::event::SirenrunComponent*>(mode.get());
+        const bool backwards = mode && (mode->IsPathBackwards() || (sirenrun && sirenrun->IsReverse()));
+        const zarn::car::SteeringAssistController::TrackDirection direction =
+            backwards ? zarn::car::SteeringAssistController::kAgainstSpline
+                      : zarn::car::SteeringAssistController::kAlongSpline;
         if (player.IsCop() && !modeless) {
             const boost::shared_ptr<zarn::car::InterceptorCopAIController> cop =
                 boost::make_shared<zarn::car::InterceptorCopAIController>(
-                    traffic, zarn::car::SteeringAssistController::kAlongSpline,
+                    traffic, direction,
                     zarn::car::AICarController::RaceServices(scene ? scene->GetScene().get() : nullptr));
             for (const zarn::layers::ZARNScene::DriverPtr& driver : scene->GetDrivers()) {
                 zarn::car::RaycastDriver* racer = AsRaycast(driver);
@@ -442,7 +471,7 @@ struct RaceRunner::Impl {
             ai = cop;
         } else {
             const boost::shared_ptr<zarn::car::AICarController> racer = boost::make_shared<zarn::car::AICarController>(
-                traffic, zarn::car::SteeringAssistController::kAlongSpline, false,
+                traffic, direction, false,
                 zarn::car::AICarController::RaceServices(scene ? scene->GetScene().get() : nullptr));
             // Alone on the road the AI has no one to band against and keeps
             // the throttle it has: it sets off at full.
@@ -724,6 +753,10 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     size_t messagesSeen = 0;
     size_t warningsSeen = 0;
     std::map<std::pair<uint32_t, uint32_t>, bool> soundsSeen;
+    // Each driver's last frame below the road, or 0.
+    std::vector<int> belowSince(drivers.size(), 0);
+    const zarn::physics::GroundColliderComponent* ground =
+        scene->GetTrackComponent() ? scene->GetTrackComponent()->groundCollider.get() : nullptr;
     const qx::Timestep step(kFrameMilliseconds);
     RunOutcome outcome = RunOutcome::kFrameLimit;
     trace.Key("timeline").BeginArray();
@@ -806,6 +839,26 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
                     trace.EndObject();
                 }
             }
+        }
+        // Every car of the race on the road or above it, never below.
+        for (size_t i = 0; ground && i < drivers.size(); ++i) {
+            const zarn::car::RaycastDriver* raycast = AsRaycast(drivers[i]);
+            const cs::Actor* actor = raycast ? raycast->GetCarActor().get() : nullptr;
+            const bool watched = actor && raycast->IsEnabled() && !raycast->IsTraffic() && actor->IsEnabled();
+            if (!watched || !IsBelowRoad(*ground, PositionOf(*raycast))) {
+                belowSince[i] = 0;
+                continue;
+            }
+            ++summary.belowRoadFrames;
+            if (!belowSince[i]) {
+                trace.BeginObject();
+                trace.Key("frame").Int(frame);
+                trace.Key("below_road").Int(static_cast<int64_t>(i));
+                trace.Key("position");
+                WriteVector(trace, PositionOf(*raycast));
+                trace.EndObject();
+            }
+            belowSince[i] = frame;
         }
         const bool completed = world->IsCompleted() || (mode && mode->Completed());
         if (frame % options.digestInterval == 0 || completed) {
@@ -908,6 +961,7 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     trace.EndObject();
     trace.Key("outcome").String(GetOutcomeName(outcome));
     trace.Key("frame_count").Int(frame);
+    trace.Key("below_road_frames").Int(summary.belowRoadFrames);
     trace.Key("digests").BeginArray();
     for (const std::string& digest : summary.digests)
         trace.String(digest);

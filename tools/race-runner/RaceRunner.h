@@ -10,7 +10,8 @@
 // JSON trace: the states with their frame, the tutorial's steps, the cop
 // spawner's states, game events, HUD messages and warnings, sounds, line
 // crossings, positions (with the helicopter's target), a determinism digest
-// every 300 frames, the results and the save.
+// every 300 frames, every car found below the road's surface (the frame it
+// went below, where, and for how many frames), the results and the save.
 //
 // An event that does not load is a run of its own, "failed" in the trace
 // with the reason, never an end of the program. A run that reaches no
@@ -55,6 +56,9 @@ struct RunSummary {
     int frames = 0;
     // One per digest frame, in order.
     std::vector<std::string> digests;
+    // Frames on which a car of the race (enabled, not traffic) was below
+    // the road's surface, or over no ground at all, summed over the cars.
+    int belowRoadFrames = 0;
 };
 
 const char* GetOutcomeName(RunOutcome outcome);

@@ -1,12 +1,15 @@
 // The runner on the content make-sample-content writes: the kit's tutorial
-// chase from a fresh save, answered by the tutorial's script, read back
-// from the trace the runner writes.
+// chase from a fresh save, answered by the tutorial's script, and every kit
+// event under three seeds, read back from the trace the runner writes.
 
 #include "RaceRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "../../../app/tests/zarn/SampleContentTool.h"
 #include "JsonWriter.h"
+#include "RunnerOptions.h"
 #include "support/TempDir.h"
 
 // Blocks that Mesa's software rasteriser keeps for the whole process are
@@ -202,6 +206,128 @@ TEST_F(RaceRunnerTest, TheTutorialFromAFreshSaveRunsThroughItsOutroToTheResultAl
     // The tutorial's end saved.
     EXPECT_NE(first.find("\"save\":{\"written\":true"), std::string::npos);
 }
+
+
+// What a kit event's result must be, by the start of its name: the mode
+// that races it and what decides it.
+struct ModeExpectation {
+    const char* prefix;
+    const char* mode;
+    enum Decision {
+        kPlayerFinishes,  // the player's car completes (the AI drives it)
+        kPlayerRated,     // the player's car has a result, completed or not
+        kOneSideWins,     // a chase: one side completed, the other not, and a win
+        kNoEnd,           // free drive: raced to the frame limit
+    } decision;
+};
+
+const ModeExpectation kModes[] = {
+    {"road_", "RoadRaceComponent", ModeExpectation::kPlayerFinishes},
+    {"eliminator_", "EliminatorComponent", ModeExpectation::kPlayerRated},
+    {"timeattack_", "TimeAttackComponent", ModeExpectation::kPlayerRated},
+    {"speedtrap_", "SpeedTrapComponent", ModeExpectation::kPlayerRated},
+    {"crackdown_", "CrackdownComponent", ModeExpectation::kPlayerRated},
+    {"interceptor_", "InterceptorComponent", ModeExpectation::kOneSideWins},
+    {"sirenrun_", "SirenrunComponent", ModeExpectation::kOneSideWins},
+    {"free_drive_", "FreeDriveComponent", ModeExpectation::kNoEnd},
+};
+
+// A race's win, posted to the side that won.
+constexpr const char* kWinEvent = "1085";
+// Longer than the longest kit event (the crackdown's 90 s and its outro);
+// free drive runs to it.
+constexpr int kKitFrameLimit = 4000;
+
+class KitEventsTest : public ::testing::TestWithParam<uint32_t> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Folder.IsValid());
+        ASSERT_EQ(zarntest::RunSampleContentTool(m_Folder.Path("content")), 0);
+    }
+
+    qx::testsupport::TempDir m_Folder;
+};
+
+// Every kit event, on every kit track, raced by the AI of both sides: each
+// reaches the result its mode decides (free drive excepted, which has
+// none), and no car of the race is ever below the road or off the ground,
+// so that no result is decided by a car that fell.
+TEST_P(KitEventsTest, EveryKitEventReachesItsModesResultWithNoCarBelowTheRoad)
+{
+    const std::vector<std::string> events = ResolveEvents(m_Folder.Path("content"), kKitEventFolder);
+    // The oval's, the sprints' and the loop's, of every mode.
+    ASSERT_GE(events.size(), 25u);
+    std::ostringstream out;
+    JsonWriter trace(out);
+    RunOptions options;
+    options.seed = GetParam();
+    options.maxFrames = kKitFrameLimit;
+    trace.BeginArray();
+    RaceRunner runner(options, trace);
+    ASSERT_TRUE(runner.Start(m_Folder.Path("content"), m_Folder.Path("documents")));
+    std::vector<std::string> loopEvents;
+    for (const std::string& event : events) {
+        SCOPED_TRACE(event + " with seed " + std::to_string(options.seed));
+        const size_t from = out.str().size();
+        const RunSummary run = runner.RunEvent(qx::String(std::wstring(event.begin(), event.end())));
+        const std::string json = out.str().substr(from);
+        const std::string name = event.substr(event.rfind('/') + 1);
+        const ModeExpectation* expected = nullptr;
+        for (const ModeExpectation& mode : kModes)
+            if (name.compare(0, std::strlen(mode.prefix), mode.prefix) == 0)
+                expected = &mode;
+        ASSERT_NE(expected, nullptr) << "no mode expected for " << name;
+        if (name.find("_loop") != std::string::npos)
+            loopEvents.push_back(expected->mode);
+        EXPECT_EQ(Field(json, "mode"), std::string("\"") + expected->mode + "\"");
+        EXPECT_EQ(run.belowRoadFrames, 0) << "a car below the road: " << json.substr(0, 2000);
+
+        if (expected->decision == ModeExpectation::kNoEnd) {
+            EXPECT_EQ(run.outcome, RunOutcome::kFrameLimit);
+            continue;
+        }
+        ASSERT_EQ(run.outcome, RunOutcome::kResult) << "after " << run.frames << " frames";
+        const std::vector<std::string> results = ArrayObjects(json, "results");
+        ASSERT_FALSE(results.empty());
+        const std::vector<std::string> drivers = ArrayObjects(json, "drivers");
+        ASSERT_EQ(drivers.size(), results.size());
+        size_t player = 0;
+        while (player < drivers.size() && Field(drivers[player], "player") != "true")
+            ++player;
+        ASSERT_LT(player, drivers.size());
+        switch (expected->decision) {
+        case ModeExpectation::kPlayerFinishes:
+            EXPECT_EQ(Field(results[player], "type"), "0") << results[player];
+            break;
+        case ModeExpectation::kPlayerRated:
+            EXPECT_TRUE(Field(results[player], "type") == "0" || Field(results[player], "type") == "1")
+                << results[player];
+            break;
+        case ModeExpectation::kOneSideWins: {
+            ASSERT_EQ(results.size(), 2u);
+            std::vector<std::string> types = {Field(results[0], "type"), Field(results[1], "type")};
+            std::sort(types.begin(), types.end());
+            EXPECT_EQ(types, (std::vector<std::string>{"0", "1"}));
+            int wins = 0;
+            for (const std::string& posted : ArrayObjects(json, "game_events"))
+                if (Field(posted, "id") == kWinEvent)
+                    ++wins;
+            EXPECT_EQ(wins, 1);
+            break;
+        }
+        case ModeExpectation::kNoEnd:
+            break;
+        }
+    }
+    trace.EndArray();
+    // One event of each mode family races the loop.
+    for (const char* mode : {"RoadRaceComponent", "TimeAttackComponent", "SpeedTrapComponent", "SirenrunComponent",
+                             "CrackdownComponent", "FreeDriveComponent"})
+        EXPECT_NE(std::find(loopEvents.begin(), loopEvents.end(), std::string(mode)), loopEvents.end()) << mode;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, KitEventsTest, ::testing::Values(1u, 2u, 3u));
 
 }  // namespace
 }  // namespace racerunner

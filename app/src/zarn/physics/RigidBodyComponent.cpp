@@ -594,6 +594,13 @@ void RigidBodyComponent::SetRotation(const Quat& rotation)
     m_MotionState->setWorldTransform(m_Body->getWorldTransform());
 }
 
+void RigidBodyComponent::ForgetMotion()
+{
+    m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
+    SetLinearVelocity(Vector3(0.0f));
+    SetAngularVelocity(Vector3(0.0f));
+}
+
 Matrix4 RigidBodyComponent::GetWorldTransform() const
 {
     return FromBullet(m_Body->getWorldTransform());

@@ -171,8 +171,15 @@ public:
     void SetTransform(const Vectormath::Aos::Matrix4& transform);
     // The integrator's move: as SetTransform, without a bounding-box update mark.
     void ProceedToTransform(const Vectormath::Aos::Matrix4& transform);
+    // A kinematic body placed by these moves there: its next step reads its
+    // speed from where it was to where it is (a cutscene's car moves so).
     void SetPosition(const Vectormath::Aos::Vector3& position);
     void SetRotation(const Vectormath::Aos::Quat& rotation);
+    // The body is at rest where it is now, as if it had always been there:
+    // after a jump (a car put on its starting grid while kinematic) its next
+    // step reads no speed from the places it had before, so that it does
+    // not leave at the speed of the jump when it is let go.
+    void ForgetMotion();
     Vectormath::Aos::Matrix4 GetWorldTransform() const;
     Vectormath::Aos::Matrix4 PredictTransform(float seconds) const;
     // Steps this body alone; the actor is not updated.

@@ -30,6 +30,8 @@
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/physics/GroundColliderComponent.h"
 #include "zarn/physics/GroundMaterial.h"
+#include "zarn/physics/MeshColliderComponent.h"
+#include "zarn/physics/TriangleMeshShape.h"
 #include "zarn/physics/RaycastResult.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/track/CheckLineComponent.h"
@@ -38,7 +40,9 @@
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"
 #include "zarn/track/TrackLoaderSB.h"
+#include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
+#include "zarn/track/TrackWallShapeComponent.h"
 #include "zarn/track/TrackPositionSearch.h"
 #include "zarn/track/TrackSplineComponent.h"
 #include "zarn/track/TrafficLaneComponent.h"
@@ -239,35 +243,38 @@ TEST_F(SampleRaceKitTest, TheSprintsAreOpenKilometresWithTheFinishAheadOrBehind)
 }
 
 // Each kit track's ground collider holds its 16 m road as asphalt and the
-// ground either side as off-road grass out to the pieces' bounds, 10.5 m
-// from the centre line: past the farthest a car's side reaches where the
-// track limits keep its centre (0.75 m inside the track's 10 m edge, and
-// half the box car's 1.8 m width). Beyond that there is no ground.
-TEST_F(SampleRaceKitTest, TheGroundHoldsTheRoadAndTheGrassBesideItOutToWhereACarReaches)
+// ground either side as off-road grass out to 14 m from the centre line,
+// under the walls and past them (a car's side reaches 10.15 m where the
+// track limits keep its centre: 0.75 m inside the track's 10 m edge, and
+// half the box car's 1.8 m width), level with the road; past that the
+// field of grass under the whole track, 5 cm lower.
+TEST_F(SampleRaceKitTest, TheGroundHoldsTheRoadTheGrassBesideItAndTheFieldUnderTheWholeTrack)
 {
     const struct {
         float offset;
-        bool hit;
         physics::GroundMaterialType type;
         physics::GroundMaterial material;
+        float height;
     } offsets[] = {
-        {0.0f, true, physics::kGroundRoad, physics::kGroundAsphalt},
-        {7.9f, true, physics::kGroundRoad, physics::kGroundAsphalt},
-        {-7.9f, true, physics::kGroundRoad, physics::kGroundAsphalt},
-        {8.1f, true, physics::kGroundOffroad, physics::kGroundGrass},
-        {-8.1f, true, physics::kGroundOffroad, physics::kGroundGrass},
-        {10.0f - 0.75f + 0.9f, true, physics::kGroundOffroad, physics::kGroundGrass},
-        {-(10.0f - 0.75f + 0.9f), true, physics::kGroundOffroad, physics::kGroundGrass},
-        {10.4f, true, physics::kGroundOffroad, physics::kGroundGrass},
-        {10.6f, false, physics::kGroundRoad, physics::kGroundNoMaterial},
-        {-10.6f, false, physics::kGroundRoad, physics::kGroundNoMaterial},
+        {0.0f, physics::kGroundRoad, physics::kGroundAsphalt, 0.0f},
+        {7.9f, physics::kGroundRoad, physics::kGroundAsphalt, 0.0f},
+        {-7.9f, physics::kGroundRoad, physics::kGroundAsphalt, 0.0f},
+        {8.1f, physics::kGroundOffroad, physics::kGroundGrass, 0.0f},
+        {-8.1f, physics::kGroundOffroad, physics::kGroundGrass, 0.0f},
+        {10.0f - 0.75f + 0.9f, physics::kGroundOffroad, physics::kGroundGrass, 0.0f},
+        {-(10.0f - 0.75f + 0.9f), physics::kGroundOffroad, physics::kGroundGrass, 0.0f},
+        {13.9f, physics::kGroundOffroad, physics::kGroundGrass, 0.0f},
+        {-13.9f, physics::kGroundOffroad, physics::kGroundGrass, 0.0f},
+        {14.1f, physics::kGroundOffroad, physics::kGroundGrass, -0.05f},
+        {-40.0f, physics::kGroundOffroad, physics::kGroundGrass, -0.05f},
     };
     const struct {
         const wchar_t* path;
         float distance;  // a straight, then the middle of a bend
     } places[] = {{L"/published/tracks/kit_oval.scene.sb", 150.0f},
                   {L"/published/tracks/kit_oval.scene.sb", 450.0f},
-                  {L"/published/tracks/kit_sprint.scene.sb", 525.0f}};
+                  {L"/published/tracks/kit_sprint.scene.sb", 525.0f},
+                  {L"/published/tracks/kit_loop.scene.sb", 80.0f}};
     for (const auto& place : places) {
         SCOPED_TRACE(Name(place.path) + L" at " + std::to_wstring(place.distance));
         ASSERT_TRUE(LoadTrack(place.path));
@@ -279,16 +286,134 @@ TEST_F(SampleRaceKitTest, TheGroundHoldsTheRoadAndTheGrassBesideItOutToWhereACar
                 MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(place.distance, c.offset));
             const Vectormath::Aos::Vector3 above = info.position + Vectormath::Aos::Vector3(0.0f, 5.0f, 0.0f);
             physics::RaycastResult hit;
-            ASSERT_EQ(c.hit, ground->RayTest(above, Vectormath::Aos::Vector3(0.0f, -1.0f, 0.0f), 10.0f, hit));
-            if (!c.hit)
-                continue;
-            EXPECT_NEAR(0.0f, hit.hitPoint.getY(), 1e-4f) << "the ground is level with the road";
+            ASSERT_TRUE(ground->RayTest(above, Vectormath::Aos::Vector3(0.0f, -1.0f, 0.0f), 10.0f, hit));
+            EXPECT_NEAR(c.height, hit.hitPoint.getY(), 1e-4f);
             EXPECT_EQ(c.type, hit.groundMaterialType);
             EXPECT_EQ(c.material, hit.groundMaterial);
         }
         TearDown();
         SetUp();
     }
+}
+
+// The walls stand 11 m either side of the centre line, 1.5 m high, past
+// where a car's side reaches within the track's limits, round the whole of
+// every track, and across an open road's ends 3 m past them: a ray along
+// the ground from the centre line meets them there, in the wall collider
+// and in the track's wall shape alike.
+TEST_F(SampleRaceKitTest, WallsRunAlongBothSidesOfEveryTrackAndAcrossAnOpenRoadsEnds)
+{
+    using Vectormath::Aos::Vector3;
+    const struct {
+        const wchar_t* path;
+        float length;
+    } tracks[] = {{L"/published/tracks/kit_oval.scene.sb", 1200.0f},
+                  {L"/published/tracks/kit_sprint.scene.sb", 1000.0f},
+                  {L"/published/tracks/kit_loop.scene.sb", 958.0f}};
+    for (const auto& t : tracks) {
+        SCOPED_TRACE(Name(t.path));
+        ASSERT_TRUE(LoadTrack(t.path));
+        ASSERT_TRUE(m_Result.track->wallShape && m_Result.track->wallShape->triangleMeshShape);
+        const physics::TriangleMeshShape& walls = *m_Result.track->wallShape->triangleMeshShape;
+        const boost::shared_ptr<cs::Actor> collider = m_Result.track->GetActor()->FindChild(L"wall_collider");
+        ASSERT_TRUE(collider && collider->FindComponent<physics::MeshColliderComponent>());
+        for (float distance = 5.0f; distance < t.length; distance += 20.0f) {
+            SCOPED_TRACE(distance);
+            const track::TrackSplinePointInfo info =
+                MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(distance, 0.0f));
+            for (const float side : {-1.0f, 1.0f}) {
+                for (const float height : {0.1f, 1.4f}) {
+                    physics::RaycastResult hit;
+                    const Vector3 from = info.position + Vector3(0.0f, height, 0.0f);
+                    ASSERT_TRUE(walls.RayTest(hit, from, info.normal * side, 20.0f)) << side << " " << height;
+                    // Straight between nodes: a little nearer on the outside of a bend.
+                    EXPECT_NEAR(11.0f, hit.distance, 0.5f);
+                }
+                // Over the top, nothing.
+                physics::RaycastResult over;
+                EXPECT_FALSE(walls.RayTest(over, info.position + Vector3(0.0f, 1.6f, 0.0f), info.normal * side, 12.0f));
+            }
+        }
+        if (!m_Result.track->looped) {
+            for (const float end : {0.0f, t.length}) {
+                const track::TrackSplinePointInfo info =
+                    MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(end, 0.0f));
+                const Vector3 outward = end > 0.0f ? info.tangent : -info.tangent;
+                physics::RaycastResult hit;
+                ASSERT_TRUE(walls.RayTest(hit, info.position + Vector3(0.0f, 0.5f, 0.0f), outward, 10.0f)) << end;
+                EXPECT_NEAR(3.0f, hit.distance, 0.1f);
+            }
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The loop: a figure of eight of 958.4 m whose road crosses itself, the
+// lower road first along the path (at 170 m, at ground level) and the
+// bridge after it (at 532.8 m, 7 m up, by the curve of its height maps);
+// the oval's lines and courses, none between the two passes. Everywhere
+// but in the square where the roads cross, a point of the road is found on
+// its own stretch of road, within a metre or two of where it is; in that
+// square, a point of the bridge is found on the lower road's piece.
+TEST_F(SampleRaceKitTest, TheLoopCrossesItselfOnABridgeAndEveryPointOfItsRoadIsFoundAlongIt)
+{
+    using Vectormath::Aos::Vector3;
+    ASSERT_TRUE(LoadTrack(L"/published/tracks/kit_loop.scene.sb"));
+    EXPECT_TRUE(m_Result.track->looped);
+    const float length = MainPath()->GetTotalTrackDistance();
+    EXPECT_NEAR(958.41f, length, 0.05f);
+    EXPECT_FLOAT_EQ(150.0f, LineDistance(L"start_finish"));
+    EXPECT_FLOAT_EQ(560.0f, LineDistance(L"cp1"));
+    EXPECT_FLOAT_EQ(700.0f, LineDistance(L"cp2"));
+    EXPECT_FLOAT_EQ(850.0f, LineDistance(L"cp3"));
+    EXPECT_EQ((std::vector<std::wstring>{L"cp1", L"cp2", L"cp3", L"start_finish"}), Course(L"course4"));
+    const float lower = 170.0f;
+    const float bridge = 532.79f;
+    const auto at = [this](float distance, float offset) {
+        return MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(distance, offset)).position;
+    };
+    // The two passes cross at right angles over the same point.
+    EXPECT_LT(Vectormath::Aos::length(Vector3(at(lower, 0.0f).getX(), 0.0f, at(lower, 0.0f).getZ()) -
+                                      Vector3(at(bridge, 0.0f).getX(), 0.0f, at(bridge, 0.0f).getZ())),
+              0.05f);
+    EXPECT_NEAR(0.0f, at(lower, 0.0f).getY(), 1e-3f);
+    EXPECT_NEAR(7.0f, at(bridge, 0.0f).getY(), 1e-3f);
+    // The height maps follow the road: level, climbing, on the bridge.
+    for (const float distance : {80.0f, 370.0f, 450.0f, 620.0f, 800.0f}) {
+        SCOPED_TRACE(distance);
+        float height = -100.0f;
+        ASSERT_TRUE(m_Result.track->GetHeight(at(distance, 3.0f), height));
+        EXPECT_NEAR(at(distance, 0.0f).getY(), height, 0.3f);
+    }
+    float climb = 0.0f;
+    ASSERT_TRUE(m_Result.track->GetHeight(at(370.0f, 0.0f), climb));
+    EXPECT_GT(climb, 2.0f);
+    EXPECT_LT(climb, 6.0f);
+    // Where each point of the road is found.
+    int misplaced = 0;
+    for (float distance = 0.5f; distance < length; distance += 2.0f) {
+        for (const float offset : {-8.0f, 0.0f, 8.0f}) {
+            SCOPED_TRACE(std::to_wstring(distance) + L" " + std::to_wstring(offset));
+            track::TrackPlacement placement;
+            ASSERT_TRUE(m_Result.track->Project(at(distance, offset), placement));
+            ASSERT_TRUE(placement.piece && placement.pathNode && placement.pathNode->parentSpline);
+            const float found = placement.pathNode->parentSpline->startDistance + placement.pointInfo.coordinate.distance;
+            const bool square = std::fabs(distance - bridge) <= 9.0f && std::fabs(offset) <= 9.0f;
+            if (!square) {
+                // Near a join on a bend the box of the piece before still
+                // holds the point, which is then found at that piece's end
+                // (up to ~9 m back and to the side: the AABB-first search).
+                EXPECT_NEAR(distance, found, 10.0f);
+                EXPECT_NEAR(offset, placement.pointInfo.coordinate.offset, 10.0f);
+            } else {
+                // On the bridge over the crossing: the lower road's piece.
+                EXPECT_NEAR(lower + offset, found, 0.5f);
+                ++misplaced;
+            }
+        }
+    }
+    EXPECT_GT(misplaced, 0);
 }
 
 TEST_F(SampleRaceKitTest, TheBoxCarsNameTheBoxModelAndTheirOwnLook)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
@@ -299,6 +301,69 @@ TEST_F(RigidBodies, StaticKinematicAndDynamicBodiesMoveAsTheyShould)
     ExpectNear(m_Loader.Root("kinematic")->GetTransformComponent()->GetWorldPosition(), Vector3(0.0f, 7.0f, 0.0f));
     Step(3);
     ExpectNear(m_Loader.Root("kinematic")->GetTransformComponent()->GetWorldPosition(), Vector3(0.0f, 7.0f, 0.0f));
+}
+
+// A kinematic body placed somewhere else has moved there, and its next step
+// gives it the speed of the move (as a cutscene drives a car); one whose
+// motion is forgotten after the jump stays at rest, and let go it only
+// falls (a car put on the starting grid while kinematic).
+TEST_F(RigidBodies, AKinematicBodyMovesAtTheSpeedOfItsPlacingUnlessItsMotionIsForgotten)
+{
+    const struct {
+        const char* name;
+        bool move;
+        bool turn;
+        bool forget;
+    } cases[] = {{"moved", true, false, false},   {"turned", false, true, false},
+                 {"moved, forgotten", true, false, true}, {"turned, forgotten", false, true, true},
+                 {"both, forgotten", true, true, true}};
+    const size_t count = sizeof cases / sizeof cases[0];
+    std::vector<ActorData> boxes;
+    for (size_t i = 0; i < count; ++i)
+        boxes.push_back(Box(cases[i].name, Vector3(10.0f * i, 5.0f, 0.0f)));
+    Load(boxes, false);
+    for (const auto& c : cases)
+        Body(c.name)->EnableKinematic();
+    for (const ActorPtr& root : m_Scene->GetRootActors())
+        m_World.OnActorAddedToScene(*root);
+    Step(2);
+    for (size_t i = 0; i < count; ++i) {
+        const component_ptr<RigidBodyComponent> body = Body(cases[i].name);
+        if (cases[i].move)
+            body->SetPosition(Vector3(10.0f * i - 50.0f, 5.0f, 90.0f));
+        if (cases[i].turn)
+            body->SetRotation(Quat::rotationY(1.5f));
+        if (cases[i].forget)
+            body->ForgetMotion();
+    }
+    Step(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const component_ptr<RigidBodyComponent> body = Body(c.name);
+        if (c.forget) {
+            ExpectNear(body->GetLinearVelocity(), Vector3(0.0f));
+            ExpectNear(body->GetAngularVelocity(), Vector3(0.0f));
+        } else if (c.move) {
+            // 50 m and 90 m in one step.
+            EXPECT_LT(body->GetLinearVelocity().getX(), -1000.0f);
+            EXPECT_GT(body->GetLinearVelocity().getZ(), 1000.0f);
+        } else {
+            EXPECT_GT(std::fabs(body->GetAngularVelocity().getY()), 10.0f);
+        }
+        body->DisableKinematic();
+    }
+    Step(1);
+    for (const auto& c : cases) {
+        if (!c.forget)
+            continue;
+        SCOPED_TRACE(c.name);
+        // One step of falling, no more.
+        const Vector3 velocity = Body(c.name)->GetLinearVelocity();
+        EXPECT_NEAR(0.0f, velocity.getX(), 1e-3f);
+        EXPECT_NEAR(0.0f, velocity.getZ(), 1e-3f);
+        EXPECT_GT(velocity.getY(), -1.0f);
+        ExpectNear(Body(c.name)->GetAngularVelocity(), Vector3(0.0f));
+    }
 }
 
 TEST_F(RigidBodies, ABoxDroppedOntoTheGroundComesToRestOnIt)

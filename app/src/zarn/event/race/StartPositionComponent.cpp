@@ -7,6 +7,7 @@
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/car/simulation/RaycastWheelComponent.h"
 #include "zarn/event/records/EventLog.h"
+#include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/PathNodeComponent.h"
 #include "zarn/track/TrackComponent.h"
@@ -84,6 +85,10 @@ void StartPositionComponent::SetDriverToStartPosition(bool reversed)
     }
     position.setY(ground + 1.5f * wheelRadius - wheelHeight);
     car->SetCarPosition(position);
+    // Put there, not driven there: a car placed while kinematic (a cop
+    // waiting for its cue) would otherwise leave at the speed of the jump.
+    if (car->GetRigidBody())
+        car->GetRigidBody()->ForgetMotion();
     if (const cs::component_ptr<track::TrackPositionComponent>& trackPosition = car->GetTrackPositionComponent())
         trackPosition->UpdateFromTransformComponent();
 }
