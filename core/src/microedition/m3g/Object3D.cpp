@@ -1,5 +1,6 @@
 #include "microedition/m3g/Object3D.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "microedition/m3g/AnimationController.h"
@@ -21,6 +22,9 @@ constexpr int kMinSampleValues = 4;
 
 // A weight counts as zero when neither of the two highest exponent bits is
 // set: 0, -0 and every magnitude below 2^-63 contribute nothing.
+// The serial number of the next object made.
+std::atomic<uint64_t> g_NextSerial{1};
+
 bool WeightCountsAsZero(float weight)
 {
     uint32_t bits;
@@ -68,7 +72,13 @@ void Object3D::DuplicateContext::ApplyFixups(const Object3D* source, Object3D* c
 
 // --- Object3D ---------------------------------------------------------------
 
-Object3D::Object3D() : m_AnimationEnabled(true), m_UserID(0), m_UserData(nullptr) {}
+Object3D::Object3D()
+    : m_AnimationEnabled(true),
+      m_Serial(g_NextSerial.fetch_add(1, std::memory_order_relaxed)),
+      m_UserID(0),
+      m_UserData(nullptr)
+{
+}
 
 Object3D::~Object3D()
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The base of every object of the retained-mode 3D model: user id and name
 // to find it by, animation tracks, integer-keyed user data, duplication of
-// whole object graphs, and the class id of each concrete class.
+// whole object graphs, the class id of each concrete class, and the serial
+// number that orders objects by when they were made.
 
 #include <cstdint>
 
@@ -141,6 +142,13 @@ public:
     // A null context duplicates through a fresh context of its own.
     Object3D* Duplicate(DuplicateContext* context = nullptr) const;
 
+    // The count of objects made before this one in the process, plus one:
+    // objects made in the same order number alike on every run, where their
+    // addresses follow the allocator, which interleaves the allocations of
+    // every thread as they come. Whatever orders objects by their identity
+    // (the renderer's draw order) orders them by this. Any thread.
+    uint64_t GetSerial() const { return m_Serial; }
+
     int GetUserID() const { return m_UserID; }
     void SetUserID(int userID) { m_UserID = userID; }
     const qx::String& GetName() const { return m_Name; }
@@ -165,6 +173,7 @@ private:
     struct UserDataMap;
 
     orvostl::vector<AnimationTrack*> m_AnimationTracks;
+    const uint64_t m_Serial;
     int32_t m_UserID;
     qx::String m_Name;
     UserDataMap* m_UserData;

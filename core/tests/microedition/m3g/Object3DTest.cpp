@@ -221,6 +221,16 @@ TEST(Object3DTest, DuplicateCopiesIdAndNameAndSharesTracks)
     EXPECT_EQ(track.get(), copy->GetAnimationTrack(0));
 }
 
+TEST(Object3DTest, SerialsFollowTheOrderOfMakingAndACopyIsMadeAfterItsSource)
+{
+    ReferenceCountedPointer<m3g::Fog> fog(new m3g::Fog());
+    ReferenceCountedPointer<m3g::Group> group(new m3g::Group());
+    ReferenceCountedPointer<m3g::Object3D> copy(fog->Duplicate());
+    EXPECT_LT(fog->GetSerial(), group->GetSerial());
+    EXPECT_LT(group->GetSerial(), copy->GetSerial());
+    EXPECT_NE(0u, fog->GetSerial());
+}
+
 TEST(Object3DTest, ContextCopiesEachObjectOnce)
 {
     ReferenceCountedPointer<m3g::Fog> fog(new m3g::Fog());

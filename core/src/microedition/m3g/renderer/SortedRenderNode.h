@@ -27,9 +27,11 @@ struct SortedRenderNode {
 
 // The draw order: layer, then opaque before blended, then skinned draws
 // grouped by vertex buffer after the unskinned ones, then textures, fog and
-// modes, then geometry. Every rule compares one key of both nodes, so the
-// order is a strict weak order and safe for the standard sorts; ties keep
-// their collection order through a stable sort.
+// modes, then geometry. Objects compare by the order they were made in
+// (Object3D::GetSerial), never by address, so that the same scene made the
+// same way is drawn in the same order on every run. Every rule compares one
+// key of both nodes, so the order is a strict weak order and safe for the
+// standard sorts; ties keep their collection order through a stable sort.
 bool RenderNodeLess(const SortedRenderNode& a, const SortedRenderNode& b);
 
 }  // namespace m3g

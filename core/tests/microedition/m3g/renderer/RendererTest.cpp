@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/Camera.h"
+#include "microedition/m3g/CompositingMode.h"
+#include "microedition/m3g/Fog.h"
 #include "microedition/m3g/Group.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/PolygonMode.h"
 #include "microedition/m3g/SkinnedMesh.h"
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/VertexBuffer.h"
@@ -51,17 +55,15 @@ TEST(RendererOrder, DrawsGoByLayerThenOpaqueFirstThenStateThenGeometry)
 TEST(RendererOrder, BlendedDrawsAreGroupedByTextureNotBlendMode)
 {
     Scene s;
-    ReferenceCountedPointer<m3g::Texture2D> t1(new m3g::Texture2D()), t2(new m3g::Texture2D());
-    m3g::Texture2D* low = std::min(t1.get(), t2.get(), std::less<m3g::Texture2D*>());
-    m3g::Texture2D* high = low == t1.get() ? t2.get() : t1.get();
-    m3g::Appearance* addOnLow = s.Look(0, 65);
-    addOnLow->SetTexture(0, low);
-    m3g::Appearance* alphaOnHigh = s.Look(0, 64);
-    alphaOnHigh->SetTexture(0, high);
-    s.AddMesh(s.world.get(), "high", alphaOnHigh);
-    s.AddMesh(s.world.get(), "low", addOnLow);
+    ReferenceCountedPointer<m3g::Texture2D> first(new m3g::Texture2D()), second(new m3g::Texture2D());
+    m3g::Appearance* addOnFirst = s.Look(0, 65);
+    addOnFirst->SetTexture(0, first.get());
+    m3g::Appearance* alphaOnSecond = s.Look(0, 64);
+    alphaOnSecond->SetTexture(0, second.get());
+    s.AddMesh(s.world.get(), "second", alphaOnSecond);
+    s.AddMesh(s.world.get(), "first", addOnFirst);
     s.renderer.Render(static_cast<const m3g::Node*>(s.world.get()), nullptr);
-    EXPECT_EQ(s.renderer.Draws(), (std::vector<std::string>{"draw low", "draw high"}));
+    EXPECT_EQ(s.renderer.Draws(), (std::vector<std::string>{"draw first", "draw second"}));
 }
 
 TEST(RendererOrder, SameAppearanceAndVerticesGoByIndexBuffer)
@@ -70,15 +72,95 @@ TEST(RendererOrder, SameAppearanceAndVerticesGoByIndexBuffer)
     m3g::Appearance* look = s.Look(0, 68);
     m3g::IndexBuffer* x = s.Indices("x");
     m3g::IndexBuffer* y = s.Indices("y");
-    const bool xFirst = std::less<m3g::IndexBuffer*>()(x, y);
+    // Listed in the reverse of the order they were made in.
     midp::array<m3g::IndexBuffer*> ibs(2);
     midp::array<m3g::Appearance*> looks(2);
-    ibs[0] = xFirst ? y : x;
-    ibs[1] = xFirst ? x : y;
+    ibs[0] = y;
+    ibs[1] = x;
     looks[0] = looks[1] = look;
     s.world->AddChild(new m3g::Mesh(s.vertices.get(), ibs, looks));
     s.renderer.Render(static_cast<const m3g::Node*>(s.world.get()), nullptr);
-    EXPECT_EQ(s.renderer.Draws(), (std::vector<std::string>{xFirst ? "draw x" : "draw y", xFirst ? "draw y" : "draw x"}));
+    EXPECT_EQ(s.renderer.Draws(), (std::vector<std::string>{"draw x", "draw y"}));
+}
+
+// Two objects of one class in storage the test lays out: the one made first
+// at the higher address, the opposite of an allocator that hands out rising
+// addresses, so that an order by address and the order of making disagree.
+template <class T>
+class MadeFirstHigher {
+public:
+    MadeFirstHigher() : first(new (m_Storage[1]) T()), second(new (m_Storage[0]) T())
+    {
+        // Held by the test, so that no holder's last release deletes
+        // storage nobody allocated.
+        first->_incRef();
+        second->_incRef();
+    }
+    ~MadeFirstHigher()
+    {
+        second->~T();
+        first->~T();
+    }
+    MadeFirstHigher(const MadeFirstHigher&) = delete;
+    MadeFirstHigher& operator=(const MadeFirstHigher&) = delete;
+
+private:
+    alignas(T) unsigned char m_Storage[2][sizeof(T)];
+
+public:
+    T* const first;
+    T* const second;
+};
+
+// Draws a and b, alike but for one state object, the one made first in a:
+// a goes first, wherever in memory the two lie.
+template <class T, class Set>
+void ExpectMadeFirstDrawnFirst(const char* what, Set set)
+{
+    SCOPED_TRACE(what);
+    MadeFirstHigher<T> objects;
+    ASSERT_TRUE(std::less<T*>()(objects.second, objects.first));
+    ReferenceCountedPointer<m3g::Appearance> lookA(new m3g::Appearance()), lookB(new m3g::Appearance());
+    m3g::SortedRenderNode a, b;
+    a.appearance = lookA.get();
+    b.appearance = lookB.get();
+    set(a, objects.first);
+    set(b, objects.second);
+    EXPECT_TRUE(m3g::RenderNodeLess(a, b));
+    EXPECT_FALSE(m3g::RenderNodeLess(b, a));
+}
+
+m3g::Appearance& LookOf(m3g::SortedRenderNode& node)
+{
+    return *static_cast<m3g::Appearance*>(node.appearance);
+}
+
+// Addresses follow the allocator, which interleaves the threads'
+// allocations as they come (a loader's beside the game thread's): ordered
+// by them, the window and the body of a car, drawn at one depth, swapped
+// places from run to run.
+TEST(RendererOrder, StateObjectsGoInTheOrderTheyWereMadeNotByAddress)
+{
+    typedef m3g::SortedRenderNode Node;
+    ExpectMadeFirstDrawnFirst<m3g::Texture2D>("texture unit 0",
+                                              [](Node& n, m3g::Texture2D* t) { LookOf(n).SetTexture(0, t); });
+    ExpectMadeFirstDrawnFirst<m3g::Texture2D>("texture unit 1",
+                                              [](Node& n, m3g::Texture2D* t) { LookOf(n).SetTexture(1, t); });
+    ExpectMadeFirstDrawnFirst<m3g::Fog>("fog", [](Node& n, m3g::Fog* f) { LookOf(n).SetFog(f); });
+    ExpectMadeFirstDrawnFirst<m3g::CompositingMode>(
+        "compositing mode", [](Node& n, m3g::CompositingMode* c) { LookOf(n).SetCompositingMode(c); });
+    ExpectMadeFirstDrawnFirst<m3g::PolygonMode>("polygon mode",
+                                                [](Node& n, m3g::PolygonMode* p) { LookOf(n).SetPolygonMode(p); });
+    ExpectMadeFirstDrawnFirst<m3g::VertexBuffer>("vertex buffer", [](Node& n, m3g::VertexBuffer* v) {
+        n.vertexBuffer = v;
+    });
+    ExpectMadeFirstDrawnFirst<m3g::VertexBuffer>("vertex buffer of a skinned draw", [](Node& n, m3g::VertexBuffer* v) {
+        n.skinned = true;
+        n.vertexBuffer = v;
+    });
+    ExpectMadeFirstDrawnFirst<m3g::IndexBuffer>("index buffer", [](Node& n, m3g::IndexBuffer* i) {
+        n.indexBuffer = i;
+    });
 }
 
 // The order must be a strict weak order, or the sort may misbehave: check
@@ -124,8 +206,8 @@ TEST(RendererOrder, IsAStrictWeakOrder)
     m3g::SortedRenderNode blendedSkinned = nodes[0], opaqueSkinned = nodes[0];
     blendedSkinned.skinned = opaqueSkinned.skinned = true;
     blendedSkinned.blending = 64;
-    blendedSkinned.vertexBuffer = std::min(vbs[0], vbs[1], std::less<m3g::VertexBuffer*>());
-    opaqueSkinned.vertexBuffer = blendedSkinned.vertexBuffer == vbs[0] ? vbs[1] : vbs[0];
+    blendedSkinned.vertexBuffer = vbs[0];
+    opaqueSkinned.vertexBuffer = vbs[1];
     EXPECT_TRUE(less(opaqueSkinned, blendedSkinned));
 }
 
