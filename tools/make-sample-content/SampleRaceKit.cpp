@@ -13,6 +13,7 @@
 #include "SampleKitLoopTrack.h"
 #include "SampleSaveDefaults.h"
 #include "SampleSoundBank.h"
+#include "SampleTextures.h"
 #include "WriterBasics.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Database.h"
@@ -52,7 +53,6 @@ constexpr float kLineSpeedRequirement = 100.0f;
 // One traffic lane each way, this far either side of the centre line.
 constexpr float kKitLaneOffset = 3.0f;  // metres
 
-constexpr uint32_t kKitAsphalt = 0xFF505058u;
 constexpr uint32_t kKitGrass = 0xFF3C8C3Cu;
 constexpr uint32_t kKitWallColour = 0xFFB4B4AAu;
 
@@ -513,23 +513,25 @@ std::string MakeKitModel(const KitTrack& track)
     M3GWriter file;
     const Ref compositing = file.AddCompositingMode({}, true, true, kBlendReplace);
     const Ref polygon = file.AddPolygonMode({}, kCullNone, kWindingCCW);
+    const Ref asphalt = AddSampleTexture(file, MakeSampleAsphaltImage());
     std::vector<Ref> meshes;
     const int count = PieceCount(track);
     for (int i = 0; i < count; ++i) {
         const std::vector<KitSample> samples = PieceSamples(track, i);
-        std::vector<float> positions;
-        for (const KitSample& s : samples) {
-            for (const float side : {-kKitRoadHalfWidth, kKitRoadHalfWidth}) {
-                float x = 0.0f, z = 0.0f;
-                KitOffset(s, side, x, z);
-                positions.insert(positions.end(), {x, s.y, z});
-            }
+        // The road, textured along the spline: each node's distance from
+        // the start of the main path carries the asphalt's markings on
+        // across the joins. Its vertices are the nodes' edges, left before
+        // right, as the ground collider reads them.
+        std::vector<SampleRibbonPoint> line;
+        const int steps = static_cast<int>(samples.size()) - 1;
+        const float start = PieceStart(track, i);
+        const float segment = PieceLength(track, i) / static_cast<float>(steps);
+        for (int k = 0; k <= steps; ++k) {
+            const KitSample& s = samples[static_cast<size_t>(k)];
+            line.push_back({s.x, s.y, s.z, s.tx, s.tz, start + static_cast<float>(k) * segment});
         }
-        const Ref vertices =
-            file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, positions), kOpaqueWhite);
-        const Ref strip = file.AddTriangleStrips({"indices", {}, {}}, 0, {static_cast<uint32_t>(positions.size() / 3)});
-        const Ref look = file.AddAppearance({"look", {}, {}}, compositing, polygon, kKitAsphalt);
-        meshes.push_back(file.AddMesh({MeshName(i), {}, {}}, vertices, {file.AddSubmesh({}, strip, look)}));
+        const SampleRibbon road = MakeSampleRibbon(line, -kKitRoadHalfWidth, kKitRoadHalfWidth, 0.0f, kAsphaltRepeatMetres);
+        meshes.push_back(AddSampleRibbonMesh(file, MeshName(i), {road}, asphalt, compositing, polygon));
 
         const std::vector<float> shoulders = SideStrips(samples, kKitRoadHalfWidth, kKitGroundHalfWidth);
         const uint32_t perSide = static_cast<uint32_t>(2 * samples.size());

@@ -14,7 +14,14 @@
 #include <boost/make_shared.hpp>
 
 #include "../SampleContentTool.h"
+#include "microedition/m3g/Appearance.h"
+#include "microedition/m3g/Image2D.h"
+#include "microedition/m3g/Mesh.h"
+#include "microedition/m3g/Texture2D.h"
+#include "microedition/m3g/VertexArray.h"
+#include "microedition/m3g/VertexBuffer.h"
 #include "microedition/qx/m3g/ObjectCache.h"
+#include "qx/componentsold/m3g/MeshComponent.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
@@ -301,6 +308,48 @@ TEST_F(SampleRaceKitTest, TheGroundHoldsTheRoadTheGrassBesideItAndTheFieldUnderT
 // every track, and across an open road's ends 3 m past them: a ray along
 // the ground from the centre line meets them there, in the wall collider
 // and in the track's wall shape alike.
+// Every kit road is the asphalt texture, its v running along the main path
+// (one repeat every 8 m) on from where the previous piece ended, its u
+// across the road from the left edge (0) to the right (1).
+TEST_F(SampleRaceKitTest, EveryKitRoadsTextureRunsOnAlongTheMainPathAcrossThePiecesJoins)
+{
+    const struct {
+        const wchar_t* path;
+        float length;
+    } tracks[] = {{L"/published/tracks/kit_oval.scene.sb", 1200.0f},
+                  {L"/published/tracks/kit_sprint.scene.sb", 1000.0f},
+                  {L"/published/tracks/kit_loop.scene.sb", 958.0f}};
+    for (const auto& t : tracks) {
+        SCOPED_TRACE(Name(t.path));
+        ASSERT_TRUE(LoadTrack(t.path));
+        float reached = 0.0f;
+        for (size_t i = 0; i < m_Result.track->pieces.size(); ++i) {
+            SCOPED_TRACE("piece " + std::to_string(i));
+            const track::TrackPieceComponent& piece = *m_Result.track->pieces[i];
+            ASSERT_TRUE(piece.mesh && piece.mesh->GetMesh());
+            const m3g::Mesh& mesh = *piece.mesh->GetMesh();
+            const m3g::Appearance* look = dynamic_cast<const m3g::Appearance*>(mesh.GetAppearance(0));
+            ASSERT_TRUE(look && look->GetTexture(0) && look->GetTexture(0)->GetImage());
+            EXPECT_EQ(128, look->GetTexture(0)->GetImage()->GetWidth());
+            float scaleBias[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+            const m3g::VertexArray* coords = mesh.GetVertexBuffer()->GetTexCoords(0, scaleBias);
+            ASSERT_TRUE(coords && coords->GetComponentType() == m3g::VertexArray::kFloat);
+            std::vector<float> uv(static_cast<size_t>(coords->GetVertexCount()) * 2);
+            coords->Get(0, coords->GetVertexCount(), uv.data());
+            ASSERT_GE(uv.size(), 8u);
+            EXPECT_NEAR(reached, uv[1], 1e-3f) << "where the previous piece ended";
+            for (size_t k = 0; k + 1 < uv.size() / 2; k += 2) {
+                EXPECT_FLOAT_EQ(0.0f, uv[2 * k]);
+                EXPECT_FLOAT_EQ(1.0f, uv[2 * k + 2]);
+                EXPECT_FLOAT_EQ(uv[2 * k + 1], uv[2 * k + 3]) << "straight across the road";
+            }
+            reached = uv.back();
+        }
+        // The lengths to the metre.
+        EXPECT_NEAR(t.length / 8.0f, reached, 0.125f);
+    }
+}
+
 TEST_F(SampleRaceKitTest, WallsRunAlongBothSidesOfEveryTrackAndAcrossAnOpenRoadsEnds)
 {
     using Vectormath::Aos::Vector3;

@@ -250,8 +250,14 @@ void OpenGLES11Renderer::Clear(const Background* background)
 
 void OpenGLES11Renderer::SetFog(const midp::ReferenceCountedPointer<Fog>& fog)
 {
-    if (fog.get() != m_Fog.get())
-        m_Fog = fog;
+    if (fog.get() == m_Fog.get())
+        return;
+    m_Fog = fog;
+    // The next draw sends it: also with the appearance of the draw before
+    // (whose state is otherwise kept), and where the new fog was made in
+    // the place of one that was sent and has since gone.
+    m_LastAppearance = nullptr;
+    m_LastFog = kInvalid;
 }
 
 // ---------------------------------------------------------------- matrices

@@ -12,6 +12,7 @@
 #include "microedition/m3g/Background.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/Group.h"
+#include "microedition/m3g/Fog.h"
 #include "microedition/m3g/IndexBuffer.h"
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Mesh.h"
@@ -272,6 +273,33 @@ TEST_F(BackEndTest, UnchangedAppearanceStateIsNotSentAgain)
     m_Renderer->Render(vb, ib, look, 1.0f, nullptr);
     EXPECT_EQ(rec.ArgsOf("BlendFunc"), (std::vector<std::string>{"1, 1"}));
     EXPECT_EQ(rec.Count("VertexPointer"), 1);
+}
+
+// The renderer's fog changes what the next draw sends, even when that draw
+// has the appearance of the one before, whose state the renderer keeps.
+TEST_F(BackEndTest, ANewRendererFogReachesTheNextDrawOfTheSameAppearance)
+{
+    m3g::Appearance* look = Colour(1, 1, 1);
+    m3g::VertexBuffer* vb = Quad(-1, -1, 1, 1);
+    m3g::IndexBuffer* ib = Triangles(2);
+    ReferenceCountedPointer<m3g::Fog> first(new m3g::Fog());
+    first->SetLinear(10.0f, 100.0f);
+    ReferenceCountedPointer<m3g::Fog> second(new m3g::Fog());
+    second->SetLinear(20.0f, 180.0f);
+    m_Renderer->SetFog(first);
+    m_Renderer->Render(vb, ib, look, 1.0f, nullptr);
+
+    Recorder rec;
+    RecorderScope scope(rec);
+    m_Renderer->SetFog(second);
+    m_Renderer->Render(vb, ib, look, 1.0f, nullptr);
+    // Its mode and distances, and its colour.
+    EXPECT_EQ(rec.Count("Fogf"), 3);
+    EXPECT_EQ(rec.Count("Fogfv"), 1);
+    m_Renderer->SetFog(ReferenceCountedPointer<m3g::Fog>());
+    m_Renderer->Render(vb, ib, look, 1.0f, nullptr);
+    const std::vector<std::string> disabled = rec.ArgsOf("Disable");
+    EXPECT_NE(std::find(disabled.begin(), disabled.end(), std::to_string(GL_FOG)), disabled.end());
 }
 
 TEST_F(BackEndTest, StripsAreDrawnOneCallEachAndSpendTheBudget)
