@@ -303,23 +303,22 @@ TEST_F(SampleRaceKitTest, TheGroundHoldsTheRoadTheGrassBesideItAndTheFieldUnderT
     }
 }
 
-// The walls stand 11 m either side of the centre line, 1.5 m high, past
-// where a car's side reaches within the track's limits, round the whole of
-// every track, and across an open road's ends 3 m past them: a ray along
-// the ground from the centre line meets them there, in the wall collider
-// and in the track's wall shape alike.
+// The looped and the open kit tracks, with their main paths' lengths to
+// the metre.
+struct KitTrackLength {
+    const wchar_t* path;
+    float length;
+};
+const KitTrackLength kKitTracks[] = {{L"/published/tracks/kit_oval.scene.sb", 1200.0f},
+                                     {L"/published/tracks/kit_sprint.scene.sb", 1000.0f},
+                                     {L"/published/tracks/kit_loop.scene.sb", 958.0f}};
+
 // Every kit road is the asphalt texture, its v running along the main path
 // (one repeat every 8 m) on from where the previous piece ended, its u
 // across the road from the left edge (0) to the right (1).
 TEST_F(SampleRaceKitTest, EveryKitRoadsTextureRunsOnAlongTheMainPathAcrossThePiecesJoins)
 {
-    const struct {
-        const wchar_t* path;
-        float length;
-    } tracks[] = {{L"/published/tracks/kit_oval.scene.sb", 1200.0f},
-                  {L"/published/tracks/kit_sprint.scene.sb", 1000.0f},
-                  {L"/published/tracks/kit_loop.scene.sb", 958.0f}};
-    for (const auto& t : tracks) {
+    for (const KitTrackLength& t : kKitTracks) {
         SCOPED_TRACE(Name(t.path));
         ASSERT_TRUE(LoadTrack(t.path));
         float reached = 0.0f;
@@ -350,16 +349,15 @@ TEST_F(SampleRaceKitTest, EveryKitRoadsTextureRunsOnAlongTheMainPathAcrossThePie
     }
 }
 
+// The walls stand 11 m either side of the centre line, 1.5 m high, past
+// where a car's side reaches within the track's limits, round the whole of
+// every track, and across an open road's ends 3 m past them: a ray along
+// the ground from the centre line meets them there, in the wall collider
+// and in the track's wall shape alike.
 TEST_F(SampleRaceKitTest, WallsRunAlongBothSidesOfEveryTrackAndAcrossAnOpenRoadsEnds)
 {
     using Vectormath::Aos::Vector3;
-    const struct {
-        const wchar_t* path;
-        float length;
-    } tracks[] = {{L"/published/tracks/kit_oval.scene.sb", 1200.0f},
-                  {L"/published/tracks/kit_sprint.scene.sb", 1000.0f},
-                  {L"/published/tracks/kit_loop.scene.sb", 958.0f}};
-    for (const auto& t : tracks) {
+    for (const KitTrackLength& t : kKitTracks) {
         SCOPED_TRACE(Name(t.path));
         ASSERT_TRUE(LoadTrack(t.path));
         ASSERT_TRUE(m_Result.track->wallShape && m_Result.track->wallShape->triangleMeshShape);
