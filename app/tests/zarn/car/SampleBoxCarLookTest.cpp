@@ -82,6 +82,31 @@ protected:
         return cs::SceneDeserializer::DeserializePrefab(path, L"root", m_Cache, cs::AssetCollection::AssetFilter());
     }
 
+    // The racer painted (200, 0, 0) on tier 3, drawn alone over black into
+    // 64 x 64 pixels through a parallel camera 5 m across at cameraToWorld.
+    std::unique_ptr<support::GLRendererTarget> DrawPaintedCar(const m3g::Transform& cameraToWorld)
+    {
+        CarActorPtr car = LoadCar();
+        if (!car)
+            return nullptr;
+        CarLoader::OverrideTier(3);
+        CarLoader::ApplyColor(car, qx::Color(200, 0, 0, 255), true);
+        const boost::shared_ptr<cs::Scene> scene = boost::make_shared<cs::Scene>();
+        scene->AddRootActor(car);
+        std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(64, 64);
+        if (target) {
+            midp::ReferenceCountedPointer<m3g::Camera> camera(new m3g::Camera());
+            camera->SetParallel(5.0f, 1.0f, 1.0f, 20.0f);
+            target->GetRenderer()->SetCamera(camera.get(), &cameraToWorld);
+            midp::ReferenceCountedPointer<m3g::Background> black(new m3g::Background());
+            black->SetColor(static_cast<int>(0xFF000000u));
+            target->GetRenderer()->Clear(black.get());
+            cs::m3g::Render(*target->GetRenderer(), scene);
+        }
+        scene->RemoveRootActor(car);
+        return target;
+    }
+
     qx::testsupport::TempDir m_Dir;
     qx::m3g::ObjectCache m_Cache;
 };
@@ -222,25 +247,11 @@ TEST_F(SampleBoxCarLook, TheDescriptionsDriveTheBoxCarInTheirColours)
 // colour times the paint.
 TEST_F(SampleBoxCarLook, ThePaintedCarDrawsInItsPaintAroundItsGlass)
 {
-    CarActorPtr car = LoadCar();
-    ASSERT_TRUE(car);
-    CarLoader::OverrideTier(3);
-    CarLoader::ApplyColor(car, qx::Color(200, 0, 0, 255), true);
-    const boost::shared_ptr<cs::Scene> scene = boost::make_shared<cs::Scene>();
-    scene->AddRootActor(car);
-
-    const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(64, 64);
-    ASSERT_TRUE(target) << "no headless GL context";
-    midp::ReferenceCountedPointer<m3g::Camera> camera(new m3g::Camera());
-    camera->SetParallel(5.0f, 1.0f, 1.0f, 20.0f);
     m3g::Transform cameraToWorld;
     cameraToWorld.PostTranslate(0.0f, 10.0f, 0.0f);
     cameraToWorld.PostRotate(-90.0f, 1.0f, 0.0f, 0.0f);
-    target->GetRenderer()->SetCamera(camera.get(), &cameraToWorld);
-    midp::ReferenceCountedPointer<m3g::Background> black(new m3g::Background());
-    black->SetColor(static_cast<int>(0xFF000000u));
-    target->GetRenderer()->Clear(black.get());
-    cs::m3g::Render(*target->GetRenderer(), scene);
+    const std::unique_ptr<support::GLRendererTarget> target = DrawPaintedCar(cameraToWorld);
+    ASSERT_TRUE(target) << "no car or no headless GL context";
 
     // Paint (200, 0, 0) is used as (198, 0, 0). A pixel is 5/64 m.
     support::ExpectPixels(*target, {
@@ -250,7 +261,6 @@ TEST_F(SampleBoxCarLook, ThePaintedCarDrawsInItsPaintAroundItsGlass)
                                        {"beside the car", 56, 52, 0x000000FFu},
                                        {"behind the car", 32, 63, 0x000000FFu},
                                    });
-    scene->RemoveRootActor(car);
 }
 
 TEST_F(SampleBoxCarLook, OnlyThePoliceCarCarriesTheLightBarAndItFlashesRedThenBlue)
@@ -356,25 +366,11 @@ TEST_F(SampleBoxCarLook, TheRaceHemisphereMapsLightTheBodyFromAbove)
 // hang at their locators, centres on the chassis origin.
 TEST_F(SampleBoxCarLook, FromTheSideTheTyresShowUnderTheBodyAndTheSidesAreShaded)
 {
-    CarActorPtr car = LoadCar();
-    ASSERT_TRUE(car);
-    CarLoader::OverrideTier(3);
-    CarLoader::ApplyColor(car, qx::Color(200, 0, 0, 255), true);
-    const boost::shared_ptr<cs::Scene> scene = boost::make_shared<cs::Scene>();
-    scene->AddRootActor(car);
-
-    const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(64, 64);
-    ASSERT_TRUE(target) << "no headless GL context";
-    midp::ReferenceCountedPointer<m3g::Camera> camera(new m3g::Camera());
-    camera->SetParallel(5.0f, 1.0f, 1.0f, 20.0f);
     m3g::Transform cameraToWorld;
     cameraToWorld.PostTranslate(10.0f, 0.0f, 0.0f);
     cameraToWorld.PostRotate(90.0f, 0.0f, 1.0f, 0.0f);
-    target->GetRenderer()->SetCamera(camera.get(), &cameraToWorld);
-    midp::ReferenceCountedPointer<m3g::Background> black(new m3g::Background());
-    black->SetColor(static_cast<int>(0xFF000000u));
-    target->GetRenderer()->Clear(black.get());
-    cs::m3g::Render(*target->GetRenderer(), scene);
+    const std::unique_ptr<support::GLRendererTarget> target = DrawPaintedCar(cameraToWorld);
+    ASSERT_TRUE(target) << "no car or no headless GL context";
 
     const auto near = [](uint32_t rgba, uint32_t expected, int within) {
         for (int shift = 8; shift < 32; shift += 8) {
@@ -396,7 +392,6 @@ TEST_F(SampleBoxCarLook, FromTheSideTheTyresShowUnderTheBodyAndTheSidesAreShaded
         EXPECT_TRUE(near(tyre, 0x222224FFu, 14)) << x << ": " << std::hex << tyre;
     }
     EXPECT_EQ(0x000000FFu, target->PixelAt(32, 36)) << "under the car, between the wheels";
-    scene->RemoveRootActor(car);
 }
 
 // Above tier 0 the loader joins the plastic and the lamps into the glass,
