@@ -230,9 +230,13 @@ int HeadlessHost::Run()
     const float height = m_Options.screenHeightPoints;
     const float scale = m_Options.contentScale;
     gles::GLESSurfaceFactory::Set([this, width, height, scale] {
-        return std::unique_ptr<gles::GLESSurface>(new gles::HeadlessGLESSurface(
+        std::unique_ptr<gles::HeadlessGLESSurface> surface(new gles::HeadlessGLESSurface(
             width, height, scale,
             [this](int w, int h, const std::vector<uint8_t>& rgba) { OnGameFrame(w, h, rgba); }));
+        // Most frames of a run are never looked at: under a software
+        // rasteriser drawing them is most of the run's time.
+        surface->SetNextFrameQuery([this] { return IsNextFrameLookedAt(); });
+        return std::unique_ptr<gles::GLESSurface>(std::move(surface));
     });
 
     if (!runtime.Start()) {
@@ -259,6 +263,11 @@ int HeadlessHost::Run()
         }
     }
     if (!m_Terminated) {
+        // What the game draws from here on is no frame of the run's.
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            m_Ending = true;
+        }
         InternalSetFreeRun(true);
         if (!runtime.Finish())
             m_Failed = true;
@@ -343,6 +352,7 @@ void HeadlessHost::OnGameFrame(int width, int height, const std::vector<uint8_t>
     std::shared_ptr<Frame> frame(new Frame);
     frame->width = width;
     frame->height = height;
+    frame->drawn = !rgbaBottomUp.empty();
     frame->rgbaBottomUp.swap(pixels);
     frame->rgbaBottomUp.resize(rgbaBottomUp.size());
     if (!rgbaBottomUp.empty())
@@ -398,6 +408,7 @@ void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint
         degrees = orientation->GetAngle();
     m_Drawn.width = frame->width;
     m_Drawn.height = frame->height;
+    m_Drawn.drawn = frame->drawn;
     m_Drawn.rgbaBottomUp.swap(frame->rgbaBottomUp);
     InternalRecycle(frame->rgbaBottomUp);
     m_DrawnDegrees = degrees;
@@ -414,7 +425,41 @@ void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint
     // Input of this frame reaches the game before its next tick; the life
     // cycle releases the game thread first.
     InternalRunCommands(m_Frame);
+    {
+        const bool lookedAt = InternalMayLookAt(m_Frame + 1);
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_NextFrameLookedAt = lookedAt || m_FreeRun;
+    }
     InternalRelease(index);
+}
+
+bool HeadlessHost::InternalMayLookAt(int32_t frame) const
+{
+    if ((m_PngSink && m_Options.writeEveryFrame) || !m_Options.sinks.empty())
+        return true;
+    // The commands that could run once that frame is handled: the script's
+    // clock only stands still (waits), so none later than these. A step of
+    // the life cycle may be the last frame drawn for a while, which a
+    // snapshot while the game is inactive shows.
+    typedef HostScriptCommand C;
+    const std::vector<HostScriptCommand>& commands = m_Options.script.GetCommands();
+    for (size_t i = m_NextCommand; i < commands.size() && commands[i].frame <= frame - m_WaitedFrames; ++i)
+        switch (commands[i].kind) {
+        case C::kSnapshot:
+        case C::kResign:
+        case C::kActive:
+        case C::kBackground:
+        case C::kForeground:
+        case C::kTerminate: return true;
+        default: break;
+        }
+    return false;
+}
+
+bool HeadlessHost::IsNextFrameLookedAt() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_NextFrameLookedAt;
 }
 
 void HeadlessHost::InternalTurnLast()
@@ -431,7 +476,12 @@ void HeadlessHost::InternalTurnLast()
     // turn seen in a mirror is the opposite turn: turning the rows as they
     // are by -degrees gives the upright frame's bottom-up rows, with no
     // flip on either side.
-    if (((m_DrawnDegrees % 360) + 360) % 360 == 0) {
+    m_Last.drawn = m_Drawn.drawn;
+    if (!m_Drawn.drawn) {
+        m_Last.width = m_Drawn.width;
+        m_Last.height = m_Drawn.height;
+        m_Last.rgbaBottomUp.clear();
+    } else if (((m_DrawnDegrees % 360) + 360) % 360 == 0) {
         m_Last.width = m_Drawn.width;
         m_Last.height = m_Drawn.height;
         m_Last.rgbaBottomUp.swap(m_Drawn.rgbaBottomUp);
@@ -452,8 +502,12 @@ void HeadlessHost::InternalSetFreeRun(bool on)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     m_FreeRun = on;
-    if (on)
+    if (on) {
         m_Released = m_Posted;
+        // Which of the frames drawn meanwhile is the run's next is not
+        // known: each is drawn, unless the run is over.
+        m_NextFrameLookedAt = !m_Ending;
+    }
     m_Changed.notify_all();
 }
 
@@ -719,6 +773,11 @@ bool HeadlessHost::InternalWriteSnapshot(const std::string& name)
     if (m_Last.width <= 0) {
         QX_LOG(log::warn) << "HeadlessHost: snapshot \"" << name << "\" before any frame; skipped\n";
         return true;
+    }
+    if (!m_Last.drawn) {
+        QX_LOG(log::error) << "HeadlessHost: snapshot \"" << name << "\" of frame " << m_Frame
+                           << ", which was not drawn\n";
+        return false;
     }
     return m_PngSink->WriteNamed(name, m_Last.width, m_Last.height, m_Last.rgbaBottomUp);
 }

@@ -101,6 +101,8 @@ private:
         int width = 0;
         int height = 0;
         std::vector<uint8_t> rgbaBottomUp;
+        // False for a frame no one was to look at, which was not drawn.
+        bool drawn = true;
     };
 
     // Game thread: a presented frame. Hands it to the main thread and waits
@@ -132,6 +134,11 @@ private:
     bool InternalLifeCycle(bool (*step)(HostRuntime&), const char* name, bool waitsForGame);
     // After a resignation: until the game thread has parked.
     bool InternalWaitForPark();
+    // Whether a sink, the written frames or a snapshot of the script could
+    // look at the frame of that number: the others need not be drawn.
+    bool InternalMayLookAt(int32_t frame) const;
+    // Game thread, after a present: whether the next frame is looked at.
+    bool IsNextFrameLookedAt() const;
     void InternalRelease(uint64_t frame);
     void InternalSetFreeRun(bool on);
     bool InternalWriteSnapshot(const std::string& name);
@@ -184,6 +191,10 @@ private:
     uint64_t m_Posted = 0;    // frames the game thread handed over
     uint64_t m_Released = 0;  // frames the host has handled
     bool m_FreeRun = false;
+    // Whether the next frame the game thread draws may be looked at; none
+    // is once the run is ending.
+    bool m_NextFrameLookedAt = true;
+    bool m_Ending = false;
     // Buffers of frames handled, for the next frames' pixels.
     static constexpr size_t kSpareFrames = 2;
     std::vector<std::vector<uint8_t>> m_SparePixels;

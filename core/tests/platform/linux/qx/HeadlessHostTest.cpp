@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <memory>
@@ -643,9 +644,25 @@ private:
     int m_Updates = 0;
 };
 
+// Counts the frames read back from GL (the game thread's calls; the count
+// is read once the run is over).
+class ReadBackCounter : public qx::gles::ICallRecorder {
+public:
+    void OnCall(const char* name, const std::string&) override
+    {
+        if (std::string(name) == "ReadPixels")
+            ++m_Reads;
+    }
+    int GetReads() const { return m_Reads.load(); }
+
+private:
+    std::atomic<int> m_Reads{0};
+};
+
 // A run that writes only its snapshots and has no sink turns a frame only
 // when a snapshot asks for it: the snapshot is the same file a run that
-// looks at every frame writes.
+// looks at every frame writes. Without a sink only those frames (and the
+// first, drawn before anything is known) are drawn and read back.
 TEST(HeadlessHostTextEntryTest, ASnapshotWithoutSinksIsTheFrameTurnedAsARunWithSinksWritesIt)
 {
     qx::testsupport::TempDir dir;
@@ -669,15 +686,22 @@ TEST(HeadlessHostTextEntryTest, ASnapshotWithoutSinksIsTheFrameTurnedAsARunWithS
             return app.get();
         };
         options.services.systemShutdown = [&] { app.reset(); };
+        ReadBackCounter counter;
+        qx::gles::SetCallRecorder(&counter);
         qx::HeadlessHost host(options);
         int result = -1;
         const std::string log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
+        qx::gles::SetCallRecorder(nullptr);
         ASSERT_EQ(result, 0) << log;
         if (withSink) {
             // The frames are turned: the screen is held the long side across.
             ASSERT_EQ(sink.GetFrames().size(), 9u);
             EXPECT_GT(sink.GetFrames()[3].width, sink.GetFrames()[3].height);
+            EXPECT_GE(counter.GetReads(), 9);
+        } else {
+            EXPECT_EQ(counter.GetReads(), 3);
         }
+        EXPECT_EQ(qx::gles::GetDroppedFramebuffer(), 0u) << "the run left frames dropped";
     }
     for (const char* name : {"early.png", "late.png"}) {
         SCOPED_TRACE(name);

@@ -84,6 +84,10 @@ void HeadlessGLESSurface::DestroyContext()
 {
     // The context's own teardown leaves the thread without it when current.
     m_Context.reset();
+    if (m_Dropping) {
+        m_Dropping = false;
+        SetDroppedFramebuffer(0);
+    }
 }
 
 int HeadlessGLESSurface::GetPixelWidth() const
@@ -119,10 +123,27 @@ bool HeadlessGLESSurface::PresentRenderbuffer()
         return false;
     }
     int width = 0, height = 0;
-    if (!ReadBoundFrame("HeadlessGLESSurface", width, height, m_Pixels))
-        return false;
-    if (m_OnFrame)
-        m_OnFrame(width, height, m_Pixels);
+    if (m_Dropping) {
+        if (!BoundFrameSize("HeadlessGLESSurface", width, height))
+            return false;
+        static const std::vector<uint8_t> kNoPixels;
+        if (m_OnFrame)
+            m_OnFrame(width, height, kNoPixels);
+    } else {
+        if (!ReadBoundFrame("HeadlessGLESSurface", width, height, m_Pixels))
+            return false;
+        if (m_OnFrame)
+            m_OnFrame(width, height, m_Pixels);
+    }
+    // The next frame goes to the frame buffer just presented.
+    const bool lookedAt = !m_IsNextFrameLookedAt || m_IsNextFrameLookedAt();
+    if (lookedAt == !m_Dropping)
+        return true;
+    m_Dropping = !lookedAt;
+    GLint framebuffer = 0;
+    if (m_Dropping)
+        GetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
+    SetDroppedFramebuffer(static_cast<GLuint>(framebuffer));
     return true;
 }
 

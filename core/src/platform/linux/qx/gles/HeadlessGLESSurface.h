@@ -27,6 +27,15 @@ public:
     // scale that are not positive numbers are refused with a log line and
     // leave the surface without storage. The callback may be empty.
     HeadlessGLESSurface(float widthPoints, float heightPoints, float contentScale, const FrameCallback& onFrame);
+
+    // Asked after each present, once the frame callback has returned:
+    // whether anyone will look at the next frame. While it answers false the
+    // frames are not rasterised (their clears and draws into the presented
+    // frame buffer are dropped, see qx::gles::SetDroppedFramebuffer) nor
+    // read back: the callback gets their size and no pixels. Empty (the
+    // default): every frame is drawn.
+    typedef boost::function<bool()> NextFrameQuery;
+    void SetNextFrameQuery(const NextFrameQuery& query) { m_IsNextFrameLookedAt = query; }
     ~HeadlessGLESSurface() override;
 
     float GetWidth() const override { return m_Width; }
@@ -64,6 +73,9 @@ private:
     float m_Height;
     float m_ContentScale;
     FrameCallback m_OnFrame;
+    NextFrameQuery m_IsNextFrameLookedAt;
+    // The frame being drawn is one no one looks at.
+    bool m_Dropping = false;
     ColorFormat m_Format = kColorFormatRGBA8;
     std::unique_ptr<EGLHeadlessContext> m_Context;
     // The last frame read back, kept so that each present reads into the

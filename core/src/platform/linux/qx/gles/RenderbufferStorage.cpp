@@ -45,7 +45,7 @@ bool AllocateColourStorage(const char* who, GLESSurface::ColorFormat format, int
     return true;
 }
 
-bool ReadBoundFrame(const char* who, int& width, int& height, std::vector<uint8_t>& rgbaBottomUp)
+bool BoundFrameSize(const char* who, int& width, int& height)
 {
     GLint framebuffer = 0;
     GetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
@@ -61,6 +61,16 @@ bool ReadBoundFrame(const char* who, int& width, int& height, std::vector<uint8_
         QX_LOG(qx::log::error) << who << ": present with no render buffer storage bound\n";
         return false;
     }
+    width = w;
+    height = h;
+    return true;
+}
+
+bool ReadBoundFrame(const char* who, int& width, int& height, std::vector<uint8_t>& rgbaBottomUp)
+{
+    GLint w = 0, h = 0;
+    if (!BoundFrameSize(who, w, h))
+        return false;
     // A wider alignment would pad odd widths past the end of the buffer.
     GLint packAlignment = 4;
     GetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);

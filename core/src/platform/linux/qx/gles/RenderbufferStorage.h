@@ -32,6 +32,8 @@ bool AllocateColourStorage(const char* who, GLESSurface::ColorFormat format, int
 // whatever pack alignment was set (which is put back). False (with a log
 // line) when there is nothing to read.
 bool ReadBoundFrame(const char* who, int& width, int& height, std::vector<uint8_t>& rgbaBottomUp);
+// The same checks, and the size ReadBoundFrame would read, without reading.
+bool BoundFrameSize(const char* who, int& width, int& height);
 
 }  // namespace gles
 }  // namespace qx

@@ -2,7 +2,9 @@
 
 #include <EGL/egl.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 #include <type_traits>
 
@@ -16,6 +18,33 @@ namespace {
 GLESVersion g_Version = GLES_1_1;
 // Installed by tests on the GL thread; read only on the GL thread.
 ICallRecorder* g_Recorder = nullptr;
+
+// The frame buffer whose clears and draws are dropped, and the context it
+// belongs to (names are the context's own). Set by the thread that presents
+// (the game thread, or the main thread in safe mode), read by the one that
+// draws: the flag spares the lock while nothing is dropped.
+std::atomic<bool> g_Dropping{false};
+std::mutex g_DroppedLock;
+GLuint g_DroppedFramebuffer = 0;
+EGLContext g_DroppedContext = EGL_NO_CONTEXT;
+
+bool IsDropped()
+{
+    if (!g_Dropping.load(std::memory_order_acquire))
+        return false;
+    GLuint framebuffer = 0;
+    EGLContext context = EGL_NO_CONTEXT;
+    {
+        std::lock_guard<std::mutex> guard(g_DroppedLock);
+        framebuffer = g_DroppedFramebuffer;
+        context = g_DroppedContext;
+    }
+    if (framebuffer == 0 || context == EGL_NO_CONTEXT || eglGetCurrentContext() != context)
+        return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
+    return bound >= 0 && static_cast<GLuint>(bound) == framebuffer;
+}
 
 // Pointers are shown only as present or absent, so recordings repeat.
 template <class T>
@@ -127,6 +156,21 @@ bool DriverHasExtension(const char* name)
 void SetCallRecorder(ICallRecorder* recorder) { g_Recorder = recorder; }
 ICallRecorder* GetCallRecorder() { return g_Recorder; }
 
+void SetDroppedFramebuffer(GLuint framebuffer)
+{
+    const EGLContext context = framebuffer != 0 ? eglGetCurrentContext() : EGL_NO_CONTEXT;
+    std::lock_guard<std::mutex> guard(g_DroppedLock);
+    g_DroppedFramebuffer = context != EGL_NO_CONTEXT ? framebuffer : 0;
+    g_DroppedContext = context;
+    g_Dropping.store(g_DroppedFramebuffer != 0, std::memory_order_release);
+}
+
+GLuint GetDroppedFramebuffer()
+{
+    std::lock_guard<std::mutex> guard(g_DroppedLock);
+    return g_DroppedFramebuffer;
+}
+
 GLenum CheckFramebufferStatusOES(GLenum target)
 {
     Record("CheckFramebufferStatusOES", target);
@@ -235,7 +279,16 @@ QX_GLES_VOID(ActiveTexture, (GLenum texture), texture)
 QX_GLES_VOID(AlphaFunc, (GLenum func, GLclampf ref), func, ref)
 QX_GLES_VOID(BindTexture, (GLenum target, GLuint texture), target, texture)
 QX_GLES_VOID(BlendFunc, (GLenum sfactor, GLenum dfactor), sfactor, dfactor)
-QX_GLES_VOID(Clear, (GLbitfield mask), mask)
+// The calls that put pixels in the frame buffer: dropped as SetDroppedFramebuffer says.
+#define QX_GLES_DRAW(Name, Params, ...) \
+    void Name Params                     \
+    {                                    \
+        Record(#Name, ##__VA_ARGS__);    \
+        if (!IsDropped())                \
+            gl##Name(__VA_ARGS__);       \
+    }
+
+QX_GLES_DRAW(Clear, (GLbitfield mask), mask)
 QX_GLES_VOID(ClearColorx, (GLfixed red, GLfixed green, GLfixed blue, GLfixed alpha), red, green, blue, alpha)
 QX_GLES_VOID(ClientActiveTexture, (GLenum texture), texture)
 QX_GLES_VOID(Color4f, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha), red, green, blue, alpha)
@@ -255,8 +308,8 @@ QX_GLES_VOID(DeleteTextures, (GLsizei n, const GLuint* textures), n, textures)
 QX_GLES_VOID(DepthMask, (GLboolean flag), flag)
 QX_GLES_VOID(Disable, (GLenum cap), cap)
 QX_GLES_VOID(DisableClientState, (GLenum array), array)
-QX_GLES_VOID(DrawArrays, (GLenum mode, GLint first, GLsizei count), mode, first, count)
-QX_GLES_VOID(DrawElements, (GLenum mode, GLsizei count, GLenum type, const GLvoid* indices), mode, count, type,
+QX_GLES_DRAW(DrawArrays, (GLenum mode, GLint first, GLsizei count), mode, first, count)
+QX_GLES_DRAW(DrawElements, (GLenum mode, GLsizei count, GLenum type, const GLvoid* indices), mode, count, type,
              indices)
 QX_GLES_VOID(Enable, (GLenum cap), cap)
 QX_GLES_VOID(EnableClientState, (GLenum array), array)
@@ -299,6 +352,7 @@ QX_GLES_VOID(VertexPointer, (GLint size, GLenum type, GLsizei stride, const GLvo
 QX_GLES_VOID(Viewport, (GLint x, GLint y, GLsizei width, GLsizei height), x, y, width, height)
 
 #undef QX_GLES_VOID
+#undef QX_GLES_DRAW
 
 void LoadIdentity()
 {

@@ -9,6 +9,9 @@
 // stub entry points for extensions they do not have).
 //
 // Tests may install a call recorder to check call sequences.
+//
+// One exception to "unchanged": a host that knows no one will look at a
+// frame may have its clears and draws dropped (SetDroppedFramebuffer).
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -39,6 +42,16 @@ public:
 };
 void SetCallRecorder(ICallRecorder* recorder);
 ICallRecorder* GetCallRecorder();
+
+// Frames that no one will look at need not be rasterised. While set, Clear,
+// DrawArrays and DrawElements made in the current context with this frame
+// buffer bound are recorded but not passed to the driver; every other call
+// still is, so the context's state is what it would have been, and draws
+// into other frame buffers (pictures rendered to a texture) still happen.
+// The frame buffer's contents are then undefined until it is next cleared.
+// 0 ends the dropping. The context is the one current on the calling thread.
+void SetDroppedFramebuffer(GLuint framebuffer);
+GLuint GetDroppedFramebuffer();
 
 // Extension entry points.
 GLenum CheckFramebufferStatusOES(GLenum target);

@@ -225,4 +225,91 @@ TEST_F(HeadlessGLESSurfaceTest, NothingIsPresentedWithoutAFrameBufferOrContext)
     ASSERT_TRUE(m_Surface->MakeCurrent());  // for the fixture's clean-up
 }
 
+// What a 4 x 2 frame buffer shows, one RGBA pixel repeated.
+std::vector<uint8_t> Filled(std::vector<uint8_t> pixel)
+{
+    std::vector<uint8_t> all;
+    for (int i = 0; i < 8; ++i)
+        all.insert(all.end(), pixel.begin(), pixel.end());
+    return all;
+}
+
+// A frame the host says no one looks at is neither drawn into nor read
+// back; drawing into another frame buffer meanwhile still happens, and the
+// next frame looked at is drawn again.
+TEST_F(HeadlessGLESSurfaceTest, AFrameNoOneLooksAtIsNeitherDrawnNorReadBack)
+{
+    Make(4.0f, 2.0f, 1.0f);
+    ASSERT_TRUE(m_Surface->CreateContext(1));
+    BuildFrameBuffer();
+    qx::gles::Viewport(0, 0, 4, 2);
+    std::vector<bool> lookedAt = {false, true, true};
+    size_t asked = 0;
+    m_Surface->SetNextFrameQuery([&] { return asked < lookedAt.size() ? lookedAt[asked++] : true; });
+    const std::vector<uint8_t> red = Filled({255, 0, 0, 255});
+    const std::vector<uint8_t> green = Filled({0, 255, 0, 255});
+    const std::vector<uint8_t> blue = Filled({0, 0, 255, 255});
+
+    qx::gles::ClearColorx(0x10000, 0, 0, 0x10000);
+    qx::gles::Clear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(m_Surface->PresentRenderbuffer());
+    EXPECT_EQ(qx::gles::GetDroppedFramebuffer(), m_Framebuffer);
+
+    // Frame 2, looked at by no one: its clear is dropped, but a picture
+    // drawn into a frame buffer of its own is drawn.
+    qx::gles::ClearColorx(0, 0x10000, 0, 0x10000);
+    qx::gles::Clear(GL_COLOR_BUFFER_BIT);
+    GLuint pictureColour = 0, picture = 0;
+    qx::gles::GenRenderbuffers(1, &pictureColour);
+    qx::gles::BindRenderbuffer(GL_RENDERBUFFER_OES, pictureColour);
+    qx::gles::RenderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, 4, 2);
+    qx::gles::GenFramebuffers(1, &picture);
+    qx::gles::BindFramebuffer(GL_FRAMEBUFFER_OES, picture);
+    qx::gles::FramebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                                      pictureColour);
+    qx::gles::ClearColorx(0, 0, 0x10000, 0x10000);
+    qx::gles::Clear(GL_COLOR_BUFFER_BIT);
+    std::vector<uint8_t> pictured(blue.size());
+    qx::gles::ReadPixels(0, 0, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, pictured.data());
+    EXPECT_EQ(pictured, blue);
+    qx::gles::BindFramebuffer(GL_FRAMEBUFFER_OES, m_Framebuffer);
+    qx::gles::BindRenderbuffer(GL_RENDERBUFFER_OES, m_Colour);
+    qx::gles::DeleteFramebuffers(1, &picture);
+    qx::gles::DeleteRenderbuffers(1, &pictureColour);
+    ASSERT_TRUE(m_Surface->PresentRenderbuffer());
+    EXPECT_EQ(qx::gles::GetDroppedFramebuffer(), 0u);
+
+    // Frame 3 draws nothing: what it shows is frame 1's, not the dropped clear.
+    ASSERT_TRUE(m_Surface->PresentRenderbuffer());
+    qx::gles::ClearColorx(0, 0x10000, 0, 0x10000);
+    qx::gles::Clear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(m_Surface->PresentRenderbuffer());
+
+    ASSERT_EQ(m_Frames.size(), 4u);
+    EXPECT_EQ(m_Frames[0].rgbaBottomUp, red);
+    EXPECT_EQ(m_Frames[1].width, 4);
+    EXPECT_EQ(m_Frames[1].height, 2);
+    EXPECT_TRUE(m_Frames[1].rgbaBottomUp.empty());
+    EXPECT_EQ(m_Frames[2].rgbaBottomUp, red);
+    EXPECT_EQ(m_Frames[3].rgbaBottomUp, green);
+}
+
+// A surface that goes while its frames are dropped leaves no frame buffer
+// dropped behind it.
+TEST_F(HeadlessGLESSurfaceTest, ASurfaceGoneEndsTheDropping)
+{
+    Make(4.0f, 2.0f, 1.0f);
+    ASSERT_TRUE(m_Surface->CreateContext(1));
+    BuildFrameBuffer();
+    m_Surface->SetNextFrameQuery([] { return false; });
+    ASSERT_TRUE(m_Surface->PresentRenderbuffer());
+    EXPECT_NE(qx::gles::GetDroppedFramebuffer(), 0u);
+    qx::gles::BindFramebuffer(GL_FRAMEBUFFER_OES, 0);
+    qx::gles::DeleteFramebuffers(1, &m_Framebuffer);
+    qx::gles::DeleteRenderbuffers(1, &m_Colour);
+    m_Framebuffer = m_Colour = 0;
+    m_Surface->DestroyContext();
+    EXPECT_EQ(qx::gles::GetDroppedFramebuffer(), 0u);
+}
+
 }  // namespace
