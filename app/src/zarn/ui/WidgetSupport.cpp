@@ -2,12 +2,10 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "qx/IView.h"
 #include "qx/Orientation.h"
 #include "qx/Platform.h"
 #include "qx/PointerEvent.h"
 #include "vectormath/Vector3.h"
-#include "zarn/Application.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/sound/SoundManager.h"
@@ -53,12 +51,9 @@ bool GetWidgetPointer(const qx::Event& event, WidgetPointer& out)
 
 qx::BaseRectangle<float> GetWidgetScreenRect()
 {
-    boost::shared_ptr<qx::Orientation> orientation;
-    qx::app::Application* app = qx::app::Application::GetApplication();
-    if (app && app->GetView())
-        orientation = app->GetView()->GetOrientation();
-    if (!orientation)
-        orientation = qx::Platform::GetPlatform().GetOrientation();
+    // The platform's view stack holds the game's view, whose orientation
+    // the layers are turned to.
+    const boost::shared_ptr<qx::Orientation> orientation = qx::Platform::GetPlatform().GetOrientation();
     if (!orientation || orientation->GetWidth() <= 0 || orientation->GetHeight() <= 0)
         return qx::BaseRectangle<float>(0.0f, 0.0f, kWidgetFallbackWidth, kWidgetFallbackHeight);
     return qx::BaseRectangle<float>(0.0f, 0.0f, static_cast<float>(orientation->GetWidth()),

@@ -25,9 +25,9 @@ struct WidgetPointer {
 };
 bool GetWidgetPointer(const qx::Event& event, WidgetPointer& out);
 
-// The oriented screen of the application's view (then the platform's), in
-// pixels from (0, 0); the 1024 x 768 landscape screen when neither has an
-// orientation yet (tests, the start of the run).
+// The oriented screen of the platform's view, in pixels from (0, 0); the
+// 1024 x 768 landscape screen while there is no view yet (tests, the start
+// of the run).
 qx::BaseRectangle<float> GetWidgetScreenRect();
 
 // Starts the sound event as a fire-and-forget sound; an empty name, or no
