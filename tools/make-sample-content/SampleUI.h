@@ -17,7 +17,24 @@
 //                                (928, 624)
 //                     BTN_NEXT   SUBLAYOUT SAMPLE_BUTTON_NEXT, (784, 664)
 //                                to (992, 744)
-//   SAMPLE_SCREEN_2   the same with SAMPLE_PANEL_2A and SAMPLE_PANEL_2B
+//   SAMPLE_SCREEN_2   the same with SAMPLE_PANEL_2A and SAMPLE_PANEL_2B, then
+//                     the widget page's layouts over the whole screen:
+//                     ARROW_BOX  SUBLAYOUT SAMPLE_ARROW_BOX
+//                     SLIDER_BOX SUBLAYOUT SAMPLE_SLIDER_BOX
+//                     LIST       SUBLAYOUT SAMPLE_LIST
+//   SAMPLE_ARROW_BOX  BACK, BTN_LEFT (SAMPLE_ARROW_LEFT, 240..296),
+//                     TEXT_LEFT_RIGHT, BTN_RIGHT (SAMPLE_ARROW_RIGHT,
+//                     560..616), BTN_SWIPE (HELPERRECT over all), y 232..288
+//   SAMPLE_SLIDER_BOX BAR_BACK, BTN_MINUS (SAMPLE_STEP_MINUS, 640..696),
+//                     BAR_FILL (SAMPLE_BAR, 704..848, y 240..280), BTN_PLUS
+//                     (SAMPLE_STEP_PLUS, 856..912), y 232..288
+//   SAMPLE_ARROW_*, SAMPLE_STEP_*: BACK, BTN_FILL_L/M/R (hidden), and the
+//                     mark ARROW_LEFT_B, ARROW_RIGHT_B, MINUS or PLUS
+//   SAMPLE_TOGGLE     UI_BUTTON_ROUNDED_ANGLE_LARGE_L and _R, each a
+//                     SAMPLE_TOGGLE_HALF (BACK, the fills, LABEL)
+//   SAMPLE_LIST       BACK, LIST_CLIP (HELPERRECT, 240..904, y 512..616),
+//                     UI_LIST_BUTTON_1 (SAMPLE_LIST_ROW, 36 high, hidden)
+//   SAMPLE_LIST_ROW   BACK, POS, NAME, TIME
 //   SAMPLE_PANEL_*    BACK       FILLRECT, the whole box
 //                     ICON       IMAGE, 96 x 96 at (24, 24)
 //                     TITLE      MUTABLETEXT, (144, 24) to (808, 120)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,7 +33,10 @@
 #include "support/TempDir.h"
 #include "zarn/ui/HostScreenCommands.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/ArrowBox.h"
+#include "zarn/ui/List.h"
 #include "zarn/ui/SampleLayoutLayer.h"
+#include "zarn/ui/Slider.h"
 
 #include "FramePixels.h"
 #include "SampleContentTool.h"
@@ -211,6 +215,48 @@ TEST_F(SampleScreenTest, TheHostsCommandsShowTheScreenFindItsTapsAndReadItsState
     EXPECT_EQ(1u, m_Stack.GetLayers().size());
     EXPECT_TRUE(HostScreenCommands::IsConditionMet(m_Stack, {902, zarn::ui::kScreenActive}));
     EXPECT_TRUE(HostScreenCommands::FindTapPoint(m_Stack, "SAMPLE_SCREEN_2/BTN_NEXT", x, y));
+}
+
+// The widget page: its widgets show once it is active and take the
+// screen's taps, flicks, drags and frames.
+TEST_F(SampleScreenTest, TheWidgetPageWorksItsArrowBoxSliderBoxAndList)
+{
+    ASSERT_TRUE(HostScreenCommands::ShowScreen(m_Stack, 902));
+    const boost::shared_ptr<SampleLayoutLayer> screen =
+        boost::dynamic_pointer_cast<SampleLayoutLayer>(HostScreenCommands::GetTopScreen(m_Stack));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->GetArrowBox());
+    ASSERT_TRUE(screen->GetSliderBox());
+    ASSERT_TRUE(screen->GetList());
+    const boost::shared_ptr<qx::layout::Layout> page = screen->GetLayout(902);
+    EXPECT_FALSE(page->GetEntity(SampleLayoutLayer::kArrowBox)->visible) << "hidden while the panels move";
+    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 902));
+    screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
+    EXPECT_TRUE(page->GetEntity(SampleLayoutLayer::kArrowBox)->visible);
+    EXPECT_EQ(20u, screen->GetList()->GetItems().size());
+    EXPECT_EQ(qx::String(L"Easy"), screen->GetArrowBox()->GetCurrentItem());
+    EXPECT_FLOAT_EQ(0.5f, screen->GetSliderBox()->GetNormalisedSliderPosition());
+    // The bar eases to its first value and the list slides in, once shown.
+    for (int k = 0; k < 300; ++k)
+        screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
+    EXPECT_FLOAT_EQ(0.5f, screen->GetSliderBox()->GetShownSliderPosition());
+    EXPECT_LT(std::fabs(screen->GetList()->GetScrollOffsetY()), 0.5f);
+
+    ASSERT_TRUE(zarntest::TapEntity(*screen, L"ARROW_BOX/BTN_RIGHT"));
+    EXPECT_EQ(qx::String(L"Medium"), screen->GetArrowBox()->GetCurrentItem());
+    ASSERT_TRUE(zarntest::TapEntity(*screen, L"SLIDER_BOX/BTN_PLUS"));
+    EXPECT_FLOAT_EQ(0.55f, screen->GetSliderBox()->GetNormalisedSliderPosition());
+    // A flick to the left across the box, through the factory's detector.
+    zarntest::Swipe(*screen, 540, 260, 300, 260);
+    EXPECT_EQ(qx::String(L"Hard"), screen->GetArrowBox()->GetCurrentItem());
+
+    // The list follows a finger up and glides on.
+    zarntest::Swipe(*screen, 500, 600, 500, 520, 8);
+    EXPECT_LT(screen->GetList()->GetScrollOffsetY(), -70.0f);
+    for (int k = 0; k < 60; ++k)
+        screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
+    EXPECT_LT(screen->GetList()->GetScrollOffsetY(), -80.0f);
+    EXPECT_GE(screen->GetList()->GetScrollOffsetY(), screen->GetList()->GetLowerBoundY());
 }
 
 // Asked for from any thread, a screen waits for the game thread's next

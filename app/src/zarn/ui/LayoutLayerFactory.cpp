@@ -13,6 +13,7 @@
 #include "zarn/ui/DialogOptions.h"
 #include "zarn/ui/InterfaceEventListeners.h"
 #include "zarn/ui/LayoutLayer.h"
+#include "zarn/ui/SwipeGestureDetector.h"
 #include "zarn/ui/UILog.h"
 
 namespace zarn {
@@ -31,11 +32,25 @@ LayoutLayerFactory* LayoutLayerFactory::GetInstance()
     return holder->Get();
 }
 
-LayoutLayerFactory::LayoutLayerFactory() {}
+namespace {
+
+// How long a swipe may take to cover its threshold, in seconds.
+constexpr float kSwipeTimeoutSeconds = 0.6f;
+
+}  // namespace
+
+LayoutLayerFactory::LayoutLayerFactory() : m_SwipeDetector(new SwipeGestureDetector(kSwipeTimeoutSeconds))
+{
+    // The factory outlives its detector: the bare pointer is safe.
+    m_SwipeDetector->SetPostEventCallback([this](const qx::Event& event) { PostEvent(event); });
+}
 
 LayoutLayerFactory::~LayoutLayerFactory() {}
 
-void LayoutLayerFactory::OnUpdate(const qx::Timestep&) {}
+void LayoutLayerFactory::OnUpdate(const qx::Timestep& step)
+{
+    m_SwipeDetector->OnUpdate(step);
+}
 
 bool LayoutLayerFactory::LoadLayoutData(const qx::String& path)
 {
@@ -133,8 +148,9 @@ int LayoutLayerFactory::GetLastScreen() const
     return m_LastScreen;
 }
 
-bool LayoutLayerFactory::OnEvent(const qx::Event&)
+bool LayoutLayerFactory::OnEvent(const qx::Event& event)
 {
+    m_SwipeDetector->OnEvent(event);
     return false;
 }
 

@@ -18,6 +18,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "qx/Color.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/ThreadLock.h"
@@ -43,6 +44,7 @@ namespace ui {
 
 class DialogOptions;
 class LayoutLayer;
+class SwipeGestureDetector;
 
 class LayoutLayerFactory {
 public:
@@ -62,10 +64,10 @@ public:
     LayoutLayerFactory(const LayoutLayerFactory&) = delete;
     LayoutLayerFactory& operator=(const LayoutLayerFactory&) = delete;
 
-    // The per-frame work of the screens.
+    // The per-frame work of the screens: the swipe detector's windows.
     void OnUpdate(const qx::Timestep& step);
-    // The events an active screen passes on (for the gestures); never
-    // consumed here.
+    // The events an active screen passes on, to the swipe detector, whose
+    // swipes go out through PostEvent; never consumed here.
     bool OnEvent(const qx::Event& event);
 
     // False (the layout store has logged why) when the database does not load.
@@ -127,6 +129,14 @@ public:
     // are no options, no dialog screens or the creator built none.
     boost::shared_ptr<LayoutLayer> CreateDialog(const boost::shared_ptr<DialogOptions>& options);
 
+    // The down colour of every push button when it is built: opaque dark
+    // teal (0, 54, 68).
+    const qx::Color& GetPressedButtonColour() const { return m_PressedButtonColour; }
+
+    // The menus' one swipe detector (timeout 0.6 s), posting through
+    // PostEvent; never null.
+    const boost::shared_ptr<SwipeGestureDetector>& GetSwipeGestureDetector() const { return m_SwipeDetector; }
+
 private:
     boost::shared_ptr<qx::TexturePack> InternalLoadPack(const qx::String& path);
     bool InternalIsRegistered(qx::IEventListener* listener, uint64_t serial) const;
@@ -150,6 +160,8 @@ private:
     boost::shared_ptr<rendering::CutscenePlayer> m_UICamera;
     CreatorMap m_Creators;
     DialogCreator m_DialogCreator;
+    boost::shared_ptr<SwipeGestureDetector> m_SwipeDetector;
+    qx::Color m_PressedButtonColour = qx::Color(0, 54, 68, 255);
 };
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "zarn/ui/SampleLayoutLayer.h"
 
+#include <cwchar>
 #include <string>
 
 #include <boost/make_shared.hpp>
@@ -11,7 +12,11 @@
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/SubLayout.h"
 #include "qx/log/Guard.h"
+#include "qx/layout/Entity.h"
 #include "zarn/ui/AnimatedEntity.h"
+#include "zarn/ui/ArrowBox.h"
+#include "zarn/ui/List.h"
+#include "zarn/ui/Slider.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/UILog.h"
@@ -27,6 +32,11 @@ const wchar_t* const SampleLayoutLayer::kLowerPanel = L"PANEL_B";
 const wchar_t* const SampleLayoutLayer::kNextButton = L"BTN_NEXT";
 const wchar_t* const SampleLayoutLayer::kPanelTitle = L"TITLE";
 const wchar_t* const SampleLayoutLayer::kButtonLabel = L"LABEL";
+const wchar_t* const SampleLayoutLayer::kArrowBox = L"ARROW_BOX";
+const wchar_t* const SampleLayoutLayer::kSliderBox = L"SLIDER_BOX";
+const wchar_t* const SampleLayoutLayer::kList = L"LIST";
+const wchar_t* const SampleLayoutLayer::kListClip = L"LIST_CLIP";
+const wchar_t* const SampleLayoutLayer::kListRow = L"UI_LIST_BUTTON_1";
 
 namespace {
 
@@ -84,8 +94,106 @@ boost::shared_ptr<SampleLayoutLayer> SampleLayoutLayer::Create(int32_t screenId)
         layer->AddLayout(id, boost::make_shared<LayoutContainer>(pack, layout, 0, 0, kViewWidth, kViewHeight,
                                                                  qx::Color::WHITE));
     }
+    layer->InternalCreateWidgets();
     layer->OnConstruction();
     return layer;
+}
+
+void SampleLayoutLayer::InternalCreateWidgets()
+{
+    const boost::shared_ptr<LayoutContainer> container = GetContainer(kSecondScreen);
+    const boost::shared_ptr<qx::layout::Layout> layout = container ? container->GetLayout() : nullptr;
+    if (!layout)
+        return;
+    const qx::BaseRectangle<float> area(static_cast<float>(container->GetX()), static_cast<float>(container->GetY()),
+                                        static_cast<float>(container->GetWidth()),
+                                        static_cast<float>(container->GetHeight()));
+    if (const boost::shared_ptr<qx::layout::SubLayout> arrows = layout->GetSubLayout(kArrowBox)) {
+        m_ArrowBox = ArrowBox::Create(arrows, qx::Color::WHITE, area, ArrowBox::ChangeCallback());
+        for (const wchar_t* level : {L"Easy", L"Medium", L"Hard"})
+            m_ArrowBox->AddItem(ArrowBoxItem(level, level));
+    }
+    if (const boost::shared_ptr<qx::layout::SubLayout> slider = layout->GetSubLayout(kSliderBox)) {
+        // Its own copy, as the arrow box takes: its bar's clip stays its own.
+        slider->CloneReferencedLayout();
+        m_SliderBox = boost::make_shared<SliderArrowBox>();
+        m_SliderBox->SetLayout(slider->referencedLayout());
+        m_SliderBox->SetParentLayoutRect(area);
+        m_SliderBox->SetUpUIEntityColour(qx::Color::WHITE);
+        m_SliderBox->SetNormalisedSliderPosition(0.5f, false);
+    }
+    const boost::shared_ptr<qx::layout::SubLayout> list = layout->GetSubLayout(kList);
+    const boost::shared_ptr<qx::layout::Layout> listLayout = list ? list->referencedLayout() : nullptr;
+    const boost::shared_ptr<qx::layout::Entity> row =
+        listLayout ? listLayout->GetEntity(kListRow) : boost::shared_ptr<qx::layout::Entity>();
+    if (row && listLayout->GetEntity(kListClip)) {
+        const qx::BaseRectangle<float> view = listLayout->GetEntityRect(kListClip, area.x, area.y, area.width, area.height);
+        const qx::BaseRectangle<float> first = listLayout->GetEntityRect(kListRow, area.x, area.y, area.width, area.height);
+        m_List = boost::make_shared<List>(List::kVertical, view, GetContainer(kSecondScreen)->GetTexturePack(), first);
+        for (int32_t k = 0; k < kListRows; ++k) {
+            const boost::shared_ptr<TimeboardListItem> item = boost::make_shared<TimeboardListItem>(
+                row, first, view, L"NAME", L"", L"TIME", L"", L"POS", TimeboardListItem::TapCallback());
+            item->SetPositionText(std::to_wstring(k + 1).c_str());
+            qx::String name = L"Driver ";
+            name += std::to_wstring(k + 1).c_str();
+            item->SetHeadingText(name);
+            // Made-up lap times, a little slower down the board.
+            const int32_t hundredths = 6234 + 137 * k;
+            wchar_t time[16];
+            swprintf(time, 16, L"%d:%02d.%02d", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+            item->SetValueText(time);
+            m_List->AddItem(item);
+        }
+    }
+    InternalShowWidgets(false);
+}
+
+bool SampleLayoutLayer::InternalWidgetsLive() const
+{
+    return GetCurrentScreen() == kSecondScreen && GetCurrentScreenState() == kScreenActive && IsEnabled();
+}
+
+void SampleLayoutLayer::InternalShowWidgets(bool shown)
+{
+    // Over the panels only while they stand still.
+    const boost::shared_ptr<qx::layout::Layout> layout = GetLayout(kSecondScreen);
+    if (!layout)
+        return;
+    for (const wchar_t* name : {kArrowBox, kSliderBox, kList})
+        layout->SetEntityVisible(name, shown);
+}
+
+bool SampleLayoutLayer::OnLayoutEvent(const qx::Event& event)
+{
+    if (!InternalWidgetsLive())
+        return LayoutLayer::OnLayoutEvent(event);
+    if (m_ArrowBox)
+        m_ArrowBox->OnEvent(event);
+    if (m_SliderBox)
+        m_SliderBox->OnEvent(event);
+    if (m_List)
+        m_List->OnEvent(event);
+    return LayoutLayer::OnLayoutEvent(event);
+}
+
+bool SampleLayoutLayer::OnLayoutUpdate(const qx::Timestep& step)
+{
+    const bool live = InternalWidgetsLive();
+    InternalShowWidgets(live);
+    if (live) {
+        if (m_SliderBox)
+            m_SliderBox->OnUpdate(step);
+        if (m_List)
+            m_List->OnUpdate(step);
+    }
+    return LayoutLayer::OnLayoutUpdate(step);
+}
+
+void SampleLayoutLayer::OnDraw(qx::SpriteGraphics& graphics)
+{
+    LayoutLayer::OnDraw(graphics);
+    if (m_List && InternalWidgetsLive())
+        m_List->OnDraw(graphics);
 }
 
 SampleLayoutLayer::SampleLayoutLayer(int32_t screenId) : LayoutLayer(screenId), m_Self(new SampleLayoutLayer*(this))

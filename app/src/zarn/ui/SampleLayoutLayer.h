@@ -20,6 +20,10 @@
 namespace zarn {
 namespace ui {
 
+class ArrowBox;
+class List;
+class SliderArrowBox;
+
 class SampleLayoutLayer : public LayoutLayer {
 public:
     static constexpr int32_t kFirstScreen = 901;
@@ -33,6 +37,12 @@ public:
     static const wchar_t* const kNextButton;       // "BTN_NEXT"
     static const wchar_t* const kPanelTitle;       // "TITLE", in each panel
     static const wchar_t* const kButtonLabel;      // "LABEL", in the button
+    static const wchar_t* const kArrowBox;         // "ARROW_BOX", on the second
+    static const wchar_t* const kSliderBox;        // "SLIDER_BOX", on the second
+    static const wchar_t* const kList;             // "LIST", on the second
+    static const wchar_t* const kListClip;         // "LIST_CLIP", in the list
+    static const wchar_t* const kListRow;          // "UI_LIST_BUTTON_1", in the list
+    static constexpr int32_t kListRows = 20;
     // The view: the 1024 x 768 screen.
     static constexpr int32_t kViewWidth = 1024;
     static constexpr int32_t kViewHeight = 768;
@@ -51,14 +61,31 @@ public:
     void InitializeInputCallbacksOnLayouts() override;
     void CreateAnimations() override;
     void InitializeAnimations() override;
+    bool OnLayoutEvent(const qx::Event& event) override;
+    bool OnLayoutUpdate(const qx::Timestep& step) override;
+    using LayoutLayer::OnDraw;
+    void OnDraw(qx::SpriteGraphics& graphics) override;
+
+    // The widgets of the second screen; null when its layout lacks them.
+    const boost::shared_ptr<ArrowBox>& GetArrowBox() const { return m_ArrowBox; }
+    const boost::shared_ptr<SliderArrowBox>& GetSliderBox() const { return m_SliderBox; }
+    const boost::shared_ptr<List>& GetList() const { return m_List; }
 
 private:
+    // Builds the widgets on the second screen's layout.
+    void InternalCreateWidgets();
+    bool InternalWidgetsLive() const;
+    void InternalShowWidgets(bool shown);
+
     // The other sample screen: where BTN_NEXT leads.
     static int32_t InternalOther(int32_t screenId);
 
     // The tap callbacks sit on the layout database's shared layouts, which
     // outlive the layer: they reach it through this, emptied when it goes.
     boost::shared_ptr<SampleLayoutLayer*> m_Self;
+    boost::shared_ptr<ArrowBox> m_ArrowBox;
+    boost::shared_ptr<SliderArrowBox> m_SliderBox;
+    boost::shared_ptr<List> m_List;
 };
 
 }  // namespace ui

@@ -30,23 +30,23 @@ private:
 constexpr int32_t kSwipeStartedFirstEventId = kSwipeLeftStartedEventId;
 constexpr int32_t kSwipeFinishedFirstEventId = kSwipeLeftFinishedEventId;
 
-inline constexpr wchar_t _SwipeLeftStartedEventName[] = L"_SwipeLeftStartedEvent";
-inline constexpr wchar_t _SwipeRightStartedEventName[] = L"_SwipeRightStartedEvent";
-inline constexpr wchar_t _SwipeUpStartedEventName[] = L"_SwipeUpStartedEvent";
-inline constexpr wchar_t _SwipeDownStartedEventName[] = L"_SwipeDownStartedEvent";
-inline constexpr wchar_t _SwipeLeftFinishedEventName[] = L"_SwipeLeftFinishedEvent";
-inline constexpr wchar_t _SwipeRightFinishedEventName[] = L"_SwipeRightFinishedEvent";
-inline constexpr wchar_t _SwipeUpFinishedEventName[] = L"_SwipeUpFinishedEvent";
-inline constexpr wchar_t _SwipeDownFinishedEventName[] = L"_SwipeDownFinishedEvent";
+inline constexpr wchar_t _SwipeLeftStartedEvent[] = L"_SwipeLeftStartedEvent";
+inline constexpr wchar_t _SwipeRightStartedEvent[] = L"_SwipeRightStartedEvent";
+inline constexpr wchar_t _SwipeUpStartedEvent[] = L"_SwipeUpStartedEvent";
+inline constexpr wchar_t _SwipeDownStartedEvent[] = L"_SwipeDownStartedEvent";
+inline constexpr wchar_t _SwipeLeftFinishedEvent[] = L"_SwipeLeftFinishedEvent";
+inline constexpr wchar_t _SwipeRightFinishedEvent[] = L"_SwipeRightFinishedEvent";
+inline constexpr wchar_t _SwipeUpFinishedEvent[] = L"_SwipeUpFinishedEvent";
+inline constexpr wchar_t _SwipeDownFinishedEvent[] = L"_SwipeDownFinishedEvent";
 
-using SwipeLeftStartedEvent = SwipeEvent<kSwipeLeftStartedEventId, &_SwipeLeftStartedEventName>;
-using SwipeRightStartedEvent = SwipeEvent<kSwipeRightStartedEventId, &_SwipeRightStartedEventName>;
-using SwipeUpStartedEvent = SwipeEvent<kSwipeUpStartedEventId, &_SwipeUpStartedEventName>;
-using SwipeDownStartedEvent = SwipeEvent<kSwipeDownStartedEventId, &_SwipeDownStartedEventName>;
-using SwipeLeftFinishedEvent = SwipeEvent<kSwipeLeftFinishedEventId, &_SwipeLeftFinishedEventName>;
-using SwipeRightFinishedEvent = SwipeEvent<kSwipeRightFinishedEventId, &_SwipeRightFinishedEventName>;
-using SwipeUpFinishedEvent = SwipeEvent<kSwipeUpFinishedEventId, &_SwipeUpFinishedEventName>;
-using SwipeDownFinishedEvent = SwipeEvent<kSwipeDownFinishedEventId, &_SwipeDownFinishedEventName>;
+using SwipeLeftStartedEvent = SwipeEvent<kSwipeLeftStartedEventId, &_SwipeLeftStartedEvent>;
+using SwipeRightStartedEvent = SwipeEvent<kSwipeRightStartedEventId, &_SwipeRightStartedEvent>;
+using SwipeUpStartedEvent = SwipeEvent<kSwipeUpStartedEventId, &_SwipeUpStartedEvent>;
+using SwipeDownStartedEvent = SwipeEvent<kSwipeDownStartedEventId, &_SwipeDownStartedEvent>;
+using SwipeLeftFinishedEvent = SwipeEvent<kSwipeLeftFinishedEventId, &_SwipeLeftFinishedEvent>;
+using SwipeRightFinishedEvent = SwipeEvent<kSwipeRightFinishedEventId, &_SwipeRightFinishedEvent>;
+using SwipeUpFinishedEvent = SwipeEvent<kSwipeUpFinishedEventId, &_SwipeUpFinishedEvent>;
+using SwipeDownFinishedEvent = SwipeEvent<kSwipeDownFinishedEventId, &_SwipeDownFinishedEvent>;
 
 }  // namespace ui
 }  // namespace zarn

@@ -1,0 +1,77 @@
+#include "zarn/ui/WidgetSupport.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include "qx/Orientation.h"
+#include "qx/Platform.h"
+#include "qx/PointerEvent.h"
+#include "vectormath/Vector3.h"
+#include "zarn/sound/Sound.h"
+#include "zarn/sound/SoundLoader.h"
+#include "zarn/sound/SoundManager.h"
+
+namespace zarn {
+namespace ui {
+
+namespace {
+
+constexpr float kWidgetFallbackWidth = 1024.0f;
+constexpr float kWidgetFallbackHeight = 768.0f;
+
+template <class PointerEventType>
+bool ReadWidgetPointer(const qx::Event& event, WidgetPointer& out)
+{
+    const PointerEventType* pointer = dynamic_cast<const PointerEventType*>(&event);
+    if (!pointer)
+        return false;
+    out.id = pointer->GetEventId();
+    out.x = pointer->GetX();
+    out.y = pointer->GetY();
+    out.pointer = pointer->GetPointer();
+    return true;
+}
+
+}  // namespace
+
+bool GetWidgetPointer(const qx::Event& event, WidgetPointer& out)
+{
+    switch (event.GetEventId()) {
+    case qx::kPointerPressEventId:
+        return ReadWidgetPointer<qx::PointerPressEvent>(event, out);
+    case qx::kPointerMoveEventId:
+        return ReadWidgetPointer<qx::PointerMoveEvent>(event, out);
+    case qx::kPointerReleaseEventId:
+        return ReadWidgetPointer<qx::PointerReleaseEvent>(event, out);
+    case qx::kPointerCancelEventId:
+        return ReadWidgetPointer<qx::PointerCancelEvent>(event, out);
+    default:
+        return false;
+    }
+}
+
+qx::BaseRectangle<float> GetWidgetScreenRect()
+{
+    // The platform's view stack holds the game's view, whose orientation
+    // the layers are turned to.
+    const boost::shared_ptr<qx::Orientation> orientation = qx::Platform::GetPlatform().GetOrientation();
+    if (!orientation || orientation->GetWidth() <= 0 || orientation->GetHeight() <= 0)
+        return qx::BaseRectangle<float>(0.0f, 0.0f, kWidgetFallbackWidth, kWidgetFallbackHeight);
+    return qx::BaseRectangle<float>(0.0f, 0.0f, static_cast<float>(orientation->GetWidth()),
+                                    static_cast<float>(orientation->GetHeight()));
+}
+
+void PlayWidgetSound(const qx::String& name)
+{
+    // Without a manager nobody would free a fire-and-forget sound.
+    if (name.empty() || !sound::SoundManager::GetSoundManager())
+        return;
+    new sound::Sound(name, Vectormath::Aos::Vector3(0.0f, 0.0f, 0.0f), true);
+}
+
+void PlayWidgetToggleSound()
+{
+    PlayWidgetSound(sound::SoundLoader::GetUISoundToggle());
+}
+
+}  // namespace ui
+}  // namespace zarn

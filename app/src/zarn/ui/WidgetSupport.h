@@ -1,0 +1,40 @@
+#pragma once
+// What the widgets (buttons, arrow boxes, sliders, lists) share: the size
+// of the screen they hit-test against and the interface sounds they start.
+// Game thread only.
+
+#include <cstdint>
+
+#include "qx/BaseRectangle.h"
+#include "qx/QXString.h"
+
+namespace qx {
+class Event;
+}  // namespace qx
+
+namespace zarn {
+namespace ui {
+
+// A pointer press, move, release or cancel (ids 1 to 4): its fields, and
+// true; false, leaving them alone, for any other event.
+struct WidgetPointer {
+    int32_t id = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t pointer = 0;
+};
+bool GetWidgetPointer(const qx::Event& event, WidgetPointer& out);
+
+// The oriented screen of the platform's view, in pixels from (0, 0); the
+// 1024 x 768 landscape screen while there is no view yet (tests, the start
+// of the run).
+qx::BaseRectangle<float> GetWidgetScreenRect();
+
+// Starts the sound event as a fire-and-forget sound; an empty name, or no
+// sound manager to free it, plays nothing.
+void PlayWidgetSound(const qx::String& name);
+// The interface toggle sound, "ui/generic/toggle".
+void PlayWidgetToggleSound();
+
+}  // namespace ui
+}  // namespace zarn
