@@ -30,6 +30,10 @@ namespace {
 namespace sb = qx::serialization;
 
 const wchar_t kSkydomeAsset[] = L"published/models/skydome.m3g";
+// The races' hemisphere maps of the cars (SampleCarLighting.h), the same
+// under every variant.
+const wchar_t kRaceCopEnvMap[] = L"/published/textures/envmaps/texture_race_cop.m3g";
+const wchar_t kRaceRacerEnvMap[] = L"/published/textures/envmaps/texture_race_racer.m3g";
 
 struct EnvironmentLook {
     SampleTimeOfDay time;
@@ -253,6 +257,7 @@ std::string MakeSampleEnvironment(SampleTimeOfDay time)
                    {Text(L"VisibilityTag", look.tag), Text(L"TimeOfDay", look.timeOfDay),
                     Int(L"EnableRaycastCarLights", look.lights), Int(L"EnableTrafficCarLights", look.lights),
                     Int(L"EnableChopperSpotlights", look.lights), List(L"TextureReplacements", swaps),
+                    Text(L"CopEnvMapFilename", kRaceCopEnvMap), Text(L"RacerEnvMapFilename", kRaceRacerEnvMap),
                     RecordField(L"FogReplacement", file.Bag({Text(L"path", L"fog")})),
                     RecordField(L"AmbientLightColour",
                                 file.Colour(look.ambient[0], look.ambient[1], look.ambient[2]))});

@@ -10,7 +10,11 @@
 //               and traffic lights and the helicopter's spotlight off by
 //               day, on at dusk and at night; texture replacement "_day" ->
 //               "_dusk" or "_night" (none by day); the fog of "fog" as its
-//               fog replacement; the variant's ambient colour
+//               fog replacement; the variant's ambient colour; the
+//               races' hemisphere maps of the cars as its
+//               "CopEnvMapFilename" and "RacerEnvMapFilename"
+//               (texture_race_cop.m3g, texture_race_racer.m3g of
+//               SampleCarLighting.h)
 //     fog       FogComponent: linear, the variant's distances and colour
 //     skydome   SkydomeComponent
 //       dome    MeshComponent (mesh "dome_<tag>" of the model's group

@@ -203,12 +203,15 @@ bool AddCareer(std::vector<SampleContentFile>& files, const Career& career)
     }
     const std::string engine(kSampleEngineName);
     // The content has one car model, the box car: the cars a career starts
-    // with (the player's in the tutorial and the quick races) drive it; the
-    // others name models of their own that are not made yet.
+    // with (the player's in the tutorial and the quick races) drive it, the
+    // police career's with its light bar; the others name models of their
+    // own that are not made yet.
     const wchar_t* const startingRank = career.ranks.front().id;
+    const wchar_t* const startingModel =
+        career.cop ? L"/published/cars/models/box_cop_car.prefabs.sb" : L"/published/cars/models/box_car.prefabs.sb";
     for (const Car& car : career.cars) {
         const std::wstring prefab = std::wstring(car.rank) == startingRank
-                                        ? std::wstring(L"/published/cars/models/box_car.prefabs.sb")
+                                        ? std::wstring(startingModel)
                                         : std::wstring(L"/published/cars/models/") + car.id + L".prefabs.sb";
         if (!AddGameFile(files, Path("cars", car.id),
                  PrefabRecord(L"CarDescriptionComponent")

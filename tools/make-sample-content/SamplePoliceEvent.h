@@ -2,7 +2,7 @@
 // The sample police car and a chase event to test the police AI on:
 //
 //   published/cars/police_box_car.prefabs.sb   CarDescriptionComponent: the
-//       box car in black, with the sample engine's sounds (a police
+//       box car with the light bar (box_cop_car) in black, with the sample engine's sounds (a police
 //       driver's car adds the sound bank's siren, "cop_3d/siren")
 //   published/event/police_chase_test.prefabs.sb   RaceDescriptionComponent:
 //       a one-on-one chase on the oval (titled as the first police event),

@@ -11,6 +11,7 @@
 #include "ModelCodes.h"
 #include "PrefabFile.h"
 #include "SampleKitLoopTrack.h"
+#include "SampleScenery.h"
 #include "SampleSaveDefaults.h"
 #include "SampleSoundBank.h"
 #include "SampleTextures.h"
@@ -53,8 +54,8 @@ constexpr float kLineSpeedRequirement = 100.0f;
 // One traffic lane each way, this far either side of the centre line.
 constexpr float kKitLaneOffset = 3.0f;  // metres
 
-constexpr uint32_t kKitGrass = 0xFF3C8C3Cu;
-constexpr uint32_t kKitWallColour = 0xFFB4B4AAu;
+// The scenery's generator seed, one for every kit track.
+constexpr uint32_t kKitScenerySeed = 23u;
 
 const wchar_t kMainPath[] = L"/track/mainpath";
 
@@ -194,6 +195,30 @@ std::string WallMeshName(int index)
     return name;
 }
 
+// Drawn on a bend in place of the shoulders: the kerbs from the road's
+// edge to the track's, and the grass from there out.
+std::string KerbMeshName(int index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "kerbs%02d", index);
+    return name;
+}
+
+std::string VergeMeshName(int index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "verges%02d", index);
+    return name;
+}
+
+// What stands beside the piece (SampleScenery.h).
+std::string SceneryMeshName(int index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "scenery%02d", index);
+    return name;
+}
+
 // The point at a signed offset along the normal (-tz, tx).
 void KitOffset(const KitSample& at, float offset, float& x, float& z)
 {
@@ -266,6 +291,89 @@ float CornerRadius(const KitTrack& track, int index, const std::vector<KitSample
     return std::fabs(a.tx * b.tz - a.tz * b.tx) > 1e-4f ? track.cornerRadius : 0.0f;
 }
 
+// The horizontal box of the whole track and its lowest road.
+void TrackExtent(const KitTrack& track, float& minX, float& minZ, float& maxX, float& maxZ, float& minY)
+{
+    minX = minZ = minY = 1e9f;
+    maxX = maxZ = -1e9f;
+    for (int i = 0; i < PieceCount(track); ++i) {
+        float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
+        PieceBounds(track, i, a, b, c, d);
+        minX = std::fmin(minX, a);
+        minZ = std::fmin(minZ, b);
+        maxX = std::fmax(maxX, c);
+        maxZ = std::fmax(maxZ, d);
+        for (const KitSample& s : PieceSamples(track, i))
+            minY = std::fmin(minY, s.y);
+    }
+}
+
+bool IsBendPiece(const KitTrack& track, int index)
+{
+    return CornerRadius(track, index, PieceSamples(track, index)) > 0.0f;
+}
+
+// The piece's nodes as a textured ribbon's line: each node's distance from
+// the start of the main path, so that a texture runs on across the joins.
+std::vector<SampleRibbonPoint> PieceLine(const KitTrack& track, int index)
+{
+    const std::vector<KitSample> samples = PieceSamples(track, index);
+    std::vector<SampleRibbonPoint> line;
+    const int steps = static_cast<int>(samples.size()) - 1;
+    const float start = PieceStart(track, index);
+    const float segment = PieceLength(track, index) / static_cast<float>(steps);
+    for (int k = 0; k <= steps; ++k) {
+        const KitSample& s = samples[static_cast<size_t>(k)];
+        line.push_back({s.x, s.y, s.z, s.tx, s.tz, start + static_cast<float>(k) * segment});
+    }
+    return line;
+}
+
+// The whole centre line for the scenery's generator: every piece's nodes
+// once (a loop closes on its first node), nothing nearer the road than the
+// ground beside it reaches, the check lines kept clear, the gantry over the
+// start and finish line (over the sprint's first line, which the two
+// sprints share), everything inside the field and standing on it.
+SampleSceneryLine KitSceneryLine(const KitTrack& track)
+{
+    SampleSceneryLine line;
+    const int count = PieceCount(track);
+    for (int i = 0; i < count; ++i) {
+        const std::vector<SampleRibbonPoint> nodes = PieceLine(track, i);
+        line.points.insert(line.points.end(), nodes.begin(), nodes.end() - 1);
+        line.pieceStarts.push_back(PieceStart(track, i));
+    }
+    SampleRibbonPoint last = PieceLine(track, count - 1).back();
+    if (track.looped) {
+        last = line.points.front();
+        last.distance = track.length;
+    }
+    line.points.push_back(last);
+    line.wallOffset = kKitGroundHalfWidth;
+    float gantry = track.length;
+    for (const KitLine& at : track.lines) {
+        line.checkLines.push_back(at.distance);
+        gantry = std::fmin(gantry, at.distance);
+    }
+    for (const KitLine& at : track.lines)
+        if (std::wstring(at.name) == kKitStartFinishLine)
+            gantry = at.distance;
+    line.gantryDistance = track.lines.empty() ? -1.0f : gantry;
+    float minY = 0.0f;
+    TrackExtent(track, line.minX, line.minZ, line.maxX, line.maxZ, minY);
+    line.minX -= kKitFieldMargin;
+    line.minZ -= kKitFieldMargin;
+    line.maxX += kKitFieldMargin;
+    line.maxZ += kKitFieldMargin;
+    line.groundHeight = minY - kKitFieldDrop;
+    return line;
+}
+
+std::vector<SampleSceneryItem> KitScenery(const KitTrack& track)
+{
+    return PlaceSampleScenery(KitSceneryLine(track), kKitScenerySeed);
+}
+
 // A lane at a fixed offset over the whole piece, chained to the lane of the
 // same name on the neighbouring pieces (an open track's ends chain to
 // nothing).
@@ -316,7 +424,7 @@ PrefabRecord KitMeshShape(const KitTrack& track, const std::wstring& mesh, const
     return shape;
 }
 
-PrefabActor KitPieceActor(const KitTrack& track, int index)
+PrefabActor KitPieceActor(const KitTrack& track, int index, const std::vector<SampleSceneryItem>& scenery)
 {
     const std::vector<KitSample> samples = PieceSamples(track, index);
     const std::wstring path = KitPiecePath(index);
@@ -380,11 +488,25 @@ PrefabActor KitPieceActor(const KitTrack& track, int index)
     if (index == 0)
         actor.components.push_back(PrefabRecord(L"StartTrackPieceComponent"));
     actor.children.push_back({L"road", {TransformRecord(0, 0, 0), KitMesh(track, mesh)}, {}});
-    // The piece's scenery: its walls, shown and hidden with the piece.
+    // The piece's scenery, shown and hidden with the piece: its walls, the
+    // ground beside its road (the kerbs and the grass past them on a bend)
+    // and what stands beyond.
     const std::wstring walls = Wide(WallMeshName(index));
-    actor.children.push_back({L"scenery",
-                              {TransformRecord(0, 0, 0), PrefabRecord(L"NodeComponent")},
-                              {{L"walls", {TransformRecord(0, 0, 0), KitMesh(track, walls)}, {}}}});
+    PrefabActor group{L"scenery",
+                      {TransformRecord(0, 0, 0), PrefabRecord(L"NodeComponent")},
+                      {{L"walls", {TransformRecord(0, 0, 0), KitMesh(track, walls)}, {}}}};
+    if (IsBendPiece(track, index)) {
+        group.children.push_back({L"kerbs", {TransformRecord(0, 0, 0), KitMesh(track, Wide(KerbMeshName(index)))}, {}});
+        group.children.push_back(
+            {L"verges", {TransformRecord(0, 0, 0), KitMesh(track, Wide(VergeMeshName(index)))}, {}});
+    } else {
+        group.children.push_back(
+            {L"shoulders", {TransformRecord(0, 0, 0), KitMesh(track, Wide(ShoulderMeshName(index)))}, {}});
+    }
+    if (!SampleSceneryOfPiece(scenery, index).empty())
+        group.children.push_back(
+            {L"props", {TransformRecord(0, 0, 0), KitMesh(track, Wide(SceneryMeshName(index)))}, {}});
+    actor.children.push_back(group);
     actor.children.push_back(
         {L"collision_ground",
          {TransformRecord(0, 0, 0)},
@@ -399,23 +521,6 @@ PrefabActor KitPieceActor(const KitTrack& track, int index)
     return actor;
 }
 
-// The horizontal box of the whole track and its lowest road.
-void TrackExtent(const KitTrack& track, float& minX, float& minZ, float& maxX, float& maxZ, float& minY)
-{
-    minX = minZ = minY = 1e9f;
-    maxX = maxZ = -1e9f;
-    for (int i = 0; i < PieceCount(track); ++i) {
-        float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
-        PieceBounds(track, i, a, b, c, d);
-        minX = std::fmin(minX, a);
-        minZ = std::fmin(minZ, b);
-        maxX = std::fmax(maxX, c);
-        maxZ = std::fmax(maxZ, d);
-        for (const KitSample& s : PieceSamples(track, i))
-            minY = std::fmin(minY, s.y);
-    }
-}
-
 std::string MakeKitScene(const KitTrack& track)
 {
     const int count = PieceCount(track);
@@ -423,12 +528,13 @@ std::string MakeKitScene(const KitTrack& track)
     std::vector<std::wstring> grounds;
     std::vector<std::wstring> walls;
     PrefabActor root{L"track", {}, {}};
+    const std::vector<SampleSceneryItem> scenery = KitScenery(track);
     for (int i = 0; i < count; ++i) {
         pieces.push_back(KitPiecePath(i));
         grounds.push_back(KitPiecePath(i) + L"/collision_ground/mesh");
         grounds.push_back(KitPiecePath(i) + L"/collision_ground/shoulders");
         walls.push_back(KitPiecePath(i) + L"/collision_wall");
-        root.children.push_back(KitPieceActor(track, i));
+        root.children.push_back(KitPieceActor(track, i, scenery));
     }
     // The field under the whole track holds whatever gets past the walls.
     grounds.push_back(L"/track/ground_collider/field");
@@ -482,31 +588,14 @@ std::string MakeKitScene(const KitTrack& track)
     return WriteSceneFile(roots);
 }
 
-// One strip either side of a piece from `inner` to `outer` metres off its
-// centre line, at the road's height; the left edge before the right so
-// that the faces look up.
-std::vector<float> SideStrips(const std::vector<KitSample>& samples, float inner, float outer)
-{
-    std::vector<float> positions;
-    for (const float sign : {-1.0f, 1.0f}) {
-        for (const KitSample& s : samples) {
-            for (const float side : {std::fmin(sign * inner, sign * outer), std::fmax(sign * inner, sign * outer)}) {
-                float x = 0.0f, z = 0.0f;
-                KitOffset(s, side, x, z);
-                positions.insert(positions.end(), {x, s.y, z});
-            }
-        }
-    }
-    return positions;
-}
-
 // One road strip a piece, the left edge before the right so that its faces
 // look up; the meshes are named as the scene's pieces name them. Beside
-// each road, a strip either side out past the walls, which only the ground
-// collider reads (the field below is drawn in its place); the walls either
-// side, bottom before top; under the whole track the field. Every vertex
-// is made from its node's distance along the spline and its offset, where
-// a texture's coordinates would come from.
+// each road, a strip either side out past the walls, which the ground
+// collider reads and a straight piece draws; a bend draws its kerbs to the
+// track's edge and the grass past them in its place. The walls either
+// side, bottom before top; under the whole track the field; beyond the
+// walls the scenery. Every texture's coordinates run along the main path
+// from the nodes' distances, on across the pieces' joins.
 std::string MakeKitModel(const KitTrack& track)
 {
     using Ref = M3GWriter::Ref;
@@ -514,61 +603,72 @@ std::string MakeKitModel(const KitTrack& track)
     const Ref compositing = file.AddCompositingMode({}, true, true, kBlendReplace);
     const Ref polygon = file.AddPolygonMode({}, kCullNone, kWindingCCW);
     const Ref asphalt = AddSampleTexture(file, MakeSampleAsphaltImage());
+    // Every object of the file is reached from its group: the kerbs'
+    // texture only where a bend draws it.
+    bool bends = false;
+    for (int i = 0; i < PieceCount(track); ++i)
+        bends = bends || IsBendPiece(track, i);
+    const Ref kerb = bends ? AddSampleTexture(file, MakeSampleKerbImage()) : 0;
+    const Ref grass = AddSampleTexture(file, MakeSampleGrassImage());
+    const Ref concrete = AddSampleTexture(file, MakeSampleConcreteImage());
+    const Ref atlas = AddSampleTexture(file, MakeSampleAtlasImage());
+    // The trees' leaves are cut out of their quads.
+    const Ref cutOut = file.AddCompositingMode({}, true, true, kBlendReplace, 0.5f);
+    if (!asphalt || (bends && !kerb) || !grass || !concrete || !atlas)
+        return std::string();
+    const std::vector<SampleSceneryItem> scenery = KitScenery(track);
     std::vector<Ref> meshes;
     const int count = PieceCount(track);
     for (int i = 0; i < count; ++i) {
-        const std::vector<KitSample> samples = PieceSamples(track, i);
-        // The road, textured along the spline: each node's distance from
-        // the start of the main path carries the asphalt's markings on
-        // across the joins. Its vertices are the nodes' edges, left before
-        // right, as the ground collider reads them.
-        std::vector<SampleRibbonPoint> line;
-        const int steps = static_cast<int>(samples.size()) - 1;
-        const float start = PieceStart(track, i);
-        const float segment = PieceLength(track, i) / static_cast<float>(steps);
-        for (int k = 0; k <= steps; ++k) {
-            const KitSample& s = samples[static_cast<size_t>(k)];
-            line.push_back({s.x, s.y, s.z, s.tx, s.tz, start + static_cast<float>(k) * segment});
+        // The road's vertices are the nodes' edges, left before right, as
+        // the ground collider reads them; so are the shoulders', each side
+        // from its inner edge (the left side's outer) to its other.
+        const std::vector<SampleRibbonPoint> line = PieceLine(track, i);
+        meshes.push_back(AddSampleRibbonMesh(
+            file, MeshName(i), {MakeSampleRibbon(line, -kKitRoadHalfWidth, kKitRoadHalfWidth, 0.0f, kAsphaltRepeatMetres)},
+            asphalt, compositing, polygon));
+        meshes.push_back(AddSampleRibbonMesh(
+            file, ShoulderMeshName(i),
+            {MakeSampleRibbon(line, -kKitGroundHalfWidth, -kKitRoadHalfWidth, 0.0f, kGrassRepeatMetres),
+             MakeSampleRibbon(line, kKitRoadHalfWidth, kKitGroundHalfWidth, 0.0f, kGrassRepeatMetres)},
+            grass, compositing, polygon));
+        if (IsBendPiece(track, i)) {
+            meshes.push_back(AddSampleRibbonMesh(
+                file, KerbMeshName(i),
+                {MakeSampleRibbon(line, -kKitTrackHalfWidth, -kKitRoadHalfWidth, 0.0f, kKerbRepeatMetres),
+                 MakeSampleRibbon(line, kKitRoadHalfWidth, kKitTrackHalfWidth, 0.0f, kKerbRepeatMetres)},
+                kerb, compositing, polygon));
+            meshes.push_back(AddSampleRibbonMesh(
+                file, VergeMeshName(i),
+                {MakeSampleRibbon(line, -kKitGroundHalfWidth, -kKitTrackHalfWidth, 0.0f, kGrassRepeatMetres),
+                 MakeSampleRibbon(line, kKitTrackHalfWidth, kKitGroundHalfWidth, 0.0f, kGrassRepeatMetres)},
+                grass, compositing, polygon));
         }
-        const SampleRibbon road = MakeSampleRibbon(line, -kKitRoadHalfWidth, kKitRoadHalfWidth, 0.0f, kAsphaltRepeatMetres);
-        meshes.push_back(AddSampleRibbonMesh(file, MeshName(i), {road}, asphalt, compositing, polygon));
 
-        const std::vector<float> shoulders = SideStrips(samples, kKitRoadHalfWidth, kKitGroundHalfWidth);
-        const uint32_t perSide = static_cast<uint32_t>(2 * samples.size());
-        const Ref shoulderVertices =
-            file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, shoulders), kOpaqueWhite);
-        const Ref shoulderStrips = file.AddTriangleStrips({"indices", {}, {}}, 0, {perSide, perSide});
-        const Ref grass = file.AddAppearance({"look", {}, {}}, compositing, polygon, kKitGrass);
-        meshes.push_back(file.AddMesh({ShoulderMeshName(i), {}, {}}, shoulderVertices,
-                                      {file.AddSubmesh({}, shoulderStrips, grass)}));
-
-        std::vector<float> walls;
-        std::vector<uint32_t> strips;
-        for (const float side : {-kKitWallOffset, kKitWallOffset}) {
-            for (const KitSample& s : samples) {
-                float x = 0.0f, z = 0.0f;
-                KitOffset(s, side, x, z);
-                walls.insert(walls.end(), {x, s.y, z, x, s.y + kKitWallHeight, z});
-            }
-            strips.push_back(perSide);
-        }
-        // An open road's ends: a wall across, past the end.
+        std::vector<SampleRibbon> walls = {
+            MakeSampleUprightRibbon(line, -kKitWallOffset, 0.0f, kKitWallHeight, kConcreteRepeatMetres),
+            MakeSampleUprightRibbon(line, kKitWallOffset, 0.0f, kKitWallHeight, kConcreteRepeatMetres)};
+        // An open road's ends: a wall across, past the end, left to right.
         if (!track.looped && (i == 0 || i + 1 == count)) {
-            KitSample at = i == 0 ? samples.front() : samples.back();
+            SampleRibbonPoint at = i == 0 ? line.front() : line.back();
             const float away = i == 0 ? -kKitEndWallGap : kKitEndWallGap;
             at.x += away * at.tx;
             at.z += away * at.tz;
+            SampleRibbon across;
             for (const float side : {-kKitWallOffset, kKitWallOffset}) {
                 float x = 0.0f, z = 0.0f;
-                KitOffset(at, side, x, z);
-                walls.insert(walls.end(), {x, at.y, z, x, at.y + kKitWallHeight, z});
+                SampleRibbonOffset(at, side, x, z);
+                const float u = (side + kKitWallOffset) / kConcreteRepeatMetres;
+                across.positions.insert(across.positions.end(), {x, at.y, z, x, at.y + kKitWallHeight, z});
+                across.coords.insert(across.coords.end(), {u, 0.0f, u, 1.0f});
             }
-            strips.push_back(4);
+            walls.push_back(across);
         }
-        const Ref wallVertices = file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, walls), kOpaqueWhite);
-        const Ref wallStrips = file.AddTriangleStrips({"indices", {}, {}}, 0, strips);
-        const Ref wallLook = file.AddAppearance({"look", {}, {}}, compositing, polygon, kKitWallColour);
-        meshes.push_back(file.AddMesh({WallMeshName(i), {}, {}}, wallVertices, {file.AddSubmesh({}, wallStrips, wallLook)}));
+        meshes.push_back(AddSampleRibbonMesh(file, WallMeshName(i), walls, concrete, compositing, polygon));
+
+        const std::vector<SampleSceneryItem> items = SampleSceneryOfPiece(scenery, i);
+        if (!items.empty())
+            meshes.push_back(AddSampleSceneryMesh(file, SceneryMeshName(i), items, atlas, cutOut, polygon));
     }
     float minX = 0.0f, minZ = 0.0f, maxX = 0.0f, maxZ = 0.0f, minY = 0.0f;
     TrackExtent(track, minX, minZ, maxX, maxZ, minY);
@@ -578,12 +678,22 @@ std::string MakeKitModel(const KitTrack& track)
     maxZ += kKitFieldMargin;
     const float y = minY - kKitFieldDrop;
     // Corners in the order (min, min), (min, max), (max, min), (max, max):
-    // one strip of two faces looking up.
+    // one strip of two faces looking up, the grass repeating over it.
     const std::vector<float> field = {minX, y, minZ, minX, y, maxZ, maxX, y, minZ, maxX, y, maxZ};
+    std::vector<float> fieldCoords;
+    for (size_t k = 0; k < field.size(); k += 3)
+        fieldCoords.insert(fieldCoords.end(), {field[k] / kGrassRepeatMetres, field[k + 2] / kGrassRepeatMetres});
+    M3GWriter::VertexBufferParts fieldParts;
+    fieldParts.positions = file.AddVertexArray({}, 3, field);
+    fieldParts.texCoords = file.AddVertexArray({}, 2, fieldCoords);
+    fieldParts.defaultArgb = kOpaqueWhite;
     meshes.push_back(file.AddMesh(
-        {"field", {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, file.AddVertexArray({}, 3, field), kOpaqueWhite),
+        {"field", {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, fieldParts),
         {file.AddSubmesh({}, file.AddTriangleStrips({"indices", {}, {}}, 0, {4}),
-                         file.AddAppearance({"look", {}, {}}, compositing, polygon, kKitGrass))}));
+                         file.AddAppearance({"look", {}, {}}, compositing, polygon, kOpaqueWhite, {grass}))}));
+    for (const Ref mesh : meshes)
+        if (!mesh)
+            return std::string();
     file.AddGroup(M3GWriter::Object{"kit", {}, {}}, meshes);
     return file.Build();
 }

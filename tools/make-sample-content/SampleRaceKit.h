@@ -14,14 +14,21 @@
 //       eight with a bridge over its own road, height maps in
 //       kit_loop_heights.sb (SampleKitLoopTrack.h); the oval's line and list
 //       names, the lines at kKitLoopStartFinish and on
-//   Each track's pieces draw a 16 m road and a wall either side, 11 m from
-//   the centre line, 1.5 m high (the pieces' scenery, culled with them; an
+//   Each track's pieces draw a 16 m road of the asphalt texture and a wall
+//   of concrete either side, 11 m from the centre line, 1.5 m high (an
 //   open road has one across each end, 3 m past it); the walls' colliders
 //   are the track's wall collider and wall shape. The ground collider holds
 //   the road (asphalt) and the ground either side of it out to 14 m, past
-//   the walls (off-road grass, not drawn), and a field of grass under the
-//   whole track, 40 m past its pieces' bounds, 5 cm below the lowest road
-//   (drawn).
+//   the walls (off-road grass), and a field of grass under the whole
+//   track, 40 m past its pieces' bounds, 5 cm below the lowest road. A
+//   straight piece draws that ground beside its road as grass, a bend
+//   draws kerbs out to the track's edge (10 m) and grass past them; beyond
+//   the ground beside the road stands the scenery of SampleScenery.h,
+//   seeded alike for every track, clear of the check lines, on the field,
+//   with a gantry over the start and finish line (the sprints' over their
+//   line at 100 m). Walls, ground, kerbs and scenery are each piece's
+//   scenery, culled with it; the field is drawn whole. Every texture runs
+//   along the main path on across the pieces' joins.
 //   published/cars/racer_box.prefabs.sb, published/cars/cop_box.prefabs.sb
 //       box cars (car id, "SoundBaseName", "DefaultCarColor", the cop flag,
 //       nitro); an opponent's "PrefabName" names them by file name

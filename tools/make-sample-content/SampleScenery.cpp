@@ -196,32 +196,34 @@ struct Geometry {
 void AddItem(Geometry& g, const SampleSceneryItem& item)
 {
     const SampleAtlasArea metal = SampleAtlasAreaOf(SampleAtlasPart::Metal);
+    const float base = item.y;
+    const float top = item.y + item.height;
     switch (item.kind) {
     case SampleSceneryItem::Building:
-        g.Box(item.x, item.z, item.fx, item.fz, 0.5f * item.depth, 0.5f * item.width, 0.0f, item.height,
+        g.Box(item.x, item.z, item.fx, item.fz, 0.5f * item.depth, 0.5f * item.width, base, top,
               SampleAtlasAreaOf(SampleAtlasPart::Facade), SampleAtlasAreaOf(SampleAtlasPart::Roof));
         break;
     case SampleSceneryItem::Lamp: {
-        g.Box(item.x, item.z, item.fx, item.fz, 0.1f, 0.1f, 0.0f, item.height, metal, metal);
+        g.Box(item.x, item.z, item.fx, item.fz, 0.1f, 0.1f, base, top, metal, metal);
         const float armX = item.x + item.fx * 0.5f * kLampReach;
         const float armZ = item.z + item.fz * 0.5f * kLampReach;
-        g.Box(armX, armZ, item.fx, item.fz, 0.5f * kLampReach, 0.06f, item.height - 0.2f, item.height, metal, metal);
+        g.Box(armX, armZ, item.fx, item.fz, 0.5f * kLampReach, 0.06f, top - 0.2f, top, metal, metal);
         const float headX = item.x + item.fx * (kLampReach - 0.3f);
         const float headZ = item.z + item.fz * (kLampReach - 0.3f);
         const SampleAtlasArea glow = SampleAtlasAreaOf(SampleAtlasPart::Glow);
-        g.Box(headX, headZ, item.fx, item.fz, 0.35f, 0.2f, item.height - 0.4f, item.height - 0.2f, glow, glow);
+        g.Box(headX, headZ, item.fx, item.fz, 0.35f, 0.2f, top - 0.4f, top - 0.2f, glow, glow);
         break;
     }
     case SampleSceneryItem::Tree: {
         const SampleAtlasArea tree = SampleAtlasAreaOf(SampleAtlasPart::Tree);
         const float h = 0.5f * item.width;
         // Two quads crossing at the trunk.
-        g.Quad({item.x - item.fz * h, 0.0f, item.z + item.fx * h}, {item.x + item.fz * h, 0.0f, item.z - item.fx * h},
-               {item.x + item.fz * h, item.height, item.z - item.fx * h},
-               {item.x - item.fz * h, item.height, item.z + item.fx * h}, tree);
-        g.Quad({item.x - item.fx * h, 0.0f, item.z - item.fz * h}, {item.x + item.fx * h, 0.0f, item.z + item.fz * h},
-               {item.x + item.fx * h, item.height, item.z + item.fz * h},
-               {item.x - item.fx * h, item.height, item.z - item.fz * h}, tree);
+        g.Quad({item.x - item.fz * h, base, item.z + item.fx * h}, {item.x + item.fz * h, base, item.z - item.fx * h},
+               {item.x + item.fz * h, top, item.z - item.fx * h}, {item.x - item.fz * h, top, item.z + item.fx * h},
+               tree);
+        g.Quad({item.x - item.fx * h, base, item.z - item.fz * h}, {item.x + item.fx * h, base, item.z + item.fz * h},
+               {item.x + item.fx * h, top, item.z + item.fz * h}, {item.x - item.fx * h, top, item.z - item.fz * h},
+               tree);
         break;
     }
     case SampleSceneryItem::Gantry: {
@@ -231,10 +233,9 @@ void AddItem(Geometry& g, const SampleSceneryItem& item)
         const float rz = item.fx;
         const float half = 0.5f * item.width;
         for (const float side : {-half, half})
-            g.Box(item.x + rx * side, item.z + rz * side, item.fx, item.fz, 0.25f, 0.25f, 0.0f, item.height, metal,
-                  metal);
-        g.Box(item.x, item.z, item.fx, item.fz, 0.5f * item.depth, half + 0.25f, item.height - kGantryBeam,
-              item.height, SampleAtlasAreaOf(SampleAtlasPart::Chequer), metal);
+            g.Box(item.x + rx * side, item.z + rz * side, item.fx, item.fz, 0.25f, 0.25f, base, top, metal, metal);
+        g.Box(item.x, item.z, item.fx, item.fz, 0.5f * item.depth, half + 0.25f, top - kGantryBeam, top,
+              SampleAtlasAreaOf(SampleAtlasPart::Chequer), metal);
         break;
     }
     }
@@ -272,12 +273,13 @@ std::vector<SampleSceneryItem> PlaceSampleScenery(const SampleSceneryLine& line,
         const SampleRibbonPoint at = sampleplacing::PointAt(line, line.gantryDistance);
         items.push_back({SampleSceneryItem::Gantry, at.x, at.z, at.tx, at.tz,
                          2.0f * (line.wallOffset + sampleplacing::kGantryPostOffset), 0.6f, sampleplacing::kGantryHeight,
-                         sampleplacing::PieceAt(line, line.gantryDistance)});
+                         sampleplacing::PieceAt(line, line.gantryDistance), at.y});
     }
     const auto place = [&](SampleSceneryItem item, float distance) {
         if (sampleplacing::NearCheckLine(line, distance) || !sampleplacing::Fits(line, items, item))
             return;
         item.piece = sampleplacing::PieceAt(line, distance);
+        item.y = line.groundHeight;
         items.push_back(item);
     };
     // Lamps first: they keep their regular spacing, and trees and

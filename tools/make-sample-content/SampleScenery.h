@@ -41,6 +41,9 @@ struct SampleSceneryLine {
     float gantryDistance = -1.0f;
     // The ground's horizontal extent: every part of an item stays inside.
     float minX = -1e9f, minZ = -1e9f, maxX = 1e9f, maxZ = 1e9f;
+    // The ground's height, where everything but the gantry stands (the
+    // gantry stands on the road at its distance).
+    float groundHeight = 0.0f;
 };
 
 constexpr float kSampleSceneryCheckLineClearance = 6.0f;  // metres along the line
@@ -57,6 +60,7 @@ struct SampleSceneryItem {
     float depth;     // metres along it
     float height;    // metres
     int piece;       // the piece whose scenery it is
+    float y = 0.0f;  // the height it stands on
 };
 
 // The items along the line, in a fixed order: the gantry first, then for

@@ -167,6 +167,15 @@ TEST_F(SampleEnvironmentTest, EachVariantHasItsLightsFogAndDome)
         EXPECT_EQ(128, image->GetHeight());
         EXPECT_NE(previousSky, image) << "each variant its own sky";
         previousSky = image;
+
+        // The race's hemisphere maps, one for each side: the 64 x 64 images
+        // that light the cars' bodies from above.
+        for (const auto& map : {variant->copEnvironmentMap, variant->racerEnvironmentMap}) {
+            ASSERT_TRUE(map && map->GetImage());
+            EXPECT_EQ(64, map->GetImage()->GetWidth());
+            EXPECT_EQ(64, map->GetImage()->GetHeight());
+        }
+        EXPECT_NE(variant->copEnvironmentMap->GetImage(), variant->racerEnvironmentMap->GetImage());
     }
 }
 

@@ -192,12 +192,15 @@ TEST_F(SampleGameContentTest, BothCareersLoadWithEveryRankTierEventAndCarTheyNam
             EXPECT_EQ("boxv8", N(car->m_SoundBaseName)) << N(car->m_ID);
         }
         // At least one car to start with: one needs a rank of no points. The
-        // cars to start with are the box car, the content's one model.
+        // cars to start with are the box car, the content's one model, the
+        // police career's with its light bar.
         EXPECT_FALSE(game->GetStartingCarIDs(c.career).empty());
         for (const qx::String& id : game->GetStartingCarIDs(c.career)) {
             const auto car = game->GetCarDescription(id, c.career);
             ASSERT_TRUE(car) << N(id);
-            EXPECT_EQ("/published/cars/models/box_car.prefabs.sb", N(car->m_PrefabFilename)) << N(id);
+            EXPECT_EQ(c.cop ? "/published/cars/models/box_cop_car.prefabs.sb" : "/published/cars/models/box_car.prefabs.sb",
+                      N(car->m_PrefabFilename))
+                << N(id);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "zarn/layers/DrivingPointerInputLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -54,6 +55,18 @@ void DrivingPointerInputLayer::AddEventListener(qx::IEventListener* listener)
         m_SwipeLayer->AddEventListener(listener);
 }
 
+void DrivingPointerInputLayer::RemoveEventListener(qx::IEventListener* listener)
+{
+    if (!listener)
+        return;
+    if (m_Posting > 0)
+        std::replace(m_Listeners.begin(), m_Listeners.end(), listener, static_cast<qx::IEventListener*>(nullptr));
+    else
+        m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), listener), m_Listeners.end());
+    if (m_SwipeLayer)
+        m_SwipeLayer->RemoveEventListener(listener);
+}
+
 void DrivingPointerInputLayer::PostEvent(const qx::Event& event)
 {
     // By index, so a listener that registers another while it hears the
@@ -61,8 +74,13 @@ void DrivingPointerInputLayer::PostEvent(const qx::Event& event)
     // posts every frame).
     if (m_Muted)
         return;
-    for (size_t i = 0; i < m_Listeners.size(); ++i)
-        m_Listeners[i]->OnEvent(event);
+    ++m_Posting;
+    for (size_t i = 0; i < m_Listeners.size(); ++i) {
+        if (m_Listeners[i])
+            m_Listeners[i]->OnEvent(event);
+    }
+    if (--m_Posting == 0)
+        m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), nullptr), m_Listeners.end());
 }
 
 void DrivingPointerInputLayer::ToggleNitro()

@@ -12,7 +12,8 @@
 //
 // Game thread only. Built once per race by the race's loader task, inserted
 // once and removed once; it is not inserted again after a removal (the swipe
-// layer is let go then). Listeners are not owned and must outlive the race.
+// layer is let go then). Listeners are not owned: each outlives the race or
+// leaves before it dies (RemoveEventListener).
 
 #include <vector>
 
@@ -46,6 +47,11 @@ public:
     // the swipe layer too, so one registration brings both driving and
     // swipe events. Null is refused with a log line.
     void AddEventListener(qx::IEventListener* listener);
+    // Takes every entry of the listener out, here and on the swipe layer
+    // (none present is no error): a listener that dies before the layer
+    // leaves first. Safe while the layer posts: a listener taken out hears
+    // nothing more, the others hear the event as before.
+    void RemoveEventListener(qx::IEventListener* listener);
     // Every listener in registration order, whatever each answers; nothing
     // while muted.
     void PostEvent(const qx::Event& event);
@@ -103,7 +109,9 @@ private:
     void OnLayerRemoved();
 
     const debug::Tweaks* m_Tweaks;
+    // Entries taken out while posting are left null until the walk ends.
     std::vector<qx::IEventListener*> m_Listeners;
+    int m_Posting = 0;
     boost::shared_ptr<SwipeInputLayer> m_SwipeLayer;
     int m_InvalidPointerId;
     bool m_Muted = false;

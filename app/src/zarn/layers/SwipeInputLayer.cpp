@@ -1,5 +1,7 @@
 #include "zarn/layers/SwipeInputLayer.h"
 
+#include <algorithm>
+
 #include "qx/IEventListener.h"
 #include "qx/log/Guard.h"
 #include "qx/ui/PointerDispatch.h"
@@ -53,6 +55,16 @@ void SwipeInputLayer::AddEventListener(qx::IEventListener* listener)
 {
     QX_FAIL_COND(listener == nullptr, g_InputWarn);
     m_Listeners.push_back(listener);
+}
+
+void SwipeInputLayer::RemoveEventListener(qx::IEventListener* listener)
+{
+    if (!listener)
+        return;
+    if (m_Posting > 0)
+        std::replace(m_Listeners.begin(), m_Listeners.end(), listener, static_cast<qx::IEventListener*>(nullptr));
+    else
+        m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), listener), m_Listeners.end());
 }
 
 void SwipeInputLayer::Reset()
@@ -182,8 +194,13 @@ void SwipeInputLayer::InternalPostSwipe(int32_t eventId, int pointer, int x, int
     const float fy = static_cast<float>(y);
     // By index: a listener may add listeners while it hears the swipe.
     auto post = [this](const qx::Event& event) {
-        for (size_t i = 0; i < m_Listeners.size(); ++i)
-            m_Listeners[i]->OnEvent(event);
+        ++m_Posting;
+        for (size_t i = 0; i < m_Listeners.size(); ++i) {
+            if (m_Listeners[i])
+                m_Listeners[i]->OnEvent(event);
+        }
+        if (--m_Posting == 0)
+            m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), nullptr), m_Listeners.end());
     };
     switch (eventId) {
     case ui::SwipeLeftStartedEvent::kEventId:

@@ -79,6 +79,9 @@ public:
     // No check for duplicates: a listener added twice hears every swipe
     // twice. Not owned. Null is refused with a log line.
     void AddEventListener(qx::IEventListener* listener);
+    // Takes every entry of the listener out (none present is no error);
+    // safe while the layer posts: one taken out hears nothing more.
+    void RemoveEventListener(qx::IEventListener* listener);
 
     // Ends every stroke in progress as if its finger were lifted where it
     // last was (posting the finished events that are registered); touches
@@ -110,7 +113,9 @@ private:
     void InternalPostSwipe(int32_t eventId, int pointer, int x, int y);
 
     float m_GameTimeout;
+    // Entries taken out while posting are left null until the walk ends.
     std::vector<qx::IEventListener*> m_Listeners;
+    int m_Posting = 0;
     PointerTrack m_Tracks[kPointerCount];
     SwipeTypeParameters m_Swipes[kSwipeTypeCount];
 };

@@ -26,7 +26,7 @@ TEST(SamplePoliceEvent, ThePoliceBoxCarAndItsChaseReadBack)
     const cs::component_ptr<zarn::car::CarDescriptionComponent> description =
         car->FindComponent<zarn::car::CarDescriptionComponent>();
     ASSERT_TRUE(description);
-    EXPECT_EQ(description->m_PrefabFilename, qx::String(L"/published/cars/models/box_car.prefabs.sb"));
+    EXPECT_EQ(description->m_PrefabFilename, qx::String(L"/published/cars/models/box_cop_car.prefabs.sb"));
     EXPECT_FALSE(description->m_SoundBaseName.empty()) << "the engine, and with a police driver the siren";
 
     const ActorPtr event = cs::SceneDeserializer::DeserializePrefab(L"/published/event/police_chase_test.prefabs.sb",

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -391,6 +393,127 @@ TEST_F(SampleRaceKitTest, WallsRunAlongBothSidesOfEveryTrackAndAcrossAnOpenRoads
                 EXPECT_NEAR(3.0f, hit.distance, 0.1f);
             }
         }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The textured mesh of a child of an actor, or null.
+const m3g::Mesh* ChildMesh(cs::Actor* actor, const wchar_t* name)
+{
+    const boost::shared_ptr<cs::Actor> child = actor ? actor->FindChild(name) : boost::shared_ptr<cs::Actor>();
+    const cs::component_ptr<cs::m3g::MeshComponent> mesh =
+        child ? child->FindComponent<cs::m3g::MeshComponent>() : cs::component_ptr<cs::m3g::MeshComponent>();
+    return mesh ? mesh->GetMesh().get() : nullptr;
+}
+
+// The width of the texture image of the mesh's first submesh; 0 without one.
+int TextureWidth(const m3g::Mesh* mesh)
+{
+    const m3g::Appearance* look = mesh ? dynamic_cast<const m3g::Appearance*>(mesh->GetAppearance(0)) : nullptr;
+    return look && look->GetTexture(0) && look->GetTexture(0)->GetImage() ? look->GetTexture(0)->GetImage()->GetWidth()
+                                                                          : 0;
+}
+
+std::vector<float> Positions(const m3g::Mesh& mesh)
+{
+    float scaleBias[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    const m3g::VertexArray* positions = mesh.GetVertexBuffer() ? mesh.GetVertexBuffer()->GetPositions(scaleBias) : nullptr;
+    std::vector<float> out;
+    if (!positions || positions->GetComponentType() != m3g::VertexArray::kFloat)
+        return out;
+    out.resize(static_cast<size_t>(positions->GetVertexCount()) * 3);
+    positions->Get(0, positions->GetVertexCount(), out.data());
+    return out;
+}
+
+constexpr float kRoadHalfWidth = 8.0f;
+
+// Every kit track's pieces draw their walls in concrete, the ground beside
+// the road in grass (on a bend, kerbs to the track's edge and grass past
+// them), and the field under the track in grass; most pieces have scenery
+// beyond the ground beside the road, and nothing of it lower than 5 m over
+// the road comes within a metre of the walls (11 m from the centre line):
+// none of it stands on the road or its walls (only a lamp's arm reaches
+// back over the ground beside the road, 14 m out), and the start gantry's
+// beam spans the road at its line.
+TEST_F(SampleRaceKitTest, EveryKitTracksGroundWallsAndSceneryAreTexturedAndTheSceneryStandsClearOfTheRoad)
+{
+    const struct {
+        const wchar_t* path;
+        float length;
+        bool bends;
+        const wchar_t* gantryLine;  // the line the gantry spans
+    } tracks[] = {{L"/published/tracks/kit_oval.scene.sb", 1200.0f, true, L"start_finish"},
+                  {L"/published/tracks/kit_sprint.scene.sb", 1000.0f, false, L"start"},
+                  {L"/published/tracks/kit_loop.scene.sb", 958.0f, true, L"start_finish"}};
+    for (const auto& t : tracks) {
+        SCOPED_TRACE(Name(t.path));
+        ASSERT_TRUE(LoadTrack(t.path));
+        const boost::shared_ptr<cs::Actor> field = m_Result.scene->GetActor(L"field");
+        ASSERT_TRUE(field);
+        const cs::component_ptr<cs::m3g::MeshComponent> fieldMesh = field->FindComponent<cs::m3g::MeshComponent>();
+        EXPECT_EQ(128, TextureWidth(fieldMesh ? fieldMesh->GetMesh().get() : nullptr));
+        std::vector<Vectormath::Aos::Vector3> centre;
+        for (float d = 0.0f; d <= t.length; d += 1.0f)
+            centre.push_back(MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(d, 0.0f)).position);
+        const float gantryAt = LineDistance(t.gantryLine);
+        ASSERT_GE(gantryAt, 0.0f);
+        const track::TrackSplinePointInfo gantry =
+            MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(gantryAt, 0.0f));
+        // Across the road at the line, what is more than 5 m over it.
+        float beamFrom = 1e9f, beamTo = -1e9f;
+        int withProps = 0;
+        int bends = 0;
+        const size_t pieces = m_Result.track->pieces.size();
+        for (size_t i = 0; i < pieces; ++i) {
+            SCOPED_TRACE("piece " + std::to_string(i));
+            const track::TrackPieceComponent& piece = *m_Result.track->pieces[i];
+            ASSERT_TRUE(piece.sceneryGroup);
+            cs::Actor* group = piece.sceneryGroup->GetActorPointer();
+            EXPECT_EQ(128, TextureWidth(ChildMesh(group, L"walls")));
+            if (ChildMesh(group, L"kerbs")) {
+                ++bends;
+                EXPECT_EQ(64, TextureWidth(ChildMesh(group, L"kerbs")));
+                EXPECT_EQ(128, TextureWidth(ChildMesh(group, L"verges")));
+                EXPECT_FALSE(ChildMesh(group, L"shoulders"));
+            } else {
+                EXPECT_EQ(128, TextureWidth(ChildMesh(group, L"shoulders")));
+            }
+            const m3g::Mesh* props = ChildMesh(group, L"props");
+            if (!props)
+                continue;
+            ++withProps;
+            EXPECT_EQ(256, TextureWidth(props));
+            const std::vector<float> v = Positions(*props);
+            ASSERT_FALSE(v.empty());
+            for (size_t k = 0; k < v.size(); k += 3) {
+                float nearest = 1e9f;
+                float roadHeight = 0.0f;
+                for (const Vectormath::Aos::Vector3& c : centre) {
+                    const float gap = std::hypot(v[k] - c.getX(), v[k + 2] - c.getZ());
+                    if (gap < nearest) {
+                        nearest = gap;
+                        roadHeight = c.getY();
+                    }
+                }
+                if (v[k + 1] < roadHeight + 5.0f) {
+                    ASSERT_GE(nearest, 12.0f) << "a vertex at " << v[k] << ", " << v[k + 1] << ", " << v[k + 2];
+                    continue;
+                }
+                const Vectormath::Aos::Vector3 from =
+                    Vectormath::Aos::Vector3(v[k], v[k + 1], v[k + 2]) - gantry.position;
+                if (std::fabs(Vectormath::Aos::dot(from, gantry.tangent)) < 1.0f && nearest < 16.0f) {
+                    const float across = Vectormath::Aos::dot(from, gantry.normal);
+                    beamFrom = std::min(beamFrom, across);
+                    beamTo = std::max(beamTo, across);
+                }
+            }
+        }
+        EXPECT_EQ(t.bends, bends > 0);
+        EXPECT_GE(withProps, static_cast<int>(pieces) / 2) << "scenery along most of the track";
+        EXPECT_LT(beamFrom, -kRoadHalfWidth) << "the gantry's beam spans the road at its line";
+        EXPECT_GT(beamTo, kRoadHalfWidth) << "the gantry's beam spans the road at its line";
         TearDown();
         SetUp();
     }

@@ -163,6 +163,58 @@ TEST_F(DrivingPointerInputLayerTest, NoListenerIsNoDelivery)
     m_Layer.ToggleNitro();
 }
 
+// Takes out another listener, or itself, when it hears an event.
+class RemovingListener : public qx::IEventListener {
+public:
+    RemovingListener(DrivingPointerInputLayer& layer, qx::IEventListener* leaving) : m_Layer(layer), m_Leaving(leaving) {}
+    bool OnEvent(const qx::Event& event) override
+    {
+        heard.OnEvent(event);
+        m_Layer.RemoveEventListener(m_Leaving ? m_Leaving : this);
+        return false;
+    }
+    InputRecorder heard;
+
+private:
+    DrivingPointerInputLayer& m_Layer;
+    qx::IEventListener* m_Leaving;
+};
+
+TEST_F(DrivingPointerInputLayerTest, AListenerTakenOutHearsNothingMoreFromEitherLayer)
+{
+    RaceStack race(&m_Tweaks);
+    InputRecorder staying(false);
+    race.input->AddEventListener(&m_Recorder);
+    race.input->AddEventListener(&staying);
+    race.input->AddEventListener(&m_Recorder);
+    race.Insert();
+    race.input->RemoveEventListener(&m_Recorder);
+    // Not registered, or null: nothing changes.
+    race.input->RemoveEventListener(&m_Recorder);
+    race.input->RemoveEventListener(nullptr);
+    race.input->ToggleNitro();
+    Play(race.stack, {{'p', 300, 300, 0}, {'m', 300, 360, 0}, {'r', 300, 370, 0}});
+    EXPECT_EQ(m_Recorder.Take(), "");
+    EXPECT_EQ(staying.Take(), "1013 1119@0(300,360) 1123@0(300,370)");
+}
+
+TEST_F(DrivingPointerInputLayerTest, AListenerTakenOutWhileTheLayerPostsIsSkippedAndTheOthersStillHear)
+{
+    InputRecorder after(false);
+    RemovingListener removesAfter(m_Layer, &after);
+    RemovingListener removesItself(m_Layer, nullptr);
+    m_Layer.AddEventListener(&removesAfter);
+    m_Layer.AddEventListener(&after);
+    m_Layer.AddEventListener(&removesItself);
+    m_Layer.AddEventListener(&m_Recorder);
+    m_Layer.ToggleNitro();
+    m_Layer.ToggleNitro();
+    EXPECT_EQ(removesAfter.heard.Take(), "1013 1013");
+    EXPECT_EQ(after.Take(), "");
+    EXPECT_EQ(removesItself.heard.Take(), "1013");
+    EXPECT_EQ(m_Recorder.Take(), "1013 1013");
+}
+
 TEST_F(DrivingPointerInputLayerTest, IgnoredTouchIsSetClearedAndReset)
 {
     m_Layer.SetInvalidPointerId(2);

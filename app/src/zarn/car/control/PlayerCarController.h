@@ -9,13 +9,18 @@
 //
 // Owner and thread: made by the race framework for the local player's
 // driver; registered with the screen factory for its swipes from
-// construction to destruction. Game thread only: events arrive from the
-// input layers and the screen factory on the game thread.
+// construction to destruction. Whoever registers it with a sender that
+// neither owns it nor knows when it dies (the race's driving input layer)
+// hands the controller the undoing (AddUnregistration), which its
+// destructor runs: a controller replaced and let go is never called again.
+// Game thread only: events arrive from the input layers and the screen
+// factory on the game thread.
 //
 // PlayerCarController.cpp sits in zarn/car/driver/, above the gadgets it
 // presses.
 
 #include <functional>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -65,6 +70,11 @@ public:
     bool OnEvent(const qx::Event& event) override;
     void Reset() override;
 
+    // Run once, in the order added, when the controller is destroyed: each
+    // takes the controller out of a sender's listeners. Empty ones are
+    // ignored.
+    void AddUnregistration(std::function<void()> unregister);
+
     // The drift factor a step aims for at a forward speed (m/s) and throttle.
     static float GetDriftTarget(float forwardSpeed, float throttle);
 
@@ -113,6 +123,7 @@ private:
     float m_DriftTarget;
     float m_DriftFallRate;
     bool m_HoldBrakes;
+    std::vector<std::function<void()>> m_Unregistrations;
 };
 
 }  // namespace car

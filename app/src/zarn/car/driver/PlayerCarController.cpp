@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -81,6 +82,14 @@ PlayerCarController::~PlayerCarController()
 {
     // The factory outlives the race, but not the ordered shutdown.
     ui::RemoveInterfaceEventListener(this);
+    for (const std::function<void()>& unregister : m_Unregistrations)
+        unregister();
+}
+
+void PlayerCarController::AddUnregistration(std::function<void()> unregister)
+{
+    if (unregister)
+        m_Unregistrations.push_back(std::move(unregister));
 }
 
 bool PlayerCarController::OnEvent(const qx::Event& event)

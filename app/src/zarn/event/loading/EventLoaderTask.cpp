@@ -1,6 +1,7 @@
 #include "zarn/event/loading/EventLoaderTask.h"
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/RunStatus.h"
@@ -296,6 +297,14 @@ void EventLoaderTask::AddInputEventListener(qx::IEventListener* listener)
     QX_FAIL_COND(!m_InputLayer, g_EventWarn, "the driving input layer is gone; the listener hears nothing");
     m_InputLayer->AddEventListener(listener);
     m_InputListened = true;
+    // The layer holds the controller by a plain pointer and may outlive it.
+    if (car::PlayerCarController* player = dynamic_cast<car::PlayerCarController*>(listener)) {
+        const boost::weak_ptr<layers::DeviceInputLayer> layer = m_InputLayer;
+        player->AddUnregistration([layer, listener] {
+            if (const boost::shared_ptr<layers::DeviceInputLayer> input = layer.lock())
+                input->RemoveEventListener(listener);
+        });
+    }
 }
 
 void EventLoaderTask::InternalBuildRaceLayer()

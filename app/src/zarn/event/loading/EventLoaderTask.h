@@ -267,7 +267,9 @@ public:
     // race listens to it (a race with no local driver at the wheel).
     const boost::shared_ptr<layers::DeviceInputLayer>& GetInputLayer() const { return m_InputLayer; }
     // The local player's car controller hears the input layer's driving
-    // events from now on. Null is refused with a log line.
+    // events from now on. A car::PlayerCarController leaves the layer's
+    // listeners when it is destroyed (a controller replaced and let go); any
+    // other listener must outlive the layer. Null is refused with a log line.
     void AddInputEventListener(qx::IEventListener* listener);
 
 private:

@@ -44,6 +44,7 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/race/CheckLineManager.h"
+#include "zarn/layers/DeviceInputLayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/physics/RigidBodyComponent.h"
@@ -312,6 +313,41 @@ TEST_F(EventLoaderRaceTest, TheRaceFrameShowsTheVariantsSkyDomeAboveTheHorizon)
 
 // "Collisions/Render Collision Info" draws the cars' swept collision boxes,
 // green, over the race frame; off (the default) nothing green is drawn.
+// The driving input layer holds the player's controller by a plain pointer:
+// a controller replaced and let go leaves it, one replaced but kept (the
+// race's own, put back later) goes on hearing it.
+TEST_F(EventLoaderRaceTest, APlayerControllerReplacedAndLetGoNoLongerHearsTheInputLayer)
+{
+    ASSERT_TRUE(StartRace());
+    const boost::shared_ptr<layers::DeviceInputLayer> input = m_Task->GetInputLayer();
+    ASSERT_TRUE(input);
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept as the race's controller" : "let go");
+        boost::weak_ptr<car::PlayerCarController> heard;
+        {
+            const boost::shared_ptr<car::PlayerCarController> controller =
+                boost::make_shared<car::PlayerCarController>();
+            m_Player->SetController(controller);
+            m_Task->AddInputEventListener(controller.get());
+            heard = controller;
+            if (kept)
+                m_Player->SetRaceController(controller);
+        }
+        m_Player->SetController(boost::make_shared<car::PlayerCarController>());
+        EXPECT_EQ(kept, !heard.expired());
+        // A freed controller called here is a use after free.
+        input->PostEvent(car::SteeringEvent(12.0f));
+        if (const boost::shared_ptr<car::PlayerCarController> still = heard.lock()) {
+            EXPECT_FLOAT_EQ(12.0f, still->GetSteeringRequest());
+        }
+        m_Player->SetRaceController(car::Driver::ControllerPtr());
+        EXPECT_TRUE(heard.expired());
+        input->PostEvent(car::SteeringEvent(-12.0f));
+    }
+    // The loader's own controller of the player, replaced first of all.
+    input->PostEvent(car::StartAcceleratingEvent());
+}
+
 TEST_F(EventLoaderRaceTest, TheSweptCollisionBoxesAreDrawnOnlyWhileCollisionInfoIsOn)
 {
     const std::unique_ptr<EventLoaderTask> task = Load();
