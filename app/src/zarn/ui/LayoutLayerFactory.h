@@ -18,6 +18,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "qx/Color.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/ThreadLock.h"
@@ -126,6 +127,12 @@ public:
     // The dialog layer for the options; null (with a log line) when there
     // are no options, no dialog screens or the creator built none.
     boost::shared_ptr<LayoutLayer> CreateDialog(const boost::shared_ptr<DialogOptions>& options);
+
+    // The interface colours of the two career sides: the layout database's
+    // "COP_BLUE" and "RACER_ORANGE", opaque white when it lacks one (or
+    // there is no database). Valid while the database stays loaded.
+    const qx::Color& GetCopUIEntityColour() const;
+    const qx::Color& GetRacerUIEntityColour() const;
 
 private:
     boost::shared_ptr<qx::TexturePack> InternalLoadPack(const qx::String& path);
