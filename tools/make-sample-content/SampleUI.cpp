@@ -195,7 +195,8 @@ sb::Object BackBar(Writer& w, const wchar_t* id, const std::vector<std::pair<con
 sb::Object TitleBar(Writer& w, const wchar_t* id, bool flipped)
 {
     const float left = flipped ? 0.0f : 560.0f;
-    return w.Layout(id, {w.FillAt(L"BAR", kTitleBarColour, left, 24, 0, 0, left + 464, 80, 0, 0, kInterfaceColourFlag),
+    // The bar keeps its own dark colour, so the white title reads on it.
+    return w.Layout(id, {w.FillAt(L"BAR", kTitleBarColour, left, 24, 0, 0, left + 464, 80, 0, 0, 0),
                          w.Text(L"UI_TITLE", kTitleStyle, left + 16, 24, left + 448, 80, L"HCENTER|VCENTER"),
                          w.Text(L"UI_TITLE_SMALL", kSmallTitleStyle, left + 16, 24, left + 448, 80,
                                 L"HCENTER|VCENTER")});
