@@ -32,6 +32,7 @@
 #include "support/TempDir.h"
 #include "zarn/ui/HostScreenCommands.h"
 #include "zarn/ui/LayoutButton.h"
+#include "zarn/ui/ScreenView.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/SampleLayoutLayer.h"
 
@@ -154,6 +155,31 @@ TEST_F(SampleScreenTest, EveryIdTheScreenNamesIsInTheContent)
     }
     EXPECT_FALSE(SampleLayoutLayer::GetLayoutId(900));
     EXPECT_FALSE(SampleLayoutLayer::Create(16)) << "only the sample ids";
+}
+
+// A button starts with the interface colour of the career side chosen,
+// the content's COP_BLUE or RACER_ORANGE, on its icon.
+TEST_F(SampleScreenTest, AButtonStartsWithTheColourOfTheCareerSide)
+{
+    const boost::shared_ptr<qx::layout::Layout> layout =
+        qx::layout::LayoutData::GetInstance()->GetLayout(SampleLayoutLayer::kFirstLayout);
+    ASSERT_TRUE(layout);
+    const struct {
+        zarn::gamedata::CareerType::CareerType career;
+        qx::Color colour;
+    } cases[] = {
+        {zarn::gamedata::CareerType::Cop, qx::Color(0x2A, 0x7F, 0xFF, 0xFF)},
+        {zarn::gamedata::CareerType::Racer, qx::Color(0xFF, 0x8A, 0x1E, 0xFF)},
+    };
+    for (const auto& c : cases) {
+        const auto career = c.career;
+        zarn::ui::SetCareerSource([career] { return career; });
+        const zarn::ui::LayoutButton button(layout, SampleLayoutLayer::kNextButton,
+                                            zarn::ui::LayoutButton::TapCallback(), L"", true);
+        EXPECT_TRUE(button.IsAnimated());
+        EXPECT_EQ(c.colour, button.GetIconColour()) << career;
+    }
+    zarn::ui::SetCareerSource(zarn::ui::CareerSource());
 }
 
 // ShowScreen with no screen up pushes the sample layer; its state is what
