@@ -295,6 +295,12 @@ int main(int argc, char** argv)
         return 1;
     }
     files.push_back({samplecontent::kSampleUIPackPath, uiPack});
+    const std::string menuPack = samplecontent::MakeSampleMainMenuPack();
+    if (menuPack.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the menus' texture pack\n");
+        return 1;
+    }
+    files.push_back({samplecontent::kSampleMainMenuPackPath, menuPack});
     const std::string save = samplecontent::MakeSampleSaveDefaults();
     if (save.empty()) {
         std::fprintf(stderr, "make-sample-content: cannot make the default save\n");

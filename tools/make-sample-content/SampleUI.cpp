@@ -1,5 +1,6 @@
 #include "SampleUI.h"
 
+#include <utility>
 #include <vector>
 
 #include "Canvas.h"
@@ -10,6 +11,7 @@
 namespace samplecontent {
 
 const char kSampleUIPackPath[] = "published/texturepacks_ui/sample_ui.m3g";
+const char kSampleMainMenuPackPath[] = "published/texturepacks_ui/main_menu.m3g";
 
 namespace {
 
@@ -23,20 +25,23 @@ struct Panel {
 struct Screen {
     const wchar_t* layout;
     Panel a, b;  // PANEL_A and PANEL_B
+    bool withBackBar;
 };
 const Screen kScreens[] = {
     {L"SAMPLE_SCREEN_1",
      {L"SAMPLE_PANEL_1A", L"SAMPLE_UI_PANEL_1A", 0xFF1E3A5Au, "sample_ui_badge_1a"},
-     {L"SAMPLE_PANEL_1B", L"SAMPLE_UI_PANEL_1B", 0xFF5A1E3Au, "sample_ui_badge_1b"}},
+     {L"SAMPLE_PANEL_1B", L"SAMPLE_UI_PANEL_1B", 0xFF5A1E3Au, "sample_ui_badge_1b"},
+     false},
     {L"SAMPLE_SCREEN_2",
      {L"SAMPLE_PANEL_2A", L"SAMPLE_UI_PANEL_2A", 0xFF1E5A3Au, "sample_ui_badge_2a"},
-     {L"SAMPLE_PANEL_2B", L"SAMPLE_UI_PANEL_2B", 0xFF5A4A1Eu, "sample_ui_badge_2b"}},
+     {L"SAMPLE_PANEL_2B", L"SAMPLE_UI_PANEL_2B", 0xFF5A4A1Eu, "sample_ui_badge_2b"},
+     true},
 };
-const wchar_t kButtonLayout[] = L"SAMPLE_BUTTON_NEXT";
+// The sample screens' button is a layout button of the shared kind.
+const wchar_t kButtonLayout[] = L"UI_BUTTON";
 const char kButtonIcon[] = "sample_ui_next";
 const wchar_t kTitleStyle[] = L"SAMPLE_UI_TITLE";
 const wchar_t kBackdropColour[] = L"SAMPLE_UI_BACKDROP";
-const wchar_t kButtonColour[] = L"SAMPLE_UI_BUTTON";
 const wchar_t kWhite[] = L"SAMPLE_UI_WHITE";
 
 // The widget page (SAMPLE_SCREEN_2): an arrow box and a slider box on the
@@ -92,9 +97,32 @@ public:
         Box(fill, 0.0f, 0.0f, 0.0f, 0.0f, true);
         return fill;
     }
-    sb::Object Image(const char* image, float size, float x, float y)
+    // A fill from the first corner to the second, each from its own anchor
+    // of the area (0 top left, 1 bottom right), with layout flags.
+    sb::Object FillAt(const wchar_t* name, const wchar_t* colour, float x0, float y0, float ax0, float ay0, float x1,
+                      float y1, float ax1, float ay1, int32_t flags)
     {
-        const sb::Object entity = Entity(L"IMAGE", L"ICON");
+        const sb::Object fill = Entity(L"FILLRECT", name);
+        m_File.Text(fill, L"colorId", colour).Int(fill, L"flags", flags);
+        m_File.List(fill, L"vertices", {m_File.Vertex(x0, y0, ax0, ay0), m_File.Vertex(x1, y1, ax1, ay1)});
+        return fill;
+    }
+    sb::Object Flagged(const sb::Object& entity, int32_t flags)
+    {
+        m_File.Int(entity, L"flags", flags);
+        return entity;
+    }
+    sb::Object Text(const wchar_t* name, const wchar_t* style, float left, float top, float right, float bottom,
+                    const wchar_t* align)
+    {
+        const sb::Object entity = Entity(L"MUTABLETEXT", name);
+        m_File.Text(entity, L"font", style).Text(entity, L"colorId", kWhite).Text(entity, L"align", align);
+        Box(entity, left, top, right, bottom);
+        return entity;
+    }
+    sb::Object Image(const char* image, float size, float x, float y, const wchar_t* name = L"ICON")
+    {
+        const sb::Object entity = Entity(L"IMAGE", name);
         m_File.Text(entity, L"image", Wide(image).c_str())
             .Text(entity, L"blendMode", L"ALPHA")
             .Float(entity, L"width", size)
@@ -156,6 +184,113 @@ public:
 private:
     LayoutFile& m_File;
 };
+
+// The parts the menu screens share. The interface colours of the two
+// career sides and the rest the screens look up by id.
+struct NamedColour {
+    const wchar_t* id;
+    uint32_t argb;
+};
+const NamedColour kInterfaceColours[] = {
+    {L"COP_BLUE", 0xFF2A7FFFu},  {L"RACER_ORANGE", 0xFFFF8A1Eu}, {L"HUD_YELLOW", 0xFFFFD21Eu},
+    {L"UI_GREEN", 0xFF3CC850u},  {L"UI_RED", 0xFFE0302Au},       {L"DUELNET_STEEL", 0xFF7A8A9Au},
+};
+const wchar_t kSmallTitleStyle[] = L"SAMPLE_UI_TITLE_SMALL";
+const wchar_t kTitleBarColour[] = L"SAMPLE_UI_TITLE_BAR";
+// The layout flag of the entities that take the screen's interface colour.
+constexpr int32_t kInterfaceColourFlag = 1;
+// The images of the shared parts, 48 x 48 each, in a row under the
+// screens' own.
+const char* const kPartImages[] = {"ui_icon_home", "ui_icon_back", "ui_icon_car", "ui_disc", "ui_disc_logo"};
+constexpr int kPartImageSize = 48;
+constexpr int kPartRowY = 2 * (96 + 4);
+
+// A button layout of the white kind (UI_BUTTON and its friends' twin):
+// the ring that swells out under everything, the glow, the frame in the
+// interface colour, the fill inside it, a ring along the bottom; names as
+// the layout button looks them up.
+sb::Object WhiteButton(Writer& w, const wchar_t* id, const std::vector<sb::Object>& extra)
+{
+    std::vector<sb::Object> parts = {
+        w.FillAt(L"BTN_WHITE_RING2", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
+        w.FillAt(L"BTN_WHITE_GLOW", L"HUD_YELLOW", -6, -6, 0, 0, 6, 6, 1, 1, 0),
+        w.FillAt(L"BTN_WHITE", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
+        w.FillAt(L"BTN_WHITE_FILL", kWhite, 4, 4, 0, 0, -4, -4, 1, 1, 0),
+        w.FillAt(L"BTN_WHITE_RING", kWhite, 4, -10, 0, 1, -4, -4, 1, 1, kInterfaceColourFlag),
+    };
+    parts.insert(parts.end(), extra.begin(), extra.end());
+    return w.Layout(id, parts);
+}
+
+// A back bar over the whole view: its line along the bottom left and its
+// buttons, each an icon, left to right.
+sb::Object BackBar(Writer& w, const wchar_t* id, const std::vector<std::pair<const wchar_t*, const char*>>& buttons)
+{
+    std::vector<sb::Object> parts = {
+        w.FillAt(L"LINE", kWhite, 0, 664, 0, 0, 24.0f + 88.0f * buttons.size(), 668, 0, 0, kInterfaceColourFlag)};
+    float x = 24.0f;
+    for (const auto& button : buttons) {
+        parts.push_back(w.Flagged(w.Image(button.second, kPartImageSize, x, 684, button.first), kInterfaceColourFlag));
+        x += 88.0f;
+    }
+    return w.Layout(id, parts);
+}
+
+// A title bar over the whole view, at the top right (flipped: top left),
+// with the title's text and its smaller form for long titles.
+sb::Object TitleBar(Writer& w, const wchar_t* id, bool flipped)
+{
+    const float left = flipped ? 0.0f : 560.0f;
+    // The bar keeps its own dark colour, so the white title reads on it.
+    return w.Layout(id, {w.FillAt(L"BAR", kTitleBarColour, left, 24, 0, 0, left + 464, 80, 0, 0, 0),
+                         w.Text(L"UI_TITLE", kTitleStyle, left + 16, 24, left + 448, 80, L"HCENTER|VCENTER"),
+                         w.Text(L"UI_TITLE_SMALL", kSmallTitleStyle, left + 16, 24, left + 448, 80,
+                                L"HCENTER|VCENTER")});
+}
+
+void AddSharedParts(Writer& w, LayoutLists& lists)
+{
+    for (const NamedColour& colour : kInterfaceColours)
+        lists.colours.push_back(w.Colour(colour.id, colour.argb));
+    lists.colours.push_back(w.Colour(kTitleBarColour, 0xC0101820u));
+    lists.layouts.push_back(WhiteButton(
+        w, L"UI_BUTTON",
+        {w.Flagged(w.Image(kButtonIcon, kButtonIconSize, 16.0f, 16.0f, L"ICON_NEXT"), kInterfaceColourFlag),
+         w.Mutable(L"LABEL", 72.0f, 0.0f, 208.0f, 80.0f)}));
+    lists.layouts.push_back(WhiteButton(w, L"UI_BUTTON_DUELNET_FRIENDS", {}));
+    // The radial layout names its rings the other way round.
+    lists.layouts.push_back(
+        w.Layout(L"UI_RADIAL_BUTTON",
+                 {w.FillAt(L"BTN_RADIAL_RING", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
+                  w.FillAt(L"BTN_RADIAL", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
+                  w.FillAt(L"BTN_RADIAL_FILL", kWhite, 4, 4, 0, 0, -4, -4, 1, 1, 0),
+                  w.FillAt(L"BTN_RADIAL_RING2", kWhite, 4, -10, 0, 1, -4, -4, 1, 1, kInterfaceColourFlag)}));
+    lists.layouts.push_back(
+        w.Layout(L"SR_BUTTON", {w.FillAt(L"BTN_RING", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
+                                w.FillAt(L"BTN_OFF", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
+                                w.FillAt(L"BTN_ON", kWhite, 4, 4, 0, 0, -4, -4, 1, 1, 0),
+                                w.Flagged(w.Image("ui_icon_back", kPartImageSize, 8, 8, L"ICON_CANCEL"),
+                                          kInterfaceColourFlag)}));
+    lists.layouts.push_back(BackBar(w, L"UI_BUTTON_BACK_HOME", {{L"BTN_HOME", "ui_icon_home"}, {L"BTN_BACK", "ui_icon_back"}}));
+    lists.layouts.push_back(BackBar(w, L"UI_BUTTON_BACK", {{L"BTN_BACK", "ui_icon_back"}}));
+    lists.layouts.push_back(BackBar(w, L"UI_BUTTON_BACK_CAR", {{L"BTN_CAR", "ui_icon_car"}, {L"BTN_BACK", "ui_icon_back"}}));
+    lists.layouts.push_back(TitleBar(w, L"UI_TITLE", false));
+    lists.layouts.push_back(TitleBar(w, L"UI_TITLE_FLIPPED", true));
+    // The career discs behind the start countdown, each laid out in its
+    // sub-layout's box: plate, face, ring (the cop's stars a sub-layout of
+    // their own, the racer's numbers an image), emblem on top.
+    lists.layouts.push_back(w.Layout(L"DISC_STARS_HUD", {w.Flagged(w.Image("ui_disc", 24, 0, 0, L"STAR"), kInterfaceColourFlag)}));
+    lists.layouts.push_back(w.Layout(
+        L"DISC_COP", {w.Image("ui_disc", 128, 0, 0, L"UI_DISC_BG_HUD"),
+                      w.Flagged(w.Image("ui_disc", 112, 8, 8, L"DISC_BG"), kInterfaceColourFlag),
+                      w.Sub(L"DISC_STARS_HUD", L"DISC_STARS_HUD", 52, 4, 76, 28),
+                      w.Image("ui_disc_logo", 48, 40, 40, L"DISC_LOGO")}));
+    lists.layouts.push_back(w.Layout(
+        L"DISC_RACER", {w.Image("ui_disc", 128, 0, 0, L"UI_DISC_BG_HUD"),
+                        w.Flagged(w.Image("ui_disc", 112, 8, 8, L"DISC_BG"), kInterfaceColourFlag),
+                        w.Image("ui_disc", 96, 16, 16, L"DISC_NUMBERS"),
+                        w.Image("ui_disc_logo", 48, 40, 40, L"DISC_LOGO")}));
+}
 
 Canvas Solid(const std::string& name, int size)
 {
@@ -247,7 +382,26 @@ void AddWidgetLayouts(Writer& writer, LayoutFile& file, LayoutLists& lists)
                       writer.Hidden(writer.Sub(L"UI_LIST_BUTTON_1", kListRowLayout, 240, 512, 904, 548))}));
 }
 
+// The shared parts' images, a row under the screens' own.
+std::vector<PackPicture> MakePartPictures()
+{
+    std::vector<PackPicture> pictures;
+    int x = 0;
+    for (const char* name : kPartImages) {
+        pictures.push_back(Picture(name, kPartImageSize, x, kPartRowY));
+        x += kPartImageSize + kGutter;
+    }
+    return pictures;
+}
+
 }  // namespace
+
+std::string MakeSampleMainMenuPack()
+{
+    std::vector<PackPicture> pictures = MakePartPictures();
+    pictures.push_back(Picture(kButtonIcon, kButtonIconSize, 0, 0));
+    return MakeTexturePackFile(kPageSize, pictures);
+}
 
 qx::Color SampleUIImageColour(const std::string& name)
 {
@@ -274,13 +428,20 @@ void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists)
         .Int(style, L"argb", static_cast<int32_t>(0xFFFFFFFFu))
         .Text(style, L"caseTransform", L"UPPERCASE");
     lists.styles.push_back(style);
+    const sb::Object smallFont = file.Record();
+    file.Text(smallFont, L"fileName", Wide(kSampleBoldFontFile).c_str()).Float(smallFont, L"size", 20.0f);
+    lists.fonts.push_back(smallFont);
+    const sb::Object smallStyle = file.Record();
+    file.Text(smallStyle, L"descriptionId", kSmallTitleStyle)
+        .Int(smallStyle, L"fontIndex", fontIndex + 1)
+        .Int(smallStyle, L"fallbackFontIndex", -1)
+        .Int(smallStyle, L"argb", static_cast<int32_t>(0xFFFFFFFFu))
+        .Text(smallStyle, L"caseTransform", L"UPPERCASE");
+    lists.styles.push_back(smallStyle);
     lists.colours.push_back(writer.Colour(kBackdropColour, 0xA0000000u));
-    lists.colours.push_back(writer.Colour(kButtonColour, 0xFF2060C0u));
     lists.colours.push_back(writer.Colour(kWhite, 0xFFFFFFFFu));
 
-    lists.layouts.push_back(writer.Layout(kButtonLayout, {writer.Fill(L"BACK", kButtonColour),
-                                                          writer.Image(kButtonIcon, kButtonIconSize, 16.0f, 16.0f),
-                                                          writer.Mutable(L"LABEL", 72.0f, 0.0f, 208.0f, 80.0f)}));
+    AddSharedParts(writer, lists);
     AddWidgetLayouts(writer, file, lists);
     for (const Screen& screen : kScreens) {
         for (const Panel* panel : {&screen.a, &screen.b}) {
@@ -289,15 +450,18 @@ void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists)
                                                                   writer.Image(panel->icon, kBadgeSize, 24.0f, 24.0f),
                                                                   writer.Mutable(L"TITLE", 144.0f, 24.0f, 808.0f, 120.0f)}));
         }
-        std::vector<sb::Object> entities{writer.Fill(L"BACKDROP", kBackdropColour),
-                                         writer.Sub(L"PANEL_A", screen.a.layout, 96, 96, 928, 336),
-                                         writer.Sub(L"PANEL_B", screen.b.layout, 96, 384, 928, 624),
-                                         writer.Sub(L"BTN_NEXT", kButtonLayout, 784, 664, 992, 744)};
-        // The second screen is the widget page.
-        if (&screen == &kScreens[1]) {
+        std::vector<sb::Object> entities = {writer.Fill(L"BACKDROP", kBackdropColour),
+                                            writer.Sub(L"PANEL_A", screen.a.layout, 96, 96, 928, 336),
+                                            writer.Sub(L"PANEL_B", screen.b.layout, 96, 384, 928, 624),
+                                            writer.Sub(L"BTN_NEXT", kButtonLayout, 784, 664, 992, 744)};
+        // The second screen is the widget page, with the shared parts
+        // over it: a back bar and a title, both over the whole view.
+        if (screen.withBackBar) {
             entities.push_back(writer.Sub(L"ARROW_BOX", kArrowBoxLayout, 0, 0, 0, 0, true));
             entities.push_back(writer.Sub(L"SLIDER_BOX", kSliderBoxLayout, 0, 0, 0, 0, true));
             entities.push_back(writer.Sub(L"LIST", kListLayout, 0, 0, 0, 0, true));
+            entities.push_back(writer.Sub(L"UI_BUTTON_BACK", L"UI_BUTTON_BACK", 0, 0, 1024, 768));
+            entities.push_back(writer.Sub(L"UI_TITLE", L"UI_TITLE", 0, 0, 1024, 768));
         }
         lists.layouts.push_back(writer.Layout(screen.layout, entities));
     }
@@ -316,6 +480,8 @@ std::string MakeSampleUIPack()
         }
     }
     pictures.push_back(Picture(kButtonIcon, kButtonIconSize, 2 * (kBadgeSize + kGutter), 0));
+    for (const PackPicture& part : MakePartPictures())
+        pictures.push_back(part);
     return MakeTexturePackFile(kPageSize, pictures);
 }
 

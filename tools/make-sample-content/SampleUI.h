@@ -15,10 +15,11 @@
 //                                (928, 336)
 //                     PANEL_B    SUBLAYOUT SAMPLE_PANEL_1B, (96, 384) to
 //                                (928, 624)
-//                     BTN_NEXT   SUBLAYOUT SAMPLE_BUTTON_NEXT, (784, 664)
-//                                to (992, 744)
+//                     BTN_NEXT   SUBLAYOUT UI_BUTTON, (784, 664) to
+//                                (992, 744)
 //   SAMPLE_SCREEN_2   the same with SAMPLE_PANEL_2A and SAMPLE_PANEL_2B, then
-//                     the widget page's layouts over the whole screen:
+//                     the widget page's layouts over the whole screen, and
+//                     UI_BUTTON_BACK and UI_TITLE over the whole view:
 //                     ARROW_BOX  SUBLAYOUT SAMPLE_ARROW_BOX
 //                     SLIDER_BOX SUBLAYOUT SAMPLE_SLIDER_BOX
 //                     LIST       SUBLAYOUT SAMPLE_LIST
@@ -38,9 +39,27 @@
 //   SAMPLE_PANEL_*    BACK       FILLRECT, the whole box
 //                     ICON       IMAGE, 96 x 96 at (24, 24)
 //                     TITLE      MUTABLETEXT, (144, 24) to (808, 120)
-//   SAMPLE_BUTTON_NEXT BACK      FILLRECT, the whole box
-//                     ICON       IMAGE "sample_ui_next", 48 x 48 at (16, 16)
+//   UI_BUTTON         BTN_WHITE_RING2, BTN_WHITE_GLOW, BTN_WHITE (the
+//                     frame), BTN_WHITE_FILL (4 inside), BTN_WHITE_RING
+//                     (along the bottom): FILLRECTs of the box
+//                     ICON_NEXT  IMAGE "sample_ui_next", 48 x 48 at (16, 16)
 //                     LABEL      MUTABLETEXT, (72, 0) to (208, 80)
+//   UI_BUTTON_DUELNET_FRIENDS, UI_RADIAL_BUTTON, SR_BUTTON: the other
+//                     button layouts, their parts as the layout button
+//                     names them
+//   UI_BUTTON_BACK, UI_BUTTON_BACK_HOME, UI_BUTTON_BACK_CAR: back bars over
+//                     the whole view, LINE (0, 664) along the bottom left,
+//                     BTN_BACK / BTN_HOME / BTN_CAR icons 48 x 48 from
+//                     (24, 684), 88 apart
+//   UI_TITLE, UI_TITLE_FLIPPED: title bars over the whole view, BAR at the
+//                     top right (flipped: left), texts UI_TITLE and
+//                     UI_TITLE_SMALL
+//   DISC_COP, DISC_RACER: the career discs (UI_DISC_BG_HUD, DISC_BG,
+//                     DISC_STARS_HUD or DISC_NUMBERS, DISC_LOGO) in a
+//                     128 x 128 box
+// Entities with layout flags 1 take the screen's interface colour; the
+// database holds COP_BLUE, RACER_ORANGE, HUD_YELLOW, UI_GREEN, UI_RED and
+// DUELNET_STEEL.
 
 #include <cstdint>
 #include <string>
@@ -61,6 +80,12 @@ void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists);
 // The whole ".m3g" file of the screens' images; empty when it cannot be
 // made.
 std::string MakeSampleUIPack();
+
+// The menus' pack "published/texturepacks_ui/main_menu.m3g": the images
+// of the shared parts (button icons, back-bar icons, the career discs),
+// which the sample screens' pack holds too; empty when it cannot be made.
+extern const char kSampleMainMenuPackPath[];  // "published/texturepacks_ui/main_menu.m3g"
+std::string MakeSampleMainMenuPack();
 
 // The one colour of the image of that name: the FNV-1a hash of the name's
 // bytes, its lowest three bytes red, green and blue; opaque.

@@ -73,6 +73,7 @@
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LocaleUtilities.h"
+#include "zarn/ui/ScreenView.h"
 
 namespace qx {
 
@@ -237,6 +238,7 @@ Application::~Application()
     m_GameDescriptionActor.reset();
     m_SpecialObjects.reset();
     m_Achievements.reset();
+    zarn::ui::SetCareerSource(zarn::ui::CareerSource());
     m_Progression.reset();
     m_Options.reset();
     m_SaveGame.reset();
@@ -364,6 +366,9 @@ void Application::Init()
         new zarn::gamedata::ProgressionManager(m_GameDescription.get(), save ? save->GetDatabase() : nullptr));
     m_Progression->LoadProgression();
     m_Progression->InitProgression();
+    // The screens' buttons take the colour of the career side chosen.
+    zarn::gamedata::ProgressionManager* selected = m_Progression.get();
+    zarn::ui::SetCareerSource([selected] { return selected->GetSelectedCareer(); });
 
     m_Achievements.reset(new zarn::gamedata::Achievements);
     zarn::gamedata::AchievementsContext context;

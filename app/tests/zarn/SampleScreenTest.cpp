@@ -32,6 +32,8 @@
 #include "support/HeadlessLayerRun.h"
 #include "support/TempDir.h"
 #include "zarn/ui/HostScreenCommands.h"
+#include "zarn/ui/LayoutButton.h"
+#include "zarn/ui/ScreenView.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/ArrowBox.h"
 #include "zarn/ui/List.h"
@@ -148,12 +150,40 @@ TEST_F(SampleScreenTest, EveryIdTheScreenNamesIsInTheContent)
         }
         std::vector<std::string> images;
         CollectImages(*layout, images);
-        EXPECT_EQ(3u, images.size()) << "an icon in each panel and the button";
+        // An icon in each panel and the button; the second screen's back
+        // bar has its back icon.
+        EXPECT_EQ(id == SampleLayoutLayer::kSecondScreen ? 4u : 3u, images.size())
+            << "an icon in each panel and the button";
         for (const std::string& image : images)
             EXPECT_TRUE(pack->GetImage(qx::StringFromStdString(image), qx::TexturePack::QUIET)) << image;
     }
     EXPECT_FALSE(SampleLayoutLayer::GetLayoutId(900));
     EXPECT_FALSE(SampleLayoutLayer::Create(16)) << "only the sample ids";
+}
+
+// A button starts with the interface colour of the career side chosen,
+// the content's COP_BLUE or RACER_ORANGE, on its icon.
+TEST_F(SampleScreenTest, AButtonStartsWithTheColourOfTheCareerSide)
+{
+    const boost::shared_ptr<qx::layout::Layout> layout =
+        qx::layout::LayoutData::GetInstance()->GetLayout(SampleLayoutLayer::kFirstLayout);
+    ASSERT_TRUE(layout);
+    const struct {
+        zarn::gamedata::CareerType::CareerType career;
+        qx::Color colour;
+    } cases[] = {
+        {zarn::gamedata::CareerType::Cop, qx::Color(0x2A, 0x7F, 0xFF, 0xFF)},
+        {zarn::gamedata::CareerType::Racer, qx::Color(0xFF, 0x8A, 0x1E, 0xFF)},
+    };
+    for (const auto& c : cases) {
+        const auto career = c.career;
+        zarn::ui::SetCareerSource([career] { return career; });
+        const zarn::ui::LayoutButton button(layout, SampleLayoutLayer::kNextButton,
+                                            zarn::ui::LayoutButton::TapCallback(), L"", true);
+        EXPECT_TRUE(button.IsAnimated());
+        EXPECT_EQ(c.colour, button.GetIconColour()) << career;
+    }
+    zarn::ui::SetCareerSource(zarn::ui::CareerSource());
 }
 
 // ShowScreen with no screen up pushes the sample layer; its state is what
@@ -276,6 +306,13 @@ TEST_F(SampleScreenTest, RequestedScreensShowAtTheNextRunInOrder)
     EXPECT_EQ(1u, m_Stack.GetLayers().size()) << "each request runs once";
 }
 
+// Frames until the screen has posted a transition (at most a second).
+void WaitForTransition(zarn::ui::LayoutLayer& screen, const zarntest::RecordingUIListener& events)
+{
+    for (int frame = 0; frame < 60 && events.TextsOf(zarn::ui::kScreenTransitionEventId).empty(); ++frame)
+        screen.OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
+}
+
 // BTN_NEXT goes to the other screen and back, each change posted as a
 // transition and recorded on the screen stack. A quarter of a second into
 // the transition in the upper panel is half way in from the left, the lower
@@ -305,6 +342,11 @@ TEST_F(SampleScreenTest, NextLeadsToTheOtherScreenAndThePanelsComeInHalfWayAtAQu
 
     events.Clear();
     ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kNextButton));
+    // The layout button plays its press before it calls.
+    EXPECT_TRUE(events.TextsOf(zarn::ui::kScreenTransitionEventId).empty());
+    ASSERT_EQ(3u, screen->GetButtons().size()) << "NEXT on each screen, BACK on the second";
+    EXPECT_TRUE(screen->GetButtons()[0]->IsPressed());
+    WaitForTransition(*screen, events);
     EXPECT_EQ((std::vector<std::string>{"1095 _ScreenTransitionEvent 901 902"}),
               events.TextsOf(zarn::ui::kScreenTransitionEventId));
     EXPECT_EQ(zarn::ui::kScreenTransitioningOut, screen->GetCurrentScreenState());
@@ -313,7 +355,10 @@ TEST_F(SampleScreenTest, NextLeadsToTheOtherScreenAndThePanelsComeInHalfWayAtAQu
     EXPECT_EQ(901, zarn::ui::LayoutLayerFactory::GetInstance()->GetPreviousScreenOnStack());
     EXPECT_FLOAT_EQ(0.0f, upper->GetAnchorOffsetX()) << "901's panels back in their pose";
 
-    ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kNextButton));
+    // The second screen's back bar leads back, at once: its button is a
+    // plain image.
+    ASSERT_TRUE(zarntest::TapEntity(*screen, L"UI_BUTTON_BACK/BTN_BACK"));
+    EXPECT_EQ(zarn::ui::kScreenTransitioningOut, screen->GetCurrentScreenState());
     ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 901));
     EXPECT_EQ((std::vector<std::string>{"1095 _ScreenTransitionEvent 901 902", "1095 _ScreenTransitionEvent 902 901"}),
               events.TextsOf(zarn::ui::kScreenTransitionEventId));
@@ -368,12 +413,13 @@ TEST_F(SampleScreenTest, TheScreenIsDrawnHalfWayInAtAQuarterSecondThenWholeThenT
     const auto starter = boost::make_shared<SampleScreenStarter>();
     support::HeadlessLayerRun run;
     // The button's centre (888, 704) on the device: (64, 888).
-    run.Run(starter, "frames 150\nat 60 press 1 64 888\nat 60 release 1\n");
+    run.Run(starter, "frames 200\nat 60 press 1 64 888\nat 60 release 1\n");
     ASSERT_EQ(0, run.result) << run.log;
     ASSERT_TRUE(starter->started) << run.log;
     const auto& frames = run.sink.GetFrames();
-    ASSERT_EQ(150u, frames.size());
-    const uint32_t upper1 = 0x1E3A5AFFu, lower1 = 0x5A1E3AFFu, upper2 = 0x1E5A3AFFu, button = 0x2060C0FFu;
+    ASSERT_EQ(200u, frames.size());
+    // The button's frame, white in the screen's (white) interface colour.
+    const uint32_t upper1 = 0x1E3A5AFFu, lower1 = 0x5A1E3AFFu, upper2 = 0x1E5A3AFFu, button = 0xFFFFFFFFu;
     // Pushed at the first update, first updated at the second: 15 updates,
     // 250 ms, by the 16th frame.
     ExpectPoints("250 ms", frames[15],
@@ -383,7 +429,8 @@ TEST_F(SampleScreenTest, TheScreenIsDrawnHalfWayInAtAQuarterSecondThenWholeThenT
                      {"the lower panel, half way from the right", 700, 560, Faded(lower1, 0.5f)},
                      {"the lower panel's icon, half faded over its half faded panel", 424, 456,
                       Over(ImageRGBA("sample_ui_badge_1b"), 0.5f, Faded(lower1, 0.5f))},
-                     {"the button", 970, 730, button},
+                     {"the button's frame", 786, 742, button},
+                     {"the button's fill, black at rest", 970, 730, 0x000000FFu},
                      {"the button's icon", 824, 704, ImageRGBA("sample_ui_next")},
                  });
     ExpectPoints("active", frames[55],
@@ -394,12 +441,12 @@ TEST_F(SampleScreenTest, TheScreenIsDrawnHalfWayInAtAQuarterSecondThenWholeThenT
                      {"the lower panel's icon", 168, 456, ImageRGBA("sample_ui_badge_1b")},
                      {"the backdrop over black", 40, 40, 0x000000FFu},
                  });
-    ExpectPoints("after NEXT", frames[149],
+    ExpectPoints("after NEXT", frames[199],
                  {
                      {"902's upper panel", 600, 300, upper2},
                      {"902's upper panel's icon", 168, 168, ImageRGBA("sample_ui_badge_2a")},
                      {"902's lower panel's icon", 168, 456, ImageRGBA("sample_ui_badge_2b")},
-                     {"the button", 970, 730, button},
+                     {"the button's frame", 786, 742, button},
                  });
     qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
 }

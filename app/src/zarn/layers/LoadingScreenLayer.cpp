@@ -9,14 +9,15 @@
 #include "qx/Event.h"
 #include "qx/LayerStack.h"
 #include "qx/Timestep.h"
+#include "qx/layout/AbstractColoredEntity.h"
 #include "qx/layout/Layout.h"
 #include "qx/log/Guard.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/LayersLog.h"
-#include "zarn/layers/LoadingScreenTapPrompt.h"
 #include "zarn/layers/scene/LayerLoaderTask.h"
+#include "zarn/ui/TapToContinue.h"
 
 namespace zarn {
 namespace layers {
@@ -121,7 +122,8 @@ void LoadingScreenLayer::InternalBuildRaceLoad()
         layout->SetColoredEntityAlpha(kSpinner, 255);
         layout->SetColoredEntityAlpha(kDot, 255);
     }
-    m_TapPrompt.reset(new LoadingScreenTapPrompt(layout, kTapPrompt));
+    m_TapPrompt.reset(new ui::TapToContinue(
+        layout ? layout->GetColoredEntity(kTapPrompt) : boost::shared_ptr<qx::layout::AbstractColoredEntity>(), false));
 
     RaceSource source;
     if (m_Services.m_FindRace)
@@ -331,7 +333,7 @@ bool LoadingScreenLayer::OnEvent(const qx::Event& event)
         }
         return true;
     }
-    if (m_TapPrompt && m_TapPrompt->OnEvent(event)) {
+    if (m_TapPrompt && m_PromptShown && m_TapPrompt->OnEvent(event)) {
         if (m_State == kStateTaskStarted || m_State == kStateFailed) {
             if (m_Services.m_PlayTapSound)
                 m_Services.m_PlayTapSound();
@@ -367,8 +369,9 @@ bool LoadingScreenLayer::OnUpdate(const qx::Timestep& step)
         InternalChooseTip();
     }
     if (m_TapPrompt) {
-        m_TapPrompt->Update(seconds);
+        m_TapPrompt->Update(step);
         m_TapPrompt->SetVisible(loaded);
+        m_PromptShown = loaded;
     }
     m_SpinnerAngle -= seconds * kSpinnerRadiansPerSecond;
     if (m_FrontEnd && m_State == kStateTaskStarted && loaded)

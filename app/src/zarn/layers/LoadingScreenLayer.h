@@ -6,7 +6,7 @@
 //   that changes every 6 seconds, chosen from string ids that depend on the
 //   event type, the side driven and the event's gadgets; the power-up page
 //   of the side the first time one of its gadgets is met; once the race is
-//   ready, a blinking "tap to continue" prompt, and the player's tap starts
+//   ready, a pulsing "tap to continue" prompt, and the player's tap starts
 //   the race;
 // - a front-end load (frontEnd true), for the menus and the showroom: the
 //   intro spinner over the menu music, handing over by itself once loaded.
@@ -28,7 +28,7 @@
 // In lockstep (Services::m_Lockstep) the screen's drawing holds each frame
 // until the task has loaded one more stage, running its graphics jobs
 // meanwhile: the load ends in a frame the stage count fixes, so the screen
-// (the tip, the spinner's fading, the prompt's blinking) and the race behind
+// (the tip, the spinner's fading, the prompt's pulse) and the race behind
 // it look the same on every run. Outside it the task runs free, as a player
 // sees it.
 
@@ -65,11 +65,13 @@ namespace gamedata {
 class Options;
 class ProgressionManager;
 }  // namespace gamedata
+namespace ui {
+class TapToContinue;
+}  // namespace ui
 
 namespace layers {
 
 class LayerLoaderTask;
-class LoadingScreenTapPrompt;
 
 // Plays the interface sound of a confirmed tap, fire-and-forget.
 void PlayTapToContinueSound();
@@ -204,7 +206,7 @@ public:
     int GetTipIndex() const { return m_TipIndex; }
     float GetTextAlpha() const { return m_TextAlpha; }
     float GetSpinnerAngle() const { return m_SpinnerAngle; }
-    const boost::shared_ptr<LoadingScreenTapPrompt>& GetTapPrompt() const { return m_TapPrompt; }
+    const boost::shared_ptr<ui::TapToContinue>& GetTapPrompt() const { return m_TapPrompt; }
     const boost::shared_ptr<LayerLoaderTask>& GetTask() const { return m_Task; }
 
 private:
@@ -220,7 +222,9 @@ private:
     void InternalDrawLayout(qx::SpriteGraphics& graphics, const boost::shared_ptr<qx::layout::Layout>& layout);
 
     Services m_Services;
-    boost::shared_ptr<LoadingScreenTapPrompt> m_TapPrompt;
+    boost::shared_ptr<ui::TapToContinue> m_TapPrompt;
+    // The prompt shows (the load has ended): only then does a tap count.
+    bool m_PromptShown = false;
     boost::shared_ptr<LayerLoaderTask> m_Task;
     float m_SpinnerAngle = 0.0f;
     boost::shared_ptr<qx::TexturePack> m_TexturePack;

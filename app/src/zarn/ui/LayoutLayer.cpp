@@ -8,6 +8,7 @@
 #include "qx/log/Guard.h"
 #include "zarn/ui/DialogOptions.h"
 #include "zarn/ui/InterfaceEvents.h"
+#include "zarn/ui/LayoutButton.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/UILog.h"
@@ -333,6 +334,9 @@ bool LayoutLayer::OnUpdate(const qx::Timestep& step)
     if (boost::shared_ptr<LayoutContainer> container = GetCurrentContainer())
         container->OnUpdate(step, m_ScreenState);
     const bool stopBelow = OnLayoutUpdate(step);
+    // By index: a button's callback may add buttons.
+    for (size_t k = 0; k < m_Buttons.size(); ++k)
+        m_Buttons[k]->OnUpdate(step);
     UpdateCurrentScreen(step);
     return stopBelow;
 }
@@ -350,6 +354,12 @@ bool LayoutLayer::OnEvent(const qx::Event& event)
     if (m_Enabled && m_ScreenState == kScreenActive) {
         if (boost::shared_ptr<LayoutContainer> container = GetCurrentContainer())
             container->OnEvent(event);
+        // Every button sees the event, even after one has used it.
+        bool pressed = false;
+        for (size_t k = 0; k < m_Buttons.size(); ++k)
+            pressed = m_Buttons[k]->OnEvent(event) || pressed;
+        if (pressed)
+            OnButtonPressed();
         if (LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance())
             factory->OnEvent(event);
         if (id == qx::kPointerPressEventId)
@@ -376,6 +386,8 @@ void LayoutLayer::OnDraw(qx::SpriteGraphics& graphics)
 
 void LayoutLayer::CancelPointerInput()
 {
+    for (const boost::shared_ptr<LayoutButton>& button : m_Buttons)
+        button->Reset();
     LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance();
     if (!factory)
         return;
@@ -397,8 +409,11 @@ boost::shared_ptr<qx::TexturePack> LayoutLayer::GetCurrentTexturePack() const
 
 void LayoutLayer::UpdateCurrentLayoutEntityColour()
 {
+    const qx::Color colour = GetCurrentLayoutEntityColour();
     if (boost::shared_ptr<qx::layout::Layout> layout = GetCurrentLayout())
-        layout->SetColoredEntityColors(GetCurrentLayoutEntityColour(), kInterfaceColourMask);
+        layout->SetColoredEntityColors(colour, kInterfaceColourMask);
+    for (const boost::shared_ptr<LayoutButton>& button : m_Buttons)
+        button->SetIconColour(colour);
 }
 
 void LayoutLayer::ClearAnimatedEntities()
@@ -436,7 +451,12 @@ void LayoutLayer::OnTransitionOut()
 
 void LayoutLayer::InitializeInputCallbacksOnLayouts() {}
 
-void LayoutLayer::CreateAnimations() {}
+void LayoutLayer::CreateAnimations()
+{
+    for (ContainerMap::value_type& each : m_Containers)
+        each.second->ClearAnimations();
+    CreateCommonAnimations();
+}
 
 void LayoutLayer::InitializeAnimations() {}
 
@@ -455,7 +475,6 @@ bool LayoutLayer::OnMoreGamesPressed()
 
 void LayoutLayer::OnMoreGamesExited() {}
 
-void LayoutLayer::UpdateTitle(const qx::String&) {}
 
 }  // namespace ui
 }  // namespace zarn

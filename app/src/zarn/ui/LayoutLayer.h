@@ -39,15 +39,18 @@
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "qx/BaseRectangle.h"
 #include "qx/Color.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/SpriteGraphicsLayer.h"
+#include "zarn/ui/AnimatedEntity.h"
 #include "zarn/ui/ScreenState.h"
 
 namespace qx {
 class TexturePack;
 namespace layout {
+class Entity;
 class Layout;
 }  // namespace layout
 }  // namespace qx
@@ -56,11 +59,15 @@ namespace zarn {
 namespace ui {
 
 class DialogOptions;
+class LayoutButton;
 class LayoutContainer;
 
 class LayoutLayer : public qx::SpriteGraphicsLayer, public boost::enable_shared_from_this<LayoutLayer> {
 public:
     typedef orvostl::map<int, boost::shared_ptr<LayoutContainer>> ContainerMap;
+    typedef orvostl::vector<boost::shared_ptr<LayoutButton>> ButtonList;
+    typedef orvostl::vector<boost::shared_ptr<qx::layout::Entity>> EntityList;
+    typedef orvostl::map<int, EntityList> PageEntityMap;
 
     // Current and target screen are the id; the factory adds the containers
     // and then calls OnConstruction.
@@ -100,7 +107,9 @@ public:
     // changes nothing; the resulting state is posted (1096) either way.
     virtual void TransitionToScreenState(int state);
     virtual void InitializeInputCallbacksOnLayouts();
-    // Where a screen makes its animators.
+    // Where a screen makes its animators: the base drops every container's
+    // and makes the common ones (CreateCommonAnimations); screens call it
+    // first, then make their own.
     virtual void CreateAnimations();
     // Sets the animators up for the current state.
     virtual void InitializeAnimations();
@@ -154,8 +163,55 @@ public:
     // the factory.
     void CancelPointerInput();
 
+    // Buttons: owned from here on, never removed before the layer goes.
+    // Every frame and every event of the active screen reaches each of them
+    // in the order added. A null button is refused with a log line.
+    void AddButton(LayoutButton* button);
+    // The first button on that entity (by identity), or null.
+    boost::shared_ptr<LayoutButton> GetLayoutButton(const boost::shared_ptr<qx::layout::Entity>& entity) const;
+    const ButtonList& GetButtons() const { return m_Buttons; }
+
+    // Common animations of the shared layout parts: the background "BG",
+    // the back bars (UI_BUTTON_BACK_HOME, UI_BUTTON_BACK, UI_BUTTON_BACK_CAR,
+    // the first found), the title (UI_TITLE or UI_TITLE_FLIPPED), the
+    // prompt (TAP_TO_CONTINUE, BG_TAP_TO_CONTINUE) and the paging arrows
+    // (in PAGES, or the layout itself). Delays are transition units.
+    //
+    // The container of the screen id's animator for the entity, made from
+    // the rectangle when it has none; null without a container or entity.
+    boost::shared_ptr<AnimatedEntity> CreateAnimatedEntity(const boost::shared_ptr<qx::layout::Entity>& entity,
+                                                           const qx::BaseRectangle<float>& rect, int screenId);
+    // Re-arms the current container's animator of the entity (nothing when
+    // it has none).
+    void AnimateEntity(const boost::shared_ptr<qx::layout::Entity>& entity, TransitionType type,
+                       TransitionFlags flags, float delay, float angle);
+    // Every container in ascending screen id. The page lists are made anew,
+    // so a second call gives the delays of the first.
+    void CreateCommonAnimations();
+    // On the current screen for the state: leaves commonDelay for the
+    // screen's own entities.
+    void InitializeCommonAnimations(bool animate, ScreenState state, float delay);
+    // One page-button list: the buttons 0.3 units apart in the order added
+    // coming in, in reverse going out, the bar's LINE with the first.
+    void InitializeCommonAnimations(const EntityList& entities, bool animate, ScreenState state,
+                                    TransitionType type, TransitionFlags flags);
+    void AddBottomLeftPageButton(const qx::String& subLayoutName, const qx::String& entityName,
+                                 const qx::BaseRectangle<float>& rect, int screenId);
+    void AddBottomRightPageButton(const qx::String& subLayoutName, const qx::String& entityName,
+                                  const qx::BaseRectangle<float>& rect, int screenId);
+    void CreatePageButton(EntityList& entities, const qx::String& subLayoutName, const qx::String& entityName,
+                          const qx::BaseRectangle<float>& rect, int screenId);
+    // Per screen id, the page-button entities in the order added.
+    const PageEntityMap& GetLeftPageEntities() const { return m_LeftPageEntities; }
+    const PageEntityMap& GetRightPageEntities() const { return m_RightPageEntities; }
+    float GetCommonDelay() const { return m_CommonDelay; }
+    // The view the common animations measure in (the GL view's oriented
+    // size).
+    static qx::BaseRectangle<float> GetFullViewRect();
+
     // Colour: the current container's colour (white without one) on every
-    // entity of its layout that takes the interface colour (flag bit 1).
+    // entity of its layout that takes the interface colour (flag bit 1),
+    // and on every button's icon.
     void UpdateCurrentLayoutEntityColour();
     qx::Color GetCurrentLayoutEntityColour() const;
     boost::shared_ptr<qx::TexturePack> GetCurrentTexturePack() const;
@@ -182,6 +238,10 @@ private:
     int32_t m_LastTransition = kNoScreenTransition;
     boost::shared_ptr<DialogOptions> m_DialogOptions;
     bool m_Enabled = true;
+    ButtonList m_Buttons;
+    PageEntityMap m_LeftPageEntities;
+    PageEntityMap m_RightPageEntities;
+    float m_CommonDelay = 0.0f;
     bool m_AnimationsCreated = false;
 };
 

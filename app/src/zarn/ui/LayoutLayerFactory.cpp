@@ -284,5 +284,28 @@ void RemoveInterfaceEventListener(qx::IEventListener* listener)
         factory->RemoveEventListener(listener);
 }
 
+// Interface colours ------------------------------------------------------
+
+namespace {
+
+const qx::Color& InterfaceColour(const wchar_t* id)
+{
+    static const qx::Color kNoColour = qx::Color::WHITE;
+    const qx::layout::LayoutData* data = qx::layout::LayoutData::GetInstance();
+    return data ? data->GetColorByID(id) : kNoColour;
+}
+
+}  // namespace
+
+const qx::Color& LayoutLayerFactory::GetCopUIEntityColour() const
+{
+    return InterfaceColour(L"COP_BLUE");
+}
+
+const qx::Color& LayoutLayerFactory::GetRacerUIEntityColour() const
+{
+    return InterfaceColour(L"RACER_ORANGE");
+}
+
 }  // namespace ui
 }  // namespace zarn

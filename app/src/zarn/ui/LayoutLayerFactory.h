@@ -136,6 +136,11 @@ public:
     // The menus' one swipe detector (timeout 0.6 s), posting through
     // PostEvent; never null.
     const boost::shared_ptr<SwipeGestureDetector>& GetSwipeGestureDetector() const { return m_SwipeDetector; }
+    // The interface colours of the two career sides: the layout database's
+    // "COP_BLUE" and "RACER_ORANGE", opaque white when it lacks one (or
+    // there is no database). Valid while the database stays loaded.
+    const qx::Color& GetCopUIEntityColour() const;
+    const qx::Color& GetRacerUIEntityColour() const;
 
 private:
     boost::shared_ptr<qx::TexturePack> InternalLoadPack(const qx::String& path);

@@ -12,11 +12,12 @@
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/SubLayout.h"
 #include "qx/log/Guard.h"
-#include "qx/layout/Entity.h"
 #include "zarn/ui/AnimatedEntity.h"
 #include "zarn/ui/ArrowBox.h"
 #include "zarn/ui/List.h"
 #include "zarn/ui/Slider.h"
+#include "zarn/sound/SoundLoader.h"
+#include "zarn/ui/LayoutButton.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/UILog.h"
@@ -37,6 +38,7 @@ const wchar_t* const SampleLayoutLayer::kSliderBox = L"SLIDER_BOX";
 const wchar_t* const SampleLayoutLayer::kList = L"LIST";
 const wchar_t* const SampleLayoutLayer::kListClip = L"LIST_CLIP";
 const wchar_t* const SampleLayoutLayer::kListRow = L"UI_LIST_BUTTON_1";
+const wchar_t* const SampleLayoutLayer::kBackButton = L"BTN_BACK";
 
 namespace {
 
@@ -91,6 +93,10 @@ boost::shared_ptr<SampleLayoutLayer> SampleLayoutLayer::Create(int32_t screenId)
         SetPanelTitle(*layout, kUpperPanel, title);
         SetPanelTitle(*layout, kLowerPanel, id == kFirstScreen ? L"In from the left and the right" : L"And back again");
         layout->SetMutableText(kButtonLabel, L"Next");
+        if (const boost::shared_ptr<qx::layout::SubLayout> bar = layout->GetSubLayout(L"UI_TITLE")) {
+            if (bar->referencedLayout())
+                bar->referencedLayout()->SetMutableText(L"UI_TITLE", L"Sample screens");
+        }
         layer->AddLayout(id, boost::make_shared<LayoutContainer>(pack, layout, 0, 0, kViewWidth, kViewHeight,
                                                                  qx::Color::WHITE));
     }
@@ -207,22 +213,37 @@ SampleLayoutLayer::~SampleLayoutLayer()
 
 void SampleLayoutLayer::InitializeInputCallbacksOnLayouts()
 {
+    // The buttons are the layer's for its life; a layer handed out again
+    // keeps the ones it made.
+    if (!GetButtons().empty())
+        return;
     const boost::weak_ptr<SampleLayoutLayer*> self = m_Self;
     for (const int32_t id : {kFirstScreen, kSecondScreen}) {
         const boost::shared_ptr<qx::layout::Layout> layout = GetLayout(id);
         if (!layout)
             continue;
-        const int32_t next = InternalOther(id);
-        layout->RegisterOnTapCallback(kNextButton, [self, next] {
-            const boost::shared_ptr<SampleLayoutLayer*> layer = self.lock();
-            if (layer && *layer)
-                (*layer)->TransitionToScreen(next);
-        });
+        const auto goTo = [self](int32_t target) {
+            return [self, target] {
+                const boost::shared_ptr<SampleLayoutLayer*> layer = self.lock();
+                if (!layer || !*layer)
+                    return false;
+                (*layer)->TransitionToScreen(target);
+                return true;
+            };
+        };
+        // Through the layout's taps: the layout decides which entity a
+        // touch is on, the button animates and calls when it has.
+        AddButton(new LayoutButton(layout, kNextButton, goTo(InternalOther(id)), sound::SoundLoader::GetUISoundSelect(),
+                                   true));
+        if (id == kSecondScreen && layout->GetEntity(kBackButton))
+            AddButton(new LayoutButton(layout, kBackButton, goTo(kFirstScreen), sound::SoundLoader::GetUISoundBack(),
+                                       true));
     }
 }
 
 void SampleLayoutLayer::CreateAnimations()
 {
+    LayoutLayer::CreateAnimations();
     for (const int32_t id : {kFirstScreen, kSecondScreen}) {
         const boost::shared_ptr<LayoutContainer> container = GetContainer(id);
         const boost::shared_ptr<qx::layout::Layout> layout = container ? container->GetLayout() : nullptr;
@@ -243,6 +264,7 @@ void SampleLayoutLayer::CreateAnimations()
 void SampleLayoutLayer::InitializeAnimations()
 {
     LayoutLayer::InitializeAnimations();
+    InitializeCommonAnimations(true, static_cast<ScreenState>(GetCurrentScreenState()), 0.0f);
     const boost::shared_ptr<LayoutContainer> container = GetCurrentContainer();
     const boost::shared_ptr<qx::layout::Layout> layout = container ? container->GetLayout() : nullptr;
     if (!layout)

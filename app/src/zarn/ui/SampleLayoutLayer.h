@@ -5,8 +5,11 @@
 // panels and a NEXT button. Coming in, the upper panel slides in from the
 // left (transition type 1) and the lower one from half a view to the right
 // (type 9), both fading in over the transition time; going out they slide
-// and fade away the same ways. BTN_NEXT changes to the other sample screen,
-// in place.
+// and fade away the same ways. BTN_NEXT, a layout button on UI_BUTTON,
+// changes to the other sample screen, in place, once its press animation
+// has played; the second screen's back bar (UI_BUTTON_BACK) and title
+// (UI_TITLE) come and go with the common animations, and its BTN_BACK
+// leads back to the first.
 //
 // Only the hosts' ShowScreen builds it (Create): the screen table has no
 // class for these ids. Game thread only.
@@ -43,6 +46,7 @@ public:
     static const wchar_t* const kListClip;         // "LIST_CLIP", in the list
     static const wchar_t* const kListRow;          // "UI_LIST_BUTTON_1", in the list
     static constexpr int32_t kListRows = 20;
+    static const wchar_t* const kBackButton;       // "BTN_BACK", in the second's back bar
     // The view: the 1024 x 768 screen.
     static constexpr int32_t kViewWidth = 1024;
     static constexpr int32_t kViewHeight = 768;

@@ -41,7 +41,7 @@
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/FadeLayer.h"
-#include "zarn/layers/LoadingScreenTapPrompt.h"
+#include "zarn/ui/TapToContinue.h"
 #include "zarn/layers/scene/LayerLoaderTask.h"
 
 namespace {
@@ -537,6 +537,11 @@ TEST_F(LoadingScreenLayerTest, ARaceLoadConsumesTouchesWhileLoadingAndStartsOnTh
     screen->OnUpdate(qx::Timestep(33));
     EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateTaskStarted);
     EXPECT_TRUE(PromptShown());
+    // The caption pulses by alpha: (sin(6 t) + 1) * 127.5 at 66 ms, then
+    // near the top at 266 ms.
+    EXPECT_NEAR(177, Alpha(L"STRING_TAP_TO_CONTINUE"), 2);
+    screen->OnUpdate(qx::Timestep(200));
+    EXPECT_NEAR(254, Alpha(L"STRING_TAP_TO_CONTINUE"), 2);
     EXPECT_FALSE(screen->OnEvent(press));
     EXPECT_EQ(screen->GetState(), LoadingScreenLayer::kStateTaskStarted);
 

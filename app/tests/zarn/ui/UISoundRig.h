@@ -1,0 +1,78 @@
+#pragma once
+// The interface sounds for screen tests: a fresh sound manager on the null
+// output with the project "ui" ("ui/generic/tap", "ui/generic/back",
+// "ui/generic/popup_yes", "ui/generic/popup_no", 0.1 s clicks) written by
+// the audio test builders under a resource folder handed to the platform
+// once per test program. Instances counts what a test heard.
+//
+// Header only; the test's own thread.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/linux/qx/PlatformConfig.h"
+#include "qx/Platform.h"
+#include "qx/Timestep.h"
+#include "qx/audio/AudioSystem.h"
+#include "support/AudioProjectBuilder.h"
+#include "support/SampleBankBuilder.h"
+#include "support/TempDir.h"
+#include "zarn/sound/SoundLoader.h"
+#include "zarn/sound/SoundManager.h"
+
+namespace zarntest {
+
+class UISoundRig {
+public:
+    UISoundRig()
+    {
+        const qx::testsupport::TempDir& dir = Resources();
+        qx::testsupport::AudioProjectBuilder project("ui");
+        project.Category("sounds/ui");
+        for (const char* name : {"generic/tap", "generic/back", "generic/popup_yes", "generic/popup_no"})
+            project.Event(name).Line("category sounds/ui").Line("layer ui.fsb click").End();
+        qx::testsupport::SampleBankBuilder bank;
+        bank.ConstantClip("click", 8000, 800, 1000);
+        EXPECT_TRUE(dir.WriteFile("published/sounds/ui/ui.fev", project.Text()));
+        EXPECT_TRUE(dir.WriteFile("published/sounds/ui/ui.fsb", bank.Text()));
+        zarn::sound::SoundManager::DestroySoundManager();
+        m_Manager = zarn::sound::SoundManager::GetSoundManager();
+        zarn::sound::SoundManager::InitSettings settings;
+        settings.m_Output = qx::audio::AudioOutputKind::Null;
+        settings.m_Tier = 2;
+        m_Manager->Init(settings);
+        EXPECT_TRUE(m_Manager->IsInitialised());
+        zarn::sound::SoundLoader::LoadUIEvents();
+    }
+    ~UISoundRig() { zarn::sound::SoundManager::DestroySoundManager(); }
+    UISoundRig(const UISoundRig&) = delete;
+    UISoundRig& operator=(const UISoundRig&) = delete;
+
+    // Live instances of the event path ("ui/generic/tap").
+    int Instances(const std::string& path) const
+    {
+        int count = 0;
+        for (const qx::audio::InstanceInspection& i : m_Manager->GetEventSystem()->Inspect().m_Instances)
+            count += i.m_Path == path ? 1 : 0;
+        return count;
+    }
+    int AllInstances() const { return static_cast<int>(m_Manager->GetEventSystem()->Inspect().m_Instances.size()); }
+
+private:
+    static const qx::testsupport::TempDir& Resources()
+    {
+        static qx::testsupport::TempDir* dir = [] {
+            auto* made = new qx::testsupport::TempDir;
+            qx::PlatformConfig config = qx::PlatformConfig::Defaults();
+            config.resourcePath = made->Path();
+            EXPECT_TRUE(qx::Platform::Configure(config)) << "the platform was made before the sound content";
+            return made;
+        }();
+        return *dir;
+    }
+
+    zarn::sound::SoundManager* m_Manager = nullptr;
+};
+
+}  // namespace zarntest
