@@ -60,6 +60,7 @@ const wchar_t kToggleHalfLayout[] = L"SAMPLE_TOGGLE_HALF";
 const wchar_t kListLayout[] = L"SAMPLE_LIST";
 const wchar_t kListRowLayout[] = L"SAMPLE_LIST_ROW";
 const wchar_t kRowStyle[] = L"SAMPLE_UI_ROW";
+const wchar_t kButtonColour[] = L"SAMPLE_UI_BUTTON";
 const wchar_t kWidgetBackColour[] = L"SAMPLE_UI_WIDGET_BACK";
 const wchar_t kWidgetFillColour[] = L"SAMPLE_UI_WIDGET_FILL";
 const wchar_t kArrowColour[] = L"SAMPLE_UI_ARROW";
@@ -330,6 +331,7 @@ void AddWidgetLayouts(Writer& writer, LayoutFile& file, LayoutLists& lists)
         .Int(style, L"fallbackFontIndex", -1)
         .Int(style, L"argb", static_cast<int32_t>(0xFFFFFFFFu));
     lists.styles.push_back(style);
+    lists.colours.push_back(writer.Colour(kButtonColour, 0xFF2060C0u));
     lists.colours.push_back(writer.Colour(kWidgetBackColour, 0xFF10202Cu));
     lists.colours.push_back(writer.Colour(kWidgetFillColour, 0xFF60C0E0u));
     lists.colours.push_back(writer.Colour(kArrowColour, 0xFFF0F0F0u));
