@@ -448,13 +448,6 @@ void LayoutLayer::OnPointerRelease(const qx::Event&) {}
 
 void LayoutLayer::OnRemovedTransition() {}
 
-bool LayoutLayer::OnMoreGamesPressed()
-{
-    return false;
-}
-
-void LayoutLayer::OnMoreGamesExited() {}
-
 void LayoutLayer::UpdateTitle(const qx::String&) {}
 
 }  // namespace ui

@@ -8,6 +8,12 @@
 // and fade away the same ways. BTN_NEXT changes to the other sample screen,
 // in place.
 //
+// The screens take the selected career's colour (the police's blue, else
+// the racers' orange) on their buttons and bar, show a bounty as the
+// language writes it, and a bar a quarter full: BTN_BAR fills it to three
+// quarters, BTN_LANGUAGE switches the strings between English and French
+// (and back), the texts and the bounty following.
+//
 // Only the hosts' ShowScreen builds it (Create): the screen table has no
 // class for these ids. Game thread only.
 
@@ -33,6 +39,15 @@ public:
     static const wchar_t* const kNextButton;       // "BTN_NEXT"
     static const wchar_t* const kPanelTitle;       // "TITLE", in each panel
     static const wchar_t* const kButtonLabel;      // "LABEL", in the button
+    static const wchar_t* const kBar;              // "BAR"
+    static const wchar_t* const kBarButton;        // "BTN_BAR"
+    static const wchar_t* const kLanguageButton;   // "BTN_LANGUAGE"
+    static const wchar_t* const kBountyText;       // "BOUNTY"
+    // The bar as the screen comes, and once BTN_BAR is tapped.
+    static constexpr float kInitialBarFraction = 0.25f;
+    static constexpr float kTappedBarFraction = 0.75f;
+    // The bounty the screens show.
+    static constexpr int32_t kSampleBounty = 1234567;
     // The view: the 1024 x 768 screen.
     static constexpr int32_t kViewWidth = 1024;
     static constexpr int32_t kViewHeight = 768;
@@ -40,10 +55,12 @@ public:
     static bool IsSampleScreen(int32_t screenId);
     // The layout of a sample screen id; null for any other id.
     static const wchar_t* GetLayoutId(int32_t screenId);
-    // The layer with both screens, showing the id, its OnConstruction run
-    // (recorded on the screen stack, transitioning in); null, with a log
-    // line, for another id or when the layout database lacks a layout.
-    static boost::shared_ptr<SampleLayoutLayer> Create(int32_t screenId);
+    // The layer with both screens, showing the id, in the colour of the
+    // career (zarn::gamedata::CareerType: 1 police, else the racers), its
+    // OnConstruction run (recorded on the screen stack, transitioning in);
+    // null, with a log line, for another id or when the layout database
+    // lacks a layout.
+    static boost::shared_ptr<SampleLayoutLayer> Create(int32_t screenId, int career = 0);
 
     explicit SampleLayoutLayer(int32_t screenId);
     ~SampleLayoutLayer() override;
@@ -52,13 +69,25 @@ public:
     void CreateAnimations() override;
     void InitializeAnimations() override;
 
+    float GetBarFraction() const { return m_BarFraction; }
+    // The language the screens switched to: English until BTN_LANGUAGE.
+    int GetLanguage() const { return m_Language; }
+    // What BTN_BAR and BTN_LANGUAGE do.
+    void FillBar();
+    void SwitchLanguage();
+
 private:
+    // The bar and the bounty of both screens, as they stand.
+    void InternalUpdateBarsAndBounty();
+
     // The other sample screen: where BTN_NEXT leads.
     static int32_t InternalOther(int32_t screenId);
 
     // The tap callbacks sit on the layout database's shared layouts, which
     // outlive the layer: they reach it through this, emptied when it goes.
     boost::shared_ptr<SampleLayoutLayer*> m_Self;
+    float m_BarFraction = kInitialBarFraction;
+    int m_Language = 1;
 };
 
 }  // namespace ui
