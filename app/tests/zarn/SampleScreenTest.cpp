@@ -453,6 +453,13 @@ TEST_F(SampleScreenLanguageTest, TheButtonsFillTheBarAndSwitchTheLanguage)
     EXPECT_EQ("1,234,567", Text(*layout, L"BOUNTY"));
     EXPECT_EQ("Fill", Text(*layout, L"BTN_BAR/LABEL"));
     ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive));
+    // The career's colour reaches the layout buttons' icons too, both ways.
+    ASSERT_FALSE(screen->GetButtons().empty());
+    for (const int career : {2, 1}) {
+        screen->UpdateColourForCareer(career);
+        for (const auto& button : screen->GetButtons())
+            EXPECT_EQ(career == 1 ? 0xFF2F6FE0u : 0xFFF08020u, button->GetIconColour().GetARGB()) << career;
+    }
 
     ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kBarButton));
     EXPECT_FLOAT_EQ(SampleLayoutLayer::kTappedBarFraction, screen->GetBarFraction());
