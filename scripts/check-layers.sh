@@ -122,6 +122,8 @@ FLOOR_ROWS=(
   "zarn/ui/LocaleUtilities|1|the languages and the race-time format: engine only, used by the race texts and at start-up"
   "zarn/ui/UILog|1|the log channel of LocaleUtilities"
   "zarn/ui/EventIds|1|the gesture event ids, plain constants"
+  "zarn/layers/FadeLayer.h|1|the fade layer's interface, engine only: the screens' more-games fade puts one over them"
+  "zarn/ui/ScreenIds|1|the game's screen ids, plain constants the race states and the results name"
   # 2 simulation: the race world's objects and what they drive.
   "zarn/physics/|2"
   "zarn/track/|2"

@@ -112,8 +112,6 @@ const char kDemoScript[] =
 // The game mounts its language's string tables from the tablet folder and
 // asks for the intro movie under each device's name: copies of the sample
 // tables and movie, there.
-const char kGameEnglishStringTablePath[] = "published_ipad/stringdata/ENG_US/zarn_sirenrun_iphone.bin";
-const char kGameFrenchStringTablePath[] = "published_ipad/stringdata/FRE_FR/zarn_sirenrun_iphone.bin";
 const char* const kGameIntroPaths[] = {"published/video/zarn_intro_iphone4.mp4", "published/video/zarn_intro_iphone.mov"};
 
 // What the run has written so far.
@@ -246,9 +244,14 @@ int main(int argc, char** argv)
                           trackHeights.size());
     if (!ok)
         return 1;
-    if (!WriteBelow(fs, root, kGameEnglishStringTablePath, english) ||
-        !WriteBelow(fs, root, kGameFrenchStringTablePath, french))
+    const std::string german = samplecontent::MakeSampleGermanStringTable();
+    if (german.empty() || !WriteBelow(fs, root, samplecontent::kSampleGermanStringTablePath, german))
         return 1;
+    for (const std::string& name : samplecontent::GetSampleMenuPackNames()) {
+        const std::string menuPack = samplecontent::MakeSampleMenuPack(name);
+        if (menuPack.empty() || !WriteBelow(fs, root, "published/texturepacks_ui/" + name + ".m3g", menuPack))
+            return 1;
+    }
     for (const char* path : kGameIntroPaths) {
         if (!WriteBelow(fs, root, path, intro))
             return 1;
@@ -295,12 +298,6 @@ int main(int argc, char** argv)
         return 1;
     }
     files.push_back({samplecontent::kSampleUIPackPath, uiPack});
-    const std::string menuPack = samplecontent::MakeSampleMainMenuPack();
-    if (menuPack.empty()) {
-        std::fprintf(stderr, "make-sample-content: cannot make the menus' texture pack\n");
-        return 1;
-    }
-    files.push_back({samplecontent::kSampleMainMenuPackPath, menuPack});
     const std::string save = samplecontent::MakeSampleSaveDefaults();
     if (save.empty()) {
         std::fprintf(stderr, "make-sample-content: cannot make the default save\n");

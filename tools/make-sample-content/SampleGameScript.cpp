@@ -183,8 +183,10 @@ std::string MakeSampleGameScript()
     // After the race's snapshots, the sample screen over the race: a
     // quarter of a second into its transition in (its panels half way in,
     // half faded), once it is active, then its NEXT button tapped and the
-    // second sample screen once that is active. Each wait holds on a slow
-    // screen only (the race's tilt after it would move with the clock).
+    // second sample screen once that is active; its BTN_BAR fills the bar
+    // to three quarters, BTN_LANGUAGE switches the strings to French and,
+    // tapped again, back to English. Each wait holds on a slow screen only
+    // (the race's tilt after it would move with the clock).
     script +=
         "at 4380 screen 901\n"
         "at 4395 snapshot screen_in\n"
@@ -192,7 +194,12 @@ std::string MakeSampleGameScript()
         "at 4420 snapshot screen\n"
         "at 4421 tap SAMPLE_SCREEN_1/BTN_NEXT\n"
         "at 4490 wait screen 902 2\n"
-        "at 4490 snapshot screen_next\n";
+        "at 4490 snapshot screen_next\n"
+        "at 4491 tap SAMPLE_SCREEN_2/BTN_BAR\n"
+        "at 4496 snapshot screen_bar\n"
+        "at 4497 tap SAMPLE_SCREEN_2/BTN_LANGUAGE\n"
+        "at 4505 snapshot screen_french\n"
+        "at 4506 tap SAMPLE_SCREEN_2/BTN_LANGUAGE\n";
     // The second screen is the widget page: once its list has slid in, the
     // page as it stands; then the arrow box one item on, the slider box a
     // step up and the list dragged up 80 points (a finger from (500, 600)

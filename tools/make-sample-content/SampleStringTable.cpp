@@ -20,6 +20,7 @@ const char kSampleEnglishStringFolder[] = "published/stringdata/ENG_US";
 const char kSampleFrenchStringFolder[] = "published/stringdata/FRE_FR";
 const char kSampleEnglishStringTablePath[] = "published/stringdata/ENG_US/zarn_sirenrun_iphone.bin";
 const char kSampleFrenchStringTablePath[] = "published/stringdata/FRE_FR/zarn_sirenrun_iphone.bin";
+const char kSampleGermanStringTablePath[] = "published/stringdata/GER_DE/zarn_sirenrun_iphone.bin";
 
 namespace {
 
@@ -36,6 +37,8 @@ const Pair kEnglish[] = {
     {"GREETING", "Hello, {0}!"},
     {"BOUNTY_FORMAT", "{0:n}"},
     {"RACE_TIME", "Time {0:0s2}"},
+    {"SAMPLE_BAR", "Fill"},
+    {"SAMPLE_LANGUAGE", "Fran\xC3\xA7" "ais"},
     // The game content (SampleGameContent.h).
     {"RANK_COP_01", "Patrol Officer"},
     {"RANK_COP_02", "Sergeant"},
@@ -74,6 +77,8 @@ const Pair kFrench[] = {
     {"GREETING", "Bonjour, {0}\xC2\xA0!"},
     {"BOUNTY_FORMAT", "{0:n}"},
     {"RACE_TIME", "Temps {0:0s2}"},
+    {"SAMPLE_BAR", "Remplir"},
+    {"SAMPLE_LANGUAGE", "English"},
     {"RANK_COP_01", "Agent de patrouille"},
     {"RANK_COP_02", "Sergent"},
     {"RANK_COP_03", "Chef de poursuite"},
@@ -106,8 +111,13 @@ const Pair kFrench[] = {
 
 // The table's own pairs, then those of the loading screens in one of their
 // languages.
+// The pseudo-German marks each English text; its bounty format shows the
+// currency, so the German groups are seen beside it.
+const char kPseudoGermanMark[] = "[DE] ";
+const char kPseudoGermanBountyFormat[] = "${0:n}";
+
 template <size_t N>
-std::string MakeTable(const Pair (&pairs)[N], bool french)
+std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = false)
 {
     std::vector<Pair> all(pairs, pairs + N);
     for (const SampleString& text : GetSampleLoadingStrings())
@@ -116,6 +126,19 @@ std::string MakeTable(const Pair (&pairs)[N], bool french)
         all.push_back({text.id, french ? text.french : text.english});
     for (const SampleString& text : GetSampleRaceStrings())
         all.push_back({text.id, french ? text.french : text.english});
+    // Kept alive for the pairs that point into them.
+    std::vector<std::string> marked;
+    marked.reserve(all.size());
+    if (pseudoGerman) {
+        for (Pair& text : all) {
+            if (std::string(text.id) == "BOUNTY_FORMAT") {
+                text.text = kPseudoGermanBountyFormat;
+                continue;
+            }
+            marked.push_back(std::string(kPseudoGermanMark) + text.text);
+            text.text = marked.back().c_str();
+        }
+    }
     sb::Database db;
     std::vector<sb::Object> records;
     for (const Pair& text : all) {
@@ -143,6 +166,11 @@ std::string MakeSampleEnglishStringTable()
 std::string MakeSampleFrenchStringTable()
 {
     return MakeTable(kFrench, true);
+}
+
+std::string MakeSampleGermanStringTable()
+{
+    return MakeTable(kEnglish, false, true);
 }
 
 }  // namespace samplecontent

@@ -13,7 +13,11 @@
 //   GREETING        Hello, {0}!      Bonjour, {0} !
 //   BOUNTY_FORMAT   {0:n}            {0:n}
 //   RACE_TIME       Time {0:0s2}     Temps {0:0s2}
+//   SAMPLE_BAR      Fill             Remplir
+//   SAMPLE_LANGUAGE Français         English (the other language)
 //
+// and a pseudo-German table (GER_DE) of the English texts marked "[DE] ",
+// its bounty format "${0:n}", for the German separators;
 // and the titles, names and makers that the game content names
 // (SampleGameContent.h): RANK_*, TIER_*, EVENT_*, CAR_MAKER_*, CAR_MODEL_*,
 // and the texts of the loading screens (SampleLoadingStrings.h).
@@ -28,9 +32,11 @@ extern const char kSampleEnglishStringFolder[];  // ".../ENG_US"
 extern const char kSampleFrenchStringFolder[];   // ".../FRE_FR"
 extern const char kSampleEnglishStringTablePath[];
 extern const char kSampleFrenchStringTablePath[];
+extern const char kSampleGermanStringTablePath[];
 
 // The whole table file; empty when it cannot be made.
 std::string MakeSampleEnglishStringTable();
 std::string MakeSampleFrenchStringTable();
+std::string MakeSampleGermanStringTable();
 
 }  // namespace samplecontent

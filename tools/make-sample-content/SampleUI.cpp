@@ -11,7 +11,6 @@
 namespace samplecontent {
 
 const char kSampleUIPackPath[] = "published/texturepacks_ui/sample_ui.m3g";
-const char kSampleMainMenuPackPath[] = "published/texturepacks_ui/main_menu.m3g";
 
 namespace {
 
@@ -39,6 +38,22 @@ const Screen kScreens[] = {
 };
 // The sample screens' button is a layout button of the shared kind.
 const wchar_t kButtonLayout[] = L"UI_BUTTON";
+// The buttons with a label of the string table, and the bar.
+const struct {
+    const wchar_t* entity;
+    const wchar_t* layout;
+    const wchar_t* stringId;
+    float left, right;
+} kTextButtons[] = {
+    {L"BTN_BAR", L"SAMPLE_BUTTON_BAR", L"SAMPLE_BAR", 352.0f, 560.0f},
+    {L"BTN_LANGUAGE", L"SAMPLE_BUTTON_LANGUAGE", L"SAMPLE_LANGUAGE", 568.0f, 776.0f},
+};
+// The screens' bar, over its track.
+const wchar_t kScreenBarLayout[] = L"SAMPLE_SCREEN_BAR";
+const wchar_t kBarTrackColour[] = L"SAMPLE_UI_BAR_TRACK";
+const wchar_t kLabelStyle[] = L"SAMPLE_UI_LABEL";
+// The entities that take the screen's interface colour.
+constexpr int32_t kInterfaceColourFlag = 1;
 const char kButtonIcon[] = "sample_ui_next";
 const wchar_t kTitleStyle[] = L"SAMPLE_UI_TITLE";
 const wchar_t kBackdropColour[] = L"SAMPLE_UI_BACKDROP";
@@ -66,6 +81,29 @@ const wchar_t kWidgetFillColour[] = L"SAMPLE_UI_WIDGET_FILL";
 const wchar_t kArrowColour[] = L"SAMPLE_UI_ARROW";
 const wchar_t kBarColour[] = L"SAMPLE_UI_BAR";
 const wchar_t kRowColour[] = L"SAMPLE_UI_ROW";
+
+// The menus' layouts, as named shells (a full-screen clear fill), one a
+// name of the screen table.
+const wchar_t* const kMenuShells[] = {
+    L"UI_EVENT_SELECT_COP", L"UI_EVENT_SELECT_RACER", L"UI_EVENT_DETAILS", L"UI_EVENT_SELECT_COP_1",
+    L"UI_EVENT_SELECT_COP_2", L"UI_EVENT_SELECT_COP_3", L"UI_EVENT_SELECT_COP_4", L"UI_EVENT_SELECT_RACER_1",
+    L"UI_EVENT_SELECT_RACER_2", L"UI_EVENT_SELECT_RACER_3", L"UI_EVENT_SELECT_RACER_4", L"UI_MAIN_MENU",
+    L"UI_CAREER_SELECT", L"UI_CAREER_SELECT_COP", L"UI_STATS_CAREER", L"UI_STATS_ACHIEVEMENTS",
+    L"UI_CAR_SELECT_COP", L"UI_CAR_SELECT_RACER", L"UI_CONFIRMATION_SHOWROOM", L"UI_OPTIONS_1", L"UI_OPTIONS_2",
+    L"UI_INFO", L"UI_ABOUT", L"UI_USAGE", L"UI_QUICKRACE", L"UI_FREELOOK", L"UI_CAR_COLOUR", L"UI_MULTIPLAYER",
+    L"UI_MULTIPLAYER_JOIN", L"UI_MULTIPLAYER_HOST", L"UI_MULTIPLAYER_RESULTS_1", L"HUD_PAUSE",
+    L"UI_RESULTS_CAREER", L"UI_RESULTS_ACHIEVEMENTS_1", L"UI_RESULTS_BUSTED", L"UI_RESULTS_ESCAPED",
+    L"HUD_PAUSE_OPTIONS_1", L"HUD_PAUSE_OPTIONS_2", L"UI_NOTIFICATION", L"UI_CONFIRMATION", L"UI_NOTIFICATION_OK",
+    L"UI_NOTIFICATION_CANCEL", L"UI_CREDITS", L"UI_RESULTS_CONGRATULATIONS", L"UI_NOTIFICATION_FIRSTPLAY",
+    L"UI_DUELNET_LOGIN", L"UI_DUELNET_PERSONA", L"UI_DUELNET_RECOMMENDS", L"UI_DUELNET_MAIN_MENU",
+    L"UI_DUELNET_FRIENDS", L"UI_DUELNET_RESULTS",
+};
+const wchar_t kShellColour[] = L"SAMPLE_UI_SHELL";
+
+// The menus' packs: one marker image each, named after the pack.
+const char* const kMenuPacks[] = {"main_menu", "in_game", "dialog", "duel_net"};
+constexpr int kMarkerSize = 16;
+constexpr int kMarkerPageSize = 32;
 
 constexpr int kBadgeSize = 96;
 constexpr int kButtonIconSize = 48;
@@ -131,6 +169,23 @@ public:
         m_File.List(entity, L"vertices", {m_File.Vertex(x, y, 0.0f, 0.0f)});
         return entity;
     }
+    // A text of the string table, centred in its box.
+    sb::Object Label(const wchar_t* name, const wchar_t* stringId, float left, float top, float right, float bottom)
+    {
+        const sb::Object entity = Entity(L"TEXT", name);
+        m_File.Text(entity, L"font", kLabelStyle)
+            .Text(entity, L"stringId", stringId)
+            .Text(entity, L"colorId", kWhite)
+            .Text(entity, L"align", L"HCENTER|VCENTER");
+        Box(entity, left, top, right, bottom);
+        return entity;
+    }
+    // The entity takes the screen's interface colour.
+    sb::Object Tinted(const sb::Object& entity)
+    {
+        m_File.Int(entity, L"flags", kInterfaceColourFlag);
+        return entity;
+    }
     sb::Object Mutable(const wchar_t* name, float left, float top, float right, float bottom,
                        const wchar_t* style = kTitleStyle, const wchar_t* align = L"HCENTER|VCENTER")
     {
@@ -193,13 +248,11 @@ struct NamedColour {
     uint32_t argb;
 };
 const NamedColour kInterfaceColours[] = {
-    {L"COP_BLUE", 0xFF2A7FFFu},  {L"RACER_ORANGE", 0xFFFF8A1Eu}, {L"HUD_YELLOW", 0xFFFFD21Eu},
-    {L"UI_GREEN", 0xFF3CC850u},  {L"UI_RED", 0xFFE0302Au},       {L"DUELNET_STEEL", 0xFF7A8A9Au},
+    {L"COP_BLUE", 0xFF2F6FE0u},  {L"RACER_ORANGE", 0xFFF08020u}, {L"HUD_YELLOW", 0xFFFFD21Eu},
+    {L"UI_GREEN", 0xFF3CC850u},  {L"UI_RED", 0xFFE0302Au},       {L"DUELNET_STEEL", 0xFF7890A0u},
 };
 const wchar_t kSmallTitleStyle[] = L"SAMPLE_UI_TITLE_SMALL";
 const wchar_t kTitleBarColour[] = L"SAMPLE_UI_TITLE_BAR";
-// The layout flag of the entities that take the screen's interface colour.
-constexpr int32_t kInterfaceColourFlag = 1;
 // The images of the shared parts, 48 x 48 each, in a row under the
 // screens' own.
 const char* const kPartImages[] = {"ui_icon_home", "ui_icon_back", "ui_icon_car", "ui_disc", "ui_disc_logo"};
@@ -398,13 +451,6 @@ std::vector<PackPicture> MakePartPictures()
 
 }  // namespace
 
-std::string MakeSampleMainMenuPack()
-{
-    std::vector<PackPicture> pictures = MakePartPictures();
-    pictures.push_back(Picture(kButtonIcon, kButtonIconSize, 0, 0));
-    return MakeTexturePackFile(kPageSize, pictures);
-}
-
 qx::Color SampleUIImageColour(const std::string& name)
 {
     uint32_t hash = 2166136261u;
@@ -441,10 +487,25 @@ void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists)
         .Text(smallStyle, L"caseTransform", L"UPPERCASE");
     lists.styles.push_back(smallStyle);
     lists.colours.push_back(writer.Colour(kBackdropColour, 0xA0000000u));
+    const sb::Object label = file.Record();
+    file.Text(label, L"descriptionId", kLabelStyle)
+        .Int(label, L"fontIndex", fontIndex)
+        .Int(label, L"fallbackFontIndex", -1)
+        .Int(label, L"argb", static_cast<int32_t>(0xFFFFFFFFu));
+    lists.styles.push_back(label);
+    lists.colours.push_back(writer.Colour(kBarTrackColour, 0xFF303030u));
     lists.colours.push_back(writer.Colour(kWhite, 0xFFFFFFFFu));
+    lists.colours.push_back(writer.Colour(kShellColour, 0x00000000u));
+    for (const wchar_t* shell : kMenuShells)
+        lists.layouts.push_back(writer.Layout(shell, {writer.Fill(L"BACK", kShellColour)}));
 
     AddSharedParts(writer, lists);
     AddWidgetLayouts(writer, file, lists);
+    for (const auto& button : kTextButtons)
+        lists.layouts.push_back(writer.Layout(button.layout, {writer.Tinted(writer.Fill(L"BACK", kButtonColour)),
+                                                              writer.Label(L"LABEL", button.stringId, 0.0f, 0.0f,
+                                                                           208.0f, 80.0f)}));
+    lists.layouts.push_back(writer.Layout(kScreenBarLayout, {writer.Tinted(writer.Fill(L"FILL", kButtonColour))}));
     for (const Screen& screen : kScreens) {
         for (const Panel* panel : {&screen.a, &screen.b}) {
             lists.colours.push_back(writer.Colour(panel->colour, panel->argb));
@@ -452,10 +513,20 @@ void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists)
                                                                   writer.Image(panel->icon, kBadgeSize, 24.0f, 24.0f),
                                                                   writer.Mutable(L"TITLE", 144.0f, 24.0f, 808.0f, 120.0f)}));
         }
+        const sb::Object track = writer.Entity(L"FILLRECT", L"BAR_TRACK");
+        file.Text(track, L"colorId", kBarTrackColour);
+        writer.Box(track, 96, 24, 496, 72);
+        // Along the bottom: the bounty (clear of the back bar's line), the
+        // bar's and the language's buttons, NEXT.
         std::vector<sb::Object> entities = {writer.Fill(L"BACKDROP", kBackdropColour),
                                             writer.Sub(L"PANEL_A", screen.a.layout, 96, 96, 928, 336),
                                             writer.Sub(L"PANEL_B", screen.b.layout, 96, 384, 928, 624),
-                                            writer.Sub(L"BTN_NEXT", kButtonLayout, 784, 664, 992, 744)};
+                                            writer.Sub(L"BTN_NEXT", kButtonLayout, 784, 664, 992, 744),
+                                            track,
+                                            writer.Sub(L"BAR", kScreenBarLayout, 96, 24, 496, 72),
+                                            writer.Mutable(L"BOUNTY", 120, 664, 344, 744)};
+        for (const auto& button : kTextButtons)
+            entities.push_back(writer.Sub(button.entity, button.layout, button.left, 664, button.right, 744));
         // The second screen is the widget page, with the shared parts
         // over it: a back bar and a title, both over the whole view.
         if (screen.withBackBar) {
@@ -467,6 +538,25 @@ void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists)
         }
         lists.layouts.push_back(writer.Layout(screen.layout, entities));
     }
+}
+
+std::string MakeSampleMenuPack(const std::string& name)
+{
+    const std::string image = "menu_" + name;
+    // The main menu's pack holds the shared parts too, the marker beside
+    // the button icon.
+    if (image == "menu_main_menu") {
+        std::vector<PackPicture> pictures = MakePartPictures();
+        pictures.push_back(Picture(kButtonIcon, kButtonIconSize, 0, 0));
+        pictures.push_back(Picture(image.c_str(), kMarkerSize, kButtonIconSize + kGutter, 0));
+        return MakeTexturePackFile(kPageSize, pictures);
+    }
+    return MakeTexturePackFile(kMarkerPageSize, {Picture(image.c_str(), kMarkerSize, 0, 0)});
+}
+
+std::vector<std::string> GetSampleMenuPackNames()
+{
+    return std::vector<std::string>(kMenuPacks, kMenuPacks + sizeof(kMenuPacks) / sizeof(kMenuPacks[0]));
 }
 
 std::string MakeSampleUIPack()

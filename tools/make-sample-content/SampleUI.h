@@ -17,6 +17,13 @@
 //                                (928, 624)
 //                     BTN_NEXT   SUBLAYOUT UI_BUTTON, (784, 664) to
 //                                (992, 744)
+//                     BAR_TRACK  FILLRECT, dark, (96, 24) to (496, 72)
+//                     BAR        SUBLAYOUT SAMPLE_SCREEN_BAR over the track
+//                     BOUNTY     MUTABLETEXT, (120, 664) to (344, 744)
+//                     BTN_BAR    SUBLAYOUT SAMPLE_BUTTON_BAR, (352, 664)
+//                                to (560, 744)
+//                     BTN_LANGUAGE SUBLAYOUT SAMPLE_BUTTON_LANGUAGE,
+//                                (568, 664) to (776, 744)
 //   SAMPLE_SCREEN_2   the same with SAMPLE_PANEL_2A and SAMPLE_PANEL_2B, then
 //                     the widget page's layouts over the whole screen, and
 //                     UI_BUTTON_BACK and UI_TITLE over the whole view:
@@ -39,11 +46,17 @@
 //   SAMPLE_PANEL_*    BACK       FILLRECT, the whole box
 //                     ICON       IMAGE, 96 x 96 at (24, 24)
 //                     TITLE      MUTABLETEXT, (144, 24) to (808, 120)
+//   UI_MAIN_MENU ...  BACK       FILLRECT, clear: a shell for every layout
+//                                name of the menus' screen table
 //   UI_BUTTON         BTN_WHITE_RING2, BTN_WHITE_GLOW, BTN_WHITE (the
 //                     frame), BTN_WHITE_FILL (4 inside), BTN_WHITE_RING
 //                     (along the bottom): FILLRECTs of the box
 //                     ICON_NEXT  IMAGE "sample_ui_next", 48 x 48 at (16, 16)
 //                     LABEL      MUTABLETEXT, (72, 0) to (208, 80)
+//   SAMPLE_BUTTON_BAR, SAMPLE_BUTTON_LANGUAGE
+//                     BACK       FILLRECT, the whole box
+//                     LABEL      TEXT "SAMPLE_BAR", "SAMPLE_LANGUAGE"
+//   SAMPLE_SCREEN_BAR FILL       FILLRECT, the whole box
 //   UI_BUTTON_DUELNET_FRIENDS, UI_RADIAL_BUTTON, SR_BUTTON: the other
 //                     button layouts, their parts as the layout button
 //                     names them
@@ -57,12 +70,14 @@
 //   DISC_COP, DISC_RACER: the career discs (UI_DISC_BG_HUD, DISC_BG,
 //                     DISC_STARS_HUD or DISC_NUMBERS, DISC_LOGO) in a
 //                     128 x 128 box
-// Entities with layout flags 1 take the screen's interface colour; the
-// database holds COP_BLUE, RACER_ORANGE, HUD_YELLOW, UI_GREEN, UI_RED and
-// DUELNET_STEEL.
+// Entities with layout flags 1 take the screen's interface colour (among
+// them the buttons' frames and icons, SAMPLE_BUTTON_*'s BACK and the bar's
+// FILL); the database holds COP_BLUE, RACER_ORANGE, HUD_YELLOW, UI_GREEN,
+// UI_RED and DUELNET_STEEL.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "LayoutFile.h"
 #include "SampleLoadingLayouts.h"
@@ -80,12 +95,13 @@ void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists);
 // The whole ".m3g" file of the screens' images; empty when it cannot be
 // made.
 std::string MakeSampleUIPack();
-
-// The menus' pack "published/texturepacks_ui/main_menu.m3g": the images
-// of the shared parts (button icons, back-bar icons, the career discs),
-// which the sample screens' pack holds too; empty when it cannot be made.
-extern const char kSampleMainMenuPackPath[];  // "published/texturepacks_ui/main_menu.m3g"
-std::string MakeSampleMainMenuPack();
+// The menus' packs ("main_menu", "in_game", "dialog", "duel_net", each
+// "published/texturepacks_ui/" + name + ".m3g"): one 16 x 16 marker image
+// "menu_" + name in each; "main_menu" also holds the images of the shared
+// parts (button icons, back-bar icons, the career discs), which the sample
+// screens' pack holds too. Empty when it cannot be made.
+std::vector<std::string> GetSampleMenuPackNames();
+std::string MakeSampleMenuPack(const std::string& name);
 
 // The one colour of the image of that name: the FNV-1a hash of the name's
 // bytes, its lowest three bytes red, green and blue; opaque.

@@ -617,8 +617,8 @@ bool RaceRunner::Start(const std::string& contentFolder, const std::string& docu
     m_Impl->application->Init();
     // The English texts, so that the trace shows what the HUD would.
     const std::string strings =
-        contentFolder + "/" + qx::StringToStdString(qx::String(zarn::ui::LocaleUtilities::kBundleStringFolder)) + "/" +
-        qx::StringToStdString(zarn::ui::LocaleUtilities::GetLocaleCode(zarn::ui::LocaleUtilities::kEnglish));
+        contentFolder + qx::StringToStdString(qx::String(zarn::ui::LocaleUtilities::kBundleStringFolder)) +
+        qx::StringToStdString(zarn::ui::LocaleUtilities::GetLocalePath(zarn::ui::LocaleUtilities::kEnglish));
     qx::VFS::GetVFS()->Mount(files, qx::String(strings.begin(), strings.end()),
                              zarn::ui::LocaleUtilities::kStringFolder, qx::VFS::ReadOnly);
     if (qx::TextManager* texts = qx::TextManager::GetInstance())

@@ -71,7 +71,9 @@
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/SpecialObjectManager.h"
+#include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/ScreenIds.h"
 #include "zarn/ui/LocaleUtilities.h"
 #include "zarn/ui/ScreenView.h"
 
@@ -108,7 +110,8 @@ constexpr int kGlyphPagePoints = 512;
 constexpr int kTrueColourBits = 8;
 // The screens the tutorial returns through: main menu, career select, and
 // the event map's slot.
-const int kTutorialScreenHistory[] = {16, 17, 6};
+const int kTutorialScreenHistory[] = {zarn::ui::kMainMenuScreen, zarn::ui::kCareerSelectScreen,
+                                      zarn::ui::kEventMapScreen};
 constexpr int kMainMenuScreen = 1;
 constexpr float kUISoundsVolume = 0.5f;
 const Color kBlack(0, 0, 0, 255);
@@ -331,6 +334,9 @@ void Application::InitLoadingLayout()
     zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
     if (!factory)
         return;
+    // Before any screen exists: the screens read the chosen language from
+    // them.
+    factory->SetOptions(m_Options);
     factory->LoadLayoutData(kLayoutDataPath);
     factory->LoadTexturePack(kLoadingTexturePackPath);
 }
@@ -535,7 +541,8 @@ void Application::UpdateFrame(int32_t rawStep)
     if (m_FrontEndStarted)
         InternalLoadChosenEvent(true);
     InternalAutodrive(step);
-    m_ScreenCommands.RunRequests(*GetLayerStack());
+    m_ScreenCommands.RunRequests(*GetLayerStack(),
+                                 m_Progression ? static_cast<int>(m_Progression->GetSelectedCareer()) : 0);
     if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
         factory->OnUpdate(Timestep(step));
     GetLayerStack()->OnUpdate(Timestep(step));
@@ -1026,6 +1033,12 @@ zarn::event::IRaceSeedSource& Application::GetRaceSeedSource() const
 boost::shared_ptr<zarn::event::IRaceView> Application::GetRaceView() const
 {
     return GetRaceLayer();
+}
+
+Application::LayerPointer Application::CreateScreen(int screenId) const
+{
+    zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+    return factory ? LayerPointer(factory->CreateLayoutLayer(screenId)) : LayerPointer();
 }
 
 Application::LayerPointer Application::GetGameInterfaceLayer() const

@@ -294,6 +294,8 @@ public:
     boost::shared_ptr<zarn::car::Controller>
     CreateTwoPlayerCarController(const zarn::multiplayer::Opponent& opponent) override;
     LayerStack* GetLayerStack() override { return M3GApplication::GetLayerStack(); }
+    // The screen factory's layer of the id.
+    boost::shared_ptr<Layer> CreateScreen(int screenId) const override;
     // The session's presence and a copy of its race records, for the races.
     bool HasTwoPlayerSession() const override { return static_cast<bool>(m_Multiplayer); }
     zarn::multiplayer::ZARNSessionData GetTwoPlayerSessionData() const override;

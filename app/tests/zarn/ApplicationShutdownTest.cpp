@@ -30,6 +30,8 @@
 #include "support/TempDir.h"
 #include "zarn/layers/GameUILayer.h"
 #include "zarn/event/loading/EventLoaderTask.h"
+#include "general/views/IViewVideo.h"
+#include "zarn/layers/ApplicationSplashHost.h"
 #include "zarn/layers/IntroSplashLayer.h"
 #include "zarn/layers/LoadingScreenLayer.h"
 #include "zarn/layers/StartupLoaderTask.h"
@@ -48,18 +50,35 @@ namespace {
 
 using qx::app::Application;
 
-// Runs a row this many times: the threads meet differently in each. A run
-// of the whole game costs about a second under the memory checker on a busy
-// machine; the engine's own tests of the stop (TaskTest) run theirs fifty
-// times a row.
-constexpr int kRunsPerRow = 10;
+// Runs a row this many times: the threads meet differently in each.
+constexpr int kRunsPerRow = 50;
 // The first start's race, as the program's own run chooses it.
 const char* const kRace = "kit/road_oval";
-// A run into the race's load plays the intro and the notice first (some
-// 500 frames, about 18 s under the memory checker on a busy machine), so
-// each stage of the load is ended in one run: the stage runs in a fixed
-// frame, in step with the game thread.
-constexpr int kRaceLoadRunsPerStage = 1;
+// The screen of every run, in points: a phone's upright shape, small. When
+// and how a run ends does not depend on the screen's size, and a run's
+// cost is mostly the software rasteriser's work on its pixels.
+constexpr float kScreenWidthPoints = 96.0f;
+constexpr float kScreenHeightPoints = 128.0f;
+// Runs of a race load's row. Under the thread checker a run into the race
+// costs some 20 of the start's, and the race loader's stop and hand-offs
+// are checked there by the event loader's own tests as well.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kRaceLoadRunsPerStage = 5;
+#else
+constexpr int kRaceLoadRunsPerStage = kRunsPerRow;
+#endif
+// The window's, landscape as it opens.
+constexpr int kWindowWidth = 128;
+constexpr int kWindowHeight = 96;
+
+// The game's splash with no intro movie, as on a device that cannot play
+// it: the start-up task starts in the first frame and the notice follows
+// it, so a run reaches the race's load a movie's length sooner.
+class NoMovieSplashHost : public zarn::layers::ApplicationSplashHost {
+public:
+    explicit NoMovieSplashHost(Application& application) : ApplicationSplashHost(application) {}
+    boost::shared_ptr<qx::IViewVideo> CreateVideoView() override { return boost::shared_ptr<qx::IViewVideo>(); }
+};
 
 class ApplicationShutdownTest : public ::testing::Test {
 protected:
@@ -79,6 +98,8 @@ protected:
         qx::HeadlessHost::Options options;
         EXPECT_TRUE(options.script.Parse(script));
         options.frames = frames;
+        options.screenWidthPoints = kScreenWidthPoints;
+        options.screenHeightPoints = kScreenHeightPoints;
         std::unique_ptr<Application> app;
         options.services.getApplication = [&]() -> qx::IApplication* {
             if (!app)
@@ -104,10 +125,16 @@ protected:
         zarntest::UseQuietDevice(services);
         Application::LayerFactories& factories = app->GetLayerFactories();
         const Application::LayerFactories real = factories;
+        if (m_NoMovie)
+            factories.m_IntroSplash = [](Application& a) -> Application::LayerPointer {
+                return Application::LayerPointer(
+                    new zarn::layers::IntroSplashLayer(boost::make_shared<NoMovieSplashHost>(a)));
+            };
         if (m_WrapSplash) {
             const boost::function<void(const Application::LayerPointer&)> wrap = m_WrapSplash;
-            factories.m_IntroSplash = [real, wrap](Application& a) {
-                const Application::LayerPointer splash = real.m_IntroSplash(a);
+            const boost::function<Application::LayerPointer(Application&)> made = factories.m_IntroSplash;
+            factories.m_IntroSplash = [made, wrap](Application& a) {
+                const Application::LayerPointer splash = made(a);
                 wrap(splash);
                 return splash;
             };
@@ -162,6 +189,8 @@ protected:
     }
 
     std::string m_SavePath;
+    // The splash plays no intro movie.
+    bool m_NoMovie = false;
     // Sees the splash as it is made, on the game thread.
     boost::function<void(const Application::LayerPointer&)> m_WrapSplash;
     // Sees the race's loader as its loading screen is made, before it starts.
@@ -247,31 +276,33 @@ TEST_F(ApplicationShutdownTest, AnEndAskedForAsEachStartUpStageBeginsEndsTheRunC
 // each stage of the first start's race load runs, the race loading one
 // stage a frame: the run ends after that stage's frame, the loader leaves
 // its wait for the next turn, and the event is not reported as failed.
-TEST_F(ApplicationShutdownTest, AnEndAskedForDuringEachStageOfTheRacesLoadEndsTheRunCleanly)
+// A stage a test, each a process of its own: a run into the race's load
+// costs several of the start's.
+class ApplicationRaceLoadShutdownTest : public ApplicationShutdownTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ApplicationRaceLoadShutdownTest, AnEndAskedForDuringTheStageEndsTheRunCleanly)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Each row first plays the intro and the notice, which under the thread
-    // checker would cost minutes a row; the loader's stop and its hand-offs
-    // are checked there by the event loader's own tests.
-    GTEST_SKIP() << "the race loader's threads are checked by its own tests";
-#endif
     using zarn::event::EventLoaderTask;
-    for (int stage = 0; stage < EventLoaderTask::kStageCount; ++stage) {
-        std::atomic<int> entered{0};
-        m_WrapEventLoader = [&entered, stage](EventLoaderTask& task) {
-            task.SetStageHook([&entered, stage](int begun) {
-                if (begun != stage)
-                    return;
-                ++entered;
-                qx::Platform::GetPlatform().Exit();
-            });
-        };
-        const std::string row = "end during race load stage " + std::to_string(stage);
-        // A bound only: the end comes while the race loads.
-        ExpectRowEndsCleanly(row.c_str(), 3000, std::string("at 0 event ") + kRace + "\n", {}, kRaceLoadRunsPerStage);
-        EXPECT_EQ(kRaceLoadRunsPerStage, entered.load()) << row;
-    }
+    const int stage = GetParam();
+    // The intro movie has ended long before the race loads.
+    m_NoMovie = true;
+    std::atomic<int> entered{0};
+    m_WrapEventLoader = [&entered, stage](EventLoaderTask& task) {
+        task.SetStageHook([&entered, stage](int begun) {
+            if (begun != stage)
+                return;
+            ++entered;
+            qx::Platform::GetPlatform().Exit();
+        });
+    };
+    const std::string row = "end during race load stage " + std::to_string(stage);
+    // A bound only: the end comes while the race loads.
+    ExpectRowEndsCleanly(row.c_str(), 3000, std::string("at 0 event ") + kRace + "\n", {}, kRaceLoadRunsPerStage);
+    EXPECT_EQ(kRaceLoadRunsPerStage, entered.load()) << row;
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, ApplicationRaceLoadShutdownTest,
+                         ::testing::Range(0, static_cast<int>(zarn::event::EventLoaderTask::kStageCount)));
 
 // The window's runs, ended by the frame limit or by SIGTERM or SIGINT at a
 // turn of the loop. Needs a display; CTest runs these under xvfb-run.
@@ -300,6 +331,8 @@ protected:
             return app.get();
         };
         options.services.systemShutdown = [&] { app.reset(); };
+        options.windowWidth = kWindowWidth;
+        options.windowHeight = kWindowHeight;
         // A bound only: a signal ends the run long before.
         options.frameLimit = signal ? turns + 600 : turns;
         if (signal)

@@ -47,7 +47,12 @@
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/ISimulationHost.h"
 #include "zarn/track/SpecialObjectManager.h"
+#include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/ScreenIds.h"
+#include "zarn/event/race/RaceStateComponent.h"
+#include "zarn/layers/RaceLayer.h"
+#include "ui/ScreenTestKit.h"
 
 namespace {
 
@@ -357,6 +362,31 @@ TEST_F(ApplicationTest, StartUpLoadsTheContentAndResetsTheScreenHandOver)
     // The two other lists are absent from this content: empty, not fatal.
     EXPECT_FALSE(app.GetMultiplayerEventsDescription());
     EXPECT_FALSE(app.GetQuickRaceEventsDescription());
+}
+
+// The results screens the race states and the race layer push come from
+// the screen factory's table, through the application.
+TEST_F(ApplicationTest, TheRaceStatesAndTheRaceLayerAskTheScreenFactoryForTheirScreens)
+{
+    Application& app = App();
+    ASSERT_TRUE(zarntest::LoadScreenTestLayouts());
+    zarn::ui::LayoutLayerFactory& factory = *zarn::ui::LayoutLayerFactory::GetInstance();
+    factory.RegisterLayoutLayerCreator(zarn::ui::kCareerResultsScreen,
+                                       [](int id) { return boost::make_shared<zarn::ui::LayoutLayer>(id); });
+    const zarn::layers::RaceLayer::Services race = zarn::layers::RaceLayer::GetApplicationServices();
+    const zarn::event::RaceStateComponent::Services states =
+        zarn::event::RaceStateComponent::GetApplicationServices([&app]() -> zarn::event::IRaceHost* { return &app; });
+    ASSERT_TRUE(race.m_CreateScreen && states.m_CreateScreen);
+    for (const auto& create : {race.m_CreateScreen, states.m_CreateScreen}) {
+        const boost::shared_ptr<qx::Layer> screen = create(zarn::ui::kCareerResultsScreen);
+        ASSERT_TRUE(boost::dynamic_pointer_cast<zarn::ui::LayoutLayer>(screen));
+        EXPECT_EQ(zarn::ui::kCareerResultsScreen,
+                  boost::dynamic_pointer_cast<zarn::ui::LayoutLayer>(screen)->GetCurrentScreen());
+        // No screen class for the event select: nothing.
+        EXPECT_FALSE(create(zarn::ui::kEventSelectCopScreen));
+    }
+    factory.RegisterLayoutLayerCreator(zarn::ui::kCareerResultsScreen,
+                                       zarn::ui::LayoutLayerFactory::LayoutLayerCreator());
 }
 
 TEST_F(ApplicationTest, AFreshSaveStartsTheTutorialAndADoneTutorialTheMainMenu)

@@ -49,6 +49,7 @@
 #include "zarn/layers/LoadingScreenLayer.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/sound/SoundLoader.h"
+#include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LocaleUtilities.h"
 #include "zarn/track/HeightMapLoader.h"
 
@@ -365,9 +366,16 @@ TEST_F(SampleContentWalkTest, TheFilesTheCodeNamesAreInTheContent)
     for (const qx::String& path : paths)
         EXPECT_TRUE(qx::VFS::GetVFS()->OpenInputStream(path)) << N(path);
 
+    // The menus' packs of the screen table.
+    using zarn::ui::LayoutLayerFactory;
+    for (const wchar_t* pack : {LayoutLayerFactory::kMainMenuPackPath, LayoutLayerFactory::kInGamePackPath,
+                                LayoutLayerFactory::kDialogPackPath, LayoutLayerFactory::kDuelNetPackPath})
+        EXPECT_TRUE(qx::VFS::GetVFS()->OpenInputStream(pack)) << N(pack);
     // The table the game mounts over its string folder, per language.
-    for (const char* language : {"ENG_US", "FRE_FR"})
-        EXPECT_TRUE(fs::is_regular_file(Real(N(zarn::ui::LocaleUtilities::kBundleStringFolder) + "/" + language +
+    for (const int language : {zarn::ui::LocaleUtilities::kEnglish, zarn::ui::LocaleUtilities::kFrench,
+                               zarn::ui::LocaleUtilities::kGerman})
+        EXPECT_TRUE(fs::is_regular_file(Real(N(zarn::ui::LocaleUtilities::kBundleStringFolder) +
+                                              N(zarn::ui::LocaleUtilities::GetLocalePath(language)) +
                                               "/zarn_sirenrun_iphone.bin")))
             << language;
 }
@@ -382,6 +390,15 @@ TEST_F(SampleContentWalkTest, TheLayoutsTheCodeNamesAreInTheLayoutFile)
           qx::String(LoadingScreenLayer::kRacerPageLayout), qx::String(LoadingScreenLayer::kCopPageLayout),
           qx::String(LoadingScreenLayer::kIntroLayout), qx::String(L"UI_PSA")})
         EXPECT_TRUE(layouts.GetLayout(id)) << N(id);
+    // Every layout of the screen table, and its interface colours.
+    using zarn::ui::LayoutLayerFactory;
+    int rows = 0;
+    const LayoutLayerFactory::ScreenLayoutRow* table = LayoutLayerFactory::GetScreenLayoutRows(rows);
+    for (int k = 0; k < rows; ++k)
+        EXPECT_TRUE(layouts.GetLayout(table[k].layoutName)) << table[k].screenId << " " << N(table[k].layoutName);
+    for (const wchar_t* colour : {LayoutLayerFactory::kCopColourId, LayoutLayerFactory::kRacerColourId,
+                                  LayoutLayerFactory::kFriendsColourId, LayoutLayerFactory::kNeutralColourId})
+        EXPECT_TRUE(layouts.GetColors().count(colour)) << N(colour);
 }
 
 TEST_F(SampleContentWalkTest, TheTextsTheCodeNamesAreInBothLanguages)
@@ -393,9 +410,9 @@ TEST_F(SampleContentWalkTest, TheTextsTheCodeNamesAreInBothLanguages)
     // string folder, as the game mounts it, so that no other table answers.
     using zarn::ui::LocaleUtilities;
     const auto files = boost::make_shared<qx::PosixFileSystem>();
-    for (const char* language : {"ENG_US", "FRE_FR"}) {
+    for (const char* language : {"ENG_US", "FRE_FR", "GER_DE"}) {
         SCOPED_TRACE(language);
-        const std::string folder = N(LocaleUtilities::kBundleStringFolder) + "/" + language;
+        const std::string folder = N(LocaleUtilities::kBundleStringFolder).substr(1) + language;
         qx::VFS::GetVFS()->Clear();
         qx::VFS::GetVFS()->Mount(files, m_Dir.WidePath("content/" + folder), LocaleUtilities::kStringFolder,
                                  qx::VFS::ReadOnly);

@@ -28,6 +28,12 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/MutableText.h"
+#include "qx/layout/AbstractText.h"
+#include "qx/layout/FillRect.h"
+#include "qx/ClipPolygon.h"
+#include "qx/Platform.h"
+#include "platform/linux/qx/PlatformConfig.h"
+#include "zarn/ui/LocaleUtilities.h"
 #include "qx/layout/SubLayout.h"
 #include "support/HeadlessLayerRun.h"
 #include "support/TempDir.h"
@@ -70,6 +76,16 @@ uint32_t Faded(uint32_t rgba, float factor)
     return out;
 }
 
+// Each colour channel times the tint's.
+uint32_t Tinted(uint32_t rgba, uint32_t tint)
+{
+    uint32_t out = 0xFFu;
+    for (int shift = 8; shift < 32; shift += 8)
+        out |= static_cast<uint32_t>(zarntest::Channel(rgba, shift) * zarntest::Channel(tint, shift) / 255.0f + 0.5f)
+               << shift;
+    return out;
+}
+
 // `top` at alpha `alpha` over `below`.
 uint32_t Over(uint32_t top, float alpha, uint32_t below)
 {
@@ -101,7 +117,7 @@ protected:
         m3g::Loader::SetDefaultObjectCache(&m_Cache);
         zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
         ASSERT_TRUE(factory);
-        ASSERT_TRUE(factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb"));
+        ASSERT_TRUE(factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb") || factory->IsLayoutDataLoaded());
         // The tablet held landscape: layers of 1024 x 768.
         m_Stack.SetOrientation(boost::make_shared<qx::Orientation>(768, 1024, 90));
     }
@@ -172,8 +188,8 @@ TEST_F(SampleScreenTest, AButtonStartsWithTheColourOfTheCareerSide)
         zarn::gamedata::CareerType::CareerType career;
         qx::Color colour;
     } cases[] = {
-        {zarn::gamedata::CareerType::Cop, qx::Color(0x2A, 0x7F, 0xFF, 0xFF)},
-        {zarn::gamedata::CareerType::Racer, qx::Color(0xFF, 0x8A, 0x1E, 0xFF)},
+        {zarn::gamedata::CareerType::Cop, qx::Color(0x2F, 0x6F, 0xE0, 0xFF)},
+        {zarn::gamedata::CareerType::Racer, qx::Color(0xF0, 0x80, 0x20, 0xFF)},
     };
     for (const auto& c : cases) {
         const auto career = c.career;
@@ -371,6 +387,98 @@ TEST_F(SampleScreenTest, NextLeadsToTheOtherScreenAndThePanelsComeInHalfWayAtAQu
     EXPECT_EQ(zarn::ui::kScreenActive, screen->GetCurrentScreenState());
 }
 
+// The platform told where the content is, as the program is, so that the
+// language change finds the bundle's string folders.
+class SampleScreenLanguageTest : public SampleScreenTest {
+protected:
+    void SetUp() override
+    {
+        qx::PlatformConfig config = qx::PlatformConfig::Defaults();
+        config.resourcePath = m_Dir.Path("content");
+        ASSERT_TRUE(qx::Platform::Configure(config)) << "the platform was made before the test's content";
+        SampleScreenTest::SetUp();
+        ASSERT_TRUE(zarn::ui::LocaleUtilities::LoadStrings(zarn::ui::LocaleUtilities::kEnglish));
+    }
+    void TearDown() override
+    {
+        zarn::ui::LocaleUtilities::SetFormatOptions(zarn::ui::LocaleUtilities::kEnglish);
+        SampleScreenTest::TearDown();
+    }
+    // The text at "ENTITY" or "SUBLAYOUT/ENTITY".
+    static std::string Text(const qx::layout::Layout& layout, const std::wstring& path)
+    {
+        const qx::layout::Layout* in = &layout;
+        std::wstring name = path;
+        const size_t slash = path.find(L'/');
+        if (slash != std::wstring::npos) {
+            const boost::shared_ptr<qx::layout::SubLayout> sub = layout.GetSubLayout(path.substr(0, slash).c_str());
+            if (!sub || !sub->referencedLayout())
+                return "<none>";
+            in = sub->referencedLayout().get();
+            name = path.substr(slash + 1);
+        }
+        const boost::shared_ptr<qx::layout::AbstractText> text =
+            in->GetEntityRef<qx::layout::AbstractText>(name.c_str());
+        return text ? qx::StringToStdString(text->GetString()) : "<none>";
+    }
+};
+
+// The police career's blue on the buttons, the bounty grouped as the
+// language does, the bar a quarter then three quarters full, and the
+// strings switched to French and back.
+TEST_F(SampleScreenLanguageTest, TheButtonsFillTheBarAndSwitchTheLanguage)
+{
+    const boost::shared_ptr<SampleLayoutLayer> screen = SampleLayoutLayer::Create(901, 1);
+    ASSERT_TRUE(screen);
+    const boost::shared_ptr<qx::layout::Layout> layout = screen->GetCurrentLayout();
+    const boost::shared_ptr<qx::layout::SubLayout> next = layout->GetSubLayout(SampleLayoutLayer::kNextButton);
+    ASSERT_TRUE(next && next->referencedLayout());
+    EXPECT_EQ(0xFF2F6FE0u,
+              next->referencedLayout()->GetEntityRef<qx::layout::FillRect>(L"BTN_WHITE")->color.GetARGB())
+        << "COP_BLUE on NEXT's frame";
+    const boost::shared_ptr<qx::layout::SubLayout> fill = layout->GetSubLayout(SampleLayoutLayer::kBarButton);
+    ASSERT_TRUE(fill && fill->referencedLayout());
+    EXPECT_EQ(0xFF2F6FE0u, fill->referencedLayout()->GetEntityRef<qx::layout::FillRect>(L"BACK")->color.GetARGB())
+        << "COP_BLUE on BTN_BAR";
+    const boost::shared_ptr<qx::layout::SubLayout> bar = layout->GetSubLayout(SampleLayoutLayer::kBar);
+    ASSERT_TRUE(bar);
+    // The bar: (96, 24) to (496, 72), a slant of 48 x 9/28; the top right
+    // corner at the fraction of the length past the slant.
+    const auto barEnd = [&bar]() {
+        const auto* clip = dynamic_cast<const qx::ClipPolygon*>(bar->clipRegion.get());
+        return clip ? clip->GetVertices()[2].getX() : -1.0f;
+    };
+    const float slant = 48.0f * zarn::ui::LayoutLayer::kBarSkew;
+    EXPECT_NEAR(95.0f + slant + 0.25f * (401.0f - slant), barEnd(), 1e-3f);
+    EXPECT_EQ("1,234,567", Text(*layout, L"BOUNTY"));
+    EXPECT_EQ("Fill", Text(*layout, L"BTN_BAR/LABEL"));
+    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive));
+    // The career's colour reaches the layout buttons' icons too, both ways.
+    ASSERT_FALSE(screen->GetButtons().empty());
+    for (const int career : {2, 1}) {
+        screen->UpdateColourForCareer(career);
+        for (const auto& button : screen->GetButtons())
+            EXPECT_EQ(career == 1 ? 0xFF2F6FE0u : 0xFFF08020u, button->GetIconColour().GetARGB()) << career;
+    }
+
+    ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kBarButton));
+    EXPECT_FLOAT_EQ(SampleLayoutLayer::kTappedBarFraction, screen->GetBarFraction());
+    EXPECT_NEAR(95.0f + slant + 0.75f * (401.0f - slant), barEnd(), 1e-3f);
+
+    ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kLanguageButton));
+    EXPECT_EQ(zarn::ui::LocaleUtilities::kFrench, screen->GetLanguage());
+    EXPECT_EQ("Remplir", Text(*layout, L"BTN_BAR/LABEL"));
+    EXPECT_EQ("English", Text(*layout, L"BTN_LANGUAGE/LABEL"));
+    EXPECT_EQ("1\u00A0234\u00A0567", Text(*layout, L"BOUNTY"));
+    // The other screen's bounty follows too.
+    EXPECT_EQ("1\u00A0234\u00A0567", Text(*screen->GetLayout(902), L"BOUNTY"));
+
+    ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kLanguageButton));
+    EXPECT_EQ(zarn::ui::LocaleUtilities::kEnglish, screen->GetLanguage());
+    EXPECT_EQ("Fill", Text(*layout, L"BTN_BAR/LABEL"));
+    EXPECT_EQ("1,234,567", Text(*layout, L"BOUNTY"));
+}
+
 // Starts the sample screen over a black screen at its first update, as the
 // game does at a host's "screen 901".
 class SampleScreenStarter : public qx::Layer {
@@ -418,8 +526,10 @@ TEST_F(SampleScreenTest, TheScreenIsDrawnHalfWayInAtAQuarterSecondThenWholeThenT
     ASSERT_TRUE(starter->started) << run.log;
     const auto& frames = run.sink.GetFrames();
     ASSERT_EQ(200u, frames.size());
-    // The button's frame, white in the screen's (white) interface colour.
-    const uint32_t upper1 = 0x1E3A5AFFu, lower1 = 0x5A1E3AFFu, upper2 = 0x1E5A3AFFu, button = 0xFFFFFFFFu;
+    // No career chosen: the button's frame and icon and the bar in the
+    // racers' orange.
+    const uint32_t upper1 = 0x1E3A5AFFu, lower1 = 0x5A1E3AFFu, upper2 = 0x1E5A3AFFu, button = 0xF08020FFu;
+    const uint32_t track = 0x303030FFu;
     // Pushed at the first update, first updated at the second: 15 updates,
     // 250 ms, by the 16th frame.
     ExpectPoints("250 ms", frames[15],
@@ -431,7 +541,7 @@ TEST_F(SampleScreenTest, TheScreenIsDrawnHalfWayInAtAQuarterSecondThenWholeThenT
                       Over(ImageRGBA("sample_ui_badge_1b"), 0.5f, Faded(lower1, 0.5f))},
                      {"the button's frame", 786, 742, button},
                      {"the button's fill, black at rest", 970, 730, 0x000000FFu},
-                     {"the button's icon", 824, 704, ImageRGBA("sample_ui_next")},
+                     {"the button's icon, tinted", 824, 704, Tinted(ImageRGBA("sample_ui_next"), button)},
                  });
     ExpectPoints("active", frames[55],
                  {
@@ -440,6 +550,11 @@ TEST_F(SampleScreenTest, TheScreenIsDrawnHalfWayInAtAQuarterSecondThenWholeThenT
                      {"the lower panel", 700, 560, lower1},
                      {"the lower panel's icon", 168, 456, ImageRGBA("sample_ui_badge_1b")},
                      {"the backdrop over black", 40, 40, 0x000000FFu},
+                     // A quarter of the bar: its slanted end crosses the
+                     // middle line near x 199.
+                     {"the bar's filled quarter", 150, 48, button},
+                     {"the bar's track past it", 300, 48, track},
+                     {"the bar's track at its end", 480, 48, track},
                  });
     ExpectPoints("after NEXT", frames[199],
                  {

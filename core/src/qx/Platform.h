@@ -48,6 +48,9 @@ public:
 
     const String& GetResourcePath() const { return m_ResourcePath; }
     const String& GetDocumentPath() const { return m_DocumentPath; }
+    // The base address of the maker's legal pages (the setting legal_url),
+    // ending in "/".
+    const String& GetLegalURL() const { return m_LegalURL; }
     // The machine's file system; the pointer never deletes it.
     boost::shared_ptr<IFileSystem> GetFileSystem() const;
 
@@ -130,6 +133,7 @@ private:
     std::string m_SystemVersion;
     String m_ResourcePath;
     String m_DocumentPath;
+    String m_LegalURL;
     std::string m_Language;
     bool m_ScreenDimEnabled = false;
     int m_NotificationTypes = -1;

@@ -260,6 +260,31 @@ void VFS::Mount(const boost::shared_ptr<IFileSystem>& fileSystem, const String& 
     Overlay(node, mount, fsPath, normalized);
 }
 
+int VFS::Unmount(const String& vfsPath)
+{
+    ThreadLockGuard guard(m_Lock);
+    String normalized = Path::Normalize(vfsPath);
+    if (normalized.empty())
+        normalized = kRootPath;
+    orvostl::vector<MountNode*> kept;
+    orvostl::vector<MountNode*> gone;
+    for (MountNode* mount : m_Mounts)
+        (mount->vfsPath == normalized ? gone : kept).push_back(mount);
+    if (gone.empty())
+        return 0;
+    // Overlays merge directories file by file, so a mount cannot be lifted
+    // out of the tree alone: the tree is laid again from the mounts that
+    // stay, in their order, listing their directories anew.
+    m_Root.ClearChildren();
+    m_Root.mount = nullptr;
+    m_Mounts = kept;
+    for (MountNode* mount : m_Mounts)
+        Overlay(Create(mount->vfsPath), mount, mount->fsPath, mount->vfsPath);
+    for (MountNode* mount : gone)
+        delete mount;
+    return static_cast<int>(gone.size());
+}
+
 VFS::MountNode* VFS::InternalResolve(const String& path, String& fsPath) const
 {
     const String normalized = Path::Normalize(path);

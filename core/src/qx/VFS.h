@@ -55,6 +55,10 @@ public:
     // file system is refused with a log line.
     void Mount(const boost::shared_ptr<IFileSystem>& fileSystem, const String& fsPath, const String& vfsPath,
                MountAccess access = ReadWrite);
+    // Takes away every mount made at exactly vfsPath (as normalized), so
+    // that what they laid over shows again; the others stay, in their
+    // order. The number of mounts taken away.
+    int Unmount(const String& vfsPath);
 
     InputStreamPtr OpenInputStream(const String& path) override;
     // The file OpenInputStream would open (variants first), mapped by its

@@ -359,6 +359,38 @@ TEST_F(VFSTest, MountEdgeCases)
     EXPECT_EQ("<null>", Read(L"/ghost/anything"));
 }
 
+// A language folder mounted over another and then replaced: unmounting
+// the place lifts every mount made there, so a file only the old folder
+// had is gone, while the mounts around it (a wider one below, a deeper
+// one inside) stay in their order.
+TEST_F(VFSTest, UnmountLiftsEveryMountAtThePlaceAndKeepsTheOthers)
+{
+    ASSERT_TRUE(dir.WriteFile("bundle/strings/base.txt", "bundle"));
+    ASSERT_TRUE(dir.WriteFile("EN/table.bin", "EN"));
+    ASSERT_TRUE(dir.WriteFile("EN/only-en.txt", "EN-only"));
+    ASSERT_TRUE(dir.WriteFile("FR/table.bin", "FR"));
+    ASSERT_TRUE(dir.WriteFile("deep/d.txt", "deep"));
+    Mount("bundle", L"/");
+    Mount("EN", L"/strings");
+    Mount("FR", L"/strings/");
+    Mount("deep", L"/strings/deep");
+    EXPECT_EQ("FR", Read(L"/strings/table.bin"));
+    EXPECT_EQ("EN-only", Read(L"/strings/only-en.txt"));
+
+    EXPECT_EQ(2, vfs.Unmount(L"/strings"));
+    EXPECT_EQ("<null>", Read(L"/strings/table.bin"));
+    EXPECT_EQ("bundle", Read(L"/strings/base.txt"));
+    EXPECT_EQ("deep", Read(L"/strings/deep/d.txt"));
+
+    Mount("FR", L"/strings");
+    EXPECT_EQ("FR", Read(L"/strings/table.bin"));
+    EXPECT_EQ("<null>", Read(L"/strings/only-en.txt"));
+    EXPECT_EQ("bundle", Read(L"/strings/base.txt"));
+    // Nothing mounted there: nothing changes.
+    EXPECT_EQ(0, vfs.Unmount(L"/nowhere"));
+    EXPECT_EQ("FR", Read(L"/strings/table.bin"));
+}
+
 TEST(VFSInstance, IsOneSharedObject)
 {
     qx::VFS* first = qx::VFS::GetVFS();

@@ -136,6 +136,10 @@ RaceLayer::Services RaceLayer::GetApplicationServices()
     services.m_UpdateAchievements = &ApplicationUpdateAchievements;
     services.m_ResetAchievements = &ApplicationResetAchievements;
     services.m_FlushUploadTextureQueue = &ApplicationFlushUploadTextureQueue;
+    services.m_CreateScreen = [](int screenId) -> boost::shared_ptr<qx::Layer> {
+        qx::app::Application* application = qx::app::Application::GetApplication();
+        return application ? application->CreateScreen(screenId) : boost::shared_ptr<qx::Layer>();
+    };
     return services;
 }
 

@@ -46,6 +46,7 @@
 #include "zarn/layers/RaceUsageRecords.h"
 #include "zarn/layers/scene/IRaceUsageSource.h"
 #include "zarn/layers/scene/ZARNScene.h"
+#include "zarn/ui/ScreenIds.h"
 
 namespace m3g {
 class Renderer;
@@ -68,7 +69,7 @@ class SFXQuadLayer;
 class RaceLayer : public qx::Layer, public IRaceUsageSource, public event::IRaceView {
 public:
     // The career results screen, pushed when the race is complete.
-    static constexpr int kCareerResultsScreen = 44;
+    static constexpr int kCareerResultsScreen = ui::kCareerResultsScreen;
     // The two-player states the race layer sets and reads.
     static constexpr int kTwoPlayerLoading = event::RaceWorld::kTwoPlayerLoading;
     static constexpr int kTwoPlayerRematch = event::RaceWorld::kTwoPlayerRematch;

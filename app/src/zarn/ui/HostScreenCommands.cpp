@@ -61,7 +61,7 @@ bool HostScreenCommands::RequestScreen(int32_t screenId)
     return true;
 }
 
-void HostScreenCommands::RunRequests(qx::LayerStack& stack)
+void HostScreenCommands::RunRequests(qx::LayerStack& stack, int career)
 {
     std::vector<int32_t> requests;
     {
@@ -69,7 +69,7 @@ void HostScreenCommands::RunRequests(qx::LayerStack& stack)
         requests.swap(m_Requests);
     }
     for (const int32_t screenId : requests)
-        ShowScreen(stack, screenId);
+        ShowScreen(stack, screenId, career);
 }
 
 boost::shared_ptr<LayoutLayer> HostScreenCommands::GetTopScreen(const qx::LayerStack& stack)
@@ -81,7 +81,7 @@ boost::shared_ptr<LayoutLayer> HostScreenCommands::GetTopScreen(const qx::LayerS
     return boost::shared_ptr<LayoutLayer>();
 }
 
-bool HostScreenCommands::ShowScreen(qx::LayerStack& stack, int32_t screenId)
+bool HostScreenCommands::ShowScreen(qx::LayerStack& stack, int32_t screenId, int career)
 {
     const boost::shared_ptr<LayoutLayer> top = GetTopScreen(stack);
     if (top && (top->ContainsScreen(screenId) || !SampleLayoutLayer::IsSampleScreen(screenId))) {
@@ -90,7 +90,7 @@ bool HostScreenCommands::ShowScreen(qx::LayerStack& stack, int32_t screenId)
     }
     boost::shared_ptr<LayoutLayer> layer;
     if (SampleLayoutLayer::IsSampleScreen(screenId)) {
-        layer = SampleLayoutLayer::Create(screenId);
+        layer = SampleLayoutLayer::Create(screenId, career);
     } else if (LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance()) {
         layer = factory->CreateLayoutLayer(screenId);
     }

@@ -34,11 +34,13 @@ public:
     // Any thread: the screen is shown at the next RunRequests. True.
     bool RequestScreen(int32_t screenId);
     // Game thread, before the layers update: shows the screens asked for,
-    // in order. A screen that cannot be shown is dropped with a log line.
-    void RunRequests(qx::LayerStack& stack);
+    // in order, sample screens in the colour of the selected career
+    // (zarn::gamedata::CareerType). A screen that cannot be shown is dropped
+    // with a log line.
+    void RunRequests(qx::LayerStack& stack, int career = 0);
     // Game thread: shows the screen at once; false, with a log line, when
     // no layer could be made for it.
-    static bool ShowScreen(qx::LayerStack& stack, int32_t screenId);
+    static bool ShowScreen(qx::LayerStack& stack, int32_t screenId, int career = 0);
 
     // The game thread, or while it stands still. Null without a screen.
     static boost::shared_ptr<LayoutLayer> GetTopScreen(const qx::LayerStack& stack);

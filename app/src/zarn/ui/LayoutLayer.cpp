@@ -468,13 +468,5 @@ void LayoutLayer::OnPointerRelease(const qx::Event&) {}
 
 void LayoutLayer::OnRemovedTransition() {}
 
-bool LayoutLayer::OnMoreGamesPressed()
-{
-    return false;
-}
-
-void LayoutLayer::OnMoreGamesExited() {}
-
-
 }  // namespace ui
 }  // namespace zarn

@@ -52,10 +52,14 @@ class TexturePack;
 namespace layout {
 class Entity;
 class Layout;
+class SubLayout;
 }  // namespace layout
 }  // namespace qx
 
 namespace zarn {
+namespace layers {
+class FadeLayer;
+}  // namespace layers
 namespace ui {
 
 class DialogOptions;
@@ -68,6 +72,15 @@ public:
     typedef orvostl::vector<boost::shared_ptr<LayoutButton>> ButtonList;
     typedef orvostl::vector<boost::shared_ptr<qx::layout::Entity>> EntityList;
     typedef orvostl::map<int, EntityList> PageEntityMap;
+
+    // Where a screen fade leads.
+    enum FadeTo {
+        kFadeToScreen = 0,     // uncover the screen and bring it back in
+        kFadeToMoreGames = 1,  // cover the screen, send it out, open the more-games page
+    };
+    // The bars' slant: the horizontal run of their artwork per unit of
+    // height (9/28).
+    static constexpr float kBarSkew = 0.3214286f;
 
     // Current and target screen are the id; the factory adds the containers
     // and then calls OnConstruction.
@@ -120,6 +133,8 @@ public:
     virtual void OnPointerRelease(const qx::Event& event);
     // After the layer has taken itself off its stack.
     virtual void OnRemovedTransition();
+    // The more-games trip: BeginFade(1) (true: the tap is handled), and
+    // BeginFade(0) when the page closes.
     virtual bool OnMoreGamesPressed();
     virtual void OnMoreGamesExited();
     virtual void UpdateTitle(const qx::String& textId);
@@ -214,7 +229,39 @@ public:
     // and on every button's icon.
     void UpdateCurrentLayoutEntityColour();
     qx::Color GetCurrentLayoutEntityColour() const;
+    // Stored in the current container (nothing without one), not applied.
+    void SetCurrentLayoutEntityColour(qx::Color colour);
+    // The factory's cop colour when cop, else its racer colour, stored and
+    // applied.
+    void UpdateColourForCareer(bool cop);
+    // The career type: 1 police (cop colour); 2 racer and anything else
+    // the racer colour.
+    void UpdateColourForCareer(int career);
     boost::shared_ptr<qx::TexturePack> GetCurrentTexturePack() const;
+    // The game code ("en", "fr", ...) of the language of the user options;
+    // "undefined" without options or language.
+    qx::String GetCurrentLocaleCode() const;
+
+    // Fades. A fade layer is made on first use, directly above this layer,
+    // and kept until a fade back to the screen has finished; a fade asked
+    // for while one runs changes nothing. Screens that fade call UpdateFade
+    // every frame from UpdateCurrentScreen; the base never does. Once the
+    // cover is whole the more-games page opens (qx::pelio::PELIO); when it
+    // does not (as offline), the screen fades straight back in.
+    void BeginFade(int to);
+    void UpdateFade();
+    bool IsFading() const { return m_Fading; }
+    int32_t GetFadeTo() const { return m_FadeTo; }
+    const boost::shared_ptr<layers::FadeLayer>& GetFadeLayer() const { return m_FadeLayer; }
+
+    // Bars: the bar sub-layout clipped to a parallelogram of the bar's
+    // slant whose length is the fraction of the bar (not clamped: 0 shows
+    // nothing, above 1 reaches past it), with a pixel of margin left, top
+    // and right; in the full view (0, 0, W, H) or in the area given. A
+    // fraction that is not a number is refused with a log line.
+    void UpdateSubLayoutBar(const boost::shared_ptr<qx::layout::SubLayout>& bar, float fraction);
+    void UpdateSubLayoutBar(const boost::shared_ptr<qx::layout::SubLayout>& bar, float fraction,
+                            const qx::BaseRectangle<float>& area);
 
 protected:
     // The fade of the more-games trip: set by the fades, read by
@@ -229,6 +276,11 @@ private:
     // carried out.
     void InternalStayOnCurrentScreen();
 
+    // The size of the view the layer is drawn in: its stack's, else the
+    // tablet's landscape screen.
+    void InternalViewSize(float& width, float& height) const;
+
+    boost::shared_ptr<layers::FadeLayer> m_FadeLayer;
     ContainerMap m_Containers;
     int32_t m_CurrentScreen;
     int32_t m_TargetScreen;

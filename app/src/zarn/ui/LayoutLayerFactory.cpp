@@ -19,7 +19,6 @@
 namespace zarn {
 namespace ui {
 
-const wchar_t* const LayoutLayerFactory::kFontFolder = L"/published/fonts";
 
 LayoutLayerFactory* LayoutLayerFactory::GetInstance()
 {
@@ -54,9 +53,23 @@ void LayoutLayerFactory::OnUpdate(const qx::Timestep& step)
 
 bool LayoutLayerFactory::LoadLayoutData(const qx::String& path)
 {
+    {
+        qx::ThreadLockGuard guard(m_Lock);
+        if (m_LayoutDataLoaded)
+            return false;
+    }
     qx::layout::LayoutData* layouts = qx::layout::LayoutData::GetInstance();
     QX_FAIL_COND_V(!layouts, g_UIWarn, false, "screens: the layout store is gone; " << path << " not loaded");
-    return layouts->Load(path, kFontFolder);
+    const bool loaded = layouts->Load(path, kFontFolder);
+    qx::ThreadLockGuard guard(m_Lock);
+    m_LayoutDataLoaded = loaded;
+    return loaded;
+}
+
+bool LayoutLayerFactory::IsLayoutDataLoaded() const
+{
+    qx::ThreadLockGuard guard(m_Lock);
+    return m_LayoutDataLoaded;
 }
 
 boost::shared_ptr<qx::TexturePack> LayoutLayerFactory::InternalLoadPack(const qx::String& path)
@@ -69,12 +82,26 @@ boost::shared_ptr<qx::TexturePack> LayoutLayerFactory::InternalLoadPack(const qx
 
 bool LayoutLayerFactory::LoadTexturePack(const qx::String& path)
 {
-    boost::shared_ptr<qx::TexturePack> pack = InternalLoadPack(path);
+    {
+        // The entry goes in first, empty: a pack being loaded counts as
+        // present, so it is loaded once however many ask meanwhile.
+        qx::ThreadLockGuard guard(m_Lock);
+        PackMap::const_iterator found = m_Packs.find(path);
+        if (found != m_Packs.end())
+            return static_cast<bool>(found->second);
+        m_Packs[path] = boost::shared_ptr<qx::TexturePack>();
+    }
+    const boost::shared_ptr<qx::TexturePack> pack = InternalLoadPack(path);
+    // A failed load stays cached as nothing: asked for every frame, the
+    // pack would otherwise be read (and logged) again each time.
     if (!pack)
-        return false;
+        QX_LOG(g_UIWarn) << "screens: the pack " << path << " did not load; kept as missing until cleared\n";
     qx::ThreadLockGuard guard(m_Lock);
-    m_Packs[path] = pack;
-    return true;
+    // Cleared while it loaded: the load is not put back.
+    PackMap::iterator entry = m_Packs.find(path);
+    if (entry != m_Packs.end())
+        entry->second = pack;
+    return static_cast<bool>(pack);
 }
 
 boost::shared_ptr<qx::TexturePack> LayoutLayerFactory::GetTexturePack(const qx::String& path)
@@ -85,12 +112,16 @@ boost::shared_ptr<qx::TexturePack> LayoutLayerFactory::GetTexturePack(const qx::
         if (found != m_Packs.end())
             return found->second;
     }
-    boost::shared_ptr<qx::TexturePack> pack = InternalLoadPack(path);
-    if (pack) {
-        qx::ThreadLockGuard guard(m_Lock);
-        m_Packs[path] = pack;
-    }
-    return pack;
+    LoadTexturePack(path);
+    qx::ThreadLockGuard guard(m_Lock);
+    PackMap::const_iterator found = m_Packs.find(path);
+    return found != m_Packs.end() ? found->second : boost::shared_ptr<qx::TexturePack>();
+}
+
+void LayoutLayerFactory::ClearTexturePack(const qx::String& path)
+{
+    qx::ThreadLockGuard guard(m_Lock);
+    m_Packs.erase(path);
 }
 
 void LayoutLayerFactory::ClearTexturePacks()
@@ -243,19 +274,6 @@ bool LayoutLayerFactory::HasLayoutLayerCreator(int screenId) const
     return m_Creators.find(screenId) != m_Creators.end();
 }
 
-boost::shared_ptr<LayoutLayer> LayoutLayerFactory::CreateLayoutLayer(int screenId)
-{
-    CreatorMap::const_iterator found = m_Creators.find(screenId);
-    QX_FAIL_COND_V(found == m_Creators.end(), g_UIWarn, boost::shared_ptr<LayoutLayer>(),
-                   "screens: no screen class for screen " << screenId);
-    // A copy: the creator may register creators itself.
-    const LayoutLayerCreator creator = found->second;
-    boost::shared_ptr<LayoutLayer> layer = creator(screenId);
-    QX_FAIL_COND_V(!layer, g_UIWarn, layer, "screens: screen " << screenId << " could not be built");
-    layer->OnConstruction();
-    return layer;
-}
-
 void LayoutLayerFactory::SetDialogCreator(const DialogCreator& creator)
 {
     m_DialogCreator = creator;
@@ -282,29 +300,6 @@ void RemoveInterfaceEventListener(qx::IEventListener* listener)
 {
     if (LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance())
         factory->RemoveEventListener(listener);
-}
-
-// Interface colours ------------------------------------------------------
-
-namespace {
-
-const qx::Color& InterfaceColour(const wchar_t* id)
-{
-    static const qx::Color kNoColour = qx::Color::WHITE;
-    const qx::layout::LayoutData* data = qx::layout::LayoutData::GetInstance();
-    return data ? data->GetColorByID(id) : kNoColour;
-}
-
-}  // namespace
-
-const qx::Color& LayoutLayerFactory::GetCopUIEntityColour() const
-{
-    return InterfaceColour(L"COP_BLUE");
-}
-
-const qx::Color& LayoutLayerFactory::GetRacerUIEntityColour() const
-{
-    return InterfaceColour(L"RACER_ORANGE");
 }
 
 }  // namespace ui

@@ -20,6 +20,7 @@
 #include "zarn/ui/LayoutButton.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/LocaleUtilities.h"
 #include "zarn/ui/UILog.h"
 
 namespace zarn {
@@ -39,6 +40,10 @@ const wchar_t* const SampleLayoutLayer::kList = L"LIST";
 const wchar_t* const SampleLayoutLayer::kListClip = L"LIST_CLIP";
 const wchar_t* const SampleLayoutLayer::kListRow = L"UI_LIST_BUTTON_1";
 const wchar_t* const SampleLayoutLayer::kBackButton = L"BTN_BACK";
+const wchar_t* const SampleLayoutLayer::kBar = L"BAR";
+const wchar_t* const SampleLayoutLayer::kBarButton = L"BTN_BAR";
+const wchar_t* const SampleLayoutLayer::kLanguageButton = L"BTN_LANGUAGE";
+const wchar_t* const SampleLayoutLayer::kBountyText = L"BOUNTY";
 
 namespace {
 
@@ -70,7 +75,7 @@ int32_t SampleLayoutLayer::InternalOther(int32_t screenId)
     return screenId == kFirstScreen ? kSecondScreen : kFirstScreen;
 }
 
-boost::shared_ptr<SampleLayoutLayer> SampleLayoutLayer::Create(int32_t screenId)
+boost::shared_ptr<SampleLayoutLayer> SampleLayoutLayer::Create(int32_t screenId, int career)
 {
     QX_FAIL_COND_V(!IsSampleScreen(screenId), g_UIWarn, boost::shared_ptr<SampleLayoutLayer>(),
                    "screens: " << screenId << " is no sample screen");
@@ -84,6 +89,9 @@ boost::shared_ptr<SampleLayoutLayer> SampleLayoutLayer::Create(int32_t screenId)
     if (!pack)
         QX_LOG(g_UIWarn) << "screens: the sample screens have no pack " << qx::String(kTexturePackPath) << "\n";
     const boost::shared_ptr<SampleLayoutLayer> layer = boost::make_shared<SampleLayoutLayer>(screenId);
+    const qx::Color colour = !factory     ? qx::Color::WHITE
+                             : career == 1 ? factory->GetCopUIEntityColour()
+                                           : factory->GetRacerUIEntityColour();
     for (const int32_t id : {kFirstScreen, kSecondScreen}) {
         const boost::shared_ptr<qx::layout::Layout> layout = layouts->GetLayout(GetLayoutId(id));
         QX_FAIL_COND_V(!layout, g_UIWarn, boost::shared_ptr<SampleLayoutLayer>(),
@@ -97,10 +105,10 @@ boost::shared_ptr<SampleLayoutLayer> SampleLayoutLayer::Create(int32_t screenId)
             if (bar->referencedLayout())
                 bar->referencedLayout()->SetMutableText(L"UI_TITLE", L"Sample screens");
         }
-        layer->AddLayout(id, boost::make_shared<LayoutContainer>(pack, layout, 0, 0, kViewWidth, kViewHeight,
-                                                                 qx::Color::WHITE));
+        layer->AddLayout(id, boost::make_shared<LayoutContainer>(pack, layout, 0, 0, kViewWidth, kViewHeight, colour));
     }
     layer->InternalCreateWidgets();
+    layer->InternalUpdateBarsAndBounty();
     layer->OnConstruction();
     return layer;
 }
@@ -238,6 +246,50 @@ void SampleLayoutLayer::InitializeInputCallbacksOnLayouts()
         if (id == kSecondScreen && layout->GetEntity(kBackButton))
             AddButton(new LayoutButton(layout, kBackButton, goTo(kFirstScreen), sound::SoundLoader::GetUISoundBack(),
                                        true));
+        layout->RegisterOnTapCallback(kBarButton, [self] {
+            const boost::shared_ptr<SampleLayoutLayer*> layer = self.lock();
+            if (layer && *layer)
+                (*layer)->FillBar();
+        });
+        layout->RegisterOnTapCallback(kLanguageButton, [self] {
+            const boost::shared_ptr<SampleLayoutLayer*> layer = self.lock();
+            if (layer && *layer)
+                (*layer)->SwitchLanguage();
+        });
+    }
+}
+
+void SampleLayoutLayer::FillBar()
+{
+    m_BarFraction = kTappedBarFraction;
+    InternalUpdateBarsAndBounty();
+}
+
+void SampleLayoutLayer::SwitchLanguage()
+{
+    m_Language = m_Language == LocaleUtilities::kFrench ? LocaleUtilities::kEnglish : LocaleUtilities::kFrench;
+    if (!LocaleUtilities::ReloadStrings(m_Language))
+        return;
+    // Every layout looks its texts up again in the new language.
+    if (qx::layout::LayoutData* layouts = qx::layout::LayoutData::GetInstance())
+        layouts->ClearCachedStrings();
+    InternalUpdateBarsAndBounty();
+}
+
+void SampleLayoutLayer::InternalUpdateBarsAndBounty()
+{
+    for (const int32_t id : {kFirstScreen, kSecondScreen}) {
+        const boost::shared_ptr<LayoutContainer> container = GetContainer(id);
+        const boost::shared_ptr<qx::layout::Layout> layout = container ? container->GetLayout() : nullptr;
+        if (!layout)
+            continue;
+        layout->SetMutableText(kBountyText, LocaleUtilities::GetBountyString(kSampleBounty));
+        if (const boost::shared_ptr<qx::layout::SubLayout> bar = layout->GetSubLayout(kBar))
+            UpdateSubLayoutBar(bar, m_BarFraction,
+                               qx::BaseRectangle<float>(static_cast<float>(container->GetX()),
+                                                        static_cast<float>(container->GetY()),
+                                                        static_cast<float>(container->GetWidth()),
+                                                        static_cast<float>(container->GetHeight())));
     }
 }
 

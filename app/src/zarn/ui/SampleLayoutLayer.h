@@ -11,6 +11,12 @@
 // (UI_TITLE) come and go with the common animations, and its BTN_BACK
 // leads back to the first.
 //
+// The screens take the selected career's colour (the police's blue, else
+// the racers' orange) on their buttons and bar, show a bounty as the
+// language writes it, and a bar a quarter full: BTN_BAR fills it to three
+// quarters, BTN_LANGUAGE switches the strings between English and French
+// (and back), the texts and the bounty following.
+//
 // Only the hosts' ShowScreen builds it (Create): the screen table has no
 // class for these ids. Game thread only.
 
@@ -47,6 +53,15 @@ public:
     static const wchar_t* const kListRow;          // "UI_LIST_BUTTON_1", in the list
     static constexpr int32_t kListRows = 20;
     static const wchar_t* const kBackButton;       // "BTN_BACK", in the second's back bar
+    static const wchar_t* const kBar;              // "BAR"
+    static const wchar_t* const kBarButton;        // "BTN_BAR"
+    static const wchar_t* const kLanguageButton;   // "BTN_LANGUAGE"
+    static const wchar_t* const kBountyText;       // "BOUNTY"
+    // The bar as the screen comes, and once BTN_BAR is tapped.
+    static constexpr float kInitialBarFraction = 0.25f;
+    static constexpr float kTappedBarFraction = 0.75f;
+    // The bounty the screens show.
+    static constexpr int32_t kSampleBounty = 1234567;
     // The view: the 1024 x 768 screen.
     static constexpr int32_t kViewWidth = 1024;
     static constexpr int32_t kViewHeight = 768;
@@ -54,10 +69,12 @@ public:
     static bool IsSampleScreen(int32_t screenId);
     // The layout of a sample screen id; null for any other id.
     static const wchar_t* GetLayoutId(int32_t screenId);
-    // The layer with both screens, showing the id, its OnConstruction run
-    // (recorded on the screen stack, transitioning in); null, with a log
-    // line, for another id or when the layout database lacks a layout.
-    static boost::shared_ptr<SampleLayoutLayer> Create(int32_t screenId);
+    // The layer with both screens, showing the id, in the colour of the
+    // career (zarn::gamedata::CareerType: 1 police, else the racers), its
+    // OnConstruction run (recorded on the screen stack, transitioning in);
+    // null, with a log line, for another id or when the layout database
+    // lacks a layout.
+    static boost::shared_ptr<SampleLayoutLayer> Create(int32_t screenId, int career = 0);
 
     explicit SampleLayoutLayer(int32_t screenId);
     ~SampleLayoutLayer() override;
@@ -75,11 +92,20 @@ public:
     const boost::shared_ptr<SliderArrowBox>& GetSliderBox() const { return m_SliderBox; }
     const boost::shared_ptr<List>& GetList() const { return m_List; }
 
+    float GetBarFraction() const { return m_BarFraction; }
+    // The language the screens switched to: English until BTN_LANGUAGE.
+    int GetLanguage() const { return m_Language; }
+    // What BTN_BAR and BTN_LANGUAGE do.
+    void FillBar();
+    void SwitchLanguage();
+
 private:
     // Builds the widgets on the second screen's layout.
     void InternalCreateWidgets();
     bool InternalWidgetsLive() const;
     void InternalShowWidgets(bool shown);
+    // The bar and the bounty of both screens, as they stand.
+    void InternalUpdateBarsAndBounty();
 
     // The other sample screen: where BTN_NEXT leads.
     static int32_t InternalOther(int32_t screenId);
@@ -90,6 +116,8 @@ private:
     boost::shared_ptr<ArrowBox> m_ArrowBox;
     boost::shared_ptr<SliderArrowBox> m_SliderBox;
     boost::shared_ptr<List> m_List;
+    float m_BarFraction = kInitialBarFraction;
+    int m_Language = 1;
 };
 
 }  // namespace ui

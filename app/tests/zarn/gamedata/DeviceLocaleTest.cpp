@@ -29,9 +29,25 @@ TEST(DeviceLocaleTest, TheFirstGameLanguageWins)
         {"two letters suffice", {{"es"}, ""}, 6},
         {"one letter is not a language", {{"e"}, "f"}, 1},
         {"english", {{"en_GB"}, "fr_FR"}, 1},
+        {"Dutch then German", {{"nl", "de"}, ""}, 3},
+        // The fallback is told apart from a found English.
+        {"only Dutch, in Dutch", {{"nl"}, "nl_NL.UTF-8"}, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GetDeviceLanguage(c.locale, 1), c.language) << c.name;
+        EXPECT_EQ(GetDeviceLanguage(c.locale, c.language == 0 ? 0 : 1), c.language) << c.name;
+}
+
+TEST(DeviceLocaleTest, OneDeviceCodeMapsOnItsFirstTwoLetters)
+{
+    const struct {
+        const char* code;
+        int language;
+    } cases[] = {
+        {"EN", 1}, {"en_US", 1}, {"en-GB", 1}, {"zh-Hant", 7}, {"KO", 8},
+        {"n", 0},  {"", 0},      {"nl", 0},    {"e", 0},       {"xx_EN", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zarn::gamedata::GetGameLanguage(c.code), c.language) << c.code;
 }
 
 // Sets environment variables for one test and puts them back.

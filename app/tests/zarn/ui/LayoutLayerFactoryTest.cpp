@@ -15,6 +15,7 @@
 #include "zarn/ui/InterfaceEvents.h"
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/SwipeEvent.h"
+#include "ScreenTestKit.h"
 
 namespace zarn {
 namespace ui {
@@ -292,6 +293,7 @@ TEST(LayoutLayerFactoryTest, LayersComeFromTheCreatorTableAndAreConstructedBefor
 {
     LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance();
     ASSERT_NE(nullptr, factory);
+    ASSERT_TRUE(zarntest::LoadScreenTestLayouts());
     factory->ClearScreenStack();
     factory->RegisterLayoutLayerCreator(40, [](int id) { return boost::make_shared<FactoryTestLayer>(id); });
     factory->RegisterLayoutLayerCreator(41, [](int) { return boost::shared_ptr<LayoutLayer>(); });

@@ -25,6 +25,7 @@
 #include "zarn/ui/InterfaceEvents.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "ScreenTestKit.h"
 
 namespace zarn {
 namespace ui {
@@ -122,13 +123,15 @@ protected:
         m_Factory->ClearScreenStack();
         m_Factory->SetUICamera(boost::shared_ptr<rendering::CutscenePlayer>());
         m_Factory->AddEventListener(&m_Recorder);
+        // The screen table builds layers only once the layouts are loaded.
+        ASSERT_TRUE(zarntest::LoadScreenTestLayouts());
         m_Stack = boost::make_shared<qx::LayerStack>();
     }
     void TearDown() override
     {
         m_Stack.reset();
         m_Factory->ClearEventListeners();
-        for (int id : {28, 30, 99})
+        for (int id : {28, 30, 35})
             m_Factory->RegisterLayoutLayerCreator(id, LayoutLayerFactory::LayoutLayerCreator());
         m_Factory->SetDialogCreator(LayoutLayerFactory::DialogCreator());
     }
@@ -302,11 +305,11 @@ TEST_F(LayoutLayerTest, ATargetThatCannotBeBuiltKeepsTheCurrentScreen)
         LayoutLayerFactory::LayoutLayerCreator creator;
         if (row.creator)
             creator = [](int) { return boost::shared_ptr<LayoutLayer>(); };
-        m_Factory->RegisterLayoutLayerCreator(99, creator);
+        m_Factory->RegisterLayoutLayerCreator(35, creator);
         boost::shared_ptr<LayerTestScreen> layer = row.onStack ? Show(16, {16}) : Make(16, {16});
         for (int t = 0; t < 500; t += 50)
             layer->OnUpdate(qx::Timestep(50));
-        layer->TransitionToScreen(99);
+        layer->TransitionToScreen(35);
         for (int t = 0; t < 1000; t += 50)
             layer->OnUpdate(qx::Timestep(50));
         EXPECT_EQ(kScreenActive, layer->GetCurrentScreenState());
@@ -314,7 +317,7 @@ TEST_F(LayoutLayerTest, ATargetThatCannotBeBuiltKeepsTheCurrentScreen)
         EXPECT_EQ(16, layer->GetTargetScreen());
         EXPECT_EQ(row.onStack, layer->GetLayerStack() == m_Stack.get());
         EXPECT_EQ(16, m_Factory->GetCurrentScreenOnStack());
-        EXPECT_FALSE(m_Factory->ScreenStackContainsScreen(99));
+        EXPECT_FALSE(m_Factory->ScreenStackContainsScreen(35));
         // It came back in with its animations made again.
         EXPECT_EQ(row.animationsMade, std::count(layer->hooks.begin(), layer->hooks.end(), "CreateAnimations"));
         EXPECT_EQ(2, std::count(layer->hooks.begin(), layer->hooks.end(), "OnFinishedTransitionIn"));

@@ -17,13 +17,18 @@
 #include <utility>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "qx/BaseRectangle.h"
 #include "qx/Event.h"
 #include "qx/IEventListener.h"
 #include "qx/PointerEvent.h"
 #include "qx/QXString.h"
 #include "qx/Timestep.h"
+#include "qx/VFS.h"
 #include "qx/layout/Layout.h"
+#include "support/LayoutDatabaseBuilder.h"
+#include "support/MemoryFileSystem.h"
 #include "zarn/ui/InterfaceEvents.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayer.h"
@@ -31,6 +36,25 @@
 #include "zarn/ui/LayoutTapPoint.h"
 
 namespace zarntest {
+
+// The factory's layout database loaded from a database of colours only, as
+// the screen table needs it loaded to build any layer; the layers' own
+// containers come from the test. True when it is loaded (now or before).
+inline bool LoadScreenTestLayouts()
+{
+    zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+    if (!factory)
+        return false;
+    if (factory->IsLayoutDataLoaded())
+        return true;
+    const qx::String place = L"/screen_test_kit";
+    const auto files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
+    files->AddFile(L"/layouts.xml.sb", support::LayoutDatabaseBuilder().Colour("COP_BLUE", 0xFF2F6FE0u).Build());
+    qx::VFS::GetVFS()->Mount(files, L"/", place, qx::VFS::ReadOnly);
+    const bool loaded = factory->LoadLayoutData(place + L"/layouts.xml.sb");
+    qx::VFS::GetVFS()->Unmount(place);
+    return loaded;
+}
 
 // A frame of 60 a second, as the headless host's clock gives them.
 constexpr int32_t kScreenFrameMilliseconds = 17;

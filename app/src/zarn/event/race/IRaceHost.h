@@ -101,6 +101,10 @@ public:
     // The game's layer stack, which the race states push their screens on;
     // null when there is none.
     virtual qx::LayerStack* GetLayerStack() = 0;
+    // A menu screen by screen id, built by the screen factory, for the race
+    // states to push (the results screens); empty when it cannot be made
+    // (and from a host without screens).
+    virtual boost::shared_ptr<qx::Layer> CreateScreen(int) const { return boost::shared_ptr<qx::Layer>(); }
 
     // The two-player flow at the race's end: the host's result to the peer
     // and the flow moved to a state (a ZARNState); nothing without a

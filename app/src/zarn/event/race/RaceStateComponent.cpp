@@ -74,6 +74,10 @@ RaceStateComponent::Services RaceStateComponent::GetApplicationServices(const Ra
         if (qx::LayerStack* stack = HostLayerStack(host))
             stack->Push(layer);
     };
+    services.m_CreateScreen = [host](int screenId) {
+        IRaceHost* race = StateHostOf(host);
+        return race ? race->CreateScreen(screenId) : boost::shared_ptr<qx::Layer>();
+    };
     services.m_RemoveLayer = [host](const boost::shared_ptr<qx::Layer>& layer) {
         if (qx::LayerStack* stack = HostLayerStack(host))
             stack->Remove(layer);

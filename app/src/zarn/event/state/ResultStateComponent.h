@@ -11,6 +11,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "zarn/event/race/RaceStateComponent.h"
+#include "zarn/ui/ScreenIds.h"
 
 namespace qx {
 class Layer;
@@ -29,9 +30,9 @@ public:
 
 class ResultStateComponent : public RaceStateComponent {
 public:
-    static constexpr int kTwoPlayerResultsScreen = 41;
-    static constexpr int kBustedResultsScreen = 46;
-    static constexpr int kEscapedResultsScreen = 47;
+    static constexpr int kTwoPlayerResultsScreen = ui::kTwoPlayerResultsScreen;
+    static constexpr int kBustedResultsScreen = ui::kBustedResultsScreen;
+    static constexpr int kEscapedResultsScreen = ui::kEscapedResultsScreen;
     static const wchar_t* const kShowSound;  // "ui/unique/results/show"
 
     ResultStateComponent();

@@ -376,13 +376,13 @@ TEST_F(EventLinesTest, EachTypeHasItsNameTitlesAndLines)
         {"eliminator without the player's record", ESD::kEliminator,
          [] { return Bare(new EliminatorComponent()); },
          {L"UI_ELIMINATOR", L"UI_RESULTS", L"UI_POSTRACE_ELIMINATOR_FAIL", L"UI_TIME", L"UI_LAPSLEADING",
-          L"00:00.00", L""}},
+          L"00.00", L""}},
         {"crackdown without takedowns", ESD::kCrackdown, [] { return Bare(new CrackdownComponent()); },
-         {L"UI_CRACKDOWN", L"UI_RESULTS", L"UI_FAILED", L"UI_TAKEDOWNS", L"UI_TIME", L"0", L"00:00.00"}},
+         {L"UI_CRACKDOWN", L"UI_RESULTS", L"UI_FAILED", L"UI_TAKEDOWNS", L"UI_TIME", L"0", L"00.00"}},
         {"police chase that wrecked the racer", ESD::kInterceptorCop, [] { return CopChase(true); },
-         {L"UI_INTERCEPTOR", L"UI_TAKEDOWN", L"UI_FAILED", L"", L"UI_TIMEREMAINING", L"", L"00:42.25"}},
+         {L"UI_INTERCEPTOR", L"UI_TAKEDOWN", L"UI_FAILED", L"", L"UI_TIMEREMAINING", L"", L"42.25"}},
         {"police chase that busted the racer", ESD::kInterceptorCop, [] { return CopChase(false); },
-         {L"UI_INTERCEPTOR", L"UI_BUSTED", L"UI_FAILED", L"", L"UI_TIMEREMAINING", L"", L"00:42.25"}},
+         {L"UI_INTERCEPTOR", L"UI_BUSTED", L"UI_FAILED", L"", L"UI_TIMEREMAINING", L"", L"42.25"}},
         {"racer-side chase", ESD::kInterceptorRacer, [] { return RoadRace(Racer, 0); },
          {L"UI_INTERCEPTOR", L"UI_ESCAPED", L"UI_FAILED", L"", L"UI_TIME", L"", kPlayingText}},
         {"speed trap in metric", ESD::kSpeedTrap, [] { return SpeedTrapRace(true); },
@@ -396,12 +396,12 @@ TEST_F(EventLinesTest, EachTypeHasItsNameTitlesAndLines)
          {L"UI_TIMEATTACK", L"UI_RESULTS", L"UI_POSTRACE_TIMEATTACK_FAIL", L"UI_TIMEREMAINING", L"UI_TIME", nullptr,
           nullptr}},
         {"sirenrun", ESD::kSirenrun, [] { return Bare(new NamedSirenrun()); },
-         {L"UI_SIRENRUN", L"UI_ESCAPED", L"UI_FAILED", L"", L"UI_TIME", L"", L"00:00.00"}},
+         {L"UI_SIRENRUN", L"UI_ESCAPED", L"UI_FAILED", L"", L"UI_TIME", L"", L"00.00"}},
         {"no kind", ESD::kNone, [] { return RoadRace(Racer, 0); }, {L"", L"", L"", L"", L"UI_TIME", L"", kPlayingText}},
         // A race of another class keeps the values made before the mode's
         // step.
         {"road race lines of a crackdown", ESD::kRoadRace, [] { return Bare(new CrackdownComponent()); },
-         {L"UI_ROADRACE", L"UI_RESULTS", L"UI_FAILED", L"UI_POSITION", L"UI_TIME", L"", L"00:00.00"}},
+         {L"UI_ROADRACE", L"UI_RESULTS", L"UI_FAILED", L"UI_POSITION", L"UI_TIME", L"", L"00.00"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -142,6 +142,7 @@ Platform::Platform(const PlatformConfig& config)
       m_SystemVersion(config.systemVersion),
       m_ResourcePath(StringFromStdString(config.resourcePath)),
       m_DocumentPath(StringFromStdString(config.documentPath)),
+      m_LegalURL(StringFromStdString(config.legalURL)),
       m_Language(LanguageFromLocale())
 {
     // Made once, before the game loads anything.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/linux/qx/URLOpener.h"
 #include "qx/log/LogBuffer.h"
 
 #ifndef QX_DEFAULT_RESOURCE_PATH
@@ -90,6 +91,18 @@ bool PlatformConfig::Set(const std::string& key, const std::string& value)
         openURLs = on == 1;
         return true;
     }
+    if (key == "legal_url") {
+        std::string address = value;
+        if (!address.empty() && address.back() != '/')
+            address += '/';
+        if (!URLOpener::IsWebAddress(address)) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing legal_url \"" << value
+                                  << "\" (an http or https address)\n";
+            return false;
+        }
+        legalURL = address;
+        return true;
+    }
     QX_LOG(qx::log::warn) << "PlatformConfig: unknown key \"" << key << "\"\n";
     return false;
 }
@@ -127,7 +140,7 @@ bool PlatformConfig::LoadFile(const std::string& path)
 std::vector<std::string> PlatformConfig::ApplyArguments(const std::vector<std::string>& arguments)
 {
     static const char* const kKeys[] = {"resources",     "documents",      "machine",  "device_type",
-                                        "content_scale", "system_version", "open_urls"};
+                                        "content_scale", "system_version", "open_urls",     "legal_url"};
     std::vector<std::string> rest;
     for (const std::string& a : arguments) {
         bool used = false;

@@ -5,8 +5,10 @@
 //
 // Keys: resources, documents, machine, device_type, content_scale,
 // system_version, open_urls (0 or 1: whether web views hand http and https
-// addresses to the desktop's browser; off unless set). Unknown keys and bad
-// values are refused with a log line.
+// addresses to the desktop's browser; off unless set), legal_url (the base
+// address of the legal pages: an http or https address, as
+// qx::URLOpener::IsWebAddress has it; a "/" is added when it lacks one).
+// Unknown keys and bad values are refused with a log line.
 
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@ struct PlatformConfig {
     // The tablet build: a second-generation tablet at scale 1.
     static constexpr const char* kDefaultMachine = "iPad2,1";
     static constexpr const char* kDefaultSystemVersion = "4.3";
+    // A reserved name: no legal site is reached unless one is set.
+    static constexpr const char* kDefaultLegalURL = "https://legal.example.invalid/";
 
     std::string resourcePath;  // the bundle's resource folder
     std::string documentPath;  // the writable documents folder
@@ -25,6 +29,7 @@ struct PlatformConfig {
     int contentScale = 1;
     std::string systemVersion = kDefaultSystemVersion;
     bool openURLs = false;
+    std::string legalURL = kDefaultLegalURL;
 
     // The defaults: folders inside the build tree.
     static PlatformConfig Defaults();

@@ -53,7 +53,7 @@ bool TTFInfo::ReadHeader(IInputStream& source)
     DataInputStreamSwapEndian stream(source);
     const bool found = InternalReadDirectory(stream);
     if (m_Refused) {
-        m_CharacterMap.clear();
+        InternalClearMap();
         return false;
     }
     return found;
@@ -205,7 +205,7 @@ bool TTFInfo::InternalMapFormat4(const uint8_t* body, int segCount, int glyphCou
         const uint32_t rangeOffset = stream::LoadU16BE(idRangeOffset + 2 * i);
         for (uint32_t c = first; c <= last; ++c) {
             if (rangeOffset == 0) {
-                m_CharacterMap[static_cast<wchar_t>(c)] = static_cast<int>((c + delta) & 0xFFFFu);
+                InternalMap(c, (c + delta) & 0xFFFFu);
                 continue;
             }
             // The format counts the offset from the idRangeOffset entry
@@ -216,21 +216,39 @@ bool TTFInfo::InternalMapFormat4(const uint8_t* body, int segCount, int glyphCou
             const uint32_t glyph = stream::LoadU16BE(glyphIdArray + 2 * index);
             if (glyph == 0)
                 continue;
-            m_CharacterMap[static_cast<wchar_t>(c)] = static_cast<int>((glyph + delta) & 0xFFFFu);
+            InternalMap(c, (glyph + delta) & 0xFFFFu);
         }
     }
     return true;
 }
 
+void TTFInfo::InternalMap(uint32_t code, uint32_t glyph)
+{
+    if (code >= kCodeCount)
+        return;
+    if (m_Glyphs.empty()) {
+        m_Glyphs.assign(kCodeCount, 0);
+        m_Mapped.assign(kCodeCount / 64, 0);
+    }
+    m_Glyphs[code] = static_cast<uint16_t>(glyph);
+    m_Mapped[code / 64] |= uint64_t(1) << (code % 64);
+}
+
+void TTFInfo::InternalClearMap()
+{
+    std::vector<uint16_t>().swap(m_Glyphs);
+    std::vector<uint64_t>().swap(m_Mapped);
+}
+
 bool TTFInfo::HasGlyph(wchar_t c) const
 {
-    return m_CharacterMap.find(c) != m_CharacterMap.end();
+    const uint32_t code = static_cast<uint32_t>(c);
+    return code < kCodeCount && !m_Mapped.empty() && (m_Mapped[code / 64] >> (code % 64) & 1u) != 0;
 }
 
 int TTFInfo::GetGlyph(wchar_t c) const
 {
-    const auto found = m_CharacterMap.find(c);
-    return found == m_CharacterMap.end() ? 0 : found->second;
+    return HasGlyph(c) ? m_Glyphs[static_cast<uint32_t>(c)] : 0;
 }
 
 bool TTFInfo::HasGlyphsInString(const String& s) const

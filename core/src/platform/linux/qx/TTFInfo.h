@@ -12,7 +12,6 @@
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
-#include <boost/unordered_map.hpp>
 
 #include "qx/QXString.h"
 
@@ -79,7 +78,16 @@ private:
     // header are body; start is where the subtable begins, for the log.
     bool InternalMapFormat4(const uint8_t* body, int segCount, int glyphCount, int start);
 
-    boost::unordered_map<wchar_t, int> m_CharacterMap;
+    // Format-4 codes are 16-bit: the map is a glyph for every such code,
+    // with a bit that says whether the font maps it (glyph 0 may be mapped
+    // as well). Both are empty until a segment maps a character. A font
+    // maps thousands of characters, which a table of one entry each took
+    // most of the font's load to build.
+    static constexpr size_t kCodeCount = 0x10000;
+    void InternalMap(uint32_t code, uint32_t glyph);
+    void InternalClearMap();
+    std::vector<uint16_t> m_Glyphs;
+    std::vector<uint64_t> m_Mapped;
     // State of one ReadHeader walk. Once a field points outside the font or
     // a read comes up short the walk stops where it is, without a second
     // log line, and the map is emptied: a font is read whole or not at all.

@@ -93,6 +93,31 @@ TEST(PlatformConfigTest, WebAddressesAreOpenedOnlyWhenTurnedOn)
     EXPECT_TRUE(c.openURLs);
 }
 
+TEST(PlatformConfigTest, TheLegalSiteIsAWebAddressEndingInASlash)
+{
+    const struct {
+        const char* value;
+        bool accepted;
+        const char* kept;
+    } cases[] = {
+        {"https://legal.example.org/", true, "https://legal.example.org/"},
+        {"http://example.org/zarn", true, "http://example.org/zarn/"},
+        {"ftp://example.org/", false, qx::PlatformConfig::kDefaultLegalURL},
+        {"file:///etc/", false, qx::PlatformConfig::kDefaultLegalURL},
+        {"https://exa mple.org/", false, qx::PlatformConfig::kDefaultLegalURL},
+        {"", false, qx::PlatformConfig::kDefaultLegalURL},
+    };
+    for (const auto& e : cases) {
+        qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+        EXPECT_EQ(c.legalURL, qx::PlatformConfig::kDefaultLegalURL);
+        EXPECT_EQ(c.Set("legal_url", e.value), e.accepted) << e.value;
+        EXPECT_EQ(c.legalURL, e.kept) << e.value;
+    }
+    qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+    EXPECT_TRUE(c.ApplyArguments({"--legal-url=https://a.example/"}).empty());
+    EXPECT_EQ(c.legalURL, "https://a.example/");
+}
+
 // The singleton is made once per process: everything about it in one test.
 TEST(PlatformTest, SingletonFromConfiguration)
 {

@@ -52,6 +52,12 @@ void PELIO::Shutdown()
     delete g_Module.exchange(nullptr, std::memory_order_acq_rel);
 }
 
+bool PELIO::ShowMoreGames(const String& localeCode, const boost::function<void()>&)
+{
+    QX_LOG(g_PELIOWarn) << "PELIO: no more-games page to show (" << localeCode << "); the service is offline\n";
+    return false;
+}
+
 void PELIO::LogOrvoServer(int32_t code, int32_t key, const String& value)
 {
     LogOrvoServer(code, key, value, 0, String());

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include <boost/function.hpp>
+
 #include "qx/QXString.h"
 #include "qx/pelio/UsageStore.h"
 
@@ -48,6 +50,13 @@ public:
     // 0 and an empty second text. The default ignores records.
     virtual void LogOrvoServer(int32_t code, int32_t key, const String& value);
     virtual void LogOrvoServer(int32_t code, int32_t key1, const String& value1, int32_t key2, const String& value2);
+
+    // Opens the maker's more-games page in the language of the game code
+    // ("en", "fr", ...); onExited is called on the game thread when the
+    // page closes. True when the page opened. This build has no page to
+    // show (the service is offline): it answers false, with a log line,
+    // and never calls back.
+    virtual bool ShowMoreGames(const String& localeCode, const boost::function<void()>& onExited);
 
     // The records kept for the next upload, oldest first; none for the
     // default.

@@ -87,6 +87,21 @@ TEST_F(PELIOTest, InitTwiceKeepsTheModuleAndShutdownReturnsToTheDefault)
     EXPECT_TRUE(PELIO::GetPELIO().GetUsageRecords().empty());
 }
 
+TEST_F(PELIOTest, TheMoreGamesPageNeverOpensOfflineAndNeverCallsBack)
+{
+    for (const bool setUp : {false, true}) {
+        SCOPED_TRACE(setUp ? "set up" : "the default");
+        if (setUp) {
+            ASSERT_TRUE(PELIO::Init(100));
+        }
+        int exits = 0;
+        const std::string log = qx::testsupport::CapturedStderr(
+            [&] { EXPECT_FALSE(PELIO::GetPELIO().ShowMoreGames(L"fr", [&exits] { ++exits; })); });
+        EXPECT_NE(log.find("no more-games page"), std::string::npos) << log;
+        EXPECT_EQ(exits, 0);
+    }
+}
+
 TEST(UsageStoreTest, AFullStoreDropsTheOldestRecordAndSaysSo)
 {
     UsageStore store;
