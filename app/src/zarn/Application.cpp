@@ -273,6 +273,14 @@ void Application::OnCreate()
         QX_LOG(g_ApplicationWarn) << "application: no file system to mount the bundle on\n";
     }
     ::m3g::Loader::SetDefaultObjectCache(m_ObjectCache.get());
+    // The screens' buttons take the colour of the career side chosen. The
+    // screens ask on this thread; the progression is made on the start-up
+    // worker, so it is read only once start-up is complete.
+    zarn::ui::SetCareerSource([this] {
+        const int career = InternalSelectedCareer();
+        return career ? static_cast<zarn::gamedata::CareerType::CareerType>(career)
+                      : zarn::gamedata::CareerType::Cop;
+    });
     if (m_Factories.m_Background)
         if (LayerPointer background = m_Factories.m_Background(*this, kBlack))
             GetLayerStack()->Push(background);
@@ -372,9 +380,6 @@ void Application::Init()
         new zarn::gamedata::ProgressionManager(m_GameDescription.get(), save ? save->GetDatabase() : nullptr));
     m_Progression->LoadProgression();
     m_Progression->InitProgression();
-    // The screens' buttons take the colour of the career side chosen.
-    zarn::gamedata::ProgressionManager* selected = m_Progression.get();
-    zarn::ui::SetCareerSource([selected] { return selected->GetSelectedCareer(); });
 
     m_Achievements.reset(new zarn::gamedata::Achievements);
     zarn::gamedata::AchievementsContext context;
@@ -429,6 +434,11 @@ void Application::Init()
     m_DuelnetReturnScreen = 0;
     m_TimeboardIndex = 0;
     m_TimeboardCareer = 1;
+}
+
+int Application::InternalSelectedCareer() const
+{
+    return IsStartupComplete() && m_Progression ? static_cast<int>(m_Progression->GetSelectedCareer()) : 0;
 }
 
 bool Application::InternalStartupStopRequested() const
@@ -541,8 +551,7 @@ void Application::UpdateFrame(int32_t rawStep)
     if (m_FrontEndStarted)
         InternalLoadChosenEvent(true);
     InternalAutodrive(step);
-    m_ScreenCommands.RunRequests(*GetLayerStack(),
-                                 m_Progression ? static_cast<int>(m_Progression->GetSelectedCareer()) : 0);
+    m_ScreenCommands.RunRequests(*GetLayerStack(), InternalSelectedCareer());
     if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
         factory->OnUpdate(Timestep(step));
     GetLayerStack()->OnUpdate(Timestep(step));

@@ -356,6 +356,9 @@ public:
     int32_t GetLastSoundStep() const { return m_LastSoundStep; }
 
 private:
+    // The career side (a CareerType) once start-up has made the progression;
+    // 0 before. Game thread.
+    int InternalSelectedCareer() const;
     // The start-up task, on its own thread, was asked to stop.
     bool InternalStartupStopRequested() const;
     void InternalSave();
