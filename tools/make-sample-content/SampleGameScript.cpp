@@ -202,13 +202,15 @@ std::string MakeSampleGameScript()
         "at 4506 tap SAMPLE_SCREEN_2/BTN_LANGUAGE\n";
     // The second screen is the widget page: once its list has slid in, the
     // page as it stands; then the arrow box one item on, the slider box a
-    // step up and the list dragged up 80 points (a finger from (500, 600)
-    // to (500, 520) of the landscape screen, on the device's upright
-    // points), and the page again once the slider has eased there.
+    // step up, the radial menu spun on to its next item (a tap on the item
+    // above the centre) and the list dragged up 80 points (a finger from
+    // (500, 600) to (500, 520) of the landscape screen, on the device's
+    // upright points), and the page again once the slider has eased there.
     script +=
         "at 4580 snapshot widgets\n"
         "at 4582 tap SAMPLE_SCREEN_2/ARROW_BOX/BTN_RIGHT\n"
         "at 4584 tap SAMPLE_SCREEN_2/SLIDER_BOX/BTN_PLUS\n"
+        "at 4585 tap 852 215\n"
         "at 4586 press 1 168 500\n";
     for (int k = 1; k <= 8; ++k)
         AppendAt(script, 4586 + k, "move 1 " + std::to_string(168 + 10 * k) + " 500");

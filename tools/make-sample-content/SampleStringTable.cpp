@@ -12,6 +12,7 @@
 #include "SampleDriverActionStrings.h"
 #include "SampleLoadingStrings.h"
 #include "SampleRaceStrings.h"
+#include "SampleRadialMenu.h"
 
 namespace samplecontent {
 
@@ -125,6 +126,8 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
     for (const SampleString& text : GetSampleDriverActionStrings())
         all.push_back({text.id, french ? text.french : text.english});
     for (const SampleString& text : GetSampleRaceStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleRadialStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

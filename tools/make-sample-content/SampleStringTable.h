@@ -20,7 +20,8 @@
 // its bounty format "${0:n}", for the German separators;
 // and the titles, names and makers that the game content names
 // (SampleGameContent.h): RANK_*, TIER_*, EVENT_*, CAR_MAKER_*, CAR_MODEL_*,
-// and the texts of the loading screens (SampleLoadingStrings.h).
+// the texts of the loading screens (SampleLoadingStrings.h) and the radial
+// menu's labels (SampleRadialMenu.h).
 
 #include <string>
 

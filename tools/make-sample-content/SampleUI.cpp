@@ -5,6 +5,7 @@
 
 #include "Canvas.h"
 #include "SampleFonts.h"
+#include "SampleRadialMenu.h"
 #include "TexturePackFile.h"
 #include "WriterBasics.h"
 
@@ -81,6 +82,7 @@ const wchar_t kWidgetFillColour[] = L"SAMPLE_UI_WIDGET_FILL";
 const wchar_t kArrowColour[] = L"SAMPLE_UI_ARROW";
 const wchar_t kBarColour[] = L"SAMPLE_UI_BAR";
 const wchar_t kRowColour[] = L"SAMPLE_UI_ROW";
+const wchar_t kRadialIconsLayout[] = L"SAMPLE_RADIAL_ICONS";
 
 // The menus' layouts, as named shells (a full-screen clear fill), one a
 // name of the screen table.
@@ -166,6 +168,32 @@ public:
             .Text(entity, L"blendMode", L"ALPHA")
             .Float(entity, L"width", size)
             .Float(entity, L"height", size);
+        m_File.List(entity, L"vertices", {m_File.Vertex(x, y, 0.0f, 0.0f)});
+        return entity;
+    }
+    // An image whose hit box is not square.
+    sb::Object ImageBox(const wchar_t* name, const std::string& image, float width, float height, float x, float y)
+    {
+        const sb::Object entity = Entity(L"IMAGE", name);
+        m_File.Text(entity, L"image", Wide(image.c_str()).c_str())
+            .Text(entity, L"blendMode", L"ALPHA")
+            .Float(entity, L"width", width)
+            .Float(entity, L"height", height);
+        m_File.List(entity, L"vertices", {m_File.Vertex(x, y, 0.0f, 0.0f)});
+        return entity;
+    }
+    // An image stretched from (left, top) to (right, bottom) of the area.
+    sb::Object Stretch(const wchar_t* name, const std::string& image, float left, float top, float right,
+                       float bottom)
+    {
+        const sb::Object entity = Entity(L"STRETCH", name);
+        m_File.Text(entity, L"image", Wide(image.c_str()).c_str()).Text(entity, L"blendMode", L"ALPHA");
+        Box(entity, left, top, right, bottom);
+        return entity;
+    }
+    sb::Object Point(const wchar_t* name, float x, float y)
+    {
+        const sb::Object entity = Entity(L"HELPERPOINT", name);
         m_File.List(entity, L"vertices", {m_File.Vertex(x, y, 0.0f, 0.0f)});
         return entity;
     }
@@ -302,6 +330,54 @@ sb::Object TitleBar(Writer& w, const wchar_t* id, bool flipped)
                                 L"HCENTER|VCENTER")});
 }
 
+// The radial menu's button, as the layout button and the radial menu both
+// name its parts (the rings the other way round from the white kind): the
+// glow round it, the ring and the fill images of the menu's items, a frame
+// and a ring along the bottom for a layout button on it.
+void AddRadialButtonLayout(Writer& w, LayoutLists& lists)
+{
+    const RadialImages& images = GetSampleRadialImages();
+    const float size = static_cast<float>(kRadialButtonSize);
+    lists.layouts.push_back(w.Layout(
+        L"UI_RADIAL_BUTTON",
+        {w.Stretch(L"BTN_GLOW", images.glow.name, images.glow.x, images.glow.y, size - images.glow.x,
+                   size - images.glow.y),
+         w.Flagged(w.ImageBox(L"BTN_RADIAL_RING", images.ring.name, size, size, 0, 0), kInterfaceColourFlag),
+         w.FillAt(L"BTN_RADIAL", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
+         w.ImageBox(L"BTN_RADIAL_FILL", images.fill.name, size, size, 0, 0),
+         w.FillAt(L"BTN_RADIAL_RING2", kWhite, 4, -10, 0, 1, -4, -4, 1, 1, kInterfaceColourFlag)}));
+}
+
+// The radial menu over the whole screen (SampleRadialMenu.h), and the
+// icons of the widget page's six items, laid out in the button's box.
+void AddRadialMenuLayouts(Writer& w, LayoutLists& lists)
+{
+    const RadialImages& images = GetSampleRadialImages();
+    const auto image = [&w](const wchar_t* name, const RadialImage& picture) {
+        return w.ImageBox(name, picture.name, static_cast<float>(picture.width), static_cast<float>(picture.height),
+                          picture.x, picture.y);
+    };
+    const float labelLeft = kRadialCentreX - 104.0f;
+    const float labelTop = kRadialCentreY + 0.5f * kRadialButtonSize + 2.0f;
+    lists.layouts.push_back(
+        w.Layout(L"UI_RADIAL_MENU",
+                 {image(L"RADIAL_BG", images.backdrop), image(L"RADIAL_LINE3", images.lines[2]),
+                  image(L"RADIAL_LINE2", images.lines[1]), image(L"RADIAL_LINE1", images.lines[0]),
+                  w.Tinted(image(L"ARROW_GLOW1", images.glowUp)), w.Tinted(image(L"ARROW_GLOW2", images.glowDown)),
+                  image(L"ARROW_UP", images.arrowUp), image(L"ARROW_DOWN", images.arrowDown),
+                  w.Text(L"STRING_BTN_RADIAL", kRowStyle, labelLeft, labelTop, labelLeft + 150.0f, labelTop + 26.0f,
+                         L"HCENTER|VCENTER"),
+                  w.Point(L"POS_BTN_ROT_AXIS", kRadialAxisX, kRadialAxisY),
+                  w.Point(L"POS_BTN_CNTR", kRadialCentreX, kRadialCentreY),
+                  w.Point(L"POS_BTN_CNTR_NEXT", kRadialNextX, kRadialNextY)}));
+    std::vector<sb::Object> icons;
+    for (size_t k = 0; k < images.icons.size(); ++k) {
+        const std::wstring name = L"ICON_" + std::to_wstring(k + 1);
+        icons.push_back(image(name.c_str(), images.icons[k]));
+    }
+    lists.layouts.push_back(w.Layout(kRadialIconsLayout, icons));
+}
+
 void AddSharedParts(Writer& w, LayoutLists& lists)
 {
     for (const NamedColour& colour : kInterfaceColours)
@@ -312,13 +388,7 @@ void AddSharedParts(Writer& w, LayoutLists& lists)
         {w.Flagged(w.Image(kButtonIcon, kButtonIconSize, 16.0f, 16.0f, L"ICON_NEXT"), kInterfaceColourFlag),
          w.Mutable(L"LABEL", 72.0f, 0.0f, 208.0f, 80.0f)}));
     lists.layouts.push_back(WhiteButton(w, L"UI_BUTTON_DUELNET_FRIENDS", {}));
-    // The radial layout names its rings the other way round.
-    lists.layouts.push_back(
-        w.Layout(L"UI_RADIAL_BUTTON",
-                 {w.FillAt(L"BTN_RADIAL_RING", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
-                  w.FillAt(L"BTN_RADIAL", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
-                  w.FillAt(L"BTN_RADIAL_FILL", kWhite, 4, 4, 0, 0, -4, -4, 1, 1, 0),
-                  w.FillAt(L"BTN_RADIAL_RING2", kWhite, 4, -10, 0, 1, -4, -4, 1, 1, kInterfaceColourFlag)}));
+    AddRadialButtonLayout(w, lists);
     lists.layouts.push_back(
         w.Layout(L"SR_BUTTON", {w.FillAt(L"BTN_RING", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
                                 w.FillAt(L"BTN_OFF", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
@@ -391,27 +461,27 @@ void AddWidgetLayouts(Writer& writer, LayoutFile& file, LayoutLists& lists)
     lists.colours.push_back(writer.Colour(kBarColour, 0xFF40C060u));
     lists.colours.push_back(writer.Colour(kRowColour, 0xFF304858u));
 
-    // The arrow box: arrows (240..296) and (560..616), the text between,
-    // the swipe area over all three, y 232..288.
+    // The arrow box: arrows (112..168) and (432..488), the text between,
+    // the swipe area over all three, y 220..276.
     lists.layouts.push_back(ButtonFace(writer, kArrowLeftLayout, L"ARROW_LEFT_B", 20, 16));
     lists.layouts.push_back(ButtonFace(writer, kArrowRightLayout, L"ARROW_RIGHT_B", 20, 16));
     lists.layouts.push_back(writer.Layout(
-        kArrowBoxLayout, {writer.FillBox(L"BACK", kWidgetBackColour, 240, 232, 616, 288),
-                          writer.Sub(L"BTN_LEFT", kArrowLeftLayout, 240, 232, 296, 288),
-                          writer.Mutable(L"TEXT_LEFT_RIGHT", 296, 232, 560, 288),
-                          writer.Sub(L"BTN_RIGHT", kArrowRightLayout, 560, 232, 616, 288),
-                          writer.HelperBox(L"BTN_SWIPE", 240, 232, 616, 288)}));
+        kArrowBoxLayout, {writer.FillBox(L"BACK", kWidgetBackColour, 112, 220, 488, 276),
+                          writer.Sub(L"BTN_LEFT", kArrowLeftLayout, 112, 220, 168, 276),
+                          writer.Mutable(L"TEXT_LEFT_RIGHT", 168, 220, 432, 276),
+                          writer.Sub(L"BTN_RIGHT", kArrowRightLayout, 432, 220, 488, 276),
+                          writer.HelperBox(L"BTN_SWIPE", 112, 220, 488, 276)}));
 
-    // The slider box: minus (640..696), the bar (704..848, y 240..280),
-    // plus (856..912).
+    // The slider box: minus (504..560), the bar (568..712, y 228..268),
+    // plus (720..776); clear of the radial menu on the right.
     lists.layouts.push_back(ButtonFace(writer, kStepMinusLayout, L"MINUS", 14, 24));
     lists.layouts.push_back(ButtonFace(writer, kStepPlusLayout, L"PLUS", 14, 14));
     lists.layouts.push_back(writer.Layout(kBarLayout, {writer.Fill(L"BAR", kBarColour)}));
     lists.layouts.push_back(writer.Layout(
-        kSliderBoxLayout, {writer.FillBox(L"BAR_BACK", kWidgetBackColour, 704, 240, 848, 280),
-                           writer.Sub(L"BTN_MINUS", kStepMinusLayout, 640, 232, 696, 288),
-                           writer.Sub(L"BAR_FILL", kBarLayout, 704, 240, 848, 280),
-                           writer.Sub(L"BTN_PLUS", kStepPlusLayout, 856, 232, 912, 288)}));
+        kSliderBoxLayout, {writer.FillBox(L"BAR_BACK", kWidgetBackColour, 568, 228, 712, 268),
+                           writer.Sub(L"BTN_MINUS", kStepMinusLayout, 504, 220, 560, 276),
+                           writer.Sub(L"BAR_FILL", kBarLayout, 568, 228, 712, 268),
+                           writer.Sub(L"BTN_PLUS", kStepPlusLayout, 720, 220, 776, 276)}));
 
     // A two-way toggle: two halves with a label each.
     lists.layouts.push_back(writer.Layout(
@@ -424,17 +494,17 @@ void AddWidgetLayouts(Writer& writer, LayoutFile& file, LayoutLists& lists)
         kToggleLayout, {writer.Sub(L"UI_BUTTON_ROUNDED_ANGLE_LARGE_L", kToggleHalfLayout, 0, 0, 120, 48),
                         writer.Sub(L"UI_BUTTON_ROUNDED_ANGLE_LARGE_R", kToggleHalfLayout, 120, 0, 240, 48)}));
 
-    // The list: its view (240..904, 512..616) and its first row, 36 high,
+    // The list: its view (112..692, 512..616) and its first row, 36 high,
     // hidden (the list draws copies of it).
     lists.layouts.push_back(writer.Layout(
         kListRowLayout, {writer.FillBox(L"BACK", kRowColour, 0, 0, 0, -3, true),
                          writer.Mutable(L"POS", 8, 0, 64, 33, kRowStyle),
-                         writer.Mutable(L"NAME", 72, 0, 460, 33, kRowStyle, L"LEFT|VCENTER"),
-                         writer.Mutable(L"TIME", 470, 0, 656, 33, kRowStyle)}));
+                         writer.Mutable(L"NAME", 72, 0, 400, 33, kRowStyle, L"LEFT|VCENTER"),
+                         writer.Mutable(L"TIME", 410, 0, 572, 33, kRowStyle)}));
     lists.layouts.push_back(writer.Layout(
-        kListLayout, {writer.FillBox(L"BACK", kWidgetBackColour, 240, 512, 904, 616),
-                      writer.HelperBox(L"LIST_CLIP", 240, 512, 904, 616),
-                      writer.Hidden(writer.Sub(L"UI_LIST_BUTTON_1", kListRowLayout, 240, 512, 904, 548))}));
+        kListLayout, {writer.FillBox(L"BACK", kWidgetBackColour, 112, 512, 692, 616),
+                      writer.HelperBox(L"LIST_CLIP", 112, 512, 692, 616),
+                      writer.Hidden(writer.Sub(L"UI_LIST_BUTTON_1", kListRowLayout, 112, 512, 692, 548))}));
 }
 
 // The shared parts' images, a row under the screens' own.
@@ -501,6 +571,7 @@ void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists)
 
     AddSharedParts(writer, lists);
     AddWidgetLayouts(writer, file, lists);
+    AddRadialMenuLayouts(writer, lists);
     for (const auto& button : kTextButtons)
         lists.layouts.push_back(writer.Layout(button.layout, {writer.Tinted(writer.Fill(L"BACK", kButtonColour)),
                                                               writer.Label(L"LABEL", button.stringId, 0.0f, 0.0f,
@@ -544,12 +615,22 @@ std::string MakeSampleMenuPack(const std::string& name)
 {
     const std::string image = "menu_" + name;
     // The main menu's pack holds the shared parts too, the marker beside
-    // the button icon.
-    if (image == "menu_main_menu") {
-        std::vector<PackPicture> pictures = MakePartPictures();
-        pictures.push_back(Picture(kButtonIcon, kButtonIconSize, 0, 0));
-        pictures.push_back(Picture(image.c_str(), kMarkerSize, kButtonIconSize + kGutter, 0));
-        return MakeTexturePackFile(kPageSize, pictures);
+    // the button icon; it and the in-game pack hold the radial menu's
+    // pictures under them.
+    if (image == "menu_main_menu" || image == "menu_in_game") {
+        std::vector<PackPicture> pictures;
+        if (image == "menu_main_menu") {
+            pictures = MakePartPictures();
+            pictures.push_back(Picture(kButtonIcon, kButtonIconSize, 0, 0));
+            pictures.push_back(Picture(image.c_str(), kMarkerSize, kButtonIconSize + kGutter, 0));
+        } else {
+            pictures.push_back(Picture(image.c_str(), kMarkerSize, 0, 0));
+        }
+        const std::vector<PackPicture> radial = MakeSampleRadialPictures(kRadialPicturesTop);
+        if (radial.empty())
+            return std::string();
+        pictures.insert(pictures.end(), radial.begin(), radial.end());
+        return MakeTexturePackFile(kRadialPageSize, pictures);
     }
     return MakeTexturePackFile(kMarkerPageSize, {Picture(image.c_str(), kMarkerSize, 0, 0)});
 }

@@ -30,19 +30,23 @@
 //                     ARROW_BOX  SUBLAYOUT SAMPLE_ARROW_BOX
 //                     SLIDER_BOX SUBLAYOUT SAMPLE_SLIDER_BOX
 //                     LIST       SUBLAYOUT SAMPLE_LIST
-//   SAMPLE_ARROW_BOX  BACK, BTN_LEFT (SAMPLE_ARROW_LEFT, 240..296),
+//   SAMPLE_ARROW_BOX  BACK, BTN_LEFT (SAMPLE_ARROW_LEFT, 112..168),
 //                     TEXT_LEFT_RIGHT, BTN_RIGHT (SAMPLE_ARROW_RIGHT,
-//                     560..616), BTN_SWIPE (HELPERRECT over all), y 232..288
-//   SAMPLE_SLIDER_BOX BAR_BACK, BTN_MINUS (SAMPLE_STEP_MINUS, 640..696),
-//                     BAR_FILL (SAMPLE_BAR, 704..848, y 240..280), BTN_PLUS
-//                     (SAMPLE_STEP_PLUS, 856..912), y 232..288
+//                     432..488), BTN_SWIPE (HELPERRECT over all), y 220..276
+//   SAMPLE_SLIDER_BOX BAR_BACK, BTN_MINUS (SAMPLE_STEP_MINUS, 504..560),
+//                     BAR_FILL (SAMPLE_BAR, 568..712, y 228..268), BTN_PLUS
+//                     (SAMPLE_STEP_PLUS, 720..776), y 220..276
 //   SAMPLE_ARROW_*, SAMPLE_STEP_*: BACK, BTN_FILL_L/M/R (hidden), and the
 //                     mark ARROW_LEFT_B, ARROW_RIGHT_B, MINUS or PLUS
 //   SAMPLE_TOGGLE     UI_BUTTON_ROUNDED_ANGLE_LARGE_L and _R, each a
 //                     SAMPLE_TOGGLE_HALF (BACK, the fills, LABEL)
-//   SAMPLE_LIST       BACK, LIST_CLIP (HELPERRECT, 240..904, y 512..616),
+//   SAMPLE_LIST       BACK, LIST_CLIP (HELPERRECT, 112..692, y 512..616),
 //                     UI_LIST_BUTTON_1 (SAMPLE_LIST_ROW, 36 high, hidden)
 //   SAMPLE_LIST_ROW   BACK, POS, NAME, TIME
+//   UI_RADIAL_MENU, SAMPLE_RADIAL_ICONS: the widget page's radial menu of
+//                     six items right of the widgets above (its images in
+//                     the main menu's and the in-game packs;
+//                     SampleRadialMenu.h)
 //   SAMPLE_PANEL_*    BACK       FILLRECT, the whole box
 //                     ICON       IMAGE, 96 x 96 at (24, 24)
 //                     TITLE      MUTABLETEXT, (144, 24) to (808, 120)
@@ -59,7 +63,7 @@
 //   SAMPLE_SCREEN_BAR FILL       FILLRECT, the whole box
 //   UI_BUTTON_DUELNET_FRIENDS, UI_RADIAL_BUTTON, SR_BUTTON: the other
 //                     button layouts, their parts as the layout button
-//                     names them
+//                     (and, for the radial one, the radial menu) names them
 //   UI_BUTTON_BACK, UI_BUTTON_BACK_HOME, UI_BUTTON_BACK_CAR: back bars over
 //                     the whole view, LINE (0, 664) along the bottom left,
 //                     BTN_BACK / BTN_HOME / BTN_CAR icons 48 x 48 from
@@ -99,7 +103,8 @@ std::string MakeSampleUIPack();
 // "published/texturepacks_ui/" + name + ".m3g"): one 16 x 16 marker image
 // "menu_" + name in each; "main_menu" also holds the images of the shared
 // parts (button icons, back-bar icons, the career discs), which the sample
-// screens' pack holds too. Empty when it cannot be made.
+// screens' pack holds too; "main_menu" and "in_game" the radial menu's.
+// Empty when it cannot be made.
 std::vector<std::string> GetSampleMenuPackNames();
 std::string MakeSampleMenuPack(const std::string& name);
 

@@ -43,6 +43,7 @@
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/ArrowBox.h"
 #include "zarn/ui/List.h"
+#include "zarn/ui/RadialMenu.h"
 #include "zarn/ui/SampleLayoutLayer.h"
 #include "zarn/ui/Slider.h"
 
@@ -293,7 +294,7 @@ TEST_F(SampleScreenTest, TheWidgetPageWorksItsArrowBoxSliderBoxAndList)
     ASSERT_TRUE(zarntest::TapEntity(*screen, L"SLIDER_BOX/BTN_PLUS"));
     EXPECT_FLOAT_EQ(0.55f, screen->GetSliderBox()->GetNormalisedSliderPosition());
     // A flick to the left across the box, through the factory's detector.
-    zarntest::Swipe(*screen, 540, 260, 300, 260);
+    zarntest::Swipe(*screen, 440, 248, 200, 248);
     EXPECT_EQ(qx::String(L"Hard"), screen->GetArrowBox()->GetCurrentItem());
 
     // The list follows a finger up and glides on.
@@ -303,6 +304,13 @@ TEST_F(SampleScreenTest, TheWidgetPageWorksItsArrowBoxSliderBoxAndList)
         screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
     EXPECT_LT(screen->GetList()->GetScrollOffsetY(), -80.0f);
     EXPECT_GE(screen->GetList()->GetScrollOffsetY(), screen->GetList()->GetLowerBoundY());
+
+    // And the radial menu of six items, in since the screen came.
+    const boost::shared_ptr<zarn::ui::RadialMenu> radial = screen->GetRadialMenu();
+    ASSERT_TRUE(radial);
+    EXPECT_EQ(SampleLayoutLayer::kRadialItems, radial->GetItemCount());
+    EXPECT_EQ(zarn::ui::RadialMenu::kMenuActive, radial->GetMenuState());
+    EXPECT_TRUE(radial->HasGeometry());
 }
 
 // Asked for from any thread, a screen waits for the game thread's next
@@ -512,6 +520,38 @@ void ExpectPoints(const char* frameName, const qx::MemoryFrameSink::Frame& frame
             << frame.PixelAt(p.x, p.y) << " for " << p.rgba;
 }
 
+// The widget page's radial menu through the screen's events: a tap on the
+// item above the centre spins to it, a tap on the centre runs its action
+// once the selection has played, and the lower panel names it.
+TEST_F(SampleScreenLanguageTest, TheWidgetPagesRadialMenuSpinsAndNamesTheItemChosen)
+{
+    ASSERT_TRUE(HostScreenCommands::ShowScreen(m_Stack, 902));
+    const boost::shared_ptr<SampleLayoutLayer> screen =
+        boost::dynamic_pointer_cast<SampleLayoutLayer>(HostScreenCommands::GetTopScreen(m_Stack));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 902));
+    const boost::shared_ptr<zarn::ui::RadialMenu> radial = screen->GetRadialMenu();
+    ASSERT_TRUE(radial);
+    for (int k = 0; k < 30 && radial->GetMenuState() != zarn::ui::RadialMenu::kMenuActive; ++k)
+        screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
+    ASSERT_EQ(zarn::ui::RadialMenu::kMenuActive, radial->GetMenuState());
+    screen->OnEvent(qx::PointerPressEvent(852, 215, 0));
+    EXPECT_TRUE(screen->OnEvent(qx::PointerReleaseEvent(852, 215, 0))) << "the menu took the tap";
+    for (int k = 0; k < 12; ++k)
+        screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
+    EXPECT_EQ(1, radial->GetCurrentIndex());
+    screen->OnEvent(qx::PointerPressEvent(800, 384, 0));
+    screen->OnEvent(qx::PointerReleaseEvent(800, 384, 0));
+    EXPECT_EQ(-1, screen->GetRadialChoice());
+    for (int k = 0; k < 40; ++k)
+        screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
+    EXPECT_EQ(1, screen->GetRadialChoice());
+    EXPECT_EQ("Quick race", Text(*screen->GetLayout(902), L"PANEL_B/TITLE"));
+    // A tap far from the ring is the screen's.
+    screen->OnEvent(qx::PointerPressEvent(300, 700, 0));
+    EXPECT_FALSE(screen->OnEvent(qx::PointerReleaseEvent(300, 700, 0)));
+}
+
 // On real pixels of the landscape screen: the panels' fills (their colours
 // from the layout database) and icons (their colours hashed from their
 // names), half faded and half way in at 250 ms, whole once active; the
@@ -562,6 +602,12 @@ TEST_F(SampleScreenTest, TheScreenIsDrawnHalfWayInAtAQuarterSecondThenWholeThenT
                      {"902's upper panel's icon", 168, 168, ImageRGBA("sample_ui_badge_2a")},
                      {"902's lower panel's icon", 168, 456, ImageRGBA("sample_ui_badge_2b")},
                      {"the button's frame", 786, 742, button},
+                     // The radial menu, in since 902 came: its first
+                     // item's star tinted on the centre's black fill, the
+                     // backdrop dimming the panel round the axis.
+                     {"the radial's centre icon", 800, 384, button},
+                     {"the radial's centre fill, black at rest", 800, 454, 0x000000FFu},
+                     {"the radial's backdrop over the upper panel", 900, 300, Over(0x000000FFu, 120.0f / 255.0f, upper2)},
                  });
     qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
 }

@@ -10,6 +10,7 @@
 #include "zarn/sound/Sound.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/ScreenView.h"
+#include "zarn/ui/WidgetSupport.h"
 
 namespace zarn {
 namespace ui {
@@ -198,32 +199,13 @@ qx::Color LayoutButton::GetBaseColour() const
 
 void LayoutButton::InternalBuildPressTracks()
 {
-    m_Scale = KeyframeTrack(1.0f);
-    m_Scale.AddKeyframe(0, 1.0f, kLinear);
-    m_Scale.AddKeyframe(80, 1.1f, kLinear);
-    m_Scale.AddKeyframe(400, 1.1f, kLinear);
-    m_Scale.AddKeyframe(kPressMilliseconds, 1.0f, kLinear);
-    m_Blink = KeyframeTrack(1.0f);
-    m_Blink.AddKeyframe(0, 1.0f, kLinear);
-    m_Blink.AddKeyframe(50, 0.0f, kLinear);
-    m_Blink.AddKeyframe(100, 1.0f, kLinear);
-    m_Blink.AddKeyframe(150, 0.0f, kLinear);
-    m_Blink.AddKeyframe(200, 1.0f, kLinear);
-    m_Fill = KeyframeTrack(0.0f);
-    m_Fill.AddKeyframe(0, 0.0f, kLinear);
-    m_Fill.AddKeyframe(80, 1.0f, kLinear);
-    m_Fill.AddKeyframe(400, 1.0f, kLinear);
-    m_Fill.AddKeyframe(kPressMilliseconds, 0.0f, kLinear);
+    BuildWidgetPressTracks(m_Scale, m_Blink, m_Fill, m_RingOutScale);
     m_RingOutAlpha = KeyframeTrack(0.0f);
     m_RingOutAlpha.AddKeyframe(0, 0.0f, kLinear);
     m_RingOutAlpha.AddKeyframe(10, 0.5f, kLinear);
     m_RingOutAlpha.AddKeyframe(80, 0.5f, kLinear);
     m_RingOutAlpha.AddKeyframe(kPressMilliseconds, 0.0f, kQuadraticIn);
-    m_RingOutScale = KeyframeTrack(1.0f);
-    m_RingOutScale.AddKeyframe(0, 1.0f, kLinear);
-    m_RingOutScale.AddKeyframe(kPressMilliseconds, 2.0f, kQuadraticOut);
-    for (KeyframeTrack* track : {&m_Scale, &m_Blink, &m_Fill, &m_RingOutAlpha, &m_RingOutScale})
-        track->Reset();
+    m_RingOutAlpha.Reset();
 }
 
 void LayoutButton::InitAnimations()

@@ -8,13 +8,16 @@
 
 #include "qx/TexturePack.h"
 #include "qx/layout/Entity.h"
+#include "qx/layout/ImageRegion.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/SubLayout.h"
+#include "qx/layout/text/TextManager.h"
 #include "qx/log/Guard.h"
 #include "zarn/ui/AnimatedEntity.h"
 #include "zarn/ui/ArrowBox.h"
 #include "zarn/ui/List.h"
+#include "zarn/ui/RadialMenu.h"
 #include "zarn/ui/Slider.h"
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/ui/LayoutButton.h"
@@ -44,6 +47,9 @@ const wchar_t* const SampleLayoutLayer::kBar = L"BAR";
 const wchar_t* const SampleLayoutLayer::kBarButton = L"BTN_BAR";
 const wchar_t* const SampleLayoutLayer::kLanguageButton = L"BTN_LANGUAGE";
 const wchar_t* const SampleLayoutLayer::kBountyText = L"BOUNTY";
+const wchar_t* const SampleLayoutLayer::kRadialIcons = L"SAMPLE_RADIAL_ICONS";
+const wchar_t* const SampleLayoutLayer::kRadialPackPath = L"/published/texturepacks_ui/main_menu.m3g";
+const wchar_t* const SampleLayoutLayer::kRadialLabelPrefix = L"SAMPLE_RADIAL_";
 
 namespace {
 
@@ -108,6 +114,7 @@ boost::shared_ptr<SampleLayoutLayer> SampleLayoutLayer::Create(int32_t screenId,
         layer->AddLayout(id, boost::make_shared<LayoutContainer>(pack, layout, 0, 0, kViewWidth, kViewHeight, colour));
     }
     layer->InternalCreateWidgets();
+    layer->InternalCreateRadialMenu(colour);
     layer->InternalUpdateBarsAndBounty();
     layer->OnConstruction();
     return layer;
@@ -162,6 +169,81 @@ void SampleLayoutLayer::InternalCreateWidgets()
     InternalShowWidgets(false);
 }
 
+void SampleLayoutLayer::InternalCreateRadialMenu(const qx::Color& colour)
+{
+    qx::layout::LayoutData* layouts = qx::layout::LayoutData::GetInstance();
+    const boost::shared_ptr<qx::layout::Layout> icons = layouts ? layouts->GetLayout(kRadialIcons) : nullptr;
+    if (!icons) {
+        QX_LOG(g_UIWarn) << "screens: the sample screens have no " << qx::String(kRadialIcons)
+                         << "; the widget page goes without its radial menu\n";
+        return;
+    }
+    // The menu tints and scales the icons: a copy of our own.
+    m_RadialIcons = icons->Duplicate();
+    LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance();
+    boost::shared_ptr<qx::TexturePack> pack =
+        factory ? factory->GetTexturePack(kRadialPackPath) : boost::shared_ptr<qx::TexturePack>();
+    const boost::weak_ptr<SampleLayoutLayer*> self = m_Self;
+    std::vector<RadialMenuItem> items;
+    for (int32_t k = 0; k < kRadialItems; ++k) {
+        qx::String icon = L"ICON_";
+        icon += std::to_wstring(k + 1).c_str();
+        const boost::shared_ptr<qx::layout::ImageRegion> region = m_RadialIcons->GetImageRegion(icon);
+        if (!region)
+            continue;
+        // The item's action is the tap callback its button leaves on the
+        // icon; the menu calls it once its selection has played.
+        const int index = k;
+        m_RadialButtons.push_back(boost::make_shared<LayoutButton>(
+            region,
+            [self, index] {
+                const boost::shared_ptr<SampleLayoutLayer*> layer = self.lock();
+                if (!layer || !*layer)
+                    return false;
+                (*layer)->InternalRadialChosen(index);
+                return true;
+            },
+            qx::String(), true));
+        qx::String label = kRadialLabelPrefix;
+        label += std::to_wstring(k + 1).c_str();
+        items.push_back(RadialMenuItem(region, label, sound::SoundLoader::GetUISoundSelect()));
+    }
+    m_RadialMenu = boost::make_shared<RadialMenu>(RadialMenu::kMenuLayoutId, pack, items, colour);
+}
+
+void SampleLayoutLayer::InternalRadialChosen(int index)
+{
+    m_RadialChoice = index;
+    const boost::shared_ptr<qx::layout::Layout> layout = GetLayout(kSecondScreen);
+    const qx::TextManager* texts = qx::TextManager::GetInstance();
+    if (!layout || !texts)
+        return;
+    qx::String label = kRadialLabelPrefix;
+    label += std::to_wstring(index + 1).c_str();
+    SetPanelTitle(*layout, kLowerPanel, texts->GetString(label));
+}
+
+bool SampleLayoutLayer::InternalRadialShown() const
+{
+    const int32_t state = GetCurrentScreenState();
+    return m_RadialMenu && GetCurrentScreen() == kSecondScreen && IsEnabled() && state != kScreenOff &&
+           state != kScreenClosed;
+}
+
+void SampleLayoutLayer::OnTransitionIn()
+{
+    LayoutLayer::OnTransitionIn();
+    if (m_RadialMenu && GetCurrentScreen() == kSecondScreen)
+        m_RadialMenu->InitTransitionIn();
+}
+
+void SampleLayoutLayer::OnTransitionOut()
+{
+    LayoutLayer::OnTransitionOut();
+    if (m_RadialMenu && GetCurrentScreen() == kSecondScreen)
+        m_RadialMenu->InitTransitionOut();
+}
+
 bool SampleLayoutLayer::InternalWidgetsLive() const
 {
     return GetCurrentScreen() == kSecondScreen && GetCurrentScreenState() == kScreenActive && IsEnabled();
@@ -181,6 +263,9 @@ bool SampleLayoutLayer::OnLayoutEvent(const qx::Event& event)
 {
     if (!InternalWidgetsLive())
         return LayoutLayer::OnLayoutEvent(event);
+    // What the menu takes (a touch on its ring) goes no further.
+    if (m_RadialMenu && m_RadialMenu->OnEvent(event))
+        return true;
     if (m_ArrowBox)
         m_ArrowBox->OnEvent(event);
     if (m_SliderBox)
@@ -194,6 +279,9 @@ bool SampleLayoutLayer::OnLayoutUpdate(const qx::Timestep& step)
 {
     const bool live = InternalWidgetsLive();
     InternalShowWidgets(live);
+    // The menu runs its own ways in and out with the screen's.
+    if (InternalRadialShown())
+        m_RadialMenu->Update(step);
     if (live) {
         if (m_SliderBox)
             m_SliderBox->OnUpdate(step);
@@ -206,6 +294,8 @@ bool SampleLayoutLayer::OnLayoutUpdate(const qx::Timestep& step)
 void SampleLayoutLayer::OnDraw(qx::SpriteGraphics& graphics)
 {
     LayoutLayer::OnDraw(graphics);
+    if (InternalRadialShown())
+        m_RadialMenu->Draw(graphics);
     if (m_List && InternalWidgetsLive())
         m_List->OnDraw(graphics);
 }

@@ -17,10 +17,16 @@
 // quarters, BTN_LANGUAGE switches the strings between English and French
 // (and back), the texts and the bounty following.
 //
+// The second screen is the widget page: an arrow box, a slider box, a list
+// of 20 rows, shown once the screen stands still, and a radial menu of six
+// items that comes and goes with the screen; its items' actions name the
+// item on the lower panel.
+//
 // Only the hosts' ShowScreen builds it (Create): the screen table has no
 // class for these ids. Game thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -30,7 +36,9 @@ namespace zarn {
 namespace ui {
 
 class ArrowBox;
+class LayoutButton;
 class List;
+class RadialMenu;
 class SliderArrowBox;
 
 class SampleLayoutLayer : public LayoutLayer {
@@ -57,6 +65,12 @@ public:
     static const wchar_t* const kBarButton;        // "BTN_BAR"
     static const wchar_t* const kLanguageButton;   // "BTN_LANGUAGE"
     static const wchar_t* const kBountyText;       // "BOUNTY"
+    // The second screen's radial menu: its icons' layout, the pack it draws
+    // with and its items' labels ("SAMPLE_RADIAL_1" ...).
+    static const wchar_t* const kRadialIcons;      // "SAMPLE_RADIAL_ICONS"
+    static const wchar_t* const kRadialPackPath;   // "/published/texturepacks_ui/main_menu.m3g"
+    static const wchar_t* const kRadialLabelPrefix;  // "SAMPLE_RADIAL_"
+    static constexpr int32_t kRadialItems = 6;
     // The bar as the screen comes, and once BTN_BAR is tapped.
     static constexpr float kInitialBarFraction = 0.25f;
     static constexpr float kTappedBarFraction = 0.75f;
@@ -84,6 +98,8 @@ public:
     void InitializeAnimations() override;
     bool OnLayoutEvent(const qx::Event& event) override;
     bool OnLayoutUpdate(const qx::Timestep& step) override;
+    void OnTransitionIn() override;
+    void OnTransitionOut() override;
     using LayoutLayer::OnDraw;
     void OnDraw(qx::SpriteGraphics& graphics) override;
 
@@ -91,6 +107,9 @@ public:
     const boost::shared_ptr<ArrowBox>& GetArrowBox() const { return m_ArrowBox; }
     const boost::shared_ptr<SliderArrowBox>& GetSliderBox() const { return m_SliderBox; }
     const boost::shared_ptr<List>& GetList() const { return m_List; }
+    const boost::shared_ptr<RadialMenu>& GetRadialMenu() const { return m_RadialMenu; }
+    // The radial item last chosen (its action ran); -1 before any.
+    int GetRadialChoice() const { return m_RadialChoice; }
 
     float GetBarFraction() const { return m_BarFraction; }
     // The language the screens switched to: English until BTN_LANGUAGE.
@@ -102,6 +121,12 @@ public:
 private:
     // Builds the widgets on the second screen's layout.
     void InternalCreateWidgets();
+    // The radial menu of the second screen, in the screen's colour; none
+    // when the content lacks its icons.
+    void InternalCreateRadialMenu(const qx::Color& colour);
+    // What a radial item's action does: the lower panel names it.
+    void InternalRadialChosen(int index);
+    bool InternalRadialShown() const;
     bool InternalWidgetsLive() const;
     void InternalShowWidgets(bool shown);
     // The bar and the bounty of both screens, as they stand.
@@ -116,6 +141,11 @@ private:
     boost::shared_ptr<ArrowBox> m_ArrowBox;
     boost::shared_ptr<SliderArrowBox> m_SliderBox;
     boost::shared_ptr<List> m_List;
+    boost::shared_ptr<RadialMenu> m_RadialMenu;
+    // The icons' own copy, and the buttons that carry the items' actions.
+    boost::shared_ptr<qx::layout::Layout> m_RadialIcons;
+    std::vector<boost::shared_ptr<LayoutButton>> m_RadialButtons;
+    int m_RadialChoice = -1;
     float m_BarFraction = kInitialBarFraction;
     int m_Language = 1;
 };

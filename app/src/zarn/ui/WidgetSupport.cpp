@@ -2,6 +2,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "general/animation/KeyframeTrack.h"
 #include "qx/Orientation.h"
 #include "qx/Platform.h"
 #include "qx/PointerEvent.h"
@@ -71,6 +72,32 @@ void PlayWidgetSound(const qx::String& name)
 void PlayWidgetToggleSound()
 {
     PlayWidgetSound(sound::SoundLoader::GetUISoundToggle());
+}
+
+void BuildWidgetPressTracks(KeyframeTrack& swell, KeyframeTrack& blink, KeyframeTrack& flash,
+                            KeyframeTrack& ringGrowth)
+{
+    swell = KeyframeTrack(1.0f);
+    swell.AddKeyframe(0, 1.0f, kLinear);
+    swell.AddKeyframe(80, 1.1f, kLinear);
+    swell.AddKeyframe(400, 1.1f, kLinear);
+    swell.AddKeyframe(kWidgetPressMilliseconds, 1.0f, kLinear);
+    blink = KeyframeTrack(1.0f);
+    blink.AddKeyframe(0, 1.0f, kLinear);
+    blink.AddKeyframe(50, 0.0f, kLinear);
+    blink.AddKeyframe(100, 1.0f, kLinear);
+    blink.AddKeyframe(150, 0.0f, kLinear);
+    blink.AddKeyframe(200, 1.0f, kLinear);
+    flash = KeyframeTrack(0.0f);
+    flash.AddKeyframe(0, 0.0f, kLinear);
+    flash.AddKeyframe(80, 1.0f, kLinear);
+    flash.AddKeyframe(400, 1.0f, kLinear);
+    flash.AddKeyframe(kWidgetPressMilliseconds, 0.0f, kLinear);
+    ringGrowth = KeyframeTrack(1.0f);
+    ringGrowth.AddKeyframe(0, 1.0f, kLinear);
+    ringGrowth.AddKeyframe(kWidgetPressMilliseconds, 2.0f, kQuadraticOut);
+    for (KeyframeTrack* track : {&swell, &blink, &flash, &ringGrowth})
+        track->Reset();
 }
 
 }  // namespace ui

@@ -8,6 +8,8 @@
 #include "qx/BaseRectangle.h"
 #include "qx/QXString.h"
 
+class KeyframeTrack;
+
 namespace qx {
 class Event;
 }  // namespace qx
@@ -35,6 +37,15 @@ qx::BaseRectangle<float> GetWidgetScreenRect();
 void PlayWidgetSound(const qx::String& name);
 // The interface toggle sound, "ui/generic/toggle".
 void PlayWidgetToggleSound();
+
+// The 480 ms press animation of the round buttons (the layout buttons and
+// the radial menu's centre), each track made anew and rewound: the swell
+// to 1.1 at 80 ms, held to 400 ms, back at 480 ms; two blinks in 200 ms;
+// the fill flash, in step with the swell; the ring growing to twice its
+// size, easing out.
+constexpr int kWidgetPressMilliseconds = 480;
+void BuildWidgetPressTracks(KeyframeTrack& swell, KeyframeTrack& blink, KeyframeTrack& flash,
+                            KeyframeTrack& ringGrowth);
 
 }  // namespace ui
 }  // namespace zarn

@@ -1,14 +1,16 @@
 #pragma once
-// The interface sounds for screen tests: a fresh sound manager on the null
-// output with the project "ui" ("ui/generic/tap", "ui/generic/back",
-// "ui/generic/popup_yes", "ui/generic/popup_no", 0.1 s clicks) written by
-// the audio test builders under a resource folder handed to the platform
-// once per test program. Instances counts what a test heard.
+// The interface sounds for screen and widget tests: a fresh sound manager
+// on the null output with the project "ui" (by default "ui/generic/tap",
+// "ui/generic/back", "ui/generic/popup_yes", "ui/generic/popup_no"; or the
+// events named, each a 0.1 s click) written by the audio test builders
+// under a resource folder handed to the platform once per test program.
+// Instances counts what a test heard.
 //
 // Header only; the test's own thread.
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/linux/qx/PlatformConfig.h"
@@ -25,12 +27,14 @@ namespace zarntest {
 
 class UISoundRig {
 public:
-    UISoundRig()
+    UISoundRig() : UISoundRig({"generic/tap", "generic/back", "generic/popup_yes", "generic/popup_no"}) {}
+    // The events below "ui/" ("generic/toggle").
+    explicit UISoundRig(std::initializer_list<const char*> events)
     {
         const qx::testsupport::TempDir& dir = Resources();
         qx::testsupport::AudioProjectBuilder project("ui");
         project.Category("sounds/ui");
-        for (const char* name : {"generic/tap", "generic/back", "generic/popup_yes", "generic/popup_no"})
+        for (const char* name : events)
             project.Event(name).Line("category sounds/ui").Line("layer ui.fsb click").End();
         qx::testsupport::SampleBankBuilder bank;
         bank.ConstantClip("click", 8000, 800, 1000);
