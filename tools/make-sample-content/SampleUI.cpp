@@ -357,15 +357,17 @@ void AddRadialMenuLayouts(Writer& w, LayoutLists& lists)
         return w.ImageBox(name, picture.name, static_cast<float>(picture.width), static_cast<float>(picture.height),
                           picture.x, picture.y);
     };
+    // Under the centre button, clear of the list on its left and of its
+    // glow as the text turns up towards it.
     const float labelLeft = kRadialCentreX - 104.0f;
-    const float labelTop = kRadialCentreY + 0.5f * kRadialButtonSize + 2.0f;
+    const float labelTop = kRadialCentreY + 0.5f * kRadialButtonSize + 20.0f;
     lists.layouts.push_back(
         w.Layout(L"UI_RADIAL_MENU",
                  {image(L"RADIAL_BG", images.backdrop), image(L"RADIAL_LINE3", images.lines[2]),
                   image(L"RADIAL_LINE2", images.lines[1]), image(L"RADIAL_LINE1", images.lines[0]),
                   w.Tinted(image(L"ARROW_GLOW1", images.glowUp)), w.Tinted(image(L"ARROW_GLOW2", images.glowDown)),
                   image(L"ARROW_UP", images.arrowUp), image(L"ARROW_DOWN", images.arrowDown),
-                  w.Text(L"STRING_BTN_RADIAL", kRowStyle, labelLeft, labelTop, labelLeft + 150.0f, labelTop + 26.0f,
+                  w.Text(L"STRING_BTN_RADIAL", kRowStyle, labelLeft, labelTop, labelLeft + 160.0f, labelTop + 26.0f,
                          L"HCENTER|VCENTER"),
                   w.Point(L"POS_BTN_ROT_AXIS", kRadialAxisX, kRadialAxisY),
                   w.Point(L"POS_BTN_CNTR", kRadialCentreX, kRadialCentreY),

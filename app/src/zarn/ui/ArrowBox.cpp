@@ -68,9 +68,8 @@ boost::shared_ptr<ArrowBox> ArrowBox::Create(const boost::shared_ptr<qx::layout:
 
 void ArrowBox::InternalReportMissing(const wchar_t* name)
 {
-    if (std::find(m_Reported.begin(), m_Reported.end(), name) != m_Reported.end())
+    if (!m_Reported.IsNew(name))
         return;
-    m_Reported.push_back(name);
     QX_LOG(g_UIWarn) << "arrow box: the layout " << (m_Layout ? m_Layout->GetId() : qx::String()) << " has no "
                      << qx::String(name) << "; the box goes without it\n";
 }

@@ -24,6 +24,7 @@
 #include "qx/BaseRectangle.h"
 #include "qx/Color.h"
 #include "qx/QXString.h"
+#include "zarn/ui/WidgetSupport.h"
 
 namespace qx {
 class Event;
@@ -123,7 +124,7 @@ private:
     qx::BaseRectangle<float> m_ParentRect;
     ChangeCallback m_Callback;
     bool m_Enabled = true;
-    std::vector<const wchar_t*> m_Reported;
+    WidgetMissingPieces m_Reported;
 };
 
 }  // namespace ui

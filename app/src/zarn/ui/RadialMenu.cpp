@@ -173,9 +173,8 @@ RadialMenu::~RadialMenu()
 
 void RadialMenu::InternalReportMissing(const wchar_t* name)
 {
-    if (std::find(m_Reported.begin(), m_Reported.end(), name) != m_Reported.end())
+    if (!m_Reported.IsNew(name))
         return;
-    m_Reported.push_back(name);
     QX_LOG(g_UIWarn) << "radial menu: " << (m_Layout ? m_Layout->GetId() : qx::String()) << " has no "
                      << qx::String(name) << "; the menu goes without it\n";
 }

@@ -258,7 +258,7 @@ private:
     bool m_HasGeometry = false;
     // The label shown under the centre button, to set it only on a change.
     int32_t m_ShownLabel = -1;
-    std::vector<const wchar_t*> m_Reported;
+    WidgetMissingPieces m_Reported;
     // What the spin arrows' tap callbacks on the menu layout hold: the menu
     // while it lives.
     boost::shared_ptr<RadialMenu*> m_Self;

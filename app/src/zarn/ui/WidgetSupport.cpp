@@ -1,5 +1,7 @@
 #include "zarn/ui/WidgetSupport.h"
 
+#include <algorithm>
+
 #include <boost/shared_ptr.hpp>
 
 #include "general/animation/KeyframeTrack.h"
@@ -59,6 +61,14 @@ qx::BaseRectangle<float> GetWidgetScreenRect()
         return qx::BaseRectangle<float>(0.0f, 0.0f, kWidgetFallbackWidth, kWidgetFallbackHeight);
     return qx::BaseRectangle<float>(0.0f, 0.0f, static_cast<float>(orientation->GetWidth()),
                                     static_cast<float>(orientation->GetHeight()));
+}
+
+bool WidgetMissingPieces::IsNew(const wchar_t* name)
+{
+    if (std::find(m_Names.begin(), m_Names.end(), name) != m_Names.end())
+        return false;
+    m_Names.push_back(name);
+    return true;
 }
 
 void PlayWidgetSound(const qx::String& name)

@@ -4,6 +4,7 @@
 // Game thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "qx/BaseRectangle.h"
 #include "qx/QXString.h"
@@ -31,6 +32,18 @@ bool GetWidgetPointer(const qx::Event& event, WidgetPointer& out);
 // 1024 x 768 landscape screen while there is no view yet (tests, the start
 // of the run).
 qx::BaseRectangle<float> GetWidgetScreenRect();
+
+// The pieces of a widget's layout that it has named as missing, so that it
+// logs each once.
+class WidgetMissingPieces {
+public:
+    // True the first time for the name (compared by address: the widgets
+    // name their pieces by constants).
+    bool IsNew(const wchar_t* name);
+
+private:
+    std::vector<const wchar_t*> m_Names;
+};
 
 // Starts the sound event as a fire-and-forget sound; an empty name, or no
 // sound manager to free it, plays nothing.
