@@ -612,4 +612,31 @@ TEST_F(SampleScreenTest, TheScreenIsDrawnHalfWayInAtAQuarterSecondThenWholeThenT
     qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
 }
 
+// On real pixels: a finger held on the radial menu's centre shows the
+// pressed look (the fill in the career's colour, the icon white); let go,
+// the selection swells it, the colours held, then it comes back to rest.
+TEST_F(SampleScreenTest, TheRadialCentreShowsItsPressedLookUnderAFinger)
+{
+    const auto starter = boost::make_shared<SampleScreenStarter>();
+    support::HeadlessLayerRun run;
+    // NEXT as above; the centre (800, 384) on the device: (384, 800).
+    run.Run(starter, "frames 260\nat 60 press 1 64 888\nat 60 release 1\nat 200 press 1 384 800\n"
+                     "at 210 release 1\n");
+    ASSERT_EQ(0, run.result) << run.log;
+    const auto& frames = run.sink.GetFrames();
+    ASSERT_EQ(260u, frames.size());
+    const uint32_t orange = 0xF08020FFu;
+    ExpectPoints("resting", frames[199],
+                 {{"the icon, tinted", 800, 384, orange}, {"the fill, black", 800, 454, 0x000000FFu}});
+    ExpectPoints("pressed", frames[205],
+                 {{"the icon, white", 800, 384, 0xFFFFFFFFu}, {"the fill, in the career's colour", 800, 454, orange}});
+    // A third of a second into the selection, its blinks over: swollen to
+    // 1.1, flashing the same colours.
+    ExpectPoints("selected", frames[230],
+                 {{"the icon, white", 800, 384, 0xFFFFFFFFu}, {"the fill, in the career's colour", 800, 454, orange}});
+    ExpectPoints("after", frames[259],
+                 {{"the icon, tinted", 800, 384, orange}, {"the fill, black", 800, 454, 0x000000FFu}});
+    qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
+}
+
 }  // namespace
