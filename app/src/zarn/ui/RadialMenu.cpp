@@ -652,13 +652,14 @@ void RadialMenu::DrawActiveItemText(float spinOffset)
         return;
     }
     m_Layout->SetEntityVisible(kLabelText, true);
-    // Looked up and laid out again only when the item changes.
-    if (m_ShownLabel == m_CurrentIndex)
-        return;
+    // Looked up each time, so that a change of language shows at once;
+    // laid out again only when the text changes.
     const qx::TextManager* texts = qx::TextManager::GetInstance();
     const qx::String& label = m_Items[static_cast<size_t>(m_CurrentIndex)].label;
-    m_Layout->SetMutableText(kLabelText, texts ? texts->GetString(label) : qx::String());
-    m_ShownLabel = m_CurrentIndex;
+    const qx::String text = texts ? texts->GetString(label) : qx::String();
+    const boost::shared_ptr<qx::layout::AbstractText> shown = m_Layout->GetTextEntity(kLabelText);
+    if (shown && shown->GetString() != text)
+        m_Layout->SetMutableText(kLabelText, text);
 }
 
 void RadialMenu::InternalDrawEntity(qx::SpriteGraphics& graphics, const boost::shared_ptr<qx::layout::Entity>& entity,

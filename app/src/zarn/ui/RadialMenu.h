@@ -256,8 +256,6 @@ private:
     float m_ScreenWidth = 0.0f;
     float m_ScreenHeight = 0.0f;
     bool m_HasGeometry = false;
-    // The label shown under the centre button, to set it only on a change.
-    int32_t m_ShownLabel = -1;
     WidgetMissingPieces m_Reported;
     // What the spin arrows' tap callbacks on the menu layout hold: the menu
     // while it lives.

@@ -383,6 +383,11 @@ TEST_F(RadialMenuTest, ASpinGlidesOneItemInAHundredAndFiftyMsWithTheLabelHiddenM
     EXPECT_EQ(5, menu.GetCurrentIndex());
     menu.DrawActiveItemText(menu.GetSpinOffset());
     EXPECT_EQ("Help", Label());
+    // Another language's strings show at the next draw.
+    m_Files.Files().AddFile(L"/strings.bin", support::StringTableBuilder().Pair("ITEM_5", "Aide").Build());
+    qx::TextManager::GetInstance()->LoadStringTable(L"/strings.bin");
+    menu.DrawActiveItemText(menu.GetSpinOffset());
+    EXPECT_EQ("Aide", Label());
 
     RadialMenu& single = MakeActive(1);
     single.StartTransition(kTransitionNext);
