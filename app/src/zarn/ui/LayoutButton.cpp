@@ -88,6 +88,18 @@ bool StartsWith(const qx::String& text, const wchar_t* prefix)
     return text.find(prefix) == 0;
 }
 
+// The swell and the fill of a press: from rest to the peak at 80 ms, held
+// there to 400 ms, back at rest when the press ends.
+KeyframeTrack HeldPressTrack(float rest, float peak)
+{
+    KeyframeTrack track(rest);
+    track.AddKeyframe(0, rest, kLinear);
+    track.AddKeyframe(80, peak, kLinear);
+    track.AddKeyframe(400, peak, kLinear);
+    track.AddKeyframe(LayoutButton::kPressMilliseconds, rest, kLinear);
+    return track;
+}
+
 qx::Color CareerColour()
 {
     const LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance();
@@ -196,24 +208,21 @@ qx::Color LayoutButton::GetBaseColour() const
 
 // Animation -----------------------------------------------------------------
 
+LayoutButton::PressTracks LayoutButton::InternalPressTracks()
+{
+    return PressTracks{{&m_Scale, &m_Blink, &m_Fill, &m_RingOutAlpha, &m_RingOutScale}};
+}
+
 void LayoutButton::InternalBuildPressTracks()
 {
-    m_Scale = KeyframeTrack(1.0f);
-    m_Scale.AddKeyframe(0, 1.0f, kLinear);
-    m_Scale.AddKeyframe(80, 1.1f, kLinear);
-    m_Scale.AddKeyframe(400, 1.1f, kLinear);
-    m_Scale.AddKeyframe(kPressMilliseconds, 1.0f, kLinear);
+    m_Scale = HeldPressTrack(1.0f, 1.1f);
     m_Blink = KeyframeTrack(1.0f);
     m_Blink.AddKeyframe(0, 1.0f, kLinear);
     m_Blink.AddKeyframe(50, 0.0f, kLinear);
     m_Blink.AddKeyframe(100, 1.0f, kLinear);
     m_Blink.AddKeyframe(150, 0.0f, kLinear);
     m_Blink.AddKeyframe(200, 1.0f, kLinear);
-    m_Fill = KeyframeTrack(0.0f);
-    m_Fill.AddKeyframe(0, 0.0f, kLinear);
-    m_Fill.AddKeyframe(80, 1.0f, kLinear);
-    m_Fill.AddKeyframe(400, 1.0f, kLinear);
-    m_Fill.AddKeyframe(kPressMilliseconds, 0.0f, kLinear);
+    m_Fill = HeldPressTrack(0.0f, 1.0f);
     m_RingOutAlpha = KeyframeTrack(0.0f);
     m_RingOutAlpha.AddKeyframe(0, 0.0f, kLinear);
     m_RingOutAlpha.AddKeyframe(10, 0.5f, kLinear);
@@ -222,7 +231,7 @@ void LayoutButton::InternalBuildPressTracks()
     m_RingOutScale = KeyframeTrack(1.0f);
     m_RingOutScale.AddKeyframe(0, 1.0f, kLinear);
     m_RingOutScale.AddKeyframe(kPressMilliseconds, 2.0f, kQuadraticOut);
-    for (KeyframeTrack* track : {&m_Scale, &m_Blink, &m_Fill, &m_RingOutAlpha, &m_RingOutScale})
+    for (KeyframeTrack* track : InternalPressTracks())
         track->Reset();
 }
 
@@ -393,7 +402,7 @@ void LayoutButton::Tapped()
         if (m_Pressed)
             return;
         m_Pressed = true;
-        for (KeyframeTrack* track : {&m_Scale, &m_Blink, &m_Fill, &m_RingOutAlpha, &m_RingOutScale})
+        for (KeyframeTrack* track : InternalPressTracks())
             track->Play();
         if (m_OnTap && !m_SoundName.empty())
             InternalPlaySound();
@@ -425,7 +434,7 @@ void LayoutButton::OnUpdate(const qx::Timestep& step)
             m_Idle.Play();
     }
     if (m_Pressed && m_Animated && m_ButtonEntity) {
-        for (KeyframeTrack* track : {&m_Scale, &m_Blink, &m_Fill, &m_RingOutAlpha, &m_RingOutScale})
+        for (KeyframeTrack* track : InternalPressTracks())
             track->OnUpdate(step);
         UpdateEntities();
         if (m_Blink.IsFinished() && m_Scale.IsFinished() && m_Fill.IsFinished()) {
