@@ -335,6 +335,9 @@ TEST_F(LayoutLayerTest, ADialogOpensOverTheScreenWhichComesBackWhenItCloses)
     boost::shared_ptr<LayerTestScreen> layer = Show(16, {16});
     Run(500);
     const boost::shared_ptr<DialogOptions> options = boost::make_shared<DialogOptions>();
+    // A question: the stand-in shows screen 53.
+    options->confirmCallback = [] {};
+    options->declineCallback = [] {};
     layer->TransitionToDialog(options);
     EXPECT_EQ(16, layer->GetTargetScreen());
     EXPECT_TRUE(layer->IsDialogTransition());
