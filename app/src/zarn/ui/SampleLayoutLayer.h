@@ -17,6 +17,11 @@
 // quarters, BTN_LANGUAGE switches the strings between English and French
 // (and back), the texts and the bounty following.
 //
+// The first screen's BTN_DIALOG asks the sample question, a confirmation
+// dialog (53) with the string "SAMPLE_DIALOG_QUESTION": the screen goes out
+// while the dialog comes in, and comes back once either of its buttons has
+// closed it; the answer is kept (GetDialogAnswer).
+//
 // Only the hosts' ShowScreen builds it (Create): the screen table has no
 // class for these ids. Game thread only.
 
@@ -57,6 +62,14 @@ public:
     static const wchar_t* const kBarButton;        // "BTN_BAR"
     static const wchar_t* const kLanguageButton;   // "BTN_LANGUAGE"
     static const wchar_t* const kBountyText;       // "BOUNTY"
+    static const wchar_t* const kDialogButton;     // "BTN_DIALOG", on the first
+    static const wchar_t* const kDialogQuestion;   // "SAMPLE_DIALOG_QUESTION"
+    // The sample question's last answer.
+    enum DialogAnswer {
+        kNoAnswer = 0,
+        kConfirmed = 1,
+        kDeclined = 2,
+    };
     // The bar as the screen comes, and once BTN_BAR is tapped.
     static constexpr float kInitialBarFraction = 0.25f;
     static constexpr float kTappedBarFraction = 0.75f;
@@ -98,6 +111,9 @@ public:
     // What BTN_BAR and BTN_LANGUAGE do.
     void FillBar();
     void SwitchLanguage();
+    // What BTN_DIALOG does: the question, as TransitionToDialog asks it.
+    void AskQuestion();
+    DialogAnswer GetDialogAnswer() const { return m_DialogAnswer; }
 
 private:
     // Builds the widgets on the second screen's layout.
@@ -118,6 +134,7 @@ private:
     boost::shared_ptr<List> m_List;
     float m_BarFraction = kInitialBarFraction;
     int m_Language = 1;
+    DialogAnswer m_DialogAnswer = kNoAnswer;
 };
 
 }  // namespace ui
