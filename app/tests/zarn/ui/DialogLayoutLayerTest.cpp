@@ -154,12 +154,8 @@ class DialogLayoutLayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        debug::Tweaks::GetInstance()->m_UITransitionTimeMS = 500.0f;
-        m_Factory = LayoutLayerFactory::GetInstance();
+        m_Factory = zarntest::ResetScreenFactory();
         ASSERT_NE(nullptr, m_Factory);
-        m_Factory->ClearEventListeners();
-        m_Factory->ClearScreenStack();
-        m_Factory->SetUICamera(boost::shared_ptr<rendering::CutscenePlayer>());
         m_Factory->SetDialogCreator(LayoutLayerFactory::DialogCreator());
         ASSERT_TRUE(LoadDialogLayouts());
         m_Events.reset(new zarntest::RecordingUIListener);

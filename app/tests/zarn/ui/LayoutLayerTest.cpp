@@ -116,12 +116,8 @@ class LayoutLayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        debug::Tweaks::GetInstance()->m_UITransitionTimeMS = 500.0f;
-        m_Factory = LayoutLayerFactory::GetInstance();
+        m_Factory = zarntest::ResetScreenFactory();
         ASSERT_NE(nullptr, m_Factory);
-        m_Factory->ClearEventListeners();
-        m_Factory->ClearScreenStack();
-        m_Factory->SetUICamera(boost::shared_ptr<rendering::CutscenePlayer>());
         m_Factory->AddEventListener(&m_Recorder);
         // The screen table builds layers only once the layouts are loaded.
         ASSERT_TRUE(zarntest::LoadScreenTestLayouts());
