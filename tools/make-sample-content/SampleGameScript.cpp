@@ -50,18 +50,18 @@ const char kGameScriptHead[] =
     "# The game from launch through the sample kit's road race on the oval,\n"
     "# two laps against three computer racers, steered by the device's tilt\n"
     "# and slowed by taps on the brake region; then a night drive round the\n"
-    "# sample oval by the game's autodrive: 5400 frames, 90 seconds.\n"
-    "frames 5400\n"
+    "# sample oval by the game's autodrive: 5540 frames, 92 seconds.\n"
+    "frames 5540\n"
     "at 0 event kit/road_oval\n";
-constexpr int kGameScriptFrames = 5400;
+constexpr int kGameScriptFrames = 5540;
 
 // After the road race's result the night drive is chosen; its loading
 // screen waits for a tap (two, for a slow machine), the fade takes 1.5 s
 // each way, and the car drives itself.
-constexpr int kNightDriveFrame = 4640;
-const int kNightTapFrames[] = {4880, 4940};
-constexpr int kNightAutodriveFrame = 4880;
-constexpr int kNightSnapshotFrame = 5360;
+constexpr int kNightDriveFrame = 4780;
+const int kNightTapFrames[] = {5020, 5080};
+constexpr int kNightAutodriveFrame = 5020;
+constexpr int kNightSnapshotFrame = 5500;
 
 // A frame of the run and the tilt given after it: gravity's lean along the
 // device's y axis in hundredths of a g (the screen's left edge down above
@@ -182,24 +182,34 @@ std::string MakeSampleGameScript()
     }
     // After the race's snapshots, the sample screen over the race: a
     // quarter of a second into its transition in (its panels half way in,
-    // half faded), once it is active, then its NEXT button tapped and the
-    // second sample screen once that is active; its BTN_BAR fills the bar
-    // to three quarters, BTN_LANGUAGE switches the strings to French and,
-    // tapped again, back to English. Each wait holds on a slow screen only
-    // (the race's tilt after it would move with the clock).
+    // half faded), once it is active; then its question (BTN_DIALOG): the
+    // confirmation dialog once it has faded in over the screen gone out,
+    // its green OK three tenths of a second after the tap (swollen to 1.1,
+    // its blink over), and the screen back once the dialog has closed. Then its NEXT button
+    // tapped and the second sample screen once that is active; its BTN_BAR
+    // fills the bar to three quarters, BTN_LANGUAGE switches the strings to
+    // French and, tapped again, back to English. Each wait holds on a slow
+    // screen only (the race's tilt after it would move with the clock).
     script +=
         "at 4380 screen 901\n"
         "at 4395 snapshot screen_in\n"
         "at 4420 wait screen 901 2\n"
         "at 4420 snapshot screen\n"
-        "at 4421 tap SAMPLE_SCREEN_1/BTN_NEXT\n"
-        "at 4490 wait screen 902 2\n"
-        "at 4490 snapshot screen_next\n"
-        "at 4491 tap SAMPLE_SCREEN_2/BTN_BAR\n"
-        "at 4496 snapshot screen_bar\n"
-        "at 4497 tap SAMPLE_SCREEN_2/BTN_LANGUAGE\n"
-        "at 4505 snapshot screen_french\n"
-        "at 4506 tap SAMPLE_SCREEN_2/BTN_LANGUAGE\n";
+        "at 4421 tap SAMPLE_SCREEN_1/BTN_DIALOG\n"
+        "at 4490 wait screen 53 2\n"
+        "at 4490 snapshot dialog\n"
+        "at 4491 tap UI_CONFIRMATION/BTN_OK_GREEN\n"
+        "at 4509 snapshot dialog_press\n"
+        "at 4560 wait screen 901 2\n"
+        "at 4560 snapshot dialog_closed\n"
+        "at 4561 tap SAMPLE_SCREEN_1/BTN_NEXT\n"
+        "at 4630 wait screen 902 2\n"
+        "at 4630 snapshot screen_next\n"
+        "at 4631 tap SAMPLE_SCREEN_2/BTN_BAR\n"
+        "at 4636 snapshot screen_bar\n"
+        "at 4637 tap SAMPLE_SCREEN_2/BTN_LANGUAGE\n"
+        "at 4645 snapshot screen_french\n"
+        "at 4646 tap SAMPLE_SCREEN_2/BTN_LANGUAGE\n";
     // The second screen is the widget page: once its list has slid in, the
     // page as it stands; then the arrow box one item on, the slider box a
     // step up, the radial menu spun on to its next item (a tap on the item
@@ -207,16 +217,16 @@ std::string MakeSampleGameScript()
     // (500, 600) to (500, 520) of the landscape screen, on the device's
     // upright points), and the page again once the slider has eased there.
     script +=
-        "at 4580 snapshot widgets\n"
-        "at 4582 tap SAMPLE_SCREEN_2/ARROW_BOX/BTN_RIGHT\n"
-        "at 4584 tap SAMPLE_SCREEN_2/SLIDER_BOX/BTN_PLUS\n"
-        "at 4585 tap 852 215\n"
-        "at 4586 press 1 168 500\n";
+        "at 4720 snapshot widgets\n"
+        "at 4722 tap SAMPLE_SCREEN_2/ARROW_BOX/BTN_RIGHT\n"
+        "at 4724 tap SAMPLE_SCREEN_2/SLIDER_BOX/BTN_PLUS\n"
+        "at 4725 tap 852 215\n"
+        "at 4726 press 1 168 500\n";
     for (int k = 1; k <= 8; ++k)
-        AppendAt(script, 4586 + k, "move 1 " + std::to_string(168 + 10 * k) + " 500");
+        AppendAt(script, 4726 + k, "move 1 " + std::to_string(168 + 10 * k) + " 500");
     script +=
-        "at 4595 release 1\n"
-        "at 4620 snapshot widgets_used\n";
+        "at 4735 release 1\n"
+        "at 4760 snapshot widgets_used\n";
     return script;
 }
 

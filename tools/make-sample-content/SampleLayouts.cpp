@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LayoutFile.h"
+#include "SampleDialogs.h"
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleLoadingLayouts.h"
 #include "SampleUI.h"
@@ -108,6 +109,7 @@ std::string MakeSampleLayouts()
     AddSampleLoadingLayouts(file, lists);
     AddSampleGadgetColours(file, lists);
     AddSampleUILayouts(file, lists);
+    AddSampleDialogLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

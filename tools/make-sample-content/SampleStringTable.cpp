@@ -40,6 +40,8 @@ const Pair kEnglish[] = {
     {"RACE_TIME", "Time {0:0s2}"},
     {"SAMPLE_BAR", "Fill"},
     {"SAMPLE_LANGUAGE", "Fran\xC3\xA7" "ais"},
+    {"SAMPLE_DIALOG", "Ask"},
+    {"SAMPLE_DIALOG_QUESTION", "Back to the screen?"},
     // The game content (SampleGameContent.h).
     {"RANK_COP_01", "Patrol Officer"},
     {"RANK_COP_02", "Sergeant"},
@@ -80,6 +82,8 @@ const Pair kFrench[] = {
     {"RACE_TIME", "Temps {0:0s2}"},
     {"SAMPLE_BAR", "Remplir"},
     {"SAMPLE_LANGUAGE", "English"},
+    {"SAMPLE_DIALOG", "Demander"},
+    {"SAMPLE_DIALOG_QUESTION", "Retour \xC3\xA0 l'\xC3\xA9" "cran\xC2\xA0?"},
     {"RANK_COP_01", "Agent de patrouille"},
     {"RANK_COP_02", "Sergent"},
     {"RANK_COP_03", "Chef de poursuite"},

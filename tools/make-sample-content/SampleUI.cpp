@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "SampleDialogs.h"
 #include "SampleFonts.h"
 #include "SampleRadialMenu.h"
 #include "TexturePackFile.h"
@@ -49,6 +50,10 @@ const struct {
     {L"BTN_BAR", L"SAMPLE_BUTTON_BAR", L"SAMPLE_BAR", 352.0f, 560.0f},
     {L"BTN_LANGUAGE", L"SAMPLE_BUTTON_LANGUAGE", L"SAMPLE_LANGUAGE", 568.0f, 776.0f},
 };
+// The first screen's button that opens the sample question, top right.
+const wchar_t kDialogButton[] = L"BTN_DIALOG";
+const wchar_t kDialogButtonLayout[] = L"SAMPLE_BUTTON_DIALOG";
+const wchar_t kDialogButtonString[] = L"SAMPLE_DIALOG";
 // The screens' bar, over its track.
 const wchar_t kScreenBarLayout[] = L"SAMPLE_SCREEN_BAR";
 const wchar_t kBarTrackColour[] = L"SAMPLE_UI_BAR_TRACK";
@@ -85,7 +90,8 @@ const wchar_t kRowColour[] = L"SAMPLE_UI_ROW";
 const wchar_t kRadialIconsLayout[] = L"SAMPLE_RADIAL_ICONS";
 
 // The menus' layouts, as named shells (a full-screen clear fill), one a
-// name of the screen table.
+// name of the screen table; the dialogs have layouts of their own
+// (SampleDialogs.h).
 const wchar_t* const kMenuShells[] = {
     L"UI_EVENT_SELECT_COP", L"UI_EVENT_SELECT_RACER", L"UI_EVENT_DETAILS", L"UI_EVENT_SELECT_COP_1",
     L"UI_EVENT_SELECT_COP_2", L"UI_EVENT_SELECT_COP_3", L"UI_EVENT_SELECT_COP_4", L"UI_EVENT_SELECT_RACER_1",
@@ -95,8 +101,7 @@ const wchar_t* const kMenuShells[] = {
     L"UI_INFO", L"UI_ABOUT", L"UI_USAGE", L"UI_QUICKRACE", L"UI_FREELOOK", L"UI_CAR_COLOUR", L"UI_MULTIPLAYER",
     L"UI_MULTIPLAYER_JOIN", L"UI_MULTIPLAYER_HOST", L"UI_MULTIPLAYER_RESULTS_1", L"HUD_PAUSE",
     L"UI_RESULTS_CAREER", L"UI_RESULTS_ACHIEVEMENTS_1", L"UI_RESULTS_BUSTED", L"UI_RESULTS_ESCAPED",
-    L"HUD_PAUSE_OPTIONS_1", L"HUD_PAUSE_OPTIONS_2", L"UI_NOTIFICATION", L"UI_CONFIRMATION", L"UI_NOTIFICATION_OK",
-    L"UI_NOTIFICATION_CANCEL", L"UI_CREDITS", L"UI_RESULTS_CONGRATULATIONS", L"UI_NOTIFICATION_FIRSTPLAY",
+    L"HUD_PAUSE_OPTIONS_1", L"HUD_PAUSE_OPTIONS_2", L"UI_CREDITS", L"UI_RESULTS_CONGRATULATIONS", L"UI_NOTIFICATION_FIRSTPLAY",
     L"UI_DUELNET_LOGIN", L"UI_DUELNET_PERSONA", L"UI_DUELNET_RECOMMENDS", L"UI_DUELNET_MAIN_MENU",
     L"UI_DUELNET_FRIENDS", L"UI_DUELNET_RESULTS",
 };
@@ -388,6 +393,9 @@ void AddSharedParts(Writer& w, LayoutLists& lists)
     lists.layouts.push_back(WhiteButton(
         w, L"UI_BUTTON",
         {w.Flagged(w.Image(kButtonIcon, kButtonIconSize, 16.0f, 16.0f, L"ICON_NEXT"), kInterfaceColourFlag),
+         w.Hidden(w.Flagged(w.Image(kSampleDialogOKIcon, kButtonIconSize, 16.0f, 16.0f, L"ICON_OK"),
+                            kInterfaceColourFlag)),
+         w.Hidden(w.Image(kSampleDialogOKGreenIcon, kButtonIconSize, 16.0f, 16.0f, L"ICON_OK_GREEN")),
          w.Mutable(L"LABEL", 72.0f, 0.0f, 208.0f, 80.0f)}));
     lists.layouts.push_back(WhiteButton(w, L"UI_BUTTON_DUELNET_FRIENDS", {}));
     AddRadialButtonLayout(w, lists);
@@ -534,6 +542,11 @@ qx::Color SampleUIImageColour(const std::string& name)
                      255);
 }
 
+PackPicture MakeSampleUIPicture(const char* name, int size, int x, int y)
+{
+    return Picture(name, size, x, y);
+}
+
 void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists)
 {
     Writer writer(file);
@@ -578,6 +591,9 @@ void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists)
         lists.layouts.push_back(writer.Layout(button.layout, {writer.Tinted(writer.Fill(L"BACK", kButtonColour)),
                                                               writer.Label(L"LABEL", button.stringId, 0.0f, 0.0f,
                                                                            208.0f, 80.0f)}));
+    lists.layouts.push_back(writer.Layout(kDialogButtonLayout, {writer.Tinted(writer.Fill(L"BACK", kButtonColour)),
+                                                                writer.Label(L"LABEL", kDialogButtonString, 0.0f,
+                                                                             0.0f, 208.0f, 64.0f)}));
     lists.layouts.push_back(writer.Layout(kScreenBarLayout, {writer.Tinted(writer.Fill(L"FILL", kButtonColour))}));
     for (const Screen& screen : kScreens) {
         for (const Panel* panel : {&screen.a, &screen.b}) {
@@ -602,6 +618,8 @@ void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists)
             entities.push_back(writer.Sub(button.entity, button.layout, button.left, 664, button.right, 744));
         // The second screen is the widget page, with the shared parts
         // over it: a back bar and a title, both over the whole view.
+        if (!screen.withBackBar)
+            entities.push_back(writer.Sub(kDialogButton, kDialogButtonLayout, 784, 16, 992, 80));
         if (screen.withBackBar) {
             entities.push_back(writer.Sub(L"ARROW_BOX", kArrowBoxLayout, 0, 0, 0, 0, true));
             entities.push_back(writer.Sub(L"SLIDER_BOX", kSliderBoxLayout, 0, 0, 0, 0, true));
@@ -617,14 +635,17 @@ std::string MakeSampleMenuPack(const std::string& name)
 {
     const std::string image = "menu_" + name;
     // The main menu's pack holds the shared parts too, the marker beside
-    // the button icon; it and the in-game pack hold the radial menu's
-    // pictures under them.
+    // the button icon and, a row under it, the dialogs' button icons; it and
+    // the in-game pack hold the radial menu's pictures under them.
     if (image == "menu_main_menu" || image == "menu_in_game") {
         std::vector<PackPicture> pictures;
         if (image == "menu_main_menu") {
             pictures = MakePartPictures();
             pictures.push_back(Picture(kButtonIcon, kButtonIconSize, 0, 0));
             pictures.push_back(Picture(image.c_str(), kMarkerSize, kButtonIconSize + kGutter, 0));
+            pictures.push_back(Picture(kSampleDialogOKIcon, kButtonIconSize, 0, kButtonIconSize + kGutter));
+            pictures.push_back(Picture(kSampleDialogOKGreenIcon, kButtonIconSize, kButtonIconSize + kGutter,
+                                       kButtonIconSize + kGutter));
         } else {
             pictures.push_back(Picture(image.c_str(), kMarkerSize, 0, 0));
         }
@@ -634,6 +655,8 @@ std::string MakeSampleMenuPack(const std::string& name)
         pictures.insert(pictures.end(), radial.begin(), radial.end());
         return MakeTexturePackFile(kRadialPageSize, pictures);
     }
+    if (image == "menu_dialog")
+        return MakeSampleDialogPack(image);
     return MakeTexturePackFile(kMarkerPageSize, {Picture(image.c_str(), kMarkerSize, 0, 0)});
 }
 
@@ -655,6 +678,11 @@ std::string MakeSampleUIPack()
         }
     }
     pictures.push_back(Picture(kButtonIcon, kButtonIconSize, 2 * (kBadgeSize + kGutter), 0));
+    // The dialogs' icons on the shared button, under the screens'.
+    pictures.push_back(
+        Picture(kSampleDialogOKIcon, kButtonIconSize, 2 * (kBadgeSize + kGutter), kButtonIconSize + kGutter));
+    pictures.push_back(
+        Picture(kSampleDialogOKGreenIcon, kButtonIconSize, 2 * (kBadgeSize + kGutter), 2 * (kButtonIconSize + kGutter)));
     for (const PackPicture& part : MakePartPictures())
         pictures.push_back(part);
     return MakeTexturePackFile(kPageSize, pictures);

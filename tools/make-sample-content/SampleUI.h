@@ -24,6 +24,8 @@
 //                                to (560, 744)
 //                     BTN_LANGUAGE SUBLAYOUT SAMPLE_BUTTON_LANGUAGE,
 //                                (568, 664) to (776, 744)
+//                     BTN_DIALOG SUBLAYOUT SAMPLE_BUTTON_DIALOG, (784, 16)
+//                                to (992, 80), on the first screen only
 //   SAMPLE_SCREEN_2   the same with SAMPLE_PANEL_2A and SAMPLE_PANEL_2B, then
 //                     the widget page's layouts over the whole screen, and
 //                     UI_BUTTON_BACK and UI_TITLE over the whole view:
@@ -51,15 +53,19 @@
 //                     ICON       IMAGE, 96 x 96 at (24, 24)
 //                     TITLE      MUTABLETEXT, (144, 24) to (808, 120)
 //   UI_MAIN_MENU ...  BACK       FILLRECT, clear: a shell for every layout
-//                                name of the menus' screen table
+//                                name of the menus' screen table but the
+//                                dialogs' (SampleDialogs.h)
 //   UI_BUTTON         BTN_WHITE_RING2, BTN_WHITE_GLOW, BTN_WHITE (the
 //                     frame), BTN_WHITE_FILL (4 inside), BTN_WHITE_RING
 //                     (along the bottom): FILLRECTs of the box
 //                     ICON_NEXT  IMAGE "sample_ui_next", 48 x 48 at (16, 16)
+//                     ICON_OK, ICON_OK_GREEN (its own green) IMAGEs there
+//                                too, hidden: the dialogs' buttons show them
 //                     LABEL      MUTABLETEXT, (72, 0) to (208, 80)
-//   SAMPLE_BUTTON_BAR, SAMPLE_BUTTON_LANGUAGE
+//   SAMPLE_BUTTON_BAR, SAMPLE_BUTTON_LANGUAGE, SAMPLE_BUTTON_DIALOG
 //                     BACK       FILLRECT, the whole box
-//                     LABEL      TEXT "SAMPLE_BAR", "SAMPLE_LANGUAGE"
+//                     LABEL      TEXT "SAMPLE_BAR", "SAMPLE_LANGUAGE",
+//                                "SAMPLE_DIALOG"
 //   SAMPLE_SCREEN_BAR FILL       FILLRECT, the whole box
 //   UI_BUTTON_DUELNET_FRIENDS, UI_RADIAL_BUTTON, SR_BUTTON: the other
 //                     button layouts, their parts as the layout button
@@ -85,6 +91,7 @@
 
 #include "LayoutFile.h"
 #include "SampleLoadingLayouts.h"
+#include "TexturePackFile.h"
 #include "qx/Color.h"
 
 namespace samplecontent {
@@ -103,13 +110,17 @@ std::string MakeSampleUIPack();
 // "published/texturepacks_ui/" + name + ".m3g"): one 16 x 16 marker image
 // "menu_" + name in each; "main_menu" also holds the images of the shared
 // parts (button icons, back-bar icons, the career discs), which the sample
-// screens' pack holds too; "main_menu" and "in_game" the radial menu's.
-// Empty when it cannot be made.
+// screens' pack holds too, and the dialogs' button icons; "main_menu" and
+// "in_game" the radial menu's; "dialog" is the dialogs' pack
+// (SampleDialogs.h). Empty when it cannot be made.
 std::vector<std::string> GetSampleMenuPackNames();
 std::string MakeSampleMenuPack(const std::string& name);
 
 // The one colour of the image of that name: the FNV-1a hash of the name's
 // bytes, its lowest three bytes red, green and blue; opaque.
 qx::Color SampleUIImageColour(const std::string& name);
+// A square image of the name in its one colour, placed at (x, y) of its
+// pack's page.
+PackPicture MakeSampleUIPicture(const char* name, int size, int x, int y);
 
 }  // namespace samplecontent

@@ -167,10 +167,11 @@ TEST_F(SampleScreenTest, EveryIdTheScreenNamesIsInTheContent)
         }
         std::vector<std::string> images;
         CollectImages(*layout, images);
-        // An icon in each panel and the button; the second screen's back
-        // bar has its back icon.
-        EXPECT_EQ(id == SampleLayoutLayer::kSecondScreen ? 4u : 3u, images.size())
-            << "an icon in each panel and the button";
+        // An icon in each panel and the button's three (NEXT, and the two
+        // OK icons the dialogs show); the second screen's back bar has its
+        // back icon.
+        EXPECT_EQ(id == SampleLayoutLayer::kSecondScreen ? 6u : 5u, images.size())
+            << "an icon in each panel and the button's";
         for (const std::string& image : images)
             EXPECT_TRUE(pack->GetImage(qx::StringFromStdString(image), qx::TexturePack::QUIET)) << image;
     }
@@ -368,7 +369,7 @@ TEST_F(SampleScreenTest, NextLeadsToTheOtherScreenAndThePanelsComeInHalfWayAtAQu
     ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kNextButton));
     // The layout button plays its press before it calls.
     EXPECT_TRUE(events.TextsOf(zarn::ui::kScreenTransitionEventId).empty());
-    ASSERT_EQ(3u, screen->GetButtons().size()) << "NEXT on each screen, BACK on the second";
+    ASSERT_EQ(4u, screen->GetButtons().size()) << "NEXT on each screen, DIALOG on the first, BACK on the second";
     EXPECT_TRUE(screen->GetButtons()[0]->IsPressed());
     WaitForTransition(*screen, events);
     EXPECT_EQ((std::vector<std::string>{"1095 _ScreenTransitionEvent 901 902"}),
@@ -636,6 +637,67 @@ TEST_F(SampleScreenTest, TheRadialCentreShowsItsPressedLookUnderAFinger)
                  {{"the icon, white", 800, 384, 0xFFFFFFFFu}, {"the fill, in the career's colour", 800, 454, orange}});
     ExpectPoints("after", frames[259],
                  {{"the icon, tinted", 800, 384, orange}, {"the fill, black", 800, 454, 0x000000FFu}});
+    qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
+}
+
+// The sample question on real pixels: BTN_DIALOG sends the screen out and
+// brings the confirmation dialog in, its panel, badge and buttons drawn
+// from the dialogs' pack, the cancel icon in the police blue of the
+// dialogs, the green OK in its own colour; a finger on the green OK swells
+// its icon to 1.1, confirms once its press has played, and the screen comes
+// back.
+TEST_F(SampleScreenTest, TheQuestionIsDrawnFromTheDialogPackAndItsOKBringsTheScreenBack)
+{
+    qx::layout::LayoutData* data = qx::layout::LayoutData::GetInstance();
+    const boost::shared_ptr<qx::TexturePack> pack =
+        qx::TexturePack::Load(zarn::ui::LayoutLayerFactory::kDialogPackPath, m_Cache);
+    ASSERT_TRUE(pack);
+    for (const wchar_t* dialog : {L"UI_NOTIFICATION", L"UI_CONFIRMATION", L"UI_NOTIFICATION_OK",
+                                  L"UI_NOTIFICATION_CANCEL"}) {
+        const boost::shared_ptr<qx::layout::Layout> layout = data->GetLayout(dialog);
+        ASSERT_TRUE(layout) << qx::StringToStdString(dialog);
+        EXPECT_TRUE(layout->GetSubLayout(L"BG_TEXT")) << qx::StringToStdString(dialog);
+        std::vector<std::string> images;
+        CollectImages(*layout, images);
+        for (const std::string& image : images)
+            EXPECT_TRUE(pack->GetImage(qx::StringFromStdString(image), qx::TexturePack::QUIET)) << image;
+    }
+
+    const auto starter = boost::make_shared<SampleScreenStarter>();
+    support::HeadlessLayerRun run;
+    // BTN_DIALOG's centre (888, 48) on the device: (720, 888); the green
+    // OK's (688, 504): (264, 688).
+    run.Run(starter, "frames 300\nat 60 press 1 720 888\nat 60 release 1\n"
+                     "at 150 press 1 264 688\nat 150 release 1\n");
+    ASSERT_EQ(0, run.result) << run.log;
+    const auto& frames = run.sink.GetFrames();
+    ASSERT_EQ(300u, frames.size());
+    const uint32_t upper1 = 0x1E3A5AFFu, cop = 0x2F6FE0FFu;
+    // The panel's dark fill at its alpha 240 over the black the screen left.
+    const uint32_t panel = Faded(0x141C26FFu, 240.0f / 255.0f);
+    const uint32_t green = ImageRGBA("ui_icon_ok_green");
+    ExpectPoints("the question", frames[149],
+                 {
+                     {"the panel, where the upper panel was", 220, 440, panel},
+                     {"the panel's badge", 248, 264, ImageRGBA("dialog_badge")},
+                     {"the cancel icon, tinted", 288, 504, Tinted(ImageRGBA("ui_icon_back"), cop)},
+                     {"the green OK's icon", 624, 504, green},
+                     {"beside the green OK's icon at rest: its fill, black", 599, 504, 0x000000FFu},
+                     {"no sample screen", 150, 700, 0x000000FFu},
+                 });
+    // Its blink over (at 221 ms of 17 ms frames), held at 1.1 to 425 ms:
+    // the icon swells over the fill, lit white by the press.
+    ExpectPoints("the press", frames[168],
+                 {
+                     {"the green OK's icon, swollen", 599, 504, green},
+                     {"the lit fill past it", 594, 504, 0xFFFFFFFFu},
+                     {"the green OK's icon", 630, 504, green},
+                 });
+    ExpectPoints("back", frames[299],
+                 {
+                     {"the upper panel again", 600, 300, upper1},
+                     {"the upper panel's icon", 168, 168, ImageRGBA("sample_ui_badge_1a")},
+                 });
     qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
 }
 

@@ -197,6 +197,11 @@ qx::Color LayoutButton::GetBaseColour() const
 
 // Animation -----------------------------------------------------------------
 
+LayoutButton::PressTracks LayoutButton::InternalPressTracks()
+{
+    return PressTracks{{&m_Scale, &m_Blink, &m_Fill, &m_RingOutAlpha, &m_RingOutScale}};
+}
+
 void LayoutButton::InternalBuildPressTracks()
 {
     BuildWidgetPressTracks(m_Scale, m_Blink, m_Fill, m_RingOutScale);
@@ -375,7 +380,7 @@ void LayoutButton::Tapped()
         if (m_Pressed)
             return;
         m_Pressed = true;
-        for (KeyframeTrack* track : {&m_Scale, &m_Blink, &m_Fill, &m_RingOutAlpha, &m_RingOutScale})
+        for (KeyframeTrack* track : InternalPressTracks())
             track->Play();
         if (m_OnTap && !m_SoundName.empty())
             InternalPlaySound();
@@ -407,7 +412,7 @@ void LayoutButton::OnUpdate(const qx::Timestep& step)
             m_Idle.Play();
     }
     if (m_Pressed && m_Animated && m_ButtonEntity) {
-        for (KeyframeTrack* track : {&m_Scale, &m_Blink, &m_Fill, &m_RingOutAlpha, &m_RingOutScale})
+        for (KeyframeTrack* track : InternalPressTracks())
             track->OnUpdate(step);
         UpdateEntities();
         if (m_Blink.IsFinished() && m_Scale.IsFinished() && m_Fill.IsFinished()) {

@@ -27,6 +27,7 @@
 // Owned by its screen through a shared pointer; no virtual functions. Game
 // thread only.
 
+#include <array>
 #include <cstdint>
 
 #include <boost/function.hpp>
@@ -132,6 +133,9 @@ private:
     void InternalConstruct(const boost::shared_ptr<qx::layout::Layout>& layout, const qx::String& entityName);
     void InternalRegisterOn(const boost::shared_ptr<qx::layout::Entity>& entity);
     void InternalUnregister();
+    // Every track of the press animation.
+    typedef std::array<KeyframeTrack*, 5> PressTracks;
+    PressTracks InternalPressTracks();
     void InternalBuildPressTracks();
     bool InternalHit(float x, float y) const;
     void InitAnimations();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <boost/make_shared.hpp>
+
 #include "microedition/m3g/Loader.h"
 #include "qx/IEventListener.h"
 #include "qx/SystemShutdown.h"
@@ -10,6 +12,7 @@
 #include "qx/layout/LayoutData.h"
 #include "qx/log/Guard.h"
 #include "zarn/rendering/CutscenePlayer.h"
+#include "zarn/ui/DialogLayoutLayer.h"
 #include "zarn/ui/DialogOptions.h"
 #include "zarn/ui/InterfaceEventListeners.h"
 #include "zarn/ui/LayoutLayer.h"
@@ -282,10 +285,26 @@ void LayoutLayerFactory::SetDialogCreator(const DialogCreator& creator)
 boost::shared_ptr<LayoutLayer> LayoutLayerFactory::CreateDialog(const boost::shared_ptr<DialogOptions>& options)
 {
     QX_FAIL_COND_V(!options, g_UIWarn, boost::shared_ptr<LayoutLayer>(), "screens: a dialog without options");
-    QX_FAIL_COND_V(!m_DialogCreator, g_UIWarn, boost::shared_ptr<LayoutLayer>(), "screens: no dialog screens");
-    const DialogCreator creator = m_DialogCreator;
-    boost::shared_ptr<LayoutLayer> dialog = creator(options);
+    // Options without an action choose no screen: such a dialog would have
+    // no layout, swallow every event and never close.
+    const int screenId = options->GetLayoutScreen();
+    QX_FAIL_COND_V(!LayoutLayer::IsDialogScreen(screenId), g_UIWarn, boost::shared_ptr<LayoutLayer>(),
+                   "screens: a dialog without a confirm, decline or update callback is not shown");
+    boost::shared_ptr<LayoutLayer> dialog;
+    if (m_DialogCreator) {
+        const DialogCreator creator = m_DialogCreator;
+        dialog = creator(options);
+    } else {
+        dialog = boost::make_shared<DialogLayoutLayer>(options);
+    }
     QX_FAIL_COND_V(!dialog, g_UIWarn, dialog, "screens: the dialog could not be built");
+    // Asked again: the layer shows the screen the options give now.
+    const int shown = options->GetLayoutScreen();
+    if (LayoutLayer::IsDialogScreen(shown))
+        dialog->AddLayout(shown, LoadScreenLayout(shown));
+    // Without its layout it could not be closed either.
+    QX_FAIL_COND_V(!dialog->ContainsScreen(shown), g_UIWarn, boost::shared_ptr<LayoutLayer>(),
+                   "screens: dialog " << shown << " has no layout; not shown");
     dialog->OnConstruction();
     return dialog;
 }

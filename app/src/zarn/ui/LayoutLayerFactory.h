@@ -213,9 +213,14 @@ public:
     // 55, anything outside 3 to 68), when no creator is registered for the
     // id, or the creator built none.
     boost::shared_ptr<LayoutLayer> CreateLayoutLayer(int screenId);
+    // Builds the dialog layers in place of DialogLayoutLayer (a stand-in
+    // screen class); an empty creator goes back to the dialogs.
     void SetDialogCreator(const DialogCreator& creator);
-    // The dialog layer for the options; null (with a log line) when there
-    // are no options, no dialog screens or the creator built none.
+    // The dialog layer for the options: a DialogLayoutLayer on the options'
+    // screen (51 to 55) with that screen's container from the table, its
+    // OnConstruction run; the caller pushes it. Null (with a log line)
+    // without options, for options that set no callback (no screen), when
+    // no layer was built or the screen's layout is missing.
     boost::shared_ptr<LayoutLayer> CreateDialog(const boost::shared_ptr<DialogOptions>& options);
 
     // The down colour of every push button when it is built: opaque dark

@@ -16,6 +16,7 @@
 #include "qx/log/Guard.h"
 #include "zarn/ui/AnimatedEntity.h"
 #include "zarn/ui/ArrowBox.h"
+#include "zarn/ui/DialogOptions.h"
 #include "zarn/ui/List.h"
 #include "zarn/ui/RadialMenu.h"
 #include "zarn/ui/Slider.h"
@@ -50,6 +51,8 @@ const wchar_t* const SampleLayoutLayer::kBountyText = L"BOUNTY";
 const wchar_t* const SampleLayoutLayer::kRadialIcons = L"SAMPLE_RADIAL_ICONS";
 const wchar_t* const SampleLayoutLayer::kRadialPackPath = L"/published/texturepacks_ui/main_menu.m3g";
 const wchar_t* const SampleLayoutLayer::kRadialLabelPrefix = L"SAMPLE_RADIAL_";
+const wchar_t* const SampleLayoutLayer::kDialogButton = L"BTN_DIALOG";
+const wchar_t* const SampleLayoutLayer::kDialogQuestion = L"SAMPLE_DIALOG_QUESTION";
 
 namespace {
 
@@ -102,6 +105,10 @@ boost::shared_ptr<SampleLayoutLayer> SampleLayoutLayer::Create(int32_t screenId,
         const boost::shared_ptr<qx::layout::Layout> layout = layouts->GetLayout(GetLayoutId(id));
         QX_FAIL_COND_V(!layout, g_UIWarn, boost::shared_ptr<SampleLayoutLayer>(),
                        "screens: the layout database has no " << qx::String(GetLayoutId(id)) << " for screen " << id);
+        // Each button its own copy of its button layout, as the menus'
+        // screens have them: the label set below stays this screen's.
+        if (factory)
+            factory->InitButtonSublayouts(layout);
         qx::String title = L"Sample screen ";
         title += std::to_wstring(id).c_str();
         SetPanelTitle(*layout, kUpperPanel, title);
@@ -336,6 +343,17 @@ void SampleLayoutLayer::InitializeInputCallbacksOnLayouts()
         if (id == kSecondScreen && layout->GetEntity(kBackButton))
             AddButton(new LayoutButton(layout, kBackButton, goTo(kFirstScreen), sound::SoundLoader::GetUISoundBack(),
                                        true));
+        if (id == kFirstScreen && layout->GetEntity(kDialogButton))
+            AddButton(new LayoutButton(
+                layout, kDialogButton,
+                [self] {
+                    const boost::shared_ptr<SampleLayoutLayer*> layer = self.lock();
+                    if (!layer || !*layer)
+                        return false;
+                    (*layer)->AskQuestion();
+                    return true;
+                },
+                sound::SoundLoader::GetUISoundPopup(), true));
         layout->RegisterOnTapCallback(kBarButton, [self] {
             const boost::shared_ptr<SampleLayoutLayer*> layer = self.lock();
             if (layer && *layer)
@@ -347,6 +365,25 @@ void SampleLayoutLayer::InitializeInputCallbacksOnLayouts()
                 (*layer)->SwitchLanguage();
         });
     }
+}
+
+void SampleLayoutLayer::AskQuestion()
+{
+    const qx::TextManager* texts = qx::TextManager::GetInstance();
+    const boost::shared_ptr<DialogOptions> options =
+        boost::make_shared<DialogOptions>(texts ? texts->GetString(kDialogQuestion) : qx::String(kDialogQuestion), false);
+    // The dialog outlives nothing of the layer it answers.
+    const boost::weak_ptr<SampleLayoutLayer*> self = m_Self;
+    const auto answer = [self](DialogAnswer given) {
+        return [self, given] {
+            const boost::shared_ptr<SampleLayoutLayer*> layer = self.lock();
+            if (layer && *layer)
+                (*layer)->m_DialogAnswer = given;
+        };
+    };
+    options->confirmCallback = answer(kConfirmed);
+    options->declineCallback = answer(kDeclined);
+    TransitionToDialog(options);
 }
 
 void SampleLayoutLayer::FillBar()

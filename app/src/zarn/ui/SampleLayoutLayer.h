@@ -21,6 +21,10 @@
 // of 20 rows, shown once the screen stands still, and a radial menu of six
 // items that comes and goes with the screen; its items' actions name the
 // item on the lower panel.
+// The first screen's BTN_DIALOG asks the sample question, a confirmation
+// dialog (53) with the string "SAMPLE_DIALOG_QUESTION": the screen goes out
+// while the dialog comes in, and comes back once either of its buttons has
+// closed it; the answer is kept (GetDialogAnswer).
 //
 // Only the hosts' ShowScreen builds it (Create): the screen table has no
 // class for these ids. Game thread only.
@@ -71,6 +75,14 @@ public:
     static const wchar_t* const kRadialPackPath;   // "/published/texturepacks_ui/main_menu.m3g"
     static const wchar_t* const kRadialLabelPrefix;  // "SAMPLE_RADIAL_"
     static constexpr int32_t kRadialItems = 6;
+    static const wchar_t* const kDialogButton;     // "BTN_DIALOG", on the first
+    static const wchar_t* const kDialogQuestion;   // "SAMPLE_DIALOG_QUESTION"
+    // The sample question's last answer.
+    enum DialogAnswer {
+        kNoAnswer = 0,
+        kConfirmed = 1,
+        kDeclined = 2,
+    };
     // The bar as the screen comes, and once BTN_BAR is tapped.
     static constexpr float kInitialBarFraction = 0.25f;
     static constexpr float kTappedBarFraction = 0.75f;
@@ -117,6 +129,9 @@ public:
     // What BTN_BAR and BTN_LANGUAGE do.
     void FillBar();
     void SwitchLanguage();
+    // What BTN_DIALOG does: the question, as TransitionToDialog asks it.
+    void AskQuestion();
+    DialogAnswer GetDialogAnswer() const { return m_DialogAnswer; }
 
 private:
     // Builds the widgets on the second screen's layout.
@@ -148,6 +163,7 @@ private:
     int m_RadialChoice = -1;
     float m_BarFraction = kInitialBarFraction;
     int m_Language = 1;
+    DialogAnswer m_DialogAnswer = kNoAnswer;
 };
 
 }  // namespace ui

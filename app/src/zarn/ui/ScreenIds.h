@@ -56,7 +56,12 @@ constexpr int32_t kPauseOptionsScreen = 48;
 constexpr int32_t kPauseOptionsSecondScreen = 49;
 constexpr int32_t kPauseAboutScreen = 50;
 constexpr int32_t kFirstDialogScreen = 51;
+// The five dialogs (DialogOptions.h tells which options give which).
+constexpr int32_t kTapNotificationScreen = 51;
+constexpr int32_t kWaitingNotificationScreen = 52;
 constexpr int32_t kConfirmationDialogScreen = 53;
+constexpr int32_t kOKNotificationScreen = 54;
+constexpr int32_t kCancelNotificationScreen = 55;
 constexpr int32_t kLastDialogScreen = 55;
 constexpr int32_t kCreditsScreen = 56;
 constexpr int32_t kCongratulationsScreen = 57;

@@ -116,12 +116,8 @@ class LayoutLayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        debug::Tweaks::GetInstance()->m_UITransitionTimeMS = 500.0f;
-        m_Factory = LayoutLayerFactory::GetInstance();
+        m_Factory = zarntest::ResetScreenFactory();
         ASSERT_NE(nullptr, m_Factory);
-        m_Factory->ClearEventListeners();
-        m_Factory->ClearScreenStack();
-        m_Factory->SetUICamera(boost::shared_ptr<rendering::CutscenePlayer>());
         m_Factory->AddEventListener(&m_Recorder);
         // The screen table builds layers only once the layouts are loaded.
         ASSERT_TRUE(zarntest::LoadScreenTestLayouts());
@@ -335,6 +331,9 @@ TEST_F(LayoutLayerTest, ADialogOpensOverTheScreenWhichComesBackWhenItCloses)
     boost::shared_ptr<LayerTestScreen> layer = Show(16, {16});
     Run(500);
     const boost::shared_ptr<DialogOptions> options = boost::make_shared<DialogOptions>();
+    // A question: the stand-in shows screen 53.
+    options->confirmCallback = [] {};
+    options->declineCallback = [] {};
     layer->TransitionToDialog(options);
     EXPECT_EQ(16, layer->GetTargetScreen());
     EXPECT_TRUE(layer->IsDialogTransition());

@@ -29,6 +29,8 @@
 #include "qx/layout/Layout.h"
 #include "support/LayoutDatabaseBuilder.h"
 #include "support/MemoryFileSystem.h"
+#include "zarn/debug/Tweaks.h"
+#include "zarn/rendering/CutscenePlayer.h"
 #include "zarn/ui/InterfaceEvents.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayer.h"
@@ -54,6 +56,20 @@ inline bool LoadScreenTestLayouts()
     const bool loaded = factory->LoadLayoutData(place + L"/layouts.xml.sb");
     qx::VFS::GetVFS()->Unmount(place);
     return loaded;
+}
+
+// The factory as a screen test starts from it: no listeners, an empty
+// screen stack, no UI camera, transitions of 500 ms. Null without one.
+inline zarn::ui::LayoutLayerFactory* ResetScreenFactory()
+{
+    zarn::debug::Tweaks::GetInstance()->m_UITransitionTimeMS = 500.0f;
+    zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+    if (!factory)
+        return nullptr;
+    factory->ClearEventListeners();
+    factory->ClearScreenStack();
+    factory->SetUICamera(boost::shared_ptr<zarn::rendering::CutscenePlayer>());
+    return factory;
 }
 
 // A frame of 60 a second, as the headless host's clock gives them.
