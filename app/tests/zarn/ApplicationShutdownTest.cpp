@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include "platform/linux/qx/HeadlessHost.h"
