@@ -108,8 +108,14 @@ function(qx_test_folders root)
     # minute under the address checker on a quiet machine, but over five
     # minutes beside a full parallel test run on a busy one; the thread
     # checker runs them several times slower, and a busy two-core machine
-    # slower still. The timeout only guards against a hang.
+    # slower still. The timeout only guards against a hang. The game's own
+    # tests hold the early-end tables, fifty start-ups and ends a row, each
+    # run bounded on its own: twice the time, for the thread checker on a
+    # busy two-core machine.
     set(test_timeout 900)
+    if(tname STREQUAL "app_zarn_tests")
+      set(test_timeout 1800)
+    endif()
     gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT ${test_timeout} LABELS ${labels}
       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append:,intercept_tls_get_addr=0")
