@@ -6,6 +6,7 @@
 #include "qx/layout/text/FormatOptions.h"
 #include "qx/layout/text/TextManager.h"
 #include "zarn/Application.h"
+#include "zarn/car/simulation/Driver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/records/EventIds.h"
 #include "zarn/event/speedtrap/SpeedTrapComponent.h"
@@ -55,7 +56,42 @@ HUDLayer::HUDLayer()
 {
 }
 
-HUDLayer::~HUDLayer() = default;
+HUDLayer::~HUDLayer()
+{
+    if (const boost::shared_ptr<car::Driver> driver = m_LocalDriver.lock())
+        driver->RemoveEventListener(this);
+}
+
+void HUDLayer::SetRaceComponent(const boost::shared_ptr<IRaceComponent>& race)
+{
+    m_RaceComponent = race;
+    InternalListenToLocalDriver();
+}
+
+void HUDLayer::InternalListenToLocalDriver()
+{
+    if (const boost::shared_ptr<car::Driver> previous = m_LocalDriver.lock())
+        previous->RemoveEventListener(this);
+    m_LocalDriver.reset();
+    const boost::shared_ptr<IRaceComponent> race = m_RaceComponent.lock();
+    const boost::shared_ptr<car::Driver> driver = race ? race->GetLocalPlayerDriver() : boost::shared_ptr<car::Driver>();
+    if (!driver)
+        return;
+    driver->AddEventListener(this);
+    m_LocalDriver = driver;
+}
+
+bool HUDLayer::IsLocalDriverGoingWrongWay() const
+{
+    const boost::shared_ptr<IRaceComponent> race = m_RaceComponent.lock();
+    return race && race->IsLocalDriverGoingWrongWay();
+}
+
+bool HUDLayer::IsRaceInTutorial() const
+{
+    const boost::shared_ptr<IRaceComponent> race = m_RaceComponent.lock();
+    return race && race->IsInTutorial();
+}
 
 bool HUDLayer::IsUsingKph()
 {
@@ -208,6 +244,8 @@ void HUDLayer::Reset()
     m_ProfileActionQueue.Clear();
     m_EventMessageQueue.Clear();
     m_FadeIn = 0.0f;
+    // A restart may bring the player's driver anew.
+    InternalListenToLocalDriver();
     m_Tutorial.ResetAfterTutorial();
     m_Tutorial.HideAllTutorialAnimations();
 }

@@ -40,6 +40,11 @@ namespace zarn {
 namespace layers {
 
 class IRaceComponent;
+}  // namespace layers
+namespace car {
+class Driver;
+}  // namespace car
+namespace layers {
 
 class HUDLayer : public qx::Layer, public event::IRaceHUD, public driveractions::IActionMessageSink {
 public:
@@ -148,8 +153,10 @@ public:
     bool ProcessIntensityEvent(const qx::Event& event);
 
     // The race the HUD shows (not owned): the side and the mode the
-    // intensity banners name. Set by the race layer's HUD loading.
-    void SetRaceComponent(const boost::shared_ptr<IRaceComponent>& race) { m_RaceComponent = race; }
+    // intensity banners name, the local driver whose events it hears (it
+    // leaves the driver's listeners when it goes) and the wrong way. Set by
+    // the race layer's HUD loading, before the race runs.
+    void SetRaceComponent(const boost::shared_ptr<IRaceComponent>& race);
 
     // A race mode's warning text (kind 2).
     void SetWarningMessageString(const qx::String& text) override;
@@ -198,10 +205,10 @@ protected:
     // A one-shot interface sound by event name.
     virtual void PlayInterfaceSound(const qx::String& name);
     // What the wrong-way check asks of the race: whether the local driver
-    // goes the wrong way, and whether the race is the tutorial (no check).
-    // Nothing of the race is known to this HUD yet: never, no.
-    virtual bool IsLocalDriverGoingWrongWay() const { return false; }
-    virtual bool IsRaceInTutorial() const { return false; }
+    // goes the wrong way, and whether the race is the tutorial (no check);
+    // no and no without a race.
+    virtual bool IsLocalDriverGoingWrongWay() const;
+    virtual bool IsRaceInTutorial() const;
     // The local player's side and the mode's component type, from the race
     // component: a racer, and no type, without one.
     virtual bool IsLocalPlayerCop() const;
@@ -209,8 +216,11 @@ protected:
 
 private:
     void InternalCheckWrongWay();
+    // Joins the local driver's listeners, leaving the last driver's.
+    void InternalListenToLocalDriver();
 
     boost::weak_ptr<IRaceComponent> m_RaceComponent;
+    boost::weak_ptr<car::Driver> m_LocalDriver;
     HUDMessageQueue m_ProfileActionQueue;
     HUDMessageQueue m_EventMessageQueue;
     orvostl::vector<HUDMessageOptions> m_Messages;

@@ -8,12 +8,14 @@
 
 #include <boost/make_shared.hpp>
 
+#include "RaceFakes.h"
 #include "RecordingHUDLayer.h"
 #include "support/MemoryFileSystem.h"
 #include "support/StringTableBuilder.h"
 #include "qx/Event.h"
 #include "qx/layout/text/TextManager.h"
 #include "qx/serialization/Database.h"
+#include "zarn/car/simulation/Driver.h"
 #include "zarn/event/eliminator/EliminatorComponent.h"
 #include "zarn/event/speedtrap/SpeedTrapComponent.h"
 #include "zarn/event/timeattack/TimeAttackComponent.h"
@@ -365,6 +367,58 @@ TEST(HUDLayerTest, ResetClearsTheQueuesKeepsTheWarningAndRestoresTheOverlay)
     EXPECT_TRUE(hud.GetTutorialHUD().AreGadgetButtonsVisible());
     EXPECT_TRUE(hud.GetTutorialHUD().AreTimersVisible());
     EXPECT_EQ(TutorialHUD::kNoAnimation, hud.GetTutorialHUD().GetAnimation());
+}
+
+// A driver of no car, whose listeners hear what the race posts to it.
+class PostingDriver : public car::Driver {
+public:
+    float GetSpeed() const override { return 0.0f; }
+    float GetScaledSpeed() const override { return 0.0f; }
+
+protected:
+    void OnUpdate(const qx::Timestep&) override {}
+};
+
+// The race as the HUD asks it: its local driver and the wrong way.
+class LocalDriverRace : public layerstest::FakeRaceComponent {
+public:
+    explicit LocalDriverRace(layerstest::Calls& calls) : FakeRaceComponent(calls) {}
+    boost::shared_ptr<car::Driver> GetLocalPlayerDriver() const override { return local; }
+    bool IsLocalDriverGoingWrongWay() const override { return wrongWay; }
+    bool IsInTutorial() const override { return tutorial; }
+
+    boost::shared_ptr<car::Driver> local;
+    bool wrongWay = false;
+    bool tutorial = false;
+};
+
+TEST(HUDLayerTest, TheLocalDriversWarningsReachTheHUDUntilItGoes)
+{
+    layerstest::Calls calls;
+    const boost::shared_ptr<LocalDriverRace> race = boost::make_shared<LocalDriverRace>(calls);
+    const boost::shared_ptr<PostingDriver> driver = boost::make_shared<PostingDriver>();
+    race->local = driver;
+    {
+        HUDLayer hud;
+        hud.SetRaceComponent(race);
+        hud.Reset();
+        hud.Reset();
+        driver->PostEvent(qx::Event(1141));
+        EXPECT_EQ(1u, hud.GetEventMessageQueue().GetMessages().size()) << "heard once, however many resets";
+
+        race->wrongWay = true;
+        hud.OnUpdate(qx::Timestep(2100));
+        EXPECT_EQ(HUDLayer::kWarningWrongWay, hud.GetWarningKind());
+        EXPECT_TRUE(hud.IsWarningMessageDrawn());
+    }
+    // The HUD has left the driver's listeners: this must not reach it.
+    driver->PostEvent(qx::Event(1133));
+
+    HUDLayer tutorial;
+    race->tutorial = true;
+    tutorial.SetRaceComponent(race);
+    tutorial.OnUpdate(qx::Timestep(5000));
+    EXPECT_FALSE(tutorial.IsWarningMessageVisible()) << "no wrong-way check in the tutorial";
 }
 
 TEST(HUDLayerTest, WithoutARaceLayerThereIsNoRaceHUD)
