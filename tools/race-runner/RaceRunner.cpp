@@ -750,7 +750,14 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     cs::Component* lastState = nullptr;
     int32_t lastTutorialStep = 0;
     int lastCopSpawnerState = -1;
-    size_t messagesSeen = 0;
+    // The front message of each banner last traced.
+    struct BannerSeen {
+        bool shown = false;
+        float startTime = 0.0f;
+        qx::String text;
+    };
+    BannerSeen profileSeen;
+    BannerSeen eventSeen;
     size_t warningsSeen = 0;
     std::map<std::pair<uint32_t, uint32_t>, bool> soundsSeen;
     // Each driver's last frame below the road, or 0.
@@ -806,14 +813,31 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
             trace.EndObject();
         }
         if (const zarn::layers::HUDLayer* hudLayer = dynamic_cast<const zarn::layers::HUDLayer*>(race->GetHUD().get())) {
-            const auto& messages = hudLayer->GetPostedMessages();
-            if (messages.size() < messagesSeen)
-                messagesSeen = 0;
-            for (; messagesSeen < messages.size(); ++messagesSeen) {
+            // A message as the banner shows it: once, when it comes to the
+            // front of its queue (a message dropped under a higher one
+            // never shows).
+            const struct {
+                const zarn::layers::HUDMessageQueue& queue;
+                const char* banner;
+                BannerSeen& seen;
+            } banners[] = {{hudLayer->GetProfileActionQueue(), "profile", profileSeen},
+                           {hudLayer->GetEventMessageQueue(), "event", eventSeen}};
+            for (const auto& banner : banners) {
+                if (banner.queue.IsEmpty()) {
+                    banner.seen = BannerSeen();
+                    continue;
+                }
+                const zarn::layers::HUDMessage& front = banner.queue.GetMessages().front();
+                if (banner.seen.shown && banner.seen.startTime == front.m_StartTime && banner.seen.text == front.m_Text)
+                    continue;
+                banner.seen.shown = true;
+                banner.seen.startTime = front.m_StartTime;
+                banner.seen.text = front.m_Text;
                 trace.BeginObject();
                 trace.Key("frame").Int(frame);
-                trace.Key("hud_message").String(messages[messagesSeen].m_Text);
-                trace.Key("type").Int(messages[messagesSeen].m_MessageType);
+                trace.Key("hud_message").String(front.m_Text);
+                trace.Key("type").Int(front.m_MessageType);
+                trace.Key("banner").String(banner.banner);
                 trace.EndObject();
             }
             const auto& warnings = hudLayer->GetWarningHistory();

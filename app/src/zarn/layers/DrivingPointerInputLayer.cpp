@@ -12,6 +12,7 @@
 #include "qx/log/Guard.h"
 #include "zarn/car/control/DrivingInputEvent.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/layers/InputListenerList.h"
 #include "zarn/layers/InputLog.h"
 #include "zarn/layers/SwipeInputLayer.h"
 
@@ -57,13 +58,8 @@ void DrivingPointerInputLayer::AddEventListener(qx::IEventListener* listener)
 
 void DrivingPointerInputLayer::RemoveEventListener(qx::IEventListener* listener)
 {
-    if (!listener)
-        return;
-    if (m_Posting > 0)
-        std::replace(m_Listeners.begin(), m_Listeners.end(), listener, static_cast<qx::IEventListener*>(nullptr));
-    else
-        m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), listener), m_Listeners.end());
-    if (m_SwipeLayer)
+    RemoveInputEventListener(m_Listeners, listener, m_Posting);
+    if (listener && m_SwipeLayer)
         m_SwipeLayer->RemoveEventListener(listener);
 }
 

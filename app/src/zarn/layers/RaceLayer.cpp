@@ -2,6 +2,7 @@
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
 
 #include "general/rendering/ImageUtilities.h"
 #include "microedition/m3g/Camera.h"
@@ -25,8 +26,9 @@
 #include "zarn/Application.h"
 #include "zarn/car/simulation/Driver.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/driveractions/DriverActionManager.h"
+#include "zarn/driveractions/IActionMessageSink.h"
 #include "zarn/gamedata/Achievements.h"
-#include "zarn/gamedata/Options.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/layers/FadeLayer.h"
 #include "zarn/layers/GameUILayer.h"
@@ -111,15 +113,12 @@ void ApplicationFlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Render
 
 namespace {
 
-// The race HUD in the user's units (metric without options).
-boost::shared_ptr<qx::Layer> LoadApplicationHUD(RaceLayer&, qx::Task&)
+// The race HUD; its units are the options' own.
+boost::shared_ptr<qx::Layer> LoadApplicationHUD(RaceLayer& race, qx::Task&)
 {
-    bool metric = true;
-    if (qx::app::Application* application = qx::app::Application::GetApplication()) {
-        if (application->GetOptions())
-            metric = application->GetOptions()->m_UseKPH.GetValue();
-    }
-    return boost::make_shared<HUDLayer>(metric);
+    const boost::shared_ptr<HUDLayer> hud = boost::make_shared<HUDLayer>();
+    hud->SetRaceComponent(race.GetRaceComponent());
+    return hud;
 }
 
 }  // namespace
@@ -198,6 +197,11 @@ void RaceLayer::LoadHUD(qx::Task& task)
 {
     if (m_Services.m_LoadHUD)
         m_HUD = m_Services.m_LoadHUD(*this, task);
+    // The driver actions show their feats on the HUD's profile banner.
+    const boost::shared_ptr<driveractions::DriverActionManager> manager =
+        boost::dynamic_pointer_cast<driveractions::DriverActionManager>(GetDriverActions());
+    if (manager)
+        manager->SetMessageSink(boost::dynamic_pointer_cast<driveractions::IActionMessageSink>(m_HUD));
     // A race of no HUD kind still needs its textures on the graphics side
     // before the first frame.
     using boost::placeholders::_1;

@@ -5,6 +5,7 @@
 #include "qx/IEventListener.h"
 #include "qx/log/Guard.h"
 #include "qx/ui/PointerDispatch.h"
+#include "zarn/layers/InputListenerList.h"
 #include "zarn/layers/InputLog.h"
 #include "zarn/ui/SwipeEvent.h"
 
@@ -59,12 +60,7 @@ void SwipeInputLayer::AddEventListener(qx::IEventListener* listener)
 
 void SwipeInputLayer::RemoveEventListener(qx::IEventListener* listener)
 {
-    if (!listener)
-        return;
-    if (m_Posting > 0)
-        std::replace(m_Listeners.begin(), m_Listeners.end(), listener, static_cast<qx::IEventListener*>(nullptr));
-    else
-        m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), listener), m_Listeners.end());
+    RemoveInputEventListener(m_Listeners, listener, m_Posting);
 }
 
 void SwipeInputLayer::Reset()

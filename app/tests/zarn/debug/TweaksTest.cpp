@@ -67,7 +67,7 @@ TEST(TweaksTest, HoldsEveryKeyOnceAsAValidMenuPath)
 {
     Tweaks tweaks(3);
     const Snapshot s = Take(tweaks);
-    EXPECT_EQ(s.keys.size(), 493u);
+    EXPECT_EQ(s.keys.size(), 495u);
     std::set<std::string> unique(s.keys.begin(), s.keys.end());
     EXPECT_EQ(unique.size(), s.keys.size()) << "a key is listed twice";
     for (const std::string& k : s.keys)
@@ -153,6 +153,8 @@ const Expected kDefaults[] = {
     {"Tutorial/Steering Threshold", "float", {8.0f}},
     {"HUD/Message display time", "float", {0.6f}},
     {"HUD/Event message time", "float", {2.0f}},
+    {"HUD/Nitro Ready Level Cop", "float", {0.35f}},
+    {"HUD/Nitro Ready Level Racer", "float", {0.35f}},
     {"HUD/Spike strip doesn't drop for MS", "int", {0.0f}},
     {"HUD/Opponent Car Health Bar/Distance Factor FadeOut", "float", {0.1f}},
     {"Minimap/min Fovy", "float", {600.0f}},

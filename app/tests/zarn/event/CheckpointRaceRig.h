@@ -35,7 +35,7 @@
 #include "zarn/event/description/StartLineNameComponent.h"
 #include "zarn/event/loading/EventLoaderTask.h"
 #include "zarn/event/state/CinematicStateComponent.h"
-#include "zarn/layers/HUDLayer.h"
+#include "../layers/RecordingHUDLayer.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/track/CheckLineComponent.h"
 #include "zarn/track/CheckLineListComponent.h"
@@ -224,7 +224,7 @@ public:
     racetest::RaceRecorder recorder;
     raceendtest::ProgressDouble progress;
     raceendtest::EventIds driverHeard;
-    zarn::layers::HUDLayer hud;
+    zarn::layers::RecordingHUDLayer hud;
     NoSearch search;
     zarn::track::TrackPieceComponent piece;
     std::vector<float> flashes;

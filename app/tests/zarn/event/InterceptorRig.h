@@ -36,7 +36,7 @@
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
 #include "zarn/gamedata/records/CareerType.h"
-#include "zarn/layers/HUDLayer.h"
+#include "../layers/RecordingHUDLayer.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
 
 namespace pursuittest {
@@ -219,7 +219,7 @@ struct InterceptorRig {
 
     qx::app::Application app;
     racetest::RaceRecorder recorder;
-    zarn::layers::HUDLayer hud;
+    zarn::layers::RecordingHUDLayer hud;
     ChaseCarLoader loader;
     racetest::StubPowerUpFactory gadgets;
     ChaseScene scene;

@@ -68,7 +68,7 @@
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/race/RaceStateComponent.h"
 #include "zarn/event/state/CutsceneDriverCar.h"
-#include "zarn/layers/HUDLayer.h"
+#include "../layers/RecordingHUDLayer.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/rendering/CutscenePlayer.h"
 #include "zarn/track/CheckLineComponent.h"
@@ -695,7 +695,7 @@ public:
     // nothing they reach.
     racetest::RaceRecorder recorder;
     raceendtest::ProgressDouble progress;
-    zarn::layers::HUDLayer hud;
+    zarn::layers::RecordingHUDLayer hud;
     // False: the race runs without a HUD (GetHUD answers null).
     bool hudOn = true;
     qx::app::Application app;

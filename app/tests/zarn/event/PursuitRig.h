@@ -31,7 +31,7 @@
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/description/StartLineNameComponent.h"
 #include "zarn/event/loading/EventLoaderTask.h"
-#include "zarn/layers/HUDLayer.h"
+#include "../layers/RecordingHUDLayer.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackFixedPositionComponent.h"

@@ -23,7 +23,7 @@
 #include "zarn/event/race/TimerComponent.h"
 #include "zarn/event/records/RaceCompletionEvent.h"
 #include "zarn/event/roadrace/RoadRaceComponent.h"
-#include "zarn/layers/HUDLayer.h"
+#include "../layers/RecordingHUDLayer.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPieceComponent.h"
@@ -180,7 +180,7 @@ public:
     raceendtest::EventIds driverHeard;
     raceendtest::EventIds carHeard;
     WinRatingRecorder winRatings;
-    zarn::layers::HUDLayer hud;
+    zarn::layers::RecordingHUDLayer hud;
     std::vector<float> flashes;
     zarn::track::TrackComponent track;
     zarn::track::PathComponent path;

@@ -35,7 +35,7 @@
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
 #include "zarn/event/state/TutorialStateComponent.h"
-#include "zarn/layers/HUDLayer.h"
+#include "../layers/RecordingHUDLayer.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
@@ -236,7 +236,7 @@ struct SirenrunRig {
 
     qx::app::Application app;
     racetest::RaceRecorder recorder;
-    zarn::layers::HUDLayer hud;
+    zarn::layers::RecordingHUDLayer hud;
     ChaseCarLoader loader;
     racetest::StubPowerUpFactory gadgets;
     ChaseScene scene;

@@ -340,10 +340,7 @@ void InterceptorBaseComponent::InternalUpdateTurnaround(const qx::Timestep& step
     m_WatchedDirection = direction;
     m_TurnaroundTime = 0;
     if (IRaceHUD* hud = GetHUD()) {
-        layers::HUDMessageOptions message;
-        message.m_Text = kTurnaroundMessage;
-        message.m_MessageType = 0;
-        hud->PostEventMessage(message);
+        hud->PostEventMessage(layers::HUDMessageOptions(kTurnaroundMessage, 0));
     }
     const car::RaycastDriver* local = dynamic_cast<const car::RaycastDriver*>(GetLocalDriver().get());
     if (local && local->GetSoundComponent())

@@ -1,7 +1,7 @@
 #pragma once
-// One request for a timed message in the race HUD's event-message queue.
-// A plain record the race rules fill and the HUD keeps, so it sits with
-// the rules (IRaceHUD takes it) while keeping the HUD's namespace.
+// One request for a timed message in one of the race HUD's banners. A
+// plain record the race rules fill and the HUD keeps, so it sits with the
+// rules (IRaceHUD takes it) while keeping the HUD's namespace.
 
 #include <cstdint>
 
@@ -11,24 +11,33 @@ namespace zarn {
 namespace layers {
 
 struct HUDMessageOptions {
-    HUDMessageOptions() = default;
-    HUDMessageOptions(const qx::String& text, int32_t type, bool flag, float displaySeconds, int32_t priority,
-                      bool interruptible)
+    // Empty text, type 0, the tuning table's message display time.
+    HUDMessageOptions();
+    // Background shown, the tuning table's message display time, priority
+    // 0, text looked up in the string table.
+    HUDMessageOptions(const qx::String& text, int32_t type);
+    HUDMessageOptions(const qx::String& text, int32_t type, bool hideBackground, float duration, int32_t priority,
+                      bool rawText)
         : m_Text(text),
           m_MessageType(type),
-          m_Flag(flag),
-          m_DisplaySeconds(displaySeconds),
+          m_HideBackground(hideBackground),
+          m_Duration(duration),
           m_Priority(priority),
-          m_Interruptible(interruptible)
+          m_RawText(rawText)
     {
     }
 
+    // A string-table id, or the text itself when m_RawText is set.
     qx::String m_Text;
-    int32_t m_MessageType = 0;
-    bool m_Flag = false;
-    float m_DisplaySeconds = 0.0f;
-    int32_t m_Priority = 0;
-    bool m_Interruptible = true;
+    // Profile actions: the points scored; event messages: the sender's kind.
+    int32_t m_MessageType;
+    // The event banner is drawn without its background entities.
+    bool m_HideBackground;
+    // Seconds the message stays fully shown.
+    float m_Duration;
+    // Higher wins: a message under a higher one on screen is dropped.
+    int32_t m_Priority;
+    bool m_RawText;
 };
 
 }  // namespace layers

@@ -104,6 +104,24 @@ orvostl::vector<boost::shared_ptr<car::Driver>> RaceComponentAdapter::GetDrivers
     return race ? race->GetDrivers() : orvostl::vector<boost::shared_ptr<car::Driver>>();
 }
 
+boost::shared_ptr<car::Driver> RaceComponentAdapter::GetLocalPlayerDriver() const
+{
+    RaceComponent* race = GetRaceComponent();
+    return race ? race->GetLocalDriver() : boost::shared_ptr<car::Driver>();
+}
+
+bool RaceComponentAdapter::IsLocalDriverGoingWrongWay() const
+{
+    RaceComponent* race = GetRaceComponent();
+    return race && race->GetLocalDriver() && race->DriverGoingWrongWay(race->GetLocalDriver());
+}
+
+bool RaceComponentAdapter::IsInTutorial() const
+{
+    RaceComponent* race = GetRaceComponent();
+    return race && race->IsInTutorial();
+}
+
 const car::Driver* RaceComponentAdapter::GetLocalDriver() const
 {
     RaceComponent* race = GetRaceComponent();

@@ -39,6 +39,9 @@ public:
     const qx::componentsold::ComponentType* GetType() const override;
     layers::IRaceUsageSource::PlayerSide GetPlayerSide() const override;
     orvostl::vector<boost::shared_ptr<car::Driver>> GetDrivers() const override;
+    boost::shared_ptr<car::Driver> GetLocalPlayerDriver() const override;
+    bool IsLocalDriverGoingWrongWay() const override;
+    bool IsInTutorial() const override;
 
     // car::IDriverRace.
     const car::Driver* GetLocalDriver() const override;

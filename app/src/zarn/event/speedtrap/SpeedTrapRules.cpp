@@ -18,6 +18,7 @@
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/car/sound/CarSoundComponent.h"
+#include "zarn/common/SpeedUnits.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/description/SpeedTrapDescriptionComponent.h"
 #include "zarn/event/race/EventResult.h"
@@ -37,6 +38,15 @@ namespace event {
 namespace cs = qx::componentsold;
 
 namespace {
+
+// The unit's text of the string table; its id when the table has none.
+qx::String TrapUnitsText(bool kph)
+{
+    const qx::String id(SpeedUnits::GetUnitsStringID(kph));
+    const qx::TextManager* texts = qx::TextManager::GetInstance();
+    const qx::String text = texts ? texts->GetString(id) : qx::String();
+    return text.empty() ? id : text;
+}
 
 typedef qx::BaseEvent<SpeedTrapComponent::kOneMinuteLeftEventId, &qx::_BaseEventName> OneMinuteLeftEvent;
 typedef qx::BaseEvent<SpeedTrapComponent::kThirtySecondsLeftEventId, &qx::_BaseEventName> ThirtySecondsLeftEvent;
@@ -103,8 +113,10 @@ bool SpeedTrapComponent::OnCrossedCheckLine(const track::CrossedCheckLineEvent& 
         text = texts->GetString(qx::String(kCheckpointStringID));
     IRaceHUD* hud = GetHUD();
     qx::internal::Replace(qx::FormatOptions::Default, text, 0, hit->index + 1);
-    qx::internal::Replace(qx::FormatOptions::Default, text, 1, hud ? hud->MphToCurrentUnit(static_cast<float>(mph)) : mph);
-    qx::internal::Replace(qx::FormatOptions::Default, text, 2, hud ? hud->GetCurrentUnitsString() : qx::String());
+    qx::internal::Replace(qx::FormatOptions::Default, text, 1,
+                          hud ? SpeedUnits::MphToUnit(static_cast<float>(mph), hud->IsMetric()) : mph);
+    qx::internal::Replace(qx::FormatOptions::Default, text, 2,
+                          hud ? TrapUnitsText(hud->IsMetric()) : qx::String());
     m_PendingTrapMessage = text;
     if (IsInRaceState() || ShouldDrawHUDMessagesInOutro()) {
         InternalPostTrapMessage();

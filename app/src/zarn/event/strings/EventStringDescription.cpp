@@ -8,6 +8,7 @@
 #include "qx/layout/text/Format.h"
 #include "qx/layout/text/TextManager.h"
 #include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/common/SpeedUnits.h"
 #include "zarn/event/checkpoint/CheckpointRaceComponent.h"
 #include "zarn/event/crackdown/CrackdownComponent.h"
 #include "zarn/event/eliminator/EliminatorComponent.h"
@@ -223,7 +224,7 @@ void FillSpeedTrap(EventDescription& record, RaceComponent* race)
     const float score = static_cast<float>(WholeNumber(raw));
     // Without a HUD the score stays in miles per hour, as the HUD's default.
     const IRaceHUD* hud = race->GetHUD();
-    const int32_t shown = hud ? hud->MphToCurrentUnit(score) : WholeNumber(score);
+    const int32_t shown = hud ? SpeedUnits::MphToUnit(score, hud->IsMetric()) : WholeNumber(score);
     record.firstValue = Pattern(L"{0:n}", shown);
 }
 

@@ -54,6 +54,14 @@ public:
     virtual IRaceUsageSource::PlayerSide GetPlayerSide() const = 0;
     // The race's drivers (racers and police, not the traffic).
     virtual orvostl::vector<boost::shared_ptr<car::Driver>> GetDrivers() const = 0;
+
+    // What the HUD asks of the race: the local player's driver (whose
+    // warnings it shows), whether that driver goes the wrong way and
+    // whether the race is the tutorial. A race that knows none of these
+    // has no driver, no wrong way and no tutorial.
+    virtual boost::shared_ptr<car::Driver> GetLocalPlayerDriver() const { return boost::shared_ptr<car::Driver>(); }
+    virtual bool IsLocalDriverGoingWrongWay() const { return false; }
+    virtual bool IsInTutorial() const { return false; }
 };
 
 }  // namespace layers

@@ -140,7 +140,7 @@ struct PursuitFixture {
 
     qx::app::Application m_App;
     racetest::RaceRecorder m_Recorder;
-    layers::HUDLayer m_HUD;
+    layers::RecordingHUDLayer m_HUD;
     pursuittest::ChaseCarLoader m_Loader;
     racetest::StubPowerUpFactory m_Gadgets;
     pursuittest::ChaseScene m_Scene;

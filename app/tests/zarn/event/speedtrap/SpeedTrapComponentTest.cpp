@@ -137,10 +137,10 @@ TEST_F(SpeedTrapTest, TheTrapMessageShowsTheSpeedInThePlayersUnit)
         const layers::HUDMessageOptions& message = rig->base.hud.GetPostedMessages()[0];
         EXPECT_EQ(c.shown, qx::StringToStdString(message.m_Text));
         EXPECT_EQ(0, message.m_MessageType);
-        EXPECT_FALSE(message.m_Flag);
-        EXPECT_FLOAT_EQ(2.0f, message.m_DisplaySeconds);
+        EXPECT_FALSE(message.m_HideBackground);
+        EXPECT_FLOAT_EQ(2.0f, message.m_Duration);
         EXPECT_EQ(2, message.m_Priority);
-        EXPECT_TRUE(message.m_Interruptible);
+        EXPECT_TRUE(message.m_RawText);
         EXPECT_FALSE(Race().IsTrapMessagePending());
     }
     folder.Files().AddFile(L"/strings.bin", support::StringTableBuilder().Build());

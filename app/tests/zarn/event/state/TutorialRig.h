@@ -31,7 +31,7 @@
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/state/TutorialStateComponent.h"
-#include "zarn/layers/HUDLayer.h"
+#include "../../layers/RecordingHUDLayer.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
 
@@ -335,7 +335,7 @@ struct TutorialRig {
     }
 
     // The HUD and the world outlive the race that reaches them.
-    zarn::layers::HUDLayer hud;
+    zarn::layers::RecordingHUDLayer hud;
     TutorialWorld world;
     racetest::RaceRecorder recorder;
     boost::shared_ptr<cs::Actor> actor;

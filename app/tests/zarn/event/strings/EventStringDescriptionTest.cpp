@@ -28,7 +28,7 @@
 #include "zarn/event/race/TimerComponent.h"
 #include "zarn/event/roadrace/RoadRaceComponent.h"
 #include "zarn/event/timeattack/TimeAttackComponent.h"
-#include "zarn/layers/HUDLayer.h"
+#include "../../layers/RecordingHUDLayer.h"
 #include "zarn/track/CrossedCheckLineEvent.h"
 #include "zarn/track/TrackCarDirection.h"
 
@@ -322,7 +322,7 @@ struct SpeedTrap {
         race.SetServices(services);
     }
     NamedSpeedTrap race;
-    layers::HUDLayer hud;
+    layers::RecordingHUDLayer hud;
 };
 
 PosedRace SpeedTrapRace(bool metric)

@@ -134,10 +134,10 @@ TEST_F(TimeAttackTest, CheckpointsCountInCourseOrderAndWarnWhenThreeAndOneAreLef
     ASSERT_EQ(1u, rig->hud.GetPostedMessages().size());
     const layers::HUDMessageOptions& message = rig->hud.GetPostedMessages()[0];
     EXPECT_EQ(0, message.m_MessageType);
-    EXPECT_TRUE(message.m_Flag);
-    EXPECT_FLOAT_EQ(2.0f, message.m_DisplaySeconds);
+    EXPECT_TRUE(message.m_HideBackground);
+    EXPECT_FLOAT_EQ(2.0f, message.m_Duration);
     EXPECT_EQ(2, message.m_Priority);
-    EXPECT_TRUE(message.m_Interruptible);
+    EXPECT_TRUE(message.m_RawText);
     EXPECT_EQ(std::vector<float>{TimeAttackComponent::kCheckpointFlashSeconds}, rig->flashes);
     // 1137 comes once, 2.5 s of clock after the crossing.
     Run(2.4f);
