@@ -60,14 +60,6 @@ const char* const kRace = "kit/road_oval";
 // cost is mostly the software rasteriser's work on its pixels.
 constexpr float kScreenWidthPoints = 96.0f;
 constexpr float kScreenHeightPoints = 128.0f;
-// Runs of a race load's row. Under the thread checker a run into the race
-// costs some 20 of the start's, and the race loader's stop and hand-offs
-// are checked there by the event loader's own tests as well.
-#if defined(__SANITIZE_THREAD__)
-constexpr int kRaceLoadRunsPerStage = 5;
-#else
-constexpr int kRaceLoadRunsPerStage = kRunsPerRow;
-#endif
 // The window's, landscape as it opens.
 constexpr int kWindowWidth = 128;
 constexpr int kWindowHeight = 96;
@@ -298,8 +290,8 @@ TEST_P(ApplicationRaceLoadShutdownTest, AnEndAskedForDuringTheStageEndsTheRunCle
     };
     const std::string row = "end during race load stage " + std::to_string(stage);
     // A bound only: the end comes while the race loads.
-    ExpectRowEndsCleanly(row.c_str(), 3000, std::string("at 0 event ") + kRace + "\n", {}, kRaceLoadRunsPerStage);
-    EXPECT_EQ(kRaceLoadRunsPerStage, entered.load()) << row;
+    ExpectRowEndsCleanly(row.c_str(), 3000, std::string("at 0 event ") + kRace + "\n", {}, kRunsPerRow);
+    EXPECT_EQ(kRunsPerRow, entered.load()) << row;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ApplicationRaceLoadShutdownTest,
