@@ -16,6 +16,7 @@ qx::log::LogBuffer g_DebugOptionsWarn("Debug/DebugOptions/warn", &qx::log::warn,
 
 float s_SlowMotionScale = DebugOptions::kNormalSpeed;
 float s_InEventSlowMotionScale = DebugOptions::kNormalSpeed;
+bool s_HUDHidden = false;
 
 bool InternalSetScale(float scale, float& target)
 {
@@ -66,6 +67,16 @@ float DebugOptions::GetInEventSlowMotionScale()
 int32_t DebugOptions::ApplyInEventSlowMotionScale(int32_t milliseconds)
 {
     return InternalApplyScale(milliseconds, s_InEventSlowMotionScale);
+}
+
+void DebugOptions::SetHUDHidden(bool hidden)
+{
+    s_HUDHidden = hidden;
+}
+
+bool DebugOptions::IsHUDHidden()
+{
+    return s_HUDHidden;
 }
 
 }  // namespace debug

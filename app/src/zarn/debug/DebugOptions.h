@@ -24,6 +24,10 @@ public:
     static bool SetInEventSlowMotionScale(float scale);
     static float GetInEventSlowMotionScale();
     static int32_t ApplyInEventSlowMotionScale(int32_t milliseconds);
+
+    // While on, the race HUD draws nothing.
+    static void SetHUDHidden(bool hidden);
+    static bool IsHUDHidden();
 };
 
 }  // namespace debug

@@ -1,18 +1,25 @@
 #include "zarn/layers/HUDLayer.h"
 
+#include <boost/make_shared.hpp>
+
 #include "qx/Event.h"
+#include "qx/layout/LayoutData.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/layout/text/Format.h"
 #include "qx/layout/text/FormatOptions.h"
 #include "qx/layout/text/TextManager.h"
 #include "zarn/Application.h"
+#include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/simulation/Driver.h"
+#include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/records/EventIds.h"
 #include "zarn/event/speedtrap/SpeedTrapComponent.h"
 #include "zarn/event/timeattack/TimeAttackComponent.h"
 #include "zarn/gamedata/Options.h"
+#include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/layers/RaceLayer.h"
+#include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 
@@ -22,27 +29,23 @@ namespace layers {
 const wchar_t* const HUDLayer::kKphStringID = SpeedUnits::kKphStringID;
 const wchar_t* const HUDLayer::kMphStringID = SpeedUnits::kMphStringID;
 const wchar_t* const HUDLayer::kWrongWayStringID = L"PLAYER_NOTIFY_WRONGWAY";
+const wchar_t* const HUDLayer::kLayoutName = L"HUD_MINIMAP";
+const wchar_t* const HUDLayer::kNitroFullSound = L"effects/powerups/nitro_full";
+const wchar_t* const HUDLayer::kNitroReadySound = L"effects/powerups/nitro_ready";
 
 namespace {
-
-qx::String LookUpString(const qx::String& id)
-{
-    const qx::TextManager* texts = qx::TextManager::GetInstance();
-    if (!texts)
-        return id;
-    qx::String text = texts->GetString(id);
-    return text.empty() ? id : text;
-}
 
 float WrongWayDelaySeconds()
 {
     return debug::Tweaks::GetInstance()->m_HUDWrongWayMessageDelay;
 }
 
+const wchar_t* const kCarMarkerImage = L"hud/hud_car_marker_behind.tif";
+
 }  // namespace
 
-HUDLayer::HUDLayer()
-    : qx::Layer("HUDLayer"),
+HUDLayer::HUDLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::shared_ptr<IRaceComponent>& race)
+    : qx::SpriteGraphicsLayer("SpriteGraphicsLayer"),
       m_WarningText(LookUpString(kWrongWayStringID)),
       m_WarningKind(kWarningNone),
       m_WarningShown(false),
@@ -52,12 +55,60 @@ HUDLayer::HUDLayer()
       m_GoTimeLeft(0.0f),
       m_CountdownLayoutType(kCountdownFull),
       m_PreviousCountdownTime(0.0f),
-      m_PreviousRaceTimerValue(0.0f)
+      m_PreviousRaceTimerValue(0.0f),
+      m_Scene(scene),
+      m_ListensToInput(false),
+      m_Liveness(boost::make_shared<int>(0)),
+      m_SideColour(qx::Color::WHITE),
+      m_SpeedColour(qx::Color::WHITE),
+      m_NitroColour(qx::Color::WHITE),
+      m_GadgetTitleColour(0, 120, 255, 255),
+      m_CameraType(cameras::kCameraTypeChase),
+      m_Minimap(boost::make_shared<HUDMinimapStandIn>()),
+      m_Visible(true),
+      m_LayoutComplete(true),
+      m_LayoutMissingLogged(false),
+      m_PauseScreenMissingLogged(false),
+      m_InfoCycleTimer(0.0f),
+      m_NitroIdleClock(0.0f),
+      m_PulseClock(0.0f),
+      m_BrakeHighlight(0.0f),
+      m_AcceleratorHighlight(0.0f),
+      m_HandBrakeHighlight(0.0f),
+      m_NitroSoundState(kNitroSoundNone),
+      m_EventBannerY(0.0f),
+      m_ProfileActionReveal(0.0f)
 {
+    if (const qx::layout::LayoutData* data = qx::layout::LayoutData::GetInstance())
+        m_NitroColour = data->GetColorByID(L"NITRO_BAR_ORANGE");
+    ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance();
+    if (factory)
+        m_Pack = factory->GetTexturePack(ui::LayoutLayerFactory::kInGamePackPath);
+    SetRaceComponent(race);
+    if (factory) {
+        m_SideColour = IsLocalPlayerCop() ? factory->GetCopUIEntityColour() : factory->GetRacerUIEntityColour();
+        m_SpeedColour = m_SideColour;
+        factory->AddEventListener(this);
+    }
+    // A marker over every car but the player's own.
+    const boost::shared_ptr<ZARNScene> raceScene = m_Scene.lock();
+    const boost::shared_ptr<car::Driver> player =
+        raceScene ? boost::static_pointer_cast<car::Driver>(raceScene->GetPlayer()) : boost::shared_ptr<car::Driver>();
+    if (race) {
+        for (const boost::shared_ptr<car::Driver>& driver : race->GetDrivers()) {
+            if (!driver || (player && driver->GetActor() == player->GetActor()))
+                continue;
+            m_CarMarkers.push_back(boost::make_shared<HUDCarMarkerStandIn>(driver, kCarMarkerImage));
+        }
+    }
 }
 
 HUDLayer::~HUDLayer()
 {
+    if (ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance())
+        factory->RemoveEventListener(this);
+    if (const boost::shared_ptr<DrivingPointerInputLayer> input = m_InputLayer.lock())
+        input->RemoveEventListener(this);
     if (const boost::shared_ptr<car::Driver> driver = m_LocalDriver.lock())
         driver->RemoveEventListener(this);
 }
@@ -238,39 +289,13 @@ void HUDLayer::ClearRecords()
     m_Tutorial.ClearCalls();
 }
 
-void HUDLayer::Reset()
+qx::String HUDLayer::LookUpString(const qx::String& id)
 {
-    m_Messages.clear();
-    m_ProfileActionQueue.Clear();
-    m_EventMessageQueue.Clear();
-    m_FadeIn = 0.0f;
-    // A restart may bring the player's driver anew.
-    InternalListenToLocalDriver();
-    m_Tutorial.ResetAfterTutorial();
-    m_Tutorial.HideAllTutorialAnimations();
-}
-
-bool HUDLayer::OnEvent(const qx::Event& event)
-{
-    if (ProcessIntensityEvent(event))
-        return true;
-    return qx::Layer::OnEvent(event);
-}
-
-void HUDLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>&) {}
-
-bool HUDLayer::OnUpdate(const qx::Timestep& step)
-{
-    const float seconds = static_cast<float>(step.GetMilliseconds()) * 0.001f;
-    if (!IsRaceInTutorial())
-        InternalCheckWrongWay();
-    if (m_WarningShown)
-        m_WarningDelay -= seconds;
-    m_Tutorial.Update(step);
-    m_ProfileActionQueue.Update(step);
-    m_EventMessageQueue.Update(step);
-    OnUpdateCountdown(step);
-    return false;
+    const qx::TextManager* texts = qx::TextManager::GetInstance();
+    if (!texts)
+        return id;
+    qx::String text = texts->GetString(id);
+    return text.empty() ? id : text;
 }
 
 HUDLayer* HUDLayer::GetRaceHUD()

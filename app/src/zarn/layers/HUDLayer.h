@@ -1,21 +1,28 @@
 #pragma once
-// The race HUD as the race modes and the driver actions see it: the two
-// message banners (profile actions and event messages, each a timed
-// queue), the warning line with its wrong-way check, the player's speed
-// unit and the tutorial overlay. It draws nothing yet; besides running its
-// queues it keeps every request in order (messages, warning texts) so that
-// the race's trace and the modes' tests read what a player would have been
-// shown.
+// The race HUD: a 2D layer drawn over the race from the shared in-game
+// layout "HUD_MINIMAP" (speedometer, bounty, nitro gauge, pedal highlights,
+// race timer, pause and camera buttons), with the two message banners
+// (profile actions and event messages, each a timed queue), the warning
+// line with its wrong-way check, the start countdown, the player's speed
+// unit and the tutorial overlay. Each race mode draws it through a subclass
+// (OnDraw(SpriteGraphics&) calls OnDraw(graphics, markers)). Besides running
+// its queues it keeps every request in order (messages, warning texts) so
+// that the race's trace and the modes' tests read what a player would have
+// been shown.
 //
-// Game thread only.
+// The constructor and Load run on the event loader's worker thread while
+// the HUD is on no layer stack; the glyphs are prepared on the game thread
+// through the loading task's render job. Everything else runs on the game
+// thread.
 
 #include <cstdint>
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
-#include "qx/Layer.h"
+#include "qx/Color.h"
 #include "qx/OrvoSTL.h"
+#include "qx/SpriteGraphicsLayer.h"
 #include "qx/QXString.h"
 #include "zarn/common/SpeedUnits.h"
 #include "zarn/driveractions/IActionMessageSink.h"
@@ -23,31 +30,63 @@
 #include "zarn/event/records/EventIds.h"
 #include "zarn/event/race/IRaceHUD.h"
 #include "zarn/layers/HUDMessageQueue.h"
+#include "zarn/layers/HUDStandIns.h"
 #include "zarn/layers/TutorialHUD.h"
 #include "zarn/ui/DiscBacking.h"
 
 namespace qx {
 class Event;
+class Task;
+class TexturePack;
 namespace componentsold {
 class ComponentType;
 }  // namespace componentsold
 namespace layout {
+class AbstractColoredEntity;
+class ImageRegion;
 class Layout;
+class MutableText;
+class SubLayout;
 }  // namespace layout
 }  // namespace qx
 
 namespace zarn {
 namespace layers {
 
+class DrivingPointerInputLayer;
 class IRaceComponent;
+class ZARNScene;
 }  // namespace layers
 namespace car {
 class Driver;
 }  // namespace car
+namespace driveractions {
+class DriverActionManager;
+}  // namespace driveractions
 namespace layers {
 
-class HUDLayer : public qx::Layer, public event::IRaceHUD, public driveractions::IActionMessageSink {
+class HUDLayer : public qx::SpriteGraphicsLayer,
+                 public event::IRaceHUD,
+                 public driveractions::IActionMessageSink {
 public:
+    // The shared in-game layout the HUD is drawn from.
+    static const wchar_t* const kLayoutName;  // "HUD_MINIMAP"
+    // How long a mode HUD shows each of its alternating infos, seconds.
+    static constexpr float POS_LAP_COUNT_SWITCH_TIME = 4.0f;
+    // The pause screens: of a one-player race and of a local two-player one.
+    static constexpr int32_t kPauseScreenId = 43;
+    static constexpr int32_t kMultiplayerPauseScreenId = 42;
+    // The usage record of a camera change: code, key, and the view's name.
+    static constexpr int32_t kCameraUsageCode = 1094;
+    static constexpr int32_t kCameraUsageKey = 15;
+    static const wchar_t* GetCameraTypeName(int32_t type);  // "Bumper", "Bonnet", "Chase", "Unknown"
+    static const wchar_t* const kNitroFullSound;   // "effects/powerups/nitro_full"
+    static const wchar_t* const kNitroReadySound;  // "effects/powerups/nitro_ready"
+    // The nitro gauge's sound state: none, charging, ready, full.
+    static constexpr int32_t kNitroSoundNone = 0;
+    static constexpr int32_t kNitroSoundCharging = 1;
+    static constexpr int32_t kNitroSoundReady = 2;
+    static constexpr int32_t kNitroSoundFull = 3;
     // The string ids of the unit texts.
     static const wchar_t* const kKphStringID;  // "UI_KPH"
     static const wchar_t* const kMphStringID;  // "UI_MPH"
@@ -85,8 +124,75 @@ public:
     static const wchar_t* const kGoSound;          // "ui/unique/go"
     static const wchar_t* const kTimerBeepSound;   // "ui/unique/racetimer_beep"
 
-    HUDLayer();
+    // The HUD of a race: the scene is held weakly, the race component
+    // shared; either may be empty (a HUD of no race draws and hears
+    // nothing of one). Joins the screen factory's event listeners.
+    explicit HUDLayer(const boost::shared_ptr<ZARNScene>& scene = boost::shared_ptr<ZARNScene>(),
+                      const boost::shared_ptr<IRaceComponent>& race = boost::shared_ptr<IRaceComponent>());
+    // Leaves the listeners of the screen factory, the driving input layer
+    // and the local driver.
     ~HUDLayer() override;
+
+    // The race layer's parts the HUD works with: the driving input (which
+    // it tells of the pointers its buttons took, and whose pedal and swipe
+    // events it hears once loaded) and the driver actions (bounty and
+    // combo). Set before Load.
+    void SetInputLayer(const boost::shared_ptr<DrivingPointerInputLayer>& input);
+    void SetDriverActions(const boost::shared_ptr<driveractions::DriverActionManager>& actions);
+
+    // On the event loader's worker thread, before the HUD is inserted:
+    // joins the driving input's listeners, resets, and prepares the glyphs
+    // of the changing texts on the game thread through the task's render
+    // job. False (with a log line) when the HUD is already on a layer stack,
+    // whose drawing the shared layout must not change under.
+    bool Load(qx::Task& task);
+    // The glyphs every changing text of the HUD will need.
+    void PrepareGlyphs(const boost::intrusive_ptr<::m3g::Renderer>& renderer);
+    // The layout's texts back to their start.
+    virtual void ResetEntities(const boost::shared_ptr<qx::layout::Layout>& layout);
+    // The second half of Reset: binds the entities, the local driver, the
+    // camera and the time-of-day tint.
+    void Reset2();
+    // The modulation colour of the layout for the race's time of day.
+    void ApplyTimeOfDayColor();
+
+    // The pause button: pushes the pause screen (of a two-player race when
+    // one runs) and clicks. Nothing when the screen cannot be made.
+    void OnPauseTapped();
+    // The camera button: chase -> bonnet -> bumper -> chase, stored, with
+    // a click and a usage record.
+    void OnCameraIconTapped();
+    // Stored in the options and the HUD; switches the race scene's camera
+    // while the scene lives.
+    void SetCurrentCameraType(int32_t type);
+    int32_t GetCurrentCameraType() const { return m_CameraType; }
+
+    // The minimap's render-to-texture pass, before the HUD draws.
+    void RenderMinimapTexture(const boost::intrusive_ptr<::m3g::Renderer>& renderer);
+    HUDMinimapStandIn* GetMinimap() const { return m_Minimap.get(); }
+    const orvostl::vector<boost::shared_ptr<HUDCarMarkerStandIn>>& GetCarMarkers() const { return m_CarMarkers; }
+
+    // The HUD's own visibility (the race layer's pause hides it); the
+    // layer's stays as it is.
+    void SetVisible(bool visible) override;
+    bool IsHUDVisible() const { return m_Visible; }
+    // The pedal highlights, 0 to 1.
+    float GetAcceleratorHighlight() const { return m_AcceleratorHighlight; }
+    float GetBrakeHighlight() const { return m_BrakeHighlight; }
+    float GetHandBrakeHighlight() const { return m_HandBrakeHighlight; }
+    int32_t GetNitroSoundState() const { return m_NitroSoundState; }
+    float GetInfoCycleTimer() const { return m_InfoCycleTimer; }
+    float GetProfileActionReveal() const { return m_ProfileActionReveal; }
+    float GetEventBannerY() const { return m_EventBannerY; }
+    // The combo's share of its timeout left, 0 to 1 (0 without driver
+    // actions).
+    float GetComboFraction() const;
+    // Above this width of its text (tablet pixels) the profile action takes
+    // the narrower localisation font.
+    static constexpr float kProfileActionWideText = 215.0f;
+    // False once the layout was found lacking an entity this HUD names
+    // (logged once; the missing pieces are skipped).
+    bool IsLayoutComplete() const { return m_LayoutComplete; }
 
     // The start countdown. A mode HUD sets the layout (the cop's or the
     // racer's counter) during the race's intro and feeds it the intro's
@@ -186,24 +292,58 @@ public:
     const orvostl::vector<qx::String>& GetWarningHistory() const { return m_WarningHistory; }
     void ClearRecords();
 
-    // Both queues cleared and the overlay's parts shown (a restart); the
-    // warning survives.
+    // Binds the layout and returns every piece to its start (load and
+    // every restart): both queues cleared, fade-in 0, the overlay's parts
+    // shown; the warning survives.
     virtual void Reset();
 
-    // The intensity events (taken, true); the layer's own handling of any
-    // other.
+    // Insertion, resume, swipes, touches on the buttons, the intensity
+    // events and the pedals, from the layer stack and from the driving
+    // input and the local driver whose listener the HUD is; true when the
+    // HUD used the event.
     bool OnEvent(const qx::Event& event) override;
     void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer) override;
-    // The wrong-way check, the warning's delay, the overlay's animations
-    // and both queues; false, so the layers below update too.
+    // Each mode draws its own pieces and calls OnDraw(graphics, markers).
+    void OnDraw(qx::SpriteGraphics& graphics) override = 0;
+    // The countdown, the overlay and, while the race shows its HUD, the
+    // minimap, the speedometer and the rest of the HUD; the markers only
+    // when asked.
+    virtual void OnDraw(qx::SpriteGraphics& graphics, bool markers);
+    // The in-race part of the draw.
+    void OnDraw2(qx::SpriteGraphics& graphics, boost::shared_ptr<qx::layout::Layout>& layout, bool markers);
+    // The race timer's text "TIMER_GETAWAY".
+    virtual void DrawTimer(boost::shared_ptr<qx::layout::Layout> layout);
+    // A mode's alternating infos; nothing in the base.
+    virtual void DrawInfo(boost::shared_ptr<qx::layout::Layout> layout);
+    // When the layer is inserted; nothing in the base.
+    virtual void OnInsert();
+    // The banners and the bounty total.
+    void DrawMessages(qx::SpriteGraphics& graphics);
+    // The fade-in, the wrong-way check, the warning's delay, the overlay's
+    // animations, both queues, the highlights and the countdown; false, so
+    // the layers below update too.
     bool OnUpdate(const qx::Timestep& step) override;
 
     // The HUD of the application's running race layer, or null.
     static HUDLayer* GetRaceHUD();
+    // The string-table text of an id; the id itself without a table or
+    // when the table lacks it.
+    static qx::String LookUpString(const qx::String& id);
 
 protected:
     // A one-shot interface sound by event name.
     virtual void PlayInterfaceSound(const qx::String& name);
+    // A usage record (the analytics service's).
+    virtual void LogUsage(int32_t code, int32_t key, const qx::String& value);
+    // The screen layer of an id, through the screen factory; null when it
+    // has none.
+    virtual boost::shared_ptr<qx::Layer> CreateScreenLayer(int32_t screenId);
+    // Whether a local two-player game runs (its pause screen is another).
+    virtual bool IsTwoPlayerGame() const;
+    // Whether the race layer is paused (swipes give no nitro then).
+    virtual bool IsRacePaused() const;
+    // The race, as the HUD holds it (may be empty).
+    boost::shared_ptr<IRaceComponent> GetRace() const { return m_RaceComponent.lock(); }
     // What the wrong-way check asks of the race: whether the local driver
     // goes the wrong way, and whether the race is the tutorial (no check);
     // no and no without a race.
@@ -218,6 +358,18 @@ private:
     void InternalCheckWrongWay();
     // Joins the local driver's listeners, leaving the last driver's.
     void InternalListenToLocalDriver();
+    // The shared layout, or null (logged once).
+    boost::shared_ptr<qx::layout::Layout> InternalGetLayout();
+    // Logs, once per HUD, every entity the layout lacks.
+    void InternalCheckLayout(const qx::layout::Layout& layout);
+    void InternalDrawNitro(qx::layout::Layout& layout);
+    void InternalDrawPedals(qx::layout::Layout& layout);
+    void InternalDrawWarning(qx::layout::Layout& layout);
+    void InternalDrawProfileAction(qx::SpriteGraphics& graphics, qx::layout::Layout& layout, float comboFraction);
+    void InternalDrawEventBanner(qx::SpriteGraphics& graphics);
+    bool InternalOnPointer(const qx::Event& event);
+    void InternalOnPedal(int32_t id);
+
 
     boost::weak_ptr<IRaceComponent> m_RaceComponent;
     boost::weak_ptr<car::Driver> m_LocalDriver;
@@ -240,6 +392,50 @@ private:
     int32_t m_CountdownLayoutType;
     float m_PreviousCountdownTime;
     float m_PreviousRaceTimerValue;
+    boost::weak_ptr<ZARNScene> m_Scene;
+    boost::weak_ptr<DrivingPointerInputLayer> m_InputLayer;
+    bool m_ListensToInput;
+    boost::weak_ptr<driveractions::DriverActionManager> m_DriverActions;
+    // The tap callbacks on the shared layout hold this weakly: the next
+    // race's HUD takes the same layout over.
+    boost::shared_ptr<int> m_Liveness;
+    boost::shared_ptr<qx::TexturePack> m_Pack;
+    qx::Color m_SideColour;
+    qx::Color m_SpeedColour;
+    qx::Color m_NitroColour;
+    qx::Color m_GadgetTitleColour;
+    int32_t m_CameraType;
+    boost::shared_ptr<HUDMinimapStandIn> m_Minimap;
+    orvostl::vector<boost::shared_ptr<HUDCarMarkerStandIn>> m_CarMarkers;
+    bool m_Visible;
+    bool m_LayoutComplete;
+    bool m_LayoutMissingLogged;
+    bool m_PauseScreenMissingLogged;
+    float m_InfoCycleTimer;
+    float m_NitroIdleClock;
+    float m_PulseClock;
+    float m_BrakeHighlight;
+    float m_AcceleratorHighlight;
+    float m_HandBrakeHighlight;
+    int32_t m_NitroSoundState;
+    qx::String m_TextBuffer;
+    boost::shared_ptr<qx::layout::MutableText> m_SpeedText;
+    boost::shared_ptr<qx::layout::MutableText> m_SpeedUnitsText;
+    boost::shared_ptr<qx::layout::MutableText> m_BountyText;
+    boost::shared_ptr<qx::layout::MutableText> m_RaceTimerText;
+    boost::shared_ptr<qx::layout::MutableText> m_WarningEntity;
+    boost::shared_ptr<qx::layout::ImageRegion> m_NitroIcon;
+    boost::shared_ptr<qx::layout::ImageRegion> m_NitroFill;
+    boost::shared_ptr<qx::layout::AbstractColoredEntity> m_Accelerator;
+    boost::shared_ptr<qx::layout::AbstractColoredEntity> m_HandBrake;
+    boost::shared_ptr<qx::layout::AbstractColoredEntity> m_Brake;
+    // The banners: the event banner's y, in pixels, and the three
+    // sub-layouts; the profile-action banner's wipe, 0 to 1.
+    float m_EventBannerY;
+    boost::shared_ptr<qx::layout::SubLayout> m_EventBanner;
+    boost::shared_ptr<qx::layout::SubLayout> m_ProfileActionBanner;
+    boost::shared_ptr<qx::layout::SubLayout> m_ComboBanner;
+    float m_ProfileActionReveal;
 };
 
 }  // namespace layers

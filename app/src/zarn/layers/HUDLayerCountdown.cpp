@@ -6,7 +6,6 @@
 #include "qx/layout/Entity.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/SubLayout.h"
-#include "qx/layout/text/TextManager.h"
 #include "zarn/layers/HUDLayer.h"
 #include "zarn/ui/WidgetSupport.h"
 
@@ -43,15 +42,6 @@ void SetNumbersAndDiscsVisible(qx::layout::Layout& layout, bool go, bool one, bo
     layout.SetEntityVisible(kCount3, three);
     layout.SetEntityVisible(kDiscCop, discs);
     layout.SetEntityVisible(kDiscRacer, discs);
-}
-
-qx::String LookUpText(const wchar_t* id)
-{
-    const qx::TextManager* texts = qx::TextManager::GetInstance();
-    if (!texts)
-        return qx::String(id);
-    const qx::String text = texts->GetString(qx::String(id));
-    return text.empty() ? qx::String(id) : text;
 }
 
 }  // namespace
@@ -208,7 +198,7 @@ int32_t HUDLayer::GetSpeedometerValue(float scaledSpeed)
 
 qx::String HUDLayer::GetSpeedometerUnitsString()
 {
-    return LookUpText(IsUsingKph() ? L"UNIVERSAL_SPEEDOMETER_METRIC" : L"UNIVERSAL_SPEEDOMETER_IMPERIAL");
+    return LookUpString(IsUsingKph() ? L"UNIVERSAL_SPEEDOMETER_METRIC" : L"UNIVERSAL_SPEEDOMETER_IMPERIAL");
 }
 
 }  // namespace layers

@@ -32,6 +32,7 @@
 #include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/layers/FadeLayer.h"
 #include "zarn/layers/GameUILayer.h"
+#include "zarn/layers/BasicHUDLayer.h"
 #include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/LayersLog.h"
 #include "zarn/layers/SFXQuadLayer.h"
@@ -113,11 +114,15 @@ void ApplicationFlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Render
 
 namespace {
 
-// The race HUD; its units are the options' own.
-boost::shared_ptr<qx::Layer> LoadApplicationHUD(RaceLayer& race, qx::Task&)
+// The race HUD, built and loaded on the event loader's task; its units
+// are the options' own.
+boost::shared_ptr<qx::Layer> LoadApplicationHUD(RaceLayer& race, qx::Task& task)
 {
-    const boost::shared_ptr<HUDLayer> hud = boost::make_shared<HUDLayer>();
-    hud->SetRaceComponent(race.GetRaceComponent());
+    const boost::shared_ptr<HUDLayer> hud =
+        boost::make_shared<BasicHUDLayer>(race.GetRaceScene(), race.GetRaceComponent());
+    hud->SetInputLayer(race.GetInputLayer());
+    hud->SetDriverActions(boost::dynamic_pointer_cast<driveractions::DriverActionManager>(race.GetDriverActions()));
+    hud->Load(task);
     return hud;
 }
 

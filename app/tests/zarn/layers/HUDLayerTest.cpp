@@ -1,4 +1,5 @@
 #include "zarn/layers/HUDLayer.h"
+#include "zarn/layers/BasicHUDLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST_P(HUDLayerUnitsTest, ConvertWithTheOptionAndNeedNoHUD)
     EXPECT_EQ(c.fromMph, HUDLayer::MphToCurrentUnit(c.speed));
     // The unit text names its id without a string table.
     EXPECT_EQ(qx::String(c.kph ? L"UI_KPH" : L"UI_MPH"), HUDLayer::GetCurrentUnitsString());
-    EXPECT_EQ(c.kph, HUDLayer().IsMetric());
+    EXPECT_EQ(c.kph, BasicHUDLayer().IsMetric());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HUDLayerUnitsTest, ::testing::ValuesIn(kUnitCases),
@@ -123,7 +124,7 @@ TEST(HUDLayerTest, WithoutOptionsTheUnitsAreMetric)
 
 TEST(HUDLayerTest, AnEventMessageIsQueuedWithEveryOptionAndRecorded)
 {
-    HUDLayer hud;
+    BasicHUDLayer hud;
     hud.PostEventMessage(HUDMessageOptions(L"FIRST", 2, true, 3.5f, 7, false));
     hud.PostEventMessage(HUDMessageOptions(L"SECOND", 0, false, 1.0f, 7, true));
     ASSERT_EQ(2u, hud.GetPostedMessages().size());
@@ -145,7 +146,7 @@ TEST(HUDLayerTest, AnEventMessageIsQueuedWithEveryOptionAndRecorded)
 
 TEST(HUDLayerTest, AProfileActionReplacesTheOneOnScreenAtOnce)
 {
-    HUDLayer hud;
+    BasicHUDLayer hud;
     hud.PostProfileActionMessage(L"UNIVERSAL_ACTION_DRIFT", 150);
     hud.OnUpdate(qx::Timestep(300));
     ASSERT_EQ(HUDMessage::kStateShown, hud.GetProfileActionQueue().GetActiveMessage().m_State);
@@ -349,7 +350,7 @@ TEST(HUDLayerTest, TheTutorialRaceHasNoWrongWayCheck)
 
 TEST(HUDLayerTest, ResetClearsTheQueuesKeepsTheWarningAndRestoresTheOverlay)
 {
-    HUDLayer hud;
+    BasicHUDLayer hud;
     hud.PostEventMessage(HUDMessageOptions(L"GO", 0, false, 1.0f, 0, true));
     hud.PostProfileActionMessage(L"UNIVERSAL_ACTION_JUMP", 25);
     hud.SetWarningMessageString(L"WARN");
@@ -369,28 +370,8 @@ TEST(HUDLayerTest, ResetClearsTheQueuesKeepsTheWarningAndRestoresTheOverlay)
     EXPECT_EQ(TutorialHUD::kNoAnimation, hud.GetTutorialHUD().GetAnimation());
 }
 
-// A driver of no car, whose listeners hear what the race posts to it.
-class PostingDriver : public car::Driver {
-public:
-    float GetSpeed() const override { return 0.0f; }
-    float GetScaledSpeed() const override { return 0.0f; }
-
-protected:
-    void OnUpdate(const qx::Timestep&) override {}
-};
-
-// The race as the HUD asks it: its local driver and the wrong way.
-class LocalDriverRace : public layerstest::FakeRaceComponent {
-public:
-    explicit LocalDriverRace(layerstest::Calls& calls) : FakeRaceComponent(calls) {}
-    boost::shared_ptr<car::Driver> GetLocalPlayerDriver() const override { return local; }
-    bool IsLocalDriverGoingWrongWay() const override { return wrongWay; }
-    bool IsInTutorial() const override { return tutorial; }
-
-    boost::shared_ptr<car::Driver> local;
-    bool wrongWay = false;
-    bool tutorial = false;
-};
+using PostingDriver = layerstest::StillDriver;
+using LocalDriverRace = layerstest::HUDRace;
 
 TEST(HUDLayerTest, TheLocalDriversWarningsReachTheHUDUntilItGoes)
 {
@@ -399,7 +380,7 @@ TEST(HUDLayerTest, TheLocalDriversWarningsReachTheHUDUntilItGoes)
     const boost::shared_ptr<PostingDriver> driver = boost::make_shared<PostingDriver>();
     race->local = driver;
     {
-        HUDLayer hud;
+        BasicHUDLayer hud;
         hud.SetRaceComponent(race);
         hud.Reset();
         hud.Reset();
@@ -414,7 +395,7 @@ TEST(HUDLayerTest, TheLocalDriversWarningsReachTheHUDUntilItGoes)
     // The HUD has left the driver's listeners: this must not reach it.
     driver->PostEvent(qx::Event(1133));
 
-    HUDLayer tutorial;
+    BasicHUDLayer tutorial;
     race->tutorial = true;
     tutorial.SetRaceComponent(race);
     tutorial.OnUpdate(qx::Timestep(5000));

@@ -11,6 +11,8 @@
 
 #include "qx/Event.h"
 #include "qx/Timestep.h"
+#include "zarn/car/simulation/Driver.h"
+#include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/layers/scene/IRaceUsageSource.h"
 #include "zarn/layers/scene/ZARNScene.h"
@@ -98,6 +100,56 @@ public:
 
 private:
     Calls& m_Calls;
+};
+
+// The smallest driving input layer: no touch regions of its own, but the
+// swipe layer it keeps below itself is real.
+class TestInputLayer : public zarn::layers::DrivingPointerInputLayer {
+public:
+    void SetOrientation(const boost::shared_ptr<qx::Orientation>& orientation) override
+    {
+        qx::Layer::SetOrientation(orientation);
+    }
+    void ManualControlSet() override {}
+
+protected:
+    void OnReset() override {}
+    void OnInvalidPointer(int) override {}
+};
+
+// A driver of no car at the scaled speed the test sets, whose listeners
+// hear what the race posts to it.
+class StillDriver : public zarn::car::Driver {
+public:
+    float GetSpeed() const override { return scaledSpeed * 0.79f; }
+    float GetScaledSpeed() const override { return scaledSpeed; }
+    float scaledSpeed = 0.0f;
+
+protected:
+    void OnUpdate(const qx::Timestep&) override {}
+};
+
+// The race as the HUD asks it: the local driver, the wrong way, the
+// tutorial, whether the HUD and the outro's messages are drawn, the
+// race-complete flag and the time of day.
+class HUDRace : public FakeRaceComponent {
+public:
+    explicit HUDRace(Calls& calls) : FakeRaceComponent(calls) {}
+    boost::shared_ptr<zarn::car::Driver> GetLocalPlayerDriver() const override { return local; }
+    bool IsLocalDriverGoingWrongWay() const override { return wrongWay; }
+    bool IsInTutorial() const override { return tutorial; }
+    bool ShouldDrawHUD() const override { return drawHUD; }
+    bool ShouldDrawHUDMessagesInOutro() const override { return outroMessages; }
+    bool RaceCompleteFlagSet() const override { return raceComplete; }
+    qx::String GetTimeOfDayStringID() const override { return timeOfDay; }
+
+    boost::shared_ptr<zarn::car::Driver> local;
+    bool wrongWay = false;
+    bool tutorial = false;
+    bool drawHUD = true;
+    bool outroMessages = false;
+    bool raceComplete = false;
+    qx::String timeOfDay;
 };
 
 }  // namespace layerstest

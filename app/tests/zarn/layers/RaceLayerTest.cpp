@@ -52,21 +52,8 @@ using layerstest::CallLog;
 using layerstest::Calls;
 using layerstest::FakeDriverActions;
 using layerstest::FakeRaceComponent;
+using layerstest::TestInputLayer;
 
-// The smallest driving input layer: no touch regions of its own, but the
-// swipe layer it keeps below itself is real.
-class TestInputLayer : public DrivingPointerInputLayer {
-public:
-    void SetOrientation(const boost::shared_ptr<qx::Orientation>& orientation) override
-    {
-        qx::Layer::SetOrientation(orientation);
-    }
-    void ManualControlSet() override {}
-
-protected:
-    void OnReset() override {}
-    void OnInvalidPointer(int) override {}
-};
 
 // A player's car that the scene can hold but that has no body yet.
 class BodilessPlayer : public car::RaycastDriver {

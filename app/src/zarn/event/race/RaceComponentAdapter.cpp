@@ -2,6 +2,7 @@
 
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/event/race/RaceComponent.h"
+#include "zarn/event/race/TimerComponent.h"
 
 namespace zarn {
 namespace event {
@@ -120,6 +121,39 @@ bool RaceComponentAdapter::IsInTutorial() const
 {
     RaceComponent* race = GetRaceComponent();
     return race && race->IsInTutorial();
+}
+
+bool RaceComponentAdapter::ShouldDrawHUD() const
+{
+    RaceComponent* race = GetRaceComponent();
+    return race && race->ShouldDrawHUD();
+}
+
+bool RaceComponentAdapter::ShouldDrawHUDMessagesInOutro() const
+{
+    RaceComponent* race = GetRaceComponent();
+    return race && race->ShouldDrawHUDMessagesInOutro();
+}
+
+bool RaceComponentAdapter::RaceCompleteFlagSet() const
+{
+    RaceComponent* race = GetRaceComponent();
+    return race && race->RaceCompleteFlagSet();
+}
+
+qx::String RaceComponentAdapter::GetTimeOfDayStringID() const
+{
+    RaceComponent* race = GetRaceComponent();
+    return race ? race->GetTimeOfDayStringID() : qx::String();
+}
+
+bool RaceComponentAdapter::GetRaceTimerSeconds(float& seconds) const
+{
+    RaceComponent* race = GetRaceComponent();
+    if (!race || !race->GetRaceTimer())
+        return false;
+    seconds = race->GetRaceTimer()->GetSeconds();
+    return true;
 }
 
 const car::Driver* RaceComponentAdapter::GetLocalDriver() const

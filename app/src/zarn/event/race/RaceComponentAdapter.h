@@ -42,6 +42,11 @@ public:
     boost::shared_ptr<car::Driver> GetLocalPlayerDriver() const override;
     bool IsLocalDriverGoingWrongWay() const override;
     bool IsInTutorial() const override;
+    bool ShouldDrawHUD() const override;
+    bool ShouldDrawHUDMessagesInOutro() const override;
+    bool RaceCompleteFlagSet() const override;
+    qx::String GetTimeOfDayStringID() const override;
+    bool GetRaceTimerSeconds(float& seconds) const override;
 
     // car::IDriverRace.
     const car::Driver* GetLocalDriver() const override;

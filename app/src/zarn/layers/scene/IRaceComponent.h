@@ -12,6 +12,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "qx/OrvoSTL.h"
+#include "qx/QXString.h"
 #include "qx/Timestep.h"
 #include "zarn/layers/scene/IRaceUsageSource.h"
 
@@ -62,6 +63,21 @@ public:
     virtual boost::shared_ptr<car::Driver> GetLocalPlayerDriver() const { return boost::shared_ptr<car::Driver>(); }
     virtual bool IsLocalDriverGoingWrongWay() const { return false; }
     virtual bool IsInTutorial() const { return false; }
+    // Whether the HUD is drawn (in-race or tutorial state), and whether an
+    // outro keeps the message banners; no and no for a race that knows
+    // neither.
+    virtual bool ShouldDrawHUD() const { return false; }
+    virtual bool ShouldDrawHUDMessagesInOutro() const { return false; }
+    // The race-complete flag (set as the race ends, before its outro).
+    virtual bool RaceCompleteFlagSet() const { return false; }
+    // The string id of the event's time of day ("UI_DUSK", "UI_NIGHT" ...).
+    virtual qx::String GetTimeOfDayStringID() const { return qx::String(); }
+    // The race timer's seconds; false, leaving seconds alone, without one.
+    virtual bool GetRaceTimerSeconds(float& seconds) const
+    {
+        (void)seconds;
+        return false;
+    }
 };
 
 }  // namespace layers

@@ -1,0 +1,22 @@
+#pragma once
+// The race HUD of every mode until the mode has one of its own: the HUD
+// base's pieces and nothing more, car markers included.
+//
+// Game thread only, like the HUD (constructed and loaded by the event
+// loader's task).
+
+#include "zarn/layers/HUDLayer.h"
+
+namespace zarn {
+namespace layers {
+
+class BasicHUDLayer : public HUDLayer {
+public:
+    using HUDLayer::HUDLayer;
+
+    using HUDLayer::OnDraw;
+    void OnDraw(qx::SpriteGraphics& graphics) override;
+};
+
+}  // namespace layers
+}  // namespace zarn
