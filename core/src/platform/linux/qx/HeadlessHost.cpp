@@ -553,10 +553,31 @@ bool HeadlessHost::InternalLifeCycle(bool (*step)(HostRuntime&), const char* nam
     // must not find the game thread waiting for the host meanwhile. The
     // others (becoming active, the foreground) wait for nothing: the game
     // thread keeps its pace with the host through them.
-    if (waitsForGame)
+    //
+    // A resignation lets the game thread go only once it waits for it, that
+    // is, once it has asked for the frame lock: the game thread, which waits
+    // for this frame's release, then parks at its next tick. Let go
+    // before, it could start that tick first and update the game once more,
+    // at the next frame's time, as the threads happened to be scheduled (and
+    // an effect that draws from a generator at each update then differed in
+    // every later frame).
+    const bool letGoWhenWaited = waitsForGame && step == &ResignStep;
+    if (letGoWhenWaited)
+        m_Runtime->SetWaitHook([this] {
+            if (!m_FreeRunWhileWaited) {
+                m_FreeRunWhileWaited = true;
+                InternalSetFreeRun(true);
+            }
+        });
+    else if (waitsForGame)
         InternalSetFreeRun(true);
     m_InLifeCycle = true;
     bool ok = step(*m_Runtime);
+    if (letGoWhenWaited) {
+        m_Runtime->SetWaitHook(boost::function<void()>());
+        m_FreeRunWhileWaited = false;
+        InternalSetFreeRun(true);
+    }
     // The game thread sees a deactivation at its next tick; the run goes on
     // only once it has, so the same frames pass between the same commands
     // however the threads are scheduled.

@@ -164,6 +164,8 @@ private:
     bool m_Failed = false;
     bool m_Terminated = false;
     bool m_InLifeCycle = false;
+    // Whether a resignation's wait has let the game thread go yet.
+    bool m_FreeRunWhileWaited = false;
     // Whether the device has been given a reading, the script's or the
     // level one it lies in until the script tilts it.
     bool m_Tilted = false;

@@ -45,7 +45,11 @@ HostRuntime::HostRuntime(HostWindow& window, const Options& options)
     EngineClock::SetLockstep(options.lockstep);
     // While a step of the life cycle waits for the game thread, the work
     // the game thread waits for on this thread in turn is run.
-    M3GApplication::SetMainThreadPump([this] { m_MainThread.RunWaited(); });
+    M3GApplication::SetMainThreadPump([this] {
+        if (m_WaitHook)
+            m_WaitHook();
+        m_MainThread.RunWaited();
+    });
 }
 
 HostRuntime::~HostRuntime()

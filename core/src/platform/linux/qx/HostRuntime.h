@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/function.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include "platform/linux/qx/AccelerometerLinux.h"
@@ -109,6 +110,12 @@ public:
     bool IsExitRequested() const { return m_ExitRequested.load(); }
     void RequestExit() { m_ExitRequested.store(true); }
 
+    // Called on this thread each time a step of the life cycle first finds
+    // the game thread in its way (before the work it waits for is run); an
+    // empty function takes it off. The headless host lets the game thread go
+    // from here, once the step has asked for the frame lock.
+    void SetWaitHook(const boost::function<void()>& hook) { m_WaitHook = hook; }
+
     MainThreadQueue& GetMainThreadQueue() { return m_MainThread; }
     DeviceOrientation& GetDevice() { return m_Device; }
     NativeViewStack& GetViewStack() { return m_ViewStack; }
@@ -137,6 +144,7 @@ private:
     HostApplication m_Application;
     std::unique_ptr<AccelerometerLinux> m_Accelerometer;
     std::atomic<bool> m_ExitRequested{false};
+    boost::function<void()> m_WaitHook;
     bool m_Started = false;
     std::vector<OwnTouch> m_OwnTouches;
     // What the engine clock had before, put back on destruction.

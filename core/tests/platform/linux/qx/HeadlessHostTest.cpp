@@ -812,4 +812,47 @@ TEST(HeadlessHostTest, OutputFoldersAreMadeOrRefusedAndTheirFramesAreOpaque)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Runs that repeat.
+
+// Notes the virtual time of each update (on the game thread; read once the
+// run has ended).
+class UpdateClockLayer : public ClearLayer {
+public:
+    bool OnUpdate(const qx::Timestep&) override
+    {
+        times.push_back(qx::Platform::GetPlatform().GetTime());
+        return false;
+    }
+    std::vector<uint64_t> times;
+};
+
+// The frame of a resignation is the game's last until it is active again:
+// the game thread, let go once the host handled that frame, parks at its next
+// tick rather than update the game once more at the next frame's time (which
+// happened or not as the threads were scheduled, so that every later frame of
+// an effect drawn from a generator differed between runs). Repeated, since
+// the interleaving it guards against came only now and then.
+TEST(HeadlessHostTest, AResignationEndsTheGamesUpdatesUntilItIsActiveAgainInEveryRun)
+{
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        const boost::shared_ptr<UpdateClockLayer> layer(new UpdateClockLayer);
+        support::HeadlessLayerRun headless;
+        headless.screenWidthPoints = 96.0f;
+        headless.screenHeightPoints = 128.0f;
+        headless.Run(layer, "frames 24\nat 6 resign\nat 7 background\nat 12 foreground\nat 13 active\n");
+        ASSERT_EQ(headless.result, 0) << headless.log;
+        // Each at a time of its own, and none while inactive: from the
+        // resignation's frame (6, the first not shown) to the one the game is
+        // active again at (13).
+        for (size_t i = 1; i < layer->times.size(); ++i)
+            ASSERT_LT(layer->times[i - 1], layer->times[i]) << "update " << i;
+        for (const uint64_t t : layer->times)
+            EXPECT_FALSE(t >= 6u * 1000u / 60u && t < 13u * 1000u / 60u)
+                << "an update at " << t << " ms: " << ::testing::PrintToString(layer->times);
+        EXPECT_EQ(headless.sink.GetFrames().size(), 17u);
+    }
+}
+
 }  // namespace
