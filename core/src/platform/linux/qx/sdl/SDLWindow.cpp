@@ -80,16 +80,16 @@ void SDLWindow::MakeKeyAndVisible()
 void SDLWindow::ShowView(const ViewHandle& view)
 {
     InternalAttachView(view);
-    QX_LOG(log::trace) << "SDLWindow: view " << view.view << " shown in front (" << GetViews().size()
+    QX_LOG(log::trace) << "SDLWindow: a view shown in front (" << GetViews().size()
                        << " on the window)\n";
 }
 
 void SDLWindow::HideView(const ViewHandle& view)
 {
     if (!InternalDetachView(view))
-        QX_LOG(log::warn) << "SDLWindow: view " << view.view << " hidden but was not on the window\n";
+        QX_LOG(log::warn) << "SDLWindow: a view hidden that was not on the window\n";
     else
-        QX_LOG(log::trace) << "SDLWindow: view " << view.view << " hidden (" << GetViews().size()
+        QX_LOG(log::trace) << "SDLWindow: a view hidden (" << GetViews().size()
                            << " on the window)\n";
 }
 
