@@ -550,6 +550,8 @@ void Application::UpdateFrame(int32_t rawStep)
     // Before the front end starts, the choice waits to take its place.
     if (m_FrontEndStarted)
         InternalLoadChosenEvent(true);
+    if (IsStartupComplete())
+        InternalLoadRequestedRace();
     InternalAutodrive(step);
     m_ScreenCommands.RunRequests(*GetLayerStack(), InternalSelectedCareer());
     if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
@@ -628,7 +630,74 @@ bool Application::FindTapPoint(const std::string& target, float& x, float& y)
 
 bool Application::IsScriptConditionMet(const qx::ScriptScreenCondition& condition)
 {
+    if (condition.loaded) {
+        for (const LayerPointer& layer : GetLayerStack()->GetLayers()) {
+            const boost::shared_ptr<zarn::layers::LoadingScreenLayer> loading =
+                boost::dynamic_pointer_cast<zarn::layers::LoadingScreenLayer>(layer);
+            if (loading && loading->IsWaitingForTap())
+                return true;
+        }
+        return false;
+    }
     return zarn::ui::HostScreenCommands::IsConditionMet(*GetLayerStack(), condition);
+}
+
+bool Application::LoadEventByID(const std::string& id)
+{
+    if (id.empty())
+        return false;
+    const qx::String wide = StringFromStdString(id);
+    RacePointer listed;
+    if (m_GameDescription) {
+        for (const RacePointer& race : m_GameDescription->GetRaceDescriptions(zarn::gamedata::CareerType::Both)) {
+            if (race && race->GetEventID() == wide) {
+                listed = race;
+                break;
+            }
+        }
+    }
+    // Not listed: a path below the event folder, as the race runner takes
+    // them; one with no slash is an id the description lacks.
+    if (!listed && id.find('/') == std::string::npos) {
+        QX_LOG(g_ApplicationWarn) << "application: the game description lists no event " << id.c_str() << "\n";
+        return false;
+    }
+    ThreadLockGuard guard(m_ChosenEventLock);
+    m_RequestedRace = listed;
+    m_RequestedEventPath = listed ? std::string() : id;
+    return true;
+}
+
+void Application::InternalLoadRequestedRace()
+{
+    RacePointer race;
+    std::string path;
+    {
+        ThreadLockGuard guard(m_ChosenEventLock);
+        race = m_RequestedRace;
+        m_RequestedRace.reset();
+        path.swap(m_RequestedEventPath);
+    }
+    if (!race && !path.empty()) {
+        const zarn::gamedata::ContentItem<zarn::event::description::RaceDescriptionComponent> event =
+            zarn::gamedata::LoadEventContent(StringFromStdString(path));
+        if (!event) {
+            QX_LOG(g_ApplicationWarn) << "application: the event " << path.c_str() << " does not load as a race\n";
+            RunStatus::ReportFailure("the event " + path + " did not load");
+            return;
+        }
+        m_ChosenEventActor = event.actor;
+        race = event.description;
+    }
+    if (!race)
+        return;
+    if (m_Progression) {
+        m_Progression->SetSelectedCareer(race->IsCopEvent() ? zarn::gamedata::CareerType::Cop
+                                                            : zarn::gamedata::CareerType::Racer);
+        m_Progression->SetSelectedEventID(race->GetEventID());
+    }
+    m_FrontEndStarted = true;
+    LoadEvent(race, true);
 }
 
 void Application::InternalAutodrive(int32_t step)

@@ -273,6 +273,12 @@ public:
     bool ShowScreen(int32_t screenId) override;
     bool FindTapPoint(const std::string& target, float& x, float& y) override;
     bool IsScriptConditionMet(const qx::ScriptScreenCondition& condition) override;
+    // The host's "race ID": the event of that id of the game description,
+    // else the event of that name below /published/event/, loaded at the
+    // next frame as LoadEvent(race, true), the player's career and event
+    // selected as its. False, with a log line, for an empty id or a
+    // description that does not list it where the id is no event path.
+    bool LoadEventByID(const std::string& id) override;
 
     // Members.
     GameTimer& GetGameTimer() { return m_GameTimer; }
@@ -401,6 +407,12 @@ private:
     // Written by the host's thread, taken by the game thread.
     std::string m_ChosenEvent;
     mutable ThreadLock m_ChosenEventLock;
+    // The host's "race": the listed event, or the path to load; under the
+    // same lock.
+    RacePointer m_RequestedRace;
+    std::string m_RequestedEventPath;
+    // Loads the host's "race" once start-up has completed.
+    void InternalLoadRequestedRace();
     // Whether the tutorial or the menus have been asked for since start-up.
     bool m_FrontEndStarted = false;
     // The chosen event's prefab, which holds its description.

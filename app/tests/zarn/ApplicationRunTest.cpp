@@ -153,9 +153,16 @@ protected:
     // frames; log, the stderr text.
     void Run(int frames, OneFrameSink* sink, const wchar_t* scriptPath = L"scripts/tutorial.script")
     {
+        qx::HostScript script;
+        const qx::String path = qx::Path::Join(qx::Platform::GetPlatform().GetResourcePath(), scriptPath);
+        ASSERT_TRUE(script.Load(qx::StringToStdString(path)));
+        RunScript(frames, sink, script);
+    }
+    // The same with a script of the test's.
+    void RunScript(int frames, OneFrameSink* sink, const qx::HostScript& script)
+    {
         qx::HeadlessHost::Options options;
-        const qx::String script = qx::Path::Join(qx::Platform::GetPlatform().GetResourcePath(), scriptPath);
-        ASSERT_TRUE(options.script.Load(qx::StringToStdString(script)));
+        options.script = script;
         options.frames = frames;
         options.outputFolder = m_Output.Path("frames");
         options.writeEveryFrame = false;
@@ -656,6 +663,27 @@ TEST_F(ApplicationRunTest, ASaveWithTheTutorialDoneLoadsTheMainMenuInstead)
     EXPECT_TRUE(m_Seen.mainMenuLoadingScreenFrontEnd);
     EXPECT_EQ(-1, m_Seen.raceLayerFrame);
     EXPECT_EQ(std::vector<std::string>(), MissingFileLines(m_Log)) << m_Log;
+}
+
+// The script's "race" loads the event of the game description's id through
+// its loading screen, "wait loaded" holds the script until that screen
+// waits for the tap, and an id the description lacks fails the run with
+// its line.
+TEST_F(ApplicationRunTest, TheScriptsRaceLoadsTheDescriptionsEventAndAnUnknownIdFailsTheRun)
+{
+    WriteTutorialDoneSave();
+    qx::HostScript script;
+    ASSERT_TRUE(script.Parse("frames 500\n"
+                             "at 480 race cop_tutorial\n"
+                             "at 481 wait loaded\n"
+                             "at 482 race nosuchid\n"));
+    RunScript(500, nullptr, script);
+    EXPECT_EQ(1, m_Result) << m_Log;
+    EXPECT_EQ((std::vector<std::string>{"cop_tutorial"}), m_Seen.eventLoads);
+    EXPECT_TRUE(m_Seen.eventLoadingScreenShown);
+    EXPECT_EQ(std::string::npos, m_Log.find("nothing had loaded")) << "the race loaded within the wait";
+    EXPECT_NE(std::string::npos, m_Log.find("the game description lists no event nosuchid")) << m_Log;
+    EXPECT_NE(std::string::npos, m_Log.find("line 4: the game has no event nosuchid to load")) << m_Log;
 }
 
 // A run of the generated content with one file of it damaged or taken

@@ -15,6 +15,9 @@ class IPlatformDelegate;
 struct ScriptScreenCondition {
     int32_t screenId = 0;
     int32_t screenState = 0;
+    // In place of the screen: a loading screen has loaded and waits for
+    // the tap.
+    bool loaded = false;
 };
 
 class IApplication {
@@ -43,6 +46,12 @@ public:
     virtual bool FindTapPoint(const std::string& /*target*/, float& /*x*/, float& /*y*/) { return false; }
     // Whether the condition holds now. The same threads as FindTapPoint.
     virtual bool IsScriptConditionMet(const ScriptScreenCondition& /*condition*/) { return false; }
+    // A script's "race": loads the event of that id of the game's
+    // description, or else the event of that path below the game's event
+    // folder, through its loading screen, from the next frame. False (with
+    // a log line) when the game has no such event. The same threads as
+    // FindTapPoint.
+    virtual bool LoadEventByID(const std::string& /*id*/) { return false; }
 
     // The game's application singleton, made on the first call from any
     // thread. Defined by the game, not by the engine.

@@ -31,6 +31,7 @@
 #include "zarn/event/race/IRaceHUD.h"
 #include "zarn/layers/HUDMessageQueue.h"
 #include "zarn/layers/HUDStandIns.h"
+#include "zarn/layers/SpikeStripGuide.h"
 #include "zarn/layers/TutorialHUD.h"
 #include "zarn/ui/DiscBacking.h"
 
@@ -67,7 +68,8 @@ namespace layers {
 
 class HUDLayer : public qx::SpriteGraphicsLayer,
                  public event::IRaceHUD,
-                 public driveractions::IActionMessageSink {
+                 public driveractions::IActionMessageSink,
+                 public IBehindCarMarkerHook {
 public:
     // The shared in-game layout the HUD is drawn from.
     static const wchar_t* const kLayoutName;  // "HUD_MINIMAP"
@@ -330,7 +332,41 @@ public:
     // when the table lacks it.
     static qx::String LookUpString(const qx::String& id);
 
+    // --- The car markers and the spike-strip guide ---
+    // Draws the car markers; in road races and eliminators only those of
+    // the cars directly ahead of and behind the player (while the player is
+    // in the first four places), labelled with their race positions.
+    void OnDrawMarkers(qx::SpriteGraphics& graphics);
+    // A marker of a car behind the player draws: the guide follows it.
+    void OnBehindCarMarkerDrawn(const Vectormath::Aos::Vector3& position, qx::Color& colour, float& angle,
+                                float& alpha, bool& hold) override;
+    // The frame's step of the marker selection's hold and of the guide.
+    void StepMarkersAndSpikeStrip(int32_t milliseconds);
+    // The guide's colour, green flag and the strip's drop request.
+    void UpdateSpikeStripHUD();
+    // The guide's panel at the HUD layout's "HUD_SPIKE_STRIP".
+    void DrawSpikeStripHUD(qx::SpriteGraphics& graphics);
+    // The player's oil slick was laid: when it caught the car directly
+    // behind, that car's marker spins. True either way.
+    bool OnLocalOilSlick();
+    const SpikeStripGuide& GetSpikeStripGuide() const { return m_SpikeStrip; }
+    static constexpr float kAheadHoldSeconds = 0.5f;
+    const boost::shared_ptr<car::Driver>& GetAheadDriver() const { return m_AheadDriver; }
+    int32_t GetAheadPosition() const { return m_AheadPosition; }
+    float GetAheadHoldTime() const { return m_AheadHoldTime; }
+    const boost::shared_ptr<car::Driver>& GetBehindDriver() const { return m_BehindDriver; }
+    int32_t GetBehindPosition() const { return m_BehindPosition; }
+
 protected:
+    // What the player's spike strip reads (nothing armed without one), and
+    // the drop request handed back to it.
+    virtual SpikeStripReading ReadSpikeStrip() const;
+    virtual void SetSpikeStripDropRequested(bool requested);
+    // The race position of a driver, 0 first; -1 without a race.
+    virtual int32_t GetDriverRanking(const boost::shared_ptr<car::Driver>& driver) const;
+    // A road race or an eliminator, by the race's component type.
+    bool IsRoadRaceOrEliminator() const;
+
     // A one-shot interface sound by event name.
     virtual void PlayInterfaceSound(const qx::String& name);
     // A usage record (the analytics service's).
@@ -436,6 +472,13 @@ private:
     boost::shared_ptr<qx::layout::SubLayout> m_ProfileActionBanner;
     boost::shared_ptr<qx::layout::SubLayout> m_ComboBanner;
     float m_ProfileActionReveal;
+    // The marker selection and the spike-strip guide.
+    boost::shared_ptr<car::Driver> m_AheadDriver;
+    int32_t m_AheadPosition = -1;
+    float m_AheadHoldTime = 0.0f;
+    boost::shared_ptr<car::Driver> m_BehindDriver;
+    int32_t m_BehindPosition = -1;
+    SpikeStripGuide m_SpikeStrip;
 };
 
 }  // namespace layers

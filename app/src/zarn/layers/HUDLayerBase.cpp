@@ -251,8 +251,8 @@ void HUDLayer::Reset()
     m_ProfileActionQueue.Clear();
     m_EventMessageQueue.Clear();
     m_FadeIn = 0.0f;
-    m_Tutorial.ResetAfterTutorial();
-    m_Tutorial.HideAllTutorialAnimations();
+    m_Tutorial.SetScreenSize(static_cast<float>(GetWidth()), static_cast<float>(GetHeight()));
+    m_Tutorial.ResetTutorial();
     Reset2();
 }
 
@@ -527,6 +527,7 @@ bool HUDLayer::OnUpdate(const qx::Timestep& step)
     m_HandBrakeHighlight = std::max(0.0f, m_HandBrakeHighlight - seconds);
     m_AcceleratorHighlight = std::max(0.0f, m_AcceleratorHighlight - seconds);
     OnUpdateCountdown(step);
+    StepMarkersAndSpikeStrip(step.GetMilliseconds());
     for (const boost::shared_ptr<HUDCarMarkerStandIn>& marker : m_CarMarkers)
         marker->OnUpdate(step);
     return false;

@@ -77,7 +77,8 @@ void HUDLayer::OnDraw(qx::SpriteGraphics& graphics, bool markers)
             m_VignetteLayout->SetAlphaFactor(std::min(1.0f, std::max(0.0f, 1.0f - m_FadeIn)));
         m_CountdownLayout->Draw(graphics, m_Pack, 0.0f, 0.0f, width, height, 255);
     }
-    // The tutorial overlay draws nothing of its own yet.
+    m_Tutorial.SetScreenSize(width, height);
+    m_Tutorial.Draw(graphics, m_Pack);
     if (!drawHUD)
         return;
     if (m_Minimap)
@@ -175,8 +176,15 @@ void HUDLayer::OnDraw2(qx::SpriteGraphics& graphics, boost::shared_ptr<qx::layou
     InternalDrawPedals(*layout);
     DrawMessages(graphics);
     InternalDrawWarning(*layout);
-    // The car markers are stand-ins that draw nothing yet.
-    (void)markers;
+    // The markers of the cars behind feed the spike-strip guide as they
+    // draw; without one the guide updates on its own.
+    m_SpikeStrip.BeginDraw();
+    if (markers)
+        OnDrawMarkers(graphics);
+    if (!markers || !m_SpikeStrip.IsBehindSeen())
+        UpdateSpikeStripHUD();
+    if (m_SpikeStrip.IsDrawn())
+        DrawSpikeStripHUD(graphics);
     const float width = static_cast<float>(GetWidth());
     const float height = static_cast<float>(GetHeight());
     // Images first, then texts, so that every text lies above every image.

@@ -207,6 +207,8 @@ public:
     float GetTextAlpha() const { return m_TextAlpha; }
     float GetSpinnerAngle() const { return m_SpinnerAngle; }
     const boost::shared_ptr<ui::TapToContinue>& GetTapPrompt() const { return m_TapPrompt; }
+    // Loaded: the prompt shows and a tap would hand over.
+    bool IsWaitingForTap() const { return m_PromptShown && m_State == kStateTaskStarted; }
     const boost::shared_ptr<LayerLoaderTask>& GetTask() const { return m_Task; }
 
 private:

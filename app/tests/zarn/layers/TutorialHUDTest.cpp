@@ -52,8 +52,8 @@ const PromptCase kPromptCases[] = {
     // Out 0.5 s, then in 0.5 s.
     {"new_prompt_waits_for_the_old_to_go_out", true, -1, true, 10},
     {"hide_animates_out", true, -1, false, 5},
-    // Hidden 200 ms ago: the remaining 0.3 s out, then 0.5 s in.
-    {"prompt_after_a_hide_lets_the_old_finish_going_out", true, 200, true, 8},
+    // Hidden 200 ms ago: the new prompt slides straight in, 0.5 s.
+    {"prompt_after_a_hide_slides_straight_in", true, 200, true, 5},
     {"nothing_shown_hides_without_animating", false, -1, false, -1},
 };
 
@@ -120,8 +120,12 @@ TEST(TutorialHUDTest, TheGestureAnimationsReplaceEachOtherAndHideAsAsked)
     EXPECT_EQ(TutorialHUD::kSteeringAnimation, hud.GetAnimation());
     hud.ShowTutorialBrakeAnimation();
     EXPECT_EQ(TutorialHUD::kBrakeAnimation, hud.GetAnimation());
+    EXPECT_FALSE(hud.IsPromptOn(TutorialHUD::kSteeringAnimation));
     hud.HideTutorialHandBrakeAnimation();
-    EXPECT_EQ(TutorialHUD::kBrakeAnimation, hud.GetAnimation()) << "only the hand-brake pop-up goes";
+    EXPECT_EQ(TutorialHUD::kBrakeAnimation, hud.GetAnimation()) << "the brake prompt stays";
+    hud.ShowTutorialSteeringAnimation();
+    hud.HideTutorialHandBrakeAnimation();
+    EXPECT_EQ(TutorialHUD::kNoAnimation, hud.GetAnimation()) << "steering goes with the hand brake";
     hud.ShowTutorialHandBrakeAnimation();
     hud.HideTutorialHandBrakeAnimation();
     EXPECT_EQ(TutorialHUD::kNoAnimation, hud.GetAnimation());

@@ -147,6 +147,12 @@ qx::String RaceComponentAdapter::GetTimeOfDayStringID() const
     return race ? race->GetTimeOfDayStringID() : qx::String();
 }
 
+int32_t RaceComponentAdapter::GetRanking(const boost::shared_ptr<car::Driver>& driver) const
+{
+    RaceComponent* race = GetRaceComponent();
+    return race && driver ? race->GetRanking(driver) : -1;
+}
+
 bool RaceComponentAdapter::GetRaceTimerSeconds(float& seconds) const
 {
     RaceComponent* race = GetRaceComponent();

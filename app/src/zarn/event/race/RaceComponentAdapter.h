@@ -47,6 +47,7 @@ public:
     bool RaceCompleteFlagSet() const override;
     qx::String GetTimeOfDayStringID() const override;
     bool GetRaceTimerSeconds(float& seconds) const override;
+    int32_t GetRanking(const boost::shared_ptr<car::Driver>& driver) const override;
 
     // car::IDriverRace.
     const car::Driver* GetLocalDriver() const override;

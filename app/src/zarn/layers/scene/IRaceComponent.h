@@ -9,6 +9,8 @@
 // GetType and the flags may also be read on the event loader's task before
 // the layer runs.
 
+#include <cstdint>
+
 #include <boost/shared_ptr.hpp>
 
 #include "qx/OrvoSTL.h"
@@ -72,6 +74,12 @@ public:
     virtual bool RaceCompleteFlagSet() const { return false; }
     // The string id of the event's time of day ("UI_DUSK", "UI_NIGHT" ...).
     virtual qx::String GetTimeOfDayStringID() const { return qx::String(); }
+    // A driver's race position, 0 first; -1 for a race that ranks none.
+    virtual int32_t GetRanking(const boost::shared_ptr<car::Driver>& driver) const
+    {
+        (void)driver;
+        return -1;
+    }
     // The race timer's seconds; false, leaving seconds alone, without one.
     virtual bool GetRaceTimerSeconds(float& seconds) const
     {

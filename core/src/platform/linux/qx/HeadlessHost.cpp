@@ -527,7 +527,7 @@ bool HeadlessHost::InternalRunCommands(int32_t frame)
     while (m_NextCommand < commands.size() && commands[m_NextCommand].frame <= frame - m_WaitedFrames &&
            !m_Terminated) {
         const HostScriptCommand& command = commands[m_NextCommand];
-        if (command.kind == HostScriptCommand::kWaitScreen) {
+        if (command.kind == HostScriptCommand::kWaitScreen || command.kind == HostScriptCommand::kWaitLoaded) {
             if (m_WaitBegan < 0)
                 m_WaitBegan = frame;
             if (!InternalWaitOver(command)) {
@@ -706,7 +706,17 @@ bool HeadlessHost::InternalRunCommand(const HostScriptCommand& command)
     case C::kTap:
         return InternalTap(command);
     case C::kWaitScreen:
+    case C::kWaitLoaded:
         return true;  // waits are run by InternalRunCommands
+    case C::kRace: {
+        IApplication* application = InternalApplication();
+        if (!application || !application->LoadEventByID(command.text)) {
+            QX_LOG(log::error) << "HeadlessHost: line " << command.line << ": the game has no event " << command.text
+                               << " to load\n";
+            return false;
+        }
+        return true;
+    }
     case C::kAutodrive: {
         // A game that cannot drive itself just is not driven: the script
         // goes on.
@@ -730,14 +740,19 @@ bool HeadlessHost::InternalWaitOver(const HostScriptCommand& command)
     ScriptScreenCondition condition;
     condition.screenId = command.screenId;
     condition.screenState = command.screenState;
+    condition.loaded = command.kind == HostScriptCommand::kWaitLoaded;
     IApplication* application = InternalApplication();
     if (application && application->IsScriptConditionMet(condition))
         return true;
     if (m_Frame - m_WaitBegan < kMaxWaitFrames)
         return false;
-    QX_LOG(log::error) << "HeadlessHost: line " << command.line << ": screen " << command.screenId
-                       << " was not in state " << command.screenState << " within "
-                       << kMaxWaitFrames / kFramesPerSecond << " s; the script goes on\n";
+    if (condition.loaded)
+        QX_LOG(log::error) << "HeadlessHost: line " << command.line << ": nothing had loaded within "
+                           << kMaxWaitFrames / kFramesPerSecond << " s; the script goes on\n";
+    else
+        QX_LOG(log::error) << "HeadlessHost: line " << command.line << ": screen " << command.screenId
+                           << " was not in state " << command.screenState << " within "
+                           << kMaxWaitFrames / kFramesPerSecond << " s; the script goes on\n";
     return true;
 }
 

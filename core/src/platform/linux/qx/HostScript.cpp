@@ -198,6 +198,10 @@ bool ParseCommand(Reader& reader, HostScriptCommand& command)
         command.kind = C::kEvent;
         return reader.Word(command.text) && ValidEventName(command.text) && reader.AtEnd();
     }
+    if (name == "race") {
+        command.kind = C::kRace;
+        return reader.Word(command.text) && ValidEventName(command.text) && reader.AtEnd();
+    }
     if (name == "screen") {
         command.kind = C::kScreen;
         return reader.Int(command.screenId, 0, HostScript::kMaxScreenId) && reader.AtEnd();
@@ -209,7 +213,13 @@ bool ParseCommand(Reader& reader, HostScriptCommand& command)
     if (name == "wait") {
         command.kind = C::kWaitScreen;
         std::string what;
-        return reader.Word(what) && what == "screen" && reader.Int(command.screenId, 0, HostScript::kMaxScreenId) &&
+        if (!reader.Word(what))
+            return false;
+        if (what == "loaded") {
+            command.kind = C::kWaitLoaded;
+            return reader.AtEnd();
+        }
+        return what == "screen" && reader.Int(command.screenId, 0, HostScript::kMaxScreenId) &&
                reader.Int(command.screenState, 0, HostScript::kMaxScreenState) && reader.AtEnd();
     }
     if (name == "snapshot") {

@@ -32,6 +32,12 @@
 //                                 (LAYOUT/SUB/ENTITY goes down sub-layouts)
 //   at 14 tap 512 384             or at that point of the 1024 x 768 screen
 //                                 the layers see
+//   at 12 race cop_tutorial       the game loads the event of that id of
+//                                 the game description (or, failing that,
+//                                 of that name below /published/event/)
+//                                 through its loading screen, at once
+//   at 15 wait loaded             the script's clock stops until a loading
+//                                 screen has loaded and waits for the tap
 //   at 15 wait screen 901 2       the script's clock stops until the screen
 //                                 of that id is in that state (0 off, 1 in,
 //                                 2 active, 3 out, 4 closed): later commands
@@ -74,6 +80,8 @@ struct HostScriptCommand {
         kScreen,
         kTap,
         kWaitScreen,
+        kRace,
+        kWaitLoaded,
     };
 
     int32_t frame = 0;
@@ -85,7 +93,7 @@ struct HostScriptCommand {
     bool on = false;   // autodrive
     int32_t screenId = 0;     // screen, wait screen
     int32_t screenState = 0;  // wait screen
-    std::string text;  // text, snapshot, event, tap (the target as written)
+    std::string text;  // text, snapshot, event, race, tap (the target as written)
     int32_t line = 0;  // where it was written, for log lines
 };
 

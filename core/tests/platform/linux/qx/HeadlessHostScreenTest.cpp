@@ -91,15 +91,28 @@ public:
         y = 20.0f;
         return true;
     }
+    bool LoadEventByID(const std::string& id) override
+    {
+        raced.push_back(id);
+        if (id != "cop_tutorial")
+            return false;
+        racedAt = m_Layer->updates.load();
+        return true;
+    }
     bool IsScriptConditionMet(const qx::ScriptScreenCondition& condition) override
     {
+        // The race asked for has loaded three updates later.
+        if (condition.loaded)
+            return racedAt >= 0 && m_Layer->updates.load() >= racedAt + 3;
         return condition.screenId == 901 && condition.screenState == 2 && shownAt >= 0 &&
                m_Layer->updates.load() >= shownAt + 5;
     }
 
     std::vector<int32_t> shown;
     std::vector<std::string> asked;
+    std::vector<std::string> raced;
     int32_t shownAt = -1;
+    int32_t racedAt = -1;
 
 private:
     boost::shared_ptr<PointerLayer> m_Layer;
@@ -109,6 +122,7 @@ struct ScreenRun {
     boost::shared_ptr<PointerLayer> layer{new PointerLayer};
     std::vector<int32_t> shown;
     std::vector<std::string> asked;
+    std::vector<std::string> raced;
     int result = -1;
     int32_t frames = 0;
     int32_t waited = 0;
@@ -131,6 +145,7 @@ struct ScreenRun {
             if (app) {
                 shown = app->shown;
                 asked = app->asked;
+                raced = app->raced;
             }
             app.reset();
         };
@@ -238,6 +253,42 @@ TEST(HeadlessHostScreenTest, TheCommandsAfterAWaitComeWhenItEnds)
     // Asked for after the first frame (update 1 had run): held from update
     // 6 on; the host sees it after frame 1 + waited, and taps a frame later.
     EXPECT_EQ(1 + run.waited + 1, run.layer->seen[0].update);
+}
+
+// "race ID" asks the game for its event; one it lacks fails the run with the
+// line. "wait loaded" stands the script's clock until the game says its
+// loading screen waits for the tap, 10 s at most.
+TEST(HeadlessHostScreenTest, ARaceGoesToTheGameAndTheScriptWaitsForItToLoad)
+{
+    const struct {
+        const char* what;
+        const char* script;
+        int result;
+        std::vector<std::string> raced;
+        bool waitedSome, timedOut;
+        const char* logged;
+    } cases[] = {
+        {"the tutorial, waited for", "frames 4\nat 1 race cop_tutorial\nat 1 wait loaded\nat 2 tap PANEL/OK\n", 0,
+         {"cop_tutorial"}, true, false, ""},
+        {"an event the game lacks", "frames 4\nat 1 race kit/none\n", 1, {"kit/none"}, false, false,
+         "line 2: the game has no event kit/none to load"},
+        {"nothing asked for never loads", "frames 4\nat 1 wait loaded\nat 2 tap PANEL/OK\n", 0, {}, true, true,
+         "line 2: nothing had loaded within 10 s; the script goes on"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenRun run;
+        run.Run(c.script);
+        EXPECT_EQ(c.result, run.result) << run.log;
+        EXPECT_EQ(c.raced, run.raced);
+        EXPECT_EQ(c.waitedSome, run.waited > 0) << run.waited;
+        if (c.timedOut) {
+            EXPECT_EQ(qx::HeadlessHost::kMaxWaitFrames, run.waited);
+        }
+        if (*c.logged) {
+            EXPECT_NE(run.log.find(c.logged), std::string::npos) << run.log;
+        }
+    }
 }
 
 }  // namespace

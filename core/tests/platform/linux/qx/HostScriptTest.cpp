@@ -202,6 +202,14 @@ TEST(HostScriptTest, TheScreenCommandsReadTheirIdsTargetsAndStates)
         {"at 4 tap -3 0", true, C::kTap, 0, 0, "-3 0", -3.0f, 0.0f},
         {"at 4 wait screen 901 2", true, C::kWaitScreen, 901, 2, "", 0, 0},
         {"at 4 wait screen 16 4", true, C::kWaitScreen, 16, 4, "", 0, 0},
+        {"at 4 wait loaded", true, C::kWaitLoaded, 0, 0, "", 0, 0},
+        {"at 4 race cop_tutorial", true, C::kRace, 0, 0, "cop_tutorial", 0, 0},
+        {"at 4 race kit/road_oval", true, C::kRace, 0, 0, "kit/road_oval", 0, 0},
+        {"at 4 wait loaded 2", false, C::kWaitLoaded, 0, 0, "", 0, 0},      // trailing word
+        {"at 4 race", false, C::kRace, 0, 0, "", 0, 0},                    // no id
+        {"at 4 race kit/../../save", false, C::kRace, 0, 0, "", 0, 0},     // leads out
+        {"at 4 race /published/event/x", false, C::kRace, 0, 0, "", 0, 0}, // a root path
+        {"at 4 race a b", false, C::kRace, 0, 0, "", 0, 0},
         {"at 4 screen", false, C::kScreen, 0, 0, "", 0, 0},             // no id
         {"at 4 screen -1", false, C::kScreen, 0, 0, "", 0, 0},          // negative
         {"at 4 screen 2000000", false, C::kScreen, 0, 0, "", 0, 0},     // beyond any id

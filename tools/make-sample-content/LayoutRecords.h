@@ -1,0 +1,59 @@
+#pragma once
+// Builders of the common layout records: an entity in a box, a fill, a
+// sub-layout, a layout and a colour, written into a LayoutFile.
+
+#include <cstdint>
+#include <vector>
+
+#include "LayoutFile.h"
+
+namespace samplecontent {
+namespace layoutrecords {
+
+// From (left, top) to (right, bottom) of the area; the second corner
+// counts from the anchor (anchorX, anchorY) of the area (0 its top left, 1
+// its bottom right).
+struct Box {
+    float left, top, right, bottom;
+    float anchorX = 0.0f, anchorY = 0.0f;
+};
+
+inline sb::Object Boxed(LayoutFile& file, const wchar_t* type, const wchar_t* name, const Box& box)
+{
+    const sb::Object entity = file.Record();
+    file.Text(entity, L"type", type).Text(entity, L"entityName", name);
+    file.List(entity, L"vertices",
+              {file.Vertex(box.left, box.top, 0.0f, 0.0f), file.Vertex(box.right, box.bottom, box.anchorX, box.anchorY)});
+    return entity;
+}
+
+inline sb::Object Fill(LayoutFile& file, const wchar_t* name, const wchar_t* colour, const Box& box, int32_t flags)
+{
+    const sb::Object fill = Boxed(file, L"FILLRECT", name, box);
+    file.Text(fill, L"colorId", colour).Int(fill, L"flags", flags);
+    return fill;
+}
+
+inline sb::Object Sub(LayoutFile& file, const wchar_t* name, const wchar_t* layout, const Box& box)
+{
+    const sb::Object sub = Boxed(file, L"SUBLAYOUT", name, box);
+    file.Text(sub, L"layout", layout);
+    return sub;
+}
+
+inline sb::Object Layout(LayoutFile& file, const wchar_t* id, const std::vector<sb::Object>& entities)
+{
+    const sb::Object layout = file.Record();
+    file.Text(layout, L"layoutId", id).List(layout, L"entities", entities);
+    return layout;
+}
+
+inline sb::Object Colour(LayoutFile& file, const wchar_t* id, uint32_t argb)
+{
+    const sb::Object colour = file.Record();
+    file.Text(colour, L"colorId", id).Int(colour, L"argb", static_cast<int32_t>(argb));
+    return colour;
+}
+
+}  // namespace layoutrecords
+}  // namespace samplecontent
