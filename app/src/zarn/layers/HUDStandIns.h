@@ -67,11 +67,26 @@ public:
     const wchar_t* GetImage() const { return m_Image; }
     void OnUpdate(const qx::Timestep& step) { m_UpdatedMilliseconds += step.GetMilliseconds(); }
     int32_t GetUpdatedMilliseconds() const { return m_UpdatedMilliseconds; }
+    // Where the car shows on screen (pixels) and the camera's horizon tilt
+    // there (radians; 0 with the tilt option off), as the marker reports
+    // them to the health bars; set by whoever places the stand-in.
+    void SetScreenPosition(float x, float y)
+    {
+        m_ScreenX = x;
+        m_ScreenY = y;
+    }
+    float GetScreenX() const { return m_ScreenX; }
+    float GetScreenY() const { return m_ScreenY; }
+    void SetHorizonTiltRadians(float radians) { m_HorizonTilt = radians; }
+    float GetHorizonTiltRadians() const { return m_HorizonTilt; }
 
 private:
     boost::weak_ptr<car::Driver> m_Driver;
     const wchar_t* m_Image;
     int32_t m_UpdatedMilliseconds = 0;
+    float m_ScreenX = -1.0f;
+    float m_ScreenY = -1.0f;
+    float m_HorizonTilt = 0.0f;
 };
 
 }  // namespace layers
