@@ -7,6 +7,7 @@
 #include "SampleDialogs.h"
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleHUDTutorial.h"
+#include "SampleHUDGadgets.h"
 #include "SampleLoadingLayouts.h"
 #include "SampleUI.h"
 
@@ -112,6 +113,7 @@ std::string MakeSampleLayouts()
     AddSampleUILayouts(file, lists);
     AddSampleDialogLayouts(file, lists);
     AddSampleHUDTutorialLayouts(file, lists);
+    AddSampleHUDGadgetLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

@@ -7,6 +7,7 @@
 
 #include "ByteWriter.h"
 #include "SampleGadgetsEmpStrip.h"
+#include "SampleHUDGadgets.h"
 #include "SampleGadgetsRoad.h"
 #include "WriterBasics.h"
 
@@ -196,6 +197,7 @@ std::vector<SampleSoundFile> MakeSampleSounds()
                        " 0 1 velocity 2 sustain 0.5\n  layer effects.fsb stream\n  curve " + parameter +
                        " volume 0:1 0.5:1 1:0\nend\n";
         }
+        project += MakeSampleHUDGadgetSoundEvents();
         project += SoundEvent("cop_player/siren", "sounds/in_game/siren", "", "effects.fsb", "siren");
         project += SoundEvent("cop_3d/siren", "sounds/in_game/siren", "  mode 3d\n  distance 5 300\n", "effects.fsb", "siren");
         project += SoundEvent("traffic/horn", "sounds/in_game/collisions", "  mode 3d\n  distance 5 150\n", "effects.fsb", "siren");

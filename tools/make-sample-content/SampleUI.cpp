@@ -6,6 +6,7 @@
 #include "Canvas.h"
 #include "SampleDialogs.h"
 #include "SampleFonts.h"
+#include "SampleHUDGadgets.h"
 #include "SampleRadialMenu.h"
 #include "TexturePackFile.h"
 #include "WriterBasics.h"
@@ -653,6 +654,10 @@ std::string MakeSampleMenuPack(const std::string& name)
         if (radial.empty())
             return std::string();
         pictures.insert(pictures.end(), radial.begin(), radial.end());
+        // The HUD's gadget buttons and health arc, in a band of their own.
+        if (image == "menu_in_game")
+            for (PackPicture& gadget : MakeSampleHUDGadgetPictures())
+                pictures.push_back(std::move(gadget));
         return MakeTexturePackFile(kRadialPageSize, pictures);
     }
     if (image == "menu_dialog")

@@ -12,6 +12,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "HUDGadgetTrace.h"
 #include "RaceDigest.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/linux/qx/PlatformConfig.h"
@@ -759,6 +760,7 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     BannerSeen profileSeen;
     BannerSeen eventSeen;
     size_t warningsSeen = 0;
+    HUDGadgetTrace gadgetsSeen;
     std::map<std::pair<uint32_t, uint32_t>, bool> soundsSeen;
     // Each driver's last frame below the road, or 0.
     std::vector<int> belowSince(drivers.size(), 0);
@@ -849,6 +851,7 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
                 trace.Key("hud_warning").String(warnings[warningsSeen]);
                 trace.EndObject();
             }
+            gadgetsSeen.Write(trace, frame, *hudLayer);
         }
         if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager()) {
             if (const qx::audio::AudioSystem* audio = sound->GetEventSystem()) {

@@ -321,6 +321,9 @@ ZARN_TWEAK_FLOAT(m_PowerUpsMultiplayerEMPChargeUp, "PowerUps/Multiplayer/EMP Cha
 ZARN_TWEAK_FLOAT(m_PowerUpsJammerDisableTime, "PowerUps/Jammer Disable Time", 4.0f)
 ZARN_TWEAK_FLOAT(m_PowerUpsJammerLockOnTime, "PowerUps/Jammer Lock On Time", 2.0f)
 ZARN_TWEAK_FLOAT(m_HUDJammerInterference, "HUD/Jammer Interference", 20.0f)
+// How long after a jammer hit the player's minimap blanks out, seconds
+// (for "HUD/Jammer Interference" seconds).
+ZARN_TWEAK_FLOAT(m_HUDJammerInterferenceDelay, "HUD/Jammer Interference Delay", 2.0f)
 ZARN_TWEAK_FLOAT(m_PowerUpsJammerRange, "PowerUps/Jammer Range", 150.0f)
 ZARN_TWEAK_FLOAT(m_PowerUpsJammerRangeSquared, "PowerUps/Jammer Range Squared", 22500.0f)
 ZARN_TWEAK_FLOAT(m_PowerUpsJammerMaxRange, "PowerUps/Jammer max Range", 300.0f)

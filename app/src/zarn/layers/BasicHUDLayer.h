@@ -16,6 +16,9 @@ public:
 
     using HUDLayer::OnDraw;
     void OnDraw(qx::SpriteGraphics& graphics) override;
+    // The modes' own HUDs hand the player's health over when inserted; this
+    // one takes it once the race has given the player's car a health.
+    bool OnUpdate(const qx::Timestep& step) override;
 };
 
 }  // namespace layers

@@ -16,6 +16,7 @@
 // thread.
 
 #include <cstdint>
+#include <memory>
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
@@ -31,8 +32,11 @@
 #include "zarn/event/race/IRaceHUD.h"
 #include "zarn/layers/HUDMessageQueue.h"
 #include "zarn/layers/HUDStandIns.h"
+#include "zarn/layers/HealthBarState.h"
+#include "zarn/layers/PowerUpButton.h"
 #include "zarn/layers/SpikeStripGuide.h"
 #include "zarn/layers/TutorialHUD.h"
+#include "zarn/powerups/PowerUpEvent.h"
 #include "zarn/ui/DiscBacking.h"
 
 namespace qx {
@@ -42,8 +46,11 @@ class TexturePack;
 namespace componentsold {
 class ComponentType;
 }  // namespace componentsold
+class ClipPolygon;
+class TextureImage;
 namespace layout {
 class AbstractColoredEntity;
+class Entity;
 class ImageRegion;
 class Layout;
 class MutableText;
@@ -60,6 +67,7 @@ class ZARNScene;
 }  // namespace layers
 namespace car {
 class Driver;
+class HealthComponent;
 }  // namespace car
 namespace driveractions {
 class DriverActionManager;
@@ -326,6 +334,50 @@ public:
     // the layers below update too.
     bool OnUpdate(const qx::Timestep& step) override;
 
+    // ---- Gadget buttons, the jam effect and the health bars ----
+    // The buttons of the local driver's gadgets (besides nitro), rebuilt by
+    // every reset: 1 on "PU_3"; 2 on "PU_2", "PU_4"; 3 on "PU_1", "PU_3",
+    // "PU_5", each with its "HLP_PU_n". A place the layout lacks (or whose
+    // button layout lacks a region) is a data error: logged once, no button.
+    void InitPowerupHUD();
+    // The minimap layer a jammer's hit blanks out.
+    static constexpr int32_t kMinimapJammedLayer = 4;
+    // The nitro gesture: toggles nitro in the race's in-race state or in a
+    // tutorial, and restarts the nitro blink.
+    void OnNitroTapped();
+    // The gadget events of the local driver (1124 to 1132): their texts and
+    // the jam effect; true when the event was one the HUD handles.
+    bool ProcessPowerUpEvent(const qx::Event& event);
+    // The failure text of the player's own gadget; nothing for another's.
+    void PowerupFailure(const powerups::PowerUpFailureEvent& event);
+    // The shake and red tint of the jam, fading in and out over 0.3 s.
+    void UpdateJammerOrEMPEffect(const qx::Timestep& step);
+    const orvostl::vector<boost::shared_ptr<PowerUpButton>>& GetPowerUpButtons() const { return m_PowerUpButtons; }
+    bool IsJamEffectOn() const { return m_JamEffect; }
+    float GetJamEffectIntensity() const { return m_JamIntensity; }
+    const orvostl::vector<boost::shared_ptr<qx::layout::Entity>>& GetShakeList() const { return m_ShakeList; }
+    const orvostl::vector<boost::shared_ptr<qx::layout::AbstractColoredEntity>>& GetTintList() const { return m_TintList; }
+    bool IsMinimapJamPending() const { return m_MinimapJamPending; }
+    float GetMinimapJamDelay() const { return m_MinimapJamDelay; }
+    float GetMinimapJamDuration() const { return m_MinimapJamDuration; }
+    // The player's health: the state over the component (null drops it),
+    // shown as the arc of "HUD_HEALTH_BAR" around the minimap.
+    void SetPlayerHealthBar(const qx::componentsold::component_ptr<car::HealthComponent>& health);
+    // After the HUD layout's passes: the arc's colour, clip and flash.
+    void UpdatePlayerHealthBar(const boost::shared_ptr<qx::layout::Layout>& healthBarLayout);
+    // The polygon made the wedge from the minimap centre that covers the
+    // arc from one fraction to another (nothing for a null polygon).
+    void GetHealthBarClip(const boost::shared_ptr<qx::ClipPolygon>& polygon, float from, float to);
+    // An opponent's straight bar over its car marker, at an alpha (0 to 1)
+    // and a scale; nothing when the marker's lifted point is off screen.
+    void DrawOpponentHealthBar(qx::SpriteGraphics& graphics, const boost::shared_ptr<qx::TextureImage>& frame,
+                               const boost::shared_ptr<qx::TextureImage>& bar, float alpha, float scale,
+                               const boost::shared_ptr<HUDCarMarkerStandIn>& marker, const HealthBarState& state);
+    const HealthBarState* GetPlayerHealthBar() const { return m_PlayerHealthBar.get(); }
+    qx::Color GetPlayerHealthColour() const { return m_PlayerHealthColour; }
+    const boost::shared_ptr<qx::ClipPolygon>& GetBarClip() const { return m_BarClip; }
+    const boost::shared_ptr<qx::ClipPolygon>& GetFlashClip() const { return m_FlashClip; }
+
     // The HUD of the application's running race layer, or null.
     static HUDLayer* GetRaceHUD();
     // The string-table text of an id; the id itself without a table or
@@ -406,6 +458,26 @@ private:
     bool InternalOnPointer(const qx::Event& event);
     void InternalOnPedal(int32_t id);
 
+
+    // ---- Gadget buttons, the jam effect and the health bars ----
+    void InternalUpdatePowerUpButtons(const qx::Timestep& step);
+    void InternalPostGadgetText(const wchar_t* textID);
+    void InternalResetGadgetsAndHealth(qx::layout::Layout& layout);
+    orvostl::vector<boost::shared_ptr<PowerUpButton>> m_PowerUpButtons;
+    bool m_GadgetLayoutMissingLogged = false;
+    bool m_JamEffect = false;
+    float m_JamIntensity = 0.0f;
+    float m_ShakeClock = 0.0f;
+    orvostl::vector<boost::shared_ptr<qx::layout::Entity>> m_ShakeList;
+    orvostl::vector<boost::shared_ptr<qx::layout::AbstractColoredEntity>> m_TintList;
+    bool m_MinimapJamPending = true;
+    float m_MinimapJamDelay = 0.0f;
+    float m_MinimapJamDuration = 0.0f;
+    std::unique_ptr<HealthBarState> m_PlayerHealthBar;
+    qx::Color m_PlayerHealthColour = qx::Color::WHITE;
+    boost::shared_ptr<qx::ClipPolygon> m_BarClip;
+    boost::shared_ptr<qx::ClipPolygon> m_FlashClip;
+    boost::shared_ptr<qx::layout::SubLayout> m_HealthBarSubLayout;
 
     boost::weak_ptr<IRaceComponent> m_RaceComponent;
     boost::weak_ptr<car::Driver> m_LocalDriver;

@@ -239,6 +239,8 @@ void HUDLayer::Reset()
                 OnPauseTapped();
         });
         layout->SetColoredEntityColors(m_SideColour, 1);
+        // The gadget buttons, the jam effect's pieces and the health bar.
+        InternalResetGadgetsAndHealth(*layout);
         const float width = static_cast<float>(GetWidth());
         const float height = static_cast<float>(GetHeight());
         m_EventBannerY = layout->GetEntityPosition(L"HUD_PU_NOTIFICATION_POS", 0.0f, 0.0f, width, height).getY();
@@ -295,8 +297,8 @@ void HUDLayer::ResetEntities(const boost::shared_ptr<qx::layout::Layout>& layout
     SetText(*layout, L"TEXT_INFO", L"[uninitialised]");
     layout->SetEntityVisible(L"TEXT_INFO_2", false);
     layout->SetEntityVisible(L"TEXT_INFO_TITLE_2", false);
-    // No player's health bar yet.
-    layout->SetEntityVisible(L"HUD_HEALTH_BAR", false);
+    // Shown while there is a player's health to show.
+    layout->SetEntityVisible(L"HUD_HEALTH_BAR", static_cast<bool>(m_PlayerHealthBar));
 }
 
 void HUDLayer::ApplyTimeOfDayColor()
@@ -470,7 +472,7 @@ bool HUDLayer::OnEvent(const qx::Event& event)
         if (id == ui::kSwipeDownStartedEventId)
             m_HandBrakeHighlight = 1.0f;
         else if (!IsRacePaused())
-            m_NitroIdleClock = 0.0f;
+            OnNitroTapped();
         if (pointer >= 0) {
             if (const boost::shared_ptr<qx::layout::Layout> layout = InternalGetLayout())
                 layout->ResetPointerState(pointer);
@@ -482,6 +484,9 @@ bool HUDLayer::OnEvent(const qx::Event& event)
         return InternalOnPointer(event);
     if (id == qx::kPointerReleaseEventId && touchable && race && (race->IsInRaceState() || race->IsInTutorial()))
         return InternalOnPointer(event);
+    // The gadget events go on to the other listeners.
+    if (ProcessPowerUpEvent(event))
+        return false;
     if (ProcessIntensityEvent(event))
         return true;
     InternalOnPedal(id);
@@ -496,6 +501,7 @@ bool HUDLayer::OnUpdate(const qx::Timestep& step)
         m_FadeIn = std::min(1.0f, std::max(0.0f, m_FadeIn + seconds));
     m_NitroIdleClock += seconds;
     m_PulseClock += seconds;
+    InternalUpdatePowerUpButtons(step);
     if (!IsRaceInTutorial())
         InternalCheckWrongWay();
     if (m_WarningShown)
@@ -503,7 +509,8 @@ bool HUDLayer::OnUpdate(const qx::Timestep& step)
     if (const boost::shared_ptr<qx::layout::Layout> layout = InternalGetLayout())
         layout->SetAlphaFactor(m_FadeIn);
     if (m_Minimap)
-        m_Minimap->SetAlphaFactor(m_FadeIn);
+        m_Minimap->SetAlphaFactor(m_FadeIn * (1.0f - m_JamIntensity));
+    UpdateJammerOrEMPEffect(step);
     m_Tutorial.Update(step);
     m_ProfileActionQueue.Update(step);
     m_EventMessageQueue.Update(step);
@@ -518,6 +525,17 @@ bool HUDLayer::OnUpdate(const qx::Timestep& step)
         m_ProfileActionReveal = 0.0f;
     else
         m_ProfileActionReveal = std::min(1.0f, std::max(0.0f, m_ProfileActionReveal));
+    // A jammer's hit blanks the minimap's icons after a delay.
+    if (m_MinimapJamPending) {
+        m_MinimapJamDelay -= seconds;
+        if (m_MinimapJamDelay < 0.0f) {
+            if (m_Minimap)
+                m_Minimap->DisableLayer(kMinimapJammedLayer, m_MinimapJamDuration);
+            m_MinimapJamPending = false;
+        }
+    }
+    if (m_PlayerHealthBar)
+        m_PlayerHealthBar->Update(step);
     if (m_Minimap)
         m_Minimap->OnUpdate(step);
     m_InfoCycleTimer += seconds;

@@ -128,6 +128,9 @@ void HUDLayer::InternalDrawNitro(qx::layout::Layout&)
             PlayInterfaceSound(kNitroReadySound);
         m_NitroSoundState = kNitroSoundReady;
     }
+    // The gauge reddens with the jam like the pieces the jam tints.
+    if (m_JamIntensity > 0.0f)
+        colour = qx::Color::Interpolate(colour, qx::Color::RED, std::min(1.0f, m_JamIntensity));
     if (m_NitroIcon)
         m_NitroIcon->SetColor(blink && !active ? qx::Color::WHITE : colour);
     if (m_NitroFill) {
@@ -190,6 +193,8 @@ void HUDLayer::OnDraw2(qx::SpriteGraphics& graphics, boost::shared_ptr<qx::layou
     // Images first, then texts, so that every text lies above every image.
     layout->Draw(graphics, m_Pack, 0.0f, 0.0f, width, height, 1);
     layout->Draw(graphics, m_Pack, 0.0f, 0.0f, width, height, 2);
+    UpdatePlayerHealthBar(m_HealthBarSubLayout ? m_HealthBarSubLayout->referencedLayout()
+                                               : boost::shared_ptr<qx::layout::Layout>());
 }
 
 void HUDLayer::DrawTimer(boost::shared_ptr<qx::layout::Layout>)

@@ -81,6 +81,18 @@ public:
     const wchar_t* GetImage() const { return m_Image; }
     void OnUpdate(const qx::Timestep& step) { m_UpdatedMilliseconds += step.GetMilliseconds(); }
     int32_t GetUpdatedMilliseconds() const { return m_UpdatedMilliseconds; }
+    // Where the car shows on screen (pixels) and the camera's horizon tilt
+    // there (radians; 0 with the tilt option off), as the marker reports
+    // them to the health bars; set by whoever places the stand-in.
+    void SetScreenPosition(float x, float y)
+    {
+        m_ScreenX = x;
+        m_ScreenY = y;
+    }
+    float GetScreenX() const { return m_ScreenX; }
+    float GetScreenY() const { return m_ScreenY; }
+    void SetHorizonTiltRadians(float radians) { m_HorizonTilt = radians; }
+    float GetHorizonTiltRadians() const { return m_HorizonTilt; }
 
     // The race position shown over the car (-1 none), and whether the
     // marker is held (it keeps its place and label).
@@ -119,6 +131,9 @@ private:
     qx::Color m_Colour = qx::Color::WHITE;
     float m_Angle = 0.0f;
     float m_Alpha = 1.0f;
+    float m_ScreenX = -1.0f;
+    float m_ScreenY = -1.0f;
+    float m_HorizonTilt = 0.0f;
 };
 
 }  // namespace layers

@@ -67,7 +67,7 @@ TEST(TweaksTest, HoldsEveryKeyOnceAsAValidMenuPath)
 {
     Tweaks tweaks(3);
     const Snapshot s = Take(tweaks);
-    EXPECT_EQ(s.keys.size(), 495u);
+    EXPECT_EQ(s.keys.size(), 496u);
     std::set<std::string> unique(s.keys.begin(), s.keys.end());
     EXPECT_EQ(unique.size(), s.keys.size()) << "a key is listed twice";
     for (const std::string& k : s.keys)

@@ -21,6 +21,7 @@
 #include "zarn/event/eliminator/EliminatorComponent.h"
 #include "zarn/event/roadrace/RoadRaceComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"
+#include "zarn/powerups/PowerUpEvent.h"
 #include "zarn/powerups/ids/PowerUpID.h"
 
 namespace zarn {
@@ -217,17 +218,23 @@ TEST_F(HUDLayerMarkersTest, TheMarkerOfTheCarBehindTurnsTheGuideGreenAndAsksTheS
     }
 }
 
+// The player's oil slick reaches the HUD as its gadget's success (the
+// owner's flag set); an opponent's, or another gadget's, spins nothing.
 TEST_F(HUDLayerMarkersTest, TheOilSlickSpinsTheCarBehindOnlyWhenItCaughtIt)
 {
     const struct {
         const char* name;
         const qx::componentsold::ComponentType* type;
         bool oiled;
+        int32_t powerUp;
+        bool players;
         bool spins;
     } cases[] = {
-        {"caught in a road race", event::RoadRaceComponent::Type(), true, true},
-        {"missed", event::RoadRaceComponent::Type(), false, false},
-        {"no car behind is selected in other races", nullptr, true, false},
+        {"caught in a road race", event::RoadRaceComponent::Type(), true, powerups::OilSlick, true, true},
+        {"missed", event::RoadRaceComponent::Type(), false, powerups::OilSlick, true, false},
+        {"an opponent's oil slick", event::RoadRaceComponent::Type(), true, powerups::OilSlick, false, false},
+        {"another gadget's success", event::RoadRaceComponent::Type(), true, powerups::Jammer, true, false},
+        {"no car behind is selected in other races", nullptr, true, powerups::OilSlick, true, false},
     };
     for (const auto& c : cases) {
         Place(0);
@@ -235,7 +242,7 @@ TEST_F(HUDLayerMarkersTest, TheOilSlickSpinsTheCarBehindOnlyWhenItCaughtIt)
             other->oiled = c.oiled;
         const auto hud = Make(c.type);
         hud->OnDrawMarkers(m_Graphics);
-        EXPECT_TRUE(hud->OnLocalOilSlick()) << c.name;
+        EXPECT_TRUE(hud->ProcessPowerUpEvent(powerups::PowerUpSuccessEvent(c.powerUp, c.players))) << c.name;
         EXPECT_EQ(c.spins, hud->GetSpikeStripGuide().IsSpinning()) << c.name;
         EXPECT_EQ(c.spins, hud->GetSpikeStripGuide().GetHold().IsRunning()) << c.name;
     }

@@ -31,6 +31,10 @@ constexpr uint32_t kBrakeARGB = 0xFFFF0000u;        // red
 constexpr uint32_t kHandBrakeARGB = 0xFF00FF00u;    // green
 constexpr uint32_t kAcceleratorARGB = 0xFF0000FFu;  // blue
 constexpr uint32_t kBannerARGB = 0xFFFFFF00u;       // yellow
+constexpr uint32_t kRacerOrangeARGB = 0xFFFF8000u;
+constexpr uint32_t kCopBlueARGB = 0xFF0040FFu;
+constexpr uint32_t kGrey1ARGB = 0xFF808080u;
+constexpr uint32_t kGrey2ARGB = 0xFF404040u;
 
 // The layout database with every entity but those left out ("HUD_MINIMAP"
 // left out drops the whole layout).
@@ -45,6 +49,11 @@ inline std::string HUDDatabase(const std::set<std::string>& leftOut = {})
     db.Colour("HUD_DUSK", 0xFFC08060u);
     db.Colour("HUD_NIGHT", 0xFF6060A0u);
     db.Colour("BANNER", kBannerARGB);
+    db.Colour("RACER_ORANGE", kRacerOrangeARGB);
+    db.Colour("COP_BLUE", kCopBlueARGB);
+    db.Colour("UI_GREY1", kGrey1ARGB);
+    db.Colour("UI_GREY2", kGrey2ARGB);
+    db.Colour("WHITE", 0xFFFFFFFFu);
     const auto keep = [&](const char* name) { return leftOut.count(name) == 0; };
     if (keep("HUD_MINIMAP")) {
         db.Layout("HUD_MINIMAP");
@@ -80,7 +89,43 @@ inline std::string HUDDatabase(const std::set<std::string>& leftOut = {})
             {{"layout", "HUD_EVENT_BANNER"}, {"isVisible", 0}});
         box("SUBLAYOUT", "HUD_PA_NOTIFICATION_BG", 100, 300, 400, 340, {{"layout", "HUD_PA_BANNER"}, {"isVisible", 0}});
         box("SUBLAYOUT", "HUD_PA_NOTIFICATION_COMBO", 420, 300, 500, 340, {{"layout", "HUD_COMBO"}});
-        box("SUBLAYOUT", "HUD_HEALTH_BAR", 0, 120, 200, 140, {{"layout", "HUD_HEALTH"}});
+        // The player's health: an arc around the centre (100, 300) of its
+        // box (0..200, 200..400), from the left (fraction 0) a quarter turn
+        // up (fraction 1). The helper points lie in the box.
+        box("SUBLAYOUT", "HUD_HEALTH_BAR", 0, 200, 200, 400, {{"layout", "HUD_HEALTH"}});
+        if (keep("HUD_MINIMAP_CENTRE"))
+            db.Entity("HELPERPOINT", "HUD_MINIMAP_CENTRE").Vertex(100, 300);
+        if (keep("HELP_HEALTH_END"))
+            db.Entity("HELPERPOINT", "HELP_HEALTH_END").Vertex(0, 100);
+        if (keep("HELP_HEALTH"))
+            db.Entity("HELPERPOINT", "HELP_HEALTH").Vertex(100, 0);
+        // The five gadget places along the right, hidden until a button
+        // shows one: PU_n at x 600 + 80 (n - 1), 64 x 64 at y 450.
+        for (int n = 1; n <= 5; ++n) {
+            const std::string place = "PU_" + std::to_string(n);
+            const float x = 600.0f + 80.0f * static_cast<float>(n - 1);
+            box("SUBLAYOUT", place.c_str(), x, 450, x + 64, 514, {{"layout", "HUD_POWERUPS"}, {"isVisible", 0}});
+            box("HELPERRECT", ("HLP_" + place).c_str(), x, 450, x + 64, 514);
+        }
+    }
+    // The gadget button: every region a 64 x 64 picture at (0, 0) (the
+    // frame a 64 x 4 strip along the top, so the fill shows below it).
+    if (keep("HUD_POWERUPS")) {
+        db.Layout("HUD_POWERUPS");
+        const auto region = [&](const char* name, const char* image) {
+            if (keep(name))
+                db.Entity("IMAGE", name, {{"image", image}, {"width", 64.0f}, {"height", 64.0f}}).Vertex(0, 0);
+        };
+        region("PU_FILL", "pu_solid");
+        region("PU_GLOW", "pu_solid");
+        region("PU_JAMMED", "pu_solid");
+        region("PU_FRAME", "pu_frame");
+        for (const char* icon : {"PU_OVERDRIVE_ICON", "PU_OILSLICK_ICON", "PU_JAMMER_ICON", "PU_ROADBLOCK_ICON",
+                                 "PU_STRIPSPIKE_ICON", "PU_EMP_ICON"}) {
+            if (keep(icon))
+                db.Entity("IMAGE", icon, {{"image", "pu_icon"}, {"width", 8.0f}, {"height", 8.0f}, {"isVisible", 0}})
+                    .Vertex(0, 56);
+        }
     }
     db.Layout("HUD_EVENT_BANNER");
     db.Entity("FILLRECT", "PU_NOTIFICATION_BG", {{"colorId", "BANNER"}}).Vertex(0, 0).Vertex(400, 60);
@@ -92,7 +137,13 @@ inline std::string HUDDatabase(const std::set<std::string>& leftOut = {})
     db.Layout("HUD_COMBO");
     db.Entity("MUTABLETEXT", "TEXT_COMBO").Vertex(0, 0).Vertex(80, 40);
     db.Layout("HUD_HEALTH");
-    db.Entity("FILLRECT", "HEALTH_BAR").Vertex(0, 0).Vertex(200, 20);
+    // The arc's pictures fill the health box: a dim backing, the bar and
+    // its flash over it.
+    for (const char* name : {"HEALTH_BAR_BG", "HEALTH_BAR", "HEALTH_BAR_FLASH"}) {
+        const char* image = std::string(name) == "HEALTH_BAR_BG" ? "health_dim" : "health_solid";
+        if (keep(name))
+            db.Entity("IMAGE", name, {{"image", image}, {"width", 200.0f}, {"height", 200.0f}}).Vertex(0, 0);
+    }
     return db.Build();
 }
 
