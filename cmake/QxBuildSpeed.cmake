@@ -41,7 +41,10 @@ endif()
 # sources by a path relative to themselves, so that a second clone's batches
 # are the same bytes and the compiler cache finds them.
 option(QX_UNITY_TESTS "Compile each test executable's sources in batches" OFF)
-set(QX_UNITY_BATCH 8 CACHE STRING "Test sources a batch")
+# Sixteen: a fifth less CPU time than eight, cold, on the largest test
+# executables, with the largest compile under 1.5 GB (32 nears 1.6 GB and a
+# whole executable passes 2 GB; the README has the figures).
+set(QX_UNITY_BATCH 16 CACHE STRING "Test sources a batch")
 # A line of the list with a path alone, or a path and "alone": the source
 # compiles alone. A path and a tag: the source goes into batches of its
 # executable's sources of the same tag, a series of its own beside the

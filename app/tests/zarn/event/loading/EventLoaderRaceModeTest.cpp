@@ -38,7 +38,7 @@ const wchar_t* const kCutRaceTypePath = L"/published/loadertest/cut.prefabs.sb";
 
 // What the mode was asked, in order; the scene deserializer makes the mode,
 // so the record is shared.
-std::vector<std::string>& Calls()
+std::vector<std::string>& RaceModeCalls()
 {
     static std::vector<std::string> calls;
     return calls;
@@ -60,7 +60,8 @@ public:
 
     void Initialize(EventLoaderTask& task) override
     {
-        Calls().push_back(GetZARNScene() == task.GetRaceScene() ? "Initialize" : "Initialize without the scene");
+        RaceModeCalls().push_back(GetZARNScene() == task.GetRaceScene() ? "Initialize"
+                                                                        : "Initialize without the scene");
         RaceComponent::Initialize(task);
         car::CarDescriptionComponent car;
         car.m_PrefabFilename = L"/published/cars/models/box_car.prefabs.sb";
@@ -79,12 +80,12 @@ public:
     }
     void InitializeMultiplayer(EventLoaderTask& task) override
     {
-        Calls().push_back("InitializeMultiplayer");
+        RaceModeCalls().push_back("InitializeMultiplayer");
         RaceComponent::InitializeMultiplayer(task);
     }
     void InitialiseQuickRace(EventLoaderTask& task) override
     {
-        Calls().push_back("InitialiseQuickRace");
+        RaceModeCalls().push_back("InitialiseQuickRace");
         RaceComponent::InitialiseQuickRace(task);
     }
     void PrepareMultiplayerUpdate(multiplayer::RaceUpdate&) override {}
@@ -102,7 +103,7 @@ protected:
         m_Files->AddFile(kRaceTypePath, prefab);
         m_Files->AddFile(kCutRaceTypePath, prefab.substr(0, prefab.size() / 2));
         qx::VFS::GetVFS()->Mount(m_Files, kRaceTypeFolder, kRaceTypeFolder, qx::VFS::ReadOnly);
-        Calls().clear();
+        RaceModeCalls().clear();
     }
 
     eventtest::EventLoaderRig m_Rig;
@@ -122,7 +123,7 @@ TEST_F(EventLoaderRaceModeTest, TheModeIsInitialisedAfterItsKindOfRaceAndLoadsIt
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Calls().clear();
+        RaceModeCalls().clear();
         const std::unique_ptr<description::RaceDescriptionComponent> race =
             eventtest::MakeRace(eventtest::kOvalTrack, eventtest::kDuskVariant, kRaceTypePath, c.quickRace);
         if (!c.quickRace)
@@ -136,7 +137,7 @@ TEST_F(EventLoaderRaceModeTest, TheModeIsInitialisedAfterItsKindOfRaceAndLoadsIt
         };
         const std::unique_ptr<EventLoaderTask> task = m_Rig.Load(*race, services);
         ASSERT_FALSE(task->HasFailed());
-        EXPECT_EQ(c.calls, Calls());
+        EXPECT_EQ(c.calls, RaceModeCalls());
         const EventLoaderTask::RaceComponentPointer& mode = task->GetRaceModeComponent();
         ASSERT_TRUE(mode);
         EXPECT_TRUE(task->GetRaceComponent()) << "the race layer gets no race";
@@ -163,7 +164,7 @@ TEST_F(EventLoaderRaceModeTest, ARaceTypeThatIsThereButDoesNotLoadIsRefusedEvenW
     EXPECT_TRUE(task->HasFailed());
     EXPECT_NE(std::string::npos, log.find("cut.prefabs.sb does not load")) << log;
     EXPECT_FALSE(task->GetGameLayer());
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(RaceModeCalls().empty());
 }
 
 }  // namespace
