@@ -6,6 +6,7 @@
 #include "LayoutFile.h"
 #include "SampleDialogs.h"
 #include "SampleGadgetsEmpStrip.h"
+#include "SampleHUD.h"
 #include "SampleLoadingLayouts.h"
 #include "SampleUI.h"
 
@@ -110,6 +111,8 @@ std::string MakeSampleLayouts()
     AddSampleGadgetColours(file, lists);
     AddSampleUILayouts(file, lists);
     AddSampleDialogLayouts(file, lists);
+    // The race HUD and its start counters.
+    AddSampleHUDLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

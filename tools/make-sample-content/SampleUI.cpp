@@ -6,6 +6,7 @@
 #include "Canvas.h"
 #include "SampleDialogs.h"
 #include "SampleFonts.h"
+#include "SampleHUD.h"
 #include "SampleRadialMenu.h"
 #include "TexturePackFile.h"
 #include "WriterBasics.h"
@@ -653,6 +654,13 @@ std::string MakeSampleMenuPack(const std::string& name)
         if (radial.empty())
             return std::string();
         pictures.insert(pictures.end(), radial.begin(), radial.end());
+        // The race HUD's pictures where the others leave the page free.
+        if (image == "menu_in_game") {
+            const std::vector<PackPicture> hud = MakeSampleHUDPictures(kRadialPageSize, pictures);
+            if (hud.empty())
+                return std::string();
+            pictures.insert(pictures.end(), hud.begin(), hud.end());
+        }
         return MakeTexturePackFile(kRadialPageSize, pictures);
     }
     if (image == "menu_dialog")

@@ -47,6 +47,8 @@ public:
     bool RaceCompleteFlagSet() const override;
     qx::String GetTimeOfDayStringID() const override;
     bool GetRaceTimerSeconds(float& seconds) const override;
+    // The cinematic state's duration less its clock.
+    bool GetCinematicTimeLeftSeconds(float& seconds) const override;
 
     // car::IDriverRace.
     const car::Driver* GetLocalDriver() const override;
