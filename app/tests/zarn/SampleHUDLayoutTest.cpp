@@ -31,6 +31,7 @@
 #include "zarn/ui/DiscBacking.h"
 
 #include "SampleContentTool.h"
+#include "SampleLayoutsTest.h"
 
 namespace samplehudtest {
 namespace {
@@ -38,25 +39,11 @@ namespace {
 using qx::String;
 using qx::layout::Layout;
 
-const wchar_t kLayouts[] = L"/published/layoutdata/layouts.xml.sb";
-const wchar_t kFonts[] = L"/published/fonts";
 const wchar_t kInGamePack[] = L"/published/texturepacks_ui/in_game.m3g";
 const wchar_t* const kCounters[] = {L"HUD_COUNTER_COP", L"HUD_COUNTER_RACER"};
 
-std::string N(const String& text)
-{
-    return qx::StringToStdString(text);
-}
-
-class SampleHUDLayoutTest : public ::testing::Test {
+class SampleHUDLayoutTest : public zarntest::SampleLayoutsTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(zarntest::MountSampleContentAsTheApplication(m_Dir));
-        ASSERT_TRUE(m_Data.Load(kLayouts, kFonts));
-    }
-    void TearDown() override { qx::VFS::GetVFS()->Clear(); }
-
     // Every entity of the HUD's layouts and of the layouts they place, each
     // once, with its path.
     void ForEachEntity(const std::function<void(const std::string&, const qx::layout::Entity&)>& visit)
@@ -82,8 +69,6 @@ protected:
         }
     }
 
-    qx::testsupport::TempDir m_Dir;
-    qx::layout::LayoutData m_Data;
     qx::m3g::ObjectCache m_Cache;
 };
 
@@ -167,25 +152,16 @@ TEST_F(SampleHUDLayoutTest, EachCounterHoldsTheNumbersTheSidesDiscAndTheVignette
 
 TEST_F(SampleHUDLayoutTest, TheButtonsAndGaugesKeepToTheirCornersAtAnyScreenSize)
 {
-    const auto layout = m_Data.GetLayout(L"HUD_MINIMAP");
-    ASSERT_TRUE(layout);
-    struct Case {
-        const wchar_t* entity;
-        float width, height;
-        qx::BaseRectangle<float> expected;
-    };
-    const Case cases[] = {
-        {L"HLP_PAUSE", 1024, 768, {4, 4, 80, 80}},
-        {L"HLP_CAMERA", 1024, 768, {940, 4, 80, 80}},
-        {L"HLP_CAMERA", 2048, 1536, {1964, 4, 80, 80}},
-        {L"SPEED", 1024, 768, {392, 636, 240, 82}},
-        {L"SPEED", 2048, 1536, {904, 1404, 240, 82}},
-        {L"BTN_ACCELERATOR", 1024, 768, {832, 608, 176, 144}},
-        {L"BTN_BRAKE", 1024, 768, {16, 608, 176, 144}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.expected, layout->GetEntityRect(c.entity, 0, 0, c.width, c.height)) << N(c.entity) << " at "
-                                                                                         << c.width;
+    const wchar_t* const hud = L"HUD_MINIMAP";
+    ExpectPlacements({
+        {hud, L"HLP_PAUSE", 1024, 768, {4, 4, 80, 80}},
+        {hud, L"HLP_CAMERA", 1024, 768, {940, 4, 80, 80}},
+        {hud, L"HLP_CAMERA", 2048, 1536, {1964, 4, 80, 80}},
+        {hud, L"SPEED", 1024, 768, {392, 636, 240, 82}},
+        {hud, L"SPEED", 2048, 1536, {904, 1404, 240, 82}},
+        {hud, L"BTN_ACCELERATOR", 1024, 768, {832, 608, 176, 144}},
+        {hud, L"BTN_BRAKE", 1024, 768, {16, 608, 176, 144}},
+    });
 }
 
 TEST_F(SampleHUDLayoutTest, EveryPictureOfTheHUDIsInTheInGamePack)
