@@ -116,6 +116,14 @@ const Snapshot kSnapshots[] = {
     {700, "race"},   {899, "race_late"}, {1500, "race_bend"}, {2600, "race_lap2"},
 };
 
+// The HUD over the road race: its start countdown during the intro, once
+// the fade from the loading screen is over (the disc and the 1), then the
+// camera button tapped for the bonnet view under the same HUD, and tapped
+// twice more (bumper, chase) before the next snapshot.
+const Snapshot kCountdownSnapshot = {640, "race_countdown"};
+const int kCameraTapFrames[] = {760, 800, 820};
+const Snapshot kCameraSnapshot = {780, "race_camera"};
+
 // The taps on the loaded race's loading screen (the second for a slow
 // machine).
 const int kTapFrames[] = {460, 500};
@@ -150,6 +158,12 @@ std::string MakeSampleGameScript()
         for (const Snapshot& snapshot : kSnapshots)
             if (snapshot.frame == frame)
                 AppendAt(script, frame, std::string("snapshot ") + snapshot.name);
+        for (const Snapshot& snapshot : {kCountdownSnapshot, kCameraSnapshot})
+            if (snapshot.frame == frame)
+                AppendAt(script, frame, std::string("snapshot ") + snapshot.name);
+        for (const int tap : kCameraTapFrames)
+            if (tap == frame)
+                AppendAt(script, frame, "tap HUD_MINIMAP/HLP_CAMERA");
         for (const int tap : kTapFrames) {
             if (tap == frame)
                 AppendAt(script, frame, "press 1 384 512");

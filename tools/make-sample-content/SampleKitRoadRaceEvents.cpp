@@ -11,6 +11,9 @@ namespace {
 
 // A trailing seconds figure keeps each placeholder outro short.
 constexpr float kStateSeconds = 2.0f;
+// The named intro is long enough for the HUD's whole start countdown: 3, 2,
+// 1 from 3.25 s before the start, then GO.
+constexpr float kIntroSeconds = 4.0f;
 
 bool AppendRoadRaceFile(std::vector<SampleContentFile>& files, const char* path, const std::string& bytes)
 {
@@ -83,9 +86,9 @@ std::string RoadRaceEvent(const wchar_t* track, const std::wstring& raceType, co
 }
 
 // A state actor: the cinematic state with one timed step below it.
-PrefabActor NamedState(const wchar_t* name)
+PrefabActor NamedState(const wchar_t* name, float seconds = kStateSeconds)
 {
-    PrefabActor step{L"step", {PrefabRecord(L"TimedCallbackComponent").Float(L"TriggerTime", kStateSeconds)}, {}};
+    PrefabActor step{L"step", {PrefabRecord(L"TimedCallbackComponent").Float(L"TriggerTime", seconds)}, {}};
     return PrefabActor{name, {PrefabRecord(L"CinematicStateComponent")}, {step}};
 }
 
@@ -98,7 +101,7 @@ std::string RaceTypeWithStates()
         .Object(L"PlayerCrashOutroState", PrefabRecord().Text(L"path", L"crash"))
         .Float(L"MaxRaceTimeMinutes", 10.0f);
     return WritePrefabFile(PrefabActor{
-        L"root", {race}, {NamedState(L"intro"), NamedState(L"win"), NamedState(L"lose"), NamedState(L"crash")}});
+        L"root", {race}, {NamedState(L"intro", kIntroSeconds), NamedState(L"win"), NamedState(L"lose"), NamedState(L"crash")}});
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 #include "LayoutFile.h"
 #include "SampleDialogs.h"
 #include "SampleGadgetsEmpStrip.h"
-#include "SampleHUDTutorial.h"
+#include "SampleHUD.h"
 #include "SampleHUDGadgets.h"
+#include "SampleHUDTutorial.h"
 #include "SampleLoadingLayouts.h"
 #include "SampleUI.h"
 
@@ -114,6 +115,8 @@ std::string MakeSampleLayouts()
     AddSampleDialogLayouts(file, lists);
     AddSampleHUDTutorialLayouts(file, lists);
     AddSampleHUDGadgetLayouts(file, lists);
+    // The race HUD and its start counters.
+    AddSampleHUDLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

@@ -134,6 +134,17 @@ std::vector<SampleSoundFile> MakeSampleSounds()
             clips.push_back(SoundClip(name, Tone(hertz, 0.08, 0.5, false, true)));
             project += SoundEvent(std::string("generic/") + name, "sounds/ui", "", "ui.fsb", name);
         }
+        // The race HUD's: the countdown's ticks and its higher GO, and the
+        // race timer's beeps of the last seconds.
+        const struct {
+            const char* name;
+            double hertz;
+            double seconds;
+        } unique[] = {{"countdown", 523.25, 0.18}, {"go", 1046.5, 0.45}, {"racetimer_beep", 880.0, 0.1}};
+        for (const auto& u : unique) {
+            clips.push_back(SoundClip(u.name, Tone(u.hertz, u.seconds, 0.5, false, true)));
+            project += SoundEvent(std::string("unique/") + u.name, "sounds/ui", "", "ui.fsb", u.name);
+        }
         files.push_back({root + "ui/ui.fev", project});
         files.push_back({root + "ui/ui.fsb", MakeSampleSoundBank(clips)});
     }
@@ -181,6 +192,9 @@ std::vector<SampleSoundFile> MakeSampleSounds()
             project += SoundEvent(std::string("eventeffects/") + name, "sounds/in_game/collisions", "", "effects.fsb", "impact");
         for (const char* name : {"emp_cop_lockon", "emp_racer_lockon", "emp_cop_hit", "spikestrip_hit", "spikestrip_cop",
                                  "roadblock_start"})
+            project += SoundEvent(std::string("powerups/") + name, "sounds/in_game/powerups", "", "effects.fsb", "pickup");
+        // The HUD's nitro gauge: ready, then full.
+        for (const char* name : {"nitro_ready", "nitro_full"})
             project += SoundEvent(std::string("powerups/") + name, "sounds/in_game/powerups", "", "effects.fsb", "pickup");
         project += SoundEvent("powerups/spikestrip_drop", "sounds/in_game/powerups", "  mode 3d\n  distance 5 150\n", "effects.fsb",
                          "pickup");

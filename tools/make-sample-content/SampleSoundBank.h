@@ -8,7 +8,9 @@
 //   ui/ui.fev                 "ui/generic/<name>" for back, tap, locked,
 //                             camera, select, popup_no, popup_yes, popup,
 //                             toggle, radial, navigate, home: short blips,
-//                             each its own pitch, category sounds/ui
+//                             each its own pitch, category sounds/ui;
+//                             "ui/unique/countdown", "go" and
+//                             "racetimer_beep", the race HUD's
 //   music/music.fev           "music/music/t1", "t2", "t3", "main_menu":
 //                             looping chords, category music, 1 s fade-out
 //   music_licensed/...fev     "music_licensed/music/licensed", the same
@@ -16,7 +18,8 @@
 //                             "scrape" (one-shots of a car's collisions),
 //                             "effects/eventeffects/busted_camera" and
 //                             "busted_sfx" (a wreck's one-shots),
-//                             "effects/powerups/pickup",
+//                             "effects/powerups/pickup", "nitro_ready"
+//                             and "nitro_full" (the HUD's nitro gauge),
 //                             "effects/tyres/skid" (3D, looping, "slip")
 //   vo/vo.fev                 "vo/race/go", "vo/cinematic/intro"
 //   engine/<name>.fev, .fsb   "<name>/car/<name>/<name>_engine": a looping

@@ -10,6 +10,7 @@
 
 #include "DatabaseBytes.h"
 #include "SampleDriverActionStrings.h"
+#include "SampleHUD.h"
 #include "SampleHUDGadgets.h"
 #include "SampleLoadingStrings.h"
 #include "SampleRaceStrings.h"
@@ -135,6 +136,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
     for (const SampleString& text : GetSampleRadialStrings())
         all.push_back({text.id, french ? text.french : text.english});
     for (const SampleString& text : GetSampleHUDGadgetStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The race HUD's.
+    for (const SampleString& text : GetSampleHUDStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

@@ -6,6 +6,7 @@
 #include "Canvas.h"
 #include "SampleDialogs.h"
 #include "SampleFonts.h"
+#include "SampleHUD.h"
 #include "SampleHUDGadgets.h"
 #include "SampleRadialMenu.h"
 #include "TexturePackFile.h"
@@ -658,6 +659,13 @@ std::string MakeSampleMenuPack(const std::string& name)
         if (image == "menu_in_game")
             for (PackPicture& gadget : MakeSampleHUDGadgetPictures())
                 pictures.push_back(std::move(gadget));
+        // The race HUD's pictures where the others leave the page free.
+        if (image == "menu_in_game") {
+            const std::vector<PackPicture> hud = MakeSampleHUDPictures(kRadialPageSize, pictures);
+            if (hud.empty())
+                return std::string();
+            pictures.insert(pictures.end(), hud.begin(), hud.end());
+        }
         return MakeTexturePackFile(kRadialPageSize, pictures);
     }
     if (image == "menu_dialog")

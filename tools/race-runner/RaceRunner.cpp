@@ -31,6 +31,7 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "qx/layout/LayoutData.h"
 #include "qx/layout/text/TextManager.h"
 #include "qx/log/Guard.h"
 #include "qx/log/LogBuffer.h"
@@ -626,6 +627,9 @@ bool RaceRunner::Start(const std::string& contentFolder, const std::string& docu
         texts->LoadStringTable(zarn::ui::LocaleUtilities::kStringTablePath);
     else
         QX_LOG(g_RunnerWarn) << "race runner: no text manager; messages show their string ids\n";
+    // The HUD's layouts, so that its countdown runs as it would on screen.
+    if (!qx::layout::LayoutData::GetInstance()->Load(L"/published/layoutdata/layouts.xml.sb", L"/published/fonts"))
+        QX_LOG(g_RunnerWarn) << "race runner: no layout database; the HUD shows no countdown\n";
     zarn::sound::SoundManager::InitSettings audio;
     audio.m_Output = qx::audio::AudioOutputKind::Null;
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
@@ -761,6 +765,8 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     BannerSeen eventSeen;
     size_t warningsSeen = 0;
     HUDGadgetTrace gadgetsSeen;
+    // The countdown's number last traced.
+    std::string countdownSeen;
     std::map<std::pair<uint32_t, uint32_t>, bool> soundsSeen;
     // Each driver's last frame below the road, or 0.
     std::vector<int> belowSince(drivers.size(), 0);
@@ -852,6 +858,18 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
                 trace.EndObject();
             }
             gadgetsSeen.Write(trace, frame, *hudLayer);
+            // The start countdown as it shows 3, 2, 1 and GO, once each.
+            const std::string shown = JsonWriter::ToUTF8(qx::String(hudLayer->GetCountdownShown()));
+            if (shown != countdownSeen) {
+                countdownSeen = shown;
+                if (!shown.empty()) {
+                    trace.BeginObject();
+                    trace.Key("frame").Int(frame);
+                    trace.Key("hud").String("countdown");
+                    trace.Key("value").String(shown);
+                    trace.EndObject();
+                }
+            }
         }
         if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager()) {
             if (const qx::audio::AudioSystem* audio = sound->GetEventSystem()) {

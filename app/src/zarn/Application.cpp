@@ -28,6 +28,8 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/debug/DebugHUDLayer.h"
 #include "qx/debug/DebugMenu.h"
+#include "qx/layout/Layout.h"
+#include "qx/layout/LayoutData.h"
 #include "qx/pelio/PELIO.h"
 #include "qx/serialization/Database.h"
 #include "zarn/ApplicationLog.h"
@@ -55,6 +57,7 @@
 #include "zarn/layers/DeviceInputLayer.h"
 #include "zarn/layers/FadeLayer.h"
 #include "zarn/layers/GameUILayer.h"
+#include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/IntroSplashLayer.h"
 #include "zarn/layers/LoadingScreenLayer.h"
 #include "zarn/layers/RaceLayer.h"
@@ -73,6 +76,7 @@
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/LayoutTapPoint.h"
 #include "zarn/ui/ScreenIds.h"
 #include "zarn/ui/LocaleUtilities.h"
 #include "zarn/ui/ScreenView.h"
@@ -625,6 +629,28 @@ bool Application::ShowScreen(int32_t screenId)
 
 bool Application::FindTapPoint(const std::string& target, float& x, float& y)
 {
+    // The race HUD's buttons: its layout over the whole of the HUD while
+    // the HUD is on the stack.
+    const std::string hudLayout = qx::StringToStdString(zarn::layers::HUDLayer::kLayoutName) + "/";
+    if (target.compare(0, hudLayout.size(), hudLayout) == 0) {
+        const boost::shared_ptr<zarn::layers::RaceLayer> race = GetRaceLayer();
+        const boost::shared_ptr<qx::Layer> hud = race ? race->GetHUD() : nullptr;
+        qx::layout::LayoutData* data = qx::layout::LayoutData::GetInstance();
+        const boost::shared_ptr<qx::layout::Layout> layout =
+            data ? data->GetLayout(zarn::layers::HUDLayer::kLayoutName) : nullptr;
+        if (!hud || hud->GetLayerStack() != GetLayerStack() || !layout) {
+            QX_LOG(g_ApplicationWarn) << "taps: no race HUD shows " << target << "\n";
+            return false;
+        }
+        const qx::BaseRectangle<float> area(0.0f, 0.0f, static_cast<float>(hud->GetWidth()),
+                                            static_cast<float>(hud->GetHeight()));
+        float layerX = 0.0f, layerY = 0.0f;
+        if (!zarn::ui::FindEntityCentre(*layout, qx::StringFromStdString(target.substr(hudLayout.size())), area,
+                                        layerX, layerY))
+            return false;
+        zarn::ui::LayerPointToDevice(GetLayerStack()->GetOrientation(), layerX, layerY, x, y);
+        return true;
+    }
     return zarn::ui::HostScreenCommands::FindTapPoint(*GetLayerStack(), target, x, y);
 }
 

@@ -27,31 +27,18 @@
 #include "support/TempDir.h"
 
 #include "SampleContentTool.h"
+#include "SampleLayoutsTest.h"
 
 namespace {
 
 using qx::String;
 
-const wchar_t kLayouts[] = L"/published/layoutdata/layouts.xml.sb";
-const wchar_t kFonts[] = L"/published/fonts";
 const wchar_t kLoadingPack[] = L"/published/texturepacks_ui/loading.m3g";
 const wchar_t* const kLoadingLayouts[] = {L"UI_PSA", L"UI_LOADING_INTRO", L"UI_LOADING", L"UI_LOADING_PU_RACER",
                                           L"UI_LOADING_PU_COP", L"UI_LOADING_FAILED"};
 
-std::string N(const String& text)
-{
-    return qx::StringToStdString(text);
-}
-
-class SampleLoadingLayoutTest : public ::testing::Test {
+class SampleLoadingLayoutTest : public zarntest::SampleLayoutsTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(zarntest::MountSampleContentAsTheApplication(m_Dir));
-        ASSERT_TRUE(m_Data.Load(kLayouts, kFonts));
-    }
-    void TearDown() override { qx::VFS::GetVFS()->Clear(); }
-
     // Every entity of the loading layouts, with the layout it is in.
     template <class T, class Visit>
     void ForEachEntity(const Visit& visit)
@@ -66,8 +53,6 @@ protected:
         }
     }
 
-    qx::testsupport::TempDir m_Dir;
-    qx::layout::LayoutData m_Data;
     qx::m3g::ObjectCache m_Cache;
 };
 
@@ -119,23 +104,13 @@ TEST_F(SampleLoadingLayoutTest, TheScreensFindEveryEntityAsTheKindTheyUseItAs)
 // the front-end load in the middle.
 TEST_F(SampleLoadingLayoutTest, TheSpinnersKeepTheirPlaceAtAnyScreenSize)
 {
-    struct Case {
-        const wchar_t* layout;
-        float width, height;
-        qx::BaseRectangle<float> expected;
-    };
-    const Case cases[] = {
-        {L"UI_LOADING", 1024, 768, {928, 672, 64, 64}},
-        {L"UI_LOADING", 2048, 1536, {1952, 1440, 64, 64}},
-        {L"UI_LOADING_INTRO", 1024, 768, {464, 336, 96, 96}},
-        {L"UI_LOADING_INTRO", 2048, 1536, {976, 720, 96, 96}},
-    };
-    for (const Case& c : cases) {
-        const auto layout = m_Data.GetLayout(c.layout);
-        ASSERT_TRUE(layout) << N(c.layout);
-        EXPECT_EQ(c.expected, layout->GetEntityRect(L"LOADING_CARS", 0, 0, c.width, c.height))
-            << N(c.layout) << " at " << c.width;
-    }
+    const wchar_t* const cars = L"LOADING_CARS";
+    ExpectPlacements({
+        {L"UI_LOADING", cars, 1024, 768, {928, 672, 64, 64}},
+        {L"UI_LOADING", cars, 2048, 1536, {1952, 1440, 64, 64}},
+        {L"UI_LOADING_INTRO", cars, 1024, 768, {464, 336, 96, 96}},
+        {L"UI_LOADING_INTRO", cars, 2048, 1536, {976, 720, 96, 96}},
+    });
 }
 
 TEST_F(SampleLoadingLayoutTest, EveryImageOfTheScreensIsInTheLoadingPack)

@@ -224,6 +224,13 @@ public:
     // The disc's angle for a time left, radians: it rests a quarter turn
     // ahead until 250 ms before each second mark, then turns back.
     static float GetCountdownAngle(int32_t milliseconds);
+    // What a full countdown shows at its tick: "3", "2", "1" or "GO" (GO
+    // too from its end until the layout goes); empty without a countdown
+    // layout, for a hidden countdown and above 3250 ms.
+    const wchar_t* GetCountdownShown() const;
+    // The counter layouts a mode HUD chooses from by the player's side.
+    static const wchar_t* const kCopCounterLayout;    // "HUD_COUNTER_COP"
+    static const wchar_t* const kRacerCounterLayout;  // "HUD_COUNTER_RACER"
 
     // The race timer's beeps: each whole second from 10 down to 0 that t
     // has reached since the last call beeps once.

@@ -15,6 +15,8 @@ namespace layers {
 const wchar_t* const HUDLayer::kCountdownSound = L"ui/unique/countdown";
 const wchar_t* const HUDLayer::kGoSound = L"ui/unique/go";
 const wchar_t* const HUDLayer::kTimerBeepSound = L"ui/unique/racetimer_beep";
+const wchar_t* const HUDLayer::kCopCounterLayout = L"HUD_COUNTER_COP";
+const wchar_t* const HUDLayer::kRacerCounterLayout = L"HUD_COUNTER_RACER";
 
 namespace {
 
@@ -71,6 +73,24 @@ float HUDLayer::GetCountdownAngle(int32_t milliseconds)
         return base + kQuarterTurn;
     const float eased = static_cast<float>(rest) * kCountdownEasePerMs;
     return base + eased * eased * eased * kQuarterTurn;
+}
+
+const wchar_t* HUDLayer::GetCountdownShown() const
+{
+    if (!m_CountdownLayout || m_CountdownLayoutType != kCountdownFull)
+        return L"";
+    if (m_CountdownEnded != 0.0f)
+        return L"GO";
+    const float left = m_PreviousCountdownTime;
+    if (left > static_cast<float>(kCountdownThreeMs))
+        return L"";
+    if (left > static_cast<float>(kCountdownTwoMs))
+        return L"3";
+    if (left > static_cast<float>(kCountdownOneMs))
+        return L"2";
+    if (left > static_cast<float>(kCountdownGoMs))
+        return L"1";
+    return L"GO";
 }
 
 void HUDLayer::SetCountdownTimeLeftMillis(int32_t milliseconds, int32_t type)

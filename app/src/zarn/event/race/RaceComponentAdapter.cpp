@@ -162,6 +162,13 @@ bool RaceComponentAdapter::GetRaceTimerSeconds(float& seconds) const
     return true;
 }
 
+bool RaceComponentAdapter::GetCinematicTimeLeftSeconds(float& seconds) const
+{
+    RaceComponent* race = GetRaceComponent();
+    const RaceComponent::StatePtr state = race ? race->GetCurrentState() : RaceComponent::StatePtr();
+    return state && state->GetTimeLeftSeconds(seconds);
+}
+
 const car::Driver* RaceComponentAdapter::GetLocalDriver() const
 {
     RaceComponent* race = GetRaceComponent();

@@ -48,6 +48,8 @@ public:
     qx::String GetTimeOfDayStringID() const override;
     bool GetRaceTimerSeconds(float& seconds) const override;
     int32_t GetRanking(const boost::shared_ptr<car::Driver>& driver) const override;
+    // The cinematic state's duration less its clock.
+    bool GetCinematicTimeLeftSeconds(float& seconds) const override;
 
     // car::IDriverRace.
     const car::Driver* GetLocalDriver() const override;

@@ -130,6 +130,13 @@ public:
     // yes, so that the race component and its state-change event tell it
     // apart without naming the states' classes.
     virtual bool IsRacingState() const { return false; }
+    // The seconds a timed state has left (state::CinematicStateComponent
+    // answers its duration less its clock); false for an untimed state.
+    virtual bool GetTimeLeftSeconds(float& seconds) const
+    {
+        (void)seconds;
+        return false;
+    }
 
     // The race component's steps: skipped while paused or finished; the
     // clock advances and the callback runs even when the hook finished the

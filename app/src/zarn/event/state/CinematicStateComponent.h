@@ -151,6 +151,11 @@ public:
     float GetCinematicClock() const { return m_Clock; }
     // The longest duration of the steps, taken at activation.
     float GetCinematicDuration() const { return m_Duration; }
+    bool GetTimeLeftSeconds(float& seconds) const override
+    {
+        seconds = m_Duration - m_Clock;
+        return true;
+    }
     const orvostl::vector<StepPtr>& GetCinematicComponents() const { return m_Components; }
 
     // What the steps reach through their state.

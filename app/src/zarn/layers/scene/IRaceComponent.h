@@ -86,6 +86,14 @@ public:
         (void)seconds;
         return false;
     }
+    // The time left of the current state when it is a cinematic one (the
+    // intro's start countdown shows it), seconds; false, leaving seconds
+    // alone, in any other state.
+    virtual bool GetCinematicTimeLeftSeconds(float& seconds) const
+    {
+        (void)seconds;
+        return false;
+    }
 };
 
 }  // namespace layers

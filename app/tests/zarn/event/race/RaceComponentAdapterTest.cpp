@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestRaceComponent.h"
+#include "state/CinematicRig.h"
 
 namespace zarn {
 namespace event {
@@ -63,6 +64,32 @@ TEST(RaceComponentAdapterTest, OnceTheRaceActorIsGoneTheRaceIsOverAndCommandsDoN
     adapter->FixedUpdate(33);
     adapter->Reset();
     EXPECT_FALSE(adapter->Event(RaceStateChangedEvent(RaceComponent::StatePtr(), RaceComponent::StatePtr())));
+}
+
+TEST(RaceComponentAdapterTest, ACinematicStateTellsItsTimeLeftAndAnyOtherStateNothing)
+{
+    racetest::RaceRig rig(1);
+    cinematictest::StateRig cinematic;
+    cinematic.Timed(3.5f);
+    rig.race->intro = RaceComponent::StatePtr(cinematic.state, cinematic.actor);
+    rig.race->BuildStates();
+    RaceComponentAdapter adapter(qx::componentsold::component_ptr<RaceComponent>(rig.race, rig.actor));
+    float seconds = -1.0f;
+    EXPECT_FALSE(adapter.GetCinematicTimeLeftSeconds(seconds)) << "no state yet";
+    EXPECT_EQ(-1.0f, seconds);
+    rig.race->Begin();
+    ASSERT_TRUE(adapter.IsInIntro());
+    ASSERT_TRUE(adapter.GetCinematicTimeLeftSeconds(seconds));
+    EXPECT_FLOAT_EQ(3.5f, seconds);
+    cinematic.Run(1, 500);
+    ASSERT_TRUE(adapter.GetCinematicTimeLeftSeconds(seconds));
+    EXPECT_FLOAT_EQ(3.0f, seconds);
+    // The in-race state is no cinematic.
+    rig.race->OnIntroComplete();
+    ASSERT_TRUE(adapter.IsInRaceState());
+    seconds = -1.0f;
+    EXPECT_FALSE(adapter.GetCinematicTimeLeftSeconds(seconds));
+    EXPECT_EQ(-1.0f, seconds);
 }
 
 }  // namespace
