@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +20,7 @@ namespace {
 // The entities that take the side's interface colour.
 constexpr int32_t kSideColourFlag = 1;
 // Between pictures on the page, so that linear filtering keeps to its own.
-constexpr int kGutter = 4;
+constexpr int kHUDGutter = 4;
 
 // Colours of the layout database.
 const wchar_t kNitroOrange[] = L"NITRO_BAR_ORANGE";
@@ -27,7 +28,7 @@ const wchar_t kGrey1[] = L"HUD_GREY1";
 const wchar_t kGrey2[] = L"HUD_GREY2";
 const wchar_t kUIGrey2[] = L"UI_GREY2";
 const wchar_t kYellow[] = L"HUD_YELLOW";  // one of the interface colours (SampleUI.h)
-const wchar_t kWhite[] = L"HUD_WHITE";
+const wchar_t kHUDWhite[] = L"HUD_WHITE";
 const wchar_t kHealthGreen[] = L"UI_GREEN";  // an interface colour too
 
 struct NamedColour {
@@ -36,7 +37,7 @@ struct NamedColour {
 };
 const NamedColour kColours[] = {
     {kNitroOrange, 0xFFFF8C1Au}, {kUIGrey2, 0xFF9AA0A6u},  {kGrey1, 0xB0181C22u},    {kGrey2, 0xC82A3038u},
-    {kWhite, 0xFFFFFFFFu},       {L"HUD_DUSK", 0xFFF2DCC4u}, {L"HUD_NIGHT", 0xFFBCC6EAu},
+    {kHUDWhite, 0xFFFFFFFFu},       {L"HUD_DUSK", 0xFFF2DCC4u}, {L"HUD_NIGHT", 0xFFBCC6EAu},
 };
 
 // Font styles: the speed digits, values, labels, the warning, the banners.
@@ -390,8 +391,8 @@ const std::vector<HUDPicture>& GetPictures()
 
 bool Overlap(const qx::BaseRectangle<int>& a, int x, int y, int width, int height)
 {
-    return x < a.x + a.width + kGutter && a.x < x + width + kGutter && y < a.y + a.height + kGutter &&
-           a.y < y + height + kGutter;
+    return x < a.x + a.width + kHUDGutter && a.x < x + width + kHUDGutter && y < a.y + a.height + kHUDGutter &&
+           a.y < y + height + kHUDGutter;
 }
 
 // ------------------------------------------------------------- the layouts
@@ -508,23 +509,23 @@ void AddBannerLayouts(Writer& w, LayoutLists& lists)
         L"HUD_PU_NOTIFICATION",
         {w.Fill(L"PU_NOTIFICATION_BG", kGrey2, 0, 0, kLeft, kTop, 0, 48, kRight, kTop),
          w.Fill(L"PU_NOTIFICATION_LINE", kYellow, 0, 44, kLeft, kTop, 0, 48, kRight, kTop),
-         w.Text(L"TEXT_PU", kBannerStyle, kWhite, L"LEFT|VCENTER", 24, 0, 2000, 44, kLeft, kTop)}));
+         w.Text(L"TEXT_PU", kBannerStyle, kHUDWhite, L"LEFT|VCENTER", 24, 0, 2000, 44, kLeft, kTop)}));
     // The profile-action banner fills its box.
     lists.layouts.push_back(w.Layout(
         L"HUD_PA_NOTIFICATION",
         {w.Fill(L"PROFILE_ACTIONS_BG", kGrey2, 0, 0, kLeft, kTop, 0, 0, kRight, kBottom),
          w.Fill(L"PROFILE_ACTIONS_LINE", kNitroOrange, 0, 0, kLeft, kTop, 4, 0, kLeft, kBottom),
-         w.Text(L"TEXT_PA", kActionStyle, kWhite, L"LEFT|VCENTER", 12, 0, 210, 40, kLeft, kTop),
+         w.Text(L"TEXT_PA", kActionStyle, kHUDWhite, L"LEFT|VCENTER", 12, 0, 210, 40, kLeft, kTop),
          w.Text(L"TEXT_PA_NUMBERS", kActionStyle, kYellow, L"RIGHT|VCENTER", 200, 0, 272, 40, kLeft, kTop)}));
     lists.layouts.push_back(
         w.Layout(L"HUD_PA_COMBO", {w.Fill(L"COMBO_BG", kNitroOrange, 0, 0, kLeft, kTop, 0, 0, kRight, kBottom),
-                                   w.Text(L"TEXT_COMBO", kActionStyle, kWhite, L"HCENTER|VCENTER", 0, 0, 72, 40,
+                                   w.Text(L"TEXT_COMBO", kActionStyle, kHUDWhite, L"HCENTER|VCENTER", 0, 0, 72, 40,
                                           kLeft, kTop)}));
     lists.layouts.push_back(w.Layout(
         L"HUD_HEALTH_BAR",
         {w.Fill(L"HEALTH_BAR_BG", kGrey1, 0, 0, kLeft, kTop, 0, 0, kRight, kBottom),
          w.Fill(L"HEALTH_BAR", kHealthGreen, 2, 2, kLeft, kTop, -2, -2, kRight, kBottom),
-         w.Fill(L"HEALTH_BAR_FLASH", kWhite, 2, 2, kLeft, kTop, -2, -2, kRight, kBottom)}));
+         w.Fill(L"HEALTH_BAR_FLASH", kHUDWhite, 2, 2, kLeft, kTop, -2, -2, kRight, kBottom)}));
 }
 
 void AddHUDLayout(Writer& w, LayoutLists& lists)
@@ -535,16 +536,16 @@ void AddHUDLayout(Writer& w, LayoutLists& lists)
         // The pedals' highlights over their touch regions, in the side's
         // colour: brake at the bottom left, accelerator at the bottom
         // right, hand brake at the top left.
-        w.Image(L"BTN_BRAKE", kPedal, kPedalWidth, kPedalHeight, 16, -16 - kPedalHeight, kLeft, kBottom, kWhite,
+        w.Image(L"BTN_BRAKE", kPedal, kPedalWidth, kPedalHeight, 16, -16 - kPedalHeight, kLeft, kBottom, kHUDWhite,
                 kSideColourFlag),
         w.Image(L"BTN_ACCELERATOR", kPedal, kPedalWidth, kPedalHeight, -16 - kPedalWidth, -16 - kPedalHeight, kRight,
-                kBottom, kWhite, kSideColourFlag),
-        w.Image(L"BTN_HAND_BRAKE", kPedal, kPedalWidth, kPedalHeight, 16, 152, kLeft, kTop, kWhite, kSideColourFlag),
+                kBottom, kHUDWhite, kSideColourFlag),
+        w.Image(L"BTN_HAND_BRAKE", kPedal, kPedalWidth, kPedalHeight, 16, 152, kLeft, kTop, kHUDWhite, kSideColourFlag),
         // The backs of the texts.
         w.Fill(L"BOUNTY_BG", kGrey1, 88, 8, kLeft, kTop, 368, 80, kLeft, kTop),
         w.Fill(L"TIMER_BG", kGrey1, -104, 8, kMiddle, kTop, 104, 80, kMiddle, kTop),
         w.Image(L"MINIMAP_BASE", kMinimapBase, kMinimapSize, kMinimapSize, -16 - kMinimapSize, 96, kRight, kTop,
-                kWhite),
+                kHUDWhite),
         // The buttons: the pictures, and a larger box the finger may hit.
         w.Image(L"ICON_PAUSE", kPause, kButtonSize, kButtonSize, 16, 16, kLeft, kTop),
         w.HelperRect(L"HLP_PAUSE", 4, 4, 84, 84, kLeft, kTop),
@@ -553,7 +554,7 @@ void AddHUDLayout(Writer& w, LayoutLists& lists)
         // The speedometer, the nitro gauge left of it.
         w.Image(L"SPEEDO_BG", kSpeedoBack, kSpeedoWidth, kSpeedoHeight, -kSpeedoWidth * 0.5f, -16 - kSpeedoHeight,
                 kMiddle, kBottom),
-        w.Image(L"ICON_NITRO_BG", kNitroBack, kNitroSize, kNitroSize, nitroX, nitroY, kMiddle, kBottom, kWhite),
+        w.Image(L"ICON_NITRO_BG", kNitroBack, kNitroSize, kNitroSize, nitroX, nitroY, kMiddle, kBottom, kHUDWhite),
         w.Image(L"NITRO_FILL", kNitroFill, kNitroSize, kNitroSize, nitroX, nitroY, kMiddle, kBottom, kNitroOrange),
         w.Image(L"ICON_NITRO", kNitroIcon, kNitroIconSize, kNitroIconSize, nitroX + 10, nitroY + 10, kMiddle, kBottom,
                 kNitroOrange),
@@ -566,21 +567,21 @@ void AddHUDLayout(Writer& w, LayoutLists& lists)
         w.Point(L"HUD_PU_NOTIFICATION_POS", 0, 176, kMiddle, kTop),
         // The texts.
         w.Text(L"TEXT_BOUNTY_TITLE", kLabelStyle, kUIGrey2, L"LEFT|VCENTER", 100, 12, 360, 34, kLeft, kTop),
-        w.Text(L"TEXT_BOUNTY", kValueStyle, kWhite, L"LEFT|VCENTER", 100, 34, 360, 76, kLeft, kTop),
+        w.Text(L"TEXT_BOUNTY", kValueStyle, kHUDWhite, L"LEFT|VCENTER", 100, 34, 360, 76, kLeft, kTop),
         w.Text(L"TIME", kLabelStyle, kUIGrey2, L"HCENTER|VCENTER", -100, 12, 100, 34, kMiddle, kTop, 0, true,
                L"UI_TIME"),
-        w.Text(L"TIMER_GETAWAY", kValueStyle, kWhite, L"HCENTER|VCENTER", -100, 34, 100, 76, kMiddle, kTop),
+        w.Text(L"TIMER_GETAWAY", kValueStyle, kHUDWhite, L"HCENTER|VCENTER", -100, 34, 100, 76, kMiddle, kTop),
         w.Text(L"TEXT_INFO_TITLE", kLabelStyle, kUIGrey2, L"RIGHT|VCENTER", -360, 12, -100, 34, kRight, kTop, 0,
                false),
-        w.Text(L"TEXT_INFO", kValueStyle, kWhite, L"RIGHT|VCENTER", -360, 34, -100, 76, kRight, kTop, 0, false),
+        w.Text(L"TEXT_INFO", kValueStyle, kHUDWhite, L"RIGHT|VCENTER", -360, 34, -100, 76, kRight, kTop, 0, false),
         w.Text(L"TEXT_INFO_TITLE_2", kLabelStyle, kUIGrey2, L"RIGHT|VCENTER", -360, 264, -16, 286, kRight, kTop, 0,
                false),
-        w.Text(L"TEXT_INFO_2", kValueStyle, kWhite, L"RIGHT|VCENTER", -360, 286, -16, 328, kRight, kTop, 0, false),
-        w.Text(L"WRONG_WAY", kWarningStyle, kWhite, L"HCENTER|VCENTER", -320, -40, 320, 24, kMiddle, kMiddle, 0,
+        w.Text(L"TEXT_INFO_2", kValueStyle, kHUDWhite, L"RIGHT|VCENTER", -360, 286, -16, 328, kRight, kTop, 0, false),
+        w.Text(L"WRONG_WAY", kWarningStyle, kHUDWhite, L"HCENTER|VCENTER", -320, -40, 320, 24, kMiddle, kMiddle, 0,
                false),
-        w.Text(L"POWERUP", kLabelStyle, kWhite, L"LEFT|VCENTER", nitroX, nitroY - 30, nitroX + 200, nitroY - 8, kMiddle,
+        w.Text(L"POWERUP", kLabelStyle, kHUDWhite, L"LEFT|VCENTER", nitroX, nitroY - 30, nitroX + 200, nitroY - 8, kMiddle,
                kBottom),
-        w.Text(L"SPEED", kSpeedStyle, kWhite, L"HCENTER|VCENTER", -kSpeedoWidth * 0.5f, -16 - kSpeedoHeight + 4,
+        w.Text(L"SPEED", kSpeedStyle, kHUDWhite, L"HCENTER|VCENTER", -kSpeedoWidth * 0.5f, -16 - kSpeedoHeight + 4,
                kSpeedoWidth * 0.5f, -50, kMiddle, kBottom),
         w.Text(L"SPEED_UNITS", kLabelStyle, kGrey2, L"HCENTER|VCENTER", -kSpeedoWidth * 0.5f, -52,
                kSpeedoWidth * 0.5f, -24, kMiddle, kBottom),
@@ -620,9 +621,9 @@ void AddCounterLayouts(Writer& w, LayoutLists& lists)
             {w.Sub(L"HUD_VIGNETTE", L"HUD_VIGNETTE", 0, 0, kLeft, kTop, 0, 0, kRight, kBottom),
              w.Sub(side.disc, side.layout, -half, -kDiscRise - half, kMiddle, kMiddle, half, -kDiscRise + half,
                    kMiddle, kMiddle),
-             number(L"count_3", kCount3, kDigitWidth, kDigitHeight, kWhite),
-             number(L"count_2", kCount2, kDigitWidth, kDigitHeight, kWhite),
-             number(L"count_1", kCount1, kDigitWidth, kDigitHeight, kWhite),
+             number(L"count_3", kCount3, kDigitWidth, kDigitHeight, kHUDWhite),
+             number(L"count_2", kCount2, kDigitWidth, kDigitHeight, kHUDWhite),
+             number(L"count_1", kCount1, kDigitWidth, kDigitHeight, kHUDWhite),
              number(L"count_go", kCountGo, kGoWidth, kGoHeight, kYellow),
              w.Point(L"tick_offset", 0, -kDiscRise, kMiddle, kMiddle),
              w.Point(L"back_pivot", 0, -kDiscRise, kMiddle, kMiddle)}));
@@ -677,7 +678,7 @@ std::vector<PackPicture> MakeSampleHUDPictures(int pageSize, const std::vector<P
         bool found = false;
         int x = 0;
         int y = 0;
-        for (y = 0; !found && y + height <= pageSize; y += kGutter) {
+        for (y = 0; !found && y + height <= pageSize; y += kHUDGutter) {
             for (x = 0; x + width <= pageSize;) {
                 const auto hit = std::find_if(taken.begin(), taken.end(), [&](const qx::BaseRectangle<int>& other) {
                     return Overlap(other, x, y, width, height);
@@ -686,13 +687,16 @@ std::vector<PackPicture> MakeSampleHUDPictures(int pageSize, const std::vector<P
                     found = true;
                     break;
                 }
-                x = hit->x + hit->width + kGutter;
+                x = hit->x + hit->width + kHUDGutter;
             }
             if (found)
                 break;
         }
-        if (!found)
+        if (!found) {
+            std::cerr << "make-sample-content: no room on the in-game page for the HUD's \""
+                      << each.name << "\" (" << width << " x " << height << ")\n";
             return std::vector<PackPicture>();
+        }
         const qx::BaseRectangle<int> place(x, y, width, height);
         taken.push_back(place);
         PackImage image;

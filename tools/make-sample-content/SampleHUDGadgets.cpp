@@ -12,7 +12,7 @@ const wchar_t kSampleHealthBarLayout[] = L"HUD_HEALTH_BAR";
 
 namespace {
 
-constexpr int kGutter = 4;
+constexpr int kGadgetGutter = 4;
 constexpr float kButton = static_cast<float>(kSampleGadgetButtonSize);
 constexpr float kIconInset = (kButton - static_cast<float>(kSampleGadgetIconSize)) * 0.5f;
 // The places' row: from the right edge, this far above the bottom.
@@ -22,7 +22,7 @@ constexpr float kPlacesBottom = -208.0f;
 constexpr float kArcLeft = 16.0f;
 constexpr float kArcTop = 16.0f;
 
-const qx::Color kWhite(255, 255, 255, 255);
+const qx::Color kGadgetWhite(255, 255, 255, 255);
 
 struct Icon {
     const char* image;
@@ -80,29 +80,29 @@ Canvas IconCanvas(int index)
     const float c = s * 0.5f;
     switch (index) {
     case 0:  // overdrive: a five-pointed burst
-        return Shape(kSampleGadgetIconSize, shapes::Star(c, c, 7.0f, 18.0f, 5), kWhite);
+        return Shape(kSampleGadgetIconSize, shapes::Star(c, c, 7.0f, 18.0f, 5), kGadgetWhite);
     case 1: {  // oil slick: a puddle and a drop
-        Canvas canvas = Shape(kSampleGadgetIconSize, shapes::RoundedRectangle(4.0f, 18.0f, 32.0f, 16.0f, 8.0f), kWhite);
-        canvas.Fill(shapes::RoundedRectangle(15.0f, 4.0f, 10.0f, 10.0f, 5.0f), kWhite);
+        Canvas canvas = Shape(kSampleGadgetIconSize, shapes::RoundedRectangle(4.0f, 18.0f, 32.0f, 16.0f, 8.0f), kGadgetWhite);
+        canvas.Fill(shapes::RoundedRectangle(15.0f, 4.0f, 10.0f, 10.0f, 5.0f), kGadgetWhite);
         return canvas;
     }
     case 2: {  // jammer: waves round a dot
-        Canvas canvas = Shape(kSampleGadgetIconSize, shapes::Ring(c, c, 13.0f, 17.0f), kWhite);
-        canvas.Fill(shapes::Ring(c, c, 6.0f, 9.0f), kWhite);
-        canvas.Fill(shapes::RoundedRectangle(c - 2.5f, c - 2.5f, 5.0f, 5.0f, 2.5f), kWhite);
+        Canvas canvas = Shape(kSampleGadgetIconSize, shapes::Ring(c, c, 13.0f, 17.0f), kGadgetWhite);
+        canvas.Fill(shapes::Ring(c, c, 6.0f, 9.0f), kGadgetWhite);
+        canvas.Fill(shapes::RoundedRectangle(c - 2.5f, c - 2.5f, 5.0f, 5.0f, 2.5f), kGadgetWhite);
         return canvas;
     }
     case 3: {  // roadblock: a barrier on two legs
-        Canvas canvas = Shape(kSampleGadgetIconSize, shapes::RoundedRectangle(3.0f, 12.0f, 34.0f, 10.0f, 3.0f), kWhite);
-        canvas.Fill(shapes::RoundedRectangle(8.0f, 22.0f, 4.0f, 14.0f, 1.0f), kWhite);
-        canvas.Fill(shapes::RoundedRectangle(28.0f, 22.0f, 4.0f, 14.0f, 1.0f), kWhite);
+        Canvas canvas = Shape(kSampleGadgetIconSize, shapes::RoundedRectangle(3.0f, 12.0f, 34.0f, 10.0f, 3.0f), kGadgetWhite);
+        canvas.Fill(shapes::RoundedRectangle(8.0f, 22.0f, 4.0f, 14.0f, 1.0f), kGadgetWhite);
+        canvas.Fill(shapes::RoundedRectangle(28.0f, 22.0f, 4.0f, 14.0f, 1.0f), kGadgetWhite);
         return canvas;
     }
     case 4:  // spike strip: many short spikes
-        return Shape(kSampleGadgetIconSize, shapes::Star(c, c, 10.0f, 18.0f, 12), kWhite);
+        return Shape(kSampleGadgetIconSize, shapes::Star(c, c, 10.0f, 18.0f, 12), kGadgetWhite);
     default: {  // EMP: a ring with a burst inside
-        Canvas canvas = Shape(kSampleGadgetIconSize, shapes::Ring(c, c, 15.0f, 18.0f), kWhite);
-        canvas.Fill(shapes::Star(c, c, 4.0f, 11.0f, 4), kWhite);
+        Canvas canvas = Shape(kSampleGadgetIconSize, shapes::Ring(c, c, 15.0f, 18.0f), kGadgetWhite);
+        canvas.Fill(shapes::Star(c, c, 4.0f, 11.0f, 4), kGadgetWhite);
         return canvas;
     }
     }
@@ -186,30 +186,30 @@ std::vector<PackPicture> MakeSampleHUDGadgetPictures()
     int y = kSampleHUDGadgetPicturesTop;
     std::vector<PackPicture> pictures;
     const Canvas::Distance face = shapes::RoundedRectangle(4.0f, 4.0f, s - 8.0f, s - 8.0f, 8.0f);
-    pictures.push_back(Placed("hud/pu_fill", Shape(size, face, kWhite), left, y));
+    pictures.push_back(Placed("hud/pu_fill", Shape(size, face, kGadgetWhite), left, y));
     pictures.push_back(
-        Placed("hud/pu_frame", Shape(size, shapes::Border(shapes::RoundedRectangle(2.0f, 2.0f, s - 4.0f, s - 4.0f, 10.0f), 3.0f), kWhite),
-               left + (size + kGutter), y));
+        Placed("hud/pu_frame", Shape(size, shapes::Border(shapes::RoundedRectangle(2.0f, 2.0f, s - 4.0f, s - 4.0f, 10.0f), 3.0f), kGadgetWhite),
+               left + (size + kGadgetGutter), y));
     // The jam: the face crossed out.
-    Canvas jammed = Shape(size, shapes::Border(face, 4.0f), kWhite);
-    jammed.Fill(shapes::Star(s * 0.5f, s * 0.5f, 3.0f, 26.0f, 4), kWhite);
-    pictures.push_back(Placed("hud/pu_jammed", std::move(jammed), left + 2 * (size + kGutter), y));
+    Canvas jammed = Shape(size, shapes::Border(face, 4.0f), kGadgetWhite);
+    jammed.Fill(shapes::Star(s * 0.5f, s * 0.5f, 3.0f, 26.0f, 4), kGadgetWhite);
+    pictures.push_back(Placed("hud/pu_jammed", std::move(jammed), left + 2 * (size + kGadgetGutter), y));
     pictures.push_back(Placed("hud/pu_glow",
                               Shape(size, shapes::Border(shapes::RoundedRectangle(0.0f, 0.0f, s, s, 12.0f), 6.0f),
                                     qx::Color(255, 255, 255, 170)),
-                              left + 3 * (size + kGutter), y));
-    y += size + kGutter;
+                              left + 3 * (size + kGadgetGutter), y));
+    y += size + kGadgetGutter;
     for (int i = 0; i < 6; ++i)
-        pictures.push_back(Placed(kIcons[i].image, IconCanvas(i), left + i * (kSampleGadgetIconSize + kGutter), y));
-    y += kSampleGadgetIconSize + kGutter;
+        pictures.push_back(Placed(kIcons[i].image, IconCanvas(i), left + i * (kSampleGadgetIconSize + kGadgetGutter), y));
+    y += kSampleGadgetIconSize + kGadgetGutter;
     // The arc round the minimap: a dim backing, the bar and its flash, all
     // the whole ring (the HUD cuts them to their part).
     const int arc = kSampleHealthArcSize;
     const float c = static_cast<float>(arc) * 0.5f;
     const Canvas::Distance ring = shapes::Ring(c, c, c - 14.0f, c - 4.0f);
     pictures.push_back(Placed("hud/health_bar_bg", Shape(arc, ring, qx::Color(255, 255, 255, 90)), left, y));
-    pictures.push_back(Placed("hud/health_bar", Shape(arc, ring, kWhite), left + (arc + kGutter), y));
-    pictures.push_back(Placed("hud/health_bar_flash", Shape(arc, ring, kWhite), left + 2 * (arc + kGutter), y));
+    pictures.push_back(Placed("hud/health_bar", Shape(arc, ring, kGadgetWhite), left + (arc + kGadgetGutter), y));
+    pictures.push_back(Placed("hud/health_bar_flash", Shape(arc, ring, kGadgetWhite), left + 2 * (arc + kGadgetGutter), y));
     return pictures;
 }
 

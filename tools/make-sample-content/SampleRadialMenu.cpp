@@ -11,14 +11,14 @@ namespace samplecontent {
 namespace {
 
 constexpr int kScreenWidth = 1024;
-constexpr int kGutter = 4;
+constexpr int kRadialGutter = 4;
 constexpr float kBackdropRadius = 340.0f;
 constexpr float kLineRadii[3] = {190.0f, 175.0f, 160.0f};
 constexpr float kLineWidth = 3.0f;
 constexpr int kArrowSize = 48;
 constexpr int kArrowGlowSize = 64;
 constexpr int kGlowImageSize = 64;
-constexpr int kIconSize = 96;
+constexpr int kRadialIconSize = 96;
 
 // An arc about the axis, as much of it as the screen shows: its box runs
 // from the circle's left end to the screen's right edge.
@@ -62,9 +62,9 @@ RadialImages MakeImages()
     images.fill = Square("radial_fill", kRadialButtonSize, 0.0f, 0.0f);
     images.ring = Square("radial_ring", kRadialButtonSize, 0.0f, 0.0f);
     images.glow = Square("radial_glow", kGlowImageSize, -16.0f, -16.0f);
-    const float iconAt = (kRadialButtonSize - kIconSize) / 2.0f;
+    const float iconAt = (kRadialButtonSize - kRadialIconSize) / 2.0f;
     for (int k = 0; k < kRadialItemCount; ++k)
-        images.icons.push_back(Square("radial_icon_" + std::to_string(k + 1), kIconSize, iconAt, iconAt));
+        images.icons.push_back(Square("radial_icon_" + std::to_string(k + 1), kRadialIconSize, iconAt, iconAt));
     return images;
 }
 
@@ -156,16 +156,16 @@ std::vector<PackPicture> MakeSampleRadialPictures(int top)
                                             &images.lines[2]};
     for (const RadialImage& icon : images.icons)
         rest.push_back(&icon);
-    const int left = images.backdrop.width + kGutter;
+    const int left = images.backdrop.width + kRadialGutter;
     int x = left, y = top, shelf = 0;
     for (const RadialImage* image : rest) {
         if (x + image->width > kRadialPageSize) {
             x = left;
-            y += shelf + kGutter;
+            y += shelf + kRadialGutter;
             shelf = 0;
         }
         pictures.push_back(picture(*image, x, y));
-        x += image->width + kGutter;
+        x += image->width + kRadialGutter;
         shelf = std::max(shelf, image->height);
     }
     // All on the square page, or none.

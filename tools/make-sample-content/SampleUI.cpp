@@ -119,6 +119,7 @@ constexpr int kButtonIconSize = 48;
 constexpr int kPageSize = 256;
 // Between images on the page, so that linear filtering keeps to its own.
 constexpr int kGutter = 4;
+constexpr int kInGamePageSize = 2 * kRadialPageSize;
 
 class Writer {
 public:
@@ -659,12 +660,14 @@ std::string MakeSampleMenuPack(const std::string& name)
         if (image == "menu_in_game")
             for (PackPicture& gadget : MakeSampleHUDGadgetPictures())
                 pictures.push_back(std::move(gadget));
-        // The race HUD's pictures where the others leave the page free.
+        // The race HUD's pictures where the others leave the page free: the
+        // in-game page is twice the size, for the HUD's.
         if (image == "menu_in_game") {
-            const std::vector<PackPicture> hud = MakeSampleHUDPictures(kRadialPageSize, pictures);
+            const std::vector<PackPicture> hud = MakeSampleHUDPictures(kInGamePageSize, pictures);
             if (hud.empty())
                 return std::string();
             pictures.insert(pictures.end(), hud.begin(), hud.end());
+            return MakeTexturePackFile(kInGamePageSize, pictures);
         }
         return MakeTexturePackFile(kRadialPageSize, pictures);
     }

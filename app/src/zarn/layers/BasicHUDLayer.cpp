@@ -22,6 +22,8 @@ bool BasicHUDLayer::OnUpdate(const qx::Timestep& step)
     if (health && (!GetPlayerHealthBar() || GetPlayerHealthBar()->GetHealthComponent().get() != health))
         SetPlayerHealthBar(qx::componentsold::component_ptr<car::HealthComponent>(health, car->GetActor()));
     return HUDLayer::OnUpdate(step);
+}
+
 void BasicHUDLayer::OnUpdateCountdown(const qx::Timestep& step)
 {
     HUDLayer::OnUpdateCountdown(step);
