@@ -247,32 +247,11 @@ std::vector<std::wstring> Names(const wchar_t* const (&ids)[N])
 
 }  // namespace
 
-// The race type each type word of the careers' events names: the mode's
-// race component alone, its states placeholders (as the race kit's). A
-// police road race ("apb") is a road race.
-const struct {
-    const wchar_t* word;
-    const wchar_t* component;
-} kRaceTypes[] = {
-    {L"apb", L"RoadRaceComponent"},           {L"crackdown", L"CrackdownComponent"},
-    {L"eliminator", L"EliminatorComponent"},  {L"interceptor", L"InterceptorComponent"},
-    {L"roadrace", L"RoadRaceComponent"},      {L"sirenrun", L"SirenrunComponent"},
-    {L"speedtrap", L"SpeedTrapComponent"},    {L"timeattack", L"TimeAttackComponent"},
-};
-
-bool AddRaceTypes(std::vector<SampleContentFile>& files)
-{
-    for (const auto& type : kRaceTypes)
-        if (!AddGameFile(files, Path("racetypes", type.word), PrefabRecord(type.component)))
-            return false;
-    return true;
-}
-
 std::vector<SampleContentFile> MakeSampleGameContent()
 {
     std::vector<SampleContentFile> files;
     const bool ok =
-        AddCareer(files, kCop) && AddCareer(files, kRacer) && AddRaceTypes(files) &&
+        AddCareer(files, kCop) && AddCareer(files, kRacer) &&
         AddGameFile(files, "published/game/game.prefabs.sb",
             PrefabRecord(L"GameDescriptionComponent")
                 .Text(L"CopCareerPrefabFilename", kCop.id)

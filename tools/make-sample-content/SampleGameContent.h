@@ -13,7 +13,6 @@
 //   published/cars/<car>.prefabs.sb               CarDescriptionComponent
 //   published/quickrace/quickrace.prefabs.sb      QuickRaceEventsDescriptionComponent
 //   published/multiplayer/multiplayer.prefabs.sb  MultiplayerEventsDescriptionComponent
-//   published/racetypes/<type word>.prefabs.sb    the mode's race component
 //
 // Each career's first event is its tutorial race. Every event is driven on
 // the sample oval ("/published/tracks/oval.scene.sb") in the dusk variant

@@ -29,7 +29,6 @@ const wchar_t kGrey2[] = L"HUD_GREY2";
 const wchar_t kUIGrey2[] = L"UI_GREY2";
 const wchar_t kYellow[] = L"HUD_YELLOW";  // one of the interface colours (SampleUI.h)
 const wchar_t kHUDWhite[] = L"HUD_WHITE";
-const wchar_t kHealthGreen[] = L"UI_GREEN";  // an interface colour too
 
 struct NamedColour {
     const wchar_t* id;
@@ -521,11 +520,7 @@ void AddBannerLayouts(Writer& w, LayoutLists& lists)
         w.Layout(L"HUD_PA_COMBO", {w.Fill(L"COMBO_BG", kNitroOrange, 0, 0, kLeft, kTop, 0, 0, kRight, kBottom),
                                    w.Text(L"TEXT_COMBO", kActionStyle, kHUDWhite, L"HCENTER|VCENTER", 0, 0, 72, 40,
                                           kLeft, kTop)}));
-    lists.layouts.push_back(w.Layout(
-        L"HUD_HEALTH_BAR",
-        {w.Fill(L"HEALTH_BAR_BG", kGrey1, 0, 0, kLeft, kTop, 0, 0, kRight, kBottom),
-         w.Fill(L"HEALTH_BAR", kHealthGreen, 2, 2, kLeft, kTop, -2, -2, kRight, kBottom),
-         w.Fill(L"HEALTH_BAR_FLASH", kHUDWhite, 2, 2, kLeft, kTop, -2, -2, kRight, kBottom)}));
+    // "HUD_HEALTH_BAR" itself comes with the gadget buttons' layouts.
 }
 
 void AddHUDLayout(Writer& w, LayoutLists& lists)

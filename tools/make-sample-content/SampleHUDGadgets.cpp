@@ -121,7 +121,7 @@ void AddSampleHUDGadgetLayouts(LayoutFile& file, LayoutLists& lists)
     const struct {
         const wchar_t* id;
         uint32_t argb;
-    } colours[] = {{L"UI_GREY1", 0xFF9A9A9Au}, {L"UI_GREY2", 0xFF5A5A5Au}, {L"WHITE", 0xFFFFFFFFu}};
+    } colours[] = {{L"UI_GREY1", 0xFF9A9A9Au}, {L"WHITE", 0xFFFFFFFFu}};  // UI_GREY2 comes with the HUD's
     for (const auto& colour : colours) {
         const sb::Object record = file.Record();
         file.Text(record, L"colorId", colour.id).Int(record, L"argb", static_cast<int32_t>(colour.argb));

@@ -7,8 +7,8 @@
 
 #include "ByteWriter.h"
 #include "SampleGadgetsEmpStrip.h"
-#include "SampleHUDGadgets.h"
 #include "SampleGadgetsRoad.h"
+#include "SampleHUDGadgets.h"
 #include "WriterBasics.h"
 
 namespace samplecontent {
@@ -192,9 +192,6 @@ std::vector<SampleSoundFile> MakeSampleSounds()
             project += SoundEvent(std::string("eventeffects/") + name, "sounds/in_game/collisions", "", "effects.fsb", "impact");
         for (const char* name : {"emp_cop_lockon", "emp_racer_lockon", "emp_cop_hit", "spikestrip_hit", "spikestrip_cop",
                                  "roadblock_start"})
-            project += SoundEvent(std::string("powerups/") + name, "sounds/in_game/powerups", "", "effects.fsb", "pickup");
-        // The HUD's nitro gauge: ready, then full.
-        for (const char* name : {"nitro_ready", "nitro_full"})
             project += SoundEvent(std::string("powerups/") + name, "sounds/in_game/powerups", "", "effects.fsb", "pickup");
         project += SoundEvent("powerups/spikestrip_drop", "sounds/in_game/powerups", "  mode 3d\n  distance 5 150\n", "effects.fsb",
                          "pickup");

@@ -176,9 +176,10 @@ TEST_F(SampleHUDLayoutTest, EveryPictureOfTheHUDIsInTheInGamePack)
                                                                                   << N(image->imageName);
         }
     });
-    // The HUD's pedals, minimap, buttons, speedometer and nitro; the
-    // counters' vignette (shared), each one's disc and numbers.
-    EXPECT_EQ(3 + 1 + 2 + 1 + 3 + 1 + 2 * (3 + 4), images);
+    // The HUD's pedals, minimap, buttons, speedometer and nitro; the health
+    // bar's three; the counters' vignette (shared), each one's disc and
+    // numbers.
+    EXPECT_EQ(3 + 1 + 2 + 1 + 3 + 3 + 1 + 2 * (3 + 4), images);
     // The radial menu's pictures share the page.
     EXPECT_TRUE(pack->GetImage(L"radial_bg", qx::TexturePack::QUIET));
 }
