@@ -331,15 +331,32 @@ TEST_F(TutorialHUDLayoutTest, TheTutorialHidesTheHUDsPartsAndBringsThemBack)
     EXPECT_FALSE(hud->GetEntity(L"BTN_BRAKE")->visible) << "the HUD's own reset brings the brake back";
 }
 
+// Keeps the panel's offset as the run's frame drew it: the game thread may
+// update the HUD again once the run's last frame is drawn.
+class OffsetAtDrawHUD : public RecordingHUDLayer {
+public:
+    using RecordingHUDLayer::RecordingHUDLayer;
+    void OnDraw(qx::SpriteGraphics& graphics) override
+    {
+        if (!drawn) {
+            drawn = true;
+            drawnOffset = GetTutorialHUD().GetPanelOffset();
+        }
+        RecordingHUDLayer::OnDraw(graphics);
+    }
+    bool drawn = false;
+    float drawnOffset = 0.0f;
+};
+
 // The popup drawn by the HUD over a race in its intro.
 class TutorialHUDDrawTest : public ::testing::Test {
 protected:
     TutorialHUDDrawTest() : m_Race(boost::make_shared<layerstest::HUDRace>(m_Calls)) { m_Race->drawHUD = false; }
     void TearDown() override { qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs(); }
 
-    boost::shared_ptr<RecordingHUDLayer> Make()
+    boost::shared_ptr<OffsetAtDrawHUD> Make()
     {
-        const auto hud = boost::make_shared<RecordingHUDLayer>(boost::shared_ptr<ZARNScene>(), m_Race);
+        const auto hud = boost::make_shared<OffsetAtDrawHUD>(boost::shared_ptr<ZARNScene>(), m_Race);
         hud->SetOrientation(boost::make_shared<qx::Orientation>(1024, 768, 0));
         hud->Reset();
         return hud;
@@ -387,8 +404,9 @@ TEST_F(TutorialHUDDrawTest, ThePanelIsDrawnWhereItsSlideHasTakenIt)
             continue;
         }
         // The run's own frame moved it on a little: its top is 600 plus the
-        // offset's share of the screen.
-        const float offset = hud->GetTutorialHUD().GetPanelOffset();
+        // offset's share of the screen, as that frame drew it.
+        ASSERT_TRUE(hud->drawn) << c.name;
+        const float offset = hud->drawnOffset;
         if (c.ms < 500)
             EXPECT_GT(offset, 0.25f * tutorialtest::kHiddenOffset) << c.name;
         else
