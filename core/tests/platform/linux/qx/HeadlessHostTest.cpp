@@ -843,10 +843,13 @@ TEST(HeadlessHostTest, AResignationEndsTheGamesUpdatesUntilItIsActiveAgainInEver
         headless.screenHeightPoints = 128.0f;
         headless.Run(layer, "frames 24\nat 6 resign\nat 7 background\nat 12 foreground\nat 13 active\n");
         ASSERT_EQ(headless.result, 0) << headless.log;
-        // Each at a time of its own, and none while inactive: from the
-        // resignation's frame (6, the first not shown) to the one the game is
-        // active again at (13).
-        for (size_t i = 1; i < layer->times.size(); ++i)
+        // Each of the run's at a time of its own, and none while inactive:
+        // from the resignation's frame (6, the first not shown) to the one
+        // the game is active again at (13). Once the run's 24 frames are
+        // over the game may update again at the end's time, as often as the
+        // threads are scheduled.
+        const uint64_t end = 24u * 1000u / 60u;
+        for (size_t i = 1; i < layer->times.size() && layer->times[i] < end; ++i)
             ASSERT_LT(layer->times[i - 1], layer->times[i]) << "update " << i;
         for (const uint64_t t : layer->times)
             EXPECT_FALSE(t >= 6u * 1000u / 60u && t < 13u * 1000u / 60u)
