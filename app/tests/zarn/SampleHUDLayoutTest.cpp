@@ -27,7 +27,7 @@
 #include "support/LayoutDatabaseBuilder.h"
 #include "support/MemoryFileSystem.h"
 #include "support/TempDir.h"
-#include "zarn/layers/BasicHUDLayer.h"
+#include "zarn/layers/RoadRaceHUDLayer.h"
 #include "zarn/ui/DiscBacking.h"
 
 #include "SampleContentTool.h"
@@ -78,7 +78,7 @@ TEST_F(SampleHUDLayoutTest, TheHUDFindsEveryEntityItReadsOfTheKindItReadsItAs)
     qx::layout::LayoutData* shared = qx::layout::LayoutData::GetInstance();
     ASSERT_TRUE(shared->Load(kLayouts, kFonts));
     {
-        zarn::layers::BasicHUDLayer hud;
+        zarn::layers::RoadRaceHUDLayer hud;
         hud.Reset();
         EXPECT_TRUE(hud.IsLayoutComplete());
     }
