@@ -11,6 +11,7 @@
 
 #include "Canvas.h"
 #include "SampleFonts.h"
+#include "SampleHUDModes.h"
 #include "WriterBasics.h"
 
 namespace samplecontent {
@@ -401,6 +402,7 @@ bool Overlap(const qx::BaseRectangle<int>& a, int x, int y, int width, int heigh
 class Writer {
 public:
     explicit Writer(LayoutFile& file) : m_File(file) {}
+    LayoutFile& File() { return m_File; }
 
     sb::Object Entity(const wchar_t* type, const wchar_t* name, int32_t flags = 0, bool visible = true)
     {
@@ -581,6 +583,7 @@ void AddHUDLayout(Writer& w, LayoutLists& lists)
         w.Text(L"SPEED_UNITS", kLabelStyle, kGrey2, L"HCENTER|VCENTER", -kSpeedoWidth * 0.5f, -52,
                kSpeedoWidth * 0.5f, -24, kMiddle, kBottom),
     };
+    AppendSampleHUDModeEntities(w.File(), entities);
     lists.layouts.push_back(w.Layout(L"HUD_MINIMAP", entities));
 }
 

@@ -191,8 +191,7 @@ void TimeAttackHUDLayer::GetModeTexts(orvostl::vector<ModeText>& texts) const
         return;
     texts.push_back(
         ModeText{"checkpoints", FormatCount(m_Race->GetNumCheckLinesCrossed(), m_Race->GetNumCheckpoints())});
-    if (IsBonusShown())
-        texts.push_back(ModeText{"bonus", GetBonusText()});
+    texts.push_back(ModeText{"bonus", IsBonusShown() ? GetBonusText() : qx::String()});
 }
 
 }  // namespace layers

@@ -63,7 +63,7 @@ public:
     void DrawTimer(boost::shared_ptr<qx::layout::Layout> layout) override;
     // The checkpoint count.
     void DrawInfo(boost::shared_ptr<qx::layout::Layout> layout) override;
-    // "checkpoints", and "bonus" ("+5") while the bonus shows.
+    // "checkpoints", and "bonus": "+5" while the bonus shows, else empty.
     void GetModeTexts(orvostl::vector<ModeText>& texts) const override;
 
     // The timer as it shows now (false before the race is bound): its text

@@ -166,12 +166,10 @@ TEST_F(TimeAttackHUDLayerTest, TheBonusShowsForThreeSecondsFromEachCheckpointAnd
         EXPECT_EQ(f.shown ? TimeText(25.0f) + L" +30" : TimeText(25.0f), shown.text);
         orvostl::vector<HUDLayer::ModeText> texts;
         hud->GetModeTexts(texts);
-        ASSERT_EQ(f.shown ? 2u : 1u, texts.size());
+        ASSERT_EQ(2u, texts.size());
         EXPECT_EQ("checkpoints", texts[0].name);
-        if (f.shown) {
-            EXPECT_EQ("bonus", texts[1].name);
-            EXPECT_EQ(L"+30", std::wstring(texts[1].text.c_str()));
-        }
+        EXPECT_EQ("bonus", texts[1].name);
+        EXPECT_EQ(f.shown ? L"+30" : L"", std::wstring(texts[1].text.c_str()));
     }
     // A restart clears the bonus and the checkpoints seen.
     hud->Reset();
@@ -189,7 +187,7 @@ TEST_F(TimeAttackHUDLayerTest, ThePanelCountsTheCheckpointsCrossed)
     EXPECT_EQ(L"RACE_CHECKPOINT_COUNT", ModeHUDLayouts::Text(L"TEXT_INFO_TITLE"));
     orvostl::vector<HUDLayer::ModeText> texts;
     hud->GetModeTexts(texts);
-    ASSERT_EQ(1u, texts.size());
+    ASSERT_EQ(2u, texts.size());
     EXPECT_EQ(L"3/8", std::wstring(texts[0].text.c_str()));
     // The line map is built over the race at insertion and every reset;
     // the load's reset, before the race is bound, builds one of no race.
