@@ -327,6 +327,64 @@ TEST_P(KitEventsTest, EveryKitEventReachesItsModesResultWithNoCarBelowTheRoad)
         EXPECT_NE(std::find(loopEvents.begin(), loopEvents.end(), std::string(mode)), loopEvents.end()) << mode;
 }
 
+
+// Each mode's HUD, made for the kit's event by its race component, traces
+// the texts it shows as they change, and a second run traces the same.
+TEST_F(RaceRunnerTest, TheModesHUDsTraceTheirOwnTextsAlikeTwice)
+{
+    const struct {
+        const char* event;
+        std::vector<std::string> pieces;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"kit/road_oval", {"position"}, {"position 4/4"}},
+        {"kit/eliminator_oval", {"position", "lap"}, {"position 3/3", "lap 1/2"}},
+        {"kit/timeattack_oval_course4", {"checkpoints", "bonus"},
+         {"checkpoints 0/4", "checkpoints 1/4", "bonus +15", "bonus ", "checkpoints 4/4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        std::ostringstream out;
+        JsonWriter trace(out);
+        RunOptions options;
+        options.maxFrames = 2500;
+        trace.BeginArray();
+        std::vector<RunSummary> runs;
+        {
+            RaceRunner runner(options, trace);
+            ASSERT_TRUE(runner.Start(m_Folder.Path("content"), m_Folder.Path("documents")));
+            for (int run = 0; run < 2; ++run)
+                runs.push_back(runner.RunEvent(qx::String(std::wstring(c.event, c.event + std::strlen(c.event)))));
+        }
+        trace.EndArray();
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_EQ(runs[0].outcome, RunOutcome::kResult);
+        EXPECT_EQ(runs[0].digests, runs[1].digests);
+        const std::string json = out.str();
+        const size_t second = json.find("\"event\":", json.find("\"event\":") + 1);
+        ASSERT_NE(second, std::string::npos);
+        const auto textsOf = [](const std::string& run) {
+            std::vector<std::string> texts;
+            for (const std::string& entry : ArrayObjects(run, "timeline")) {
+                if (Field(entry, "hud") != "\"text\"")
+                    continue;
+                const std::string name = Field(entry, "name");
+                const std::string text = Field(entry, "text");
+                texts.push_back(name.substr(1, name.size() - 2) + " " + text.substr(1, text.size() - 2));
+            }
+            return texts;
+        };
+        const std::vector<std::string> first = textsOf(json.substr(0, second));
+        EXPECT_EQ(first, textsOf(json.substr(second)));
+        for (const std::string& expected : c.texts)
+            EXPECT_NE(std::find(first.begin(), first.end(), expected), first.end()) << expected;
+        // Only the mode's own pieces.
+        for (const std::string& text : first)
+            EXPECT_NE(std::find(c.pieces.begin(), c.pieces.end(), text.substr(0, text.find(' '))), c.pieces.end())
+                << text;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, KitEventsTest, ::testing::Values(1u, 2u, 3u));
 
 }  // namespace
