@@ -342,27 +342,23 @@ TEST_F(RaceRunnerTest, TheModesHUDsTraceTheirOwnTextsAlikeTwice)
         {"kit/timeattack_oval_course4", {"checkpoints", "bonus"},
          {"checkpoints 0/4", "checkpoints 1/4", "bonus +15", "bonus ", "checkpoints 4/4"}},
     };
+    std::ostringstream out;
+    JsonWriter trace(out);
+    RunOptions options;
+    options.maxFrames = 2500;
+    trace.BeginArray();
+    RaceRunner runner(options, trace);
+    ASSERT_TRUE(runner.Start(m_Folder.Path("content"), m_Folder.Path("documents")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event);
-        std::ostringstream out;
-        JsonWriter trace(out);
-        RunOptions options;
-        options.maxFrames = 2500;
-        trace.BeginArray();
-        std::vector<RunSummary> runs;
-        {
-            RaceRunner runner(options, trace);
-            ASSERT_TRUE(runner.Start(m_Folder.Path("content"), m_Folder.Path("documents")));
-            for (int run = 0; run < 2; ++run)
-                runs.push_back(runner.RunEvent(qx::String(std::wstring(c.event, c.event + std::strlen(c.event)))));
-        }
-        trace.EndArray();
-        ASSERT_EQ(runs.size(), 2u);
-        EXPECT_EQ(runs[0].outcome, RunOutcome::kResult);
-        EXPECT_EQ(runs[0].digests, runs[1].digests);
+        const qx::String event(std::wstring(c.event, c.event + std::strlen(c.event)));
+        const size_t from = out.str().size();
+        const RunSummary first = runner.RunEvent(event);
+        const size_t second = out.str().size();
+        const RunSummary again = runner.RunEvent(event);
+        EXPECT_EQ(first.outcome, RunOutcome::kResult);
+        EXPECT_EQ(first.digests, again.digests);
         const std::string json = out.str();
-        const size_t second = json.find("\"event\":", json.find("\"event\":") + 1);
-        ASSERT_NE(second, std::string::npos);
         const auto textsOf = [](const std::string& run) {
             std::vector<std::string> texts;
             for (const std::string& entry : ArrayObjects(run, "timeline")) {
@@ -374,15 +370,16 @@ TEST_F(RaceRunnerTest, TheModesHUDsTraceTheirOwnTextsAlikeTwice)
             }
             return texts;
         };
-        const std::vector<std::string> first = textsOf(json.substr(0, second));
-        EXPECT_EQ(first, textsOf(json.substr(second)));
+        const std::vector<std::string> texts = textsOf(json.substr(from, second - from));
+        EXPECT_EQ(texts, textsOf(json.substr(second)));
         for (const std::string& expected : c.texts)
-            EXPECT_NE(std::find(first.begin(), first.end(), expected), first.end()) << expected;
+            EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
         // Only the mode's own pieces.
-        for (const std::string& text : first)
+        for (const std::string& text : texts)
             EXPECT_NE(std::find(c.pieces.begin(), c.pieces.end(), text.substr(0, text.find(' '))), c.pieces.end())
                 << text;
     }
+    trace.EndArray();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, KitEventsTest, ::testing::Values(1u, 2u, 3u));
