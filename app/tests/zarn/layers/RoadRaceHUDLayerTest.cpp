@@ -12,9 +12,14 @@
 
 #include <boost/make_shared.hpp>
 
+#include "../FramePixels.h"
 #include "ModeHUDFixture.h"
+#include "RaceFakes.h"
+#include "qx/GlyphBuffer.h"
 #include "qx/Orientation.h"
+#include "qx/SpriteGraphics.h"
 #include "qx/layout/SubLayout.h"
+#include "support/HeadlessLayerRun.h"
 #include "zarn/car/damage/HealthComponent.h"
 
 namespace zarn {
@@ -32,6 +37,12 @@ public:
     int32_t GetRacerCount() const override { return racers; }
     int32_t GetActiveRacerCount() const override { return racers; }
     int32_t GetRankingOfRacer(int32_t index) const override { return index < racers ? index : -1; }
+    bool GetCarColourInPlace(int32_t place, qx::Color& colour) const override
+    {
+        (void)place;
+        colour = qx::Color(0, 255, 0, 255);
+        return true;
+    }
     int32_t racers = 8;
 };
 
@@ -223,6 +234,38 @@ TEST_F(RoadRaceHUDLayerTest, BeforeItsRaceIsBoundThePanelKeepsItsResetTexts)
     hud->GetModeTexts(texts);
     EXPECT_TRUE(texts.empty());
     EXPECT_FALSE(ModeHUDLayouts::Visible(L"HUD_ELIMINATOR"));
+}
+
+TEST_F(RoadRaceHUDLayerTest, TheEliminatorsIconsAreDrawnInTheirCarsColoursAndARoadRaceDrawsNoRow)
+{
+    layerstest::Calls calls;
+    const auto shown = boost::make_shared<layerstest::HUDRace>(calls);
+    for (const bool eliminator : {true, false}) {
+        SCOPED_TRACE(eliminator ? "eliminator" : "road race");
+        m_Race->eliminator = eliminator;
+        const auto hud = boost::make_shared<TestRoadRaceHUD>(boost::shared_ptr<ZARNScene>(), shown);
+        hud->SetOrientation(boost::make_shared<qx::Orientation>(1024, 768, 0));
+        hud->race = m_Race;
+        hud->Reset();
+        hud->OnInsert();
+        // Faded in.
+        hud->OnUpdate(qx::Timestep(1000));
+        support::HeadlessLayerRun run;
+        run.screenWidthPoints = 1024.0f;
+        run.screenHeightPoints = 768.0f;
+        run.Run(hud, "frames 1\n");
+        ASSERT_EQ(0, run.result) << run.log;
+        ASSERT_FALSE(run.sink.GetFrames().empty());
+        const qx::MemoryFrameSink::Frame& frame = run.sink.GetFrames().back();
+        // The first icon's car box (100..180, 0..60) and the sixth's
+        // (600..680); the row has no seventh.
+        for (const int x : {140, 640}) {
+            EXPECT_EQ(eliminator ? 255 : 0, zarntest::Channel(frame.PixelAt(x, 30), 16)) << x;
+            EXPECT_EQ(0, zarntest::Channel(frame.PixelAt(x, 30), 24)) << x;
+        }
+        EXPECT_EQ(0, zarntest::Channel(frame.PixelAt(740, 30), 16));
+    }
+    qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
 }
 
 }  // namespace
