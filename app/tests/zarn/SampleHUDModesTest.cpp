@@ -1,6 +1,7 @@
 // What the modes' own HUDs read in the sample content, made by the real
-// tool and read by the engine's loaders: the time attack's timer and the
-// two panels hidden on "HUD_MINIMAP" until a mode shows them, the icon row
+// tool and read by the engine's loaders: the mode's info panel shown, the
+// time attack's timer and the two panels hidden on "HUD_MINIMAP" until a
+// mode shows them, the icon row
 // of six whole icons, the line with its ten ticks, arrow and car, and the
 // panels' titles in both languages.
 
@@ -29,6 +30,12 @@ TEST_F(SampleHUDModesTest, TheHUDLayoutHoldsTheModesPiecesHiddenUntilAModeShowsT
     const auto timer = hud->GetEntityRef<qx::layout::MutableText>(L"TIMER_TIMEATTACK");
     ASSERT_TRUE(timer);
     EXPECT_FALSE(timer->visible);
+    // The mode's panel shows as loaded (with the reset's texts until a
+    // mode fills it); the second panel waits for a mode to show it.
+    for (const wchar_t* text : {L"TEXT_INFO", L"TEXT_INFO_TITLE"})
+        EXPECT_TRUE(hud->GetEntity(text) && hud->GetEntity(text)->visible) << N(text);
+    for (const wchar_t* text : {L"TEXT_INFO_2", L"TEXT_INFO_TITLE_2"})
+        EXPECT_TRUE(hud->GetEntity(text) && !hud->GetEntity(text)->visible) << N(text);
     // Where the race timer shows, which the time attack hides.
     EXPECT_EQ(hud->GetEntityRect(L"TIMER_GETAWAY", 0, 0, 1024, 768),
               hud->GetEntityRect(L"TIMER_TIMEATTACK", 0, 0, 1024, 768));
