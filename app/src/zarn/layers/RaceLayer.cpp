@@ -124,9 +124,10 @@ boost::shared_ptr<HUDLayer> MakeModeHUD(const boost::shared_ptr<ZARNScene>& scen
     return boost::make_shared<ModeHUD>(scene, race);
 }
 
-// Each mode's HUD by the type of its race component, tested in this order;
-// the first the race component is (or derives from) wins, so the
-// eliminator takes the road race's.
+// Each mode's HUD by the type of its race component, tested in the order
+// time attack, interceptor, road race, speed trap, Sirenrun, crackdown; the
+// first the race component is (or derives from) wins, so the eliminator
+// takes the road race's.
 const struct {
     const qx::componentsold::ComponentType* (*type)();
     boost::shared_ptr<HUDLayer> (*make)(const boost::shared_ptr<ZARNScene>&, const boost::shared_ptr<IRaceComponent>&);
