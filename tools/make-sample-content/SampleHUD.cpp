@@ -11,6 +11,7 @@
 
 #include "Canvas.h"
 #include "SampleFonts.h"
+#include "SampleHUDModes.h"
 #include "WriterBasics.h"
 
 namespace samplecontent {
@@ -401,6 +402,7 @@ bool Overlap(const qx::BaseRectangle<int>& a, int x, int y, int width, int heigh
 class Writer {
 public:
     explicit Writer(LayoutFile& file) : m_File(file) {}
+    LayoutFile& File() { return m_File; }
 
     sb::Object Entity(const wchar_t* type, const wchar_t* name, int32_t flags = 0, bool visible = true)
     {
@@ -539,6 +541,7 @@ void AddHUDLayout(Writer& w, LayoutLists& lists)
         // The backs of the texts.
         w.Fill(L"BOUNTY_BG", kGrey1, 88, 8, kLeft, kTop, 368, 80, kLeft, kTop),
         w.Fill(L"TIMER_BG", kGrey1, -104, 8, kMiddle, kTop, 104, 80, kMiddle, kTop),
+        w.Fill(L"INFO_BG", kGrey1, -368, 8, kRight, kTop, -92, 80, kRight, kTop),
         w.Image(L"MINIMAP_BASE", kMinimapBase, kMinimapSize, kMinimapSize, -16 - kMinimapSize, 96, kRight, kTop,
                 kHUDWhite),
         // The buttons: the pictures, and a larger box the finger may hit.
@@ -566,9 +569,8 @@ void AddHUDLayout(Writer& w, LayoutLists& lists)
         w.Text(L"TIME", kLabelStyle, kUIGrey2, L"HCENTER|VCENTER", -100, 12, 100, 34, kMiddle, kTop, 0, true,
                L"UI_TIME"),
         w.Text(L"TIMER_GETAWAY", kValueStyle, kHUDWhite, L"HCENTER|VCENTER", -100, 34, 100, 76, kMiddle, kTop),
-        w.Text(L"TEXT_INFO_TITLE", kLabelStyle, kUIGrey2, L"RIGHT|VCENTER", -360, 12, -100, 34, kRight, kTop, 0,
-               false),
-        w.Text(L"TEXT_INFO", kValueStyle, kHUDWhite, L"RIGHT|VCENTER", -360, 34, -100, 76, kRight, kTop, 0, false),
+        w.Text(L"TEXT_INFO_TITLE", kLabelStyle, kUIGrey2, L"RIGHT|VCENTER", -360, 12, -100, 34, kRight, kTop),
+        w.Text(L"TEXT_INFO", kValueStyle, kHUDWhite, L"RIGHT|VCENTER", -360, 34, -100, 76, kRight, kTop),
         w.Text(L"TEXT_INFO_TITLE_2", kLabelStyle, kUIGrey2, L"RIGHT|VCENTER", -360, 264, -16, 286, kRight, kTop, 0,
                false),
         w.Text(L"TEXT_INFO_2", kValueStyle, kHUDWhite, L"RIGHT|VCENTER", -360, 286, -16, 328, kRight, kTop, 0, false),
@@ -581,6 +583,7 @@ void AddHUDLayout(Writer& w, LayoutLists& lists)
         w.Text(L"SPEED_UNITS", kLabelStyle, kGrey2, L"HCENTER|VCENTER", -kSpeedoWidth * 0.5f, -52,
                kSpeedoWidth * 0.5f, -24, kMiddle, kBottom),
     };
+    AppendSampleHUDModeEntities(w.File(), entities);
     lists.layouts.push_back(w.Layout(L"HUD_MINIMAP", entities));
 }
 

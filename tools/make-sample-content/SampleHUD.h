@@ -16,8 +16,9 @@
 //            top centre:     TIME over TIMER_GETAWAY (the race timer),
 //                            HUD_PU_NOTIFICATION_POS (the event banner's y)
 //            top right:      HLP_CAMERA (camera button), MINIMAP_BASE,
-//                            TEXT_INFO_TITLE/TEXT_INFO and the second pair
-//                            (hidden until a mode fills them)
+//                            TEXT_INFO_TITLE/TEXT_INFO (the mode's panel)
+//                            and the second pair (hidden until a mode
+//                            fills it)
 //            middle:         WRONG_WAY (hidden until shown)
 //            bottom:         BTN_BRAKE (left) and BTN_ACCELERATOR (right)
 //                            highlights; the speedometer's back with SPEED

@@ -8,6 +8,7 @@
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleHUD.h"
 #include "SampleHUDGadgets.h"
+#include "SampleHUDModes.h"
 #include "SampleHUDTutorial.h"
 #include "SampleLoadingLayouts.h"
 #include "SampleUI.h"
@@ -115,6 +116,7 @@ std::string MakeSampleLayouts()
     AddSampleDialogLayouts(file, lists);
     AddSampleHUDTutorialLayouts(file, lists);
     AddSampleHUDGadgetLayouts(file, lists);
+    AddSampleHUDModeLayouts(file, lists);
     // The race HUD and its start counters.
     AddSampleHUDLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)

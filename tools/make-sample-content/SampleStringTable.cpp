@@ -12,6 +12,7 @@
 #include "SampleDriverActionStrings.h"
 #include "SampleHUD.h"
 #include "SampleHUDGadgets.h"
+#include "SampleHUDModes.h"
 #include "SampleLoadingStrings.h"
 #include "SampleRaceStrings.h"
 #include "SampleRadialMenu.h"
@@ -136,6 +137,8 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
     for (const SampleString& text : GetSampleRadialStrings())
         all.push_back({text.id, french ? text.french : text.english});
     for (const SampleString& text : GetSampleHUDGadgetStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleHUDModeStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // The race HUD's.
     for (const SampleString& text : GetSampleHUDStrings())

@@ -8,6 +8,7 @@
 #include "SampleFonts.h"
 #include "SampleHUD.h"
 #include "SampleHUDGadgets.h"
+#include "SampleHUDModes.h"
 #include "SampleRadialMenu.h"
 #include "TexturePackFile.h"
 #include "WriterBasics.h"
@@ -660,6 +661,9 @@ std::string MakeSampleMenuPack(const std::string& name)
         if (image == "menu_in_game")
             for (PackPicture& gadget : MakeSampleHUDGadgetPictures())
                 pictures.push_back(std::move(gadget));
+        if (image == "menu_in_game")
+            for (PackPicture& mode : MakeSampleHUDModePictures())
+                pictures.push_back(std::move(mode));
         // The race HUD's pictures where the others leave the page free: the
         // in-game page is twice the size, for the HUD's.
         if (image == "menu_in_game") {

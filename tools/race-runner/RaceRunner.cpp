@@ -13,6 +13,7 @@
 #include <boost/make_shared.hpp>
 
 #include "HUDGadgetTrace.h"
+#include "HUDModeTextTrace.h"
 #include "RaceDigest.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/linux/qx/PlatformConfig.h"
@@ -22,6 +23,7 @@
 #include "platform/opengles/qx/m3g/IFrameBuffer.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/EngineClock.h"
+#include "qx/EngineEvents.h"
 #include "qx/IEventListener.h"
 #include "qx/IRunLoop.h"
 #include "qx/Platform.h"
@@ -751,6 +753,10 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     // tutorial's prompts animate there, and the script waits for them. The
     // layer stack updated it before the race below it, so it goes first.
     const boost::shared_ptr<qx::Layer> hud = race->GetHUD();
+    // It hears its insertion as the layer stack would tell it, and binds
+    // its mode's race there.
+    if (hud)
+        hud->OnEvent(qx::LayerInsertEvent());
 
     cs::Component* lastState = nullptr;
     int32_t lastTutorialStep = 0;
@@ -765,6 +771,7 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     BannerSeen eventSeen;
     size_t warningsSeen = 0;
     HUDGadgetTrace gadgetsSeen;
+    HUDModeTextTrace modeTextsSeen;
     // The countdown's number last traced.
     std::string countdownSeen;
     std::map<std::pair<uint32_t, uint32_t>, bool> soundsSeen;
@@ -858,6 +865,7 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
                 trace.EndObject();
             }
             gadgetsSeen.Write(trace, frame, *hudLayer);
+            modeTextsSeen.Write(trace, frame, *hudLayer);
             // The start countdown as it shows 3, 2, 1 and GO, once each.
             const std::string shown = JsonWriter::ToUTF8(qx::String(hudLayer->GetCountdownShown()));
             if (shown != countdownSeen) {

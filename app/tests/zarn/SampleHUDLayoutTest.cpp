@@ -27,7 +27,7 @@
 #include "support/LayoutDatabaseBuilder.h"
 #include "support/MemoryFileSystem.h"
 #include "support/TempDir.h"
-#include "zarn/layers/BasicHUDLayer.h"
+#include "zarn/layers/RoadRaceHUDLayer.h"
 #include "zarn/ui/DiscBacking.h"
 
 #include "SampleContentTool.h"
@@ -78,7 +78,7 @@ TEST_F(SampleHUDLayoutTest, TheHUDFindsEveryEntityItReadsOfTheKindItReadsItAs)
     qx::layout::LayoutData* shared = qx::layout::LayoutData::GetInstance();
     ASSERT_TRUE(shared->Load(kLayouts, kFonts));
     {
-        zarn::layers::BasicHUDLayer hud;
+        zarn::layers::RoadRaceHUDLayer hud;
         hud.Reset();
         EXPECT_TRUE(hud.IsLayoutComplete());
     }
@@ -177,9 +177,9 @@ TEST_F(SampleHUDLayoutTest, EveryPictureOfTheHUDIsInTheInGamePack)
         }
     });
     // The HUD's pedals, minimap, buttons, speedometer and nitro; the health
-    // bar's three; the counters' vignette (shared), each one's disc and
-    // numbers.
-    EXPECT_EQ(3 + 1 + 2 + 1 + 3 + 3 + 1 + 2 * (3 + 4), images);
+    // bar's three; the line map's ten ticks and its arrow; the counters'
+    // vignette (shared), each one's disc and numbers.
+    EXPECT_EQ(3 + 1 + 2 + 1 + 3 + 3 + 10 + 1 + 1 + 2 * (3 + 4), images);
     // The radial menu's pictures share the page.
     EXPECT_TRUE(pack->GetImage(L"radial_bg", qx::TexturePack::QUIET));
 }
@@ -194,8 +194,9 @@ TEST_F(SampleHUDLayoutTest, EveryTextOfTheHUDHasAStyleWithItsFont)
                 << what << ": " << N(text->GetFontDescriptionId());
         }
     });
-    // The HUD's twelve, the banners' four.
-    EXPECT_EQ(12 + 1 + 2 + 1, texts);
+    // The HUD's twelve, the time attack's timer, the car icon's number, the
+    // banners' four.
+    EXPECT_EQ(12 + 1 + 1 + 1 + 2 + 1, texts);
     // The profile action's two fonts, the second for long texts.
     for (const wchar_t* style : {L"FONT_XSMALL_WHITE", L"FONT_LOCALIZATION_XSMALL_WHITE"})
         EXPECT_TRUE(m_Data.GetFontDescription(style).GetFont()) << N(style);

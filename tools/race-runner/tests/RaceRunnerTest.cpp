@@ -327,6 +327,61 @@ TEST_P(KitEventsTest, EveryKitEventReachesItsModesResultWithNoCarBelowTheRoad)
         EXPECT_NE(std::find(loopEvents.begin(), loopEvents.end(), std::string(mode)), loopEvents.end()) << mode;
 }
 
+
+// Each mode's HUD, made for the kit's event by its race component, traces
+// the texts it shows as they change, and a second run traces the same.
+TEST_F(RaceRunnerTest, TheModesHUDsTraceTheirOwnTextsAlikeTwice)
+{
+    const struct {
+        const char* event;
+        std::vector<std::string> pieces;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"kit/road_oval", {"position"}, {"position 4/4"}},
+        {"kit/eliminator_oval", {"position", "lap"}, {"position 3/3", "lap 1/2"}},
+        {"kit/timeattack_oval_course4", {"checkpoints", "bonus"},
+         {"checkpoints 0/4", "checkpoints 1/4", "bonus +15", "bonus ", "checkpoints 4/4"}},
+    };
+    std::ostringstream out;
+    JsonWriter trace(out);
+    RunOptions options;
+    options.maxFrames = 2500;
+    trace.BeginArray();
+    RaceRunner runner(options, trace);
+    ASSERT_TRUE(runner.Start(m_Folder.Path("content"), m_Folder.Path("documents")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        const qx::String event(std::wstring(c.event, c.event + std::strlen(c.event)));
+        const size_t from = out.str().size();
+        const RunSummary first = runner.RunEvent(event);
+        const size_t second = out.str().size();
+        const RunSummary again = runner.RunEvent(event);
+        EXPECT_EQ(first.outcome, RunOutcome::kResult);
+        EXPECT_EQ(first.digests, again.digests);
+        const std::string json = out.str();
+        const auto textsOf = [](const std::string& run) {
+            std::vector<std::string> texts;
+            for (const std::string& entry : ArrayObjects(run, "timeline")) {
+                if (Field(entry, "hud") != "\"text\"")
+                    continue;
+                const std::string name = Field(entry, "name");
+                const std::string text = Field(entry, "text");
+                texts.push_back(name.substr(1, name.size() - 2) + " " + text.substr(1, text.size() - 2));
+            }
+            return texts;
+        };
+        const std::vector<std::string> texts = textsOf(json.substr(from, second - from));
+        EXPECT_EQ(texts, textsOf(json.substr(second)));
+        for (const std::string& expected : c.texts)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+        // Only the mode's own pieces.
+        for (const std::string& text : texts)
+            EXPECT_NE(std::find(c.pieces.begin(), c.pieces.end(), text.substr(0, text.find(' '))), c.pieces.end())
+                << text;
+    }
+    trace.EndArray();
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, KitEventsTest, ::testing::Values(1u, 2u, 3u));
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
@@ -334,6 +335,14 @@ public:
     virtual void DrawInfo(boost::shared_ptr<qx::layout::Layout> layout);
     // When the layer is inserted; nothing in the base.
     virtual void OnInsert();
+    // What a mode's HUD shows of its own, for the race's trace: each text
+    // by a name of the piece that shows it ("position", "lap", "timer",
+    // ...), as it would be drawn now; none in the base.
+    struct ModeText {
+        std::string name;
+        qx::String text;
+    };
+    virtual void GetModeTexts(orvostl::vector<ModeText>& texts) const;
     // The banners and the bounty total.
     void DrawMessages(qx::SpriteGraphics& graphics);
     // The fade-in, the wrong-way check, the warning's delay, the overlay's

@@ -324,6 +324,8 @@ void HUDLayer::SetVisible(bool visible)
 
 void HUDLayer::OnInsert() {}
 
+void HUDLayer::GetModeTexts(orvostl::vector<ModeText>&) const {}
+
 void HUDLayer::DrawInfo(boost::shared_ptr<qx::layout::Layout>) {}
 
 void HUDLayer::RenderMinimapTexture(const boost::intrusive_ptr<::m3g::Renderer>& renderer)

@@ -28,14 +28,17 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/driveractions/IActionMessageSink.h"
+#include "zarn/event/roadrace/RoadRaceComponent.h"
+#include "zarn/event/timeattack/TimeAttackComponent.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/layers/FadeLayer.h"
 #include "zarn/layers/GameUILayer.h"
-#include "zarn/layers/BasicHUDLayer.h"
 #include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/LayersLog.h"
+#include "zarn/layers/RoadRaceHUDLayer.h"
 #include "zarn/layers/SFXQuadLayer.h"
+#include "zarn/layers/TimeAttackHUDLayer.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/layers/simulation/IDriverActions.h"
@@ -114,12 +117,48 @@ void ApplicationFlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Render
 
 namespace {
 
-// The race HUD, built and loaded on the event loader's task; its units
-// are the options' own.
+template <class ModeHUD>
+boost::shared_ptr<HUDLayer> MakeModeHUD(const boost::shared_ptr<ZARNScene>& scene,
+                                        const boost::shared_ptr<IRaceComponent>& race)
+{
+    return boost::make_shared<ModeHUD>(scene, race);
+}
+
+// Each mode's HUD by the type of its race component, tested in the order
+// time attack, interceptor, road race, speed trap, Sirenrun, crackdown; the
+// first the race component is (or derives from) wins, so the eliminator
+// takes the road race's.
+const struct {
+    const qx::componentsold::ComponentType* (*type)();
+    boost::shared_ptr<HUDLayer> (*make)(const boost::shared_ptr<ZARNScene>&, const boost::shared_ptr<IRaceComponent>&);
+} kModeHUDs[] = {
+    {&event::TimeAttackComponent::Type, &MakeModeHUD<TimeAttackHUDLayer>},
+    {&event::RoadRaceComponent::Type, &MakeModeHUD<RoadRaceHUDLayer>},
+};
+
+}  // namespace
+
+boost::shared_ptr<HUDLayer> RaceLayer::CreateModeHUD(const boost::shared_ptr<ZARNScene>& scene,
+                                                     const boost::shared_ptr<IRaceComponent>& race)
+{
+    const qx::componentsold::ComponentType* type = race ? race->GetType() : nullptr;
+    for (const auto& mode : kModeHUDs) {
+        if (type && type->IsOfType(mode.type()))
+            return mode.make(scene, race);
+    }
+    return boost::shared_ptr<HUDLayer>();
+}
+
+namespace {
+
+// The race HUD of the event's mode, built and loaded on the event loader's
+// task; its units are the options' own. A race of no mode with a HUD (a
+// free drive) runs without one.
 boost::shared_ptr<qx::Layer> LoadApplicationHUD(RaceLayer& race, qx::Task& task)
 {
-    const boost::shared_ptr<HUDLayer> hud =
-        boost::make_shared<BasicHUDLayer>(race.GetRaceScene(), race.GetRaceComponent());
+    const boost::shared_ptr<HUDLayer> hud = RaceLayer::CreateModeHUD(race.GetRaceScene(), race.GetRaceComponent());
+    if (!hud)
+        return hud;
     hud->SetInputLayer(race.GetInputLayer());
     hud->SetDriverActions(boost::dynamic_pointer_cast<driveractions::DriverActionManager>(race.GetDriverActions()));
     hud->Load(task);

@@ -62,6 +62,7 @@ namespace layers {
 
 class DrivingPointerInputLayer;
 class FadeLayer;
+class HUDLayer;
 class IDriverActions;
 class IRaceComponent;
 class SFXQuadLayer;
@@ -113,6 +114,11 @@ public:
     // and frame update, the upload queue); read from the application when
     // each is called, never at construction.
     static Services GetApplicationServices();
+    // The HUD of the race's mode, by its race component's type: time
+    // attack, road race (the eliminator too) ...; null for a race of no
+    // mode with a HUD (a free drive) and without a race.
+    static boost::shared_ptr<HUDLayer> CreateModeHUD(const boost::shared_ptr<ZARNScene>& scene,
+                                                     const boost::shared_ptr<IRaceComponent>& race);
 
     // A race world of its own over the parts, held by this layer alone: the
     // scene's physics world keeps the fixed-update callback for its life;

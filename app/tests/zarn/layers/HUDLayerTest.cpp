@@ -1,5 +1,5 @@
 #include "zarn/layers/HUDLayer.h"
-#include "zarn/layers/BasicHUDLayer.h"
+#include "zarn/layers/RoadRaceHUDLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST_P(HUDLayerUnitsTest, ConvertWithTheOptionAndNeedNoHUD)
     EXPECT_EQ(c.fromMph, HUDLayer::MphToCurrentUnit(c.speed));
     // The unit text names its id without a string table.
     EXPECT_EQ(qx::String(c.kph ? L"UI_KPH" : L"UI_MPH"), HUDLayer::GetCurrentUnitsString());
-    EXPECT_EQ(c.kph, BasicHUDLayer().IsMetric());
+    EXPECT_EQ(c.kph, RoadRaceHUDLayer().IsMetric());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HUDLayerUnitsTest, ::testing::ValuesIn(kUnitCases),
@@ -124,7 +124,7 @@ TEST(HUDLayerTest, WithoutOptionsTheUnitsAreMetric)
 
 TEST(HUDLayerTest, AnEventMessageIsQueuedWithEveryOptionAndRecorded)
 {
-    BasicHUDLayer hud;
+    RoadRaceHUDLayer hud;
     hud.PostEventMessage(HUDMessageOptions(L"FIRST", 2, true, 3.5f, 7, false));
     hud.PostEventMessage(HUDMessageOptions(L"SECOND", 0, false, 1.0f, 7, true));
     ASSERT_EQ(2u, hud.GetPostedMessages().size());
@@ -146,7 +146,7 @@ TEST(HUDLayerTest, AnEventMessageIsQueuedWithEveryOptionAndRecorded)
 
 TEST(HUDLayerTest, AProfileActionReplacesTheOneOnScreenAtOnce)
 {
-    BasicHUDLayer hud;
+    RoadRaceHUDLayer hud;
     hud.PostProfileActionMessage(L"UNIVERSAL_ACTION_DRIFT", 150);
     hud.OnUpdate(qx::Timestep(300));
     ASSERT_EQ(HUDMessage::kStateShown, hud.GetProfileActionQueue().GetActiveMessage().m_State);
@@ -350,7 +350,7 @@ TEST(HUDLayerTest, TheTutorialRaceHasNoWrongWayCheck)
 
 TEST(HUDLayerTest, ResetClearsTheQueuesKeepsTheWarningAndRestoresTheOverlay)
 {
-    BasicHUDLayer hud;
+    RoadRaceHUDLayer hud;
     hud.PostEventMessage(HUDMessageOptions(L"GO", 0, false, 1.0f, 0, true));
     hud.PostProfileActionMessage(L"UNIVERSAL_ACTION_JUMP", 25);
     hud.SetWarningMessageString(L"WARN");
@@ -380,7 +380,7 @@ TEST(HUDLayerTest, TheLocalDriversWarningsReachTheHUDUntilItGoes)
     const boost::shared_ptr<PostingDriver> driver = boost::make_shared<PostingDriver>();
     race->local = driver;
     {
-        BasicHUDLayer hud;
+        RoadRaceHUDLayer hud;
         hud.SetRaceComponent(race);
         hud.Reset();
         hud.Reset();
@@ -395,7 +395,7 @@ TEST(HUDLayerTest, TheLocalDriversWarningsReachTheHUDUntilItGoes)
     // The HUD has left the driver's listeners: this must not reach it.
     driver->PostEvent(qx::Event(1133));
 
-    BasicHUDLayer tutorial;
+    RoadRaceHUDLayer tutorial;
     race->tutorial = true;
     tutorial.SetRaceComponent(race);
     tutorial.OnUpdate(qx::Timestep(5000));

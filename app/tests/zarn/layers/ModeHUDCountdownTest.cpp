@@ -1,7 +1,8 @@
-// The HUD every mode has until it has its own, over a race whose intro
-// cinematic runs down: the counter of the player's side is chosen once and
-// fed the time left, so the countdown shows 3, 2, 1 and GO with their
-// sounds, and ends as the race leaves its intro.
+// The start countdown of the modes' HUDs, over a race whose intro
+// cinematic runs down: the road race's counter is the player's side's, the
+// time attack's always the cop's, chosen once and fed the time left, so the
+// countdown shows 3, 2, 1 and GO with their sounds, and ends as the race
+// leaves its intro.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@
 #include "qx/layout/LayoutData.h"
 #include "support/LayoutDatabaseBuilder.h"
 #include "support/MemoryFileSystem.h"
-#include "zarn/layers/BasicHUDLayer.h"
+#include "zarn/layers/RoadRaceHUDLayer.h"
+#include "zarn/layers/TimeAttackHUDLayer.h"
 
 namespace zarn {
 namespace layers {
@@ -63,27 +65,31 @@ public:
     float left = 0.0f;
 };
 
-class SoundHUD : public BasicHUDLayer {
+template <class ModeHUD>
+class SoundHUD : public ModeHUD {
 public:
-    using BasicHUDLayer::BasicHUDLayer;
+    using ModeHUD::ModeHUD;
     std::vector<std::string> sounds;
 
 protected:
     void PlayInterfaceSound(const qx::String& name) override { sounds.push_back(qx::StringToStdString(name)); }
 };
 
-class BasicHUDLayerTest : public ::testing::Test {
+typedef SoundHUD<RoadRaceHUDLayer> RoadRaceSoundHUD;
+typedef SoundHUD<TimeAttackHUDLayer> TimeAttackSoundHUD;
+
+class ModeHUDCountdownTest : public ::testing::Test {
 protected:
-    BasicHUDLayerTest() : m_Race(boost::make_shared<IntroRace>(m_Calls))
+    ModeHUDCountdownTest() : m_Race(boost::make_shared<IntroRace>(m_Calls))
     {
         m_Files.Files().AddFile(L"/counters.sb", CounterDatabase());
         qx::layout::LayoutData::GetInstance()->Load(L"/counters.sb", L"/fonts");
         m_Race->inIntro = true;
         m_Race->inRace = false;
-        m_HUD = boost::make_shared<SoundHUD>(boost::shared_ptr<ZARNScene>(), m_Race);
+        m_HUD = boost::make_shared<RoadRaceSoundHUD>(boost::shared_ptr<ZARNScene>(), m_Race);
         m_HUD->SetOrientation(boost::make_shared<qx::Orientation>(1024, 768, 0));
     }
-    ~BasicHUDLayerTest() override
+    ~ModeHUDCountdownTest() override
     {
         m_HUD.reset();
         m_Files.Files().AddFile(L"/counters.sb", support::LayoutDatabaseBuilder().Build());
@@ -100,10 +106,10 @@ protected:
     qx::testsupport::MountedMemoryFileSystem m_Files{L"/"};
     layerstest::Calls m_Calls;
     boost::shared_ptr<IntroRace> m_Race;
-    boost::shared_ptr<SoundHUD> m_HUD;
+    boost::shared_ptr<RoadRaceSoundHUD> m_HUD;
 };
 
-TEST_F(BasicHUDLayerTest, TheIntroRunsTheCountdownThroughThreeTwoOneAndGoWithItsSounds)
+TEST_F(ModeHUDCountdownTest, TheIntroRunsTheCountdownThroughThreeTwoOneAndGoWithItsSounds)
 {
     const struct {
         float left;
@@ -123,7 +129,7 @@ TEST_F(BasicHUDLayerTest, TheIntroRunsTheCountdownThroughThreeTwoOneAndGoWithIts
     EXPECT_FALSE(m_HUD->IsCountdownEnded());
 }
 
-TEST_F(BasicHUDLayerTest, LeavingTheIntroEndsTheCountdownWhoseGoGoesTwoSecondsLater)
+TEST_F(ModeHUDCountdownTest, LeavingTheIntroEndsTheCountdownWhoseGoGoesTwoSecondsLater)
 {
     Frame(0.1f);
     ASSERT_EQ("GO", qx::StringToStdString(m_HUD->GetCountdownShown()));
@@ -144,7 +150,7 @@ TEST_F(BasicHUDLayerTest, LeavingTheIntroEndsTheCountdownWhoseGoGoesTwoSecondsLa
     EXPECT_FALSE(m_HUD->GetCountdownLayout());
 }
 
-TEST_F(BasicHUDLayerTest, TheCounterIsTheSidesChosenOnceAndOnlyACinematicFeedsIt)
+TEST_F(ModeHUDCountdownTest, TheCounterIsTheSidesChosenOnceAndOnlyACinematicFeedsIt)
 {
     const struct {
         bool cop;
@@ -153,7 +159,7 @@ TEST_F(BasicHUDLayerTest, TheCounterIsTheSidesChosenOnceAndOnlyACinematicFeedsIt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cop ? "a cop" : "a racer");
         m_Race->cop = c.cop;
-        m_HUD = boost::make_shared<SoundHUD>(boost::shared_ptr<ZARNScene>(), m_Race);
+        m_HUD = boost::make_shared<RoadRaceSoundHUD>(boost::shared_ptr<ZARNScene>(), m_Race);
         m_HUD->SetOrientation(boost::make_shared<qx::Orientation>(1024, 768, 0));
         // An intro state that is no cinematic sets the counter and feeds it
         // nothing.
@@ -169,9 +175,43 @@ TEST_F(BasicHUDLayerTest, TheCounterIsTheSidesChosenOnceAndOnlyACinematicFeedsIt
     // Without the counter layouts the intro shows no countdown.
     m_Files.Files().AddFile(L"/counters.sb", support::LayoutDatabaseBuilder().Build());
     qx::layout::LayoutData::GetInstance()->Load(L"/counters.sb", L"/fonts");
-    m_HUD = boost::make_shared<SoundHUD>(boost::shared_ptr<ZARNScene>(), m_Race);
+    m_HUD = boost::make_shared<RoadRaceSoundHUD>(boost::shared_ptr<ZARNScene>(), m_Race);
     EXPECT_EQ("", Frame(2.0f));
     EXPECT_FALSE(m_HUD->GetCountdownLayout());
+}
+
+TEST_F(ModeHUDCountdownTest, TheTimeAttackCountsOnTheCopsCounterWhicheverSideThePlayerDrives)
+{
+    const struct {
+        bool cop;
+        float left;
+        const char* shown;
+        int32_t angleMs;
+    } cases[] = {
+        // 5.0 s of intro, 2.75 s gone: 2250 ms; 0.0005 s cuts to 0 ms.
+        {false, 2.25f, "2", 2250},
+        {true, 2.25f, "2", 2250},
+        {false, 0.0005f, "GO", 0},
+        {true, 0.0f, "GO", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        m_Race->cop = c.cop;
+        m_Race->inIntro = true;
+        const auto hud = boost::make_shared<TimeAttackSoundHUD>(boost::shared_ptr<ZARNScene>(), m_Race);
+        hud->SetOrientation(boost::make_shared<qx::Orientation>(1024, 768, 0));
+        m_Race->left = c.left;
+        hud->OnUpdate(qx::Timestep(33));
+        ASSERT_TRUE(hud->GetCountdownLayout());
+        EXPECT_EQ(L"HUD_COUNTER_COP", hud->GetCountdownLayout()->GetId());
+        EXPECT_EQ(c.shown, qx::StringToStdString(hud->GetCountdownShown()));
+        EXPECT_FLOAT_EQ(HUDLayer::GetCountdownAngle(c.angleMs),
+                        hud->GetCountdownDisc().GetDiscLayout()->GetEntity(L"DISC_BG")->rotation);
+        // Out of the intro, every update ends it.
+        m_Race->inIntro = false;
+        hud->OnUpdate(qx::Timestep(33));
+        EXPECT_TRUE(hud->IsCountdownEnded());
+    }
 }
 
 }  // namespace
