@@ -91,6 +91,7 @@ void OpponentHealthBar::Watch(const HealthPtr& health)
 
 void OpponentHealthBar::Update(const qx::Timestep& step)
 {
+    m_Last = Placement();
     if (m_State && m_State->IsHealthComponentGone())
         m_State.reset();
     if (m_State)

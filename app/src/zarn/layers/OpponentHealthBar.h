@@ -87,7 +87,8 @@ public:
     // carries over); an empty one drops it.
     void Watch(const HealthPtr& health);
     void Drop() { m_State.reset(); }
-    // The state's step; a component whose car has gone drops the bar.
+    // A new frame: the state's step (a component whose car has gone drops
+    // the bar), and no placement drawn yet.
     void Update(const qx::Timestep& step);
     const HealthBarState* GetState() const { return m_State.get(); }
 
@@ -96,7 +97,7 @@ public:
     // shows the bar; the tuning read now. True when the HUD was asked to
     // draw it (alpha 0 included).
     bool Draw(HUDLayer& hud, qx::SpriteGraphics& graphics, const ActorPtr& car);
-    // The last placement Draw reached (shown false when it drew nothing).
+    // The placement drawn since the last update (shown false when none).
     const Placement& GetLastPlacement() const { return m_Last; }
 
     const boost::shared_ptr<qx::TextureImage>& GetEmptyImage() const { return m_Empty; }
