@@ -11,6 +11,7 @@
 #include "DatabaseBytes.h"
 #include "SampleDriverActionStrings.h"
 #include "SampleHUD.h"
+#include "SampleHUDChase.h"
 #include "SampleHUDGadgets.h"
 #include "SampleLoadingStrings.h"
 #include "SampleRaceStrings.h"
@@ -136,6 +137,8 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
     for (const SampleString& text : GetSampleRadialStrings())
         all.push_back({text.id, french ? text.french : text.english});
     for (const SampleString& text : GetSampleHUDGadgetStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleHUDChaseStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // The race HUD's.
     for (const SampleString& text : GetSampleHUDStrings())
