@@ -8,6 +8,7 @@
 #include "ChaseHUDRig.h"
 #include "qx/SpriteGraphics.h"
 #include "zarn/layers/CrackdownHUDLayer.h"
+#include "zarn/powerups/PowerUpEvent.h"
 #include "zarn/ui/LocaleUtilities.h"
 
 namespace zarn {
@@ -103,6 +104,17 @@ TEST_F(CrackdownHUDLayerTest, TheTakedownsAndTheCopsCountdown)
     m_Race->inIntro = true;
     m_HUD->OnUpdateCountdown(qx::Timestep(16));
     EXPECT_EQ(qx::layout::LayoutData::GetInstance()->GetLayout(L"HUD_COUNTER_COP"), m_HUD->GetCountdownLayout());
+}
+
+TEST_F(CrackdownHUDLayerTest, TheEventsGoToTheBaseWhichTellsTheTwoKindsOfTheJamApart)
+{
+    // Heard, and left for the other listeners.
+    EXPECT_FALSE(m_HUD->OnEvent(powerups::PowerUpDisableMiniMapEvent(powerups::Jammer, false)));
+    EXPECT_FALSE(m_HUD->IsJamEffectOn()) << "the minimap's kind jams nothing else";
+    EXPECT_TRUE(m_HUD->IsMinimapJamPending());
+    const auto other = Make<CrackdownHUDLayer>();
+    EXPECT_FALSE(other->OnEvent(powerups::PowerUpDisablePowerUpsEvent(powerups::Jammer, false)));
+    EXPECT_TRUE(other->IsJamEffectOn());
 }
 
 }  // namespace
