@@ -18,6 +18,7 @@ void CrackdownHUDLayer::OnInsert()
 
 void CrackdownHUDLayer::Bind(const boost::shared_ptr<ChaseHUDRace>& mode)
 {
+    m_Bound = true;
     m_Mode = mode;
     SetPlayerHealthBar(mode ? mode->GetLocalDriverHealth() : ChaseHUDRace::HealthPtr());
     m_CarIcons = mode ? mode->MakeCarIcons() : CarIconsHUD();
@@ -30,6 +31,10 @@ bool CrackdownHUDLayer::OnEvent(const qx::Event& event)
 
 bool CrackdownHUDLayer::OnUpdate(const qx::Timestep& step)
 {
+    // Driven on no layer stack (as a headless run drives the race), the HUD
+    // hears no insertion: it binds at its first update instead.
+    if (!m_Bound)
+        OnInsert();
     const ChaseHUDRace::ActorPtr car = m_Mode ? m_Mode->GetOpponentActor() : ChaseHUDRace::ActorPtr();
     const ChaseHUDRace::ActorPtr current = m_CurrentOpponent.lock();
     if (car != current) {

@@ -59,6 +59,7 @@ private:
     // Held weakly: the mode owns the racer's car.
     boost::weak_ptr<qx::componentsold::Actor> m_CurrentOpponent;
     boost::shared_ptr<ChaseHUDRace> m_Mode;
+    bool m_Bound = false;
     CarIconsHUD m_CarIcons;
 };
 

@@ -15,6 +15,7 @@ void InterceptorHUDLayer::OnInsert()
 
 void InterceptorHUDLayer::Bind(const boost::shared_ptr<ChaseHUDRace>& mode)
 {
+    m_Bound = true;
     m_Mode = mode;
     SetPlayerHealthBar(mode ? mode->GetLocalDriverHealth() : ChaseHUDRace::HealthPtr());
     m_Bar.Watch(mode ? mode->GetOpponentHealth() : ChaseHUDRace::HealthPtr());
@@ -22,6 +23,10 @@ void InterceptorHUDLayer::Bind(const boost::shared_ptr<ChaseHUDRace>& mode)
 
 bool InterceptorHUDLayer::OnUpdate(const qx::Timestep& step)
 {
+    // Driven on no layer stack (as a headless run drives the race), the HUD
+    // hears no insertion: it binds at its first update instead.
+    if (!m_Bound)
+        OnInsert();
     m_Bar.Update(step);
     return HUDLayer::OnUpdate(step);
 }

@@ -45,6 +45,7 @@ public:
 
 private:
     boost::shared_ptr<ChaseHUDRace> m_Mode;
+    bool m_Bound = false;
     OpponentHealthBar m_Bar;
 };
 

@@ -15,6 +15,7 @@ void SirenrunHUDLayer::OnInsert()
 
 void SirenrunHUDLayer::Bind(const boost::shared_ptr<ChaseHUDRace>& mode)
 {
+    m_Bound = true;
     m_Mode = mode;
     SetPlayerHealthBar(mode ? mode->GetLocalDriverHealth() : ChaseHUDRace::HealthPtr());
     m_Bar.Watch(mode ? mode->GetOpponentHealth() : ChaseHUDRace::HealthPtr());
@@ -31,6 +32,10 @@ void SirenrunHUDLayer::Reset()
 
 bool SirenrunHUDLayer::OnUpdate(const qx::Timestep& step)
 {
+    // Driven on no layer stack (as a headless run drives the race), the HUD
+    // hears no insertion: it binds at its first update instead.
+    if (!m_Bound)
+        OnInsert();
     m_Bar.Update(step);
     return HUDLayer::OnUpdate(step);
 }

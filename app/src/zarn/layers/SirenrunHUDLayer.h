@@ -47,6 +47,7 @@ public:
 
 private:
     boost::shared_ptr<ChaseHUDRace> m_Mode;
+    bool m_Bound = false;
     OpponentHealthBar m_Bar;
     LineMap m_LineMap;
 };

@@ -30,6 +30,7 @@ void SpeedTrapHUDLayer::OnInsert()
 
 void SpeedTrapHUDLayer::Bind(const boost::shared_ptr<ChaseHUDRace>& mode)
 {
+    m_Bound = true;
     m_Mode = mode;
     m_LineMap = mode ? mode->MakeLineMap(GetInGamePack()) : LineMap();
     SetPlayerHealthBar(mode ? mode->GetLocalDriverHealth() : ChaseHUDRace::HealthPtr());
@@ -51,6 +52,10 @@ bool SpeedTrapHUDLayer::OnEvent(const qx::Event& event)
 
 bool SpeedTrapHUDLayer::OnUpdate(const qx::Timestep& step)
 {
+    // Driven on no layer stack (as a headless run drives the race), the HUD
+    // hears no insertion: it binds at its first update instead.
+    if (!m_Bound)
+        OnInsert();
     m_Bar.Update(step);
     return HUDLayer::OnUpdate(step);
 }

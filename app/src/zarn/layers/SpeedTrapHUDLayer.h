@@ -67,6 +67,7 @@ private:
     OpponentHealthBar m_Bar;
     LineMap m_LineMap;
     boost::shared_ptr<ChaseHUDRace> m_Mode;
+    bool m_Bound = false;
 };
 
 }  // namespace layers
