@@ -9,6 +9,10 @@
 
 #include "ChaseHUDRig.h"
 #include "qx/SpriteGraphics.h"
+#include "qx/TexturePack.h"
+#include "support/GLRendererTarget.h"
+#include "support/SpriteLayerDrawing.h"
+#include "support/TexturePackBuilder.h"
 #include "zarn/layers/InterceptorHUDLayer.h"
 #include "zarn/layers/OpponentHealthBar.h"
 
@@ -141,6 +145,43 @@ TEST_F(OpponentHealthBarDrawTest, ACarWithNoMarkerOrNoHealthGetsNoBar)
     m_HUD->Bind(m_Mode);
     EXPECT_FALSE(m_HUD->GetOpponentBar().GetState());
     EXPECT_FALSE(Frame().shown);
+}
+
+TEST_F(OpponentHealthBarDrawTest, OnPixelsTheBarFadesWithDistanceInItsHealthsColour)
+{
+    const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(256, 256);
+    ASSERT_TRUE(target) << "no headless GL context";
+    support::TexturePackBuilder images;
+    images.Solid(qx::StringToStdString(OpponentHealthBar::kEmptyImage), 40, 10, 0xFFFFFFFFu);
+    images.Solid(qx::StringToStdString(OpponentHealthBar::kFullImage), 40, 10, 0xFFFFFFFFu);
+    OpponentHealthBar bar(images.Build());
+    ASSERT_TRUE(bar.GetEmptyImage() && bar.GetFullImage());
+    bar.Watch(m_Opponent.Health());
+    bar.Update(qx::Timestep(16));
+    const boost::shared_ptr<HUDCarMarkerStandIn>& marker = m_HUD->GetCarMarkers().front();
+    // Lifted by 7.4 at scale 1: the bar 40 x 12 round (100, 100).
+    marker->SetScreenPosition(100.0f, 107.4f);
+    const struct {
+        float metres;
+        int greenLow, greenHigh;
+    } cases[] = {// Frame and fill each at half alpha over black: 3/4 of the green.
+                 {40.0f, 250, 255}, {53.0330086f, 185, 197}, {58.5f, 0, 0}};
+    for (const auto& c : cases) {
+        m_Opponent.PlaceAhead(c.metres);
+        bool drawn = false;
+        support::DrawSpriteLayer(*target, [&](qx::SpriteGraphics& graphics) {
+            marker->BeginFrame();
+            marker->OnDraw(graphics, nullptr);
+            drawn = bar.Draw(*m_HUD, graphics, m_Opponent.actor);
+        });
+        EXPECT_TRUE(drawn) << c.metres;
+        const uint32_t rgba = target->PixelAt(100, 100);
+        const int green = static_cast<int>((rgba >> 16) & 0xFFu);
+        EXPECT_EQ(0u, rgba >> 24) << std::hex << rgba << " at " << c.metres << " m: full health has no red";
+        EXPECT_GE(green, c.greenLow) << std::hex << rgba << " at " << c.metres << " m";
+        EXPECT_LE(green, c.greenHigh) << std::hex << rgba << " at " << c.metres << " m";
+        EXPECT_EQ(0x000000FFu, target->PixelAt(130, 100)) << "beside the bar";
+    }
 }
 
 TEST(OpponentHealthBarGoneTest, AHealthWhoseCarHasGoneDropsTheBar)
