@@ -66,12 +66,18 @@ OpponentHealthBar::Placement OpponentHealthBar::Place(const Vector3& offset, con
     return placement;
 }
 
-OpponentHealthBar::OpponentHealthBar()
-    : OpponentHealthBar(ui::LayoutLayerFactory::GetInstance()
-                            ? ui::LayoutLayerFactory::GetInstance()->GetTexturePack(ui::LayoutLayerFactory::kInGamePackPath)
-                            : boost::shared_ptr<qx::TexturePack>())
+namespace {
+
+boost::shared_ptr<qx::TexturePack> InGamePack()
 {
+    ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance();
+    return factory ? factory->GetTexturePack(ui::LayoutLayerFactory::kInGamePackPath)
+                   : boost::shared_ptr<qx::TexturePack>();
 }
+
+}  // namespace
+
+OpponentHealthBar::OpponentHealthBar() : OpponentHealthBar(InGamePack()) {}
 
 OpponentHealthBar::OpponentHealthBar(const boost::shared_ptr<qx::TexturePack>& pack)
 {
@@ -135,7 +141,8 @@ bool HUDLayer::GetCameraView(CameraView& view) const
         cameras ? cameras->GetCameraComponent()
                 : qx::componentsold::component_ptr<qx::componentsold::cameras::CameraComponent>();
     const qx::componentsold::Actor* actor = camera ? camera->GetActorPointer() : nullptr;
-    const qx::componentsold::transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr;
+    const qx::componentsold::transforms::TransformComponent* transform =
+        actor ? actor->GetTransformComponent() : nullptr;
     if (!transform)
         return false;
     view.position = transform->GetWorldPosition();
