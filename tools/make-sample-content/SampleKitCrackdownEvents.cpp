@@ -80,7 +80,8 @@ bool AppendCrackdownFile(std::vector<SampleContentFile>& files, const char* path
 bool AppendSampleKitCrackdownEvents(std::vector<SampleContentFile>& files)
 {
     return AppendCrackdownFile(files, kKitCrackdownOvalPath,
-                  {CrackdownRace(L"EVENT_KIT_CRACKDOWN"), StartLine(), CrackdownDescription(90.0f), CrackdownOpponents(kKitCrackdownRacers)}) &&
+                  {CrackdownRace(L"EVENT_KIT_CRACKDOWN"), StartLine(), CrackdownDescription(kKitCrackdownOvalSeconds),
+                   CrackdownOpponents(kKitCrackdownRacers)}) &&
            AppendCrackdownFile(files, kKitCrackdownEmptyPath,
                   {CrackdownRace(L"EVENT_KIT_CRACKDOWN_EMPTY"), StartLine(), CrackdownDescription(20.0f), CrackdownOpponents(0)}) &&
            AppendCrackdownFile(files, kKitCrackdownLoopPath,

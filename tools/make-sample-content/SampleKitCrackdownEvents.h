@@ -4,7 +4,8 @@
 //
 //   published/event/kit/crackdown_oval.prefabs.sb   three racers of the
 //       opponent list in the kit racer car; takedowns 1/2/3 for bronze,
-//       silver and gold; 90 s on the clock
+//       silver and gold; 40 s on the clock, so that a run reaches the
+//       clock's last ten seconds soon
 //   published/event/kit/crackdown_empty.prefabs.sb   the same with an
 //       empty opponent list: nobody spawns and the clock runs out (20 s)
 //   published/event/kit/crackdown_loop.prefabs.sb   the first on the kit
@@ -25,6 +26,7 @@ constexpr const char* kKitCrackdownOvalPath = "published/event/kit/crackdown_ova
 constexpr const char* kKitCrackdownEmptyPath = "published/event/kit/crackdown_empty.prefabs.sb";
 constexpr const char* kKitCrackdownLoopPath = "published/event/kit/crackdown_loop.prefabs.sb";
 constexpr int kKitCrackdownRacers = 3;
+constexpr float kKitCrackdownOvalSeconds = 40.0f;
 
 // Appends the events; false when one cannot be made.
 bool AppendSampleKitCrackdownEvents(std::vector<SampleContentFile>& files);

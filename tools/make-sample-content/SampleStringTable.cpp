@@ -11,6 +11,7 @@
 #include "DatabaseBytes.h"
 #include "SampleDriverActionStrings.h"
 #include "SampleHUD.h"
+#include "SampleHUDChase.h"
 #include "SampleHUDGadgets.h"
 #include "SampleHUDModes.h"
 #include "SampleLoadingStrings.h"
@@ -139,6 +140,8 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
     for (const SampleString& text : GetSampleHUDGadgetStrings())
         all.push_back({text.id, french ? text.french : text.english});
     for (const SampleString& text : GetSampleHUDModeStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleHUDChaseStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // The race HUD's.
     for (const SampleString& text : GetSampleHUDStrings())

@@ -7,6 +7,7 @@
 #include "SampleDialogs.h"
 #include "SampleFonts.h"
 #include "SampleHUD.h"
+#include "SampleHUDChase.h"
 #include "SampleHUDGadgets.h"
 #include "SampleHUDModes.h"
 #include "SampleRadialMenu.h"
@@ -664,6 +665,10 @@ std::string MakeSampleMenuPack(const std::string& name)
         if (image == "menu_in_game")
             for (PackPicture& mode : MakeSampleHUDModePictures())
                 pictures.push_back(std::move(mode));
+        // The chase modes' straight health bar, in the bottom right corner.
+        if (image == "menu_in_game")
+            for (PackPicture& bar : MakeSampleHUDChasePictures(kInGamePageSize))
+                pictures.push_back(std::move(bar));
         // The race HUD's pictures where the others leave the page free: the
         // in-game page is twice the size, for the HUD's.
         if (image == "menu_in_game") {

@@ -26,6 +26,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/SpriteGraphicsLayer.h"
 #include "qx/QXString.h"
+#include "vectormath/Vector3.h"
 #include "zarn/common/SpeedUnits.h"
 #include "zarn/driveractions/IActionMessageSink.h"
 #include "zarn/event/race/HUDMessageOptions.h"
@@ -394,6 +395,23 @@ public:
     const boost::shared_ptr<qx::ClipPolygon>& GetBarClip() const { return m_BarClip; }
     const boost::shared_ptr<qx::ClipPolygon>& GetFlashClip() const { return m_FlashClip; }
 
+    // The race camera as the bars over the cars see it: its world position
+    // and what a world direction is in the camera's own axes (the camera
+    // looks along its negative z).
+    struct CameraView {
+        Vectormath::Aos::Vector3 position{0.0f, 0.0f, 0.0f};
+        // The camera-axes images of the world's x, y and z directions.
+        Vectormath::Aos::Vector3 worldX{1.0f, 0.0f, 0.0f};
+        Vectormath::Aos::Vector3 worldY{0.0f, 1.0f, 0.0f};
+        Vectormath::Aos::Vector3 worldZ{0.0f, 0.0f, 1.0f};
+        Vectormath::Aos::Vector3 ToCamera(const Vectormath::Aos::Vector3& direction) const
+        {
+            return worldX * direction.getX() + worldY * direction.getY() + worldZ * direction.getZ();
+        }
+    };
+    // False without a scene or a scene camera.
+    virtual bool GetCameraView(CameraView& view) const;
+
     // The HUD of the application's running race layer, or null.
     static HUDLayer* GetRaceHUD();
     // The string-table text of an id; the id itself without a table or
@@ -448,6 +466,8 @@ protected:
     virtual bool IsRacePaused() const;
     // The race, as the HUD holds it (may be empty).
     boost::shared_ptr<IRaceComponent> GetRace() const { return m_RaceComponent.lock(); }
+    // The in-game interface pack the HUD draws from (may be empty).
+    const boost::shared_ptr<qx::TexturePack>& GetInGamePack() const { return m_Pack; }
     // What the wrong-way check asks of the race: whether the local driver
     // goes the wrong way, and whether the race is the tutorial (no check);
     // no and no without a race.

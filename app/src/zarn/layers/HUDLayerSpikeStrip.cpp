@@ -118,6 +118,9 @@ void HUDLayer::OnDrawMarkers(qx::SpriteGraphics& graphics)
             m_BehindDriver.reset();
         }
     }
+    for (const boost::shared_ptr<HUDCarMarkerStandIn>& marker : m_CarMarkers)
+        if (marker)
+            marker->BeginFrame();
     for (const boost::shared_ptr<HUDCarMarkerStandIn>& marker : m_CarMarkers) {
         if (!marker)
             continue;

@@ -106,11 +106,19 @@ public:
         m_CameraPosition = position;
         m_BehindPlayer = behindPlayer;
     }
+    // The scale the marker draws at (1 until told), which the bars over
+    // the car follow.
+    void SetScale(float scale) { m_Scale = scale; }
+    float GetScale() const { return m_Scale; }
+    // A new frame of markers: none drawn in it yet.
+    void BeginFrame() { m_DrawnThisFrame = false; }
+    bool IsDrawnThisFrame() const { return m_DrawnThisFrame; }
     // Counts the draw; a marker behind the player asks the hook for its
     // look.
     void OnDraw(qx::SpriteGraphics&, IBehindCarMarkerHook* hook)
     {
         ++m_Draws;
+        m_DrawnThisFrame = true;
         if (hook && m_BehindPlayer)
             hook->OnBehindCarMarkerDrawn(m_CameraPosition, m_Colour, m_Angle, m_Alpha, m_Held);
     }
@@ -134,6 +142,8 @@ private:
     float m_ScreenX = -1.0f;
     float m_ScreenY = -1.0f;
     float m_HorizonTilt = 0.0f;
+    float m_Scale = 1.0f;
+    bool m_DrawnThisFrame = false;
 };
 
 }  // namespace layers

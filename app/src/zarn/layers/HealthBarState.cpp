@@ -44,6 +44,11 @@ HealthBarState::HealthBarState(const qx::componentsold::component_ptr<car::Healt
 {
 }
 
+bool HealthBarState::IsHealthComponentGone() const
+{
+    return m_Health && ActorGone(m_Health.GetActorReference());
+}
+
 bool HealthBarState::InternalRead(float& health, float& maximum) const
 {
     if (!m_Health || ActorGone(m_Health.GetActorReference()))

@@ -42,6 +42,9 @@ public:
     void Update(const qx::Timestep& step);
 
     const qx::componentsold::component_ptr<car::HealthComponent>& GetHealthComponent() const { return m_Health; }
+    // The component was given with its car's actor, and that actor has gone
+    // since (a respawn or an elimination destroyed the car).
+    bool IsHealthComponentGone() const;
     float GetHealth() const { return m_HealthValue; }
     float GetFraction() const { return m_Fraction; }
     float GetFlashStartHealth() const { return m_FlashStartHealth; }

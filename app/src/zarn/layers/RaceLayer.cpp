@@ -28,16 +28,24 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/driveractions/IActionMessageSink.h"
+#include "zarn/event/crackdown/CrackdownComponent.h"
+#include "zarn/event/interceptor/InterceptorComponent.h"
 #include "zarn/event/roadrace/RoadRaceComponent.h"
+#include "zarn/event/sirenrun/SirenrunComponent.h"
+#include "zarn/event/speedtrap/SpeedTrapComponent.h"
 #include "zarn/event/timeattack/TimeAttackComponent.h"
 #include "zarn/gamedata/Achievements.h"
+#include "zarn/layers/CrackdownHUDLayer.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/layers/FadeLayer.h"
 #include "zarn/layers/GameUILayer.h"
 #include "zarn/layers/HUDLayer.h"
+#include "zarn/layers/InterceptorHUDLayer.h"
 #include "zarn/layers/LayersLog.h"
 #include "zarn/layers/RoadRaceHUDLayer.h"
 #include "zarn/layers/SFXQuadLayer.h"
+#include "zarn/layers/SirenrunHUDLayer.h"
+#include "zarn/layers/SpeedTrapHUDLayer.h"
 #include "zarn/layers/TimeAttackHUDLayer.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"
@@ -133,7 +141,11 @@ const struct {
     boost::shared_ptr<HUDLayer> (*make)(const boost::shared_ptr<ZARNScene>&, const boost::shared_ptr<IRaceComponent>&);
 } kModeHUDs[] = {
     {&event::TimeAttackComponent::Type, &MakeModeHUD<TimeAttackHUDLayer>},
+    {&event::InterceptorComponent::Type, &MakeModeHUD<InterceptorHUDLayer>},
     {&event::RoadRaceComponent::Type, &MakeModeHUD<RoadRaceHUDLayer>},
+    {&event::SpeedTrapComponent::Type, &MakeModeHUD<SpeedTrapHUDLayer>},
+    {&event::SirenrunComponent::Type, &MakeModeHUD<SirenrunHUDLayer>},
+    {&event::CrackdownComponent::Type, &MakeModeHUD<CrackdownHUDLayer>},
 };
 
 }  // namespace

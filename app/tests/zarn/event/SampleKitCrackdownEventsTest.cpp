@@ -33,7 +33,7 @@ TEST(SampleKitCrackdownEvents, BothEventsReadBackOnTheKitOval)
         size_t racers;
         float seconds;
     } cases[] = {
-        {L"/published/event/kit/crackdown_oval.prefabs.sb", 3, 90.0f},
+        {L"/published/event/kit/crackdown_oval.prefabs.sb", 3, 40.0f},
         {L"/published/event/kit/crackdown_empty.prefabs.sb", 0, 20.0f},
     };
     for (const auto& c : cases) {
