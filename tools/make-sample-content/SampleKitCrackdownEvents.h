@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "PrefabFile.h"
 #include "SampleGameContent.h"
 
 namespace samplecontent {
@@ -25,6 +26,12 @@ constexpr const char* kKitCrackdownOvalPath = "published/event/kit/crackdown_ova
 constexpr const char* kKitCrackdownEmptyPath = "published/event/kit/crackdown_empty.prefabs.sb";
 constexpr const char* kKitCrackdownLoopPath = "published/event/kit/crackdown_loop.prefabs.sb";
 constexpr int kKitCrackdownRacers = 3;
+
+// The multi-takedown's description (one, two or three racers to beat for
+// bronze, silver and gold, in so many seconds) and its racers (kit racer
+// cars, the gentlest first).
+PrefabRecord KitCrackdownDescription(float seconds);
+PrefabRecord KitCrackdownOpponents(int count);
 
 // Appends the events; false when one cannot be made.
 bool AppendSampleKitCrackdownEvents(std::vector<SampleContentFile>& files);
