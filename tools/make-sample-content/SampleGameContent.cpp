@@ -25,11 +25,11 @@ const wchar_t kEnvironment[] = L"/published/environments/dusk.prefabs.sb";
 
 // A time attack over the kit oval's "course4" and a speed trap over its
 // "course3", each about one lap: some 35 s for a player who keeps the box
-// car on the road, and over within 50 s of the start whatever happens.
-constexpr float kTimeAttackInitialSeconds = 20.0f;
+// car on the road, and over within a minute of the start whatever happens.
+constexpr float kTimeAttackInitialSeconds = 30.0f;
 constexpr float kTimeAttackSecondsPerCheckpoint = 10.0f;
-constexpr float kTimeAttackGoldSeconds = 15.0f;
-constexpr float kTimeAttackSilverSeconds = 8.0f;
+constexpr float kTimeAttackGoldSeconds = 25.0f;
+constexpr float kTimeAttackSilverSeconds = 15.0f;
 constexpr float kSpeedTrapTimeLimitSeconds = 45.0f;
 // Whole miles per hour summed over the three traps.
 constexpr int kSpeedTrapGold = 180;

@@ -52,12 +52,12 @@ const char kGameScriptHead[] =
     "# and slowed by taps on the brake region; then a night drive round the\n"
     "# sample oval by the game's autodrive; then the police career's tutorial,\n"
     "# the racer career's time attack and the police career's speed trap, each\n"
-    "# loaded by its id: 12700 frames, 212 seconds, and the loads' waits.\n"
-    "frames 12700\n"
+    "# loaded by its id: 13700 frames, 228 seconds, and the loads' waits.\n"
+    "frames 13700\n"
     "at 0 event kit/road_oval\n";
 constexpr int kGameScriptFrames = 5540;
 // The whole run's, with the careers' races after the night drive.
-constexpr int kGameScriptAllFrames = 12700;
+constexpr int kGameScriptAllFrames = 13700;
 
 // After the road race's result the night drive is chosen; its loading
 // screen waits for a tap (two, for a slow machine), the fade takes 1.5 s
@@ -160,11 +160,11 @@ constexpr int kCareerTutorialFrame = 5540;
 const Snapshot kCareerTutorialSnapshot = {5860, "tutorial"};
 constexpr int kCareerTimeAttackFrame = 5900;
 const Snapshot kCareerTimeAttackSnapshot = {6500, "timeattack"};
-constexpr int kCareerSpeedTrapFrame = 9300;
-const Snapshot kCareerSpeedTrapSnapshot = {9900, "speedtrap"};
+constexpr int kCareerSpeedTrapFrame = 9800;
+const Snapshot kCareerSpeedTrapSnapshot = {10400, "speedtrap"};
 // How long the road race's steering is followed: past the longest either
 // race can last (the time attack's clock with every checkpoint's time).
-constexpr int kCareerDrivenFrames = 3200;
+constexpr int kCareerDrivenFrames = 3700;
 static_assert(kCareerSpeedTrapFrame + 2 + kCareerDrivenFrames < kGameScriptAllFrames,
               "the speed trap is driven to its end within the run");
 
