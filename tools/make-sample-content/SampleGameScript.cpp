@@ -153,9 +153,11 @@ std::string TiltCommand(int leanHundredths)
 // career's tutorial, with the tutorial pending on the fresh save, shows its
 // overlay's first prompt once the fade is over; the time attack and the
 // speed trap, each about a lap of the kit oval from its start line, are
-// driven by the road race's tilts and brake taps of its first lap, as many
-// frames after the tap as they came after the road race's tap, each race
-// run to its end (the clock or the last line) before the next is loaded.
+// driven by the road race's tilts and brake taps of its first lap, moved to
+// follow the race's tap, each race run to its end before the next is
+// loaded. That steering is the road race's line from the grid, not theirs:
+// the car meets the bends' walls, and each race ends on its clock (the
+// time attack after two of its checkpoints, the speed trap on its limit).
 constexpr int kCareerTutorialFrame = 5540;
 const Snapshot kCareerTutorialSnapshot = {5860, "tutorial"};
 constexpr int kCareerTimeAttackFrame = 5900;
@@ -165,8 +167,6 @@ const Snapshot kCareerSpeedTrapSnapshot = {10400, "speedtrap"};
 // How long the road race's steering is followed: past the longest either
 // race can last (the time attack's clock with every checkpoint's time).
 constexpr int kCareerDrivenFrames = 3700;
-static_assert(kCareerSpeedTrapFrame + 2 + kCareerDrivenFrames < kGameScriptAllFrames,
-              "the speed trap is driven to its end within the run");
 
 // The race loaded at the frame; its tap, one frame after the wait.
 int AppendCareerRaceLoad(std::string& script, int frame, const char* id)
@@ -179,11 +179,20 @@ int AppendCareerRaceLoad(std::string& script, int frame, const char* id)
     return tap;
 }
 
+// The player's car starts on the start line itself, some metres ahead of
+// its place at the back of the road race's grid: the road race's steering
+// comes this many frames later after the tap.
+constexpr int kCareerSteeringDelayFrames = 40;
+static_assert(kCareerSpeedTrapFrame + 2 + kCareerDrivenFrames + kCareerSteeringDelayFrames < kGameScriptAllFrames,
+              "the speed trap is driven to its end within the run");
+static_assert(kCareerTimeAttackFrame + 2 + kCareerDrivenFrames + kCareerSteeringDelayFrames < kCareerSpeedTrapFrame,
+              "the time attack is driven to its end before the speed trap loads");
+
 // The road race's first-lap steering and brake taps, moved to follow this
 // race's tap.
 void AppendCareerRaceDriving(std::string& script, int tap)
 {
-    const int shift = tap - kTapFrames[0];
+    const int shift = tap - kTapFrames[0] + kCareerSteeringDelayFrames;
     for (const Tilt& tilt : kTilts)
         if (tilt.frame - kTapFrames[0] < kCareerDrivenFrames)
             AppendAt(script, tilt.frame + shift, TiltCommand(tilt.leanHundredths));
@@ -194,7 +203,7 @@ void AppendCareerRaceDriving(std::string& script, int tap)
         AppendAt(script, from + kBrakeFrames + shift, "release 2");
     }
     // Level again for the next load.
-    AppendAt(script, tap + kCareerDrivenFrames, TiltCommand(0));
+    AppendAt(script, tap + kCareerDrivenFrames + kCareerSteeringDelayFrames, TiltCommand(0));
 }
 
 void AppendCareerRaces(std::string& script)
