@@ -738,6 +738,13 @@ class ApplicationCareerEventTest : public ApplicationRunTest,
 TEST_P(ApplicationCareerEventTest, TheScriptsRaceOfTheEventRacesItsMode)
 {
     const CareerEventCase& c = GetParam();
+#if defined(__SANITIZE_THREAD__)
+    // Each load takes the script race's thread hand-off, which the tutorial's
+    // case makes; under the thread checker the others would only cost
+    // minutes.
+    if (!c.tutorial)
+        GTEST_SKIP() << "the load's threads are those of the tutorial's case";
+#endif
     if (!c.tutorial)
         WriteTutorialDoneSave();
     // Start-up done (and the road race tapped through first, for the
