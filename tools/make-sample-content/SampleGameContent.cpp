@@ -3,14 +3,43 @@
 #include <cstdint>
 
 #include "PrefabFile.h"
+#include "SampleKitCrackdownEvents.h"
+#include "SampleKitInterceptorEvents.h"
+#include "SampleKitRoadRaceEvents.h"
+#include "SampleKitSirenrunEvents.h"
+#include "SampleKitSpeedTrapEvents.h"
+#include "SampleKitTimeAttackEvents.h"
+#include "SampleRaceKit.h"
 #include "SampleSoundBank.h"
 
 namespace samplecontent {
 
 namespace {
 
-const wchar_t kTrack[] = L"/published/tracks/oval.scene.sb";
+// The careers race on the kit oval, from its "start_finish". A tutorial
+// names the track the loader races every pending tutorial on, and its
+// line, so that it loads alike with the tutorial pending or done.
+const wchar_t kCareerTutorialTrack[] = L"/published/tracks/mountain_07.scene.sb";
+const wchar_t kCareerTutorialLine[] = L"checkline0";
 const wchar_t kEnvironment[] = L"/published/environments/dusk.prefabs.sb";
+
+// A time attack over the kit oval's "course4" and a speed trap over its
+// "course3", each about one lap: some 35 s for a player who keeps the box
+// car on the road, and over within a minute of the start whatever happens.
+constexpr float kTimeAttackInitialSeconds = 30.0f;
+constexpr float kTimeAttackSecondsPerCheckpoint = 10.0f;
+constexpr float kTimeAttackGoldSeconds = 25.0f;
+constexpr float kTimeAttackSilverSeconds = 15.0f;
+constexpr float kSpeedTrapTimeLimitSeconds = 45.0f;
+// Whole miles per hour summed over the three traps.
+constexpr int kSpeedTrapGold = 180;
+constexpr int kSpeedTrapSilver = 150;
+constexpr int kSpeedTrapBronze = 100;
+// Laps of a career's road race and eliminator, and their opponents.
+constexpr int32_t kRoadRaceLaps = 2;
+constexpr int kRoadRaceOpponents = 3;
+constexpr int kEliminatorOpponents = 2;
+constexpr float kCrackdownSeconds = 90.0f;
 
 // The gadgets an event allows, by the key of each.
 enum Gadgets : unsigned {
@@ -135,10 +164,10 @@ std::string Path(const char* folder, const std::wstring& id)
     return std::string("published/") + folder + "/" + std::string(id.begin(), id.end()) + ".prefabs.sb";
 }
 
-PrefabRecord EventRecord(const GameEvent& event, const wchar_t* rankRequired)
+PrefabRecord EventRecord(const GameEvent& event, const wchar_t* rankRequired, bool tutorial)
 {
     PrefabRecord record(L"RaceDescriptionComponent");
-    record.Text(L"TrackFilename", kTrack)
+    record.Text(L"TrackFilename", tutorial ? kCareerTutorialTrack : kKitOvalTrackName)
         .Text(L"EnvironmentVariantFilename", kEnvironment)
         .Text(L"RaceName", event.raceName)
         .Text(L"RaceTypeFilename", std::wstring(L"/published/racetypes/") + event.typeWord + L".prefabs.sb")
@@ -162,15 +191,56 @@ PrefabRecord EventRecord(const GameEvent& event, const wchar_t* rankRequired)
     return record;
 }
 
-// Appends the file; false (and the list then stops growing) when the prefab
-// cannot be made.
-bool AddGameFile(std::vector<SampleContentFile>& files, const std::string& path, const PrefabRecord& component)
+PrefabRecord StartLineName(const wchar_t* line)
 {
-    std::string bytes = WritePrefabFile({component});
+    return PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", line);
+}
+
+// What the event's mode reads beside its description, by the event's type
+// word: the lines, the course and the opponents, as the race kit's events
+// of that mode carry them. Empty for a word no mode has.
+std::vector<PrefabRecord> ModeRecords(const GameEvent& event, bool cop, bool tutorial)
+{
+    const std::wstring word = event.typeWord;
+    const wchar_t* const line = tutorial ? kCareerTutorialLine : kKitStartFinishLine;
+    if (word == L"interceptor")
+        return {StartLineName(line), cop ? KitInterceptorDescription(kKitRacerCarName, L"Rook")
+                                         : KitInterceptorDescription(kKitCopCarName, L"Officer Vance")};
+    if (word == L"sirenrun")
+        return {StartLineName(line), PrefabRecord(L"FinishLineNameComponent").Text(L"FinishLineName", line),
+                KitSirenrunDescription(tutorial, false)};
+    if (word == L"roadrace" || word == L"apb" || word == L"eliminator")
+        return KitRoadRaceRecords(line, line, kRoadRaceLaps,
+                                  word == L"eliminator" ? kEliminatorOpponents : kRoadRaceOpponents, true);
+    if (word == L"crackdown")
+        return {StartLineName(line), KitCrackdownDescription(kCrackdownSeconds),
+                KitCrackdownOpponents(kKitCrackdownRacers)};
+    if (word == L"timeattack")
+        return {StartLineName(line),
+                KitTimeAttackDescription(kKitCourse4, kTimeAttackInitialSeconds, kTimeAttackSecondsPerCheckpoint,
+                                         kTimeAttackGoldSeconds, kTimeAttackSilverSeconds)};
+    if (word == L"speedtrap")
+        return {StartLineName(line), KitSpeedTrapDescription(kKitCourse3, kKitCopCarName, kSpeedTrapGold,
+                                                             kSpeedTrapSilver, kSpeedTrapBronze,
+                                                             kSpeedTrapTimeLimitSeconds)};
+    return {};
+}
+
+// Appends the file of the records; false (and the list then stops growing)
+// when the prefab cannot be made.
+bool AddGameFile(std::vector<SampleContentFile>& files, const std::string& path,
+                 const std::vector<PrefabRecord>& components)
+{
+    std::string bytes = WritePrefabFile(components);
     if (bytes.empty())
         return false;
     files.push_back({path, std::move(bytes)});
     return true;
+}
+
+bool AddGameFile(std::vector<SampleContentFile>& files, const std::string& path, const PrefabRecord& component)
+{
+    return AddGameFile(files, path, std::vector<PrefabRecord>{component});
 }
 
 bool AddCareer(std::vector<SampleContentFile>& files, const Career& career)
@@ -187,7 +257,12 @@ bool AddCareer(std::vector<SampleContentFile>& files, const Career& career)
     for (const Tier& tier : career.tiers) {
         std::vector<std::wstring> events;
         for (const GameEvent& event : tier.events) {
-            if (!AddGameFile(files, Path("event", event.id), EventRecord(event, tier.rankRequired)))
+            // The career's first event is its tutorial.
+            const bool tutorial = &event == &career.tiers.front().events.front();
+            std::vector<PrefabRecord> records = {EventRecord(event, tier.rankRequired, tutorial)};
+            for (PrefabRecord& record : ModeRecords(event, career.cop, tutorial))
+                records.push_back(std::move(record));
+            if (!AddGameFile(files, Path("event", event.id), records))
                 return false;
             events.push_back(event.id);
         }
@@ -245,13 +320,34 @@ std::vector<std::wstring> Names(const wchar_t* const (&ids)[N])
     return std::vector<std::wstring>(ids, ids + N);
 }
 
+// The race type each type word of the careers' events names: the mode's
+// race component alone, every state a placeholder, as the race kit's. A
+// police road race ("apb") is a road race.
+const struct {
+    const wchar_t* word;
+    const wchar_t* component;
+} kCareerRaceTypes[] = {
+    {L"apb", L"RoadRaceComponent"},          {L"crackdown", L"CrackdownComponent"},
+    {L"eliminator", L"EliminatorComponent"}, {L"interceptor", L"InterceptorComponent"},
+    {L"roadrace", L"RoadRaceComponent"},     {L"sirenrun", L"SirenrunComponent"},
+    {L"speedtrap", L"SpeedTrapComponent"},   {L"timeattack", L"TimeAttackComponent"},
+};
+
+bool AddCareerRaceTypes(std::vector<SampleContentFile>& files)
+{
+    for (const auto& type : kCareerRaceTypes)
+        if (!AddGameFile(files, Path("racetypes", type.word), PrefabRecord(type.component)))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::vector<SampleContentFile> MakeSampleGameContent()
 {
     std::vector<SampleContentFile> files;
     const bool ok =
-        AddCareer(files, kCop) && AddCareer(files, kRacer) &&
+        AddCareer(files, kCop) && AddCareer(files, kRacer) && AddCareerRaceTypes(files) &&
         AddGameFile(files, "published/game/game.prefabs.sb",
             PrefabRecord(L"GameDescriptionComponent")
                 .Text(L"CopCareerPrefabFilename", kCop.id)

@@ -13,11 +13,22 @@
 //   published/cars/<car>.prefabs.sb               CarDescriptionComponent
 //   published/quickrace/quickrace.prefabs.sb      QuickRaceEventsDescriptionComponent
 //   published/multiplayer/multiplayer.prefabs.sb  MultiplayerEventsDescriptionComponent
+//   published/racetypes/<type word>.prefabs.sb    the mode's race component
 //
-// Each career's first event is its tutorial race. Every event is driven on
-// the sample oval ("/published/tracks/oval.scene.sb") in the dusk variant
-// ("/published/environments/dusk.prefabs.sb"); its race type names the
-// mode's prefab "/published/racetypes/<type word>.prefabs.sb".
+// Each career's first event is its tutorial race, on the track the loader
+// races a pending tutorial on ("/published/tracks/mountain_07.scene.sb",
+// from its "checkline0"); every other event is driven on the race kit's
+// oval (SampleRaceKit.h) from its "start_finish". All are in the dusk
+// variant ("/published/environments/dusk.prefabs.sb"); an event's race type
+// names the prefab "/published/racetypes/<type word>.prefabs.sb" of its
+// mode, and its file carries beside its RaceDescriptionComponent what that
+// mode reads, built as the race kit's events of the mode build it: the
+// start line's name and the chase's opponent ("interceptor"), the start
+// and finish lines and the Sirenrun description ("sirenrun"), the road
+// race's lines, laps, opponents and grid ("roadrace", "apb",
+// "eliminator"), the multi-takedown's racers ("crackdown"), the time
+// attack over "course4" ("timeattack") and the speed trap with its cop over
+// "course3" ("speedtrap"); the last two are each about a lap long.
 //
 // Every text the content names (rank titles, tier names, race names, car
 // makers and models) is an id of the sample string tables

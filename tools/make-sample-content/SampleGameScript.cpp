@@ -50,10 +50,14 @@ const char kGameScriptHead[] =
     "# The game from launch through the sample kit's road race on the oval,\n"
     "# two laps against three computer racers, steered by the device's tilt\n"
     "# and slowed by taps on the brake region; then a night drive round the\n"
-    "# sample oval by the game's autodrive: 5540 frames, 92 seconds.\n"
-    "frames 5540\n"
+    "# sample oval by the game's autodrive; then the police career's tutorial,\n"
+    "# the racer career's time attack and the police career's speed trap, each\n"
+    "# loaded by its id: 13700 frames, 228 seconds, and the loads' waits.\n"
+    "frames 13700\n"
     "at 0 event kit/road_oval\n";
 constexpr int kGameScriptFrames = 5540;
+// The whole run's, with the careers' races after the night drive.
+constexpr int kGameScriptAllFrames = 13700;
 
 // After the road race's result the night drive is chosen; its loading
 // screen waits for a tap (two, for a slow machine), the fade takes 1.5 s
@@ -141,6 +145,81 @@ std::string TiltCommand(int leanHundredths)
     char text[64];
     std::snprintf(text, sizeof text, "tilt 0 %.2f %.4f", lean, -std::sqrt(1.0 - lean * lean));
     return text;
+}
+
+// After the night drive, three events of the careers by their ids, each
+// through its loading screen: the script waits until the race has loaded,
+// then taps once (a second tap would fall on the race). The police
+// career's tutorial, with the tutorial pending on the fresh save, shows its
+// overlay's first prompt once the fade is over; the time attack and the
+// speed trap, each about a lap of the kit oval from its start line, are
+// driven by the road race's tilts and brake taps of its first lap, moved to
+// follow the race's tap, each race run to its end before the next is
+// loaded. That steering is the road race's line from the grid, not theirs:
+// the car meets the bends' walls, and each race ends on its clock (the
+// time attack after two of its checkpoints, the speed trap on its limit).
+constexpr int kCareerTutorialFrame = 5540;
+const Snapshot kCareerTutorialSnapshot = {5860, "tutorial"};
+constexpr int kCareerTimeAttackFrame = 5900;
+const Snapshot kCareerTimeAttackSnapshot = {6500, "timeattack"};
+constexpr int kCareerSpeedTrapFrame = 9800;
+const Snapshot kCareerSpeedTrapSnapshot = {10400, "speedtrap"};
+// How long the road race's steering is followed: past the longest either
+// race can last (the time attack's clock with every checkpoint's time).
+constexpr int kCareerDrivenFrames = 3700;
+
+// The race loaded at the frame; its tap, one frame after the wait.
+int AppendCareerRaceLoad(std::string& script, int frame, const char* id)
+{
+    AppendAt(script, frame, std::string("race ") + id);
+    AppendAt(script, frame + 1, "wait loaded");
+    const int tap = frame + 2;
+    AppendAt(script, tap, "press 1 384 512");
+    AppendAt(script, tap + 2, "release 1");
+    return tap;
+}
+
+// The player's car starts on the start line itself, some metres ahead of
+// its place at the back of the road race's grid: the road race's steering
+// comes this many frames later after the tap.
+constexpr int kCareerSteeringDelayFrames = 40;
+static_assert(kCareerSpeedTrapFrame + 2 + kCareerDrivenFrames + kCareerSteeringDelayFrames < kGameScriptAllFrames,
+              "the speed trap is driven to its end within the run");
+static_assert(kCareerTimeAttackFrame + 2 + kCareerDrivenFrames + kCareerSteeringDelayFrames < kCareerSpeedTrapFrame,
+              "the time attack is driven to its end before the speed trap loads");
+
+// The road race's first-lap steering and brake taps, moved to follow this
+// race's tap.
+void AppendCareerRaceDriving(std::string& script, int tap)
+{
+    const int shift = tap - kTapFrames[0] + kCareerSteeringDelayFrames;
+    for (const Tilt& tilt : kTilts)
+        if (tilt.frame - kTapFrames[0] < kCareerDrivenFrames)
+            AppendAt(script, tilt.frame + shift, TiltCommand(tilt.leanHundredths));
+    for (const int from : kBrakeFrom) {
+        if (from - kTapFrames[0] >= kCareerDrivenFrames)
+            continue;
+        AppendAt(script, from + shift, "press 2 256 256");
+        AppendAt(script, from + kBrakeFrames + shift, "release 2");
+    }
+    // Level again for the next load.
+    AppendAt(script, tap + kCareerDrivenFrames + kCareerSteeringDelayFrames, TiltCommand(0));
+}
+
+void AppendCareerRaces(std::string& script)
+{
+    // The night drive's autodrive hands the car back: the script drives.
+    AppendAt(script, kCareerTutorialFrame, "autodrive off");
+    AppendCareerRaceLoad(script, kCareerTutorialFrame, "cop_tutorial");
+    AppendAt(script, kCareerTutorialSnapshot.frame, std::string("snapshot ") + kCareerTutorialSnapshot.name);
+
+    const int timeAttackTap = AppendCareerRaceLoad(script, kCareerTimeAttackFrame, "racer_02_timeattack");
+    AppendCareerRaceDriving(script, timeAttackTap);
+    AppendAt(script, kCareerTimeAttackSnapshot.frame, std::string("snapshot ") + kCareerTimeAttackSnapshot.name);
+
+    const int speedTrapTap = AppendCareerRaceLoad(script, kCareerSpeedTrapFrame, "cop_04_speedtrap");
+    AppendCareerRaceDriving(script, speedTrapTap);
+    AppendAt(script, kCareerSpeedTrapSnapshot.frame, std::string("snapshot ") + kCareerSpeedTrapSnapshot.name);
 }
 
 }  // namespace
@@ -241,6 +320,7 @@ std::string MakeSampleGameScript()
     script +=
         "at 4735 release 1\n"
         "at 4760 snapshot widgets_used\n";
+    AppendCareerRaces(script);
     return script;
 }
 

@@ -14,6 +14,13 @@
 //                     tapped through and the car driven by the game's
 //                     autodrive round the sample oval under the night
 //                     variant with its lights on ("race_night")
+//                     ; then three careers' events by their ids, each
+//                     through its loading screen: the police career's
+//                     tutorial, pending on the fresh save, its overlay's
+//                     first prompt ("tutorial"), the racer career's time
+//                     attack ("timeattack") and the police career's speed
+//                     trap ("speedtrap"), each driven to its end by the
+//                     road race's first-lap tilts and brake taps
 //   tutorial.script   the game from launch through a lap of the tutorial
 //                     race, the car driven by the game's autodrive
 //

@@ -32,7 +32,9 @@ PrefabRecord StartLine()
     return PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", kKitStartFinishLine);
 }
 
-PrefabRecord CrackdownDescription(float seconds)
+}  // namespace
+
+PrefabRecord KitCrackdownDescription(float seconds)
 {
     return PrefabRecord(L"CrackdownDescriptionComponent")
         .Int(L"BronzeOpponentsToBeat", 1)
@@ -41,6 +43,8 @@ PrefabRecord CrackdownDescription(float seconds)
         .Float(L"TotalTime", seconds)
         .Text(L"IntroVO", L"crackdown");
 }
+
+namespace {
 
 // Racer i: slower and gentler first, the last the hardest.
 PrefabRecord Racer(int i)
@@ -58,13 +62,17 @@ PrefabRecord Racer(int i)
         .Float(L"PowerupTimerMax", 14.0f);
 }
 
-PrefabRecord CrackdownOpponents(int count)
+}  // namespace
+
+PrefabRecord KitCrackdownOpponents(int count)
 {
     std::vector<PrefabRecord> racers;
     for (int i = 0; i < count; ++i)
         racers.push_back(Racer(i));
     return PrefabRecord(L"OpponentsComponent").List(L"OpponentArray", racers);
 }
+
+namespace {
 
 bool AppendCrackdownFile(std::vector<SampleContentFile>& files, const char* path, const std::vector<PrefabRecord>& components)
 {
@@ -80,13 +88,13 @@ bool AppendCrackdownFile(std::vector<SampleContentFile>& files, const char* path
 bool AppendSampleKitCrackdownEvents(std::vector<SampleContentFile>& files)
 {
     return AppendCrackdownFile(files, kKitCrackdownOvalPath,
-                  {CrackdownRace(L"EVENT_KIT_CRACKDOWN"), StartLine(), CrackdownDescription(kKitCrackdownOvalSeconds),
-                   CrackdownOpponents(kKitCrackdownRacers)}) &&
+                  {CrackdownRace(L"EVENT_KIT_CRACKDOWN"), StartLine(), KitCrackdownDescription(kKitCrackdownOvalSeconds),
+                   KitCrackdownOpponents(kKitCrackdownRacers)}) &&
            AppendCrackdownFile(files, kKitCrackdownEmptyPath,
-                  {CrackdownRace(L"EVENT_KIT_CRACKDOWN_EMPTY"), StartLine(), CrackdownDescription(20.0f), CrackdownOpponents(0)}) &&
+                  {CrackdownRace(L"EVENT_KIT_CRACKDOWN_EMPTY"), StartLine(), KitCrackdownDescription(20.0f), KitCrackdownOpponents(0)}) &&
            AppendCrackdownFile(files, kKitCrackdownLoopPath,
-                  {CrackdownRace(L"EVENT_KIT_CRACKDOWN", kKitLoopTrackName), StartLine(), CrackdownDescription(90.0f),
-                   CrackdownOpponents(kKitCrackdownRacers)});
+                  {CrackdownRace(L"EVENT_KIT_CRACKDOWN", kKitLoopTrackName), StartLine(), KitCrackdownDescription(90.0f),
+                   KitCrackdownOpponents(kKitCrackdownRacers)});
 }
 
 }  // namespace samplecontent

@@ -18,6 +18,7 @@
 
 #include <vector>
 
+#include "PrefabFile.h"
 #include "SampleGameContent.h"
 
 namespace samplecontent {
@@ -27,6 +28,12 @@ constexpr const char* kKitCrackdownEmptyPath = "published/event/kit/crackdown_em
 constexpr const char* kKitCrackdownLoopPath = "published/event/kit/crackdown_loop.prefabs.sb";
 constexpr int kKitCrackdownRacers = 3;
 constexpr float kKitCrackdownOvalSeconds = 40.0f;
+
+// The multi-takedown's description (one, two or three racers to beat for
+// bronze, silver and gold, in so many seconds) and its racers (kit racer
+// cars, the gentlest first).
+PrefabRecord KitCrackdownDescription(float seconds);
+PrefabRecord KitCrackdownOpponents(int count);
 
 // Appends the events; false when one cannot be made.
 bool AppendSampleKitCrackdownEvents(std::vector<SampleContentFile>& files);

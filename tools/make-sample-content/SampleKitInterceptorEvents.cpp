@@ -31,11 +31,13 @@ PrefabRecord InterceptorRace(const InterceptorChase& event)
         .Int(L"TrafficPopulation", 0);
 }
 
-PrefabRecord Chase(const InterceptorChase& event)
+}  // namespace
+
+PrefabRecord KitInterceptorDescription(const wchar_t* opponentCar, const wchar_t* driverName)
 {
     const PrefabRecord opponent = PrefabRecord()
-                                      .Text(L"DriverName", event.driverName)
-                                      .Text(L"PrefabName", event.opponentCar)
+                                      .Text(L"DriverName", driverName)
+                                      .Text(L"PrefabName", opponentCar)
                                       .Object(L"Color", PrefabRecord().Int(L"Red", 200).Int(L"Green", 40).Int(L"Blue", 30))
                                       .Float(L"Difficulty", 0.5f)
                                       .Float(L"CorneringSpeedScale", 1.0f)
@@ -47,8 +49,6 @@ PrefabRecord Chase(const InterceptorChase& event)
         .Float(L"BronzeTime", 90.0f);
 }
 
-}  // namespace
-
 bool AppendSampleKitInterceptorEvents(std::vector<SampleContentFile>& files)
 {
     const InterceptorChase events[] = {
@@ -58,7 +58,7 @@ bool AppendSampleKitInterceptorEvents(std::vector<SampleContentFile>& files)
     };
     for (const InterceptorChase& event : events) {
         const PrefabRecord start = PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", kKitStartFinishLine);
-        const std::string bytes = WritePrefabFile({InterceptorRace(event), start, Chase(event)});
+        const std::string bytes = WritePrefabFile({InterceptorRace(event), start, KitInterceptorDescription(event.opponentCar, event.driverName)});
         if (bytes.empty())
             return false;
         files.push_back(SampleContentFile{event.path, bytes});

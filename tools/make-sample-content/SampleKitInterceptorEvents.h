@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "PrefabFile.h"
 #include "SampleGameContent.h"
 
 namespace samplecontent {
@@ -25,6 +26,11 @@ constexpr const char* kKitInterceptorRacerEventPath = "published/event/kit/inter
 constexpr const char* kKitInterceptorPoliceEventPath = "published/event/kit/interceptor_police.prefabs.sb";
 constexpr const char* kKitInterceptorFallbackEventPath = "published/event/kit/interceptor_fallback.prefabs.sb";
 constexpr const wchar_t* kKitInterceptorRaceType = L"/published/racetypes/kit_InterceptorComponent.prefabs.sb";
+
+// The chase's description: its one opponent (the car by file name, as
+// "PrefabName" names it, and the driver's name), and the times for gold,
+// silver and bronze (40, 60 and 90 s), the last the chase's time limit.
+PrefabRecord KitInterceptorDescription(const wchar_t* opponentCar, const wchar_t* driverName);
 
 // Appends the three events; false when one cannot be made.
 bool AppendSampleKitInterceptorEvents(std::vector<SampleContentFile>& files);

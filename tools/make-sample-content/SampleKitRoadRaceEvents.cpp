@@ -73,15 +73,9 @@ PrefabRecord Grid()
 std::string RoadRaceEvent(const wchar_t* track, const std::wstring& raceType, const wchar_t* start,
                   const wchar_t* finish, int32_t laps, int opponents, bool grid)
 {
-    std::vector<PrefabRecord> components = {
-        RoadRaceDescription(track, raceType),
-        PrefabRecord(L"RoadRaceDescriptionComponent").Int(L"ReverseTrack", 0).Float(L"PlayerHealth", 100.0f),
-        PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", start),
-        PrefabRecord(L"FinishLineNameComponent").Text(L"FinishLineName", finish).Int(L"LapCount", laps),
-        RoadRaceOpponents(opponents),
-    };
-    if (grid)
-        components.push_back(Grid());
+    std::vector<PrefabRecord> components = {RoadRaceDescription(track, raceType)};
+    for (PrefabRecord& record : KitRoadRaceRecords(start, finish, laps, opponents, grid))
+        components.push_back(std::move(record));
     return WritePrefabFile(components);
 }
 
@@ -105,6 +99,20 @@ std::string RaceTypeWithStates()
 }
 
 }  // namespace
+
+std::vector<PrefabRecord> KitRoadRaceRecords(const wchar_t* start, const wchar_t* finish, int32_t laps, int opponents,
+                                             bool grid)
+{
+    std::vector<PrefabRecord> records = {
+        PrefabRecord(L"RoadRaceDescriptionComponent").Int(L"ReverseTrack", 0).Float(L"PlayerHealth", 100.0f),
+        PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", start),
+        PrefabRecord(L"FinishLineNameComponent").Text(L"FinishLineName", finish).Int(L"LapCount", laps),
+        RoadRaceOpponents(opponents),
+    };
+    if (grid)
+        records.push_back(Grid());
+    return records;
+}
 
 bool AppendSampleKitRoadRaceEvents(std::vector<SampleContentFile>& files)
 {

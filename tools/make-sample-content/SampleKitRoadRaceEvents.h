@@ -14,8 +14,10 @@
 //
 // Every run writes the same bytes.
 
+#include <cstdint>
 #include <vector>
 
+#include "PrefabFile.h"
 #include "SampleGameContent.h"
 
 namespace samplecontent {
@@ -26,6 +28,12 @@ constexpr const char* kKitRoadSprintEventPath = "published/event/kit/road_sprint
 constexpr const char* kKitEliminatorOvalEventPath = "published/event/kit/eliminator_oval.prefabs.sb";
 constexpr const char* kKitRoadLoopEventPath = "published/event/kit/road_loop.prefabs.sb";
 constexpr const char* kKitRoadStatesRaceTypePath = "published/kit/racetypes/kit_RoadRaceComponent_states.prefabs.sb";
+
+// A road race's records after its RaceDescriptionComponent: the mode's
+// description, the start and finish lines and the laps, the opponents (kit
+// racer cars) and, where asked, the starting grid.
+std::vector<PrefabRecord> KitRoadRaceRecords(const wchar_t* start, const wchar_t* finish, int32_t laps, int opponents,
+                                             bool grid);
 
 // Appends the events and the race type with named states; false when one
 // cannot be made.

@@ -44,7 +44,9 @@ PrefabRecord SirenrunRace(const SirenrunEvent& event)
         .Int(L"TrafficPopulation", 4);
 }
 
-PrefabRecord Sirenrun(const SirenrunEvent& event)
+}  // namespace
+
+PrefabRecord KitSirenrunDescription(bool chopper, bool reverse)
 {
     const PrefabRecord cop = PrefabRecord()
                                  .Text(L"DriverName", L"Officer Vance")
@@ -55,19 +57,21 @@ PrefabRecord Sirenrun(const SirenrunEvent& event)
                                  .Float(L"Health", 300.0f);
     return PrefabRecord(L"SirenrunDescriptionComponent")
         .Object(L"Opponent", cop)
-        .Int(L"Chopper", event.chopper ? 1 : 0)
+        .Int(L"Chopper", chopper ? 1 : 0)
         .Float(L"GoldTimeRemaining", 120.0f)
         .Float(L"SilverTimeRemaining", 60.0f)
         .Float(L"InitialTime", 180.0f)
-        .Int(L"ReverseTrack", event.reverse ? 1 : 0)
+        .Int(L"ReverseTrack", reverse ? 1 : 0)
         .Float(L"PlayerHealth", 100.0f);
 }
+
+namespace {
 
 std::string SirenrunEventFile(const SirenrunEvent& event)
 {
     return WritePrefabFile({SirenrunRace(event), PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", event.startLine),
                             PrefabRecord(L"FinishLineNameComponent").Text(L"FinishLineName", event.finishLine),
-                            Sirenrun(event)});
+                            KitSirenrunDescription(event.chopper, event.reverse)});
 }
 
 // The race type of the tutorial: the chase with a tutorial intro of its own.

@@ -23,6 +23,7 @@
 
 #include <vector>
 
+#include "PrefabFile.h"
 #include "SampleGameContent.h"
 
 namespace samplecontent {
@@ -37,6 +38,10 @@ constexpr const char* kKitSirenrunTutorialRaceTypePath =
 constexpr const wchar_t* kKitSirenrunRaceType = L"/published/racetypes/kit_SirenrunComponent.prefabs.sb";
 constexpr const wchar_t* kKitSirenrunTutorialRaceType =
     L"/published/kit/racetypes/kit_SirenrunComponent_tutorial.prefabs.sb";
+
+// The Sirenrun chase's description: the kit's cop car after the player,
+// with the helicopter or without, the track driven backwards or not.
+PrefabRecord KitSirenrunDescription(bool chopper, bool reverse);
 
 // Appends the tutorial race type and the events; false when one cannot
 // be made.

@@ -49,23 +49,30 @@ std::string SpeedTrapEventFile(const SpeedTrapEvent& event)
         .Int(L"EventsRequiredToUnlock", 0)
         .Int(L"TrafficPopulation", 0)
         .Int(L"OverdriveEnabled", 1);
-    PrefabRecord cop;
-    cop.Text(L"DriverName", L"Trap Cop")
-        .Text(L"PrefabName", event.copPrefab)
-        .Float(L"Difficulty", 0.5f)
-        .Float(L"Health", kCopHealth);
-    const PrefabRecord speedTrap = PrefabRecord(L"SpeedTrapDescriptionComponent")
-                                       .Text(L"CheckpointSequenceName", event.course)
-                                       .Int(L"GoldSpeedScore", event.gold)
-                                       .Int(L"SilverSpeedScore", event.silver)
-                                       .Int(L"BronzeSpeedScore", event.bronze)
-                                       .Float(L"TimeLimit", kTimeLimitSeconds)
-                                       .Float(L"PlayerHealth", kPlayerHealth)
-                                       .Object(L"Opponent", cop);
-    return WritePrefabFile({start, race, speedTrap});
+    return WritePrefabFile({start, race,
+                            KitSpeedTrapDescription(event.course, event.copPrefab, event.gold, event.silver,
+                                                    event.bronze, kTimeLimitSeconds)});
 }
 
 }  // namespace
+
+PrefabRecord KitSpeedTrapDescription(const wchar_t* course, const wchar_t* copPrefab, int gold, int silver, int bronze,
+                                     float timeLimit)
+{
+    PrefabRecord cop;
+    cop.Text(L"DriverName", L"Trap Cop")
+        .Text(L"PrefabName", copPrefab)
+        .Float(L"Difficulty", 0.5f)
+        .Float(L"Health", kCopHealth);
+    return PrefabRecord(L"SpeedTrapDescriptionComponent")
+        .Text(L"CheckpointSequenceName", course)
+        .Int(L"GoldSpeedScore", gold)
+        .Int(L"SilverSpeedScore", silver)
+        .Int(L"BronzeSpeedScore", bronze)
+        .Float(L"TimeLimit", timeLimit)
+        .Float(L"PlayerHealth", kPlayerHealth)
+        .Object(L"Opponent", cop);
+}
 
 bool AppendSampleKitSpeedTrapEvents(std::vector<SampleContentFile>& files)
 {

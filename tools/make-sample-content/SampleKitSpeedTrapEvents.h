@@ -18,6 +18,7 @@
 
 #include <vector>
 
+#include "PrefabFile.h"
 #include "SampleGameContent.h"
 
 namespace samplecontent {
@@ -27,6 +28,13 @@ constexpr const char* kKitSpeedTrapCourse4EventPath = "published/event/kit/speed
 constexpr const char* kKitSpeedTrapNoCopEventPath = "published/event/kit/speedtrap_oval_no_cop.prefabs.sb";
 constexpr const char* kKitSpeedTrapLoopEventPath = "published/event/kit/speedtrap_loop_course3.prefabs.sb";
 constexpr const wchar_t* kKitSpeedTrapRaceType = L"/published/racetypes/kit_SpeedTrapComponent.prefabs.sb";
+
+// The speed trap's description over the course (a check-line list's name),
+// chased by the cop of that car file name (none when empty): the summed
+// whole miles per hour for gold, silver and bronze, and the time limit in
+// seconds.
+PrefabRecord KitSpeedTrapDescription(const wchar_t* course, const wchar_t* copPrefab, int gold, int silver, int bronze,
+                                     float timeLimit);
 
 // Appends the three events; false when one cannot be made.
 bool AppendSampleKitSpeedTrapEvents(std::vector<SampleContentFile>& files);

@@ -46,16 +46,23 @@ std::string TimeAttackEventFile(const TimeAttackEvent& event)
         .Int(L"EventsRequiredToUnlock", 0)
         .Int(L"TrafficPopulation", 0)
         .Int(L"OverdriveEnabled", 1);
-    const PrefabRecord timeAttack = PrefabRecord(L"TimeAttackDescriptionComponent")
-                                        .Text(L"CheckpointSequenceName", event.course)
-                                        .Float(L"TimePerCheckpoint", event.perCheckpoint)
-                                        .Float(L"GoldTimeRemaining", event.gold)
-                                        .Float(L"SilverTimeRemaining", event.silver)
-                                        .Float(L"InitialTime", event.initial);
-    return WritePrefabFile({start, race, timeAttack});
+    return WritePrefabFile(
+        {start, race,
+         KitTimeAttackDescription(event.course, event.initial, event.perCheckpoint, event.gold, event.silver)});
 }
 
 }  // namespace
+
+PrefabRecord KitTimeAttackDescription(const wchar_t* course, float initial, float perCheckpoint, float gold,
+                                      float silver)
+{
+    return PrefabRecord(L"TimeAttackDescriptionComponent")
+        .Text(L"CheckpointSequenceName", course)
+        .Float(L"TimePerCheckpoint", perCheckpoint)
+        .Float(L"GoldTimeRemaining", gold)
+        .Float(L"SilverTimeRemaining", silver)
+        .Float(L"InitialTime", initial);
+}
 
 bool AppendSampleKitTimeAttackEvents(std::vector<SampleContentFile>& files)
 {

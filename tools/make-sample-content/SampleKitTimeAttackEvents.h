@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "PrefabFile.h"
 #include "SampleGameContent.h"
 #include "SampleRaceKit.h"
 
@@ -26,6 +27,12 @@ constexpr const char* kKitTimeAttackSprintEventPath = "published/event/kit/timea
 constexpr const char* kKitTimeAttackLoopEventPath = "published/event/kit/timeattack_loop_course4.prefabs.sb";
 constexpr const wchar_t* kKitTimeAttackRaceType = L"/published/racetypes/kit_TimeAttackComponent.prefabs.sb";
 // The sprint's course of one line: "finish" alone.
+
+// The time attack's description over the course (a check-line list's
+// name); seconds on the clock at the start, added per checkpoint, and left
+// at the finish for gold and for silver.
+PrefabRecord KitTimeAttackDescription(const wchar_t* course, float initial, float perCheckpoint, float gold,
+                                      float silver);
 
 // Appends the events; false when one cannot be made.
 bool AppendSampleKitTimeAttackEvents(std::vector<SampleContentFile>& files);

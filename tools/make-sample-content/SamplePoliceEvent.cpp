@@ -3,6 +3,8 @@
 #include <string>
 
 #include "PrefabFile.h"
+#include "SampleKitInterceptorEvents.h"
+#include "SampleRaceKit.h"
 #include "SampleSoundBank.h"
 
 namespace samplecontent {
@@ -55,11 +57,22 @@ PrefabRecord PoliceChaseEvent()
     return record;
 }
 
+std::string PoliceChaseEventFile()
+{
+    // From the oval's first line, after the kit's racer car.
+    return WritePrefabFile({PoliceChaseEvent(), PrefabRecord(L"StartLineNameComponent").Text(L"StartLineName", L"checkline0"),
+                            KitInterceptorDescription(kKitRacerCarName, L"Rook")});
+}
+
 }  // namespace
 
 bool AppendSamplePoliceEvent(std::vector<SampleContentFile>& files)
 {
-    return AppendPoliceFile(files, kSamplePoliceCarPath, PoliceCar()) && AppendPoliceFile(files, kSamplePoliceEventPath, PoliceChaseEvent());
+    const std::string event = PoliceChaseEventFile();
+    if (event.empty() || !AppendPoliceFile(files, kSamplePoliceCarPath, PoliceCar()))
+        return false;
+    files.push_back(SampleContentFile{kSamplePoliceEventPath, event});
+    return true;
 }
 
 }  // namespace samplecontent

@@ -6,12 +6,11 @@
 //       driver's car adds the sound bank's siren, "cop_3d/siren")
 //   published/event/police_chase_test.prefabs.sb   RaceDescriptionComponent:
 //       a one-on-one chase on the oval (titled as the first police event),
-//       with traffic and every gadget of both sides
+//       with traffic and every gadget of both sides, from the oval's
+//       "checkline0", after the race kit's racer car (the race kit's chase
+//       description)
 //
-// The chase's opponents are the sample opponents
-// (published/opponents/sample_opponents.prefabs.sb); the chase mode that
-// pairs them with a spawner's police car comes with the race modes. Every
-// run writes the same bytes.
+// Every run writes the same bytes.
 
 #include <vector>
 

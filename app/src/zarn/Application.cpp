@@ -694,6 +694,16 @@ bool Application::LoadEventByID(const std::string& id)
     return true;
 }
 
+bool Application::IsTutorialEvent(const RacePointer& race) const
+{
+    if (!race || !m_GameDescription)
+        return false;
+    // The race a fresh start loads: the police career's first.
+    const zarn::gamedata::GameDescriptionComponent::RaceList& races =
+        m_GameDescription->GetRaceDescriptions(zarn::gamedata::CareerType::Cop);
+    return !races.empty() && races.front() && races.front()->GetEventID() == race->GetEventID();
+}
+
 void Application::InternalLoadRequestedRace()
 {
     RacePointer race;
@@ -722,6 +732,12 @@ void Application::InternalLoadRequestedRace()
                                                             : zarn::gamedata::CareerType::Racer);
         m_Progression->SetSelectedEventID(race->GetEventID());
     }
+    // The tutorial's event, while the tutorial is not done, runs as the
+    // tutorial, as on a first start; any other event runs as itself, with
+    // the tutorial left for another start (a pending tutorial would race
+    // any event on the tutorial's track).
+    if (m_Options && !m_LowStorage.load())
+        m_Options->m_RunTutorial = IsTutorialEvent(race) && m_Progression && !m_Progression->IsTutorialComplete();
     m_FrontEndStarted = true;
     LoadEvent(race, true);
 }

@@ -276,7 +276,8 @@ public:
     // The host's "race ID": the event of that id of the game description,
     // else the event of that name below /published/event/, loaded at the
     // next frame as LoadEvent(race, true), the player's career and event
-    // selected as its. False, with a log line, for an empty id or a
+    // selected as its; the tutorial's event runs as the tutorial while the
+    // tutorial is not done, any other clears the pending tutorial. False, with a log line, for an empty id or a
     // description that does not list it where the id is no event path.
     bool LoadEventByID(const std::string& id) override;
 
@@ -413,6 +414,8 @@ private:
     std::string m_RequestedEventPath;
     // Loads the host's "race" once start-up has completed.
     void InternalLoadRequestedRace();
+    // Whether the event is the tutorial's: the one a fresh start races.
+    bool IsTutorialEvent(const RacePointer& race) const;
     // Whether the tutorial or the menus have been asked for since start-up.
     bool m_FrontEndStarted = false;
     // The chosen event's prefab, which holds its description.

@@ -52,6 +52,7 @@
 #include "zarn/layers/IntroSplashLayer.h"
 #include "zarn/layers/LoadingScreenLayer.h"
 #include "zarn/layers/RaceLayer.h"
+#include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/sound/SoundStartup.h"
@@ -123,6 +124,11 @@ struct Seen {
     // frame, and the player's heading beside it.
     std::vector<std::string> positions;
     std::vector<Vectormath::Aos::Vector3> playerHeadings;
+    // The race mode of the race layer, by its type's name, and whether it
+    // was ever in its tutorial and in its race.
+    std::string raceMode;
+    bool raceInTutorial = false;
+    bool raceInRaceState = false;
 };
 
 class ApplicationRunTest : public ::testing::Test {
@@ -236,6 +242,13 @@ protected:
                 m_Seen.eventLoadingScreenShown |= layer == screen;
         }
         const boost::shared_ptr<zarn::layers::RaceLayer>& race = app.GetRaceLayer();
+        if (race && race->GetRaceComponent()) {
+            const zarn::layers::IRaceComponent& mode = *race->GetRaceComponent();
+            if (mode.GetType())
+                m_Seen.raceMode = qx::StringToStdString(mode.GetType()->GetName());
+            m_Seen.raceInTutorial |= mode.IsInTutorial();
+            m_Seen.raceInRaceState |= mode.IsInRaceState();
+        }
         if (frame == m_PlayerProbeFrame && race && race->GetRaceScene())
             ProbePlayer(*race->GetRaceScene());
         if (m_Seen.raceLayerFrame > 0 && frame < m_ReloadAtFrame)
@@ -457,8 +470,8 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
     // The race camera follows the car from behind, low over the road: the
     // car in the middle of the view (near the right edge of the road, where
     // the autodrive hunts a cone), the textured asphalt beside it and ahead
-    // below the horizon, grass on both sides beyond its edges, the dusk
-    // variant's sky dome above, warm over the horizon.
+    // below the horizon, the dusk variant's sky dome above, warm over the
+    // horizon.
     const qx::MemoryFrameSink::Frame* frame = last.Get();
     ASSERT_NE(nullptr, frame);
     const auto channel = [](uint32_t rgba, int shift) { return static_cast<int>((rgba >> shift) & 0xFFu); };
@@ -469,13 +482,16 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
     const auto isDuskSky = [&](uint32_t rgba) {
         return channel(rgba, 24) > channel(rgba, 16) + 30 && channel(rgba, 24) > channel(rgba, 8) + 30;
     };
+    // The tutorial's text panel lies across the bottom of the view, over the
+    // road, its first prompt up.
+    const auto isTutorialPanel = [](uint32_t rgba) { return zarntest::Near(0x1A212BFFu, rgba, 24); };
     const struct {
         const char* what;
         int x, y;
         std::function<bool(uint32_t)> is;
     } points[] = {
-        {"road left of the car", 120, 650, isRoad}, {"road ahead", 300, 320, isRoad},
-        {"grass left", 40, 338, isGrass},          {"grass right", 960, 330, isGrass},
+        {"road left of the car", 120, 560, isRoad},      {"road ahead", 300, 320, isRoad},
+        {"tutorial panel left", 120, 700, isTutorialPanel}, {"tutorial panel right", 900, 700, isTutorialPanel},
         {"sky", 512, 100, isDuskSky},
     };
     for (const auto& p : points)
@@ -686,6 +702,83 @@ TEST_F(ApplicationRunTest, TheScriptsRaceLoadsTheDescriptionsEventAndAnUnknownId
     EXPECT_NE(std::string::npos, m_Log.find("line 4: the game has no event nosuchid to load")) << m_Log;
 }
 
+// Every event of the careers, loaded by the script's "race" through the
+// real loader on the generated content, races its mode. The tutorial's
+// event runs the tutorial while it is not done, also after a race of the
+// player's choosing (the game script's way: the road race first); every
+// other event, from a save with the tutorial done, reaches its race.
+struct CareerEventCase {
+    const char* id;
+    const char* mode;
+    bool tutorial;
+};
+
+std::ostream& operator<<(std::ostream& out, const CareerEventCase& c)
+{
+    return out << c.id;
+}
+
+const CareerEventCase kCareerEventCases[] = {
+    {"cop_tutorial", "InterceptorComponent", true},
+    {"cop_01_interceptor", "InterceptorComponent", false},
+    {"cop_02_apb", "RoadRaceComponent", false},
+    {"cop_03_crackdown", "CrackdownComponent", false},
+    {"cop_04_speedtrap", "SpeedTrapComponent", false},
+    {"racer_tutorial", "SirenrunComponent", false},
+    {"racer_01_roadrace", "RoadRaceComponent", false},
+    {"racer_02_timeattack", "TimeAttackComponent", false},
+    {"racer_03_sirenrun", "SirenrunComponent", false},
+    {"racer_04_eliminator", "EliminatorComponent", false},
+    {"racer_05_interceptor", "InterceptorComponent", false},
+};
+
+class ApplicationCareerEventTest : public ApplicationRunTest,
+                                   public ::testing::WithParamInterface<CareerEventCase> {};
+
+TEST_P(ApplicationCareerEventTest, TheScriptsRaceOfTheEventRacesItsMode)
+{
+    const CareerEventCase& c = GetParam();
+#if defined(__SANITIZE_THREAD__)
+    // Each load takes the script race's thread hand-off, which the tutorial's
+    // case makes; under the thread checker the others would only cost
+    // minutes.
+    if (!c.tutorial)
+        GTEST_SKIP() << "the load's threads are those of the tutorial's case";
+#endif
+    if (!c.tutorial)
+        WriteTutorialDoneSave();
+    // Start-up done (and the road race tapped through first, for the
+    // tutorial), the race loaded and tapped through; the fade takes 1.5 s
+    // each way.
+    const int from = c.tutorial ? 700 : 480;
+    std::string text = "frames " + std::to_string(from + 320) + "\n";
+    if (c.tutorial)
+        text += "at 0 event kit/road_oval\nat 480 wait loaded\nat 481 press 1 384 512\nat 483 release 1\n";
+    const auto at = [&](int frame, const std::string& command) {
+        text += "at " + std::to_string(frame) + " " + command + "\n";
+    };
+    at(from, std::string("race ") + c.id);
+    at(from + 1, "wait loaded");
+    at(from + 2, "press 1 384 512");
+    at(from + 4, "release 1");
+    qx::HostScript script;
+    ASSERT_TRUE(script.Parse(text));
+    RunScript(from + 320, nullptr, script);
+    EXPECT_EQ(0, m_Result) << m_Log;
+    ASSERT_FALSE(m_Seen.eventLoads.empty());
+    EXPECT_EQ(c.id, m_Seen.eventLoads.back());
+    EXPECT_EQ(c.mode, m_Seen.raceMode) << m_Log;
+    EXPECT_EQ(std::string::npos, m_Log.find("nothing had loaded")) << "the race loaded within the wait";
+    if (c.tutorial) {
+        EXPECT_TRUE(m_Seen.raceInTutorial) << "the tutorial never started";
+    } else {
+        EXPECT_FALSE(m_Seen.raceInTutorial);
+        EXPECT_TRUE(m_Seen.raceInRaceState) << "the race never started";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Careers, ApplicationCareerEventTest, ::testing::ValuesIn(kCareerEventCases));
+
 // A run of the generated content with one file of it damaged or taken
 // away: the run the game could not load fails, with the lines that say why
 // (the runs above show the content as generated running to its end with
@@ -731,9 +824,10 @@ const ApplicationRunStatusCase kApplicationRunStatusCases[] = {
       "HeadlessHost: the run failed after 720 frames, "}},
     {"ATruncatedPlayerCar", zarn::event::EventLoaderTask::kPlayerCarPath, ContentDamage::kTruncated, false,
      kRaceLoadFrames, 1,
-     {"the player's car /published/cars/models/box_car.prefabs.sb does not load; the race runs without it",
-      "HeadlessHost: the game could not load what the run must show: the player's car "
-      "/published/cars/models/box_car.prefabs.sb did not load",
+     // The tutorial's chase cannot race without both its cars.
+     {"/published/cars/models/box_car.prefabs.sb is not a readable .sb file",
+      "one-on-one chase: the two cars did not both load",
+      "HeadlessHost: the game could not load what the run must show: the event cop_tutorial could not be loaded",
       "HeadlessHost: the run failed after 720 frames, "}},
 };
 

@@ -174,7 +174,12 @@ TEST_F(SampleGameContentTest, BothCareersLoadWithEveryRankTierEventAndCarTheyNam
                 EXPECT_EQ(tier.get(), race->GetTierDescription().get()) << N(race->GetEventID());
                 EXPECT_EQ(
                     "/published/event/" + N(race->GetEventID()) + ".prefabs.sb", N(race->GetEventPrefabFilename()));
-                EXPECT_EQ("/published/tracks/oval.scene.sb", N(race->GetTrackFilename())) << N(race->GetEventID());
+                // The tutorial on the track the loader races a pending
+                // tutorial on, every other event on the kit oval.
+                const bool tutorial = tier == career->m_TierDescriptions.front() && k == 0;
+                EXPECT_EQ(tutorial ? "/published/tracks/mountain_07.scene.sb" : "/published/tracks/kit_oval.scene.sb",
+                          N(race->GetTrackFilename()))
+                    << N(race->GetEventID());
                 // The same event is found again by its career, tier and id.
                 EXPECT_EQ(race, game->GetRaceDescription(c.career, tier->m_TierID, race->GetEventID()));
             }

@@ -37,6 +37,9 @@ TEST(SampleGameScript, TheRoadRaceIsFollowedByTheNightDriveAndItsSnapshot)
     std::vector<int> tilts;
     std::vector<std::pair<std::string, int>> snapshots;
     for (const HostScriptCommand& command : script.GetCommands()) {
+        // The careers' races come after the night drive (the test below).
+        if (command.kind == HostScriptCommand::kRace)
+            break;
         if (command.kind == HostScriptCommand::kEvent && command.text == "kit/road_oval")
             roadRace = command.frame;
         else if (command.kind == HostScriptCommand::kEvent) {
@@ -69,6 +72,85 @@ TEST(SampleGameScript, TheRoadRaceIsFollowedByTheNightDriveAndItsSnapshot)
         for (const auto& snapshot : snapshots)
             found |= snapshot.first == name && snapshot.second < night;
         EXPECT_TRUE(found) << name << " during the road race";
+    }
+}
+
+// After the night drive the careers' races, each by its id: the script
+// takes the car back from the autodrive, waits for each race's load and
+// taps once, and takes its snapshot in that race; the time attack and the
+// speed trap are driven by the script's own tilt and brake taps, never by
+// the autodrive, and each is driven within the run.
+TEST(SampleGameScript, TheNightDriveIsFollowedByTheCareersRacesEachLoadedTappedAndSnapshot)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_EQ(0, zarntest::RunSampleContentTool(dir.Path("content")));
+    qx::HostScript script;
+    ASSERT_TRUE(script.Load(dir.Path("content/scripts/game.script")));
+
+    struct Race {
+        std::string id;
+        int frame = -1, wait = -1, tap = -1, tilts = 0, brakes = 0, lastDriven = -1;
+        std::vector<std::string> snapshots;
+    };
+    std::vector<Race> races;
+    int night = -1, autodriveOff = -1;
+    for (const HostScriptCommand& command : script.GetCommands()) {
+        if (command.kind == HostScriptCommand::kEvent)
+            night = command.frame;
+        if (command.kind == HostScriptCommand::kAutodrive) {
+            EXPECT_TRUE(races.empty() || !command.on) << "the autodrive at frame " << command.frame;
+            if (!command.on)
+                autodriveOff = command.frame;
+        }
+        if (command.kind == HostScriptCommand::kRace) {
+            races.emplace_back();
+            races.back().id = command.text;
+            races.back().frame = command.frame;
+        }
+        if (races.empty())
+            continue;
+        Race& race = races.back();
+        if (command.kind == HostScriptCommand::kWaitLoaded && race.wait < 0)
+            race.wait = command.frame;
+        if (command.kind == HostScriptCommand::kPress && command.finger == 1 && race.tap < 0)
+            race.tap = command.frame;
+        if (command.kind == HostScriptCommand::kTilt || command.kind == HostScriptCommand::kRelease) {
+            race.tilts += command.kind == HostScriptCommand::kTilt;
+            race.brakes += command.kind == HostScriptCommand::kRelease && command.finger == 2;
+            race.lastDriven = command.frame;
+        }
+        if (command.kind == HostScriptCommand::kSnapshot)
+            race.snapshots.push_back(command.text);
+    }
+    ASSERT_GT(night, 0);
+    ASSERT_EQ(3u, races.size());
+    EXPECT_GT(races[0].frame, night);
+    EXPECT_LE(autodriveOff, races[0].frame) << "the script has the car back before the tutorial";
+    EXPECT_GT(autodriveOff, night);
+    const struct {
+        const char* id;
+        const char* snapshot;
+        bool driven;
+    } expected[] = {
+        {"cop_tutorial", "tutorial", false},
+        {"racer_02_timeattack", "timeattack", true},
+        {"cop_04_speedtrap", "speedtrap", true},
+    };
+    for (size_t n = 0; n < races.size(); ++n) {
+        const Race& race = races[n];
+        SCOPED_TRACE(race.id);
+        EXPECT_EQ(expected[n].id, race.id);
+        EXPECT_EQ(race.frame + 1, race.wait) << "the wait for the load follows the race";
+        EXPECT_EQ(race.wait + 1, race.tap) << "one tap once loaded";
+        EXPECT_EQ((std::vector<std::string>{expected[n].snapshot}), race.snapshots);
+        if (expected[n].driven) {
+            EXPECT_GT(race.tilts, 100);
+            EXPECT_GE(race.brakes, 2);
+            EXPECT_LT(race.lastDriven, script.GetFrames());
+            if (n + 1 < races.size()) {
+                EXPECT_LT(race.lastDriven, races[n + 1].frame) << "driven to its end before the next race";
+            }
+        }
     }
 }
 

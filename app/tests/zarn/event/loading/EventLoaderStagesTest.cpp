@@ -214,7 +214,7 @@ TEST_F(EventLoaderStagesTest, EachRequiredItemMissingEndsTheLoadWithALogLineAndN
 TEST_F(EventLoaderStagesTest, AMissingRaceTypeIsRacedWithTheBoxCarWhileRaceTypesAreNotRequired)
 {
     const std::unique_ptr<description::RaceDescriptionComponent> race =
-        MakeRace(kOvalTrack, kDuskVariant, L"/published/racetypes/roadrace.prefabs.sb");
+        MakeRace(kOvalTrack, kDuskVariant, L"/published/racetypes/none.prefabs.sb");
     m_Rig.AttachCareer(*race, false);
     const std::unique_ptr<EventLoaderTask> task = m_Rig.Load(*race, RecordingServices());
     EXPECT_FALSE(task->HasFailed());
