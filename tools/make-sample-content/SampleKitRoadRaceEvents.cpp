@@ -40,7 +40,15 @@ PrefabRecord RoadRaceDescription(const wchar_t* track, const std::wstring& raceT
         .Int(L"BronzeReward", 2000)
         .Int(L"EventsRequiredToUnlock", 0)
         .Float(L"RaceTime", 0.0f)
-        .Int(L"TrafficPopulation", 0);
+        .Int(L"TrafficPopulation", 0)
+        // The racer's three gadgets; a road race has no cop to carry the
+        // others.
+        .Int(L"OverdriveEnabled", 1)
+        .Int(L"OilSlickEnabled", 1)
+        .Int(L"JammerEnabled", 1)
+        .Int(L"RoadBlockEnabled", 0)
+        .Int(L"SpikeStripEnabled", 0)
+        .Int(L"EMPEnabled", 0);
 }
 
 PrefabRecord RoadRaceOpponents(int count)

@@ -1,5 +1,6 @@
 #pragma once
-// The race kit's road-race and eliminator events, below kKitEventFolder:
+// The race kit's road-race and eliminator events, below kKitEventFolder;
+// each carries the racer's three gadgets (overdrive, oil slick, jammer):
 //
 //   road_oval.prefabs.sb          two laps of the kit oval against three
 //       computer racers, on a starting grid with the player last

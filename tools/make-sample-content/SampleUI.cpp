@@ -8,6 +8,7 @@
 #include "SampleFonts.h"
 #include "SampleHUD.h"
 #include "SampleHUDGadgets.h"
+#include "SampleHUDTutorial.h"
 #include "SampleRadialMenu.h"
 #include "TexturePackFile.h"
 #include "WriterBasics.h"
@@ -656,10 +657,14 @@ std::string MakeSampleMenuPack(const std::string& name)
         if (radial.empty())
             return std::string();
         pictures.insert(pictures.end(), radial.begin(), radial.end());
-        // The HUD's gadget buttons and health arc, in a band of their own.
-        if (image == "menu_in_game")
+        // The HUD's gadget buttons, health arc and spike strip guide, and
+        // the tutorial overlay's gestures, in bands of their own.
+        if (image == "menu_in_game") {
             for (PackPicture& gadget : MakeSampleHUDGadgetPictures())
                 pictures.push_back(std::move(gadget));
+            for (PackPicture& tutorial : MakeSampleHUDTutorialPictures())
+                pictures.push_back(std::move(tutorial));
+        }
         // The race HUD's pictures where the others leave the page free: the
         // in-game page is twice the size, for the HUD's.
         if (image == "menu_in_game") {
