@@ -128,6 +128,14 @@ const Snapshot kCameraSnapshot = {780, "race_camera"};
 // machine).
 const int kTapFrames[] = {460, 500};
 
+// The gadget buttons: charging from the start (race.png). The fresh save's
+// car is the cop career's, so it carries the cop's three: the spike strip
+// (PU_1), the roadblock (PU_3) and the EMP (PU_5). Once the spike strip is
+// ready the script taps its button and snapshots it armed, with its guide
+// under the timer and the other two buttons grey.
+constexpr int kGadgetTapFrame = 2420;
+const Snapshot kGadgetSnapshot = {2460, "race_gadget"};
+
 // One command a line; the commands of one frame in the order they were
 // found to drive the race: taps, snapshots, brake, tilt.
 void AppendAt(std::string& script, int frame, const std::string& command)
@@ -158,12 +166,14 @@ std::string MakeSampleGameScript()
         for (const Snapshot& snapshot : kSnapshots)
             if (snapshot.frame == frame)
                 AppendAt(script, frame, std::string("snapshot ") + snapshot.name);
-        for (const Snapshot& snapshot : {kCountdownSnapshot, kCameraSnapshot})
+        for (const Snapshot& snapshot : {kCountdownSnapshot, kCameraSnapshot, kGadgetSnapshot})
             if (snapshot.frame == frame)
                 AppendAt(script, frame, std::string("snapshot ") + snapshot.name);
         for (const int tap : kCameraTapFrames)
             if (tap == frame)
                 AppendAt(script, frame, "tap HUD_MINIMAP/HLP_CAMERA");
+        if (frame == kGadgetTapFrame)
+            AppendAt(script, frame, "tap HUD_MINIMAP/HLP_PU_1");
         for (const int tap : kTapFrames) {
             if (tap == frame)
                 AppendAt(script, frame, "press 1 384 512");

@@ -1,6 +1,7 @@
 #pragma once
 // The race kit's road-race and eliminator events, below kKitEventFolder;
-// each carries the racer's three gadgets (overdrive, oil slick, jammer):
+// each allows every gadget, so that the player's car carries its side's
+// three (a cop's on a fresh save, whose selected career is the cop's):
 //
 //   road_oval.prefabs.sb          two laps of the kit oval against three
 //       computer racers, on a starting grid with the player last
