@@ -252,6 +252,44 @@ TEST_F(SampleHUDLayoutTest, EveryPictureOfTheHUDIsInTheInGamePack)
     EXPECT_TRUE(pack->GetImage(L"radial_bg", qx::TexturePack::QUIET));
 }
 
+TEST_F(SampleHUDLayoutTest, TheHUDsPicturesLieApartOnTheInGamePage)
+{
+    const auto pack = qx::TexturePack::Load(kInGamePack, m_Cache);
+    ASSERT_TRUE(pack);
+    // The HUD's, its gadget buttons', arc's and guide's, the tutorial
+    // overlay's, and the radial menu's backdrop that shares the page.
+    std::set<String> names = {L"radial_bg"};
+    const auto collect = [&](const qx::layout::Entity& entity) {
+        if (const auto* image = dynamic_cast<const qx::layout::AbstractImageEntity*>(&entity))
+            names.insert(image->imageName);
+    };
+    ForEachEntity([&](const std::string&, const qx::layout::Entity& entity) { collect(entity); });
+    for (const wchar_t* id : {L"HUD_TUTORIAL_POPUP", L"HUD_TUTORIAL_NITRO", L"HUD_TUTORIAL_HAND_BRAKE"}) {
+        const auto layout = m_Data.GetLayout(id);
+        ASSERT_TRUE(layout) << N(id);
+        for (const auto& entity : layout->GetEntities())
+            collect(*entity);
+    }
+    struct Placed {
+        String name;
+        float left, right, bottom, top;
+    };
+    std::vector<Placed> placed;
+    for (const String& name : names) {
+        const auto image = pack->GetImage(name, qx::TexturePack::QUIET);
+        ASSERT_TRUE(image) << N(name);
+        placed.push_back({name, image->GetLeftU(), image->GetRightU(), image->GetBottomV(), image->GetTopV()});
+    }
+    for (size_t a = 0; a < placed.size(); ++a) {
+        for (size_t b = a + 1; b < placed.size(); ++b) {
+            const Placed& p = placed[a];
+            const Placed& q = placed[b];
+            const bool apart = p.right <= q.left || q.right <= p.left || p.top <= q.bottom || q.top <= p.bottom;
+            EXPECT_TRUE(apart) << N(p.name) << " overlaps " << N(q.name);
+        }
+    }
+}
+
 TEST_F(SampleHUDLayoutTest, EveryTextOfTheHUDHasAStyleWithItsFont)
 {
     int texts = 0;
