@@ -72,10 +72,11 @@ TEST(SampleGameScript, TheRoadRaceIsFollowedByTheNightDriveAndItsSnapshot)
             found |= snapshot.first == name && snapshot.second < night;
         EXPECT_TRUE(found) << name << " during the road race";
     }
-    // The first gadget button is tapped once a gadget charged from the
-    // start (frame 560) has had its 30 s, and snapshot while it is armed
-    // (its 6 s) before the race's last snapshot.
-    EXPECT_GE(gadgetTap, 560 + 30 * 60) << "the tap on the first gadget button";
+    // The first gadget button, the racer's overdrive, is tapped once it has
+    // charged from the start (frame 560) for its 35 s, and snapshot while
+    // it is in use (its second of ramp and 5 s of boost) before the night
+    // drive.
+    EXPECT_GE(gadgetTap, 560 + 35 * 60) << "the tap on the first gadget button";
     int gadgetShot = -1;
     for (const auto& snapshot : snapshots) {
         if (snapshot.first == "race_gadget")
