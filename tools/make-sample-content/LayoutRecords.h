@@ -1,11 +1,12 @@
 #pragma once
 // Builders of the common layout records: an entity in a box, a fill, a
-// sub-layout, a layout and a colour, written into a LayoutFile.
+// picture, a sub-layout, a layout and a colour, written into a LayoutFile.
 
 #include <cstdint>
 #include <vector>
 
 #include "LayoutFile.h"
+#include "WriterBasics.h"
 
 namespace samplecontent {
 namespace layoutrecords {
@@ -32,6 +33,25 @@ inline sb::Object Fill(LayoutFile& file, const wchar_t* name, const wchar_t* col
     const sb::Object fill = Boxed(file, L"FILLRECT", name, box);
     file.Text(fill, L"colorId", colour).Int(fill, L"flags", flags);
     return fill;
+}
+
+// A picture of the pack ("hud/..."), drawn at the given size with its top
+// left corner at (x, y) from the area's top left; tinted by the colour when
+// one is named.
+inline sb::Object Picture(LayoutFile& file, const wchar_t* name, const char* image, float x, float y, float width,
+                          float height, const wchar_t* colour = nullptr)
+{
+    const sb::Object entity = file.Record();
+    file.Text(entity, L"type", L"IMAGE")
+        .Text(entity, L"entityName", name)
+        .Text(entity, L"image", Wide(image).c_str())
+        .Text(entity, L"blendMode", L"ALPHA")
+        .Float(entity, L"width", width)
+        .Float(entity, L"height", height);
+    if (colour)
+        file.Text(entity, L"colorId", colour);
+    file.List(entity, L"vertices", {file.Vertex(x, y, 0.0f, 0.0f)});
+    return entity;
 }
 
 inline sb::Object Sub(LayoutFile& file, const wchar_t* name, const wchar_t* layout, const Box& box)

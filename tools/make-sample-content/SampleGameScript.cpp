@@ -45,7 +45,7 @@ const char kTutorialScript[] =
 // The road race's run: the same start-up and taps as the tutorial's, the
 // kit's road race chosen before start-up ends (so it is the first start's
 // race). The race starts on frame 560 (the player last on the grid); it
-// ends with the player's second lap about frame 4560.
+// ends with the player's second lap about frame 4440.
 const char kGameScriptHead[] =
     "# The game from launch through the sample kit's road race on the oval,\n"
     "# two laps against three computer racers, steered by the device's tilt\n"
@@ -71,37 +71,34 @@ constexpr int kNightSnapshotFrame = 5500;
 // device's y axis in hundredths of a g (the screen's left edge down above
 // 0: the car steers left), the rest of gravity on its z axis. Found by
 // driving the race with a steering rule that aims 20 m ahead on the centre
-// line, sampled ten times a second; each bend of the oval turns left.
+// line (a g of lean for each radian the aim lies off the car's heading),
+// sampled ten times a second from frame 557, with the brake taps and the
+// gadget tap below in place; each bend of the oval turns left.
 struct Tilt {
     int frame;
     int leanHundredths;
 };
 
 const Tilt kTilts[] = {
-    {520, 0}, {557, 9}, {569, 8}, {575, 7}, {581, 6}, {587, 5}, {605, 4}, {623, 3}, {647, 2}, {665, 1}, {683, 0},
-    {701, -1}, {719, -2}, {731, -3}, {743, -4}, {761, -5}, {815, -4}, {947, -3}, {1007, -2}, {1055, -1}, {1061, 1},
-    {1067, 4}, {1073, 8}, {1079, 11}, {1085, 12}, {1121, 11}, {1169, 10}, {1181, 11}, {1187, 10}, {1193, 11},
-    {1199, 12}, {1211, 11}, {1271, 10}, {1277, 9}, {1283, 11}, {1289, 12}, {1319, 11}, {1415, 12}, {1433, 11},
-    {1451, 15}, {1457, 16}, {1463, 15}, {1469, 13}, {1475, 12}, {1487, 13}, {1493, 14}, {1499, 13}, {1523, 14},
-    {1529, 16}, {1541, 14}, {1547, 12}, {1553, 14}, {1559, 15}, {1571, 13}, {1577, 12}, {1583, 13}, {1595, 12},
-    {1601, 11}, {1607, 10}, {1613, 9}, {1625, 8}, {1631, 7}, {1649, 6}, {1667, 5}, {1673, 4}, {1703, 3}, {1709, 2},
-    {1715, 1}, {1721, -1}, {1727, -3}, {1733, -6}, {1739, -9}, {1745, -11}, {1757, -12}, {1775, -11}, {1787, -10},
-    {1793, -9}, {1799, -8}, {1805, -7}, {1829, -8}, {1841, -7}, {1847, -6}, {1865, -5}, {1871, -4}, {1883, -3},
-    {1895, -2}, {1907, -1}, {1919, 0}, {1949, -1}, {1961, -2}, {1967, -4}, {1973, -5}, {1979, -4}, {1985, -3},
-    {1991, -1}, {1997, 2}, {2003, 5}, {2009, 9}, {2015, 13}, {2021, 16}, {2033, 13}, {2039, 11}, {2045, 9},
-    {2051, 8}, {2063, 9}, {2075, 10}, {2099, 11}, {2147, 10}, {2153, 11}, {2159, 12}, {2171, 11}, {2231, 10},
-    {2243, 12}, {2273, 11}, {2345, 12}, {2357, 11}, {2387, 12}, {2393, 10}, {2399, 12}, {2417, 11}, {2447, 12},
-    {2459, 11}, {2471, 10}, {2477, 12}, {2495, 11}, {2525, 9}, {2531, 8}, {2537, 6}, {2543, 4}, {2555, 3},
-    {2621, 2}, {2687, 1}, {2759, 0}, {2825, -1}, {2909, -2}, {2987, -1}, {2993, 1}, {2999, 3}, {3005, 6}, {3011, 9},
-    {3017, 11}, {3023, 12}, {3029, 13}, {3035, 14}, {3041, 13}, {3053, 12}, {3065, 11}, {3095, 10}, {3101, 9},
-    {3107, 12}, {3143, 11}, {3179, 10}, {3185, 9}, {3191, 12}, {3227, 11}, {3281, 12}, {3293, 11}, {3317, 12},
-    {3329, 11}, {3335, 10}, {3341, 12}, {3359, 11}, {3383, 12}, {3395, 11}, {3413, 10}, {3419, 12}, {3449, 11},
-    {3461, 10}, {3467, 8}, {3473, 6}, {3479, 5}, {3485, 4}, {3491, 3}, {3521, 2}, {3569, 1}, {3617, 0}, {3665, -1},
-    {3719, -2}, {3773, -3}, {3839, -4}, {3911, -3}, {3935, -2}, {3941, 0}, {3947, 2}, {3953, 5}, {3959, 9},
-    {3965, 12}, {3971, 14}, {3995, 13}, {4001, 12}, {4013, 11}, {4043, 10}, {4049, 11}, {4055, 12}, {4073, 11},
-    {4115, 12}, {4121, 10}, {4127, 12}, {4145, 11}, {4169, 12}, {4181, 11}, {4211, 12}, {4223, 11}, {4241, 12},
-    {4253, 11}, {4271, 10}, {4277, 12}, {4307, 11}, {4337, 12}, {4343, 11}, {4349, 10}, {4355, 12}, {4391, 11},
-    {4397, 9}, {4403, 7}, {4409, 6}, {4415, 5}, {4421, 4}, {4427, 3}, {4451, 2}, {4487, 1}, {4529, 0},
+    {520, 0}, {557, 10}, {563, 9}, {569, 8}, {575, 7}, {581, 6}, {593, 5}, {605, 4}, {617, 3}, {641, 2}, {659, 1},
+    {677, 0}, {689, -1}, {707, -2}, {719, -3}, {731, -4}, {743, -5}, {809, -4}, {881, -3}, {971, -2}, {1049, -1},
+    {1055, 0}, {1061, 3}, {1067, 6}, {1073, 11}, {1079, 13}, {1085, 14}, {1091, 13}, {1097, 12}, {1103, 11}, {1121, 10},
+    {1133, 11}, {1169, 10}, {1175, 11}, {1187, 9}, {1193, 11}, {1199, 12}, {1217, 11}, {1241, 10}, {1247, 11},
+    {1277, 9}, {1283, 12}, {1307, 11}, {1373, 12}, {1385, 11}, {1433, 12}, {1439, 11}, {1445, 12}, {1457, 11},
+    {1499, 12}, {1517, 10}, {1523, 9}, {1529, 12}, {1535, 13}, {1541, 12}, {1553, 11}, {1571, 10}, {1577, 8}, {1583, 6},
+    {1589, 5}, {1595, 4}, {1661, 3}, {1781, 2}, {1907, 1}, {2015, 2}, {2021, 3}, {2027, 5}, {2033, 7}, {2039, 9},
+    {2045, 11}, {2051, 12}, {2069, 11}, {2105, 10}, {2111, 11}, {2135, 10}, {2141, 9}, {2147, 12}, {2177, 11},
+    {2219, 10}, {2225, 9}, {2231, 12}, {2261, 11}, {2333, 12}, {2345, 11}, {2369, 12}, {2381, 11}, {2387, 9},
+    {2393, 11}, {2399, 12}, {2405, 13}, {2411, 12}, {2423, 11}, {2465, 9}, {2471, 12}, {2477, 13}, {2489, 12},
+    {2495, 11}, {2513, 10}, {2519, 8}, {2525, 6}, {2531, 5}, {2537, 4}, {2615, 3}, {2705, 2}, {2801, 1}, {2903, 0},
+    {2945, 2}, {2951, 4}, {2957, 7}, {2963, 11}, {2969, 14}, {2975, 15}, {2981, 14}, {2987, 15}, {3005, 14}, {3023, 12},
+    {3029, 10}, {3041, 11}, {3059, 12}, {3095, 11}, {3101, 12}, {3107, 13}, {3113, 12}, {3137, 11}, {3149, 12},
+    {3179, 11}, {3191, 12}, {3221, 11}, {3227, 10}, {3233, 12}, {3275, 11}, {3299, 10}, {3305, 12}, {3311, 13},
+    {3323, 12}, {3329, 11}, {3347, 9}, {3353, 8}, {3359, 6}, {3365, 5}, {3371, 4}, {3383, 3}, {3455, 4}, {3461, 3},
+    {3785, 4}, {3791, 5}, {3797, 6}, {3803, 7}, {3809, 8}, {3815, 9}, {3821, 10}, {3827, 11}, {3863, 10}, {3875, 11},
+    {3911, 10}, {3917, 12}, {3929, 11}, {3983, 12}, {3989, 11}, {4001, 9}, {4007, 12}, {4031, 11}, {4085, 12},
+    {4097, 11}, {4139, 12}, {4151, 11}, {4157, 10}, {4163, 12}, {4181, 11}, {4211, 12}, {4223, 11}, {4235, 10},
+    {4241, 12}, {4259, 11}, {4277, 12}, {4283, 11}, {4289, 9}, {4295, 7}, {4301, 6}, {4307, 5}, {4313, 4}, {4331, 3},
 };
 
 // The brake region is the lower left of the screen held landscape: the
@@ -131,6 +128,15 @@ const Snapshot kCameraSnapshot = {780, "race_camera"};
 // The taps on the loaded race's loading screen (the second for a slow
 // machine).
 const int kTapFrames[] = {460, 500};
+
+// The gadget buttons: charging from the start (race.png). An event no tier
+// lists is raced on the racer's side, so the player's car carries the
+// racer's three: the overdrive (PU_1), the oil slick (PU_3) and the jammer
+// (PU_5). Once the overdrive is ready (35 s into the race) the script taps
+// its button and snapshots it in use, its banner over the road and the
+// other two buttons grey.
+constexpr int kGadgetTapFrame = 2680;
+const Snapshot kGadgetSnapshot = {2720, "race_gadget"};
 
 // One command a line; the commands of one frame in the order they were
 // found to drive the race: taps, snapshots, brake, tilt.
@@ -237,12 +243,14 @@ std::string MakeSampleGameScript()
         for (const Snapshot& snapshot : kSnapshots)
             if (snapshot.frame == frame)
                 AppendAt(script, frame, std::string("snapshot ") + snapshot.name);
-        for (const Snapshot& snapshot : {kCountdownSnapshot, kCameraSnapshot})
+        for (const Snapshot& snapshot : {kCountdownSnapshot, kCameraSnapshot, kGadgetSnapshot})
             if (snapshot.frame == frame)
                 AppendAt(script, frame, std::string("snapshot ") + snapshot.name);
         for (const int tap : kCameraTapFrames)
             if (tap == frame)
                 AppendAt(script, frame, "tap HUD_MINIMAP/HLP_CAMERA");
+        if (frame == kGadgetTapFrame)
+            AppendAt(script, frame, "tap HUD_MINIMAP/HLP_PU_1");
         for (const int tap : kTapFrames) {
             if (tap == frame)
                 AppendAt(script, frame, "press 1 384 512");

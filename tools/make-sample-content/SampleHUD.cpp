@@ -12,6 +12,7 @@
 #include "Canvas.h"
 #include "SampleFonts.h"
 #include "SampleHUDModes.h"
+#include "SampleHUDGadgets.h"
 #include "WriterBasics.h"
 
 namespace samplecontent {
@@ -556,8 +557,6 @@ void AddHUDLayout(Writer& w, LayoutLists& lists)
         w.Image(L"NITRO_FILL", kNitroFill, kNitroSize, kNitroSize, nitroX, nitroY, kMiddle, kBottom, kNitroOrange),
         w.Image(L"ICON_NITRO", kNitroIcon, kNitroIconSize, kNitroIconSize, nitroX + 10, nitroY + 10, kMiddle, kBottom,
                 kNitroOrange),
-        w.Sub(L"HUD_HEALTH_BAR", L"HUD_HEALTH_BAR", -kSpeedoWidth * 0.5f, -16 - kSpeedoHeight - 18, kMiddle, kBottom,
-              kSpeedoWidth * 0.5f, -16 - kSpeedoHeight - 6, kMiddle, kBottom),
         // The banners: the HUD draws the two message banners itself.
         w.Sub(L"HUD_PU_NOTIFICATION_BG", L"HUD_PU_NOTIFICATION", 0, 176, kLeft, kTop, 0, 224, kRight, kTop, false),
         w.Sub(L"HUD_PA_NOTIFICATION_BG", L"HUD_PA_NOTIFICATION", 16, 100, kLeft, kTop, 296, 140, kLeft, kTop, false),
@@ -583,6 +582,11 @@ void AddHUDLayout(Writer& w, LayoutLists& lists)
         w.Text(L"SPEED_UNITS", kLabelStyle, kGrey2, L"HCENTER|VCENTER", -kSpeedoWidth * 0.5f, -52,
                kSpeedoWidth * 0.5f, -24, kMiddle, kBottom),
     };
+    // Over the rest: the gadget buttons' places, the health arc round the
+    // minimap and the spike strip guide's box.
+    const float minimapCentre = 16.0f + kMinimapSize * 0.5f;
+    for (const sb::Object& place : MakeSampleHUDGadgetPlaces(w.File(), minimapCentre, 96.0f + kMinimapSize * 0.5f))
+        entities.push_back(place);
     AppendSampleHUDModeEntities(w.File(), entities);
     lists.layouts.push_back(w.Layout(L"HUD_MINIMAP", entities));
 }

@@ -13,24 +13,33 @@
 //                            banner's box HUD_PA_NOTIFICATION_BG (drawn by
 //                            the HUD) with HUD_PA_NOTIFICATION_COMBO, and
 //                            the hand-brake highlight BTN_HAND_BRAKE
-//            top centre:     TIME over TIMER_GETAWAY (the race timer),
-//                            HUD_PU_NOTIFICATION_POS (the event banner's y)
-//            top right:      HLP_CAMERA (camera button), MINIMAP_BASE,
-//                            TEXT_INFO_TITLE/TEXT_INFO (the mode's panel)
+//            top centre:     TIME over TIMER_GETAWAY (the race timer), the
+//                            spike strip guide's box HUD_SPIKE_STRIP under
+//                            it, HUD_PU_NOTIFICATION_POS (the event
+//                            banner's y)
+//            top right:      HLP_CAMERA (camera button), MINIMAP_BASE with
+//                            the health arc HUD_HEALTH_BAR round it and
+//                            its points HUD_MINIMAP_CENTRE, HELP_HEALTH,
+//                            HELP_HEALTH_END, TEXT_INFO_TITLE/TEXT_INFO
 //                            and the second pair (hidden until a mode
-//                            fills it)
+//                            fills them)
 //            middle:         WRONG_WAY (hidden until shown)
 //            bottom:         BTN_BRAKE (left) and BTN_ACCELERATOR (right)
-//                            highlights; the speedometer's back with SPEED
-//                            and SPEED_UNITS in the middle, HUD_HEALTH_BAR
-//                            over it; left of it the nitro gauge
-//                            (ICON_NITRO_BG, the sweeping NITRO_FILL about
-//                            its top left corner, ICON_NITRO) and POWERUP
+//                            highlights, the gadget buttons' places PU_1 to
+//                            PU_5 (hidden until a button shows one) with
+//                            their taps HLP_PU_1 to HLP_PU_5 in a row above
+//                            the accelerator; the speedometer's back with
+//                            SPEED and SPEED_UNITS in the middle; left of
+//                            it the nitro gauge (ICON_NITRO_BG, the
+//                            sweeping NITRO_FILL about its top left
+//                            corner, ICON_NITRO) and POWERUP
 //   HUD_PU_NOTIFICATION      the event banner: PU_NOTIFICATION_BG, TEXT_PU
 //   HUD_PA_NOTIFICATION      the profile-action banner: PROFILE_ACTIONS_BG,
 //                            TEXT_PA, TEXT_PA_NUMBERS
 //   HUD_PA_COMBO             TEXT_COMBO
-//   HUD_HEALTH_BAR           HEALTH_BAR_BG, HEALTH_BAR, HEALTH_BAR_FLASH
+//   HUD_HEALTH_BAR,          the arc, the buttons and the guide
+//   HUD_POWERUPS,            (SampleHUDGadgets.h)
+//   HUD_SPIKE_STRIP
 //   HUD_COUNTER_COP,         over the whole screen: HUD_VIGNETTE (the
 //   HUD_COUNTER_RACER        darkened edges), the side's disc DISC_COP or
 //                            DISC_RACER (HUD_DISC_COP, HUD_DISC_RACER:

@@ -3,24 +3,26 @@
 #include <string>
 
 #include "Canvas.h"
+#include "LayoutRecords.h"
 #include "WriterBasics.h"
 
 namespace samplecontent {
 
 const wchar_t kSampleGadgetButtonLayout[] = L"HUD_POWERUPS";
 const wchar_t kSampleHealthBarLayout[] = L"HUD_HEALTH_BAR";
+const wchar_t kSampleSpikeStripLayout[] = L"HUD_SPIKE_STRIP";
 
 namespace {
 
 constexpr int kGadgetGutter = 4;
 constexpr float kButton = static_cast<float>(kSampleGadgetButtonSize);
 constexpr float kIconInset = (kButton - static_cast<float>(kSampleGadgetIconSize)) * 0.5f;
-// The places' row: from the right edge, this far above the bottom.
+// The places' row: from the right edge, its top this far above the bottom
+// (clear of the accelerator's 144-point pad 16 points up).
 constexpr float kPlaceStep = 72.0f;
-constexpr float kPlacesBottom = -208.0f;
-// The arc's box round the minimap's centre, from the top left.
-constexpr float kArcLeft = 16.0f;
-constexpr float kArcTop = 16.0f;
+constexpr float kPlacesBottom = -240.0f;
+// The guide's panel: under the race timer, centred.
+constexpr float kSpikeStripTop = 92.0f;
 
 const qx::Color kGadgetWhite(255, 255, 255, 255);
 
@@ -43,13 +45,8 @@ sb::Object Entity(LayoutFile& file, const wchar_t* type, const wchar_t* name)
 
 sb::Object Image(LayoutFile& file, const wchar_t* name, const char* image, float size, float x, float y, bool visible)
 {
-    const sb::Object entity = Entity(file, L"IMAGE", name);
-    file.Text(entity, L"image", Wide(image).c_str())
-        .Text(entity, L"blendMode", L"ALPHA")
-        .Float(entity, L"width", size)
-        .Float(entity, L"height", size)
-        .Int(entity, L"isVisible", visible ? 1 : 0);
-    file.List(entity, L"vertices", {file.Vertex(x, y, 0.0f, 0.0f)});
+    const sb::Object entity = layoutrecords::Picture(file, name, image, x, y, size, size);
+    file.Int(entity, L"isVisible", visible ? 1 : 0);
     return entity;
 }
 
@@ -110,11 +107,16 @@ Canvas IconCanvas(int index)
 
 PackPicture Placed(const char* name, Canvas canvas, int x, int y)
 {
-    const int w = canvas.GetWidth(), h = canvas.GetHeight();
-    return PackPicture{{name, 0, w, h, 1, {0, 0, w, h}, {x, y, w, h}}, std::move(canvas)};
+    return PlaceSampleHUDPicture(name, std::move(canvas), x, y);
 }
 
 }  // namespace
+
+PackPicture PlaceSampleHUDPicture(const char* name, Canvas canvas, int x, int y)
+{
+    const int w = canvas.GetWidth(), h = canvas.GetHeight();
+    return PackPicture{{name, 0, w, h, 1, {0, 0, w, h}, {x, y, w, h}}, std::move(canvas)};
+}
 
 void AddSampleHUDGadgetLayouts(LayoutFile& file, LayoutLists& lists)
 {
@@ -149,9 +151,19 @@ void AddSampleHUDGadgetLayouts(LayoutFile& file, LayoutLists& lists)
                Image(file, L"HEALTH_BAR", "hud/health_bar", arc, 0.0f, 0.0f, true),
                Image(file, L"HEALTH_BAR_FLASH", "hud/health_bar_flash", arc, 0.0f, 0.0f, false)});
     lists.layouts.push_back(health);
+
+    // The guide: the bar, and the needle over it at the bar's left end
+    // (the HUD moves it along by its anchor offset).
+    const float frameWidth = static_cast<float>(kSampleSpikeStripFrameWidth);
+    const float needleWidth = static_cast<float>(kSampleSpikeStripNeedleWidth);
+    const float height = static_cast<float>(kSampleSpikeStripHeight);
+    lists.layouts.push_back(layoutrecords::Layout(
+        file, kSampleSpikeStripLayout,
+        {layoutrecords::Picture(file, L"SPIKE_STRIP_FRAME", "hud/spike_strip_frame", 0.0f, 0.0f, frameWidth, height),
+         layoutrecords::Picture(file, L"SPIKE_STRIP_GUIDE", "hud/spike_strip_guide", 0.0f, 0.0f, needleWidth, height)}));
 }
 
-std::vector<sb::Object> MakeSampleHUDGadgetPlaces(LayoutFile& file)
+std::vector<sb::Object> MakeSampleHUDGadgetPlaces(LayoutFile& file, float minimapFromRight, float minimapFromTop)
 {
     std::vector<sb::Object> places;
     for (int n = 1; n <= 5; ++n) {
@@ -164,17 +176,30 @@ std::vector<sb::Object> MakeSampleHUDGadgetPlaces(LayoutFile& file)
         places.push_back(BottomRightBox(file, sub, left, kPlacesBottom));
         places.push_back(BottomRightBox(file, Entity(file, L"HELPERRECT", tap.c_str()), left, kPlacesBottom));
     }
-    const float arc = static_cast<float>(kSampleHealthArcSize);
+    // The arc's box about the minimap's centre, from the top right.
+    const float half = static_cast<float>(kSampleHealthArcSize) * 0.5f;
+    const float centreX = -minimapFromRight;
     const sb::Object bar = Entity(file, L"SUBLAYOUT", L"HUD_HEALTH_BAR");
     file.Text(bar, L"layout", kSampleHealthBarLayout);
     file.List(bar, L"vertices",
-              {file.Vertex(kArcLeft, kArcTop, 0.0f, 0.0f), file.Vertex(kArcLeft + arc, kArcTop + arc, 0.0f, 0.0f)});
+              {file.Vertex(centreX - half, minimapFromTop - half, 1.0f, 0.0f),
+               file.Vertex(centreX + half, minimapFromTop + half, 1.0f, 0.0f)});
     places.push_back(bar);
-    // The arc runs from the left of the centre a quarter turn up; the two
-    // helper points lie in the arc's box.
-    places.push_back(Point(file, L"HUD_MINIMAP_CENTRE", kArcLeft + arc * 0.5f, kArcTop + arc * 0.5f));
-    places.push_back(Point(file, L"HELP_HEALTH_END", 0.0f, arc * 0.5f));
-    places.push_back(Point(file, L"HELP_HEALTH", arc * 0.5f, 0.0f));
+    // The arc runs from the left of the centre a quarter turn up: the
+    // centre is the minimap's; the two helper points are read in the arc's
+    // box, at the middle of its left and of its top edge.
+    const sb::Object centre = Entity(file, L"HELPERPOINT", L"HUD_MINIMAP_CENTRE");
+    file.List(centre, L"vertices", {file.Vertex(centreX, minimapFromTop, 1.0f, 0.0f)});
+    places.push_back(centre);
+    places.push_back(Point(file, L"HELP_HEALTH_END", 0.0f, half));
+    places.push_back(Point(file, L"HELP_HEALTH", half, 0.0f));
+    // The guide's box: the HUD draws the panel at its top left corner.
+    const float frameHalf = static_cast<float>(kSampleSpikeStripFrameWidth) * 0.5f;
+    const sb::Object guide = Entity(file, L"HELPERRECT", kSampleSpikeStripLayout);
+    file.List(guide, L"vertices",
+              {file.Vertex(-frameHalf, kSpikeStripTop, 0.5f, 0.0f),
+               file.Vertex(frameHalf, kSpikeStripTop + static_cast<float>(kSampleSpikeStripHeight), 0.5f, 0.0f)});
+    places.push_back(guide);
     return places;
 }
 
@@ -198,6 +223,28 @@ std::vector<PackPicture> MakeSampleHUDGadgetPictures()
                               Shape(size, shapes::Border(shapes::RoundedRectangle(0.0f, 0.0f, s, s, 12.0f), 6.0f),
                                     qx::Color(255, 255, 255, 170)),
                               left + 3 * (size + kGadgetGutter), y));
+    // The spike strip's guide beside them: a bar with spikes along it and
+    // a notch at its middle, and the needle, a post with a point under it.
+    {
+        const int w = kSampleSpikeStripFrameWidth, h = kSampleSpikeStripHeight;
+        const float fw = static_cast<float>(w);
+        Canvas frame(w, h, ClearColour(kGadgetWhite));
+        const Canvas::Distance bar = shapes::RoundedRectangle(2.0f, 14.0f, fw - 4.0f, 20.0f, 8.0f);
+        frame.Fill(bar, qx::Color(255, 255, 255, 70));
+        frame.Fill(shapes::Border(bar, 3.0f), kGadgetWhite);
+        for (int k = 0; k < 9; ++k)
+            frame.Fill(shapes::Star(16.0f + static_cast<float>(k) * (fw - 32.0f) / 8.0f, 24.0f, 2.5f, 6.0f, 4),
+                       qx::Color(255, 255, 255, 160));
+        frame.Fill(shapes::RoundedRectangle(fw * 0.5f - 2.0f, 2.0f, 4.0f, 10.0f, 2.0f), kGadgetWhite);
+        frame.Fill(shapes::RoundedRectangle(fw * 0.5f - 2.0f, 36.0f, 4.0f, 10.0f, 2.0f), kGadgetWhite);
+        const int at = left + 4 * (size + kGadgetGutter);
+        pictures.push_back(Placed("hud/spike_strip_frame", std::move(frame), at, y));
+        const float nc = static_cast<float>(kSampleSpikeStripNeedleWidth) * 0.5f;
+        Canvas needle(kSampleSpikeStripNeedleWidth, h, ClearColour(kGadgetWhite));
+        needle.Fill(shapes::RoundedRectangle(nc - 3.0f, 2.0f, 6.0f, 34.0f, 3.0f), kGadgetWhite);
+        needle.Fill(shapes::Star(nc, 40.0f, 3.0f, 8.0f, 3), kGadgetWhite);
+        pictures.push_back(Placed("hud/spike_strip_guide", std::move(needle), at + w + kGadgetGutter, y));
+    }
     y += size + kGadgetGutter;
     for (int i = 0; i < 6; ++i)
         pictures.push_back(Placed(kIcons[i].image, IconCanvas(i), left + i * (kSampleGadgetIconSize + kGadgetGutter), y));

@@ -40,7 +40,17 @@ PrefabRecord RoadRaceDescription(const wchar_t* track, const std::wstring& raceT
         .Int(L"BronzeReward", 2000)
         .Int(L"EventsRequiredToUnlock", 0)
         .Float(L"RaceTime", 0.0f)
-        .Int(L"TrafficPopulation", 0);
+        .Int(L"TrafficPopulation", 0)
+        // Every gadget: the cars all drive on the player's side, and the
+        // player's car (the selected career's) carries that side's three,
+        // the racer's (overdrive, oil slick, jammer) or the cop's
+        // (roadblock, spike strip, EMP).
+        .Int(L"OverdriveEnabled", 1)
+        .Int(L"OilSlickEnabled", 1)
+        .Int(L"JammerEnabled", 1)
+        .Int(L"RoadBlockEnabled", 1)
+        .Int(L"SpikeStripEnabled", 1)
+        .Int(L"EMPEnabled", 1);
 }
 
 PrefabRecord RoadRaceOpponents(int count)

@@ -1,5 +1,7 @@
 #pragma once
-// The race kit's road-race and eliminator events, below kKitEventFolder:
+// The race kit's road-race and eliminator events, below kKitEventFolder;
+// each allows every gadget, so that the player's car carries its side's
+// three (a cop's on a fresh save, whose selected career is the cop's):
 //
 //   road_oval.prefabs.sb          two laps of the kit oval against three
 //       computer racers, on a starting grid with the player last

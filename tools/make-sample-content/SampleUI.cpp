@@ -10,6 +10,7 @@
 #include "SampleHUDChase.h"
 #include "SampleHUDGadgets.h"
 #include "SampleHUDModes.h"
+#include "SampleHUDTutorial.h"
 #include "SampleRadialMenu.h"
 #include "TexturePackFile.h"
 #include "WriterBasics.h"
@@ -658,10 +659,14 @@ std::string MakeSampleMenuPack(const std::string& name)
         if (radial.empty())
             return std::string();
         pictures.insert(pictures.end(), radial.begin(), radial.end());
-        // The HUD's gadget buttons and health arc, in a band of their own.
-        if (image == "menu_in_game")
+        // The HUD's gadget buttons, health arc and spike strip guide, and
+        // the tutorial overlay's gestures, in bands of their own.
+        if (image == "menu_in_game") {
             for (PackPicture& gadget : MakeSampleHUDGadgetPictures())
                 pictures.push_back(std::move(gadget));
+            for (PackPicture& tutorial : MakeSampleHUDTutorialPictures())
+                pictures.push_back(std::move(tutorial));
+        }
         if (image == "menu_in_game")
             for (PackPicture& mode : MakeSampleHUDModePictures())
                 pictures.push_back(std::move(mode));

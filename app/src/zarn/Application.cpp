@@ -594,12 +594,17 @@ bool Application::InternalLoadChosenEvent(bool fade)
     }
     m_ChosenEventActor = event.actor;
     // An event no tier lists (the race kit's) is raced as one of the racer
-    // career's first tier, whose side the player then takes.
-    if (!event.description->GetTierDescription() && m_GameDescription) {
-        for (const RacePointer& listed : m_GameDescription->GetRaceDescriptions(zarn::gamedata::CareerType::Racer)) {
-            if (listed && listed->GetTierDescription()) {
-                event.description->SetTierDescription(listed->GetTierDescription());
-                break;
+    // career's first tier, whose side the player then takes: a description
+    // left at its default would put the player on the cop's.
+    if (!event.description->GetTierDescription()) {
+        event.description->SetIsCopEvent(false);
+        if (m_GameDescription) {
+            for (const RacePointer& listed :
+                 m_GameDescription->GetRaceDescriptions(zarn::gamedata::CareerType::Racer)) {
+                if (listed && listed->GetTierDescription()) {
+                    event.description->SetTierDescription(listed->GetTierDescription());
+                    break;
+                }
             }
         }
     }

@@ -41,6 +41,7 @@
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/simulation/RaceSeedSource.h"
+#include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/DeviceInputLayer.h"
 #include "zarn/layers/LoadingScreenLayer.h"
 #include "zarn/layers/RaceLayer.h"
@@ -125,6 +126,7 @@ protected:
         m_Inputs = inputs;
         m_RaceFrames = raceFrames;
         m_Samples.clear();
+        m_Side = Side();
         m_Started = -1;
         qx::HeadlessHost::Options options;
         // The first start's race is the road race, as the program's own
@@ -196,6 +198,14 @@ protected:
                 return;
             m_Started = frame;
             m_Layer = race->GetInputLayer();
+            // The side the player races on, as the race took it.
+            m_Side.playerCop = player->IsCop();
+            m_Side.copEvent = race->GetRaceDescription() && race->GetRaceDescription()->IsCopEvent();
+            if (const boost::shared_ptr<zarn::gamedata::ProgressionManager>& progression =
+                    app.GetProgressionManager()) {
+                m_Side.career = progression->GetSelectedCareer();
+                m_Side.car = qx::StringToStdString(progression->GetSelectedCar(m_Side.career));
+            }
         }
         const int raceFrame = frame - m_Started;
         for (const Input& input : m_Inputs) {
@@ -265,6 +275,12 @@ protected:
     int m_Started = -1;
     double m_TiltTime = 1000.0;
     std::vector<Sample> m_Samples;
+    struct Side {
+        bool playerCop = true;
+        bool copEvent = true;
+        zarn::gamedata::CareerType::CareerType career = zarn::gamedata::CareerType::Cop;
+        std::string car;
+    } m_Side;
     boost::weak_ptr<zarn::layers::LoadingScreenLayer> m_EventScreen;
     boost::weak_ptr<zarn::layers::DrivingPointerInputLayer> m_Layer;
 };
@@ -299,6 +315,19 @@ TEST_F(ApplicationDrivingTest, WithoutAutomaticAccelerationTheCarWaitsForTheAcce
     for (const Sample& sample : m_Samples)
         fastest = std::max(fastest, sample.speed);
     EXPECT_GT(fastest, 20.0f) << "holding the accelerate region did not bring the car up to speed";
+}
+
+// The kit's road race is listed by no tier of either career: the player
+// takes the racer's side in it, in the racer career's car.
+TEST_F(ApplicationDrivingTest, TheKitsRoadRaceIsRacedOnTheRacersSide)
+{
+    Race(true, {kLevel}, 10);
+    ASSERT_EQ(0, m_Result) << m_Log;
+    ASSERT_GE(m_Started, 0) << "the race never started";
+    EXPECT_FALSE(m_Side.copEvent) << "the race is a cop event";
+    EXPECT_FALSE(m_Side.playerCop) << "the player's car is a cop's";
+    EXPECT_EQ(zarn::gamedata::CareerType::Racer, m_Side.career);
+    EXPECT_EQ("racer_car_01", m_Side.car);
 }
 
 // A second of tilt on the straight after the start, then level again.

@@ -33,7 +33,7 @@ TEST(SampleGameScript, TheRoadRaceIsFollowedByTheNightDriveAndItsSnapshot)
     qx::HostScript script;
     ASSERT_TRUE(script.Load(dir.Path("content/scripts/game.script")));
 
-    int roadRace = -1, night = -1, autodrive = -1, lastBrake = -1;
+    int roadRace = -1, night = -1, autodrive = -1, lastBrake = -1, gadgetTap = -1;
     std::vector<int> tilts;
     std::vector<std::pair<std::string, int>> snapshots;
     for (const HostScriptCommand& command : script.GetCommands()) {
@@ -52,6 +52,8 @@ TEST(SampleGameScript, TheRoadRaceIsFollowedByTheNightDriveAndItsSnapshot)
             lastBrake = command.frame;
         if (command.kind == HostScriptCommand::kTilt)
             tilts.push_back(command.frame);
+        if (command.kind == HostScriptCommand::kTap && command.text == "HUD_MINIMAP/HLP_PU_1")
+            gadgetTap = command.frame;
         if (command.kind == HostScriptCommand::kSnapshot)
             snapshots.emplace_back(command.text, command.frame);
     }
@@ -73,6 +75,19 @@ TEST(SampleGameScript, TheRoadRaceIsFollowedByTheNightDriveAndItsSnapshot)
             found |= snapshot.first == name && snapshot.second < night;
         EXPECT_TRUE(found) << name << " during the road race";
     }
+    // The first gadget button, the racer's overdrive, is tapped once it has
+    // charged from the start (frame 560) for its 35 s, and snapshot while
+    // it is in use (its second of ramp and 5 s of boost) before the night
+    // drive.
+    EXPECT_GE(gadgetTap, 560 + 35 * 60) << "the tap on the first gadget button";
+    int gadgetShot = -1;
+    for (const auto& snapshot : snapshots) {
+        if (snapshot.first == "race_gadget")
+            gadgetShot = snapshot.second;
+    }
+    EXPECT_GT(gadgetShot, gadgetTap);
+    EXPECT_LT(gadgetShot, gadgetTap + 6 * 60);
+    EXPECT_LT(gadgetShot, night);
 }
 
 // After the night drive the careers' races, each by its id: the script

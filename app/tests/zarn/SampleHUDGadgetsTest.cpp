@@ -1,7 +1,8 @@
-// The gadget buttons and the health arc in the sample content that
-// make-sample-content writes: the button layout holds every region a
-// button of each gadget needs, the arc's layout its three pictures, the
-// in-game pack every picture the two name, both string tables every gadget
+// The gadget buttons, the health arc and the spike strip's guide in the
+// sample content that make-sample-content writes: the button layout holds
+// every region a button of each gadget needs, the arc's layout its three
+// pictures, the guide's its bar and needle, the in-game pack every picture
+// the three name, both string tables every gadget
 // text the HUD posts, and the effects project the nitro gauge's sounds.
 
 #include <gtest/gtest.h>
@@ -43,13 +44,14 @@ protected:
     qx::m3g::ObjectCache m_Cache;
 };
 
-TEST_F(SampleHUDGadgets, TheLayoutsHoldEveryButtonAndArcPieceAndThePackTheirPictures)
+TEST_F(SampleHUDGadgets, TheLayoutsHoldEveryButtonArcAndGuidePieceAndThePackTheirPictures)
 {
     qx::layout::LayoutData data;
     ASSERT_TRUE(data.Load(L"/published/layoutdata/layouts.xml.sb", L"/published/fonts"));
     const boost::shared_ptr<qx::layout::Layout> button = data.GetLayout(L"HUD_POWERUPS");
     const boost::shared_ptr<qx::layout::Layout> arc = data.GetLayout(L"HUD_HEALTH_BAR");
-    ASSERT_TRUE(button && arc);
+    const boost::shared_ptr<qx::layout::Layout> guide = data.GetLayout(L"HUD_SPIKE_STRIP");
+    ASSERT_TRUE(button && arc && guide);
     // A place in a layout of its own, as "HUD_MINIMAP" holds them.
     const auto place = boost::make_shared<qx::layout::SubLayout>(button);
     place->SetId(L"PU_1");
@@ -58,15 +60,17 @@ TEST_F(SampleHUDGadgets, TheLayoutsHoldEveryButtonAndArcPieceAndThePackTheirPict
                                     *place, static_cast<zarn::powerups::PowerUpID>(id)))
             << id;
     std::vector<qx::String> images;
-    for (const auto& layout : {button, arc}) {
+    for (const auto& layout : {button, arc, guide}) {
         for (const auto& entity : layout->GetEntities()) {
             if (const auto* image = dynamic_cast<const qx::layout::ImageRegion*>(entity.get()))
                 images.push_back(image->imageName);
         }
     }
-    EXPECT_EQ(13u, images.size()) << "four button regions, six icons, three arc pictures";
+    EXPECT_EQ(15u, images.size()) << "four button regions, six icons, three arc pictures, the guide's two";
     for (const wchar_t* name : {L"HEALTH_BAR_BG", L"HEALTH_BAR", L"HEALTH_BAR_FLASH"})
         EXPECT_TRUE(arc->GetImageRegion(name)) << qx::StringToStdString(name);
+    for (const wchar_t* name : {L"SPIKE_STRIP_FRAME", L"SPIKE_STRIP_GUIDE"})
+        EXPECT_TRUE(guide->GetImageRegion(name)) << qx::StringToStdString(name);
     const boost::shared_ptr<qx::TexturePack> pack =
         qx::TexturePack::Load(zarn::ui::LayoutLayerFactory::kInGamePackPath, m_Cache);
     ASSERT_TRUE(pack);

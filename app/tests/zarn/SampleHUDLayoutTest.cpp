@@ -1,9 +1,10 @@
 // The race HUD as the sample content holds it, made by the real tool and
 // read by the engine's own loaders, mounted as the application mounts its
 // bundle: the HUD finds every entity of "HUD_MINIMAP" it reads, the two
-// start counters every piece the countdown and its disc turn, every
-// picture is in the in-game pack, every text has its style's font, and
-// every text the HUD looks up is in both languages.
+// start counters every piece the countdown and its disc turn, the gadget
+// buttons' places, the health arc and the spike strip's guide sit where the
+// HUD reads them, every picture is in the in-game pack, every text has its
+// style's font, and every text the HUD looks up is in both languages.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include "support/MemoryFileSystem.h"
 #include "support/TempDir.h"
 #include "zarn/layers/RoadRaceHUDLayer.h"
+#include "zarn/layers/PowerUpButton.h"
 #include "zarn/ui/DiscBacking.h"
 
 #include "SampleContentTool.h"
@@ -62,7 +64,7 @@ protected:
                 }
             }
         };
-        for (const wchar_t* id : {L"HUD_MINIMAP", L"HUD_COUNTER_COP", L"HUD_COUNTER_RACER"}) {
+        for (const wchar_t* id : {L"HUD_MINIMAP", L"HUD_COUNTER_COP", L"HUD_COUNTER_RACER", L"HUD_SPIKE_STRIP"}) {
             const auto layout = m_Data.GetLayout(id);
             ASSERT_TRUE(layout) << N(id);
             walk(N(id), *layout);
@@ -164,6 +166,71 @@ TEST_F(SampleHUDLayoutTest, TheButtonsAndGaugesKeepToTheirCornersAtAnyScreenSize
     });
 }
 
+TEST_F(SampleHUDLayoutTest, TheGadgetPlacesTheHealthArcAndTheSpikeStripGuideSitWhereTheHUDReadsThem)
+{
+    const wchar_t* const hud = L"HUD_MINIMAP";
+    // The places in a row from the right edge, over the accelerator's pad
+    // (its top at 608); the taps over them; the arc's box centred on the
+    // minimap at the top right; the guide's box under the race timer.
+    ExpectPlacements({
+        {hud, L"PU_1", 1024, 768, {664, 528, 64, 64}},
+        {hud, L"HLP_PU_1", 1024, 768, {664, 528, 64, 64}},
+        {hud, L"PU_3", 1024, 768, {808, 528, 64, 64}},
+        {hud, L"PU_5", 1024, 768, {952, 528, 64, 64}},
+        {hud, L"HLP_PU_5", 2048, 1536, {1976, 1296, 64, 64}},
+        {hud, L"HUD_HEALTH_BAR", 1024, 768, {832, 80, 192, 192}},
+        {hud, L"HUD_HEALTH_BAR", 2048, 1536, {1856, 80, 192, 192}},
+        {hud, L"HUD_SPIKE_STRIP", 1024, 768, {412, 92, 200, 48}},
+        {hud, L"HUD_SPIKE_STRIP", 2048, 1536, {924, 92, 200, 48}},
+    });
+    const auto layout = m_Data.GetLayout(hud);
+    ASSERT_TRUE(layout);
+    const wchar_t* const places[] = {L"PU_1", L"PU_2", L"PU_3", L"PU_4", L"PU_5"};
+    const wchar_t* const taps[] = {L"HLP_PU_1", L"HLP_PU_2", L"HLP_PU_3", L"HLP_PU_4", L"HLP_PU_5"};
+    for (int n = 0; n < 5; ++n) {
+        SCOPED_TRACE(N(places[n]));
+        const auto place = layout->GetSubLayout(places[n]);
+        ASSERT_TRUE(place && place->referencedLayout());
+        EXPECT_FALSE(place->visible) << "hidden until a button shows it";
+        ASSERT_TRUE(layout->GetEntity(taps[n]));
+        EXPECT_FALSE(dynamic_cast<const qx::layout::SubLayout*>(layout->GetEntity(taps[n]).get()));
+        // Every gadget's button finds what it draws on every place.
+        for (const int id : {0, 1, 2, 4, 5, 6})
+            EXPECT_EQ(String(), zarn::layers::PowerUpButton::FindMissingRegion(
+                                    *place, static_cast<zarn::powerups::PowerUpID>(id)))
+                << id;
+    }
+    // The arc: the centre is the minimap's; read in the arc's box, the
+    // arc's end lies left of it and its start above it, so the bar runs a
+    // quarter turn from the left up over the top.
+    const qx::BaseRectangle<float> minimap = layout->GetEntityRect(L"MINIMAP_BASE", 0, 0, 1024, 768);
+    const Layout::Point centre = layout->GetHelperPointPosition(L"HUD_MINIMAP_CENTRE", 0, 0, 1024, 768);
+    EXPECT_FLOAT_EQ(minimap.x + minimap.width * 0.5f, centre.getX());
+    EXPECT_FLOAT_EQ(minimap.y + minimap.height * 0.5f, centre.getY());
+    const qx::BaseRectangle<float> arc = layout->GetEntityRect(L"HUD_HEALTH_BAR", 0, 0, 1024, 768);
+    const Layout::Point end = layout->GetHelperPointPosition(L"HELP_HEALTH_END", arc.x, arc.y, arc.width, arc.height);
+    const Layout::Point start = layout->GetHelperPointPosition(L"HELP_HEALTH", arc.x, arc.y, arc.width, arc.height);
+    EXPECT_FLOAT_EQ(centre.getY(), end.getY());
+    EXPECT_LT(end.getX(), centre.getX());
+    EXPECT_FLOAT_EQ(centre.getX(), start.getX());
+    EXPECT_LT(start.getY(), centre.getY());
+    // The guide is drawn by the HUD at its box: the HUD layout does not
+    // draw the panel itself. The needle's whole run (0.173 of the width)
+    // stays on the bar.
+    EXPECT_FALSE(dynamic_cast<const qx::layout::SubLayout*>(layout->GetEntity(L"HUD_SPIKE_STRIP").get()));
+    const auto guide = m_Data.GetLayout(L"HUD_SPIKE_STRIP");
+    ASSERT_TRUE(guide);
+    const auto frame = guide->GetImageRegion(L"SPIKE_STRIP_FRAME");
+    const auto needle = guide->GetImageRegion(L"SPIKE_STRIP_GUIDE");
+    ASSERT_TRUE(frame && needle);
+    const qx::BaseRectangle<float> bar = guide->GetEntityRect(L"SPIKE_STRIP_FRAME", 0, 0, 1024, 768);
+    const qx::BaseRectangle<float> point = guide->GetEntityRect(L"SPIKE_STRIP_GUIDE", 0, 0, 1024, 768);
+    EXPECT_EQ(bar.x, point.x);
+    EXPECT_LE(point.x + 0.173f * 1024.0f + point.width, bar.x + bar.width + 1.0f);
+    // Straight behind, it points at the bar's middle.
+    EXPECT_NEAR(bar.x + bar.width * 0.5f, point.x + 0.0865f * 1024.0f + point.width * 0.5f, 1.0f);
+}
+
 TEST_F(SampleHUDLayoutTest, EveryPictureOfTheHUDIsInTheInGamePack)
 {
     const auto pack = qx::TexturePack::Load(kInGamePack, m_Cache);
@@ -177,11 +244,51 @@ TEST_F(SampleHUDLayoutTest, EveryPictureOfTheHUDIsInTheInGamePack)
         }
     });
     // The HUD's pedals, minimap, buttons, speedometer and nitro; the health
-    // bar's three; the line map's ten ticks and its arrow; the counters'
-    // vignette (shared), each one's disc and numbers.
-    EXPECT_EQ(3 + 1 + 2 + 1 + 3 + 3 + 10 + 1 + 1 + 2 * (3 + 4), images);
+    // bar's three; the gadget button's four and six icons (one layout the
+    // five places share); the line map's ten ticks and its arrow; the
+    // counters' vignette (shared), each one's disc and numbers; the spike
+    // strip guide's two.
+    EXPECT_EQ(3 + 1 + 2 + 1 + 3 + 3 + 4 + 6 + 10 + 1 + 1 + 2 * (3 + 4) + 2, images);
     // The radial menu's pictures share the page.
     EXPECT_TRUE(pack->GetImage(L"radial_bg", qx::TexturePack::QUIET));
+}
+
+TEST_F(SampleHUDLayoutTest, TheHUDsPicturesLieApartOnTheInGamePage)
+{
+    const auto pack = qx::TexturePack::Load(kInGamePack, m_Cache);
+    ASSERT_TRUE(pack);
+    // The HUD's, its gadget buttons', arc's and guide's, the tutorial
+    // overlay's, and the radial menu's backdrop that shares the page.
+    std::set<String> names = {L"radial_bg"};
+    const auto collect = [&](const qx::layout::Entity& entity) {
+        if (const auto* image = dynamic_cast<const qx::layout::AbstractImageEntity*>(&entity))
+            names.insert(image->imageName);
+    };
+    ForEachEntity([&](const std::string&, const qx::layout::Entity& entity) { collect(entity); });
+    for (const wchar_t* id : {L"HUD_TUTORIAL_POPUP", L"HUD_TUTORIAL_NITRO", L"HUD_TUTORIAL_HAND_BRAKE"}) {
+        const auto layout = m_Data.GetLayout(id);
+        ASSERT_TRUE(layout) << N(id);
+        for (const auto& entity : layout->GetEntities())
+            collect(*entity);
+    }
+    struct Placed {
+        String name;
+        float left, right, bottom, top;
+    };
+    std::vector<Placed> placed;
+    for (const String& name : names) {
+        const auto image = pack->GetImage(name, qx::TexturePack::QUIET);
+        ASSERT_TRUE(image) << N(name);
+        placed.push_back({name, image->GetLeftU(), image->GetRightU(), image->GetBottomV(), image->GetTopV()});
+    }
+    for (size_t a = 0; a < placed.size(); ++a) {
+        for (size_t b = a + 1; b < placed.size(); ++b) {
+            const Placed& p = placed[a];
+            const Placed& q = placed[b];
+            const bool apart = p.right <= q.left || q.right <= p.left || p.top <= q.bottom || q.top <= p.bottom;
+            EXPECT_TRUE(apart) << N(p.name) << " overlaps " << N(q.name);
+        }
+    }
 }
 
 TEST_F(SampleHUDLayoutTest, EveryTextOfTheHUDHasAStyleWithItsFont)

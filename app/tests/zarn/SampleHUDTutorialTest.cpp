@@ -1,11 +1,17 @@
 // The tutorial overlay's layouts as the sample content writes them: every
-// entity the overlay drives is there, of its kind, and the panel slides
-// from just below the screen to its place along the bottom edge.
+// entity the overlay drives is there, of its kind, each gesture is drawn
+// with a picture of the in-game pack, and the panel slides from just below
+// the screen to its place along the bottom edge.
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "SampleContentTool.h"
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "qx/TexturePack.h"
 #include "qx/layout/AbstractColoredEntity.h"
+#include "qx/layout/ImageRegion.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/MutableText.h"
@@ -59,6 +65,31 @@ TEST_F(SampleHUDTutorialTest, ThePopupHoldsWhatTheOverlayDrives)
         ASSERT_TRUE(gesture);
         for (const wchar_t* name : {g.icon, L"RING", L"BTN_NITRO"})
             EXPECT_TRUE(gesture->GetColoredEntity(name)) << qx::StringToStdString(name);
+    }
+}
+
+TEST_F(SampleHUDTutorialTest, EveryGestureIsDrawnWithAPictureOfTheInGamePack)
+{
+    qx::m3g::ObjectCache cache;
+    const boost::shared_ptr<qx::TexturePack> pack =
+        qx::TexturePack::Load(zarn::ui::LayoutLayerFactory::kInGamePackPath, cache);
+    ASSERT_TRUE(pack);
+    const struct {
+        const wchar_t* layout;
+        std::vector<const wchar_t*> pictures;
+    } cases[] = {{L"HUD_TUTORIAL_POPUP", {L"STEERING", L"BTN_BRAKE"}},
+                 {L"HUD_TUTORIAL_NITRO", {L"ICON_NITRO", L"RING", L"BTN_NITRO"}},
+                 {L"HUD_TUTORIAL_HAND_BRAKE", {L"ICON_HAND_BRAKE", L"RING", L"BTN_NITRO"}}};
+    for (const auto& c : cases) {
+        const boost::shared_ptr<qx::layout::Layout> layout = Get(c.layout);
+        ASSERT_TRUE(layout) << qx::StringToStdString(c.layout);
+        for (const wchar_t* name : c.pictures) {
+            SCOPED_TRACE(qx::StringToStdString(c.layout) + "/" + qx::StringToStdString(name));
+            const boost::shared_ptr<qx::layout::ImageRegion> picture = layout->GetImageRegion(name);
+            ASSERT_TRUE(picture);
+            EXPECT_TRUE(pack->GetImage(picture->imageName, qx::TexturePack::QUIET))
+                << qx::StringToStdString(picture->imageName);
+        }
     }
 }
 

@@ -1,12 +1,14 @@
 // The sample start-up notice and loading screen drawn headless on the
 // tablet's 1024 x 768 landscape screen, from the tool's layouts, loading
 // pack, fonts and English texts: the notice, the loading screen with a tip,
-// and with the police power-up page over it. Pixels are checked against a
-// labelled table of points.
+// and with the police power-up page over it; and the HUD's tutorial
+// gestures and spike strip guide from the in-game pack. Pixels are checked
+// against a labelled table of points.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,14 +33,18 @@
 
 namespace {
 
-// Draws the layouts in order, over the whole layer, after filling one
-// mutable text of the first with the text of a string id (none: empty);
-// the content is loaded on the first draw, on the game thread, as the
-// start-up task hands it over.
+// Draws the layouts in order, over the whole layer, with the pack's
+// pictures, after filling one mutable text of the first with the text of a
+// string id (none: empty) and letting `prepare` set the layouts up; the
+// content is loaded on the first draw, on the game thread, as the start-up
+// task hands it over.
 class LoadingScreen : public qx::SpriteGraphicsLayer {
 public:
-    LoadingScreen(std::vector<const wchar_t*> layouts, const wchar_t* entity, const wchar_t* text)
-        : m_Layouts(std::move(layouts)), m_Entity(entity), m_Text(text)
+    using Prepare = std::function<void(qx::layout::LayoutData&)>;
+
+    LoadingScreen(std::vector<const wchar_t*> layouts, const wchar_t* entity, const wchar_t* text,
+                  const wchar_t* pack = L"/published/texturepacks_ui/loading.m3g", Prepare prepare = Prepare())
+        : m_Layouts(std::move(layouts)), m_Entity(entity), m_Text(text), m_PackPath(pack), m_Prepare(std::move(prepare))
     {
     }
 
@@ -50,9 +56,11 @@ public:
         if (!m_Pack) {
             texts->LoadStringTable(L"/published/data/stringdata/zarn_sirenrun_iphone.bin");
             loaded = layouts->Load(L"/published/layoutdata/layouts.xml.sb", L"/published/fonts");
-            m_Pack = qx::TexturePack::Load(L"/published/texturepacks_ui/loading.m3g", m_Cache);
+            m_Pack = qx::TexturePack::Load(m_PackPath, m_Cache);
             if (const auto first = layouts->GetLayout(m_Layouts.front()))
                 first->SetMutableText(m_Entity, m_Text[0] ? texts->GetString(qx::String(m_Text)) : qx::String());
+            if (m_Prepare)
+                m_Prepare(*layouts);
         }
         for (const wchar_t* id : m_Layouts) {
             if (const auto layout = layouts->GetLayout(id))
@@ -67,6 +75,8 @@ private:
     std::vector<const wchar_t*> m_Layouts;
     const wchar_t* m_Entity;
     const wchar_t* m_Text;
+    const wchar_t* m_PackPath;
+    Prepare m_Prepare;
     qx::m3g::ObjectCache m_Cache;
     boost::shared_ptr<qx::TexturePack> m_Pack;
 };
@@ -107,9 +117,12 @@ protected:
     }
 
     // The last frame of a short run.
-    qx::MemoryFrameSink::Frame Draw(std::vector<const wchar_t*> layouts, const wchar_t* entity, const wchar_t* text)
+    qx::MemoryFrameSink::Frame Draw(std::vector<const wchar_t*> layouts, const wchar_t* entity, const wchar_t* text,
+                                    const wchar_t* pack = L"/published/texturepacks_ui/loading.m3g",
+                                    LoadingScreen::Prepare prepare = LoadingScreen::Prepare())
     {
-        const auto screen = boost::make_shared<LoadingScreen>(std::move(layouts), entity, text);
+        const auto screen =
+            boost::make_shared<LoadingScreen>(std::move(layouts), entity, text, pack, std::move(prepare));
         support::HeadlessLayerRun run;
         run.Run(screen, "frames 3\n");
         EXPECT_EQ(0, run.result) << run.log;
@@ -193,6 +206,40 @@ TEST_F(SampleLoadingScreenDrawTest, TheNoticeShowsItsBadgeOverItsText)
                         });
     EXPECT_GT(InkIn(frame, {72, 390, 952, 420}), 500) << "the notice's text, one line below the badge";
     EXPECT_EQ(0, InkIn(frame, {72, 318, 952, 350})) << "nothing between badge and text";
+}
+
+TEST_F(SampleLoadingScreenDrawTest, TheHUDsTutorialGesturesAndSpikeStripGuideAreDrawnFromTheInGamePack)
+{
+    // Every gesture shown, the text panel left out; the guide's panel at
+    // the top left of the screen, its needle at the bar's left end.
+    const qx::MemoryFrameSink::Frame frame =
+        Draw({L"HUD_TUTORIAL_POPUP", L"HUD_SPIKE_STRIP"}, L"", L"", L"/published/texturepacks_ui/in_game.m3g",
+             [](qx::layout::LayoutData& layouts) {
+                 const auto popup = layouts.GetLayout(L"HUD_TUTORIAL_POPUP");
+                 ASSERT_TRUE(popup);
+                 for (const wchar_t* shown : {L"STEERING", L"BTN_BRAKE", L"HUD_TUTORIAL_NITRO", L"HUD_TUTORIAL_HAND_BRAKE"})
+                     popup->SetEntityVisible(shown, true);
+                 popup->SetEntityVisible(L"HUD_TUTORIAL", false);
+             });
+    ASSERT_EQ(1024, frame.width);
+    const uint32_t orange = 0xF08020FFu;
+    ExpectPoints(frame, {
+                            {"wheel's rim", 554, 470, 0xFFFFFFFFu},
+                            {"wheel's hub", 512, 470, 0xFFFFFFFFu},
+                            {"between rim and hub", 530, 452, 0x000000FFu},
+                            {"pedal's edge", 46, 550, orange},
+                            {"pedal's groove", 120, 516, orange},
+                            {"nitro's fingertip", 874, 550, 0xFFFFFFFFu},
+                            {"hand brake's fingertip", 674, 450, 0xFFFFFFFFu},
+                            {"below the gestures", 874, 700, 0x000000FFu},
+                            {"guide's bar, its edge", 60, 15, 0xFFFFFFFFu},
+                            {"guide's needle", 11, 20, 0xFFFFFFFFu},
+                            {"under the guide", 100, 60, 0x000000FFu},
+                        });
+    // The nitro's button, a translucent face in the button colour.
+    const uint32_t button = frame.PixelAt(874, 584);
+    EXPECT_GT(Channel(button, 24), 100) << std::hex << button;
+    EXPECT_LT(Channel(button, 8), 60) << std::hex << button;
 }
 
 }  // namespace

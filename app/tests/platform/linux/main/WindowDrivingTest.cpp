@@ -2,7 +2,8 @@
 // (Xvfb in the test run), driven as a person at the desk drives it: SDL's
 // own events pushed into its queue, a click past the loaded race's loading
 // screen, an arrow key held to tilt the device, the mouse held down low on
-// the left as a finger on the brake region. The window's clock is the
+// the left as a finger on the brake region, a click on a charged gadget
+// button as a finger's tap on it. The window's clock is the
 // machine's, so nothing here is timed: each step waits for what the car
 // does, the turn limit only guards against a hang. Needs a display: without
 // one the case is skipped, unless QX_REQUIRE_DISPLAY is set (as the
@@ -31,17 +32,23 @@
 #include "qx/LayerStack.h"
 #include "qx/Platform.h"
 #include "qx/audio/AudioSystem.h"
+#include "qx/layout/Layout.h"
+#include "qx/layout/LayoutData.h"
 #include "support/TempDir.h"
 #include "vectormath/Vectormath.h"
 #include "zarn/Application.h"
 #include "zarn/car/control/Controller.h"
 #include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/debug/Tweaks.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/layers/FadeLayer.h"
+#include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/LoadingScreenLayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/layers/scene/LayerLoaderTask.h"
 #include "zarn/layers/scene/ZARNScene.h"
+#include "zarn/powerups/PowerUpManager.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/sound/SoundStartup.h"
 #include "../../../zarn/QuietDevice.h"
@@ -98,6 +105,12 @@ struct Seen {
     bool racing = false;
     Vector3 forward{0.0f, 0.0f, -1.0f};
     float speed = 0.0f;
+    // The gadget on the first button ("PU_1": the first of the side's
+    // three) and the middle of its tap region in the window's points.
+    bool gadgetReady = false;
+    bool gadgetFired = false;
+    float gadgetX = -1.0f, gadgetY = -1.0f;
+    bool fading = false;
 };
 
 SDL_Event MouseButton(uint32_t type, int x, int y)
@@ -177,6 +190,25 @@ protected:
         m_Seen.racing = race->GetRaceComponent()->IsInRaceState() && player->GetController()->IsActive();
         m_Seen.forward = Vectormath::Aos::rotate(player->GetCarRotation(), Vector3(0.0f, 0.0f, -1.0f));
         m_Seen.speed = player->GetSpeed();
+        // The fade from the loading screen takes the touches while it runs.
+        m_Seen.fading = false;
+        for (const qx::LayerStack::LayerPointer& layer : app.GetLayerStack()->GetLayers())
+            m_Seen.fading |= boost::dynamic_pointer_cast<zarn::layers::FadeLayer>(layer) != nullptr;
+        // A cop's first button is the spike strip's, a racer's the
+        // overdrive's.
+        const zarn::powerups::PowerUpID first = player->IsCop() ? zarn::powerups::SpikeStrip : zarn::powerups::Overdrive;
+        if (const zarn::powerups::PowerUpManager* gadgets = player->GetPowerUpManager().get()) {
+            m_Seen.gadgetReady = gadgets->IsPowerUpReady(first);
+            m_Seen.gadgetFired |= gadgets->IsPowerUpDischarging(first);
+        }
+        qx::layout::LayoutData* data = qx::layout::LayoutData::GetInstance();
+        const boost::shared_ptr<qx::layout::Layout> hud =
+            data ? data->GetLayout(zarn::layers::HUDLayer::kLayoutName) : boost::shared_ptr<qx::layout::Layout>();
+        if (hud && hud->GetEntity(L"HLP_PU_1")) {
+            const qx::BaseRectangle<float> tap = hud->GetEntityRect(L"HLP_PU_1", 0.0f, 0.0f, kWindowWidth, kWindowHeight);
+            m_Seen.gadgetX = tap.x + tap.width * 0.5f;
+            m_Seen.gadgetY = tap.y + tap.height * 0.5f;
+        }
     }
 
     Seen m_Seen;
@@ -280,6 +312,87 @@ TEST_P(WindowTiltTest, KeysTurnTheCarAndTheMouseOnTheBrakeRegionSlowsIt)
     EXPECT_GT(turned, 10.0f) << c.name << ": the held key did not turn the car its way";
     ASSERT_GE(step, kBraking);
     EXPECT_LT(slowest, speedBefore - 5.0f) << "the mouse on the brake region did not slow the car";
+}
+
+// The mouse is a finger on the HUD too: a click on the first gadget
+// button, once its gadget has charged, fires the gadget. Its charge is
+// made short for the run, which takes the machine's time.
+TEST_F(WindowDrivingTest, AClickOnAChargedGadgetButtonFiresTheGadget)
+{
+    zarn::debug::Tweaks& tweaks = *zarn::debug::Tweaks::GetInstance();
+    const float keptSpikeStrip = tweaks.m_PowerUpsSpikeStripChargeupTime;
+    const float keptOverdrive = tweaks.m_PowerUpsOverdriveChargeupTime;
+    tweaks.m_PowerUpsSpikeStripChargeupTime = 1.0f;
+    tweaks.m_PowerUpsOverdriveChargeupTime = 1.0f;
+    std::unique_ptr<Application> app;
+    qx::SDLHost::Options options;
+    options.frameLimit = kTurnLimit;
+    options.services.getApplication = [&]() -> qx::IApplication* {
+        if (!app) {
+            app.reset(MakeApplication());
+            app->ChooseEvent(kRoadRace);
+        }
+        return app.get();
+    };
+    options.services.systemShutdown = [&] { app.reset(); };
+    enum Step { kLoading, kTapped, kCharging, kClicked, kDone } step = kLoading;
+    bool firedBeforeClick = false;
+    int stepTurns = 0;
+    options.onTurn = [&](qx::SDLHost& host) {
+        Seen seen;
+        {
+            std::lock_guard<std::mutex> guard(m_Seen.lock);
+            seen.loaded = m_Seen.loaded;
+            seen.racing = m_Seen.racing;
+            seen.gadgetReady = m_Seen.gadgetReady;
+            seen.gadgetFired = m_Seen.gadgetFired;
+            seen.gadgetX = m_Seen.gadgetX;
+            seen.gadgetY = m_Seen.gadgetY;
+            seen.fading = m_Seen.fading;
+        }
+        ++stepTurns;
+        switch (step) {
+        case kLoading:
+            if (seen.loaded) {
+                Push(MouseButton(SDL_MOUSEBUTTONDOWN, kWindowWidth / 2, kWindowHeight / 2));
+                Push(MouseButton(SDL_MOUSEBUTTONUP, kWindowWidth / 2, kWindowHeight / 2));
+                step = kTapped;
+            }
+            break;
+        case kTapped:
+            if (seen.racing)
+                step = kCharging;
+            break;
+        case kCharging:
+            firedBeforeClick |= seen.gadgetFired;
+            // Once the fade from the loading screen is over, as a player
+            // waits for it.
+            if (seen.gadgetReady && !seen.fading && seen.gadgetX >= 0.0f) {
+                const int x = static_cast<int>(seen.gadgetX), y = static_cast<int>(seen.gadgetY);
+                Push(MouseButton(SDL_MOUSEBUTTONDOWN, x, y));
+                Push(MouseButton(SDL_MOUSEBUTTONUP, x, y));
+                step = kClicked;
+                stepTurns = 0;
+            }
+            break;
+        case kClicked:
+            if (seen.gadgetFired || stepTurns > 600)
+                step = kDone;
+            break;
+        case kDone:
+            host.RequestExit();
+            break;
+        }
+    };
+    qx::SDLHost host(options);
+    EXPECT_EQ(qx::SDLHost::kExitOk, host.Run());
+    tweaks.m_PowerUpsSpikeStripChargeupTime = keptSpikeStrip;
+    tweaks.m_PowerUpsOverdriveChargeupTime = keptOverdrive;
+    ASSERT_GE(step, kCharging) << "the race never started";
+    ASSERT_GE(step, kClicked) << "the first gadget never charged";
+    EXPECT_FALSE(firedBeforeClick) << "the gadget fired by itself";
+    std::lock_guard<std::mutex> guard(m_Seen.lock);
+    EXPECT_TRUE(m_Seen.gadgetFired) << "the click on \"HLP_PU_1\" did not fire its gadget";
 }
 
 const WindowTiltCase kWindowTiltCases[] = {{"LeftArrow", SDL_SCANCODE_LEFT, 1.0f}, {"D", SDL_SCANCODE_D, -1.0f}};
