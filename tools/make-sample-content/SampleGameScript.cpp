@@ -163,7 +163,7 @@ std::string TiltCommand(int leanHundredths)
 // follow the race's tap, each race run to its end before the next is
 // loaded. That steering is the road race's line from the grid, not theirs:
 // the car meets the bends' walls, and each race ends on its clock (the
-// time attack after two of its checkpoints, the speed trap on its limit).
+// time attack's, with what its checkpoints added; the speed trap's limit).
 constexpr int kCareerTutorialFrame = 5540;
 const Snapshot kCareerTutorialSnapshot = {5860, "tutorial"};
 constexpr int kCareerTimeAttackFrame = 5900;
