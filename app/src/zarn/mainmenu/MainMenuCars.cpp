@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <boost/make_shared.hpp>
+
 #include "general/components/ComponentUpdateManager.h"
 #include "general/math/PerlinNoise.h"
 #include "microedition/m3g/Node.h"
@@ -10,13 +12,18 @@
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/Guard.h"
+#include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/cameras/FreelookCameraController.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
+#include "zarn/car/effects/HemisphereMapDatabase.h"
 #include "zarn/car/loading/CarLoader.h"
 #include "zarn/car/loading/CarLoaderTask.h"
 #include "zarn/car/simulation/RaycastAxleComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastWheelComponent.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/ui/EventIds.h"
 #include "zarn/ui/InterfaceEvents.h"
 
@@ -68,6 +75,33 @@ void Advance(Interpolator<float>& value, int dt)
 }
 
 }  // namespace
+
+boost::function<bool(const qx::String&, int, MainMenuCars::CarRequest&)> MainMenuCars::MakeCarLookUp(
+    const boost::shared_ptr<gamedata::ProgressionManager>& progression, const gamedata::GameDescriptionComponent* game)
+{
+    return [progression, game](const qx::String& carId, int career, CarRequest& out) {
+        if (!progression || !game || (career != kCopCareer && career != kRacerCareer))
+            return false;
+        const auto description =
+            game->GetCarDescription(carId, static_cast<gamedata::CareerType::CareerType>(career));
+        if (!description)
+            return false;
+        out.prefabPath = description->m_PrefabFilename;
+        out.colour = progression->GetCarColor(carId);
+        out.environment = car::HemisphereMapDatabase::GetFrontEndTexture(career == kCopCareer);
+        return true;
+    };
+}
+
+boost::function<MainMenuCars::TaskPtr(const MainMenuCars::CarRequest&)> MainMenuCars::MakeCarTaskMaker(
+    qx::m3g::ObjectCache& cache, const boost::shared_ptr<cameras::CameraControllerManager>& cameras)
+{
+    qx::m3g::ObjectCache* store = &cache;
+    return [store, cameras](const CarRequest& request) {
+        return boost::make_shared<car::CarLoaderTask>(*store, request.prefabPath, true, false, false, request.colour,
+                                                      request.environment, cameras);
+    };
+}
 
 MainMenuCars::MainMenuCars(const Services& services) : m_Services(services)
 {

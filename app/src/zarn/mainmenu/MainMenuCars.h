@@ -46,6 +46,9 @@ class Node;
 
 namespace qx {
 class Event;
+namespace m3g {
+class ObjectCache;
+}  // namespace m3g
 namespace componentsold {
 class Actor;
 class Scene;
@@ -60,12 +63,17 @@ class ComponentUpdateManager;
 
 namespace zarn {
 namespace cameras {
+class CameraControllerManager;
 class FreelookCameraController;
 }  // namespace cameras
 namespace car {
 class CarLoaderTask;
 class RaycastCarComponent;
 }  // namespace car
+namespace gamedata {
+class GameDescriptionComponent;
+class ProgressionManager;
+}  // namespace gamedata
 
 namespace mainmenu {
 
@@ -123,6 +131,18 @@ public:
         // The menu road speed, units per second; read every update.
         boost::function<float()> roadSpeed;
     };
+
+    // The game's look-up: the car's description in its career (its
+    // "PrefabFilename"), the paint saved for it and the front-end
+    // environment texture of its career. Both must outlive the look-up.
+    static boost::function<bool(const qx::String&, int, CarRequest&)> MakeCarLookUp(
+        const boost::shared_ptr<gamedata::ProgressionManager>& progression,
+        const gamedata::GameDescriptionComponent* game);
+    // The game's loader task: a menu car through the cache (which must
+    // outlive the tasks), without the nitro effect or the locked look,
+    // its environment map following the given cameras.
+    static boost::function<TaskPtr(const CarRequest&)> MakeCarTaskMaker(
+        qx::m3g::ObjectCache& cache, const boost::shared_ptr<cameras::CameraControllerManager>& cameras);
 
     explicit MainMenuCars(const Services& services);
     // Asks every running loader task to stop and waits for it; one that

@@ -2,7 +2,8 @@
 // marks (the tutorial's cars until the tutorial is done, a car without a
 // description left out), their paint, the road pieces (one missing from a
 // scene of our own), the camera and the component updates, the progress
-// from 0 to 1 on its worker, and a build without what it reads.
+// from 0 to 1 on its worker, and a build without what it reads; and the
+// menu's car look-up and car loads for a swap, on the same content.
 
 #include "zarn/mainmenu/MainMenuLoaderTask.h"
 
@@ -25,7 +26,10 @@
 #include "support/Captured.h"
 #include "support/SceneFileBuilder.h"
 #include "support/TempDir.h"
+#include "qx/IThread.h"
 #include "zarn/ComponentTypes.h"
+#include "zarn/car/loading/CarLoaderTask.h"
+#include "zarn/mainmenu/MainMenuCars.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/loading/CarLoader.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
@@ -204,6 +208,41 @@ TEST_F(MainMenuLoaderTaskTest, WithoutWhatItReadsItEndsAndSaysSo)
     EXPECT_EQ(1.0f, task.GetProgress());
     EXPECT_FALSE(task.GetScene());
     EXPECT_FALSE(task.GetCopCar());
+}
+
+TEST_F(MainMenuLoaderTaskTest, ASwapLooksTheCarUpInItsCareerAndLoadsItInItsSavedPaint)
+{
+    const qx::Color paint(30, 160, 60, 255);
+    m_Progression->SetCarColor(L"racer_car_01", paint);
+    const auto lookUp = MainMenuCars::MakeCarLookUp(m_Progression, m_Game.get());
+    const struct {
+        const wchar_t* id;
+        int career;
+        bool found;
+    } cases[] = {{L"racer_car_01", 2, true}, {L"cop_car_01", 1, true}, {L"racer_car_01", 1, false},
+                 {L"no_such_car", 2, false}, {L"cop_car_01", 3, false}};
+    for (const auto& c : cases) {
+        MainMenuCars::CarRequest request;
+        EXPECT_EQ(c.found, lookUp(c.id, c.career, request)) << qx::StringToStdString(c.id) << " " << c.career;
+    }
+    MainMenuCars::CarRequest racer;
+    ASSERT_TRUE(lookUp(L"racer_car_01", 2, racer));
+    EXPECT_EQ(qx::String(L"/published/cars/models/box_car.prefabs.sb"), racer.prefabPath);
+    EXPECT_EQ(paint, racer.colour);
+
+    const auto cameras = boost::make_shared<cameras::CameraControllerManager>();
+    const MainMenuCars::TaskPtr task = MainMenuCars::MakeCarTaskMaker(m_Cache, cameras)(racer);
+    ASSERT_TRUE(task);
+    EXPECT_TRUE(task->IsFrontEnd());
+    EXPECT_FALSE(task->IsLocked());
+    EXPECT_FALSE(task->HasNitroEffect());
+    ASSERT_TRUE(task->Start());
+    ASSERT_TRUE(task->Join());
+    EXPECT_EQ(1.0f, task->GetProgress());
+    ASSERT_TRUE(task->actor);
+    const auto body = task->actor->FindComponent<car::RaycastCarComponent>();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(car::CarLoader::ScaleCarColour(paint), body->GetPaintColor());
 }
 
 }  // namespace
