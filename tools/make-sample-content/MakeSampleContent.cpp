@@ -45,6 +45,7 @@
 #include "SampleIntroClip.h"
 #include "SampleKitCrackdownEvents.h"
 #include "SampleLayouts.h"
+#include "SampleMainMenu.h"
 #include "SampleLoadingPack.h"
 #include "SampleUI.h"
 #include "SampleParticleEffect.h"
@@ -347,6 +348,8 @@ int main(int argc, char** argv)
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleGadgetsRoad())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCinematics())
+        files.push_back(file);
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleMainMenu())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))

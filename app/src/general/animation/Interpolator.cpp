@@ -8,7 +8,14 @@ namespace {
 
 qx::log::LogBuffer g_Warn("animation/Interpolator/warn", &qx::log::warn, true, false);
 
-constexpr float kTwoPi = 6.2831853f;
+constexpr double kPi = 3.141592653589793;
+
+// The cosine's argument of both pulses: 2t in float, widened, times pi in
+// double, rounded back to float.
+float PulseAngle(float t)
+{
+    return static_cast<float>(static_cast<double>(2.0f * t) * kPi);
+}
 
 }  // namespace
 
@@ -33,7 +40,7 @@ float GetEasedFraction(InterpolationType type, float t)
         break;
     case kCosinePulse:
     case kRepeatingCosinePulse:
-        e = (std::cos(kTwoPi * t) + 1.0f) * 0.5f;
+        e = (std::cos(PulseAngle(t)) + 1.0f) * 0.5f;
         break;
     case kLinear:
     default:
@@ -76,5 +83,26 @@ void Interpolator<T>::SetTargetValue(const T& value, int newDuration, Interpolat
     this->type = newType;
 }
 
+template <>
+qx::Color Interpolator<qx::Color>::Interp(float t) const
+{
+    return qx::Color::Interpolate(this->from, this->to, t);
+}
+
+template <>
+void Interpolator<qx::Color>::SetTargetValue(const qx::Color& value, int newDuration, InterpolationType newType)
+{
+    QX_FAIL_COND(newDuration < 0, g_Warn, newDuration << " ms");
+    if (value.GetARGB() == this->to.GetARGB())
+        return;
+    this->from = this->GetValue();
+    this->to = value;
+    this->elapsed = 0;
+    this->duration = newDuration;
+    this->type = newType;
+}
+
 template class InterpolatorBase<float>;
 template class Interpolator<float>;
+template class InterpolatorBase<qx::Color>;
+template class Interpolator<qx::Color>;

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "qx/Color.h"
+
 // The easing toward a target; stored data and screens use the numbers. A
 // fixed 32-bit base, so that any number read from data is a valid value
 // (one outside the eight eases linearly).
@@ -25,7 +27,9 @@ enum InterpolationType : int32_t {
     kQuadraticOut = 4,
     kCubicOut = 5,
     // Both pulses stand at the target at the start and at the end and touch
-    // the start value at mid-time.
+    // the start value at mid-time. Their cosine takes 2t widened to double,
+    // times pi in double, rounded back to float (the data was tuned on that
+    // rounding).
     kCosinePulse = 6,
     // Its owner lets `elapsed` run past `duration`, so the pulse repeats.
     kRepeatingCosinePulse = 7,
@@ -74,6 +78,16 @@ public:
     void SetTargetValue(const T& value, int newDuration, InterpolationType newType) override;
 };
 
-// Defined for float in Interpolator.cpp.
+// A colour blends per channel (qx::Color::Interpolate); two colours are the
+// same target when their 32-bit values are equal. Every colour is a valid
+// target.
+template <>
+qx::Color Interpolator<qx::Color>::Interp(float t) const;
+template <>
+void Interpolator<qx::Color>::SetTargetValue(const qx::Color& value, int newDuration, InterpolationType newType);
+
+// Defined for float and qx::Color in Interpolator.cpp.
 extern template class InterpolatorBase<float>;
 extern template class Interpolator<float>;
+extern template class InterpolatorBase<qx::Color>;
+extern template class Interpolator<qx::Color>;

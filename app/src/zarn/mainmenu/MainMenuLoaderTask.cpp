@@ -1,20 +1,221 @@
 #include "zarn/mainmenu/MainMenuLoaderTask.h"
 
+#include <boost/make_shared.hpp>
+
+#include "general/components/ComponentUpdateManager.h"
+#include "microedition/m3g/Texture2D.h"
+#include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/Layer.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
+#include "qx/componentsold/SceneDeserializer.h"
+#include "qx/componentsold/cameras/CameraComponent.h"
+#include "qx/log/Guard.h"
+#include "zarn/Application.h"
+#include "zarn/cameras/Anim3dCameraController.h"
+#include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/cameras/FreelookCameraController.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
+#include "zarn/car/effects/HemisphereMapDatabase.h"
+#include "zarn/car/loading/CarLoader.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/debug/Tweaks.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/gamedata/records/CareerType.h"
+#include "zarn/rendering/CutscenePlayer.h"
+#include "zarn/track/TrackLoaderSB.h"
+#include "zarn/ui/LayoutLayerFactory.h"
 
 namespace zarn {
 namespace mainmenu {
+
+namespace {
+
+namespace cs = qx::componentsold;
+using general::components::ComponentUpdateManager;
+
+qx::log::LogBuffer g_Warn("MainMenu/Loader/warn", &qx::log::warn, true, false);
+
+const wchar_t* const kRoadNames[] = {L"road_1", L"road_2", L"road_3"};
+
+// The update layers of the menu's components: name, order, kind.
+const struct {
+    const wchar_t* name;
+    int32_t order;
+    ComponentUpdateManager::UpdateType kind;
+} kUpdateLayers[] = {
+    {L"AnimationComponent", 5, ComponentUpdateManager::kPerFrame},
+    {L"RaceRuleChecker", 4, ComponentUpdateManager::kPerFrame},
+    {L"BrakelightComponent", 3, ComponentUpdateManager::kPerFrame},
+    {L"ShadowComponent", 2, ComponentUpdateManager::kPerFrame},
+    {L"ChopperComponent", 1, ComponentUpdateManager::kFixedStep},
+};
+
+// Clears the cache's loading task however the build leaves.
+class LoadingTaskScope {
+public:
+    LoadingTaskScope(qx::m3g::ObjectCache* cache, qx::Task* task) : m_Cache(cache)
+    {
+        if (m_Cache)
+            m_Cache->SetLoaderTask(task);
+    }
+    ~LoadingTaskScope()
+    {
+        if (m_Cache)
+            m_Cache->SetLoaderTask(nullptr);
+    }
+    LoadingTaskScope(const LoadingTaskScope&) = delete;
+    LoadingTaskScope& operator=(const LoadingTaskScope&) = delete;
+
+private:
+    qx::m3g::ObjectCache* m_Cache;
+};
+
+}  // namespace
+
+const wchar_t* const MainMenuLoaderTask::kScenePath = L"/published/scenes/main_menu.scene.sb";
+const wchar_t* const MainMenuLoaderTask::kCameraModelPath = L"/published/models/cameras/camera_intro.m3g";
+const wchar_t* const MainMenuLoaderTask::kCameraPathsPath = L"/published/models/cameras/camera_intro.bin";
+const wchar_t* const MainMenuLoaderTask::kLookAtNode = L"Look_at";
+const wchar_t* const MainMenuLoaderTask::kLookFromNode = L"Look_from";
+const wchar_t* const MainMenuLoaderTask::kCopCarMark = L"J_car_cop_root";
+const wchar_t* const MainMenuLoaderTask::kRacerCarMark = L"J_car_racer_root";
+const wchar_t* const MainMenuLoaderTask::kMenuTexturePack = L"/published/texturepacks_ui/main_menu.m3g";
+const wchar_t* const MainMenuLoaderTask::kDialogTexturePack = L"/published/texturepacks_ui/dialog.m3g";
+const wchar_t* const MainMenuLoaderTask::kInGameTexturePack = L"/published/texturepacks_ui/in_game.m3g";
+
+MainMenuLoaderTask::Sources MainMenuLoaderTask::GetApplicationSources()
+{
+    Sources sources;
+    qx::app::Application* application = qx::app::Application::GetApplication();
+    if (!application)
+        return sources;
+    sources.cache = &application->GetObjectCache();
+    sources.progression = application->GetProgressionManager();
+    sources.game = application->GetGameDescription().get();
+    sources.factory = ui::LayoutLayerFactory::GetInstance();
+    return sources;
+}
+
+MainMenuLoaderTask::MainMenuLoaderTask(int returnTarget) : MainMenuLoaderTask(returnTarget, Sources())
+{
+    m_ApplicationSources = true;
+}
+
+MainMenuLoaderTask::MainMenuLoaderTask(int returnTarget, const Sources& sources)
+    : m_Sources(sources),
+      m_ApplicationSources(false),
+      m_Cameras(boost::make_shared<cameras::CameraControllerManager>()),
+      m_Updates(boost::make_shared<ComponentUpdateManager>()),
+      m_ReturnTarget(returnTarget)
+{
+}
 
 MainMenuLoaderTask::~MainMenuLoaderTask() {}
 
 void MainMenuLoaderTask::Run()
 {
-    SetProgress(1.0f);
+    while (GetProgress() < 1.0f)
+        LoadMainMenu();
 }
 
 boost::shared_ptr<qx::Layer> MainMenuLoaderTask::GetGameLayer() const
 {
-    return boost::shared_ptr<qx::Layer>();
+    return m_Layer;
+}
+
+MainMenuLoaderTask::ActorPtr MainMenuLoaderTask::InternalLoadCar(int career)
+{
+    const auto type = static_cast<gamedata::CareerType::CareerType>(career);
+    gamedata::ProgressionManager& progression = *m_Sources.progression;
+    const debug::Tweaks* tweaks = debug::Tweaks::GetInstance();
+    const bool cop = type == gamedata::CareerType::Cop;
+    const qx::String id = progression.IsTutorialComplete()
+                              ? progression.GetSelectedCar(type)
+                              : (cop ? tweaks->m_TutorialCopCar : tweaks->m_TutorialRacerCar);
+    const gamedata::GameDescriptionComponent::CarPtr description = m_Sources.game->GetCarDescription(id, type);
+    if (!description) {
+        QX_LOG(g_Warn) << "the menu has no " << (cop ? "police" : "racer") << " car \"" << id
+                       << "\" to show; its mark stays empty\n";
+        return ActorPtr();
+    }
+    // The police car is always white; the racer car wears the paint chosen
+    // for it.
+    const qx::Color colour = cop ? qx::Color::WHITE : progression.GetCarColor(description->m_ID);
+    return car::CarLoader().LoadFrontendPrefab(description->m_PrefabFilename, *m_Sources.cache, true, colour);
+}
+
+void MainMenuLoaderTask::LoadMainMenu()
+{
+    if (m_ApplicationSources)
+        m_Sources = GetApplicationSources();
+    if (!m_Sources.cache || !m_Sources.progression || !m_Sources.game) {
+        QX_LOG(g_Warn) << "the main menu has no object cache, progression or game description to build from\n";
+        SetProgress(1.0f);
+        return;
+    }
+    qx::m3g::ObjectCache& cache = *m_Sources.cache;
+    {
+        const LoadingTaskScope uploads(m_Sources.uploadThroughTask ? &cache : nullptr, this);
+
+        if (ui::LayoutLayerFactory* factory = m_Sources.factory) {
+            factory->ClearTexturePack(kInGameTexturePack);
+            factory->LoadTexturePack(kMenuTexturePack);
+            factory->LoadTexturePack(kDialogTexturePack);
+        }
+        for (const auto& layer : kUpdateLayers)
+            m_Updates->AddLayer(layer.name, layer.order, layer.kind);
+
+        m_SceneReader.reset(cs::SceneDeserializer::NewInstance(kScenePath, cache));
+        if (m_SceneReader)
+            m_Scene = track::TrackLoaderSB().LoadFrontEndScene(*m_SceneReader).scene;
+        if (!m_Scene)
+            QX_LOG(g_Warn) << "the main menu's scene did not load; the menu shows no backdrop\n";
+
+        m_CutscenePlayer =
+            rendering::CutscenePlayer::CreateCutscenePlayer(kCameraModelPath, kCameraPathsPath, kLookAtNode, kLookFromNode);
+        m_Freelook = boost::make_shared<cameras::FreelookCameraController>();
+        if (m_Scene) {
+            if (const ActorPtr camera = m_Scene->GetActor(L"camera"))
+                m_Cameras->SetCameraComponent(camera->FindComponent<cs::cameras::CameraComponent>());
+        }
+        if (m_CutscenePlayer) {
+            m_Cameras->SnapTo(m_CutscenePlayer->GetCameraController());
+            m_CopCarLocator = LocatorPtr(dynamic_cast<::m3g::Node*>(m_CutscenePlayer->GetLocatorNode(kCopCarMark)));
+            m_RacerCarLocator =
+                LocatorPtr(dynamic_cast<::m3g::Node*>(m_CutscenePlayer->GetLocatorNode(kRacerCarMark)));
+        } else {
+            QX_LOG(g_Warn) << "the main menu's camera did not load; its cars have no marks\n";
+        }
+        m_Cameras->DisableHorizonTilt(0.0f);
+
+        m_CopCar = InternalLoadCar(gamedata::CareerType::Cop);
+        m_RacerCar = InternalLoadCar(gamedata::CareerType::Racer);
+        car::CarLoader::AddHemisphereMap(m_CopCar, car::HemisphereMapDatabase::GetFrontEndTexture(true).get(),
+                                         m_Cameras);
+        car::CarLoader::AddHemisphereMap(m_RacerCar, car::HemisphereMapDatabase::GetFrontEndTexture(false).get(),
+                                         m_Cameras);
+
+        if (m_Scene) {
+            // The racer first, as the scene draws its roots in order.
+            if (m_RacerCar) {
+                m_Scene->AddRootActor(m_RacerCar);
+                m_RacerCarBody = m_RacerCar->FindComponent<car::RaycastCarComponent>();
+            }
+            if (m_CopCar) {
+                m_Scene->AddRootActor(m_CopCar);
+                m_CopCarBody = m_CopCar->FindComponent<car::RaycastCarComponent>();
+            }
+            for (const wchar_t* name : kRoadNames)
+                m_Roads.push_back(m_Scene->GetActor(name));
+            const std::vector<ActorPtr> roots(m_Scene->GetRootActors().begin(), m_Scene->GetRootActors().end());
+            for (const ActorPtr& root : roots)
+                m_Updates->AddActor(root);
+        }
+        m_Updates->Activate();
+    }
+    SetProgress(1.0f);
 }
 
 }  // namespace mainmenu

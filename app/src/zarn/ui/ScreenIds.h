@@ -69,5 +69,18 @@ constexpr int32_t kPopupTipScreen = 58;
 constexpr int32_t kFirstDuelnetScreen = 62;
 constexpr int32_t kLastDuelnetScreen = 68;
 
+// Where a return to the menus lands once the main menu's backdrop shows:
+// the main-menu loader task carries one of these (not a screen id).
+constexpr int32_t kReturnToMainMenu = 1;
+// Forced while the tutorial is not done.
+constexpr int32_t kReturnToCareerSelect = 2;
+// The event map of the selected career's selected tier.
+constexpr int32_t kReturnToEventMap = 3;
+constexpr int32_t kReturnToCopCarSelect = 4;
+constexpr int32_t kReturnToRacerCarSelect = 5;
+constexpr int32_t kReturnToMultiplayer = 6;
+constexpr int32_t kReturnToQuickRace = 7;
+constexpr int32_t kReturnToFriendsComparison = 8;
+
 }  // namespace ui
 }  // namespace zarn

@@ -1,5 +1,7 @@
 // The eased tween of one float: each easing at quarter times, the repeating
-// pulse past its duration, retargeting mid-segment, and refused targets.
+// pulse past its duration, the pulse's cosine rounding, retargeting
+// mid-segment, and refused targets; and the colour tween's per-channel blend
+// and retargeting.
 
 #include "general/animation/Interpolator.h"
 
@@ -99,6 +101,71 @@ TEST(Interpolator, ANewTargetStartsWhereTheValueStands)
     EXPECT_EQ(50, tween.duration);
     EXPECT_EQ(kQuadraticIn, tween.type);
     EXPECT_EQ(4.0f, tween.GetValue());
+}
+
+// The pulse's cosine takes 2t widened to double, times pi in double, rounded
+// to float. A single-precision 2pi product rounds differently at these
+// fractions (0.93815333 and 0.76791334).
+TEST(Interpolator, PulseCosineRoundsItsAngleThroughDouble)
+{
+    const struct {
+        int elapsed;
+        float eased;
+    } cases[] = {{80, 0x1.e055a4p-1f}, {160, 0x1.892bf4p-1f}};
+    for (const auto& c : cases) {
+        for (InterpolationType type : {kCosinePulse, kRepeatingCosinePulse}) {
+            Interpolator<float> pulse(0.0f);
+            pulse.SetTargetValue(1.0f, 1000, type);
+            pulse.elapsed = c.elapsed;
+            EXPECT_EQ(c.eased, pulse.GetValue()) << "elapsed " << c.elapsed << " type " << type;
+        }
+    }
+}
+
+TEST(ColorInterpolator, BlendsEachChannelOnItsOwn)
+{
+    const qx::Color from(0, 200, 100, 255);
+    const qx::Color to(255, 0, 100, 55);
+    const struct {
+        InterpolationType type;
+        int elapsed;
+        qx::Color expected;
+    } cases[] = {
+        {kLinear, 0, from},
+        {kLinear, 250, qx::Color(63, 150, 100, 205)},
+        {kLinear, 500, qx::Color(127, 100, 100, 155)},
+        {kQuadraticOut, 500, qx::Color(191, 50, 100, 105)},
+        {kCosinePulse, 500, from},
+        {kLinear, 1000, to},
+    };
+    for (const auto& c : cases) {
+        Interpolator<qx::Color> fade(from);
+        EXPECT_EQ(from, fade.GetValue());
+        fade.SetTargetValue(to, 1000, c.type);
+        fade.elapsed = c.elapsed;
+        EXPECT_EQ(c.expected.GetARGB(), fade.GetValue().GetARGB()) << "type " << c.type << " at " << c.elapsed;
+    }
+}
+
+TEST(ColorInterpolator, RetargetsFromWhereItStandsAndKeepsTheSameTarget)
+{
+    Interpolator<qx::Color> fade(qx::Color::BLACK);
+    fade.SetTargetValue(qx::Color::WHITE, 1000, kLinear);
+    fade.elapsed = 500;
+    fade.SetTargetValue(qx::Color::WHITE, 40, kCubicIn);  // same colour: the segment runs on
+    EXPECT_EQ(500, fade.elapsed);
+    EXPECT_EQ(1000, fade.duration);
+    EXPECT_EQ(kLinear, fade.type);
+
+    fade.SetTargetValue(qx::Color::RED, 200, kSmoothstep);
+    EXPECT_EQ(qx::Color(127, 127, 127, 255), fade.from);
+    EXPECT_EQ(qx::Color::RED, fade.to);
+    EXPECT_EQ(0, fade.elapsed);
+    EXPECT_EQ(200, fade.duration);
+    EXPECT_EQ(kSmoothstep, fade.type);
+
+    fade.SetTargetValue(qx::Color::BLUE, 0, kLinear);
+    EXPECT_EQ(qx::Color::BLUE, fade.GetValue());
 }
 
 struct RefusedTarget {

@@ -1,0 +1,250 @@
+// The main menu's loader on the generated content: which cars stand on the
+// marks (the tutorial's cars until the tutorial is done, a car without a
+// description left out), their paint, the road pieces (one missing from a
+// scene of our own), the camera and the component updates, the progress
+// from 0 to 1 on its worker, and a build without what it reads; and the
+// menu's car look-up and car loads for a swap, on the same content.
+
+#include "zarn/mainmenu/MainMenuLoaderTask.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <boost/make_shared.hpp>
+
+#include "../SampleContentTool.h"
+#include "general/animation/AnimData3D.h"
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "qx/VFS.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/Scene.h"
+#include "qx/componentsold/SceneDeserializer.h"
+#include "qx/serialization/Database.h"
+#include "support/Captured.h"
+#include "support/SceneFileBuilder.h"
+#include "support/TempDir.h"
+#include "qx/IThread.h"
+#include "zarn/ComponentTypes.h"
+#include "zarn/car/loading/CarLoaderTask.h"
+#include "zarn/mainmenu/MainMenuCars.h"
+#include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/car/loading/CarLoader.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/debug/Tweaks.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/rendering/CutscenePlayer.h"
+
+namespace zarn {
+namespace mainmenu {
+namespace {
+
+namespace cs = qx::componentsold;
+
+class MainMenuLoaderTaskTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterComponentTypes();
+        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
+        AnimData3D::ClearCache();
+        m_GameRoot = cs::SceneDeserializer::DeserializePrefab(L"/published/game/game.prefabs.sb", L"root", m_Cache,
+                                                              cs::AssetCollection::AssetFilter());
+        ASSERT_TRUE(m_GameRoot);
+        m_Game = cs::component_ptr_cast<gamedata::GameDescriptionComponent>(
+            m_GameRoot->GetComponent(gamedata::GameDescriptionComponent::Type()));
+        ASSERT_TRUE(m_Game);
+        m_Progression = boost::make_shared<gamedata::ProgressionManager>(m_Game.get(), &m_Save);
+        m_Progression->LoadProgression();
+        m_Progression->InitProgression();
+    }
+    void TearDown() override
+    {
+        AnimData3D::ClearCache();
+        qx::VFS::GetVFS()->Clear();
+    }
+
+    MainMenuLoaderTask::Sources Sources()
+    {
+        MainMenuLoaderTask::Sources sources;
+        sources.cache = &m_Cache;
+        sources.progression = m_Progression;
+        sources.game = m_Game.get();
+        sources.uploadThroughTask = false;
+        return sources;
+    }
+
+    // Built on its own worker, as the loading screen runs it.
+    boost::shared_ptr<MainMenuLoaderTask> Build(int target = 1)
+    {
+        const auto task = boost::make_shared<MainMenuLoaderTask>(target, Sources());
+        EXPECT_EQ(0.0f, task->GetProgress());
+        EXPECT_TRUE(task->Start());
+        EXPECT_TRUE(task->Join());
+        EXPECT_EQ(1.0f, task->GetProgress());
+        return task;
+    }
+
+    static qx::Color PaintOf(const MainMenuLoaderTask::BodyPtr& body)
+    {
+        return body ? body->GetPaintColor() : qx::Color::INVISIBLE;
+    }
+
+    qx::testsupport::TempDir m_Dir;
+    qx::m3g::ObjectCache m_Cache;
+    qx::serialization::Database m_Save;
+    boost::shared_ptr<cs::Actor> m_GameRoot;
+    cs::component_ptr<gamedata::GameDescriptionComponent> m_Game;
+    boost::shared_ptr<gamedata::ProgressionManager> m_Progression;
+};
+
+TEST_F(MainMenuLoaderTaskTest, BuildsTheBackdropOnItsWorker)
+{
+    const boost::shared_ptr<MainMenuLoaderTask> task = Build(4);
+    EXPECT_EQ(4, task->GetReturnTarget());
+    ASSERT_TRUE(task->GetScene());
+    ASSERT_TRUE(task->GetCutscenePlayer());
+    EXPECT_TRUE(task->GetFreelookCamera());
+    ASSERT_TRUE(task->GetCopCarLocator());
+    ASSERT_TRUE(task->GetRacerCarLocator());
+    EXPECT_NE(task->GetCopCarLocator(), task->GetRacerCarLocator());
+    EXPECT_TRUE(task->GetCameraManager()->GetCameraComponent()) << "the scene's camera drives the view";
+    ASSERT_EQ(3u, task->GetRoads().size());
+    const wchar_t* const names[] = {L"road_1", L"road_2", L"road_3"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(task->GetRoads()[i]) << i;
+        EXPECT_EQ(qx::String(names[i]), task->GetRoads()[i]->GetName());
+    }
+    // Both cars stand in the scene, the racer first, with their bodies.
+    ASSERT_TRUE(task->GetCopCar());
+    ASSERT_TRUE(task->GetRacerCar());
+    EXPECT_TRUE(task->GetCopCarBody());
+    EXPECT_TRUE(task->GetRacerCarBody());
+    const auto& roots = task->GetScene()->GetRootActors();
+    const auto racerAt = std::find(roots.begin(), roots.end(), task->GetRacerCar());
+    const auto copAt = std::find(roots.begin(), roots.end(), task->GetCopCar());
+    ASSERT_NE(roots.end(), racerAt);
+    ASSERT_NE(roots.end(), copAt);
+    EXPECT_LT(racerAt - roots.begin(), copAt - roots.begin());
+    EXPECT_FALSE(task->GetGameLayer()) << "no menu layer in this build";
+    EXPECT_FALSE(task->HasFailed()) << "a failure would send the loading screen back to the menu, for ever";
+}
+
+TEST_F(MainMenuLoaderTaskTest, ShowsTheTutorialCarsUntilTheTutorialIsDone)
+{
+    // The content's second cars name models that are not made: selected,
+    // they load as nothing, so the marks tell which car was asked for.
+    m_Progression->SetSelectedCar(L"cop_car_02");
+    m_Progression->SetSelectedCar(L"racer_car_02");
+    const struct {
+        bool tutorialDone;
+        bool carsShown;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tutorialDone);
+        m_Progression->SetTutorialComplete(c.tutorialDone);
+        boost::shared_ptr<MainMenuLoaderTask> task;
+        qx::testsupport::CapturedStderr([&] { task = Build(); });
+        EXPECT_EQ(c.carsShown, static_cast<bool>(task->GetCopCar()));
+        EXPECT_EQ(c.carsShown, static_cast<bool>(task->GetRacerCar()));
+        EXPECT_EQ(c.carsShown, static_cast<bool>(task->GetCopCarBody()));
+        EXPECT_TRUE(task->GetScene());
+    }
+}
+
+TEST_F(MainMenuLoaderTaskTest, APoliceCarIsWhiteAndARacerCarWearsItsSavedPaint)
+{
+    m_Progression->SetTutorialComplete(true);
+    const qx::Color paint(40, 90, 200, 255);
+    m_Progression->SetCarColor(L"racer_car_01", paint);
+    m_Progression->SetCarColor(L"cop_car_01", qx::Color(200, 10, 10, 255));
+    const boost::shared_ptr<MainMenuLoaderTask> task = Build();
+    EXPECT_EQ(car::CarLoader::ScaleCarColour(paint), PaintOf(task->GetRacerCarBody()));
+    EXPECT_EQ(car::CarLoader::ScaleCarColour(qx::Color::WHITE), PaintOf(task->GetCopCarBody()));
+}
+
+TEST_F(MainMenuLoaderTaskTest, ACarIdWithoutDescriptionLeavesThatMarkEmpty)
+{
+    debug::Tweaks* tweaks = debug::Tweaks::GetInstance();
+    const qx::String kept = tweaks->m_TutorialRacerCar;
+    tweaks->m_TutorialRacerCar = L"no_such_car";
+    m_Progression->SetTutorialComplete(false);
+    boost::shared_ptr<MainMenuLoaderTask> task;
+    const std::string logged = qx::testsupport::CapturedStderr([&] { task = Build(); });
+    tweaks->m_TutorialRacerCar = kept;
+    EXPECT_NE(std::string::npos, logged.find("no_such_car")) << logged;
+    EXPECT_FALSE(task->GetRacerCar());
+    EXPECT_FALSE(task->GetRacerCarBody());
+    EXPECT_TRUE(task->GetCopCar()) << "the other car still shows";
+}
+
+TEST_F(MainMenuLoaderTaskTest, ASceneWithoutItsThirdRoadStillLoads)
+{
+    {
+        std::ofstream scene(m_Dir.Path("content/published/scenes/main_menu.scene.sb"),
+                            std::ios::binary | std::ios::trunc);
+        scene << support::SceneFileBuilder::Scene(
+            {{"road_1", "", {}, {}}, {"road_2", "", {}, {}}, {"lamp", "", {}, {}}});
+        ASSERT_TRUE(scene.good());
+    }
+    const boost::shared_ptr<MainMenuLoaderTask> task = Build();
+    ASSERT_TRUE(task->GetScene());
+    ASSERT_EQ(3u, task->GetRoads().size()) << "the list keeps a place for the missing piece";
+    EXPECT_TRUE(task->GetRoads()[0]);
+    EXPECT_TRUE(task->GetRoads()[1]);
+    EXPECT_FALSE(task->GetRoads()[2]);
+}
+
+TEST_F(MainMenuLoaderTaskTest, WithoutWhatItReadsItEndsAndSaysSo)
+{
+    MainMenuLoaderTask::Sources sources = Sources();
+    sources.progression.reset();
+    MainMenuLoaderTask task(1, sources);
+    const std::string logged = qx::testsupport::CapturedStderr([&] { task.Run(); });
+    EXPECT_FALSE(logged.empty());
+    EXPECT_EQ(1.0f, task.GetProgress());
+    EXPECT_FALSE(task.GetScene());
+    EXPECT_FALSE(task.GetCopCar());
+}
+
+TEST_F(MainMenuLoaderTaskTest, ASwapLooksTheCarUpInItsCareerAndLoadsItInItsSavedPaint)
+{
+    const qx::Color paint(30, 160, 60, 255);
+    m_Progression->SetCarColor(L"racer_car_01", paint);
+    const auto lookUp = MainMenuCars::MakeCarLookUp(m_Progression, m_Game.get());
+    const struct {
+        const wchar_t* id;
+        int career;
+        bool found;
+    } cases[] = {{L"racer_car_01", 2, true}, {L"cop_car_01", 1, true}, {L"racer_car_01", 1, false},
+                 {L"no_such_car", 2, false}, {L"cop_car_01", 3, false}};
+    for (const auto& c : cases) {
+        MainMenuCars::CarRequest request;
+        EXPECT_EQ(c.found, lookUp(c.id, c.career, request)) << qx::StringToStdString(c.id) << " " << c.career;
+    }
+    MainMenuCars::CarRequest racer;
+    ASSERT_TRUE(lookUp(L"racer_car_01", 2, racer));
+    EXPECT_EQ(qx::String(L"/published/cars/models/box_car.prefabs.sb"), racer.prefabPath);
+    EXPECT_EQ(paint, racer.colour);
+
+    const auto cameras = boost::make_shared<cameras::CameraControllerManager>();
+    const MainMenuCars::TaskPtr task = MainMenuCars::MakeCarTaskMaker(m_Cache, cameras)(racer);
+    ASSERT_TRUE(task);
+    EXPECT_TRUE(task->IsFrontEnd());
+    EXPECT_FALSE(task->IsLocked());
+    EXPECT_FALSE(task->HasNitroEffect());
+    ASSERT_TRUE(task->Start());
+    ASSERT_TRUE(task->Join());
+    EXPECT_EQ(1.0f, task->GetProgress());
+    ASSERT_TRUE(task->actor);
+    const auto body = task->actor->FindComponent<car::RaycastCarComponent>();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(car::CarLoader::ScaleCarColour(paint), body->GetPaintColor());
+}
+
+}  // namespace
+}  // namespace mainmenu
+}  // namespace zarn
