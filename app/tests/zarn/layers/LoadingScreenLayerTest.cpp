@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -920,14 +921,16 @@ protected:
         const boost::shared_ptr<LoadingScreenLayer> screen(new LoadingScreenLayer(task, false, services));
         // With the lockstep the game thread holds its frame while the worker
         // is at the gate: another thread opens it once the worker has been
-        // there a while. Without, the game thread does at a fixed frame.
+        // there a while (a fixed 50 ms, well inside the lockstep's 10 s
+        // wait however busy the machine; a count of yields took more than
+        // that on a loaded one). Without, the game thread does at a fixed
+        // frame.
         std::thread opener;
         if (slow && lockstep)
             opener = std::thread([&] {
                 while (!task->m_AtGate)
                     std::this_thread::yield();
-                for (int i = 0; i < 20000; ++i)
-                    std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 gate.Open();
             });
         m_Stack.Push(screen);
