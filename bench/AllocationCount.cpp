@@ -15,11 +15,13 @@ namespace {
 std::atomic<bool> g_Counting(false);
 std::atomic<long> g_Allocations(0);
 
+#if QX_BENCH_COUNTS_ALLOCATIONS
 inline void CountAllocation()
 {
     if (g_Counting.load(std::memory_order_relaxed))
         g_Allocations.fetch_add(1, std::memory_order_relaxed);
 }
+#endif
 
 }  // namespace
 

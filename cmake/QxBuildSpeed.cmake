@@ -28,7 +28,8 @@ endif()
 # strong and clash with the program's. Off by default, so that other builds
 # link the shared runtimes as before.
 option(QX_STATIC_SANITIZER_RUNTIME "Link the address and undefined-behaviour checkers' runtimes into executables" OFF)
-if(QX_STATIC_SANITIZER_RUNTIME AND QX_SANITIZE)
+# Clang links its checkers' runtimes into executables already.
+if(QX_STATIC_SANITIZER_RUNTIME AND QX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_link_options(-static-libasan -static-libubsan)
 endif()
 

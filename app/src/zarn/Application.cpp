@@ -117,7 +117,7 @@ constexpr int kTrueColourBits = 8;
 const int kTutorialScreenHistory[] = {zarn::ui::kMainMenuScreen, zarn::ui::kCareerSelectScreen,
                                       zarn::ui::kEventMapScreen};
 constexpr int kMainMenuScreen = 1;
-constexpr float kUISoundsVolume = 0.5f;
+[[maybe_unused]] constexpr float kUISoundsVolume = 0.5f;
 const Color kBlack(0, 0, 0, 255);
 
 // Made on the first call from any thread and deleted by the engine's ordered

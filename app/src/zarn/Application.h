@@ -215,9 +215,9 @@ public:
     // Device queries. The tier is the device type's, unless OverrideTier
     // pinned one (0 to 3; anything else unpins it), for tests and headless
     // runs that play a device of another tier. Any thread.
-    int GetTier() const;
+    int GetTier() const override;
     void OverrideTier(int tier);
-    bool UseReducedPhysics() const;
+    bool UseReducedPhysics() const override;
     static int GetTierForDeviceType(int32_t deviceType);
     static bool UseReducedPhysicsForDeviceType(int32_t deviceType);
     static bool IsColourBuffer32Bit(int32_t deviceType);
@@ -241,11 +241,11 @@ public:
     bool StartFrontEnd();
     void ClearGameLayers();
     void ClearM3GCache();
-    void FinishLoadEvent(zarn::event::EventLoaderTask& task);
+    void FinishLoadEvent(zarn::event::EventLoaderTask& task) override;
     // The loader's race layer stage, on its worker: the race layer with its
     // HUD over the task's race, stored as the application's race layer. The
     // previous race's layer goes when this one starts, on the game thread.
-    zarn::event::RaceLayerHandOver BuildRaceLayer(zarn::event::EventLoaderTask& task);
+    zarn::event::RaceLayerHandOver BuildRaceLayer(zarn::event::EventLoaderTask& task) override;
     void FlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Renderer>& renderer);
     boost::shared_ptr<zarn::layers::ZARNScene> GetZARNScene() const;
     const zarn::gamedata::GameDescriptionComponent::RaceList& GetRaceDescriptionComponents();
@@ -283,14 +283,14 @@ public:
 
     // Members.
     GameTimer& GetGameTimer() { return m_GameTimer; }
-    m3g::ObjectCache& GetObjectCache() { return *m_ObjectCache; }
+    m3g::ObjectCache& GetObjectCache() override { return *m_ObjectCache; }
     const boost::shared_ptr<zarn::layers::GameUILayer>& GetGameUILayer() const { return m_GameUILayer; }
     // The same layer as a plain layer, for the race states that push above it.
-    LayerPointer GetGameInterfaceLayer() const;
+    LayerPointer GetGameInterfaceLayer() const override;
     // The event loader's worker sets it while the game thread reads it:
     // both go through the race layer's lock.
-    boost::shared_ptr<zarn::layers::RaceLayer> GetRaceLayer() const;
-    void SetRaceLayer(const boost::shared_ptr<zarn::layers::RaceLayer>& layer);
+    boost::shared_ptr<zarn::layers::RaceLayer> GetRaceLayer() const override;
+    void SetRaceLayer(const boost::shared_ptr<zarn::layers::RaceLayer>& layer) override;
     // The same layer as the race rules reach it.
     boost::shared_ptr<zarn::event::IRaceView> GetRaceView() const override;
     const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& GetMultiplayer() const { return m_Multiplayer; }
@@ -310,10 +310,10 @@ public:
     {
         m_Multiplayer = session;
     }
-    const boost::shared_ptr<zarn::gamedata::ProgressionManager>& GetProgressionManager() const { return m_Progression; }
-    const boost::shared_ptr<zarn::gamedata::Achievements>& GetAchievements() const { return m_Achievements; }
-    const boost::shared_ptr<zarn::gamedata::Options>& GetOptions() const { return m_Options; }
-    const boost::shared_ptr<zarn::track::SpecialObjectManager>& GetSpecialObjectManager() const
+    const boost::shared_ptr<zarn::gamedata::ProgressionManager>& GetProgressionManager() const override { return m_Progression; }
+    const boost::shared_ptr<zarn::gamedata::Achievements>& GetAchievements() const override { return m_Achievements; }
+    const boost::shared_ptr<zarn::gamedata::Options>& GetOptions() const override { return m_Options; }
+    const boost::shared_ptr<zarn::track::SpecialObjectManager>& GetSpecialObjectManager() const override
     {
         return m_SpecialObjects;
     }
@@ -326,10 +326,10 @@ public:
     // null gives the clock back. Changed between races only.
     void SetRaceSeedSource(zarn::event::IRaceSeedSource* source) { m_RaceSeeds.store(source); }
     zarn::event::IRaceSeedSource& GetRaceSeedSource() const;
-    const boost::shared_ptr<zarn::save::SaveGame>& GetSaveGame() const { return m_SaveGame; }
+    const boost::shared_ptr<zarn::save::SaveGame>& GetSaveGame() const override { return m_SaveGame; }
     bool IsLowStorage() const { return m_LowStorage.load(); }
     const ActorPointer& GetGameDescriptionActor() const { return m_GameDescriptionActor; }
-    const componentsold::component_ptr<zarn::gamedata::GameDescriptionComponent>& GetGameDescription() const
+    const componentsold::component_ptr<zarn::gamedata::GameDescriptionComponent>& GetGameDescription() const override
     {
         return m_GameDescription;
     }

@@ -89,7 +89,7 @@ bool Has(const std::string& object, const std::string& key)
 
 class RaceRunnerTest : public ::testing::Test {
 protected:
-    static constexpr const char* kTutorialEvent = "kit/sirenrun_tutorial";
+    [[maybe_unused]] static constexpr const char* kTutorialEvent = "kit/sirenrun_tutorial";
 
     void SetUp() override
     {

@@ -29,7 +29,7 @@ SwipeInputLayer::~SwipeInputLayer() {}
 
 void SwipeInputLayer::SetRegisterSwipe(SwipeType type, int registerType, int minimumDistance, int tolerance)
 {
-    QX_FAIL_COND(type < 0 || type >= kSwipeTypeCount, g_InputWarn, "swipe kind " << static_cast<int>(type));
+    QX_FAIL_COND(static_cast<int>(type) < 0 || static_cast<int>(type) >= kSwipeTypeCount, g_InputWarn, "swipe kind " << static_cast<int>(type));
     QX_FAIL_COND(minimumDistance < 0 || tolerance < 0, g_InputWarn,
                  "distance " << minimumDistance << ", tolerance " << tolerance);
     SwipeTypeParameters& swipe = m_Swipes[type];
@@ -41,7 +41,7 @@ void SwipeInputLayer::SetRegisterSwipe(SwipeType type, int registerType, int min
 const SwipeInputLayer::SwipeTypeParameters& SwipeInputLayer::GetRegisteredSwipe(SwipeType type) const
 {
     static const SwipeTypeParameters kNone;
-    QX_FAIL_COND_V(type < 0 || type >= kSwipeTypeCount, g_InputWarn, kNone, "swipe kind " << static_cast<int>(type));
+    QX_FAIL_COND_V(static_cast<int>(type) < 0 || static_cast<int>(type) >= kSwipeTypeCount, g_InputWarn, kNone, "swipe kind " << static_cast<int>(type));
     return m_Swipes[type];
 }
 

@@ -380,7 +380,7 @@ TEST_F(ModelTest, ModelsOfOneFileLoadOnSeveralThreadsAtOnce)
     std::vector<int> loaded(kThreads, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([this, t, &loaded] {
+        threads.emplace_back([t, &loaded] {
             for (int i = 0; i < kLoads; ++i) {
                 Model model;
                 model.Load(L"/t/models/fx.m3g", 0);

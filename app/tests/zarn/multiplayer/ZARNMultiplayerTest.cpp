@@ -108,7 +108,7 @@ TEST(ZARNMultiplayerTest, EachStateIsReachedOnlyFromItsOwnPredecessors)
 {
     using namespace ZARNState;
     // For each target state, the states it may be entered from.
-    const std::vector<std::vector<ZARNState::ZARNState>> allowedFrom = {
+    const std::vector<std::vector<zarn::multiplayer::ZARNState::ZARNState>> allowedFrom = {
         {Lobby, Loading, Starting, Racing, Finished, Restarting, ReturningToLobby},  // None
         {None, ReturningToLobby},                                                    // Lobby
         {Lobby},                                                                     // Loading
@@ -120,11 +120,11 @@ TEST(ZARNMultiplayerTest, EachStateIsReachedOnlyFromItsOwnPredecessors)
     };
     for (int from = 0; from < kCount; ++from) {
         for (int to = 0; to < kCount; ++to) {
-            const ZARNState::ZARNState source = static_cast<ZARNState::ZARNState>(from);
-            const ZARNState::ZARNState target = static_cast<ZARNState::ZARNState>(to);
+            const zarn::multiplayer::ZARNState::ZARNState source = static_cast<zarn::multiplayer::ZARNState::ZARNState>(from);
+            const zarn::multiplayer::ZARNState::ZARNState target = static_cast<zarn::multiplayer::ZARNState::ZARNState>(to);
             SCOPED_TRACE(std::string(kStateNames[from]) + " to " + kStateNames[to]);
             bool allowed = false;
-            for (ZARNState::ZARNState entry : allowedFrom[to])
+            for (zarn::multiplayer::ZARNState::ZARNState entry : allowedFrom[to])
                 allowed = allowed || entry == source;
             EXPECT_EQ(allowed, ZARNMultiplayer::IsAllowed(source, target));
             ConnectionRecord connection;
@@ -162,8 +162,8 @@ TEST(ZARNMultiplayerTest, EachMoveHasItsEffectsOnTheConnectionAndTheMarks)
     using namespace ZARNState;
     const struct {
         const char* name;
-        ZARNState::ZARNState from;
-        ZARNState::ZARNState to;
+        zarn::multiplayer::ZARNState::ZARNState from;
+        zarn::multiplayer::ZARNState::ZARNState to;
         std::vector<std::string> calls;
         bool resultExchangedAfter;
         bool startReadyBegunAfter;
@@ -196,7 +196,7 @@ TEST(ZARNMultiplayerTest, EachMoveHasItsEffectsOnTheConnectionAndTheMarks)
 TEST(ZARNMultiplayerTest, OnlyTheWayBackToTheLobbyReleasesTheRacesMonitors)
 {
     using namespace ZARNState;
-    for (ZARNState::ZARNState leaving : {Restarting, ReturningToLobby}) {
+    for (zarn::multiplayer::ZARNState::ZARNState leaving : {Restarting, ReturningToLobby}) {
         SCOPED_TRACE(kStateNames[leaving]);
         ConnectionRecord connection;
         ZARNMultiplayer flow(connection.Services());

@@ -291,11 +291,11 @@ TEST_F(SoundManagerTest, ThePostRenderUpdateRunsTheAudioSystemOnlyWhenAParameter
         bool force;
         bool advances;
     } steps[] = {
-        {"nothing moved", std::nan(""), 100, false, false},
-        {"forced", std::nan(""), 100, true, true},
+        {"nothing moved", std::nanf(""), 100, false, false},
+        {"forced", std::nanf(""), 100, true, true},
         {"a parameter moved", 4000.0f, 100, false, true},
-        {"it arrived", std::nan(""), 300, false, true},
-        {"at rest again", std::nan(""), 100, false, false},
+        {"it arrived", std::nanf(""), 300, false, true},
+        {"at rest again", std::nanf(""), 100, false, false},
     };
     for (const auto& step : steps) {
         if (!std::isnan(step.target))

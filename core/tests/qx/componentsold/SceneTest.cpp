@@ -255,7 +255,8 @@ TEST(SceneTest, TheContextOutlivesTheTreesTheSceneTearsDown)
         ActorPtr root = boost::make_shared<Actor>(L"root");
         RecordingComponent* component = Attach(root, "root", &log);
         Actor* actor = root.get();
-        component->actions["RemovedFromScene"] = [&] {
+        // The actor's pointer by value: the scene, and the call, outlive it.
+        component->actions["RemovedFromScene"] = [&tierSeen, actor] {
             const RaceContext* race = actor->GetScene() ? actor->GetScene()->FindContext<RaceContext>() : nullptr;
             tierSeen = race ? race->tier : 0;
         };

@@ -219,7 +219,7 @@ public:
     // Every mode built on this base is a police chase.
     bool IsChase() const override { return true; }
     // True once the helicopter may leave the cop and go after the target.
-    virtual bool ChopperShouldLeavePatrol() const;
+    bool ChopperShouldLeavePatrol() const override;
     // The car the local player is up against; may be empty. The two-car
     // chase's answer: the cop when the local player drives the racer, else
     // the racer.

@@ -360,11 +360,11 @@ public:
     // The driver's result, or empty.
     virtual boost::shared_ptr<EventResult> GetEventResult(const DriverPtr& driver) const;
     virtual void SetEventResult(const DriverPtr& driver, const boost::shared_ptr<EventResult>& result);
-    virtual const DriverList& GetDrivers() const { return m_Drivers; }
-    virtual DriverPtr GetLocalDriver() const { return m_LocalDriver; }
+    const DriverList& GetDrivers() const override { return m_Drivers; }
+    DriverPtr GetLocalDriver() const override { return m_LocalDriver; }
     // The driver whose car is that actor, or empty.
-    virtual boost::shared_ptr<car::RaycastDriver>
-    GetRaycastDriver(const boost::weak_ptr<qx::componentsold::Actor>& actor) const;
+    boost::shared_ptr<car::RaycastDriver>
+    GetRaycastDriver(const boost::weak_ptr<qx::componentsold::Actor>& actor) const override;
     // Empty once the scene is gone.
     virtual boost::shared_ptr<layers::ZARNScene> GetZARNScene() const { return m_Scene.lock(); }
     virtual void SetZARNScene(const boost::shared_ptr<layers::ZARNScene>& scene) { m_Scene = scene; }
@@ -390,7 +390,7 @@ public:
     virtual bool IsInTutorialIntro() const { return false; }
     virtual bool IsInTutorial() const { return false; }
     virtual bool HasTutorialState() const { return false; }
-    virtual int32_t GetRanking(const DriverPtr& driver) const;
+    int32_t GetRanking(const DriverPtr& driver) const override;
     // objects::IChopperRace (RaceComponentChopper.cpp): a chase is a race
     // of the police-chase modes (their base, chase/InterceptorBaseComponent,
     // says so), which alone may let the helicopter leave its patrol.

@@ -99,10 +99,12 @@ TEST(AIDecisionRandom, AReseedRepeatsTheDrawsAndEachGeneratorIsReseededApart)
 // for from the first draw, which the race start then starts again.
 TEST(AIDecisionRandom, AControllerMadeForARaceDrawsTheRacesDrawsBeforeItHasACar)
 {
+    // The rig first: its race's services are called while the scene tears
+    // its actors down, so the rig outlives the scene.
+    racetest::RaceRig rig(1);
     const boost::shared_ptr<RaceContext> context = boost::make_shared<RaceContext>();
     const boost::shared_ptr<cs::Scene> scene = boost::make_shared<cs::Scene>();
     scene->SetContext(context);
-    racetest::RaceRig rig(1);
     scene->AddRootActor(rig.actor);
     const zarn::car::AICarController::Services services = zarn::car::AICarController::RaceServices(scene.get());
     EXPECT_EQ(&context->draws, services.decisionRandom);

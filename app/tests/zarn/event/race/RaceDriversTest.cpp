@@ -30,7 +30,7 @@ using racetest::DriversRig;
 
 typedef RaceComponent::DriverStateMod Mods;
 
-enum Current { kOwn, kAI, kCutscene, kNone };
+enum Current { kOwn, kAI, kCutscene, kNoController };
 
 const char* NameOf(Current current)
 {
@@ -41,7 +41,7 @@ const char* NameOf(Current current)
         return "AI substitute";
     case kCutscene:
         return "cutscene";
-    case kNone:
+    case kNoController:
         break;
     }
     return "none";
@@ -51,14 +51,14 @@ Current CurrentOf(const CarParts& car)
 {
     const car::Driver::ControllerPtr& current = car.driver->GetController();
     if (!current)
-        return kNone;
+        return kNoController;
     if (current == car.own)
         return kOwn;
     if (car.ai && current == car.ai)
         return kAI;
     if (current == car.driver->GetCutsceneController())
         return kCutscene;
-    return kNone;
+    return kNoController;
 }
 
 bool IsVisible(const CarParts& car)

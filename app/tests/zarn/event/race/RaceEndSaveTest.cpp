@@ -63,7 +63,7 @@ TEST_F(RaceEndSaveTest, TheSaveReloadsWithThePointsTheRaceAwarded)
     gamedata::GameDescriptionComponent game;
     uint32_t awarded = 0;
     {
-        save::SaveGame saveGame(qx::String(save::SaveGame::s_FilepathBin));
+        save::SaveGame saveGame((qx::String(save::SaveGame::s_FilepathBin)));
         gamedata::ProgressionManager progression(&game, saveGame.GetDatabase());
         progression.LoadProgression();
         progression.InitProgression();
@@ -84,7 +84,7 @@ TEST_F(RaceEndSaveTest, TheSaveReloadsWithThePointsTheRaceAwarded)
         EXPECT_EQ(0, rig.race->GetOtherCareerPoints());
     }
     ASSERT_TRUE(m_Dir.Exists("zarn_save.sb"));
-    save::SaveGame reloaded(qx::String(save::SaveGame::s_FilepathBin));
+    save::SaveGame reloaded((qx::String(save::SaveGame::s_FilepathBin)));
     ASSERT_TRUE(reloaded.WasLoaded());
     gamedata::ProgressionManager progression(&game, reloaded.GetDatabase());
     progression.LoadProgression();

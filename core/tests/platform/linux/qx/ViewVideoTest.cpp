@@ -73,6 +73,8 @@ protected:
         return path;
     }
 
+    using ::testing::Test::SetUp;
+
     // The view's set-up as the bridge sends it.
     void SetUp(const std::string& path)
     {

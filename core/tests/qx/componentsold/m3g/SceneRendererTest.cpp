@@ -28,12 +28,12 @@ namespace {
 namespace cs = qx::componentsold;
 using midp::ReferenceCountedPointer;
 using Vectormath::Aos::Matrix4;
-using Scene = support::RecordingScene;
+using RecordingScene = support::RecordingScene;
 
 // A component scene over the recording renderer: actors made in code, each
 // mesh component holding a mesh of its own.
 struct ComponentScene {
-    Scene s;
+    RecordingScene s;
     boost::shared_ptr<cs::Scene> scene{new cs::Scene()};
 
     boost::shared_ptr<cs::Actor> NewActor(const wchar_t* name) { return boost::shared_ptr<cs::Actor>(new cs::Actor(name)); }
