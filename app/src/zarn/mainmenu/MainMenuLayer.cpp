@@ -214,6 +214,16 @@ MainMenuLayer::MainMenuLayer(const MainMenuLoaderTask* task, int returnTarget, c
                                                                            : kCareerSelectToRacer);
     }
     m_DrawCutsceneNode = true;
+}
+
+void MainMenuLayer::InternalRegister()
+{
+    // The layer is made on the loader's worker while the game thread still
+    // serves the loading screen through the factory: it takes the factory
+    // over once it runs on the game thread (inserted or first updated).
+    if (m_Registered)
+        return;
+    m_Registered = true;
     if (ui::LayoutLayerFactory* factory = m_Services.factory) {
         factory->ClearEventListeners();
         factory->AddEventListener(this);
@@ -223,7 +233,8 @@ MainMenuLayer::MainMenuLayer(const MainMenuLoaderTask* task, int returnTarget, c
 
 MainMenuLayer::~MainMenuLayer()
 {
-    if (ui::LayoutLayerFactory* factory = m_Services.factory) {
+    ui::LayoutLayerFactory* factory = m_Registered ? m_Services.factory : nullptr;
+    if (factory) {
         factory->RemoveEventListener(this);
         factory->SetUICamera(boost::shared_ptr<rendering::CutscenePlayer>());
     }
@@ -269,6 +280,7 @@ void MainMenuLayer::InternalSnap(const wchar_t* path)
 
 bool MainMenuLayer::OnUpdate(const qx::Timestep& step)
 {
+    InternalRegister();
     if (m_Frozen)
         return false;
     const int dt = step.GetMilliseconds();
@@ -384,6 +396,7 @@ void MainMenuLayer::InternalReturnTargetBlock()
 
 bool MainMenuLayer::OnEvent(const qx::Event& event)
 {
+    InternalRegister();
     const int32_t id = event.GetEventId();
     if (m_Frozen || !m_MenuReady) {
         // The low-storage notice never closes: nothing unfreezes the menu.

@@ -14,8 +14,9 @@
 // saving off: no later screen is pushed and nothing is saved.
 //
 // Threads: made on the loader task's worker (touching only the task's
-// objects, the services and the factory); everything else on the game
-// thread.
+// objects); everything else on the game thread, where its first update or
+// event clears the factory's listeners, registers the layer and lends the
+// factory its camera.
 
 #include <cstdint>
 #include <memory>
@@ -147,6 +148,7 @@ private:
     void InternalLoop(const wchar_t* path);
     void InternalSnap(const wchar_t* path);
     void InternalReturnTargetBlock();
+    void InternalRegister();
     bool InternalTutorialComplete() const;
     int InternalSelectedCareer() const;
     bool InternalCutscenePlaying() const;
@@ -158,6 +160,7 @@ private:
     boost::shared_ptr<general::components::ComponentUpdateManager> m_Updates;
     std::unique_ptr<MainMenuCars> m_Cars;
     boost::shared_ptr<layers::FadeLayer> m_FadeLayer;
+    bool m_Registered = false;
     bool m_FirstUpdateDone = false;
     int m_ReturnTarget;
     int m_TapCount = 1;

@@ -273,13 +273,20 @@ TEST(MainMenuLayer, RegistersWithTheFactoryAndLendsItsCameraUntilItGoes)
     services.factory = &factory;
     {
         MainMenuLayer layer(nullptr, ui::kReturnToMainMenu, services);
+        // Made off the game thread, it leaves the factory alone until it
+        // runs.
+        EXPECT_EQ(1u, layer.GetCameraCommands().size());
+        factory.PostEvent(ui::TransitionToCareerEvent());
+        EXPECT_EQ(1, other.seen);
+        EXPECT_EQ(1u, layer.GetCameraCommands().size());
+        layer.OnUpdate(16);
         // The layer replaced the listeners: a transition reaches it alone.
         factory.PostEvent(ui::ScreenTransitionEvent(16, 17));
-        EXPECT_EQ(0, other.seen);
+        EXPECT_EQ(1, other.seen);
         EXPECT_EQ(Start(kZoom), layer.GetCameraCommands().back());
     }
     factory.PostEvent(ui::ScreenTransitionEvent(16, 17));
-    EXPECT_EQ(0, other.seen);
+    EXPECT_EQ(1, other.seen);
     EXPECT_FALSE(factory.GetUICamera());
 }
 
