@@ -1,5 +1,7 @@
 #include "zarn/mainmenu/MainMenuLoaderTask.h"
 
+#include "zarn/mainmenu/MainMenuLayer.h"
+
 #include <boost/make_shared.hpp>
 
 #include "general/components/ComponentUpdateManager.h"
@@ -146,6 +148,23 @@ MainMenuLoaderTask::ActorPtr MainMenuLoaderTask::InternalLoadCar(int career)
     return car::CarLoader().LoadFrontendPrefab(description->m_PrefabFilename, *m_Sources.cache, true, colour);
 }
 
+MainMenuLayer::Services MainMenuLoaderTask::InternalLayerServices() const
+{
+    if (m_ApplicationSources)
+        return MainMenuLayer::GetApplicationServices();
+    // A build from given sources: the layer answers from the progression it
+    // was built from, registers with the given factory and reaches nothing
+    // else of the application.
+    MainMenuLayer::Services services;
+    services.factory = m_Sources.factory;
+    const boost::shared_ptr<gamedata::ProgressionManager> progression = m_Sources.progression;
+    services.isTutorialComplete = [progression] { return progression->IsTutorialComplete(); };
+    services.selectedCareer = [progression] { return static_cast<int>(progression->GetSelectedCareer()); };
+    services.cars.lookUp = MainMenuCars::MakeCarLookUp(progression, m_Sources.game);
+    services.carCache = m_Sources.cache;
+    return services;
+}
+
 void MainMenuLoaderTask::LoadMainMenu()
 {
     if (m_ApplicationSources)
@@ -215,6 +234,7 @@ void MainMenuLoaderTask::LoadMainMenu()
         }
         m_Updates->Activate();
     }
+    m_Layer = boost::make_shared<MainMenuLayer>(this, m_ReturnTarget, InternalLayerServices());
     SetProgress(1.0f);
 }
 

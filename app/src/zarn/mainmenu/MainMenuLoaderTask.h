@@ -6,9 +6,10 @@
 // where the player lands once the backdrop shows; the task only passes it
 // on.
 //
-// The menu's layer is not part of this build yet: the task ends with the
-// backdrop built but no layer, which the loading screen reports, and the
-// game stays on the black background.
+// Its last step makes the menu's layer (MainMenuLayer) from what it built;
+// the loading screen pushes it once the progress reads 1. Without a cache,
+// a progression or a game description the task builds nothing, no layer
+// either, and says so.
 //
 // Threads: made and destroyed on the game thread; Run on the task's worker,
 // which owns every member until the progress reads 1. While Run builds, the
@@ -27,6 +28,7 @@
 #include "qx/QXString.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "zarn/layers/scene/LayerLoaderTask.h"
+#include "zarn/mainmenu/MainMenuLayer.h"
 
 namespace qx {
 namespace componentsold {
@@ -140,6 +142,7 @@ private:
     // table's tutorial car while the tutorial is not done; empty, with a
     // log line, when no car of that id exists.
     ActorPtr InternalLoadCar(int career);
+    MainMenuLayer::Services InternalLayerServices() const;
 
     Sources m_Sources;
     bool m_ApplicationSources;

@@ -30,6 +30,7 @@
 #include "zarn/ComponentTypes.h"
 #include "zarn/car/loading/CarLoaderTask.h"
 #include "zarn/mainmenu/MainMenuCars.h"
+#include "zarn/mainmenu/MainMenuLayer.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/loading/CarLoader.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
@@ -37,6 +38,7 @@
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/rendering/CutscenePlayer.h"
+#include "zarn/ui/InterfaceEvents.h"
 
 namespace zarn {
 namespace mainmenu {
@@ -129,7 +131,10 @@ TEST_F(MainMenuLoaderTaskTest, BuildsTheBackdropOnItsWorker)
     ASSERT_NE(roots.end(), racerAt);
     ASSERT_NE(roots.end(), copAt);
     EXPECT_LT(racerAt - roots.begin(), copAt - roots.begin());
-    EXPECT_FALSE(task->GetGameLayer()) << "no menu layer in this build";
+    const auto layer = boost::dynamic_pointer_cast<MainMenuLayer>(task->GetGameLayer());
+    ASSERT_TRUE(layer) << "the build ends with the menu's layer";
+    EXPECT_EQ(task->GetCopCar(), layer->GetCars().GetCopCar());
+    EXPECT_EQ(task->GetRacerCar(), layer->GetCars().GetRacerCar());
     EXPECT_FALSE(task->HasFailed()) << "a failure would send the loading screen back to the menu, for ever";
 }
 
@@ -196,6 +201,20 @@ TEST_F(MainMenuLoaderTaskTest, ASceneWithoutItsThirdRoadStillLoads)
     EXPECT_TRUE(task->GetRoads()[0]);
     EXPECT_TRUE(task->GetRoads()[1]);
     EXPECT_FALSE(task->GetRoads()[2]);
+
+    // The layer takes the return target, forced to career select while the
+    // tutorial is not done, and runs on the backdrop as built.
+    const auto layer = boost::dynamic_pointer_cast<MainMenuLayer>(task->GetGameLayer());
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(m_Progression->IsTutorialComplete() ? 4 : 2, layer->GetReturnTarget());
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_FALSE(layer->OnUpdate(16));
+    EXPECT_TRUE(layer->OnEvent(ui::ScreenTransitionEvent(16, 18)));
+    for (int frame = 0; frame < 3; ++frame)
+        layer->OnUpdate(16);
+    EXPECT_EQ(L"CAMERA_MAINMENU_TRANSITION_MAINMENU_TO_CAREERSELECT", layer->GetCameraCommands().back().path)
+        << "the police path waits for the running one to finish";
+    EXPECT_EQ(L"CAMERA_MAINMENU_TRANSITION_CAREERSELECT_TO_COP", layer->GetPendingCutscene());
 }
 
 TEST_F(MainMenuLoaderTaskTest, WithoutWhatItReadsItEndsAndSaysSo)
@@ -208,6 +227,7 @@ TEST_F(MainMenuLoaderTaskTest, WithoutWhatItReadsItEndsAndSaysSo)
     EXPECT_EQ(1.0f, task.GetProgress());
     EXPECT_FALSE(task.GetScene());
     EXPECT_FALSE(task.GetCopCar());
+    EXPECT_FALSE(task.GetGameLayer());
 }
 
 TEST_F(MainMenuLoaderTaskTest, ASwapLooksTheCarUpInItsCareerAndLoadsItInItsSavedPaint)
