@@ -76,6 +76,9 @@
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/event/race/IRaceView.h"
+#include "zarn/event/race/RaceComponentAdapter.h"
+#include "zarn/ui/PostRaceLayoutLayer.h"
 #include "zarn/ui/QuickRaceLayoutLayer.h"
 #include "zarn/ui/LayoutTapPoint.h"
 #include "zarn/ui/ScreenIds.h"
@@ -311,6 +314,30 @@ void QuickRaceRaiseTip(const String& key)
         progression->GetProgressTips()->Queue(key, 0);
 }
 
+// The results screens read the race of the current race layer and the
+// session's records.
+bool ResultsReadRace(zarn::ui::PostRaceLayoutLayer::RaceFigures& figures)
+{
+    Application* app = QuickRaceApp();
+    const boost::shared_ptr<zarn::event::IRaceView> view = app ? app->GetRaceView() : nullptr;
+    const zarn::event::RaceComponentAdapter* adapter =
+        view ? dynamic_cast<const zarn::event::RaceComponentAdapter*>(view->GetRaceComponent().get()) : nullptr;
+    const zarn::event::RaceComponent* race = adapter ? adapter->GetRaceComponent() : nullptr;
+    if (!race)
+        return false;
+    figures = zarn::ui::PostRaceLayoutLayer::ReadRaceFigures(*race);
+    return true;
+}
+
+bool ResultsReadSession(zarn::multiplayer::ZARNSessionData& session)
+{
+    Application* app = QuickRaceApp();
+    if (!app || !app->HasTwoPlayerSession())
+        return false;
+    session = app->GetTwoPlayerSessionData();
+    return true;
+}
+
 void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
 {
     zarn::ui::QuickRaceLayoutLayer::Services quickRace;
@@ -322,6 +349,10 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
     quickRace.m_RandomBelow = &QuickRaceRandomBelow;
     quickRace.m_RaiseTip = &QuickRaceRaiseTip;
     zarn::ui::QuickRaceLayoutLayer::RegisterScreen(screens, quickRace);
+    zarn::ui::PostRaceLayoutLayer::Services results = zarn::ui::PostRaceLayoutLayer::GetSoundServices();
+    results.m_ReadRace = &ResultsReadRace;
+    results.m_ReadSession = &ResultsReadSession;
+    zarn::ui::PostRaceLayoutLayer::RegisterScreen(screens, results);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ namespace sb = qx::serialization;
 
 typedef QuickRaceLayoutLayer Screen;
 
-std::string S(const qx::String& text)
+std::string QR(const qx::String& text)
 {
     return qx::StringToStdString(text);
 }
@@ -135,7 +135,7 @@ protected:
         services.m_GetGameDescription = [this]() { return m_Game; };
         services.m_GetQuickRaceEvents = [this]() { return m_Events; };
         services.m_LoadEvent = [this](const Screen::RacePtr& race, bool fade) {
-            m_Loads.push_back(race ? S(race->GetEventID()) + (fade ? " fade" : "") : "null");
+            m_Loads.push_back(race ? QR(race->GetEventID()) + (fade ? " fade" : "") : "null");
         };
         services.m_SaveGame = [this]() { ++m_Saves; };
         services.m_RandomBelow = [this](int count) {
@@ -148,7 +148,7 @@ protected:
             }
             return drawn;
         };
-        services.m_RaiseTip = [this](const qx::String& key) { m_Tips.push_back(S(key)); };
+        services.m_RaiseTip = [this](const qx::String& key) { m_Tips.push_back(QR(key)); };
         return services;
     }
 
@@ -165,7 +165,7 @@ protected:
         return *m_Screen;
     }
 
-    std::string Row(int row) const { return S(m_Screen->GetRow(row)->GetCurrentItem()); }
+    std::string Row(int row) const { return QR(m_Screen->GetRow(row)->GetCurrentItem()); }
     // Rows 1 to 5, "-" for a missing row.
     std::vector<std::string> Rows() const
     {
@@ -176,21 +176,21 @@ protected:
     }
     std::string SelectedRace() const
     {
-        return m_Screen->GetSelectedRace() ? S(m_Screen->GetSelectedRace()->GetEventID()) : "null";
+        return m_Screen->GetSelectedRace() ? QR(m_Screen->GetSelectedRace()->GetEventID()) : "null";
     }
     std::string SelectedCar() const
     {
-        return m_Screen->GetSelectedCar() ? S(m_Screen->GetSelectedCar()->m_ID) : "null";
+        return m_Screen->GetSelectedCar() ? QR(m_Screen->GetSelectedCar()->m_ID) : "null";
     }
     void Select(int row, const wchar_t* id)
     {
         const int index = m_Screen->GetRow(row)->FindItem(id);
-        ASSERT_GE(index, 0) << S(id);
+        ASSERT_GE(index, 0) << QR(id);
         m_Screen->GetRow(row)->SetCurrentItem(index);
     }
     std::string Saved(const wchar_t* key) const
     {
-        return S(m_Save->GetRoot().Get<qx::String>(key, qx::String(L"(absent)")));
+        return QR(m_Save->GetRoot().Get<qx::String>(key, qx::String(L"(absent)")));
     }
 
     gamedata::GameDescriptionComponent* m_Game = nullptr;
@@ -231,8 +231,8 @@ TEST_F(QuickRaceLayoutLayerTest, AFirstVisitOpensOnTheSelectedSidesFirstChoicesA
         // Locked cars are not offered.
         EXPECT_EQ(1u, screen.GetCarChoices().size());
         const gamedata::QuickRaceInfo& info = screen.GetQuickRaceInfo(c.side);
-        EXPECT_EQ(c.rows, (std::vector<std::string>{S(info.m_Career), S(info.m_RaceType), S(info.m_Environment),
-                                                    S(info.m_Condition), S(info.m_Car)}));
+        EXPECT_EQ(c.rows, (std::vector<std::string>{QR(info.m_Career), QR(info.m_RaceType), QR(info.m_Environment),
+                                                    QR(info.m_Condition), QR(info.m_Car)}));
         if (c.side == Racer) {
             EXPECT_TRUE(screen.GetQuickRaceInfo(Cop).m_RaceType.empty());
         }
@@ -252,12 +252,12 @@ TEST_F(QuickRaceLayoutLayerTest, AcceptFromAnEmptySaveWritesAllTenKeysAndLoadsTh
     EXPECT_EQ(1, m_Saves);
     EXPECT_EQ(Racer, m_Progression->GetSelectedCareer());
     ASSERT_TRUE(m_Events->GetSelectedCar());
-    EXPECT_EQ("racer_car0", S(m_Events->GetSelectedCar()->m_ID));
+    EXPECT_EQ("racer_car0", QR(m_Events->GetSelectedCar()->m_ID));
     ASSERT_TRUE(m_Events->GetSelectedRace());
-    EXPECT_EQ("qr_desert_road", S(m_Events->GetSelectedRace()->GetEventID()));
+    EXPECT_EQ("qr_desert_road", QR(m_Events->GetSelectedRace()->GetEventID()));
     // The race runs in the time of day shown.
     EXPECT_EQ("/published/environments/desert_night.prefabs.sb",
-              S(m_Events->GetSelectedRace()->GetEnvironmentVariantFilename()));
+              QR(m_Events->GetSelectedRace()->GetEnvironmentVariantFilename()));
     const struct {
         const wchar_t* key;
         const char* value;
@@ -270,7 +270,7 @@ TEST_F(QuickRaceLayoutLayerTest, AcceptFromAnEmptySaveWritesAllTenKeysAndLoadsTh
         {L"RacerQuickRaceCondition", "UI_NIGHT"},      {L"RacerQuickRaceCar", "racer_car0"},
     };
     for (const auto& key : keys)
-        EXPECT_EQ(key.value, Saved(key.key)) << S(key.key);
+        EXPECT_EQ(key.value, Saved(key.key)) << QR(key.key);
 }
 
 TEST_F(QuickRaceLayoutLayerTest, PoliceToRacerAndBackRestoresThePoliceRows)
@@ -290,7 +290,7 @@ TEST_F(QuickRaceLayoutLayerTest, PoliceToRacerAndBackRestoresThePoliceRows)
     EXPECT_EQ("qc_desert_trap", SelectedRace());
     EXPECT_EQ("cop_car0", SelectedCar());
     // And the racer side's choices came along into its record.
-    EXPECT_EQ("UI_COASTAL", S(m_Screen->GetQuickRaceInfo(Racer).m_Environment));
+    EXPECT_EQ("UI_COASTAL", QR(m_Screen->GetQuickRaceInfo(Racer).m_Environment));
     EXPECT_EQ(0, m_Saves);
 }
 
@@ -308,7 +308,7 @@ TEST_F(QuickRaceLayoutLayerTest, RandomDrawsTheRowsInOrderAndReReportsEvenAnUnch
               Rows());
     EXPECT_EQ("qr_mountain_time", SelectedRace());
     EXPECT_EQ("/published/environments/mountain_night.prefabs.sb",
-              S(screen.GetSelectedRace()->GetEnvironmentVariantFilename()));
+              QR(screen.GetSelectedRace()->GetEnvironmentVariantFilename()));
 }
 
 TEST_F(QuickRaceLayoutLayerTest, RandomAndAcceptWithEmptyRowsNeitherDrawFromThemNorLoadAnything)
@@ -381,14 +381,14 @@ TEST_F(QuickRaceLayoutLayerTest, ASelectedCarThatRowFiveLacksIsNeverRaced)
 {
     // The side's selected car is one the player has not unlocked.
     m_Progression->SetSelectedCar(L"cop_car1");
-    ASSERT_EQ("cop_car1", S(m_Progression->GetSelectedCar(Cop)));
+    ASSERT_EQ("cop_car1", QR(m_Progression->GetSelectedCar(Cop)));
     Screen& screen = Open(Cop);
     EXPECT_EQ("cop_car0", Row(5));
     EXPECT_EQ("cop_car0", SelectedCar());
-    EXPECT_EQ("cop_car0", S(screen.GetQuickRaceInfo(Cop).m_Car));
+    EXPECT_EQ("cop_car0", QR(screen.GetQuickRaceInfo(Cop).m_Car));
     screen.OnAcceptPressed();
     ASSERT_TRUE(m_Events->GetSelectedCar());
-    EXPECT_EQ("cop_car0", S(m_Events->GetSelectedCar()->m_ID));
+    EXPECT_EQ("cop_car0", QR(m_Events->GetSelectedCar()->m_ID));
 }
 
 TEST_F(QuickRaceLayoutLayerTest, StoredChoicesRestoreWhereTheRowsStillOfferThem)
@@ -422,7 +422,7 @@ TEST_F(QuickRaceLayoutLayerTest, StoredChoicesRestoreWhereTheRowsStillOfferThem)
         EXPECT_EQ(c.rows, Rows());
         EXPECT_EQ(c.race, SelectedRace());
         // The saved side text is the record's own.
-        EXPECT_EQ("TEXT_RACER", S(screen.GetQuickRaceInfo(Racer).m_Career));
+        EXPECT_EQ("TEXT_RACER", QR(screen.GetQuickRaceInfo(Racer).m_Career));
     }
 }
 
