@@ -154,6 +154,8 @@ const std::vector<SampleResultsSound>& GetSampleResultsSounds()
         {"unique/count_up", "count_up", 659.26, 0.75},
         {"unique/results/star", "results_star", 1318.5, 0.2},
         {"unique/results/hide", "results_hide", 329.63, 0.2},
+        // The race's result state plays it as the results come up.
+        {"unique/results/show", "results_show", 523.25, 0.2},
     };
     return kSounds;
 }

@@ -34,8 +34,8 @@
 //   UI_MULTIPLAYER_RESULTS_PLAYER2  PANEL_PLAYER2, RANK_PLAYER2, PLAYER2_RESULT,
 //                                PLAYER2_RESULT_LOSE, PLAYER1_WINS, PLAYER1_LOSSES
 //
-// Sounds (SampleSoundBank.h): "ui/unique/count_up", "ui/unique/results/star"
-// and "ui/unique/results/hide".
+// Sounds (SampleSoundBank.h): "ui/unique/count_up", "ui/unique/results/star",
+// "ui/unique/results/hide" and the result state's "ui/unique/results/show".
 
 #include <vector>
 
