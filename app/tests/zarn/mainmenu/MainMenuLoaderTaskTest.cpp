@@ -265,6 +265,33 @@ TEST_F(MainMenuLoaderTaskTest, ASwapLooksTheCarUpInItsCareerAndLoadsItInItsSaved
     EXPECT_EQ(car::CarLoader::ScaleCarColour(paint), body->GetPaintColor());
 }
 
+// The application replaces its cache when it clears it after a swap: each
+// load asks for the cache of the moment, and none makes no load.
+TEST_F(MainMenuLoaderTaskTest, EachSwapsLoadTakesTheCacheOfTheMoment)
+{
+    MainMenuCars::CarRequest racer;
+    ASSERT_TRUE(MainMenuCars::MakeCarLookUp(m_Progression, m_Game.get())(L"racer_car_01", 2, racer));
+    qx::m3g::ObjectCache later;
+    std::vector<qx::m3g::ObjectCache*> given = {&m_Cache, &later, nullptr};
+    size_t asked = 0;
+    const auto make = MainMenuCars::MakeCarTaskMaker(
+        [&]() { return asked < given.size() ? given[asked++] : nullptr; },
+        boost::make_shared<cameras::CameraControllerManager>());
+    for (size_t load = 0; load < given.size(); ++load) {
+        SCOPED_TRACE(load);
+        const MainMenuCars::TaskPtr task = make(racer);
+        EXPECT_EQ(load + 1, asked);
+        if (!given[load]) {
+            EXPECT_FALSE(task);
+            continue;
+        }
+        ASSERT_TRUE(task);
+        ASSERT_TRUE(task->Start());
+        ASSERT_TRUE(task->Join());
+        EXPECT_TRUE(task->actor) << "loaded through the cache given";
+    }
+}
+
 }  // namespace
 }  // namespace mainmenu
 }  // namespace zarn
