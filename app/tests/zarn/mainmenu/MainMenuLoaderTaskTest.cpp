@@ -265,6 +265,28 @@ TEST_F(MainMenuLoaderTaskTest, ASwapLooksTheCarUpInItsCareerAndLoadsItInItsSaved
     EXPECT_EQ(car::CarLoader::ScaleCarColour(paint), body->GetPaintColor());
 }
 
+// As the loading screen owns it: the layer is taken and run as soon as the
+// progress reads 1, while the worker may still be leaving Run; the task is
+// stopped, joined and dropped, and the layer goes on without it.
+TEST_F(MainMenuLoaderTaskTest, TheLayerIsTakenAtProgressOneAndOutlivesTheTaskItsWorkerLeaves)
+{
+    auto task = boost::make_shared<MainMenuLoaderTask>(1, Sources());
+    ASSERT_TRUE(task->Start());
+    while (task->GetProgress() < 1.0f)
+        qx::IThread::Sleep(0.001f);
+    const boost::shared_ptr<qx::Layer> layer = task->GetGameLayer();
+    ASSERT_TRUE(layer);
+    layer->OnUpdate(16);
+    EXPECT_TRUE(task->StopAndWait());
+    task->Join();
+    const auto runs = task->GetRuns();
+    task.reset();
+    EXPECT_TRUE(qx::IThread::WaitForRunEnd(runs, 1.0f));
+    for (int frame = 0; frame < 3; ++frame)
+        layer->OnUpdate(16);
+    EXPECT_EQ(MainMenuCars::kIdle, boost::static_pointer_cast<MainMenuLayer>(layer)->GetCars().GetSwapState());
+}
+
 // The application replaces its cache when it clears it after a swap: each
 // load asks for the cache of the moment, and none makes no load.
 TEST_F(MainMenuLoaderTaskTest, EachSwapsLoadTakesTheCacheOfTheMoment)
