@@ -23,6 +23,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "DrawCallCounter.h"
 #include "SampleContentRun.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/opengles/qx/gles/GLES.h"
@@ -33,6 +34,7 @@
 #include "qx/serialization/Database.h"
 #include "support/GLRendererTarget.h"
 #include "support/TempDir.h"
+#include "zarn/mainmenu/MenuGameData.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/mainmenu/MainMenuCars.h"
@@ -52,24 +54,7 @@ constexpr int kMenuHeight = 320;
 // One frame at the game's 30 frames a second.
 constexpr int32_t kMenuFrameMilliseconds = 33;
 
-// Counts the GL draw calls made while it is installed.
-class MenuDrawCallCounter : public qx::gles::ICallRecorder {
-public:
-    MenuDrawCallCounter() { qx::gles::SetCallRecorder(this); }
-    ~MenuDrawCallCounter() override { qx::gles::SetCallRecorder(nullptr); }
-    MenuDrawCallCounter(const MenuDrawCallCounter&) = delete;
-    MenuDrawCallCounter& operator=(const MenuDrawCallCounter&) = delete;
-
-    void OnCall(const char* name, const std::string&) override
-    {
-        if (std::strcmp(name, "DrawElements") == 0 || std::strcmp(name, "DrawArrays") == 0)
-            ++m_Count;
-    }
-    int GetCount() const { return m_Count; }
-
-private:
-    int m_Count = 0;
-};
+using benchcontent::DrawCallCounter;
 
 // The sample content, a progression past the tutorial, the backdrop built
 // on a worker and its layer, and a GL target to draw it into.
@@ -87,8 +72,7 @@ public:
     {
         m_Layer.reset();
         m_Task.reset();
-        m_Progression.reset();
-        m_GameRoot.reset();
+        m_Data.reset();
         m_Target.reset();
         qx::VFS::GetVFS()->Clear();
     }
@@ -117,25 +101,14 @@ private:
             error = "no headless GL context";
             return false;
         }
-        m_GameRoot = cs::SceneDeserializer::DeserializePrefab(L"/published/game/game.prefabs.sb", L"root", m_Cache,
-                                                              cs::AssetCollection::AssetFilter());
-        m_Game = m_GameRoot ? cs::component_ptr_cast<zarn::gamedata::GameDescriptionComponent>(
-                                  m_GameRoot->GetComponent(zarn::gamedata::GameDescriptionComponent::Type()))
-                            : cs::component_ptr<zarn::gamedata::GameDescriptionComponent>();
-        if (!m_Game) {
+        if (!m_Data->Load()) {
             error = "no game description";
             return false;
         }
-        m_Progression = boost::make_shared<zarn::gamedata::ProgressionManager>(m_Game.get(), &m_Save);
-        m_Progression->LoadProgression();
-        m_Progression->InitProgression();
-        m_Progression->SetTutorialComplete(true);
-
-        MainMenuLoaderTask::Sources sources;
-        sources.cache = &m_Cache;
-        sources.progression = m_Progression;
-        sources.game = m_Game.get();
-        m_Task = boost::make_shared<MainMenuLoaderTask>(zarn::ui::kReturnToMainMenu, sources);
+        m_Data->progression->SetTutorialComplete(true);
+        // The textures go up through the task's render jobs, as the loading
+        // screen serves them.
+        m_Task = boost::make_shared<MainMenuLoaderTask>(zarn::ui::kReturnToMainMenu, m_Data->Sources(true));
         benchcontent::LoadOnWorker(*m_Task, m_Target->GetRenderer());
         if (!m_Task->GetScene() || !m_Task->GetCopCar() || !m_Task->GetRacerCar()) {
             error = "the menu's backdrop does not load";
@@ -145,8 +118,8 @@ private:
         MainMenuLayer::Services services;
         services.isTutorialComplete = [] { return true; };
         services.roadSpeed = [] { return 40.0f; };
-        services.cars.lookUp = MainMenuCars::MakeCarLookUp(m_Progression, m_Game.get());
-        qx::m3g::ObjectCache* cache = &m_Cache;
+        services.cars.lookUp = MainMenuCars::MakeCarLookUp(m_Data->progression, m_Data->game.get());
+        qx::m3g::ObjectCache* cache = &m_Data->cache;
         services.carCache = [cache] { return cache; };
         m_Layer.reset(new MainMenuLayer(m_Task.get(), zarn::ui::kReturnToMainMenu, services));
         m_Layer->SetOrientation(boost::make_shared<qx::Orientation>(kMenuWidth, kMenuHeight, 0));
@@ -157,11 +130,7 @@ private:
 
     qx::testsupport::TempDir m_Dir;
     std::unique_ptr<support::GLRendererTarget> m_Target;
-    qx::m3g::ObjectCache m_Cache;
-    qx::serialization::Database m_Save;
-    boost::shared_ptr<cs::Actor> m_GameRoot;
-    cs::component_ptr<zarn::gamedata::GameDescriptionComponent> m_Game;
-    boost::shared_ptr<zarn::gamedata::ProgressionManager> m_Progression;
+    std::unique_ptr<menutest::MenuGameData> m_Data{new menutest::MenuGameData};
     boost::shared_ptr<MainMenuLoaderTask> m_Task;
     std::unique_ptr<MainMenuLayer> m_Layer;
 };
@@ -182,7 +151,7 @@ void BM_MainMenuFrame(benchmark::State& state)
         return;
     int64_t draws = 0;
     for (auto _ : state) {
-        MenuDrawCallCounter counter;
+        DrawCallCounter counter;
         menu->Frame();
         draws += counter.GetCount();
     }

@@ -17,6 +17,7 @@
 #include <boost/make_shared.hpp>
 
 #include "../SampleContentTool.h"
+#include "SampleMenuTest.h"
 #include "general/animation/AnimData3D.h"
 #include "general/animation/AnimPlayer3D.h"
 #include "microedition/ReferenceCountedPointer.h"
@@ -56,30 +57,15 @@ namespace {
 
 namespace cs = qx::componentsold;
 
-class MainMenuBackdropLayerTest : public ::testing::Test {
+class MainMenuBackdropLayerTest : public menutest::SampleMenuTest {
 protected:
     void SetUp() override
     {
-        RegisterComponentTypes();
-        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
-        AnimData3D::ClearCache();
-        m_GameRoot = cs::SceneDeserializer::DeserializePrefab(L"/published/game/game.prefabs.sb", L"root", m_Cache,
-                                                              cs::AssetCollection::AssetFilter());
-        ASSERT_TRUE(m_GameRoot);
-        m_Game = cs::component_ptr_cast<gamedata::GameDescriptionComponent>(
-            m_GameRoot->GetComponent(gamedata::GameDescriptionComponent::Type()));
-        ASSERT_TRUE(m_Game);
-        m_Progression = boost::make_shared<gamedata::ProgressionManager>(m_Game.get(), &m_Save);
-        m_Progression->LoadProgression();
-        m_Progression->InitProgression();
-        m_Progression->SetTutorialComplete(true);
-
-        MainMenuLoaderTask::Sources sources;
-        sources.cache = &m_Cache;
-        sources.progression = m_Progression;
-        sources.game = m_Game.get();
-        sources.uploadThroughTask = false;
-        m_Task = boost::make_shared<MainMenuLoaderTask>(ui::kReturnToMainMenu, sources);
+        menutest::SampleMenuTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Data.progression->SetTutorialComplete(true);
+        m_Task = boost::make_shared<MainMenuLoaderTask>(ui::kReturnToMainMenu, m_Data.Sources(false));
         m_Task->Run();
         ASSERT_TRUE(m_Task->GetScene());
         ASSERT_TRUE(m_Task->GetCutscenePlayer());
@@ -89,8 +75,7 @@ protected:
     void TearDown() override
     {
         m_Task.reset();
-        AnimData3D::ClearCache();
-        qx::VFS::GetVFS()->Clear();
+        menutest::SampleMenuTest::TearDown();
     }
 
     MainMenuLayer::Services Services()
@@ -113,12 +98,6 @@ protected:
         return state ? state->GetController() : boost::shared_ptr<cameras::CameraController>();
     }
 
-    qx::testsupport::TempDir m_Dir;
-    qx::m3g::ObjectCache m_Cache;
-    qx::serialization::Database m_Save;
-    boost::shared_ptr<cs::Actor> m_GameRoot;
-    cs::component_ptr<gamedata::GameDescriptionComponent> m_Game;
-    boost::shared_ptr<gamedata::ProgressionManager> m_Progression;
     boost::shared_ptr<MainMenuLoaderTask> m_Task;
     ui::LayoutLayerFactory m_Factory;
     bool m_LowStorage = false;

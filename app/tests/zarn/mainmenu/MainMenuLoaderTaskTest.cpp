@@ -16,6 +16,7 @@
 #include <boost/make_shared.hpp>
 
 #include "../SampleContentTool.h"
+#include "SampleMenuTest.h"
 #include "general/animation/AnimData3D.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/VFS.h"
@@ -46,38 +47,9 @@ namespace {
 
 namespace cs = qx::componentsold;
 
-class MainMenuLoaderTaskTest : public ::testing::Test {
+class MainMenuLoaderTaskTest : public menutest::SampleMenuTest {
 protected:
-    void SetUp() override
-    {
-        RegisterComponentTypes();
-        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
-        AnimData3D::ClearCache();
-        m_GameRoot = cs::SceneDeserializer::DeserializePrefab(L"/published/game/game.prefabs.sb", L"root", m_Cache,
-                                                              cs::AssetCollection::AssetFilter());
-        ASSERT_TRUE(m_GameRoot);
-        m_Game = cs::component_ptr_cast<gamedata::GameDescriptionComponent>(
-            m_GameRoot->GetComponent(gamedata::GameDescriptionComponent::Type()));
-        ASSERT_TRUE(m_Game);
-        m_Progression = boost::make_shared<gamedata::ProgressionManager>(m_Game.get(), &m_Save);
-        m_Progression->LoadProgression();
-        m_Progression->InitProgression();
-    }
-    void TearDown() override
-    {
-        AnimData3D::ClearCache();
-        qx::VFS::GetVFS()->Clear();
-    }
-
-    MainMenuLoaderTask::Sources Sources()
-    {
-        MainMenuLoaderTask::Sources sources;
-        sources.cache = &m_Cache;
-        sources.progression = m_Progression;
-        sources.game = m_Game.get();
-        sources.uploadThroughTask = false;
-        return sources;
-    }
+    MainMenuLoaderTask::Sources Sources() { return m_Data.Sources(false); }
 
     // Built on its own worker, as the loading screen runs it.
     boost::shared_ptr<MainMenuLoaderTask> Build(int target = 1)
@@ -95,12 +67,10 @@ protected:
         return body ? body->GetPaintColor() : qx::Color::INVISIBLE;
     }
 
-    qx::testsupport::TempDir m_Dir;
-    qx::m3g::ObjectCache m_Cache;
-    qx::serialization::Database m_Save;
-    boost::shared_ptr<cs::Actor> m_GameRoot;
-    cs::component_ptr<gamedata::GameDescriptionComponent> m_Game;
-    boost::shared_ptr<gamedata::ProgressionManager> m_Progression;
+    qx::m3g::ObjectCache& m_Cache = m_Data.cache;
+    qx::serialization::Database& m_Save = m_Data.save;
+    cs::component_ptr<gamedata::GameDescriptionComponent>& m_Game = m_Data.game;
+    boost::shared_ptr<gamedata::ProgressionManager>& m_Progression = m_Data.progression;
 };
 
 TEST_F(MainMenuLoaderTaskTest, BuildsTheBackdropOnItsWorker)
