@@ -164,16 +164,8 @@ MainMenuLayer::Services MainMenuLayer::GetApplicationServices()
     if (!application)
         return services;
     const boost::shared_ptr<gamedata::ProgressionManager> progression = application->GetProgressionManager();
-    if (progression) {
-        services.isTutorialComplete = [progression] { return progression->IsTutorialComplete(); };
-        services.selectedCareer = [progression] { return static_cast<int>(progression->GetSelectedCareer()); };
-        services.selectedTierIndex = [progression] {
-            return progression->GetTierIndexInCareer(
-                progression->GetSelectedTierID(progression->GetSelectedCareer()));
-        };
-        services.cars.lookUp =
-            MainMenuCars::MakeCarLookUp(progression, application->GetGameDescription().get());
-    }
+    if (progression)
+        services.cars.lookUp = MainMenuCars::MakeCarLookUp(progression, application->GetGameDescription().get());
     services.hasTwoPlayerFlow = [application] { return application->HasTwoPlayerSession(); };
     services.isTwoPlayerConnected = [application] {
         return application->GetMultiplayer() && application->GetMultiplayer()->IsConnected();
@@ -203,32 +195,12 @@ MainMenuLayer::Services MainMenuLayer::GetApplicationServices()
             application->GetSaveGame()->SetSavingDisabled(true);
     };
     if (progression) {
-        const auto unfinished = [application, progression]() {
-            const auto& game = application->GetGameDescription();
-            return game ? game->GetRaceDescription(progression->GetSelectedEventID())
-                        : gamedata::GameDescriptionComponent::RacePtr();
-        };
-        services.hasUnfinishedEvent = [progression] { return progression->HasUnfinishedEvent(); };
-        services.unfinishedEventCareer = [unfinished] {
-            const auto race = unfinished();
-            return race ? (race->IsCopEvent() ? gamedata::CareerType::Cop : gamedata::CareerType::Racer) : 0;
-        };
-        services.selectUnfinishedEvent = [progression, unfinished] {
-            const auto race = unfinished();
-            if (!race) {
-                progression->SetSelectedCareer(gamedata::CareerType::Racer);
-                return;
-            }
-            const auto career = race->IsCopEvent() ? gamedata::CareerType::Cop : gamedata::CareerType::Racer;
-            progression->SetSelectedCareer(career);
-            if (race->GetTierDescription())
-                progression->SetSelectedTierID(race->GetTierDescription()->m_TierID, career);
-        };
-        services.forgetUnfinishedEvent = [application, progression] {
-            progression->SetHasUnfinishedEvent(false);
-            if (application->GetSaveGame())
-                application->GetSaveGame()->Save(qx::app::Application::kSavePath);
-        };
+        AddProgressionServices(
+            services, progression, [application] { return application->GetGameDescription().get(); },
+            [application] {
+                if (application->GetSaveGame())
+                    application->GetSaveGame()->Save(qx::app::Application::kSavePath);
+            });
     }
     services.pushContinuePrompt = [](const wchar_t* textId, const boost::function<void()>& confirm,
                                      const boost::function<void()>& decline) {
@@ -250,6 +222,46 @@ MainMenuLayer::Services MainMenuLayer::GetApplicationServices()
     services.cars.clearCache = [application] { application->ClearM3GCache(); };
     services.carCache = [application] { return &application->GetObjectCache(); };
     return services;
+}
+
+void MainMenuLayer::AddProgressionServices(Services& services,
+                                           const boost::shared_ptr<gamedata::ProgressionManager>& progression,
+                                           const boost::function<gamedata::GameDescriptionComponent*()>& game,
+                                           const boost::function<void()>& save)
+{
+    if (!progression)
+        return;
+    services.isTutorialComplete = [progression] { return progression->IsTutorialComplete(); };
+    services.selectedCareer = [progression] { return static_cast<int>(progression->GetSelectedCareer()); };
+    services.selectedTierIndex = [progression] {
+        return progression->GetTierIndexInCareer(progression->GetSelectedTierID(progression->GetSelectedCareer()));
+    };
+    const auto unfinished = [progression, game]() {
+        gamedata::GameDescriptionComponent* description = game ? game() : nullptr;
+        return description ? description->GetRaceDescription(progression->GetSelectedEventID())
+                           : gamedata::GameDescriptionComponent::RacePtr();
+    };
+    services.hasUnfinishedEvent = [progression] { return progression->HasUnfinishedEvent(); };
+    services.unfinishedEventCareer = [unfinished] {
+        const auto race = unfinished();
+        return race ? (race->IsCopEvent() ? gamedata::CareerType::Cop : gamedata::CareerType::Racer) : 0;
+    };
+    services.selectUnfinishedEvent = [progression, unfinished] {
+        const auto race = unfinished();
+        if (!race) {
+            progression->SetSelectedCareer(gamedata::CareerType::Racer);
+            return;
+        }
+        const auto career = race->IsCopEvent() ? gamedata::CareerType::Cop : gamedata::CareerType::Racer;
+        progression->SetSelectedCareer(career);
+        if (race->GetTierDescription())
+            progression->SetSelectedTierID(race->GetTierDescription()->m_TierID, career);
+    };
+    services.forgetUnfinishedEvent = [progression, save] {
+        progression->SetHasUnfinishedEvent(false);
+        if (save)
+            save();
+    };
 }
 
 MainMenuLayer::MainMenuLayer(const MainMenuLoaderTask* task, int returnTarget, const Services& services)

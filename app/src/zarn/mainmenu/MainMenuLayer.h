@@ -45,6 +45,10 @@ class LayoutLayerFactory;
 namespace layers {
 class FadeLayer;
 }  // namespace layers
+namespace gamedata {
+class GameDescriptionComponent;
+class ProgressionManager;
+}  // namespace gamedata
 namespace rendering {
 class CutscenePlayer;
 }  // namespace rendering
@@ -118,6 +122,13 @@ public:
     };
     // The running application's.
     static Services GetApplicationServices();
+    // The hooks a progression answers (the tutorial, the selected career
+    // and tier, the unfinished event, which the game description the getter
+    // gives at each call looks up); forgetting the event then calls save.
+    static void AddProgressionServices(Services& services,
+                                       const boost::shared_ptr<gamedata::ProgressionManager>& progression,
+                                       const boost::function<gamedata::GameDescriptionComponent*()>& game,
+                                       const boost::function<void()>& save);
 
     // How a camera path was played.
     enum CameraPlay { kStart, kLoop, kSnap };

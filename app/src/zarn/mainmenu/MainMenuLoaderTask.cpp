@@ -158,8 +158,8 @@ MainMenuLayer::Services MainMenuLoaderTask::InternalLayerServices() const
     MainMenuLayer::Services services;
     services.factory = m_Sources.factory;
     const boost::shared_ptr<gamedata::ProgressionManager> progression = m_Sources.progression;
-    services.isTutorialComplete = [progression] { return progression->IsTutorialComplete(); };
-    services.selectedCareer = [progression] { return static_cast<int>(progression->GetSelectedCareer()); };
+    gamedata::GameDescriptionComponent* game = m_Sources.game;
+    MainMenuLayer::AddProgressionServices(services, progression, [game] { return game; }, boost::function<void()>());
     services.cars.lookUp = MainMenuCars::MakeCarLookUp(progression, m_Sources.game);
     qx::m3g::ObjectCache* cache = m_Sources.cache;
     services.carCache = [cache] { return cache; };

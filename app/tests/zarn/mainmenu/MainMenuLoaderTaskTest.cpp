@@ -40,6 +40,7 @@
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/rendering/CutscenePlayer.h"
 #include "zarn/ui/InterfaceEvents.h"
+#include "zarn/ui/ScreenIds.h"
 
 namespace zarn {
 namespace mainmenu {
@@ -255,6 +256,42 @@ TEST_F(MainMenuLoaderTaskTest, TheLayerIsTakenAtProgressOneAndOutlivesTheTaskIts
     for (int frame = 0; frame < 3; ++frame)
         layer->OnUpdate(16);
     EXPECT_EQ(MainMenuCars::kIdle, boost::static_pointer_cast<MainMenuLayer>(layer)->GetCars().GetSwapState());
+}
+
+// The continue prompt's answers on the progression the menu was built
+// from: the unfinished event's career and tier selected (the racers' when
+// the game no longer describes it), then forgotten on declining.
+TEST_F(MainMenuLoaderTaskTest, ContinuingSelectsTheUnfinishedEventsCareerAndTierAndDecliningForgetsIt)
+{
+    m_Progression->SetTutorialComplete(true);
+    const struct {
+        const wchar_t* event;
+        int career;
+        const wchar_t* tier;  // null: the career's tier stays as it was
+    } cases[] = {
+        {L"racer_02_timeattack", 2, L"racer_tier_01"},
+        {L"cop_04_speedtrap", 1, L"cop_tier_02"},
+        {L"no_such_event", 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qx::StringToStdString(c.event));
+        m_Progression->SetSelectedCareer(gamedata::CareerType::Cop);
+        const qx::String racerTier = m_Progression->GetSelectedTierID(gamedata::CareerType::Racer);
+        m_Progression->SetSelectedEventID(c.event);
+        m_Progression->SetHasUnfinishedEvent(true);
+        const boost::shared_ptr<MainMenuLoaderTask> task = Build(ui::kReturnToMainMenu);
+        const auto layer = boost::static_pointer_cast<MainMenuLayer>(task->GetGameLayer());
+        ASSERT_TRUE(layer);
+        layer->ContinuePreviousEvent();
+        EXPECT_EQ(ui::kReturnToEventMap, layer->GetReturnTarget());
+        const auto career = static_cast<gamedata::CareerType::CareerType>(c.career);
+        EXPECT_EQ(career, m_Progression->GetSelectedCareer());
+        EXPECT_EQ(c.tier ? qx::String(c.tier) : racerTier, m_Progression->GetSelectedTierID(career));
+        EXPECT_TRUE(m_Progression->HasUnfinishedEvent()) << "kept while the player goes back to it";
+        layer->ContinueToMenu();
+        EXPECT_FALSE(m_Progression->HasUnfinishedEvent());
+        EXPECT_TRUE(layer->IsMenuReady());
+    }
 }
 
 // The application replaces its cache when it clears it after a swap: each
