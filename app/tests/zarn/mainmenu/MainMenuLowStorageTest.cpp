@@ -1,7 +1,8 @@
 // The main menu over the running application's services: with the device's
-// free space at 1 MiB or less when the game is activated, the menu freezes
-// on its first update and switches the save game's saving off, so that no
-// later save writes a byte; with more room it runs on.
+// free space at 1 MiB or less when the game is activated, the menu puts up
+// the notice that never closes on its first update and switches the save
+// game's saving off, so that no later save writes a byte; with more room it
+// runs on. Inserted, it starts the menu music.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,32 @@
 #include "support/TempDir.h"
 #include "zarn/Application.h"
 #include "zarn/mainmenu/MainMenuLayer.h"
+#include "qx/EngineEvents.h"
 #include "zarn/save/SaveGame.h"
+#include "zarn/sound/SoundManager.h"
+#include "zarn/ui/DialogOptions.h"
+#include "zarn/ui/LayoutLayer.h"
+#include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/ScreenIds.h"
 
 namespace {
 
 using qx::app::Application;
+
+TEST(MainMenuApplicationServices, InsertedTheMenuStartsItsMusic)
+{
+    zarn::sound::SoundManager::DestroySoundManager();
+    {
+        Application app;
+        zarn::mainmenu::MainMenuLayer layer(nullptr, zarn::ui::kReturnToMainMenu,
+                                            zarn::mainmenu::MainMenuLayer::GetApplicationServices());
+        layer.OnEvent(qx::LayerInsertEvent());
+        zarn::sound::SoundManager* sounds = zarn::sound::SoundManager::GetSoundManager();
+        ASSERT_TRUE(sounds);
+        EXPECT_EQ(qx::String(L"music/music/main_menu"), sounds->GetMusicID());
+    }
+    zarn::sound::SoundManager::DestroySoundManager();
+}
 
 TEST(MainMenuLowStorage, TheApplicationsFreeSpaceDecidesTheFreezeAndSavingStaysOffForGood)
 {
@@ -39,6 +60,14 @@ TEST(MainMenuLowStorage, TheApplicationsFreeSpaceDecidesTheFreezeAndSavingStaysO
             app.OnActivate();
             app.PreInit();
             ASSERT_TRUE(app.GetSaveGame());
+            // The dialogs asked of the game's factory (none is built here).
+            std::vector<boost::shared_ptr<zarn::ui::DialogOptions>> dialogs;
+            zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+            ASSERT_TRUE(factory);
+            factory->SetDialogCreator([&dialogs](const boost::shared_ptr<zarn::ui::DialogOptions>& options) {
+                dialogs.push_back(options);
+                return boost::shared_ptr<zarn::ui::LayoutLayer>();
+            });
 
             zarn::mainmenu::MainMenuLayer layer(nullptr, zarn::ui::kReturnToMainMenu,
                                                 zarn::mainmenu::MainMenuLayer::GetApplicationServices());
@@ -46,6 +75,15 @@ TEST(MainMenuLowStorage, TheApplicationsFreeSpaceDecidesTheFreezeAndSavingStaysO
                 layer.OnUpdate(16);
             EXPECT_EQ(c.frozen, layer.IsFrozen());
             EXPECT_EQ(c.frozen, app.GetSaveGame()->IsSavingDisabled());
+            ASSERT_EQ(c.frozen ? 1u : 0u, dialogs.size());
+            if (c.frozen) {
+                // Neither answer: only its update, which never ends it.
+                EXPECT_FALSE(dialogs[0]->confirmCallback);
+                EXPECT_FALSE(dialogs[0]->declineCallback);
+                ASSERT_TRUE(dialogs[0]->updateCallback);
+                EXPECT_FALSE(dialogs[0]->Update(qx::Timestep(100000)));
+            }
+            factory->SetDialogCreator(zarn::ui::LayoutLayerFactory::DialogCreator());
 
             app.GetSaveGame()->Save(Application::kSavePath);
             qx::FileInfo info;
