@@ -11,6 +11,7 @@
 
 #include "ScreenTestKit.h"
 #include "qx/PointerEvent.h"
+#include "qx/layout/AbstractColoredEntity.h"
 #include "qx/layout/AbstractText.h"
 #include "qx/layout/Entity.h"
 #include "qx/layout/Layout.h"
@@ -215,7 +216,7 @@ protected:
     }
 
     // As the factory builds the screen: the containers of 46, 47 and 41.
-    Results& Open(int screenId)
+    Results& Open(int screenId, qx::Color colour = qx::Color::WHITE)
     {
         m_Screen = boost::make_shared<Results>(screenId, MakeServices());
         for (int id : {kBustedResultsScreen, kEscapedResultsScreen, kTwoPlayerResultsScreen}) {
@@ -224,7 +225,7 @@ protected:
                                               : ResultLayout(id == kBustedResultsScreen ? L"UI_RESULTS_BUSTED"
                                                                                         : L"UI_RESULTS_ESCAPED");
             m_Screen->AddLayout(id, boost::make_shared<LayoutContainer>(boost::shared_ptr<qx::TexturePack>(), layout,
-                                                                        0, 0, 1024, 768, qx::Color::WHITE));
+                                                                        0, 0, 1024, 768, colour));
         }
         m_Now = 0;
         m_Screen->OnConstruction();
@@ -544,6 +545,22 @@ TEST_F(PostRaceLayoutLayerTest, TheTextsFollowTheRace)
         RunTo(6000);
         EXPECT_EQ(Bounty(c.quickRace ? 5000 : 3000), Text(L"BOUNTY_STARS"));
     }
+}
+
+TEST_F(PostRaceLayoutLayerTest, TheBarsTakeTheScreensColourInTheirOwnCopy)
+{
+    const qx::Color colour(20, 120, 220, 255);
+    Results& screen = Open(kBustedResultsScreen, colour);
+    const boost::shared_ptr<qx::layout::SubLayout> background = screen.GetCurrentLayout()->GetSubLayout(L"BG");
+    ASSERT_TRUE(background);
+    // The colour's red, green and blue (the background fades in).
+    for (const wchar_t* bar : {L"BAR_TOP_LEFT", L"BAR_TOP_RIGHT", L"BAR_BOTTOM_LEFT", L"BAR_BOTTOM_RIGHT"})
+        EXPECT_EQ(colour.GetARGB() & 0xFFFFFFu,
+                  background->referencedLayout()->GetColoredEntity(bar)->GetColor().GetARGB() & 0xFFFFFFu)
+            << PR(bar);
+    // The other results screen's background is its own.
+    const boost::shared_ptr<qx::layout::Layout> other = screen.GetLayout(kEscapedResultsScreen);
+    EXPECT_NE(background->referencedLayout(), other->GetSubLayout(L"BG")->referencedLayout());
 }
 
 TEST_F(PostRaceLayoutLayerTest, WithoutARaceTheLayoutKeepsItsTextsAndATapStillLeaves)
