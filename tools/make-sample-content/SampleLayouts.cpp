@@ -11,6 +11,8 @@
 #include "SampleHUDModes.h"
 #include "SampleHUDTutorial.h"
 #include "SampleLoadingLayouts.h"
+#include "SampleQuickRace.h"
+#include "SampleResults.h"
 #include "SampleUI.h"
 
 namespace samplecontent {
@@ -114,6 +116,8 @@ std::string MakeSampleLayouts()
     AddSampleGadgetColours(file, lists);
     AddSampleUILayouts(file, lists);
     AddSampleDialogLayouts(file, lists);
+    AddSampleQuickRaceLayouts(file, lists);
+    AddSampleResultsLayouts(file, lists);
     AddSampleHUDTutorialLayouts(file, lists);
     AddSampleHUDGadgetLayouts(file, lists);
     AddSampleHUDModeLayouts(file, lists);
