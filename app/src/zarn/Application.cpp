@@ -560,6 +560,8 @@ void Application::UpdateFrame(int32_t rawStep)
     m_ScreenCommands.RunRequests(*GetLayerStack(), InternalSelectedCareer());
     if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
         factory->OnUpdate(Timestep(step));
+    // The promotion service's answers reach the screens on this thread.
+    qx::pelio::PELIO::GetPELIO().DeliverAnswers();
     GetLayerStack()->OnUpdate(Timestep(step));
     m_LastSoundStep = rawStep;
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
