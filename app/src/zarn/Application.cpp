@@ -76,6 +76,7 @@
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/MainMenuLayoutLayer.h"
 #include "zarn/ui/LayoutTapPoint.h"
 #include "zarn/ui/ScreenIds.h"
 #include "zarn/ui/LocaleUtilities.h"
@@ -349,6 +350,11 @@ void Application::InitLoadingLayout()
     // Before any screen exists: the screens read the chosen language from
     // them.
     factory->SetOptions(m_Options);
+    zarn::ui::MainMenuLayoutLayer::Register();
+    zarn::ui::MainMenuLayoutLayer::SetReturnScreenSink([](int screen) {
+        if (Application* app = GetApplication())
+            app->SetDuelnetReturnScreen(screen);
+    });
     factory->LoadLayoutData(kLayoutDataPath);
     factory->LoadTexturePack(kLoadingTexturePackPath);
 }

@@ -54,7 +54,7 @@ struct Banner {
     int32_t id = 0;
     String title;
     String link;
-    midp::ReferenceCountedPointer<m3g::Image2D> picture;
+    midp::ReferenceCountedPointer< ::m3g::Image2D> picture;
     int32_t width = 0;
     int32_t height = 0;
     String type;
