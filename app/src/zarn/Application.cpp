@@ -31,6 +31,7 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/pelio/PELIO.h"
+#include "zarn/tips/PopUpTipManager.h"
 #include "qx/serialization/Database.h"
 #include "zarn/ApplicationLog.h"
 #include "zarn/ApplicationSimulationHost.h"
@@ -77,6 +78,7 @@
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/MainMenuLayoutLayer.h"
+#include "zarn/ui/PopupTipLayoutLayer.h"
 #include "zarn/ui/LayoutTapPoint.h"
 #include "zarn/ui/ScreenIds.h"
 #include "zarn/ui/LocaleUtilities.h"
@@ -351,6 +353,7 @@ void Application::InitLoadingLayout()
     // them.
     factory->SetOptions(m_Options);
     zarn::ui::MainMenuLayoutLayer::Register();
+    zarn::ui::PopupTipLayoutLayer::Register();
     zarn::ui::MainMenuLayoutLayer::SetReturnScreenSink([](int screen) {
         if (Application* app = GetApplication())
             app->SetDuelnetReturnScreen(screen);
@@ -390,6 +393,25 @@ void Application::Init()
         new zarn::gamedata::ProgressionManager(m_GameDescription.get(), save ? save->GetDatabase() : nullptr));
     m_Progression->LoadProgression();
     m_Progression->InitProgression();
+    if (zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance()) {
+        m_Progression->SetProgressTips(tips);
+        tips->SetProgressionSource([]() -> zarn::gamedata::ProgressionManager* {
+            Application* app = GetApplication();
+            return app ? app->GetProgressionManager().get() : nullptr;
+        });
+        tips->SetScreenOpener([] {
+            Application* app = GetApplication();
+            zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+            LayerStack* stack = app ? app->GetLayerStack() : nullptr;
+            const boost::shared_ptr<zarn::ui::LayoutLayer> screen =
+                factory && stack ? factory->CreateLayoutLayer(zarn::ui::kPopupTipScreen)
+                                 : boost::shared_ptr<zarn::ui::LayoutLayer>();
+            if (!screen)
+                return false;
+            stack->Push(screen);
+            return true;
+        });
+    }
 
     m_Achievements.reset(new zarn::gamedata::Achievements);
     zarn::gamedata::AchievementsContext context;
