@@ -229,15 +229,13 @@ void MainMenuLayoutLayer::InternalRequestTickers()
 void MainMenuLayoutLayer::InitializeInputCallbacksOnLayouts()
 {
     const boost::shared_ptr<qx::layout::Layout> layout = GetLayout(kMainMenuScreen);
-    AddButton(new LayoutButton(layout, kMoreGamesButton, [this] { return OnMoreGamesPressed(); },
-                               layout ? layout->GetEntity(kMoreGamesLabel) : boost::shared_ptr<qx::layout::Entity>(),
-                               SelectSound(), true));
+    // The labels stay as they are: a button's highlight entity would be
+    // hidden whenever the button is not pressed.
+    AddButton(new LayoutButton(layout, kMoreGamesButton, [this] { return OnMoreGamesPressed(); }, SelectSound(), true));
     if (layout)
         layout->SetEntityVisible(kFriendsButton, true);
     LayoutButton* friends =
-        new LayoutButton(layout, kFriendsButton, [this] { return OnDuelnetPressed(); },
-                         layout ? layout->GetEntity(kFriendsLabel) : boost::shared_ptr<qx::layout::Entity>(),
-                         SelectSound(), true);
+        new LayoutButton(layout, kFriendsButton, [this] { return OnDuelnetPressed(); }, SelectSound(), true);
     friends->SetButtonIdleState(LayoutButton::kIdleIconPulse);
     if (const LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance())
         friends->SetIconColour(factory->GetNeutralUIEntityColour());
