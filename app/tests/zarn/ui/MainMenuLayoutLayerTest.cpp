@@ -84,8 +84,17 @@ protected:
         MainMenuLayoutLayer::SetReturnScreenSink([this](int screen) { m_ReturnScreen = screen; });
         qx::pelio::PELIO::Shutdown();
         ASSERT_TRUE(qx::pelio::PELIO::Init(100));
+        RecordLinks();
         NetworkReachability::SetSetting(NetworkReachability::kOnline);
         m_Stack = boost::make_shared<qx::LayerStack>();
+    }
+    // On the module set up now.
+    void RecordLinks()
+    {
+        qx::pelio::PELIO::GetPELIO().SetLinkOpener([this](const std::string& address) {
+            m_Opened.push_back(address);
+            return true;
+        });
     }
     void TearDown() override
     {
@@ -133,6 +142,7 @@ protected:
     qx::testsupport::MountedMemoryFileSystem m_Files{L"/"};
     boost::shared_ptr<qx::LayerStack> m_Stack;
     int m_ReturnScreen = 0;
+    std::vector<std::string> m_Opened;
 };
 
 TEST_F(MainMenuLayoutLayerTest, TheScreenLeftPutsItsItemInFront)
@@ -317,6 +327,14 @@ TEST_F(MainMenuLayoutLayerTest, TheTickerShowsOneLineAPassInTurn)
         EXPECT_FALSE(menu->IsTickerRequestPending());
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"t0", "t1", "t2", "t0"}));
+    // A tap logs the shown line's id and opens its link when it has one.
+    EXPECT_FALSE(menu->OnTickerTapped());
+    menu->GetTickerText()->SetScrollMode(qx::layout::AbstractText::kScrollAcrossDone);
+    m_Stack->OnUpdate(qx::Timestep(17));
+    ASSERT_EQ(Shown(*menu), "t1");
+    EXPECT_TRUE(menu->OnTickerTapped());
+    EXPECT_EQ(UsageRecords(), (std::vector<std::string>{"30012 16 10", "30012 16 11"}));
+    EXPECT_EQ(m_Opened, std::vector<std::string>{"https://example.invalid/t1"});
     // The held list answered the rotation: one request to the server.
     EXPECT_EQ(server.tickerRequests, 1);
     service.SetServer(nullptr);
@@ -394,9 +412,60 @@ TEST_F(MainMenuLayoutLayerTest, ABannerTapOnceItRestsLogsItsId)
     EXPECT_TRUE(UsageRecords().empty());
     m_Stack->OnEvent(qx::PointerReleaseEvent(x, y, 0));
     EXPECT_EQ(UsageRecords(), std::vector<std::string>{"30011 17 42"});
+    EXPECT_EQ(m_Opened, std::vector<std::string>{"https://example.invalid/b"});
     NetworkReachability::SetSetting(NetworkReachability::kOffline);
     m_Stack->OnEvent(qx::PointerReleaseEvent(x, y, 0));
     EXPECT_EQ(UsageRecords().size(), 1u);
+    // A link that is no web address is logged but never opened.
+    NetworkReachability::SetSetting(NetworkReachability::kOnline);
+    menu->OnGetBanner({MakeBanner(43, 512, 320, 80, "file:///etc/passwd")});
+    menu->OnBannerTapped();
+    EXPECT_EQ(UsageRecords().back(), "30011 17 43");
+    EXPECT_EQ(m_Opened.size(), 1u);
+}
+
+TEST_F(MainMenuLayoutLayerTest, TheBannerSlidesByItsRectangleInAndByItsPictureOut)
+{
+    const struct {
+        int pictureWidth;
+        bool slidesOut;
+    } cases[] = {{300, true}, {0, false}};
+    for (const auto& e : cases) {
+        const boost::shared_ptr<MainMenuLayoutLayer> menu = Show();
+        ASSERT_TRUE(menu);
+        menu->OnGetBanner({MakeBanner(7, 512, e.pictureWidth, 80, "")});
+        ASSERT_TRUE(menu->HasBanner());
+        EXPECT_FLOAT_EQ(menu->GetBannerSlide().to, 0.0f);
+        menu->TransitionAndRemove();
+        EXPECT_FLOAT_EQ(menu->GetBannerSlide().from, 0.0f);
+        EXPECT_FLOAT_EQ(menu->GetBannerSlide().to, static_cast<float>(e.pictureWidth));
+        EXPECT_EQ(menu->GetBannerSlide().duration, e.slidesOut ? 500 : 0);
+        // No answer reaches a screen on its way out.
+        menu->OnGetBanner({MakeBanner(8, 512, 100, 80, "")});
+        EXPECT_EQ(menu->GetBanner().id, 7);
+        m_Stack->Remove(menu);
+    }
+}
+
+TEST_F(MainMenuLayoutLayerTest, TheRadialMenuTakesInputOnlyWhileTheScreenIsActive)
+{
+    const boost::shared_ptr<MainMenuLayoutLayer> menu =
+        boost::dynamic_pointer_cast<MainMenuLayoutLayer>(m_Factory->CreateLayoutLayer(kMainMenuScreen));
+    ASSERT_TRUE(menu && menu->GetRadialMenu());
+    m_Stack->Push(menu);
+    ASSERT_EQ(menu->GetCurrentScreenState(), kScreenTransitioningIn);
+    // The upper spin arrow of the sample geometry.
+    const auto tapArrow = [this] {
+        m_Stack->OnEvent(qx::PointerPressEvent(852, 215, 0));
+        m_Stack->OnEvent(qx::PointerReleaseEvent(852, 215, 0));
+        for (int k = 0; k < 30; ++k)
+            m_Stack->OnUpdate(qx::Timestep(17));
+    };
+    tapArrow();
+    EXPECT_EQ(menu->GetRadialMenu()->GetCurrentIndex(), 0);
+    ASSERT_TRUE(zarntest::WaitForScreenState(*menu, kScreenActive));
+    tapArrow();
+    EXPECT_NE(menu->GetRadialMenu()->GetCurrentIndex(), 0);
 }
 
 }  // namespace mainmenutest

@@ -179,6 +179,8 @@ bool PELIO::OpenURL(const String& link)
         QX_LOG(g_PELIOWarn) << "PELIO: not opening \"" << link << "\" (only http and https addresses)\n";
         return false;
     }
+    if (m_LinkOpener)
+        return m_LinkOpener(address);
     return URLOpener::Open(address) == URLOpener::kOpened;
 }
 

@@ -130,6 +130,10 @@ public:
     // and https addresses (anything else is refused with a log line), and
     // only when the machine allows opening addresses. True when it opened.
     virtual bool OpenURL(const String& link);
+    // What opens the links OpenURL accepts: qx::URLOpener unless replaced
+    // (a test's recorder); an empty function restores it. Game thread.
+    typedef boost::function<bool(const std::string& address)> LinkOpener;
+    void SetLinkOpener(const LinkOpener& opener) { m_LinkOpener = opener; }
 
     // The records kept for the next upload, oldest first; none for the
     // default.
@@ -158,6 +162,7 @@ private:
     bool m_SetUp;
     UsageStore m_UsageStore;
     PromotionServer* m_Server = nullptr;
+    LinkOpener m_LinkOpener;
     // Game thread.
     String m_TickersLocale;
     TickerList m_Tickers;
