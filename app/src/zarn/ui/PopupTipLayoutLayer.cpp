@@ -103,7 +103,8 @@ void PopupTipLayoutLayer::OnDraw(qx::SpriteGraphics& graphics)
     const float value = m_dimAlpha.GetValue();
     const uint32_t alpha = value <= 0.0f ? 0u : value >= 255.0f ? 255u : static_cast<uint32_t>(value);
     graphics.SetColor(qx::Color(0, 0, 0, static_cast<uint8_t>(alpha)));
-    graphics.FillRect(0.0f, 0.0f, static_cast<float>(GetWidth()), static_cast<float>(GetHeight()));
+    const qx::BaseRectangle<float> view = GetFullViewRect();
+    graphics.FillRect(view.x, view.y, view.x + view.width, view.y + view.height);
     LayoutLayer::OnDraw(graphics);
 }
 
@@ -124,7 +125,7 @@ void PopupTipLayoutLayer::CreateAnimations()
     const boost::shared_ptr<qx::layout::Layout> layout = GetLayout(kPopupTipScreen);
     if (!layout)
         return;
-    const qx::BaseRectangle<float> rect(0.0f, 0.0f, static_cast<float>(GetWidth()), static_cast<float>(GetHeight()));
+    const qx::BaseRectangle<float> rect = GetFullViewRect();
     if (const boost::shared_ptr<qx::layout::SubLayout> backing = layout->GetSubLayout(kBacking)) {
         backing->CloneReferencedLayout();
         CreateAnimatedEntity(backing, rect, kPopupTipScreen);

@@ -15,8 +15,11 @@
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/text/TextManager.h"
 #include "qx/serialization/Database.h"
+#include "qx/SpriteGraphics.h"
+#include "support/GLRendererTarget.h"
 #include "support/LayoutDatabaseBuilder.h"
 #include "support/MemoryFileSystem.h"
+#include "support/SpriteLayerDrawing.h"
 #include "support/StringTableBuilder.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/ProgressionManager.h"
@@ -286,6 +289,30 @@ TEST_F(PopupTipLayoutLayerTest, TheScreenTakesEveryEventAndHoldsTheLayersBelow)
     EXPECT_EQ(m_Opened, 1);
     EXPECT_NEAR(screen->GetTimeRemaining(), 4.6f - 0.017f, 1e-4f);
     EXPECT_TRUE(screen->IsFinished());
+}
+
+// Real pixels: the dim is black at the tuning's alpha over what is below.
+TEST_F(PopupTipLayoutLayerTest, TheDimDarkensTheScreenBelowByItsAlpha)
+{
+    Raise(48);
+    ASSERT_TRUE(WaitActive());
+    const boost::shared_ptr<PopupTipLayoutLayer> screen = Screen();
+    ASSERT_FLOAT_EQ(screen->GetDimAlpha().GetValue(), 128.0f);
+    auto target = support::GLRendererTarget::Create(64, 48);
+    ASSERT_TRUE(target) << "no headless GL context";
+    support::DrawSpriteLayer(*target, [&screen](qx::SpriteGraphics& graphics) {
+        graphics.SetColor(qx::Color::WHITE);
+        graphics.FillRect(0, 0, 64, 48);
+        screen->OnDraw(graphics);
+    });
+    for (const auto& point : {std::make_pair(2, 2), std::make_pair(32, 24), std::make_pair(61, 45)}) {
+        const uint32_t pixel = target->PixelAt(point.first, point.second);
+        const int red = static_cast<int>(pixel >> 24);
+        // 255 x (1 - 128 / 255), to a step of rounding.
+        EXPECT_NEAR(red, 127, 1) << point.first << " " << point.second;
+        EXPECT_EQ((pixel >> 16) & 0xFF, pixel >> 24);
+        EXPECT_EQ((pixel >> 8) & 0xFF, pixel >> 24);
+    }
 }
 
 }  // namespace popuptiptest
