@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 
 #include "microedition/m3g/CompositingMode.h"
+#include "qx/EngineEvents.h"
 #include "qx/Event.h"
 #include "qx/PointerEvent.h"
 #include "qx/SpriteGraphics.h"
@@ -92,8 +93,13 @@ void PopupTipLayoutLayer::FinishTip()
 
 bool PopupTipLayoutLayer::OnEvent(const qx::Event& event)
 {
-    if (event.GetEventId() == qx::kPointerReleaseEventId && GetCurrentScreenState() == kScreenActive)
+    const int32_t id = event.GetEventId();
+    if (id == qx::kPointerReleaseEventId && GetCurrentScreenState() == kScreenActive)
         FinishTip();
+    else if (id == qx::kLayerRemoveEventId)
+        // Off the stack: the shared layout gets its pose back, as every
+        // screen's does.
+        ClearAnimatedEntities();
     return true;
 }
 

@@ -290,6 +290,11 @@ TEST_F(MainMenuLayoutLayerTest, WithoutNewsTheTickerShowsTheOfflineLineAndItsTap
     EXPECT_EQ(menu->GetTickerIndex(), 0);
     EXPECT_EQ(Shown(*menu), "No news today");
     EXPECT_FALSE(menu->HasBanner());
+    // A finger on the line reaches its button through the ticker's copy of
+    // its layout.
+    ASSERT_TRUE(zarntest::TapEntity(*menu, L"TICKER/TXT_TICKER"));
+    EXPECT_EQ(UsageRecords(), std::vector<std::string>{"30012 16 0"});
+    EXPECT_TRUE(m_Opened.empty());
     const struct {
         NetworkReachability::Setting network;
         std::vector<std::string> logged;
