@@ -394,7 +394,7 @@ void Application::Init()
     m_Progression->LoadProgression();
     m_Progression->InitProgression();
     if (zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance()) {
-        m_Progression->SetProgressTips(tips);
+        m_Progression->SetProgressTips(&zarn::tips::PopUpTipManager::GetProgressTips());
         tips->SetProgressionSource([]() -> zarn::gamedata::ProgressionManager* {
             Application* app = GetApplication();
             return app ? app->GetProgressionManager().get() : nullptr;

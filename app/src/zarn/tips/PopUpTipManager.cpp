@@ -130,7 +130,27 @@ const CatalogueRow kCatalogue[PopUpTipManager::kTipCount] = {
     {L"UI_DUELNET_REWARD", nullptr, nullptr, false, 10.0f},  // 106
 };
 
+class InstanceTips : public gamedata::ProgressTips {
+public:
+    void Queue(const qx::String& key, int instance) override
+    {
+        if (PopUpTipManager* manager = PopUpTipManager::GetInstance())
+            manager->Queue(key, instance);
+    }
+    void Reset() override
+    {
+        if (PopUpTipManager* manager = PopUpTipManager::GetInstance())
+            manager->Reset();
+    }
+};
+
 }  // namespace
+
+gamedata::ProgressTips& PopUpTipManager::GetProgressTips()
+{
+    static InstanceTips* const tips = new InstanceTips;
+    return *tips;
+}
 
 PopUpTipManager* PopUpTipManager::GetInstance()
 {

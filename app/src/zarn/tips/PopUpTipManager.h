@@ -41,6 +41,10 @@ public:
     typedef boost::function<bool()> ScreenOpener;
 
     static PopUpTipManager* GetInstance();
+    // The progression's way in for a program-long owner: forwards to the
+    // instance of the moment, and does nothing once the shutdown has
+    // deleted it.
+    static gamedata::ProgressTips& GetProgressTips();
 
     PopUpTipManager();
     ~PopUpTipManager() override;

@@ -245,6 +245,30 @@ TEST_F(PopUpTipManagerTest, TheProgressionRaisesThroughTheKeyAndTheInstance)
     EXPECT_EQ(m_Manager->GetCurrentTip(), m_Manager->GetTip(67));
 }
 
+TEST(PopUpTipProgressTipsTest, TheProgressionsRaisesReachTheInstance)
+{
+    PopUpTipManager* manager = PopUpTipManager::GetInstance();
+    ASSERT_TRUE(manager);
+    qx::serialization::Database save;
+    gamedata::ProgressionManager progression(nullptr, &save);
+    int opened = 0;
+    manager->SetProgressionSource([&progression] { return &progression; });
+    manager->SetScreenOpener([&opened] {
+        ++opened;
+        return true;
+    });
+    progression.SetProgressTips(&PopUpTipManager::GetProgressTips());
+    PopUpTipManager::GetProgressTips().Queue(L"UI_DUELNET_REWARD", 0);
+    EXPECT_EQ(manager->GetCurrentTip(), manager->GetTip(106));
+    EXPECT_EQ(opened, 1);
+    manager->OnCurrentTipDismissed();
+    EXPECT_TRUE(progression.HasTipBeenDisplayed(L"UI_DUELNET_REWARD"));
+    EXPECT_EQ(manager->GetCurrentTip(), nullptr);
+    progression.SetProgressTips(nullptr);
+    manager->SetScreenOpener(PopUpTipManager::ScreenOpener());
+    manager->SetProgressionSource(PopUpTipManager::ProgressionSource());
+}
+
 }  // namespace tipmanagertest
 }  // namespace tips
 }  // namespace zarn
