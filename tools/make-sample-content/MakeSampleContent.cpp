@@ -46,6 +46,7 @@
 #include "SampleKitCrackdownEvents.h"
 #include "SampleLayouts.h"
 #include "SampleMainMenu.h"
+#include "SampleShowroom.h"
 #include "SampleLoadingPack.h"
 #include "SampleUI.h"
 #include "SampleParticleEffect.h"
@@ -350,6 +351,8 @@ int main(int argc, char** argv)
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCinematics())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleMainMenu())
+        files.push_back(file);
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleShowroom())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
