@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <boost/make_shared.hpp>
+
 #include "microedition/m3g/CompositingMode.h"
+#include "microedition/m3g/Texture2D.h"
 #include "qx/SpriteGraphics.h"
 #include "qx/TexturePack.h"
 #include "qx/componentsold/Actor.h"
@@ -44,14 +47,27 @@ bool Usable(const boost::shared_ptr<qx::TextureImage>& image)
     return image && image->GetSourceWidth() > 0 && image->GetSourceHeight() > 0;
 }
 
+// What stands in for a missing or empty image: one untextured white
+// point, so that a marker keeps its size rules (and the HUD its bars over
+// it) without dividing by an empty height.
+boost::shared_ptr<qx::TextureImage> Fallback()
+{
+    static const boost::shared_ptr<qx::TextureImage> image = boost::make_shared<qx::TextureImage>(
+        boost::intrusive_ptr<::m3g::Texture2D>(), 1, 1, qx::BaseRectangle<int>(0, 0, 1, 1),
+        qx::BaseRectangle<int>(0, 0, 1, 1), 1);
+    return image;
+}
+
 boost::shared_ptr<qx::TextureImage> LookUp(const boost::shared_ptr<qx::TexturePack>& pack, const qx::String& name)
 {
-    boost::shared_ptr<qx::TextureImage> image = pack ? pack->GetImage(name) : boost::shared_ptr<qx::TextureImage>();
-    if (!Usable(image)) {
-        QX_LOG(g_Warn) << "CarMarker: the image \"" << name << "\" is missing or empty; what it shows is not drawn\n";
-        image.reset();
-    }
-    return image;
+    // Without a pack at all its owner has said so already.
+    if (!pack)
+        return Fallback();
+    const boost::shared_ptr<qx::TextureImage> image = pack->GetImage(name);
+    if (Usable(image))
+        return image;
+    QX_LOG(g_Warn) << "CarMarker: the image \"" << name << "\" is missing or empty; a 1 x 1 white point stands in\n";
+    return Fallback();
 }
 
 }  // namespace
@@ -94,7 +110,7 @@ void CarMarker::OnDraw(qx::SpriteGraphics& graphics)
     if (m_CarHealth && !(m_CarHealth->GetHealth() > 0.0f))
         return;
     Frame frame;
-    if (!m_Race || !m_Race(frame) || !frame.inRace || !frame.camera || frame.width <= 0 || frame.height <= 0)
+    if (!m_Race || !m_Race(frame) || !frame.inRace || !frame.hasCamera || frame.width <= 0 || frame.height <= 0)
         return;
 
     m_FrontDrawn = false;
@@ -106,8 +122,8 @@ void CarMarker::OnDraw(qx::SpriteGraphics& graphics)
     graphics.Push();
     graphics.SetBlending(::m3g::CompositingMode::ALPHA);
     const Vector3 car = m_CarTransform->GetWorldPosition();
-    const Vector3 delta = car - frame.camera->GetWorldPosition();
-    const Vector3 local = frame.camera->InverseTransformDirection(delta);
+    const Vector3 delta = car - frame.cameraPosition;
+    const Vector3 local = frame.ToCamera(delta);
     const float distanceSquared = Vectormath::Aos::lengthSqr(delta);
     const float behind = debug::Tweaks::GetInstance()->m_HUDCarMarkerVisibleDistanceBehind;
     m_BehindOpacity = 1.0f;

@@ -18,8 +18,8 @@
 // the "HUD/Car Marker/*" tweaks.
 //
 // A marker image missing from the pack (an empty image) is logged when the
-// marker is made; what would be drawn with it is skipped, since its size
-// sets the drawn size.
+// marker is made, and a 1 x 1 white point stands in for it, since an
+// image's size sets the drawn size.
 //
 // Game thread only; owned by the HUD.
 
@@ -65,8 +65,14 @@ public:
     struct Frame {
         // The race's current state is its in-race state.
         bool inRace = false;
-        // The transform of the race camera's actor; no drawing without it.
-        qx::componentsold::transforms::TransformComponent* camera = nullptr;
+        // The race camera: no drawing without one. Its world position, the
+        // images of the world's x, y and z directions in its own frame
+        // (which looks along its -z), and its view-projection.
+        bool hasCamera = false;
+        Vectormath::Aos::Vector3 cameraPosition{0.0f, 0.0f, 0.0f};
+        Vectormath::Aos::Vector3 worldX{1.0f, 0.0f, 0.0f};
+        Vectormath::Aos::Vector3 worldY{0.0f, 1.0f, 0.0f};
+        Vectormath::Aos::Vector3 worldZ{0.0f, 0.0f, 1.0f};
         Vectormath::Aos::Matrix4 viewProjection = Vectormath::Aos::Matrix4::identity();
         // The race layer's size in pixels.
         int width = 0;
@@ -76,6 +82,12 @@ public:
         float cameraTiltRadians = 0.0f;
         // The HUD, told of each drawing behind; may be null.
         IBehindCarMarkerHook* hook = nullptr;
+
+        // A world direction in the camera's frame.
+        Vectormath::Aos::Vector3 ToCamera(const Vectormath::Aos::Vector3& direction) const
+        {
+            return worldX * direction.getX() + worldY * direction.getY() + worldZ * direction.getZ();
+        }
     };
     // Fills the frame; false when there is no race to draw in.
     using FrameSource = boost::function<bool(Frame&)>;

@@ -100,7 +100,12 @@ protected:
         return std::unique_ptr<CarMarker>(new CarMarker(
             [this](CarMarker::Frame& frame) {
                 frame.inRace = m_InRace;
-                frame.camera = m_Camera->GetTransformComponent();
+                const cs::transforms::TransformComponent* camera = m_Camera->GetTransformComponent();
+                frame.hasCamera = true;
+                frame.cameraPosition = camera->GetWorldPosition();
+                frame.worldX = camera->InverseTransformDirection(Vector3(1.0f, 0.0f, 0.0f));
+                frame.worldY = camera->InverseTransformDirection(Vector3(0.0f, 1.0f, 0.0f));
+                frame.worldZ = camera->InverseTransformDirection(Vector3(0.0f, 0.0f, 1.0f));
                 frame.viewProjection = Perspective() * Vectormath::Aos::inverse(m_Camera->GetTransformComponent()->GetWorldTransform());
                 frame.width = kWidth;
                 frame.height = kHeight;
@@ -318,21 +323,31 @@ TEST_F(CarMarkerTest, GatesDrawNothingAndChangeNothing)
     }
 }
 
-TEST_F(CarMarkerTest, AMissingImageIsLoggedAndNeverDrawn)
+TEST_F(CarMarkerTest, AMissingImageIsLoggedAndAWhitePointStandsIn)
 {
     const boost::shared_ptr<qx::TexturePack> empty = support::TexturePackBuilder().Solid("other", 4, 4, 0xFFFFFFFF).Build();
     std::unique_ptr<CarMarker> marker;
     const std::string logged = qx::testsupport::CapturedStderr([&] { marker = Make(empty); });
     EXPECT_NE(std::string::npos, logged.find("hud_car_marker_behind.tif")) << logged;
-    for (const Vector3& place : {Vector3(0.0f, 0.0f, -4.0f), Vector3(0.0f, 0.0f, 10.0f)}) {
-        PlaceCar(place.getX(), place.getY(), place.getZ());
-        marker->SetRankingIndex(0);
-        Draw(*marker);
-        EXPECT_FALSE(marker->GetLastDrawing().marker);
-        EXPECT_EQ(-1, marker->GetLastDrawing().number);
-        EXPECT_EQ(0x000000FFu, m_Target->PixelAt(kWidth / 2, kHeight - 8)) << "black stays black";
-        EXPECT_EQ(0x000000FFu, m_Target->PixelAt(kWidth / 2, 60));
-    }
+    EXPECT_NE(std::string::npos, logged.find("hud_car_marker_number4.tif")) << logged;
+    // In front: sized by a 1 x 1 image, so the largest scale, a point.
+    PlaceCar(0.0f, 0.0f, -4.0f);
+    marker->SetRankingIndex(0);
+    Draw(*marker);
+    EXPECT_TRUE(marker->IsFrontDrawn()) << "the bars over the marker still find it";
+    EXPECT_FLOAT_EQ(0.8f, marker->GetScale());
+    const CarMarker::Drawing& front = marker->GetLastDrawing();
+    EXPECT_NEAR(0.8f, front.rect.right - front.rect.left, 1e-4f);
+    EXPECT_NEAR(0.8f, front.rect.bottom - front.rect.top, 1e-4f);
+    EXPECT_EQ(0, front.number);
+    // Behind: a one-pixel indicator on the bottom edge.
+    PlaceCar(0.0f, 0.0f, 10.0f);
+    Draw(*marker);
+    const CarMarker::Drawing& behind = marker->GetLastDrawing();
+    ASSERT_TRUE(behind.behind);
+    EXPECT_FLOAT_EQ(kHeight - 2.0f, behind.rect.top);
+    EXPECT_FLOAT_EQ(1.0f, behind.rect.right - behind.rect.left);
+    EXPECT_EQ(0x000000FFu, m_Target->PixelAt(kWidth / 2 - 3, kHeight - 8)) << "nothing of the real size";
 }
 
 TEST_F(CarMarkerTest, PixelsOfTheMarkerItsNumberAndTheIndicator)
