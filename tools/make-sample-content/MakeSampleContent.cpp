@@ -46,6 +46,8 @@
 #include "SampleKitCrackdownEvents.h"
 #include "SampleLayouts.h"
 #include "SampleMainMenu.h"
+#include "SampleMenusSave.h"
+#include "SampleMenusScript.h"
 #include "SampleShowroom.h"
 #include "SampleLoadingPack.h"
 #include "SampleUI.h"
@@ -352,6 +354,12 @@ int main(int argc, char** argv)
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleMainMenu())
         files.push_back(file);
+    const std::vector<samplecontent::SampleContentFile> menus = samplecontent::MakeSampleMenusRun();
+    if (menus.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the menus run's save and script\n");
+        return 1;
+    }
+    files.insert(files.end(), menus.begin(), menus.end());
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleShowroom())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {

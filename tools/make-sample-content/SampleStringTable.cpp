@@ -15,6 +15,7 @@
 #include "SampleHUDGadgets.h"
 #include "SampleHUDModes.h"
 #include "SampleLoadingStrings.h"
+#include "SampleMenusStrings.h"
 #include "SampleRaceStrings.h"
 #include "SampleRadialMenu.h"
 
@@ -145,6 +146,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The race HUD's.
     for (const SampleString& text : GetSampleHUDStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The main menu's.
+    for (const SampleString& text : GetSampleMenusStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

@@ -39,6 +39,8 @@ namespace cs = qx::componentsold;
 namespace {
 
 qx::log::LogBuffer g_Warn("MainMenu/Layer/warn", &qx::log::warn, true, false);
+// Names each camera path the menu plays.
+qx::log::LogBuffer g_Info("MainMenu/Layer/info", &qx::log::info, true, false);
 
 constexpr int kTiersPerCareer = 4;
 constexpr int32_t kFirstCopEventMap = 8;
@@ -103,14 +105,31 @@ bool IsRacerEventMap(int32_t screen)
 // Whether a menu layer has run its first update in this run of the game.
 bool g_MenuVisited = false;
 
-void PushLayer(const boost::shared_ptr<qx::Layer>& layer)
+// False, with a log line, when there is no layer or no stack.
+bool PushLayer(const boost::shared_ptr<qx::Layer>& layer)
 {
     qx::app::Application* application = qx::app::Application::GetApplication();
     qx::LayerStack* stack = application ? application->GetLayerStack() : nullptr;
-    if (stack && layer)
-        stack->Push(layer);
-    else
-        QX_LOG(g_Warn) << "the main menu has no layer stack to push a screen on\n";
+    if (!stack) {
+        QX_LOG(g_Warn) << "the main menu has no layer stack to push a layer on\n";
+        return false;
+    }
+    if (!layer)
+        return false;
+    stack->Push(layer);
+    return true;
+}
+
+const char* CameraPlayName(MainMenuLayer::CameraPlay play)
+{
+    switch (play) {
+    case MainMenuLayer::kStart:
+        return "start";
+    case MainMenuLayer::kLoop:
+        return "loop";
+    default:
+        return "snap to";
+    }
 }
 
 }  // namespace
@@ -151,8 +170,8 @@ MainMenuLayer::Services MainMenuLayer::GetApplicationServices()
     services.isLowStorage = [application] { return application->IsLowStorage(); };
     services.pushScreen = [](int32_t screen) {
         ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance();
-        if (factory)
-            PushLayer(factory->CreateLayoutLayer(screen));
+        if (!factory || !PushLayer(factory->CreateLayoutLayer(screen)))
+            QX_LOG(g_Warn) << "the main menu cannot show screen " << screen << "\n";
     };
     services.pushLowStorageNotice = [] {
         ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance();
@@ -162,7 +181,8 @@ MainMenuLayer::Services MainMenuLayer::GetApplicationServices()
         const qx::String id = L"STRING_LOWMEMORYSAVE";
         auto options = boost::make_shared<ui::DialogOptions>(texts ? texts->GetString(id) : id, false);
         options->updateCallback = [](const qx::Timestep&) { return EternalWait(); };
-        PushLayer(factory->CreateDialog(options));
+        if (!PushLayer(factory->CreateDialog(options)))
+            QX_LOG(g_Warn) << "the main menu cannot show the low-storage notice\n";
     };
     services.disableSaving = [application] {
         if (application->GetSaveGame())
@@ -255,9 +275,15 @@ bool MainMenuLayer::InternalCutscenePlaying() const
     return m_CutscenePlayer && m_CutscenePlayer->GetAnimationTimeRemaining() > 0.0f;
 }
 
+void MainMenuLayer::InternalLogCamera(CameraPlay play, const wchar_t* path)
+{
+    m_CameraCommands.push_back({play, path});
+    QX_LOG(g_Info) << "main menu camera: " << CameraPlayName(play) << " " << qx::String(path) << "\n";
+}
+
 void MainMenuLayer::InternalStart(const wchar_t* path)
 {
-    m_CameraCommands.push_back({kStart, path});
+    InternalLogCamera(kStart, path);
     if (m_CutscenePlayer)
         m_CutscenePlayer->StartCutscene(path);
     m_DrawCutsceneNode = true;
@@ -265,7 +291,7 @@ void MainMenuLayer::InternalStart(const wchar_t* path)
 
 void MainMenuLayer::InternalLoop(const wchar_t* path)
 {
-    m_CameraCommands.push_back({kLoop, path});
+    InternalLogCamera(kLoop, path);
     if (m_CutscenePlayer)
         m_CutscenePlayer->StartLoopingCutscene(path);
     m_DrawCutsceneNode = true;
@@ -273,7 +299,7 @@ void MainMenuLayer::InternalLoop(const wchar_t* path)
 
 void MainMenuLayer::InternalSnap(const wchar_t* path)
 {
-    m_CameraCommands.push_back({kSnap, path});
+    InternalLogCamera(kSnap, path);
     if (m_CutscenePlayer)
         m_CutscenePlayer->SnapCutsceneToEnd(path);
 }

@@ -144,6 +144,8 @@ public:
     const boost::shared_ptr<layers::FadeLayer>& GetFadeLayer() const { return m_FadeLayer; }
 
 private:
+    // Keeps the camera command and names it in the log.
+    void InternalLogCamera(CameraPlay play, const wchar_t* path);
     void InternalStart(const wchar_t* path);
     void InternalLoop(const wchar_t* path);
     void InternalSnap(const wchar_t* path);
