@@ -18,9 +18,15 @@ const char kMenusScript[] =
     "# The game from launch on the menus save (the tutorial done) to the main\n"
     "# menu's backdrop: the road and both cars, then the same three seconds\n"
     "# later, the camera half-way round its loop: 840 frames, 14 seconds.\n"
-    "frames 840\n"
+    "frames 1200\n"
     "at 600 snapshot menu\n"
-    "at 780 snapshot menu_loop\n";
+    "at 780 snapshot menu_loop\n"
+    "# The debug menu's showroom item: its loading screen, then the police\n"
+    "# car on its mark and its mirror under the floor, and a second later the\n"
+    "# showroom camera moved on.\n"
+    "at 800 debug \"press Cheats/Showroom\"\n"
+    "at 1100 snapshot menu_showroom\n"
+    "at 1160 snapshot menu_showroom_orbit\n";
 
 }  // namespace
 

@@ -16,9 +16,8 @@ const char kCopScenePath[] = "published/scenes/showroom_cop.scene.sb";
 const char kRacerScenePath[] = "published/scenes/showroom_racer.scene.sb";
 
 constexpr float kFloorHalf = 12.0f;
-constexpr float kBackdropHalfWidth = 15.0f;
+constexpr float kBackdropHalfWidth = 14.0f;
 constexpr float kBackdropHeight = 10.0f;
-constexpr float kBackdropZ = -12.0f;
 constexpr float kLampHalf = 0.6f;
 constexpr float kLampHeight = 4.0f;
 // 0xAARRGGBB: the floors let the mirror car show through.
@@ -38,9 +37,36 @@ Ref AddQuad(M3GWriter& file, const std::string& name, const V& corners, uint32_t
     const Ref positions = file.AddVertexArray({}, 3, corners);
     if (!compositing || !polygon || !positions)
         return 0;
-    return file.AddMesh({name, {}, {}}, file.AddVertexBuffer({name + "/vertices", {}, {}}, positions, argb),
-                        {file.AddSubmesh({}, file.AddTriangleStrips({name + "/indices", {}, {}}, 0, {4}),
-                                         file.AddAppearance({name + "/look", {}, {}}, compositing, polygon, argb))});
+    return file.AddMesh({name, {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, positions, argb),
+                        {file.AddSubmesh({}, file.AddTriangleStrips({"indices", {}, {}}, 0, {4}),
+                                         file.AddAppearance({"look", {}, {}}, compositing, polygon, argb))});
+}
+
+// Four walls round the mark, kBackdropHalfWidth out and kBackdropHeight
+// high, as one list of triangles.
+Ref AddWalls(M3GWriter& file, const std::string& name, uint32_t argb)
+{
+    const float w = kBackdropHalfWidth;
+    const float h = kBackdropHeight;
+    const float corners[4][2] = {{-w, -w}, {w, -w}, {w, w}, {-w, w}};
+    V positions;
+    std::vector<uint32_t> indices;
+    for (int i = 0; i < 4; ++i) {
+        const float* a = corners[i];
+        const float* b = corners[(i + 1) % 4];
+        const uint32_t first = static_cast<uint32_t>(positions.size() / 3);
+        positions.insert(positions.end(), {a[0], 0.0f, a[1], b[0], 0.0f, b[1], a[0], h, a[1], b[0], h, b[1]});
+        indices.insert(indices.end(), {first, first + 1, first + 2, first + 2, first + 1, first + 3});
+    }
+    const Ref compositing = file.AddCompositingMode({}, true, true, kBlendReplace);
+    const Ref polygon = file.AddPolygonMode({}, kCullNone, kWindingCCW);
+    const Ref vertices = file.AddVertexArray({}, 3, positions);
+    const Ref triangles = file.AddTriangleList({"indices", {}, {}}, indices);
+    if (!compositing || !polygon || !vertices || !triangles)
+        return 0;
+    return file.AddMesh({name, {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, vertices, argb),
+                        {file.AddSubmesh({}, triangles, file.AddAppearance({"look", {}, {}}, compositing,
+                                                                          polygon, argb))});
 }
 
 std::string MakeModel()
@@ -50,11 +76,7 @@ std::string MakeModel()
     const Ref copFloor = AddQuad(file, "floor_cop", {-f, 0.0f, -f, f, 0.0f, -f, -f, 0.0f, f, f, 0.0f, f}, kCopFloor, true);
     const Ref racerFloor =
         AddQuad(file, "floor_racer", {-f, 0.0f, -f, f, 0.0f, -f, -f, 0.0f, f, f, 0.0f, f}, kRacerFloor, true);
-    const float w = kBackdropHalfWidth;
-    const Ref backdrop = AddQuad(file, "backdrop",
-                                 {-w, 0.0f, kBackdropZ, w, 0.0f, kBackdropZ, -w, kBackdropHeight, kBackdropZ, w,
-                                  kBackdropHeight, kBackdropZ},
-                                 kBackdrop, false);
+    const Ref backdrop = AddWalls(file, "backdrop", kBackdrop);
     const float l = kLampHalf;
     const Ref lamp = AddQuad(file, "lamp", {-l, 0.0f, -l, l, 0.0f, -l, -l, 0.0f, l, l, 0.0f, l}, kLamp, false);
     if (!copFloor || !racerFloor || !backdrop || !lamp)

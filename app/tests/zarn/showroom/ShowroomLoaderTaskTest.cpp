@@ -165,6 +165,14 @@ TEST_F(ShowroomLoaderTaskTest, BuildsTheRoomWithTheCarOnItsMarkAndItsMirrorBelow
     EXPECT_EQ(-1.0f, scale.getY());
     EXPECT_EQ(1.0f, scale.getZ());
 
+    // The room's pieces carry their meshes.
+    for (const wchar_t* piece : {L"floor", L"backdrop", L"lamp"}) {
+        const auto actor = task->GetScene()->GetActor(piece);
+        ASSERT_TRUE(actor) << qx::StringToStdString(piece);
+        const auto mesh = actor->FindComponent<cs::m3g::MeshComponent>();
+        ASSERT_TRUE(mesh) << qx::StringToStdString(piece);
+        EXPECT_TRUE(mesh->GetMesh()) << qx::StringToStdString(piece);
+    }
     // The room's animated lamp is updated by the layer.
     ASSERT_EQ(1u, task->GetAnimators().size());
     EXPECT_EQ(qx::String(L"lamp"), task->GetAnimators().front()->GetActorPointer()->GetName());
