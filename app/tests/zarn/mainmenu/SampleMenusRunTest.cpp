@@ -88,12 +88,28 @@ TEST_F(SampleMenusRunTest, TheScriptSnapshotsTheBackdropThenTheCameraElsewhereOn
     qx::HostScript script;
     ASSERT_TRUE(script.Load(m_Dir.Path("content/scripts/menus.script")));
     std::vector<std::pair<std::string, int>> snapshots;
+    int showroomAsked = -1;
     for (const HostScriptCommand& command : script.GetCommands()) {
+        // The backdrop runs by itself; then the debug menu's showroom item.
+        if (command.kind == HostScriptCommand::kDebug) {
+            EXPECT_EQ("press Cheats/Showroom", command.text);
+            EXPECT_EQ(-1, showroomAsked) << "asked once";
+            showroomAsked = command.frame;
+            continue;
+        }
         EXPECT_EQ(HostScriptCommand::kSnapshot, command.kind) << "no input: the backdrop runs by itself";
         if (command.kind == HostScriptCommand::kSnapshot)
             snapshots.emplace_back(command.text, command.frame);
     }
-    ASSERT_EQ(2u, snapshots.size());
+    ASSERT_EQ(4u, snapshots.size());
+    // The showroom after the backdrop's two: the room, then a second later
+    // under the moved camera.
+    EXPECT_EQ("menu_showroom", snapshots[2].first);
+    EXPECT_EQ("menu_showroom_orbit", snapshots[3].first);
+    EXPECT_GT(showroomAsked, snapshots[1].second);
+    EXPECT_GT(snapshots[2].second, showroomAsked);
+    EXPECT_EQ(kFramesPerSecond, snapshots[3].second - snapshots[2].second);
+    EXPECT_LT(snapshots[3].second, script.GetFrames());
     EXPECT_EQ("menu", snapshots[0].first);
     EXPECT_EQ("menu_loop", snapshots[1].first);
     const int shown = snapshots[0].second;
