@@ -25,6 +25,7 @@
 #include "zarn/gamedata/records/CareerType.h"
 #include "zarn/showroom/ShowroomLayer.h"
 #include "zarn/track/TrackLoaderSB.h"
+#include "zarn/layers/scene/FrontEndBuild.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 
 namespace zarn {
@@ -37,40 +38,6 @@ using general::components::ComponentUpdateManager;
 using Vectormath::Aos::Vector3;
 
 qx::log::LogBuffer g_Warn("Showroom/Loader/warn", &qx::log::warn, true, false);
-
-// The update layers of the room's components, as for the main menu: name,
-// order, kind.
-const struct {
-    const wchar_t* name;
-    int32_t order;
-    ComponentUpdateManager::UpdateType kind;
-} kUpdateLayers[] = {
-    {L"AnimationComponent", 5, ComponentUpdateManager::kPerFrame},
-    {L"RaceRuleChecker", 4, ComponentUpdateManager::kPerFrame},
-    {L"BrakelightComponent", 3, ComponentUpdateManager::kPerFrame},
-    {L"ShadowComponent", 2, ComponentUpdateManager::kPerFrame},
-    {L"ChopperComponent", 1, ComponentUpdateManager::kFixedStep},
-};
-
-// Clears the cache's loading task however the build leaves.
-class LoadingTaskScope {
-public:
-    LoadingTaskScope(qx::m3g::ObjectCache* cache, qx::Task* task) : m_Cache(cache)
-    {
-        if (m_Cache)
-            m_Cache->SetLoaderTask(task);
-    }
-    ~LoadingTaskScope()
-    {
-        if (m_Cache)
-            m_Cache->SetLoaderTask(nullptr);
-    }
-    LoadingTaskScope(const LoadingTaskScope&) = delete;
-    LoadingTaskScope& operator=(const LoadingTaskScope&) = delete;
-
-private:
-    qx::m3g::ObjectCache* m_Cache;
-};
 
 void MoveUp(const ShowroomLoaderTask::ActorPtr& actor, float metres)
 {
@@ -197,11 +164,10 @@ void ShowroomLoaderTask::LoadShowroom()
     }
     qx::m3g::ObjectCache& cache = *m_Sources.cache;
     {
-        const LoadingTaskScope uploads(m_Sources.uploadThroughTask ? &cache : nullptr, this);
+        const layers::CacheLoadingTaskScope uploads(m_Sources.uploadThroughTask ? &cache : nullptr, this);
         if (ui::LayoutLayerFactory* factory = m_Sources.factory)
             factory->ClearTexturePack(kInGameTexturePack);
-        for (const auto& layer : kUpdateLayers)
-            m_Updates->AddLayer(layer.name, layer.order, layer.kind);
+        layers::AddFrontEndUpdateLayers(*m_Updates);
 
         const bool cop = career == gamedata::CareerType::Cop;
         m_SceneReader.reset(cs::SceneDeserializer::NewInstance(cop ? kCopScenePath : kRacerScenePath, cache));
