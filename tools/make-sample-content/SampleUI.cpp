@@ -7,6 +7,7 @@
 #include "SampleDialogs.h"
 #include "SampleFonts.h"
 #include "SampleHUD.h"
+#include "SampleCarMarkers.h"
 #include "SampleHUDChase.h"
 #include "SampleHUDGadgets.h"
 #include "SampleHUDModes.h"
@@ -693,6 +694,11 @@ std::string MakeSampleMenuPack(const std::string& name)
             if (hud.empty())
                 return std::string();
             pictures.insert(pictures.end(), hud.begin(), hud.end());
+            // The car markers where all of those leave the page free.
+            const std::vector<PackPicture> markers = MakeSampleCarMarkerPictures(kInGamePageSize, pictures);
+            if (markers.empty())
+                return std::string();
+            pictures.insert(pictures.end(), markers.begin(), markers.end());
             return MakeTexturePackFile(kInGamePageSize, pictures);
         }
         return MakeTexturePackFile(kRadialPageSize, pictures);
