@@ -149,9 +149,9 @@ std::vector<sb::Object> CarSelectEntities(Entities& e, const wchar_t* buttons, b
         {L"TXT_ACC", L"UI_CAR_STAT_ACCELERATION", L"UI_CAR_STATS_BAR_BG_3", L"BAR_ACC", 604},
     };
     for (const auto& row : rows) {
-        entities.push_back(e.Label(row.label, row.stringId, 40, row.top, 150, row.top + 28));
-        entities.push_back(e.Fill(row.track, kTrackColour, 160, row.top + 4, 408, row.top + 24));
-        entities.push_back(e.Sub(row.bar, kBarLayout, 160, row.top + 4, 408, row.top + 24));
+        entities.push_back(e.Label(row.label, row.stringId, 36, row.top, 196, row.top + 28));
+        entities.push_back(e.Fill(row.track, kTrackColour, 208, row.top + 4, 408, row.top + 24));
+        entities.push_back(e.Sub(row.bar, kBarLayout, 208, row.top + 4, 408, row.top + 24));
     }
     entities.push_back(e.Sub(L"LOCKED_BG", kLockedBgLayout, 272, 300, 752, 440));
     entities.push_back(e.Fill(L"LOCKED", kLockColour, 272, 300, 752, 316, kInterfaceColourFlag));
@@ -195,7 +195,8 @@ void AddSampleCarSelectLayouts(LayoutFile& file, LayoutLists& lists)
 
     // The three bands, each a track with its handle and the far end of the
     // handle's travel (its width short of the track's end).
-    std::vector<sb::Object> sliders = {e.Fill(L"UI_COLOUR_PANEL", kPanelColour, 296, 456, 728, 656)};
+    // Nothing under the bands: they are drawn before the layout.
+    std::vector<sb::Object> sliders;
     const struct {
         const wchar_t* track;
         const wchar_t* fill;

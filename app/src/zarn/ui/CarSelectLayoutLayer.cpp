@@ -248,8 +248,13 @@ CarSelectLayoutLayer::CarSelectLayoutLayer(int screenId, const CarSelectServices
     gamedata::ProgressionManager* progression = m_Services.progression;
     QX_FAIL_COND(!progression || !m_Services.game, g_UIWarn,
                  "car select: no progression or game description; the screen shows no car");
+    // A car select screen shows its own career's cars (the one of the
+    // selected career, as the career screens open it); free look and the
+    // colour picker the selected career's.
     const gamedata::CareerType::CareerType career = progression->GetSelectedCareer();
-    m_IsCopCareer = career == gamedata::CareerType::Cop;
+    m_IsCopCareer = screenId == kCarSelectCopScreen     ? true
+                    : screenId == kCarSelectRacerScreen ? false
+                                                        : career == gamedata::CareerType::Cop;
     const gamedata::CareerType::CareerType own = m_IsCopCareer ? gamedata::CareerType::Cop : gamedata::CareerType::Racer;
     const gamedata::GameDescriptionComponent::CarList& cars = m_Services.game->GetCarDescriptions(own);
     m_CarDescriptions.assign(cars.begin(), cars.end());

@@ -558,6 +558,27 @@ TEST_F(CarSelectLayoutLayerTest, NewUnlocksShowTheLastUnlockedCarAndClearEveryKi
     EXPECT_FALSE(layer->GetDialogOptions()) << "the newest car is the saved one";
 }
 
+TEST_F(CarSelectLayoutLayerTest, EachCarSelectScreenShowsItsOwnCareersCars)
+{
+    struct Case {
+        gamedata::CareerType::CareerType selected;
+        int screen;
+        bool cop;
+    };
+    const Case cases[] = {
+        {Racer, 26, false}, {Cop, 26, false}, {Racer, 25, true},
+        {Cop, 25, true},    {Cop, 36, true},  {Racer, 37, false},
+    };
+    for (const Case& c : cases) {
+        StartProgression(c.selected, 0);
+        auto layer = Open(c.screen, false);
+        SCOPED_TRACE(c.screen);
+        EXPECT_EQ(c.cop, layer->IsCopCareer());
+        ASSERT_EQ(3, layer->GetCarCount());
+        EXPECT_EQ(c.cop ? "cop_car0" : "racer_car0", qx::StringToStdString(layer->GetCarDescriptions()[0]->m_ID));
+    }
+}
+
 TEST_F(CarSelectLayoutLayerTest, TheCarSelectScreensRaiseTheirTips)
 {
     auto racer = Open(26);
