@@ -149,9 +149,9 @@ std::vector<sb::Object> CarSelectEntities(Entities& e, const wchar_t* buttons, b
         {L"TXT_ACC", L"UI_CAR_STAT_ACCELERATION", L"UI_CAR_STATS_BAR_BG_3", L"BAR_ACC", 604},
     };
     for (const auto& row : rows) {
-        entities.push_back(e.Label(row.label, row.stringId, 36, row.top, 196, row.top + 28));
-        entities.push_back(e.Fill(row.track, kTrackColour, 208, row.top + 4, 408, row.top + 24));
-        entities.push_back(e.Sub(row.bar, kBarLayout, 208, row.top + 4, 408, row.top + 24));
+        entities.push_back(e.Label(row.label, row.stringId, 36, row.top, 210, row.top + 28));
+        entities.push_back(e.Fill(row.track, kTrackColour, 216, row.top + 4, 408, row.top + 24));
+        entities.push_back(e.Sub(row.bar, kBarLayout, 216, row.top + 4, 408, row.top + 24));
     }
     entities.push_back(e.Sub(L"LOCKED_BG", kLockedBgLayout, 272, 300, 752, 440));
     entities.push_back(e.Fill(L"LOCKED", kLockColour, 272, 300, 752, 316, kInterfaceColourFlag));

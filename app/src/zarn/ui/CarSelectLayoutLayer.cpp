@@ -8,6 +8,7 @@
 #include <boost/pointer_cast.hpp>
 
 #include "qx/EngineClock.h"
+#include "qx/Platform.h"
 #include "qx/PointerEvent.h"
 #include "qx/SpriteGraphics.h"
 #include "qx/Timestep.h"
@@ -180,6 +181,12 @@ GradientRect ValueBandRect(float x, float y, float width, float height, int type
     return TwoColourBand(x, y, width, height, type, qx::Color::BLACK, qx::Color::WHITE);
 }
 
+const wchar_t* CarSelectLayoutLayer::SpeedLabelFont(float width, bool tablet)
+{
+    const float limit = tablet ? kTabletSpeedLabelWidth : kPhoneSpeedLabelWidth;
+    return width > limit ? L"FONT_LOCALIZATION_XSMALL_WHITE" : L"FONT_XSMALL_WHITE";
+}
+
 // Sliders ----------------------------------------------------------------------
 
 void CarSelectLayoutLayer::SetSliderInteger(Slider& slider, SliderInteger& kept, int value, int range)
@@ -226,6 +233,7 @@ CarSelectServices CarSelectLayoutLayer::GetDefaultServices()
     CarSelectServices services;
     services.clock = &EngineNow;
     services.analytics = &LogUsage;
+    services.tablet = qx::Platform::GetPlatform().IsDeviceiPad();
     return services;
 }
 
@@ -602,9 +610,7 @@ void CarSelectLayoutLayer::OnTransitionIn()
         if (const boost::shared_ptr<qx::layout::AbstractText> speed =
                 layout ? layout->GetTextEntity(L"TXT_SPD") : boost::shared_ptr<qx::layout::AbstractText>()) {
             speed->SetFontDescriptionId(L"FONT_SMALL_ITALIC_WHITE");
-            const float limit = m_Services.tablet ? kTabletSpeedLabelWidth : kPhoneSpeedLabelWidth;
-            speed->SetFontDescriptionId(speed->GetTextBoundingBox().width > limit ? L"FONT_LOCALIZATION_XSMALL_WHITE"
-                                                                                   : L"FONT_XSMALL_WHITE");
+            speed->SetFontDescriptionId(SpeedLabelFont(speed->GetTextBoundingBox().width, m_Services.tablet));
         }
         Post(TransitionToCarSelectEvent(0));
     } else if (screen == kFreelookScreen) {

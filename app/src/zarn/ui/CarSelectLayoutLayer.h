@@ -109,8 +109,8 @@ public:
     // rank and car.
     static constexpr int kAllUnlockKinds = 15;
 
-    // The engine's clock and the usage service; no progression, game or
-    // save file (the application adds them).
+    // The engine's clock, the usage service and the device kind; no
+    // progression, game or save file (the application adds them).
     static CarSelectServices GetDefaultServices();
 
     CarSelectLayoutLayer(int screenId, const CarSelectServices& services);
@@ -179,6 +179,10 @@ public:
     const Interpolator<float>& GetHandlingBar() const { return m_HandlingBar; }
     const Interpolator<float>& GetAccelerationBar() const { return m_AccelerationBar; }
     const orvostl::vector<CarPtr>& GetCarDescriptions() const { return m_CarDescriptions; }
+
+    // The speed label's font for its width in "FONT_SMALL_ITALIC_WHITE":
+    // the narrow one past 50 on a tablet, past 40 elsewhere.
+    static const wchar_t* SpeedLabelFont(float width, bool tablet);
 
     // A slider set to the integer n of the range (360 or 100), and the
     // integer it reads: the one set while the position is still the one

@@ -615,6 +615,24 @@ TEST(CarSelectColourTest, WholeNumberHSV)
             EXPECT_EQ(CarSelectHSVToColour(0, s, v).GetARGB(), CarSelectHSVToColour(360, s, v).GetARGB());
 }
 
+TEST(CarSelectSpeedLabelTest, TheNarrowFontPastFiftyOnATabletAndFortyElsewhere)
+{
+    struct Case {
+        float width;
+        bool tablet;
+        const wchar_t* font;
+    };
+    const wchar_t* narrow = L"FONT_LOCALIZATION_XSMALL_WHITE";
+    const wchar_t* plain = L"FONT_XSMALL_WHITE";
+    const Case cases[] = {
+        {40.0f, false, plain}, {40.5f, false, narrow}, {45.0f, true, plain},
+        {50.0f, true, plain},  {50.5f, true, narrow},  {0.0f, false, plain},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qx::String(c.font), qx::String(CarSelectLayoutLayer::SpeedLabelFont(c.width, c.tablet)))
+            << c.width << (c.tablet ? " tablet" : " phone");
+}
+
 TEST(CarSelectColourTest, EveryIntegerRoundTripsThroughItsSlider)
 {
     Slider slider;
