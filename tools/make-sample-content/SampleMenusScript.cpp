@@ -11,14 +11,14 @@ namespace {
 // The game from launch on a save with the tutorial done: the intro movie
 // and the start-up notice (three seconds each), the menus' loading screen,
 // then the backdrop fading in over the next second, about frame 540. The
-// main-menu camera loop lasts two seconds (120 frames): the second
-// snapshot, three seconds after the first, finds the camera half a loop on
-// and the road 120 units further.
+// main-menu camera loop lasts about two seconds (49 frames at 25 a
+// second): the second snapshot, three seconds after the first, finds the
+// camera about half a loop on and the road 120 units further.
 const char kMenusScript[] =
     "# The game from launch on the menus save (the tutorial done) to the main\n"
     "# menu's backdrop: the road and both cars, then the same three seconds\n"
-    "# later, the camera half-way round its loop; then the racer's car select\n"
-    "# and colour screens: 1320 frames, 22 seconds.\n"
+    "# later, the camera about half-way round its loop; then the racer's car\n"
+    "# select and colour screens: 1320 frames, 22 seconds.\n"
     "frames 1320\n"
     "at 600 snapshot menu\n"
     "at 780 snapshot menu_loop\n";
