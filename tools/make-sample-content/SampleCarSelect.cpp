@@ -172,7 +172,7 @@ void AddSampleCarSelectLayouts(LayoutFile& file, LayoutLists& lists)
     lists.colours.push_back(e.Colour(kWhiteColour, 0xFFFFFFFFu));
     e.Style(lists, kNameStyle, kSampleBoldFontFile, 30.0f);
     e.Style(lists, kLockStyle, kSampleBoldFontFile, 20.0f);
-    e.Style(lists, kMeasureStyle, kSampleRegularFontFile, 12.0f);
+    e.Style(lists, kMeasureStyle, kSampleRegularFontFile, 11.0f);
 
     lists.layouts.push_back(e.Layout(kBarLayout, {e.Whole(L"FILL", kWhiteColour, kInterfaceColourFlag)}));
     lists.layouts.push_back(e.Layout(kLockedBgLayout, {e.Whole(L"SHADE", kPanelColour, 0)}));

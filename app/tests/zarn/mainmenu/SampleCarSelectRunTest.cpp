@@ -13,6 +13,7 @@
 #include "qx/VFS.h"
 #include "qx/layout/Entity.h"
 #include "qx/layout/Layout.h"
+#include "qx/layout/MutableText.h"
 #include "qx/layout/SubLayout.h"
 #include "support/TempDir.h"
 #include "zarn/ui/LayoutContainer.h"
@@ -127,6 +128,24 @@ TEST_F(SampleCarSelectRunTest, TheFingerDragsAlongTheHueTrackFromItsLeftEndToIts
     }
     EXPECT_NEAR(band.x, path.front().first, 8.0f) << "the handle at the band's left end";
     EXPECT_FLOAT_EQ(band.x + band.width / 2.0f, path.back().first) << "the band's middle";
+}
+
+// The speed label as the screen measures it: English fits both limits,
+// French only the tablet's, so the phone shows it in the narrow font.
+TEST_F(SampleCarSelectRunTest, TheFrenchSpeedLabelLiesBetweenThePhonesAndTheTabletsLimit)
+{
+    const auto measure = [](const wchar_t* text) {
+        qx::layout::MutableText label;
+        label.SetFontDescriptionId(L"FONT_SMALL_ITALIC_WHITE");
+        label.SetText(text);
+        return label.GetTextBoundingBox().width;
+    };
+    const float english = measure(L"Speed");
+    const float french = measure(L"Vitesse");
+    EXPECT_GT(english, 0.0f) << english << " " << french;
+    EXPECT_LE(english, 40.0f) << english << " " << french;
+    EXPECT_GT(french, 40.0f);
+    EXPECT_LE(french, 50.0f);
 }
 
 }  // namespace
