@@ -1,6 +1,8 @@
 #include "SampleGameContent.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "PrefabFile.h"
 #include "SampleKitCrackdownEvents.h"
@@ -105,7 +107,9 @@ const Career kCop = {
     true,
     {{L"cop_rank_01", L"RANK_COP_01", 0},
      {L"cop_rank_02", L"RANK_COP_02", 2000},
-     {L"cop_rank_03", L"RANK_COP_03", 8000}},
+     {L"cop_rank_03", L"RANK_COP_03", 8000},
+     // The car select screens' far rank.
+     {L"cop_rank_04", L"RANK_COP_04", 50000}},
     {{L"cop_tier_01",
       L"TIER_COP_01",
       0,
@@ -122,16 +126,26 @@ const Career kCop = {
       {{L"cop_03_crackdown", L"EVENT_COP_03", L"crackdown", 40000, 150.0f, kCopGadgets, 3},
        {L"cop_04_speedtrap", L"EVENT_COP_04", L"speedtrap", 35000, 90.0f, 0, 4}}}},
     {{L"cop_car_01", L"CAR_MAKER_ARROWOOD", L"CAR_MODEL_WARDEN", L"cop_rank_01", 5.0f, 6.0f, 4.0f, 5.5f, 20, 24, 32},
+     // The car select screens' locked cars (kLockedSampleCars): one behind
+     // the far rank, one naming a rank the game does not have.
+     {L"cop_car_03", L"CAR_MAKER_HALVARD", L"CAR_MODEL_SENTINEL", L"cop_rank_04", 9.0f, 8.0f, 8.5f, 9.5f, 20, 20, 24},
      {L"cop_car_02", L"CAR_MAKER_KESTREL", L"CAR_MODEL_MARSHAL", L"cop_rank_02", 7.0f, 6.5f, 6.0f, 7.5f, 240, 240,
-      245}},
+      245},
+     {L"cop_car_04", L"CAR_MAKER_SOLANO", L"CAR_MODEL_VIGIL", L"cop_rank_unknown", 6.5f, 9.0f, 7.0f, 6.5f, 230, 230,
+      235}},
 };
+
+// The locked cars of the car select screens drive the box car too, so
+// that stepping to one shows it.
+const wchar_t* const kLockedSampleCars[] = {L"cop_car_03", L"cop_car_04", L"racer_car_03", L"racer_car_04"};
 
 const Career kRacer = {
     L"career_racer",
     false,
     {{L"racer_rank_01", L"RANK_RACER_01", 0},
      {L"racer_rank_02", L"RANK_RACER_02", 1500},
-     {L"racer_rank_03", L"RANK_RACER_03", 6000}},
+     {L"racer_rank_03", L"RANK_RACER_03", 6000},
+     {L"racer_rank_04", L"RANK_RACER_04", 50000}},
     {{L"racer_tier_01",
       L"TIER_RACER_01",
       0,
@@ -150,8 +164,12 @@ const Career kRacer = {
        {L"racer_05_interceptor", L"EVENT_RACER_05", L"interceptor", 45000, 0.0f, kRacerGadgets, 3}}}},
     {{L"racer_car_01", L"CAR_MAKER_SOLANO", L"CAR_MODEL_VESPER", L"racer_rank_01", 6.0f, 5.0f, 5.0f, 6.0f, 200, 40,
       30},
+     {L"racer_car_03", L"CAR_MAKER_HALVARD", L"CAR_MODEL_NOCTURNE", L"racer_rank_04", 9.5f, 8.5f, 9.0f, 10.0f, 250,
+      200, 20},
      {L"racer_car_02", L"CAR_MAKER_ARROWOOD", L"CAR_MODEL_TEMPEST", L"racer_rank_03", 8.5f, 7.0f, 7.5f, 9.0f, 30,
-      110, 210}},
+      110, 210},
+     {L"racer_car_04", L"CAR_MAKER_KESTREL", L"CAR_MODEL_MIRAGE", L"racer_rank_unknown", 7.0f, 9.5f, 6.5f, 7.0f, 120,
+      30, 160}},
 };
 
 // Quick races offer events of both careers again, as instances of their
@@ -286,7 +304,11 @@ bool AddCareer(std::vector<SampleContentFile>& files, const Career& career)
     const wchar_t* const startingModel =
         career.cop ? L"/published/cars/models/box_cop_car.prefabs.sb" : L"/published/cars/models/box_car.prefabs.sb";
     for (const Car& car : career.cars) {
-        const std::wstring prefab = std::wstring(car.rank) == startingRank
+        const bool boxCar = std::wstring(car.rank) == startingRank ||
+                            std::find_if(std::begin(kLockedSampleCars), std::end(kLockedSampleCars), [&](const wchar_t* id) {
+                                return std::wstring(id) == car.id;
+                            }) != std::end(kLockedSampleCars);
+        const std::wstring prefab = boxCar
                                         ? std::wstring(startingModel)
                                         : std::wstring(L"/published/cars/models/") + car.id + L".prefabs.sb";
         if (!AddGameFile(files, Path("cars", car.id),

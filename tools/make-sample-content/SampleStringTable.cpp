@@ -15,6 +15,7 @@
 #include "SampleHUDGadgets.h"
 #include "SampleHUDModes.h"
 #include "SampleLoadingStrings.h"
+#include "SampleCarSelect.h"
 #include "SampleMenusStrings.h"
 #include "SampleMainMenuScreen.h"
 #include "SampleTips.h"
@@ -163,6 +164,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
     for (const SampleString& text : GetSampleQuickRaceStrings())
         all.push_back({text.id, french ? text.french : text.english});
     for (const SampleString& text : GetSampleResultsStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The car select screens'.
+    for (const SampleString& text : GetSampleCarSelectStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "SampleCarSelect.h"
 #include "SampleDialogs.h"
 #include "SampleFonts.h"
 #include "SampleHUD.h"
@@ -104,8 +105,8 @@ const wchar_t* const kMenuShells[] = {
     L"UI_EVENT_SELECT_COP_2", L"UI_EVENT_SELECT_COP_3", L"UI_EVENT_SELECT_COP_4", L"UI_EVENT_SELECT_RACER_1",
     L"UI_EVENT_SELECT_RACER_2", L"UI_EVENT_SELECT_RACER_3", L"UI_EVENT_SELECT_RACER_4",
     L"UI_CAREER_SELECT", L"UI_CAREER_SELECT_COP", L"UI_STATS_CAREER", L"UI_STATS_ACHIEVEMENTS",
-    L"UI_CAR_SELECT_COP", L"UI_CAR_SELECT_RACER", L"UI_CONFIRMATION_SHOWROOM", L"UI_OPTIONS_1", L"UI_OPTIONS_2",
-    L"UI_INFO", L"UI_ABOUT", L"UI_USAGE", L"UI_FREELOOK", L"UI_CAR_COLOUR", L"UI_MULTIPLAYER",
+    L"UI_CONFIRMATION_SHOWROOM", L"UI_OPTIONS_1", L"UI_OPTIONS_2",
+    L"UI_INFO", L"UI_ABOUT", L"UI_USAGE", L"UI_MULTIPLAYER",
     L"UI_MULTIPLAYER_JOIN", L"UI_MULTIPLAYER_HOST", L"HUD_PAUSE",
     L"UI_RESULTS_CAREER", L"UI_RESULTS_ACHIEVEMENTS_1",
     L"HUD_PAUSE_OPTIONS_1", L"HUD_PAUSE_OPTIONS_2", L"UI_CREDITS", L"UI_RESULTS_CONGRATULATIONS",
@@ -604,6 +605,7 @@ void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists)
         lists.layouts.push_back(writer.Layout(shell, {writer.Fill(L"BACK", kShellColour)}));
 
     AddSharedParts(writer, lists);
+    AddSampleCarSelectLayouts(file, lists);
     AddWidgetLayouts(writer, file, lists);
     AddRadialMenuLayouts(writer, lists);
     for (const auto& button : kTextButtons)

@@ -76,6 +76,7 @@
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayer.h"
+#include "zarn/ui/CarSelectLayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/MainMenuLayoutLayer.h"
 #include "zarn/ui/PopupTipLayoutLayer.h"
@@ -461,6 +462,15 @@ void Application::InitLoadingLayout()
         if (Application* app = GetApplication())
             app->SetDuelnetReturnScreen(screen);
     });
+    for (int screen : {zarn::ui::kCarSelectCopScreen, zarn::ui::kCarSelectRacerScreen, zarn::ui::kFreelookScreen,
+                       zarn::ui::kCarColourScreen})
+        factory->RegisterLayoutLayerCreator(screen, [this](int id) -> boost::shared_ptr<zarn::ui::LayoutLayer> {
+            zarn::ui::CarSelectServices services = zarn::ui::CarSelectLayoutLayer::GetDefaultServices();
+            services.progression = m_Progression.get();
+            services.game = m_GameDescription.get();
+            services.save = [this] { return m_SaveGame && m_SaveGame->Save(zarn::save::SaveGame::s_FilepathBin); };
+            return boost::make_shared<zarn::ui::CarSelectLayoutLayer>(id, services);
+        });
     factory->LoadLayoutData(kLayoutDataPath);
     factory->LoadTexturePack(kLoadingTexturePackPath);
 }

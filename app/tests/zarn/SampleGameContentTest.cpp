@@ -109,15 +109,15 @@ struct CareerCase {
 
 const CareerCase kCareers[] = {
     {"cop", zarn::gamedata::CareerType::Cop, true, "career_cop",
-     {"cop_rank_01", "cop_rank_02", "cop_rank_03"},
+     {"cop_rank_01", "cop_rank_02", "cop_rank_03", "cop_rank_04"},
      {"cop_tier_01", "cop_tier_02"},
-     {"cop_car_01", "cop_car_02"},
+     {"cop_car_01", "cop_car_03", "cop_car_02", "cop_car_04"},
      5,
      "cop_tutorial"},
     {"racer", zarn::gamedata::CareerType::Racer, false, "career_racer",
-     {"racer_rank_01", "racer_rank_02", "racer_rank_03"},
+     {"racer_rank_01", "racer_rank_02", "racer_rank_03", "racer_rank_04"},
      {"racer_tier_01", "racer_tier_02"},
-     {"racer_car_01", "racer_car_02"},
+     {"racer_car_01", "racer_car_03", "racer_car_02", "racer_car_04"},
      6,
      "racer_tutorial"},
 };
@@ -193,7 +193,11 @@ TEST_F(SampleGameContentTest, BothCareersLoadWithEveryRankTierEventAndCarTheyNam
         for (const auto& car : career->m_CarDescriptions) {
             ASSERT_TRUE(car);
             EXPECT_EQ(c.cop, car->m_IsCop) << N(car->m_ID);
-            EXPECT_TRUE(career->GetRankDescription(car->m_RequiredRankPrefabFilename)) << N(car->m_ID);
+            // The last car names a rank the game lacks on purpose (the car
+            // select screens' locked car without a rank).
+            const bool rankless = car == career->m_CarDescriptions.back();
+            EXPECT_EQ(!rankless, static_cast<bool>(career->GetRankDescription(car->m_RequiredRankPrefabFilename)))
+                << N(car->m_ID);
             EXPECT_EQ("boxv8", N(car->m_SoundBaseName)) << N(car->m_ID);
         }
         // At least one car to start with: one needs a rank of no points. The
@@ -284,7 +288,7 @@ TEST_F(SampleGameContentTest, EveryTextIdOfTheContentIsInBothLanguages)
         ids.push_back(car->m_Manufacturer);
         ids.push_back(car->m_Model);
     }
-    ASSERT_EQ(6u + 4u + 11u + 2u * 4u, ids.size());
+    ASSERT_EQ(8u + 4u + 11u + 2u * 8u, ids.size());
     zarntest::ExpectTextInBothLanguages(ids);
 }
 

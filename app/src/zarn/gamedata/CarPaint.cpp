@@ -97,9 +97,11 @@ CarColorHSV GetCarColorHSV(const qx::serialization::Object& car)
 
 void SetCarColorHSV(const qx::serialization::Object& car, int hue, int saturation, int value)
 {
-    car.Set(kHueKey, hue);
-    car.Set(kSaturationKey, saturation);
-    car.Set(kValueKey, value);
+    // Held to the ranges the reads give, so the save never keeps what it
+    // cannot read back; the paint screen's hue 360 is its 0.
+    car.Set(kHueKey, hue == 360 ? 0 : Bounded(hue, 359));
+    car.Set(kSaturationKey, Bounded(saturation, 100));
+    car.Set(kValueKey, Bounded(value, 100));
 }
 
 }  // namespace gamedata

@@ -41,7 +41,8 @@ void SetCarColor(const qx::serialization::Object& car, const qx::Color& color);
 // The paint screen's values, 0 when absent, held to their ranges when a
 // damaged save holds others.
 CarColorHSV GetCarColorHSV(const qx::serialization::Object& car);
-// The colour itself stays as it is.
+// Held to the same ranges (hue 360 stores as 0); the colour itself stays
+// as it is.
 void SetCarColorHSV(const qx::serialization::Object& car, int hue, int saturation, int value);
 
 }  // namespace gamedata

@@ -117,4 +117,31 @@ TEST(CarPaintTest, SavedHueSaturationValueAreHeldToTheirRanges) {
     EXPECT_FALSE(car.Get<bool>(L"CarHasChangedColor", true));
 }
 
+TEST(CarPaintTest, StoredHueSaturationValueAreHeldToo) {
+    struct StoreCase {
+        const char* name;
+        int given[3];
+        int stored[3];
+    };
+    const StoreCase cases[] = {
+        {"InRange", {120, 10, 40}, {120, 10, 40}},
+        {"FullTurnIsZero", {360, 100, 100}, {0, 100, 100}},
+        {"HostileValues", {9999, -5, 101}, {359, 0, 100}},
+    };
+    sb::Database database;
+    const sb::Object car = FindOrAddCarObject(database, kCar, kDefault);
+    for (const StoreCase& c : cases) {
+        SetCarColorHSV(car, c.given[0], c.given[1], c.given[2]);
+        EXPECT_EQ(c.stored[0], car.Get<int>(L"CarColorHue", -1)) << c.name;
+        EXPECT_EQ(c.stored[1], car.Get<int>(L"CarColorSat", -1)) << c.name;
+        EXPECT_EQ(c.stored[2], car.Get<int>(L"CarColorValue", -1)) << c.name;
+    }
+    // A damaged record, written past the store: the read still holds it.
+    car.Set(L"CarColorHue", 9999);
+    car.Set(L"CarColorSat", -5);
+    const CarColorHSV hsv = GetCarColorHSV(car);
+    EXPECT_EQ(359, hsv.hue);
+    EXPECT_EQ(0, hsv.saturation);
+}
+
 }  // namespace
