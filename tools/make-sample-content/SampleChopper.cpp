@@ -32,12 +32,12 @@ constexpr uint32_t kSearchlightColour = 0x80FFF5C0u;  // half-transparent beam
 constexpr int32_t kMainRotorTurnMilliseconds = 400;
 constexpr int32_t kRearRotorTurnMilliseconds = 200;
 
-struct Box {
+struct ChopperBox {
     float lowX, lowY, lowZ, highX, highY, highZ;
 };
 
 // One named mesh of axis-aligned boxes, twelve triangles each.
-Ref AddBoxMesh(M3GWriter& file, const std::string& name, const std::vector<Box>& boxes, uint32_t argb,
+Ref AddBoxMesh(M3GWriter& file, const std::string& name, const std::vector<ChopperBox>& boxes, uint32_t argb,
                int32_t blending, Ref polygon)
 {
     std::vector<float> positions;
@@ -45,7 +45,7 @@ Ref AddBoxMesh(M3GWriter& file, const std::string& name, const std::vector<Box>&
     // The faces by their corners (bit 0: x high, bit 1: y high, bit 2: z high).
     static const uint32_t kFaces[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
                                           {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
-    for (const Box& b : boxes) {
+    for (const ChopperBox& b : boxes) {
         const uint32_t first = static_cast<uint32_t>(positions.size() / 3);
         for (uint32_t corner = 0; corner < 8; ++corner) {
             positions.push_back(corner & 1 ? b.highX : b.lowX);
