@@ -45,8 +45,9 @@ export CCACHE_BASEDIR="$PWD"
 # half the default linker's time on the large test executables. The
 # sanitizer build keeps its line tables (-g1): they cost no measurable
 # compile time and make its reports name lines. In both, the tests' own
-# code is compiled with -Og (about -O0's compile time, about -O1's speed)
-# and in batches of a folder's sources, and the test executables are
+# code is compiled apart from the code under test (-O0 under clang, -Og
+# under GCC: about -O0's compile time, about -O1's speed) and in batches
+# of a folder's sources, and the test executables are
 # linked at a fixed address with only the shared libraries they call
 # (cmake/QxBuildSpeed.cmake says why); the code under test keeps -O1.
 # The libraries' sources are compiled in batches of a folder's files too,
@@ -55,9 +56,33 @@ export CCACHE_BASEDIR="$PWD"
 # process starts and ends in less CPU time).
 TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_UNITY_LIBS=ON -DQX_TEST_COMPILE_OPTIONS=-Og
   "-DQX_TEST_LINK_OPTIONS=-no-pie;-Wl,--as-needed" -DQX_STATIC_SANITIZER_RUNTIME=ON)
+
+# The sanitizer build's compiler: clang (the default), which compiles it in
+# about 40% less CPU time than GCC with the tests' own code at -O0 (clang's
+# -Og is its -O1), or GCC with QX_CI_COMPILER=gcc (the tests' code at -Og,
+# as the thread checker's build, which stays with GCC).
+CI_COMPILER=${QX_CI_COMPILER:-clang}
+case "$CI_COMPILER" in
+  clang) SAN_CC=clang SAN_CXX=clang++ SAN_TEST_CODE=(-DQX_TEST_COMPILE_OPTIONS=-O0) ;;
+  gcc) SAN_CC=cc SAN_CXX=c++ SAN_TEST_CODE=() ;;
+  *) echo "run-tests: QX_CI_COMPILER is clang or gcc, not '$CI_COMPILER'" >&2; exit 2 ;;
+esac
+# A build folder configured with the other compiler starts afresh: CMake
+# would drop its cache itself, and with it the options given here.
+forget_other_compiler() {
+  local cache="$1/CMakeCache.txt" cxx="$2" have
+  [ -f "$cache" ] || return 0
+  have=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")
+  if [ "$(command -v "$have")" != "$(command -v "$cxx")" ]; then
+    echo "run-tests: $1 was configured with $have; configuring it afresh with $cxx"
+    rm -rf "$cache" "$1/CMakeFiles"
+  fi
+}
+forget_other_compiler "$BUILD" "$SAN_CXX"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON -DQX_LINKER=lld \
-  "${TEST_SPEED[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+  -DCMAKE_C_COMPILER="$SAN_CC" -DCMAKE_CXX_COMPILER="$SAN_CXX" \
+  "${TEST_SPEED[@]}" "${SAN_TEST_CODE[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 cmake --build "$BUILD" -j "$JOBS"
 phase_done "sanitizer build"
 
