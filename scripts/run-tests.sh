@@ -39,6 +39,12 @@ phase_done "layer check"
 BUILD=${BUILD_DIR:-build/ci}
 TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
 JOBS=$(nproc)
+# Two tests more than cores: the game's whole-program tests spend much of
+# their time waiting (the start-up task's delay, the window's 60 Hz pacing,
+# the threads' hand-overs), and a core one leaves idle is another's. On two
+# cores a sample of the tests took 57 s with four jobs and 98 to 108 s with
+# two, in the same CPU time (the README has the figures). TEST_JOBS sets it.
+TEST_JOBS=${TEST_JOBS:-$((JOBS + 2))}
 export CCACHE_NOHASHDIR=1
 export CCACHE_BASEDIR="$PWD"
 # Both builds link with lld (cmake/QxBuildSpeed.cmake), which takes under
@@ -88,7 +94,7 @@ phase_done "sanitizer build"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS"
 phase_done "sanitizer tests"
 
 # ThreadSanitizer: only the threaded tests, without debug information (the
@@ -105,7 +111,7 @@ phase_done "thread checker build"
 
 # Allocation tests ask for impossible sizes and expect a refusal.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$PWD/scripts/tsan.supp"
-ctest --test-dir "$TSAN_BUILD" --output-on-failure -j "$JOBS" -L threaded
+ctest --test-dir "$TSAN_BUILD" --output-on-failure -j "$TEST_JOBS" -L threaded
 phase_done "thread checker tests"
 
 cpu_seconds
