@@ -39,14 +39,21 @@ phase_done "layer check"
 BUILD=${BUILD_DIR:-build/ci}
 TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
 JOBS=$(nproc)
+# Two tests more than cores: the game's whole-program tests spend much of
+# their time waiting (the start-up task's delay, the window's 60 Hz pacing,
+# the threads' hand-overs), and a core one leaves idle is another's. On two
+# cores a sample of the tests took 57 s with four jobs and 98 to 108 s with
+# two, in the same CPU time (the README has the figures). TEST_JOBS sets it.
+TEST_JOBS=${TEST_JOBS:-$((JOBS + 2))}
 export CCACHE_NOHASHDIR=1
 export CCACHE_BASEDIR="$PWD"
 # Both builds link with lld (cmake/QxBuildSpeed.cmake), which takes under
 # half the default linker's time on the large test executables. The
 # sanitizer build keeps its line tables (-g1): they cost no measurable
 # compile time and make its reports name lines. In both, the tests' own
-# code is compiled with -Og (about -O0's compile time, about -O1's speed)
-# and in batches of a folder's sources, and the test executables are
+# code is compiled apart from the code under test (-O0 under clang, -Og
+# under GCC: about -O0's compile time, about -O1's speed) and in batches
+# of a folder's sources, and the test executables are
 # linked at a fixed address with only the shared libraries they call
 # (cmake/QxBuildSpeed.cmake says why); the code under test keeps -O1.
 # The libraries' sources are compiled in batches of a folder's files too,
@@ -55,15 +62,39 @@ export CCACHE_BASEDIR="$PWD"
 # process starts and ends in less CPU time).
 TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_UNITY_LIBS=ON -DQX_TEST_COMPILE_OPTIONS=-Og
   "-DQX_TEST_LINK_OPTIONS=-no-pie;-Wl,--as-needed" -DQX_STATIC_SANITIZER_RUNTIME=ON)
+
+# The sanitizer build's compiler: clang (the default), which compiles it in
+# about 40% less CPU time than GCC with the tests' own code at -O0 (clang's
+# -Og is its -O1), or GCC with QX_CI_COMPILER=gcc (the tests' code at -Og,
+# as the thread checker's build, which stays with GCC).
+CI_COMPILER=${QX_CI_COMPILER:-clang}
+case "$CI_COMPILER" in
+  clang) SAN_CC=clang SAN_CXX=clang++ SAN_TEST_CODE=(-DQX_TEST_COMPILE_OPTIONS=-O0) ;;
+  gcc) SAN_CC=cc SAN_CXX=c++ SAN_TEST_CODE=() ;;
+  *) echo "run-tests: QX_CI_COMPILER is clang or gcc, not '$CI_COMPILER'" >&2; exit 2 ;;
+esac
+# A build folder configured with the other compiler starts afresh: CMake
+# would drop its cache itself, and with it the options given here.
+forget_other_compiler() {
+  local cache="$1/CMakeCache.txt" cxx="$2" have
+  [ -f "$cache" ] || return 0
+  have=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")
+  if [ "$(command -v "$have")" != "$(command -v "$cxx")" ]; then
+    echo "run-tests: $1 was configured with $have; configuring it afresh with $cxx"
+    rm -rf "$cache" "$1/CMakeFiles"
+  fi
+}
+forget_other_compiler "$BUILD" "$SAN_CXX"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON -DQX_LINKER=lld \
-  "${TEST_SPEED[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+  -DCMAKE_C_COMPILER="$SAN_CC" -DCMAKE_CXX_COMPILER="$SAN_CXX" \
+  "${TEST_SPEED[@]}" "${SAN_TEST_CODE[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 cmake --build "$BUILD" -j "$JOBS"
 phase_done "sanitizer build"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
+ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS"
 phase_done "sanitizer tests"
 
 # ThreadSanitizer: only the threaded tests, without debug information (the
@@ -80,7 +111,7 @@ phase_done "thread checker build"
 
 # Allocation tests ask for impossible sizes and expect a refusal.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$PWD/scripts/tsan.supp"
-ctest --test-dir "$TSAN_BUILD" --output-on-failure -j "$JOBS" -L threaded
+ctest --test-dir "$TSAN_BUILD" --output-on-failure -j "$TEST_JOBS" -L threaded
 phase_done "thread checker tests"
 
 cpu_seconds

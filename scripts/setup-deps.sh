@@ -4,6 +4,9 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
+  # The sanitizer build's and the fuzz build's compiler, and its checkers'
+  # runtimes (which clang only recommends).
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri

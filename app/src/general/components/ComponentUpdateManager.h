@@ -37,7 +37,7 @@ class UpdateComponent;
 
 class ComponentUpdateManager {
 public:
-    enum UpdateType {
+    enum UpdateType : int {
         kFixedStep = 0,
         kPerFrame = 1,
     };

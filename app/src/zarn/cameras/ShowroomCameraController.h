@@ -26,7 +26,7 @@ class FadeQuadLayer;
 class ShowroomCameraController : public FreelookCameraController {
 public:
     // The set shots are shown in the order 2, 4, 3, 5, then the orbit.
-    enum State {
+    enum State : int {
         FREE_LOOK = 0,
         ORBIT = 1,
         SHOT_2 = 2,

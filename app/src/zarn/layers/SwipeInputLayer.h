@@ -28,7 +28,7 @@ namespace layers {
 
 class SwipeInputLayer : public qx::SpriteGraphicsLayer {
 public:
-    enum SwipeType { Left = 0, Right = 1, Up = 2, Down = 3 };
+    enum SwipeType : int { Left = 0, Right = 1, Up = 2, Down = 3 };
     static constexpr int kSwipeTypeCount = 4;
     // Touches with a higher pointer index are ignored.
     static constexpr int kPointerCount = 5;

@@ -67,7 +67,7 @@ bool NoFMODError(qx::audio::Result result);
 
 class SoundManager : private qx::SystemShutdownItem {
 public:
-    enum FadeSpeed {
+    enum FadeSpeed : int {
         kFadeSpeedFastest = 0,  // 5 a second: a full fade in 0.2 s
         kFadeSpeedFast = 1,     // 2 a second: 0.5 s
         kFadeSpeedMedium = 2,   // 1 a second: 1 s

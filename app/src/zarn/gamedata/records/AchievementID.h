@@ -7,7 +7,7 @@ namespace zarn {
 namespace gamedata {
 namespace AchievementID {
 
-enum AchievementID {
+enum AchievementID : int {
     TutorialLawbreaker = 0,  // cop: the tutorial; racer: police takedowns
     Bounty = 1,
     Tier1Rating = 2,

@@ -9,7 +9,7 @@ namespace zarn {
 namespace gamedata {
 namespace CareerType {
 
-enum CareerType {
+enum CareerType : int {
     Cop = 1,
     Racer = 2,
     Both = 3,

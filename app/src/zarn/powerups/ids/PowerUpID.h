@@ -5,7 +5,7 @@
 namespace zarn {
 namespace powerups {
 
-enum PowerUpID {
+enum PowerUpID : int {
     Overdrive = 0,
     OilSlick = 1,
     Jammer = 2,
