@@ -11,6 +11,7 @@
 #include "SampleHUDModes.h"
 #include "SampleHUDTutorial.h"
 #include "SampleLoadingLayouts.h"
+#include "SamplePause.h"
 #include "SampleUI.h"
 
 namespace samplecontent {
@@ -119,6 +120,8 @@ std::string MakeSampleLayouts()
     AddSampleHUDModeLayouts(file, lists);
     // The race HUD and its start counters.
     AddSampleHUDLayouts(file, lists);
+    // The pause screen over the race.
+    AddSamplePauseLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

@@ -16,6 +16,7 @@
 #include "SampleHUDModes.h"
 #include "SampleLoadingStrings.h"
 #include "SampleRaceStrings.h"
+#include "SamplePause.h"
 #include "SampleRadialMenu.h"
 
 namespace samplecontent {
@@ -145,6 +146,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The race HUD's.
     for (const SampleString& text : GetSampleHUDStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The pause screen's.
+    for (const SampleString& text : GetSamplePauseStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

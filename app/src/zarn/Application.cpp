@@ -33,6 +33,7 @@
 #include "qx/pelio/PELIO.h"
 #include "qx/serialization/Database.h"
 #include "zarn/ApplicationLog.h"
+#include "zarn/ApplicationScreens.h"
 #include "zarn/ApplicationSimulationHost.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/car/control/Autodrive.h"
@@ -285,6 +286,8 @@ void Application::OnCreate()
         return career ? static_cast<zarn::gamedata::CareerType::CareerType>(career)
                       : zarn::gamedata::CareerType::Cop;
     });
+    // The screens that reach the race and the game through services.
+    RegisterApplicationScreens(*this);
     if (m_Factories.m_Background)
         if (LayerPointer background = m_Factories.m_Background(*this, kBlack))
             GetLayerStack()->Push(background);

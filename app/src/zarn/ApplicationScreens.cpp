@@ -1,0 +1,134 @@
+#include "zarn/ApplicationScreens.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include "qx/pelio/PELIO.h"
+#include "zarn/Application.h"
+#include "zarn/gamedata/Achievements.h"
+#include "zarn/gamedata/Options.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/gamedata/ProgressionType.h"
+#include "zarn/layers/DrivingPointerInputLayer.h"
+#include "zarn/layers/RaceLayer.h"
+#include "zarn/layers/scene/IRaceComponent.h"
+#include "zarn/save/SaveGame.h"
+#include "zarn/showroom/ReturnToShowroom.h"
+#include "zarn/sound/SoundManager.h"
+#include "zarn/track/SpecialObjectManager.h"
+#include "zarn/ui/LayoutLayerFactory.h"
+
+namespace qx {
+namespace app {
+
+namespace {
+
+// A finished race leaves by a fade to a loading screen: the main-menu
+// loader of the entry mode, whose loading screen clears the game's layers.
+void LoadMenusBehindFade(Application& application, int mode)
+{
+    Application::LayerFactories& factories = application.GetLayerFactories();
+    LayerStack* stack = application.GetLayerStack();
+    if (!factories.m_MainMenuLoadingScreen || !stack)
+        return;
+    const Application::LayerPointer loading = factories.m_MainMenuLoadingScreen(application, mode);
+    if (!loading)
+        return;
+    const Application::LayerPointer fade = factories.m_FadeTo ? factories.m_FadeTo(application, loading) : nullptr;
+    stack->Push(fade ? fade : loading);
+}
+
+}  // namespace
+
+zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application)
+{
+    using zarn::ui::PauseLayoutLayer;
+    Application* app = &application;
+    const auto race = [app] { return app->GetRaceLayer(); };
+    PauseLayoutLayer::Services s;
+    s.m_HasRaceLayer = [race] { return static_cast<bool>(race()); };
+    s.m_SetRacePaused = [race](bool paused) {
+        if (const auto layer = race())
+            layer->SetPaused(paused);
+    };
+    s.m_ResetDrivingInput = [race] {
+        if (const auto layer = race())
+            if (layer->GetInputLayer())
+                layer->GetInputLayer()->Reset();
+    };
+    s.m_ManualControlSet = [race] {
+        if (const auto layer = race())
+            if (layer->GetInputLayer())
+                layer->GetInputLayer()->ManualControlSet();
+    };
+    s.m_BeginRestart = [race] {
+        if (const auto layer = race())
+            layer->BeginRestart();
+    };
+    s.m_PostQuitTelemetry = [race] {
+        if (const auto layer = race())
+            layer->GetUsageRecords().PostTelemetryEventQuit();
+    };
+    s.m_IsInTutorial = [race] {
+        const auto layer = race();
+        return layer && layer->GetRaceComponent() && layer->GetRaceComponent()->IsInTutorial();
+    };
+    s.m_GetLocalDriver = [race] {
+        const auto layer = race();
+        if (!layer || !layer->GetRaceComponent() || !layer->GetRaceComponent()->GetLocalPlayerDriver())
+            return PauseLayoutLayer::kNoLocalDriver;
+        return layer->GetPlayerSide() == zarn::layers::IRaceUsageSource::PlayerSide::kCop
+                   ? PauseLayoutLayer::kCopDriver
+                   : PauseLayoutLayer::kRacerDriver;
+    };
+    s.m_FadeSoundCategory = [](const String& category, float volume) {
+        if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
+            sound->StartCategoryFade(category, zarn::sound::SoundManager::kFadeSpeedFast, volume);
+    };
+    s.m_IsAutoAccelerate = [app] { return app->GetOptions() && app->GetOptions()->m_AutoAccelerate.GetValue(); };
+    s.m_ClearPlayTutorial = [app] {
+        if (app->GetOptions())
+            app->GetOptions()->m_RunTutorial = false;
+    };
+    s.m_IsChoosingCareer = [app] { return app->GetOptions() && app->GetOptions()->m_StartedWithTutorial; };
+    s.m_IsTutorialComplete = [app] { return app->GetProgressionManager() && app->GetProgressionManager()->IsTutorialComplete(); };
+    s.m_SetTutorialComplete = [app] {
+        if (app->GetProgressionManager())
+            app->GetProgressionManager()->SetTutorialComplete(true);
+    };
+    s.m_HasNewCarUnlocks = [app] {
+        return app->GetProgressionManager() &&
+               app->GetProgressionManager()->HasNewUnlocks(zarn::gamedata::ProgressionType::Cars);
+    };
+    s.m_SaveGame = [app] {
+        return app->GetSaveGame() && app->GetSaveGame()->Save(zarn::save::SaveGame::s_FilepathBin);
+    };
+    // The friends-comparison screens do not start races in this build.
+    s.m_IsFriendsRace = [] { return false; };
+    s.m_ClearSpecialObjects = [app] {
+        if (app->GetSpecialObjectManager())
+            app->GetSpecialObjectManager()->Clear();
+    };
+    s.m_ResetAchievements = [app] {
+        if (app->GetAchievements())
+            app->GetAchievements()->Reset();
+    };
+    s.m_LogUsage = [](int32_t id, int32_t kind, const String& text) {
+        qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, kind, text);
+    };
+    s.m_LoadMenus = [app](int mode) { LoadMenusBehindFade(*app, mode); };
+    // No quick race marks itself as being played yet: the history goes
+    // through career select.
+    s.m_ReturnToShowroom = [app] { zarn::showroom::ReturnToShowroom(*app, false); };
+    return s;
+}
+
+void RegisterApplicationScreens(Application& application)
+{
+    zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+    if (!factory)
+        return;
+    zarn::ui::PauseLayoutLayer::Register(*factory, MakePauseServices(application));
+}
+
+}  // namespace app
+}  // namespace qx
