@@ -2,6 +2,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "qx/layout/LayoutData.h"
 #include "qx/pelio/PELIO.h"
 #include "zarn/Application.h"
 #include "zarn/gamedata/Achievements.h"
@@ -16,6 +17,7 @@
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/LocaleUtilities.h"
 
 namespace qx {
 namespace app {
@@ -122,12 +124,67 @@ zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application)
     return s;
 }
 
+// The options preview the music at the application's scale.
+static_assert(zarn::ui::OptionsLayoutLayer::kMusicVolumeScale == Application::kMusicVolumeScale,
+              "the options screens scale the music as the application does");
+
+zarn::ui::OptionsLayoutLayer::Services MakeOptionsServices(Application& application)
+{
+    using zarn::sound::SoundManager;
+    Application* app = &application;
+    zarn::ui::OptionsLayoutLayer::Services s;
+    s.m_GetOptions = [app] { return app->GetOptions(); };
+    s.m_IsGameMusicEnabled = [] {
+        const SoundManager* sound = SoundManager::GetSoundManager();
+        return sound && sound->IsMusicEnabled();
+    };
+    s.m_ForceEnableMusic = [] {
+        if (SoundManager* sound = SoundManager::GetSoundManager())
+            sound->ForceEnableMusic();
+    };
+    s.m_PlayUserMusic = [] {
+        if (SoundManager* sound = SoundManager::GetSoundManager())
+            sound->PlayUserMusic();
+    };
+    s.m_SetCategoryVolume = [](const char* category, float volume) {
+        if (SoundManager* sound = SoundManager::GetSoundManager())
+            sound->SetCategoryVolume(category, volume);
+    };
+    s.m_SaveGame = [app] {
+        return app->GetSaveGame() && app->GetSaveGame()->Save(zarn::save::SaveGame::s_FilepathBin);
+    };
+    s.m_ResetProgress = [app] {
+        if (app->GetSaveGame())
+            app->GetSaveGame()->Reset(true, false);
+    };
+    s.m_StartTutorial = [app] { app->StartTutorial(zarn::gamedata::CareerType::Cop, true); };
+    s.m_LogUsage = [](int32_t id, int32_t code, const String& text) {
+        qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, code, text);
+    };
+    s.m_LogUsagePair = [](int32_t id, int32_t code, const String& key, int32_t code2, const String& text) {
+        qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, code, key, code2, text);
+    };
+    s.m_ReloadStrings = [](int locale) {
+        if (qx::layout::LayoutData* layouts = qx::layout::LayoutData::GetInstance())
+            layouts->ClearCachedStrings();
+        zarn::ui::LocaleUtilities::ReloadStrings(locale);
+    };
+    s.m_IsTwoPlayerRace = [app] { return app->HasTwoPlayerSession(); };
+    s.m_GetSelectedCareer = [app] {
+        return app->IsStartupComplete() && app->GetProgressionManager()
+                   ? static_cast<int>(app->GetProgressionManager()->GetSelectedCareer())
+                   : 0;
+    };
+    return s;
+}
+
 void RegisterApplicationScreens(Application& application)
 {
     zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
     if (!factory)
         return;
     zarn::ui::PauseLayoutLayer::Register(*factory, MakePauseServices(application));
+    zarn::ui::OptionsLayoutLayer::Register(*factory, MakeOptionsServices(application));
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 //
 // Game thread only.
 
+#include "zarn/ui/OptionsLayoutLayer.h"
 #include "zarn/ui/PauseLayoutLayer.h"
 
 namespace qx {
@@ -16,6 +17,8 @@ class Application;
 
 // The pause screen's services over the application.
 zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application);
+// The options screens' services over the application.
+zarn::ui::OptionsLayoutLayer::Services MakeOptionsServices(Application& application);
 // Registers the screens with the factory (nothing without one).
 void RegisterApplicationScreens(Application& application);
 

@@ -14,6 +14,7 @@
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/RadialMenu.h"
 #include "zarn/ui/ScreenIds.h"
+#include "zarn/ui/ServiceCalls.h"
 #include "zarn/ui/UILog.h"
 
 namespace zarn {
@@ -32,7 +33,7 @@ const wchar_t kPlayButton[] = L"BTN_PLAY";
 const wchar_t kPlayBack[] = L"BTN_PLAY_BG";
 const wchar_t kVignette[] = L"HUD_VIGNETTE";
 const wchar_t kMultiplayerPanel[] = L"HUD_PAUSE_MULTIPLAYER";
-const wchar_t kTitle[] = L"UI_PAUSED";
+const wchar_t kPauseTitle[] = L"UI_PAUSED";
 const wchar_t kMenuTitle[] = L"UI_RADIAL_MENU";
 const wchar_t kOptionsIcon[] = L"ICON_OPTIONS";
 const wchar_t kHelpIcon[] = L"ICON_HELP";
@@ -44,17 +45,6 @@ const wchar_t kSelectSound[] = L"ui/generic/select";
 
 // The help item: the menu opens on it when the player comes back from help.
 constexpr int kHelpItemIndex = 1;
-
-bool Ask(const boost::function<bool()>& f)
-{
-    return f && f();
-}
-
-void Run(const boost::function<void()>& f)
-{
-    if (f)
-        f();
-}
 
 boost::shared_ptr<qx::layout::Layout> RadialButtonLayout()
 {
@@ -98,24 +88,24 @@ void PauseLayoutLayer::InternalFade(const wchar_t* category, float volume) const
 
 void PauseLayoutLayer::PauseGame(bool pause)
 {
-    if (Ask(m_Services.m_HasRaceLayer) && m_Services.m_SetRacePaused)
+    if (AskService(m_Services.m_HasRaceLayer) && m_Services.m_SetRacePaused)
         m_Services.m_SetRacePaused(pause);
     if (!pause)
         return;
-    if (Ask(m_Services.m_HasRaceLayer))
-        Run(m_Services.m_ResetDrivingInput);
+    if (AskService(m_Services.m_HasRaceLayer))
+        RunService(m_Services.m_ResetDrivingInput);
     InternalFade(kInGameCategory, 0.0f);
     InternalFade(kCinematicCategory, 0.0f);
 }
 
 bool PauseLayoutLayer::InternalInTutorial() const
 {
-    return Ask(m_Services.m_HasRaceLayer) && Ask(m_Services.m_IsInTutorial);
+    return AskService(m_Services.m_HasRaceLayer) && AskService(m_Services.m_IsInTutorial);
 }
 
 bool PauseLayoutLayer::InternalTutorialComplete() const
 {
-    return Ask(m_Services.m_IsTutorialComplete);
+    return AskService(m_Services.m_IsTutorialComplete);
 }
 
 // Frame, draw and input -----------------------------------------------------
@@ -149,7 +139,7 @@ void PauseLayoutLayer::OnTransitionIn()
     if (m_radialMenu)
         m_radialMenu->InitTransitionIn();
     if (GetCurrentScreen() == kPauseScreen)
-        UpdateTitle(kTitle);
+        UpdateTitle(kPauseTitle);
 }
 
 void PauseLayoutLayer::OnTransitionOut()
@@ -211,7 +201,7 @@ void PauseLayoutLayer::InitializeInputCallbacksOnLayouts()
     }
 
     const LocalDriver driver =
-        Ask(m_Services.m_HasRaceLayer) && m_Services.m_GetLocalDriver ? m_Services.m_GetLocalDriver() : kNoLocalDriver;
+        AskService(m_Services.m_HasRaceLayer) && m_Services.m_GetLocalDriver ? m_Services.m_GetLocalDriver() : kNoLocalDriver;
     if (driver != kNoLocalDriver) {
         LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance();
         if (factory)
@@ -291,8 +281,8 @@ bool PauseLayoutLayer::OnResumePressed()
 
 void PauseLayoutLayer::OnRemovedTransition()
 {
-    if (!Ask(m_Services.m_IsAutoAccelerate) && Ask(m_Services.m_HasRaceLayer))
-        Run(m_Services.m_ManualControlSet);
+    if (!AskService(m_Services.m_IsAutoAccelerate) && AskService(m_Services.m_HasRaceLayer))
+        RunService(m_Services.m_ManualControlSet);
     if (!m_restarting) {
         PauseGame(false);
         InternalFade(kInGameCategory, kInGameResumeVolume);
@@ -348,42 +338,42 @@ void PauseLayoutLayer::OnDialogDecline() {}
 
 void PauseLayoutLayer::OnRestartConfirm()
 {
-    if (!Ask(m_Services.m_HasRaceLayer))
+    if (!AskService(m_Services.m_HasRaceLayer))
         return;
-    Run(m_Services.m_BeginRestart);
+    RunService(m_Services.m_BeginRestart);
     m_restarting = true;
     TransitionAndRemove();
 }
 
 void PauseLayoutLayer::InternalLeaveRace()
 {
-    Run(m_Services.m_ClearSpecialObjects);
-    Run(m_Services.m_ResetAchievements);
-    Run(m_Services.m_ClearPlayTutorial);
+    RunService(m_Services.m_ClearSpecialObjects);
+    RunService(m_Services.m_ResetAchievements);
+    RunService(m_Services.m_ClearPlayTutorial);
 }
 
 void PauseLayoutLayer::OnQuitConfirm()
 {
     InternalLeaveRace();
-    if (Ask(m_Services.m_HasNewCarUnlocks))
+    if (AskService(m_Services.m_HasNewCarUnlocks))
         ReturnToShowroom();
-    else if (Ask(m_Services.m_IsChoosingCareer))
+    else if (AskService(m_Services.m_IsChoosingCareer))
         DoQuit(kReturnToCareerSelect);
-    else if (Ask(m_Services.m_IsFriendsRace))
+    else if (AskService(m_Services.m_IsFriendsRace))
         DoQuit(kReturnToFriendsComparison);
     else
         DoQuit(kReturnToEventMap);
-    if (Ask(m_Services.m_HasRaceLayer))
-        Run(m_Services.m_PostQuitTelemetry);
+    if (AskService(m_Services.m_HasRaceLayer))
+        RunService(m_Services.m_PostQuitTelemetry);
 }
 
 void PauseLayoutLayer::OnSkipTutorialConfirmed()
 {
     // The driver is read before the race is left behind.
     const LocalDriver driver =
-        Ask(m_Services.m_HasRaceLayer) && m_Services.m_GetLocalDriver ? m_Services.m_GetLocalDriver() : kNoLocalDriver;
+        AskService(m_Services.m_HasRaceLayer) && m_Services.m_GetLocalDriver ? m_Services.m_GetLocalDriver() : kNoLocalDriver;
     InternalLeaveRace();
-    Run(m_Services.m_SetTutorialComplete);
+    RunService(m_Services.m_SetTutorialComplete);
     if (m_Services.m_SaveGame && !m_Services.m_SaveGame())
         QX_LOG(g_UIWarn) << "pause: the skipped tutorial was not saved; it stays done in memory only\n";
     DoQuit(kReturnToCareerSelect);
@@ -405,7 +395,7 @@ void PauseLayoutLayer::DoQuit(int mode)
 
 void PauseLayoutLayer::ReturnToShowroom()
 {
-    Run(m_Services.m_ReturnToShowroom);
+    RunService(m_Services.m_ReturnToShowroom);
     InternalFade(kCinematicCategory, kCinematicResumeVolume);
     TransitionToScreenState(kScreenClosed);
 }
