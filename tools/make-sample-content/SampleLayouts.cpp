@@ -11,6 +11,7 @@
 #include "SampleHUDModes.h"
 #include "SampleHUDTutorial.h"
 #include "SampleLoadingLayouts.h"
+#include "SampleOptions.h"
 #include "SamplePause.h"
 #include "SampleUI.h"
 
@@ -122,6 +123,7 @@ std::string MakeSampleLayouts()
     AddSampleHUDLayouts(file, lists);
     // The pause screen over the race.
     AddSamplePauseLayouts(file, lists);
+    AddSampleOptionsLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

@@ -16,6 +16,7 @@
 #include "SampleHUDModes.h"
 #include "SampleLoadingStrings.h"
 #include "SampleRaceStrings.h"
+#include "SampleOptions.h"
 #include "SamplePause.h"
 #include "SampleRadialMenu.h"
 
@@ -147,8 +148,10 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
     // The race HUD's.
     for (const SampleString& text : GetSampleHUDStrings())
         all.push_back({text.id, french ? text.french : text.english});
-    // The pause screen's.
+    // The pause screen's and the options screens'.
     for (const SampleString& text : GetSamplePauseStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleOptionsStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;
