@@ -1,5 +1,6 @@
 #include "zarn/ApplicationScreens.h"
 
+#include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "qx/layout/LayoutData.h"
@@ -14,6 +15,7 @@
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/showroom/ReturnToShowroom.h"
+#include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayerFactory.h"
@@ -178,6 +180,48 @@ zarn::ui::OptionsLayoutLayer::Services MakeOptionsServices(Application& applicat
     return s;
 }
 
+zarn::ui::ShowroomLayoutLayer::Services MakeShowroomServices(Application& application)
+{
+    using zarn::gamedata::CareerType::CareerType;
+    Application* app = &application;
+    zarn::ui::ShowroomLayoutLayer::Services s;
+    s.m_GetSelectedCareer = [app] {
+        return app->GetProgressionManager() ? static_cast<int>(app->GetProgressionManager()->GetSelectedCareer()) : 0;
+    };
+    s.m_StartMenuMusic = [] {
+        if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
+            sound->StartMusic(zarn::ui::ShowroomLayoutLayer::kMenuMusic, false);
+    };
+    s.m_MakeSound = [](const String& id) {
+        return boost::make_shared<zarn::sound::Sound>(id, Vectormath::Aos::Vector3(0.0f, 0.0f, 0.0f), false);
+    };
+    s.m_IsQuickRaceReady = [app] { return static_cast<bool>(app->GetQuickRaceEventsDescription()); };
+    s.m_SetQuickRaceCar = [app](const String& car) {
+        const boost::shared_ptr<zarn::gamedata::ProgressionManager>& progression = app->GetProgressionManager();
+        if (!progression)
+            return;
+        const CareerType career = progression->GetSelectedCareer();
+        zarn::gamedata::QuickRaceInfo info = progression->GetQuickRaceInfo(career);
+        info.m_Car = car;
+        progression->SetQuickRaceInfo(info, career);
+    };
+    s.m_SetSelectedCar = [app](const String& car) {
+        if (app->GetProgressionManager())
+            app->GetProgressionManager()->SetSelectedCar(car);
+    };
+    s.m_SaveGame = [app] {
+        return app->GetSaveGame() && app->GetSaveGame()->Save(zarn::save::SaveGame::s_FilepathBin);
+    };
+    s.m_HasNewEventUnlocks = [app] {
+        return app->GetProgressionManager() &&
+               app->GetProgressionManager()->HasNewUnlocks(zarn::gamedata::ProgressionType::Events);
+    };
+    // The friends-comparison screens do not start races in this build.
+    s.m_IsFriendsRace = [] { return false; };
+    s.m_LoadMenus = [app](int mode) { LoadMenusBehindFade(*app, mode); };
+    return s;
+}
+
 void RegisterApplicationScreens(Application& application)
 {
     zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
@@ -185,6 +229,7 @@ void RegisterApplicationScreens(Application& application)
         return;
     zarn::ui::PauseLayoutLayer::Register(*factory, MakePauseServices(application));
     zarn::ui::OptionsLayoutLayer::Register(*factory, MakeOptionsServices(application));
+    zarn::ui::ShowroomLayoutLayer::Register(*factory, MakeShowroomServices(application));
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 
 #include "zarn/ui/OptionsLayoutLayer.h"
 #include "zarn/ui/PauseLayoutLayer.h"
+#include "zarn/ui/ShowroomLayoutLayer.h"
 
 namespace qx {
 namespace app {
@@ -19,6 +20,8 @@ class Application;
 zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application);
 // The options screens' services over the application.
 zarn::ui::OptionsLayoutLayer::Services MakeOptionsServices(Application& application);
+// The new-car screen's services over the application.
+zarn::ui::ShowroomLayoutLayer::Services MakeShowroomServices(Application& application);
 // Registers the screens with the factory (nothing without one).
 void RegisterApplicationScreens(Application& application);
 
