@@ -11,6 +11,7 @@
 #include "SampleHUDModes.h"
 #include "SampleHUDTutorial.h"
 #include "SampleLoadingLayouts.h"
+#include "SampleNewCar.h"
 #include "SampleOptions.h"
 #include "SamplePause.h"
 #include "SampleUI.h"
@@ -124,6 +125,7 @@ std::string MakeSampleLayouts()
     // The pause screen over the race.
     AddSamplePauseLayouts(file, lists);
     AddSampleOptionsLayouts(file, lists);
+    AddSampleNewCarLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

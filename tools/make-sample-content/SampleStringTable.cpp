@@ -16,6 +16,7 @@
 #include "SampleHUDModes.h"
 #include "SampleLoadingStrings.h"
 #include "SampleRaceStrings.h"
+#include "SampleNewCar.h"
 #include "SampleOptions.h"
 #include "SamplePause.h"
 #include "SampleRadialMenu.h"
@@ -152,6 +153,8 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
     for (const SampleString& text : GetSamplePauseStrings())
         all.push_back({text.id, french ? text.french : text.english});
     for (const SampleString& text : GetSampleOptionsStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleNewCarStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;
