@@ -12,6 +12,7 @@
 #include <boost/make_shared.hpp>
 
 #include "SampleContentTool.h"
+#include "SampleScreenFixture.h"
 #include "qx/VFS.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
@@ -28,27 +29,9 @@ namespace {
 
 using zarn::ui::ShowroomLayoutLayer;
 
-class SampleNewCarTest : public ::testing::Test {
+class SampleNewCarTest : public zarntest::SampleScreenFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(zarntest::MountSampleContentAsTheApplication(m_Dir));
-        m_Factory = zarn::ui::LayoutLayerFactory::GetInstance();
-        ASSERT_TRUE(m_Factory);
-        ASSERT_TRUE(m_Factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb") ||
-                    m_Factory->IsLayoutDataLoaded());
-    }
-    void TearDown() override
-    {
-        m_Factory->RegisterLayoutLayerCreator(zarn::ui::kShowroomScreen,
-                                              zarn::ui::LayoutLayerFactory::LayoutLayerCreator());
-        m_Factory->ClearScreenStack();
-        m_Factory->ClearEventListeners();
-        qx::VFS::GetVFS()->Clear();
-    }
-
-    qx::testsupport::TempDir m_Dir;
-    zarn::ui::LayoutLayerFactory* m_Factory = nullptr;
+    SampleNewCarTest() : SampleScreenFixture({zarn::ui::kShowroomScreen}) {}
 };
 
 TEST_F(SampleNewCarTest, TheFactoryBuildsTheScreenWithBothAnswers)

@@ -13,6 +13,7 @@
 #include <boost/make_shared.hpp>
 
 #include "SampleContentTool.h"
+#include "SampleScreenFixture.h"
 #include "qx/PointerEvent.h"
 #include "qx/VFS.h"
 #include "qx/layout/Layout.h"
@@ -33,15 +34,12 @@ namespace {
 
 using zarn::ui::OptionsLayoutLayer;
 
-class SampleOptionsTest : public ::testing::Test {
+class SampleOptionsTest : public zarntest::SampleScreenFixture {
 protected:
+    SampleOptionsTest() : SampleScreenFixture({28, 29, 48, 49}) {}
     void SetUp() override
     {
-        ASSERT_TRUE(zarntest::MountSampleContentAsTheApplication(m_Dir));
-        m_Factory = zarn::ui::LayoutLayerFactory::GetInstance();
-        ASSERT_TRUE(m_Factory);
-        ASSERT_TRUE(m_Factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb") ||
-                    m_Factory->IsLayoutDataLoaded());
+        SampleScreenFixture::SetUp();
         qx::serialization::Database* db = &m_Database;
         zarn::gamedata::DeviceLocale locale;
         locale.m_CurrentLocale = "en_GB";
@@ -55,14 +53,6 @@ protected:
         };
         OptionsLayoutLayer::Register(*m_Factory, services);
     }
-    void TearDown() override
-    {
-        for (int screen : {28, 29, 48, 49})
-            m_Factory->RegisterLayoutLayerCreator(screen, zarn::ui::LayoutLayerFactory::LayoutLayerCreator());
-        m_Factory->ClearScreenStack();
-        m_Factory->ClearEventListeners();
-        qx::VFS::GetVFS()->Clear();
-    }
     boost::shared_ptr<OptionsLayoutLayer> Build(int screen)
     {
         m_Factory->ClearScreenStack();
@@ -70,8 +60,6 @@ protected:
         return boost::dynamic_pointer_cast<OptionsLayoutLayer>(m_Factory->CreateLayoutLayer(screen));
     }
 
-    qx::testsupport::TempDir m_Dir;
-    zarn::ui::LayoutLayerFactory* m_Factory = nullptr;
     qx::serialization::Database m_Database;
     boost::shared_ptr<zarn::gamedata::Options> m_Options;
     std::vector<std::string> m_Volumes;

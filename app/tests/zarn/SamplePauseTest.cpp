@@ -11,6 +11,7 @@
 #include <boost/make_shared.hpp>
 
 #include "SampleContentTool.h"
+#include "SampleScreenFixture.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/TexturePack.h"
 #include "qx/VFS.h"
@@ -29,29 +30,13 @@ namespace {
 
 using zarn::ui::PauseLayoutLayer;
 
-class SamplePauseTest : public ::testing::Test {
+class SamplePauseTest : public zarntest::SampleScreenFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(zarntest::MountSampleContentAsTheApplication(m_Dir));
-        m_Factory = zarn::ui::LayoutLayerFactory::GetInstance();
-        ASSERT_TRUE(m_Factory);
-        ASSERT_TRUE(m_Factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb") ||
-                    m_Factory->IsLayoutDataLoaded());
-    }
-    void TearDown() override
-    {
-        m_Factory->RegisterLayoutLayerCreator(zarn::ui::kPauseScreen, zarn::ui::LayoutLayerFactory::LayoutLayerCreator());
-        m_Factory->ClearScreenStack();
-        qx::VFS::GetVFS()->Clear();
-    }
+    SamplePauseTest() : SampleScreenFixture({zarn::ui::kPauseScreen}) {}
     static boost::shared_ptr<qx::layout::Layout> Get(const wchar_t* id)
     {
         return qx::layout::LayoutData::GetInstance()->GetLayout(id);
     }
-
-    qx::testsupport::TempDir m_Dir;
-    zarn::ui::LayoutLayerFactory* m_Factory = nullptr;
 };
 
 TEST_F(SamplePauseTest, TheFactoryBuildsThePauseScreenWithItsMenuOverASampleRace)

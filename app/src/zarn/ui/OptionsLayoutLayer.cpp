@@ -56,22 +56,22 @@ const char kMaster[] = "master";
 
 // The rows of a page and the entities that move with each (a row of no
 // entities is not on the page).
-struct Row {
+struct OptionsRow {
     const wchar_t* entities[5];
 };
-const Row kMenuPage1[4] = {
+const OptionsRow kMenuPage1[4] = {
     {{L"UI_BUTTON_LEFT_RIGHT", L"TXT_LANGUAGE", L"BG_BTN_1", nullptr}},
     {{L"UI_BUTTON_LEFT_RIGHT_FILL_1", L"TXT_SOUND_FX", L"BG_BTN_2", nullptr}},
     {{L"UI_BUTTON_LEFT_RIGHT_FILL_2", L"TXT_MUSIC", L"BG_BTN_3", nullptr}},
     {{L"UI_BUTTON_LEFT_RIGHT_FILL_3", L"TXT_MASTER", L"BG_BTN_4", nullptr}},
 };
-const Row kRacePage1[4] = {
+const OptionsRow kRacePage1[4] = {
     {{nullptr}},
     {{L"UI_BUTTON_LEFT_RIGHT_FILL_1", L"TXT_SOUND_FX", L"BG_BTN_1", nullptr}},
     {{L"UI_BUTTON_LEFT_RIGHT_FILL_2", L"TXT_MUSIC", L"BG_BTN_2", nullptr}},
     {{L"UI_BUTTON_LEFT_RIGHT_FILL_3", L"TXT_MASTER", L"BG_BTN_3", nullptr}},
 };
-const Row kPage2[4] = {
+const OptionsRow kPage2[4] = {
     {{L"UI_BUTTON_LEFT_RIGHT_FILL", L"TXT_SENSITIVITY", L"BG_BTN_1", nullptr}},
     {{L"UI_BUTTON_ROUNDED_LARGE_1", L"TXT_HORIZON_TILT", L"TEXT_ON", L"TEXT_OFF", L"BG_BTN_2"}},
     {{L"UI_BUTTON_ROUNDED_LARGE_2", L"TXT_ACCELERATION", L"TEXT_MANUAL", L"TEXT_AUTO", L"BG_BTN_3"}},
@@ -85,12 +85,12 @@ const wchar_t* const kPage2Animated[] = {
     L"BG_BTN_3", L"BG_BTN_4",
 };
 
-bool IsBackground(const wchar_t* name)
+bool IsRowBackground(const wchar_t* name)
 {
     return name[0] == L'B' && name[1] == L'G';
 }
 
-float Clamp01(float value)
+float ClampToUnit(float value)
 {
     return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
@@ -100,7 +100,7 @@ float Clamp01(float value)
 // 0.95f, 0.05000001 below it) is the threshold.
 constexpr float kRoundingAllowance = 1.0e-6f;
 
-bool Changed(float before, float after)
+bool OptionChanged(float before, float after)
 {
     return std::fabs(before - after) > OptionsLayoutLayer::kChangeThreshold + kRoundingAllowance;
 }
@@ -273,12 +273,12 @@ void OptionsLayoutLayer::InitialiseOptionsPage1()
     if (!options)
         return;
     if (m_SoundsRow)
-        m_SoundsSlider->SetNormalisedSliderPosition(Clamp01(options->m_SoundVolume.GetValue()), true);
+        m_SoundsSlider->SetNormalisedSliderPosition(ClampToUnit(options->m_SoundVolume.GetValue()), true);
     if (m_MusicRow)
         m_MusicSlider->SetNormalisedSliderPosition(
-            InternalGameMusicEnabled() ? Clamp01(options->m_MusicVolume.GetValue()) : 0.0f, true);
+            InternalGameMusicEnabled() ? ClampToUnit(options->m_MusicVolume.GetValue()) : 0.0f, true);
     if (m_MasterRow)
-        m_MasterSlider->SetNormalisedSliderPosition(Clamp01(options->m_MasterVolume.GetValue()), true);
+        m_MasterSlider->SetNormalisedSliderPosition(ClampToUnit(options->m_MasterVolume.GetValue()), true);
 }
 
 bool OptionsLayoutLayer::InternalSetUpToggle(ToggleButton& toggle, int page, const wchar_t* name,
@@ -319,7 +319,7 @@ void OptionsLayoutLayer::InitialiseOptionsPage2()
     const float max = tweaks->m_ControlsMaxTiltSensitivity;
     const float value = options->m_TiltSensitivity.GetValue();
     const float position = (min == max || value > max) ? 1.0f : ((value > min ? value : min) - min) / (max - min);
-    m_TiltSensitivitySlider->SetNormalisedSliderPosition(Clamp01(position), true);
+    m_TiltSensitivitySlider->SetNormalisedSliderPosition(ClampToUnit(position), true);
 }
 
 // Buttons ---------------------------------------------------------------------
@@ -343,17 +343,22 @@ void OptionsLayoutLayer::InternalAddButtons(int page)
     }
 }
 
+void OptionsLayoutLayer::InternalAddArrows(int page)
+{
+    const boost::shared_ptr<qx::layout::Layout> layout = GetLayout(page);
+    if (!layout)
+        return;
+    AddButton(new LayoutButton(layout, L"HLP_LEFT", [this] { return OnArrowPressed(kArrowLeft); },
+                               L"ui/generic/navigate", true));
+    AddButton(new LayoutButton(layout, L"HLP_RIGHT", [this] { return OnArrowPressed(kArrowRight); },
+                               L"ui/generic/navigate", true));
+}
+
 void OptionsLayoutLayer::InitializeInputCallbacksOnLayouts()
 {
     const int page = GetFirstPage();
     InternalAddButtons(page);
-    const boost::shared_ptr<qx::layout::Layout> layout = GetLayout(page);
-    if (layout) {
-        AddButton(new LayoutButton(layout, L"HLP_LEFT", [this] { return OnArrowPressed(kArrowLeft); },
-                                   L"ui/generic/navigate", true));
-        AddButton(new LayoutButton(layout, L"HLP_RIGHT", [this] { return OnArrowPressed(kArrowRight); },
-                                   L"ui/generic/navigate", true));
-    }
+    InternalAddArrows(page);
     InitializeInputCallbacksOnLayouts2();
 }
 
@@ -379,13 +384,7 @@ void OptionsLayoutLayer::InitializeInputCallbacksOnLayouts2()
                                            L"ui/generic/toggle", true));
         }
     }
-    const boost::shared_ptr<qx::layout::Layout> layout = GetLayout(page);
-    if (layout) {
-        AddButton(new LayoutButton(layout, L"HLP_LEFT", [this] { return OnArrowPressed(kArrowLeft); },
-                                   L"ui/generic/navigate", true));
-        AddButton(new LayoutButton(layout, L"HLP_RIGHT", [this] { return OnArrowPressed(kArrowRight); },
-                                   L"ui/generic/navigate", true));
-    }
+    InternalAddArrows(page);
 }
 
 // Input ---------------------------------------------------------------------
@@ -502,15 +501,15 @@ void OptionsLayoutLayer::CreateAnimations()
                 CreateAnimatedEntity(entity, view, page);
         };
         if (page == first) {
-            const Row* rows = race ? kRacePage1 : kMenuPage1;
+            const OptionsRow* rows = race ? kRacePage1 : kMenuPage1;
             // Controls and labels row by row, then the backgrounds.
             for (int r = 0; r < 4; ++r)
                 for (const wchar_t* name : rows[r].entities)
-                    if (name && !IsBackground(name))
+                    if (name && !IsRowBackground(name))
                         animate(name);
             for (int r = 0; r < 4; ++r)
                 for (const wchar_t* name : rows[r].entities)
-                    if (name && IsBackground(name))
+                    if (name && IsRowBackground(name))
                         animate(name);
         } else {
             for (const wchar_t* name : kPage2Animated)
@@ -566,7 +565,7 @@ void OptionsLayoutLayer::InitializeAnimations()
     const boost::shared_ptr<qx::layout::Layout> layout = GetCurrentLayout();
     if (!layout)
         return;
-    const Row* rows = GetCurrentScreen() == kOptionsScreen        ? kMenuPage1
+    const OptionsRow* rows = GetCurrentScreen() == kOptionsScreen        ? kMenuPage1
                       : GetCurrentScreen() == kPauseOptionsScreen ? kRacePage1
                                                                   : kPage2;
     for (int r = 0; r < 4; ++r)
@@ -678,17 +677,17 @@ bool OptionsLayoutLayer::OnAcceptPressed()
         InternalLogChange(id, m_ManualAcceleration ? L"Acceleration:Manual" : L"Acceleration:Auto");
     if (oldKPH == m_UseMPH)
         InternalLogChange(id, m_UseMPH ? L"Units:MpH" : L"Units:KpH");
-    if (m_SensitivityRow && Changed(oldSensitivity, newSensitivity)) {
+    if (m_SensitivityRow && OptionChanged(oldSensitivity, newSensitivity)) {
         const float third = (max - min) * 0.33333334f;
         InternalLogChange(id, newSensitivity < min + third   ? L"TiltSensitivity:Low"
                               : newSensitivity > max - third ? L"TiltSensitivity:High"
                                                              : L"TiltSensitivity:Med");
     }
-    if (m_SoundsRow && Changed(oldSound, m_SoundsSlider->GetNormalisedSliderPosition()))
+    if (m_SoundsRow && OptionChanged(oldSound, m_SoundsSlider->GetNormalisedSliderPosition()))
         InternalLogChange(id, L"Sound Vol. Changed");
-    if (musicWritten && Changed(oldMusic, m_MusicSlider->GetNormalisedSliderPosition()))
+    if (musicWritten && OptionChanged(oldMusic, m_MusicSlider->GetNormalisedSliderPosition()))
         InternalLogChange(id, L"Music Vol. Changed");
-    if (m_MasterRow && Changed(oldMaster, m_MasterSlider->GetNormalisedSliderPosition()))
+    if (m_MasterRow && OptionChanged(oldMaster, m_MasterSlider->GetNormalisedSliderPosition()))
         InternalLogChange(id, L"Master Vol. Changed");
 
     m_PreviousArrowPress = kArrowNone;

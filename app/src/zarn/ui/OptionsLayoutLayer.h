@@ -180,7 +180,9 @@ private:
     bool InternalSetUpSlider(SliderArrowBox& slider, int page, const wchar_t* name);
     bool InternalSetUpToggle(ToggleButton& toggle, int page, const wchar_t* name, const wchar_t* left,
                              const wchar_t* right, bool leftSelected);
+    // The common buttons of the page, and its page arrows.
     void InternalAddButtons(int page);
+    void InternalAddArrows(int page);
     void InternalLeave();
     void InternalAsk(const char* prompt, void (OptionsLayoutLayer::*confirm)());
     void InternalChangeLanguage(int locale);

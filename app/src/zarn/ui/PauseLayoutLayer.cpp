@@ -10,6 +10,7 @@
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/text/TextManager.h"
 #include "zarn/ui/DialogOptions.h"
+#include "zarn/ui/FadeInPlace.h"
 #include "zarn/ui/LayoutButton.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/RadialMenu.h"
@@ -248,27 +249,14 @@ void PauseLayoutLayer::CreateRadialMenu(qx::Color colour)
 void PauseLayoutLayer::CreateAnimations()
 {
     LayoutLayer::CreateAnimations();
-    const boost::shared_ptr<qx::layout::Layout> layout = GetLayout(kPauseScreen);
-    if (!layout)
-        return;
-    const qx::BaseRectangle<float> area = GetFullViewRect();
-    for (const wchar_t* name : {kPlayButton, kPlayBack, kVignette})
-        CreateAnimatedEntity(layout->GetEntity(name), area, kPauseScreen);
+    CreateFadeInPlace(*this, kPauseScreen, {kPlayButton, kPlayBack, kVignette});
 }
 
 void PauseLayoutLayer::InitializeAnimations()
 {
     LayoutLayer::InitializeAnimations();
-    const ScreenState state = static_cast<ScreenState>(GetCurrentScreenState());
-    InitializeCommonAnimations(true, state, 0.0f);
-    const TransitionFlags flags = state == kScreenTransitioningIn    ? kTransitionFadeIn
-                                  : state == kScreenTransitioningOut ? kTransitionFadeOut
-                                                                     : TransitionFlags(0);
-    const boost::shared_ptr<qx::layout::Layout> layout = GetCurrentLayout();
-    if (!layout)
-        return;
-    for (const wchar_t* name : {kPlayButton, kPlayBack, kVignette})
-        AnimateEntity(layout->GetEntity(name), kNoSlide, flags, 0.0f, 0.0f);
+    InitializeCommonAnimations(true, static_cast<ScreenState>(GetCurrentScreenState()), 0.0f);
+    AnimateFadeInPlace(*this, {kPlayButton, kPlayBack, kVignette}, 0.0f);
 }
 
 // Resuming ------------------------------------------------------------------

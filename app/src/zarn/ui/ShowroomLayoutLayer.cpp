@@ -7,6 +7,7 @@
 #include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundLoader.h"
+#include "zarn/ui/FadeInPlace.h"
 #include "zarn/ui/LayoutButton.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/ScreenIds.h"
@@ -26,7 +27,6 @@ const wchar_t kConfirmButton[] = L"BTN_OK_GREEN";
 const wchar_t kDeclineButton[] = L"BTN_CANCEL";
 const wchar_t kQuestion[] = L"NOTIFICATION";
 const wchar_t kCarName[] = L"UI_CAR_TXT_BRANDS_MODEL";
-const wchar_t* const kShowroomAnimated[] = {kConfirmButton, kDeclineButton, kQuestion, kCarName};
 
 qx::String Text(const qx::String& id)
 {
@@ -119,27 +119,14 @@ void ShowroomLayoutLayer::InitializeInputCallbacksOnLayouts()
 void ShowroomLayoutLayer::CreateAnimations()
 {
     LayoutLayer::CreateAnimations();
-    const boost::shared_ptr<qx::layout::Layout> layout = GetLayout(kShowroomScreen);
-    if (!layout)
-        return;
-    const qx::BaseRectangle<float> view = GetFullViewRect();
-    for (const wchar_t* name : kShowroomAnimated)
-        CreateAnimatedEntity(layout->GetEntity(name), view, kShowroomScreen);
+    CreateFadeInPlace(*this, kShowroomScreen, {kConfirmButton, kDeclineButton, kQuestion, kCarName});
 }
 
 void ShowroomLayoutLayer::InitializeAnimations()
 {
     LayoutLayer::InitializeAnimations();
-    const ScreenState state = static_cast<ScreenState>(GetCurrentScreenState());
-    InitializeCommonAnimations(true, state, 0.0f);
-    const TransitionFlags flags = state == kScreenTransitioningIn    ? kTransitionFadeIn
-                                  : state == kScreenTransitioningOut ? kTransitionFadeOut
-                                                                     : TransitionFlags(0);
-    const boost::shared_ptr<qx::layout::Layout> layout = GetCurrentLayout();
-    if (!layout)
-        return;
-    for (const wchar_t* name : kShowroomAnimated)
-        AnimateEntity(layout->GetEntity(name), kNoSlide, flags, GetCommonDelay(), 0.0f);
+    InitializeCommonAnimations(true, static_cast<ScreenState>(GetCurrentScreenState()), 0.0f);
+    AnimateFadeInPlace(*this, {kConfirmButton, kDeclineButton, kQuestion, kCarName}, GetCommonDelay());
 }
 
 void ShowroomLayoutLayer::UpdateCurrentScreen(const qx::Timestep& step)
