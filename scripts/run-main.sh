@@ -5,7 +5,11 @@
 # named snapshots as PNG files into the build folder's "frames" (the intro
 # splash, the start-up notice, the road race's loading screen, the fade and
 # the race against the computer racers through the race camera, steered by
-# the script's tilt to the race's result); then it plays
+# the script's tilt to the race's result); then the game's menus run: the
+# menus save (the tutorial done) in a fresh documents folder of its own,
+# the menus script writing "menu.png" (the main menu's 3D backdrop: road and
+# both cars) and "menu_loop.png" (seconds later, the road scrolled on and the
+# camera further round its loop) into the same "frames"; then it plays
 # the sample program's demonstration script into "frames/demo". The game's
 # run starts from an empty documents folder of its own, so every run is a
 # fresh game. Any arguments go to the program instead (try --help; --window
@@ -22,9 +26,13 @@ cmake --build "$BUILD" -j "$(nproc)" --target zarn_main make-sample-content
 # The program's default resource folder is the build folder's "content".
 "$BUILD/tools/make-sample-content" "$BUILD/content"
 if [ "$#" -eq 0 ]; then
-  rm -rf "$BUILD/frames" "$BUILD/run-documents"
+  rm -rf "$BUILD/frames" "$BUILD/run-documents" "$BUILD/menus-documents"
   mkdir -p "$BUILD/run-documents"
   "$BUILD/app/zarn" --documents="$BUILD/run-documents" --script "$BUILD/content/scripts/game.script" \
+    --output "$BUILD/frames" --snapshots-only
+  mkdir -p "$BUILD/menus-documents/var"
+  cp "$BUILD/content/saves/menus/zarn_save.sb" "$BUILD/menus-documents/var/zarn_save.sb"
+  "$BUILD/app/zarn" --documents="$BUILD/menus-documents" --script "$BUILD/content/scripts/menus.script" \
     --output "$BUILD/frames" --snapshots-only
   exec "$BUILD/app/zarn" --demo --script "$BUILD/content/scripts/demo.script" --output "$BUILD/frames/demo"
 fi

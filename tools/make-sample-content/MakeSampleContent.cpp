@@ -46,6 +46,8 @@
 #include "SampleKitCrackdownEvents.h"
 #include "SampleLayouts.h"
 #include "SampleMainMenu.h"
+#include "SampleMenusSave.h"
+#include "SampleMenusScript.h"
 #include "SampleLoadingPack.h"
 #include "SampleUI.h"
 #include "SampleParticleEffect.h"
@@ -358,6 +360,12 @@ int main(int argc, char** argv)
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleMainMenu())
         files.push_back(file);
+    const std::vector<samplecontent::SampleContentFile> menus = samplecontent::MakeSampleMenusRun();
+    if (menus.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the menus run's save and script\n");
+        return 1;
+    }
+    files.insert(files.end(), menus.begin(), menus.end());
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
             return 1;

@@ -15,6 +15,7 @@
 #include "SampleHUDGadgets.h"
 #include "SampleHUDModes.h"
 #include "SampleLoadingStrings.h"
+#include "SampleMenusStrings.h"
 #include "SampleRaceStrings.h"
 #include "SampleNewCar.h"
 #include "SampleOptions.h"
@@ -148,6 +149,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The race HUD's.
     for (const SampleString& text : GetSampleHUDStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The main menu's.
+    for (const SampleString& text : GetSampleMenusStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // The pause screen's and the options screens'.
     for (const SampleString& text : GetSamplePauseStrings())

@@ -1,0 +1,126 @@
+// The program's menus run as make-sample-content writes it: its save starts
+// the game past the tutorial with nothing left unfinished, its script
+// snapshots the backdrop once it has faded in and again with the camera
+// elsewhere on its loop, and the menu's own texts are in both languages.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
+#include "../SampleContentTool.h"
+#include "general/animation/AnimData3D.h"
+#include "microedition/qx/m3g/ObjectCache.h"
+#include "platform/linux/qx/HostScript.h"
+#include "qx/VFS.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/SceneDeserializer.h"
+#include "qx/serialization/Database.h"
+#include "support/TempDir.h"
+#include "zarn/ComponentTypes.h"
+#include "zarn/cameras/Anim3dCameraController.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/rendering/CutscenePlayer.h"
+
+namespace {
+
+namespace cs = qx::componentsold;
+using qx::HostScriptCommand;
+
+// The headless run's frames a second.
+constexpr int kFramesPerSecond = 60;
+// Start-up (the intro movie, the notice, the menus' load) and the
+// backdrop's fade-in are over by then.
+constexpr int kBackdropShownFrame = 540;
+
+class SampleMenusRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zarn::RegisterComponentTypes();
+        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
+        AnimData3D::ClearCache();
+    }
+    void TearDown() override
+    {
+        AnimData3D::ClearCache();
+        qx::VFS::GetVFS()->Clear();
+    }
+
+    qx::testsupport::TempDir m_Dir;
+    qx::m3g::ObjectCache m_Cache;
+};
+
+TEST_F(SampleMenusRunTest, TheSaveHasTheTutorialDoneAndTheFirstRunsOptions)
+{
+    qx::VFS* vfs = qx::VFS::GetVFS();
+    vfs->Mount(boost::make_shared<qx::PosixFileSystem>(), m_Dir.WidePath("content/saves/menus"), L"/menus",
+               qx::VFS::ReadOnly);
+    qx::serialization::Database save;
+    {
+        const qx::InputStreamPtr stream = vfs->OpenInputStream(L"/menus/zarn_save.sb");
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(save.Load(*stream));
+    }
+    const boost::shared_ptr<cs::Actor> gameRoot = cs::SceneDeserializer::DeserializePrefab(
+        L"/published/game/game.prefabs.sb", L"root", m_Cache, cs::AssetCollection::AssetFilter());
+    ASSERT_TRUE(gameRoot);
+    const auto game = cs::component_ptr_cast<zarn::gamedata::GameDescriptionComponent>(
+        gameRoot->GetComponent(zarn::gamedata::GameDescriptionComponent::Type()));
+    ASSERT_TRUE(game);
+    zarn::gamedata::ProgressionManager progression(game.get(), &save);
+    progression.LoadProgression();
+    EXPECT_TRUE(progression.IsTutorialComplete());
+    EXPECT_FALSE(progression.HasUnfinishedEvent()) << "no continue prompt stands before the backdrop";
+
+    // The options as the default save has them (its test pins all nine).
+    const qx::serialization::Object root = save.GetRoot();
+    EXPECT_EQ(2, root.Get<int32_t>(L"CameraMode", -1));
+    EXPECT_TRUE(root.Get<bool>(L"AutoAccelerate", false));
+    EXPECT_FLOAT_EQ(0.75f, root.Get<float>(L"MusicVolume", -1.0f));
+}
+
+TEST_F(SampleMenusRunTest, TheScriptSnapshotsTheBackdropThenTheCameraElsewhereOnItsLoop)
+{
+    qx::HostScript script;
+    ASSERT_TRUE(script.Load(m_Dir.Path("content/scripts/menus.script")));
+    std::vector<std::pair<std::string, int>> snapshots;
+    for (const HostScriptCommand& command : script.GetCommands()) {
+        EXPECT_EQ(HostScriptCommand::kSnapshot, command.kind) << "no input: the backdrop runs by itself";
+        if (command.kind == HostScriptCommand::kSnapshot)
+            snapshots.emplace_back(command.text, command.frame);
+    }
+    ASSERT_EQ(2u, snapshots.size());
+    EXPECT_EQ("menu", snapshots[0].first);
+    EXPECT_EQ("menu_loop", snapshots[1].first);
+    const int shown = snapshots[0].second;
+    const int later = snapshots[1].second;
+    EXPECT_GE(shown, kBackdropShownFrame);
+    EXPECT_GE(later - shown, 2 * kFramesPerSecond) << "seconds apart: the road has moved on";
+    EXPECT_LT(later, script.GetFrames());
+
+    // The main-menu loop's eye between the two snapshots: moved, so the
+    // gap is no whole number of loops.
+    const boost::shared_ptr<zarn::rendering::CutscenePlayer> camera =
+        zarn::rendering::CutscenePlayer::CreateCutscenePlayer(L"/published/models/cameras/camera_intro.m3g",
+                                                              L"/published/models/cameras/camera_intro.bin",
+                                                              L"Look_at", L"Look_from");
+    ASSERT_TRUE(camera);
+    camera->StartLoopingCutscene(L"CAMERA_MAINMENU_LOOP");
+    camera->Update(qx::Timestep(0));
+    const Vectormath::Aos::Vector3 first = camera->GetCameraController()->position;
+    for (int frame = shown; frame < later; ++frame)
+        camera->Update(qx::Timestep(1000 * (frame + 1) / kFramesPerSecond - 1000 * frame / kFramesPerSecond));
+    EXPECT_GT(Vectormath::Aos::length(camera->GetCameraController()->position - first), 0.5f);
+}
+
+TEST_F(SampleMenusRunTest, TheMenusTextsAreInBothLanguages)
+{
+    zarntest::ExpectTextInBothLanguages(
+        {L"STRING_LOWMEMORYSAVE", L"UI_CONTINUE_PREVIOUS_EVENT_COP", L"UI_CONTINUE_PREVIOUS_EVENT_RACER"});
+}
+
+}  // namespace

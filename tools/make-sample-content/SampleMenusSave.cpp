@@ -1,0 +1,24 @@
+#include "SampleMenusSave.h"
+
+#include "qx/QXString.h"
+#include "qx/serialization/Database.h"
+#include "qx/serialization/Object.h"
+
+#include "DatabaseBytes.h"
+#include "SampleSaveDefaults.h"
+
+namespace samplecontent {
+
+const char kSampleMenusSavePath[] = "saves/menus/zarn_save.sb";
+
+std::string MakeSampleMenusSave()
+{
+    qx::serialization::Database db;
+    const qx::serialization::Object root = db.GetRoot();
+    // The progression's key for the finished tutorial.
+    if (!SetSampleSaveOptions(root) || !root.Set(qx::String(L"TutorialComplete"), true))
+        return std::string();
+    return SaveDatabase(db);
+}
+
+}  // namespace samplecontent

@@ -1,0 +1,18 @@
+#pragma once
+// The save of the program's menus run, "saves/menus/zarn_save.sb" below the
+// resource folder: the first-run options of the default save
+// (SampleSaveDefaults.h) and the tutorial done, so that the game starts on
+// the main menu instead of the tutorial race. The run copies it into a fresh
+// documents folder as "var/zarn_save.sb".
+
+#include <string>
+
+namespace samplecontent {
+
+// Below the resource folder.
+extern const char kSampleMenusSavePath[];
+
+// The whole database file; empty when it cannot be made.
+std::string MakeSampleMenusSave();
+
+}  // namespace samplecontent
