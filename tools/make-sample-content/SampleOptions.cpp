@@ -63,6 +63,16 @@ sb::Object BarFill(LayoutFile& file)
     return bar;
 }
 
+// The arrow box's text between its arrows, in the rows' style.
+sb::Object ArrowText(LayoutFile& file)
+{
+    const sb::Object text = Anchored(file, L"MUTABLETEXT", L"TEXT_LEFT_RIGHT", 64, 0, 0, 0, -64, 0, 1, 1);
+    file.Text(text, L"font", kOptionsRowStyle)
+        .Text(text, L"colorId", kOptionsWhite)
+        .Text(text, L"align", L"HCENTER|VCENTER");
+    return text;
+}
+
 // A text of the string table in its box.
 sb::Object Label(LayoutFile& file, const wchar_t* name, const wchar_t* stringId, const Box& box,
                  const wchar_t* style = kOptionsLabelStyle, const wchar_t* align = L"HCENTER|VCENTER")
@@ -97,7 +107,7 @@ void AddRow(LayoutFile& file, std::vector<sb::Object>& entities, std::vector<sb:
     backs.push_back(Fill(file, back.c_str(), kOptionsRowColour,
                          {222, RowTop(row) - 8, 802, RowTop(row) + kSampleOptionsRowHeight + 8}, 0));
     entities.push_back(Label(file, text.label, text.stringId, {232, RowTop(row), 412, RowTop(row) + kSampleOptionsRowHeight},
-                             kOptionsLabelStyle, L"LEFT|VCENTER"));
+                             kOptionsRowStyle, L"LEFT|VCENTER"));
     entities.push_back(Sub(file, control, layout, ControlBox(row)));
 }
 
@@ -201,7 +211,7 @@ void AddSampleOptionsLayouts(LayoutFile& file, LayoutLists& lists)
         file, kArrowsLayout,
         {AnchoredFill(file, L"BACK", 0, 8, 0, 0, 0, -8, 1, 1),
          AnchoredSub(file, L"BTN_LEFT", L"SAMPLE_ARROW_LEFT", 0, 0, 64, 0),
-         Anchored(file, L"MUTABLETEXT", L"TEXT_LEFT_RIGHT", 64, 0, 0, 0, -64, 0, 1, 1),
+         ArrowText(file),
          AnchoredSub(file, L"BTN_RIGHT", L"SAMPLE_ARROW_RIGHT", -64, 1, 0, 1),
          Anchored(file, L"HELPERRECT", L"BTN_SWIPE", 0, 0, 0, 0, 0, 0, 1, 1)}));
     lists.layouts.push_back(Layout(file, kToggleLayout,
