@@ -41,6 +41,12 @@ void LoadMenusBehindFade(Application& application, int mode)
     stack->Push(fade ? fade : loading);
 }
 
+// The save database written to the save file.
+bool SaveNow(Application& application)
+{
+    return application.GetSaveGame() && application.GetSaveGame()->Save(zarn::save::SaveGame::s_FilepathBin);
+}
+
 }  // namespace
 
 zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application)
@@ -103,9 +109,7 @@ zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application)
         return app->GetProgressionManager() &&
                app->GetProgressionManager()->HasNewUnlocks(zarn::gamedata::ProgressionType::Cars);
     };
-    s.m_SaveGame = [app] {
-        return app->GetSaveGame() && app->GetSaveGame()->Save(zarn::save::SaveGame::s_FilepathBin);
-    };
+    s.m_SaveGame = [app] { return SaveNow(*app); };
     // The friends-comparison screens do not start races in this build.
     s.m_IsFriendsRace = [] { return false; };
     s.m_ClearSpecialObjects = [app] {
@@ -152,9 +156,7 @@ zarn::ui::OptionsLayoutLayer::Services MakeOptionsServices(Application& applicat
         if (SoundManager* sound = SoundManager::GetSoundManager())
             sound->SetCategoryVolume(category, volume);
     };
-    s.m_SaveGame = [app] {
-        return app->GetSaveGame() && app->GetSaveGame()->Save(zarn::save::SaveGame::s_FilepathBin);
-    };
+    s.m_SaveGame = [app] { return SaveNow(*app); };
     s.m_ResetProgress = [app] {
         if (app->GetSaveGame())
             app->GetSaveGame()->Reset(true, false);
@@ -209,9 +211,7 @@ zarn::ui::ShowroomLayoutLayer::Services MakeShowroomServices(Application& applic
         if (app->GetProgressionManager())
             app->GetProgressionManager()->SetSelectedCar(car);
     };
-    s.m_SaveGame = [app] {
-        return app->GetSaveGame() && app->GetSaveGame()->Save(zarn::save::SaveGame::s_FilepathBin);
-    };
+    s.m_SaveGame = [app] { return SaveNow(*app); };
     s.m_HasNewEventUnlocks = [app] {
         return app->GetProgressionManager() &&
                app->GetProgressionManager()->HasNewUnlocks(zarn::gamedata::ProgressionType::Events);
