@@ -14,6 +14,8 @@
 #include "SampleNewCar.h"
 #include "SampleOptions.h"
 #include "SamplePause.h"
+#include "SampleQuickRace.h"
+#include "SampleResults.h"
 #include "SampleUI.h"
 
 namespace samplecontent {
@@ -117,6 +119,8 @@ std::string MakeSampleLayouts()
     AddSampleGadgetColours(file, lists);
     AddSampleUILayouts(file, lists);
     AddSampleDialogLayouts(file, lists);
+    AddSampleQuickRaceLayouts(file, lists);
+    AddSampleResultsLayouts(file, lists);
     AddSampleHUDTutorialLayouts(file, lists);
     AddSampleHUDGadgetLayouts(file, lists);
     AddSampleHUDModeLayouts(file, lists);

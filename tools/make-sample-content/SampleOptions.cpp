@@ -259,8 +259,6 @@ const std::vector<SampleString>& GetSampleOptionsStrings()
         {"UI_OFF", "Off", "Non"},
         {"UI_MANUAL", "Manual", "Manuelle"},
         {"UI_AUTO", "Auto", "Auto"},
-        {"UI_MPH", "mph", "mph"},
-        {"UI_KPH", "km/h", "km/h"},
         {"UI_RESET_DATA", "Reset", "Effacer"},
         {"UI_TUTORIAL", "Tutorial", "Tutoriel"},
         {"UI_OK", "OK", "OK"},

@@ -20,7 +20,9 @@
 #include "SampleNewCar.h"
 #include "SampleOptions.h"
 #include "SamplePause.h"
+#include "SampleQuickRace.h"
 #include "SampleRadialMenu.h"
+#include "SampleResults.h"
 
 namespace samplecontent {
 
@@ -159,6 +161,11 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
     for (const SampleString& text : GetSampleOptionsStrings())
         all.push_back({text.id, french ? text.french : text.english});
     for (const SampleString& text : GetSampleNewCarStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The quick-race set-up's and the results screens'.
+    for (const SampleString& text : GetSampleQuickRaceStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleResultsStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;
