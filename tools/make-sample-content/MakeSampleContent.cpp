@@ -48,6 +48,7 @@
 #include "SampleMainMenu.h"
 #include "SampleMenusSave.h"
 #include "SampleMenusScript.h"
+#include "SampleShowroom.h"
 #include "SampleLoadingPack.h"
 #include "SampleUI.h"
 #include "SampleParticleEffect.h"
@@ -369,6 +370,8 @@ int main(int argc, char** argv)
         return 1;
     }
     files.insert(files.end(), menus.begin(), menus.end());
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleShowroom())
+        files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
             return 1;

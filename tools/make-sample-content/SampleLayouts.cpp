@@ -5,6 +5,8 @@
 
 #include "LayoutFile.h"
 #include "SampleDialogs.h"
+#include "SampleMainMenuScreen.h"
+#include "SampleTips.h"
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleHUD.h"
 #include "SampleHUDGadgets.h"
@@ -119,6 +121,9 @@ std::string MakeSampleLayouts()
     AddSampleGadgetColours(file, lists);
     AddSampleUILayouts(file, lists);
     AddSampleDialogLayouts(file, lists);
+    // The main menu screen and the pop-up tip screen.
+    AddSampleMainMenuScreenLayouts(file, lists);
+    AddSampleTipLayouts(file, lists);
     AddSampleQuickRaceLayouts(file, lists);
     AddSampleResultsLayouts(file, lists);
     AddSampleHUDTutorialLayouts(file, lists);

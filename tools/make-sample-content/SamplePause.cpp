@@ -41,9 +41,11 @@ void AddSamplePauseLayouts(LayoutFile& file, LayoutLists& lists)
                                     Fill(file, L"BTN_PLAY", kPauseWhite, {32, 28, 64, 68}, kPauseInterfaceColourFlag), resume,
                                     multiplayer, Sub(file, L"UI_TITLE", L"UI_TITLE", {0, 0, 1024, 768})}));
 
+    // Options and help are the main menu's icons (SampleUI.h); restart
+    // and quit join them.
     const RadialImages& images = GetSampleRadialImages();
     std::vector<sb::Object> icons;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 2; k < 4; ++k) {
         const size_t picture = static_cast<size_t>(kPauseIconPictures[k]);
         if (picture >= images.icons.size())
             continue;
@@ -57,7 +59,6 @@ const std::vector<SampleString>& GetSamplePauseStrings()
 {
     static const std::vector<SampleString> kStrings = {
         {"UI_PAUSED", "Paused", "Pause"},
-        {"UI_OPTIONS", "Options", "Options"},
         {"UI_HELP", "Help", "Aide"},
         {"UI_RESTART", "Restart", "Recommencer"},
         {"UI_QUIT", "Quit", "Quitter"},

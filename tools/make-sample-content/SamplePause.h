@@ -15,13 +15,14 @@
 //                     HUD_PAUSE_MULTIPLAYER  FILLRECT, hidden (the two-player
 //                                            pause's panel)
 //                     UI_TITLE               SUBLAYOUT UI_TITLE over the screen
-//   UI_RADIAL_BUTTON  ICON_OPTIONS, ICON_HELP, ICON_RESTART, ICON_QUIT:
-//                     IMAGEs 96 x 96 at (52, 52) of the button's box, the
-//                     sample menu's star pictures (appended to the button
-//                     layout of SampleUI.h: the store joins the two records)
+//   UI_RADIAL_BUTTON  ICON_RESTART, ICON_QUIT: IMAGEs 96 x 96 at (52, 52)
+//                     of the button's box, the sample menu's star pictures,
+//                     appended to the button layout of SampleUI.h (the
+//                     store joins the two records), which has the main
+//                     menu's ICON_OPTIONS and ICON_HELP
 //
-// With the strings of the screen: its title, the menu's items and the three
-// questions, in English and French.
+// With the strings of the screen: its title, the menu's items (the main
+// menu has "UI_OPTIONS") and the three questions, in English and French.
 
 #include <vector>
 
@@ -31,7 +32,8 @@
 
 namespace samplecontent {
 
-// The icons of the pause items on the radial button, in menu order.
+// The icons of the pause items on the radial button, in menu order (the
+// first two are the main menu's).
 extern const wchar_t* const kSamplePauseIcons[4];
 
 void AddSamplePauseLayouts(LayoutFile& file, LayoutLists& lists);

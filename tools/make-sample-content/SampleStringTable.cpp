@@ -16,6 +16,8 @@
 #include "SampleHUDModes.h"
 #include "SampleLoadingStrings.h"
 #include "SampleMenusStrings.h"
+#include "SampleMainMenuScreen.h"
+#include "SampleTips.h"
 #include "SampleRaceStrings.h"
 #include "SampleNewCar.h"
 #include "SampleOptions.h"
@@ -161,6 +163,11 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
     for (const SampleString& text : GetSampleOptionsStrings())
         all.push_back({text.id, french ? text.french : text.english});
     for (const SampleString& text : GetSampleNewCarStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The main menu screen's and the pop-up tips'.
+    for (const SampleString& text : GetSampleMainMenuScreenStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleTipStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // The quick-race set-up's and the results screens'.
     for (const SampleString& text : GetSampleQuickRaceStrings())

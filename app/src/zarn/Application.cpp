@@ -31,6 +31,7 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/pelio/PELIO.h"
+#include "zarn/tips/PopUpTipManager.h"
 #include "qx/serialization/Database.h"
 #include "zarn/ApplicationLog.h"
 #include "zarn/ApplicationScreens.h"
@@ -77,6 +78,8 @@
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/MainMenuLayoutLayer.h"
+#include "zarn/ui/PopupTipLayoutLayer.h"
 #include "zarn/event/race/IRaceView.h"
 #include "zarn/event/race/RaceComponentAdapter.h"
 #include "zarn/ui/PostRaceLayoutLayer.h"
@@ -455,6 +458,12 @@ void Application::InitLoadingLayout()
     // Before any screen exists: the screens read the chosen language from
     // them.
     factory->SetOptions(m_Options);
+    zarn::ui::MainMenuLayoutLayer::Register();
+    zarn::ui::PopupTipLayoutLayer::Register();
+    zarn::ui::MainMenuLayoutLayer::SetReturnScreenSink([](int screen) {
+        if (Application* app = GetApplication())
+            app->SetDuelnetReturnScreen(screen);
+    });
     factory->LoadLayoutData(kLayoutDataPath);
     factory->LoadTexturePack(kLoadingTexturePackPath);
 }
@@ -490,6 +499,25 @@ void Application::Init()
         new zarn::gamedata::ProgressionManager(m_GameDescription.get(), save ? save->GetDatabase() : nullptr));
     m_Progression->LoadProgression();
     m_Progression->InitProgression();
+    if (zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance()) {
+        m_Progression->SetProgressTips(&zarn::tips::PopUpTipManager::GetProgressTips());
+        tips->SetProgressionSource([]() -> zarn::gamedata::ProgressionManager* {
+            Application* app = GetApplication();
+            return app ? app->GetProgressionManager().get() : nullptr;
+        });
+        tips->SetScreenOpener([] {
+            Application* app = GetApplication();
+            zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+            LayerStack* stack = app ? app->GetLayerStack() : nullptr;
+            const boost::shared_ptr<zarn::ui::LayoutLayer> screen =
+                factory && stack ? factory->CreateLayoutLayer(zarn::ui::kPopupTipScreen)
+                                 : boost::shared_ptr<zarn::ui::LayoutLayer>();
+            if (!screen)
+                return false;
+            stack->Push(screen);
+            return true;
+        });
+    }
 
     m_Achievements.reset(new zarn::gamedata::Achievements);
     zarn::gamedata::AchievementsContext context;
@@ -666,6 +694,8 @@ void Application::UpdateFrame(int32_t rawStep)
     m_ScreenCommands.RunRequests(*GetLayerStack(), InternalSelectedCareer());
     if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
         factory->OnUpdate(Timestep(step));
+    // The promotion service's answers reach the screens on this thread.
+    qx::pelio::PELIO::GetPELIO().DeliverAnswers();
     GetLayerStack()->OnUpdate(Timestep(step));
     m_LastSoundStep = rawStep;
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())

@@ -675,13 +675,6 @@ void RadialMenu::InternalDrawEntity(qx::SpriteGraphics& graphics, const boost::s
     entity->Draw(graphics, m_TexturePack, left, top, width, height, 255);
 }
 
-void RadialMenu::SetCurrentIndex(int index)
-{
-    QX_FAIL_COND(index < 0 || index >= GetItemCount(), g_UIWarn,
-                 "radial menu: no item " << index << " of " << GetItemCount() << " to open on");
-    m_CurrentIndex = index;
-}
-
 void RadialMenu::DrawItem(qx::SpriteGraphics& graphics, int index, float x, float y, float scale, float alpha)
 {
     if (index < 0 || index >= GetItemCount() || !m_Fill)

@@ -170,9 +170,12 @@ public:
 
     bool HasGeometry() const { return m_HasGeometry; }
     int GetCurrentIndex() const { return m_CurrentIndex; }
-    // The item the menu opens on; an index outside the items is refused
-    // with a log line.
-    void SetCurrentIndex(int index);
+    // The item in front, wrapped into the ring; nothing without items.
+    void SetCurrentIndex(int index)
+    {
+        if (!m_Items.empty())
+            m_CurrentIndex = InternalWrap(index);
+    }
     const std::vector<RadialMenuItem>& GetItems() const { return m_Items; }
     int GetItemCount() const { return static_cast<int>(m_Items.size()); }
     MenuState GetMenuState() const { return m_MenuState; }
