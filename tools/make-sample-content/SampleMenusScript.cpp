@@ -18,7 +18,7 @@ const char kMenusScript[] =
     "# The game from launch on the menus save (the tutorial done) to the main\n"
     "# menu's backdrop: the road and both cars, then the same three seconds\n"
     "# later, the camera about half-way round its loop.\n"
-    "frames 1400\n"
+    "frames 1500\n"
     "at 600 snapshot menu\n"
     "at 780 snapshot menu_loop\n"
     "# The main menu screen (run offline): its radial menu with the career in\n"
@@ -32,12 +32,26 @@ const char kMenusScript[] =
     "at 860 wait screen 51 2\n"
     "at 900 snapshot menu_offline\n"
     "at 910 tap 512 384\n"
+    "# The options through the radial menu: two more spins bring the options\n"
+    "# in front, a tap on the centre opens page 1; a step up of the music, the\n"
+    "# right arrow to page 2, and OK stores the change and goes back.\n"
+    "at 920 wait screen 16 2\n"
+    "at 930 tap 852 215\n"
+    "at 950 tap 852 215\n"
+    "at 970 tap 800 384\n"
+    "at 1000 wait screen 28 2\n"
+    "at 1000 snapshot menu_options\n"
+    "at 1001 tap UI_OPTIONS_1/UI_BUTTON_LEFT_RIGHT_FILL_2/BTN_PLUS\n"
+    "at 1010 tap UI_OPTIONS_1/HLP_RIGHT\n"
+    "at 1011 wait screen 29 2\n"
+    "at 1011 snapshot menu_options_2\n"
+    "at 1012 tap UI_OPTIONS_2/UI_BUTTON_OPTIONS/BTN_OK\n"
     "# The debug menu's showroom item: its loading screen, then the police\n"
     "# car on its mark and its mirror under the floor, and a second later the\n"
     "# showroom camera moved on.\n"
-    "at 1000 debug \"press Cheats/Showroom\"\n"
-    "at 1300 snapshot menu_showroom\n"
-    "at 1360 snapshot menu_showroom_orbit\n";
+    "at 1100 debug \"press Cheats/Showroom\"\n"
+    "at 1400 snapshot menu_showroom\n"
+    "at 1460 snapshot menu_showroom_orbit\n";
 
 }  // namespace
 

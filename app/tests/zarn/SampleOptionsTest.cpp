@@ -14,6 +14,7 @@
 
 #include "SampleContentTool.h"
 #include "SampleScreenFixture.h"
+#include "platform/linux/qx/HostScript.h"
 #include "qx/PointerEvent.h"
 #include "qx/VFS.h"
 #include "qx/layout/Layout.h"
@@ -133,6 +134,35 @@ TEST_F(SampleOptionsTest, ThePagesTextsAreInBothLanguages)
                               L"UI_TUTORIAL", L"UI_OK", L"UI_RESET_DATA_PROMPT", L"UI_TUTORIAL_PROMPT"})
         ids.push_back(id);
     zarntest::ExpectTextInBothLanguages(ids);
+}
+
+// The menus run opens the options through the main menu's radial menu,
+// snapshots both pages and leaves by OK, before the showroom's turn.
+TEST(SampleMenusRunOptions, TheOptionsAreOpenedFromTheRadialMenuAndLeftByOK)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_EQ(0, zarntest::RunSampleContentTool(dir.Path("content")));
+    qx::HostScript script;
+    ASSERT_TRUE(script.Load(dir.Path("content/scripts/menus.script")));
+    std::vector<std::string> steps;
+    int showroom = -1;
+    for (const qx::HostScriptCommand& command : script.GetCommands()) {
+        if (command.kind == qx::HostScriptCommand::kSnapshot && command.text.compare(0, 12, "menu_options") == 0)
+            steps.push_back("snapshot " + command.text);
+        else if (command.kind == qx::HostScriptCommand::kWaitScreen &&
+                 (command.screenId == 28 || command.screenId == 29))
+            steps.push_back("wait " + std::to_string(command.screenId));
+        else if (command.kind == qx::HostScriptCommand::kTap && command.text.compare(0, 11, "UI_OPTIONS_") == 0)
+            steps.push_back("tap " + command.text);
+        else if (command.kind == qx::HostScriptCommand::kSnapshot && command.text == "menu_showroom")
+            showroom = static_cast<int>(steps.size());
+    }
+    EXPECT_EQ((std::vector<std::string>{"wait 28", "snapshot menu_options",
+                                        "tap UI_OPTIONS_1/UI_BUTTON_LEFT_RIGHT_FILL_2/BTN_PLUS",
+                                        "tap UI_OPTIONS_1/HLP_RIGHT", "wait 29", "snapshot menu_options_2",
+                                        "tap UI_OPTIONS_2/UI_BUTTON_OPTIONS/BTN_OK"}),
+              steps);
+    EXPECT_EQ(static_cast<int>(steps.size()), showroom) << "the showroom comes after the options";
 }
 
 }  // namespace
