@@ -177,6 +177,7 @@ FLOOR_ROWS=(
   # 6 application: start-up, the screens' wiring and the loaders' hand-back.
   "zarn/Application.cpp|6"
   "zarn/ApplicationLog|6"
+  "zarn/ApplicationScreens|6|the screens' services over the application: the pause, options and new-car screens reach the race, sound, options and progression through them"
   "zarn/ApplicationSimulationHost|6|the application as the race world's host: answers from its race layer and the race rules"
   "zarn/ComponentTypes|6|registers every component type by name at start-up, up to the race modes"
   "zarn/DemoApplication|6|the sample program's application"

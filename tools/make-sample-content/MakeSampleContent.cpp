@@ -52,6 +52,7 @@
 #include "SampleLoadingPack.h"
 #include "SampleUI.h"
 #include "SampleParticleEffect.h"
+#include "SampleNewCar.h"
 #include "SampleSaveDefaults.h"
 #include "SampleSoundBank.h"
 #include "SampleStringTable.h"
@@ -309,6 +310,12 @@ int main(int argc, char** argv)
         return 1;
     }
     files.push_back({samplecontent::kSampleSaveDefaultsPath, save});
+    const std::string tutorialSave = samplecontent::MakeSampleTutorialSave();
+    if (tutorialSave.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the unfinished tutorial's save\n");
+        return 1;
+    }
+    files.push_back({samplecontent::kSampleTutorialSavePath, tutorialSave});
     const std::vector<samplecontent::SampleContentFile> fonts = samplecontent::MakeSampleFonts();
     if (fonts.empty())
         return 1;

@@ -52,7 +52,8 @@ const char kGameScriptHead[] =
     "# and slowed by taps on the brake region; then a night drive round the\n"
     "# sample oval by the game's autodrive; then the police career's tutorial,\n"
     "# the racer career's time attack and the police career's speed trap, each\n"
-    "# loaded by its id: 13700 frames, 228 seconds, and the loads' waits.\n"
+    "# loaded by its id: 13700 frames, 228 seconds, and the loads' waits; the\n"
+    "# road race paused once on its second lap, the run longer by the pause.\n"
     "frames 13700\n"
     "at 0 event kit/road_oval\n";
 constexpr int kGameScriptFrames = 5540;
@@ -228,6 +229,68 @@ void AppendCareerRaces(std::string& script)
     AppendAt(script, kCareerSpeedTrapSnapshot.frame, std::string("snapshot ") + kCareerSpeedTrapSnapshot.name);
 }
 
+// The pause screen over the road race: its pause button tapped on the
+// second lap's long straight, the pause radial snapshot once it has come
+// in over the frozen race, then a tap well away from the menu resumes. The
+// race stands still from the tap on the pause button until the screen has
+// gone out again; of that time the script's clock runs for the frames of
+// kPauseShiftFrames (its wait for the screen stops the clock), so every
+// later command of the run moves on by as many frames: the race is driven
+// as without the pause and ends with the same result. What follows the
+// race comes as before, on a game clock later by the pause (its pictures
+// and the later races' times may differ in detail).
+constexpr int kPauseTapFrame = 3500;
+const char kPauseSnapshot[] = "race_pause";
+constexpr int kPauseShiftFrames = 32;
+
+// "at N ..." lines after the frame move on by the shift; the run's length
+// too.
+std::string ShiftCommandsAfter(const std::string& script, int frame, int shift)
+{
+    std::string shifted;
+    size_t start = 0;
+    while (start < script.size()) {
+        size_t end = script.find('\n', start);
+        if (end == std::string::npos)
+            end = script.size();
+        std::string line = script.substr(start, end - start);
+        int at = 0;
+        char rest[2] = {};
+        if (std::sscanf(line.c_str(), "at %d%1c", &at, rest) == 2 && at > frame) {
+            line = "at " + std::to_string(at + shift) + line.substr(line.find(' ', 3));
+        } else if (std::sscanf(line.c_str(), "frames %d", &at) == 1) {
+            line = "frames " + std::to_string(at + shift);
+        }
+        shifted += line;
+        if (end < script.size())
+            shifted += '\n';
+        start = end + 1;
+    }
+    return shifted;
+}
+
+// The pause's own lines, in frame order with the rest.
+std::string InsertPause(const std::string& script)
+{
+    const std::string pause = "at " + std::to_string(kPauseTapFrame) + " tap HUD_MINIMAP/HLP_PAUSE\n" + "at " +
+                              std::to_string(kPauseTapFrame + 1) + " wait screen 43 2\n" + "at " +
+                              std::to_string(kPauseTapFrame + 1) + " snapshot " + kPauseSnapshot + "\n" + "at " +
+                              std::to_string(kPauseTapFrame + 2) + " tap 100 100\n";
+    const std::string shifted = ShiftCommandsAfter(script, kPauseTapFrame, kPauseShiftFrames);
+    // After the last line of the tap's frame or before.
+    size_t insert = 0;
+    size_t start = 0;
+    while (start < shifted.size()) {
+        const size_t end = shifted.find('\n', start);
+        int at = 0;
+        if (std::sscanf(shifted.c_str() + start, "at %d", &at) == 1 && at > kPauseTapFrame)
+            break;
+        insert = end == std::string::npos ? shifted.size() : end + 1;
+        start = insert;
+    }
+    return shifted.substr(0, insert) + pause + shifted.substr(insert);
+}
+
 }  // namespace
 
 std::string MakeSampleTutorialScript()
@@ -337,7 +400,7 @@ std::string MakeSampleGameScript()
         "at 4735 release 1\n"
         "at 4760 snapshot widgets_used\n";
     AppendCareerRaces(script);
-    return script;
+    return InsertPause(script);
 }
 
 std::string MakeSampleNightDriveEvent()

@@ -13,6 +13,9 @@
 #include "SampleHUDModes.h"
 #include "SampleHUDTutorial.h"
 #include "SampleLoadingLayouts.h"
+#include "SampleNewCar.h"
+#include "SampleOptions.h"
+#include "SamplePause.h"
 #include "SampleQuickRace.h"
 #include "SampleResults.h"
 #include "SampleUI.h"
@@ -128,6 +131,10 @@ std::string MakeSampleLayouts()
     AddSampleHUDModeLayouts(file, lists);
     // The race HUD and its start counters.
     AddSampleHUDLayouts(file, lists);
+    // The pause screen over the race.
+    AddSamplePauseLayouts(file, lists);
+    AddSampleOptionsLayouts(file, lists);
+    AddSampleNewCarLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

@@ -20,6 +20,9 @@
 #include "SampleMainMenuScreen.h"
 #include "SampleTips.h"
 #include "SampleRaceStrings.h"
+#include "SampleNewCar.h"
+#include "SampleOptions.h"
+#include "SamplePause.h"
 #include "SampleQuickRace.h"
 #include "SampleRadialMenu.h"
 #include "SampleResults.h"
@@ -154,6 +157,13 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The main menu's.
     for (const SampleString& text : GetSampleMenusStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The pause screen's and the options screens'.
+    for (const SampleString& text : GetSamplePauseStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleOptionsStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleNewCarStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // The main menu screen's and the pop-up tips'.
     for (const SampleString& text : GetSampleMainMenuScreenStrings())

@@ -34,6 +34,7 @@
 #include "zarn/tips/PopUpTipManager.h"
 #include "qx/serialization/Database.h"
 #include "zarn/ApplicationLog.h"
+#include "zarn/ApplicationScreens.h"
 #include "zarn/ApplicationSimulationHost.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/car/control/Autodrive.h"
@@ -389,6 +390,8 @@ void Application::OnCreate()
         return career ? static_cast<zarn::gamedata::CareerType::CareerType>(career)
                       : zarn::gamedata::CareerType::Cop;
     });
+    // The screens that reach the race and the game through services.
+    RegisterApplicationScreens(*this);
     // The quick-race set-up and the results screens.
     if (zarn::ui::LayoutLayerFactory* screens = zarn::ui::LayoutLayerFactory::GetInstance())
         RegisterQuickRaceScreens(*screens);

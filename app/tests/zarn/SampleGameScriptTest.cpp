@@ -90,6 +90,46 @@ TEST(SampleGameScript, TheRoadRaceIsFollowedByTheNightDriveAndItsSnapshot)
     EXPECT_LT(gadgetShot, night);
 }
 
+// The pause on the road race's second lap: the pause button, the wait for
+// the pause screen and its snapshot, a tap away from the menu to resume;
+// the race's steering after it moves on by the pause's frames (the brake
+// before the last bend keeps its place in the race, and the tilt before
+// the pause stays where it was).
+TEST(SampleGameScript, ThePauseOnTheSecondLapMovesTheRestOfTheRaceOnByItsFrames)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_EQ(0, zarntest::RunSampleContentTool(dir.Path("content")));
+    qx::HostScript script;
+    ASSERT_TRUE(script.Load(dir.Path("content/scripts/game.script")));
+    std::vector<std::string> pause;
+    std::vector<int> brakes;
+    int pauseTap = -1, night = -1;
+    for (const HostScriptCommand& command : script.GetCommands()) {
+        if (command.kind == HostScriptCommand::kEvent && command.text != "kit/road_oval" && night < 0)
+            night = command.frame;
+        if (command.kind == HostScriptCommand::kPress && command.finger == 2 && night < 0)
+            brakes.push_back(command.frame);
+        if (command.kind == HostScriptCommand::kTap && command.text == "HUD_MINIMAP/HLP_PAUSE")
+            pauseTap = command.frame;
+        if (pauseTap < 0 || command.frame > pauseTap + 2)
+            continue;
+        if (command.kind == HostScriptCommand::kTap)
+            pause.push_back(std::to_string(command.frame - pauseTap) + " tap " + command.text);
+        else if (command.kind == HostScriptCommand::kWaitScreen)
+            pause.push_back(std::to_string(command.frame - pauseTap) + " wait " + std::to_string(command.screenId) +
+                            " " + std::to_string(command.screenState));
+        else if (command.kind == HostScriptCommand::kSnapshot)
+            pause.push_back(std::to_string(command.frame - pauseTap) + " snapshot " + command.text);
+    }
+    EXPECT_EQ(3500, pauseTap);
+    EXPECT_EQ((std::vector<std::string>{"0 tap HUD_MINIMAP/HLP_PAUSE", "1 wait 43 2", "1 snapshot race_pause",
+                                        "2 tap 100 100"}),
+              pause);
+    // The race stands still for 32 frames of the script's clock.
+    EXPECT_EQ((std::vector<int>{1050, 1960, 2840, 3730 + 32}), brakes);
+    EXPECT_EQ(13700 + 32, script.GetFrames());
+}
+
 // After the night drive the careers' races, each by its id: the script
 // takes the car back from the autodrive, waits for each race's load and
 // taps once, and takes its snapshot in that race; the time attack and the

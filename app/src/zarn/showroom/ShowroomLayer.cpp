@@ -18,6 +18,7 @@
 #include "zarn/cameras/ShowroomCameraController.h"
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/ShowroomLayoutLayer.h"
 #include "zarn/ui/ScreenIds.h"
 
 namespace zarn {
@@ -48,6 +49,12 @@ ShowroomLayer::Services ShowroomLayer::GetApplicationServices()
             factory ? factory->CreateLayoutLayer(ui::kShowroomScreen) : boost::shared_ptr<ui::LayoutLayer>();
         if (!stack || !screen)
             return false;
+        // The new-car screen names the car the room shows.
+        const ShowroomLayer* room = dynamic_cast<const ShowroomLayer*>(&below);
+        if (const boost::shared_ptr<ui::ShowroomLayoutLayer> newCar =
+                boost::dynamic_pointer_cast<ui::ShowroomLayoutLayer>(screen))
+            if (room)
+                newCar->SetCarDescription(room->GetCarDescription());
         stack->Push(screen);
         return true;
     };

@@ -305,7 +305,12 @@ void LayoutLayer::InitializeCommonAnimations(const EntityList& entities, bool an
         return;
     const bool out = state == kScreenTransitioningOut;
     const float start = animate && out && n >= 2 ? static_cast<float>(n - 2) * kPageButtonStagger : 0.0f;
-    const float step = state == kScreenTransitioningIn ? kPageButtonStagger : out ? -kPageButtonStagger : 0.0f;
+    // Held still (not animated) the buttons take no stagger: going out it
+    // would count below 0.
+    const float step = !animate                          ? 0.0f
+                       : state == kScreenTransitioningIn ? kPageButtonStagger
+                       : out                             ? -kPageButtonStagger
+                                                         : 0.0f;
     float running = start;
     for (const boost::shared_ptr<Entity>& entity : entities) {
         if (entity->GetId() == kLine) {

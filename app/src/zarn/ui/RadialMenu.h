@@ -176,6 +176,7 @@ public:
         if (!m_Items.empty())
             m_CurrentIndex = InternalWrap(index);
     }
+    const std::vector<RadialMenuItem>& GetItems() const { return m_Items; }
     int GetItemCount() const { return static_cast<int>(m_Items.size()); }
     MenuState GetMenuState() const { return m_MenuState; }
     ButtonState GetButtonState() const { return m_ButtonState; }

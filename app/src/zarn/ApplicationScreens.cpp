@@ -1,0 +1,236 @@
+#include "zarn/ApplicationScreens.h"
+
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include "qx/layout/LayoutData.h"
+#include "qx/pelio/PELIO.h"
+#include "zarn/Application.h"
+#include "zarn/gamedata/Achievements.h"
+#include "zarn/gamedata/Options.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/gamedata/ProgressionType.h"
+#include "zarn/layers/DrivingPointerInputLayer.h"
+#include "zarn/layers/RaceLayer.h"
+#include "zarn/layers/scene/IRaceComponent.h"
+#include "zarn/save/SaveGame.h"
+#include "zarn/showroom/ReturnToShowroom.h"
+#include "zarn/sound/Sound.h"
+#include "zarn/sound/SoundManager.h"
+#include "zarn/track/SpecialObjectManager.h"
+#include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/LocaleUtilities.h"
+
+namespace qx {
+namespace app {
+
+namespace {
+
+// A finished race leaves by a fade to a loading screen: the main-menu
+// loader of the entry mode, whose loading screen clears the game's layers.
+void LoadMenusBehindFade(Application& application, int mode)
+{
+    Application::LayerFactories& factories = application.GetLayerFactories();
+    LayerStack* stack = application.GetLayerStack();
+    if (!factories.m_MainMenuLoadingScreen || !stack)
+        return;
+    const Application::LayerPointer loading = factories.m_MainMenuLoadingScreen(application, mode);
+    if (!loading)
+        return;
+    const Application::LayerPointer fade = factories.m_FadeTo ? factories.m_FadeTo(application, loading) : nullptr;
+    stack->Push(fade ? fade : loading);
+}
+
+// The save database written to the save file.
+bool SaveNow(Application& application)
+{
+    return application.GetSaveGame() && application.GetSaveGame()->Save(zarn::save::SaveGame::s_FilepathBin);
+}
+
+}  // namespace
+
+zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application)
+{
+    using zarn::ui::PauseLayoutLayer;
+    Application* app = &application;
+    const auto race = [app] { return app->GetRaceLayer(); };
+    PauseLayoutLayer::Services s;
+    s.m_HasRaceLayer = [race] { return static_cast<bool>(race()); };
+    s.m_SetRacePaused = [race](bool paused) {
+        if (const auto layer = race())
+            layer->SetPaused(paused);
+    };
+    s.m_ResetDrivingInput = [race] {
+        if (const auto layer = race())
+            if (layer->GetInputLayer())
+                layer->GetInputLayer()->Reset();
+    };
+    s.m_ManualControlSet = [race] {
+        if (const auto layer = race())
+            if (layer->GetInputLayer())
+                layer->GetInputLayer()->ManualControlSet();
+    };
+    s.m_BeginRestart = [race] {
+        if (const auto layer = race())
+            layer->BeginRestart();
+    };
+    s.m_PostQuitTelemetry = [race] {
+        if (const auto layer = race())
+            layer->GetUsageRecords().PostTelemetryEventQuit();
+    };
+    s.m_IsInTutorial = [race] {
+        const auto layer = race();
+        return layer && layer->GetRaceComponent() && layer->GetRaceComponent()->IsInTutorial();
+    };
+    s.m_GetLocalDriver = [race] {
+        const auto layer = race();
+        if (!layer || !layer->GetRaceComponent() || !layer->GetRaceComponent()->GetLocalPlayerDriver())
+            return PauseLayoutLayer::kNoLocalDriver;
+        return layer->GetPlayerSide() == zarn::layers::IRaceUsageSource::PlayerSide::kCop
+                   ? PauseLayoutLayer::kCopDriver
+                   : PauseLayoutLayer::kRacerDriver;
+    };
+    s.m_FadeSoundCategory = [](const String& category, float volume) {
+        if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
+            sound->StartCategoryFade(category, zarn::sound::SoundManager::kFadeSpeedFast, volume);
+    };
+    s.m_IsAutoAccelerate = [app] { return app->GetOptions() && app->GetOptions()->m_AutoAccelerate.GetValue(); };
+    s.m_ClearPlayTutorial = [app] {
+        if (app->GetOptions())
+            app->GetOptions()->m_RunTutorial = false;
+    };
+    s.m_IsChoosingCareer = [app] { return app->GetOptions() && app->GetOptions()->m_StartedWithTutorial; };
+    s.m_IsTutorialComplete = [app] { return app->GetProgressionManager() && app->GetProgressionManager()->IsTutorialComplete(); };
+    s.m_SetTutorialComplete = [app] {
+        if (app->GetProgressionManager())
+            app->GetProgressionManager()->SetTutorialComplete(true);
+    };
+    s.m_HasNewCarUnlocks = [app] {
+        return app->GetProgressionManager() &&
+               app->GetProgressionManager()->HasNewUnlocks(zarn::gamedata::ProgressionType::Cars);
+    };
+    s.m_SaveGame = [app] { return SaveNow(*app); };
+    // The friends-comparison screens do not start races in this build.
+    s.m_IsFriendsRace = [] { return false; };
+    s.m_ClearSpecialObjects = [app] {
+        if (app->GetSpecialObjectManager())
+            app->GetSpecialObjectManager()->Clear();
+    };
+    s.m_ResetAchievements = [app] {
+        if (app->GetAchievements())
+            app->GetAchievements()->Reset();
+    };
+    s.m_LogUsage = [](int32_t id, int32_t kind, const String& text) {
+        qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, kind, text);
+    };
+    s.m_LoadMenus = [app](int mode) { LoadMenusBehindFade(*app, mode); };
+    // No quick race marks itself as being played yet: the history goes
+    // through career select.
+    s.m_ReturnToShowroom = [app] { zarn::showroom::ReturnToShowroom(*app, false); };
+    return s;
+}
+
+// The options preview the music at the application's scale.
+static_assert(zarn::ui::OptionsLayoutLayer::kMusicVolumeScale == Application::kMusicVolumeScale,
+              "the options screens scale the music as the application does");
+
+zarn::ui::OptionsLayoutLayer::Services MakeOptionsServices(Application& application)
+{
+    using zarn::sound::SoundManager;
+    Application* app = &application;
+    zarn::ui::OptionsLayoutLayer::Services s;
+    s.m_GetOptions = [app] { return app->GetOptions(); };
+    s.m_IsGameMusicEnabled = [] {
+        const SoundManager* sound = SoundManager::GetSoundManager();
+        return sound && sound->IsMusicEnabled();
+    };
+    s.m_ForceEnableMusic = [] {
+        if (SoundManager* sound = SoundManager::GetSoundManager())
+            sound->ForceEnableMusic();
+    };
+    s.m_PlayUserMusic = [] {
+        if (SoundManager* sound = SoundManager::GetSoundManager())
+            sound->PlayUserMusic();
+    };
+    s.m_SetCategoryVolume = [](const char* category, float volume) {
+        if (SoundManager* sound = SoundManager::GetSoundManager())
+            sound->SetCategoryVolume(category, volume);
+    };
+    s.m_SaveGame = [app] { return SaveNow(*app); };
+    s.m_ResetProgress = [app] {
+        if (app->GetSaveGame())
+            app->GetSaveGame()->Reset(true, false);
+    };
+    s.m_StartTutorial = [app] { app->StartTutorial(zarn::gamedata::CareerType::Cop, true); };
+    s.m_LogUsage = [](int32_t id, int32_t code, const String& text) {
+        qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, code, text);
+    };
+    s.m_LogUsagePair = [](int32_t id, int32_t code, const String& key, int32_t code2, const String& text) {
+        qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, code, key, code2, text);
+    };
+    s.m_ReloadStrings = [](int locale) {
+        if (qx::layout::LayoutData* layouts = qx::layout::LayoutData::GetInstance())
+            layouts->ClearCachedStrings();
+        zarn::ui::LocaleUtilities::ReloadStrings(locale);
+    };
+    s.m_IsTwoPlayerRace = [app] { return app->HasTwoPlayerSession(); };
+    s.m_GetSelectedCareer = [app] {
+        return app->IsStartupComplete() && app->GetProgressionManager()
+                   ? static_cast<int>(app->GetProgressionManager()->GetSelectedCareer())
+                   : 0;
+    };
+    return s;
+}
+
+zarn::ui::ShowroomLayoutLayer::Services MakeShowroomServices(Application& application)
+{
+    using zarn::gamedata::CareerType::CareerType;
+    Application* app = &application;
+    zarn::ui::ShowroomLayoutLayer::Services s;
+    s.m_GetSelectedCareer = [app] {
+        return app->GetProgressionManager() ? static_cast<int>(app->GetProgressionManager()->GetSelectedCareer()) : 0;
+    };
+    s.m_StartMenuMusic = [] {
+        if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
+            sound->StartMusic(zarn::ui::ShowroomLayoutLayer::kMenuMusic, false);
+    };
+    s.m_MakeSound = [](const String& id) {
+        return boost::make_shared<zarn::sound::Sound>(id, Vectormath::Aos::Vector3(0.0f, 0.0f, 0.0f), false);
+    };
+    s.m_IsQuickRaceReady = [app] { return static_cast<bool>(app->GetQuickRaceEventsDescription()); };
+    s.m_SetQuickRaceCar = [app](const String& car) {
+        const boost::shared_ptr<zarn::gamedata::ProgressionManager>& progression = app->GetProgressionManager();
+        if (!progression)
+            return;
+        const CareerType career = progression->GetSelectedCareer();
+        zarn::gamedata::QuickRaceInfo info = progression->GetQuickRaceInfo(career);
+        info.m_Car = car;
+        progression->SetQuickRaceInfo(info, career);
+    };
+    s.m_SetSelectedCar = [app](const String& car) {
+        if (app->GetProgressionManager())
+            app->GetProgressionManager()->SetSelectedCar(car);
+    };
+    s.m_SaveGame = [app] { return SaveNow(*app); };
+    s.m_HasNewEventUnlocks = [app] {
+        return app->GetProgressionManager() &&
+               app->GetProgressionManager()->HasNewUnlocks(zarn::gamedata::ProgressionType::Events);
+    };
+    // The friends-comparison screens do not start races in this build.
+    s.m_IsFriendsRace = [] { return false; };
+    s.m_LoadMenus = [app](int mode) { LoadMenusBehindFade(*app, mode); };
+    return s;
+}
+
+void RegisterApplicationScreens(Application& application)
+{
+    zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+    if (!factory)
+        return;
+    zarn::ui::PauseLayoutLayer::Register(*factory, MakePauseServices(application));
+    zarn::ui::OptionsLayoutLayer::Register(*factory, MakeOptionsServices(application));
+    zarn::ui::ShowroomLayoutLayer::Register(*factory, MakeShowroomServices(application));
+}
+
+}  // namespace app
+}  // namespace qx

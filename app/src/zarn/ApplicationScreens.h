@@ -1,0 +1,29 @@
+#pragma once
+// The screens that reach the race and the game through services of their
+// own (the pause, options and new-car showroom screens), registered with
+// the screen factory with the application's services: each service looks
+// the application's parts up when it is called, so a screen made before a
+// race (or after one) finds what is there then.
+//
+// Game thread only.
+
+#include "zarn/ui/OptionsLayoutLayer.h"
+#include "zarn/ui/PauseLayoutLayer.h"
+#include "zarn/ui/ShowroomLayoutLayer.h"
+
+namespace qx {
+namespace app {
+
+class Application;
+
+// The pause screen's services over the application.
+zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application);
+// The options screens' services over the application.
+zarn::ui::OptionsLayoutLayer::Services MakeOptionsServices(Application& application);
+// The new-car screen's services over the application.
+zarn::ui::ShowroomLayoutLayer::Services MakeShowroomServices(Application& application);
+// Registers the screens with the factory (nothing without one).
+void RegisterApplicationScreens(Application& application);
+
+}  // namespace app
+}  // namespace qx

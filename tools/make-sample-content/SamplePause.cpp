@@ -1,0 +1,75 @@
+#include "SamplePause.h"
+
+#include "LayoutRecords.h"
+#include "SampleRadialMenu.h"
+
+namespace samplecontent {
+
+const wchar_t* const kSamplePauseIcons[4] = {L"ICON_OPTIONS", L"ICON_HELP", L"ICON_RESTART", L"ICON_QUIT"};
+
+namespace {
+
+using layoutrecords::Box;
+using layoutrecords::Boxed;
+using layoutrecords::Colour;
+using layoutrecords::Fill;
+using layoutrecords::Layout;
+using layoutrecords::Sub;
+
+const wchar_t kPauseVignetteColour[] = L"SAMPLE_PAUSE_VIGNETTE";
+const wchar_t kPausePlayBackColour[] = L"SAMPLE_PAUSE_PLAY_BG";
+const wchar_t kPauseWhite[] = L"SAMPLE_UI_WHITE";
+constexpr int32_t kPauseInterfaceColourFlag = 1;
+// The sample menu's pictures the pause items show: the options', the
+// help's, then two more of its stars.
+const int kPauseIconPictures[4] = {3, 4, 0, 5};
+constexpr float kPauseIconSize = 96.0f;
+constexpr float kPauseIconOffset = 52.0f;
+
+}  // namespace
+
+void AddSamplePauseLayouts(LayoutFile& file, LayoutLists& lists)
+{
+    lists.colours.push_back(Colour(file, kPauseVignetteColour, 0x90000000u));
+    lists.colours.push_back(Colour(file, kPausePlayBackColour, 0xE0101820u));
+    const sb::Object multiplayer = Fill(file, L"HUD_PAUSE_MULTIPLAYER", kPausePlayBackColour, {312, 288, 712, 480}, 0);
+    file.Int(multiplayer, L"isVisible", 0);
+    const sb::Object resume = Boxed(file, L"HELPERRECT", L"HLP_PAUSE", {4, 4, 84, 84});
+    lists.layouts.push_back(Layout(file, L"HUD_PAUSE",
+                                   {Fill(file, L"HUD_VIGNETTE", kPauseVignetteColour, {0, 0, 0, 0, 1, 1}, 0),
+                                    Fill(file, L"BTN_PLAY_BG", kPausePlayBackColour, {16, 16, 80, 80}, 0),
+                                    Fill(file, L"BTN_PLAY", kPauseWhite, {32, 28, 64, 68}, kPauseInterfaceColourFlag), resume,
+                                    multiplayer, Sub(file, L"UI_TITLE", L"UI_TITLE", {0, 0, 1024, 768})}));
+
+    // Options and help are the main menu's icons (SampleUI.h); restart
+    // and quit join them.
+    const RadialImages& images = GetSampleRadialImages();
+    std::vector<sb::Object> icons;
+    for (int k = 2; k < 4; ++k) {
+        const size_t picture = static_cast<size_t>(kPauseIconPictures[k]);
+        if (picture >= images.icons.size())
+            continue;
+        icons.push_back(layoutrecords::Picture(file, kSamplePauseIcons[k], images.icons[picture].name.c_str(),
+                                               kPauseIconOffset, kPauseIconOffset, kPauseIconSize, kPauseIconSize));
+    }
+    lists.layouts.push_back(Layout(file, L"UI_RADIAL_BUTTON", icons));
+}
+
+const std::vector<SampleString>& GetSamplePauseStrings()
+{
+    static const std::vector<SampleString> kStrings = {
+        {"UI_PAUSED", "Paused", "Pause"},
+        {"UI_HELP", "Help", "Aide"},
+        {"UI_RESTART", "Restart", "Recommencer"},
+        {"UI_QUIT", "Quit", "Quitter"},
+        {"UI_SKIP_TUTORIAL", "Skip tutorial", "Passer le tutoriel"},
+        {"UI_RESTART_RACE_PROMPT", "Restart the race?", "Recommencer la course\xC2\xA0?"},
+        {"UI_QUIT_RACE_PROMPT_ALT2", "Quit the race? Your progress in it will be lost.",
+         "Quitter la course\xC2\xA0? Votre progression sera perdue."},
+        {"UI_SKIP_TUTORIAL_PROMPT", "Skip the tutorial and go to the careers?",
+         "Passer le tutoriel et aller aux carri\xC3\xA8res\xC2\xA0?"},
+    };
+    return kStrings;
+}
+
+}  // namespace samplecontent

@@ -1,0 +1,44 @@
+#pragma once
+// The pause screen of the sample content (screen 43 over the race) and the
+// radial menu's pause icons, in points of the 1024 x 768 screen.
+//
+//   layout            entity                 kind
+//   HUD_PAUSE         HUD_VIGNETTE           FILLRECT, the whole screen, dark
+//                                            and half clear
+//                     BTN_PLAY_BG            FILLRECT, (16, 16) to (80, 80),
+//                                            over the HUD's pause button
+//                     BTN_PLAY               FILLRECT, (32, 28) to (64, 68), in
+//                                            the interface colour, glowing
+//                     HLP_PAUSE              HELPERRECT, (4, 4) to (84, 84): the
+//                                            resume button, where the HUD's
+//                                            pause button is
+//                     HUD_PAUSE_MULTIPLAYER  FILLRECT, hidden (the two-player
+//                                            pause's panel)
+//                     UI_TITLE               SUBLAYOUT UI_TITLE over the screen
+//   UI_RADIAL_BUTTON  ICON_RESTART, ICON_QUIT: IMAGEs 96 x 96 at (52, 52)
+//                     of the button's box, the sample menu's star pictures,
+//                     appended to the button layout of SampleUI.h (the
+//                     store joins the two records), which has the main
+//                     menu's ICON_OPTIONS and ICON_HELP
+//
+// With the strings of the screen: its title, the menu's items (the main
+// menu has "UI_OPTIONS") and the three questions, in English and French.
+
+#include <vector>
+
+#include "LayoutFile.h"
+#include "SampleLoadingLayouts.h"
+#include "SampleLoadingStrings.h"
+
+namespace samplecontent {
+
+// The icons of the pause items on the radial button, in menu order (the
+// first two are the main menu's).
+extern const wchar_t* const kSamplePauseIcons[4];
+
+void AddSamplePauseLayouts(LayoutFile& file, LayoutLists& lists);
+
+// In a fixed order.
+const std::vector<SampleString>& GetSamplePauseStrings();
+
+}  // namespace samplecontent
