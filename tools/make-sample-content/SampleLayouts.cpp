@@ -13,6 +13,8 @@
 #include "SampleHUDModes.h"
 #include "SampleHUDTutorial.h"
 #include "SampleLoadingLayouts.h"
+#include "SampleQuickRace.h"
+#include "SampleResults.h"
 #include "SampleUI.h"
 
 namespace samplecontent {
@@ -119,6 +121,8 @@ std::string MakeSampleLayouts()
     // The main menu screen and the pop-up tip screen.
     AddSampleMainMenuScreenLayouts(file, lists);
     AddSampleTipLayouts(file, lists);
+    AddSampleQuickRaceLayouts(file, lists);
+    AddSampleResultsLayouts(file, lists);
     AddSampleHUDTutorialLayouts(file, lists);
     AddSampleHUDGadgetLayouts(file, lists);
     AddSampleHUDModeLayouts(file, lists);
