@@ -112,6 +112,10 @@ public:
     boost::shared_ptr<IView> GetPreviousView() const;
     bool PushView(const boost::shared_ptr<IView>& view);
     bool PopView();
+    // Takes off this view (by identity) wherever it lies on the stack, so a
+    // late pop never takes another view with it; false when it is not
+    // there (or there is no stack).
+    bool PopView(const boost::shared_ptr<IView>& view);
     void SetViewOrientation(const boost::shared_ptr<Orientation>& orientation);
     boost::shared_ptr<Orientation> GetViewOrientation();
 

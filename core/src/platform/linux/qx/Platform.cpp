@@ -196,6 +196,17 @@ bool Platform::PopView()
     return m_ViewStack ? m_ViewStack->PopView() : false;
 }
 
+bool Platform::PopView(const boost::shared_ptr<IView>& view)
+{
+    if (!m_ViewStack || !view)
+        return false;
+    for (const boost::shared_ptr<IView>& shown : m_ViewStack->GetViewsTopFirst()) {
+        if (shown == view)
+            return m_ViewStack->PopView(view->GetViewHandle().view);
+    }
+    return false;
+}
+
 void Platform::SetViewOrientation(const boost::shared_ptr<Orientation>& orientation)
 {
     if (m_ViewStack)
