@@ -76,6 +76,7 @@
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayer.h"
+#include "zarn/ui/HelpLegalLayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/MainMenuLayoutLayer.h"
 #include "zarn/ui/PopupTipLayoutLayer.h"
@@ -356,6 +357,9 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
     results.m_ReadRace = &ResultsReadRace;
     results.m_ReadSession = &ResultsReadSession;
     zarn::ui::PostRaceLayoutLayer::RegisterScreen(screens, results);
+    zarn::ui::HelpLegalLayoutLayer::Services help;
+    help.m_GetProgression = &QuickRaceProgression;
+    zarn::ui::HelpLegalLayoutLayer::RegisterScreen(screens, help);
 }
 
 }  // namespace

@@ -217,7 +217,10 @@ TEST_F(NativeViewStackTest, ThePlatformPopsAGivenViewByIdentityAndOnlyWhileItIsS
     stack.PushView(page);
     stack.PushView(top);
     // The page lies under another view: only the page goes.
+    EXPECT_TRUE(platform.IsViewShown(page));
     EXPECT_TRUE(platform.PopView(page));
+    EXPECT_FALSE(platform.IsViewShown(page));
+    EXPECT_TRUE(platform.IsViewShown(top));
     const std::vector<boost::shared_ptr<qx::IView>> left = stack.GetViewsTopFirst();
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[0], top);
