@@ -13,6 +13,7 @@
 #include "SampleHUDModes.h"
 #include "SampleHUDTutorial.h"
 #include "SampleLoadingLayouts.h"
+#include "SampleHelp.h"
 #include "SampleQuickRace.h"
 #include "SampleResults.h"
 #include "SampleUI.h"
@@ -123,6 +124,7 @@ std::string MakeSampleLayouts()
     AddSampleTipLayouts(file, lists);
     AddSampleQuickRaceLayouts(file, lists);
     AddSampleResultsLayouts(file, lists);
+    AddSampleHelpLayouts(file, lists);
     AddSampleHUDTutorialLayouts(file, lists);
     AddSampleHUDGadgetLayouts(file, lists);
     AddSampleHUDModeLayouts(file, lists);

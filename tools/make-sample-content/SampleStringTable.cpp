@@ -19,6 +19,7 @@
 #include "SampleMainMenuScreen.h"
 #include "SampleTips.h"
 #include "SampleRaceStrings.h"
+#include "SampleHelp.h"
 #include "SampleQuickRace.h"
 #include "SampleRadialMenu.h"
 #include "SampleResults.h"
@@ -163,6 +164,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
     for (const SampleString& text : GetSampleQuickRaceStrings())
         all.push_back({text.id, french ? text.french : text.english});
     for (const SampleString& text : GetSampleResultsStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The information screens'.
+    for (const SampleString& text : GetSampleHelpStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

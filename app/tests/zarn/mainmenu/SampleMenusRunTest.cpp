@@ -144,7 +144,16 @@ TEST_F(SampleMenusRunTest, AfterTheBackdropTheMenuScreenIsSpunAndItsFriendsButto
     }
     EXPECT_EQ(steps, (std::vector<std::string>{"snapshot menu", "snapshot menu_loop", "wait 16 2", "snapshot menu_main",
                                                 "tap 852 215", "snapshot menu_radial", "tap UI_MAIN_MENU/BTN_DUELNET",
-                                                "wait 51 2", "snapshot menu_offline", "tap 512 384"}));
+                                                "wait 51 2", "snapshot menu_offline", "tap 512 384",
+                                                // The help item and its screens.
+                                                "wait 16 2", "tap 852 215", "tap 852 215", "tap 852 215",
+                                                "tap 800 384", "wait 30 2", "snapshot menu_info",
+                                                "tap UI_INFO/BTN_ABOUT", "wait 31 2", "snapshot menu_about",
+                                                "tap UI_ABOUT/HLP_DOWN", "snapshot menu_about_2",
+                                                "tap UI_ABOUT/BTN_BACK", "wait 30 2", "tap UI_INFO/BTN_USAGE",
+                                                "wait 34 2", "snapshot menu_usage", "tap UI_USAGE/BTN_BACK",
+                                                "wait 30 2", "tap UI_INFO/BTN_TERMS", "wait 51 2",
+                                                "snapshot menu_legal_offline", "tap 512 384"}));
     EXPECT_LT(lastFrame, script.GetFrames());
 }
 
