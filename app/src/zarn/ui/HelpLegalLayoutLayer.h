@@ -39,6 +39,7 @@ class ProgressionManager;
 namespace ui {
 
 class Button;
+class LayoutLayerFactory;
 class LegalPageProbe;
 
 class HelpLegalLayoutLayer : public LayoutLayer {
