@@ -16,6 +16,7 @@
 #include "SampleNewCar.h"
 #include "SampleOptions.h"
 #include "SamplePause.h"
+#include "SampleHelp.h"
 #include "SampleQuickRace.h"
 #include "SampleResults.h"
 #include "SampleUI.h"
@@ -126,6 +127,7 @@ std::string MakeSampleLayouts()
     AddSampleTipLayouts(file, lists);
     AddSampleQuickRaceLayouts(file, lists);
     AddSampleResultsLayouts(file, lists);
+    AddSampleHelpLayouts(file, lists);
     AddSampleHUDTutorialLayouts(file, lists);
     AddSampleHUDGadgetLayouts(file, lists);
     AddSampleHUDModeLayouts(file, lists);

@@ -23,6 +23,7 @@
 #include "SampleNewCar.h"
 #include "SampleOptions.h"
 #include "SamplePause.h"
+#include "SampleHelp.h"
 #include "SampleQuickRace.h"
 #include "SampleRadialMenu.h"
 #include "SampleResults.h"
@@ -177,6 +178,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The car select screens'.
     for (const SampleString& text : GetSampleCarSelectStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The information screens'.
+    for (const SampleString& text : GetSampleHelpStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

@@ -99,14 +99,13 @@ const wchar_t kRadialIconsLayout[] = L"SAMPLE_RADIAL_ICONS";
 // The menus' layouts, as named shells (a full-screen clear fill), one a
 // name of the screen table; the dialogs, the quick race and the results
 // have layouts of their own (SampleDialogs.h, SampleQuickRace.h,
-// SampleResults.h).
+// SampleResults.h, SampleHelp.h).
 const wchar_t* const kMenuShells[] = {
     L"UI_EVENT_SELECT_COP", L"UI_EVENT_SELECT_RACER", L"UI_EVENT_DETAILS", L"UI_EVENT_SELECT_COP_1",
     L"UI_EVENT_SELECT_COP_2", L"UI_EVENT_SELECT_COP_3", L"UI_EVENT_SELECT_COP_4", L"UI_EVENT_SELECT_RACER_1",
     L"UI_EVENT_SELECT_RACER_2", L"UI_EVENT_SELECT_RACER_3", L"UI_EVENT_SELECT_RACER_4",
     L"UI_CAREER_SELECT", L"UI_CAREER_SELECT_COP", L"UI_STATS_CAREER", L"UI_STATS_ACHIEVEMENTS",
-    L"UI_CONFIRMATION_SHOWROOM", L"UI_OPTIONS_1", L"UI_OPTIONS_2",
-    L"UI_INFO", L"UI_ABOUT", L"UI_USAGE", L"UI_MULTIPLAYER",
+    L"UI_CONFIRMATION_SHOWROOM", L"UI_OPTIONS_1", L"UI_OPTIONS_2", L"UI_MULTIPLAYER",
     L"UI_MULTIPLAYER_JOIN", L"UI_MULTIPLAYER_HOST", L"HUD_PAUSE",
     L"UI_RESULTS_CAREER", L"UI_RESULTS_ACHIEVEMENTS_1",
     L"HUD_PAUSE_OPTIONS_1", L"HUD_PAUSE_OPTIONS_2", L"UI_CREDITS", L"UI_RESULTS_CONGRATULATIONS",

@@ -78,6 +78,7 @@
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/CarSelectLayoutLayer.h"
+#include "zarn/ui/HelpLegalLayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/MainMenuLayoutLayer.h"
 #include "zarn/ui/PopupTipLayoutLayer.h"
@@ -358,6 +359,9 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
     results.m_ReadRace = &ResultsReadRace;
     results.m_ReadSession = &ResultsReadSession;
     zarn::ui::PostRaceLayoutLayer::RegisterScreen(screens, results);
+    zarn::ui::HelpLegalLayoutLayer::Services help;
+    help.m_GetProgression = &QuickRaceProgression;
+    zarn::ui::HelpLegalLayoutLayer::RegisterScreen(screens, help);
 }
 
 }  // namespace

@@ -51,6 +51,10 @@ public:
     // The base address of the maker's legal pages (the setting legal_url),
     // ending in "/".
     const String& GetLegalURL() const { return m_LegalURL; }
+    // Replaces it, as the setting does: an http or https address, given a
+    // closing '/'; any other (a "file:" or "javascript:" address) is
+    // refused with a log line and the address stays. Game thread.
+    bool SetLegalURL(const std::string& address);
     // The machine's file system; the pointer never deletes it.
     boost::shared_ptr<IFileSystem> GetFileSystem() const;
 
@@ -112,6 +116,12 @@ public:
     boost::shared_ptr<IView> GetPreviousView() const;
     bool PushView(const boost::shared_ptr<IView>& view);
     bool PopView();
+    // Takes off this view (by identity) wherever it lies on the stack, so a
+    // late pop never takes another view with it; false when it is not
+    // there (or there is no stack).
+    bool PopView(const boost::shared_ptr<IView>& view);
+    // True while this view (by identity) is on the stack.
+    bool IsViewShown(const boost::shared_ptr<IView>& view) const;
     void SetViewOrientation(const boost::shared_ptr<Orientation>& orientation);
     boost::shared_ptr<Orientation> GetViewOrientation();
 

@@ -330,8 +330,17 @@ boost::shared_ptr<LayoutLayer> LayoutLayerFactory::CreateLayoutLayer(int screenI
     const LayoutLayerCreator creator = found->second;
     boost::shared_ptr<LayoutLayer> layer = creator(screenId);
     QX_FAIL_COND_V(!layer, g_UIWarn, layer, "screens: screen " << screenId << " could not be built");
-    for (int k = 0; k < row->addedCount; ++k)
-        layer->AddLayout(row->added[k].id, LoadScreenLayout(row->added[k].from));
+    for (int k = 0; k < row->addedCount; ++k) {
+        boost::shared_ptr<LayoutContainer> container = LoadScreenLayout(row->added[k].from);
+        // An id shown with another id's layout gets a copy of its own, so
+        // that the two screens never share one layout's entities.
+        if (container && container->GetLayout() && row->added[k].from != row->added[k].id)
+            container = boost::make_shared<LayoutContainer>(container->GetTexturePack(),
+                                                            container->GetLayout()->Duplicate(), container->GetX(),
+                                                            container->GetY(), container->GetWidth(),
+                                                            container->GetHeight(), container->GetColour());
+        layer->AddLayout(row->added[k].id, container);
+    }
     layer->OnConstruction();
     return layer;
 }

@@ -102,7 +102,15 @@ TEST_F(LayoutLayerFactoryScreensTest, TheHelpLayerShowsTheAboutLayoutUnderItsLeg
     ASSERT_TRUE(about);
     for (int id : {31, 32, 33}) {
         SCOPED_TRACE(id);
-        EXPECT_EQ(about, layer->GetLayout(id));
+        // 31 shows the stored layout; the ids shown with it get copies of
+        // their own, with the same entities.
+        if (id == 31) {
+            EXPECT_EQ(about, layer->GetLayout(id));
+        } else {
+            ASSERT_TRUE(layer->GetLayout(id));
+            EXPECT_NE(about, layer->GetLayout(id));
+            EXPECT_EQ(about->GetEntities().size(), layer->GetLayout(id)->GetEntities().size());
+        }
         EXPECT_EQ(kCopBlue, layer->GetContainer(id)->GetColour().GetARGB());
         EXPECT_EQ(LayoutLayerFactory::kFallbackViewWidth, layer->GetContainer(id)->GetWidth());
         EXPECT_EQ(LayoutLayerFactory::kFallbackViewHeight, layer->GetContainer(id)->GetHeight());

@@ -196,6 +196,36 @@ bool Platform::PopView()
     return m_ViewStack ? m_ViewStack->PopView() : false;
 }
 
+bool Platform::SetLegalURL(const std::string& address)
+{
+    std::string base = address;
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    if (!URLOpener::IsWebAddress(base)) {
+        QX_LOG(log::warn) << "Platform: refusing the legal address \"" << address.substr(0, 80)
+                          << "\" (an http or https address)\n";
+        return false;
+    }
+    m_LegalURL = StringFromStdString(base);
+    return true;
+}
+
+bool Platform::PopView(const boost::shared_ptr<IView>& view)
+{
+    return IsViewShown(view) && m_ViewStack->PopView(view->GetViewHandle().view);
+}
+
+bool Platform::IsViewShown(const boost::shared_ptr<IView>& view) const
+{
+    if (!m_ViewStack || !view)
+        return false;
+    for (const boost::shared_ptr<IView>& shown : m_ViewStack->GetViewsTopFirst()) {
+        if (shown == view)
+            return true;
+    }
+    return false;
+}
+
 void Platform::SetViewOrientation(const boost::shared_ptr<Orientation>& orientation)
 {
     if (m_ViewStack)

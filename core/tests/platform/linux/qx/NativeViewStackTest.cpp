@@ -10,6 +10,7 @@
 #include "platform/linux/qx/HostWindow.h"
 #include "platform/linux/qx/MainThreadQueue.h"
 #include "qx/Orientation.h"
+#include "qx/Platform.h"
 
 namespace {
 
@@ -201,6 +202,36 @@ TEST_F(NativeViewStackTest, PushFromAnotherThreadRunsTheWindowWorkOnTheMainThrea
     late.join();
     EXPECT_FALSE(pushed);
     EXPECT_EQ(s.GetViewCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NativeViewStackTest, ThePlatformPopsAGivenViewByIdentityAndOnlyWhileItIsShown)
+{
+    qx::Platform& platform = qx::Platform::GetPlatform();
+    platform.SetViewStack(&stack);
+    const boost::shared_ptr<qx::IView> bottom = View(1), page = View(2), top = View(3);
+    stack.PushView(bottom);
+    stack.PushView(page);
+    stack.PushView(top);
+    // The page lies under another view: only the page goes.
+    EXPECT_TRUE(platform.IsViewShown(page));
+    EXPECT_TRUE(platform.PopView(page));
+    EXPECT_FALSE(platform.IsViewShown(page));
+    EXPECT_TRUE(platform.IsViewShown(top));
+    const std::vector<boost::shared_ptr<qx::IView>> left = stack.GetViewsTopFirst();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0], top);
+    EXPECT_EQ(left[1], bottom);
+    // Asked again (a late failure of a page already closed): nothing goes.
+    EXPECT_FALSE(platform.PopView(page));
+    EXPECT_FALSE(platform.PopView(boost::shared_ptr<qx::IView>()));
+    EXPECT_EQ(stack.GetViewCount(), 2u);
+    platform.SetViewStack(nullptr);
+    EXPECT_FALSE(platform.PopView(top));
+    stack.PopAllViews();
 }
 
 }  // namespace

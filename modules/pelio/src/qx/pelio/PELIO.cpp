@@ -18,8 +18,17 @@ std::atomic<PELIO*> g_Module{nullptr};
 
 }  // namespace
 
-PELIO::PELIO(bool setUp) : m_SetUp(setUp)
+PELIO::PELIO(bool setUp) : m_SetUp(setUp), m_LoggingDisabled(!setUp)
 {
+}
+
+void PELIO::SetLoggingDisabled(bool disabled)
+{
+    // The default records nothing either way.
+    if (!m_SetUp)
+        return;
+    // What was recorded while logging was on stays for the next upload.
+    m_LoggingDisabled.store(disabled);
 }
 
 PELIO::~PELIO() = default;
@@ -66,7 +75,7 @@ void PELIO::LogOrvoServer(int32_t code, int32_t key, const String& value)
 
 void PELIO::LogOrvoServer(int32_t code, int32_t key1, const String& value1, int32_t key2, const String& value2)
 {
-    if (!m_SetUp)
+    if (!m_SetUp || m_LoggingDisabled.load())
         return;
     m_UsageStore.Add(UsageRecord(code, key1, value1, key2, value2));
 }

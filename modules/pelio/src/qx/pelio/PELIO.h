@@ -27,6 +27,7 @@
 
 #include <cstdint>
 
+#include <atomic>
 #include <vector>
 
 #include <boost/function.hpp>
@@ -103,6 +104,13 @@ public:
     virtual void LogOrvoServer(int32_t code, int32_t key, const String& value);
     virtual void LogOrvoServer(int32_t code, int32_t key1, const String& value1, int32_t key2, const String& value2);
 
+    // Analytics logging, which the player sees as usage sharing: while it
+    // is disabled LogOrvoServer records nothing. The set-up module starts
+    // with logging on; the default answers disabled and cannot be switched.
+    // Game thread.
+    bool GetLoggingDisabled() const { return m_LoggingDisabled; }
+    void SetLoggingDisabled(bool disabled);
+
     // Opens the maker's more-games page in the language of the game code
     // ("en", "fr", ...); onExited is called on the game thread when the
     // page closes. True when the page opened. This build has no page to
@@ -160,6 +168,7 @@ private:
     void InternalBannersAnswer(const String& localeCode, bool ok, const BannerList& banners);
 
     bool m_SetUp;
+    std::atomic<bool> m_LoggingDisabled;
     UsageStore m_UsageStore;
     PromotionServer* m_Server = nullptr;
     LinkOpener m_LinkOpener;

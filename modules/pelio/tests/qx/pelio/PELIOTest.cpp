@@ -71,6 +71,32 @@ TEST_F(PELIOTest, TheSetUpModuleKeepsRecordsInOrderWithOnePairAsTwo)
     EXPECT_EQ(records[1], UsageRecord(30031, 7, L"1.50", 15, L"T2 roadrace_03"));
 }
 
+TEST_F(PELIOTest, LoggingIsOnWhenSetUpAndRecordsNothingWhileSwitchedOff)
+{
+    // The default answers disabled, whatever it is told.
+    PELIO::GetPELIO().SetLoggingDisabled(false);
+    EXPECT_TRUE(PELIO::GetPELIO().GetLoggingDisabled());
+
+    ASSERT_TRUE(PELIO::Init(100));
+    PELIO& module = PELIO::GetPELIO();
+    EXPECT_FALSE(module.GetLoggingDisabled());
+    module.LogOrvoServer(30024, 0, L"");
+    module.SetLoggingDisabled(true);
+    EXPECT_TRUE(module.GetLoggingDisabled());
+    module.LogOrvoServer(30025, 15, L"off");
+    module.SetLoggingDisabled(false);
+    module.LogOrvoServer(30026, 15, L"on again");
+    // The record made before the switch went off is kept.
+    const UsageStore::RecordList records = module.GetUsageRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], UsageRecord(30024, 0, L"", 0, L""));
+    EXPECT_EQ(records[1], UsageRecord(30026, 15, L"on again", 0, L""));
+    // A module set up again starts with logging on.
+    PELIO::Shutdown();
+    ASSERT_TRUE(PELIO::Init(100));
+    EXPECT_FALSE(PELIO::GetPELIO().GetLoggingDisabled());
+}
+
 TEST_F(PELIOTest, InitTwiceKeepsTheModuleAndShutdownReturnsToTheDefault)
 {
     ASSERT_TRUE(PELIO::Init(100));
