@@ -74,7 +74,9 @@
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/SpecialObjectManager.h"
+#include "zarn/ui/EventSelectLayoutLayer.h"
 #include "zarn/ui/LayoutLayer.h"
+#include "zarn/ui/WidgetSupport.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LayoutTapPoint.h"
 #include "zarn/ui/ScreenIds.h"
@@ -349,6 +351,22 @@ void Application::InitLoadingLayout()
     // Before any screen exists: the screens read the chosen language from
     // them.
     factory->SetOptions(m_Options);
+    // The event choice's services, read when its screen is built: this
+    // application's progression, content, save and event loads.
+    zarn::ui::EventSelectLayoutLayer::SetServicesProvider([this] {
+        zarn::ui::EventSelectLayoutLayer::Services services;
+        services.progression = m_Progression;
+        services.game = GetGameDescription().get();
+        services.save = [this] {
+            if (m_SaveGame)
+                m_SaveGame->Save(zarn::save::SaveGame::s_FilepathBin);
+        };
+        services.clearFriendsRace = [this] { SetRaceStartedFromWall(false); };
+        services.loadEvent = [this](const RacePointer& race) { LoadEvent(race, true); };
+        services.playSound = &zarn::ui::PlayWidgetSound;
+        services.isTablet = [] { return qx::Platform::GetPlatform().IsDeviceiPad(); };
+        return services;
+    });
     factory->LoadLayoutData(kLayoutDataPath);
     factory->LoadTexturePack(kLoadingTexturePackPath);
 }

@@ -182,6 +182,8 @@ void MainMenuLoaderTask::LoadMainMenu()
             factory->ClearTexturePack(kInGameTexturePack);
             factory->LoadTexturePack(kMenuTexturePack);
             factory->LoadTexturePack(kDialogTexturePack);
+            // The event map, built ahead of need with the menu packs.
+            factory->PreloadEventSelect();
         }
         for (const auto& layer : kUpdateLayers)
             m_Updates->AddLayer(layer.name, layer.order, layer.kind);
