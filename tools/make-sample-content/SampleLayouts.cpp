@@ -5,6 +5,7 @@
 
 #include "LayoutFile.h"
 #include "SampleDialogs.h"
+#include "SampleEventSelect.h"
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleHUD.h"
 #include "SampleHUDGadgets.h"
@@ -114,6 +115,7 @@ std::string MakeSampleLayouts()
     AddSampleGadgetColours(file, lists);
     AddSampleUILayouts(file, lists);
     AddSampleDialogLayouts(file, lists);
+    AddSampleEventSelectLayouts(file, lists);
     AddSampleHUDTutorialLayouts(file, lists);
     AddSampleHUDGadgetLayouts(file, lists);
     AddSampleHUDModeLayouts(file, lists);

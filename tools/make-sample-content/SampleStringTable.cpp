@@ -10,6 +10,7 @@
 
 #include "DatabaseBytes.h"
 #include "SampleDriverActionStrings.h"
+#include "SampleEventSelect.h"
 #include "SampleHUD.h"
 #include "SampleHUDChase.h"
 #include "SampleHUDGadgets.h"
@@ -149,6 +150,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The main menu's.
     for (const SampleString& text : GetSampleMenusStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The event maps' and the details'.
+    for (const SampleString& text : GetSampleEventSelectStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;
