@@ -89,6 +89,9 @@ TEST_F(SampleMenusRunTest, TheScriptSnapshotsTheBackdropThenTheCameraElsewhereOn
     ASSERT_TRUE(script.Load(m_Dir.Path("content/scripts/menus.script")));
     std::vector<std::pair<std::string, int>> snapshots;
     for (const HostScriptCommand& command : script.GetCommands()) {
+        // Up to the second snapshot; the screens' steps follow it.
+        if (snapshots.size() == 2)
+            break;
         EXPECT_EQ(HostScriptCommand::kSnapshot, command.kind) << "no input: the backdrop runs by itself";
         if (command.kind == HostScriptCommand::kSnapshot)
             snapshots.emplace_back(command.text, command.frame);

@@ -1,0 +1,67 @@
+// The menus run's steps through the event maps, as make-sample-content
+// writes them: from the main menu to the police map of the first tier, a
+// snapshot once it is shown, the second marker and its details, another
+// snapshot there, and home; every step before the run's end, each tap on
+// an entity of the screen then shown.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../SampleContentTool.h"
+#include "platform/linux/qx/HostScript.h"
+#include "qx/VFS.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using qx::HostScriptCommand;
+
+class SampleEventSelectRunTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(zarntest::MountSampleContent(m_Dir)); }
+    void TearDown() override { qx::VFS::GetVFS()->Clear(); }
+
+    qx::testsupport::TempDir m_Dir;
+};
+
+TEST_F(SampleEventSelectRunTest, TheScriptGoesThroughTheMapAndTheDetailsAndHome)
+{
+    qx::HostScript script;
+    ASSERT_TRUE(script.Load(m_Dir.Path("content/scripts/menus.script")));
+    std::vector<std::string> steps;
+    for (const HostScriptCommand& command : script.GetCommands()) {
+        switch (command.kind) {
+        case HostScriptCommand::kScreen:
+            steps.push_back("screen " + std::to_string(command.screenId));
+            break;
+        case HostScriptCommand::kWaitScreen:
+            steps.push_back("wait " + std::to_string(command.screenId) + " " + std::to_string(command.screenState));
+            break;
+        case HostScriptCommand::kTap:
+            steps.push_back("tap " + command.text);
+            break;
+        case HostScriptCommand::kSnapshot:
+            if (command.text == "menu_map" || command.text == "menu_details")
+                steps.push_back("snapshot " + command.text);
+            break;
+        default:
+            break;
+        }
+        EXPECT_LT(command.frame, script.GetFrames()) << command.text;
+    }
+    const std::vector<std::string> expected = {
+        "screen 8",
+        "wait 8 2",
+        "snapshot menu_map",
+        "tap UI_EVENT_SELECT_COP_1/EVENT_02",
+        "tap UI_EVENT_SELECT_COP_1/UI_BUTTON_EVENT_SELECT/BTN_OK",
+        "wait 7 2",
+        "snapshot menu_details",
+        "tap UI_EVENT_DETAILS/UI_BUTTON_BACK_HOME/BTN_HOME",
+    };
+    EXPECT_EQ(expected, steps);
+}
+
+}  // namespace
