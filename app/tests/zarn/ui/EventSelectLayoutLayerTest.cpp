@@ -13,6 +13,7 @@
 #include "../gamedata/ContentFixture.h"
 #include "ScreenTestKit.h"
 #include "qx/layout/AbstractColoredEntity.h"
+#include "qx/layout/AbstractText.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/SubLayout.h"
 #include "qx/layout/text/TextManager.h"
