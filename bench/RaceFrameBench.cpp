@@ -26,6 +26,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "DrawCallCounter.h"
 #include "SampleContentRun.h"
 #include "platform/opengles/qx/gles/GLES.h"
 #include "platform/posix/qx/PosixFileSystem.h"
@@ -63,24 +64,7 @@ constexpr int kHeight = 320;
 // One frame at the game's 30 frames a second.
 constexpr int32_t kFrameMilliseconds = 33;
 
-// Counts the GL draw calls made while it is installed.
-class DrawCallCounter : public qx::gles::ICallRecorder {
-public:
-    DrawCallCounter() { qx::gles::SetCallRecorder(this); }
-    ~DrawCallCounter() override { qx::gles::SetCallRecorder(nullptr); }
-    DrawCallCounter(const DrawCallCounter&) = delete;
-    DrawCallCounter& operator=(const DrawCallCounter&) = delete;
-
-    void OnCall(const char* name, const std::string&) override
-    {
-        if (std::strcmp(name, "DrawElements") == 0 || std::strcmp(name, "DrawArrays") == 0)
-            ++m_Count;
-    }
-    int GetCount() const { return m_Count; }
-
-private:
-    int m_Count = 0;
-};
+using benchcontent::DrawCallCounter;
 
 // The sample content written into a folder of its own and mounted, the
 // oval's event loaded into a race layer, and a GL target to draw it into.

@@ -62,6 +62,7 @@
 #include "SampleKitRoadRaceEvents.h"
 #include "SampleKitSirenrunEvents.h"
 #include "SamplePoliceEvent.h"
+#include "SampleQuickRace.h"
 #include "SampleKitSpeedTrapEvents.h"
 #include "SampleKitTimeAttackEvents.h"
 #include "SampleRaceKit.h"
@@ -326,6 +327,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleOpponents(files))
         return 1;
     if (!samplecontent::AppendSamplePoliceEvent(files))
+        return 1;
+    if (!samplecontent::AppendSampleQuickRace(files))
         return 1;
     if (!samplecontent::AppendSampleKitTimeAttackEvents(files))
         return 1;

@@ -301,6 +301,14 @@ std::string MakeSampleGameScript()
         "at 4490 snapshot dialog\n"
         "at 4491 tap UI_CONFIRMATION/BTN_OK_GREEN\n"
         "at 4509 snapshot dialog_press\n"
+        // The road race's results (screen 47) come up over the sample
+        // screen once the race's outro is over: once they are active, a
+        // tap shows the final amounts and a second leaves them, so that
+        // they have gone before the sample screen is tapped again.
+        "at 4510 wait screen 47 2\n"
+        "at 4510 snapshot results\n"
+        "at 4511 tap UI_RESULTS_ESCAPED/TAP_TO_CONTINUE\n"
+        "at 4512 tap UI_RESULTS_ESCAPED/TAP_TO_CONTINUE\n"
         "at 4560 wait screen 901 2\n"
         "at 4560 snapshot dialog_closed\n"
         "at 4561 tap SAMPLE_SCREEN_1/BTN_NEXT\n"

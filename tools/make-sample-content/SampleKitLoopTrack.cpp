@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "DatabaseBytes.h"
+#include "SceneDatabaseFile.h"
 #include "WriterBasics.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Struct.h"
@@ -143,23 +144,7 @@ private:
     sb::Struct DefineStruct(const wchar_t* type, const std::vector<std::pair<const wchar_t*, int>>& layout,
                             int embeddedIndex)
     {
-        const sb::Struct s = m_Db.CreateStruct(type, static_cast<int>(layout.size()));
-        m_Ok = m_Ok && s.IsValid();
-        for (size_t k = 0; m_Ok && k < layout.size(); ++k) {
-            // Re-fetched each time: naming a field may grow the tables.
-            const int name = m_Db.GetString(qx::String(layout[k].first));
-            sb::binary::FieldDefinition* field =
-                m_Db.GetFieldDefinition(*m_Db.GetStructDefinition(s.GetIndex()), static_cast<int>(k));
-            field->m_Name = static_cast<uint16_t>(name);
-            field->m_Kind = static_cast<uint16_t>(layout[k].second);
-            field->m_TypeIndex =
-                static_cast<uint16_t>(layout[k].second == sb::FieldType::EmbeddedStruct ? embeddedIndex : 0);
-            const sb::binary::FieldDefinition* previous =
-                k ? m_Db.GetFieldDefinition(*m_Db.GetStructDefinition(s.GetIndex()), static_cast<int>(k - 1))
-                  : nullptr;
-            m_Ok = m_Db.SetFieldOffset(*field, previous);
-        }
-        return s;
+        return scenefile::DefineStruct(m_Db, m_Ok, type, layout, embeddedIndex);
     }
 
     sb::Database m_Db;

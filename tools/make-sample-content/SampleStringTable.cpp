@@ -17,8 +17,12 @@
 #include "SampleHUDModes.h"
 #include "SampleLoadingStrings.h"
 #include "SampleMenusStrings.h"
+#include "SampleMainMenuScreen.h"
+#include "SampleTips.h"
 #include "SampleRaceStrings.h"
+#include "SampleQuickRace.h"
 #include "SampleRadialMenu.h"
+#include "SampleResults.h"
 
 namespace samplecontent {
 
@@ -150,6 +154,16 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The main menu's.
     for (const SampleString& text : GetSampleMenusStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The main menu screen's and the pop-up tips'.
+    for (const SampleString& text : GetSampleMainMenuScreenStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleTipStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The quick-race set-up's and the results screens'.
+    for (const SampleString& text : GetSampleQuickRaceStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleResultsStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // The event maps' and the details'.
     for (const SampleString& text : GetSampleEventSelectStrings())

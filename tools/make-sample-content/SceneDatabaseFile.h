@@ -23,6 +23,30 @@ namespace scenefile {
 
 namespace sb = qx::serialization;
 
+// A struct of the database with fields of the given kinds one after the
+// other (an embedded field is of the struct embeddedIndex); ok goes false
+// on the first refusal, and nothing is defined once it is false.
+inline sb::Struct DefineStruct(sb::Database& db, bool& ok, const wchar_t* type,
+                               const std::vector<std::pair<const wchar_t*, int>>& layout, int embeddedIndex = 0)
+{
+    const sb::Struct s = ok ? db.CreateStruct(type, static_cast<int>(layout.size())) : sb::Struct();
+    ok = ok && s.IsValid();
+    for (size_t k = 0; ok && k < layout.size(); ++k) {
+        // Re-fetched each time: naming a field may grow the tables.
+        const int name = db.GetString(qx::String(layout[k].first));
+        sb::binary::FieldDefinition* field =
+            db.GetFieldDefinition(*db.GetStructDefinition(s.GetIndex()), static_cast<int>(k));
+        field->m_Name = static_cast<uint16_t>(name);
+        field->m_Kind = static_cast<uint16_t>(layout[k].second);
+        field->m_TypeIndex =
+            static_cast<uint16_t>(layout[k].second == sb::FieldType::EmbeddedStruct ? embeddedIndex : 0);
+        const sb::binary::FieldDefinition* previous =
+            k ? db.GetFieldDefinition(*db.GetStructDefinition(s.GetIndex()), static_cast<int>(k - 1)) : nullptr;
+        ok = db.SetFieldOffset(*field, previous);
+    }
+    return s;
+}
+
 // Records of a database written through its own typed setters; the first
 // failure sticks, and Save then gives nothing. A record with a type name is
 // structured (a component or an actor), laid out by a struct of its own
@@ -164,28 +188,10 @@ public:
     std::string Save() { return m_Ok ? SaveDatabase(m_Db) : std::string(); }
 
 private:
-    // Fields of the given kinds one after the other; an embedded field is
-    // of the struct embeddedIndex.
     sb::Struct DefineStruct(const wchar_t* type, const std::vector<std::pair<const wchar_t*, int>>& layout,
                             int embeddedIndex = 0)
     {
-        const sb::Struct s = m_Db.CreateStruct(type, static_cast<int>(layout.size()));
-        m_Ok = m_Ok && s.IsValid();
-        for (size_t k = 0; m_Ok && k < layout.size(); ++k) {
-            // Re-fetched each time: naming a field may grow the tables.
-            const int name = m_Db.GetString(qx::String(layout[k].first));
-            sb::binary::FieldDefinition* field =
-                m_Db.GetFieldDefinition(*m_Db.GetStructDefinition(s.GetIndex()), static_cast<int>(k));
-            field->m_Name = static_cast<uint16_t>(name);
-            field->m_Kind = static_cast<uint16_t>(layout[k].second);
-            field->m_TypeIndex =
-                static_cast<uint16_t>(layout[k].second == sb::FieldType::EmbeddedStruct ? embeddedIndex : 0);
-            const sb::binary::FieldDefinition* previous =
-                k ? m_Db.GetFieldDefinition(*m_Db.GetStructDefinition(s.GetIndex()), static_cast<int>(k - 1))
-                  : nullptr;
-            m_Ok = m_Db.SetFieldOffset(*field, previous);
-        }
-        return s;
+        return scenefile::DefineStruct(m_Db, m_Ok, type, layout, embeddedIndex);
     }
     sb::Array List(const std::vector<sb::Object>& records)
     {

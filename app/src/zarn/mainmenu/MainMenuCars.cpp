@@ -97,7 +97,19 @@ boost::function<MainMenuCars::TaskPtr(const MainMenuCars::CarRequest&)> MainMenu
     qx::m3g::ObjectCache& cache, const boost::shared_ptr<cameras::CameraControllerManager>& cameras)
 {
     qx::m3g::ObjectCache* store = &cache;
-    return [store, cameras](const CarRequest& request) {
+    return MakeCarTaskMaker([store] { return store; }, cameras);
+}
+
+boost::function<MainMenuCars::TaskPtr(const MainMenuCars::CarRequest&)> MainMenuCars::MakeCarTaskMaker(
+    const boost::function<qx::m3g::ObjectCache*()>& cache,
+    const boost::shared_ptr<cameras::CameraControllerManager>& cameras)
+{
+    return [cache, cameras](const CarRequest& request) {
+        qx::m3g::ObjectCache* store = cache ? cache() : nullptr;
+        if (!store) {
+            QX_LOG(g_Warn) << "the menu has no object cache to load a car through\n";
+            return TaskPtr();
+        }
         return boost::make_shared<car::CarLoaderTask>(*store, request.prefabPath, true, false, false, request.colour,
                                                       request.environment, cameras);
     };

@@ -143,6 +143,11 @@ public:
     // its environment map following the given cameras.
     static boost::function<TaskPtr(const CarRequest&)> MakeCarTaskMaker(
         qx::m3g::ObjectCache& cache, const boost::shared_ptr<cameras::CameraControllerManager>& cameras);
+    // The same through the cache the getter gives as each task is made (an
+    // application's, which clearing replaces); no cache, no task.
+    static boost::function<TaskPtr(const CarRequest&)> MakeCarTaskMaker(
+        const boost::function<qx::m3g::ObjectCache*()>& cache,
+        const boost::shared_ptr<cameras::CameraControllerManager>& cameras);
 
     explicit MainMenuCars(const Services& services);
     // Asks every running loader task to stop and waits for it; one that

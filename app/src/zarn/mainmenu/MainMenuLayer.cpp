@@ -13,6 +13,15 @@
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "general/components/ComponentUpdateManager.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/cameras/Anim3dCameraController.h"
+#include "zarn/cameras/FreelookCameraController.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/TierDescriptionComponent.h"
+#include "general/animation/AnimPlayer3D.h"
+#include "microedition/m3g/Camera.h"
+#include "microedition/m3g/Transform.h"
+#include "qx/Orientation.h"
 #include "zarn/Application.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/ProgressionManager.h"
@@ -65,6 +74,11 @@ constexpr int32_t kLayerInsertEventId = 9;
 constexpr int32_t kFirstFriendsScreen = 62;
 constexpr int32_t kLastZoomFriendsScreen = 64;
 constexpr int32_t kFriendsResultScreen = 65;
+// The crossfades to and from the free-look camera, in seconds.
+constexpr float kFreelookFadeSeconds = 1.0f;
+
+const wchar_t kContinueCopEvent[] = L"UI_CONTINUE_PREVIOUS_EVENT_COP";
+const wchar_t kContinueRacerEvent[] = L"UI_CONTINUE_PREVIOUS_EVENT_RACER";
 
 const wchar_t kMainMenuLoop[] = L"CAMERA_MAINMENU_LOOP";
 const wchar_t kCareerSelectLoop[] = L"CAMERA_MAINMENU_CAREERSELECT_LOOP";
@@ -150,16 +164,8 @@ MainMenuLayer::Services MainMenuLayer::GetApplicationServices()
     if (!application)
         return services;
     const boost::shared_ptr<gamedata::ProgressionManager> progression = application->GetProgressionManager();
-    if (progression) {
-        services.isTutorialComplete = [progression] { return progression->IsTutorialComplete(); };
-        services.selectedCareer = [progression] { return static_cast<int>(progression->GetSelectedCareer()); };
-        services.selectedTierIndex = [progression] {
-            return progression->GetTierIndexInCareer(
-                progression->GetSelectedTierID(progression->GetSelectedCareer()));
-        };
-        services.cars.lookUp =
-            MainMenuCars::MakeCarLookUp(progression, application->GetGameDescription().get());
-    }
+    if (progression)
+        services.cars.lookUp = MainMenuCars::MakeCarLookUp(progression, application->GetGameDescription().get());
     services.hasTwoPlayerFlow = [application] { return application->HasTwoPlayerSession(); };
     services.isTwoPlayerConnected = [application] {
         return application->GetMultiplayer() && application->GetMultiplayer()->IsConnected();
@@ -188,8 +194,74 @@ MainMenuLayer::Services MainMenuLayer::GetApplicationServices()
         if (application->GetSaveGame())
             application->GetSaveGame()->SetSavingDisabled(true);
     };
-    services.carCache = &application->GetObjectCache();
+    if (progression) {
+        AddProgressionServices(
+            services, progression, [application] { return application->GetGameDescription().get(); },
+            [application] {
+                if (application->GetSaveGame())
+                    application->GetSaveGame()->Save(qx::app::Application::kSavePath);
+            });
+    }
+    services.pushContinuePrompt = [](const wchar_t* textId, const boost::function<void()>& confirm,
+                                     const boost::function<void()>& decline) {
+        ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance();
+        if (!factory)
+            return;
+        const qx::TextManager* texts = qx::TextManager::GetInstance();
+        const qx::String id = textId;
+        auto options = boost::make_shared<ui::DialogOptions>(texts ? texts->GetString(id) : id, false);
+        options->confirmCallback = confirm;
+        options->declineCallback = decline;
+        if (!PushLayer(factory->CreateDialog(options)))
+            QX_LOG(g_Warn) << "the main menu cannot show the prompt to continue the last event\n";
+    };
+    // The friends-comparison screens go back where the menu lands; whether
+    // the event just played was started from them is not kept yet, so the
+    // menu opens their first screen.
+    services.setFriendsReturnScreen = [application](int32_t screen) { application->SetDuelnetReturnScreen(screen); };
+    services.cars.clearCache = [application] { application->ClearM3GCache(); };
+    services.carCache = [application] { return &application->GetObjectCache(); };
     return services;
+}
+
+void MainMenuLayer::AddProgressionServices(Services& services,
+                                           const boost::shared_ptr<gamedata::ProgressionManager>& progression,
+                                           const boost::function<gamedata::GameDescriptionComponent*()>& game,
+                                           const boost::function<void()>& save)
+{
+    if (!progression)
+        return;
+    services.isTutorialComplete = [progression] { return progression->IsTutorialComplete(); };
+    services.selectedCareer = [progression] { return static_cast<int>(progression->GetSelectedCareer()); };
+    services.selectedTierIndex = [progression] {
+        return progression->GetTierIndexInCareer(progression->GetSelectedTierID(progression->GetSelectedCareer()));
+    };
+    const auto unfinished = [progression, game]() {
+        gamedata::GameDescriptionComponent* description = game ? game() : nullptr;
+        return description ? description->GetRaceDescription(progression->GetSelectedEventID())
+                           : gamedata::GameDescriptionComponent::RacePtr();
+    };
+    services.hasUnfinishedEvent = [progression] { return progression->HasUnfinishedEvent(); };
+    services.unfinishedEventCareer = [unfinished] {
+        const auto race = unfinished();
+        return race ? (race->IsCopEvent() ? gamedata::CareerType::Cop : gamedata::CareerType::Racer) : 0;
+    };
+    services.selectUnfinishedEvent = [progression, unfinished] {
+        const auto race = unfinished();
+        if (!race) {
+            progression->SetSelectedCareer(gamedata::CareerType::Racer);
+            return;
+        }
+        const auto career = race->IsCopEvent() ? gamedata::CareerType::Cop : gamedata::CareerType::Racer;
+        progression->SetSelectedCareer(career);
+        if (race->GetTierDescription())
+            progression->SetSelectedTierID(race->GetTierDescription()->m_TierID, career);
+    };
+    services.forgetUnfinishedEvent = [progression, save] {
+        progression->SetHasUnfinishedEvent(false);
+        if (save)
+            save();
+    };
 }
 
 MainMenuLayer::MainMenuLayer(const MainMenuLoaderTask* task, int returnTarget, const Services& services)
@@ -205,10 +277,11 @@ MainMenuLayer::MainMenuLayer(const MainMenuLoaderTask* task, int returnTarget, c
         m_Updates = task->GetUpdateManager();
         cars.scene = m_Scene;
         cars.updates = m_Updates.get();
-        cars.freelook = task->GetFreelookCamera();
+        m_Freelook = task->GetFreelookCamera();
+        cars.freelook = m_Freelook;
     }
     if (!cars.makeTask && m_Services.carCache)
-        cars.makeTask = MainMenuCars::MakeCarTaskMaker(*m_Services.carCache, m_Cameras);
+        cars.makeTask = MainMenuCars::MakeCarTaskMaker(m_Services.carCache, m_Cameras);
     if (!cars.post && m_Services.factory) {
         ui::LayoutLayerFactory* factory = m_Services.factory;
         cars.post = [factory](const qx::Event& event) { factory->PostEvent(event); };
@@ -227,6 +300,8 @@ MainMenuLayer::MainMenuLayer(const MainMenuLoaderTask* task, int returnTarget, c
         InternalLoop(kMainMenuLoop);
     if (Ask(m_Services.hasTwoPlayerFlow))
         m_ReturnTarget = ui::kReturnToMultiplayer;
+    else if (Ask(m_Services.isQuickRaceUnderWay))
+        m_ReturnTarget = ui::kReturnToQuickRace;
     if (!InternalTutorialComplete()) {
         m_ReturnTarget = ui::kReturnToCareerSelect;
     } else if (m_ReturnTarget == ui::kReturnToFriendsComparison) {
@@ -318,6 +393,8 @@ bool MainMenuLayer::OnUpdate(const qx::Timestep& step)
     }
     if (m_TapTimer <= kTapResetMilliseconds && m_TapCount > kTapsToSkip) {
         if (!m_IntroSkipped && m_CutscenePlayer) {
+            if (m_CutscenePlayer->GetAnimPlayer())
+                m_CutscenePlayer->GetAnimPlayer()->SetAnimating(false);
             m_CutscenePlayer->OnFinished();
             m_IntroSkipped = true;
         }
@@ -354,9 +431,35 @@ bool MainMenuLayer::OnUpdate(const qx::Timestep& step)
         Do(m_Services.disableSaving);
         m_Frozen = true;
         m_MenuReady = false;
+    } else if (Ask(m_Services.hasUnfinishedEvent) && InternalTutorialComplete() && !Ask(m_Services.isMenuVisited)) {
+        const int career = m_Services.unfinishedEventCareer ? m_Services.unfinishedEventCareer() : 0;
+        if (m_Services.pushContinuePrompt)
+            m_Services.pushContinuePrompt(career == gamedata::CareerType::Cop ? kContinueCopEvent
+                                                                                : kContinueRacerEvent,
+                                          [this] { ContinuePreviousEvent(); }, [this] { ContinueToMenu(); });
+        m_Frozen = true;
+        m_MenuReady = false;
     }
     Do(m_Services.setMenuVisited);
     return false;
+}
+
+void MainMenuLayer::ContinuePreviousEvent()
+{
+    // Backing out of the event map leads to career select, then the menu.
+    if (ui::LayoutLayerFactory* factory = m_Services.factory) {
+        factory->ChangedToScreen(ui::kMainMenuScreen);
+        factory->ChangedToScreen(ui::kCareerSelectScreen);
+    }
+    Do(m_Services.selectUnfinishedEvent);
+    // The return target block, still to run, pushes the event map.
+    m_ReturnTarget = ui::kReturnToEventMap;
+}
+
+void MainMenuLayer::ContinueToMenu()
+{
+    Do(m_Services.forgetUnfinishedEvent);
+    m_MenuReady = true;
 }
 
 void MainMenuLayer::InternalReturnTargetBlock()
@@ -556,12 +659,28 @@ bool MainMenuLayer::OnChangedCareerItemEvent(int32_t career)
 bool MainMenuLayer::OnTransitionToFreelookEvent()
 {
     m_DrawCutsceneNode = false;
+    const ui::LayoutLayerFactory* factory = m_Services.factory;
+    MainMenuCars::ActorPtr car;
+    if (factory && factory->ScreenStackContainsScreen(ui::kCarSelectCopScreen))
+        car = m_Cars->GetCopCar();
+    else if (factory && factory->ScreenStackContainsScreen(ui::kCarSelectRacerScreen))
+        car = m_Cars->GetRacerCar();
+    if (m_Freelook && car) {
+        m_Freelook->SetCarActor(car);
+        if (m_CutscenePlayer && m_CutscenePlayer->GetCameraController())
+            m_Freelook->InitiliseFreelook(m_CutscenePlayer->GetCameraController()->position);
+    }
+    if (m_Cameras && m_Freelook)
+        m_Cameras->CrossFadeTo(m_Freelook, kFreelookFadeSeconds, true);
     m_Cars->SetWobble(MainMenuCars::kStillWobble);
     return true;
 }
 
 bool MainMenuLayer::OnTransitionFromFreelookEvent()
 {
+    if (m_Cameras && m_CutscenePlayer && m_CutscenePlayer->GetCameraController())
+        m_Cameras->CrossFadeToInPolar(m_CutscenePlayer->GetCameraController(), kFreelookFadeSeconds,
+                                      m_Freelook ? m_Freelook->position : Vectormath::Aos::Vector3(0.0f));
     m_Cars->SetWobble(MainMenuCars::kMenuWobble);
     return true;
 }
@@ -594,6 +713,23 @@ void MainMenuLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer
     const Vectormath::Aos::Matrix4 view = Vectormath::Aos::inverse(cameraToWorld);
     cs::m3g::SetCamera(*renderer, camera, camera->GetProjectionTransform(), cameraToWorld, view);
     cs::m3g::Render(*renderer, m_Scene);
+    const ::m3g::Node* node =
+        m_DrawCutsceneNode && m_CutscenePlayer && m_CutscenePlayer->GetAnimPlayer()
+            ? m_CutscenePlayer->GetAnimPlayer()->GetNode().get()
+            : nullptr;
+    if (node) {
+        const ::m3g::Transform identity;
+        renderer->Render(node, &identity);
+    }
+}
+
+void MainMenuLayer::SetOrientation(const boost::shared_ptr<qx::Orientation>& orientation)
+{
+    qx::Layer::SetOrientation(orientation);
+    const cs::component_ptr<cs::cameras::CameraComponent> camera =
+        m_Cameras ? m_Cameras->GetCameraComponent() : cs::component_ptr<cs::cameras::CameraComponent>();
+    if (camera && camera->GetCamera() && GetHeight() > 0)
+        camera->GetCamera()->SetAspectRatio(static_cast<float>(GetWidth()) / static_cast<float>(GetHeight()));
 }
 
 int32_t MainMenuLayer::GetEventSelectScreen(int tier, gamedata::CareerType::CareerType career)

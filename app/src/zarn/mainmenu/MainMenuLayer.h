@@ -45,6 +45,10 @@ class LayoutLayerFactory;
 namespace layers {
 class FadeLayer;
 }  // namespace layers
+namespace gamedata {
+class GameDescriptionComponent;
+class ProgressionManager;
+}  // namespace gamedata
 namespace rendering {
 class CutscenePlayer;
 }  // namespace rendering
@@ -88,17 +92,43 @@ public:
         boost::function<bool()> isEventFromFriends;
         // The menu road speed, units per second.
         boost::function<float()> roadSpeed;
+        // Whether a quick race started from the quick-race screen is under
+        // way (the quick-race content still holds its race): the player
+        // goes back to the quick-race screen.
+        boost::function<bool()> isQuickRaceUnderWay;
+        // The event left unfinished: whether there is one, and its career
+        // (1 police, 2 racer, 0 when the game no longer describes it).
+        boost::function<bool()> hasUnfinishedEvent;
+        boost::function<int()> unfinishedEventCareer;
+        // Selects the unfinished event's career and tier, so that its
+        // event map shows it; without a description, the racer career.
+        boost::function<void()> selectUnfinishedEvent;
+        // Forgets the unfinished event and saves.
+        boost::function<void()> forgetUnfinishedEvent;
+        // Pushes the continue prompt with the text of the string id; its
+        // confirm and decline answers.
+        boost::function<void(const wchar_t* textId, const boost::function<void()>& confirm,
+                             const boost::function<void()>& decline)>
+            pushContinuePrompt;
         // The cars' look-up and loader (MainMenuCars::Services); the
         // scene, update manager, free-look camera and road speed come from
         // the task and this struct.
         MainMenuCars::Services cars;
-        // With no car loader in cars, swapped cars load through this cache
-        // (which must outlive the layer), their reflections following the
-        // menu camera.
-        qx::m3g::ObjectCache* carCache = nullptr;
+        // With no car loader in cars, swapped cars load through the cache
+        // this gives when each load starts (the application replaces its
+        // cache when it clears it), their reflections following the menu
+        // camera.
+        boost::function<qx::m3g::ObjectCache*()> carCache;
     };
     // The running application's.
     static Services GetApplicationServices();
+    // The hooks a progression answers (the tutorial, the selected career
+    // and tier, the unfinished event, which the game description the getter
+    // gives at each call looks up); forgetting the event then calls save.
+    static void AddProgressionServices(Services& services,
+                                       const boost::shared_ptr<gamedata::ProgressionManager>& progression,
+                                       const boost::function<gamedata::GameDescriptionComponent*()>& game,
+                                       const boost::function<void()>& save);
 
     // How a camera path was played.
     enum CameraPlay { kStart, kLoop, kSnap };
@@ -114,6 +144,8 @@ public:
     bool OnUpdate(const qx::Timestep& step) override;
     bool OnEvent(const qx::Event& event) override;
     void OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& renderer) override;
+    // Also gives the scene's camera the layer's aspect ratio.
+    void SetOrientation(const boost::shared_ptr<qx::Orientation>& orientation) override;
 
     // The event handlers; each answers whether it consumed the event.
     bool OnScreenTransitionEvent(int32_t from, int32_t to);
@@ -128,6 +160,13 @@ public:
     // The update callback of the low-storage notice: never done.
     static bool EternalWait() { return false; }
 
+    // The continue prompt's answers. Continuing selects the unfinished
+    // event's career and tier and lands on its event map (over career
+    // select and the main menu); declining forgets the event, saves, and
+    // lands where the layer was going.
+    void ContinuePreviousEvent();
+    void ContinueToMenu();
+
     // The event-map screen of a tier (0 to 3) of a career: 8 to 11 for the
     // police, 12 to 15 for the racers; any other tier or career gives 8,
     // the police's first.
@@ -138,6 +177,7 @@ public:
     bool IsDrawingCutsceneNode() const { return m_DrawCutsceneNode; }
     bool IsMenuReady() const { return m_MenuReady; }
     const std::wstring& GetPendingCutscene() const { return m_PendingCutscene; }
+    bool IsIntroSkipped() const { return m_IntroSkipped; }
     // Every camera path played, oldest first.
     const std::vector<CameraCommand>& GetCameraCommands() const { return m_CameraCommands; }
     MainMenuCars& GetCars() { return *m_Cars; }
@@ -159,6 +199,7 @@ private:
     boost::shared_ptr<rendering::CutscenePlayer> m_CutscenePlayer;
     boost::shared_ptr<qx::componentsold::Scene> m_Scene;
     boost::shared_ptr<cameras::CameraControllerManager> m_Cameras;
+    boost::shared_ptr<cameras::FreelookCameraController> m_Freelook;
     boost::shared_ptr<general::components::ComponentUpdateManager> m_Updates;
     std::unique_ptr<MainMenuCars> m_Cars;
     boost::shared_ptr<layers::FadeLayer> m_FadeLayer;

@@ -158,11 +158,18 @@ MainMenuLayer::Services MainMenuLoaderTask::InternalLayerServices() const
     MainMenuLayer::Services services;
     services.factory = m_Sources.factory;
     const boost::shared_ptr<gamedata::ProgressionManager> progression = m_Sources.progression;
-    services.isTutorialComplete = [progression] { return progression->IsTutorialComplete(); };
-    services.selectedCareer = [progression] { return static_cast<int>(progression->GetSelectedCareer()); };
+    gamedata::GameDescriptionComponent* game = m_Sources.game;
+    MainMenuLayer::AddProgressionServices(services, progression, [game] { return game; }, boost::function<void()>());
     services.cars.lookUp = MainMenuCars::MakeCarLookUp(progression, m_Sources.game);
-    services.carCache = m_Sources.cache;
+    qx::m3g::ObjectCache* cache = m_Sources.cache;
+    services.carCache = [cache] { return cache; };
     return services;
+}
+
+void MainMenuLoaderTask::PreloadEventSelect()
+{
+    // The event maps' screen class is not built yet: nothing to make ahead,
+    // and the first move to an event map builds its screen then.
 }
 
 void MainMenuLoaderTask::LoadMainMenu()
@@ -237,6 +244,7 @@ void MainMenuLoaderTask::LoadMainMenu()
         m_Updates->Activate();
     }
     m_Layer = boost::make_shared<MainMenuLayer>(this, m_ReturnTarget, InternalLayerServices());
+    PreloadEventSelect();
     SetProgress(1.0f);
 }
 

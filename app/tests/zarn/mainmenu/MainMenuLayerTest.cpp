@@ -1,6 +1,7 @@
 // The main menu's 3D layer: where the player lands, which camera path each
-// change of screen plays, and the low-storage freeze. The layer is built
-// without a loaded backdrop; its services record what it asks for.
+// change of screen plays, the prompt to continue an unfinished event, the
+// fade and music as it is inserted, and the low-storage freeze. The layer is
+// built without a loaded backdrop; its services record what it asks for.
 
 #include "zarn/mainmenu/MainMenuLayer.h"
 
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qx/EngineEvents.h"
+#include "zarn/layers/FadeLayer.h"
 #include "zarn/ui/InterfaceEvents.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/ScreenIds.h"
@@ -36,6 +39,17 @@ struct FakeMenuWorld {
     bool lowStorage = false;
     bool visited = false;
     bool fromFriends = false;
+    bool quickRace = false;
+    bool unfinished = false;
+    int unfinishedCareer = 1;  // 0: the game no longer describes it
+    int unfinishedTier = 2;
+    int forgets = 0;
+    int musicStarts = 0;
+    std::vector<boost::shared_ptr<qx::Layer>> layers;
+    // The continue prompts' texts, and the last one's answers.
+    std::vector<std::wstring> prompts;
+    boost::function<void()> confirm;
+    boost::function<void()> decline;
     bool twoPlayerDropped = false;
     bool savingDisabled = false;
     int notices = 0;
@@ -63,6 +77,26 @@ struct FakeMenuWorld {
         s.setFriendsReturnScreen = [this](int32_t screen) { friendsReturn = screen; };
         s.isEventFromFriends = [this] { return fromFriends; };
         s.roadSpeed = [] { return 40.0f; };
+        s.isQuickRaceUnderWay = [this] { return quickRace; };
+        s.hasUnfinishedEvent = [this] { return unfinished; };
+        s.unfinishedEventCareer = [this] { return unfinishedCareer; };
+        s.selectUnfinishedEvent = [this] {
+            career = unfinishedCareer == 1 ? 1 : 2;
+            if (unfinishedCareer != 0)
+                tier = unfinishedTier;
+        };
+        s.forgetUnfinishedEvent = [this] {
+            unfinished = false;
+            ++forgets;
+        };
+        s.pushContinuePrompt = [this](const wchar_t* text, const boost::function<void()>& yes,
+                                      const boost::function<void()>& no) {
+            prompts.push_back(text);
+            confirm = yes;
+            decline = no;
+        };
+        s.pushLayer = [this](const boost::shared_ptr<qx::Layer>& layer) { layers.push_back(layer); };
+        s.startMenuMusic = [this] { ++musicStarts; };
         return s;
     }
 };
@@ -146,6 +180,154 @@ TEST(MainMenuLayer, LandsWhereEachReturnTargetSays)
         EXPECT_EQ(c.target == 6 && !c.connected, world.twoPlayerDropped);
         EXPECT_EQ(c.target == 8 && c.finalTarget == 8 ? 16 : 0, world.friendsReturn);
     }
+}
+
+TEST(MainMenuLayer, ATwoPlayerFlowOrAQuickRaceUnderWayDecideTheTarget)
+{
+    const struct {
+        const char* name;
+        int target;
+        bool twoPlayer;
+        bool quickRace;
+        bool tutorialDone;
+        int finalTarget;
+    } cases[] = {
+        {"quick race under way", 1, false, true, true, 7},
+        {"quick race from the friends' screens", 8, false, true, true, 7},
+        {"two players before a quick race", 1, true, true, true, 6},
+        {"neither", 3, false, false, true, 3},
+        {"tutorial unfinished", 1, false, true, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMenuWorld world;
+        world.twoPlayer = c.twoPlayer;
+        world.quickRace = c.quickRace;
+        world.tutorialComplete = c.tutorialDone;
+        MainMenuLayer layer(nullptr, c.target, world.Services());
+        EXPECT_EQ(c.finalTarget, layer.GetReturnTarget());
+    }
+}
+
+TEST(MainMenuLayer, OffersToContinueAnUnfinishedEventOnlyOnTheFirstMenuAfterStartUp)
+{
+    const struct {
+        const char* name;
+        bool unfinished;
+        bool tutorialDone;
+        bool visited;
+        int career;
+        const wchar_t* prompt;  // null: none
+    } cases[] = {
+        {"police event", true, true, false, 1, L"UI_CONTINUE_PREVIOUS_EVENT_COP"},
+        {"racer event", true, true, false, 2, L"UI_CONTINUE_PREVIOUS_EVENT_RACER"},
+        {"event no longer described", true, true, false, 0, L"UI_CONTINUE_PREVIOUS_EVENT_RACER"},
+        {"nothing unfinished", false, true, false, 1, nullptr},
+        {"tutorial unfinished", true, false, false, 1, nullptr},
+        {"a later menu", true, true, true, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMenuWorld world;
+        world.unfinished = c.unfinished;
+        world.tutorialComplete = c.tutorialDone;
+        world.visited = c.visited;
+        world.unfinishedCareer = c.career;
+        MainMenuLayer layer(nullptr, ui::kReturnToMainMenu, world.Services());
+        layer.OnUpdate(16);
+        if (!c.prompt) {
+            EXPECT_TRUE(world.prompts.empty());
+            EXPECT_FALSE(layer.IsFrozen());
+            continue;
+        }
+        EXPECT_EQ(std::vector<std::wstring>{c.prompt}, world.prompts);
+        EXPECT_TRUE(layer.IsFrozen());
+        EXPECT_FALSE(layer.IsMenuReady());
+        EXPECT_TRUE(world.visited);
+        // Frozen, it asks nothing more and lands nowhere.
+        layer.OnUpdate(16);
+        EXPECT_EQ(1u, world.prompts.size());
+        EXPECT_TRUE(world.pushed.empty());
+    }
+}
+
+TEST(MainMenuLayer, ContinuingLandsOnTheEventsMapOverCareerSelectAndTheMenu)
+{
+    for (int career : {1, 2, 0}) {
+        SCOPED_TRACE(career);
+        ui::LayoutLayerFactory factory;
+        FakeMenuWorld world;
+        world.unfinished = true;
+        world.unfinishedCareer = career;
+        world.unfinishedTier = 1;
+        MainMenuLayer::Services services = world.Services();
+        services.factory = &factory;
+        MainMenuLayer layer(nullptr, ui::kReturnToMainMenu, services);
+        layer.OnUpdate(16);
+        ASSERT_TRUE(world.confirm);
+        world.confirm();
+        EXPECT_EQ(ui::kReturnToEventMap, layer.GetReturnTarget());
+        EXPECT_EQ(ui::kCareerSelectScreen, factory.GetCurrentScreenOnStack());
+        EXPECT_EQ(ui::kMainMenuScreen, factory.GetPreviousScreenOnStack());
+        EXPECT_EQ(0, world.forgets);
+
+        // The dialog closes: the block lands on the event's map (a racer's
+        // first without a description), the backdrop still hidden until
+        // that map is on screen.
+        EXPECT_FALSE(layer.OnEvent(ui::DialogClosedEvent()));
+        EXPECT_FALSE(layer.IsFrozen());
+        layer.OnUpdate(16);
+        const int32_t map = career == 1 ? 9 : (career == 2 ? 13 : 12);
+        EXPECT_EQ(std::vector<int32_t>{map}, world.pushed);
+        EXPECT_FALSE(layer.IsMenuReady());
+        EXPECT_FALSE(layer.OnEvent(ui::ScreenStateChangedEvent(map, 1)));
+        EXPECT_FALSE(layer.IsMenuReady()) << "still coming in";
+        EXPECT_FALSE(layer.OnEvent(ui::ScreenStateChangedEvent(ui::kCareerSelectScreen, 2)));
+        EXPECT_FALSE(layer.IsMenuReady()) << "not an event map";
+        EXPECT_FALSE(layer.OnEvent(ui::ScreenStateChangedEvent(map, 2)));
+        EXPECT_TRUE(layer.IsMenuReady());
+    }
+}
+
+TEST(MainMenuLayer, DecliningForgetsTheEventAndLandsWhereTheMenuWasGoing)
+{
+    FakeMenuWorld world;
+    world.unfinished = true;
+    MainMenuLayer layer(nullptr, ui::kReturnToMainMenu, world.Services());
+    layer.OnUpdate(16);
+    ASSERT_TRUE(world.decline);
+    world.decline();
+    EXPECT_EQ(1, world.forgets);
+    EXPECT_TRUE(layer.IsMenuReady());
+    EXPECT_TRUE(layer.IsFrozen()) << "until the dialog has closed";
+    layer.OnUpdate(16);
+    EXPECT_TRUE(world.pushed.empty());
+    EXPECT_FALSE(layer.OnEvent(ui::DialogClosedEvent()));
+    layer.OnUpdate(16);
+    EXPECT_EQ(std::vector<int32_t>{ui::kMainMenuScreen}, world.pushed);
+    EXPECT_EQ(ui::kReturnToMainMenu, layer.GetReturnTarget());
+    EXPECT_EQ(1u, world.prompts.size());
+}
+
+TEST(MainMenuLayer, InsertedItFadesInOverTheMenuMusicOnce)
+{
+    FakeMenuWorld world;
+    MainMenuLayer layer(nullptr, ui::kReturnToMainMenu, world.Services());
+    EXPECT_EQ(0, world.musicStarts);
+    // A fade left holding shows the fade-in start again.
+    layer.GetFadeLayer()->SetState(layers::FadeLayer::kHolding);
+    layer.GetFadeLayer()->SetAlpha(0.0f);
+    EXPECT_FALSE(layer.OnEvent(qx::LayerInsertEvent()));
+    ASSERT_EQ(1u, world.layers.size());
+    EXPECT_EQ(layer.GetFadeLayer(), world.layers[0]);
+    EXPECT_EQ(layers::FadeLayer::kFadingIn, layer.GetFadeLayer()->GetState());
+    EXPECT_FLOAT_EQ(layers::FadeLayer::kOpaqueAlpha, layer.GetFadeLayer()->GetAlpha());
+    EXPECT_EQ(1, world.musicStarts);
+    // Other events start neither.
+    layer.OnEvent(ui::TransitionToCareerEvent());
+    layer.OnUpdate(16);
+    EXPECT_EQ(1u, world.layers.size());
+    EXPECT_EQ(1, world.musicStarts);
 }
 
 TEST(MainMenuLayer, FriendsTargetSnapsToTheSelectedCareersCarAtConstruction)

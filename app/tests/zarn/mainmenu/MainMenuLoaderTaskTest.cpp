@@ -16,6 +16,7 @@
 #include <boost/make_shared.hpp>
 
 #include "../SampleContentTool.h"
+#include "SampleMenuTest.h"
 #include "general/animation/AnimData3D.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/VFS.h"
@@ -39,6 +40,7 @@
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/rendering/CutscenePlayer.h"
 #include "zarn/ui/InterfaceEvents.h"
+#include "zarn/ui/ScreenIds.h"
 
 namespace zarn {
 namespace mainmenu {
@@ -46,38 +48,9 @@ namespace {
 
 namespace cs = qx::componentsold;
 
-class MainMenuLoaderTaskTest : public ::testing::Test {
+class MainMenuLoaderTaskTest : public menutest::SampleMenuTest {
 protected:
-    void SetUp() override
-    {
-        RegisterComponentTypes();
-        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
-        AnimData3D::ClearCache();
-        m_GameRoot = cs::SceneDeserializer::DeserializePrefab(L"/published/game/game.prefabs.sb", L"root", m_Cache,
-                                                              cs::AssetCollection::AssetFilter());
-        ASSERT_TRUE(m_GameRoot);
-        m_Game = cs::component_ptr_cast<gamedata::GameDescriptionComponent>(
-            m_GameRoot->GetComponent(gamedata::GameDescriptionComponent::Type()));
-        ASSERT_TRUE(m_Game);
-        m_Progression = boost::make_shared<gamedata::ProgressionManager>(m_Game.get(), &m_Save);
-        m_Progression->LoadProgression();
-        m_Progression->InitProgression();
-    }
-    void TearDown() override
-    {
-        AnimData3D::ClearCache();
-        qx::VFS::GetVFS()->Clear();
-    }
-
-    MainMenuLoaderTask::Sources Sources()
-    {
-        MainMenuLoaderTask::Sources sources;
-        sources.cache = &m_Cache;
-        sources.progression = m_Progression;
-        sources.game = m_Game.get();
-        sources.uploadThroughTask = false;
-        return sources;
-    }
+    MainMenuLoaderTask::Sources Sources() { return m_Data.Sources(false); }
 
     // Built on its own worker, as the loading screen runs it.
     boost::shared_ptr<MainMenuLoaderTask> Build(int target = 1)
@@ -95,12 +68,10 @@ protected:
         return body ? body->GetPaintColor() : qx::Color::INVISIBLE;
     }
 
-    qx::testsupport::TempDir m_Dir;
-    qx::m3g::ObjectCache m_Cache;
-    qx::serialization::Database m_Save;
-    boost::shared_ptr<cs::Actor> m_GameRoot;
-    cs::component_ptr<gamedata::GameDescriptionComponent> m_Game;
-    boost::shared_ptr<gamedata::ProgressionManager> m_Progression;
+    qx::m3g::ObjectCache& m_Cache = m_Data.cache;
+    qx::serialization::Database& m_Save = m_Data.save;
+    cs::component_ptr<gamedata::GameDescriptionComponent>& m_Game = m_Data.game;
+    boost::shared_ptr<gamedata::ProgressionManager>& m_Progression = m_Data.progression;
 };
 
 TEST_F(MainMenuLoaderTaskTest, BuildsTheBackdropOnItsWorker)
@@ -263,6 +234,91 @@ TEST_F(MainMenuLoaderTaskTest, ASwapLooksTheCarUpInItsCareerAndLoadsItInItsSaved
     const auto body = task->actor->FindComponent<car::RaycastCarComponent>();
     ASSERT_TRUE(body);
     EXPECT_EQ(car::CarLoader::ScaleCarColour(paint), body->GetPaintColor());
+}
+
+// As the loading screen owns it: the layer is taken and run as soon as the
+// progress reads 1, while the worker may still be leaving Run; the task is
+// stopped, joined and dropped, and the layer goes on without it.
+TEST_F(MainMenuLoaderTaskTest, TheLayerIsTakenAtProgressOneAndOutlivesTheTaskItsWorkerLeaves)
+{
+    auto task = boost::make_shared<MainMenuLoaderTask>(1, Sources());
+    ASSERT_TRUE(task->Start());
+    while (task->GetProgress() < 1.0f)
+        qx::IThread::Sleep(0.001f);
+    const boost::shared_ptr<qx::Layer> layer = task->GetGameLayer();
+    ASSERT_TRUE(layer);
+    layer->OnUpdate(16);
+    EXPECT_TRUE(task->StopAndWait());
+    task->Join();
+    const auto runs = task->GetRuns();
+    task.reset();
+    EXPECT_TRUE(qx::IThread::WaitForRunEnd(runs, 1.0f));
+    for (int frame = 0; frame < 3; ++frame)
+        layer->OnUpdate(16);
+    EXPECT_EQ(MainMenuCars::kIdle, boost::static_pointer_cast<MainMenuLayer>(layer)->GetCars().GetSwapState());
+}
+
+// The continue prompt's answers on the progression the menu was built
+// from: the unfinished event's career and tier selected (the racers' when
+// the game no longer describes it), then forgotten on declining.
+TEST_F(MainMenuLoaderTaskTest, ContinuingSelectsTheUnfinishedEventsCareerAndTierAndDecliningForgetsIt)
+{
+    m_Progression->SetTutorialComplete(true);
+    const struct {
+        const wchar_t* event;
+        int career;
+        const wchar_t* tier;  // null: the career's tier stays as it was
+    } cases[] = {
+        {L"racer_02_timeattack", 2, L"racer_tier_01"},
+        {L"cop_04_speedtrap", 1, L"cop_tier_02"},
+        {L"no_such_event", 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qx::StringToStdString(c.event));
+        m_Progression->SetSelectedCareer(gamedata::CareerType::Cop);
+        const qx::String racerTier = m_Progression->GetSelectedTierID(gamedata::CareerType::Racer);
+        m_Progression->SetSelectedEventID(c.event);
+        m_Progression->SetHasUnfinishedEvent(true);
+        const boost::shared_ptr<MainMenuLoaderTask> task = Build(ui::kReturnToMainMenu);
+        const auto layer = boost::static_pointer_cast<MainMenuLayer>(task->GetGameLayer());
+        ASSERT_TRUE(layer);
+        layer->ContinuePreviousEvent();
+        EXPECT_EQ(ui::kReturnToEventMap, layer->GetReturnTarget());
+        const auto career = static_cast<gamedata::CareerType::CareerType>(c.career);
+        EXPECT_EQ(career, m_Progression->GetSelectedCareer());
+        EXPECT_EQ(c.tier ? qx::String(c.tier) : racerTier, m_Progression->GetSelectedTierID(career));
+        EXPECT_TRUE(m_Progression->HasUnfinishedEvent()) << "kept while the player goes back to it";
+        layer->ContinueToMenu();
+        EXPECT_FALSE(m_Progression->HasUnfinishedEvent());
+        EXPECT_TRUE(layer->IsMenuReady());
+    }
+}
+
+// The application replaces its cache when it clears it after a swap: each
+// load asks for the cache of the moment, and none makes no load.
+TEST_F(MainMenuLoaderTaskTest, EachSwapsLoadTakesTheCacheOfTheMoment)
+{
+    MainMenuCars::CarRequest racer;
+    ASSERT_TRUE(MainMenuCars::MakeCarLookUp(m_Progression, m_Game.get())(L"racer_car_01", 2, racer));
+    qx::m3g::ObjectCache later;
+    std::vector<qx::m3g::ObjectCache*> given = {&m_Cache, &later, nullptr};
+    size_t asked = 0;
+    const auto make = MainMenuCars::MakeCarTaskMaker(
+        [&]() { return asked < given.size() ? given[asked++] : nullptr; },
+        boost::make_shared<cameras::CameraControllerManager>());
+    for (size_t load = 0; load < given.size(); ++load) {
+        SCOPED_TRACE(load);
+        const MainMenuCars::TaskPtr task = make(racer);
+        EXPECT_EQ(load + 1, asked);
+        if (!given[load]) {
+            EXPECT_FALSE(task);
+            continue;
+        }
+        ASSERT_TRUE(task);
+        ASSERT_TRUE(task->Start());
+        ASSERT_TRUE(task->Join());
+        EXPECT_TRUE(task->actor) << "loaded through the cache given";
+    }
 }
 
 }  // namespace

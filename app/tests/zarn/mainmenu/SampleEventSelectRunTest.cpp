@@ -1,11 +1,12 @@
 // The menus run's steps through the event maps, as make-sample-content
 // writes them: from the main menu to the police map of the first tier, a
 // snapshot once it is shown, the second marker and its details, another
-// snapshot there, and home; every step before the run's end, each tap on
+// snapshot there, and home again; every step before the run's end, each tap on
 // an entity of the screen then shown.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ TEST_F(SampleEventSelectRunTest, TheScriptGoesThroughTheMapAndTheDetailsAndHome)
         }
         EXPECT_LT(command.frame, script.GetFrames()) << command.text;
     }
+    // From the main menu screen, after its own steps.
+    const auto first = std::find(steps.begin(), steps.end(), "screen 8");
+    ASSERT_NE(first, steps.end());
+    steps.erase(steps.begin(), first);
     const std::vector<std::string> expected = {
         "screen 8",
         "wait 8 2",
@@ -60,6 +65,7 @@ TEST_F(SampleEventSelectRunTest, TheScriptGoesThroughTheMapAndTheDetailsAndHome)
         "wait 7 2",
         "snapshot menu_details",
         "tap UI_EVENT_DETAILS/UI_BUTTON_BACK_HOME/BTN_HOME",
+        "wait 16 2",
     };
     EXPECT_EQ(expected, steps);
 }

@@ -89,8 +89,8 @@ TEST_F(SampleMenusRunTest, TheScriptSnapshotsTheBackdropThenTheCameraElsewhereOn
     ASSERT_TRUE(script.Load(m_Dir.Path("content/scripts/menus.script")));
     std::vector<std::pair<std::string, int>> snapshots;
     for (const HostScriptCommand& command : script.GetCommands()) {
-        // Up to the second snapshot; the screens' steps follow it.
-        if (snapshots.size() == 2)
+        // The backdrop's two snapshots come before the menu screen's steps.
+        if (snapshots.size() >= 2)
             break;
         EXPECT_EQ(HostScriptCommand::kSnapshot, command.kind) << "no input: the backdrop runs by itself";
         if (command.kind == HostScriptCommand::kSnapshot)
@@ -118,6 +118,34 @@ TEST_F(SampleMenusRunTest, TheScriptSnapshotsTheBackdropThenTheCameraElsewhereOn
     for (int frame = shown; frame < later; ++frame)
         camera->Update(qx::Timestep(1000 * (frame + 1) / kFramesPerSecond - 1000 * frame / kFramesPerSecond));
     EXPECT_GT(Vectormath::Aos::length(camera->GetCameraController()->position - first), 0.5f);
+}
+
+TEST_F(SampleMenusRunTest, AfterTheBackdropTheMenuScreenIsSpunAndItsFriendsButtonTriedOffline)
+{
+    qx::HostScript script;
+    ASSERT_TRUE(script.Load(m_Dir.Path("content/scripts/menus.script")));
+    std::vector<std::string> steps;
+    int lastFrame = 0;
+    for (const HostScriptCommand& command : script.GetCommands()) {
+        lastFrame = command.frame;
+        switch (command.kind) {
+        case HostScriptCommand::kSnapshot:
+            steps.push_back("snapshot " + command.text);
+            break;
+        case HostScriptCommand::kWaitScreen:
+            steps.push_back("wait " + std::to_string(command.screenId) + " " + std::to_string(command.screenState));
+            break;
+        case HostScriptCommand::kTap:
+            steps.push_back("tap " + command.text);
+            break;
+        default:
+            steps.push_back("other");
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"snapshot menu", "snapshot menu_loop", "wait 16 2", "snapshot menu_main",
+                                                "tap 852 215", "snapshot menu_radial", "tap UI_MAIN_MENU/BTN_DUELNET",
+                                                "wait 51 2", "snapshot menu_offline", "tap 512 384"}));
+    EXPECT_LT(lastFrame, script.GetFrames());
 }
 
 TEST_F(SampleMenusRunTest, TheMenusTextsAreInBothLanguages)
