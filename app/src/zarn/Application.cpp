@@ -31,6 +31,7 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/pelio/PELIO.h"
+#include "zarn/tips/PopUpTip.h"
 #include "zarn/tips/PopUpTipManager.h"
 #include "qx/serialization/Database.h"
 #include "zarn/ApplicationLog.h"
@@ -471,6 +472,12 @@ void Application::InitLoadingLayout()
         services.loadEvent = [this](const RacePointer& race) { LoadEvent(race, true); };
         services.playSound = &zarn::ui::PlayWidgetSound;
         services.isTablet = [] { return qx::Platform::GetPlatform().IsDeviceiPad(); };
+        services.queueTip = [](const qx::String& key) {
+            zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
+            zarn::tips::PopUpTip* tip = tips ? tips->FindTip(key) : nullptr;
+            if (tip && tip->ShouldCheck())
+                tip->Enqueue();
+        };
         return services;
     });
     zarn::ui::MainMenuLayoutLayer::Register();
