@@ -1,6 +1,6 @@
 // The menus run's steps through the event maps, as make-sample-content
 // writes them: from the main menu to the police map of the first tier, a
-// snapshot once it is shown, the second marker and its details, another
+// snapshot once it is shown and its first-visit tips are tapped away, the second marker and its details, another
 // snapshot there, and home again; every step before the run's end, each tap on
 // an entity of the screen then shown.
 
@@ -59,6 +59,8 @@ TEST_F(SampleEventSelectRunTest, TheScriptGoesThroughTheMapAndTheDetailsAndHome)
     const std::vector<std::string> expected = {
         "screen 8",
         "wait 8 2",
+        "tap 512 384",
+        "tap 512 384",
         "snapshot menu_map",
         "tap UI_EVENT_SELECT_COP_1/EVENT_02",
         "tap UI_EVENT_SELECT_COP_1/UI_BUTTON_EVENT_SELECT/BTN_OK",
