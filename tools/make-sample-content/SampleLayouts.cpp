@@ -5,6 +5,7 @@
 
 #include "LayoutFile.h"
 #include "SampleDialogs.h"
+#include "SampleEventSelect.h"
 #include "SampleMainMenuScreen.h"
 #include "SampleTips.h"
 #include "SampleGadgetsEmpStrip.h"
@@ -122,6 +123,7 @@ std::string MakeSampleLayouts()
     AddSampleGadgetColours(file, lists);
     AddSampleUILayouts(file, lists);
     AddSampleDialogLayouts(file, lists);
+    AddSampleEventSelectLayouts(file, lists);
     // The main menu screen and the pop-up tip screen.
     AddSampleMainMenuScreenLayouts(file, lists);
     AddSampleTipLayouts(file, lists);

@@ -10,6 +10,7 @@
 
 #include "DatabaseBytes.h"
 #include "SampleDriverActionStrings.h"
+#include "SampleEventSelect.h"
 #include "SampleHUD.h"
 #include "SampleHUDChase.h"
 #include "SampleHUDGadgets.h"
@@ -181,6 +182,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The information screens'.
     for (const SampleString& text : GetSampleHelpStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The event maps' and the details'.
+    for (const SampleString& text : GetSampleEventSelectStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

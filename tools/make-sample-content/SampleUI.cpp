@@ -1,11 +1,15 @@
 #include "SampleUI.h"
 
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "Canvas.h"
 #include "SampleCarSelect.h"
 #include "SampleDialogs.h"
+#include "SampleEventSelect.h"
 #include "SampleFonts.h"
 #include "SampleHUD.h"
 #include "SampleCarMarkers.h"
@@ -600,8 +604,14 @@ void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists)
     lists.colours.push_back(writer.Colour(kBarTrackColour, 0xFF303030u));
     lists.colours.push_back(writer.Colour(kWhite, 0xFFFFFFFFu));
     lists.colours.push_back(writer.Colour(kShellColour, 0x00000000u));
-    for (const wchar_t* shell : kMenuShells)
+    for (const wchar_t* shell : kMenuShells) {
+        // The event screens have layouts of their own (SampleEventSelect.h).
+        if (std::find_if(std::begin(kSampleEventSelectLayouts), std::end(kSampleEventSelectLayouts),
+                         [shell](const wchar_t* own) { return std::wcscmp(own, shell) == 0; }) !=
+            std::end(kSampleEventSelectLayouts))
+            continue;
         lists.layouts.push_back(writer.Layout(shell, {writer.Fill(L"BACK", kShellColour)}));
+    }
 
     AddSharedParts(writer, lists);
     AddSampleCarSelectLayouts(file, lists);

@@ -31,6 +31,7 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/pelio/PELIO.h"
+#include "zarn/tips/PopUpTip.h"
 #include "zarn/tips/PopUpTipManager.h"
 #include "qx/serialization/Database.h"
 #include "zarn/ApplicationLog.h"
@@ -76,9 +77,11 @@
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/SpecialObjectManager.h"
+#include "zarn/ui/EventSelectLayoutLayer.h"
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/CarSelectLayoutLayer.h"
 #include "zarn/ui/HelpLegalLayoutLayer.h"
+#include "zarn/ui/WidgetSupport.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/MainMenuLayoutLayer.h"
 #include "zarn/ui/PopupTipLayoutLayer.h"
@@ -463,6 +466,28 @@ void Application::InitLoadingLayout()
     // Before any screen exists: the screens read the chosen language from
     // them.
     factory->SetOptions(m_Options);
+    // The event choice's services, read when its screen is built: this
+    // application's progression, content, save and event loads.
+    zarn::ui::EventSelectLayoutLayer::SetServicesProvider([this] {
+        zarn::ui::EventSelectLayoutLayer::Services services;
+        services.progression = m_Progression;
+        services.game = GetGameDescription().get();
+        services.save = [this] {
+            if (m_SaveGame)
+                m_SaveGame->Save(zarn::save::SaveGame::s_FilepathBin);
+        };
+        services.clearFriendsRace = [this] { SetRaceStartedFromWall(false); };
+        services.loadEvent = [this](const RacePointer& race) { LoadEvent(race, true); };
+        services.playSound = &zarn::ui::PlayWidgetSound;
+        services.isTablet = [] { return qx::Platform::GetPlatform().IsDeviceiPad(); };
+        services.queueTip = [](const qx::String& key) {
+            zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
+            zarn::tips::PopUpTip* tip = tips ? tips->FindTip(key) : nullptr;
+            if (tip && tip->ShouldCheck())
+                tip->Enqueue();
+        };
+        return services;
+    });
     zarn::ui::MainMenuLayoutLayer::Register();
     zarn::ui::PopupTipLayoutLayer::Register();
     zarn::ui::MainMenuLayoutLayer::SetReturnScreenSink([](int screen) {

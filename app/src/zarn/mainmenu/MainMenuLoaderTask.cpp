@@ -136,8 +136,10 @@ MainMenuLayer::Services MainMenuLoaderTask::InternalLayerServices() const
 
 void MainMenuLoaderTask::PreloadEventSelect()
 {
-    // The event maps' screen class is not built yet: nothing to make ahead,
-    // and the first move to an event map builds its screen then.
+    // The menu packs are loaded: the event maps' one screen object is built
+    // now, off the game thread.
+    if (ui::LayoutLayerFactory* factory = m_Sources.factory)
+        factory->PreloadEventSelect();
 }
 
 void MainMenuLoaderTask::LoadMainMenu()

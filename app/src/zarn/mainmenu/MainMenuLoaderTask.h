@@ -139,8 +139,8 @@ public:
 private:
     void LoadMainMenu();
     // Has the layout factory build the event-select screen ahead of time,
-    // so that later moves to the event maps do not stall; a no-op until
-    // that screen exists.
+    // so that later moves to the event maps do not stall; nothing without
+    // a factory.
     void PreloadEventSelect();
     // The car of the career to show: the selected one, or the tuning
     // table's tutorial car while the tutorial is not done; empty, with a

@@ -208,7 +208,7 @@ public:
     // The layer of the screen id: built by the id's creator, given the
     // containers of the screens its class serves (GetScreensServed), its
     // OnConstruction run. Null (with a log line) while the layout database
-    // is not loaded, for the event map (7 to 15) until it is preloaded,
+    // is not loaded, for the event map (7 to 15) while none is preloaded,
     // for an id no screen class serves (3 to 6, 19, 20, the dialogs 51 to
     // 55, anything outside 3 to 68), when no creator is registered for the
     // id, or the creator built none.
@@ -222,6 +222,18 @@ public:
     // without options, for options that set no callback (no screen), when
     // no layer was built or the screen's layout is missing.
     boost::shared_ptr<LayoutLayer> CreateDialog(const boost::shared_ptr<DialogOptions>& options);
+
+    // The event map (7 to 15) is one object built ahead of need: a new
+    // EventSelectLayoutLayer on screen 18 (none of the nine) with the
+    // containers of 7 to 15, its animations made, replacing any earlier
+    // one. The menu loader calls it on its worker once the menu packs are
+    // loaded; the event loader releases it (it also leaves the listeners)
+    // when an event starts loading. CreateLayoutLayer(7 to 15) hands out
+    // that object. False (with a log line) while the layout database is
+    // not loaded.
+    bool PreloadEventSelect();
+    void ReleaseEventSelect();
+    const boost::shared_ptr<LayoutLayer>& GetPreloadedEventSelect() const { return m_EventSelect; }
 
     // The down colour of every push button when it is built: opaque dark
     // teal (0, 54, 68).
@@ -237,6 +249,9 @@ private:
     boost::shared_ptr<LayoutContainer> LoadScreenLayout1(int screenId);
     boost::shared_ptr<LayoutContainer> LoadScreenLayout2(int screenId);
     boost::shared_ptr<LayoutContainer> InternalContainerForRow(const ScreenLayoutRow& row);
+    // The preloaded event map started on the id, its OnConstruction run;
+    // null, with a log line, when none is preloaded.
+    boost::shared_ptr<LayoutLayer> InternalHandOutEventSelect(int screenId);
     const qx::Color& InternalColour(const wchar_t* id) const;
     bool InternalIsRegistered(qx::IEventListener* listener, uint64_t serial) const;
 
@@ -262,6 +277,7 @@ private:
     boost::shared_ptr<gamedata::Options> m_Options;
     DialogCreator m_DialogCreator;
     boost::shared_ptr<SwipeGestureDetector> m_SwipeDetector;
+    boost::shared_ptr<LayoutLayer> m_EventSelect;
     qx::Color m_PressedButtonColour = qx::Color(0, 54, 68, 255);
 };
 

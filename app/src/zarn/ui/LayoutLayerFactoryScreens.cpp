@@ -318,8 +318,8 @@ boost::shared_ptr<LayoutLayer> LayoutLayerFactory::CreateLayoutLayer(int screenI
 {
     QX_FAIL_COND_V(!IsLayoutDataLoaded(), g_UIWarn, boost::shared_ptr<LayoutLayer>(),
                    "screens: the layout database is not loaded; no screen " << screenId);
-    QX_FAIL_COND_V(screenId >= kFirstEventMapScreen && screenId <= kLastEventMapScreen, g_UIWarn,
-                   boost::shared_ptr<LayoutLayer>(), "screens: the event map is not preloaded; no screen " << screenId);
+    if (screenId >= kFirstEventMapScreen && screenId <= kLastEventMapScreen)
+        return InternalHandOutEventSelect(screenId);
     const ScreenClassRow* row = FindScreenClass(screenId);
     QX_FAIL_COND_V(!row, g_UIWarn, boost::shared_ptr<LayoutLayer>(),
                    "screens: no screen class serves screen " << screenId);

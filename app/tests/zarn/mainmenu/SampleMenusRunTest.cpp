@@ -145,12 +145,12 @@ TEST_F(SampleMenusRunTest, AfterTheBackdropTheMenuScreenIsSpunAndItsFriendsButto
             steps.push_back("other");
         }
     }
-    // Later screens' steps follow these.
-    const std::vector<std::string> menu{"snapshot menu", "snapshot menu_loop", "wait 16 2", "snapshot menu_main",
-                                        "tap 852 215", "snapshot menu_radial", "tap UI_MAIN_MENU/BTN_DUELNET",
-                                        "wait 51 2", "snapshot menu_offline", "tap 512 384"};
+    // The main menu screen's steps come first; other screens' follow.
+    const std::vector<std::string> menu = {"snapshot menu", "snapshot menu_loop", "wait 16 2", "snapshot menu_main",
+                                           "tap 852 215", "snapshot menu_radial", "tap UI_MAIN_MENU/BTN_DUELNET",
+                                           "wait 51 2", "snapshot menu_offline", "tap 512 384"};
     ASSERT_GE(steps.size(), menu.size());
-    EXPECT_EQ(menu, std::vector<std::string>(steps.begin(), steps.begin() + menu.size()));
+    EXPECT_EQ(menu, std::vector<std::string>(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(menu.size())));
     EXPECT_LT(lastFrame, script.GetFrames());
 }
 

@@ -65,6 +65,7 @@
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackSplinePointInfo.h"
 #include "zarn/traffic/TrafficManager.h"
+#include "zarn/ui/LayoutLayerFactory.h"
 
 namespace zarn {
 namespace event {
@@ -241,6 +242,10 @@ EventLoaderTask::EventLoaderTask(IRaceHost& application, const RacePointer& race
     if (tier && tier->m_Career && application.GetProgressionManager())
         application.GetProgressionManager()->SetLastCareerRaced(
             tier->m_Career->m_IsCopCareer ? gamedata::CareerType::Cop : gamedata::CareerType::Racer);
+    // The menus' preloaded event map goes before the menus' packs do; the
+    // screen stack still holds it while the fade runs.
+    if (ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance())
+        factory->ReleaseEventSelect();
 }
 
 EventLoaderTask::~EventLoaderTask()
