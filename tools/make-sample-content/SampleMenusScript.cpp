@@ -72,7 +72,7 @@ const char kMenusScript[] =
     "at 1280 wait screen 51 2\n"
     "at 1320 snapshot menu_legal_offline\n"
     "at 1330 tap 512 384\n"
-    "at 1340 tap UI_INFO/UI_BUTTON_BACK/BTN_BACK\n"
+    "at 1340 screen 16\n"
     "# Back on the main menu: the police map of the first tier (six markers,\n"
     "# the tier tabs, the clouds) once its two first-visit tips are tapped\n"
     "# away, the second marker's details (the panel and the star lines), home\n"
