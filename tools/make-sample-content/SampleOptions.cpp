@@ -74,7 +74,7 @@ sb::Object ArrowText(LayoutFile& file)
 }
 
 // A text of the string table in its box.
-sb::Object Label(LayoutFile& file, const wchar_t* name, const wchar_t* stringId, const Box& box,
+sb::Object OptionsLabel(LayoutFile& file, const wchar_t* name, const wchar_t* stringId, const Box& box,
                  const wchar_t* style = kOptionsLabelStyle, const wchar_t* align = L"HCENTER|VCENTER")
 {
     const sb::Object text = layoutrecords::Boxed(file, L"TEXT", name, box);
@@ -106,7 +106,7 @@ void AddRow(LayoutFile& file, std::vector<sb::Object>& entities, std::vector<sb:
     const std::wstring back = L"BG_BTN_" + std::to_wstring(backNumber);
     backs.push_back(Fill(file, back.c_str(), kOptionsRowColour,
                          {222, RowTop(row) - 8, 802, RowTop(row) + kSampleOptionsRowHeight + 8}, 0));
-    entities.push_back(Label(file, text.label, text.stringId, {232, RowTop(row), 412, RowTop(row) + kSampleOptionsRowHeight},
+    entities.push_back(OptionsLabel(file, text.label, text.stringId, {232, RowTop(row), 412, RowTop(row) + kSampleOptionsRowHeight},
                              kOptionsRowStyle, L"LEFT|VCENTER"));
     entities.push_back(Sub(file, control, layout, ControlBox(row)));
 }
@@ -116,7 +116,7 @@ void TextButton(LayoutFile& file, LayoutLists& lists, const wchar_t* layoutId, c
 {
     lists.layouts.push_back(Layout(file, layoutId,
                                    {Fill(file, L"BACK", kOptionsButtonColour, {0, 0, 0, 0, 1, 1}, kOptionsTintFlag),
-                                    Label(file, L"LABEL", stringId, {0, 0, 0, 0, 1, 1})}));
+                                    OptionsLabel(file, L"LABEL", stringId, {0, 0, 0, 0, 1, 1})}));
 }
 
 std::vector<sb::Object> CommonParts(LayoutFile& file, bool race, float panelBottom)
@@ -181,9 +181,9 @@ void AddPage2(LayoutFile& file, LayoutLists& lists, const wchar_t* id, bool race
         const float middle = 0.5f * (kSampleOptionsControlLeft + kSampleOptionsControlRight);
         const float top = RowTop(row), bottom = RowTop(row) + kSampleOptionsRowHeight;
         // Over the halves: the texts the toggle lights.
-        entities.push_back(Label(file, t.left.label, t.left.stringId, {kSampleOptionsControlLeft, top, middle, bottom},
+        entities.push_back(OptionsLabel(file, t.left.label, t.left.stringId, {kSampleOptionsControlLeft, top, middle, bottom},
                                  kOptionsRowStyle));
-        entities.push_back(Label(file, t.right.label, t.right.stringId,
+        entities.push_back(OptionsLabel(file, t.right.label, t.right.stringId,
                                  {middle, top, kSampleOptionsControlRight, bottom}, kOptionsRowStyle));
         ++row;
     }
