@@ -62,8 +62,10 @@ class RaceDescriptionComponent;
 }  // namespace description
 }  // namespace event
 namespace gamedata {
+class GameDescriptionComponent;
 class Options;
 class ProgressionManager;
+class QuickRaceEventsDescriptionComponent;
 }  // namespace gamedata
 namespace ui {
 class TapToContinue;
@@ -134,6 +136,11 @@ public:
         // A two-player race: the two-player tips come first.
         bool m_TwoPlayer = false;
     };
+    // The race of a race load outside a two-player game: the chosen quick
+    // race (on the progression's selected career), else the progression's
+    // selected event (on the side of that event). Any argument may be null.
+    static RaceSource FindRace(gamedata::GameDescriptionComponent* game, gamedata::ProgressionManager* progression,
+                               const gamedata::QuickRaceEventsDescriptionComponent* quickRace);
 
     // What the screen takes from the rest of the game. FromApplication fills
     // every member from the game application and the engine's singletons;

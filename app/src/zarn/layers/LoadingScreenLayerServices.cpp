@@ -14,6 +14,7 @@
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
 #include "zarn/layers/FadeLayer.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundLoader.h"
@@ -32,19 +33,36 @@ void PlayTapToContinueSound()
 
 namespace {
 
-// The race of the progression's selected event; the side follows the event.
 LoadingScreenLayer::RaceSource FindSelectedEvent(qx::app::Application* app)
 {
-    LoadingScreenLayer::RaceSource source;
-    if (!app || !app->GetProgressionManager() || !app->GetGameDescription())
+    if (!app)
+        return LoadingScreenLayer::RaceSource();
+    return LoadingScreenLayer::FindRace(app->GetGameDescription().get(), app->GetProgressionManager().get(),
+                                        app->GetQuickRaceEventsDescription().get());
+}
+
+}  // namespace
+
+LoadingScreenLayer::RaceSource LoadingScreenLayer::FindRace(
+    gamedata::GameDescriptionComponent* game, gamedata::ProgressionManager* progression,
+    const gamedata::QuickRaceEventsDescriptionComponent* quickRace)
+{
+    RaceSource source;
+    if (quickRace && quickRace->GetSelectedRace()) {
+        source.m_Race = quickRace->GetSelectedRace();
+        if (progression)
+            source.m_Career = progression->GetSelectedCareer() == gamedata::CareerType::Cop ? 1 : 2;
+        else
+            source.m_Career = source.m_Race->IsCopEvent() ? 1 : 2;
         return source;
-    source.m_Race = app->GetGameDescription()->GetRaceDescription(app->GetProgressionManager()->GetSelectedEventID());
+    }
+    if (!game || !progression)
+        return source;
+    source.m_Race = game->GetRaceDescription(progression->GetSelectedEventID());
     if (source.m_Race)
         source.m_Career = source.m_Race->IsCopEvent() ? 1 : 2;
     return source;
 }
-
-}  // namespace
 
 namespace {
 

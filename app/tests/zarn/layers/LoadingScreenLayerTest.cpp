@@ -39,6 +39,7 @@
 #include "support/GLRendererTarget.h"
 #include "support/LayoutBuilder.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/FadeLayer.h"
@@ -988,6 +989,47 @@ TEST_F(LoadingScreenLockstepTest, OutOfLockstepTheFramesFollowTheLoader)
     // Not before the gate opened, if at all within the frames played.
     EXPECT_TRUE(slowLoaded == -1 || slowLoaded > kReleaseFrame) << slowLoaded;
     EXPECT_NE(slowLoaded, kLockstepLoadedFrame);
+}
+
+}  // namespace
+
+namespace {
+
+// Which race a race load describes: a chosen quick race is neither the
+// progression's selected event nor of the game description.
+TEST_F(LoadingScreenLayerTest, TheChosenQuickRaceIsTheRaceOfTheLoadOnTheSelectedCareer)
+{
+    const LoadingScreenLayer::RacePointer quick = Race(L"roadrace", false, NoGadgets());
+    zarn::gamedata::QuickRaceEventsDescriptionComponent quickRaces;
+    struct Case {
+        bool chosen;
+        zarn::gamedata::CareerType::CareerType career;
+        bool withProgression;
+        int expectedCareer;  // 0: no race
+    };
+    const Case cases[] = {
+        {true, zarn::gamedata::CareerType::Racer, true, 2},
+        {true, zarn::gamedata::CareerType::Cop, true, 1},
+        // Without a progression the race's own side.
+        {true, zarn::gamedata::CareerType::Cop, false, 2},
+        // Nothing chosen and no game description: no race, general tips.
+        {false, zarn::gamedata::CareerType::Racer, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.chosen << " " << c.career << " " << c.withProgression);
+        quickRaces.SetSelectedRace(c.chosen ? quick : LoadingScreenLayer::RacePointer());
+        m_Progression->SetSelectedCareer(c.career);
+        const LoadingScreenLayer::RaceSource source =
+            LoadingScreenLayer::FindRace(nullptr, c.withProgression ? m_Progression.get() : nullptr, &quickRaces);
+        if (c.expectedCareer == 0) {
+            EXPECT_FALSE(source.m_Race);
+            continue;
+        }
+        EXPECT_EQ(quick.get(), source.m_Race.get());
+        EXPECT_EQ(c.expectedCareer, source.m_Career);
+        EXPECT_FALSE(source.m_TwoPlayer);
+    }
+    EXPECT_FALSE(LoadingScreenLayer::FindRace(nullptr, nullptr, nullptr).m_Race);
 }
 
 }  // namespace

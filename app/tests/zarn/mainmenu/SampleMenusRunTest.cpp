@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,9 @@ TEST_F(SampleMenusRunTest, AfterTheBackdropTheMenuScreenIsSpunAndItsFriendsButto
         case HostScriptCommand::kDebug:
             steps.push_back("debug " + command.text);
             break;
+        case HostScriptCommand::kWaitLoaded:
+            steps.push_back("wait loaded");
+            break;
         default:
             steps.push_back("other");
         }
@@ -178,6 +183,70 @@ TEST_F(SampleMenusRunTest, TheDebugMenusShowroomItemIsPressedOnceThenTheRoomIsSn
     EXPECT_GT(room, asked);
     EXPECT_EQ(kFramesPerSecond, orbit - room);
     EXPECT_LT(orbit, script.GetFrames());
+}
+
+TEST_F(SampleMenusRunTest, ThenAQuickRaceIsSetUpDrivenAndItsResultsCountedAndLeft)
+{
+    qx::HostScript script;
+    ASSERT_TRUE(script.Load(m_Dir.Path("content/scripts/menus.script")));
+    // The quick race's steps follow the car select screens, from the main
+    // menu's return, up to the showroom's turn.
+    std::vector<std::string> steps;
+    int continued = -1;
+    int resultsWait = -1;
+    bool carSelectSeen = false;
+    bool after = false;
+    for (const HostScriptCommand& command : script.GetCommands()) {
+        if (!after) {
+            if (command.kind == HostScriptCommand::kWaitScreen && command.screenId == 26)
+                carSelectSeen = true;
+            after = carSelectSeen && command.kind == HostScriptCommand::kWaitScreen && command.screenId == 16;
+            continue;
+        }
+        if (command.kind == HostScriptCommand::kDebug)
+            break;
+        switch (command.kind) {
+        case HostScriptCommand::kSnapshot:
+            steps.push_back("snapshot " + command.text);
+            break;
+        case HostScriptCommand::kWaitScreen:
+            steps.push_back("wait " + std::to_string(command.screenId) + " " + std::to_string(command.screenState));
+            if (command.screenId == 47)
+                resultsWait = command.frame;
+            break;
+        case HostScriptCommand::kTap:
+            steps.push_back("tap " + command.text);
+            if (steps.size() >= 2 && steps[steps.size() - 2] == "wait loaded")
+                continued = command.frame;
+            break;
+        case HostScriptCommand::kWaitLoaded:
+            steps.push_back("wait loaded");
+            break;
+        default:
+            steps.push_back("other");
+        }
+    }
+    const std::string row = "tap UI_QUICKRACE/UI_BUTTON_LEFT_RIGHT_";
+    EXPECT_EQ(steps, (std::vector<std::string>{
+                         // One spin brings the quick race in front; the centre opens it.
+                         "tap 852 215", "tap 800 384", "wait 35 2", "wait 58 2", "snapshot menu_quickrace_tip", "tap 512 384",
+                         "snapshot menu_quickrace", row + "3/BTN_RIGHT", "snapshot menu_quickrace_desert",
+                         // Racer, the mountains, the first of its two road races.
+                         row + "1/BTN_RIGHT", row + "3/BTN_LEFT", row + "2/BTN_LEFT",
+                         "tap UI_QUICKRACE/UI_BUTTON_QUICKRACE/BTN_OK", "wait loaded", "tap 512 384", "wait 47 2",
+                         "snapshot menu_results", "tap 512 384", "snapshot menu_results_stars", "tap 512 384"}));
+    // The race takes about 23 s from the continuing tap, and a wait gives
+    // up after 10 s: begun sooner, it would run out before the results.
+    ASSERT_GE(continued, 0);
+    EXPECT_GT(resultsWait - continued, (23 - 10) * kFramesPerSecond);
+
+    // The menus save has not seen the quick race's tip, so it comes.
+    std::ifstream file(m_Dir.Path("content/saves/menus/zarn_save.sb"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    qx::serialization::Database save;
+    ASSERT_TRUE(save.LoadFromMemory(bytes.data(), bytes.size()));
+    const qx::serialization::Object tipsRecord = save.GetRoot().Get<qx::serialization::Object>(L"Tips");
+    EXPECT_TRUE(tipsRecord.IsNull() || !tipsRecord.Get<bool>(L"TUTORIAL_QUICKRACE", false));
 }
 
 TEST_F(SampleMenusRunTest, TheMenusTextsAreInBothLanguages)

@@ -9,6 +9,8 @@
 #include <boost/make_shared.hpp>
 
 #include "qx/LayerStack.h"
+#include "qx/MemoryBuffer.h"
+#include "qx/MemoryBufferStream.h"
 #include "qx/PointerEvent.h"
 #include "qx/layout/AbstractText.h"
 #include "qx/layout/Layout.h"
@@ -259,6 +261,33 @@ TEST_F(PopupTipLayoutLayerTest, ASecondTextFollowsAfterABlankLineAndOnlyTheTipsK
     EXPECT_FALSE(Saved("TUTORIAL_CAR SELECT_FREEVIEW_ALT"));
     EXPECT_EQ(PopupTipLayoutLayer::TipText(L"TUTORIAL_QUICKRACE", L""), L"One race");
     EXPECT_EQ(PopupTipLayoutLayer::TipText(L"NO_SUCH_TEXT", L""), L"");
+}
+
+TEST_F(PopupTipLayoutLayerTest, TheQuickRaceTipRaisedByTheProgressionIsWrittenIntoTheSavesTipsByATap)
+{
+    // As the quick-race set-up screen raises it: through the progression.
+    m_Progression->SetProgressTips(&tips::PopUpTipManager::GetProgressTips());
+    m_Progression->GetProgressTips()->Queue(L"TUTORIAL_QUICKRACE", 0);
+    ASSERT_TRUE(WaitActive());
+    EXPECT_EQ(Shown(*Screen()), "One race");
+    EXPECT_FALSE(Saved("TUTORIAL_QUICKRACE")) << "recorded only once dismissed";
+    Tap();
+    // As the save file holds it.
+    qx::MemoryBuffer bytes(0);
+    qx::MemoryBufferStream written(bytes);
+    ASSERT_TRUE(m_Save.Save(written));
+    qx::serialization::Database reread;
+    ASSERT_TRUE(reread.LoadFromMemory(bytes.GetData(), bytes.GetSize()));
+    const qx::serialization::Object tipsRecord = reread.GetRoot().Get<qx::serialization::Object>(L"Tips");
+    ASSERT_FALSE(tipsRecord.IsNull());
+    EXPECT_TRUE(tipsRecord.Get<bool>(L"TUTORIAL_QUICKRACE", false));
+    // Raised again, as every later visit does: no screen comes.
+    for (int k = 0; k < 60; ++k)
+        m_Stack->OnUpdate(qx::Timestep(17));
+    const int opened = m_Opened;
+    m_Progression->GetProgressTips()->Queue(L"TUTORIAL_QUICKRACE", 0);
+    EXPECT_EQ(opened, m_Opened);
+    EXPECT_EQ(nullptr, tips::PopUpTipManager::GetInstance()->GetCurrentTip());
 }
 
 TEST_F(PopupTipLayoutLayerTest, TheScreenTakesEveryEventAndHoldsTheLayersBelow)
