@@ -74,6 +74,9 @@ class HealthComponent;
 namespace driveractions {
 class DriverActionManager;
 }  // namespace driveractions
+namespace minimap {
+class Minimap;
+}  // namespace minimap
 namespace layers {
 
 class HUDLayer : public qx::SpriteGraphicsLayer,
@@ -181,7 +184,7 @@ public:
 
     // The minimap's render-to-texture pass, before the HUD draws.
     void RenderMinimapTexture(const boost::intrusive_ptr<::m3g::Renderer>& renderer);
-    HUDMinimapStandIn* GetMinimap() const { return m_Minimap.get(); }
+    minimap::Minimap* GetMinimap() const { return m_Minimap.get(); }
     const orvostl::vector<boost::shared_ptr<HUDCarMarkerStandIn>>& GetCarMarkers() const { return m_CarMarkers; }
 
     // The HUD's own visibility (the race layer's pause hides it); the
@@ -549,7 +552,7 @@ private:
     qx::Color m_NitroColour;
     qx::Color m_GadgetTitleColour;
     int32_t m_CameraType;
-    boost::shared_ptr<HUDMinimapStandIn> m_Minimap;
+    boost::shared_ptr<minimap::Minimap> m_Minimap;
     orvostl::vector<boost::shared_ptr<HUDCarMarkerStandIn>> m_CarMarkers;
     bool m_Visible;
     bool m_LayoutComplete;

@@ -154,6 +154,8 @@ void Minimap::Create(qx::Task& task, const cs::component_ptr<event::RaceComponen
         if (orientation) {
             width = static_cast<float>(orientation->GetWidth());
             height = static_cast<float>(orientation->GetHeight());
+            // The edge arrows measure the race's view at this size.
+            SetOrientation(orientation);
         }
     }
     Place(width, height);

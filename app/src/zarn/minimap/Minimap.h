@@ -104,6 +104,7 @@ public:
     float GetAlphaFactor() const { return m_AlphaFactor; }
     bool IsLayerDisabled() const { return m_DisabledLayerState == 1; }
     float GetDisabledLayerTime() const { return m_DisabledLayerTime; }
+    MinimapLayer GetDisabledLayer() const { return m_DisabledLayer; }
     m3g::World* GetWorld() const { return m_World.get(); }
     m3g::Camera* GetCamera() const { return m_Camera.get(); }
     m3g::Mesh* GetRoadMesh() const { return m_RoadMesh.get(); }

@@ -24,6 +24,7 @@
 #include "support/Captured.h"
 #include "zarn/car/simulation/Driver.h"
 #include "zarn/common/ApplicationEventIds.h"
+#include "zarn/minimap/Minimap.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/ui/SwipeEvent.h"
 
@@ -350,7 +351,8 @@ TEST_F(HUDLayerBaseTest, EveryOtherDriverGetsAMarker)
     EXPECT_EQ(std::wstring(L"hud/hud_car_marker_behind.tif"), hud->GetCarMarkers()[1]->GetImage());
     hud->OnUpdate(qx::Timestep(250));
     EXPECT_EQ(250, hud->GetCarMarkers()[0]->GetUpdatedMilliseconds());
-    EXPECT_EQ(250, hud->GetMinimap()->GetUpdatedMilliseconds());
+    // The minimap's update sets its camera's view: 600 m high, seen from above.
+    EXPECT_NEAR(2.0f / 600.0f, hud->GetMinimap()->GetViewProjection().getCol(0).getX(), 1e-6f);
     EXPECT_FLOAT_EQ(0.25f, hud->GetMinimap()->GetAlphaFactor()) << "the minimap fades in with the HUD";
 }
 
