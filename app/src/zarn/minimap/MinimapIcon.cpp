@@ -6,6 +6,7 @@
 #include "microedition/m3g/Appearance.h"
 #include "microedition/m3g/CompositingMode.h"
 #include "microedition/m3g/IndexBuffer.h"
+#include "microedition/m3g/PolygonMode.h"
 #include "microedition/m3g/VertexArray.h"
 #include "microedition/m3g/VertexBuffer.h"
 #include "qx/layout/LayoutData.h"
@@ -34,6 +35,11 @@ midp::ReferenceCountedPointer<m3g::Appearance> IconAppearance(m3g::Texture2D* te
     blend->SetDepthTestEnable(false);
     blend->SetBlending(m3g::CompositingMode::ALPHA);
     look->SetCompositingMode(blend.get());
+    // Seen from the map's camera above, the square winds clockwise: with
+    // the renderer's default back-face culling it would never show.
+    midp::ReferenceCountedPointer<m3g::PolygonMode> sides(new m3g::PolygonMode());
+    sides->SetCulling(m3g::PolygonMode::CULL_NONE);
+    look->SetPolygonMode(sides.get());
     if (texture)
         look->SetTexture(0, texture);
     look->SetLayer(layer);

@@ -48,6 +48,12 @@ public:
                                     ImageFile(16, 8));
         support::LayoutDatabaseBuilder db;
         db.Colour("HUD_GREY2", kGrey2ARGB);
+        // The map on a 64 x 64 screen: centred, 48 across.
+        db.Layout("HUD_MINIMAP")
+            .Entity("HELPERPOINT", "HUD_MINIMAP_CENTRE")
+            .Vertex(32.0f, 32.0f)
+            .Entity("HELPERPOINT", "HUD_MINIMAP_EDGE")
+            .Vertex(56.0f, 32.0f);
         m_Files.Files().AddFile(L"/minimap.sb", db.Build());
         qx::layout::LayoutData::GetInstance()->Load(L"/minimap.sb", L"/fonts");
         minimap::SetMinimapObjectCache(&m_Cache);
