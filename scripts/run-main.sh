@@ -32,7 +32,8 @@ if [ "$#" -eq 0 ]; then
     --output "$BUILD/frames" --snapshots-only
   mkdir -p "$BUILD/menus-documents/var"
   cp "$BUILD/content/saves/menus/zarn_save.sb" "$BUILD/menus-documents/var/zarn_save.sb"
-  "$BUILD/app/zarn" --documents="$BUILD/menus-documents" --script "$BUILD/content/scripts/menus.script" \
+  "$BUILD/app/zarn" --documents="$BUILD/menus-documents" --reachability=offline \
+    --script "$BUILD/content/scripts/menus.script" \
     --output "$BUILD/frames" --snapshots-only
   exec "$BUILD/app/zarn" --demo --script "$BUILD/content/scripts/demo.script" --output "$BUILD/frames/demo"
 fi

@@ -61,6 +61,18 @@ inline sb::Object Sub(LayoutFile& file, const wchar_t* name, const wchar_t* layo
     return sub;
 }
 
+// A text of the string table (stringId) or a mutable one (null), in the
+// style and colour, aligned in its box, with layout flags.
+inline sb::Object Caption(LayoutFile& file, const wchar_t* name, const wchar_t* stringId, const wchar_t* style,
+                          const wchar_t* colour, const wchar_t* align, const Box& box, int32_t flags = 0)
+{
+    const sb::Object text = Boxed(file, stringId ? L"TEXT" : L"MUTABLETEXT", name, box);
+    file.Text(text, L"font", style).Text(text, L"colorId", colour).Text(text, L"align", align).Int(text, L"flags", flags);
+    if (stringId)
+        file.Text(text, L"stringId", stringId);
+    return text;
+}
+
 inline sb::Object Layout(LayoutFile& file, const wchar_t* id, const std::vector<sb::Object>& entities)
 {
     const sb::Object layout = file.Record();

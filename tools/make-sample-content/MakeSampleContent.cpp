@@ -49,6 +49,7 @@
 #include "SampleMainMenu.h"
 #include "SampleMenusSave.h"
 #include "SampleMenusScript.h"
+#include "SampleShowroom.h"
 #include "SampleLoadingPack.h"
 #include "SampleUI.h"
 #include "SampleParticleEffect.h"
@@ -63,6 +64,7 @@
 #include "SampleKitRoadRaceEvents.h"
 #include "SampleKitSirenrunEvents.h"
 #include "SamplePoliceEvent.h"
+#include "SampleQuickRace.h"
 #include "SampleKitSpeedTrapEvents.h"
 #include "SampleKitTimeAttackEvents.h"
 #include "SampleRaceKit.h"
@@ -328,6 +330,8 @@ int main(int argc, char** argv)
         return 1;
     if (!samplecontent::AppendSamplePoliceEvent(files))
         return 1;
+    if (!samplecontent::AppendSampleQuickRace(files))
+        return 1;
     if (!samplecontent::AppendSampleKitTimeAttackEvents(files))
         return 1;
     if (!samplecontent::AppendSampleKitSpeedTrapEvents(files))
@@ -362,6 +366,8 @@ int main(int argc, char** argv)
         return 1;
     }
     files.insert(files.end(), menus.begin(), menus.end());
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleShowroom())
+        files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
             return 1;

@@ -9,6 +9,7 @@
 #include "SampleKitSirenrunEvents.h"
 #include "SampleKitSpeedTrapEvents.h"
 #include "SampleKitTimeAttackEvents.h"
+#include "SampleQuickRace.h"
 #include "SampleRaceKit.h"
 #include "SampleSoundBank.h"
 
@@ -320,6 +321,13 @@ std::vector<std::wstring> Names(const wchar_t* const (&ids)[N])
     return std::vector<std::wstring>(ids, ids + N);
 }
 
+// The careers' events, then the quick-race set-up's own (SampleQuickRace.h).
+std::vector<std::wstring> Joined(std::vector<std::wstring> first, const std::vector<std::wstring>& more)
+{
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+
 // The race type each type word of the careers' events names: the mode's
 // race component alone, every state a placeholder, as the race kit's. A
 // police road race ("apb") is a road race.
@@ -354,8 +362,9 @@ std::vector<SampleContentFile> MakeSampleGameContent()
                 .Text(L"RacerCareerPrefabFilename", kRacer.id)) &&
         AddGameFile(files, "published/quickrace/quickrace.prefabs.sb",
             PrefabRecord(L"QuickRaceEventsDescriptionComponent")
-                .Filenames(L"CopEventPrefabFilenames", Names(kQuickRaceCopEvents))
-                .Filenames(L"RacerEventPrefabFilenames", Names(kQuickRaceRacerEvents))) &&
+                .Filenames(L"CopEventPrefabFilenames", Joined(Names(kQuickRaceCopEvents), SampleQuickRaceCopEvents()))
+                .Filenames(L"RacerEventPrefabFilenames",
+                           Joined(Names(kQuickRaceRacerEvents), SampleQuickRaceRacerEvents()))) &&
         AddGameFile(files, "published/multiplayer/multiplayer.prefabs.sb",
             PrefabRecord(L"MultiplayerEventsDescriptionComponent")
                 .Filenames(L"EventPrefabFilenames", Names(kMultiplayerEvents)));

@@ -114,7 +114,7 @@ struct Snapshot {
 
 const Snapshot kSnapshots[] = {
     {90, "splash"},  {250, "notice"},    {420, "loading"},    {520, "fade"},
-    {700, "race"},   {899, "race_late"}, {1500, "race_bend"}, {2600, "race_lap2"},
+    {750, "race"},   {899, "race_late"}, {1500, "race_bend"}, {2600, "race_lap2"},
     // In the first bend: the minimap turned with the car.
     {1150, "race_map"},
 };
@@ -303,6 +303,14 @@ std::string MakeSampleGameScript()
         "at 4490 snapshot dialog\n"
         "at 4491 tap UI_CONFIRMATION/BTN_OK_GREEN\n"
         "at 4509 snapshot dialog_press\n"
+        // The road race's results (screen 47) come up over the sample
+        // screen once the race's outro is over: once they are active, a
+        // tap shows the final amounts and a second leaves them, so that
+        // they have gone before the sample screen is tapped again.
+        "at 4510 wait screen 47 2\n"
+        "at 4510 snapshot results\n"
+        "at 4511 tap UI_RESULTS_ESCAPED/TAP_TO_CONTINUE\n"
+        "at 4512 tap UI_RESULTS_ESCAPED/TAP_TO_CONTINUE\n"
         "at 4560 wait screen 901 2\n"
         "at 4560 snapshot dialog_closed\n"
         "at 4561 tap SAMPLE_SCREEN_1/BTN_NEXT\n"

@@ -5,12 +5,16 @@
 
 #include "LayoutFile.h"
 #include "SampleDialogs.h"
+#include "SampleMainMenuScreen.h"
+#include "SampleTips.h"
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleHUD.h"
 #include "SampleHUDGadgets.h"
 #include "SampleHUDModes.h"
 #include "SampleHUDTutorial.h"
 #include "SampleLoadingLayouts.h"
+#include "SampleQuickRace.h"
+#include "SampleResults.h"
 #include "SampleUI.h"
 
 namespace samplecontent {
@@ -114,6 +118,11 @@ std::string MakeSampleLayouts()
     AddSampleGadgetColours(file, lists);
     AddSampleUILayouts(file, lists);
     AddSampleDialogLayouts(file, lists);
+    // The main menu screen and the pop-up tip screen.
+    AddSampleMainMenuScreenLayouts(file, lists);
+    AddSampleTipLayouts(file, lists);
+    AddSampleQuickRaceLayouts(file, lists);
+    AddSampleResultsLayouts(file, lists);
     AddSampleHUDTutorialLayouts(file, lists);
     AddSampleHUDGadgetLayouts(file, lists);
     AddSampleHUDModeLayouts(file, lists);

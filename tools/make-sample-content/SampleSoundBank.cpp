@@ -9,6 +9,7 @@
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleGadgetsRoad.h"
 #include "SampleHUDGadgets.h"
+#include "SampleResults.h"
 #include "WriterBasics.h"
 
 namespace samplecontent {
@@ -144,6 +145,11 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         for (const auto& u : unique) {
             clips.push_back(SoundClip(u.name, Tone(u.hertz, u.seconds, 0.5, false, true)));
             project += SoundEvent(std::string("unique/") + u.name, "sounds/ui", "", "ui.fsb", u.name);
+        }
+        // The results screens' (SampleResults.h).
+        for (const SampleResultsSound& r : GetSampleResultsSounds()) {
+            clips.push_back(SoundClip(r.clip, Tone(r.hertz, r.seconds, 0.5, false, true)));
+            project += SoundEvent(r.event, "sounds/ui", "", "ui.fsb", r.clip);
         }
         files.push_back({root + "ui/ui.fev", project});
         files.push_back({root + "ui/ui.fsb", MakeSampleSoundBank(clips)});

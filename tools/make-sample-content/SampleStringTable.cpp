@@ -16,8 +16,12 @@
 #include "SampleHUDModes.h"
 #include "SampleLoadingStrings.h"
 #include "SampleMenusStrings.h"
+#include "SampleMainMenuScreen.h"
+#include "SampleTips.h"
 #include "SampleRaceStrings.h"
+#include "SampleQuickRace.h"
 #include "SampleRadialMenu.h"
+#include "SampleResults.h"
 
 namespace samplecontent {
 
@@ -149,6 +153,16 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The main menu's.
     for (const SampleString& text : GetSampleMenusStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The main menu screen's and the pop-up tips'.
+    for (const SampleString& text : GetSampleMainMenuScreenStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleTipStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The quick-race set-up's and the results screens'.
+    for (const SampleString& text : GetSampleQuickRaceStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    for (const SampleString& text : GetSampleResultsStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

@@ -7,6 +7,7 @@
 #include "SampleDialogs.h"
 #include "SampleFonts.h"
 #include "SampleHUD.h"
+#include "SampleCarMarkers.h"
 #include "SampleHUDChase.h"
 #include "SampleHUDGadgets.h"
 #include "SampleHUDModes.h"
@@ -95,18 +96,19 @@ const wchar_t kRowColour[] = L"SAMPLE_UI_ROW";
 const wchar_t kRadialIconsLayout[] = L"SAMPLE_RADIAL_ICONS";
 
 // The menus' layouts, as named shells (a full-screen clear fill), one a
-// name of the screen table; the dialogs have layouts of their own
-// (SampleDialogs.h).
+// name of the screen table; the dialogs, the quick race and the results
+// have layouts of their own (SampleDialogs.h, SampleQuickRace.h,
+// SampleResults.h).
 const wchar_t* const kMenuShells[] = {
     L"UI_EVENT_SELECT_COP", L"UI_EVENT_SELECT_RACER", L"UI_EVENT_DETAILS", L"UI_EVENT_SELECT_COP_1",
     L"UI_EVENT_SELECT_COP_2", L"UI_EVENT_SELECT_COP_3", L"UI_EVENT_SELECT_COP_4", L"UI_EVENT_SELECT_RACER_1",
-    L"UI_EVENT_SELECT_RACER_2", L"UI_EVENT_SELECT_RACER_3", L"UI_EVENT_SELECT_RACER_4", L"UI_MAIN_MENU",
+    L"UI_EVENT_SELECT_RACER_2", L"UI_EVENT_SELECT_RACER_3", L"UI_EVENT_SELECT_RACER_4",
     L"UI_CAREER_SELECT", L"UI_CAREER_SELECT_COP", L"UI_STATS_CAREER", L"UI_STATS_ACHIEVEMENTS",
     L"UI_CAR_SELECT_COP", L"UI_CAR_SELECT_RACER", L"UI_CONFIRMATION_SHOWROOM", L"UI_OPTIONS_1", L"UI_OPTIONS_2",
-    L"UI_INFO", L"UI_ABOUT", L"UI_USAGE", L"UI_QUICKRACE", L"UI_FREELOOK", L"UI_CAR_COLOUR", L"UI_MULTIPLAYER",
-    L"UI_MULTIPLAYER_JOIN", L"UI_MULTIPLAYER_HOST", L"UI_MULTIPLAYER_RESULTS_1", L"HUD_PAUSE",
-    L"UI_RESULTS_CAREER", L"UI_RESULTS_ACHIEVEMENTS_1", L"UI_RESULTS_BUSTED", L"UI_RESULTS_ESCAPED",
-    L"HUD_PAUSE_OPTIONS_1", L"HUD_PAUSE_OPTIONS_2", L"UI_CREDITS", L"UI_RESULTS_CONGRATULATIONS", L"UI_NOTIFICATION_FIRSTPLAY",
+    L"UI_INFO", L"UI_ABOUT", L"UI_USAGE", L"UI_FREELOOK", L"UI_CAR_COLOUR", L"UI_MULTIPLAYER",
+    L"UI_MULTIPLAYER_JOIN", L"UI_MULTIPLAYER_HOST", L"HUD_PAUSE",
+    L"UI_RESULTS_CAREER", L"UI_RESULTS_ACHIEVEMENTS_1",
+    L"HUD_PAUSE_OPTIONS_1", L"HUD_PAUSE_OPTIONS_2", L"UI_CREDITS", L"UI_RESULTS_CONGRATULATIONS",
     L"UI_DUELNET_LOGIN", L"UI_DUELNET_PERSONA", L"UI_DUELNET_RECOMMENDS", L"UI_DUELNET_MAIN_MENU",
     L"UI_DUELNET_FRIENDS", L"UI_DUELNET_RESULTS",
 };
@@ -348,6 +350,10 @@ sb::Object TitleBar(Writer& w, const wchar_t* id, bool flipped)
 void AddRadialButtonLayout(Writer& w, LayoutLists& lists)
 {
     const RadialImages& images = GetSampleRadialImages();
+    const auto IconBox = [&w](const wchar_t* name, const RadialImage& icon) {
+        return w.ImageBox(name, icon.name, static_cast<float>(icon.width), static_cast<float>(icon.height), icon.x,
+                          icon.y);
+    };
     const float size = static_cast<float>(kRadialButtonSize);
     lists.layouts.push_back(w.Layout(
         L"UI_RADIAL_BUTTON",
@@ -356,7 +362,14 @@ void AddRadialButtonLayout(Writer& w, LayoutLists& lists)
          w.Flagged(w.ImageBox(L"BTN_RADIAL_RING", images.ring.name, size, size, 0, 0), kInterfaceColourFlag),
          w.FillAt(L"BTN_RADIAL", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
          w.ImageBox(L"BTN_RADIAL_FILL", images.fill.name, size, size, 0, 0),
-         w.FillAt(L"BTN_RADIAL_RING2", kWhite, 4, -10, 0, 1, -4, -4, 1, 1, kInterfaceColourFlag)}));
+         w.FillAt(L"BTN_RADIAL_RING2", kWhite, 4, -10, 0, 1, -4, -4, 1, 1, kInterfaceColourFlag),
+         // The main menu's item icons, the sample's six stars in its order.
+         IconBox(L"ICON_CAREER", images.icons[0]),
+         IconBox(L"ICON_QUICKRACE", images.icons[1]),
+         IconBox(L"ICON_STATS", images.icons[2]),
+         IconBox(L"ICON_OPTIONS", images.icons[3]),
+         IconBox(L"ICON_HELP", images.icons[4]),
+         IconBox(L"ICON_MULTIPLAYER", images.icons[5])}));
 }
 
 // The radial menu over the whole screen (SampleRadialMenu.h), and the
@@ -681,6 +694,11 @@ std::string MakeSampleMenuPack(const std::string& name)
             if (hud.empty())
                 return std::string();
             pictures.insert(pictures.end(), hud.begin(), hud.end());
+            // The car markers where all of those leave the page free.
+            const std::vector<PackPicture> markers = MakeSampleCarMarkerPictures(kInGamePageSize, pictures);
+            if (markers.empty())
+                return std::string();
+            pictures.insert(pictures.end(), markers.begin(), markers.end());
             return MakeTexturePackFile(kInGamePageSize, pictures);
         }
         return MakeTexturePackFile(kRadialPageSize, pictures);

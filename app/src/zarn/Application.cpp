@@ -31,6 +31,7 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/pelio/PELIO.h"
+#include "zarn/tips/PopUpTipManager.h"
 #include "qx/serialization/Database.h"
 #include "zarn/ApplicationLog.h"
 #include "zarn/ApplicationSimulationHost.h"
@@ -76,6 +77,12 @@
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/MainMenuLayoutLayer.h"
+#include "zarn/ui/PopupTipLayoutLayer.h"
+#include "zarn/event/race/IRaceView.h"
+#include "zarn/event/race/RaceComponentAdapter.h"
+#include "zarn/ui/PostRaceLayoutLayer.h"
+#include "zarn/ui/QuickRaceLayoutLayer.h"
 #include "zarn/ui/LayoutTapPoint.h"
 #include "zarn/ui/ScreenIds.h"
 #include "zarn/ui/LocaleUtilities.h"
@@ -262,6 +269,102 @@ Application::~Application()
 
 // Creation ---------------------------------------------------------------
 
+namespace {
+
+// The quick-race and results screens' services: the application's
+// progression, content, event load, save file, fast generator and the
+// progression's tips.
+Application* QuickRaceApp()
+{
+    return Application::GetApplication();
+}
+
+zarn::gamedata::ProgressionManager* QuickRaceProgression()
+{
+    Application* app = QuickRaceApp();
+    return app ? app->GetProgressionManager().get() : nullptr;
+}
+
+zarn::gamedata::GameDescriptionComponent* QuickRaceGameDescription()
+{
+    Application* app = QuickRaceApp();
+    return app ? app->GetGameDescription().get() : nullptr;
+}
+
+zarn::gamedata::QuickRaceEventsDescriptionComponent* QuickRaceEvents()
+{
+    Application* app = QuickRaceApp();
+    return app ? app->GetQuickRaceEventsDescription().get() : nullptr;
+}
+
+void QuickRaceLoadEvent(const Application::RacePointer& race, bool fade)
+{
+    if (Application* app = QuickRaceApp())
+        app->LoadEvent(race, fade);
+}
+
+void QuickRaceSave()
+{
+    Application* app = QuickRaceApp();
+    if (app && app->GetSaveGame())
+        app->GetSaveGame()->Save(Application::kSavePath);
+}
+
+int QuickRaceRandomBelow(int count)
+{
+    return Application::GetRandomFast()->NextInt(0, count - 1);
+}
+
+void QuickRaceRaiseTip(const String& key)
+{
+    zarn::gamedata::ProgressionManager* progression = QuickRaceProgression();
+    if (progression && progression->GetProgressTips())
+        progression->GetProgressTips()->Queue(key, 0);
+}
+
+// The results screens read the race of the current race layer and the
+// session's records.
+bool ResultsReadRace(zarn::ui::PostRaceLayoutLayer::RaceFigures& figures)
+{
+    Application* app = QuickRaceApp();
+    const boost::shared_ptr<zarn::event::IRaceView> view = app ? app->GetRaceView() : nullptr;
+    const zarn::event::RaceComponentAdapter* adapter =
+        view ? dynamic_cast<const zarn::event::RaceComponentAdapter*>(view->GetRaceComponent().get()) : nullptr;
+    const zarn::event::RaceComponent* race = adapter ? adapter->GetRaceComponent() : nullptr;
+    if (!race)
+        return false;
+    figures = zarn::ui::PostRaceLayoutLayer::ReadRaceFigures(*race);
+    return true;
+}
+
+bool ResultsReadSession(zarn::multiplayer::ZARNSessionData& session)
+{
+    Application* app = QuickRaceApp();
+    if (!app || !app->HasTwoPlayerSession())
+        return false;
+    session = app->GetTwoPlayerSessionData();
+    return true;
+}
+
+void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
+{
+    zarn::ui::QuickRaceLayoutLayer::Services quickRace;
+    quickRace.m_GetProgression = &QuickRaceProgression;
+    quickRace.m_GetGameDescription = &QuickRaceGameDescription;
+    quickRace.m_GetQuickRaceEvents = &QuickRaceEvents;
+    quickRace.m_LoadEvent = &QuickRaceLoadEvent;
+    quickRace.m_SaveGame = &QuickRaceSave;
+    quickRace.m_RandomBelow = &QuickRaceRandomBelow;
+    quickRace.m_RaiseTip = &QuickRaceRaiseTip;
+    zarn::ui::QuickRaceLayoutLayer::RegisterScreen(screens, quickRace);
+    zarn::ui::PostRaceLayoutLayer::Services results = zarn::ui::PostRaceLayoutLayer::GetSoundServices();
+    results.m_ReadRace = &ResultsReadRace;
+    results.m_ReadSession = &ResultsReadSession;
+    zarn::ui::PostRaceLayoutLayer::RegisterScreen(screens, results);
+}
+
+}  // namespace
+
 void Application::OnCreate()
 {
     debug::DebugMenu::AddWhitelistItem(kCheatsMenu);
@@ -290,6 +393,9 @@ void Application::OnCreate()
         return career ? static_cast<zarn::gamedata::CareerType::CareerType>(career)
                       : zarn::gamedata::CareerType::Cop;
     });
+    // The quick-race set-up and the results screens.
+    if (zarn::ui::LayoutLayerFactory* screens = zarn::ui::LayoutLayerFactory::GetInstance())
+        RegisterQuickRaceScreens(*screens);
     if (m_Factories.m_Background)
         if (LayerPointer background = m_Factories.m_Background(*this, kBlack))
             GetLayerStack()->Push(background);
@@ -354,6 +460,12 @@ void Application::InitLoadingLayout()
     // Before any screen exists: the screens read the chosen language from
     // them.
     factory->SetOptions(m_Options);
+    zarn::ui::MainMenuLayoutLayer::Register();
+    zarn::ui::PopupTipLayoutLayer::Register();
+    zarn::ui::MainMenuLayoutLayer::SetReturnScreenSink([](int screen) {
+        if (Application* app = GetApplication())
+            app->SetDuelnetReturnScreen(screen);
+    });
     factory->LoadLayoutData(kLayoutDataPath);
     factory->LoadTexturePack(kLoadingTexturePackPath);
 }
@@ -389,6 +501,25 @@ void Application::Init()
         new zarn::gamedata::ProgressionManager(m_GameDescription.get(), save ? save->GetDatabase() : nullptr));
     m_Progression->LoadProgression();
     m_Progression->InitProgression();
+    if (zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance()) {
+        m_Progression->SetProgressTips(&zarn::tips::PopUpTipManager::GetProgressTips());
+        tips->SetProgressionSource([]() -> zarn::gamedata::ProgressionManager* {
+            Application* app = GetApplication();
+            return app ? app->GetProgressionManager().get() : nullptr;
+        });
+        tips->SetScreenOpener([] {
+            Application* app = GetApplication();
+            zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+            LayerStack* stack = app ? app->GetLayerStack() : nullptr;
+            const boost::shared_ptr<zarn::ui::LayoutLayer> screen =
+                factory && stack ? factory->CreateLayoutLayer(zarn::ui::kPopupTipScreen)
+                                 : boost::shared_ptr<zarn::ui::LayoutLayer>();
+            if (!screen)
+                return false;
+            stack->Push(screen);
+            return true;
+        });
+    }
 
     m_Achievements.reset(new zarn::gamedata::Achievements);
     zarn::gamedata::AchievementsContext context;
@@ -565,6 +696,8 @@ void Application::UpdateFrame(int32_t rawStep)
     m_ScreenCommands.RunRequests(*GetLayerStack(), InternalSelectedCareer());
     if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
         factory->OnUpdate(Timestep(step));
+    // The promotion service's answers reach the screens on this thread.
+    qx::pelio::PELIO::GetPELIO().DeliverAnswers();
     GetLayerStack()->OnUpdate(Timestep(step));
     m_LastSoundStep = rawStep;
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
@@ -1169,6 +1302,12 @@ Application::LayerPointer Application::CreateScreen(int screenId) const
 {
     zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
     return factory ? LayerPointer(factory->CreateLayoutLayer(screenId)) : LayerPointer();
+}
+
+componentsold::component_ptr<zarn::car::CarDescriptionComponent> Application::GetQuickRaceCar() const
+{
+    return m_QuickRaceEventsDescription ? m_QuickRaceEventsDescription->GetSelectedCar()
+                                        : componentsold::component_ptr<zarn::car::CarDescriptionComponent>();
 }
 
 Application::LayerPointer Application::GetGameInterfaceLayer() const

@@ -303,6 +303,8 @@ public:
     LayerStack* GetLayerStack() override { return M3GApplication::GetLayerStack(); }
     // The screen factory's layer of the id.
     boost::shared_ptr<Layer> CreateScreen(int screenId) const override;
+    // The quick-race list's selected car.
+    componentsold::component_ptr<zarn::car::CarDescriptionComponent> GetQuickRaceCar() const override;
     // The session's presence and a copy of its race records, for the races.
     bool HasTwoPlayerSession() const override { return static_cast<bool>(m_Multiplayer); }
     zarn::multiplayer::ZARNSessionData GetTwoPlayerSessionData() const override;

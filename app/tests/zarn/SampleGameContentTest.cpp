@@ -224,8 +224,14 @@ TEST_F(SampleGameContentTest, QuickRacesNameEventsOfBothSidesThatLoad)
         EXPECT_FALSE(race->GetTierDescription()) << N(race->GetEventID());
         (race->IsCopEvent() ? cop : racer).push_back(N(race->GetEventID()));
     }
-    EXPECT_EQ((std::vector<std::string>{"cop_01_interceptor", "cop_02_apb", "cop_04_speedtrap"}), cop);
-    EXPECT_EQ((std::vector<std::string>{"racer_01_roadrace", "racer_02_timeattack", "racer_04_eliminator"}), racer);
+    // The careers' events, then the set-up screen's own.
+    EXPECT_EQ((std::vector<std::string>{"cop_01_interceptor", "cop_02_apb", "cop_04_speedtrap",
+                                        "quick_cop_mountain_chase", "quick_cop_desert_chase", "quick_cop_coast_apb"}),
+              cop);
+    EXPECT_EQ((std::vector<std::string>{"racer_01_roadrace", "racer_02_timeattack", "racer_04_eliminator",
+                                        "quick_racer_mountain_sprint", "quick_racer_mountain_oval",
+                                        "quick_racer_desert_oval", "quick_racer_coast_eliminator"}),
+              racer);
 }
 
 TEST_F(SampleGameContentTest, QuickRacesWithGadgetsAllowEveryGadgetOfBothSides)

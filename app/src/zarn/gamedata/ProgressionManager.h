@@ -79,6 +79,7 @@ public:
 
     // Neither is owned; without them no tip is queued.
     void SetProgressTips(ProgressTips* tips) { m_Tips = tips; }
+    ProgressTips* GetProgressTips() const { return m_Tips; }
     void SetAllAchievementsCheck(const AllAchievementsCheck& check) { m_AllAchievementsCheck = check; }
 
     void CheckFirstRankUpPopup();

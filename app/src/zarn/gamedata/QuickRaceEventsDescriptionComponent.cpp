@@ -4,6 +4,7 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/layout/text/Format.h"
 #include "qx/serialization/Object.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/ContentPrefab.h"
 

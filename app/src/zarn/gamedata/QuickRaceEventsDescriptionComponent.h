@@ -31,6 +31,9 @@ class SceneDeserializer;
 }  // namespace qx
 
 namespace zarn {
+namespace car {
+class CarDescriptionComponent;
+}
 namespace event {
 namespace description {
 class RaceDescriptionComponent;
@@ -75,6 +78,15 @@ public:
     // name). Nothing happens for an event whose id has no pattern.
     void ChangeTimeOfDay(const RacePtr& race, const qx::String& timeOfDay);
 
+    // The car and the race of the quick race accepted last (the quick-race
+    // screen sets both); the race is cleared once the player is back on
+    // that screen, so a set race marks a quick race in progress.
+    using CarPtr = qx::componentsold::component_ptr<car::CarDescriptionComponent>;
+    const CarPtr& GetSelectedCar() const { return m_SelectedCar; }
+    void SetSelectedCar(const CarPtr& car) { m_SelectedCar = car; }
+    const RacePtr& GetSelectedRace() const { return m_SelectedRace; }
+    void SetSelectedRace(const RacePtr& race) { m_SelectedRace = race; }
+
     orvostl::vector<boost::shared_ptr<qx::componentsold::Actor>> m_EventActors;
     RaceList m_RaceDescriptions;
 
@@ -84,6 +96,8 @@ private:
     KeyList m_TimesOfDay;
     int32_t m_LastCareerType;
     qx::String m_LastEnvironment;
+    CarPtr m_SelectedCar;
+    RacePtr m_SelectedRace;
 };
 
 }  // namespace gamedata

@@ -41,7 +41,7 @@ float WrongWayDelaySeconds()
     return debug::Tweaks::GetInstance()->m_HUDWrongWayMessageDelay;
 }
 
-const wchar_t* const kCarMarkerImage = L"hud/hud_car_marker_behind.tif";
+const wchar_t* const kCarMarkerImage = carmarkers::CarMarker::kBehindImage;
 
 }  // namespace
 
@@ -99,7 +99,13 @@ HUDLayer::HUDLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::share
         for (const boost::shared_ptr<car::Driver>& driver : race->GetDrivers()) {
             if (!driver || (player && driver->GetActor() == player->GetActor()))
                 continue;
-            m_CarMarkers.push_back(boost::make_shared<HUDCarMarkerStandIn>(driver, kCarMarkerImage));
+            const boost::shared_ptr<qx::componentsold::Actor> car = driver->GetActor();
+            const carmarkers::CarMarker::TransformPtr transform(car ? car->GetTransformComponent() : nullptr, car);
+            m_CarMarkers.push_back(boost::make_shared<carmarkers::CarMarker>(
+                [this](carmarkers::CarMarker::Frame& frame) { return GetCarMarkerFrame(frame); }, kCarMarkerImage,
+                kCarMarkerImage, transform, m_Pack));
+            m_CarMarkerDrivers.push_back(driver);
+            m_CarMarkersDrawn.push_back(false);
         }
     }
 }

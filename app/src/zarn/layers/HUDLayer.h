@@ -27,13 +27,14 @@
 #include "qx/SpriteGraphicsLayer.h"
 #include "qx/QXString.h"
 #include "vectormath/Vector3.h"
+#include "zarn/carmarkers/BehindCarMarkerHook.h"
+#include "zarn/carmarkers/CarMarker.h"
 #include "zarn/common/SpeedUnits.h"
 #include "zarn/driveractions/IActionMessageSink.h"
 #include "zarn/event/race/HUDMessageOptions.h"
 #include "zarn/event/records/EventIds.h"
 #include "zarn/event/race/IRaceHUD.h"
 #include "zarn/layers/HUDMessageQueue.h"
-#include "zarn/layers/HUDStandIns.h"
 #include "zarn/layers/HealthBarState.h"
 #include "zarn/layers/PowerUpButton.h"
 #include "zarn/layers/SpikeStripGuide.h"
@@ -46,6 +47,7 @@ class Event;
 class Task;
 class TexturePack;
 namespace componentsold {
+class Actor;
 class ComponentType;
 }  // namespace componentsold
 class ClipPolygon;
@@ -82,7 +84,7 @@ namespace layers {
 class HUDLayer : public qx::SpriteGraphicsLayer,
                  public event::IRaceHUD,
                  public driveractions::IActionMessageSink,
-                 public IBehindCarMarkerHook {
+                 public carmarkers::IBehindCarMarkerHook {
 public:
     // The shared in-game layout the HUD is drawn from.
     static const wchar_t* const kLayoutName;  // "HUD_MINIMAP"
@@ -185,7 +187,16 @@ public:
     // The minimap's render-to-texture pass, before the HUD draws.
     void RenderMinimapTexture(const boost::intrusive_ptr<::m3g::Renderer>& renderer);
     minimap::Minimap* GetMinimap() const { return m_Minimap.get(); }
-    const orvostl::vector<boost::shared_ptr<HUDCarMarkerStandIn>>& GetCarMarkers() const { return m_CarMarkers; }
+    // One marker for every driver's car but the player's, in the race's
+    // driver order.
+    const orvostl::vector<boost::shared_ptr<carmarkers::CarMarker>>& GetCarMarkers() const { return m_CarMarkers; }
+    // The driver of a marker (by its index), and the marker of a car.
+    boost::shared_ptr<car::Driver> GetCarMarkerDriver(size_t index) const;
+    boost::shared_ptr<carmarkers::CarMarker> FindCarMarker(const qx::componentsold::Actor* car) const;
+    // Whether the HUD drew the marker in its latest marker drawing.
+    bool IsCarMarkerDrawnThisFrame(size_t index) const;
+    // A new frame of markers: none drawn in it yet.
+    void BeginCarMarkerFrame();
 
     // The HUD's own visibility (the race layer's pause hides it); the
     // layer's stays as it is.
@@ -390,9 +401,11 @@ public:
     void GetHealthBarClip(const boost::shared_ptr<qx::ClipPolygon>& polygon, float from, float to);
     // An opponent's straight bar over its car marker, at an alpha (0 to 1)
     // and a scale; nothing when the marker's lifted point is off screen.
+    // The marker's point is its top point (pixels), turned with its tilt
+    // (radians).
     void DrawOpponentHealthBar(qx::SpriteGraphics& graphics, const boost::shared_ptr<qx::TextureImage>& frame,
                                const boost::shared_ptr<qx::TextureImage>& bar, float alpha, float scale,
-                               const boost::shared_ptr<HUDCarMarkerStandIn>& marker, const HealthBarState& state);
+                               float markerX, float markerY, float tilt, const HealthBarState& state);
     const HealthBarState* GetPlayerHealthBar() const { return m_PlayerHealthBar.get(); }
     qx::Color GetPlayerHealthColour() const { return m_PlayerHealthColour; }
     const boost::shared_ptr<qx::ClipPolygon>& GetBarClip() const { return m_BarClip; }
@@ -411,9 +424,17 @@ public:
         {
             return worldX * direction.getX() + worldY * direction.getY() + worldZ * direction.getZ();
         }
+        // The camera's view-projection when known; else the markers use
+        // one made from the axes and the default lens.
+        bool hasViewProjection = false;
+        Vectormath::Aos::Matrix4 viewProjection = Vectormath::Aos::Matrix4::identity();
     };
     // False without a scene or a scene camera.
     virtual bool GetCameraView(CameraView& view) const;
+    // What the car markers read of the race each drawing: the camera view,
+    // the HUD's size, the race's state, the horizon tilt and this HUD as
+    // their behind hook. False without a camera view.
+    virtual bool GetCarMarkerFrame(carmarkers::CarMarker::Frame& frame);
 
     // The HUD of the application's running race layer, or null.
     static HUDLayer* GetRaceHUD();
@@ -553,7 +574,9 @@ private:
     qx::Color m_GadgetTitleColour;
     int32_t m_CameraType;
     boost::shared_ptr<minimap::Minimap> m_Minimap;
-    orvostl::vector<boost::shared_ptr<HUDCarMarkerStandIn>> m_CarMarkers;
+    orvostl::vector<boost::shared_ptr<carmarkers::CarMarker>> m_CarMarkers;
+    orvostl::vector<boost::weak_ptr<car::Driver>> m_CarMarkerDrivers;
+    orvostl::vector<bool> m_CarMarkersDrawn;
     bool m_Visible;
     bool m_LayoutComplete;
     bool m_LayoutMissingLogged;

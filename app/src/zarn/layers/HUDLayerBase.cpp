@@ -560,7 +560,7 @@ bool HUDLayer::OnUpdate(const qx::Timestep& step)
     m_AcceleratorHighlight = std::max(0.0f, m_AcceleratorHighlight - seconds);
     OnUpdateCountdown(step);
     StepMarkersAndSpikeStrip(step.GetMilliseconds());
-    for (const boost::shared_ptr<HUDCarMarkerStandIn>& marker : m_CarMarkers)
+    for (const boost::shared_ptr<carmarkers::CarMarker>& marker : m_CarMarkers)
         marker->OnUpdate(step);
     return false;
 }

@@ -87,24 +87,21 @@ void HUDLayer::GetHealthBarClip(const boost::shared_ptr<qx::ClipPolygon>& polygo
 
 void HUDLayer::DrawOpponentHealthBar(qx::SpriteGraphics& graphics, const boost::shared_ptr<qx::TextureImage>& frame,
                                      const boost::shared_ptr<qx::TextureImage>& bar, float alpha, float scale,
-                                     const boost::shared_ptr<HUDCarMarkerStandIn>& marker, const HealthBarState& state)
+                                     float markerX, float markerY, float tilt, const HealthBarState& state)
 {
-    if (!marker)
-        return;
     const float f = state.GetFraction() > 1.0f ? 1.0f : (state.GetFraction() > 0.0f ? state.GetFraction() : 0.0f);
     const bool flash = state.IsFlashShown();
     const float lost = flash ? state.GetFlashStartFraction() - f : 0.0f;
     const qx::Color colour = HealthBarState::GetHealthColour(f, FractionToByte(alpha));
     const debug::Tweaks* tweaks = debug::Tweaks::GetInstance();
-    const float x = marker->GetScreenX();
-    const float y = marker->GetScreenY() - scale * tweaks->m_HUDOpponentCarHealthBarHeightOffset;
+    const float x = markerX;
+    const float y = markerY - scale * tweaks->m_HUDOpponentCarHealthBarHeightOffset;
     if (!(x >= 0.0f && x < static_cast<float>(GetWidth()) && y >= 0.0f && y < static_cast<float>(GetHeight())))
         return;
     graphics.Push();
     graphics.PushAppearance();
     graphics.SetColor(colour);
     graphics.Translate(x, y, 0.0f);
-    const float tilt = marker->GetHorizonTiltRadians();
     if (tilt != 0.0f)
         graphics.Rotate(-tilt);
     const float widthFactor = tweaks->m_HUDOpponentCarHealthBarWidthScale * scale;

@@ -2,12 +2,19 @@
 // and the spike-strip guide that follows the car behind.
 
 #include <algorithm>
+#include <cmath>
 
 #include "qx/BaseRectangle.h"
 #include "qx/SpriteGraphics.h"
 #include "qx/layout/Entity.h"
 #include "qx/layout/Layout.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/layout/LayoutData.h"
+#include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/gamedata/Options.h"
+#include "zarn/layers/scene/ZARNScene.h"
+#include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/car/simulation/Driver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/eliminator/EliminatorComponent.h"
@@ -20,6 +27,26 @@
 
 namespace zarn {
 namespace layers {
+
+namespace {
+
+// The lens the markers project with when the camera view brings no
+// view-projection of its own: a camera's default, 45 degrees of height,
+// 0.1 m to 1000 m.
+Vectormath::Aos::Matrix4 DefaultLens(int width, int height)
+{
+    using Vectormath::Aos::Vector4;
+    const float n = 0.1f;
+    const float f = 1000.0f;
+    const float focal = 1.0f / std::tan(0.5f * 45.0f * 3.14159265f / 180.0f);
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    return Vectormath::Aos::Matrix4(Vector4(focal / aspect, 0.0f, 0.0f, 0.0f), Vector4(0.0f, focal, 0.0f, 0.0f),
+                                    Vector4(0.0f, 0.0f, (f + n) / (n - f), -1.0f),
+                                    Vector4(0.0f, 0.0f, 2.0f * f * n / (n - f), 0.0f));
+}
+
+}  // namespace
+
 
 namespace {
 
@@ -118,31 +145,94 @@ void HUDLayer::OnDrawMarkers(qx::SpriteGraphics& graphics)
             m_BehindDriver.reset();
         }
     }
-    for (const boost::shared_ptr<HUDCarMarkerStandIn>& marker : m_CarMarkers)
-        if (marker)
-            marker->BeginFrame();
-    for (const boost::shared_ptr<HUDCarMarkerStandIn>& marker : m_CarMarkers) {
+    BeginCarMarkerFrame();
+    for (size_t i = 0; i < m_CarMarkers.size(); ++i) {
+        const boost::shared_ptr<carmarkers::CarMarker>& marker = m_CarMarkers[i];
         if (!marker)
             continue;
-        if (!marker->IsHeld())
-            marker->SetLabel(-1);
+        // A held indicator keeps its number.
+        if (!marker->IsBehindHeld())
+            marker->SetRankingIndex(-1);
         if (!roadRace) {
-            marker->OnDraw(graphics, this);
+            marker->OnDraw(graphics);
+            m_CarMarkersDrawn[i] = true;
             continue;
         }
-        const boost::shared_ptr<car::Driver> driver = marker->GetDriver();
+        const boost::shared_ptr<car::Driver> driver = m_CarMarkerDrivers[i].lock();
         if (!driver)
             continue;
-        if (m_AheadDriver && driver == m_AheadDriver) {
-            if (!marker->IsHeld())
-                marker->SetLabel(m_AheadPosition);
-            marker->OnDraw(graphics, this);
-        } else if (m_BehindDriver && driver == m_BehindDriver) {
-            if (!marker->IsHeld())
-                marker->SetLabel(m_BehindPosition);
-            marker->OnDraw(graphics, this);
-        }
+        int32_t position = -1;
+        if (m_AheadDriver && driver == m_AheadDriver)
+            position = m_AheadPosition;
+        else if (m_BehindDriver && driver == m_BehindDriver)
+            position = m_BehindPosition;
+        else
+            continue;
+        if (!marker->IsBehindHeld())
+            marker->SetRankingIndex(position);
+        marker->OnDraw(graphics);
+        m_CarMarkersDrawn[i] = true;
     }
+}
+
+void HUDLayer::BeginCarMarkerFrame()
+{
+    std::fill(m_CarMarkersDrawn.begin(), m_CarMarkersDrawn.end(), false);
+}
+
+bool HUDLayer::IsCarMarkerDrawnThisFrame(size_t index) const
+{
+    return index < m_CarMarkersDrawn.size() && m_CarMarkersDrawn[index];
+}
+
+boost::shared_ptr<car::Driver> HUDLayer::GetCarMarkerDriver(size_t index) const
+{
+    return index < m_CarMarkerDrivers.size() ? m_CarMarkerDrivers[index].lock() : boost::shared_ptr<car::Driver>();
+}
+
+boost::shared_ptr<carmarkers::CarMarker> HUDLayer::FindCarMarker(const qx::componentsold::Actor* car) const
+{
+    for (const boost::shared_ptr<carmarkers::CarMarker>& marker : m_CarMarkers) {
+        if (car && marker && marker->GetCarTransform() && marker->GetCarTransform()->GetActorPointer() == car)
+            return marker;
+    }
+    return boost::shared_ptr<carmarkers::CarMarker>();
+}
+
+bool HUDLayer::GetCarMarkerFrame(carmarkers::CarMarker::Frame& frame)
+{
+    CameraView view;
+    if (!GetCameraView(view))
+        return false;
+    const boost::shared_ptr<IRaceComponent> race = GetRace();
+    frame.inRace = race && race->IsInRaceState();
+    frame.hasCamera = true;
+    frame.cameraPosition = view.position;
+    frame.worldX = view.worldX;
+    frame.worldY = view.worldY;
+    frame.worldZ = view.worldZ;
+    frame.width = GetWidth();
+    frame.height = GetHeight();
+    if (view.hasViewProjection) {
+        frame.viewProjection = view.viewProjection;
+    } else {
+        // The camera's axes, through the default lens of a camera.
+        using Vectormath::Aos::Matrix4;
+        using Vectormath::Aos::Vector4;
+        const Vectormath::Aos::Vector3 t = -view.ToCamera(view.position);
+        const Matrix4 toCamera(Vector4(view.worldX, 0.0f), Vector4(view.worldY, 0.0f), Vector4(view.worldZ, 0.0f),
+                               Vector4(t, 1.0f));
+        frame.viewProjection = DefaultLens(frame.width, frame.height) * toCamera;
+    }
+    const ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance();
+    const gamedata::Options* options = factory ? factory->GetOptions().get() : nullptr;
+    frame.horizonTiltOption = options && options->m_HorizonTilt.GetValue();
+    const boost::shared_ptr<ZARNScene> scene = m_Scene.lock();
+    const boost::shared_ptr<cameras::CameraControllerManager> cameras =
+        scene ? scene->GetCameraControllerManager() : boost::shared_ptr<cameras::CameraControllerManager>();
+    frame.cameraTiltRadians = cameras ? cameras->GetTiltRadians() : 0.0f;
+    frame.hook = this;
+    return true;
 }
 
 void HUDLayer::OnBehindCarMarkerDrawn(const Vectormath::Aos::Vector3& position, qx::Color& colour, float& angle,

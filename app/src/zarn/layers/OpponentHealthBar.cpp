@@ -112,13 +112,14 @@ bool OpponentHealthBar::Draw(HUDLayer& hud, qx::SpriteGraphics& graphics, const 
     if (!m_State || !transform || !hud.GetCameraView(camera))
         return false;
     const Vector3 offset = transform->GetWorldPosition() - camera.position;
-    boost::shared_ptr<HUDCarMarkerStandIn> marker;
-    for (const boost::shared_ptr<HUDCarMarkerStandIn>& candidate : hud.GetCarMarkers()) {
-        const boost::shared_ptr<car::Driver> driver = candidate ? candidate->GetDriver() : nullptr;
-        if (driver && driver->GetActor() == car)
-            marker = candidate;
+    // The bar goes over the marker the HUD drew in front this frame.
+    boost::shared_ptr<carmarkers::CarMarker> marker;
+    for (size_t i = 0; i < hud.GetCarMarkers().size(); ++i) {
+        const boost::shared_ptr<car::Driver> driver = hud.GetCarMarkerDriver(i);
+        if (driver && driver->GetActor() == car && hud.IsCarMarkerDrawnThisFrame(i))
+            marker = hud.GetCarMarkers()[i];
     }
-    if (!marker || !marker->IsDrawnThisFrame())
+    if (!marker || !marker->IsFrontDrawn())
         return false;
     const debug::Tweaks* tweaks = debug::Tweaks::GetInstance();
     const Placement placement =
@@ -128,7 +129,8 @@ bool OpponentHealthBar::Draw(HUDLayer& hud, qx::SpriteGraphics& graphics, const 
     if (!placement.shown)
         return false;
     m_Last = placement;
-    hud.DrawOpponentHealthBar(graphics, m_Empty, m_Full, placement.alpha, placement.scale, marker, *m_State);
+    hud.DrawOpponentHealthBar(graphics, m_Empty, m_Full, placement.alpha, placement.scale, marker->GetTopPointX(),
+                              marker->GetTopPointY(), marker->GetHorizonTiltRadians(), *m_State);
     return true;
 }
 
@@ -141,14 +143,16 @@ bool HUDLayer::GetCameraView(CameraView& view) const
         cameras ? cameras->GetCameraComponent()
                 : qx::componentsold::component_ptr<qx::componentsold::cameras::CameraComponent>();
     const qx::componentsold::Actor* actor = camera ? camera->GetActorPointer() : nullptr;
-    const qx::componentsold::transforms::TransformComponent* transform =
-        actor ? actor->GetTransformComponent() : nullptr;
+    qx::componentsold::transforms::TransformComponent* transform = actor ? actor->GetTransformComponent() : nullptr;
     if (!transform)
         return false;
     view.position = transform->GetWorldPosition();
     view.worldX = transform->InverseTransformDirection(Vector3(1.0f, 0.0f, 0.0f));
     view.worldY = transform->InverseTransformDirection(Vector3(0.0f, 1.0f, 0.0f));
     view.worldZ = transform->InverseTransformDirection(Vector3(0.0f, 0.0f, 1.0f));
+    // As the race layer draws the race.
+    view.viewProjection = camera->GetProjectionTransform() * Vectormath::Aos::inverse(transform->GetWorldTransform());
+    view.hasViewProjection = true;
     return true;
 }
 

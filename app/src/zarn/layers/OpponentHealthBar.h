@@ -41,7 +41,6 @@ class HealthComponent;
 
 namespace layers {
 
-class HUDCarMarkerStandIn;
 class HUDLayer;
 
 class OpponentHealthBar {

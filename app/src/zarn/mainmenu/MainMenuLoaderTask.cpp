@@ -27,6 +27,7 @@
 #include "zarn/gamedata/records/CareerType.h"
 #include "zarn/rendering/CutscenePlayer.h"
 #include "zarn/track/TrackLoaderSB.h"
+#include "zarn/layers/scene/FrontEndBuild.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 
 namespace zarn {
@@ -40,39 +41,6 @@ using general::components::ComponentUpdateManager;
 qx::log::LogBuffer g_Warn("MainMenu/Loader/warn", &qx::log::warn, true, false);
 
 const wchar_t* const kRoadNames[] = {L"road_1", L"road_2", L"road_3"};
-
-// The update layers of the menu's components: name, order, kind.
-const struct {
-    const wchar_t* name;
-    int32_t order;
-    ComponentUpdateManager::UpdateType kind;
-} kUpdateLayers[] = {
-    {L"AnimationComponent", 5, ComponentUpdateManager::kPerFrame},
-    {L"RaceRuleChecker", 4, ComponentUpdateManager::kPerFrame},
-    {L"BrakelightComponent", 3, ComponentUpdateManager::kPerFrame},
-    {L"ShadowComponent", 2, ComponentUpdateManager::kPerFrame},
-    {L"ChopperComponent", 1, ComponentUpdateManager::kFixedStep},
-};
-
-// Clears the cache's loading task however the build leaves.
-class LoadingTaskScope {
-public:
-    LoadingTaskScope(qx::m3g::ObjectCache* cache, qx::Task* task) : m_Cache(cache)
-    {
-        if (m_Cache)
-            m_Cache->SetLoaderTask(task);
-    }
-    ~LoadingTaskScope()
-    {
-        if (m_Cache)
-            m_Cache->SetLoaderTask(nullptr);
-    }
-    LoadingTaskScope(const LoadingTaskScope&) = delete;
-    LoadingTaskScope& operator=(const LoadingTaskScope&) = delete;
-
-private:
-    qx::m3g::ObjectCache* m_Cache;
-};
 
 }  // namespace
 
@@ -183,15 +151,14 @@ void MainMenuLoaderTask::LoadMainMenu()
     }
     qx::m3g::ObjectCache& cache = *m_Sources.cache;
     {
-        const LoadingTaskScope uploads(m_Sources.uploadThroughTask ? &cache : nullptr, this);
+        const layers::CacheLoadingTaskScope uploads(m_Sources.uploadThroughTask ? &cache : nullptr, this);
 
         if (ui::LayoutLayerFactory* factory = m_Sources.factory) {
             factory->ClearTexturePack(kInGameTexturePack);
             factory->LoadTexturePack(kMenuTexturePack);
             factory->LoadTexturePack(kDialogTexturePack);
         }
-        for (const auto& layer : kUpdateLayers)
-            m_Updates->AddLayer(layer.name, layer.order, layer.kind);
+        layers::AddFrontEndUpdateLayers(*m_Updates);
 
         m_SceneReader.reset(cs::SceneDeserializer::NewInstance(kScenePath, cache));
         if (m_SceneReader)

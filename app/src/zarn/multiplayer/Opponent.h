@@ -26,6 +26,9 @@ struct Opponent {
     qx::componentsold::component_ptr<car::CarDescriptionComponent> m_CarDescription;
     qx::Color m_CarColour;
     bool m_IsCop = false;
+    // The string ids of the player's rank names in the two careers.
+    qx::String m_CopRank;
+    qx::String m_RacerRank;
     // Results of type 0 (won) and 1 (lost) in this session, and the latest
     // result of any type (3 until the first).
     int32_t m_Wins = 0;

@@ -170,6 +170,12 @@ public:
 
     bool HasGeometry() const { return m_HasGeometry; }
     int GetCurrentIndex() const { return m_CurrentIndex; }
+    // The item in front, wrapped into the ring; nothing without items.
+    void SetCurrentIndex(int index)
+    {
+        if (!m_Items.empty())
+            m_CurrentIndex = InternalWrap(index);
+    }
     int GetItemCount() const { return static_cast<int>(m_Items.size()); }
     MenuState GetMenuState() const { return m_MenuState; }
     ButtonState GetButtonState() const { return m_ButtonState; }

@@ -79,7 +79,6 @@ TEST_F(CrackdownHUDLayerTest, ADisabledRacerKeepsItsBarButNoneIsDrawn)
     m_Mode->opponent = m_Opponent.actor;
     m_Mode->opponentHealth = m_Opponent.Health();
     m_Opponent.PlaceAhead(30.0f);
-    m_HUD->GetCarMarkers().front()->SetScreenPosition(512.0f, 300.0f);
     qx::SpriteGraphics& graphics = qx::SpriteGraphics::GetSpriteGraphics();
     for (const bool enabled : {true, false}) {
         m_Mode->opponentEnabled = enabled;

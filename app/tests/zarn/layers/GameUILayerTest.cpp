@@ -24,7 +24,11 @@ using zarn::layers::GameUILayer;
 // at half opacity, so blending shows on the pixels.
 class RecordingMessages : public zarn::floatymessages::FloatyMessageManager {
 public:
-    void OnUpdate(const qx::Timestep& step) override { steps.push_back(step.GetMilliseconds()); }
+    int OnUpdate(const qx::Timestep& step) override
+    {
+        steps.push_back(step.GetMilliseconds());
+        return 0;
+    }
     void OnDraw(qx::SpriteGraphics& graphics, const Vectormath::Aos::Matrix4& transform) override
     {
         ++draws;

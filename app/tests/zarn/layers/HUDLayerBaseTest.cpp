@@ -347,10 +347,11 @@ TEST_F(HUDLayerBaseTest, EveryOtherDriverGetsAMarker)
     const auto hud = Make();
     // No scene, so no player car to leave out: both are others.
     ASSERT_EQ(2u, hud->GetCarMarkers().size());
-    EXPECT_EQ(other, hud->GetCarMarkers()[1]->GetDriver());
-    EXPECT_EQ(std::wstring(L"hud/hud_car_marker_behind.tif"), hud->GetCarMarkers()[1]->GetImage());
+    EXPECT_EQ(m_Driver, hud->GetCarMarkerDriver(0));
+    EXPECT_EQ(other, hud->GetCarMarkerDriver(1));
+    EXPECT_FALSE(hud->GetCarMarkerDriver(2));
+    EXPECT_FALSE(hud->GetCarMarkers()[1]->GetCarTransform()) << "a driver without a car marks nothing";
     hud->OnUpdate(qx::Timestep(250));
-    EXPECT_EQ(250, hud->GetCarMarkers()[0]->GetUpdatedMilliseconds());
     // The minimap's update sets its camera's view: 600 m high, seen from above.
     EXPECT_NEAR(2.0f / 600.0f, hud->GetMinimap()->GetViewProjection().getCol(0).getX(), 1e-6f);
     EXPECT_FLOAT_EQ(0.25f, hud->GetMinimap()->GetAlphaFactor()) << "the minimap fades in with the HUD";

@@ -193,13 +193,11 @@ TEST_F(HUDLayerHealthTest, AnOpponentsBarFloatsOverItsMarkerOnScreenOnly)
     state.Update(qx::Timestep(16));
     ASSERT_TRUE(state.IsFlashShown());
     const auto hud = Make();
-    const auto marker = boost::make_shared<HUDCarMarkerStandIn>(boost::shared_ptr<car::Driver>(), L"marker");
+    // The marker's top point and tilt.
     const auto draw = [&](float x, float y, float tilt) {
-        marker->SetScreenPosition(x, y);
-        marker->SetHorizonTiltRadians(tilt);
         support::DrawSpriteLayer(*target, [&](qx::SpriteGraphics& graphics) {
             hud->DrawOpponentHealthBar(graphics, m_Pack->GetImage(L"bar_frame"), m_Pack->GetImage(L"bar"), 1.0f, 1.0f,
-                                       marker, state);
+                                       x, y, tilt, state);
             // What comes after the bar draws as if it had not been there.
             graphics.SetColor(qx::Color::WHITE);
             graphics.FillRect(250.0f, 250.0f, 256.0f, 256.0f);

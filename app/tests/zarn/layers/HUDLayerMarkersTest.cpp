@@ -20,6 +20,8 @@
 #include "support/HeadlessLayerRun.h"
 #include "zarn/event/eliminator/EliminatorComponent.h"
 #include "zarn/event/roadrace/RoadRaceComponent.h"
+#include "qx/componentsold/Actor.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/powerups/PowerUpEvent.h"
 #include "zarn/powerups/ids/PowerUpID.h"
@@ -28,10 +30,19 @@ namespace zarn {
 namespace layers {
 namespace {
 
+// A car of its own, placed behind the camera by default.
 class OilDriver : public layerstest::StillDriver {
 public:
+    OilDriver() : car(boost::make_shared<qx::componentsold::Actor>(L"car"))
+    {
+        car->AddComponent(qx::componentsold::component_ptr<qx::componentsold::Component>(
+            new qx::componentsold::transforms::TransformComponent()));
+        car->GetTransformComponent()->SetLocalPosition(Vectormath::Aos::Vector3(1.0f, 0.0f, 10.0f));
+        SetVehicleActor(car);
+    }
     bool IsAffectedByPowerUp(int powerUp) override { return oiled && powerUp == powerups::OilSlick; }
     bool oiled = false;
+    boost::shared_ptr<qx::componentsold::Actor> car;
 };
 
 class RankedRace : public layerstest::HUDRace {
@@ -54,6 +65,13 @@ public:
     SpikeStripReading strip;
     bool dropRequested = false;
     bool markers = true;
+
+    // The camera at the origin, looking down -z.
+    bool GetCameraView(HUDLayer::CameraView& view) const override
+    {
+        view = HUDLayer::CameraView();
+        return true;
+    }
 
 protected:
     SpikeStripReading ReadSpikeStrip() const override { return strip; }
@@ -91,12 +109,17 @@ protected:
         hud->Reset();
         return hud;
     }
-    // Per other driver (in order): its marker's draws and label.
+    // Per other driver (in order): whether the HUD drew its marker in its
+    // latest drawing (and the marker drew: a car behind in reach), and the
+    // marker's ranking index.
     static std::vector<std::pair<int, int>> Markers(const HUDLayer& hud)
     {
         std::vector<std::pair<int, int>> out;
-        for (const auto& marker : hud.GetCarMarkers())
-            out.emplace_back(marker->GetDraws(), marker->GetLabel());
+        for (size_t i = 0; i < hud.GetCarMarkers().size(); ++i) {
+            const auto& marker = hud.GetCarMarkers()[i];
+            const bool drawn = hud.IsCarMarkerDrawnThisFrame(i) && marker->GetLastDrawing().marker;
+            out.emplace_back(drawn ? 1 : 0, marker->GetRankingIndex());
+        }
         return out;
     }
     int32_t RankOf(size_t other) const { return m_Race->ranks.at(m_Others[other].get()); }
@@ -197,9 +220,7 @@ TEST_F(HUDLayerMarkersTest, TheMarkerOfTheCarBehindTurnsTheGuideGreenAndAsksTheS
         hud->strip.sinceActivationMs = 1000;
         hud->strip.maximumMs = 6000;
         hud->strip.remainingMs = 6000;
-        // The car in second sits 1 m to the side, behind.
-        for (const auto& marker : hud->GetCarMarkers())
-            marker->SetCameraPosition(Vectormath::Aos::Vector3(1.0f, 0.0f, 10.0f), true);
+        // The car in second sits 1 m to the side, behind (as every car).
         support::HeadlessLayerRun run;
         run.screenWidthPoints = 1024.0f;
         run.screenHeightPoints = 768.0f;
@@ -212,7 +233,7 @@ TEST_F(HUDLayerMarkersTest, TheMarkerOfTheCarBehindTurnsTheGuideGreenAndAsksTheS
         EXPECT_NEAR(0.0865f + 0.2f * 0.02183f, guide.GetNeedleOffset(), c.markers ? 1e-6f : 1.0f) << c.name;
         for (size_t i = 0; i < m_Others.size(); ++i) {
             if (RankOf(i) == 1 && c.markers) {
-                EXPECT_EQ(guide.GetColour(), hud->GetCarMarkers()[i]->GetColour()) << c.name;
+                EXPECT_EQ(guide.GetColour(), hud->GetCarMarkers()[i]->GetLastDrawing().colour) << c.name;
             }
         }
     }

@@ -92,7 +92,6 @@ protected:
         m_Mode->opponent = m_Opponent.actor;
         m_Mode->opponentHealth = m_Opponent.Health();
         m_HUD = Make<InterceptorHUDLayer>();
-        m_HUD->GetCarMarkers().front()->SetScreenPosition(512.0f, 300.0f);
     }
     // One frame: the update, then the draw with the markers.
     const OpponentHealthBar::Placement& Frame()
@@ -127,7 +126,7 @@ TEST_F(OpponentHealthBarDrawTest, TheBarFollowsTheDistanceOverTheMarkerDrawnThis
     m_Race->drawHUD = true;
     EXPECT_TRUE(Frame().shown);
     // Drawn this frame, not in some earlier one.
-    m_HUD->GetCarMarkers().front()->BeginFrame();
+    m_HUD->BeginCarMarkerFrame();
     m_HUD->DrawOpponentHealthBar(m_Graphics);
     EXPECT_FALSE(m_HUD->GetOpponentBar().GetLastPlacement().shown);
 }
@@ -149,7 +148,7 @@ TEST_F(OpponentHealthBarDrawTest, ACarWithNoMarkerOrNoHealthGetsNoBar)
 
 TEST_F(OpponentHealthBarDrawTest, OnPixelsTheBarFadesWithDistanceInItsHealthsColour)
 {
-    const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(256, 256);
+    const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(1024, 768);
     ASSERT_TRUE(target) << "no headless GL context";
     support::TexturePackBuilder images;
     images.Solid(qx::StringToStdString(OpponentHealthBar::kEmptyImage), 40, 10, 0xFFFFFFFFu);
@@ -158,9 +157,7 @@ TEST_F(OpponentHealthBarDrawTest, OnPixelsTheBarFadesWithDistanceInItsHealthsCol
     ASSERT_TRUE(bar.GetEmptyImage() && bar.GetFullImage());
     bar.Watch(m_Opponent.Health());
     bar.Update(qx::Timestep(16));
-    const boost::shared_ptr<HUDCarMarkerStandIn>& marker = m_HUD->GetCarMarkers().front();
-    // Lifted by 7.4 at scale 1: the bar 40 x 12 round (100, 100).
-    marker->SetScreenPosition(100.0f, 107.4f);
+    const boost::shared_ptr<carmarkers::CarMarker>& marker = m_HUD->GetCarMarkers().front();
     const struct {
         float metres;
         int greenLow, greenHigh;
@@ -170,17 +167,22 @@ TEST_F(OpponentHealthBarDrawTest, OnPixelsTheBarFadesWithDistanceInItsHealthsCol
         m_Opponent.PlaceAhead(c.metres);
         bool drawn = false;
         support::DrawSpriteLayer(*target, [&](qx::SpriteGraphics& graphics) {
-            marker->BeginFrame();
-            marker->OnDraw(graphics, nullptr);
+            // The marker drawn over the car this frame (without its image
+            // in this HUD, a white point) and the bar over it.
+            m_HUD->OnDrawMarkers(graphics);
             drawn = bar.Draw(*m_HUD, graphics, m_Opponent.actor);
         });
         EXPECT_TRUE(drawn) << c.metres;
-        const uint32_t rgba = target->PixelAt(100, 100);
+        ASSERT_TRUE(marker->IsFrontDrawn());
+        // Lifted by 7.4 at the marker's scale, 0.8: the bar 32 x 9.6.
+        const int x = static_cast<int>(marker->GetTopPointX());
+        const int y = static_cast<int>(marker->GetTopPointY() - 0.8f * 7.4f);
+        const uint32_t rgba = target->PixelAt(x, y);
         const int green = static_cast<int>((rgba >> 16) & 0xFFu);
         EXPECT_EQ(0u, rgba >> 24) << std::hex << rgba << " at " << c.metres << " m: full health has no red";
         EXPECT_GE(green, c.greenLow) << std::hex << rgba << " at " << c.metres << " m";
         EXPECT_LE(green, c.greenHigh) << std::hex << rgba << " at " << c.metres << " m";
-        EXPECT_EQ(0x000000FFu, target->PixelAt(130, 100)) << "beside the bar";
+        EXPECT_EQ(0x000000FFu, target->PixelAt(x + 30, y)) << "beside the bar";
     }
 }
 

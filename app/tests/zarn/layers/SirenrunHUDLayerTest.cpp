@@ -55,7 +55,6 @@ TEST_F(SirenrunHUDLayerTest, TheCopsBarShowsOnlyInTheRaceStateOnceTheCopIsIn)
     m_Mode->opponent = m_Opponent.actor;
     m_Mode->opponentHealth = m_Opponent.Health();
     m_HUD->Bind(m_Mode);
-    m_HUD->GetCarMarkers().front()->SetScreenPosition(512.0f, 300.0f);
     m_Opponent.PlaceAhead(30.0f);
     qx::SpriteGraphics& graphics = qx::SpriteGraphics::GetSpriteGraphics();
     const struct {

@@ -107,7 +107,6 @@ TEST_F(SpeedTrapHUDLayerTest, TheCopsBarWaitsForTheCopAndTheRaceState)
     m_Mode->opponentHealth = m_Opponent.Health();
     m_HUD->Bind(m_Mode);
     ASSERT_TRUE(m_HUD->GetCopBar().GetState()) << "made at the binding, before the cop is in";
-    m_HUD->GetCarMarkers().front()->SetScreenPosition(512.0f, 300.0f);
     m_Opponent.PlaceAhead(30.0f);
     qx::SpriteGraphics& graphics = qx::SpriteGraphics::GetSpriteGraphics();
     const struct {

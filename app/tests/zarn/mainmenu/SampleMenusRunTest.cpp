@@ -89,6 +89,9 @@ TEST_F(SampleMenusRunTest, TheScriptSnapshotsTheBackdropThenTheCameraElsewhereOn
     ASSERT_TRUE(script.Load(m_Dir.Path("content/scripts/menus.script")));
     std::vector<std::pair<std::string, int>> snapshots;
     for (const HostScriptCommand& command : script.GetCommands()) {
+        // The backdrop's two snapshots come before the menu screen's steps.
+        if (snapshots.size() >= 2)
+            break;
         EXPECT_EQ(HostScriptCommand::kSnapshot, command.kind) << "no input: the backdrop runs by itself";
         if (command.kind == HostScriptCommand::kSnapshot)
             snapshots.emplace_back(command.text, command.frame);
@@ -115,6 +118,66 @@ TEST_F(SampleMenusRunTest, TheScriptSnapshotsTheBackdropThenTheCameraElsewhereOn
     for (int frame = shown; frame < later; ++frame)
         camera->Update(qx::Timestep(1000 * (frame + 1) / kFramesPerSecond - 1000 * frame / kFramesPerSecond));
     EXPECT_GT(Vectormath::Aos::length(camera->GetCameraController()->position - first), 0.5f);
+}
+
+TEST_F(SampleMenusRunTest, AfterTheBackdropTheMenuScreenIsSpunAndItsFriendsButtonTriedOffline)
+{
+    qx::HostScript script;
+    ASSERT_TRUE(script.Load(m_Dir.Path("content/scripts/menus.script")));
+    std::vector<std::string> steps;
+    int lastFrame = 0;
+    for (const HostScriptCommand& command : script.GetCommands()) {
+        lastFrame = command.frame;
+        switch (command.kind) {
+        case HostScriptCommand::kSnapshot:
+            steps.push_back("snapshot " + command.text);
+            break;
+        case HostScriptCommand::kWaitScreen:
+            steps.push_back("wait " + std::to_string(command.screenId) + " " + std::to_string(command.screenState));
+            break;
+        case HostScriptCommand::kTap:
+            steps.push_back("tap " + command.text);
+            break;
+        case HostScriptCommand::kDebug:
+            steps.push_back("debug " + command.text);
+            break;
+        default:
+            steps.push_back("other");
+        }
+    }
+    // Later screens' steps follow these.
+    const std::vector<std::string> menu{"snapshot menu", "snapshot menu_loop", "wait 16 2", "snapshot menu_main",
+                                        "tap 852 215", "snapshot menu_radial", "tap UI_MAIN_MENU/BTN_DUELNET",
+                                        "wait 51 2", "snapshot menu_offline", "tap 512 384"};
+    ASSERT_GE(steps.size(), menu.size());
+    EXPECT_EQ(menu, std::vector<std::string>(steps.begin(), steps.begin() + menu.size()));
+    EXPECT_LT(lastFrame, script.GetFrames());
+}
+
+TEST_F(SampleMenusRunTest, TheDebugMenusShowroomItemIsPressedOnceThenTheRoomIsSnapshotTwiceASecondApart)
+{
+    qx::HostScript script;
+    ASSERT_TRUE(script.Load(m_Dir.Path("content/scripts/menus.script")));
+    int asked = -1, room = -1, orbit = -1, offline = -1;
+    for (const HostScriptCommand& command : script.GetCommands()) {
+        if (command.kind == HostScriptCommand::kDebug) {
+            EXPECT_EQ("press Cheats/Showroom", command.text);
+            EXPECT_EQ(-1, asked) << "asked once";
+            asked = command.frame;
+        } else if (command.kind == HostScriptCommand::kSnapshot) {
+            if (command.text == "menu_offline")
+                offline = command.frame;
+            else if (command.text == "menu_showroom")
+                room = command.frame;
+            else if (command.text == "menu_showroom_orbit")
+                orbit = command.frame;
+        }
+    }
+    // After the main menu's steps, the room, then the camera moved on.
+    EXPECT_GT(asked, offline);
+    EXPECT_GT(room, asked);
+    EXPECT_EQ(kFramesPerSecond, orbit - room);
+    EXPECT_LT(orbit, script.GetFrames());
 }
 
 TEST_F(SampleMenusRunTest, TheMenusTextsAreInBothLanguages)

@@ -31,6 +31,7 @@ class ObjectCache;
 
 namespace zarn {
 namespace car {
+class CarDescriptionComponent;
 class Controller;
 }  // namespace car
 namespace gamedata {
@@ -105,6 +106,12 @@ public:
     // states to push (the results screens); empty when it cannot be made
     // (and from a host without screens).
     virtual boost::shared_ptr<qx::Layer> CreateScreen(int) const { return boost::shared_ptr<qx::Layer>(); }
+    // The car the quick-race screen chose for the quick race accepted last;
+    // empty from a host without quick races.
+    virtual qx::componentsold::component_ptr<car::CarDescriptionComponent> GetQuickRaceCar() const
+    {
+        return qx::componentsold::component_ptr<car::CarDescriptionComponent>();
+    }
 
     // The two-player flow at the race's end: the host's result to the peer
     // and the flow moved to a state (a ZARNState); nothing without a

@@ -145,6 +145,10 @@ RaceComponent::Services RaceComponent::GetApplicationServices(const RaceHostSour
         return race && race->UseReducedPhysics();
     };
     services.m_GetCareerCar = [host]() { return GetApplicationCareerCar(HostOf(host)); };
+    services.m_GetQuickRaceCar = [host]() {
+        IRaceHost* race = HostOf(host);
+        return race ? race->GetQuickRaceCar() : CarDescriptionPtr();
+    };
     services.m_GetHUD = [host]() -> IRaceHUD* {
         const boost::shared_ptr<IRaceView> race = HostRaceLayer(host);
         return race ? race->GetRaceHUD() : nullptr;

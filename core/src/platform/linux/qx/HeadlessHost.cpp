@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "platform/linux/qx/gles/GLESSurface.h"
 #include "platform/linux/qx/gles/HeadlessGLESSurface.h"
 #include "qx/IApplication.h"
+#include "qx/debug/DebugMenuConsole.h"
 #include "qx/M3GApplication.h"
 #include "qx/Orientation.h"
 #include "qx/Platform.h"
@@ -716,6 +718,18 @@ bool HeadlessHost::InternalRunCommand(const HostScriptCommand& command)
             return false;
         }
         return true;
+    }
+    case C::kDebug: {
+        // The game thread stands still between frames: the console's action
+        // runs alone, as it does from the debug menu's screens.
+        std::ostringstream out;
+        const bool ok = debug::DebugMenuConsole::RunCommand(command.text, out);
+        if (!out.str().empty())
+            QX_LOG(log::info) << out.str() << (out.str().back() == '\n' ? "" : "\n");
+        if (!ok)
+            QX_LOG(log::error) << "HeadlessHost: line " << command.line << ": the debug menu refused \""
+                               << command.text << "\"\n";
+        return ok;
     }
     case C::kAutodrive: {
         // A game that cannot drive itself just is not driven: the script

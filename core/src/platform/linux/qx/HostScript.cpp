@@ -222,6 +222,13 @@ bool ParseCommand(Reader& reader, HostScriptCommand& command)
         return what == "screen" && reader.Int(command.screenId, 0, HostScript::kMaxScreenId) &&
                reader.Int(command.screenState, 0, HostScript::kMaxScreenState) && reader.AtEnd();
     }
+    if (name == "debug") {
+        command.kind = C::kDebug;
+        // A console line is one line of printable text.
+        return reader.Rest(command.text) && !command.text.empty() &&
+               std::none_of(command.text.begin(), command.text.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    }
     if (name == "snapshot") {
         command.kind = C::kSnapshot;
         return reader.Word(command.text) && ValidSnapshotName(command.text) && reader.AtEnd();

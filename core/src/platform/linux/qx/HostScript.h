@@ -44,6 +44,13 @@
 //                                 and the run's end move on by the frames
 //                                 waited; after 10 s of game time the
 //                                 script goes on, with a log line
+//   at 16 debug "press Cheats/Showroom"
+//                                 one line of the debug menu's console (as
+//                                 --debug-command gives it: list, get,
+//                                 press, set, choose, dump), run between
+//                                 frames while the game thread stands
+//                                 still; a line the console refuses fails
+//                                 the run
 //   # a comment; blank lines are skipped
 //
 // "at N" means right after the N-th frame has been presented (0: before
@@ -82,6 +89,7 @@ struct HostScriptCommand {
         kWaitScreen,
         kRace,
         kWaitLoaded,
+        kDebug,
     };
 
     int32_t frame = 0;
@@ -93,7 +101,7 @@ struct HostScriptCommand {
     bool on = false;   // autodrive
     int32_t screenId = 0;     // screen, wait screen
     int32_t screenState = 0;  // wait screen
-    std::string text;  // text, snapshot, event, race, tap (the target as written)
+    std::string text;  // text, snapshot, event, race, tap (the target as written), debug
     int32_t line = 0;  // where it was written, for log lines
 };
 

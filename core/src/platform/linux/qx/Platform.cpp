@@ -18,6 +18,7 @@
 #include "platform/linux/qx/PlatformConfig.h"
 #include "platform/linux/qx/ProcessMemory.h"
 #include "platform/linux/qx/URLOpener.h"
+#include "qx/NetworkReachability.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/IMusicPlayer.h"
 #include "qx/VFS.h"
@@ -149,6 +150,7 @@ Platform::Platform(const PlatformConfig& config)
     KeepFreedMemory();
     InternalLoadBundleInfo();
     URLOpener::SetEnabled(config.openURLs);
+    NetworkReachability::SetSetting(static_cast<NetworkReachability::Setting>(config.reachability));
 }
 
 Platform::~Platform() {}

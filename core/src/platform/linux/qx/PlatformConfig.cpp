@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/linux/qx/URLOpener.h"
+#include "qx/NetworkReachability.h"
 #include "qx/log/LogBuffer.h"
 
 #ifndef QX_DEFAULT_RESOURCE_PATH
@@ -103,6 +104,16 @@ bool PlatformConfig::Set(const std::string& key, const std::string& value)
         legalURL = address;
         return true;
     }
+    if (key == "reachability") {
+        NetworkReachability::Setting setting = NetworkReachability::kAuto;
+        if (!NetworkReachability::ParseSetting(value, setting)) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing reachability \"" << value
+                                  << "\" (auto, online or offline)\n";
+            return false;
+        }
+        reachability = setting;
+        return true;
+    }
     QX_LOG(qx::log::warn) << "PlatformConfig: unknown key \"" << key << "\"\n";
     return false;
 }
@@ -140,7 +151,8 @@ bool PlatformConfig::LoadFile(const std::string& path)
 std::vector<std::string> PlatformConfig::ApplyArguments(const std::vector<std::string>& arguments)
 {
     static const char* const kKeys[] = {"resources",     "documents",      "machine",  "device_type",
-                                        "content_scale", "system_version", "open_urls",     "legal_url"};
+                                        "content_scale", "system_version", "open_urls",     "legal_url",
+                                        "reachability"};
     std::vector<std::string> rest;
     for (const std::string& a : arguments) {
         bool used = false;

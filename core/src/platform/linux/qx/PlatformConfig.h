@@ -7,7 +7,9 @@
 // system_version, open_urls (0 or 1: whether web views hand http and https
 // addresses to the desktop's browser; off unless set), legal_url (the base
 // address of the legal pages: an http or https address, as
-// qx::URLOpener::IsWebAddress has it; a "/" is added when it lacks one).
+// qx::URLOpener::IsWebAddress has it; a "/" is added when it lacks one),
+// reachability (auto, online or offline: whether the online features find a
+// network, qx::NetworkReachability; auto asks the machine's interfaces).
 // Unknown keys and bad values are refused with a log line.
 
 #include <string>
@@ -30,6 +32,7 @@ struct PlatformConfig {
     std::string systemVersion = kDefaultSystemVersion;
     bool openURLs = false;
     std::string legalURL = kDefaultLegalURL;
+    int reachability = 0;  // a qx::NetworkReachability::Setting
 
     // The defaults: folders inside the build tree.
     static PlatformConfig Defaults();

@@ -29,6 +29,8 @@
 #include "qx/Platform.h"
 #include "qx/RunStatus.h"
 #include "qx/TextInputEvent.h"
+#include "qx/debug/ActionList.h"
+#include "qx/debug/DebugMenu.h"
 #include "support/Captured.h"
 #include "support/CurrentFolder.h"
 #include "support/HeadlessLayerRun.h"
@@ -303,6 +305,46 @@ TEST(HeadlessHostTest, AnEventGoesToTheGamesHookAndAnEventTheGameRefusesFailsThe
         EXPECT_EQ(c.result, host.Run()) << c.name;
         EXPECT_EQ(c.hook ? std::vector<std::string>{"kit/road_oval"} : std::vector<std::string>(), asked) << c.name;
     }
+}
+
+// The script's "debug LINE" runs the line on the debug menu's console
+// between frames; a line the console refuses fails the run.
+TEST(HeadlessHostTest, ADebugLineRunsOnTheConsoleAndARefusedOneFailsTheRun)
+{
+    qx::debug::ActionList::Init();
+    int presses = 0;
+    qx::debug::DebugMenu::Add(L"HostTest/Press me", boost::function<void()>([&presses] { ++presses; }));
+    const struct {
+        const char* name;
+        const char* script;
+        int result;
+        int presses;
+    } cases[] = {
+        {"a press", "frames 0\nat 0 debug \"press HostTest/Press me\"\n", 0, 1},
+        {"a listing", "frames 0\nat 0 debug list HostTest\n", 0, 0},
+        {"no such item", "frames 0\nat 0 debug press HostTest/Nothing\n", 1, 0},
+        {"no such command", "frames 0\nat 0 debug jump HostTest/Press me\n", 1, 0},
+    };
+    for (const auto& c : cases) {
+        presses = 0;
+        ClockReadingApplication application;
+        qx::HeadlessHost::Options options;
+        ASSERT_TRUE(options.script.Parse(c.script)) << c.name;
+        options.services.getApplication = [&]() -> qx::IApplication* { return &application; };
+        options.services.systemInit = [] {};
+        options.services.systemShutdown = [] {};
+        options.services.restoreScreenDim = [] {};
+        options.services.setDeviceToken = [](const std::string&) {};
+        qx::HeadlessHost host(options);
+        int result = -1;
+        const std::string logged = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
+        EXPECT_EQ(c.result, result) << c.name << ": " << logged;
+        EXPECT_EQ(c.presses, presses) << c.name;
+        if (c.result != 0) {
+            EXPECT_NE(std::string::npos, logged.find("the debug menu refused")) << logged;
+        }
+    }
+    qx::debug::ActionList::Shutdown();
 }
 
 // Reports the failures it is given as it becomes active, as a game does

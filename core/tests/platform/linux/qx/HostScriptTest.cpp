@@ -181,6 +181,36 @@ TEST(HostScriptTest, CrlfLinesReadAsLfLines)
     }
 }
 
+// "debug LINE": the rest of the line (its quotes taken off) is the console
+// line; an empty or unprintable one is refused with the whole script.
+TEST(HostScriptTest, TheDebugCommandKeepsItsConsoleLine)
+{
+    const struct {
+        const char* line;
+        bool ok;
+        const char* text;
+    } cases[] = {
+        {"at 3 debug \"press Cheats/Showroom\"", true, "press Cheats/Showroom"},
+        {"at 3 debug press Cheats/Showroom", true, "press Cheats/Showroom"},
+        {"at 3 debug   set Tweaks/HUD/Car Marker/max Scale = 0.7  ", true, "set Tweaks/HUD/Car Marker/max Scale = 0.7"},
+        {"at 3 debug", false, ""},
+        {"at 3 debug \"\"", false, ""},
+        {"at 3 debug press A\tB", false, ""},
+    };
+    for (const auto& c : cases) {
+        qx::HostScript script;
+        bool ok = false;
+        qx::testsupport::CapturedStderr([&] { ok = script.Parse(std::string("frames 5\n") + c.line + "\n"); });
+        EXPECT_EQ(c.ok, ok) << c.line;
+        if (!ok || !c.ok)
+            continue;
+        ASSERT_EQ(1u, script.GetCommands().size()) << c.line;
+        EXPECT_EQ(C::kDebug, script.GetCommands()[0].kind) << c.line;
+        EXPECT_EQ(3, script.GetCommands()[0].frame) << c.line;
+        EXPECT_EQ(std::string(c.text), script.GetCommands()[0].text) << c.line;
+    }
+}
+
 // The screen commands: "screen ID", "tap LAYOUT/ENTITY" or "tap X Y", and
 // "wait screen ID STATE"; a bad one is refused with the whole script, its
 // line number in the log line.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/linux/qx/URLOpener.h"
 #include "qx/Platform.h"
 #include "qx/log/Guard.h"
 #include "qx/pelio/PELIOLog.h"
@@ -68,6 +69,119 @@ void PELIO::LogOrvoServer(int32_t code, int32_t key1, const String& value1, int3
     if (!m_SetUp)
         return;
     m_UsageStore.Add(UsageRecord(code, key1, value1, key2, value2));
+}
+
+// Tickers and banners ---------------------------------------------------------
+
+void PELIO::GetTickers(const String& localeCode, int32_t type, int32_t maxCount, const TickersCallback& callback)
+{
+    if (!m_Tickers.empty() && m_TickersLocale == localeCode) {
+        // A copy: the callback may ask again, and a failed answer then
+        // empties the held list.
+        const TickerList held = m_Tickers;
+        if (callback)
+            callback(held);
+        return;
+    }
+    m_TickersCallback = callback;
+    m_TickersLocale = localeCode;
+    if (!m_Server || !m_Server->RequestTickers(localeCode, type, maxCount))
+        InternalTickersAnswer(localeCode, false, TickerList());
+}
+
+void PELIO::ClearTickersCallback()
+{
+    m_TickersCallback.clear();
+}
+
+void PELIO::GetBanners(const String& localeCode, int32_t type, const BannersCallback& callback)
+{
+    if (!m_Banners.empty() && m_BannersLocale == localeCode) {
+        const BannerList held = m_Banners;
+        if (callback)
+            callback(held);
+        return;
+    }
+    m_BannersCallback = callback;
+    m_BannersLocale = localeCode;
+    if (!m_Server || !m_Server->RequestBanners(localeCode, type))
+        InternalBannersAnswer(localeCode, false, BannerList());
+}
+
+void PELIO::ClearBannersCallback()
+{
+    m_BannersCallback.clear();
+}
+
+void PELIO::ReceiveTickers(const String& localeCode, bool ok, const TickerList& tickers)
+{
+    ThreadLockGuard guard(m_PendingLock);
+    m_Pending.tickers = true;
+    m_Pending.tickersOk = ok;
+    m_Pending.tickersLocale = localeCode;
+    m_Pending.tickerList = ok ? tickers : TickerList();
+}
+
+void PELIO::ReceiveBanners(const String& localeCode, bool ok, const BannerList& banners)
+{
+    ThreadLockGuard guard(m_PendingLock);
+    m_Pending.banners = true;
+    m_Pending.bannersOk = ok;
+    m_Pending.bannersLocale = localeCode;
+    m_Pending.bannerList = ok ? banners : BannerList();
+}
+
+void PELIO::DeliverAnswers()
+{
+    Pending pending;
+    {
+        ThreadLockGuard guard(m_PendingLock);
+        std::swap(pending, m_Pending);
+    }
+    if (pending.tickers)
+        InternalTickersAnswer(pending.tickersLocale, pending.tickersOk, pending.tickerList);
+    if (pending.banners)
+        InternalBannersAnswer(pending.bannersLocale, pending.bannersOk, pending.bannerList);
+}
+
+void PELIO::SetServer(PromotionServer* server)
+{
+    m_Server = server;
+}
+
+void PELIO::InternalTickersAnswer(const String& localeCode, bool ok, const TickerList& tickers)
+{
+    m_TickersLocale = localeCode;
+    m_Tickers = ok ? tickers : TickerList();
+    // The callback goes before it runs: it may ask again.
+    const TickersCallback callback = m_TickersCallback;
+    m_TickersCallback.clear();
+    const TickerList answer = m_Tickers;
+    if (callback)
+        callback(answer);
+}
+
+void PELIO::InternalBannersAnswer(const String& localeCode, bool ok, const BannerList& banners)
+{
+    m_BannersLocale = localeCode;
+    m_Banners = ok ? banners : BannerList();
+    const BannersCallback callback = m_BannersCallback;
+    m_BannersCallback.clear();
+    const BannerList answer = m_Banners;
+    if (callback)
+        callback(answer);
+}
+
+bool PELIO::OpenURL(const String& link)
+{
+    const std::string address = StringToStdString(link);
+    if (!URLOpener::IsWebAddress(address)) {
+        QX_LOG(g_PELIOWarn) << "PELIO: not opening \"" << link << "\" (only http and https addresses)\n";
+        return false;
+    }
+    if (m_LinkOpener)
+        return m_LinkOpener(address);
+    return URLOpener::Open(address) == URLOpener::kOpened;
 }
 
 UsageStore::RecordList PELIO::GetUsageRecords() const

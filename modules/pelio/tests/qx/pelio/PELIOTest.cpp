@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/linux/qx/URLOpener.h"
 #include "support/Captured.h"
 
 namespace {
@@ -125,6 +128,161 @@ TEST(UsageStoreTest, TakeRecordsEmptiesTheStore)
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].value2, L"T1 crackdown_02");
     EXPECT_TRUE(store.GetRecords().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using qx::pelio::Banner;
+using qx::pelio::BannerList;
+using qx::pelio::PromotionServer;
+using qx::pelio::Ticker;
+using qx::pelio::TickerList;
+
+// A server that takes every request and remembers it; the test answers.
+class RecordingServer : public PromotionServer {
+public:
+    bool RequestTickers(const qx::String& localeCode, int32_t type, int32_t maxCount) override
+    {
+        tickerRequests.push_back(qx::StringToStdString(localeCode) + " " + std::to_string(type) + " " +
+                                 std::to_string(maxCount));
+        return accept;
+    }
+    bool RequestBanners(const qx::String& localeCode, int32_t type) override
+    {
+        bannerRequests.push_back(qx::StringToStdString(localeCode) + " " + std::to_string(type));
+        return accept;
+    }
+    bool accept = true;
+    std::vector<std::string> tickerRequests;
+    std::vector<std::string> bannerRequests;
+};
+
+Ticker MakeTicker(int32_t id, const wchar_t* message)
+{
+    Ticker t;
+    t.id = id;
+    t.message = message;
+    return t;
+}
+
+class PELIOPromotionTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        PELIO& module = PELIO::GetPELIO();
+        module.SetServer(nullptr);
+        module.ClearTickersCallback();
+        module.ClearBannersCallback();
+        // Empties the held lists.
+        module.GetTickers(L"--", 1, 8, qx::pelio::TickersCallback());
+        module.GetBanners(L"--", 1, qx::pelio::BannersCallback());
+    }
+    std::vector<size_t> answers;
+    qx::pelio::TickersCallback Record()
+    {
+        return [this](const TickerList& list) { answers.push_back(list.size()); };
+    }
+};
+
+TEST_F(PELIOPromotionTest, WithoutAServerEveryRequestIsAnsweredEmptyAtOnceAndTheCallbackDropped)
+{
+    PELIO& module = PELIO::GetPELIO();
+    module.GetTickers(L"en", 1, 8, Record());
+    size_t banners = 99;
+    module.GetBanners(L"en", 1, [&banners](const BannerList& list) { banners = list.size(); });
+    EXPECT_EQ(answers, std::vector<size_t>{0});
+    EXPECT_EQ(banners, 0u);
+    // Nothing is left waiting for a late answer.
+    module.ReceiveTickers(L"en", true, {MakeTicker(1, L"late")});
+    module.DeliverAnswers();
+    EXPECT_EQ(answers, std::vector<size_t>{0});
+}
+
+TEST_F(PELIOPromotionTest, AServersAnswerFromAnotherThreadIsDeliveredOnTheGameThreadAndHeld)
+{
+    PELIO& module = PELIO::GetPELIO();
+    RecordingServer server;
+    module.SetServer(&server);
+    std::thread::id calledOn;
+    TickerList got;
+    module.GetTickers(L"fr", 1, 8, [&](const TickerList& list) {
+        calledOn = std::this_thread::get_id();
+        got = list;
+    });
+    EXPECT_EQ(server.tickerRequests, std::vector<std::string>{"fr 1 8"});
+    std::thread answer([&module] { module.ReceiveTickers(L"fr", true, {MakeTicker(7, L"a"), MakeTicker(8, L"b")}); });
+    answer.join();
+    EXPECT_TRUE(got.empty()) << "delivered before DeliverAnswers";
+    module.DeliverAnswers();
+    EXPECT_EQ(calledOn, std::this_thread::get_id());
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].id, 8);
+    EXPECT_EQ(qx::StringToStdString(got[0].message), "a");
+
+    // The held list answers the same language at once; another asks again.
+    module.GetTickers(L"fr", 1, 8, Record());
+    EXPECT_EQ(answers, std::vector<size_t>{2});
+    EXPECT_EQ(server.tickerRequests.size(), 1u);
+    module.GetTickers(L"de", 1, 8, Record());
+    EXPECT_EQ(server.tickerRequests.size(), 2u);
+    EXPECT_EQ(answers.size(), 1u);
+
+    // A failure empties the list; the next request goes to the server.
+    module.ReceiveTickers(L"de", false, {MakeTicker(9, L"ignored")});
+    module.DeliverAnswers();
+    EXPECT_EQ(answers, (std::vector<size_t>{2, 0}));
+    module.GetTickers(L"de", 1, 8, Record());
+    EXPECT_EQ(server.tickerRequests.size(), 3u);
+}
+
+TEST_F(PELIOPromotionTest, AClearedCallbackGetsNoAnswer)
+{
+    PELIO& module = PELIO::GetPELIO();
+    RecordingServer server;
+    module.SetServer(&server);
+    module.GetTickers(L"en", 1, 8, Record());
+    size_t banners = 99;
+    module.GetBanners(L"en", 1, [&banners](const BannerList& list) { banners = list.size(); });
+    module.ClearTickersCallback();
+    module.ClearBannersCallback();
+    Banner banner;
+    banner.id = 3;
+    module.ReceiveTickers(L"en", true, {MakeTicker(1, L"x")});
+    module.ReceiveBanners(L"en", true, {banner});
+    module.DeliverAnswers();
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(banners, 99u);
+    // The answer is still held for the next request.
+    module.GetBanners(L"en", 1, [&banners](const BannerList& list) { banners = list.size(); });
+    EXPECT_EQ(banners, 1u);
+    EXPECT_EQ(server.bannerRequests, std::vector<std::string>{"en 1"});
+}
+
+TEST_F(PELIOPromotionTest, OnlyWebAddressesAreOpened)
+{
+    struct Restore {
+        ~Restore()
+        {
+            qx::URLOpener::SetEnabled(false);
+            qx::URLOpener::SetProgram("");
+        }
+    } restore;
+    qx::URLOpener::SetEnabled(true);
+    qx::URLOpener::SetProgram("/bin/true");
+    const struct {
+        const wchar_t* link;
+        bool opened;
+    } cases[] = {
+        {L"https://example.invalid/news", true}, {L"http://example.invalid/", true},
+        {L"file:///etc/passwd", false},          {L"javascript:alert(1)", false},
+        {L"", false},                            {L"https://exa mple.invalid/", false},
+    };
+    for (const auto& e : cases)
+        EXPECT_EQ(PELIO::GetPELIO().OpenURL(e.link), e.opened) << qx::StringToStdString(e.link);
+    qx::URLOpener::SetEnabled(false);
+    EXPECT_FALSE(PELIO::GetPELIO().OpenURL(L"https://example.invalid/news"));
 }
 
 }  // namespace
