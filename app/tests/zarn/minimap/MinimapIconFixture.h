@@ -16,6 +16,10 @@ namespace zarn {
 namespace minimaptest {
 
 constexpr uint32_t kGrey2ARGB = 0xFF606060u;
+constexpr uint32_t kRacerARGB = 0xFFFF8000u;
+constexpr uint32_t kCopARGB = 0xFF0040FFu;
+constexpr uint32_t kRedARGB = 0xFFC00000u;
+constexpr uint32_t kGreenARGB = 0xFF00C000u;
 
 // An image file of width x height opaque white RGBA pixels.
 inline std::string ImageFile(uint32_t width, uint32_t height)
@@ -48,6 +52,10 @@ public:
                                     ImageFile(16, 8));
         support::LayoutDatabaseBuilder db;
         db.Colour("HUD_GREY2", kGrey2ARGB);
+        db.Colour("RACER_ORANGE", kRacerARGB);
+        db.Colour("COP_BLUE", kCopARGB);
+        db.Colour("UI_RED", kRedARGB);
+        db.Colour("UI_GREEN", kGreenARGB);
         // The map on a 64 x 64 screen: centred, 48 across.
         db.Layout("HUD_MINIMAP")
             .Entity("HELPERPOINT", "HUD_MINIMAP_CENTRE")
