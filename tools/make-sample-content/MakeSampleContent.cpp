@@ -39,6 +39,7 @@
 #include "SampleFonts.h"
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleGadgetsRoad.h"
+#include "SampleMinimap.h"
 #include "SampleGameContent.h"
 #include "SampleGameScript.h"
 #include "SampleImpactEffects.h"
@@ -359,6 +360,8 @@ int main(int argc, char** argv)
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleGadgetsEmpStrip())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleGadgetsRoad())
+        files.push_back(file);
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleMinimap())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleCinematics())
         files.push_back(file);

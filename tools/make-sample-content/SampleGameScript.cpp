@@ -116,6 +116,8 @@ struct Snapshot {
 const Snapshot kSnapshots[] = {
     {90, "splash"},  {250, "notice"},    {420, "loading"},    {520, "fade"},
     {750, "race"},   {899, "race_late"}, {1500, "race_bend"}, {2600, "race_lap2"},
+    // In the first bend: the minimap turned with the car.
+    {1150, "race_map"},
 };
 
 // The HUD over the road race: its start countdown during the intro, once

@@ -545,6 +545,8 @@ void AddHUDLayout(Writer& w, LayoutLists& lists)
         w.Fill(L"INFO_BG", kGrey1, -368, 8, kRight, kTop, -92, 80, kRight, kTop),
         w.Image(L"MINIMAP_BASE", kMinimapBase, kMinimapSize, kMinimapSize, -16 - kMinimapSize, 96, kRight, kTop,
                 kHUDWhite),
+        // The map's edge, 72 right of its centre (the centre is with the health arc's places).
+        w.Point(L"HUD_MINIMAP_EDGE", -16 - kMinimapSize / 2 + 72, 96 + kMinimapSize / 2, kRight, kTop),
         // The buttons: the pictures, and a larger box the finger may hit.
         w.Image(L"ICON_PAUSE", kPause, kButtonSize, kButtonSize, 16, 16, kLeft, kTop),
         w.HelperRect(L"HLP_PAUSE", 4, 4, 84, 84, kLeft, kTop),

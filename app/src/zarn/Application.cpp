@@ -199,6 +199,11 @@ Application::Application(const GameTimer::TimeSource& clock)
     m_Factories.m_Background = [](Application&, const Color& colour) -> LayerPointer {
         return LayerPointer(new zarn::layers::ZARNBackgroundLayer(colour));
     };
+    // Each frame's drawing starts with the current race's minimap texture.
+    zarn::layers::ZARNBackgroundLayer::SetMinimapRenderer([](const boost::intrusive_ptr<::m3g::Renderer>& renderer) {
+        if (zarn::layers::HUDLayer* hud = zarn::layers::HUDLayer::GetRaceHUD())
+            hud->RenderMinimapTexture(renderer);
+    });
     m_Factories.m_IntroSplash = [](Application& application) -> LayerPointer {
         return LayerPointer(
             new zarn::layers::IntroSplashLayer(boost::make_shared<zarn::layers::ApplicationSplashHost>(application)));

@@ -69,7 +69,7 @@ TEST(SampleGameScript, TheRoadRaceIsFollowedByTheNightDriveAndItsSnapshot)
     EXPECT_EQ("race_night", snapshots.back().first);
     EXPECT_GT(snapshots.back().second, autodrive + 300) << "well into the drive, past the fade";
     EXPECT_GE(script.GetFrames(), snapshots.back().second);
-    for (const char* name : {"race", "race_late", "race_bend", "race_lap2"}) {
+    for (const char* name : {"race", "race_late", "race_map", "race_bend", "race_lap2"}) {
         bool found = false;
         for (const auto& snapshot : snapshots)
             found |= snapshot.first == name && snapshot.second < night;

@@ -15,6 +15,7 @@
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/records/EventIds.h"
 #include "zarn/event/speedtrap/SpeedTrapComponent.h"
+#include "zarn/minimap/Minimap.h"
 #include "zarn/event/timeattack/TimeAttackComponent.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
@@ -64,7 +65,7 @@ HUDLayer::HUDLayer(const boost::shared_ptr<ZARNScene>& scene, const boost::share
       m_NitroColour(qx::Color::WHITE),
       m_GadgetTitleColour(0, 120, 255, 255),
       m_CameraType(cameras::kCameraTypeChase),
-      m_Minimap(boost::make_shared<HUDMinimapStandIn>()),
+      m_Minimap(boost::make_shared<minimap::Minimap>(scene)),
       m_Visible(true),
       m_LayoutComplete(true),
       m_LayoutMissingLogged(false),

@@ -35,7 +35,6 @@
 #include "zarn/event/records/EventIds.h"
 #include "zarn/event/race/IRaceHUD.h"
 #include "zarn/layers/HUDMessageQueue.h"
-#include "zarn/layers/HUDStandIns.h"
 #include "zarn/layers/HealthBarState.h"
 #include "zarn/layers/PowerUpButton.h"
 #include "zarn/layers/SpikeStripGuide.h"
@@ -77,6 +76,9 @@ class HealthComponent;
 namespace driveractions {
 class DriverActionManager;
 }  // namespace driveractions
+namespace minimap {
+class Minimap;
+}  // namespace minimap
 namespace layers {
 
 class HUDLayer : public qx::SpriteGraphicsLayer,
@@ -184,7 +186,7 @@ public:
 
     // The minimap's render-to-texture pass, before the HUD draws.
     void RenderMinimapTexture(const boost::intrusive_ptr<::m3g::Renderer>& renderer);
-    HUDMinimapStandIn* GetMinimap() const { return m_Minimap.get(); }
+    minimap::Minimap* GetMinimap() const { return m_Minimap.get(); }
     // One marker for every driver's car but the player's, in the race's
     // driver order.
     const orvostl::vector<boost::shared_ptr<carmarkers::CarMarker>>& GetCarMarkers() const { return m_CarMarkers; }
@@ -571,7 +573,7 @@ private:
     qx::Color m_NitroColour;
     qx::Color m_GadgetTitleColour;
     int32_t m_CameraType;
-    boost::shared_ptr<HUDMinimapStandIn> m_Minimap;
+    boost::shared_ptr<minimap::Minimap> m_Minimap;
     orvostl::vector<boost::shared_ptr<carmarkers::CarMarker>> m_CarMarkers;
     orvostl::vector<boost::weak_ptr<car::Driver>> m_CarMarkerDrivers;
     orvostl::vector<bool> m_CarMarkersDrawn;

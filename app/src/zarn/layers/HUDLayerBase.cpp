@@ -22,6 +22,7 @@
 #include "zarn/car/simulation/EventIds.h"
 #include "zarn/common/ApplicationEventIds.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/event/race/RaceComponentAdapter.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/layers/HUDLayer.h"
@@ -29,6 +30,7 @@
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"
+#include "zarn/minimap/Minimap.h"
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/ui/EventIds.h"
 #include "zarn/ui/LayoutLayer.h"
@@ -180,6 +182,15 @@ bool HUDLayer::Load(qx::Task& task)
         }
     }
     Reset();
+    if (m_Minimap && !m_Minimap->IsCreated()) {
+        const boost::shared_ptr<IRaceComponent> race = m_RaceComponent.lock();
+        const event::RaceComponentAdapter* adapter = dynamic_cast<const event::RaceComponentAdapter*>(race.get());
+        const ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance();
+        const gamedata::Options* options = factory ? factory->GetOptions().get() : nullptr;
+        m_Minimap->Create(task, qx::componentsold::component_ptr<event::RaceComponent>(
+                                    adapter ? adapter->GetRaceComponent() : nullptr),
+                          options && options->m_RunTutorial);
+    }
     using boost::placeholders::_1;
     return task.RunWithRenderer(boost::bind(&HUDLayer::PrepareGlyphs, this, _1));
 }
@@ -328,10 +339,10 @@ void HUDLayer::GetModeTexts(orvostl::vector<ModeText>&) const {}
 
 void HUDLayer::DrawInfo(boost::shared_ptr<qx::layout::Layout>) {}
 
-void HUDLayer::RenderMinimapTexture(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
+void HUDLayer::RenderMinimapTexture(const boost::intrusive_ptr<::m3g::Renderer>&)
 {
     if (m_Minimap)
-        m_Minimap->RenderMinimapTexture(renderer);
+        m_Minimap->RenderMinimapTexture();
 }
 
 boost::shared_ptr<qx::Layer> HUDLayer::CreateScreenLayer(int32_t screenId)
@@ -532,7 +543,8 @@ bool HUDLayer::OnUpdate(const qx::Timestep& step)
         m_MinimapJamDelay -= seconds;
         if (m_MinimapJamDelay < 0.0f) {
             if (m_Minimap)
-                m_Minimap->DisableLayer(kMinimapJammedLayer, m_MinimapJamDuration);
+                m_Minimap->DisableLayer(static_cast<minimap::Minimap::MinimapLayer>(kMinimapJammedLayer),
+                                        m_MinimapJamDuration);
             m_MinimapJamPending = false;
         }
     }

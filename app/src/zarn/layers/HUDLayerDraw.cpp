@@ -21,6 +21,7 @@
 #include "zarn/gamedata/Options.h"
 #include "zarn/layers/HUDLayer.h"
 #include "zarn/layers/scene/IRaceComponent.h"
+#include "zarn/minimap/Minimap.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
 #include "zarn/powerups/ids/PowerUpID.h"
@@ -81,7 +82,7 @@ void HUDLayer::OnDraw(qx::SpriteGraphics& graphics, bool markers)
     m_Tutorial.Draw(graphics, m_Pack);
     if (!drawHUD)
         return;
-    if (m_Minimap)
+    if (m_Minimap && m_Minimap->IsCreated() && m_Tutorial.IsMinimapVisible())
         m_Minimap->OnDraw(graphics);
     boost::shared_ptr<qx::layout::Layout> layout = InternalGetLayout();
     if (!layout)

@@ -130,6 +130,12 @@ private:
     public:
         explicit RoadObject(OilSlickPowerUp& gadget) : m_Gadget(gadget) {}
         const void* GetDriver() const override;
+        bool GetWorldPlacement(Vectormath::Aos::Vector3& position, Vectormath::Aos::Vector3& facing) const override
+        {
+            position = m_Gadget.m_WorldPosition;
+            facing = m_Gadget.m_WorldFacing;
+            return true;
+        }
 
     private:
         OilSlickPowerUp& m_Gadget;

@@ -118,6 +118,12 @@ private:
     public:
         explicit RoadObject(const SpikeStripPowerUp& strip) : m_Strip(strip) {}
         const void* GetDriver() const override;
+        bool GetWorldPlacement(Vectormath::Aos::Vector3& position, Vectormath::Aos::Vector3& facing) const override
+        {
+            position = m_Strip.m_Position;
+            facing = m_Strip.m_Facing;
+            return true;
+        }
 
     private:
         const SpikeStripPowerUp& m_Strip;

@@ -6,6 +6,7 @@
 #include <LinearMath/btVector3.h>
 
 #include "qx/componentsold/ResettableComponent.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/Guard.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/physics/CollisionGroup.h"
@@ -498,6 +499,49 @@ bool SpecialObjectManager::InternalEnd(std::vector<DriverPowerUpRecord>& list, I
         }
     }
     return false;
+}
+
+bool SpecialObjectManager::GetPowerUpWorldPosition(int powerUpId, unsigned index, Vector3& position) const
+{
+    Vector3 facing;
+    return InternalPlacement(powerUpId, index, position, facing);
+}
+
+bool SpecialObjectManager::GetPowerUpFacing(int powerUpId, unsigned index, Vector3& facing) const
+{
+    Vector3 position;
+    return InternalPlacement(powerUpId, index, position, facing);
+}
+
+bool SpecialObjectManager::InternalPlacement(int powerUpId, unsigned index, Vector3& position, Vector3& facing) const
+{
+    switch (powerUpId) {
+    case kRoadblock: {
+        const IRoadblockGadget* gadget = GetRoadBlock(index);
+        if (!gadget || gadget->GetSlotIndex() >= m_Slots.size() || !m_Slots[gadget->GetSlotIndex()]->actor)
+            return false;
+        cs::transforms::TransformComponent* transform = m_Slots[gadget->GetSlotIndex()]->actor->GetTransformComponent();
+        if (!transform)
+            return false;
+        // The slot's prop faces down its local -z axis.
+        const Vectormath::Aos::Vector4 z = transform->GetWorldTransform().getCol(2);
+        position = transform->GetWorldPosition();
+        facing = Vector3(-z.getX(), -z.getY(), -z.getZ());
+        return true;
+    }
+    case kOilSlick:
+    case kSpikeStrip: {
+        const IRoadObjectGadget* gadget = InternalAt(powerUpId == kOilSlick ? m_OilSlicks : m_SpikeStrips, index);
+        Vector3 p, f;
+        if (!gadget || !gadget->GetWorldPlacement(p, f))
+            return false;
+        position = p;
+        facing = f;
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 IRoadObjectGadget* SpecialObjectManager::InternalAt(const std::vector<DriverPowerUpRecord>& list, unsigned index)

@@ -85,6 +85,14 @@ public:
     virtual ~IRoadObjectGadget() {}
     // The owning driver, possibly null; compared, never dereferenced.
     virtual const void* GetDriver() const = 0;
+    // Where the object lies and the way it faces (its forward direction),
+    // for the map; false (the default) for an object that cannot say.
+    virtual bool GetWorldPlacement(Vectormath::Aos::Vector3& position, Vectormath::Aos::Vector3& facing) const
+    {
+        (void)position;
+        (void)facing;
+        return false;
+    }
 };
 
 // A roadblock gadget: the slot it holds (as TriggerRoadBlock handed it back)
@@ -167,6 +175,11 @@ public:
 
     bool ArePowerUpsActive(int powerUpId) const;
     bool IsPowerUpTypeTracked(int powerUpId) const;
+    // The world position and forward facing of the index-th listed object
+    // of the gadget id (a roadblock's from the actor of the slot it holds);
+    // false, outputs untouched, for an id or index with no such object.
+    bool GetPowerUpWorldPosition(int powerUpId, unsigned index, Vectormath::Aos::Vector3& position) const;
+    bool GetPowerUpFacing(int powerUpId, unsigned index, Vectormath::Aos::Vector3& facing) const;
 
     // Listens to the bodies of the actor and its descendants that are in
     // the gadget-object group, once each.
@@ -222,6 +235,8 @@ private:
     static bool InternalTrack(std::vector<DriverPowerUpRecord>& list, IRoadObjectGadget* gadget);
     static bool InternalEnd(std::vector<DriverPowerUpRecord>& list, IRoadObjectGadget* gadget);
     static IRoadObjectGadget* InternalAt(const std::vector<DriverPowerUpRecord>& list, unsigned index);
+    bool InternalPlacement(int powerUpId, unsigned index, Vectormath::Aos::Vector3& position,
+                           Vectormath::Aos::Vector3& facing) const;
 
     std::vector<SpecialObjectRecord*> m_Slots;
     bool m_DistancesStale;

@@ -24,6 +24,7 @@
 #include "support/Captured.h"
 #include "zarn/car/simulation/Driver.h"
 #include "zarn/common/ApplicationEventIds.h"
+#include "zarn/minimap/Minimap.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/ui/SwipeEvent.h"
 
@@ -351,7 +352,8 @@ TEST_F(HUDLayerBaseTest, EveryOtherDriverGetsAMarker)
     EXPECT_FALSE(hud->GetCarMarkerDriver(2));
     EXPECT_FALSE(hud->GetCarMarkers()[1]->GetCarTransform()) << "a driver without a car marks nothing";
     hud->OnUpdate(qx::Timestep(250));
-    EXPECT_EQ(250, hud->GetMinimap()->GetUpdatedMilliseconds());
+    // The minimap's update sets its camera's view: 600 m high, seen from above.
+    EXPECT_NEAR(2.0f / 600.0f, hud->GetMinimap()->GetViewProjection().getCol(0).getX(), 1e-6f);
     EXPECT_FLOAT_EQ(0.25f, hud->GetMinimap()->GetAlphaFactor()) << "the minimap fades in with the HUD";
 }
 

@@ -15,6 +15,7 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/SubLayout.h"
 #include "support/Captured.h"
+#include "zarn/minimap/Minimap.h"
 #include "zarn/powerups/PowerUpEvent.h"
 
 namespace zarn {
@@ -301,20 +302,22 @@ TEST_F(HUDLayerGadgetsTest, TheJamFadesInAndOutOverAThirdOfASecondAndLeavesTheHU
 TEST_F(HUDLayerGadgetsTest, AJammerHitBlanksTheMinimapIconsAfterItsDelay)
 {
     const auto hud = Make();
-    // The request the HUD starts with clears the layer at once.
+    // The request the HUD starts with clears the layer at once, for no time
+    // (so it never ends by itself).
     hud->OnUpdate(qx::Timestep(16));
-    ASSERT_EQ(1u, hud->GetMinimap()->GetDisabledLayers().size());
-    EXPECT_EQ(4, hud->GetMinimap()->GetDisabledLayers()[0].layer);
-    EXPECT_FLOAT_EQ(0.0f, hud->GetMinimap()->GetDisabledLayers()[0].seconds);
+    ASSERT_TRUE(hud->GetMinimap()->IsLayerDisabled());
+    EXPECT_EQ(minimap::Minimap::kIconsLayer, hud->GetMinimap()->GetDisabledLayer());
+    EXPECT_FLOAT_EQ(0.0f, hud->GetMinimap()->GetDisabledLayerTime());
     EXPECT_TRUE(hud->ProcessPowerUpEvent(powerups::PowerUpDisableMiniMapEvent(powerups::Jammer, false)));
     EXPECT_FALSE(hud->IsJamEffectOn()) << "the minimap's kind of 1132 jams nothing else";
     EXPECT_TRUE(hud->IsMinimapJamPending());
     hud->OnUpdate(qx::Timestep(1990));
-    EXPECT_EQ(1u, hud->GetMinimap()->GetDisabledLayers().size());
+    EXPECT_FLOAT_EQ(0.0f, hud->GetMinimap()->GetDisabledLayerTime()) << "still the first request";
     hud->OnUpdate(qx::Timestep(20));
-    ASSERT_EQ(2u, hud->GetMinimap()->GetDisabledLayers().size());
-    EXPECT_EQ(4, hud->GetMinimap()->GetDisabledLayers()[1].layer);
-    EXPECT_FLOAT_EQ(20.0f, hud->GetMinimap()->GetDisabledLayers()[1].seconds);
+    ASSERT_TRUE(hud->GetMinimap()->IsLayerDisabled());
+    EXPECT_EQ(minimap::Minimap::kIconsLayer, hud->GetMinimap()->GetDisabledLayer());
+    // 20 s asked for, less the minimap's own update of the same frame.
+    EXPECT_NEAR(20.0f - 0.02f, hud->GetMinimap()->GetDisabledLayerTime(), 1e-4f);
     EXPECT_FALSE(hud->IsMinimapJamPending());
 }
 

@@ -207,6 +207,7 @@ public:
     bool IsResultReached() const { return m_ResultReached; }
     float GetCurrentDistance() const { return m_CurrentDistance; }
     const TrackPositionPtr& GetCinematicStartPosition() const { return m_CinematicStartPosition; }
+    const TrackPositionPtr& GetFinishLinePosition() const { return m_FinishLinePosition; }
 
 private:
     bool InitialiseDrivers(EventLoaderTask& task);
