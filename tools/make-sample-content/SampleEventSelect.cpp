@@ -70,25 +70,9 @@ std::vector<sb::Object> EventMapParts(LayoutFile& file)
 
 void AddSampleEventSelectLayouts(LayoutFile& file, LayoutLists& lists)
 {
-    // The star lines' three styles, smaller in turn, for the lines the
-    // details fit to their width.
-    const struct {
-        const wchar_t* id;
-        float size;
-    } starStyles[] = {{L"FONT_SMALL_ITALIC_WHITE", 22.0f}, {L"FONT_XSMALL_WHITE", 18.0f},
-                      {L"FONT_LOCALIZATION_XSMALL_WHITE", 15.0f}};
-    for (const auto& star : starStyles) {
-        const int32_t index = static_cast<int32_t>(lists.fonts.size());
-        const sb::Object font = file.Record();
-        file.Text(font, L"fileName", Wide(kSampleBoldFontFile).c_str()).Float(font, L"size", star.size);
-        lists.fonts.push_back(font);
-        const sb::Object style = file.Record();
-        file.Text(style, L"descriptionId", star.id)
-            .Int(style, L"fontIndex", index)
-            .Int(style, L"fallbackFontIndex", -1)
-            .Int(style, L"argb", static_cast<int32_t>(0xFFFFFFFFu));
-        lists.styles.push_back(style);
-    }
+    // The star lines' three styles are the car select's
+    // "FONT_SMALL_ITALIC_WHITE" and the HUD's "FONT_XSMALL_WHITE" and
+    // "FONT_LOCALIZATION_XSMALL_WHITE", smaller in turn.
     lists.colours.push_back(Colour(file, kEventMapColour, 0x60FFFFFFu));
     const uint32_t bands[4] = {0xFF2E4A3Au, 0xFF4A4630u, 0xFF3A3A4Eu, 0xFF4E3A34u};
     for (int t = 0; t < 4; ++t)

@@ -41,9 +41,12 @@ protected:
         }
         ASSERT_TRUE(m_Script.Load(m_Dir.Path("content/scripts/menus.script")));
         for (const HostScriptCommand& command : m_Script.GetCommands()) {
+            // The block runs from its "screen 26" to the next screen command.
             if (command.kind == HostScriptCommand::kScreen && command.screenId == 26) {
                 m_Started = true;
                 m_Block.clear();
+            } else if (m_Started && command.kind == HostScriptCommand::kScreen) {
+                break;
             } else if (m_Started) {
                 m_Block.push_back(command);
             }
