@@ -8,6 +8,7 @@
 #include "general/math/PerlinNoise.h"
 #include "microedition/m3g/Node.h"
 #include "qx/Event.h"
+#include "qx/IThread.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/Scene.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
@@ -309,6 +310,8 @@ void MainMenuCars::UpdateCarState(int dt)
         }
         break;
     case kLoading: {
+        if (m_TaskStarted && m_Services.lockstep && m_Services.lockstep())
+            InternalAwaitLoad();
         // A task whose thread never started brings no car.
         if (m_TaskStarted && m_CarLoaderTask->GetProgress() < 1.0f)
             break;
@@ -363,6 +366,21 @@ void MainMenuCars::InternalRetireTask()
         m_RunningTasks.push_back(m_CarLoaderTask);
     m_CarLoaderTask.reset();
     m_TaskStarted = false;
+}
+
+void MainMenuCars::InternalAwaitLoad()
+{
+    // The car loader hands no work to the game thread, so the frame may hold
+    // while it runs. A millisecond at a time, counted, to stay off the clock.
+    const int waits = static_cast<int>(kLockstepWaitSeconds * 1000.0f);
+    for (int wait = 0; wait < waits; ++wait) {
+        if (m_CarLoaderTask->GetProgress() >= 1.0f)
+            return;
+        qx::IThread::Sleep(0.001f);
+    }
+    if (m_CarLoaderTask->GetProgress() < 1.0f)
+        QX_LOG(g_Warn) << "the menu car took over " << kLockstepWaitSeconds
+                       << " s to load; the swap goes on out of step with the frames\n";
 }
 
 bool MainMenuCars::InternalReapTasks()

@@ -101,6 +101,8 @@ public:
     static constexpr float kRoadLength = 256.0f;
     // The sway presets ease over this long, linearly.
     static constexpr int kWobbleMilliseconds = 1000;
+    // The bound of a lockstep wait for a car load (Services::lockstep).
+    static constexpr float kLockstepWaitSeconds = 10.0f;
 
     // What a car change loads: the car's prefab, its paint and its
     // environment texture.
@@ -130,6 +132,12 @@ public:
         boost::function<void()> clearCache;
         // The menu road speed, units per second; read every update.
         boost::function<float()> roadSpeed;
+        // True in a run whose frames must repeat (the engine's lockstep):
+        // a car load is then waited for in its first loading frame, so the
+        // frame in which the new car arrives follows the frame count, not
+        // the speed of the machine. Empty or false: the load runs free and
+        // is polled once a frame.
+        boost::function<bool()> lockstep;
     };
 
     // The game's look-up: the car's description in its career (its
@@ -216,6 +224,10 @@ private:
     void InternalRetireTask();
     // Drops the kept tasks whose threads have ended; true when none is left.
     bool InternalReapTasks();
+    // In lockstep: waits for the started load to reach progress 1, at most
+    // kLockstepWaitSeconds; one that takes longer is logged and then
+    // polled as out of lockstep.
+    void InternalAwaitLoad();
     float InternalRoadSpeed() const;
 
     Services m_Services;

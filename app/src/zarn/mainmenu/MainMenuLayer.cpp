@@ -3,6 +3,7 @@
 #include "microedition/m3g/renderer/Renderer.h"
 #include <boost/make_shared.hpp>
 
+#include "qx/EngineClock.h"
 #include "qx/Event.h"
 #include "qx/log/Guard.h"
 #include "qx/Timestep.h"
@@ -220,6 +221,7 @@ MainMenuLayer::Services MainMenuLayer::GetApplicationServices()
     // menu opens their first screen.
     services.setFriendsReturnScreen = [application](int32_t screen) { application->SetDuelnetReturnScreen(screen); };
     services.cars.clearCache = [application] { application->ClearM3GCache(); };
+    services.cars.lockstep = &qx::EngineClock::IsLockstep;
     services.carCache = [application] { return &application->GetObjectCache(); };
     return services;
 }

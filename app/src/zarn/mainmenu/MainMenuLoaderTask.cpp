@@ -86,8 +86,16 @@ MainMenuLoaderTask::~MainMenuLoaderTask() {}
 
 void MainMenuLoaderTask::Run()
 {
-    while (GetProgress() < 1.0f)
+    // The build is one step in its turn (TaskLockstep): with the lockstep
+    // on, it runs while the game thread holds one frame for it, so the frame
+    // in which the menu takes over follows the frame count, not the speed of
+    // the machine. Asked to stop while waiting, it leaves without building.
+    while (GetProgress() < 1.0f) {
+        GetLockstep().WaitForTurn([this] { return IsCancelRequested(); });
+        if (IsCancelRequested())
+            return;
         LoadMainMenu();
+    }
 }
 
 boost::shared_ptr<qx::Layer> MainMenuLoaderTask::GetGameLayer() const

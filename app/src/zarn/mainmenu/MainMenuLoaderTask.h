@@ -108,8 +108,10 @@ public:
     MainMenuLoaderTask(int returnTarget, const Sources& sources);
     ~MainMenuLoaderTask() override;
 
-    // Builds once, then sets the progress to 1.
+    // Builds once, in the lockstep's turn, then sets the progress to 1.
+    // Asked to stop before its turn, it builds nothing.
     void Run() override;
+    bool LoadsInSteps() const override { return true; }
     boost::shared_ptr<qx::Layer> GetGameLayer() const override;
 
     int GetReturnTarget() const { return m_ReturnTarget; }

@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -443,6 +444,47 @@ TEST_F(MainMenuCarsTest, OneLoadAtATimeAndTheLatestRequestWins)
     EXPECT_EQ(std::vector<int32_t>{ui::kPlayerCopCarLoadedEventId}, m_Posted);
     UpdateUntilCleared(cars);
     EXPECT_EQ(std::vector<int>{2}, m_Clears) << "cleared once, after the second load";
+}
+
+// In lockstep the first loading frame waits for the load, so the new car
+// arrives in that frame however long the loader takes; out of lockstep the
+// same frame leaves a held loader loading.
+TEST_F(MainMenuCarsTest, InLockstepTheCarArrivesInTheFirstLoadingFrameHoweverSlowTheLoad)
+{
+    for (const bool lockstep : {true, false}) {
+        SCOPED_TRACE(lockstep ? "in lockstep" : "out of lockstep");
+        MainMenuCars::Services services = Services();
+        services.lockstep = [lockstep] { return lockstep; };
+        MainMenuCars cars(services);
+        Stage(cars);
+        m_Gate = false;
+        cars.OnPlayerCopCarChangedEvent(L"cop_b", true);
+        cars.Update(400);
+        ASSERT_EQ(MainMenuCars::kLoading, cars.GetSwapState());
+        if (lockstep) {
+            // The frame holds: the loader is let go from beside it, a while
+            // after its run has begun.
+            std::thread opener([this] {
+                for (int i = 0; i < 20000 && m_Runs.load() == 0; ++i)
+                    qx::IThread::Sleep(0.001f);
+                qx::IThread::Sleep(0.05f);
+                m_Gate = true;
+            });
+            cars.Update(16);
+            opener.join();
+            EXPECT_EQ(MainMenuCars::kArriving, cars.GetSwapState());
+        } else {
+            cars.Update(16);
+            EXPECT_EQ(MainMenuCars::kLoading, cars.GetSwapState()) << "the frame waited for the loader";
+            m_Gate = true;
+            UpdateUntilLoaded(cars);
+        }
+        EXPECT_EQ(m_Cars["cop_b"], cars.GetCopCar());
+        UpdateUntilCleared(cars);
+        m_Runs = 0;
+        m_Clears.clear();
+        m_Scene->RemoveRootActor(m_Cars["cop_b"]);
+    }
 }
 
 TEST_F(MainMenuCarsTest, GoingWhileALoadRunsStopsItFirst)

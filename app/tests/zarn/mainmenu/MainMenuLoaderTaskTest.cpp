@@ -188,6 +188,40 @@ TEST_F(MainMenuLoaderTaskTest, ASceneWithoutItsThirdRoadStillLoads)
     EXPECT_EQ(L"CAMERA_MAINMENU_TRANSITION_CAREERSELECT_TO_COP", layer->GetPendingCutscene());
 }
 
+// In a run whose frames must repeat the whole build is one turn of the
+// lockstep: nothing is built before the game thread grants it, and the
+// frame that grants it ends with the build done. Asked to stop before its
+// turn, the task leaves without building.
+TEST_F(MainMenuLoaderTaskTest, InLockstepTheBuildIsOneTurnAndAStopBeforeItBuildsNothing)
+{
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped before its turn" : "granted its turn");
+        const auto task = boost::make_shared<MainMenuLoaderTask>(1, Sources());
+        ASSERT_TRUE(task->LoadsInSteps()) << "the loading screen only puts a task in lockstep that asks for it";
+        qx::TaskLockstep& lockstep = task->GetLockstep();
+        lockstep.SetEnabled(true);
+        ASSERT_TRUE(task->Start());
+        for (int i = 0; i < 20000 && lockstep.GetTurnsAsked() == 0; ++i)
+            qx::IThread::Sleep(0.001f);
+        ASSERT_EQ(1u, lockstep.GetTurnsAsked());
+        EXPECT_EQ(0.0f, task->GetProgress()) << "built before its turn";
+        EXPECT_FALSE(task->GetScene());
+        if (stop) {
+            task->RequestCancel();
+        } else {
+            MainMenuLoaderTask* const built = task.get();
+            EXPECT_TRUE(lockstep.RunStep([] {}, [built] { return built->GetProgress() >= 1.0f; }));
+            EXPECT_EQ(1.0f, task->GetProgress()) << "the granting frame ends with the build done";
+        }
+        ASSERT_TRUE(task->Join());
+        EXPECT_EQ(stop ? 0.0f : 1.0f, task->GetProgress());
+        EXPECT_EQ(!stop, static_cast<bool>(task->GetGameLayer()));
+        EXPECT_EQ(!stop, static_cast<bool>(task->GetScene()));
+        EXPECT_EQ(1u, lockstep.GetTurnsAsked()) << "one turn for the whole build";
+        EXPECT_EQ(stop ? 0u : 1u, lockstep.GetTurnsGranted());
+    }
+}
+
 TEST_F(MainMenuLoaderTaskTest, WithoutWhatItReadsItEndsAndSaysSo)
 {
     MainMenuLoaderTask::Sources sources = Sources();
