@@ -19,8 +19,9 @@ const char kMenusScript[] =
     "# menu's backdrop: the road and both cars, then the same three seconds\n"
     "# later, the camera about half-way round its loop; the main menu screen;\n"
     "# the options, the help, an event map and its details, the racer's car\n"
-    "# select and colour screens; a quick race; the showroom: 4400 frames.\n"
-    "frames 4400\n"
+    "# select and colour screens; the career select and statistics screens,\n"
+    "# the credits; a quick race; the showroom: 6300 frames.\n"
+    "frames 6300\n"
     "at 600 snapshot menu\n"
     "at 780 snapshot menu_loop\n"
     "# The main menu screen (run offline): its radial menu with the career in\n"
@@ -119,10 +120,19 @@ const char kCarSelectScript[] =
 
 // Last of the menus: back on the main menu, one spin brings the quick race
 // in front; its set-up, the race and its results.
+// The career select screens (17, 18): frames 2080 to 2400.
+const char kCareerScript[] = "";
+
+// The career statistics screens (21, 22): frames 2420 to 2700.
+const char kStatsScript[] = "";
+
+// The credits (56): frames 2720 to 3200.
+const char kCreditsScript[] = "";
+
 const char kQuickRaceScript[] =
-    "at 2080 screen 16\n"
-    "at 2081 wait screen 16 2\n"
-    "at 2100 tap 852 215\n"
+    "at 3220 screen 16\n"
+    "at 3221 wait screen 16 2\n"
+    "at 3240 tap 852 215\n"
     "# The quick race in front chosen: its set-up screen (35) comes in and\n"
     "# raises its pop-up tip (58) over it, which a tap dismisses; the five\n"
     "# rows; the environment row one on, to the desert; then the racer side,\n"
@@ -132,25 +142,27 @@ const char kQuickRaceScript[] =
     "# 23 s, so the wait for the results screen (47) starts well after the\n"
     "# start: its count-up midway, then a tap skips it to the final amounts\n"
     "# and another leaves.\n"
-    "at 2110 tap 800 384\n"
-    "at 2120 wait screen 35 2\n"
-    "at 2121 wait screen 58 2\n"
-    "at 2140 snapshot menu_quickrace_tip\n"
-    "at 2150 tap 512 384\n"
-    "at 2210 snapshot menu_quickrace\n"
-    "at 2220 tap UI_QUICKRACE/UI_BUTTON_LEFT_RIGHT_3/BTN_RIGHT\n"
-    "at 2250 snapshot menu_quickrace_desert\n"
-    "at 2260 tap UI_QUICKRACE/UI_BUTTON_LEFT_RIGHT_1/BTN_RIGHT\n"
-    "at 2280 tap UI_QUICKRACE/UI_BUTTON_LEFT_RIGHT_3/BTN_LEFT\n"
-    "at 2310 tap UI_QUICKRACE/UI_BUTTON_LEFT_RIGHT_2/BTN_LEFT\n"
-    "at 2350 tap UI_QUICKRACE/UI_BUTTON_QUICKRACE/BTN_OK\n"
-    "at 2360 wait loaded\n"
-    "at 2370 tap 512 384\n"
-    "at 3810 wait screen 47 2\n"
-    "at 3830 snapshot menu_results\n"
-    "at 3850 tap 512 384\n"
-    "at 3870 snapshot menu_results_stars\n"
-    "at 3900 tap 512 384\n";
+    "at 3250 tap 800 384\n"
+    "at 3260 wait screen 35 2\n"
+    "at 3261 wait screen 58 2\n"
+    "at 3280 snapshot menu_quickrace_tip\n"
+    "at 3290 tap 512 384\n"
+    "at 3350 snapshot menu_quickrace\n"
+    "at 3360 tap UI_QUICKRACE/UI_BUTTON_LEFT_RIGHT_3/BTN_RIGHT\n"
+    "at 3390 snapshot menu_quickrace_desert\n"
+    "at 3400 tap UI_QUICKRACE/UI_BUTTON_LEFT_RIGHT_1/BTN_RIGHT\n"
+    "at 3420 tap UI_QUICKRACE/UI_BUTTON_LEFT_RIGHT_3/BTN_LEFT\n"
+    "at 3450 tap UI_QUICKRACE/UI_BUTTON_LEFT_RIGHT_2/BTN_LEFT\n"
+    "at 3490 tap UI_QUICKRACE/UI_BUTTON_QUICKRACE/BTN_OK\n"
+    "at 3500 wait loaded\n"
+    "at 3510 tap 512 384\n"
+    "at 4950 wait screen 47 2\n"
+    "at 4970 snapshot menu_results\n"
+    "at 4990 tap 512 384\n"
+    "at 5010 snapshot menu_results_stars\n"
+    "at 5040 tap 512 384\n";
+// Frames 5050 to 5800: the quick race's career results and the way back to
+// the menus.
 
 // The debug menu's showroom item, after the menus: the menu scene gives way
 // to the showroom.
@@ -158,15 +170,16 @@ const char kShowroomScript[] =
     "# The debug menu's showroom item: its loading screen, then the police\n"
     "# car on its mark and its mirror under the floor, and a second later the\n"
     "# showroom camera moved on.\n"
-    "at 3950 debug \"press Cheats/Showroom\"\n"
-    "at 4250 snapshot menu_showroom\n"
-    "at 4310 snapshot menu_showroom_orbit\n";
+    "at 5850 debug \"press Cheats/Showroom\"\n"
+    "at 6150 snapshot menu_showroom\n"
+    "at 6210 snapshot menu_showroom_orbit\n";
 
 }  // namespace
 
 std::string MakeSampleMenusScript()
 {
-    return std::string(kMenusScript) + kCarSelectScript + kQuickRaceScript + kShowroomScript;
+    return std::string(kMenusScript) + kCarSelectScript + kCareerScript + kStatsScript + kCreditsScript +
+           kQuickRaceScript + kShowroomScript;
 }
 
 std::vector<SampleContentFile> MakeSampleMenusRun()

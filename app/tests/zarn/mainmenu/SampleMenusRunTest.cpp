@@ -189,21 +189,27 @@ TEST_F(SampleMenusRunTest, ThenAQuickRaceIsSetUpDrivenAndItsResultsCountedAndLef
 {
     qx::HostScript script;
     ASSERT_TRUE(script.Load(m_Dir.Path("content/scripts/menus.script")));
-    // The quick race's steps follow the car select screens, from the main
-    // menu's return, up to the showroom's turn.
+    // The quick race's block: from the main menu's return before its set-up
+    // screen (35) up to the next block's screen command or the showroom's
+    // turn.
+    const std::vector<HostScriptCommand>& commands = script.GetCommands();
+    size_t begin = 0;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (commands[i].kind == HostScriptCommand::kScreen)
+            begin = i;
+        if (commands[i].kind == HostScriptCommand::kWaitScreen && commands[i].screenId == 35)
+            break;
+    }
+    ASSERT_EQ(HostScriptCommand::kScreen, commands[begin].kind);
+    ASSERT_EQ(16, commands[begin].screenId);
+    ASSERT_LT(begin + 1, commands.size());
+    ASSERT_EQ(HostScriptCommand::kWaitScreen, commands[begin + 1].kind);
     std::vector<std::string> steps;
     int continued = -1;
     int resultsWait = -1;
-    bool carSelectSeen = false;
-    bool after = false;
-    for (const HostScriptCommand& command : script.GetCommands()) {
-        if (!after) {
-            if (command.kind == HostScriptCommand::kWaitScreen && command.screenId == 26)
-                carSelectSeen = true;
-            after = carSelectSeen && command.kind == HostScriptCommand::kWaitScreen && command.screenId == 16;
-            continue;
-        }
-        if (command.kind == HostScriptCommand::kDebug)
+    for (size_t i = begin + 2; i < commands.size(); ++i) {
+        const HostScriptCommand& command = commands[i];
+        if (command.kind == HostScriptCommand::kDebug || command.kind == HostScriptCommand::kScreen)
             break;
         switch (command.kind) {
         case HostScriptCommand::kSnapshot:
