@@ -30,6 +30,7 @@
 #include "SampleBeacon.h"
 #include "SampleChopper.h"
 #include "SampleCar.h"
+#include "SampleCareerResults.h"
 #include "SampleCarEffects.h"
 #include "SampleCinematics.h"
 #include "SampleCarLighting.h"
@@ -375,6 +376,15 @@ int main(int argc, char** argv)
     files.insert(files.end(), menus.begin(), menus.end());
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleShowroom())
         files.push_back(file);
+    // The career results' saves: a rank-up and a car unlock one race away.
+    const std::string rankUpSave = samplecontent::MakeSampleRankUpSave();
+    const std::string carUnlockSave = samplecontent::MakeSampleCarUnlockSave();
+    if (rankUpSave.empty() || carUnlockSave.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the career results' saves\n");
+        return 1;
+    }
+    files.push_back({samplecontent::kSampleRankUpSavePath, rankUpSave});
+    files.push_back({samplecontent::kSampleCarUnlockSavePath, carUnlockSave});
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
             return 1;

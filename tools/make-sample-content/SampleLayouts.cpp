@@ -20,6 +20,7 @@
 #include "SampleHelp.h"
 #include "SampleQuickRace.h"
 #include "SampleResults.h"
+#include "SampleCareerResults.h"
 #include "SampleUI.h"
 
 namespace samplecontent {
@@ -129,6 +130,8 @@ std::string MakeSampleLayouts()
     AddSampleTipLayouts(file, lists);
     AddSampleQuickRaceLayouts(file, lists);
     AddSampleResultsLayouts(file, lists);
+    // The career results after a career race.
+    AddSampleCareerResultsLayouts(file, lists);
     AddSampleHelpLayouts(file, lists);
     AddSampleHUDTutorialLayouts(file, lists);
     AddSampleHUDGadgetLayouts(file, lists);

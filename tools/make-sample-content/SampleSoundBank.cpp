@@ -10,6 +10,7 @@
 #include "SampleGadgetsRoad.h"
 #include "SampleHUDGadgets.h"
 #include "SampleResults.h"
+#include "SampleCareerResults.h"
 #include "WriterBasics.h"
 
 namespace samplecontent {
@@ -148,6 +149,11 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         }
         // The results screens' (SampleResults.h).
         for (const SampleResultsSound& r : GetSampleResultsSounds()) {
+            clips.push_back(SoundClip(r.clip, Tone(r.hertz, r.seconds, 0.5, false, true)));
+            project += SoundEvent(r.event, "sounds/ui", "", "ui.fsb", r.clip);
+        }
+        // The career results' (SampleCareerResults.h).
+        for (const SampleCareerResultsSound& r : GetSampleCareerResultsSounds()) {
             clips.push_back(SoundClip(r.clip, Tone(r.hertz, r.seconds, 0.5, false, true)));
             project += SoundEvent(r.event, "sounds/ui", "", "ui.fsb", r.clip);
         }

@@ -28,6 +28,7 @@
 #include "SampleQuickRace.h"
 #include "SampleRadialMenu.h"
 #include "SampleResults.h"
+#include "SampleCareerResults.h"
 
 namespace samplecontent {
 
@@ -176,6 +177,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
     for (const SampleString& text : GetSampleQuickRaceStrings())
         all.push_back({text.id, french ? text.french : text.english});
     for (const SampleString& text : GetSampleResultsStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The career results'.
+    for (const SampleString& text : GetSampleCareerResultsStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // The car select screens'.
     for (const SampleString& text : GetSampleCarSelectStrings())
