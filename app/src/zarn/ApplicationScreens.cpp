@@ -18,6 +18,8 @@
 #include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/SpecialObjectManager.h"
+#include "zarn/ui/CareerStatsLayoutLayer.h"
+#include "zarn/ui/WidgetSupport.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LocaleUtilities.h"
 
@@ -230,6 +232,18 @@ void RegisterApplicationScreens(Application& application)
     zarn::ui::PauseLayoutLayer::Register(*factory, MakePauseServices(application));
     zarn::ui::OptionsLayoutLayer::Register(*factory, MakeOptionsServices(application));
     zarn::ui::ShowroomLayoutLayer::Register(*factory, MakeShowroomServices(application));
+    // The career statistics and results, read when a screen is built.
+    Application* app = &application;
+    zarn::ui::CareerStatsLayoutLayer::SetServicesProvider([app] {
+        zarn::ui::CareerStatsLayoutLayer::Services s;
+        s.progression = app->GetProgressionManager().get();
+        s.game = app->GetGameDescription().get();
+        s.achievements = app->GetAchievements().get();
+        s.hasMultiplayer = [app] { return static_cast<bool>(app->GetMultiplayer()); };
+        s.playSound = &zarn::ui::PlayWidgetSound;
+        return s;
+    });
+    zarn::ui::CareerStatsLayoutLayer::Register(*factory);
 }
 
 }  // namespace app
