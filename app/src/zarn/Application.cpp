@@ -88,6 +88,12 @@
 #include "zarn/event/race/IRaceView.h"
 #include "zarn/event/race/RaceComponentAdapter.h"
 #include "zarn/ui/PostRaceLayoutLayer.h"
+#include "zarn/event/race/EventResult.h"
+#include "zarn/event/race/RaceComponent.h"
+#include "zarn/multiplayer/wifi/Interface.h"
+#include "zarn/showroom/ReturnToShowroom.h"
+#include "zarn/sound/Sound.h"
+#include "zarn/ui/CareerStatsLayoutLayer.h"
 #include "zarn/ui/QuickRaceLayoutLayer.h"
 #include "zarn/ui/LayoutTapPoint.h"
 #include "zarn/ui/ScreenIds.h"
@@ -370,6 +376,84 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
     zarn::ui::HelpLegalLayoutLayer::Services help;
     help.m_GetProgression = &QuickRaceProgression;
     zarn::ui::HelpLegalLayoutLayer::RegisterScreen(screens, help);
+    // The career results after a career race (44 and 45): what they ask of
+    // the race, the network, the menus and the two-player game, on top of
+    // the statistics' services. The two-player post-race object, the
+    // friends-comparison service and the account service do not exist in
+    // this build: their questions stay empty (no dialog, no standings, the
+    // login never declined).
+    zarn::ui::CareerStatsLayoutLayer::RegisterResults(screens, [](zarn::ui::CareerStatsLayoutLayer::Services& s) {
+        using Services = zarn::ui::CareerStatsLayoutLayer::Services;
+        s.readResultsRace = [](Services::ResultsRace& race) {
+            Application* app = QuickRaceApp();
+            const boost::shared_ptr<zarn::event::IRaceView> view = app ? app->GetRaceView() : nullptr;
+            const zarn::event::RaceComponentAdapter* adapter =
+                view ? dynamic_cast<const zarn::event::RaceComponentAdapter*>(view->GetRaceComponent().get()) : nullptr;
+            zarn::event::RaceComponent* component = adapter ? adapter->GetRaceComponent() : nullptr;
+            if (!component)
+                return false;
+            const boost::shared_ptr<zarn::event::EventResult> result =
+                component->GetEventResult(component->GetLocalDriver());
+            race.resultType = result ? static_cast<int32_t>(result->GetResultType()) : 5;
+            const zarn::event::EventStringDescription::EventDescription texts =
+                zarn::event::EventStringDescription::GetEventDescription(
+                    qx::componentsold::component_ptr<zarn::event::RaceComponent>(component));
+            race.successTitle = texts.successTitle;
+            race.failTitle = texts.failTitle;
+            race.tutorial = component->HasTutorialState();
+            race.quickRace = component->IsQuickRace();
+            race.creditsDue = component->IsCareerCompleted();
+            race.careerComplete = component->IsAllGold();
+            return true;
+        };
+        s.isNetworkReachable = &multiplayer::wifi::Interface::TestWifi3g;
+        s.hasFriendsScreen = [] {
+            const zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+            return factory && factory->HasLayoutLayerCreator(zarn::ui::CareerStatsLayoutLayer::kFriendsResultsScreen);
+        };
+        s.loadMenus = [](int target) {
+            Application* app = QuickRaceApp();
+            LayerStack* stack = app ? app->GetLayerStack() : nullptr;
+            const Application::LayerPointer loading =
+                stack && app->GetLayerFactories().m_MainMenuLoadingScreen
+                    ? app->GetLayerFactories().m_MainMenuLoadingScreen(*app, target)
+                    : nullptr;
+            if (!loading)
+                return;
+            const Application::LayerPointer fade =
+                app->GetLayerFactories().m_FadeTo ? app->GetLayerFactories().m_FadeTo(*app, loading) : nullptr;
+            stack->Push(fade ? fade : loading);
+        };
+        s.returnToShowroom = [](bool quickRace) {
+            if (Application* app = QuickRaceApp())
+                zarn::showroom::ReturnToShowroom(*app, quickRace);
+        };
+        s.beginRestart = [] {
+            Application* app = QuickRaceApp();
+            if (const boost::shared_ptr<zarn::layers::RaceLayer> race = app ? app->GetRaceLayer() : nullptr)
+                race->BeginRestart();
+        };
+        s.startBountySound = [](const boost::function<void()>& ended) -> zarn::sound::Sound* {
+            // Only a sound manager frees a sound that ends by itself.
+            if (!zarn::sound::SoundManager::GetSoundManager())
+                return nullptr;
+            return new zarn::sound::Sound(zarn::ui::CareerStatsLayoutLayer::kBountySound,
+                                          Vectormath::Aos::Vector3(0.0f, 0.0f, 0.0f), true,
+                                          [ended](const String&) {
+                                              if (ended)
+                                                  ended();
+                                          });
+        };
+        s.keyOffBountySound = [](zarn::sound::Sound* sound) {
+            if (sound)
+                sound->KeyoffUserProperty(zarn::ui::CareerStatsLayoutLayer::kBountyParameter);
+        };
+        s.setMultiplayerState = [](int state) {
+            Application* app = QuickRaceApp();
+            if (app && app->GetMultiplayer())
+                app->GetMultiplayer()->SetState(static_cast<zarn::multiplayer::ZARNState::ZARNState>(state));
+        };
+    });
 }
 
 }  // namespace

@@ -84,6 +84,56 @@ public:
         boost::function<int()> locale;
 
         // Screens 44 and 45 (CareerStatsResults.cpp)
+        // What the results read of the finished race.
+        struct ResultsRace {
+            // The local driver's result type: 0 completed; 5 without one.
+            int32_t resultType = 5;
+            // The event's title lines (string ids).
+            qx::String successTitle;
+            qx::String failTitle;
+            bool tutorial = false;
+            bool quickRace = false;
+            // The race completed its career's last event for the first
+            // time, and the race completed both careers in gold.
+            bool creditsDue = false;
+            bool careerComplete = false;
+        };
+        // False without a race layer holding a race component.
+        boost::function<bool(ResultsRace& race)> readResultsRace;
+        // Empties the achievements' list of the last race's new levels.
+        boost::function<void()> clearRaceAchievements;
+        // The friends-comparison standings of the selected event and car.
+        boost::function<void()> updateEventDetails;
+        boost::function<bool()> isNetworkReachable;
+        boost::function<bool()> isLoginBlocked;
+        // A friends-comparison screen (68) can be built.
+        boost::function<bool()> hasFriendsScreen;
+        // The development switch that restarts a finished single-player
+        // race instead of loading the menus.
+        boost::function<bool()> restartInsteadOfMenu;
+        // The fade, the loading screen and the menu loader for a target
+        // (ScreenIds.h's kReturnTo...).
+        boost::function<void(int target)> loadMenus;
+        // The showroom for a car unlocked by the race, the history rebuilt
+        // (the quick race's screen in it after a quick race).
+        boost::function<void(bool quickRace)> returnToShowroom;
+        // The race layer's BeginRestart.
+        boost::function<void()> beginRestart;
+        // The bounty count sound, started at once, freeing itself when it
+        // ends and then calling ended; null when none started. Its "time"
+        // key-off lets it end.
+        boost::function<sound::Sound*(const boost::function<void()>& ended)> startBountySound;
+        boost::function<void(sound::Sound* sound)> keyOffBountySound;
+        // The two-player post-race object: present during a two-player game;
+        // its two callbacks; its pending dialog options, handed over once
+        // (null when none are pending); the multiplayer flow's state.
+        boost::function<bool()> hasPostRaceHelper;
+        boost::function<void(const boost::function<void()>& rematch, const boost::function<void()>& lobby)>
+            setPostRaceCallbacks;
+        boost::function<bool()> hasPostRaceDialog;
+        boost::function<boost::shared_ptr<DialogOptions>()> takePostRaceDialog;
+        boost::function<void(int state)> setMultiplayerState;
+        // End of the block of screens 44 and 45.
     };
     using ServicesProvider = boost::function<Services()>;
     // Where a layer built without services takes them; none gives empty
@@ -206,6 +256,61 @@ public:
     void InternalResultsFinishedTransitionIn();
     void InternalResultsRemoved();
     void InternalResultsPointerRelease(const qx::Event& event);
+    // Builds 44 and 45 with the provided services and the results' own,
+    // added by the function, in place of the plain ones.
+    static void RegisterResults(LayoutLayerFactory& factory, const boost::function<void(Services&)>& addResultsServices);
+
+    static const wchar_t* const kBountySound;      // "ui/unique/bounty"
+    static const wchar_t* const kRankUpSound;      // "ui/unique/rank_up"
+    static const wchar_t* const kAchievedSound;    // "ui/unique/achieved"
+    static const wchar_t* const kBackToMenuSound;  // "ui/unique/back_to_menu"
+    static const char* const kBountyParameter;     // "time"
+    // The friends-comparison results screen.
+    static constexpr int32_t kFriendsResultsScreen = 68;
+    // The multiplayer flow's states for a rematch and back to the lobby.
+    static constexpr int32_t kMultiplayerRematchState = 6;
+    static constexpr int32_t kMultiplayerLobbyState = 7;
+
+    // Every transition out of 44 ends a running rank sequence first, so
+    // that it can complete (a dialog opened over the screen included).
+    void TransitionToScreen(int screenId) override;
+    void TransitionToDialog(const boost::shared_ptr<DialogOptions>& options) override;
+    void TransitionAndRemove() override;
+
+    void InitializePostRaceTitle();
+    // One step of the count-up and rank-up sequence, and the count text.
+    void UpdateRankAnim();
+    void UpdateBountyString();
+    void BountySoundEnded();
+    void AnimateRankUpTransitionOut();
+    void AnimateRankUpTransitionIn();
+    void AnimateRankUpReset();
+    void RankAnimFinished();
+    // The sequence cut short: the rank ids for all points, every listed
+    // rank-up counted as shown, the page at its final values.
+    void SkipRankAnim();
+
+    // Buttons and leaving.
+    bool OnOKPressed();
+    void ResultsFinished();
+    void CheckCarUnlocked();
+    bool ShouldShowCredits() const;
+    bool ShouldShowCareerComplete() const;
+    void ReturnToMenu(int target);
+    void ReturnToShowroom();
+    void MultiplayerInitRestartRace();
+    void OnRestartRaceChosen();
+    void RestartRace();
+    // A leave of the results has been started: OK does nothing more.
+    bool IsLeaving() const { return m_Leaving; }
+
+private:
+    // The race read through the services; false without one.
+    bool InternalReadResultsRace(Services::ResultsRace& race) const;
+    // Set once ResultsFinished has started a way out.
+    bool m_Leaving = false;
+
+public:
     // End of the block of screens 44 and 45.
 
 protected:
