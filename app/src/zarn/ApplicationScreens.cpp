@@ -11,6 +11,7 @@
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/ProgressionType.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
+#include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/save/SaveGame.h"
@@ -240,7 +241,9 @@ void RegisterApplicationScreens(Application& application)
         s.game = app->GetGameDescription().get();
         s.achievements = app->GetAchievements().get();
         s.hasMultiplayer = [app] { return static_cast<bool>(app->GetMultiplayer()); };
+        s.multiplayerIsCop = [app] { return app->GetMultiplayer() && app->GetMultiplayer()->IsLocalPlayerCop(); };
         s.playSound = &zarn::ui::PlayWidgetSound;
+        s.locale = [app] { return app->GetOptions() ? app->GetOptions()->m_Locale.GetValue() : 0; };
         return s;
     });
     zarn::ui::CareerStatsLayoutLayer::Register(*factory);

@@ -66,6 +66,12 @@ public:
         gamedata::ProgressionManager* progression = nullptr;
         gamedata::GameDescriptionComponent* game = nullptr;
         gamedata::Achievements* achievements = nullptr;
+        // An achievement's level and highest level in a career; without
+        // them the achievements object's, else 0.
+        boost::function<int(gamedata::AchievementID::AchievementID id, gamedata::CareerType::CareerType career)>
+            achievementLevel;
+        boost::function<int(gamedata::AchievementID::AchievementID id, gamedata::CareerType::CareerType career)>
+            maxAchievementLevel;
         // A two-player game runs; its local player is on the police side.
         boost::function<bool()> hasMultiplayer;
         boost::function<bool()> multiplayerIsCop;
@@ -319,6 +325,20 @@ protected:
     // The rank ids for the points.
     void InternalSetRankIds(int32_t points);
     qx::String InternalString(const qx::String& id) const;
+    int InternalLevel(int index) const;
+    int InternalMaxLevel(int index) const;
+    // "{0} {1}" of the text of the id and the bounty.
+    qx::String InternalCaptioned(const wchar_t* id, int bounty) const;
+    // The entity of the name in "PAGES" of the current layout; null when
+    // either is missing.
+    boost::shared_ptr<qx::layout::Entity> InternalPageEntity(const qx::String& name) const;
+    boost::shared_ptr<AnimatedEntity> InternalAnimator(const boost::shared_ptr<qx::layout::Entity>& entity) const;
+    void InternalAnimatePage(const wchar_t* name, TransitionType type, TransitionFlags flags, float delay);
+    void InternalRegisterPage(const boost::shared_ptr<qx::layout::Layout>& pages, const wchar_t* name, int screenId);
+    void InternalAddButton(const boost::shared_ptr<qx::layout::Layout>& layout, const qx::String& name,
+                           bool (CareerStatsLayoutLayer::*handler)(), const qx::String& sound);
+    void InternalMeasureGrid();
+    void InternalFitNameFont(const qx::String& name);
     void InternalPlay(const qx::String& sound) const;
     // The layout of a sub-layout of the layout (null when missing).
     static boost::shared_ptr<qx::layout::Layout> InternalSubLayout(const boost::shared_ptr<qx::layout::Layout>& layout,
