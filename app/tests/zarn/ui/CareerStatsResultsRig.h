@@ -304,6 +304,14 @@ protected:
     std::vector<boost::shared_ptr<zarn::ui::DialogOptions>> m_Dialogs;
 };
 
+// Options of a dialog that the factory shows: a confirm button.
+inline boost::shared_ptr<zarn::ui::DialogOptions> ResultsDialog(const wchar_t* text)
+{
+    const auto options = boost::make_shared<zarn::ui::DialogOptions>(text);
+    options->confirmCallback = [] {};
+    return options;
+}
+
 inline void TapAnywhere(zarn::ui::LayoutLayer& layer)
 {
     layer.OnEvent(qx::PointerPressEvent(5, 5, 0));

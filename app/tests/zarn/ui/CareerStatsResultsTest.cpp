@@ -151,7 +151,7 @@ TEST_F(CareerStatsResultsLeaveTest, ATwoPlayerRaceHandsTheChoicesToThePostRaceHe
 {
     m_Rig.twoPlayer = true;
     m_Rig.postRaceHelper = true;
-    const auto options = boost::make_shared<zarn::ui::DialogOptions>(L"rematch?");
+    const auto options = ResultsDialog(L"rematch?");
     m_Rig.pendingDialogs = {options};
     const auto layer = OpenAtRest();
     layer->OnOKPressed();
@@ -216,8 +216,8 @@ TEST_F(CareerStatsResultsLeaveTest, AClosedDialogOpensTheNextPendingOneWithoutBr
 {
     m_Rig.twoPlayer = true;
     m_Rig.postRaceHelper = true;
-    const auto first = boost::make_shared<zarn::ui::DialogOptions>(L"first");
-    const auto second = boost::make_shared<zarn::ui::DialogOptions>(L"second");
+    const auto first = ResultsDialog(L"first");
+    const auto second = ResultsDialog(L"second");
     m_Rig.pendingDialogs = {first, second};
     const auto layer = OpenAtRest();
     layer->OnOKPressed();
@@ -242,7 +242,7 @@ TEST_F(CareerStatsResultsLeaveTest, AClosedDialogOpensTheNextPendingOneWithoutBr
 TEST_F(CareerStatsResultsLeaveTest, AClosedDialogThatTheResultsDidNotOpenBringsTheScreenBack)
 {
     const auto layer = OpenAtRest();
-    layer->TransitionToDialog(boost::make_shared<zarn::ui::DialogOptions>(L"tip"));
+    layer->TransitionToDialog(ResultsDialog(L"tip"));
     ASSERT_TRUE(WaitForScreenState(*layer, kScreenOff));
     layer->ReturnFromDialog();
     EXPECT_TRUE(WaitForScreenState(*layer, kScreenActive, kCareerResultsScreen));
