@@ -27,7 +27,9 @@
 #include "qx/layout/AbstractText.h"
 #include "qx/layout/Layout.h"
 #include "qx/serialization/Database.h"
+#include "qx/layout/text/TextManager.h"
 #include "support/LayoutBuilder.h"
+#include "support/StringTableBuilder.h"
 #include "vectormath/Vector3.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/ProgressionType.h"
@@ -35,11 +37,22 @@
 #include "zarn/ui/CareerStatsLayoutLayer.h"
 #include "zarn/ui/DialogOptions.h"
 #include "zarn/ui/LayoutContainer.h"
+#include "zarn/ui/LocaleUtilities.h"
 #include "zarn/ui/ScreenIds.h"
 
 namespace zarntest {
 
 using zarn::ui::CareerStatsLayoutLayer;
+
+// The title bar both screens show.
+inline boost::shared_ptr<qx::layout::Layout> ResultsTitleBar()
+{
+    using support::At;
+    return support::LayoutBuilder(L"UI_TITLE")
+        .Text(L"UI_TITLE", At(560, 24), At(1000, 80), L"layout")
+        .Text(L"UI_TITLE_SMALL", At(560, 24), At(1000, 80), L"layout")
+        .Build();
+}
 
 // Screen 44: the page's texts, insignias and bars in "PAGES", the OK bar.
 inline boost::shared_ptr<qx::layout::Layout> CareerResultsLayout()
@@ -69,6 +82,7 @@ inline boost::shared_ptr<qx::layout::Layout> CareerResultsLayout()
                         .Sub(L"BTN_OK", face, At(784, 680), At(992, 752))
                         .Build();
     return LayoutBuilder(L"UI_RESULTS_CAREER")
+        .Sub(L"UI_TITLE", ResultsTitleBar(), At(0, 0), At(0, 0, 1, 1))
         .Sub(L"PAGES", page.Build(), At(0, 0), At(0, 0, 1, 1))
         .Sub(L"UI_BUTTON_OK", ok, At(0, 0), At(0, 0, 1, 1))
         .Build();
@@ -107,6 +121,7 @@ inline boost::shared_ptr<qx::layout::Layout> ResultsAchievementsLayout()
                         .Sub(L"BTN_OK", face, At(784, 680), At(992, 752))
                         .Build();
     return LayoutBuilder(L"UI_RESULTS_ACHIEVEMENTS_1")
+        .Sub(L"UI_TITLE", ResultsTitleBar(), At(0, 0), At(0, 0, 1, 1))
         .Sub(L"PAGES", page.Build(), At(0, 0), At(0, 0, 1, 1))
         .Sub(L"UI_BUTTON_OK", ok, At(0, 0), At(0, 0, 1, 1))
         .Build();
@@ -249,10 +264,26 @@ protected:
         AddGame("cop", "racer");
         m_Game = LoadGame();
         ASSERT_NE(nullptr, m_Game);
+        // Counts read "bounty(n)"; the titles their own names.
+        m_Files->AddFile(L"/results_test_strings.bin", support::StringTableBuilder()
+                                                            .Pair("BOUNTY_FORMAT", "bounty({0})")
+                                                            .Pair("UI_RESULTS", "Results")
+                                                            .Pair("UI_ESCAPED", "Escaped")
+                                                            .Pair("UI_FAILED", "Failed")
+                                                            .Pair("RANK_COP_01", "Patrol")
+                                                            .Pair("RANK_COP_02", "Sergeant")
+                                                            .Pair("RANK_COP_03", "Lieutenant")
+                                                            .Pair("RANK_COP_04", "Captain")
+                                                            .Build());
+        qx::TextManager::GetInstance()->LoadStringTable(L"/results_test_strings.bin");
+        zarn::ui::LoadCachedStrings();
     }
     void TearDown() override
     {
         m_Layer.reset();
+        m_Files->AddFile(L"/results_test_strings.bin", support::StringTableBuilder().Build());
+        qx::TextManager::GetInstance()->LoadStringTable(L"/results_test_strings.bin");
+        zarn::ui::LoadCachedStrings();
         m_Factory->SetDialogCreator(zarn::ui::LayoutLayerFactory::DialogCreator());
         m_Factory->ClearEventListeners();
         ContentFixture::TearDown();
@@ -279,7 +310,7 @@ protected:
     {
         m_Layer = boost::make_shared<CareerStatsLayoutLayer>(
             zarn::ui::kCareerResultsScreen,
-            m_Rig.MakeServices(m_Progression.get(), m_Game, static_cast<float>(m_After) - static_cast<float>(m_Before)));
+            m_Rig.MakeServices(m_Progression.get(), m_Game, static_cast<float>(m_After - m_Before)));
         m_Layer->AddLayout(zarn::ui::kCareerResultsScreen, ResultsContainer(CareerResultsLayout()));
         m_Layer->AddLayout(zarn::ui::kResultsAchievementsScreen, ResultsContainer(ResultsAchievementsLayout()));
         m_Layer->OnConstruction();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CareerStatsResultsRig.h"
+#include "qx/layout/SubLayout.h"
 #include "support/Captured.h"
 #include "zarn/gamedata/UnlockInfo.h"
 #include "zarn/ui/LayoutButton.h"
@@ -83,6 +84,40 @@ TEST_F(CareerStatsResultsLeaveTest, OKChoosesTheWayOutInTheOrderOfTheChecks)
         }
         if (std::string(c.call).compare(0, 10, "load menus") == 0)
             EXPECT_EQ(1, m_Rig.Count("ui/unique/back_to_menu"));
+        m_Layer.reset();
+    }
+}
+
+TEST_F(CareerStatsResultsLeaveTest, TheTitleIsTheRacesLineAndTheTutorialsIsAlwaysResults)
+{
+    const struct {
+        const char* name;
+        bool race;
+        bool tutorial;
+        int resultType;
+        const char* title;
+    } cases[] = {
+        {"completed", true, false, 0, "Escaped"},
+        {"failed", true, false, 1, "Failed"},
+        {"no result for the local driver", true, false, 5, "Failed"},
+        {"the tutorial, failed", true, true, 1, "Results"},
+        {"no race: left as it was", false, false, 0, "layout"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Rig = CareerStatsResultsRig();
+        m_Rig.hasRace = c.race;
+        m_Rig.race.tutorial = c.tutorial;
+        m_Rig.race.resultType = c.resultType;
+        m_Rig.race.successTitle = L"UI_ESCAPED";
+        m_Rig.race.failTitle = L"UI_FAILED";
+        Start(1200, 1800);
+        const auto layer = Open();
+        const auto bar = layer->GetCurrentLayout()->GetSubLayout(L"UI_TITLE");
+        ASSERT_TRUE(bar && bar->referencedLayout());
+        const auto title = bar->referencedLayout()->GetTextEntity(L"UI_TITLE");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(c.title, qx::StringToStdString(title->GetString()));
         m_Layer.reset();
     }
 }
