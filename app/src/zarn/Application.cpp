@@ -384,12 +384,16 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
     // login never declined).
     zarn::ui::CareerStatsLayoutLayer::RegisterResults(screens, [](zarn::ui::CareerStatsLayoutLayer::Services& s) {
         using Services = zarn::ui::CareerStatsLayoutLayer::Services;
-        s.readResultsRace = [](Services::ResultsRace& race) {
+        // The race component of the race layer's race, or null.
+        zarn::event::RaceComponent* (*const finishedRace)() = []() -> zarn::event::RaceComponent* {
             Application* app = QuickRaceApp();
             const boost::shared_ptr<zarn::event::IRaceView> view = app ? app->GetRaceView() : nullptr;
             const zarn::event::RaceComponentAdapter* adapter =
                 view ? dynamic_cast<const zarn::event::RaceComponentAdapter*>(view->GetRaceComponent().get()) : nullptr;
-            zarn::event::RaceComponent* component = adapter ? adapter->GetRaceComponent() : nullptr;
+            return adapter ? adapter->GetRaceComponent() : nullptr;
+        };
+        s.readResultsRace = [finishedRace](Services::ResultsRace& race) {
+            zarn::event::RaceComponent* component = finishedRace();
             if (!component)
                 return false;
             const boost::shared_ptr<zarn::event::EventResult> result =
@@ -406,6 +410,16 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
             race.careerComplete = component->IsAllGold();
             return true;
         };
+        // The points the race awarded, for the count-up (unless the
+        // statistics' services give them).
+        if (!s.racePoints)
+            s.racePoints = [finishedRace](float& points) {
+                const zarn::event::RaceComponent* component = finishedRace();
+                if (!component)
+                    return false;
+                points = static_cast<float>(component->GetCareerPointsGained());
+                return true;
+            };
         s.isNetworkReachable = &multiplayer::wifi::Interface::TestWifi3g;
         s.hasFriendsScreen = [] {
             const zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
@@ -424,9 +438,9 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
                 app->GetLayerFactories().m_FadeTo ? app->GetLayerFactories().m_FadeTo(*app, loading) : nullptr;
             stack->Push(fade ? fade : loading);
         };
-        s.returnToShowroom = [](bool quickRace) {
+        s.returnToShowroom = [](bool afterQuickRace) {
             if (Application* app = QuickRaceApp())
-                zarn::showroom::ReturnToShowroom(*app, quickRace);
+                zarn::showroom::ReturnToShowroom(*app, afterQuickRace);
         };
         s.beginRestart = [] {
             Application* app = QuickRaceApp();

@@ -240,7 +240,24 @@ TEST_F(SampleMenusRunTest, ThenAQuickRaceIsSetUpDrivenAndItsResultsCountedAndLef
                          // Racer, the mountains, the first of its two road races.
                          row + "1/BTN_RIGHT", row + "3/BTN_LEFT", row + "2/BTN_LEFT",
                          "tap UI_QUICKRACE/UI_BUTTON_QUICKRACE/BTN_OK", "wait loaded", "tap 512 384", "wait 47 2",
-                         "snapshot menu_results", "tap 512 384", "snapshot menu_results_stars", "tap 512 384"}));
+                         "snapshot menu_results", "tap 512 384", "snapshot menu_results_stars", "tap 512 384",
+                         // The career results counting up, the rank's tip away, at
+                         // rest; OK back to the menus at the racer's map, its tip
+                         // away, and home.
+                         "wait 44 2", "snapshot menu_career_results", "wait 58 2", "tap 512 384", "wait 44 2",
+                         "snapshot menu_career_results_rest", "tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK",
+                         "wait 12 2", "tap 512 384", "snapshot menu_back",
+                         "tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_BACK_HOME/BTN_HOME", "wait 16 2"}));
+    // The career results' steps keep to their window of the run, after the
+    // results' last tap at 5040.
+    for (size_t i = begin + 2; i < commands.size(); ++i) {
+        if (commands[i].kind == HostScriptCommand::kDebug || commands[i].kind == HostScriptCommand::kScreen)
+            break;
+        if (commands[i].frame > 5040) {
+            EXPECT_GE(commands[i].frame, 5050);
+            EXPECT_LE(commands[i].frame, 5800);
+        }
+    }
     // The race takes about 23 s from the continuing tap, and a wait gives
     // up after 10 s: begun sooner, it would run out before the results.
     ASSERT_GE(continued, 0);
