@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LayoutFile.h"
+#include "SampleCareerStats.h"
 #include "SampleDialogs.h"
 #include "SampleEventSelect.h"
 #include "SampleMainMenuScreen.h"
@@ -125,6 +126,8 @@ std::string MakeSampleLayouts()
     AddSampleUILayouts(file, lists);
     AddSampleDialogLayouts(file, lists);
     AddSampleEventSelectLayouts(file, lists);
+    // The career statistics pages, over their shells.
+    AddSampleCareerStatsLayouts(file, lists);
     // The main menu screen and the pop-up tip screen.
     AddSampleMainMenuScreenLayouts(file, lists);
     AddSampleTipLayouts(file, lists);

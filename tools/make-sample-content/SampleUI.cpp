@@ -8,6 +8,7 @@
 
 #include "Canvas.h"
 #include "SampleCarSelect.h"
+#include "SampleCareerStats.h"
 #include "SampleDialogs.h"
 #include "SampleEventSelect.h"
 #include "SampleFonts.h"
@@ -675,6 +676,11 @@ std::string MakeSampleMenuPack(const std::string& name)
             pictures.push_back(Picture(kSampleDialogOKIcon, kButtonIconSize, 0, kButtonIconSize + kGutter));
             pictures.push_back(Picture(kSampleDialogOKGreenIcon, kButtonIconSize, kButtonIconSize + kGutter,
                                        kButtonIconSize + kGutter));
+            // The career statistics' achievement pictures, top right.
+            const std::vector<PackPicture> achievements = MakeSampleCareerStatsPictures(kRadialPageSize, pictures);
+            if (achievements.empty())
+                return std::string();
+            pictures.insert(pictures.end(), achievements.begin(), achievements.end());
         } else {
             pictures.push_back(Picture(image.c_str(), kMarkerSize, 0, 0));
         }

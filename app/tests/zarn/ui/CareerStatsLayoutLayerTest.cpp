@@ -784,6 +784,87 @@ TEST_F(CareerStatsTest, AStampPlaysItsSoundWhenItsTimeComes)
     EXPECT_TRUE(layer->GetStampTimes().empty());
 }
 
+// The results screens' rows of the transitions: on 44 the OK button and
+// its line parked off the screen at the bottom right on every transition,
+// the statistics page's rows without the total; on 45 the background
+// opening vertically and, on the first transition in only, the stamps of
+// the race's achievements 0.25 units apart from 2 units on.
+TEST_F(CareerStatsTest, TheResultsParkTheirOKButtonAndStampTheirAchievements)
+{
+    const StatsLayoutPtr ok = LayoutBuilder(L"UI_BUTTON_OK")
+                                  .Sub(L"BTN_OK", LayoutBuilder(L"OK").Fill(L"BTN_WHITE_GLOW", At(0, 0), At(200, 80)).Build(),
+                                       At(800, 680), At(1000, 760))
+                                  .Fill(L"LINE", At(800, 670), At(1024, 672))
+                                  .Build();
+    const StatsLayoutPtr results = LayoutBuilder(L"UI_RESULTS_CAREER")
+                                       .Sub(L"PAGES", SubOf(m_StatsLayout, L"PAGES"), At(0, 0), At(1024, 768))
+                                       .Sub(L"UI_BUTTON_OK", ok, At(0, 0), At(1024, 768))
+                                       .Build();
+    const StatsLayoutPtr grid = SubOf(SubOf(m_GridLayout, L"PAGES"), L"UI_STATS_ACHIEVEMENTS_ALL");
+    const StatsLayoutPtr stampPages = LayoutBuilder(L"RESULTS_PAGES")
+                                          .Fill(L"BG", At(0, 0), At(1024, 768))
+                                          .Sub(L"UI_STATS_ACHIEVEMENTS_ALL", grid, At(0, 0), At(1024, 768))
+                                          .Build();
+    const StatsLayoutPtr stamps = LayoutBuilder(L"UI_RESULTS_ACHIEVEMENTS_1")
+                                      .Sub(L"PAGES", stampPages, At(0, 0), At(1024, 768))
+                                      .Sub(L"UI_BUTTON_OK", ok, At(0, 0), At(1024, 768))
+                                      .Build();
+    m_RaceAchievements = {Ids::Speed, Ids::Tier1Rating, Ids::Nudge};
+    const auto Results = [&](int screen) {
+        const auto layer = boost::make_shared<Stats>(screen, Services());
+        layer->AddLayout(kCareerResultsScreen, boost::make_shared<LayoutContainer>(boost::shared_ptr<qx::TexturePack>(),
+                                                                                 results, 0, 0, 1024, 768,
+                                                                                 qx::Color::WHITE));
+        layer->AddLayout(kResultsAchievementsScreen,
+                         boost::make_shared<LayoutContainer>(boost::shared_ptr<qx::TexturePack>(), stamps, 0, 0, 1024,
+                                                             768, qx::Color::WHITE));
+        layer->OnConstruction();
+        return layer;
+    };
+
+    const auto career = Results(kCareerResultsScreen);
+    const auto container = career->GetCurrentContainer();
+    const auto button = container->GetAnimatedEntity(results->GetEntity(L"BTN_OK"));
+    const auto line = container->GetAnimatedEntity(ok->GetEntity(L"LINE"));
+    ASSERT_TRUE(button && line);
+    for (const auto& parked : {button, line}) {
+        EXPECT_EQ(kCustomSlide, parked->GetTransitionType());
+        EXPECT_FLOAT_EQ(1.0f, parked->GetOffsetX().from);
+        EXPECT_FLOAT_EQ(1.0f, parked->GetOffsetY().to);
+    }
+    EXPECT_FALSE(container->GetAnimatedEntity(SubOf(results, L"PAGES")->GetEntity(L"BOUNTY_TOTAL")))
+        << "no total on the career result";
+    EXPECT_TRUE(container->GetAnimatedEntity(SubOf(results, L"PAGES")->GetEntity(L"BOUNTY_EARNED")));
+
+    const auto achievements = Results(kResultsAchievementsScreen);
+    EXPECT_TRUE(achievements->AreStampsPlayed());
+    ASSERT_EQ(3u, achievements->GetStampTimes().size());
+    EXPECT_FLOAT_EQ(1.0f, achievements->GetStampTimes()[0]);
+    EXPECT_FLOAT_EQ(1.125f, achievements->GetStampTimes()[1]);
+    EXPECT_FLOAT_EQ(1.25f, achievements->GetStampTimes()[2]);
+    // The icons' buttons gave the grid its own copy of its layout.
+    const auto stamped =
+        achievements->GetCurrentContainer()->GetAnimatedEntity(Grid(*achievements)->GetEntity(L"ICON_ACHIEVEMENTS_16"));
+    ASSERT_TRUE(stamped);
+    EXPECT_FLOAT_EQ(3.0f, stamped->GetScaleX().from);
+    EXPECT_EQ(kTransitionFadeIn | kTransitionScale, stamped->GetTransitionFlags());
+    const auto background = achievements->GetCurrentContainer()->GetAnimatedEntity(stampPages->GetEntity(L"BG"));
+    ASSERT_TRUE(background);
+    EXPECT_EQ(kTransitionScale | kTransitionFadeIn, background->GetTransitionFlags());
+    EXPECT_FLOAT_EQ(0.0f, background->GetScaleY().from);
+    EXPECT_FLOAT_EQ(1.0f, background->GetScaleY().to);
+    // A second transition in shows no stamps; going out the background
+    // closes while staying opaque.
+    achievements->SetCurrentScreenState(kScreenOff);
+    achievements->TransitionToScreenState(kScreenTransitioningIn);
+    EXPECT_EQ(3u, achievements->GetStampTimes().size());
+    achievements->SetCurrentScreenState(kScreenActive);
+    achievements->TransitionToScreenState(kScreenTransitioningOut);
+    EXPECT_EQ(kTransitionScale | kTransitionOpaque, background->GetTransitionFlags());
+    EXPECT_FLOAT_EQ(1.0f, background->GetScaleY().from);
+    EXPECT_FLOAT_EQ(0.0f, background->GetScaleY().to);
+}
+
 }  // namespace
 }  // namespace ui
 }  // namespace zarn
