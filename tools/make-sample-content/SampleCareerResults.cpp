@@ -37,7 +37,9 @@ const wchar_t kCrRowStyle[] = L"SAMPLE_UI_ROW";
 const wchar_t kCrPageLayout[] = L"SAMPLE_CAREER_RESULTS_PAGE";
 const wchar_t kCrBarLayout[] = L"SAMPLE_CAREER_RESULTS_BAR";
 const wchar_t kCrGainBarLayout[] = L"SAMPLE_CAREER_RESULTS_GAIN_BAR";
+// One OK bar each: a screen's button is bound on its own bar.
 const wchar_t kCrOKLayout[] = L"SAMPLE_CAREER_RESULTS_OK";
+const wchar_t kCrGridOKLayout[] = L"SAMPLE_CAREER_RESULTS_GRID_OK";
 const wchar_t kCrGridPageLayout[] = L"SAMPLE_CAREER_RESULTS_GRID_PAGE";
 const wchar_t kCrGridLayout[] = L"SAMPLE_CAREER_RESULTS_GRID";
 const wchar_t kCrFrameLayout[] = L"SAMPLE_CAREER_RESULTS_FRAME";
@@ -56,19 +58,19 @@ sb::Object CrText(LayoutFile& file, const wchar_t* name, const Box& box, const w
 
 // The OK bar of both screens: its line along the bottom right and the
 // white button on it.
-sb::Object OKBar(LayoutFile& file)
+sb::Object OKBar(LayoutFile& file, const wchar_t* id)
 {
-    return Layout(file, kCrOKLayout,
+    return Layout(file, id,
                   {Fill(file, L"LINE", kCrWhite, {560, 664, 1000, 668}, kCrInterfaceColourFlag),
                    Sub(file, L"BTN_OK", L"UI_BUTTON", {784, 680, 992, 752})});
 }
 
-sb::Object ResultsScreen(LayoutFile& file, const wchar_t* id, const wchar_t* page)
+sb::Object ResultsScreen(LayoutFile& file, const wchar_t* id, const wchar_t* page, const wchar_t* ok)
 {
     return Layout(file, id,
                   {Fill(file, L"BACK", kCrBackdropColour, {0, 0, 0, 0, 1, 1}, 0),
                    Sub(file, L"UI_TITLE", L"UI_TITLE", {0, 0, 1024, 768}), Sub(file, L"PAGES", page, {0, 0, 1024, 768}),
-                   Sub(file, L"UI_BUTTON_OK", kCrOKLayout, {0, 0, 1024, 768})});
+                   Sub(file, L"UI_BUTTON_OK", ok, {0, 0, 1024, 768})});
 }
 
 sb::Object CareerPage(LayoutFile& file)
@@ -132,7 +134,8 @@ void AddSampleCareerResultsLayouts(LayoutFile& file, LayoutLists& lists)
     lists.colours.push_back(Colour(file, kCrTrackColour, 0xFF303840u));
     lists.layouts.push_back(Layout(file, kCrBarLayout, {Fill(file, L"FILL", kCrWhite, {0, 0, 0, 0, 1, 1}, kCrInterfaceColourFlag)}));
     lists.layouts.push_back(Layout(file, kCrGainBarLayout, {Fill(file, L"FILL", kCrWhite, {0, 0, 0, 0, 1, 1}, 0)}));
-    lists.layouts.push_back(OKBar(file));
+    lists.layouts.push_back(OKBar(file, kCrOKLayout));
+    lists.layouts.push_back(OKBar(file, kCrGridOKLayout));
     lists.layouts.push_back(CareerPage(file));
     std::vector<sb::Object> icons;
     for (int i = 0; i < 24; ++i) {
@@ -153,8 +156,8 @@ void AddSampleCareerResultsLayouts(LayoutFile& file, LayoutLists& lists)
     lists.layouts.push_back(Layout(
         file, kCrIconLayout, {Picture(file, L"ACHIEVEMENT_ICON_01", "stats_screens/ui_achievement_01.tif", 0, 0, 96, 96)}));
     lists.layouts.push_back(AchievementsPage(file));
-    lists.layouts.push_back(ResultsScreen(file, L"UI_RESULTS_CAREER", kCrPageLayout));
-    lists.layouts.push_back(ResultsScreen(file, L"UI_RESULTS_ACHIEVEMENTS_1", kCrGridPageLayout));
+    lists.layouts.push_back(ResultsScreen(file, L"UI_RESULTS_CAREER", kCrPageLayout, kCrOKLayout));
+    lists.layouts.push_back(ResultsScreen(file, L"UI_RESULTS_ACHIEVEMENTS_1", kCrGridPageLayout, kCrGridOKLayout));
 }
 
 const std::vector<SampleString>& GetSampleCareerResultsStrings()

@@ -313,6 +313,9 @@ public:
 private:
     // The race read through the services; false without one.
     bool InternalReadResultsRace(Services::ResultsRace& race) const;
+    // Drops the rank-ups naming no rank and the achievements outside the
+    // grid, each with a log line.
+    void InternalDropUnknownResultsEntries();
     // Set once ResultsFinished has started a way out.
     bool m_Leaving = false;
 

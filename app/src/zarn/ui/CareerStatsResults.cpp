@@ -371,27 +371,43 @@ void CareerStatsLayoutLayer::TransitionAndRemove()
 
 // Buttons ---------------------------------------------------------------------
 
+void CareerStatsLayoutLayer::InternalDropUnknownResultsEntries()
+{
+    // A rank-up naming no rank of the game could never be shown (the
+    // sequence would look its rank up in vain).
+    const gamedata::GameDescriptionComponent* game = m_Services.game;
+    for (size_t k = m_NewRankUnlocks.size(); k-- > 0;) {
+        const boost::shared_ptr<gamedata::UnlockInfo>& unlock = m_NewRankUnlocks[k];
+        if (unlock && game && game->GetRankDescription(unlock->GetID()))
+            continue;
+        QX_LOG(g_UIWarn) << "career results: the rank-up to "
+                         << (unlock ? qx::StringToStdString(unlock->GetID()) : std::string("(none)"))
+                         << " names no rank; it is not shown\n";
+        m_NewRankUnlocks.erase(m_NewRankUnlocks.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    // An achievement id outside the grid has no icon to blink or to
+    // select: the panel would stand on no icon, the frame below the grid.
+    for (size_t k = m_RaceAchievements.size(); k-- > 0;) {
+        const int id = static_cast<int>(m_RaceAchievements[k]);
+        if (id >= 0 && id < kGridSize)
+            continue;
+        QX_LOG(g_UIWarn) << "career results: achievement " << id << " is outside the grid; it is not shown\n";
+        m_RaceAchievements.erase(m_RaceAchievements.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+}
+
 void CareerStatsLayoutLayer::InternalBindResultsButtons(int screenId)
 {
-    // Once, as the layer is made: a rank-up naming no rank of the game
-    // could never be shown (the sequence would look its rank up in vain).
-    if (screenId == kCareerResultsScreen) {
-        const gamedata::GameDescriptionComponent* game = m_Services.game;
-        for (size_t k = m_NewRankUnlocks.size(); k-- > 0;) {
-            const boost::shared_ptr<gamedata::UnlockInfo>& unlock = m_NewRankUnlocks[k];
-            if (unlock && game && game->GetRankDescription(unlock->GetID()))
-                continue;
-            QX_LOG(g_UIWarn) << "career results: the rank-up to "
-                             << (unlock ? qx::StringToStdString(unlock->GetID()) : std::string("(none)"))
-                             << " names no rank; it is not shown\n";
-            m_NewRankUnlocks.erase(m_NewRankUnlocks.begin() + static_cast<std::ptrdiff_t>(k));
-        }
-    }
+    // As the layer is made, before its first screen comes in (the bindings
+    // of 44 and 45 each run it; the second finds nothing more to drop).
+    InternalDropUnknownResultsEntries();
     const boost::shared_ptr<qx::layout::Layout> layout = GetLayout(screenId);
     const boost::shared_ptr<qx::layout::SubLayout> bar = layout ? layout->GetSubLayout(L"UI_BUTTON_OK") : nullptr;
     if (!bar)
         return;
-    bar->CloneReferencedLayout();
+    // On the bar's layout as it stands: the screens' page buttons and
+    // their parking are registered on it (CreateAnimations), and a tap on
+    // it reaches OnOKPressed of this layer from either screen.
     AddButton(new LayoutButton(bar->referencedLayout(), L"BTN_OK", [this] { return OnOKPressed(); },
                                sound::SoundLoader::GetUISoundNavigate(), true));
 }

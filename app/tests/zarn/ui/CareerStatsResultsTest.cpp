@@ -288,6 +288,11 @@ TEST_F(CareerStatsResultsLeaveTest, AClosedDialogThatTheResultsDidNotOpenBringsT
 class StaleUnlockResultsLayer : public CareerStatsLayoutLayer {
 public:
     using CareerStatsLayoutLayer::CareerStatsLayoutLayer;
+    void SetRankIds(const wchar_t* current, const wchar_t* next)
+    {
+        m_CurrentRankId = current;
+        m_NextRankId = next;
+    }
     void Slip(size_t at, const wchar_t* rank)
     {
         m_NewRankUnlocks.insert(m_NewRankUnlocks.begin() + static_cast<std::ptrdiff_t>(at),
@@ -311,6 +316,64 @@ TEST_F(CareerStatsResultsLeaveTest, RankUnlocksNamingNoRankAreDroppedAsTheLayerI
     EXPECT_EQ((std::vector<std::string>{"cop_rank_02", "cop_rank_03"}), kept);
     EXPECT_NE(std::string::npos, log.find("cop_rank_gone")) << log;
     m_Layer = layer;
+}
+
+TEST_F(CareerStatsResultsLeaveTest, AchievementsOutsideTheGridAreDroppedAndNeverSelected)
+{
+    const struct {
+        const char* name;
+        std::vector<int> ids;
+        std::vector<int> kept;
+    } cases[] = {
+        {"in the grid and beyond it", {30, 5, -1, 24, 9}, {5, 9}},
+        {"only beyond it: no page of achievements", {24, 100}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Rig = CareerStatsResultsRig();
+        for (int id : c.ids)
+            m_Rig.raceAchievements.push_back(static_cast<zarn::gamedata::AchievementID::AchievementID>(id));
+        std::string log;
+        boost::shared_ptr<CareerStatsLayoutLayer> layer;
+        log = qx::testsupport::CapturedStderr([&] { layer = OpenAtRest(); });
+        std::vector<int> kept;
+        for (const auto id : layer->GetRaceAchievements())
+            kept.push_back(static_cast<int>(id));
+        EXPECT_EQ(c.kept, kept);
+        EXPECT_NE(std::string::npos, log.find("outside the grid")) << log;
+        layer->OnOKPressed();
+        if (c.kept.empty()) {
+            EXPECT_EQ(std::vector<std::string>{"load menus 3"}, m_Rig.CallsOf("load menus"));
+        } else {
+            ASSERT_TRUE(WaitForScreenState(*layer, kScreenActive, kResultsAchievementsScreen));
+            EXPECT_EQ(c.kept.front(), layer->GetSelectedAchievement());
+        }
+        m_Layer.reset();
+    }
+}
+
+TEST_F(CareerStatsResultsLeaveTest, TheCountLooksEveryRankUpAndWritesNothingForAnUnknownRank)
+{
+    Start(1200, 1800);
+    const auto layer = boost::make_shared<StaleUnlockResultsLayer>(
+        kCareerResultsScreen, m_Rig.MakeServices(m_Progression.get(), m_Game, 600.0f));
+    layer->AddLayout(kCareerResultsScreen, ResultsContainer(CareerResultsLayout()));
+    m_Layer = layer;
+    layer->OnConstruction();
+    ASSERT_TRUE(WaitForScreenState(*layer, kScreenActive, kCareerResultsScreen));
+    TapAnywhere(*layer);
+    ASSERT_EQ("bounty(1800)", ResultsText(*layer, L"CURRENT"));
+    // A next rank that names nothing: the ladder's own next rank ends the
+    // bar (1000 + 0.5333 x 1500).
+    layer->SetRankIds(L"cop_rank_02", L"cop_rank_gone");
+    layer->GetCurrentLayout()->SetMutableText(L"CURRENT", L"x");
+    layer->UpdateBountyString();
+    EXPECT_EQ("bounty(1800)", ResultsText(*layer, L"CURRENT"));
+    // A current rank that names nothing: the count is left alone.
+    layer->SetRankIds(L"cop_rank_gone", L"cop_rank_03");
+    layer->GetCurrentLayout()->SetMutableText(L"CURRENT", L"x");
+    layer->UpdateBountyString();
+    EXPECT_EQ("x", ResultsText(*layer, L"CURRENT"));
 }
 
 }  // namespace
