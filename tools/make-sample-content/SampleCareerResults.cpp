@@ -1,12 +1,15 @@
 #include "SampleCareerResults.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 
 #include "qx/QXString.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
 
+#include "Canvas.h"
 #include "DatabaseBytes.h"
 #include "LayoutRecords.h"
 #include "SampleSaveDefaults.h"
@@ -83,12 +86,14 @@ sb::Object CareerPage(LayoutFile& file)
         Fill(file, L"BG_SUB_HEADING", kCrWhite, {96, 184, 928, 188}, kCrInterfaceColourFlag),
         CrText(file, L"BOUNTY_EARNED", {112, 200, 912, 240}),
         Fill(file, L"DIVIDER", kCrWhite, {112, 256, 912, 258}, kCrInterfaceColourFlag),
-        Picture(file, L"INSIGNIA_RACER_CURRENT", "stats_screens/ui_insignia_cop_01.tif", 128, 280, 96, 96),
+        Picture(file, L"INSIGNIA_RACER_CURRENT", "stats_screens/ui_insignia_cop_01.tif", 144, 296,
+                static_cast<float>(kSampleInsigniaSize), static_cast<float>(kSampleInsigniaSize)),
         Caption(file, L"TXT_CURRENT", L"UI_RESULTS_CURRENT_RANK", kCrLabelStyle, kCrWhite, L"LEFT|VCENTER",
                 {240, 280, 496, 312}),
         CrText(file, L"NAME_CURRENT", {240, 312, 496, 352}),
         CrText(file, L"CURRENT", {240, 352, 496, 392}),
-        Picture(file, L"INSIGNIA_RACER_NEXT", "stats_screens/ui_insignia_cop_02.tif", 800, 280, 96, 96),
+        Picture(file, L"INSIGNIA_RACER_NEXT", "stats_screens/ui_insignia_cop_02.tif", 816, 296,
+                static_cast<float>(kSampleInsigniaSize), static_cast<float>(kSampleInsigniaSize)),
         Caption(file, L"TXT_NEXT", L"UI_RESULTS_NEXT_RANK", kCrLabelStyle, kCrWhite, L"RIGHT|VCENTER",
                 {528, 280, 784, 312}),
         CrText(file, L"NAME_NEXT", {528, 312, 784, 352}, L"RIGHT|VCENTER"),
@@ -187,6 +192,26 @@ const std::vector<SampleCareerResultsSound>& GetSampleCareerResultsSounds()
 
 namespace {
 
+// The police insignia blue, the racer one orange, both on white.
+Canvas DrawInsignia(bool cop, int rank)
+{
+    const qx::Color colour = cop ? qx::Color(47, 111, 224, 255) : qx::Color(240, 128, 32, 255);
+    const float size = static_cast<float>(kSampleInsigniaSize);
+    const float c = size * 0.5f;
+    Canvas canvas(kSampleInsigniaSize, kSampleInsigniaSize, ClearColour(qx::Color::WHITE));
+    canvas.Fill(shapes::Ring(c, c, c - 6.0f, c - 1.0f), qx::Color::WHITE);
+    canvas.Fill(shapes::Star(c, c, c * 0.3f, c - 10.0f, std::min(3 + rank / 2, 10)), colour);
+    return canvas;
+}
+
+// Whether a w x h place at (x, y) keeps a gutter clear of the rectangle.
+bool InsigniaClear(const qx::BaseRectangle<int>& other, int x, int y, int w, int h)
+{
+    const int gutter = 4;
+    return x >= other.x + other.width + gutter || other.x >= x + w + gutter || y >= other.y + other.height + gutter ||
+           other.y >= y + h + gutter;
+}
+
 std::string CareerResultsSave(unsigned racerPoints)
 {
     qx::serialization::Database db;
@@ -198,6 +223,45 @@ std::string CareerResultsSave(unsigned racerPoints)
 }
 
 }  // namespace
+
+std::vector<PackPicture> MakeSampleInsigniaPictures(int pageSize, const std::vector<PackPicture>& placed)
+{
+    std::vector<qx::BaseRectangle<int>> taken;
+    for (const PackPicture& picture : placed)
+        taken.push_back(picture.image.destRect);
+    std::vector<PackPicture> pictures;
+    const int size = kSampleInsigniaSize;
+    for (const bool cop : {true, false}) {
+        for (int rank = 1; rank <= kSampleInsigniaRanks; ++rank) {
+            char name[64];
+            std::snprintf(name, sizeof name, "stats_screens/ui_insignia_%s_%.2d.tif", cop ? "cop" : "racer", rank);
+            // Column by column from the right edge, each from the top.
+            bool found = false;
+            qx::BaseRectangle<int> place;
+            for (int x = pageSize - size - 4; !found && x >= 0; x -= 4)
+                for (int y = 0; !found && y + size <= pageSize; y += 4)
+                    if (std::all_of(taken.begin(), taken.end(), [&](const qx::BaseRectangle<int>& other) {
+                            return InsigniaClear(other, x, y, size, size);
+                        })) {
+                        place = qx::BaseRectangle<int>(x, y, size, size);
+                        found = true;
+                    }
+            if (!found) {
+                std::cerr << "make-sample-content: no room on the in-game page for \"" << name << "\"\n";
+                return std::vector<PackPicture>();
+            }
+            taken.push_back(place);
+            PackImage image;
+            image.name = name;
+            image.sourceWidth = size;
+            image.sourceHeight = size;
+            image.sourceRect = qx::BaseRectangle<int>(0, 0, size, size);
+            image.destRect = place;
+            pictures.push_back(PackPicture{std::move(image), DrawInsignia(cop, rank)});
+        }
+    }
+    return pictures;
+}
 
 std::string MakeSampleRankUpSave()
 {

@@ -15,7 +15,7 @@
 //                               BG_SUB_HEADING, DIVIDER
 //                               HEADING                 TEXT UI_RESULTS_CAREER_HEADING
 //                               BOUNTY_EARNED           MUTABLETEXT, (112, 200) to (912, 240)
-//                               INSIGNIA_RACER_CURRENT, IMAGEs, 96 x 96 at (128, 280) and (800, 280)
+//                               INSIGNIA_RACER_CURRENT, IMAGEs, 64 x 64 at (144, 296) and (816, 296)
 //                               INSIGNIA_RACER_NEXT
 //                               TXT_CURRENT, TXT_NEXT   TEXTs UI_RESULTS_CURRENT_RANK, UI_RESULTS_NEXT_RANK
 //                               NAME_CURRENT, CURRENT,  MUTABLETEXTs, the current rank's on the left,
@@ -47,6 +47,7 @@
 
 #include "LayoutFile.h"
 #include "SampleLoadingLayouts.h"
+#include "TexturePackFile.h"
 #include "SampleLoadingStrings.h"
 
 namespace samplecontent {
@@ -57,6 +58,15 @@ void AddSampleCareerResultsLayouts(LayoutFile& file, LayoutLists& lists);
 
 // The screens' texts, in a fixed order.
 const std::vector<SampleString>& GetSampleCareerResultsStrings();
+
+// The rank insignias of both careers ("stats_screens/ui_insignia_cop_01.tif"
+// to "..._15.tif", the same for "racer"; 64 x 64, a star of more points the
+// higher the rank in a ring) for the in-game pack, each on the first free
+// place of the page from its right edge, clear of the pictures placed;
+// empty when the page has no room.
+constexpr int kSampleInsigniaRanks = 15;
+constexpr int kSampleInsigniaSize = 64;
+std::vector<PackPicture> MakeSampleInsigniaPictures(int pageSize, const std::vector<PackPicture>& placed);
 
 // The sounds: event name below "ui/", clip tone and length.
 struct SampleCareerResultsSound {

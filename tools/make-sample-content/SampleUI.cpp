@@ -8,6 +8,7 @@
 
 #include "Canvas.h"
 #include "SampleCarSelect.h"
+#include "SampleCareerResults.h"
 #include "SampleCareerStats.h"
 #include "SampleDialogs.h"
 #include "SampleEventSelect.h"
@@ -715,6 +716,11 @@ std::string MakeSampleMenuPack(const std::string& name)
             if (markers.empty())
                 return std::string();
             pictures.insert(pictures.end(), markers.begin(), markers.end());
+            // The career results' rank insignias (SampleCareerResults.h).
+            const std::vector<PackPicture> insignias = MakeSampleInsigniaPictures(kInGamePageSize, pictures);
+            if (insignias.empty())
+                return std::string();
+            pictures.insert(pictures.end(), insignias.begin(), insignias.end());
             return MakeTexturePackFile(kInGamePageSize, pictures);
         }
         return MakeTexturePackFile(kRadialPageSize, pictures);

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "microedition/qx/m3g/ObjectCache.h"
+#include "qx/TexturePack.h"
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/layout/AbstractImageEntity.h"
@@ -22,6 +24,7 @@
 #include "zarn/gamedata/ProgressionType.h"
 #include "zarn/gamedata/RankDescriptionComponent.h"
 #include "zarn/ui/CareerStatsLayoutLayer.h"
+#include "zarn/ui/LayoutLayerFactory.h"
 
 #include "SampleLayoutsTest.h"
 
@@ -98,6 +101,25 @@ TEST_F(SampleCareerResultsTest, TheGridStepsAreTheIconsColumnAndRowSpacing)
     const auto diagonal = sub->referencedLayout()->GetEntityRect(L"ICON_ACHIEVEMENTS_08", 0, 0, 1024, 768);
     EXPECT_FLOAT_EQ(80.0f, diagonal.x - first.x);
     EXPECT_FLOAT_EQ(80.0f, diagonal.y - first.y);
+}
+
+TEST_F(SampleCareerResultsTest, TheInGamePackHoldsEveryRanksInsigniaOfBothCareers)
+{
+    qx::m3g::ObjectCache cache;
+    const boost::shared_ptr<qx::TexturePack> pack =
+        qx::TexturePack::Load(zarn::ui::LayoutLayerFactory::kInGamePackPath, cache);
+    ASSERT_TRUE(pack);
+    for (const char* career : {"cop", "racer"})
+        for (int rank = 1; rank <= 15; ++rank) {
+            char name[64];
+            std::snprintf(name, sizeof name, "stats_screens/ui_insignia_%s_%.2d.tif", career, rank);
+            const auto image = pack->GetImage(qx::StringFromCString(name), qx::TexturePack::QUIET);
+            ASSERT_TRUE(image) << name;
+            EXPECT_EQ(64, image->GetSourceWidth()) << name;
+        }
+    // The insignia of each rank id of the sample game is among them.
+    EXPECT_EQ("stats_screens/ui_insignia_racer_03.tif",
+              qx::StringToStdString(CareerStatsLayoutLayer::GetRankIconTextureFilename(L"racer_rank_03")));
 }
 
 TEST_F(SampleCareerResultsTest, TheResultsSoundsAreInTheInterfaceProject)
