@@ -176,12 +176,12 @@ const std::vector<SampleString>& GetSampleCareerResultsStrings()
     return kStrings;
 }
 
-const std::vector<SampleCareerResultsSound>& GetSampleCareerResultsSounds()
+const std::vector<SampleResultsSound>& GetSampleCareerResultsSounds()
 {
     // The bounty hums while the count runs (it ends by itself a little
     // after the longest count of one rank); the rank-up is a bright chime,
     // the stamp a short knock, the way back a falling tone.
-    static const std::vector<SampleCareerResultsSound> kSounds = {
+    static const std::vector<SampleResultsSound> kSounds = {
         {"unique/bounty", "career_bounty", 587.33, 1.2},
         {"unique/rank_up", "career_rank_up", 1174.66, 0.5},
         {"unique/achieved", "career_achieved", 783.99, 0.15},

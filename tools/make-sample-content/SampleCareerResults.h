@@ -49,6 +49,7 @@
 #include "SampleLoadingLayouts.h"
 #include "TexturePackFile.h"
 #include "SampleLoadingStrings.h"
+#include "SampleResults.h"
 
 namespace samplecontent {
 
@@ -68,14 +69,9 @@ constexpr int kSampleInsigniaRanks = 15;
 constexpr int kSampleInsigniaSize = 64;
 std::vector<PackPicture> MakeSampleInsigniaPictures(int pageSize, const std::vector<PackPicture>& placed);
 
-// The sounds: event name below "ui/", clip tone and length.
-struct SampleCareerResultsSound {
-    const char* event;
-    const char* clip;
-    double hertz;
-    double seconds;
-};
-const std::vector<SampleCareerResultsSound>& GetSampleCareerResultsSounds();
+// The sounds, as the results screens' (SampleResults.h): event name below
+// "ui/", clip tone and length.
+const std::vector<SampleResultsSound>& GetSampleCareerResultsSounds();
 
 // Below the resource folder.
 extern const char kSampleRankUpSavePath[];

@@ -153,7 +153,7 @@ std::vector<SampleSoundFile> MakeSampleSounds()
             project += SoundEvent(r.event, "sounds/ui", "", "ui.fsb", r.clip);
         }
         // The career results' (SampleCareerResults.h).
-        for (const SampleCareerResultsSound& r : GetSampleCareerResultsSounds()) {
+        for (const SampleResultsSound& r : GetSampleCareerResultsSounds()) {
             clips.push_back(SoundClip(r.clip, Tone(r.hertz, r.seconds, 0.5, false, true)));
             project += SoundEvent(r.event, "sounds/ui", "", "ui.fsb", r.clip);
         }

@@ -74,6 +74,28 @@ boost::shared_ptr<qx::layout::Layout> ResultsPages(const boost::shared_ptr<qx::l
     return pages ? pages->referencedLayout() : boost::shared_ptr<qx::layout::Layout>();
 }
 
+// The badges standing in place: the insignias scaled from `scale` to 1
+// with their flags, then the names with theirs (next insignia, current
+// insignia, current name, next name).
+void ResultsBadgesInPlace(LayoutLayer& layer, float scale, TransitionFlags insigniaFlags, TransitionFlags nameFlags)
+{
+    const boost::shared_ptr<qx::layout::Layout> pages = ResultsPages(layer.GetCurrentLayout());
+    if (!pages)
+        return;
+    const boost::shared_ptr<LayoutContainer> container = layer.GetCurrentContainer();
+    for (const wchar_t* name : {L"INSIGNIA_RACER_NEXT", L"INSIGNIA_RACER_CURRENT"}) {
+        const boost::shared_ptr<qx::layout::Entity> insignia = pages->GetEntity(name);
+        if (!insignia)
+            continue;
+        if (const boost::shared_ptr<AnimatedEntity> animated = container ? container->GetAnimatedEntity(insignia) : nullptr)
+            animated->SetTargetScale(scale, scale, 1.0f, 1.0f, kQuadraticIn);
+        layer.AnimateEntity(insignia, kNoSlide, insigniaFlags, 0.0f, 0.0f);
+    }
+    for (const wchar_t* name : {L"NAME_CURRENT", L"NAME_NEXT"})
+        if (const boost::shared_ptr<qx::layout::Entity> entity = pages->GetEntity(name))
+            layer.AnimateEntity(entity, kNoSlide, nameFlags, 0.0f, 0.0f);
+}
+
 bool ResultsAsk(const boost::function<bool()>& question)
 {
     return question && question();
@@ -280,40 +302,12 @@ void CareerStatsLayoutLayer::AnimateRankUpTransitionOut()
 
 void CareerStatsLayoutLayer::AnimateRankUpTransitionIn()
 {
-    const boost::shared_ptr<qx::layout::Layout> pages = ResultsPages(GetCurrentLayout());
-    if (!pages)
-        return;
-    const boost::shared_ptr<LayoutContainer> container = GetCurrentContainer();
-    for (const wchar_t* name : {L"INSIGNIA_RACER_NEXT", L"INSIGNIA_RACER_CURRENT"}) {
-        const boost::shared_ptr<qx::layout::Entity> insignia = pages->GetEntity(name);
-        if (!insignia)
-            continue;
-        if (const boost::shared_ptr<AnimatedEntity> animated = container ? container->GetAnimatedEntity(insignia) : nullptr)
-            animated->SetTargetScale(2.0f, 2.0f, 1.0f, 1.0f, kQuadraticIn);
-        AnimateEntity(insignia, kNoSlide, kTransitionFadeIn | kTransitionScale, 0.0f, 0.0f);
-    }
-    for (const wchar_t* name : {L"NAME_CURRENT", L"NAME_NEXT"})
-        if (const boost::shared_ptr<qx::layout::Entity> entity = pages->GetEntity(name))
-            AnimateEntity(entity, kNoSlide, kTransitionFadeIn, 0.0f, 0.0f);
+    ResultsBadgesInPlace(*this, 2.0f, kTransitionFadeIn | kTransitionScale, kTransitionFadeIn);
 }
 
 void CareerStatsLayoutLayer::AnimateRankUpReset()
 {
-    const boost::shared_ptr<qx::layout::Layout> pages = ResultsPages(GetCurrentLayout());
-    if (!pages)
-        return;
-    const boost::shared_ptr<LayoutContainer> container = GetCurrentContainer();
-    for (const wchar_t* name : {L"INSIGNIA_RACER_NEXT", L"INSIGNIA_RACER_CURRENT"}) {
-        const boost::shared_ptr<qx::layout::Entity> insignia = pages->GetEntity(name);
-        if (!insignia)
-            continue;
-        if (const boost::shared_ptr<AnimatedEntity> animated = container ? container->GetAnimatedEntity(insignia) : nullptr)
-            animated->SetTargetScale(1.0f, 1.0f, 1.0f, 1.0f, kQuadraticIn);
-        AnimateEntity(insignia, kNoSlide, kTransitionScale, 0.0f, 0.0f);
-    }
-    for (const wchar_t* name : {L"NAME_CURRENT", L"NAME_NEXT"})
-        if (const boost::shared_ptr<qx::layout::Entity> entity = pages->GetEntity(name))
-            AnimateEntity(entity, kNoSlide, 0, 0.0f, 0.0f);
+    ResultsBadgesInPlace(*this, 1.0f, kTransitionScale, 0);
 }
 
 void CareerStatsLayoutLayer::RankAnimFinished()

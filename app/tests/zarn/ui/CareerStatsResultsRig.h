@@ -54,6 +54,18 @@ inline boost::shared_ptr<qx::layout::Layout> ResultsTitleBar()
         .Build();
 }
 
+// An OK bar of its own: its line and the button with its glow.
+inline boost::shared_ptr<qx::layout::Layout> ResultsOKBar()
+{
+    using support::At;
+    using support::LayoutBuilder;
+    const auto face = LayoutBuilder(L"RESULTS_TEST_OK_FACE").Fill(L"BTN_WHITE_GLOW", At(0, 0), At(0, 0, 1, 1)).Build();
+    return LayoutBuilder(L"RESULTS_TEST_OK")
+        .Fill(L"LINE", At(560, 664), At(1000, 668))
+        .Sub(L"BTN_OK", face, At(784, 680), At(992, 752))
+        .Build();
+}
+
 // Screen 44: the page's texts, insignias and bars in "PAGES", the OK bar.
 inline boost::shared_ptr<qx::layout::Layout> CareerResultsLayout()
 {
@@ -76,15 +88,10 @@ inline boost::shared_ptr<qx::layout::Layout> CareerResultsLayout()
              At(100, 600), At(900, 640));
     page.Sub(L"BAR_COP", LayoutBuilder(L"RESULTS_TEST_BAR").Fill(L"FILL", At(0, 0), At(0, 0, 1, 1)).Build(),
              At(100, 600), At(900, 640));
-    const auto face = LayoutBuilder(L"RESULTS_TEST_OK_FACE").Fill(L"BTN_WHITE_GLOW", At(0, 0), At(0, 0, 1, 1)).Build();
-    const auto ok = LayoutBuilder(L"RESULTS_TEST_OK")
-                        .Fill(L"LINE", At(560, 664), At(1000, 668))
-                        .Sub(L"BTN_OK", face, At(784, 680), At(992, 752))
-                        .Build();
     return LayoutBuilder(L"UI_RESULTS_CAREER")
         .Sub(L"UI_TITLE", ResultsTitleBar(), At(0, 0), At(0, 0, 1, 1))
         .Sub(L"PAGES", page.Build(), At(0, 0), At(0, 0, 1, 1))
-        .Sub(L"UI_BUTTON_OK", ok, At(0, 0), At(0, 0, 1, 1))
+        .Sub(L"UI_BUTTON_OK", ResultsOKBar(), At(0, 0), At(0, 0, 1, 1))
         .Build();
 }
 
@@ -115,15 +122,10 @@ inline boost::shared_ptr<qx::layout::Layout> ResultsAchievementsLayout()
         page.Text(name, At(640, y), At(900, y + 30), L"layout");
         y += 40.0f;
     }
-    const auto face = LayoutBuilder(L"RESULTS_TEST_OK_FACE_45").Fill(L"BTN_WHITE_GLOW", At(0, 0), At(0, 0, 1, 1)).Build();
-    const auto ok = LayoutBuilder(L"RESULTS_TEST_OK_45")
-                        .Fill(L"LINE", At(560, 664), At(1000, 668))
-                        .Sub(L"BTN_OK", face, At(784, 680), At(992, 752))
-                        .Build();
     return LayoutBuilder(L"UI_RESULTS_ACHIEVEMENTS_1")
         .Sub(L"UI_TITLE", ResultsTitleBar(), At(0, 0), At(0, 0, 1, 1))
         .Sub(L"PAGES", page.Build(), At(0, 0), At(0, 0, 1, 1))
-        .Sub(L"UI_BUTTON_OK", ok, At(0, 0), At(0, 0, 1, 1))
+        .Sub(L"UI_BUTTON_OK", ResultsOKBar(), At(0, 0), At(0, 0, 1, 1))
         .Build();
 }
 
