@@ -34,6 +34,7 @@
 #include "qx/QXString.h"
 #include "zarn/gamedata/records/AchievementID.h"
 #include "zarn/gamedata/records/CareerType.h"
+#include "zarn/ui/EventIds.h"
 #include "zarn/ui/LayoutLayer.h"
 
 namespace zarn {
@@ -106,8 +107,8 @@ public:
     static constexpr int32_t kStatsEventKey = 15;
     static const wchar_t* const kMaxRank;  // "MAXRANK"
     // The swipes that page: left to the next page, right to the previous.
-    static constexpr int32_t kSwipeLeftEvent = 1116;
-    static constexpr int32_t kSwipeRightEvent = 1117;
+    static constexpr int32_t kSwipeLeftEvent = kSwipeLeftStartedEventId;    // 1116
+    static constexpr int32_t kSwipeRightEvent = kSwipeRightStartedEventId;  // 1117
     // The slide of the page change (m_PageDirection).
     static constexpr int32_t kPagePrevious = 1;
     static constexpr int32_t kPageNext = 2;

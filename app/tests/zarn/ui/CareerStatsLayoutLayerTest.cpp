@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,12 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/SubLayout.h"
 #include "qx/layout/text/TextManager.h"
+#include "microedition/m3g/Background.h"
+#include "microedition/m3g/Camera.h"
+#include "platform/opengles/microedition/m3g/renderer/OpenGLES11Renderer.h"
+#include "qx/SpriteGraphics.h"
+#include "qx/SpriteGraphicsLayer.h"
+#include "support/GLRendererTarget.h"
 #include "support/LayoutBuilder.h"
 #include "support/StringTableBuilder.h"
 #include "zarn/gamedata/ProgressionManager.h"
@@ -30,6 +37,7 @@
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LocaleUtilities.h"
 #include "zarn/ui/ScreenIds.h"
+#include "zarn/ui/SwipeEvent.h"
 
 namespace zarn {
 namespace ui {
@@ -425,26 +433,36 @@ TEST_F(CareerStatsTest, ArrowsPageRoundAllFourScreens)
     EXPECT_EQ(Cop, layer->GetCareerType());
 }
 
-// Swipes page on 21 to 24 (1116 next, 1117 previous) and are not consumed.
+// Swipes page on 21 to 24 (1116 next, 1117 previous), as the factory
+// delivers them to the layer, and are not consumed.
 TEST_F(CareerStatsTest, SwipesPageOnTheStatisticsScreens)
 {
     struct Case {
-        int32_t event;
+        int screen;
+        bool left;
         int target;
     };
-    for (const Case& c : {Case{Stats::kSwipeLeftEvent, 22}, Case{Stats::kSwipeRightEvent, 24}}) {
-        const auto layer = Make(21);
-        ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, 21));
-        EXPECT_FALSE(layer->OnLayoutEvent(qx::Event(c.event)));
-        EXPECT_EQ(c.target, layer->GetTargetScreen()) << c.event;
+    for (const Case& c : {Case{21, true, 22}, Case{21, false, 24}, Case{24, true, 21}, Case{23, false, 22}}) {
+        const auto layer = Make(c.screen);
+        ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, c.screen));
+        if (c.left)
+            layer->OnEvent(SwipeLeftStartedEvent(0, 600.0f, 384.0f));
+        else
+            layer->OnEvent(SwipeRightStartedEvent(0, 400.0f, 384.0f));
+        EXPECT_EQ(c.target, layer->GetTargetScreen()) << c.screen << " " << c.left;
         EXPECT_EQ(kScreenTransitioningOut, layer->GetCurrentScreenState());
         ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, c.target));
     }
-    // Another event changes nothing.
+    // The swipe is left to others; other events change nothing.
     const auto layer = Make(21);
     ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, 21));
-    EXPECT_FALSE(layer->OnLayoutEvent(qx::Event(1118)));
-    EXPECT_EQ(kScreenActive, layer->GetCurrentScreenState());
+    EXPECT_FALSE(layer->OnLayoutEvent(qx::Event(Stats::kSwipeLeftEvent)));
+    EXPECT_EQ(22, layer->GetTargetScreen());
+    const auto other = Make(21);
+    ASSERT_TRUE(zarntest::WaitForScreenState(*other, kScreenActive, 21));
+    EXPECT_FALSE(other->OnLayoutEvent(SwipeUpStartedEvent(0, 0.0f, 0.0f)));
+    EXPECT_FALSE(other->OnLayoutEvent(qx::Event(1118)));
+    EXPECT_EQ(kScreenActive, other->GetCurrentScreenState());
 }
 
 TEST_F(CareerStatsTest, SwipesDoNothingOnTheResults)
@@ -863,6 +881,44 @@ TEST_F(CareerStatsTest, TheResultsParkTheirOKButtonAndStampTheirAchievements)
     EXPECT_EQ(kTransitionScale | kTransitionOpaque, background->GetTransitionFlags());
     EXPECT_FLOAT_EQ(1.0f, background->GetScaleY().from);
     EXPECT_FLOAT_EQ(0.0f, background->GetScaleY().to);
+}
+
+// The rank bar on real pixels of a headless GL context: the police page at
+// 1750 points (halfway from 1000 to 2500) fills the bar's first half once
+// its move is over; at the last rank the whole bar; at 0 points none.
+TEST_F(CareerStatsTest, TheRankBarIsDrawnToItsFraction)
+{
+    const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(1024, 768);
+    ASSERT_TRUE(target) << "no headless GL context";
+    const boost::intrusive_ptr<m3g::OpenGLES11Renderer>& renderer = target->GetRenderer();
+    boost::intrusive_ptr<m3g::Camera> camera(new m3g::Camera());
+    camera->SetGeneric(qx::SpriteGraphicsLayer::GetProjection(1024, 768));
+    qx::SpriteGraphics sprites;
+    sprites.Bind(renderer);
+    // The bar runs 100..500 x 400..420 of the view; probes at mid height,
+    // clear of the slanted end.
+    struct Case {
+        uint32_t points;
+        std::vector<int> filled, empty;
+    };
+    for (const Case& c : {Case{1750, {110, 200, 285}, {320, 400, 490}}, Case{2500, {110, 300, 490}, {}},
+                          Case{0, {}, {110, 300, 490}}}) {
+        m_Progression->SetCareerPoints(c.points, Cop);
+        const auto layer = Make(21);
+        ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, 21, 600, 10));
+        Run(*layer, 600);
+        boost::intrusive_ptr<m3g::Background> background(new m3g::Background());
+        background->SetColor(static_cast<int>(0xFF000000u));
+        renderer->Clear(background.get());
+        renderer->SetCamera(camera.get(), nullptr);
+        layer->OnDraw(sprites);
+        sprites.Flush();
+        for (int x : c.filled)
+            EXPECT_EQ(0xFFFFFF00u, target->PixelAt(x, 410) & 0xFFFFFF00u) << c.points << " at " << x;
+        for (int x : c.empty)
+            EXPECT_EQ(0u, target->PixelAt(x, 410) & 0xFFFFFF00u) << c.points << " at " << x;
+    }
+    sprites.Unbind();
 }
 
 }  // namespace
