@@ -32,6 +32,7 @@
 #include "support/LayoutBuilder.h"
 #include "support/StringTableBuilder.h"
 #include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/gamedata/UnlockInfo.h"
 #include "zarn/ui/CareerStatsLayoutLayer.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
@@ -574,6 +575,90 @@ TEST_F(CareerStatsTest, ConstructionReadsTheRanksOfThePointsHeld)
         EXPECT_EQ(-1, layer->GetRankAnimIndex());
         EXPECT_FALSE(layer->GetRankFlash().IsPlaying());
         EXPECT_TRUE(layer->GetNewAchievementBlink().IsPlaying());
+    }
+}
+
+// The pending rank unlocks in ascending order of their place in their own
+// career (a bubble sort: equal places keep their order), whatever order the
+// progression lists them in.
+TEST_F(CareerStatsTest, RankUnlocksAreSortedByTheirPlaceInTheCareer)
+{
+    m_Progression->SetCareerPoints(2500, Cop);
+    m_Progression->SetCareerPoints(300, Racer);
+    m_Progression->UpdateProgression();
+    gamedata::ProgressionManager::UnlockList listed;
+    m_Progression->GetNewUnlocks(listed, 4);
+    ASSERT_EQ(3u, listed.size());
+    const auto layer = boost::make_shared<Stats>(44, Services());
+    std::vector<std::string> sorted;
+    for (const auto& unlock : layer->GetNewRankUnlocks())
+        sorted.push_back(Str(unlock->GetID()));
+    std::vector<std::string> expected;
+    for (int place : {1, 2})
+        for (const auto& unlock : listed)
+            if (m_Progression->GetRankIndex(unlock->GetID()) == place)
+                expected.push_back(Str(unlock->GetID()));
+    EXPECT_EQ(expected, sorted);
+    EXPECT_EQ("cop_rank03", sorted.back());
+    std::vector<std::string> asListed;
+    for (const auto& unlock : listed)
+        asListed.push_back(Str(unlock->GetID()));
+    EXPECT_NE(asListed, sorted) << "the progression lists a career's ranks together";
+}
+
+// The career result's set-up (animate): the bar at the share held before
+// the race at once, the gain bar on its way to the share after it, shown
+// white; the race's bounty and the count's start; the sequence armed.
+// Without a race the race's points count as 0 and "BOUNTY_EARNED" stays;
+// points that are not a number count as none, points past any rank's
+// range as far as the range goes.
+TEST_F(CareerStatsTest, TheResultSetUpStartsFromThePointsBeforeTheRace)
+{
+    struct Case {
+        uint32_t points;
+        bool race;
+        float earned;
+        float before, after;
+        const char* current;
+    };
+    for (const Case& c : {Case{1750, true, 375.0f, 0.25f, 0.5f, "cop_rank02"},
+                          Case{2600, true, 600.0f, 2.0f / 3.0f, 1.0f, "cop_rank02"},
+                          Case{1750, false, 0.0f, 0.5f, 0.5f, "cop_rank02"},
+                          Case{1750, true, std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.5f, "cop_rank02"},
+                          // Below the ladder the first rank is current and next alike.
+                          Case{1750, true, 1e30f, 1.0f, 1.0f, "cop_rank01"}}) {
+        m_Progression->SetCareerPoints(c.points, Cop);
+        Stats::Services services = Services();
+        services.racePoints = [&c](float& points) {
+            points = c.earned;
+            return c.race;
+        };
+        const auto layer = boost::make_shared<Stats>(kCareerResultsScreen, services);
+        layer->AddLayout(kCareerResultsScreen,
+                         boost::make_shared<LayoutContainer>(boost::shared_ptr<qx::TexturePack>(), m_StatsLayout, 0, 0,
+                                                             1024, 768, qx::Color::WHITE));
+        layer->SetInitialScreen(kCareerResultsScreen);
+        const StatsLayoutPtr pages = SubOf(m_StatsLayout, L"PAGES");
+        pages->SetMutableText(L"BOUNTY_EARNED", L"unchanged");
+        pages->SetMutableText(L"BOUNTY_TOTAL", L"untouched");
+        EXPECT_EQ(c.current, Str(layer->GetCurrentRankId())) << c.points << " " << c.earned;
+        layer->InitialiseCareerStats(true);
+        EXPECT_NEAR(c.before, layer->GetBarFill().GetValue(), 1e-5f) << c.points << " " << c.earned;
+        EXPECT_EQ(0, layer->GetBarFill().duration);
+        EXPECT_FLOAT_EQ(c.after, layer->GetBarGainFill().to);
+        EXPECT_EQ(500, layer->GetBarGainFill().duration);
+        EXPECT_EQ(kSmoothstep, layer->GetBarGainFill().type);
+        EXPECT_EQ(1, layer->GetRankAnimState());
+        EXPECT_TRUE(IsShown(pages, L"BAR_COP_FLASH"));
+        EXPECT_EQ("untouched", TextOf(pages, L"BOUNTY_TOTAL"));
+        const bool earned = c.race && c.earned == c.earned;
+        if (c.earned < 1e9f)
+            EXPECT_EQ(earned ? "Earned " + Str(LocaleUtilities::GetBountyString(static_cast<int>(c.earned)))
+                             : "unchanged",
+                      TextOf(pages, L"BOUNTY_EARNED"));
+        if (c.earned < 1e9f)
+            EXPECT_EQ(Str(LocaleUtilities::GetBountyString(static_cast<int>(c.points - (earned ? c.earned : 0.0f)))),
+                      TextOf(pages, L"CURRENT"));
     }
 }
 
