@@ -173,6 +173,10 @@ public:
     void AnimateAchievement(int index, TransitionFlags flags, float delay, bool isNew);
     // The first choice of the detail panel on entering a screen.
     int ChooseSelectedAchievement() const;
+    // The font of the achievement's name: "FONT_XSMALL_WHITE", or
+    // "FONT_LOCALIZATION_XSMALL_WHITE" when the entity's width (10 less in
+    // Japanese) is below the name's width in the first.
+    static const wchar_t* ChooseNameFont(float entityWidth, float textWidth, int locale);
     // "ICON_ACHIEVEMENTS_%.2d" of index + 1.
     static qx::String AchievementIconName(int index);
     // "stats_screens/ui_achievement_%.2d.tif" of the career's image of a

@@ -342,6 +342,25 @@ TEST(CareerStatsInsigniaTest, FileNamesAreMadeFromTheRankId)
         EXPECT_EQ(c.file, Str(Stats::GetRankIconTextureFilename(c.id))) << Str(c.id);
 }
 
+// The name's narrow font: as soon as the name is wider than the entity, in
+// Japanese than the entity less 10.
+TEST(CareerStatsNameFontTest, TheNarrowFontTakesOverNamesTooWide)
+{
+    struct Case {
+        float entity, text;
+        int locale;
+        const char* font;
+    };
+    for (const Case& c : {Case{240, 200, LocaleUtilities::kEnglish, "FONT_XSMALL_WHITE"},
+                          Case{240, 240, LocaleUtilities::kEnglish, "FONT_XSMALL_WHITE"},
+                          Case{240, 240.5f, LocaleUtilities::kFrench, "FONT_LOCALIZATION_XSMALL_WHITE"},
+                          Case{240, 230, LocaleUtilities::kJapanese, "FONT_XSMALL_WHITE"},
+                          Case{240, 231, LocaleUtilities::kJapanese, "FONT_LOCALIZATION_XSMALL_WHITE"},
+                          Case{240, 235, LocaleUtilities::kUndefined, "FONT_XSMALL_WHITE"}})
+        EXPECT_EQ(c.font, Str(Stats::ChooseNameFont(c.entity, c.text, c.locale)))
+            << c.entity << " " << c.text << " " << c.locale;
+}
+
 TEST(CareerStatsGridNamesTest, IconsAndImagesOfTheGrid)
 {
     EXPECT_EQ("ICON_ACHIEVEMENTS_01", Str(Stats::AchievementIconName(0)));
