@@ -150,6 +150,13 @@ void CareerStatsLayoutLayer::AddAchievementButtons(int screenId)
     }
 }
 
+const wchar_t* CareerStatsLayoutLayer::ChooseNameFont(float entityWidth, float textWidth, int locale)
+{
+    if (locale == LocaleUtilities::kJapanese)
+        entityWidth -= 10.0f;
+    return entityWidth < textWidth ? L"FONT_LOCALIZATION_XSMALL_WHITE" : L"FONT_XSMALL_WHITE";
+}
+
 void CareerStatsLayoutLayer::InternalFitNameFont(const qx::String& name)
 {
     const GridLayoutPtr layout = GetCurrentLayout();
@@ -159,13 +166,10 @@ void CareerStatsLayoutLayer::InternalFitNameFont(const qx::String& name)
         return;
     layout->SetMutableText(L"ACHIEVEMENT_NAME", name);
     const qx::BaseRectangle<float> view = GetFullViewRect();
-    float width = layout->GetEntityRect(L"ACHIEVEMENT_NAME", 0.0f, 0.0f, view.width, view.height).width;
+    const float width = layout->GetEntityRect(L"ACHIEVEMENT_NAME", 0.0f, 0.0f, view.width, view.height).width;
     text->SetFontDescriptionId(L"FONT_XSMALL_WHITE");
     const int locale = m_Services.locale ? m_Services.locale() : LocaleUtilities::kUndefined;
-    if (locale == LocaleUtilities::kJapanese)
-        width -= 10.0f;
-    if (width < text->GetTextBoundingBox().width)
-        text->SetFontDescriptionId(L"FONT_LOCALIZATION_XSMALL_WHITE");
+    text->SetFontDescriptionId(ChooseNameFont(width, text->GetTextBoundingBox().width, locale));
 }
 
 bool CareerStatsLayoutLayer::OnAchievementPressed(int index)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <boost/make_shared.hpp>
 
@@ -25,6 +26,7 @@
 #include "zarn/ui/LocaleUtilities.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/ScreenIds.h"
+#include "zarn/ui/UILog.h"
 
 namespace zarn {
 namespace ui {
@@ -38,6 +40,19 @@ using LayoutPtr = boost::shared_ptr<Layout>;
 namespace {
 
 constexpr int kBarMoveMilliseconds = 500;
+
+// Points as a whole number, truncated; a value that is not a number counts
+// as 0 and one beyond the range of int stops at its end.
+int32_t WholePoints(float points)
+{
+    if (!std::isfinite(points))
+        return 0;
+    if (points >= 2147483520.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (points <= -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(points);
+}
 
 CareerStatsLayoutLayer::ServicesProvider& Provider()
 {
@@ -118,8 +133,12 @@ CareerStatsLayoutLayer::CareerStatsLayoutLayer(int screenId, const Services& ser
     float earned = 0.0f;
     if (screenId == kCareerResultsScreen && m_Services.racePoints && !m_Services.racePoints(earned))
         earned = 0.0f;
+    if (!std::isfinite(earned)) {
+        QX_LOG(g_UIWarn) << "career stats: the race's points are not a number; counted as 0\n";
+        earned = 0.0f;
+    }
     SortUnlockVector();
-    InternalSetRankIds(static_cast<int32_t>(points - earned));
+    InternalSetRankIds(WholePoints(points - earned));
 }
 
 CareerStatsLayoutLayer::~CareerStatsLayoutLayer()
@@ -404,7 +423,7 @@ void CareerStatsLayoutLayer::InternalSetRankIds(int32_t points)
 
 void CareerStatsLayoutLayer::UpdateRankID()
 {
-    InternalSetRankIds(static_cast<int32_t>(InternalCareerPoints()));
+    InternalSetRankIds(WholePoints(InternalCareerPoints()));
 }
 
 void CareerStatsLayoutLayer::SortUnlockVector()
@@ -427,18 +446,16 @@ void CareerStatsLayoutLayer::InitialiseCareerStats(bool animate)
     float earned = 0.0f;
     if (!animate) {
         AnimateButtonOKOn();
-    } else if (m_Services.racePoints && m_Services.racePoints(earned)) {
-        if (!std::isfinite(earned))
-            earned = 0.0f;
+    } else if (m_Services.racePoints && m_Services.racePoints(earned) && std::isfinite(earned)) {
         if (layout)
-            layout->SetMutableText(L"BOUNTY_EARNED", InternalCaptioned(L"UI_BOUNTY_EARNED", static_cast<int>(earned)));
+            layout->SetMutableText(L"BOUNTY_EARNED", InternalCaptioned(L"UI_BOUNTY_EARNED", WholePoints(earned)));
     } else {
         earned = 0.0f;
     }
     const float before = points - earned;
     UpdateRankBadges();
     if (layout)
-        layout->SetMutableText(L"CURRENT", LocaleUtilities::GetBountyString(static_cast<int>(before)));
+        layout->SetMutableText(L"CURRENT", LocaleUtilities::GetBountyString(WholePoints(before)));
 
     gamedata::GameDescriptionComponent::RankPtr current, next;
     if (m_Services.game) {
@@ -479,7 +496,7 @@ void CareerStatsLayoutLayer::InitialiseCareerStats(bool animate)
                 InternalMoveTo(m_BarFill, after);
         }
         if (layout) {
-            layout->SetMutableText(L"BOUNTY_TOTAL", InternalCaptioned(L"UI_BOUNTY_TOTAL", static_cast<int>(points)));
+            layout->SetMutableText(L"BOUNTY_TOTAL", InternalCaptioned(L"UI_BOUNTY_TOTAL", WholePoints(points)));
             layout->SetEntityVisible(L"BAR_COP_FLASH", false);
         }
     }

@@ -34,6 +34,7 @@
 #include "qx/QXString.h"
 #include "zarn/gamedata/records/AchievementID.h"
 #include "zarn/gamedata/records/CareerType.h"
+#include "zarn/ui/EventIds.h"
 #include "zarn/ui/LayoutLayer.h"
 
 namespace zarn {
@@ -156,8 +157,8 @@ public:
     static constexpr int32_t kStatsEventKey = 15;
     static const wchar_t* const kMaxRank;  // "MAXRANK"
     // The swipes that page: left to the next page, right to the previous.
-    static constexpr int32_t kSwipeLeftEvent = 1116;
-    static constexpr int32_t kSwipeRightEvent = 1117;
+    static constexpr int32_t kSwipeLeftEvent = kSwipeLeftStartedEventId;    // 1116
+    static constexpr int32_t kSwipeRightEvent = kSwipeRightStartedEventId;  // 1117
     // The slide of the page change (m_PageDirection).
     static constexpr int32_t kPagePrevious = 1;
     static constexpr int32_t kPageNext = 2;
@@ -222,6 +223,10 @@ public:
     void AnimateAchievement(int index, TransitionFlags flags, float delay, bool isNew);
     // The first choice of the detail panel on entering a screen.
     int ChooseSelectedAchievement() const;
+    // The font of the achievement's name: "FONT_XSMALL_WHITE", or
+    // "FONT_LOCALIZATION_XSMALL_WHITE" when the entity's width (10 less in
+    // Japanese) is below the name's width in the first.
+    static const wchar_t* ChooseNameFont(float entityWidth, float textWidth, int locale);
     // "ICON_ACHIEVEMENTS_%.2d" of index + 1.
     static qx::String AchievementIconName(int index);
     // "stats_screens/ui_achievement_%.2d.tif" of the career's image of a

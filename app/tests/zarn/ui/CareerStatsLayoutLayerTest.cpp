@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,14 +23,22 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/SubLayout.h"
 #include "qx/layout/text/TextManager.h"
+#include "microedition/m3g/Background.h"
+#include "microedition/m3g/Camera.h"
+#include "platform/opengles/microedition/m3g/renderer/OpenGLES11Renderer.h"
+#include "qx/SpriteGraphics.h"
+#include "qx/SpriteGraphicsLayer.h"
+#include "support/GLRendererTarget.h"
 #include "support/LayoutBuilder.h"
 #include "support/StringTableBuilder.h"
 #include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/gamedata/UnlockInfo.h"
 #include "zarn/ui/CareerStatsLayoutLayer.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LocaleUtilities.h"
 #include "zarn/ui/ScreenIds.h"
+#include "zarn/ui/SwipeEvent.h"
 
 namespace zarn {
 namespace ui {
@@ -333,6 +342,25 @@ TEST(CareerStatsInsigniaTest, FileNamesAreMadeFromTheRankId)
         EXPECT_EQ(c.file, Str(Stats::GetRankIconTextureFilename(c.id))) << Str(c.id);
 }
 
+// The name's narrow font: as soon as the name is wider than the entity, in
+// Japanese than the entity less 10.
+TEST(CareerStatsNameFontTest, TheNarrowFontTakesOverNamesTooWide)
+{
+    struct Case {
+        float entity, text;
+        int locale;
+        const char* font;
+    };
+    for (const Case& c : {Case{240, 200, LocaleUtilities::kEnglish, "FONT_XSMALL_WHITE"},
+                          Case{240, 240, LocaleUtilities::kEnglish, "FONT_XSMALL_WHITE"},
+                          Case{240, 240.5f, LocaleUtilities::kFrench, "FONT_LOCALIZATION_XSMALL_WHITE"},
+                          Case{240, 230, LocaleUtilities::kJapanese, "FONT_XSMALL_WHITE"},
+                          Case{240, 231, LocaleUtilities::kJapanese, "FONT_LOCALIZATION_XSMALL_WHITE"},
+                          Case{240, 235, LocaleUtilities::kUndefined, "FONT_XSMALL_WHITE"}})
+        EXPECT_EQ(c.font, Str(Stats::ChooseNameFont(c.entity, c.text, c.locale)))
+            << c.entity << " " << c.text << " " << c.locale;
+}
+
 TEST(CareerStatsGridNamesTest, IconsAndImagesOfTheGrid)
 {
     EXPECT_EQ("ICON_ACHIEVEMENTS_01", Str(Stats::AchievementIconName(0)));
@@ -425,26 +453,36 @@ TEST_F(CareerStatsTest, ArrowsPageRoundAllFourScreens)
     EXPECT_EQ(Cop, layer->GetCareerType());
 }
 
-// Swipes page on 21 to 24 (1116 next, 1117 previous) and are not consumed.
+// Swipes page on 21 to 24 (1116 next, 1117 previous), as the factory
+// delivers them to the layer, and are not consumed.
 TEST_F(CareerStatsTest, SwipesPageOnTheStatisticsScreens)
 {
     struct Case {
-        int32_t event;
+        int screen;
+        bool left;
         int target;
     };
-    for (const Case& c : {Case{Stats::kSwipeLeftEvent, 22}, Case{Stats::kSwipeRightEvent, 24}}) {
-        const auto layer = Make(21);
-        ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, 21));
-        EXPECT_FALSE(layer->OnLayoutEvent(qx::Event(c.event)));
-        EXPECT_EQ(c.target, layer->GetTargetScreen()) << c.event;
+    for (const Case& c : {Case{21, true, 22}, Case{21, false, 24}, Case{24, true, 21}, Case{23, false, 22}}) {
+        const auto layer = Make(c.screen);
+        ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, c.screen));
+        if (c.left)
+            layer->OnEvent(SwipeLeftStartedEvent(0, 600.0f, 384.0f));
+        else
+            layer->OnEvent(SwipeRightStartedEvent(0, 400.0f, 384.0f));
+        EXPECT_EQ(c.target, layer->GetTargetScreen()) << c.screen << " " << c.left;
         EXPECT_EQ(kScreenTransitioningOut, layer->GetCurrentScreenState());
         ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, c.target));
     }
-    // Another event changes nothing.
+    // The swipe is left to others; other events change nothing.
     const auto layer = Make(21);
     ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, 21));
-    EXPECT_FALSE(layer->OnLayoutEvent(qx::Event(1118)));
-    EXPECT_EQ(kScreenActive, layer->GetCurrentScreenState());
+    EXPECT_FALSE(layer->OnLayoutEvent(qx::Event(Stats::kSwipeLeftEvent)));
+    EXPECT_EQ(22, layer->GetTargetScreen());
+    const auto other = Make(21);
+    ASSERT_TRUE(zarntest::WaitForScreenState(*other, kScreenActive, 21));
+    EXPECT_FALSE(other->OnLayoutEvent(SwipeUpStartedEvent(0, 0.0f, 0.0f)));
+    EXPECT_FALSE(other->OnLayoutEvent(qx::Event(1118)));
+    EXPECT_EQ(kScreenActive, other->GetCurrentScreenState());
 }
 
 TEST_F(CareerStatsTest, SwipesDoNothingOnTheResults)
@@ -556,6 +594,90 @@ TEST_F(CareerStatsTest, ConstructionReadsTheRanksOfThePointsHeld)
         EXPECT_EQ(-1, layer->GetRankAnimIndex());
         EXPECT_FALSE(layer->GetRankFlash().IsPlaying());
         EXPECT_TRUE(layer->GetNewAchievementBlink().IsPlaying());
+    }
+}
+
+// The pending rank unlocks in ascending order of their place in their own
+// career (a bubble sort: equal places keep their order), whatever order the
+// progression lists them in.
+TEST_F(CareerStatsTest, RankUnlocksAreSortedByTheirPlaceInTheCareer)
+{
+    m_Progression->SetCareerPoints(2500, Cop);
+    m_Progression->SetCareerPoints(300, Racer);
+    m_Progression->UpdateProgression();
+    gamedata::ProgressionManager::UnlockList listed;
+    m_Progression->GetNewUnlocks(listed, 4);
+    ASSERT_EQ(3u, listed.size());
+    const auto layer = boost::make_shared<Stats>(44, Services());
+    std::vector<std::string> sorted;
+    for (const auto& unlock : layer->GetNewRankUnlocks())
+        sorted.push_back(Str(unlock->GetID()));
+    std::vector<std::string> expected;
+    for (int place : {1, 2})
+        for (const auto& unlock : listed)
+            if (m_Progression->GetRankIndex(unlock->GetID()) == place)
+                expected.push_back(Str(unlock->GetID()));
+    EXPECT_EQ(expected, sorted);
+    EXPECT_EQ("cop_rank03", sorted.back());
+    std::vector<std::string> asListed;
+    for (const auto& unlock : listed)
+        asListed.push_back(Str(unlock->GetID()));
+    EXPECT_NE(asListed, sorted) << "the progression lists a career's ranks together";
+}
+
+// The career result's set-up (animate): the bar at the share held before
+// the race at once, the gain bar on its way to the share after it, shown
+// white; the race's bounty and the count's start; the sequence armed.
+// Without a race the race's points count as 0 and "BOUNTY_EARNED" stays;
+// points that are not a number count as none, points past any rank's
+// range as far as the range goes.
+TEST_F(CareerStatsTest, TheResultSetUpStartsFromThePointsBeforeTheRace)
+{
+    struct Case {
+        uint32_t points;
+        bool race;
+        float earned;
+        float before, after;
+        const char* current;
+    };
+    for (const Case& c : {Case{1750, true, 375.0f, 0.25f, 0.5f, "cop_rank02"},
+                          Case{2600, true, 600.0f, 2.0f / 3.0f, 1.0f, "cop_rank02"},
+                          Case{1750, false, 0.0f, 0.5f, 0.5f, "cop_rank02"},
+                          Case{1750, true, std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.5f, "cop_rank02"},
+                          // Below the ladder the first rank is current and next alike.
+                          Case{1750, true, 1e30f, 1.0f, 1.0f, "cop_rank01"}}) {
+        m_Progression->SetCareerPoints(c.points, Cop);
+        Stats::Services services = Services();
+        services.racePoints = [&c](float& points) {
+            points = c.earned;
+            return c.race;
+        };
+        const auto layer = boost::make_shared<Stats>(kCareerResultsScreen, services);
+        layer->AddLayout(kCareerResultsScreen,
+                         boost::make_shared<LayoutContainer>(boost::shared_ptr<qx::TexturePack>(), m_StatsLayout, 0, 0,
+                                                             1024, 768, qx::Color::WHITE));
+        layer->SetInitialScreen(kCareerResultsScreen);
+        const StatsLayoutPtr pages = SubOf(m_StatsLayout, L"PAGES");
+        pages->SetMutableText(L"BOUNTY_EARNED", L"unchanged");
+        pages->SetMutableText(L"BOUNTY_TOTAL", L"untouched");
+        EXPECT_EQ(c.current, Str(layer->GetCurrentRankId())) << c.points << " " << c.earned;
+        layer->InitialiseCareerStats(true);
+        EXPECT_NEAR(c.before, layer->GetBarFill().GetValue(), 1e-5f) << c.points << " " << c.earned;
+        EXPECT_EQ(0, layer->GetBarFill().duration);
+        EXPECT_FLOAT_EQ(c.after, layer->GetBarGainFill().to);
+        EXPECT_EQ(500, layer->GetBarGainFill().duration);
+        EXPECT_EQ(kSmoothstep, layer->GetBarGainFill().type);
+        EXPECT_EQ(1, layer->GetRankAnimState());
+        EXPECT_TRUE(IsShown(pages, L"BAR_COP_FLASH"));
+        EXPECT_EQ("untouched", TextOf(pages, L"BOUNTY_TOTAL"));
+        const bool earned = c.race && c.earned == c.earned;
+        if (c.earned < 1e9f)
+            EXPECT_EQ(earned ? "Earned " + Str(LocaleUtilities::GetBountyString(static_cast<int>(c.earned)))
+                             : "unchanged",
+                      TextOf(pages, L"BOUNTY_EARNED"));
+        if (c.earned < 1e9f)
+            EXPECT_EQ(Str(LocaleUtilities::GetBountyString(static_cast<int>(c.points - (earned ? c.earned : 0.0f)))),
+                      TextOf(pages, L"CURRENT"));
     }
 }
 
@@ -863,6 +985,44 @@ TEST_F(CareerStatsTest, TheResultsParkTheirOKButtonAndStampTheirAchievements)
     EXPECT_EQ(kTransitionScale | kTransitionOpaque, background->GetTransitionFlags());
     EXPECT_FLOAT_EQ(1.0f, background->GetScaleY().from);
     EXPECT_FLOAT_EQ(0.0f, background->GetScaleY().to);
+}
+
+// The rank bar on real pixels of a headless GL context: the police page at
+// 1750 points (halfway from 1000 to 2500) fills the bar's first half once
+// its move is over; at the last rank the whole bar; at 0 points none.
+TEST_F(CareerStatsTest, TheRankBarIsDrawnToItsFraction)
+{
+    const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(1024, 768);
+    ASSERT_TRUE(target) << "no headless GL context";
+    const boost::intrusive_ptr<m3g::OpenGLES11Renderer>& renderer = target->GetRenderer();
+    boost::intrusive_ptr<m3g::Camera> camera(new m3g::Camera());
+    camera->SetGeneric(qx::SpriteGraphicsLayer::GetProjection(1024, 768));
+    qx::SpriteGraphics sprites;
+    sprites.Bind(renderer);
+    // The bar runs 100..500 x 400..420 of the view; probes at mid height,
+    // clear of the slanted end.
+    struct Case {
+        uint32_t points;
+        std::vector<int> filled, empty;
+    };
+    for (const Case& c : {Case{1750, {110, 200, 285}, {320, 400, 490}}, Case{2500, {110, 300, 490}, {}},
+                          Case{0, {}, {110, 300, 490}}}) {
+        m_Progression->SetCareerPoints(c.points, Cop);
+        const auto layer = Make(21);
+        ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, 21, 600, 10));
+        Run(*layer, 600);
+        boost::intrusive_ptr<m3g::Background> background(new m3g::Background());
+        background->SetColor(static_cast<int>(0xFF000000u));
+        renderer->Clear(background.get());
+        renderer->SetCamera(camera.get(), nullptr);
+        layer->OnDraw(sprites);
+        sprites.Flush();
+        for (int x : c.filled)
+            EXPECT_EQ(0xFFFFFF00u, target->PixelAt(x, 410) & 0xFFFFFF00u) << c.points << " at " << x;
+        for (int x : c.empty)
+            EXPECT_EQ(0u, target->PixelAt(x, 410) & 0xFFFFFF00u) << c.points << " at " << x;
+    }
+    sprites.Unbind();
 }
 
 }  // namespace
