@@ -420,6 +420,16 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
                 points = static_cast<float>(component->GetCareerPointsGained());
                 return true;
             };
+        s.isCareerRace = [] {
+            Application* app = QuickRaceApp();
+            if (!app)
+                return false;
+            return app->HasTwoPlayerSession() ||
+                   static_cast<bool>(zarn::layers::LoadingScreenLayer::FindRace(
+                                         app->GetGameDescription().get(), app->GetProgressionManager().get(),
+                                         app->GetQuickRaceEventsDescription().get())
+                                         .m_Race);
+        };
         s.isNetworkReachable = &multiplayer::wifi::Interface::TestWifi3g;
         s.hasFriendsScreen = [] {
             const zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();

@@ -107,6 +107,10 @@ public:
         };
         // False without a race layer holding a race component.
         boost::function<bool(ResultsRace& race)> readResultsRace;
+        // The finished race is one the game offers (its selected event, the
+        // quick race or a two-player race), not one loaded by hand: only
+        // those have career results. Empty: every race.
+        boost::function<bool()> isCareerRace;
         // Empties the achievements' list of the last race's new levels.
         boost::function<void()> clearRaceAchievements;
         // The friends-comparison standings of the selected event and car.
@@ -268,7 +272,8 @@ public:
     void InternalResultsRemoved();
     void InternalResultsPointerRelease(const qx::Event& event);
     // Builds 44 and 45 with the provided services and the results' own,
-    // added by the function, in place of the plain ones.
+    // added by the function, in place of the plain ones; none for 44 after
+    // a race that is no career race (isCareerRace), with a log line.
     static void RegisterResults(LayoutLayerFactory& factory, const boost::function<void(Services&)>& addResultsServices);
 
     static const wchar_t* const kBountySound;      // "ui/unique/bounty"

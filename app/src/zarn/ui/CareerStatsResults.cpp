@@ -117,6 +117,10 @@ void CareerStatsLayoutLayer::RegisterResults(LayoutLayerFactory& factory,
             Services services = GetProvidedServices();
             if (addResultsServices)
                 addResultsServices(services);
+            if (screenId == kCareerResultsScreen && services.isCareerRace && !services.isCareerRace()) {
+                QX_LOG(g_UIWarn) << "career results: the race is none of the game's; no career results\n";
+                return boost::shared_ptr<LayoutLayer>();
+            }
             return boost::make_shared<CareerStatsLayoutLayer>(screenId, services);
         });
 }

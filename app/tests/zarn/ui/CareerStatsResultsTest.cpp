@@ -376,5 +376,23 @@ TEST_F(CareerStatsResultsLeaveTest, TheCountLooksEveryRankUpAndWritesNothingForA
     EXPECT_EQ("x", ResultsText(*layer, L"CURRENT"));
 }
 
+TEST_F(CareerStatsResultsLeaveTest, ARaceThatIsNoneOfTheGamesHasNoCareerResults)
+{
+    for (const bool career : {false, true}) {
+        SCOPED_TRACE(career ? "a career race" : "a race loaded by hand");
+        CareerStatsLayoutLayer::RegisterResults(*m_Factory, [career](CareerStatsLayoutLayer::Services& s) {
+            s.isCareerRace = [career] { return career; };
+        });
+        boost::shared_ptr<zarn::ui::LayoutLayer> layer;
+        const std::string log =
+            qx::testsupport::CapturedStderr([&] { layer = m_Factory->CreateLayoutLayer(kCareerResultsScreen); });
+        EXPECT_EQ(!career, log.find("no career results") != std::string::npos) << log;
+        if (!career)
+            EXPECT_FALSE(layer);
+    }
+    for (const int screen : {kCareerResultsScreen, kResultsAchievementsScreen})
+        m_Factory->RegisterLayoutLayerCreator(screen, zarn::ui::LayoutLayerFactory::LayoutLayerCreator());
+}
+
 }  // namespace
 }  // namespace zarntest
