@@ -288,10 +288,9 @@ public:
     static constexpr int32_t kMultiplayerLobbyState = 7;
 
     // Every transition out of 44 ends a running rank sequence first, so
-    // that it can complete (a dialog opened over the screen included).
-    void TransitionToScreen(int screenId) override;
-    void TransitionToDialog(const boost::shared_ptr<DialogOptions>& options) override;
-    void TransitionAndRemove() override;
+    // that it can complete: a change asked for, a dialog or a pop-up tip
+    // opened over the screen.
+    void TransitionToScreenState(int state) override;
 
     void InitializePostRaceTitle();
     // One step of the count-up and rank-up sequence, and the count text.

@@ -346,25 +346,12 @@ void CareerStatsLayoutLayer::InternalResultsPointerRelease(const qx::Event&)
 
 // Transitions out -------------------------------------------------------------
 
-void CareerStatsLayoutLayer::TransitionToScreen(int screenId)
+void CareerStatsLayoutLayer::TransitionToScreenState(int state)
 {
-    if (GetCurrentScreen() == kCareerResultsScreen && m_RankAnimState != 0)
+    if (state == kScreenTransitioningOut && GetCurrentScreenState() == kScreenActive &&
+        GetCurrentScreen() == kCareerResultsScreen && m_RankAnimState != 0)
         RankAnimFinished();
-    LayoutLayer::TransitionToScreen(screenId);
-}
-
-void CareerStatsLayoutLayer::TransitionToDialog(const boost::shared_ptr<DialogOptions>& options)
-{
-    if (GetCurrentScreen() == kCareerResultsScreen && m_RankAnimState != 0)
-        RankAnimFinished();
-    LayoutLayer::TransitionToDialog(options);
-}
-
-void CareerStatsLayoutLayer::TransitionAndRemove()
-{
-    if (GetCurrentScreen() == kCareerResultsScreen && m_RankAnimState != 0)
-        RankAnimFinished();
-    LayoutLayer::TransitionAndRemove();
+    LayoutLayer::TransitionToScreenState(state);
 }
 
 // Buttons ---------------------------------------------------------------------

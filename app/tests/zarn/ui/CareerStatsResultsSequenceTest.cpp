@@ -12,6 +12,7 @@
 #include "CareerStatsResultsRig.h"
 #include "qx/layout/text/TextManager.h"
 #include "zarn/ui/AnimatedEntity.h"
+#include "zarn/ui/InterfaceEvents.h"
 #include "zarn/ui/LocaleUtilities.h"
 
 namespace zarntest {
@@ -203,6 +204,18 @@ TEST_F(CareerStatsResultsSequenceTest, TheCareerPointsGoThroughFloats)
     Open();
     EXPECT_EQ("cop_rank_04", qx::StringToStdString(m_Layer->GetCurrentRankId()));
     EXPECT_EQ(Bounty(16777215), ResultsText(*m_Layer, L"CURRENT"));
+}
+
+TEST_F(CareerStatsResultsSequenceTest, ATipOpenedOverTheScreenDuringTheSequenceEndsItToo)
+{
+    Start(900, 2500);
+    Open();
+    Frames(10);
+    ASSERT_NE(0, m_Layer->GetRankAnimState());
+    // Another layer's dialog or tip comes up over the screen.
+    m_Layer->OnEvent(zarn::ui::DialogOpenedEvent());
+    EXPECT_EQ(0, m_Layer->GetRankAnimState());
+    EXPECT_TRUE(WaitForScreenState(*m_Layer, kScreenOff));
 }
 
 }  // namespace
