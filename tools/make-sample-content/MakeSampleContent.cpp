@@ -30,6 +30,7 @@
 #include "SampleBeacon.h"
 #include "SampleChopper.h"
 #include "SampleCar.h"
+#include "SampleCarPaintSaves.h"
 #include "SampleCarEffects.h"
 #include "SampleCinematics.h"
 #include "SampleCarLighting.h"
@@ -373,6 +374,13 @@ int main(int argc, char** argv)
         return 1;
     }
     files.insert(files.end(), menus.begin(), menus.end());
+    // The colour picker's saves: paint values never written, and out of range.
+    const std::vector<samplecontent::SampleContentFile> paints = samplecontent::MakeSampleCarPaintSaves();
+    if (paints.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the car paint saves\n");
+        return 1;
+    }
+    files.insert(files.end(), paints.begin(), paints.end());
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleShowroom())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
