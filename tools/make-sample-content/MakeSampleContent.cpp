@@ -255,6 +255,9 @@ int main(int argc, char** argv)
     const std::string german = samplecontent::MakeSampleGermanStringTable();
     if (german.empty() || !WriteBelow(fs, root, samplecontent::kSampleGermanStringTablePath, german))
         return 1;
+    const std::string longText = samplecontent::MakeSampleLongTextStringTable();
+    if (longText.empty() || !WriteBelow(fs, root, samplecontent::kSampleLongTextStringTablePath, longText))
+        return 1;
     for (const std::string& name : samplecontent::GetSampleMenuPackNames()) {
         const std::string menuPack = samplecontent::MakeSampleMenuPack(name);
         if (menuPack.empty() || !WriteBelow(fs, root, "published/texturepacks_ui/" + name + ".m3g", menuPack))
