@@ -39,7 +39,6 @@ const char kSampleEnglishStringTablePath[] = "published/stringdata/ENG_US/zarn_s
 const char kSampleFrenchStringTablePath[] = "published/stringdata/FRE_FR/zarn_sirenrun_iphone.bin";
 const char kSampleGermanStringTablePath[] = "published/stringdata/GER_DE/zarn_sirenrun_iphone.bin";
 const char kSampleLongTextStringTablePath[] = "published/stringdata/JPN_JP/zarn_sirenrun_iphone.bin";
-const char kSampleLongTextMark[] = "[JA] ";
 
 namespace {
 
@@ -236,6 +235,11 @@ std::string MakeSampleGermanStringTable()
     return MakeTable(kEnglish, false, true);
 }
 
+namespace {
+
+const char kSampleLongTextMark[] = "[JA] ";
+
+// The text marked, each vowel outside braces three times.
 std::string LengthenSampleText(const std::string& text)
 {
     std::string longer = kSampleLongTextMark;
@@ -246,11 +250,13 @@ std::string LengthenSampleText(const std::string& text)
             ++braces;
         else if (c == '}' && braces > 0)
             --braces;
-        else if (braces == 0 && std::strchr("aeiouAEIOU", c))
+        else if (braces == 0 && c != '\0' && std::strchr("aeiouAEIOU", c))
             longer.append(2, c);
     }
     return longer;
 }
+
+}  // namespace
 
 std::string MakeSampleLongTextStringTable()
 {

@@ -39,8 +39,6 @@ extern const char kSampleGermanStringTablePath[];
 // thirds longer, so that the screens' texts are seen to wrap, page and fit
 // in a language that takes more room; the placeholders stay as they are.
 extern const char kSampleLongTextStringTablePath[];
-extern const char kSampleLongTextMark[];
-std::string LengthenSampleText(const std::string& text);
 
 // The whole table file; empty when it cannot be made.
 std::string MakeSampleEnglishStringTable();
