@@ -30,6 +30,7 @@
 #include "SampleBeacon.h"
 #include "SampleChopper.h"
 #include "SampleCar.h"
+#include "SampleCarPaintSaves.h"
 #include "SampleCarEffects.h"
 #include "SampleCinematics.h"
 #include "SampleCarLighting.h"
@@ -254,6 +255,9 @@ int main(int argc, char** argv)
     const std::string german = samplecontent::MakeSampleGermanStringTable();
     if (german.empty() || !WriteBelow(fs, root, samplecontent::kSampleGermanStringTablePath, german))
         return 1;
+    const std::string longText = samplecontent::MakeSampleLongTextStringTable();
+    if (longText.empty() || !WriteBelow(fs, root, samplecontent::kSampleLongTextStringTablePath, longText))
+        return 1;
     for (const std::string& name : samplecontent::GetSampleMenuPackNames()) {
         const std::string menuPack = samplecontent::MakeSampleMenuPack(name);
         if (menuPack.empty() || !WriteBelow(fs, root, "published/texturepacks_ui/" + name + ".m3g", menuPack))
@@ -373,6 +377,13 @@ int main(int argc, char** argv)
         return 1;
     }
     files.insert(files.end(), menus.begin(), menus.end());
+    // The colour picker's saves: paint values never written, and out of range.
+    const std::vector<samplecontent::SampleContentFile> paints = samplecontent::MakeSampleCarPaintSaves();
+    if (paints.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the car paint saves\n");
+        return 1;
+    }
+    files.insert(files.end(), paints.begin(), paints.end());
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleShowroom())
         files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {

@@ -2,8 +2,9 @@
 // The save of the program's menus run, "saves/menus/zarn_save.sb" below the
 // resource folder: the first-run options of the default save
 // (SampleSaveDefaults.h) and the tutorial done, so that the game starts on
-// the main menu instead of the tutorial race. The run copies it into a fresh
-// documents folder as "var/zarn_save.sb".
+// the main menu instead of the tutorial race, and the car select screens'
+// pop-up tips seen. The run copies it into a fresh documents folder as
+// "var/zarn_save.sb".
 
 #include <string>
 

@@ -506,6 +506,8 @@ void Application::InitLoadingLayout()
             services.progression = m_Progression.get();
             services.game = m_GameDescription.get();
             services.save = [this] { return m_SaveGame && m_SaveGame->Save(zarn::save::SaveGame::s_FilepathBin); };
+            // Screens 25 and 26 raise theirs through the progression's tips.
+            services.queueTip = &QuickRaceRaiseTip;
             return boost::make_shared<zarn::ui::CarSelectLayoutLayer>(id, services);
         });
     factory->LoadLayoutData(kLayoutDataPath);
