@@ -126,8 +126,20 @@ const char kCareerScript[] = "";
 // The career statistics screens (21, 22): frames 2420 to 2700.
 const char kStatsScript[] = "";
 
-// The credits (56): frames 2720 to 3200.
-const char kCreditsScript[] = "";
+// The credits (56): frames 2720 to 3200. From the main menu, as a player
+// who waits: the text rises through its box (menu_credits.png about six
+// seconds in) and, once it has scrolled out (about 16 s after the screen
+// came), the screen goes back to the main menu by a screen change, no
+// loading screen, the credits having been entered from it.
+const char kCreditsScript[] =
+    "# The credits from the main menu: the text scrolling, then back to the\n"
+    "# main menu once it has scrolled out.\n"
+    "at 2720 screen 16\n"
+    "at 2721 wait screen 16 2\n"
+    "at 2740 screen 56\n"
+    "at 2741 wait screen 56 2\n"
+    "at 2890 snapshot menu_credits\n"
+    "at 3150 wait screen 16 2\n";
 
 const char kQuickRaceScript[] =
     "at 3220 screen 16\n"

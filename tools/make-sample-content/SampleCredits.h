@@ -1,0 +1,41 @@
+#pragma once
+// The credits screens' sample content, in points of the 1024 x 768 screen;
+// both records join the screen table's shells (a clear full-screen fill):
+//
+//   UI_CREDITS (56)
+//     BG                   SUBLAYOUT UI_RESULTS_BG, the results' backdrop
+//     QX_LOGO              SUBLAYOUT SAMPLE_QX_LOGO, (392, 24) to (632, 80):
+//                          an invented engine logo, a badge and its name
+//                          ("UI_CREDITS_LOGO")
+//     CREDITS              MUTABLETEXT, (212, 104) to (812, 704), centred:
+//                          the credits ("UI_CREDITS_TEXT_1" over
+//                          "UI_CREDITS_TEXT_2"), about six tenths of the
+//                          box high, so that they scroll out within 17 s
+//   UI_RESULTS_CONGRATULATIONS (57)
+//     BG_HEADING, HEADING  the heading ("UI_CAREERS_COMPLETE") along the top
+//     TXT_CONGRATULATIONS  the congratulations ("UI_CONGRATULATIONS")
+//     DISC_COP_HUD         SUBLAYOUT SAMPLE_CREDITS_DISC_COP, (232, 288) to
+//                          (360, 416): UI_DISC_BG_HUD (a sub-layout of its
+//                          own plate), DISC_BG, DISC_STARS_HUD, DISC_LOGO
+//     DISC_RACER_HUD       SUBLAYOUT SAMPLE_CREDITS_DISC_RACER, (664, 288)
+//                          to (792, 416): UI_DISC_BG_HUD, DISC_BG,
+//                          DISC_NUMBERS, DISC_LOGO
+//     BG_TAP_TO_CONTINUE,  the prompt ("STRING_TAP_TO_CONTINUE") along the
+//     TAP_TO_CONTINUE      bottom
+//
+// Every name in the texts is invented.
+
+#include <vector>
+
+#include "LayoutFile.h"
+#include "SampleLoadingLayouts.h"
+#include "SampleLoadingStrings.h"
+
+namespace samplecontent {
+
+void AddSampleCreditsLayouts(LayoutFile& file, LayoutLists& lists);
+
+// In a fixed order.
+const std::vector<SampleString>& GetSampleCreditsStrings();
+
+}  // namespace samplecontent
