@@ -71,8 +71,8 @@ const std::vector<SampleString>& GetSampleCreditsStrings()
     static const std::vector<SampleString> kStrings = {
         {"UI_CREDITS_LOGO", "QX engine", "Moteur QX"},
         {"UI_CREDITS_TEXT_1",
-         "ZARN\n\nGame design\nOrla Vennick\nTeodor Malquist\n\nProgramming\nIsande Korrow\nPim Aldervane",
-         "ZARN\n\nConception\nOrla Vennick\nTeodor Malquist\n\nProgrammation\nIsande Korrow\nPim Aldervane"},
+         "ZARN\n\nGame design\nOrla Vennick\nTeodor Malquist\n\nProgramming\nIsande Korrow\nPim Aldervane\n",
+         "ZARN\n\nConception\nOrla Vennick\nTeodor Malquist\n\nProgrammation\nIsande Korrow\nPim Aldervane\n"},
         {"UI_CREDITS_TEXT_2",
          "Art\nDessa Quorn\n\nSound\nBram Oltevik\n\nThanks for playing",
          "Graphismes\nDessa Quorn\n\nSon\nBram Oltevik\n\nMerci d'avoir jou\xC3\xA9"},

@@ -126,20 +126,22 @@ const char kCareerScript[] = "";
 // The career statistics screens (21, 22): frames 2420 to 2700.
 const char kStatsScript[] = "";
 
-// The credits (56): frames 2720 to 3200. From the main menu, as a player
-// who waits: the text rises through its box (menu_credits.png about six
-// seconds in) and, once it has scrolled out (about 16 s after the screen
-// came), the screen goes back to the main menu by a screen change, no
-// loading screen, the credits having been entered from it.
+// The credits (56): frames 2720 to 3200. From the main menu: the text
+// starts a box below its box's top as the screen is built, once the main
+// menu's camera has moved off (about 1.8 s after the request), and rises a
+// tenth of the box a second, so menu_credits.png (about 5 s on) shows it
+// half way up. The credits run at least 10 s, longer than the window: the
+// script's own screen change takes the run back to the main menu.
 const char kCreditsScript[] =
-    "# The credits from the main menu: the text scrolling, then back to the\n"
-    "# main menu once it has scrolled out.\n"
+    "# The credits from the main menu: the text scrolling, then the main\n"
+    "# menu again.\n"
     "at 2720 screen 16\n"
     "at 2721 wait screen 16 2\n"
     "at 2740 screen 56\n"
     "at 2741 wait screen 56 2\n"
-    "at 2890 snapshot menu_credits\n"
-    "at 3150 wait screen 16 2\n";
+    "at 3150 snapshot menu_credits\n"
+    "at 3160 screen 16\n"
+    "at 3161 wait screen 16 2\n";
 
 const char kQuickRaceScript[] =
     "at 3220 screen 16\n"

@@ -1,9 +1,10 @@
 // The menus run's credits block as make-sample-content writes it, read
 // against the generated layouts, strings and fonts: it opens the credits
-// from the main menu, snapshots them while they scroll and waits for the
-// main menu again, within its window; and the generated credits text
-// scrolls out (10 s times one plus its height over its box's) early enough
-// for that wait.
+// from the main menu, snapshots them while they scroll and goes back to the
+// main menu, within its window; and at the snapshot the generated credits
+// text (a box below its box's top when the screen is built, rising a tenth
+// of the box a second) is in its box, however long the main menu's camera
+// holds the screen change up.
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,13 @@ namespace {
 
 using qx::HostScriptCommand;
 
-// The run's frames a second, the window the block keeps to, and how long a
-// wait waits before it gives up.
-constexpr int kCreditsRunFramesPerSecond = 25;
+// The headless host's frames a second, the window the block keeps to, and
+// the longest the main menu's camera move and the screens' transitions
+// hold the credits screen's building up after the request.
+constexpr int kCreditsRunFramesPerSecond = 60;
 constexpr int kCreditsWindowFirst = 2720;
 constexpr int kCreditsWindowLast = 3200;
-constexpr int kCreditsWaitFrames = 10 * kCreditsRunFramesPerSecond;
+constexpr float kCreditsLongestLagSeconds = 2.5f;
 
 class SampleCreditsRunTest : public ::testing::Test {
 protected:
@@ -45,7 +47,7 @@ protected:
         }
         ASSERT_TRUE(m_Script.Load(m_Dir.Path("content/scripts/menus.script")));
         // The block: from the command before its "screen 56" (the main
-        // menu's wait) to the next screen command.
+        // menu's wait) to the end of its window.
         const std::vector<HostScriptCommand>& commands = m_Script.GetCommands();
         for (size_t k = 0; k < commands.size(); ++k) {
             if (commands[k].kind == HostScriptCommand::kScreen && commands[k].screenId == 56) {
@@ -53,7 +55,7 @@ protected:
                 if (k > 0)
                     m_Before = commands[k - 1];
                 m_Entered = commands[k].frame;
-            } else if (m_Started && commands[k].kind == HostScriptCommand::kScreen) {
+            } else if (m_Started && commands[k].frame > kCreditsWindowLast) {
                 break;
             } else if (m_Started) {
                 m_Block.push_back(commands[k]);
@@ -78,22 +80,24 @@ TEST_F(SampleCreditsRunTest, TheBlockOpensTheCreditsFromTheMainMenuAndEndsBackOn
     EXPECT_EQ(16, m_Before.screenId) << "entered from the main menu, so left by a screen change";
     EXPECT_GE(m_Before.frame, kCreditsWindowFirst);
     std::vector<std::string> snapshots;
-    std::vector<int> waited;
+    std::vector<int> waited, shown;
     for (const HostScriptCommand& command : m_Block) {
         if (command.kind == HostScriptCommand::kSnapshot)
             snapshots.push_back(command.text);
+        if (command.kind == HostScriptCommand::kScreen)
+            shown.push_back(command.screenId);
         if (command.kind == HostScriptCommand::kWaitScreen) {
             waited.push_back(command.screenId);
             EXPECT_EQ(2, command.screenState) << command.line;
         }
-        EXPECT_LE(command.frame, kCreditsWindowLast) << command.line;
     }
     EXPECT_EQ((std::vector<std::string>{"menu_credits"}), snapshots);
+    EXPECT_EQ((std::vector<int>{16}), shown) << "back to the main menu";
     EXPECT_EQ((std::vector<int>{56, 16}), waited) << "in, then the main menu again";
     EXPECT_EQ(HostScriptCommand::kWaitScreen, m_Block.back().kind);
 }
 
-TEST_F(SampleCreditsRunTest, TheCreditsScrollOutBeforeTheWaitForTheMainMenuGivesUp)
+TEST_F(SampleCreditsRunTest, AtTheSnapshotTheCreditsAreInTheirBox)
 {
     ASSERT_TRUE(m_Started);
     const auto container = zarn::ui::LayoutLayerFactory::GetInstance()->LoadScreenLayout(56);
@@ -110,24 +114,30 @@ TEST_F(SampleCreditsRunTest, TheCreditsScrollOutBeforeTheWaitForTheMainMenuGives
         english.GetString(qx::String(L"UI_CREDITS_TEXT_1")) + L"\n" + english.GetString(qx::String(L"UI_CREDITS_TEXT_2"));
     // Every line is short enough for the box: one line of text each.
     int lines = 1;
-    size_t longest = 0, start = 0;
+    size_t start = 0;
     for (size_t k = 0; k <= credits.size(); ++k) {
         if (k == credits.size() || credits[k] == L'\n') {
             EXPECT_LT(font->MeasureStringAdvance(credits.substr(start, k - start)), box.width);
-            longest = std::max(longest, k - start);
             start = k + 1;
             lines += k < credits.size() ? 1 : 0;
         }
     }
-    EXPECT_GT(longest, 0u);
     const float height = static_cast<float>(lines) * font->GetLineHeight();
     EXPECT_GT(height, 0.5f * box.height) << "the text fills most of its box";
-    // The scroll starts as the screen is built, the frame after "screen 56";
-    // the screen then goes out, and the main menu comes in, in 0.5 s each.
-    const float seconds = 10.0f * (1.0f + height / box.height) + 1.0f;
-    const int back = m_Entered + 1 + static_cast<int>(seconds * kCreditsRunFramesPerSecond) + 1;
-    EXPECT_LE(back, m_Block.back().frame + kCreditsWaitFrames) << height << " of " << box.height;
-    EXPECT_LE(back, kCreditsWindowLast);
+    int32_t snapshot = -1;
+    for (const HostScriptCommand& command : m_Block)
+        if (command.kind == HostScriptCommand::kSnapshot)
+            snapshot = command.frame;
+    ASSERT_GT(snapshot, m_Entered);
+    // The text's top below the box's top, in boxes, at the snapshot, for the
+    // earliest and the latest start of the scroll.
+    const float since = static_cast<float>(snapshot - m_Entered) / kCreditsRunFramesPerSecond;
+    for (const float scrolled : {since, since - kCreditsLongestLagSeconds}) {
+        SCOPED_TRACE(scrolled);
+        const float top = 1.0f - 0.1f * scrolled;
+        EXPECT_LT(top, 0.75f) << "a quarter of the box shows text";
+        EXPECT_GT(top * box.height + height, 0.75f * box.height) << "and its end is still in the box";
+    }
 }
 
 }  // namespace

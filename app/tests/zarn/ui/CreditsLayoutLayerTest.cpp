@@ -69,7 +69,10 @@ struct Record {
 
 boost::shared_ptr<qx::layout::Layout> CreditsLayout(bool withText)
 {
+    // The common background, which unrolls on other screens, fades here.
+    const auto background = LayoutBuilder(L"UI_BACKGROUND").Fill(L"BACK", At(0, 0), At(1024, 768)).Build();
     LayoutBuilder b(L"UI_CREDITS");
+    b.Sub(L"BG", background, At(0, 0), At(1024, 768));
     b.Fill(L"QX_LOGO", At(400, 600), At(600, 700));
     if (withText)
         b.Text(L"CREDITS", At(10, 10), At(110, 10 + kBoxHeight), L"");
