@@ -1,8 +1,17 @@
 #include "SampleCredits.h"
 
+#include "qx/QXString.h"
+#include "qx/serialization/Database.h"
+#include "qx/serialization/Object.h"
+
+#include "DatabaseBytes.h"
 #include "LayoutRecords.h"
+#include "SampleGameContent.h"
+#include "SampleSaveDefaults.h"
 
 namespace samplecontent {
+
+const char kSampleCareerCompleteSavePath[] = "saves/career_complete/zarn_save.sb";
 
 namespace {
 
@@ -81,6 +90,30 @@ const std::vector<SampleString>& GetSampleCreditsStrings()
          "F\xC3\xA9licitations\xC2\xA0! Chaque \xC3\xA9preuve a son or."},
     };
     return kStrings;
+}
+
+std::string MakeSampleCareerCompleteSave()
+{
+    qx::serialization::Database db;
+    const qx::serialization::Object root = db.GetRoot();
+    if (!SetSampleSaveOptions(root) || !root.Set(qx::String(L"TutorialComplete"), true))
+        return std::string();
+    // The progression's event records: each rating reached, gold the best.
+    std::vector<qx::serialization::Object> events;
+    for (const std::wstring& id : GetSampleCareerEventIds()) {
+        const qx::serialization::Object record = db.CreateObject();
+        if (record.IsNull() || !record.Set(qx::String(L"EventID"), qx::String(id.begin(), id.end())) ||
+            !record.Set(qx::String(L"EventGoldRatingAchieved"), true) ||
+            !record.Set(qx::String(L"EventSilverRatingAchieved"), true) ||
+            !record.Set(qx::String(L"EventBronzeRatingAchieved"), true) ||
+            !record.Set(qx::String(L"EventResult"), 0.0f))
+            return std::string();
+        events.push_back(record);
+    }
+    const qx::serialization::Array array = MakeReferenceArray(db, events);
+    if (array.IsNull() || !root.Set(qx::String(L"Events"), array))
+        return std::string();
+    return SaveDatabase(db);
 }
 
 }  // namespace samplecontent

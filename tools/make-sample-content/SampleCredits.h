@@ -24,7 +24,12 @@
 //     TAP_TO_CONTINUE      bottom
 //
 // Every name in the texts is invented.
+//
+// With the save of a player who has both careers complete,
+// "saves/career_complete/zarn_save.sb": the first-run options, the tutorial
+// done and every event of both careers with its gold rating.
 
+#include <string>
 #include <vector>
 
 #include "LayoutFile.h"
@@ -33,9 +38,15 @@
 
 namespace samplecontent {
 
+// Below the resource folder.
+extern const char kSampleCareerCompleteSavePath[];
+
 void AddSampleCreditsLayouts(LayoutFile& file, LayoutLists& lists);
 
 // In a fixed order.
 const std::vector<SampleString>& GetSampleCreditsStrings();
+
+// The whole database file; empty when it cannot be made.
+std::string MakeSampleCareerCompleteSave();
 
 }  // namespace samplecontent
