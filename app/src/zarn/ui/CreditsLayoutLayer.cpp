@@ -1,7 +1,5 @@
 #include "zarn/ui/CreditsLayoutLayer.h"
 
-#include <algorithm>
-
 #include <boost/make_shared.hpp>
 
 #include "qx/layout/AbstractColoredEntity.h"
@@ -9,6 +7,7 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/SubLayout.h"
 #include "qx/layout/text/TextManager.h"
+#include "zarn/ui/DiscAngle.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/ScreenIds.h"
@@ -217,15 +216,7 @@ void CreditsLayoutLayer::UpdateCurrentScreen(const qx::Timestep& step)
         return;
     if (m_TapToContinue)
         m_TapToContinue->Update(step);
-    if (m_DiscAngle.elapsed >= m_DiscAngle.duration) {
-        m_DiscAngle.from = 0.0f;
-        m_DiscAngle.to = kDiscTurn;
-        m_DiscAngle.elapsed = 0;
-        m_DiscAngle.duration = kDiscTurnMilliseconds;
-        m_DiscAngle.type = kLinear;
-    }
-    m_DiscAngle.elapsed = std::min(m_DiscAngle.duration, m_DiscAngle.elapsed + std::max(0, step.GetMilliseconds()));
-    const float angle = m_DiscAngle.GetValue();
+    const float angle = AdvanceDiscAngle(m_DiscAngle, step.GetMilliseconds());
     InternalTurnDisc(kCreditsCopDisc, kCreditsDiscStars, angle * m_DiscStarsSpeed);
     InternalTurnDisc(kCreditsCopDisc, kCreditsDiscFace, angle);
     InternalTurnDisc(kCreditsRacerDisc, kCreditsDiscNumbers, angle * m_DiscNumbersSpeed);

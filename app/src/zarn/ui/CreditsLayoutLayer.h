@@ -62,10 +62,6 @@ public:
     static const wchar_t* const kCreditsTextFirst;  // "UI_CREDITS_TEXT_1"
     static const wchar_t* const kCreditsTextSecond;  // "UI_CREDITS_TEXT_2"
     static const wchar_t* const kTapPrompt;         // "TAP_TO_CONTINUE"
-    // One turn of the disc backings, as a float one step further from zero
-    // than the float nearest to -2 pi.
-    static constexpr float kDiscTurn = -6.28318596f;
-    static constexpr int kDiscTurnMilliseconds = 30000;
 
     // Screens 56 and 57 on the factory, built with the services.
     static void Register(LayoutLayerFactory& factory, const Services& services);
@@ -107,7 +103,8 @@ private:
 
     Services m_Services;
     boost::shared_ptr<qx::layout::AbstractText> m_CreditsText;
-    // Linear; finished at first, so the first active frame of 57 starts it.
+    // Linear; finished at first, so the first active frame of 57 starts it
+    // (DiscAngle.h).
     Interpolator<float> m_DiscAngle;
     float m_DiscStarsSpeed = 5.0f;
     float m_DiscNumbersSpeed = 3.0f;

@@ -32,6 +32,7 @@
 #include "support/MemoryFileSystem.h"
 #include "support/SpriteLayerDrawing.h"
 #include "support/StringTableBuilder.h"
+#include "zarn/ui/DiscAngle.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/ScreenIds.h"
@@ -324,7 +325,7 @@ TEST_F(CreditsLayoutLayerTest, TheDiscsTurnWithoutEndTheStarsFiveAndTheNumbersTh
     ASSERT_TRUE(zarntest::WaitForScreenState(*m_Screen, kScreenActive, 0, 600, 100));
     // The first active frame started the turn and advanced it by its step.
     ASSERT_EQ(100, m_Screen->GetDiscAngle().elapsed);
-    EXPECT_EQ(CreditsLayoutLayer::kDiscTurnMilliseconds, m_Screen->GetDiscAngle().duration);
+    EXPECT_EQ(kDiscTurnMilliseconds, m_Screen->GetDiscAngle().duration);
     EXPECT_NE(m_CopDisc, m_Screen->GetCurrentLayout()->GetSubLayout(L"DISC_COP_HUD")->referencedLayout())
         << "the police disc turns on a copy of its own";
     const struct {
