@@ -29,6 +29,9 @@ const wchar_t kCreditsRowStyle[] = L"SAMPLE_UI_ROW";
 const wchar_t kCreditsLogoLayout[] = L"SAMPLE_QX_LOGO";
 const wchar_t kCreditsPlateLayout[] = L"SAMPLE_CREDITS_DISC_PLATE";
 constexpr int32_t kCreditsInterfaceColourFlag = 1;
+// The credits' box: their 24 lines of the row style's 23 points, so that
+// the text is exactly one box high and ends 20 s after its scroll started.
+constexpr float kSampleCreditsBoxHeight = 24 * 23.0f;
 
 // A career disc in its 128 x 128 box: plate, face in the career's colour,
 // the turning ring (four spokes), the emblem on top.
@@ -56,7 +59,7 @@ void AddSampleCreditsLayouts(LayoutFile& file, LayoutLists& lists)
                {Sub(file, L"BG", L"UI_RESULTS_BG", {0, 0, 1024, 768}),
                 Sub(file, L"QX_LOGO", kCreditsLogoLayout, {392, 24, 632, 80}),
                 Caption(file, L"CREDITS", nullptr, kCreditsRowStyle, kCreditsWhite, L"HCENTER|TOP",
-                        {212, 104, 812, 704})}));
+                        {212, 104, 812, 104 + kSampleCreditsBoxHeight})}));
     lists.layouts.push_back(
         Layout(file, kCreditsPlateLayout, {Fill(file, L"PLATE", kCreditsPanel, {0, 0, 128, 128}, 0)}));
     lists.layouts.push_back(CreditsDisc(file, L"SAMPLE_CREDITS_DISC_COP", L"COP_BLUE", L"DISC_STARS_HUD"));
@@ -83,8 +86,10 @@ const std::vector<SampleString>& GetSampleCreditsStrings()
          "ZARN\n\nGame design\nOrla Vennick\nTeodor Malquist\n\nProgramming\nIsande Korrow\nPim Aldervane\n",
          "ZARN\n\nConception\nOrla Vennick\nTeodor Malquist\n\nProgrammation\nIsande Korrow\nPim Aldervane\n"},
         {"UI_CREDITS_TEXT_2",
-         "Art\nDessa Quorn\n\nSound\nBram Oltevik\n\nThanks for playing",
-         "Graphismes\nDessa Quorn\n\nSon\nBram Oltevik\n\nMerci d'avoir jou\xC3\xA9"},
+         "Art\nDessa Quorn\n\nSound\nBram Oltevik\n\nTesting\nWenna Halvorsk\nJory Pellcastle\n\n"
+         "Production\nAmsel Drovik\n\nThanks for playing",
+         "Graphismes\nDessa Quorn\n\nSon\nBram Oltevik\n\nTests\nWenna Halvorsk\nJory Pellcastle\n\n"
+         "Production\nAmsel Drovik\n\nMerci d'avoir jou\xC3\xA9"},
         {"UI_CAREERS_COMPLETE", "Both careers complete", "Les deux carri\xC3\xA8res termin\xC3\xA9" "es"},
         {"UI_CONGRATULATIONS", "Congratulations! Every event has its gold.",
          "F\xC3\xA9licitations\xC2\xA0! Chaque \xC3\xA9preuve a son or."},

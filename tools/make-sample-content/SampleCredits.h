@@ -7,10 +7,12 @@
 //     QX_LOGO              SUBLAYOUT SAMPLE_QX_LOGO, (392, 24) to (632, 80):
 //                          an invented engine logo, a badge and its name
 //                          ("UI_CREDITS_LOGO")
-//     CREDITS              MUTABLETEXT, (212, 104) to (812, 704), centred:
+//     CREDITS              MUTABLETEXT, (212, 104) to (812, 656), centred:
 //                          the credits ("UI_CREDITS_TEXT_1" over
-//                          "UI_CREDITS_TEXT_2"), about six tenths of the
-//                          box high, so that they scroll out within 17 s
+//                          "UI_CREDITS_TEXT_2"), 24 lines of the row
+//                          style (23 points a line in its font), exactly
+//                          one box high: they end 20 s after their scroll
+//                          started
 //   UI_RESULTS_CONGRATULATIONS (57)
 //     BG_HEADING, HEADING  the heading ("UI_CAREERS_COMPLETE") along the top
 //     TXT_CONGRATULATIONS  the congratulations ("UI_CONGRATULATIONS")

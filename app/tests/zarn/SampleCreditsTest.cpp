@@ -1,15 +1,25 @@
 // The credits screens' sample content as make-sample-content writes it:
 // the two layouts with the entities the screens look up, their texts in
-// both languages, and the save of both careers complete, read by the
-// progression over the generated game description.
+// both languages, the credits exactly one box high in the generated font,
+// drawn on a headless GL target until the screen ends, and the save of
+// both careers complete, read by the progression over the generated game
+// description.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "SampleContentTool.h"
+#include "qx/layout/AbstractText.h"
+#include "qx/layout/text/TextManager.h"
+#include "support/GLRendererTarget.h"
+#include "support/SpriteLayerDrawing.h"
+#include "ui/ScreenTestKit.h"
+#include "zarn/ui/CreditsLayoutLayer.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
@@ -24,6 +34,7 @@
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/ScreenIds.h"
 
 namespace {
 
@@ -75,6 +86,48 @@ TEST_F(SampleCreditsTest, BothScreensHaveTheEntitiesTheyLookUp)
     EXPECT_TRUE(layout.GetSubLayout(L"DISC_COP_HUD")->referencedLayout()->GetSubLayout(L"UI_DISC_BG_HUD"));
     zarntest::ExpectTextInBothLanguages({L"UI_CREDITS_TEXT_1", L"UI_CREDITS_TEXT_2", L"UI_CREDITS_LOGO",
                                          L"UI_CAREERS_COMPLETE", L"UI_CONGRATULATIONS"});
+}
+
+TEST_F(SampleCreditsTest, TheGeneratedCreditsEndTwentySecondsAfterTheirRestartAndTheScreenAFrameLater)
+{
+    zarn::ui::LayoutLayerFactory* factory = zarntest::ResetScreenFactory();
+    ASSERT_TRUE(factory);
+    if (!factory->IsLayoutDataLoaded()) {
+        ASSERT_TRUE(factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb"));
+    }
+    qx::TextManager::GetInstance()->LoadStringTable(L"/published/stringdata/ENG_US/zarn_sirenrun_iphone.bin");
+    const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(320, 240);
+    ASSERT_TRUE(target) << "no headless GL context";
+    std::vector<std::string> calls;
+    zarn::ui::CreditsLayoutLayer::Services services;
+    services.m_LoadMenus = [&calls](int target) { calls.push_back("menus " + std::to_string(target)); };
+    zarn::ui::CreditsLayoutLayer::Register(*factory, services);
+    // Entered from the results: the end loads the menus.
+    factory->ChangedToScreen(zarn::ui::kCareerResultsScreen);
+    const auto layer = boost::dynamic_pointer_cast<zarn::ui::CreditsLayoutLayer>(factory->CreateLayoutLayer(56));
+    ASSERT_TRUE(layer);
+    const boost::shared_ptr<qx::layout::AbstractText> text = layer->GetCreditsText();
+    ASSERT_TRUE(text);
+    constexpr int kFrame = 100;
+    int elapsed = 0, textDoneAt = -1;
+    while (layer->GetCurrentScreenState() != zarn::ui::kScreenTransitioningOut && elapsed < 25000) {
+        layer->OnUpdate(qx::Timestep(kFrame));
+        support::DrawSpriteLayer(*target, [&layer](qx::SpriteGraphics& g) { layer->OnDraw(g); });
+        elapsed += kFrame;
+        if (textDoneAt < 0 && text->GetScrollMode() == qx::layout::AbstractText::kScrollUpDone)
+            textDoneAt = elapsed;
+    }
+    const qx::BaseRectangle<float> box = layer->GetCurrentLayout()->GetEntityRect(L"CREDITS", 0.0f, 0.0f, 1024.0f,
+                                                                                   768.0f);
+    EXPECT_FLOAT_EQ(box.height, text->measuredExtent) << "one box high";
+    EXPECT_GE(textDoneAt, 20000 - kFrame / 2);
+    EXPECT_LE(textDoneAt, 20000 + kFrame);
+    EXPECT_EQ(textDoneAt + kFrame, elapsed);
+    EXPECT_EQ((std::vector<std::string>{"menus 1"}), calls);
+    for (int screen : {56, 57})
+        factory->RegisterLayoutLayerCreator(screen, zarn::ui::LayoutLayerFactory::LayoutLayerCreator());
+    factory->ClearScreenStack();
+    factory->ClearEventListeners();
 }
 
 TEST_F(SampleCreditsTest, TheCareerCompleteSaveHasEveryEventOfBothCareersAtGold)

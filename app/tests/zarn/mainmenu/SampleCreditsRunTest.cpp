@@ -123,7 +123,7 @@ TEST_F(SampleCreditsRunTest, AtTheSnapshotTheCreditsAreInTheirBox)
         }
     }
     const float height = static_cast<float>(lines) * font->GetLineHeight();
-    EXPECT_GT(height, 0.5f * box.height) << "the text fills most of its box";
+    EXPECT_EQ(box.height, height) << "exactly one box high: " << lines << " lines of " << font->GetLineHeight();
     int32_t snapshot = -1;
     for (const HostScriptCommand& command : m_Block)
         if (command.kind == HostScriptCommand::kSnapshot)
