@@ -823,7 +823,8 @@ TEST_F(ApplicationRunTest, AcceptFromTheEventDetailsSavesTheEventAndRacesIt)
     const bool loaded = stream && save.Load(*stream);
     qx::VFS::GetVFS()->Clear();
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(qx::String(L"cop_01_interceptor"), save.GetRoot().Get<qx::String>(qx::String(L"SelectedEvent"), qx::String()));
+    EXPECT_EQ(qx::String(L"cop_01_interceptor"),
+              save.GetRoot().Get<qx::String>(qx::String(L"SelectedEvent"), qx::String()));
 }
 
 // A run of the generated content with one file of it damaged or taken

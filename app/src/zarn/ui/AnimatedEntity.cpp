@@ -320,7 +320,8 @@ bool AnimatedEntity::Update(const qx::Timestep& timestep, int32_t state)
     // whose unroll armed the scale) would otherwise never finish.
     const bool scaled = (m_TransitionFlags & kTransitionScale) == 0 ||
                         (InternalFinished(m_ScaleX) && InternalFinished(m_ScaleY));
-    const bool moved = InternalFinished(m_Delay) && scaled && InternalFinished(m_OffsetX) && InternalFinished(m_OffsetY);
+    const bool moved =
+        InternalFinished(m_Delay) && scaled && InternalFinished(m_OffsetX) && InternalFinished(m_OffsetY);
     if (m_Done == 0.0f) {
         if (moved && InternalFinished(m_Alpha)) {
             if (!blink) {

@@ -110,8 +110,8 @@ TEST_F(SampleCreditsRunTest, AtTheSnapshotTheCreditsAreInTheirBox)
     const qx::BaseRectangle<float> box = container->GetLayout()->GetEntityRect(L"CREDITS", 0.0f, 0.0f, 1024.0f, 768.0f);
     qx::TextManager english;
     english.LoadStringTable(L"/published/stringdata/ENG_US/zarn_sirenrun_iphone.bin");
-    const qx::String credits =
-        english.GetString(qx::String(L"UI_CREDITS_TEXT_1")) + L"\n" + english.GetString(qx::String(L"UI_CREDITS_TEXT_2"));
+    const qx::String credits = english.GetString(qx::String(L"UI_CREDITS_TEXT_1")) + L"\n" +
+                               english.GetString(qx::String(L"UI_CREDITS_TEXT_2"));
     // Every line is short enough for the box: one line of text each.
     int lines = 1;
     size_t start = 0;
