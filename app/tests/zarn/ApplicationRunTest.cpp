@@ -827,6 +827,30 @@ TEST_F(ApplicationRunTest, AcceptFromTheEventDetailsSavesTheEventAndRacesIt)
               save.GetRoot().Get<qx::String>(qx::String(L"SelectedEvent"), qx::String()));
 }
 
+// The credits opened from the main menu, as a player who waits: once the
+// generated text (one box high) has scrolled out, 20 s after the screen was
+// built, the credits go back to the main menu by a screen change: no
+// loading screen, no showroom.
+TEST_F(ApplicationRunTest, TheCreditsFromTheMainMenuEndByThemselvesBackOnIt)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the screens' threads are those of the tutorial run";
+#endif
+    WriteTutorialDoneSave();
+    qx::HostScript script;
+    ASSERT_TRUE(script.Parse("frames 2000\n"
+                             "at 480 wait screen 16 2\n"
+                             "at 490 screen 56\n"
+                             "at 491 wait screen 56 2\n"
+                             "at 1950 wait screen 16 2\n"));
+    RunScript(2000, nullptr, script);
+    EXPECT_EQ(0, m_Result) << m_Log;
+    EXPECT_EQ(std::string::npos, m_Log.find("was not in state")) << m_Log;
+    EXPECT_EQ((std::vector<int>{zarn::layers::IntroSplashLayer::kMainMenuScreen}), m_Seen.mainMenuLoads)
+        << "only start-up's loading screen";
+    EXPECT_TRUE(m_Seen.eventLoads.empty());
+}
+
 // A run of the generated content with one file of it damaged or taken
 // away: the run the game could not load fails, with the lines that say why
 // (the runs above show the content as generated running to its end with
