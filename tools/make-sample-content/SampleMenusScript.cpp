@@ -130,8 +130,9 @@ const char kStatsScript[] = "";
 // starts a box below its box's top as the screen is built, once the main
 // menu's camera has moved off (about 1.8 s after the request), and rises a
 // tenth of the box a second, so menu_credits.png (about 5 s on) shows it
-// half way up. The credits run at least 10 s, longer than the window: the
-// script's own screen change takes the run back to the main menu.
+// half way up. The text is one box high, so the credits run 20 s, longer
+// than the window: the script's own screen change takes the run back to
+// the main menu.
 const char kCreditsScript[] =
     "# The credits from the main menu: the text scrolling, then the main\n"
     "# menu again.\n"
