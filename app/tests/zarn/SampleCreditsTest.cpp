@@ -100,7 +100,7 @@ TEST_F(SampleCreditsTest, TheGeneratedCreditsEndTwentySecondsAfterTheirRestartAn
     ASSERT_TRUE(target) << "no headless GL context";
     std::vector<std::string> calls;
     zarn::ui::CreditsLayoutLayer::Services services;
-    services.m_LoadMenus = [&calls](int target) { calls.push_back("menus " + std::to_string(target)); };
+    services.m_LoadMenus = [&calls](int menuTarget) { calls.push_back("menus " + std::to_string(menuTarget)); };
     zarn::ui::CreditsLayoutLayer::Register(*factory, services);
     // Entered from the results: the end loads the menus.
     factory->ChangedToScreen(zarn::ui::kCareerResultsScreen);
