@@ -55,6 +55,7 @@
 #include "SampleUI.h"
 #include "SampleParticleEffect.h"
 #include "SampleNewCar.h"
+#include "SampleCredits.h"
 #include "SampleSaveDefaults.h"
 #include "SampleSoundBank.h"
 #include "SampleStringTable.h"
@@ -321,6 +322,12 @@ int main(int argc, char** argv)
         return 1;
     }
     files.push_back({samplecontent::kSampleTutorialSavePath, tutorialSave});
+    const std::string careerCompleteSave = samplecontent::MakeSampleCareerCompleteSave();
+    if (careerCompleteSave.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the save of both careers complete\n");
+        return 1;
+    }
+    files.push_back({samplecontent::kSampleCareerCompleteSavePath, careerCompleteSave});
     const std::vector<samplecontent::SampleContentFile> fonts = samplecontent::MakeSampleFonts();
     if (fonts.empty())
         return 1;

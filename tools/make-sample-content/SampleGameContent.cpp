@@ -454,4 +454,14 @@ std::vector<SampleContentFile> MakeSampleGameContent()
     return files;
 }
 
+std::vector<std::wstring> GetSampleCareerEventIds()
+{
+    std::vector<std::wstring> ids;
+    for (const Career* career : {&kCop, &kRacer})
+        for (const Tier& tier : career->tiers)
+            for (const GameEvent& event : tier.events)
+                ids.push_back(event.id);
+    return ids;
+}
+
 }  // namespace samplecontent

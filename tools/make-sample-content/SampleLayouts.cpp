@@ -15,6 +15,7 @@
 #include "SampleHUDTutorial.h"
 #include "SampleLoadingLayouts.h"
 #include "SampleNewCar.h"
+#include "SampleCredits.h"
 #include "SampleOptions.h"
 #include "SamplePause.h"
 #include "SampleHelp.h"
@@ -139,6 +140,8 @@ std::string MakeSampleLayouts()
     AddSamplePauseLayouts(file, lists);
     AddSampleOptionsLayouts(file, lists);
     AddSampleNewCarLayouts(file, lists);
+    // The credits and the congratulations.
+    AddSampleCreditsLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

@@ -126,8 +126,23 @@ const char kCareerScript[] = "";
 // The career statistics screens (21, 22): frames 2420 to 2700.
 const char kStatsScript[] = "";
 
-// The credits (56): frames 2720 to 3200.
-const char kCreditsScript[] = "";
+// The credits (56): frames 2720 to 3200. From the main menu: the text
+// starts a box below its box's top as the screen is built, once the main
+// menu's camera has moved off (about 1.8 s after the request), and rises a
+// tenth of the box a second, so menu_credits.png (about 5 s on) shows it
+// half way up. The text is one box high, so the credits run 20 s, longer
+// than the window: the script's own screen change takes the run back to
+// the main menu.
+const char kCreditsScript[] =
+    "# The credits from the main menu: the text scrolling, then the main\n"
+    "# menu again.\n"
+    "at 2720 screen 16\n"
+    "at 2721 wait screen 16 2\n"
+    "at 2740 screen 56\n"
+    "at 2741 wait screen 56 2\n"
+    "at 3150 snapshot menu_credits\n"
+    "at 3160 screen 16\n"
+    "at 3161 wait screen 16 2\n";
 
 const char kQuickRaceScript[] =
     "at 3220 screen 16\n"

@@ -18,6 +18,7 @@
 #include "SampleHUDModes.h"
 #include "SampleLoadingStrings.h"
 #include "SampleCarSelect.h"
+#include "SampleCredits.h"
 #include "SampleMenusStrings.h"
 #include "SampleMainMenuScreen.h"
 #include "SampleTips.h"
@@ -187,6 +188,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The event maps' and the details'.
     for (const SampleString& text : GetSampleEventSelectStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The credits' and the congratulations'.
+    for (const SampleString& text : GetSampleCreditsStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;
