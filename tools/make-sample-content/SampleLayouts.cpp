@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LayoutFile.h"
+#include "SampleCareerSelect.h"
 #include "SampleDialogs.h"
 #include "SampleEventSelect.h"
 #include "SampleMainMenuScreen.h"
@@ -139,6 +140,8 @@ std::string MakeSampleLayouts()
     AddSamplePauseLayouts(file, lists);
     AddSampleOptionsLayouts(file, lists);
     AddSampleNewCarLayouts(file, lists);
+    // The career select screens (they fill the menus' shells of their names).
+    AddSampleCareerSelectLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

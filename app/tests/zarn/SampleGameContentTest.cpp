@@ -109,13 +109,13 @@ struct CareerCase {
 
 const CareerCase kCareers[] = {
     {"cop", zarn::gamedata::CareerType::Cop, true, "career_cop",
-     {"cop_rank_01", "cop_rank_02", "cop_rank_03", "cop_rank_04"},
+     {"cop_rank_01", "cop_rank_02", "cop_rank_03", "cop_rank_04", "cop_rank_05", "cop_rank_06", "cop_rank_07", "cop_rank_08", "cop_rank_09", "cop_rank_10", "cop_rank_11", "cop_rank_12", "cop_rank_13", "cop_rank_14", "cop_rank_15"},
      {"cop_tier_01", "cop_tier_02", "cop_tier_03", "cop_tier_04"},
      {"cop_car_01", "cop_car_03", "cop_car_02", "cop_car_04"},
      24,
      "cop_tutorial"},
     {"racer", zarn::gamedata::CareerType::Racer, false, "career_racer",
-     {"racer_rank_01", "racer_rank_02", "racer_rank_03", "racer_rank_04"},
+     {"racer_rank_01", "racer_rank_02", "racer_rank_03", "racer_rank_04", "racer_rank_05", "racer_rank_06", "racer_rank_07", "racer_rank_08", "racer_rank_09", "racer_rank_10", "racer_rank_11", "racer_rank_12", "racer_rank_13", "racer_rank_14", "racer_rank_15"},
      {"racer_tier_01", "racer_tier_02", "racer_tier_03", "racer_tier_04"},
      {"racer_car_01", "racer_car_03", "racer_car_02", "racer_car_04"},
      24,
@@ -288,7 +288,7 @@ TEST_F(SampleGameContentTest, EveryTextIdOfTheContentIsInBothLanguages)
         ids.push_back(car->m_Manufacturer);
         ids.push_back(car->m_Model);
     }
-    ASSERT_EQ(8u + 8u + 48u + 2u * 8u, ids.size());
+    ASSERT_EQ(30u + 8u + 48u + 2u * 8u, ids.size());
     zarntest::ExpectTextInBothLanguages(ids);
 }
 
