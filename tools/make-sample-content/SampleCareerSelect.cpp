@@ -15,7 +15,6 @@ using layoutrecords::Caption;
 using layoutrecords::Colour;
 using layoutrecords::Fill;
 using layoutrecords::Layout;
-using layoutrecords::Picture;
 using layoutrecords::Sub;
 
 // The entities that take the screen's interface colour (the police blue;
@@ -70,6 +69,13 @@ sb::Object CsFlagged(LayoutFile& file, const sb::Object& entity, int32_t flags)
     file.Int(entity, L"flags", flags);
     return entity;
 }
+// A picture of the pack stretched over the box.
+sb::Object CsStretch(LayoutFile& file, const wchar_t* name, const char* image, const Box& box)
+{
+    const sb::Object entity = layoutrecords::Boxed(file, L"STRETCH", name, box);
+    file.Text(entity, L"image", Wide(image).c_str()).Text(entity, L"blendMode", L"ALPHA");
+    return entity;
+}
 sb::Object CsHidden(LayoutFile& file, const sb::Object& entity)
 {
     file.Int(entity, L"isVisible", 0);
@@ -80,9 +86,9 @@ std::vector<sb::Object> CareerDisc(LayoutFile& file, bool cop)
 {
     return {
         Sub(file, L"UI_DISC_BG", kCsDiscPlate, {0, 0, 0, 0, 1, 1}),
-        CsFlagged(file, Picture(file, L"DISC_BG", "ui_disc", 24, 24, 208, 208), kCsInterfaceColour),
-        Picture(file, cop ? L"DISC_STARS" : L"DISC_NUMBERS", "ui_disc_logo", 64, 64, 128, 128),
-        Picture(file, L"DISC_LOGO", "ui_icon_car", 100, 100, 56, 56),
+        CsFlagged(file, CsStretch(file, L"DISC_BG", "ui_disc", {40, 40, 216, 216}), kCsInterfaceColour),
+        CsStretch(file, cop ? L"DISC_STARS" : L"DISC_NUMBERS", "ui_disc_logo", {76, 76, 180, 180}),
+        CsStretch(file, L"DISC_LOGO", "ui_icon_car", {104, 104, 152, 152}),
     };
 }
 
@@ -96,7 +102,7 @@ void AddSampleCareerSelectLayouts(LayoutFile& file, LayoutLists& lists)
 
     lists.layouts.push_back(Layout(file, kCsBackground, {Fill(file, L"SHADE", kCsPanelColour, {0, 96, 0, 648, 1, 0}, 0)}));
     lists.layouts.push_back(
-        Layout(file, kCsDiscPlate, {Picture(file, L"PLATE", "ui_disc", 0, 0, kCsDiscSize, kCsDiscSize)}));
+        Layout(file, kCsDiscPlate, {CsStretch(file, L"PLATE", "ui_disc", {0, 0, kCsDiscSize, kCsDiscSize})}));
     lists.layouts.push_back(Layout(file, kCsCopDisc, CareerDisc(file, true)));
     lists.layouts.push_back(Layout(file, kCsRacerDisc, CareerDisc(file, false)));
     // The bar's fill, and its backing: a dark track inside a frame in the
@@ -165,10 +171,10 @@ const std::vector<SampleString>& GetSampleCareerSelectStrings()
         {"RANK_COP_10", "Deputy Chief", "Chef adjoint"},
         {"RANK_COP_11", "Assistant Chief", "Chef assistant"},
         {"RANK_COP_12", "Chief Constable", "Chef de la police"},
-        {"RANK_COP_13", "Marshal", "Mar\xC3\xA9" "chal"},
+        {"RANK_COP_13", "Provost", "Pr\xC3\xA9v\xC3\xB4t"},
         {"RANK_COP_14", "High Marshal", "Grand mar\xC3\xA9" "chal"},
         {"RANK_COP_15", "Road Warden", "Gardien de la route"},
-        {"RANK_RACER_05", "Street Runner", "Coureur de rue"},
+        {"RANK_RACER_05", "Tearaway", "Casse-cou"},
         {"RANK_RACER_06", "Drifter", "Drifteur"},
         {"RANK_RACER_07", "Outlaw", "Hors-la-loi"},
         {"RANK_RACER_08", "Wheelman", "As du volant"},

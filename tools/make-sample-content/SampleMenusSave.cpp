@@ -18,6 +18,11 @@ std::string MakeSampleMenusSave()
     // The progression's key for the finished tutorial.
     if (!SetSampleSaveOptions(root) || !root.Set(qx::String(L"TutorialComplete"), true))
         return std::string();
+    // Some bounty in each career, short of its second rank (2000 police,
+    // 1500 racer) and of every unlock: the career select bars stand at 0.6.
+    if (!root.Set(qx::String(L"CopCareerPoints"), kSampleMenusCopPoints) ||
+        !root.Set(qx::String(L"RacerCareerPoints"), kSampleMenusRacerPoints))
+        return std::string();
     return SaveDatabase(db);
 }
 

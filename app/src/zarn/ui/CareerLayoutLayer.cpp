@@ -55,6 +55,8 @@ const wchar_t kBountyTotal[] = L"BOUNTY_TOTAL";
 const wchar_t kBountyToNext[] = L"UI_BOUNTY_TO_NEXT";
 const wchar_t* const kDescription[] = {L"COP_DESCRIPTION_BG", L"COP_DESCRIPTION"};
 const wchar_t kInsigniaFolder[] = L"stats_screens/ui_insignia_";
+// The entities of a layout that take the interface colour (layout flags).
+constexpr int kInterfaceColourFlag = 1;
 // The event maps: four police tiers from 8, four racer tiers from 12.
 constexpr int32_t kFirstCopMap = 8;
 constexpr int32_t kFirstRacerMap = 12;
@@ -294,7 +296,7 @@ void CareerLayoutLayer::OnTransitionIn()
                     continue;
                 sub->CloneReferencedLayout();
                 if (sub->referencedLayout())
-                    sub->referencedLayout()->OverrideColoredEntityColors(racer);
+                    sub->referencedLayout()->SetColoredEntityColors(racer, kInterfaceColourFlag);
             }
             for (const wchar_t* name : {kRacerRank, kRacerBounty})
                 if (const boost::shared_ptr<qx::layout::AbstractColoredEntity> text = layout->GetColoredEntity(name))
