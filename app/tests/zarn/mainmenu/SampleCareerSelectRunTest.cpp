@@ -127,3 +127,54 @@ TEST_F(SampleCareerSelectRunTest, TheSavesPointsStandTheBarsAtSixTenths)
 }
 
 }  // namespace
+
+namespace {
+
+// The screens over the generated layouts, built by the factory as the game
+// builds them: the look-up traps of the content are passed by.
+TEST_F(SampleCareerSelectRunTest, OverTheSampleLayoutsEachDiscTurnsItsOwnPartsAndOnlyTheOkBarGlows)
+{
+    using zarn::ui::CareerLayoutLayer;
+    zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+    factory->ClearEventListeners();
+    factory->ClearScreenStack();
+    CareerLayoutLayer::RegisterScreens(*factory, CareerLayoutLayer::Services());
+    const boost::shared_ptr<zarn::ui::LayoutLayer> layer = factory->CreateLayoutLayer(17);
+    ASSERT_TRUE(layer);
+    for (int frame = 0; frame < 75; ++frame)  // 1.5 s
+        layer->OnUpdate(qx::Timestep(20));
+    const auto container = layer->GetContainer(17);
+    const auto turned = [&container](const boost::shared_ptr<qx::layout::Layout>& layout, const wchar_t* disc,
+                                     const wchar_t* part) {
+        const auto sub = layout->GetSubLayout(disc);
+        const auto animated = container->GetAnimatedEntity(sub->referencedLayout()->GetEntity(part));
+        return animated ? animated->GetAngle() : 0.0f;
+    };
+    const auto select = layer->GetLayout(17);
+    const float backing = -6.28318596f * 1500.0f / 30000.0f;
+    EXPECT_NEAR(backing, turned(select, L"DISC_COP", L"DISC_BG"), 1e-4f);
+    EXPECT_NEAR(backing, turned(select, L"DISC_RACER", L"DISC_BG"), 1e-4f) << "the racer disc's own backing";
+    EXPECT_NEAR(5.0f * backing, turned(select, L"DISC_COP", L"DISC_STARS"), 1e-3f);
+    EXPECT_NEAR(3.0f * backing, turned(select, L"DISC_RACER", L"DISC_NUMBERS"), 1e-3f);
+    EXPECT_EQ(5u, layer->GetButtons().size()) << "back and both discs on 17, back and OK on 18";
+
+    layer->TransitionToScreen(18);
+    for (int frame = 0; frame < 75; ++frame)
+        layer->OnUpdate(qx::Timestep(20));
+    ASSERT_EQ(18, layer->GetCurrentScreen());
+    const auto cop = layer->GetLayout(18);
+    const auto glowOf = [](const boost::shared_ptr<qx::layout::Layout>& bar) {
+        return bar->GetSubLayout(L"BTN_OK")->referencedLayout()->GetColoredEntity(L"BTN_WHITE_GLOW");
+    };
+    const auto ok = glowOf(cop->GetSubLayout(L"UI_BUTTON_OK")->referencedLayout());
+    const auto prompt = glowOf(cop->GetSubLayout(L"UI_CAREER_PROMPT")->referencedLayout());
+    ASSERT_TRUE(ok && prompt);
+    EXPECT_NE(ok, prompt);
+    EXPECT_TRUE(ok->visible);
+    const uint32_t before = prompt->color.GetARGB();
+    layer->OnUpdate(qx::Timestep(20));
+    EXPECT_EQ(before, prompt->color.GetARGB()) << "the hidden prompt's glow is not the OK bar's";
+    EXPECT_NE(ok->color.GetARGB(), before);
+}
+
+}  // namespace
