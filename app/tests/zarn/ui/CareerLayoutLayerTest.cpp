@@ -748,6 +748,25 @@ TEST_F(CareerLayoutLayerTest, OnTheCopScreenTheDiscFliesDiagonallyAndTheRestRise
     EXPECT_FLOAT_EQ(1.0f, description->GetOffsetX().from) << "never on view, it stays out of it";
 }
 
+TEST_F(CareerLayoutLayerTest, AnotherScreenOfTheLayerGetsNoAnimationsOfItsOwn)
+{
+    // Screen 19 shows the two-career layout too, under an id the screens
+    // do not know.
+    auto layer = boost::make_shared<CareerLayoutLayer>(kCareerSelectScreen, Services());
+    layer->AddLayout(kCareerSelectScreen, CareerContainer(CareerSelectLayout()));
+    layer->AddLayout(kCareerSelectCopScreen, CareerContainer(CopSelectLayout()));
+    const LayoutPtr other = CareerSelectLayout();
+    layer->AddLayout(19, CareerContainer(other));
+    layer->OnConstruction();
+    for (const wchar_t* name : {L"DISC_COP", L"STRING_RANK_COP", L"BAR_RACER"})
+        EXPECT_FALSE(Animator(*layer, 19, other, name)) << qx::StringToStdString(name);
+    EXPECT_TRUE(Animator(*layer, 19, other, L"BG")) << "the common ones are the framework's";
+    ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, kCareerSelectScreen, 600, kCareerFrame));
+    layer->TransitionToScreen(19);
+    ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, 19, 600, kCareerFrame));
+    EXPECT_EQ("", Text(*layer, L"STRING_RANK_COP")) << "no set-up of its own";
+}
+
 }  // namespace
 }  // namespace ui
 }  // namespace zarn
