@@ -17,6 +17,12 @@
 #include <boost/make_shared.hpp>
 
 #include "../gamedata/ContentFixture.h"
+#include "microedition/m3g/Background.h"
+#include "microedition/m3g/Camera.h"
+#include "platform/opengles/microedition/m3g/renderer/OpenGLES11Renderer.h"
+#include "qx/SpriteGraphics.h"
+#include "qx/SpriteGraphicsLayer.h"
+#include "support/GLRendererTarget.h"
 #include "ScreenTestKit.h"
 #include "UISoundRig.h"
 #include "qx/layout/AbstractColoredEntity.h"
@@ -765,6 +771,57 @@ TEST_F(CareerLayoutLayerTest, AnotherScreenOfTheLayerGetsNoAnimationsOfItsOwn)
     layer->TransitionToScreen(19);
     ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, 19, 600, kCareerFrame));
     EXPECT_EQ("", Text(*layer, L"STRING_RANK_COP")) << "no set-up of its own";
+}
+
+// The police bar on real pixels of a headless GL context: a white fill
+// over black, clipped to its slanted share of the bar.
+TEST_F(CareerLayoutLayerTest, ThePoliceBarIsDrawnToItsShareWithinTwoPixels)
+{
+    constexpr int kWidth = 640, kHeight = 160;
+    constexpr float kLeft = 64.0f, kTop = 60.0f, kBarWidth = 512.0f, kBarHeight = 24.0f;
+    const std::unique_ptr<support::GLRendererTarget> target = support::GLRendererTarget::Create(kWidth, kHeight);
+    ASSERT_TRUE(target) << "no headless GL context";
+    const auto fill = LayoutBuilder(L"BAR_LAYOUT").Fill(L"FILL", At(0, 0), At(0, 0, 1, 1)).Build();
+    const auto cop = LayoutBuilder(L"UI_CAREER_SELECT_COP")
+                         .Sub(L"BAR_COP", fill, At(kLeft, kTop), At(kLeft + kBarWidth, kTop + kBarHeight))
+                         .Build();
+    struct Case {
+        uint32_t points;
+        float share;
+    };
+    const Case cases[] = {{1750, 0.5f}, {1300, 0.2f}, {2500, 1.0f}};
+    for (const Case& c : cases) {
+        SetPoints(c.points, 0);
+        auto layer = boost::make_shared<CareerLayoutLayer>(kCareerSelectCopScreen, Services());
+        layer->AddLayout(kCareerSelectCopScreen, CareerContainer(cop));
+        layer->OnConstruction();
+        Frames(*layer, 100);
+        const boost::intrusive_ptr<m3g::OpenGLES11Renderer>& renderer = target->GetRenderer();
+        boost::intrusive_ptr<m3g::Background> background(new m3g::Background());
+        background->SetColor(static_cast<int>(0xFF000000u));
+        renderer->Clear(background.get());
+        boost::intrusive_ptr<m3g::Camera> camera(new m3g::Camera());
+        camera->SetGeneric(qx::SpriteGraphicsLayer::GetProjection(kWidth, kHeight));
+        renderer->SetCamera(camera.get(), nullptr);
+        qx::SpriteGraphics sprites;
+        sprites.Bind(renderer);
+        layer->OnDraw(sprites);
+        sprites.Flush();
+        sprites.Unbind();
+        // Along the middle row: white up to the share, black after it (from
+        // past the slanted left end).
+        const int row = static_cast<int>(kTop + kBarHeight / 2.0f);
+        int edge = static_cast<int>(kLeft) + 12;
+        EXPECT_GT(target->PixelAt(edge, row) >> 24, 0x80u) << "the bar is drawn";
+        while (edge < kWidth && (target->PixelAt(edge, row) >> 24) > 0x80u)
+            ++edge;
+        // The bar's artwork slants: its fill runs the share of the bar's
+        // slanted length, whose middle starts half a slant in.
+        const float skew = kBarHeight * LayoutLayer::kBarSkew;
+        const float middle = kLeft - 1.0f + 0.5f * skew + c.share * (kBarWidth + 1.0f - skew);
+        EXPECT_NEAR(middle, static_cast<float>(edge), 1.5f) << c.points;
+        EXPECT_EQ(0u, target->PixelAt(static_cast<int>(kLeft) - 4, row) >> 8) << "nothing left of the bar";
+    }
 }
 
 }  // namespace
