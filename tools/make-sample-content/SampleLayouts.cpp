@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LayoutFile.h"
+#include "SampleCareerSelect.h"
 #include "SampleDialogs.h"
 #include "SampleEventSelect.h"
 #include "SampleMainMenuScreen.h"
@@ -142,6 +143,8 @@ std::string MakeSampleLayouts()
     AddSampleNewCarLayouts(file, lists);
     // The credits and the congratulations.
     AddSampleCreditsLayouts(file, lists);
+    // The career select screens (they fill the menus' shells of their names).
+    AddSampleCareerSelectLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

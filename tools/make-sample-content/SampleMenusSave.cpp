@@ -26,6 +26,11 @@ std::string MakeSampleMenusSave()
     for (const wchar_t* key : {L"TUTORIAL_CAR SELECT_COP", L"TUTORIAL_CAR CUSTOMIZE_RACER"})
         if (!tips.Set(qx::String(key), true))
             return std::string();
+    // Some bounty in each career, short of its second rank (2000 police,
+    // 1500 racer) and of every unlock: the career select bars stand at 0.6.
+    if (!root.Set(qx::String(L"CopCareerPoints"), kSampleMenusCopPoints) ||
+        !root.Set(qx::String(L"RacerCareerPoints"), kSampleMenusRacerPoints))
+        return std::string();
     return SaveDatabase(db);
 }
 

@@ -6,12 +6,16 @@
 // pop-up tips seen. The run copies it into a fresh documents folder as
 // "var/zarn_save.sb".
 
+#include <cstdint>
 #include <string>
 
 namespace samplecontent {
 
 // Below the resource folder.
 extern const char kSampleMenusSavePath[];
+// The career points of the save: 0.6 of the way to each second rank.
+constexpr uint32_t kSampleMenusCopPoints = 1200;
+constexpr uint32_t kSampleMenusRacerPoints = 900;
 
 // The whole database file; empty when it cannot be made.
 std::string MakeSampleMenusSave();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ByteWriter.h"
+#include "SampleCareerSelect.h"
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleGadgetsRoad.h"
 #include "SampleHUDGadgets.h"
@@ -167,6 +168,11 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         for (const SampleResultsSound& r : GetSampleResultsSounds()) {
             clips.push_back(SoundClip(r.clip, Tone(r.hertz, r.seconds, 0.5, false, true)));
             project += SoundEvent(r.event, "sounds/ui", "", "ui.fsb", r.clip);
+        }
+        // The career select screens' (SampleCareerSelect.h).
+        for (const SampleResultsSound& c : GetSampleCareerSelectSounds()) {
+            clips.push_back(SoundClip(c.clip, Tone(c.hertz, c.seconds, 0.5, false, true)));
+            project += SoundEvent(c.event, "sounds/ui", "", "ui.fsb", c.clip);
         }
         files.push_back({root + "ui/ui.fev", project});
         files.push_back({root + "ui/ui.fsb", MakeSampleSoundBank(clips)});

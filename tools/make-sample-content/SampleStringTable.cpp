@@ -10,6 +10,7 @@
 #include "qx/serialization/Object.h"
 
 #include "DatabaseBytes.h"
+#include "SampleCareerSelect.h"
 #include "SampleDriverActionStrings.h"
 #include "SampleEventSelect.h"
 #include "SampleHUD.h"
@@ -191,6 +192,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The credits' and the congratulations'.
     for (const SampleString& text : GetSampleCreditsStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The career select screens'.
+    for (const SampleString& text : GetSampleCareerSelectStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

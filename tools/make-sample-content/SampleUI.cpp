@@ -8,6 +8,7 @@
 
 #include "Canvas.h"
 #include "SampleCarSelect.h"
+#include "SampleCareerSelect.h"
 #include "SampleDialogs.h"
 #include "SampleEventSelect.h"
 #include "SampleFonts.h"
@@ -676,6 +677,9 @@ std::string MakeSampleMenuPack(const std::string& name)
             pictures.push_back(Picture(kSampleDialogOKIcon, kButtonIconSize, 0, kButtonIconSize + kGutter));
             pictures.push_back(Picture(kSampleDialogOKGreenIcon, kButtonIconSize, kButtonIconSize + kGutter,
                                        kButtonIconSize + kGutter));
+            // The ranks' insignias, in a band right of the icons.
+            for (PackPicture& insignia : MakeSampleInsigniaPictures())
+                pictures.push_back(std::move(insignia));
         } else {
             pictures.push_back(Picture(image.c_str(), kMarkerSize, 0, 0));
         }

@@ -80,6 +80,7 @@
 #include "zarn/ui/EventSelectLayoutLayer.h"
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/CarSelectLayoutLayer.h"
+#include "zarn/ui/CareerLayoutLayer.h"
 #include "zarn/ui/HelpLegalLayoutLayer.h"
 #include "zarn/ui/WidgetSupport.h"
 #include "zarn/ui/LayoutLayerFactory.h"
@@ -370,6 +371,22 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
     zarn::ui::HelpLegalLayoutLayer::Services help;
     help.m_GetProgression = &QuickRaceProgression;
     zarn::ui::HelpLegalLayoutLayer::RegisterScreen(screens, help);
+    // The career select screens: the career choice pending while the run
+    // began with the tutorial (or the progress was reset).
+    zarn::ui::CareerLayoutLayer::Services career;
+    career.m_GetProgression = &QuickRaceProgression;
+    career.m_GetGameDescription = &QuickRaceGameDescription;
+    career.m_IsCareerChoicePending = [] {
+        Application* app = QuickRaceApp();
+        return app && app->GetOptions() && app->GetOptions()->m_StartedWithTutorial;
+    };
+    career.m_ClearCareerChoicePending = [] {
+        Application* app = QuickRaceApp();
+        if (app && app->GetOptions())
+            app->GetOptions()->m_StartedWithTutorial = false;
+    };
+    career.m_RaiseTip = &QuickRaceRaiseTip;
+    zarn::ui::CareerLayoutLayer::RegisterScreens(screens, career);
 }
 
 }  // namespace
