@@ -14,7 +14,9 @@
 #include "qx/Task.h"
 #include "support/GLRendererTarget.h"
 #include "support/SpriteLayerDrawing.h"
+#include "qx/Orientation.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/minimap/CarIcon.h"
 #include "zarn/minimap/CheckLineIcon.h"
 
 namespace zarn {
@@ -49,6 +51,28 @@ std::string CircleMaskFile(uint32_t size)
     return file.Build();
 }
 
+// A 16 x 8 image, opaque: its upper half red, its lower half green (rows
+// are stored bottom first: rows 4 to 7 are the red ones).
+std::string TwoToneArrowFile()
+{
+    qx::testsupport::M3GBuilder file;
+    file.AddHeader();
+    std::string pixels;
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            pixels += y >= 4 ? std::string("\xff\x00\x00\xff", 4) : std::string("\x00\xff\x00\xff", 4);
+    file.Add(10, qx::testsupport::M3GRecord()
+                     .Object3D()
+                     .U8(100)
+                     .Bool(false)
+                     .U32(16)
+                     .U32(8)
+                     .U32(0)
+                     .U32(16 * 8 * 4)
+                     .Bytes(pixels));
+    return file.Build();
+}
+
 // Create on a worker; its render job runs here with the context's renderer.
 class MapCreateTask : public qx::Task {
 public:
@@ -69,12 +93,21 @@ protected:
     MinimapDrawTest()
     {
         m_Files.Files().AddFile(Minimap::kCircleMaskFile, CircleMaskFile(32));
-        m_SavedIconScale = debug::Tweaks::GetInstance()->m_MinimapIconScale;
+        const debug::Tweaks* tweaks = debug::Tweaks::GetInstance();
+        m_SavedIconScale = tweaks->m_MinimapIconScale;
+        m_SavedIndicatorScale = tweaks->m_MinimapIndicatorIconScale;
+        m_SavedIndicatorDistance = tweaks->m_MinimapIndicatorIconDistance;
     }
-    ~MinimapDrawTest() override { debug::Tweaks::GetInstance()->m_MinimapIconScale = m_SavedIconScale; }
+    ~MinimapDrawTest() override
+    {
+        debug::Tweaks* tweaks = debug::Tweaks::GetInstance();
+        tweaks->m_MinimapIconScale = m_SavedIconScale;
+        tweaks->m_MinimapIndicatorIconScale = m_SavedIndicatorScale;
+        tweaks->m_MinimapIndicatorIconDistance = m_SavedIndicatorDistance;
+    }
 
-    // The map built, with one red square filling its whole view.
-    void Build()
+    // The map built on the context, with no icon but the gadgets'.
+    void BuildEmpty()
     {
         MapCreateTask task(m_Map);
         ASSERT_TRUE(task.Start());
@@ -82,6 +115,12 @@ protected:
             task.UpdateRender(m_Target->GetRenderer());
         task.Join();
         ASSERT_TRUE(m_Map.IsCreated());
+    }
+
+    // The map built, with one red square filling its whole view.
+    void Build()
+    {
+        BuildEmpty();
         debug::Tweaks::GetInstance()->m_MinimapIconScale = 1000.0f;
         m_Map.AddIcon(boost::make_shared<CheckLineIcon>(kMinimapIconCheckLine, MinimapFiles::kCheckpoint,
                                                         qx::Color(255, 0, 0, 255), Minimap::kIconsLayer, false,
@@ -103,6 +142,8 @@ protected:
     std::unique_ptr<support::GLRendererTarget> m_Target = support::GLRendererTarget::Create(64, 64);
     Minimap m_Map{boost::shared_ptr<layers::ZARNScene>()};
     float m_SavedIconScale = 0.0f;
+    float m_SavedIndicatorScale = 0.0f;
+    float m_SavedIndicatorDistance = 0.0f;
 };
 
 TEST_F(MinimapDrawTest, CreateSizesTheTargetToTheMaskAndPlacesTheMap)
@@ -143,6 +184,80 @@ TEST_F(MinimapDrawTest, BelowZeroAlphaDrawsNothing)
     Build();
     Frame(-0.2f);
     support::ExpectPixels(*m_Target, {{"centre", 32, 32, 0x000000FFu}});
+}
+
+TEST_F(MinimapDrawTest, EdgeArrowsSitAtTheRimTurnedToPointAtTheirCars)
+{
+    ASSERT_TRUE(m_Target);
+    m_Files.Files().AddFile(MinimapIcon::kIndicatorTextureFile, TwoToneArrowFile());
+    BuildEmpty();
+    // The race's view is the 64 x 64 screen. Arrows 21 px from the centre
+    // (15 x 1.4), 24 x 12 px (the 16 x 8 image x 0.75 x 1.0): its red half
+    // is the tip.
+    m_Map.SetOrientation(boost::make_shared<qx::Orientation>(64, 64, 0));
+    debug::Tweaks* tweaks = debug::Tweaks::GetInstance();
+    tweaks->m_MinimapIndicatorIconScale = 1.0f;
+    tweaks->m_MinimapIndicatorIconDistance = 15.0f;
+    // Two other cars 280 half views (300 m each) away: straight ahead (up
+    // the map, -z) and to the right (+x); both far enough off the map for
+    // their arrows.
+    const float far = 300.0f * 280.0f;
+    for (const Vector3& place : {Vector3(0.0f, 0.0f, -far), Vector3(far, 0.0f, 0.0f)}) {
+        const boost::shared_ptr<CarIcon> car = boost::make_shared<CarIcon>(
+            kMinimapIconOtherCar, MinimapFiles::kArrow, qx::Color::WHITE, Minimap::kIconsLayer, true);
+        car->SetWorldPosition(place);
+        m_Map.AddIcon(car);
+    }
+    Frame(1.0f);
+    for (size_t i = m_Map.GetIcons().size() - 2; i < m_Map.GetIcons().size(); ++i)
+        ASSERT_TRUE(m_Map.GetIcons()[i]->DrawIndicator()) << "car " << i << " is off the map";
+    support::ExpectPixels(
+        *m_Target, {
+                       // Ahead: centred at (32, 11), unturned, 20..44 across
+                       // and 5..17 down, the tip up.
+                       {"ahead, tip half", 22, 7, 0xFF0000FFu},
+                       {"ahead, tip half, right end", 42, 9, 0xFF0000FFu},
+                       {"ahead, tail half", 32, 15, 0x00FF00FFu},
+                       {"below the ahead arrow", 32, 19, 0x000000FFu},
+                       {"above the ahead arrow", 32, 3, 0x000000FFu},
+                       // Right: centred at (53, 32), turned a quarter, 47..59
+                       // across and 20..44 down, the tip to the right.
+                       {"right, tip half", 57, 23, 0xFF0000FFu},
+                       {"right, tip half, low", 56, 42, 0xFF0000FFu},
+                       {"right, tail half", 49, 32, 0x00FF00FFu},
+                       {"left of the right arrow", 44, 32, 0x000000FFu},
+                       {"beyond the right arrow", 62, 32, 0x000000FFu},
+                   });
+}
+
+TEST_F(MinimapDrawTest, EdgeArrowsFadeWithTheMap)
+{
+    ASSERT_TRUE(m_Target);
+    m_Files.Files().AddFile(MinimapIcon::kIndicatorTextureFile, TwoToneArrowFile());
+    BuildEmpty();
+    m_Map.SetOrientation(boost::make_shared<qx::Orientation>(64, 64, 0));
+    debug::Tweaks* tweaks = debug::Tweaks::GetInstance();
+    tweaks->m_MinimapIndicatorIconScale = 1.0f;
+    tweaks->m_MinimapIndicatorIconDistance = 15.0f;
+    const boost::shared_ptr<CarIcon> car = boost::make_shared<CarIcon>(
+        kMinimapIconOtherCar, MinimapFiles::kArrow, qx::Color::WHITE, Minimap::kIconsLayer, true);
+    car->SetWorldPosition(Vector3(0.0f, 0.0f, -300.0f * 280.0f));
+    m_Map.AddIcon(car);
+    const struct {
+        float alpha;
+        uint32_t tip;
+    } cases[] = {
+        {0.5f, 0x7F0000FFu},  // 127 of 255 over black
+        {-0.2f, 0x000000FFu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        Frame(c.alpha);
+        ASSERT_TRUE(car->DrawIndicator());
+        const uint32_t tip = m_Target->PixelAt(22, 7);
+        EXPECT_NEAR(static_cast<int>(tip >> 24), static_cast<int>(c.tip >> 24), 1) << std::hex << tip;
+        EXPECT_EQ(tip & 0x00FFFF00u, 0u) << std::hex << tip;
+    }
 }
 
 }  // namespace
