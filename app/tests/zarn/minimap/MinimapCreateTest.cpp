@@ -12,6 +12,7 @@
 #include "../event/InterceptorRig.h"
 #include "../event/RoadRaceRig.h"
 #include "MinimapIconFixture.h"
+#include "microedition/m3g/renderer/Renderer.h"
 #include "qx/Task.h"
 #include "zarn/event/description/TimeAttackDescriptionComponent.h"
 #include "zarn/event/timeattack/TimeAttackComponent.h"

@@ -29,8 +29,6 @@ using minimaptest::MinimapFiles;
 // A size x size mask, opaque inside the circle touching its edges.
 std::string CircleMaskFile(uint32_t size)
 {
-    qx::testsupport::M3GBuilder file;
-    file.AddHeader();
     std::string pixels;
     const float centre = 0.5f * static_cast<float>(size);
     for (uint32_t y = 0; y < size; ++y)
@@ -39,38 +37,18 @@ std::string CircleMaskFile(uint32_t size)
             pixels += std::string(3, '\xff');
             pixels += r < centre ? '\xff' : '\0';
         }
-    file.Add(10, qx::testsupport::M3GRecord()
-                     .Object3D()
-                     .U8(100)
-                     .Bool(false)
-                     .U32(size)
-                     .U32(size)
-                     .U32(0)
-                     .U32(size * size * 4)
-                     .Bytes(pixels));
-    return file.Build();
+    return minimaptest::RgbaImageFile(size, size, pixels);
 }
 
 // A 16 x 8 image, opaque: its upper half red, its lower half green (rows
 // are stored bottom first: rows 4 to 7 are the red ones).
 std::string TwoToneArrowFile()
 {
-    qx::testsupport::M3GBuilder file;
-    file.AddHeader();
     std::string pixels;
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = 0; x < 16; ++x)
             pixels += y >= 4 ? std::string("\xff\x00\x00\xff", 4) : std::string("\x00\xff\x00\xff", 4);
-    file.Add(10, qx::testsupport::M3GRecord()
-                     .Object3D()
-                     .U8(100)
-                     .Bool(false)
-                     .U32(16)
-                     .U32(8)
-                     .U32(0)
-                     .U32(16 * 8 * 4)
-                     .Bytes(pixels));
-    return file.Build();
+    return minimaptest::RgbaImageFile(16, 8, pixels);
 }
 
 // Create on a worker; its render job runs here with the context's renderer.
@@ -115,6 +93,29 @@ protected:
             task.UpdateRender(m_Target->GetRenderer());
         task.Join();
         ASSERT_TRUE(m_Map.IsCreated());
+    }
+
+    // The map built for edge arrows on the 64 x 64 screen, the race's view:
+    // arrows 21 px from the centre (15 x 1.4) and 24 x 12 px (the two-tone
+    // 16 x 8 image x 0.75 x 1.0), their red half the tip.
+    void BuildForArrows()
+    {
+        m_Files.Files().AddFile(MinimapIcon::kIndicatorTextureFile, TwoToneArrowFile());
+        BuildEmpty();
+        m_Map.SetOrientation(boost::make_shared<qx::Orientation>(64, 64, 0));
+        debug::Tweaks* tweaks = debug::Tweaks::GetInstance();
+        tweaks->m_MinimapIndicatorIconScale = 1.0f;
+        tweaks->m_MinimapIndicatorIconDistance = 15.0f;
+    }
+    // Another car's white icon, 280 half views (300 m each) from the centre
+    // in a direction: far enough off the map for its arrow.
+    boost::shared_ptr<CarIcon> AddFarCar(const Vector3& direction)
+    {
+        const boost::shared_ptr<CarIcon> car = boost::make_shared<CarIcon>(
+            kMinimapIconOtherCar, MinimapFiles::kArrow, qx::Color::WHITE, Minimap::kIconsLayer, true);
+        car->SetWorldPosition(direction * (300.0f * 280.0f));
+        m_Map.AddIcon(car);
+        return car;
     }
 
     // The map built, with one red square filling its whole view.
@@ -189,28 +190,12 @@ TEST_F(MinimapDrawTest, BelowZeroAlphaDrawsNothing)
 TEST_F(MinimapDrawTest, EdgeArrowsSitAtTheRimTurnedToPointAtTheirCars)
 {
     ASSERT_TRUE(m_Target);
-    m_Files.Files().AddFile(MinimapIcon::kIndicatorTextureFile, TwoToneArrowFile());
-    BuildEmpty();
-    // The race's view is the 64 x 64 screen. Arrows 21 px from the centre
-    // (15 x 1.4), 24 x 12 px (the 16 x 8 image x 0.75 x 1.0): its red half
-    // is the tip.
-    m_Map.SetOrientation(boost::make_shared<qx::Orientation>(64, 64, 0));
-    debug::Tweaks* tweaks = debug::Tweaks::GetInstance();
-    tweaks->m_MinimapIndicatorIconScale = 1.0f;
-    tweaks->m_MinimapIndicatorIconDistance = 15.0f;
-    // Two other cars 280 half views (300 m each) away: straight ahead (up
-    // the map, -z) and to the right (+x); both far enough off the map for
-    // their arrows.
-    const float far = 300.0f * 280.0f;
-    for (const Vector3& place : {Vector3(0.0f, 0.0f, -far), Vector3(far, 0.0f, 0.0f)}) {
-        const boost::shared_ptr<CarIcon> car = boost::make_shared<CarIcon>(
-            kMinimapIconOtherCar, MinimapFiles::kArrow, qx::Color::WHITE, Minimap::kIconsLayer, true);
-        car->SetWorldPosition(place);
-        m_Map.AddIcon(car);
-    }
+    BuildForArrows();
+    // Straight ahead (up the map, -z) and to the right (+x).
+    const boost::shared_ptr<CarIcon> ahead = AddFarCar(Vector3(0.0f, 0.0f, -1.0f));
+    const boost::shared_ptr<CarIcon> right = AddFarCar(Vector3(1.0f, 0.0f, 0.0f));
     Frame(1.0f);
-    for (size_t i = m_Map.GetIcons().size() - 2; i < m_Map.GetIcons().size(); ++i)
-        ASSERT_TRUE(m_Map.GetIcons()[i]->DrawIndicator()) << "car " << i << " is off the map";
+    ASSERT_TRUE(ahead->DrawIndicator() && right->DrawIndicator()) << "both are off the map";
     support::ExpectPixels(
         *m_Target, {
                        // Ahead: centred at (32, 11), unturned, 20..44 across
@@ -233,16 +218,8 @@ TEST_F(MinimapDrawTest, EdgeArrowsSitAtTheRimTurnedToPointAtTheirCars)
 TEST_F(MinimapDrawTest, EdgeArrowsFadeWithTheMap)
 {
     ASSERT_TRUE(m_Target);
-    m_Files.Files().AddFile(MinimapIcon::kIndicatorTextureFile, TwoToneArrowFile());
-    BuildEmpty();
-    m_Map.SetOrientation(boost::make_shared<qx::Orientation>(64, 64, 0));
-    debug::Tweaks* tweaks = debug::Tweaks::GetInstance();
-    tweaks->m_MinimapIndicatorIconScale = 1.0f;
-    tweaks->m_MinimapIndicatorIconDistance = 15.0f;
-    const boost::shared_ptr<CarIcon> car = boost::make_shared<CarIcon>(
-        kMinimapIconOtherCar, MinimapFiles::kArrow, qx::Color::WHITE, Minimap::kIconsLayer, true);
-    car->SetWorldPosition(Vector3(0.0f, 0.0f, -300.0f * 280.0f));
-    m_Map.AddIcon(car);
+    BuildForArrows();
+    const boost::shared_ptr<CarIcon> car = AddFarCar(Vector3(0.0f, 0.0f, -1.0f));
     const struct {
         float alpha;
         uint32_t tip;
