@@ -15,6 +15,7 @@
 #include "support/GLRendererTarget.h"
 #include "support/SpriteLayerDrawing.h"
 #include "qx/Orientation.h"
+#include "support/Captured.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/minimap/CarIcon.h"
 #include "zarn/minimap/CheckLineIcon.h"
@@ -85,14 +86,15 @@ protected:
     }
 
     // The map built on the context, with no icon but the gadgets'.
-    void BuildEmpty()
+    void BuildEmpty() { BuildOnContext(m_Map); }
+    void BuildOnContext(Minimap& map)
     {
-        MapCreateTask task(m_Map);
+        MapCreateTask task(map);
         ASSERT_TRUE(task.Start());
         while (!task.done)
             task.UpdateRender(m_Target->GetRenderer());
         task.Join();
-        ASSERT_TRUE(m_Map.IsCreated());
+        ASSERT_TRUE(map.IsCreated());
     }
 
     // The map built for edge arrows on the 64 x 64 screen, the race's view:
@@ -129,14 +131,15 @@ protected:
     }
 
     // One frame: update, the texture pass, the screen bound again, the draw.
-    void Frame(float alpha)
+    void Frame(float alpha) { FrameOf(m_Map, alpha); }
+    void FrameOf(Minimap& map, float alpha)
     {
-        m_Map.SetAlphaFactor(alpha);
-        m_Map.OnUpdate(qx::Timestep(16));
+        map.SetAlphaFactor(alpha);
+        map.OnUpdate(qx::Timestep(16));
         const boost::shared_ptr<qx::m3g::IFrameBuffer> screen = m_Target->GetRenderer()->GetFrameBuffer();
-        m_Map.RenderMinimapTexture();
+        map.RenderMinimapTexture();
         m_Target->GetRenderer()->Bind(screen);
-        support::DrawSpriteLayer(*m_Target, [this](qx::SpriteGraphics& graphics) { m_Map.OnDraw(graphics); });
+        support::DrawSpriteLayer(*m_Target, [&map](qx::SpriteGraphics& graphics) { map.OnDraw(graphics); });
     }
 
     MinimapFiles m_Files;
@@ -234,6 +237,40 @@ TEST_F(MinimapDrawTest, EdgeArrowsFadeWithTheMap)
         const uint32_t tip = m_Target->PixelAt(22, 7);
         EXPECT_NEAR(static_cast<int>(tip >> 24), static_cast<int>(c.tip >> 24), 1) << std::hex << tip;
         EXPECT_EQ(tip & 0x00FFFF00u, 0u) << std::hex << tip;
+    }
+}
+
+TEST_F(MinimapDrawTest, WithoutAMaskImageTheMapIsBuiltWithoutItsTargetAndDrawsNothing)
+{
+    ASSERT_TRUE(m_Target);
+    qx::testsupport::M3GBuilder headerOnly;
+    headerOnly.AddHeader();
+    const struct {
+        const char* name;
+        bool present;
+        std::string bytes;
+    } cases[] = {
+        {"no file", false, std::string()},
+        {"a file of no objects", true, headerOnly.Build()},
+        {"an image of no pixels", true, minimaptest::RgbaImageFile(0, 0, std::string())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.present)
+            m_Files.Files().AddFile(Minimap::kCircleMaskFile, c.bytes);
+        else
+            m_Files.Files().RemoveFile(Minimap::kCircleMaskFile);
+        // Each case its own cache: the mask is read afresh.
+        qx::m3g::ObjectCache cache;
+        minimap::SetMinimapObjectCache(&cache);
+        Minimap map{boost::shared_ptr<layers::ZARNScene>()};
+        const std::string log = qx::testsupport::CapturedStderr([&] { BuildOnContext(map); });
+        minimap::SetMinimapObjectCache(nullptr);
+        EXPECT_NE(log.find("texture_hud_minimap_circle_mask"), std::string::npos) << log;
+        EXPECT_FALSE(map.GetRenderTarget());
+        EXPECT_EQ(map.GetIcons().size(), 4u) << "the icons are built all the same";
+        FrameOf(map, 1.0f);
+        support::ExpectPixels(*m_Target, {{"centre", 32, 32, 0x000000FFu}, {"rim", 32, 12, 0x000000FFu}});
     }
 }
 
