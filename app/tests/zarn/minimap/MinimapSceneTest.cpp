@@ -63,7 +63,10 @@ public:
     {
         return m_Data.progression;
     }
-    const boost::shared_ptr<gamedata::Achievements>& GetAchievements() const override { return m_App.GetAchievements(); }
+    const boost::shared_ptr<gamedata::Achievements>& GetAchievements() const override
+    {
+        return m_App.GetAchievements();
+    }
     const boost::shared_ptr<save::SaveGame>& GetSaveGame() const override { return m_App.GetSaveGame(); }
     const cs::component_ptr<gamedata::GameDescriptionComponent>& GetGameDescription() const override
     {
