@@ -5,6 +5,7 @@
 
 #include "LayoutFile.h"
 #include "SampleCareerSelect.h"
+#include "SampleCareerStats.h"
 #include "SampleDialogs.h"
 #include "SampleEventSelect.h"
 #include "SampleMainMenuScreen.h"
@@ -126,6 +127,8 @@ std::string MakeSampleLayouts()
     AddSampleUILayouts(file, lists);
     AddSampleDialogLayouts(file, lists);
     AddSampleEventSelectLayouts(file, lists);
+    // The career statistics pages, over their shells.
+    AddSampleCareerStatsLayouts(file, lists);
     // The main menu screen and the pop-up tip screen.
     AddSampleMainMenuScreenLayouts(file, lists);
     AddSampleTipLayouts(file, lists);

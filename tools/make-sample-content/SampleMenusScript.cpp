@@ -147,8 +147,33 @@ const char kCareerScript[] =
     "at 2300 screen 16\n"
     "at 2301 wait screen 16 2\n";
 
-// The career statistics screens (21, 22): frames 2420 to 2700.
-const char kStatsScript[] = "";
+// The career statistics screens (21, 22): frames 2420 to 2700. Two spins
+// from the career bring the statistics item in front, a tap on the centre
+// opens the police statistics; the bar fills over half a second once the
+// page is active.
+const char kStatsScript[] =
+    "# The statistics item: the police career's statistics (the rank badges,\n"
+    "# the bounty totals, the rank bar filled), the next page, the police\n"
+    "# achievements (the grid, the selection frame and the detail panel);\n"
+    "# back to the main menu.\n"
+    "at 2420 screen 16\n"
+    "at 2421 wait screen 16 2\n"
+    "at 2440 tap 852 215\n"
+    "at 2460 tap 852 215\n"
+    "at 2480 tap 800 384\n"
+    "at 2490 wait screen 21 2\n"
+    "at 2520 snapshot menu_stats\n"
+    "at 2530 tap UI_STATS_CAREER/PAGES/HLP_RIGHT\n"
+    "at 2531 wait screen 22 2\n"
+    "at 2560 snapshot menu_stats_achievements\n"
+    "at 2570 tap UI_STATS_ACHIEVEMENTS/UI_BUTTON_BACK/BTN_BACK\n"
+    "at 2580 wait screen 16 2\n"
+    "# The main menu comes back with the statistics in front: four spins on\n"
+    "# bring the career round to the front again, as the next blocks find it.\n"
+    "at 2600 tap 852 215\n"
+    "at 2620 tap 852 215\n"
+    "at 2640 tap 852 215\n"
+    "at 2660 tap 852 215\n";
 
 // The credits (56): frames 2720 to 3200. From the main menu: the text
 // starts a box below its box's top as the screen is built, once the main

@@ -20,6 +20,7 @@
 #include "SampleLoadingStrings.h"
 #include "SampleCarSelect.h"
 #include "SampleCredits.h"
+#include "SampleCareerStats.h"
 #include "SampleMenusStrings.h"
 #include "SampleMainMenuScreen.h"
 #include "SampleTips.h"
@@ -195,6 +196,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The career select screens'.
     for (const SampleString& text : GetSampleCareerSelectStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The career statistics pages' and the achievements'.
+    for (const SampleString& text : GetSampleCareerStatsStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

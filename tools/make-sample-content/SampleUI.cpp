@@ -9,6 +9,7 @@
 #include "Canvas.h"
 #include "SampleCarSelect.h"
 #include "SampleCareerSelect.h"
+#include "SampleCareerStats.h"
 #include "SampleDialogs.h"
 #include "SampleEventSelect.h"
 #include "SampleFonts.h"
@@ -680,6 +681,11 @@ std::string MakeSampleMenuPack(const std::string& name)
             // The ranks' insignias, in a band right of the icons.
             for (PackPicture& insignia : MakeSampleInsigniaPictures())
                 pictures.push_back(std::move(insignia));
+            // The career statistics' achievement pictures, top right.
+            const std::vector<PackPicture> achievements = MakeSampleCareerStatsPictures(kRadialPageSize, pictures);
+            if (achievements.empty())
+                return std::string();
+            pictures.insert(pictures.end(), achievements.begin(), achievements.end());
         } else {
             pictures.push_back(Picture(image.c_str(), kMarkerSize, 0, 0));
         }

@@ -13,6 +13,7 @@
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/ProgressionType.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
+#include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/save/SaveGame.h"
@@ -20,6 +21,8 @@
 #include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/SpecialObjectManager.h"
+#include "zarn/ui/CareerStatsLayoutLayer.h"
+#include "zarn/ui/WidgetSupport.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LocaleUtilities.h"
 
@@ -255,6 +258,20 @@ void RegisterApplicationScreens(Application& application)
     zarn::ui::OptionsLayoutLayer::Register(*factory, MakeOptionsServices(application));
     zarn::ui::ShowroomLayoutLayer::Register(*factory, MakeShowroomServices(application));
     zarn::ui::CreditsLayoutLayer::Register(*factory, MakeCreditsServices(application));
+    // The career statistics and results, read when a screen is built.
+    Application* app = &application;
+    zarn::ui::CareerStatsLayoutLayer::SetServicesProvider([app] {
+        zarn::ui::CareerStatsLayoutLayer::Services s;
+        s.progression = app->GetProgressionManager().get();
+        s.game = app->GetGameDescription().get();
+        s.achievements = app->GetAchievements().get();
+        s.hasMultiplayer = [app] { return static_cast<bool>(app->GetMultiplayer()); };
+        s.multiplayerIsCop = [app] { return app->GetMultiplayer() && app->GetMultiplayer()->IsLocalPlayerCop(); };
+        s.playSound = &zarn::ui::PlayWidgetSound;
+        s.locale = [app] { return app->GetOptions() ? app->GetOptions()->m_Locale.GetValue() : 0; };
+        return s;
+    });
+    zarn::ui::CareerStatsLayoutLayer::Register(*factory);
 }
 
 }  // namespace app
