@@ -31,6 +31,7 @@
 #include "SampleChopper.h"
 #include "SampleCar.h"
 #include "SampleCareerResults.h"
+#include "SampleCarPaintSaves.h"
 #include "SampleCarEffects.h"
 #include "SampleCinematics.h"
 #include "SampleCarLighting.h"
@@ -55,6 +56,7 @@
 #include "SampleUI.h"
 #include "SampleParticleEffect.h"
 #include "SampleNewCar.h"
+#include "SampleCredits.h"
 #include "SampleSaveDefaults.h"
 #include "SampleSoundBank.h"
 #include "SampleStringTable.h"
@@ -255,6 +257,9 @@ int main(int argc, char** argv)
     const std::string german = samplecontent::MakeSampleGermanStringTable();
     if (german.empty() || !WriteBelow(fs, root, samplecontent::kSampleGermanStringTablePath, german))
         return 1;
+    const std::string longText = samplecontent::MakeSampleLongTextStringTable();
+    if (longText.empty() || !WriteBelow(fs, root, samplecontent::kSampleLongTextStringTablePath, longText))
+        return 1;
     for (const std::string& name : samplecontent::GetSampleMenuPackNames()) {
         const std::string menuPack = samplecontent::MakeSampleMenuPack(name);
         if (menuPack.empty() || !WriteBelow(fs, root, "published/texturepacks_ui/" + name + ".m3g", menuPack))
@@ -318,6 +323,12 @@ int main(int argc, char** argv)
         return 1;
     }
     files.push_back({samplecontent::kSampleTutorialSavePath, tutorialSave});
+    const std::string careerCompleteSave = samplecontent::MakeSampleCareerCompleteSave();
+    if (careerCompleteSave.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the save of both careers complete\n");
+        return 1;
+    }
+    files.push_back({samplecontent::kSampleCareerCompleteSavePath, careerCompleteSave});
     const std::vector<samplecontent::SampleContentFile> fonts = samplecontent::MakeSampleFonts();
     if (fonts.empty())
         return 1;
@@ -374,6 +385,13 @@ int main(int argc, char** argv)
         return 1;
     }
     files.insert(files.end(), menus.begin(), menus.end());
+    // The colour picker's saves: paint values never written, and out of range.
+    const std::vector<samplecontent::SampleContentFile> paints = samplecontent::MakeSampleCarPaintSaves();
+    if (paints.empty()) {
+        std::fprintf(stderr, "make-sample-content: cannot make the car paint saves\n");
+        return 1;
+    }
+    files.insert(files.end(), paints.begin(), paints.end());
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleShowroom())
         files.push_back(file);
     // The career results' saves: a rank-up and a car unlock one race away.

@@ -13,7 +13,7 @@ namespace {
 
 // Colours and styles of these screens; the interface colour (flag 1) tints
 // the arrows, bar fills and handles.
-const wchar_t kPanelColour[] = L"SAMPLE_CAR_SELECT_PANEL";
+const wchar_t kCarSelectPanelColour[] = L"SAMPLE_CAR_SELECT_PANEL";
 const wchar_t kTrackColour[] = L"SAMPLE_CAR_SELECT_TRACK";
 const wchar_t kLockColour[] = L"SAMPLE_CAR_SELECT_LOCK";
 const wchar_t kWhiteColour[] = L"SAMPLE_CAR_SELECT_WHITE";
@@ -22,7 +22,7 @@ const wchar_t kLockStyle[] = L"SAMPLE_CAR_SELECT_LOCK";
 // The speed label is measured in this style before its own is chosen.
 const wchar_t kMeasureStyle[] = L"FONT_SMALL_ITALIC_WHITE";
 const wchar_t kStatStyle[] = L"FONT_XSMALL_WHITE";
-constexpr int32_t kInterfaceColourFlag = 1;
+constexpr int32_t kCarSelectInterfaceFlag = 1;
 
 const wchar_t kBarLayout[] = L"UI_CAR_STATS_BAR";
 const wchar_t kLockedBgLayout[] = L"UI_CAR_LOCKED_BG";
@@ -130,12 +130,12 @@ std::vector<sb::Object> CarSelectEntities(Entities& e, const wchar_t* buttons, b
         e.Sub(L"UI_BUTTON_BACK", L"UI_BUTTON_BACK", 0, 0, 0, 0, true),
         e.Sub(L"UI_TITLE", L"UI_TITLE", 0, 0, 0, 0, true),
         e.Sub(buttons, buttons, 0, 0, 0, 0, true),
-        e.Fill(L"UI_ARROW_LEFT", kPanelColour, 16, 320, 80, 420, kInterfaceColourFlag),
+        e.Fill(L"UI_ARROW_LEFT", kCarSelectPanelColour, 16, 320, 80, 420, kCarSelectInterfaceFlag),
         e.Helper(L"HLP_LEFT", 16, 320, 80, 420),
-        e.Fill(L"UI_ARROW_RIGHT", kPanelColour, 944, 320, 1008, 420, kInterfaceColourFlag),
+        e.Fill(L"UI_ARROW_RIGHT", kCarSelectPanelColour, 944, 320, 1008, 420, kCarSelectInterfaceFlag),
         e.Helper(L"HLP_RIGHT", 944, 320, 1008, 420),
         e.Mutable(L"UI_CAR_TXT_BRANDS_MODEL", kNameStyle, 176, 104, 900, 152, L"LEFT|VCENTER"),
-        e.Fill(L"UI_CAR_SELECT_STATS_BG", kPanelColour, 24, 500, 424, 648),
+        e.Fill(L"UI_CAR_SELECT_STATS_BG", kCarSelectPanelColour, 24, 500, 424, 648),
     };
     const struct {
         const wchar_t* label;
@@ -154,7 +154,7 @@ std::vector<sb::Object> CarSelectEntities(Entities& e, const wchar_t* buttons, b
         entities.push_back(e.Sub(row.bar, kBarLayout, 216, row.top + 4, 408, row.top + 24));
     }
     entities.push_back(e.Sub(L"LOCKED_BG", kLockedBgLayout, 272, 300, 752, 440));
-    entities.push_back(e.Fill(L"LOCKED", kLockColour, 272, 300, 752, 316, kInterfaceColourFlag));
+    entities.push_back(e.Fill(L"LOCKED", kLockColour, 272, 300, 752, 316, kCarSelectInterfaceFlag));
     entities.push_back(e.Mutable(L"TEXT_LOCKED", kLockStyle, 288, 324, 736, 432, L"HCENTER|VCENTER"));
     entities.push_back(racer ? e.Sub(L"DISC_RACER", L"DISC_RACER", 24, 72, 152, 200)
                              : e.Sub(L"DISC_COP", L"DISC_COP", 24, 72, 152, 200));
@@ -166,7 +166,7 @@ std::vector<sb::Object> CarSelectEntities(Entities& e, const wchar_t* buttons, b
 void AddSampleCarSelectLayouts(LayoutFile& file, LayoutLists& lists)
 {
     Entities e(file);
-    lists.colours.push_back(e.Colour(kPanelColour, 0xB0101820u));
+    lists.colours.push_back(e.Colour(kCarSelectPanelColour, 0xB0101820u));
     lists.colours.push_back(e.Colour(kTrackColour, 0xFF303030u));
     lists.colours.push_back(e.Colour(kLockColour, 0xFFFFFFFFu));
     lists.colours.push_back(e.Colour(kWhiteColour, 0xFFFFFFFFu));
@@ -174,8 +174,8 @@ void AddSampleCarSelectLayouts(LayoutFile& file, LayoutLists& lists)
     e.Style(lists, kLockStyle, kSampleBoldFontFile, 20.0f);
     e.Style(lists, kMeasureStyle, kSampleRegularFontFile, 11.0f);
 
-    lists.layouts.push_back(e.Layout(kBarLayout, {e.Whole(L"FILL", kWhiteColour, kInterfaceColourFlag)}));
-    lists.layouts.push_back(e.Layout(kLockedBgLayout, {e.Whole(L"SHADE", kPanelColour, 0)}));
+    lists.layouts.push_back(e.Layout(kBarLayout, {e.Whole(L"FILL", kWhiteColour, kCarSelectInterfaceFlag)}));
+    lists.layouts.push_back(e.Layout(kLockedBgLayout, {e.Whole(L"SHADE", kCarSelectPanelColour, 0)}));
     // The buttons of the shared kind, bottom right.
     lists.layouts.push_back(e.Layout(L"UI_BUTTON_CAR_SELECT_RACER",
                                      {e.Sub(L"BTN_CAR_COLOUR", kButtonLayout, 352, 664, 560, 744),
@@ -214,7 +214,7 @@ void AddSampleCarSelectLayouts(LayoutFile& file, LayoutLists& lists)
         sliders.push_back(e.Helper(band.fill, left, band.top, right, band.top + kSampleHueBandHeight));
         sliders.push_back(e.Helper(band.track, left, band.top - 4, right, band.top + kSampleHueBandHeight + 4));
         sliders.push_back(e.Fill(band.handle, kWhiteColour, left, band.top - 4, left + kHandleWidth,
-                                 band.top + kSampleHueBandHeight + 4, kInterfaceColourFlag));
+                                 band.top + kSampleHueBandHeight + 4, kCarSelectInterfaceFlag));
         sliders.push_back(e.Point(band.maximum, right - kHandleWidth, band.top));
     }
     lists.layouts.push_back(e.Layout(L"UI_COLOUR_SLIDER", sliders));

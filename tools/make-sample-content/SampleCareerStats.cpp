@@ -182,9 +182,9 @@ void AddSampleCareerStatsLayouts(LayoutFile& file, LayoutLists& lists)
     w.Style(lists, kStatsNameStyle, kSampleBoldFontFile, 24.0f);
     w.Style(lists, kStatsValueStyle, kSampleRegularFontFile, 20.0f);
 
-    lists.layouts.push_back(w.Layout(kBarLayout, {w.Fill(L"FILL", kStatsWhite, {0, 0, 0, 0}, kStatsTinted)}));
+    lists.layouts.push_back(w.Layout(kBarLayout, {w.Fill(L"FILL", kStatsWhite, kWhole, kStatsTinted)}));
     // The gain bar: its copy is whitened through the interface-colour flag.
-    lists.layouts.push_back(w.Layout(kFlashLayout, {w.Fill(L"FILL", kStatsWhite, {0, 0, 0, 0}, kStatsTinted)}));
+    lists.layouts.push_back(w.Layout(kFlashLayout, {w.Fill(L"FILL", kStatsWhite, kWhole, kStatsTinted)}));
     std::vector<sb::Object> icons;
     for (int i = 0; i < 24; ++i) {
         const float left = kSampleStatsGridLeft + kSampleStatsGridStepX * static_cast<float>(i % 6);
@@ -215,15 +215,16 @@ void AddSampleCareerStatsLayouts(LayoutFile& file, LayoutLists& lists)
 
 std::vector<PackPicture> MakeSampleCareerStatsPictures(int pageSize, const std::vector<PackPicture>& placed)
 {
-    // Thirteen a row from x 320, clear of the shared parts and icons at the
-    // page's top left and above the radial menu's pictures.
-    constexpr int kPerRow = 13;
+    // Seven a row from x 656, clear of the shared parts and icons at the
+    // page's top left, right of the rank insignias' band and above the
+    // radial menu's pictures.
+    constexpr int kPerRow = 7;
     constexpr int kPitch = kSampleStatsIconSize + 4;
     const int size = kSampleStatsIconSize;
     const float middle = static_cast<float>(size) / 2.0f;
     std::vector<PackPicture> pictures;
     for (int n = 1; n <= kSampleStatsPictureCount; ++n) {
-        const int x = 320 + kPitch * ((n - 1) % kPerRow);
+        const int x = 656 + kPitch * ((n - 1) % kPerRow);
         const int y = 4 + kPitch * ((n - 1) / kPerRow);
         const qx::BaseRectangle<int> place(x, y, size, size);
         for (const PackPicture& other : placed) {

@@ -109,7 +109,19 @@ const Career kCop = {
      {L"cop_rank_02", L"RANK_COP_02", 2000},
      {L"cop_rank_03", L"RANK_COP_03", 8000},
      // The car select screens' far rank.
-     {L"cop_rank_04", L"RANK_COP_04", 50000}},
+     {L"cop_rank_04", L"RANK_COP_04", 50000},
+     // Fifteen ranks a career, as the career screens show them.
+     {L"cop_rank_05", L"RANK_COP_05", 65000},
+     {L"cop_rank_06", L"RANK_COP_06", 80000},
+     {L"cop_rank_07", L"RANK_COP_07", 100000},
+     {L"cop_rank_08", L"RANK_COP_08", 125000},
+     {L"cop_rank_09", L"RANK_COP_09", 150000},
+     {L"cop_rank_10", L"RANK_COP_10", 180000},
+     {L"cop_rank_11", L"RANK_COP_11", 215000},
+     {L"cop_rank_12", L"RANK_COP_12", 255000},
+     {L"cop_rank_13", L"RANK_COP_13", 300000},
+     {L"cop_rank_14", L"RANK_COP_14", 350000},
+     {L"cop_rank_15", L"RANK_COP_15", 400000}},
     {{L"cop_tier_01",
       L"TIER_COP_01",
       0,
@@ -175,7 +187,18 @@ const Career kRacer = {
     {{L"racer_rank_01", L"RANK_RACER_01", 0},
      {L"racer_rank_02", L"RANK_RACER_02", 1500},
      {L"racer_rank_03", L"RANK_RACER_03", 6000},
-     {L"racer_rank_04", L"RANK_RACER_04", 50000}},
+     {L"racer_rank_04", L"RANK_RACER_04", 50000},
+     {L"racer_rank_05", L"RANK_RACER_05", 65000},
+     {L"racer_rank_06", L"RANK_RACER_06", 80000},
+     {L"racer_rank_07", L"RANK_RACER_07", 100000},
+     {L"racer_rank_08", L"RANK_RACER_08", 125000},
+     {L"racer_rank_09", L"RANK_RACER_09", 150000},
+     {L"racer_rank_10", L"RANK_RACER_10", 180000},
+     {L"racer_rank_11", L"RANK_RACER_11", 215000},
+     {L"racer_rank_12", L"RANK_RACER_12", 255000},
+     {L"racer_rank_13", L"RANK_RACER_13", 300000},
+     {L"racer_rank_14", L"RANK_RACER_14", 350000},
+     {L"racer_rank_15", L"RANK_RACER_15", 400000}},
     {{L"racer_tier_01",
       L"TIER_RACER_01",
       0,
@@ -452,6 +475,16 @@ std::vector<SampleContentFile> MakeSampleGameContent()
     if (!ok)
         return {};
     return files;
+}
+
+std::vector<std::wstring> GetSampleCareerEventIds()
+{
+    std::vector<std::wstring> ids;
+    for (const Career* career : {&kCop, &kRacer})
+        for (const Tier& tier : career->tiers)
+            for (const GameEvent& event : tier.events)
+                ids.push_back(event.id);
+    return ids;
 }
 
 }  // namespace samplecontent

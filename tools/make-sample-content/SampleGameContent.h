@@ -49,4 +49,8 @@ struct SampleContentFile {
 // be made.
 std::vector<SampleContentFile> MakeSampleGameContent();
 
+// Every event id of both careers, the police career's first, each in its
+// tiers' order.
+std::vector<std::wstring> GetSampleCareerEventIds();
+
 }  // namespace samplecontent

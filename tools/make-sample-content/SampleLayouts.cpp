@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LayoutFile.h"
+#include "SampleCareerSelect.h"
 #include "SampleCareerStats.h"
 #include "SampleDialogs.h"
 #include "SampleEventSelect.h"
@@ -16,6 +17,7 @@
 #include "SampleHUDTutorial.h"
 #include "SampleLoadingLayouts.h"
 #include "SampleNewCar.h"
+#include "SampleCredits.h"
 #include "SampleOptions.h"
 #include "SamplePause.h"
 #include "SampleHelp.h"
@@ -145,6 +147,10 @@ std::string MakeSampleLayouts()
     AddSamplePauseLayouts(file, lists);
     AddSampleOptionsLayouts(file, lists);
     AddSampleNewCarLayouts(file, lists);
+    // The credits and the congratulations.
+    AddSampleCreditsLayouts(file, lists);
+    // The career select screens (they fill the menus' shells of their names).
+    AddSampleCareerSelectLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)
         .List(root, L"fontdescriptions", lists.styles)
         .List(root, L"colors", lists.colours)

@@ -2,15 +2,20 @@
 // The save of the program's menus run, "saves/menus/zarn_save.sb" below the
 // resource folder: the first-run options of the default save
 // (SampleSaveDefaults.h) and the tutorial done, so that the game starts on
-// the main menu instead of the tutorial race. The run copies it into a fresh
-// documents folder as "var/zarn_save.sb".
+// the main menu instead of the tutorial race, and the car select screens'
+// pop-up tips seen. The run copies it into a fresh documents folder as
+// "var/zarn_save.sb".
 
+#include <cstdint>
 #include <string>
 
 namespace samplecontent {
 
 // Below the resource folder.
 extern const char kSampleMenusSavePath[];
+// The career points of the save: 0.6 of the way to each second rank.
+constexpr uint32_t kSampleMenusCopPoints = 1200;
+constexpr uint32_t kSampleMenusRacerPoints = 900;
 
 // The whole database file; empty when it cannot be made.
 std::string MakeSampleMenusSave();

@@ -120,8 +120,32 @@ const char kCarSelectScript[] =
 
 // Last of the menus: back on the main menu, one spin brings the quick race
 // in front; its set-up, the race and its results.
-// The career select screens (17, 18): frames 2080 to 2400.
-const char kCareerScript[] = "";
+// The career select screens (17, 18): frames 2080 to 2400. The career
+// item in front of the main menu opens the two-career screen, whose tip
+// (the first visit) a tap dismisses; both discs turning, both bars at 0.6
+// (SampleMenusSave.h). The police screen, shown from there, with its bar
+// at 0.6 and the description; back on the two careers, the police disc
+// chooses the police (the selected career already) and opens the map of
+// its first tier; then home.
+const char kCareerScript[] =
+    "# The career select screens: the two careers, the police one, the\n"
+    "# police disc on to its map, home.\n"
+    "at 2080 screen 16\n"
+    "at 2081 wait screen 16 2\n"
+    "at 2090 tap 800 384\n"
+    "at 2100 wait screen 17 2\n"
+    "at 2101 wait screen 58 2\n"
+    "at 2120 tap 512 384\n"
+    "at 2150 snapshot menu_career\n"
+    "at 2160 screen 18\n"
+    "at 2161 wait screen 18 2\n"
+    "at 2200 snapshot menu_career_cop\n"
+    "at 2210 screen 17\n"
+    "at 2211 wait screen 17 2\n"
+    "at 2240 tap UI_CAREER_SELECT/DISC_COP\n"
+    "at 2241 wait screen 8 2\n"
+    "at 2300 screen 16\n"
+    "at 2301 wait screen 16 2\n";
 
 // The career statistics screens (21, 22): frames 2420 to 2700. Two spins
 // from the career bring the statistics item in front, a tap on the centre
@@ -151,8 +175,23 @@ const char kStatsScript[] =
     "at 2640 tap 852 215\n"
     "at 2660 tap 852 215\n";
 
-// The credits (56): frames 2720 to 3200.
-const char kCreditsScript[] = "";
+// The credits (56): frames 2720 to 3200. From the main menu: the text
+// starts a box below its box's top as the screen is built, once the main
+// menu's camera has moved off (about 1.8 s after the request), and rises a
+// tenth of the box a second, so menu_credits.png (about 5 s on) shows it
+// half way up. The text is one box high, so the credits run 20 s, longer
+// than the window: the script's own screen change takes the run back to
+// the main menu.
+const char kCreditsScript[] =
+    "# The credits from the main menu: the text scrolling, then the main\n"
+    "# menu again.\n"
+    "at 2720 screen 16\n"
+    "at 2721 wait screen 16 2\n"
+    "at 2740 screen 56\n"
+    "at 2741 wait screen 56 2\n"
+    "at 3150 snapshot menu_credits\n"
+    "at 3160 screen 16\n"
+    "at 3161 wait screen 16 2\n";
 
 const char kQuickRaceScript[] =
     "at 3220 screen 16\n"

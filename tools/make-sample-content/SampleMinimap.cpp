@@ -12,7 +12,8 @@ namespace samplecontent {
 namespace {
 
 // Coverage (0..1) of the pixel centred at (x, y), in a square of side 1
-// with its origin at the top left (y downwards, towards t = 1).
+// with its origin at the first pixel stored; rows are stored bottom first,
+// so y runs upwards as a sprite is drawn, towards t = 1.
 using Coverage = std::function<float(float x, float y)>;
 
 std::string WhiteImage(const Coverage& coverage)
@@ -67,7 +68,7 @@ std::vector<SampleContentFile> MakeSampleMinimap()
         {"circle_mask", [](float x, float y) { return Edge(Radius(x, y) - 0.5f); }},
         {"road_line", [](float x, float) { return Edge(std::fabs(x - 0.5f) - 0.4f); }},
         {"arrow", [](float x, float y) { return Arrow(x, y, 0.95f, 0.1f); }},
-        {"arrow_follow", [](float x, float y) { return Arrow(x, y, 0.05f, 0.9f); }},
+        {"arrow_follow", [](float x, float y) { return Arrow(x, y, 0.9f, 0.2f); }},
         {"roadblock",
          [](float x, float y) {
              const float box = Edge(std::max(std::fabs(x - 0.5f) - 0.45f, std::fabs(y - 0.5f) - 0.2f));

@@ -9,6 +9,7 @@
 //   texture_hud_minimap_arrow.m3g             a car's arrow, tip towards t = 1
 //                                             (ahead on the map)
 //   texture_hud_minimap_arrow_follow.m3g      the edge arrow, tip at the top
+//                                             as drawn (towards t = 1)
 //   texture_hud_minimap_roadblock.m3g         a barred block
 //   texture_hud_minimap_ring.m3g              a thin ring
 //   texture_hud_minimap_icon_oilslick.m3g     a round splat

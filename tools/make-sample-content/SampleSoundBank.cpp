@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ByteWriter.h"
+#include "SampleCareerSelect.h"
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleGadgetsRoad.h"
 #include "SampleHUDGadgets.h"
@@ -147,6 +148,23 @@ std::vector<SampleSoundFile> MakeSampleSounds()
             clips.push_back(SoundClip(u.name, Tone(u.hertz, u.seconds, 0.5, false, true)));
             project += SoundEvent(std::string("unique/") + u.name, "sounds/ui", "", "ui.fsb", u.name);
         }
+        // The event maps' and the details': a tier's change, each career's
+        // in its own pitch, an event's unlock, the map's OK and the
+        // details' accept.
+        const struct {
+            const char* event;
+            const char* clip;
+            double hertz;
+            double seconds;
+        } eventSelect[] = {{"unique/select_tier/cop", "select_tier_cop", 587.33, 0.3},
+                           {"unique/select_tier/racer", "select_tier_racer", 659.25, 0.3},
+                           {"unique/event/unlock", "event_unlock", 783.99, 0.4},
+                           {"unique/event/select", "event_select", 698.46, 0.15},
+                           {"unique/event/play", "event_play", 880.0, 0.35}};
+        for (const auto& e : eventSelect) {
+            clips.push_back(SoundClip(e.clip, Tone(e.hertz, e.seconds, 0.5, false, true)));
+            project += SoundEvent(e.event, "sounds/ui", "", "ui.fsb", e.clip);
+        }
         // The results screens' (SampleResults.h).
         for (const SampleResultsSound& r : GetSampleResultsSounds()) {
             clips.push_back(SoundClip(r.clip, Tone(r.hertz, r.seconds, 0.5, false, true)));
@@ -156,6 +174,11 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         for (const SampleResultsSound& r : GetSampleCareerResultsSounds()) {
             clips.push_back(SoundClip(r.clip, Tone(r.hertz, r.seconds, 0.5, false, true)));
             project += SoundEvent(r.event, "sounds/ui", "", "ui.fsb", r.clip);
+        }
+        // The career select screens' (SampleCareerSelect.h).
+        for (const SampleResultsSound& c : GetSampleCareerSelectSounds()) {
+            clips.push_back(SoundClip(c.clip, Tone(c.hertz, c.seconds, 0.5, false, true)));
+            project += SoundEvent(c.event, "sounds/ui", "", "ui.fsb", c.clip);
         }
         files.push_back({root + "ui/ui.fev", project});
         files.push_back({root + "ui/ui.fsb", MakeSampleSoundBank(clips)});

@@ -10,7 +10,10 @@
 //                             toggle, radial, navigate, home: short blips,
 //                             each its own pitch, category sounds/ui;
 //                             "ui/unique/countdown", "go" and
-//                             "racetimer_beep", the race HUD's
+//                             "racetimer_beep", the race HUD's;
+//                             "ui/unique/select_tier/cop" and "racer",
+//                             "ui/unique/event/unlock", "select" and
+//                             "play", the event maps' and details'
 //   music/music.fev           "music/music/t1", "t2", "t3", "main_menu":
 //                             looping chords, category music, 1 s fade-out
 //   music_licensed/...fev     "music_licensed/music/licensed", the same

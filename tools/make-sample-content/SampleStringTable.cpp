@@ -1,6 +1,7 @@
 #include "SampleStringTable.h"
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "qx/QXString.h"
@@ -9,6 +10,7 @@
 #include "qx/serialization/Object.h"
 
 #include "DatabaseBytes.h"
+#include "SampleCareerSelect.h"
 #include "SampleDriverActionStrings.h"
 #include "SampleEventSelect.h"
 #include "SampleHUD.h"
@@ -17,6 +19,7 @@
 #include "SampleHUDModes.h"
 #include "SampleLoadingStrings.h"
 #include "SampleCarSelect.h"
+#include "SampleCredits.h"
 #include "SampleCareerStats.h"
 #include "SampleMenusStrings.h"
 #include "SampleMainMenuScreen.h"
@@ -39,6 +42,7 @@ const char kSampleFrenchStringFolder[] = "published/stringdata/FRE_FR";
 const char kSampleEnglishStringTablePath[] = "published/stringdata/ENG_US/zarn_sirenrun_iphone.bin";
 const char kSampleFrenchStringTablePath[] = "published/stringdata/FRE_FR/zarn_sirenrun_iphone.bin";
 const char kSampleGermanStringTablePath[] = "published/stringdata/GER_DE/zarn_sirenrun_iphone.bin";
+const char kSampleLongTextStringTablePath[] = "published/stringdata/JPN_JP/zarn_sirenrun_iphone.bin";
 
 namespace {
 
@@ -191,6 +195,12 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
     // The event maps' and the details'.
     for (const SampleString& text : GetSampleEventSelectStrings())
         all.push_back({text.id, french ? text.french : text.english});
+    // The credits' and the congratulations'.
+    for (const SampleString& text : GetSampleCreditsStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The career select screens'.
+    for (const SampleString& text : GetSampleCareerSelectStrings())
+        all.push_back({text.id, french ? text.french : text.english});
     // The career statistics pages' and the achievements'.
     for (const SampleString& text : GetSampleCareerStatsStrings())
         all.push_back({text.id, french ? text.french : text.english});
@@ -239,6 +249,47 @@ std::string MakeSampleFrenchStringTable()
 std::string MakeSampleGermanStringTable()
 {
     return MakeTable(kEnglish, false, true);
+}
+
+namespace {
+
+const char kSampleLongTextMark[] = "[JA] ";
+
+// The text marked, each vowel outside braces three times.
+std::string LengthenSampleText(const std::string& text)
+{
+    std::string longer = kSampleLongTextMark;
+    int braces = 0;
+    for (const char c : text) {
+        longer += c;
+        if (c == '{')
+            ++braces;
+        else if (c == '}' && braces > 0)
+            --braces;
+        else if (braces == 0 && c != '\0' && std::strchr("aeiouAEIOU", c))
+            longer.append(2, c);
+    }
+    return longer;
+}
+
+}  // namespace
+
+std::string MakeSampleLongTextStringTable()
+{
+    const std::string english = MakeSampleEnglishStringTable();
+    sb::Database db;
+    if (english.empty() || !db.LoadFromMemory(english.data(), english.size()))
+        return std::string();
+    const sb::Array pairs = db.GetRoot().Get<sb::Object>(L"stringdata").Get<sb::Array>(L"stringpairs");
+    if (pairs.IsNull())
+        return std::string();
+    for (int i = 0; i < pairs.Size(); ++i) {
+        const sb::Object pair = pairs.Get<sb::Object>(i);
+        const std::string text = qx::StringToStdString(pair.Get<qx::String>(L"string", qx::String()));
+        if (pair.IsNull() || !pair.Set(L"string", qx::StringFromStdString(LengthenSampleText(text))))
+            return std::string();
+    }
+    return SaveDatabase(db);
 }
 
 }  // namespace samplecontent

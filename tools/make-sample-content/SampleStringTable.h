@@ -34,10 +34,16 @@ extern const char kSampleFrenchStringFolder[];   // ".../FRE_FR"
 extern const char kSampleEnglishStringTablePath[];
 extern const char kSampleFrenchStringTablePath[];
 extern const char kSampleGermanStringTablePath[];
+// The Japanese slot's long-text table (JPN_JP): every English text marked
+// "[JA] " with each vowel outside braces written three times, about two
+// thirds longer, so that the screens' texts are seen to wrap, page and fit
+// in a language that takes more room; the placeholders stay as they are.
+extern const char kSampleLongTextStringTablePath[];
 
 // The whole table file; empty when it cannot be made.
 std::string MakeSampleEnglishStringTable();
 std::string MakeSampleFrenchStringTable();
 std::string MakeSampleGermanStringTable();
+std::string MakeSampleLongTextStringTable();
 
 }  // namespace samplecontent

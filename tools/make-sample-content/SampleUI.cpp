@@ -9,6 +9,7 @@
 #include "Canvas.h"
 #include "SampleCarSelect.h"
 #include "SampleCareerResults.h"
+#include "SampleCareerSelect.h"
 #include "SampleCareerStats.h"
 #include "SampleDialogs.h"
 #include "SampleEventSelect.h"
@@ -677,6 +678,9 @@ std::string MakeSampleMenuPack(const std::string& name)
             pictures.push_back(Picture(kSampleDialogOKIcon, kButtonIconSize, 0, kButtonIconSize + kGutter));
             pictures.push_back(Picture(kSampleDialogOKGreenIcon, kButtonIconSize, kButtonIconSize + kGutter,
                                        kButtonIconSize + kGutter));
+            // The ranks' insignias, in a band right of the icons.
+            for (PackPicture& insignia : MakeSampleInsigniaPictures())
+                pictures.push_back(std::move(insignia));
             // The career statistics' achievement pictures, top right.
             const std::vector<PackPicture> achievements = MakeSampleCareerStatsPictures(kRadialPageSize, pictures);
             if (achievements.empty())

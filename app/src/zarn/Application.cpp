@@ -80,6 +80,7 @@
 #include "zarn/ui/EventSelectLayoutLayer.h"
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/CarSelectLayoutLayer.h"
+#include "zarn/ui/CareerLayoutLayer.h"
 #include "zarn/ui/HelpLegalLayoutLayer.h"
 #include "zarn/ui/WidgetSupport.h"
 #include "zarn/ui/LayoutLayerFactory.h"
@@ -478,6 +479,22 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
                 app->GetMultiplayer()->SetState(static_cast<zarn::multiplayer::ZARNState::ZARNState>(state));
         };
     });
+    // The career select screens: the career choice pending while the run
+    // began with the tutorial (or the progress was reset).
+    zarn::ui::CareerLayoutLayer::Services career;
+    career.m_GetProgression = &QuickRaceProgression;
+    career.m_GetGameDescription = &QuickRaceGameDescription;
+    career.m_IsCareerChoicePending = [] {
+        Application* app = QuickRaceApp();
+        return app && app->GetOptions() && app->GetOptions()->m_StartedWithTutorial;
+    };
+    career.m_ClearCareerChoicePending = [] {
+        Application* app = QuickRaceApp();
+        if (app && app->GetOptions())
+            app->GetOptions()->m_StartedWithTutorial = false;
+    };
+    career.m_RaiseTip = &QuickRaceRaiseTip;
+    zarn::ui::CareerLayoutLayer::RegisterScreens(screens, career);
 }
 
 }  // namespace
@@ -614,6 +631,8 @@ void Application::InitLoadingLayout()
             services.progression = m_Progression.get();
             services.game = m_GameDescription.get();
             services.save = [this] { return m_SaveGame && m_SaveGame->Save(zarn::save::SaveGame::s_FilepathBin); };
+            // Screens 25 and 26 raise theirs through the progression's tips.
+            services.queueTip = &QuickRaceRaiseTip;
             return boost::make_shared<zarn::ui::CarSelectLayoutLayer>(id, services);
         });
     factory->LoadLayoutData(kLayoutDataPath);

@@ -6,6 +6,8 @@
 #include "qx/layout/LayoutData.h"
 #include "qx/pelio/PELIO.h"
 #include "zarn/Application.h"
+#include "zarn/event/race/RaceComponent.h"
+#include "zarn/event/race/RaceComponentAdapter.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
@@ -225,6 +227,28 @@ zarn::ui::ShowroomLayoutLayer::Services MakeShowroomServices(Application& applic
     return s;
 }
 
+zarn::ui::CreditsLayoutLayer::Services MakeCreditsServices(Application& application)
+{
+    Application* app = &application;
+    zarn::ui::CreditsLayoutLayer::Services s;
+    s.m_IsCareerCompleteRace = [app] {
+        const auto layer = app->GetRaceLayer();
+        const auto* adapter =
+            layer ? dynamic_cast<const zarn::event::RaceComponentAdapter*>(layer->GetRaceComponent().get()) : nullptr;
+        const zarn::event::RaceComponent* race = adapter ? adapter->GetRaceComponent() : nullptr;
+        return race && race->IsCareerCompleted();
+    };
+    s.m_HasNewCarUnlocks = [app] {
+        return app->GetProgressionManager() &&
+               app->GetProgressionManager()->HasNewUnlocks(zarn::gamedata::ProgressionType::Cars);
+    };
+    // The credits follow a career race: the history goes through career
+    // select.
+    s.m_ReturnToShowroom = [app] { zarn::showroom::ReturnToShowroom(*app, false); };
+    s.m_LoadMenus = [app](int target) { LoadMenusBehindFade(*app, target); };
+    return s;
+}
+
 void RegisterApplicationScreens(Application& application)
 {
     zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
@@ -233,6 +257,7 @@ void RegisterApplicationScreens(Application& application)
     zarn::ui::PauseLayoutLayer::Register(*factory, MakePauseServices(application));
     zarn::ui::OptionsLayoutLayer::Register(*factory, MakeOptionsServices(application));
     zarn::ui::ShowroomLayoutLayer::Register(*factory, MakeShowroomServices(application));
+    zarn::ui::CreditsLayoutLayer::Register(*factory, MakeCreditsServices(application));
     // The career statistics and results, read when a screen is built.
     Application* app = &application;
     zarn::ui::CareerStatsLayoutLayer::SetServicesProvider([app] {

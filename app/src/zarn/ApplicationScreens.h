@@ -7,6 +7,7 @@
 //
 // Game thread only.
 
+#include "zarn/ui/CreditsLayoutLayer.h"
 #include "zarn/ui/OptionsLayoutLayer.h"
 #include "zarn/ui/PauseLayoutLayer.h"
 #include "zarn/ui/ShowroomLayoutLayer.h"
@@ -22,6 +23,8 @@ zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application)
 zarn::ui::OptionsLayoutLayer::Services MakeOptionsServices(Application& application);
 // The new-car screen's services over the application.
 zarn::ui::ShowroomLayoutLayer::Services MakeShowroomServices(Application& application);
+// The credits and congratulations screens' services over the application.
+zarn::ui::CreditsLayoutLayer::Services MakeCreditsServices(Application& application);
 // Registers the screens with the factory (nothing without one).
 void RegisterApplicationScreens(Application& application);
 

@@ -779,6 +779,78 @@ TEST_P(ApplicationCareerEventTest, TheScriptsRaceOfTheEventRacesItsMode)
 
 INSTANTIATE_TEST_SUITE_P(Careers, ApplicationCareerEventTest, ::testing::ValuesIn(kCareerEventCases));
 
+// The event map's way into a race, as a player takes it on the generated
+// content: the police map of the first tier from the main menu, its two
+// first-visit tips tapped away, the second marker, the map's OK to its
+// details (7), and the details' OK, which saves the chosen event and loads
+// it; its race then runs through the real loader.
+TEST_F(ApplicationRunTest, AcceptFromTheEventDetailsSavesTheEventAndRacesIt)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the load's threads are those of the tutorial's case";
+#endif
+    WriteTutorialDoneSave();
+    qx::HostScript script;
+    ASSERT_TRUE(script.Parse("frames 1400\n"
+                             "at 480 wait screen 16 2\n"
+                             "at 490 screen 8\n"
+                             "at 491 wait screen 8 2\n"
+                             "at 530 tap 512 384\n"
+                             "at 610 tap 512 384\n"
+                             "at 670 tap UI_EVENT_SELECT_COP_1/EVENT_02\n"
+                             "at 710 tap UI_EVENT_SELECT_COP_1/UI_BUTTON_EVENT_SELECT/BTN_OK\n"
+                             "at 711 wait screen 7 2\n"
+                             "at 730 tap UI_EVENT_DETAILS/UI_BUTTON_DUELNET_PRERACE/BTN_OK\n"
+                             "at 731 wait loaded\n"
+                             "at 732 press 1 384 512\n"
+                             "at 734 release 1\n"));
+    RunScript(1400, nullptr, script);
+    EXPECT_EQ(0, m_Result) << m_Log;
+    EXPECT_EQ(std::string::npos, m_Log.find("was not in state")) << m_Log;
+    EXPECT_EQ(std::string::npos, m_Log.find("nothing to tap")) << m_Log;
+    EXPECT_EQ((std::vector<std::string>{"cop_01_interceptor"}), m_Seen.eventLoads) << m_Log;
+    EXPECT_TRUE(m_Seen.eventLoadingScreenShown);
+    EXPECT_EQ(std::string::npos, m_Log.find("nothing had loaded")) << "the race loaded within the wait";
+    EXPECT_GT(m_Seen.raceLayerFrame, 731);
+    EXPECT_EQ("InterceptorComponent", m_Seen.raceMode) << m_Log;
+    EXPECT_TRUE(m_Seen.raceInRaceState) << "the race never started";
+    // The choice was saved as it was accepted.
+    qx::Platform& platform = qx::Platform::GetPlatform();
+    qx::VFS::GetVFS()->Mount(platform.GetFileSystem(), qx::Path::Join(platform.GetDocumentPath(), L"var"), L"/var",
+                             qx::VFS::ReadOnly);
+    const auto stream = qx::VFS::GetVFS()->OpenInputStream(Application::kSavePath);
+    qx::serialization::Database save;
+    const bool loaded = stream && save.Load(*stream);
+    qx::VFS::GetVFS()->Clear();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(qx::String(L"cop_01_interceptor"),
+              save.GetRoot().Get<qx::String>(qx::String(L"SelectedEvent"), qx::String()));
+}
+
+// The credits opened from the main menu, as a player who waits: once the
+// generated text (one box high) has scrolled out, 20 s after the screen was
+// built, the credits go back to the main menu by a screen change: no
+// loading screen, no showroom.
+TEST_F(ApplicationRunTest, TheCreditsFromTheMainMenuEndByThemselvesBackOnIt)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the screens' threads are those of the tutorial run";
+#endif
+    WriteTutorialDoneSave();
+    qx::HostScript script;
+    ASSERT_TRUE(script.Parse("frames 2000\n"
+                             "at 480 wait screen 16 2\n"
+                             "at 490 screen 56\n"
+                             "at 491 wait screen 56 2\n"
+                             "at 1950 wait screen 16 2\n"));
+    RunScript(2000, nullptr, script);
+    EXPECT_EQ(0, m_Result) << m_Log;
+    EXPECT_EQ(std::string::npos, m_Log.find("was not in state")) << m_Log;
+    EXPECT_EQ((std::vector<int>{zarn::layers::IntroSplashLayer::kMainMenuScreen}), m_Seen.mainMenuLoads)
+        << "only start-up's loading screen";
+    EXPECT_TRUE(m_Seen.eventLoads.empty());
+}
+
 // A run of the generated content with one file of it damaged or taken
 // away: the run the game could not load fails, with the lines that say why
 // (the runs above show the content as generated running to its end with

@@ -77,6 +77,18 @@ TEST(ApplicationScreensTest, TheScreensAreRegisteredAndTheirServicesStandWithout
     showroom.m_SetSelectedCar(L"racer_car_02");
     showroom.m_SetQuickRaceCar(L"racer_car_02");
     EXPECT_FALSE(showroom.m_HasNewEventUnlocks());
+    // The credits: no race, so no careers complete; no progression, so no
+    // car waiting; the end's way to the main menu behind a fade.
+    for (int screen : {56, 57})
+        EXPECT_TRUE(factory->HasLayoutLayerCreator(screen)) << screen;
+    zarn::ui::CreditsLayoutLayer::Services credits = qx::app::MakeCreditsServices(*app);
+    EXPECT_FALSE(credits.m_IsCareerCompleteRace());
+    EXPECT_FALSE(credits.m_HasNewCarUnlocks());
+    credits.m_LoadMenus(zarn::ui::kReturnToMainMenu);
+    EXPECT_EQ((std::vector<int>{zarn::ui::kReturnToCareerSelect, zarn::ui::kReturnToMainMenu}), modes);
+    EXPECT_EQ(2u, faded.size());
+    for (int screen : {56, 57})
+        factory->RegisterLayoutLayerCreator(screen, zarn::ui::LayoutLayerFactory::LayoutLayerCreator());
 
     app->GetLayerStack()->Clear();
     app.reset();

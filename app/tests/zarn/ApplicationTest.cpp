@@ -47,6 +47,9 @@
 #include "zarn/sound/SoundManager.h"
 #include "zarn/track/ISimulationHost.h"
 #include "zarn/track/SpecialObjectManager.h"
+#include "zarn/tips/PopUpTip.h"
+#include "zarn/tips/PopUpTipManager.h"
+#include "zarn/ui/CarSelectLayoutLayer.h"
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/ScreenIds.h"
@@ -885,6 +888,34 @@ TEST_F(ApplicationTest, TheStartUpTaskReportsItsTwoStagesAndCompletes)
     EXPECT_TRUE(app.IsStartupComplete());
     EXPECT_EQ(nullptr, app.GetObjectCache().GetLoaderTask());
     EXPECT_TRUE(app.GetGameDescription());
+}
+
+// The car select screens the application builds raise their pop-up tips
+// through the progression: entering the racer's queues the car select tip
+// and the colour tip, and the first of them comes up.
+TEST_F(ApplicationTest, TheRacerCarSelectScreenItBuildsQueuesItsTipsWithTheTipManager)
+{
+    AddStandardGame();
+    WriteSave([](qx::serialization::Object root) { root.Set(qx::String(L"TutorialComplete"), true); });
+    StartUp();
+    ASSERT_TRUE(zarntest::LoadScreenTestLayouts());
+    zarn::ui::LayoutLayerFactory& factory = *zarn::ui::LayoutLayerFactory::GetInstance();
+    const boost::shared_ptr<zarn::ui::CarSelectLayoutLayer> screen =
+        boost::dynamic_pointer_cast<zarn::ui::CarSelectLayoutLayer>(
+            factory.CreateLayoutLayer(zarn::ui::kCarSelectRacerScreen));
+    ASSERT_TRUE(screen);
+    zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
+    ASSERT_TRUE(tips);
+    const size_t before = tips->GetQueueSize();
+    screen->OnFinishedTransitionIn();
+    for (const wchar_t* key : {L"TUTORIAL_CAR SELECT_COP", L"TUTORIAL_CAR CUSTOMIZE_RACER"}) {
+        const zarn::tips::PopUpTip* tip = tips->FindTip(key);
+        ASSERT_TRUE(tip) << qx::StringToStdString(key);
+        EXPECT_TRUE(tip->IsQueued()) << qx::StringToStdString(key);
+    }
+    EXPECT_EQ(before + 2, tips->GetQueueSize());
+    EXPECT_EQ(tips->FindTip(L"TUTORIAL_CAR SELECT_COP"), tips->GetCurrentTip());
+    factory.ClearScreenStack();
 }
 
 }  // namespace

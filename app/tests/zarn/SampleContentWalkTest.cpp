@@ -448,6 +448,9 @@ TEST_F(SampleContentWalkTest, TheSoundEventsTheCodeNamesAreInTheirProjects)
         SoundLoader::GetRandomLicensedMusicID(), SoundLoader::GetEngineEventID(L"boxv8"),
         zarn::layers::LoadingScreenLayer::kMenuMusic,
         L"music/music/t1", L"music/music/t2", L"music/music/t3",
+        // The event maps' and the details' own.
+        L"ui/unique/select_tier/cop", L"ui/unique/select_tier/racer", L"ui/unique/event/unlock",
+        L"ui/unique/event/select", L"ui/unique/event/play",
     };
     for (const qx::String& id : ids) {
         const std::string text = N(id);

@@ -17,8 +17,10 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "microedition/m3g/Loader.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/posix/qx/PosixFileSystem.h"
+#include "qx/TexturePack.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/SceneDeserializer.h"
@@ -35,6 +37,8 @@
 #include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
 #include "zarn/gamedata/RankDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
+#include "zarn/ui/CareerLayoutLayer.h"
+#include "zarn/ui/LayoutLayerFactory.h"
 
 #include "SampleContentTool.h"
 
@@ -109,13 +113,13 @@ struct CareerCase {
 
 const CareerCase kCareers[] = {
     {"cop", zarn::gamedata::CareerType::Cop, true, "career_cop",
-     {"cop_rank_01", "cop_rank_02", "cop_rank_03", "cop_rank_04"},
+     {"cop_rank_01", "cop_rank_02", "cop_rank_03", "cop_rank_04", "cop_rank_05", "cop_rank_06", "cop_rank_07", "cop_rank_08", "cop_rank_09", "cop_rank_10", "cop_rank_11", "cop_rank_12", "cop_rank_13", "cop_rank_14", "cop_rank_15"},
      {"cop_tier_01", "cop_tier_02", "cop_tier_03", "cop_tier_04"},
      {"cop_car_01", "cop_car_03", "cop_car_02", "cop_car_04"},
      24,
      "cop_tutorial"},
     {"racer", zarn::gamedata::CareerType::Racer, false, "career_racer",
-     {"racer_rank_01", "racer_rank_02", "racer_rank_03", "racer_rank_04"},
+     {"racer_rank_01", "racer_rank_02", "racer_rank_03", "racer_rank_04", "racer_rank_05", "racer_rank_06", "racer_rank_07", "racer_rank_08", "racer_rank_09", "racer_rank_10", "racer_rank_11", "racer_rank_12", "racer_rank_13", "racer_rank_14", "racer_rank_15"},
      {"racer_tier_01", "racer_tier_02", "racer_tier_03", "racer_tier_04"},
      {"racer_car_01", "racer_car_03", "racer_car_02", "racer_car_04"},
      24,
@@ -288,8 +292,32 @@ TEST_F(SampleGameContentTest, EveryTextIdOfTheContentIsInBothLanguages)
         ids.push_back(car->m_Manufacturer);
         ids.push_back(car->m_Model);
     }
-    ASSERT_EQ(8u + 8u + 48u + 2u * 8u, ids.size());
+    ASSERT_EQ(30u + 8u + 48u + 2u * 8u, ids.size());
     zarntest::ExpectTextInBothLanguages(ids);
+}
+
+// The career screens show each rank's insignia by a file name made from
+// the rank's id: the main menu pack holds one for every rank, each its own.
+TEST_F(SampleGameContentTest, EveryRankHasAnInsigniaOfItsOwnInTheMainMenuPack)
+{
+    std::string log;
+    GameDescriptionComponent* game = Load<GameDescriptionComponent>(L"/published/game/game.prefabs.sb", log);
+    ASSERT_NE(nullptr, game);
+    m3g::Loader::SetDefaultObjectCache(&m_Cache);
+    const boost::shared_ptr<qx::TexturePack> pack =
+        qx::TexturePack::Load(zarn::ui::LayoutLayerFactory::kMainMenuPackPath, m_Cache);
+    m3g::Loader::SetDefaultObjectCache(nullptr);
+    ASSERT_TRUE(pack);
+    std::vector<std::string> files;
+    for (const auto& rank : game->GetRankDescriptions(zarn::gamedata::CareerType::Both)) {
+        const qx::String file = zarn::ui::CareerLayoutLayer::GetRankInsigniaFilename(rank->m_RankID);
+        EXPECT_TRUE(pack->GetImage(file, qx::TexturePack::QUIET)) << N(file);
+        EXPECT_EQ(rank->m_IsCopRank, N(file).find("_cop_") != std::string::npos) << N(file);
+        files.push_back(N(file));
+    }
+    ASSERT_EQ(30u, files.size()) << "fifteen ranks a career";
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files.end(), std::adjacent_find(files.begin(), files.end())) << "two ranks share an insignia";
 }
 
 // The engine's two "/var" mounts: the bundle's defaults, then the

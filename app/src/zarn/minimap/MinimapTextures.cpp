@@ -22,9 +22,11 @@ void SetMinimapObjectCache(qx::m3g::ObjectCache* cache)
 midp::ReferenceCountedPointer<m3g::Texture2D> LoadMinimapTexture(const qx::String& file, bool clamp,
                                                                   qx::m3g::ObjectCache* cache)
 {
+    if (!cache)
+        cache = g_Cache;
     if (!cache) {
         qx::app::Application* application = qx::app::Application::GetApplication();
-        cache = application ? &application->GetObjectCache() : g_Cache;
+        cache = application ? &application->GetObjectCache() : nullptr;
     }
     if (!cache) {
         QX_LOG(g_MinimapWarn) << "minimap: no object cache for \"" << file << "\"\n";

@@ -18,12 +18,15 @@ namespace minimap {
 // The texture of the file's first object taken as an image, with the
 // image filter linear (the level filter kept) and, with clamp, clamped at
 // both edges. Null, with a log line, when the file holds no image or there
-// is no cache (a null cache means the application's).
+// is no cache (a null cache means the one set below, else the
+// application's).
 midp::ReferenceCountedPointer<m3g::Texture2D> LoadMinimapTexture(const qx::String& file, bool clamp,
                                                                   qx::m3g::ObjectCache* cache = nullptr);
 
-// The cache used while there is no application (a headless rig's); null
-// again to forget it. Game thread, before any icon is made.
+// The cache the minimap loads through in place of the application's (a
+// headless rig's, whose files and images must not outlive it in the
+// application's cache); null again to go back to the application's. Game
+// thread, before any icon is made.
 void SetMinimapObjectCache(qx::m3g::ObjectCache* cache);
 
 }  // namespace minimap

@@ -321,9 +321,13 @@ bool AnimatedEntity::Update(const qx::Timestep& timestep, int32_t state)
         InternalApplyScale(InternalValue(m_ScaleX), InternalValue(m_ScaleY));
     }
 
-    // Completion.
-    const bool moved = InternalFinished(m_Delay) && InternalFinished(m_ScaleX) && InternalFinished(m_ScaleY) &&
-                       InternalFinished(m_OffsetX) && InternalFinished(m_OffsetY);
+    // Completion. The scale counts only while it runs: an animator re-armed
+    // without the scale flag (a screen's own fade of the common background,
+    // whose unroll armed the scale) would otherwise never finish.
+    const bool scaled = (m_TransitionFlags & kTransitionScale) == 0 ||
+                        (InternalFinished(m_ScaleX) && InternalFinished(m_ScaleY));
+    const bool moved =
+        InternalFinished(m_Delay) && scaled && InternalFinished(m_OffsetX) && InternalFinished(m_OffsetY);
     if (m_Done == 0.0f) {
         if (moved && InternalFinished(m_Alpha)) {
             if (!blink) {

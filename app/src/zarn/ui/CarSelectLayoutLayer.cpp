@@ -29,6 +29,7 @@
 #include "zarn/gamedata/RankDescriptionComponent.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/ui/DialogOptions.h"
+#include "zarn/ui/DiscAngle.h"
 #include "zarn/ui/InterfaceEvents.h"
 #include "zarn/ui/LayoutButton.h"
 #include "zarn/ui/LayoutContainer.h"
@@ -477,15 +478,7 @@ void CarSelectLayoutLayer::UpdateCurrentScreen(const qx::Timestep& step)
 
 bool CarSelectLayoutLayer::OnLayoutUpdate(const qx::Timestep& step)
 {
-    if (m_DiscAngle.elapsed >= m_DiscAngle.duration) {
-        m_DiscAngle.from = 0.0f;
-        m_DiscAngle.to = kDiscTurn;
-        m_DiscAngle.elapsed = 0;
-        m_DiscAngle.duration = kDiscTurnMilliseconds;
-        m_DiscAngle.type = kLinear;
-    }
-    m_DiscAngle.elapsed = std::min(m_DiscAngle.duration, m_DiscAngle.elapsed + std::max(0, step.GetMilliseconds()));
-    const float angle = m_DiscAngle.GetValue();
+    const float angle = AdvanceDiscAngle(m_DiscAngle, step.GetMilliseconds());
     InternalTurnDisc(L"DISC_COP", L"DISC_STARS", angle * m_DiscStarsSpeed);
     InternalTurnDisc(L"DISC_COP", L"DISC_BG", angle);
     InternalTurnDisc(L"DISC_RACER", L"DISC_NUMBERS", angle * m_DiscNumbersSpeed);

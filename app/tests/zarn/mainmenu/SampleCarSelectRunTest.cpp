@@ -1,10 +1,13 @@
 // The menus run's car select block as make-sample-content writes it, read
 // against the generated layouts: the screens it opens and waits for, its
 // snapshots in order, every tap on an entity the screen shows, and the hue
-// drag from the band's left end to its middle along the hue track.
+// drag from the band's left end to its middle along the hue track; the
+// menus save has seen the tips the car select raises.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/MutableText.h"
 #include "qx/layout/SubLayout.h"
+#include "qx/serialization/Database.h"
+#include "qx/serialization/Object.h"
 #include "support/TempDir.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
@@ -149,6 +154,22 @@ TEST_F(SampleCarSelectRunTest, TheFrenchSpeedLabelLiesBetweenThePhonesAndTheTabl
     EXPECT_LE(english, 40.0f) << english << " " << french;
     EXPECT_GT(french, 40.0f);
     EXPECT_LE(french, 50.0f);
+}
+
+// The racer's car select raises two pop-up tips as it comes in; the menus
+// save has seen both, so that no tip screen stands over the block's taps.
+TEST_F(SampleCarSelectRunTest, TheMenusSaveHasSeenTheCarSelectTips)
+{
+    std::ifstream file(m_Dir.Path("content/saves/menus/zarn_save.sb"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    qx::serialization::Database save;
+    ASSERT_TRUE(save.LoadFromMemory(bytes.data(), bytes.size()));
+    const qx::serialization::Object tips = save.GetRoot().Get<qx::serialization::Object>(L"Tips");
+    ASSERT_FALSE(tips.IsNull());
+    for (const wchar_t* key : {L"TUTORIAL_CAR SELECT_COP", L"TUTORIAL_CAR CUSTOMIZE_RACER"})
+        EXPECT_TRUE(tips.Get<bool>(key, false)) << qx::StringToStdString(key);
+    // The quick race's tip is still to come in the run.
+    EXPECT_FALSE(tips.Get<bool>(L"TUTORIAL_QUICKRACE", false));
 }
 
 }  // namespace

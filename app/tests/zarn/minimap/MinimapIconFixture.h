@@ -21,8 +21,9 @@ constexpr uint32_t kCopARGB = 0xFF0040FFu;
 constexpr uint32_t kRedARGB = 0xFFC00000u;
 constexpr uint32_t kGreenARGB = 0xFF00C000u;
 
-// An image file of width x height opaque white RGBA pixels.
-inline std::string ImageFile(uint32_t width, uint32_t height)
+// An image file of width x height RGBA pixels (4 bytes each, the bottom
+// row first).
+inline std::string RgbaImageFile(uint32_t width, uint32_t height, const std::string& rgba)
 {
     qx::testsupport::M3GBuilder file;
     file.AddHeader();
@@ -33,9 +34,15 @@ inline std::string ImageFile(uint32_t width, uint32_t height)
                      .U32(width)
                      .U32(height)
                      .U32(0)
-                     .U32(width * height * 4)
-                     .Bytes(std::string(width * height * 4, '\xff')));
+                     .U32(static_cast<uint32_t>(rgba.size()))
+                     .Bytes(rgba));
     return file.Build();
+}
+
+// An image file of width x height opaque white RGBA pixels.
+inline std::string ImageFile(uint32_t width, uint32_t height)
+{
+    return RgbaImageFile(width, height, std::string(width * height * 4, '\xff'));
 }
 
 class MinimapFiles {

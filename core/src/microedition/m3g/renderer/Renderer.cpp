@@ -34,6 +34,7 @@ Renderer::Renderer()
       m_ScopeMask(kAllScopes),
       m_OrientationRotation(Vectormath::Aos::Matrix4::identity()),
       m_RenderList(qx::StdAllocator<SortedRenderNode, qx::labels::Vector>("RenderList", "renderer")),
+      m_SortScratch(qx::StdAllocator<SortedRenderNode, qx::labels::Vector>("RenderSort", "renderer")),
       m_MergedDrawCallsValue("renderer-frame-merged-drawcalls"),
       m_MergedBuffersValue("renderer-frame-merged-buffers"),
       m_MergeDrawCalls(false),
@@ -213,8 +214,43 @@ void Renderer::AddToRenderNodeList(RenderNodeList& list, const Mesh* mesh, const
 void Renderer::SortRenderNodeList(RenderNodeList& list)
 {
     // Stable, so that draws with equal keys keep the scene's order from
-    // frame to frame instead of flickering between orders.
-    std::stable_sort(list.begin(), list.end(), RenderNodeLess);
+    // frame to frame instead of flickering between orders. A merge sort
+    // through the renderer's own scratch list, which keeps its size: once
+    // it has grown to a frame's draws, sorting allocates nothing (the
+    // standard stable sort takes a buffer of its own every time).
+    const size_t count = list.size();
+    if (count < 2)
+        return;
+    // Runs of kRun sorted in place by insertion (stable: a node moves only
+    // past nodes strictly greater), then merged in passes of doubling width.
+    constexpr size_t kRun = 16;
+    for (size_t begin = 0; begin < count; begin += kRun) {
+        const size_t end = std::min(begin + kRun, count);
+        for (size_t i = begin + 1; i < end; ++i) {
+            const SortedRenderNode node = list[i];
+            size_t j = i;
+            for (; j > begin && RenderNodeLess(node, list[j - 1]); --j)
+                list[j] = list[j - 1];
+            list[j] = node;
+        }
+    }
+    if (count <= kRun)
+        return;
+    if (m_SortScratch.size() < count)
+        m_SortScratch.resize(count);
+    SortedRenderNode* from = list.data();
+    SortedRenderNode* to = m_SortScratch.data();
+    for (size_t width = kRun; width < count; width *= 2) {
+        for (size_t begin = 0; begin < count; begin += 2 * width) {
+            const size_t middle = std::min(begin + width, count);
+            const size_t end = std::min(begin + 2 * width, count);
+            // std::merge takes the first range's node on a tie: stable.
+            std::merge(from + begin, from + middle, from + middle, from + end, to + begin, RenderNodeLess);
+        }
+        std::swap(from, to);
+    }
+    if (from != list.data())
+        std::copy(from, from + count, list.data());
 }
 
 void Renderer::RenderRenderNodeList(const RenderNodeList& list)

@@ -211,6 +211,8 @@ private:
     Transform m_ProjectionTransform;
     Transform m_CameraPlacement;
     RenderNodeList m_RenderList;
+    // SortRenderNodeList's merge buffer, kept at the largest list sorted.
+    RenderNodeList m_SortScratch;
 
     // The HUD values "renderer-frame-merged-drawcalls" and
     // "renderer-frame-merged-buffers". Merging keeps its counts to itself:
