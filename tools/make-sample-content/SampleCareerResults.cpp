@@ -87,13 +87,13 @@ sb::Object CareerPage(LayoutFile& file)
         CrText(file, L"BOUNTY_EARNED", {112, 200, 912, 240}),
         Fill(file, L"DIVIDER", kCrWhite, {112, 256, 912, 258}, kCrInterfaceColourFlag),
         Picture(file, L"INSIGNIA_RACER_CURRENT", "stats_screens/ui_insignia_cop_01.tif", 144, 296,
-                static_cast<float>(kSampleInsigniaSize), static_cast<float>(kSampleInsigniaSize)),
+                static_cast<float>(kSampleResultsInsigniaSize), static_cast<float>(kSampleResultsInsigniaSize)),
         Caption(file, L"TXT_CURRENT", L"UI_RESULTS_CURRENT_RANK", kCrLabelStyle, kCrWhite, L"LEFT|VCENTER",
                 {240, 280, 496, 312}),
         CrText(file, L"NAME_CURRENT", {240, 312, 496, 352}),
         CrText(file, L"CURRENT", {240, 352, 496, 392}),
         Picture(file, L"INSIGNIA_RACER_NEXT", "stats_screens/ui_insignia_cop_02.tif", 816, 296,
-                static_cast<float>(kSampleInsigniaSize), static_cast<float>(kSampleInsigniaSize)),
+                static_cast<float>(kSampleResultsInsigniaSize), static_cast<float>(kSampleResultsInsigniaSize)),
         Caption(file, L"TXT_NEXT", L"UI_RESULTS_NEXT_RANK", kCrLabelStyle, kCrWhite, L"RIGHT|VCENTER",
                 {528, 280, 784, 312}),
         CrText(file, L"NAME_NEXT", {528, 312, 784, 352}, L"RIGHT|VCENTER"),
@@ -196,9 +196,9 @@ namespace {
 Canvas DrawInsignia(bool cop, int rank)
 {
     const qx::Color colour = cop ? qx::Color(47, 111, 224, 255) : qx::Color(240, 128, 32, 255);
-    const float size = static_cast<float>(kSampleInsigniaSize);
+    const float size = static_cast<float>(kSampleResultsInsigniaSize);
     const float c = size * 0.5f;
-    Canvas canvas(kSampleInsigniaSize, kSampleInsigniaSize, ClearColour(qx::Color::WHITE));
+    Canvas canvas(kSampleResultsInsigniaSize, kSampleResultsInsigniaSize, ClearColour(qx::Color::WHITE));
     canvas.Fill(shapes::Ring(c, c, c - 6.0f, c - 1.0f), qx::Color::WHITE);
     canvas.Fill(shapes::Star(c, c, c * 0.3f, c - 10.0f, std::min(3 + rank / 2, 10)), colour);
     return canvas;
@@ -224,15 +224,15 @@ std::string CareerResultsSave(unsigned racerPoints)
 
 }  // namespace
 
-std::vector<PackPicture> MakeSampleInsigniaPictures(int pageSize, const std::vector<PackPicture>& placed)
+std::vector<PackPicture> MakeSampleResultsInsigniaPictures(int pageSize, const std::vector<PackPicture>& placed)
 {
     std::vector<qx::BaseRectangle<int>> taken;
     for (const PackPicture& picture : placed)
         taken.push_back(picture.image.destRect);
     std::vector<PackPicture> pictures;
-    const int size = kSampleInsigniaSize;
+    const int size = kSampleResultsInsigniaSize;
     for (const bool cop : {true, false}) {
-        for (int rank = 1; rank <= kSampleInsigniaRanks; ++rank) {
+        for (int rank = 1; rank <= kSampleResultsInsigniaRanks; ++rank) {
             char name[64];
             std::snprintf(name, sizeof name, "stats_screens/ui_insignia_%s_%.2d.tif", cop ? "cop" : "racer", rank);
             // Column by column from the right edge, each from the top.

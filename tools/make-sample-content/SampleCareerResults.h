@@ -65,9 +65,9 @@ const std::vector<SampleString>& GetSampleCareerResultsStrings();
 // higher the rank in a ring) for the in-game pack, each on the first free
 // place of the page from its right edge, clear of the pictures placed;
 // empty when the page has no room.
-constexpr int kSampleInsigniaRanks = 15;
-constexpr int kSampleInsigniaSize = 64;
-std::vector<PackPicture> MakeSampleInsigniaPictures(int pageSize, const std::vector<PackPicture>& placed);
+constexpr int kSampleResultsInsigniaRanks = 15;
+constexpr int kSampleResultsInsigniaSize = 64;
+std::vector<PackPicture> MakeSampleResultsInsigniaPictures(int pageSize, const std::vector<PackPicture>& placed);
 
 // The sounds, as the results screens' (SampleResults.h): event name below
 // "ui/", clip tone and length.

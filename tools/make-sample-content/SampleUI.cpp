@@ -721,7 +721,7 @@ std::string MakeSampleMenuPack(const std::string& name)
                 return std::string();
             pictures.insert(pictures.end(), markers.begin(), markers.end());
             // The career results' rank insignias (SampleCareerResults.h).
-            const std::vector<PackPicture> insignias = MakeSampleInsigniaPictures(kInGamePageSize, pictures);
+            const std::vector<PackPicture> insignias = MakeSampleResultsInsigniaPictures(kInGamePageSize, pictures);
             if (insignias.empty())
                 return std::string();
             pictures.insert(pictures.end(), insignias.begin(), insignias.end());

@@ -36,9 +36,9 @@ using LayoutPtr = boost::shared_ptr<Layout>;
 
 namespace {
 
-const wchar_t* const kTierBar = L"UI_BUTTON_TIER_SELECT";
+const wchar_t* const kMapTierBar = L"UI_BUTTON_TIER_SELECT";
 const wchar_t* const kLockedIcon = L"ICON_LOCKED";
-const wchar_t* const kPanelStars[6] = {L"STAR_1", L"STAR_2A", L"STAR_2B", L"STAR_3A", L"STAR_3B", L"STAR_3C"};
+const wchar_t* const kMapPanelStars[6] = {L"STAR_1", L"STAR_2A", L"STAR_2B", L"STAR_3A", L"STAR_3B", L"STAR_3C"};
 
 qx::String TabName(int tierIndex)
 {
@@ -231,7 +231,7 @@ void EventSelectLayoutLayer::UpdateMarkerSelected(const qx::String& name, bool s
                 qx::internal::Replace(qx::FormatOptions::Default, text, 1, InternalLockedRequirement(id));
             }
         }
-        ShowAll(layout, kPanelStars, 6, unlocked);
+        ShowAll(layout, kMapPanelStars, 6, unlocked);
         layout->SetMutableText(unlocked ? L"EVENT_DESCRIPTION" : L"EVENT_DESCRIPTION_LOCKED", text);
         layout->SetEntityVisible(L"EVENT_DESCRIPTION", unlocked);
         layout->SetEntityVisible(L"EVENT_DESCRIPTION_LOCKED", !unlocked);
@@ -335,7 +335,7 @@ void EventSelectLayoutLayer::InitializeEventSelect()
     const bool tierKnown = m_tierIndex >= 0 && m_tierIndex < static_cast<int>(m_tierIds.size());
     if (tierKnown) {
         InitialiseEventMap();
-        ShowAll(layout, kPanelStars, 6, false);
+        ShowAll(layout, kMapPanelStars, 6, false);
         if (m_eventIds.size() >= static_cast<size_t>(kMarkersPerMap) && m_services.game) {
             for (int k = 0; k < kMarkersPerMap; ++k) {
                 const qx::String name = MarkerName(m_tierIndex, k);
@@ -381,7 +381,7 @@ void EventSelectLayoutLayer::InitializeEventSelect()
         layout->SetMutableText(L"EVENT_DESCRIPTION_LOCKED", text);
         layout->SetEntityVisible(L"EVENT_DESCRIPTION_LOCKED", true);
         layout->SetEntityVisible(L"EVENT_DESCRIPTION", false);
-        ShowAll(layout, kPanelStars, 6, false);
+        ShowAll(layout, kMapPanelStars, 6, false);
         InternalTip(L"TUTORIAL_TIER_LOCKED");
     }
     layout->SetMutableText(L"EVENT_TITLE", InternalString(m_isCop ? L"UI_COP_EVENT" : L"UI_RACER_EVENT"));
@@ -477,7 +477,7 @@ void EventSelectLayoutLayer::UpdateTierButtonSelection()
     if (m_careerSwitched)
         return;
     const LayoutPtr layout = GetCurrentLayout();
-    const LayoutPtr bar = InternalSubLayout(layout, kTierBar);
+    const LayoutPtr bar = InternalSubLayout(layout, kMapTierBar);
     const int tiers = std::min(static_cast<int>(m_tierIds.size()), kTiersPerCareer);
     for (int i = 0; i < tiers; ++i) {
         const qx::String tab = TabName(i);
@@ -487,10 +487,10 @@ void EventSelectLayoutLayer::UpdateTierButtonSelection()
             if (open && unlock && unlock->GetID() == m_tierIds[i])
                 fresh = true;
         if (open && !fresh) {
-            SetButtonSelected(kTierBar, tab, OpenIcon(tab), i == m_tierIndex);
+            SetButtonSelected(kMapTierBar, tab, OpenIcon(tab), i == m_tierIndex);
             continue;
         }
-        SetButtonSelected(kTierBar, tab, kLockedIcon, i == m_tierIndex);
+        SetButtonSelected(kMapTierBar, tab, kLockedIcon, i == m_tierIndex);
         if (!fresh || !bar)
             continue;
         bool queued = false;
@@ -529,7 +529,7 @@ bool EventSelectLayoutLayer::OnTierPressed(int tierIndex)
     }
     if (tierIndex == m_tierIndex) {
         const qx::String tab = TabName(tierIndex);
-        SetButtonSelected(kTierBar, tab, InternalTierUnlocked(tierIndex) ? OpenIcon(tab) : qx::String(kLockedIcon),
+        SetButtonSelected(kMapTierBar, tab, InternalTierUnlocked(tierIndex) ? OpenIcon(tab) : qx::String(kLockedIcon),
                           true);
     }
     return true;
@@ -559,7 +559,7 @@ void EventSelectLayoutLayer::UpdateUnlockTiers()
             continue;
         }
         if (record.state == EventUnlock::kShrinking) {
-            SetButtonSelected(kTierBar, record.name, OpenIcon(record.name), false);
+            SetButtonSelected(kMapTierBar, record.name, OpenIcon(record.name), false);
             AnimateEntity(record.entity->GetEntity(), kNoSlide, kTransitionScale, 0.0f, 0.0f);
             record.entity->SetTargetScale(0.0f, 0.0f, 1.0f, 1.0f, kQuadraticOut);
             record.state = EventUnlock::kGrowing;
@@ -631,7 +631,7 @@ void EventSelectLayoutLayer::InitializeInputCallbacksOnLayouts()
     for (int screen = kFirstCopMap; screen <= kLastMap; ++screen)
         SetupEventSelectButtons(screen);
     const LayoutPtr first = GetLayout(kFirstCopMap);
-    if (const LayoutPtr tabs = InternalSubLayout(first, kTierBar)) {
+    if (const LayoutPtr tabs = InternalSubLayout(first, kMapTierBar)) {
         for (int i = 0; i < kTiersPerCareer; ++i) {
             const qx::String tab = TabName(i);
             InternalAddButton(tabs, tab.c_str(),
@@ -695,12 +695,12 @@ void EventSelectLayoutLayer::InitializeInputCallbacksOnLayouts()
 void EventSelectLayoutLayer::OnPointerRelease(const qx::Event& event)
 {
     const LayoutPtr layout = GetCurrentLayout();
-    const LayoutPtr tabs = InternalSubLayout(layout, kTierBar);
+    const LayoutPtr tabs = InternalSubLayout(layout, kMapTierBar);
     const qx::PointerReleaseEvent* pointer = dynamic_cast<const qx::PointerReleaseEvent*>(&event);
     if (!tabs || !pointer)
         return;
     const qx::BaseRectangle<float> view = GetFullViewRect();
-    const qx::BaseRectangle<float> area = layout->GetEntityRect(kTierBar, 0.0f, 0.0f, view.width, view.height);
+    const qx::BaseRectangle<float> area = layout->GetEntityRect(kMapTierBar, 0.0f, 0.0f, view.width, view.height);
     const int current = TierIndexOfScreen(GetCurrentScreen());
     for (int i = 0; i < kTiersPerCareer; ++i) {
         const boost::shared_ptr<SubLayout> tab = tabs->GetSubLayout(TabName(i));
@@ -709,7 +709,7 @@ void EventSelectLayoutLayer::OnPointerRelease(const qx::Event& event)
             continue;
         if (i != current && current < static_cast<int>(m_tierIds.size())) {
             const qx::String own = TabName(current);
-            SetButtonSelected(kTierBar, own, InternalTierUnlocked(current) ? OpenIcon(own) : qx::String(kLockedIcon),
+            SetButtonSelected(kMapTierBar, own, InternalTierUnlocked(current) ? OpenIcon(own) : qx::String(kLockedIcon),
                               false);
         }
     }
