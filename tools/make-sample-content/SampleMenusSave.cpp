@@ -27,7 +27,8 @@ std::string MakeSampleMenusSave()
         if (!tips.Set(qx::String(key), true))
             return std::string();
     // Some bounty in each career, short of its second rank (2000 police,
-    // 1500 racer) and of every unlock: the career select bars stand at 0.6.
+    // 1500 racer) and of every unlock: the career select bars stand at 0.6
+    // and 0.5.
     if (!root.Set(qx::String(L"CopCareerPoints"), kSampleMenusCopPoints) ||
         !root.Set(qx::String(L"RacerCareerPoints"), kSampleMenusRacerPoints))
         return std::string();
