@@ -172,12 +172,6 @@ void AnimatedEntity::SetTransitionFlags(TransitionFlags flags, InterpolationType
 {
     m_TransitionFlags = flags;
     InternalArm(m_Alpha, 1.0f, 1.0f, 0, easing);
-    // Without the scale bit the scale does not run: a scale armed for an
-    // earlier transition must not keep this one from finishing.
-    if ((flags & kTransitionScale) == 0) {
-        InternalArm(m_ScaleX, 1.0f, 1.0f, 0, m_ScaleX.type);
-        InternalArm(m_ScaleY, 1.0f, 1.0f, 0, m_ScaleY.type);
-    }
     const TransitionFlags mode = flags & kAlphaModeBits;
     const TransitionFlags lowest = mode & -mode;
     const int32_t time = GetTransitionTimeMilliseconds();

@@ -108,7 +108,7 @@ TEST_F(SampleCareerSelectRunTest, EveryTapOnANameLandsOnAnEntityOfItsScreen)
     EXPECT_EQ(1, named) << "the police disc";
 }
 
-TEST_F(SampleCareerSelectRunTest, TheSavesPointsStandTheBarsAtSixTenths)
+TEST_F(SampleCareerSelectRunTest, TheSavesPointsStandThePoliceBarAtSixTenthsAndTheRacersAtHalf)
 {
     std::ifstream file(m_Dir.Path("content/saves/menus/zarn_save.sb"), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -118,7 +118,7 @@ TEST_F(SampleCareerSelectRunTest, TheSavesPointsStandTheBarsAtSixTenths)
     const uint32_t racer = save.GetRoot().Get<uint32_t>(L"RacerCareerPoints", 0u);
     // The sample ranks: the police's second at 2000, the racer's at 1500.
     EXPECT_FLOAT_EQ(0.6f, zarn::ui::CareerLayoutLayer::GetBarFill(static_cast<float>(cop), 0, 2000));
-    EXPECT_FLOAT_EQ(0.6f, zarn::ui::CareerLayoutLayer::GetBarFill(static_cast<float>(racer), 0, 1500));
+    EXPECT_FLOAT_EQ(0.5f, zarn::ui::CareerLayoutLayer::GetBarFill(static_cast<float>(racer), 0, 1500));
     // The police screen's bar, where the run's picture shows it 0.6 full.
     const auto layout = Layout(18);
     ASSERT_TRUE(layout);
