@@ -98,8 +98,13 @@ void CareerStatsLayoutLayer::InternalMeasureGrid()
 
 int CareerStatsLayoutLayer::ChooseSelectedAchievement() const
 {
-    if (!m_RaceAchievements.empty())
-        return std::min<int>(*std::min_element(m_RaceAchievements.begin(), m_RaceAchievements.end()), kGridSize);
+    // The lowest of the race's achievements that has a place in the grid.
+    int lowest = kGridSize;
+    for (const int id : m_RaceAchievements)
+        if (id >= 0 && id < lowest)
+            lowest = id;
+    if (lowest < kGridSize)
+        return lowest;
     for (int i = 0; i < kGridSize; ++i)
         if (InternalLevel(i) > 0)
             return i;

@@ -719,8 +719,8 @@ TEST_F(CareerStatsTest, TheGridShowsTheCareersPicturesTintedByLevel)
     }
 }
 
-// The selection on entry: the lowest new achievement, else the first with a
-// level, else 0.
+// The selection on entry: the lowest new achievement in the grid, else the
+// first with a level, else 0.
 TEST_F(CareerStatsTest, EntrySelectsTheLowestNewOrTheFirstReached)
 {
     struct Case {
@@ -729,7 +729,10 @@ TEST_F(CareerStatsTest, EntrySelectsTheLowestNewOrTheFirstReached)
         int selected;
     };
     for (const Case& c : {Case{{}, {}, 0}, Case{{}, {5, 9}, 5}, Case{{Ids::EventApbRoadRace, Ids::Tier2Rating}, {1}, 3},
-                          Case{{Ids::Distance}, {}, 23}}) {
+                          Case{{Ids::Distance}, {}, 23},
+                          // An id outside the grid is no place to select.
+                          Case{{static_cast<Ids::AchievementID>(24)}, {5}, 5},
+                          Case{{static_cast<Ids::AchievementID>(-1), Ids::Tier2Rating}, {}, 3}}) {
         m_Levels.clear();
         for (int index : c.reached)
             m_Levels[{index, Cop}] = 1;
