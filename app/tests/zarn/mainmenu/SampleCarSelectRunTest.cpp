@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../SampleContentTool.h"
+#include "SampleMenusScriptTest.h"
 #include "platform/linux/qx/HostScript.h"
 #include "qx/VFS.h"
 #include "qx/layout/Entity.h"
@@ -34,17 +35,13 @@ using qx::HostScriptCommand;
 constexpr float kLayerWidth = 1024.0f;
 constexpr float kLayerHeight = 768.0f;
 
-class SampleCarSelectRunTest : public ::testing::Test {
+class SampleCarSelectRunTest : public zarntest::SampleMenusScriptTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
-        zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
-        ASSERT_TRUE(factory);
-        if (!factory->IsLayoutDataLoaded()) {
-            ASSERT_TRUE(factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb"));
-        }
-        ASSERT_TRUE(m_Script.Load(m_Dir.Path("content/scripts/menus.script")));
+        SampleMenusScriptTest::SetUp();
+        if (HasFatalFailure())
+            return;
         for (const HostScriptCommand& command : m_Script.GetCommands()) {
             // The block runs from its "screen 26" to the next screen command.
             if (command.kind == HostScriptCommand::kScreen && command.screenId == 26) {
@@ -57,16 +54,7 @@ protected:
             }
         }
     }
-    void TearDown() override { qx::VFS::GetVFS()->Clear(); }
 
-    static boost::shared_ptr<qx::layout::Layout> Layout(int screen)
-    {
-        const auto container = zarn::ui::LayoutLayerFactory::GetInstance()->LoadScreenLayout(screen);
-        return container ? container->GetLayout() : boost::shared_ptr<qx::layout::Layout>();
-    }
-
-    qx::testsupport::TempDir m_Dir;
-    qx::HostScript m_Script;
     bool m_Started = false;
     std::vector<HostScriptCommand> m_Block;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../SampleContentTool.h"
+#include "SampleMenusScriptTest.h"
 #include "platform/linux/qx/HostScript.h"
 #include "qx/Timestep.h"
 #include "qx/VFS.h"
@@ -33,31 +34,14 @@ using qx::HostScriptCommand;
 constexpr int kCareerBlockFirst = 2080;
 constexpr int kCareerBlockLast = 2400;
 
-class SampleCareerSelectRunTest : public ::testing::Test {
+class SampleCareerSelectRunTest : public zarntest::SampleMenusScriptTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
-        zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
-        ASSERT_TRUE(factory);
-        if (!factory->IsLayoutDataLoaded()) {
-            ASSERT_TRUE(factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb"));
-        }
-        ASSERT_TRUE(m_Script.Load(m_Dir.Path("content/scripts/menus.script")));
-        for (const HostScriptCommand& command : m_Script.GetCommands())
-            if (command.frame >= kCareerBlockFirst && command.frame <= kCareerBlockLast)
-                m_Block.push_back(command);
-    }
-    void TearDown() override { qx::VFS::GetVFS()->Clear(); }
-
-    static boost::shared_ptr<qx::layout::Layout> Layout(int screen)
-    {
-        const auto container = zarn::ui::LayoutLayerFactory::GetInstance()->LoadScreenLayout(screen);
-        return container ? container->GetLayout() : boost::shared_ptr<qx::layout::Layout>();
+        SampleMenusScriptTest::SetUp();
+        m_Block = CommandsBetween(kCareerBlockFirst, kCareerBlockLast);
     }
 
-    qx::testsupport::TempDir m_Dir;
-    qx::HostScript m_Script;
     std::vector<HostScriptCommand> m_Block;
 };
 

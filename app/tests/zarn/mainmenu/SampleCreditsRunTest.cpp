@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../SampleContentTool.h"
+#include "SampleMenusScriptTest.h"
 #include "platform/linux/qx/HostScript.h"
 #include "qx/IFont.h"
 #include "qx/VFS.h"
@@ -35,17 +36,13 @@ constexpr int kCreditsWindowFirst = 2720;
 constexpr int kCreditsWindowLast = 3200;
 constexpr float kCreditsLongestLagSeconds = 2.5f;
 
-class SampleCreditsRunTest : public ::testing::Test {
+class SampleCreditsRunTest : public zarntest::SampleMenusScriptTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
-        zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
-        ASSERT_TRUE(factory);
-        if (!factory->IsLayoutDataLoaded()) {
-            ASSERT_TRUE(factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb"));
-        }
-        ASSERT_TRUE(m_Script.Load(m_Dir.Path("content/scripts/menus.script")));
+        SampleMenusScriptTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // The block: from the command before its "screen 56" (the main
         // menu's wait) to the end of its window.
         const std::vector<HostScriptCommand>& commands = m_Script.GetCommands();
@@ -62,10 +59,6 @@ protected:
             }
         }
     }
-    void TearDown() override { qx::VFS::GetVFS()->Clear(); }
-
-    qx::testsupport::TempDir m_Dir;
-    qx::HostScript m_Script;
     bool m_Started = false;
     HostScriptCommand m_Before;
     int32_t m_Entered = 0;

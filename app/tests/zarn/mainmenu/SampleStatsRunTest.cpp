@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../SampleContentTool.h"
+#include "SampleMenusScriptTest.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/linux/qx/HostScript.h"
 #include "qx/TexturePack.h"
@@ -39,35 +40,20 @@ constexpr int kStatsItem = 2;
 const char kSpinTap[] = "852 215";
 const char kCentreTap[] = "800 384";
 
-class SampleStatsRunTest : public ::testing::Test {
+class SampleStatsRunTest : public zarntest::SampleMenusScriptTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
-        zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
-        ASSERT_TRUE(factory);
-        if (!factory->IsLayoutDataLoaded()) {
-            ASSERT_TRUE(factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb"));
-        }
-        ASSERT_TRUE(m_Script.Load(m_Dir.Path("content/scripts/menus.script")));
-        for (const HostScriptCommand& command : m_Script.GetCommands())
-            if (command.frame >= kStatsFirstFrame && command.frame <= kStatsLastFrame)
-                m_Block.push_back(command);
+        SampleMenusScriptTest::SetUp();
+        m_Block = CommandsBetween(kStatsFirstFrame, kStatsLastFrame);
     }
-    void TearDown() override { qx::VFS::GetVFS()->Clear(); }
 
-    static boost::shared_ptr<zarn::ui::LayoutContainer> Container(int screen)
-    {
-        return zarn::ui::LayoutLayerFactory::GetInstance()->LoadScreenLayout(screen);
-    }
     static StatsPagePtr Pages(const StatsPagePtr& layout)
     {
         const auto pages = layout ? layout->GetSubLayout(L"PAGES") : boost::shared_ptr<qx::layout::SubLayout>();
         return pages ? pages->referencedLayout() : StatsPagePtr();
     }
 
-    qx::testsupport::TempDir m_Dir;
-    qx::HostScript m_Script;
     std::vector<HostScriptCommand> m_Block;
 };
 
