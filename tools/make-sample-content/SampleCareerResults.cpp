@@ -192,18 +192,6 @@ const std::vector<SampleResultsSound>& GetSampleCareerResultsSounds()
 
 namespace {
 
-// The police insignia blue, the racer one orange, both on white.
-Canvas DrawInsignia(bool cop, int rank)
-{
-    const qx::Color colour = cop ? qx::Color(47, 111, 224, 255) : qx::Color(240, 128, 32, 255);
-    const float size = static_cast<float>(kSampleResultsInsigniaSize);
-    const float c = size * 0.5f;
-    Canvas canvas(kSampleResultsInsigniaSize, kSampleResultsInsigniaSize, ClearColour(qx::Color::WHITE));
-    canvas.Fill(shapes::Ring(c, c, c - 6.0f, c - 1.0f), qx::Color::WHITE);
-    canvas.Fill(shapes::Star(c, c, c * 0.3f, c - 10.0f, std::min(3 + rank / 2, 10)), colour);
-    return canvas;
-}
-
 // Whether a w x h place at (x, y) keeps a gutter clear of the rectangle.
 bool InsigniaClear(const qx::BaseRectangle<int>& other, int x, int y, int w, int h)
 {
@@ -223,6 +211,20 @@ std::string CareerResultsSave(unsigned racerPoints)
 }
 
 }  // namespace
+
+// The police insignia blue, the racer one orange, both on white.
+Canvas DrawSampleInsignia(bool cop, int rank, int pixels)
+{
+    const qx::Color colour = cop ? qx::Color(47, 111, 224, 255) : qx::Color(240, 128, 32, 255);
+    const float size = static_cast<float>(pixels);
+    const float c = size * 0.5f;
+    // The ring's and the star's margins, in pixels of the 64-pixel badge.
+    const float unit = size / 64.0f;
+    Canvas canvas(pixels, pixels, ClearColour(qx::Color::WHITE));
+    canvas.Fill(shapes::Ring(c, c, c - 6.0f * unit, c - 1.0f * unit), qx::Color::WHITE);
+    canvas.Fill(shapes::Star(c, c, c * 0.3f, c - 10.0f * unit, std::min(3 + rank / 2, 10)), colour);
+    return canvas;
+}
 
 std::vector<PackPicture> MakeSampleResultsInsigniaPictures(int pageSize, const std::vector<PackPicture>& placed)
 {
@@ -257,7 +259,7 @@ std::vector<PackPicture> MakeSampleResultsInsigniaPictures(int pageSize, const s
             image.sourceHeight = size;
             image.sourceRect = qx::BaseRectangle<int>(0, 0, size, size);
             image.destRect = place;
-            pictures.push_back(PackPicture{std::move(image), DrawInsignia(cop, rank)});
+            pictures.push_back(PackPicture{std::move(image), DrawSampleInsignia(cop, rank, size)});
         }
     }
     return pictures;

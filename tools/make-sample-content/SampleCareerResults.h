@@ -66,6 +66,9 @@ const std::vector<SampleString>& GetSampleCareerResultsStrings();
 // place of the page from its right edge, clear of the pictures placed;
 // empty when the page has no room.
 constexpr int kSampleResultsInsigniaRanks = 15;
+// One insignia, pixels wide and high: a star of more points the higher the
+// rank, in a ring; the police's blue, the racer's orange.
+Canvas DrawSampleInsignia(bool cop, int rank, int pixels);
 constexpr int kSampleResultsInsigniaSize = 64;
 std::vector<PackPicture> MakeSampleResultsInsigniaPictures(int pageSize, const std::vector<PackPicture>& placed);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "LayoutRecords.h"
+#include "SampleCareerResults.h"
 #include "SampleUI.h"
 
 namespace samplecontent {
@@ -208,9 +209,10 @@ std::vector<PackPicture> MakeSampleInsigniaPictures()
         for (int rank = 1; rank <= kCsRanks; ++rank) {
             char name[64];
             std::snprintf(name, sizeof(name), "stats_screens/ui_insignia_%s_%02d.tif", side, rank);
-            pictures.push_back(MakeSampleUIPicture(name, kSampleInsigniaSize,
-                                                   kSampleInsigniaLeft + (rank - 1) * kPitch,
-                                                   kSampleInsigniaTop + row * kPitch));
+            PackPicture picture = MakeSampleUIPicture(name, kSampleInsigniaSize, kSampleInsigniaLeft + (rank - 1) * kPitch,
+                                                      kSampleInsigniaTop + row * kPitch);
+            picture.full = DrawSampleInsignia(row == 0, rank, kSampleInsigniaSize);
+            pictures.push_back(std::move(picture));
         }
         ++row;
     }
