@@ -17,6 +17,7 @@
 #include "qx/VFS.h"
 #include "qx/componentsold/ISceneLookup.h"
 #include "qx/serialization/Database.h"
+#include "support/BesideExecutable.h"
 #include "support/TempDir.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
@@ -38,12 +39,14 @@ public:
     }
 };
 
-// The tool's exit status, or -1 when it could not be run.
+// The tool's exit status, or -1 when it could not be run. The build gives
+// its path relative to the benchmarks' folder (QX_SAMPLE_CONTENT_TOOL).
 inline int RunSampleContentTool(const std::string& folder)
 {
+    const std::string tool = qx::testsupport::BesideExecutable(QX_SAMPLE_CONTENT_TOOL);
     const pid_t child = fork();
     if (child == 0) {
-        execl(QX_SAMPLE_CONTENT_TOOL, QX_SAMPLE_CONTENT_TOOL, folder.c_str(), static_cast<char*>(nullptr));
+        execl(tool.c_str(), tool.c_str(), folder.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

@@ -52,6 +52,33 @@ function(qx_executable name)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
 endfunction()
 
+# qx_executable_file(<out> <target>): where the target's executable is
+# built (its folder in the build tree and its name).
+function(qx_executable_file out target)
+  get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT dir)
+    get_target_property(dir ${target} BINARY_DIR)
+  endif()
+  get_target_property(file_name ${target} OUTPUT_NAME)
+  if(NOT file_name)
+    set(file_name ${target})
+  endif()
+  set(${out} ${dir}/${file_name} PARENT_SCOPE)
+endfunction()
+
+# qx_path_from_executable(<out> <target> <path>): the path relative to the
+# folder the target's executable is built in. Tests are given the built
+# files they run or read so, and find them from their own executable's
+# folder (core/tests/support/BesideExecutable.h): a compile line that named
+# the build folder would differ in a clone elsewhere, and the compiler
+# cache would miss it there.
+function(qx_path_from_executable out target path)
+  qx_executable_file(exe ${target})
+  get_filename_component(dir ${exe} DIRECTORY)
+  file(RELATIVE_PATH rel ${dir} ${path})
+  set(${out} ${rel} PARENT_SCOPE)
+endfunction()
+
 # qx_test_folders(<root> DEPS <target>... [JOIN <folder>...])
 # One GoogleTest executable per folder under <root> that holds test sources,
 # named after the folder (core/tests/qx/log -> qx_log_tests). JOIN names
@@ -96,7 +123,6 @@ function(qx_test_folders root)
       continue()
     endif()
     qx_executable(${tname} SOURCES ${srcs} DEPS ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${tname} PRIVATE QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     if(joined)
       target_include_directories(${tname} PRIVATE ${d})
     endif()
@@ -153,7 +179,6 @@ function(qx_fuzz_folder dir)
     qx_executable(${A_REPLAY} SOURCES ${targets} ${support} ${QX_FUZZ_SUPPORT}/ReplayTest.cpp ${A_TESTS}
       DEPS ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${A_REPLAY} PRIVATE ${QX_FUZZ_SUPPORT}/../.. ${A_INCLUDES})
-    target_compile_definitions(${A_REPLAY} PRIVATE QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     qx_test_executable_options(${A_REPLAY} NO_BATCHES)
     gtest_discover_tests(${A_REPLAY} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300 LABELS unit

@@ -176,11 +176,82 @@ endfunction()
 set(QX_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options for test code (a list)")
 set(QX_TEST_LINK_OPTIONS "" CACHE STRING "Link options for test executables (a list)")
 
+# The tests' own code compiled with one precompiled header of the system
+# headers nearly every test source reads (GoogleTest, GoogleMock, Boost's
+# pointers and functions, the standard containers), for CI's builds: each
+# batch then loads them instead of parsing them. One header serves every
+# test target: they are compiled with the same options, less SDL2's
+# -D_REENTRANT in some and a few definitions of the tests' own, and those
+# headers read none of them (their preprocessed text is the same bytes
+# with and without -D_REENTRANT, under both compilers). The header is made
+# once, by qx_test_pch_target() (called once GoogleTest is found), without
+# a timestamp under clang, and the compiler cache is told how to cache its
+# users (its sloppiness for precompiled headers, on the test targets
+# alone; no source reads __DATE__ or __TIME__). Off by default: a test
+# source still compiles with what it includes itself. Clang only: GCC
+# refuses a header made without a macro the source defines (SDL2's
+# -D_REENTRANT) whether or not the header reads it, and under the thread
+# checker a batch compiled with one took the same time as without
+# (12.6 to 13.1 s of CPU against 12.9 to 14.6 s, its header 6.5 s).
+option(QX_TEST_PCH "Compile the tests' own code with one precompiled header of common system headers (clang)" OFF)
+if(QX_TEST_PCH AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(WARNING "QX_TEST_PCH is for clang; ${CMAKE_CXX_COMPILER_ID} compiles the tests without it")
+  set(QX_TEST_PCH OFF)
+endif()
+set(QX_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <boost/shared_ptr.hpp> <boost/make_shared.hpp> <boost/weak_ptr.hpp> <boost/function.hpp>
+  <boost/intrusive_ptr.hpp>
+  <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <limits> <map> <memory>
+  <mutex> <set> <sstream> <string> <thread> <vector>)
+
+# The compiler cache run with the sloppiness precompiled headers need.
+function(qx_test_pch_launcher target)
+  if(CCACHE_PROGRAM)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+  endif()
+endfunction()
+
+function(qx_test_pch_target)
+  if(NOT QX_TEST_PCH)
+    return()
+  endif()
+  add_library(qx_test_pch OBJECT ${QX_EMPTY_SOURCE})
+  target_link_libraries(qx_test_pch PRIVATE GTest::gtest GTest::gmock Boost::boost Threads::Threads)
+  if(QX_TEST_COMPILE_OPTIONS)
+    target_compile_options(qx_test_pch PRIVATE ${QX_TEST_COMPILE_OPTIONS})
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(qx_test_pch PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+  target_precompile_headers(qx_test_pch PRIVATE ${QX_TEST_PCH_HEADERS})
+  qx_test_pch_launcher(qx_test_pch)
+  # Named so that a clone in another folder makes the same bytes and finds
+  # its compiles in the cache: the users name the precompiled header by a
+  # plain driver option (not behind -Xclang, as CMake names it for clang),
+  # whose path the compiler cache writes relative to the top of the tree;
+  # it is made from its header named by a path relative to the build
+  # folder, where every compile runs, and records it so. (The driver's own
+  # -include would take the header's earlier precompiled form in its
+  # place.) In the caller's scope, the top folder's, which the others
+  # inherit.
+  file(RELATIVE_PATH header ${CMAKE_BINARY_DIR}
+    ${CMAKE_BINARY_DIR}/CMakeFiles/qx_test_pch.dir/cmake_pch.hxx)
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include-pch <PCH_FILE> PARENT_SCOPE)
+  set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -Xclang -include -Xclang ${header} -x c++-header
+    PARENT_SCOPE)
+endfunction()
+
 # qx_test_code(<target>): the test compile options on a test library or
-# executable's own sources.
+# executable's own sources, and the tests' precompiled header.
 function(qx_test_code target)
   if(QX_TEST_COMPILE_OPTIONS)
     target_compile_options(${target} PRIVATE ${QX_TEST_COMPILE_OPTIONS})
+  endif()
+  if(QX_TEST_PCH)
+    target_precompile_headers(${target} REUSE_FROM qx_test_pch)
+    qx_test_pch_launcher(${target})
   endif()
 endfunction()
 

@@ -66,10 +66,15 @@ TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_UNITY_LIBS=ON -DQX_TEST_COMPILE_OPTIONS=-Og
 # The sanitizer build's compiler: clang (the default), which compiles it in
 # about 40% less CPU time than GCC with the tests' own code at -O0 (clang's
 # -Og is its -O1), or GCC with QX_CI_COMPILER=gcc (the tests' code at -Og,
-# as the thread checker's build, which stays with GCC).
+# as the thread checker's build, which stays with GCC). Under clang the
+# tests' own code reads the system headers nearly every test source
+# includes (GoogleTest, Boost, the standard library's) from one
+# precompiled header (-DQX_TEST_PCH=ON, which also gives the compiler
+# cache the settings it needs for it; cmake/QxBuildSpeed.cmake says why
+# not under GCC).
 CI_COMPILER=${QX_CI_COMPILER:-clang}
 case "$CI_COMPILER" in
-  clang) SAN_CC=clang SAN_CXX=clang++ SAN_TEST_CODE=(-DQX_TEST_COMPILE_OPTIONS=-O0) ;;
+  clang) SAN_CC=clang SAN_CXX=clang++ SAN_TEST_CODE=(-DQX_TEST_COMPILE_OPTIONS=-O0 -DQX_TEST_PCH=ON) ;;
   gcc) SAN_CC=cc SAN_CXX=c++ SAN_TEST_CODE=() ;;
   *) echo "run-tests: QX_CI_COMPILER is clang or gcc, not '$CI_COMPILER'" >&2; exit 2 ;;
 esac

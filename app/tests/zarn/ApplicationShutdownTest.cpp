@@ -26,6 +26,7 @@
 #include "qx/SpriteGraphics.h"
 #include "qx/GlyphBuffer.h"
 #include "qx/Task.h"
+#include "qx/VFS.h"
 #include "qx/audio/AudioSystem.h"
 #include "support/Captured.h"
 #include "support/TempDir.h"
@@ -107,9 +108,17 @@ protected:
             log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
         }
         qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
+        ForgetTheRunsMounts();
         EXPECT_FALSE(app) << "the application outlived termination";
         return result;
     }
+
+    // The application mounts the content as it is made and leaves the
+    // mounts in the process's file system when it goes (the program makes
+    // one a process), and every load of a language lays all of them again:
+    // the next run starts from the empty file system the first one found,
+    // not under the content mounted by every run before it.
+    static void ForgetTheRunsMounts() { qx::VFS::GetVFS()->Clear(); }
 
     Application* MakeApplication(const boost::function<void(Application&)>& inInit)
     {
@@ -340,6 +349,7 @@ protected:
             turnsRun = host.GetTurnCount();
         }
         qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
+        ForgetTheRunsMounts();
         EXPECT_FALSE(app) << "the application outlived termination";
         return result;
     }

@@ -1,13 +1,14 @@
 #pragma once
 // Runs the built make-sample-content (its path comes from the build as
-// QX_SAMPLE_CONTENT_TOOL) so that tests read the content the program runs
-// on, made by the real tool, and mounts it as the program does; and checks
-// that string ids have text in both of the content's languages.
+// QX_SAMPLE_CONTENT_TOOL, relative to the test executable's folder) so that
+// tests read the content the program runs on, made by the real tool, and
+// mounts it as the program does; and checks that string ids have text in
+// both of the content's languages.
 //
 // The build runs the tool once into a tree of its own after building it
-// (QX_SAMPLE_CONTENT_TREE, complete once its stamp file is there): a test
-// that wants the content copies that tree, the same bytes, instead of
-// running the tool again in every test process.
+// (QX_SAMPLE_CONTENT_TREE, relative the same way, complete once its stamp
+// file is there): a test that wants the content copies that tree, the same
+// bytes, instead of running the tool again in every test process.
 
 #include <filesystem>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/VFS.h"
 #include "qx/layout/text/TextManager.h"
+#include "support/BesideExecutable.h"
 #include "support/TempDir.h"
 
 #ifndef QX_SAMPLE_CONTENT_TOOL
@@ -35,9 +37,10 @@ namespace zarntest {
 // be run.
 inline int RunSampleContentToolProcess(const std::string& folder)
 {
+    const std::string tool = qx::testsupport::BesideExecutable(QX_SAMPLE_CONTENT_TOOL);
     const pid_t child = fork();
     if (child == 0) {
-        execl(QX_SAMPLE_CONTENT_TOOL, QX_SAMPLE_CONTENT_TOOL, folder.c_str(), static_cast<char*>(nullptr));
+        execl(tool.c_str(), tool.c_str(), folder.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -54,9 +57,10 @@ inline int RunSampleContentTool(const std::string& folder)
 #ifdef QX_SAMPLE_CONTENT_TREE
     namespace fs = std::filesystem;
     std::error_code error;
-    if (fs::exists(QX_SAMPLE_CONTENT_TREE ".stamp", error) && !fs::exists(folder, error)) {
+    const std::string tree = qx::testsupport::BesideExecutable(QX_SAMPLE_CONTENT_TREE);
+    if (fs::exists(tree + ".stamp", error) && !fs::exists(folder, error)) {
         fs::create_directories(fs::path(folder).parent_path(), error);
-        fs::copy(QX_SAMPLE_CONTENT_TREE, folder, fs::copy_options::recursive, error);
+        fs::copy(tree, folder, fs::copy_options::recursive, error);
         if (!error)
             return 0;
         fs::remove_all(folder, error);
