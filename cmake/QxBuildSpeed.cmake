@@ -226,9 +226,13 @@ function(qx_test_pch_target)
     target_compile_options(qx_test_pch PRIVATE -Xclang -fno-pch-timestamp)
   endif()
   target_precompile_headers(qx_test_pch PRIVATE ${QX_TEST_PCH_HEADERS})
-  qx_test_pch_launcher(qx_test_pch)
-  # Named so that a clone in another folder makes the same bytes and finds
-  # its compiles in the cache: the users name the precompiled header by a
+  # The header itself is never taken from the compiler cache: its bytes
+  # name the folder it was made in, and clang reads that folder's header
+  # again wherever it is used, so a header cached from a clone elsewhere
+  # fails once that clone is gone. Making it takes a few seconds.
+  set_property(TARGET qx_test_pch PROPERTY CXX_COMPILER_LAUNCHER "")
+  # Named so that the users' compile lines are the same in a clone in
+  # another folder: the users name the precompiled header by a
   # plain driver option (not behind -Xclang, as CMake names it for clang),
   # whose path the compiler cache writes relative to the top of the tree;
   # it is made from its header named by a path relative to the build
