@@ -160,26 +160,25 @@ std::vector<SampleSoundFile> MakeSampleSounds()
                            {"unique/select_tier/racer", "select_tier_racer", 659.25, 0.3},
                            {"unique/event/unlock", "event_unlock", 783.99, 0.4},
                            {"unique/event/select", "event_select", 698.46, 0.15},
-                           {"unique/event/play", "event_play", 880.0, 0.35}};
+                           {"unique/event/play", "event_play", 880.0, 0.35},
+                           // The car select's step to another car, and the
+                           // showroom's new car of each career.
+                           {"unique/car_selection", "car_selection", 493.88, 0.15},
+                           {"unique/car_unlock/cop", "car_unlock_cop", 523.25, 0.6},
+                           {"unique/car_unlock/racer", "car_unlock_racer", 659.25, 0.6}};
         for (const auto& e : eventSelect) {
             clips.push_back(SoundClip(e.clip, Tone(e.hertz, e.seconds, 0.5, false, true)));
             project += SoundEvent(e.event, "sounds/ui", "", "ui.fsb", e.clip);
         }
-        // The results screens' (SampleResults.h).
-        for (const SampleResultsSound& r : GetSampleResultsSounds()) {
-            clips.push_back(SoundClip(r.clip, Tone(r.hertz, r.seconds, 0.5, false, true)));
-            project += SoundEvent(r.event, "sounds/ui", "", "ui.fsb", r.clip);
-        }
-        // The career results' (SampleCareerResults.h).
-        for (const SampleResultsSound& r : GetSampleCareerResultsSounds()) {
-            clips.push_back(SoundClip(r.clip, Tone(r.hertz, r.seconds, 0.5, false, true)));
-            project += SoundEvent(r.event, "sounds/ui", "", "ui.fsb", r.clip);
-        }
-        // The career select screens' (SampleCareerSelect.h).
-        for (const SampleResultsSound& c : GetSampleCareerSelectSounds()) {
-            clips.push_back(SoundClip(c.clip, Tone(c.hertz, c.seconds, 0.5, false, true)));
-            project += SoundEvent(c.event, "sounds/ui", "", "ui.fsb", c.clip);
-        }
+        // The results screens' (SampleResults.h), the career results'
+        // (SampleCareerResults.h) and the career select screens'
+        // (SampleCareerSelect.h).
+        for (const std::vector<SampleResultsSound>* sounds :
+             {&GetSampleResultsSounds(), &GetSampleCareerResultsSounds(), &GetSampleCareerSelectSounds()})
+            for (const SampleResultsSound& r : *sounds) {
+                clips.push_back(SoundClip(r.clip, Tone(r.hertz, r.seconds, 0.5, false, true)));
+                project += SoundEvent(r.event, "sounds/ui", "", "ui.fsb", r.clip);
+            }
         files.push_back({root + "ui/ui.fev", project});
         files.push_back({root + "ui/ui.fsb", MakeSampleSoundBank(clips)});
     }

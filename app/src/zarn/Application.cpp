@@ -432,6 +432,11 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
                                          .m_Race);
         };
         s.isNetworkReachable = &multiplayer::wifi::Interface::TestWifi3g;
+        s.clearRaceAchievements = [] {
+            Application* app = QuickRaceApp();
+            if (app && app->GetAchievements())
+                app->GetAchievements()->ClearRaceAchievements();
+        };
         s.hasFriendsScreen = [] {
             const zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
             return factory && factory->HasLayoutLayerCreator(zarn::ui::CareerStatsLayoutLayer::kFriendsResultsScreen);

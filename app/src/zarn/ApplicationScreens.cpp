@@ -269,6 +269,12 @@ void RegisterApplicationScreens(Application& application)
         s.multiplayerIsCop = [app] { return app->GetMultiplayer() && app->GetMultiplayer()->IsLocalPlayerCop(); };
         s.playSound = &zarn::ui::PlayWidgetSound;
         s.locale = [app] { return app->GetOptions() ? app->GetOptions()->m_Locale.GetValue() : 0; };
+        s.raceAchievements = [app] {
+            zarn::ui::CareerStatsLayoutLayer::AchievementList list;
+            if (const boost::shared_ptr<zarn::gamedata::Achievements> achievements = app->GetAchievements())
+                list.assign(achievements->GetRaceAchievements().begin(), achievements->GetRaceAchievements().end());
+            return list;
+        };
         return s;
     });
     zarn::ui::CareerStatsLayoutLayer::Register(*factory);

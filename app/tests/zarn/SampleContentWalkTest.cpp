@@ -451,6 +451,8 @@ TEST_F(SampleContentWalkTest, TheSoundEventsTheCodeNamesAreInTheirProjects)
         // The event maps' and the details' own.
         L"ui/unique/select_tier/cop", L"ui/unique/select_tier/racer", L"ui/unique/event/unlock",
         L"ui/unique/event/select", L"ui/unique/event/play",
+        // The car select's and the showroom's.
+        L"ui/unique/car_selection", L"ui/unique/car_unlock/cop", L"ui/unique/car_unlock/racer",
     };
     for (const qx::String& id : ids) {
         const std::string text = N(id);

@@ -277,6 +277,8 @@ void Achievements::UpdateProgression()
 void Achievements::AchievementReached(AchievementLogic& achievement)
 {
     const AchievementID::AchievementID id = achievement.GetIdentifier();
+    if (std::find(m_RaceAchievements.begin(), m_RaceAchievements.end(), id) == m_RaceAchievements.end())
+        m_RaceAchievements.push_back(id);
     if (std::find(m_ReportedAchievements.begin(), m_ReportedAchievements.end(), id) != m_ReportedAchievements.end())
         return;
     m_ReportedAchievements.push_back(id);

@@ -109,6 +109,12 @@ public:
 
     const AchievementList& GetAchievements() const { return m_Achievements; }
     const ReportedList& GetReportedAchievements() const { return m_ReportedAchievements; }
+    // The achievements that reached a new level since the career results
+    // last emptied the list, each id once: what the results' and the
+    // statistics' screens mark as new. The reported list above only grows,
+    // so that analytics hears of an id once a run.
+    const ReportedList& GetRaceAchievements() const { return m_RaceAchievements; }
+    void ClearRaceAchievements() { m_RaceAchievements.clear(); }
 
 private:
     AchievementLogic* InternalFind(AchievementID::AchievementID id, CareerType::CareerType career);
@@ -118,6 +124,7 @@ private:
 
     AchievementList m_Achievements;
     ReportedList m_ReportedAchievements;
+    ReportedList m_RaceAchievements;
     AchievementsContext m_Context;
 };
 

@@ -222,4 +222,27 @@ TEST_F(AchievementsTest, IncrementRaisesBothCareersOneLevel) {
     EXPECT_EQ(0, m_Set.GetAchievementLevel(Ids::Bounty, Careers::Cop));
 }
 
+// The screens' list of new levels: each id once, emptied by the career
+// results, and filled again by a later level while analytics has heard of
+// the id once.
+TEST_F(AchievementsTest, TheRaceListHoldsEachNewLevelOnceUntilEmptied) {
+    Post(kNearMiss, 10);
+    m_Set.Commit();
+    m_Career = Careers::Cop;
+    Post(kNearMiss, 10);
+    m_Set.Commit();
+    ASSERT_EQ(1u, m_Set.GetRaceAchievements().size());
+    EXPECT_EQ(Ids::NearMiss, m_Set.GetRaceAchievements()[0]);
+    m_Set.ClearRaceAchievements();
+    EXPECT_TRUE(m_Set.GetRaceAchievements().empty());
+    // A commit without a new level adds nothing.
+    m_Set.Commit();
+    EXPECT_TRUE(m_Set.GetRaceAchievements().empty());
+    Post(kNearMiss, 30);
+    m_Set.Commit();
+    ASSERT_EQ(1u, m_Set.GetRaceAchievements().size());
+    EXPECT_EQ(1u, m_Set.GetReportedAchievements().size());
+    EXPECT_EQ(1u, m_Labels.size());
+}
+
 }  // namespace
