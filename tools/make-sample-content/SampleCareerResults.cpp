@@ -192,14 +192,6 @@ const std::vector<SampleResultsSound>& GetSampleCareerResultsSounds()
 
 namespace {
 
-// Whether a w x h place at (x, y) keeps a gutter clear of the rectangle.
-bool InsigniaClear(const qx::BaseRectangle<int>& other, int x, int y, int w, int h)
-{
-    const int gutter = 4;
-    return x >= other.x + other.width + gutter || other.x >= x + w + gutter || y >= other.y + other.height + gutter ||
-           other.y >= y + h + gutter;
-}
-
 std::string CareerResultsSave(unsigned racerPoints)
 {
     qx::serialization::Database db;
@@ -237,18 +229,8 @@ std::vector<PackPicture> MakeSampleResultsInsigniaPictures(int pageSize, const s
         for (int rank = 1; rank <= kSampleResultsInsigniaRanks; ++rank) {
             char name[64];
             std::snprintf(name, sizeof name, "stats_screens/ui_insignia_%s_%.2d.tif", cop ? "cop" : "racer", rank);
-            // Column by column from the right edge, each from the top.
-            bool found = false;
             qx::BaseRectangle<int> place;
-            for (int x = pageSize - size - 4; !found && x >= 0; x -= 4)
-                for (int y = 0; !found && y + size <= pageSize; y += 4)
-                    if (std::all_of(taken.begin(), taken.end(), [&](const qx::BaseRectangle<int>& other) {
-                            return InsigniaClear(other, x, y, size, size);
-                        })) {
-                        place = qx::BaseRectangle<int>(x, y, size, size);
-                        found = true;
-                    }
-            if (!found) {
+            if (!FindFreePackPlace(pageSize, size, size, taken, place)) {
                 std::cerr << "make-sample-content: no room on the in-game page for \"" << name << "\"\n";
                 return std::vector<PackPicture>();
             }

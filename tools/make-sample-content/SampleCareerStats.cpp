@@ -213,6 +213,31 @@ void AddSampleCareerStatsLayouts(LayoutFile& file, LayoutLists& lists)
     lists.layouts.push_back(screen(L"UI_STATS_ACHIEVEMENTS", kGridPages));
 }
 
+namespace {
+
+// Achievement picture n at its place on a page: white, so that the level's
+// tint shows: a ring round a star of 3 to 8 points, every seventh with a
+// second ring.
+PackPicture AchievementPicture(int n, const qx::BaseRectangle<int>& place)
+{
+    const int size = kSampleStatsIconSize;
+    const float middle = static_cast<float>(size) / 2.0f;
+    Canvas canvas(size, size);
+    canvas.Fill(shapes::Ring(middle, middle, middle - 5.0f, middle - 1.0f), qx::Color::WHITE);
+    canvas.Fill(shapes::Star(middle, middle, middle * 0.3f, middle * 0.72f, 3 + (n - 1) % 6), qx::Color::WHITE);
+    if (n % 7 == 0)
+        canvas.Fill(shapes::Ring(middle, middle, middle - 10.0f, middle - 8.0f), qx::Color::WHITE);
+    PackImage image;
+    image.name = PictureName(n);
+    image.sourceWidth = size;
+    image.sourceHeight = size;
+    image.sourceRect = qx::BaseRectangle<int>(0, 0, size, size);
+    image.destRect = place;
+    return PackPicture{std::move(image), canvas};
+}
+
+}  // namespace
+
 std::vector<PackPicture> MakeSampleCareerStatsPictures(int pageSize, const std::vector<PackPicture>& placed)
 {
     // Seven a row from x 656, clear of the shared parts and icons at the
@@ -221,7 +246,6 @@ std::vector<PackPicture> MakeSampleCareerStatsPictures(int pageSize, const std::
     constexpr int kPerRow = 7;
     constexpr int kPitch = kSampleStatsIconSize + 4;
     const int size = kSampleStatsIconSize;
-    const float middle = static_cast<float>(size) / 2.0f;
     std::vector<PackPicture> pictures;
     for (int n = 1; n <= kSampleStatsPictureCount; ++n) {
         const int x = 656 + kPitch * ((n - 1) % kPerRow);
@@ -238,20 +262,25 @@ std::vector<PackPicture> MakeSampleCareerStatsPictures(int pageSize, const std::
             std::cerr << "make-sample-content: no room for the achievement pictures\n";
             return {};
         }
-        // White, so that the level's tint shows: a ring round a star of 3 to
-        // 8 points, every seventh with a second ring.
-        Canvas canvas(size, size);
-        canvas.Fill(shapes::Ring(middle, middle, middle - 5.0f, middle - 1.0f), qx::Color::WHITE);
-        canvas.Fill(shapes::Star(middle, middle, middle * 0.3f, middle * 0.72f, 3 + (n - 1) % 6), qx::Color::WHITE);
-        if (n % 7 == 0)
-            canvas.Fill(shapes::Ring(middle, middle, middle - 10.0f, middle - 8.0f), qx::Color::WHITE);
-        PackImage image;
-        image.name = PictureName(n);
-        image.sourceWidth = size;
-        image.sourceHeight = size;
-        image.sourceRect = qx::BaseRectangle<int>(0, 0, size, size);
-        image.destRect = place;
-        pictures.push_back(PackPicture{std::move(image), canvas});
+        pictures.push_back(AchievementPicture(n, place));
+    }
+    return pictures;
+}
+
+std::vector<PackPicture> MakeSampleInGameAchievementPictures(int pageSize, const std::vector<PackPicture>& placed)
+{
+    std::vector<qx::BaseRectangle<int>> taken;
+    for (const PackPicture& picture : placed)
+        taken.push_back(picture.image.destRect);
+    std::vector<PackPicture> pictures;
+    for (int n = 1; n <= kSampleStatsPictureCount; ++n) {
+        qx::BaseRectangle<int> place;
+        if (!FindFreePackPlace(pageSize, kSampleStatsIconSize, kSampleStatsIconSize, taken, place)) {
+            std::cerr << "make-sample-content: no room on the in-game page for the achievement pictures\n";
+            return {};
+        }
+        taken.push_back(place);
+        pictures.push_back(AchievementPicture(n, place));
     }
     return pictures;
 }

@@ -41,6 +41,10 @@ void AddSampleCareerStatsLayouts(LayoutFile& file, LayoutLists& lists);
 // pictures already placed; empty (with a line on the error stream) when
 // one would overlap them or leave the page.
 std::vector<PackPicture> MakeSampleCareerStatsPictures(int pageSize, const std::vector<PackPicture>& placed);
+// The same pictures for the in-game page (the career results' achievements,
+// 45), each on the first free place from the page's right edge; empty (with
+// a line on the error stream) when the page has no room.
+std::vector<PackPicture> MakeSampleInGameAchievementPictures(int pageSize, const std::vector<PackPicture>& placed);
 
 // In a fixed order.
 const std::vector<SampleString>& GetSampleCareerStatsStrings();

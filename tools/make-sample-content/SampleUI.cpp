@@ -725,6 +725,11 @@ std::string MakeSampleMenuPack(const std::string& name)
             if (insignias.empty())
                 return std::string();
             pictures.insert(pictures.end(), insignias.begin(), insignias.end());
+            // The career results' achievements (SampleCareerStats.h).
+            const std::vector<PackPicture> achievements = MakeSampleInGameAchievementPictures(kInGamePageSize, pictures);
+            if (achievements.empty())
+                return std::string();
+            pictures.insert(pictures.end(), achievements.begin(), achievements.end());
             return MakeTexturePackFile(kInGamePageSize, pictures);
         }
         return MakeTexturePackFile(kRadialPageSize, pictures);

@@ -1,5 +1,7 @@
 #include "TexturePackFile.h"
 
+#include <algorithm>
+
 #include "M3GWriter.h"
 
 namespace samplecontent {
@@ -27,6 +29,25 @@ std::string MakeTexturePackFile(int pageSize, const std::vector<PackPicture>& pi
                        {{kParamTexturePack, description}}))
         return std::string();
     return file.Build();
+}
+
+bool FindFreePackPlace(int pageSize, int width, int height, const std::vector<qx::BaseRectangle<int>>& taken,
+                       qx::BaseRectangle<int>& place)
+{
+    const int gutter = 4;
+    const auto clear = [&](int x, int y) {
+        return std::all_of(taken.begin(), taken.end(), [&](const qx::BaseRectangle<int>& other) {
+            return x >= other.x + other.width + gutter || other.x >= x + width + gutter ||
+                   y >= other.y + other.height + gutter || other.y >= y + height + gutter;
+        });
+    };
+    for (int x = pageSize - width - gutter; x >= 0; x -= gutter)
+        for (int y = 0; y + height <= pageSize; y += gutter)
+            if (clear(x, y)) {
+                place = qx::BaseRectangle<int>(x, y, width, height);
+                return true;
+            }
+    return false;
 }
 
 }  // namespace samplecontent

@@ -20,4 +20,10 @@ struct PackPicture {
 // Empty when the file cannot be made.
 std::string MakeTexturePackFile(int pageSize, const std::vector<PackPicture>& pictures);
 
+// The first place of a width x height picture on the page that keeps a
+// gutter of 4 clear of every rectangle taken, searched column by column
+// from the page's right edge, each from the top; false when there is none.
+bool FindFreePackPlace(int pageSize, int width, int height, const std::vector<qx::BaseRectangle<int>>& taken,
+                       qx::BaseRectangle<int>& place);
+
 }  // namespace samplecontent

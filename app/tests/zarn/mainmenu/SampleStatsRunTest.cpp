@@ -171,17 +171,22 @@ TEST_F(SampleStatsRunTest, TheGridAndItsPicturesAreThere)
         EXPECT_FLOAT_EQ(first.x + 112.0f * static_cast<float>(i % 6), rect.x) << i;
         EXPECT_FLOAT_EQ(first.y + 92.0f * static_cast<float>(i / 6), rect.y) << i;
     }
-    qx::m3g::ObjectCache cache;
-    const auto pack = qx::TexturePack::Load(zarn::ui::LayoutLayerFactory::kMainMenuPackPath, cache);
-    ASSERT_TRUE(pack);
-    for (int i = 0; i < Stats::kGridSize; ++i)
-        for (const auto career : {zarn::gamedata::CareerType::Cop, zarn::gamedata::CareerType::Racer}) {
-            const auto image = pack->GetImage(Stats::AchievementImageName(i, career), qx::TexturePack::QUIET);
-            ASSERT_TRUE(image) << qx::StringToStdString(Stats::AchievementImageName(i, career));
-            EXPECT_EQ(48, image->GetSourceWidth());
-        }
-    EXPECT_TRUE(pack->GetImage(L"stats_screens/ui_achievement_01.tif", qx::TexturePack::QUIET));
-    EXPECT_FALSE(pack->GetImage(L"stats_screens/ui_achievement_35.tif", qx::TexturePack::QUIET));
+    // The statistics draw from the main menu's pack, the career results'
+    // achievements (45) from the in-game pack: both hold every picture.
+    for (const wchar_t* packPath :
+         {zarn::ui::LayoutLayerFactory::kMainMenuPackPath, zarn::ui::LayoutLayerFactory::kInGamePackPath}) {
+        qx::m3g::ObjectCache cache;
+        const auto pack = qx::TexturePack::Load(packPath, cache);
+        ASSERT_TRUE(pack) << qx::StringToStdString(packPath);
+        for (int i = 0; i < Stats::kGridSize; ++i)
+            for (const auto career : {zarn::gamedata::CareerType::Cop, zarn::gamedata::CareerType::Racer}) {
+                const auto image = pack->GetImage(Stats::AchievementImageName(i, career), qx::TexturePack::QUIET);
+                ASSERT_TRUE(image) << qx::StringToStdString(Stats::AchievementImageName(i, career));
+                EXPECT_EQ(48, image->GetSourceWidth());
+            }
+        EXPECT_TRUE(pack->GetImage(L"stats_screens/ui_achievement_01.tif", qx::TexturePack::QUIET));
+        EXPECT_FALSE(pack->GetImage(L"stats_screens/ui_achievement_35.tif", qx::TexturePack::QUIET));
+    }
 }
 
 }  // namespace
