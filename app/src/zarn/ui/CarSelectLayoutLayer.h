@@ -101,8 +101,6 @@ public:
 
     static constexpr int64_t kCarLoadTimeoutMilliseconds = 10000;
     static constexpr int kBarMilliseconds = 500;
-    static constexpr int kDiscTurnMilliseconds = 30000;
-    static constexpr float kDiscTurn = -6.28318596f;
     static constexpr float kPhoneSpeedLabelWidth = 40.0f;
     static constexpr float kTabletSpeedLabelWidth = 50.0f;
     // The unlock kinds the layer clears when it is built: event, tier,

@@ -17,6 +17,7 @@
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/RankDescriptionComponent.h"
+#include "zarn/ui/DiscAngle.h"
 #include "zarn/ui/InterfaceEvents.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
@@ -462,16 +463,7 @@ void CareerLayoutLayer::InternalTurn(const wchar_t* disc, const wchar_t* part, f
 
 bool CareerLayoutLayer::OnLayoutUpdate(const qx::Timestep& step)
 {
-    if (m_DiscAngle.elapsed >= m_DiscAngle.duration) {
-        m_DiscAngle.type = kLinear;
-        m_DiscAngle.elapsed = 0;
-        m_DiscAngle.duration = kDiscTurnMilliseconds;
-        m_DiscAngle.from = 0.0f;
-        m_DiscAngle.to = kDiscTurn;
-    }
-    m_DiscAngle.elapsed =
-        std::min(m_DiscAngle.duration, m_DiscAngle.elapsed + std::max(0, static_cast<int>(step.GetMilliseconds())));
-    const float angle = m_DiscAngle.GetValue();
+    const float angle = AdvanceDiscAngle(m_DiscAngle, static_cast<int32_t>(step.GetMilliseconds()));
     InternalTurn(L"DISC_COP", L"DISC_STARS", angle * m_DiscStarsSpeed);
     InternalTurn(L"DISC_COP", L"DISC_BG", angle);
     InternalTurn(L"DISC_RACER", L"DISC_NUMBERS", angle * m_DiscNumbersSpeed);

@@ -79,10 +79,8 @@ public:
         boost::function<float(const qx::String& text, const qx::String& font)> m_MeasureText;
     };
 
-    // The disc backings' turn and its length; the angle is one float step
-    // further from zero than the float nearest to -2 pi.
-    static constexpr float kDiscTurn = -6.28318596f;
-    static constexpr int kDiscTurnMilliseconds = 30000;
+    // The disc parts' speeds, as multiples of the backings' turn
+    // (DiscAngle.h).
     static constexpr float kDiscStarsSpeed = 5.0f;
     static constexpr float kDiscNumbersSpeed = 3.0f;
     static constexpr int kBarMilliseconds = 500;

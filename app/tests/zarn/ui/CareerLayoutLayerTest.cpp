@@ -6,6 +6,7 @@
 // are their keys.
 
 #include "zarn/ui/CareerLayoutLayer.h"
+#include "zarn/ui/DiscAngle.h"
 
 #include <gtest/gtest.h>
 
@@ -608,8 +609,8 @@ TEST_F(CareerLayoutLayerTest, DiscsTurnOnceEveryThirtySecondsStarsFiveAndNumbers
         const float angle = Animator(*layer, kCareerSelectScreen, part.disc, part.name)->GetAngle();
         EXPECT_NEAR(0.0f, std::remainder(angle, 2.0f * kHalfTurn), 1e-3f * part.factor);
     }
-    EXPECT_FLOAT_EQ(CareerLayoutLayer::kDiscTurn, layer->GetDiscAngle().GetValue());
-    EXPECT_EQ(-6.28318596f, CareerLayoutLayer::kDiscTurn);
+    EXPECT_FLOAT_EQ(zarn::ui::kDiscTurn, layer->GetDiscAngle().GetValue());
+    EXPECT_EQ(-6.28318596f, zarn::ui::kDiscTurn);
     Frames(*layer, 1);
     EXPECT_NEAR(-2.0f * kHalfTurn * kCareerFrame / 30000.0f, layer->GetDiscAngle().GetValue(), 1e-6f)
         << "the next turn starts from 0";
