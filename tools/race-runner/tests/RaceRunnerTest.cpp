@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "../../../app/tests/zarn/SampleContentTool.h"
@@ -335,6 +337,113 @@ TEST_P(KitEventsTest, EveryKitEventReachesItsModesResultWithNoCarBelowTheRoad)
     });
 }
 
+
+// Every game event of the content's top folder (the careers', the quick
+// races', the police chase's) names a race type the content holds, so each
+// races to a result under its mode, no car below the road. In three runs:
+// the cop career's events, the racer career's, and the rest.
+class TopLevelEventsTest : public RaceRunnerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TopLevelEventsTest, EachRacesToAResult)
+{
+    qx::testsupport::RunInOwnProcess([&] {
+        namespace fs = std::filesystem;
+        const std::string part = GetParam();
+        const std::string suffix = ".prefabs.sb";
+        std::vector<std::string> events;
+        std::error_code error;
+        for (const fs::directory_entry& entry :
+             fs::directory_iterator(m_Folder.Path("content") + "/published/event", error)) {
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_regular_file() || name.size() <= suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            const bool career = name.compare(0, 4, "cop_") == 0 || name.compare(0, 6, "racer_") == 0;
+            if (part.empty() ? !career : name.compare(0, part.size(), part) == 0)
+                events.push_back(name.substr(0, name.size() - suffix.size()));
+        }
+        ASSERT_FALSE(error) << error.message();
+        std::sort(events.begin(), events.end());
+        // Each career's events and tutorial; the quick races and the chase.
+        ASSERT_GE(events.size(), 8u);
+        std::ostringstream out;
+        JsonWriter trace(out);
+        RunOptions options;
+        options.maxFrames = kKitFrameLimit;
+        trace.BeginArray();
+        RaceRunner runner(options, trace);
+        ASSERT_TRUE(runner.Start(m_Folder.Path("content"), m_Folder.Path("documents")));
+        for (const std::string& event : events) {
+            SCOPED_TRACE(event);
+            const size_t from = out.str().size();
+            const RunSummary run = runner.RunEvent(qx::String(std::wstring(event.begin(), event.end())));
+            const std::string json = out.str().substr(from);
+            EXPECT_EQ(run.outcome, RunOutcome::kResult) << "after " << run.frames << " frames: " << json.substr(0, 500);
+            const std::string mode = Field(json, "mode");
+            EXPECT_NE(mode.find("Component\""), std::string::npos) << "no race mode: " << mode;
+            EXPECT_FALSE(ArrayObjects(json, "results").empty());
+            EXPECT_EQ(run.belowRoadFrames, 0);
+        }
+        trace.EndArray();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, TopLevelEventsTest, ::testing::Values("cop_", "racer_", ""),
+                         [](const ::testing::TestParamInfo<const char*>& tested) {
+                             const std::string part = tested.param;
+                             return part.empty() ? std::string("Others") : part.substr(0, part.size() - 1);
+                         });
+
+// The reversed sprint is run back along the track: the player's AI drives
+// it that way, to the finish, and the racer escapes; driven forwards it
+// would be put back on the start line again and again until busted.
+TEST_F(RaceRunnerTest, OnTheReversedSprintThePlayersAIDrivesToTheFinish)
+{
+    qx::testsupport::RunInOwnProcess([&] {
+        RunOptions options;
+        options.maxFrames = kKitFrameLimit;
+        options.digestInterval = 30;
+        std::ostringstream out;
+        JsonWriter trace(out);
+        trace.BeginArray();
+        {
+            RaceRunner runner(options, trace);
+            ASSERT_TRUE(runner.Start(m_Folder.Path("content"), m_Folder.Path("documents")));
+            const RunSummary run = runner.RunEvent(qx::String(L"kit/sirenrun_reverse"));
+            ASSERT_EQ(run.outcome, RunOutcome::kResult) << "after " << run.frames << " frames";
+        }
+        trace.EndArray();
+        const std::string json = out.str();
+        const std::vector<std::string> drivers = ArrayObjects(json, "drivers");
+        size_t player = 0;
+        while (player < drivers.size() && Field(drivers[player], "player") != "true")
+            ++player;
+        ASSERT_LT(player, drivers.size());
+        // The player's distance along the track, at every sample.
+        std::vector<double> distances;
+        for (size_t at = json.find("\"positions\":["); at != std::string::npos;
+             at = json.find("\"positions\":[", at + 1)) {
+            for (const std::string& position : ArrayObjects(json, "positions", at))
+                if (Field(position, "driver") == std::to_string(player))
+                    distances.push_back(std::atof(Field(position, "distance").c_str()));
+        }
+        ASSERT_GE(distances.size(), 10u);
+        // Ever lower, never put back to the start.
+        EXPECT_LT(distances.back(), distances.front() - 500.0);
+        for (size_t i = 1; i < distances.size(); ++i)
+            EXPECT_LT(distances[i], distances[i - 1] + 20.0) << "sample " << i;
+        // The racer escaped: its win, and no bust.
+        int wins = 0;
+        for (const std::string& posted : ArrayObjects(json, "game_events")) {
+            EXPECT_NE(Field(posted, "id"), "1081") << posted;
+            if (Field(posted, "id") == kWinEvent) {
+                ++wins;
+                EXPECT_EQ(Field(posted, "driver"), std::to_string(player));
+            }
+        }
+        EXPECT_EQ(wins, 1);
+    });
+}
 
 // Each mode's HUD, made for the kit's event by its race component, traces
 // the texts it shows as they change, and a second run traces the same.
