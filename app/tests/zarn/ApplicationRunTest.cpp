@@ -894,6 +894,14 @@ const ApplicationRunStatusCase kApplicationRunStatusCases[] = {
      {"/published/tracks/mountain_07.scene.sb",
       "HeadlessHost: the game could not load what the run must show: the event cop_tutorial could not be loaded",
       "HeadlessHost: the run failed after 720 frames, "}},
+    // An event whose race type is missing would race with no mode and never
+    // end: the loader refuses it and the loading screen says so.
+    {"AMissingRaceType", L"/published/racetypes/interceptor.prefabs.sb", ContentDamage::kMissing, false,
+     kRaceLoadFrames, 1,
+     {"the event's race type /published/racetypes/interceptor.prefabs.sb is not in the content",
+      "the loader task failed; the screen returns to the menu",
+      "HeadlessHost: the game could not load what the run must show: the event cop_tutorial could not be loaded",
+      "HeadlessHost: the run failed after 720 frames, "}},
     {"ATruncatedPlayerCar", zarn::event::EventLoaderTask::kPlayerCarPath, ContentDamage::kTruncated, false,
      kRaceLoadFrames, 1,
      // The tutorial's chase cannot race without both its cars.

@@ -26,10 +26,10 @@ int Milliseconds(float value)
     return static_cast<int>(value);
 }
 
-// The lower bound of an event's range in one step: open (previous < t),
+// The lower bound of a window's begin in one step: open (previous < t),
 // except in a step that leaves the clip's first frame, which takes every
-// event up to the new time, so that an event on the start frame is reported
-// once, by the first step that moves away from it. A step that does not move
+// window up to the new time, so that a window on the start frame begins once,
+// by the first step that moves away from it. A step that does not move
 // leaves that to the next one that does. Fields are read at each test: a
 // listener may have chosen another clip.
 bool PassedFrom(const AnimPlayer3D& player, float previous, float at)
@@ -37,6 +37,8 @@ bool PassedFrom(const AnimPlayer3D& player, float previous, float at)
     return previous < at || (previous == static_cast<float>(player.start) && player.time > previous);
 }
 
+// A trigger fires in the step that passes it: previous < t <= time. One on
+// the clip's start frame is never passed in forward play and does not fire.
 void ReportTriggers(AnimPlayer3D& player, const AnimData3D::AnimChannel& channel, float previous)
 {
     for (const boost::shared_ptr<AnimData3D::AnimTrigger>& trigger : channel.triggers) {
@@ -44,7 +46,7 @@ void ReportTriggers(AnimPlayer3D& player, const AnimData3D::AnimChannel& channel
         if (!player.triggerListener)
             return;
         const float at = static_cast<float>(trigger->frame) * player.frameDuration;
-        if (PassedFrom(player, previous, at) && at <= player.time)
+        if (previous < at && at <= player.time)
             player.triggerListener->OnAnimTrigger(trigger->name, &player);
     }
 }

@@ -483,9 +483,10 @@ TEST_F(AnimPlayer3DTest, TriggersFireInTheStepThatReachesThem)
     const EventCase cases[] = {
         {"a trigger inside the first step", true, {{"t12", 12}}, {}, {100, 100}, {"1:trigger t12"}},
         {"the upper bound is inclusive", true, {{"t15", 15}}, {}, {100, 100, 100}, {"2:trigger t15"}},
-        {"the start frame fires in the first step", true, {{"t10", 10}}, {}, {100, 100}, {"1:trigger t10"}},
-        {"a zero step leaves the start frame to the next step", true, {{"t10", 10}}, {}, {0, 0, 100},
-         {"3:trigger t10"}},
+        // Fired once previous < t: the start frame is never passed forwards.
+        {"the start frame does not fire in forward play", true, {{"t10", 10}}, {}, {100, 100}, {}},
+        {"nor after zero steps", true, {{"t10", 10}}, {}, {0, 0, 100}, {}},
+        {"the frame after the start fires", true, {{"t11", 11}}, {}, {0, 100}, {"2:trigger t11"}},
         {"the end frame fires in the step that reaches it", false, {{"t20", 20}}, {}, {100, 100, 100, 100, 100},
          {"4:trigger t20"}},
         {"the end frame fires in the step that passes it", false, {{"t20", 20}}, {}, {380, 100, 100},
@@ -496,12 +497,11 @@ TEST_F(AnimPlayer3DTest, TriggersFireInTheStepThatReachesThem)
          {{"t10", 10}, {"t11", 11}, {"t12", 12}, {"t13", 13}, {"t20", 20}},
          {},
          {380, 100},
-         {"1:trigger t10", "1:trigger t11", "1:trigger t12", "1:trigger t13", "2:trigger t20", "2:trigger t10",
-          "2:trigger t11", "2:trigger t12"}},
+         {"1:trigger t11", "1:trigger t12", "1:trigger t13", "2:trigger t20", "2:trigger t11", "2:trigger t12"}},
         {"a step of the clip's length does not wrap", true, {{"t10", 10}, {"t20", 20}}, {}, {100, 400},
-         {"1:trigger t10", "2:trigger t20"}},
+         {"2:trigger t20"}},
         {"a clip played once does not wrap", false, {{"t10", 10}, {"t20", 20}}, {}, {380, 100, 100},
-         {"1:trigger t10", "2:trigger t20"}},
+         {"2:trigger t20"}},
     };
     for (const EventCase& c : cases)
         EXPECT_EQ(c.events, Events(c)) << c.name;

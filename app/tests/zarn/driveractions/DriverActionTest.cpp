@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "DriverActionDoubles.h"
+#include "zarn/car/sound/CarSoundComponent.h"
 #include "zarn/queries/TrackObjectQuery.h"
 #include "zarn/queries/TrackObjectQueryManager.h"
 
@@ -135,10 +139,28 @@ TEST_F(DriverActionTest, AWatchedActorThatIsDestroyedIsNoLongerFound)
     rig.scene->GetTrackObjectQueryManager()->OnUpdate();
 }
 
+// Records the voice lines it is asked to play, as "name priority".
+class VoiceLineLog : public zarn::car::CarSoundComponent {
+public:
+    VoiceLineLog() : CarSoundComponent(false, false, qx::String()) {}
+    void PlayVOCareer(const qx::String& name, int priority) override
+    {
+        lines.push_back(std::string(name.begin(), name.end()) + " " + std::to_string(priority));
+    }
+    std::vector<std::string> lines;
+};
+
 TEST_F(DriverActionTest, AVoiceLineWithoutASoundComponentGoesNowhere)
 {
+    // No sound component yet, and no driver: nothing is played anywhere.
     da::DriverAction::PlayVO(rig.player, L"vo/cop/radius/exit_inner", 1);
     da::DriverAction::PlayVO(boost::shared_ptr<zarn::car::RaycastDriver>(), L"vo/cop/radius/exit_inner", 1);
+
+    VoiceLineLog* voice = new VoiceLineLog();
+    rig.playerActor->AddComponent(qx::componentsold::component_ptr<qx::componentsold::Component>(voice));
+    rig.player->SetSoundComponent(qx::componentsold::component_ptr<zarn::car::CarSoundComponent>(voice, rig.playerActor));
+    da::DriverAction::PlayVO(rig.player, L"vo/cop/radius/exit_inner", 1);
+    EXPECT_EQ(std::vector<std::string>{"vo/cop/radius/exit_inner 1"}, voice->lines);
 }
 
 }  // namespace

@@ -65,6 +65,15 @@ MakeRace(const wchar_t* track, const wchar_t* variant, const wchar_t* raceType =
     return race;
 }
 
+// The loader's services for an event of the box car alone, as the rig's
+// events are unless they name a race type: none required.
+inline zarn::event::EventLoaderTask::Services BoxCarServices()
+{
+    zarn::event::EventLoaderTask::Services services;
+    services.m_RequireRaceType = false;
+    return services;
+}
+
 // A career with one tier, of either side.
 struct CareerTier {
     explicit CareerTier(bool cop)
@@ -109,7 +118,7 @@ public:
     // recorded, as Run would run them.
     std::unique_ptr<zarn::event::EventLoaderTask>
     Load(zarn::event::description::RaceDescriptionComponent& race,
-         const zarn::event::EventLoaderTask::Services& services = zarn::event::EventLoaderTask::Services())
+         const zarn::event::EventLoaderTask::Services& services = BoxCarServices())
     {
         std::unique_ptr<zarn::event::EventLoaderTask> task(
             new zarn::event::EventLoaderTask(m_App, zarn::event::EventLoaderTask::RacePointer(&race), services));

@@ -116,7 +116,14 @@ bool LoadDialogLayouts(bool withCancelNotice = true)
     const auto files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
     files->AddFile(L"/layouts.xml.sb", MakeDialogDatabase(withCancelNotice));
     qx::VFS::GetVFS()->Mount(files, L"/", place, qx::VFS::ReadOnly);
-    const bool loaded = factory->LoadLayoutData(place + L"/layouts.xml.sb");
+    // The factory loads its database once per process: after a test that
+    // loaded one, the store's layouts are replaced directly, as a second
+    // load of the store replaces them.
+    const qx::String path = place + L"/layouts.xml.sb";
+    qx::layout::LayoutData* store = qx::layout::LayoutData::GetInstance();
+    const bool loaded = factory->IsLayoutDataLoaded()
+                            ? store && store->Load(path, qx::String(LayoutLayerFactory::kFontFolder))
+                            : factory->LoadLayoutData(path);
     qx::VFS::GetVFS()->Unmount(place);
     return loaded;
 }

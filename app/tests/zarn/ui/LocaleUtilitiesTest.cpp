@@ -3,17 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <system_error>
 
 #include "platform/linux/qx/PlatformConfig.h"
-#include "qx/Platform.h"
 #include "qx/VFS.h"
 #include "qx/layout/text/FormatOptions.h"
 #include "qx/layout/text/TextManager.h"
 #include "support/Captured.h"
+#include "support/ProgramResources.h"
 #include "support/StringTableBuilder.h"
-#include "support/TempDir.h"
 
 namespace zarn {
 namespace ui {
@@ -148,14 +149,14 @@ TEST_F(LocaleUtilitiesTest, TheSameValueAgainIsTheCachedText)
     EXPECT_EQ(L"00,00", W(LocaleUtilities::GetTimeString(-1.0f)));
 }
 
-// The bundle's string folders in a temporary resource folder, as the
-// platform is configured with them.
+// The bundle's string folders in the test program's resource folder, where
+// the platform reads them; removed again after each test.
 class LocaleUtilitiesLoadTest : public LocaleUtilitiesTest {
 protected:
     void SetUp() override
     {
         LocaleUtilitiesTest::SetUp();
-        ASSERT_TRUE(m_Dir.IsValid());
+        ASSERT_TRUE(Resources().IsValid());
         Table("ENG_US", support::StringTableBuilder()
                             .Pair("MENU_PLAY", "Play")
                             .Pair("ONLY_ENGLISH", "Here in English")
@@ -164,23 +165,21 @@ protected:
         Table("FRE_FR", support::StringTableBuilder().Pair("MENU_PLAY", "Jouer").Build());
         Table("GER_DE",
               support::StringTableBuilder().Pair("MENU_PLAY", "[DE] Play").Pair("BOUNTY_FORMAT", "${0:n}").Build());
-        qx::PlatformConfig config = qx::PlatformConfig::Defaults();
-        config.resourcePath = m_Dir.Path("content");
-        ASSERT_TRUE(qx::Platform::Configure(config)) << "the platform was made before the test's content";
         qx::VFS::GetVFS()->Clear();
     }
     void TearDown() override
     {
         qx::VFS::GetVFS()->Clear();
+        std::error_code error;
+        std::filesystem::remove_all(Resources().Path("published/stringdata"), error);
         LocaleUtilitiesTest::TearDown();
     }
+    static const qx::testsupport::TempDir& Resources() { return qx::testsupport::ProgramResources(); }
     void Table(const std::string& folder, const std::string& bytes)
     {
-        ASSERT_TRUE(m_Dir.WriteFile("content/published/stringdata/" + folder + "/zarn_sirenrun_iphone.bin", bytes));
+        ASSERT_TRUE(Resources().WriteFile("published/stringdata/" + folder + "/zarn_sirenrun_iphone.bin", bytes));
     }
     static std::wstring Text(const char* id) { return W(qx::TextManager::GetInstance()->GetString(id)); }
-
-    qx::testsupport::TempDir m_Dir;
 };
 
 TEST_F(LocaleUtilitiesLoadTest, ALanguageChangeReplacesTheTextsAndTheSeparators)

@@ -3,7 +3,7 @@
 // on the null output with the project "ui" (by default "ui/generic/tap",
 // "ui/generic/back", "ui/generic/popup_yes", "ui/generic/popup_no"; or the
 // events named, each a 0.1 s click) written by the audio test builders
-// under a resource folder handed to the platform once per test program.
+// under the test program's resource folder (support/ProgramResources.h).
 // Instances counts what a test heard.
 //
 // Header only; the test's own thread.
@@ -13,11 +13,10 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/linux/qx/PlatformConfig.h"
-#include "qx/Platform.h"
 #include "qx/Timestep.h"
 #include "qx/audio/AudioSystem.h"
 #include "support/AudioProjectBuilder.h"
+#include "support/ProgramResources.h"
 #include "support/SampleBankBuilder.h"
 #include "support/TempDir.h"
 #include "zarn/sound/SoundLoader.h"
@@ -31,7 +30,7 @@ public:
     // The events below "ui/" ("generic/toggle").
     explicit UISoundRig(std::initializer_list<const char*> events)
     {
-        const qx::testsupport::TempDir& dir = Resources();
+        const qx::testsupport::TempDir& dir = qx::testsupport::ProgramResources();
         qx::testsupport::AudioProjectBuilder project("ui");
         project.Category("sounds/ui");
         for (const char* name : events)
@@ -64,18 +63,6 @@ public:
     int AllInstances() const { return static_cast<int>(m_Manager->GetEventSystem()->Inspect().m_Instances.size()); }
 
 private:
-    static const qx::testsupport::TempDir& Resources()
-    {
-        static qx::testsupport::TempDir* dir = [] {
-            auto* made = new qx::testsupport::TempDir;
-            qx::PlatformConfig config = qx::PlatformConfig::Defaults();
-            config.resourcePath = made->Path();
-            EXPECT_TRUE(qx::Platform::Configure(config)) << "the platform was made before the sound content";
-            return made;
-        }();
-        return *dir;
-    }
-
     zarn::sound::SoundManager* m_Manager = nullptr;
 };
 

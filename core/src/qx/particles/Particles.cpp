@@ -107,12 +107,14 @@ void Particles::Update(float time, int vertexOffset, m3g::VertexBuffer* vertices
     const EmissionMode& emission = *emitter->GetEmissionMode();
     const bool burst = emission.m_Burst;
 
-    // 1. Start. The emission clock starts now: a continuous emitter that
-    // kept the time of its last emission (0 when fresh, the end of its
-    // previous use when pooled and reset) would otherwise pour that whole
-    // gap into its free slots at once.
+    // 1. Start. A burst's emission clock is set to its delay; a continuous
+    // emitter keeps the time of its last emission (0 when fresh, its
+    // previous value after a reset), so its first budget is the gap to it:
+    // a fresh emitter started late on the clock fills its free slots at once.
     if (m_EmittedCount == kNotStarted) {
-        m_LastEmissionTime = burst ? time + static_cast<float>(emission.m_BurstDelay) * kMillisecondsPerSecond : time;
+        if (burst) {
+            m_LastEmissionTime = time + static_cast<float>(emission.m_BurstDelay) * kMillisecondsPerSecond;
+        }
         m_LastUpdateTime = time;
         m_EmittedCount = 0;
     }

@@ -153,10 +153,10 @@ TEST(EmitterTest, ResetStartsTheBurstAgain)
     EXPECT_EQ(4, CountAlive(particles));
 }
 
-TEST(EmitterTest, ResetContinuousEmitterStartsEmptyAgain)
+TEST(EmitterTest, ResetContinuousEmitterKeepsItsLastEmissionTime)
 {
-    // A pooled effect used again long after its last emission: the gap is
-    // not poured into its free slots.
+    // A continuous emitter used again after a reset: its last emission time
+    // is kept, so the first update's budget is the whole gap since then.
     EmitterPtr emitter(Emitter::CreateEmitter(0, 50, MakeParticleMode(500.0f), MakeEmissionMode(10.0f)));
     Particles& particles = *emitter->GetParticles();
     for (int t = 0; t <= 1000; t += 100) {
@@ -165,11 +165,15 @@ TEST(EmitterTest, ResetContinuousEmitterStartsEmptyAgain)
     ASSERT_GT(CountAlive(particles), 0);
     emitter->Reset(0, nullptr);
     EXPECT_EQ(0, CountAlive(particles));
+    EXPECT_EQ(1000.0f, particles.GetLastEmissionTime());
 
+    // 250 ms after the last emission: two particles.
+    emitter->Update(1250, 0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(2, CountAlive(particles));
+    emitter->Reset(0, nullptr);
+    // Long after it: every free slot at once.
     emitter->Update(60000, 0, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(0, CountAlive(particles));
-    emitter->Update(60100, 0, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(1, CountAlive(particles));
+    EXPECT_EQ(50, CountAlive(particles));
 }
 
 // Everything the particles of an emitter are after a run of updates.

@@ -158,8 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
         EmissionCase{"RateEvery250ms", 10.0f, false, 0, 20, {0, 250, 500, 750}, {0, 2, 2, 2}},
         // Below one interval the elapsed time accumulates.
         EmissionCase{"RateEvery50ms", 10.0f, false, 0, 20, {0, 50, 100, 150, 200}, {0, 0, 1, 0, 1}},
-        // The emission clock starts with the first update, not at time 0.
-        EmissionCase{"FirstUpdateLateOnTheClock", 10.0f, false, 0, 60, {5000, 5100, 5350}, {0, 1, 2}},
+        // A fresh emitter's last emission is at time 0: first on the clock
+        // at 5000 ms its budget is 5000 ms, fifty particles at once.
+        EmissionCase{"FirstUpdateLateOnTheClock", 10.0f, false, 0, 60, {5000, 5100, 5350}, {50, 1, 2}},
+        // ... as many as there are free slots; the rest of it is lost.
+        EmissionCase{"FirstUpdateLateFewSlots", 10.0f, false, 0, 20, {5000, 5100}, {20, 0}},
         EmissionCase{"RateZero", 0.0f, false, 0, 4, {0, 1000, 2000}, {0, 0, 0}},
         EmissionCase{"NegativeRate", -5.0f, false, 0, 4, {0, 1000, 2000}, {0, 0, 0}},
         // Every slot alive: the rest of that update's budget is lost.

@@ -153,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {0.5, 0.5, 0, 1, 0.5, -0.5, 0, 1, -0.5, 0.5, 0, 1, -0.5, -0.5, 0, 1},
                      Corners({255, 0, 0, 127}, {255, 0, 0, 127}, {255, 0, 0, 127}, {255, 0, 0, 127}),
                      {0.25, 0.5, 0.5, 0.5, 0.25, 1, 0.5, 1}},
-        // Overshooting samples stay full and undershooting ones empty.
+        // Overshooting samples stay full and undershooting ones empty. Kept
+        // to the byte's range rather than wrapped to its low 8 bits: wrapped,
+        // a curve overshooting to 1.01 would turn a full channel into 2 (257)
+        // and -1 into 1, a bright flash drawn near black; 2.0 would be 254.
         GeometryCase{"QuadColourIsClamped", Emitter::kParticleTypeQuad,
                      [](ParticleMode& m) { m.m_ColorSequence = MakeConstant({2.0f, 0.5f, -1.0f, 1.01f}); },
                      {0, 0, 0, 1}, {0, 0, 0, 0}, nullptr, 0, 0,

@@ -472,9 +472,8 @@ bool EventLoaderTask::InternalLoadSceneAndTrack()
 bool EventLoaderTask::InternalLoadRaceRoot()
 {
     const qx::String& path = m_Race->GetRaceTypeFilename();
-    // While race types are not required, an event whose race type is not
-    // in the content is no fault of the content; one that is there must
-    // load.
+    // An event whose race type is not in the content is refused unless the
+    // services let it race without a mode; one that is there must load.
     qx::FileInfo info;
     const bool present = !path.empty() && qx::VFS::GetVFS()->GetFileInfo(path, info);
     if (!present) {

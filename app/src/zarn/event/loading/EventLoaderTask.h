@@ -150,17 +150,17 @@ public:
         // Makes the AI substitute that drives a loaded car when the race
         // takes its own controller away; empty leaves the driver without.
         boost::function<boost::shared_ptr<car::Controller>(EventLoaderTask&)> m_CreateAISubstitute;
-        // Whether an event whose race-type prefab does not load is refused
-        // (true once the content ships the race modes) or raced with the
-        // box car.
-        bool m_RequireRaceType = false;
+        // Whether an event whose race-type prefab is not in the content is
+        // refused, as the game does (such a race would have no mode and
+        // never end), or raced with the box car alone and no mode, as the
+        // loader's own tests of its stages do.
+        bool m_RequireRaceType = true;
         // Whether the tutorial is to be played; empty asks the user
         // options.
         boost::function<bool()> m_RunTutorial;
     };
     // The service module's records; the AI car controller, in its
-    // substitute's plain driving, as AI substitute; race types not
-    // required.
+    // substitute's plain driving, as AI substitute; race types required.
     static Services GetApplicationServices();
 
     // The race camera at the start: behind the start line and above the

@@ -8,6 +8,7 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/log/Guard.h"
 #include "zarn/car/ai/AICarController.h"
+#include "zarn/car/ai/MultiplayerTestAIController.h"
 #include "zarn/car/control/Controller.h"
 #include "zarn/car/control/CutsceneCarController.h"
 #include "zarn/car/control/PlayerCarController.h"
@@ -23,6 +24,7 @@
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/scene/ZARNScene.h"
+#include "zarn/multiplayer/records/Settings.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/EMPPowerUp.h"
 #include "zarn/powerups/PowerUpManager.h"
@@ -154,10 +156,15 @@ RaceComponent::LoadRaycastDriver(EventLoaderTask& task, const qx::String& name, 
     return driver;
 }
 
-boost::shared_ptr<car::Controller> RaceComponent::CreatePlayerController(EventLoaderTask&)
+boost::shared_ptr<car::Controller> RaceComponent::CreatePlayerController(EventLoaderTask& task)
 {
-    // The two-player debug run with an AI at the wheel needs the test AI
-    // controller, which this build does not have: the player drives.
+    // The two-player debug run with an AI at the wheel: the test AI drives
+    // the local car, banding against the other racer.
+    if (task.IsMultiplayer() && multiplayer::Settings::GetInstance().useAIDriver) {
+        const boost::shared_ptr<layers::ZARNScene>& scene = task.GetRaceScene();
+        return boost::make_shared<car::MultiplayerTestAIController>(
+            scene ? scene->GetTrafficManager() : boost::shared_ptr<traffic::TrafficManager>());
+    }
     return boost::make_shared<car::PlayerCarController>();
 }
 

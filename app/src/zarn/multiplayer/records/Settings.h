@@ -47,6 +47,9 @@ public:
     float timeSkipTime = 1.0f;  // s the average must stay ahead
     bool timeSkipEnabled = true;
     int32_t hostUpdateFrequency = 100;  // ms between the host's race states sent
+    // "Multiplayer/Debug/Use AI driver": the local car of a two-player race
+    // driven by the test AI (RaceComponent::CreatePlayerController).
+    bool useAIDriver = false;
 };
 
 }  // namespace multiplayer

@@ -346,8 +346,29 @@ TEST_F(CarLoaderApplyLockedTest, AFileWithoutAnImageStillHidesAndRenamesButTextu
 
 TEST_F(CarLoaderApplyLockedTest, MissingMeshesAreSkipped)
 {
+    // A car with only its windows and one wheel: those two take the locked
+    // look, and no node is made for the meshes it lacks.
+    const CarActorPtr sparse = cartest::TransformedActor(L"root");
+    MeshBuilder builder = MeshBuilder::Strip(3);
+    builder.submeshes = 2;
+    const MeshPtr windows = builder.Build();
+    const MeshPtr wheel = builder.Build();
+    cartest::PlaceMesh(sparse, kTextured[0], windows);
+    cartest::PlaceMesh(sparse, kTextured[8], wheel);
+    const size_t children = sparse->FindChild(L"chassis")->GetChildren().size();
+    CarLoader::ApplyLocked(sparse, cache, L"/t/locked.m3g");
+    m3g::Texture2D* locked = TextureOn(windows, 0);
+    ASSERT_NE(nullptr, locked);
+    EXPECT_EQ(locked, TextureOn(wheel, 0));
+    EXPECT_EQ(locked, TextureOn(wheel, 1));
+    EXPECT_EQ(children, sparse->FindChild(L"chassis")->GetChildren().size());
+
+    // No meshes at all, or no car: nothing made, nothing touched.
     const CarActorPtr bare = cartest::TransformedActor(L"root");
+    const size_t components = bare->GetComponents().size();
     CarLoader::ApplyLocked(bare, cache, L"/t/locked.m3g");
+    EXPECT_TRUE(bare->GetChildren().empty());
+    EXPECT_EQ(components, bare->GetComponents().size());
     CarLoader::ApplyLocked(CarActorPtr(), cache, L"/t/locked.m3g");
 }
 

@@ -71,7 +71,7 @@ protected:
         ASSERT_TRUE(m_Rig.SetUp());
         // A quick race: the scene and track the cars are loaded into.
         m_Race = eventtest::MakeRace(eventtest::kOvalTrack, eventtest::kDuskVariant, L"", true);
-        EventLoaderTask::Services services;
+        EventLoaderTask::Services services = eventtest::BoxCarServices();
         int* substitutes = &m_Substitutes;
         services.m_CreateAISubstitute = [substitutes](EventLoaderTask&) -> boost::shared_ptr<car::Controller> {
             ++*substitutes;

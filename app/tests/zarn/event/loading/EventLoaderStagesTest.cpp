@@ -41,7 +41,7 @@ protected:
 
     EventLoaderTask::Services RecordingServices()
     {
-        EventLoaderTask::Services services;
+        EventLoaderTask::Services services = eventtest::BoxCarServices();
         std::vector<UsageRecord>* records = &m_Usage;
         services.m_LogUsage = [records](int32_t code, int32_t key1, const qx::String& value1, int32_t key2,
                                         const qx::String& value2) {
@@ -186,8 +186,10 @@ TEST_F(EventLoaderStagesTest, EachRequiredItemMissingEndsTheLoadWithALogLineAndN
         // The variant's prefab loads, but its root is no race.
         {"a race type without race component", kOvalTrack, kDuskVariant, kDuskVariant, true, false,
          "carries no race component"},
-        {"a missing race type once race types are required", kOvalTrack, kDuskVariant,
-         L"/published/racetypes/none.prefabs.sb", true, true, "race type"},
+        // No mode would ever end the race.
+        {"a missing race type", kOvalTrack, kDuskVariant, L"/published/racetypes/none.prefabs.sb", true, true,
+         "the event's race type /published/racetypes/none.prefabs.sb is not in the content"},
+        {"no race type named", kOvalTrack, kDuskVariant, L"", true, true, "is not in the content"},
         {"a career event without career", kOvalTrack, kDuskVariant, L"", false, false, "belongs to no career"},
     };
     for (const auto& c : cases) {
@@ -213,6 +215,10 @@ TEST_F(EventLoaderStagesTest, EachRequiredItemMissingEndsTheLoadWithALogLineAndN
 
 TEST_F(EventLoaderStagesTest, AMissingRaceTypeIsRacedWithTheBoxCarWhileRaceTypesAreNotRequired)
 {
+    // The game requires them, as do services made afresh.
+    EXPECT_TRUE(EventLoaderTask::GetApplicationServices().m_RequireRaceType);
+    EXPECT_TRUE(EventLoaderTask::Services().m_RequireRaceType);
+
     const std::unique_ptr<description::RaceDescriptionComponent> race =
         MakeRace(kOvalTrack, kDuskVariant, L"/published/racetypes/none.prefabs.sb");
     m_Rig.AttachCareer(*race, false);

@@ -149,7 +149,12 @@ protected:
 
     std::unique_ptr<EventLoaderTask> Load()
     {
-        std::unique_ptr<EventLoaderTask> task(new EventLoaderTask(m_App, EventLoaderTask::RacePointer(m_Race.get())));
+        // The game's services, for an event of the box car alone: it names
+        // no race type.
+        EventLoaderTask::Services services = EventLoaderTask::GetApplicationServices();
+        services.m_RequireRaceType = false;
+        std::unique_ptr<EventLoaderTask> task(
+            new EventLoaderTask(m_App, EventLoaderTask::RacePointer(m_Race.get()), services));
         std::thread worker([&task] { task->Run(); });
         while (task->GetProgress() < 1.0f) {
             task->UpdateRender(m_Target->GetRenderer());

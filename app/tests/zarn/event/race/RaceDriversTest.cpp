@@ -5,16 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "../RaceHostDouble.h"
 #include "RaceDriversRig.h"
 #include "support/Captured.h"
 #include "zarn/Application.h"
 #include "zarn/car/ai/AICarController.h"
+#include "zarn/car/ai/MultiplayerTestAIController.h"
 #include "zarn/car/control/CutsceneCarController.h"
 #include "zarn/car/control/PlayerCarController.h"
 #include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/event/loading/EventLoaderTask.h"
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/simulation/IPowerUpChargeTimes.h"
+#include "zarn/multiplayer/records/Settings.h"
 #include "zarn/powerups/EMPPowerUp.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
@@ -510,6 +513,41 @@ TEST(RaceDriversTest, TheControllerFactoriesMakeThePlayersAndAnAIControllerSetUp
         EXPECT_EQ(qx::String(L"Vex"), ai->GetOpponentDescription().DriverName);
         EXPECT_FLOAT_EQ(0.25f, ai->GetOpponentDescription().Difficulty);
     }
+}
+
+// A host with a two-player session: its loads are two-player loads.
+class TwoPlayerHost : public eventtest::RaceHostDouble {
+public:
+    bool HasTwoPlayerSession() const override { return true; }
+};
+
+TEST(RaceDriversTest, TheLocalCarOfATwoPlayerRaceIsDrivenByTheTestAIWhenItsDebugSwitchIsOn)
+{
+    DriversRig rig;
+    qx::app::Application app;
+    TwoPlayerHost twoPlayerHost;
+    EventLoaderTask single(app, EventLoaderTask::RacePointer());
+    EventLoaderTask twoPlayer(twoPlayerHost, EventLoaderTask::RacePointer());
+    ASSERT_TRUE(twoPlayer.IsMultiplayer());
+    multiplayer::Settings& settings = multiplayer::Settings::GetInstance();
+    const struct {
+        const char* name;
+        EventLoaderTask* task;
+        bool useAIDriver;
+        bool testAI;
+    } cases[] = {
+        {"two players, switch on", &twoPlayer, true, true},
+        {"two players, switch off", &twoPlayer, false, false},
+        {"one player, switch on", &single, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.useAIDriver = c.useAIDriver;
+        const boost::shared_ptr<car::Controller> controller = rig.race.race->CreatePlayerController(*c.task);
+        EXPECT_EQ(c.testAI, dynamic_cast<car::MultiplayerTestAIController*>(controller.get()) != nullptr);
+        EXPECT_EQ(!c.testAI, dynamic_cast<car::PlayerCarController*>(controller.get()) != nullptr);
+    }
+    settings.Reset();
 }
 
 // The event loader's driver loading as far as the race sees it: a car

@@ -117,16 +117,25 @@ TEST_F(RaceWorldTest, TheScaledStepCarriesItsFractionFromFrameToFrame)
 {
     struct Case {
         const char* name;
-        int32_t frame;
+        std::vector<int32_t> frames;
         float scale;
         bool simulationSpeed;
         std::vector<int32_t> race;
     };
     const Case cases[] = {
-        {"plain frames", 33, 1.0f, false, {33, 33, 33}},
-        {"odd frames at half the timestep", 33, 0.5f, false, {16, 17, 16, 17}},
-        {"short frames at the slowest cinematic speed", 5, 0.075f, true, {0, 0, 1, 0, 0, 1, 0, 1}},
-        {"a quarter of a millisecond a frame", 1, 0.25f, true, {0, 0, 0, 1, 0, 0, 0, 1}},
+        {"plain frames", {33, 33, 33}, 1.0f, false, {33, 33, 33}},
+        // 30 frames a second from a millisecond clock: 33.3 ms a frame comes
+        // as 33, 33, 34, and at scale 1 the race takes each as it comes.
+        {"frames of 33.3 ms at scale 1", {33, 33, 34, 33, 33, 34}, 1.0f, false, {33, 33, 34, 33, 33, 34}},
+        {"odd frames at half the timestep", {33, 33, 33, 33}, 0.5f, false, {16, 17, 16, 17}},
+        // Cut frame by frame, 60 Hz frames at the slowest cinematic speed
+        // (1.2 and 1.275 ms) would give 1 ms each, the slow motion a fifth
+        // longer or more ...
+        {"60 Hz frames at the slowest cinematic speed", {16, 17, 17, 16, 17}, 0.075f, true, {1, 1, 1, 1, 2}},
+        // ... and a display of 144 Hz would never move the race at all.
+        {"short frames at the slowest cinematic speed", {5, 5, 5, 5, 5, 5, 5, 5}, 0.075f, true,
+         {0, 0, 1, 0, 0, 1, 0, 1}},
+        {"a quarter of a millisecond a frame", {1, 1, 1, 1, 1, 1, 1, 1}, 0.25f, true, {0, 0, 0, 1, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         m_World->Reset();
@@ -136,8 +145,8 @@ TEST_F(RaceWorldTest, TheScaledStepCarriesItsFractionFromFrameToFrame)
             m_World->SetTimestepScale(c.scale);
         EXPECT_EQ(m_Scene->GetPhysicsWorld()->GetTimeScale(), c.simulationSpeed ? c.scale : 1.0f) << c.name;
         m_Calls = Calls();
-        for (size_t i = 0; i < c.race.size(); ++i)
-            m_World->Update(qx::Timestep(c.frame));
+        for (const int32_t frame : c.frames)
+            m_World->Update(qx::Timestep(frame));
         EXPECT_EQ(m_Calls.frameSteps, c.race) << c.name;
         EXPECT_EQ(m_Calls.actionSteps, c.race) << c.name;
         m_World->SetSimulationSpeed(1.0f);

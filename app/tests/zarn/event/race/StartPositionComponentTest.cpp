@@ -141,10 +141,15 @@ TEST_F(StartPositionFixture, OnACircuitAGridBehindThePathsStartStandsAtTheEndOfT
 
 TEST_F(StartPositionFixture, ACarDestroyedFirstIsLeftAlone)
 {
+    // The component holds the car weakly: once its driver is gone, the car's
+    // body is neither moved nor stopped.
     StartPositionComponent start = Make(0.0f, 0.0f);
+    const Vector3 before = rig.Body().GetWorldTransform().getTranslation();
+    rig.Body().SetLinearVelocity(Vector3(3.0f, 0.0f, 1.0f));
     driver.reset();
     start.SetDriverToStartPosition(false);
-    SUCCEED();
+    ExpectNear(rig.Body().GetWorldTransform().getTranslation(), before);
+    ExpectNear(rig.Body().GetLinearVelocity(), Vector3(3.0f, 0.0f, 1.0f));
 }
 
 TEST_F(StartPositionFixture, AStartLineOffThePathsSplinesGivesTheZeroPointWithALogLine)

@@ -12,6 +12,7 @@
 #include "platform/linux/qx/PlatformConfig.h"
 #include "qx/IView.h"
 #include "qx/VFS.h"
+#include "support/OwnProcess.h"
 
 namespace {
 
@@ -118,8 +119,10 @@ TEST(PlatformConfigTest, TheLegalSiteIsAWebAddressEndingInASlash)
     EXPECT_EQ(c.legalURL, "https://a.example/");
 }
 
-// The singleton is made once per process: everything about it in one test.
-TEST(PlatformTest, SingletonFromConfiguration)
+// The singleton is made once per process, so everything about it is checked
+// in one fresh process of its own: a test run before this one in the same
+// process may already have made it from the defaults.
+void CheckSingletonFromConfiguration()
 {
     char dir[] = "/tmp/qx_platform_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
@@ -174,6 +177,11 @@ TEST(PlatformTest, SingletonFromConfiguration)
               "ABC\xC3\x89");
     std::string cleanup = std::string("rm -rf ") + dir;
     EXPECT_EQ(std::system(cleanup.c_str()), 0);
+}
+
+TEST(PlatformTest, SingletonFromConfiguration)
+{
+    qx::testsupport::RunInOwnProcess(CheckSingletonFromConfiguration);
 }
 
 TEST(PlatformTest, PreferredLanguageComesFromTheLocale)
