@@ -123,6 +123,8 @@ FLOOR_ROWS=(
   "zarn/ui/UILog|1|the log channel of LocaleUtilities"
   "zarn/ui/EventIds|1|the gesture event ids, plain constants"
   "zarn/layers/FadeLayer.h|1|the fade layer's interface, engine only: the screens' more-games fade puts one over them"
+  "zarn/powerups/PowerUpEvent|1|the gadget notices a driver posts, plain event records: the gadget-success achievements tell the success event by its class"
+  "zarn/powerups/ids/|1|the gadgets' numbers and event ids, plain constants the gadget notices take theirs from"
   "zarn/ui/ScreenIds|1|the game's screen ids, plain constants the race states and the results name"
   # 2 simulation: the race world's objects and what they drive.
   "zarn/physics/|2"
@@ -179,6 +181,7 @@ FLOOR_ROWS=(
   "zarn/Application.cpp|6"
   "zarn/ApplicationLog|6"
   "zarn/ApplicationScreens|6|the screens' services over the application: the pause, options and new-car screens reach the race, sound, options and progression through them"
+  "zarn/ApplicationAchievements|6|the achievements' hooks into the running game: the race layer's race, the player driver and its car, the analytics service, the content's tiers"
   "zarn/ApplicationSimulationHost|6|the application as the race world's host: answers from its race layer and the race rules"
   "zarn/ComponentTypes|6|registers every component type by name at start-up, up to the race modes"
   "zarn/DemoApplication|6|the sample program's application"

@@ -50,6 +50,7 @@
 #include "zarn/event/loading/EventLoaderTask.h"
 #include "zarn/event/race/RaceWorld.h"
 #include "zarn/event/simulation/RaceSeedSource.h"
+#include "zarn/ApplicationAchievements.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
 #include "zarn/gamedata/Options.h"
@@ -269,6 +270,7 @@ Application::~Application()
     m_GameDescription.reset();
     m_GameDescriptionActor.reset();
     m_SpecialObjects.reset();
+    DisconnectAchievementsFromGame();
     m_Achievements.reset();
     zarn::ui::SetCareerSource(zarn::ui::CareerSource());
     m_Progression.reset();
@@ -704,6 +706,7 @@ void Application::Init()
     zarn::gamedata::ProgressionManager* progression = m_Progression.get();
     context.m_SelectedCareer = [progression] { return progression->GetSelectedCareer(); };
     context.m_UpdateProgression = [progression] { progression->UpdateProgression(); };
+    ConnectAchievementsToGame(context);
     m_Achievements->SetContext(context);
     m_Achievements->Initialize();
     if (save) {

@@ -1,5 +1,6 @@
 #include "zarn/gamedata/EventProgression.h"
 
+#include "qx/pelio/PELIO.h"
 #include "qx/serialization/Array.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
@@ -11,6 +12,14 @@ namespace zarn {
 namespace gamedata {
 
 namespace sb = qx::serialization;
+
+namespace {
+
+// The analytics record of a race in the other career than the last one.
+const int32_t kCareerSwappedEvent = 1091;
+const int32_t kCareerSwappedKey = 15;
+
+}  // namespace
 
 const qx::String EventProgression::DATABASE_EVENT_ARRAY_ID = L"Events";
 const qx::String EventProgression::DATABASE_EVENT_SELECTED_ID = L"SelectedEvent";
@@ -290,7 +299,15 @@ qx::String EventProgression::GetSelectedEventIDInTier(const qx::String& tierID) 
 
 void EventProgression::SetLastCareerRaced(CareerType::CareerType career)
 {
+    // Absent, unreadable or 0: no career raced before, so no swap to report.
+    const int32_t previous = ReadSaveRoot(m_Save, DATABASE_EVENT_LAST_CAREER_RACED, static_cast<int32_t>(0));
     WriteSaveRoot(m_Save, DATABASE_EVENT_LAST_CAREER_RACED, static_cast<int32_t>(career));
+    if (previous == 0 || previous == static_cast<int32_t>(career))
+        return;
+    const wchar_t* text = career == CareerType::Cop     ? L"Swapped to Cop"
+                          : career == CareerType::Racer ? L"Swapped to Racer"
+                                                        : L"Unknown";
+    qx::pelio::PELIO::GetPELIO().LogOrvoServer(kCareerSwappedEvent, kCareerSwappedKey, qx::String(text));
 }
 
 }  // namespace gamedata

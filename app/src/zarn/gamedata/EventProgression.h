@@ -103,6 +103,8 @@ public:
     qx::String GetSelectedEventID() const;
     void SetSelectedEventID(const qx::String& id);
     qx::String GetSelectedEventIDInTier(const qx::String& tierID) const;
+    // Writes "LastCareerRaced"; a race in the other career than the one
+    // saved there reports the swap to analytics (record 1091).
     void SetLastCareerRaced(CareerType::CareerType career);
 
     RatingPairList& GetNewRatingsAchieved() { return m_NewRatingsAchieved; }

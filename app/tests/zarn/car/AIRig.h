@@ -94,9 +94,11 @@ public:
     typedef zarn::car::VehicleInputStateComponent::InputType InputType;
     static constexpr int32_t kStepMilliseconds = 33;
 
-    ::testing::AssertionResult Load(const qx::testsupport::TempDir& dir)
+    // The context, when given, is the scene's (a simulation host, say).
+    ::testing::AssertionResult Load(const qx::testsupport::TempDir& dir,
+                                    const boost::shared_ptr<qx::componentsold::ISceneContext>& context = {})
     {
-        ::testing::AssertionResult loaded = m_Drive.Load(dir);
+        ::testing::AssertionResult loaded = m_Drive.Load(dir, context);
         if (!loaded)
             return loaded;
         m_Position = On<zarn::track::TrackPositionComponent>(m_Drive.CarActor());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgressionFixture.h"
+#include "qx/pelio/PELIO.h"
 #include "qx/serialization/Array.h"
 #include "zarn/gamedata/SaveRecords.h"
 
@@ -31,6 +32,51 @@ TEST_F(EventProgressionTest, GoldOnAnUnplayedEventEarnsEveryMedalOnce)
               (RatingPairList{{Rating::None, Rating::Bronze}, {Rating::Bronze, Rating::Silver}}));
 }
 
+
+// Each row races the careers in turn on a save that holds the first value
+// (absent: none) and expects the analytics records of career swaps.
+TEST_F(EventProgressionTest, RacingTheOtherCareerReportsTheSwapOnce)
+{
+    using qx::pelio::PELIO;
+    const struct {
+        const char* name;
+        int saved;  // -1: no "LastCareerRaced"; -2: a text under the key
+        std::vector<CareerType::CareerType> raced;
+        std::vector<const wchar_t*> reports;
+    } cases[] = {
+        {"FreshSave", -1, {CareerType::Racer}, {}},
+        {"UnreadableField", -2, {CareerType::Cop}, {}},
+        {"ZeroSaved", 0, {CareerType::Racer}, {}},
+        {"CopThenRacer", 1, {CareerType::Racer}, {L"Swapped to Racer"}},
+        {"SameCareerAgain", 2, {CareerType::Racer, CareerType::Racer}, {}},
+        {"BackAndForth", -1, {CareerType::Cop, CareerType::Racer, CareerType::Cop, CareerType::Cop},
+         {L"Swapped to Racer", L"Swapped to Cop"}},
+        {"NeitherCareer", 1, {CareerType::Both}, {L"Unknown"}},
+    };
+    const qx::String key(L"LastCareerRaced");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Save.reset(new qx::serialization::Database);
+        if (c.saved >= 0)
+            m_Save->GetRoot().Set(key, static_cast<int32_t>(c.saved));
+        else if (c.saved == -2)
+            m_Save->GetRoot().Set(key, qx::String(L"cop"));
+        Start();
+        PELIO::Shutdown();
+        ASSERT_TRUE(PELIO::Init(64));
+        for (CareerType::CareerType career : c.raced)
+            m_Manager->SetLastCareerRaced(career);
+        const auto records = PELIO::GetPELIO().GetUsageRecords();
+        PELIO::Shutdown();
+        ASSERT_EQ(c.reports.size(), records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(1091, records[i].code);
+            EXPECT_EQ(15, records[i].key1);
+            EXPECT_EQ(qx::String(c.reports[i]), records[i].value1);
+        }
+        EXPECT_EQ(static_cast<int32_t>(c.raced.back()), m_Save->GetRoot().Get<int32_t>(key, -1));
+    }
+}
 
 TEST_F(EventProgressionTest, EventQuestionsCountMedalsOfTheirOwnTierAndCareer)
 {

@@ -91,6 +91,22 @@ void HostRoadblockDistances(const track::ISimulationHost* host, orvostl::vector<
     }
 }
 
+// Where the spike strips lying on the road are; a strip that cannot say
+// where it lies is left out.
+void HostSpikeStripPositions(const track::ISimulationHost* host, orvostl::vector<Vector3>& positions)
+{
+    if (!host || !host->GetSpecialObjectManager())
+        return;
+    const track::SpecialObjectManager& objects = *host->GetSpecialObjectManager();
+    for (unsigned i = 0; i < objects.GetNumSpikeStrips(); ++i) {
+        const track::IRoadObjectGadget* strip = objects.GetSpikeStrip(i);
+        Vector3 position(0.0f, 0.0f, 0.0f);
+        Vector3 facing(0.0f, 0.0f, 0.0f);
+        if (strip && strip->GetWorldPlacement(position, facing))
+            positions.push_back(position);
+    }
+}
+
 }  // namespace
 
 void AICarController::InputChannel::Advance(float seconds)
@@ -724,9 +740,12 @@ void AICarController::InternalUpdateDamageGating()
                     break;
                 }
         }
-        if (!threatened && m_Services.getSpikeStripPositions && m_Car && m_Car->GetRigidBody()) {
+        if (!threatened && m_Car && m_Car->GetRigidBody()) {
             orvostl::vector<Vector3> positions;
-            m_Services.getSpikeStripPositions(positions);
+            if (m_Services.getSpikeStripPositions)
+                m_Services.getSpikeStripPositions(positions);
+            else
+                HostSpikeStripPositions(InternalSimulationHost(), positions);
             const Vector3 own = m_Car->GetRigidBody()->GetWorldTransform().getTranslation();
             for (const Vector3& position : positions)
                 if (length(position - own) < range) {

@@ -121,9 +121,9 @@ public:
     };
 
     // What the controller reaches outside its car. Empty members read the
-    // running game's (the race rules and roadblocks of the race being
-    // played, from the simulation host of the car's scene; plain AI driving
-    // off).
+    // running game's (the race rules, roadblocks and spike strips of the
+    // race being played, from the simulation host of the car's scene; plain
+    // AI driving off).
     struct Services {
         boost::function<track::IRaceRules*()> getRace;
         // The debug option that makes every AI car drive plainly.

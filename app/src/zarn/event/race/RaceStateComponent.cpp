@@ -8,6 +8,7 @@
 #include "zarn/event/race/RaceComponentAdapter.h"
 #include "zarn/event/race/RaceHostScope.h"
 #include "zarn/layers/scene/ZARNScene.h"
+#include "zarn/save/SaveGame.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundManager.h"
 
@@ -87,6 +88,11 @@ RaceStateComponent::Services RaceStateComponent::GetApplicationServices(const Ra
         return stack && stack->Contains(layer);
     };
     services.m_PlayInterfaceSound = &PlayApplicationInterfaceSound;
+    services.m_SaveIfOptionsChanged = [host]() {
+        IRaceHost* race = StateHostOf(host);
+        if (race && race->GetSaveGame())
+            race->GetSaveGame()->SaveIfOptionsChanged(save::SaveGame::s_FilepathBin);
+    };
     // No screen factory yet: the results screen is left out, as the race
     // layer leaves it.
     services.m_SetHUDVisible = [host](bool visible) {

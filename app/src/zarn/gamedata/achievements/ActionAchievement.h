@@ -5,6 +5,7 @@
 #include "zarn/gamedata/achievements/AchievementLogic.h"
 #include "zarn/gamedata/achievements/LevelPayment.h"
 #include "zarn/gamedata/achievements/LevelTable.h"
+#include "zarn/powerups/PowerUpEvent.h"
 
 namespace zarn {
 namespace gamedata {
@@ -54,6 +55,9 @@ class PowerupSuccessAchievement : public CountAchievement<L> {
 public:
     using CountAchievement<L>::CountAchievement;
 
+    // The gadget-success notice (1129) of the player's driver goes on to
+    // OnPowerupSuccess; an event of that id and another class is not one.
+    bool OnEvent(const qx::Event& event) override;
     bool OnPowerupSuccess(int powerUpID, bool isLocalPlayer);
 };
 
@@ -103,6 +107,15 @@ bool ActionAchievement<N, L>::OnEvent(const qx::Event& event)
     if (event.GetEventId() == N)
         this->m_Count += 1;
     return false;
+}
+
+template <int G, int L>
+bool PowerupSuccessAchievement<G, L>::OnEvent(const qx::Event& event)
+{
+    if (event.GetEventId() != powerups::kPowerUpSuccessEventId)
+        return false;
+    const powerups::PowerUpSuccessEvent* success = dynamic_cast<const powerups::PowerUpSuccessEvent*>(&event);
+    return success && OnPowerupSuccess(success->GetPowerUp(), success->GetFlag());
 }
 
 template <int G, int L>

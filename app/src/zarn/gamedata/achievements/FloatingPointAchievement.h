@@ -30,8 +30,9 @@ namespace gamedata {
 namespace achievements {
 
 // What the measuring kinds read of the race being run: the player's car,
-// its gadgets and the race's state. The race framework supplies one per
-// race through SetRaceProbeSource; every answer is for the player driver.
+// its gadgets and the race's state. The source the application installs
+// through SetRaceProbeSource makes one per race as the race loads; every
+// answer is for the player driver.
 class RaceProbe {
 public:
     virtual ~RaceProbe() {}

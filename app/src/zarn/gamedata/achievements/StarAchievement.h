@@ -21,7 +21,8 @@ public:
     // tier there or the tier no description.
     using TierRatingSource = std::function<bool(CareerType::CareerType career, int tierIndex, RatingList& ratings)>;
 
-    // Installed by the progression manager once content and save are loaded.
+    // Installed by the application once its content and progression are
+    // loaded; without one the stars stay as they are.
     static void SetTierRatingSource(const TierRatingSource& source);
 
     StarAchievement(IAchievementOwner* owner, CareerType::CareerType career, AchievementID::AchievementID identifier,

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include "../../track/SimulationHostDouble.h"
 #include "AIRig.h"
 #include "PowerUpDoubles.h"
 #include "qx/componentsold/Scene.h"
@@ -20,6 +22,7 @@
 #include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/track/PathNodeComponent.h"
+#include "zarn/track/SpecialObjectManager.h"
 #include "zarn/track/TrackSplineComponent.h"
 #include "zarn/track/TrackSplineNode.h"
 
@@ -577,6 +580,89 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"RoadblockFarBehind", 200.0f, 60.0f, 20.0f, false},
                       DamageCase{"TooSlowToBeInControl", 200.0f, -1.0f, 5.0f, true}),
     [](const ::testing::TestParamInfo<DamageCase>& param) { return std::string(param.param.name); });
+
+// A spike strip lying on the road, as the road-object record lists it.
+class StripOnTheRoad : public zarn::track::IRoadObjectGadget {
+public:
+    StripOnTheRoad(const Vector3& position, bool placed) : m_Position(position), m_Placed(placed) {}
+    const void* GetDriver() const override { return nullptr; }
+    bool GetWorldPlacement(Vector3& position, Vector3& facing) const override
+    {
+        position = m_Position;
+        facing = Vector3(0.0f, 0.0f, -1.0f);
+        return m_Placed;
+    }
+
+private:
+    Vector3 m_Position;
+    bool m_Placed;
+};
+
+struct SpikeStripCase {
+    const char* name;
+    // Metres from the car along its path; negative: no strip at all.
+    float ahead;
+    bool placed;
+    bool damage;
+};
+
+std::ostream& operator<<(std::ostream& out, const SpikeStripCase& c)
+{
+    return out << c.name;
+}
+
+// The game's controller, with no spike-strip service of its own: the strips
+// come from the road-object record of its scene's simulation host.
+class SpikeStripGatingTable : public ::testing::Test, public ::testing::WithParamInterface<SpikeStripCase> {
+protected:
+    void SetUp() override
+    {
+        m_Host->roadObjects = boost::make_shared<zarn::track::SpecialObjectManager>();
+        ASSERT_TRUE(m_Rig.Load(m_Dir, m_Host));
+    }
+
+    boost::shared_ptr<tracktest::SimulationHostDouble> m_Host = boost::make_shared<tracktest::SimulationHostDouble>();
+    qx::testsupport::TempDir m_Dir;
+    AIRig m_Rig;
+};
+
+TEST_P(SpikeStripGatingTable, AStripOnTheRoadNearTheCarKeepsItsDamageOn)
+{
+    const SpikeStripCase& c = GetParam();
+    const float start = m_Rig.Position()->currentPath->startDistance;
+    // The player far ahead, out of range.
+    const zarn::track::TrackSplinePointInfo far =
+        m_Rig.Position()->currentPath->GetSplinePointInfo({start + 201.0f, 0.0f});
+    Vector3 p = far.position;
+    p.setY(p.getY() + 0.6f);
+    m_Rig.AddRace(Matrix4(Quat::rotationY(-1.5707963f), p));
+    const cs::component_ptr<zarn::car::HealthComponent> health =
+        Add<zarn::car::HealthComponent>(m_Rig.Drive().CarActor());
+    boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();
+    m_Rig.PlaceAt(start + 1.0f, 0.0f);
+    std::unique_ptr<StripOnTheRoad> strip;
+    if (c.ahead >= 0.0f) {
+        strip.reset(new StripOnTheRoad(
+            m_Rig.Position()->currentPath->GetSplinePointInfo({start + 1.0f + c.ahead, 0.0f}).position, c.placed));
+        ASSERT_TRUE(m_Host->roadObjects->TriggerSpikeStrip(strip.get()));
+    }
+    m_Rig.self->SetTimeSinceContact(10.0f);
+    for (int i = 0; i < 3; ++i) {
+        m_Rig.HoldForwardSpeed(20.0f);
+        m_Rig.Update(*controller);
+    }
+    EXPECT_EQ(c.damage, health->GetAnySourceDamage());
+    if (strip)
+        m_Host->roadObjects->EndSpikeStrip(strip.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpikeStripGatingTable,
+    ::testing::Values(SpikeStripCase{"NoStrip", -1.0f, true, false},
+                      SpikeStripCase{"StripJustAhead", 3.0f, true, true},
+                      SpikeStripCase{"StripFarAhead", 80.0f, true, false},
+                      SpikeStripCase{"StripThatCannotSayWhereItLies", 3.0f, false, false}),
+    [](const ::testing::TestParamInfo<SpikeStripCase>& param) { return std::string(param.param.name); });
 
 // The sample opponents, easy to hard, each driving with its own difficulty.
 TEST_F(AICarControllerFixture, TheSampleOpponentsRunFromEasyToHard)

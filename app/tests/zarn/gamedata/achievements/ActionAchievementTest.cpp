@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
+#include "qx/BaseEvent.h"
 #include "qx/serialization/Database.h"
+#include "zarn/powerups/PowerUpEvent.h"
+#include "zarn/powerups/ids/PowerUpID.h"
 #include "zarn/gamedata/records/CareerPoints.h"
 
 namespace {
@@ -128,6 +132,39 @@ TEST_F(ActionAchievementTest, GadgetSuccessCountsOnlyTheLocalPlayersOwnGadget) {
     EXPECT_FALSE(kind.OnPowerupSuccess(5, false));
     EXPECT_FALSE(kind.OnPowerupSuccess(1, true));
     EXPECT_EQ(1, kind.GetCount());
+}
+
+// Another class under the success notice's id, as a mode's event could be.
+const wchar_t kOtherSuccessName[] = L"_OtherSuccess";
+using OtherEventOfTheSuccessId = qx::BaseEvent<zarn::powerups::kPowerUpSuccessEventId, &kOtherSuccessName>;
+
+// The notices as the player's driver posts them: only the success of the
+// local player's own gadget counts, whatever else shares its id or gadget.
+TEST_F(ActionAchievementTest, GadgetSuccessNoticesReachTheCountThroughTheEvent)
+{
+    namespace P = zarn::powerups;
+    const struct {
+        const char* name;
+        std::function<bool(SpikeStrip&)> post;
+        int count;
+    } cases[] = {
+        {"OwnSpikeStripOfTheLocalPlayer", [](SpikeStrip& k) { return k.OnEvent(P::PowerUpSuccessEvent(P::SpikeStrip, true)); }, 1},
+        {"AnotherDriversSpikeStrip", [](SpikeStrip& k) { return k.OnEvent(P::PowerUpSuccessEvent(P::SpikeStrip, false)); }, 0},
+        {"TheLocalPlayersOilSlick", [](SpikeStrip& k) { return k.OnEvent(P::PowerUpSuccessEvent(P::OilSlick, true)); }, 0},
+        {"AFailureOfTheSpikeStrip", [](SpikeStrip& k) { return k.OnEvent(P::PowerUpFailureEvent(P::SpikeStrip, true)); }, 0},
+        {"HitByASpikeStrip", [](SpikeStrip& k) { return k.OnEvent(P::HitByPowerUpEvent(P::SpikeStrip, true)); }, 0},
+        {"AnotherClassOfTheSuccessId", [](SpikeStrip& k) { return k.OnEvent(OtherEventOfTheSuccessId()); }, 0},
+    };
+    for (const auto& c : cases) {
+        qx::serialization::Database database;
+        Object achievements = database.CreateObject();
+        database.GetRoot().Set(qx::String(L"Achievements"), achievements);
+        SpikeStrip kind(nullptr, Careers::Cop, Ids::SpikeStripOilSlick, L"SPIKESTRIP_OILSLICK");
+        kind.SetRequirements({5, 10, 25, 50, 100});
+        kind.Initialize(achievements);
+        EXPECT_FALSE(c.post(kind)) << c.name << ": never consumed";
+        EXPECT_EQ(c.count, kind.GetCount()) << c.name;
+    }
 }
 
 TEST_F(ActionAchievementTest, GrantPutsTheCountOnTheNextRequirement) {
