@@ -19,6 +19,9 @@
 // player in every run. Goal: the time per car and frame ("car_step") at 64
 // cars within 1.25 times that at 8.
 //
+// The same 8 cars on the 9.6 km oval ("BM_RaceSimulationSparseField")
+// part the longer track's cost per car from the larger field's.
+//
 // The heap allocations of the 8-car race on the oval over its frames 1,000
 // to 2,000 ("BM_RaceSimulationAllocations", AllocationCount.h): goal none.
 
@@ -358,6 +361,20 @@ void BM_RaceSimulationAllocations(benchmark::State& state)
     state.counters["active_effects"] = static_cast<double>(field.GetActiveEffects());
 }
 BENCHMARK(BM_RaceSimulationAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The 8 cars on the 9.6 km oval: what the longer track costs a car by
+// itself, at an eighth of the density, beside the constant-density series.
+void BM_RaceSimulationSparseField(benchmark::State& state)
+{
+    RunRaceSimulation(state, RaceTrack{L"/published/tracks/kit_oval_9600.scene.sb", "--long-ovals"});
+}
+BENCHMARK(BM_RaceSimulationSparseField)
+    ->ArgName("cars")
+    ->Arg(8)
+    ->Iterations(kMeasuredFrames)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
