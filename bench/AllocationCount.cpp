@@ -2,7 +2,13 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include <execinfo.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QX_BENCH_COUNTS_ALLOCATIONS 0
@@ -16,10 +22,88 @@ std::atomic<bool> g_Counting(false);
 std::atomic<long> g_Allocations(0);
 
 #if QX_BENCH_COUNTS_ALLOCATIONS
+// Where the counted allocations come from, when QX_BENCH_ALLOCATION_SITES
+// asks (the number of call stacks to print): each distinct call stack and
+// its count, in tables of their own (recording allocates nothing).
+constexpr int kSiteDepth = 14;
+constexpr int kSiteSlots = 4096;
+
+struct AllocationSite {
+    void* frames[kSiteDepth];
+    int depth;
+    long count;
+};
+
+AllocationSite g_Sites[kSiteSlots];
+int g_SiteCount = 0;
+std::mutex g_SitesMutex;
+int g_SitesToPrint = -1;  // -1: not read yet
+thread_local bool t_InSite = false;
+
+int SitesToPrint()
+{
+    if (g_SitesToPrint < 0) {
+        const char* asked = std::getenv("QX_BENCH_ALLOCATION_SITES");
+        g_SitesToPrint = asked ? std::atoi(asked) : 0;
+    }
+    return g_SitesToPrint;
+}
+
+void RecordSite()
+{
+    if (t_InSite)
+        return;
+    t_InSite = true;
+    void* frames[kSiteDepth];
+    const int depth = backtrace(frames, kSiteDepth);
+    {
+        std::lock_guard<std::mutex> lock(g_SitesMutex);
+        int found = -1;
+        for (int i = 0; i < g_SiteCount && found < 0; ++i) {
+            if (g_Sites[i].depth == depth && std::memcmp(g_Sites[i].frames, frames, sizeof(void*) * depth) == 0)
+                found = i;
+        }
+        if (found < 0 && g_SiteCount < kSiteSlots) {
+            found = g_SiteCount++;
+            std::memcpy(g_Sites[found].frames, frames, sizeof(void*) * depth);
+            g_Sites[found].depth = depth;
+            g_Sites[found].count = 0;
+        }
+        if (found >= 0)
+            ++g_Sites[found].count;
+    }
+    t_InSite = false;
+}
+
+// The commonest stacks on standard error, most first, and the tables
+// emptied.
+void PrintSites(int count)
+{
+    std::lock_guard<std::mutex> lock(g_SitesMutex);
+    for (int printed = 0; printed < count; ++printed) {
+        int best = -1;
+        for (int i = 0; i < g_SiteCount; ++i) {
+            if (g_Sites[i].count > 0 && (best < 0 || g_Sites[i].count > g_Sites[best].count))
+                best = i;
+        }
+        if (best < 0)
+            break;
+        std::fprintf(stderr, "allocation site: %ld allocations\n", g_Sites[best].count);
+        std::fflush(stderr);
+        // Frame 0 is RecordSite, 1 the wrapper.
+        backtrace_symbols_fd(g_Sites[best].frames + 2, g_Sites[best].depth - 2, STDERR_FILENO);
+        g_Sites[best].count = 0;
+    }
+    g_SiteCount = 0;
+}
+
 inline void CountAllocation()
 {
-    if (g_Counting.load(std::memory_order_relaxed))
+    if (g_Counting.load(std::memory_order_relaxed)) {
         g_Allocations.fetch_add(1, std::memory_order_relaxed);
+        if (g_SitesToPrint > 0)
+            RecordSite();
+    }
 }
 #endif
 
@@ -54,6 +138,14 @@ namespace qxbench {
 
 void StartCountingAllocations()
 {
+#if QX_BENCH_COUNTS_ALLOCATIONS
+    SitesToPrint();
+    // The unwinder loads its library on the first stack it takes.
+    if (g_SitesToPrint > 0) {
+        void* frame[1];
+        backtrace(frame, 1);
+    }
+#endif
     g_Allocations.store(0);
     g_Counting.store(true);
 }
@@ -61,6 +153,10 @@ void StartCountingAllocations()
 long StopCountingAllocations()
 {
     g_Counting.store(false);
+#if QX_BENCH_COUNTS_ALLOCATIONS
+    if (g_SitesToPrint > 0)
+        PrintSites(g_SitesToPrint);
+#endif
     return g_Allocations.load();
 }
 

@@ -7,6 +7,10 @@
 // counts, and operator new goes straight to malloc). AddressSanitizer owns
 // those functions in a sanitised build, where nothing is counted and
 // AllocationsPer reports -1.
+//
+// With QX_BENCH_ALLOCATION_SITES=N in the environment, StopCountingAllocations
+// prints the N commonest call stacks of the counted allocations on standard
+// error (addresses with their symbols; addr2line or c++filt reads them).
 
 namespace qxbench {
 

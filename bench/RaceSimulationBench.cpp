@@ -11,6 +11,19 @@
 // field means more neighbours, not a pile-up on the grid. Goal: at least
 // 220x real time with 8 cars on one core (taskset -c 3), and no worse than
 // linear growth with the field.
+//
+// The same race at a constant density ("BM_RaceSimulationConstantDensity"):
+// 8 cars on the kit's 1.2 km oval, 16, 32 and 64 on its long ovals of 2.4,
+// 4.8 and 9.6 km (the tool's --long-ovals), so that each car has as many
+// neighbours in every run; the traffic is the same seven cars round the
+// player in every run. Goal: the time per car and frame ("car_step") at 64
+// cars within 1.25 times that at 8.
+//
+// The same 8 cars on the 9.6 km oval ("BM_RaceSimulationSparseField")
+// part the longer track's cost per car from the larger field's.
+//
+// The heap allocations of the 8-car race on the oval over its frames 1,000
+// to 2,000 ("BM_RaceSimulationAllocations", AllocationCount.h): goal none.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +39,7 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <boost/make_shared.hpp>
 
+#include "AllocationCount.h"
 #include "SampleContentRun.h"
 #include "qx/EngineClock.h"
 #include "qx/LayerStack.h"
@@ -75,12 +89,23 @@ struct ContactCounts {
     int touching = 0;
 };
 
+// Where a field races: the track and the content tool's option that writes
+// it, if any.
+struct RaceTrack {
+    const wchar_t* scene;
+    const char* contentOption;
+};
+
+constexpr RaceTrack kOval = {L"/published/tracks/oval.scene.sb", nullptr};
+
 class RaceField {
 public:
     // False, with the reason, when the race cannot be set up.
-    bool Load(int cars, std::string& error)
+    bool Load(int cars, std::string& error) { return Load(cars, kOval, error); }
+
+    bool Load(int cars, const RaceTrack& track, std::string& error)
     {
-        if (!benchcontent::WriteAndMountSampleContent(m_Dir)) {
+        if (!benchcontent::WriteAndMountSampleContent(m_Dir, track.contentOption)) {
             error = "no sample content";
             return false;
         }
@@ -99,8 +124,9 @@ public:
         if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
             sound->Init(audio);
         qx::app::Application::GetRandomFast()->Seed(kSeed);
+        m_Event.reset(new benchcontent::OvalCareerEvent(kTrafficCars, track.scene));
         m_Task.reset(new zarn::event::EventLoaderTask(
-            *m_Application, zarn::event::EventLoaderTask::RacePointer(&m_Event.description),
+            *m_Application, zarn::event::EventLoaderTask::RacePointer(&m_Event->description),
             zarn::event::EventLoaderTask::Services()));
         benchcontent::LoadOnWorker(*m_Task, m_Target->GetRenderer());
         m_Scene = m_Task->GetRaceScene();
@@ -127,6 +153,7 @@ public:
         m_Layer.reset();
         m_Scene.reset();
         m_Task.reset();
+        m_Event.reset();
         m_Target.reset();
         m_Application.reset();
         if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
@@ -223,19 +250,20 @@ private:
     qx::testsupport::TempDir m_Dir;
     std::unique_ptr<support::GLRendererTarget> m_Target;
     std::unique_ptr<qx::app::Application> m_Application;
-    benchcontent::OvalCareerEvent m_Event{kTrafficCars};
+    std::unique_ptr<benchcontent::OvalCareerEvent> m_Event;
     std::unique_ptr<zarn::event::EventLoaderTask> m_Task;
     boost::shared_ptr<zarn::layers::ZARNScene> m_Scene;
     boost::shared_ptr<zarn::layers::RaceLayer> m_Layer;
     qx::LayerStack m_Stack;
 };
 
-void BM_RaceSimulation(benchmark::State& state)
+// The race of a field on a track, measured frame by frame.
+void RunRaceSimulation(benchmark::State& state, const RaceTrack& track)
 {
     const int cars = static_cast<int>(state.range(0));
     std::string error;
     RaceField field;
-    if (!field.Load(cars, error)) {
+    if (!field.Load(cars, track, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -254,8 +282,16 @@ void BM_RaceSimulation(benchmark::State& state)
     state.counters["effects_before"] = static_cast<double>(effectsBefore);
     state.counters["x_realtime"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kFrameMilliseconds * 0.001, benchmark::Counter::kIsRate);
+    // The core's seconds per car and frame.
+    state.counters["car_step"] = benchmark::Counter(static_cast<double>(state.iterations()) * cars,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["traffic_cars"] = static_cast<double>(field.GetTrafficCars());
     state.counters["active_effects"] = static_cast<double>(field.GetActiveEffects());
+}
+
+void BM_RaceSimulation(benchmark::State& state)
+{
+    RunRaceSimulation(state, kOval);
 }
 BENCHMARK(BM_RaceSimulation)
     ->ArgName("cars")
@@ -264,7 +300,79 @@ BENCHMARK(BM_RaceSimulation)
     ->Arg(32)
     ->Arg(64)
     ->Iterations(kMeasuredFrames)
-    ->Repetitions(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// The kit's oval for 8 cars, its long ovals for 16, 32 and 64.
+void BM_RaceSimulationConstantDensity(benchmark::State& state)
+{
+    const wchar_t* scene = L"/published/tracks/kit_oval.scene.sb";
+    switch (state.range(0)) {
+    case 16:
+        scene = L"/published/tracks/kit_oval_2400.scene.sb";
+        break;
+    case 32:
+        scene = L"/published/tracks/kit_oval_4800.scene.sb";
+        break;
+    case 64:
+        scene = L"/published/tracks/kit_oval_9600.scene.sb";
+        break;
+    default:
+        break;
+    }
+    RunRaceSimulation(state, RaceTrack{scene, "--long-ovals"});
+}
+BENCHMARK(BM_RaceSimulationConstantDensity)
+    ->ArgName("cars")
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(32)
+    ->Arg(64)
+    ->Iterations(kMeasuredFrames)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// Frames 1,000 to 2,000 of the 8-car race on the oval, its allocations
+// counted; the frames before them run outside the count.
+constexpr int kCountedFromFrame = 1000;
+constexpr int kCountedFrames = 1000;
+
+void BM_RaceSimulationAllocations(benchmark::State& state)
+{
+    std::string error;
+    RaceField field;
+    if (!field.Load(8, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (int frame = kWarmUpFrames; frame < kCountedFromFrame; ++frame)
+        field.Frame();
+    long allocations = 0;
+    for (auto _ : state) {
+        qxbench::StartCountingAllocations();
+        for (int frame = 0; frame < kCountedFrames; ++frame)
+            field.Frame();
+        allocations = qxbench::StopCountingAllocations();
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
+    state.counters["allocations_per_frame"] = qxbench::AllocationsPer(allocations, kCountedFrames);
+    state.counters["active_effects"] = static_cast<double>(field.GetActiveEffects());
+}
+BENCHMARK(BM_RaceSimulationAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The 8 cars on the 9.6 km oval: what the longer track costs a car by
+// itself, at an eighth of the density, beside the constant-density series.
+void BM_RaceSimulationSparseField(benchmark::State& state)
+{
+    RunRaceSimulation(state, RaceTrack{L"/published/tracks/kit_oval_9600.scene.sb", "--long-ovals"});
+}
+BENCHMARK(BM_RaceSimulationSparseField)
+    ->ArgName("cars")
+    ->Arg(8)
+    ->Iterations(kMeasuredFrames)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 

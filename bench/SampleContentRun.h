@@ -39,14 +39,15 @@ public:
     }
 };
 
-// The tool's exit status, or -1 when it could not be run. The build gives
-// its path relative to the benchmarks' folder (QX_SAMPLE_CONTENT_TOOL).
-inline int RunSampleContentTool(const std::string& folder)
+// The tool's exit status, or -1 when it could not be run; an option, if
+// given, follows the folder. The build gives the tool's path relative to
+// the benchmarks' folder (QX_SAMPLE_CONTENT_TOOL).
+inline int RunSampleContentTool(const std::string& folder, const char* option = nullptr)
 {
     const std::string tool = qx::testsupport::BesideExecutable(QX_SAMPLE_CONTENT_TOOL);
     const pid_t child = fork();
     if (child == 0) {
-        execl(tool.c_str(), tool.c_str(), folder.c_str(), static_cast<char*>(nullptr));
+        execl(tool.c_str(), tool.c_str(), folder.c_str(), option, static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -57,10 +58,10 @@ inline int RunSampleContentTool(const std::string& folder)
 
 // The content written into the folder's "content" and its "published"
 // mounted as "/published", the game's component types registered; false
-// when the tool fails.
-inline bool WriteAndMountSampleContent(const qx::testsupport::TempDir& dir)
+// when the tool fails. The option, if given, is the tool's.
+inline bool WriteAndMountSampleContent(const qx::testsupport::TempDir& dir, const char* option = nullptr)
 {
-    if (!dir.IsValid() || RunSampleContentTool(dir.Path("content")) != 0)
+    if (!dir.IsValid() || RunSampleContentTool(dir.Path("content"), option) != 0)
         return false;
     zarn::RegisterComponentTypes();
     qx::VFS::GetVFS()->Clear();
@@ -84,13 +85,14 @@ void LoadOnWorker(Task& task, const Renderer& renderer)
     task.UpdateRender(renderer);
 }
 
-// The oval's event with its traffic, of a racer career's tier.
+// The oval's event with its traffic, of a racer career's tier; or the same
+// event on another track.
 struct OvalCareerEvent {
-    explicit OvalCareerEvent(int32_t traffic)
+    explicit OvalCareerEvent(int32_t traffic, const wchar_t* track = L"/published/tracks/oval.scene.sb")
     {
         qx::serialization::Database database;
         qx::serialization::Object record = database.GetRoot();
-        record.Set(qx::String(L"TrackFilename"), qx::String(L"/published/tracks/oval.scene.sb"));
+        record.Set(qx::String(L"TrackFilename"), qx::String(track));
         record.Set(qx::String(L"EnvironmentVariantFilename"), qx::String(L"/published/environments/dusk.prefabs.sb"));
         record.Set(qx::String(L"TrafficPopulation"), traffic);
         NoLookup lookup;

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -172,8 +173,11 @@ void Report(std::chrono::steady_clock::time_point started)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || argv[1][0] == '\0') {
-        std::fprintf(stderr, "usage: %s DIR\n", argc > 0 ? argv[0] : "make-sample-content");
+    // --long-ovals adds the kit's long ovals (SampleRaceKit.h) for the
+    // benchmarks.
+    const bool longOvals = argc == 3 && std::strcmp(argv[2], "--long-ovals") == 0;
+    if ((argc != 2 && !longOvals) || argv[1][0] == '\0') {
+        std::fprintf(stderr, "usage: %s DIR [--long-ovals]\n", argc > 0 ? argv[0] : "make-sample-content");
         return 2;
     }
     const std::string root = argv[1];
@@ -364,6 +368,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleKitRoadRaceEvents(files))
         return 1;
     if (!samplecontent::AppendSampleRaceKit(files))
+        return 1;
+    if (longOvals && !samplecontent::AppendKitLongOvals(files))
         return 1;
     if (!samplecontent::AppendSampleKitSirenrunEvents(files))
         return 1;

@@ -65,26 +65,41 @@ typedef KitCentrePoint KitSample;
 // The centre line of a kit track at a distance along it.
 typedef KitSample (*CentreLine)(float distance);
 
-KitSample OvalAt(float distance)
+// An oval of the kit's two half circles joined by straights of a length,
+// the whole loop that long.
+KitSample OvalOfStraightsAt(float straight, float loop, float distance)
 {
-    // North straight heading +X from (-150, 0, R), the east half circle,
-    // the south straight heading -X, the west half circle.
-    const float half = 0.5f * kOvalStraight;
+    // North straight heading +X from (-straight / 2, 0, R), the east half
+    // circle, the south straight heading -X, the west half circle.
+    const float half = 0.5f * straight;
     const float bend = static_cast<float>(kPi) * kOvalRadius;
-    const float d = std::fmod(distance, kKitOvalLength);
+    const float d = std::fmod(distance, loop);
     const auto clean = [](double v) { return std::fabs(v) < 1e-6 ? 0.0f : static_cast<float>(v); };
-    if (d < kOvalStraight)
+    if (d < straight)
         return {-half + d, 0.0f, kOvalRadius, 1.0f, 0.0f, 0.0f};
-    if (d < kOvalStraight + bend) {
-        const double angle = (d - kOvalStraight) / kOvalRadius;
+    if (d < straight + bend) {
+        const double angle = (d - straight) / kOvalRadius;
         return {half + kOvalRadius * clean(std::sin(angle)), 0.0f, kOvalRadius * clean(std::cos(angle)),
                 clean(std::cos(angle)), 0.0f, -clean(std::sin(angle))};
     }
-    if (d < 2.0f * kOvalStraight + bend)
-        return {half - (d - kOvalStraight - bend), 0.0f, -kOvalRadius, -1.0f, 0.0f, 0.0f};
-    const double angle = (d - 2.0f * kOvalStraight - bend) / kOvalRadius;
+    if (d < 2.0f * straight + bend)
+        return {half - (d - straight - bend), 0.0f, -kOvalRadius, -1.0f, 0.0f, 0.0f};
+    const double angle = (d - 2.0f * straight - bend) / kOvalRadius;
     return {-half - kOvalRadius * clean(std::sin(angle)), 0.0f, -kOvalRadius * clean(std::cos(angle)),
             -clean(std::cos(angle)), 0.0f, clean(std::sin(angle))};
+}
+
+KitSample OvalAt(float distance)
+{
+    return OvalOfStraightsAt(kOvalStraight, kKitOvalLength, distance);
+}
+
+// The oval with each straight this many metres longer: the loop is twice
+// that longer (whole metres, so the lengths are exact).
+template <int ExtraStraight>
+KitSample LongOvalAt(float distance)
+{
+    return OvalOfStraightsAt(kOvalStraight + ExtraStraight, kKitOvalLength + 2.0f * ExtraStraight, distance);
 }
 
 KitSample SprintAt(float distance)
@@ -743,6 +758,31 @@ std::vector<KitTrack> KitTracks()
     };
 }
 
+// The long ovals: the oval's lines where they are on it, its courses.
+std::vector<KitTrack> KitLongOvals()
+{
+    const std::vector<KitList> courses = {{kKitCourse3, {kKitCheckLine1, kKitCheckLine2, kKitStartFinishLine}},
+                                          {kKitCourse4,
+                                           {kKitCheckLine1, kKitCheckLine2, kKitCheckLine3, kKitStartFinishLine}}};
+    const std::vector<KitLine> lines = {
+        {kKitStartFinishLine, 100.0f}, {kKitCheckLine1, 400.0f}, {kKitCheckLine2, 700.0f}, {kKitCheckLine3, 1000.0f}};
+    static_assert(kKitLongOvalLengths[0] == kKitOvalLength + 2.0f * 600.0f &&
+                      kKitLongOvalLengths[1] == kKitOvalLength + 2.0f * 1800.0f &&
+                      kKitLongOvalLengths[2] == kKitOvalLength + 2.0f * 4200.0f,
+                  "the long ovals' lengths are their straights'");
+    return {
+        {"published/tracks/kit_oval_2400.scene.sb", "published/tracks/kit_oval_2400.m3g",
+         L"/published/tracks/kit_oval_2400.m3g", &LongOvalAt<600>, kKitLongOvalLengths[0], true, kOvalRadius, lines,
+         courses, {}, "published/tracks/kit_oval_2400_heights.sb", L"/published/tracks/kit_oval_2400_heights.sb"},
+        {"published/tracks/kit_oval_4800.scene.sb", "published/tracks/kit_oval_4800.m3g",
+         L"/published/tracks/kit_oval_4800.m3g", &LongOvalAt<1800>, kKitLongOvalLengths[1], true, kOvalRadius, lines,
+         courses, {}, "published/tracks/kit_oval_4800_heights.sb", L"/published/tracks/kit_oval_4800_heights.sb"},
+        {"published/tracks/kit_oval_9600.scene.sb", "published/tracks/kit_oval_9600.m3g",
+         L"/published/tracks/kit_oval_9600.m3g", &LongOvalAt<4200>, kKitLongOvalLengths[2], true, kOvalRadius, lines,
+         courses, {}, "published/tracks/kit_oval_9600_heights.sb", L"/published/tracks/kit_oval_9600_heights.sb"},
+    };
+}
+
 // A box car of the kit: its description names the sample box car's model;
 // the id and the side are the file's stem and the career that lists it.
 PrefabRecord KitCar(const wchar_t* id, bool cop)
@@ -793,11 +833,15 @@ std::string KitRaceTypePath(const wchar_t* typeName)
     return std::string(kKitRaceTypeFolder) + "/kit_" + std::string(name.begin(), name.end()) + ".prefabs.sb";
 }
 
-bool AppendSampleRaceKit(std::vector<SampleContentFile>& files)
+namespace {
+
+// Each track's scene, and its model and heights unless the track before
+// shares them.
+bool AppendKitTracks(std::vector<SampleContentFile>& files, const std::vector<KitTrack>& tracks)
 {
     bool ok = true;
     std::string lastModel;
-    for (const KitTrack& track : KitTracks()) {
+    for (const KitTrack& track : tracks) {
         ok = ok && AddKitFile(files, track.scenePath, MakeKitScene(track));
         // The two sprints share their road and its heights.
         if (ok && lastModel != track.modelPath) {
@@ -806,6 +850,14 @@ bool AppendSampleRaceKit(std::vector<SampleContentFile>& files)
         }
         lastModel = track.modelPath;
     }
+    return ok;
+}
+
+}  // namespace
+
+bool AppendSampleRaceKit(std::vector<SampleContentFile>& files)
+{
+    bool ok = AppendKitTracks(files, KitTracks());
     ok = ok && AddKitFile(files, kKitRacerCarPath, WritePrefabFile({KitCar(kKitTutorialRacerCarName, false)}));
     ok = ok && AddKitFile(files, kKitCopCarPath, WritePrefabFile({KitCar(kKitTutorialCopCarName, true)}));
     // The mode's race component alone, with no keys: every state it needs
@@ -816,6 +868,11 @@ bool AppendSampleRaceKit(std::vector<SampleContentFile>& files)
     ok = ok && AddKitFile(files, kKitFreshSavePath, KitSave(false));
     ok = ok && AddKitFile(files, kKitTutorialDoneSavePath, KitSave(true));
     return ok;
+}
+
+bool AppendKitLongOvals(std::vector<SampleContentFile>& files)
+{
+    return AppendKitTracks(files, KitLongOvals());
 }
 
 }  // namespace samplecontent

@@ -114,4 +114,12 @@ std::string KitRaceTypePath(const wchar_t* typeName);
 // Appends every race-kit file; false when one cannot be made.
 bool AppendSampleRaceKit(std::vector<SampleContentFile>& files);
 
+// Ovals of the kit oval's road and bends with longer straights, for a field
+// that grows at the same number of cars per metre: 2, 4 and 8 times the
+// oval's length, "published/tracks/kit_oval_<metres>.scene.sb" (its lines
+// and courses as on the oval). Written only when the tool is asked for them
+// (make-sample-content DIR --long-ovals); false when one cannot be made.
+constexpr float kKitLongOvalLengths[] = {2400.0f, 4800.0f, 9600.0f};
+bool AppendKitLongOvals(std::vector<SampleContentFile>& files);
+
 }  // namespace samplecontent

@@ -1,12 +1,21 @@
 #pragma once
-// A flat list of horizontal rectangles with linear lookup. Piece lookups
-// run many times a frame; one pass over contiguous fixed-size entries with
-// a two-axis test beats a tree for the few hundred pieces of a track, and
-// the entries keep their own copies of the rectangles so a scan never
-// touches the items. Entries stay in the order they were added: of equal
-// answers the earlier entry wins. Not locked: owned by one track.
+// A flat list of horizontal rectangles. Piece lookups run many times a
+// frame; the entries keep their own copies of the rectangles so a lookup
+// never touches the items. Entries stay in the order they were added: of
+// equal answers the earlier entry wins. Not locked: owned by one track.
+//
+// A lookup reads the entries of one cell of a uniform grid over the
+// rectangles (each entry listed, in order, in every cell its rectangle
+// meets), so that its cost stays the same on a longer track; the grid is
+// built at the first lookup after an Add. A point in no cell's rectangle,
+// or a nearest entry that does not hold the point, is answered by one pass
+// over every entry, as are all lookups where the rectangles are not finite
+// or would fill too many cells. The answers are the pass's in every case.
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "vectormath/Vector3.h"
@@ -30,6 +39,7 @@ public:
         entry.minimum.setY(0.0f);
         entry.maximum.setY(0.0f);
         m_Entries.push_back(entry);
+        m_GridBuilt = false;
     }
 
     const std::vector<Entry>& GetEntries() const { return m_Entries; }
@@ -38,6 +48,36 @@ public:
     // The entry nearest p in the X-Z plane, distance 0 inside or on the
     // border; null without entries.
     const Entry* FindNearest(const Vectormath::Aos::Vector3& p) const
+    {
+        // Away from the axes a distance is 0 only for a rectangle that holds
+        // the point (no square of a difference between two floats there is
+        // small enough to round to 0), and every such rectangle is in the
+        // point's cell: the first of them is the pass's answer.
+        if (std::fabs(p.getX()) >= kAwayFromAxes && std::fabs(p.getZ()) >= kAwayFromAxes) {
+            bool inGrid = false;
+            if (const Entry* holding = InternalFindContainingInGrid(p, inGrid))
+                return holding;
+        }
+        return InternalFindNearestByPass(p);
+    }
+
+    // The first entry whose rectangle holds p, borders included; null when
+    // none does.
+    const Entry* FindContaining(const Vectormath::Aos::Vector3& p) const
+    {
+        bool inGrid = false;
+        const Entry* holding = InternalFindContainingInGrid(p, inGrid);
+        return inGrid ? holding : InternalFindContainingByPass(p);
+    }
+
+private:
+    // Cells along each axis at most, and entries listed per entry on
+    // average at most, before lookups go back to the pass.
+    static constexpr int kMaxCellsPerAxis = 128;
+    static constexpr size_t kMaxListingsPerEntry = 64;
+    static constexpr float kAwayFromAxes = 1e-3f;
+
+    const Entry* InternalFindNearestByPass(const Vectormath::Aos::Vector3& p) const
     {
         const Entry* best = nullptr;
         float bestDistance = FLT_MAX;
@@ -63,19 +103,128 @@ public:
         return best;
     }
 
-    // The first entry whose rectangle holds p, borders included; null when
-    // none does.
-    const Entry* FindContaining(const Vectormath::Aos::Vector3& p) const
+    static bool Holds(const Entry& entry, const Vectormath::Aos::Vector3& p)
+    {
+        return entry.minimum.getX() <= p.getX() && p.getX() <= entry.maximum.getX() &&
+               entry.minimum.getZ() <= p.getZ() && p.getZ() <= entry.maximum.getZ();
+    }
+
+    const Entry* InternalFindContainingByPass(const Vectormath::Aos::Vector3& p) const
     {
         for (const Entry& entry : m_Entries)
-            if (entry.minimum.getX() <= p.getX() && p.getX() <= entry.maximum.getX() &&
-                entry.minimum.getZ() <= p.getZ() && p.getZ() <= entry.maximum.getZ())
+            if (Holds(entry, p))
                 return &entry;
         return nullptr;
     }
 
-private:
+    // The first entry of p's cell that holds p; inGrid false (and null)
+    // where the grid cannot answer. A point outside every rectangle's
+    // bounds is in none of them.
+    const Entry* InternalFindContainingInGrid(const Vectormath::Aos::Vector3& p, bool& inGrid) const
+    {
+        if (!m_GridBuilt)
+            InternalBuildGrid();
+        inGrid = false;
+        if (!m_GridUsable || !std::isfinite(p.getX()) || !std::isfinite(p.getZ()))
+            return nullptr;
+        inGrid = true;
+        if (p.getX() < m_MinX || p.getX() > m_MaxX || p.getZ() < m_MinZ || p.getZ() > m_MaxZ)
+            return nullptr;
+        const size_t cell = static_cast<size_t>(CellZ(p.getZ())) * m_CellsX + CellX(p.getX());
+        for (uint32_t k = m_CellStarts[cell]; k < m_CellStarts[cell + 1]; ++k) {
+            const Entry& entry = m_Entries[m_CellEntries[k]];
+            if (Holds(entry, p))
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    // Monotonic in the coordinate, so that a rectangle holding a point
+    // spans the point's cell.
+    int CellX(float x) const { return CellOf(x, m_MinX, m_CellsX); }
+    int CellZ(float z) const { return CellOf(z, m_MinZ, m_CellsZ); }
+    int CellOf(float v, float minimum, int cells) const
+    {
+        const float cell = std::floor((v - minimum) / m_CellSize);
+        if (!(cell > 0.0f))
+            return 0;
+        return cell >= static_cast<float>(cells - 1) ? cells - 1 : static_cast<int>(cell);
+    }
+
+    void InternalBuildGrid() const
+    {
+        m_GridBuilt = true;
+        m_GridUsable = false;
+        m_CellStarts.clear();
+        m_CellEntries.clear();
+        if (m_Entries.empty())
+            return;
+        m_MinX = m_MinZ = FLT_MAX;
+        m_MaxX = m_MaxZ = -FLT_MAX;
+        double sizes = 0.0;
+        for (const Entry& entry : m_Entries) {
+            const float corners[4] = {entry.minimum.getX(), entry.minimum.getZ(), entry.maximum.getX(),
+                                      entry.maximum.getZ()};
+            for (float v : corners)
+                if (!std::isfinite(v))
+                    return;
+            m_MinX = std::min(m_MinX, entry.minimum.getX());
+            m_MinZ = std::min(m_MinZ, entry.minimum.getZ());
+            m_MaxX = std::max(m_MaxX, entry.maximum.getX());
+            m_MaxZ = std::max(m_MaxZ, entry.maximum.getZ());
+            sizes += std::max(entry.maximum.getX() - entry.minimum.getX(), entry.maximum.getZ() - entry.minimum.getZ());
+        }
+        // About an entry's size a cell, and no more cells than the cap.
+        const float extent = std::max(m_MaxX - m_MinX, m_MaxZ - m_MinZ);
+        m_CellSize = std::max(static_cast<float>(sizes / static_cast<double>(m_Entries.size())),
+                              extent / static_cast<float>(kMaxCellsPerAxis));
+        if (!(m_CellSize > 0.0f) || !std::isfinite(m_CellSize))
+            return;
+        m_CellsX = std::min(kMaxCellsPerAxis, static_cast<int>((m_MaxX - m_MinX) / m_CellSize) + 1);
+        m_CellsZ = std::min(kMaxCellsPerAxis, static_cast<int>((m_MaxZ - m_MinZ) / m_CellSize) + 1);
+        const size_t cells = static_cast<size_t>(m_CellsX) * static_cast<size_t>(m_CellsZ);
+        // Each cell's count, then its start, then the entries in order.
+        std::vector<uint32_t> counts(cells + 1, 0);
+        size_t listings = 0;
+        for (const Entry& entry : m_Entries) {
+            const size_t across = static_cast<size_t>(CellX(entry.maximum.getX()) - CellX(entry.minimum.getX()) + 1) *
+                                  static_cast<size_t>(CellZ(entry.maximum.getZ()) - CellZ(entry.minimum.getZ()) + 1);
+            listings += across;
+        }
+        if (listings > kMaxListingsPerEntry * m_Entries.size())
+            return;
+        for (const Entry& entry : m_Entries)
+            for (int z = CellZ(entry.minimum.getZ()); z <= CellZ(entry.maximum.getZ()); ++z)
+                for (int x = CellX(entry.minimum.getX()); x <= CellX(entry.maximum.getX()); ++x)
+                    ++counts[static_cast<size_t>(z) * m_CellsX + x];
+        m_CellStarts.assign(cells + 1, 0);
+        for (size_t c = 0; c < cells; ++c)
+            m_CellStarts[c + 1] = m_CellStarts[c] + counts[c];
+        m_CellEntries.assign(listings, 0);
+        std::vector<uint32_t> next(m_CellStarts.begin(), m_CellStarts.end() - 1);
+        for (size_t i = 0; i < m_Entries.size(); ++i) {
+            const Entry& entry = m_Entries[i];
+            for (int z = CellZ(entry.minimum.getZ()); z <= CellZ(entry.maximum.getZ()); ++z)
+                for (int x = CellX(entry.minimum.getX()); x <= CellX(entry.maximum.getX()); ++x)
+                    m_CellEntries[next[static_cast<size_t>(z) * m_CellsX + x]++] = static_cast<uint32_t>(i);
+        }
+        m_GridUsable = true;
+    }
+
     std::vector<Entry> m_Entries;
+    // The grid, made from the entries on demand.
+    mutable bool m_GridBuilt = false;
+    mutable bool m_GridUsable = false;
+    mutable float m_MinX = 0.0f;
+    mutable float m_MinZ = 0.0f;
+    mutable float m_MaxX = 0.0f;
+    mutable float m_MaxZ = 0.0f;
+    mutable float m_CellSize = 1.0f;
+    mutable int m_CellsX = 0;
+    mutable int m_CellsZ = 0;
+    // Cell c's entries are m_CellEntries[m_CellStarts[c] .. m_CellStarts[c + 1]).
+    mutable std::vector<uint32_t> m_CellStarts;
+    mutable std::vector<uint32_t> m_CellEntries;
 };
 
 }  // namespace partitioning

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
@@ -63,9 +64,9 @@ void InternalFollowPartners(int state, RigidBodyComponent* self, RigidBodyCompon
     if (!self || !other)
         return;
     if (state == CollisionPairState::kEntered)
-        self->GetCollisionPartners()[other] = 1;
+        self->AddCollisionPartner(other);
     else if (state == CollisionPairState::kExited)
-        self->GetCollisionPartners().erase(other);
+        self->RemoveCollisionPartner(other);
 }
 
 }  // namespace
@@ -170,7 +171,7 @@ void CollisionEventDispatcher::Update()
                 found->second.state = CollisionPairState::kStaying;
             found->second.manifolds.push_back(manifold);
         } else {
-            CollisionPairState& state = m_PairTable[key];
+            CollisionPairState& state = InternalAddPair(key);
             state.state = CollisionPairState::kEntered;
             state.manifolds.push_back(manifold);
             m_PairOrder.push_back(key);
@@ -178,10 +179,25 @@ void CollisionEventDispatcher::Update()
     }
     m_ExitedPairs.clear();
     NotifyCollisionPairs(m_ExitedPairs);
-    for (const CollisionPairKey& key : m_ExitedPairs)
-        m_PairTable.erase(key);
+    for (const CollisionPairKey& key : m_ExitedPairs) {
+        PairTable::node_type node = m_PairTable.extract(key);
+        if (!node.empty())
+            m_SpareNodes.push_back(std::move(node));
+    }
     InternalDropForgottenFromOrder();
     InternalRebuildPairs();
+}
+
+CollisionPairState& CollisionEventDispatcher::InternalAddPair(const CollisionPairKey& key)
+{
+    if (m_SpareNodes.empty())
+        return m_PairTable[key];
+    PairTable::node_type node = std::move(m_SpareNodes.back());
+    m_SpareNodes.pop_back();
+    node.key() = key;
+    node.mapped().state = CollisionPairState::kEntered;
+    node.mapped().manifolds.clear();
+    return m_PairTable.insert(std::move(node)).position->second;
 }
 
 void CollisionEventDispatcher::InternalDropForgottenFromOrder()
@@ -250,7 +266,9 @@ void CollisionEventDispatcher::Forget(const btCollisionObject* object)
         RigidBodyComponent* b = BodyOf(it->first.body1);
         InternalFollowPartners(CollisionPairState::kExited, a, b);
         InternalFollowPartners(CollisionPairState::kExited, b, a);
-        it = m_PairTable.erase(it);
+        const auto next = std::next(it);
+        m_SpareNodes.push_back(m_PairTable.extract(it));
+        it = next;
     }
     InternalDropForgottenFromOrder();
     InternalRebuildPairs();

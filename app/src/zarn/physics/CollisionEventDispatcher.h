@@ -136,6 +136,8 @@ private:
     // false when a listener has meanwhile forgotten the pair.
     bool InternalNotifyBody(Notification& notification, RigidBodyComponent* self, RigidBodyComponent* other);
     void InternalRebuildPairs();
+    // A new pair's entry, in a node an exited pair left where there is one.
+    CollisionPairState& InternalAddPair(const CollisionPairKey& key);
     // Takes the keys the table no longer holds out of the order.
     void InternalDropForgottenFromOrder();
 
@@ -149,6 +151,10 @@ private:
     // Scratch, reused from step to step.
     std::vector<Notification> m_Notifications;
     std::vector<ObjectPair> m_Pairs;
+    // The nodes of pairs gone from the table, with their manifold lists,
+    // for the pairs to come: a contact that begins allocates nothing once
+    // as many pairs have touched at once before.
+    std::vector<PairTable::node_type> m_SpareNodes;
 };
 
 }  // namespace physics

@@ -119,7 +119,13 @@ OBBCCDTransformIntegrator::State::State(RigidBodyComponent& component, const Mat
 {
 }
 
-OBBCCDTransformIntegrator::OBBCCDTransformIntegrator() {}
+struct OBBCCDTransformIntegrator::ImpactScratch {
+    std::vector<int> groups;
+    std::vector<ImpactCandidate> hits;
+    std::vector<SweepInterval> sweeps;
+};
+
+OBBCCDTransformIntegrator::OBBCCDTransformIntegrator() : m_Scratch(new ImpactScratch) {}
 
 OBBCCDTransformIntegrator::~OBBCCDTransformIntegrator() {}
 
@@ -173,6 +179,13 @@ bool OBBCCDTransformIntegrator::DynamicCollisionTest(const State& a, const State
 
 void OBBCCDTransformIntegrator::CalculateImpactTimes(std::vector<State*>& states, qx::Timestep const& step)
 {
+    ImpactScratch scratch;
+    InternalCalculateImpactTimes(states, step, scratch);
+}
+
+void OBBCCDTransformIntegrator::InternalCalculateImpactTimes(std::vector<State*>& states, qx::Timestep const& step,
+                                                             ImpactScratch& scratch)
+{
     const size_t n = states.size();
     if (n < 2)
         return;
@@ -182,10 +195,12 @@ void OBBCCDTransformIntegrator::CalculateImpactTimes(std::vector<State*>& states
     // out earliest first, a pair whose bodies both still have none taking
     // its time. A new search over all pairs after every hit would grow with
     // the square of the field for each contact in it.
-    std::vector<int> groups(n);
+    std::vector<int>& groups = scratch.groups;
+    groups.resize(n);
     for (size_t i = 0; i < n; ++i)
         groups[i] = GetEffectiveCollisionGroup(*states[i]->body);
-    std::vector<ImpactCandidate> hits;
+    std::vector<ImpactCandidate>& hits = scratch.hits;
+    hits.clear();
     auto testPair = [&](size_t i, size_t j) {
         const State& a = *states[i];
         const State& b = *states[j];
@@ -208,7 +223,7 @@ void OBBCCDTransformIntegrator::CalculateImpactTimes(std::vector<State*>& states
         hits.push_back(ImpactCandidate{hit, i, j});
     };
 
-    std::vector<SweepInterval> sweeps;
+    std::vector<SweepInterval>& sweeps = scratch.sweeps;
     float margin = 0.0f;
     if (SweepIntervals(states, sweeps, margin)) {
         // Only bodies whose sweeps overlap along the ground's longer side
@@ -261,7 +276,7 @@ void OBBCCDTransformIntegrator::Update(btDiscreteDynamicsWorld* world, qx::Times
         m_StateList.push_back(&stored);
     }
 
-    CalculateImpactTimes(m_StateList, step);
+    InternalCalculateImpactTimes(m_StateList, step, *m_Scratch);
 
     for (int i = 0; i < bodies.size(); ++i) {
         btRigidBody* body = bodies[i];

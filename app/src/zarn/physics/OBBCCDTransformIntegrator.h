@@ -11,6 +11,7 @@
 //
 // Game thread only, inside a library step.
 
+#include <memory>
 #include <vector>
 
 #include "qx/OrvoSTL.h"
@@ -53,6 +54,8 @@ public:
     // Assigns the times of impact, earliest first; a body keeps the first
     // one it is given.
     static void CalculateImpactTimes(std::vector<State*>& states, qx::Timestep const& step);
+    // The buffers of one search for impacts, kept from step to step.
+    struct ImpactScratch;
 
     // The body's collision group, or 0 while its actor (or an ancestor) is
     // disabled.
@@ -61,7 +64,11 @@ public:
     static bool IsSwept(int effectiveGroup);
 
 private:
+    static void InternalCalculateImpactTimes(std::vector<State*>& states, qx::Timestep const& step,
+                                             ImpactScratch& scratch);
+
     std::vector<State*> m_StateList;
+    std::unique_ptr<ImpactScratch> m_Scratch;
     // One state per body ever handled, reused from step to step so that a
     // step allocates nothing once every body has been seen.
     orvostl::hash_map<btRigidBody*, State> m_States;

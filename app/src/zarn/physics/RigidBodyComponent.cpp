@@ -499,6 +499,31 @@ bool RigidBodyComponent::IsCollidingWith(const RigidBodyComponent& other) const
     return m_CollisionPartners.count(const_cast<RigidBodyComponent*>(&other)) != 0;
 }
 
+void RigidBodyComponent::AddCollisionPartner(RigidBodyComponent* other)
+{
+    const CollisionPartners::iterator found = m_CollisionPartners.find(other);
+    if (found != m_CollisionPartners.end()) {
+        found->second = 1;
+        return;
+    }
+    if (m_SparePartnerNodes.empty()) {
+        m_CollisionPartners.emplace(other, 1);
+        return;
+    }
+    CollisionPartners::node_type node = std::move(m_SparePartnerNodes.back());
+    m_SparePartnerNodes.pop_back();
+    node.key() = other;
+    node.mapped() = 1;
+    m_CollisionPartners.insert(std::move(node));
+}
+
+void RigidBodyComponent::RemoveCollisionPartner(RigidBodyComponent* other)
+{
+    CollisionPartners::node_type node = m_CollisionPartners.extract(other);
+    if (!node.empty())
+        m_SparePartnerNodes.push_back(std::move(node));
+}
+
 void RigidBodyComponent::EnableKinematic()
 {
     m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);

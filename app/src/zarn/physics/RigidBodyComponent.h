@@ -23,6 +23,7 @@
 // callbacks.
 
 #include <cstdint>
+#include <vector>
 
 #include <LinearMath/btMotionState.h>
 #include <LinearMath/btTransform.h>
@@ -153,6 +154,11 @@ public:
     bool IsCollidingWith(const RigidBodyComponent& other) const;
     CollisionPartners& GetCollisionPartners() { return m_CollisionPartners; }
     const CollisionPartners& GetCollisionPartners() const { return m_CollisionPartners; }
+    // A partner in contact from now, and one no longer: the table keeps the
+    // nodes it lets go for the partners to come, so that a contact that
+    // begins allocates nothing once the body has had as many at once.
+    void AddCollisionPartner(RigidBodyComponent* other);
+    void RemoveCollisionPartner(RigidBodyComponent* other);
 
     // The kinematic flag alone; mass and activation stay.
     void EnableKinematic();
@@ -238,6 +244,7 @@ private:
     CollisionCallback m_CollisionCallback;
     qx::componentsold::component_ptr<general::components::EventsComponent> m_EventsComponent;
     CollisionPartners m_CollisionPartners;
+    std::vector<CollisionPartners::node_type> m_SparePartnerNodes;
     Vectormath::Aos::Vector3 m_CCDCentre;
     Vectormath::Aos::Vector3 m_CCDHalfExtents;
     Vectormath::Aos::Vector3 m_CCDMin;

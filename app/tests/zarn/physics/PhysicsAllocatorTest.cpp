@@ -4,9 +4,12 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -29,6 +32,9 @@ TEST(PhysicsAllocator, AlignedBlocksAreAlignedWritableAndFreed)
         {"cache line", 33, 64},
         {"smaller than a pointer", 24, 4},
         {"empty", 0, 16},
+        {"the largest slot", 4096, 16},
+        {"past the slots", 4097, 16},
+        {"a page's alignment, past the slots", 64, 8192},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,6 +60,69 @@ TEST(PhysicsAllocator, ABlockTakenBeforeInstallationIsFreedAfterIt)
     reinterpret_cast<void**>(aligned)[-1] = real;
     std::memset(aligned, 0, size);
     btAlignedFreeInternal(aligned);
+}
+
+// A small block freed is the next block of its size: the contact pairs'
+// churn takes no new memory. A larger one is the engine allocator's.
+TEST(PhysicsAllocator, AFreedSmallBlockIsTakenAgainByTheNextOfItsSize)
+{
+    zarn::physics::InstallPhysicsAllocator();
+    const struct {
+        const char* name;
+        size_t size;
+        int alignment;
+    } cases[] = {
+        {"a pair cache's table", 40, 16},
+        {"a manifold list", 300, 16},
+        {"the largest slot", 4096, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        void* first = btAlignedAllocInternal(c.size, c.alignment);
+        ASSERT_NE(first, nullptr);
+        btAlignedFreeInternal(first);
+        void* again = btAlignedAllocInternal(c.size, c.alignment);
+        EXPECT_EQ(again, first);
+        std::memset(again, 0x5a, c.size);
+        btAlignedFreeInternal(again);
+    }
+}
+
+// More blocks than a slab holds, live at once: each apart from the others,
+// each aligned and writable to its end, every one freed in another order
+// than taken and taken again.
+TEST(PhysicsAllocator, ManySlabsOfBlocksStayApartAndAreFreed)
+{
+    zarn::physics::InstallPhysicsAllocator();
+    for (const size_t size : {size_t(24), size_t(64), size_t(2000)}) {
+        SCOPED_TRACE(size);
+        std::vector<char*> blocks;
+        for (int i = 0; i < 3000; ++i) {
+            char* block = static_cast<char*>(btAlignedAllocInternal(size, 16));
+            ASSERT_NE(block, nullptr);
+            ASSERT_TRUE(IsAligned(block, 16));
+            std::memset(block, i & 0xff, size);
+            blocks.push_back(block);
+        }
+        std::vector<char*> sorted = blocks;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 1; i < sorted.size(); ++i)
+            EXPECT_GE(sorted[i] - sorted[i - 1], static_cast<std::ptrdiff_t>(size));
+        for (size_t i = 0; i < blocks.size(); ++i)
+            EXPECT_EQ(static_cast<unsigned char>(blocks[i][size - 1]), static_cast<unsigned char>(i & 0xff));
+        // Every other block first, then the rest.
+        for (size_t i = 0; i < blocks.size(); i += 2)
+            btAlignedFreeInternal(blocks[i]);
+        for (size_t i = 1; i < blocks.size(); i += 2)
+            btAlignedFreeInternal(blocks[i]);
+        const std::set<char*> freed(blocks.begin(), blocks.end());
+        std::vector<char*> again;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            again.push_back(static_cast<char*>(btAlignedAllocInternal(size, 16)));
+        EXPECT_EQ(std::set<char*>(again.begin(), again.end()), freed);
+        for (char* block : again)
+            btAlignedFreeInternal(block);
+    }
 }
 
 }  // namespace

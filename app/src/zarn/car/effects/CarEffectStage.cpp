@@ -77,6 +77,12 @@ void Play(Model* model, const wchar_t* clip, int playFlags)
         model->animPlayer->SetAnim(qx::String(clip), playFlags);
 }
 
+void Play(Model* model, const qx::String& clip, int playFlags)
+{
+    if (model && model->animPlayer)
+        model->animPlayer->SetAnim(clip, playFlags);
+}
+
 void Advance(Model* model, float milliseconds)
 {
     if (model && model->animPlayer)

@@ -14,6 +14,8 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "qx/QXString.h"
+
 class Model;
 
 namespace m3g {
@@ -70,8 +72,10 @@ void AddCameraSpaceEffect(const qx::componentsold::Actor* actor,
 // scene's host, else that of the actor's scene) unless it has a parent
 // already; true when it is in a world (or any parent) afterwards.
 bool JoinRaceWorld(const qx::componentsold::Actor* actor, Model* model);
-// Starts the clip on the model's player, if it has one.
+// Starts the clip on the model's player, if it has one. The name as a
+// string: a caller that keeps it allocates nothing per play.
 void Play(Model* model, const wchar_t* clip, int playFlags);
+void Play(Model* model, const qx::String& clip, int playFlags);
 // Advances the model's player by the step, if it has one.
 void Advance(Model* model, float milliseconds);
 

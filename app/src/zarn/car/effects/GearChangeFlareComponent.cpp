@@ -86,11 +86,13 @@ void GearChangeFlareComponent::Update(const qx::Timestep& step)
     if (!m_Engine)
         return;
     if (m_Engine->HasShiftedUp()) {
+        // Made once: a gear change plays it without allocating.
+        static const qx::String activate(clips::kActivate);
         for (const boost::shared_ptr<Model>& flare : m_Flares) {
             if (!flare)
                 continue;
             effectmodel::SetShown(flare.get(), true);
-            effectmodel::Play(flare.get(), clips::kActivate, clips::kRestartFlags);
+            effectmodel::Play(flare.get(), activate, clips::kRestartFlags);
         }
     }
     for (int slot = 0; slot < kSlotCount; ++slot) {
