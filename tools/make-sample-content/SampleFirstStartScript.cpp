@@ -56,7 +56,11 @@ const char kTutorialBlock[] =
 // visit's tip, the racer disc to the racer map of the first tier (two
 // first-visit tips), its first event, the car select (its tip) and its OK
 // back to the map, the map's OK to the event's details and their OK, which
-// loads the race; the car drives itself through it.
+// loads the race (the first marker, a siren run); the car drives itself
+// through it. Its results (47) count up, a tap shows the final amounts and
+// another the career results (44): the bounty counting up and the rank bar
+// filling, a rank reached (its pop-up tip tapped away), OK back to the
+// racer map.
 const char kRacerBlock[] =
     "# The career select; the racer's first event through the car select.\n"
     "at 1800 wait screen 17 2\n"
@@ -108,8 +112,12 @@ const char kRacerBlock[] =
 
 // The police career the same way: home to the main menu, its career item
 // to the career select, the police disc to the police map of the first
-// tier (its first-visit tips), the first event, the car select and back,
-// the details and the race.
+// tier (its two first-visit tips), its speed trap (the fourth marker: of
+// the tier's events the one the game's autodrive brings to its end soonest,
+// on its clock, short of the speed score a star asks), the car select and
+// back, the details and the race; its results (46, the failure's), the
+// career results with the bounty it earned, back to the police map and
+// home.
 const char kPoliceBlock[] =
     "# The police career's first event the same way.\n"
     "at 3750 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
@@ -155,7 +163,10 @@ const char kPoliceBlock[] =
 // The quick race from the main menu: one spin from the career brings it to
 // the front and a tap on the centre opens its set-up, whose first visit's
 // tip a tap dismisses; its OK loads the race as set up, and the car drives
-// itself to the line.
+// itself to the line. The set-up comes on the police side (the career last
+// chosen); its first row's right arrow turns it to the racer's road race.
+// Its results, the career results, and the car its bounty unlocked: the
+// new-car screen (27), declined, back to the racer map and home.
 const char kQuickRaceBlock[] =
     "# The quick race from the main menu.\n"
     "at 7450 tap 852 215\n"
@@ -211,6 +222,40 @@ const char kOptionsBlock[] =
     "at 9480 snapshot first_menu_last\n"
     "at 9490 terminate\n";
 
+// The second launch on the first run's documents: the tutorial is done, so
+// start-up ends on the main menu. Two spins bring the statistics to the
+// front: the career's page with its bounty and rank. Back on the main menu
+// (the statistics in front), five spins bring the quick race round, whose
+// set-up (no tip now) starts the race as the first run left it; the
+// speedometer reads km/h.
+const char kRestartScript[] =
+    "# The second launch on the first start's documents: the main menu, the\n"
+    "# career statistics, a quick race in km/h.\n"
+    "frames 1520\n"
+    "at 480 wait screen 16 2\n"
+    "at 800 snapshot first_restart_menu\n"
+    "at 820 tap 852 215\n"
+    "at 840 tap 852 215\n"
+    "at 870 tap 800 384\n"
+    "at 871 wait screen 21 2\n"
+    "at 960 snapshot first_restart_hub\n"
+    "at 970 tap UI_STATS_CAREER/UI_BUTTON_BACK/BTN_BACK\n"
+    "at 971 wait screen 16 2\n"
+    "at 1000 tap 852 215\n"
+    "at 1020 tap 852 215\n"
+    "at 1040 tap 852 215\n"
+    "at 1060 tap 852 215\n"
+    "at 1080 tap 852 215\n"
+    "at 1110 tap 800 384\n"
+    "at 1111 wait screen 35 2\n"
+    "at 1140 snapshot first_restart_quickrace\n"
+    "at 1150 tap UI_QUICKRACE/UI_BUTTON_QUICKRACE/BTN_OK\n"
+    "at 1151 wait loaded\n"
+    "at 1152 press 1 384 512\n"
+    "at 1154 release 1\n"
+    "at 1154 autodrive on\n"
+    "at 1500 snapshot first_restart_kmh\n";
+
 }  // namespace
 
 std::string MakeSampleFirstStartScript()
@@ -222,7 +267,7 @@ std::string MakeSampleFirstStartScript()
 
 std::string MakeSampleFirstRestartScript()
 {
-    return std::string("frames 600\n");
+    return kRestartScript;
 }
 
 std::vector<SampleContentFile> MakeSampleFirstStartRun()

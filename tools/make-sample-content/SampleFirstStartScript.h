@@ -10,17 +10,19 @@
 //                         prompt is up (its handbrake turn asks for more
 //                         than a written script can steer); the career
 //                         select; the racer career's first event from its
-//                         map through the car select, its race, results and
-//                         career results, back to the map; the police
-//                         career's first event the same way; the quick race
-//                         from the main menu; the options, the units
-//                         switched to km/h; then the game is left (the save
-//                         written as it goes)
+//                         map through the car select, its race (the car
+//                         driven by the game's autodrive), results and
+//                         career results, back to the map; a police
+//                         career's event of the first tier the same way;
+//                         the quick race from the main menu; the options,
+//                         the units switched to km/h; then the game is
+//                         left (the screens save as they go)
 //   first_restart.script  the second launch on the same documents folder:
-//                         the main menu (the tutorial done), the racer
-//                         career's statistics with the bounty and rank the
-//                         first run earned, and a race whose speedometer
-//                         reads km/h
+//                         the main menu (the tutorial done), the career
+//                         statistics with the bounty and rank the first
+//                         run earned (the police career's, the one last
+//                         chosen), and a quick race whose speedometer reads
+//                         km/h
 //
 // Each snapshot is named "first_*.png"; every run writes the same bytes.
 
