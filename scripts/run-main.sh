@@ -9,8 +9,13 @@
 # menus save (the tutorial done) in a fresh documents folder of its own,
 # the menus script writing "menu.png" (the main menu's 3D backdrop: road and
 # both cars) and "menu_loop.png" (seconds later, the road scrolled on and the
-# camera further round its loop) into the same "frames"; then it plays
-# the sample program's demonstration script into "frames/demo". The game's
+# camera further round its loop) into the same "frames"; then the first
+# start: the game as a new player goes through it from a fresh documents
+# folder of its own ("first-documents"), the tutorial, both careers' first
+# events, the quick race and the options, its "first_*.png" snapshots into
+# the same "frames", and the second launch on those documents (the main
+# menu, the career statistics, a race in km/h); then it plays the sample
+# program's demonstration script into "frames/demo". The game's
 # run starts from an empty documents folder of its own, so every run is a
 # fresh game. Any arguments go to the program instead (try --help; --window
 # opens an SDL2 window where a display exists, --demo runs the sample).
@@ -26,7 +31,7 @@ cmake --build "$BUILD" -j "$(nproc)" --target zarn_main make-sample-content
 # The program's default resource folder is the build folder's "content".
 "$BUILD/tools/make-sample-content" "$BUILD/content"
 if [ "$#" -eq 0 ]; then
-  rm -rf "$BUILD/frames" "$BUILD/run-documents" "$BUILD/menus-documents"
+  rm -rf "$BUILD/frames" "$BUILD/run-documents" "$BUILD/menus-documents" "$BUILD/first-documents"
   mkdir -p "$BUILD/run-documents"
   "$BUILD/app/zarn" --documents="$BUILD/run-documents" --script "$BUILD/content/scripts/game.script" \
     --output "$BUILD/frames" --snapshots-only
@@ -35,6 +40,11 @@ if [ "$#" -eq 0 ]; then
   "$BUILD/app/zarn" --documents="$BUILD/menus-documents" --reachability=offline \
     --script "$BUILD/content/scripts/menus.script" \
     --output "$BUILD/frames" --snapshots-only
+  mkdir -p "$BUILD/first-documents"
+  "$BUILD/app/zarn" --documents="$BUILD/first-documents" --reachability=offline \
+    --script "$BUILD/content/scripts/first_start.script" --output "$BUILD/frames" --snapshots-only
+  "$BUILD/app/zarn" --documents="$BUILD/first-documents" --reachability=offline \
+    --script "$BUILD/content/scripts/first_restart.script" --output "$BUILD/frames" --snapshots-only
   exec "$BUILD/app/zarn" --demo --script "$BUILD/content/scripts/demo.script" --output "$BUILD/frames/demo"
 fi
 mkdir -p "$BUILD/documents"

@@ -52,6 +52,7 @@
 #include "SampleMainMenu.h"
 #include "SampleMenusSave.h"
 #include "SampleMenusScript.h"
+#include "SampleFirstStartScript.h"
 #include "SampleShowroom.h"
 #include "SampleLoadingPack.h"
 #include "SampleUI.h"
@@ -391,6 +392,8 @@ int main(int argc, char** argv)
         return 1;
     }
     files.insert(files.end(), menus.begin(), menus.end());
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleFirstStartRun())
+        files.push_back(file);
     // The colour picker's saves: paint values never written, and out of range.
     const std::vector<samplecontent::SampleContentFile> paints = samplecontent::MakeSampleCarPaintSaves();
     if (paints.empty()) {
