@@ -5,11 +5,24 @@
 // each stage ("scene_track", "race_root", "traffic", "race_init",
 // "cameras", "race_layer", "usage", "finish") and the whole load. The goal
 // is a whole load under 2 s.
+//
+// BM_GameRaceLoad is the load a player waits for: from
+// Application::LoadEvent of the kit's road race (8 cars, traffic) through
+// the game's own loading screen, its loader on the loading screen's thread
+// and the game thread running 60 Hz frames of the run loop at 1024 x 768
+// (GameRaceSession.h), on content already read once. Reported in
+// milliseconds: "ready_ms" to the frame that shows "tap to continue",
+// "first_frame_ms" to the end of the first frame that draws the race (the
+// tap given at once; the fade's frames run as fast as they draw), and
+// "stall_ms", the loading screen's longest frame before its prompt, the
+// worst of the loads. Goals: the race drawn within 500 ms, no stall over
+// 100 ms.
 
 #include <benchmark/benchmark.h>
 
 #if __has_include("support/GLRendererTarget.h") && defined(QX_SAMPLE_CONTENT_TOOL)
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -18,6 +31,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "GameRaceSession.h"
 #include "SampleContentRun.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/VFS.h"
@@ -90,6 +104,41 @@ void BM_EventLoad(benchmark::State& state)
     state.counters["load_ms"] = totalSeconds * 1000.0 / iterations;
 }
 BENCHMARK(BM_EventLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_GameRaceLoad(benchmark::State& state)
+{
+    std::string error;
+    double readySeconds = 0.0, firstFrameSeconds = 0.0, worstStall = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<benchcontent::GameRaceSession> session = benchcontent::GameRaceSession::Start(error);
+        if (!session) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const qx::app::Application::RacePointer race = session->KitRoadRace(8, 4);
+        // The frame before: the stack as the event list leaves it.
+        session->Frame();
+        state.ResumeTiming();
+        benchcontent::GameRaceSession::LoadTimes times;
+        const bool shown = race && session->LoadRace(race, times);
+        state.PauseTiming();
+        if (!shown) {
+            state.SkipWithError("the kit's road race does not load");
+            return;
+        }
+        readySeconds += times.ready;
+        firstFrameSeconds += times.firstRaceFrame;
+        worstStall = std::max(worstStall, times.longestLoadingFrame);
+        session.reset();
+        state.ResumeTiming();
+    }
+    const double loads = static_cast<double>(state.iterations());
+    state.counters["ready_ms"] = readySeconds * 1000.0 / loads;
+    state.counters["first_frame_ms"] = firstFrameSeconds * 1000.0 / loads;
+    state.counters["stall_ms"] = worstStall * 1000.0;
+}
+BENCHMARK(BM_GameRaceLoad)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

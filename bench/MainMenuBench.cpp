@@ -5,8 +5,13 @@
 // - BM_MainMenuFrame: one menu frame of the game thread, the layer's update
 //   (the sway's interpolators and noise, the wheels, the road, the
 //   cutscene camera, the scene's components) and its draw, read back so
-//   that the GL work is inside the frame; the GL draw calls of a frame as
-//   the counter gl_draw_calls.
+//   that the GL work is inside the frame, at the game's landscape screen
+//   (1024 x 768) with Mesa's software renderer on 8 threads unless
+//   LP_NUM_THREADS says otherwise: frames per second as "fps", and from one
+//   frame counted after the measured ones the GL draw calls, vertices,
+//   state calls, texture binds and uploads of a frame (gl_draw_calls ...),
+//   with the texture uploads of that frame and the half second after it
+//   ("uploads_after_first"; the load's first frame uploads the rest). Goal: at least 30 fps.
 // - BM_MainMenuCarSwap: a racer car swap (the same car loaded again),
 //   driven frame by frame until the new car has arrived: load_ms, the load's time on its own thread (from
 //   its start to the frame that finds it done), and frame_ms, the game
@@ -24,6 +29,7 @@
 #include <boost/make_shared.hpp>
 
 #include "DrawCallCounter.h"
+#include "GameRaceSession.h"
 #include "SampleContentRun.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/opengles/qx/gles/GLES.h"
@@ -49,12 +55,10 @@ using zarn::mainmenu::MainMenuCars;
 using zarn::mainmenu::MainMenuLayer;
 using zarn::mainmenu::MainMenuLoaderTask;
 
-constexpr int kMenuWidth = 480;
-constexpr int kMenuHeight = 320;
+constexpr int kMenuWidth = benchcontent::kScreenWidth;
+constexpr int kMenuHeight = benchcontent::kScreenHeight;
 // One frame at the game's 30 frames a second.
 constexpr int32_t kMenuFrameMilliseconds = 33;
-
-using benchcontent::DrawCallCounter;
 
 // The sample content, a progression past the tutorial, the backdrop built
 // on a worker and its layer, and a GL target to draw it into.
@@ -96,6 +100,7 @@ private:
             error = "no sample content";
             return false;
         }
+        benchcontent::UseRasterThreads();
         m_Target = support::GLRendererTarget::Create(kMenuWidth, kMenuHeight);
         if (!m_Target) {
             error = "no headless GL context";
@@ -149,15 +154,25 @@ void BM_MainMenuFrame(benchmark::State& state)
     const std::unique_ptr<MenuBackdrop> menu = LoadMenu(state);
     if (!menu)
         return;
-    int64_t draws = 0;
-    for (auto _ : state) {
-        DrawCallCounter counter;
+    for (auto _ : state)
         menu->Frame();
-        draws += counter.GetCount();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    benchcontent::FrameCallCounter::Counts counts;
+    {
+        benchcontent::FrameCallCounter counter;
+        menu->Frame();
+        counts = counter.GetCounts();
     }
-    state.counters["gl_draw_calls"] = benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
+    int64_t uploads = counts.textureUploads;
+    {
+        benchcontent::FrameCallCounter counter;
+        for (int frame = 0; frame < 30; ++frame)
+            menu->Frame();
+        uploads += counter.GetCounts().textureUploads;
+    }
+    benchcontent::ReportFrameCounts(state, counts, uploads);
 }
-BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainMenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MainMenuCarSwap(benchmark::State& state)
 {

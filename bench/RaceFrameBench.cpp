@@ -10,12 +10,26 @@
 // the draw layers) and drawing (the race layer's draw, read back so that the
 // GL work is inside the step). BM_RaceFrameDrawCalls counts the GL draw
 // calls of one frame's drawing. Both run with draw merging off (0) and on (1).
+//
+// BM_GameRaceFrame is the frame a player waits for: the kit's road race on
+// the oval with 8 cars (the player's driven as it follows the road), the
+// traffic, the effects and the HUD, loaded through Application::LoadEvent
+// and run by the application's update and the layer stack's draw at
+// 1024 x 768 on 60 Hz frames (GameRaceSession.h), from 5 s after the race
+// shows (the start's countdown over, the field moving). Reported as
+// frames per second ("fps"), the update's and the draw's milliseconds per
+// frame, and, from one frame counted after the measured ones, the GL draw
+// calls, vertices, state calls, texture binds and texture uploads of a
+// frame, with the uploads of every frame after the first that showed the
+// race, the measured ones aside ("uploads_after_first").
+// Goal: 60 fps with LP_NUM_THREADS=8 (the default here).
 
 #include <benchmark/benchmark.h>
 
 #if __has_include("support/GLRendererTarget.h") && defined(QX_SAMPLE_CONTENT_TOOL)
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -27,6 +41,7 @@
 #include <boost/make_shared.hpp>
 
 #include "DrawCallCounter.h"
+#include "GameRaceSession.h"
 #include "SampleContentRun.h"
 #include "platform/opengles/qx/gles/GLES.h"
 #include "platform/posix/qx/PosixFileSystem.h"
@@ -262,6 +277,57 @@ void BM_RaceFrameDrawCalls(benchmark::State& state)
         benchmark::Counter(static_cast<double>(draws), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RaceFrameDrawCalls)->ArgName("merge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+constexpr int kGameRaceCars = 8;
+constexpr int32_t kGameRaceTraffic = 4;
+// Five seconds of 60 Hz frames after the race shows.
+constexpr int kGameRaceWarmUpFrames = 300;
+constexpr int kGameRaceFrames = 600;
+
+void BM_GameRaceFrame(benchmark::State& state)
+{
+    std::string error;
+    const std::unique_ptr<benchcontent::GameRaceSession> session = benchcontent::GameRaceSession::Start(error);
+    if (!session) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const qx::app::Application::RacePointer race = session->KitRoadRace(kGameRaceCars, kGameRaceTraffic);
+    benchcontent::GameRaceSession::LoadTimes load;
+    if (!race || !session->LoadRace(race, load)) {
+        state.SkipWithError("the kit's road race does not load");
+        return;
+    }
+    // The frames after the first that showed the race: what they upload.
+    int64_t uploads = 0;
+    {
+        benchcontent::FrameCallCounter counter;
+        for (int frame = 0; frame < kGameRaceWarmUpFrames; ++frame)
+            session->Frame();
+        uploads = counter.GetCounts().textureUploads;
+    }
+    double updateSeconds = 0.0, drawSeconds = 0.0;
+    for (auto _ : state)
+        session->Frame(&updateSeconds, &drawSeconds);
+    benchcontent::FrameCallCounter::Counts counts;
+    {
+        benchcontent::FrameCallCounter counter;
+        session->Frame();
+        counts = counter.GetCounts();
+    }
+    uploads += counts.textureUploads;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["update_ms"] = updateSeconds * 1000.0 / frames;
+    state.counters["draw_ms"] = drawSeconds * 1000.0 / frames;
+    benchcontent::ReportFrameCounts(state, counts, uploads);
+    // QX_BENCH_FRAME names a file for the last frame (PPM), to look at.
+    if (const char* path = std::getenv("QX_BENCH_FRAME"))
+        session->WriteFrame(path);
+    const boost::shared_ptr<zarn::layers::ZARNScene> scene = session->Scene();
+    state.counters["drivers"] = scene ? static_cast<double>(scene->GetDrivers().size()) : 0.0;
+}
+BENCHMARK(BM_GameRaceFrame)->Iterations(kGameRaceFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

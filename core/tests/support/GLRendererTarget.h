@@ -31,6 +31,8 @@ public:
     ~GLRendererTarget();
 
     const boost::intrusive_ptr<m3g::OpenGLES11Renderer>& GetRenderer() const { return m_Renderer; }
+    // The frame buffer it draws into, for a caller that bound another.
+    const boost::shared_ptr<qx::m3g::IFrameBuffer>& GetFrameBuffer() const { return m_Target; }
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
     // RGBA of one pixel, packed 0xRRGGBBAA; y counts down from the top row,

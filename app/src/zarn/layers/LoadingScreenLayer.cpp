@@ -416,6 +416,11 @@ void LoadingScreenLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& ren
     if (m_State == kStateTaskStarted &&
         task->GetLockstep().RunStep([task, &renderer] { task->UpdateRender(renderer); }, over))
         return;
+    // A load that is over has no job left to run (the worker waits for each
+    // of its jobs before it goes on): a call would only sleep the idle time,
+    // holding the prompt and the hand-over's fade to that pace.
+    if (over())
+        return;
     m_Task->UpdateRender(renderer);
 }
 
