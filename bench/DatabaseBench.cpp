@@ -1,18 +1,28 @@
 // Loading and validating a large ".sb" image against a bare FNV-1 pass over
-// the same bytes: the checksum is the floor of what a load must cost, and a
-// load is expected to run at least half as fast as that pass.
+// the same bytes: the checksum is the floor of what a load must cost. A
+// load from memory is expected to run at least half as fast as that pass;
+// the first load of a file in the page cache (each iteration a database of
+// its own, as a process's first load of it), mapped where it lies, at least
+// 0.8 as fast, and the same file read in (as a file system that does not
+// map files gives it) is measured beside it.
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
+#include <boost/make_shared.hpp>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "qx/MemoryBuffer.h"
 #include "qx/MemoryBufferStream.h"
 #include "qx/MemoryInputStream.h"
+#include "qx/VFS.h"
+#include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/serialization/Database.h"
 
 namespace {
@@ -67,9 +77,78 @@ void BM_DatabaseLoad(benchmark::State& state)
 }
 BENCHMARK(BM_DatabaseLoad)->Unit(benchmark::kMillisecond);
 
+// The image in a file of its own, in the page cache once written, under two
+// mounts of its folder: a read-only one, whose files a database maps, and a
+// writable one, whose files it reads in.
+class ImageFile {
+public:
+    ImageFile()
+    {
+        char folder[] = "/tmp/qx-database-bench-XXXXXX";
+        if (!mkdtemp(folder))
+            return;
+        m_Folder = folder;
+        const std::vector<uint8_t>& image = GeneratedImage();
+        FILE* f = std::fopen((m_Folder + "/image.sb").c_str(), "wb");
+        if (!f)
+            return;
+        const bool whole = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+        if (std::fclose(f) != 0 || !whole)
+            return;
+        const qx::String native(m_Folder.begin(), m_Folder.end());
+        qx::VFS::GetVFS()->Clear();
+        qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), native, L"/mapped", qx::VFS::ReadOnly);
+        qx::VFS::GetVFS()->Mount(boost::make_shared<qx::PosixFileSystem>(), native, L"/read", qx::VFS::ReadWrite);
+        m_Ready = true;
+    }
+    ~ImageFile()
+    {
+        qx::VFS::GetVFS()->Clear();
+        if (m_Folder.empty())
+            return;
+        std::remove((m_Folder + "/image.sb").c_str());
+        rmdir(m_Folder.c_str());
+    }
+    bool IsReady() const { return m_Ready; }
+
+private:
+    std::string m_Folder;
+    bool m_Ready = false;
+};
+
+void LoadFile(benchmark::State& state, const wchar_t* path)
+{
+    ImageFile file;
+    if (!file.IsReady()) {
+        state.SkipWithError("the image file could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        sb::Database db{qx::String(path), false};
+        if (!db.IsValid())
+            state.SkipWithError("the image file did not load");
+        benchmark::DoNotOptimize(db.GetRoot().Get<sb::Array>(L"Segments").Size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(GeneratedImage().size()));
+}
+
+void BM_DatabaseLoadFileMapped(benchmark::State& state)
+{
+    LoadFile(state, L"/mapped/image.sb");
+}
+BENCHMARK(BM_DatabaseLoadFileMapped)->Unit(benchmark::kMillisecond);
+
+void BM_DatabaseLoadFileRead(benchmark::State& state)
+{
+    LoadFile(state, L"/read/image.sb");
+}
+BENCHMARK(BM_DatabaseLoadFileRead)->Unit(benchmark::kMillisecond);
+
 // The same load with the C heap keeping freed memory (as a running game's
 // heap does): shows how much of the cold figure is first-touch page faults
-// of the fresh 50 MB image rather than the load itself.
+// of the fresh 50 MB image rather than the load itself. The heap keeps
+// these settings for the rest of the run: the cold figures come before.
 void BM_DatabaseLoadWarmHeap(benchmark::State& state)
 {
     mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);

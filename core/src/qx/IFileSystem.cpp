@@ -21,4 +21,9 @@ MappedFilePtr IFileSystem::MapFile(const String& /*path*/)
     return MappedFilePtr();
 }
 
+PrivateMappedFilePtr IFileSystem::MapFilePrivate(const String& /*path*/)
+{
+    return PrivateMappedFilePtr();
+}
+
 }  // namespace qx

@@ -55,6 +55,10 @@ public:
     // int range). A caller falls back to OpenInputStream, which reads the
     // same file.
     virtual MappedFilePtr MapFile(const String& path);
+    // The whole file mapped copy-on-write (MappedFile.h): the caller may
+    // change the bytes in memory, the file never sees it. Null wherever
+    // MapFile would be, and in this default.
+    virtual PrivateMappedFilePtr MapFilePrivate(const String& path);
 
     IFileSystem() = default;
     IFileSystem(const IFileSystem&) = delete;

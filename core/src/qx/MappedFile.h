@@ -4,6 +4,11 @@
 // system that can map files hands one out (IFileSystem::MapFile); the bytes
 // stay valid for the object's life. MappedFileInputStream reads them as a
 // stream and keeps the mapping alive until it is destroyed.
+//
+// PrivateMappedFile is the same file mapped copy-on-write, for a reader
+// that keeps working on the bytes in place and may change them: changes
+// stay in this process's memory (only the pages changed take memory of
+// their own) and never reach the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +28,17 @@ public:
 };
 
 using MappedFilePtr = std::unique_ptr<const MappedFile>;
+
+class PrivateMappedFile {
+public:
+    virtual ~PrivateMappedFile() {}
+
+    virtual uint8_t* GetBytes() const = 0;
+    // Never 0: an empty file is not mapped.
+    virtual size_t GetSize() const = 0;
+};
+
+using PrivateMappedFilePtr = std::unique_ptr<PrivateMappedFile>;
 
 class MappedFileInputStream : public MemoryInputStream {
 public:

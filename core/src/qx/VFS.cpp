@@ -310,30 +310,42 @@ InputStreamPtr VFS::OpenInputStream(const String& path)
     return mount->fileSystem->OpenInputStream(fsPath);
 }
 
-MappedFilePtr VFS::MapFile(const String& path)
+boost::shared_ptr<IFileSystem> VFS::InternalFileToMap(const String& path, String& fsPath, MountAccess& access)
 {
-    boost::shared_ptr<IFileSystem> fileSystem;
-    String fsPath;
-    {
-        ThreadLockGuard guard(m_Lock);
-        MountNode* mount = InternalResolve(path, fsPath);
-        if (!mount)
-            return MappedFilePtr();
-        fileSystem = mount->fileSystem;
-        // The first variant that is there is the file a stream would read,
-        // even where it cannot be mapped.
-        for (const String& variant : m_Variants) {
-            const String variantPath = Path::Variant(fsPath, variant);
-            FileInfo info;
-            if (fileSystem->GetFileInfo(variantPath, info) && !info.isDirectory) {
-                fsPath = variantPath;
-                break;
-            }
+    ThreadLockGuard guard(m_Lock);
+    MountNode* mount = InternalResolve(path, fsPath);
+    if (!mount)
+        return boost::shared_ptr<IFileSystem>();
+    // The first variant that is there is the file a stream would read,
+    // even where it cannot be mapped.
+    for (const String& variant : m_Variants) {
+        const String variantPath = Path::Variant(fsPath, variant);
+        FileInfo info;
+        if (mount->fileSystem->GetFileInfo(variantPath, info) && !info.isDirectory) {
+            fsPath = variantPath;
+            break;
         }
     }
-    // Mapping reads the whole file in: other threads' lookups do not wait
-    // for it.
-    return fileSystem->MapFile(fsPath);
+    access = mount->access;
+    return mount->fileSystem;
+}
+
+// Mapping reads the whole file in: other threads' lookups do not wait for
+// it.
+MappedFilePtr VFS::MapFile(const String& path)
+{
+    String fsPath;
+    MountAccess access = ReadWrite;
+    const boost::shared_ptr<IFileSystem> fileSystem = InternalFileToMap(path, fsPath, access);
+    return fileSystem ? fileSystem->MapFile(fsPath) : MappedFilePtr();
+}
+
+PrivateMappedFilePtr VFS::MapFilePrivate(const String& path)
+{
+    String fsPath;
+    MountAccess access = ReadWrite;
+    const boost::shared_ptr<IFileSystem> fileSystem = InternalFileToMap(path, fsPath, access);
+    return fileSystem && access == ReadOnly ? fileSystem->MapFilePrivate(fsPath) : PrivateMappedFilePtr();
 }
 
 OutputStreamPtr VFS::OpenOutputStream(const String& path)

@@ -65,6 +65,11 @@ public:
     // mount's file system, outside the tree's lock (mapping reads the file
     // in); null when that file system does not map it.
     MappedFilePtr MapFile(const String& path) override;
+    // The same file mapped copy-on-write by its mount's file system, where
+    // that mount is read-only; null for a file of a writable mount. A map
+    // kept for long must not lose its pages: a file this process may write
+    // could be cut short under it by a plain stream, which truncates.
+    PrivateMappedFilePtr MapFilePrivate(const String& path) override;
     OutputStreamPtr OpenOutputStream(const String& path) override;
     OutputStreamPtr OpenOutputStreamAppend(const String& path) override;
     OutputStreamPtr OpenOutputStream(const String& path, bool append);
@@ -118,6 +123,9 @@ private:
     // The mount that holds a file to read at path (normalized here) and the
     // file's path in its file system; null when none does.
     MountNode* InternalResolve(const String& path, String& fsPath) const;
+    // The mount's file system and its path of the file OpenInputStream
+    // would open, for mapping; null when no mount holds the path.
+    boost::shared_ptr<IFileSystem> InternalFileToMap(const String& path, String& fsPath, MountAccess& access);
     Node* Create(const String& path);
     Node* CreateChild(Node* node, const String& name);
     void Split(Node* node, const String& path);

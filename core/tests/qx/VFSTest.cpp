@@ -173,6 +173,31 @@ TEST_F(VFSTest, MapFileMapsTheFileAStreamWouldRead)
     EXPECT_EQ("<null>", MappedText(vfs.MapFile(L"/elsewhere/m.bin")));
 }
 
+// A private map is of the file a stream would read, and only where its
+// mount is read-only: a file this process may write is never kept mapped.
+TEST_F(VFSTest, MapFilePrivateMapsOnlyFilesOfReadOnlyMounts)
+{
+    ASSERT_TRUE(dir.WriteFile("A/m.bin", "m-a"));
+    ASSERT_TRUE(dir.WriteFile("B/m.bin", "m-b"));
+    ASSERT_TRUE(dir.WriteFile("B/v.bin", "v-1x"));
+    ASSERT_TRUE(dir.WriteFile("B/v~2x.bin", "v-2x"));
+    ASSERT_TRUE(dir.WriteFile("W/w.bin", "w"));
+    Mount("A", L"/pub", qx::VFS::ReadOnly);
+    Mount("B", L"/pub", qx::VFS::ReadOnly);
+    Mount("W", L"/var");
+    const auto text = [](const qx::PrivateMappedFilePtr& file) {
+        return file ? std::string(reinterpret_cast<const char*>(file->GetBytes()), file->GetSize()) : "<null>";
+    };
+
+    EXPECT_EQ("m-b", text(vfs.MapFilePrivate(L"/pub/./m.bin")));
+    vfs.SetContentScale(2);
+    EXPECT_EQ("v-2x", text(vfs.MapFilePrivate(L"/pub/v.bin")));
+    EXPECT_EQ("<null>", text(vfs.MapFilePrivate(L"/var/w.bin")));
+    EXPECT_EQ("w", Read(L"/var/w.bin"));
+    EXPECT_EQ("<null>", text(vfs.MapFilePrivate(L"/pub/none.bin")));
+    EXPECT_EQ("<null>", text(vfs.MapFilePrivate(L"/elsewhere/m.bin")));
+}
+
 TEST_F(VFSTest, PathsAreNormalizedFirst)
 {
     ASSERT_TRUE(dir.WriteFile("V/a.txt", "a"));

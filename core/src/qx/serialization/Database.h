@@ -24,6 +24,7 @@
 
 #include "qx/IInputStream.h"
 #include "qx/IOutputStream.h"
+#include "qx/MappedFile.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/Symbol.h"
@@ -64,7 +65,10 @@ public:
     // Loads the stream; IsValid gives the result.
     explicit Database(IInputStream& stream);
     // Loads the file at a virtual path; not valid when it cannot be opened.
-    // The flag has no effect.
+    // A file its file system maps is worked on where it lies, mapped
+    // copy-on-write (no copy of it is read in; only the pages the database
+    // changes take memory of their own); any other is read in whole. Both
+    // parse the same bytes the same way. The flag has no effect.
     Database(const String& path, bool flag);
     ~Database();
 
@@ -219,7 +223,8 @@ private:
     static uint64_t InternalNextSerial();
     void InternalReset();
     void InternalCreateRoot();
-    bool InternalParseImage();
+    // Parses the image at bytes (m_Image's, or the mapped file's).
+    bool InternalParseImage(uint8_t* bytes, size_t size);
     bool InternalReadSection(size_t& position);
     void ReadStrings(const uint8_t* content, size_t size);
     void ReadSymbols(const uint8_t* content, size_t size);
@@ -285,6 +290,11 @@ private:
     uint64_t m_Serial;
     // Kept across loads: a reload of a database reuses its capacity.
     std::vector<uint8_t, ImageAllocator<uint8_t>> m_Image;
+    // The loaded file when it was mapped (m_Image is then empty); the image
+    // being worked on is at m_ImageBytes either way.
+    PrivateMappedFilePtr m_Mapped;
+    uint8_t* m_ImageBytes = nullptr;
+    size_t m_ImageSize = 0;
     ExtendableArray<binary::StructDefinition> m_Structs;
     ExtendableArray<binary::FieldDefinition> m_Fields;
     ExtendableArray<binary::EnumDefinition> m_Enums;

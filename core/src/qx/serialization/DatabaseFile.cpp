@@ -60,18 +60,25 @@ bool WriteU32(IOutputStream& stream, uint32_t value)
 Database::Database(const String& path, bool /*flag*/) : m_Valid(false), m_Serial(InternalNextSerial())
 {
     InternalReset();
-    InputStreamPtr stream = VFS::GetVFS()->OpenInputStream(path);
-    if (!stream) {
-        QX_LOG(g_LogWarning) << "serialization: cannot open " << path << "\n";
-        return;
+    VFS* vfs = VFS::GetVFS();
+    if (PrivateMappedFilePtr mapped = vfs->MapFilePrivate(path)) {
+        m_Mapped = std::move(mapped);
+        m_Valid = InternalParseImage(m_Mapped->GetBytes(), m_Mapped->GetSize());
+    } else {
+        InputStreamPtr stream = vfs->OpenInputStream(path);
+        if (!stream) {
+            QX_LOG(g_LogWarning) << "serialization: cannot open " << path << "\n";
+            return;
+        }
+        m_Valid = Load(*stream);
     }
-    m_Valid = Load(*stream);
     if (!m_Valid)
         QX_LOG(g_LogWarning) << "serialization: " << path << " is not a readable .sb file\n";
 }
 
 bool Database::Load(IInputStream& stream)
 {
+    m_Mapped.reset();
     m_Image.clear();
     const int size = stream.GetSize();
     const int position = stream.GetPosition();
@@ -90,28 +97,30 @@ bool Database::Load(IInputStream& stream)
     } else {
         stream.Read(m_Image);
     }
-    m_Valid = InternalParseImage();
+    m_Valid = InternalParseImage(m_Image.data(), m_Image.size());
     return m_Valid;
 }
 
 bool Database::LoadFromMemory(const void* bytes, size_t size)
 {
+    m_Mapped.reset();
     m_Image.clear();
     if (bytes && size)
         m_Image.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
-    m_Valid = InternalParseImage();
+    m_Valid = InternalParseImage(m_Image.data(), m_Image.size());
     return m_Valid;
 }
 
-bool Database::InternalParseImage()
+bool Database::InternalParseImage(uint8_t* bytes, size_t size)
 {
     InternalReset();
-    const size_t size = m_Image.size();
+    m_ImageBytes = bytes;
+    m_ImageSize = size;
     if (size > static_cast<size_t>(INT32_MAX)) {
         QX_LOG(g_LogWarning) << "serialization: image of " << size << " bytes is too large\n";
         return false;
     }
-    if (size < 4 || std::memcmp(m_Image.data(), FileIdentifier::File.m_Bytes, 4) != 0) {
+    if (size < 4 || std::memcmp(bytes, FileIdentifier::File.m_Bytes, 4) != 0) {
         QX_LOG(g_LogWarning) << "serialization: not an .sb image (no \"SBIN\" identifier)\n";
         return false;
     }
@@ -130,8 +139,8 @@ bool Database::InternalParseImage()
 
 bool Database::InternalReadSection(size_t& position)
 {
-    const size_t size = m_Image.size();
-    uint8_t* p = m_Image.data() + position;
+    const size_t size = m_ImageSize;
+    uint8_t* p = m_ImageBytes + position;
     const size_t remaining = size - position;
     if (remaining < 8) {
         QX_LOG(g_LogWarning) << "serialization: section header cut short at byte " << position << "\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,42 @@ TEST_F(PosixFileSystemTest, MapsWholeFilesButNotFoldersMissingOrEmptyOnes)
     // A pipe with no writer is refused at once, not waited on.
     ASSERT_EQ(0, mkfifo(qx::StringToStdString(dir.WidePath("data/pipe")).c_str(), 0600));
     EXPECT_FALSE(fs.MapFile(dir.WidePath("data/pipe")));
+}
+
+// A private map holds the file's bytes and takes changes in memory: the
+// file, a map made before the change and one made after keep the bytes on
+// disk. It refuses what a read-only map refuses.
+TEST_F(PosixFileSystemTest, PrivateMapsTakeChangesThatNeverReachTheFile)
+{
+    std::string big(70000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 5 + 1);
+    ASSERT_TRUE(dir.WriteFile("data/big.bin", big));
+    ASSERT_TRUE(dir.WriteFile("data/empty.bin", ""));
+    const qx::String path = dir.WidePath("data/big.bin");
+
+    qx::MappedFilePtr before = fs.MapFile(path);
+    qx::PrivateMappedFilePtr changed = fs.MapFilePrivate(path);
+    ASSERT_TRUE(changed);
+    ASSERT_EQ(big.size(), changed->GetSize());
+    EXPECT_EQ(0, std::memcmp(big.data(), changed->GetBytes(), big.size()));
+    // One byte in the first page and one in the last.
+    changed->GetBytes()[0] = 'X';
+    changed->GetBytes()[big.size() - 1] = 'Y';
+    EXPECT_EQ('X', changed->GetBytes()[0]);
+    EXPECT_EQ('Y', changed->GetBytes()[big.size() - 1]);
+
+    EXPECT_EQ(big, dir.ReadFile("data/big.bin"));
+    EXPECT_EQ(big, MappedText(before));
+    qx::PrivateMappedFilePtr after = fs.MapFilePrivate(path);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(0, std::memcmp(big.data(), after->GetBytes(), big.size()));
+
+    EXPECT_FALSE(fs.MapFilePrivate(dir.WidePath("data")));
+    EXPECT_FALSE(fs.MapFilePrivate(dir.WidePath("data/none.bin")));
+    EXPECT_FALSE(fs.MapFilePrivate(dir.WidePath("data/empty.bin")));
+    ASSERT_EQ(0, mkfifo(qx::StringToStdString(dir.WidePath("data/pipe")).c_str(), 0600));
+    EXPECT_FALSE(fs.MapFilePrivate(dir.WidePath("data/pipe")));
 }
 
 // A mapped file read as a stream gives its bytes and then ends.

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
+#include <set>
+
+#include <boost/make_shared.hpp>
 
 #include "SbFixtures.h"
 #include "qx/MemoryBuffer.h"
@@ -58,6 +62,63 @@ TEST_P(DatabaseLoadAccept, ReportsWhetherTheImageIsReadable)
 {
     auto db = LoadBytes(GetParam().build());
     EXPECT_EQ(db->IsValid(), GetParam().valid);
+}
+
+// Counts the copy-on-write maps it hands out, so a test knows which way a
+// load went.
+class CountingFileSystem : public qx::PosixFileSystem {
+public:
+    qx::PrivateMappedFilePtr MapFilePrivate(const qx::String& path) override
+    {
+        qx::PrivateMappedFilePtr file = qx::PosixFileSystem::MapFilePrivate(path);
+        if (file)
+            ++maps;
+        return file;
+    }
+    int maps = 0;
+};
+
+struct FileLoad {
+    bool valid = false;
+    std::string log;
+    int maps = 0;
+};
+
+// The bytes as the file "/sbfile/image.sb", loaded through the virtual file
+// system: a read-only mount's files are mapped, a writable one's read in.
+FileLoad LoadAsFile(const Bytes& bytes, qx::VFS::MountAccess access)
+{
+    qx::testsupport::TempDir dir;
+    FileLoad load;
+    if (!dir.IsValid() || !dir.WriteFile("image.sb", std::string(bytes.begin(), bytes.end()))) {
+        ADD_FAILURE() << "the image file could not be written";
+        return load;
+    }
+    qx::VFS* vfs = qx::VFS::GetVFS();
+    auto fs = boost::make_shared<CountingFileSystem>();
+    vfs->Mount(fs, dir.WidePath(), L"/sbfile", access);
+    load.log = qx::testsupport::CapturedStderr([&] {
+        sb::Database db(qx::String(L"/sbfile/image.sb"), false);
+        load.valid = db.IsValid();
+    });
+    load.maps = fs->maps;
+    vfs->Clear();
+    return load;
+}
+
+// Mapped or read in, a file is judged alike, with the same log lines.
+TEST_P(DatabaseLoadAccept, AFileIsJudgedAlikeMappedAndReadIn)
+{
+    const Bytes bytes = GetParam().build();
+    const FileLoad mapped = LoadAsFile(bytes, qx::VFS::ReadOnly);
+    const FileLoad read = LoadAsFile(bytes, qx::VFS::ReadWrite);
+    EXPECT_EQ(mapped.valid, GetParam().valid);
+    EXPECT_EQ(read.valid, GetParam().valid);
+    EXPECT_EQ(mapped.log, read.log);
+    EXPECT_EQ(mapped.valid, mapped.log.empty()) << mapped.log;
+    // An empty file is never mapped; it is read in as nothing.
+    EXPECT_EQ(mapped.maps, bytes.empty() ? 0 : 1);
+    EXPECT_EQ(read.maps, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -478,6 +539,93 @@ TEST(DatabaseFile, SavesAndLoadsThroughTheVirtualFileSystem)
     EXPECT_FALSE(missing.IsValid());
     EXPECT_TRUE(missing.GetRoot().IsNull());
     EXPECT_FALSE(db.Save(qx::String(L"/nowhere/at/all.sb")));
+    vfs->Clear();
+}
+
+// A file cut short anywhere, mapped or read in: judged as the same bytes
+// from memory are, with the same log lines either way. A cut is readable
+// only right behind the file header or a section's content (its padding
+// cut or not).
+TEST(DatabaseFile, ACutFileIsJudgedAlikeMappedAndReadIn)
+{
+    const Bytes whole = CarFixture();
+    uint32_t version = 0;
+    std::vector<SbBuilder::ParsedSection> sections;
+    ASSERT_TRUE(SbBuilder::Split(whole, version, sections));
+    std::set<size_t> readable = {8};
+    size_t end = 8;
+    for (const SbBuilder::ParsedSection& section : sections) {
+        end += 12 + section.content.size();
+        readable.insert(end);
+        for (; end % 4 != 0; ++end)
+            readable.insert(end + 1);
+    }
+    ASSERT_EQ(end, whole.size());
+    for (size_t size = 0; size <= whole.size(); ++size) {
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+        bool fromMemory = false;
+        const std::string memoryLog =
+            qx::testsupport::CapturedStderr([&] { fromMemory = LoadBytes(cut)->IsValid(); });
+        const FileLoad mapped = LoadAsFile(cut, qx::VFS::ReadOnly);
+        const FileLoad read = LoadAsFile(cut, qx::VFS::ReadWrite);
+        EXPECT_EQ(fromMemory, readable.count(size) == 1) << size;
+        EXPECT_EQ(mapped.valid, fromMemory) << size;
+        EXPECT_EQ(read.valid, fromMemory) << size;
+        EXPECT_EQ(mapped.log, read.log) << size;
+        // The memory load's lines, then for a refusal the one naming the file.
+        EXPECT_EQ(mapped.log,
+                  memoryLog + (fromMemory ? "" : "serialization: /sbfile/image.sb is not a readable .sb file\n"))
+            << size;
+        EXPECT_EQ(mapped.maps, size == 0 ? 0 : 1) << size;
+    }
+}
+
+// A mapped file is worked on in place, copy-on-write: a loaded value
+// changed and objects added are the database's, saved with it, and never
+// reach the file it came from.
+TEST(DatabaseFile, ChangesToAMappedFileStayInTheDatabase)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    const Bytes car = CarFixture();
+    ASSERT_TRUE(dir.WriteFile("pub/car.sb", std::string(car.begin(), car.end())));
+    ASSERT_TRUE(dir.MakeDirectory("var"));
+    qx::VFS* vfs = qx::VFS::GetVFS();
+    auto fs = boost::make_shared<CountingFileSystem>();
+    vfs->Mount(fs, dir.WidePath("pub"), L"/sbpub", qx::VFS::ReadOnly);
+    vfs->Mount(fs, dir.WidePath("var"), L"/sbvar");
+
+    sb::Database db(qx::String(L"/sbpub/car.sb"), false);
+    ASSERT_TRUE(db.IsValid());
+    EXPECT_EQ(fs->maps, 1);
+    sb::Object loadedCar = db.GetRoot().Get<sb::Array>(L"Cars").Get<sb::Object>(0);
+    ASSERT_TRUE(loadedCar.Set(L"Speed", 12.25f));
+    ASSERT_TRUE(db.GetRoot().Set(L"Count", 7));
+    ASSERT_TRUE(db.GetRoot().Set(L"Bounty", 1500));
+    EXPECT_FLOAT_EQ(loadedCar.Get<float>(L"Speed"), 12.25f);
+    EXPECT_EQ(db.GetRoot().Get<int>(L"Count"), 7);
+
+    const std::string onDisk = dir.ReadFile("pub/car.sb");
+    EXPECT_EQ(Bytes(onDisk.begin(), onDisk.end()), car);
+    sb::Database again(qx::String(L"/sbpub/car.sb"), false);
+    ASSERT_TRUE(again.IsValid());
+    EXPECT_FLOAT_EQ(again.GetRoot().Get<sb::Array>(L"Cars").Get<sb::Object>(0).Get<float>(L"Speed"), 88.5f);
+    EXPECT_EQ(again.GetRoot().Get<int>(L"Count"), 1);
+
+    ASSERT_TRUE(db.Save(qx::String(L"/sbvar/car.sb")));
+    sb::Database saved(qx::String(L"/sbvar/car.sb"), false);
+    ASSERT_TRUE(saved.IsValid());
+    EXPECT_EQ(fs->maps, 2);  // the second load mapped; the writable mount's file was read in
+    EXPECT_FLOAT_EQ(saved.GetRoot().Get<sb::Array>(L"Cars").Get<sb::Object>(0).Get<float>(L"Speed"), 12.25f);
+    EXPECT_EQ(saved.GetRoot().Get<int>(L"Count"), 7);
+    EXPECT_EQ(saved.GetRoot().Get<int>(L"Bounty"), 1500);
+
+    // A load of another image lets the map go; the database is the new one.
+    const Bytes small = SbBuilder().Section("STRS", SbBuilder::Strings({"new"})).Build();
+    qx::MemoryInputStream in(small.data(), small.size());
+    ASSERT_TRUE(db.Load(in));
+    EXPECT_EQ(db.GetString(1), qx::String(L"new"));
+    EXPECT_EQ(db.GetObjectCount(), 0);
     vfs->Clear();
 }
 

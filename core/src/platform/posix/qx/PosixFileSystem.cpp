@@ -118,32 +118,72 @@ private:
     const size_t m_Size;
 };
 
-}  // namespace
+class PosixPrivateMappedFile : public PrivateMappedFile {
+public:
+    PosixPrivateMappedFile(void* bytes, size_t size) : m_Bytes(bytes), m_Size(size) {}
+    ~PosixPrivateMappedFile() override { ::munmap(m_Bytes, m_Size); }
 
-MappedFilePtr PosixFileSystem::MapFile(const String& path)
+    uint8_t* GetBytes() const override { return static_cast<uint8_t*>(m_Bytes); }
+    size_t GetSize() const override { return m_Size; }
+
+private:
+    void* const m_Bytes;
+    const size_t m_Size;
+};
+
+// The whole regular file mapped private and read-only, its pages present;
+// with changeable, then opened to writes, which copy only the pages they
+// touch. Null (and size untouched) where the interface says, logged when a
+// system call fails.
+void* MapWholeFile(const String& path, bool changeable, size_t& mappedSize)
 {
     const std::string native = StringToStdString(path);
     // Not waiting on a pipe's writer: only regular files are mapped.
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return MappedFilePtr();
+        return nullptr;
     // The size is the open file's own, so a file replaced meanwhile is
     // mapped as it is.
     struct stat status;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
         status.st_size > static_cast<off_t>(INT_MAX)) {
         ::close(fd);
-        return MappedFilePtr();
+        return nullptr;
     }
     const size_t size = static_cast<size_t>(status.st_size);
+    // Populated read-only: the pages are the page cache's own. Populating a
+    // writable private map would copy every page at once.
     void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     const int error = errno;
     ::close(fd);
     if (bytes == MAP_FAILED) {
         QX_LOG(g_FileSystemWarn) << "PosixFileSystem: cannot map " << path << ": " << std::strerror(error) << "\n";
-        return MappedFilePtr();
+        return nullptr;
     }
-    return MappedFilePtr(new PosixMappedFile(bytes, size));
+    if (changeable && ::mprotect(bytes, size, PROT_READ | PROT_WRITE) != 0) {
+        QX_LOG(g_FileSystemWarn) << "PosixFileSystem: cannot map " << path
+                                 << " for changes: " << std::strerror(errno) << "\n";
+        ::munmap(bytes, size);
+        return nullptr;
+    }
+    mappedSize = size;
+    return bytes;
+}
+
+}  // namespace
+
+MappedFilePtr PosixFileSystem::MapFile(const String& path)
+{
+    size_t size = 0;
+    void* bytes = MapWholeFile(path, false, size);
+    return bytes ? MappedFilePtr(new PosixMappedFile(bytes, size)) : MappedFilePtr();
+}
+
+PrivateMappedFilePtr PosixFileSystem::MapFilePrivate(const String& path)
+{
+    size_t size = 0;
+    void* bytes = MapWholeFile(path, true, size);
+    return bytes ? PrivateMappedFilePtr(new PosixPrivateMappedFile(bytes, size)) : PrivateMappedFilePtr();
 }
 
 OutputStreamPtr PosixFileSystem::OpenOutputStream(const String& path)

@@ -41,6 +41,9 @@ public:
     // folder, an empty file or one past the int range; a map that fails is
     // logged.
     MappedFilePtr MapFile(const String& path) override;
+    // The same map, then opened to writes in memory (copy-on-write), or
+    // null where MapFile is.
+    PrivateMappedFilePtr MapFilePrivate(const String& path) override;
     // Makes the parent folder when missing (parents first), then opens with
     // a C library mode ("wb", "ab", "r+b", ...). A new file gets kFileMode.
     // Null when the folder cannot be made, the mode is not one the C library
