@@ -11,6 +11,8 @@ PACKAGES=(
   libboost-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libsdl2-dev xvfb xauth
+  # The window route's X input and screenshots (scripts/window-route.sh).
+  xdotool imagemagick
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libbullet-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev

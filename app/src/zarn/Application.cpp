@@ -39,6 +39,7 @@
 #include "zarn/ApplicationSimulationHost.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/car/control/Autodrive.h"
+#include "zarn/car/control/DriveHints.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/car/sound/CarSoundComponent.h"
 #include "zarn/common/DeviceTier.h"
@@ -1062,8 +1063,32 @@ void Application::InternalLoadRequestedRace()
     LoadEvent(race, true);
 }
 
+boost::shared_ptr<zarn::layers::RaceLayer> Application::InternalRunningRaceLayer()
+{
+    // Only a race on the stack runs: one still loading has its scene on the
+    // loader's worker.
+    const boost::shared_ptr<zarn::layers::RaceLayer> race = GetRaceLayer();
+    if (race) {
+        for (const LayerPointer& layer : GetLayerStack()->GetLayers())
+            if (layer == race)
+                return race;
+    }
+    return boost::shared_ptr<zarn::layers::RaceLayer>();
+}
+
 void Application::InternalAutodrive(int32_t step)
 {
+    if (!m_DriveHintsChecked) {
+        m_DriveHintsChecked = true;
+        if (zarn::car::DriveHints::IsWanted())
+            m_DriveHints.reset(new zarn::car::DriveHints());
+    }
+    if (m_DriveHints) {
+        const boost::shared_ptr<zarn::layers::RaceLayer> race = InternalRunningRaceLayer();
+        const boost::shared_ptr<zarn::layers::ZARNScene> hinted =
+            race ? race->GetRaceScene() : boost::shared_ptr<zarn::layers::ZARNScene>();
+        m_DriveHints->Update(hinted ? hinted->GetPlayer() : boost::shared_ptr<zarn::car::RaycastDriver>(), step);
+    }
     if (!m_Autodriving.load()) {
         if (m_Autodrive) {
             m_Autodrive->Release();
@@ -1077,14 +1102,8 @@ void Application::InternalAutodrive(int32_t step)
     }
     if (!m_Autodrive)
         m_Autodrive.reset(new zarn::car::Autodrive());
-    // Only a race on the stack is driven: one still loading has its scene on
-    // the loader's worker.
-    const boost::shared_ptr<zarn::layers::RaceLayer> race = GetRaceLayer();
-    bool running = false;
-    if (race) {
-        for (const LayerPointer& layer : GetLayerStack()->GetLayers())
-            running |= layer == race;
-    }
+    const boost::shared_ptr<zarn::layers::RaceLayer> race = InternalRunningRaceLayer();
+    const bool running = race != nullptr;
     // The test driver holds the wheel alone: the device's tilt and the
     // touches would steer and brake against it.
     if (running && race->GetInputLayer())

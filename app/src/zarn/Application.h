@@ -63,6 +63,7 @@ class Actor;
 namespace zarn {
 namespace car {
 class Autodrive;
+class DriveHints;
 }
 namespace event {
 class EventLoaderTask;
@@ -374,6 +375,8 @@ private:
     void InternalPushLoad(const LayerPointer& loadingScreen, bool fade);
     int32_t InternalStep(int32_t rawStep) const;
     void InternalAutodrive(int32_t step);
+    // The race layer when it is on the stack (not while it loads).
+    boost::shared_ptr<zarn::layers::RaceLayer> InternalRunningRaceLayer();
     // Game thread: the chosen event's load, when one waits; false when none
     // waits or it does not load.
     bool InternalLoadChosenEvent(bool fade);
@@ -407,6 +410,10 @@ private:
     // load, read by the loader's worker.
     std::atomic<int> m_TierOverride{-1};
     std::unique_ptr<zarn::car::Autodrive> m_Autodrive;
+    // The steering hints' log lines, when the environment asks for them
+    // (car/control/DriveHints.h); made at the first frame.
+    std::unique_ptr<zarn::car::DriveHints> m_DriveHints;
+    bool m_DriveHintsChecked = false;
     // Written by the host's thread, taken by the game thread.
     std::string m_ChosenEvent;
     mutable ThreadLock m_ChosenEventLock;

@@ -371,6 +371,8 @@ bool LoadingScreenLayer::OnUpdate(const qx::Timestep& step)
     if (m_TapPrompt) {
         m_TapPrompt->Update(step);
         m_TapPrompt->SetVisible(loaded);
+        if (loaded && !m_PromptShown && m_State == kStateTaskStarted)
+            QX_LOG(qx::log::info) << "loading screen: loaded; a tap continues\n";
         m_PromptShown = loaded;
     }
     m_SpinnerAngle -= seconds * kSpinnerRadiansPerSecond;

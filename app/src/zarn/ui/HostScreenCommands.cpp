@@ -131,6 +131,15 @@ bool HostScreenCommands::FindTapPoint(const qx::LayerStack& stack, const std::st
                                             static_cast<float>(container->GetHeight()));
         if (!FindEntityCentre(*layout, qx::StringFromStdString(target.substr(slash + 1)), area, layerX, layerY))
             return false;
+        // The centre on the script's screen, for drivers of the window's
+        // input that take the points from a headless run.
+        const float width = orientation && orientation->GetWidth() > 0 ? static_cast<float>(orientation->GetWidth())
+                                                                        : kScriptScreenWidth;
+        const float height = orientation && orientation->GetHeight() > 0
+                                 ? static_cast<float>(orientation->GetHeight())
+                                 : kScriptScreenHeight;
+        QX_LOG(qx::log::info) << "taps: " << target << " at " << layerX * kScriptScreenWidth / width << " "
+                              << layerY * kScriptScreenHeight / height << " of the 1024 x 768 screen\n";
     }
     LayerPointToDevice(orientation, layerX, layerY, x, y);
     return true;

@@ -93,11 +93,20 @@ bool LayoutLayer::IsDialogScreen(int screenId)
 
 void LayoutLayer::SetCurrentScreenState(int state)
 {
+    if (state != m_ScreenState)
+        InternalLogScreenState(state);
     m_ScreenState = state;
     if (state == kScreenTransitioningIn || state == kScreenTransitioningOut) {
         if (boost::shared_ptr<LayoutContainer> container = GetCurrentContainer())
             container->SetTransitioning(true);
     }
+}
+
+void LayoutLayer::InternalLogScreenState(int state) const
+{
+    // One line a change, in the words of the script's "wait screen", so a
+    // driver outside the program (a window's input) can follow the screens.
+    QX_LOG(qx::log::info) << "screens: screen " << m_CurrentScreen << " state " << state << "\n";
 }
 
 bool LayoutLayer::IsDialogTransition() const
@@ -142,6 +151,8 @@ void LayoutLayer::TransitionToScreenState(int requested)
     } else if (from == kScreenOff && requested == kScreenClosed) {
         m_ScreenState = kScreenClosed;
     }
+    if (m_ScreenState != from)
+        InternalLogScreenState(m_ScreenState);
     if (LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance())
         factory->PostEvent(ScreenStateChangedEvent(m_CurrentScreen, m_ScreenState));
     // A change asked for while the screen came in starts now that it can

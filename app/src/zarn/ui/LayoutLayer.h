@@ -275,6 +275,8 @@ private:
     // Brings the current screen back in after a change that could not be
     // carried out.
     void InternalStayOnCurrentScreen();
+    // The log line of a change of the current screen's state.
+    void InternalLogScreenState(int state) const;
 
     // The size of the view the layer is drawn in: its stack's, else the
     // tablet's landscape screen.

@@ -1,0 +1,383 @@
+#!/usr/bin/env bash
+# Plays the first racer event in the game's SDL2 window under a virtual X
+# server (xvfb-run, no window manager), driven by real X input: mouse
+# clicks and arrow keys from xdotool, as a player's hand would give them.
+# The route, on the menus save (the tutorial done) in a documents folder
+# of its own: main menu -> career select (its tip tapped away) -> the
+# racer disc -> the racer's event map (its two first-visit tips) -> the
+# first event -> the car select and its OK -> the map's OK -> the event's
+# details and their OK -> the loading screen -> the race, steered by the
+# arrow keys to its end -> the results (window_results.png, the X root
+# window) -> the career results (the rank-up tip, OK) -> back on the
+# career's event map, the hub of the career (window_hub.png).
+#
+# Where to click comes from a headless run of the same route first: the
+# program logs the centre of each layout entity a script taps (in the
+# 1024 x 768 screen the layers see), which is converted to the window's
+# pixels from its geometry on the X server. Each click waits for the line
+# of the window run's log that names the screen it is for ("screens:
+# screen N state 2" once the screen is active; "loading screen: loaded"),
+# within a bound for the step and one for the whole route; a step that
+# times out ends the route with exit 1 and a line naming it. In the race
+# the car accelerates by itself (the save's option); the program calls
+# the turns in its log (ZARN_DRIVE_HINTS=1: "drive hints: steer S"), and
+# the route taps the arrow key of that side, as a player steers by the
+# road ahead. Last, both runs are compared: the same screens reached (the
+# results, 47, then the map, 12, in both logs), and the pixels of the
+# window's screenshots against the headless snapshots (compare.txt).
+#
+#   bash scripts/window-route.sh            (builds build/release as
+#                                           scripts/run-main.sh does)
+#   bash scripts/window-route.sh --program build/release/app/zarn \
+#       --content build/release/content --out /tmp/route
+#
+# Writes into OUT (default build/release/window-route): headless/ (the
+# reference run's snapshots, results.png and hub.png, its script and its
+# log), window_results.png, window_hub.png, window.log and compare.txt.
+# Environment: WINDOW_ROUTE_STEP_TIMEOUT (s a step, default 60),
+# WINDOW_ROUTE_TIMEOUT (s the whole route, default 300), WINDOW_ROUTE_SHOTS
+# (set: a screenshot of the race each second, drive_N.png).
+set -euo pipefail
+SELF=$(realpath "$0")
+cd "$(dirname "$SELF")/.."
+
+PROGRAM=""
+CONTENT=""
+OUT=""
+INSIDE=0
+while [ "$#" -gt 0 ]; do
+  case "$1" in
+    --program) PROGRAM=$2; shift 2 ;;
+    --content) CONTENT=$2; shift 2 ;;
+    --out) OUT=$2; shift 2 ;;
+    --inside-x) INSIDE=1; shift ;;
+    *) echo "window route: unknown argument '$1'" >&2; exit 2 ;;
+  esac
+done
+STEP_TIMEOUT=${WINDOW_ROUTE_STEP_TIMEOUT:-60}
+ROUTE_TIMEOUT=${WINDOW_ROUTE_TIMEOUT:-300}
+
+fail() {
+  echo "window route: $*" >&2
+  exit 1
+}
+
+# The window run, inside the X server ---------------------------------------
+
+# The log's lines are consumed in order: each wait looks from the line after
+# the last one matched, so a screen shown twice is waited for twice.
+CURSOR=0
+LOG=""
+ZARN_PID=""
+ROUTE_END=0
+
+stop_program() {
+  if [ -n "$ZARN_PID" ] && kill -0 "$ZARN_PID" 2>/dev/null; then
+    kill "$ZARN_PID" 2>/dev/null || true
+    wait "$ZARN_PID" 2>/dev/null || true
+  fi
+  ZARN_PID=""
+}
+
+step_fail() {
+  # Keys held are let go, so the server's state does not outlive the route.
+  xdotool keyup Left Right 2>/dev/null || true
+  stop_program
+  echo "window route: step '$1' failed: $2 (log: $LOG)" >&2
+  exit 1
+}
+
+# wait_log STEP TEXT: the next line of the log holding TEXT, within the
+# step's bound and the route's.
+wait_log() {
+  local step=$1 text=$2 start=$SECONDS limit found
+  limit=$((SECONDS + STEP_TIMEOUT))
+  [ "$limit" -le "$ROUTE_END" ] || limit=$ROUTE_END
+  while :; do
+    found=$(tail -n +"$((CURSOR + 1))" "$LOG" | grep -n -m1 -F -- "$text" | cut -d: -f1 || true)
+    if [ -n "$found" ]; then
+      CURSOR=$((CURSOR + found))
+      return 0
+    fi
+    if ! kill -0 "$ZARN_PID" 2>/dev/null; then
+      step_fail "$step" "the program ended before '$text'"
+    fi
+    if [ "$SECONDS" -ge "$limit" ]; then
+      step_fail "$step" "no '$text' in the log within $((SECONDS - start)) s"
+    fi
+    sleep 0.05
+  done
+}
+
+WIN_X=0
+WIN_Y=0
+WIN_W=1024
+WIN_H=768
+
+# click STEP X Y: a left click at that point of the 1024 x 768 screen.
+click() {
+  local step=$1 px py
+  px=$(awk -v x="$2" -v o="$WIN_X" -v w="$WIN_W" 'BEGIN { printf "%d", o + x * w / 1024 + 0.5 }')
+  py=$(awk -v y="$3" -v o="$WIN_Y" -v h="$WIN_H" 'BEGIN { printf "%d", o + y * h / 768 + 0.5 }')
+  xdotool mousemove "$px" "$py" || step_fail "$step" "xdotool cannot move the pointer"
+  sleep 0.05
+  xdotool mousedown 1 && sleep 0.08 && xdotool mouseup 1 || step_fail "$step" "xdotool cannot click"
+}
+
+# tap STEP TARGET: a click at the centre the headless run found for TARGET.
+tap() {
+  local point
+  point=$(grep -m1 -F "taps: $2 at " "$OUT/headless/headless.log" | sed -n 's/.* at \([-0-9.]*\) \([-0-9.]*\) of the.*/\1 \2/p')
+  [ -n "$point" ] || step_fail "$1" "the headless run gave no centre of $2"
+  # shellcheck disable=SC2086
+  click "$1" $point
+}
+
+# settle: the screen just shown takes a moment before a finger lands; the
+# headless route taps 10 to 30 frames after its waits as well.
+settle() { sleep "${1:-0.4}"; }
+
+inside_x() {
+  LOG="$OUT/window.log"
+  ROUTE_END=$((SECONDS + ROUTE_TIMEOUT))
+  ZARN_DRIVE_HINTS=1 "$PROGRAM" --window --resources="$CONTENT" --documents="$OUT/window-documents" --reachability=offline \
+    >"$LOG" 2>&1 &
+  ZARN_PID=$!
+  trap 'stop_program' EXIT
+
+  wait_log "main menu" "screens: screen 16 state 2"
+  local wid geometry
+  wid=$(xdotool search --onlyvisible --name '^Zarn$' | head -n1 || true)
+  [ -n "$wid" ] || step_fail "main menu" "no window named Zarn on the X server"
+  geometry=$(xdotool getwindowgeometry --shell "$wid")
+  WIN_X=$(sed -n 's/^X=//p' <<<"$geometry")
+  WIN_Y=$(sed -n 's/^Y=//p' <<<"$geometry")
+  WIN_W=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+  WIN_H=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  echo "window route: window $wid at $WIN_X,$WIN_Y, $WIN_W x $WIN_H pixels"
+  settle
+  # The career item is in front of the radial menu on this save.
+  click "main menu: the career item" 800 384
+  wait_log "career select" "screens: screen 17 state 2"
+  wait_log "career select: its tip" "screens: screen 58 state 2"
+  settle
+  click "career select: the tip away" 512 384
+  wait_log "career select: the tip gone" "screens: screen 58 state 0"
+  settle
+  tap "career select: the racer disc" UI_CAREER_SELECT/DISC_RACER
+  wait_log "event map" "screens: screen 12 state 2"
+  for n in 1 2; do
+    wait_log "event map: first-visit tip $n" "screens: screen 58 state 2"
+    settle
+    click "event map: tip $n away" 512 384
+    wait_log "event map: tip $n gone" "screens: screen 58 state 0"
+  done
+  settle
+  tap "event map: the first event" UI_EVENT_SELECT_RACER_1/EVENT_01
+  settle 0.6
+  tap "event map: the car button" UI_EVENT_SELECT_RACER_1/UI_BUTTON_EVENT_SELECT/BTN_CAR
+  wait_log "car select" "screens: screen 26 state 2"
+  settle
+  tap "car select: OK" UI_CAR_SELECT_RACER/UI_BUTTON_CAR_SELECT_RACER/BTN_OK
+  wait_log "event map again" "screens: screen 12 state 2"
+  settle
+  tap "event map: OK" UI_EVENT_SELECT_RACER_1/UI_BUTTON_EVENT_SELECT/BTN_OK
+  wait_log "event details" "screens: screen 7 state 2"
+  settle
+  tap "event details: OK" UI_EVENT_DETAILS/UI_BUTTON_DUELNET_PRERACE/BTN_OK
+  wait_log "loading screen" "loading screen: loaded; a tap continues"
+  settle
+  click "loading screen: the tap" 512 384
+  drive
+  wait_log "results" "screens: screen 47 state 2"
+  settle
+  click "results: the count-up skipped" 512 384
+  sleep 1
+  import -window root "$OUT/window_results.png" || step_fail "results" "no screenshot of the root window"
+  click "results: leave" 512 384
+  wait_log "career results" "screens: screen 44 state 2"
+  wait_log "career results: the rank-up tip" "screens: screen 58 state 2"
+  settle
+  click "career results: the tip away" 512 384
+  wait_log "career results: the tip gone" "screens: screen 58 state 0"
+  settle
+  tap "career results: OK" UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK
+  wait_log "career hub" "screens: screen 12 state 2"
+  sleep 1
+  import -window root "$OUT/window_hub.png" || step_fail "career hub" "no screenshot of the root window"
+  # Escape quits, as a player leaves.
+  xdotool key Escape
+  local waited=0
+  while kill -0 "$ZARN_PID" 2>/dev/null; do
+    [ "$waited" -lt 200 ] || step_fail "quit" "the program did not end within 10 s of Escape"
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+  local rc=0
+  wait "$ZARN_PID" || rc=$?
+  ZARN_PID=""
+  [ "$rc" -eq 0 ] || fail "the window run ended with exit $rc (log: $LOG)"
+}
+
+# The race, steered by the arrow keys until the race's result line. The
+# newest hint past a dead band taps the key of its side (a positive steer
+# leans left) for PULSE s, then GAP s pass before the next look: a full
+# lean held at speed spins the car into the wall.
+DEAD_BAND=0.12
+PULSE=0.05
+GAP=0.1
+drive() {
+  local held="" want="" steer="" lines limit=$((SECONDS + STEP_TIMEOUT)) shots=0 shot_at=$SECONDS
+  [ "$limit" -le "$ROUTE_END" ] || limit=$ROUTE_END
+  while :; do
+    lines=$(tail -n +"$((CURSOR + 1))" "$LOG")
+    if grep -q -F "race result:" <<<"$lines"; then
+      break
+    fi
+    steer=$(grep -F "drive hints: steer " <<<"$lines" | tail -n1 | sed 's/.*steer //' || true)
+    want=""
+    if [ -n "$steer" ]; then
+      want=$(awk -v s="$steer" -v d="$DEAD_BAND" 'BEGIN { if (s < -d) print "Right"; else if (s > d) print "Left" }')
+    fi
+    if [ -n "$want" ]; then
+      xdotool keydown "$want"
+      held=$want
+      sleep "$PULSE"
+      xdotool keyup "$want"
+      held=""
+    fi
+    kill -0 "$ZARN_PID" 2>/dev/null || step_fail "race" "the program ended during the race"
+    [ "$SECONDS" -lt "$limit" ] || step_fail "race" "no 'race result:' in the log within $STEP_TIMEOUT s"
+    if [ -n "${WINDOW_ROUTE_SHOTS:-}" ] && [ $((SECONDS - shot_at)) -ge 1 ]; then
+      # A look at the race now and then, for a route that loses its way.
+      import -window root "$OUT/drive_$((shots += 1)).png" || true
+      shot_at=$SECONDS
+    fi
+    sleep "$GAP"
+  done
+  [ -z "$held" ] || xdotool keyup "$held"
+  wait_log "race" "race result:"
+}
+
+if [ "$INSIDE" -eq 1 ]; then
+  inside_x
+  exit 0
+fi
+
+# The headless reference and the set-up ------------------------------------
+
+BUILD=${BUILD_DIR:-build/release}
+if [ -z "$PROGRAM" ]; then
+  # As scripts/run-main.sh builds it.
+  bash scripts/setup-deps.sh
+  export CCACHE_NOHASHDIR=1
+  export CCACHE_BASEDIR="$PWD"
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=OFF
+  cmake --build "$BUILD" -j "$(nproc)" --target zarn_main make-sample-content
+  "$BUILD/tools/make-sample-content" "$BUILD/content"
+  PROGRAM=$BUILD/app/zarn
+  CONTENT=${CONTENT:-$BUILD/content}
+fi
+[ -n "$CONTENT" ] || CONTENT=$(dirname "$(dirname "$PROGRAM")")/content
+[ -n "$OUT" ] || OUT=$BUILD/window-route
+for tool in xvfb-run xdotool import compare; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps.sh installs it)"
+done
+[ -x "$PROGRAM" ] || fail "no program at $PROGRAM"
+SAVE=$CONTENT/saves/menus/zarn_save.sb
+[ -f "$SAVE" ] || fail "no menus save at $SAVE (tools/make-sample-content writes it)"
+PROGRAM=$(realpath "$PROGRAM")
+CONTENT=$(realpath "$CONTENT")
+rm -rf "$OUT"
+mkdir -p "$OUT/headless" "$OUT/headless-documents/var" "$OUT/window-documents/var"
+OUT=$(realpath "$OUT")
+cp "$SAVE" "$OUT/headless-documents/var/zarn_save.sb"
+cp "$SAVE" "$OUT/window-documents/var/zarn_save.sb"
+BEGAN=$SECONDS
+
+# The same route headless, the game driving the race itself: the entities'
+# centres, and the results and the hub as the headless host draws them.
+# The wait for the results begins late in the race (16 s, by game time).
+cat >"$OUT/headless/route.script" <<'SCRIPT'
+frames 2300
+at 590 wait screen 16 2
+at 600 tap 800 384
+at 610 wait screen 17 2
+at 611 wait screen 58 2
+at 630 tap 512 384
+at 670 tap UI_CAREER_SELECT/DISC_RACER
+at 680 wait screen 12 2
+at 701 wait screen 58 2
+at 730 tap 512 384
+at 740 wait screen 58 2
+at 770 tap 512 384
+at 801 wait screen 12 2
+at 810 tap UI_EVENT_SELECT_RACER_1/EVENT_01
+at 850 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_EVENT_SELECT/BTN_CAR
+at 860 wait screen 26 2
+at 910 tap UI_CAR_SELECT_RACER/UI_BUTTON_CAR_SELECT_RACER/BTN_OK
+at 920 wait screen 12 2
+at 950 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_EVENT_SELECT/BTN_OK
+at 960 wait screen 7 2
+at 990 tap UI_EVENT_DETAILS/UI_BUTTON_DUELNET_PRERACE/BTN_OK
+at 1000 wait loaded
+at 1020 tap 512 384
+at 1021 autodrive on
+at 1900 wait screen 47 2
+at 1920 tap 512 384
+at 1980 snapshot results
+at 1990 tap 512 384
+at 2000 wait screen 44 2
+at 2041 wait screen 58 2
+at 2070 tap 512 384
+at 2080 wait screen 44 2
+at 2150 tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK
+at 2160 wait screen 12 2
+at 2220 snapshot hub
+SCRIPT
+echo "window route: the headless run of the route"
+if ! timeout 300 "$PROGRAM" --resources="$CONTENT" --documents="$OUT/headless-documents" --reachability=offline \
+  --script "$OUT/headless/route.script" --output "$OUT/headless" --snapshots-only >"$OUT/headless/headless.log" 2>&1; then
+  fail "the headless run failed (log: $OUT/headless/headless.log)"
+fi
+if grep -q "was not in state\|nothing to tap\|nothing had loaded" "$OUT/headless/headless.log"; then
+  grep "was not in state\|nothing to tap\|nothing had loaded" "$OUT/headless/headless.log" >&2
+  fail "the headless run left the route (log: $OUT/headless/headless.log)"
+fi
+
+echo "window route: the window run under xvfb-run"
+export WINDOW_ROUTE_STEP_TIMEOUT=$STEP_TIMEOUT WINDOW_ROUTE_TIMEOUT=$ROUTE_TIMEOUT
+timeout --kill-after=10 $((ROUTE_TIMEOUT + 30)) \
+  xvfb-run -a -s "-screen 0 1024x768x24" bash "$SELF" --inside-x --program "$PROGRAM" --content "$CONTENT" --out "$OUT" ||
+  fail "the window route did not reach the career hub (log: $OUT/window.log)"
+echo "window route: reached the career hub in $((SECONDS - BEGAN)) s"
+
+# The two runs side by side. The screens: both logs show the results (47)
+# active after the race's result line, and the map (12) after them.
+for run in "$OUT/headless/headless.log" "$OUT/window.log"; do
+  sed -n '/^race result:/,$p' "$run" | grep -q -F "screens: screen 47 state 2" ||
+    fail "no results screen (47) after the race in $run"
+  sed -n '/screens: screen 47 state 2/,$p' "$run" | grep -q -F "screens: screen 12 state 2" ||
+    fail "no event map (12) after the results in $run"
+done
+# The pixels: the results' parts that do not depend on the race (the
+# title bar, the career's emblem, the rating's three stars: the time and
+# the 3D scene behind the panel do), and the whole hub, each with at most
+# 2% of its pixels off by more than 10%.
+differing() {
+  compare -metric AE -fuzz 10% -extract "$3" "$1" "$2" null: 2>&1 >/dev/null | cut -d' ' -f1 || true
+}
+check_region() {
+  local name=$1 window=$2 headless=$3 region=$4 count size
+  count=$(differing "$window" "$headless" "$region")
+  size=$(awk -v r="$region" 'BEGIN { split(r, a, /[x+]/); print a[1] * a[2] }')
+  echo "window route: $name ($region): $count of $size pixels differ by more than 10%" | tee -a "$OUT/compare.txt"
+  awk -v c="$count" -v s="$size" 'BEGIN { exit !(c ~ /^[0-9]+$/ && c * 50 <= s) }' ||
+    fail "$name differs from the headless run's"
+}
+: >"$OUT/compare.txt"
+check_region "results: title bar" "$OUT/window_results.png" "$OUT/headless/results.png" 830x72+100+40
+check_region "results: career emblem" "$OUT/window_results.png" "$OUT/headless/results.png" 120x60+800+140
+check_region "results: rating" "$OUT/window_results.png" "$OUT/headless/results.png" 210x70+410+510
+check_region "career hub" "$OUT/window_hub.png" "$OUT/headless/hub.png" 1024x768+0+0
+echo "window route: done; screenshots in $OUT"
