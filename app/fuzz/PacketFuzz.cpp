@@ -47,16 +47,20 @@ void Require(bool holds, const char* what)
 }
 
 // A parsed datagram writes back to the bytes it came from, but for the
-// three bytes after the flags, which the reader skips and the writer zeroes.
+// three bytes after the flags, which the writer zeroes, and a payload past
+// 999 bytes, which is dropped.
 void CheckRoundTrip(const uint8_t* bytes, size_t size)
 {
     Packet packet;
     if (!packet.Parse(bytes, size))
         return;
-    Require(packet.GetPayloadLength() == size - Packet::kHeaderSize, "the payload is not the datagram's rest");
-    const orvostl::vector<uint8_t> written = packet.ToBytes();
-    Require(written.size() == size, "the packet writes another length");
-    for (size_t i = 0; i < size; ++i)
+    // A rest of 1000 bytes or more is dropped: the header goes back alone.
+    const size_t rest = size - Packet::kHeaderSize;
+    const size_t kept = rest <= Packet::kMaxPayloadSize ? rest : 0;
+    Require(packet.GetPayloadLength() == kept, "the payload is not the datagram's rest");
+    const orvostl::vector<uint8_t> written = packet.Pack();
+    Require(written.size() == Packet::kHeaderSize + kept, "the packet writes another length");
+    for (size_t i = 0; i < written.size(); ++i)
         Require(written[i] == bytes[i] || (i >= 1 && i <= 3), "the packet writes other bytes");
 }
 

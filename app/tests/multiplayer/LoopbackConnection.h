@@ -46,7 +46,7 @@ public:
     void Send(multiplayer::PeerID, int32_t type, const uint8_t* payload, size_t size, bool) override
     {
         const multiplayer::data::Packet framed(0x00, type, ++m_Sequence, m_TimeStamp, payload, size);
-        Deliver(m_Sender, framed.ToBytes());
+        Deliver(m_Sender, framed.Pack());
     }
     bool IsJoinedHost(multiplayer::PeerID peer) const override
     {
