@@ -149,7 +149,6 @@ FLOOR_ROWS=(
   "zarn/multiplayer/HostResult|3|the result record the race end fills and reads, plain data; the flow sends it"
   "zarn/multiplayer/RaceUpdate|3|the host's race-state record the chases fill and apply, plain data; the flow sends it"
   "zarn/multiplayer/MultiplayerLog|3|the log channels of the two-player records above, engine only"
-  "multiplayer/data/Packet|3|the datagram's plain bytes and the peer id a player's record names, engine only"
   # 4 two-player race.
   "zarn/multiplayer/|4"
   "multiplayer/|4|the two-player transport and session, under zarn/multiplayer/"

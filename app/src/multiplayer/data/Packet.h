@@ -18,9 +18,6 @@
 #include "qx/OrvoSTL.h"
 
 namespace multiplayer {
-
-typedef uint32_t PeerID;
-
 namespace data {
 
 class Packet {
