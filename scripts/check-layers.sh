@@ -152,7 +152,6 @@ FLOOR_ROWS=(
   "zarn/multiplayer/RaceUpdate|3|the host's race-state record the chases fill and apply, plain data; the flow sends it"
   "zarn/multiplayer/MultiplayerLog|3|the log channels of the two-player records above, engine only"
   "zarn/multiplayer/records/Settings|3|the two-player race's tuning values and debug switches, engine only; the race's player controller reads its AI switch"
-  "multiplayer/data/Packet|3|the datagram's plain bytes and the peer id a player's record names, engine only"
   # 4 two-player race.
   "zarn/multiplayer/|4"
   "multiplayer/|4|the two-player transport and session, under zarn/multiplayer/"

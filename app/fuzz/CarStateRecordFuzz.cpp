@@ -30,7 +30,7 @@ constexpr size_t kRecordSize = zarn::multiplayer::RaycastCarUpdate::kSize;
 constexpr uint8_t kStepsMask = 0x0F;
 constexpr uint8_t kToggleRaceState = 0x10;
 constexpr uint8_t kFromStranger = 0x20;
-constexpr multiplayer::PeerID kStranger = 9;
+constexpr int kStranger = 9;
 
 void Require(bool holds, const char* what)
 {
@@ -62,7 +62,7 @@ bool ReadInput(const uint8_t* data, size_t size)
         whole = whole || length == kRecordSize;
         if (control & kToggleRaceState)
             rig.race->inRace = !rig.race->inRace;
-        rig.link->SetSender((control & kFromStranger) ? kStranger : cartest::RemoteCarRig::kOpponentPeer);
+        rig.link->SetSender(mptest::PeerOf((control & kFromStranger) ? kStranger : cartest::RemoteCarRig::kOpponentPeer));
         rig.Send(record);
         for (int step = 0; step < (control & kStepsMask); ++step)
             rig.StepRace();

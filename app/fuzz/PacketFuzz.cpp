@@ -29,12 +29,12 @@
 
 namespace {
 
-using ::multiplayer::PeerID;
 using ::multiplayer::data::Packet;
 using mptest::DatagramBytes;
 
-constexpr PeerID kHost = 5;
-constexpr PeerID kStranger = 6;
+// Peers by their numbers (mptest::PeerOf).
+constexpr int kHost = 5;
+constexpr int kStranger = 6;
 constexpr size_t kFrameHeader = 3;
 constexpr int32_t kStepMilliseconds = 33;
 
@@ -47,28 +47,32 @@ void Require(bool holds, const char* what)
 }
 
 // A parsed datagram writes back to the bytes it came from, but for the
-// three bytes after the flags, which the reader skips and the writer zeroes.
+// three bytes after the flags, which the writer zeroes, and a payload past
+// 999 bytes, which is dropped.
 void CheckRoundTrip(const uint8_t* bytes, size_t size)
 {
     Packet packet;
     if (!packet.Parse(bytes, size))
         return;
-    Require(packet.GetPayloadLength() == size - Packet::kHeaderSize, "the payload is not the datagram's rest");
-    const orvostl::vector<uint8_t> written = packet.ToBytes();
-    Require(written.size() == size, "the packet writes another length");
-    for (size_t i = 0; i < size; ++i)
+    // A rest of 1000 bytes or more is dropped: the header goes back alone.
+    const size_t rest = size - Packet::kHeaderSize;
+    const size_t kept = rest <= Packet::kMaxPayloadSize ? rest : 0;
+    Require(packet.GetPayloadLength() == kept, "the payload is not the datagram's rest");
+    const orvostl::vector<uint8_t> written = packet.Pack();
+    Require(written.size() == Packet::kHeaderSize + kept, "the packet writes another length");
+    for (size_t i = 0; i < written.size(); ++i)
         Require(written[i] == bytes[i] || (i >= 1 && i <= 3), "the packet writes other bytes");
 }
 
 bool ReadInput(const uint8_t* data, size_t size)
 {
-    const boost::shared_ptr<mptest::LoopbackConnection> link = boost::make_shared<mptest::LoopbackConnection>(kHost);
-    link->hosts.push_back(kHost);
+    const boost::shared_ptr<mptest::LoopbackConnection> link = boost::make_shared<mptest::LoopbackConnection>(mptest::PeerOf(kHost));
+    link->hosts.push_back(mptest::PeerOf(kHost));
     mptest::OwnedRace owned;
     const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer> flow =
         boost::make_shared<zarn::multiplayer::ZARNMultiplayer>(zarn::multiplayer::ZARNMultiplayer::Services());
     flow->m_SessionData.m_IsHost = false;
-    flow->m_SessionData.m_RemotePlayers.push_back(zarn::multiplayer::Opponent(kHost));
+    flow->m_SessionData.m_RemotePlayers.push_back(zarn::multiplayer::Opponent(mptest::PeerOf(kHost)));
 
     int32_t clock = 1000;
     zarn::multiplayer::HostMonitor client(owned.race, false, link);
@@ -81,7 +85,7 @@ bool ReadInput(const uint8_t* data, size_t size)
     bool parsed = false;
     size_t at = 0;
     while (at + kFrameHeader <= size) {
-        const PeerID sender = (data[at] & 1) ? kStranger : kHost;
+        const int sender = (data[at] & 1) ? kStranger : kHost;
         const size_t claimed = static_cast<size_t>(data[at + 1]) | (static_cast<size_t>(data[at + 2]) << 8);
         at += kFrameHeader;
         const size_t length = std::min(claimed, size - at);
@@ -91,7 +95,7 @@ bool ReadInput(const uint8_t* data, size_t size)
         Packet packet;
         parsed = packet.Parse(datagram.data(), datagram.size()) || parsed;
         const size_t applied = owned.race->applied.size() + owned.race->results.size();
-        link->Deliver(sender, datagram);
+        link->Deliver(mptest::PeerOf(sender), datagram);
         if (sender == kStranger)
             Require(owned.race->applied.size() + owned.race->results.size() == applied,
                     "a stranger's packet reached the race");

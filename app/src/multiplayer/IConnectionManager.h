@@ -11,13 +11,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "multiplayer/data/Packet.h"
+#include <boost/shared_ptr.hpp>
 
 namespace qx {
 class IEventListener;
 }
 
 namespace multiplayer {
+
+class Peer;
 
 class IConnectionManager {
 public:
@@ -29,13 +31,13 @@ public:
     // Removing one that is not listed is no error.
     virtual void RemoveListener(qx::IEventListener* listener) = 0;
     // A game packet of the type to the peer; an unreliable one may be lost.
-    virtual void Send(PeerID peer, int32_t type, const uint8_t* payload, size_t size, bool reliable) = 0;
-    // Posts a failed SyncEvent (1062) to the listeners.
+    virtual void Send(const boost::shared_ptr<Peer>& peer, int32_t type, const uint8_t* payload, size_t size, bool reliable) = 0;
+    // Posts a SyncFailedEvent (1062) to the listeners.
     virtual void FailSynchronisation() = 0;
-    // Whether the peer is in the host list: the hosts found while browsing,
-    // only the joined one once joined. A manager that keeps no host list
-    // trusts no peer as host.
-    virtual bool IsJoinedHost(PeerID) const { return false; }
+    // Whether the peer (the manager's own record of it) is in the host list:
+    // the hosts found while browsing, only the joined one once joined. A
+    // manager that keeps no host list trusts no peer as host.
+    virtual bool IsJoinedHost(const boost::shared_ptr<Peer>&) const { return false; }
 };
 
 }  // namespace multiplayer

@@ -5,16 +5,22 @@
 // a peer-data event (1055) from the sending peer to every listener. It
 // records the listeners by name and every failed synchronisation (which it
 // posts as event 1062). Header-only: the benchmarks share it.
+// Peers are numbered as in TestPeers.h.
 //
-//   LoopbackConnection link(7);            // packets arrive from peer 7
-//   link.Send(0, 1001, bytes, 220, false); // every listener hears 1055
+//   LoopbackConnection link(PeerOf(7));          // packets arrive from peer 7
+//   link.Send(nullptr, 1001, bytes, 220, false); // every listener hears 1055
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+
 #include "multiplayer/IConnectionManager.h"
+#include "multiplayer/Peer.h"
+#include "TestPeers.h"
 #include "multiplayer/data/Packet.h"
 #include "multiplayer/event/PeerDataEvent.h"
 #include "multiplayer/event/SyncEvent.h"
@@ -24,7 +30,7 @@ namespace mptest {
 
 class LoopbackConnection : public multiplayer::IConnectionManager {
 public:
-    explicit LoopbackConnection(multiplayer::PeerID sender = 1) : m_Sender(sender) {}
+    explicit LoopbackConnection(const boost::shared_ptr<multiplayer::Peer>& sender = PeerOf(1)) : m_Sender(sender) {}
 
     void AddListener(qx::IEventListener* listener, const char* name) override
     {
@@ -43,14 +49,14 @@ public:
             }
         }
     }
-    void Send(multiplayer::PeerID, int32_t type, const uint8_t* payload, size_t size, bool) override
+    void Send(const boost::shared_ptr<multiplayer::Peer>&, int32_t type, const uint8_t* payload, size_t size, bool) override
     {
         const multiplayer::data::Packet framed(0x00, type, ++m_Sequence, m_TimeStamp, payload, size);
-        Deliver(m_Sender, framed.ToBytes());
+        Deliver(m_Sender, framed.Pack());
     }
-    bool IsJoinedHost(multiplayer::PeerID peer) const override
+    bool IsJoinedHost(const boost::shared_ptr<multiplayer::Peer>& peer) const override
     {
-        for (multiplayer::PeerID host : hosts) {
+        for (const boost::shared_ptr<multiplayer::Peer>& host : hosts) {
             if (host == peer)
                 return true;
         }
@@ -59,27 +65,27 @@ public:
     void FailSynchronisation() override
     {
         ++failures;
-        Post(multiplayer::event::SyncEvent(true));
+        Post(multiplayer::event::SyncFailedEvent());
     }
 
     // Raw datagram bytes from a peer, as the transport would hand them up;
     // bytes that are no datagram are dropped as the transport drops them.
-    void Deliver(multiplayer::PeerID peer, const orvostl::vector<uint8_t>& bytes)
+    void Deliver(const boost::shared_ptr<multiplayer::Peer>& peer, const orvostl::vector<uint8_t>& bytes)
     {
-        multiplayer::data::Packet packet;
-        if (packet.Parse(bytes.data(), bytes.size()))
+        const boost::shared_ptr<multiplayer::data::Packet> packet = boost::make_shared<multiplayer::data::Packet>();
+        if (packet->Parse(bytes.data(), bytes.size()))
             Post(multiplayer::event::PeerDataEvent(peer, packet));
     }
     // The answers of the listeners, in list order, of the last post.
     const std::vector<bool>& LastAnswers() const { return m_Answers; }
 
     void SetTimeStamp(uint64_t timeStamp) { m_TimeStamp = timeStamp; }
-    void SetSender(multiplayer::PeerID sender) { m_Sender = sender; }
+    void SetSender(const boost::shared_ptr<multiplayer::Peer>& sender) { m_Sender = sender; }
     const std::vector<std::pair<qx::IEventListener*, std::string>>& Listeners() const { return m_Listeners; }
 
     int failures = 0;
     // The host list the manager answers IsJoinedHost from; empty at first.
-    std::vector<multiplayer::PeerID> hosts;
+    std::vector<boost::shared_ptr<multiplayer::Peer>> hosts;
 
 private:
     void Post(const qx::Event& event)
@@ -91,7 +97,7 @@ private:
             m_Answers.push_back(entry.first->OnEvent(event));
     }
 
-    multiplayer::PeerID m_Sender;
+    boost::shared_ptr<multiplayer::Peer> m_Sender;
     uint32_t m_Sequence = 0;
     uint64_t m_TimeStamp = 0;
     std::vector<std::pair<qx::IEventListener*, std::string>> m_Listeners;

@@ -75,6 +75,9 @@ public:
     // A bundle information value ("MultiplayerVersion", "CFBundleVersion",
     // "ServerEnvironment", ...), empty when missing.
     String GetBundleInfo(const std::string& key) const;
+    // The name this machine shows to other players (the setting
+    // device_name).
+    const String& GetDeviceName() const { return m_DeviceName; }
     // A random identifier made once per install and kept in the documents
     // folder: never a hardware id, network address or host name.
     String GetDeviceID() const;
@@ -144,6 +147,7 @@ private:
     String m_ResourcePath;
     String m_DocumentPath;
     String m_LegalURL;
+    String m_DeviceName;
     std::string m_Language;
     bool m_ScreenDimEnabled = false;
     int m_NotificationTypes = -1;

@@ -1,27 +1,28 @@
 #pragma once
-// A packet from a peer of the session (event 1055), replayed on the game
-// thread; listeners of the connection manager decide by packet type and
-// peer whether it is theirs.
+// A game packet from a member of the session (event 1055), handed to the
+// game's listeners on the game thread; they decide by packet type and peer
+// whether it is theirs. Peer and packet are the manager's, shared; the
+// event has no copy (it is never queued).
+
+#include <boost/shared_ptr.hpp>
 
 #include "multiplayer/data/Packet.h"
-#include "multiplayer/event/EventIds.h"
-#include "qx/BaseEvent.h"
+#include "multiplayer/event/PeerEvent.h"
 
 namespace multiplayer {
 namespace event {
 
-inline constexpr wchar_t _PeerDataEventName[] = L"PeerDataEvent";
-
-class PeerDataEvent : public qx::BaseEvent<kPeerDataEventId, &_PeerDataEventName> {
+class PeerDataEvent : public PeerEvent<kPeerDataEventId, &_PeerDataReceivedEventName> {
 public:
-    PeerDataEvent(PeerID peer, const data::Packet& packet) : m_Peer(peer), m_Packet(packet) {}
+    PeerDataEvent(const boost::shared_ptr<Peer>& peer, const boost::shared_ptr<data::Packet>& packet)
+        : PeerEvent(peer), m_Packet(packet)
+    {
+    }
 
-    PeerID GetPeer() const { return m_Peer; }
-    const data::Packet& GetPacket() const { return m_Packet; }
+    const boost::shared_ptr<data::Packet>& GetPacket() const { return m_Packet; }
 
 private:
-    PeerID m_Peer;
-    data::Packet m_Packet;
+    boost::shared_ptr<data::Packet> m_Packet;
 };
 
 }  // namespace event

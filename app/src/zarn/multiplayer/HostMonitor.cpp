@@ -80,14 +80,16 @@ bool HostMonitor::OnEvent(const qx::Event& event)
 {
     if (m_Hosting || event.GetEventId() != ::multiplayer::event::PeerDataEvent::kEventId)
         return false;
-    return OnDataReceivedEvent(static_cast<const ::multiplayer::event::PeerDataEvent&>(event));
+    // Selected by id, then the class confirmed.
+    const auto* data = dynamic_cast<const ::multiplayer::event::PeerDataEvent*>(&event);
+    return data && OnDataReceivedEvent(*data);
 }
 
 bool HostMonitor::OnDataReceivedEvent(const ::multiplayer::event::PeerDataEvent& event)
 {
-    if (!m_Connection || !m_Connection->IsJoinedHost(event.GetPeer()))
+    if (!m_Connection || !event.GetPacket() || !m_Connection->IsJoinedHost(event.GetPeer()))
         return false;
-    const ::multiplayer::data::Packet& packet = event.GetPacket();
+    const ::multiplayer::data::Packet& packet = *event.GetPacket();
     switch (packet.GetType()) {
     case kRaceStatePacketType:
         return InternalApplyRaceState(packet.GetPayload(), packet.GetPayloadLength());

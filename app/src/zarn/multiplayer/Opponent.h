@@ -6,10 +6,15 @@
 
 #include <cstdint>
 
-#include "multiplayer/data/Packet.h"
+#include <boost/shared_ptr.hpp>
+
 #include "qx/Color.h"
 #include "qx/QXString.h"
 #include "qx/componentsold/ComponentPtr.h"
+
+namespace multiplayer {
+class Peer;
+}  // namespace multiplayer
 
 namespace zarn {
 namespace car {
@@ -19,9 +24,10 @@ namespace multiplayer {
 
 struct Opponent {
     Opponent() = default;
-    explicit Opponent(::multiplayer::PeerID peerID) : peer(peerID) {}
+    explicit Opponent(const boost::shared_ptr<::multiplayer::Peer>& sessionPeer) : peer(sessionPeer) {}
 
-    ::multiplayer::PeerID peer = 0;
+    // The connection manager's record of the player's device.
+    boost::shared_ptr<::multiplayer::Peer> peer;
     qx::String m_Name;
     qx::componentsold::component_ptr<car::CarDescriptionComponent> m_CarDescription;
     qx::Color m_CarColour;

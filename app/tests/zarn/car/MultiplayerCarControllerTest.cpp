@@ -206,7 +206,7 @@ TEST_F(MultiplayerCarControllerTest, RecordsOfOthersOrOfAnotherLengthChangeNothi
 {
     struct Case {
         const char* name;
-        ::multiplayer::PeerID peer;
+        int peer;
         int32_t type;
         size_t size;
         bool handled;
@@ -222,9 +222,9 @@ TEST_F(MultiplayerCarControllerTest, RecordsOfOthersOrOfAnotherLengthChangeNothi
         SCOPED_TRACE(c.name);
         const Vector3 before = rig.RemotePosition();
         const std::vector<uint8_t> payload = Moved(rig, rig.race->clock).Resized(c.size);
-        rig.link->SetSender(c.peer);
+        rig.link->SetSender(mptest::PeerOf(c.peer));
         qx::testsupport::CapturedStderr(
-            [&] { rig.link->Send(0, c.type, payload.data(), payload.size(), false); });
+            [&] { rig.link->Send(nullptr, c.type, payload.data(), payload.size(), false); });
         ASSERT_EQ(1u, rig.link->LastAnswers().size());
         EXPECT_EQ(c.handled, rig.link->LastAnswers()[0]);
         ExpectNear(before, rig.RemotePosition(), 1e-6f);
@@ -314,7 +314,7 @@ TEST_F(MultiplayerCarControllerTest, FailedSynchronisationResetsAndIsNotConsumed
     rig.Send(Moved(rig, rig.race->clock - 400).Bytes());
     ASSERT_EQ(1u, rig.controller->GetQueue().size());
     ASSERT_EQ(1, rig.controller->GetDesynchronisedCount());
-    EXPECT_FALSE(rig.controller->OnEvent(::multiplayer::event::SyncEvent(true)));
+    EXPECT_FALSE(rig.controller->OnEvent(::multiplayer::event::SyncFailedEvent()));
     EXPECT_TRUE(rig.controller->GetQueue().empty());
     EXPECT_EQ(0, rig.controller->GetDesynchronisedCount());
     EXPECT_EQ(0.0f, rig.controller->GetAverageAge());
@@ -331,8 +331,9 @@ TEST_F(MultiplayerCarControllerTest, WithoutARaceOrWhileInactiveRecordsDoNothing
     ExpectNear(before, rig.RemotePosition(), 1e-6f);
 
     rig.controller->SetActive(false);
-    const ::multiplayer::data::Packet packet(0, 1001, 1, 0, Moved(rig, 1000).Bytes().data(), 220);
-    EXPECT_FALSE(rig.controller->OnEvent(::multiplayer::event::PeerDataEvent(RemoteCarRig::kOpponentPeer, packet)));
+    const auto packet =
+        boost::make_shared<::multiplayer::data::Packet>(0, 1001, 1, 0, Moved(rig, 1000).Bytes().data(), 220);
+    EXPECT_FALSE(rig.controller->OnEvent(::multiplayer::event::PeerDataEvent(RemoteCarRig::OpponentPeer(), packet)));
 }
 
 TEST_F(MultiplayerCarControllerTest, QueueOfFutureRecordsIsBounded)

@@ -56,17 +56,18 @@ public:
 };
 
 struct RemoteCarRig {
-    static constexpr multiplayer::PeerID kOpponentPeer = 7;
+    static constexpr int kOpponentPeer = 7;
+    static const boost::shared_ptr<multiplayer::Peer>& OpponentPeer() { return mptest::PeerOf(kOpponentPeer); }
 
     RemoteCarRig()
         : rig(BoxCarOptions(), true, L"t_road_asphalt", 2),
           trackActor(NamedActor(L"track", Vectormath::Aos::Vector3(0.0f))),
           track(Add<zarn::track::TrackComponent>(trackActor)),
-          link(boost::make_shared<mptest::LoopbackConnection>(kOpponentPeer)),
+          link(boost::make_shared<mptest::LoopbackConnection>(OpponentPeer())),
           race(boost::make_shared<FakeMultiplayerRace>()),
           health(boost::make_shared<RecordingMultiplayerHealth>()),
           gadgets(boost::make_shared<RecordingPowerUpManager>()),
-          controller(boost::make_shared<zarn::car::MultiplayerCarController>(zarn::multiplayer::Opponent{kOpponentPeer},
+          controller(boost::make_shared<zarn::car::MultiplayerCarController>(zarn::multiplayer::Opponent{OpponentPeer()},
                                                                               link))
     {
         zarn::multiplayer::Settings::GetInstance().Reset();
@@ -93,7 +94,7 @@ struct RemoteCarRig {
     // A car-state payload from the opponent, through the loopback.
     void Send(const std::vector<uint8_t>& payload)
     {
-        link->Send(0, zarn::multiplayer::RaycastCarUpdate::kPacketType, payload.data(), payload.size(), false);
+        link->Send(nullptr, zarn::multiplayer::RaycastCarUpdate::kPacketType, payload.data(), payload.size(), false);
     }
     void Send(const zarn::multiplayer::RaycastCarUpdate& record)
     {

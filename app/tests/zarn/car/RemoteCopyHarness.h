@@ -31,12 +31,13 @@ struct TwoCarSample {
 
 class RemoteCopyHarness {
 public:
-    static constexpr multiplayer::PeerID kOpponentPeer = 7;
+    static constexpr int kOpponentPeer = 7;
+    static const boost::shared_ptr<multiplayer::Peer>& OpponentPeer() { return mptest::PeerOf(kOpponentPeer); }
 
     RemoteCopyHarness(DriveHarness& drive, int32_t latencyMilliseconds)
         : m_Drive(drive),
           m_Latency(latencyMilliseconds),
-          m_Link(boost::make_shared<mptest::LoopbackConnection>(kOpponentPeer)),
+          m_Link(boost::make_shared<mptest::LoopbackConnection>(OpponentPeer())),
           m_Race(boost::make_shared<FakeMultiplayerRace>())
     {
         zarn::multiplayer::Settings::GetInstance().Reset();
@@ -58,7 +59,7 @@ public:
         On<zarn::physics::RigidBodyComponent>(m_Remote)->SetCollisionMask(0);
         m_Local = boost::make_shared<zarn::car::RaycastDriver>(m_Drive.CarActor());
         m_Controller = boost::make_shared<zarn::car::MultiplayerCarController>(
-            zarn::multiplayer::Opponent{kOpponentPeer}, m_Link);
+            zarn::multiplayer::Opponent{OpponentPeer()}, m_Link);
         m_Controller->SetRace(m_Race);
         m_Controller->SetVehicle(m_Remote);
         m_Controller->SetTrackComponent(m_Drive.Track());
@@ -109,7 +110,7 @@ private:
         }
         while (!m_InFlight.empty() && m_InFlight.front().first <= now) {
             const std::vector<uint8_t>& bytes = m_InFlight.front().second;
-            m_Link->Send(0, zarn::multiplayer::RaycastCarUpdate::kPacketType, bytes.data(), bytes.size(), false);
+            m_Link->Send(nullptr, zarn::multiplayer::RaycastCarUpdate::kPacketType, bytes.data(), bytes.size(), false);
             m_InFlight.pop_front();
             ++m_Delivered;
         }

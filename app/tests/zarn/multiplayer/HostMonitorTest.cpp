@@ -36,7 +36,6 @@ namespace {
 namespace cs = qx::componentsold;
 using mptest::OwnedRace;
 using mptest::RecordingRace;
-using ::multiplayer::PeerID;
 using ::multiplayer::data::Packet;
 using ::multiplayer::event::PeerDataEvent;
 using mptest::HostResultBytes;
@@ -44,20 +43,23 @@ using mptest::LoopbackConnection;
 using mptest::RaceStateBytes;
 using mptest::RaceUpdateBytes;
 
+// Peers by their numbers (mptest::PeerOf).
+using PeerID = int;
 constexpr PeerID kHost = 5;
 constexpr PeerID kStranger = 6;
 
 // A manager whose packets come from, and whose host list holds, the host.
 boost::shared_ptr<LoopbackConnection> HostLink()
 {
-    const boost::shared_ptr<LoopbackConnection> link = boost::make_shared<LoopbackConnection>(kHost);
-    link->hosts.push_back(kHost);
+    const boost::shared_ptr<LoopbackConnection> link = boost::make_shared<LoopbackConnection>(mptest::PeerOf(kHost));
+    link->hosts.push_back(mptest::PeerOf(kHost));
     return link;
 }
 
 PeerDataEvent Data(PeerID peer, int32_t type, const std::vector<uint8_t>& payload)
 {
-    return PeerDataEvent(peer, Packet(0x00, type, 0, 0, payload.data(), payload.size()));
+    return PeerDataEvent(mptest::PeerOf(peer),
+                         boost::make_shared<Packet>(0x00, type, 0, 0, payload.data(), payload.size()));
 }
 
 std::vector<uint8_t> Resized(std::vector<uint8_t> bytes, size_t size)
@@ -71,7 +73,7 @@ boost::shared_ptr<ZARNMultiplayer> ClientFlow()
 {
     const boost::shared_ptr<ZARNMultiplayer> flow = boost::make_shared<ZARNMultiplayer>(ZARNMultiplayer::Services());
     flow->m_SessionData.m_IsHost = false;
-    flow->m_SessionData.m_RemotePlayers.push_back(Opponent(kHost));
+    flow->m_SessionData.m_RemotePlayers.push_back(Opponent(mptest::PeerOf(kHost)));
     return flow;
 }
 
@@ -163,13 +165,20 @@ TEST(HostMonitorTest, OtherEventsAndAManagerWithoutAHostListAreRefused)
 
     const boost::shared_ptr<LoopbackConnection> link = HostLink();
     HostMonitor monitor(race, false, link);
-    EXPECT_FALSE(monitor.OnEvent(::multiplayer::event::SyncEvent(true)));
+    EXPECT_FALSE(monitor.OnEvent(::multiplayer::event::SyncFailedEvent()));
+    // Id 1055 of another class than the peer-data event is not read.
+    EXPECT_FALSE(monitor.OnEvent(::multiplayer::event::PeerEvent<::multiplayer::event::kPeerDataEventId,
+                                                                 &::multiplayer::event::_PeerDataReceivedEventName>(
+        mptest::PeerOf(kHost))));
+    EXPECT_TRUE(race->applied.empty());
+    EXPECT_TRUE(monitor.OnEvent(Data(kHost, 1002, state))) << "the joined host's race state is read";
+    race->applied.clear();
 
     // The interface's own answer: no peer is a host.
     struct NoHostList : ::multiplayer::IConnectionManager {
         void AddListener(qx::IEventListener*, const char*) override {}
         void RemoveListener(qx::IEventListener*) override {}
-        void Send(PeerID, int32_t, const uint8_t*, size_t, bool) override {}
+        void Send(const boost::shared_ptr<::multiplayer::Peer>&, int32_t, const uint8_t*, size_t, bool) override {}
         void FailSynchronisation() override {}
     };
     HostMonitor trusting(race, false, boost::make_shared<NoHostList>());
@@ -353,7 +362,7 @@ TEST(HostMonitorTest, OnlyTheClientListensOnceUnderItsNameUntilItIsDestroyed)
                 EXPECT_EQ("HostMonitor", link->Listeners()[0].second);
                 // What the manager replays reaches the monitor.
                 const std::vector<uint8_t> state = RaceStateBytes(0, RaceUpdateBytes()).Bytes();
-                link->Send(0, 1002, state.data(), state.size(), false);
+                link->Send(nullptr, 1002, state.data(), state.size(), false);
                 EXPECT_EQ(std::vector<bool>{true}, link->LastAnswers());
                 EXPECT_EQ(1u, race->applied.size());
             }

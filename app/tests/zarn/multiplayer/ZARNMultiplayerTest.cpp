@@ -18,6 +18,7 @@
 
 #include "../car/DriverDoubles.h"
 #include "../event/EventLoaderRig.h"
+#include "../../multiplayer/TestPeers.h"
 #include "RaceRecordBytes.h"
 #include "multiplayer/data/Packet.h"
 #include "qx/LayerStack.h"
@@ -304,7 +305,7 @@ TEST(ZARNMultiplayerTest, SendResultCountsBothResultsAndSendsTheRecordReliablyAs
         ConnectionRecord connection;
         ZARNMultiplayer flow(connection.Services());
         flow.m_SessionData.m_IsHost = c.host;
-        flow.m_SessionData.m_RemotePlayers.push_back(Opponent(7));
+        flow.m_SessionData.m_RemotePlayers.push_back(Opponent(mptest::PeerOf(7)));
         HostResult result;
         result.SetHostResultType(1);
         result.SetHostRating(-2);
@@ -414,7 +415,7 @@ protected:
         session.m_LocalPlayer.m_Name = L"north";
         session.m_LocalPlayer.m_CarDescription = m_RacerCar.description;
         session.m_LocalPlayer.m_CarColour = qx::Color(200, 30, 30, 255);
-        Opponent remote(7);
+        Opponent remote(mptest::PeerOf(7));
         remote.m_Name = L"south";
         remote.m_CarDescription = m_CopCar.description;
         remote.m_IsCop = true;
@@ -490,7 +491,7 @@ TEST_F(ZARNMultiplayerLoadTest, TheLoaderBuildsTheRaceFromTheFlowsSessionWithout
         EXPECT_EQ(qx::String(L"north"), session.m_LocalPlayer.m_Name);
         ASSERT_NE(nullptr, session.GetFirstRemotePlayer());
         EXPECT_EQ(qx::String(L"south"), session.GetFirstRemotePlayer()->m_Name);
-        EXPECT_EQ(7u, session.GetFirstRemotePlayer()->peer);
+        EXPECT_EQ(mptest::PeerOf(7), session.GetFirstRemotePlayer()->peer);
         EXPECT_TRUE(session.m_DriverMonitor);
         EXPECT_FALSE(flow->m_SessionData.m_DriverMonitor) << "the loader wrote into the flow's own data";
         ASSERT_TRUE(session.m_HostMonitor);

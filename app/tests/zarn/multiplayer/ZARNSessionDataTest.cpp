@@ -7,6 +7,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "../../multiplayer/TestPeers.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/multiplayer/car/RaycastDriverMonitor.h"
 
@@ -44,10 +45,10 @@ TEST(ZARNSessionDataTest, TheHostsAndTheClientsRecordsFollowWhoHosts)
         EXPECT_EQ(host ? &session.m_LocalPlayer : nullptr, session.GetHostOpponentData());
         EXPECT_EQ(host ? nullptr : &session.m_LocalPlayer, session.GetClientOpponentData());
     }
-    Opponent remote(5);
+    Opponent remote(mptest::PeerOf(5));
     remote.m_Name = L"remote";
     session.m_RemotePlayers.push_back(remote);
-    session.m_RemotePlayers.push_back(Opponent(6));
+    session.m_RemotePlayers.push_back(Opponent(mptest::PeerOf(6)));
     for (bool host : {true, false}) {
         SCOPED_TRACE(host ? "host" : "client");
         session.m_IsHost = host;
@@ -87,7 +88,7 @@ TEST(ZARNSessionDataTest, ACopySharesTheMonitorAndCopiesTheRecords)
     session.m_IsHost = true;
     session.m_DriverMonitor =
         boost::make_shared<car::RaycastDriverMonitor>(boost::shared_ptr<car::RaycastDriver>());
-    session.m_RemotePlayers.push_back(Opponent(3));
+    session.m_RemotePlayers.push_back(Opponent(mptest::PeerOf(3)));
     ZARNSessionData copy = session;
     EXPECT_TRUE(copy.m_IsHost);
     EXPECT_EQ(session.m_DriverMonitor, copy.m_DriverMonitor);

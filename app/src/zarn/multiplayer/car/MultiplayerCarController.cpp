@@ -110,9 +110,12 @@ bool MultiplayerCarController::OnEvent(const qx::Event& event)
         return false;
     switch (event.GetEventId()) {
     case ::multiplayer::event::PeerDataEvent::kEventId:
-        return OnMultiplayerDataReceived(static_cast<const ::multiplayer::event::PeerDataEvent&>(event));
-    case ::multiplayer::event::SyncEvent::kEventId:
-        if (static_cast<const ::multiplayer::event::SyncEvent&>(event).IsFailed())
+        // Selected by id, then the class confirmed.
+        if (const auto* data = dynamic_cast<const ::multiplayer::event::PeerDataEvent*>(&event))
+            return OnMultiplayerDataReceived(*data);
+        return false;
+    case ::multiplayer::event::SyncFailedEvent::kEventId:
+        if (dynamic_cast<const ::multiplayer::event::SyncFailedEvent*>(&event))
             Reset();
         return false;
     default:
@@ -122,8 +125,10 @@ bool MultiplayerCarController::OnEvent(const qx::Event& event)
 
 bool MultiplayerCarController::OnMultiplayerDataReceived(const ::multiplayer::event::PeerDataEvent& event)
 {
-    const ::multiplayer::data::Packet& packet = event.GetPacket();
-    if (event.GetPeer() != m_Peer || packet.GetType() != RaycastCarUpdate::kPacketType)
+    if (!m_Peer || event.GetPeer() != m_Peer || !event.GetPacket())
+        return false;
+    const ::multiplayer::data::Packet& packet = *event.GetPacket();
+    if (packet.GetType() != RaycastCarUpdate::kPacketType)
         return false;
     RaycastCarUpdate record;
     if (ReadRaycastCarUpdate(packet.GetPayload(), packet.GetPayloadLength(), record))

@@ -97,7 +97,7 @@ private:
     void InternalSetInputs(const multiplayer::InputState& input);
     void InternalApplyPowerUps(const multiplayer::RaycastCarUpdate& record);
 
-    ::multiplayer::PeerID m_Peer;
+    boost::shared_ptr<::multiplayer::Peer> m_Peer;
     boost::shared_ptr<::multiplayer::IConnectionManager> m_Connection;
     boost::weak_ptr<IMultiplayerRace> m_Race;
     boost::shared_ptr<IMultiplayerHealth> m_Health;

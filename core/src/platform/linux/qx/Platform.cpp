@@ -144,6 +144,7 @@ Platform::Platform(const PlatformConfig& config)
       m_ResourcePath(StringFromStdString(config.resourcePath)),
       m_DocumentPath(StringFromStdString(config.documentPath)),
       m_LegalURL(StringFromStdString(config.legalURL)),
+      m_DeviceName(StringFromStdString(config.deviceName)),
       m_Language(LanguageFromLocale())
 {
     // Made once, before the game loads anything.

@@ -114,6 +114,14 @@ bool PlatformConfig::Set(const std::string& key, const std::string& value)
         reachability = setting;
         return true;
     }
+    if (key == "device_name") {
+        if (value.empty()) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing an empty device_name\n";
+            return false;
+        }
+        deviceName = value;
+        return true;
+    }
     QX_LOG(qx::log::warn) << "PlatformConfig: unknown key \"" << key << "\"\n";
     return false;
 }
@@ -152,7 +160,7 @@ std::vector<std::string> PlatformConfig::ApplyArguments(const std::vector<std::s
 {
     static const char* const kKeys[] = {"resources",     "documents",      "machine",  "device_type",
                                         "content_scale", "system_version", "open_urls",     "legal_url",
-                                        "reachability"};
+                                        "reachability",  "device_name"};
     std::vector<std::string> rest;
     for (const std::string& a : arguments) {
         bool used = false;

@@ -9,7 +9,10 @@
 // address of the legal pages: an http or https address, as
 // qx::URLOpener::IsWebAddress has it; a "/" is added when it lacks one),
 // reachability (auto, online or offline: whether the online features find a
-// network, qx::NetworkReachability; auto asks the machine's interfaces).
+// network, qx::NetworkReachability; auto asks the machine's interfaces),
+// device_name (the name the machine shows to other players, in place of a
+// handset's own name; "Player" unless set, one per process when two play
+// on one machine).
 // Unknown keys and bad values are refused with a log line.
 
 #include <string>
@@ -23,6 +26,7 @@ struct PlatformConfig {
     static constexpr const char* kDefaultSystemVersion = "4.3";
     // A reserved name: no legal site is reached unless one is set.
     static constexpr const char* kDefaultLegalURL = "https://legal.example.invalid/";
+    static constexpr const char* kDefaultDeviceName = "Player";
 
     std::string resourcePath;  // the bundle's resource folder
     std::string documentPath;  // the writable documents folder
@@ -33,6 +37,7 @@ struct PlatformConfig {
     bool openURLs = false;
     std::string legalURL = kDefaultLegalURL;
     int reachability = 0;  // a qx::NetworkReachability::Setting
+    std::string deviceName = kDefaultDeviceName;  // UTF-8
 
     // The defaults: folders inside the build tree.
     static PlatformConfig Defaults();
