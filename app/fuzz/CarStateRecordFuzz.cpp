@@ -62,7 +62,8 @@ bool ReadInput(const uint8_t* data, size_t size)
         whole = whole || length == kRecordSize;
         if (control & kToggleRaceState)
             rig.race->inRace = !rig.race->inRace;
-        rig.link->SetSender(mptest::PeerOf((control & kFromStranger) ? kStranger : cartest::RemoteCarRig::kOpponentPeer));
+        rig.link->SetSender(
+            mptest::PeerOf((control & kFromStranger) ? kStranger : cartest::RemoteCarRig::kOpponentPeer));
         rig.Send(record);
         for (int step = 0; step < (control & kStepsMask); ++step)
             rig.StepRace();

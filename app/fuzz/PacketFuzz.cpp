@@ -66,7 +66,8 @@ void CheckRoundTrip(const uint8_t* bytes, size_t size)
 
 bool ReadInput(const uint8_t* data, size_t size)
 {
-    const boost::shared_ptr<mptest::LoopbackConnection> link = boost::make_shared<mptest::LoopbackConnection>(mptest::PeerOf(kHost));
+    const boost::shared_ptr<mptest::LoopbackConnection> link =
+        boost::make_shared<mptest::LoopbackConnection>(mptest::PeerOf(kHost));
     link->hosts.push_back(mptest::PeerOf(kHost));
     mptest::OwnedRace owned;
     const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer> flow =

@@ -31,7 +31,8 @@ public:
     // Removing one that is not listed is no error.
     virtual void RemoveListener(qx::IEventListener* listener) = 0;
     // A game packet of the type to the peer; an unreliable one may be lost.
-    virtual void Send(const boost::shared_ptr<Peer>& peer, int32_t type, const uint8_t* payload, size_t size, bool reliable) = 0;
+    virtual void Send(const boost::shared_ptr<Peer>& peer, int32_t type, const uint8_t* payload, size_t size,
+                      bool reliable) = 0;
     // Posts a SyncFailedEvent (1062) to the listeners.
     virtual void FailSynchronisation() = 0;
     // Whether the peer (the manager's own record of it) is in the host list:

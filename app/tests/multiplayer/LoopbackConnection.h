@@ -49,7 +49,8 @@ public:
             }
         }
     }
-    void Send(const boost::shared_ptr<multiplayer::Peer>&, int32_t type, const uint8_t* payload, size_t size, bool) override
+    void Send(const boost::shared_ptr<multiplayer::Peer>&, int32_t type, const uint8_t* payload, size_t size,
+              bool) override
     {
         const multiplayer::data::Packet framed(0x00, type, ++m_Sequence, m_TimeStamp, payload, size);
         Deliver(m_Sender, framed.Pack());

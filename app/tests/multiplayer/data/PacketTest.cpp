@@ -113,7 +113,8 @@ TEST(PacketHeaderTest, TheDefaultPacketPacksToTheBareMagic)
     EXPECT_EQ(expected, Bytes(Packet().Pack()));
     EXPECT_EQ(nullptr, Packet().GetPayload());
     // No bytes at all read as the same default packet.
-    const std::string log = qx::testsupport::CapturedStderr([&] { EXPECT_EQ(expected, Bytes(Packet(nullptr, 0).Pack())); });
+    const std::string log =
+        qx::testsupport::CapturedStderr([&] { EXPECT_EQ(expected, Bytes(Packet(nullptr, 0).Pack())); });
     EXPECT_NE(std::string::npos, log.find("no whole header")) << log;
 }
 

@@ -67,8 +67,8 @@ struct RemoteCarRig {
           race(boost::make_shared<FakeMultiplayerRace>()),
           health(boost::make_shared<RecordingMultiplayerHealth>()),
           gadgets(boost::make_shared<RecordingPowerUpManager>()),
-          controller(boost::make_shared<zarn::car::MultiplayerCarController>(zarn::multiplayer::Opponent{OpponentPeer()},
-                                                                              link))
+          controller(boost::make_shared<zarn::car::MultiplayerCarController>(
+              zarn::multiplayer::Opponent{OpponentPeer()}, link))
     {
         zarn::multiplayer::Settings::GetInstance().Reset();
         // Settle both cars on their wheels.

@@ -119,6 +119,29 @@ TEST(PlatformConfigTest, TheLegalSiteIsAWebAddressEndingInASlash)
     EXPECT_EQ(c.legalURL, "https://a.example/");
 }
 
+// The name shown to the other player: any text but an empty one.
+TEST(PlatformConfigTest, TheDeviceNameIsAnyTextButEmpty)
+{
+    const struct {
+        const char* value;
+        bool accepted;
+        const char* kept;
+    } cases[] = {
+        {"Kitchen PC", true, "Kitchen PC"},
+        {"Zo\xC3\xAB", true, "Zo\xC3\xAB"},
+        {"", false, qx::PlatformConfig::kDefaultDeviceName},
+    };
+    for (const auto& e : cases) {
+        qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+        EXPECT_EQ(c.deviceName, "Player");
+        EXPECT_EQ(c.Set("device_name", e.value), e.accepted) << e.value;
+        EXPECT_EQ(c.deviceName, e.kept) << e.value;
+    }
+    qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+    EXPECT_TRUE(c.ApplyArguments({"--device-name=Second seat"}).empty());
+    EXPECT_EQ(c.deviceName, "Second seat");
+}
+
 // The singleton is made once per process, so everything about it is checked
 // in one fresh process of its own: a test run before this one in the same
 // process may already have made it from the defaults.
