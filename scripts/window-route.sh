@@ -90,9 +90,12 @@ step_fail() {
 # wait_log STEP TEXT: the next line of the log holding TEXT, within the
 # step's bound and the route's.
 wait_log() {
-  local step=$1 text=$2 start=$SECONDS limit found
+  local step=$1 text=$2 start=$SECONDS limit found bound="the step's bound"
   limit=$((SECONDS + STEP_TIMEOUT))
-  [ "$limit" -le "$ROUTE_END" ] || limit=$ROUTE_END
+  if [ "$limit" -gt "$ROUTE_END" ]; then
+    limit=$ROUTE_END
+    bound="the route's bound of $ROUTE_TIMEOUT s"
+  fi
   while :; do
     found=$(tail -n +"$((CURSOR + 1))" "$LOG" | grep -n -m1 -F -- "$text" | cut -d: -f1 || true)
     if [ -n "$found" ]; then
@@ -103,7 +106,7 @@ wait_log() {
       step_fail "$step" "the program ended before '$text'"
     fi
     if [ "$SECONDS" -ge "$limit" ]; then
-      step_fail "$step" "no '$text' in the log within $((SECONDS - start)) s"
+      step_fail "$step" "no '$text' in the log within $((SECONDS - start)) s ($bound)"
     fi
     sleep 0.05
   done
