@@ -90,9 +90,12 @@ step_fail() {
 # wait_log STEP TEXT: the next line of the log holding TEXT, within the
 # step's bound and the route's.
 wait_log() {
-  local step=$1 text=$2 start=$SECONDS limit found
+  local step=$1 text=$2 start=$SECONDS limit found bound="the step's bound"
   limit=$((SECONDS + STEP_TIMEOUT))
-  [ "$limit" -le "$ROUTE_END" ] || limit=$ROUTE_END
+  if [ "$limit" -gt "$ROUTE_END" ]; then
+    limit=$ROUTE_END
+    bound="the route's bound of $ROUTE_TIMEOUT s"
+  fi
   while :; do
     found=$(tail -n +"$((CURSOR + 1))" "$LOG" | grep -n -m1 -F -- "$text" | cut -d: -f1 || true)
     if [ -n "$found" ]; then
@@ -103,7 +106,7 @@ wait_log() {
       step_fail "$step" "the program ended before '$text'"
     fi
     if [ "$SECONDS" -ge "$limit" ]; then
-      step_fail "$step" "no '$text' in the log within $((SECONDS - start)) s"
+      step_fail "$step" "no '$text' in the log within $((SECONDS - start)) s ($bound)"
     fi
     sleep 0.05
   done
@@ -127,7 +130,7 @@ click() {
 # tap STEP TARGET: a click at the centre the headless run found for TARGET.
 tap() {
   local point
-  point=$(grep -m1 -F "taps: $2 at " "$OUT/headless/headless.log" | sed -n 's/.* at \([-0-9.]*\) \([-0-9.]*\) of the.*/\1 \2/p')
+  point=$(grep -m1 -F "taps: $2 at " "$OUT/headless/headless.log" | sed -n 's/.* at \([-0-9.]*\) \([-0-9.]*\) of the.*/\1 \2/p' || true)
   [ -n "$point" ] || step_fail "$1" "the headless run gave no centre of $2"
   # shellcheck disable=SC2086
   click "$1" $point
@@ -361,9 +364,9 @@ for run in "$OUT/headless/headless.log" "$OUT/window.log"; do
     fail "no event map (12) after the results in $run"
 done
 # The pixels: the results' parts that do not depend on the race (the
-# title bar, the career's emblem, the rating's three stars: the time and
-# the 3D scene behind the panel do), and the whole hub, each with at most
-# 2% of its pixels off by more than 10%.
+# title bar, the career's emblem, the inside of the rating's three stars:
+# the time, the driving bonus and the 3D scene behind the panel do), and
+# the whole hub, each with at most 2% of its pixels off by more than 10%.
 differing() {
   compare -metric AE -fuzz 10% -extract "$3" "$1" "$2" null: 2>&1 >/dev/null | cut -d' ' -f1 || true
 }
@@ -378,6 +381,9 @@ check_region() {
 : >"$OUT/compare.txt"
 check_region "results: title bar" "$OUT/window_results.png" "$OUT/headless/results.png" 830x72+100+40
 check_region "results: career emblem" "$OUT/window_results.png" "$OUT/headless/results.png" 120x60+800+140
-check_region "results: rating" "$OUT/window_results.png" "$OUT/headless/results.png" 210x70+410+510
+for star in 1 2 3; do
+  check_region "results: rating star $star" "$OUT/window_results.png" "$OUT/headless/results.png" \
+    "40x40+$((356 + 72 * star))+525"
+done
 check_region "career hub" "$OUT/window_hub.png" "$OUT/headless/hub.png" 1024x768+0+0
 echo "window route: done; screenshots in $OUT"

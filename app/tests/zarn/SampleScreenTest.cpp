@@ -35,6 +35,7 @@
 #include "platform/linux/qx/PlatformConfig.h"
 #include "zarn/ui/LocaleUtilities.h"
 #include "qx/layout/SubLayout.h"
+#include "support/Captured.h"
 #include "support/HeadlessLayerRun.h"
 #include "support/TempDir.h"
 #include "zarn/ui/HostScreenCommands.h"
@@ -263,6 +264,36 @@ TEST_F(SampleScreenTest, TheHostsCommandsShowTheScreenFindItsTapsAndReadItsState
     EXPECT_EQ(1u, m_Stack.GetLayers().size());
     EXPECT_TRUE(HostScreenCommands::IsConditionMet(m_Stack, {902, zarn::ui::kScreenActive}));
     EXPECT_TRUE(HostScreenCommands::FindTapPoint(m_Stack, "SAMPLE_SCREEN_2/BTN_NEXT", x, y));
+}
+
+// A named tap logs its entity's centre on the 1024 x 768 screen, where a
+// driver of the window's input clicks; a point, or a name the screen does
+// not show, logs no centre.
+TEST_F(SampleScreenTest, ANamedTapLogsItsEntitysCentreOnTheScriptsScreen)
+{
+    ASSERT_TRUE(HostScreenCommands::ShowScreen(m_Stack, 901));
+    const boost::shared_ptr<zarn::ui::LayoutLayer> screen = HostScreenCommands::GetTopScreen(m_Stack);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive));
+    const struct {
+        const char* target;
+        const char* line;  // null: no centre logged
+    } taps[] = {
+        {"SAMPLE_SCREEN_1/BTN_NEXT", "taps: SAMPLE_SCREEN_1/BTN_NEXT at 888 704 of the 1024 x 768 screen\n"},
+        {"SAMPLE_SCREEN_1/PANEL_A/ICON", "taps: SAMPLE_SCREEN_1/PANEL_A/ICON at 168 168 of the 1024 x 768 screen\n"},
+        {"512 384", nullptr},
+        {"SAMPLE_SCREEN_1/NOTHING", nullptr},
+        {"SAMPLE_SCREEN_2/BTN_NEXT", nullptr},
+    };
+    for (const auto& tap : taps) {
+        float x = 0.0f, y = 0.0f;
+        const std::string log =
+            qx::testsupport::CapturedStderr([&] { HostScreenCommands::FindTapPoint(m_Stack, tap.target, x, y); });
+        if (tap.line)
+            EXPECT_NE(std::string::npos, log.find(tap.line)) << tap.target << ": " << log;
+        else
+            EXPECT_EQ(std::string::npos, log.find(" of the 1024 x 768 screen")) << tap.target << ": " << log;
+    }
 }
 
 // The widget page: its widgets show once it is active and take the

@@ -561,6 +561,24 @@ TEST_F(LoadingScreenLayerTest, ARaceLoadConsumesTouchesWhileLoadingAndStartsOnTh
     EXPECT_EQ(m_Fade, fade);
 }
 
+// The log says once when a race's load is done and the screen waits for the
+// tap: a driver of the window's input taps on that line.
+TEST_F(LoadingScreenLayerTest, ALoadedRaceLogsOnceThatATapContinues)
+{
+    const auto screen = Make(false);
+    m_Stack.Push(screen);
+    const std::string loading = qx::testsupport::CapturedStderr([&] { screen->OnUpdate(qx::Timestep(33)); });
+    m_Task->Finish();
+    const std::string loaded = qx::testsupport::CapturedStderr([&] {
+        screen->OnUpdate(qx::Timestep(33));
+        screen->OnUpdate(qx::Timestep(33));
+    });
+    const std::string line = "loading screen: loaded; a tap continues\n";
+    EXPECT_EQ(std::string::npos, loading.find(line)) << loading;
+    ASSERT_NE(std::string::npos, loaded.find(line)) << loaded;
+    EXPECT_EQ(std::string::npos, loaded.find(line, loaded.find(line) + 1)) << "once: " << loaded;
+}
+
 TEST_F(LoadingScreenLayerTest, AFailedRaceLoadShowsTheDialogAndTheTapReturnsToTheMenu)
 {
     const boost::shared_ptr<qx::Layer> below(new PlainLayer("Below"));

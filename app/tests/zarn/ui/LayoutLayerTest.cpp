@@ -26,6 +26,7 @@
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "ScreenTestKit.h"
+#include "support/Captured.h"
 
 namespace zarn {
 namespace ui {
@@ -199,6 +200,51 @@ TEST_F(LayoutLayerTest, OnlyTheListedStateMovesHappenAndEveryRequestPostsTheResu
         ASSERT_FALSE(posted.empty());
         EXPECT_EQ("1096 16:" + std::to_string(row.result), posted.back());
         EXPECT_EQ(row.from == 2 && row.requested == 3 ? 4u : 1u, posted.size());
+    }
+}
+
+// Each change of the state is one log line in the words of the script's
+// "wait screen", by which a driver outside the program follows the
+// screens; a refused request or a forced state that changes nothing logs
+// none.
+TEST_F(LayoutLayerTest, EachChangeOfStateLogsOneLineAndNoChangeNone)
+{
+    const struct {
+        int from;
+        int requested;
+        bool forced;
+        const char* line;  // empty: no line
+    } rows[] = {
+        {0, 1, false, "screens: screen 16 state 1\n"},
+        {1, 2, false, "screens: screen 16 state 2\n"},
+        {2, 3, false, "screens: screen 16 state 3\n"},
+        {3, 0, false, "screens: screen 16 state 0\n"},
+        {0, 4, false, "screens: screen 16 state 4\n"},
+        {0, 2, false, ""},
+        {2, 1, false, ""},
+        {1, 7, false, ""},
+        {2, 3, true, "screens: screen 16 state 3\n"},
+        {3, 3, true, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.from) + (row.forced ? " forced to " : " -> ") + std::to_string(row.requested));
+        LayerTestScreen layer(16, {16});
+        layer.SetCurrentScreenState(row.from);
+        const std::string log = qx::testsupport::CapturedStderr([&] {
+            if (row.forced)
+                layer.SetCurrentScreenState(row.requested);
+            else
+                layer.TransitionToScreenState(row.requested);
+        });
+        size_t lines = 0;
+        for (size_t at = log.find("screens: screen "); at != std::string::npos; at = log.find("screens: screen ", at + 1))
+            ++lines;
+        if (*row.line) {
+            EXPECT_NE(std::string::npos, log.find(row.line)) << log;
+            EXPECT_EQ(1u, lines) << log;
+        } else {
+            EXPECT_EQ(0u, lines) << log;
+        }
     }
 }
 
