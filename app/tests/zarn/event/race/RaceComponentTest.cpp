@@ -7,8 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+
 #include "TestRaceComponent.h"
 #include "microedition/qx/m3g/ObjectCache.h"
+#include "multiplayer/Peer.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/debug/ActionList.h"
 #include "qx/debug/IAction.h"
@@ -687,7 +690,7 @@ TEST(RaceComponentHostTest, TheOtherPlayersControllerComesFromTheLoadersHost)
     qx::app::Application app;
     EventLoaderTask task(app, EventLoaderTask::RacePointer());
     RaceRig rig(1);
-    const multiplayer::Opponent opponent(7);
+    const multiplayer::Opponent opponent(boost::make_shared<::multiplayer::Peer>(qx::StringFromStdString("peer 7"), 0));
     const boost::shared_ptr<car::Controller> controller = rig.race->CreateMultiplayerController(task, opponent);
     EXPECT_TRUE(dynamic_cast<car::MultiplayerCarController*>(controller.get()));
 }
