@@ -449,6 +449,9 @@ void CareerStatsLayoutLayer::InitialiseCareerStats(bool animate)
     } else if (m_Services.racePoints && m_Services.racePoints(earned) && std::isfinite(earned)) {
         if (layout)
             layout->SetMutableText(L"BOUNTY_EARNED", InternalCaptioned(L"UI_BOUNTY_EARNED", WholePoints(earned)));
+        // The figures the page counts up, for a run's log to add up.
+        QX_LOG(qx::log::info) << "career results: bounty earned " << WholePoints(earned) << ", career total "
+                              << WholePoints(points) << "\n";
     } else {
         earned = 0.0f;
     }

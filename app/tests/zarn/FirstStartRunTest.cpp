@@ -1,0 +1,245 @@
+// The game from a first start as a new player goes through it, headless on
+// the generated content and driven by make-sample-content's first-start
+// script: the tutorial, both careers' first events, the quick race and the
+// options; then the second launch on the same documents folder. Checked
+// from the save and the runs' logs, not from pixels. Each run is a process
+// of its own, as the program is (in one process a second game would get no
+// tilt: the game's accelerometer keeps the first game's device).
+//
+// The runs take minutes under the address checker: the test runs where
+// QX_FIRST_START_RUN is set, as CTest's own entry for it (label "long")
+// sets it, and skips elsewhere.
+
+#include "zarn/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/linux/qx/HeadlessHost.h"
+#include "qx/GlyphBuffer.h"
+#include "qx/Path.h"
+#include "qx/Platform.h"
+#include "qx/SpriteGraphics.h"
+#include "qx/VFS.h"
+#include "qx/serialization/Database.h"
+#include "support/Captured.h"
+#include "support/TempDir.h"
+#include "zarn/event/records/Rating.h"
+#include "zarn/gamedata/EventRecords.h"
+#include "zarn/gamedata/SaveRecords.h"
+#include "zarn/gamedata/records/CareerPoints.h"
+#include "zarn/layers/IntroSplashLayer.h"
+#include "QuietDevice.h"
+
+namespace {
+
+using qx::app::Application;
+
+// The lines no run of the generated content may log.
+const char* const kBadLines[] = {"missing file", "could not be shown", "no layer"};
+
+// The career results' line of what the page counts up.
+const char kEarnedMark[] = "career results: bounty earned ";
+
+class FirstStartRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("QX_FIRST_START_RUN"))
+            GTEST_SKIP() << "the first-start runs take minutes; CTest's FirstStartRunTest runs them";
+        ASSERT_TRUE(m_Output.IsValid());
+        const std::string documents = qx::StringToStdString(qx::Platform::GetPlatform().GetDocumentPath());
+        m_SavePath = documents + "/var/zarn_save.sb";
+        ForgetSave();
+    }
+    void TearDown() override { ForgetSave(); }
+
+    void ForgetSave()
+    {
+        std::remove(m_SavePath.c_str());
+        std::remove((m_SavePath + ".bak").c_str());
+    }
+
+    // One run of the generated script in a process of its own, forked
+    // before any game has run here; the run's log and the loads it made, in
+    // their order ("menu N" for the menus' loading screen of start mode N,
+    // "event ID" for an event's), go to files named after `name`. The
+    // child's exit status: 0 when the run went as written.
+    int RunInChild(const std::string& name, const wchar_t* script)
+    {
+        const std::string logPath = m_Output.Path(name + ".log");
+        const std::string loadsPath = m_Output.Path(name + ".loads");
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            int result = 1;
+            std::vector<std::string> loads;
+            const std::string log = qx::testsupport::CapturedStderr([&] { result = RunScript(script, loads); });
+            {
+                std::ofstream(logPath) << log;
+                std::ofstream out(loadsPath);
+                for (const std::string& load : loads)
+                    out << load << "\n";
+            }
+            std::fflush(nullptr);
+            _exit(result == 0 && !::testing::Test::HasFailure() ? 0 : 1);
+        }
+        int status = -1;
+        if (child < 0 || waitpid(child, &status, 0) != child)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    static int RunScript(const wchar_t* scriptPath, std::vector<std::string>& loads)
+    {
+        qx::HeadlessHost::Options options;
+        const qx::String path = qx::Path::Join(qx::Platform::GetPlatform().GetResourcePath(), scriptPath);
+        if (!options.script.Load(qx::StringToStdString(path)))
+            return 1;
+        // No pictures: the checks read the save and the log.
+        options.writeEveryFrame = false;
+        std::unique_ptr<Application> app;
+        options.services.getApplication = [&]() -> qx::IApplication* {
+            if (!app) {
+                app.reset(new Application);
+                zarntest::UseQuietDevice(app->GetServices());
+                Application::LayerFactories& factories = app->GetLayerFactories();
+                const Application::LayerFactories real = factories;
+                factories.m_MainMenuLoadingScreen = [real, &loads](Application& a, int mode) {
+                    loads.push_back("menu " + std::to_string(mode));
+                    return real.m_MainMenuLoadingScreen(a, mode);
+                };
+                factories.m_EventLoadingScreen = [real, &loads](Application& a, const Application::RacePointer& race) {
+                    loads.push_back("event " + qx::StringToStdString(race->GetEventID()));
+                    return real.m_EventLoadingScreen(a, race);
+                };
+            }
+            return app.get();
+        };
+        options.services.systemShutdown = [&] { app.reset(); };
+        options.loadEvent = [&](const std::string& name) { return app && app->ChooseEvent(name); };
+        qx::HeadlessHost host(options);
+        const int result = host.Run();
+        qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
+        return app ? 1 : result;
+    }
+
+    std::string ReadText(const std::string& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::string> Lines(const std::string& path) const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadText(path));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    static std::vector<std::string> BadLines(const std::string& log)
+    {
+        std::vector<std::string> found;
+        std::istringstream in(log);
+        for (std::string line; std::getline(in, line);)
+            for (const char* bad : kBadLines)
+                if (line.find(bad) != std::string::npos)
+                    found.push_back(line);
+        return found;
+    }
+
+    // The bounty of every career results page the log shows, in order.
+    static std::vector<long> EarnedBounties(const std::string& log)
+    {
+        std::vector<long> earned;
+        for (size_t at = log.find(kEarnedMark); at != std::string::npos; at = log.find(kEarnedMark, at + 1))
+            earned.push_back(std::strtol(log.c_str() + at + sizeof kEarnedMark - 1, nullptr, 10));
+        return earned;
+    }
+
+    bool LoadSave(const std::string& bytes, qx::serialization::Database& save) const
+    {
+        const std::string copy = m_Output.Path("read.sb");
+        std::ofstream(copy, std::ios::binary) << bytes;
+        qx::Platform& platform = qx::Platform::GetPlatform();
+        qx::VFS::GetVFS()->Mount(platform.GetFileSystem(), qx::StringFromStdString(m_Output.Path("")), L"/check",
+                                 qx::VFS::ReadOnly);
+        const auto stream = qx::VFS::GetVFS()->OpenInputStream(L"/check/read.sb");
+        const bool loaded = stream && save.Load(*stream);
+        qx::VFS::GetVFS()->Clear();
+        return loaded;
+    }
+
+    qx::testsupport::TempDir m_Output;
+    std::string m_SavePath;
+};
+
+TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOpensOnTheMainMenu)
+{
+    ASSERT_EQ(0, RunInChild("first", L"scripts/first_start.script")) << ReadText(m_Output.Path("first.log"));
+    const std::string log = ReadText(m_Output.Path("first.log"));
+    const std::string saved = ReadText(m_SavePath);
+    ASSERT_FALSE(saved.empty()) << "the first start wrote no save";
+    EXPECT_EQ(std::vector<std::string>(), BadLines(log));
+    // Start-up went to the tutorial race, not to the menus.
+    const std::vector<std::string> loads = Lines(m_Output.Path("first.loads"));
+    ASSERT_FALSE(loads.empty());
+    EXPECT_EQ("event cop_tutorial", loads.front());
+
+    qx::serialization::Database save;
+    ASSERT_TRUE(LoadSave(saved, save));
+    const qx::serialization::Object root = save.GetRoot();
+    EXPECT_TRUE(root.Get<bool>(qx::String(L"TutorialComplete"), false));
+    EXPECT_TRUE(root.Get<bool>(qx::String(L"UseKPH"), false)) << "the options' km/h was not kept";
+    // The racer's first event won with every star; the police one raced to
+    // its end (its bounty below) on the autodrive, its speed score short of
+    // a star: its record is kept without one.
+    const qx::serialization::Object racer =
+        zarn::gamedata::FindSaveRecord(save, L"Events", L"EventID", L"racer_tutorial");
+    ASSERT_FALSE(racer.IsNull()) << "no record of the racer's first event";
+    EXPECT_EQ(zarn::event::Rating::Gold, zarn::gamedata::GetEventRating(racer));
+    const qx::serialization::Object police =
+        zarn::gamedata::FindSaveRecord(save, L"Events", L"EventID", L"cop_06_speedtrap");
+    ASSERT_FALSE(police.IsNull()) << "no record of the police event";
+    EXPECT_EQ(zarn::event::Rating::None, zarn::gamedata::GetEventRating(police));
+
+    // The saved bounty is what the three career results pages counted up:
+    // the racer event, the police event, the quick race (the racer's).
+    const std::vector<long> earned = EarnedBounties(log);
+    ASSERT_EQ(3u, earned.size()) << log;
+    const long racerPoints = zarn::gamedata::ReadCareerPoints(root, zarn::gamedata::CareerType::Racer);
+    const long copPoints = zarn::gamedata::ReadCareerPoints(root, zarn::gamedata::CareerType::Cop);
+    EXPECT_EQ(earned[0] + earned[2], racerPoints);
+    EXPECT_EQ(earned[1], copPoints);
+    EXPECT_GT(copPoints, 0);
+
+    // The second launch on the same documents: the tutorial done, start-up
+    // goes to the main menu; its race reads km/h from the save.
+    ASSERT_EQ(0, RunInChild("restart", L"scripts/first_restart.script")) << ReadText(m_Output.Path("restart.log"));
+    const std::vector<std::string> again = Lines(m_Output.Path("restart.loads"));
+    ASSERT_FALSE(again.empty());
+    EXPECT_EQ("menu " + std::to_string(zarn::layers::IntroSplashLayer::kMainMenuScreen), again.front());
+    EXPECT_EQ(std::vector<std::string>(), BadLines(ReadText(m_Output.Path("restart.log"))));
+
+    // A second first start, from an empty documents folder again, saves the
+    // same bytes.
+    ForgetSave();
+    ASSERT_EQ(0, RunInChild("again", L"scripts/first_start.script")) << ReadText(m_Output.Path("again.log"));
+    EXPECT_TRUE(ReadText(m_SavePath) == saved) << "the two first starts saved different bytes";
+}
+
+}  // namespace
