@@ -3,8 +3,8 @@
 // load from memory is expected to run at least half as fast as that pass;
 // the first load of a file in the page cache (each iteration a database of
 // its own, as a process's first load of it), mapped where it lies, at least
-// 0.8 as fast, and the same file read in (as a file system that does not
-// map files gives it) is measured beside it.
+// 0.8 as fast, and the same file read in (as a writable mount's file, or
+// one of a file system that does not map files, is) is measured beside it.
 
 #include <benchmark/benchmark.h>
 
