@@ -3,8 +3,8 @@
 // load from memory is expected to run at least half as fast as that pass;
 // the first load of a file in the page cache (each iteration a database of
 // its own, as a process's first load of it), mapped where it lies, at least
-// 0.8 as fast, and the same file read in (as a file system that does not
-// map files gives it) is measured beside it.
+// 0.8 as fast, and the same file read in (as a writable mount's file, or
+// one of a file system that does not map files, is) is measured beside it.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <boost/make_shared.hpp>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,17 @@ private:
     bool m_Ready = false;
 };
 
+uint32_t BareFnv1(const std::vector<uint8_t>& bytes)
+{
+    uint32_t h = 2166136261u;
+    for (uint8_t b : bytes)
+        h = (h * 16777619u) ^ b;
+    return h;
+}
+
+// Each timed load has an untimed FNV-1 pass over the image beside it, so
+// the counter "of_fnv1" (the load's speed as a share of the pass's) is
+// measured side by side under the same machine load.
 void LoadFile(benchmark::State& state, const wchar_t* path)
 {
     ImageFile file;
@@ -123,14 +135,28 @@ void LoadFile(benchmark::State& state, const wchar_t* path)
         state.SkipWithError("the image file could not be written");
         return;
     }
+    const std::vector<uint8_t>& image = GeneratedImage();
+    typedef std::chrono::steady_clock Clock;
+    Clock::duration loads{}, passes{};
     for (auto _ : state) {
-        sb::Database db{qx::String(path), false};
-        if (!db.IsValid())
-            state.SkipWithError("the image file did not load");
-        benchmark::DoNotOptimize(db.GetRoot().Get<sb::Array>(L"Segments").Size());
+        state.PauseTiming();
+        const Clock::time_point passStart = Clock::now();
+        benchmark::DoNotOptimize(BareFnv1(image));
+        passes += Clock::now() - passStart;
+        state.ResumeTiming();
+        const Clock::time_point loadStart = Clock::now();
+        {
+            sb::Database db{qx::String(path), false};
+            if (!db.IsValid())
+                state.SkipWithError("the image file did not load");
+            benchmark::DoNotOptimize(db.GetRoot().Get<sb::Array>(L"Segments").Size());
+        }
+        loads += Clock::now() - loadStart;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(GeneratedImage().size()));
+    if (loads.count() > 0)
+        state.counters["of_fnv1"] =
+            std::chrono::duration<double>(passes).count() / std::chrono::duration<double>(loads).count();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(image.size()));
 }
 
 void BM_DatabaseLoadFileMapped(benchmark::State& state)
@@ -177,12 +203,8 @@ BENCHMARK(BM_DatabaseReload)->Unit(benchmark::kMillisecond);
 void BM_BareFnv1(benchmark::State& state)
 {
     const std::vector<uint8_t>& image = GeneratedImage();
-    for (auto _ : state) {
-        uint32_t h = 2166136261u;
-        for (uint8_t b : image)
-            h = (h * 16777619u) ^ b;
-        benchmark::DoNotOptimize(h);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BareFnv1(image));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(image.size()));
 }
 BENCHMARK(BM_BareFnv1)->Unit(benchmark::kMillisecond);

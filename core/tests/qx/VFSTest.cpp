@@ -134,9 +134,11 @@ namespace {
 class StreamOnlyFileSystem : public qx::PosixFileSystem {
 public:
     qx::MappedFilePtr MapFile(const String&) override { return qx::MappedFilePtr(); }
+    qx::PrivateMappedFilePtr MapFilePrivate(const String&) override { return qx::PrivateMappedFilePtr(); }
 };
 
-std::string MappedText(const qx::MappedFilePtr& file)
+template <class MappedFilePointer>
+std::string MappedText(const MappedFilePointer& file)
 {
     return file ? std::string(reinterpret_cast<const char*>(file->GetBytes()), file->GetSize()) : "<null>";
 }
@@ -146,7 +148,8 @@ std::string MappedText(const qx::MappedFilePtr& file)
 // A mapped file is the one a stream would read: the later mount's, the
 // resolution variant first; a mount that does not map gives null, and so
 // does a variant that is there but cannot be mapped, rather than the plain
-// file behind it.
+// file behind it. A private map is of the same file, and only where its
+// mount is read-only: a file this process may write is never kept mapped.
 TEST_F(VFSTest, MapFileMapsTheFileAStreamWouldRead)
 {
     ASSERT_TRUE(dir.WriteFile("A/m.bin", "m-a"));
@@ -156,46 +159,31 @@ TEST_F(VFSTest, MapFileMapsTheFileAStreamWouldRead)
     ASSERT_TRUE(dir.WriteFile("B/e.bin", "e-1x"));
     ASSERT_TRUE(dir.WriteFile("B/e~2x.bin", ""));
     ASSERT_TRUE(dir.WriteFile("C/s.bin", "s"));
-    Mount("A", L"/pub");
-    Mount("B", L"/pub");
-    vfs.Mount(boost::make_shared<StreamOnlyFileSystem>(), dir.WidePath("C"), L"/streams");
-
-    EXPECT_EQ("m-b", MappedText(vfs.MapFile(L"/pub/./m.bin")));
-    EXPECT_EQ("v-1x", MappedText(vfs.MapFile(L"/pub/v.bin")));
-    vfs.SetContentScale(2);
-    EXPECT_EQ("v-2x", MappedText(vfs.MapFile(L"/pub/v.bin")));
-    EXPECT_EQ("<null>", MappedText(vfs.MapFile(L"/pub/e.bin")));
-    EXPECT_EQ("", Read(L"/pub/e.bin"));
-
-    EXPECT_EQ("<null>", MappedText(vfs.MapFile(L"/streams/s.bin")));
-    EXPECT_EQ("s", Read(L"/streams/s.bin"));
-    EXPECT_EQ("<null>", MappedText(vfs.MapFile(L"/pub/none.bin")));
-    EXPECT_EQ("<null>", MappedText(vfs.MapFile(L"/elsewhere/m.bin")));
-}
-
-// A private map is of the file a stream would read, and only where its
-// mount is read-only: a file this process may write is never kept mapped.
-TEST_F(VFSTest, MapFilePrivateMapsOnlyFilesOfReadOnlyMounts)
-{
-    ASSERT_TRUE(dir.WriteFile("A/m.bin", "m-a"));
-    ASSERT_TRUE(dir.WriteFile("B/m.bin", "m-b"));
-    ASSERT_TRUE(dir.WriteFile("B/v.bin", "v-1x"));
-    ASSERT_TRUE(dir.WriteFile("B/v~2x.bin", "v-2x"));
     ASSERT_TRUE(dir.WriteFile("W/w.bin", "w"));
     Mount("A", L"/pub", qx::VFS::ReadOnly);
     Mount("B", L"/pub", qx::VFS::ReadOnly);
+    vfs.Mount(boost::make_shared<StreamOnlyFileSystem>(), dir.WidePath("C"), L"/streams", qx::VFS::ReadOnly);
     Mount("W", L"/var");
-    const auto text = [](const qx::PrivateMappedFilePtr& file) {
-        return file ? std::string(reinterpret_cast<const char*>(file->GetBytes()), file->GetSize()) : "<null>";
-    };
 
-    EXPECT_EQ("m-b", text(vfs.MapFilePrivate(L"/pub/./m.bin")));
+    EXPECT_EQ("m-b", MappedText(vfs.MapFile(L"/pub/./m.bin")));
+    EXPECT_EQ("m-b", MappedText(vfs.MapFilePrivate(L"/pub/./m.bin")));
+    EXPECT_EQ("v-1x", MappedText(vfs.MapFile(L"/pub/v.bin")));
     vfs.SetContentScale(2);
-    EXPECT_EQ("v-2x", text(vfs.MapFilePrivate(L"/pub/v.bin")));
-    EXPECT_EQ("<null>", text(vfs.MapFilePrivate(L"/var/w.bin")));
+    EXPECT_EQ("v-2x", MappedText(vfs.MapFile(L"/pub/v.bin")));
+    EXPECT_EQ("v-2x", MappedText(vfs.MapFilePrivate(L"/pub/v.bin")));
+    EXPECT_EQ("<null>", MappedText(vfs.MapFile(L"/pub/e.bin")));
+    EXPECT_EQ("<null>", MappedText(vfs.MapFilePrivate(L"/pub/e.bin")));
+    EXPECT_EQ("", Read(L"/pub/e.bin"));
+
+    EXPECT_EQ("<null>", MappedText(vfs.MapFile(L"/streams/s.bin")));
+    EXPECT_EQ("<null>", MappedText(vfs.MapFilePrivate(L"/streams/s.bin")));
+    EXPECT_EQ("s", Read(L"/streams/s.bin"));
+    EXPECT_EQ("w", MappedText(vfs.MapFile(L"/var/w.bin")));
+    EXPECT_EQ("<null>", MappedText(vfs.MapFilePrivate(L"/var/w.bin")));
     EXPECT_EQ("w", Read(L"/var/w.bin"));
-    EXPECT_EQ("<null>", text(vfs.MapFilePrivate(L"/pub/none.bin")));
-    EXPECT_EQ("<null>", text(vfs.MapFilePrivate(L"/elsewhere/m.bin")));
+    EXPECT_EQ("<null>", MappedText(vfs.MapFile(L"/pub/none.bin")));
+    EXPECT_EQ("<null>", MappedText(vfs.MapFilePrivate(L"/pub/none.bin")));
+    EXPECT_EQ("<null>", MappedText(vfs.MapFile(L"/elsewhere/m.bin")));
 }
 
 TEST_F(VFSTest, PathsAreNormalizedFirst)
