@@ -41,6 +41,7 @@
 #include "qx/serialization/Database.h"
 #include "support/BusyThreads.h"
 #include "support/Captured.h"
+#include "support/OwnProcess.h"
 #include "support/TempDir.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/car/sound/CarSoundComponent.h"
@@ -562,56 +563,61 @@ TEST_F(ApplicationRunTest, TheScriptsSnapshotsAreTheSameOnOneProcessorAndBesideB
     // the tutorial under the thread checker would only cost minutes.
     GTEST_SKIP() << "the runs' threads are those of the tutorial run";
 #endif
-    const std::string folder = m_Output.Path("frames");
-    const auto runInChild = [&](bool pinned) {
-        return RunInChild(pinned ? "pinned" : "loaded", [&] {
-            if (pinned) {
-                cpu_set_t all;
-                int first = 0;
-                if (sched_getaffinity(0, sizeof(all), &all) == 0) {
-                    while (first < CPU_SETSIZE && !CPU_ISSET(first, &all))
-                        ++first;
+    // The runs are forked children: forked from a process whose earlier
+    // tests left threads (the software renderer's), a child would wait on
+    // them for ever, so the test runs in a copy of the program of its own.
+    qx::testsupport::RunInOwnProcess([&] {
+        const std::string folder = m_Output.Path("frames");
+        const auto runInChild = [&](bool pinned) {
+            return RunInChild(pinned ? "pinned" : "loaded", [&] {
+                if (pinned) {
+                    cpu_set_t all;
+                    int first = 0;
+                    if (sched_getaffinity(0, sizeof(all), &all) == 0) {
+                        while (first < CPU_SETSIZE && !CPU_ISSET(first, &all))
+                            ++first;
+                    }
+                    cpu_set_t one;
+                    CPU_ZERO(&one);
+                    CPU_SET(first, &one);
+                    // The threads the run makes take the processor of the thread
+                    // making them.
+                    if (sched_setaffinity(0, sizeof(one), &one) != 0)
+                        _exit(3);
+                    ResetProcessRandom();
+                    Run(kRepeatFrames, nullptr);
+                } else {
+                    // Two spinning threads take the processor from the game's own
+                    // three often enough; more would only cost the other tests
+                    // that run beside this one their time.
+                    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+                    qx::testsupport::BusyThreads busy(static_cast<int>(std::min(2u, processors)));
+                    ResetProcessRandom();
+                    Run(kRepeatFrames, nullptr);
                 }
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(first, &one);
-                // The threads the run makes take the processor of the thread
-                // making them.
-                if (sched_setaffinity(0, sizeof(one), &one) != 0)
-                    _exit(3);
-                ResetProcessRandom();
-                Run(kRepeatFrames, nullptr);
-            } else {
-                // Two spinning threads take the processor from the game's own
-                // three often enough; more would only cost the other tests
-                // that run beside this one their time.
-                const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-                qx::testsupport::BusyThreads busy(static_cast<int>(std::min(2u, processors)));
-                ResetProcessRandom();
-                Run(kRepeatFrames, nullptr);
-            }
-        });
-    };
+            });
+        };
 
-    ASSERT_EQ(0, runInChild(true)) << "the run on one processor";
-    const std::map<std::string, std::vector<char>> pinned = ReadSnapshots(folder);
-    std::filesystem::remove_all(folder);
-    std::remove(m_SavePath.c_str());
+        ASSERT_EQ(0, runInChild(true)) << "the run on one processor";
+        const std::map<std::string, std::vector<char>> pinned = ReadSnapshots(folder);
+        std::filesystem::remove_all(folder);
+        std::remove(m_SavePath.c_str());
 
-    ASSERT_EQ(0, runInChild(false)) << "the run beside busy threads";
-    const std::map<std::string, std::vector<char>> loaded = ReadSnapshots(folder);
+        ASSERT_EQ(0, runInChild(false)) << "the run beside busy threads";
+        const std::map<std::string, std::vector<char>> loaded = ReadSnapshots(folder);
 
-    std::vector<std::string> names;
-    for (const auto& snapshot : pinned)
-        names.push_back(snapshot.first);
-    EXPECT_EQ((std::vector<std::string>{"fade.png", "loading.png", "notice.png", "race.png", "race_late.png",
-                                        "splash.png"}),
-              names);
-    for (const auto& snapshot : pinned) {
-        const auto other = loaded.find(snapshot.first);
-        ASSERT_NE(other, loaded.end()) << snapshot.first;
-        EXPECT_TRUE(snapshot.second == other->second) << snapshot.first << " differs between the runs";
-    }
+        std::vector<std::string> names;
+        for (const auto& snapshot : pinned)
+            names.push_back(snapshot.first);
+        EXPECT_EQ((std::vector<std::string>{"fade.png", "loading.png", "notice.png", "race.png", "race_late.png",
+                                            "splash.png"}),
+                  names);
+        for (const auto& snapshot : pinned) {
+            const auto other = loaded.find(snapshot.first);
+            ASSERT_NE(other, loaded.end()) << snapshot.first;
+            EXPECT_TRUE(snapshot.second == other->second) << snapshot.first << " differs between the runs";
+        }
+    });
 }
 
 // The program's own script, driven by its tilt and brake taps: run twice,
@@ -626,47 +632,52 @@ TEST_F(ApplicationRunTest, TheGameScriptsDrivingGivesTheSamePositionsFrameForFra
     // the thread checker.
     GTEST_SKIP() << "the runs' threads are those of the tutorial run";
 #endif
-    constexpr int kDrivenFrames = 900;
-    const auto runInChild = [&](const std::string& file) {
-        return RunInChild("driven", [&] {
-            // The game thread's last update or two may fall before or after
-            // the host's end.
-            m_LastPositionFrame = kDrivenFrames - 30;
-            ResetProcessRandom();
-            Run(kDrivenFrames, nullptr, L"scripts/game.script");
-            std::ofstream out(file);
-            for (const std::string& line : m_Seen.positions)
-                out << line << "\n";
-            // The player's car turned from its heading on the grid: the
-            // script's tilt steered it.
-            float turned = 0.0f;
-            for (const Vectormath::Aos::Vector3& heading : m_Seen.playerHeadings)
-                turned = std::max(turned, std::fabs(heading.getZ()));
-            EXPECT_GT(turned, 0.02f) << "the tilt never turned the player's car";
-            EXPECT_TRUE(out.good()) << file;
-        });
-    };
-    const auto read = [](const std::string& file) {
-        std::vector<std::string> lines;
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    };
+    // The runs are forked children: forked from a process whose earlier
+    // tests left threads (the software renderer's), a child would wait on
+    // them for ever, so the test runs in a copy of the program of its own.
+    qx::testsupport::RunInOwnProcess([&] {
+        constexpr int kDrivenFrames = 900;
+        const auto runInChild = [&](const std::string& file) {
+            return RunInChild("driven", [&] {
+                // The game thread's last update or two may fall before or after
+                // the host's end.
+                m_LastPositionFrame = kDrivenFrames - 30;
+                ResetProcessRandom();
+                Run(kDrivenFrames, nullptr, L"scripts/game.script");
+                std::ofstream out(file);
+                for (const std::string& line : m_Seen.positions)
+                    out << line << "\n";
+                // The player's car turned from its heading on the grid: the
+                // script's tilt steered it.
+                float turned = 0.0f;
+                for (const Vectormath::Aos::Vector3& heading : m_Seen.playerHeadings)
+                    turned = std::max(turned, std::fabs(heading.getZ()));
+                EXPECT_GT(turned, 0.02f) << "the tilt never turned the player's car";
+                EXPECT_TRUE(out.good()) << file;
+            });
+        };
+        const auto read = [](const std::string& file) {
+            std::vector<std::string> lines;
+            std::ifstream in(file);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            return lines;
+        };
 
-    const std::string first = m_Output.Path("first.txt");
-    const std::string second = m_Output.Path("second.txt");
-    ASSERT_EQ(0, runInChild(first)) << "the first run";
-    std::remove(m_SavePath.c_str());
-    ASSERT_EQ(0, runInChild(second)) << "the second run";
+        const std::string first = m_Output.Path("first.txt");
+        const std::string second = m_Output.Path("second.txt");
+        ASSERT_EQ(0, runInChild(first)) << "the first run";
+        std::remove(m_SavePath.c_str());
+        ASSERT_EQ(0, runInChild(second)) << "the second run";
 
-    const std::vector<std::string> once = read(first);
-    const std::vector<std::string> again = read(second);
-    // The race starts on frame 560: a few hundred frames of the race.
-    ASSERT_GT(once.size(), 300u);
-    EXPECT_EQ(once.size(), again.size());
-    for (size_t n = 0; n < std::min(once.size(), again.size()); ++n)
-        ASSERT_EQ(once[n], again[n]) << "the runs part at their " << n << "th race frame";
+        const std::vector<std::string> once = read(first);
+        const std::vector<std::string> again = read(second);
+        // The race starts on frame 560: a few hundred frames of the race.
+        ASSERT_GT(once.size(), 300u);
+        EXPECT_EQ(once.size(), again.size());
+        for (size_t n = 0; n < std::min(once.size(), again.size()); ++n)
+            ASSERT_EQ(once[n], again[n]) << "the runs part at their " << n << "th race frame";
+    });
 }
 
 TEST_F(ApplicationRunTest, ASaveWithTheTutorialDoneLoadsTheMainMenuInstead)

@@ -13,6 +13,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "LayoutDataLoad.h"
 #include "SampleContentTool.h"
 #include "microedition/m3g/Loader.h"
 #include "microedition/qx/m3g/ObjectCache.h"
@@ -56,8 +57,7 @@ protected:
         m3g::Loader::SetDefaultObjectCache(&m_Cache);
         m_Factory = zarntest::ResetScreenFactory();
         ASSERT_TRUE(m_Factory);
-        ASSERT_TRUE(m_Factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb") ||
-                    m_Factory->IsLayoutDataLoaded());
+        ASSERT_TRUE(zarntest::LoadLayoutData(L"/published/layoutdata/layouts.xml.sb"));
         m_Root = cs::SceneDeserializer::DeserializePrefab(L"/published/game/game.prefabs.sb", L"root", m_Cache,
                                                           cs::AssetCollection::AssetFilter());
         ASSERT_TRUE(m_Root);

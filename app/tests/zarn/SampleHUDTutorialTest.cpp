@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "LayoutDataLoad.h"
 #include "SampleContentTool.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "qx/TexturePack.h"
@@ -31,9 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(zarntest::MountSampleContentAsTheApplication(m_Dir));
-        zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
-        ASSERT_TRUE(factory);
-        ASSERT_TRUE(factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb") || factory->IsLayoutDataLoaded());
+        ASSERT_TRUE(zarntest::LoadLayoutData(L"/published/layoutdata/layouts.xml.sb"));
     }
     void TearDown() override { qx::VFS::GetVFS()->Clear(); }
     static boost::shared_ptr<qx::layout::Layout> Get(const wchar_t* id)

@@ -14,6 +14,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "LayoutDataLoad.h"
 #include "microedition/m3g/Loader.h"
 #include "platform/opengles/qx/gles/GLES.h"
 #include "microedition/qx/m3g/ObjectCache.h"
@@ -117,9 +118,7 @@ protected:
     {
         ASSERT_TRUE(zarntest::MountSampleContentAsTheApplication(m_Dir));
         m3g::Loader::SetDefaultObjectCache(&m_Cache);
-        zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
-        ASSERT_TRUE(factory);
-        ASSERT_TRUE(factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb") || factory->IsLayoutDataLoaded());
+        ASSERT_TRUE(zarntest::LoadLayoutData(L"/published/layoutdata/layouts.xml.sb"));
         // The tablet held landscape: layers of 1024 x 768.
         m_Stack.SetOrientation(boost::make_shared<qx::Orientation>(768, 1024, 90));
     }

@@ -10,6 +10,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include "../LayoutDataLoad.h"
 #include "../SampleContentTool.h"
 #include "platform/linux/qx/HostScript.h"
 #include "qx/VFS.h"
@@ -25,11 +26,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(MountSampleContent(m_Dir));
-        zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
-        ASSERT_TRUE(factory);
-        if (!factory->IsLayoutDataLoaded()) {
-            ASSERT_TRUE(factory->LoadLayoutData(L"/published/layoutdata/layouts.xml.sb"));
-        }
+        ASSERT_TRUE(LoadLayoutData(L"/published/layoutdata/layouts.xml.sb"));
         ASSERT_TRUE(m_Script.Load(m_Dir.Path("content/scripts/menus.script")));
     }
     void TearDown() override { qx::VFS::GetVFS()->Clear(); }

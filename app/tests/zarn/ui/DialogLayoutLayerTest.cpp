@@ -26,6 +26,7 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/SubLayout.h"
+#include "../LayoutDataLoad.h"
 #include "ScreenTestKit.h"
 #include "support/Captured.h"
 #include "support/LayoutDatabaseBuilder.h"
@@ -116,14 +117,7 @@ bool LoadDialogLayouts(bool withCancelNotice = true)
     const auto files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
     files->AddFile(L"/layouts.xml.sb", MakeDialogDatabase(withCancelNotice));
     qx::VFS::GetVFS()->Mount(files, L"/", place, qx::VFS::ReadOnly);
-    // The factory loads its database once per process: after a test that
-    // loaded one, the store's layouts are replaced directly, as a second
-    // load of the store replaces them.
-    const qx::String path = place + L"/layouts.xml.sb";
-    qx::layout::LayoutData* store = qx::layout::LayoutData::GetInstance();
-    const bool loaded = factory->IsLayoutDataLoaded()
-                            ? store && store->Load(path, qx::String(LayoutLayerFactory::kFontFolder))
-                            : factory->LoadLayoutData(path);
+    const bool loaded = zarntest::LoadLayoutData(place + L"/layouts.xml.sb");
     qx::VFS::GetVFS()->Unmount(place);
     return loaded;
 }
