@@ -47,6 +47,9 @@
 #include "zarn/Application.h"
 #include "zarn/event/description/OpponentsComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
+#include "zarn/car/ai/AIDecisionRandom.h"
+#include "zarn/track/ISimulationHost.h"
 #include "zarn/gamedata/ContentPrefab.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
@@ -113,6 +116,7 @@ public:
     ~GameRaceSession()
     {
         if (m_Application) {
+            m_Application->SetRaceSeedSource(nullptr);
             m_Application->GetLayerStack()->Clear();
             m_Application->SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
             if (m_Application->GetSaveGame())
@@ -171,10 +175,9 @@ public:
     void Frame(double* updateSeconds = nullptr, double* drawSeconds = nullptr)
     {
         const auto start = std::chrono::steady_clock::now();
-        m_Application->UpdateFrame(m_Clock.Next());
+        m_Application->UpdateFrame(NextStep());
         const auto updated = std::chrono::steady_clock::now();
-        m_Application->GetLayerStack()->Draw(m_Target->GetRenderer());
-        m_Pixel += m_Target->PixelAt(0, 0);
+        Draw();
         if (updateSeconds)
             *updateSeconds += std::chrono::duration<double>(updated - start).count();
         if (drawSeconds)
@@ -187,6 +190,15 @@ public:
             if (zarn::layers::LoadingScreenLayer* loading = dynamic_cast<zarn::layers::LoadingScreenLayer*>(layer.get()))
                 return loading;
         return nullptr;
+    }
+
+    // The next frame's step (ms), the clock moved on to it.
+    int32_t NextStep() { return m_Clock.Next(); }
+    // The layer stack's draw, read back.
+    void Draw()
+    {
+        m_Application->GetLayerStack()->Draw(m_Target->GetRenderer());
+        m_Pixel += m_Target->PixelAt(0, 0);
     }
 
     // The frame buffer as a binary PPM file (top row first), to look at what
@@ -307,6 +319,10 @@ private:
         }
         m_Application.reset(new qx::app::Application(&FrameClock::Read));
         qx::app::Application& app = *m_Application;
+        // Every race of the session draws from the same seeds.
+        zarn::car::GetAIDecisionRandom(app.GetSimulationHost().get()).ReseedDecisions(kSeed);
+        app.SetRaceSeedSource(&m_Seeds);
+        qx::app::Application::GetRandomFast()->Seed(kSeed);
         // No debug overlay: the player's game shows none. As the engine's
         // creation would: the application's cache is the loaders' default
         // and the black background is the bottom layer (it draws the race's
@@ -382,7 +398,10 @@ private:
         race.LoadData(lookup, record);
     }
 
+    static constexpr uint32_t kSeed = 11u;
+
     FrameClock m_Clock;
+    zarn::event::RepeatableRaceSeedSource m_Seeds{kSeed};
     std::unique_ptr<support::GLRendererTarget> m_Target;
     std::unique_ptr<qx::app::Application> m_Application;
     boost::shared_ptr<qx::componentsold::Actor> m_EventActor;

@@ -40,6 +40,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "AllocationCount.h"
 #include "DrawCallCounter.h"
 #include "GameRaceSession.h"
 #include "SampleContentRun.h"
@@ -316,6 +317,19 @@ void BM_GameRaceFrame(benchmark::State& state)
         counts = counter.GetCounts();
     }
     uploads += counts.textureUploads;
+    // Heap allocations of a frame's update and of its draw (every thread's,
+    // the driver's included), over a second of frames.
+    long updateAllocations = 0, drawAllocations = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        qxbench::StartCountingAllocations();
+        session->App().UpdateFrame(session->NextStep());
+        updateAllocations += qxbench::StopCountingAllocations();
+        qxbench::StartCountingAllocations();
+        session->Draw();
+        drawAllocations += qxbench::StopCountingAllocations();
+    }
+    state.counters["update_allocations"] = qxbench::AllocationsPer(updateAllocations, 60);
+    state.counters["draw_allocations"] = qxbench::AllocationsPer(drawAllocations, 60);
     const double frames = static_cast<double>(state.iterations());
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["update_ms"] = updateSeconds * 1000.0 / frames;

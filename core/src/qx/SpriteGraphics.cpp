@@ -575,7 +575,8 @@ void SpriteGraphics::DrawString(const String& text, const BaseRectangle<int>& re
     if (!font)
         return;
     const std::vector<Glyph*>& glyphs = GetGlyphs(text, *font);
-    const TextLayout layout(glyphs, static_cast<float>(rect.width));
+    m_TextLayout.Layout(glyphs, static_cast<float>(rect.width));
+    const TextLayout& layout = m_TextLayout;
     const BaseRectangle<float> area(static_cast<float>(rect.x), static_cast<float>(rect.y),
                                     static_cast<float>(rect.width), static_cast<float>(rect.height));
     const float baselineY = alignment.GetY(*font, static_cast<int>(layout.GetLines().size()), area);

@@ -17,6 +17,7 @@
 #include "qx/BaseRectangle.h"
 #include "qx/Color.h"
 #include "qx/QXString.h"
+#include "qx/TextLayout.h"
 #include "vectormath/Matrix4.h"
 #include "vectormath/Vector4.h"
 
@@ -36,7 +37,6 @@ class GlyphBuffer;
 class IClipRegion;
 class IFont;
 class TextAlignment;
-class TextLayout;
 class TextureImage;
 
 class SpriteGraphics {
@@ -166,6 +166,9 @@ private:
     float m_Depth;
     GlyphBuffer* m_GlyphBuffer;  // owned
     std::vector<Glyph*> m_GlyphList;
+    // The lines of the text being drawn in a rectangle, kept from text to
+    // text (the HUD lays its texts out every frame).
+    TextLayout m_TextLayout;
 };
 
 }  // namespace qx

@@ -67,14 +67,14 @@ TextLayout::TextLayout(const std::vector<Glyph*>& glyphs, float width)
 
 void TextLayout::Layout(const std::vector<Glyph*>& glyphs, float width)
 {
-    m_Lines.clear();
+    InternalKeepLines(0);
     for (const Glyph* glyph : glyphs)
         QX_FAIL_COND(!glyph, log::warn, "a null glyph among " << glyphs.size());
 
     const size_t n = glyphs.size();
     for (size_t start = 0; start < n;) {
         const size_t next = FindLineEnd(glyphs, start, width);
-        Line line;
+        Line& line = InternalNextLine();
         line.glyphs.reserve(next - start);
         for (size_t i = start; i < next; ++i) {
             Glyph* glyph = glyphs[i];
@@ -84,9 +84,30 @@ void TextLayout::Layout(const std::vector<Glyph*>& glyphs, float width)
             line.width += glyph->GetAdvance();
             line.glyphs.push_back(glyph);
         }
-        m_Lines.push_back(std::move(line));
         start = next;
     }
+}
+
+void TextLayout::InternalKeepLines(size_t count)
+{
+    while (m_Lines.size() > count) {
+        m_Spare.push_back(std::move(m_Lines.back()));
+        m_Lines.pop_back();
+    }
+}
+
+TextLayout::Line& TextLayout::InternalNextLine()
+{
+    if (m_Spare.empty()) {
+        m_Lines.emplace_back();
+    } else {
+        m_Lines.push_back(std::move(m_Spare.back()));
+        m_Spare.pop_back();
+    }
+    Line& line = m_Lines.back();
+    line.width = 0.0f;
+    line.glyphs.clear();
+    return line;
 }
 
 float TextLayout::GetHeight() const

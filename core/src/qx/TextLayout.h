@@ -3,6 +3,7 @@
 // spaces and soft hyphens. Lines point at the glyph buffer's glyphs, which
 // stay valid only for the current draw.
 
+#include <cstddef>
 #include <vector>
 
 namespace qx {
@@ -28,7 +29,16 @@ public:
     static float GetGlyphsWidth(const std::vector<Glyph*>& glyphs);
 
 private:
+    // The lines past count go to the spares, their storage kept.
+    void InternalKeepLines(size_t count);
+    // An empty line at the end, a spare one where there is one.
+    Line& InternalNextLine();
+
     std::vector<Line> m_Lines;
+    // Lines of earlier layouts, reused by the next: a layout made again and
+    // again (a text drawn each frame) allocates nothing once its lines are
+    // there.
+    std::vector<Line> m_Spare;
 };
 
 }  // namespace qx

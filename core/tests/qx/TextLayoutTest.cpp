@@ -73,6 +73,40 @@ void PrintTo(const BreakCase& c, std::ostream* os)
     *os << c.name;
 }
 
+const std::vector<BreakCase> kBreakCases = {
+    BreakCase{"FitsOnOneLine", L"abc", 30.0f, {{L"abc", 30.0f}}},
+    // The space stays at the end of the first line and counts in its width.
+    BreakCase{"BreaksAfterTheSpace", L"ab cd", 35.0f, {{L"ab ", 30.0f}, {L"cd", 20.0f}}},
+    BreakCase{"TheOverflowingSpaceStays", L"abc d", 30.0f, {{L"abc ", 40.0f}, {L"d", 10.0f}}},
+    BreakCase{"AWordWithoutBreaksIsCut", L"abcdef", 30.0f, {{L"abc", 30.0f}, {L"def", 30.0f}}},
+    BreakCase{"CutAgainAndAgain", L"abcdefgh", 30.0f, {{L"abc", 30.0f}, {L"def", 30.0f}, {L"gh", 20.0f}}},
+    // A space that begins the line is not a place to break.
+    BreakCase{"ALeadingSpaceIsNoBreak", L" abc", 25.0f, {{L" a", 20.0f}, {L"bc", 20.0f}}},
+    BreakCase{"TheSoftHyphenShowsWhereTheWordBreaks", std::wstring(L"ab") + kShy + L"cd", 35.0f,
+              {{std::wstring(L"ab") + kShy, 30.0f}, {L"cd", 20.0f}}},
+    BreakCase{"UnusedSoftHyphensVanish", std::wstring(L"a") + kShy + L"b", 100.0f, {{L"ab", 20.0f}}},
+    BreakCase{"EverySoftHyphenAtABreakShows", std::wstring(L"ab") + kShy + L"cd" + kShy + L"ef", 45.0f,
+              {{std::wstring(L"ab") + kShy, 30.0f}, {std::wstring(L"cd") + kShy, 30.0f}, {L"ef", 20.0f}}},
+    BreakCase{"ASpaceWinsOverALaterHyphen", std::wstring(L"a b") + kShy + L"cd", 45.0f,
+              {{L"a ", 20.0f}, {L"bcd", 30.0f}}},
+    BreakCase{"ASpaceWinsOverAnEarlierHyphen", std::wstring(L"a") + kShy + L"b cd", 45.0f,
+              {{L"ab ", 30.0f}, {L"cd", 20.0f}}},
+    BreakCase{"NewlinesEndLinesAndStayInThem", L"a\n\nb", 100.0f, {{L"a\n", 20.0f}, {L"\n", 10.0f}, {L"b", 10.0f}}},
+    BreakCase{"ANewlineBeforeTheOverflow", L"ab\ncdef", 30.0f, {{L"ab\n", 30.0f}, {L"cde", 30.0f}, {L"f", 10.0f}}},
+    BreakCase{"AGlyphWiderThanTheWidthIsALine", L"aWb", 30.0f, {{L"a", 10.0f}, {L"W", 50.0f}, {L"b", 10.0f}}},
+    BreakCase{"NoWidthAtAll", L"ab", 0.0f, {{L"a", 10.0f}, {L"b", 10.0f}}},
+    BreakCase{"NoGlyphsNoLines", L"", 100.0f, {}}};
+
+// The layout's lines against the case's, each mismatch named.
+void ExpectLines(const TextLayout& layout, const BreakCase& c)
+{
+    ASSERT_EQ(layout.GetLines().size(), c.lines.size()) << c.name;
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+        EXPECT_EQ(Text(layout.GetLines()[i]), c.lines[i].text) << c.name << " line " << i;
+        EXPECT_EQ(layout.GetLines()[i].width, c.lines[i].width) << c.name << " line " << i;
+    }
+}
+
 class TextLayoutBreak : public ::testing::TestWithParam<BreakCase> {};
 
 TEST_P(TextLayoutBreak, LinesAndWidths)
@@ -80,39 +114,30 @@ TEST_P(TextLayoutBreak, LinesAndWidths)
     const BreakCase& c = GetParam();
     FakeFont font;
     const GlyphRun run(font, c.text, kWideW);
-    const TextLayout layout(run.Get(), c.width);
-    ASSERT_EQ(layout.GetLines().size(), c.lines.size());
-    for (size_t i = 0; i < c.lines.size(); ++i) {
-        EXPECT_EQ(Text(layout.GetLines()[i]), c.lines[i].text) << "line " << i;
-        EXPECT_EQ(layout.GetLines()[i].width, c.lines[i].width) << "line " << i;
-    }
+    ExpectLines(TextLayout(run.Get(), c.width), c);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TextLayoutBreak,
-    ::testing::Values(
-        BreakCase{"FitsOnOneLine", L"abc", 30.0f, {{L"abc", 30.0f}}},
-        // The space stays at the end of the first line and counts in its width.
-        BreakCase{"BreaksAfterTheSpace", L"ab cd", 35.0f, {{L"ab ", 30.0f}, {L"cd", 20.0f}}},
-        BreakCase{"TheOverflowingSpaceStays", L"abc d", 30.0f, {{L"abc ", 40.0f}, {L"d", 10.0f}}},
-        BreakCase{"AWordWithoutBreaksIsCut", L"abcdef", 30.0f, {{L"abc", 30.0f}, {L"def", 30.0f}}},
-        BreakCase{"CutAgainAndAgain", L"abcdefgh", 30.0f, {{L"abc", 30.0f}, {L"def", 30.0f}, {L"gh", 20.0f}}},
-        // A space that begins the line is not a place to break.
-        BreakCase{"ALeadingSpaceIsNoBreak", L" abc", 25.0f, {{L" a", 20.0f}, {L"bc", 20.0f}}},
-        BreakCase{"TheSoftHyphenShowsWhereTheWordBreaks", std::wstring(L"ab") + kShy + L"cd", 35.0f,
-                  {{std::wstring(L"ab") + kShy, 30.0f}, {L"cd", 20.0f}}},
-        BreakCase{"UnusedSoftHyphensVanish", std::wstring(L"a") + kShy + L"b", 100.0f, {{L"ab", 20.0f}}},
-        BreakCase{"EverySoftHyphenAtABreakShows", std::wstring(L"ab") + kShy + L"cd" + kShy + L"ef", 45.0f,
-                  {{std::wstring(L"ab") + kShy, 30.0f}, {std::wstring(L"cd") + kShy, 30.0f}, {L"ef", 20.0f}}},
-        BreakCase{"ASpaceWinsOverALaterHyphen", std::wstring(L"a b") + kShy + L"cd", 45.0f,
-                  {{L"a ", 20.0f}, {L"bcd", 30.0f}}},
-        BreakCase{"ASpaceWinsOverAnEarlierHyphen", std::wstring(L"a") + kShy + L"b cd", 45.0f,
-                  {{L"ab ", 30.0f}, {L"cd", 20.0f}}},
-        BreakCase{"NewlinesEndLinesAndStayInThem", L"a\n\nb", 100.0f, {{L"a\n", 20.0f}, {L"\n", 10.0f}, {L"b", 10.0f}}},
-        BreakCase{"ANewlineBeforeTheOverflow", L"ab\ncdef", 30.0f, {{L"ab\n", 30.0f}, {L"cde", 30.0f}, {L"f", 10.0f}}},
-        BreakCase{"AGlyphWiderThanTheWidthIsALine", L"aWb", 30.0f, {{L"a", 10.0f}, {L"W", 50.0f}, {L"b", 10.0f}}},
-        BreakCase{"NoWidthAtAll", L"ab", 0.0f, {{L"a", 10.0f}, {L"b", 10.0f}}},
-        BreakCase{"NoGlyphsNoLines", L"", 100.0f, {}}));
+INSTANTIATE_TEST_SUITE_P(Texts, TextLayoutBreak, ::testing::ValuesIn(kBreakCases));
+
+// One layout laid out again and again, as the sprite graphics lay out each
+// text they draw, keeps the lines of earlier texts for the next: every case
+// still gives its own lines, whatever came before it, through the table
+// and back.
+TEST(TextLayoutTest, AReusedLayoutGivesEveryTextItsOwnLines)
+{
+    FakeFont font;
+    TextLayout layout;
+    std::vector<const BreakCase*> order;
+    for (const BreakCase& c : kBreakCases)
+        order.push_back(&c);
+    for (auto it = kBreakCases.rbegin(); it != kBreakCases.rend(); ++it)
+        order.push_back(&*it);
+    for (const BreakCase* c : order) {
+        const GlyphRun run(font, c->text, kWideW);
+        layout.Layout(run.Get(), c->width);
+        ExpectLines(layout, *c);
+    }
+}
 
 TEST(TextLayoutTest, LayoutReplacesTheOldLines)
 {
