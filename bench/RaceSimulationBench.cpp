@@ -289,20 +289,26 @@ void RunRaceSimulation(benchmark::State& state, const RaceTrack& track)
     state.counters["active_effects"] = static_cast<double>(field.GetActiveEffects());
 }
 
+// Each field's frames measured five times over, the medians reported.
+void MeasuredFrames(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("cars")
+        ->Iterations(kMeasuredFrames)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+}
+
+void Fields(benchmark::internal::Benchmark* benchmark)
+{
+    MeasuredFrames(benchmark->Arg(8)->Arg(16)->Arg(32)->Arg(64));
+}
+
 void BM_RaceSimulation(benchmark::State& state)
 {
     RunRaceSimulation(state, kOval);
 }
-BENCHMARK(BM_RaceSimulation)
-    ->ArgName("cars")
-    ->Arg(8)
-    ->Arg(16)
-    ->Arg(32)
-    ->Arg(64)
-    ->Iterations(kMeasuredFrames)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaceSimulation)->Apply(Fields);
 
 // The kit's oval for 8 cars, its long ovals for 16, 32 and 64.
 void BM_RaceSimulationConstantDensity(benchmark::State& state)
@@ -323,16 +329,7 @@ void BM_RaceSimulationConstantDensity(benchmark::State& state)
     }
     RunRaceSimulation(state, RaceTrack{scene, "--long-ovals"});
 }
-BENCHMARK(BM_RaceSimulationConstantDensity)
-    ->ArgName("cars")
-    ->Arg(8)
-    ->Arg(16)
-    ->Arg(32)
-    ->Arg(64)
-    ->Iterations(kMeasuredFrames)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaceSimulationConstantDensity)->Apply(Fields);
 
 // Frames 1,000 to 2,000 of the 8-car race on the oval, its allocations
 // counted; the frames before them run outside the count.
@@ -368,13 +365,7 @@ void BM_RaceSimulationSparseField(benchmark::State& state)
 {
     RunRaceSimulation(state, RaceTrack{L"/published/tracks/kit_oval_9600.scene.sb", "--long-ovals"});
 }
-BENCHMARK(BM_RaceSimulationSparseField)
-    ->ArgName("cars")
-    ->Arg(8)
-    ->Iterations(kMeasuredFrames)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaceSimulationSparseField)->Arg(8)->Apply(MeasuredFrames);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "zarn/track/PathComponent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "qx/componentsold/ComponentType.h"
@@ -129,6 +130,64 @@ float PathComponent::GetNormalisedDistance(float distance) const
 }
 
 const TrackSplineComponent* PathComponent::InternalCoveringSpline(float distance, size_t* index) const
+{
+    if (!m_CoverBuilt || m_CoverNodeCount != pathNodes.size() ||
+        m_CoverNodeData != static_cast<const void*>(pathNodes.data()))
+        InternalBuildCoverIndex();
+    for (int attempt = 0; attempt < 2 && m_CoverSorted; ++attempt) {
+        // The first entry that ends at or past the distance: every entry
+        // before it ends short of it, every one after starts no earlier.
+        const auto found =
+            std::lower_bound(m_CoverIndex.begin(), m_CoverIndex.end(), distance,
+                             [](const CoverEntry& entry, float d) { return entry.end < d; });
+        const size_t entry = static_cast<size_t>(found - m_CoverIndex.begin());
+        const bool holds = (entry >= m_CoverIndex.size() || InternalCoverEntryHolds(entry)) &&
+                           (entry == 0 || InternalCoverEntryHolds(entry - 1));
+        if (!holds) {
+            InternalBuildCoverIndex();
+            continue;
+        }
+        if (found == m_CoverIndex.end() || !(found->start <= distance && distance <= found->end))
+            return nullptr;
+        if (index)
+            *index = found->index;
+        return found->spline;
+    }
+    return InternalCoveringSplineByPass(distance, index);
+}
+
+bool PathComponent::InternalCoverEntryHolds(size_t entry) const
+{
+    const CoverEntry& e = m_CoverIndex[entry];
+    const PathNodeComponent* node = e.index < pathNodes.size() ? pathNodes[e.index].get() : nullptr;
+    return node == e.node && node->parentSpline.get() == e.spline && e.spline->startDistance == e.start &&
+           e.spline->length == e.length;
+}
+
+void PathComponent::InternalBuildCoverIndex() const
+{
+    m_CoverBuilt = true;
+    m_CoverNodeCount = pathNodes.size();
+    m_CoverNodeData = pathNodes.data();
+    m_CoverIndex.clear();
+    m_CoverSorted = true;
+    for (size_t i = 0; i < pathNodes.size(); ++i) {
+        const PathNodeComponent* node = pathNodes[i].get();
+        const TrackSplineComponent* spline = node ? node->parentSpline.get() : nullptr;
+        if (!spline)
+            continue;
+        const CoverEntry entry{node, spline, spline->startDistance, spline->length,
+                               spline->startDistance + spline->length, i};
+        // Not a number anywhere, or a span that starts or ends before the
+        // one ahead of it, and the lookups pass over every node.
+        if (!(entry.start <= entry.end) ||
+            (!m_CoverIndex.empty() && !(m_CoverIndex.back().start <= entry.start && m_CoverIndex.back().end <= entry.end)))
+            m_CoverSorted = false;
+        m_CoverIndex.push_back(entry);
+    }
+}
+
+const TrackSplineComponent* PathComponent::InternalCoveringSplineByPass(float distance, size_t* index) const
 {
     for (size_t i = 0; i < pathNodes.size(); ++i) {
         const PathNodeComponent* node = pathNodes[i].get();

@@ -15,6 +15,8 @@
 // kMaxBranchDepth deep: data whose links go round in a circle gets a log
 // line and an answer from where the walk stopped, not a hang.
 
+#include <vector>
+
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/componentsold/Component.h"
@@ -132,6 +134,29 @@ private:
     lighting::AmbientLightingPointInfo InternalLighting(float mainPathDistance, int depth) const;
     // The spline of a path node that covers the distance, or null.
     const TrackSplineComponent* InternalCoveringSpline(float distance, size_t* index) const;
+    const TrackSplineComponent* InternalCoveringSplineByPass(float distance, size_t* index) const;
+    void InternalBuildCoverIndex() const;
+    // Whether the index's entry still tells what its node and spline say.
+    bool InternalCoverEntryHolds(size_t entry) const;
+
+    // The nodes with a spline, in route order, with their splines' spans:
+    // where both the starts and the ends never fall along the list, the
+    // first spline that covers a distance is found by halving. Made at the
+    // first lookup, made again when the list of nodes has changed or an
+    // entry a lookup reads no longer matches its spline.
+    struct CoverEntry {
+        const PathNodeComponent* node;
+        const TrackSplineComponent* spline;
+        float start;
+        float length;
+        float end;
+        size_t index;
+    };
+    mutable std::vector<CoverEntry> m_CoverIndex;
+    mutable size_t m_CoverNodeCount = 0;
+    mutable const void* m_CoverNodeData = nullptr;
+    mutable bool m_CoverBuilt = false;
+    mutable bool m_CoverSorted = false;
 };
 
 }  // namespace track

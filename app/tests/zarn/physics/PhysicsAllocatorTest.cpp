@@ -13,6 +13,12 @@
 
 namespace {
 
+struct BlockCase {
+    const char* name;
+    size_t size;
+    int alignment;
+};
+
 bool IsAligned(const void* pointer, int alignment)
 {
     return reinterpret_cast<uintptr_t>(pointer) % static_cast<uintptr_t>(alignment) == 0;
@@ -22,11 +28,7 @@ TEST(PhysicsAllocator, AlignedBlocksAreAlignedWritableAndFreed)
 {
     zarn::physics::InstallPhysicsAllocator();
     zarn::physics::InstallPhysicsAllocator();
-    const struct {
-        const char* name;
-        size_t size;
-        int alignment;
-    } cases[] = {
+    const BlockCase cases[] = {
         {"one byte, the library's 16", 1, 16},
         {"a body's worth", 700, 16},
         {"cache line", 33, 64},
@@ -67,11 +69,7 @@ TEST(PhysicsAllocator, ABlockTakenBeforeInstallationIsFreedAfterIt)
 TEST(PhysicsAllocator, AFreedSmallBlockIsTakenAgainByTheNextOfItsSize)
 {
     zarn::physics::InstallPhysicsAllocator();
-    const struct {
-        const char* name;
-        size_t size;
-        int alignment;
-    } cases[] = {
+    const BlockCase cases[] = {
         {"a pair cache's table", 40, 16},
         {"a manifold list", 300, 16},
         {"the largest slot", 4096, 16},

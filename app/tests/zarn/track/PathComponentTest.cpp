@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TrackSceneTest.h"
@@ -334,6 +336,111 @@ TEST(PathFaultTest, ABranchThatJoinsNothingKeepsItsScalePastItsEnd)
     Branch(stub, 400.0f, 400.0f, 400.0f, 400.0f, &main, &main);
     EXPECT_FLOAT_EQ(400.0f, stub.MapCurrentPathToMainPath(400.0f));
     EXPECT_FLOAT_EQ(400.0f, stub.MapMainPathToCurrentPath(400.0f));
+}
+
+// --- the covering spline on a long path ---------------------------------------
+
+// A path of spans built in the test: each node's spline covers start ..
+// start + length of the path; the nodes are listed in the given order.
+class CoveringSplineTest : public ::testing::Test {
+protected:
+    void Spans(const std::vector<std::pair<float, float>>& spans)
+    {
+        m_Path.pathNodes.clear();
+        m_Splines.clear();
+        m_Nodes.clear();
+        for (const std::pair<float, float>& span : spans) {
+            m_Splines.emplace_back(new TrackSplineComponent());
+            m_Nodes.emplace_back(new PathNodeComponent());
+            m_Splines.back()->startDistance = span.first;
+            m_Splines.back()->length = span.second;
+            m_Nodes.back()->parentSpline = qx::componentsold::component_ptr<TrackSplineComponent>(m_Splines.back().get());
+            m_Path.pathNodes.push_back(qx::componentsold::component_ptr<PathNodeComponent>(m_Nodes.back().get()));
+        }
+        m_Path.startDistance = 0.0f;
+        m_Path.endDistance = 100000.0f;
+    }
+
+    // The index of the node found, -1 for none.
+    int Found(float distance) const
+    {
+        const PathNodeComponent* node = m_Path.GetNearestPathNode(distance).get();
+        for (size_t i = 0; i < m_Nodes.size(); ++i)
+            if (m_Nodes[i].get() == node)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    // Declared last, the path goes first: it holds the nodes, which hold
+    // the splines.
+    std::vector<std::unique_ptr<TrackSplineComponent>> m_Splines;
+    std::vector<std::unique_ptr<PathNodeComponent>> m_Nodes;
+    PathComponent m_Path;
+};
+
+// Two hundred pieces of 50 m: a join belongs to the piece that ends there,
+// the route's ends to its first and last piece, nothing past them.
+TEST_F(CoveringSplineTest, OnALongPathTheFirstCoveringSplineIsFound)
+{
+    std::vector<std::pair<float, float>> spans;
+    for (int i = 0; i < 200; ++i)
+        spans.push_back({50.0f * i, 50.0f});
+    Spans(spans);
+    const struct {
+        float distance;
+        int node;
+    } cases[] = {{0.0f, 0}, {25.0f, 0}, {50.0f, 0}, {50.5f, 1}, {4975.0f, 99}, {9950.0f, 198},
+                 {9999.0f, 199}, {10000.0f, 199}, {10000.5f, -1}, {-0.5f, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.node, Found(c.distance)) << c.distance;
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(i, Found(50.0f * i + 10.0f)) << i;
+}
+
+// Spans out of order or overlapping: still the first in the list that
+// covers the distance; a gap between spans covers nothing.
+TEST_F(CoveringSplineTest, SpansOutOfOrderOrOverlappingGiveTheFirstInTheList)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<float, float>> spans;
+        float distance;
+        int node;
+    } cases[] = {
+        {"a later span listed first", {{100.0f, 50.0f}, {0.0f, 100.0f}, {150.0f, 50.0f}}, 120.0f, 0},
+        {"the earlier of two in a later span", {{100.0f, 50.0f}, {0.0f, 100.0f}, {150.0f, 50.0f}}, 50.0f, 1},
+        {"a long span holding a short one", {{0.0f, 500.0f}, {100.0f, 10.0f}}, 105.0f, 0},
+        {"a gap", {{0.0f, 50.0f}, {60.0f, 50.0f}}, 55.0f, -1},
+        {"a span of no length", {{0.0f, 50.0f}, {50.0f, 0.0f}, {50.0f, 50.0f}}, 50.0f, 0},
+        {"a span of no number", {{0.0f, kNaN}, {0.0f, 50.0f}}, 20.0f, 1},
+    };
+    for (const auto& c : cases) {
+        Spans(c.spans);
+        EXPECT_EQ(c.node, Found(c.distance)) << c.name;
+    }
+}
+
+// A lookup after the path or a spline has changed reads the change.
+TEST_F(CoveringSplineTest, ALookupAfterAChangeReadsTheChange)
+{
+    std::vector<std::pair<float, float>> spans;
+    for (int i = 0; i < 40; ++i)
+        spans.push_back({50.0f * i, 50.0f});
+    Spans(spans);
+    EXPECT_EQ(10, Found(520.0f));
+    // The piece moved along, its neighbour now the first to cover it.
+    m_Splines[10]->startDistance = 530.0f;
+    EXPECT_EQ(-1, Found(520.0f));
+    m_Splines[10]->startDistance = 500.0f;
+    m_Splines[9]->length = 100.0f;
+    EXPECT_EQ(9, Found(520.0f));
+    // Another node in the slot, and a node taken off the end.
+    m_Splines[9]->length = 50.0f;
+    m_Path.pathNodes[10] = m_Path.pathNodes[30];
+    EXPECT_EQ(-1, Found(520.0f));
+    EXPECT_EQ(30, Found(1520.0f));
+    m_Path.pathNodes.pop_back();
+    EXPECT_EQ(-1, Found(1990.0f));
 }
 
 // --- light along the path ------------------------------------------------------
