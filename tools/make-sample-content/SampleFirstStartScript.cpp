@@ -59,8 +59,9 @@ const char kTutorialBlock[] =
 // loads the race (the first marker, a siren run); the car drives itself
 // through it. Its results (47) count up, a tap shows the final amounts and
 // another the career results (44): the bounty counting up and the rank bar
-// filling, a rank reached (its pop-up tip tapped away), OK back to the
-// racer map.
+// filling, a rank reached (its pop-up tip tapped away); OK to the
+// achievements the race earned (45), whose OK brings the car the bounty
+// unlocked (the new-car screen, 27), declined, back to the racer map.
 const char kRacerBlock[] =
     "# The career select; the racer's first event through the car select.\n"
     "at 1800 wait screen 17 2\n"
@@ -107,8 +108,14 @@ const char kRacerBlock[] =
     "at 3631 wait screen 44 2\n"
     "at 3680 snapshot first_career_results_rest\n"
     "at 3690 tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK\n"
-    "at 3691 wait screen 12 2\n"
-    "at 3740 snapshot first_hub\n";
+    "at 3691 wait screen 45 2\n"
+    "at 3720 snapshot first_achievements\n"
+    "at 3730 tap UI_RESULTS_ACHIEVEMENTS_1/UI_BUTTON_OK/BTN_OK\n"
+    "at 3731 wait screen 27 2\n"
+    "at 3760 snapshot first_new_car\n"
+    "at 3770 tap UI_CONFIRMATION_SHOWROOM/BTN_CANCEL\n"
+    "at 3771 wait screen 12 2\n"
+    "at 3940 snapshot first_hub\n";
 
 // The police career the same way: home to the main menu, its career item
 // to the career select, the police disc to the police map of the first
@@ -120,107 +127,103 @@ const char kRacerBlock[] =
 // home.
 const char kPoliceBlock[] =
     "# The police career's first event the same way.\n"
-    "at 3750 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
-    "at 3751 wait screen 16 2\n"
+    "at 3950 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
+    "at 3951 wait screen 16 2\n"
     "at 3770 snapshot first_menu\n"
-    "at 3780 tap 800 384\n"
-    "at 3781 wait screen 17 2\n"
-    "at 3810 tap UI_CAREER_SELECT/DISC_COP\n"
-    "at 3811 wait screen 8 2\n"
-    "at 3850 tap 512 384\n"
-    "at 3930 tap 512 384\n"
-    "at 3990 snapshot first_police_map\n"
-    "at 3991 tap UI_EVENT_SELECT_COP_1/EVENT_04\n"
-    "at 4031 tap UI_EVENT_SELECT_COP_1/UI_BUTTON_EVENT_SELECT/BTN_CAR\n"
-    "at 4032 wait screen 25 2\n"
-    "at 4200 snapshot first_police_car_select\n"
-    "at 4210 tap UI_CAR_SELECT_COP/UI_BUTTON_CAR_SELECT_COP/BTN_OK\n"
-    "at 4211 wait screen 8 2\n"
-    "at 4240 tap UI_EVENT_SELECT_COP_1/UI_BUTTON_EVENT_SELECT/BTN_OK\n"
-    "at 4241 wait screen 7 2\n"
-    "at 4260 snapshot first_police_details\n"
-    "at 4261 tap UI_EVENT_DETAILS/UI_BUTTON_DUELNET_PRERACE/BTN_OK\n"
-    "at 4262 wait loaded\n"
-    "at 4263 snapshot first_police_loaded\n"
-    "at 4264 press 1 384 512\n"
-    "at 4266 release 1\n"
-    "at 4266 autodrive on\n"
-    "at 4500 snapshot first_police_race\n"
-    "at 7200 wait screen 46 2\n"
-    "at 7210 snapshot first_police_results\n"
-    "at 7220 tap 512 384\n"
-    "at 7240 snapshot first_police_results_final\n"
-    "at 7270 tap 512 384\n"
-    "at 7280 wait screen 44 2\n"
-    "at 7300 snapshot first_police_career_results\n"
-    "at 7360 snapshot first_police_career_results_rest\n"
-    "at 7370 tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK\n"
-    "at 7371 wait screen 8 2\n"
-    "at 7420 snapshot first_police_hub\n"
-    "at 7430 tap UI_EVENT_SELECT_COP_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
-    "at 7431 wait screen 16 2\n";
+    "at 3980 tap 800 384\n"
+    "at 3981 wait screen 17 2\n"
+    "at 4010 tap UI_CAREER_SELECT/DISC_COP\n"
+    "at 4011 wait screen 8 2\n"
+    "at 4050 tap 512 384\n"
+    "at 4130 tap 512 384\n"
+    "at 4190 snapshot first_police_map\n"
+    "at 4191 tap UI_EVENT_SELECT_COP_1/EVENT_04\n"
+    "at 4231 tap UI_EVENT_SELECT_COP_1/UI_BUTTON_EVENT_SELECT/BTN_CAR\n"
+    "at 4232 wait screen 25 2\n"
+    "at 4400 snapshot first_police_car_select\n"
+    "at 4410 tap UI_CAR_SELECT_COP/UI_BUTTON_CAR_SELECT_COP/BTN_OK\n"
+    "at 4411 wait screen 8 2\n"
+    "at 4440 tap UI_EVENT_SELECT_COP_1/UI_BUTTON_EVENT_SELECT/BTN_OK\n"
+    "at 4441 wait screen 7 2\n"
+    "at 4460 snapshot first_police_details\n"
+    "at 4461 tap UI_EVENT_DETAILS/UI_BUTTON_DUELNET_PRERACE/BTN_OK\n"
+    "at 4462 wait loaded\n"
+    "at 4463 snapshot first_police_loaded\n"
+    "at 4464 press 1 384 512\n"
+    "at 4466 release 1\n"
+    "at 4466 autodrive on\n"
+    "at 4700 snapshot first_police_race\n"
+    "at 7400 wait screen 46 2\n"
+    "at 7410 snapshot first_police_results\n"
+    "at 7420 tap 512 384\n"
+    "at 7440 snapshot first_police_results_final\n"
+    "at 7470 tap 512 384\n"
+    "at 7480 wait screen 44 2\n"
+    "at 7500 snapshot first_police_career_results\n"
+    "at 7560 snapshot first_police_career_results_rest\n"
+    "at 7570 tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK\n"
+    "at 7571 wait screen 8 2\n"
+    "at 7620 snapshot first_police_hub\n"
+    "at 7630 tap UI_EVENT_SELECT_COP_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
+    "at 7631 wait screen 16 2\n";
 
 // The quick race from the main menu: one spin from the career brings it to
 // the front and a tap on the centre opens its set-up, whose first visit's
 // tip a tap dismisses; its OK loads the race as set up, and the car drives
 // itself to the line. The set-up comes on the police side (the career last
 // chosen); its first row's right arrow turns it to the racer's road race.
-// Its results, the career results, and the car its bounty unlocked: the
-// new-car screen (27), declined, back to the racer map and home.
+// Its results and the career results, back to the racer map and home.
 const char kQuickRaceBlock[] =
     "# The quick race from the main menu.\n"
-    "at 7450 tap 852 215\n"
-    "at 7480 snapshot first_menu_quickrace\n"
-    "at 7490 tap 800 384\n"
-    "at 7491 wait screen 35 2\n"
-    "at 7492 wait screen 58 2\n"
-    "at 7510 snapshot first_quickrace_tip\n"
-    "at 7520 tap 512 384\n"
-    "at 7600 tap UI_QUICKRACE/UI_BUTTON_LEFT_RIGHT_1/BTN_RIGHT\n"
-    "at 7640 snapshot first_quickrace\n"
-    "at 7650 tap UI_QUICKRACE/UI_BUTTON_QUICKRACE/BTN_OK\n"
-    "at 7651 wait loaded\n"
-    "at 7652 snapshot first_quickrace_loaded\n"
-    "at 7653 press 1 384 512\n"
-    "at 7655 release 1\n"
-    "at 7655 autodrive on\n"
-    "at 7900 snapshot first_quickrace_race\n"
-    "at 9000 wait screen 47 2\n"
-    "at 9010 snapshot first_quickrace_results\n"
-    "at 9020 tap 512 384\n"
-    "at 9050 tap 512 384\n"
-    "at 9060 wait screen 44 2\n"
-    "at 9100 snapshot first_quickrace_career_results\n"
-    "at 9190 tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK\n"
-    "at 9191 wait screen 27 2\n"
-    "at 9220 snapshot first_new_car\n"
-    "at 9230 tap UI_CONFIRMATION_SHOWROOM/BTN_CANCEL\n"
-    "at 9231 wait screen 12 2\n"
-    "at 9270 snapshot first_quickrace_back\n"
-    "at 9280 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
-    "at 9281 wait screen 16 2\n"
-    "at 9310 snapshot first_menu_again\n";
+    "at 7650 tap 852 215\n"
+    "at 7680 snapshot first_menu_quickrace\n"
+    "at 7690 tap 800 384\n"
+    "at 7691 wait screen 35 2\n"
+    "at 7692 wait screen 58 2\n"
+    "at 7710 snapshot first_quickrace_tip\n"
+    "at 7720 tap 512 384\n"
+    "at 7800 tap UI_QUICKRACE/UI_BUTTON_LEFT_RIGHT_1/BTN_RIGHT\n"
+    "at 7840 snapshot first_quickrace\n"
+    "at 7850 tap UI_QUICKRACE/UI_BUTTON_QUICKRACE/BTN_OK\n"
+    "at 7851 wait loaded\n"
+    "at 7852 snapshot first_quickrace_loaded\n"
+    "at 7853 press 1 384 512\n"
+    "at 7855 release 1\n"
+    "at 7855 autodrive on\n"
+    "at 8100 snapshot first_quickrace_race\n"
+    "at 9200 wait screen 47 2\n"
+    "at 9210 snapshot first_quickrace_results\n"
+    "at 9220 tap 512 384\n"
+    "at 9250 tap 512 384\n"
+    "at 9260 wait screen 44 2\n"
+    "at 9300 snapshot first_quickrace_career_results\n"
+    "at 9390 tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK\n"
+    "at 9431 wait screen 12 2\n"
+    "at 9470 snapshot first_quickrace_back\n"
+    "at 9480 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
+    "at 9481 wait screen 16 2\n"
+    "at 9510 snapshot first_menu_again\n";
 
 // The options from the main menu, three spins on from the career: the
 // first page, its right arrow to the second, the units' km/h half and OK,
 // which stores the options and goes back; then the player leaves the game.
 const char kOptionsBlock[] =
     "# The options: the speed units switched to km/h; then the game is left.\n"
-    "at 9320 tap 852 215\n"
-    "at 9340 tap 852 215\n"
-    "at 9360 tap 852 215\n"
-    "at 9380 tap 800 384\n"
-    "at 9381 wait screen 28 2\n"
-    "at 9400 snapshot first_options\n"
-    "at 9410 tap UI_OPTIONS_1/HLP_RIGHT\n"
-    "at 9411 wait screen 29 2\n"
-    "at 9420 snapshot first_options_2\n"
-    "at 9421 tap UI_OPTIONS_2/UI_BUTTON_ROUNDED_LARGE_3/UI_BUTTON_ROUNDED_ANGLE_LARGE_R\n"
-    "at 9440 snapshot first_options_kmh\n"
-    "at 9450 tap UI_OPTIONS_2/UI_BUTTON_OPTIONS/BTN_OK\n"
-    "at 9451 wait screen 16 2\n"
-    "at 9480 snapshot first_menu_last\n"
-    "at 9490 terminate\n";
+    "at 9520 tap 852 215\n"
+    "at 9540 tap 852 215\n"
+    "at 9560 tap 852 215\n"
+    "at 9580 tap 800 384\n"
+    "at 9581 wait screen 28 2\n"
+    "at 9600 snapshot first_options\n"
+    "at 9610 tap UI_OPTIONS_1/HLP_RIGHT\n"
+    "at 9611 wait screen 29 2\n"
+    "at 9620 snapshot first_options_2\n"
+    "at 9621 tap UI_OPTIONS_2/UI_BUTTON_ROUNDED_LARGE_3/UI_BUTTON_ROUNDED_ANGLE_LARGE_R\n"
+    "at 9640 snapshot first_options_kmh\n"
+    "at 9650 tap UI_OPTIONS_2/UI_BUTTON_OPTIONS/BTN_OK\n"
+    "at 9651 wait screen 16 2\n"
+    "at 9680 snapshot first_menu_last\n"
+    "at 9690 terminate\n";
 
 // The second launch on the first run's documents: the tutorial is done, so
 // start-up ends on the main menu. Two spins bring the statistics to the
@@ -261,7 +264,7 @@ const char kRestartScript[] =
 std::string MakeSampleFirstStartScript()
 {
     return std::string("# The game from a first start, as a new player goes through it.\n"
-                       "frames 9500\n") +
+                       "frames 9700\n") +
            kTutorialBlock + kRacerBlock + kPoliceBlock + kQuickRaceBlock + kOptionsBlock;
 }
 

@@ -58,9 +58,9 @@ TEST_F(FirstStartScriptTest, EverySnapshotIsAFirstPictureNamedOnceOverBothRuns)
             EXPECT_TRUE(names.insert(command.text).second) << command.text << " is taken twice";
         }
     }
-    // The pictures the route names, among the rest.
+    // The pictures of the screens a new player meets, among the rest.
     for (const char* wanted : {"first_splash", "first_notice", "first_tutorial", "first_career_select",
-                               "first_racer_map", "first_car_select", "first_race", "first_results", "first_hub",
+                               "first_racer_map", "first_car_select", "first_race", "first_results", "first_achievements", "first_hub",
                                "first_police_map", "first_police_results", "first_quickrace", "first_options_kmh",
                                "first_restart_menu", "first_restart_hub", "first_restart_kmh"})
         EXPECT_EQ(1u, names.count(wanted)) << wanted;
@@ -79,6 +79,7 @@ const std::map<std::string, int> kTapScreens = {
     {"UI_CAR_SELECT_RACER", zarn::ui::kCarSelectRacerScreen},
     {"UI_CAR_SELECT_COP", zarn::ui::kCarSelectCopScreen},
     {"UI_RESULTS_CAREER", zarn::ui::kCareerResultsScreen},
+    {"UI_RESULTS_ACHIEVEMENTS_1", zarn::ui::kResultsAchievementsScreen},
     {"UI_CONFIRMATION_SHOWROOM", zarn::ui::kShowroomScreen},
     {"UI_QUICKRACE", zarn::ui::kQuickRaceScreen},
     {"UI_OPTIONS_1", zarn::ui::kOptionsScreen},
