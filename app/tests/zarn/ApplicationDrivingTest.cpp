@@ -34,6 +34,7 @@
 #include "qx/audio/AudioSystem.h"
 #include "qx/serialization/Database.h"
 #include "support/Captured.h"
+#include "support/OwnProcess.h"
 #include "support/TempDir.h"
 #include "vectormath/Vectormath.h"
 #include "zarn/car/control/PlayerCarController.h"
@@ -344,23 +345,26 @@ struct TiltCase {
 class ApplicationTiltTest : public ApplicationDrivingTest, public ::testing::WithParamInterface<TiltCase> {};
 
 TEST_P(ApplicationTiltTest, ASecondOfTiltTurnsTheCarToThatSide)
-{
-    const TiltCase& c = GetParam();
-    Race(true, {kLevel, Tilt(kTiltFrame, c.lean), Tilt(kTiltFrame + kTiltFrames, 0.0)}, kTiltFrame + kTiltFrames);
-    ASSERT_EQ(0, m_Result) << m_Log;
-    ASSERT_EQ(static_cast<size_t>(kTiltFrame + kTiltFrames + 1), m_Samples.size()) << "the race never started";
-    // The most the car turned its way within the second, and the most it
-    // turned the other way before that: a car that keeps turning may spin
-    // on past a half turn, where the angle reads the other way.
-    float turned = 0.0f;
-    float wrongWay = 0.0f;
-    for (int frame = kTiltFrame; frame <= kTiltFrame + kTiltFrames && turned <= 10.0f; ++frame) {
-        const float now = TurnedLeftDegrees(kTiltFrame, frame) * c.sign;
-        turned = std::max(turned, now);
-        wrongWay = std::max(wrongWay, -now);
-    }
-    EXPECT_GT(turned, 10.0f) << c.name;
-    EXPECT_LT(wrongWay, 2.0f) << c.name;
+{    // The game's accelerometer keeps the device of the first game of the
+    // process: a game of its own in a copy of the program of its own.
+    qx::testsupport::RunInOwnProcess([&] {
+        const TiltCase& c = GetParam();
+        Race(true, {kLevel, Tilt(kTiltFrame, c.lean), Tilt(kTiltFrame + kTiltFrames, 0.0)}, kTiltFrame + kTiltFrames);
+        ASSERT_EQ(0, m_Result) << m_Log;
+        ASSERT_EQ(static_cast<size_t>(kTiltFrame + kTiltFrames + 1), m_Samples.size()) << "the race never started";
+        // The most the car turned its way within the second, and the most it
+        // turned the other way before that: a car that keeps turning may spin
+        // on past a half turn, where the angle reads the other way.
+        float turned = 0.0f;
+        float wrongWay = 0.0f;
+        for (int frame = kTiltFrame; frame <= kTiltFrame + kTiltFrames && turned <= 10.0f; ++frame) {
+            const float now = TurnedLeftDegrees(kTiltFrame, frame) * c.sign;
+            turned = std::max(turned, now);
+            wrongWay = std::max(wrongWay, -now);
+        }
+        EXPECT_GT(turned, 10.0f) << c.name;
+        EXPECT_LT(wrongWay, 2.0f) << c.name;
+    });
 }
 
 const TiltCase kTiltCases[] = {{"Left", 0.5, 1.0f}, {"Right", -0.5, -1.0f}};

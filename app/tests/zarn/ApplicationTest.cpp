@@ -32,6 +32,7 @@
 #include "qx/componentsold/ComponentType.h"
 #include "qx/pelio/PELIO.h"
 #include "qx/serialization/Database.h"
+#include "support/OwnProcess.h"
 #include "support/TempDir.h"
 #include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/debug/DebugOptions.h"
@@ -844,23 +845,26 @@ public:
 };
 
 TEST_F(ApplicationTest, ARaceSceneTornDownTakesItsGadgetsOffTheApplicationsList)
-{
-    AddStandardGame();
-    StartUp();
-    zarn::track::SpecialObjectManager& objects = *App().GetSpecialObjectManager();
-    {
-        RoadObjectOwner slick;
-        RoadObjectOwner strip;
-        const boost::shared_ptr<zarn::layers::ZARNScene> scene = boost::make_shared<zarn::layers::ZARNScene>();
-        // As the event loader gives every race scene its host's record.
-        scene->SetSpecialObjectManager(App().GetSimulationHost()->GetSpecialObjectManager());
-        objects.TriggerOilSlick(&slick);
-        objects.TriggerSpikeStrip(&strip);
-        ASSERT_EQ(1u, objects.GetNumOilSlicks());
-        ASSERT_EQ(1u, objects.GetNumSpikeStrips());
-    }  // the scene goes first, then the gadgets that never ended
-    EXPECT_EQ(0u, objects.GetNumOilSlicks());
-    EXPECT_EQ(0u, objects.GetNumSpikeStrips());
+{    // The game content, screens and caches of earlier games of the process
+    // would answer here: a copy of the program of its own.
+    qx::testsupport::RunInOwnProcess([&] {
+        AddStandardGame();
+        StartUp();
+        zarn::track::SpecialObjectManager& objects = *App().GetSpecialObjectManager();
+        {
+            RoadObjectOwner slick;
+            RoadObjectOwner strip;
+            const boost::shared_ptr<zarn::layers::ZARNScene> scene = boost::make_shared<zarn::layers::ZARNScene>();
+            // As the event loader gives every race scene its host's record.
+            scene->SetSpecialObjectManager(App().GetSimulationHost()->GetSpecialObjectManager());
+            objects.TriggerOilSlick(&slick);
+            objects.TriggerSpikeStrip(&strip);
+            ASSERT_EQ(1u, objects.GetNumOilSlicks());
+            ASSERT_EQ(1u, objects.GetNumSpikeStrips());
+        }  // the scene goes first, then the gadgets that never ended
+        EXPECT_EQ(0u, objects.GetNumOilSlicks());
+        EXPECT_EQ(0u, objects.GetNumSpikeStrips());
+    });
 }
 
 TEST_F(ApplicationTest, ClearingTheCacheTwiceIsHarmlessAndKeepsTheLoaderDefault)
@@ -894,28 +898,31 @@ TEST_F(ApplicationTest, TheStartUpTaskReportsItsTwoStagesAndCompletes)
 // through the progression: entering the racer's queues the car select tip
 // and the colour tip, and the first of them comes up.
 TEST_F(ApplicationTest, TheRacerCarSelectScreenItBuildsQueuesItsTipsWithTheTipManager)
-{
-    AddStandardGame();
-    WriteSave([](qx::serialization::Object root) { root.Set(qx::String(L"TutorialComplete"), true); });
-    StartUp();
-    ASSERT_TRUE(zarntest::LoadScreenTestLayouts());
-    zarn::ui::LayoutLayerFactory& factory = *zarn::ui::LayoutLayerFactory::GetInstance();
-    const boost::shared_ptr<zarn::ui::CarSelectLayoutLayer> screen =
-        boost::dynamic_pointer_cast<zarn::ui::CarSelectLayoutLayer>(
-            factory.CreateLayoutLayer(zarn::ui::kCarSelectRacerScreen));
-    ASSERT_TRUE(screen);
-    zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
-    ASSERT_TRUE(tips);
-    const size_t before = tips->GetQueueSize();
-    screen->OnFinishedTransitionIn();
-    for (const wchar_t* key : {L"TUTORIAL_CAR SELECT_COP", L"TUTORIAL_CAR CUSTOMIZE_RACER"}) {
-        const zarn::tips::PopUpTip* tip = tips->FindTip(key);
-        ASSERT_TRUE(tip) << qx::StringToStdString(key);
-        EXPECT_TRUE(tip->IsQueued()) << qx::StringToStdString(key);
-    }
-    EXPECT_EQ(before + 2, tips->GetQueueSize());
-    EXPECT_EQ(tips->FindTip(L"TUTORIAL_CAR SELECT_COP"), tips->GetCurrentTip());
-    factory.ClearScreenStack();
+{    // The game content, screens and caches of earlier games of the process
+    // would answer here: a copy of the program of its own.
+    qx::testsupport::RunInOwnProcess([&] {
+        AddStandardGame();
+        WriteSave([](qx::serialization::Object root) { root.Set(qx::String(L"TutorialComplete"), true); });
+        StartUp();
+        ASSERT_TRUE(zarntest::LoadScreenTestLayouts());
+        zarn::ui::LayoutLayerFactory& factory = *zarn::ui::LayoutLayerFactory::GetInstance();
+        const boost::shared_ptr<zarn::ui::CarSelectLayoutLayer> screen =
+            boost::dynamic_pointer_cast<zarn::ui::CarSelectLayoutLayer>(
+                factory.CreateLayoutLayer(zarn::ui::kCarSelectRacerScreen));
+        ASSERT_TRUE(screen);
+        zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
+        ASSERT_TRUE(tips);
+        const size_t before = tips->GetQueueSize();
+        screen->OnFinishedTransitionIn();
+        for (const wchar_t* key : {L"TUTORIAL_CAR SELECT_COP", L"TUTORIAL_CAR CUSTOMIZE_RACER"}) {
+            const zarn::tips::PopUpTip* tip = tips->FindTip(key);
+            ASSERT_TRUE(tip) << qx::StringToStdString(key);
+            EXPECT_TRUE(tip->IsQueued()) << qx::StringToStdString(key);
+        }
+        EXPECT_EQ(before + 2, tips->GetQueueSize());
+        EXPECT_EQ(tips->FindTip(L"TUTORIAL_CAR SELECT_COP"), tips->GetCurrentTip());
+        factory.ClearScreenStack();
+    });
 }
 
 }  // namespace

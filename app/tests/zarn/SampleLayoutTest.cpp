@@ -26,6 +26,7 @@
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/MutableText.h"
 #include "qx/layout/text/TextManager.h"
+#include "support/OwnProcess.h"
 #include "support/TempDir.h"
 #include "zarn/DemoApplication.h"
 
@@ -149,52 +150,56 @@ int Counted(const qx::MemoryFrameSink::Frame& frame, const Box& box, uint32_t co
 }
 
 TEST(SampleLayoutTest, TheOverlayIsDrawnAndItsTitleChangesLanguageAtTheSetTime)
-{
-    // 1.5 s of game time falls on frame 90 at 60 frames a second.
-    constexpr int kEnglishEarly = 10, kEnglishLate = 80, kFrench = 99;
-    KeptFrames kept({kEnglishEarly, kEnglishLate, kFrench});
-    ASSERT_EQ(0, RunSample(kFrench + 1, kept));
-    const qx::MemoryFrameSink::Frame* early = kept.Get(kEnglishEarly);
-    const qx::MemoryFrameSink::Frame* english = kept.Get(kEnglishLate);
-    const qx::MemoryFrameSink::Frame* french = kept.Get(kFrench);
-    ASSERT_TRUE(early && english && french);
+{    // The platform (where the strings are read) is made once a process: a
+    // copy of the program of its own.
+    qx::testsupport::RunInOwnProcess([&] {
+        // 1.5 s of game time falls on frame 90 at 60 frames a second.
+        constexpr int kEnglishEarly = 10, kEnglishLate = 80, kFrench = 99;
+        KeptFrames kept({kEnglishEarly, kEnglishLate, kFrench});
+        ASSERT_EQ(0, RunSample(kFrench + 1, kept));
+        const qx::MemoryFrameSink::Frame* early = kept.Get(kEnglishEarly);
+        const qx::MemoryFrameSink::Frame* english = kept.Get(kEnglishLate);
+        const qx::MemoryFrameSink::Frame* french = kept.Get(kFrench);
+        ASSERT_TRUE(early && english && french);
 
-    constexpr uint32_t kRed = 0xFF0000FFu;
-    constexpr uint32_t kPanel = 0x203050FFu;
-    constexpr uint32_t kGold = 0xFFD040FFu;
-    constexpr uint32_t kWhite = 0xFFFFFFFFu;
-    const struct {
-        const char* what;
-        int x, y;
-        uint32_t colour;
-    } points[] = {
-        {"panel, top right corner", 1006, 533, kPanel},
-        {"panel, bottom left corner", 793, 623, kPanel},
-        {"star middle", 828, 569, 0xFFD240FFu},
-        {"left of the panel", 786, 578, kRed},
-        {"right of the panel", 1013, 578, kRed},
-        {"above the panel", 900, 527, kRed},
-        {"below the panel", 900, 629, kRed},
-    };
-    for (const qx::MemoryFrameSink::Frame* frame : {early, french}) {
-        for (const auto& p : points) {
-            const uint32_t got = frame->PixelAt(p.x, p.y);
-            EXPECT_TRUE(Near(p.colour, got, 8)) << p.what << " at (" << p.x << ", " << p.y << "): 0x" << std::hex << got;
+        constexpr uint32_t kRed = 0xFF0000FFu;
+        constexpr uint32_t kPanel = 0x203050FFu;
+        constexpr uint32_t kGold = 0xFFD040FFu;
+        constexpr uint32_t kWhite = 0xFFFFFFFFu;
+        const struct {
+            const char* what;
+            int x, y;
+            uint32_t colour;
+        } points[] = {
+            {"panel, top right corner", 1006, 533, kPanel},
+            {"panel, bottom left corner", 793, 623, kPanel},
+            {"star middle", 828, 569, 0xFFD240FFu},
+            {"left of the panel", 786, 578, kRed},
+            {"right of the panel", 1013, 578, kRed},
+            {"above the panel", 900, 527, kRed},
+            {"below the panel", 900, 629, kRed},
+        };
+        for (const qx::MemoryFrameSink::Frame* frame : {early, french}) {
+            for (const auto& p : points) {
+                const uint32_t got = frame->PixelAt(p.x, p.y);
+                EXPECT_TRUE(Near(p.colour, got, 8))
+                    << p.what << " at (" << p.x << ", " << p.y << "): 0x" << std::hex << got;
+            }
         }
-    }
 
-    // The title in gold, "PLAY" and then "JOUER": other glyphs in the same
-    // place. The number, formatted by the same rule in both languages,
-    // stays as it was.
-    const Box title = {870, 540, 1008, 580};
-    const Box bounty = {874, 584, 1004, 622};
-    EXPECT_GT(Counted(*english, title, kGold, 24), 150) << "the English title";
-    EXPECT_GT(Counted(*french, title, kGold, 24), 150) << "the French title";
-    EXPECT_EQ(0, Differing(*early, *english, title)) << "English until the change";
-    EXPECT_GT(Differing(*english, *french, title), 200) << "the title's pixels change with the language";
-    EXPECT_GT(Counted(*french, bounty, kWhite, 24), 60) << "the number's glyphs";
-    EXPECT_EQ(0, Differing(*english, *french, bounty));
-    EXPECT_EQ(0, Counted(*french, bounty, kRed, 24)) << "the number stays inside the panel";
+        // The title in gold, "PLAY" and then "JOUER": other glyphs in the same
+        // place. The number, formatted by the same rule in both languages,
+        // stays as it was.
+        const Box title = {870, 540, 1008, 580};
+        const Box bounty = {874, 584, 1004, 622};
+        EXPECT_GT(Counted(*english, title, kGold, 24), 150) << "the English title";
+        EXPECT_GT(Counted(*french, title, kGold, 24), 150) << "the French title";
+        EXPECT_EQ(0, Differing(*early, *english, title)) << "English until the change";
+        EXPECT_GT(Differing(*english, *french, title), 200) << "the title's pixels change with the language";
+        EXPECT_GT(Counted(*french, bounty, kWhite, 24), 60) << "the number's glyphs";
+        EXPECT_EQ(0, Differing(*english, *french, bounty));
+        EXPECT_EQ(0, Counted(*french, bounty, kRed, 24)) << "the number stays inside the panel";
+    });
 }
 
 }  // namespace

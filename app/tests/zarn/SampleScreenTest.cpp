@@ -38,6 +38,7 @@
 #include "qx/layout/SubLayout.h"
 #include "support/Captured.h"
 #include "support/HeadlessLayerRun.h"
+#include "support/OwnProcess.h"
 #include "support/TempDir.h"
 #include "zarn/ui/HostScreenCommands.h"
 #include "zarn/ui/LayoutButton.h"
@@ -209,60 +210,63 @@ TEST_F(SampleScreenTest, AButtonStartsWithTheColourOfTheCareerSide)
 // turned to the device's points; a screen the top screen owns comes in
 // place.
 TEST_F(SampleScreenTest, TheHostsCommandsShowTheScreenFindItsTapsAndReadItsState)
-{
-    EXPECT_FALSE(HostScreenCommands::IsConditionMet(m_Stack, {901, 0}));
-    EXPECT_FALSE(HostScreenCommands::ShowScreen(m_Stack, 16)) << "no screen class for 16, none up";
-    EXPECT_TRUE(m_Stack.GetLayers().empty());
-    ASSERT_TRUE(HostScreenCommands::ShowScreen(m_Stack, 901));
-    const boost::shared_ptr<zarn::ui::LayoutLayer> screen = HostScreenCommands::GetTopScreen(m_Stack);
-    ASSERT_TRUE(boost::dynamic_pointer_cast<SampleLayoutLayer>(screen));
-    EXPECT_TRUE(HostScreenCommands::IsConditionMet(m_Stack, {901, zarn::ui::kScreenTransitioningIn}));
-    EXPECT_FALSE(HostScreenCommands::IsConditionMet(m_Stack, {901, zarn::ui::kScreenActive}));
-    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive));
-    EXPECT_TRUE(HostScreenCommands::IsConditionMet(m_Stack, {901, zarn::ui::kScreenActive}));
-    EXPECT_FALSE(HostScreenCommands::IsConditionMet(m_Stack, {902, zarn::ui::kScreenActive}));
+{    // The screens registered and stacked by earlier tests of the process
+    // would answer here: a copy of the program of its own.
+    qx::testsupport::RunInOwnProcess([&] {
+        EXPECT_FALSE(HostScreenCommands::IsConditionMet(m_Stack, {901, 0}));
+        EXPECT_FALSE(HostScreenCommands::ShowScreen(m_Stack, 16)) << "no screen class for 16, none up";
+        EXPECT_TRUE(m_Stack.GetLayers().empty());
+        ASSERT_TRUE(HostScreenCommands::ShowScreen(m_Stack, 901));
+        const boost::shared_ptr<zarn::ui::LayoutLayer> screen = HostScreenCommands::GetTopScreen(m_Stack);
+        ASSERT_TRUE(boost::dynamic_pointer_cast<SampleLayoutLayer>(screen));
+        EXPECT_TRUE(HostScreenCommands::IsConditionMet(m_Stack, {901, zarn::ui::kScreenTransitioningIn}));
+        EXPECT_FALSE(HostScreenCommands::IsConditionMet(m_Stack, {901, zarn::ui::kScreenActive}));
+        ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive));
+        EXPECT_TRUE(HostScreenCommands::IsConditionMet(m_Stack, {901, zarn::ui::kScreenActive}));
+        EXPECT_FALSE(HostScreenCommands::IsConditionMet(m_Stack, {902, zarn::ui::kScreenActive}));
 
-    // Layer (x, y) of the landscape screen is the device's (768 - y, x).
-    const struct {
-        const char* target;
-        bool found;
-        float x, y;
-    } taps[] = {
-        {"SAMPLE_SCREEN_1/BTN_NEXT", true, 768.0f - 704.0f, 888.0f},      // (784, 664) to (992, 744)
-        {"SAMPLE_SCREEN_1/PANEL_A/ICON", true, 768.0f - 168.0f, 168.0f},  // 96 x 96 at (120, 120)
-        {"SAMPLE_SCREEN_1/PANEL_B", true, 768.0f - 504.0f, 512.0f},
-        {"512 384", true, 384.0f, 512.0f},
-        {"0 0", true, 768.0f, 0.0f},
-        {"SAMPLE_SCREEN_2/BTN_NEXT", false, 0, 0},  // not the screen shown
-        {"SAMPLE_SCREEN_1/NOTHING", false, 0, 0},
-        {"SAMPLE_SCREEN_1/PANEL_A/NOTHING", false, 0, 0},
-        {"SAMPLE_SCREEN_1/BACKDROP/ICON", false, 0, 0},  // no sub-layout
-        {"SAMPLE_SCREEN_1//BTN_NEXT", false, 0, 0},
-        {"512", false, 0, 0},
-        {"512 384 1", false, 0, 0},
-        {"512 nan", false, 0, 0},
-    };
-    for (const auto& tap : taps) {
-        float x = -1.0f, y = -1.0f;
-        EXPECT_EQ(tap.found, HostScreenCommands::FindTapPoint(m_Stack, tap.target, x, y)) << tap.target;
-        if (!tap.found)
-            continue;
-        EXPECT_FLOAT_EQ(tap.x, x) << tap.target;
-        EXPECT_FLOAT_EQ(tap.y, y) << tap.target;
-    }
-    // A hidden entity takes no tap.
-    screen->GetCurrentLayout()->SetEntityVisible(SampleLayoutLayer::kNextButton, false);
-    float x = 0.0f, y = 0.0f;
-    EXPECT_FALSE(HostScreenCommands::FindTapPoint(m_Stack, "SAMPLE_SCREEN_1/BTN_NEXT", x, y));
-    screen->GetCurrentLayout()->SetEntityVisible(SampleLayoutLayer::kNextButton, true);
+        // Layer (x, y) of the landscape screen is the device's (768 - y, x).
+        const struct {
+            const char* target;
+            bool found;
+            float x, y;
+        } taps[] = {
+            {"SAMPLE_SCREEN_1/BTN_NEXT", true, 768.0f - 704.0f, 888.0f},      // (784, 664) to (992, 744)
+            {"SAMPLE_SCREEN_1/PANEL_A/ICON", true, 768.0f - 168.0f, 168.0f},  // 96 x 96 at (120, 120)
+            {"SAMPLE_SCREEN_1/PANEL_B", true, 768.0f - 504.0f, 512.0f},
+            {"512 384", true, 384.0f, 512.0f},
+            {"0 0", true, 768.0f, 0.0f},
+            {"SAMPLE_SCREEN_2/BTN_NEXT", false, 0, 0},  // not the screen shown
+            {"SAMPLE_SCREEN_1/NOTHING", false, 0, 0},
+            {"SAMPLE_SCREEN_1/PANEL_A/NOTHING", false, 0, 0},
+            {"SAMPLE_SCREEN_1/BACKDROP/ICON", false, 0, 0},  // no sub-layout
+            {"SAMPLE_SCREEN_1//BTN_NEXT", false, 0, 0},
+            {"512", false, 0, 0},
+            {"512 384 1", false, 0, 0},
+            {"512 nan", false, 0, 0},
+        };
+        for (const auto& tap : taps) {
+            float x = -1.0f, y = -1.0f;
+            EXPECT_EQ(tap.found, HostScreenCommands::FindTapPoint(m_Stack, tap.target, x, y)) << tap.target;
+            if (!tap.found)
+                continue;
+            EXPECT_FLOAT_EQ(tap.x, x) << tap.target;
+            EXPECT_FLOAT_EQ(tap.y, y) << tap.target;
+        }
+        // A hidden entity takes no tap.
+        screen->GetCurrentLayout()->SetEntityVisible(SampleLayoutLayer::kNextButton, false);
+        float x = 0.0f, y = 0.0f;
+        EXPECT_FALSE(HostScreenCommands::FindTapPoint(m_Stack, "SAMPLE_SCREEN_1/BTN_NEXT", x, y));
+        screen->GetCurrentLayout()->SetEntityVisible(SampleLayoutLayer::kNextButton, true);
 
-    // The other sample id: in place, on the same layer.
-    ASSERT_TRUE(HostScreenCommands::ShowScreen(m_Stack, 902));
-    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 902));
-    EXPECT_EQ(screen, HostScreenCommands::GetTopScreen(m_Stack));
-    EXPECT_EQ(1u, m_Stack.GetLayers().size());
-    EXPECT_TRUE(HostScreenCommands::IsConditionMet(m_Stack, {902, zarn::ui::kScreenActive}));
-    EXPECT_TRUE(HostScreenCommands::FindTapPoint(m_Stack, "SAMPLE_SCREEN_2/BTN_NEXT", x, y));
+        // The other sample id: in place, on the same layer.
+        ASSERT_TRUE(HostScreenCommands::ShowScreen(m_Stack, 902));
+        ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 902));
+        EXPECT_EQ(screen, HostScreenCommands::GetTopScreen(m_Stack));
+        EXPECT_EQ(1u, m_Stack.GetLayers().size());
+        EXPECT_TRUE(HostScreenCommands::IsConditionMet(m_Stack, {902, zarn::ui::kScreenActive}));
+        EXPECT_TRUE(HostScreenCommands::FindTapPoint(m_Stack, "SAMPLE_SCREEN_2/BTN_NEXT", x, y));
+    });
 }
 
 // A named tap logs its entity's centre on the 1024 x 768 screen, where a
@@ -373,69 +377,79 @@ void WaitForTransition(zarn::ui::LayoutLayer& screen, const zarntest::RecordingU
 // the transition in the upper panel is half way in from the left, the lower
 // one half way from half a view to the right, both half faded.
 TEST_F(SampleScreenTest, NextLeadsToTheOtherScreenAndThePanelsComeInHalfWayAtAQuarterSecond)
-{
-    zarntest::RecordingUIListener events;
-    const boost::shared_ptr<SampleLayoutLayer> screen = SampleLayoutLayer::Create(901);
-    ASSERT_TRUE(screen);
-    const boost::shared_ptr<qx::layout::Layout> layout = screen->GetCurrentLayout();
-    const boost::shared_ptr<qx::layout::SubLayout> upper = layout->GetSubLayout(SampleLayoutLayer::kUpperPanel);
-    const boost::shared_ptr<qx::layout::SubLayout> lower = layout->GetSubLayout(SampleLayoutLayer::kLowerPanel);
-    ASSERT_TRUE(upper && lower);
-    EXPECT_FLOAT_EQ(-1.0f, upper->GetAnchorOffsetX()) << "starts a view to the left";
-    EXPECT_FLOAT_EQ(0.5f, lower->GetAnchorOffsetX());
-    EXPECT_FLOAT_EQ(0.0f, upper->referencedLayout()->GetAlphaFactor());
-    for (int step = 0; step < 10; ++step)
-        screen->OnUpdate(qx::Timestep(25));
-    EXPECT_NEAR(-0.5f, upper->GetAnchorOffsetX(), 1e-4f);
-    EXPECT_NEAR(0.25f, lower->GetAnchorOffsetX(), 1e-4f);
-    EXPECT_NEAR(0.0f, lower->GetAnchorOffsetY(), 1e-6f);
-    EXPECT_NEAR(0.5f, upper->referencedLayout()->GetAlphaFactor(), 1e-4f);
-    EXPECT_NEAR(0.5f, lower->referencedLayout()->GetAlphaFactor(), 1e-4f);
-    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive));
-    EXPECT_FLOAT_EQ(0.0f, upper->GetAnchorOffsetX());
-    EXPECT_FLOAT_EQ(1.0f, upper->referencedLayout()->GetAlphaFactor());
+{    // The screens registered and stacked by earlier tests of the process
+    // would answer here: a copy of the program of its own.
+    qx::testsupport::RunInOwnProcess([&] {
+        zarntest::RecordingUIListener events;
+        const boost::shared_ptr<SampleLayoutLayer> screen = SampleLayoutLayer::Create(901);
+        ASSERT_TRUE(screen);
+        const boost::shared_ptr<qx::layout::Layout> layout = screen->GetCurrentLayout();
+        const boost::shared_ptr<qx::layout::SubLayout> upper = layout->GetSubLayout(SampleLayoutLayer::kUpperPanel);
+        const boost::shared_ptr<qx::layout::SubLayout> lower = layout->GetSubLayout(SampleLayoutLayer::kLowerPanel);
+        ASSERT_TRUE(upper && lower);
+        EXPECT_FLOAT_EQ(-1.0f, upper->GetAnchorOffsetX()) << "starts a view to the left";
+        EXPECT_FLOAT_EQ(0.5f, lower->GetAnchorOffsetX());
+        EXPECT_FLOAT_EQ(0.0f, upper->referencedLayout()->GetAlphaFactor());
+        for (int step = 0; step < 10; ++step)
+            screen->OnUpdate(qx::Timestep(25));
+        EXPECT_NEAR(-0.5f, upper->GetAnchorOffsetX(), 1e-4f);
+        EXPECT_NEAR(0.25f, lower->GetAnchorOffsetX(), 1e-4f);
+        EXPECT_NEAR(0.0f, lower->GetAnchorOffsetY(), 1e-6f);
+        EXPECT_NEAR(0.5f, upper->referencedLayout()->GetAlphaFactor(), 1e-4f);
+        EXPECT_NEAR(0.5f, lower->referencedLayout()->GetAlphaFactor(), 1e-4f);
+        ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive));
+        EXPECT_FLOAT_EQ(0.0f, upper->GetAnchorOffsetX());
+        EXPECT_FLOAT_EQ(1.0f, upper->referencedLayout()->GetAlphaFactor());
 
-    events.Clear();
-    ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kNextButton));
-    // The layout button plays its press before it calls.
-    EXPECT_TRUE(events.TextsOf(zarn::ui::kScreenTransitionEventId).empty());
-    ASSERT_EQ(4u, screen->GetButtons().size()) << "NEXT on each screen, DIALOG on the first, BACK on the second";
-    EXPECT_TRUE(screen->GetButtons()[0]->IsPressed());
-    WaitForTransition(*screen, events);
-    EXPECT_EQ((std::vector<std::string>{"1095 _ScreenTransitionEvent 901 902"}),
-              events.TextsOf(zarn::ui::kScreenTransitionEventId));
-    EXPECT_EQ(zarn::ui::kScreenTransitioningOut, screen->GetCurrentScreenState());
-    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 902));
-    EXPECT_EQ(902, zarn::ui::LayoutLayerFactory::GetInstance()->GetCurrentScreenOnStack());
-    EXPECT_EQ(901, zarn::ui::LayoutLayerFactory::GetInstance()->GetPreviousScreenOnStack());
-    EXPECT_FLOAT_EQ(0.0f, upper->GetAnchorOffsetX()) << "901's panels back in their pose";
+        events.Clear();
+        ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kNextButton));
+        // The layout button plays its press before it calls.
+        EXPECT_TRUE(events.TextsOf(zarn::ui::kScreenTransitionEventId).empty());
+        ASSERT_EQ(4u, screen->GetButtons().size()) << "NEXT on each screen, DIALOG on the first, BACK on the second";
+        EXPECT_TRUE(screen->GetButtons()[0]->IsPressed());
+        WaitForTransition(*screen, events);
+        EXPECT_EQ((std::vector<std::string>{"1095 _ScreenTransitionEvent 901 902"}),
+                  events.TextsOf(zarn::ui::kScreenTransitionEventId));
+        EXPECT_EQ(zarn::ui::kScreenTransitioningOut, screen->GetCurrentScreenState());
+        ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 902));
+        EXPECT_EQ(902, zarn::ui::LayoutLayerFactory::GetInstance()->GetCurrentScreenOnStack());
+        EXPECT_EQ(901, zarn::ui::LayoutLayerFactory::GetInstance()->GetPreviousScreenOnStack());
+        EXPECT_FLOAT_EQ(0.0f, upper->GetAnchorOffsetX()) << "901's panels back in their pose";
 
-    // The second screen's back bar leads back, at once: its button is a
-    // plain image.
-    ASSERT_TRUE(zarntest::TapEntity(*screen, L"UI_BUTTON_BACK/BTN_BACK"));
-    EXPECT_EQ(zarn::ui::kScreenTransitioningOut, screen->GetCurrentScreenState());
-    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 901));
-    EXPECT_EQ((std::vector<std::string>{"1095 _ScreenTransitionEvent 901 902", "1095 _ScreenTransitionEvent 902 901"}),
-              events.TextsOf(zarn::ui::kScreenTransitionEventId));
-    // Going back to 901 cuts the screen stack back to it.
-    EXPECT_EQ(901, zarn::ui::LayoutLayerFactory::GetInstance()->GetCurrentScreenOnStack());
-    EXPECT_EQ(0, zarn::ui::LayoutLayerFactory::GetInstance()->GetPreviousScreenOnStack());
+        // The second screen's back bar leads back, at once: its button is a
+        // plain image.
+        ASSERT_TRUE(zarntest::TapEntity(*screen, L"UI_BUTTON_BACK/BTN_BACK"));
+        EXPECT_EQ(zarn::ui::kScreenTransitioningOut, screen->GetCurrentScreenState());
+        ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 901));
+        EXPECT_EQ((std::vector<std::string>{"1095 _ScreenTransitionEvent 901 902",
+                                            "1095 _ScreenTransitionEvent 902 901"}),
+                  events.TextsOf(zarn::ui::kScreenTransitionEventId));
+        // Going back to 901 cuts the screen stack back to it.
+        EXPECT_EQ(901, zarn::ui::LayoutLayerFactory::GetInstance()->GetCurrentScreenOnStack());
+        EXPECT_EQ(0, zarn::ui::LayoutLayerFactory::GetInstance()->GetPreviousScreenOnStack());
 
-    // A name the screen does not have is no tap.
-    EXPECT_FALSE(zarntest::TapEntity(*screen, L"NOTHING"));
-    EXPECT_EQ(zarn::ui::kScreenActive, screen->GetCurrentScreenState());
+        // A name the screen does not have is no tap.
+        EXPECT_FALSE(zarntest::TapEntity(*screen, L"NOTHING"));
+        EXPECT_EQ(zarn::ui::kScreenActive, screen->GetCurrentScreenState());
+    });
 }
 
 // The platform told where the content is, as the program is, so that the
-// language change finds the bundle's string folders.
+// language change finds the bundle's string folders. The platform is made
+// once a process: each test runs in a copy of the program of its own
+// (StartInEnglish), where this configuration comes first.
 class SampleScreenLanguageTest : public SampleScreenTest {
 protected:
     void SetUp() override
     {
         qx::PlatformConfig config = qx::PlatformConfig::Defaults();
         config.resourcePath = m_Dir.Path("content");
-        ASSERT_TRUE(qx::Platform::Configure(config)) << "the platform was made before the test's content";
+        m_Configured = qx::Platform::Configure(config);
         SampleScreenTest::SetUp();
+    }
+    void StartInEnglish()
+    {
+        ASSERT_TRUE(m_Configured) << "the platform was made before the test's content";
         ASSERT_TRUE(zarn::ui::LocaleUtilities::LoadStrings(zarn::ui::LocaleUtilities::kEnglish));
     }
     void TearDown() override
@@ -443,6 +457,8 @@ protected:
         zarn::ui::LocaleUtilities::SetFormatOptions(zarn::ui::LocaleUtilities::kEnglish);
         SampleScreenTest::TearDown();
     }
+
+    bool m_Configured = false;
     // The text at "ENTITY" or "SUBLAYOUT/ENTITY".
     static std::string Text(const qx::layout::Layout& layout, const std::wstring& path)
     {
@@ -467,55 +483,60 @@ protected:
 // strings switched to French and back.
 TEST_F(SampleScreenLanguageTest, TheButtonsFillTheBarAndSwitchTheLanguage)
 {
-    const boost::shared_ptr<SampleLayoutLayer> screen = SampleLayoutLayer::Create(901, 1);
-    ASSERT_TRUE(screen);
-    const boost::shared_ptr<qx::layout::Layout> layout = screen->GetCurrentLayout();
-    const boost::shared_ptr<qx::layout::SubLayout> next = layout->GetSubLayout(SampleLayoutLayer::kNextButton);
-    ASSERT_TRUE(next && next->referencedLayout());
-    EXPECT_EQ(0xFF2F6FE0u,
-              next->referencedLayout()->GetEntityRef<qx::layout::FillRect>(L"BTN_WHITE")->color.GetARGB())
-        << "COP_BLUE on NEXT's frame";
-    const boost::shared_ptr<qx::layout::SubLayout> fill = layout->GetSubLayout(SampleLayoutLayer::kBarButton);
-    ASSERT_TRUE(fill && fill->referencedLayout());
-    EXPECT_EQ(0xFF2F6FE0u, fill->referencedLayout()->GetEntityRef<qx::layout::FillRect>(L"BACK")->color.GetARGB())
-        << "COP_BLUE on BTN_BAR";
-    const boost::shared_ptr<qx::layout::SubLayout> bar = layout->GetSubLayout(SampleLayoutLayer::kBar);
-    ASSERT_TRUE(bar);
-    // The bar: (96, 24) to (496, 72), a slant of 48 x 9/28; the top right
-    // corner at the fraction of the length past the slant.
-    const auto barEnd = [&bar]() {
-        const auto* clip = dynamic_cast<const qx::ClipPolygon*>(bar->clipRegion.get());
-        return clip ? clip->GetVertices()[2].getX() : -1.0f;
-    };
-    const float slant = 48.0f * zarn::ui::LayoutLayer::kBarSkew;
-    EXPECT_NEAR(95.0f + slant + 0.25f * (401.0f - slant), barEnd(), 1e-3f);
-    EXPECT_EQ("1,234,567", Text(*layout, L"BOUNTY"));
-    EXPECT_EQ("Fill", Text(*layout, L"BTN_BAR/LABEL"));
-    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive));
-    // The career's colour reaches the layout buttons' icons too, both ways.
-    ASSERT_FALSE(screen->GetButtons().empty());
-    for (const int career : {2, 1}) {
-        screen->UpdateColourForCareer(career);
-        for (const auto& button : screen->GetButtons())
-            EXPECT_EQ(career == 1 ? 0xFF2F6FE0u : 0xFFF08020u, button->GetIconColour().GetARGB()) << career;
-    }
+    qx::testsupport::RunInOwnProcess([&] {
+        StartInEnglish();
+        if (HasFatalFailure())
+            return;
+        const boost::shared_ptr<SampleLayoutLayer> screen = SampleLayoutLayer::Create(901, 1);
+        ASSERT_TRUE(screen);
+        const boost::shared_ptr<qx::layout::Layout> layout = screen->GetCurrentLayout();
+        const boost::shared_ptr<qx::layout::SubLayout> next = layout->GetSubLayout(SampleLayoutLayer::kNextButton);
+        ASSERT_TRUE(next && next->referencedLayout());
+        EXPECT_EQ(0xFF2F6FE0u,
+                  next->referencedLayout()->GetEntityRef<qx::layout::FillRect>(L"BTN_WHITE")->color.GetARGB())
+            << "COP_BLUE on NEXT's frame";
+        const boost::shared_ptr<qx::layout::SubLayout> fill = layout->GetSubLayout(SampleLayoutLayer::kBarButton);
+        ASSERT_TRUE(fill && fill->referencedLayout());
+        EXPECT_EQ(0xFF2F6FE0u, fill->referencedLayout()->GetEntityRef<qx::layout::FillRect>(L"BACK")->color.GetARGB())
+            << "COP_BLUE on BTN_BAR";
+        const boost::shared_ptr<qx::layout::SubLayout> bar = layout->GetSubLayout(SampleLayoutLayer::kBar);
+        ASSERT_TRUE(bar);
+        // The bar: (96, 24) to (496, 72), a slant of 48 x 9/28; the top right
+        // corner at the fraction of the length past the slant.
+        const auto barEnd = [&bar]() {
+            const auto* clip = dynamic_cast<const qx::ClipPolygon*>(bar->clipRegion.get());
+            return clip ? clip->GetVertices()[2].getX() : -1.0f;
+        };
+        const float slant = 48.0f * zarn::ui::LayoutLayer::kBarSkew;
+        EXPECT_NEAR(95.0f + slant + 0.25f * (401.0f - slant), barEnd(), 1e-3f);
+        EXPECT_EQ("1,234,567", Text(*layout, L"BOUNTY"));
+        EXPECT_EQ("Fill", Text(*layout, L"BTN_BAR/LABEL"));
+        ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive));
+        // The career's colour reaches the layout buttons' icons too, both ways.
+        ASSERT_FALSE(screen->GetButtons().empty());
+        for (const int career : {2, 1}) {
+            screen->UpdateColourForCareer(career);
+            for (const auto& button : screen->GetButtons())
+                EXPECT_EQ(career == 1 ? 0xFF2F6FE0u : 0xFFF08020u, button->GetIconColour().GetARGB()) << career;
+        }
 
-    ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kBarButton));
-    EXPECT_FLOAT_EQ(SampleLayoutLayer::kTappedBarFraction, screen->GetBarFraction());
-    EXPECT_NEAR(95.0f + slant + 0.75f * (401.0f - slant), barEnd(), 1e-3f);
+        ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kBarButton));
+        EXPECT_FLOAT_EQ(SampleLayoutLayer::kTappedBarFraction, screen->GetBarFraction());
+        EXPECT_NEAR(95.0f + slant + 0.75f * (401.0f - slant), barEnd(), 1e-3f);
 
-    ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kLanguageButton));
-    EXPECT_EQ(zarn::ui::LocaleUtilities::kFrench, screen->GetLanguage());
-    EXPECT_EQ("Remplir", Text(*layout, L"BTN_BAR/LABEL"));
-    EXPECT_EQ("English", Text(*layout, L"BTN_LANGUAGE/LABEL"));
-    EXPECT_EQ("1\u00A0234\u00A0567", Text(*layout, L"BOUNTY"));
-    // The other screen's bounty follows too.
-    EXPECT_EQ("1\u00A0234\u00A0567", Text(*screen->GetLayout(902), L"BOUNTY"));
+        ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kLanguageButton));
+        EXPECT_EQ(zarn::ui::LocaleUtilities::kFrench, screen->GetLanguage());
+        EXPECT_EQ("Remplir", Text(*layout, L"BTN_BAR/LABEL"));
+        EXPECT_EQ("English", Text(*layout, L"BTN_LANGUAGE/LABEL"));
+        EXPECT_EQ("1\u00A0234\u00A0567", Text(*layout, L"BOUNTY"));
+        // The other screen's bounty follows too.
+        EXPECT_EQ("1\u00A0234\u00A0567", Text(*screen->GetLayout(902), L"BOUNTY"));
 
-    ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kLanguageButton));
-    EXPECT_EQ(zarn::ui::LocaleUtilities::kEnglish, screen->GetLanguage());
-    EXPECT_EQ("Fill", Text(*layout, L"BTN_BAR/LABEL"));
-    EXPECT_EQ("1,234,567", Text(*layout, L"BOUNTY"));
+        ASSERT_TRUE(zarntest::TapEntity(*screen, SampleLayoutLayer::kLanguageButton));
+        EXPECT_EQ(zarn::ui::LocaleUtilities::kEnglish, screen->GetLanguage());
+        EXPECT_EQ("Fill", Text(*layout, L"BTN_BAR/LABEL"));
+        EXPECT_EQ("1,234,567", Text(*layout, L"BOUNTY"));
+    });
 }
 
 // Starts the sample screen over a black screen at its first update, as the
@@ -556,31 +577,36 @@ void ExpectPoints(const char* frameName, const qx::MemoryFrameSink::Frame& frame
 // once the selection has played, and the lower panel names it.
 TEST_F(SampleScreenLanguageTest, TheWidgetPagesRadialMenuSpinsAndNamesTheItemChosen)
 {
-    ASSERT_TRUE(HostScreenCommands::ShowScreen(m_Stack, 902));
-    const boost::shared_ptr<SampleLayoutLayer> screen =
-        boost::dynamic_pointer_cast<SampleLayoutLayer>(HostScreenCommands::GetTopScreen(m_Stack));
-    ASSERT_TRUE(screen);
-    ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 902));
-    const boost::shared_ptr<zarn::ui::RadialMenu> radial = screen->GetRadialMenu();
-    ASSERT_TRUE(radial);
-    for (int k = 0; k < 30 && radial->GetMenuState() != zarn::ui::RadialMenu::kMenuActive; ++k)
-        screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
-    ASSERT_EQ(zarn::ui::RadialMenu::kMenuActive, radial->GetMenuState());
-    screen->OnEvent(qx::PointerPressEvent(852, 215, 0));
-    EXPECT_TRUE(screen->OnEvent(qx::PointerReleaseEvent(852, 215, 0))) << "the menu took the tap";
-    for (int k = 0; k < 12; ++k)
-        screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
-    EXPECT_EQ(1, radial->GetCurrentIndex());
-    screen->OnEvent(qx::PointerPressEvent(800, 384, 0));
-    screen->OnEvent(qx::PointerReleaseEvent(800, 384, 0));
-    EXPECT_EQ(-1, screen->GetRadialChoice());
-    for (int k = 0; k < 40; ++k)
-        screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
-    EXPECT_EQ(1, screen->GetRadialChoice());
-    EXPECT_EQ("Quick race", Text(*screen->GetLayout(902), L"PANEL_B/TITLE"));
-    // A tap far from the ring is the screen's.
-    screen->OnEvent(qx::PointerPressEvent(300, 700, 0));
-    EXPECT_FALSE(screen->OnEvent(qx::PointerReleaseEvent(300, 700, 0)));
+    qx::testsupport::RunInOwnProcess([&] {
+        StartInEnglish();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(HostScreenCommands::ShowScreen(m_Stack, 902));
+        const boost::shared_ptr<SampleLayoutLayer> screen =
+            boost::dynamic_pointer_cast<SampleLayoutLayer>(HostScreenCommands::GetTopScreen(m_Stack));
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive, 902));
+        const boost::shared_ptr<zarn::ui::RadialMenu> radial = screen->GetRadialMenu();
+        ASSERT_TRUE(radial);
+        for (int k = 0; k < 30 && radial->GetMenuState() != zarn::ui::RadialMenu::kMenuActive; ++k)
+            screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
+        ASSERT_EQ(zarn::ui::RadialMenu::kMenuActive, radial->GetMenuState());
+        screen->OnEvent(qx::PointerPressEvent(852, 215, 0));
+        EXPECT_TRUE(screen->OnEvent(qx::PointerReleaseEvent(852, 215, 0))) << "the menu took the tap";
+        for (int k = 0; k < 12; ++k)
+            screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
+        EXPECT_EQ(1, radial->GetCurrentIndex());
+        screen->OnEvent(qx::PointerPressEvent(800, 384, 0));
+        screen->OnEvent(qx::PointerReleaseEvent(800, 384, 0));
+        EXPECT_EQ(-1, screen->GetRadialChoice());
+        for (int k = 0; k < 40; ++k)
+            screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
+        EXPECT_EQ(1, screen->GetRadialChoice());
+        EXPECT_EQ("Quick race", Text(*screen->GetLayout(902), L"PANEL_B/TITLE"));
+        // A tap far from the ring is the screen's.
+        screen->OnEvent(qx::PointerPressEvent(300, 700, 0));
+        EXPECT_FALSE(screen->OnEvent(qx::PointerReleaseEvent(300, 700, 0)));
+    });
 }
 
 // On real pixels of the landscape screen: the panels' fills (their colours
