@@ -112,6 +112,39 @@ wait_log() {
   done
 }
 
+# wait_first STEP TEXT...: the next line of the log holding any of the
+# TEXTs, within the step's bound and the route's; FOUND is the TEXT it held.
+wait_first() {
+  local step=$1 start=$SECONDS limit bound="the step's bound" line text
+  shift
+  limit=$((SECONDS + STEP_TIMEOUT))
+  if [ "$limit" -gt "$ROUTE_END" ]; then
+    limit=$ROUTE_END
+    bound="the route's bound of $ROUTE_TIMEOUT s"
+  fi
+  FOUND=
+  while :; do
+    line=0
+    while IFS= read -r row; do
+      line=$((line + 1))
+      for text in "$@"; do
+        if [[ "$row" == *"$text"* ]]; then
+          CURSOR=$((CURSOR + line))
+          FOUND=$text
+          return 0
+        fi
+      done
+    done < <(tail -n +"$((CURSOR + 1))" "$LOG")
+    if ! kill -0 "$ZARN_PID" 2>/dev/null; then
+      step_fail "$step" "the program ended before any of: $*"
+    fi
+    if [ "$SECONDS" -ge "$limit" ]; then
+      step_fail "$step" "none of '$*' in the log within $((SECONDS - start)) s ($bound)"
+    fi
+    sleep 0.05
+  done
+}
+
 WIN_X=0
 WIN_Y=0
 WIN_W=1024
@@ -205,7 +238,19 @@ inside_x() {
   wait_log "career results: the tip gone" "screens: screen 58 state 0"
   settle
   tap "career results: OK" UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK
-  wait_log "career hub" "screens: screen 12 state 2"
+  # The achievements the race earned (45) and the car its bounty unlocked
+  # (27) come in between when the race earned them; the driving decides.
+  local turn
+  for turn in 1 2 3; do
+    wait_first "after the career results" "screens: screen 12 state 2" "screens: screen 45 state 2" \
+      "screens: screen 27 state 2"
+    case "$FOUND" in
+      *"screen 45 "*) settle; tap "achievements: OK" UI_RESULTS_ACHIEVEMENTS_1/UI_BUTTON_OK/BTN_OK ;;
+      *"screen 27 "*) settle; tap "new car: declined" UI_CONFIRMATION_SHOWROOM/BTN_CANCEL ;;
+      *) break ;;
+    esac
+  done
+  [ "$FOUND" = "screens: screen 12 state 2" ] || wait_log "career hub" "screens: screen 12 state 2"
   sleep 1
   import -window root "$OUT/window_hub.png" || step_fail "career hub" "no screenshot of the root window"
   # Escape quits, as a player leaves.
@@ -302,7 +347,7 @@ BEGAN=$SECONDS
 # centres, and the results and the hub as the headless host draws them.
 # The wait for the results begins late in the race (16 s, by game time).
 cat >"$OUT/headless/route.script" <<'SCRIPT'
-frames 2300
+frames 2400
 at 590 wait screen 16 2
 at 600 tap 800 384
 at 610 wait screen 17 2
@@ -335,8 +380,12 @@ at 2041 wait screen 58 2
 at 2070 tap 512 384
 at 2080 wait screen 44 2
 at 2150 tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK
-at 2160 wait screen 12 2
-at 2220 snapshot hub
+at 2160 wait screen 45 2
+at 2190 tap UI_RESULTS_ACHIEVEMENTS_1/UI_BUTTON_OK/BTN_OK
+at 2200 wait screen 27 2
+at 2230 tap UI_CONFIRMATION_SHOWROOM/BTN_CANCEL
+at 2240 wait screen 12 2
+at 2300 snapshot hub
 SCRIPT
 echo "window route: the headless run of the route"
 if ! timeout 300 "$PROGRAM" --resources="$CONTENT" --documents="$OUT/headless-documents" --reachability=offline \
