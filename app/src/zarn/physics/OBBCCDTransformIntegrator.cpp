@@ -16,10 +16,34 @@
 namespace zarn {
 namespace physics {
 
+// The impact search's records: the integrator's scratch keeps them from
+// step to step.
+namespace ccd {
+
+// A hit between the bodies at these places in the list.
+struct ImpactCandidate {
+    float time;
+    size_t first;
+    size_t second;
+};
+
+// A body's reach along one ground axis over the step: its origin's path
+// widened by its horizontal radius.
+struct SweepInterval {
+    float low;
+    float high;
+    size_t index;
+};
+
+}  // namespace ccd
+
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Vector3;
 
 namespace {
+
+using ccd::ImpactCandidate;
+using ccd::SweepInterval;
 
 qx::log::LogBuffer g_Trace("Physics/CarCCDTransformIntegrator/trace", &qx::log::trace, true, false);
 qx::log::LogBuffer g_Warn("Physics/CarCCDTransformIntegrator/warn", &qx::log::warn, false, false);
@@ -49,21 +73,6 @@ float HorizontalRadius(const OBBCCDTransformIntegrator::State& state)
     const Vector3& half = state.body->GetCCDHalfExtents();
     return std::max(half.getX(), half.getZ());
 }
-
-// A hit between the bodies at these places in the list.
-struct ImpactCandidate {
-    float time;
-    size_t first;
-    size_t second;
-};
-
-// A body's reach along one ground axis over the step: its origin's path
-// widened by its horizontal radius.
-struct SweepInterval {
-    float low;
-    float high;
-    size_t index;
-};
 
 // Along the ground axis on which the bodies' starts spread furthest, with
 // the margin beyond which two sweeps cannot pass the closest-approach test;
