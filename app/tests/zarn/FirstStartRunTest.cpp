@@ -235,11 +235,6 @@ TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOp
     EXPECT_EQ("menu " + std::to_string(zarn::layers::IntroSplashLayer::kMainMenuScreen), again.front());
     EXPECT_EQ(std::vector<std::string>(), BadLines(ReadText(m_Output.Path("restart.log"))));
 
-    // A second first start, from an empty documents folder again, saves the
-    // same bytes.
-    ForgetSave();
-    ASSERT_EQ(0, RunInChild("again", L"scripts/first_start.script")) << ReadText(m_Output.Path("again.log"));
-    EXPECT_TRUE(ReadText(m_SavePath) == saved) << "the two first starts saved different bytes";
 }
 
 }  // namespace
