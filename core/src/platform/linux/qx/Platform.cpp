@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cwctype>
 #include <ctime>
@@ -313,10 +314,17 @@ int Platform::GetMusicPlayerState() const
 uint32_t Platform::GetDeviceFreeSpace() const
 {
     struct statvfs st {};
-    const std::string path = StringToStdString(m_DocumentPath);
-    if (statvfs(path.c_str(), &st) != 0) {
-        QX_LOG(qx::log::warn) << "Platform: cannot read the free space of " << path << "\n";
-        return 0;
+    const std::string documents = StringToStdString(m_DocumentPath);
+    // A documents folder not made yet (a first start) has the space of the
+    // nearest folder above it, where it will be made.
+    std::string path = documents;
+    while (statvfs(path.c_str(), &st) != 0) {
+        const size_t slash = path.find_last_of('/');
+        if (errno != ENOENT || path == "/" || path == ".") {
+            QX_LOG(qx::log::warn) << "Platform: cannot read the free space of " << documents << "\n";
+            return 0;
+        }
+        path = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
     }
     const uint64_t bytes = static_cast<uint64_t>(st.f_bavail) * static_cast<uint64_t>(st.f_frsize);
     return static_cast<uint32_t>(bytes >> 20);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -178,6 +179,11 @@ void CheckSingletonFromConfiguration()
     EXPECT_TRUE(p.GetBundleInfo("ServerEnvironment").empty());
     EXPECT_EQ(p.RequestDeviceToken(), 5);
     EXPECT_EQ(p.CompareDeviceVersion(qx::StringFromCString("4.0")), 1);
+
+    // Before anything is kept there the documents folder does not exist yet:
+    // its space is that of the folder it will be made in.
+    ASSERT_NE(access(docs.c_str(), F_OK), 0);
+    EXPECT_GT(p.GetDeviceFreeSpace(), 0u);
 
     // The identifier is random, made once and kept privately in the documents folder.
     const qx::String id = p.GetDeviceID();
