@@ -38,6 +38,7 @@
 #include "support/Captured.h"
 #include "support/TempDir.h"
 #include "zarn/event/records/Rating.h"
+#include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/gamedata/EventRecords.h"
 #include "zarn/gamedata/SaveRecords.h"
 #include "zarn/gamedata/records/CareerPoints.h"
@@ -111,10 +112,15 @@ protected:
             return 1;
         // No pictures: the checks read the save and the log.
         options.writeEveryFrame = false;
+        // Every race's draws follow from the run's seed, as the program's
+        // own runs give them, also those made on the loader's thread, whose
+        // moment on the virtual clock varies with the machine's speed.
+        zarn::event::RepeatableRaceSeedSource seeds(static_cast<uint32_t>(options.engineSeed));
         std::unique_ptr<Application> app;
         options.services.getApplication = [&]() -> qx::IApplication* {
             if (!app) {
                 app.reset(new Application);
+                app->SetRaceSeedSource(&seeds);
                 zarntest::UseQuietDevice(app->GetServices());
                 Application::LayerFactories& factories = app->GetLayerFactories();
                 const Application::LayerFactories real = factories;
@@ -234,6 +240,12 @@ TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOp
     ASSERT_FALSE(again.empty());
     EXPECT_EQ("menu " + std::to_string(zarn::layers::IntroSplashLayer::kMainMenuScreen), again.front());
     EXPECT_EQ(std::vector<std::string>(), BadLines(ReadText(m_Output.Path("restart.log"))));
+
+    // A second first start, from an empty documents folder again, saves the
+    // same bytes.
+    ForgetSave();
+    ASSERT_EQ(0, RunInChild("again", L"scripts/first_start.script")) << ReadText(m_Output.Path("again.log"));
+    EXPECT_TRUE(ReadText(m_SavePath) == saved) << "the two first starts saved different bytes";
 
 }
 
