@@ -56,6 +56,7 @@
 #include "zarn/powerups/PowerUpEvent.h"
 #include "zarn/powerups/ids/PowerUpID.h"
 #include "QuietDevice.h"
+#include "SeededGameRun.h"
 
 // Named, not anonymous: the tests are compiled in batches, beside the
 // other game runs' files.
@@ -125,24 +126,8 @@ protected:
         ASSERT_TRUE(options.script.Parse(std::string("at 0 event ") + kRoadRace + "\n"));
         options.frames = kStartUpFrames + 3000 + kMeasureFrame + kAfterRestartFrames + 600;
         options.writeEveryFrame = false;
-        const uint32_t seed = static_cast<uint32_t>(options.engineSeed);
-        zarn::event::RepeatableRaceSeedSource seeds(seed);
-        std::unique_ptr<Application> app;
         int frame = 0;
-        options.services.getApplication = [&]() -> qx::IApplication* {
-            if (!app) {
-                app.reset(MakeApplication(frame));
-                app->SetRaceSeedSource(&seeds);
-            }
-            return app.get();
-        };
-        options.services.systemShutdown = [&] { app.reset(); };
-        options.loadEvent = [&](const std::string& name) { return app && app->ChooseEvent(name); };
-        Application::GetRandomFast()->Seed(seed);
-        Orvo::StdC::RandomLinearCongruential::ResetClockSeeds();
-        qx::HeadlessHost host(options);
-        m_Log = qx::testsupport::CapturedStderr([&] { m_Result = host.Run(); });
-        qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
+        m_Result = zarntest::RunSeededGame(options, [&] { return MakeApplication(frame); }, m_Log);
     }
 
     Application* MakeApplication(int& frame)

@@ -52,6 +52,7 @@
 #include "zarn/sound/SoundManager.h"
 #include "zarn/sound/SoundStartup.h"
 #include "QuietDevice.h"
+#include "SeededGameRun.h"
 
 // Named, not anonymous: the tests are compiled in batches, beside the
 // other game runs' files.
@@ -136,28 +137,8 @@ protected:
         // Long enough for a slow load; the run ends when the race has run.
         options.frames = kStartUpFrames + 3000 + raceFrames;
         options.writeEveryFrame = false;
-        // The race's draws from the run's seed, as the program's own run
-        // takes them, whenever on the virtual clock the loader makes them.
-        // The draws the process keeps from run to run start as a fresh
-        // program's do; the AI's draws are each application's own.
-        const uint32_t seed = static_cast<uint32_t>(options.engineSeed);
-        zarn::event::RepeatableRaceSeedSource seeds(seed);
-        std::unique_ptr<Application> app;
         int frame = 0;
-        options.services.getApplication = [&]() -> qx::IApplication* {
-            if (!app) {
-                app.reset(MakeApplication(frame));
-                app->SetRaceSeedSource(&seeds);
-            }
-            return app.get();
-        };
-        options.services.systemShutdown = [&] { app.reset(); };
-        options.loadEvent = [&](const std::string& name) { return app && app->ChooseEvent(name); };
-        Application::GetRandomFast()->Seed(seed);
-        Orvo::StdC::RandomLinearCongruential::ResetClockSeeds();
-        qx::HeadlessHost host(options);
-        m_Log = qx::testsupport::CapturedStderr([&] { m_Result = host.Run(); });
-        qx::SpriteGraphics::GetSpriteGraphics().GetGlyphBuffer().ClearAllGlyphs();
+        m_Result = zarntest::RunSeededGame(options, [&] { return MakeApplication(frame); }, m_Log);
     }
 
     Application* MakeApplication(int& frame)
