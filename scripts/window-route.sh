@@ -407,9 +407,11 @@ echo "window route: reached the career hub in $((SECONDS - BEGAN)) s"
 # The two runs side by side. The screens: both logs show the results (47)
 # active after the race's result line, and the map (12) after them.
 for run in "$OUT/headless/headless.log" "$OUT/window.log"; do
-  sed -n '/^race result:/,$p' "$run" | grep -q -F "screens: screen 47 state 2" ||
+  # grep reads to the end (no -q): under pipefail, a grep that quits at its
+  # first match can leave sed killed by the closed pipe, and the pipe failed.
+  sed -n '/^race result:/,$p' "$run" | grep -F "screens: screen 47 state 2" >/dev/null ||
     fail "no results screen (47) after the race in $run"
-  sed -n '/screens: screen 47 state 2/,$p' "$run" | grep -q -F "screens: screen 12 state 2" ||
+  sed -n '/screens: screen 47 state 2/,$p' "$run" | grep -F "screens: screen 12 state 2" >/dev/null ||
     fail "no event map (12) after the results in $run"
 done
 # The pixels: the results' parts that do not depend on the race (the
