@@ -22,8 +22,11 @@ public:
     // One perform call, then every finished transfer's result stored under
     // its easy handle (replacing an earlier one).
     void Update();
-    // Waits for activity on the transfers for at most `milliseconds`.
+    // Waits for activity on the transfers for at most `milliseconds`, or
+    // until Wakeup.
     void Wait(int milliseconds);
+    // Ends a Wait early; the one call that any thread may make.
+    void Wakeup();
     bool IsFinished(midp::CurlEasy* easy) const;
     // Takes the handle out; its stored result (erased), or CURLE_OK.
     CURLcode Remove(midp::CurlEasy* easy);

@@ -120,6 +120,11 @@ void CurlMultiSingleton::Wait(int milliseconds)
     curl_multi_poll(m_Multi, nullptr, 0, milliseconds, nullptr);
 }
 
+void CurlMultiSingleton::Wakeup()
+{
+    curl_multi_wakeup(m_Multi);
+}
+
 bool CurlMultiSingleton::IsFinished(midp::CurlEasy* easy) const
 {
     return m_Results.find(easy) != m_Results.end();

@@ -159,6 +159,13 @@ void HTTPSynchronousRequest::Start()
     InternalReleaseHandle();
 }
 
+void HTTPSynchronousRequest::Cancel()
+{
+    m_Cancel.store(true);
+    if (general::http::CurlMultiSingleton* multi = general::http::CurlMultiSingleton::GetInstance())
+        multi->Wakeup();
+}
+
 size_t HTTPSynchronousRequest::WriteFunction(char* bytes, size_t size, size_t count, void* request)
 {
     HTTPSynchronousRequest* self = static_cast<HTTPSynchronousRequest*>(request);

@@ -45,7 +45,8 @@ public:
     // Performs the transfer; returns when it has ended, failed or been
     // cancelled (within about 0.1 s of Cancel). Once only.
     void Start();
-    void Cancel() { m_Cancel.store(true); }
+    // Any thread: the transfer's wait ends at once and the transfer stops.
+    void Cancel();
     bool WasError() const { return m_Status.load() == kFailed; }
     int GetStatus() const { return m_Status.load(); }
 

@@ -360,7 +360,14 @@ void LoopbackHttpsServer::InternalServeConnection(int fd)
     connection.fd = fd;
     connection.stop = &m_Stop;
     if (m_Options.neverHandshake) {
-        InternalSleepUnlessStopped(m_Stop, std::chrono::duration_cast<std::chrono::milliseconds>(kSilenceLimit));
+        // Held until the client hangs up, the server stops or the limit.
+        const auto end = Clock::now() + kSilenceLimit;
+        char ignored[4096];
+        while (!m_Stop.load() && Clock::now() < end) {
+            pollfd waiting = {fd, POLLIN, 0};
+            if (poll(&waiting, 1, 50) > 0 && recv(fd, ignored, sizeof(ignored), 0) <= 0)
+                return;
+        }
         return;
     }
     // Reads and writes wait in short steps, so that every loop sees the
@@ -476,9 +483,14 @@ bool LoopbackHttpsServer::InternalAnswer(Connection& connection, const LoggedReq
                     return false;
             }
             return true;
-        case HttpsReply::Mode::Silent:
-            InternalSleepUnlessStopped(m_Stop, std::chrono::duration_cast<std::chrono::milliseconds>(kSilenceLimit));
+        case HttpsReply::Mode::Silent: {
+            // Held until the client hangs up, the server stops or the limit.
+            const auto end = Clock::now() + kSilenceLimit;
+            std::string ignored;
+            while (Clock::now() < end && connection.ReadSome(ignored))
+                ignored.clear();
             return false;
+        }
         case HttpsReply::Mode::ResetMidBody: {
             answer += "Content-Length: " + std::to_string(2 * reply.body.size() + 2) + "\r\n\r\n";
             if (connection.WriteAll(answer))
