@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "microedition/WebLog.h"
+#include "qx/Platform.h"
 
 namespace midp {
 
@@ -127,7 +128,9 @@ void CurlEasy::SetTransferLimits(const HTTPSettings& settings)
     curl_easy_setopt(m_Handle, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
     curl_easy_setopt(m_Handle, CURLOPT_LOW_SPEED_LIMIT, settings.lowSpeedBytesPerSecond);
     curl_easy_setopt(m_Handle, CURLOPT_LOW_SPEED_TIME, settings.lowSpeedSeconds);
-    const char* bundle = settings.caFile.empty() ? curl_version_info(CURLVERSION_NOW)->cainfo : settings.caFile.c_str();
+    const std::string& machine = qx::Platform::GetPlatform().GetCAFile();
+    const std::string& chosen = settings.caFile.empty() ? machine : settings.caFile;
+    const char* bundle = chosen.empty() ? curl_version_info(CURLVERSION_NOW)->cainfo : chosen.c_str();
     curl_easy_setopt(m_Handle, CURLOPT_CAINFO, bundle);
 }
 

@@ -14,8 +14,8 @@ namespace http {
 class CurlEasySingleton {
 public:
     // libcurl's global set-up, SIGPIPE ignored (a server that hangs up
-    // must not end the game), both handles made. Later calls only replace
-    // the settings. False, with a log line, when libcurl fails.
+    // must not end the game), both handles made, the settings stored. Later
+    // calls change nothing. False, with a log line, when libcurl fails.
     static bool StartUp(const midp::HTTPSettings& settings);
     // Empty before StartUp.
     static midp::SafeReferenceCountedPointer<midp::CurlEasy> GetInstance();

@@ -28,12 +28,10 @@ midp::HTTPSettings* g_Settings = nullptr;
 bool CurlEasySingleton::StartUp(const midp::HTTPSettings& settings)
 {
     qx::ThreadLockGuard hold(InternalLock());
-    if (g_Settings == nullptr)
-        g_Settings = new midp::HTTPSettings(settings);
-    else
-        *g_Settings = settings;
     if (g_Easy != nullptr)
         return true;
+    if (g_Settings == nullptr)
+        g_Settings = new midp::HTTPSettings(settings);
     std::signal(SIGPIPE, SIG_IGN);
     const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (init != CURLE_OK) {

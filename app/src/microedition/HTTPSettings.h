@@ -11,7 +11,9 @@
 namespace midp {
 
 struct HTTPSettings {
-    // The trusted certificates (a PEM bundle); empty: the system's bundle.
+    // The trusted certificates (a PEM bundle); empty: the machine's setting
+    // ca_file (qx::Platform::GetCAFile), and the system's bundle when that
+    // is empty too.
     std::string caFile;
     // The connection, TLS handshake included, must stand within this.
     long connectTimeoutMs = 15000;

@@ -159,10 +159,12 @@ TEST_F(HTTPDataRequestTest, AnswersAreDeliveredOrFailedByStatusAndFraming)
         server.Serve("/elsewhere", HttpsReply::Ok("followed"));
         const auto outcome = Perform(Describe(server.BaseAddress() + "answer"));
         EXPECT_EQ(c.status, outcome.status);
-        if (c.failure != CURLE_OK)
+        if (c.failure != CURLE_OK) {
             EXPECT_EQ(c.failure, outcome.failure);
-        if (c.status == midp::HTTPSynchronousRequest::kSucceeded)
+        }
+        if (c.status == midp::HTTPSynchronousRequest::kSucceeded) {
             EXPECT_EQ(std::string(c.body), outcome.body);
+        }
         const auto requests = server.Requests();
         ASSERT_EQ(1u, requests.size());
         EXPECT_EQ("/answer", requests[0].path);
@@ -282,14 +284,16 @@ TEST_F(HTTPDataRequestTest, RequestsPastTheLimitsNeverGoOut)
         const auto outcome = Perform(c.description);
         EXPECT_EQ(c.sent ? midp::HTTPSynchronousRequest::kSucceeded : midp::HTTPSynchronousRequest::kFailed,
                   outcome.status);
-        if (c.sent)
+        if (c.sent) {
             ++expected;
-        else
+        } else {
             EXPECT_EQ(midp::HTTPSynchronousRequest::kNotConfigured, outcome.failure);
+        }
         const auto requests = m_Server.Requests();
         ASSERT_EQ(expected, requests.size());
-        if (c.sent)
+        if (c.sent) {
             EXPECT_FALSE(requests.back().HasHeader("X-Injected"));
+        }
     }
     const auto requests = m_Server.Requests();
     ASSERT_EQ(3u, requests.size());

@@ -48,8 +48,9 @@ TEST(HTTPHeaderLineTest, ReportsLinesAsTheHeaderCallbackSeesThem)
             continue;
         }
         EXPECT_EQ(c.hasLength, line.hasContentLength);
-        if (c.hasLength)
+        if (c.hasLength) {
             EXPECT_EQ(c.length, line.contentLength);
+        }
         if (c.kind == HTTPHeaderLine::Header) {
             EXPECT_TRUE(line.name->Equals(c.name)) << line.name->ToUTF8();
             EXPECT_TRUE(line.value->Equals(c.value)) << line.value->ToUTF8();

@@ -55,6 +55,7 @@ public:
     explicit WebTestRig(const midp::HTTPSettings& settings = TestSettings())
     {
         EXPECT_TRUE(general::http::CurlEasySingleton::StartUp(settings));
+        general::http::CurlEasySingleton::SetSettings(settings);
     }
     ~WebTestRig() { general::http::CurlEasySingleton::SetSettings(TestSettings()); }
     WebTestRig(const WebTestRig&) = delete;

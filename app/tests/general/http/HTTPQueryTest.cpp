@@ -180,8 +180,9 @@ TEST_F(HTTPQueryTest, FailuresAndSubclassErrorsEndTheQuery)
         EXPECT_EQ(c.state, query->GetState());
         EXPECT_EQ(c.code, query->GetErrorCode());
         EXPECT_EQ(c.deliveries, query->deliveries.load());
-        if (c.deliveries > 0 && c.reply.body.empty())
+        if (c.deliveries > 0 && c.reply.body.empty()) {
             EXPECT_TRUE(query->received.empty());
+        }
     }
 }
 
