@@ -1,0 +1,7 @@
+#include "microedition/WebLog.h"
+
+namespace midp {
+
+qx::log::LogBuffer g_WebWarn("Web/warn", &qx::log::warn, true, false);
+
+}  // namespace midp
