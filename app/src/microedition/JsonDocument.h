@@ -6,7 +6,7 @@
 //
 // The document owns every node. Nodes are reached through the document's
 // root and stay valid as long as a holder of the document does; the
-// document itself is shared by reference count (midp::ReferenceCountedPointer).
+// document itself is shared by reference count (midp::SafeReferenceCountedPointer).
 //
 // Thread: a document is read by one thread at a time (the query's thread,
 // then its owner once the query's result is final); nothing in it changes

@@ -14,7 +14,7 @@ namespace midp {
 
 namespace {
 
-qx::log::LogBuffer g_JsonWarn("Microedition/JsonReader/warn", &qx::log::warn, true, false);
+qx::log::LogBuffer g_JsonWarn("Web/JsonReader/warn", &qx::log::warn, true, false);
 
 constexpr wchar_t kReplacement = 0xFFFD;
 
@@ -469,16 +469,16 @@ bool JsonReader::Check(const wchar_t* text, size_t length)
     return parser.Run();
 }
 
-ReferenceCountedPointer<JsonDocument> JsonReader::Parse(const qx::String& text)
+SafeReferenceCountedPointer<JsonDocument> JsonReader::Parse(const qx::String& text)
 {
     return Parse(text.data(), text.size());
 }
 
-ReferenceCountedPointer<JsonDocument> JsonReader::Parse(const wchar_t* text, size_t length)
+SafeReferenceCountedPointer<JsonDocument> JsonReader::Parse(const wchar_t* text, size_t length)
 {
     QX_FAIL_COND_V(!text && length > 0, g_JsonWarn, nullptr);
     QX_FAIL_COND_V(length > kMaxTextLength, g_JsonWarn, nullptr, length << " characters");
-    ReferenceCountedPointer<JsonDocument> document(new JsonDocument);
+    SafeReferenceCountedPointer<JsonDocument> document(new JsonDocument);
     JsonParser parser(text, length, document.get());
     if (!parser.Run())
         return nullptr;

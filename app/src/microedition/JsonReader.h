@@ -26,7 +26,7 @@
 #include <cstdint>
 
 #include "microedition/JsonDocument.h"
-#include "microedition/ReferenceCountedPointer.h"
+#include "microedition/SafeReferenceCountedPointer.h"
 #include "qx/QXString.h"
 
 namespace midp {
@@ -47,8 +47,8 @@ public:
 
     // The tree of a text that passes the check; null (with a log line) for
     // any other text.
-    static ReferenceCountedPointer<JsonDocument> Parse(const qx::String& text);
-    static ReferenceCountedPointer<JsonDocument> Parse(const wchar_t* text, size_t length);
+    static SafeReferenceCountedPointer<JsonDocument> Parse(const qx::String& text);
+    static SafeReferenceCountedPointer<JsonDocument> Parse(const wchar_t* text, size_t length);
 };
 
 }  // namespace midp

@@ -14,14 +14,14 @@ using midp::JsonDocument;
 using midp::JsonKind;
 using midp::JsonNode;
 using midp::JsonReader;
-using midp::ReferenceCountedPointer;
+using midp::SafeReferenceCountedPointer;
 
 qx::String Wide(const std::string& bytes)
 {
     return JsonReader::TextFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-ReferenceCountedPointer<JsonDocument> ParseBytes(const std::string& bytes)
+SafeReferenceCountedPointer<JsonDocument> ParseBytes(const std::string& bytes)
 {
     return JsonReader::Parse(Wide(bytes));
 }
@@ -44,7 +44,7 @@ TEST_P(JsonReaderCheckTest, ChecksAndParsesAlike)
     const CheckCase& c = GetParam();
     const qx::String text = Wide(c.text);
     EXPECT_EQ(JsonReader::Check(text), c.passes);
-    const ReferenceCountedPointer<JsonDocument> document = JsonReader::Parse(text);
+    const SafeReferenceCountedPointer<JsonDocument> document = JsonReader::Parse(text);
     EXPECT_EQ(static_cast<bool>(document), c.passes);
     if (document)
         EXPECT_TRUE(document->GetRoot().IsContainer());
@@ -121,7 +121,7 @@ TEST(JsonReaderTest, ZeroByteEndsTheTextAfterTheRootAndCutsItInside)
 
 TEST(JsonReaderTest, BytesAboveAsciiAreOneCharacterEach)
 {
-    const ReferenceCountedPointer<JsonDocument> document = ParseBytes("[\"\xC3\xA9\"]");
+    const SafeReferenceCountedPointer<JsonDocument> document = ParseBytes("[\"\xC3\xA9\"]");
     ASSERT_TRUE(document);
     const JsonNode* s = document->GetRoot().GetElement(0);
     ASSERT_TRUE(s);
@@ -131,7 +131,7 @@ TEST(JsonReaderTest, BytesAboveAsciiAreOneCharacterEach)
 
 TEST(JsonReaderTest, MembersKeepTextOrderAndTheFirstOfARepeatedNameIsFound)
 {
-    const ReferenceCountedPointer<JsonDocument> document = ParseBytes("{\"a\":1,\"b\":\"x\",\"a\":2}");
+    const SafeReferenceCountedPointer<JsonDocument> document = ParseBytes("{\"a\":1,\"b\":\"x\",\"a\":2}");
     ASSERT_TRUE(document);
     const JsonNode& root = document->GetRoot();
     EXPECT_EQ(root.GetKind(), JsonKind::Object);
@@ -155,7 +155,7 @@ TEST(JsonReaderTest, MembersKeepTextOrderAndTheFirstOfARepeatedNameIsFound)
 
 TEST(JsonReaderTest, ArraysAndScalarsHaveNoMembersAndScalarsNoSize)
 {
-    const ReferenceCountedPointer<JsonDocument> document =
+    const SafeReferenceCountedPointer<JsonDocument> document =
         ParseBytes("[{\"\":0},[1,[2]],\"s\",3,true,null,{\"k\":{\"deep\":[4]}}]");
     ASSERT_TRUE(document);
     const JsonNode& root = document->GetRoot();
@@ -222,7 +222,7 @@ TEST(JsonReaderTest, NumbersAreSinglePrecisionAndKeepTheirLiteral)
         {"0.00000000000000000000000000000000000000000000000000001", 0.0f},
     };
     for (const NumberCase& c : cases) {
-        const ReferenceCountedPointer<JsonDocument> document = ParseBytes(std::string("[") + c.literal + "]");
+        const SafeReferenceCountedPointer<JsonDocument> document = ParseBytes(std::string("[") + c.literal + "]");
         ASSERT_TRUE(document) << c.literal;
         const JsonNode* number = document->GetRoot().GetElement(0);
         EXPECT_EQ(number->GetKind(), JsonKind::Number) << c.literal;
@@ -254,7 +254,7 @@ TEST(JsonReaderTest, StringEscapesAreDecodedAndLoneSurrogatesReplaced)
         {"escaped zero", "a\\u0000b", nullptr},
     };
     for (const StringCase& c : cases) {
-        const ReferenceCountedPointer<JsonDocument> document =
+        const SafeReferenceCountedPointer<JsonDocument> document =
             ParseBytes(std::string("{\"k\":\"") + c.json + "\"}");
         ASSERT_TRUE(document) << c.name;
         const JsonNode* value = document->GetRoot().GetMember(L"k");
@@ -263,7 +263,7 @@ TEST(JsonReaderTest, StringEscapesAreDecodedAndLoneSurrogatesReplaced)
         EXPECT_EQ(value->GetText(), expected) << c.name;
     }
     // Member names are decoded the same way.
-    const ReferenceCountedPointer<JsonDocument> named = ParseBytes("{\"\\u0061\\ud800\":1}");
+    const SafeReferenceCountedPointer<JsonDocument> named = ParseBytes("{\"\\u0061\\ud800\":1}");
     ASSERT_TRUE(named);
     EXPECT_TRUE(named->GetRoot().GetMember(L"a\uFFFD"));
 }
@@ -272,7 +272,7 @@ TEST(JsonReaderTest, NestingUpToTheLimitIsReadAndDeeperIsRefused)
 {
     const size_t limit = JsonReader::kMaxDepth;
     const std::string deepest = std::string(limit, '[') + std::string(limit, ']');
-    const ReferenceCountedPointer<JsonDocument> document = ParseBytes(deepest);
+    const SafeReferenceCountedPointer<JsonDocument> document = ParseBytes(deepest);
     ASSERT_TRUE(document);
     EXPECT_EQ(document->GetNodeCount(), limit);
 
@@ -331,7 +331,7 @@ TEST(JsonReaderTest, EveryTruncationFailsTheCheck)
 
 TEST(JsonReaderTest, TheTreeOutlivesTheText)
 {
-    ReferenceCountedPointer<JsonDocument> document;
+    SafeReferenceCountedPointer<JsonDocument> document;
     {
         const qx::String text(L"{\"name\":\"Ann\",\"list\":[1,2,3]}");
         document = JsonReader::Parse(text);

@@ -1,0 +1,257 @@
+#include "microedition/XMLParser.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "qx/log/Guard.h"
+#include "qx/log/LogBuffer.h"
+
+namespace midp {
+
+namespace {
+
+qx::log::LogBuffer g_XmlWarn("Web/XMLParser/warn", &qx::log::warn, true, false);
+
+// What the library's callbacks report to: the parser object and what the
+// parse has seen so far.
+struct XMLParserDelegate {
+    XMLParser* m_ParserObject = nullptr;
+    xmlParserCtxtPtr m_Context = nullptr;
+    // The first error was reported; nothing is passed on after it.
+    bool m_Failed = false;
+    bool m_SawDocumentType = false;
+    bool m_Ended = false;
+};
+
+XMLParserDelegate& DelegateOf(void* context)
+{
+    return *static_cast<XMLParserDelegate*>(context);
+}
+
+// Reports the first error and stops the library, which may otherwise go
+// on reporting events after a recoverable error.
+void XmlFail(XMLParserDelegate& delegate)
+{
+    if (delegate.m_Failed)
+        return;
+    delegate.m_Failed = true;
+    xmlStopParser(delegate.m_Context);
+    delegate.m_ParserObject->DidFailWithError();
+}
+
+void XmlStartDocument(void* context)
+{
+    XMLParserDelegate& delegate = DelegateOf(context);
+    if (!delegate.m_Failed)
+        delegate.m_ParserObject->DidStartDocument();
+}
+
+void XmlEndDocument(void* context)
+{
+    // Passed on once the parse has returned and its result is known: the
+    // library may report the end after an error.
+    DelegateOf(context).m_Ended = true;
+}
+
+void XmlStartElement(void* context, const xmlChar* name, const xmlChar** attributes)
+{
+    XMLParserDelegate& delegate = DelegateOf(context);
+    if (!delegate.m_Failed)
+        delegate.m_ParserObject->DidStartElement(reinterpret_cast<const char*>(name),
+                                                 reinterpret_cast<const char* const*>(attributes));
+}
+
+void XmlEndElement(void* context, const xmlChar* name)
+{
+    XMLParserDelegate& delegate = DelegateOf(context);
+    if (!delegate.m_Failed)
+        delegate.m_ParserObject->DidEndElement(reinterpret_cast<const char*>(name));
+}
+
+// Text and CDATA sections alike: both are the element's character data.
+void XmlCharacters(void* context, const xmlChar* text, int length)
+{
+    XMLParserDelegate& delegate = DelegateOf(context);
+    if (!delegate.m_Failed)
+        delegate.m_ParserObject->DidFindCharacters(reinterpret_cast<const char*>(text), length);
+}
+
+// Any document type declaration ends the parse: without one no entity can
+// be declared, so none is expanded (no "billion laughs") and none names a
+// file or an address to read.
+void XmlInternalSubset(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    XMLParserDelegate& delegate = DelegateOf(context);
+    delegate.m_SawDocumentType = true;
+    XmlFail(delegate);
+}
+
+// The library's messages may quote the document; only its error code and
+// line are logged, once the parse has returned.
+void XmlError(void* context, const char*, ...)
+{
+    XmlFail(DelegateOf(context));
+}
+
+void XmlWarning(void*, const char*, ...) {}
+
+// Entities are never resolved: with no declaration allowed, a reference
+// other than the five predefined ones is an error of the library's own.
+xmlParserInputPtr XmlRefuseExternalEntity(void* context, const xmlChar*, const xmlChar*)
+{
+    XmlFail(DelegateOf(context));
+    return nullptr;
+}
+
+xmlSAXHandler MakeHandler()
+{
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    handler.internalSubset = XmlInternalSubset;
+    handler.resolveEntity = XmlRefuseExternalEntity;
+    handler.startDocument = XmlStartDocument;
+    handler.endDocument = XmlEndDocument;
+    // The first interface's element callbacks: qualified names as written,
+    // attributes as name and value pairs, no namespace processing.
+    handler.startElement = XmlStartElement;
+    handler.endElement = XmlEndElement;
+    handler.characters = XmlCharacters;
+    handler.ignorableWhitespace = XmlCharacters;
+    handler.cdataBlock = XmlCharacters;
+    handler.warning = XmlWarning;
+    handler.error = XmlError;
+    handler.fatalError = XmlError;
+    // Not the second interface's magic number: the library keeps to the
+    // callbacks above.
+    handler.initialized = 1;
+    return handler;
+}
+
+std::once_flag g_LibraryOnce;
+
+// An attribute value as the library hands it to the first interface's
+// callbacks without entity substitution: every "&" of the value (written
+// "&amp;", "&#38;" or "&#x26;") comes as the text "&#38;", left for a tree
+// builder to read again. No other "&" can reach a value here (any other
+// reference needs a declaration, and those are refused), so turning each
+// "&#38;" back into "&" gives the value exactly.
+SafeReferenceCountedPointer<String> AttributeValue(const char* value)
+{
+    const size_t length = std::strlen(value);
+    if (!std::memchr(value, '&', length))
+        return String::FromUTF8(value, length);
+    std::string decoded;
+    decoded.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        decoded.push_back(value[i]);
+        if (value[i] == '&' && std::strncmp(value + i, "&#38;", 5) == 0)
+            i += 4;
+    }
+    return String::FromUTF8(decoded);
+}
+
+}  // namespace
+
+XMLParser::~XMLParser() {}
+
+void XMLParser::InitializeLibrary()
+{
+    std::call_once(g_LibraryOnce, [] { xmlInitParser(); });
+}
+
+bool XMLParser::Parse(const void* data, size_t size)
+{
+    QX_FAIL_COND_V(!data && size > 0, g_XmlWarn, false);
+    XMLParserDelegate delegate;
+    delegate.m_ParserObject = this;
+    if (size == 0) {
+        // The library fails an empty input without an error callback.
+        QX_LOG(g_XmlWarn) << "XML document refused: empty\n";
+        DidFailWithError();
+        return false;
+    }
+    if (size > kMaxDocumentBytes) {
+        QX_LOG(g_XmlWarn) << "XML document refused: " << size << " bytes, more than " << kMaxDocumentBytes << "\n";
+        DidFailWithError();
+        return false;
+    }
+    InitializeLibrary();
+    xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(static_cast<const char*>(data), static_cast<int>(size));
+    if (!context) {
+        QX_LOG(g_XmlWarn) << "XML document refused: no parser context\n";
+        DidFailWithError();
+        return false;
+    }
+    // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE.
+    xmlCtxtUseOptions(context, XML_PARSE_NONET);
+    // The options are set first: they may change the handler, which is
+    // then replaced whole.
+    const xmlSAXHandler handler = MakeHandler();
+    std::memcpy(context->sax, &handler, sizeof handler);
+    context->userData = &delegate;
+    delegate.m_Context = context;
+
+    const int result = xmlParseDocument(context);
+    const bool wellFormed = context->wellFormed != 0;
+    const bool whole = result == 0 && wellFormed && !delegate.m_Failed && delegate.m_Ended;
+    if (!whole) {
+        const xmlError* error = xmlCtxtGetLastError(context);
+        QX_LOG(g_XmlWarn) << "XML document refused: "
+                          << (delegate.m_SawDocumentType ? "it declares a document type" : "not well-formed")
+                          << ", library error " << (error ? error->code : 0) << " at line "
+                          << (error ? error->line : 0) << "\n";
+        if (!delegate.m_Failed) {
+            delegate.m_Failed = true;
+            DidFailWithError();
+        }
+    }
+    xmlFreeParserCtxt(context);
+    if (whole)
+        DidEndDocument();
+    return whole;
+}
+
+void XMLParser::DidStartDocument()
+{
+    OnDocumentStarted();
+}
+
+void XMLParser::DidStartElement(const char* name, const char* const* attributes)
+{
+    AttributeMap map;
+    if (attributes) {
+        for (const char* const* pair = attributes; pair[0]; pair += 2) {
+            const char* value = pair[1] ? pair[1] : "";
+            map[String::FromUTF8(pair[0], std::strlen(pair[0]))] = AttributeValue(value);
+        }
+    }
+    OnElementStarted(String::FromUTF8(name ? name : "", name ? std::strlen(name) : 0), map);
+}
+
+void XMLParser::DidEndElement(const char* name)
+{
+    OnElementEnded(String::FromUTF8(name ? name : "", name ? std::strlen(name) : 0));
+}
+
+void XMLParser::DidFindCharacters(const char* text, int length)
+{
+    if (!text || length <= 0)
+        return;
+    OnCharactersFound(String::FromUTF8(text, static_cast<size_t>(length)));
+}
+
+void XMLParser::DidFailWithError()
+{
+    OnError();
+}
+
+void XMLParser::DidEndDocument()
+{
+    OnDocumentEnded();
+}
+
+}  // namespace midp
