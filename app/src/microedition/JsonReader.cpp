@@ -189,8 +189,18 @@ bool JsonParser::ReadString(qx::String& out)
         if (static_cast<uint32_t>(c) < 0x20)
             return Fail("a control character inside a string");
         if (c != L'\\') {
-            const uint32_t u = static_cast<uint32_t>(c);
-            out.push_back((u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF ? kReplacement : c);
+            // A run of plain characters goes in at once.
+            const wchar_t* run = m_At;
+            while (m_At != m_End && *m_At != L'"' && *m_At != L'\\' && static_cast<uint32_t>(*m_At) >= 0x20 &&
+                   (static_cast<uint32_t>(*m_At) < 0xD800 ||
+                    (static_cast<uint32_t>(*m_At) > 0xDFFF && static_cast<uint32_t>(*m_At) <= 0x10FFFF)))
+                ++m_At;
+            if (m_At != run) {
+                out.append(run, static_cast<size_t>(m_At - run));
+                continue;
+            }
+            // A surrogate or no character at all, as a wide text may hold.
+            out.push_back(kReplacement);
             ++m_At;
             continue;
         }
@@ -479,6 +489,8 @@ SafeReferenceCountedPointer<JsonDocument> JsonReader::Parse(const wchar_t* text,
     QX_FAIL_COND_V(!text && length > 0, g_JsonWarn, nullptr);
     QX_FAIL_COND_V(length > kMaxTextLength, g_JsonWarn, nullptr, length << " characters");
     SafeReferenceCountedPointer<JsonDocument> document(new JsonDocument);
+    // About one node for every dozen characters of an answer.
+    document->m_Nodes.reserve(length / 12 + 1);
     JsonParser parser(text, length, document.get());
     if (!parser.Run())
         return nullptr;

@@ -1,11 +1,14 @@
 #include "microedition/XMLParser.h"
 
 #include <libxml/parser.h>
+#include <libxml/dict.h>
 #include <libxml/parserInternals.h>
 
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "qx/log/Guard.h"
 #include "qx/log/LogBuffer.h"
@@ -16,8 +19,12 @@ namespace {
 
 qx::log::LogBuffer g_XmlWarn("Web/XMLParser/warn", &qx::log::warn, true, false);
 
-// What the library's callbacks report to: the parser object and what the
-// parse has seen so far.
+}  // namespace
+
+// What the library's callbacks report to: the parser object, what the
+// parse has seen so far, and the parse's names as toolkit strings. The
+// library hands every element and attribute name out of its dictionary, one
+// pointer for each distinct name during a parse, so each name is made once.
 struct XMLParserDelegate {
     XMLParser* m_ParserObject = nullptr;
     xmlParserCtxtPtr m_Context = nullptr;
@@ -25,7 +32,33 @@ struct XMLParserDelegate {
     bool m_Failed = false;
     bool m_SawDocumentType = false;
     bool m_Ended = false;
+    std::unordered_map<const xmlChar*, SafeReferenceCountedPointer<String>> m_Names;
+
+    SafeReferenceCountedPointer<String> Name(const xmlChar* name)
+    {
+        // A name from elsewhere than the dictionary is made afresh.
+        if (!name || !m_Context || !m_Context->dict || xmlDictOwns(m_Context->dict, name) != 1)
+            return XMLParser::InternalMakeString(reinterpret_cast<const char*>(name ? name : BAD_CAST ""),
+                                                 name ? std::strlen(reinterpret_cast<const char*>(name)) : 0);
+        SafeReferenceCountedPointer<String>& made = m_Names[name];
+        if (!made)
+            made = XMLParser::InternalMakeString(reinterpret_cast<const char*>(name),
+                                                 name ? std::strlen(reinterpret_cast<const char*>(name)) : 0);
+        return made;
+    }
+
+    void StartElement(const xmlChar* name, const xmlChar* const* attributes)
+    {
+        XMLParser::AttributeMap map;
+        if (attributes) {
+            for (const xmlChar* const* pair = attributes; pair[0]; pair += 2)
+                map[Name(pair[0])] = XMLParser::InternalAttributeValue(reinterpret_cast<const char*>(pair[1]));
+        }
+        m_ParserObject->OnElementStarted(Name(name), map);
+    }
 };
+
+namespace {
 
 XMLParserDelegate& DelegateOf(void* context)
 {
@@ -61,15 +94,14 @@ void XmlStartElement(void* context, const xmlChar* name, const xmlChar** attribu
 {
     XMLParserDelegate& delegate = DelegateOf(context);
     if (!delegate.m_Failed)
-        delegate.m_ParserObject->DidStartElement(reinterpret_cast<const char*>(name),
-                                                 reinterpret_cast<const char* const*>(attributes));
+        delegate.StartElement(name, attributes);
 }
 
 void XmlEndElement(void* context, const xmlChar* name)
 {
     XMLParserDelegate& delegate = DelegateOf(context);
     if (!delegate.m_Failed)
-        delegate.m_ParserObject->DidEndElement(reinterpret_cast<const char*>(name));
+        delegate.m_ParserObject->OnElementEnded(delegate.Name(name));
 }
 
 // Text and CDATA sections alike: both are the element's character data.
@@ -133,17 +165,63 @@ xmlSAXHandler MakeHandler()
 
 std::once_flag g_LibraryOnce;
 
+}  // namespace
+
+XMLParser::~XMLParser() {}
+
+// The library's text is well-formed UTF-8 (it refuses any other): made
+// into UTF-16 units directly. Anything malformed still becomes U+FFFD.
+SafeReferenceCountedPointer<String> XMLParser::InternalMakeString(const char* utf8, size_t size)
+{
+    std::u16string units;
+    units.reserve(size);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    const unsigned char* end = p + size;
+    while (p != end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            units.push_back(static_cast<char16_t>(b));
+            ++p;
+            continue;
+        }
+        const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+        if (extra < 0 || end - p <= extra || b > 0xF4) {
+            // Not the library's output: left to the general decoder.
+            return String::FromUTF8(utf8, size);
+        }
+        uint32_t code = b & (0x3F >> extra);
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return String::FromUTF8(utf8, size);
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        p += extra + 1;
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return String::FromUTF8(utf8, size);
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(code));
+        }
+    }
+    return SafeReferenceCountedPointer<String>(new String(std::move(units)));
+}
+
 // An attribute value as the library hands it to the first interface's
 // callbacks without entity substitution: every "&" of the value (written
 // "&amp;", "&#38;" or "&#x26;") comes as the text "&#38;", left for a tree
 // builder to read again. No other "&" can reach a value here (any other
 // reference needs a declaration, and those are refused), so turning each
 // "&#38;" back into "&" gives the value exactly.
-SafeReferenceCountedPointer<String> AttributeValue(const char* value)
+SafeReferenceCountedPointer<String> XMLParser::InternalAttributeValue(const char* value)
 {
+    if (!value)
+        return InternalMakeString("", 0);
     const size_t length = std::strlen(value);
     if (!std::memchr(value, '&', length))
-        return String::FromUTF8(value, length);
+        return InternalMakeString(value, length);
     std::string decoded;
     decoded.reserve(length);
     for (size_t i = 0; i < length; ++i) {
@@ -151,12 +229,9 @@ SafeReferenceCountedPointer<String> AttributeValue(const char* value)
         if (value[i] == '&' && std::strncmp(value + i, "&#38;", 5) == 0)
             i += 4;
     }
-    return String::FromUTF8(decoded);
+    return InternalMakeString(decoded.data(), decoded.size());
 }
 
-}  // namespace
-
-XMLParser::~XMLParser() {}
 
 void XMLParser::InitializeLibrary()
 {
@@ -226,22 +301,22 @@ void XMLParser::DidStartElement(const char* name, const char* const* attributes)
     if (attributes) {
         for (const char* const* pair = attributes; pair[0]; pair += 2) {
             const char* value = pair[1] ? pair[1] : "";
-            map[String::FromUTF8(pair[0], std::strlen(pair[0]))] = AttributeValue(value);
+            map[InternalMakeString(pair[0], std::strlen(pair[0]))] = InternalAttributeValue(value);
         }
     }
-    OnElementStarted(String::FromUTF8(name ? name : "", name ? std::strlen(name) : 0), map);
+    OnElementStarted(InternalMakeString(name ? name : "", name ? std::strlen(name) : 0), map);
 }
 
 void XMLParser::DidEndElement(const char* name)
 {
-    OnElementEnded(String::FromUTF8(name ? name : "", name ? std::strlen(name) : 0));
+    OnElementEnded(InternalMakeString(name ? name : "", name ? std::strlen(name) : 0));
 }
 
 void XMLParser::DidFindCharacters(const char* text, int length)
 {
     if (!text || length <= 0)
         return;
-    OnCharactersFound(String::FromUTF8(text, static_cast<size_t>(length)));
+    OnCharactersFound(InternalMakeString(text, static_cast<size_t>(length)));
 }
 
 void XMLParser::DidFailWithError()

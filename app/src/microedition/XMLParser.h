@@ -65,6 +65,14 @@ public:
 
 protected:
     XMLParser() = default;
+
+private:
+    friend struct XMLParserDelegate;
+
+    // UTF-8 from the library as a toolkit string.
+    static SafeReferenceCountedPointer<String> InternalMakeString(const char* utf8, size_t size);
+    // An attribute value as the library hands it, decoded (see the source).
+    static SafeReferenceCountedPointer<String> InternalAttributeValue(const char* value);
 };
 
 }  // namespace midp

@@ -1,4 +1,4 @@
-#include "support/OnlineAnswers.h"
+#include "OnlineAnswers.h"
 
 #include <cstdio>
 
