@@ -18,6 +18,8 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libbullet-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  # The web requests (libcurl over OpenSSL) and the tests' HTTPS server.
+  libcurl4-openssl-dev libssl-dev
 )
 
 missing=()

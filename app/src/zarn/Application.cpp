@@ -5,6 +5,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "microedition/CurlEasySingleton.h"
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Loader.h"
 #include "microedition/m3g/Texture2D.h"
@@ -243,6 +244,9 @@ Application::Application(const GameTimer::TimeSource& clock)
     // GetApplication, which would otherwise make a second one.
     Application* none = nullptr;
     s_Live.compare_exchange_strong(none, this, std::memory_order_acq_rel);
+    // The web requests' transfer handles, made once on the main thread
+    // before any query can run.
+    general::http::CurlEasySingleton::StartUp(midp::HTTPSettings());
     // Handed to the race scenes; it answers for whichever application
     // GetApplication answers, and with no race once there is none.
     m_SimulationHost = boost::make_shared<ApplicationSimulationHost>();

@@ -249,12 +249,15 @@ TEST(StringTest, IntegerParsersTakeOnlyDecimalsThatFit)
         EXPECT_EQ(c.int32, s->ToInt32(i32));
         EXPECT_EQ(c.uint32, s->ToUInt32(u32));
         EXPECT_EQ(c.int64, s->ToInt64(i64));
-        if (c.int32)
+        if (c.int32) {
             EXPECT_EQ(c.int32Value, i32);
-        if (c.uint32)
+        }
+        if (c.uint32) {
             EXPECT_EQ(c.uint32Value, u32);
-        if (c.int64)
+        }
+        if (c.int64) {
             EXPECT_EQ(c.int64Value, i64);
+        }
     }
     int none = 7;
     EXPECT_FALSE(Ascii(nullptr)->ToInt32(none));

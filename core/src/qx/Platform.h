@@ -78,6 +78,9 @@ public:
     // The name this machine shows to other players (the setting
     // device_name).
     const String& GetDeviceName() const { return m_DeviceName; }
+    // The certificates the web requests trust (the setting ca_file, a path
+    // in UTF-8); empty for the system's bundle.
+    const std::string& GetCAFile() const { return m_CAFile; }
     // A random identifier made once per install and kept in the documents
     // folder: never a hardware id, network address or host name.
     String GetDeviceID() const;
@@ -148,6 +151,7 @@ private:
     String m_DocumentPath;
     String m_LegalURL;
     String m_DeviceName;
+    std::string m_CAFile;
     std::string m_Language;
     bool m_ScreenDimEnabled = false;
     int m_NotificationTypes = -1;

@@ -146,6 +146,7 @@ Platform::Platform(const PlatformConfig& config)
       m_DocumentPath(StringFromStdString(config.documentPath)),
       m_LegalURL(StringFromStdString(config.legalURL)),
       m_DeviceName(StringFromStdString(config.deviceName)),
+      m_CAFile(config.caFile),
       m_Language(LanguageFromLocale())
 {
     // Made once, before the game loads anything.

@@ -122,6 +122,17 @@ bool PlatformConfig::Set(const std::string& key, const std::string& value)
         deviceName = value;
         return true;
     }
+    if (key == "ca_file") {
+        // Empty: the system's bundle. Otherwise a file that can be read now,
+        // so that a mistyped path is named at start-up rather than as a
+        // failed request later.
+        if (!value.empty() && !std::ifstream(value).good()) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing ca_file \"" << value << "\" (cannot be read)\n";
+            return false;
+        }
+        caFile = value;
+        return true;
+    }
     QX_LOG(qx::log::warn) << "PlatformConfig: unknown key \"" << key << "\"\n";
     return false;
 }
@@ -160,7 +171,7 @@ std::vector<std::string> PlatformConfig::ApplyArguments(const std::vector<std::s
 {
     static const char* const kKeys[] = {"resources",     "documents",      "machine",  "device_type",
                                         "content_scale", "system_version", "open_urls",     "legal_url",
-                                        "reachability",  "device_name"};
+                                        "reachability",  "device_name",    "ca_file"};
     std::vector<std::string> rest;
     for (const std::string& a : arguments) {
         bool used = false;

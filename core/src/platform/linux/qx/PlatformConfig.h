@@ -12,7 +12,8 @@
 // network, qx::NetworkReachability; auto asks the machine's interfaces),
 // device_name (the name the machine shows to other players, in place of a
 // handset's own name; "Player" unless set, one per process when two play
-// on one machine).
+// on one machine), ca_file (the certificates the web requests trust, a PEM
+// bundle; the system's bundle unless set).
 // Unknown keys and bad values are refused with a log line.
 
 #include <string>
@@ -38,6 +39,7 @@ struct PlatformConfig {
     std::string legalURL = kDefaultLegalURL;
     int reachability = 0;  // a qx::NetworkReachability::Setting
     std::string deviceName = kDefaultDeviceName;  // UTF-8
+    std::string caFile;  // empty: the system's bundle
 
     // The defaults: folders inside the build tree.
     static PlatformConfig Defaults();

@@ -143,6 +143,37 @@ TEST(PlatformConfigTest, TheDeviceNameIsAnyTextButEmpty)
     EXPECT_EQ(c.deviceName, "Second seat");
 }
 
+// The web requests' trusted certificates: a readable file, or empty for
+// the system's bundle.
+TEST(PlatformConfigTest, TheCAFileIsReadableOrEmpty)
+{
+    char dir[] = "/tmp/qx_ca_file_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string bundle = std::string(dir) + "/ca.pem";
+    std::ofstream(bundle) << "-----BEGIN CERTIFICATE-----\n";
+    const struct {
+        std::string value;
+        bool accepted;
+        std::string kept;
+    } cases[] = {
+        {bundle, true, bundle},
+        {"", true, ""},
+        {std::string(dir) + "/missing.pem", false, "/earlier.pem"},
+    };
+    for (const auto& e : cases) {
+        qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+        EXPECT_EQ(c.caFile, "");
+        c.caFile = "/earlier.pem";
+        EXPECT_EQ(c.Set("ca_file", e.value), e.accepted) << e.value;
+        EXPECT_EQ(c.caFile, e.kept) << e.value;
+    }
+    qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+    EXPECT_TRUE(c.ApplyArguments({"--ca-file=" + bundle}).empty());
+    EXPECT_EQ(c.caFile, bundle);
+    unlink(bundle.c_str());
+    rmdir(dir);
+}
+
 // The singleton is made once per process, so everything about it is checked
 // in one fresh process of its own: a test run before this one in the same
 // process may already have made it from the defaults.
