@@ -46,8 +46,9 @@ TEST_P(JsonReaderCheckTest, ChecksAndParsesAlike)
     EXPECT_EQ(JsonReader::Check(text), c.passes);
     const SafeReferenceCountedPointer<JsonDocument> document = JsonReader::Parse(text);
     EXPECT_EQ(static_cast<bool>(document), c.passes);
-    if (document)
+    if (document) {
         EXPECT_TRUE(document->GetRoot().IsContainer());
+    }
 }
 
 const CheckCase kCheckCases[] = {
@@ -102,7 +103,7 @@ const CheckCase kCheckCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, JsonReaderCheckTest, ::testing::ValuesIn(kCheckCases),
-                         [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CheckCase>& param) { return std::string(param.param.name); });
 
 TEST(JsonReaderTest, ZeroByteEndsTheTextAfterTheRootAndCutsItInside)
 {

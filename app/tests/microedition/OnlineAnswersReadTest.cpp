@@ -186,8 +186,9 @@ TEST(OnlineAnswersReadTest, AccountAnswersGiveWhatEachCommandLooksUp)
         const auto key = entry->GetAttribute("key");
         if (key && key->Equals("720897"))
             name = entry->GetText()->ToUTF8();
-        if (key && key->Equals("720896"))
+        if (key && key->Equals("720896")) {
             EXPECT_TRUE(entry->FindValue("", id));
+        }
     }
     EXPECT_EQ(name, OnlineAnswers::PlayerName(1));
     EXPECT_EQ(id, OnlineAnswers::PlayerId(1));

@@ -160,7 +160,7 @@ const BadCase kBadCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, XMLDocumentRefusalTest, ::testing::ValuesIn(kBadCases),
-                         [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
 
 // A document type naming a local file, as an entity in the text and as a
 // parameter entity: the file is never read into any result or log line.
