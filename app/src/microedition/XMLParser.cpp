@@ -261,8 +261,14 @@ bool XMLParser::Parse(const void* data, size_t size)
         DidFailWithError();
         return false;
     }
-    // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE.
+    // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE. The
+    // fields they set are set again by hand, so that none of the library's
+    // process-wide defaults (which other code could change) reaches here.
     xmlCtxtUseOptions(context, XML_PARSE_NONET);
+    context->replaceEntities = 0;
+    context->loadsubset = 0;
+    context->validate = 0;
+    context->pedantic = 0;
     // The options are set first: they may change the handler, which is
     // then replaced whole.
     const xmlSAXHandler handler = MakeHandler();

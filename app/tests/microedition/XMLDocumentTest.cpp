@@ -155,6 +155,8 @@ const BadCase kBadCases[] = {
      "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">]>"
      "<lolz>&lol9;</lolz>"},
     {"ExternalDocumentType", "<!DOCTYPE a SYSTEM \"http://127.0.0.1:9/a.dtd\"><a/>"},
+    {"DocumentTypeNamingALocalFile", "<!DOCTYPE a SYSTEM \"file:///etc/hostname\"><a>&x;</a>"},
+    {"EntityNamingALocalFile", "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><a>&x;</a>"},
     {"TenThousandNested", Nested(10000)},
     {"NestedPastTheLibraryLimit", Nested(300)},
 };
