@@ -11,21 +11,21 @@ namespace {
 
 qx::log::LogBuffer g_XmlElementWarn("Web/XMLElement/warn", &qx::log::warn, true, false);
 
-const std::u16string& TextOf(const SafeReferenceCountedPointer<String>& s)
+const std::u16string& ElementTextOf(const SafeReferenceCountedPointer<String>& s)
 {
     static const std::u16string kNone;
     return s ? s->GetText() : kNone;
 }
 
-bool SameText(const SafeReferenceCountedPointer<String>& s, const char16_t* text, size_t length)
+bool ElementSameText(const SafeReferenceCountedPointer<String>& s, const char16_t* text, size_t length)
 {
-    const std::u16string& units = TextOf(s);
+    const std::u16string& units = ElementTextOf(s);
     return units.size() == length && units.compare(0, length, text, length) == 0;
 }
 
 // A C-string name or path read as ASCII; a byte above 0x7F can match no
 // name, so it becomes a unit no name holds alone.
-std::u16string FromAscii(const char* ascii)
+std::u16string ElementAsciiUnits(const char* ascii)
 {
     std::u16string units;
     if (!ascii)
@@ -39,7 +39,27 @@ std::u16string FromAscii(const char* ascii)
     return units;
 }
 
-size_t FindSlash(const char16_t* path, size_t length)
+// The units of a held string, or null for none.
+const std::u16string* ElementUnitsOf(const SafeReferenceCountedPointer<String>& text)
+{
+    return text ? &text->GetText() : nullptr;
+}
+
+// The units of a C string read as ASCII, kept in `storage`; null for none.
+const std::u16string* ElementUnitsOf(const char* ascii, std::u16string& storage)
+{
+    if (!ascii)
+        return nullptr;
+    storage = ElementAsciiUnits(ascii);
+    return &storage;
+}
+
+SafeReferenceCountedPointer<XMLElement> ElementHeld(const SafeReferenceCountedPointer<XMLElement>* child)
+{
+    return child ? *child : nullptr;
+}
+
+size_t ElementFindSlash(const char16_t* path, size_t length)
 {
     for (size_t i = 0; i < length; ++i) {
         if (path[i] == u'/')
@@ -86,7 +106,7 @@ const SafeReferenceCountedPointer<String>& XMLElement::GetText() const
 SafeReferenceCountedPointer<String> XMLElement::InternalGetAttribute(const char16_t* name, size_t length) const
 {
     for (const auto& attribute : m_Attributes) {
-        if (SameText(attribute.first, name, length))
+        if (ElementSameText(attribute.first, name, length))
             return attribute.second;
     }
     return nullptr;
@@ -94,18 +114,15 @@ SafeReferenceCountedPointer<String> XMLElement::InternalGetAttribute(const char1
 
 SafeReferenceCountedPointer<String> XMLElement::GetAttribute(const SafeReferenceCountedPointer<String>& name) const
 {
-    if (!name)
-        return nullptr;
-    const std::u16string& units = name->GetText();
-    return InternalGetAttribute(units.data(), units.size());
+    const std::u16string* units = ElementUnitsOf(name);
+    return units ? InternalGetAttribute(units->data(), units->size()) : nullptr;
 }
 
 SafeReferenceCountedPointer<String> XMLElement::GetAttribute(const char* name) const
 {
-    if (!name)
-        return nullptr;
-    const std::u16string units = FromAscii(name);
-    return InternalGetAttribute(units.data(), units.size());
+    std::u16string storage;
+    const std::u16string* units = ElementUnitsOf(name, storage);
+    return units ? InternalGetAttribute(units->data(), units->size()) : nullptr;
 }
 
 bool XMLElement::HasAttribute(const char* name) const
@@ -117,7 +134,7 @@ const SafeReferenceCountedPointer<XMLElement>* XMLElement::InternalGetFirstChild
                                                                                  size_t length) const
 {
     for (const auto& child : m_Children) {
-        if (SameText(child->m_Name, name, length))
+        if (ElementSameText(child->m_Name, name, length))
             return &child;
     }
     return nullptr;
@@ -125,20 +142,15 @@ const SafeReferenceCountedPointer<XMLElement>* XMLElement::InternalGetFirstChild
 
 SafeReferenceCountedPointer<XMLElement> XMLElement::GetFirstChild(const SafeReferenceCountedPointer<String>& name) const
 {
-    if (!name)
-        return nullptr;
-    const std::u16string& units = name->GetText();
-    const SafeReferenceCountedPointer<XMLElement>* child = InternalGetFirstChild(units.data(), units.size());
-    return child ? *child : nullptr;
+    const std::u16string* units = ElementUnitsOf(name);
+    return ElementHeld(units ? InternalGetFirstChild(units->data(), units->size()) : nullptr);
 }
 
 SafeReferenceCountedPointer<XMLElement> XMLElement::GetFirstChild(const char* name) const
 {
-    if (!name)
-        return nullptr;
-    const std::u16string units = FromAscii(name);
-    const SafeReferenceCountedPointer<XMLElement>* child = InternalGetFirstChild(units.data(), units.size());
-    return child ? *child : nullptr;
+    std::u16string storage;
+    const std::u16string* units = ElementUnitsOf(name, storage);
+    return ElementHeld(units ? InternalGetFirstChild(units->data(), units->size()) : nullptr);
 }
 
 // A path without "/" is the first child of that name; otherwise the first
@@ -149,7 +161,7 @@ const SafeReferenceCountedPointer<XMLElement>* XMLElement::InternalFindChild(con
 {
     const XMLElement* element = this;
     while (true) {
-        const size_t slash = FindSlash(path, length);
+        const size_t slash = ElementFindSlash(path, length);
         const SafeReferenceCountedPointer<XMLElement>* child = element->InternalGetFirstChild(path, slash);
         if (!child || slash == length)
             return child;
@@ -161,20 +173,15 @@ const SafeReferenceCountedPointer<XMLElement>* XMLElement::InternalFindChild(con
 
 SafeReferenceCountedPointer<XMLElement> XMLElement::FindChild(const SafeReferenceCountedPointer<String>& path) const
 {
-    if (!path)
-        return nullptr;
-    const std::u16string& units = path->GetText();
-    const SafeReferenceCountedPointer<XMLElement>* child = InternalFindChild(units.data(), units.size());
-    return child ? *child : nullptr;
+    const std::u16string* units = ElementUnitsOf(path);
+    return ElementHeld(units ? InternalFindChild(units->data(), units->size()) : nullptr);
 }
 
 SafeReferenceCountedPointer<XMLElement> XMLElement::FindChild(const char* path) const
 {
-    if (!path)
-        return nullptr;
-    const std::u16string units = FromAscii(path);
-    const SafeReferenceCountedPointer<XMLElement>* child = InternalFindChild(units.data(), units.size());
-    return child ? *child : nullptr;
+    std::u16string storage;
+    const std::u16string* units = ElementUnitsOf(path, storage);
+    return ElementHeld(units ? InternalFindChild(units->data(), units->size()) : nullptr);
 }
 
 SafeReferenceCountedPointer<String> XMLElement::InternalFindValue(const char16_t* path, size_t length) const
@@ -185,7 +192,7 @@ SafeReferenceCountedPointer<String> XMLElement::InternalFindValue(const char16_t
             return element->GetText();
         if (path[0] == u'@')
             return element->InternalGetAttribute(path + 1, length - 1);
-        const size_t slash = FindSlash(path, length);
+        const size_t slash = ElementFindSlash(path, length);
         const SafeReferenceCountedPointer<XMLElement>* child = element->InternalGetFirstChild(path, slash);
         if (!child)
             return nullptr;
@@ -207,7 +214,7 @@ SafeReferenceCountedPointer<String> XMLElement::FindValue(const SafeReferenceCou
 
 bool XMLElement::FindValue(const char* path, SafeReferenceCountedPointer<String>& out) const
 {
-    const std::u16string units = FromAscii(path);
+    const std::u16string units = ElementAsciiUnits(path);
     out = InternalFindValue(units.data(), units.size());
     return static_cast<bool>(out);
 }
