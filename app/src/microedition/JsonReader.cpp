@@ -16,19 +16,19 @@ namespace {
 
 qx::log::LogBuffer g_JsonWarn("Web/JsonReader/warn", &qx::log::warn, true, false);
 
-constexpr wchar_t kReplacement = 0xFFFD;
+constexpr wchar_t kJsonReplacement = 0xFFFD;
 
 bool IsJsonSpace(wchar_t c)
 {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r';
 }
 
-bool IsDigit(wchar_t c)
+bool JsonIsDigit(wchar_t c)
 {
     return c >= L'0' && c <= L'9';
 }
 
-int HexValue(wchar_t c)
+int JsonHexValue(wchar_t c)
 {
     if (c >= L'0' && c <= L'9')
         return c - L'0';
@@ -43,7 +43,7 @@ int HexValue(wchar_t c)
 // already accepted (so it is ASCII and at most kMaxNumberLength long).
 // Out of the float range it is an infinity of its sign (as an IEEE
 // conversion rounds), below it the nearest denormal or a zero.
-float NumberValue(const char* first, const char* last)
+float JsonNumberValue(const char* first, const char* last)
 {
     float value = 0.0f;
     const std::from_chars_result read = std::from_chars(first, last, value);
@@ -200,7 +200,7 @@ bool JsonParser::ReadString(qx::String& out)
                 continue;
             }
             // A surrogate or no character at all, as a wide text may hold.
-            out.push_back(kReplacement);
+            out.push_back(kJsonReplacement);
             ++m_At;
             continue;
         }
@@ -223,7 +223,7 @@ bool JsonParser::ReadString(qx::String& out)
                     return false;
                 unit = 0;
                 for (int i = 0; i < 4; ++i) {
-                    const int digit = HexValue(at[i]);
+                    const int digit = JsonHexValue(at[i]);
                     if (digit < 0)
                         return false;
                     unit = unit * 16 + static_cast<uint32_t>(digit);
@@ -244,10 +244,10 @@ bool JsonParser::ReadString(qx::String& out)
                     out.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
                 } else {
                     // A high surrogate with no low one after it.
-                    out.push_back(kReplacement);
+                    out.push_back(kJsonReplacement);
                 }
             } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                out.push_back(kReplacement);
+                out.push_back(kJsonReplacement);
             } else {
                 out.push_back(static_cast<wchar_t>(unit));
             }
@@ -266,28 +266,28 @@ bool JsonParser::ReadNumber(uint32_t node)
     const wchar_t* start = m_At;
     if (m_At != m_End && *m_At == L'-')
         ++m_At;
-    if (m_At == m_End || !IsDigit(*m_At))
+    if (m_At == m_End || !JsonIsDigit(*m_At))
         return Fail("a number without digits");
     if (*m_At == L'0') {
         ++m_At;
     } else {
-        while (m_At != m_End && IsDigit(*m_At))
+        while (m_At != m_End && JsonIsDigit(*m_At))
             ++m_At;
     }
     if (m_At != m_End && *m_At == L'.') {
         ++m_At;
-        if (m_At == m_End || !IsDigit(*m_At))
+        if (m_At == m_End || !JsonIsDigit(*m_At))
             return Fail("a number without digits after its point");
-        while (m_At != m_End && IsDigit(*m_At))
+        while (m_At != m_End && JsonIsDigit(*m_At))
             ++m_At;
     }
     if (m_At != m_End && (*m_At == L'e' || *m_At == L'E')) {
         ++m_At;
         if (m_At != m_End && (*m_At == L'+' || *m_At == L'-'))
             ++m_At;
-        if (m_At == m_End || !IsDigit(*m_At))
+        if (m_At == m_End || !JsonIsDigit(*m_At))
             return Fail("a number without digits in its exponent");
-        while (m_At != m_End && IsDigit(*m_At))
+        while (m_At != m_End && JsonIsDigit(*m_At))
             ++m_At;
     }
     if (!m_Document)
@@ -299,7 +299,7 @@ bool JsonParser::ReadNumber(uint32_t node)
     m_Narrow.resize(length);
     for (size_t i = 0; i < length; ++i)
         m_Narrow[i] = static_cast<char>(start[i]);
-    number.m_Number = NumberValue(m_Narrow.data(), m_Narrow.data() + length);
+    number.m_Number = JsonNumberValue(m_Narrow.data(), m_Narrow.data() + length);
     return true;
 }
 
@@ -371,7 +371,7 @@ bool JsonParser::ReadValue(qx::String& name)
         m_Document->m_Nodes[node].m_Text.swap(text);
         return true;
     }
-    if (c == L'-' || IsDigit(c))
+    if (c == L'-' || JsonIsDigit(c))
         return ReadNumber(NewNode(JsonKind::Number, name));
     struct Literal {
         const wchar_t* word;

@@ -60,7 +60,7 @@ struct XMLParserDelegate {
 
 namespace {
 
-XMLParserDelegate& DelegateOf(void* context)
+XMLParserDelegate& XmlDelegateOf(void* context)
 {
     return *static_cast<XMLParserDelegate*>(context);
 }
@@ -78,7 +78,7 @@ void XmlFail(XMLParserDelegate& delegate)
 
 void XmlStartDocument(void* context)
 {
-    XMLParserDelegate& delegate = DelegateOf(context);
+    XMLParserDelegate& delegate = XmlDelegateOf(context);
     if (!delegate.m_Failed)
         delegate.m_ParserObject->DidStartDocument();
 }
@@ -87,19 +87,19 @@ void XmlEndDocument(void* context)
 {
     // Passed on once the parse has returned and its result is known: the
     // library may report the end after an error.
-    DelegateOf(context).m_Ended = true;
+    XmlDelegateOf(context).m_Ended = true;
 }
 
 void XmlStartElement(void* context, const xmlChar* name, const xmlChar** attributes)
 {
-    XMLParserDelegate& delegate = DelegateOf(context);
+    XMLParserDelegate& delegate = XmlDelegateOf(context);
     if (!delegate.m_Failed)
         delegate.StartElement(name, attributes);
 }
 
 void XmlEndElement(void* context, const xmlChar* name)
 {
-    XMLParserDelegate& delegate = DelegateOf(context);
+    XMLParserDelegate& delegate = XmlDelegateOf(context);
     if (!delegate.m_Failed)
         delegate.m_ParserObject->OnElementEnded(delegate.Name(name));
 }
@@ -107,7 +107,7 @@ void XmlEndElement(void* context, const xmlChar* name)
 // Text and CDATA sections alike: both are the element's character data.
 void XmlCharacters(void* context, const xmlChar* text, int length)
 {
-    XMLParserDelegate& delegate = DelegateOf(context);
+    XMLParserDelegate& delegate = XmlDelegateOf(context);
     if (!delegate.m_Failed)
         delegate.m_ParserObject->DidFindCharacters(reinterpret_cast<const char*>(text), length);
 }
@@ -117,7 +117,7 @@ void XmlCharacters(void* context, const xmlChar* text, int length)
 // file or an address to read.
 void XmlInternalSubset(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
 {
-    XMLParserDelegate& delegate = DelegateOf(context);
+    XMLParserDelegate& delegate = XmlDelegateOf(context);
     delegate.m_SawDocumentType = true;
     XmlFail(delegate);
 }
@@ -126,7 +126,7 @@ void XmlInternalSubset(void* context, const xmlChar*, const xmlChar*, const xmlC
 // line are logged, once the parse has returned.
 void XmlError(void* context, const char*, ...)
 {
-    XmlFail(DelegateOf(context));
+    XmlFail(XmlDelegateOf(context));
 }
 
 void XmlWarning(void*, const char*, ...) {}
@@ -135,11 +135,11 @@ void XmlWarning(void*, const char*, ...) {}
 // other than the five predefined ones is an error of the library's own.
 xmlParserInputPtr XmlRefuseExternalEntity(void* context, const xmlChar*, const xmlChar*)
 {
-    XmlFail(DelegateOf(context));
+    XmlFail(XmlDelegateOf(context));
     return nullptr;
 }
 
-xmlSAXHandler MakeHandler()
+xmlSAXHandler MakeXmlHandler()
 {
     xmlSAXHandler handler;
     std::memset(&handler, 0, sizeof handler);
@@ -271,7 +271,7 @@ bool XMLParser::Parse(const void* data, size_t size)
     context->pedantic = 0;
     // The options are set first: they may change the handler, which is
     // then replaced whole.
-    const xmlSAXHandler handler = MakeHandler();
+    const xmlSAXHandler handler = MakeXmlHandler();
     std::memcpy(context->sax, &handler, sizeof handler);
     context->userData = &delegate;
     delegate.m_Context = context;
