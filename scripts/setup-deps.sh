@@ -9,6 +9,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev
+  # The XML reader of the web services' answers.
+  libxml2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libsdl2-dev xvfb xauth
   # The window route's X input and screenshots (scripts/window-route.sh).

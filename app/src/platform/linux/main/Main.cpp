@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "microedition/XMLParser.h"
 #include "platform/linux/ProgramOptions.h"
 #include "platform/linux/qx/ApplicationDelegate.h"
 #include "platform/linux/qx/HeadlessHost.h"
@@ -161,6 +162,9 @@ int main(int argc, char** argv)
     if (mixed != zarn::kRunProgram)
         return mixed;
     qx::Platform::Configure(options.platform);
+    // The XML library is set up here, on the main thread, before any web
+    // query's thread parses an answer.
+    midp::XMLParser::InitializeLibrary();
     if (options.debugMenu || !options.debugCommands.empty())
         return RunMenuOnly(options);
     // From here SIGTERM and SIGINT end the run as closing its window does,
