@@ -29,7 +29,9 @@ std::unique_ptr<SimSession> MakeSession(int lossPercent)
 {
     SimSession::Options options;
     options.latencyMs = 10;
-    const std::string text = "loss:" + std::to_string(lossPercent) + ",jitter:20,seed:12345";
+    // Loss alone: a jitter would reorder a frame's datagrams, and the core
+    // drops an unreliable one older than one it took.
+    const std::string text = "loss:" + std::to_string(lossPercent) + ",seed:12345";
     multiplayer::ImpairmentSettings::Parse(text, options.hostSends);
     multiplayer::ImpairmentSettings::Parse(text, options.clientSends);
     auto session = std::make_unique<SimSession>(options);
