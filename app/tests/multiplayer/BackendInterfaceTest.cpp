@@ -32,7 +32,6 @@ using mptest::SentDatagram;
 namespace ev = multiplayer::event;
 
 constexpr uint8_t kReliable = 0x02;
-constexpr uint8_t kAck = 0x08;
 constexpr uint8_t kNoStamp = 0x10;
 
 std::vector<uint8_t> Le64(uint64_t value)
@@ -588,8 +587,9 @@ TEST_F(BackendCoreTest, SilenceGradesTheLink)
         level = row.level;
         const auto statuses = reports.All<ev::BackendPeerStatusEvent>();
         ASSERT_EQ(reported, statuses.size());
-        if (!statuses.empty())
+        if (!statuses.empty()) {
             EXPECT_EQ(level, statuses.back()->GetStatus().GetLevel());
+        }
     }
 }
 
