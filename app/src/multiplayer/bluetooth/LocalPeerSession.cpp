@@ -61,6 +61,7 @@ bool LocalPeerSession::Start(const std::string& sessionId, const qx::String& dis
     }
     m_Mode = mode;
     m_DisplayName = displayName.empty() && mode == kClient ? data::Device::GetName() : displayName;
+    m_Carrier->SetWake([this] { Pump(); });
     const int code = m_Carrier->Open(sessionId, [this](const std::string& from, const uint8_t* bytes, size_t size) {
         InternalReceive(from, bytes, size);
     });
@@ -261,7 +262,7 @@ void LocalPeerSession::Close()
     m_Closed = true;
     m_Available = false;
     m_Delegate = nullptr;
-    m_ReceiveHandler.clear();
+    m_ReceiveHandler = nullptr;
     if (m_Carrier)
         m_Carrier->Close();
 }

@@ -44,10 +44,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/function.hpp>
 
+#include "multiplayer/DatagramEndpoint.h"
 #include "multiplayer/bluetooth/PeerCarrier.h"
 #include "qx/QXString.h"
 
@@ -56,7 +58,7 @@ namespace bluetooth {
 
 struct PeerMessage;
 
-class LocalPeerSession {
+class LocalPeerSession : public DatagramEndpoint {
 public:
     // Session modes as GameKit numbers them.
     enum Mode { kServer = 0, kClient = 1 };
@@ -96,14 +98,12 @@ public:
         virtual void OnSessionFailed(const Error& error) = 0;
         virtual void OnConnectionWithPeerFailed(const std::string& peerId, const Error& error) = 0;
     };
-    // One received datagram of a connected peer, its sender's id.
-    using ReceiveHandler = boost::function<void(const uint8_t* data, std::size_t size, const std::string& from)>;
     // Milliseconds of a monotonic clock.
     using Clock = boost::function<uint64_t()>;
 
     // The carrier is owned; an empty clock means the system's monotonic one.
     LocalPeerSession(std::unique_ptr<PeerCarrier> carrier, const Clock& clock = Clock());
-    virtual ~LocalPeerSession();
+    ~LocalPeerSession() override;
 
     LocalPeerSession(const LocalPeerSession&) = delete;
     LocalPeerSession& operator=(const LocalPeerSession&) = delete;
@@ -142,8 +142,9 @@ public:
     // One datagram to a connected peer: 0, ENOTCONN for a peer not
     // connected, EMSGSIZE for no bytes or more than 1023, else the
     // carrier's error number.
-    int SendDatagram(const uint8_t* data, std::size_t size, const std::string& to);
-    void SetReceiveHandler(const ReceiveHandler& handler) { m_ReceiveHandler = handler; }
+    int SendDatagram(const uint8_t* data, std::size_t size, const std::string& to) override;
+    // Each datagram of a connected peer, its sender's peer id as `from`.
+    void SetReceiveHandler(ReceiveHandler handler) override { m_ReceiveHandler = std::move(handler); }
 
     // Takes in what the carrier received, scans for servers when due, fails
     // joins that timed out and reports peers found gone while sending. The

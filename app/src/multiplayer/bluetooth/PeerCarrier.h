@@ -43,9 +43,12 @@ public:
     // A peer whose process is gone (a send gave ECONNREFUSED): what is left
     // of it is cleared away.
     virtual void Forget(const std::string& peerId) = 0;
-    // Main thread: hands over what has arrived since the last call (the
-    // socket carrier's receive thread also asks the main thread to call it).
+    // Main thread: hands over what has arrived since the last call.
     virtual void Pump() {}
+    // What the carrier's own thread has the main thread run when messages
+    // arrive, and now and then without any (the session's Pump, so that its
+    // timers run). Set before Open; a carrier without a thread ignores it.
+    virtual void SetWake(const boost::function<void()>&) {}
 };
 
 }  // namespace bluetooth

@@ -5,6 +5,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include "multiplayer/BackendInterface.h"
+#include "multiplayer/DatagramEndpoint.h"
 #include "multiplayer/Peer.h"
 #include "multiplayer/Settings.h"
 #include "multiplayer/bluetooth/BluetoothLog.h"
@@ -22,6 +24,7 @@ PeerSession::PeerSession(Owner& owner, const SessionMaker& maker)
 
 PeerSession::~PeerSession()
 {
+    m_Endpoint.reset();
     if (m_Session) {
         m_Session->Close();
         m_Session.reset();
@@ -51,7 +54,9 @@ void PeerSession::InternalStart(bool host)
     if (m_Quit)
         return;
     m_Session->SetAvailable(true);
-    m_Session->SetReceiveHandler(
+    if (m_EndpointMaker)
+        m_Endpoint = m_EndpointMaker(*m_Session);
+    GetEndpoint()->SetReceiveHandler(
         [this](const uint8_t* data, std::size_t size, const std::string& from) { DataReceived(data, size, from); });
 }
 
@@ -68,6 +73,13 @@ void PeerSession::Quit()
     m_Quit = true;
     if (m_Session)
         m_Session->Close();
+}
+
+DatagramEndpoint* PeerSession::GetEndpoint() const
+{
+    if (m_Quit || !m_Session)
+        return nullptr;
+    return m_Endpoint ? m_Endpoint.get() : static_cast<DatagramEndpoint*>(m_Session.get());
 }
 
 const std::string* PeerSession::FindIdentifier(const qx::String& key) const
@@ -132,24 +144,23 @@ void PeerSession::SendData(const data::Packet& packet, const qx::String& key)
 {
     if (!m_Owner.GetSettings().DebugIsSendingEnabled())
         return;
-    LocalPeerSession* session = GetSession();
+    DatagramEndpoint* endpoint = GetEndpoint();
     const std::string* id = FindIdentifier(key);
-    if (!session || !id)
+    if (!endpoint || !id)
         return;  // a peer the session never met: nothing to address
     const orvostl::vector<uint8_t> bytes = packet.Pack();
     // Unreliable: a failed send is a lost datagram, which the core resends
     // when it matters.
-    if (m_Sender)
-        m_Sender(bytes.data(), bytes.size(), *id);
-    else
-        session->SendDatagram(bytes.data(), bytes.size(), *id);
+    endpoint->SendDatagram(bytes.data(), bytes.size(), *id);
 }
 
 void PeerSession::DataReceived(const uint8_t* data, std::size_t size, const std::string& peerId)
 {
     if (!m_Owner.GetSettings().DebugIsReceivingEnabled() || m_Quit)
         return;
-    const data::Packet packet(data, size);
+    data::Packet packet;
+    if (!BackendInterface::ParseDatagram(data, size, packet))
+        return;
     m_Owner.OnPacketReceived(packet, Convert(peerId));
 }
 

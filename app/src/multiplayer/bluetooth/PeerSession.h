@@ -32,6 +32,7 @@
 
 namespace multiplayer {
 
+class DatagramEndpoint;
 class Peer;
 class Settings;
 
@@ -67,10 +68,10 @@ public:
     };
     // Makes the (unstarted) platform session when the wrapper starts.
     using SessionMaker = boost::function<std::unique_ptr<LocalPeerSession>()>;
-    // What the datagrams go through: the session itself unless a carrier
-    // wrapper (loss and delay for testing) is put between. Sends one
-    // datagram; 0 or an error number.
-    using Sender = boost::function<int(const uint8_t* data, std::size_t size, const std::string& to)>;
+    // Puts a carrier between the wrapper and its session's datagrams (the
+    // impairment shim, for testing); it wraps the session and is made at
+    // each start. Null: the session itself.
+    using EndpointMaker = boost::function<std::unique_ptr<DatagramEndpoint>(DatagramEndpoint& session)>;
 
     static constexpr const char* kSessionSuffix = "-bt";
 
@@ -130,9 +131,10 @@ public:
     void OnSessionFailed(const LocalPeerSession::Error& error) override;
     void OnConnectionWithPeerFailed(const std::string& peerId, const LocalPeerSession::Error& error) override;
 
-    // Puts a sender between the wrapper and the session (empty: the session
-    // itself); the receive side reaches DataReceived either way.
-    void SetSender(const Sender& sender) { m_Sender = sender; }
+    void SetEndpointMaker(const EndpointMaker& maker) { m_EndpointMaker = maker; }
+    // What the datagrams go through: the endpoint made at start, else the
+    // session; null before a start and after Quit.
+    DatagramEndpoint* GetEndpoint() const;
     // The session; null before a start and after Quit.
     LocalPeerSession* GetSession() const { return m_Quit ? nullptr : m_Session.get(); }
     const std::string& GetSessionId() const { return m_SessionId; }
@@ -147,7 +149,9 @@ private:
     SessionMaker m_Maker;
     std::string m_SessionId;
     std::unique_ptr<LocalPeerSession> m_Session;
-    Sender m_Sender;
+    // Wraps the session, so it goes first.
+    std::unique_ptr<DatagramEndpoint> m_Endpoint;
+    EndpointMaker m_EndpointMaker;
     bool m_Quit = false;
     std::map<qx::String, std::string> m_IdentifierByKey;
     std::map<std::string, qx::String> m_KeyByIdentifier;
