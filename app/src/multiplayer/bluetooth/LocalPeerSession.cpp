@@ -176,7 +176,10 @@ std::vector<std::string> LocalPeerSession::PeersWithConnectionState(PeerState st
     std::vector<std::string> peers;
     for (const auto& entry : m_Remotes) {
         const Remote& remote = entry.second;
-        if ((state == kAvailable && remote.server && remote.available && remote.link == kNoLink) ||
+        // A server being joined is still available: the client's
+        // reconciliation must not drop the host it waits for.
+        if ((state == kAvailable && remote.server && remote.available &&
+             (remote.link == kNoLink || remote.link == kJoining)) ||
             (state == kConnected && remote.link == kLinked))
             peers.push_back(entry.first);
     }

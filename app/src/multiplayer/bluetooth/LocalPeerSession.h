@@ -132,8 +132,8 @@ public:
     void DenyConnectionFromPeer(const std::string& peerId);
     // Tells every connected or joining peer goodbye and forgets them.
     void DisconnectFromAllPeers();
-    // The peers now in a state: available servers (kAvailable) or connected
-    // peers (kConnected).
+    // The peers now in a state: available servers (kAvailable; one being
+    // joined included) or connected peers (kConnected).
     std::vector<std::string> PeersWithConnectionState(PeerState state) const;
     // The name a server advertises or a client asked to join with; empty
     // for a peer not met.
