@@ -24,11 +24,11 @@ PeerSession::PeerSession(Owner& owner, const SessionMaker& maker)
 
 PeerSession::~PeerSession()
 {
-    m_Endpoint.reset();
-    if (m_Session) {
+    // The session first, so that nothing reaches the endpoint as it goes.
+    if (m_Session)
         m_Session->Close();
-        m_Session.reset();
-    }
+    m_Endpoint.reset();
+    m_Session.reset();
     m_IdentifierByKey.clear();
     m_KeyByIdentifier.clear();
 }

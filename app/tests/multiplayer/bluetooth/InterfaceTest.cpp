@@ -121,37 +121,39 @@ TEST_F(BluetoothInterfaceTest, ReportsFollowConnectAcceptDataAndDrop)
     const qx::String hk = host.Key(), ck = client.Key();
     const boost::shared_ptr<data::Packet> game =
         boost::make_shared<data::Packet>(data::Header::kReliable, 1004, 0, 0, nullptr, 0);
+    using S = BackendInterface::BackendState;
     const struct {
         const char* step;
         std::function<void()> act;
         Reports hostReports;
         Reports clientReports;
+        S hostState, clientState;
+        bool carriesNothing;
     } steps[] = {
         {"the client asks", [&] { client.Send(event::BackendPeerConnectRequestEvent(hk)); },
-         {"1032:" + c, "1035:" + c}, {}},
+         {"1032:" + c, "1035:" + c}, {}, S::kHosting, S::kBrowsing, false},
         {"data before the session is confirmed is not carried",
-         [&] { host.Send(event::DataReceivedEvent(ck, game)); now += 300; host.Tick(); }, {}, {}},
-        {"the host accepts", [&] { host.Send(event::BackendPeerConnectAcceptEvent(ck)); }, {},
-         {"1038:" + h}},
-        {"the host confirms", [&] { host.Send(event::CommandStopEvent()); }, {}, {}},
+         [&] { host.Send(event::DataReceivedEvent(ck, game)); now += 300; host.Tick(); }, {}, {}, S::kHosting,
+         S::kBrowsing, true},
+        {"the host accepts", [&] { host.Send(event::BackendPeerConnectAcceptEvent(ck)); }, {}, {"1038:" + h},
+         S::kHosting, S::kStopped, false},
+        {"the host confirms", [&] { host.Send(event::CommandStopEvent()); }, {}, {}, S::kStopped, S::kStopped, false},
         {"the held reliable datagram goes at the next resend",
-         [&] { now += 300; host.Tick(); client.Tick(); }, {}, {"1043:" + h}},
-        {"the client quits", [&] { client.Send(event::CommandQuitEvent()); }, {"1033:" + c}, {"1031"}},
+         [&] { now += 300; host.Tick(); client.Tick(); }, {}, {"1043:" + h}, S::kStopped, S::kStopped, false},
+        {"the client quits", [&] { client.Send(event::CommandQuitEvent()); }, {"1033:" + c}, {"1031"}, S::kStopped,
+         S::kIdle, false},
     };
     for (const auto& s : steps) {
         const int before = DataMessages();
         s.act();
         EXPECT_EQ(s.hostReports, host.Take()) << s.step;
         EXPECT_EQ(s.clientReports, client.Take()) << s.step;
-        if (std::string(s.step).find("not carried") != std::string::npos)
+        if (s.carriesNothing) {
             EXPECT_EQ(before, DataMessages()) << s.step;
-        if (std::string(s.step) == "the host accepts") {
-            EXPECT_EQ(BackendInterface::kStopped, client.backend.GetState());
-            EXPECT_EQ(BackendInterface::kHosting, host.backend.GetState());
         }
+        EXPECT_EQ(s.hostState, host.backend.GetState()) << s.step;
+        EXPECT_EQ(s.clientState, client.backend.GetState()) << s.step;
     }
-    EXPECT_EQ(BackendInterface::kStopped, host.backend.GetState());
-    EXPECT_EQ(BackendInterface::kIdle, client.backend.GetState());
     EXPECT_FALSE(client.backend.GetWrapper());
 }
 
@@ -248,6 +250,10 @@ TEST_F(BluetoothInterfaceTest, ARefusedSessionFolderShutsTheBackendDownAndFreesT
     // And the backend can start again.
     host.Send(event::CommandHostEvent());
     EXPECT_EQ(BackendInterface::kHosting, host.backend.GetState());
+    host.Send(event::CommandQuitEvent());
+    EXPECT_EQ(1, queue.RunPending());
+    // The queue goes before the backend.
+    host.backend.SetPoster(MainThreadPoster());
 }
 
 TEST_F(BluetoothInterfaceTest, AFatalErrorInsideASessionCallbackLeavesNothingInUse)

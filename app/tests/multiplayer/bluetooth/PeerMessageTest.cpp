@@ -42,8 +42,9 @@ TEST(PeerMessageTest, MessagesAreReadFromTheirBytes)
         EXPECT_EQ(c.available, message.available) << c.label;
         EXPECT_EQ(c.name, message.name) << c.label;
         EXPECT_EQ(c.dataSize, message.dataSize) << c.label;
-        if (c.dataSize)
+        if (c.dataSize) {
             EXPECT_EQ(c.bytes.data() + 1, message.data) << c.label;
+        }
         // Written back, the same bytes.
         const orvostl::vector<uint8_t> written = message.Write();
         EXPECT_EQ(c.bytes, Bytes(written.begin(), written.end())) << c.label;
