@@ -74,23 +74,26 @@ void Interface::InternalRetireWrapper()
 
 void Interface::Host()
 {
-    InternalNewWrapper();
-    GetLocalPeer()->SetFlags(Peer::kHost, true);
-    PeerSession* wrapper = m_Wrapper.get();
-    wrapper->StartHost();
-    // A session that failed to start has shut the backend down already.
-    if (m_Wrapper.get() == wrapper)
-        StateTransition(kHosting);
+    InternalStart(true);
 }
 
 void Interface::Browse()
 {
+    InternalStart(false);
+}
+
+void Interface::InternalStart(bool host)
+{
     InternalNewWrapper();
-    GetLocalPeer()->SetFlags(Peer::kHost, false);
+    GetLocalPeer()->SetFlags(Peer::kHost, host);
     PeerSession* wrapper = m_Wrapper.get();
-    wrapper->StartBrowser();
+    if (host)
+        wrapper->StartHost();
+    else
+        wrapper->StartBrowser();
+    // A session that failed to start has shut the backend down already.
     if (m_Wrapper.get() == wrapper)
-        StateTransition(kBrowsing);
+        StateTransition(host ? kHosting : kBrowsing);
 }
 
 void Interface::RenewBrowse()

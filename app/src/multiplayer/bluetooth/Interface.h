@@ -101,6 +101,7 @@ public:
                                                         const MainThreadPoster& poster = MainThreadPoster());
 
 private:
+    void InternalStart(bool host);
     void InternalNewWrapper();
     void InternalRetireWrapper();
     void InternalReport(const qx::Event& event);

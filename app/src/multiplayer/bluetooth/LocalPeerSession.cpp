@@ -115,13 +115,7 @@ void LocalPeerSession::ConnectToPeer(const std::string& peerId, float timeoutSec
 
 void LocalPeerSession::CancelConnectToPeer(const std::string& peerId)
 {
-    auto it = m_Remotes.find(peerId);
-    if (m_Closed || it == m_Remotes.end() || it->second.link != kJoining)
-        return;
-    it->second.link = kNoLink;
-    PeerMessage cancel;
-    cancel.kind = PeerMessage::kCancel;
-    InternalSend(peerId, cancel);
+    InternalEndLink(peerId, kJoining, PeerMessage::kCancel);
 }
 
 bool LocalPeerSession::AcceptConnectionFromPeer(const std::string& peerId, Error& error)
@@ -146,13 +140,18 @@ bool LocalPeerSession::AcceptConnectionFromPeer(const std::string& peerId, Error
 
 void LocalPeerSession::DenyConnectionFromPeer(const std::string& peerId)
 {
+    InternalEndLink(peerId, kRequested, PeerMessage::kDeny);
+}
+
+void LocalPeerSession::InternalEndLink(const std::string& peerId, Link expected, uint8_t answer)
+{
     auto it = m_Remotes.find(peerId);
-    if (m_Closed || it == m_Remotes.end() || it->second.link != kRequested)
+    if (m_Closed || it == m_Remotes.end() || it->second.link != expected)
         return;
     it->second.link = kNoLink;
-    PeerMessage deny;
-    deny.kind = PeerMessage::kDeny;
-    InternalSend(peerId, deny);
+    PeerMessage message;
+    message.kind = static_cast<PeerMessage::Kind>(answer);
+    InternalSend(peerId, message);
 }
 
 void LocalPeerSession::DisconnectFromAllPeers()

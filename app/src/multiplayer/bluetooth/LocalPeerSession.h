@@ -173,6 +173,8 @@ private:
     int InternalSend(const std::string& to, const PeerMessage& message);
     void InternalScan();
     void InternalSetUnavailable(const std::string& peerId);
+    // A link in the expected state ends, the peer told with the answer.
+    void InternalEndLink(const std::string& peerId, Link expected, uint8_t answer);
     void InternalReportState(const std::string& peerId, PeerState state);
     void InternalFailConnection(const std::string& peerId, int code, const char* description);
     void InternalFailSession(int code, const std::string& description);

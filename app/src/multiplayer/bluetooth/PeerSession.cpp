@@ -101,28 +101,31 @@ void PeerSession::Connect(const qx::String& key)
     session->ConnectToPeer(*id, m_Owner.GetSettings().GetBluetoothConnectionTimeout());
 }
 
-void PeerSession::CancelConnect(const qx::String& key)
-{
-    LocalPeerSession* session = GetSession();
-    const std::string* id = FindIdentifier(key);
-    if (!session || !id) {
-        QX_LOG(warn) << "PeerSession: cancel of " << key << ", which is no known peer, ignored\n";
-        return;
-    }
-    session->CancelConnectToPeer(*id);
-}
-
-void PeerSession::Accept(const qx::String& key)
+LocalPeerSession* PeerSession::InternalSessionFor(const qx::String& key, const char* operation, std::string& id)
 {
     LocalPeerSession* session = GetSession();
     const std::string* found = FindIdentifier(key);
     if (!session || !found) {
-        QX_LOG(warn) << "PeerSession: accept of " << key << ", which is no known peer, ignored\n";
-        return;
+        QX_LOG(warn) << "PeerSession: " << operation << " of " << key << ", which is no known peer, ignored\n";
+        return nullptr;
     }
-    const std::string id = *found;
+    id = *found;
+    return session;
+}
+
+void PeerSession::CancelConnect(const qx::String& key)
+{
+    std::string id;
+    if (LocalPeerSession* session = InternalSessionFor(key, "cancel", id))
+        session->CancelConnectToPeer(id);
+}
+
+void PeerSession::Accept(const qx::String& key)
+{
+    std::string id;
+    LocalPeerSession* session = InternalSessionFor(key, "accept", id);
     LocalPeerSession::Error error;
-    if (!session->AcceptConnectionFromPeer(id, error)) {
+    if (session && !session->AcceptConnectionFromPeer(id, error)) {
         QX_LOG(warn) << "Accept connection failed. Reason: " << error.description << "\n";
         HandleError(error, &id);
     }
@@ -130,14 +133,11 @@ void PeerSession::Accept(const qx::String& key)
 
 void PeerSession::Reject(const qx::String& key)
 {
-    LocalPeerSession* session = GetSession();
-    const std::string* id = FindIdentifier(key);
-    if (!session || !id) {
-        QX_LOG(warn) << "PeerSession: reject of " << key << ", which is no known peer, ignored\n";
-        return;
+    std::string id;
+    if (LocalPeerSession* session = InternalSessionFor(key, "reject", id)) {
+        QX_LOG(warn) << "Rejecting connection\n";
+        session->DenyConnectionFromPeer(id);
     }
-    QX_LOG(warn) << "Rejecting connection\n";
-    session->DenyConnectionFromPeer(*id);
 }
 
 void PeerSession::SendData(const data::Packet& packet, const qx::String& key)

@@ -144,6 +144,9 @@ public:
 private:
     void InternalStart(bool host);
     void InternalForget(const qx::String& key);
+    // The session and the peer id of a key, or null with a log line naming
+    // the operation.
+    LocalPeerSession* InternalSessionFor(const qx::String& key, const char* operation, std::string& id);
 
     Owner& m_Owner;
     SessionMaker m_Maker;
