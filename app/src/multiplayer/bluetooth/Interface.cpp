@@ -1,5 +1,7 @@
 #include "multiplayer/bluetooth/Interface.h"
 
+#include <sys/utsname.h>
+
 #include "multiplayer/DatagramEndpoint.h"
 #include "multiplayer/bluetooth/BluetoothLog.h"
 #include "multiplayer/bluetooth/LocalPeerSession.h"
@@ -34,7 +36,14 @@ Interface::~Interface()
 
 bool Interface::Test()
 {
-    return SocketPeerCarrier::IsRuntimeFolderUsable(std::string());
+    struct utsname system;
+    const qx::String model = uname(&system) == 0 ? qx::StringFromCString(system.machine) : qx::String();
+    return IsModelOffered(model) && SocketPeerCarrier::IsRuntimeFolderUsable(std::string());
+}
+
+bool Interface::IsModelOffered(const qx::String& model)
+{
+    return model != L"iPod1,1" && model != L"iPhone1,1";
 }
 
 PeerSession::SessionMaker Interface::SocketSessionMaker(const std::string& runtimeFolder,

@@ -46,9 +46,13 @@ public:
     Interface(const Settings& settings, qx::IEventListener& listener, const boost::shared_ptr<Peer>& localPeer);
     ~Interface() override;
 
-    // Whether the second link can be offered: the runtime folder that holds
-    // the session folders ($XDG_RUNTIME_DIR) is usable.
+    // Whether the second link can be offered: the device's model (uname's
+    // machine field) is one it is offered on, and the runtime folder that
+    // holds the session folders ($XDG_RUNTIME_DIR) is usable.
     static bool Test();
+    // False only for the first-generation devices, "iPod1,1" and
+    // "iPhone1,1", compared whole.
+    static bool IsModelOffered(const qx::String& model);
 
     bool OnEvent(const qx::Event& event) override;
 

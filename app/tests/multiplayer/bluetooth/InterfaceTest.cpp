@@ -295,6 +295,20 @@ TEST_F(BluetoothInterfaceTest, QuitWithoutAWrapperOnlyGoesIdle)
     EXPECT_TRUE(hub.GetDeliveries().empty());
 }
 
+TEST(BluetoothInterfaceTestFolder, OnlyTheFirstDevicesAreRefusedByModel)
+{
+    const struct {
+        const wchar_t* model;
+        bool offered;
+    } cases[] = {
+        {L"iPod1,1", false}, {L"iPhone1,1", false}, {L"iPod2,1", true},   {L"iPhone1,2", true},
+        {L"iPhone11,1", true}, {L"iPod1,1 ", true}, {L"ipod1,1", true},   {L"x86_64", true},
+        {L"", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.offered, Interface::IsModelOffered(c.model)) << qx::String(c.model);
+}
+
 TEST(BluetoothInterfaceTestFolder, TestSaysWhetherTheRuntimeFolderIsUsable)
 {
     const char* old = std::getenv("XDG_RUNTIME_DIR");
