@@ -2,8 +2,8 @@
 // a peer record, one session message as a peer session reads it, and a
 // run of messages from a stranger into a hosting and into a browsing
 // session (each with the wrapper and a recording backend seat above it).
-// Whatever the bytes say: a name gives at most 2 string and 4 number fields
-// and takes no block sized by a count it claims; a message that is taken
+// Whatever the bytes say: a name gives a record with at most 2 string and 4
+// number fields and takes no block sized by a count it claims; a message that is taken
 // writes back to the same bytes; a session never crashes, hangs or reads
 // past the bytes, whatever order the messages come in.
 //
@@ -98,7 +98,8 @@ bool ReadName(const uint8_t* data, size_t size)
     } else {
         Require(peer->GetDisplayName().GetText() == name, "a refused name is not kept whole");
     }
-    return taken;
+    // Every text gives a record, with or without a session info.
+    return true;
 }
 
 bool ReadMessage(const uint8_t* data, size_t size)
@@ -212,6 +213,9 @@ qx::fuzz::Seeds PeerSessionSeeds()
         Text("3,0,2,120,45,Home, Team"),
         Text("1,0,0,1,2"),
         Text("2,2,1,oval,,-1,Name"),
+        // Counts that ask for a million fields, and for the most there are.
+        Text("3,1000000,0,Bob"),
+        Text("3,2147483647,2147483647,Bob"),
         Tagged(1, info),
         Tagged(1, request),
         Tagged(1, {4}),
