@@ -354,3 +354,33 @@ TEST_F(PeerSessionTest, SessionErrorsByCodeAndRole)
 
 }  // namespace
 }  // namespace bttest
+
+namespace bttest {
+namespace {
+
+TEST(PeerSessionIdTest, TheSessionIdIsTheGameIdAndASuffixThatMustNameAFolder)
+{
+    const struct {
+        qx::String gameId;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {L"QXGame", {}},
+        {L"Another Game", {}},
+        {L"a/b", {"Error 10/2"}},
+        {qx::String(62, L'g'), {"Error 10/2"}},
+        {qx::String(61, L'g'), {}},
+    };
+    for (const auto& c : cases) {
+        MemoryPeerHub hub;
+        uint64_t clock = 0;
+        Side named(hub, clock);
+        named.owner.settings.m_GameID = c.gameId;
+        named.Remake();
+        named.Host();
+        EXPECT_EQ(qx::StringToStdString(c.gameId) + "-bt", named.wrapper->GetSessionId());
+        EXPECT_EQ(c.calls, named.owner.Take()) << qx::StringToStdString(c.gameId);
+    }
+}
+
+}  // namespace
+}  // namespace bttest

@@ -98,8 +98,14 @@ private:
 
 // One side: an owner and its wrapper over an in-memory session of the hub.
 struct Side {
-    Side(MemoryPeerHub& hub, const uint64_t& clock)
+    Side(MemoryPeerHub& hub, const uint64_t& clock) : m_Hub(hub), m_Clock(clock) { Remake(); }
+
+    // A new wrapper, as the backend makes one at each start (it takes the
+    // owner's settings as they are then).
+    void Remake()
     {
+        MemoryPeerHub& hub = m_Hub;
+        const uint64_t& clock = m_Clock;
         wrapper.reset(new PeerSession(owner, [&hub, &clock] {
             return std::unique_ptr<LocalPeerSession>(new LocalPeerSession(
                 std::unique_ptr<MemoryPeerCarrier>(new MemoryPeerCarrier(hub)), [&clock] { return clock; }));
@@ -132,6 +138,10 @@ struct Side {
 
     RecordingOwner owner;
     std::unique_ptr<PeerSession> wrapper;
+
+private:
+    MemoryPeerHub& m_Hub;
+    const uint64_t& m_Clock;
 };
 
 }  // namespace bttest
