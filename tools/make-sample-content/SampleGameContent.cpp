@@ -28,12 +28,14 @@ const wchar_t kEnvironment[] = L"/published/environments/dusk.prefabs.sb";
 
 // A time attack over the kit oval's "course4" and a speed trap over its
 // "course3", each about one lap: some 35 s for a player who keeps the box
-// car on the road, and over within a minute of the start whatever happens.
+// car on the road. The speed trap's clock leaves room for a player who
+// takes the bends slowly (the game's autodrive passes its last trap after
+// some 65 s), so that its traps, not its clock, end the race.
 constexpr float kTimeAttackInitialSeconds = 30.0f;
 constexpr float kTimeAttackSecondsPerCheckpoint = 10.0f;
 constexpr float kTimeAttackGoldSeconds = 25.0f;
 constexpr float kTimeAttackSilverSeconds = 15.0f;
-constexpr float kSpeedTrapTimeLimitSeconds = 45.0f;
+constexpr float kSpeedTrapTimeLimitSeconds = 75.0f;
 // Whole miles per hour summed over the three traps.
 constexpr int kSpeedTrapGold = 180;
 constexpr int kSpeedTrapSilver = 150;
