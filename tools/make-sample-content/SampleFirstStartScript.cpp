@@ -121,10 +121,11 @@ const char kRacerBlock[] =
 // to the career select, the police disc to the police map of the first
 // tier (its two first-visit tips), its speed trap (the fourth marker: of
 // the tier's events the one the game's autodrive brings to its end soonest,
-// on its clock, short of the speed score a star asks), the car select and
-// back, the details and the race; its results (46, the failure's), the
-// career results with the bounty it earned, back to the police map and
-// home.
+// all three traps passed within the clock, fast enough for two stars), the
+// car select and back, the details and the race; its results (46), the
+// career results counting the bounty up through two ranks, the
+// achievements it earned and the car its rank unlocked (declined), back to
+// the police map and home.
 const char kPoliceBlock[] =
     "# The police career's first event the same way.\n"
     "at 3950 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
@@ -153,19 +154,25 @@ const char kPoliceBlock[] =
     "at 4466 release 1\n"
     "at 4466 autodrive on\n"
     "at 4700 snapshot first_police_race\n"
-    "at 7400 wait screen 46 2\n"
-    "at 7410 snapshot first_police_results\n"
-    "at 7420 tap 512 384\n"
-    "at 7440 snapshot first_police_results_final\n"
-    "at 7470 tap 512 384\n"
-    "at 7480 wait screen 44 2\n"
-    "at 7500 snapshot first_police_career_results\n"
-    "at 7560 snapshot first_police_career_results_rest\n"
-    "at 7570 tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK\n"
-    "at 7571 wait screen 8 2\n"
-    "at 7620 snapshot first_police_hub\n"
-    "at 7630 tap UI_EVENT_SELECT_COP_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
-    "at 7631 wait screen 16 2\n";
+    "at 8700 wait screen 46 2\n"
+    "at 8710 snapshot first_police_results\n"
+    "at 8720 tap 512 384\n"
+    "at 8740 snapshot first_police_results_final\n"
+    "at 8770 tap 512 384\n"
+    "at 8780 wait screen 44 2\n"
+    "at 8800 snapshot first_police_career_results\n"
+    "at 9200 snapshot first_police_career_results_rest\n"
+    "at 9210 tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK\n"
+    "at 9211 wait screen 45 2\n"
+    "at 9260 snapshot first_police_achievements\n"
+    "at 9270 tap UI_RESULTS_ACHIEVEMENTS_1/UI_BUTTON_OK/BTN_OK\n"
+    "at 9271 wait screen 27 2\n"
+    "at 9300 snapshot first_police_new_car\n"
+    "at 9310 tap UI_CONFIRMATION_SHOWROOM/BTN_CANCEL\n"
+    "at 9311 wait screen 8 2\n"
+    "at 9460 snapshot first_police_hub\n"
+    "at 9470 tap UI_EVENT_SELECT_COP_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
+    "at 9471 wait screen 16 2\n";
 
 // The quick race from the main menu: one spin from the career brings it to
 // the front and a tap on the centre opens its set-up, whose first visit's
@@ -175,55 +182,55 @@ const char kPoliceBlock[] =
 // Its results and the career results, back to the racer map and home.
 const char kQuickRaceBlock[] =
     "# The quick race from the main menu.\n"
-    "at 7650 tap 852 215\n"
-    "at 7680 snapshot first_menu_quickrace\n"
-    "at 7690 tap 800 384\n"
-    "at 7691 wait screen 35 2\n"
-    "at 7692 wait screen 58 2\n"
-    "at 7710 snapshot first_quickrace_tip\n"
-    "at 7720 tap 512 384\n"
-    "at 7800 tap UI_QUICKRACE/UI_BUTTON_LEFT_RIGHT_1/BTN_RIGHT\n"
-    "at 7840 snapshot first_quickrace\n"
-    "at 7850 tap UI_QUICKRACE/UI_BUTTON_QUICKRACE/BTN_OK\n"
-    "at 7851 wait loaded\n"
-    "at 7852 snapshot first_quickrace_loaded\n"
-    "at 7853 press 1 384 512\n"
-    "at 7855 release 1\n"
-    "at 7855 autodrive on\n"
-    "at 8100 snapshot first_quickrace_race\n"
-    "at 9200 wait screen 47 2\n"
-    "at 9210 snapshot first_quickrace_results\n"
-    "at 9220 tap 512 384\n"
-    "at 9250 tap 512 384\n"
-    "at 9260 wait screen 44 2\n"
-    "at 9300 snapshot first_quickrace_career_results\n"
-    "at 9390 tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK\n"
-    "at 9431 wait screen 12 2\n"
-    "at 9470 snapshot first_quickrace_back\n"
-    "at 9480 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
-    "at 9481 wait screen 16 2\n"
-    "at 9510 snapshot first_menu_again\n";
+    "at 9490 tap 852 215\n"
+    "at 9520 snapshot first_menu_quickrace\n"
+    "at 9530 tap 800 384\n"
+    "at 9531 wait screen 35 2\n"
+    "at 9532 wait screen 58 2\n"
+    "at 9550 snapshot first_quickrace_tip\n"
+    "at 9560 tap 512 384\n"
+    "at 9640 tap UI_QUICKRACE/UI_BUTTON_LEFT_RIGHT_1/BTN_RIGHT\n"
+    "at 9680 snapshot first_quickrace\n"
+    "at 9690 tap UI_QUICKRACE/UI_BUTTON_QUICKRACE/BTN_OK\n"
+    "at 9691 wait loaded\n"
+    "at 9692 snapshot first_quickrace_loaded\n"
+    "at 9693 press 1 384 512\n"
+    "at 9695 release 1\n"
+    "at 9695 autodrive on\n"
+    "at 9940 snapshot first_quickrace_race\n"
+    "at 11040 wait screen 47 2\n"
+    "at 11050 snapshot first_quickrace_results\n"
+    "at 11060 tap 512 384\n"
+    "at 11090 tap 512 384\n"
+    "at 11100 wait screen 44 2\n"
+    "at 11140 snapshot first_quickrace_career_results\n"
+    "at 11230 tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK\n"
+    "at 11271 wait screen 12 2\n"
+    "at 11310 snapshot first_quickrace_back\n"
+    "at 11320 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
+    "at 11321 wait screen 16 2\n"
+    "at 11350 snapshot first_menu_again\n";
 
 // The options from the main menu, three spins on from the career: the
 // first page, its right arrow to the second, the units' km/h half and OK,
 // which stores the options and goes back; then the player leaves the game.
 const char kOptionsBlock[] =
     "# The options: the speed units switched to km/h; then the game is left.\n"
-    "at 9520 tap 852 215\n"
-    "at 9540 tap 852 215\n"
-    "at 9560 tap 852 215\n"
-    "at 9580 tap 800 384\n"
-    "at 9581 wait screen 28 2\n"
-    "at 9600 snapshot first_options\n"
-    "at 9610 tap UI_OPTIONS_1/HLP_RIGHT\n"
-    "at 9611 wait screen 29 2\n"
-    "at 9620 snapshot first_options_2\n"
-    "at 9621 tap UI_OPTIONS_2/UI_BUTTON_ROUNDED_LARGE_3/UI_BUTTON_ROUNDED_ANGLE_LARGE_R\n"
-    "at 9640 snapshot first_options_kmh\n"
-    "at 9650 tap UI_OPTIONS_2/UI_BUTTON_OPTIONS/BTN_OK\n"
-    "at 9651 wait screen 16 2\n"
-    "at 9680 snapshot first_menu_last\n"
-    "at 9690 terminate\n";
+    "at 11360 tap 852 215\n"
+    "at 11380 tap 852 215\n"
+    "at 11400 tap 852 215\n"
+    "at 11420 tap 800 384\n"
+    "at 11421 wait screen 28 2\n"
+    "at 11440 snapshot first_options\n"
+    "at 11450 tap UI_OPTIONS_1/HLP_RIGHT\n"
+    "at 11451 wait screen 29 2\n"
+    "at 11460 snapshot first_options_2\n"
+    "at 11461 tap UI_OPTIONS_2/UI_BUTTON_ROUNDED_LARGE_3/UI_BUTTON_ROUNDED_ANGLE_LARGE_R\n"
+    "at 11480 snapshot first_options_kmh\n"
+    "at 11490 tap UI_OPTIONS_2/UI_BUTTON_OPTIONS/BTN_OK\n"
+    "at 11491 wait screen 16 2\n"
+    "at 11520 snapshot first_menu_last\n"
+    "at 11530 terminate\n";
 
 // The second launch on the first run's documents: the tutorial is done, so
 // start-up ends on the main menu. Two spins bring the statistics to the
@@ -264,7 +271,7 @@ const char kRestartScript[] =
 std::string MakeSampleFirstStartScript()
 {
     return std::string("# The game from a first start, as a new player goes through it.\n"
-                       "frames 9700\n") +
+                       "frames 11540\n") +
            kTutorialBlock + kRacerBlock + kPoliceBlock + kQuickRaceBlock + kOptionsBlock;
 }
 

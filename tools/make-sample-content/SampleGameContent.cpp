@@ -67,6 +67,9 @@ struct GameEvent {
     float raceTime;           // seconds; 0 for a race without a clock
     unsigned gadgets;
     int32_t traffic;  // cars
+    // A speed trap's own time limit in seconds; 0 for the careers' usual
+    // kSpeedTrapTimeLimitSeconds.
+    float trapSeconds = 0.0f;
 };
 
 struct Tier {
@@ -132,7 +135,10 @@ const Career kCop = {
        {L"cop_02_apb", L"EVENT_COP_02", L"apb", 25000, 120.0f, kAllGadgets, 3},
        // The event maps show six events a tier.
        {L"cop_05_crackdown", L"EVENT_COP_05", L"crackdown", 22000, 150.0f, kCopGadgets, 3},
-       {L"cop_06_speedtrap", L"EVENT_COP_06", L"speedtrap", 24000, 90.0f, 0, 3},
+       // The police career's first speed trap gives a player who takes the
+       // bends slowly (the game's autodrive passes its last trap after some
+       // 65 s) time to pass every trap, so that they, not its clock, end it.
+       {L"cop_06_speedtrap", L"EVENT_COP_06", L"speedtrap", 24000, 90.0f, 0, 3, 75.0f},
        {L"cop_07_roadrace", L"EVENT_COP_07", L"roadrace", 26000, 0.0f, kAllGadgets, 2}}},
      {L"cop_tier_02",
       L"TIER_COP_02",
@@ -323,7 +329,8 @@ std::vector<PrefabRecord> ModeRecords(const GameEvent& event, bool cop, bool tut
     if (word == L"speedtrap")
         return {StartLineName(line), KitSpeedTrapDescription(kKitCourse3, kKitCopCarName, kSpeedTrapGold,
                                                              kSpeedTrapSilver, kSpeedTrapBronze,
-                                                             kSpeedTrapTimeLimitSeconds)};
+                                                             event.trapSeconds > 0.0f ? event.trapSeconds
+                                                                                      : kSpeedTrapTimeLimitSeconds)};
     return {};
 }
 

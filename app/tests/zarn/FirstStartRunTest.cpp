@@ -211,9 +211,8 @@ TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOp
     const qx::serialization::Object root = save.GetRoot();
     EXPECT_TRUE(root.Get<bool>(qx::String(L"TutorialComplete"), false));
     EXPECT_TRUE(root.Get<bool>(qx::String(L"UseKPH"), false)) << "the options' km/h was not kept";
-    // The racer's first event won with every star; the police one raced to
-    // its end (its bounty below) on the autodrive, its speed score short of
-    // a star: its record is kept without one.
+    // The racer's first event won with every star; the police speed trap
+    // raced to its last trap on the autodrive, fast enough for two.
     const qx::serialization::Object racer =
         zarn::gamedata::FindSaveRecord(save, L"Events", L"EventID", L"racer_tutorial");
     ASSERT_FALSE(racer.IsNull()) << "no record of the racer's first event";
@@ -221,7 +220,7 @@ TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOp
     const qx::serialization::Object police =
         zarn::gamedata::FindSaveRecord(save, L"Events", L"EventID", L"cop_06_speedtrap");
     ASSERT_FALSE(police.IsNull()) << "no record of the police event";
-    EXPECT_EQ(zarn::event::Rating::None, zarn::gamedata::GetEventRating(police));
+    EXPECT_EQ(zarn::event::Rating::Silver, zarn::gamedata::GetEventRating(police));
 
     // The saved bounty is what the three career results pages counted up:
     // the racer event, the police event, the quick race (the racer's).
