@@ -12,11 +12,15 @@
 // network, qx::NetworkReachability; auto asks the machine's interfaces),
 // device_name (the name the machine shows to other players, in place of a
 // handset's own name; "Player" unless set, one per process when two play
-// on one machine).
+// on one machine), net_interface (the network interface a Wi-Fi session
+// plays on, "lo" unless set: a LAN only when named) and net_discovery_port
+// (the UDP port hosts and browsers find each other on, 1 to 65535).
 // Unknown keys and bad values are refused with a log line.
 
 #include <string>
 #include <vector>
+
+#include "qx/LocalNetworkSettings.h"
 
 namespace qx {
 
@@ -38,6 +42,8 @@ struct PlatformConfig {
     std::string legalURL = kDefaultLegalURL;
     int reachability = 0;  // a qx::NetworkReachability::Setting
     std::string deviceName = kDefaultDeviceName;  // UTF-8
+    std::string netInterface = LocalNetworkSettings::kDefaultInterface;
+    int netDiscoveryPort = LocalNetworkSettings::kDefaultDiscoveryPort;
 
     // The defaults: folders inside the build tree.
     static PlatformConfig Defaults();
