@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "multiplayer/DatagramEndpoint.h"
 #include "multiplayer/data/Packet.h"
 #include "multiplayer/wifi/SocketAddress.h"
 #include "multiplayer/wifi/UdpPort.h"
@@ -21,17 +22,15 @@
 namespace multiplayer {
 namespace wifi {
 
-class Socket {
+class Socket : public DatagramEndpoint {
 public:
-    typedef boost::function<void(const uint8_t* data, size_t size, const std::string& from)> ReceiveHandler;
-
     // The local address is the first IPv4 address of the named interface,
     // or the any-address (port 0) when it has none.
     explicit Socket(const std::string& interfaceName);
     // The interface of the machine setting net_interface.
     Socket();
     // Closes the socket (its receive thread must not outlive it).
-    virtual ~Socket();
+    ~Socket() override;
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
 
@@ -51,9 +50,9 @@ public:
     int SendData(const SocketAddress& to, const data::Packet& packet);
     // A datagram to "a.b.c.d:port": 0, the system's error number, or
     // EDESTADDRREQ for a text that is no such address.
-    int SendDatagram(const uint8_t* data, size_t size, const std::string& to);
+    int SendDatagram(const uint8_t* data, size_t size, const std::string& to) override;
     // Each received datagram with its sender's "a.b.c.d:port".
-    void SetReceiveHandler(ReceiveHandler handler);
+    void SetReceiveHandler(ReceiveHandler handler) override;
 
     // The interface's first IPv4 address and its broadcast address (the
     // address with every host bit set: 127.255.255.255 on "lo"); false
