@@ -367,25 +367,43 @@ void Interface::InternalReceive(const uint8_t* data, size_t size, const std::str
     OnPacketReceived(data, size, sender);
 }
 
-bool Interface::InternalAdmits(const data::Packet& packet, const qx::String& key) const
+Interface::Admission Interface::InternalAdmits(const data::Packet& packet, const qx::String& key) const
 {
     const size_t payload = packet.GetPayloadLength();
+    bool sized = true, inTurn = true;
     switch (packet.GetType()) {
     case kDetailsRequest:
-        return GetState() == kHosting && payload == InternalData::kRequestSize;
+        sized = payload == InternalData::kRequestSize;
+        inTurn = GetState() == kHosting;
+        break;
     case kHostDetails:
-        return GetState() == kBrowsing && payload == InternalData::kHostDetailsSize;
+        sized = payload == InternalData::kHostDetailsSize;
+        inTurn = GetState() == kBrowsing;
+        break;
     case kConnectRequest:
-        return GetState() == kHosting && payload == data::NetworkString::kWireSize;
+        sized = payload == data::NetworkString::kWireSize;
+        inTurn = GetState() == kHosting;
+        break;
     case kConnectCancel:
     case kQuit:
-        return payload == 0;
+        sized = payload == 0;
+        break;
     case kConnectAccept:
     case kConnectReject:
-        return payload == 0 && !m_ConnectKey.empty() && key == m_ConnectKey;
+        sized = payload == 0;
+        inTurn = !m_ConnectKey.empty() && key == m_ConnectKey;
+        break;
     default:
-        return true;
+        break;
     }
+    if (!sized)
+        return kDrop;
+    if (inTurn)
+        return kTake;
+    // Out of turn: a peer already in the table still has its reliable
+    // datagram acknowledged (a resend of one taken before, whose
+    // acknowledgement was lost), and nothing more.
+    return FindPeerData(key) && (packet.GetFlags() & data::Header::kReliable) ? kAcknowledgeOnly : kDrop;
 }
 
 void Interface::OnPacketReceived(const uint8_t* bytes, size_t size, const SocketAddress& sender)
@@ -396,7 +414,8 @@ void Interface::OnPacketReceived(const uint8_t* bytes, size_t size, const Socket
     // Acknowledgements are the core's, whatever their type.
     const bool acknowledgement = (packet.GetFlags() & data::Header::kAcknowledgement) != 0;
     const qx::String key = Lookup(sender, false);
-    if (!acknowledgement && !InternalAdmits(packet, key))
+    const Admission admission = acknowledgement ? kTake : InternalAdmits(packet, key);
+    if (admission == kDrop)
         return;
     const bool mapped = m_AddressToKey.find(sender) != m_AddressToKey.end();
     m_Verifying = !mapped;
@@ -406,7 +425,7 @@ void Interface::OnPacketReceived(const uint8_t* bytes, size_t size, const Socket
     m_Verifying = false;
     if (!mapped && FindPeerData(key))
         Lookup(sender, true);
-    if (!verified)
+    if (!verified || admission != kTake)
         return;
 
     switch (packet.GetType()) {

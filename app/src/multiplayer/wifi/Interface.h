@@ -13,9 +13,11 @@
 // and 8 none). A details request is taken only while hosting and answered
 // at most once a second per sending address; a details answer only while
 // browsing; a join request only while hosting; an accept or a reject only
-// from the key of the outstanding Connect. Only senders whose datagram the
-// core takes (or that get a table entry) are mapped, and a purge forgets
-// their mapping. A confirmed host is keyed by the address its details came
+// from the key of the outstanding Connect (one out of turn from a peer in
+// the table is still acknowledged, so that a resend whose first
+// acknowledgement was lost stops, and is not acted on). Only senders whose
+// datagram the core takes (or that get a table entry) are mapped, and a
+// purge forgets their mapping. A confirmed host is keyed by the address its details came
 // from, whatever address the details advertise (a mismatch is logged).
 //
 // Failures: a send that fails with EHOSTDOWN reports error 4 (type 0), one
@@ -140,7 +142,12 @@ private:
     void InternalCloseSocket();
     void InternalStopDiscovery();
     void InternalReceive(const uint8_t* data, size_t size, const std::string& from);
-    bool InternalAdmits(const data::Packet& packet, const qx::String& key) const;
+    enum Admission {
+        kDrop,
+        kAcknowledgeOnly,
+        kTake,
+    };
+    Admission InternalAdmits(const data::Packet& packet, const qx::String& key) const;
     void InternalAnswerDetails(const data::Packet& packet, const SocketAddress& sender, const qx::String& key);
     void InternalTakeHost(const data::Packet& packet, const SocketAddress& sender);
     void InternalTakeJoinRequest(const data::Packet& packet, const qx::String& key);

@@ -221,6 +221,29 @@ TEST_F(WifiInterfaceTest, ARejectLeavesOnThreeTicksAndThenTheClientIsPurged)
     EXPECT_TRUE(MapsEmpty(*host->backend));
 }
 
+// A join request resent after the host stopped (its first acknowledgement
+// lost) is acknowledged again, and not taken again.
+TEST_F(WifiInterfaceTest, AResentJoinRequestOutOfTurnIsAcknowledgedOnly)
+{
+    std::unique_ptr<WifiRig::End> host = rig.Host(L"Host");
+    RawPeer client;
+    const std::vector<uint8_t> request = Datagram(0x02, 3, 4, Name(L"Guest"));
+    client.SendTo(host->Port(), request);
+    ASSERT_TRUE(rig.Until({}, [&] { return !host->listener.Keys<ev::BackendPeerConnectRequestEvent>().empty(); }));
+    client.Collect(rig.pump, 50);
+    host->Command(ev::BackendPeerConnectAcceptEvent(client.Key()));
+    host->Command(ev::CommandStopEvent());
+    ASSERT_EQ(host->backend->GetState(), BackendInterface::kStopped);
+    client.SendTo(host->Port(), request);
+    const auto got = client.Collect(rig.pump, 100);
+    size_t acknowledgements = 0;
+    for (const auto& d : got)
+        acknowledgements += d.size() == 24 && d[0] == 0x0B && wifitest::U32At(d, 4) == 3u && wifitest::U32At(d, 8) == 4u;
+    EXPECT_EQ(acknowledgements, 1u);
+    EXPECT_EQ(host->listener.Keys<ev::BackendPeerConnectRequestEvent>().size(), 1u);
+    EXPECT_EQ(host->listener.Keys<ev::BackendPeerAddEvent>().size(), 1u);
+}
+
 TEST_F(WifiInterfaceTest, JunkFromManyPortsLeavesEveryMapEmpty)
 {
     std::unique_ptr<WifiRig::End> host = rig.Host(L"Host");
