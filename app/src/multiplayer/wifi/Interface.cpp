@@ -522,9 +522,33 @@ bool Interface::Test()
     return !Equal(probe.GetLocalAddress(), SocketAddress(0, 0));
 }
 
+namespace {
+
+Interface::LinkSource& LinkSourceSlot()
+{
+    static Interface::LinkSource source;
+    return source;
+}
+
+}  // namespace
+
 bool Interface::TestWifi3g()
 {
-    return Socket::HasUpNonLoopbackInterface();
+    switch (qx::NetworkReachability::GetSetting()) {
+    case qx::NetworkReachability::kOnline:
+        return true;
+    case qx::NetworkReachability::kOffline:
+        return false;
+    case qx::NetworkReachability::kAuto:
+        break;
+    }
+    const LinkSource& source = LinkSourceSlot();
+    return qx::NetworkReachability::HasUsableLink(source ? source() : qx::NetworkReachability::GetLinks());
+}
+
+void Interface::SetLinkSource(const LinkSource& source)
+{
+    LinkSourceSlot() = source;
 }
 
 }  // namespace wifi

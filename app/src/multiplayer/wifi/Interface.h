@@ -47,6 +47,7 @@
 #include "multiplayer/wifi/Socket.h"
 #include "multiplayer/wifi/SocketAddress.h"
 #include "multiplayer/wifi/UdpPort.h"
+#include "qx/NetworkReachability.h"
 
 namespace multiplayer {
 namespace wifi {
@@ -102,8 +103,16 @@ public:
 
     // The interface of net_interface is up with an IPv4 address.
     static bool Test();
-    // Some interface other than the loopback is up with an IPv4 address.
+    // Whether a Wi-Fi or cellular link is reachable, as the menus ask
+    // before going online: the machine setting "reachability" decides
+    // (qx::NetworkReachability); online and offline answer so, auto asks
+    // the machine's interfaces, where one up and running, not the loopback,
+    // with an address, counts. Any thread; no side effects.
     static bool TestWifi3g();
+    typedef boost::function<qx::NetworkReachability::LinkList()> LinkSource;
+    // Where auto reads the interfaces from; an empty function restores the
+    // machine's own. Not for use while another thread tests.
+    static void SetLinkSource(const LinkSource& source);
 
     // Discovery's side.
     bool OpenSessionSocket() override;

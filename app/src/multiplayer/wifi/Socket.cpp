@@ -106,18 +106,5 @@ bool Socket::FindInterfaceAddress(const std::string& interfaceName, SocketAddres
     return found;
 }
 
-bool Socket::HasUpNonLoopbackInterface()
-{
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return false;
-    bool found = false;
-    for (ifaddrs* entry = list; entry && !found; entry = entry->ifa_next)
-        found = entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET && (entry->ifa_flags & IFF_UP) &&
-                (entry->ifa_flags & IFF_RUNNING) && !(entry->ifa_flags & IFF_LOOPBACK);
-    freeifaddrs(list);
-    return found;
-}
-
 }  // namespace wifi
 }  // namespace multiplayer

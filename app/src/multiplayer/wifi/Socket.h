@@ -59,9 +59,6 @@ public:
     // when the interface has no IPv4 address or is down.
     static bool FindInterfaceAddress(const std::string& interfaceName, SocketAddress& address,
                                      SocketAddress* broadcast);
-    // Whether an interface other than the loopback is up with an IPv4
-    // address.
-    static bool HasUpNonLoopbackInterface();
 
 private:
     void InternalReceive(const uint8_t* data, size_t size, const SocketAddress& from);
