@@ -86,10 +86,10 @@ void LanDiscovery::StartHost()
         m_Options.instanceName = "Player";
     m_PublishedName = InstanceNameForAttempt(m_Options.instanceName, 1);
     m_PublishedAt = InternalNow();
-    // Asks who is there (a host of the same name answers, and one of us
-    // renames), then tells.
+    m_Announced = false;
+    // Asks who is there; a host of this name answers within the probe, and
+    // this one renames before it first announces (from Tick).
     InternalSend(InternalMessage(DiscoveryMessage::kQuery), m_Broadcast);
-    InternalAnnounce(m_Broadcast);
 }
 
 void LanDiscovery::StartBrowser()
@@ -109,8 +109,10 @@ void LanDiscovery::StopHost()
 {
     if (!m_Publishing)
         return;
-    InternalSend(InternalMessage(DiscoveryMessage::kGoodbye), m_Broadcast);
+    if (m_Announced)
+        InternalSend(InternalMessage(DiscoveryMessage::kGoodbye), m_Broadcast);
     m_Publishing = false;
+    m_Announced = false;
     InternalClosePorts();
 }
 
@@ -145,8 +147,12 @@ void LanDiscovery::RestartBrowser()
 void LanDiscovery::Tick()
 {
     const uint64_t now = InternalNow();
-    if (m_Publishing && now - m_LastAnnounce >= kAnnounceInterval)
+    if (m_Publishing && !m_Announced && now - m_PublishedAt >= kProbeInterval) {
+        m_Announced = true;
         InternalAnnounce(m_Broadcast);
+    } else if (m_Announced && now - m_LastAnnounce >= kAnnounceInterval) {
+        InternalAnnounce(m_Broadcast);
+    }
     if (!m_Browsing)
         return;
     std::vector<std::string> stale;
@@ -234,7 +240,7 @@ void LanDiscovery::InternalReceive(const uint8_t* data, size_t size, const Socke
 void LanDiscovery::InternalHostReceive(const DiscoveryMessage& message, const SocketAddress& from)
 {
     if (message.kind == DiscoveryMessage::kQuery) {
-        if (from.port != m_Direct.GetPort() || !Equal(from, m_LocalAddress))
+        if (m_Announced && (from.port != m_Direct.GetPort() || !Equal(from, m_LocalAddress)))
             InternalAnnounce(from);
         return;
     }
@@ -247,16 +253,20 @@ void LanDiscovery::InternalHostReceive(const DiscoveryMessage& message, const So
     const uint32_t ownAge = InternalMessage(DiscoveryMessage::kAnnounce).age;
     const SocketAddress own(m_LocalAddress.address, static_cast<uint16_t>(m_Owner.GetSessionPort()));
     const SocketAddress other(from.address, message.port);
-    const bool younger = ownAge < message.age || (ownAge == message.age && other < own);
+    // While probing this host is the younger by rule.
+    const bool younger =
+        !m_Announced || ownAge < message.age || (ownAge == message.age && other < own);
     if (!younger) {
         InternalAnnounce(m_Broadcast);
         return;
     }
-    InternalSend(InternalMessage(DiscoveryMessage::kGoodbye), m_Broadcast);
+    if (m_Announced)
+        InternalSend(InternalMessage(DiscoveryMessage::kGoodbye), m_Broadcast);
     ++m_NameAttempt;
     m_PublishedName = InstanceNameForAttempt(m_Options.instanceName, m_NameAttempt);
     QX_LOG(g_LogInfo) << "LanDiscovery: the name is taken; publishing as \"" << m_PublishedName << "\"\n";
-    InternalAnnounce(m_Broadcast);
+    if (m_Announced)
+        InternalAnnounce(m_Broadcast);
 }
 
 void LanDiscovery::InternalBrowserReceive(const DiscoveryMessage& message, const SocketAddress& from)

@@ -9,11 +9,15 @@
 // (net_discovery_port); each end also sends from a port of its own, on
 // which a host's answer to a query arrives.
 //
-// Host: announces on publishing, every kAnnounceInterval from Tick and to
-// every query (to the querier alone), and says goodbye when it stops. Its
-// instance name is the device name (at most 63 bytes of UTF-8); when it
-// hears another host of the same name that published earlier, it says
-// goodbye and takes the name with " (2)", then " (3)" and so on.
+// Host: on publishing it asks who is there and listens for kProbeInterval
+// (a host of its name answers, and it takes the name with " (2)", then
+// " (3)" and so on, before any browser has seen it under the taken name);
+// then it announces, again every kAnnounceInterval from Tick and to every
+// query (to the querier alone), and says goodbye when it stops. Its
+// instance name is the device name (at most 63 bytes of UTF-8); two hosts
+// that still meet under one name (both probing at once) settle it by the
+// announcements' ages: the younger renames, with a goodbye for the old
+// name.
 // Browser: queries on starting; lists a host on its first announcement
 // (at most kMaxListed at once), refreshes it on each later one and forgets
 // it after a goodbye or when three announcements in a row are missed;
@@ -66,6 +70,7 @@ public:
 class LanDiscovery {
 public:
     static constexpr uint32_t kAnnounceInterval = 1000;
+    static constexpr uint32_t kProbeInterval = 250;
     static constexpr size_t kMaxListed = 32;
     static constexpr const char* kDomain = "local";
 
@@ -105,6 +110,8 @@ public:
     const std::string& GetServiceType() const { return m_ServiceType; }
     bool IsHost() const { return m_Host; }
     bool IsPublishing() const { return m_Publishing; }
+    // Publishing, its name settled and announced.
+    bool IsAnnounced() const { return m_Publishing && m_Announced; }
     bool IsBrowsing() const { return m_Browsing; }
     // The name published now (UTF-8).
     const std::string& GetPublishedName() const { return m_PublishedName; }
@@ -140,6 +147,7 @@ private:
     UdpPort m_Listen;  // the discovery port, shared by every end on the machine
     UdpPort m_Direct;  // this end's own port: sends, and the answers to its queries
     bool m_Publishing = false;
+    bool m_Announced = false;
     bool m_Browsing = false;
     std::string m_PublishedName;
     int m_NameAttempt = 1;

@@ -131,7 +131,12 @@ TEST_F(LanDiscoveryTest, ABrowserFindsAHostAtItsAddressAndSessionPortAndLosesItA
     ASSERT_TRUE(host->IsPublishing());
     std::unique_ptr<LanDiscovery> browser = Browser(browserOwner);
     ASSERT_TRUE(browser->IsBrowsing());
-    // Found well within a second of wall time: the query is answered at once.
+    // While it probes for its name the host is not announced.
+    m_Pump.For(100);
+    EXPECT_FALSE(host->IsAnnounced());
+    EXPECT_TRUE(browserOwner.found.empty());
+    // Found as soon as the probe ends.
+    Advance(250, {host.get(), browser.get()});
     ASSERT_TRUE(m_Pump.Until([&] { return !browserOwner.found.empty(); }, 1000));
     EXPECT_EQ(browserOwner.found[0].address, SocketAddress(0x7F000001u, 40001));
     EXPECT_EQ(browserOwner.found[0].name, "Kitchen");
@@ -153,6 +158,7 @@ TEST_F(LanDiscoveryTest, AHostThatVanishesIsForgottenAfterThreeMissedAnnouncemen
     RecordingOwner hostOwner(40002), browserOwner(0);
     std::unique_ptr<LanDiscovery> host = Host(hostOwner, "Gone");
     std::unique_ptr<LanDiscovery> browser = Browser(browserOwner);
+    Advance(250, {host.get(), browser.get()});
     ASSERT_TRUE(m_Pump.Until([&] { return browserOwner.found.size() == 1; }, 1000));
     Advance(2000, {host.get(), browser.get()});
     host.reset();  // no goodbye: as when the process is killed
@@ -167,12 +173,17 @@ TEST_F(LanDiscoveryTest, ASecondHostOfTheSameNameTakesTheNameWithTwo)
     RecordingOwner firstOwner(40003), secondOwner(40004), browserOwner(0);
     std::unique_ptr<LanDiscovery> first = Host(firstOwner, "Player");
     Advance(1000, {first.get()});
-    std::unique_ptr<LanDiscovery> second = Host(secondOwner, "Player");
-    ASSERT_TRUE(m_Pump.Until([&] { return second->GetPublishedName() == "Player (2)"; }, 1000));
-    EXPECT_EQ(first->GetPublishedName(), "Player");
     std::unique_ptr<LanDiscovery> browser = Browser(browserOwner);
+    std::unique_ptr<LanDiscovery> second = Host(secondOwner, "Player");
+    // The first host answers the second's probe: the second renames before
+    // it ever announces, so the browser never sees it under the taken name.
+    ASSERT_TRUE(m_Pump.Until([&] { return second->GetPublishedName() == "Player (2)"; }, 1000));
+    EXPECT_FALSE(second->IsAnnounced());
+    EXPECT_EQ(first->GetPublishedName(), "Player");
     Advance(1500, {first.get(), second.get(), browser.get()});
     EXPECT_EQ(browser->GetListedCount(), 2u);
+    EXPECT_EQ(browserOwner.found.size(), 2u);
+    EXPECT_TRUE(browserOwner.Count("lost Player") == 0);
     EXPECT_EQ(first->GetPublishedName(), "Player");
     EXPECT_EQ(second->GetPublishedName(), "Player (2)");
 }
@@ -182,6 +193,7 @@ TEST_F(LanDiscoveryTest, RestartReportsEveryListedHostLostAndFindsThemAgain)
     RecordingOwner a(40005), b(40006), c(40007), browserOwner(0);
     std::unique_ptr<LanDiscovery> ha = Host(a, "A"), hb = Host(b, "B"), hc = Host(c, "C");
     std::unique_ptr<LanDiscovery> browser = Browser(browserOwner);
+    Advance(250, {ha.get(), hb.get(), hc.get(), browser.get()});
     ASSERT_TRUE(m_Pump.Until([&] { return browserOwner.found.size() == 3; }, 1000));
     browserOwner.log.clear();
     browser->RestartBrowser();
@@ -201,6 +213,7 @@ TEST_F(LanDiscoveryTest, AHostWhoseAddressIsKnownIsNotHandedOverAgain)
     browserOwner.known.push_back(SocketAddress(0x7F000001u, 40008));
     std::unique_ptr<LanDiscovery> host = Host(hostOwner, "Known");
     std::unique_ptr<LanDiscovery> browser = Browser(browserOwner);
+    Advance(250, {host.get(), browser.get()});
     ASSERT_TRUE(m_Pump.Until([&] { return browser->GetListedCount() == 1; }, 1000));
     Advance(2000, {host.get(), browser.get()});
     EXPECT_TRUE(browserOwner.found.empty());

@@ -11,13 +11,27 @@
 //             [--impair "loss:30,jitter:80,dup:5,seed:7"] [--count 200]
 //             [--timeout-ms 90000]
 //
+// Two more roles show the local service discovery alone, printing each
+// step with the machine's monotonic clock in milliseconds ("at=MS"):
+//   --role announce: publishes --name for --timeout-ms, then says goodbye
+//                    (prints "published NAME" and "stopped");
+//   --role watch:    browses for --timeout-ms, restarting once at
+//                    --restart-at-ms (prints "found NAME ADDRESS",
+//                    "lost NAME", "restart"). An address it was handed
+//                    stays known until its host is lost, as the backend
+//                    keeps it mapped.
+//
 // Traffic stays on the loopback: the interface is "lo", and a host found
 // at an address outside 127.0.0.0/8 is never joined.
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +45,7 @@
 #include "multiplayer/data/SessionInfo.h"
 #include "multiplayer/event/BackendEvents.h"
 #include "multiplayer/wifi/Interface.h"
+#include "multiplayer/wifi/LanDiscovery.h"
 #include "platform/linux/qx/MainThreadQueue.h"
 #include "qx/IEventListener.h"
 #include "qx/Platform.h"
@@ -78,6 +93,7 @@ struct Arguments {
     std::string impair;
     int count = 200;
     int timeoutMs = 90000;
+    int restartAtMs = 0;
 };
 
 bool ParseArguments(int argc, char** argv, Arguments& a)
@@ -96,11 +112,110 @@ bool ParseArguments(int argc, char** argv, Arguments& a)
             a.count = std::atoi(value.c_str());
         else if (key == "--timeout-ms")
             a.timeoutMs = std::atoi(value.c_str());
+        else if (key == "--restart-at-ms")
+            a.restartAtMs = std::atoi(value.c_str());
         else
             return false;
     }
-    return (a.role == "host" || a.role == "client") && a.discoveryPort > 0 && a.discoveryPort < 65536 &&
+    return (a.role == "host" || a.role == "client" || a.role == "announce" || a.role == "watch") && a.discoveryPort > 0 && a.discoveryPort < 65536 &&
            a.count > 0 && a.count <= 100000 && a.timeoutMs > 0 && a.timeoutMs <= 600000;
+}
+
+uint64_t MonotonicMs()
+{
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+// Discovery's owner for the two discovery roles: prints what it is told.
+class PrintingOwner : public multiplayer::wifi::DiscoveryOwner {
+public:
+    explicit PrintingOwner(int port) : m_Port(port) {}
+    bool OpenSessionSocket() override { return true; }
+    int GetSessionPort() const override { return m_Port; }
+    void AddHostUnconfirmed(const multiplayer::wifi::SocketAddress& address, const qx::String& name) override
+    {
+        m_Known[qx::StringToStdString(name)] = address;
+        std::printf("found %s %s at=%llu\n", qx::StringToStdString(name).c_str(),
+                    multiplayer::wifi::ToText(address).c_str(), static_cast<unsigned long long>(MonotonicMs()));
+        std::fflush(stdout);
+    }
+    void RemoveHostUnconfirmed(const qx::String& name) override
+    {
+        m_Known.erase(qx::StringToStdString(name));
+        std::printf("lost %s at=%llu\n", qx::StringToStdString(name).c_str(),
+                    static_cast<unsigned long long>(MonotonicMs()));
+        std::fflush(stdout);
+    }
+    bool IsAddressFound(const multiplayer::wifi::SocketAddress& address) const override
+    {
+        for (const auto& known : m_Known)
+            if (known.second == address)
+                return true;
+        return false;
+    }
+    void OnDiscoveryError(const multiplayer::event::ErrorEvent& error) override
+    {
+        std::printf("error %d/%d at=%llu\n", error.GetCode(), error.GetType(),
+                    static_cast<unsigned long long>(MonotonicMs()));
+        std::fflush(stdout);
+    }
+
+private:
+    int m_Port;
+    std::map<std::string, multiplayer::wifi::SocketAddress> m_Known;
+};
+
+// The discovery roles: announce or watch for the time given.
+int RunDiscovery(const Arguments& args)
+{
+    qx::MainThreadQueue mainThread;
+    multiplayer::wifi::LanDiscovery::Options options = multiplayer::wifi::LanDiscovery::DefaultOptions(
+        [&mainThread](const boost::function<void()>& work) { return mainThread.Post(work); });
+    options.interfaceName = "lo";
+    options.discoveryPort = args.discoveryPort;
+    options.instanceName = args.name.empty() ? "Player" : args.name;
+    options.clock = &MonotonicMs;
+    const bool announce = args.role == "announce";
+    // A session port of the process's own: its id, in the dynamic range.
+    PrintingOwner owner(40000 + static_cast<int>(getpid() % 20000));
+    multiplayer::wifi::LanDiscovery discovery(owner, announce, multiplayer::Settings::kDefaultGameID, options);
+    if (announce) {
+        discovery.StartHost();
+        std::printf("published %s at=%llu\n", discovery.GetPublishedName().c_str(),
+                    static_cast<unsigned long long>(MonotonicMs()));
+    } else {
+        discovery.StartBrowser();
+    }
+    std::fflush(stdout);
+    const uint64_t start = MonotonicMs();
+    std::string published = discovery.GetPublishedName();
+    bool restarted = false;
+    for (uint64_t loops = 0; loops < 10000000 && MonotonicMs() - start < static_cast<uint64_t>(args.timeoutMs);
+         ++loops) {
+        mainThread.RunNextFor(10);
+        mainThread.RunPending();
+        discovery.Tick();
+        if (announce && discovery.GetPublishedName() != published) {
+            published = discovery.GetPublishedName();
+            std::printf("published %s at=%llu\n", published.c_str(), static_cast<unsigned long long>(MonotonicMs()));
+            std::fflush(stdout);
+        }
+        if (!announce && !restarted && args.restartAtMs > 0 &&
+            MonotonicMs() - start >= static_cast<uint64_t>(args.restartAtMs)) {
+            restarted = true;
+            std::printf("restart at=%llu\n", static_cast<unsigned long long>(MonotonicMs()));
+            discovery.RestartBrowser();
+        }
+    }
+    if (announce)
+        discovery.StopHost();
+    else
+        discovery.StopBrowser();
+    std::printf("stopped at=%llu\n", static_cast<unsigned long long>(MonotonicMs()));
+    std::fflush(stdout);
+    return 0;
 }
 
 }  // namespace
@@ -114,6 +229,8 @@ int main(int argc, char** argv)
                      "[--count N] [--timeout-ms N]\n");
         return 1;
     }
+    if (args.role == "announce" || args.role == "watch")
+        return RunDiscovery(args);
     const bool host = args.role == "host";
     const char mark = host ? 'H' : 'C';
     multiplayer::ImpairmentSettings impairment;
