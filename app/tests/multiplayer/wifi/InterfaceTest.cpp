@@ -207,8 +207,9 @@ TEST_F(WifiInterfaceTest, ARejectLeavesOnThreeTicksAndThenTheClientIsPurged)
         for (const auto& d : client.Collect(rig.pump, 30))
             if (wifitest::U32At(d, 4) == 6u)
                 rejects.push_back(d);
-        if (tick < 2)
+        if (tick < 2) {
             EXPECT_TRUE(host->backend->FindPeerData(client.Key())) << tick;
+        }
     }
     // Once at the deny and once on each of the three ticks, one sequence.
     ASSERT_EQ(rejects.size(), 4u);

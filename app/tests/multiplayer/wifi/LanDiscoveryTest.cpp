@@ -13,7 +13,7 @@ using multiplayer::wifi::DiscoveryMessage;
 using multiplayer::wifi::LanDiscovery;
 using multiplayer::wifi::SocketAddress;
 
-namespace {
+namespace lantest {
 
 // The backend's side, recorded.
 class RecordingOwner : public multiplayer::wifi::DiscoveryOwner {
@@ -68,6 +68,10 @@ public:
     std::vector<std::string> errors;
 };
 
+}  // namespace lantest
+
+using lantest::RecordingOwner;
+
 // Ends of one test, on a discovery port of the test's own and one clock.
 class LanDiscoveryTest : public ::testing::Test {
 protected:
@@ -112,8 +116,6 @@ protected:
     uint64_t m_Now = 100000;
     wifitest::MainThreadPump m_Pump;
 };
-
-}  // namespace
 
 TEST_F(LanDiscoveryTest, TheServiceTypeCarriesTheGameId)
 {
