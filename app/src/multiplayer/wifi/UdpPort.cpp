@@ -86,8 +86,11 @@ private:
         ++shared->pending;
         const bool posted = m_Poster([shared, bytes, sender] {
             --shared->pending;
-            if (shared->open && shared->handler)
-                shared->handler(bytes->data(), bytes->size(), sender);
+            if (!shared->open || !shared->handler)
+                return;
+            // A copy: the handler may close the port, which clears it.
+            const Handler handler = shared->handler;
+            handler(bytes->data(), bytes->size(), sender);
         });
         if (!posted)
             --shared->pending;

@@ -6,6 +6,7 @@
 
 #include "WifiRig.h"
 #include "multiplayer/wifi/WifiLog.h"
+#include "qx/LocalNetworkSettings.h"
 
 using multiplayer::BackendInterface;
 using multiplayer::wifi::Interface;
@@ -410,6 +411,16 @@ TEST_F(WifiInterfaceTest, SendAndDiscoveryErrorsShutDownOnTheNextTurnNotInsideTh
             EXPECT_TRUE(errors.empty()) << c.what;
         }
     }
+}
+
+TEST_F(WifiInterfaceTest, WifiIsAvailableWhenTheSessionsInterfaceHasAnIPv4Address)
+{
+    EXPECT_TRUE(Interface::Test());
+    const std::string kept = qx::LocalNetworkSettings::GetInterface();
+    const int port = qx::LocalNetworkSettings::GetDiscoveryPort();
+    qx::LocalNetworkSettings::Set("qx-none0", port);
+    EXPECT_FALSE(Interface::Test());
+    qx::LocalNetworkSettings::Set(kept, port);
 }
 
 TEST_F(WifiInterfaceTest, TheTraceChannelExistsAndIsSilent)
