@@ -70,7 +70,8 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v)
 void PutText(std::vector<uint8_t>& out, const std::string& text)
 {
     out.push_back(static_cast<uint8_t>(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
+    for (char ch : text)
+        out.push_back(static_cast<uint8_t>(ch));
 }
 
 bool TakeText(const uint8_t* bytes, size_t size, size_t& at, std::string& text)
@@ -144,7 +145,9 @@ std::vector<uint8_t> DiscoveryMessage::Write() const
                           << ", name of " << instance.size() << " bytes)\n";
         return out;
     }
-    out.insert(out.end(), kMagic, kMagic + 4);
+    out.reserve(kFixedSize + 3 + serviceType.size() + domain.size() + instance.size());
+    for (uint8_t byte : kMagic)
+        out.push_back(byte);
     out.push_back(kVersion);
     out.push_back(kind);
     PutU16(out, port);
