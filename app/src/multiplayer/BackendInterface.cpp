@@ -74,7 +74,7 @@ bool BackendInterface::ShouldIgnoreFromUnknown(const data::Header& header)
 {
     if (header.flags & data::Header::kAcknowledgement)
         return true;
-    if (header.type == 16 || header.type == 17)
+    if (header.type == kTypePing || header.type == kTypePong)
         return true;
     return m_State == kStopped;
 }
@@ -144,16 +144,16 @@ bool BackendInterface::OnEvent(const qx::Event& event)
         return true;
     }
     if (As<event::BackendPeerReadyEvent>(event)) {
-        InternalSendHeaderOnly(9);
+        SendSignal(kTypeReady);
         return true;
     }
     if (As<event::BackendPeerUnreadyEvent>(event)) {
-        InternalSendHeaderOnly(10);
+        SendSignal(kTypeUnready);
         return true;
     }
     if (const auto* e = As<event::BackendPeerProceedEvent>(event)) {
         const data::Proceed proceed = e->GetProceed();
-        data::Packet packet(data::Header::kReliable, 11, 0, 0, reinterpret_cast<const uint8_t*>(&proceed),
+        data::Packet packet(data::Header::kReliable, kTypeProceed, 0, 0, reinterpret_cast<const uint8_t*>(&proceed),
                             sizeof(proceed));
         SendData(packet);
         return true;
@@ -168,14 +168,14 @@ bool BackendInterface::OnEvent(const qx::Event& event)
     }
     if (As<event::SyncLeaveEvent>(event)) {
         m_Synchroniser.Stop();
-        InternalSendHeaderOnly(23);
+        SendSignal(kTypeSyncLeave);
         return true;
     }
     if (As<event::SyncFailedEvent>(event)) {
         const int32_t state = m_Synchroniser.GetState();
         if (state != Synchroniser::kIdle && state != Synchroniser::kFailed) {
             m_Synchroniser.Stop();
-            InternalSendHeaderOnly(22);
+            SendSignal(kTypeSyncFailed);
         }
         // Left for other receivers.
         return false;
@@ -189,7 +189,7 @@ bool BackendInterface::OnEvent(const qx::Event& event)
     return false;
 }
 
-void BackendInterface::InternalSendHeaderOnly(int32_t type)
+void BackendInterface::SendSignal(int32_t type)
 {
     data::Header header;
     header.flags = data::Header::kReliable;
@@ -201,7 +201,7 @@ void BackendInterface::InternalSendHeaderOnly(int32_t type)
 void BackendInterface::InternalOnSyncEnter(uint64_t target, uint64_t clock)
 {
     m_Synchroniser.Ready(target, clock);
-    InternalSendHeaderOnly(18);
+    SendSignal(kTypeSyncEnter);
     if (m_LocalPeer->IsHost() && m_Synchroniser.GetState() == Synchroniser::kReady &&
         InternalEveryPeerInSyncState(1))
         m_Synchroniser.begin();
@@ -397,13 +397,13 @@ void BackendInterface::ProcessPacket(const data::Packet& packet, const qx::Strin
         return;
     }
     switch (type) {
-    case 9:
+    case kTypeReady:
         m_Listener.OnEvent(event::BackendPeerReadyEvent(key));
         break;
-    case 10:
+    case kTypeUnready:
         m_Listener.OnEvent(event::BackendPeerUnreadyEvent(key));
         break;
-    case 11: {
+    case kTypeProceed: {
         QX_FAIL_COND(packet.GetPayloadLength() != sizeof(data::Proceed), g_BackendWarn,
                      "a proceed of " << packet.GetPayloadLength() << " bytes from " << key);
         data::Proceed proceed;
@@ -411,25 +411,25 @@ void BackendInterface::ProcessPacket(const data::Packet& packet, const qx::Strin
         m_Listener.OnEvent(event::BackendPeerProceedEvent(key, proceed));
         break;
     }
-    case 16: {
-        data::Packet pong(0x00, 17, 0, 0, packet.GetPayload(), packet.GetPayloadLength());
+    case kTypePing: {
+        data::Packet pong(0x00, kTypePong, 0, 0, packet.GetPayload(), packet.GetPayloadLength());
         SendData(pong, key);
         break;
     }
-    case 17:
+    case kTypePong:
         InternalOnPong(packet, key);
         break;
-    case 18: {
+    case kTypeSyncEnter: {
         GetPeerData(key).syncData.state = 1;
         if (m_LocalPeer->IsHost() && m_Synchroniser.GetState() == Synchroniser::kReady &&
             InternalEveryPeerInSyncState(1))
             m_Synchroniser.begin();
         break;
     }
-    case 19:
+    case kTypeSyncSample:
         m_Synchroniser.ReceiveSyncData(packet, GetPeerData(key).syncData, GetNow());
         break;
-    case 20: {
+    case kTypeSyncSamplesComplete: {
         Synchroniser::PeerSyncData& sync = GetPeerData(key).syncData;
         if (sync.state != 1)
             break;
@@ -438,14 +438,14 @@ void BackendInterface::ProcessPacket(const data::Packet& packet, const qx::Strin
             m_Synchroniser.Finish();
         break;
     }
-    case 21:
+    case kTypeSyncCalculate:
         m_Synchroniser.Calculate();
         break;
-    case 22:
+    case kTypeSyncFailed:
         m_Synchroniser.Stop();
         m_Listener.OnEvent(event::SyncFailedEvent(0, 0));
         break;
-    case 23:
+    case kTypeSyncLeave:
         GetPeerData(key).syncData.state = 0;
         break;
     default:
@@ -575,7 +575,7 @@ void BackendInterface::Tick(qx::Timestep step)
     if (m_PingAccumulator > static_cast<uint32_t>(m_Settings.GetPingInterval())) {
         m_PingAccumulator = 0;
         boost::shared_ptr<data::Packet> ping = boost::make_shared<data::Packet>(
-            data::Header::kNoTimestamp, 16, 0, 0, reinterpret_cast<const uint8_t*>(&now), sizeof(now));
+            data::Header::kNoTimestamp, kTypePing, 0, 0, reinterpret_cast<const uint8_t*>(&now), sizeof(now));
         // Only peers the frontend knows: a stranger is never pinged.
         InternalSend(ping, nullptr, true);
     }

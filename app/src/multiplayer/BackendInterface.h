@@ -84,6 +84,28 @@ public:
         data::Status status;
     };
 
+    // The transport's own datagram types; game data is every type above 1000.
+    enum TransportType : int32_t {
+        kTypeDetailsRequest = 1,
+        kTypeHostDetails = 2,
+        kTypeConnectionRequest = 3,
+        kTypeConnectionCancel = 4,
+        kTypeConnectionAccept = 5,
+        kTypeConnectionReject = 6,
+        kTypeQuit = 8,
+        kTypeReady = 9,
+        kTypeUnready = 10,
+        kTypeProceed = 11,
+        kTypePing = 16,
+        kTypePong = 17,
+        kTypeSyncEnter = 18,
+        kTypeSyncSample = 19,
+        kTypeSyncSamplesComplete = 20,
+        kTypeSyncCalculate = 21,
+        kTypeSyncFailed = 22,
+        kTypeSyncLeave = 23,
+    };
+
     typedef boost::unordered_map<qx::String, PeerData> PeerTable;
     // Reads the backend's clock in milliseconds.
     typedef boost::function<uint64_t()> Clock;
@@ -144,6 +166,9 @@ public:
     void SendData(data::Packet& packet);
     // A copy of the packet to the key (empty: every peer).
     void SendData(data::Packet& packet, const qx::String& key);
+    // A reliable header-only datagram of the type to every peer: the ready,
+    // unready and synchronisation signals.
+    void SendSignal(int32_t type);
 
     // The entry, made first when missing (its status initialised with now).
     PeerData& GetPeerData(const qx::String& key);
@@ -195,7 +220,6 @@ protected:
 private:
     bool InternalOnIdleEvent(const qx::Event& event);
     void InternalSend(boost::shared_ptr<data::Packet>& packet, const qx::String* key, bool knownOnly);
-    void InternalSendHeaderOnly(int32_t type);
     void InternalOnPong(const data::Packet& packet, const qx::String& key);
     void InternalOnSyncEnter(uint64_t target, uint64_t clock);
     bool InternalEveryPeerInSyncState(int32_t state) const;

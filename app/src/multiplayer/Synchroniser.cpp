@@ -58,18 +58,9 @@ uint64_t Synchroniser::GetTimestamp(uint64_t now) const
     return InternalCommonTime(now);
 }
 
-void Synchroniser::InternalSendToAll(int32_t type)
-{
-    data::Header header;
-    header.flags = data::Header::kReliable;
-    header.type = type;
-    data::Packet packet(header);
-    m_Backend.SendData(packet);
-}
-
 void Synchroniser::InternalFail(uint64_t target, uint64_t clock)
 {
-    InternalSendToAll(22);
+    m_Backend.SendSignal(BackendInterface::kTypeSyncFailed);
     m_Backend.GetListener().OnEvent(event::SyncFailedEvent(target, clock));
     m_State = kFailed;
 }
@@ -86,7 +77,7 @@ void Synchroniser::Update(uint64_t now)
             std::memcpy(payload + kTargetOffset, &m_Target, sizeof(m_Target));
             std::memcpy(payload + kRemainingOffset, &remaining, sizeof(remaining));
             std::memcpy(payload + kIndexOffset, &count, sizeof(count));
-            data::Packet sample(0x00, 19, 0, 0, payload, sizeof(payload));
+            data::Packet sample(0x00, BackendInterface::kTypeSyncSample, 0, 0, payload, sizeof(payload));
             m_Backend.SendData(sample);
         } else if (count >= kLeaderTickLimit) {
             InternalFail(m_Target, m_Clock);
@@ -125,7 +116,7 @@ void Synchroniser::ReceiveSyncData(const data::Packet& packet, const PeerSyncDat
     sample.roundTripSum = peer.roundTripSum;
     m_Samples[m_SampleCount++] = sample;
     if (m_SampleCount == kSamplesNeeded)
-        InternalSendToAll(20);
+        m_Backend.SendSignal(BackendInterface::kTypeSyncSamplesComplete);
 }
 
 void Synchroniser::Finish()
@@ -139,7 +130,7 @@ void Synchroniser::Finish()
     if (m_State != kSampling && m_State != kSamplesComplete)
         return;
     m_State = kSynchronised;
-    InternalSendToAll(21);
+    m_Backend.SendSignal(BackendInterface::kTypeSyncCalculate);
     m_Backend.GetListener().OnEvent(event::SyncSuccessEvent(m_Target, m_Clock));
 }
 

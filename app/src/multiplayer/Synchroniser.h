@@ -103,7 +103,6 @@ public:
 private:
     // Sync failed to all peers, SyncFailed with target and clock, state 5.
     void InternalFail(uint64_t target, uint64_t clock);
-    void InternalSendToAll(int32_t type);
     // The common clock at now: target plus the low 32 bits of the elapsed
     // time as signed.
     uint64_t InternalCommonTime(uint64_t now) const;

@@ -4,8 +4,10 @@
 // Header-only; one thread.
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "qx/Event.h"
@@ -17,6 +19,11 @@ class EventRecorder : public qx::IEventListener {
 public:
     bool OnEvent(const qx::Event& event) override
     {
+        ++m_Counts[event.GetEventId()];
+        if (m_Observer)
+            m_Observer(event);
+        if (!m_Keeping)
+            return true;
         boost::shared_ptr<qx::Event> copy = event.Clone();
         if (copy)
             m_Events.push_back(copy);
@@ -24,15 +31,20 @@ public:
     }
 
     const std::vector<boost::shared_ptr<qx::Event>>& Events() const { return m_Events; }
-    void Clear() { m_Events.clear(); }
+    void Clear()
+    {
+        m_Events.clear();
+        m_Counts.clear();
+    }
+    // A long run sees each event as it comes and keeps none (counts stay).
+    void SetObserver(const boost::function<void(const qx::Event&)>& observer) { m_Observer = observer; }
+    void SetKeeping(bool keeping) { m_Keeping = keeping; }
 
-    // How many of the events carry the id.
+    // How many events of the id came.
     size_t Count(int32_t id) const
     {
-        size_t count = 0;
-        for (const auto& event : m_Events)
-            count += event->GetEventId() == id ? 1 : 0;
-        return count;
+        auto it = m_Counts.find(id);
+        return it == m_Counts.end() ? 0 : it->second;
     }
     // The events of the id as their class (those of another class skipped).
     template <class E>
@@ -50,6 +62,9 @@ public:
 
 private:
     std::vector<boost::shared_ptr<qx::Event>> m_Events;
+    std::map<int32_t, size_t> m_Counts;
+    boost::function<void(const qx::Event&)> m_Observer;
+    bool m_Keeping = true;
 };
 
 }  // namespace mptest

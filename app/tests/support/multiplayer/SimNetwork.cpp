@@ -117,6 +117,8 @@ void SimNetwork::RunUntil(uint64_t until)
         if (node == m_Nodes.end())
             continue;
         ++m_Delivered;
+        if (m_Tap)
+            m_Tap(datagram.from, datagram.to, datagram.bytes);
         node->second->Receive(datagram.bytes, datagram.from);
     }
     if (until > m_Now)

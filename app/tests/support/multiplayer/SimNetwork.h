@@ -61,6 +61,11 @@ public:
     void RunUntil(uint64_t until);
     void Advance(uint64_t ms) { RunUntil(m_Now + ms); }
 
+    // Sees every datagram as it is handed to its receiver, before it is.
+    typedef boost::function<void(const std::string& from, const std::string& to, const std::vector<uint8_t>& bytes)>
+        Tap;
+    void SetDeliveryTap(const Tap& tap) { m_Tap = tap; }
+
     size_t GetInFlightCount() const { return m_InFlight.size(); }
     uint64_t GetDeliveredCount() const { return m_Delivered; }
 
@@ -83,6 +88,7 @@ private:
     std::map<std::pair<uint64_t, uint64_t>, Datagram> m_InFlight;
     uint64_t m_Sent = 0;
     uint64_t m_Delivered = 0;
+    Tap m_Tap;
 };
 
 }  // namespace mptest
