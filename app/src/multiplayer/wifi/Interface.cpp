@@ -150,7 +150,7 @@ void Interface::Quit()
 {
     Stop();
     if (m_Socket) {
-        data::Packet quit(data::Header::kHeaderOnly, kQuit, 0, 0, nullptr, 0);
+        data::Packet quit(data::Header::kHeaderOnly, kTypeQuit, 0, 0, nullptr, 0);
         SendData(quit);
         InternalCloseSocket();
     }
@@ -186,7 +186,7 @@ void Interface::Connect(const qx::String& key)
     m_ConnectKey = key;
     const data::NetworkStringStruct& name = GetLocalPeer()->GetDisplayName().GetStruct();
     boost::shared_ptr<data::Packet> packet = boost::make_shared<data::Packet>(
-        data::Header::kReliable, kConnectRequest, 0, 0, reinterpret_cast<const uint8_t*>(&name), sizeof(name));
+        data::Header::kReliable, kTypeConnectionRequest, 0, 0, reinterpret_cast<const uint8_t*>(&name), sizeof(name));
     SendData(packet, &key);
 }
 
@@ -194,12 +194,12 @@ void Interface::CancelConnect(const qx::String& key)
 {
     if (key == m_ConnectKey)
         m_ConnectKey.clear();
-    InternalSendHeaderOnly(kConnectCancel, data::Header::kHeaderOnly | data::Header::kReliable, key);
+    InternalSendHeaderOnly(kTypeConnectionCancel, data::Header::kHeaderOnly | data::Header::kReliable, key);
 }
 
 void Interface::Accept(const qx::String& key)
 {
-    InternalSendHeaderOnly(kConnectAccept, data::Header::kHeaderOnly | data::Header::kReliable, key);
+    InternalSendHeaderOnly(kTypeConnectionAccept, data::Header::kHeaderOnly | data::Header::kReliable, key);
 }
 
 void Interface::Reject(const qx::String& key)
@@ -208,7 +208,7 @@ void Interface::Reject(const qx::String& key)
     // send it again directly, since the purge at the end drops the queue.
     PendingReject pending;
     pending.packet = boost::make_shared<data::Packet>(data::Header::kHeaderOnly | data::Header::kReliable,
-                                                      kConnectReject, 0, 0, nullptr, 0);
+                                                      kTypeConnectionReject, 0, 0, nullptr, 0);
     SendData(pending.packet, &key);
     m_Rejects[key] = pending;
 }
@@ -305,7 +305,7 @@ void Interface::AddHostUnconfirmed(const SocketAddress& address, const qx::Strin
     AddTempMapping(address, name);
     uint8_t record[SocketAddress::kRecordSize];
     WriteAddressRecord(address, record);
-    data::Packet request(data::Header::kDiscovery, kDetailsRequest, 0, 0, record, sizeof(record));
+    data::Packet request(data::Header::kDiscovery, kTypeDetailsRequest, 0, 0, record, sizeof(record));
     SendData(request, name);
 }
 
@@ -372,24 +372,24 @@ Interface::Admission Interface::InternalAdmits(const data::Packet& packet, const
     const size_t payload = packet.GetPayloadLength();
     bool sized = true, inTurn = true;
     switch (packet.GetType()) {
-    case kDetailsRequest:
+    case kTypeDetailsRequest:
         sized = payload == InternalData::kRequestSize;
         inTurn = GetState() == kHosting;
         break;
-    case kHostDetails:
+    case kTypeHostDetails:
         sized = payload == InternalData::kHostDetailsSize;
         inTurn = GetState() == kBrowsing;
         break;
-    case kConnectRequest:
+    case kTypeConnectionRequest:
         sized = payload == data::NetworkString::kWireSize;
         inTurn = GetState() == kHosting;
         break;
-    case kConnectCancel:
-    case kQuit:
+    case kTypeConnectionCancel:
+    case kTypeQuit:
         sized = payload == 0;
         break;
-    case kConnectAccept:
-    case kConnectReject:
+    case kTypeConnectionAccept:
+    case kTypeConnectionReject:
         sized = payload == 0;
         inTurn = !m_ConnectKey.empty() && key == m_ConnectKey;
         break;
@@ -429,31 +429,31 @@ void Interface::OnPacketReceived(const uint8_t* bytes, size_t size, const Socket
         return;
 
     switch (packet.GetType()) {
-    case kDetailsRequest:
+    case kTypeDetailsRequest:
         InternalAnswerDetails(packet, sender, key);
         break;
-    case kHostDetails:
+    case kTypeHostDetails:
         InternalTakeHost(packet, sender);
         break;
-    case kConnectRequest:
+    case kTypeConnectionRequest:
         InternalTakeJoinRequest(packet, key);
         break;
-    case kConnectCancel:
+    case kTypeConnectionCancel:
         GetListener().OnEvent(event::BackendPeerConnectCancelEvent(key));
         PurgePeer(key);
         GetListener().OnEvent(event::BackendPeerRemoveEvent(key));
         break;
-    case kConnectAccept:
+    case kTypeConnectionAccept:
         m_ConnectKey.clear();
         Stop();
         PurgeAllExceptPeer(key);
         GetListener().OnEvent(event::BackendPeerConnectAcceptEvent(key));
         break;
-    case kConnectReject:
+    case kTypeConnectionReject:
         m_ConnectKey.clear();
         GetListener().OnEvent(event::BackendPeerConnectDenyEvent(key));
         break;
-    case kQuit:
+    case kTypeQuit:
         PurgePeer(key);
         GetListener().OnEvent(event::BackendPeerRemoveEvent(key));
         break;
@@ -475,7 +475,7 @@ void Interface::InternalAnswerDetails(const data::Packet& packet, const SocketAd
         return;
     uint8_t details[InternalData::kHostDetailsSize];
     InternalData::CreateHostDetailsStruct(packet.GetPayload(), m_Socket->GetLocalAddress(), *GetLocalPeer(), details);
-    data::Packet answer(data::Header::kDiscovery, kHostDetails, 0, 0, details, sizeof(details));
+    data::Packet answer(data::Header::kDiscovery, kTypeHostDetails, 0, 0, details, sizeof(details));
     SendData(answer, key);
 }
 

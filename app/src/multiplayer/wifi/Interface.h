@@ -54,16 +54,6 @@ namespace wifi {
 
 class Interface : public BackendInterface, public DiscoveryOwner {
 public:
-    // Datagram types of this backend.
-    enum Type : int32_t {
-        kDetailsRequest = 1,
-        kHostDetails = 2,
-        kConnectRequest = 3,
-        kConnectCancel = 4,
-        kConnectAccept = 5,
-        kConnectReject = 6,
-        kQuit = 8,
-    };
     static constexpr int kRejectTicks = 3;
     static constexpr uint64_t kDetailsAnswerInterval = 1000;
     static constexpr size_t kMaxDetailsAnswered = 256;

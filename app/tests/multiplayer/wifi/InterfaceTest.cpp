@@ -240,7 +240,8 @@ TEST_F(WifiInterfaceTest, AResentJoinRequestOutOfTurnIsAcknowledgedOnly)
     const auto got = client.Collect(rig.pump, 100);
     size_t acknowledgements = 0;
     for (const auto& d : got)
-        acknowledgements += d.size() == 24 && d[0] == 0x0B && wifitest::U32At(d, 4) == 3u && wifitest::U32At(d, 8) == 4u;
+        acknowledgements +=
+            d.size() == 24 && d[0] == 0x0B && wifitest::U32At(d, 4) == 3u && wifitest::U32At(d, 8) == 4u;
     EXPECT_EQ(acknowledgements, 1u);
     EXPECT_EQ(host->listener.Keys<ev::BackendPeerConnectRequestEvent>().size(), 1u);
     EXPECT_EQ(host->listener.Keys<ev::BackendPeerAddEvent>().size(), 1u);

@@ -117,7 +117,8 @@ bool ParseArguments(int argc, char** argv, Arguments& a)
         else
             return false;
     }
-    return (a.role == "host" || a.role == "client" || a.role == "announce" || a.role == "watch") && a.discoveryPort > 0 && a.discoveryPort < 65536 &&
+    const bool role = a.role == "host" || a.role == "client" || a.role == "announce" || a.role == "watch";
+    return role && a.discoveryPort > 0 && a.discoveryPort < 65536 &&
            a.count > 0 && a.count <= 100000 && a.timeoutMs > 0 && a.timeoutMs <= 600000;
 }
 
@@ -250,7 +251,8 @@ int main(int argc, char** argv)
     settings.SetRenewBrowseInterval(1000);
     boost::shared_ptr<multiplayer::Peer> local =
         boost::make_shared<multiplayer::Peer>(qx::String(), multiplayer::Peer::kLocal | multiplayer::Peer::kMember);
-    local->SetDisplayName(multiplayer::data::NetworkString(qx::StringFromStdString(args.name.empty() ? args.role : args.name)));
+    const std::string shownName = args.name.empty() ? args.role : args.name;
+    local->SetDisplayName(multiplayer::data::NetworkString(qx::StringFromStdString(shownName)));
     local->SetMultiplayerVersion(1);
     boost::shared_ptr<multiplayer::data::SessionInfo> info = boost::make_shared<multiplayer::data::SessionInfo>(0, 2);
     info->SetNumberField(0, host ? 1200u : 0u);
