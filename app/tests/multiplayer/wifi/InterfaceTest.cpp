@@ -414,6 +414,33 @@ TEST_F(WifiInterfaceTest, SendAndDiscoveryErrorsShutDownOnTheNextTurnNotInsideTh
     }
 }
 
+// The debug switches: with receiving off a datagram is dropped before it is
+// read; with sending off nothing leaves, not even an acknowledgement.
+TEST_F(WifiInterfaceTest, TheDebugSwitchesStopReceivingOrSending)
+{
+    const struct {
+        bool receiving, sending;
+        size_t requests, answers;
+    } cases[] = {
+        {true, true, 1, 1},
+        {false, true, 0, 0},
+        {true, false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<WifiRig::End> host = rig.Host(L"Host");
+        multiplayer::Settings settings;
+        settings.DebugSetReceivingEnabled(c.receiving);
+        settings.DebugSetSendingEnabled(c.sending);
+        host->Command(ev::SettingsEvent(settings));
+        RawPeer client;
+        client.SendTo(host->Port(), Datagram(0x02, 3, 0, Name(L"Guest")));
+        const auto got = client.Collect(rig.pump, 150);
+        EXPECT_EQ(host->listener.Keys<ev::BackendPeerConnectRequestEvent>().size(), c.requests)
+            << c.receiving << c.sending;
+        EXPECT_EQ(got.size(), c.answers) << c.receiving << c.sending;
+    }
+}
+
 TEST_F(WifiInterfaceTest, WifiIsAvailableWhenTheSessionsInterfaceHasAnIPv4Address)
 {
     EXPECT_TRUE(Interface::Test());
