@@ -193,6 +193,45 @@ TEST_F(WifiInterfaceTest, ForgedDetailsKeyTheHostByWhereTheyCameFrom)
     EXPECT_EQ(wifitest::U32At(got[0], 4), 3u);
 }
 
+// A host written by hand: its details make it a peer (again with a second
+// answer); an accept counts only while the join it answers is outstanding.
+TEST_F(WifiInterfaceTest, AnAcceptCountsOnlyWhileItsJoinIsOutstanding)
+{
+    std::unique_ptr<WifiRig::End> client = rig.Browser(L"Guest");
+    RawPeer host;
+    std::vector<uint8_t> details(456, 0);
+    const std::vector<uint8_t> own = wifitest::AddressRecord(0x7F000001u, static_cast<uint16_t>(host.Port()));
+    std::copy(own.begin(), own.end(), details.begin() + 148);
+    for (uint32_t sequence : {0u, 1u})
+        host.SendTo(client->Port(), Datagram(0x04, 2, sequence, details));
+    ASSERT_TRUE(rig.Until({client.get()},
+                          [&] { return client->listener.All<ev::BackendPeerAddEvent>().size() == 2; }));
+    const qx::String key = host.Key();
+    EXPECT_EQ(client->listener.Keys<ev::BackendPeerAddEvent>(), std::vector<qx::String>({key, key}));
+
+    const struct {
+        const char* what;
+        bool connect, cancel;
+        bool accepted;
+    } cases[] = {
+        {"no join asked", false, false, false},
+        {"the join withdrawn", true, true, false},
+        {"the join outstanding", true, false, true},
+    };
+    uint32_t sequence = 10;
+    for (const auto& c : cases) {
+        if (c.connect)
+            client->Command(ev::BackendPeerConnectRequestEvent(key));
+        if (c.cancel)
+            client->Command(ev::BackendPeerConnectCancelEvent(key));
+        host.SendTo(client->Port(), Datagram(0x03, 5, sequence++));
+        host.Collect(rig.pump, 80);
+        EXPECT_EQ(client->listener.Keys<ev::BackendPeerConnectAcceptEvent>().size(), c.accepted ? 1u : 0u) << c.what;
+        EXPECT_EQ(client->backend->GetState(), c.accepted ? BackendInterface::kStopped : BackendInterface::kBrowsing)
+            << c.what;
+    }
+}
+
 TEST_F(WifiInterfaceTest, ARejectLeavesOnThreeTicksAndThenTheClientIsPurged)
 {
     std::unique_ptr<WifiRig::End> host = rig.Host(L"Host");
