@@ -11,6 +11,19 @@ namespace multiplayer {
 namespace {
 
 qx::log::LogBuffer g_ImpairWarn("Multiplayer/ImpairedEndpoint/warn", &qx::log::warn, true, false);
+qx::log::LogBuffer g_ImpairInfo("Multiplayer/ImpairedEndpoint/info", &qx::log::info, true, false);
+
+// One line of what a direction suffers, so that a run's log says it was impaired.
+void LogSettings(const char* direction, const ImpairmentSettings& s)
+{
+    if (!s.IsActive())
+        return;
+    QX_LOG(g_ImpairInfo) << "ImpairedEndpoint: " << direction << " loss " << s.lossPpm << " ppm, bursts "
+                         << s.burstEnterPpm << "/" << s.burstExitPpm << "/" << s.burstLossPpm << " ppm, latency "
+                         << s.latencyMs << " ms, jitter " << s.jitterMs << " ms, duplicates " << s.duplicatePpm
+                         << " ppm, truncations " << s.truncatePpm << " ppm, flips " << s.flipPpm << " ppm, "
+                         << s.blackouts.size() << " blackouts, seed " << s.seed << "\n";
+}
 
 constexpr uint64_t kFnvOffset = 14695981039346656037ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
@@ -248,6 +261,8 @@ ImpairedEndpoint::ImpairedEndpoint(DatagramEndpoint& inner, const ImpairmentSett
         m_Directions[d].settings = *settings[d];
         m_Directions[d].random = ImpairmentRandom(settings[d]->seed ^ kStreamSalt[d]);
     }
+    LogSettings("outgoing", outgoing);
+    LogSettings("incoming", incoming);
     m_Inner.SetReceiveHandler([this](const uint8_t* data, size_t size, const std::string& from) {
         InternalImpair(kIncoming, data, size, from);
     });

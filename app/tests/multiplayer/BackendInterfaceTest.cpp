@@ -18,6 +18,7 @@
 #include "multiplayer/data/SessionInfo.h"
 #include "multiplayer/event/BackendEvents.h"
 #include "multiplayer/event/SyncEvent.h"
+#include "qx/Platform.h"
 #include "support/multiplayer/EndpointBackend.h"
 #include "support/multiplayer/EventRecorder.h"
 #include "support/multiplayer/RecordingEndpoint.h"
@@ -32,7 +33,6 @@ using mptest::SentDatagram;
 namespace ev = multiplayer::event;
 
 constexpr uint8_t kReliable = 0x02;
-constexpr uint8_t kAck = 0x08;
 constexpr uint8_t kNoStamp = 0x10;
 
 std::vector<uint8_t> Le64(uint64_t value)
@@ -588,8 +588,9 @@ TEST_F(BackendCoreTest, SilenceGradesTheLink)
         level = row.level;
         const auto statuses = reports.All<ev::BackendPeerStatusEvent>();
         ASSERT_EQ(reported, statuses.size());
-        if (!statuses.empty())
+        if (!statuses.empty()) {
             EXPECT_EQ(level, statuses.back()->GetStatus().GetLevel());
+        }
     }
 }
 
@@ -624,6 +625,30 @@ TEST_F(BackendCoreTest, KeepsItsOwnCopyOfTheLocalPeer)
     auto newer = boost::make_shared<multiplayer::data::SessionInfo>(1, 2);
     b.OnEvent(ev::SessionInfoUpdateEvent(newer));
     EXPECT_EQ(info, managers->GetSessionInfo());
+}
+
+TEST_F(BackendCoreTest, ReadsThePlatformsClockUnlessGivenOne)
+{
+    uint64_t platformNow = 777000;
+    qx::Platform::GetPlatform().SetTimeSource([&platformNow] { return platformNow; });
+    {
+        mptest::RecordingEndpoint w;
+        mptest::EventRecorder r;
+        mptest::EndpointBackend b(w, settings, r, local);
+        EXPECT_EQ(777000u, b.GetNow());
+        b.OnEvent(ev::CommandHostEvent());
+        b.SetPeerKnownToFrontend(L"peer 1", true);
+        platformNow += 201;
+        b.OnEvent(ev::CommandTickEvent());
+        const auto pings = w.OfType(16);
+        ASSERT_EQ(1u, pings.size()) << "the tick's step comes from the platform's clock";
+        EXPECT_EQ(777201u, pings[0].Read(24, 8));
+        b.SetClock([] { return uint64_t(5); });
+        EXPECT_EQ(5u, b.GetNow());
+        b.SetClock(BackendInterface::Clock());
+        EXPECT_EQ(777201u, b.GetNow());
+    }
+    qx::Platform::GetPlatform().SetTimeSource(boost::function<uint64_t()>());
 }
 
 TEST_F(BackendCoreTest, SyncCommandsFromTheManager)

@@ -13,6 +13,7 @@
 #include "multiplayer/BackendInterface.h"
 #include "multiplayer/DatagramBytes.h"
 #include "multiplayer/Synchroniser.h"
+#include "multiplayer/event/BackendEvents.h"
 #include "multiplayer/event/SyncEvent.h"
 #include "support/multiplayer/EndpointBackend.h"
 #include "support/multiplayer/EventRecorder.h"
