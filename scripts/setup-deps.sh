@@ -18,8 +18,9 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libbullet-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  # The web requests (libcurl over OpenSSL) and the tests' HTTPS server.
-  libcurl4-openssl-dev libssl-dev
+  # The web requests (libcurl over OpenSSL) and the tests' HTTPS server
+  # (curl's command line checks the fake-online program).
+  libcurl4-openssl-dev libssl-dev curl
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "../../microedition/WebTestRig.h"
+#include "platform/posix/qx/IThread.h"
 #include "support/LoopbackHttpsServer.h"
 
 namespace {
@@ -274,6 +276,28 @@ TEST(HTTPQueryStartTest, AQueryNotHeldBySharedPointerIsRefused)
     EXPECT_EQ(HTTPQuery::kFailedOrCancelled, query.GetState());
     EXPECT_EQ(HTTPRequestError::kRequestFailed, query.GetErrorCode());
     EXPECT_EQ(0, query.builds.load());
+}
+
+int RefuseToMakeAThread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+{
+    return EAGAIN;
+}
+
+TEST(HTTPQueryStartTest, AQueryWhoseThreadCannotStartEndsFailed)
+{
+    auto query = std::make_shared<RecordingQuery>("https://127.0.0.1:9/");
+    const qx::IThread::CreateFunction saved = qx::IThread::s_Create;
+    qx::IThread::s_Create = &RefuseToMakeAThread;
+    const bool started = query->Start();
+    qx::IThread::s_Create = saved;
+    EXPECT_FALSE(started);
+    // Never left pending for the owner's poll.
+    EXPECT_EQ(HTTPQuery::kFailed, query->GetResult());
+    EXPECT_EQ(HTTPQuery::kFailedOrCancelled, query->GetState());
+    EXPECT_EQ(HTTPRequestError::kRequestFailed, query->GetErrorCode());
+    EXPECT_EQ(0, query->builds.load());
+    // The thread's reference was given back.
+    EXPECT_EQ(1, query.use_count());
 }
 
 // Cancels at random moments (seeded, so a failure repeats): before the
