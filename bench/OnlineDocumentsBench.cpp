@@ -1,11 +1,11 @@
 // Reading the web services' answers, on the test server's sample bodies
 // (core/tests/support/OnlineAnswers), as the queries read them. Times in µs.
 //
-// - BM_TimeboardJsonRead: a Timeboard wall of 100 rows (about 21 KB): the
+// - BM_TimeboardJsonRead: a Timeboard wall of 100 rows (about 16 KB): the
 //   body's bytes made into text, the check, the parse, and every row's
 //   seven values looked up as the Timeboard query looks them up.
 // - BM_FriendListXmlRead: an account friend list of 100 members (about
-//   23 KB): the document built on libxml2, and every member's name and id
+//   18 KB): the document built on libxml2, and every member's name and id
 //   looked up by path as the friend-list query does.
 // - BM_HostileXmlRefused: the refusals that must stay cheap: a document type
 //   with a "billion laughs" of nested entities, one naming a local file,

@@ -4,6 +4,26 @@
 
 namespace midp {
 
+const qx::String& JsonNode::GetName() const
+{
+    static const qx::String kNone;
+    return m_Document ? m_Document->m_Names[m_NameIndex] : kNone;
+}
+
+const qx::String& JsonNode::GetText() const
+{
+    if (!m_Document)
+        return m_Text;
+    switch (m_Kind) {
+    case JsonKind::Boolean:
+        return m_Boolean ? m_Document->m_True : m_Document->m_False;
+    case JsonKind::Null:
+        return m_Document->m_Null;
+    default:
+        return m_Text;
+    }
+}
+
 const JsonNode* JsonNode::GetElement(uint32_t position) const
 {
     if (position >= m_Count || !m_Document)
@@ -17,7 +37,7 @@ const JsonNode* JsonNode::GetMember(const qx::String& name) const
         return nullptr;
     for (uint32_t i = 0; i < m_Count; ++i) {
         const JsonNode& member = m_Document->m_Nodes[m_Document->m_Children[m_First + i]];
-        if (member.m_Name == name)
+        if (m_Document->m_Names[member.m_NameIndex] == name)
             return &member;
     }
     return nullptr;
@@ -30,7 +50,8 @@ const JsonNode* JsonNode::GetMember(const wchar_t* name) const
     const size_t length = std::wcslen(name);
     for (uint32_t i = 0; i < m_Count; ++i) {
         const JsonNode& member = m_Document->m_Nodes[m_Document->m_Children[m_First + i]];
-        if (member.m_Name.size() == length && member.m_Name.compare(0, length, name, length) == 0)
+        const qx::String& memberName = m_Document->m_Names[member.m_NameIndex];
+        if (memberName.size() == length && memberName.compare(0, length, name, length) == 0)
             return &member;
     }
     return nullptr;

@@ -40,10 +40,10 @@ public:
     const JsonNode* GetMember(const wchar_t* name) const;
 
     // The node's name in its object; empty for an array's element and the root.
-    const qx::String& GetName() const { return m_Name; }
+    const qx::String& GetName() const;
     // A string's decoded text; a number's or a boolean's literal as written;
     // "null" for null; empty for a container.
-    const qx::String& GetText() const { return m_Text; }
+    const qx::String& GetText() const;
     // A number in single precision (integers exact up to 16777216; beyond
     // the float range, an infinity of the number's sign); 0 for other kinds.
     float GetNumber() const { return m_Number; }
@@ -55,12 +55,16 @@ private:
     friend class JsonParser;
 
     const JsonDocument* m_Document = nullptr;
-    qx::String m_Name;
+    // A string's text or a number's literal (the other kinds' texts are
+    // constants).
     qx::String m_Text;
     float m_Number = 0.0f;
     // A container's first entry in the document's list of children.
     uint32_t m_First = 0;
     uint32_t m_Count = 0;
+    // The name's entry in the document's table of member names; 0, the
+    // empty name, outside objects.
+    uint32_t m_NameIndex = 0;
     JsonKind m_Kind = JsonKind::Null;
     bool m_Boolean = false;
 };
@@ -88,6 +92,12 @@ private:
     std::vector<JsonNode> m_Nodes;
     // Node indices of each container's entries, one run per container.
     std::vector<uint32_t> m_Children;
+    // Every distinct member name once, the empty name first.
+    std::vector<qx::String> m_Names = std::vector<qx::String>(1);
+    // The literals' texts, once for all the document's literals.
+    const qx::String m_True = L"true";
+    const qx::String m_False = L"false";
+    const qx::String m_Null = L"null";
 };
 
 }  // namespace midp

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "qx/log/Guard.h"
@@ -127,10 +128,12 @@ private:
     bool ReadString(qx::String& out);
     bool ReadNumber(uint32_t node);
     bool ReadLiteral(const wchar_t* word, size_t length);
-    bool ReadValue(qx::String& name);
-    bool Open(bool object, qx::String& name);
+    bool ReadValue(uint32_t name);
+    bool Open(bool object, uint32_t name);
     void Close();
-    uint32_t NewNode(JsonKind kind, qx::String& name);
+    uint32_t NewNode(JsonKind kind, uint32_t name);
+    // The index of a member name in the document's table (building only).
+    uint32_t InternName(const qx::String& name);
 
     const wchar_t* m_Text;
     const wchar_t* m_End;
@@ -143,6 +146,9 @@ private:
     qx::String m_Scratch;
     // A number's literal narrowed for its conversion.
     std::string m_Narrow;
+    // The document's member names by text: an answer repeats a few names
+    // in every row, and each is kept once.
+    std::unordered_map<qx::String, uint32_t, qx::StringHash> m_NameIndices;
 };
 
 bool JsonParser::SkipIgnored()
@@ -311,7 +317,20 @@ bool JsonParser::ReadLiteral(const wchar_t* word, size_t length)
     return true;
 }
 
-uint32_t JsonParser::NewNode(JsonKind kind, qx::String& name)
+uint32_t JsonParser::InternName(const qx::String& name)
+{
+    if (name.empty())
+        return 0;
+    const auto found = m_NameIndices.find(name);
+    if (found != m_NameIndices.end())
+        return found->second;
+    const uint32_t index = static_cast<uint32_t>(m_Document->m_Names.size());
+    m_Document->m_Names.push_back(name);
+    m_NameIndices.emplace(name, index);
+    return index;
+}
+
+uint32_t JsonParser::NewNode(JsonKind kind, uint32_t name)
 {
     if (!m_Document)
         return 0;
@@ -320,13 +339,13 @@ uint32_t JsonParser::NewNode(JsonKind kind, qx::String& name)
     JsonNode& node = m_Document->m_Nodes.back();
     node.m_Document = m_Document;
     node.m_Kind = kind;
-    node.m_Name.swap(name);
+    node.m_NameIndex = name;
     if (!m_Stack.empty())
         m_Pending.push_back(index);
     return index;
 }
 
-bool JsonParser::Open(bool object, qx::String& name)
+bool JsonParser::Open(bool object, uint32_t name)
 {
     if (m_Stack.size() >= JsonReader::kMaxDepth)
         return Fail("containers nested deeper than the reader allows");
@@ -353,7 +372,7 @@ void JsonParser::Close()
     m_Pending.resize(frame.firstPending);
 }
 
-bool JsonParser::ReadValue(qx::String& name)
+bool JsonParser::ReadValue(uint32_t name)
 {
     if (m_At == m_End)
         return Fail("the text ends where a value belongs");
@@ -390,8 +409,8 @@ bool JsonParser::ReadValue(qx::String& name)
         if (!ReadLiteral(literal.word, literal.length))
             return false;
         if (m_Document) {
+            // Their texts are the document's constants (GetText).
             JsonNode& node = m_Document->m_Nodes[NewNode(literal.kind, name)];
-            node.m_Text.assign(literal.word, literal.length);
             node.m_Boolean = literal.value;
         }
         return true;
@@ -401,7 +420,7 @@ bool JsonParser::ReadValue(qx::String& name)
 
 bool JsonParser::Run()
 {
-    qx::String name;
+    uint32_t name = 0;
     if (!SkipIgnored())
         return false;
     if (m_At == m_End)
@@ -432,8 +451,10 @@ bool JsonParser::Run()
         if (top.object) {
             if (*m_At != L'"')
                 return Fail("a member without a quoted name");
-            if (!ReadString(m_Document ? name : m_Scratch))
+            if (!ReadString(m_Scratch))
                 return false;
+            if (m_Document)
+                name = InternName(m_Scratch);
             if (!SkipIgnored())
                 return false;
             if (m_At == m_End || *m_At != L':')
@@ -444,7 +465,7 @@ bool JsonParser::Run()
         }
         if (!ReadValue(name))
             return false;
-        name.clear();
+        name = 0;
     }
     if (!SkipIgnored())
         return false;

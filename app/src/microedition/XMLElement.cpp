@@ -92,8 +92,19 @@ void XMLElement::AddChild(const SafeReferenceCountedPointer<XMLElement>& child)
 
 void XMLElement::AppendText(const SafeReferenceCountedPointer<String>& text)
 {
-    m_TextBuffer.Append(text);
-    m_Text.reset();
+    if (!text || text->Length() == 0)
+        return;
+    // Most elements get their text in one piece: that string (immutable)
+    // is the text itself; a second piece starts the buffer.
+    if (m_TextPieces == 0) {
+        m_Text = text;
+    } else {
+        if (m_TextPieces == 1)
+            m_TextBuffer.Append(m_Text);
+        m_TextBuffer.Append(text);
+        m_Text.reset();
+    }
+    ++m_TextPieces;
 }
 
 const SafeReferenceCountedPointer<String>& XMLElement::GetText() const

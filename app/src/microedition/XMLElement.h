@@ -82,6 +82,9 @@ private:
     SafeReferenceCountedPointer<String> m_Name;
     AttributeMap m_Attributes;
     ElementList m_Children;
+    // The pieces of character data so far; from the second on they are
+    // joined in the buffer.
+    unsigned m_TextPieces = 0;
     StringBuffer m_TextBuffer;
     mutable SafeReferenceCountedPointer<String> m_Text;
 };

@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/dict.h>
+#include <libxml/globals.h>
 #include <libxml/parserInternals.h>
 
 #include <cstring>
@@ -131,6 +132,28 @@ void XmlError(void* context, const char*, ...)
 
 void XmlWarning(void*, const char*, ...) {}
 
+// The library's own printer for what it cannot tie to a parse (a failed
+// conversion of the input's encoding, with bytes of the input in it): the
+// parse's result says enough, and nothing of a body reaches the log.
+void XmlGenericSilence(void*, const char*, ...) {}
+
+// Puts the thread's printer of library messages back when the parse ends
+// (the printer is one per thread).
+class XmlGenericErrorsSilenced {
+public:
+    XmlGenericErrorsSilenced() : m_Handler(xmlGenericError), m_Context(xmlGenericErrorContext)
+    {
+        xmlSetGenericErrorFunc(nullptr, XmlGenericSilence);
+    }
+    ~XmlGenericErrorsSilenced() { xmlSetGenericErrorFunc(m_Context, m_Handler); }
+    XmlGenericErrorsSilenced(const XmlGenericErrorsSilenced&) = delete;
+    XmlGenericErrorsSilenced& operator=(const XmlGenericErrorsSilenced&) = delete;
+
+private:
+    xmlGenericErrorFunc m_Handler;
+    void* m_Context;
+};
+
 // Entities are never resolved: with no declaration allowed, a reference
 // other than the five predefined ones is an error of the library's own.
 xmlParserInputPtr XmlRefuseExternalEntity(void* context, const xmlChar*, const xmlChar*)
@@ -255,6 +278,7 @@ bool XMLParser::Parse(const void* data, size_t size)
         return false;
     }
     InitializeLibrary();
+    const XmlGenericErrorsSilenced silenced;
     xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(static_cast<const char*>(data), static_cast<int>(size));
     if (!context) {
         QX_LOG(g_XmlWarn) << "XML document refused: no parser context\n";

@@ -106,7 +106,10 @@ TEST_P(XMLDocumentRefusalTest, ReportsOneErrorAndLeavesNoRoot)
     EXPECT_EQ(events.back(), "error");
     EXPECT_EQ(std::count(events.begin(), events.end(), "error"), 1);
     EXPECT_EQ(std::count(events.begin(), events.end(), "end"), 0);
-    EXPECT_NE(log.find("XML document refused"), std::string::npos) << log;
+    // One line of ours, and nothing of the library's own (which may quote
+    // the input).
+    EXPECT_EQ(log.rfind("XML document refused", 0), 0u) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 
     const SafeReferenceCountedPointer<XMLDocument> document = Read(c.bytes);
     EXPECT_FALSE(document->IsValidXml());
@@ -140,6 +143,8 @@ const BadCase kBadCases[] = {
     {"BadCharacterReference", "<a>&#0;</a>"},
     {"ZeroByteInside", std::string("<a>x\0y</a>", 10)},
     {"MalformedUtf8", "<a>\xC3\x28</a>"},
+    {"UndecodableDeclaredEncoding", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a>\xFF\xFE</a>"},
+    {"UnknownEncoding", "<?xml version=\"1.0\" encoding=\"NO-SUCH-CODE\"?><a/>"},
     {"DocumentTypeAlone", "<!DOCTYPE a><a/>"},
     {"DocumentTypeWithInternalEntity", "<!DOCTYPE a [<!ENTITY e \"text\">]><a>&e;</a>"},
     {"BillionLaughs",
