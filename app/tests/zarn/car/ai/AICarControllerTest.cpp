@@ -17,6 +17,7 @@
 #include "zarn/car/ai/RacerBroadphase.h"
 #include "zarn/car/control/BrakeAssistController.h"
 #include "zarn/car/damage/HealthComponent.h"
+#include "zarn/debug/DebugOptions.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/description/OpponentsComponent.h"
 #include "zarn/event/simulation/RaceSeedSource.h"
@@ -369,6 +370,34 @@ TEST_F(AICarControllerFixture, TheSubstituteDrivesPlainly)
     EXPECT_FLOAT_EQ(1.0f, m_Rig.Input(AICarController::kInputThrottle));
     EXPECT_EQ(0.0f, m_Rig.Input(AICarController::kInputBrake));
     EXPECT_TRUE(m_Rig.gadgets->calls.empty());
+}
+
+// The debug option makes every AI car drive plainly along the track: full
+// throttle, and no nitro or gadget timing (the nitro would fire at once
+// here otherwise); the brake assist still brakes for the corners.
+TEST_F(AICarControllerFixture, TheFollowTrackOnlyOptionDrivesEveryCarPlainly)
+{
+    struct Restore {
+        ~Restore() { zarn::debug::DebugOptions::GetInstance()->AIFollowTrackOnly = false; }
+    } restore;
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "following the track only" : "racing");
+        zarn::debug::DebugOptions::GetInstance()->AIFollowTrackOnly = plain;
+        m_Rig.gadgets->calls.clear();
+        boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();
+        controller->SetMaxNitroWaitTime(0.0f);
+        controller->Reset();
+        for (int i = 0; i < 10; ++i) {
+            m_Rig.HoldForwardSpeed(25.0f);
+            m_Rig.Update(*controller);
+        }
+        if (plain) {
+            EXPECT_FLOAT_EQ(1.0f, controller->GetThrottle().target);
+            EXPECT_TRUE(m_Rig.gadgets->calls.empty());
+        } else {
+            EXPECT_FALSE(m_Rig.gadgets->calls.empty());
+        }
+    }
 }
 
 TEST_F(AICarControllerFixture, NitroFiresOnceItsTimerRunsOutAboveTheMinimumSpeed)
