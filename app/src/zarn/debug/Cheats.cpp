@@ -4,10 +4,9 @@
 #include <limits>
 
 #include "general/DebugMenuNames.h"
-#include "qx/SystemShutdown.h"
-#include "qx/ThreadLock.h"
 #include "qx/debug/DebugMenu.h"
 #include "qx/log/LogBuffer.h"
+#include "zarn/debug/ShutdownInstance.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
@@ -78,16 +77,8 @@ const PointsItem kPointsItems[] = {
 Cheats* Cheats::GetInstance()
 {
     // The menu's items point into the record, so it stays put until the
-    // engine's shutdown deletes it; the holder itself is never deleted
-    // while it holds a record. The loader's worker may be the first to ask.
-    static qx::ThreadLock* makeLock = new qx::ThreadLock;
-    static qx::SystemShutdownPointer<Cheats>* holder = nullptr;
-    qx::ThreadLockGuard guard(*makeLock);
-    if (!holder || !holder->Get()) {
-        delete holder;
-        holder = new qx::SystemShutdownPointer<Cheats>(new Cheats);
-    }
-    return holder->Get();
+    // engine's shutdown deletes it.
+    return GetShutdownInstance<Cheats>();
 }
 
 void Cheats::Reset()

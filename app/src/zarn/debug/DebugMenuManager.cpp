@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "qx/SystemShutdown.h"
-#include "qx/ThreadLock.h"
 #include "qx/log/LogBuffer.h"
+#include "zarn/debug/ShutdownInstance.h"
 
 namespace zarn {
 namespace debug {
@@ -18,15 +17,7 @@ qx::log::LogBuffer g_RegistryWarn("Debug/DebugMenuManager/warn", &qx::log::warn,
 
 DebugMenuManager* DebugMenuManager::GetDebugMenuManager()
 {
-    // The loader's worker may be the first to ask.
-    static qx::ThreadLock* makeLock = new qx::ThreadLock;
-    static qx::SystemShutdownPointer<DebugMenuManager>* holder = nullptr;
-    qx::ThreadLockGuard guard(*makeLock);
-    if (!holder || !holder->Get()) {
-        delete holder;
-        holder = new qx::SystemShutdownPointer<DebugMenuManager>(new DebugMenuManager);
-    }
-    return holder->Get();
+    return GetShutdownInstance<DebugMenuManager>();
 }
 
 DebugMenuManager::~DebugMenuManager()

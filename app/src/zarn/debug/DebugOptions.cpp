@@ -3,10 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "qx/SystemShutdown.h"
-#include "qx/ThreadLock.h"
 #include "qx/log/Guard.h"
 #include "qx/log/LogBuffer.h"
+#include "zarn/debug/ShutdownInstance.h"
 
 namespace zarn {
 namespace debug {
@@ -46,14 +45,7 @@ qx::Timestep InternalApplyScale(const qx::Timestep& step, float scale)
 
 DebugOptions* DebugOptions::GetInstance()
 {
-    static qx::ThreadLock* makeLock = new qx::ThreadLock;
-    static qx::SystemShutdownPointer<DebugOptions>* holder = nullptr;
-    qx::ThreadLockGuard guard(*makeLock);
-    if (!holder || !holder->Get()) {
-        delete holder;
-        holder = new qx::SystemShutdownPointer<DebugOptions>(new DebugOptions);
-    }
-    return holder->Get();
+    return GetShutdownInstance<DebugOptions>();
 }
 
 qx::Timestep DebugOptions::ApplyGlobalSlowMotionScale(const qx::Timestep& step) const

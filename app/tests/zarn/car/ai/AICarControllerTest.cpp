@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include <boost/intrusive_ptr.hpp>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "AIRig.h"
 #include "PowerUpDoubles.h"
 #include "qx/componentsold/Scene.h"
+#include "qx/debug/LineGraphics.h"
 #include "zarn/car/ai/AIDecisionRandom.h"
 #include "zarn/car/ai/RacerBroadphase.h"
 #include "zarn/car/control/BrakeAssistController.h"
@@ -257,6 +259,62 @@ TEST_F(AICarControllerFixture, SteeringIsWrittenOnlyAboveHalfAMetrePerSecond)
     const float tyre = m_Rig.Drive().Car().GetMaxTyreForceSteeringAngle();
     const float limit = std::fabs(0.7853982f + 10.0f * 0.01f * (tyre - 0.7853982f));
     EXPECT_LE(std::fabs(written), limit * AICarController::kRadiansToDegrees + 1e-3f);
+}
+
+// Takes the shared debug line batch's segments as the race layer's
+// renderer would, keeping their colours.
+struct DebugLineSink {
+    void RenderLineBatch(const qx::debug::LineGraphics& batch)
+    {
+        for (int v = 0; v < batch.GetCount(); v += 2) {
+            const uint8_t* c = batch.GetColours() + v * qx::debug::LineGraphics::kColourBytes;
+            colours.push_back(qx::Color(c[0], c[1], c[2], c[3]));
+        }
+    }
+    std::vector<qx::Color> colours;
+    int references = 0;
+};
+void intrusive_ptr_add_ref(DebugLineSink* sink)
+{
+    ++sink->references;
+}
+void intrusive_ptr_release(DebugLineSink* sink)
+{
+    --sink->references;
+}
+
+TEST_F(AICarControllerFixture, TheSteeringAssistDrawsItsAimOnlyWhileTheOptionIsOn)
+{
+    struct Restore {
+        ~Restore() { zarn::debug::DebugOptions::GetInstance()->DrawSteeringAssist = false; }
+    } restore;
+    qx::debug::LineGraphics* lines = qx::debug::LineGraphics::GetLineGraphics(16);
+    ASSERT_NE(lines, nullptr);
+    DebugLineSink sink;
+    const boost::intrusive_ptr<DebugLineSink> renderer(&sink);
+    boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();
+    m_Rig.PlaceAt(m_Rig.Position()->pathCoordinate.distance, 0.0f);
+    controller->GetSteeringAssist()->SetTargetLateralOffset(3.0f);
+    m_Rig.HoldForwardSpeed(10.0f);
+    for (const bool draw : {false, true}) {
+        SCOPED_TRACE(draw ? "on" : "off");
+        lines->Flush(renderer);
+        sink.colours.clear();
+        zarn::debug::DebugOptions::GetInstance()->DrawSteeringAssist = draw;
+        m_Rig.Update(*controller);
+        lines->Flush(renderer);
+        if (!draw) {
+            EXPECT_TRUE(sink.colours.empty());
+            continue;
+        }
+        // The centre line's three, then the arrow's shaft and head strokes
+        // as far as the batch holds them.
+        ASSERT_GE(sink.colours.size(), 4u);
+        EXPECT_EQ(sink.colours[0], qx::Color(255, 0, 0, 255));
+        EXPECT_EQ(sink.colours[1], qx::Color(0, 255, 0, 255));
+        EXPECT_EQ(sink.colours[2], qx::Color(0, 0, 255, 255));
+        EXPECT_EQ(sink.colours[3], qx::Color(255, 0, 255, 255));
+    }
 }
 
 TEST_F(AICarControllerFixture, DriftFactorIsHalfAtTwentyTwoMetresPerSecond)
