@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qx/debug/LineGraphics.h"
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
-#include "qx/debug/LineGraphics.h"
 #include "zarn/debug/DebugOptions.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/RigidBodyComponent.h"
