@@ -38,101 +38,51 @@ void PELIOImpl::LogOrvoServer(int32_t type, int32_t key1, const String& value1, 
 
 void PELIOImpl::GetTickers(const String& localeCode, int32_t type, int32_t maxCount, const TickersCallback& callback)
 {
-    if (!m_Tickers.empty() && m_TickersLocale == localeCode) {
-        // A copy: the callback may ask again, and a failed answer then
-        // empties the held list.
-        const TickerList held = m_Tickers;
-        if (callback)
-            callback(held);
+    if (m_Tickers.AnswerHeld(localeCode, callback))
         return;
-    }
-    m_TickersCallback = callback;
-    m_TickersLocale = localeCode;
+    m_Tickers.Expect(localeCode, callback);
     if (!m_Server || !m_Server->RequestTickers(localeCode, type, maxCount))
-        InternalTickersAnswer(localeCode, false, TickerList());
+        m_Tickers.Answer(localeCode, false, TickerList());
 }
 
 void PELIOImpl::ClearTickersCallback()
 {
-    m_TickersCallback.clear();
+    m_Tickers.ClearCallback();
 }
 
 void PELIOImpl::GetBanners(const String& localeCode, int32_t type, const BannersCallback& callback)
 {
-    if (!m_Banners.empty() && m_BannersLocale == localeCode) {
-        const BannerList held = m_Banners;
-        if (callback)
-            callback(held);
+    if (m_Banners.AnswerHeld(localeCode, callback))
         return;
-    }
-    m_BannersCallback = callback;
-    m_BannersLocale = localeCode;
+    m_Banners.Expect(localeCode, callback);
     if (!m_Server || !m_Server->RequestBanners(localeCode, type))
-        InternalBannersAnswer(localeCode, false, BannerList());
+        m_Banners.Answer(localeCode, false, BannerList());
 }
 
 void PELIOImpl::ClearBannersCallback()
 {
-    m_BannersCallback.clear();
+    m_Banners.ClearCallback();
 }
 
 void PELIOImpl::ReceiveTickers(const String& localeCode, bool ok, const TickerList& tickers)
 {
-    ThreadLockGuard guard(m_PendingLock);
-    m_Pending.tickers = true;
-    m_Pending.tickersOk = ok;
-    m_Pending.tickersLocale = localeCode;
-    m_Pending.tickerList = ok ? tickers : TickerList();
+    m_Tickers.Receive(localeCode, ok, tickers);
 }
 
 void PELIOImpl::ReceiveBanners(const String& localeCode, bool ok, const BannerList& banners)
 {
-    ThreadLockGuard guard(m_PendingLock);
-    m_Pending.banners = true;
-    m_Pending.bannersOk = ok;
-    m_Pending.bannersLocale = localeCode;
-    m_Pending.bannerList = ok ? banners : BannerList();
+    m_Banners.Receive(localeCode, ok, banners);
 }
 
 void PELIOImpl::DeliverAnswers()
 {
-    Pending pending;
-    {
-        ThreadLockGuard guard(m_PendingLock);
-        std::swap(pending, m_Pending);
-    }
-    if (pending.tickers)
-        InternalTickersAnswer(pending.tickersLocale, pending.tickersOk, pending.tickerList);
-    if (pending.banners)
-        InternalBannersAnswer(pending.bannersLocale, pending.bannersOk, pending.bannerList);
+    m_Tickers.Deliver();
+    m_Banners.Deliver();
 }
 
 void PELIOImpl::SetServer(PromotionServer* server)
 {
     m_Server = server;
-}
-
-void PELIOImpl::InternalTickersAnswer(const String& localeCode, bool ok, const TickerList& tickers)
-{
-    m_TickersLocale = localeCode;
-    m_Tickers = ok ? tickers : TickerList();
-    // The callback goes before it runs: it may ask again.
-    const TickersCallback callback = m_TickersCallback;
-    m_TickersCallback.clear();
-    const TickerList answer = m_Tickers;
-    if (callback)
-        callback(answer);
-}
-
-void PELIOImpl::InternalBannersAnswer(const String& localeCode, bool ok, const BannerList& banners)
-{
-    m_BannersLocale = localeCode;
-    m_Banners = ok ? banners : BannerList();
-    const BannersCallback callback = m_BannersCallback;
-    m_BannersCallback.clear();
-    const BannerList answer = m_Banners;
-    if (callback)
-        callback(answer);
 }
 
 bool PELIOImpl::IsSetUp() const

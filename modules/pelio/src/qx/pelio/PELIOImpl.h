@@ -18,6 +18,7 @@
 // own locks.
 
 #include <atomic>
+#include <utility>
 
 #include "qx/ThreadLock.h"
 #include "qx/pelio/PELIO.h"
@@ -55,32 +56,92 @@ public:
     void DeliverAnswers() override;
 
 private:
-    struct Pending {
-        bool tickers = false;
-        bool tickersOk = false;
-        String tickersLocale;
-        TickerList tickerList;
-        bool banners = false;
-        bool bannersOk = false;
-        String bannersLocale;
-        BannerList bannerList;
+    // One kind of promotion record (tickers or banners): the list held for
+    // a language, the callback of the request waiting for an answer, and
+    // the server's answer waiting for the game thread.
+    template <class List>
+    class Requests {
+    public:
+        typedef boost::function<void(const List&)> Callback;
+
+        // Game thread. Answers from the held list, inside the call, when it
+        // is for this language; false when the server must be asked.
+        bool AnswerHeld(const String& localeCode, const Callback& callback) const
+        {
+            if (m_List.empty() || m_Locale != localeCode)
+                return false;
+            // A copy: the callback may ask again, and a failed answer then
+            // empties the held list.
+            const List held = m_List;
+            if (callback)
+                callback(held);
+            return true;
+        }
+        // Game thread: the callback the next answer goes to.
+        void Expect(const String& localeCode, const Callback& callback)
+        {
+            m_Callback = callback;
+            m_Locale = localeCode;
+        }
+        void ClearCallback() { m_Callback.clear(); }
+        // Game thread: holds the answer (nothing when it failed) and hands
+        // it to the waiting callback, which goes before it runs (it may ask
+        // again).
+        void Answer(const String& localeCode, bool ok, const List& list)
+        {
+            m_Locale = localeCode;
+            m_List = ok ? list : List();
+            const Callback callback = m_Callback;
+            m_Callback.clear();
+            const List answer = m_List;
+            if (callback)
+                callback(answer);
+        }
+        // Any thread: keeps the server's answer for Deliver.
+        void Receive(const String& localeCode, bool ok, const List& list)
+        {
+            ThreadLockGuard guard(m_PendingLock);
+            m_Pending = true;
+            m_PendingOk = ok;
+            m_PendingLocale = localeCode;
+            m_PendingList = ok ? list : List();
+        }
+        // Game thread: answers with what was received, if anything.
+        void Deliver()
+        {
+            bool pending = false;
+            bool ok = false;
+            String localeCode;
+            List list;
+            {
+                ThreadLockGuard guard(m_PendingLock);
+                std::swap(pending, m_Pending);
+                ok = m_PendingOk;
+                localeCode.swap(m_PendingLocale);
+                list.swap(m_PendingList);
+            }
+            if (pending)
+                Answer(localeCode, ok, list);
+        }
+
+    private:
+        // Game thread.
+        String m_Locale;
+        List m_List;
+        Callback m_Callback;
+        // Filled by the server's thread, emptied by Deliver.
+        ThreadLock m_PendingLock;
+        bool m_Pending = false;
+        bool m_PendingOk = false;
+        String m_PendingLocale;
+        List m_PendingList;
     };
-    void InternalTickersAnswer(const String& localeCode, bool ok, const TickerList& tickers);
-    void InternalBannersAnswer(const String& localeCode, bool ok, const BannerList& banners);
 
     std::atomic<bool> m_LoggingDisabled;
     UsageStore m_UsageStore;
     PromotionServer* m_Server = nullptr;
-    // Game thread.
-    String m_TickersLocale;
-    TickerList m_Tickers;
-    TickersCallback m_TickersCallback;
-    String m_BannersLocale;
-    BannerList m_Banners;
-    BannersCallback m_BannersCallback;
-    // Filled by the server's thread, emptied by DeliverAnswers.
-    ThreadLock m_PendingLock;
-    Pending m_Pending;
+    Requests<TickerList> m_Tickers;
+    Requests<BannerList> m_Banners;
 };
 
 }  // namespace pelio
