@@ -83,7 +83,12 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_L
 # g_Warn_FogComponent), so that these files need not compile alone. The
 # channels' texts, which name them, do not change.
 option(QX_UNITY_LIBS "Compile each library's sources in batches of one folder's files" OFF)
-set(QX_UNITY_LIB_BATCH 8 CACHE STRING "Library sources a batch")
+# Sixteen for the libraries: measured cold on the game's library, 13% less
+# CPU time than eight (641.8 against 736.7 s), its largest compile about the
+# same (497 against 495 MB). The content tool's writers stay at eight: their
+# batches of eight are the ones its content was checked byte for byte with.
+set(QX_UNITY_LIB_BATCH 16 CACHE STRING "Library sources a batch")
+set(QX_UNITY_TOOL_BATCH 8 CACHE STRING "An executable's (the content tool's) sources a batch")
 set(QX_UNITY_LIB_LOCALS g_Warn g_Trace g_Info g_Fatal)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/QxUnityLibSkip.txt QX_UNITY_LIB_SKIP REGEX "^[^#]")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/QxUnityLibSkip.txt)
@@ -94,6 +99,11 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_L
 # folder's last batch may be smaller; a batch of one is the source itself.
 function(qx_library_batches target root)
   get_target_property(srcs ${target} SOURCES)
+  get_target_property(type ${target} TYPE)
+  set(batch_size ${QX_UNITY_LIB_BATCH})
+  if(NOT type STREQUAL "STATIC_LIBRARY")
+    set(batch_size ${QX_UNITY_TOOL_BATCH})
+  endif()
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.batches)
   set(folders)
   foreach(f ${srcs})
@@ -127,7 +137,7 @@ function(qx_library_batches target root)
         list(APPEND chunk ${f})
       endif()
       list(LENGTH chunk count)
-      if(count GREATER 1 AND (count EQUAL QX_UNITY_LIB_BATCH OR NOT f))
+      if(count GREATER 1 AND (count EQUAL batch_size OR NOT f))
         set(out ${dir}/${folder}/batch_${index}.cpp)
         get_filename_component(out_dir ${out} DIRECTORY)
         set(includes "")
