@@ -1,4 +1,4 @@
-#include "general/http/OnlineServiceRecords.h"
+#include "general/http/records/OnlineServiceRecords.h"
 
 #include "general/http/corvid/Corvid.h"
 #include "general/http/duelnet/Duelnet.h"

@@ -1,4 +1,4 @@
-#include "general/http/OnlineServiceRecords.h"
+#include "general/http/records/OnlineServiceRecords.h"
 
 #include <gtest/gtest.h>
 
