@@ -13,10 +13,15 @@
 // device_name (the name the machine shows to other players, in place of a
 // handset's own name; "Player" unless set, one per process when two play
 // on one machine), ca_file (the certificates the web requests trust, a PEM
-// bundle; the system's bundle unless set).
+// bundle; the system's bundle unless set), and the online services'
+// settings of the bundle information, which they replace on this machine:
+// DuelnetServiceURL, CorvidServiceURL and CorvidAccountSiteURL (empty, or an
+// http or https address) and CorvidRegistrationSource (letters, digits,
+// "_", "-" and ".").
 // Unknown keys and bad values are refused with a log line.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -40,6 +45,9 @@ struct PlatformConfig {
     int reachability = 0;  // a qx::NetworkReachability::Setting
     std::string deviceName = kDefaultDeviceName;  // UTF-8
     std::string caFile;  // empty: the system's bundle
+    // Bundle information given here over the bundle's own: key and value,
+    // in the order set (a later one of a key wins).
+    std::vector<std::pair<std::string, std::string>> bundleInfo;
 
     // The defaults: folders inside the build tree.
     static PlatformConfig Defaults();
