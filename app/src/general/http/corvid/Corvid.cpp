@@ -96,7 +96,7 @@ Corvid::Corvid(const boost::shared_ptr<CredentialStore>& store) : m_CredentialSt
 
 bool Corvid::IsLoggedIn() const
 {
-    if (!m_SessionDetails || !m_PersonaDetails)
+    if (!m_SessionDetails || !m_PersonaDetails || !m_HasSuccessfulQuery.load())
         return false;
     // Unsigned: a clock that went back gives a huge age, and so false.
     const uint64_t age = qx::Platform::GetPlatform().GetTime() - m_LastSuccessfulQueryTime.load();
@@ -135,6 +135,7 @@ void Corvid::ResetCurrentSession()
 void Corvid::OnCorvidQuerySuccessful()
 {
     m_LastSuccessfulQueryTime.store(qx::Platform::GetPlatform().GetTime());
+    m_HasSuccessfulQuery.store(true);
 }
 
 sb::Object Corvid::GetPersistentDataObject(const boost::shared_ptr<sb::Database>& database)

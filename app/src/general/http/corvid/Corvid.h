@@ -138,6 +138,9 @@ private:
     int64_t m_PersonaID = -1;
     bool m_IsTiedToAccount = false;
     std::atomic<uint64_t> m_LastSuccessfulQueryTime{0};
+    // The clock here is the monotonic (or a run's virtual) one, which may
+    // read 0 at the start: a stamp of 0 is no proof of an answer.
+    std::atomic<bool> m_HasSuccessfulQuery{false};
     int32_t m_IgnoredCount = 0;
     int32_t m_FriendCount = 0;
     boost::shared_ptr<CredentialStore> m_CredentialStore;

@@ -123,6 +123,15 @@ TEST_F(CorvidTest, LoggedInForLessThanFiveMinutesAfterTheLastAnswer)
 
 TEST_F(CorvidTest, ASessionAloneOrAPersonaAloneIsNotLoggedIn)
 {
+    // Before any answer, even on a clock that starts at 0.
+    m_Corvid.SetSessionDetails(Session());
+    m_Corvid.SetPersonaDetails(Persona());
+    for (uint64_t now : {uint64_t(0), uint64_t(1000), kStart}) {
+        m_Now = now;
+        EXPECT_FALSE(m_Corvid.IsLoggedIn()) << now;
+    }
+    m_Corvid.ResetCurrentSession();
+    m_Now = kStart;
     m_Corvid.OnCorvidQuerySuccessful();
     m_Corvid.SetSessionDetails(Session());
     EXPECT_FALSE(m_Corvid.IsLoggedIn());
