@@ -114,6 +114,12 @@ bool CheckName(const qx::String& name)
     return true;
 }
 
+// The name checked, then the folder opened: what every call starts with.
+FolderState OpenForEntry(const std::string& path, const qx::String& name, Descriptor& folder)
+{
+    return CheckName(name) ? OpenFolder(path, folder) : FolderState::Refused;
+}
+
 std::atomic<unsigned> g_TemporaryCount(0);
 
 }  // namespace
@@ -149,10 +155,8 @@ CredentialStore::CredentialStore(const std::string& folder) : m_Folder(folder)
 
 bool CredentialStore::Store(const qx::String& name, const qx::String& value) const
 {
-    if (!CheckName(name))
-        return false;
     Descriptor folder;
-    FolderState state = OpenFolder(m_Folder, folder);
+    FolderState state = OpenForEntry(m_Folder, name, folder);
     if (state == FolderState::Missing) {
         if (!MakeFolders(m_Folder))
             return false;
@@ -219,14 +223,11 @@ bool CredentialStore::Store(const qx::String& name, const qx::String& value) con
 bool CredentialStore::Fetch(const qx::String& name, qx::String& value) const
 {
     value.clear();
-    if (!CheckName(name))
-        return false;
     Descriptor folder;
-    const FolderState state = OpenFolder(m_Folder, folder);
-    if (state == FolderState::Missing)
-        return true;
+    const FolderState state = OpenForEntry(m_Folder, name, folder);
+    // No folder yet: no entry either.
     if (state != FolderState::Open)
-        return false;
+        return state == FolderState::Missing;
     const std::string entry = qx::StringToStdString(name);
     const int opened = ::openat(folder.Get(), entry.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (opened < 0) {
@@ -266,14 +267,11 @@ bool CredentialStore::Fetch(const qx::String& name, qx::String& value) const
 
 bool CredentialStore::Remove(const qx::String& name) const
 {
-    if (!CheckName(name))
-        return false;
     Descriptor folder;
-    const FolderState state = OpenFolder(m_Folder, folder);
-    if (state == FolderState::Missing)
-        return true;
+    const FolderState state = OpenForEntry(m_Folder, name, folder);
+    // No folder yet: no entry either.
     if (state != FolderState::Open)
-        return false;
+        return state == FolderState::Missing;
     const std::string entry = qx::StringToStdString(name);
     if (::unlinkat(folder.Get(), entry.c_str(), 0) != 0 && errno != ENOENT) {
         QX_LOG(g_CredentialWarn) << "CredentialStore: cannot remove " << entry << " in " << m_Folder << ": "

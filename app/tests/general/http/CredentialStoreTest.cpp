@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const TempDir& d) { return d.WriteFile("credentials", "x") ? d.Path("credentials") : ""; },
                    "refusing the folder"},
         FolderCase{"NoPathAtAll", [](const TempDir&) { return std::string("relative/credentials"); }, "no folder"}),
-    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FolderCase>& named) { return std::string(named.param.name); });
 
 struct EntryCase {
     const char* name;
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return WriteEntry(e, std::string(CredentialStore::kMaxValueBytes + 1, 'x'), 0600);
                   }},
         EntryCase{"AFolder", [](const TempDir&, const std::string& e) { return ::mkdir(e.c_str(), 0700) == 0; }}),
-    [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EntryCase>& named) { return std::string(named.param.name); });
 
 TEST(CredentialStoreTest, RefusesNamesThatAreNotPlainWords)
 {

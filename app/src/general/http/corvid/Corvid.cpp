@@ -1,8 +1,8 @@
 #include "general/http/corvid/Corvid.h"
 
 #include "general/http/CredentialStore.h"
+#include "general/http/SharedSetting.h"
 #include "qx/Platform.h"
-#include "qx/ThreadLock.h"
 #include "qx/log/LogBuffer.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
@@ -19,17 +19,23 @@ namespace sb = qx::serialization;
 // from an old save). Never a token, key, e-mail or password.
 qx::log::LogBuffer g_CorvidInfo("Corvid/info", &qx::log::info, true, false);
 
-struct Addresses {
-    qx::ThreadLock lock;
-    qx::String server;
-    qx::String accountSite;
-    qx::String registrationSource;
-};
-
-Addresses& GetAddresses()
+// Function-local, so that they exist before any static initialiser asks.
+SharedSetting& ServerURL()
 {
-    static Addresses addresses;
-    return addresses;
+    static SharedSetting setting;
+    return setting;
+}
+
+SharedSetting& AccountSiteURL()
+{
+    static SharedSetting setting;
+    return setting;
+}
+
+SharedSetting& RegistrationSource()
+{
+    static SharedSetting setting;
+    return setting;
 }
 
 Corvid* s_Instance = nullptr;
@@ -54,36 +60,28 @@ Corvid* Corvid::GetInstance()
 void Corvid::SetServiceAddresses(const qx::String& serverURL, const qx::String& accountSiteURL,
                                  const qx::String& registrationSource)
 {
-    Addresses& addresses = GetAddresses();
-    qx::ThreadLockGuard guard(addresses.lock);
-    addresses.server = serverURL;
-    addresses.accountSite = accountSiteURL;
-    addresses.registrationSource = registrationSource;
+    ServerURL().Set(serverURL);
+    AccountSiteURL().Set(accountSiteURL);
+    RegistrationSource().Set(registrationSource);
 }
 
 qx::String Corvid::GetServerURL()
 {
-    Addresses& addresses = GetAddresses();
-    qx::ThreadLockGuard guard(addresses.lock);
-    return addresses.server;
+    return ServerURL().Get();
 }
 
 qx::String Corvid::GetRegisterURL()
 {
-    Addresses& addresses = GetAddresses();
-    qx::ThreadLockGuard guard(addresses.lock);
-    if (addresses.accountSite.empty())
+    const qx::String site = AccountSiteURL().Get();
+    if (site.empty())
         return qx::String();
-    return addresses.accountSite + L"acctcreate.do?registrationSource=" + addresses.registrationSource + L"&locale=";
+    return site + L"acctcreate.do?registrationSource=" + RegistrationSource().Get() + L"&locale=";
 }
 
 qx::String Corvid::GetForgotPasswordURL()
 {
-    Addresses& addresses = GetAddresses();
-    qx::ThreadLockGuard guard(addresses.lock);
-    if (addresses.accountSite.empty())
-        return qx::String();
-    return addresses.accountSite + L"forgotpassword.do?locale=";
+    const qx::String site = AccountSiteURL().Get();
+    return site.empty() ? qx::String() : site + L"forgotpassword.do?locale=";
 }
 
 Corvid::Corvid() : Corvid(boost::shared_ptr<CredentialStore>(new CredentialStore(CredentialStore::GetDefaultFolder())))

@@ -1,7 +1,7 @@
 #include "general/http/duelnet/Duelnet.h"
 
+#include "general/http/SharedSetting.h"
 #include "general/http/duelnet/DuelnetUtilities.h"
-#include "qx/ThreadLock.h"
 #include "qx/log/Guard.h"
 #include "qx/log/LogBuffer.h"
 #include "qx/serialization/Array.h"
@@ -22,16 +22,17 @@ qx::log::LogBuffer g_DuelnetWarn("Duelnet/warn", &qx::log::warn, true, false);
 
 const sb::FieldType kRecordRefs(sb::FieldType::ObjectRef, 0);
 
-struct RequestValues {
-    qx::ThreadLock lock;
-    qx::String base;
-    qx::String locale = Duelnet::kDefaultLocale;
-};
-
-RequestValues& GetRequestValues()
+// Function-local, so that they exist before any static initialiser asks.
+SharedSetting& BaseAddress()
 {
-    static RequestValues values;
-    return values;
+    static SharedSetting setting;
+    return setting;
+}
+
+SharedSetting& Locale()
+{
+    static SharedSetting setting{qx::String(Duelnet::kDefaultLocale)};
+    return setting;
 }
 
 Duelnet* s_Instance = nullptr;
@@ -59,37 +60,29 @@ Duelnet* Duelnet::GetInstance()
 
 void Duelnet::SetServiceAddress(const qx::String& baseAddress)
 {
-    RequestValues& values = GetRequestValues();
-    qx::ThreadLockGuard guard(values.lock);
-    values.base = baseAddress;
+    BaseAddress().Set(baseAddress);
 }
 
 qx::String Duelnet::GetServerURL()
 {
-    RequestValues& values = GetRequestValues();
-    qx::ThreadLockGuard guard(values.lock);
-    return values.base.empty() ? qx::String() : values.base + L"_services/json_portal.ws.php";
+    const qx::String base = BaseAddress().Get();
+    return base.empty() ? qx::String() : base + L"_services/json_portal.ws.php";
 }
 
 qx::String Duelnet::GetGameServerURL()
 {
-    RequestValues& values = GetRequestValues();
-    qx::ThreadLockGuard guard(values.lock);
-    return values.base.empty() ? qx::String() : values.base + L"game/";
+    const qx::String base = BaseAddress().Get();
+    return base.empty() ? qx::String() : base + L"game/";
 }
 
 qx::String Duelnet::GetLocale()
 {
-    RequestValues& values = GetRequestValues();
-    qx::ThreadLockGuard guard(values.lock);
-    return values.locale;
+    return Locale().Get();
 }
 
 void Duelnet::SetLocale(const qx::String& locale)
 {
-    RequestValues& values = GetRequestValues();
-    qx::ThreadLockGuard guard(values.lock);
-    values.locale = locale;
+    Locale().Set(locale);
 }
 
 Duelnet::Duelnet() : m_DriverDetails(new DriverDetails) {}
