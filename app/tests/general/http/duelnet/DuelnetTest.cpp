@@ -107,13 +107,18 @@ int Id(int index)
     return DuelnetUtilities::kFirstEventID + index;
 }
 
+DuelnetEventID EventOf(int id)
+{
+    return static_cast<DuelnetEventID>(id);
+}
+
 class DuelnetTest : public ::testing::Test {
 protected:
     void SetUp() override { DuelnetUtilities::PopulateEventIDs(); }
 
     void ExpectRecord(int event, const Element& expected) const
     {
-        const boost::shared_ptr<EventDetails> d = m_Duelnet.GetEventDetailsFromDatabase(static_cast<DuelnetEventID>(event));
+        const boost::shared_ptr<EventDetails> d = m_Duelnet.GetEventDetailsFromDatabase(EventOf(event));
         ASSERT_TRUE(d) << event;
         EXPECT_EQ((Element{d->m_EventID, d->m_VehicleID, d->m_RaceValue, d->m_Attempts, d->m_Stars, d->m_Uploaded,
                            d->m_IsSpeedtrap}),
@@ -172,7 +177,7 @@ TEST_F(DuelnetTest, TheFirstOfTwoElementsWithOneIdIsReadAndWritten)
     m_Duelnet.LoadEventStats(m_Database);
     ExpectRecord(Id(0), Element{Id(0), 1, 100, 1, -1, true, false});
 
-    m_Duelnet.GetEventDetailsFromDatabase(static_cast<DuelnetEventID>(Id(0)))->m_RaceValue = 90;
+    m_Duelnet.GetEventDetailsFromDatabase(EventOf(Id(0)))->m_RaceValue = 90;
     m_Duelnet.SaveEventStats(m_Database);
     const std::vector<Element> elements = ReadElements(*m_Database);
     ASSERT_EQ(elements.size(), 3u + 47u);
@@ -185,7 +190,7 @@ TEST_F(DuelnetTest, TheFirstOfTwoElementsWithOneIdIsReadAndWritten)
 TEST_F(DuelnetTest, ChangedRecordsAreSavedAndAnEraseSavesTheDefaultsUnderTheSameKeys)
 {
     m_Duelnet.LoadEventStats(m_Database);
-    const boost::shared_ptr<EventDetails> best = m_Duelnet.GetEventDetailsFromDatabase(static_cast<DuelnetEventID>(Id(4)));
+    const boost::shared_ptr<EventDetails> best = m_Duelnet.GetEventDetailsFromDatabase(EventOf(Id(4)));
     ASSERT_TRUE(best);
     best->m_VehicleID = static_cast<general::http::duelnet::DuelnetVehicleID>(118530);
     best->m_RaceValue = 835;
@@ -210,9 +215,9 @@ TEST_F(DuelnetTest, AnIdOutsideTheTableHasNoRecord)
 {
     m_Duelnet.LoadEventStats(m_Database);
     for (int id : {0, -1, Id(-1), Id(48), 118530})
-        EXPECT_FALSE(m_Duelnet.GetEventDetailsFromDatabase(static_cast<DuelnetEventID>(id))) << id;
+        EXPECT_FALSE(m_Duelnet.GetEventDetailsFromDatabase(EventOf(id))) << id;
     // Before any load the map is empty.
-    EXPECT_FALSE(Duelnet().GetEventDetailsFromDatabase(static_cast<DuelnetEventID>(Id(0))));
+    EXPECT_FALSE(Duelnet().GetEventDetailsFromDatabase(EventOf(Id(0))));
 }
 
 // Statistics of the wrong shape: whatever cannot hold records is made
@@ -247,7 +252,7 @@ TEST_F(DuelnetTest, StatisticsOfTheWrongShapeAreMadeAnew)
         duelnet.LoadEventStats(database);
         EXPECT_EQ(ReadElements(*database).size(), c.elements) << c.name;
         EXPECT_EQ(ReadElements(*database).back(), Defaults(Id(47))) << c.name;
-        const boost::shared_ptr<EventDetails> first = duelnet.GetEventDetailsFromDatabase(static_cast<DuelnetEventID>(Id(0)));
+        const boost::shared_ptr<EventDetails> first = duelnet.GetEventDetailsFromDatabase(EventOf(Id(0)));
         ASSERT_TRUE(first) << c.name;
         EXPECT_EQ(first->m_RaceValue, -1) << c.name;
         EXPECT_TRUE(first->m_Uploaded) << c.name;

@@ -211,8 +211,8 @@ TEST_F(OnlineServiceRecordsTest, AProgressResetErasesBothServicesAndSaves)
     ASSERT_TRUE(m_Save->Save(kSavePath));
     ASSERT_TRUE(m_Save->Reset(true, false));
     const boost::shared_ptr<Database> saved = ReadBack();
-    EXPECT_EQ(saved->GetRoot().Get<Array>(qx::String(L"EventStats")).Get<Object>(2).Get<int>(qx::String(L"RaceValue"), 9),
-              -1);
+    const Object third = saved->GetRoot().Get<Array>(qx::String(L"EventStats")).Get<Object>(2);
+    EXPECT_EQ(third.Get<int>(qx::String(L"RaceValue"), 9), -1);
     EXPECT_EQ(saved->GetRoot().Get<Object>(qx::String(L"CorvidPersistentData")).Get<long long>(
                   qx::String(L"PersonaID"), 9),
               -1);
