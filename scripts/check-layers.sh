@@ -152,6 +152,9 @@ FLOOR_ROWS=(
   "zarn/multiplayer/RaceUpdate|3|the host's race-state record the chases fill and apply, plain data; the flow sends it"
   "zarn/multiplayer/MultiplayerLog|3|the log channels of the two-player records above, engine only"
   "zarn/multiplayer/records/Settings|3|the two-player race's tuning values and debug switches, engine only; the race's player controller reads its AI switch"
+  "multiplayer/data/|3|the transport's datagram, link status and session records, plain data the transport's events carry"
+  "multiplayer/Peer|3|a session participant's record, plain data the transport's events carry"
+  "multiplayer/Settings|3|the transport's tuning values, plain data the settings event carries"
   # 4 two-player race.
   "zarn/multiplayer/|4"
   "multiplayer/|4|the two-player transport and session, under zarn/multiplayer/"
