@@ -19,6 +19,7 @@
 #include "platform/linux/qx/PlatformConfig.h"
 #include "platform/linux/qx/ProcessMemory.h"
 #include "platform/linux/qx/URLOpener.h"
+#include "qx/LocalNetworkSettings.h"
 #include "qx/NetworkReachability.h"
 #include "platform/posix/qx/PosixFileSystem.h"
 #include "qx/IMusicPlayer.h"
@@ -154,6 +155,7 @@ Platform::Platform(const PlatformConfig& config)
     InternalLoadBundleInfo();
     URLOpener::SetEnabled(config.openURLs);
     NetworkReachability::SetSetting(static_cast<NetworkReachability::Setting>(config.reachability));
+    LocalNetworkSettings::Set(config.netInterface, config.netDiscoveryPort);
 }
 
 Platform::~Platform() {}

@@ -1,5 +1,6 @@
 #include "platform/linux/qx/PlatformConfig.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -133,6 +134,28 @@ bool PlatformConfig::Set(const std::string& key, const std::string& value)
         caFile = value;
         return true;
     }
+    if (key == "net_interface") {
+        // An interface name: at most 15 bytes, letters, digits and ".-_:".
+        bool fit = !value.empty() && value.size() <= 15;
+        for (char ch : value)
+            fit = fit && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == '_' ||
+                          ch == ':');
+        if (!fit) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing net_interface \"" << value
+                                  << "\" (an interface name of 1 to 15 letters, digits and .-_:)\n";
+            return false;
+        }
+        netInterface = value;
+        return true;
+    }
+    if (key == "net_discovery_port") {
+        if (!ParseInt(value, 1, 65535, netDiscoveryPort)) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing net_discovery_port \"" << value
+                                  << "\" (1 to 65535)\n";
+            return false;
+        }
+        return true;
+    }
     QX_LOG(qx::log::warn) << "PlatformConfig: unknown key \"" << key << "\"\n";
     return false;
 }
@@ -171,7 +194,8 @@ std::vector<std::string> PlatformConfig::ApplyArguments(const std::vector<std::s
 {
     static const char* const kKeys[] = {"resources",     "documents",      "machine",  "device_type",
                                         "content_scale", "system_version", "open_urls",     "legal_url",
-                                        "reachability",  "device_name",    "ca_file"};
+                                        "reachability",  "device_name",    "ca_file",
+                                        "net_interface", "net_discovery_port"};
     std::vector<std::string> rest;
     for (const std::string& a : arguments) {
         bool used = false;

@@ -13,11 +13,16 @@
 // device_name (the name the machine shows to other players, in place of a
 // handset's own name; "Player" unless set, one per process when two play
 // on one machine), ca_file (the certificates the web requests trust, a PEM
-// bundle; the system's bundle unless set).
+// bundle; the system's bundle unless set),
+// net_interface (the network interface a Wi-Fi session
+// plays on, "lo" unless set: a LAN only when named) and net_discovery_port
+// (the UDP port hosts and browsers find each other on, 1 to 65535).
 // Unknown keys and bad values are refused with a log line.
 
 #include <string>
 #include <vector>
+
+#include "qx/LocalNetworkSettings.h"
 
 namespace qx {
 
@@ -40,6 +45,8 @@ struct PlatformConfig {
     int reachability = 0;  // a qx::NetworkReachability::Setting
     std::string deviceName = kDefaultDeviceName;  // UTF-8
     std::string caFile;  // empty: the system's bundle
+    std::string netInterface = LocalNetworkSettings::kDefaultInterface;
+    int netDiscoveryPort = LocalNetworkSettings::kDefaultDiscoveryPort;
 
     // The defaults: folders inside the build tree.
     static PlatformConfig Defaults();

@@ -174,6 +174,39 @@ TEST(PlatformConfigTest, TheCAFileIsReadableOrEmpty)
     rmdir(dir);
 }
 
+// The local network play settings: an interface name and a port, each
+// refused whole when bad.
+TEST(PlatformConfigTest, TheNetworkPlaySettingsTakeAnInterfaceNameAndAPort)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        bool accepted;
+        const char* interfaceKept;
+        int portKept;
+    } cases[] = {
+        {"net_interface", "eth0", true, "eth0", 47624},
+        {"net_interface", "wlp2s0.1", true, "wlp2s0.1", 47624},
+        {"net_interface", "", false, "lo", 47624},
+        {"net_interface", "a name too long", false, "lo", 47624},
+        {"net_interface", "lo;rm", false, "lo", 47624},
+        {"net_discovery_port", "5353", true, "lo", 5353},
+        {"net_discovery_port", "0", false, "lo", 47624},
+        {"net_discovery_port", "65536", false, "lo", 47624},
+        {"net_discovery_port", "12ab", false, "lo", 47624},
+    };
+    for (const auto& e : cases) {
+        qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+        EXPECT_EQ(c.Set(e.key, e.value), e.accepted) << e.key << "=" << e.value;
+        EXPECT_EQ(c.netInterface, e.interfaceKept) << e.key << "=" << e.value;
+        EXPECT_EQ(c.netDiscoveryPort, e.portKept) << e.key << "=" << e.value;
+    }
+    qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+    EXPECT_TRUE(c.ApplyArguments({"--net-interface=eth1", "--net_discovery_port=40000"}).empty());
+    EXPECT_EQ(c.netInterface, "eth1");
+    EXPECT_EQ(c.netDiscoveryPort, 40000);
+}
+
 // The singleton is made once per process, so everything about it is checked
 // in one fresh process of its own: a test run before this one in the same
 // process may already have made it from the defaults.
