@@ -154,6 +154,10 @@ TEST_F(BackendCoreTest, DroppedBeforeAnyEntryIsMade)
         if (row.stopped)
             b.OnEvent(ev::CommandStopEvent());
         w.Deliver(row.bytes, "stranger");
+        // And handed to Verify as a packet, past the carrier's parse.
+        if (row.bytes.size() >= multiplayer::data::Packet::kHeaderSize) {
+            EXPECT_FALSE(b.Verify(multiplayer::data::Packet(row.bytes.data(), row.bytes.size()), L"stranger"));
+        }
         EXPECT_TRUE(b.GetPeerTable().empty());
         EXPECT_TRUE(w.Sent().empty()) << "nothing answered";
         EXPECT_EQ(0u, r.Count(ev::kBackendPeerDataReceivedEventId));
