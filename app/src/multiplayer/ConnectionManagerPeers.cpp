@@ -153,9 +153,12 @@ void ConnectionManager::AddNewPeer(const boost::shared_ptr<Peer>& peer)
         if (m_CurrentPeer == earlier)
             m_CurrentPeer = peer;
     }
+    // A member or the peer under negotiation, reported again, is not
+    // queued as a new joiner.
     if (peer->IsHost())
         AddPeerToCollection(peer, m_Hosts);
-    else if (m_Role == Role::Host && (m_State == State::Open || m_State == State::Joining))
+    else if (m_Role == Role::Host && (m_State == State::Open || m_State == State::Joining) &&
+             !ConfirmInCollection(peer, m_ConnectedPeers) && !ConfirmCurrent(peer))
         AddPeerToCollection(peer, m_ConnectingPeers);
     InternalDispatch(event::PeerAddEvent(peer));
 }

@@ -22,31 +22,8 @@ using State = ConnectionManager::State;
 using Type = ConnectionManager::ConnectionType;
 namespace ev = event;
 
-const qx::String kClientKey = L"10.0.0.2:5002";
-const qx::String kHostKey = L"10.0.0.1:5001";
-
-// Host with one accepted client, closed to new joins.
-void ConnectHost(ManagerRig& rig)
-{
-    rig.manager->StartAsHost();
-    rig.Deliver();
-    rig.Handle(ev::BackendPeerAddEvent(kClientKey, RemotePeer(kClientKey, false)));
-    rig.Handle(ev::BackendPeerConnectRequestEvent(kClientKey));
-    rig.manager->Accept(rig.Known(kClientKey));
-    rig.manager->ConfirmConnections();
-    rig.Deliver();
-}
-
-// Client joined to one host.
-void ConnectClient(ManagerRig& rig)
-{
-    rig.manager->StartAsClient();
-    rig.Deliver();
-    rig.Handle(ev::BackendPeerAddEvent(kHostKey, RemotePeer(kHostKey, true)));
-    rig.manager->Connect(rig.Known(kHostKey));
-    rig.Handle(ev::BackendPeerConnectAcceptEvent(kHostKey));
-    rig.Deliver();
-}
+const qx::String kClientKey = ManagerRig::kClientKey;
+const qx::String kHostKey = ManagerRig::kHostKey;
 
 TEST(ConnectionManagerTest, TheSlotHandsOutOneManagerUntilReplaced)
 {
@@ -87,7 +64,7 @@ TEST(ConnectionManagerTest, ShutdownQuitsOnceAndTheShutdownReportReturnsToIdle)
     EXPECT_EQ(idle.manager->GetRole(), Role::None);
 
     ManagerRig rig;
-    ConnectHost(rig);
+    rig.ConnectAsHost();
     rig.commands.clear();
     rig.manager->Shutdown();
     rig.manager->Shutdown();
@@ -180,7 +157,7 @@ TEST(ConnectionManagerTest, GamePacketsGoOnlyInASessionAndComeOnlyFromKnownPeers
     ManagerRig rig;
     const uint8_t bytes[3] = {1, 2, 3};
     rig.manager->Send(nullptr, 1004, bytes, sizeof bytes, true);  // no session yet
-    ConnectClient(rig);
+    rig.ConnectAsClient();
     rig.commands.clear();
     rig.manager->Send(nullptr, 1004, bytes, sizeof bytes, true);
     rig.Deliver();

@@ -26,6 +26,7 @@
 
 #include "multiplayer/ConnectionManager.h"
 #include "multiplayer/Peer.h"
+#include "multiplayer/event/BackendEvents.h"
 #include "multiplayer/event/EventIds.h"
 #include "support/multiplayer/EndpointBackend.h"
 #include "multiplayer/event/PeerDataEvent.h"
@@ -131,7 +132,21 @@ private:
     boost::function<void(const qx::Event&)> m_OnCommand;
 };
 
+// A remote peer as a backend reports it: a host (flag 2) of a version, or
+// a joiner (flags 0).
+inline boost::shared_ptr<multiplayer::Peer> RemotePeer(const qx::String& key, bool host, int32_t version = 1)
+{
+    boost::shared_ptr<multiplayer::Peer> peer =
+        boost::make_shared<multiplayer::Peer>(key, host ? multiplayer::Peer::kHost : 0);
+    peer->SetMultiplayerVersion(version);
+    return peer;
+}
+
 struct ManagerRig {
+    // The remote device's key on either side of a session.
+    static constexpr const wchar_t* kHostKey = L"10.0.0.1:5001";
+    static constexpr const wchar_t* kClientKey = L"10.0.0.2:5002";
+
     RecordingEndpoint endpoint;
     std::vector<boost::shared_ptr<qx::Event>> commands;
     CommandKeepingBackend* backend = nullptr;
@@ -209,6 +224,33 @@ struct ManagerRig {
         return out;
     }
 
+    // Host with the one client accepted, closed to new joins; every
+    // command delivered.
+    void ConnectAsHost()
+    {
+        manager->StartAsHost();
+        Handle(multiplayer::event::BackendPeerAddEvent(kClientKey, RemotePeer(kClientKey, false)));
+        Handle(multiplayer::event::BackendPeerConnectRequestEvent(kClientKey));
+        manager->Accept(Known(kClientKey));
+        manager->ConfirmConnections();
+        Deliver();
+    }
+    // Client joined to the one host; every command delivered.
+    void ConnectAsClient()
+    {
+        manager->StartAsClient();
+        Handle(multiplayer::event::BackendPeerAddEvent(kHostKey, RemotePeer(kHostKey, true)));
+        manager->Connect(Known(kHostKey));
+        Handle(multiplayer::event::BackendPeerConnectAcceptEvent(kHostKey));
+        Deliver();
+    }
+    // Forgets the commands and the game's events so far.
+    void Forget()
+    {
+        commands.clear();
+        game.Clear();
+    }
+
     // The manager's own record of the peer.
     boost::shared_ptr<multiplayer::Peer> Known(const qx::String& key) const
     {
@@ -216,15 +258,5 @@ struct ManagerRig {
         return it == manager->GetPeers().end() ? boost::shared_ptr<multiplayer::Peer>() : it->second;
     }
 };
-
-// A remote peer as a backend reports it: a host (flag 2) of a version, or
-// a joiner (flags 0).
-inline boost::shared_ptr<multiplayer::Peer> RemotePeer(const qx::String& key, bool host, int32_t version = 1)
-{
-    boost::shared_ptr<multiplayer::Peer> peer =
-        boost::make_shared<multiplayer::Peer>(key, host ? multiplayer::Peer::kHost : 0);
-    peer->SetMultiplayerVersion(version);
-    return peer;
-}
 
 }  // namespace mptest
