@@ -247,8 +247,9 @@ TEST(ConnectionManagerPeersTest, ConnectChecksTheMultiplayerVersionAndSendsNothi
         EXPECT_EQ(Sent(rig).size(), c.expected == 0 ? 1u : 0u);
         // A second ask while joining, or of a peer nobody reported, sends nothing.
         EXPECT_EQ(rig.manager->Connect(RemotePeer(kOtherHost, true, c.host)), 0);
-        if (c.expected == 0)
+        if (c.expected == 0) {
             EXPECT_EQ(rig.manager->Connect(rig.Known(kPeersHost)), 0);
+        }
         EXPECT_EQ(Sent(rig).size(), c.expected == 0 ? 1u : 0u);
     }
     ManagerRig host;  // the host has no Connect
@@ -277,8 +278,9 @@ TEST(ConnectionManagerPeersTest, LosingTheLastConnectedPeerEndsAClosedSessionOnl
     closed.game.Clear();
     closed.game.SetHook([&closed](const qx::Event& e) {
         // Still in the collections while the game hears of the removal.
-        if (e.GetEventId() == ev::kPeerRemoveEventId)
+        if (e.GetEventId() == ev::kPeerRemoveEventId) {
             EXPECT_EQ(closed.manager->GetConnectedPeers().size(), 1u);
+        }
     });
     closed.Handle(ev::BackendPeerRemoveEvent(kJoinerA));
     EXPECT_EQ(closed.game.Ids(), (std::vector<int32_t>{ev::kPeerRemoveEventId}));

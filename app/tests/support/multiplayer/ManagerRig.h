@@ -31,6 +31,7 @@
 #include "support/multiplayer/EndpointBackend.h"
 #include "multiplayer/event/PeerDataEvent.h"
 #include "multiplayer/event/PeerEvent.h"
+#include "platform/linux/qx/MainThreadQueue.h"
 #include "support/multiplayer/RecordingEndpoint.h"
 
 namespace mptest {
@@ -131,6 +132,16 @@ private:
     std::vector<boost::shared_ptr<qx::Event>>& m_Commands;
     boost::function<void(const qx::Event&)> m_OnCommand;
 };
+
+// The manager's main thread over a host queue (not owned).
+inline multiplayer::ConnectionManager::MainThread MainThreadOf(qx::MainThreadQueue& queue)
+{
+    multiplayer::ConnectionManager::MainThread main;
+    main.post = [&queue](const boost::function<void()>& work) { return queue.Post(work); };
+    main.performAndWait = [&queue](const boost::function<void()>& work) { return queue.PerformAndWait(work); };
+    main.isMainThread = [&queue] { return queue.IsMainThread(); };
+    return main;
+}
 
 // A remote peer as a backend reports it: a host (flag 2) of a version, or
 // a joiner (flags 0).
