@@ -25,7 +25,7 @@ namespace {
 // What the ordered shutdown owns: the slot, so that a test can swap the
 // manager in it.
 struct InstanceSlot {
-    std::unique_ptr<ConnectionManager> manager;
+    boost::shared_ptr<ConnectionManager> manager;
 };
 
 std::mutex& SlotLock()
@@ -108,19 +108,26 @@ ConnectionManager::~ConnectionManager()
 
 ConnectionManager& ConnectionManager::GetConnectionManager()
 {
+    return *GetSharedConnectionManager();
+}
+
+boost::shared_ptr<ConnectionManager> ConnectionManager::GetSharedConnectionManager()
+{
     std::lock_guard<std::mutex> guard(SlotLock());
     InstanceSlot& slot = InternalSlot();
     if (!slot.manager)
         slot.manager.reset(new ConnectionManager);
-    return *slot.manager;
+    return slot.manager;
 }
 
-std::unique_ptr<ConnectionManager> ConnectionManager::SetConnectionManager(std::unique_ptr<ConnectionManager> manager)
+boost::shared_ptr<ConnectionManager> ConnectionManager::SetConnectionManager(
+    const boost::shared_ptr<ConnectionManager>& manager)
 {
     std::lock_guard<std::mutex> guard(SlotLock());
     InstanceSlot& slot = InternalSlot();
-    std::swap(slot.manager, manager);
-    return manager;
+    boost::shared_ptr<ConnectionManager> previous = slot.manager;
+    slot.manager = manager;
+    return previous;
 }
 
 void ConnectionManager::Destroy()

@@ -129,10 +129,15 @@ public:
     // ordered shutdown (qx::SystemShutdownPointer). Any thread may make it;
     // it is used on the game thread.
     static ConnectionManager& GetConnectionManager();
+    // The same manager for the game's holders that keep it (the opponent's
+    // car controller, the host monitor): it lives while any holds it, also
+    // past a replacement of the slot.
+    static boost::shared_ptr<ConnectionManager> GetSharedConnectionManager();
     // Puts another manager in the slot and hands back the one it held (null
     // when none was made), so that a test runs devices side by side or a
     // fresh manager for each case. Null makes the next call build anew.
-    static std::unique_ptr<ConnectionManager> SetConnectionManager(std::unique_ptr<ConnectionManager> manager);
+    static boost::shared_ptr<ConnectionManager> SetConnectionManager(
+        const boost::shared_ptr<ConnectionManager>& manager);
 
     // Nothing in role None or Destroyed. Otherwise Shutdown, the final
     // CommandQuit flushed into the backend on the main thread, the backend

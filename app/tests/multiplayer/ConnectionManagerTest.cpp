@@ -27,15 +27,15 @@ const qx::String kHostKey = ManagerRig::kHostKey;
 
 TEST(ConnectionManagerTest, TheSlotHandsOutOneManagerUntilReplaced)
 {
-    std::unique_ptr<ConnectionManager> before = ConnectionManager::SetConnectionManager(nullptr);
+    const boost::shared_ptr<ConnectionManager> before = ConnectionManager::SetConnectionManager(nullptr);
     ConnectionManager& first = ConnectionManager::GetConnectionManager();
     EXPECT_EQ(&first, &ConnectionManager::GetConnectionManager());
-    std::unique_ptr<ConnectionManager> mine(new ConnectionManager);
-    ConnectionManager* raw = mine.get();
-    std::unique_ptr<ConnectionManager> previous = ConnectionManager::SetConnectionManager(std::move(mine));
-    EXPECT_EQ(previous.get(), &first);
-    EXPECT_EQ(&ConnectionManager::GetConnectionManager(), raw);
-    ConnectionManager::SetConnectionManager(std::move(before));
+    EXPECT_EQ(ConnectionManager::GetSharedConnectionManager().get(), &first);
+    const boost::shared_ptr<ConnectionManager> mine = boost::make_shared<ConnectionManager>();
+    const boost::shared_ptr<ConnectionManager> previous = ConnectionManager::SetConnectionManager(mine);
+    EXPECT_EQ(previous.get(), &first);  // still alive: held here
+    EXPECT_EQ(&ConnectionManager::GetConnectionManager(), mine.get());
+    ConnectionManager::SetConnectionManager(before);
 }
 
 TEST(ConnectionManagerTest, StartsOnlyFromNoneAndIdle)
