@@ -2,6 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "multiplayer/ConnectionManager.h"
 #include "multiplayer/data/Packet.h"
 #include "qx/Timestep.h"
 #include "qx/log/Guard.h"
@@ -49,6 +50,23 @@ boost::shared_ptr<ZARNMultiplayer> ZARNMultiplayer::Create(IMultiplayerHost& app
     const boost::shared_ptr<ZARNMultiplayer> flow = boost::make_shared<ZARNMultiplayer>(withClock);
     application.SetMultiplayer(flow);
     return flow;
+}
+
+ZARNMultiplayer::Services ZARNMultiplayer::GetConnectionServices()
+{
+    using ::multiplayer::ConnectionManager;
+    Services services;
+    services.m_SendData = [](const ::multiplayer::data::Packet& packet) {
+        ConnectionManager::GetConnectionManager().SendData(packet);
+    };
+    services.m_IsConnected = [] {
+        return ConnectionManager::GetConnectionManager().GetRole() != ConnectionManager::Role::None;
+    };
+    services.m_Shutdown = [] { ConnectionManager::GetConnectionManager().Shutdown(); };
+    services.m_FlushOutgoingEvents = [] { ConnectionManager::GetConnectionManager().FlushOutgoingEvents(); };
+    services.m_FailSynchronisation = [] { ConnectionManager::GetConnectionManager().FailSynchronisation(); };
+    services.m_EndSynchronised = [] { ConnectionManager::GetConnectionManager().EndSynchronised(); };
+    return services;
 }
 
 ZARNMultiplayer::ZARNMultiplayer(const Services& services)

@@ -165,7 +165,7 @@ struct ManagerRig {
     GameListener game;
     uint64_t now = 5000000;
     bool linkUsable = true;
-    std::unique_ptr<multiplayer::ConnectionManager> manager;
+    boost::shared_ptr<multiplayer::ConnectionManager> manager;
 
     explicit ManagerRig(int32_t version = 1) : manager(new multiplayer::ConnectionManager)
     {
