@@ -286,11 +286,13 @@ TEST(ManagersOverNetworkTest, UnderHeavyLossBothAgreeOrBothKnowItFailed)
         ExpectJoinedAndReady(host, client);
         EXPECT_TRUE(SimPair::Knows(host));
         EXPECT_TRUE(SimPair::Knows(client));
-        if (host.syncNow && client.syncNow)
+        if (host.syncNow && client.syncNow) {
             EXPECT_NEAR(host.raceClockAtZero, client.raceClockAtZero, 600);
+        }
         // One side synchronised alone hears of the other's failure.
-        if (host.syncNow != client.syncNow)
+        if (host.syncNow != client.syncNow) {
             EXPECT_TRUE(host.syncNow ? host.failedAfterSyncNow : client.failedAfterSyncNow);
+        }
     }
 }
 
