@@ -15,10 +15,16 @@ OutgoingEventListener::OutgoingEventListener(qx::IEventListener& target, const P
 
 OutgoingEventListener::~OutgoingEventListener()
 {
-    // Taken after any flush that is running has finished: the main thread
-    // never meets a half-destroyed listener.
-    std::lock_guard<std::recursive_mutex> guard(m_Delegate->lock);
-    m_Delegate->listener = nullptr;
+    // A flush running on another thread finishes first: it never meets a
+    // half-destroyed listener. One running on this thread (a teardown from
+    // inside the backend's handling, which the owner should have deferred)
+    // cannot be waited for.
+    std::unique_lock<std::mutex> guard(m_Delegate->lock);
+    FlushDelegate& delegate = *m_Delegate;
+    delegate.finished.wait(guard, [&delegate] {
+        return delegate.flushing == 0 || delegate.flushingThread == std::this_thread::get_id();
+    });
+    delegate.listener = nullptr;
 }
 
 bool OutgoingEventListener::FlushOnMainThread()
@@ -37,18 +43,29 @@ bool OutgoingEventListener::FlushOnMainThread()
 
 bool OutgoingEventListener::IsFlushing() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Delegate->lock);
-    return m_Delegate->flushing > 0;
+    std::lock_guard<std::mutex> guard(m_Delegate->lock);
+    return m_Delegate->flushing > 0 && m_Delegate->flushingThread == std::this_thread::get_id();
 }
 
 void OutgoingEventListener::FlushDelegate::Flush()
 {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    if (!listener)
-        return;
-    ++flushing;
-    listener->Flush();
-    --flushing;
+    OutgoingEventListener* target = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!listener)
+            return;
+        target = listener;
+        ++flushing;
+        flushingThread = std::this_thread::get_id();
+    }
+    // The listener stays while the mark is up: its destructor waits.
+    target->Flush();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (--flushing == 0)
+            flushingThread = std::thread::id();
+    }
+    finished.notify_all();
 }
 
 }  // namespace event

@@ -13,14 +13,16 @@
 // the last request that names it.
 //
 // Threads: posting (OnEvent), FlushOnMainThread, construction on the game
-// thread; the flush on the main thread. The flush object's lock is held
-// for the whole of a flush and by the destructor, so that a listener never
-// goes while the main thread is flushing it (the connection manager also
-// hands the listener's destruction to the main thread, see
-// ConnectionManager.h). The queue's own lock is held only to add or take
-// one event, never while the backend handles one.
+// thread; the flush on the main thread. The destructor waits for a flush
+// running on another thread, so that a listener never goes under the main
+// thread (the connection manager also hands the listener's destruction to
+// the main thread, see ConnectionManager.h). No lock is held while the
+// backend handles an event: the queue's lock is taken only to add or take
+// one, the flush object's only to mark a flush begun or ended.
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
@@ -47,18 +49,21 @@ public:
     // line) when the poster refused it or there is none.
     bool FlushOnMainThread();
 
-    // Main thread: true while this listener's flush is delivering (so that
-    // an owner asked to tear down from inside a backend's handling can
-    // defer the freeing).
+    // True while this listener's flush is delivering on the calling thread
+    // (so that an owner asked to tear down from inside a backend's handling
+    // can defer the freeing).
     bool IsFlushing() const;
 
 private:
     // The platform's side of the flush: a plain pointer back to the
     // listener, cleared when it goes.
     struct FlushDelegate {
-        std::recursive_mutex lock;
+        std::mutex lock;
+        std::condition_variable finished;
         OutgoingEventListener* listener = nullptr;
+        // Flushes running, and the thread they run on (one main thread).
         int flushing = 0;
+        std::thread::id flushingThread;
         void Flush();
     };
 
