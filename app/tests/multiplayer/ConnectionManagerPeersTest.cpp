@@ -252,11 +252,14 @@ TEST(ConnectionManagerPeersTest, ConnectChecksTheMultiplayerVersionAndSendsNothi
         }
         EXPECT_EQ(Sent(rig).size(), c.expected == 0 ? 1u : 0u);
     }
-    ManagerRig host;  // the host has no Connect
+    ManagerRig host;  // the host has no Connect, and takes a joiner of any version
     host.manager->StartAsHost();
-    Add(host, kJoinerA);
+    Add(host, kJoinerA, false, 9);
     EXPECT_EQ(host.manager->Connect(host.Known(kJoinerA)), 0);
     EXPECT_TRUE(Sent(host).empty());
+    host.Handle(ev::BackendPeerConnectRequestEvent(kJoinerA));
+    host.manager->Accept(host.Known(kJoinerA));
+    EXPECT_EQ(Sent(host), (std::vector<std::string>{"1038:2"}));
 }
 
 TEST(ConnectionManagerPeersTest, LosingTheLastConnectedPeerEndsAClosedSessionOnly)

@@ -52,20 +52,50 @@ boost::shared_ptr<ZARNMultiplayer> ZARNMultiplayer::Create(IMultiplayerHost& app
     return flow;
 }
 
+namespace {
+
+// The session's services as plain functions: each reaches the manager in
+// the process's slot when it is called.
+::multiplayer::ConnectionManager& SlotManager()
+{
+    return ::multiplayer::ConnectionManager::GetConnectionManager();
+}
+void ManagerSendData(const ::multiplayer::data::Packet& packet)
+{
+    SlotManager().SendData(packet);
+}
+bool ManagerIsConnected()
+{
+    return SlotManager().GetRole() != ::multiplayer::ConnectionManager::Role::None;
+}
+void ManagerShutdown()
+{
+    SlotManager().Shutdown();
+}
+void ManagerFlushOutgoingEvents()
+{
+    SlotManager().FlushOutgoingEvents();
+}
+void ManagerFailSynchronisation()
+{
+    SlotManager().FailSynchronisation();
+}
+void ManagerEndSynchronised()
+{
+    SlotManager().EndSynchronised();
+}
+
+}  // namespace
+
 ZARNMultiplayer::Services ZARNMultiplayer::GetConnectionServices()
 {
-    using ::multiplayer::ConnectionManager;
     Services services;
-    services.m_SendData = [](const ::multiplayer::data::Packet& packet) {
-        ConnectionManager::GetConnectionManager().SendData(packet);
-    };
-    services.m_IsConnected = [] {
-        return ConnectionManager::GetConnectionManager().GetRole() != ConnectionManager::Role::None;
-    };
-    services.m_Shutdown = [] { ConnectionManager::GetConnectionManager().Shutdown(); };
-    services.m_FlushOutgoingEvents = [] { ConnectionManager::GetConnectionManager().FlushOutgoingEvents(); };
-    services.m_FailSynchronisation = [] { ConnectionManager::GetConnectionManager().FailSynchronisation(); };
-    services.m_EndSynchronised = [] { ConnectionManager::GetConnectionManager().EndSynchronised(); };
+    services.m_SendData = &ManagerSendData;
+    services.m_IsConnected = &ManagerIsConnected;
+    services.m_Shutdown = &ManagerShutdown;
+    services.m_FlushOutgoingEvents = &ManagerFlushOutgoingEvents;
+    services.m_FailSynchronisation = &ManagerFailSynchronisation;
+    services.m_EndSynchronised = &ManagerEndSynchronised;
     return services;
 }
 
