@@ -240,8 +240,15 @@ void LanDiscovery::InternalReceive(const uint8_t* data, size_t size, const Socke
 void LanDiscovery::InternalHostReceive(const DiscoveryMessage& message, const SocketAddress& from)
 {
     if (message.kind == DiscoveryMessage::kQuery) {
-        if (m_Announced && (from.port != m_Direct.GetPort() || !Equal(from, m_LocalAddress)))
-            InternalAnnounce(from);
+        if (!m_Announced || (from.port == m_Direct.GetPort() && Equal(from, m_LocalAddress)))
+            return;
+        const uint64_t now = InternalNow();
+        for (auto it = m_Answered.begin(); it != m_Answered.end();)
+            it = now - it->second >= kQueryAnswerInterval ? m_Answered.erase(it) : std::next(it);
+        if (m_Answered.count(from) || m_Answered.size() >= kMaxQueriersKept)
+            return;
+        m_Answered[from] = now;
+        InternalAnnounce(from);
         return;
     }
     if (message.kind != DiscoveryMessage::kAnnounce || message.instance != m_PublishedName ||

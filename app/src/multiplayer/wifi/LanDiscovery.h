@@ -13,7 +13,9 @@
 // (a host of its name answers, and it takes the name with " (2)", then
 // " (3)" and so on, before any browser has seen it under the taken name);
 // then it announces, again every kAnnounceInterval from Tick and to every
-// query (to the querier alone), and says goodbye when it stops. Its
+// query (to the querier alone, at most once in kQueryAnswerInterval, so a
+// forged querier cannot turn it into a stream), and says goodbye when it
+// stops. Its
 // instance name is the device name (at most 63 bytes of UTF-8); two hosts
 // that still meet under one name (both probing at once) settle it by the
 // announcements' ages: the younger renames, with a goodbye for the old
@@ -71,6 +73,10 @@ class LanDiscovery {
 public:
     static constexpr uint32_t kAnnounceInterval = 1000;
     static constexpr uint32_t kProbeInterval = 250;
+    // A querier is answered at most once in this time; at most
+    // kMaxQueriersKept of them are remembered (further ones wait).
+    static constexpr uint32_t kQueryAnswerInterval = 100;
+    static constexpr size_t kMaxQueriersKept = 64;
     static constexpr size_t kMaxListed = 32;
     static constexpr const char* kDomain = "local";
 
@@ -155,6 +161,7 @@ private:
     uint64_t m_LastAnnounce = 0;
     bool m_WarnedFull = false;
     std::map<std::string, Listed> m_Listed;
+    std::map<SocketAddress, uint64_t> m_Answered;
 };
 
 }  // namespace wifi

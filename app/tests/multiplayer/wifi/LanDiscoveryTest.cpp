@@ -8,6 +8,7 @@
 
 #include "FreePort.h"
 #include "MainThreadPump.h"
+#include "WifiRig.h"
 
 using multiplayer::wifi::DiscoveryMessage;
 using multiplayer::wifi::LanDiscovery;
@@ -291,4 +292,33 @@ TEST_F(LanDiscoveryTest, ABrowserListsAtMost32AndDropsMalformedMessages)
     EXPECT_EQ(browser->GetListedCount(), 32u);
     for (const auto& f : browserOwner.found)
         EXPECT_TRUE(f.address.IsLoopback());
+}
+
+TEST_F(LanDiscoveryTest, AQuerierIsAnsweredAtMostOnceInAShortTime)
+{
+    RecordingOwner hostOwner(40012);
+    std::unique_ptr<LanDiscovery> host = Host(hostOwner, "Asked");
+    Advance(250, {host.get()});
+    ASSERT_TRUE(host->IsAnnounced());
+    DiscoveryMessage query;
+    query.kind = DiscoveryMessage::kQuery;
+    query.serviceType = host->GetServiceType();
+    query.domain = "local";
+    wifitest::RawPeer asker, other;
+    for (int i = 0; i < 5; ++i)
+        asker.SendTo(m_DiscoveryPort, query.Write());
+    other.SendTo(m_DiscoveryPort, query.Write());
+    const auto toAsker = asker.Collect(m_Pump, 100);
+    const auto toOther = other.Collect(m_Pump, 10);
+    ASSERT_EQ(toAsker.size(), 1u);
+    EXPECT_EQ(toOther.size(), 1u);
+    DiscoveryMessage answer;
+    ASSERT_TRUE(DiscoveryMessage::Parse(toAsker[0].data(), toAsker[0].size(), answer));
+    EXPECT_EQ(answer.kind, DiscoveryMessage::kAnnounce);
+    EXPECT_EQ(answer.instance, "Asked");
+    EXPECT_EQ(answer.port, 40012);
+    // Later on (the clock moved on), the querier is answered again.
+    m_Now += LanDiscovery::kQueryAnswerInterval;
+    asker.SendTo(m_DiscoveryPort, query.Write());
+    EXPECT_EQ(asker.Collect(m_Pump, 100).size(), 1u);
 }
