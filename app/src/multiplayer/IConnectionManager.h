@@ -3,7 +3,7 @@
 // data 1055, clock synchronisation 1062 and the rest), to send game
 // packets to a peer, and to end the clock synchronisation with a failure
 // when the race clocks have drifted apart. The session over the transport
-// implements it; until then a loopback stands in.
+// (ConnectionManager) implements it; the tests' loopback stands in.
 //
 // Game thread only: events are replayed there, and listeners are added and
 // removed there.
@@ -25,8 +25,9 @@ class IConnectionManager {
 public:
     virtual ~IConnectionManager() = default;
 
-    // Not owned: a listener removes itself before it goes. Adding one that
-    // is listed already changes nothing.
+    // Not owned: a listener removes itself before it goes. The session
+    // keeps each addition as an entry of its own (a listener added twice
+    // hears each event twice); the loopback keeps one.
     virtual void AddListener(qx::IEventListener* listener, const char* name) = 0;
     // Removing one that is not listed is no error.
     virtual void RemoveListener(qx::IEventListener* listener) = 0;

@@ -107,6 +107,12 @@
 #include "zarn/ui/LayoutTapPoint.h"
 #include "zarn/ui/ScreenIds.h"
 #include "zarn/ui/LocaleUtilities.h"
+#include "multiplayer/ConnectionManager.h"
+#include "multiplayer/bluetooth/Interface.h"
+#include "multiplayer/bluetooth/MainThreadPoster.h"
+#include "multiplayer/wifi/Interface.h"
+#include "platform/linux/qx/MainThreadQueue.h"
+#include "platform/linux/qx/NativeViewStack.h"
 #include "zarn/ui/ScreenView.h"
 
 namespace qx {
@@ -182,6 +188,75 @@ void LoadDescription(const wchar_t* path, m3g::ObjectCache& cache, Application::
 }
 
 // A loading screen over the task, served by this application.
+// The two-player session's side of the host: its main thread (the view
+// stack's queue once the host has installed one; none without a host, and
+// the connection manager then stands in with a queue of its own) and the
+// links the game offers.
+bool PostToHostMainThread(const boost::function<void()>& work)
+{
+    NativeViewStack* stack = Platform::GetPlatform().GetViewStack();
+    return stack && stack->GetMainThreadQueue().Post(work);
+}
+
+::multiplayer::ConnectionManager::MainThread HostMainThread()
+{
+    ::multiplayer::ConnectionManager::MainThread main;
+    NativeViewStack* stack = Platform::GetPlatform().GetViewStack();
+    if (!stack)
+        return main;
+    MainThreadQueue* queue = &stack->GetMainThreadQueue();
+    main.post = [queue](const boost::function<void()>& work) { return queue->Post(work); };
+    main.performAndWait = [queue](const boost::function<void()>& work) { return queue->PerformAndWait(work); };
+    main.isMainThread = [queue] { return queue->IsMainThread(); };
+    return main;
+}
+
+std::unique_ptr<::multiplayer::BackendInterface> MakeTwoPlayerBackend(
+    ::multiplayer::ConnectionManager::ConnectionType type, const ::multiplayer::Settings& settings,
+    IEventListener& incoming, const boost::shared_ptr<::multiplayer::Peer>& localPeer)
+{
+    using Type = ::multiplayer::ConnectionManager::ConnectionType;
+    switch (type) {
+    case Type::WiFi:
+        return std::unique_ptr<::multiplayer::BackendInterface>(new ::multiplayer::wifi::Interface(
+            settings, incoming, localPeer, ::multiplayer::wifi::Interface::DefaultOptions(&PostToHostMainThread)));
+    case Type::Bluetooth:
+        return std::unique_ptr<::multiplayer::BackendInterface>(
+            new ::multiplayer::bluetooth::Interface(settings, incoming, localPeer));
+    case Type::None:
+        break;
+    }
+    return nullptr;
+}
+
+void WireConnectionManager(Application::Services& services)
+{
+    using ::multiplayer::ConnectionManager;
+    ConnectionManager::Links links;
+    links.make = &MakeTwoPlayerBackend;
+    links.test = [](ConnectionManager::ConnectionType type) {
+        switch (type) {
+        case ConnectionManager::ConnectionType::WiFi:
+            return ::multiplayer::wifi::Interface::Test();
+        case ConnectionManager::ConnectionType::Bluetooth:
+            return ::multiplayer::bluetooth::Interface::Test();
+        case ConnectionManager::ConnectionType::None:
+            break;
+        }
+        return false;
+    };
+    ConnectionManager::SetDefaultLinks(links);
+    ConnectionManager::SetMainThreadResolver(&HostMainThread);
+    if (::multiplayer::bluetooth::GetMainThreadPoster().empty())
+        ::multiplayer::bluetooth::SetMainThreadPoster(&PostToHostMainThread);
+    ::multiplayer::Settings& settings = ConnectionManager::GetConnectionManager().GetSettings();
+    settings.m_GameID = Application::GetMultiplayerGameId();
+    settings.Touch();
+    services.m_IsSynchronisingClocks = [] { return ConnectionManager::GetConnectionManager().IsSynchronising(); };
+    services.m_UpdateConnection = [](int32_t step) { ConnectionManager::GetConnectionManager().OnUpdate(step); };
+    services.m_FlushConnection = [] { ConnectionManager::GetConnectionManager().FlushOutgoingEvents(); };
+}
+
 Application::LayerPointer MakeLoadingScreen(Application& application,
                                             const boost::shared_ptr<zarn::layers::LayerLoaderTask>& task, bool frontEnd)
 {
@@ -244,6 +319,7 @@ Application::Application(const GameTimer::TimeSource& clock)
     m_Factories.m_DebugHUD = [](Application&) -> LayerPointer { return LayerPointer(new debug::DebugHUDLayer); };
     m_Services.m_FreeSpace = [] { return Platform::GetPlatform().GetDeviceFreeSpace(); };
     m_Services.m_StartSound = &zarn::sound::StartSound;
+    WireConnectionManager(m_Services);
     // The first application made is the one every part of the game reaches,
     // also when it was made directly (a test's) rather than through
     // GetApplication, which would otherwise make a second one.
@@ -287,6 +363,8 @@ Application::~Application()
     m_Options.reset();
     m_SaveGame.reset();
     m_Multiplayer.reset();
+    // The session's backend goes with its final quit delivered.
+    ::multiplayer::ConnectionManager::GetConnectionManager().Destroy();
     SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
     m_GameUILayer.reset();
     m_PendingOverlay.reset();
@@ -921,6 +999,8 @@ void Application::UpdateFrame(int32_t rawStep)
     m_LastSoundStep = rawStep;
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
         sound->OnUpdate(Timestep(rawStep));
+    if (m_Services.m_FlushConnection)
+        m_Services.m_FlushConnection();
 }
 
 bool Application::ChooseEvent(const std::string& name)
@@ -1233,6 +1313,7 @@ void Application::OnSuspend()
     // The game thread is parked: the flow is this thread's for now.
     if (m_Multiplayer)
         m_Multiplayer->ShutdownOnApplicationSuspended();
+    ::multiplayer::ConnectionManager::GetConnectionManager().OnSuspended();
     M3GApplication::OnSuspend();
 }
 
@@ -1440,8 +1521,8 @@ void Application::SetTwoPlayerState(int state)
 boost::shared_ptr<zarn::car::Controller>
 Application::CreateTwoPlayerCarController(const zarn::multiplayer::Opponent& opponent)
 {
-    return boost::make_shared<zarn::car::MultiplayerCarController>(opponent,
-                                                                   boost::shared_ptr<::multiplayer::IConnectionManager>());
+    return boost::make_shared<zarn::car::MultiplayerCarController>(
+        opponent, ::multiplayer::ConnectionManager::GetSharedConnectionManager());
 }
 
 zarn::event::RaceLayerHandOver Application::BuildRaceLayer(zarn::event::EventLoaderTask& task)

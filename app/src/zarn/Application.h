@@ -163,6 +163,9 @@ public:
         boost::function<bool()> m_IsSynchronisingClocks;
         // Called with each (clamped) step before the layers.
         boost::function<void(int32_t)> m_UpdateConnection;
+        // Called after the layers and the sound have updated: the frame's
+        // commands go to the two-player backend.
+        boost::function<void()> m_FlushConnection;
         // The free space of the documents folder (MiB); the platform's by
         // default.
         boost::function<uint32_t()> m_FreeSpace;

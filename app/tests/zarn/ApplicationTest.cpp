@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "multiplayer/ConnectionManager.h"
+#include "multiplayer/event/BackendEvents.h"
+#include "support/multiplayer/ManagerRig.h"
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -677,6 +681,34 @@ TEST_F(ApplicationTest, ANegativeTimerStepGivesOneMillisecondEverywhere)
     EXPECT_EQ(std::vector<int32_t>({1}), layer->steps);
     EXPECT_EQ(std::vector<int32_t>({1}), connection);
     EXPECT_EQ(1, App().GetLastSoundStep());
+}
+
+// The default hooks reach the process's connection manager: the game id is
+// set at start-up, a synchronisation keeps the frame's real step, every
+// frame updates the session and asks for the flush, and the application's
+// end takes the session down.
+TEST_F(ApplicationTest, TheTwoPlayerHooksDriveTheConnectionManager)
+{
+    mptest::ManagerRig rig;
+    const boost::shared_ptr<::multiplayer::ConnectionManager> before =
+        ::multiplayer::ConnectionManager::SetConnectionManager(rig.manager);
+    m_App.reset();
+    App();
+    EXPECT_EQ(rig.manager->GetSettings().m_GameID, qx::String(L"zarn"));
+    rig.ConnectAsHost();
+    rig.manager->Synchronise(0, 3000);
+    boost::shared_ptr<RecordingLayer> layer = PushRecorder();
+    Frame(0);
+    rig.manager->RunOwnQueue();
+    layer->steps.clear();
+    rig.commands.clear();
+    Frame(250);
+    EXPECT_EQ(std::vector<int32_t>({250}), layer->steps);
+    rig.manager->RunOwnQueue();  // the frame's flush, where no host runs
+    EXPECT_EQ(rig.Commands<::multiplayer::event::CommandTickEvent>().size(), 1u);
+    m_App.reset();
+    EXPECT_EQ(rig.manager->GetRole(), ::multiplayer::ConnectionManager::Role::Destroyed);
+    ::multiplayer::ConnectionManager::SetConnectionManager(before);
 }
 
 TEST(DebugOptionsTest, BadSlowMotionScalesAreRefusedAndHugeOnesDoNotWrap)

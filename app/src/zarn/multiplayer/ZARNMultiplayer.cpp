@@ -2,6 +2,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "multiplayer/ConnectionManager.h"
 #include "multiplayer/data/Packet.h"
 #include "qx/Timestep.h"
 #include "qx/log/Guard.h"
@@ -49,6 +50,53 @@ boost::shared_ptr<ZARNMultiplayer> ZARNMultiplayer::Create(IMultiplayerHost& app
     const boost::shared_ptr<ZARNMultiplayer> flow = boost::make_shared<ZARNMultiplayer>(withClock);
     application.SetMultiplayer(flow);
     return flow;
+}
+
+namespace {
+
+// The session's services as plain functions: each reaches the manager in
+// the process's slot when it is called.
+::multiplayer::ConnectionManager& SlotManager()
+{
+    return ::multiplayer::ConnectionManager::GetConnectionManager();
+}
+void ManagerSendData(const ::multiplayer::data::Packet& packet)
+{
+    SlotManager().SendData(packet);
+}
+bool ManagerIsConnected()
+{
+    return SlotManager().GetRole() != ::multiplayer::ConnectionManager::Role::None;
+}
+void ManagerShutdown()
+{
+    SlotManager().Shutdown();
+}
+void ManagerFlushOutgoingEvents()
+{
+    SlotManager().FlushOutgoingEvents();
+}
+void ManagerFailSynchronisation()
+{
+    SlotManager().FailSynchronisation();
+}
+void ManagerEndSynchronised()
+{
+    SlotManager().EndSynchronised();
+}
+
+}  // namespace
+
+ZARNMultiplayer::Services ZARNMultiplayer::GetConnectionServices()
+{
+    Services services;
+    services.m_SendData = &ManagerSendData;
+    services.m_IsConnected = &ManagerIsConnected;
+    services.m_Shutdown = &ManagerShutdown;
+    services.m_FlushOutgoingEvents = &ManagerFlushOutgoingEvents;
+    services.m_FailSynchronisation = &ManagerFailSynchronisation;
+    services.m_EndSynchronised = &ManagerEndSynchronised;
+    return services;
 }
 
 ZARNMultiplayer::ZARNMultiplayer(const Services& services)

@@ -82,6 +82,10 @@ public:
     // host's multiplayer slot in place of any flow held there. The host
     // outlives the flow.
     static boost::shared_ptr<ZARNMultiplayer> Create(IMultiplayerHost& application, const Services& services);
+    // The session's services from the process's connection manager (the
+    // one in its slot at each call); the pause screen and the race clock
+    // are left to the caller.
+    static Services GetConnectionServices();
 
     explicit ZARNMultiplayer(const Services& services);
     // Leaves the flow through None, which shuts a running session down.

@@ -20,6 +20,9 @@
 #include "../event/EventLoaderRig.h"
 #include "../../multiplayer/TestPeers.h"
 #include "RaceRecordBytes.h"
+#include "multiplayer/ConnectionManager.h"
+#include "multiplayer/event/BackendEvents.h"
+#include "support/multiplayer/ManagerRig.h"
 #include "multiplayer/data/Packet.h"
 #include "qx/LayerStack.h"
 #include "qx/Timestep.h"
@@ -657,6 +660,33 @@ TEST_F(ZARNMultiplayerLoadTest, AtTheRacesEndTheHostSendsTheResultThenBothFinish
         local->RemoveEventListener(&heard);
         m_Rig.GetApplication().SetRaceLayer(boost::shared_ptr<layers::RaceLayer>());
     }
+}
+
+// The flow's session services reach the manager in the process's slot.
+TEST(ZARNMultiplayerTest, ConnectionServicesDriveTheProcesssManager)
+{
+    mptest::ManagerRig rig;
+    const boost::shared_ptr<::multiplayer::ConnectionManager> before =
+        ::multiplayer::ConnectionManager::SetConnectionManager(rig.manager);
+    const ZARNMultiplayer::Services services = ZARNMultiplayer::GetConnectionServices();
+    EXPECT_FALSE(services.m_IsConnected());
+    rig.ConnectAsClient();
+    EXPECT_TRUE(services.m_IsConnected());
+    rig.commands.clear();
+    const uint8_t payload[2] = {4, 2};
+    services.m_SendData(::multiplayer::data::Packet(0x02, 1004, 0, 0, payload, sizeof payload));
+    rig.manager->Synchronise(0, 3000);
+    services.m_FailSynchronisation();
+    services.m_EndSynchronised();
+    EXPECT_FALSE(rig.manager->IsSynchronising());
+    services.m_Shutdown();
+    services.m_FlushOutgoingEvents();
+    rig.manager->RunOwnQueue();
+    EXPECT_EQ(rig.CommandIds(),
+              (std::vector<int32_t>{::multiplayer::event::kBackendPeerDataReceivedEventId,
+                                    ::multiplayer::event::kSyncEnterEventId, ::multiplayer::event::kSyncFailedEventId,
+                                    ::multiplayer::event::kSyncLeaveEventId, ::multiplayer::event::kCommandQuitEventId}));
+    ::multiplayer::ConnectionManager::SetConnectionManager(before);
 }
 
 }  // namespace

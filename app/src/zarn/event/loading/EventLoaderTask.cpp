@@ -47,6 +47,7 @@
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/DeviceInputLayer.h"
 #include "zarn/layers/scene/ZARNScene.h"
+#include "multiplayer/ConnectionManager.h"
 #include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/multiplayer/car/RaycastDriverMonitor.h"
@@ -498,7 +499,8 @@ bool EventLoaderTask::InternalLoadRaceRoot()
     // The host samples its race mode for the client; the client applies the
     // host's race state and result to its own.
     if (m_TwoPlayer)
-        m_SessionData.m_HostMonitor = boost::make_shared<multiplayer::HostMonitor>(m_RaceMode, m_SessionData.m_IsHost);
+        m_SessionData.m_HostMonitor = boost::make_shared<multiplayer::HostMonitor>(
+            m_RaceMode, m_SessionData.m_IsHost, ::multiplayer::ConnectionManager::GetSharedConnectionManager());
     return true;
 }
 
