@@ -411,16 +411,11 @@ void OrvoMTX_Controller::InternalHandleUploadAnswer(const Dictionary& answer, co
             InternalSendEvent(MTX_EVENT_SERVER_ERROR, requestId, nullptr);
         return;
     }
-    // Only a JSON object with a result code of 0 or more is an
-    // acceptance: a portal's page or an empty body keeps the events.
-    JsonValue body;
-    const std::string text = Field(answer, "response");
-    const bool parsed = JsonValue::Parse(text, body, "the upload answer") && body.IsObject();
-    const int64_t resultCode = parsed ? body.GetInteger("resultCode", -1) : -1;
-    QX_LOG(g_PELIOTrace) << "Result Code: " << static_cast<int>(resultCode) << "\n";
-    if (resultCode < 0) {
-        QX_LOG(g_PELIOWarn) << "Upload not accepted (" << (parsed ? "result code" : "no JSON object") << " "
-                            << static_cast<int>(resultCode) << "); the events stay\n";
+    int64_t resultCode = -1;
+    const bool accepted = IsAcceptedUpload(Field(answer, "response"), resultCode);
+    if (!accepted) {
+        QX_LOG(g_PELIOWarn) << "Upload not accepted (result code " << static_cast<int>(resultCode)
+                            << "); the events stay\n";
         if (forced) {
             const std::string code = std::to_string(resultCode);
             InternalSendEvent(MTX_EVENT_POST_EVENTS_ERROR, requestId, code.c_str());
@@ -431,6 +426,18 @@ void OrvoMTX_Controller::InternalHandleUploadAnswer(const Dictionary& answer, co
         InternalSendEvent(MTX_EVENT_POST_EVENTS_DONE, requestId, nullptr);
     if (request)
         m_Store.DeleteEvents(request->uploadRowids);
+}
+
+bool OrvoMTX_Controller::IsAcceptedUpload(const std::string& response, int64_t& resultCode)
+{
+    // A portal's page or an empty body is no acceptance: the events stay.
+    JsonValue body;
+    const bool parsed = JsonValue::Parse(response, body, "the upload answer") && body.IsObject();
+    resultCode = parsed ? body.GetInteger("resultCode", -1) : -1;
+    if (resultCode < INT32_MIN || resultCode > INT32_MAX)
+        resultCode = -1;
+    QX_LOG(g_PELIOTrace) << "Result Code: " << static_cast<int>(resultCode) << "\n";
+    return resultCode >= 0;
 }
 
 void OrvoMTX_Controller::InternalEraseRequest(uint64_t serial)

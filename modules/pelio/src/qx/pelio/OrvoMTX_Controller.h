@@ -128,6 +128,10 @@ public:
     bool IsDebugEnabled() const;
     double Now() const;
 
+    // Whether an upload's answer text accepts it: only a JSON object with a
+    // "resultCode" of 0 or more does; `resultCode` is -1 for anything else.
+    static bool IsAcceptedUpload(const std::string& response, int64_t& resultCode);
+
     // Base64 and URL text helpers of the library.
     static std::string base64DataFromString(const std::string& text);
     static std::string stringURLEncode(const std::string& text);

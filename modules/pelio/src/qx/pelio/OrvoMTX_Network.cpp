@@ -259,18 +259,28 @@ void OrvoMTX_Network::InternalTransferDone(int curlResult)
                                                : curl_easy_strerror(static_cast<CURLcode>(curlResult)))
                             << ")\n";
         m_Controller.InternalResponseBegan();
-    } else if (status < 200 || status > 299) {
-        QX_LOG(g_PELIOWarn) << "Network: request " << requestId << " answered with status "
-                            << static_cast<int>(status) << ": taken as a failure\n";
-        ok = false;
     }
-    const std::string response = Trimmed(goReceivedData);
-    if (ok && !IsValidUTF8(response)) {
-        QX_LOG(g_PELIOWarn) << "Network: request " << requestId << ": the body is not UTF-8 text\n";
-        ok = false;
-    }
+    std::string response;
+    if (ok)
+        ok = ReadAnswerBody(status, goReceivedData, response);
     InternalRelease();
     InternalQueueAnswer(ok, response);
+}
+
+bool OrvoMTX_Network::ReadAnswerBody(long status, const std::string& body, std::string& response)
+{
+    response.clear();
+    if (status < 200 || status > 299) {
+        QX_LOG(g_PELIOWarn) << "Network: answered with status " << static_cast<int>(status) << ": taken as a failure\n";
+        return false;
+    }
+    const std::string trimmed = Trimmed(body);
+    if (!IsValidUTF8(trimmed)) {
+        QX_LOG(g_PELIOWarn) << "Network: the body is not UTF-8 text; taken as a failure\n";
+        return false;
+    }
+    response = trimmed;
+    return true;
 }
 
 void OrvoMTX_Network::InternalQueueAnswer(bool ok, const std::string& response)

@@ -68,6 +68,11 @@ public:
     // libcurl result.
     void InternalTransferDone(int curlResult);
 
+    // The answer a finished transfer of this status and body makes: true
+    // with the body trimmed of white space and line ends when the status
+    // is 2xx and the body UTF-8 text; false (logged) otherwise.
+    static bool ReadAnswerBody(long status, const std::string& body, std::string& response);
+
     // The whole address percent-escaped: bytes outside the characters an
     // address may hold (blanks, quotes, angle brackets, bytes above 127...)
     // become %XX; '%' itself stays, so escapes already present stand.
