@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "qx/Platform.h"
+#include "qx/QXString.h"
 #include "qx/pelio/PELIOLog.h"
 #include "qx/pelio/ServiceJson.h"
 
@@ -42,6 +44,17 @@ double SystemSeconds()
 }
 
 }  // namespace
+
+ControllerSettings ControllerSettings::FromPlatform()
+{
+    ControllerSettings settings;
+    Platform& platform = Platform::GetPlatform();
+    settings.documentPath = StringToStdString(platform.GetDocumentPath());
+    settings.caFile = platform.GetCAFile();
+    settings.freeSpaceMiB = [] { return Platform::GetPlatform().GetDeviceFreeSpace(); };
+    settings.recordFolder = OrvoMTX_UserInfo::GetPrivateFolder();
+    return settings;
+}
 
 OrvoMTX_Controller::OrvoMTX_Controller(const ControllerSettings& settings)
     : m_Settings(settings), mtxUserInfo(new OrvoMTX_UserInfo())

@@ -71,6 +71,10 @@ struct ControllerSettings {
     // Certificates trusted by the transfers; empty: the system's bundle.
     std::string caFile;
     NetworkLimits limits;
+
+    // The machine's own: its documents folder, free space, certificates
+    // and the private folder of the record; the rest as above.
+    static ControllerSettings FromPlatform();
 };
 
 class OrvoMTX_Controller {

@@ -51,6 +51,8 @@ class Connection {
 public:
     explicit Connection(const std::string& path)
     {
+        if (path.empty())
+            return;  // SQLite would make a temporary database of its own
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
         if (sqlite3_open_v2(path.c_str(), &m_Db, flags, nullptr) != SQLITE_OK) {
             QX_LOG(g_PELIOWarn) << "Error while opening Database: '" << (m_Db ? sqlite3_errmsg(m_Db) : "no memory")
@@ -111,6 +113,12 @@ void TrackingStore::Reset(const std::string& documentPath, const boost::function
 
 bool TrackingStore::CreateDB()
 {
+    if (m_DocumentPath.empty()) {
+        // Never a store at the file system's root.
+        QX_LOG(g_PELIOWarn) << "Error!!!!! Not able to create tracking dabase -- no documents folder\n";
+        bDBCreated = true;
+        return false;
+    }
     if (dbPath.empty()) {
         const int32_t sellId = m_SellId ? m_SellId() : -1;
         if (sellId == -1) {

@@ -47,6 +47,16 @@ TEST_F(TrackingStoreTest, TheFileIsNamedBySellIdOrPlainWithoutOne)
     EXPECT_EQ(dir.Path("trackingdb.sqlite"), unsold.GetPath());
 }
 
+TEST_F(TrackingStoreTest, WithoutADocumentsFolderNothingIsStored)
+{
+    TrackingStore nowhere;
+    nowhere.Reset("", [] { return 12; });
+    EXPECT_FALSE(nowhere.CreateDB());
+    EXPECT_EQ(0, nowhere.InsertEvents({MakeEvent("s", 1, 1)}));
+    EXPECT_EQ(0, nowhere.GetCount());
+    EXPECT_TRUE(nowhere.SelectEvents(10).empty());
+}
+
 TEST_F(TrackingStoreTest, ValuesAreStoredVerbatimAndComeBackInPriorityOrder)
 {
     std::vector<Dictionary> events = {MakeEvent("s2", 4, 5, "x'); DROP TABLE trackingdb;--"),
