@@ -84,7 +84,7 @@ void ControllerTimer::Run()
                 return;
             controller->Run();
             // A stopping controller invalidates the timer that ticked.
-            if (controller->iCurrState == 5) {
+            if (controller->GetCurrState() == 5) {
                 QX_LOG(g_PELIOTrace) << "Stopping\n";
                 shared->stopAsked = true;
             }

@@ -92,7 +92,7 @@ void OrvoMTX_Controller::Start()
     OrvoMTX_UserInfo* info = mtxUserInfo.get();
     m_Store.Reset(m_Settings.documentPath, [info] { return info->m_iAppSellId; });
     {
-        std::lock_guard<std::mutex> guard(m_Lock);
+        std::lock_guard<std::recursive_mutex> guard(m_Lock);
         requestsQ.clear();
         std::fill(std::begin(networkRequests), std::end(networkRequests), false);
     }
@@ -111,6 +111,7 @@ void OrvoMTX_Controller::MeasureFreeSpace()
 
 void OrvoMTX_Controller::Run()
 {
+    std::lock_guard<std::recursive_mutex> tick(m_Lock);
     bProcessStarted = true;
     if (bAppMinimized)
         return;
@@ -122,7 +123,7 @@ void OrvoMTX_Controller::Run()
         bool have = false;
         bool dropAll = false;
         {
-            std::lock_guard<std::mutex> guard(m_Lock);
+            std::lock_guard<std::recursive_mutex> guard(m_Lock);
             if (!requestsQ.empty()) {
                 if (mFreeSpace == 0) {
                     dropAll = true;
@@ -143,7 +144,7 @@ void OrvoMTX_Controller::Run()
             return;
         }
         if (have && InternalSendQueuedRequest(first)) {
-            std::lock_guard<std::mutex> guard(m_Lock);
+            std::lock_guard<std::recursive_mutex> guard(m_Lock);
             if (!requestsQ.empty())
                 requestsQ.erase(requestsQ.begin());
         }
@@ -196,6 +197,12 @@ void OrvoMTX_Controller::Run()
     }
 }
 
+int32_t OrvoMTX_Controller::GetCurrState() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    return iCurrState;
+}
+
 void OrvoMTX_Controller::InternalPollNetwork()
 {
     if (!m_Multi || networkObjsDict.empty())
@@ -227,6 +234,7 @@ void OrvoMTX_Controller::InternalRequestStarted()
 
 void OrvoMTX_Controller::addState(int32_t state, int32_t requestId)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
     iCurrState = state;
     if (state < 1 || state == 2 || state == 5 || state == 7 || state == 31 || state == 49 || state >= 55)
         return;
@@ -289,7 +297,7 @@ void OrvoMTX_Controller::InternalQueueUpload(int32_t requestId)
 
 int32_t OrvoMTX_Controller::getNextRequestId()
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
     for (int32_t id = 0; id < kRequestIdCount; ++id) {
         if (!networkRequests[id]) {
             networkRequests[id] = true;
@@ -304,14 +312,14 @@ void OrvoMTX_Controller::ReleaseRequestId(int32_t requestId)
 {
     if (requestId < 0 || requestId >= kRequestIdCount)
         return;
-    std::lock_guard<std::mutex> guard(m_Lock);
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
     networkRequests[requestId] = false;
 }
 
 bool OrvoMTX_Controller::QueueRequest(const QueuedRequest& request)
 {
     const int32_t id = FieldInt(request.fields, "requestId", -1);
-    std::lock_guard<std::mutex> guard(m_Lock);
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
     if (id < 0 || id >= kRequestIdCount || !networkRequests[id]) {
         QX_LOG(g_PELIOWarn) << "Controller: a request without a reserved id is refused\n";
         return false;
@@ -322,7 +330,7 @@ bool OrvoMTX_Controller::QueueRequest(const QueuedRequest& request)
 
 bool OrvoMTX_Controller::isHWIDReqInQ() const
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
     return std::any_of(requestsQ.begin(), requestsQ.end(), [](const QueuedRequest& r) {
         return FieldInt(r.fields, "currState", -1) == 6 && FieldInt(r.fields, "moduleId", 0) < 1;
     });
@@ -330,7 +338,7 @@ bool OrvoMTX_Controller::isHWIDReqInQ() const
 
 bool OrvoMTX_Controller::isUIDReqInQ() const
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
     return std::any_of(requestsQ.begin(), requestsQ.end(), [](const QueuedRequest& r) {
         return FieldInt(r.fields, "currState", -1) == 3 && FieldInt(r.fields, "moduleId", 0) < 1;
     });
@@ -338,7 +346,7 @@ bool OrvoMTX_Controller::isUIDReqInQ() const
 
 void OrvoMTX_Controller::removeHWIDReqInQ()
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
     requestsQ.erase(std::remove_if(requestsQ.begin(), requestsQ.end(),
                                    [](const QueuedRequest& r) {
                                        return FieldInt(r.fields, "currState", -1) == 6 &&
@@ -349,7 +357,7 @@ void OrvoMTX_Controller::removeHWIDReqInQ()
 
 size_t OrvoMTX_Controller::GetQueuedRequestCount() const
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
     return requestsQ.size();
 }
 
@@ -462,6 +470,7 @@ void OrvoMTX_Controller::InternalEraseRequest(uint64_t serial)
 
 void OrvoMTX_Controller::CancelNetworkRequest(int32_t requestId)
 {
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
     auto found = std::find_if(networkObjsDict.begin(), networkObjsDict.end(),
                               [requestId](const std::pair<const uint64_t, std::unique_ptr<OrvoMTX_Network>>& entry) {
                                   return entry.second->requestId == requestId;
@@ -498,6 +507,7 @@ void OrvoMTX_Controller::CancelNetworkRequest(int32_t requestId)
 
 void OrvoMTX_Controller::CancelAllRequests()
 {
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
     // Bounded by the table's size at the start.
     std::vector<int32_t> ids;
     for (const auto& entry : networkObjsDict)

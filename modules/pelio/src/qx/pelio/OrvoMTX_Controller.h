@@ -7,9 +7,11 @@
 // timer (ControllerTimer posts it) or by the host's per-frame driver.
 //
 // Threads: Run, the network poll, the store and the answers run on the
-// main thread. addState, getNextRequestId, ReleaseRequestId and the
-// request-queue queries may also be called from the library's callers'
-// threads: the request queue and the ids in use are kept under one lock.
+// main thread. addState, getNextRequestId, ReleaseRequestId, QueueRequest,
+// the cancels and the request-queue queries may also be called from the
+// library's callers' threads: each of them and the whole tick hold the
+// controller's one (recursive) lock, so a handler called from the tick may
+// call them too. Handlers must not wait for another thread that calls them.
 //
 // Request ids (0 to 99) are what the host's events carry; the in-flight
 // table is keyed by a serial of our own, so two requests never share an
@@ -98,6 +100,8 @@ public:
     void Start();
     // One tick.
     void Run();
+    // The state, read under the lock (the own timer asks it after a tick).
+    int32_t GetCurrState() const;
 
     // Sets the state and queues its request.
     void addState(int32_t state, int32_t requestId);
@@ -183,8 +187,8 @@ private:
     TrackingStore m_Store;
     std::unique_ptr<OrvoMTX_UserInfo> mtxUserInfo;
 
-    // Shared with the callers' threads.
-    mutable std::mutex m_Lock;
+    // Held by the tick and by every call from the callers' threads.
+    mutable std::recursive_mutex m_Lock;
     std::vector<QueuedRequest> requestsQ;
     bool networkRequests[kRequestIdCount] = {};
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "ServiceRig.h"
@@ -96,6 +98,45 @@ TEST_F(ControllerTimerTest, APostThatFailsIsTriedAgainNextPeriod)
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     timer.StopMTXTimer();
     EXPECT_GE(attempts, 2);
+}
+
+TEST_F(ControllerTimerTest, RequestsQueuedFromAnotherThreadMeetTheTicksSafely)
+{
+    // The builder queues a request to a port nobody listens on: each fails
+    // at once and gives its id back.
+    rig.settings.prepareAndQueueRequest = [](OrvoMTX_Controller& target, int32_t state, int32_t id) {
+        qx::pelio::QueuedRequest request = ServiceRig::Get(target, "https://127.0.0.1:1/none", state);
+        target.ReleaseRequestId(std::stoi(request.fields["requestId"]));
+        request.fields["requestId"] = std::to_string(id);
+        target.QueueRequest(request);
+    };
+    std::unique_ptr<OrvoMTX_Controller> shared = rig.MakeController();
+    ControllerTimer timer(*shared, Poster());
+    ASSERT_TRUE(timer.StartMTXTimer());
+    std::atomic<bool> done{false};
+    int queued = 0;
+    std::thread game([&] {
+        for (int i = 0; i < 40; ++i) {
+            const int32_t id = shared->getNextRequestId();
+            if (id >= 0) {
+                shared->addState(4, id);
+                ++queued;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        done = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end &&
+           (!done.load() || shared->GetQueuedRequestCount() > 0 || shared->GetInFlightCount() > 0 ||
+            shared->GetQueuedAnswerCount() > 0))
+        mainThread.RunNextFor(20);
+    game.join();
+    timer.StopMTXTimer();
+    EXPECT_EQ(40, queued);
+    EXPECT_EQ(0u, shared->GetQueuedRequestCount());
+    EXPECT_EQ(0u, shared->GetInFlightCount());
+    EXPECT_EQ(0, shared->getNextRequestId());
 }
 
 }  // namespace
