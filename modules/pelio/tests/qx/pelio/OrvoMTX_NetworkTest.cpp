@@ -266,6 +266,33 @@ TEST(OrvoMTX_Network, TheDebugLinesShowSecretsOnlyByTheirLength)
         EXPECT_EQ(std::string::npos, log.find(secret)) << secret << "\n" << log;
 }
 
+TEST(OrvoMTX_Network, ABodyIsTakenOnlyFromASuccessAndAsText)
+{
+    struct Case {
+        long status;
+        std::string body;
+        bool taken;
+        std::string response;
+    };
+    const Case cases[] = {
+        {200, " \r\n\t \n", true, ""},
+        {204, "", true, ""},
+        {299, "\n{\"a\":1} ", true, "{\"a\":1}"},
+        {200, "\xC3\xA9t\xC3\xA9", true, "\xC3\xA9t\xC3\xA9"},
+        {200, "\xC3\x28", false, ""},
+        {200, std::string("a\0b", 3), true, std::string("a\0b", 3)},
+        {199, "{}", false, ""},
+        {302, "{\"resultCode\":0}", false, ""},
+        {404, "{\"resultCode\":0}", false, ""},
+        {500, "{\"resultCode\":0}", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string response = "left over";
+        EXPECT_EQ(c.taken, OrvoMTX_Network::ReadAnswerBody(c.status, c.body, response)) << c.status << " " << c.body;
+        EXPECT_EQ(c.response, response) << c.status << " " << c.body;
+    }
+}
+
 TEST(OrvoMTX_Network, EscapingKeepsEscapesAndRedactionKeepsTheRest)
 {
     EXPECT_EQ("https://h/a%20b?x=%22%3C%3E%22&y=%25", OrvoMTX_Network::EscapeURL("https://h/a b?x=\"<>\"&y=%25"));
