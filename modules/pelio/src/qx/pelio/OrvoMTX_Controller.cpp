@@ -401,10 +401,6 @@ bool OrvoMTX_Controller::InternalSendQueuedResponse(const Dictionary& answer)
     if (type == 1) {
         InternalHandleUploadAnswer(answer, request);
     } else if (answer.count("error")) {
-        if (type >= 32 && type <= 48)
-            InternalSendEvent(MTX_EVENT_SOCIAL_REQUEST_ERROR, requestId, nullptr);
-        else if (type == 8 || type == 28 || type == 29 || type == 30 || type == 52)
-            InternalSendEvent(MTX_EVENT_SERVER_ERROR, requestId, nullptr);
         if (m_Settings.handleAnswer)
             m_Settings.handleAnswer(*this, answer, nullptr);
     } else if (m_Settings.handleAnswer) {

@@ -56,8 +56,10 @@ struct ControllerSettings {
     // Builds and queues the request of a state other than the upload;
     // empty: "State Not Found".
     boost::function<void(OrvoMTX_Controller& controller, int32_t state, int32_t requestId)> prepareAndQueueRequest;
-    // Handles a successful answer of a type other than the upload (the
-    // parsed body, or null when it was no JSON object).
+    // Handles an answer of a type other than the upload: the parsed body,
+    // or null when it was a failure ("error") or no JSON object. The
+    // upload's answers the controller handles itself: an acceptance deletes
+    // the events it carried; anything else keeps them.
     boost::function<void(OrvoMTX_Controller& controller, const Dictionary& answer, const JsonValue* body)> handleAnswer;
     // Seconds of a monotonic clock; empty: the system's.
     boost::function<double()> clock;

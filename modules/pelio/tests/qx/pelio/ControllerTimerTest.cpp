@@ -81,7 +81,7 @@ TEST_F(ControllerTimerTest, ATickPostedBeforeTheTimerWentDoesNothing)
     {
         ControllerTimer timer(*controller, Poster());
         ASSERT_TRUE(timer.StartMTXTimer());
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
     }
     EXPECT_EQ(1, mainThread.RunPending());
     EXPECT_FALSE(controller->bProcessStarted);
