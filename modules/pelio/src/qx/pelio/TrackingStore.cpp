@@ -62,6 +62,9 @@ public:
             return;
         }
         sqlite3_busy_timeout(m_Db, 1000);
+        // Sorts and journals of statements stay in memory, never in the
+        // system's shared temporary folder.
+        sqlite3_exec(m_Db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     }
     ~Connection() { sqlite3_close(m_Db); }
     Connection(const Connection&) = delete;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -303,6 +308,34 @@ TEST_F(ControllerUploadTest, TheRecordsPendingEventsMoveIntoTheStoreWhenAnUpload
     EXPECT_EQ(2, controller->GetStore().GetCount());
     EXPECT_TRUE(controller->GetUserInfo().m_TrackingData.empty());
     EXPECT_TRUE(controller->GetUserInfo().m_EventsCounter.empty());
+}
+
+TEST_F(ControllerUploadTest, NothingGoesToTheSharedTemporaryFolder)
+{
+    qx::testsupport::TempDir shared;
+    qx::testsupport::TempDir record;
+    ASSERT_EQ(0, chmod(record.Path().c_str(), 0700));
+    const char* old = std::getenv("TMPDIR");
+    const std::string kept = old ? old : "";
+    setenv("TMPDIR", shared.Path().c_str(), 1);
+    setenv("SQLITE_TMPDIR", shared.Path().c_str(), 1);
+    Store(300, "s", 5);
+    ASSERT_TRUE(Upload(250));
+    controller->GetStore().RemoveDisabledEvents([](int32_t) { return false; });
+    EXPECT_TRUE(controller->GetUserInfo().Save(record.Path()));
+    if (old)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    unsetenv("SQLITE_TMPDIR");
+    EXPECT_EQ(0, controller->GetStore().GetCount());
+    DIR* dir = opendir(shared.Path().c_str());
+    ASSERT_NE(nullptr, dir);
+    int entries = 0;
+    while (const dirent* entry = readdir(dir))
+        entries += std::string(entry->d_name) == "." || std::string(entry->d_name) == ".." ? 0 : 1;
+    closedir(dir);
+    EXPECT_EQ(0, entries);
 }
 
 TEST(OrvoMTX_ControllerText, Base64DecodesGroupsAndStopsAtPadding)
