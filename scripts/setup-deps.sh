@@ -21,6 +21,8 @@ PACKAGES=(
   # The web requests (libcurl over OpenSSL) and the tests' HTTPS server
   # (curl's command line checks the fake-online program).
   libcurl4-openssl-dev libssl-dev curl
+  # The service module's tracking store.
+  libsqlite3-dev
 )
 
 missing=()
