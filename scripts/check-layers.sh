@@ -141,6 +141,7 @@ FLOOR_ROWS=(
   "zarn/sound/|2|the car, its crashes and the traffic play through the sound manager; needs nothing above general/"
   "zarn/layers/simulation/|2|what the race layer asks of the driver actions (driveractions/ implements it) and the flags of the race scene's spawn check, which the simulation asks through track::IRaceScene"
   "zarn/event/simulation/|2|what the race rules tell the simulation: an AI controller's gadget charge (car/ai/AICarController implements it), the successes the modes post to the player's car, which the driver actions pay for, the race state change the driver actions read, and where the traffic, the gadgets and the AI take their seeds"
+  "zarn/debug/Cheats.cpp|2|the cheats' progression actions change the progression, options, achievements and save (gamedata/, save/), which read the tunings beside the cheats in debug/"
   "zarn/ui/SwipeEvent|2|the swipe records the player's controller reads, plain data"
   "zarn/ui/InterfaceEventListeners|2|the screen factory's listener list, which the player's controller joins at construction; LayoutLayerFactory.cpp defines it"
   # 3 race rules: the modes, their states and the race scene.

@@ -45,6 +45,8 @@
 #include "zarn/car/sound/CarSoundComponent.h"
 #include "zarn/common/DeviceTier.h"
 #include "zarn/common/RandomLinearCongruential.h"
+#include "zarn/debug/Cheats.h"
+#include "zarn/debug/DebugMenuManager.h"
 #include "zarn/debug/DebugOptions.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
@@ -672,6 +674,19 @@ void Application::Init()
         m_PendingOverlay = m_Factories.m_DebugHUD(*this);
     if (m_Factories.m_GameUI)
         m_GameUILayer = m_Factories.m_GameUI(*this);
+    // The cheats' progression actions change the running game's records.
+    zarn::debug::Cheats::SetGameSource([] {
+        zarn::debug::Cheats::Game game;
+        if (Application* app = GetApplication()) {
+            game.progression = app->m_Progression.get();
+            game.options = app->m_Options.get();
+            game.achievements = app->m_Achievements.get();
+            game.save = app->m_SaveGame.get();
+            game.description = app->m_GameDescription.get();
+        }
+        return game;
+    });
+    zarn::debug::Cheats::GetInstance()->OnInitialiseDebugMenu(kCheatsMenu);
     debug::DebugMenu::Load(kCheatsMenu);
     debug::DebugMenu::AddAutosaveItem(kCheatsMenu);
     if (m_Options)
@@ -845,7 +860,7 @@ int32_t Application::InternalStep(int32_t rawStep) const
     int32_t step = rawStep;
     const bool synchronising = m_Services.m_IsSynchronisingClocks && m_Services.m_IsSynchronisingClocks();
     if (!synchronising) {
-        step = zarn::debug::DebugOptions::ApplyGlobalSlowMotionScale(step);
+        step = zarn::debug::DebugOptions::GetInstance()->ApplyGlobalSlowMotionScale(step).GetMilliseconds();
         if (step > kMaxStepMilliseconds)
             step = kMaxStepMilliseconds;
     }
@@ -1227,6 +1242,8 @@ void Application::OnDestroy()
     // After the save: the save is what must survive a shut-down cut short.
     qx::pelio::PELIO::Shutdown();
     debug::DebugMenu::Remove(kShowroomCheat);
+    // The editors hold the race's objects: they go before the layers.
+    zarn::debug::DebugMenuManager::GetDebugMenuManager()->Clear();
     SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
     m_GameUILayer.reset();
     m_Multiplayer.reset();
@@ -1337,6 +1354,8 @@ bool Application::StartFrontEnd()
 
 void Application::ClearGameLayers()
 {
+    // The editors hold the race's objects: they go before the layers.
+    zarn::debug::DebugMenuManager::GetDebugMenuManager()->Clear();
     SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
     m_GameUILayer.reset();
     if (m_Factories.m_GameUI)

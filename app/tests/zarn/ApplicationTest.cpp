@@ -30,11 +30,15 @@
 #include "qx/Timestep.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/ComponentType.h"
+#include "qx/debug/ActionList.h"
+#include "qx/debug/DebugMenuConsole.h"
 #include "qx/pelio/PELIO.h"
 #include "qx/serialization/Database.h"
 #include "support/OwnProcess.h"
 #include "support/TempDir.h"
 #include "zarn/common/RandomLinearCongruential.h"
+#include "zarn/debug/Cheats.h"
+#include "zarn/debug/DebugMenuManager.h"
 #include "zarn/debug/DebugOptions.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/Options.h"
@@ -659,7 +663,7 @@ TEST(DebugOptionsTest, BadSlowMotionScalesAreRefusedAndHugeOnesDoNotWrap)
         EXPECT_EQ(1.0f, zarn::debug::DebugOptions::GetGlobalSlowMotionScale());
     }
     ASSERT_TRUE(zarn::debug::DebugOptions::SetGlobalSlowMotionScale(1.0e30f));
-    EXPECT_EQ(INT32_MAX, zarn::debug::DebugOptions::ApplyGlobalSlowMotionScale(1000));
+    EXPECT_EQ(INT32_MAX, zarn::debug::DebugOptions::GetInstance()->ApplyGlobalSlowMotionScale(1000).GetMilliseconds());
     zarn::debug::DebugOptions::SetGlobalSlowMotionScale(1.0f);
 }
 
@@ -723,6 +727,52 @@ TEST_F(ApplicationTest, StartUpSetsTheUsageStoreUpAndTheDestructionTakesItDown)
         EXPECT_TRUE(PELIO::GetPELIO().GetUsageRecords().empty());
         m_App.reset();
     }
+}
+
+// An editor that only counts how often it is detached.
+class DetachCountingEditor final : public zarn::debug::TypeEditor {
+public:
+    explicit DetachCountingEditor(int* detached) : m_Detached(detached) {}
+    void OnAddedToDebugMenu(const qx::String&) override {}
+    void OnRemovedFromDebugMenu(const qx::String&) override { ++*m_Detached; }
+
+private:
+    int* m_Detached;
+};
+
+// The start-up puts the cheats into the debug menu with the running game
+// behind their actions; the editors attached to a race go when the game
+// layers are cleared and when the application goes.
+TEST_F(ApplicationTest, StartUpWiresTheCheatsAndTheEditorsGoWithTheGameLayers)
+{
+    AddStandardGame();
+    qx::debug::ActionList::Init();
+    StartUp();
+    zarn::debug::Cheats& cheats = *zarn::debug::Cheats::GetInstance();
+    const boost::shared_ptr<zarn::gamedata::ProgressionManager> progression = App().GetProgressionManager();
+    ASSERT_TRUE(progression);
+    const uint32_t points = progression->GetCareerPoints(progression->GetSelectedCareer());
+    EXPECT_TRUE(qx::debug::DebugMenuConsole::Press(L"Cheats/Progression/Add CareerPoints/1 K"));
+    EXPECT_EQ(points + 1000u, progression->GetCareerPoints(progression->GetSelectedCareer()));
+    EXPECT_FALSE(cheats.PlayerInvulnerable);
+    EXPECT_TRUE(qx::debug::DebugMenuConsole::Press(L"Cheats/Invulnerability/Player"));
+    EXPECT_TRUE(cheats.PlayerInvulnerable);
+    zarn::debug::Cheats::Reset();
+
+    zarn::debug::DebugMenuManager& registry = *zarn::debug::DebugMenuManager::GetDebugMenuManager();
+    int detached = 0;
+    for (const wchar_t* path : {L"Physics", L"Camera"})
+        registry.Add(path, boost::make_shared<DetachCountingEditor>(&detached));
+    App().ClearGameLayers();
+    EXPECT_TRUE(registry.GetEditors().empty());
+    EXPECT_EQ(2, detached);
+    registry.Add(L"Physics", boost::make_shared<DetachCountingEditor>(&detached));
+    App().OnDestroy();
+    EXPECT_TRUE(registry.GetEditors().empty());
+    EXPECT_EQ(3, detached);
+    m_App.reset();
+    zarn::debug::Cheats::SetGameSource(zarn::debug::Cheats::GameSource());
+    qx::debug::ActionList::Shutdown();
 }
 
 TEST_F(ApplicationTest, DeactivationSavesOnlyOnceStartUpHasCompleted)

@@ -15,6 +15,7 @@
 #include "qx/math/math.h"
 #include "zarn/car/damage/HealthComponent.h"
 #include "zarn/carmarkers/BehindCarMarkerHook.h"
+#include "zarn/debug/DebugOptions.h"
 #include "zarn/debug/Tweaks.h"
 
 namespace zarn {
@@ -104,6 +105,8 @@ float CarMarker::GetHorizonTiltRadians() const
 void CarMarker::OnDraw(qx::SpriteGraphics& graphics)
 {
     // Gates: nothing drawn and nothing changed when one fails.
+    if (!debug::DebugOptions::GetInstance()->ShowCarMarkers)
+        return;
     cs::Actor* actor = m_CarTransform ? m_CarTransform->GetActorPointer() : nullptr;
     if (!actor || !actor->IsEnabled() || (actor->GetParent() && !actor->GetParent()->IsEnabled()))
         return;

@@ -5,7 +5,10 @@
 namespace zarn {
 namespace debug {
 
-qx::componentsold::component_ptr<car::CarDescriptionComponent> CarDescriptionEditor::s_CopCarDescription;
+CarDescriptionEditor::DescriptionPointer CarDescriptionEditor::s_CopCarDescription;
+CarDescriptionEditor::DescriptionPointer CarDescriptionEditor::s_RacerCarDescription;
+CarDescriptionEditor::DescriptionList CarDescriptionEditor::s_CopCarDescriptions;
+CarDescriptionEditor::DescriptionList CarDescriptionEditor::s_RacerCarDescriptions;
 
 }  // namespace debug
 }  // namespace zarn

@@ -56,7 +56,7 @@ bool CrackdownHUDLayer::OnUpdate(const qx::Timestep& step)
 
 void CrackdownHUDLayer::OnDraw(qx::SpriteGraphics& graphics)
 {
-    if (debug::DebugOptions::IsHUDHidden() || !IsHUDVisible())
+    if (debug::DebugOptions::GetInstance()->HideHUD || !IsHUDVisible())
         return;
     const boost::shared_ptr<IRaceComponent> race = GetRace();
     const bool show = race && race->ShouldDrawHUD();

@@ -69,7 +69,7 @@ void HUDLayer::OnDraw(qx::SpriteGraphics& graphics, bool markers)
         DrawMessages(graphics);
         return;
     }
-    if (debug::DebugOptions::IsHUDHidden() || !m_Visible)
+    if (debug::DebugOptions::GetInstance()->HideHUD || !m_Visible)
         return;
     const float width = static_cast<float>(GetWidth());
     const float height = static_cast<float>(GetHeight());

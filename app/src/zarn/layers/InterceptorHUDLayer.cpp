@@ -33,7 +33,7 @@ bool InterceptorHUDLayer::OnUpdate(const qx::Timestep& step)
 
 void InterceptorHUDLayer::OnDraw(qx::SpriteGraphics& graphics)
 {
-    if (debug::DebugOptions::IsHUDHidden() || !IsHUDVisible())
+    if (debug::DebugOptions::GetInstance()->HideHUD || !IsHUDVisible())
         return;
     const boost::shared_ptr<IRaceComponent> race = GetRace();
     const bool show = race && race->ShouldDrawHUD();

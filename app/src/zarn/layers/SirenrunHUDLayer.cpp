@@ -42,7 +42,7 @@ bool SirenrunHUDLayer::OnUpdate(const qx::Timestep& step)
 
 void SirenrunHUDLayer::OnDraw(qx::SpriteGraphics& graphics)
 {
-    if (debug::DebugOptions::IsHUDHidden() || !IsHUDVisible())
+    if (debug::DebugOptions::GetInstance()->HideHUD || !IsHUDVisible())
         return;
     const boost::shared_ptr<IRaceComponent> race = GetRace();
     const bool show = race && race->ShouldDrawHUD();

@@ -63,7 +63,7 @@ bool SpeedTrapHUDLayer::OnUpdate(const qx::Timestep& step)
 void SpeedTrapHUDLayer::OnDraw(qx::SpriteGraphics& graphics)
 {
     HUDLayer::OnDraw(graphics, true);
-    if (debug::DebugOptions::IsHUDHidden() || !IsHUDVisible())
+    if (debug::DebugOptions::GetInstance()->HideHUD || !IsHUDVisible())
         return;
     // After the HUD layout has drawn: the marks placed now show next frame.
     m_LineMap.OnDraw(graphics);

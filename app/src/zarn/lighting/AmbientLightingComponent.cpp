@@ -1,6 +1,7 @@
 #include "zarn/lighting/AmbientLightingComponent.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "microedition/m3g/Mesh.h"
 #include "qx/componentsold/ComponentType.h"
@@ -8,6 +9,7 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Object.h"
+#include "zarn/debug/DebugOptions.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
@@ -32,6 +34,13 @@ qx::Color FromARGB(uint32_t argb)
 {
     return qx::Color(static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
                      static_cast<uint8_t>(argb >> 24));
+}
+
+// A debug colour: the low 8 bits of each channel, opaque.
+qx::Color OverrideColour(int32_t red, int32_t green, int32_t blue)
+{
+    return qx::Color(static_cast<uint8_t>(red & 0xFF), static_cast<uint8_t>(green & 0xFF),
+                     static_cast<uint8_t>(blue & 0xFF), 255);
 }
 
 void SetMeshColour(m3g::Mesh& mesh, const qx::Color& colour)
@@ -94,6 +103,9 @@ void AmbientLightingComponent::LoadData(cs::ISceneLookup& lookup, const sb::Obje
 
 qx::Color AmbientLightingComponent::CalculateEnvironmentTint() const
 {
+    const debug::DebugOptions& options = *debug::DebugOptions::GetInstance();
+    if (options.OverrideEnvironmentTint)
+        return OverrideColour(options.EnvironmentTintRed, options.EnvironmentTintGreen, options.EnvironmentTintBlue);
     return environmentVariant ? environmentVariant->ambientLightColour : qx::Color::WHITE;
 }
 
@@ -116,7 +128,11 @@ qx::Color AmbientLightingComponent::CalculateColour() const
 {
     if (!useTrackPosition)
         return CalculateEnvironmentTint();
-    const AmbientLightingPointInfo point = CalculateLightingPointInfo();
+    AmbientLightingPointInfo point = CalculateLightingPointInfo();
+    const debug::DebugOptions& options = *debug::DebugOptions::GetInstance();
+    if (options.OverrideLightingColour)
+        point.colour =
+            OverrideColour(options.LightingColourRed, options.LightingColourGreen, options.LightingColourBlue);
     return point.ApplyEnvironmentTint(CalculateEnvironmentTint());
 }
 

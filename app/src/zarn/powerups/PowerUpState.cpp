@@ -15,7 +15,7 @@ qx::log::LogBuffer g_Warn("PowerUps/PowerUpState/warn", &qx::log::warn, true, fa
 
 bool InstantRecharge()
 {
-    return debug::Cheats::GetInstance()->IsPowerUpsInstantRecharge();
+    return debug::Cheats::GetInstance()->InstantRecharge;
 }
 
 // One step of a fresh generator from the race's seed: every draw stands

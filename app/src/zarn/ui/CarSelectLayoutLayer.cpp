@@ -23,6 +23,7 @@
 #include "qx/pelio/PELIO.h"
 #include "vectormath/Vector3.h"
 #include "zarn/car/description/CarDescriptionComponent.h"
+#include "zarn/debug/Cheats.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/ProgressionType.h"
@@ -295,6 +296,11 @@ bool CarSelectLayoutLayer::InternalIsCarSelectScreen() const
     return GetCurrentScreen() == kCarSelectCopScreen || GetCurrentScreen() == kCarSelectRacerScreen;
 }
 
+bool CarSelectLayoutLayer::InternalCarRefused() const
+{
+    return m_IsCarLocked && !debug::Cheats::GetInstance()->IgnoreLocked;
+}
+
 bool CarSelectLayoutLayer::InternalCarLocked(int index) const
 {
     if (index < 0 || index >= m_CarCount || !m_CarDescriptions[index] || !m_Services.progression)
@@ -404,7 +410,7 @@ void CarSelectLayoutLayer::UpdateLockedState(int index)
     if (m_AcceptButton)
         m_AcceptButton->SetIcon(m_AcceptIcon);
     if (m_CarColourButton)
-        m_CarColourButton->SetDisabled(m_IsCarLocked);
+        m_CarColourButton->SetDisabled(InternalCarRefused());
     const boost::shared_ptr<Layout> layout = GetCurrentLayout();
     if (layout && layout->GetEntity(L"TEXT_LOCKED"))
         layout->SetMutableText(L"TEXT_LOCKED", text);
@@ -699,8 +705,9 @@ bool CarSelectLayoutLayer::OnAcceptPressed()
 {
     if (m_CarLoadState != 0)
         return false;
-    // A locked car is never accepted, nor its colour.
-    if (m_IsCarLocked)
+    // A locked car is never accepted, nor its colour, unless the debug
+    // cheat lifts the locks.
+    if (InternalCarRefused())
         return false;
     const bool inList = m_CurrentCarIndex >= 0 && m_CurrentCarIndex < m_CarCount && m_CarDescriptions[m_CurrentCarIndex];
     if (InternalIsCarSelectScreen()) {
@@ -802,7 +809,7 @@ bool CarSelectLayoutLayer::OnFreelookPressed()
 
 bool CarSelectLayoutLayer::OnCarColourPressed()
 {
-    if (m_CarLoadState != 0 || m_IsCarLocked)
+    if (m_CarLoadState != 0 || InternalCarRefused())
         return false;
     TransitionToScreen(kCarColourScreen);
     return true;

@@ -194,6 +194,8 @@ public:
 
 private:
     bool InternalIsCarSelectScreen() const;
+    // Locked, and the ignore-locked cheat off: not to be chosen.
+    bool InternalCarRefused() const;
     bool InternalCarLocked(int index) const;
     qx::String InternalText(const qx::String& id) const;
     void InternalStep(bool previous);

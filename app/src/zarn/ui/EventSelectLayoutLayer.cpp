@@ -9,6 +9,7 @@
 #include "qx/Timestep.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/text/TextManager.h"
+#include "zarn/debug/Cheats.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
@@ -214,9 +215,8 @@ qx::String EventSelectLayoutLayer::InternalString(const qx::String& id) const
 
 bool EventSelectLayoutLayer::InternalIgnoreLocks() const
 {
-    // The debug cheat that lifts the locks does not exist yet: until it
-    // does, locks always hold.
-    return false;
+    // The debug cheat "Progression/Ignore Locked".
+    return debug::Cheats::GetInstance()->IgnoreLocked;
 }
 
 qx::Color EventSelectLayoutLayer::GetEnvironmentColour(int environmentType) const

@@ -533,9 +533,9 @@ bool MainMenuLayoutLayer::OnTickerTapped()
         return false;
     qx::pelio::PELIO& service = qx::pelio::PELIO::GetPELIO();
     service.LogOrvoServer(kTickerTapEvent, kTickerTapCode, IdText(ticker->id));
-    if (ticker->link.empty())
+    if (ticker->url.empty())
         return false;
-    service.OpenURL(ticker->link);
+    qx::pelio::PELIO::OpenURL(ticker->url);
     return true;
 }
 
@@ -546,7 +546,7 @@ void MainMenuLayoutLayer::OnGetBanner(const qx::pelio::BannerList& banners)
     if (banners.empty() || GetCurrentScreenState() == kScreenTransitioningOut)
         return;
     const qx::pelio::Banner& banner = banners.front();
-    m3g::Image2D* image = banner.picture.get();
+    m3g::Image2D* image = banner.image.get();
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) {
         QX_LOG(g_UIWarn) << "main menu: banner " << banner.id << " has no picture; not shown\n";
         return;
@@ -609,8 +609,8 @@ void MainMenuLayoutLayer::OnBannerTapped()
         return;
     qx::pelio::PELIO& service = qx::pelio::PELIO::GetPELIO();
     service.LogOrvoServer(kBannerTapEvent, kBannerTapCode, IdText(m_Banner.id));
-    if (!m_Banner.link.empty())
-        service.OpenURL(m_Banner.link);
+    if (!m_Banner.url.empty())
+        qx::pelio::PELIO::OpenURL(m_Banner.url);
 }
 
 }  // namespace ui

@@ -24,6 +24,7 @@
 #include "support/TexturePackBuilder.h"
 #include "zarn/car/damage/HealthComponent.h"
 #include "zarn/carmarkers/BehindCarMarkerHook.h"
+#include "zarn/debug/DebugOptions.h"
 
 namespace zarn {
 namespace carmarkers {
@@ -292,13 +293,15 @@ TEST_F(CarMarkerTest, GatesDrawNothingAndChangeNothing)
         bool enabled;
         bool parentEnabled;
         float health;
+        bool markers;
         bool drawn;
     } cases[] = {
-        {"all pass", true, true, true, 10.0f, true},
-        {"outside the in-race state", false, true, true, 10.0f, false},
-        {"car disabled", true, false, true, 10.0f, false},
-        {"parent disabled", true, true, false, 10.0f, false},
-        {"no health left", true, true, true, 0.0f, false},
+        {"all pass", true, true, true, 10.0f, true, true},
+        {"outside the in-race state", false, true, true, 10.0f, true, false},
+        {"car disabled", true, false, true, 10.0f, true, false},
+        {"parent disabled", true, true, false, 10.0f, true, false},
+        {"no health left", true, true, true, 0.0f, true, false},
+        {"markers off in the debug options", true, true, true, 10.0f, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,6 +311,7 @@ TEST_F(CarMarkerTest, GatesDrawNothingAndChangeNothing)
         m_Car->SetEnabled(c.enabled);
         parent->SetEnabled(c.parentEnabled);
         carHealth->SetHealth(c.health);
+        debug::DebugOptions::GetInstance()->ShowCarMarkers = c.markers;
         if (!m_Car->GetParent())
             parent->AddChild(m_Car);
         PlaceCar(0.0f, 0.0f, 10.0f);  // behind now: a drawing would clear the front flag
@@ -319,6 +323,7 @@ TEST_F(CarMarkerTest, GatesDrawNothingAndChangeNothing)
         m_Car->SetEnabled(true);
         parent->SetEnabled(true);
         carHealth->SetHealth(10.0f);
+        debug::DebugOptions::GetInstance()->ShowCarMarkers = true;
         PlaceCar(0.0f, 0.0f, -4.0f);
     }
 }

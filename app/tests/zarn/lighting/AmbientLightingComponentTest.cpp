@@ -18,6 +18,7 @@
 #include "qx/serialization/Database.h"
 #include "support/SbObjectBuilder.h"
 #include "support/SceneRecord.h"
+#include "zarn/debug/DebugOptions.h"
 #include "zarn/track/AmbientLightingNodeComponent.h"
 #include "zarn/track/EnvironmentVariantComponent.h"
 #include "zarn/track/PathComponent.h"
@@ -179,6 +180,48 @@ TEST_F(AmbientLightingTest, AMenuCarIsNeverRecoloured)
     EXPECT_TRUE(lighting->baseColours.empty());
     EXPECT_TRUE(lighting->captureBaseColours);
     EXPECT_EQ(MeshColour(m_Body), before);
+}
+
+// The debug options' colours stand in for the environment's tint and for
+// the track's light colour (the low 8 bits of each channel, opaque).
+TEST_F(AmbientLightingTest, TheDebugOverridesReplaceTheTintAndTheTracksColour)
+{
+    struct Restore {
+        ~Restore() { *debug::DebugOptions::GetInstance() = debug::DebugOptions(); }
+    } restore;
+    debug::DebugOptions& options = *debug::DebugOptions::GetInstance();
+    options.EnvironmentTintRed = 0x180;
+    options.EnvironmentTintGreen = 64;
+    options.EnvironmentTintBlue = -1;
+    options.LightingColourRed = 10;
+    options.LightingColourGreen = 20;
+    options.LightingColourBlue = 0x3FF;
+    const qx::Color tint(0x80, 64, 255, 255);
+    const qx::Color light(10, 20, 255, 255);
+    const qx::Color variant(128, 128, 128, 255);
+    const qx::Color track(200, 100, 50, 255);
+    const struct {
+        const char* name;
+        bool overrideTint;
+        bool overrideLight;
+        float distance;
+        qx::Color expectedTint;
+        qx::Color expectedColour;
+    } cases[] = {
+        {"neither", false, false, 300.0f, variant, AmbientLightingPointInfo(track, 1.0f).ApplyEnvironmentTint(variant)},
+        {"tint at a tinted node", true, false, 300.0f, tint,
+         AmbientLightingPointInfo(track, 1.0f).ApplyEnvironmentTint(tint)},
+        {"light at an untinted node", false, true, 100.0f, variant, light},
+        {"both", true, true, 300.0f, tint, AmbientLightingPointInfo(light, 1.0f).ApplyEnvironmentTint(tint)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.OverrideEnvironmentTint = c.overrideTint;
+        options.OverrideLightingColour = c.overrideLight;
+        AmbientLightingComponent* lighting = Car(qx::Color::WHITE, c.distance);
+        EXPECT_EQ(lighting->CalculateEnvironmentTint(), c.expectedTint);
+        EXPECT_EQ(lighting->CalculateColour(), c.expectedColour);
+    }
 }
 
 TEST(AmbientLightingLoadTest, MeshesResolveByPathAndUseTrackPositionIsRead)

@@ -87,8 +87,8 @@ private:
 
 class ScopedInstantRecharge {
 public:
-    ScopedInstantRecharge() { zarn::debug::Cheats::GetInstance()->SetPowerUpsInstantRecharge(true); }
-    ~ScopedInstantRecharge() { zarn::debug::Cheats::GetInstance()->SetPowerUpsInstantRecharge(false); }
+    ScopedInstantRecharge() { zarn::debug::Cheats::GetInstance()->InstantRecharge = true; }
+    ~ScopedInstantRecharge() { zarn::debug::Cheats::GetInstance()->InstantRecharge = false; }
     ScopedInstantRecharge(const ScopedInstantRecharge&) = delete;
     ScopedInstantRecharge& operator=(const ScopedInstantRecharge&) = delete;
 };

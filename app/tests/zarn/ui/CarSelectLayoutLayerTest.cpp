@@ -23,6 +23,7 @@
 #include "qx/serialization/Database.h"
 #include "support/Captured.h"
 #include "support/LayoutBuilder.h"
+#include "zarn/debug/Cheats.h"
 #include "zarn/gamedata/CarPaint.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/ui/DialogOptions.h"
@@ -453,6 +454,31 @@ TEST_F(CarSelectLayoutLayerTest, LockTextAndButtonsFollowTheCarShown)
         if (c.locked) {
             EXPECT_FALSE(layer->OnAcceptPressed());
             EXPECT_FALSE(layer->OnCarColourPressed());
+        }
+    }
+}
+
+// The debug cheat that ignores locks: a locked car stays shown as locked,
+// but it and its colour can be chosen.
+TEST_F(CarSelectLayoutLayerTest, TheIgnoreLockedCheatLetsALockedCarAndItsColourBeChosen)
+{
+    struct Restore {
+        ~Restore() { debug::Cheats::GetInstance()->IgnoreLocked = false; }
+    } restore;
+    debug::Cheats::GetInstance()->IgnoreLocked = true;
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accept" : "colour");
+        auto layer = Open(26);
+        qx::testsupport::CapturedStderr([&] {
+            layer->OnNextCarPressed();
+            Answer();
+        });
+        ASSERT_TRUE(layer->IsCarLocked());
+        EXPECT_FALSE(layer->GetCarColourButton()->IsDisabled());
+        if (accept) {
+            EXPECT_TRUE(layer->OnAcceptPressed());
+        } else {
+            EXPECT_TRUE(layer->OnCarColourPressed());
         }
     }
 }

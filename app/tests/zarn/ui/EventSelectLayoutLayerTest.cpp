@@ -19,6 +19,7 @@
 #include "qx/layout/text/TextManager.h"
 #include "support/LayoutBuilder.h"
 #include "support/StringTableBuilder.h"
+#include "zarn/debug/Cheats.h"
 #include "zarn/event/description/CrackdownDescriptionComponent.h"
 #include "zarn/event/description/InterceptorDescriptionComponent.h"
 #include "zarn/event/description/SpeedTrapDescriptionComponent.h"
@@ -597,6 +598,17 @@ TEST_F(EventSelectTest, AcceptSavesBeforeTheEventLoadsAndLockedEventsStay)
     m_Calls.clear();
     EXPECT_TRUE(locked->OnAcceptPressed());
     EXPECT_TRUE(m_Calls.empty());
+
+    // With the cheat that ignores locks, the locked event starts.
+    struct Restore {
+        ~Restore() { debug::Cheats::GetInstance()->IgnoreLocked = false; }
+    } restore;
+    debug::Cheats::GetInstance()->IgnoreLocked = true;
+    const auto cheated = Make();
+    HandOut(*cheated, 7);
+    m_Calls.clear();
+    EXPECT_TRUE(cheated->OnAcceptPressed());
+    EXPECT_EQ((std::vector<std::string>{"save", "friends", "load cop_t2_e1"}), m_Calls);
 }
 
 // A fresh object entered first at the details takes the progression's

@@ -9,6 +9,7 @@
 
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Texture2D.h"
+#include "platform/linux/qx/URLOpener.h"
 #include "qx/LayerStack.h"
 #include "qx/layout/AbstractText.h"
 #include "qx/layout/LayoutData.h"
@@ -88,10 +89,11 @@ protected:
         NetworkReachability::SetSetting(NetworkReachability::kOnline);
         m_Stack = boost::make_shared<qx::LayerStack>();
     }
-    // On the module set up now.
+    // The links the module lets through, with opening turned on.
     void RecordLinks()
     {
-        qx::pelio::PELIO::GetPELIO().SetLinkOpener([this](const std::string& address) {
+        qx::URLOpener::SetEnabled(true);
+        qx::pelio::PELIO::SetLinkOpener([this](const std::string& address) {
             m_Opened.push_back(address);
             return true;
         });
@@ -100,6 +102,8 @@ protected:
     {
         m_Stack.reset();
         qx::pelio::PELIO::Shutdown();
+        qx::pelio::PELIO::SetLinkOpener(qx::pelio::PELIO::LinkOpener());
+        qx::URLOpener::SetEnabled(false);
         MainMenuLayoutLayer::SetReturnScreenSink(MainMenuLayoutLayer::ReturnScreenSink());
         MainMenuLayoutLayer::SetAccount(MainMenuLayoutLayer::Account());
         m_Factory->RegisterLayoutLayerCreator(kMainMenuScreen, LayoutLayerFactory::LayoutLayerCreator());
@@ -279,7 +283,7 @@ qx::pelio::Ticker MakeTicker(int32_t id, const char* message, const char* link =
     qx::pelio::Ticker t;
     t.id = id;
     t.message = qx::StringFromStdString(message);
-    t.link = qx::StringFromStdString(link);
+    t.url = qx::StringFromStdString(link);
     return t;
 }
 
@@ -363,9 +367,9 @@ qx::pelio::Banner MakeBanner(int32_t id, int imageSize, int width, int height, c
 {
     qx::pelio::Banner b;
     b.id = id;
-    b.link = qx::StringFromStdString(link);
+    b.url = qx::StringFromStdString(link);
     if (imageSize > 0)
-        b.picture.reset(new m3g::Image2D(m3g::Image2D::RGBA, imageSize, imageSize));
+        b.image.reset(new m3g::Image2D(m3g::Image2D::RGBA, imageSize, imageSize));
     b.width = width;
     b.height = height;
     return b;

@@ -19,6 +19,7 @@
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/common/RandomLinearCongruential.h"
+#include "zarn/debug/DebugOptions.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/CollisionEventDispatcher.h"
 #include "zarn/physics/RigidBodyComponent.h"
@@ -186,7 +187,9 @@ AIDecisionRandom& AICarController::InternalDecisionRandom() const
 
 bool AICarController::InternalIsPlainAIDriving() const
 {
-    return m_Services.isPlainAIDriving && m_Services.isPlainAIDriving();
+    if (m_Services.isPlainAIDriving)
+        return m_Services.isPlainAIDriving();
+    return debug::DebugOptions::GetInstance()->AIFollowTrackOnly;
 }
 
 bool AICarController::InternalHasValidTrackPosition() const

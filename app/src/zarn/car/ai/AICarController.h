@@ -123,7 +123,7 @@ public:
     // What the controller reaches outside its car. Empty members read the
     // running game's (the race rules, roadblocks and spike strips of the
     // race being played, from the simulation host of the car's scene; plain
-    // AI driving off).
+    // AI driving as the debug option AIFollowTrackOnly says).
     struct Services {
         boost::function<track::IRaceRules*()> getRace;
         // The debug option that makes every AI car drive plainly.

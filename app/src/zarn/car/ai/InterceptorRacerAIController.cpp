@@ -9,7 +9,9 @@
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
+#include "zarn/debug/DebugOptions.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
@@ -18,6 +20,9 @@ namespace zarn {
 namespace car {
 
 namespace {
+
+// The debug freeze's heading: a quarter turn about the vertical.
+constexpr float kFrozenTargetYawRadians = 1.57079632679f;
 
 float LateralOffsetOf(const Driver& driver)
 {
@@ -164,6 +169,14 @@ void InterceptorRacerAIController::OnUpdateRubberBanding(const qx::Timestep& ste
 
 void InterceptorRacerAIController::OnUpdateEventLogicPreTraffic(const qx::Timestep&)
 {
+    if (debug::DebugOptions::GetInstance()->FreezeInterceptorTarget && m_Car && m_Car->GetRigidBody()) {
+        // Held still, turned a quarter about the vertical, for looking at
+        // the chase from one place.
+        physics::RigidBodyComponent& body = *m_Car->GetRigidBody();
+        body.SetLinearVelocity(Vectormath::Aos::Vector3(0.0f));
+        body.SetAngularVelocity(Vectormath::Aos::Vector3(0.0f));
+        body.SetRotation(Vectormath::Aos::Quat::rotationY(kFrozenTargetYawRadians));
+    }
     const boost::shared_ptr<RaycastDriver> cop = GetCop();
     if (!cop || !m_SteeringAssist || !IsGoingSameDirectionAsDriver(*cop))
         return;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qx/debug/LineGraphics.h"
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/debug/DebugOptions.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/PathComponent.h"
@@ -22,6 +24,17 @@ namespace {
 constexpr float kEdgeMargin = 1.25f;
 // How fast the target drifts back onto the road, metres per second.
 constexpr float kBackToRoadRate = 3.0f;
+// The shared debug batch's capacity, in vertices (as the race layer's).
+constexpr int kDebugLineCapacity = 16;
+
+// The assist's aim as debug lines, while the debug option asks for them.
+qx::debug::LineGraphics* DebugLines()
+{
+    if (!debug::DebugOptions::GetInstance()->DrawSteeringAssist)
+        return nullptr;
+    // Null once the engine has shut its debug batch down.
+    return qx::debug::LineGraphics::GetLineGraphics(kDebugLineCapacity);
+}
 
 }  // namespace
 
@@ -61,7 +74,10 @@ float SteeringAssistController::SteerTowardsPoint(float t, const Vector3& p) con
 {
     if (!m_Car || !m_Car->GetRigidBody())
         return 0.0f;
-    const Vector3 offset = p - m_Car->GetRigidBody()->GetWorldTransform().getTranslation();
+    const Vector3 position = m_Car->GetRigidBody()->GetWorldTransform().getTranslation();
+    if (qx::debug::LineGraphics* lines = DebugLines())
+        lines->DrawArrow(position, p, qx::Color(255, 0, 255, 255));
+    const Vector3 offset = p - position;
     const float distance = length(offset);
     if (!(distance > 0.0f))
         return 0.0f;
@@ -96,6 +112,14 @@ float SteeringAssistController::SteerTowardsCenterLine(float stepSeconds)
     m_TargetLateralOffset = target;
 
     const track::TrackSplinePointInfo onTarget = path.GetSplinePointInfo(track::TrackSplineCoordinate(ahead, target));
+    if (qx::debug::LineGraphics* lines = m_Car->GetRigidBody() ? DebugLines() : nullptr) {
+        // Red: to the point ahead on the car's own line; green: to the
+        // target point; blue: the road's direction there.
+        const Vector3 position = m_Car->GetRigidBody()->GetWorldTransform().getTranslation();
+        lines->DrawLine(position, there.position, qx::Color(255, 0, 0, 255));
+        lines->DrawLine(position, onTarget.position, qx::Color(0, 255, 0, 255));
+        lines->DrawLine(onTarget.position, onTarget.position + onTarget.tangent * sign, qx::Color(0, 0, 255, 255));
+    }
     const float align = GetAligningSteeringAngle(stepSeconds, onTarget.tangent * sign);
     const float head = SteerTowardsPoint(stepSeconds, onTarget.position);
     // Aligned with the road on the target line, heading for the target

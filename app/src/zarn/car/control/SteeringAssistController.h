@@ -4,7 +4,11 @@
 // is set and called from its update; it writes no inputs itself.
 //
 // Angles are in the unit of the car's GetMaxTyreForceSteeringAngle, to
-// which they are limited. Game thread only.
+// which they are limited. While the debug option DrawSteeringAssist is on,
+// its aim goes into the shared debug line batch: a magenta arrow to the
+// point it heads for and, on the centre line, a red line to the point
+// ahead on the car's own line, a green one to the target point and a blue
+// one along the road there. Game thread only.
 
 #include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vectormath.h"

@@ -156,8 +156,11 @@ bool HealthComponent::InternalApplyDamage(float amount, const physics::Collision
         return false;
     if (m_Health <= 0.0f || m_Invulnerable || !(m_AnySourceDamage || forced))
         return false;
-    if (info && debug::Cheats::GetInstance()->IsDamageImmune(m_Local))
-        return false;
+    if (info) {
+        const debug::Cheats& cheats = *debug::Cheats::GetInstance();
+        if (m_Local ? cheats.PlayerInvulnerable : cheats.OpponentsInvulnerable)
+            return false;
+    }
     m_Health = std::max(0.0f, m_Health - amount);
     m_LastDamage = amount;
     m_TimeSinceDamage = 0.0f;

@@ -118,7 +118,8 @@ bool RaceWorld::Update(const qx::Timestep& step)
 
     int32_t raceMilliseconds = step.GetMilliseconds();
     if (!twoPlayer)
-        raceMilliseconds = debug::DebugOptions::ApplyInEventSlowMotionScale(raceMilliseconds);
+        raceMilliseconds =
+            debug::DebugOptions::GetInstance()->ApplyInEventSlowMotionScale(raceMilliseconds).GetMilliseconds();
     // The race's own scale replaces the debug slow motion rather than
     // compounding it.
     // The scaled step is whole milliseconds, so the part cut off is carried
@@ -156,7 +157,8 @@ void RaceWorld::OnFixedUpdate(const qx::Timestep& step)
 {
     int32_t fixedMilliseconds = step.GetMilliseconds();
     if (!HasTwoPlayerGame())
-        fixedMilliseconds = debug::DebugOptions::ApplyInEventSlowMotionScale(fixedMilliseconds);
+        fixedMilliseconds =
+            debug::DebugOptions::GetInstance()->ApplyInEventSlowMotionScale(fixedMilliseconds).GetMilliseconds();
     if (m_RaceComponent && m_RaceComponent->IsInRaceState() && m_Services.m_UpdateAchievements)
         m_Services.m_UpdateAchievements(step);
     m_RaceTime += fixedMilliseconds;

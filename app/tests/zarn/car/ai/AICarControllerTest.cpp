@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include <boost/intrusive_ptr.hpp>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
@@ -13,10 +14,12 @@
 #include "AIRig.h"
 #include "PowerUpDoubles.h"
 #include "qx/componentsold/Scene.h"
+#include "qx/debug/LineGraphics.h"
 #include "zarn/car/ai/AIDecisionRandom.h"
 #include "zarn/car/ai/RacerBroadphase.h"
 #include "zarn/car/control/BrakeAssistController.h"
 #include "zarn/car/damage/HealthComponent.h"
+#include "zarn/debug/DebugOptions.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/description/OpponentsComponent.h"
 #include "zarn/event/simulation/RaceSeedSource.h"
@@ -258,6 +261,62 @@ TEST_F(AICarControllerFixture, SteeringIsWrittenOnlyAboveHalfAMetrePerSecond)
     EXPECT_LE(std::fabs(written), limit * AICarController::kRadiansToDegrees + 1e-3f);
 }
 
+// Takes the shared debug line batch's segments as the race layer's
+// renderer would, keeping their colours.
+struct DebugLineSink {
+    void RenderLineBatch(const qx::debug::LineGraphics& batch)
+    {
+        for (int v = 0; v < batch.GetCount(); v += 2) {
+            const uint8_t* c = batch.GetColours() + v * qx::debug::LineGraphics::kColourBytes;
+            colours.push_back(qx::Color(c[0], c[1], c[2], c[3]));
+        }
+    }
+    std::vector<qx::Color> colours;
+    int references = 0;
+};
+void intrusive_ptr_add_ref(DebugLineSink* sink)
+{
+    ++sink->references;
+}
+void intrusive_ptr_release(DebugLineSink* sink)
+{
+    --sink->references;
+}
+
+TEST_F(AICarControllerFixture, TheSteeringAssistDrawsItsAimOnlyWhileTheOptionIsOn)
+{
+    struct Restore {
+        ~Restore() { zarn::debug::DebugOptions::GetInstance()->DrawSteeringAssist = false; }
+    } restore;
+    qx::debug::LineGraphics* lines = qx::debug::LineGraphics::GetLineGraphics(16);
+    ASSERT_NE(lines, nullptr);
+    DebugLineSink sink;
+    const boost::intrusive_ptr<DebugLineSink> renderer(&sink);
+    boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();
+    m_Rig.PlaceAt(m_Rig.Position()->pathCoordinate.distance, 0.0f);
+    controller->GetSteeringAssist()->SetTargetLateralOffset(3.0f);
+    m_Rig.HoldForwardSpeed(10.0f);
+    for (const bool draw : {false, true}) {
+        SCOPED_TRACE(draw ? "on" : "off");
+        lines->Flush(renderer);
+        sink.colours.clear();
+        zarn::debug::DebugOptions::GetInstance()->DrawSteeringAssist = draw;
+        m_Rig.Update(*controller);
+        lines->Flush(renderer);
+        if (!draw) {
+            EXPECT_TRUE(sink.colours.empty());
+            continue;
+        }
+        // The centre line's three, then the arrow's shaft and head strokes
+        // as far as the batch holds them.
+        ASSERT_GE(sink.colours.size(), 4u);
+        EXPECT_EQ(sink.colours[0], qx::Color(255, 0, 0, 255));
+        EXPECT_EQ(sink.colours[1], qx::Color(0, 255, 0, 255));
+        EXPECT_EQ(sink.colours[2], qx::Color(0, 0, 255, 255));
+        EXPECT_EQ(sink.colours[3], qx::Color(255, 0, 255, 255));
+    }
+}
+
 TEST_F(AICarControllerFixture, DriftFactorIsHalfAtTwentyTwoMetresPerSecond)
 {
     boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();
@@ -369,6 +428,34 @@ TEST_F(AICarControllerFixture, TheSubstituteDrivesPlainly)
     EXPECT_FLOAT_EQ(1.0f, m_Rig.Input(AICarController::kInputThrottle));
     EXPECT_EQ(0.0f, m_Rig.Input(AICarController::kInputBrake));
     EXPECT_TRUE(m_Rig.gadgets->calls.empty());
+}
+
+// The debug option makes every AI car drive plainly along the track: full
+// throttle, and no nitro or gadget timing (the nitro would fire at once
+// here otherwise); the brake assist still brakes for the corners.
+TEST_F(AICarControllerFixture, TheFollowTrackOnlyOptionDrivesEveryCarPlainly)
+{
+    struct Restore {
+        ~Restore() { zarn::debug::DebugOptions::GetInstance()->AIFollowTrackOnly = false; }
+    } restore;
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "following the track only" : "racing");
+        zarn::debug::DebugOptions::GetInstance()->AIFollowTrackOnly = plain;
+        m_Rig.gadgets->calls.clear();
+        boost::shared_ptr<ProbeAIController> controller = m_Rig.MakeController();
+        controller->SetMaxNitroWaitTime(0.0f);
+        controller->Reset();
+        for (int i = 0; i < 10; ++i) {
+            m_Rig.HoldForwardSpeed(25.0f);
+            m_Rig.Update(*controller);
+        }
+        if (plain) {
+            EXPECT_FLOAT_EQ(1.0f, controller->GetThrottle().target);
+            EXPECT_TRUE(m_Rig.gadgets->calls.empty());
+        } else {
+            EXPECT_FALSE(m_Rig.gadgets->calls.empty());
+        }
+    }
 }
 
 TEST_F(AICarControllerFixture, NitroFiresOnceItsTimerRunsOutAboveTheMinimumSpeed)

@@ -13,6 +13,7 @@
 #include "PowerUpDoubles.h"
 #include "zarn/car/ai/AIDecisionRandom.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/debug/DebugOptions.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/powerups/PowerUpUsageRules.h"
@@ -30,6 +31,7 @@ class ProbeRacer : public InterceptorRacerAIController {
 public:
     using InterceptorRacerAIController::InterceptorRacerAIController;
     using InterceptorRacerAIController::OnUpdateEventLogicPostTraffic;
+    using InterceptorRacerAIController::OnUpdateEventLogicPreTraffic;
     using InterceptorRacerAIController::OnUpdateRubberBanding;
     using InterceptorRacerAIController::OnUsePowerup;
     using InterceptorRacerAIController::ShouldUpdateNitroTimer;
@@ -77,6 +79,42 @@ protected:
     AIRig m_Rig;
     std::vector<float> roadblocks;
 };
+
+// The debug freeze holds the fleeing racer still, turned a quarter about
+// the vertical, at every update; off, the update leaves the body alone.
+TEST_F(InterceptorRacerAIControllerTest, TheFreezeOptionHoldsTheRacerStillAndTurned)
+{
+    struct Restore {
+        ~Restore() { zarn::debug::DebugOptions::GetInstance()->FreezeInterceptorTarget = false; }
+    } restore;
+    const boost::shared_ptr<ProbeRacer> racer = Flee(100.0f, 0.5f);
+    const auto& body = racer->GetCar()->GetRigidBody();
+    ASSERT_TRUE(body);
+    for (const bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen ? "frozen" : "free");
+        zarn::debug::DebugOptions::GetInstance()->FreezeInterceptorTarget = frozen;
+        body->SetLinearVelocity(Vectormath::Aos::Vector3(1.0f, 0.0f, -12.0f));
+        body->SetAngularVelocity(Vectormath::Aos::Vector3(0.0f, 0.5f, 0.0f));
+        const Matrix4 before = body->GetWorldTransform();
+        racer->OnUpdateEventLogicPreTraffic(qx::Timestep(33));
+        const Matrix4 after = body->GetWorldTransform();
+        if (!frozen) {
+            EXPECT_FLOAT_EQ(-12.0f, body->GetLinearVelocity().getZ());
+            EXPECT_FLOAT_EQ(0.5f, body->GetAngularVelocity().getY());
+            EXPECT_FLOAT_EQ(before.getCol(0).getX(), after.getCol(0).getX());
+            continue;
+        }
+        EXPECT_EQ(0.0f, Vectormath::Aos::length(body->GetLinearVelocity()));
+        EXPECT_EQ(0.0f, Vectormath::Aos::length(body->GetAngularVelocity()));
+        // A quarter turn about y takes x to -z and z to x.
+        EXPECT_NEAR(0.0f, after.getCol(0).getX(), 1.0e-5f);
+        EXPECT_NEAR(-1.0f, after.getCol(0).getZ(), 1.0e-5f);
+        EXPECT_NEAR(1.0f, after.getCol(2).getX(), 1.0e-5f);
+        EXPECT_NEAR(1.0f, after.getCol(1).getY(), 1.0e-5f);
+        // The position stays.
+        EXPECT_FLOAT_EQ(before.getTranslation().getX(), after.getTranslation().getX());
+    }
+}
 
 TEST_F(InterceptorRacerAIControllerTest, DifficultyBlendsTheRacersValues)
 {

@@ -211,21 +211,21 @@ TEST_F(HealthFixture, ACarAtZeroKeepsItsLastCollision)
 TEST_F(HealthFixture, TheCheatOfTheCarsSideBlocksCollisionDamageOnly)
 {
     zarn::debug::Cheats& cheats = *zarn::debug::Cheats::GetInstance();
-    cheats.SetLocalCarDamageImmune(true);
+    cheats.PlayerInvulnerable = true;
     health->ApplyDamage(10.0f, CarHit(10.0f).info, true);
     EXPECT_FLOAT_EQ(100.0f, health->GetHealth());
     health->ApplyDamage(10.0f, true);
     EXPECT_FLOAT_EQ(90.0f, health->GetHealth());
 
     // The other cars' switch leaves the local car alone.
-    cheats.SetLocalCarDamageImmune(false);
-    cheats.SetOtherCarsDamageImmune(true);
+    cheats.PlayerInvulnerable = false;
+    cheats.OpponentsInvulnerable = true;
     health->ApplyDamage(10.0f, CarHit(10.0f).info, true);
     EXPECT_FLOAT_EQ(80.0f, health->GetHealth());
     health->SetLocal(false);
     health->ApplyDamage(10.0f, CarHit(10.0f).info, true);
     EXPECT_FLOAT_EQ(80.0f, health->GetHealth());
-    cheats.SetOtherCarsDamageImmune(false);
+    cheats.OpponentsInvulnerable = false;
 }
 
 TEST_F(HealthFixture, TheSideOfAHitFollowsTheContactAlongTheCar)

@@ -1,10 +1,12 @@
 #include "qx/pelio/PELIO.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/linux/qx/URLOpener.h"
 #include "qx/Platform.h"
 #include "qx/log/Guard.h"
+#include "qx/pelio/PELIOImpl.h"
 #include "qx/pelio/PELIOLog.h"
 
 namespace qx {
@@ -16,28 +18,26 @@ namespace {
 // Shutdown (destruction).
 std::atomic<PELIO*> g_Module{nullptr};
 
+struct LinkOpenerSlot {
+    std::mutex lock;
+    PELIO::LinkOpener opener;
+};
+
+LinkOpenerSlot& TheLinkOpener()
+{
+    static LinkOpenerSlot* slot = new LinkOpenerSlot;
+    return *slot;
+}
+
 }  // namespace
 
-PELIO::PELIO(bool setUp) : m_SetUp(setUp), m_LoggingDisabled(!setUp)
-{
-}
-
-void PELIO::SetLoggingDisabled(bool disabled)
-{
-    // The default records nothing either way.
-    if (!m_SetUp)
-        return;
-    // What was recorded while logging was on stays for the next upload.
-    m_LoggingDisabled.store(disabled);
-}
-
-PELIO::~PELIO() = default;
+// The module level --------------------------------------------------------------
 
 PELIO& PELIO::GetPELIO()
 {
     // Never destroyed: a record logged while static objects are torn down
     // still finds a module to ignore it.
-    static PELIO* const kDefault = new PELIO(false);
+    static PELIO* const kDefault = new PELIO;
     PELIO* module = g_Module.load(std::memory_order_acquire);
     return module ? *module : *kDefault;
 }
@@ -53,14 +53,83 @@ bool PELIO::Init(uint32_t freeSpaceMiB)
         return true;
     QX_FAIL_COND_V(freeSpaceMiB < kMinimumFreeSpaceMiB, g_PELIOWarn, false,
                    "not set up with " << freeSpaceMiB << " MiB free");
-    g_Module.store(new PELIO(true), std::memory_order_release);
+    g_Module.store(new PELIOImpl, std::memory_order_release);
     return true;
 }
 
 void PELIO::Shutdown()
 {
-    delete g_Module.exchange(nullptr, std::memory_order_acq_rel);
+    PELIO* module = g_Module.exchange(nullptr, std::memory_order_acq_rel);
+    if (!module)
+        return;
+    module->CleanUp();
+    delete module;
 }
+
+void PELIO::OpenURL(const String& url)
+{
+    const std::string address = StringToStdString(url);
+    if (!URLOpener::IsWebAddress(address)) {
+        QX_LOG(g_PELIOWarn) << "PELIO: not opening \"" << url.substr(0, 80) << "\" (only http and https addresses)\n";
+        return;
+    }
+    if (!URLOpener::IsEnabled()) {
+        QX_LOG(g_PELIOWarn) << "PELIO: not opening " << url
+                            << ": opening addresses is off (the setting open_urls=1 turns it on)\n";
+        return;
+    }
+    LinkOpener opener;
+    {
+        std::lock_guard<std::mutex> guard(TheLinkOpener().lock);
+        opener = TheLinkOpener().opener;
+    }
+    // Either way the address is one argument; no shell reads it.
+    if (opener)
+        opener(address);
+    else
+        URLOpener::Open(address);
+}
+
+void PELIO::SetLinkOpener(const LinkOpener& opener)
+{
+    std::lock_guard<std::mutex> guard(TheLinkOpener().lock);
+    TheLinkOpener().opener = opener;
+}
+
+// The defaults -------------------------------------------------------------------
+
+PELIO::PELIO() = default;
+
+PELIO::~PELIO() = default;
+
+void PELIO::Update() {}
+
+void PELIO::Pause() {}
+
+void PELIO::Resume() {}
+
+void PELIO::EnterBackground() {}
+
+void PELIO::EnterForeground() {}
+
+void PELIO::SetLoggingDisabled(bool) {}
+
+bool PELIO::GetLoggingDisabled() const
+{
+    return true;
+}
+
+void PELIO::LogOrvoServer(int32_t) {}
+
+void PELIO::LogOrvoServer(int32_t, int32_t, const String&) {}
+
+void PELIO::LogOrvoServer(int32_t, int32_t, const String&, int32_t, const String&) {}
+
+void PELIO::PostEventsData() {}
+
+void PELIO::PauseLogging() {}
+
+void PELIO::ResumeLogging() {}
 
 bool PELIO::ShowMoreGames(const String& localeCode, const boost::function<void()>&)
 {
@@ -68,135 +137,78 @@ bool PELIO::ShowMoreGames(const String& localeCode, const boost::function<void()
     return false;
 }
 
-void PELIO::LogOrvoServer(int32_t code, int32_t key, const String& value)
-{
-    LogOrvoServer(code, key, value, 0, String());
-}
+void PELIO::MoreGamesExit() {}
 
-void PELIO::LogOrvoServer(int32_t code, int32_t key1, const String& value1, int32_t key2, const String& value2)
+void PELIO::GetTickers(const String&, int32_t, int32_t, const TickersCallback& callback)
 {
-    if (!m_SetUp || m_LoggingDisabled.load())
-        return;
-    m_UsageStore.Add(UsageRecord(code, key1, value1, key2, value2));
-}
-
-// Tickers and banners ---------------------------------------------------------
-
-void PELIO::GetTickers(const String& localeCode, int32_t type, int32_t maxCount, const TickersCallback& callback)
-{
-    if (!m_Tickers.empty() && m_TickersLocale == localeCode) {
-        // A copy: the callback may ask again, and a failed answer then
-        // empties the held list.
-        const TickerList held = m_Tickers;
-        if (callback)
-            callback(held);
-        return;
-    }
-    m_TickersCallback = callback;
-    m_TickersLocale = localeCode;
-    if (!m_Server || !m_Server->RequestTickers(localeCode, type, maxCount))
-        InternalTickersAnswer(localeCode, false, TickerList());
-}
-
-void PELIO::ClearTickersCallback()
-{
-    m_TickersCallback.clear();
-}
-
-void PELIO::GetBanners(const String& localeCode, int32_t type, const BannersCallback& callback)
-{
-    if (!m_Banners.empty() && m_BannersLocale == localeCode) {
-        const BannerList held = m_Banners;
-        if (callback)
-            callback(held);
-        return;
-    }
-    m_BannersCallback = callback;
-    m_BannersLocale = localeCode;
-    if (!m_Server || !m_Server->RequestBanners(localeCode, type))
-        InternalBannersAnswer(localeCode, false, BannerList());
-}
-
-void PELIO::ClearBannersCallback()
-{
-    m_BannersCallback.clear();
-}
-
-void PELIO::ReceiveTickers(const String& localeCode, bool ok, const TickerList& tickers)
-{
-    ThreadLockGuard guard(m_PendingLock);
-    m_Pending.tickers = true;
-    m_Pending.tickersOk = ok;
-    m_Pending.tickersLocale = localeCode;
-    m_Pending.tickerList = ok ? tickers : TickerList();
-}
-
-void PELIO::ReceiveBanners(const String& localeCode, bool ok, const BannerList& banners)
-{
-    ThreadLockGuard guard(m_PendingLock);
-    m_Pending.banners = true;
-    m_Pending.bannersOk = ok;
-    m_Pending.bannersLocale = localeCode;
-    m_Pending.bannerList = ok ? banners : BannerList();
-}
-
-void PELIO::DeliverAnswers()
-{
-    Pending pending;
-    {
-        ThreadLockGuard guard(m_PendingLock);
-        std::swap(pending, m_Pending);
-    }
-    if (pending.tickers)
-        InternalTickersAnswer(pending.tickersLocale, pending.tickersOk, pending.tickerList);
-    if (pending.banners)
-        InternalBannersAnswer(pending.bannersLocale, pending.bannersOk, pending.bannerList);
-}
-
-void PELIO::SetServer(PromotionServer* server)
-{
-    m_Server = server;
-}
-
-void PELIO::InternalTickersAnswer(const String& localeCode, bool ok, const TickerList& tickers)
-{
-    m_TickersLocale = localeCode;
-    m_Tickers = ok ? tickers : TickerList();
-    // The callback goes before it runs: it may ask again.
-    const TickersCallback callback = m_TickersCallback;
-    m_TickersCallback.clear();
-    const TickerList answer = m_Tickers;
     if (callback)
-        callback(answer);
+        callback(m_Tickers);
 }
 
-void PELIO::InternalBannersAnswer(const String& localeCode, bool ok, const BannerList& banners)
+void PELIO::GetTickersDone(int32_t, void*) {}
+
+void PELIO::GetTickersError(int32_t, void*) {}
+
+void PELIO::ClearTickersCallback() {}
+
+void PELIO::GetBanners(const String&, int32_t, const BannersCallback& callback)
 {
-    m_BannersLocale = localeCode;
-    m_Banners = ok ? banners : BannerList();
-    const BannersCallback callback = m_BannersCallback;
-    m_BannersCallback.clear();
-    const BannerList answer = m_Banners;
     if (callback)
-        callback(answer);
+        callback(m_Banners);
 }
 
-bool PELIO::OpenURL(const String& link)
+void PELIO::GetBannersDone(int32_t, void*) {}
+
+void PELIO::GetBannersError(int32_t, void*) {}
+
+void PELIO::ClearBannersCallback() {}
+
+bool PELIO::GetMessage(const String&)
 {
-    const std::string address = StringToStdString(link);
-    if (!URLOpener::IsWebAddress(address)) {
-        QX_LOG(g_PELIOWarn) << "PELIO: not opening \"" << link << "\" (only http and https addresses)\n";
-        return false;
-    }
-    if (m_LinkOpener)
-        return m_LinkOpener(address);
-    return URLOpener::Open(address) == URLOpener::kOpened;
+    return false;
+}
+
+void PELIO::CancelRequest() {}
+
+void PELIO::UnknownError(int32_t, void*) {}
+
+void PELIO::ServerError(int32_t, void*) {}
+
+void PELIO::RegisterDeviceToken(void*, const String&) {}
+
+void PELIO::RegisterDeviceTokenError(int32_t, void*) {}
+
+bool PELIO::ConnectedToNetwork()
+{
+    return false;
+}
+
+void PELIO::CheckVersion() {}
+
+void PELIO::CleanUp() {}
+
+int32_t PELIO::EventError(const char*, void*)
+{
+    return 0;
+}
+
+bool PELIO::IsSetUp() const
+{
+    return false;
 }
 
 UsageStore::RecordList PELIO::GetUsageRecords() const
 {
-    return m_UsageStore.GetRecords();
+    return UsageStore::RecordList();
 }
+
+void PELIO::SetServer(PromotionServer*) {}
+
+void PELIO::ReceiveTickers(const String&, bool, const TickerList&) {}
+
+void PELIO::ReceiveBanners(const String&, bool, const BannerList&) {}
+
+void PELIO::DeliverAnswers() {}
 
 }  // namespace pelio
 }  // namespace qx

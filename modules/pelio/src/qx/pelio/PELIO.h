@@ -1,72 +1,71 @@
 #pragma once
 // The promotion and analytics service module as the game sees it: one
-// object, reached through GetPELIO, that takes the game's usage and
-// analytics records and keeps them in its local usage store until they are
-// uploaded to the maker's analytics service.
+// object, reached through GetPELIO, whose every operation has a harmless
+// default, so that no caller ever asks whether the service is there.
 //
-// Before Init, and after Shutdown, GetPELIO answers a do-nothing default
-// that ignores every record, so callers never test for the module.
+// PELIO itself is that default: it records nothing, answers false, 0 and
+// empty lists, and shows nothing. GetPELIO answers it before Init, after a
+// refused Init and after Shutdown; in between it answers the set-up module
+// (PELIOImpl.h), which keeps the game's usage records and hands out the
+// maker's news tickers and promotion banners.
 //
-// It also hands out the maker's news tickers and promotion banners. The
-// lists it answered with stay its own: a callback gets a reference valid
-// for the call only and copies what it keeps. A request for a language
-// whose list the module holds is answered at once, inside the call; else
-// the module asks its server (SetServer), and without one, or when the
-// server reports a failure, it empties its list and answers the empty list
-// at once. A server's answer may arrive on any thread: it waits in the
-// module until the game thread's DeliverAnswers hands it to the callback.
-// One callback of each kind is stored, the last request's; an answer
-// empties it.
+// Tickers and banners reach the game through its callback: a reference
+// valid for the call only, which the callback copies from what it keeps.
 //
 // Threads: Init runs once during the application's start-up (its worker
 // task, before any race loads), Shutdown at its destruction while the game
 // thread is parked. LogOrvoServer may be called from the game thread and
-// from the event loader's worker task; the store takes its own lock. The
-// ticker and banner requests, their callbacks and DeliverAnswers are the
-// game thread's; the server's Receive... calls may come from any thread.
+// from the event loader's worker task; Update from both too. The ticker and
+// banner requests, their callbacks, DeliverAnswers and OpenURL are the game
+// thread's; the server's Receive... calls may come from any thread.
 
 #include <cstdint>
 
-#include <atomic>
-#include <vector>
+#include <string>
 
 #include <boost/function.hpp>
 
 #include "microedition/ReferenceCountedPointer.h"
 #include "microedition/m3g/Image2D.h"
+#include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
-#include "qx/ThreadLock.h"
 #include "qx/pelio/UsageStore.h"
 
 namespace qx {
 namespace pelio {
 
+// The type every record carries: the server's own is not kept.
+constexpr const wchar_t* kRecordType = L"Type?";
+
 // One news line.
 struct Ticker {
     int32_t id = 0;
     String title;
-    String link;
+    // Opened when the line is tapped; may be empty.
+    String url;
     String message;
-    String type;
+    String type = kRecordType;
 };
 // One promotion picture; the picture may sit in a larger image (width and
-// height are the picture's own, in pixels).
+// height are the picture's own, in points, 0 without a picture). A copy
+// holds the image too.
 struct Banner {
     int32_t id = 0;
     String title;
-    String link;
-    midp::ReferenceCountedPointer< ::m3g::Image2D> picture;
+    // Opened when the banner is tapped; may be empty.
+    String url;
+    midp::ReferenceCountedPointer< ::m3g::Image2D> image;
     int32_t width = 0;
     int32_t height = 0;
-    String type;
+    String type = kRecordType;
 };
-typedef std::vector<Ticker> TickerList;
-typedef std::vector<Banner> BannerList;
+typedef orvostl::vector<Ticker> TickerList;
+typedef orvostl::vector<Banner> BannerList;
 typedef boost::function<void(const TickerList&)> TickersCallback;
 typedef boost::function<void(const BannerList&)> BannersCallback;
 
-// Where the module asks for tickers and banners. A request answered true
-// is answered later through PELIO::ReceiveTickers / ReceiveBanners (a
+// Where the set-up module asks for tickers and banners. A request answered
+// true is answered later through PELIO::ReceiveTickers / ReceiveBanners (a
 // failure through the same calls with ok false); false fails at once.
 class PromotionServer {
 public:
@@ -81,12 +80,13 @@ public:
     // this it is not set up at all.
     static constexpr uint32_t kMinimumFreeSpaceMiB = 2;
 
+    PELIO();
     virtual ~PELIO();
 
     PELIO(const PELIO&) = delete;
     PELIO& operator=(const PELIO&) = delete;
 
-    // The set-up module, or the do-nothing default.
+    // The set-up module, or the do-nothing default; never a dangling one.
     static PELIO& GetPELIO();
 
     // Sets the module up once, unless the documents folder's file system has
@@ -99,89 +99,102 @@ public:
     // answers the default again. Nothing happens before Init.
     static void Shutdown();
 
-    // One record: the one-pair form is the two-pair form with a second key
-    // 0 and an empty second text. The default ignores records.
-    virtual void LogOrvoServer(int32_t code, int32_t key, const String& value);
-    virtual void LogOrvoServer(int32_t code, int32_t key1, const String& value1, int32_t key2, const String& value2);
+    // Opens the link of a ticker or banner in the desktop's browser
+    // (qx::URLOpener): nothing unless the machine setting open_urls=1 allows
+    // it, and then only http and https addresses, handed over as the
+    // opener's one argument. Everything refused gets a log line.
+    static void OpenURL(const String& url);
+    // What starts the links OpenURL lets through: qx::URLOpener unless
+    // replaced (a test's recorder); an empty function restores it.
+    typedef boost::function<bool(const std::string& address)> LinkOpener;
+    static void SetLinkOpener(const LinkOpener& opener);
+
+    // Once a frame from the menus and once a loading step from the event
+    // loader's worker task.
+    virtual void Update();
+    // The application's life cycle: deactivated, activated, suspended,
+    // resumed.
+    virtual void Pause();
+    virtual void Resume();
+    virtual void EnterBackground();
+    virtual void EnterForeground();
 
     // Analytics logging, which the player sees as usage sharing: while it
-    // is disabled LogOrvoServer records nothing. The set-up module starts
-    // with logging on; the default answers disabled and cannot be switched.
-    // Game thread.
-    bool GetLoggingDisabled() const { return m_LoggingDisabled; }
-    void SetLoggingDisabled(bool disabled);
+    // is disabled LogOrvoServer records nothing. The default answers
+    // disabled and cannot be switched.
+    virtual void SetLoggingDisabled(bool disabled);
+    virtual bool GetLoggingDisabled() const;
+
+    // One record of a type (the callers' event codes) with no, one or two
+    // pairs of a key and a text. The default ignores records.
+    virtual void LogOrvoServer(int32_t type);
+    virtual void LogOrvoServer(int32_t type, int32_t key1, const String& value1);
+    virtual void LogOrvoServer(int32_t type, int32_t key1, const String& value1, int32_t key2, const String& value2);
+    // Asks for the records kept to be uploaded.
+    virtual void PostEventsData();
+    // Race loading pauses the records; the menus' loaders resume them.
+    virtual void PauseLogging();
+    virtual void ResumeLogging();
 
     // Opens the maker's more-games page in the language of the game code
-    // ("en", "fr", ...); onExited is called on the game thread when the
-    // page closes. True when the page opened. This build has no page to
-    // show (the service is offline): it answers false, with a log line,
-    // and never calls back.
-    virtual bool ShowMoreGames(const String& localeCode, const boost::function<void()>& onExited);
+    // ("en", "fr", ...); onExit is called on the game thread when the page
+    // closes. True when the page opened. This build has no page to show
+    // (the service is offline): it answers false, with a log line, and
+    // never calls back.
+    virtual bool ShowMoreGames(const String& localeCode, const boost::function<void()>& onExit);
+    virtual void MoreGamesExit();
 
-    // News tickers and banners (see the top of this file); type and count
-    // are the server's.
-    void GetTickers(const String& localeCode, int32_t type, int32_t maxCount, const TickersCallback& callback);
-    void ClearTickersCallback();
-    void GetBanners(const String& localeCode, int32_t type, const BannersCallback& callback);
-    void ClearBannersCallback();
-    // The server's answers, from any thread: kept until DeliverAnswers. A
-    // failed answer (ok false) empties the held list.
-    void ReceiveTickers(const String& localeCode, bool ok, const TickerList& tickers);
-    void ReceiveBanners(const String& localeCode, bool ok, const BannerList& banners);
-    // Game thread: holds the answers received and calls the stored
-    // callbacks with them.
-    void DeliverAnswers();
-    // Not owned; null (the default) is no server: every request fails.
-    void SetServer(PromotionServer* server);
+    // News tickers of a type, at most maxCount. The default answers its
+    // empty list at once, inside the call; an empty callback is ignored.
+    virtual void GetTickers(const String& localeCode, int32_t type, int32_t maxCount,
+                            const TickersCallback& callback);
+    // The service's answer or failure for a request (its id and payload).
+    virtual void GetTickersDone(int32_t requestId, void* payload);
+    virtual void GetTickersError(int32_t requestId, void* payload);
+    // No answer reaches the callback stored last.
+    virtual void ClearTickersCallback();
+    // Promotion banners of a type, as the tickers.
+    virtual void GetBanners(const String& localeCode, int32_t type, const BannersCallback& callback);
+    virtual void GetBannersDone(int32_t requestId, void* payload);
+    virtual void GetBannersError(int32_t requestId, void* payload);
+    virtual void ClearBannersCallback();
 
-    // Opens a link of a ticker or banner in the system's browser: only http
-    // and https addresses (anything else is refused with a log line), and
-    // only when the machine allows opening addresses. True when it opened.
-    virtual bool OpenURL(const String& link);
-    // What opens the links OpenURL accepts: qx::URLOpener unless replaced
-    // (a test's recorder); an empty function restores it. Game thread.
-    typedef boost::function<bool(const std::string& address)> LinkOpener;
-    void SetLinkOpener(const LinkOpener& opener) { m_LinkOpener = opener; }
+    // Asks for the server's message in a language; true when one is shown.
+    virtual bool GetMessage(const String& localeCode);
+    virtual void CancelRequest();
+    virtual void UnknownError(int32_t requestId, void* payload);
+    virtual void ServerError(int32_t requestId, void* payload);
+    // The platform's push-notification token (not owned).
+    virtual void RegisterDeviceToken(void* deviceToken, const String& localeCode);
+    virtual void RegisterDeviceTokenError(int32_t requestId, void* payload);
+    virtual bool ConnectedToNetwork();
+    // Compares the running version with the last one that ran.
+    virtual void CheckVersion();
+    virtual void CleanUp();
+    // A service event the module has no handler for; 0 when nothing was
+    // done with it.
+    virtual int32_t EventError(const char* eventName, void* payload);
 
-    // The records kept for the next upload, oldest first; none for the
-    // default.
-    UsageStore::RecordList GetUsageRecords() const;
+    // Beyond the service's own operations: what the game and its tests need
+    // of the set-up module. The default has no server and keeps nothing.
 
     // True for the set-up module, false for the default.
-    bool IsSetUp() const { return m_SetUp; }
-
-protected:
-    explicit PELIO(bool setUp);
+    virtual bool IsSetUp() const;
+    // The records kept for the next upload, oldest first.
+    virtual UsageStore::RecordList GetUsageRecords() const;
+    // Not owned; null is no server: every request fails.
+    virtual void SetServer(PromotionServer* server);
+    // The server's answers, from any thread: kept until DeliverAnswers. A
+    // failed answer (ok false) empties the held list.
+    virtual void ReceiveTickers(const String& localeCode, bool ok, const TickerList& tickers);
+    virtual void ReceiveBanners(const String& localeCode, bool ok, const BannerList& banners);
+    // Game thread: hands the answers received to the stored callbacks.
+    virtual void DeliverAnswers();
 
 private:
-    struct Pending {
-        bool tickers = false;
-        bool tickersOk = false;
-        String tickersLocale;
-        TickerList tickerList;
-        bool banners = false;
-        bool bannersOk = false;
-        String bannersLocale;
-        BannerList bannerList;
-    };
-    void InternalTickersAnswer(const String& localeCode, bool ok, const TickerList& tickers);
-    void InternalBannersAnswer(const String& localeCode, bool ok, const BannerList& banners);
-
-    bool m_SetUp;
-    std::atomic<bool> m_LoggingDisabled;
-    UsageStore m_UsageStore;
-    PromotionServer* m_Server = nullptr;
-    LinkOpener m_LinkOpener;
-    // Game thread.
-    String m_TickersLocale;
+    // Never filled: what the default answers.
     TickerList m_Tickers;
-    TickersCallback m_TickersCallback;
-    String m_BannersLocale;
     BannerList m_Banners;
-    BannersCallback m_BannersCallback;
-    // Filled by the server's thread, emptied by DeliverAnswers.
-    ThreadLock m_PendingLock;
-    Pending m_Pending;
 };
 
 }  // namespace pelio

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/linux/qx/URLOpener.h"
 #include "support/Captured.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -30,6 +34,72 @@ TEST_F(PELIOTest, TheDefaultBeforeInitIgnoresRecords)
     module.LogOrvoServer(30038, 15, L"Wi-Fi");
     EXPECT_TRUE(module.GetUsageRecords().empty());
     EXPECT_EQ(&module, &PELIO::GetPELIO());
+}
+
+// What every caller gets while the service is absent: before Init and after
+// an Init refused for want of space.
+TEST_F(PELIOTest, TheAbsentServiceAnswersItsHarmlessDefaults)
+{
+    for (const bool refusedInit : {false, true}) {
+        SCOPED_TRACE(refusedInit ? "after a refused Init" : "before Init");
+        if (refusedInit) {
+            qx::testsupport::CapturedStderr([] { EXPECT_FALSE(PELIO::Init(1)); });
+        }
+        PELIO& module = PELIO::GetPELIO();
+        EXPECT_FALSE(module.IsSetUp());
+        EXPECT_TRUE(module.GetLoggingDisabled());
+        EXPECT_FALSE(module.GetMessage(L"en"));
+        EXPECT_FALSE(module.ConnectedToNetwork());
+        EXPECT_EQ(module.EventError("MTX_EVENT_GET_BANNERS", nullptr), 0);
+        qx::testsupport::CapturedStderr([&] { EXPECT_FALSE(module.ShowMoreGames(L"en", [] {})); });
+        module.LogOrvoServer(30024);
+        EXPECT_TRUE(module.GetUsageRecords().empty());
+
+        // A callback is answered at once, inside the call, with an empty
+        // list; an empty one is ignored. CancelRequest changes nothing.
+        for (const bool cancelFirst : {false, true}) {
+            if (cancelFirst)
+                module.CancelRequest();
+            std::vector<size_t> tickers;
+            std::vector<size_t> banners;
+            module.GetTickers(L"en", 1, 8, [&](const qx::pelio::TickerList& list) { tickers.push_back(list.size()); });
+            module.GetBanners(L"en", 1, [&](const qx::pelio::BannerList& list) { banners.push_back(list.size()); });
+            EXPECT_EQ(tickers, std::vector<size_t>{0});
+            EXPECT_EQ(banners, std::vector<size_t>{0});
+            module.GetTickers(L"en", 1, 8, qx::pelio::TickersCallback());
+            module.GetBanners(L"en", 1, qx::pelio::BannersCallback());
+            module.DeliverAnswers();
+            EXPECT_EQ(tickers.size(), 1u);
+            EXPECT_EQ(banners.size(), 1u);
+        }
+        EXPECT_EQ(&module, &PELIO::GetPELIO());
+    }
+}
+
+TEST_F(PELIOTest, RecordsCarryTheFixedTypeAndABannerCopyHoldsItsImage)
+{
+    EXPECT_EQ(qx::pelio::Ticker().type, L"Type?");
+    qx::pelio::Banner banner;
+    EXPECT_EQ(banner.type, L"Type?");
+    EXPECT_EQ(banner.width, 0);
+    EXPECT_EQ(banner.height, 0);
+    banner.image.reset(new m3g::Image2D(m3g::Image2D::RGBA, 4, 4));
+    const m3g::Image2D* image = banner.image.get();
+    EXPECT_EQ(image->GetReferenceCount(), 1);
+    {
+        const qx::pelio::BannerList list{banner, banner};
+        EXPECT_EQ(image->GetReferenceCount(), 3);
+    }
+    EXPECT_EQ(image->GetReferenceCount(), 1);
+}
+
+TEST_F(PELIOTest, TheOneArgumentRecordIsTheTwoPairFormWithEmptyPairs)
+{
+    ASSERT_TRUE(PELIO::Init(100));
+    PELIO::GetPELIO().LogOrvoServer(30024);
+    const UsageStore::RecordList records = PELIO::GetPELIO().GetUsageRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], UsageRecord(30024, 0, L"", 0, L""));
 }
 
 TEST_F(PELIOTest, InitNeedsTwoMegabytesFree)
@@ -193,18 +263,15 @@ Ticker MakeTicker(int32_t id, const wchar_t* message)
     return t;
 }
 
+// On the set-up module: the default has no server and answers at once.
 class PELIOPromotionTest : public ::testing::Test {
 protected:
-    void TearDown() override
+    void SetUp() override
     {
-        PELIO& module = PELIO::GetPELIO();
-        module.SetServer(nullptr);
-        module.ClearTickersCallback();
-        module.ClearBannersCallback();
-        // Empties the held lists.
-        module.GetTickers(L"--", 1, 8, qx::pelio::TickersCallback());
-        module.GetBanners(L"--", 1, qx::pelio::BannersCallback());
+        PELIO::Shutdown();
+        ASSERT_TRUE(PELIO::Init(100));
     }
+    void TearDown() override { PELIO::Shutdown(); }
     std::vector<size_t> answers;
     qx::pelio::TickersCallback Record()
     {
@@ -263,6 +330,18 @@ TEST_F(PELIOPromotionTest, AServersAnswerFromAnotherThreadIsDeliveredOnTheGameTh
     EXPECT_EQ(server.tickerRequests.size(), 3u);
 }
 
+TEST_F(PELIOPromotionTest, CancelRequestLeavesARequestInFlightAsItWas)
+{
+    PELIO& module = PELIO::GetPELIO();
+    RecordingServer server;
+    module.SetServer(&server);
+    module.GetTickers(L"en", 1, 8, Record());
+    module.CancelRequest();
+    module.ReceiveTickers(L"en", true, {MakeTicker(1, L"x")});
+    module.DeliverAnswers();
+    EXPECT_EQ(answers, std::vector<size_t>{1});
+}
+
 TEST_F(PELIOPromotionTest, AClearedCallbackGetsNoAnswer)
 {
     PELIO& module = PELIO::GetPELIO();
@@ -286,29 +365,82 @@ TEST_F(PELIOPromotionTest, AClearedCallbackGetsNoAnswer)
     EXPECT_EQ(server.bannerRequests, std::vector<std::string>{"en 1"});
 }
 
-TEST_F(PELIOPromotionTest, OnlyWebAddressesAreOpened)
+// Opening is the machine's choice (open_urls), and then only for web
+// addresses; what is let through reaches the opener whole.
+class PELIOOpenURLTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PELIO::SetLinkOpener([this](const std::string& address) {
+            opened.push_back(address);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        PELIO::SetLinkOpener(PELIO::LinkOpener());
+        qx::URLOpener::SetEnabled(false);
+        qx::URLOpener::SetProgram("");
+    }
+    std::vector<std::string> opened;
+};
+
+TEST_F(PELIOOpenURLTest, OnlyWebAddressesAreOpenedAndOnlyWhenOpeningIsOn)
 {
-    struct Restore {
-        ~Restore()
-        {
-            qx::URLOpener::SetEnabled(false);
-            qx::URLOpener::SetProgram("");
-        }
-    } restore;
-    qx::URLOpener::SetEnabled(true);
-    qx::URLOpener::SetProgram("/bin/true");
     const struct {
         const wchar_t* link;
+        bool enabled;
         bool opened;
     } cases[] = {
-        {L"https://example.invalid/news", true}, {L"http://example.invalid/", true},
-        {L"file:///etc/passwd", false},          {L"javascript:alert(1)", false},
-        {L"", false},                            {L"https://exa mple.invalid/", false},
+        {L"https://example.invalid/news", false, false},
+        {L"https://example.invalid/news", true, true},
+        {L"http://example.invalid/", true, true},
+        {L"HTTPS://EXAMPLE.INVALID/", true, true},
+        {L"file:///etc/passwd", true, false},
+        {L"javascript:alert(1)", true, false},
+        {L"", true, false},
+        {L"https://exa mple.invalid/", true, false},
+        {L"https://", true, false},
     };
-    for (const auto& e : cases)
-        EXPECT_EQ(PELIO::GetPELIO().OpenURL(e.link), e.opened) << qx::StringToStdString(e.link);
-    qx::URLOpener::SetEnabled(false);
-    EXPECT_FALSE(PELIO::GetPELIO().OpenURL(L"https://example.invalid/news"));
+    for (const auto& e : cases) {
+        SCOPED_TRACE(qx::StringToStdString(e.link) + (e.enabled ? " (on)" : " (off)"));
+        qx::URLOpener::SetEnabled(e.enabled);
+        opened.clear();
+        std::string log = qx::testsupport::CapturedStderr([&] { PELIO::OpenURL(e.link); });
+        if (e.opened) {
+            EXPECT_EQ(opened, std::vector<std::string>{qx::StringToStdString(e.link)});
+        } else {
+            EXPECT_TRUE(opened.empty());
+            EXPECT_NE(log.find("PELIO: not opening"), std::string::npos) << log;
+        }
+    }
+}
+
+// The desktop's opener itself: a stand-in program that writes down the
+// arguments it was started with. A refused address starts nothing at all.
+TEST_F(PELIOOpenURLTest, TheOpenerIsStartedWithTheAddressAsItsOneArgument)
+{
+    PELIO::SetLinkOpener(PELIO::LinkOpener());
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    ASSERT_TRUE(dir.WriteFile("opener", "#!/bin/sh\n"
+                                        "printf '%s\\n' \"$#\" \"$@\" >> \"$0.part\" && mv \"$0.part\" \"$0.out\"\n"));
+    ASSERT_EQ(chmod(dir.Path("opener").c_str(), 0755), 0);
+    qx::URLOpener::SetProgram(dir.Path("opener"));
+
+    // Off (the machine's default), and refused addresses while on.
+    qx::testsupport::CapturedStderr([] { PELIO::OpenURL(L"https://example.invalid/off"); });
+    qx::URLOpener::SetEnabled(true);
+    qx::testsupport::CapturedStderr([] {
+        PELIO::OpenURL(L"file:///etc/passwd");
+        PELIO::OpenURL(L"javascript:alert(1)");
+    });
+    // Then one that opens: the only start the opener sees.
+    const std::string address = "https://example.invalid/a?b=1&c=$(id);d='x'";
+    qx::testsupport::CapturedStderr([&] { PELIO::OpenURL(qx::StringFromStdString(address)); });
+    for (int i = 0; i < 20000 && !dir.Exists("opener.out"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(dir.ReadFile("opener.out"), "1\n" + address + "\n");
 }
 
 }  // namespace
