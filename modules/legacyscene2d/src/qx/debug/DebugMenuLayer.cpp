@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
 
+#include "qx/LayerResizeEvent.h"
 #include "qx/PointerEvent.h"
 #include "qx/SpriteGraphics.h"
 #include "qx/ThreadLock.h"
@@ -141,8 +142,14 @@ bool DebugMenuLayer::InternalOnHiddenEvent(const Event& event)
 
 bool DebugMenuLayer::OnEvent(const Event& event)
 {
-    if (!Layer::IsVisible())
+    if (!Layer::IsVisible()) {
+        // The tree keeps the layer's size while hidden, to show at once.
+        if (dynamic_cast<const LayerResizeEvent*>(&event)) {
+            ui::UILayer::OnEvent(event);
+            return false;
+        }
         return InternalOnHiddenEvent(event);
+    }
     return ui::UILayer::OnEvent(event);
 }
 

@@ -29,13 +29,10 @@ namespace {
 
 constexpr float kFontSize = 14.0f;
 
-// Registers the panel's settings once, with the first panel.
+// The panel's settings, registered by every panel built (again it only
+// replaces the same items), so that a menu tree made afresh has them too.
 void RegisterSettings()
 {
-    static bool registered = false;
-    if (registered && ActionList::GetActionList())
-        return;
-    registered = true;
     DebugMenu::Add(L"Core/Debug Menu/Padding", &DebugMenuUI::Padding, 0.0f, 50.0f);
     DebugMenu::Add(L"Core/Debug Menu/Display Taps", &DebugMenuUI::EnableTapDisplay);
     DebugMenu::Add(L"Core/Debug Menu/Block Taps", &DebugMenuUI::EnableTapBlocking);
