@@ -1,10 +1,9 @@
 #include "qx/debug/DebugMenuLayer.h"
 
-#include <chrono>
-
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
 
+#include "qx/EngineClock.h"
 #include "qx/LayerResizeEvent.h"
 #include "qx/PointerEvent.h"
 #include "qx/SpriteGraphics.h"
@@ -20,13 +19,6 @@ namespace {
 
 // The alpha blending of the sprite renderer (the compositing mode ALPHA).
 constexpr int kAlphaBlending = 64;
-
-int64_t SteadyMilliseconds()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 bool Inside(const BaseRectangle<int>& region, int x, int y)
 {
@@ -47,7 +39,7 @@ DebugMenuLayer::DebugMenuLayer()
       m_Pressed(false),
       m_TapPointer(-1),
       m_FirstTapTime(0),
-      m_Clock(&SteadyMilliseconds)
+      m_Clock(&EngineClock::GetTime)
 {
     Layer::SetVisible(false);
 }

@@ -9,7 +9,7 @@
 // menu. The taps pass on to the layers below unless "Block Taps" is on.
 // With "Display Taps" on, a bar over the region shows the taps so far.
 // The second is measured by the layer's clock (milliseconds, injectable for
-// tests; by default a monotonic clock).
+// tests; by default the engine's clock, virtual in headless runs).
 //
 // Game thread only, like the layer stack.
 
