@@ -322,6 +322,22 @@ TEST_F(DebugMenuLayerTest, TheLayerDrawsTheMenuOnlyWhenShown)
     ASSERT_EQ(qx::ui::Button::Pressed, Rows(Listed()).front()->GetState());
     draw();
     support::ExpectPixels(*target, {{"pressed row", first.x + first.width - 3, first.y + 2, 0x32C8C8FFu}});
+
+    // With "Display Taps" on, a hidden menu shows the taps in its region: a
+    // finger down fills the region, its bar (one tap of three) white.
+    layer->SetVisible(false);
+    DebugMenu::SetActivationRegion(qx::BaseRectangle<int>(100, 0, 160, 60));
+    DebugMenuUI::EnableTapDisplay = true;
+    EXPECT_FALSE(layer->IsVisible());
+    layer->OnEvent(qx::PointerPressEvent(180, 30, 0));
+    EXPECT_TRUE(layer->IsVisible()) << "drawn while the bar shows";
+    draw();
+    support::ExpectPixels(*target, {{"region", 250, 50, 0xFF26C5FFu},
+                                    {"bar", 110, 30, 0xFFFFFFFFu},
+                                    {"past the bar", 170, 30, 0xFF26C5FFu},
+                                    {"outside", 300, 30, 0x000000FFu}});
+    DebugMenuUI::EnableTapDisplay = false;
+    DebugMenu::SetActivationRegion(qx::BaseRectangle<int>(-1, -1, -1, -1));
 }
 
 }  // namespace
