@@ -231,6 +231,26 @@ TEST_F(DebugMenuLayerTest, AChangedTreeIsListedAgainAtTheNextUpdate)
     EXPECT_EQ(0, Menu().GetScrollViewport()->GetScrollY());
 }
 
+// A finger on a row, as the layer stack delivers it: the row's click lists
+// the branch, which frees the row while its own click runs.
+TEST_F(DebugMenuLayerTest, ARowTappedByAFingerListsItsBranch)
+{
+    layer->SetVisible(true);
+    layer->OnUpdate(qx::Timestep(16));
+    const qx::BaseRectangle<int> cars = Row("Cars")->bounds;
+    const int x = cars.x + cars.width / 2;
+    const int y = cars.y + cars.height / 2;
+    EXPECT_TRUE(layer->OnEvent(qx::PointerPressEvent(x, y, 0)));
+    layer->OnUpdate(qx::Timestep(16));
+    layer->OnEvent(qx::PointerReleaseEvent(x, y, 0));
+    for (int frame = 0; frame < 3; ++frame)
+        layer->OnUpdate(qx::Timestep(16));
+    EXPECT_EQ("Cars", Text(Menu().GetCurrentPath()));
+    EXPECT_EQ((std::vector<std::string>{"Speed"}), Labels(Listed()));
+    // A touch the menu does not use goes on to the layers below.
+    EXPECT_FALSE(layer->OnEvent(qx::PointerPressEvent(kWidth - 5, kHeight - 5, 1)));
+}
+
 TEST_F(DebugMenuLayerTest, ThreeTapsInTheRegionWithinASecondOpenTheMenu)
 {
     DebugMenu::SetActivationRegion(qx::BaseRectangle<int>(100, 0, 160, 60));
