@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
 
+#include "microedition/m3g/renderer/Renderer.h"
 #include "qx/EngineClock.h"
 #include "qx/LayerResizeEvent.h"
 #include "qx/PointerEvent.h"
@@ -151,6 +152,9 @@ void DebugMenuLayer::OnDraw(const boost::intrusive_ptr<::m3g::Renderer>& rendere
         return;
     const boost::shared_ptr<ui::Panel> menu = GetMenu();
     const boost::shared_ptr<DebugMenuUI> ui = boost::dynamic_pointer_cast<DebugMenuUI>(menu);
+    // Drawn even once a debug limit on the frame's draw calls is used up.
+    if (renderer)
+        renderer->SetDrawBudget(-1);
     if (ui) {
         ThreadLockGuard guard(ui->GetLock());
         ui::UILayer::OnDraw(renderer);

@@ -313,7 +313,10 @@ TEST_F(DebugMenuLayerTest, TheLayerDrawsTheMenuOnlyWhenShown)
 
     layer->SetVisible(true);
     layer->OnUpdate(qx::Timestep(16));
+    // A debug limit on draw calls does not hold the menu back.
+    target->GetRenderer()->SetDrawBudget(3);
     draw();
+    EXPECT_EQ(-1, target->GetRenderer()->GetDrawBudget());
     // The close button at the top left, the first row ("Cars") to the right
     // of the side column, both in the idle grey over black.
     const qx::BaseRectangle<int> close = Menu().GetCloseButton()->bounds;
