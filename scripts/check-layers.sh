@@ -146,6 +146,10 @@ FLOOR_ROWS=(
   "zarn/layers/simulation/|2|what the race layer asks of the driver actions (driveractions/ implements it) and the flags of the race scene's spawn check, which the simulation asks through track::IRaceScene"
   "zarn/event/simulation/|2|what the race rules tell the simulation: an AI controller's gadget charge (car/ai/AICarController implements it), the successes the modes post to the player's car, which the driver actions pay for, the race state change the driver actions read, and where the traffic, the gadgets and the AI take their seeds"
   "zarn/debug/Cheats.cpp|2|the cheats' progression actions change the progression, options, achievements and save (gamedata/, save/), which read the tunings beside the cheats in debug/"
+  "zarn/debug/CarEditor|2|the car editor reads and writes the car's components and attaches the body and grip-curve editors; the car's driver attaches it"
+  "zarn/debug/RigidBodyEditor|2|edits a physics body of the race world"
+  "zarn/debug/PhysicsWorldEditor|2|edits the race's physics world"
+  "zarn/debug/CameraControllerManagerEditor|3|switches the race scene's in-game views; the event loader attaches it"
   "zarn/ui/SwipeEvent|2|the swipe records the player's controller reads, plain data"
   "zarn/ui/InterfaceEventListeners|2|the screen factory's listener list, which the player's controller joins at construction; LayoutLayerFactory.cpp defines it"
   # 3 race rules: the modes, their states and the race scene.

@@ -38,6 +38,7 @@
 #include "SampleCarLighting.h"
 #include "SampleCarModels.h"
 #include "SampleDeathEffects.h"
+#include "SampleDebugMenuScript.h"
 #include "SampleEnvironment.h"
 #include "SampleFonts.h"
 #include "SampleGadgetsEmpStrip.h"
@@ -245,6 +246,8 @@ int main(int argc, char** argv)
                     Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1) &&
                     WriteBelow(fs, root, samplecontent::kSampleGameScriptPath, gameScript) &&
                     WriteBelow(fs, root, samplecontent::kSampleTutorialScriptPath, tutorialScript) &&
+                    WriteBelow(fs, root, samplecontent::kSampleDebugMenuScriptPath,
+                               samplecontent::MakeSampleDebugMenuScript()) &&
                     WriteBelow(fs, root, samplecontent::kSampleNightDriveEventPath,
                                samplecontent::MakeSampleNightDriveEvent()) &&
                     Write(fs, root + "/" + samplecontent::kSampleTexturePackPath, pack.data(), pack.size()) &&

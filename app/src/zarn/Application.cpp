@@ -32,6 +32,7 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/debug/DebugHUDLayer.h"
 #include "qx/debug/DebugMenu.h"
+#include "qx/debug/DebugMenuLayer.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/pelio/PELIO.h"
@@ -136,6 +137,7 @@ namespace {
 const wchar_t* const kPrefabRoot = L"root";
 const wchar_t* const kCheatsMenu = L"Cheats";
 const wchar_t* const kOptionsMenu = L"Options";
+const wchar_t* const kEditorMenus[] = {L"Cars", L"Physics", L"Camera", L"Core"};
 const wchar_t* const kShowroomCheat = L"Cheats/Showroom";
 const wchar_t* const kGameId = L"zarn";
 // The system versions whose sound system must be started again after an
@@ -598,6 +600,11 @@ void Application::OnCreate()
 {
     debug::DebugMenu::AddWhitelistItem(kCheatsMenu);
     debug::DebugMenu::AddWhitelistItem(kOptionsMenu);
+    // The branches of the race's editors and the menu's own settings.
+    for (const wchar_t* branch : kEditorMenus)
+        debug::DebugMenu::AddWhitelistItem(branch);
+    // The menu's screens, for the overlay the frame pushes as it is made.
+    debug::DebugMenuLayer::Install();
     M3GApplication::OnCreate();
     SpriteGraphics& graphics = SpriteGraphics::GetSpriteGraphics();
     if (graphics.GetGlyphBuffer().GetPages().empty())
@@ -786,6 +793,8 @@ void Application::Init()
         }
         return game;
     });
+    // Three taps here open the debug menu.
+    debug::DebugMenu::SetActivationRegion(BaseRectangle<int>(100, 0, 160, 60));
     zarn::debug::Cheats::GetInstance()->OnInitialiseDebugMenu(kCheatsMenu);
     debug::DebugMenu::Load(kCheatsMenu);
     debug::DebugMenu::AddAutosaveItem(kCheatsMenu);

@@ -38,6 +38,7 @@
 #include "qx/VFS.h"
 #include "qx/audio/AudioEvent.h"
 #include "qx/audio/AudioSystem.h"
+#include "qx/debug/ActionList.h"
 #include "qx/serialization/Database.h"
 #include "support/BusyThreads.h"
 #include "support/Captured.h"
@@ -158,7 +159,7 @@ protected:
 
     // Runs the generated script (the tutorial's unless named) for the
     // frames; log, the stderr text.
-    void Run(int frames, OneFrameSink* sink, const wchar_t* scriptPath = L"scripts/tutorial.script")
+    void Run(int frames, qx::IFrameSink* sink, const wchar_t* scriptPath = L"scripts/tutorial.script")
     {
         qx::HostScript script;
         const qx::String path = qx::Path::Join(qx::Platform::GetPlatform().GetResourcePath(), scriptPath);
@@ -166,7 +167,7 @@ protected:
         RunScript(frames, sink, script);
     }
     // The same with a script of the test's.
-    void RunScript(int frames, OneFrameSink* sink, const qx::HostScript& script)
+    void RunScript(int frames, qx::IFrameSink* sink, const qx::HostScript& script)
     {
         qx::HeadlessHost::Options options;
         options.script = script;
@@ -987,5 +988,76 @@ INSTANTIATE_TEST_SUITE_P(Content, ApplicationRunStatusTest, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<ApplicationRunStatusCase>& tested) {
                              return std::string(tested.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// Keeps several frames of the run, by their numbers (from 1).
+class FramesSink : public qx::IFrameSink {
+public:
+    explicit FramesSink(std::vector<int> wanted)
+    {
+        for (int frame : wanted)
+            m_Sinks.emplace_back(new OneFrameSink(frame));
+    }
+    bool OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp) override
+    {
+        bool ok = true;
+        for (const auto& sink : m_Sinks)
+            ok = sink->OnFrame(width, height, rgbaBottomUp) && ok;
+        return ok;
+    }
+    const qx::MemoryFrameSink::Frame* Get(size_t index) const { return m_Sinks[index]->Get(); }
+
+private:
+    std::vector<std::unique_ptr<OneFrameSink>> m_Sinks;
+};
+
+// The debug menu's script: three quick taps at the top edge open the menu
+// over the tutorial race, its first level down the left (the side column
+// in the menu's grey, the back button's path empty), and a tap on "Cars"
+// lists the race's cars (the back button then shows "Cars").
+TEST_F(ApplicationRunTest, TheDebugMenuScriptOpensTheMenuOverTheRaceAndListsItsCars)
+{
+    // The menu's tree, as the program's start makes it.
+    struct Tree {
+        Tree() { qx::debug::ActionList::Init(); }
+        ~Tree() { qx::debug::ActionList::Shutdown(); }
+    } tree;
+    // Before the taps, with the menu open, with "Cars" listed.
+    FramesSink frames({690, 735, 770});
+    Run(780, &frames, L"scripts/debug_menu.script");
+    ASSERT_EQ(0, m_Result);
+    const qx::MemoryFrameSink::Frame* before = frames.Get(0);
+    const qx::MemoryFrameSink::Frame* menu = frames.Get(1);
+    const qx::MemoryFrameSink::Frame* cars = frames.Get(2);
+    ASSERT_TRUE(before && menu && cars);
+    const auto channel = [](uint32_t rgba, int shift) { return static_cast<int>((rgba >> shift) & 0xFFu); };
+    // The menu's grey (50 at alpha 200) over whatever the race shows there.
+    const auto isMenuGrey = [&](uint32_t rgba) {
+        const int r = channel(rgba, 24), g = channel(rgba, 16), b = channel(rgba, 8);
+        return std::max({r, g, b}) - std::min({r, g, b}) <= 25 && std::max({r, g, b}) < 110;
+    };
+    int greyBefore = 0, greyMenu = 0;
+    for (int y = 100; y <= 700; y += 100) {
+        greyBefore += isMenuGrey(before->PixelAt(20, y)) ? 1 : 0;
+        greyMenu += isMenuGrey(menu->PixelAt(20, y)) ? 1 : 0;
+    }
+    EXPECT_EQ(7, greyMenu) << "the side column down the left";
+    EXPECT_LT(greyBefore, 7) << "the race alone shows its colours there";
+    // The back button's label runs down it below the close button: light
+    // text once "Cars" is listed, none at the first level.
+    const auto lightIn = [&](const qx::MemoryFrameSink::Frame& frame) {
+        int light = 0;
+        for (int y = 68; y < 130; ++y)
+            for (int x = 20; x < 46; ++x)
+                light += channel(frame.PixelAt(x, y), 24) > 180 ? 1 : 0;
+        return light;
+    };
+    EXPECT_EQ(0, lightIn(*menu));
+    EXPECT_GT(lightIn(*cars), 10) << "the path \"Cars\" on the back button";
+
+}
 
 }  // namespace

@@ -127,6 +127,12 @@ float Spline2D::GetYValueAt(float x) const
     return static_cast<float>(h00 * a.y + h10 * d * a.tangentY + h01 * b.y + h11 * d * b.tangentY);
 }
 
+float Spline2D::GetXOfNode(int index) const
+{
+    QX_FAIL_COND_V(!InternalIsNode(index), g_Warn, 0.0f, "node " << index << " of " << m_Nodes.size());
+    return m_Nodes[index]->x;
+}
+
 float Spline2D::GetYOfNode(int index) const
 {
     QX_FAIL_COND_V(!InternalIsNode(index), g_Warn, 0.0f, "node " << index << " of " << m_Nodes.size());

@@ -43,6 +43,7 @@ public:
     // then gives 0). The setters recompute that node's tangent only: the
     // neighbours' tangents and every distance stay as built, which is what
     // the curves were tuned with in the debug menu.
+    float GetXOfNode(int index) const;
     float GetYOfNode(int index) const;
     void SetXOfNode(int index, float x);
     void SetYOfNode(int index, float y);

@@ -25,6 +25,8 @@
 #include "qx/log/Guard.h"
 #include "zarn/Application.h"
 #include "zarn/car/simulation/Driver.h"
+#include "zarn/debug/DebugMenuManager.h"
+#include "zarn/debug/PhysicsWorldEditor.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/driveractions/IActionMessageSink.h"
@@ -226,6 +228,13 @@ RaceLayer::RaceLayer(const boost::shared_ptr<event::RaceWorld>& world,
     m_Background.SetColorClearEnable(false);
     sound::SoundManager::GetSoundManager()->SetMasterPitch(kNormalPitch);
     m_RaceWorld->SetServices(InternalWorldServices(m_Services));
+    // The race's physics values in the debug menu until the application
+    // clears the editors, before this layer and its scene go.
+    if (const boost::shared_ptr<ZARNScene>& scene = m_RaceWorld->GetRaceScene()) {
+        if (scene->GetPhysicsWorld())
+            debug::DebugMenuManager::GetDebugMenuManager()->Add(
+                L"Physics", boost::make_shared<debug::PhysicsWorldEditor>(*scene->GetPhysicsWorld()));
+    }
 }
 
 RaceLayer::~RaceLayer() = default;

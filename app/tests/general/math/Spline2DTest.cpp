@@ -101,6 +101,8 @@ TEST(Spline2DTest, MovingANodeTurnsOnlyThatNodesTangent)
     EXPECT_NEAR(0.5f, hump.GetYValueAt(0.0f), kTolerance);
 
     hump.SetXOfNode(2, 3.0f);
+    EXPECT_EQ(3.0f, hump.GetXOfNode(2));
+    EXPECT_EQ(1.0f, hump.GetXOfNode(1));
     const float slant = std::sqrt(5.0f);
     ExpectNode(*hump.GetNodes()[2], 3.0f, 0.0f, 2.0f / slant, -1.0f / slant, 2.0f * kRootTwo);
     ExpectNode(*hump.GetNodes()[1], 1.0f, 1.0f, 1.0f, 0.0f, kRootTwo);
@@ -177,6 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"SetXPastTheLast", [](Spline2D& s) { s.SetXOfNode(3, 2.0f); }},
                       EditCase{"TangentPastTheLast", [](Spline2D& s) { s.CalculateTangent(3); }},
                       EditCase{"GetYPastTheLast", [](Spline2D& s) { EXPECT_EQ(0.0f, s.GetYOfNode(3)); }},
+                      EditCase{"GetXPastTheLast", [](Spline2D& s) { EXPECT_EQ(0.0f, s.GetXOfNode(3)); }},
+                      EditCase{"GetXBeforeTheFirst", [](Spline2D& s) { EXPECT_EQ(0.0f, s.GetXOfNode(-1)); }},
                       EditCase{"SetYNaN", [](Spline2D& s) { s.SetYOfNode(1, kNaN); }},
                       EditCase{"SetXInfinite", [](Spline2D& s) { s.SetXOfNode(1, kInfinity); }}),
     [](const ::testing::TestParamInfo<EditCase>& param) { return std::string(param.param.name); });

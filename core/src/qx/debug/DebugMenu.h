@@ -11,6 +11,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "qx/BaseRectangle.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "qx/debug/ChoiceAction.h"
@@ -66,9 +67,20 @@ public:
     static const PathList& GetWhitelistItems();
     static bool IsWhitelisted(const String& path);
 
-    // The layer the menu shows on, made on first use; the application pushes
-    // it as its layer stack's overlay.
+    // The layer the menu shows on, made on first use by the installed
+    // factory (the module of the menu's screens installs one), or a
+    // placeholder that draws nothing when there is none or it makes none;
+    // the application pushes it as its layer stack's overlay.
+    typedef boost::function<boost::shared_ptr<Layer>()> LayerFactory;
     static boost::shared_ptr<Layer> GetDebugMenuLayer();
+    // For layers made from now on; an empty function puts the placeholder
+    // back.
+    static void SetDebugMenuLayerFactory(const LayerFactory& factory);
+    // Where taps open the menu, in the layer's points; stored, then the
+    // layer is made if it is not yet. (-1, -1, -1, -1) until set: no tap
+    // opens the menu.
+    static void SetActivationRegion(const BaseRectangle<int>& region);
+    static BaseRectangle<int> GetActivationRegion();
     // Drops the menu's hold on that layer.
     static void ReleaseDebugMenuLayer();
 

@@ -191,4 +191,41 @@ TEST(DebugMenuLayerTest, OneLayerUntilReleasedThatPassesEveryEventOn)
     qx::debug::DebugMenu::ReleaseDebugMenuLayer();
 }
 
+// A module's screens come in through the factory; a factory that makes
+// nothing, or none at all, leaves the placeholder. Setting the activation
+// region makes the layer and keeps the rectangle.
+TEST(DebugMenuLayerTest, TheInstalledFactoryMakesTheLayerAndTheRegionIsKept)
+{
+    using qx::debug::DebugMenu;
+    class ScreensLayer : public qx::Layer {
+    public:
+        ScreensLayer() : qx::Layer("Screens") {}
+        void OnDraw(const boost::intrusive_ptr<m3g::Renderer>&) override {}
+    };
+    int made = 0;
+    const struct {
+        const char* name;
+        DebugMenu::LayerFactory factory;
+        bool screens;
+    } cases[] = {
+        {"screens", [&made] { ++made; return boost::shared_ptr<qx::Layer>(new ScreensLayer); }, true},
+        {"a factory that makes nothing", [] { return boost::shared_ptr<qx::Layer>(); }, false},
+        {"no factory", DebugMenu::LayerFactory(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugMenu::ReleaseDebugMenuLayer();
+        DebugMenu::SetDebugMenuLayerFactory(c.factory);
+        EXPECT_EQ(qx::BaseRectangle<int>(-1, -1, -1, -1), DebugMenu::GetActivationRegion());
+        DebugMenu::SetActivationRegion(qx::BaseRectangle<int>(100, 0, 160, 60));
+        const boost::shared_ptr<qx::Layer> layer = DebugMenu::GetDebugMenuLayer();
+        EXPECT_EQ(c.screens, dynamic_cast<ScreensLayer*>(layer.get()) != nullptr);
+        EXPECT_EQ(layer, DebugMenu::GetDebugMenuLayer());
+        EXPECT_EQ(qx::BaseRectangle<int>(100, 0, 160, 60), DebugMenu::GetActivationRegion());
+        DebugMenu::SetActivationRegion(qx::BaseRectangle<int>(-1, -1, -1, -1));
+    }
+    EXPECT_EQ(1, made) << "made once, on the first call";
+    DebugMenu::ReleaseDebugMenuLayer();
+}
+
 }  // namespace

@@ -10,13 +10,17 @@
 #include "qx/componentsold/Actor.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "qx/log/Guard.h"
 #include "vectormath/Matrix4.h"
 #include "zarn/car/damage/IDriverHealth.h"
 #include "zarn/car/simulation/EngineComponent.h"
 #include "zarn/car/simulation/ICollisionServices.h"
 #include "zarn/car/simulation/IDriverRace.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/car/simulation/RaycastCarLog.h"
 #include "zarn/car/sound/CarSoundComponent.h"
+#include "zarn/debug/CarEditor.h"
+#include "zarn/debug/DebugMenuManager.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/physics/EventIds.h"
 #include "zarn/physics/RigidBodyComponent.h"
@@ -131,6 +135,24 @@ RaycastDriver::~RaycastDriver()
     // The car actor may outlive this driver; it must stop delivering the
     // body's collisions here.
     m_EventRegistration.Unregister();
+    ReleaseDebug();
+}
+
+void RaycastDriver::InitDebug(const qx::String& name, const boost::shared_ptr<RaycastDriver>& driver)
+{
+    QX_FAIL_COND(driver.get() != this, g_RaycastCarWarn, "the car editor of another driver");
+    ReleaseDebug();
+    m_DebugName = name;
+    debug::DebugMenuManager::GetDebugMenuManager()->Add(L"Cars/" + name, boost::make_shared<debug::CarEditor>(driver));
+}
+
+void RaycastDriver::ReleaseDebug()
+{
+    if (m_DebugName.empty())
+        return;
+    const qx::String path = L"Cars/" + m_DebugName;
+    m_DebugName.clear();
+    debug::DebugMenuManager::GetDebugMenuManager()->Remove(path);
 }
 
 void RaycastDriver::OnUpdateSounds(const qx::Timestep& step)

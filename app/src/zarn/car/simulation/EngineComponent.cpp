@@ -249,6 +249,12 @@ void EngineComponent::SetSpeedScale(float scale)
     m_SpeedScale = scale;
 }
 
+void EngineComponent::SetDownshiftFraction(float fraction)
+{
+    QX_FAIL_NOT_FINITE(g_EngineWarn, fraction);
+    m_DownshiftFraction = fraction;
+}
+
 void EngineComponent::SetAccelerationScale(float scale)
 {
     QX_FAIL_NOT_FINITE(g_EngineWarn, scale);

@@ -158,6 +158,8 @@ public:
     bool HasShiftedUp() const { return m_ShiftedUp; }
     const CarClutch& GetClutch() const { return m_Clutch; }
     float GetDownshiftFraction() const { return m_DownshiftFraction; }
+    // The debug car editor; a value that is not finite is refused.
+    void SetDownshiftFraction(float fraction);
 
     // The gadgets' boosts.
     void SetSpeedScale(float scale);

@@ -96,6 +96,15 @@ public:
     }
 
     const qx::String& GetName() const { return m_Name; }
+    // Attaches the debug car editor of driver (this driver, held by the
+    // editor) under "Cars/" + name and remembers the name; the destructor
+    // removes that entry again. Another driver than this one is refused.
+    void InitDebug(const qx::String& name, const boost::shared_ptr<RaycastDriver>& driver);
+    // Detaches the editor InitDebug attached (and with it every item that
+    // refers to this car), as when the car leaves the race; nothing when
+    // none is attached.
+    void ReleaseDebug();
+    const qx::String& GetDebugName() const { return m_DebugName; }
     bool IsCop() const { return m_Cop; }
 
     Vectormath::Aos::Vector3 GetCarPosition() const;
@@ -269,6 +278,7 @@ private:
     uint32_t m_FlipResponse = 0;
     uint32_t m_Visibility = VisibilityChassis | VisibilityVisible;
     qx::String m_Name;
+    qx::String m_DebugName;
     boost::shared_ptr<IDriverHealth> m_Health;
     qx::componentsold::component_ptr<RaycastCarComponent> m_Car;
     qx::componentsold::component_ptr<qx::componentsold::transforms::TransformComponent> m_CarTransform;

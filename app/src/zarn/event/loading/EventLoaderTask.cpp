@@ -30,6 +30,8 @@
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/car/sound/CarSoundComponent.h"
+#include "zarn/debug/CameraControllerManagerEditor.h"
+#include "zarn/debug/DebugMenuManager.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/race/CheckLineManager.h"
@@ -707,6 +709,8 @@ void EventLoaderTask::InternalSetUpCamera()
         manager->InitializeInGameCameras(player, player->IsCop());
         manager->SnapToInGameCamera();
     }
+    debug::DebugMenuManager::GetDebugMenuManager()->Add(
+        L"Camera", boost::make_shared<debug::CameraControllerManagerEditor>(m_RaceScene));
 }
 
 void EventLoaderTask::InternalAddPlayerCar()
@@ -744,6 +748,7 @@ void EventLoaderTask::InternalAddPlayerCar()
     // reading its simulation through the car's camera component.
     actor->AddComponent(cs::component_ptr<cs::Component>(
         new car::CameraCarComponent(driver->GetCar(), boost::weak_ptr<const car::RaycastDriver>(driver))));
+    driver->InitDebug(driver->GetName(), driver);
 }
 
 void EventLoaderTask::InternalCreateCheckLineManager()
@@ -829,6 +834,7 @@ boost::shared_ptr<car::RaycastDriver> EventLoaderTask::LoadRaycastDriver(
         driver->SetAIController(m_Services.m_CreateAISubstitute(*this));
     if (player)
         m_CarLabel = MakeCarLabel(*description);
+    driver->InitDebug(name, driver);
     return driver;
 }
 
