@@ -160,22 +160,13 @@ std::string ComparisonRoutes::Name(ComparisonRoute route)
 
 std::string ComparisonRoutes::FriendDataJson(int friends)
 {
-    std::string s = "{\"Friends\":[";
-    for (int i = 0; i < friends; ++i) {
-        if (i > 0)
-            s += ",";
-        std::string name;
-        for (char c : OnlineAnswers::PlayerName(i)) {
-            // The sample names carry quotes and back slashes.
-            if (c == '"' || c == '\\')
-                name += '\\';
-            name += c;
-        }
-        s += std::string("{\"") + kPlayerNameKey + "\":\"" + name + "\",\"copBounty\":" +
-             std::to_string(125000 + i * 1000) +
-             ",\"racerBounty\":" + (i == 1 ? std::string("98000.7") : std::to_string(98000 - i * 500)) + "}";
-    }
-    return s + "],\"Status\":\"OK\"}";
+    // The shared sample's bytes with the player name under the neutral key.
+    std::string s = OnlineAnswers::FriendDataJson(friends);
+    const std::string sampleKey = "\"gamertag\":";
+    const std::string key = std::string("\"") + kPlayerNameKey + "\":";
+    for (size_t at = s.find(sampleKey); at != std::string::npos; at = s.find(sampleKey, at + key.size()))
+        s.replace(at, sampleKey.size(), key);
+    return s;
 }
 
 std::string ComparisonRoutes::Shape(ComparisonRoute route, const std::string& number, const std::string& name,

@@ -57,7 +57,8 @@ public:
     static std::string Name(ComparisonRoute route);
 
     // The friends' data with `friends` friends, each with "PlayerTag",
-    // "copBounty" and "racerBounty" (one racer bounty with a fraction).
+    // "copBounty" and "racerBounty": the sample of OnlineAnswers, its names
+    // escaped as there, one racer bounty with a fraction.
     static std::string FriendDataJson(int friends);
 
     // Hostile bodies in the shape of the route's answer: the service's error
