@@ -137,6 +137,81 @@ TEST(DuelnetQueryBodyTest, AFailedTransferNeverReachesTheBody)
     EXPECT_EQ(0, stale->roots);
 }
 
+// A query with a frame of its own, to see the routes refuse broken ones.
+class FrameQuery : public DuelnetQuery {
+public:
+    FrameQuery(std::string script, std::vector<std::pair<std::string, std::string>> parameters, bool post)
+        : m_Script(std::move(script)), m_Parameters(std::move(parameters)), m_Post(post)
+    {
+    }
+    void OnBuildHTTPRequestDescription() override
+    {
+        BuildURL(comparisontest::Wide(m_Script));
+        for (const auto& p : m_Parameters)
+            BuildURLParameter(comparisontest::Wide(p.first), comparisontest::Wide(p.second));
+        if (m_Post)
+            BuildURLBody(L"a=1");
+    }
+    void OnReceivedJSON(midp::JsonNode&) override {}
+
+private:
+    std::string m_Script;
+    std::vector<std::pair<std::string, std::string>> m_Parameters;
+    bool m_Post;
+};
+
+TEST(DuelnetQueryRoutesTest, TheTestRoutesRefuseABrokenFrameOrAStaleSession)
+{
+    const std::string portal = "_services/json_portal.ws.php";
+    const std::string upload = "game/friend_upload.php";
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    const Fields good = {{"language", "en"}, {"platform", "ios"}, {"version", "051"}, {"getComponent", "friends"},
+                         {"action", "GetFriendData"}, {"session", "K"}};
+    struct Case {
+        const char* name;
+        std::string script;
+        Fields parameters;
+        bool post;
+        int result;
+    };
+    const Case cases[] = {
+        {"good portal request", portal, good, false, HTTPQuery::kSucceeded},
+        {"another platform", portal,
+         {{"language", "en"}, {"platform", "android"}, {"version", "051"}, {"getComponent", "friends"},
+          {"action", "GetFriendData"}, {"session", "K"}},
+         false, HTTPQuery::kFailed},
+        {"version before platform", portal,
+         {{"language", "en"}, {"version", "051"}, {"platform", "ios"}, {"getComponent", "friends"},
+          {"action", "GetFriendData"}, {"session", "K"}},
+         false, HTTPQuery::kFailed},
+        {"empty language", portal,
+         {{"language", ""}, {"platform", "ios"}, {"version", "051"}, {"getComponent", "friends"},
+          {"action", "GetFriendData"}, {"session", "K"}},
+         false, HTTPQuery::kFailed},
+        {"no session", portal, Fields(good.begin(), good.end() - 1), false, HTTPQuery::kFailed},
+        {"stale session", portal,
+         {{"language", "en"}, {"platform", "ios"}, {"version", "051"}, {"getComponent", "friends"},
+          {"action", "GetFriendData"}, {"session", "J"}},
+         false, HTTPQuery::kFailed},
+        {"unknown action", portal,
+         {{"language", "en"}, {"platform", "ios"}, {"version", "051"}, {"getComponent", "friends"},
+          {"action", "GetEverything"}, {"session", "K"}},
+         false, HTTPQuery::kFailed},
+        {"a POST to the portal", portal, good, true, HTTPQuery::kFailed},
+        {"good upload", upload, {{"language", "en"}, {"platform", "ios"}, {"version", "051"}, {"session", "K"}}, true,
+         HTTPQuery::kSucceeded},
+        {"a GET of the upload", upload, {{"language", "en"}, {"platform", "ios"}, {"version", "051"}, {"session", "K"}},
+         false, HTTPQuery::kFailed},
+    };
+    ComparisonQueryRig rig;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto query = std::make_shared<FrameQuery>(rig.Server().BaseAddress() + c.script, c.parameters, c.post);
+        ASSERT_TRUE(ComparisonQueryRig::Run(query));
+        EXPECT_EQ(c.result, query->GetResult());
+    }
+}
+
 // The getters on one parsed object.
 class DuelnetQueryGetterTest : public ::testing::Test {
 protected:
