@@ -31,7 +31,8 @@ int32_t IntegerAtStart(const qx::String& text)
     int64_t value = 0;
     for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
         value = value * 10 + (text[i] - L'0');
-        if (value >= limit) {
+        if (value > limit) {
+            QX_LOG(midp::g_WebWarn) << "DuelnetQuery: a text's integer beyond the int range is clamped\n";
             value = limit;
             break;
         }
@@ -48,10 +49,10 @@ int32_t TruncatedToInt(float value)
     constexpr float kTwoPow31 = 2147483648.0f;
     if (value != value)
         return 0;
-    if (value >= kTwoPow31)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -kTwoPow31)
-        return std::numeric_limits<int32_t>::min();
+    if (value >= kTwoPow31 || value < -kTwoPow31) {
+        QX_LOG(midp::g_WebWarn) << "DuelnetQuery: a number beyond the int range is clamped\n";
+        return value > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
+    }
     return static_cast<int32_t>(value);
 }
 

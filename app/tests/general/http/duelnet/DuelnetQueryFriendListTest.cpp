@@ -67,6 +67,9 @@ TEST(DuelnetQueryFriendListTest, RecordsFollowTheFirstMemberOfTheRoot)
          {{"A", 1, -1}, {"A", 9, -1}}},
         {"bounties beyond the range", "{\"F\":[{\"PlayerTag\":\"A\",\"copBounty\":1e40,\"racerBounty\":-1e40}]}",
          {{"A", INT32_MAX, INT32_MIN}}},
+        {"a member given twice", "{\"F\":[{\"PlayerTag\":\"first\",\"PlayerTag\":\"second\",\"copBounty\":1,"
+                                 "\"copBounty\":2,\"racerBounty\":3}]}",
+         {{"first", 1, 3}}},
         {"empty list", "{\"F\":[]}", {}},
         {"list a number", "{\"F\":12}", {}},
         {"empty root", "[]", {}},
