@@ -5,6 +5,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ComparisonQueryRig.h"
@@ -31,6 +32,7 @@ namespace HTTPRequestError = general::http::HTTPRequestError;
 // the text of its member "n".
 class BodyQuery : public DuelnetQuery {
 public:
+    int deliveries = 0;
     int roots = 0;
     midp::JsonKind kind = midp::JsonKind::Null;
     uint32_t size = 0;
@@ -40,6 +42,11 @@ public:
     {
         BuildPortalRequest(L"timeboard", L"locationTimeboards");
         BuildURLParameter(L"session", qx::String(L"K"));
+    }
+    void OnDataReceived(std::vector<unsigned char> data) override
+    {
+        ++deliveries;
+        DuelnetQuery::OnDataReceived(std::move(data));
     }
     void OnReceivedJSON(midp::JsonNode& root) override
     {
@@ -127,14 +134,14 @@ TEST(DuelnetQueryBodyTest, AFailedTransferNeverReachesTheBody)
     ASSERT_TRUE(ComparisonQueryRig::Run(missing));
     EXPECT_EQ(HTTPQuery::kFailed, missing->GetResult());
     EXPECT_EQ(HTTPRequestError::kRequestFailed, missing->GetErrorCode());
-    EXPECT_EQ(0, missing->roots);
+    EXPECT_EQ(0, missing->deliveries);
     // A session the service no longer knows is refused the same way.
     rig.Routes().Answer(ComparisonRoute::Timeboard, HttpsReply::Ok("{}"));
     rig.Routes().SetLiveSession("other");
     auto stale = std::make_shared<BodyQuery>();
     ASSERT_TRUE(ComparisonQueryRig::Run(stale));
     EXPECT_EQ(HTTPRequestError::kRequestFailed, stale->GetErrorCode());
-    EXPECT_EQ(0, stale->roots);
+    EXPECT_EQ(0, stale->deliveries);
 }
 
 // A query with a frame of its own, to see the routes refuse broken ones.
@@ -167,6 +174,17 @@ TEST(DuelnetQueryRoutesTest, TheTestRoutesRefuseABrokenFrameOrAStaleSession)
     using Fields = std::vector<std::pair<std::string, std::string>>;
     const Fields good = {{"language", "en"}, {"platform", "ios"}, {"version", "051"}, {"getComponent", "friends"},
                          {"action", "GetFriendData"}, {"session", "K"}};
+    // The good frame with one pair replaced.
+    const auto with = [&good](size_t position, const char* key, const char* value) {
+        Fields fields = good;
+        fields[position] = {key, value};
+        return fields;
+    };
+    Fields swapped = good;
+    std::swap(swapped[1], swapped[2]);
+    const Fields uploadFrame(good.begin(), good.begin() + 3);
+    Fields uploadGood = uploadFrame;
+    uploadGood.push_back({"session", "K"});
     struct Case {
         const char* name;
         std::string script;
@@ -176,32 +194,16 @@ TEST(DuelnetQueryRoutesTest, TheTestRoutesRefuseABrokenFrameOrAStaleSession)
     };
     const Case cases[] = {
         {"good portal request", portal, good, false, HTTPQuery::kSucceeded},
-        {"another platform", portal,
-         {{"language", "en"}, {"platform", "android"}, {"version", "051"}, {"getComponent", "friends"},
-          {"action", "GetFriendData"}, {"session", "K"}},
-         false, HTTPQuery::kFailed},
-        {"version before platform", portal,
-         {{"language", "en"}, {"version", "051"}, {"platform", "ios"}, {"getComponent", "friends"},
-          {"action", "GetFriendData"}, {"session", "K"}},
-         false, HTTPQuery::kFailed},
-        {"empty language", portal,
-         {{"language", ""}, {"platform", "ios"}, {"version", "051"}, {"getComponent", "friends"},
-          {"action", "GetFriendData"}, {"session", "K"}},
-         false, HTTPQuery::kFailed},
+        {"another platform", portal, with(1, "platform", "android"), false, HTTPQuery::kFailed},
+        {"version before platform", portal, swapped, false, HTTPQuery::kFailed},
+        {"empty language", portal, with(0, "language", ""), false, HTTPQuery::kFailed},
         {"no session", portal, Fields(good.begin(), good.end() - 1), false, HTTPQuery::kFailed},
-        {"stale session", portal,
-         {{"language", "en"}, {"platform", "ios"}, {"version", "051"}, {"getComponent", "friends"},
-          {"action", "GetFriendData"}, {"session", "J"}},
-         false, HTTPQuery::kFailed},
-        {"unknown action", portal,
-         {{"language", "en"}, {"platform", "ios"}, {"version", "051"}, {"getComponent", "friends"},
-          {"action", "GetEverything"}, {"session", "K"}},
-         false, HTTPQuery::kFailed},
+        {"stale session", portal, with(5, "session", "J"), false, HTTPQuery::kFailed},
+        {"unknown action", portal, with(4, "action", "GetEverything"), false, HTTPQuery::kFailed},
         {"a POST to the portal", portal, good, true, HTTPQuery::kFailed},
-        {"good upload", upload, {{"language", "en"}, {"platform", "ios"}, {"version", "051"}, {"session", "K"}}, true,
-         HTTPQuery::kSucceeded},
-        {"a GET of the upload", upload, {{"language", "en"}, {"platform", "ios"}, {"version", "051"}, {"session", "K"}},
-         false, HTTPQuery::kFailed},
+        {"good upload", upload, uploadGood, true, HTTPQuery::kSucceeded},
+        {"upload without session", upload, uploadFrame, true, HTTPQuery::kFailed},
+        {"a GET of the upload", upload, uploadGood, false, HTTPQuery::kFailed},
     };
     ComparisonQueryRig rig;
     for (const Case& c : cases) {
