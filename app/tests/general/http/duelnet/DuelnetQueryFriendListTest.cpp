@@ -44,6 +44,13 @@ TEST(DuelnetQueryFriendListTest, TheRequestNamesOnlyTheSession)
               "action=GetFriendData&session=K",
               requests[0].target);
     EXPECT_EQ(6u, requests[0].parameters.size());
+    // The language is the one set when the request is built.
+    general::http::duelnet::Duelnet::SetLocale(L"zh_Hans");
+    auto again = std::make_shared<DuelnetQueryFriendList>(L"K");
+    ASSERT_TRUE(ComparisonQueryRig::Run(again));
+    general::http::duelnet::Duelnet::SetLocale(L"en");
+    EXPECT_EQ(HTTPQuery::kSucceeded, again->GetResult());
+    EXPECT_EQ("zh_Hans", rig.Server().Requests().back().parameters[0].second);
 }
 
 TEST(DuelnetQueryFriendListTest, RecordsFollowTheFirstMemberOfTheRoot)
