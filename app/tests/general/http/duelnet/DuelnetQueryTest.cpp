@@ -57,6 +57,15 @@ public:
     }
 };
 
+// A BodyQuery run to its end on an answer of these bytes; null when it
+// did not end in time.
+std::shared_ptr<BodyQuery> RunOnBody(ComparisonQueryRig& rig, const std::string& body)
+{
+    rig.Routes().Answer(ComparisonRoute::Timeboard, HttpsReply::Ok(body));
+    auto query = std::make_shared<BodyQuery>();
+    return ComparisonQueryRig::Run(query) ? query : nullptr;
+}
+
 TEST(DuelnetQueryBodyTest, TheBodyIsReadByteForByteAndOnlyALineFeedPageIsAnError)
 {
     struct Case {
@@ -87,9 +96,8 @@ TEST(DuelnetQueryBodyTest, TheBodyIsReadByteForByteAndOnlyALineFeedPageIsAnError
     ComparisonQueryRig rig;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rig.Routes().Answer(ComparisonRoute::Timeboard, HttpsReply::Ok(c.body));
-        auto query = std::make_shared<BodyQuery>();
-        ASSERT_TRUE(ComparisonQueryRig::Run(query));
+        const std::shared_ptr<BodyQuery> query = RunOnBody(rig, c.body);
+        ASSERT_TRUE(query);
         EXPECT_EQ(c.roots, query->roots);
         EXPECT_EQ(c.result, query->GetResult());
         EXPECT_EQ(c.code, query->GetErrorCode());
@@ -116,9 +124,8 @@ TEST(DuelnetQueryBodyTest, RootsArriveWithTheirKindSizeAndBytesAsCharacters)
     ComparisonQueryRig rig;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rig.Routes().Answer(ComparisonRoute::Timeboard, HttpsReply::Ok(c.body));
-        auto query = std::make_shared<BodyQuery>();
-        ASSERT_TRUE(ComparisonQueryRig::Run(query));
+        const std::shared_ptr<BodyQuery> query = RunOnBody(rig, c.body);
+        ASSERT_TRUE(query);
         ASSERT_EQ(1, query->roots);
         EXPECT_EQ(c.kind, query->kind);
         EXPECT_EQ(c.size, query->size);
