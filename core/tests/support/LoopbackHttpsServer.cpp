@@ -326,10 +326,26 @@ std::vector<LoggedRequest> LoopbackHttpsServer::Requests() const
     return m_Requests;
 }
 
-HttpsReply LoopbackHttpsServer::InternalReplyFor(const std::string& path) const
+void LoopbackHttpsServer::Handle(const std::string& path, HttpsHandler handler)
 {
     std::lock_guard<std::mutex> hold(m_Lock);
-    const auto found = m_Replies.find(path);
+    m_Handlers[path] = std::move(handler);
+}
+
+HttpsReply LoopbackHttpsServer::InternalReplyFor(const LoggedRequest& request) const
+{
+    HttpsHandler handler;
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        const auto handled = m_Handlers.find(request.path);
+        if (handled != m_Handlers.end())
+            handler = handled->second;
+    }
+    // Called without the lock: a handler may look at the server.
+    if (handler)
+        return handler(request);
+    std::lock_guard<std::mutex> hold(m_Lock);
+    const auto found = m_Replies.find(request.path);
     if (found != m_Replies.end())
         return found->second;
     return HttpsReply::Status(404, "not found");
@@ -439,7 +455,7 @@ void LoopbackHttpsServer::InternalServeConnection(int fd)
 
 bool LoopbackHttpsServer::InternalAnswer(Connection& connection, const LoggedRequest& request)
 {
-    const HttpsReply reply = InternalReplyFor(request.path);
+    const HttpsReply reply = InternalReplyFor(request);
     const bool head = request.method == "HEAD";
     std::string answer = std::string(reply.mode == HttpsReply::Mode::Http10NoLength ? "HTTP/1.0 " : "HTTP/1.1 ") +
                          std::to_string(reply.status) + " " + InternalReason(reply.status) + "\r\n";

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -77,6 +78,9 @@ struct LoggedRequest {
     bool HasHeader(const std::string& name) const;
 };
 
+// Makes the reply to one request (on the connection's thread).
+using HttpsHandler = std::function<HttpsReply(const LoggedRequest&)>;
+
 class LoopbackHttpsServer {
 public:
     struct Options {
@@ -99,6 +103,9 @@ public:
 
     // The reply to requests for `path` (the target without its query).
     void Serve(const std::string& path, HttpsReply reply);
+    // Replies to requests for `path` made by `handler` from the request
+    // (its parameters, body); it comes before a Serve of the same path.
+    void Handle(const std::string& path, HttpsHandler handler);
     std::vector<LoggedRequest> Requests() const;
     // TCP connections taken so far.
     int ConnectionCount() const { return m_Connections.load(); }
@@ -115,7 +122,7 @@ private:
     void InternalAccept();
     void InternalServeConnection(int fd);
     bool InternalAnswer(Connection& connection, const LoggedRequest& request);
-    HttpsReply InternalReplyFor(const std::string& path) const;
+    HttpsReply InternalReplyFor(const LoggedRequest& request) const;
 
     Options m_Options;
     SSL_CTX* m_Context = nullptr;
@@ -126,6 +133,7 @@ private:
     std::atomic<uint64_t> m_BodyBytes{0};
     mutable std::mutex m_Lock;
     std::map<std::string, HttpsReply> m_Replies;
+    std::map<std::string, HttpsHandler> m_Handlers;
     std::vector<LoggedRequest> m_Requests;
     std::vector<std::thread> m_Workers;
     std::thread m_Acceptor;
