@@ -126,6 +126,10 @@ FLOOR_ROWS=(
   "zarn/powerups/PowerUpEvent|1|the gadget notices a driver posts, plain event records: the gadget-success achievements tell the success event by its class"
   "zarn/powerups/ids/|1|the gadgets' numbers and event ids, plain constants the gadget notices take theirs from"
   "zarn/ui/ScreenIds|1|the game's screen ids, plain constants the race states and the results name"
+  "general/http/duelnet/DuelnetUtilities|1|the comparison services' id tables, which the content loader names, and the game reports: plain data, engine only"
+  "general/http/duelnet/DuelnetIDs.h|1|the comparison services' event and vehicle numbers, plain constants"
+  "general/http/duelnet/EventDetails.h|1|one event's comparison statistics, plain data the game reports read"
+  "general/http/duelnet/DriverDetails.h|1|a driver's career standing, plain data the game reports read"
   # 2 simulation: the race world's objects and what they drive.
   "zarn/physics/|2"
   "zarn/track/|2"

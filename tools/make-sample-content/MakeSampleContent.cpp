@@ -83,7 +83,13 @@ const char kBundleInfo[] =
     "CFBundleVersion = 0.1.0\n"
     "CFBundleIdentifier = zarn.sample\n"
     "MultiplayerVersion = 1\n"
-    "ServerEnvironment = local\n";
+    "ServerEnvironment = local\n"
+    "# The online services' addresses: none in the sample build, so that it\n"
+    "# reaches no service. A machine's settings of the same names go over them.\n"
+    "DuelnetServiceURL =\n"
+    "CorvidServiceURL =\n"
+    "CorvidAccountSiteURL =\n"
+    "CorvidRegistrationSource =\n";
 
 // Three seconds of play: a finger drags across the screen, the player
 // tilts the device, leaves the game for a moment and comes back, then taps

@@ -5,6 +5,9 @@
 
 #include <boost/make_shared.hpp>
 
+#include "general/http/corvid/Corvid.h"
+#include "general/http/duelnet/Duelnet.h"
+#include "general/http/records/OnlineServiceRecords.h"
 #include "microedition/CurlEasySingleton.h"
 #include "microedition/m3g/Image2D.h"
 #include "microedition/m3g/Loader.h"
@@ -577,6 +580,24 @@ int Application::GetMaxSamples()
     return 0;
 }
 
+void Application::InternalSetUpOnlineServices()
+{
+    // The services' records go into every save after the others' and come
+    // back with every load. One for the process: the services' state is
+    // the process's too.
+    static general::http::OnlineServiceRecords s_OnlineRecords;
+    m_SaveGame->AddServiceRecords(&s_OnlineRecords);
+    // The addresses are settings of the build's bundle information; empty,
+    // as in the sample build, nothing is reached.
+    const Platform& platform = Platform::GetPlatform();
+    general::http::duelnet::Duelnet::SetServiceAddress(platform.GetBundleInfo("DuelnetServiceURL"));
+    general::http::corvid::Corvid::SetServiceAddresses(platform.GetBundleInfo("CorvidServiceURL"),
+                                                       platform.GetBundleInfo("CorvidAccountSiteURL"),
+                                                       platform.GetBundleInfo("CorvidRegistrationSource"));
+    general::http::duelnet::Duelnet::SetLocale(
+        zarn::ui::LocaleUtilities::GetDuelnetLocaleCode(m_Options->m_Locale.GetValue()));
+}
+
 // Start-up ---------------------------------------------------------------
 
 void Application::PreInit()
@@ -590,6 +611,7 @@ void Application::PreInit()
     saveContext.m_AreOptionsUnsaved = [options] { return options->AreAnyValuesUnsaved(); };
     saveContext.m_ResetOptions = [options] { options->ResetToDefault(); };
     m_SaveGame->SetContext(saveContext);
+    InternalSetUpOnlineServices();
     // InitSound runs on the game thread while Init may still be writing the
     // save on this one, so it gets the volumes as they are now.
     m_StartupVolumes.m_Sound = m_Options->m_SoundVolume.GetValue();

@@ -371,6 +371,8 @@ private:
     int InternalSelectedCareer() const;
     // The start-up task, on its own thread, was asked to stop.
     bool InternalStartupStopRequested() const;
+    // Start-up: the online services' save records, addresses and language.
+    void InternalSetUpOnlineServices();
     void InternalSave();
     void InternalPushLoad(const LayerPointer& loadingScreen, bool fade);
     int32_t InternalStep(int32_t rawStep) const;

@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "general/http/duelnet/DuelnetUtilities.h"
 #include "microedition/m3g/Loader.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/posix/qx/PosixFileSystem.h"
@@ -216,6 +218,46 @@ TEST_F(SampleGameContentTest, BothCareersLoadWithEveryRankTierEventAndCarTheyNam
                 << N(id);
         }
     }
+}
+
+// The comparison services' rows take the content's ids by one running index
+// over the careers, the police career's tiers and events first.
+TEST_F(SampleGameContentTest, TheComparisonRowsAreNamedInTheCareersOrder)
+{
+    using general::http::duelnet::DuelnetUtilities;
+    std::string log;
+    GameDescriptionComponent* game = Load<GameDescriptionComponent>(L"/published/game/game.prefabs.sb", log);
+    ASSERT_NE(nullptr, game);
+    std::vector<std::string> events;
+    for (const auto career : {zarn::gamedata::CareerType::Cop, zarn::gamedata::CareerType::Racer})
+        for (const auto& tier : game->GetCareerDescription(career)->m_TierDescriptions)
+            for (const qx::String& id : tier->m_EventIDs)
+                events.push_back(N(id));
+    // Both careers' 24 events fill the 48 rows exactly.
+    ASSERT_EQ(events.size(), 48u);
+    EXPECT_EQ(events.front(), "cop_tutorial");
+    EXPECT_EQ(events[24], "racer_tutorial");
+    for (int row = 0; row < 48; ++row) {
+        const int id = 2000001 + row;
+        EXPECT_EQ(DuelnetUtilities::GetEventIDFromIndex(row), id);
+        EXPECT_EQ(N(DuelnetUtilities::GetEventNameFromID(static_cast<general::http::duelnet::DuelnetEventID>(id))),
+                  events[static_cast<size_t>(row)]);
+        EXPECT_EQ(DuelnetUtilities::GetEventIDFromName(qx::StringFromStdString(events[static_cast<size_t>(row)])), id);
+    }
+    // No row is left unnamed for an empty name to find.
+    EXPECT_EQ(DuelnetUtilities::GetEventIDFromName(L""), 0);
+
+    // The four cars of each career in their lists' order, then unnamed rows.
+    const std::pair<const char*, int> vehicles[] = {
+        {"cop_car_01", 383627},   {"cop_car_03", 118530},   {"cop_car_02", 172714},   {"cop_car_04", 380329},
+        {"racer_car_01", 383403}, {"racer_car_03", 292004}, {"racer_car_02", 380157}, {"racer_car_04", 529453}};
+    for (const auto& v : vehicles) {
+        EXPECT_EQ(DuelnetUtilities::GetVehicleIDFromName(qx::StringFromStdString(v.first)), v.second) << v.first;
+        EXPECT_EQ(N(DuelnetUtilities::GetVehicleNameFromID(static_cast<general::http::duelnet::DuelnetVehicleID>(
+                      v.second))),
+                  v.first);
+    }
+    EXPECT_EQ(DuelnetUtilities::GetVehicleIDFromName(L""), 383693);
 }
 
 TEST_F(SampleGameContentTest, QuickRacesNameEventsOfBothSidesThatLoad)

@@ -1,5 +1,6 @@
 #include "zarn/gamedata/GameDescriptionComponent.h"
 
+#include "general/http/duelnet/DuelnetUtilities.h"
 #include "qx/componentsold/ComponentType.h"
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/serialization/Object.h"
@@ -76,6 +77,30 @@ void GameDescriptionComponent::LoadData(cs::ISceneLookup&, const sb::Object& rec
         item.description->m_GameDescription = self;
         entry.actor = item.actor;
         entry.career = item.description;
+    }
+    InternalNameComparisonRows();
+}
+
+void GameDescriptionComponent::InternalNameComparisonRows() const
+{
+    using general::http::duelnet::DuelnetUtilities;
+    // The comparison services know events and cars by numbers of their own,
+    // row by row: one running index over the police career's tiers and
+    // events, then the racer career's, and one over the cars the same way.
+    // A fresh fill first, so that content loaded again names from scratch.
+    DuelnetUtilities::PopulateEventIDs();
+    DuelnetUtilities::PopulateVehicleIDs();
+    int event = 0;
+    int vehicle = 0;
+    for (const CareerPtr& career : {m_CopCareer, m_RacerCareer}) {
+        if (!career)
+            continue;
+        for (const auto& tier : career->m_TierDescriptions)
+            if (tier)
+                for (const qx::String& id : tier->m_EventIDs)
+                    DuelnetUtilities::SetEventIDString(event++, id);
+        for (const qx::String& id : career->m_CarIDs)
+            DuelnetUtilities::SetVehicleIDString(vehicle++, id);
     }
 }
 

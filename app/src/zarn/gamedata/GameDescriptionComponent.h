@@ -74,6 +74,8 @@ public:
     // "CopCareerPrefabFilename", then "RacerCareerPrefabFilename", each
     // loaded from "/published/careers/". A career that cannot be loaded is
     // left null with a log line; every look-up then finds nothing in it.
+    // Then names the comparison services' event and vehicle rows
+    // (general::http::duelnet::DuelnetUtilities) in the careers' order.
     void LoadData(qx::componentsold::ISceneLookup& lookup, const qx::serialization::Object& record) override;
 
     // 1: the cop career, else the racer career (null when it did not load).
@@ -116,6 +118,7 @@ private:
     // The careers of the set, cop first; null careers left out.
     orvostl::vector<const CareerDescriptionComponent*> InternalCareers(int careers) const;
     const CareerDescriptionComponent* InternalCareer(bool cop) const;
+    void InternalNameComparisonRows() const;
 
     boost::shared_ptr<qx::componentsold::Actor> m_CopCareerActor;
     CareerPtr m_CopCareer;

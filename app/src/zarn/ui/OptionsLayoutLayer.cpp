@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "general/http/duelnet/Duelnet.h"
 #include "qx/PointerEvent.h"
 #include "qx/layout/AbstractColoredEntity.h"
 #include "qx/layout/Entity.h"
@@ -702,8 +703,9 @@ void OptionsLayoutLayer::InternalChangeLanguage(int locale)
     if (!options)
         return;
     options->m_Locale.SetValue(locale);
-    // The friends-comparison service has no locale of its own in this
-    // build; the strings are what changes.
+    // The comparison service's queries take their copy of the code when
+    // they are made; one already running keeps the one it took.
+    general::http::duelnet::Duelnet::SetLocale(LocaleUtilities::GetDuelnetLocaleCode(locale));
     if (m_Services.m_ReloadStrings)
         m_Services.m_ReloadStrings(locale);
     if (m_Services.m_LogUsage)

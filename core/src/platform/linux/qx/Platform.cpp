@@ -153,6 +153,17 @@ Platform::Platform(const PlatformConfig& config)
     // Made once, before the game loads anything.
     KeepFreedMemory();
     InternalLoadBundleInfo();
+    // This machine's settings over the bundle's.
+    for (const auto& given : config.bundleInfo) {
+        bool replaced = false;
+        for (BundleEntry& e : m_BundleInfo)
+            if (e.key == given.first) {
+                e.value = given.second;
+                replaced = true;
+            }
+        if (!replaced)
+            m_BundleInfo.push_back(BundleEntry{given.first, given.second});
+    }
     URLOpener::SetEnabled(config.openURLs);
     NetworkReachability::SetSetting(static_cast<NetworkReachability::Setting>(config.reachability));
     LocalNetworkSettings::Set(config.netInterface, config.netDiscoveryPort);

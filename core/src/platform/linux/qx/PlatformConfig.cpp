@@ -42,6 +42,18 @@ bool ParseInt(const std::string& text, int low, int high, int& out)
     return true;
 }
 
+// The online services' settings of the bundle information.
+const char* const kServiceAddressKeys[] = {"DuelnetServiceURL", "CorvidServiceURL", "CorvidAccountSiteURL"};
+const char* const kRegistrationSourceKey = "CorvidRegistrationSource";
+
+bool IsServiceAddressKey(const std::string& key)
+{
+    for (const char* k : kServiceAddressKeys)
+        if (key == k)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 PlatformConfig PlatformConfig::Defaults()
@@ -156,6 +168,28 @@ bool PlatformConfig::Set(const std::string& key, const std::string& value)
         }
         return true;
     }
+    if (IsServiceAddressKey(key)) {
+        // Empty: the service is reached nowhere.
+        if (!value.empty() && !URLOpener::IsWebAddress(value)) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing " << key << " \"" << value
+                                  << "\" (empty, or an http or https address)\n";
+            return false;
+        }
+        bundleInfo.emplace_back(key, value);
+        return true;
+    }
+    if (key == kRegistrationSourceKey) {
+        for (char c : value) {
+            const bool plain = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+            if (!plain) {
+                QX_LOG(qx::log::warn) << "PlatformConfig: refusing " << key << " \"" << value
+                                      << "\" (letters, digits, _, - and .)\n";
+                return false;
+            }
+        }
+        bundleInfo.emplace_back(key, value);
+        return true;
+    }
     QX_LOG(qx::log::warn) << "PlatformConfig: unknown key \"" << key << "\"\n";
     return false;
 }
@@ -195,7 +229,9 @@ std::vector<std::string> PlatformConfig::ApplyArguments(const std::vector<std::s
     static const char* const kKeys[] = {"resources",     "documents",      "machine",  "device_type",
                                         "content_scale", "system_version", "open_urls",     "legal_url",
                                         "reachability",  "device_name",    "ca_file",
-                                        "net_interface", "net_discovery_port"};
+                                        "net_interface", "net_discovery_port",
+                                        "DuelnetServiceURL", "CorvidServiceURL", "CorvidAccountSiteURL",
+                                        "CorvidRegistrationSource"};
     std::vector<std::string> rest;
     for (const std::string& a : arguments) {
         bool used = false;

@@ -14,12 +14,17 @@
 // handset's own name; "Player" unless set, one per process when two play
 // on one machine), ca_file (the certificates the web requests trust, a PEM
 // bundle; the system's bundle unless set),
-// net_interface (the network interface a Wi-Fi session
-// plays on, "lo" unless set: a LAN only when named) and net_discovery_port
-// (the UDP port hosts and browsers find each other on, 1 to 65535).
+// net_interface (the network interface a Wi-Fi session plays on, "lo"
+// unless set: a LAN only when named), net_discovery_port (the UDP port
+// hosts and browsers find each other on, 1 to 65535), and the online
+// services' settings of the bundle information, which they replace on this machine:
+// DuelnetServiceURL, CorvidServiceURL and CorvidAccountSiteURL (empty, or an
+// http or https address) and CorvidRegistrationSource (letters, digits,
+// "_", "-" and ".").
 // Unknown keys and bad values are refused with a log line.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qx/LocalNetworkSettings.h"
@@ -47,6 +52,9 @@ struct PlatformConfig {
     std::string caFile;  // empty: the system's bundle
     std::string netInterface = LocalNetworkSettings::kDefaultInterface;
     int netDiscoveryPort = LocalNetworkSettings::kDefaultDiscoveryPort;
+    // Bundle information given here over the bundle's own: key and value,
+    // in the order set (a later one of a key wins).
+    std::vector<std::pair<std::string, std::string>> bundleInfo;
 
     // The defaults: folders inside the build tree.
     static PlatformConfig Defaults();

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/linux/qx/MusicPlayerLinux.h"
 #include "platform/linux/qx/PlatformConfig.h"
@@ -120,6 +122,40 @@ TEST(PlatformConfigTest, TheLegalSiteIsAWebAddressEndingInASlash)
     EXPECT_EQ(c.legalURL, "https://a.example/");
 }
 
+// The online services' settings: addresses empty or on the web, a plain
+// registration source; each kept in order as bundle information.
+TEST(PlatformConfigTest, TheServicesSettingsAreWebAddressesOrNothing)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        bool accepted;
+    } cases[] = {
+        {"DuelnetServiceURL", "https://compare.example.invalid/", true},
+        {"CorvidServiceURL", "http://127.0.0.1:8080/wal/", true},
+        {"CorvidAccountSiteURL", "", true},
+        {"CorvidServiceURL", "file:///etc/passwd", false},
+        {"CorvidAccountSiteURL", "javascript:alert(1)", false},
+        {"DuelnetServiceURL", "compare.example.invalid", false},
+        {"CorvidRegistrationSource", "zarn_2011-ios.1", true},
+        {"CorvidRegistrationSource", "", true},
+        {"CorvidRegistrationSource", "a&locale=xx", false},
+        {"corvidserviceurl", "https://a.example/", false},
+    };
+    for (const auto& e : cases) {
+        qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+        EXPECT_EQ(c.Set(e.key, e.value), e.accepted) << e.key << " " << e.value;
+        const std::vector<std::pair<std::string, std::string>> kept =
+            e.accepted ? std::vector<std::pair<std::string, std::string>>{{e.key, e.value}}
+                       : std::vector<std::pair<std::string, std::string>>{};
+        EXPECT_EQ(c.bundleInfo, kept) << e.key << " " << e.value;
+    }
+    qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+    EXPECT_TRUE(c.ApplyArguments({"--CorvidServiceURL=https://a.example/wal/"}).empty());
+    ASSERT_EQ(c.bundleInfo.size(), 1u);
+    EXPECT_EQ(c.bundleInfo[0].second, "https://a.example/wal/");
+}
+
 // The name shown to the other player: any text but an empty one.
 TEST(PlatformConfigTest, TheDeviceNameIsAnyTextButEmpty)
 {
@@ -219,13 +255,17 @@ void CheckSingletonFromConfiguration()
     mkdir(res.c_str(), 0700);
     {
         std::ofstream out(res + "/Info.cfg");
-        out << "CFBundleVersion = 1.2.3\nMultiplayerVersion = 7\nUIRemoteNotificationType = Alert, Badge\n";
+        out << "CFBundleVersion = 1.2.3\nMultiplayerVersion = 7\nUIRemoteNotificationType = Alert, Badge\n"
+            << "CorvidServiceURL = https://bundle.example/wal/\n";
     }
     qx::PlatformConfig c = qx::PlatformConfig::Defaults();
     c.resourcePath = res;
     c.documentPath = docs;
     c.machine = "iPad1,1";
     c.contentScale = 2;
+    // This machine's settings over the bundle's, and beside them.
+    ASSERT_TRUE(c.Set("CorvidServiceURL", "https://machine.example/wal/"));
+    ASSERT_TRUE(c.Set("DuelnetServiceURL", "https://compare.example/"));
     ASSERT_TRUE(qx::Platform::Configure(c));
 
     qx::Platform& p = qx::Platform::GetPlatform();
@@ -241,6 +281,8 @@ void CheckSingletonFromConfiguration()
     EXPECT_EQ(qx::StringToStdString(p.GetApplicationVersion()), "1.2.3");
     EXPECT_EQ(qx::StringToStdString(p.GetBundleInfo("MultiplayerVersion")), "7");
     EXPECT_TRUE(p.GetBundleInfo("ServerEnvironment").empty());
+    EXPECT_EQ(qx::StringToStdString(p.GetBundleInfo("CorvidServiceURL")), "https://machine.example/wal/");
+    EXPECT_EQ(qx::StringToStdString(p.GetBundleInfo("DuelnetServiceURL")), "https://compare.example/");
     EXPECT_EQ(p.RequestDeviceToken(), 5);
     EXPECT_EQ(p.CompareDeviceVersion(qx::StringFromCString("4.0")), 1);
 
