@@ -326,10 +326,24 @@ std::vector<LoggedRequest> LoopbackHttpsServer::Requests() const
     return m_Requests;
 }
 
-HttpsReply LoopbackHttpsServer::InternalReplyFor(const std::string& path) const
+void LoopbackHttpsServer::SetHandler(Handler handler)
 {
     std::lock_guard<std::mutex> hold(m_Lock);
-    const auto found = m_Replies.find(path);
+    m_Handler = std::move(handler);
+}
+
+HttpsReply LoopbackHttpsServer::InternalReplyFor(const LoggedRequest& request) const
+{
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        handler = m_Handler;
+    }
+    HttpsReply handled;
+    if (handler && handler(request, handled))
+        return handled;
+    std::lock_guard<std::mutex> hold(m_Lock);
+    const auto found = m_Replies.find(request.path);
     if (found != m_Replies.end())
         return found->second;
     return HttpsReply::Status(404, "not found");
@@ -439,7 +453,7 @@ void LoopbackHttpsServer::InternalServeConnection(int fd)
 
 bool LoopbackHttpsServer::InternalAnswer(Connection& connection, const LoggedRequest& request)
 {
-    const HttpsReply reply = InternalReplyFor(request.path);
+    const HttpsReply reply = InternalReplyFor(request);
     const bool head = request.method == "HEAD";
     std::string answer = std::string(reply.mode == HttpsReply::Mode::Http10NoLength ? "HTTP/1.0 " : "HTTP/1.1 ") +
                          std::to_string(reply.status) + " " + InternalReason(reply.status) + "\r\n";

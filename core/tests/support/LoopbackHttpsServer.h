@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -99,6 +100,11 @@ public:
 
     // The reply to requests for `path` (the target without its query).
     void Serve(const std::string& path, HttpsReply reply);
+    // A handler asked first for every request (on the connection's thread,
+    // without the server's lock); false passes the request on to the
+    // replies given with Serve. Set before the first request.
+    using Handler = std::function<bool(const LoggedRequest& request, HttpsReply& reply)>;
+    void SetHandler(Handler handler);
     std::vector<LoggedRequest> Requests() const;
     // TCP connections taken so far.
     int ConnectionCount() const { return m_Connections.load(); }
@@ -115,7 +121,7 @@ private:
     void InternalAccept();
     void InternalServeConnection(int fd);
     bool InternalAnswer(Connection& connection, const LoggedRequest& request);
-    HttpsReply InternalReplyFor(const std::string& path) const;
+    HttpsReply InternalReplyFor(const LoggedRequest& request) const;
 
     Options m_Options;
     SSL_CTX* m_Context = nullptr;
@@ -126,6 +132,7 @@ private:
     std::atomic<uint64_t> m_BodyBytes{0};
     mutable std::mutex m_Lock;
     std::map<std::string, HttpsReply> m_Replies;
+    Handler m_Handler;
     std::vector<LoggedRequest> m_Requests;
     std::vector<std::thread> m_Workers;
     std::thread m_Acceptor;
