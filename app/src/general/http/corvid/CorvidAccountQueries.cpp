@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "general/http/corvid/Corvid.h"
 #include "microedition/CppObjCInterop.h"
 #include "microedition/XMLElement.h"
 
