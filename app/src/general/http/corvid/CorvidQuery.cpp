@@ -92,14 +92,23 @@ qx::String CorvidQuery::EncodePathSegment(const qx::String& segment)
     return midp::CppObjCInterop::StringFromMIDP(midp::CppObjCInterop::StringToMIDP(segment)->UrlEncode());
 }
 
+qx::String CorvidQuery::InternalServerURL()
+{
+    const qx::String base = Corvid::GetServerURL();
+    // The transfer refuses any other scheme: the request fails with code 1.
+    if (base.compare(0, 8, L"https://") != 0)
+        QX_LOG(midp::g_WebWarn) << "CorvidQuery: the account service's address is not set or not https\n";
+    return base;
+}
+
 void CorvidQuery::BuildCommandURL(const wchar_t* command)
 {
-    BuildURL(Corvid::GetServerURL() + command);
+    BuildURL(InternalServerURL() + command);
 }
 
 void CorvidQuery::BuildCommandURL(const wchar_t* command, const qx::String& sessionKey)
 {
-    BuildURL(Corvid::GetServerURL() + command + L"/" + EncodePathSegment(sessionKey));
+    BuildURL(InternalServerURL() + command + L"/" + EncodePathSegment(sessionKey));
 }
 
 void CorvidQuery::BuildFormBody(const std::vector<std::pair<qx::String, qx::String>>& fields)

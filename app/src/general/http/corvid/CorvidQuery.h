@@ -15,6 +15,7 @@
 //
 // Threads: as HTTPQuery; everything here runs on the query's thread.
 
+#include <utility>
 #include <vector>
 
 #include "general/http/HTTPQuery.h"
@@ -60,6 +61,10 @@ protected:
     // The pairs as an encoded form body (key=value joined by "&"); makes
     // the request a POST.
     void BuildFormBody(const std::vector<std::pair<qx::String, qx::String>>& fields);
+
+private:
+    // The service base, with a log line when it is not an https address.
+    static qx::String InternalServerURL();
 };
 
 }  // namespace corvid

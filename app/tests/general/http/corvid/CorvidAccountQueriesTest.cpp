@@ -105,8 +105,9 @@ TEST_F(AccountQueriesTest, TheLoginChainPostsCredentialsAndNamesTheSessionInTheP
         for (const auto& header : request.headers)
             clientHeaders += header.first == "X-CORVID-ID" ? 1 : 0;
         EXPECT_EQ(1, clientHeaders) << request.target;
-        if (request.method == "GET")
+        if (request.method == "GET") {
             EXPECT_EQ("", request.body);
+        }
     }
     ExpectNoSecretInTargets(requests);
 }
