@@ -381,6 +381,59 @@ TEST_F(AccountAnswersTest, ListsKeepWhatWasReadBeforeABadEntry)
     }
 }
 
+TEST_F(AccountAnswersTest, FriendListsNeedTheirMembersWhole)
+{
+    const auto member = [](const std::string& name, const std::string& id) {
+        return "<listmemberinfo><listmemberid><personaname>" + name + "</personaname><corvidid>" + id +
+               "</corvidid></listmemberid></listmemberinfo>";
+    };
+    const auto lists = [](const std::string& members) {
+        return "<lists><listmembersvector><listmembers><listmemberinfovector>" + members +
+               "</listmemberinfovector></listmembers></listmembersvector></lists>";
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        HTTPRequestError::HTTPRequestError code;
+        size_t friends;
+    };
+    const Case cases[] = {
+        {"two members", lists(member("a", "1") + member("b", "2")), HTTPRequestError::kNone, 2},
+        {"members without a vector", "<lists><listmembersvector><listmembers/></listmembersvector></lists>",
+         HTTPRequestError::kNone, 0},
+        {"an empty vector", lists(""), HTTPRequestError::kNone, 0},
+        {"an empty root", "<lists/>", HTTPRequestError::kUnreadableAnswer, 0},
+        {"neither members nor an error", "<lists><other/></lists>", HTTPRequestError::kUnreadableAnswer, 0},
+        {"a second member with id 0 keeps the first", lists(member("a", "1") + member("b", "0")),
+         HTTPRequestError::kUnreadableAnswer, 1},
+        {"a named error", support::OnlineAnswers::ErrorXml("ASSOCIATIONLIST_ERR_LIST_IS_FULL_OR_TOO_MANY_USERS"),
+         HTTPRequestError::kFriendListFull, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Server.Serve("/wal/associationlists/getLists/K", HttpsReply::Ok(c.body));
+        auto query = std::make_shared<CorvidQueryListFriends>(L"K", 1);
+        ASSERT_TRUE(RunToEnd(query));
+        EXPECT_EQ(c.code, query->GetErrorCode());
+        EXPECT_EQ(c.friends, query->m_Friends.size());
+    }
+}
+
+TEST_F(AccountAnswersTest, ReportEntriesFollowTheFixedFourInKeyOrder)
+{
+    m_Server.Serve("/wal/gamereporting/submitOfflineGameReport/K", HttpsReply::Ok("<ok/>"));
+    general::http::duelnet::GameReport report;
+    report[L"b"] = L"2";
+    report[L"a"] = L"1";
+    auto query = std::make_shared<CorvidQuerySubmitGameReport>(L"K", report, DuelnetUtilities::s_SpeedTrapTDFID,
+                                                               DuelnetUtilities::s_SpeedtrapReportID);
+    ASSERT_TRUE(RunToEnd(query));
+    EXPECT_EQ(HTTPQuery::kSucceeded, query->GetResult());
+    EXPECT_EQ("/wal/gamereporting/submitOfflineGameReport/K?fnsh=1&rprt%7Cgrid=0&rprt%7Cgtyp=speedtrap_single"
+              "&rprt%7Cgame=-1363012976&rprt%7Cgame%7Ca=1&rprt%7Cgame%7Cb=2",
+              m_Server.Requests().back().target);
+}
+
 TEST_F(AccountAnswersTest, IncomingRequestsNeedBothAttributes)
 {
     const auto message = [](const std::string& entries) {
@@ -443,6 +496,37 @@ TEST_F(AccountAnswersTest, EverySampleAnswerIsReadByItsCommand)
     }
     EXPECT_EQ(5u, std::static_pointer_cast<CorvidQueryListFriends>(queries[5])->m_Friends.size());
     EXPECT_TRUE(std::static_pointer_cast<CorvidQuerySearchPersona>(queries[6])->m_Found);
+}
+
+TEST_F(AccountAnswersTest, AnEmptyBodySucceedsWithEmptyResults)
+{
+    for (const support::OnlineAnswer& answer : support::OnlineAnswers::Xml())
+        m_Server.Serve("/" + answer.path + "/K", HttpsReply::Ok(""));
+    m_Server.Serve("/wal/authentication/expressLogin", HttpsReply::Ok(""));
+    m_Server.Serve("/wal/authentication/silentLogin", HttpsReply::Ok(""));
+    auto login = std::make_shared<CorvidQueryLogin>(L"e", L"p");
+    auto silent = std::make_shared<CorvidQuerySilentLogin>(L"t", 1);
+    auto persona = std::make_shared<CorvidQueryLoginPersona>(L"t", L"K", L"n");
+    auto create = std::make_shared<CorvidQueryCreatePersona>(L"K", L"n");
+    auto personas = std::make_shared<CorvidQueryListPersonas>(L"K");
+    auto friends = std::make_shared<CorvidQueryListFriends>(L"K", 1);
+    auto search = std::make_shared<CorvidQuerySearchPersona>(L"K", L"n");
+    auto inbox = std::make_shared<CorvidQueryReceiveFriendRequest>(L"K");
+    const std::vector<std::shared_ptr<HTTPQuery>> queries = {
+        login, silent, persona, create, personas, friends, search, inbox,
+        std::make_shared<CorvidQueryPurgeFriendRequest>(L"K", 1),
+        std::make_shared<CorvidQuerySubmitGameReport>(L"K", general::http::duelnet::GameReport(), 1, L"race_single"),
+    };
+    for (const auto& query : queries) {
+        ASSERT_TRUE(RunToEnd(query));
+        EXPECT_EQ(HTTPQuery::kSucceeded, query->GetResult()) << m_Server.Requests().back().target;
+    }
+    EXPECT_FALSE(login->m_SessionDetails);
+    EXPECT_FALSE(silent->m_SessionDetails || silent->m_PersonaDetails);
+    EXPECT_FALSE(persona->m_SessionDetails || persona->m_PersonaDetails);
+    EXPECT_FALSE(create->m_PersonaDetails);
+    EXPECT_TRUE(personas->m_Personas.empty() && friends->m_Friends.empty() && inbox->m_Requests.empty());
+    EXPECT_FALSE(search->m_Found || search->m_PersonaDetails);
 }
 
 }  // namespace

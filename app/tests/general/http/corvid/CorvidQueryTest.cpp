@@ -181,6 +181,7 @@ TEST_F(CorvidQueryTest, SessionKeysTravelAsOneEncodedPathSegment)
     };
     const Case cases[] = {
         {"a plain key", "SESSION-1", "/wal/authentication/createPersona/SESSION-1?pnam=x"},
+        {"no key leaves the closing slash", "", "/wal/authentication/createPersona/?pnam=x"},
         {"dots and slashes stay in the segment", "a/../b?c", "/wal/authentication/createPersona/a%2F..%2Fb%3Fc?pnam=x"},
         {"a fragment mark", "k#frag", "/wal/authentication/createPersona/k%23frag?pnam=x"},
         {"CR LF cannot split the request", "k\r\nX-Evil: 1", "/wal/authentication/createPersona/k%0D%0AX-Evil%3A%201?pnam=x"},
