@@ -175,7 +175,8 @@ std::string AccountRoutes::InternalLogin(const User& user, const std::string& em
         key = "SESSION-" + std::to_string(m_NextSession++);
     m_Sessions[key] = Session{email, personaID};
     std::string info = Tag("sessionkey", Escape(key)) + Tag("email", Escape(email)) +
-                       Tag("corviduserid", std::to_string(user.userID + 1)) + Tag("userid", std::to_string(user.userID));
+                       Tag("corviduserid", std::to_string(user.userID + 1)) +
+                       Tag("userid", std::to_string(user.userID));
     if (personaID != 0)
         info += Tag("personadetails", InternalPersonaXml(personaID));
     return Tag("login", Tag("pclogintoken", Escape(user.token)) + Tag("sessioninfo", info));
@@ -329,11 +330,11 @@ std::string AccountRoutes::InternalAnswer(const std::string& command, const std:
         if (waiting.empty())
             return InternalError(kMessageNotFound);
         std::string messages;
-        for (const auto& message : waiting)
-            messages += Tag("message", Tag("payload", "<attrmap><entry key=\"720896\">" + std::to_string(message.first) +
-                                                          "</entry><entry key=\"720897\">" + Escape(message.second) +
-                                                          "</entry></attrmap>") +
-                                           Tag("flag", "4"));
+        for (const auto& message : waiting) {
+            const std::string map = "<attrmap><entry key=\"720896\">" + std::to_string(message.first) +
+                                    "</entry><entry key=\"720897\">" + Escape(message.second) + "</entry></attrmap>";
+            messages += Tag("message", Tag("payload", map) + Tag("flag", "4"));
+        }
         return Tag("inbox", Tag("messages", messages));
     }
     if (command == "messaging/purgeMessages") {

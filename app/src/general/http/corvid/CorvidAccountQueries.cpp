@@ -11,6 +11,9 @@ namespace general {
 namespace http {
 namespace corvid {
 
+using midp::SafeReferenceCountedPointer;
+using midp::XMLDocument;
+
 namespace {
 
 using Element = SafeReferenceCountedPointer<midp::XMLElement>;

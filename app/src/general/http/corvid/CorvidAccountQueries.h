@@ -30,15 +30,12 @@ namespace general {
 namespace http {
 namespace corvid {
 
-using midp::SafeReferenceCountedPointer;
-using midp::XMLDocument;
-
 class CorvidQueryLogin : public CorvidQuery {
 public:
     CorvidQueryLogin(const qx::String& email, const qx::String& password);
     ~CorvidQueryLogin() override;
     void OnBuildHTTPRequestDescription() override;
-    void OnReceivedXML(const SafeReferenceCountedPointer<XMLDocument>& document) override;
+    void OnReceivedXML(const midp::SafeReferenceCountedPointer<midp::XMLDocument>& document) override;
 
     qx::String m_Email;
     qx::String m_Password;
@@ -50,7 +47,7 @@ public:
     CorvidQuerySilentLogin(const qx::String& pcLoginToken, int64_t personaID);
     ~CorvidQuerySilentLogin() override;
     void OnBuildHTTPRequestDescription() override;
-    void OnReceivedXML(const SafeReferenceCountedPointer<XMLDocument>& document) override;
+    void OnReceivedXML(const midp::SafeReferenceCountedPointer<midp::XMLDocument>& document) override;
 
     qx::String m_PCLoginToken;
     int64_t m_PersonaID;
@@ -64,7 +61,7 @@ public:
                             const qx::String& personaName);
     ~CorvidQueryLoginPersona() override;
     void OnBuildHTTPRequestDescription() override;
-    void OnReceivedXML(const SafeReferenceCountedPointer<XMLDocument>& document) override;
+    void OnReceivedXML(const midp::SafeReferenceCountedPointer<midp::XMLDocument>& document) override;
 
     qx::String m_PCLoginToken;
     qx::String m_PersonaName;
@@ -78,7 +75,7 @@ public:
     CorvidQueryCreatePersona(const qx::String& sessionKey, const qx::String& personaName);
     ~CorvidQueryCreatePersona() override;
     void OnBuildHTTPRequestDescription() override;
-    void OnReceivedXML(const SafeReferenceCountedPointer<XMLDocument>& document) override;
+    void OnReceivedXML(const midp::SafeReferenceCountedPointer<midp::XMLDocument>& document) override;
 
     qx::String m_SessionKey;
     qx::String m_PersonaName;
@@ -90,7 +87,7 @@ public:
     explicit CorvidQueryListPersonas(const qx::String& sessionKey);
     ~CorvidQueryListPersonas() override;
     void OnBuildHTTPRequestDescription() override;
-    void OnReceivedXML(const SafeReferenceCountedPointer<XMLDocument>& document) override;
+    void OnReceivedXML(const midp::SafeReferenceCountedPointer<midp::XMLDocument>& document) override;
 
     qx::String m_SessionKey;
     std::vector<boost::shared_ptr<PersonaDetails>> m_Personas;
@@ -102,7 +99,7 @@ public:
     CorvidQueryListFriends(const qx::String& sessionKey, int64_t personaID);
     ~CorvidQueryListFriends() override;
     void OnBuildHTTPRequestDescription() override;
-    void OnReceivedXML(const SafeReferenceCountedPointer<XMLDocument>& document) override;
+    void OnReceivedXML(const midp::SafeReferenceCountedPointer<midp::XMLDocument>& document) override;
 
     qx::String m_SessionKey;
     int64_t m_PersonaID;
@@ -114,7 +111,7 @@ public:
     CorvidQuerySearchPersona(const qx::String& sessionKey, const qx::String& personaName);
     ~CorvidQuerySearchPersona() override;
     void OnBuildHTTPRequestDescription() override;
-    void OnReceivedXML(const SafeReferenceCountedPointer<XMLDocument>& document) override;
+    void OnReceivedXML(const midp::SafeReferenceCountedPointer<midp::XMLDocument>& document) override;
 
     qx::String m_PersonaName;
     qx::String m_SessionKey;
@@ -127,7 +124,7 @@ public:
     CorvidQueryAddFriend(const qx::String& sessionKey, int64_t personaID, const qx::String& personaName);
     ~CorvidQueryAddFriend() override;
     void OnBuildHTTPRequestDescription() override;
-    void OnReceivedXML(const SafeReferenceCountedPointer<XMLDocument>& document) override;
+    void OnReceivedXML(const midp::SafeReferenceCountedPointer<midp::XMLDocument>& document) override;
 
     qx::String m_SessionKey;
     int64_t m_PersonaID;
@@ -139,7 +136,7 @@ public:
     CorvidQueryRemoveFriend(const qx::String& sessionKey, int64_t personaID, const qx::String& personaName);
     ~CorvidQueryRemoveFriend() override;
     void OnBuildHTTPRequestDescription() override;
-    void OnReceivedXML(const SafeReferenceCountedPointer<XMLDocument>& document) override;
+    void OnReceivedXML(const midp::SafeReferenceCountedPointer<midp::XMLDocument>& document) override;
 
     qx::String m_SessionKey;
     int64_t m_PersonaID;
@@ -152,7 +149,7 @@ public:
                                  const qx::String& senderName);
     ~CorvidQuerySendFriendRequest() override;
     void OnBuildHTTPRequestDescription() override;
-    void OnReceivedXML(const SafeReferenceCountedPointer<XMLDocument>& document) override;
+    void OnReceivedXML(const midp::SafeReferenceCountedPointer<midp::XMLDocument>& document) override;
 
     qx::String m_SessionKey;
     int64_t m_TargetID;
@@ -165,7 +162,7 @@ public:
     explicit CorvidQueryReceiveFriendRequest(const qx::String& sessionKey);
     ~CorvidQueryReceiveFriendRequest() override;
     void OnBuildHTTPRequestDescription() override;
-    void OnReceivedXML(const SafeReferenceCountedPointer<XMLDocument>& document) override;
+    void OnReceivedXML(const midp::SafeReferenceCountedPointer<midp::XMLDocument>& document) override;
 
     qx::String m_SessionKey;
     std::vector<boost::shared_ptr<FriendDetails>> m_Requests;
@@ -176,7 +173,7 @@ public:
     CorvidQueryPurgeFriendRequest(const qx::String& sessionKey, int64_t senderID);
     ~CorvidQueryPurgeFriendRequest() override;
     void OnBuildHTTPRequestDescription() override;
-    void OnReceivedXML(const SafeReferenceCountedPointer<XMLDocument>& document) override;
+    void OnReceivedXML(const midp::SafeReferenceCountedPointer<midp::XMLDocument>& document) override;
 
     qx::String m_SessionKey;
     int64_t m_SenderID;
@@ -190,7 +187,7 @@ public:
     void OnBuildHTTPRequestDescription() override;
     // Any valid answer without an error name is success; an answer naming
     // an error fails, so that the report stays pending.
-    void OnReceivedXML(const SafeReferenceCountedPointer<XMLDocument>& document) override;
+    void OnReceivedXML(const midp::SafeReferenceCountedPointer<midp::XMLDocument>& document) override;
 
     duelnet::GameReport m_Report;
     int64_t m_GameReportTypeID;

@@ -115,7 +115,8 @@ void CorvidQuery::BuildFormBody(const std::vector<std::pair<qx::String, qx::Stri
 {
     midp::HTTPQueryBuilder form;
     for (const auto& field : fields)
-        form.AddValue(midp::CppObjCInterop::StringToMIDP(field.first), midp::CppObjCInterop::StringToMIDP(field.second));
+        form.AddValue(midp::CppObjCInterop::StringToMIDP(field.first),
+                      midp::CppObjCInterop::StringToMIDP(field.second));
     BuildURLBody(midp::CppObjCInterop::StringFromMIDP(form.ToString()));
 }
 

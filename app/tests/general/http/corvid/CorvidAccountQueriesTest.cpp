@@ -122,7 +122,8 @@ TEST_F(AccountQueriesTest, LoginsAreRefusedByTheServicesReasons)
     };
     const Case cases[] = {
         {"unknown user", std::make_shared<CorvidQueryLogin>(L"nobody@b.c", L"p"), HTTPRequestError::kInvalidUser},
-        {"wrong password", std::make_shared<CorvidQueryLogin>(Wide(kEmail), L"P W"), HTTPRequestError::kInvalidPassword},
+        {"wrong password", std::make_shared<CorvidQueryLogin>(Wide(kEmail), L"P W"),
+         HTTPRequestError::kInvalidPassword},
         {"silent with a stale token", std::make_shared<CorvidQuerySilentLogin>(L"STALE", m_PersonaID),
          HTTPRequestError::kInvalidUser},
         {"silent with another's persona", std::make_shared<CorvidQuerySilentLogin>(Wide(kToken), 12345),
@@ -279,9 +280,9 @@ TEST_F(AccountQueriesTest, GameReportsSendTheirEntriesInKeyOrderAndAnErrorKeepsT
     EXPECT_EQ("-1363012976", m_Routes.Reports()[1][3].second);
 
     // A refused report fails: the caller keeps it to send again.
-    auto refused = Run(std::make_shared<CorvidQuerySubmitGameReport>(L"NO-SUCH-SESSION", general::http::duelnet::GameReport(),
-                                                                     DuelnetUtilities::s_RaceTDFID,
-                                                                     DuelnetUtilities::s_RaceReportID));
+    auto refused = Run(std::make_shared<CorvidQuerySubmitGameReport>(
+        L"NO-SUCH-SESSION", general::http::duelnet::GameReport(), DuelnetUtilities::s_RaceTDFID,
+        DuelnetUtilities::s_RaceReportID));
     EXPECT_EQ(HTTPQuery::kFailed, refused->GetResult());
     EXPECT_EQ(HTTPRequestError::kOtherServiceError, refused->GetErrorCode());
     EXPECT_EQ(2u, m_Routes.Reports().size());
@@ -366,9 +367,9 @@ TEST_F(AccountAnswersTest, ListsKeepWhatWasReadBeforeABadEntry)
         {"no persona yet", "<personas/>", HTTPQuery::kSucceeded, 0},
         {"two personas", "<personas><list>" + persona + persona + "</list></personas>", HTTPQuery::kSucceeded, 2},
         {"no list", "<personas><other/></personas>", HTTPQuery::kFailed, 0},
-        {"a bad entry ends the reading", "<personas><list>" + persona + "<persona><displayname>Q</displayname>"
-                                                                                      "<personaid>0</personaid></persona>" +
-                                             persona + "</list></personas>",
+        {"a bad entry ends the reading",
+         "<personas><list>" + persona + "<persona><displayname>Q</displayname><personaid>0</personaid></persona>" +
+             persona + "</list></personas>",
          HTTPQuery::kFailed, 1},
     };
     for (const Case& c : cases) {
@@ -455,9 +456,11 @@ TEST_F(AccountAnswersTest, IncomingRequestsNeedBothAttributes)
         {"an id that is no number",
          "<inbox><messages>" + message("<e key=\"720896\">five</e><e key=\"720897\">n</e>") + "</messages></inbox>",
          HTTPRequestError::kUnreadableAnswer, 0},
-        {"nothing to fetch", support::OnlineAnswers::ErrorXml("MESSAGING_ERR_MATCH_NOT_FOUND"), HTTPRequestError::kNone, 0},
+        {"nothing to fetch", support::OnlineAnswers::ErrorXml("MESSAGING_ERR_MATCH_NOT_FOUND"),
+         HTTPRequestError::kNone, 0},
         {"an empty root", "<inbox/>", HTTPRequestError::kUnreadableAnswer, 0},
-        {"another error", support::OnlineAnswers::ErrorXml("MESSAGING_ERR_OTHER"), HTTPRequestError::kOtherServiceError, 0},
+        {"another error", support::OnlineAnswers::ErrorXml("MESSAGING_ERR_OTHER"),
+         HTTPRequestError::kOtherServiceError, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -473,8 +476,9 @@ TEST_F(AccountAnswersTest, EverySampleAnswerIsReadByItsCommand)
 {
     for (const support::OnlineAnswer& answer : support::OnlineAnswers::Xml())
         m_Server.Serve("/" + answer.path + "/K", HttpsReply::Ok(answer.body));
-    m_Server.Serve("/wal/authentication/expressLogin", HttpsReply::Ok(SampleBody("account.authentication/expressLogin")));
-    m_Server.Serve("/wal/authentication/silentLogin", HttpsReply::Ok(SampleBody("account.authentication/silentLogin")));
+    for (const char* login : {"expressLogin", "silentLogin"})
+        m_Server.Serve(std::string("/wal/authentication/") + login,
+                       HttpsReply::Ok(SampleBody(std::string("account.authentication/") + login)));
     const std::vector<std::shared_ptr<HTTPQuery>> queries = {
         std::make_shared<CorvidQueryLogin>(L"e", L"p"),
         std::make_shared<CorvidQuerySilentLogin>(L"t", 1),

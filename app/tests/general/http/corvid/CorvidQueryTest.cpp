@@ -72,11 +72,13 @@ TEST_F(CorvidQueryTest, ServiceErrorNamesBecomeTheirCodes)
     };
     const Case cases[] = {
         {"invalid user", 200, OnlineAnswers::ErrorXml("AUTH_ERR_INVALID_USER"), HTTPRequestError::kInvalidUser, 1},
-        {"wrong password", 200, OnlineAnswers::ErrorXml("AUTH_ERR_INVALID_PASSWORD"), HTTPRequestError::kInvalidPassword, 1},
+        {"wrong password", 200, OnlineAnswers::ErrorXml("AUTH_ERR_INVALID_PASSWORD"),
+         HTTPRequestError::kInvalidPassword, 1},
         {"name taken", 200, OnlineAnswers::ErrorXml("AUTH_ERR_EXISTS"), HTTPRequestError::kNameExists, 1},
         {"too short", 200, OnlineAnswers::ErrorXml("AUTH_ERR_FIELD_TOO_SHORT"), HTTPRequestError::kFieldTooShort, 1},
         {"too long", 200, OnlineAnswers::ErrorXml("AUTH_ERR_FIELD_TOO_LONG"), HTTPRequestError::kFieldTooLong, 1},
-        {"not allowed", 200, OnlineAnswers::ErrorXml("AUTH_ERR_FIELD_NOT_ALLOWED"), HTTPRequestError::kFieldNotAllowed, 1},
+        {"not allowed", 200, OnlineAnswers::ErrorXml("AUTH_ERR_FIELD_NOT_ALLOWED"),
+         HTTPRequestError::kFieldNotAllowed, 1},
         {"list full", 200, OnlineAnswers::ErrorXml("ASSOCIATIONLIST_ERR_LIST_IS_FULL_OR_TOO_MANY_USERS"),
          HTTPRequestError::kFriendListFull, 1},
         {"lower case is another name", 200, OnlineAnswers::ErrorXml("auth_err_invalid_password"),
@@ -89,7 +91,8 @@ TEST_F(CorvidQueryTest, ServiceErrorNamesBecomeTheirCodes)
          HTTPRequestError::kUnreadableAnswer, 1},
         {"plain text", 200, "Service unavailable", HTTPRequestError::kUnreadableAnswer, 0},
         {"truncated", 200, "<persona><personaid>5</perso", HTTPRequestError::kUnreadableAnswer, 0},
-        {"a 400 is never read", 400, "<persona><personaid>5</personaid></persona>", HTTPRequestError::kRequestFailed, 0},
+        {"a 400 is never read", 400, "<persona><personaid>5</personaid></persona>",
+         HTTPRequestError::kRequestFailed, 0},
         {"a 503 is never read", 503, OnlineAnswers::ErrorXml("AUTH_ERR_EXISTS"), HTTPRequestError::kRequestFailed, 0},
     };
     for (const Case& c : cases) {
@@ -184,7 +187,8 @@ TEST_F(CorvidQueryTest, SessionKeysTravelAsOneEncodedPathSegment)
         {"no key leaves the closing slash", "", "/wal/authentication/createPersona/?pnam=x"},
         {"dots and slashes stay in the segment", "a/../b?c", "/wal/authentication/createPersona/a%2F..%2Fb%3Fc?pnam=x"},
         {"a fragment mark", "k#frag", "/wal/authentication/createPersona/k%23frag?pnam=x"},
-        {"CR LF cannot split the request", "k\r\nX-Evil: 1", "/wal/authentication/createPersona/k%0D%0AX-Evil%3A%201?pnam=x"},
+        {"CR LF cannot split the request", "k\r\nX-Evil: 1",
+         "/wal/authentication/createPersona/k%0D%0AX-Evil%3A%201?pnam=x"},
         {"beyond the URL limit", std::string(100 * 1024, 'k'), nullptr},
     };
     for (const Case& c : cases) {
