@@ -340,6 +340,39 @@ TEST_F(AccountQueriesTest, HostileSessionKeysReachTheServerWhole)
     EXPECT_EQ("/wal/authentication/listPersonas/a%2F..%2Fb%3Fc?", m_Server.Requests()[0].target);
 }
 
+TEST_F(AccountQueriesTest, KeysTheServerHandsOutAreSentBackEncodedOrRefusedByTheLimit)
+{
+    struct Case {
+        const char* name;
+        std::string key;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"a key that climbs the path", "a/../b?c", true},
+        {"a key with a fragment mark", "x#y&z=1", true},
+        {"a key of 100 KB", std::string(100 * 1024, 'k'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Routes.SetNextSessionKey(c.key);
+        auto login = Run(std::make_shared<CorvidQueryLogin>(Wide(kEmail), Wide(kPassword)));
+        ASSERT_EQ(HTTPQuery::kSucceeded, login->GetResult());
+        ASSERT_TRUE(login->m_SessionDetails);
+        EXPECT_EQ(c.key, Narrow(login->m_SessionDetails->m_SessionKey));
+        const size_t before = m_Server.Requests().size();
+        auto personas = Run(std::make_shared<CorvidQueryListPersonas>(login->m_SessionDetails->m_SessionKey));
+        if (c.sent) {
+            EXPECT_EQ(HTTPQuery::kSucceeded, personas->GetResult());
+            EXPECT_EQ(c.key, m_Routes.LastSessionKey());
+            ASSERT_EQ(before + 1, m_Server.Requests().size());
+            EXPECT_EQ(std::string::npos, m_Server.Requests().back().target.find('#'));
+        } else {
+            EXPECT_EQ(HTTPRequestError::kRequestFailed, personas->GetErrorCode());
+            EXPECT_EQ(before, m_Server.Requests().size());
+        }
+    }
+}
+
 // The sample answer of that name ("account.messaging/getMessages").
 std::string SampleBody(const std::string& name)
 {
