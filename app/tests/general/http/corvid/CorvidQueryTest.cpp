@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "general/http/corvid/CorvidAccountQueries.h"
@@ -146,6 +148,23 @@ TEST_F(CorvidQueryTest, ASuccessfulAnswerRenewsTheLoginTimeAndAnEmptyOneSucceeds
         EXPECT_EQ(c.result, query->GetResult());
         EXPECT_EQ(c.renewed ? m_Now.load() : before, corvid->GetLastSuccessfulQueryTime());
     }
+}
+
+TEST_F(CorvidQueryTest, ACancelledQueryFailsWithTheTransportCodeAndReadsNothing)
+{
+    m_Server.Serve("/wal/probe/probe/KEY", HttpsReply::Hostile(HttpsReply::Mode::Silent));
+    auto query = std::make_shared<ProbeQuery>();
+    const uint64_t before = Corvid::GetInstance()->GetLastSuccessfulQueryTime();
+    ASSERT_TRUE(query->Start());
+    // Bounded: until the request has reached the server.
+    for (int i = 0; i < 200 && m_Server.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    query->Cancel();
+    ASSERT_TRUE(query->WaitForRunEnd(10.0f));
+    EXPECT_EQ(HTTPQuery::kFailed, query->GetResult());
+    EXPECT_EQ(HTTPRequestError::kRequestFailed, query->GetErrorCode());
+    EXPECT_EQ(0, query->documents.load());
+    EXPECT_EQ(before, Corvid::GetInstance()->GetLastSuccessfulQueryTime());
 }
 
 TEST_F(CorvidQueryTest, AnAnswerOutsideTheReceivedStateChangesNothing)
