@@ -12,11 +12,14 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 
 #include "gamedata/ContentFixture.h"
+#include "general/http/duelnet/Duelnet.h"
+#include "general/http/duelnet/DuelnetUtilities.h"
 #include "microedition/m3g/Loader.h"
 #include "platform/linux/qx/FrameSink.h"
 #include "platform/linux/qx/HeadlessHost.h"
@@ -33,7 +36,9 @@
 #include "qx/debug/ActionList.h"
 #include "qx/debug/DebugMenuConsole.h"
 #include "qx/pelio/PELIO.h"
+#include "qx/serialization/Array.h"
 #include "qx/serialization/Database.h"
+#include "qx/serialization/Object.h"
 #include "support/OwnProcess.h"
 #include "support/TempDir.h"
 #include "zarn/common/RandomLinearCongruential.h"
@@ -370,6 +375,27 @@ TEST_F(ApplicationTest, StartUpLoadsTheContentAndResetsTheScreenHandOver)
     // The two other lists are absent from this content: empty, not fatal.
     EXPECT_FALSE(app.GetMultiplayerEventsDescription());
     EXPECT_FALSE(app.GetQuickRaceEventsDescription());
+}
+
+// The online services' records join the save at start-up, and the content
+// names the comparison rows in the careers' order.
+TEST_F(ApplicationTest, StartUpHandsTheOnlineRecordsToTheSaveAndNamesTheComparisonRows)
+{
+    using general::http::duelnet::DuelnetUtilities;
+    AddStandardGame();
+    StartUp();
+    Application& app = App();
+    ASSERT_TRUE(app.GetSaveGame());
+    const qx::serialization::Object root = app.GetSaveGame()->GetDatabase()->GetRoot();
+    EXPECT_EQ(root.Get<qx::serialization::Array>(qx::String(L"EventStats")).Size(), 48);
+    const qx::serialization::Object account = root.Get<qx::serialization::Object>(qx::String(L"CorvidPersistentData"));
+    ASSERT_FALSE(account.IsNull());
+    EXPECT_EQ(account.Get<qx::String>(qx::String(L"PCLoginToken"), L"<none>"), L"");
+    EXPECT_EQ(general::http::duelnet::Duelnet::GetInstance()->GetEventDetails().size(), 48u);
+    const std::pair<const wchar_t*, int> rows[] = {
+        {L"cop_e1", 2000001}, {L"cop_e2", 2000002}, {L"cop_e3", 2000003}, {L"racer_e1", 2000004}, {L"", 2000005}};
+    for (const auto& row : rows)
+        EXPECT_EQ(DuelnetUtilities::GetEventIDFromName(row.first), row.second) << qx::StringToStdString(row.first);
 }
 
 // The results screens the race states and the race layer push come from
