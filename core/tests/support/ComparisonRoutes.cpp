@@ -160,19 +160,14 @@ std::string ComparisonRoutes::Name(ComparisonRoute route)
 
 std::string ComparisonRoutes::FriendDataJson(int friends)
 {
-    // The shared sample's bytes with the player name under the neutral key.
-    std::string s = OnlineAnswers::FriendDataJson(friends);
-    const std::string sampleKey = "\"gamertag\":";
-    const std::string key = std::string("\"") + kPlayerNameKey + "\":";
-    for (size_t at = s.find(sampleKey); at != std::string::npos; at = s.find(sampleKey, at + key.size()))
-        s.replace(at, sampleKey.size(), key);
-    return s;
+    // The shared sample's bytes: the player name under the service's key.
+    return OnlineAnswers::FriendDataJson(friends);
 }
 
 std::string ComparisonRoutes::Shape(ComparisonRoute route, const std::string& number, const std::string& name,
                                     const std::string& extra)
 {
-    const std::string item = "{" + extra + "\"Gamertag\":" + name + ",\"Vehicle\":" + number + ",\"Position\":" +
+    const std::string item = "{" + extra + "\"PlayerTag\":" + name + ",\"Vehicle\":" + number + ",\"Position\":" +
                              number + ",\"Attempts\":" + number + ",\"IsPoster\":" + number +
                              ",\"Comparison\":[{\"2LineHeading\":" + name + ",\"Value\":" + name + "}]}";
     switch (route) {
@@ -201,7 +196,7 @@ std::vector<HostileBody> ComparisonRoutes::HostileBodies(ComparisonRoute route)
     const std::string duplicates =
         route == ComparisonRoute::FriendData
             ? std::string("\"PlayerTag\":\"first\",\"copBounty\":5,\"racerBounty\":6,")
-            : std::string("\"Gamertag\":\"first\",\"Headline\":\"first\",\"Position\":5,\"Status\":\"first\",");
+            : std::string("\"PlayerTag\":\"first\",\"Headline\":\"first\",\"Position\":5,\"Status\":\"first\",");
     std::vector<HostileBody> bodies = {
         {"error page after a line feed", "\n<html><body><h1>500 Internal Server Error</h1></body></html>"},
         {"error page", "<html><body><h1>500 Internal Server Error</h1></body></html>"},

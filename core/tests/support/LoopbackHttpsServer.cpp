@@ -332,18 +332,30 @@ void LoopbackHttpsServer::Handle(const std::string& path, HttpsHandler handler)
     m_Handlers[path] = std::move(handler);
 }
 
+void LoopbackHttpsServer::SetHandler(Handler handler)
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_Handler = std::move(handler);
+}
+
 HttpsReply LoopbackHttpsServer::InternalReplyFor(const LoggedRequest& request) const
 {
-    HttpsHandler handler;
+    // Both kinds of handler are called without the lock: a handler may
+    // look at the server.
+    Handler handler;
+    HttpsHandler pathHandler;
     {
         std::lock_guard<std::mutex> hold(m_Lock);
+        handler = m_Handler;
         const auto handled = m_Handlers.find(request.path);
         if (handled != m_Handlers.end())
-            handler = handled->second;
+            pathHandler = handled->second;
     }
-    // Called without the lock: a handler may look at the server.
-    if (handler)
-        return handler(request);
+    HttpsReply handled;
+    if (handler && handler(request, handled))
+        return handled;
+    if (pathHandler)
+        return pathHandler(request);
     std::lock_guard<std::mutex> hold(m_Lock);
     const auto found = m_Replies.find(request.path);
     if (found != m_Replies.end())

@@ -106,6 +106,12 @@ public:
     // Replies to requests for `path` made by `handler` from the request
     // (its parameters, body); it comes before a Serve of the same path.
     void Handle(const std::string& path, HttpsHandler handler);
+    // A handler asked first for every request (on the connection's thread,
+    // without the server's lock); false passes the request on to the path
+    // handlers, then to the replies given with Serve. Set before the first
+    // request.
+    using Handler = std::function<bool(const LoggedRequest& request, HttpsReply& reply)>;
+    void SetHandler(Handler handler);
     std::vector<LoggedRequest> Requests() const;
     // TCP connections taken so far.
     int ConnectionCount() const { return m_Connections.load(); }
@@ -134,6 +140,7 @@ private:
     mutable std::mutex m_Lock;
     std::map<std::string, HttpsReply> m_Replies;
     std::map<std::string, HttpsHandler> m_Handlers;
+    Handler m_Handler;
     std::vector<LoggedRequest> m_Requests;
     std::vector<std::thread> m_Workers;
     std::thread m_Acceptor;

@@ -68,8 +68,8 @@ TEST(DuelnetQueryFriendListTest, RecordsFollowTheFirstMemberOfTheRoot)
         {"bounties as sent", "{\"F\":[{\"PlayerTag\":\"Friend1\",\"copBounty\":125000,\"racerBounty\":98000.7}]}",
          {{"Friend1", 125000, 98000}}},
         {"missing members", "{\"F\":[{\"copBounty\":5}]}", {{"", 5, -1}}},
-        // The player name's key is the neutral one; the old key is not read.
-        {"another name key", "{\"F\":[{\"gamertag\":\"A\",\"copBounty\":1,\"racerBounty\":2}]}", {{"", 1, 2}}},
+        // The player name is read under its own key only.
+        {"another name key", "{\"F\":[{\"name\":\"A\",\"copBounty\":1,\"racerBounty\":2}]}", {{"", 1, 2}}},
         {"one name twice", "{\"F\":[{\"PlayerTag\":\"A\",\"copBounty\":1},{\"PlayerTag\":\"A\",\"copBounty\":9}]}",
          {{"A", 1, -1}, {"A", 9, -1}}},
         {"bounties beyond the range", "{\"F\":[{\"PlayerTag\":\"A\",\"copBounty\":1e40,\"racerBounty\":-1e40}]}",
