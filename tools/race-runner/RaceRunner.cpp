@@ -48,6 +48,7 @@
 #include "zarn/car/damage/HealthComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/common/RandomLinearCongruential.h"
+#include "zarn/debug/DebugMenuManager.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/loading/EventLoaderTask.h"
@@ -92,6 +93,15 @@ namespace cs = qx::componentsold;
 using Vectormath::Aos::Vector3;
 
 namespace {
+
+// A race's end, as the game's own leaving of a race: the debug editors hold
+// the race's drivers, so they go before the race layer, or each race's cars
+// (and their sounds) would stay for the rest of the run.
+void EndRace(qx::app::Application& application)
+{
+    zarn::debug::DebugMenuManager::GetDebugMenuManager()->Clear();
+    application.SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
+}
 
 // One frame at the game's 30 frames a second.
 constexpr int32_t kFrameMilliseconds = 33;
@@ -692,7 +702,7 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     const boost::shared_ptr<zarn::event::RaceWorld> world = task->GetRaceWorld();
     const boost::shared_ptr<zarn::layers::ZARNScene> scene = task->GetRaceScene();
     if (task->HasFailed() || !race || !world || !scene) {
-        application->SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
+        EndRace(*application);
         WriteFailed(summary, "the event does not load as a race (the log says why)");
         return summary;
     }
@@ -1023,7 +1033,7 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
 
     for (size_t i = 0; i < drivers.size(); ++i)
         drivers[i]->RemoveEventListener(recorder.listeners[i].get());
-    application->SetRaceLayer(boost::shared_ptr<zarn::layers::RaceLayer>());
+    EndRace(*application);
     summary.outcome = outcome;
     summary.frames = frame;
     return summary;
