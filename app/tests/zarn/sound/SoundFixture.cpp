@@ -103,14 +103,16 @@ std::string EngineProject()
 
 const qx::testsupport::TempDir& SoundFixture::Resources()
 {
-    static qx::testsupport::TempDir* dir = [] {
-        auto* made = new qx::testsupport::TempDir;
+    // One folder for the process, removed when it exits.
+    static qx::testsupport::TempDir dir;
+    static const bool configured = [] {
         qx::PlatformConfig config = qx::PlatformConfig::Defaults();
-        config.resourcePath = made->Path();
+        config.resourcePath = dir.Path();
         EXPECT_TRUE(qx::Platform::Configure(config)) << "the platform was made before the sound content";
-        return made;
+        return true;
     }();
-    return *dir;
+    (void)configured;
+    return dir;
 }
 
 void SoundFixture::WriteContent()
