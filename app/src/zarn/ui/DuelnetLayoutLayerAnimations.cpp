@@ -1,0 +1,211 @@
+// The friends-comparison screens' animations: the entities of every
+// sub-screen wrapped once, and each transition's motion, fade and delay.
+// The tab bar of 64, 65 and 66 stands still when the player only switches
+// tabs to a screen whose data is already fetched.
+
+#include <algorithm>
+
+#include "qx/layout/Layout.h"
+#include "qx/layout/SubLayout.h"
+#include "zarn/ui/DuelnetLayoutLayer.h"
+#include "zarn/ui/LayoutButton.h"
+#include "zarn/ui/LayoutContainer.h"
+#include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/ScreenIds.h"
+
+namespace zarn {
+namespace ui {
+
+namespace {
+
+const wchar_t kTabBar[] = L"UI_BUTTON_DUELNET";
+const wchar_t kTabLine[] = L"LINE";
+const wchar_t kTabRecommends[] = L"BTN_DUELNET_RECOMMENDS";
+const wchar_t kTabTimeboards[] = L"BTN_DUELNET_TIMEBOARDS";
+const wchar_t kTabFriends[] = L"BTN_DUELNET_FRIENDS";
+
+const wchar_t* const kLoginEntities[] = {L"BTN_LOGIN",     L"BTN_REGISTER",     L"BTN_FORGOT_PASSWORD",
+                                         L"INFO_TEXT",     L"HEADING_EMAIL",    L"HEADING_PASSWORD",
+                                         L"INPUT_EMAIL",   L"INPUT_PASSWORD"};
+const wchar_t* const kPersonaEntities[] = {L"UI_BUTTON_DUELNET_TEXT", L"HEADING_PERSONA", L"LEGAL_TEXT"};
+const wchar_t* const kRecommendsEntities[] = {L"ICON_REFRESH", L"LOGGED_IN_AS_BG", L"LOGGED_IN_AS", L"NO_RESULTS"};
+const wchar_t* const kTimeboardEntities[] = {L"ICON_REFRESH",           L"NO_RESULTS",
+                                             L"UI_BUTTON_LEFT_RIGHT_1", L"UI_BUTTON_LEFT_RIGHT_2",
+                                             L"UI_BUTTON_LEFT_RIGHT_3", L"BG_BTN_1",
+                                             L"BG_BTN_2",               L"BG_BTN_3"};
+const wchar_t* const kTimeboardSelectors[] = {L"UI_BUTTON_LEFT_RIGHT_1", L"UI_BUTTON_LEFT_RIGHT_2",
+                                              L"UI_BUTTON_LEFT_RIGHT_3", L"BG_BTN_1",
+                                              L"BG_BTN_2",               L"BG_BTN_3"};
+const wchar_t* const kFriendsEntities[] = {L"ICON_REFRESH", L"NO_RESULTS"};
+
+bool IsHub(int id)
+{
+    return id == DuelnetLayoutLayer::kRecommendsScreen || id == DuelnetLayoutLayer::kTimeboardScreen ||
+           id == DuelnetLayoutLayer::kFriendsScreen;
+}
+
+boost::shared_ptr<qx::layout::Layout> TabLayout(const boost::shared_ptr<qx::layout::Layout>& layout)
+{
+    const boost::shared_ptr<qx::layout::SubLayout> bar = layout ? layout->GetSubLayout(kTabBar) : nullptr;
+    return bar ? bar->referencedLayout() : boost::shared_ptr<qx::layout::Layout>();
+}
+
+// A delay below 0 starts at once.
+float Delay(float units)
+{
+    return std::max(0.0f, units);
+}
+
+}  // namespace
+
+void DuelnetLayoutLayer::CreateAnimations()
+{
+    LayoutLayer::CreateAnimations();
+    const qx::BaseRectangle<float> rect = GetFullViewRect();
+    const auto wrap = [this, &rect](const boost::shared_ptr<qx::layout::Layout>& layout, const wchar_t* name,
+                                    int id) {
+        if (const boost::shared_ptr<qx::layout::Entity> entity = layout->GetEntity(name))
+            CreateAnimatedEntity(entity, rect, id);
+    };
+    for (int id = kFirstDuelnetScreen; id <= kLastDuelnetScreen; ++id) {
+        const boost::shared_ptr<qx::layout::Layout> layout = GetLayout(id);
+        if (!layout)
+            continue;
+        if (IsHub(id))
+            if (const boost::shared_ptr<qx::layout::Layout> tabs = TabLayout(layout))
+                for (const wchar_t* name : {kTabLine, kTabRecommends, kTabTimeboards, kTabFriends})
+                    wrap(tabs, name, id);
+        switch (id) {
+        case kLoginScreen:
+            for (const wchar_t* name : kLoginEntities)
+                wrap(layout, name, id);
+            break;
+        case kCreatePersonaScreen:
+        case kAddFriendScreen:
+            for (const wchar_t* name : kPersonaEntities)
+                wrap(layout, name, id);
+            AddBottomRightPageButton(L"UI_BUTTON_OK", L"BTN_OK", rect, id);
+            break;
+        case kRecommendsScreen:
+            for (const wchar_t* name : kRecommendsEntities)
+                wrap(layout, name, id);
+            AddBottomLeftPageButton(L"UI_BUTTON_BACK_QUIT", L"BTN_QUIT", rect, id);
+            AddBottomLeftPageButton(L"UI_BUTTON_BACK_QUIT", L"BTN_BACK", rect, id);
+            break;
+        case kTimeboardScreen:
+            for (const wchar_t* name : kTimeboardEntities)
+                wrap(layout, name, id);
+            AddBottomRightPageButton(L"UI_BUTTON_OK_CAR_SELECT", L"BTN_CAR", rect, id);
+            AddBottomRightPageButton(L"UI_BUTTON_OK_CAR_SELECT", L"BTN_OK", rect, id);
+            break;
+        case kFriendsScreen:
+            for (const wchar_t* name : kFriendsEntities)
+                wrap(layout, name, id);
+            AddBottomRightPageButton(L"UI_BUTTON_ADD", L"BTN_ADD", rect, id);
+            break;
+        case kResultsScreen:
+            AddBottomRightPageButton(L"UI_BUTTON_DUELNET_RESTART", L"BTN_RESTART", rect, id);
+            AddBottomRightPageButton(L"UI_BUTTON_DUELNET_RESTART", L"BTN_OK", rect, id);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void DuelnetLayoutLayer::InitializeAnimations()
+{
+    LayoutLayer::InitializeAnimations();
+    for (const boost::shared_ptr<LayoutButton>& button : GetButtons())
+        button->Reset();
+    const int id = GetCurrentScreen();
+    const boost::shared_ptr<qx::layout::Layout> layout = GetCurrentLayout();
+    const int32_t state = GetCurrentScreenState();
+    const bool out = state == kScreenTransitioningOut;
+    const TransitionType moveType = out ? kSlideOutToRight : kSlideInFromRight;
+    const TransitionFlags fade = out ? kTransitionFadeOut : kTransitionFadeIn;
+    InitializeCommonAnimations(true, static_cast<ScreenState>(state), 0.0f);
+    const float delay = GetCommonDelay();
+    if (!layout)
+        return;
+    const auto animate = [this](const boost::shared_ptr<qx::layout::Layout>& from, const wchar_t* name,
+                                TransitionType type, TransitionFlags flags, float units) {
+        if (const boost::shared_ptr<qx::layout::Entity> entity = from->GetEntity(name))
+            AnimateEntity(entity, type, flags, Delay(units), 0.0f);
+    };
+
+    if (const boost::shared_ptr<qx::layout::Layout> tabs = TabLayout(layout)) {
+        // A move between two hub screens whose destination has its data
+        // keeps the bar still.
+        bool still = false;
+        if (!IsDialogTransition()) {
+            int destination = 0;
+            if (state == kScreenTransitioningIn) {
+                const LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance();
+                if (factory && IsHub(factory->GetLastScreen()))
+                    destination = id;
+            } else if (out && IsHub(GetTargetScreen())) {
+                destination = GetTargetScreen();
+            }
+            const DuelnetQueryState query = destination == kRecommendsScreen ? QueryRecommends
+                                            : destination == kTimeboardScreen ? QueryTimeboard
+                                            : destination == kFriendsScreen  ? QueryListFriends
+                                                                             : QueryNone;
+            still = query != QueryNone && GetQueryResult(query) != ResultNone;
+        }
+        if (still) {
+            for (const wchar_t* name : {kTabLine, kTabFriends, kTabTimeboards, kTabRecommends})
+                animate(tabs, name, kNoSlide, 0, 0.0f);
+        } else if (state == kScreenTransitioningIn) {
+            animate(tabs, kTabLine, kSlideInFromLeft, fade, delay);
+            animate(tabs, kTabFriends, kSlideInFromLeft, fade, delay + 0.3f);
+            animate(tabs, kTabTimeboards, kSlideInFromLeft, fade, delay + 0.6f);
+            animate(tabs, kTabRecommends, kSlideInFromLeft, fade, delay + 0.9f);
+        } else if (out) {
+            animate(tabs, kTabLine, kSlideOutToLeft, fade, delay + 0.6f);
+            animate(tabs, kTabFriends, kSlideOutToLeft, fade, delay + 0.3f);
+            animate(tabs, kTabTimeboards, kSlideOutToLeft, fade, delay);
+            animate(tabs, kTabRecommends, kSlideOutToLeft, fade, delay - 0.3f);
+        } else {
+            animate(tabs, kTabLine, kSlideOutToLeft, fade, delay + 0.6f);
+            animate(tabs, kTabFriends, kSlideOutToLeft, fade, delay + 0.9f);
+            animate(tabs, kTabTimeboards, kSlideOutToLeft, fade, delay + 1.2f);
+            animate(tabs, kTabRecommends, kSlideOutToLeft, fade, delay + 1.5f);
+        }
+    }
+
+    switch (id) {
+    case kLoginScreen:
+        for (const wchar_t* name : kLoginEntities)
+            animate(layout, name, kNoSlide, fade, delay);
+        break;
+    case kCreatePersonaScreen:
+    case kAddFriendScreen:
+        for (const wchar_t* name : kPersonaEntities)
+            animate(layout, name, kNoSlide, fade, delay);
+        break;
+    case kRecommendsScreen:
+        animate(layout, L"ICON_REFRESH", moveType, fade, 0.0f);
+        animate(layout, L"LOGGED_IN_AS_BG", moveType, fade, delay);
+        animate(layout, L"LOGGED_IN_AS", moveType, fade, delay);
+        animate(layout, L"NO_RESULTS", kNoSlide, fade, delay);
+        break;
+    case kTimeboardScreen:
+        animate(layout, L"ICON_REFRESH", moveType, fade, 0.0f);
+        animate(layout, L"NO_RESULTS", kNoSlide, fade, delay);
+        for (const wchar_t* name : kTimeboardSelectors)
+            animate(layout, name, out ? kSlideOutDownwards : kSlideInFromBelow, fade, delay);
+        break;
+    case kFriendsScreen:
+        animate(layout, L"ICON_REFRESH", moveType, fade, 0.0f);
+        animate(layout, L"NO_RESULTS", kNoSlide, fade, delay);
+        break;
+    default:
+        break;
+    }
+    if (IsHub(id) || id == kResultsScreen)
+        layout->SetEntityVisible(L"UI_LIST_BUTTON_1", false);
+}
+
+}  // namespace ui
+}  // namespace zarn
