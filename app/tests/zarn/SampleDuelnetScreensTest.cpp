@@ -1,7 +1,8 @@
 // The friends-comparison screens over the sample content: the screen
 // built on the tool's six layouts finds every button, text field and
 // animated entity it binds, its list screens have their row template, the
-// texts it shows are their ids with their placeholders, and the login
+// texts it shows are their ids with their placeholders, the host's
+// keyboard types into its login fields in a headless run, and the login
 // script opens the screens untied and types into the login fields.
 
 #include "zarn/ui/DuelnetLayoutLayer.h"
@@ -14,11 +15,15 @@
 #include <boost/make_shared.hpp>
 
 #include "platform/linux/qx/HostScript.h"
+#include "qx/EngineEvents.h"
+#include "qx/ITextInputView.h"
+#include "qx/Timestep.h"
 #include "qx/VFS.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/SubLayout.h"
 #include "qx/layout/text/TextManager.h"
+#include "support/HeadlessLayerRun.h"
 #include "support/TempDir.h"
 #include "zarn/ui/LayoutButton.h"
 #include "zarn/ui/LayoutContainer.h"
@@ -56,6 +61,37 @@ boost::shared_ptr<qx::layout::Entity> Find(const LayoutPtr& layout, const std::w
     return sub->referencedLayout()->GetEntity(qx::String(path.substr(slash + 1)));
 }
 
+// The login screen as the player edits it: it begins editing the e-mail
+// field once the fields are up and the password field once the keyboard
+// has gone from the first, as the player's taps would.
+class EditingLogin : public DuelnetLayoutLayer {
+public:
+    EditingLogin() : DuelnetLayoutLayer(kLoginScreen, DuelnetLayoutLayer::Services()) {}
+    void UpdateCurrentScreen(const qx::Timestep& step) override
+    {
+        DuelnetLayoutLayer::UpdateCurrentScreen(step);
+        if (GetPushedViews().size() != 2)
+            return;
+        if (m_Focused == 0 && GetEmailInput()) {
+            GetEmailInput()->Focus();
+            m_Focused = 1;
+        } else if (m_Focused == 1 && m_Dismissed && GetPasswordInput()) {
+            GetPasswordInput()->Focus();
+            m_Focused = 2;
+        }
+    }
+    bool OnLayoutEvent(const qx::Event& event) override
+    {
+        if (event.GetEventId() == qx::kTextDismissEventId)
+            m_Dismissed = true;
+        return DuelnetLayoutLayer::OnLayoutEvent(event);
+    }
+
+private:
+    int m_Focused = 0;
+    bool m_Dismissed = false;
+};
+
 class SampleDuelnetScreensTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,9 +110,9 @@ protected:
     }
     // The screen on the tool's layouts as the factory gives them (67 its
     // own copy of 63's); logged out and untied.
-    DuelnetLayoutLayer& Build()
+    DuelnetLayoutLayer& Build(const boost::shared_ptr<DuelnetLayoutLayer>& screen = nullptr)
     {
-        m_Screen = boost::make_shared<DuelnetLayoutLayer>(62, DuelnetLayoutLayer::Services());
+        m_Screen = screen ? screen : boost::make_shared<DuelnetLayoutLayer>(62, DuelnetLayoutLayer::Services());
         for (int id : {62, 63, 64, 68, 67, 66, 65}) {
             LayoutPtr layout = m_Data.GetLayout(LayoutOf(id));
             if (layout && id == 67)
@@ -223,6 +259,25 @@ TEST_F(SampleDuelnetScreensTest, TheTextsAreTheirIdsWithTheirPlaceholders)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, qx::StringToStdString(english.GetString(c.id))) << c.id;
+}
+
+TEST_F(SampleDuelnetScreensTest, TheHostsKeyboardTypesIntoTheLoginFieldsAndThePasswordStaysOutOfTheLog)
+{
+    const boost::shared_ptr<EditingLogin> screen = boost::make_shared<EditingLogin>();
+    Build(screen);
+    support::HeadlessLayerRun run;
+    run.Run(screen, "frames 120\n"
+                    "at 60 text \"ann@example.comm\"\n"
+                    "at 61 backspace\n"
+                    "at 62 dismiss\n"
+                    "at 70 text \"s3cr3tpw\"\n"
+                    "at 71 return\n");
+    ASSERT_EQ(0, run.result) << run.log;
+    EXPECT_EQ(L"ann@example.com", screen->GetEmail());
+    EXPECT_EQ(8u, screen->GetPasswordLength());
+    EXPECT_EQ(std::string::npos, run.log.find("s3cr3tpw")) << run.log;
+    // The run's end took the layer off its stack, and its fields with it.
+    EXPECT_TRUE(screen->GetPushedViews().empty());
 }
 
 TEST_F(SampleDuelnetScreensTest, TheLoginScriptOpensTheHubUntiedAndTypesIntoBothFields)

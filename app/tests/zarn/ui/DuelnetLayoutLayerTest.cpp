@@ -35,7 +35,6 @@
 #include "qx/layout/SubLayout.h"
 #include "qx/layout/text/TextManager.h"
 #include "support/Captured.h"
-#include "support/HeadlessLayerRun.h"
 #include "support/LayoutBuilder.h"
 #include "support/MemoryFileSystem.h"
 #include "support/StringTableBuilder.h"
@@ -931,68 +930,6 @@ TEST_F(DuelnetLayoutLayerTest, TheTabBarStandsStillBetweenHubScreensWithDataAndM
         ASSERT_TRUE(friends);
         EXPECT_EQ(c.still ? kNoSlide : kSlideInFromLeft, friends->GetTransitionType());
     }
-}
-
-// Typing through the host ------------------------------------------------
-
-// The login screen in a headless run of its own: it begins editing the
-// e-mail field once the fields are up and the password field once the
-// keyboard has gone from the first, as the player's taps would.
-class EditingLogin : public D {
-public:
-    EditingLogin(const D::Services& services) : D(kLoginScreen, services) {}
-    void UpdateCurrentScreen(const qx::Timestep& step) override
-    {
-        D::UpdateCurrentScreen(step);
-        if (GetPushedViews().size() == 2 && step.GetMilliseconds() > 0) {
-            if (m_Focused == 0 && GetEmailInput()) {
-                GetEmailInput()->Focus();
-                m_Focused = 1;
-            } else if (m_Focused == 1 && m_Dismissed && GetPasswordInput()) {
-                GetPasswordInput()->Focus();
-                m_Focused = 2;
-            }
-        }
-    }
-    bool OnLayoutEvent(const qx::Event& event) override
-    {
-        if (event.GetEventId() == qx::kTextDismissEventId)
-            m_Dismissed = true;
-        return D::OnLayoutEvent(event);
-    }
-
-private:
-    int m_Focused = 0;
-    bool m_Dismissed = false;
-};
-
-TEST(DuelnetLayoutLayerHostTest, TheHostsKeyboardTypesIntoTheFieldsAndThePasswordStaysOutOfTheLog)
-{
-    zarn::ui::LayoutLayerFactory* factory = zarntest::ResetScreenFactory();
-    ASSERT_NE(nullptr, factory);
-    ASSERT_TRUE(zarntest::LoadScreenTestLayouts());
-    factory->ChangedToScreen(kMainMenuScreen);
-    Record record;
-    const boost::shared_ptr<EditingLogin> screen = boost::make_shared<EditingLogin>(record.Services());
-    for (int id : {62, 63, 64, 68, 67, 66, 65})
-        screen->AddLayout(id, boost::make_shared<LayoutContainer>(boost::shared_ptr<qx::TexturePack>(),
-                                                                 ScreenLayout(id), 0, 0, 1024, 768, qx::Color::WHITE));
-    screen->OnConstruction();
-    support::HeadlessLayerRun run;
-    run.Run(screen, "frames 120\n"
-                    "at 60 text \"ann@example.comm\"\n"
-                    "at 61 backspace\n"
-                    "at 62 dismiss\n"
-                    "at 70 text \"s3cr3tpw\"\n"
-                    "at 71 return\n");
-    ASSERT_EQ(0, run.result) << run.log;
-    EXPECT_EQ(L"ann@example.com", screen->GetEmail());
-    EXPECT_EQ(8u, screen->GetPasswordLength());
-    EXPECT_EQ(std::string::npos, run.log.find("s3cr3tpw")) << run.log;
-    // The run's end took the layer off its stack, and its fields with it.
-    EXPECT_TRUE(screen->GetPushedViews().empty());
-    factory->ClearEventListeners();
-    factory->ClearScreenStack();
 }
 
 }  // namespace duelnettest
