@@ -64,12 +64,6 @@ bool IsListScreen(int id)
     return IsTabbedScreen(id) || id == DuelnetLayoutLayer::kResultsScreen;
 }
 
-qx::String LookUp(const wchar_t* id)
-{
-    const qx::TextManager* texts = qx::TextManager::GetInstance();
-    return texts ? texts->GetString(qx::String(id)) : qx::String(id);
-}
-
 void Unfocus(const boost::shared_ptr<qx::ITextInputView>& field)
 {
     if (field)
@@ -84,6 +78,12 @@ void DuelnetLayoutLayer::Register(LayoutLayerFactory& factory, const Services& s
         factory.RegisterLayoutLayerCreator(id, [services](int screenId) -> boost::shared_ptr<LayoutLayer> {
             return boost::make_shared<DuelnetLayoutLayer>(screenId, services);
         });
+}
+
+qx::String DuelnetLayoutLayer::LookUpText(const wchar_t* id)
+{
+    const qx::TextManager* texts = qx::TextManager::GetInstance();
+    return texts ? texts->GetString(qx::String(id)) : qx::String(id);
 }
 
 DuelnetLayoutLayer::DuelnetLayoutLayer(int screenId, const Services& services)
@@ -244,12 +244,12 @@ void DuelnetLayoutLayer::OnTransitionIn()
     case kCreatePersonaScreen:
         UpdateTitle(L"UI_CREATE_ORVOID");
         if (layout)
-            layout->SetMutableText(L"LEGAL_TEXT", LookUp(L"UI_CREATE_ORVOID_TEXT"));
+            layout->SetMutableText(L"LEGAL_TEXT", LookUpText(L"UI_CREATE_ORVOID_TEXT"));
         break;
     case kAddFriendScreen:
         UpdateTitle(L"UI_ADD_FRIEND");
         if (layout)
-            layout->SetMutableText(L"LEGAL_TEXT", LookUp(L"UI_ADD_FRIENDS_EXPLANATION"));
+            layout->SetMutableText(L"LEGAL_TEXT", LookUpText(L"UI_ADD_FRIENDS_EXPLANATION"));
         break;
     case kRecommendsScreen:
         UpdateTitle(L"UI_RECOMMENDS");

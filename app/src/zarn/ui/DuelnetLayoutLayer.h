@@ -318,6 +318,10 @@ public:
     bool PopOwnView(const boost::shared_ptr<qx::IView>& view);
     void PopAllOwnViews();
 
+    // The text of a string-table id in the current language (the id
+    // without a table).
+    static qx::String LookUpText(const wchar_t* id);
+
 protected:
     // Whether a bound handler may run now: the layer is on its stack, the
     // screen is shown and no change is under way.

@@ -156,21 +156,18 @@ void DuelnetLayoutLayer::InitializeAnimations()
         if (still) {
             for (const wchar_t* name : {kTabLine, kTabFriends, kTabTimeboards, kTabRecommends})
                 animate(tabs, name, kNoSlide, 0, 0.0f);
-        } else if (state == kScreenTransitioningIn) {
-            animate(tabs, kTabLine, kSlideInFromLeft, fade, delay);
-            animate(tabs, kTabFriends, kSlideInFromLeft, fade, delay + 0.3f);
-            animate(tabs, kTabTimeboards, kSlideInFromLeft, fade, delay + 0.6f);
-            animate(tabs, kTabRecommends, kSlideInFromLeft, fade, delay + 0.9f);
-        } else if (out) {
-            animate(tabs, kTabLine, kSlideOutToLeft, fade, delay + 0.6f);
-            animate(tabs, kTabFriends, kSlideOutToLeft, fade, delay + 0.3f);
-            animate(tabs, kTabTimeboards, kSlideOutToLeft, fade, delay);
-            animate(tabs, kTabRecommends, kSlideOutToLeft, fade, delay - 0.3f);
         } else {
-            animate(tabs, kTabLine, kSlideOutToLeft, fade, delay + 0.6f);
-            animate(tabs, kTabFriends, kSlideOutToLeft, fade, delay + 0.9f);
-            animate(tabs, kTabTimeboards, kSlideOutToLeft, fade, delay + 1.2f);
-            animate(tabs, kTabRecommends, kSlideOutToLeft, fade, delay + 1.5f);
+            // Delays after the common one: line, friends, timeboards,
+            // recommends; in from the left one after another, out in the
+            // reverse order.
+            const float in[] = {0.0f, 0.3f, 0.6f, 0.9f};
+            const float leaving[] = {0.6f, 0.3f, 0.0f, -0.3f};
+            const float other[] = {0.6f, 0.9f, 1.2f, 1.5f};
+            const float* delays = state == kScreenTransitioningIn ? in : out ? leaving : other;
+            const TransitionType type = state == kScreenTransitioningIn ? kSlideInFromLeft : kSlideOutToLeft;
+            const wchar_t* const order[] = {kTabLine, kTabFriends, kTabTimeboards, kTabRecommends};
+            for (int k = 0; k < 4; ++k)
+                animate(tabs, order[k], type, fade, delay + delays[k]);
         }
     }
 

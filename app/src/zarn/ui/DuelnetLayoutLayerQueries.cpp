@@ -9,7 +9,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include "qx/layout/text/TextManager.h"
 #include "qx/log/Guard.h"
 #include "zarn/ui/DialogOptions.h"
 #include "zarn/ui/DuelnetLayoutLayer.h"
@@ -20,12 +19,6 @@ namespace zarn {
 namespace ui {
 
 namespace {
-
-qx::String LookUp(const wchar_t* id)
-{
-    const qx::TextManager* texts = qx::TextManager::GetInstance();
-    return texts ? texts->GetString(qx::String(id)) : qx::String(id);
-}
 
 // The login form's test of an e-mail address: an at sign that is not the
 // first character, a dot anywhere, no dot right before or right after the
@@ -78,7 +71,7 @@ void DuelnetLayoutLayer::DisplayErrorDialog(int errorCode)
     // Any error of a login ends with an empty password field.
     ClearPassword();
     const boost::shared_ptr<DialogOptions> dialog =
-        boost::make_shared<DialogOptions>(LookUp(L"UI_CONNECTION_ERROR"), false);
+        boost::make_shared<DialogOptions>(LookUpText(L"UI_CONNECTION_ERROR"), false);
     dialog->confirmCallback = [this] { OnDummyDecline(); };
     TransitionToDialog(dialog);
 }
@@ -90,7 +83,7 @@ bool DuelnetLayoutLayer::OnLoginPressed()
         return true;
     }
     ClearPassword();
-    const boost::shared_ptr<DialogOptions> dialog = boost::make_shared<DialogOptions>(LookUp(L"UI_INVALID_LOGIN"), false);
+    const boost::shared_ptr<DialogOptions> dialog = boost::make_shared<DialogOptions>(LookUpText(L"UI_INVALID_LOGIN"), false);
     dialog->confirmCallback = [this] { OnDummyDecline(); };
     TransitionToDialog(dialog);
     return false;
@@ -98,7 +91,7 @@ bool DuelnetLayoutLayer::OnLoginPressed()
 
 bool DuelnetLayoutLayer::OnSignOutPressed()
 {
-    const boost::shared_ptr<DialogOptions> dialog = boost::make_shared<DialogOptions>(LookUp(L"UI_SIGN_OUT"), false);
+    const boost::shared_ptr<DialogOptions> dialog = boost::make_shared<DialogOptions>(LookUpText(L"UI_SIGN_OUT"), false);
     dialog->confirmCallback = [this] {
         ResetQueryResults();
         m_TargetScreen = kRecommendsScreen;
@@ -118,7 +111,7 @@ bool DuelnetLayoutLayer::OnCarSelectPressed()
 bool DuelnetLayoutLayer::OnRestartRacePressed()
 {
     const boost::shared_ptr<DialogOptions> dialog =
-        boost::make_shared<DialogOptions>(LookUp(L"UI_RESTART_RACE"), false);
+        boost::make_shared<DialogOptions>(LookUpText(L"UI_RESTART_RACE"), false);
     dialog->confirmCallback = [this] {
         m_RestartChosen = true;
         TransitionAndRemove();

@@ -13,7 +13,6 @@
 #include "qx/Platform.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/SubLayout.h"
-#include "qx/layout/text/TextManager.h"
 #include "qx/log/Guard.h"
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/ui/Button.h"
@@ -69,12 +68,6 @@ const Binding kBindings[] = {
     {64, L"UI_BUTTON_DUELNET", L"BTN_DUELNET_TIMEBOARDS", &DuelnetLayoutLayer::OnTimeboardPressed, false, true},
     {64, nullptr, L"ICON_REFRESH", &DuelnetLayoutLayer::OnRecommendsPressed, false, false},
 };
-
-qx::String LookUp(const wchar_t* id)
-{
-    const qx::TextManager* texts = qx::TextManager::GetInstance();
-    return texts ? texts->GetString(qx::String(id)) : qx::String(id);
-}
 
 // Characters up to 255 compared without case.
 bool SameNameIgnoringCase(const qx::String& a, const qx::String& b)
@@ -179,7 +172,7 @@ boost::shared_ptr<Button> DuelnetLayoutLayer::InternalCreateButton(int screenId,
     const boost::shared_ptr<Button> button =
         Button::Create(sub, L"BTN_TEXT", [guarded] { guarded(); }, sound::SoundLoader::GetUISoundSelect());
     if (sub->referencedLayout())
-        sub->referencedLayout()->SetMutableText(L"BTN_TEXT", LookUp(label));
+        sub->referencedLayout()->SetMutableText(L"BTN_TEXT", LookUpText(label));
     return button;
 }
 
@@ -238,7 +231,7 @@ bool DuelnetLayoutLayer::OnPersonaOKPressed()
         return true;
     }
     const boost::shared_ptr<DialogOptions> dialog =
-        boost::make_shared<DialogOptions>(LookUp(L"UI_NO_PERSONA_ENTERED"), false);
+        boost::make_shared<DialogOptions>(LookUpText(L"UI_NO_PERSONA_ENTERED"), false);
     dialog->confirmCallback = [this] { OnDummyDecline(); };
     TransitionToDialog(dialog);
     return true;
@@ -264,7 +257,7 @@ bool DuelnetLayoutLayer::OnAddFriendOKPressed()
     } else {
         notice = L"UI_NO_PERSONA_ENTERED";
     }
-    const boost::shared_ptr<DialogOptions> dialog = boost::make_shared<DialogOptions>(LookUp(notice), false);
+    const boost::shared_ptr<DialogOptions> dialog = boost::make_shared<DialogOptions>(LookUpText(notice), false);
     dialog->confirmCallback = [this] { OnDummyDecline(); };
     TransitionToDialog(dialog);
     return true;

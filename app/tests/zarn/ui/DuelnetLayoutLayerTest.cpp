@@ -20,12 +20,12 @@
 #include "ScreenTestKit.h"
 #include "general/views/IViewWebView.h"
 #include "platform/linux/qx/DeviceOrientation.h"
-#include "platform/linux/qx/HostWindow.h"
 #include "platform/linux/qx/MainThreadQueue.h"
 #include "platform/linux/qx/NativeView.h"
 #include "platform/linux/qx/NativeViewStack.h"
 #include "platform/linux/qx/TextInput.h"
 #include "platform/linux/qx/TextInputViewBridge.h"
+#include "platform/linux/qx/ViewFixtures.h"
 #include "qx/EngineEvents.h"
 #include "qx/ITextInputView.h"
 #include "qx/LayerStack.h"
@@ -258,17 +258,6 @@ private:
     boost::shared_ptr<qx::Orientation> m_Orientation;
 };
 
-class TestWindow : public qx::HostWindow {
-public:
-    void MakeKeyAndVisible() override {}
-    void ShowView(const qx::ViewHandle& view) override { InternalAttachView(view); }
-    void HideView(const qx::ViewHandle& view) override { InternalDetachView(view); }
-    void BeginTransition(double) override {}
-    void CommitTransition() override {}
-    void SetStatusBarStyle(int, bool) override {}
-    void SetStatusBarHidden(bool) override {}
-};
-
 class DuelnetLayoutLayerTest : public ::testing::Test {
 protected:
     DuelnetLayoutLayerTest() : m_Device(768.0f, 1024.0f), m_Stack(m_Window, m_MainThread, m_Device)
@@ -357,7 +346,7 @@ protected:
             native->InsertText(std::string(1, c));
     }
 
-    TestWindow m_Window;
+    viewfixtures::TestWindow m_Window;
     qx::MainThreadQueue m_MainThread;
     qx::DeviceOrientation m_Device;
     qx::NativeViewStack m_Stack;
