@@ -14,6 +14,7 @@
 #include "qx/layout/AbstractText.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/SubLayout.h"
+#include "qx/layout/text/Format.h"
 #include "qx/layout/text/TextManager.h"
 #include "qx/log/Guard.h"
 #include "zarn/ui/ArrowBox.h"
@@ -34,6 +35,9 @@ namespace {
 
 const wchar_t kTabs[] = L"UI_BUTTON_DUELNET";
 const wchar_t kListTemplate[] = L"UI_LIST_BUTTON_1";
+const wchar_t kListClip[] = L"LIST_CLIP";
+// The lists scroll vertically.
+constexpr uint8_t kListVertical = 2;
 const wchar_t kRefreshIcon[] = L"ICON_REFRESH";
 const wchar_t kWelcomeTip[] = L"UI_DUELNET_WELCOME_1";
 const wchar_t kRewardTip[] = L"UI_DUELNET_REWARD";
@@ -482,6 +486,49 @@ void DuelnetLayoutLayer::OnDraw(qx::SpriteGraphics& graphics)
     LayoutLayer::OnDraw(graphics);
     if (IsListScreen(GetCurrentScreen()) && GetCurrentScreenState() == kScreenActive && m_List)
         m_List->OnDraw(graphics);
+}
+
+// Lists ---------------------------------------------------------------------
+
+boost::shared_ptr<List> DuelnetLayoutLayer::CreateList()
+{
+    m_List.reset();
+    const boost::shared_ptr<qx::layout::Layout> layout = GetCurrentLayout();
+    if (!layout || !layout->GetEntity(kListClip) || !layout->GetEntity(kListTemplate))
+        return m_List;
+    const qx::BaseRectangle<float> view = GetFullViewRect();
+    const qx::BaseRectangle<float> clip = layout->GetEntityRect(kListClip, view.x, view.y, view.width, view.height);
+    const qx::BaseRectangle<float> row = layout->GetEntityRect(kListTemplate, view.x, view.y, view.width, view.height);
+    m_List = boost::make_shared<List>(kListVertical, clip, GetCurrentTexturePack(), row);
+    layout->SetEntityVisible(kListTemplate, false);
+    return m_List;
+}
+
+void DuelnetLayoutLayer::FinishList(size_t rows, const wchar_t* noResultsId)
+{
+    const boost::shared_ptr<qx::layout::Layout> layout = GetCurrentLayout();
+    if (!layout)
+        return;
+    if (layout->GetTextEntity(L"NO_RESULTS"))
+        layout->SetMutableText(L"NO_RESULTS", rows > 0 ? qx::String() : LookUpText(noResultsId));
+    layout->SetEntityVisible(L"ARROW_UP", rows > 0);
+    layout->SetEntityVisible(L"ARROW_DOWN", rows > 0);
+}
+
+void DuelnetLayoutLayer::ShowLoggedInAs()
+{
+    const boost::shared_ptr<qx::layout::Layout> layout = GetCurrentLayout();
+    const boost::shared_ptr<qx::layout::AbstractText> text =
+        layout ? layout->GetTextEntity(L"LOGGED_IN_AS") : boost::shared_ptr<qx::layout::AbstractText>();
+    if (!text)
+        return;
+    qx::String shown = LookUpText(L"UI_DUELNET_LOGGED_IN_AS");
+    const qx::internal::ReplacePosition at = qx::internal::GetReplacePosition(shown, 0);
+    if (at.position >= 0)
+        shown.replace(static_cast<size_t>(at.position), static_cast<size_t>(at.length),
+                      m_Services.m_GetPersonaName ? m_Services.m_GetPersonaName() : qx::String());
+    layout->SetMutableText(L"LOGGED_IN_AS", shown);
+    text->ResetScrolling();
 }
 
 // Tabs ----------------------------------------------------------------------

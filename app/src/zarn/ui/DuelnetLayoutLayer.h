@@ -257,6 +257,16 @@ public:
     virtual void ShowRecommends();
     virtual void ShowFriends();
     virtual void ShowTimeboard(int screenId);
+    // The parts of a list screen around its rows: CreateList makes the
+    // current sub-screen's vertical list from "LIST_CLIP" (its clip) and
+    // the row template "UI_LIST_BUTTON_1" (a row's rectangle; hidden), in
+    // place of m_List, null without either entity; FinishList, once the
+    // rows are in, shows "NO_RESULTS" empty with rows, else the text of
+    // the id, and the arrows exactly with rows; ShowLoggedInAs fills 64's
+    // "LOGGED_IN_AS" with the persona's name.
+    boost::shared_ptr<List> CreateList();
+    void FinishList(size_t rows, const wchar_t* noResultsId);
+    void ShowLoggedInAs();
     // The wall's sub-screen entered without fetched data, or its refresh.
     virtual void RequestTimeboard(int screenId);
     // The error dialog of a query's error code.

@@ -12,6 +12,9 @@
 #include "qx/log/Guard.h"
 #include "zarn/ui/DialogOptions.h"
 #include "zarn/ui/DuelnetLayoutLayer.h"
+#include "zarn/ui/LayoutButton.h"
+#include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/List.h"
 #include "zarn/ui/ServiceCalls.h"
 #include "zarn/ui/UILog.h"
 
@@ -53,9 +56,25 @@ bool DuelnetLayoutLayer::GenerateQuery(int screenId, bool)
     return true;
 }
 
-void DuelnetLayoutLayer::ShowRecommends() {}
+void DuelnetLayoutLayer::ShowRecommends()
+{
+    CreateList();
+    FinishList(0, L"UI_NO_RECOMMENDS");
+    ShowLoggedInAs();
+}
 
-void DuelnetLayoutLayer::ShowFriends() {}
+void DuelnetLayoutLayer::ShowFriends()
+{
+    const boost::shared_ptr<List> list = CreateList();
+    FinishList(0, L"UI_NO_FRIENDS");
+    const LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance();
+    if (!factory)
+        return;
+    if (list)
+        list->SetUIColor(factory->GetFriendsUIEntityColour());
+    if (LayoutButton* add = GetAddFriendButton())
+        add->SetIconColour(factory->GetFriendsUIEntityColour());
+}
 
 void DuelnetLayoutLayer::ShowTimeboard(int) {}
 

@@ -43,6 +43,7 @@
 #include "zarn/ui/LayoutButton.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/List.h"
 #include "zarn/ui/ScreenIds.h"
 
 namespace zarn {
@@ -222,6 +223,8 @@ LayoutPtr ScreenLayout(int id)
     }
     if (id >= 64 && id != 67) {
         b.Fill(L"LIST_CLIP", At(100, 150), At(900, 650));
+        b.Fill(L"ARROW_UP", At(910, 150), At(940, 180));
+        b.Fill(L"ARROW_DOWN", At(910, 620), At(940, 650));
         b.Sub(L"UI_LIST_BUTTON_1", Box(L"ROW", {L"PLAYER", L"CAR"}), At(100, 150), At(900, 230));
     }
     return b.Build();
@@ -273,8 +276,10 @@ protected:
         // Each text is its id.
         support::StringTableBuilder strings;
         for (const char* id : {"UI_LOGIN", "UI_REGISTER", "UI_FORGOT_PASSWORD", "UI_INVALID_LOGIN", "UI_PERSONA_IS_SELF",
-                               "UI_NO_PERSONA_ENTERED", "UI_CONNECTION_ERROR", "UI_SIGN_OUT", "UI_RESTART_RACE"})
+                               "UI_NO_PERSONA_ENTERED", "UI_CONNECTION_ERROR", "UI_SIGN_OUT", "UI_RESTART_RACE",
+                               "UI_NO_RECOMMENDS", "UI_NO_FRIENDS"})
             strings.Pair(id, id);
+        strings.Pair("UI_DUELNET_LOGGED_IN_AS", "UI_DUELNET_LOGGED_IN_AS {0}");
         m_Files.Files().AddFile(L"/duelnet_strings.bin", strings.Build());
         qx::TextManager::GetInstance()->LoadStringTable(L"/duelnet_strings.bin");
         qx::Platform::GetPlatform().SetViewStack(&m_Stack);
@@ -563,6 +568,44 @@ TEST_F(DuelnetLayoutLayerTest, AnUntiedEntryGoesToTheLoginAndATiedOneStaysOnTheH
         EXPECT_EQ(c.shown, screen.GetCurrentScreen());
         // The screen asked for is where the login leads.
         EXPECT_EQ(c.screen, screen.GetQueryTargetScreen());
+    }
+}
+
+TEST_F(DuelnetLayoutLayerTest, AListScreenWithItsDataShowsNoResultsAndNoArrowsWithoutRowsAndTheLoginName)
+{
+    struct Case {
+        int screen;
+        D::DuelnetQueryState query;
+        const char* noResults;
+    };
+    const Case cases[] = {{64, D::QueryRecommends, "UI_NO_RECOMMENDS"}, {66, D::QueryListFriends, "UI_NO_FRIENDS"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        D& screen = Show(c.screen, 16);
+        EXPECT_FALSE(screen.GetList()) << "no data yet: no list";
+        screen.SetQueryResult(c.query, D::ResultSucceeded);
+        screen.TransitionToScreen(c.screen);
+        ASSERT_TRUE(zarntest::WaitForScreenState(screen, kScreenActive, c.screen));
+        ASSERT_TRUE(screen.GetList());
+        // A row where the template lies (the list keeps a point between rows).
+        const qx::BaseRectangle<float> row = screen.GetList()->GetItemRect();
+        EXPECT_EQ(100.0f, row.x);
+        EXPECT_EQ(150.0f, row.y);
+        EXPECT_EQ(800.0f, row.width);
+        EXPECT_NEAR(80.0f, row.height, 1.0f);
+        const LayoutPtr layout = screen.GetCurrentLayout();
+        EXPECT_FALSE(layout->GetEntity(L"UI_LIST_BUTTON_1")->visible);
+        EXPECT_EQ(c.noResults, qx::StringToStdString(layout->GetTextEntity(L"NO_RESULTS")->GetString()));
+        EXPECT_FALSE(layout->GetEntity(L"ARROW_UP")->visible);
+        EXPECT_FALSE(layout->GetEntity(L"ARROW_DOWN")->visible);
+        if (c.screen == 64)
+            EXPECT_EQ("UI_DUELNET_LOGGED_IN_AS Racer7",
+                      qx::StringToStdString(layout->GetTextEntity(L"LOGGED_IN_AS")->GetString()));
+        // One row: no text, both arrows.
+        screen.FinishList(1, L"UI_NO_FRIENDS");
+        EXPECT_EQ("", qx::StringToStdString(layout->GetTextEntity(L"NO_RESULTS")->GetString()));
+        EXPECT_TRUE(layout->GetEntity(L"ARROW_UP")->visible);
+        EXPECT_TRUE(layout->GetEntity(L"ARROW_DOWN")->visible);
     }
 }
 
