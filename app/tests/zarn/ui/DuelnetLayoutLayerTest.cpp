@@ -29,8 +29,10 @@
 #include "qx/EngineEvents.h"
 #include "qx/ITextInputView.h"
 #include "qx/LayerStack.h"
+#include "qx/PointerEvent.h"
 #include "qx/Platform.h"
 #include "qx/TextInputEvent.h"
+#include "qx/layout/FillRect.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/SubLayout.h"
 #include "qx/layout/text/TextManager.h"
@@ -609,6 +611,54 @@ TEST_F(DuelnetLayoutLayerTest, AListScreenWithItsDataShowsNoResultsAndNoArrowsWi
     }
 }
 
+TEST_F(DuelnetLayoutLayerTest, TheRefreshIconTurnsOnceASecondWhileAWallQueryRunsAndTheQueryTimerCountsDown)
+{
+    for (int screenId : {65, 68}) {
+        SCOPED_TRACE(screenId);
+        D& screen = Show(screenId, 64);
+        const auto icon = screen.GetCurrentContainer()->GetAnimatedEntity(
+            screen.GetCurrentLayout() ? screen.GetCurrentLayout()->GetEntity(L"ICON_REFRESH") : nullptr);
+        screen.SetQueryTimer(1.0f);
+        screen.SetTimeboardQueryRunning(true);
+        // Back is refused meanwhile.
+        EXPECT_FALSE(screen.OnBackPressed());
+        for (int k = 0; k < 25; ++k)
+            screen.OnUpdate(qx::Timestep(10));
+        EXPECT_NEAR(0.75f, screen.GetQueryTimer(), 1e-4f);
+        if (screenId == 65) {
+            ASSERT_TRUE(icon);
+            // A quarter turn after 250 ms, clockwise.
+            EXPECT_NEAR(-1.5707963f, icon->GetAngle(), 1e-4f);
+            for (int k = 0; k < 100; ++k)
+                screen.OnUpdate(qx::Timestep(10));
+            EXPECT_NEAR(-1.5707963f, icon->GetAngle(), 1e-4f) << "one turn a second, then again";
+            screen.SetTimeboardQueryRunning(false);
+            EXPECT_EQ(0.0f, icon->GetAngle());
+        }
+    }
+}
+
+TEST_F(DuelnetLayoutLayerTest, APressOnTheScreenPutsAwayTheKeyboardOfItsFields)
+{
+    struct Case {
+        int screen;
+        int previous;
+    };
+    for (const Case& c : {Case{62, 16}, Case{63, 64}, Case{67, 66}}) {
+        SCOPED_TRACE(c.screen);
+        D& screen = Show(c.screen, c.previous);
+        const boost::shared_ptr<qx::ITextInputView> field =
+            c.screen == 62 ? screen.GetEmailInput()
+                           : c.screen == 63 ? screen.GetPersonaNameInput() : screen.GetSearchNameInput();
+        Pump();
+        Native(field)->Focus();
+        ASSERT_TRUE(Native(field)->IsFirstResponder());
+        screen.OnEvent(qx::PointerPressEvent(5, 5, 0));
+        Pump();
+        EXPECT_FALSE(Native(field)->IsFirstResponder());
+    }
+}
+
 // Tabs ------------------------------------------------------------------------
 
 TEST_F(DuelnetLayoutLayerTest, EachTabSelectsItsScreenAndLightsUpOnTheWayThereAndAPressDuringTheMoveDoesNothing)
@@ -634,6 +684,21 @@ TEST_F(DuelnetLayoutLayerTest, EachTabSelectsItsScreenAndLightsUpOnTheWayThereAn
                                             : L"BTN_DUELNET_TIMEBOARDS";
         EXPECT_TRUE(lit(own));
         EXPECT_FALSE(lit(c.tab));
+        // The chosen tab's fill takes the screen's colour and its icon white;
+        // the others' fill is black and their icon takes the colour.
+        const LayoutPtr bar = screen.GetCurrentLayout()->GetSubLayout(L"UI_BUTTON_DUELNET")->referencedLayout();
+        const auto colourOf = [&bar](const wchar_t* tab, const wchar_t* entity) {
+            return bar->GetSubLayout(tab)->referencedLayout()->GetEntityRef<qx::layout::FillRect>(entity)->color;
+        };
+        const qx::Color screenColour(0x40, 0x48, 0x50, 0xFF);
+        EXPECT_EQ(screenColour, colourOf(own, L"BTN_WHITE_FILL"));
+        EXPECT_EQ(qx::Color::BLACK, colourOf(c.tab, L"BTN_WHITE_FILL"));
+        const auto iconOf = [](const wchar_t* tab) {
+            const std::wstring name(tab);
+            return qx::String(L"ICON_") + qx::String(name.substr(4));
+        };
+        EXPECT_EQ(qx::Color::WHITE, colourOf(own, iconOf(own).c_str()));
+        EXPECT_EQ(screenColour, colourOf(c.tab, iconOf(c.tab).c_str()));
         m_Events->Clear();
         const std::wstring path = std::wstring(L"UI_BUTTON_DUELNET/") + c.tab;
         ASSERT_TRUE(zarntest::TapEntity(screen, path.c_str()));
