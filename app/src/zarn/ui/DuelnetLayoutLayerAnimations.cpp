@@ -4,6 +4,8 @@
 // tabs to a screen whose data is already fetched.
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "qx/layout/Layout.h"
 #include "qx/layout/SubLayout.h"
@@ -37,6 +39,27 @@ const wchar_t* const kTimeboardSelectors[] = {L"UI_BUTTON_LEFT_RIGHT_1", L"UI_BU
                                               L"UI_BUTTON_LEFT_RIGHT_3", L"BG_BTN_1",
                                               L"BG_BTN_2",               L"BG_BTN_3"};
 const wchar_t* const kFriendsEntities[] = {L"ICON_REFRESH", L"NO_RESULTS"};
+
+// Per sub-screen: the entities wrapped and the page buttons of its bar,
+// in order.
+struct ScreenWrappers {
+    int32_t id;
+    int32_t alsoId;
+    std::vector<const wchar_t*> entities;
+    const wchar_t* pageBar;
+    bool left;
+    std::vector<const wchar_t*> pageButtons;
+};
+const ScreenWrappers kWrappers[] = {
+    {62, 0, {std::begin(kLoginEntities), std::end(kLoginEntities)}, nullptr, false, {}},
+    {63, 67, {std::begin(kPersonaEntities), std::end(kPersonaEntities)}, L"UI_BUTTON_OK", false, {L"BTN_OK"}},
+    {64, 0, {std::begin(kRecommendsEntities), std::end(kRecommendsEntities)}, L"UI_BUTTON_BACK_QUIT", true,
+     {L"BTN_QUIT", L"BTN_BACK"}},
+    {65, 0, {std::begin(kTimeboardEntities), std::end(kTimeboardEntities)}, L"UI_BUTTON_OK_CAR_SELECT", false,
+     {L"BTN_CAR", L"BTN_OK"}},
+    {66, 0, {std::begin(kFriendsEntities), std::end(kFriendsEntities)}, L"UI_BUTTON_ADD", false, {L"BTN_ADD"}},
+    {68, 0, {}, L"UI_BUTTON_DUELNET_RESTART", false, {L"BTN_RESTART", L"BTN_OK"}},
+};
 
 bool IsHub(int id)
 {
@@ -75,40 +98,17 @@ void DuelnetLayoutLayer::CreateAnimations()
             if (const boost::shared_ptr<qx::layout::Layout> tabs = TabLayout(layout))
                 for (const wchar_t* name : {kTabLine, kTabRecommends, kTabTimeboards, kTabFriends})
                     wrap(tabs, name, id);
-        switch (id) {
-        case kLoginScreen:
-            for (const wchar_t* name : kLoginEntities)
+        for (const ScreenWrappers& screen : kWrappers) {
+            if (screen.id != id && screen.alsoId != id)
+                continue;
+            for (const wchar_t* name : screen.entities)
                 wrap(layout, name, id);
-            break;
-        case kCreatePersonaScreen:
-        case kAddFriendScreen:
-            for (const wchar_t* name : kPersonaEntities)
-                wrap(layout, name, id);
-            AddBottomRightPageButton(L"UI_BUTTON_OK", L"BTN_OK", rect, id);
-            break;
-        case kRecommendsScreen:
-            for (const wchar_t* name : kRecommendsEntities)
-                wrap(layout, name, id);
-            AddBottomLeftPageButton(L"UI_BUTTON_BACK_QUIT", L"BTN_QUIT", rect, id);
-            AddBottomLeftPageButton(L"UI_BUTTON_BACK_QUIT", L"BTN_BACK", rect, id);
-            break;
-        case kTimeboardScreen:
-            for (const wchar_t* name : kTimeboardEntities)
-                wrap(layout, name, id);
-            AddBottomRightPageButton(L"UI_BUTTON_OK_CAR_SELECT", L"BTN_CAR", rect, id);
-            AddBottomRightPageButton(L"UI_BUTTON_OK_CAR_SELECT", L"BTN_OK", rect, id);
-            break;
-        case kFriendsScreen:
-            for (const wchar_t* name : kFriendsEntities)
-                wrap(layout, name, id);
-            AddBottomRightPageButton(L"UI_BUTTON_ADD", L"BTN_ADD", rect, id);
-            break;
-        case kResultsScreen:
-            AddBottomRightPageButton(L"UI_BUTTON_DUELNET_RESTART", L"BTN_RESTART", rect, id);
-            AddBottomRightPageButton(L"UI_BUTTON_DUELNET_RESTART", L"BTN_OK", rect, id);
-            break;
-        default:
-            break;
+            for (const wchar_t* button : screen.pageButtons) {
+                if (screen.left)
+                    AddBottomLeftPageButton(screen.pageBar, button, rect, id);
+                else
+                    AddBottomRightPageButton(screen.pageBar, button, rect, id);
+            }
         }
     }
 }
