@@ -271,6 +271,10 @@ public:
     virtual void RequestTimeboard(int screenId);
     // The error dialog of a query's error code.
     virtual void DisplayErrorDialog(int errorCode);
+    // The sign-out dialog's confirmation.
+    virtual bool OnDuelnetSignOut();
+    // The wall's three selectors, made last while the buttons are bound.
+    virtual void CreateTimeboardButtons();
 
     // State, for the query machine and the tests.
     DuelnetQueryResultState GetQueryResult(DuelnetQueryState state) const;

@@ -111,16 +111,22 @@ bool DuelnetLayoutLayer::OnLoginPressed()
 bool DuelnetLayoutLayer::OnSignOutPressed()
 {
     const boost::shared_ptr<DialogOptions> dialog = boost::make_shared<DialogOptions>(LookUpText(L"UI_SIGN_OUT"), false);
-    dialog->confirmCallback = [this] {
-        ResetQueryResults();
-        m_TargetScreen = kRecommendsScreen;
-        TransitionToScreen(kLoginScreen);
-        InternalLogUsage(1393, L"Log out");
-    };
+    dialog->confirmCallback = [this] { OnDuelnetSignOut(); };
     dialog->declineCallback = [this] { OnDummyDecline(); };
     TransitionToDialog(dialog);
     return true;
 }
+
+bool DuelnetLayoutLayer::OnDuelnetSignOut()
+{
+    ResetQueryResults();
+    TransitionToScreen(kLoginScreen);
+    m_TargetScreen = kRecommendsScreen;
+    InternalLogUsage(1393, L"Log out");
+    return true;
+}
+
+void DuelnetLayoutLayer::CreateTimeboardButtons() {}
 
 bool DuelnetLayoutLayer::OnCarSelectPressed()
 {

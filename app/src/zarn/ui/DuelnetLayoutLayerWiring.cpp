@@ -127,6 +127,7 @@ void DuelnetLayoutLayer::InitializeInputCallbacksOnLayouts()
             m_SearchNameInput = InternalCreateField(screen, L"UI_BUTTON_DUELNET_TEXT", qx::kTextInputStyleDefault);
     }
     m_WiredSubLayouts.clear();
+    CreateTimeboardButtons();
 }
 
 void DuelnetLayoutLayer::InternalAddLayoutButton(int screenId, const wchar_t* subLayout, const wchar_t* entity,
