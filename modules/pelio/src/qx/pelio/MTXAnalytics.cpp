@@ -132,6 +132,10 @@ void addEventToArray(LibraryState& state, OrvoMTX_Controller& controller, const 
     }
 }
 
+bool HaveQueuedUserIdRequest(OrvoMTX_Controller& controller) { return controller.isUIDReqInQ(); }
+
+}  // namespace
+
 // Moves the cache to the hand-over list (stored by the next tick).
 void HandOverCache(LibraryState& state, OrvoMTX_UserInfo& info)
 {
@@ -143,10 +147,6 @@ void HandOverCache(LibraryState& state, OrvoMTX_UserInfo& info)
     info.m_TrackingData.clear();
     info.m_EventsCounter.clear();
 }
-
-bool HaveQueuedUserIdRequest(OrvoMTX_Controller& controller) { return controller.isUIDReqInQ(); }
-
-}  // namespace
 
 int32_t PriorityOf(const LibraryState& state, const std::string& eventType)
 {
@@ -225,7 +225,8 @@ std::string MakeSessionId(int32_t userId, const std::string& deviceId, int64_t n
     id.erase(std::remove(id.begin(), id.end(), '_'), id.end());
     if (id.size() != 14)
         id = "00000000000000";
-    std::string number;
+    // The user's number, unless an unknown user's device gives one.
+    std::string number = std::to_string(userId);
     if (userId == 0 || userId == -1) {
         std::string device = deviceId;
         device.erase(std::remove(device.begin(), device.end(), '-'), device.end());
@@ -236,8 +237,6 @@ std::string MakeSessionId(int32_t userId, const std::string& deviceId, int64_t n
             if (end && *end == '\0' && tail.find_first_of("+- ") == std::string::npos)
                 number = std::to_string(static_cast<uint32_t>(value));
         }
-    } else {
-        number = std::to_string(userId);
     }
     if (id.size() + number.size() > kLength)
         number = number.substr(number.size() - (kLength - id.size()));

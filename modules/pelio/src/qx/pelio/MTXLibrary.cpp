@@ -583,6 +583,10 @@ void StartUp(LibraryState& state)
     controller.fillUploadBody = [](JsonValue& body) { FillUploadBody(body); };
     state.mtxController.reset(new OrvoMTX_Controller(controller));
     state.mtxController->Start();
+    // Events a run before this one left in the saved cache go to the store
+    // with the first tick; this run's cache starts empty.
+    if (!state.mtxController->GetUserInfo().m_TrackingData.empty())
+        HandOverCache(state, state.mtxController->GetUserInfo());
     state.defaults = LibraryDefaults(state.settings.defaultsFolder);
     PrintLog(std::string("Library Version: ") + kMTXLibraryVersion);
     PrintLog("Hardware: " + state.settings.machine + " Device: " + state.settings.deviceName +
@@ -1008,6 +1012,10 @@ int MTX_CleanUp()
             alerts->Dismiss(0);
         if (state->settings.stopTimer)
             state->settings.stopTimer();
+        // Clean-up runs on the main thread: what is cached is stored, so
+        // nothing recorded is lost and the saved record holds no cache.
+        detail::HandOverCache(*state, state->mtxController->GetUserInfo());
+        detail::StoreHandedOver(*state, *state->mtxController);
         detail::SaveRecord(*state);
         delete state;
         state = nullptr;

@@ -68,6 +68,7 @@ void PrintLog(const std::string& text);
 // Analytics (MTXAnalytics.cpp).
 void generateSession(LibraryState& state);
 void StoreHandedOver(LibraryState& state, OrvoMTX_Controller& controller);
+void HandOverCache(LibraryState& state, OrvoMTX_UserInfo& info);
 void AnalyticsBackground(LibraryState& state);
 void AnalyticsForeground(LibraryState& state);
 int32_t PriorityOf(const LibraryState& state, const std::string& eventType);
