@@ -39,6 +39,14 @@ bool ReadText(const JsonValue& object, const char* key, std::string& out, const 
 }
 
 // An id member: a whole number (or a text of one) in int32 range.
+bool IsRecordObject(const JsonValue& value, const char* record)
+{
+    if (value.IsObject())
+        return true;
+    QX_LOG(g_PELIOWarn) << record << ": not a JSON object; refused\n";
+    return false;
+}
+
 bool ReadId(const JsonValue& object, const char* key, int32_t& out, const char* record)
 {
     const int64_t value = object.GetInteger(key, INT64_MIN);
@@ -86,7 +94,7 @@ bool OrvoMTX_Banner::FromAnswer(const JsonValue& answer, OrvoMTX_Banner& out)
 {
     OrvoMTX_Banner banner;
     std::string image;
-    if (!answer.IsObject() || !ReadId(answer, "bannerId", banner.m_iBannerId, "Banner") ||
+    if (!IsRecordObject(answer, "Banner") || !ReadId(answer, "bannerId", banner.m_iBannerId, "Banner") ||
         !ReadText(answer, "title", banner.m_Title, "Banner") || !ReadText(answer, "url", banner.m_URL, "Banner") ||
         !ReadText(answer, "type", banner.m_Type, "Banner"))
         return false;
@@ -121,7 +129,7 @@ bool OrvoMTX_Banner::Unarchive(const JsonValue& archived, OrvoMTX_Banner& out)
 {
     OrvoMTX_Banner banner;
     std::string image;
-    if (!archived.IsObject() || !ReadId(archived, "m_iBannerId", banner.m_iBannerId, "Archived banner") ||
+    if (!IsRecordObject(archived, "Archived banner") || !ReadId(archived, "m_iBannerId", banner.m_iBannerId, "Archived banner") ||
         !ReadText(archived, "m_Title", banner.m_Title, "Archived banner") ||
         !ReadText(archived, "m_URL", banner.m_URL, "Archived banner") ||
         !ReadText(archived, "m_Type", banner.m_Type, "Archived banner"))
@@ -148,7 +156,7 @@ bool OrvoMTX_Banner::operator==(const OrvoMTX_Banner& other) const
 bool OrvoMTX_Ticker::FromAnswer(const JsonValue& answer, OrvoMTX_Ticker& out)
 {
     OrvoMTX_Ticker ticker;
-    if (!answer.IsObject() || !ReadId(answer, "tickerId", ticker.m_iTickerId, "Ticker") ||
+    if (!IsRecordObject(answer, "Ticker") || !ReadId(answer, "tickerId", ticker.m_iTickerId, "Ticker") ||
         !ReadText(answer, "title", ticker.m_Title, "Ticker") || !ReadText(answer, "url", ticker.m_URL, "Ticker") ||
         !ReadText(answer, "type", ticker.m_Type, "Ticker") || !ReadText(answer, "message", ticker.m_Message, "Ticker"))
         return false;
@@ -191,7 +199,7 @@ JsonValue OrvoMTX_Ticker::Archive() const
 bool OrvoMTX_Ticker::Unarchive(const JsonValue& archived, OrvoMTX_Ticker& out)
 {
     OrvoMTX_Ticker ticker;
-    if (!archived.IsObject() || !ReadId(archived, "tickerId", ticker.m_iTickerId, "Archived ticker") ||
+    if (!IsRecordObject(archived, "Archived ticker") || !ReadId(archived, "tickerId", ticker.m_iTickerId, "Archived ticker") ||
         !ReadText(archived, "title", ticker.m_Title, "Archived ticker") ||
         !ReadText(archived, "url", ticker.m_URL, "Archived ticker") ||
         !ReadText(archived, "message", ticker.m_Message, "Archived ticker") ||
@@ -271,7 +279,7 @@ void OrvoMTX_Message::ButtonsFor(const std::string& languageCode, std::string& w
 bool OrvoMTX_Message::FromAnswer(const JsonValue& answer, const std::string& languageCode, OrvoMTX_Message& out)
 {
     OrvoMTX_Message message;
-    if (!answer.IsObject() || !ReadId(answer, "messageId", message.messageId, "Message") ||
+    if (!IsRecordObject(answer, "Message") || !ReadId(answer, "messageId", message.messageId, "Message") ||
         !ReadText(answer, "title", message.title, "Message") ||
         !ReadText(answer, "message", message.message, "Message") || !ReadText(answer, "url", message.url, "Message"))
         return false;
@@ -302,7 +310,7 @@ bool OrvoMTX_Message::Unarchive(const JsonValue& archived, OrvoMTX_Message& out)
 {
     OrvoMTX_Message message;
     const char* const what = "Archived message";
-    if (!archived.IsObject() || !ReadId(archived, "id", message.messageId, what) ||
+    if (!IsRecordObject(archived, what) || !ReadId(archived, "id", message.messageId, what) ||
         !ReadText(archived, "title", message.title, what) || !ReadText(archived, "message", message.message, what) ||
         !ReadText(archived, "url", message.url, what) || !ReadText(archived, "but1", message.but1, what) ||
         !ReadText(archived, "but2", message.but2, what) || !ReadText(archived, "but3", message.but3, what))
