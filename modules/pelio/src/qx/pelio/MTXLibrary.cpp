@@ -221,42 +221,21 @@ void AcceptRegistration(LibraryState& state, const JsonValue& body, int32_t requ
 {
     OrvoMTX_Controller& controller = Controller(state);
     OrvoMTX_UserInfo& info = User(state);
-    const int64_t hwid = body.GetInteger("hwId", INT64_MIN);
-    if (GoodHardwareId(hwid))
-        info.m_iHWID = static_cast<int32_t>(hwid);
-    else
-        QX_LOG(g_PELIOWarn) << "Service library: registration's hwId refused (not a hardware id)\n";
-    struct Count {
-        const char* key;
-        int32_t* field;
-    };
-    const Count counts[] = {{"MGPId", &info.m_iMGPId}, {"sellId", &info.m_iAppSellId}, {"productId", &info.m_iAppProdId}};
-    for (const Count& count : counts) {
-        if (!body.Find(count.key))
-            continue;
-        const int64_t value = body.GetInteger(count.key, INT64_MIN);
-        if (GoodCount(value))
-            *count.field = static_cast<int32_t>(value);
-        else
-            QX_LOG(g_PELIOWarn) << "Service library: registration's " << count.key << " refused\n";
-    }
-    struct Text {
-        const char* key;
-        std::string* field;
-    };
-    const Text texts[] = {{"bundleId", &info.m_BundleId},
-                          {"havrokGameCode", &info.m_HavrokGameCode},
-                          {"facebookAppId", &info.m_FacebookAppId}};
-    for (const Text& text : texts) {
-        if (!body.Find(text.key))
-            continue;
-        const std::string value = body.GetString(text.key);
-        if (value.empty() || IsSafeServerId(value))
-            *text.field = value;
-        else
-            QX_LOG(g_PELIOWarn) << "Service library: registration's " << text.key
-                                << " refused (only letters, digits, '_' and '-')\n";
-    }
+    const RegistrationAnswer answer = ReadRegistrationAnswer(body);
+    if (answer.hasHardwareId)
+        info.m_iHWID = answer.hardwareId;
+    if (answer.hasPageId)
+        info.m_iMGPId = answer.pageId;
+    if (answer.hasSellId)
+        info.m_iAppSellId = answer.sellId;
+    if (answer.hasProductId)
+        info.m_iAppProdId = answer.productId;
+    if (answer.hasBundleId)
+        info.m_BundleId = answer.bundleId;
+    if (answer.hasGameCode)
+        info.m_HavrokGameCode = answer.gameCode;
+    if (answer.hasSocialAppId)
+        info.m_FacebookAppId = answer.socialAppId;
     controller.removeHWIDReqInQ();
     PrintLog("HWID: " + std::to_string(info.m_iHWID) + " SellId: " + std::to_string(info.m_iAppSellId) +
              " ProductId: " + std::to_string(info.m_iAppProdId) + " MGPId: " + std::to_string(info.m_iMGPId));
@@ -264,13 +243,8 @@ void AcceptRegistration(LibraryState& state, const JsonValue& body, int32_t requ
         controller.iReturnState = 6;
         controller.addState(3, requestId);
     }
-    const std::string goal = body.GetString("conversionGoalId");
-    if (!goal.empty()) {
-        if (IsSafeServerId(goal))
-            StartConversionTracker(state, goal);
-        else
-            QX_LOG(g_PELIOWarn) << "Service library: conversion goal id refused (only letters, digits, '_' and '-')\n";
-    }
+    if (!answer.conversionGoalId.empty())
+        StartConversionTracker(state, answer.conversionGoalId);
     SaveRecord(state);
 }
 
@@ -280,8 +254,9 @@ void AnswerUserId(LibraryState& state, const JsonValue& body, int64_t resultCode
     OrvoMTX_UserInfo& info = User(state);
     const int32_t returnState = controller.iReturnState;
     if (resultCode >= 0) {
-        if (info.m_iOrvoUID == -1 || info.m_iOrvoUID == 0) {
-            info.m_iOrvoUID = static_cast<int32_t>(body.GetInteger("uid", 0));
+        const RegistrationAnswer answer = ReadRegistrationAnswer(body);
+        if ((info.m_iOrvoUID == -1 || info.m_iOrvoUID == 0) && answer.hasUserId) {
+            info.m_iOrvoUID = answer.userId;
             SaveRecord(state);
         }
         if (returnState == 0) {
@@ -1026,6 +1001,88 @@ int MTX_CleanUp()
 }
 
 void MTX_PrintLog(const std::string& text) { detail::PrintLog(text); }
+
+// Answers -------------------------------------------------------------------------
+
+bool ReadServiceAnswer(const std::string& body, JsonValue& out, int64_t& resultCode)
+{
+    JsonValue parsed;
+    if (!JsonValue::Parse(body, parsed, "a service answer") || !parsed.IsObject()) {
+        QX_LOG(g_PELIOWarn) << "Service library: the answer is not a JSON object\n";
+        return false;
+    }
+    const int64_t code = parsed.GetInteger("resultCode", INT64_MIN);
+    if (code < INT32_MIN || code > INT32_MAX) {
+        QX_LOG(g_PELIOWarn) << "Service library: the answer has no numeric resultCode\n";
+        return false;
+    }
+    out = parsed;
+    resultCode = code;
+    return true;
+}
+
+RegistrationAnswer ReadRegistrationAnswer(const JsonValue& body)
+{
+    RegistrationAnswer answer;
+    answer.resultCode = body.GetInteger("resultCode", 0);
+    if (body.Find("hwId")) {
+        const int64_t hwid = body.GetInteger("hwId", INT64_MIN);
+        answer.hasHardwareId = detail::GoodHardwareId(hwid);
+        if (answer.hasHardwareId)
+            answer.hardwareId = static_cast<int32_t>(hwid);
+        else
+            QX_LOG(g_PELIOWarn) << "Service library: registration's hwId refused (not a hardware id)\n";
+    }
+    struct Count {
+        const char* key;
+        bool* has;
+        int32_t* field;
+    };
+    const Count counts[] = {{"MGPId", &answer.hasPageId, &answer.pageId},
+                            {"sellId", &answer.hasSellId, &answer.sellId},
+                            {"productId", &answer.hasProductId, &answer.productId}};
+    for (const Count& count : counts) {
+        if (!body.Find(count.key))
+            continue;
+        const int64_t value = body.GetInteger(count.key, INT64_MIN);
+        *count.has = detail::GoodCount(value);
+        if (*count.has)
+            *count.field = static_cast<int32_t>(value);
+        else
+            QX_LOG(g_PELIOWarn) << "Service library: registration's " << count.key << " refused\n";
+    }
+    struct Text {
+        const char* key;
+        bool* has;
+        std::string* field;
+    };
+    const Text texts[] = {{"bundleId", &answer.hasBundleId, &answer.bundleId},
+                          {"havrokGameCode", &answer.hasGameCode, &answer.gameCode},
+                          {"facebookAppId", &answer.hasSocialAppId, &answer.socialAppId}};
+    for (const Text& text : texts) {
+        if (!body.Find(text.key))
+            continue;
+        const std::string value = body.GetString(text.key);
+        *text.has = value.empty() || IsSafeServerId(value);
+        if (*text.has)
+            *text.field = value;
+        else
+            QX_LOG(g_PELIOWarn) << "Service library: registration's " << text.key
+                                << " refused (only letters, digits, '_' and '-')\n";
+    }
+    const std::string goal = body.GetString("conversionGoalId");
+    if (IsSafeServerId(goal))
+        answer.conversionGoalId = goal;
+    else if (!goal.empty())
+        QX_LOG(g_PELIOWarn) << "Service library: conversion goal id refused (only letters, digits, '_' and '-')\n";
+    if (body.Find("uid")) {
+        const int64_t uid = body.GetInteger("uid", INT64_MIN);
+        answer.hasUserId = detail::GoodUserId(uid);
+        if (answer.hasUserId)
+            answer.userId = static_cast<int32_t>(uid);
+    }
+    return answer;
+}
 
 // Read-outs ------------------------------------------------------------------------
 

@@ -195,6 +195,36 @@ void FillUploadBody(JsonValue& body);
 // to 24 characters.
 std::string MakeSessionId(int32_t userId, const std::string& deviceId, int64_t now,
                           const boost::function<int()>& randomDigit);
+// What the answers to the device registration and the user-id request
+// give: each field only when the answer holds one that is an id (hardware
+// id 1 to 2147483647 but not 9879, counts 0 to 2147483647, user id 1 to
+// 2147483647, texts of [A-Za-z0-9_-]); refused values are logged and left
+// out.
+struct RegistrationAnswer {
+    int64_t resultCode = 0;
+    bool hasHardwareId = false;
+    int32_t hardwareId = 0;
+    bool hasPageId = false;
+    int32_t pageId = 0;
+    bool hasSellId = false;
+    int32_t sellId = 0;
+    bool hasProductId = false;
+    int32_t productId = 0;
+    bool hasBundleId = false;
+    std::string bundleId;
+    bool hasGameCode = false;
+    std::string gameCode;
+    bool hasSocialAppId = false;
+    std::string socialAppId;
+    std::string conversionGoalId;
+    bool hasUserId = false;
+    int32_t userId = 0;
+};
+// False (logged) when the body is not a JSON object with a numeric
+// "resultCode" in range.
+bool ReadServiceAnswer(const std::string& body, JsonValue& out, int64_t& resultCode);
+RegistrationAnswer ReadRegistrationAnswer(const JsonValue& answer);
+
 // A value percent-escaped for a query (every byte but [A-Za-z0-9._~-]).
 std::string EncodeQueryValue(const std::string& value);
 // The push token's text: hexadecimal, without blanks and brackets.
