@@ -188,8 +188,9 @@ TEST(MTXAnalyticsTest, ASessionEndEvictsTheNewestOfTheLowestType)
     size_t lowest = 0;
     for (const CachedEvent& event : events) {
         lowest += event.fields.at("eventType") == "30051" ? 1 : 0;
-        if (event.fields.at("eventType") == "30051")
+        if (event.fields.at("eventType") == "30051") {
             EXPECT_LT(std::stoi(event.fields.at("eventValue01")), 95);
+        }
     }
     EXPECT_EQ(lowest, 46u);
 }

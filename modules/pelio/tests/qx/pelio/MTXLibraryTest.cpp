@@ -349,8 +349,9 @@ TEST(MTXLibraryTest, TickersGivenAsAnObjectOrTooManyAreRefusedOrBounded)
             }));
         });
         ASSERT_EQ(rig.CountHeard(MTX_EVENT_TICKERS_DONE), c.done ? 1u : 0u);
-        if (c.done)
+        if (c.done) {
             EXPECT_EQ(rig.FindHeard(MTX_EVENT_TICKERS_DONE)->payload, c.count);
+        }
     }
 }
 
