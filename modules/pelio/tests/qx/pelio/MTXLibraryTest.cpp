@@ -384,6 +384,55 @@ TEST(MTXLibraryTest, AUserIdRefusalIsReportedByItsCode)
     }
 }
 
+// Each request refused by the service reports its own error event with the
+// code; a refused push token is forgotten.
+TEST(MTXLibraryTest, RefusalsAreReportedByTheirRequestsEventWithTheCode)
+{
+    struct Case {
+        const char* path;
+        int code;
+        int32_t event;
+    };
+    const Case cases[] = {
+        {kLibBannerPath, -3, MTX_EVENT_BANNER_ERROR},
+        {kLibTickersPath, -4, pelio::MTX_EVENT_TICKERS_ERROR},
+        {"/main/m2u/api/core/getMessage", -6, pelio::MTX_EVENT_MESSAGE_ERROR},
+        {"/main/m2u/api/iphone/storePushToken", -7, pelio::MTX_EVENT_DEVICE_TOKEN_ERROR},
+        {"/main/m2u/api/iphone/storePushToken", 0, pelio::MTX_EVENT_DEVICE_TOKEN_DONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.code));
+        LibraryRig rig;
+        rig.AnswerRegistration();
+        rig.service.services.Answer(c.path, c.code);
+        rig.Start();
+        int32_t id = -1;
+        if (c.event == MTX_EVENT_BANNER_ERROR)
+            id = pelio::MTX_GetBanner("en", 1);
+        else if (c.event == pelio::MTX_EVENT_TICKERS_ERROR)
+            id = pelio::MTX_GetTickers("en", 1, 3);
+        else if (c.event == pelio::MTX_EVENT_MESSAGE_ERROR)
+            id = pelio::MTX_GetMessage("en", 1, false);
+        else
+            id = pelio::MTX_RegisterDeviceToken(std::string("\x01\xab <>", 5), "en");
+        ASSERT_TRUE(rig.TickUntil([&] { return rig.CountHeard(c.event) == 1; }));
+        const pelio::testing::HeardEvent* heard = rig.FindHeard(c.event);
+        EXPECT_EQ(heard->requestId, id);
+        if (c.code < 0) {
+            EXPECT_EQ(heard->payload, std::to_string(c.code));
+        } else {
+            EXPECT_FALSE(heard->hasPayload);
+        }
+        if (c.event == pelio::MTX_EVENT_DEVICE_TOKEN_ERROR || c.event == pelio::MTX_EVENT_DEVICE_TOKEN_DONE) {
+            const std::vector<LoggedRequest> sent = rig.RequestsTo(c.path);
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(Parameter(sent[0], "token"), "01ab203c3e");
+            EXPECT_EQ(Parameter(sent[0], "apiVer"), "1.0.1");
+            EXPECT_EQ(MTX_GetController()->GetUserInfo().m_DeviceToken, c.code < 0 ? "" : "01ab203c3e");
+        }
+    }
+}
+
 TEST(MTXLibraryTest, CancellingAnUnknownRequestChangesNothing)
 {
     LibraryRig rig;
