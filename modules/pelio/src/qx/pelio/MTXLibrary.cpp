@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/linux/qx/PlatformConfig.h"
 #include "qx/NetworkReachability.h"
 #include "qx/Platform.h"
 #include "qx/QXString.h"
@@ -638,6 +639,9 @@ LibrarySettings LibrarySettings::FromPlatform()
         return NetworkReachability::HasUsableLink(NetworkReachability::GetLinks());
     };
     Platform& platform = Platform::GetPlatform();
+    const PlatformConfig machine = PlatformConfig::InUse();
+    settings.machine = machine.machine;
+    settings.systemVersion = machine.systemVersion;
     settings.deviceId = StringToStdString(platform.GetDeviceID());
     settings.deviceType = std::to_string(platform.GetDeviceType());
     settings.openExternal = [](const std::string& link) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LibraryRig.h"
+#include "platform/linux/qx/PlatformConfig.h"
 #include "support/Captured.h"
 
 namespace {
@@ -487,6 +488,10 @@ TEST(MTXLibraryTest, TheDefaultTestSetIsLoopbackAndLiveIsEmpty)
     EXPECT_EQ(settings.deviceName, "linux");
     EXPECT_EQ(settings.systemName, "linux");
     EXPECT_TRUE(settings.conversionHost.empty());
+    // The device facts are the machine settings.
+    const qx::PlatformConfig machine = qx::PlatformConfig::InUse();
+    EXPECT_EQ(settings.machine, machine.machine);
+    EXPECT_EQ(settings.systemVersion, machine.systemVersion);
 }
 
 TEST(MTXLibraryTest, ReachabilityIsWiFiOrNothing)
