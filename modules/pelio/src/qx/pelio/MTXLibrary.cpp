@@ -962,23 +962,25 @@ void MTX_EnterForeground()
     state.mtxController->bAppMinimized = false;
 }
 
-void MTX_StartTimer()
+namespace {
+
+// Starting the timer lets messages wait for the host again; stopping it
+// shows them at once.
+void SetTimerRunning(bool run)
 {
     ThreadLockGuard guard(detail::TheLock());
     LibraryState& state = CheckMTXController();
-    state.mIAMToShow = false;
-    if (state.settings.startTimer)
-        state.settings.startTimer();
+    state.mIAMToShow = !run;
+    const boost::function<void()>& change = run ? state.settings.startTimer : state.settings.stopTimer;
+    if (change)
+        change();
 }
 
-void MTX_StopTimer()
-{
-    ThreadLockGuard guard(detail::TheLock());
-    LibraryState& state = CheckMTXController();
-    state.mIAMToShow = true;
-    if (state.settings.stopTimer)
-        state.settings.stopTimer();
-}
+}  // namespace
+
+void MTX_StartTimer() { SetTimerRunning(true); }
+
+void MTX_StopTimer() { SetTimerRunning(false); }
 
 int MTX_CleanUp()
 {

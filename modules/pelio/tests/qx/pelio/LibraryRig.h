@@ -20,13 +20,9 @@ namespace qx {
 namespace pelio {
 namespace testing {
 
-struct HeardEvent {
-    int32_t event = 0;
-    int32_t requestId = 0;
-    bool hasPayload = false;
-    // The text payload, the banner's id, or the tickers' count as text.
-    std::string payload;
-};
+// Its payload: the text, the banner's id, the tickers' count as text or
+// the message's title.
+using HeardEvent = SeenEvent;
 
 inline std::vector<HeardEvent>& Heard()
 {
