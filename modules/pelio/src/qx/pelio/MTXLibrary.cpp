@@ -649,6 +649,7 @@ LibrarySettings LibrarySettings::FromPlatform()
         return true;
     };
     settings.defaultsFolder = settings.controller.recordFolder;
+    settings.alerts = &HeadlessAlertPresenter();
     return settings;
 }
 

@@ -112,7 +112,8 @@ struct LibrarySettings {
 
     // The machine's: bundle information, settings "machine",
     // "system_version" and "device_type", the install id, reachability,
-    // the controller's platform settings; "test" is 127.0.0.1, live empty.
+    // the controller's platform settings, the headless alert presenter;
+    // "test" is 127.0.0.1, live empty.
     static LibrarySettings FromPlatform();
 };
 

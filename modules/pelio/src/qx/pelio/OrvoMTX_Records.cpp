@@ -242,6 +242,12 @@ bool RecordingAlertPresenter::Press(int buttonIndex)
     return true;
 }
 
+RecordingAlertPresenter& HeadlessAlertPresenter()
+{
+    static RecordingAlertPresenter* const presenter = new RecordingAlertPresenter;
+    return *presenter;
+}
+
 // Message --------------------------------------------------------------------------
 
 void OrvoMTX_Message::ButtonsFor(const std::string& languageCode, std::string& withoutLink, std::string& firstWithLink,

@@ -104,6 +104,11 @@ private:
     Pressed m_Pressed;
 };
 
+// The presenter of this machine's headless runs (never destroyed): the
+// library's platform settings show messages there, and a run's driver
+// presses its buttons by index. Hold the library lock while using it.
+RecordingAlertPresenter& HeadlessAlertPresenter();
+
 class OrvoMTX_Message;
 
 // Told when the player answered a message: whether it stays queued.

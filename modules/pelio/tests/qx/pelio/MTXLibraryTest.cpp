@@ -488,6 +488,7 @@ TEST(MTXLibraryTest, TheDefaultTestSetIsLoopbackAndLiveIsEmpty)
     EXPECT_EQ(settings.deviceName, "linux");
     EXPECT_EQ(settings.systemName, "linux");
     EXPECT_TRUE(settings.conversionHost.empty());
+    EXPECT_EQ(settings.alerts, &pelio::HeadlessAlertPresenter());
     // The device facts are the machine settings.
     const qx::PlatformConfig machine = qx::PlatformConfig::InUse();
     EXPECT_EQ(settings.machine, machine.machine);
