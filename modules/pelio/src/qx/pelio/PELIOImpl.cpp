@@ -1,11 +1,19 @@
 #include "qx/pelio/PELIOImpl.h"
 
+#include <cstdlib>
+#include <ctime>
+
+#include "qx/pelio/MTXLibrary.h"
+
 namespace qx {
 namespace pelio {
 
 PELIOImpl::PELIOImpl() : m_LoggingDisabled(false) {}
 
-PELIOImpl::~PELIOImpl() = default;
+PELIOImpl::~PELIOImpl()
+{
+    MTX_CleanUp();
+}
 
 void PELIOImpl::SetLoggingDisabled(bool disabled)
 {
@@ -31,7 +39,8 @@ void PELIOImpl::LogOrvoServer(int32_t type, int32_t key1, const String& value1, 
 {
     if (m_LoggingDisabled.load())
         return;
-    m_UsageStore.Add(UsageRecord(type, key1, value1, key2, value2));
+    MTX_LogOrvoServer(type, key1, StringToStdString(value1), key2, StringToStdString(value2),
+                      static_cast<int64_t>(std::time(nullptr)));
 }
 
 // Tickers and banners ---------------------------------------------------------
@@ -90,9 +99,22 @@ bool PELIOImpl::IsSetUp() const
     return true;
 }
 
-UsageStore::RecordList PELIOImpl::GetUsageRecords() const
+UsageRecordList PELIOImpl::GetUsageRecords() const
 {
-    return m_UsageStore.GetRecords();
+    UsageRecordList records;
+    for (const CachedEvent& event : MTX_GetCachedEvents()) {
+        const auto number = [&event](const char* key) {
+            const auto found = event.fields.find(key);
+            return found == event.fields.end() ? 0 : static_cast<int32_t>(std::strtol(found->second.c_str(), nullptr, 10));
+        };
+        const auto text = [&event](const char* key) {
+            const auto found = event.fields.find(key);
+            return found == event.fields.end() ? String() : StringFromStdString(found->second);
+        };
+        records.push_back(UsageRecord(number("eventType"), number("eventKeyType01"), text("eventValue01"),
+                                      number("eventKeyType02"), text("eventValue02")));
+    }
+    return records;
 }
 
 }  // namespace pelio

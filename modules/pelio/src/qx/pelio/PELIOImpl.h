@@ -1,7 +1,8 @@
 #pragma once
-// The set-up service module (PELIO::Init makes it): it keeps the game's
-// usage and analytics records in its local usage store until they are
-// uploaded, and hands out the maker's news tickers and promotion banners.
+// The set-up service module (PELIO::Init makes it): it records the game's
+// usage and analytics events through the service library (MTXLibrary.h),
+// whose cache and tracking store keep them until they are uploaded, and
+// hands out the maker's news tickers and promotion banners.
 // This build has no connection to the maker's service: nothing is
 // uploaded, and tickers and banners come only from a PromotionServer set
 // with SetServer.
@@ -14,8 +15,8 @@
 // the game thread's DeliverAnswers hands it to the callback. One callback
 // of each kind is stored, the last request's; an answer empties it.
 //
-// Threads: as PELIO.h says; the store and the pending answers take their
-// own locks.
+// Threads: as PELIO.h says; the library takes its lock, the pending
+// answers take their own.
 
 #include <atomic>
 #include <utility>
@@ -49,7 +50,7 @@ public:
     void ClearBannersCallback() override;
 
     bool IsSetUp() const override;
-    UsageStore::RecordList GetUsageRecords() const override;
+    UsageRecordList GetUsageRecords() const override;
     void SetServer(PromotionServer* server) override;
     void ReceiveTickers(const String& localeCode, bool ok, const TickerList& tickers) override;
     void ReceiveBanners(const String& localeCode, bool ok, const BannerList& banners) override;
@@ -138,7 +139,6 @@ private:
     };
 
     std::atomic<bool> m_LoggingDisabled;
-    UsageStore m_UsageStore;
     PromotionServer* m_Server = nullptr;
     Requests<TickerList> m_Tickers;
     Requests<BannerList> m_Banners;
