@@ -23,22 +23,6 @@ const char* const kConfigFile = "mgpconfig.plist";
 const char* const kCachedPageFile = "cachedPage";
 const char* const kLoggedInFile = "loggedIn";
 
-std::string Encode(const std::string& text)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
 bool FileExists(const std::string& path)
 {
     struct stat info;
@@ -135,11 +119,11 @@ std::string MGPController::PageAddress(const std::string& category) const
     std::snprintf(size, sizeof size, "&width=%.0f&height=%.0f", static_cast<double>(m_Settings.screenWidth),
                   static_cast<double>(m_Settings.screenHeight));
     std::string url = server + "/kestro-iphone-gameframe/moregames.jsp?gameid=" + std::to_string(mGameId) +
-                      "&gamelocale=" + Encode(mLangCode) + "&country=" + Encode(m_Settings.countryCode) +
-                      "&udid=" + Encode(m_Settings.installId) + "&sellid=" + std::to_string(mApplicationSellID) +
+                      "&gamelocale=" + PercentEncode(mLangCode) + "&country=" + PercentEncode(m_Settings.countryCode) +
+                      "&udid=" + PercentEncode(m_Settings.installId) + "&sellid=" + std::to_string(mApplicationSellID) +
                       size + "&deviceId=" + std::to_string(mHardwareID);
     if (mClientType == 0)
-        url += "&cat=" + Encode(category);
+        url += "&cat=" + PercentEncode(category);
     return url;
 }
 
@@ -611,7 +595,7 @@ void MGPModule::MTXMGP_SendLogin(int32_t pageId)
         m_Settings.serverAddress.empty() ? std::string(MgpSettings::kDefaultServerAddress) : m_Settings.serverAddress;
     const std::string url = server + "/kestro-rest/auth/login";
     // The install id names the device; no hardware address goes out.
-    const std::string body = "socialid=" + Encode(m_Settings.installId) +
+    const std::string body = "socialid=" + PercentEncode(m_Settings.installId) +
                              "&networkname=apple&screenname=guest&gameid=" + std::to_string(pageId) +
                              "&clienttype=iphone";
     QX_LOG(g_PELIOTrace) << "MGPLogin: URL: " << MgpTransfer::WithoutQuery(url) << "\n";

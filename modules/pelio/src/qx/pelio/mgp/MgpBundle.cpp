@@ -178,6 +178,23 @@ bool ReadMgpFile(const std::string& path, std::string& out, size_t maxBytes)
     return true;
 }
 
+std::string PercentEncode(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 bool WriteMgpFile(const std::string& path, const std::string& bytes)
 {
     const std::string part = path + ".part";

@@ -25,6 +25,8 @@ bool Utf16ToUtf8(const std::string& bytes, std::string& out);
 bool ReadMgpStrings(const std::string& bytes, const std::string& key, const std::string& langCode, MgpStrings& out);
 // A whole file, at most `maxBytes`; false when missing or larger.
 bool ReadMgpFile(const std::string& path, std::string& out, size_t maxBytes = 4u * 1024u * 1024u);
+// Bytes outside A-Z a-z 0-9 - _ . ~ as %XX (query values, form bodies).
+std::string PercentEncode(const std::string& text);
 // Writes a file whole (a temporary beside it, then renamed).
 bool WriteMgpFile(const std::string& path, const std::string& bytes);
 
