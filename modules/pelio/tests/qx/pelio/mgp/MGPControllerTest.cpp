@@ -319,3 +319,45 @@ TEST_F(MGPControllerTest, AFailedLoadOrAnHttpErrorPageFallsBackToTheLocalPage)
 }  // namespace
 }  // namespace pelio
 }  // namespace qx
+
+#ifdef QX_SAMPLE_CONTENT_TREE
+#include "support/BesideExecutable.h"
+
+namespace qx {
+namespace pelio {
+namespace {
+
+// The content tool's bundle: every text, the static page and the bar images
+// are read by the page.
+TEST_F(MGPControllerTest, TheContentToolsBundleIsReadWhole)
+{
+    rig.settings.bundleFolder = qx::testsupport::BesideExecutable(QX_SAMPLE_CONTENT_TREE);
+    rig.network = "N";
+    for (const char* lang : {"en", "fr", "de"}) {
+        MGPModule module(rig.settings);
+        Open(module, lang);
+        MGPController& controller = *module.Controller();
+        SCOPED_TRACE(lang);
+        for (const char* id : {"AlertButStr", "AlertMsgStr", "ServerErrMsg", "StaticPage", "MoreStr", "GamesStr",
+                               "CatYouStr", "CatNewStr", "CatHotstr", "CatAllStr", "CatSoonStr"})
+            EXPECT_FALSE(controller.getString(id).empty()) << id;
+        EXPECT_NE(std::string::npos,
+                  View(module).EvaluateScript(IMgpWebView::kOuterHTMLScript).find("javascript:back()"));
+    }
+    const BarImages images = BundleBarImages(rig.settings.bundleFolder);
+    float width = 0.0f;
+    float height = 0.0f;
+    for (const char* name : {"topbar.png", "bottombar_mgp.png", "back_lo.png", "back_hi.png", "orvologo_mgp.png",
+                             "defaultPic.png", "you_lo.png", "mgp_new_hi.png", "hot_lo.png", "all_hi.png",
+                             "soon_lo.png"})
+        EXPECT_TRUE(images(name, width, height)) << name;
+    MGPCatBar bar;
+    bar.initCatBar(MgpRect{0.0f, 430.0f, 320.0f, 50.0f}, nullptr, images);
+    EXPECT_TRUE(bar.Button(0).hasImage);
+    EXPECT_EQ((MgpRect{12.0f, 10.5f, 40.0f, 30.0f}), bar.Button(0).imageFrame);
+}
+
+}  // namespace
+}  // namespace pelio
+}  // namespace qx
+#endif
