@@ -121,10 +121,8 @@ bool MgpImageScan::InternalAdd(const std::string& reference, std::string& name)
     name = Md5Name(reference);
     if (name.empty())
         return false;
-    for (const MgpImage& image : m_Images) {
-        if (image.name == name)
-            return true;  // already listed: the page text is rewritten again
-    }
+    if (m_Names.count(name))
+        return true;  // already listed: the page text is rewritten again
     if (m_Images.size() >= kMaxImages) {
         ++m_Refused;
         if (m_Images.size() == kMaxImages && m_Refused == 1)
@@ -132,6 +130,7 @@ bool MgpImageScan::InternalAdd(const std::string& reference, std::string& name)
         return false;
     }
     m_Images.push_back(MgpImage{reference, address, name});
+    m_Names.insert(name);
     return true;
 }
 

@@ -9,6 +9,7 @@
 // with a log line and left as it stands in the page.
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ private:
 
     std::string m_Host;
     std::vector<MgpImage> m_Images;
+    std::set<std::string> m_Names;
     size_t m_Refused = 0;
 };
 
