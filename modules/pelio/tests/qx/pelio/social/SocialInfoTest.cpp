@@ -211,3 +211,29 @@ TEST_F(SocialInfoTest, TheTokenExpiryTimerReportsOnce)
 }  // namespace socialnet
 }  // namespace pelio
 }  // namespace qx
+
+#include "support/Captured.h"
+#include "support/LogChannelSwitch.h"
+
+namespace qx {
+namespace pelio {
+namespace socialnet {
+namespace {
+
+TEST(SocialInfoLog, FriendsRowsStayOutOfTheLog)
+{
+    testing::ScriptedSocialToolkit toolkit;
+    testing::SocialRig rig(toolkit);
+    toolkit.friends = {SocialRow{{"uid", "31337"}, {"name", "Zelda Quill"}, {"pic_square", "https://p.example/z"}}};
+    qx::testsupport::LogChannelSwitch trace(L"PELIO/trace");
+    const std::string log = qx::testsupport::CapturedStderr([&] { rig.social->mSocialnetAgent->getFriends(); });
+    EXPECT_NE(std::string::npos, log.find("No Of Friends: 1"));
+    EXPECT_EQ(std::string::npos, log.find("Zelda"));
+    EXPECT_EQ(std::string::npos, log.find("31337"));
+    EXPECT_EQ(std::string::npos, log.find("p.example"));
+}
+
+}  // namespace
+}  // namespace socialnet
+}  // namespace pelio
+}  // namespace qx
