@@ -92,8 +92,9 @@ TEST_F(SocialBackendTest, TokenLifetimesAreReadOnlyWhenWellFormed)
     for (const Case& c : cases) {
         double seconds = -1.0;
         EXPECT_EQ(c.read, SocialBackend::ReadLifetime(c.text, seconds)) << c.text;
-        if (c.read)
+        if (c.read) {
             EXPECT_DOUBLE_EQ(c.seconds, seconds) << c.text;
+        }
     }
     // An answer's lifetime arms the renewal 60 s before it ends, never
     // sooner than the minimum spacing; a bad one arms nothing.
@@ -111,8 +112,9 @@ TEST_F(SocialBackendTest, TokenLifetimesAreReadOnlyWhenWellFormed)
         rig.social->stopRenewTimer();
         rig.backend->SocialResponse_CallBack(kSocialToken, Token(a.expiration), 3);
         EXPECT_EQ(a.armed, rig.social->RenewalArmed()) << a.expiration;
-        if (a.armed)
+        if (a.armed) {
             EXPECT_DOUBLE_EQ(rig.clock + a.delay, rig.social->RenewalAt()) << a.expiration;
+        }
         EXPECT_EQ("key-1", rig.social->hvSessionKey);
     }
     EXPECT_EQ(3u, rig.CountEvents(MTX_EVENT_SOCIAL_LOGIN_DONE));
@@ -147,8 +149,9 @@ TEST_F(SocialBackendTest, AnUnauthorisedAnswerEverywhereGivesAtMostOneTokenReque
     for (size_t i = 1; i < tokenRequests.size(); ++i)
         EXPECT_GE(tokenRequests[i] - tokenRequests[i - 1], Social_Info::kMinRenewalSeconds) << i;
     // Backed off: the spacing grew.
-    if (tokenRequests.size() >= 3)
+    if (tokenRequests.size() >= 3) {
         EXPECT_GT(tokenRequests[2] - tokenRequests[1], tokenRequests[1] - tokenRequests[0]);
+    }
 }
 
 TEST_F(SocialBackendTest, TheTokenRequestsOwnRefusalRenewsNothing)

@@ -157,8 +157,9 @@ TEST_F(SocialInfoTest, DialogOutcomesBySignOutAndPermissionState)
         EXPECT_EQ(1u, rig.CountEvents(c.event)) << c.event;
         EXPECT_EQ(1u, rig.CountEvents(MTX_EVENT_SOCIAL_DIALOG_WILL_APPEAR));
         EXPECT_EQ(SocialnetAgent::kIdle, agent.socialnetRequestState);
-        if (c.event == MTX_EVENT_SOCIAL_PERMISSION_CANCELLED)
+        if (c.event == MTX_EVENT_SOCIAL_PERMISSION_CANCELLED) {
             EXPECT_EQ("1", rig.LastEvent(c.event)->payload.text);
+        }
     }
     EXPECT_GT(toolkit.CountCalls("Dialog stream.publish"), 0u);
     // A post to a wall that is not an id is refused.
