@@ -482,6 +482,20 @@ void MGPViewController::backAction()
     mgpController.Module().MTXMGP_ExitMoreGames();
 }
 
+bool MGPViewController::shouldAutorotateToInterfaceOrientation(int orientation) const
+{
+    if (orientation < 1 || orientation > 4)
+        return false;
+    return mgpController.mClientType == 1 || orientation == 1;
+}
+
+void MGPViewController::willRotateToInterfaceOrientation(int orientation)
+{
+    if (!shouldAutorotateToInterfaceOrientation(orientation))
+        return;
+    calcViewFrames(orientation);
+}
+
 void MGPViewController::TouchCategoryBar(float x, float y)
 {
     if (!catBar)

@@ -141,6 +141,11 @@ public:
     void showBackButton();
     void openTargetURL();
     void backAction();
+    // Rotation: whether the client turns to an orientation (the large
+    // screen to any, the phone only to portrait), and the frames made for
+    // the new one. The page is not told: its scripts do not run here.
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const;
+    void willRotateToInterfaceOrientation(int orientation);
     // A touch that ends on the category bar, in the bar's points.
     void TouchCategoryBar(float x, float y);
     // The host's tick: the web view and the link timer.

@@ -361,3 +361,65 @@ TEST_F(MGPControllerTest, TheContentToolsBundleIsReadWhole)
 }  // namespace pelio
 }  // namespace qx
 #endif
+
+namespace qx {
+namespace pelio {
+namespace {
+
+TEST_F(MGPControllerTest, ACategoryTouchRecordsItsEventAndLoadsThatCategory)
+{
+    MGPModule module(rig.settings);
+    Open(module);
+    ASSERT_TRUE(PageLoaded(module));
+    MGPViewController& view = module.Controller()->View();
+    rig.logged.clear();
+    view.TouchCategoryBar(130.0f, 20.0f);  // "hot"
+    ASSERT_EQ(1u, rig.logged.size());
+    EXPECT_EQ(kMgpEventCategory, rig.logged[0].event);
+    EXPECT_EQ(13, rig.logged[0].key1);
+    EXPECT_EQ("hot", rig.logged[0].value1);
+    EXPECT_EQ(4, rig.logged[0].key2);
+    EXPECT_EQ("menu", rig.logged[0].value2);
+    view.TouchCategoryBar(140.0f, 20.0f);  // the same one: nothing
+    view.TouchCategoryBar(320.0f, 20.0f);  // the right edge: nothing
+    EXPECT_EQ(1u, rig.logged.size());
+    ASSERT_TRUE(rig.Pump(module, [&] { return rig.services.Requests().size() >= 2; }, 30.0));
+    const support::LoggedRequest second = rig.services.Requests()[1];
+    std::map<std::string, std::string> query(second.parameters.begin(), second.parameters.end());
+    EXPECT_EQ("hot", query["cat"]);
+}
+
+TEST_F(MGPControllerTest, FramesForEachClientAndOrientation)
+{
+    struct Case {
+        float width;
+        float height;
+        int orientation;
+        bool turns;
+        MgpRect webView;
+    };
+    const Case cases[] = {
+        {320.0f, 480.0f, 1, true, {0.0f, 45.0f, 320.0f, 384.0f}},
+        {320.0f, 480.0f, 3, false, {0.0f, 45.0f, 320.0f, 384.0f}},
+        {768.0f, 1024.0f, 1, true, {0.0f, 0.0f, 768.0f, 1024.0f}},
+        {768.0f, 1024.0f, 4, true, {0.0f, 0.0f, 1024.0f, 768.0f}},
+        {768.0f, 1024.0f, 9, false, {0.0f, 0.0f, 768.0f, 1024.0f}},
+    };
+    for (const Case& c : cases) {
+        MgpSettings settings = rig.settings;
+        settings.screenWidth = c.width;
+        settings.screenHeight = c.height;
+        MGPModule module(settings);
+        rig.Attach(module);
+        module.MTXMGP_EnterMoreGames(5, 6, 12, "en", "1.0", 77, "");
+        MGPViewController& view = module.Controller()->View();
+        EXPECT_EQ(c.turns, view.shouldAutorotateToInterfaceOrientation(c.orientation));
+        view.willRotateToInterfaceOrientation(c.orientation);
+        EXPECT_EQ(c.webView, view.WebViewFrame()) << c.width << " " << c.orientation;
+        EXPECT_EQ(c.width > 512.0f, view.CategoryBar() == nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace pelio
+}  // namespace qx
