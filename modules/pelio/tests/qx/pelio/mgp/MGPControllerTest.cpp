@@ -423,3 +423,58 @@ TEST_F(MGPControllerTest, FramesForEachClientAndOrientation)
 }  // namespace
 }  // namespace pelio
 }  // namespace qx
+
+namespace qx {
+namespace pelio {
+namespace {
+
+TEST_F(MGPControllerTest, ImagesOnDiskAreNotFetchedAgainAndTheCopyIsSavedWhenTheQueueIsEmpty)
+{
+    rig.routes.SetPageOfImages(3);
+    {
+        MGPModule module(rig.settings);
+        Open(module);
+        ASSERT_TRUE(PageLoaded(module));
+        EXPECT_EQ(3u, module.Controller()->View().ImagesQueued());
+        // Not saved while images wait.
+        module.MTXMGP_EnterBackground();
+        EXPECT_FALSE(rig.dir.Exists("tmp/cachedPage"));
+        ASSERT_TRUE(rig.Pump(module, [&] { return module.ImageLoader()->imgLoadingFinished(); }, 30.0));
+        module.MTXMGP_CleanUp();
+        EXPECT_TRUE(rig.dir.Exists("tmp/cachedPage"));
+        EXPECT_EQ(nullptr, module.ImageLoader());
+        EXPECT_FALSE(module.HasCachedPage());
+    }
+    ASSERT_EQ(0, std::remove(rig.dir.Path("tmp/cachedPage").c_str()));
+    MGPModule module(rig.settings);
+    Open(module);
+    ASSERT_TRUE(PageLoaded(module));
+    EXPECT_EQ(0u, module.Controller()->View().ImagesQueued());
+    module.MTXMGP_EnterBackground();
+    EXPECT_TRUE(rig.dir.Exists("tmp/cachedPage"));
+    size_t imageRequests = 0;
+    for (const support::LoggedRequest& request : rig.services.Requests())
+        imageRequests += request.path.compare(0, 9, "/mgp/img/") == 0 ? 1 : 0;
+    EXPECT_EQ(3u, imageRequests);
+}
+
+TEST_F(MGPControllerTest, NewIdsReloadAnOpenPage)
+{
+    MGPModule module(rig.settings);
+    module.MTXMGP_UpdateIds(1, 2, 3, "2.0", 4);  // no page open: nothing
+    EXPECT_TRUE(rig.services.Requests().empty());
+    Open(module);
+    ASSERT_TRUE(PageLoaded(module));
+    module.MTXMGP_UpdateIds(50, 6, 13, "2.0", 88);
+    ASSERT_TRUE(rig.Pump(module, [&] { return rig.services.Requests().size() >= 2; }, 30.0));
+    const support::LoggedRequest again = rig.services.Requests()[1];
+    std::map<std::string, std::string> query(again.parameters.begin(), again.parameters.end());
+    EXPECT_EQ("88", query["gameid"]);
+    EXPECT_EQ("13", query["sellid"]);
+    EXPECT_EQ("50", query["deviceId"]);
+    EXPECT_EQ(2u, rig.CountLogged(kMgpEventEntered));
+}
+
+}  // namespace
+}  // namespace pelio
+}  // namespace qx
