@@ -57,7 +57,10 @@ bool ReadMgpDocument(const std::string& html, const std::string& baseURL, MgpDoc
             xmlFreeDoc(doc);
         return false;
     }
-    xmlBufferPtr buffer = xmlBufferCreate();
+    // Sized for the page and doubling, not grown a piece at a time.
+    xmlBufferPtr buffer = xmlBufferCreateSize(html.size() + html.size() / 2 + 64);
+    if (buffer)
+        xmlBufferSetAllocationScheme(buffer, XML_BUFFER_ALLOC_DOUBLEIT);
     if (buffer && htmlNodeDump(buffer, doc, root) >= 0)
         out.outerHTML.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
                              static_cast<size_t>(xmlBufferLength(buffer)));

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <cctype>
-#include <chrono>
 
 #include "qx/pelio/PELIOLog.h"
 
@@ -59,7 +58,7 @@ std::string MgpTransfer::HostOf(const std::string& url)
 bool MgpTransfer::Start(const std::string& url, const std::string* body, const std::string& caFile,
                         const MgpTransferLimits& limits)
 {
-    InternalRelease();
+    InternalDetach();
     m_Body.clear();
     m_Status = 0;
     m_TooBig = false;
@@ -70,8 +69,14 @@ bool MgpTransfer::Start(const std::string& url, const std::string* body, const s
         QX_LOG(g_PELIOWarn) << "MGP: not an https address refused: " << m_Url << "\n";
         return false;
     }
-    m_Multi = curl_multi_init();
-    m_Easy = curl_easy_init();
+    // The handles stay from one transfer to the next, and with them the
+    // connection to the server (one handshake for a page's images).
+    if (!m_Multi)
+        m_Multi = curl_multi_init();
+    if (m_Easy)
+        curl_easy_reset(m_Easy);
+    else
+        m_Easy = curl_easy_init();
     if (!m_Multi || !m_Easy) {
         QX_LOG(g_PELIOWarn) << "MGP: no transfer could be made for " << m_Url << "\n";
         InternalRelease();
@@ -100,6 +105,7 @@ bool MgpTransfer::Start(const std::string& url, const std::string* body, const s
         InternalRelease();
         return false;
     }
+    m_Attached = true;
     m_State = State::Running;
     return true;
 }
@@ -140,23 +146,8 @@ MgpTransfer::State MgpTransfer::Poll()
         }
         if (m_State == State::Failed)
             m_Body.clear();
-        InternalRelease();
+        InternalDetach();
         return m_State;
-    }
-    return m_State;
-}
-
-MgpTransfer::State MgpTransfer::Finish(double seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (Poll() == State::Running) {
-        if (std::chrono::steady_clock::now() >= end) {
-            QX_LOG(g_PELIOWarn) << "MGP: transfer of " << m_Url << " took too long\n";
-            Cancel();
-            break;
-        }
-        int ready = 0;
-        curl_multi_poll(m_Multi, nullptr, 0, 20, &ready);
     }
     return m_State;
 }
@@ -166,14 +157,22 @@ void MgpTransfer::Cancel()
     if (m_State == State::Running) {
         m_State = State::Failed;
         m_Body.clear();
+        // A transfer cut off leaves its connection unusable: new handles.
+        InternalRelease();
     }
-    InternalRelease();
+    InternalDetach();
+}
+
+void MgpTransfer::InternalDetach()
+{
+    if (m_Multi && m_Easy && m_Attached)
+        curl_multi_remove_handle(m_Multi, m_Easy);
+    m_Attached = false;
 }
 
 void MgpTransfer::InternalRelease()
 {
-    if (m_Multi && m_Easy)
-        curl_multi_remove_handle(m_Multi, m_Easy);
+    InternalDetach();
     if (m_Easy)
         curl_easy_cleanup(m_Easy);
     if (m_Multi)

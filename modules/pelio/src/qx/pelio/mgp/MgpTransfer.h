@@ -1,7 +1,8 @@
 #pragma once
 // One HTTPS exchange of the more-games page (the page itself, an image, the
 // registration), driven without blocking: Start, then Poll from the main
-// thread's ticks until it is done. https only, the peer and its host name
+// thread's ticks until it is done. One object may make one exchange after
+// another; it keeps its connection between them. https only, the peer and its host name
 // verified, no redirect followed, bounded in time and size. Only a 2xx
 // answer counts as a success; every other outcome is a failure with a log
 // line (the address is logged without its query).
@@ -36,8 +37,6 @@ public:
                const MgpTransferLimits& limits = MgpTransferLimits());
     // Moves the transfer on without waiting; the state after it.
     State Poll();
-    // Polls, waiting at most `seconds` in all (bounded steps).
-    State Finish(double seconds);
     void Cancel();
 
     State GetState() const { return m_State; }
@@ -54,6 +53,7 @@ public:
 private:
     static size_t InternalOnBody(char* data, size_t size, size_t count, void* self);
     void InternalRelease();
+    void InternalDetach();
 
     CURLM* m_Multi = nullptr;
     CURL* m_Easy = nullptr;
@@ -63,6 +63,7 @@ private:
     std::string m_Url;
     size_t m_MaxBody = 0;
     bool m_TooBig = false;
+    bool m_Attached = false;
 };
 
 }  // namespace pelio
