@@ -2,12 +2,14 @@
 
 namespace support {
 
-MoreGamesRoutes::MoreGamesRoutes(FakeServices& services) : m_Services(services)
+MoreGamesRoutes::MoreGamesRoutes(FakeServices& services)
+    : m_Services(services), m_Answers(std::make_shared<Answers>())
 {
-    m_Services.Server().SetHandler([this](const LoggedRequest& request, HttpsReply& reply) {
+    std::shared_ptr<Answers> answers = m_Answers;
+    m_Services.Server().SetHandler([answers](const LoggedRequest& request, HttpsReply& reply) {
         if (request.path.compare(0, 5, "/mgp/") != 0)
             return false;
-        reply = InternalReply(request);
+        reply = answers->Reply(request);
         return true;
     });
     SetPage("<html><body><p>games</p></body></html>");
@@ -15,8 +17,8 @@ MoreGamesRoutes::MoreGamesRoutes(FakeServices& services) : m_Services(services)
 
 void MoreGamesRoutes::SetPage(const std::string& html)
 {
-    std::lock_guard<std::mutex> hold(m_Lock);
-    m_Page = html;
+    std::lock_guard<std::mutex> hold(m_Answers->lock);
+    m_Answers->page = html;
 }
 
 void MoreGamesRoutes::SetPageOfImages(int count)
@@ -30,14 +32,14 @@ void MoreGamesRoutes::SetPageOfImages(int count)
 
 void MoreGamesRoutes::SetImageStatus(const std::string& path, int status)
 {
-    std::lock_guard<std::mutex> hold(m_Lock);
-    m_ImageStatus[path] = status;
+    std::lock_guard<std::mutex> hold(m_Answers->lock);
+    m_Answers->imageStatus[path] = status;
 }
 
 void MoreGamesRoutes::SetLoginStatus(int status)
 {
-    std::lock_guard<std::mutex> hold(m_Lock);
-    m_LoginStatus = status;
+    std::lock_guard<std::mutex> hold(m_Answers->lock);
+    m_Answers->loginStatus = status;
 }
 
 std::string MoreGamesRoutes::TinyPng()
@@ -52,19 +54,19 @@ std::string MoreGamesRoutes::TinyPng()
     return std::string(reinterpret_cast<const char*>(kPng), sizeof kPng);
 }
 
-HttpsReply MoreGamesRoutes::InternalReply(const LoggedRequest& request)
+HttpsReply MoreGamesRoutes::Answers::Reply(const LoggedRequest& request)
 {
-    std::lock_guard<std::mutex> hold(m_Lock);
+    std::lock_guard<std::mutex> hold(lock);
     if (request.path == kPagePath) {
-        HttpsReply reply = HttpsReply::Ok(m_Page);
+        HttpsReply reply = HttpsReply::Ok(page);
         reply.headers.emplace_back("Content-Type", "text/html");
         return reply;
     }
     if (request.path == kLoginPath)
-        return HttpsReply::Status(m_LoginStatus, "{}");
+        return HttpsReply::Status(loginStatus, "{}");
     if (request.path.compare(0, 9, kImagePrefix) == 0) {
-        const auto found = m_ImageStatus.find(request.path);
-        const int status = found == m_ImageStatus.end() ? 200 : found->second;
+        const auto found = imageStatus.find(request.path);
+        const int status = found == imageStatus.end() ? 200 : found->second;
         if (status != 200)
             return HttpsReply::Status(status, "<html>error page</html>");
         HttpsReply reply = HttpsReply::Ok(TinyPng());

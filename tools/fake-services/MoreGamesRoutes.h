@@ -11,6 +11,7 @@
 //     routes.SetImageStatus("/mgp/img/broken.png", 500);
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -37,13 +38,18 @@ public:
     static std::string TinyPng();
 
 private:
-    HttpsReply InternalReply(const LoggedRequest& request);
+    // What the routes answer, shared with the server's handler, which may
+    // still answer a request while these routes go.
+    struct Answers {
+        std::mutex lock;
+        std::string page;
+        std::map<std::string, int> imageStatus;
+        int loginStatus = 200;
+        HttpsReply Reply(const LoggedRequest& request);
+    };
 
     FakeServices& m_Services;
-    std::mutex m_Lock;
-    std::string m_Page;
-    std::map<std::string, int> m_ImageStatus;
-    int m_LoginStatus = 200;
+    std::shared_ptr<Answers> m_Answers;
 };
 
 }  // namespace support
