@@ -655,8 +655,8 @@ void MGPModule::MTXMGP_SaveData()
 {
     if (m_HasCachedPage)
         WriteMgpFile(m_Settings.tempFolder + kCachedPageFile, mCachedHTMLData);
-    if (m_Login)
-        WriteMgpFile(m_Settings.tempFolder + kLoggedInFile, "1");
+    // A registration still under way has not succeeded: its flag is written
+    // by its 200 answer only, so that one cut off is tried again.
 }
 
 void MGPModule::MTXMGP_EnterBackground()

@@ -130,6 +130,10 @@ TEST_F(MGPControllerTest, TheRegistrationSendsTheInstallIdAndNoHardwareAddress)
     MGPModule module(rig.settings);
     rig.routes.SetLoginStatus(500);
     module.MTXMGP_SendLogin(77);
+    // Saving while it runs does not count it as done.
+    ASSERT_TRUE(module.LoginRunning());
+    module.MTXMGP_SaveData();
+    EXPECT_FALSE(rig.dir.Exists("tmp/loggedIn"));
     ASSERT_TRUE(rig.Pump(module, [&] { return !module.LoginRunning(); }, 30.0));
     std::string flag;
     EXPECT_FALSE(ReadMgpFile(rig.dir.Path("tmp/loggedIn"), flag));  // not after a 500
