@@ -320,6 +320,8 @@ void Social_Info::getUsersInfoFailed()
     payload.error = ConnectionError();
     Send(gettingChallenges ? MTX_EVENT_SOCIAL_CHALLENGES_ERROR : MTX_EVENT_SOCIAL_LEADERBOARD_ERROR, requestId,
          &payload);
+    // The next users answer is a leaderboard's again, not these challenges'.
+    gettingChallenges = false;
     if (m_Settings.clearResponsePending)
         m_Settings.clearResponsePending();
 }

@@ -238,3 +238,52 @@ TEST(SocialInfoLog, FriendsRowsStayOutOfTheLog)
 }  // namespace socialnet
 }  // namespace pelio
 }  // namespace qx
+
+namespace qx {
+namespace pelio {
+namespace socialnet {
+namespace {
+
+TEST(SocialInfoChallenges, UsersOfTheChallengesAreListedOncePerChallenge)
+{
+    testing::ScriptedSocialToolkit toolkit;
+    testing::SocialRig rig(toolkit);
+    Social_Info& social = *rig.social;
+    social.pendingChallenges = {
+        {"c1", {{"applicationUserId", "11"}, {"havrokUserId", "h11"}, {"value", "300"},
+                {"challengeURI", "https://b.example/challenges/abc"}, {"usrValue", "120"}, {"gameData", "g"}}},
+        {"c2", {{"applicationUserId", "11"}, {"challengeURI", "no-marker"}}},
+        {"c3", {{"applicationUserId", "77"}}},
+    };
+    social.completedChallenges = {{"d1", {{"applicationUserId", "12"}, {"value", "x"}}}};
+    social.gettingChallenges = true;
+    social.requestId = 4;
+    toolkit.users = {SocialRow{{"uid", "11"}}, SocialRow{{"uid", "12"}}};
+    ASSERT_TRUE(social.mSocialnetAgent->getUsersInfo("11,12"));
+    const testing::SeenSocialEvent* done = rig.LastEvent(MTX_EVENT_SOCIAL_CHALLENGES_DONE);
+    ASSERT_NE(nullptr, done);
+    EXPECT_EQ(4, done->requestId);
+    ASSERT_EQ(2u, done->payload.users.size());  // pending: user 11 twice, 77 not asked
+    EXPECT_EQ("abc", done->payload.users[0].challengeId);
+    EXPECT_EQ(300, done->payload.users[0].score);
+    EXPECT_EQ(120, done->payload.users[0].usrScore);
+    EXPECT_EQ("g", done->payload.users[0].metaData);
+    EXPECT_EQ("no-marker", done->payload.users[1].challengeId);
+    ASSERT_EQ(1u, done->payload.completed.size());
+    EXPECT_EQ("12", done->payload.completed[0].socialnetUserId);
+    EXPECT_EQ(0, done->payload.completed[0].score);  // "x" is no number
+    EXPECT_FALSE(social.gettingChallenges);
+    EXPECT_EQ(1, rig.pendingCleared);
+    // A failed users query during a challenges query reports that error.
+    social.gettingChallenges = true;
+    toolkit.failing.insert(SocialnetAgent::kUsersQueryStart);
+    ASSERT_TRUE(social.mSocialnetAgent->getUsersInfo("11"));
+    EXPECT_EQ(1u, rig.CountEvents(MTX_EVENT_SOCIAL_CHALLENGES_ERROR));
+    EXPECT_EQ(0u, rig.CountEvents(MTX_EVENT_SOCIAL_LEADERBOARD_ERROR));
+    EXPECT_FALSE(social.gettingChallenges);
+}
+
+}  // namespace
+}  // namespace socialnet
+}  // namespace pelio
+}  // namespace qx
