@@ -44,6 +44,7 @@
 #include "SampleGadgetsEmpStrip.h"
 #include "SampleGadgetsRoad.h"
 #include "SampleMinimap.h"
+#include "SampleMoreGames.h"
 #include "SampleGameContent.h"
 #include "SampleGameScript.h"
 #include "SampleImpactEffects.h"
@@ -424,6 +425,8 @@ int main(int argc, char** argv)
     }
     files.push_back({samplecontent::kSampleRankUpSavePath, rankUpSave});
     files.push_back({samplecontent::kSampleCarUnlockSavePath, carUnlockSave});
+    for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleMoreGamesBundle())
+        files.push_back(file);
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
             return 1;
