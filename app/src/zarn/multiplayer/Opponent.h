@@ -35,6 +35,10 @@ struct Opponent {
     // The string ids of the player's rank names in the two careers.
     qx::String m_CopRank;
     qx::String m_RacerRank;
+    // The player's police and racer career points, as the lobby exchanges
+    // them.
+    int32_t m_CopBounty = 0;
+    int32_t m_RacerBounty = 0;
     // Results of type 0 (won) and 1 (lost) in this session, and the latest
     // result of any type (3 until the first).
     int32_t m_Wins = 0;
@@ -44,6 +48,9 @@ struct Opponent {
     static constexpr int32_t kWon = 0;
     static constexpr int32_t kLost = 1;
     static constexpr int32_t kNoResult = 3;
+
+    void SetCopBounty(int32_t bounty) { m_CopBounty = bounty; }
+    void SetRacerBounty(int32_t bounty) { m_RacerBounty = bounty; }
 
     // Another type than won or lost is kept as the latest but counts in
     // neither tally.
