@@ -80,6 +80,7 @@
 #include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
+#include "zarn/multiplayer/records/Settings.h"
 #include "zarn/multiplayer/car/MultiplayerCarController.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/showroom/ShowroomLoaderTask.h"
@@ -800,6 +801,7 @@ void Application::Init()
     debug::DebugMenu::AddAutosaveItem(kCheatsMenu);
     if (m_Options)
         m_Options->AddToDebugMenu(kOptionsMenu);
+    zarn::multiplayer::Settings::GetInstance().AddToDebugMenu();
 
     zarn::save::SaveGame* save = m_SaveGame.get();
     m_Progression.reset(
