@@ -172,6 +172,8 @@ bool ZARNMultiplayer::SetState(ZARNState::ZARNState state)
             m_InGameHelper->Finish();
         m_InGameHelper.reset();
     }
+    if (from == ZARNState::Finished)
+        m_PostRaceHelper.reset();
     switch (state) {
     case ZARNState::None:
         m_ResultExchanged = false;
@@ -192,6 +194,7 @@ bool ZARNMultiplayer::SetState(ZARNState::ZARNState state)
         break;
     case ZARNState::Finished:
         Call(m_Services.m_EndSynchronised);
+        InternalMakePostRaceHelper();
         break;
     case ZARNState::Restarting:
         ClearSessionCallbacks();

@@ -58,6 +58,7 @@ namespace multiplayer {
 struct HostResult;
 class IMultiplayerHost;
 class InGameHelper;
+class PostRaceHelper;
 class ReadyHelper;
 class SessionHelper;
 class SynchroniseHelper;
@@ -158,6 +159,10 @@ public:
     // Pause; one remembered meanwhile calls it at once.
     void SetSessionHelperToPause();
 
+    // Made on entering Finished, dropped on leaving it: the rematch or
+    // lobby choice after the race (PostRaceHelper).
+    const boost::shared_ptr<PostRaceHelper>& GetPostRaceHelper() const { return m_PostRaceHelper; }
+
     // The "MULTI_PLAYER" text; the first remote player's name when there is
     // a remote record.
     qx::String GetOpponentName() const;
@@ -196,12 +201,15 @@ public:
 
 private:
     void ClearSessionCallbacks();
+    // ZARNMultiplayerPostRace.cpp
+    void InternalMakePostRaceHelper();
 
     Services m_Services;
     ZARNState::ZARNState m_State = ZARNState::None;
     std::unique_ptr<ReadyHelper> m_ReadyHelper;
     std::unique_ptr<SynchroniseHelper> m_SynchroniseHelper;
     boost::shared_ptr<InGameHelper> m_InGameHelper;
+    boost::shared_ptr<PostRaceHelper> m_PostRaceHelper;
     // Expires with the flow: what the callbacks it installs check first.
     boost::shared_ptr<bool> m_Alive;
 };
