@@ -233,6 +233,14 @@ std::unique_ptr<::multiplayer::BackendInterface> MakeTwoPlayerBackend(
     return nullptr;
 }
 
+// The application that runs now, if any; never made for the asking.
+const Application* RunningApplication()
+{
+    if (SystemShutdownPointer<Application>* holder = s_Published.load(std::memory_order_acquire))
+        return holder->Get();
+    return s_Live.load(std::memory_order_acquire);
+}
+
 void WireConnectionManager(Application::Services& services)
 {
     using ::multiplayer::ConnectionManager;
@@ -260,10 +268,11 @@ void WireConnectionManager(Application::Services& services)
     services.m_UpdateConnection = [](int32_t step) { ConnectionManager::GetConnectionManager().OnUpdate(step); };
     services.m_FlushConnection = [] { ConnectionManager::GetConnectionManager().FlushOutgoingEvents(); };
     // The players' records of a session read the ranks and this device's
-    // career points from the running game.
+    // career points from the running game; a record made while no
+    // application runs (GetApplication would make one) has none.
     zarn::multiplayer::Opponent::CareerFacts facts;
     facts.rankName = [](int32_t career, int32_t points) {
-        const Application* app = Application::GetApplication();
+        const Application* app = RunningApplication();
         if (!app || !app->GetGameDescription())
             return qx::String();
         const auto& rank = app->GetGameDescription()->GetCurrentRank(
@@ -271,7 +280,7 @@ void WireConnectionManager(Application::Services& services)
         return rank ? rank->m_RankTitle : qx::String();
     };
     facts.careerPoints = [](int32_t career) {
-        const Application* app = Application::GetApplication();
+        const Application* app = RunningApplication();
         if (!app || !app->GetProgressionManager())
             return 0;
         return static_cast<int32_t>(
