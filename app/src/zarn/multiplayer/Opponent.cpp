@@ -2,7 +2,6 @@
 
 #include <boost/make_shared.hpp>
 
-#include "multiplayer/ConnectionManager.h"
 #include "multiplayer/Peer.h"
 #include "multiplayer/data/SessionInfo.h"
 #include "zarn/car/description/CarDescriptionComponent.h"
@@ -53,16 +52,14 @@ Opponent::Opponent()
 }
 
 Opponent::Opponent(const boost::shared_ptr<::multiplayer::Peer>& sessionPeer,
-                   const boost::shared_ptr<::multiplayer::IConnectionManager>& connection)
+                   const boost::shared_ptr<::multiplayer::Peer>& localPeer)
     : Opponent()
 {
     peer = sessionPeer;
     if (!peer)
         return;
     m_Name = peer->GetDisplayName().GetText();
-    const boost::shared_ptr<::multiplayer::Peer>& local =
-        connection ? connection->GetLocalPeer() : ::multiplayer::ConnectionManager::GetConnectionManager().GetLocalPeer();
-    if (peer == local)
+    if (peer == localPeer)
         LoadRankData();
     else
         ReadSessionInfo();

@@ -60,6 +60,9 @@ struct Opponent {
     explicit Opponent(const boost::shared_ptr<::multiplayer::Peer>& sessionPeer,
                       const boost::shared_ptr<::multiplayer::IConnectionManager>& connection =
                           boost::shared_ptr<::multiplayer::IConnectionManager>());
+    // The same with the session's local peer given.
+    Opponent(const boost::shared_ptr<::multiplayer::Peer>& sessionPeer,
+             const boost::shared_ptr<::multiplayer::Peer>& localPeer);
     virtual ~Opponent() = default;
     Opponent(const Opponent&) = default;
     Opponent& operator=(const Opponent&) = default;
