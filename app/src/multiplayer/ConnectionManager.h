@@ -227,6 +227,8 @@ public:
     int32_t GetProceedCountdown() const { return m_ProceedCountdown; }
     bool IsSynchronising() const { return m_Synchronising; }
     bool IsSynchronised() const { return m_Synchronised; }
+    // Runs of the transport's synchroniser asked for again so far.
+    int GetSyncReasks() const { return m_SyncReasks; }
     const std::list<ListenerInfo>& GetListeners() const { return m_Listeners; }
     // The backend while a session exists; main thread's, read for tests.
     BackendInterface* GetBackend() const { return m_Backend.get(); }
@@ -309,6 +311,12 @@ private:
     bool m_SyncNowPosted = false;
     uint64_t m_SyncTarget = 0;
     uint64_t m_SyncClock = 0;
+    // The synchronisation the game asked for: re-asked after a failed run
+    // of the transport until its moment (the deadline) has passed.
+    uint64_t m_SyncAskedTarget = 0;
+    uint64_t m_SyncDeadline = 0;
+    bool m_SyncReasking = false;
+    int m_SyncReasks = 0;
 
     MainThread m_GivenMainThread;
     Links m_Links;

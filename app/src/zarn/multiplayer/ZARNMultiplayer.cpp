@@ -108,7 +108,10 @@ ZARNMultiplayer::Services ZARNMultiplayer::GetConnectionServices()
 }
 
 ZARNMultiplayer::ZARNMultiplayer(const Services& services)
-    : m_DisconnectMessageKey(kDisconnectedKey), m_Services(services), m_Alive(new bool(true))
+    : m_SessionData(services.m_Connection),
+      m_DisconnectMessageKey(kDisconnectedKey),
+      m_Services(services),
+      m_Alive(new bool(true))
 {
 }
 

@@ -1,8 +1,5 @@
 #include "zarn/multiplayer/records/Settings.h"
 
-#include <boost/bind/bind.hpp>
-
-#include "multiplayer/ConnectionManager.h"
 #include "qx/SystemShutdown.h"
 #include "qx/debug/DebugMenu.h"
 #include "qx/log/Guard.h"
@@ -10,6 +7,8 @@
 
 namespace zarn {
 namespace multiplayer {
+
+const wchar_t* const Settings::kMenuBranch = L"Multiplayer";
 
 const Settings::Range Settings::kUpdateFrequency = {L"Multiplayer/Tweaks/Raycast car/Update frequency", 0.01f,
                                                     1000.0f};
@@ -29,19 +28,6 @@ const Settings::Range Settings::kAllowedSyncTime = {L"Multiplayer/Tweaks/Host/Al
 
 namespace {
 
-const wchar_t* const kBranch = L"Multiplayer";
-
-// The manager in the process's slot at the moment of the call, so that a
-// replaced manager is the one reached.
-void FailSlotSynchronisation()
-{
-    ::multiplayer::ConnectionManager::GetConnectionManager().FailSynchronisation();
-}
-void ApplySlotSettings()
-{
-    ::multiplayer::ConnectionManager::GetConnectionManager().ApplySettings();
-}
-
 // A NaN counts as out of range and takes the minimum.
 bool ClampValue(float& value, const Settings::Range& range)
 {
@@ -60,41 +46,9 @@ bool ClampValue(float& value, const Settings::Range& range)
 
 }  // namespace
 
-void Settings::AddToDebugMenu()
-{
-    using qx::debug::DebugMenu;
-    const std::pair<const Range*, float*> floats[] = {
-        {&kUpdateFrequency, &updateFrequency},  {&kInterpolationFraction, &interpolationFraction},
-        {nullptr, nullptr},  // the choice
-        {&kDesyncThreshold, &desyncThreshold},  {&kDesyncCount, &desyncCount},
-        {&kAverageFraction, &averageFraction},  {&kTimeSkipThreshold, &timeSkipThreshold},
-        {&kTimeSkipValue, &timeSkipValue},      {&kTimeSkipTime, &timeSkipTime},
-    };
-    for (const auto& entry : floats) {
-        if (entry.first) {
-            DebugMenu::Add(entry.first->path, entry.second, entry.first->min, entry.first->max);
-            continue;
-        }
-        DebugMenu::AddChoice(qx::String(L"Multiplayer/Tweaks/Raycast car/Future packet"), &futurePacket)
-            .Add(L"Ignore", kIgnore)
-            .Add(L"Apply immediately", kApplyImmediately)
-            .Add(L"Queue for later", kQueueForLater)
-            .Add(L"Reverse simulate", kReverseSimulate)
-            .Add(L"Simulate and queue", kSimulateAndQueue);
-    }
-    DebugMenu::Add(qx::String(L"Multiplayer/Tweaks/Raycast car/Time Skip/Enabled"), &timeSkipEnabled);
-    DebugMenu::Add(kHostUpdateFrequency.path, &hostUpdateFrequency, kHostUpdateFrequency.min, kHostUpdateFrequency.max);
-    DebugMenu::Add(kAllowedSyncTime.path, &allowedSyncTime, kAllowedSyncTime.min, kAllowedSyncTime.max);
-    DebugMenu::Add(qx::String(L"Multiplayer/Debug/Use AI driver"), &useAIDriver);
-    DebugMenu::Add(qx::String(L"Multiplayer/Debug/Pause"), boost::function<void()>(&FailSlotSynchronisation));
-    ::multiplayer::ConnectionManager::GetConnectionManager().GetSettings().AddToDebugMenu(&ApplySlotSettings);
-    Load();
-    DebugMenu::AddAutosaveItem(kBranch);
-}
-
 void Settings::Load()
 {
-    qx::debug::DebugMenu::Load(kBranch);
+    qx::debug::DebugMenu::Load(kMenuBranch);
     Clamp();
 }
 

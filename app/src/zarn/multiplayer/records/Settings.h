@@ -37,6 +37,8 @@ public:
         float min;
         float max;
     };
+    // The debug menu's branch of these values and the transport's.
+    static const wchar_t* const kMenuBranch;  // "Multiplayer"
     // The float values' ranges, in menu order.
     static const Range kUpdateFrequency;
     static const Range kInterpolationFraction;
