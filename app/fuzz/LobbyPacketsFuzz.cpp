@@ -146,10 +146,10 @@ struct FuzzLobby {
                     known = known || car.get() == remote.m_CarDescription.get();
             Require(known, "the other player's car is none of the careers'");
         }
-        if (lobby->m_ChosenRace) {
+        if (lobby->m_SessionData.m_Race) {
             bool listed = false;
             for (const auto& race : lobby->m_Races)
-                listed = listed || race.get() == lobby->m_ChosenRace.get();
+                listed = listed || race.get() == lobby->m_SessionData.m_Race.get();
             Require(listed, "a chosen race off the list");
         }
     }

@@ -8,6 +8,7 @@
 #include "multiplayer/event/PeerEvent.h"
 #include "qx/log/Guard.h"
 #include "zarn/multiplayer/LobbyPackets.h"
+#include "zarn/multiplayer/Opponent.h"
 
 namespace zarn {
 namespace multiplayer {
@@ -23,14 +24,14 @@ HostingHelper::HostingHelper(PeerCallback request, PeerCallback cancel, const Se
 {
     m_Manager->AddListener(this, kListenerName);
     m_Listening = true;
-    uint32_t police = 0;
-    uint32_t racer = 0;
-    if (services.m_CareerPoints)
+    boost::shared_ptr<::multiplayer::data::SessionInfo> standing = Opponent::CreateSessionInfo();
+    if (services.m_CareerPoints) {
+        uint32_t police = 0;
+        uint32_t racer = 0;
         services.m_CareerPoints(police, racer);
-    const boost::shared_ptr<::multiplayer::data::SessionInfo> standing =
-        boost::make_shared<::multiplayer::data::SessionInfo>(0, 2);
-    standing->SetNumberField(0, police);
-    standing->SetNumberField(1, racer);
+        standing->SetNumberField(0, police);
+        standing->SetNumberField(1, racer);
+    }
     m_Manager->SetSessionInfo(standing);
     m_Manager->StartAsHost();
 }

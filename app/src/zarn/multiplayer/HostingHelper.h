@@ -37,7 +37,7 @@ public:
         // Empty: the process's connection manager.
         boost::shared_ptr<::multiplayer::ConnectionManager> m_Manager;
         // The local player's police and racer career points; empty
-        // publishes 0 and 0.
+        // publishes the running game's (Opponent::CreateSessionInfo).
         boost::function<void(uint32_t& police, uint32_t& racer)> m_CareerPoints;
     };
 

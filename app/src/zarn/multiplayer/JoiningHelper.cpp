@@ -9,6 +9,7 @@
 #include "qx/layout/text/TextManager.h"
 #include "qx/log/Guard.h"
 #include "zarn/multiplayer/LobbyPackets.h"
+#include "zarn/multiplayer/Opponent.h"
 
 namespace zarn {
 namespace multiplayer {
@@ -97,6 +98,10 @@ void JoiningHelper::UpdateStrings()
         if (m_Services.m_RankName) {
             policeRank = m_Services.m_RankName(true, police);
             racerRank = m_Services.m_RankName(false, racer);
+        } else {
+            const Opponent record(host, m_Manager->GetLocalPeer());
+            policeRank = record.m_CopRank;
+            racerRank = record.m_RacerRank;
         }
         m_HostTexts.push_back(qx::internal::Fill(qx::FormatOptions::Default, format, host->GetDisplayName().GetText(),
                                                  InternalText(policeRank.c_str()), InternalText(racerRank.c_str())));

@@ -52,7 +52,8 @@ public:
         // The text of a string-table key; empty: the text manager's.
         boost::function<qx::String(const qx::String& key)> m_GetText;
         // The string id of the rank name a career's points reach (police
-        // true, racer false); empty gives no rank name.
+        // true, racer false); empty: the ranks of the player's record made
+        // from the host (Opponent, from its session info).
         boost::function<qx::String(bool police, uint32_t points)> m_RankName;
     };
 

@@ -22,6 +22,8 @@ LobbyDataHelper::LobbyDataHelper(const ZARNSessionData& session, const Services&
 {
     if (m_Services.m_UpdatePlayerData)
         m_Services.m_UpdatePlayerData(m_SessionData);
+    else
+        m_SessionData.UpdatePlayerData();
     LoadCars();
     m_Races = m_Services.m_Races;
     if (m_Services.m_Connection) {
@@ -119,7 +121,7 @@ bool LobbyDataHelper::SetRaceDescription(const RacePtr& race)
         listed = listed || (race && candidate.get() == race.get());
     if (!listed)
         return false;
-    m_ChosenRace = race;
+    m_SessionData.m_Race = race;
     InternalCall(m_TrackDataChanged, "track data changed");
     InternalSendRace();
     return true;
@@ -147,10 +149,10 @@ void LobbyDataHelper::SendCar()
 
 void LobbyDataHelper::InternalSendRace()
 {
-    if (!m_ChosenRace)
+    if (!m_SessionData.m_Race)
         return;
     LobbyRaceData race;
-    race.SetRace(m_ChosenRace->GetEventID());
+    race.SetRace(m_SessionData.m_Race->GetEventID());
     uint8_t bytes[LobbyRaceData::kSize];
     race.Write(bytes);
     InternalSend(kLobbyRacePacketType, bytes, sizeof bytes);
@@ -206,7 +208,7 @@ void LobbyDataHelper::ReadRace(const LobbyRaceData& record)
     const qx::String id = record.GetRace();
     for (const RacePtr& race : m_Races) {
         if (race && race->GetEventID() == id) {
-            m_ChosenRace = race;
+            m_SessionData.m_Race = race;
             InternalCall(m_TrackDataChanged, "track data changed");
             return;
         }

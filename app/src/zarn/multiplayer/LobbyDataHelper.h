@@ -79,7 +79,8 @@ public:
         boost::function<qx::Color(const qx::String& carId)> m_GetCarColour;
         // The races two players can race, in the list's order.
         RaceList m_Races;
-        // Refreshes the local player's bounties (and ranks) in the copy.
+        // Refreshes the local player's bounties (and ranks) in the copy;
+        // empty: the copy's UpdatePlayerData.
         boost::function<void(ZARNSessionData&)> m_UpdatePlayerData;
     };
 
@@ -113,10 +114,10 @@ public:
     Callback m_CarDataChanged;
     Callback m_OpponentDataChanged;
 
+    // The working copy; its m_Race is the chosen race.
     ZARNSessionData m_SessionData;
     CarList m_OfferedCars;
     RaceList m_Races;
-    RacePtr m_ChosenRace;
 
 private:
     Opponent* InternalRemote();

@@ -18,6 +18,7 @@
 #include "multiplayer/event/BackendEvents.h"
 #include "support/Captured.h"
 #include "support/multiplayer/ManagerRig.h"
+#include "zarn/multiplayer/Opponent.h"
 
 namespace zarn {
 namespace multiplayer {
@@ -235,6 +236,35 @@ TEST(JoiningHelperTest, HostTextsShowNameAndRanksAndLeaveRemovedHostsOut)
     client.rig.Handle(mpe::BackendPeerRemoveEvent(kOtherHostKey));
     EXPECT_EQ(0, client.failed);
     EXPECT_EQ(std::vector<qx::String>{expected[0]}, client.lists.back());
+}
+
+TEST(JoiningHelperTest, WithoutARankSourceTheHostsRecordNamesTheRanks)
+{
+    // The careers as the running game answers them, and a host that
+    // published 1200 and 5000 points.
+    const Opponent::CareerFacts kept = Opponent::GetCareerFacts();
+    Opponent::CareerFacts facts;
+    facts.rankName = [](int32_t career, int32_t points) {
+        return qx::String(career == Opponent::kCopCareer ? L"COP_" : L"RACER_") +
+               qx::String(std::to_wstring(points).c_str());
+    };
+    Opponent::SetCareerFacts(facts);
+    ManagerRig rig;
+    JoiningHelper::Services services;
+    services.m_Manager = rig.manager;
+    services.m_GetText = &TextOf;
+    std::vector<qx::String> texts;
+    JoiningHelper helper([] {}, [] {},
+                         [&](const orvostl::vector<qx::String>& list) { texts.assign(list.begin(), list.end()); },
+                         services);
+    PeerPtr host = NamedPeer(ManagerRig::kHostKey, true, L"Ann");
+    boost::shared_ptr<::multiplayer::data::SessionInfo> info = boost::make_shared<::multiplayer::data::SessionInfo>(0, 2);
+    info->SetNumberField(0, 1200);
+    info->SetNumberField(1, 5000);
+    host->SetSessionInfo(info);
+    rig.Handle(mpe::BackendPeerAddEvent(ManagerRig::kHostKey, host));
+    Opponent::SetCareerFacts(kept);
+    EXPECT_EQ(std::vector<qx::String>{L"JOIN[Ann|COP_1200[{0}]|RACER_5000[{0}]]"}, texts);
 }
 
 struct JoinTextCase {

@@ -283,17 +283,17 @@ TEST(LobbyDataHelperTest, TheRaceIsTheHostsToChoose)
     EXPECT_EQ(mptest::LobbyRaceBytes(L"racer_01_roadrace").Bytes(), host.wire.sent[0].payload);
 
     client.Receive(kLobbyRacePacketType, host.wire.sent[0].payload);
-    EXPECT_EQ(client.races[1].get(), client.lobby->m_ChosenRace.get());
+    EXPECT_EQ(client.races[1].get(), client.lobby->m_SessionData.m_Race.get());
     EXPECT_EQ(std::vector<std::string>{"track"}, client.calls);
     // A race the client lacks keeps the choice, without a callback.
     qx::testsupport::CapturedStderr(
         [&] { client.Receive(kLobbyRacePacketType, mptest::LobbyRaceBytes(L"racer_99_missing").Bytes()); });
-    EXPECT_EQ(client.races[1].get(), client.lobby->m_ChosenRace.get());
+    EXPECT_EQ(client.races[1].get(), client.lobby->m_SessionData.m_Race.get());
     EXPECT_EQ(1u, client.calls.size());
 
     // The client's race record does not move the host.
     host.Receive(kLobbyRacePacketType, mptest::LobbyRaceBytes(L"racer_05_interceptor").Bytes());
-    EXPECT_EQ(host.races[1].get(), host.lobby->m_ChosenRace.get());
+    EXPECT_EQ(host.races[1].get(), host.lobby->m_SessionData.m_Race.get());
 }
 
 TEST(LobbyDataHelperTest, ARequestBringsTheLobbyData)

@@ -243,10 +243,10 @@ TEST(TwoDeviceSessionTest, TheLobbiesExchangeRaceAndBountiesOverTheLink)
     ASSERT_TRUE(pair.session.RunUntil([&] {
         const Opponent* hostSide = lobbies.hostLobby->m_SessionData.GetFirstRemotePlayer();
         const Opponent* joinerSide = lobbies.joinerLobby->m_SessionData.GetFirstRemotePlayer();
-        return lobbies.joinerLobby->m_ChosenRace && hostSide && hostSide->m_CopBounty == 300 && joinerSide &&
+        return lobbies.joinerLobby->m_SessionData.m_Race && hostSide && hostSide->m_CopBounty == 300 && joinerSide &&
                joinerSide->m_RacerBounty == 5000;
     }));
-    EXPECT_EQ(qx::String(L"racer_01_roadrace"), lobbies.joinerLobby->m_ChosenRace->GetEventID());
+    EXPECT_EQ(qx::String(L"racer_01_roadrace"), lobbies.joinerLobby->m_SessionData.m_Race->GetEventID());
     EXPECT_TRUE(lobbies.joinerLobby->m_SessionData.m_RemotePlayers[0].m_IsCop);
     EXPECT_FALSE(lobbies.joinerLobby->m_SessionData.m_LocalPlayer.m_IsCop);
 }
