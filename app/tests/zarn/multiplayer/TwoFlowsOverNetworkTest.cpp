@@ -17,8 +17,8 @@
 #include "multiplayer/ConnectionManager.h"
 #include "multiplayer/ImpairedEndpoint.h"
 #include "qx/Timestep.h"
-#include "support/multiplayer/HandshakeBackend.h"
 #include "support/multiplayer/ManagerRig.h"
+#include "support/multiplayer/SimManager.h"
 #include "support/multiplayer/SimNetwork.h"
 #include "zarn/multiplayer/ReadyHelper.h"
 #include "zarn/multiplayer/SessionHelper.h"
@@ -130,21 +130,7 @@ private:
         device.offsetMs = offsetMs;
         device.host = host;
         device.manager = boost::make_shared<ConnectionManager>();
-        ConnectionManager::Links links;
-        ImpairedEndpoint* endpoint = device.endpoint.get();
-        links.make = [endpoint, lookFor](ConnectionManager::ConnectionType, const ::multiplayer::Settings& settings,
-                                         qx::IEventListener& incoming,
-                                         const boost::shared_ptr<::multiplayer::Peer>& local) {
-            std::unique_ptr<mptest::HandshakeBackend> backend(
-                new mptest::HandshakeBackend(*endpoint, settings, incoming, local, lookFor));
-            backend->SetPump([endpoint](uint64_t now) { endpoint->Pump(now); });
-            return std::unique_ptr<::multiplayer::BackendInterface>(std::move(backend));
-        };
-        links.test = [](ConnectionManager::ConnectionType) { return true; };
-        device.manager->SetLinks(links);
-        device.manager->SetTimeSource(device.clock);
-        device.manager->SetConnectionType(ConnectionManager::ConnectionType::WiFi);
-        device.manager->GetLocalPeer()->SetMultiplayerVersion(4);
+        mptest::WireSimManager(*device.manager, *device.endpoint, device.clock, lookFor);
         device.manager->AddListener(&device.game, "TestListener");
 
         ConnectionManager* manager = device.manager.get();
