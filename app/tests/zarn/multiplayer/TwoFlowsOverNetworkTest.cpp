@@ -269,8 +269,10 @@ TEST(TwoFlowsOverNetworkTest, UnderHeavyLossBothSynchroniseOrBothReportTheFailur
         FlowDevice& client = pair.Client();
         SCOPED_TRACE(impairment + " after " + std::to_string(frames) + " frames: host " + FlowPair::Describe(host) +
                      "; client " + FlowPair::Describe(client));
+        // The ready exchange is reliable: it gets through even here.
+        EXPECT_TRUE(host.go && client.go);
         if (!host.go || !client.go)
-            continue;  // the exchange itself is the lobby's to retry
+            continue;
         EXPECT_TRUE(FlowPair::Ended(host));
         EXPECT_TRUE(FlowPair::Ended(client));
         if (host.synchronised && client.synchronised) {
