@@ -17,8 +17,8 @@
 #include "multiplayer/ConnectionManager.h"
 #include "multiplayer/ImpairedEndpoint.h"
 #include "qx/Timestep.h"
-#include "support/multiplayer/HandshakeBackend.h"
 #include "support/multiplayer/ManagerRig.h"
+#include "support/multiplayer/SimManager.h"
 #include "support/multiplayer/SimNetwork.h"
 #include "zarn/multiplayer/ReadyHelper.h"
 #include "zarn/multiplayer/SessionHelper.h"
@@ -130,21 +130,7 @@ private:
         device.offsetMs = offsetMs;
         device.host = host;
         device.manager = boost::make_shared<ConnectionManager>();
-        ConnectionManager::Links links;
-        ImpairedEndpoint* endpoint = device.endpoint.get();
-        links.make = [endpoint, lookFor](ConnectionManager::ConnectionType, const ::multiplayer::Settings& settings,
-                                         qx::IEventListener& incoming,
-                                         const boost::shared_ptr<::multiplayer::Peer>& local) {
-            std::unique_ptr<mptest::HandshakeBackend> backend(
-                new mptest::HandshakeBackend(*endpoint, settings, incoming, local, lookFor));
-            backend->SetPump([endpoint](uint64_t now) { endpoint->Pump(now); });
-            return std::unique_ptr<::multiplayer::BackendInterface>(std::move(backend));
-        };
-        links.test = [](ConnectionManager::ConnectionType) { return true; };
-        device.manager->SetLinks(links);
-        device.manager->SetTimeSource(device.clock);
-        device.manager->SetConnectionType(ConnectionManager::ConnectionType::WiFi);
-        device.manager->GetLocalPeer()->SetMultiplayerVersion(4);
+        mptest::WireSimManager(*device.manager, *device.endpoint, device.clock, lookFor);
         device.manager->AddListener(&device.game, "TestListener");
 
         ConnectionManager* manager = device.manager.get();
@@ -283,8 +269,10 @@ TEST(TwoFlowsOverNetworkTest, UnderHeavyLossBothSynchroniseOrBothReportTheFailur
         FlowDevice& client = pair.Client();
         SCOPED_TRACE(impairment + " after " + std::to_string(frames) + " frames: host " + FlowPair::Describe(host) +
                      "; client " + FlowPair::Describe(client));
+        // The ready exchange is reliable: it gets through even here.
+        EXPECT_TRUE(host.go && client.go);
         if (!host.go || !client.go)
-            continue;  // the exchange itself is the lobby's to retry
+            continue;
         EXPECT_TRUE(FlowPair::Ended(host));
         EXPECT_TRUE(FlowPair::Ended(client));
         if (host.synchronised && client.synchronised) {
