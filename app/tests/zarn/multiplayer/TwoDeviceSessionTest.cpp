@@ -19,8 +19,8 @@
 #include "multiplayer/event/EventIds.h"
 #include "multiplayer/event/PeerEvent.h"
 #include "qx/componentsold/Actor.h"
-#include "support/multiplayer/HandshakeBackend.h"
 #include "support/multiplayer/ManagerRig.h"
+#include "support/multiplayer/SimManager.h"
 #include "support/multiplayer/SimNetwork.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/multiplayer/HostingHelper.h"
@@ -108,20 +108,7 @@ private:
         device.endpoint.reset(new mp::ImpairedEndpoint(m_Network.AddNode(address), mine, mp::ImpairmentSettings(),
                                                        m_Network.Clock(0)));
         device.manager.reset(new mp::ConnectionManager);
-        mp::ConnectionManager::Links links;
-        mp::ImpairedEndpoint* endpoint = device.endpoint.get();
-        links.make = [endpoint, lookFor](mp::ConnectionManager::ConnectionType, const mp::Settings& settings,
-                                         qx::IEventListener& incoming, const boost::shared_ptr<mp::Peer>& local) {
-            std::unique_ptr<mptest::HandshakeBackend> backend(
-                new mptest::HandshakeBackend(*endpoint, settings, incoming, local, lookFor));
-            backend->SetPump([endpoint](uint64_t now) { endpoint->Pump(now); });
-            return std::unique_ptr<mp::BackendInterface>(std::move(backend));
-        };
-        links.test = [](mp::ConnectionManager::ConnectionType) { return true; };
-        device.manager->SetLinks(links);
-        device.manager->SetTimeSource(m_Network.Clock(0));
-        device.manager->SetConnectionType(mp::ConnectionManager::ConnectionType::WiFi);
-        device.manager->GetLocalPeer()->SetMultiplayerVersion(4);
+        mptest::WireSimManager(*device.manager, *device.endpoint, m_Network.Clock(0), lookFor);
         device.manager->AddListener(&device.game, "TestListener");
         TwoDevice* self = &device;
         const boost::function<uint64_t()> clock = m_Network.Clock(0);
