@@ -126,6 +126,7 @@ FLOOR_ROWS=(
   "zarn/powerups/PowerUpEvent|1|the gadget notices a driver posts, plain event records: the gadget-success achievements tell the success event by its class"
   "zarn/powerups/ids/|1|the gadgets' numbers and event ids, plain constants the gadget notices take theirs from"
   "zarn/ui/ScreenIds|1|the game's screen ids, plain constants the race states and the results name"
+  "zarn/ui/DialogOptions|1|a dialog's text, buttons' callbacks and flags, plain data the two-player helpers prepare for their screens"
   "general/http/duelnet/DuelnetUtilities|1|the comparison services' id tables, which the content loader names, and the game reports: plain data, engine only"
   "general/http/duelnet/DuelnetIDs.h|1|the comparison services' event and vehicle numbers, plain constants"
   "general/http/duelnet/EventDetails.h|1|one event's comparison statistics, plain data the game reports read"

@@ -177,6 +177,7 @@ bool BackendInterface::OnEvent(const qx::Event& event)
             m_Synchroniser.Stop();
             SendSignal(kTypeSyncFailed);
         }
+        InternalForgetSyncEntries();
         // Left for other receivers.
         return false;
     }
@@ -205,6 +206,15 @@ void BackendInterface::InternalOnSyncEnter(uint64_t target, uint64_t clock)
     if (m_LocalPeer->IsHost() && m_Synchroniser.GetState() == Synchroniser::kReady &&
         InternalEveryPeerInSyncState(1))
         m_Synchroniser.begin();
+}
+
+void BackendInterface::InternalForgetSyncEntries()
+{
+    // A peer's entry (and completion) belongs to the run that failed: the
+    // next run waits for the peer to enter again rather than leading on a
+    // stale entry while the peer still winds the failed run down.
+    for (auto& entry : m_Peers)
+        entry.second.syncData.state = 0;
 }
 
 bool BackendInterface::InternalEveryPeerInSyncState(int32_t state) const
@@ -376,9 +386,15 @@ bool BackendInterface::Verify(const data::Packet& packet, const qx::String& key)
             return false;
         counter = &it->second.nextReliableSequence;
     }
-    if (header.sequence < *counter)
-        return false;
-    *counter = header.sequence + 1;
+    if (header.sequence < *counter) {
+        // A clock-synchronisation sample that the link delayed past a later
+        // datagram is still one of the run: the synchroniser knows it by its
+        // index (and drops a second copy).
+        if (header.type != kTypeSyncSample || (header.flags & data::Header::kReliable))
+            return false;
+    } else {
+        *counter = header.sequence + 1;
+    }
 
     if (!(header.flags & (data::Header::kNoTimestamp | data::Header::kReliable)))
         m_Synchroniser.CheckTimestamp(header.timestamp, now);
@@ -443,6 +459,7 @@ void BackendInterface::ProcessPacket(const data::Packet& packet, const qx::Strin
         break;
     case kTypeSyncFailed:
         m_Synchroniser.Stop();
+        InternalForgetSyncEntries();
         m_Listener.OnEvent(event::SyncFailedEvent(0, 0));
         break;
     case kTypeSyncLeave:
@@ -569,7 +586,10 @@ void BackendInterface::Tick(qx::Timestep step)
     if (m_State == kIdle)
         return;
     const uint64_t now = GetNow();
+    const bool failedBefore = m_Synchroniser.GetState() == Synchroniser::kFailed;
     m_Synchroniser.Update(now);
+    if (!failedBefore && m_Synchroniser.GetState() == Synchroniser::kFailed)
+        InternalForgetSyncEntries();
 
     m_PingAccumulator += elapsed;
     if (m_PingAccumulator > static_cast<uint32_t>(m_Settings.GetPingInterval())) {

@@ -223,6 +223,8 @@ private:
     void InternalOnPong(const data::Packet& packet, const qx::String& key);
     void InternalOnSyncEnter(uint64_t target, uint64_t clock);
     bool InternalEveryPeerInSyncState(int32_t state) const;
+    // Every peer's synchronisation state back to 0 (not entered).
+    void InternalForgetSyncEntries();
     size_t InternalCountUnknownPeers() const;
 
     PeerTable m_Peers;

@@ -293,6 +293,7 @@ void ConnectionManager::Deinitialise()
     m_Synchronising = false;
     m_Synchronised = false;
     m_SyncNowPosted = false;
+    m_SyncReasking = false;
     m_SyncTarget = 0;
     m_SyncClock = 0;
 }

@@ -79,8 +79,7 @@ class OutgoingEventListener;
 
 class ConnectionManager : public IConnectionManager, private qx::IEventListener {
 public:
-    enum class ConnectionType { None = 0, WiFi = 1, Bluetooth = 2 };
-    enum class Role { None = 0, Host = 1, Client = 2, Quitting = 3, Destroyed = 4 };
+    // ConnectionType, Role and PeerList are the interface's.
     enum class State { Idle = 0, Open = 1, Joining = 2, Connected = 3, Quitting = 4, Closed = 5 };
 
     struct ListenerInfo {
@@ -90,7 +89,6 @@ public:
         int state = kActive;
     };
 
-    typedef std::vector<boost::shared_ptr<Peer>> PeerList;
     typedef std::map<qx::String, boost::shared_ptr<Peer>> PeerMap;
     // Makes the backend of the type (never None) around the incoming queue
     // and the local peer; null when it cannot.
@@ -144,10 +142,10 @@ public:
     // and the queues released; role Destroyed.
     void Destroy();
 
-    void SetConnectionType(ConnectionType type) { m_ConnectionType = type; }
-    ConnectionType GetConnectionType() const { return m_ConnectionType; }
+    void SetConnectionType(ConnectionType type) override { m_ConnectionType = type; }
+    ConnectionType GetConnectionType() const override { return m_ConnectionType; }
     // Whether the chosen link can be offered now.
-    bool TestConnectionType() const;
+    bool TestConnectionType() const override;
     // The application was suspended: Bluetooth may be offered again.
     void OnSuspended() { m_BluetoothBlocked = false; }
 
@@ -204,31 +202,33 @@ public:
 
     // Ready barrier, proceed and clock synchronisation
     // (ConnectionManagerReady.cpp).
-    void Ready();
-    void Unready();
-    void Proceed(const data::Proceed& proceed);
-    void SetProceedWhenReady(const data::Proceed& proceed, int32_t delayMs);
-    void Synchronise(uint64_t target, uint64_t delayMs);
+    void Ready() override;
+    void Unready() override;
+    void Proceed(const data::Proceed& proceed) override;
+    void SetProceedWhenReady(const data::Proceed& proceed, int32_t delayMs) override;
+    void Synchronise(uint64_t target, uint64_t delayMs) override;
     void EndSynchronised();
     bool IsEverybodyReady() const;
 
     // The settings by reference: the application writes the game id, the
     // debug menu edits the values.
     Settings& GetSettings() { return m_Settings; }
-    Role GetRole() const { return m_Role; }
+    Role GetRole() const override { return m_Role; }
     State GetState() const { return m_State; }
-    const boost::shared_ptr<Peer>& GetLocalPeer() const { return m_LocalPeer; }
+    const boost::shared_ptr<Peer>& GetLocalPeer() const override { return m_LocalPeer; }
     const PeerList& GetHosts() const { return m_Hosts; }
-    const PeerList& GetConnectedPeers() const { return m_ConnectedPeers; }
+    const PeerList& GetConnectedPeers() const override { return m_ConnectedPeers; }
     const PeerList& GetConnectingPeers() const { return m_ConnectingPeers; }
     const PeerList& GetReadyPeers() const { return m_ReadyPeers; }
     const PeerMap& GetPeers() const { return m_Peers; }
     const boost::shared_ptr<Peer>& GetCurrentPeer() const { return m_CurrentPeer; }
-    const data::Proceed& GetProceed() const { return m_Proceed; }
+    const data::Proceed& GetProceed() const override { return m_Proceed; }
     bool IsProceedArmed() const { return m_ProceedArmed; }
     int32_t GetProceedCountdown() const { return m_ProceedCountdown; }
     bool IsSynchronising() const { return m_Synchronising; }
     bool IsSynchronised() const { return m_Synchronised; }
+    // Runs of the transport's synchroniser asked for again so far.
+    int GetSyncReasks() const { return m_SyncReasks; }
     const std::list<ListenerInfo>& GetListeners() const { return m_Listeners; }
     // The backend while a session exists; main thread's, read for tests.
     BackendInterface* GetBackend() const { return m_Backend.get(); }
@@ -311,6 +311,12 @@ private:
     bool m_SyncNowPosted = false;
     uint64_t m_SyncTarget = 0;
     uint64_t m_SyncClock = 0;
+    // The synchronisation the game asked for: re-asked after a failed run
+    // of the transport until its moment (the deadline) has passed.
+    uint64_t m_SyncAskedTarget = 0;
+    uint64_t m_SyncDeadline = 0;
+    bool m_SyncReasking = false;
+    int m_SyncReasks = 0;
 
     MainThread m_GivenMainThread;
     Links m_Links;

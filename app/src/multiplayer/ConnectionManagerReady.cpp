@@ -99,7 +99,10 @@ void ConnectionManager::Synchronise(uint64_t target, uint64_t delayMs)
     m_Synchronising = true;
     m_Synchronised = false;
     m_SyncNowPosted = false;
-    InternalPost(event::SyncEnterEvent(target, GetTime() + delayMs));
+    m_SyncAskedTarget = target;
+    m_SyncDeadline = GetTime() + delayMs;
+    m_SyncReasking = true;
+    InternalPost(event::SyncEnterEvent(target, m_SyncDeadline));
 }
 
 void ConnectionManager::EndSynchronised()
@@ -109,6 +112,7 @@ void ConnectionManager::EndSynchronised()
     m_Synchronising = false;
     m_Synchronised = false;
     m_SyncNowPosted = false;
+    m_SyncReasking = false;
     InternalPost(event::SyncLeaveEvent(0, 0));
 }
 
@@ -118,6 +122,7 @@ void ConnectionManager::FailSynchronisation()
         return;
     const event::SyncFailedEvent failed(0, 0);
     InternalPost(failed);
+    m_SyncReasking = false;
     m_Synchronised = false;
     m_SyncNowPosted = false;
     InternalDispatch(failed);
@@ -189,6 +194,16 @@ bool ConnectionManager::InternalOnReadyEvent(const qx::Event& event)
         const auto* failed = dynamic_cast<const event::SyncFailedEvent*>(&event);
         if (!failed)
             return false;
+        // A run of the transport's synchroniser failed before the moment
+        // the game allowed: the same synchronisation is asked for again, to
+        // the same moment, and the game hears of a failure only once that
+        // moment has passed (or the game failed it itself).
+        if (m_SyncReasking && m_Synchronising && !m_Synchronised && GetTime() < m_SyncDeadline) {
+            ++m_SyncReasks;
+            InternalPost(event::SyncEnterEvent(m_SyncAskedTarget, m_SyncDeadline));
+            return true;
+        }
+        m_SyncReasking = false;
         m_Synchronised = false;
         m_SyncNowPosted = false;
         InternalDispatch(*failed);

@@ -30,6 +30,10 @@ void Synchroniser::Ready(uint64_t target, uint64_t clock)
     m_Target = target;
     m_Clock = clock;
     m_State = kReady;
+    // Nobody leads a new attempt until it begins: until then a host waits
+    // for its peers' entries no longer than the agreed moment, as a
+    // follower waits for its first sample.
+    m_Leader = false;
     m_SampleCount = 0;
     for (Sample& sample : m_Samples)
         sample = Sample();
@@ -109,12 +113,24 @@ void Synchroniser::ReceiveSyncData(const data::Packet& packet, const PeerSyncDat
     std::memcpy(&sample.target, payload + kTargetOffset, sizeof(sample.target));
     std::memcpy(&sample.remaining, payload + kRemainingOffset, sizeof(sample.remaining));
     std::memcpy(&sample.index, payload + kIndexOffset, sizeof(sample.index));
-    if (m_SampleCount > 0 && sample.index < m_Samples[m_SampleCount - 1].index)
+    // A sample is known by its index: one that arrives late (the link
+    // reorders) still counts, in its place; a second copy of an index, or
+    // an index the leader never sends, does not.
+    if (sample.index < 0 || sample.index >= kMaxSamples)
         return;
+    int32_t at = m_SampleCount;
+    while (at > 0 && m_Samples[at - 1].index >= sample.index) {
+        if (m_Samples[at - 1].index == sample.index)
+            return;
+        --at;
+    }
     sample.receiveTime = now;
     sample.lastRoundTrip = peer.lastRoundTrip;
     sample.roundTripSum = peer.roundTripSum;
-    m_Samples[m_SampleCount++] = sample;
+    for (int32_t i = m_SampleCount; i > at; --i)
+        m_Samples[i] = m_Samples[i - 1];
+    m_Samples[at] = sample;
+    ++m_SampleCount;
     if (m_SampleCount == kSamplesNeeded)
         m_Backend.SendSignal(BackendInterface::kTypeSyncSamplesComplete);
 }

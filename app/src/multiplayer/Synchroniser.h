@@ -73,7 +73,8 @@ public:
     Synchroniser& operator=(const Synchroniser&) = delete;
     virtual ~Synchroniser();
 
-    // A new attempt: the common clock reads target at the local time clock.
+    // A new attempt: the common clock reads target at the local time clock;
+    // not leading until begin.
     void Ready(uint64_t target, uint64_t clock);
     // This device leads (the host, once it and every peer have entered).
     void begin();
@@ -83,7 +84,8 @@ public:
     uint64_t GetTimestamp(uint64_t now) const;
     // Once per backend tick outside the idle state.
     void Update(uint64_t now);
-    // A sample (type 19) from the leader, with the sender's peer data.
+    // A sample (type 19) from the leader, with the sender's peer data; kept
+    // in the order of the samples' indexes, whatever order they arrive in.
     void ReceiveSyncData(const data::Packet& packet, const PeerSyncData& peer, uint64_t now);
     // The leader's completion, once every peer has its samples.
     void Finish();

@@ -63,6 +63,7 @@
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/gamedata/RankDescriptionComponent.h"
 #include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/ApplicationSplashHost.h"
@@ -80,6 +81,7 @@
 #include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
+#include "zarn/multiplayer/records/Settings.h"
 #include "zarn/multiplayer/car/MultiplayerCarController.h"
 #include "zarn/save/SaveGame.h"
 #include "zarn/showroom/ShowroomLoaderTask.h"
@@ -231,6 +233,14 @@ std::unique_ptr<::multiplayer::BackendInterface> MakeTwoPlayerBackend(
     return nullptr;
 }
 
+// The application that runs now, if any; never made for the asking.
+const Application* RunningApplication()
+{
+    if (SystemShutdownPointer<Application>* holder = s_Published.load(std::memory_order_acquire))
+        return holder->Get();
+    return s_Live.load(std::memory_order_acquire);
+}
+
 void WireConnectionManager(Application::Services& services)
 {
     using ::multiplayer::ConnectionManager;
@@ -257,6 +267,26 @@ void WireConnectionManager(Application::Services& services)
     services.m_IsSynchronisingClocks = [] { return ConnectionManager::GetConnectionManager().IsSynchronising(); };
     services.m_UpdateConnection = [](int32_t step) { ConnectionManager::GetConnectionManager().OnUpdate(step); };
     services.m_FlushConnection = [] { ConnectionManager::GetConnectionManager().FlushOutgoingEvents(); };
+    // The players' records of a session read the ranks and this device's
+    // career points from the running game; a record made while no
+    // application runs (GetApplication would make one) has none.
+    zarn::multiplayer::Opponent::CareerFacts facts;
+    facts.rankName = [](int32_t career, int32_t points) {
+        const Application* app = RunningApplication();
+        if (!app || !app->GetGameDescription())
+            return qx::String();
+        const auto& rank = app->GetGameDescription()->GetCurrentRank(
+            static_cast<zarn::gamedata::CareerType::CareerType>(career), points);
+        return rank ? rank->m_RankTitle : qx::String();
+    };
+    facts.careerPoints = [](int32_t career) {
+        const Application* app = RunningApplication();
+        if (!app || !app->GetProgressionManager())
+            return 0;
+        return static_cast<int32_t>(
+            app->GetProgressionManager()->GetCareerPoints(static_cast<zarn::gamedata::CareerType::CareerType>(career)));
+    };
+    zarn::multiplayer::Opponent::SetCareerFacts(facts);
 }
 
 Application::LayerPointer MakeLoadingScreen(Application& application,
@@ -800,6 +830,7 @@ void Application::Init()
     debug::DebugMenu::AddAutosaveItem(kCheatsMenu);
     if (m_Options)
         m_Options->AddToDebugMenu(kOptionsMenu);
+    zarn::multiplayer::Settings::GetInstance().AddToDebugMenu();
 
     zarn::save::SaveGame* save = m_SaveGame.get();
     m_Progression.reset(

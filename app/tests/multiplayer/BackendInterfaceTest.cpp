@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,6 +126,64 @@ TEST_F(BackendCoreTest, SequencesAreCountedApartForUnreliableAndReliable)
         Receive(DatagramBytes(1001).Flags(row.flags).Sequence(row.sequence).Bytes());
         expected += row.reported ? 1 : 0;
         EXPECT_EQ(expected, reports.Count(ev::kBackendPeerDataReceivedEventId));
+    }
+}
+
+// The 16-byte payload of a sync sample of the index.
+std::vector<uint8_t> SyncSamplePayload(int32_t index)
+{
+    std::vector<uint8_t> payload(16, 0);
+    payload[8] = 100;  // remaining, low byte
+    std::memcpy(payload.data() + 12, &index, sizeof index);
+    return payload;
+}
+
+TEST_F(BackendCoreTest, ALateSyncSamplePassesTheSequenceCheckAndOtherLateDatagramsDoNot)
+{
+    // Entered, the peer not: a follower's synchroniser takes samples.
+    HostWith({"peer 1"});
+    backend.OnEvent(ev::SyncEnterEvent(7000, now + 5000));
+    struct Row {
+        int32_t type;
+        uint32_t sequence;
+        int32_t index;  // of a sample
+        int32_t samples;
+    };
+    // Samples 2 (sequence 9), then 1 (sequence 8, late): both kept, its
+    // second copy not; a late game datagram is still old.
+    const Row rows[] = {{19, 9, 2, 1}, {19, 8, 1, 2}, {19, 8, 1, 2}, {19, 10, 3, 3}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "sequence " << row.sequence);
+        Receive(DatagramBytes(row.type).Sequence(row.sequence).Payload(SyncSamplePayload(row.index)).Bytes());
+        EXPECT_EQ(row.samples, backend.GetSynchroniser().GetSampleCount());
+    }
+    Receive(DatagramBytes(1001).Sequence(4).Bytes());
+    EXPECT_EQ(0u, reports.Count(ev::kBackendPeerDataReceivedEventId));
+}
+
+TEST_F(BackendCoreTest, AFailedRunForgetsThePeersEntries)
+{
+    HostWith({"peer 1"});
+    uint32_t peerSequence = 0;
+    const std::function<void()> failures[] = {
+        [this] { backend.OnEvent(ev::SyncFailedEvent()); },                  // the manager's
+        [&] { Receive(DatagramBytes(22).Flags(0x03).Sequence(peerSequence++).Bytes()); },  // the peer's
+        [this] {  // the leader's own time-out
+            for (int i = 0; i < 21; ++i)
+                Tick(16);
+        },
+    };
+    int run = 0;
+    for (const auto& fail : failures) {
+        SCOPED_TRACE(testing::Message() << "run " << run++);
+        backend.OnEvent(ev::SyncEnterEvent(7000, now + 60000));
+        EXPECT_EQ(multiplayer::Synchroniser::kReady, backend.GetSynchroniser().GetState())
+            << "the peer has not entered this run";
+        Receive(DatagramBytes(18).Flags(0x03).Sequence(peerSequence++).Bytes());
+        ASSERT_EQ(1, Entry("peer 1")->syncData.state);
+        EXPECT_TRUE(backend.GetSynchroniser().IsLeader());
+        fail();
+        EXPECT_EQ(0, Entry("peer 1")->syncData.state);
     }
 }
 

@@ -236,5 +236,69 @@ TEST(ConnectionManagerReadyTest, SynchronisationAnnouncesTheAgreedMomentOnce)
     EXPECT_EQ(rig.SentIds(), (std::vector<int32_t>{ev::kSyncFailedEventId, ev::kSyncLeaveEventId}));
 }
 
+TEST(ConnectionManagerReadyTest, AFailedRunBeforeTheMomentIsAskedForAgainAndTheGameHearsOnlyTheLastFailure)
+{
+    struct Case {
+        const char* name;
+        // When the backend's failure comes, after the ask (ms).
+        uint64_t failAfterMs;
+        bool gameFailedFirst;
+        bool askedAgain;
+    };
+    const Case cases[] = {
+        {"well before the moment", 700, false, true},
+        {"just before it", 2999, false, true},
+        {"at the moment", 3000, false, false},
+        {"after it", 5000, false, false},
+        {"the game failed it first", 700, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManagerRig rig;
+        ConnectReadyHost(rig);
+        const uint64_t t = rig.now;
+        rig.manager->Synchronise(100, 3000);
+        rig.Deliver();
+        rig.Forget();
+        if (c.gameFailedFirst)
+            rig.manager->FailSynchronisation();
+        const size_t heardBefore = rig.game.Count(ev::kSyncFailedEventId);
+        rig.now = t + c.failAfterMs;
+        rig.Handle(ev::SyncFailedEvent(0, 0));
+        rig.Deliver();
+        const auto enter = rig.Commands<ev::SyncEnterEvent>();
+        if (c.askedAgain) {
+            ASSERT_EQ(1u, enter.size());
+            EXPECT_EQ(100u, enter[0]->GetTarget());
+            EXPECT_EQ(t + 3000, enter[0]->GetClock());  // the same moment
+            EXPECT_EQ(heardBefore, rig.game.Count(ev::kSyncFailedEventId));
+            EXPECT_EQ(1, rig.manager->GetSyncReasks());
+        } else {
+            EXPECT_TRUE(enter.empty());
+            EXPECT_EQ(heardBefore + 1, rig.game.Count(ev::kSyncFailedEventId));
+        }
+    }
+}
+
+TEST(ConnectionManagerReadyTest, ARunAskedAgainThatSucceedsAnnouncesTheMomentAndLeavingEndsTheAsking)
+{
+    ManagerRig rig;
+    ConnectReadyHost(rig);
+    const uint64_t t = rig.now;
+    rig.manager->Synchronise(100, 3000);
+    rig.now = t + 800;
+    rig.Handle(ev::SyncFailedEvent(0, 0));
+    rig.Handle(ev::SyncSuccessEvent(100, t + 3000));
+    rig.now = t + 3100;
+    rig.Update(16);
+    EXPECT_EQ(rig.game.Ids(), (std::vector<int32_t>{ev::kSyncNowEventId}));
+    // Synchronised: a later failure (the peer's) is the game's at once.
+    rig.Handle(ev::SyncFailedEvent(0, 0));
+    EXPECT_EQ(1u, rig.game.Count(ev::kSyncFailedEventId));
+    rig.manager->EndSynchronised();
+    rig.Handle(ev::SyncFailedEvent(0, 0));
+    EXPECT_EQ(2u, rig.game.Count(ev::kSyncFailedEventId));
+}
+
 }  // namespace
 }  // namespace multiplayer

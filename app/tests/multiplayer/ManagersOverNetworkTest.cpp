@@ -14,8 +14,8 @@
 #include "multiplayer/ImpairedEndpoint.h"
 #include "multiplayer/event/EventIds.h"
 #include "multiplayer/event/SyncEvent.h"
-#include "support/multiplayer/HandshakeBackend.h"
 #include "support/multiplayer/ManagerRig.h"
+#include "support/multiplayer/SimManager.h"
 #include "support/multiplayer/SimNetwork.h"
 
 namespace multiplayer {
@@ -132,21 +132,7 @@ private:
         device.offsetMs = offsetMs;
         device.host = host;
         device.manager.reset(new ConnectionManager);
-        ConnectionManager::Links links;
-        ImpairedEndpoint* endpoint = device.endpoint.get();
-        const boost::function<uint64_t()> clock = m_Network.Clock(offsetMs);
-        links.make = [endpoint, clock, lookFor](ConnectionManager::ConnectionType, const Settings& settings,
-                                                qx::IEventListener& incoming, const boost::shared_ptr<Peer>& local) {
-            std::unique_ptr<mptest::HandshakeBackend> backend(
-                new mptest::HandshakeBackend(*endpoint, settings, incoming, local, lookFor));
-            backend->SetPump([endpoint](uint64_t now) { endpoint->Pump(now); });
-            return std::unique_ptr<BackendInterface>(std::move(backend));
-        };
-        links.test = [](ConnectionManager::ConnectionType) { return true; };
-        device.manager->SetLinks(links);
-        device.manager->SetTimeSource(clock);
-        device.manager->SetConnectionType(ConnectionManager::ConnectionType::WiFi);
-        device.manager->GetLocalPeer()->SetMultiplayerVersion(4);
+        mptest::WireSimManager(*device.manager, *device.endpoint, m_Network.Clock(offsetMs), lookFor);
         device.manager->AddListener(&device.game, "SessionHelper");
         SimDevice* self = &device;
         device.game.SetHook([self](const qx::Event& event) {

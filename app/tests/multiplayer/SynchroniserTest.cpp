@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -124,7 +125,7 @@ TEST_F(SynchroniserTest, TenSamplesSendCompleteOnceAndFifteenAreKept)
     EXPECT_EQ(14, sync().GetSample(14).index);
 }
 
-TEST_F(SynchroniserTest, SamplesOutOfOrderOrMalformedAreDropped)
+TEST_F(SynchroniserTest, LateSamplesTakeTheirPlaceAndDuplicatesOrMalformedOnesAreDropped)
 {
     sync().Ready(0, now + 5000);
     struct Row {
@@ -137,9 +138,13 @@ TEST_F(SynchroniserTest, SamplesOutOfOrderOrMalformedAreDropped)
     const Row rows[] = {
         {shortPayload, 0, Synchroniser::kReady},  // malformed: not even the sampling starts
         {SampleBytes(5, 100, 5), 1, Synchroniser::kSampling},
-        {SampleBytes(5, 100, 3), 1, Synchroniser::kSampling},  // index 3 after 5
-        {SampleBytes(5, 100, 5), 2, Synchroniser::kSampling},  // the same index as the last
+        {SampleBytes(5, 100, 3), 2, Synchroniser::kSampling},   // index 3 after 5: late, kept
+        {SampleBytes(5, 100, 5), 2, Synchroniser::kSampling},   // a second copy of 5
+        {SampleBytes(5, 100, 3), 2, Synchroniser::kSampling},   // a second copy of 3
+        {SampleBytes(5, 100, -1), 2, Synchroniser::kSampling},  // no index the leader sends
+        {SampleBytes(5, 100, 15), 2, Synchroniser::kSampling},
         {SampleBytes(5, 100, 6), 3, Synchroniser::kSampling},
+        {SampleBytes(5, 100, 0), 4, Synchroniser::kSampling},
     };
     for (const Row& row : rows) {
         multiplayer::data::Packet packet(0x00, 19, 0, 0, row.payload.data(), row.payload.size());
@@ -147,6 +152,50 @@ TEST_F(SynchroniserTest, SamplesOutOfOrderOrMalformedAreDropped)
         EXPECT_EQ(row.count, sync().GetSampleCount());
         EXPECT_EQ(row.state, sync().GetState());
     }
+    // Kept in the order of their indexes.
+    const int32_t order[] = {0, 3, 5, 6};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(order[i], sync().GetSample(i).index);
+}
+
+TEST_F(SynchroniserTest, ACalculationDoesNotDependOnTheOrderTheSamplesArrivedIn)
+{
+    // Sample i left i * 33 ms after the first with i * 33 ms less to go; it
+    // took 40 ms, plus 60 ms for every odd one (which then arrives after
+    // its successor).
+    uint64_t clocks[2] = {};
+    for (int reversed = 0; reversed < 2; ++reversed) {
+        sync().Ready(0, now + 5000);
+        std::vector<int32_t> arrival;
+        for (int32_t i = 0; i < 12; ++i)
+            arrival.push_back(i);
+        if (reversed) {
+            std::swap(arrival[1], arrival[2]);
+            std::swap(arrival[5], arrival[6]);
+        }
+        for (int32_t i : arrival) {
+            const uint64_t at = 700000 + 33 * static_cast<uint64_t>(i) + 40 + (i % 2 ? 60 : 0);
+            sync().ReceiveSyncData(SamplePacket(5, 2000 - 33 * i, i), Peer(0), at);
+        }
+        sync().Calculate();
+        clocks[reversed] = sync().GetClock();
+    }
+    EXPECT_EQ(clocks[0], clocks[1]);
+}
+
+TEST_F(SynchroniserTest, AHostWaitingForItsPeersGivesUpAtTheMomentOfANewAttempt)
+{
+    // Led an attempt before: a new one does not lead until it begins.
+    sync().Ready(0, now + 100);
+    sync().begin();
+    sync().Stop();
+    sync().Ready(3, now + 100);
+    EXPECT_FALSE(sync().IsLeader());
+    now += 101;
+    sync().Update(now);
+    EXPECT_EQ(Synchroniser::kFailed, sync().GetState());
+    ASSERT_EQ(1u, Failures().size());
+    EXPECT_EQ(3u, Failures()[0]->GetTarget());
 }
 
 TEST_F(SynchroniserTest, FollowerWithoutASampleFailsAtItsClock)

@@ -20,6 +20,11 @@ public:
     static void Set(const std::string& interfaceName, int discoveryPort);
     static std::string GetInterface();
     static int GetDiscoveryPort();
+    // The machine setting net_impair: how a Wi-Fi session's socket is made
+    // worse (the multiplayer impairment text, "loss:20,latency:100,seed:7");
+    // empty for the socket as it is.
+    static void SetImpairment(const std::string& impairment);
+    static std::string GetImpairment();
 };
 
 }  // namespace qx

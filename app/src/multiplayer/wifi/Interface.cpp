@@ -7,6 +7,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include "multiplayer/ImpairedEndpoint.h"
 #include "multiplayer/event/BackendEvents.h"
 #include "multiplayer/wifi/InternalData.h"
 #include "multiplayer/wifi/WifiLog.h"
@@ -39,6 +40,19 @@ Interface::Options Interface::DefaultOptions(const MainThreadPoster& poster)
     options.poster = poster;
     options.interfaceName = qx::LocalNetworkSettings::GetInterface();
     options.discovery = LanDiscovery::DefaultOptions(poster);
+    // The machine setting net_impair puts the impairment shim on every
+    // socket the backend opens; a text it cannot read leaves the socket as
+    // it is.
+    const std::string impairment = qx::LocalNetworkSettings::GetImpairment();
+    ImpairmentSettings settings;
+    if (!impairment.empty() && ImpairmentSettings::Parse(impairment, settings)) {
+        options.wrap = [settings](DatagramEndpoint& socket) {
+            return std::unique_ptr<DatagramEndpoint>(new ImpairedEndpoint(socket, settings, ImpairmentSettings()));
+        };
+    } else if (!impairment.empty()) {
+        QX_LOG(g_LogWarn) << "Interface: net_impair \"" << impairment.c_str()
+                          << "\" cannot be read; the socket is used as it is\n";
+    }
     return options;
 }
 
@@ -217,6 +231,9 @@ void Interface::InternalTick()
 {
     if (m_Discovery)
         m_Discovery->Tick();
+    // An impaired socket's held datagrams fall due with the backend's time.
+    if (ImpairedEndpoint* impaired = dynamic_cast<ImpairedEndpoint*>(m_Wrapped.get()))
+        impaired->Pump(GetNow());
     std::vector<qx::String> done;
     std::vector<std::pair<qx::String, boost::shared_ptr<data::Packet>>> sends;
     for (auto& entry : m_Rejects) {

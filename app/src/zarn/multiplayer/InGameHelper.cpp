@@ -41,10 +41,12 @@ bool InGameHelper::InternalCountDown(int32_t& countdown, int32_t step, int32_t i
 void InGameHelper::Update(const qx::Timestep& step)
 {
     const Settings& settings = Settings::GetInstance();
-    if (InternalCountDown(m_CarUpdateCountdown, step.GetMilliseconds(), settings.updateFrequency))
+    if (InternalCountDown(m_CarUpdateCountdown, step.GetMilliseconds(),
+                          static_cast<int32_t>(settings.updateFrequency)))
         SendCarUpdate();
     if (m_SessionData.m_IsHost &&
-        InternalCountDown(m_HostUpdateCountdown, step.GetMilliseconds(), settings.hostUpdateFrequency))
+        InternalCountDown(m_HostUpdateCountdown, step.GetMilliseconds(),
+                          static_cast<int32_t>(settings.hostUpdateFrequency)))
         SendHostUpdate();
 }
 

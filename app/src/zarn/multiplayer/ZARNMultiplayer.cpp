@@ -1,22 +1,30 @@
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include "multiplayer/ConnectionManager.h"
+#include "multiplayer/Peer.h"
 #include "multiplayer/data/Packet.h"
 #include "qx/Timestep.h"
+#include "qx/layout/text/TextManager.h"
 #include "qx/log/Guard.h"
 #include "zarn/event/race/IRaceView.h"
 #include "zarn/multiplayer/HostResult.h"
 #include "zarn/multiplayer/IMultiplayerHost.h"
 #include "zarn/multiplayer/InGameHelper.h"
+#include "zarn/multiplayer/Connection.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
+#include "zarn/multiplayer/ReadyHelper.h"
+#include "zarn/multiplayer/SessionHelper.h"
+#include "zarn/multiplayer/SynchroniseHelper.h"
 
 namespace zarn {
 namespace multiplayer {
 
 const wchar_t* const ZARNMultiplayer::kDisconnectedKey = L"MULTI_DISCONNECTED";
 const wchar_t* const ZARNMultiplayer::kYouDisconnectedKey = L"MULTI_YOU_DISCONNECTED";
+const char* const ZARNMultiplayer::kPlayerTextKey = "MULTI_PLAYER";
 
 namespace {
 
@@ -100,7 +108,10 @@ ZARNMultiplayer::Services ZARNMultiplayer::GetConnectionServices()
 }
 
 ZARNMultiplayer::ZARNMultiplayer(const Services& services)
-    : m_DisconnectMessageKey(kDisconnectedKey), m_Services(services)
+    : m_SessionData(services.m_Connection),
+      m_DisconnectMessageKey(kDisconnectedKey),
+      m_Services(services),
+      m_Alive(new bool(true))
 {
 }
 
@@ -109,6 +120,19 @@ ZARNMultiplayer::~ZARNMultiplayer()
     // A flow that never left None has no session of its own to shut.
     if (m_State != ZARNState::None)
         SetState(ZARNState::None);
+    // What the flow installed on a listener the screens may keep stops here.
+    *m_Alive = false;
+    m_DisconnectMessageKey.clear();
+    m_InGameHelper.reset();
+    m_SynchroniseHelper.reset();
+    m_ReadyHelper.reset();
+    m_SessionHelper.reset();
+}
+
+void ZARNMultiplayer::ClearSessionCallbacks()
+{
+    if (m_SessionHelper)
+        m_SessionHelper->ClearCallbacks();
 }
 
 bool ZARNMultiplayer::IsAllowed(ZARNState::ZARNState from, ZARNState::ZARNState to)
@@ -151,9 +175,12 @@ bool ZARNMultiplayer::SetState(ZARNState::ZARNState state)
             m_InGameHelper->Finish();
         m_InGameHelper.reset();
     }
+    if (from == ZARNState::Finished)
+        m_PostRaceHelper.reset();
     switch (state) {
     case ZARNState::None:
         m_ResultExchanged = false;
+        ClearSessionCallbacks();
         Call(m_Services.m_Shutdown);
         break;
     case ZARNState::Starting:
@@ -166,22 +193,28 @@ bool ZARNMultiplayer::SetState(ZARNState::ZARNState state)
         m_InGameHelper = boost::make_shared<InGameHelper>(m_SessionData, m_Services.m_SendData,
                                                           m_Services.m_GetRaceClock ? m_Services.m_GetRaceClock
                                                                                     : &NoRaceClock);
+        SetSessionHelperToPause();
         break;
     case ZARNState::Finished:
         Call(m_Services.m_EndSynchronised);
+        InternalMakePostRaceHelper();
         break;
     case ZARNState::Restarting:
+        ClearSessionCallbacks();
         m_ResultExchanged = false;
         break;
     case ZARNState::ReturningToLobby:
+        ClearSessionCallbacks();
         m_ResultExchanged = false;
         // The race's monitors sample a car and a race mode that are about
         // to go.
         m_SessionData.m_DriverMonitor.reset();
         m_SessionData.m_HostMonitor.reset();
         break;
-    case ZARNState::Lobby:
     case ZARNState::Loading:
+        ClearSessionCallbacks();
+        break;
+    case ZARNState::Lobby:
         break;
     }
     return true;
@@ -204,6 +237,113 @@ void ZARNMultiplayer::Pause()
         return;
     QX_FAIL_COND(!m_Services.m_PushPauseScreen, g_FlowWarn, "no multiplayer pause screen in this build");
     m_Services.m_PushPauseScreen();
+}
+
+void ZARNMultiplayer::SetAvailableConnectionType()
+{
+    using ::multiplayer::IConnectionManager;
+    const boost::shared_ptr<IConnectionManager> connection = ConnectionOrSlot(m_Services.m_Connection);
+    if (connection->GetRole() != IConnectionManager::Role::None)
+        return;
+    connection->SetConnectionType(IConnectionManager::ConnectionType::WiFi);
+    if (connection->TestConnectionType())
+        return;
+    connection->SetConnectionType(IConnectionManager::ConnectionType::Bluetooth);
+    if (connection->TestConnectionType())
+        return;
+    connection->SetConnectionType(IConnectionManager::ConnectionType::None);
+}
+
+bool ZARNMultiplayer::ReadyUp(const boost::function<void(const ReadyState::ReadyState&)>& callback,
+                              int32_t proceedDelayMs)
+{
+    if (m_ReadyHelper) {
+        const ReadyState::ReadyState state = m_ReadyHelper->GetReadyState();
+        if (state == ReadyState::WaitingForPeer || state == ReadyState::AllReady)
+            return false;
+    }
+    // The old exchange's end withdraws the mark the new one sets again.
+    m_ReadyHelper.reset();
+    m_ReadyHelper.reset(new ReadyHelper(callback, proceedDelayMs, ConnectionOrSlot(m_Services.m_Connection)));
+    return true;
+}
+
+void ZARNMultiplayer::UnreadyUp()
+{
+    if (m_ReadyHelper)
+        m_ReadyHelper->Unready();
+}
+
+void ZARNMultiplayer::ReadyFinished()
+{
+    m_ReadyHelper.reset();
+}
+
+bool ZARNMultiplayer::Synchronise(const boost::function<void()>& success, const boost::function<void()>& failure)
+{
+    if (m_SynchroniseHelper && m_SynchroniseHelper->IsActive())
+        return false;
+    m_SynchroniseHelper.reset();
+    SynchroniseHelper::RaceClock clock;
+    if (m_Services.m_GetRaceClock) {
+        const boost::function<int32_t()> get = m_Services.m_GetRaceClock;
+        clock.read = [get](int32_t& ms) {
+            ms = get();
+            return true;
+        };
+    }
+    clock.write = m_Services.m_SetRaceClock;
+    m_SynchroniseHelper.reset(
+        new SynchroniseHelper(success, failure, clock, ConnectionOrSlot(m_Services.m_Connection)));
+    return true;
+}
+
+void ZARNMultiplayer::SynchroniseUpdate(const qx::Timestep& step)
+{
+    if (m_SynchroniseHelper && m_SynchroniseHelper->IsActive())
+        m_SynchroniseHelper->Update(step);
+}
+
+void ZARNMultiplayer::SynchroniseStop()
+{
+    if (m_SynchroniseHelper && m_SynchroniseHelper->IsActive())
+        m_SynchroniseHelper->Stop();
+}
+
+void ZARNMultiplayer::SetSessionHelperToRecord()
+{
+    ClearSessionCallbacks();
+}
+
+void ZARNMultiplayer::SetSessionHelperToPause()
+{
+    if (!m_SessionHelper)
+        m_SessionHelper = boost::make_shared<SessionHelper>(ConnectionOrSlot(m_Services.m_Connection));
+    m_SessionHelper->ClearCallbacks();
+    // The listener may outlive the flow with the screens that share it.
+    const boost::weak_ptr<bool> alive = m_Alive;
+    ZARNMultiplayer* flow = this;
+    const SessionHelper::Callback pause = [alive, flow] {
+        const boost::shared_ptr<bool> living = alive.lock();
+        QX_FAIL_COND(!living || !*living, g_FlowWarn, "the flow that asked for the pause is gone");
+        flow->Pause();
+    };
+    // Kept across the calls: one may replace the listener's callbacks.
+    const boost::shared_ptr<SessionHelper> session = m_SessionHelper;
+    session->SetDisconnectedCallback(pause);
+    session->SetSyncFailedCallback(pause);
+    session->SetPeerLostCallback(pause);
+    session->SetErrorCallback(pause);
+}
+
+qx::String ZARNMultiplayer::GetOpponentName() const
+{
+    if (const Opponent* remote = m_SessionData.GetFirstRemotePlayer())
+        return remote->m_Name;
+    if (m_Services.m_GetText)
+        return m_Services.m_GetText(kPlayerTextKey);
+    const qx::TextManager* texts = qx::TextManager::GetInstance();
+    return texts ? texts->GetString(kPlayerTextKey) : qx::String();
 }
 
 void ZARNMultiplayer::PauseMultiplayer()
@@ -243,6 +383,10 @@ void ZARNMultiplayer::ShutdownOnApplicationSuspended()
     Call(m_Services.m_Shutdown);
     // Before the application sleeps, so that the quit reaches the peer.
     Call(m_Services.m_FlushOutgoingEvents);
+    if (m_SessionHelper) {
+        const boost::shared_ptr<SessionHelper> session = m_SessionHelper;
+        session->SetDisconnected();
+    }
 }
 
 }  // namespace multiplayer

@@ -18,23 +18,31 @@
 // (nothing to shut, flush or synchronise); a packet with no one to send it
 // to is dropped with a log line. While Racing the flow holds the in-race
 // sender, which sends the local car's and (host) the race's states each
-// frame. The other phase helpers (session listener, ready barrier, clock
-// synchroniser, post-race helper) are not part of this build: the flow
-// holds none, so their steps in the state changes are left out.
+// frame. The phase helpers talk to the session (Services::m_Connection, the
+// process's connection manager when empty): the ready barrier (ReadyUp to
+// ReadyFinished), the clock synchroniser (Synchronise), and the session
+// listener shared with the screens, whose callbacks the flow clears on its
+// way to Loading, Restarting, ReturningToLobby and None and points at Pause
+// while Racing. A callback the flow installed does nothing once the flow is
+// gone, however long the listener lives on with the screens. The post-race
+// helper is not part of this build.
 //
 // Threads: game thread only. The application's suspend runs while the game
 // thread is parked, so it is the only thread then.
 
 #include <cstdint>
+#include <memory>
 
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "qx/QXString.h"
+#include "zarn/multiplayer/ReadyState.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
 #include "zarn/multiplayer/ZARNState.h"
 
 namespace multiplayer {
+class IConnectionManager;
 namespace data {
 class Packet;
 }  // namespace data
@@ -50,6 +58,10 @@ namespace multiplayer {
 struct HostResult;
 class IMultiplayerHost;
 class InGameHelper;
+class PostRaceHelper;
+class ReadyHelper;
+class SessionHelper;
+class SynchroniseHelper;
 
 class ZARNMultiplayer {
 public:
@@ -59,6 +71,7 @@ public:
     static constexpr uint8_t kReliableFlag = 0x02;
     static const wchar_t* const kDisconnectedKey;     // "MULTI_DISCONNECTED"
     static const wchar_t* const kYouDisconnectedKey;  // "MULTI_YOU_DISCONNECTED"
+    static const char* const kPlayerTextKey;          // "MULTI_PLAYER"
 
     struct Services {
         // ConnectionManager::SendData: the packet to the peer.
@@ -75,6 +88,14 @@ public:
         // with; Create makes an empty one read the host's race layer, a flow
         // made without a host stamps 0 then.
         boost::function<int32_t()> m_GetRaceClock;
+        // Sets the race layer's race clock when the clocks are synchronised;
+        // empty: there is no race clock to set.
+        boost::function<void(int32_t)> m_SetRaceClock;
+        // The session the helpers talk to; empty: the process's connection
+        // manager at the moment a helper is made.
+        boost::shared_ptr<::multiplayer::IConnectionManager> m_Connection;
+        // The string table's text of a key; empty: qx::TextManager's.
+        boost::function<qx::String(const char*)> m_GetText;
     };
 
     // Empty, making nothing, while a session runs (the caller keeps the
@@ -110,6 +131,42 @@ public:
     bool IsConnected() const;
     // The pause screen, in Starting and Racing only.
     void Pause();
+    // Only while the session's role is None: Wi-Fi, else Bluetooth when
+    // Wi-Fi cannot be used, else none.
+    void SetAvailableConnectionType();
+
+    // A ready exchange with the callback and the proceed delay (ms); refused
+    // (false) while the present one is WaitingForPeer or AllReady.
+    bool ReadyUp(const boost::function<void(const ReadyState::ReadyState&)>& callback, int32_t proceedDelayMs);
+    // The present exchange's withdrawal, if there is one.
+    void UnreadyUp();
+    // Drops the exchange (its end withdraws the local ready mark).
+    void ReadyFinished();
+    const std::unique_ptr<ReadyHelper>& GetReadyHelper() const { return m_ReadyHelper; }
+
+    // A clock synchronisation with the two callbacks; refused (false) while
+    // the present one is active.
+    bool Synchronise(const boost::function<void()>& success, const boost::function<void()>& failure);
+    // Each frame of the pause screen: the active synchronisation's time.
+    void SynchroniseUpdate(const qx::Timestep& step);
+    // Fails the active synchronisation.
+    void SynchroniseStop();
+    const std::unique_ptr<SynchroniseHelper>& GetSynchroniseHelper() const { return m_SynchroniseHelper; }
+
+    // The session listener only remembers from now on.
+    void SetSessionHelperToRecord();
+    // A session listener (made when missing) whose four failures call
+    // Pause; one remembered meanwhile calls it at once.
+    void SetSessionHelperToPause();
+
+    // Made on entering Finished, dropped on leaving it: the rematch or
+    // lobby choice after the race (PostRaceHelper).
+    const boost::shared_ptr<PostRaceHelper>& GetPostRaceHelper() const { return m_PostRaceHelper; }
+
+    // The "MULTI_PLAYER" text; the first remote player's name when there is
+    // a remote record.
+    qx::String GetOpponentName() const;
+
     // Fails a running clock synchronisation and flushes the outgoing
     // events at once, whatever the state.
     void PauseMultiplayer();
@@ -122,7 +179,8 @@ public:
     // devices count the same wins and losses.
     void RecordResults(const HostResult& result);
     // This device left: the key says so, the session is shut and the
-    // quit flushed before the application sleeps; the state stays.
+    // quit flushed before the application sleeps, and the session listener
+    // told of the disconnection; the state stays.
     void ShutdownOnApplicationSuspended();
 
     // Read from the session data by the race: true on the hosting device;
@@ -132,6 +190,9 @@ public:
 
     // Read and written by the lobby, the screens and the race directly.
     ZARNSessionData m_SessionData;
+    // Made by the lobby screen (or SetSessionHelperToPause), shared with the
+    // screens.
+    boost::shared_ptr<SessionHelper> m_SessionHelper;
     // Set once this device sent (host) or received (client) the result.
     bool m_ResultExchanged = false;
     // Set by the pause screen once it began the start's ready exchange.
@@ -139,9 +200,18 @@ public:
     qx::String m_DisconnectMessageKey;
 
 private:
+    void ClearSessionCallbacks();
+    // ZARNMultiplayerPostRace.cpp
+    void InternalMakePostRaceHelper();
+
     Services m_Services;
     ZARNState::ZARNState m_State = ZARNState::None;
+    std::unique_ptr<ReadyHelper> m_ReadyHelper;
+    std::unique_ptr<SynchroniseHelper> m_SynchroniseHelper;
     boost::shared_ptr<InGameHelper> m_InGameHelper;
+    boost::shared_ptr<PostRaceHelper> m_PostRaceHelper;
+    // Expires with the flow: what the callbacks it installs check first.
+    boost::shared_ptr<bool> m_Alive;
 };
 
 }  // namespace multiplayer

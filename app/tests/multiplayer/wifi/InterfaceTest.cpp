@@ -5,6 +5,8 @@
 #include <cerrno>
 
 #include "WifiRig.h"
+#include "support/Captured.h"
+#include "support/multiplayer/RecordingEndpoint.h"
 #include "multiplayer/wifi/WifiLog.h"
 #include "qx/LocalNetworkSettings.h"
 
@@ -488,6 +490,43 @@ TEST_F(WifiInterfaceTest, WifiIsAvailableWhenTheSessionsInterfaceHasAnIPv4Addres
     qx::LocalNetworkSettings::Set("qx-none0", port);
     EXPECT_FALSE(Interface::Test());
     qx::LocalNetworkSettings::Set(kept, port);
+}
+
+// The machine setting net_impair: the default options put the impairment
+// shim on the socket when its text reads, and leave the socket bare when it
+// is empty or does not read.
+TEST_F(WifiInterfaceTest, TheImpairmentSettingWrapsTheSocket)
+{
+    const struct {
+        const char* setting;
+        bool wrapped;
+        size_t reachSocket;  // of 20 datagrams sent through the carrier
+    } cases[] = {
+        {"", false, 20},
+        {"loss:100,seed:7", true, 0},
+        {"loss:0,seed:7", true, 20},
+        {"loss:abc", false, 20},
+        {"colour:3", false, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        qx::LocalNetworkSettings::SetImpairment(c.setting);
+        Interface::Options options;
+        const std::string log =
+            qx::testsupport::CapturedStderr([&] { options = Interface::DefaultOptions(Interface::Options().poster); });
+        qx::LocalNetworkSettings::SetImpairment(std::string());
+        EXPECT_EQ(c.wrapped, static_cast<bool>(options.wrap));
+        EXPECT_EQ(!c.wrapped && c.setting[0] != 0, log.find("net_impair") != std::string::npos) << log;
+        mptest::RecordingEndpoint socket;
+        std::unique_ptr<multiplayer::DatagramEndpoint> carrier;
+        if (options.wrap)
+            carrier = options.wrap(socket);
+        multiplayer::DatagramEndpoint& through = carrier ? *carrier : socket;
+        const uint8_t bytes[24] = {};
+        for (int i = 0; i < 20; ++i)
+            through.SendDatagram(bytes, sizeof bytes, "127.0.0.1:5000");
+        EXPECT_EQ(c.reachSocket, socket.Sent().size());
+    }
 }
 
 TEST_F(WifiInterfaceTest, TheTraceChannelExistsAndIsSilent)

@@ -361,7 +361,8 @@ TEST(ZARNMultiplayerTest, TheApplicationPausesTheFlowWhenDeactivatedAndEndsItWhe
 
     connection.calls.clear();
     app.OnSuspend();
-    EXPECT_EQ((std::vector<std::string>{"shutdown", "flush"}), connection.calls);
+    // While racing the session listener's disconnection pauses the race.
+    EXPECT_EQ((std::vector<std::string>{"shutdown", "flush", "pause screen"}), connection.calls);
     EXPECT_EQ(qx::String(L"MULTI_YOU_DISCONNECTED"), flow->m_DisconnectMessageKey);
     EXPECT_EQ(ZARNState::Racing, flow->GetState()) << "the screens move the state, not the suspend";
     app.SetMultiplayer(boost::shared_ptr<ZARNMultiplayer>());

@@ -8,6 +8,8 @@
 #include <boost/make_shared.hpp>
 
 #include "../../multiplayer/TestPeers.h"
+#include "multiplayer/ConnectionManager.h"
+#include "multiplayer/data/NetworkString.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/multiplayer/car/RaycastDriverMonitor.h"
 
@@ -20,7 +22,9 @@ TEST(ZARNSessionDataTest, TheRaceTakesTheFirstRemotePlayerAndNoneWithoutOne)
     ZARNSessionData session;
     EXPECT_EQ(nullptr, session.GetFirstRemotePlayer());
     EXPECT_FALSE(session.m_LocalPlayer.m_IsCop);
-    EXPECT_TRUE(session.m_LocalPlayer.m_Name.empty());
+    // The local record is the device's: named as the session's local peer.
+    EXPECT_EQ(::multiplayer::ConnectionManager::GetConnectionManager().GetLocalPeer()->GetDisplayName().GetText(),
+              session.m_LocalPlayer.m_Name);
 
     Opponent first;
     first.m_Name = L"north";

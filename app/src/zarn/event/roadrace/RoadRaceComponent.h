@@ -201,6 +201,12 @@ public:
     // --- RaceComponent ---
     void PrepareMultiplayerUpdate(multiplayer::RaceUpdate& update) override;
     void ApplyMultiplayerUpdate(const multiplayer::RaceUpdate& update, const qx::Timestep& step) override;
+    // A two-player race has one winner: of the local racer (the host) and
+    // the best placed other racer (the client), the better standing wins,
+    // standing being a finish before a racer still on the road before one
+    // out of the race (wrecked or out of time), then the place. The winner
+    // is completed and rated gold, the other not completed, rated silver
+    // when it finished and none when not. Equal standings go to the host.
     multiplayer::HostResult GetAllResults() override;
     bool IsPathBackwards() const override { return m_PathBackwards; }
     using RaceComponent::DriverGoingWrongWay;

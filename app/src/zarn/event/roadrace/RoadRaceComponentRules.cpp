@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include <boost/make_shared.hpp>
 
@@ -545,9 +546,51 @@ void RoadRaceComponent::PrepareMultiplayerUpdate(multiplayer::RaceUpdate&) {}
 
 void RoadRaceComponent::ApplyMultiplayerUpdate(const multiplayer::RaceUpdate&, const qx::Timestep&) {}
 
+namespace {
+
+// Lower stands better: finished, then racing, then out of the race; then
+// by place.
+std::pair<int, int32_t> Standing(const RoadRaceComponent& race, const RoadRaceComponent::RacerInformation& racer)
+{
+    const boost::shared_ptr<EventResult> result = race.GetEventResult(racer.driver);
+    const int group = !result ? 1 : result->GetResultType() == EventResultType::Completed ? 0 : 2;
+    return std::make_pair(group, racer.ranking);
+}
+
+}  // namespace
+
 multiplayer::HostResult RoadRaceComponent::GetAllResults()
 {
-    return multiplayer::HostResult();
+    const RacerInformation* local = nullptr;
+    const RacerInformation* other = nullptr;
+    for (const RacerInformation& racer : m_Racers) {
+        if (!racer.driver)
+            continue;
+        if (InternalIsLocal(racer))
+            local = &racer;
+        else if (!other || Standing(*this, racer) < Standing(*this, *other))
+            other = &racer;
+    }
+    multiplayer::HostResult result;
+    if (!local || !other) {
+        QX_LOG(g_EventWarn) << "road race: results of " << (local ? "no other racer" : "no local racer")
+                            << "; the missing side is not completed\n";
+        result.SetHostResultType(local ? EventResultType::Completed : EventResultType::NotCompleted);
+        result.SetHostRating(local ? Rating::Gold : Rating::None);
+        result.SetResultType(other ? EventResultType::Completed : EventResultType::NotCompleted);
+        result.SetRating(other ? Rating::Gold : Rating::None);
+        return result;
+    }
+    const std::pair<int, int32_t> hostStanding = Standing(*this, *local);
+    const std::pair<int, int32_t> clientStanding = Standing(*this, *other);
+    const bool hostWins = !(clientStanding < hostStanding);
+    const std::pair<int, int32_t>& loser = hostWins ? clientStanding : hostStanding;
+    const int32_t loserRating = loser.first == 0 ? Rating::Silver : Rating::None;
+    result.SetHostResultType(hostWins ? EventResultType::Completed : EventResultType::NotCompleted);
+    result.SetHostRating(hostWins ? Rating::Gold : loserRating);
+    result.SetResultType(hostWins ? EventResultType::NotCompleted : EventResultType::Completed);
+    result.SetRating(hostWins ? loserRating : Rating::Gold);
+    return result;
 }
 
 }  // namespace event

@@ -1,41 +1,90 @@
 #include "zarn/multiplayer/records/Settings.h"
 
+#include "qx/SystemShutdown.h"
 #include "qx/debug/DebugMenu.h"
+#include "qx/log/Guard.h"
+#include "zarn/multiplayer/MultiplayerLog.h"
 
 namespace zarn {
 namespace multiplayer {
 
-void Settings::AddToDebugMenu()
+const wchar_t* const Settings::kMenuBranch = L"Multiplayer";
+
+const Settings::Range Settings::kUpdateFrequency = {L"Multiplayer/Tweaks/Raycast car/Update frequency", 0.01f,
+                                                    1000.0f};
+const Settings::Range Settings::kInterpolationFraction = {L"Multiplayer/Tweaks/Raycast car/Interpolation fraction",
+                                                          0.0f, 1.0f};
+const Settings::Range Settings::kDesyncThreshold = {L"Multiplayer/Tweaks/Raycast car/Desync/Threshold", 1.0f,
+                                                    1000.0f};
+const Settings::Range Settings::kDesyncCount = {L"Multiplayer/Tweaks/Raycast car/Desync/Count", 1.0f, 20.0f};
+const Settings::Range Settings::kAverageFraction = {L"Multiplayer/Tweaks/Raycast car/Average fraction", 0.0f, 1.0f};
+const Settings::Range Settings::kTimeSkipThreshold = {L"Multiplayer/Tweaks/Raycast car/Time Skip/Threshold", 100.0f,
+                                                      1000.0f};
+const Settings::Range Settings::kTimeSkipValue = {L"Multiplayer/Tweaks/Raycast car/Time Skip/Value", 0.0f, 1.0f};
+const Settings::Range Settings::kTimeSkipTime = {L"Multiplayer/Tweaks/Raycast car/Time Skip/Time", 0.0f, 5.0f};
+const Settings::Range Settings::kHostUpdateFrequency = {L"Multiplayer/Tweaks/Host/Update frequency", 0.01f, 1000.0f};
+const Settings::Range Settings::kAllowedSyncTime = {L"Multiplayer/Tweaks/Host/Allowed time for synchronising",
+                                                    1000.0f, 3000.0f};
+
+namespace {
+
+// A NaN counts as out of range and takes the minimum.
+bool ClampValue(float& value, const Settings::Range& range)
 {
-    using qx::debug::DebugMenu;
-    Settings& settings = *this;
-    const qx::String root = L"Multiplayer/Tweaks/Raycast car/";
-    DebugMenu::Add(root + L"Update frequency", &settings.updateFrequency, 0, 500);
-    DebugMenu::Add(root + L"Interpolation fraction", &settings.interpolationFraction, 0.0f, 1.0f);
-    DebugMenu::AddChoice(root + L"Future packet", &settings.futurePacket)
-        .Add(L"Ignore", Settings::kIgnore)
-        .Add(L"Apply immediately", Settings::kApplyImmediately)
-        .Add(L"Queue for later", Settings::kQueueForLater)
-        .Add(L"Reverse simulate", Settings::kReverseSimulate)
-        .Add(L"Simulate and queue", Settings::kSimulateAndQueue);
-    DebugMenu::Add(root + L"Desync/Threshold", &settings.desyncThreshold, 0.0f, 1000.0f);
-    DebugMenu::Add(root + L"Desync/Count", &settings.desyncCount, 0.0f, 100.0f);
-    DebugMenu::Add(root + L"Average fraction", &settings.averageFraction, 0.0f, 1.0f);
-    DebugMenu::Add(root + L"Time Skip/Threshold", &settings.timeSkipThreshold, 0.0f, 1000.0f);
-    DebugMenu::Add(root + L"Time Skip/Value", &settings.timeSkipValue, 0.0f, 1.0f);
-    DebugMenu::Add(root + L"Time Skip/Time", &settings.timeSkipTime, 0.0f, 10.0f);
-    DebugMenu::Add(root + L"Time Skip/Enabled", &settings.timeSkipEnabled);
-    DebugMenu::Add(qx::String(L"Multiplayer/Tweaks/Host/Update frequency"), &settings.hostUpdateFrequency, 0, 500);
+    float clamped = value;
+    if (!(clamped >= range.min))
+        clamped = range.min;
+    else if (clamped > range.max)
+        clamped = range.max;
+    if (clamped == value)
+        return false;
+    QX_LOG(g_RaceSyncWarn) << "tuning " << qx::String(range.path) << ": " << value << " is outside " << range.min
+                           << " to " << range.max << "; " << clamped << " is used\n";
+    value = clamped;
+    return true;
+}
+
+}  // namespace
+
+void Settings::Load()
+{
+    qx::debug::DebugMenu::Load(kMenuBranch);
+    Clamp();
+}
+
+int Settings::Clamp()
+{
+    const std::pair<const Range*, float*> floats[] = {
+        {&kUpdateFrequency, &updateFrequency},   {&kInterpolationFraction, &interpolationFraction},
+        {&kDesyncThreshold, &desyncThreshold},   {&kDesyncCount, &desyncCount},
+        {&kAverageFraction, &averageFraction},   {&kTimeSkipThreshold, &timeSkipThreshold},
+        {&kTimeSkipValue, &timeSkipValue},       {&kTimeSkipTime, &timeSkipTime},
+        {&kHostUpdateFrequency, &hostUpdateFrequency}, {&kAllowedSyncTime, &allowedSyncTime},
+    };
+    int moved = 0;
+    for (const auto& entry : floats)
+        moved += ClampValue(*entry.second, *entry.first) ? 1 : 0;
+    if (futurePacket < kIgnore || futurePacket > kSimulateAndQueue) {
+        QX_LOG(g_RaceSyncWarn) << "tuning future packet: no response " << futurePacket << "; queue for later is used\n";
+        futurePacket = kQueueForLater;
+        ++moved;
+    }
+    return moved;
 }
 
 Settings& Settings::GetInstance()
 {
-    // Plain data: nothing to tear down in order at exit (the debug menu's
-    // tree, which points into it, goes first at shutdown).
-    static Settings settings;
-    static const bool itemsAdded = (settings.AddToDebugMenu(), true);
-    (void)itemsAdded;
-    return settings;
+    // Made once, whichever thread comes first (a function-local static's
+    // start is guarded); the ordered shutdown deletes it, silently.
+    static qx::SystemShutdownPointer<Settings> holder(new Settings());
+    Settings* settings = holder.Get();
+    if (!settings) {
+        // Read after the ordered shutdown: a fresh set of defaults that
+        // lives to the process's end rather than a dead object.
+        static Settings afterShutdown;
+        return afterShutdown;
+    }
+    return *settings;
 }
 
 }  // namespace multiplayer

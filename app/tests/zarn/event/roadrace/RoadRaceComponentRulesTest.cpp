@@ -364,6 +364,63 @@ TEST(RoadRaceLaps, TheLapLineShowsFromHalfTheFirstLapToHalfTheLast)
     }
 }
 
+// --- Two players: the host's results record ---
+
+struct TwoPlayerCase {
+    const char* name;
+    // Distances of the host's car and the client's when the last step is
+    // taken; the client's first when clientFirst, else together.
+    float hostDistance;
+    float clientDistance;
+    bool clientFirst;
+    bool hostWrecked;
+    float minutes;
+    // Expected record: host type and rating, client type and rating.
+    int32_t words[4];
+};
+
+TEST(RoadRaceTwoPlayers, OneWinnerInTheHostsRecord)
+{
+    const int32_t kDone = EventResultType::Completed;
+    const int32_t kNot = EventResultType::NotCompleted;
+    const TwoPlayerCase cases[] = {
+        {"the host finishes first", 510.0f, 450.0f, false, false, -1.0f, {kDone, Rating::Gold, kNot, Rating::None}},
+        {"the client finishes first", 510.0f, 510.0f, true, false, -1.0f, {kNot, Rating::Silver, kDone, Rating::Gold}},
+        {"the host is wrecked", 450.0f, 300.0f, false, true, -1.0f, {kNot, Rating::None, kDone, Rating::Gold}},
+        {"time runs out, the client ahead", 300.0f, 400.0f, false, false, 0.02f,
+         {kNot, Rating::None, kDone, Rating::Gold}},
+        {"time runs out, the host ahead", 400.0f, 300.0f, false, false, 0.02f,
+         {kDone, Rating::Gold, kNot, Rating::None}},
+    };
+    for (const TwoPlayerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoadRaceRig rig(Course{100.0f, 500.0f, 1000.0f, false, 1}, 1, c.minutes);
+        rig.SetDistance(0, 200.0f);
+        rig.SetDistance(1, 200.0f);
+        rig.EnterInRace();
+        rig.Step();
+        if (c.clientFirst) {
+            rig.SetDistance(1, c.clientDistance);
+            rig.Step();
+        } else {
+            rig.SetDistance(1, c.clientDistance);
+        }
+        rig.SetDistance(0, c.hostDistance);
+        rig.Step();
+        if (c.hostWrecked)
+            rig.race->SetEventResult(rig.Local(), boost::make_shared<RatedEventResult>(EventResultType::NotCompleted,
+                                                                                       Rating::None));
+        for (int i = 0; i < 200 && c.minutes > 0.0f && !rig.race->RaceCompleteFlagSet(); ++i)
+            rig.Step();
+        const multiplayer::HostResult result = rig.race->GetAllResults();
+        EXPECT_EQ(c.words[0], result.GetHostResultType());
+        EXPECT_EQ(c.words[1], result.GetHostRating());
+        EXPECT_EQ(c.words[2], result.GetResultType());
+        EXPECT_EQ(c.words[3], result.GetRating());
+        EXPECT_EQ(1, (result.GetHostResultType() == kDone) + (result.GetResultType() == kDone)) << "one winner";
+    }
+}
+
 TEST(RoadRaceRestart, ClearsLapsAndStartFlags)
 {
     RoadRaceRig rig(Course{100.0f, 500.0f, 1000.0f, false, 3}, 1);

@@ -9,6 +9,7 @@ namespace {
 std::mutex g_Lock;
 std::string g_Interface = LocalNetworkSettings::kDefaultInterface;
 int g_DiscoveryPort = LocalNetworkSettings::kDefaultDiscoveryPort;
+std::string g_Impairment;
 
 }  // namespace
 
@@ -29,6 +30,18 @@ int LocalNetworkSettings::GetDiscoveryPort()
 {
     std::lock_guard<std::mutex> hold(g_Lock);
     return g_DiscoveryPort;
+}
+
+void LocalNetworkSettings::SetImpairment(const std::string& impairment)
+{
+    std::lock_guard<std::mutex> hold(g_Lock);
+    g_Impairment = impairment;
+}
+
+std::string LocalNetworkSettings::GetImpairment()
+{
+    std::lock_guard<std::mutex> hold(g_Lock);
+    return g_Impairment;
 }
 
 }  // namespace qx

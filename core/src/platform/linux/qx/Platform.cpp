@@ -182,6 +182,7 @@ Platform::Platform(const PlatformConfig& config)
     URLOpener::SetEnabled(config.openURLs);
     NetworkReachability::SetSetting(static_cast<NetworkReachability::Setting>(config.reachability));
     LocalNetworkSettings::Set(config.netInterface, config.netDiscoveryPort);
+    LocalNetworkSettings::SetImpairment(config.netImpair);
 }
 
 Platform::~Platform() {}

@@ -168,6 +168,20 @@ bool PlatformConfig::Set(const std::string& key, const std::string& value)
         }
         return true;
     }
+    if (key == "net_impair") {
+        // Terms of letters and digits with ":", "," and "." between: the
+        // backend reads them; anything else is refused here whole.
+        bool fit = value.size() <= 256;
+        for (char ch : value)
+            fit = fit && (std::isalnum(static_cast<unsigned char>(ch)) || ch == ':' || ch == ',' || ch == '.');
+        if (!fit) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing net_impair \"" << value
+                                  << "\" (terms such as loss:20,latency:100,seed:7)\n";
+            return false;
+        }
+        netImpair = value;
+        return true;
+    }
     if (IsServiceAddressKey(key)) {
         // Empty: the service is reached nowhere.
         if (!value.empty() && !URLOpener::IsWebAddress(value)) {
@@ -229,7 +243,7 @@ std::vector<std::string> PlatformConfig::ApplyArguments(const std::vector<std::s
     static const char* const kKeys[] = {"resources",     "documents",      "machine",  "device_type",
                                         "content_scale", "system_version", "open_urls",     "legal_url",
                                         "reachability",  "device_name",    "ca_file",
-                                        "net_interface", "net_discovery_port",
+                                        "net_interface", "net_discovery_port", "net_impair",
                                         "DuelnetServiceURL", "CorvidServiceURL", "CorvidAccountSiteURL",
                                         "CorvidRegistrationSource"};
     std::vector<std::string> rest;

@@ -52,6 +52,9 @@ struct PlatformConfig {
     std::string caFile;  // empty: the system's bundle
     std::string netInterface = LocalNetworkSettings::kDefaultInterface;
     int netDiscoveryPort = LocalNetworkSettings::kDefaultDiscoveryPort;
+    // The Wi-Fi socket's impairment text; empty for none. Its terms are
+    // read by the Wi-Fi backend.
+    std::string netImpair;
     // Bundle information given here over the bundle's own: key and value,
     // in the order set (a later one of a key wins).
     std::vector<std::pair<std::string, std::string>> bundleInfo;

@@ -37,6 +37,36 @@ ReplacePosition GetReplacePosition(const String& text, int index)
     }
 }
 
+String FillPlaceholders(const String& format, const PlaceholderValue* values, int count)
+{
+    String out;
+    out.reserve(format.size());
+    size_t from = 0;
+    for (;;) {
+        const size_t open = format.find(L'{', from);
+        // The same rule as GetReplacePosition: only the first "}" after a
+        // "{" closes it, and "{}" is no placeholder.
+        const size_t close = open == String::npos ? String::npos : format.find(L'}', open + 1);
+        if (close == String::npos) {
+            out.append(format, from, String::npos);
+            return out;
+        }
+        out.append(format, from, open - from);
+        const wchar_t digit = format[open + 1];
+        const wchar_t after = close - open >= 2 ? format[open + 2] : L'}';
+        const int index = digit >= L'0' && digit <= L'9' ? static_cast<int>(digit - L'0') : -1;
+        if (close - open >= 2 && index >= 0 && index < count && values[index] && (after == L'}' || after == L':')) {
+            const String placeholder = after == L':' ? format.substr(open + 3, close - open - 3) : String();
+            out += values[index](placeholder);
+            from = close + 1;
+        } else {
+            // Not one of ours: the "{" stays, and the search goes on after it.
+            out += L'{';
+            from = open + 1;
+        }
+    }
+}
+
 int ClampFormatCount(int value, int maximum, const char* what)
 {
     if (value < 0) {

@@ -8,6 +8,13 @@
 //     qx::internal::Replace(qx::FormatOptions::Default, text, 0, position);
 //     qx::internal::Replace(qx::FormatOptions::Default, text, 1, qx::Timespan(seconds));
 //
+// A text of several placeholders, one of which may take a text from
+// outside (a player's name), is filled in one pass with Fill: every
+// placeholder of the format is looked at once, so a value holding "{1}"
+// stays as it is and is never taken for a placeholder:
+//
+//     String text = qx::internal::Fill(qx::FormatOptions::Default, format, name, rank);
+//
 // The value's type picks the formatter, so the same "{0:n}" groups an int
 // or a float. Formats:
 //   int       kind letter and width: "d" (default), "n" grouped, "x" lower-case
@@ -23,6 +30,7 @@
 // line on "TextFormat/warn" says so) and values that are not numbers format
 // as "". Stateless; safe on any thread.
 
+#include <functional>
 #include <type_traits>
 
 #include "qx/QXString.h"
@@ -81,6 +89,39 @@ void Replace(const FormatOptions& options, String& text, int index, const T& val
     else
         text.replace(static_cast<size_t>(at.position), static_cast<size_t>(at.length),
                      FormatValue<T>(options, value, at.format));
+}
+
+// One value by a placeholder's format: a text as it is, else by its type's
+// formatter.
+template <class T>
+String FormatArgument(const FormatOptions& options, const T& value, const String& format)
+{
+    if constexpr (std::is_convertible_v<const T&, String>)
+        return String(value);
+    else
+        return FormatValue<T>(options, value, format);
+}
+
+// What stands for a placeholder, given its format.
+typedef std::function<String(const String& format)> PlaceholderValue;
+
+// The format with every placeholder of an index below count replaced by
+// values[index] of its format, in one pass from the start: what a value
+// gives is never searched again. Placeholders of other indices, and text
+// that is no placeholder, are copied as they stand.
+String FillPlaceholders(const String& format, const PlaceholderValue* values, int count);
+
+// The format with each placeholder "{N}" or "{N:format}" (every one of it,
+// not only the first) filled with the N-th value; indices without a value
+// stay as written.
+template <class... T>
+String Fill(const FormatOptions& options, const String& format, const T&... values)
+{
+    static_assert(sizeof...(T) <= 10, "placeholders are numbered 0 to 9");
+    const PlaceholderValue formatters[sizeof...(T) + 1] = {
+        [&options, &values](const String& placeholder) { return FormatArgument(options, values, placeholder); }...,
+        PlaceholderValue()};
+    return FillPlaceholders(format, formatters, static_cast<int>(sizeof...(T)));
 }
 
 }  // namespace internal

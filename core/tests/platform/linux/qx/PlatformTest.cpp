@@ -241,6 +241,26 @@ TEST(PlatformConfigTest, TheNetworkPlaySettingsTakeAnInterfaceNameAndAPort)
     EXPECT_TRUE(c.ApplyArguments({"--net-interface=eth1", "--net_discovery_port=40000"}).empty());
     EXPECT_EQ(c.netInterface, "eth1");
     EXPECT_EQ(c.netDiscoveryPort, 40000);
+
+    // The socket's impairment: its terms' characters only, else refused whole.
+    const struct {
+        const char* value;
+        bool accepted;
+    } impairments[] = {
+        {"loss:20,latency:100,seed:7", true},
+        {"", true},
+        {"loss:2.5", true},
+        {"loss:20; rm", false},
+        {"loss 20", false},
+    };
+    for (const auto& e : impairments) {
+        qx::PlatformConfig config = qx::PlatformConfig::Defaults();
+        config.netImpair = "kept";
+        EXPECT_EQ(config.Set("net_impair", e.value), e.accepted) << e.value;
+        EXPECT_EQ(config.netImpair, e.accepted ? std::string(e.value) : std::string("kept")) << e.value;
+    }
+    EXPECT_TRUE(c.ApplyArguments({"--net_impair=loss:20,latency:100,seed:7"}).empty());
+    EXPECT_EQ(c.netImpair, "loss:20,latency:100,seed:7");
 }
 
 // The singleton is made once per process, so everything about it is checked

@@ -146,4 +146,46 @@ TEST(ReplaceTest, EveryIndexFromAStringTableFormat)
     EXPECT_EQ(String(L"9876543210"), text);
 }
 
+struct FillCase {
+    const char* name;
+    const wchar_t* format;
+    const wchar_t* expected;
+};
+
+TEST(FillTest, EveryPlaceholderInOnePassAndInsertedTextsStayAsTheyAre)
+{
+    // Values: {0} a name that looks like placeholders, {1} a rank, {2} an int.
+    const FillCase cases[] = {
+        {"a name of placeholders shows literally", L"{0} ({1}, {2})", L"{1}{2} (Rookie, 1200)"},
+        {"indices in any order", L"{2}/{1}/{0}", L"1200/Rookie/{1}{2}"},
+        {"every placeholder of an index", L"{1} {1}", L"Rookie Rookie"},
+        {"an index without a value stays", L"{0}{3}{9}", L"{1}{2}{3}{9}"},
+        {"the int takes its format", L"{2:d6} {2:x}", L"001200 4b0"},
+        {"a text ignores its format", L"{1:n}", L"Rookie"},
+        {"no placeholder", L"plain {} {x} {12} {0", L"plain {} {x} {12} {0"},
+        {"a brace inside a placeholder's text", L"{{1}", L"{Rookie"},
+        {"the first closing brace ends it", L"{2:d}}", L"1200}"},
+        {"empty", L"", L""},
+    };
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(String(c.expected), qx::internal::Fill(qx::FormatOptions(), String(c.format), String(L"{1}{2}"),
+                                                         String(L"Rookie"), 1200));
+    }
+}
+
+TEST(FillTest, AgreesWithReplaceOnTextsOfSafeValues)
+{
+    // The callers that replace one index after another get the same text
+    // from one pass when no value holds a placeholder.
+    const wchar_t* const formats[] = {L"{0} of {1}", L"{1:n} {0:f1}", L"{0}{1}{2}{3}{4}{5}{6}{7}{8}{9}"};
+    for (const wchar_t* format : formats) {
+        SCOPED_TRACE(qx::StringToStdString(format));
+        String replaced = format;
+        Replace(qx::FormatOptions(), replaced, 0, 2.5f);
+        Replace(qx::FormatOptions(), replaced, 1, 12345);
+        EXPECT_EQ(replaced, qx::internal::Fill(qx::FormatOptions(), String(format), 2.5f, 12345));
+    }
+}
+
 }  // namespace
