@@ -161,7 +161,7 @@ const char kRacerBlock[] =
 // the first tier (its tips seen after the tutorial), its speed trap (the
 // fourth marker: of the tier's events the one the game's autodrive brings
 // to its end soonest, all three traps passed within the clock, fast enough
-// for two stars), the car select and back, the details and the race; its
+// for three stars), the car select and back, the details and the race; its
 // results (46), the career results counting the bounty up to the next rank
 // and the achievements it earned (the car of the rank before came with the
 // tutorial's bounty), back to the police map and home.

@@ -212,7 +212,8 @@ TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOp
     EXPECT_TRUE(root.Get<bool>(qx::String(L"TutorialComplete"), false));
     EXPECT_TRUE(root.Get<bool>(qx::String(L"UseKPH"), false)) << "the options' km/h was not kept";
     // The racer's first event won with every star; the police speed trap
-    // raced to its last trap on the autodrive, fast enough for two.
+    // raced to its last trap on the autodrive, fast enough for three (its
+    // traffic as the run's seed draws it after the tutorial's race).
     const qx::serialization::Object racer =
         zarn::gamedata::FindSaveRecord(save, L"Events", L"EventID", L"racer_tutorial");
     ASSERT_FALSE(racer.IsNull()) << "no record of the racer's first event";
@@ -220,7 +221,7 @@ TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOp
     const qx::serialization::Object police =
         zarn::gamedata::FindSaveRecord(save, L"Events", L"EventID", L"cop_06_speedtrap");
     ASSERT_FALSE(police.IsNull()) << "no record of the police event";
-    EXPECT_EQ(zarn::event::Rating::Silver, zarn::gamedata::GetEventRating(police));
+    EXPECT_EQ(zarn::event::Rating::Gold, zarn::gamedata::GetEventRating(police));
 
     // The tutorial ended as a race does, through its results, not through
     // the pause menu's skip.
