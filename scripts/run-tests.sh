@@ -60,11 +60,14 @@ export CCACHE_BASEDIR="$PWD"
 # of a folder's sources, and the test executables are
 # linked at a fixed address with only the shared libraries they call
 # (cmake/QxBuildSpeed.cmake says why); the code under test keeps -O1.
+# Each test executable's sources go into batches of 32 (the build's own
+# default is sixteen): fewer, larger batches emit the headers' shared inline
+# code and templates fewer times (the README has the figures).
 # The libraries' sources are compiled in batches of a folder's files too,
 # with their own flags. In the sanitizer build each executable carries the
 # checkers' runtimes instead of loading them (the same checks; a test
 # process starts and ends in less CPU time).
-TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_UNITY_LIBS=ON -DQX_TEST_COMPILE_OPTIONS=-Og
+TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_UNITY_BATCH=32 -DQX_UNITY_LIBS=ON -DQX_TEST_COMPILE_OPTIONS=-Og
   "-DQX_TEST_LINK_OPTIONS=-no-pie;-Wl,--as-needed" -DQX_STATIC_SANITIZER_RUNTIME=ON)
 
 # The sanitizer build's compiler: clang (the default), which compiles it in

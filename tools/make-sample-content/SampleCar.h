@@ -21,7 +21,11 @@
 //
 // The engine comes before the car, which takes it while it is read. The
 // police box car is the same car with the flashing light bar on its roof
-// (SampleCarModels.h). Every run writes the same bytes.
+// (SampleCarModels.h). The tutorial's police car (the police career's top
+// car, "cop_car_03", as the tuning table names it for the tutorial) is the
+// police box car again, its tyres letting go past 20 degrees of slip and its
+// higher gears pulling harder, so that a handbrake turn at speed spins it
+// round on the tutorial's road. Every run writes the same bytes.
 
 #include <string>
 
@@ -30,6 +34,7 @@ namespace samplecontent {
 // Below the resource folder.
 extern const char kSampleBoxCarPath[];
 extern const char kSampleBoxCopCarPath[];
+extern const char kSampleTutorialCopCarPath[];
 // As the car descriptions name them.
 extern const wchar_t kSampleBoxCarAsset[];
 extern const wchar_t kSampleBoxCopCarAsset[];
@@ -37,5 +42,6 @@ extern const wchar_t kSampleBoxCopCarAsset[];
 // The whole file; empty when it cannot be made.
 std::string MakeSampleBoxCar();
 std::string MakeSampleBoxCopCar();
+std::string MakeSampleTutorialCopCar();
 
 }  // namespace samplecontent

@@ -623,10 +623,12 @@ bool AddSampleCarModels(std::vector<SampleContentFile>& files)
     if (model.empty() || wheels.empty() || locked.empty())
         return false;
     const std::string copCar = MakeSampleBoxCopCar();
-    if (copCar.empty())
+    const std::string tutorialCopCar = MakeSampleTutorialCopCar();
+    if (copCar.empty() || tutorialCopCar.empty())
         return false;
     files.push_back({kSampleBoxCarModelPath, model});
     files.push_back({kSampleBoxCopCarPath, copCar});
+    files.push_back({kSampleTutorialCopCarPath, tutorialCopCar});
     files.push_back({kSampleWheelTexturePath, wheels});
     files.push_back({kSampleLockedTexturePath, locked});
     const std::string engine(kSampleEngineName);

@@ -5,11 +5,12 @@
 //   first_start.script    the game from launch on a fresh documents folder,
 //                         as a new player goes through it: the intro, the
 //                         start-up notice, the tutorial race driven by the
-//                         script's tilts, brake taps and nitro swipe, left
-//                         through the pause menu's skip once its bounty
-//                         prompt is up (its handbrake turn asks for more
-//                         than a written script can steer); the career
-//                         select; the racer career's first event from its
+//                         game's autodrive with the script's brake tap,
+//                         nitro swipe and handbrake turn (a tilt to full
+//                         lock and a finger drawn down), its results, the
+//                         car its bounty unlocked (declined) and the police
+//                         map; the career select from the main menu; the
+//                         racer career's first event from its
 //                         map through the car select, its race (the car
 //                         driven by the game's autodrive), results and
 //                         career results, back to the map; a police

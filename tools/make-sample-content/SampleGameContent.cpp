@@ -174,8 +174,9 @@ const Career kCop = {
        {L"cop_22_roadrace", L"EVENT_COP_22", L"roadrace", 78000, 0.0f, kAllGadgets, 3},
        {L"cop_23_interceptor", L"EVENT_COP_23", L"interceptor", 80000, 0.0f, kAllGadgets, 3}}}},
     {{L"cop_car_01", L"CAR_MAKER_ARROWOOD", L"CAR_MODEL_WARDEN", L"cop_rank_01", 5.0f, 6.0f, 4.0f, 5.5f, 20, 24, 32},
-     // The car select screens' locked cars (kLockedSampleCars): one behind
-     // the far rank, one naming a rank the game does not have.
+     // The car select screens' locked cars: one behind the far rank (the
+     // tutorial's car, on a model of its own: SampleCar.h), one naming a
+     // rank the game does not have (kLockedSampleCars).
      {L"cop_car_03", L"CAR_MAKER_HALVARD", L"CAR_MODEL_SENTINEL", L"cop_rank_04", 9.0f, 8.0f, 8.5f, 9.5f, 20, 20, 24},
      {L"cop_car_02", L"CAR_MAKER_KESTREL", L"CAR_MODEL_MARSHAL", L"cop_rank_02", 7.0f, 6.5f, 6.0f, 7.5f, 240, 240,
       245},
@@ -184,8 +185,9 @@ const Career kCop = {
 };
 
 // The locked cars of the car select screens drive the box car too, so
-// that stepping to one shows it.
-const wchar_t* const kLockedSampleCars[] = {L"cop_car_03", L"cop_car_04", L"racer_car_03", L"racer_car_04"};
+// that stepping to one shows it; the police career's top car has the
+// tutorial's model of its own (the box car's look).
+const wchar_t* const kLockedSampleCars[] = {L"cop_car_04", L"racer_car_03", L"racer_car_04"};
 
 const Career kRacer = {
     L"career_racer",
@@ -388,7 +390,7 @@ bool AddCareer(std::vector<SampleContentFile>& files, const Career& career)
     // The content has one car model, the box car: the cars a career starts
     // with (the player's in the tutorial and the quick races) drive it, the
     // police career's with its light bar; the others name models of their
-    // own that are not made yet.
+    // own, made for the police career's top car (the tutorial's) alone.
     const wchar_t* const startingRank = career.ranks.front().id;
     const wchar_t* const startingModel =
         career.cop ? L"/published/cars/models/box_cop_car.prefabs.sb" : L"/published/cars/models/box_car.prefabs.sb";

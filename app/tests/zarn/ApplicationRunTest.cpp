@@ -492,7 +492,7 @@ TEST_F(ApplicationRunTest, AFreshSaveGoesFromTheSplashThroughTheTutorialsLoading
         int x, y;
         std::function<bool(uint32_t)> is;
     } points[] = {
-        {"road left of the car", 120, 560, isRoad},      {"road ahead", 300, 320, isRoad},
+        {"road left of the car", 120, 560, isRoad},      {"road ahead", 420, 320, isRoad},
         {"tutorial panel left", 120, 700, isTutorialPanel}, {"tutorial panel right", 900, 700, isTutorialPanel},
         {"sky", 512, 100, isDuskSky},
     };

@@ -212,7 +212,8 @@ TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOp
     EXPECT_TRUE(root.Get<bool>(qx::String(L"TutorialComplete"), false));
     EXPECT_TRUE(root.Get<bool>(qx::String(L"UseKPH"), false)) << "the options' km/h was not kept";
     // The racer's first event won with every star; the police speed trap
-    // raced to its last trap on the autodrive, fast enough for two.
+    // raced to its last trap on the autodrive, fast enough for three (its
+    // traffic as the run's seed draws it after the tutorial's race).
     const qx::serialization::Object racer =
         zarn::gamedata::FindSaveRecord(save, L"Events", L"EventID", L"racer_tutorial");
     ASSERT_FALSE(racer.IsNull()) << "no record of the racer's first event";
@@ -220,17 +221,22 @@ TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOp
     const qx::serialization::Object police =
         zarn::gamedata::FindSaveRecord(save, L"Events", L"EventID", L"cop_06_speedtrap");
     ASSERT_FALSE(police.IsNull()) << "no record of the police event";
-    EXPECT_EQ(zarn::event::Rating::Silver, zarn::gamedata::GetEventRating(police));
+    EXPECT_EQ(zarn::event::Rating::Gold, zarn::gamedata::GetEventRating(police));
 
-    // The saved bounty is what the three career results pages counted up:
-    // the racer event, the police event, the quick race (the racer's).
+    // The tutorial ended as a race does, through its results, not through
+    // the pause menu's skip.
+    EXPECT_NE(std::string::npos, log.find("race result: cop_tutorial:")) << log;
+
+    // The saved bounty is what the four career results pages counted up:
+    // the tutorial (the police career's), the racer event, the police event,
+    // the quick race (the racer's).
     const std::vector<long> earned = EarnedBounties(log);
-    ASSERT_EQ(3u, earned.size()) << log;
+    ASSERT_EQ(4u, earned.size()) << log;
     const long racerPoints = zarn::gamedata::ReadCareerPoints(root, zarn::gamedata::CareerType::Racer);
     const long copPoints = zarn::gamedata::ReadCareerPoints(root, zarn::gamedata::CareerType::Cop);
-    EXPECT_EQ(earned[0] + earned[2], racerPoints);
-    EXPECT_EQ(earned[1], copPoints);
-    EXPECT_GT(copPoints, 0);
+    EXPECT_GT(earned[0], 0);
+    EXPECT_EQ(earned[1] + earned[3], racerPoints);
+    EXPECT_EQ(earned[0] + earned[2], copPoints);
 
     // The second launch on the same documents: the tutorial done, start-up
     // goes to the main menu; its race reads km/h from the save.

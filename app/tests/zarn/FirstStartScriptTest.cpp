@@ -59,7 +59,8 @@ TEST_F(FirstStartScriptTest, EverySnapshotIsAFirstPictureNamedOnceOverBothRuns)
         }
     }
     // The pictures of the screens a new player meets, among the rest.
-    for (const char* wanted : {"first_splash", "first_notice", "first_tutorial", "first_career_select",
+    for (const char* wanted : {"first_splash", "first_notice", "first_tutorial", "first_tutorial_spin",
+                               "first_tutorial_results", "first_career_select",
                                "first_racer_map", "first_car_select", "first_race", "first_results", "first_achievements", "first_hub",
                                "first_police_map", "first_police_results", "first_quickrace", "first_options_kmh",
                                "first_restart_menu", "first_restart_hub", "first_restart_kmh"})

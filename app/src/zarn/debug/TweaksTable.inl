@@ -478,11 +478,12 @@ ZARN_TWEAK_FLOAT(m_TutorialMinHandbrakeSpeedMS, "Tutorial/min Handbrake speed m/
 ZARN_TWEAK_FLOAT(m_TutorialSpeedGoal, "Tutorial/Speed Goal", 40.0f)
 // The steering (degrees either way) the tutorial's steering step asks for,
 // and its cars: the racer car's description id in the racer career and the
-// police car's prefab name below "/published/cars/" (".prefabs.sb" added);
-// both the careers' starting cars.
+// police car's prefab name below "/published/cars/" (".prefabs.sb" added):
+// the racer career's starting car, and the police career's top car, whose
+// model the content tunes for the tutorial's handbrake turn.
 ZARN_TWEAK_FLOAT(m_TutorialSteeringThreshold, "Tutorial/Steering Threshold", 8.0f)
 ZARN_TWEAK_STRING(m_TutorialRacerCar, "Tutorial/Racer Car", "racer_car_01")
-ZARN_TWEAK_STRING(m_TutorialCopCar, "Tutorial/Cop Car", "cop_car_01")
+ZARN_TWEAK_STRING(m_TutorialCopCar, "Tutorial/Cop Car", "cop_car_03")
 
 // HUD: messages, car markers, opponent health bars, spike-strip aiming aid.
 ZARN_TWEAK_FLOAT(m_HUDMessageTransitionTime, "HUD/Message transition time", 0.2f)

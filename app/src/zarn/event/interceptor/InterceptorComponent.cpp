@@ -92,6 +92,11 @@ InterceptorComponent::ChaseServices InterceptorComponent::GetApplicationChaseSer
         return cs::SceneDeserializer::DeserializePrefab(path, qx::String(RaceComponent::kPrefabRootName),
                                                         race->GetObjectCache(), cs::AssetCollection::AssetFilter());
     };
+    // A tutorial's cars are the tuning table's, one a career.
+    services.m_GetTutorialCar = [](gamedata::CareerType::CareerType career) {
+        const debug::Tweaks& tweaks = *debug::Tweaks::GetInstance();
+        return career == gamedata::CareerType::Cop ? tweaks.m_TutorialCopCar : tweaks.m_TutorialRacerCar;
+    };
     services.m_CommitAchievements = [host]() {
         IRaceHost* race = HostOf(host);
         if (race && race->GetAchievements())

@@ -41,6 +41,22 @@ TEST(InterceptorComponentTest, IsRegisteredBelowThePursuitBaseWithItsOwnCreate)
     delete made.get();
 }
 
+TEST(InterceptorComponentTest, TheApplicationsTutorialCarsAreTheTuningTablesOfEachCareer)
+{
+    debug::Tweaks& tweaks = *debug::Tweaks::GetInstance();
+    const qx::String keptCop = tweaks.m_TutorialCopCar;
+    const qx::String keptRacer = tweaks.m_TutorialRacerCar;
+    tweaks.m_TutorialCopCar = L"cop_tutorial_car";
+    tweaks.m_TutorialRacerCar = L"racer_tutorial_car";
+    const InterceptorComponent::ChaseServices services =
+        InterceptorComponent::GetApplicationChaseServices();
+    ASSERT_TRUE(services.m_GetTutorialCar);
+    EXPECT_EQ(qx::String(L"cop_tutorial_car"), services.m_GetTutorialCar(gamedata::CareerType::Cop));
+    EXPECT_EQ(qx::String(L"racer_tutorial_car"), services.m_GetTutorialCar(gamedata::CareerType::Racer));
+    tweaks.m_TutorialCopCar = keptCop;
+    tweaks.m_TutorialRacerCar = keptRacer;
+}
+
 TEST(InterceptorComponentTest, AnEventWithoutChaseDescriptionOrStartLineIsRefused)
 {
     struct Case {
