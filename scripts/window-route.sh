@@ -173,6 +173,24 @@ tap() {
 # headless route taps 10 to 30 frames after its waits as well.
 settle() { sleep "${1:-0.4}"; }
 
+# shot STEP FILE REGION: a screenshot of the root window once REGION has
+# stopped moving: shots 0.3 s apart until two in a row agree there (a
+# screen's slide-in runs on the program's frames, which a loaded machine
+# slows), at most 40 shots; the last one is kept either way.
+shot() {
+  local step=$1 file=$2 region=$3 tries=0 last="$2.prev.png" count
+  import -window root "$file" || step_fail "$step" "no screenshot of the root window"
+  while [ "$tries" -lt 40 ]; do
+    sleep 0.3
+    mv -f "$file" "$last"
+    import -window root "$file" || step_fail "$step" "no screenshot of the root window"
+    count=$(compare -metric AE -fuzz 2% -extract "$region" "$last" "$file" null: 2>&1 >/dev/null | cut -d' ' -f1 || true)
+    [ "$count" != "0" ] || break
+    tries=$((tries + 1))
+  done
+  rm -f "$last"
+}
+
 inside_x() {
   LOG="$OUT/window.log"
   ROUTE_END=$((SECONDS + ROUTE_TIMEOUT))
@@ -229,7 +247,7 @@ inside_x() {
   settle
   click "results: the count-up skipped" 512 384
   sleep 1
-  import -window root "$OUT/window_results.png" || step_fail "results" "no screenshot of the root window"
+  shot "results" "$OUT/window_results.png" 830x72+100+40
   click "results: leave" 512 384
   wait_log "career results" "screens: screen 44 state 2"
   wait_log "career results: the rank-up tip" "screens: screen 58 state 2"
@@ -252,7 +270,7 @@ inside_x() {
   done
   [ "$FOUND" = "screens: screen 12 state 2" ] || wait_log "career hub" "screens: screen 12 state 2"
   sleep 1
-  import -window root "$OUT/window_hub.png" || step_fail "career hub" "no screenshot of the root window"
+  shot "career hub" "$OUT/window_hub.png" 1024x768+0+0
   # Escape quits, as a player leaves.
   xdotool key Escape
   local waited=0
