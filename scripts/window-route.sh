@@ -270,7 +270,7 @@ inside_x() {
   done
   [ "$FOUND" = "screens: screen 12 state 2" ] || wait_log "career hub" "screens: screen 12 state 2"
   sleep 1
-  shot "career hub" "$OUT/window_hub.png" 1024x768+0+0
+  import -window root "$OUT/window_hub.png" || step_fail "career hub" "no screenshot of the root window"
   # Escape quits, as a player leaves.
   xdotool key Escape
   local waited=0
