@@ -257,6 +257,10 @@ public:
     const Friends& GetFriendListEntries() const { return m_FriendListEntries; }
     const Friends& GetRequestsToPurge() const { return m_RequestsToPurge; }
     const boost::shared_ptr<general::http::corvid::PersonaDetails>& GetFoundPersona() const { return m_FoundPersona; }
+    void SetFoundPersona(const boost::shared_ptr<general::http::corvid::PersonaDetails>& persona)
+    {
+        m_FoundPersona = persona;
+    }
     void SetSelectedRequest(const boost::shared_ptr<general::http::corvid::FriendDetails>& entry)
     {
         m_SelectedRequest = entry;

@@ -155,7 +155,7 @@ public:
 };
 
 class DuelnetQueryTest : public ::testing::Test {
-protected:
+public:
     DuelnetQueryTest() : m_DataHome(TestDataHome()), m_Comparison(m_Server, kLiveSession) {}
 
     void SetUp() override
