@@ -217,8 +217,11 @@ public:
         s.queryTimeout = 30.0f;
         s.recommendsCacheRefreshTime = 60.0f;
         s.isReachable = [this] { return m_Reachable; };
+        // As the game's save: the account record with it (the token into
+        // the credential store).
         s.save = [this] {
             ++m_Saves;
+            Account().SavePersistentData(m_AccountSave);
             return true;
         };
         s.updateProgression = [this] { ++m_ProgressionUpdates; };
@@ -361,6 +364,7 @@ public:
 
     qx::serialization::Database m_Save;
     boost::shared_ptr<qx::serialization::Database> m_StatsSave;
+    boost::shared_ptr<qx::serialization::Database> m_AccountSave = boost::make_shared<qx::serialization::Database>();
     general::http::duelnet::Duelnet m_Duelnet;
     std::unique_ptr<zarn::gamedata::ProgressionManager> m_Progression;
     bool m_Reachable = true;
