@@ -238,6 +238,8 @@ public:
     {
         ++m_Updates;
         if (m_Updates == 1) {
+            // The platform's start set opening from its settings (off).
+            qx::URLOpener::SetEnabled(true);
             DuelnetQueryMachine::Services services;
             services.locale = [this] { return m_Locale; };
             services.logAnalytics = [this](int32_t code, int32_t key, const qx::String& value) {
@@ -274,7 +276,7 @@ TEST(DuelnetPages, RegisterAndForgotPasswordOpenTheProvidersPagesWithTheLanguage
     qx::URLOpener::SetEnabled(true);
     qx::URLOpener::SetProgram(dir.Path("opener"));
     Corvid::SetServiceAddresses(qx::String(), L"https://accounts.example.test/p/", L"zarn-test");
-    const int locale = 1;
+    const int locale = 5;  // Japanese: the account site's own code
     const std::string code = Narrow(zarn::ui::LocaleUtilities::GetCorvidLocaleCode(locale));
     ASSERT_FALSE(code.empty());
 
