@@ -127,8 +127,9 @@ TEST_F(DuelnetAccountTest, TheOwnNameIsRefusedOnTheAddScreenAPrefixOfItIsSearche
         ClearCommands();
         m_Machine->SetSearchName(c.typed);
         EXPECT_TRUE(m_Machine->OnAddFriendPressed());
-        if (c.searched)
+        if (c.searched) {
             ASSERT_TRUE(Poll());
+        }
         EXPECT_EQ(m_Screen.LastDialog(), c.dialog);
         EXPECT_EQ(Commands().empty(), !c.searched);
     }

@@ -323,8 +323,9 @@ TEST_F(DuelnetChainTest, AFullFriendListNamesWhoseListIsFull)
         ASSERT_TRUE(Poll());
         EXPECT_EQ(m_Screen.LastDialog(), c.dialog);
         EXPECT_EQ(m_Screen.dialogs.back().m_HasArgument, c.named);
-        if (c.named)
+        if (c.named) {
             EXPECT_EQ(m_Screen.dialogs.back().m_Argument, L"Bob");
+        }
         EXPECT_TRUE(Account().IsLoggedIn());
     }
 }
@@ -521,8 +522,9 @@ TEST_F(DuelnetChainTest, SearchingAFriendAlreadyListedOrUnknownKeepsThePlayerOnT
         ASSERT_TRUE(Poll());
         EXPECT_EQ(m_Screen.LastDialog(), c.dialog);
         EXPECT_EQ(m_Screen.dialogs.back().m_HasArgument, c.argument != nullptr);
-        if (c.argument)
+        if (c.argument) {
             EXPECT_EQ(m_Screen.dialogs.back().m_Argument, Wide(c.argument));
+        }
         EXPECT_EQ(m_Screen.current, DuelnetQueryMachine::kAddFriendScreen);
         EXPECT_EQ(m_Machine->GetQueryState(), QueryNone);
     }
