@@ -374,6 +374,28 @@ TEST_F(DuelnetChainTest, LostReachabilityShowsNoInternetWithinOneTimeOutAndItsOK
     }
 }
 
+// A slow answer (held over three time-outs of the fed clock) is waited for
+// while the network is reachable, and the chain then goes on.
+TEST_F(DuelnetChainTest, ASlowAnswerIsWaitedForWhileTheNetworkIsReachable)
+{
+    m_Account.FillFriendList(m_Ann, 1);
+    Hold("associationlists/getLists");
+    LogInFromRecommends();
+    // The chain runs (no time passing) up to the held command.
+    for (int i = 0; i < 20000 && Commands().size() < 4; ++i)
+        ASSERT_FALSE(Poll(0.0f, 1));
+    ASSERT_EQ(Commands().size(), 4u);
+    EXPECT_EQ(Commands().back(), "associationlists/getLists");
+    EXPECT_FALSE(Poll(1.0f, 95));
+    EXPECT_EQ(m_Machine->GetQueryState(), QueryListFriendsAfterLogin);
+    EXPECT_TRUE(m_Screen.dialogs.empty());
+    Release();
+    ASSERT_TRUE(Poll(1.0f));
+    EXPECT_TRUE(m_Screen.dialogs.empty()) << m_Screen.LastDialog();
+    EXPECT_EQ(m_Screen.LastScreen(), DuelnetQueryMachine::kRecommendsScreen);
+    EXPECT_EQ(m_Machine->GetQueryResult(QueryRecommends), ResultSucceeded);
+}
+
 TEST_F(DuelnetChainTest, CancelLeavesByTheScreenAndAMidChainCancelStopsTheRunningQuery)
 {
     struct Case {

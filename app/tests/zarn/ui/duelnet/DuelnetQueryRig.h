@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -173,12 +174,20 @@ public:
             std::lock_guard<std::mutex> hold(m_ScriptLock);
             m_Commands.clear();
             m_Scripted.clear();
+            m_Held.clear();
         }
         m_Server.SetHandler([this](const support::LoggedRequest& request, support::HttpsReply& reply) {
             const std::string command = CommandOf(request);
             {
                 std::lock_guard<std::mutex> hold(m_ScriptLock);
                 m_Commands.push_back(command);
+            }
+            // A held command waits (at most 5 s, within the transfer's own
+            // time-out) for the test to let it go.
+            for (int i = 0; i < 5000 && command == Held() && !m_Released.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            {
+                std::lock_guard<std::mutex> hold(m_ScriptLock);
                 const auto scripted = m_Scripted.find(command);
                 if (scripted != m_Scripted.end()) {
                     reply = scripted->second;
@@ -202,6 +211,7 @@ public:
 
     void TearDown() override
     {
+        Release();
         DropMachine();
         Account().ErasePersistentData();
         Account().SetFriendCount(0);
@@ -308,6 +318,19 @@ public:
         std::lock_guard<std::mutex> hold(m_ScriptLock);
         m_Scripted[command] = reply;
     }
+    // The command's answer waits until Release.
+    void Hold(const std::string& command)
+    {
+        std::lock_guard<std::mutex> hold(m_ScriptLock);
+        m_Held = command;
+        m_Released.store(false);
+    }
+    void Release() { m_Released.store(true); }
+    std::string Held() const
+    {
+        std::lock_guard<std::mutex> hold(m_ScriptLock);
+        return m_Held;
+    }
     void Unscript(const std::string& command)
     {
         std::lock_guard<std::mutex> hold(m_ScriptLock);
@@ -358,6 +381,8 @@ public:
     mutable std::mutex m_ScriptLock;
     std::vector<std::string> m_Commands;
     std::map<std::string, support::HttpsReply> m_Scripted;
+    std::string m_Held;
+    std::atomic<bool> m_Released{false};
     support::AccountRoutes m_Account;
     support::LoopbackHttpsServer m_Server;
     support::ComparisonRoutes m_Comparison;
