@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -556,6 +558,94 @@ TEST_F(DuelnetChainTest, SearchingAFriendAlreadyListedOrUnknownKeepsThePlayerOnT
     EXPECT_EQ(Count("1395 15 Request Sent"), 3);
     EXPECT_TRUE(m_Screen.ConfirmLast());
     EXPECT_EQ(m_Screen.LastScreen(), DuelnetQueryMachine::kFriendsScreen);
+}
+
+// A race's and a speed trap's results go out with their own report type,
+// the game type id sign-extended from its 32-bit constant.
+TEST_F(DuelnetChainTest, EachWaitingResultIsReportedWithItsKindsTypeAndMarkedSent)
+{
+    using general::http::duelnet::DuelnetUtilities;
+    LogIn(kEmail, m_Ann, "Ann");
+    WaitingResults(2);
+    m_Duelnet.GetEventDetailsFromDatabase(DuelnetUtilities::GetEventIDFromIndex(1))->m_IsSpeedtrap = true;
+    m_Machine->SetTargetScreen(DuelnetQueryMachine::kResultsScreen);
+    m_Machine->SetTimeboardRequest(DuelnetUtilities::GetEventIDFromIndex(0), false);
+    ASSERT_TRUE(m_Machine->GenerateQuery(DuelnetQueryMachine::kResultsScreen, false));
+    ASSERT_TRUE(Poll());
+    const std::vector<std::string> expected = {
+        "gamereporting/submitOfflineGameReport", "gamereporting/submitOfflineGameReport",
+        CommandOf(support::ComparisonRoute::ProfileUpload), CommandOf(support::ComparisonRoute::Timeboard)};
+    EXPECT_EQ(Commands(), expected);
+    EXPECT_EQ(m_Screen.LastScreen(), DuelnetQueryMachine::kResultsScreen);
+    EXPECT_TRUE(m_Machine->GetTimeboardDetails());
+    const auto reports = m_Account.Reports();
+    ASSERT_EQ(reports.size(), 2u);
+    struct Case {
+        std::string name;
+        std::string type;
+    };
+    const std::vector<Case> cases = {
+        {Narrow(DuelnetUtilities::s_RaceReportID), std::to_string(static_cast<int64_t>(DuelnetUtilities::s_RaceTDFID))},
+        {Narrow(DuelnetUtilities::s_SpeedtrapReportID), "-1363012976"},  // 0xAEC21290 - 2^32
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::string name, type;
+        for (const auto& field : reports[i]) {
+            if (field.first == "rprt|gtyp")
+                name = field.second;
+            if (field.first == "rprt|game")
+                type = field.second;
+        }
+        EXPECT_EQ(name, cases[i].name) << i;
+        EXPECT_EQ(type, cases[i].type) << i;
+        EXPECT_TRUE(m_Duelnet.GetEventDetailsFromDatabase(DuelnetUtilities::GetEventIDFromIndex(static_cast<int>(i)))
+                        ->m_Uploaded);
+    }
+    EXPECT_EQ(m_Saves, 2);
+}
+
+// The wall asked for from the selectors runs without the dialog and only
+// for another event (or when forced); its failure shows the error.
+TEST_F(DuelnetChainTest, TheBackgroundWallQueryRunsOncePerEventWithoutTheDialog)
+{
+    using general::http::duelnet::DuelnetUtilities;
+    LogIn(kEmail, m_Ann, "Ann");
+    m_Screen.current = DuelnetQueryMachine::kTimeboardScreen;
+    const auto first = DuelnetUtilities::GetEventIDFromIndex(3);
+    m_Machine->InitializeTimeboardQuery(first, true, false);
+    EXPECT_TRUE(m_Machine->IsTimeboardQueryRunning());
+    EXPECT_EQ(m_Screen.timeboardStarted, 1);
+    EXPECT_EQ(m_Screen.connectingOpened, 0);
+    EXPECT_EQ(m_Machine->GetQueryState(), QueryNone);
+    // While it runs a second ask is refused.
+    m_Machine->InitializeTimeboardQuery(DuelnetUtilities::GetEventIDFromIndex(4), true, true);
+    EXPECT_EQ(m_Screen.timeboardStarted, 1);
+    DuelnetQueryMachine::BackgroundResult result = DuelnetQueryMachine::BackgroundResult::kPending;
+    for (int i = 0; i < 20000 && result == DuelnetQueryMachine::BackgroundResult::kPending; ++i) {
+        result = m_Machine->PollTimeboardQuery();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(result, DuelnetQueryMachine::BackgroundResult::kSucceeded);
+    EXPECT_FALSE(m_Machine->IsTimeboardQueryRunning());
+    EXPECT_TRUE(m_Machine->GetTimeboardDetails());
+    EXPECT_EQ(m_Machine->PollTimeboardQuery(), DuelnetQueryMachine::BackgroundResult::kNone);
+
+    // The same event again: nothing, unless forced.
+    m_Machine->InitializeTimeboardQuery(first, true, false);
+    EXPECT_FALSE(m_Machine->IsTimeboardQueryRunning());
+    Script(CommandOf(support::ComparisonRoute::Timeboard), support::HttpsReply::Status(500, "down"));
+    m_Machine->InitializeTimeboardQuery(first, true, true);
+    EXPECT_TRUE(m_Machine->IsTimeboardQueryRunning());
+    EXPECT_FALSE(m_Machine->GetTimeboardDetails());
+    result = DuelnetQueryMachine::BackgroundResult::kPending;
+    for (int i = 0; i < 20000 && result == DuelnetQueryMachine::BackgroundResult::kPending; ++i) {
+        result = m_Machine->PollTimeboardQuery();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(result, DuelnetQueryMachine::BackgroundResult::kFailed);
+    EXPECT_EQ(m_Screen.LastDialog(), "UI_CONNECTION_ERROR");
+    EXPECT_EQ(m_Machine->GetQueryResult(QueryNone), ResultFailed);
+    EXPECT_TRUE(m_Screen.screens.empty());
 }
 
 }  // namespace
