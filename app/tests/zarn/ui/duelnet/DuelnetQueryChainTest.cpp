@@ -13,6 +13,7 @@
 
 #include "DuelnetQueryRig.h"
 #include "general/http/duelnet/DuelnetUtilities.h"
+#include "qx/NetworkReachability.h"
 
 namespace duelnettest {
 namespace {
@@ -646,6 +647,34 @@ TEST_F(DuelnetChainTest, TheBackgroundWallQueryRunsOncePerEventWithoutTheDialog)
     EXPECT_EQ(m_Screen.LastDialog(), "UI_CONNECTION_ERROR");
     EXPECT_EQ(m_Machine->GetQueryResult(QueryNone), ResultFailed);
     EXPECT_TRUE(m_Screen.screens.empty());
+}
+
+// Without a test's own answer the machine asks the platform's link test,
+// whose machine setting says online or offline here.
+TEST_F(DuelnetChainTest, ThePlatformsReachabilityDecidesBetweenWaitingAndNoInternet)
+{
+    struct Case {
+        qx::NetworkReachability::Setting setting;
+        bool timesOut;
+    };
+    for (const Case& c : {Case{qx::NetworkReachability::kOnline, false}, Case{qx::NetworkReachability::kOffline, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.setting));
+        TearDown();
+        SetUp();
+        DuelnetQueryMachine::Services services = MakeServices();
+        services.isReachable.clear();
+        m_Machine.reset(new DuelnetQueryMachine(m_Screen, services));
+        qx::NetworkReachability::SetSetting(c.setting);
+        LogIn(kEmail, m_Ann, "Ann");
+        m_Screen.current = DuelnetQueryMachine::kFriendsScreen;
+        Hold("associationlists/getLists");
+        ASSERT_TRUE(m_Machine->GenerateQuery(DuelnetQueryMachine::kFriendsScreen, false));
+        EXPECT_EQ(Poll(1.0f, 40), c.timesOut);
+        qx::NetworkReachability::SetSetting(qx::NetworkReachability::kAuto);
+        EXPECT_EQ(m_Screen.LastDialog(), c.timesOut ? "UI_NO_INTERNET" : "");
+        EXPECT_EQ(m_Machine->GetQueryState(), c.timesOut ? QueryNone : QueryListFriends);
+        Release();
+    }
 }
 
 }  // namespace
