@@ -677,5 +677,45 @@ TEST_F(DuelnetChainTest, ThePlatformsReachabilityDecidesBetweenWaitingAndNoInter
     }
 }
 
+// The OK of an error dialog: input screens keep the player, the results
+// go on with the post-race flow, the others leave to the return screen or,
+// without one, to the login.
+TEST_F(DuelnetChainTest, AnErrorsOKLeavesByTheScreenAndWithoutAReturnScreenToTheLogin)
+{
+    struct Case {
+        int screen;
+        int returnScreen;
+        int leadsTo;  // 0: no move; -1: the post-race flow
+    };
+    const std::vector<Case> cases = {
+        {DuelnetQueryMachine::kRecommendsScreen, 0, DuelnetQueryMachine::kLoginScreen},
+        {DuelnetQueryMachine::kRecommendsScreen, kMainMenuScreen, kMainMenuScreen},
+        {DuelnetQueryMachine::kFriendsScreen, 0, DuelnetQueryMachine::kLoginScreen},
+        {DuelnetQueryMachine::kAddFriendScreen, kMainMenuScreen, 0},
+        {DuelnetQueryMachine::kLoginScreen, kMainMenuScreen, 0},
+        {DuelnetQueryMachine::kResultsScreen, kMainMenuScreen, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        TearDown();
+        SetUp();
+        m_ReturnScreen = c.returnScreen;
+        m_Screen.current = c.screen;
+        LogIn(kEmail, m_Ann, "Ann");
+        Script(CommandOf(support::ComparisonRoute::Recommends), support::HttpsReply::Status(500, "down"));
+        m_Machine->InitializeQuery(QueryRecommends);
+        m_Machine->TransitionToQueryState(QueryRecommends, false);
+        ASSERT_TRUE(Poll());
+        EXPECT_EQ(m_Screen.LastDialog(), "UI_CONNECTION_ERROR");
+        EXPECT_TRUE(m_Screen.ConfirmLast());
+        if (c.leadsTo > 0) {
+            EXPECT_EQ(m_Screen.screens, std::vector<int>{c.leadsTo});
+        } else {
+            EXPECT_TRUE(m_Screen.screens.empty());
+        }
+        EXPECT_EQ(m_Screen.postRace, c.leadsTo < 0 ? 1 : 0);
+    }
+}
+
 }  // namespace
 }  // namespace duelnettest
