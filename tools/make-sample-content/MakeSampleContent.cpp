@@ -53,6 +53,7 @@
 #include "SampleMainMenu.h"
 #include "SampleMenusSave.h"
 #include "SampleMenusScript.h"
+#include "SampleDuelnet.h"
 #include "SampleFirstStartScript.h"
 #include "SampleShowroom.h"
 #include "SampleLoadingPack.h"
@@ -403,6 +404,8 @@ int main(int argc, char** argv)
     files.insert(files.end(), menus.begin(), menus.end());
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleFirstStartRun())
         files.push_back(file);
+    // The friends-comparison screens' login, opened untied.
+    files.push_back({samplecontent::kSampleFriendsLoginScriptPath, samplecontent::MakeSampleFriendsLoginScript()});
     // The colour picker's saves: paint values never written, and out of range.
     const std::vector<samplecontent::SampleContentFile> paints = samplecontent::MakeSampleCarPaintSaves();
     if (paints.empty()) {

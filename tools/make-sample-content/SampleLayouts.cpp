@@ -18,6 +18,7 @@
 #include "SampleLoadingLayouts.h"
 #include "SampleNewCar.h"
 #include "SampleCredits.h"
+#include "SampleDuelnet.h"
 #include "SampleOptions.h"
 #include "SamplePause.h"
 #include "SampleHelp.h"
@@ -149,6 +150,8 @@ std::string MakeSampleLayouts()
     AddSampleNewCarLayouts(file, lists);
     // The credits and the congratulations.
     AddSampleCreditsLayouts(file, lists);
+    // The friends-comparison screens.
+    AddSampleDuelnetLayouts(file, lists);
     // The career select screens (they fill the menus' shells of their names).
     AddSampleCareerSelectLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)

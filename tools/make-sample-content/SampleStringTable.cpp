@@ -20,6 +20,7 @@
 #include "SampleLoadingStrings.h"
 #include "SampleCarSelect.h"
 #include "SampleCredits.h"
+#include "SampleDuelnet.h"
 #include "SampleCareerStats.h"
 #include "SampleMenusStrings.h"
 #include "SampleMainMenuScreen.h"
@@ -197,6 +198,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The credits' and the congratulations'.
     for (const SampleString& text : GetSampleCreditsStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The friends-comparison screens'.
+    for (const SampleString& text : GetSampleDuelnetStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // The career select screens'.
     for (const SampleString& text : GetSampleCareerSelectStrings())

@@ -104,9 +104,10 @@ const wchar_t kRowColour[] = L"SAMPLE_UI_ROW";
 const wchar_t kRadialIconsLayout[] = L"SAMPLE_RADIAL_ICONS";
 
 // The menus' layouts, as named shells (a full-screen clear fill), one a
-// name of the screen table; the dialogs, the quick race and the results
-// have layouts of their own (SampleDialogs.h, SampleQuickRace.h,
-// SampleResults.h, SampleHelp.h).
+// name of the screen table; the dialogs, the quick race, the results and
+// the friends-comparison screens have layouts of their own
+// (SampleDialogs.h, SampleQuickRace.h, SampleResults.h, SampleHelp.h,
+// SampleDuelnet.h).
 const wchar_t* const kMenuShells[] = {
     L"UI_EVENT_SELECT_COP", L"UI_EVENT_SELECT_RACER", L"UI_EVENT_DETAILS", L"UI_EVENT_SELECT_COP_1",
     L"UI_EVENT_SELECT_COP_2", L"UI_EVENT_SELECT_COP_3", L"UI_EVENT_SELECT_COP_4", L"UI_EVENT_SELECT_RACER_1",
@@ -115,8 +116,6 @@ const wchar_t* const kMenuShells[] = {
     L"UI_CONFIRMATION_SHOWROOM", L"UI_OPTIONS_1", L"UI_OPTIONS_2", L"UI_MULTIPLAYER",
     L"UI_MULTIPLAYER_JOIN", L"UI_MULTIPLAYER_HOST", L"HUD_PAUSE",
     L"HUD_PAUSE_OPTIONS_1", L"HUD_PAUSE_OPTIONS_2", L"UI_CREDITS", L"UI_RESULTS_CONGRATULATIONS",
-    L"UI_DUELNET_LOGIN", L"UI_DUELNET_PERSONA", L"UI_DUELNET_RECOMMENDS", L"UI_DUELNET_MAIN_MENU",
-    L"UI_DUELNET_FRIENDS", L"UI_DUELNET_RESULTS",
 };
 const wchar_t kShellColour[] = L"SAMPLE_UI_SHELL";
 

@@ -4,10 +4,16 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "general/http/corvid/Corvid.h"
+#include "general/http/corvid/PersonaDetails.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/pelio/PELIO.h"
 #include "zarn/Application.h"
+#include "zarn/debug/CareerEditor.h"
 #include "zarn/event/race/RaceComponent.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/event/race/RaceComponentAdapter.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/Options.h"
@@ -21,6 +27,8 @@
 #include "zarn/showroom/ReturnToShowroom.h"
 #include "zarn/sound/Sound.h"
 #include "zarn/sound/SoundManager.h"
+#include "zarn/tips/PopUpTip.h"
+#include "zarn/tips/PopUpTipManager.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/CareerStatsLayoutLayer.h"
 #include "zarn/ui/WidgetSupport.h"
@@ -250,6 +258,89 @@ zarn::ui::CreditsLayoutLayer::Services MakeCreditsServices(Application& applicat
     return s;
 }
 
+zarn::ui::DuelnetLayoutLayer::Services MakeDuelnetServices(Application& application)
+{
+    using general::http::corvid::Corvid;
+    Application* app = &application;
+    zarn::ui::DuelnetLayoutLayer::Services s;
+    s.m_IsLoggedIn = [] { return Corvid::GetInstance() && Corvid::GetInstance()->IsLoggedIn(); };
+    s.m_IsTiedToAccount = [] { return Corvid::GetInstance() && Corvid::GetInstance()->IsTiedToAccount(); };
+    s.m_LoginIgnored = [] {
+        if (Corvid* account = Corvid::GetInstance())
+            account->LoginIgnored();
+    };
+    s.m_GetPersonaName = [] {
+        Corvid* account = Corvid::GetInstance();
+        return account && account->GetPersonaDetails() ? account->GetPersonaDetails()->m_DisplayName : String();
+    };
+    s.m_GetReturnScreen = [app] { return app->GetDuelnetReturnScreen(); };
+    s.m_HasRaceLayer = [app] { return static_cast<bool>(app->GetRaceLayer()); };
+    // The race component of the race layer's race, or null.
+    const auto finished = [app]() -> const zarn::event::RaceComponent* {
+        const auto layer = app->GetRaceLayer();
+        const auto* adapter =
+            layer ? dynamic_cast<const zarn::event::RaceComponentAdapter*>(layer->GetRaceComponent().get()) : nullptr;
+        return adapter ? adapter->GetRaceComponent() : nullptr;
+    };
+    s.m_ShouldShowCredits = [finished] { return finished() && finished()->IsCareerCompleted(); };
+    s.m_ShouldShowCareerComplete = [finished] { return finished() && finished()->IsAllGold(); };
+    s.m_HasNewCarUnlocks = [app] {
+        return app->GetProgressionManager() &&
+               app->GetProgressionManager()->HasNewUnlocks(zarn::gamedata::ProgressionType::Cars);
+    };
+    s.m_HasNewEventUnlocks = [app] {
+        return app->GetProgressionManager() &&
+               app->GetProgressionManager()->HasNewUnlocks(zarn::gamedata::ProgressionType::Events);
+    };
+    s.m_IsRaceFromTimeboard = [app] { return app->IsRaceStartedFromWall(); };
+    s.m_IsReturnToMenuEnabled = [] { return zarn::debug::CareerEditor::GetReturnToMenu(); };
+    s.m_HasMultiplayer = [app] { return static_cast<bool>(app->GetMultiplayer()); };
+    s.m_SetMultiplayerState = [app](int state) {
+        if (app->GetMultiplayer())
+            app->GetMultiplayer()->SetState(static_cast<zarn::multiplayer::ZARNState::ZARNState>(state));
+    };
+    s.m_GetSelectedEventMapScreen = [app] {
+        const boost::shared_ptr<zarn::gamedata::ProgressionManager>& progression = app->GetProgressionManager();
+        const auto& description = app->GetGameDescription();
+        if (!progression || !description)
+            return 0;
+        const auto race = description->GetRaceDescription(progression->GetSelectedEventID());
+        if (!race || !race->GetTierDescription())
+            return 0;
+        const int tier = progression->GetTierIndexInCareer(race->GetTierDescription()->m_TierID);
+        // The showroom's history names the same map: its third entry.
+        const orvostl::vector<int> screens = zarn::showroom::GetShowroomReturnScreens(false, race.get(), tier);
+        return screens.size() == 4 ? screens[2] : 0;
+    };
+    s.m_LoadMenus = [app](int mode) { LoadMenusBehindFade(*app, mode); };
+    s.m_ReturnToShowroom = [app, finished] {
+        zarn::showroom::ReturnToShowroom(*app, finished() && finished()->IsQuickRace());
+    };
+    s.m_RestartRace = [app] {
+        if (const auto layer = app->GetRaceLayer())
+            layer->BeginRestart();
+    };
+    s.m_QueueTip = [](const String& key) {
+        zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
+        zarn::tips::PopUpTip* tip = tips ? tips->FindTip(key) : nullptr;
+        if (!tip || !tip->ShouldCheck())
+            return false;
+        tip->Enqueue();
+        return true;
+    };
+    s.m_PlaySound = &zarn::ui::PlayWidgetSound;
+    s.m_LogUsage = [](int32_t id, int32_t kind, const String& text) {
+        qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, kind, text);
+    };
+    s.m_GetRegisterURL = [] { return Corvid::GetRegisterURL(); };
+    s.m_GetForgotPasswordURL = [] { return Corvid::GetForgotPasswordURL(); };
+    s.m_GetLocaleCode = [app] {
+        return zarn::ui::LocaleUtilities::GetCorvidLocaleCode(app->GetOptions() ? app->GetOptions()->m_Locale.GetValue()
+                                                                                : 0);
+    };
+    return s;
+}
+
 void RegisterApplicationScreens(Application& application)
 {
     zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
@@ -259,6 +350,7 @@ void RegisterApplicationScreens(Application& application)
     zarn::ui::OptionsLayoutLayer::Register(*factory, MakeOptionsServices(application));
     zarn::ui::ShowroomLayoutLayer::Register(*factory, MakeShowroomServices(application));
     zarn::ui::CreditsLayoutLayer::Register(*factory, MakeCreditsServices(application));
+    zarn::ui::DuelnetLayoutLayer::Register(*factory, MakeDuelnetServices(application));
     // The career statistics and results, read when a screen is built.
     Application* app = &application;
     zarn::ui::CareerStatsLayoutLayer::SetServicesProvider([app] {

@@ -8,6 +8,7 @@
 // Game thread only.
 
 #include "zarn/ui/CreditsLayoutLayer.h"
+#include "zarn/ui/DuelnetLayoutLayer.h"
 #include "zarn/ui/OptionsLayoutLayer.h"
 #include "zarn/ui/PauseLayoutLayer.h"
 #include "zarn/ui/ShowroomLayoutLayer.h"
@@ -25,6 +26,8 @@ zarn::ui::OptionsLayoutLayer::Services MakeOptionsServices(Application& applicat
 zarn::ui::ShowroomLayoutLayer::Services MakeShowroomServices(Application& application);
 // The credits and congratulations screens' services over the application.
 zarn::ui::CreditsLayoutLayer::Services MakeCreditsServices(Application& application);
+// The friends-comparison screens' services over the application.
+zarn::ui::DuelnetLayoutLayer::Services MakeDuelnetServices(Application& application);
 // Registers the screens with the factory (nothing without one).
 void RegisterApplicationScreens(Application& application);
 

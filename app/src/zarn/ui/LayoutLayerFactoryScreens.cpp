@@ -141,7 +141,9 @@ const ScreenClassRow kScreenClasses[] = {
     {{50}, 1, {{50, 50}}, 1},                                                   // in-race about
     {{56, 57}, 2, {{56, 56}, {57, 57}}, 2},                                     // credits
     {{58}, 1, {{58, 58}}, 1},                                                   // pop-up tip
-    {{62, 63, 64, 65, 66, 67, 68}, 7, {{62, 62}, {63, 63}, {64, 64}, {68, 68}, {67, 67}, {66, 66}, {65, 65}}, 7},
+    // Friends comparison (DuelnetLayoutLayer): 67 shows 63's layout, so it
+    // gets a copy of its own, and 63's buttons and fields stay on 63's.
+    {{62, 63, 64, 65, 66, 67, 68}, 7, {{62, 62}, {63, 63}, {64, 64}, {68, 68}, {67, 63}, {66, 66}, {65, 65}}, 7},
 };
 
 const ScreenClassRow* FindScreenClass(int screenId)
