@@ -79,6 +79,8 @@ struct Record {
     D::Services Services()
     {
         D::Services s;
+        // The screens' navigation, without online queries.
+        s.m_WithoutQueries = true;
         s.m_IsLoggedIn = [this] { return loggedIn; };
         s.m_IsTiedToAccount = [this] { return tied; };
         s.m_LoginIgnored = [this] { calls.push_back("login ignored"); };
@@ -1002,7 +1004,7 @@ TEST_F(DuelnetLayoutLayerTest, TheTabBarStandsStillBetweenHubScreensWithDataAndM
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         D& screen = Show(64, 16);
-        screen.SetQueryResult(D::QueryListFriends, c.friendsFetched ? D::ResultSucceeded : D::ResultNone);
+        screen.SetQueryResult(QueryListFriends, c.friendsFetched ? ResultSucceeded : ResultNone);
         if (c.dialog)
             screen.TransitionToDialog(boost::make_shared<DialogOptions>(L"dialog", false));
         else

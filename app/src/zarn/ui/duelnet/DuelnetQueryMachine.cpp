@@ -100,8 +100,13 @@ void DuelnetQueryMachine::SetServicesProvider(const ServicesProvider& provider)
     Provider() = provider;
 }
 
+DuelnetQueryMachine::Services DuelnetQueryMachine::GetProvidedServices()
+{
+    return Provider() ? Provider()() : Services();
+}
+
 DuelnetQueryMachine::DuelnetQueryMachine(IDuelnetQueryScreen& screen)
-    : DuelnetQueryMachine(screen, Provider() ? Provider()() : Services())
+    : DuelnetQueryMachine(screen, GetProvidedServices())
 {
 }
 
@@ -153,6 +158,16 @@ float DuelnetQueryMachine::InternalRefreshTime() const
 bool DuelnetQueryMachine::InternalUseKPH() const
 {
     return m_Services.useKPH ? m_Services.useKPH() : true;
+}
+
+bool DuelnetQueryMachine::InternalIsLoggedIn() const
+{
+    return m_Services.isLoggedIn ? m_Services.isLoggedIn() : InternalCorvid().IsLoggedIn();
+}
+
+bool DuelnetQueryMachine::InternalIsTied() const
+{
+    return m_Services.isTiedToAccount ? m_Services.isTiedToAccount() : InternalCorvid().IsTiedToAccount();
 }
 
 int DuelnetQueryMachine::InternalReturnScreen() const
@@ -239,9 +254,10 @@ bool DuelnetQueryMachine::InternalStart(DuelnetQueryState state, const std::shar
 
 // -------------------------------------------------------------- chains
 
-DuelnetQueryResultState DuelnetQueryMachine::GetQueryResult(DuelnetQueryState state)
+DuelnetQueryResultState DuelnetQueryMachine::GetQueryResult(DuelnetQueryState state) const
 {
-    return m_QueryResults[state];
+    const auto found = m_QueryResults.find(state);
+    return found != m_QueryResults.end() ? found->second : ResultNone;
 }
 
 void DuelnetQueryMachine::SetQueryResult(DuelnetQueryState state, DuelnetQueryResultState result)
@@ -271,8 +287,7 @@ bool DuelnetQueryMachine::GenerateQuery(int screen, bool deferred)
         InternalEnter(QueryCreatePersona, deferred);
         return true;
     }
-    corvid::Corvid& account = InternalCorvid();
-    if (account.IsLoggedIn()) {
+    if (InternalIsLoggedIn()) {
         if (!IsServiceScreen(screen))
             return false;
         DuelnetQueryState state = QueryNone;
@@ -305,7 +320,7 @@ bool DuelnetQueryMachine::GenerateQuery(int screen, bool deferred)
         return true;
     }
     m_TargetScreen = screen;
-    if (account.IsTiedToAccount()) {
+    if (InternalIsTied()) {
         InternalEnter(QuerySilentLogin, deferred);
         return true;
     }

@@ -129,6 +129,10 @@ public:
         float queryTimeout = -1.0f;               // seconds; < 0: the tuning table's
         float recommendsCacheRefreshTime = -1.0f;  // seconds; < 0: the tuning table's
         boost::function<bool()> isReachable;
+        // The account's state as the screen sees it (empty: the account
+        // singleton's IsLoggedIn and IsTiedToAccount).
+        boost::function<bool()> isLoggedIn;
+        boost::function<bool()> isTiedToAccount;
         // Writes the save database; false when it did not.
         boost::function<bool()> save;
         // The progression re-evaluated after a persona login.
@@ -148,6 +152,8 @@ public:
     // The game's services, asked for by each machine made without its own.
     using ServicesProvider = boost::function<Services()>;
     static void SetServicesProvider(const ServicesProvider& provider);
+    // The provider's services (the defaults without one).
+    static Services GetProvidedServices();
 
     // The screen must outlive the machine.
     explicit DuelnetQueryMachine(IDuelnetQueryScreen& screen);
@@ -243,7 +249,7 @@ public:
 
     // ------------------------------------------------------------- state
     DuelnetQueryState GetQueryState() const { return m_QueryState; }
-    DuelnetQueryResultState GetQueryResult(DuelnetQueryState state);
+    DuelnetQueryResultState GetQueryResult(DuelnetQueryState state) const;
     void SetQueryResult(DuelnetQueryState state, DuelnetQueryResultState result);
     void ResetAllQueryResults();
     int GetTargetScreen() const { return m_TargetScreen; }
@@ -298,6 +304,8 @@ private:
     float InternalQueryTimeout() const;
     float InternalRefreshTime() const;
     bool InternalUseKPH() const;
+    bool InternalIsLoggedIn() const;
+    bool InternalIsTied() const;
     int InternalReturnScreen() const;
     void InternalLog(int32_t code, const qx::String& value) const;
     void InternalSave() const;

@@ -131,7 +131,7 @@ bool DuelnetQueryMachine::OnCreatePersonaPressed()
 bool DuelnetQueryMachine::OnAddFriendPressed()
 {
     general::http::corvid::Corvid& account = InternalCorvid();
-    if (!account.IsLoggedIn()) {
+    if (!InternalIsLoggedIn()) {
         DisplayErrorDialog(general::http::HTTPRequestError::kRequestFailed, nullptr);
         m_QueryResults[m_QueryState] = ResultNone;
         return true;
