@@ -475,7 +475,8 @@ bool DuelnetLayoutLayer::OnTextEntryInputEvent(const qx::TextInputEvent& event)
         m_Email = event.GetText();
         m_Machine->SetEmail(m_Email);
     } else if (source == m_PasswordInput.get()) {
-        ClearPassword();
+        // The old text overwritten (the field keeps what it shows).
+        std::fill(m_Password.begin(), m_Password.end(), L'\0');
         m_Password = event.GetText();
         m_Machine->SetPassword(m_Password);
     } else if (source == m_PersonaNameInput.get()) {

@@ -1031,6 +1031,77 @@ TEST_F(DuelnetLayoutLayerTest, TheTabBarStandsStillBetweenHubScreensWithDataAndM
     }
 }
 
+// Screens over the query machine ---------------------------------------------
+
+// The screens with their queries on: what the machine asks of the screen
+// reaches the screen (its moves, its dialog's cancel, the typed texts).
+class DuelnetScreenQueriesTest : public DuelnetLayoutLayerTest {
+protected:
+    D& ShowOnline(int screen, int previous = kMainMenuScreen)
+    {
+        D::Services services = m_Record.Services();
+        services.m_WithoutQueries = false;
+        return ShowWith(services, screen, previous, false);
+    }
+};
+
+TEST_F(DuelnetScreenQueriesTest, FromTheHubUntiedTheLoginFollowsAndTheHubIsWhereItLeads)
+{
+    m_Record.loggedIn = false;
+    m_Record.tied = false;
+    D& screen = ShowOnline(64);
+    ASSERT_TRUE(zarntest::WaitForScreenState(screen, kScreenActive));
+    EXPECT_EQ(screen.GetCurrentScreen(), 62);
+    EXPECT_EQ(screen.GetQueryTargetScreen(), 64);
+    EXPECT_EQ(screen.GetQueryState(), QueryNone);
+}
+
+// The connecting dialog's cancel on a hub screen leaves to the return
+// screen, or to the login when there is none.
+TEST_F(DuelnetScreenQueriesTest, CancelOnTheFriendsScreenLeavesToTheReturnScreenOrTheLogin)
+{
+    struct Case {
+        int returnScreen;
+        int to;
+    };
+    for (const Case& c : {Case{0, 62}, Case{kMainMenuScreen, kMainMenuScreen}}) {
+        SCOPED_TRACE(c.returnScreen);
+        m_Record = Record();
+        m_Record.returnScreen = c.returnScreen;
+        D& screen = ShowOnline(66);
+        // Logged in without the friends fetched: the friends chain runs.
+        EXPECT_EQ(screen.GetQueryState(), QueryListFriends);
+        m_Events->Clear();
+        EXPECT_TRUE(screen.GetQueryMachine().OnCancelQuery());
+        EXPECT_EQ(screen.GetQueryState(), QueryNone);
+        EXPECT_EQ(screen.GetQueryResult(QueryListFriends), ResultNone);
+        EXPECT_EQ(Targets(), std::vector<int>{c.to});
+    }
+}
+
+// What is typed on 62 reaches the machine, whose login starts at once; the
+// password goes from both when 62 goes out.
+TEST_F(DuelnetScreenQueriesTest, TheLoginSendsWhatWasTypedAndThePasswordGoesWithTheLoginScreen)
+{
+    m_Record.loggedIn = false;
+    D& screen = ShowOnline(62);
+    ASSERT_TRUE(zarntest::WaitForScreenState(screen, kScreenActive));
+    Type(screen.GetEmailInput(), "a@b.c");
+    Type(screen.GetPasswordInput(), "p");
+    Pump();
+    Frames(2);
+    EXPECT_EQ(screen.GetQueryMachine().GetEmail(), L"a@b.c");
+    EXPECT_TRUE(screen.GetQueryMachine().HasPassword());
+    EXPECT_TRUE(screen.OnLoginPressed());
+    EXPECT_EQ(screen.GetQueryState(), QueryLogin);
+    EXPECT_TRUE(screen.GetQueryMachine().OnCancelQuery());
+
+    screen.TransitionToScreen(64);
+    Frames(60);
+    EXPECT_FALSE(screen.GetQueryMachine().HasPassword());
+    EXPECT_EQ(screen.GetPasswordLength(), 0u);
+}
+
 }  // namespace duelnettest
 }  // namespace ui
 }  // namespace zarn
