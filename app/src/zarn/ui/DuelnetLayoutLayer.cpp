@@ -376,8 +376,7 @@ void DuelnetLayoutLayer::OnRemovedTransition()
 
 void DuelnetLayoutLayer::UpdateCurrentScreen(const qx::Timestep& step)
 {
-    if (m_QueryTimer > 0.0f)
-        m_QueryTimer -= static_cast<float>(step.GetMilliseconds()) * 0.001f;
+    m_Machine->Update(static_cast<float>(step.GetMilliseconds()) * 0.001f);
     if (m_TransitionPending) {
         m_TransitionPending = false;
         if (m_QueryDialog) {

@@ -269,8 +269,10 @@ public:
     // A transition (or, with a dialog set, the dialog) carried out at the
     // next update.
     void SetTransitionPending(const boost::shared_ptr<DialogOptions>& dialog);
-    float GetQueryTimer() const { return m_QueryTimer; }
-    void SetQueryTimer(float seconds) { m_QueryTimer = seconds; }
+    // The running chain's time-out (the machine's; this screen's update
+    // counts it down).
+    float GetQueryTimer() const { return m_Machine->GetQueryTimer(); }
+    void SetQueryTimer(float seconds) { m_Machine->SetQueryTimer(seconds); }
     bool IsTimeboardQueryRunning() const { return m_TimeboardQueryRunning; }
     void SetTimeboardQueryRunning(bool running);
     bool IsRewardJustAwarded() const { return m_RewardJustAwarded; }
@@ -373,7 +375,6 @@ private:
     bool m_RewardJustAwarded = false;
     bool m_TextInputsPending = false;
     Interpolator<float> m_RefreshIconSpin;
-    float m_QueryTimer = 0.0f;
     // The views pushed here and still on the stack.
     orvostl::vector<boost::shared_ptr<qx::IView>> m_PushedViews;
     bool m_HandlersBound = true;

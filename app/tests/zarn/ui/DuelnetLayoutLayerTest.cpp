@@ -582,12 +582,12 @@ TEST_F(DuelnetLayoutLayerTest, AListScreenWithItsDataShowsNoResultsAndNoArrowsWi
         D::DuelnetQueryState query;
         const char* noResults;
     };
-    const Case cases[] = {{64, D::QueryRecommends, "UI_NO_RECOMMENDS"}, {66, D::QueryListFriends, "UI_NO_FRIENDS"}};
+    const Case cases[] = {{64, QueryRecommends, "UI_NO_RECOMMENDS"}, {66, QueryListFriends, "UI_NO_FRIENDS"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
         D& screen = Show(c.screen, 16);
         EXPECT_FALSE(screen.GetList()) << "no data yet: no list";
-        screen.SetQueryResult(c.query, D::ResultSucceeded);
+        screen.SetQueryResult(c.query, ResultSucceeded);
         screen.TransitionToScreen(c.screen);
         ASSERT_TRUE(zarntest::WaitForScreenState(screen, kScreenActive, c.screen));
         ASSERT_TRUE(screen.GetList());

@@ -49,10 +49,7 @@ boost::shared_ptr<DialogOptions> MakeDuelnetConnectingDialog(DuelnetQueryMachine
     const boost::shared_ptr<DialogOptions> options =
         boost::make_shared<DialogOptions>(LookUpDuelnetText(L"UI_CONNECT_DUELNET"), false);
     options->declineCallback = [m] { m->OnCancelQuery(); };
-    options->updateCallback = [m](const qx::Timestep& step) {
-        m->Update(step.GetSeconds());
-        return m->OnUpdateCurrentQuery();
-    };
+    options->updateCallback = [m](const qx::Timestep&) { return m->OnUpdateCurrentQuery(); };
     return options;
 }
 

@@ -2,8 +2,8 @@
 // The friends screens' dialogs as the screen framework opens them: the
 // query machine's dialogs (their text looked up, the first "{0}" replaced
 // by the argument) and the connecting dialog, a notice with a cancel
-// button whose per-frame update feeds the machine's time-out with the
-// frame's step and polls the running query.
+// button whose per-frame update polls the running query (the screen under
+// it counts the time-out down with its own update).
 
 #include <boost/shared_ptr.hpp>
 
@@ -23,7 +23,7 @@ qx::String ReplaceFirstPlaceholder(const qx::String& text, const qx::String& arg
 // dialog's callbacks call the machine's; the machine must outlive it.
 boost::shared_ptr<DialogOptions> MakeDuelnetDialogOptions(const DuelnetDialog& dialog);
 // "UI_CONNECT_DUELNET": its cancel is the machine's OnCancelQuery, its
-// update the machine's Update with the step and then OnUpdateCurrentQuery.
+// update the machine's OnUpdateCurrentQuery.
 boost::shared_ptr<DialogOptions> MakeDuelnetConnectingDialog(DuelnetQueryMachine& machine);
 
 }  // namespace ui

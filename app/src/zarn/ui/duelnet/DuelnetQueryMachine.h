@@ -255,6 +255,7 @@ public:
     int GetTargetScreen() const { return m_TargetScreen; }
     void SetTargetScreen(int screen) { m_TargetScreen = screen; }
     float GetQueryTimer() const { return m_QueryTimer; }
+    void SetQueryTimer(float seconds) { m_QueryTimer = seconds; }
     // The query in a state's slot (the two friend-list states share one).
     std::shared_ptr<general::http::HTTPQuery> GetQuery(DuelnetQueryState state) const;
 

@@ -82,10 +82,11 @@ TEST_F(DuelnetDialogOptionsTest, ANoticeHasItsOKAQuestionBothButtons)
     EXPECT_EQ(confirmed, 1);
 }
 
-// The connecting dialog's frames feed the time-out: with the network gone
-// and the answer held, the thirty-first one-second frame closes it with
-// "UI_NO_INTERNET" up; its cancel stops the chain.
-TEST_F(DuelnetDialogOptionsTest, TheConnectingDialogPollsAndTimesOutOnItsOwnFrames)
+// The connecting dialog polls once per frame while the screen's frames
+// count the time-out: with the network gone and the answer held, the
+// thirty-first one-second frame closes it with "UI_NO_INTERNET" up; its
+// cancel stops the chain.
+TEST_F(DuelnetDialogOptionsTest, TheConnectingDialogPollsAndClosesAtTheTimeOut)
 {
     const int64_t ann = m_Account.AddUser("a@b.c", "x", "TOKEN", "Ann");
     LogIn("a@b.c", ann, "Ann");
@@ -97,8 +98,11 @@ TEST_F(DuelnetDialogOptionsTest, TheConnectingDialogPollsAndTimesOutOnItsOwnFram
     EXPECT_EQ(connecting->message, L"Connecting");
     EXPECT_EQ(connecting->GetLayoutScreen(), kCancelNotificationScreen);
     int frames = 0;
-    while (frames < 40 && !connecting->Update(qx::Timestep(1000)))
-        ++frames;
+    for (; frames < 40; ++frames) {
+        m_Machine->Update(1.0f);
+        if (connecting->Update(qx::Timestep(1000)))
+            break;
+    }
     EXPECT_EQ(frames, 30);
     EXPECT_EQ(m_Screen.LastDialog(), "UI_NO_INTERNET");
     EXPECT_EQ(m_Machine->GetQueryState(), QueryNone);
