@@ -16,7 +16,7 @@
 #include "zarn/ui/List.h"
 #include "zarn/ui/ServiceCalls.h"
 #include "zarn/ui/UILog.h"
-#include "zarn/ui/duelnet/DuelnetDialogOptions.h"
+#include "zarn/ui/DuelnetDialogOptions.h"
 
 namespace zarn {
 namespace ui {

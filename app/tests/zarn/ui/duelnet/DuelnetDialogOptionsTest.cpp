@@ -11,7 +11,7 @@
 #include "qx/layout/text/TextManager.h"
 #include "support/MemoryFileSystem.h"
 #include "support/StringTableBuilder.h"
-#include "zarn/ui/duelnet/DuelnetDialogOptions.h"
+#include "zarn/ui/DuelnetDialogOptions.h"
 
 namespace duelnettest {
 namespace {

@@ -1,4 +1,4 @@
-#include "zarn/ui/duelnet/DuelnetDialogOptions.h"
+#include "zarn/ui/DuelnetDialogOptions.h"
 
 #include <boost/make_shared.hpp>
 
