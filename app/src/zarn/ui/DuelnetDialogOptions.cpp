@@ -7,6 +7,17 @@
 namespace zarn {
 namespace ui {
 
+namespace {
+
+// Whether the token was ever given one (an expired token still was).
+bool HasOwner(const std::weak_ptr<const int>& token)
+{
+    const std::weak_ptr<const int> none;
+    return token.owner_before(none) || none.owner_before(token);
+}
+
+}  // namespace
+
 qx::String LookUpDuelnetText(const qx::String& id)
 {
     const qx::TextManager* texts = qx::TextManager::GetInstance();
@@ -32,13 +43,19 @@ boost::shared_ptr<DialogOptions> MakeDuelnetDialogOptions(const DuelnetDialog& d
     const boost::shared_ptr<DialogOptions> options = boost::make_shared<DialogOptions>(text, false);
     const boost::function<bool()> confirm = dialog.m_OnConfirm;
     const boost::function<bool()> decline = dialog.m_OnDecline;
-    // A dialog without an action of its own still needs its OK.
-    options->confirmCallback = [confirm] {
-        if (confirm)
+    const std::weak_ptr<const int> owner = dialog.m_Owner;
+    const bool owned = HasOwner(owner);
+    // A dialog without an action of its own still needs its OK; one whose
+    // machine has gone runs nothing.
+    options->confirmCallback = [confirm, owner, owned] {
+        if (confirm && (!owned || !owner.expired()))
             confirm();
     };
     if (decline)
-        options->declineCallback = [decline] { decline(); };
+        options->declineCallback = [decline, owner, owned] {
+            if (!owned || !owner.expired())
+                decline();
+        };
     options->okButton = true;
     return options;
 }
@@ -46,10 +63,15 @@ boost::shared_ptr<DialogOptions> MakeDuelnetDialogOptions(const DuelnetDialog& d
 boost::shared_ptr<DialogOptions> MakeDuelnetConnectingDialog(DuelnetQueryMachine& machine)
 {
     DuelnetQueryMachine* m = &machine;
+    const std::weak_ptr<const int> alive = machine.GetLifeToken();
     const boost::shared_ptr<DialogOptions> options =
         boost::make_shared<DialogOptions>(LookUpDuelnetText(L"UI_CONNECT_DUELNET"), false);
-    options->declineCallback = [m] { m->OnCancelQuery(); };
-    options->updateCallback = [m](const qx::Timestep&) { return m->OnUpdateCurrentQuery(); };
+    options->declineCallback = [m, alive] {
+        if (!alive.expired())
+            m->OnCancelQuery();
+    };
+    // Without its machine the dialog closes.
+    options->updateCallback = [m, alive](const qx::Timestep&) { return alive.expired() || m->OnUpdateCurrentQuery(); };
     return options;
 }
 

@@ -698,7 +698,7 @@ bool DuelnetQueryMachine::InternalOnSuccess(DuelnetQueryState state)
         dialog.m_HasArgument = true;
         dialog.m_Argument = m_FoundPersona ? m_FoundPersona->m_DisplayName : qx::String();
         dialog.m_OnConfirm = boost::bind(&DuelnetQueryMachine::OnFriendRequestSent, this);
-        m_Screen.OpenDialog(dialog);
+        InternalOpenDialog(dialog);
         return true;
     }
     case QueryAddFriend:
@@ -824,6 +824,12 @@ void DuelnetQueryMachine::DisplayErrorDialog(HTTPRequestError code, const boost:
         dialog.m_OnConfirm = *confirm;
     else
         dialog.m_OnConfirm = boost::bind(&DuelnetQueryMachine::OnHTTPQueryError, this);
+    InternalOpenDialog(dialog);
+}
+
+void DuelnetQueryMachine::InternalOpenDialog(DuelnetDialog dialog)
+{
+    dialog.m_Owner = m_Alive;
     m_Screen.OpenDialog(dialog);
 }
 
@@ -832,7 +838,7 @@ void DuelnetQueryMachine::InternalDialog(const qx::String& textID, const boost::
     DuelnetDialog dialog;
     dialog.m_TextID = textID;
     dialog.m_OnConfirm = confirm;
-    m_Screen.OpenDialog(dialog);
+    InternalOpenDialog(dialog);
 }
 
 bool DuelnetQueryMachine::OnHTTPQueryError()

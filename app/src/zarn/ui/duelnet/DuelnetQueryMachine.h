@@ -77,6 +77,9 @@ struct DuelnetDialog {
     qx::String m_Argument;
     boost::function<bool()> m_OnConfirm;
     boost::function<bool()> m_OnDecline;
+    // Expires with the machine that opened the dialog: a dialog that
+    // outlives it runs nothing.
+    std::weak_ptr<const int> m_Owner;
 };
 
 // What the machine asks of the screen that owns it.
@@ -256,6 +259,8 @@ public:
     void SetTargetScreen(int screen) { m_TargetScreen = screen; }
     float GetQueryTimer() const { return m_QueryTimer; }
     void SetQueryTimer(float seconds) { m_QueryTimer = seconds; }
+    // Expires when the machine goes (for dialogs that may outlive it).
+    std::weak_ptr<const int> GetLifeToken() const { return m_Alive; }
     // The query in a state's slot (the two friend-list states share one).
     std::shared_ptr<general::http::HTTPQuery> GetQuery(DuelnetQueryState state) const;
 
@@ -333,6 +338,7 @@ private:
     void InternalStopCurrent();
     bool InternalOpenPage(const qx::String& address, const char* what);
     void InternalDialog(const qx::String& textID, const boost::function<bool()>& confirm);
+    void InternalOpenDialog(DuelnetDialog dialog);
 
     IDuelnetQueryScreen& m_Screen;
     Services m_Services;
@@ -363,6 +369,8 @@ private:
     boost::shared_ptr<general::http::duelnet::EventDetails> m_ReportEvent;
     bool m_RewardJustAwarded = false;
     boost::shared_ptr<qx::IViewWebView> m_WebView;
+
+    std::shared_ptr<const int> m_Alive = std::make_shared<const int>(0);
 
     static float s_RecommendsQueryCacheTimer;
 };

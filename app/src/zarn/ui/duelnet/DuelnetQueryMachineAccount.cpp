@@ -156,7 +156,7 @@ bool DuelnetQueryMachine::OnSignOutPressed()
     dialog.m_TextID = L"UI_SIGN_OUT";
     dialog.m_OnConfirm = boost::bind(&DuelnetQueryMachine::OnDuelnetSignOut, this);
     dialog.m_OnDecline = boost::bind(&DuelnetQueryMachine::OnDummyDecline, this);
-    m_Screen.OpenDialog(dialog);
+    InternalOpenDialog(dialog);
     return true;
 }
 

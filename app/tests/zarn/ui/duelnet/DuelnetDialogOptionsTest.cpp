@@ -121,5 +121,21 @@ TEST_F(DuelnetDialogOptionsTest, TheConnectingDialogPollsAndClosesAtTheTimeOut)
     EXPECT_TRUE(held->WaitForRunEnd(10.0f));
 }
 
+// The screen may go (and its machine with it) while one of the machine's
+// dialogs is still up: its buttons and its poll then run nothing.
+TEST_F(DuelnetDialogOptionsTest, ADialogThatOutlivesItsMachineRunsNothing)
+{
+    EXPECT_TRUE(m_Machine->OnSignOutPressed());
+    const auto question = MakeDuelnetDialogOptions(m_Screen.dialogs.back());
+    const auto connecting = MakeDuelnetConnectingDialog(*m_Machine);
+    DropMachine();
+    question->Confirm();
+    question->Decline();
+    connecting->Decline();
+    EXPECT_TRUE(connecting->Update(qx::Timestep(16)));
+    EXPECT_TRUE(m_Screen.screens.empty());
+    MakeMachine();
+}
+
 }  // namespace
 }  // namespace duelnettest
