@@ -10,14 +10,24 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 
+#include "../../microedition/WebTestRig.h"
 #include "ScreenTestKit.h"
+#include "general/http/corvid/Corvid.h"
+#include "general/http/duelnet/Duelnet.h"
+#include "support/AccountRoutes.h"
+#include "support/ComparisonRoutes.h"
+#include "support/LoopbackHttpsServer.h"
+#include "support/TempDir.h"
 #include "general/views/IViewWebView.h"
 #include "platform/linux/qx/DeviceOrientation.h"
 #include "platform/linux/qx/MainThreadQueue.h"
@@ -1100,6 +1110,63 @@ TEST_F(DuelnetScreenQueriesTest, TheLoginSendsWhatWasTypedAndThePasswordGoesWith
     Frames(60);
     EXPECT_FALSE(screen.GetQueryMachine().HasPassword());
     EXPECT_EQ(screen.GetPasswordLength(), 0u);
+}
+
+// The login typed on the screen runs the whole chain against the loopback
+// services and ends on the hub, as the screen's own account sees it.
+TEST_F(DuelnetScreenQueriesTest, ALoginTypedOnTheScreenRunsTheChainAndEndsOnTheHub)
+{
+    // The account's credential store in a folder of the test's (before the
+    // account is first made in this process).
+    qx::testsupport::TempDir data;
+    setenv("XDG_DATA_HOME", data.Path("data").c_str(), 1);
+    webtest::WebTestRig web;
+    support::AccountRoutes account;
+    support::LoopbackHttpsServer server;
+    support::ComparisonRoutes comparison(server, "K");
+    server.SetHandler([&account](const support::LoggedRequest& request, support::HttpsReply& reply) {
+        return account.Handle(request, reply);
+    });
+    const int64_t ann = account.AddUser("a@b.c", "p", "TOKEN", "Ann");
+    account.FillFriendList(ann, 1);
+    account.SetNextSessionKey("K");
+    const std::string base = server.BaseAddress();
+    general::http::corvid::Corvid::SetServiceAddresses(qx::String(base.begin(), base.end()) + L"wal/", qx::String(),
+                                                      qx::String());
+    general::http::duelnet::Duelnet::SetServiceAddress(qx::String(base.begin(), base.end()));
+    general::http::duelnet::Duelnet::SetLocale(L"en");
+    general::http::corvid::Corvid& corvid = *general::http::corvid::Corvid::GetInstance();
+    corvid.ResetCurrentSession();
+
+    D::Services services = m_Record.Services();
+    services.m_WithoutQueries = false;
+    services.m_IsLoggedIn = [&corvid] { return corvid.IsLoggedIn(); };
+    services.m_IsTiedToAccount = [] { return false; };
+    D& screen = ShowWith(services, 64, kMainMenuScreen, false);
+    ASSERT_TRUE(zarntest::WaitForScreenState(screen, kScreenActive));
+    ASSERT_EQ(screen.GetCurrentScreen(), 62);
+    Type(screen.GetEmailInput(), "a@b.c");
+    Type(screen.GetPasswordInput(), "p");
+    Pump();
+    Frames(2);
+    m_Events->Clear();
+    ASSERT_TRUE(screen.OnLoginPressed());
+    // The connecting dialog's poll, once a frame (bounded).
+    bool ended = false;
+    for (int k = 0; k < 20000 && !ended; ++k) {
+        ended = screen.GetQueryMachine().OnUpdateCurrentQuery();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(screen.GetQueryState(), QueryNone);
+    EXPECT_EQ(screen.GetQueryResult(QueryRecommends), ResultSucceeded);
+    EXPECT_TRUE(corvid.IsLoggedIn());
+    EXPECT_EQ(Targets(), std::vector<int>{64});
+    EXPECT_TRUE(m_Record.Called("usage 1392 15 Menu Login Successful")) << ::testing::PrintToString(m_Record.calls);
+
+    corvid.ResetCurrentSession();
+    general::http::corvid::Corvid::SetServiceAddresses(qx::String(), qx::String(), qx::String());
+    general::http::duelnet::Duelnet::SetServiceAddress(qx::String());
 }
 
 }  // namespace duelnettest
