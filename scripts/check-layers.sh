@@ -193,6 +193,7 @@ FLOOR_ROWS=(
   "zarn/Application.cpp|6"
   "zarn/ApplicationLog|6"
   "zarn/ApplicationScreens|6|the screens' services over the application: the pause, options and new-car screens reach the race, sound, options and progression through them"
+  "zarn/ApplicationDuelnet|6|the friends screens' query machine over the application: its progression, save, return screen and options"
   "zarn/ApplicationAchievements|6|the achievements' hooks into the running game: the race layer's race, the player driver and its car, the analytics service, the content's tiers"
   "zarn/ApplicationSimulationHost|6|the application as the race world's host: answers from its race layer and the race rules"
   "zarn/ComponentTypes|6|registers every component type by name at start-up, up to the race modes"

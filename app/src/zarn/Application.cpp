@@ -87,6 +87,7 @@
 #include "zarn/showroom/ShowroomLoaderTask.h"
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/sound/SoundManager.h"
+#include "zarn/ui/duelnet/DuelnetQueryMachine.h"
 #include "zarn/track/SpecialObjectManager.h"
 #include "zarn/ui/EventSelectLayoutLayer.h"
 #include "zarn/ui/LayoutLayer.h"
@@ -1039,6 +1040,8 @@ void Application::UpdateFrame(int32_t rawStep)
     m_LastSoundStep = rawStep;
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
         sound->OnUpdate(Timestep(rawStep));
+    // The friends screens' feed cache ages with the raw step, screen or not.
+    zarn::ui::DuelnetQueryMachine::UpdateRecommendsQueryCacheTimer(Timestep(rawStep));
     if (m_Services.m_FlushConnection)
         m_Services.m_FlushConnection();
 }

@@ -1,4 +1,5 @@
 #include "zarn/ApplicationScreens.h"
+#include "zarn/ApplicationDuelnet.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
@@ -370,6 +371,8 @@ void RegisterApplicationScreens(Application& application)
         return s;
     });
     zarn::ui::CareerStatsLayoutLayer::Register(*factory);
+    // The friends screens' queries, read when a machine is made.
+    InstallDuelnetQueryServices(application);
 }
 
 }  // namespace app

@@ -100,18 +100,21 @@ void HTTPQuery::Run()
     m_Request.reset();
 }
 
+void HTTPQuery::RequestCancel()
+{
+    qx::ThreadLockGuard hold(m_Lock);
+    m_Cancelled = true;
+    if (m_Request)
+        m_Request->Cancel();
+    if (m_State.load() == kNotStarted) {
+        m_Result.store(kFailed);
+        m_State.store(kFailedOrCancelled);
+    }
+}
+
 void HTTPQuery::Cancel()
 {
-    {
-        qx::ThreadLockGuard hold(m_Lock);
-        m_Cancelled = true;
-        if (m_Request)
-            m_Request->Cancel();
-        if (m_State.load() == kNotStarted) {
-            m_Result.store(kFailed);
-            m_State.store(kFailedOrCancelled);
-        }
-    }
+    RequestCancel();
     while (m_State.load() == kRunning)
         qx::IThread::Sleep(kCancelPollSeconds);
     // Run sets the state before it calls the subclass and the result after:

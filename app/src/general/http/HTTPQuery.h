@@ -60,6 +60,10 @@ public:
     // yet running ends at once (state 4, result 3, its code unchanged) and
     // never makes a connection. Blocks for about one polling period.
     void Cancel();
+    // Cancel's first half: sets the flag and stops a running transfer,
+    // without waiting for the query's thread (which then ends as failed).
+    // For an owner that must not block; a later Cancel waits.
+    void RequestCancel();
 
     int GetState() const { return m_State.load(); }
     int GetResult() const { return m_Result.load(); }

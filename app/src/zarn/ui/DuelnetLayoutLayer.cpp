@@ -93,8 +93,7 @@ qx::String DuelnetLayoutLayer::LookUpText(const wchar_t* id)
 DuelnetLayoutLayer::DuelnetLayoutLayer(int screenId, const Services& services)
     : LayoutLayer(screenId), m_Services(services)
 {
-    for (int state = QueryNone; state < QueryStateCount; ++state)
-        m_QueryResults[static_cast<DuelnetQueryState>(state)] = ResultNone;
+    InternalMakeQueryMachine();
 }
 
 DuelnetLayoutLayer::~DuelnetLayoutLayer()
@@ -108,19 +107,32 @@ DuelnetLayoutLayer::~DuelnetLayoutLayer()
 
 DuelnetLayoutLayer::DuelnetQueryResultState DuelnetLayoutLayer::GetQueryResult(DuelnetQueryState state) const
 {
-    QueryResultMap::const_iterator found = m_QueryResults.find(state);
-    return found != m_QueryResults.end() ? found->second : ResultNone;
+    return m_Machine->GetQueryResult(state);
 }
 
 void DuelnetLayoutLayer::SetQueryResult(DuelnetQueryState state, DuelnetQueryResultState result)
 {
-    m_QueryResults[state] = result;
+    m_Machine->SetQueryResult(state, result);
 }
 
 void DuelnetLayoutLayer::ResetQueryResults()
 {
-    for (QueryResultMap::value_type& each : m_QueryResults)
-        each.second = ResultNone;
+    m_Machine->ResetAllQueryResults();
+}
+
+DuelnetLayoutLayer::DuelnetQueryState DuelnetLayoutLayer::GetQueryState() const
+{
+    return m_Machine->GetQueryState();
+}
+
+int DuelnetLayoutLayer::GetQueryTargetScreen() const
+{
+    return m_Machine->GetTargetScreen();
+}
+
+void DuelnetLayoutLayer::SetQueryTargetScreen(int screenId)
+{
+    m_Machine->SetTargetScreen(screenId);
 }
 
 void DuelnetLayoutLayer::SetTransitionPending(const boost::shared_ptr<DialogOptions>& dialog)
@@ -144,7 +156,10 @@ void DuelnetLayoutLayer::SetTimeboardQueryRunning(bool running)
 
 void DuelnetLayoutLayer::ClearPassword()
 {
+    // Overwritten, not only emptied; the machine's copy too.
+    std::fill(m_Password.begin(), m_Password.end(), L'\0');
     m_Password.clear();
+    m_Machine->ClearPassword();
     InternalSetFieldText(m_PasswordInput, qx::String());
 }
 
@@ -295,7 +310,8 @@ void DuelnetLayoutLayer::OnFinishedTransitionIn()
         // The fields show what the members hold: both empty, also when the
         // welcome tip puts them off.
         m_Email.clear();
-        m_Password.clear();
+        m_Machine->SetEmail(qx::String());
+        ClearPassword();
         InternalSetFieldText(m_EmailInput, qx::String());
         InternalSetFieldText(m_PasswordInput, qx::String());
         if (m_Services.m_QueueTip && m_Services.m_QueueTip(kWelcomeTip))
@@ -306,10 +322,17 @@ void DuelnetLayoutLayer::OnFinishedTransitionIn()
         InternalSetFieldText(m_SearchNameInput, qx::String());
         InternalShowFields(false);
         m_SearchName.clear();
+        m_Machine->SetSearchName(qx::String());
     } else if (id == kCreatePersonaScreen) {
         InternalSetFieldText(m_PersonaNameInput, qx::String());
         InternalShowFields(false);
         m_PersonaName.clear();
+        m_Machine->SetPersonaName(qx::String());
+    }
+    // The bonus granted by the last login shows its tip here.
+    if (m_Machine->IsRewardJustAwarded()) {
+        m_RewardJustAwarded = true;
+        m_Machine->ClearRewardJustAwarded();
     }
     if (IsListScreen(id) && m_RewardJustAwarded) {
         if (m_Services.m_QueueTip)
@@ -353,8 +376,7 @@ void DuelnetLayoutLayer::OnRemovedTransition()
 
 void DuelnetLayoutLayer::UpdateCurrentScreen(const qx::Timestep& step)
 {
-    if (m_QueryTimer > 0.0f)
-        m_QueryTimer -= static_cast<float>(step.GetMilliseconds()) * 0.001f;
+    m_Machine->Update(static_cast<float>(step.GetMilliseconds()) * 0.001f);
     if (m_TransitionPending) {
         m_TransitionPending = false;
         if (m_QueryDialog) {
@@ -448,14 +470,21 @@ bool DuelnetLayoutLayer::OnTextEntryInputEvent(const qx::TextInputEvent& event)
     const qx::ITextInputView* source = event.GetSource();
     if (!source)
         return true;
-    if (source == m_EmailInput.get())
+    if (source == m_EmailInput.get()) {
         m_Email = event.GetText();
-    else if (source == m_PasswordInput.get())
+        m_Machine->SetEmail(m_Email);
+    } else if (source == m_PasswordInput.get()) {
+        // The old text overwritten (the field keeps what it shows).
+        std::fill(m_Password.begin(), m_Password.end(), L'\0');
         m_Password = event.GetText();
-    else if (source == m_PersonaNameInput.get())
+        m_Machine->SetPassword(m_Password);
+    } else if (source == m_PersonaNameInput.get()) {
         m_PersonaName = event.GetText();
-    else if (source == m_SearchNameInput.get())
+        m_Machine->SetPersonaName(m_PersonaName);
+    } else if (source == m_SearchNameInput.get()) {
         m_SearchName = event.GetText();
+        m_Machine->SetSearchName(m_SearchName);
+    }
     return true;
 }
 

@@ -46,6 +46,7 @@
 // every screen.
 
 #include <cstdint>
+#include <memory>
 
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
@@ -56,6 +57,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "zarn/ui/LayoutLayer.h"
+#include "zarn/ui/duelnet/DuelnetQueryMachine.h"
 
 namespace qx {
 class ITextInputView;
@@ -103,39 +105,16 @@ public:
     // The refresh icon turns once a second while a wall query runs.
     static constexpr int kRefreshTurnMilliseconds = 1000;
 
-    // The query machine's states and their outcomes.
-    enum DuelnetQueryState {
-        QueryNone = 0,
-        QuerySilentLogin,
-        QueryLogin,
-        QueryListPersonas,
-        QueryLoginPersona,
-        QueryCreatePersona,
-        QueryRefreshRecommends,
-        QueryRecommends,
-        QuerySubmitGameReport,
-        QueryTimeboard,
-        QueryListFriends,
-        QueryListFriendsAfterLogin,
-        QueryReceiveFriendRequests,
-        QuerySearchPersona,
-        QuerySendFriendRequest,
-        QueryAddFriend,
-        QueryRemoveFriend,
-        QueryPurgeFriendRequest,
-        QuerySyncFriends,
-        QuerySyncProfile,
-        QueryFriendList,
-        QueryStateCount,
-    };
-    enum DuelnetQueryResultState {
-        ResultNone = 0,
-        ResultSucceeded,
-        ResultFailed,
-    };
-    typedef orvostl::map<DuelnetQueryState, DuelnetQueryResultState> QueryResultMap;
+    // The query machine's states and their outcomes (QueryNone ...,
+    // ResultNone ..., DuelnetQueryState.h).
+    using DuelnetQueryState = ::zarn::ui::DuelnetQueryState;
+    using DuelnetQueryResultState = ::zarn::ui::DuelnetQueryResultState;
 
     struct Services {
+        // Screens only, for tests of their navigation: GenerateQuery starts
+        // no query (an untied device is sent to the login screen with the
+        // wanted screen kept, a tied or logged-in one stays).
+        bool m_WithoutQueries = false;
         // The account: a session and persona are set; the device is tied to
         // an account (a silent login is possible); one more dismissed login
         // prompt; the logged-in persona's name.
@@ -281,16 +260,19 @@ public:
     void SetQueryResult(DuelnetQueryState state, DuelnetQueryResultState result);
     // Every state back to ResultNone.
     void ResetQueryResults();
-    const QueryResultMap& GetQueryResults() const { return m_QueryResults; }
-    DuelnetQueryState GetQueryState() const { return m_QueryState; }
-    int GetQueryTargetScreen() const { return m_TargetScreen; }
-    void SetQueryTargetScreen(int screenId) { m_TargetScreen = screenId; }
+    DuelnetQueryState GetQueryState() const;
+    int GetQueryTargetScreen() const;
+    void SetQueryTargetScreen(int screenId);
+    // The query machine the screens' queries run on.
+    DuelnetQueryMachine& GetQueryMachine() { return *m_Machine; }
     bool IsTransitionPending() const { return m_TransitionPending; }
     // A transition (or, with a dialog set, the dialog) carried out at the
     // next update.
     void SetTransitionPending(const boost::shared_ptr<DialogOptions>& dialog);
-    float GetQueryTimer() const { return m_QueryTimer; }
-    void SetQueryTimer(float seconds) { m_QueryTimer = seconds; }
+    // The running chain's time-out (the machine's; this screen's update
+    // counts it down).
+    float GetQueryTimer() const { return m_Machine->GetQueryTimer(); }
+    void SetQueryTimer(float seconds) { m_Machine->SetQueryTimer(seconds); }
     bool IsTimeboardQueryRunning() const { return m_TimeboardQueryRunning; }
     void SetTimeboardQueryRunning(bool running);
     bool IsRewardJustAwarded() const { return m_RewardJustAwarded; }
@@ -361,6 +343,8 @@ private:
     void InternalPlaySound(const qx::String& name) const;
     void InternalLogUsage(int32_t type, const qx::String& value) const;
     bool InternalIsLoggedIn() const;
+    // Builds the query machine over this screen (DuelnetLayoutLayerQueries.cpp).
+    void InternalMakeQueryMachine();
     void InternalSetFieldText(const boost::shared_ptr<qx::ITextInputView>& field, const qx::String& text);
 
     Services m_Services;
@@ -376,8 +360,6 @@ private:
     boost::shared_ptr<qx::ITextInputView> m_PersonaNameInput;
     boost::shared_ptr<qx::ITextInputView> m_SearchNameInput;
     boost::shared_ptr<List> m_List;
-    DuelnetQueryState m_QueryState = QueryNone;
-    int32_t m_TargetScreen = 0;
     boost::shared_ptr<DialogOptions> m_QueryDialog;
     bool m_TransitionPending = false;
     bool m_RestartChosen = false;
@@ -388,18 +370,20 @@ private:
     LayoutButton* m_RaceButton = nullptr;
     LayoutButton* m_AddFriendButton = nullptr;
     LayoutButton* m_CarButton = nullptr;
-    QueryResultMap m_QueryResults;
     boost::shared_ptr<qx::IViewWebView> m_WebView;
     bool m_TimeboardQueryRunning = false;
     bool m_RewardJustAwarded = false;
     bool m_TextInputsPending = false;
     Interpolator<float> m_RefreshIconSpin;
-    float m_QueryTimer = 0.0f;
     // The views pushed here and still on the stack.
     orvostl::vector<boost::shared_ptr<qx::IView>> m_PushedViews;
     bool m_HandlersBound = true;
     // The sub-layouts given their own copy while the buttons are bound.
     orvostl::vector<const qx::layout::SubLayout*> m_WiredSubLayouts;
+    // The queries: the machine and its side of this screen (last, so that
+    // they go first).
+    std::unique_ptr<IDuelnetQueryScreen> m_MachineScreen;
+    std::unique_ptr<DuelnetQueryMachine> m_Machine;
 };
 
 }  // namespace ui

@@ -1,11 +1,10 @@
 // The friends-comparison screens' side of the online queries: the chain a
-// screen asks for (GenerateQuery), the lists and walls shown from what was
-// fetched, the error dialogs, and the handlers that start queries (login,
-// sign-out, persona, the wall's race, the post-race steps).
-//
-// Without the query machine a screen that needs data sends an untied
-// device to the login screen (the screen it wanted is kept as the chain's
-// target) and leaves a tied one where it is; nothing is fetched.
+// screen asks for (GenerateQuery) runs on the query machine
+// (DuelnetQueryMachine), which this file gives its view of the screen:
+// the sub-screen shown, the moves between screens, the connecting dialog
+// and the error and notice dialogs, the post-race flow. Here too the lists
+// and walls shown from what was fetched, and the handlers that start
+// queries (login, sign-out, persona, the wall's race, the post-race steps).
 
 #include <boost/make_shared.hpp>
 
@@ -17,42 +16,77 @@
 #include "zarn/ui/List.h"
 #include "zarn/ui/ServiceCalls.h"
 #include "zarn/ui/UILog.h"
+#include "zarn/ui/DuelnetDialogOptions.h"
 
 namespace zarn {
 namespace ui {
 
 namespace {
 
-// The login form's test of an e-mail address: an at sign that is not the
-// first character, a dot anywhere, no dot right before or right after the
-// first at sign, and no dot at the end.
-bool IsAcceptedEmail(const qx::String& email)
-{
-    const size_t at = email.find(L'@');
-    if (at == qx::String::npos || at == 0)
-        return false;
-    if (email.find(L'.') == qx::String::npos)
-        return false;
-    if (email[at - 1] == L'.')
-        return false;
-    if (at + 1 < email.size() && email[at + 1] == L'.')
-        return false;
-    return email.back() != L'.';
-}
+// What the query machine asks of the screen, carried out by the layer.
+class LayerQueryScreen : public IDuelnetQueryScreen {
+public:
+    explicit LayerQueryScreen(DuelnetLayoutLayer& layer) : m_Layer(layer) {}
+
+    int GetCurrentScreen() const override { return m_Layer.GetCurrentScreen(); }
+    void TransitionToScreen(int screen, bool pending) override
+    {
+        m_Layer.TransitionToScreen(screen);
+        if (pending)
+            m_Layer.SetTransitionPending(boost::shared_ptr<DialogOptions>());
+    }
+    void OpenConnectingDialog(bool deferred) override
+    {
+        const boost::shared_ptr<DialogOptions> dialog = MakeDuelnetConnectingDialog(m_Layer.GetQueryMachine());
+        if (deferred)
+            m_Layer.SetTransitionPending(dialog);
+        else
+            m_Layer.TransitionToDialog(dialog);
+    }
+    void OpenDialog(const DuelnetDialog& dialog) override
+    {
+        m_Layer.TransitionToDialog(MakeDuelnetDialogOptions(dialog));
+    }
+    void ContinuePostRace() override { m_Layer.CheckCarUnlocked(); }
+    void OnTimeboardQueryStarted() override { m_Layer.SetTimeboardQueryRunning(true); }
+
+private:
+    DuelnetLayoutLayer& m_Layer;
+};
 
 }  // namespace
 
-bool DuelnetLayoutLayer::GenerateQuery(int screenId, bool)
+void DuelnetLayoutLayer::InternalMakeQueryMachine()
 {
+    DuelnetQueryMachine::Services services = DuelnetQueryMachine::GetProvidedServices();
+    // The screen's own answers where it has them.
+    if (m_Services.m_IsLoggedIn)
+        services.isLoggedIn = m_Services.m_IsLoggedIn;
+    if (m_Services.m_IsTiedToAccount)
+        services.isTiedToAccount = m_Services.m_IsTiedToAccount;
+    if (m_Services.m_GetReturnScreen)
+        services.returnScreen = m_Services.m_GetReturnScreen;
+    if (m_Services.m_LogUsage)
+        services.logAnalytics = m_Services.m_LogUsage;
+    if (m_Services.m_CreateWebView)
+        services.createWebView = m_Services.m_CreateWebView;
+    m_MachineScreen.reset(new LayerQueryScreen(*this));
+    m_Machine.reset(new DuelnetQueryMachine(*m_MachineScreen, services));
+}
+
+bool DuelnetLayoutLayer::GenerateQuery(int screenId, bool deferDialog)
+{
+    if (!m_Services.m_WithoutQueries)
+        return m_Machine->GenerateQuery(screenId, deferDialog);
     if (screenId == kLoginScreen || screenId == kCreatePersonaScreen)
         return true;
     if (AskService(m_Services.m_IsLoggedIn))
         return screenId >= kLoginScreen && screenId <= kResultsScreen;
-    m_TargetScreen = screenId;
-    if (AskService(m_Services.m_IsTiedToAccount))
-        return true;
-    TransitionToScreen(kLoginScreen);
-    SetTransitionPending(boost::shared_ptr<DialogOptions>());
+    m_Machine->SetTargetScreen(screenId);
+    if (!AskService(m_Services.m_IsTiedToAccount)) {
+        TransitionToScreen(kLoginScreen);
+        SetTransitionPending(boost::shared_ptr<DialogOptions>());
+    }
     return true;
 }
 
@@ -80,32 +114,22 @@ void DuelnetLayoutLayer::ShowTimeboard(int) {}
 
 void DuelnetLayoutLayer::RequestTimeboard(int screenId)
 {
-    m_TargetScreen = screenId;
+    m_Machine->SetTargetScreen(screenId);
     GenerateQuery(screenId, true);
 }
 
 void DuelnetLayoutLayer::DisplayErrorDialog(int errorCode)
 {
     QX_LOG(g_UIWarn) << "friends: query error " << errorCode << "\n";
-    // Any error of a login ends with an empty password field.
-    ClearPassword();
-    const boost::shared_ptr<DialogOptions> dialog =
-        boost::make_shared<DialogOptions>(LookUpText(L"UI_CONNECTION_ERROR"), false);
-    dialog->confirmCallback = [this] { OnDummyDecline(); };
-    TransitionToDialog(dialog);
+    m_Machine->DisplayErrorDialog(static_cast<general::http::HTTPRequestError::HTTPRequestError>(errorCode), nullptr);
 }
 
 bool DuelnetLayoutLayer::OnLoginPressed()
 {
-    if (IsAcceptedEmail(m_Email) && !m_Password.empty()) {
-        GenerateQuery(kLoginScreen, false);
-        return true;
-    }
-    ClearPassword();
-    const boost::shared_ptr<DialogOptions> dialog = boost::make_shared<DialogOptions>(LookUpText(L"UI_INVALID_LOGIN"), false);
-    dialog->confirmCallback = [this] { OnDummyDecline(); };
-    TransitionToDialog(dialog);
-    return false;
+    // The machine checks the texts and sends them (or shows why not).
+    m_Machine->SetEmail(m_Email);
+    m_Machine->SetPassword(m_Password);
+    return m_Machine->OnLoginPressed();
 }
 
 bool DuelnetLayoutLayer::OnSignOutPressed()
@@ -119,11 +143,9 @@ bool DuelnetLayoutLayer::OnSignOutPressed()
 
 bool DuelnetLayoutLayer::OnDuelnetSignOut()
 {
-    ResetQueryResults();
-    TransitionToScreen(kLoginScreen);
-    m_TargetScreen = kRecommendsScreen;
-    InternalLogUsage(1393, L"Log out");
-    return true;
+    // The stored account, the comparison statistics and the cached
+    // results go; the save is written; the login follows, then the hub.
+    return m_Machine->OnDuelnetSignOut();
 }
 
 void DuelnetLayoutLayer::CreateTimeboardButtons() {}

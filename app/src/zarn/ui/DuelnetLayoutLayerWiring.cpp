@@ -3,7 +3,6 @@
 // of the login screen's register and forgotten-password buttons.
 
 #include <algorithm>
-#include <cwctype>
 
 #include <boost/make_shared.hpp>
 
@@ -68,23 +67,6 @@ const Binding kBindings[] = {
     {64, L"UI_BUTTON_DUELNET", L"BTN_DUELNET_TIMEBOARDS", &DuelnetLayoutLayer::OnTimeboardPressed, false, true},
     {64, nullptr, L"ICON_REFRESH", &DuelnetLayoutLayer::OnRecommendsPressed, false, false},
 };
-
-// Characters up to 255 compared without case.
-bool SameNameIgnoringCase(const qx::String& a, const qx::String& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t k = 0; k < a.size(); ++k) {
-        wchar_t x = a[k], y = b[k];
-        if (x <= 255)
-            x = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(x)));
-        if (y <= 255)
-            y = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(y)));
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -248,7 +230,7 @@ bool DuelnetLayoutLayer::OnAddFriendOKPressed()
         return true;
     }
     const qx::String own = m_Services.m_GetPersonaName ? m_Services.m_GetPersonaName() : qx::String();
-    if (SameNameIgnoringCase(m_SearchName, own)) {
+    if (DuelnetQueryMachine::IsSameName(m_SearchName, own)) {
         notice = L"UI_PERSONA_IS_SELF";
     } else if (!m_SearchName.empty()) {
         GenerateQuery(kAddFriendScreen, false);

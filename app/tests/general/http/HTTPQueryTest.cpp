@@ -250,6 +250,30 @@ TEST_F(HTTPQueryTest, CancelStopsATransferToASilentServer)
     EXPECT_EQ(1u, m_Server.Requests().size());
 }
 
+// The owner that must not wait asks for the stop and lets go; the thread
+// stops the transfer, ends the query as failed and then lets go of it too.
+TEST_F(HTTPQueryTest, RequestCancelStopsATransferAndTheOwnerMayLetGoAtOnce)
+{
+    m_Server.Serve("/silent", HttpsReply::Hostile(HttpsReply::Mode::Silent));
+    std::weak_ptr<RecordingQuery> watched;
+    {
+        auto query = MakeQuery("silent");
+        watched = query;
+        ASSERT_TRUE(query->Start());
+        for (int i = 0; i < 2000 && m_Server.Requests().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(1u, m_Server.Requests().size());
+        query->RequestCancel();
+        ASSERT_TRUE(query->WaitForRunEnd(5.0f));
+        EXPECT_EQ(HTTPQuery::kFailed, query->GetResult());
+        EXPECT_EQ(HTTPRequestError::kRequestFailed, query->GetErrorCode());
+        EXPECT_EQ(0, query->deliveries.load());
+    }
+    for (int i = 0; i < 2000 && !watched.expired(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(HTTPQueryTest, TheThreadKeepsItsQueryAlive)
 {
     m_Server.Serve("/slow", HttpsReply::Hostile(HttpsReply::Mode::Trickle, "abc"));

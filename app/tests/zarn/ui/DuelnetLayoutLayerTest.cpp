@@ -10,14 +10,24 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 
+#include "../../microedition/WebTestRig.h"
 #include "ScreenTestKit.h"
+#include "general/http/corvid/Corvid.h"
+#include "general/http/duelnet/Duelnet.h"
+#include "support/AccountRoutes.h"
+#include "support/ComparisonRoutes.h"
+#include "support/LoopbackHttpsServer.h"
+#include "support/TempDir.h"
 #include "general/views/IViewWebView.h"
 #include "platform/linux/qx/DeviceOrientation.h"
 #include "platform/linux/qx/MainThreadQueue.h"
@@ -79,6 +89,8 @@ struct Record {
     D::Services Services()
     {
         D::Services s;
+        // The screens' navigation, without online queries.
+        s.m_WithoutQueries = true;
         s.m_IsLoggedIn = [this] { return loggedIn; };
         s.m_IsTiedToAccount = [this] { return tied; };
         s.m_LoginIgnored = [this] { calls.push_back("login ignored"); };
@@ -580,12 +592,12 @@ TEST_F(DuelnetLayoutLayerTest, AListScreenWithItsDataShowsNoResultsAndNoArrowsWi
         D::DuelnetQueryState query;
         const char* noResults;
     };
-    const Case cases[] = {{64, D::QueryRecommends, "UI_NO_RECOMMENDS"}, {66, D::QueryListFriends, "UI_NO_FRIENDS"}};
+    const Case cases[] = {{64, QueryRecommends, "UI_NO_RECOMMENDS"}, {66, QueryListFriends, "UI_NO_FRIENDS"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
         D& screen = Show(c.screen, 16);
         EXPECT_FALSE(screen.GetList()) << "no data yet: no list";
-        screen.SetQueryResult(c.query, D::ResultSucceeded);
+        screen.SetQueryResult(c.query, ResultSucceeded);
         screen.TransitionToScreen(c.screen);
         ASSERT_TRUE(zarntest::WaitForScreenState(screen, kScreenActive, c.screen));
         ASSERT_TRUE(screen.GetList());
@@ -1002,7 +1014,7 @@ TEST_F(DuelnetLayoutLayerTest, TheTabBarStandsStillBetweenHubScreensWithDataAndM
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         D& screen = Show(64, 16);
-        screen.SetQueryResult(D::QueryListFriends, c.friendsFetched ? D::ResultSucceeded : D::ResultNone);
+        screen.SetQueryResult(QueryListFriends, c.friendsFetched ? ResultSucceeded : ResultNone);
         if (c.dialog)
             screen.TransitionToDialog(boost::make_shared<DialogOptions>(L"dialog", false));
         else
@@ -1027,6 +1039,134 @@ TEST_F(DuelnetLayoutLayerTest, TheTabBarStandsStillBetweenHubScreensWithDataAndM
         ASSERT_TRUE(friends);
         EXPECT_EQ(c.still ? kNoSlide : kSlideInFromLeft, friends->GetTransitionType());
     }
+}
+
+// Screens over the query machine ---------------------------------------------
+
+// The screens with their queries on: what the machine asks of the screen
+// reaches the screen (its moves, its dialog's cancel, the typed texts).
+class DuelnetScreenQueriesTest : public DuelnetLayoutLayerTest {
+protected:
+    D& ShowOnline(int screen, int previous = kMainMenuScreen)
+    {
+        D::Services services = m_Record.Services();
+        services.m_WithoutQueries = false;
+        return ShowWith(services, screen, previous, false);
+    }
+};
+
+TEST_F(DuelnetScreenQueriesTest, FromTheHubUntiedTheLoginFollowsAndTheHubIsWhereItLeads)
+{
+    m_Record.loggedIn = false;
+    m_Record.tied = false;
+    D& screen = ShowOnline(64);
+    ASSERT_TRUE(zarntest::WaitForScreenState(screen, kScreenActive));
+    EXPECT_EQ(screen.GetCurrentScreen(), 62);
+    EXPECT_EQ(screen.GetQueryTargetScreen(), 64);
+    EXPECT_EQ(screen.GetQueryState(), QueryNone);
+}
+
+// The connecting dialog's cancel on a hub screen leaves to the return
+// screen, or to the login when there is none.
+TEST_F(DuelnetScreenQueriesTest, CancelOnTheFriendsScreenLeavesToTheReturnScreenOrTheLogin)
+{
+    struct Case {
+        int returnScreen;
+        int to;
+    };
+    for (const Case& c : {Case{0, 62}, Case{kMainMenuScreen, kMainMenuScreen}}) {
+        SCOPED_TRACE(c.returnScreen);
+        m_Record = Record();
+        m_Record.returnScreen = c.returnScreen;
+        D& screen = ShowOnline(66);
+        // Logged in without the friends fetched: the friends chain runs.
+        EXPECT_EQ(screen.GetQueryState(), QueryListFriends);
+        m_Events->Clear();
+        EXPECT_TRUE(screen.GetQueryMachine().OnCancelQuery());
+        EXPECT_EQ(screen.GetQueryState(), QueryNone);
+        EXPECT_EQ(screen.GetQueryResult(QueryListFriends), ResultNone);
+        EXPECT_EQ(Targets(), std::vector<int>{c.to});
+    }
+}
+
+// What is typed on 62 reaches the machine, whose login starts at once; the
+// password goes from both when 62 goes out.
+TEST_F(DuelnetScreenQueriesTest, TheLoginSendsWhatWasTypedAndThePasswordGoesWithTheLoginScreen)
+{
+    m_Record.loggedIn = false;
+    D& screen = ShowOnline(62);
+    ASSERT_TRUE(zarntest::WaitForScreenState(screen, kScreenActive));
+    Type(screen.GetEmailInput(), "a@b.c");
+    Type(screen.GetPasswordInput(), "p");
+    Pump();
+    Frames(2);
+    EXPECT_EQ(screen.GetQueryMachine().GetEmail(), L"a@b.c");
+    EXPECT_TRUE(screen.GetQueryMachine().HasPassword());
+    EXPECT_TRUE(screen.OnLoginPressed());
+    EXPECT_EQ(screen.GetQueryState(), QueryLogin);
+    EXPECT_TRUE(screen.GetQueryMachine().OnCancelQuery());
+
+    screen.TransitionToScreen(64);
+    Frames(60);
+    EXPECT_FALSE(screen.GetQueryMachine().HasPassword());
+    EXPECT_EQ(screen.GetPasswordLength(), 0u);
+}
+
+// The login typed on the screen runs the whole chain against the loopback
+// services and ends on the hub, as the screen's own account sees it.
+TEST_F(DuelnetScreenQueriesTest, ALoginTypedOnTheScreenRunsTheChainAndEndsOnTheHub)
+{
+    // The account's credential store in a folder of the test's (before the
+    // account is first made in this process).
+    qx::testsupport::TempDir data;
+    setenv("XDG_DATA_HOME", data.Path("data").c_str(), 1);
+    webtest::WebTestRig web;
+    support::AccountRoutes account;
+    support::LoopbackHttpsServer server;
+    support::ComparisonRoutes comparison(server, "K");
+    server.SetHandler([&account](const support::LoggedRequest& request, support::HttpsReply& reply) {
+        return account.Handle(request, reply);
+    });
+    const int64_t ann = account.AddUser("a@b.c", "p", "TOKEN", "Ann");
+    account.FillFriendList(ann, 1);
+    account.SetNextSessionKey("K");
+    const std::string base = server.BaseAddress();
+    general::http::corvid::Corvid::SetServiceAddresses(qx::String(base.begin(), base.end()) + L"wal/", qx::String(),
+                                                      qx::String());
+    general::http::duelnet::Duelnet::SetServiceAddress(qx::String(base.begin(), base.end()));
+    general::http::duelnet::Duelnet::SetLocale(L"en");
+    general::http::corvid::Corvid& corvid = *general::http::corvid::Corvid::GetInstance();
+    corvid.ResetCurrentSession();
+
+    D::Services services = m_Record.Services();
+    services.m_WithoutQueries = false;
+    services.m_IsLoggedIn = [&corvid] { return corvid.IsLoggedIn(); };
+    services.m_IsTiedToAccount = [] { return false; };
+    D& screen = ShowWith(services, 64, kMainMenuScreen, false);
+    ASSERT_TRUE(zarntest::WaitForScreenState(screen, kScreenActive));
+    ASSERT_EQ(screen.GetCurrentScreen(), 62);
+    Type(screen.GetEmailInput(), "a@b.c");
+    Type(screen.GetPasswordInput(), "p");
+    Pump();
+    Frames(2);
+    m_Events->Clear();
+    ASSERT_TRUE(screen.OnLoginPressed());
+    // The connecting dialog's poll, once a frame (bounded).
+    bool ended = false;
+    for (int k = 0; k < 20000 && !ended; ++k) {
+        ended = screen.GetQueryMachine().OnUpdateCurrentQuery();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(screen.GetQueryState(), QueryNone);
+    EXPECT_EQ(screen.GetQueryResult(QueryRecommends), ResultSucceeded);
+    EXPECT_TRUE(corvid.IsLoggedIn());
+    EXPECT_EQ(Targets(), std::vector<int>{64});
+    EXPECT_TRUE(m_Record.Called("usage 1392 15 Menu Login Successful")) << ::testing::PrintToString(m_Record.calls);
+
+    corvid.ResetCurrentSession();
+    general::http::corvid::Corvid::SetServiceAddresses(qx::String(), qx::String(), qx::String());
+    general::http::duelnet::Duelnet::SetServiceAddress(qx::String());
 }
 
 }  // namespace duelnettest
