@@ -74,6 +74,8 @@ public:
     virtual bool RequestBanners(const String& localeCode, int32_t type) = 0;
 };
 
+struct ModuleSetup;
+
 class PELIO {
 public:
     // The module keeps its records on the device: with less free space than
@@ -95,8 +97,13 @@ public:
     static bool Init();
     // The same with the free space given, in MiB (the platform's count).
     static bool Init(uint32_t freeSpaceMiB);
-    // Deletes the set-up module with the records it still holds; GetPELIO
-    // answers the default again. Nothing happens before Init.
+    // The same over a given library and main thread (ServiceLibrary.h).
+    static bool Init(uint32_t freeSpaceMiB, const ModuleSetup& setup);
+    // GetPELIO answers the default from its start; the module records its
+    // last event, asks for the upload and cleans the library up on the main
+    // thread (waiting at most 2 s from another thread), then stops: nothing
+    // queued for the main or the game thread runs afterwards. Nothing
+    // happens before Init.
     static void Shutdown();
 
     // Opens the link of a ticker or banner in the desktop's browser

@@ -1,20 +1,152 @@
 #include "qx/pelio/PELIOImpl.h"
 
+#include <utility>
+
+#include "platform/linux/qx/NativeViewStack.h"
+#include "qx/Platform.h"
+#include "qx/pelio/BannerImage.h"
+#include "qx/pelio/MTXEvents.h"
+#include "qx/pelio/PELIOLog.h"
+#include "qx/pelio/VersionFile.h"
+
 namespace qx {
 namespace pelio {
 
-PELIOImpl::PELIOImpl() : m_LoggingDisabled(false) {}
+namespace {
 
-PELIOImpl::~PELIOImpl() = default;
+// The analytics events of the module itself.
+constexpr int32_t kSameVersionEvent = 10000;
+constexpr int32_t kFirstRunEvent = 10002;
+constexpr int32_t kNewVersionEvent = 10003;
+constexpr int32_t kVersionKey = 15;
+constexpr int32_t kShutdownEvent = 20000;
+// The library's type of the messages the game shows.
+constexpr int32_t kMessageType = 4;
+// What a server error without a payload reads as.
+const std::string kServerErrorText = "-2222";
+
+MainThreadQueue* HostMainThread(MainThreadQueue* given)
+{
+    if (given)
+        return given;
+    NativeViewStack* stack = Platform::GetPlatform().GetViewStack();
+    return stack ? &stack->GetMainThreadQueue() : nullptr;
+}
+
+std::shared_ptr<ServiceLibrary> LibraryOrDefault(const std::shared_ptr<ServiceLibrary>& given)
+{
+    if (given)
+        return given;
+    return std::make_shared<OfflineServiceLibrary>();
+}
+
+}  // namespace
+
+void EventCallbackHandler(int32_t event, int32_t requestId, void* payload)
+{
+    PELIO& module = PELIO::GetPELIO();
+    switch (event) {
+    case MTX_EVENT_DEVICE_TOKEN_ERROR:
+        module.RegisterDeviceTokenError(requestId, payload);
+        break;
+    case MTX_EVENT_BANNER_DONE:
+        module.GetBannersDone(requestId, payload);
+        break;
+    case MTX_EVENT_BANNER_ERROR:
+        module.GetBannersError(requestId, payload);
+        break;
+    case MTX_EVENT_TICKERS_DONE:
+        module.GetTickersDone(requestId, payload);
+        break;
+    case MTX_EVENT_TICKERS_ERROR:
+        module.GetTickersError(requestId, payload);
+        break;
+    case MTX_EVENT_MORE_GAMES_EXIT:
+        module.MoreGamesExit();
+        break;
+    case MTX_EVENT_SERVER_ERROR:
+        module.ServerError(requestId, payload);
+        break;
+    case MTX_EVENT_UNKNOWN_ERROR:
+        module.UnknownError(requestId, payload);
+        break;
+    default:
+        break;
+    }
+}
+
+PELIOImpl::PELIOImpl(const ModuleSetup& setup)
+    : m_Library(LibraryOrDefault(setup.library)),
+      m_CleanUpWaitMilliseconds(setup.cleanUpWaitMilliseconds),
+      m_Version(setup.version),
+      m_Driver(HostMainThread(setup.mainThread), m_Library)
+{
+    m_Library->SetStartTimerHook([this] { StartTimerReplacement(); });
+    m_Library->RegisterHandler(&EventCallbackHandler);
+}
+
+PELIOImpl::~PELIOImpl()
+{
+    StopDelivery();
+}
+
+void PELIOImpl::StopDelivery()
+{
+    m_Library->SetStartTimerHook(boost::function<void()>());
+    m_Driver.Stop();
+    std::vector<boost::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> guard(m_AnswersLock);
+        m_Delivering = false;
+        dropped.swap(m_Answers);
+    }
+}
+
+void PELIOImpl::StartTimerReplacement()
+{
+    m_Driver.StartTimerReplacement();
+}
+
+// The life cycle ------------------------------------------------------------------
+
+void PELIOImpl::Update()
+{
+    m_Driver.PostTick();
+}
+
+void PELIOImpl::Pause()
+{
+    m_Library->Pause();
+}
+
+void PELIOImpl::Resume()
+{
+    m_Library->Resume();
+}
+
+void PELIOImpl::EnterBackground()
+{
+    m_Library->EnterBackground();
+}
+
+void PELIOImpl::EnterForeground()
+{
+    m_Library->EnterForeground();
+}
+
+// Analytics -----------------------------------------------------------------------
 
 void PELIOImpl::SetLoggingDisabled(bool disabled)
 {
-    m_LoggingDisabled.store(disabled);
+    // What was recorded while it was on goes up before it goes off.
+    if (disabled)
+        PostEventsData();
+    m_Library->SetLoggingDisable(disabled);
 }
 
 bool PELIOImpl::GetLoggingDisabled() const
 {
-    return m_LoggingDisabled.load();
+    return m_Library->GetLoggingDisable();
 }
 
 void PELIOImpl::LogOrvoServer(int32_t type)
@@ -29,61 +161,266 @@ void PELIOImpl::LogOrvoServer(int32_t type, int32_t key1, const String& value1)
 
 void PELIOImpl::LogOrvoServer(int32_t type, int32_t key1, const String& value1, int32_t key2, const String& value2)
 {
-    if (m_LoggingDisabled.load())
-        return;
-    m_UsageStore.Add(UsageRecord(type, key1, value1, key2, value2));
+    if (!m_Library->GetLoggingDisable())
+        m_UsageStore.Add(UsageRecord(type, key1, value1, key2, value2));
+    InternalRecord(type, key1, value1, key2, value2);
 }
 
-// Tickers and banners ---------------------------------------------------------
+void PELIOImpl::InternalRecord(int32_t type, int32_t key1, const String& value1, int32_t key2, const String& value2)
+{
+    m_Library->LogOrvoServer(type, key1, value1, key2, value2);
+    if (g_PELIOTrace.IsEnabled())
+        QX_LOG(g_PELIOTrace) << "iPelio_logOrvoServer [" << m_Library->GetStepNum() << "] type: " << type
+                             << ", k1: " << key1 << ", v1: '" << value1 << "', k2: " << key2 << ", v2: '" << value2
+                             << "'\n";
+}
+
+void PELIOImpl::PostEventsData()
+{
+    m_Library->PostEventsData();
+}
+
+void PELIOImpl::PauseLogging()
+{
+    m_Library->StopTimer();
+}
+
+void PELIOImpl::ResumeLogging()
+{
+    m_Library->StartTimer();
+}
+
+// The more-games page and messages ------------------------------------------------
+
+bool PELIOImpl::ShowMoreGames(const String& localeCode, const boost::function<void()>& onExit)
+{
+    m_MoreGamesExitCallback = onExit;
+    if (!m_Library->CanShowMoreGames()) {
+        QX_LOG(g_PELIOWarn) << "PELIO: no more-games page to show (" << localeCode << "); the service is offline\n";
+        return false;
+    }
+    // Not waited for: the game thread holds the frame the main thread may
+    // be waiting for.
+    return m_Driver.Post([localeCode](ServiceLibrary& library) { library.ShowMoreGames(localeCode, String()); });
+}
+
+void PELIOImpl::MoreGamesExit()
+{
+    // The page closes on the main thread; the game hears of it on its own.
+    InternalQueueAnswer([this] {
+        boost::function<void()> onExit;
+        onExit.swap(m_MoreGamesExitCallback);
+        if (onExit)
+            onExit();
+    });
+}
+
+bool PELIOImpl::GetMessage(const String& localeCode)
+{
+    // The library shows the message itself; nothing comes back here.
+    return m_Driver.Post(
+        [localeCode](ServiceLibrary& library) { library.GetMessage(localeCode, kMessageType, true); });
+}
+
+// Tickers -------------------------------------------------------------------------
 
 void PELIOImpl::GetTickers(const String& localeCode, int32_t type, int32_t maxCount, const TickersCallback& callback)
 {
-    if (m_Tickers.AnswerHeld(localeCode, callback))
+    if (m_TickersCached && callback && localeCode == m_CachedTickersLanguage) {
+        const TickerList held = m_CachedTickers;
+        callback(held);
         return;
-    m_Tickers.Expect(localeCode, callback);
-    if (!m_Server || !m_Server->RequestTickers(localeCode, type, maxCount))
-        m_Tickers.Answer(localeCode, false, TickerList());
+    }
+    // Kept before the library is asked: its cache may answer inside the
+    // call.
+    m_TickersCallback = callback;
+    m_TickersLanguage = localeCode;
+    m_ErrorRoute.store(kTickersRequest);
+    if (m_Server) {
+        if (!m_Server->RequestTickers(localeCode, type, maxCount))
+            ReceiveTickers(localeCode, false, TickerList());
+        return;
+    }
+    m_Library->GetTickers(localeCode, type, maxCount);
+}
+
+void PELIOImpl::GetTickersDone(int32_t, void* payload)
+{
+    const TickerList tickers = m_Library->ReadTickers(payload);
+    m_ErrorRoute.store(kNoRequest);
+    InternalQueueAnswer([this, tickers] { InternalAnswerTickers(true, tickers); });
+}
+
+void PELIOImpl::GetTickersError(int32_t, void* payload)
+{
+    EventError("Event_GetTickersError", payload);
+    m_ErrorRoute.store(kNoRequest);
+    InternalQueueAnswer([this] { InternalAnswerTickers(false, TickerList()); });
 }
 
 void PELIOImpl::ClearTickersCallback()
 {
-    m_Tickers.ClearCallback();
+    m_TickersCallback.clear();
 }
+
+void PELIOImpl::InternalAnswerTickers(bool ok, const TickerList& tickers)
+{
+    if (ok) {
+        m_CachedTickers = tickers;
+        m_CachedTickersLanguage = m_TickersLanguage;
+        m_TickersCached = true;
+    }
+    // A failure answers with the last list received; the cache stays.
+    TickersCallback callback;
+    callback.swap(m_TickersCallback);
+    const TickerList answer = m_CachedTickers;
+    if (callback)
+        callback(answer);
+}
+
+// Banners -------------------------------------------------------------------------
 
 void PELIOImpl::GetBanners(const String& localeCode, int32_t type, const BannersCallback& callback)
 {
-    if (m_Banners.AnswerHeld(localeCode, callback))
+    if (m_BannersCached && callback && localeCode == m_CachedBannersLanguage) {
+        const BannerList held = m_CachedBanners;
+        callback(held);
         return;
-    m_Banners.Expect(localeCode, callback);
-    if (!m_Server || !m_Server->RequestBanners(localeCode, type))
-        m_Banners.Answer(localeCode, false, BannerList());
+    }
+    m_BannersCallback = callback;
+    m_BannersLanguage = localeCode;
+    m_ErrorRoute.store(kBannersRequest);
+    if (m_Server) {
+        if (!m_Server->RequestBanners(localeCode, type))
+            ReceiveBanners(localeCode, false, BannerList());
+        return;
+    }
+    m_Library->GetBanner(localeCode, type);
+}
+
+void PELIOImpl::GetBannersDone(int32_t, void* payload)
+{
+    BannerList banners;
+    BannerAnswer answer;
+    if (m_Library->ReadBanner(payload, answer)) {
+        const BannerPicture picture = MakeBannerPicture(
+            reinterpret_cast<const uint8_t*>(answer.imageBytes.data()), answer.imageBytes.size());
+        Banner banner;
+        banner.id = answer.id;
+        banner.title = answer.title;
+        banner.url = answer.url;
+        banner.image = midp::ReferenceCountedPointer< ::m3g::Image2D>(picture.image.get());
+        banner.width = picture.width;
+        banner.height = picture.height;
+        banners.push_back(banner);
+    } else {
+        QX_LOG(g_PELIOWarn) << "PELIO: a banner answer without a banner\n";
+    }
+    m_ErrorRoute.store(kNoRequest);
+    InternalQueueAnswer([this, banners] { InternalAnswerBanners(true, banners); });
+}
+
+void PELIOImpl::GetBannersError(int32_t, void* payload)
+{
+    EventError("Event_GetBannersError", payload);
+    m_ErrorRoute.store(kNoRequest);
+    InternalQueueAnswer([this] { InternalAnswerBanners(false, BannerList()); });
 }
 
 void PELIOImpl::ClearBannersCallback()
 {
-    m_Banners.ClearCallback();
+    m_BannersCallback.clear();
 }
 
-void PELIOImpl::ReceiveTickers(const String& localeCode, bool ok, const TickerList& tickers)
+void PELIOImpl::InternalAnswerBanners(bool ok, const BannerList& banners)
 {
-    m_Tickers.Receive(localeCode, ok, tickers);
+    if (ok) {
+        m_CachedBanners = banners;
+        m_CachedBannersLanguage = m_BannersLanguage;
+        m_BannersCached = true;
+    }
+    BannersCallback callback;
+    callback.swap(m_BannersCallback);
+    const BannerList answer = m_CachedBanners;
+    if (callback)
+        callback(answer);
 }
 
-void PELIOImpl::ReceiveBanners(const String& localeCode, bool ok, const BannerList& banners)
+// Errors --------------------------------------------------------------------------
+
+void PELIOImpl::UnknownError(int32_t requestId, void* payload)
 {
-    m_Banners.Receive(localeCode, ok, banners);
+    switch (m_ErrorRoute.load()) {
+    case kTickersRequest:
+        GetTickersError(requestId, payload);
+        break;
+    case kBannersRequest:
+        GetBannersError(requestId, payload);
+        break;
+    default:
+        break;
+    }
 }
 
-void PELIOImpl::DeliverAnswers()
+void PELIOImpl::ServerError(int32_t requestId, void* payload)
 {
-    m_Tickers.Deliver();
-    m_Banners.Deliver();
+    std::string text = kServerErrorText;
+    UnknownError(requestId, payload ? payload : &text);
 }
 
-void PELIOImpl::SetServer(PromotionServer* server)
+int32_t PELIOImpl::EventError(const char*, void* payload)
 {
-    m_Server = server;
+    return payload ? m_Library->ReadErrorCode(payload) : -1;
 }
+
+// Push token, network, version, clean-up ------------------------------------------
+
+void PELIOImpl::RegisterDeviceToken(void* deviceToken, const String& localeCode)
+{
+    const std::string* token = static_cast<const std::string*>(deviceToken);
+    if (!token || token->empty() || m_TokenRegistered.load())
+        return;
+    m_Library->RegisterDeviceToken(*token, localeCode);
+    m_TokenRegistered.store(true);
+}
+
+void PELIOImpl::RegisterDeviceTokenError(int32_t, void* payload)
+{
+    EventError("Event_RegisterTokenError", payload);
+}
+
+bool PELIOImpl::ConnectedToNetwork()
+{
+    return m_Library->ConnectedToNetwork();
+}
+
+void PELIOImpl::CheckVersion()
+{
+    const String current = m_Version.empty() ? Platform::GetPlatform().GetApplicationVersion() : m_Version;
+    // A version too long for the file is kept cut: compared cut, it is
+    // the same version on the next run.
+    const std::string kept = EncodeVersionUTF8(current);
+    const String comparable = StringFromUTF8(kept.data(), static_cast<int32_t>(kept.size()));
+    const String stored = ReadVersion(kVersionFilePath);
+    if (stored.empty()) {
+        InternalRecord(kFirstRunEvent, 0, String(), 0, String());
+        WriteVersion(kVersionFilePath, current);
+    } else if (stored != comparable) {
+        InternalRecord(kNewVersionEvent, kVersionKey, current, 0, String());
+        WriteVersion(kVersionFilePath, current);
+    } else {
+        InternalRecord(kSameVersionEvent, 0, String(), 0, String());
+    }
+}
+
+void PELIOImpl::CleanUp()
+{
+    InternalRecord(kShutdownEvent, 0, String(), 0, String());
+    PostEventsData();
+    m_Driver.RunAndWait([](ServiceLibrary& library) { library.CleanUp(); }, m_CleanUpWaitMilliseconds);
+}
+
+// The game's side ------------------------------------------------------------------
 
 bool PELIOImpl::IsSetUp() const
 {
@@ -93,6 +430,39 @@ bool PELIOImpl::IsSetUp() const
 UsageStore::RecordList PELIOImpl::GetUsageRecords() const
 {
     return m_UsageStore.GetRecords();
+}
+
+void PELIOImpl::SetServer(PromotionServer* server)
+{
+    m_Server = server;
+}
+
+void PELIOImpl::ReceiveTickers(const String&, bool ok, const TickerList& tickers)
+{
+    InternalQueueAnswer([this, ok, tickers] { InternalAnswerTickers(ok, tickers); });
+}
+
+void PELIOImpl::ReceiveBanners(const String&, bool ok, const BannerList& banners)
+{
+    InternalQueueAnswer([this, ok, banners] { InternalAnswerBanners(ok, banners); });
+}
+
+void PELIOImpl::InternalQueueAnswer(const boost::function<void()>& answer)
+{
+    std::lock_guard<std::mutex> guard(m_AnswersLock);
+    if (m_Delivering)
+        m_Answers.push_back(answer);
+}
+
+void PELIOImpl::DeliverAnswers()
+{
+    std::vector<boost::function<void()>> answers;
+    {
+        std::lock_guard<std::mutex> guard(m_AnswersLock);
+        answers.swap(m_Answers);
+    }
+    for (const boost::function<void()>& answer : answers)
+        answer();
 }
 
 }  // namespace pelio

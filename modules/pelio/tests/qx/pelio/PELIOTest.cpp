@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/linux/qx/URLOpener.h"
+#include "qx/Platform.h"
+#include "qx/VFS.h"
 #include "support/Captured.h"
 #include "support/TempDir.h"
 
@@ -19,11 +21,24 @@ using qx::pelio::PELIO;
 using qx::pelio::UsageRecord;
 using qx::pelio::UsageStore;
 
-// Every test starts and ends without a module set up.
+// Every test starts and ends without a module set up, with the documents'
+// "var" (where the module keeps the last version) in a temporary folder.
 class PELIOTest : public ::testing::Test {
 protected:
-    void SetUp() override { PELIO::Shutdown(); }
-    void TearDown() override { PELIO::Shutdown(); }
+    void SetUp() override
+    {
+        PELIO::Shutdown();
+        ASSERT_TRUE(m_Dir.MakeDirectory("documents"));
+        qx::VFS::GetVFS()->Clear();
+        qx::VFS::GetVFS()->Mount(qx::Platform::GetPlatform().GetFileSystem(), m_Dir.WidePath("documents"), L"/var",
+                                 qx::VFS::ReadWrite);
+    }
+    void TearDown() override
+    {
+        PELIO::Shutdown();
+        qx::VFS::GetVFS()->Clear();
+    }
+    qx::testsupport::TempDir m_Dir;
 };
 
 TEST_F(PELIOTest, TheDefaultBeforeInitIgnoresRecords)
@@ -122,10 +137,8 @@ TEST_F(PELIOTest, InitNeedsTwoMegabytesFree)
         const std::string log = qx::testsupport::CapturedStderr([&] { result = PELIO::Init(c.freeSpaceMiB); });
         EXPECT_EQ(result, c.setUp);
         EXPECT_EQ(PELIO::GetPELIO().IsSetUp(), c.setUp);
-        if (c.setUp)
-            EXPECT_EQ(log, "");
-        else
-            EXPECT_NE(log.find("Init: refused"), std::string::npos) << log;
+        // A device too full for the service goes without it silently.
+        EXPECT_EQ(log, "");
     }
 }
 
@@ -279,12 +292,17 @@ protected:
     }
 };
 
-TEST_F(PELIOPromotionTest, WithoutAServerEveryRequestIsAnsweredEmptyAtOnceAndTheCallbackDropped)
+// The library this build links fails every request at once; the failure
+// reaches the callback with the game thread's next delivery.
+TEST_F(PELIOPromotionTest, WithoutAServerEveryRequestIsAnsweredEmptyOnTheNextDeliveryAndTheCallbackDropped)
 {
     PELIO& module = PELIO::GetPELIO();
     module.GetTickers(L"en", 1, 8, Record());
     size_t banners = 99;
     module.GetBanners(L"en", 1, [&banners](const BannerList& list) { banners = list.size(); });
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(banners, 99u);
+    module.DeliverAnswers();
     EXPECT_EQ(answers, std::vector<size_t>{0});
     EXPECT_EQ(banners, 0u);
     // Nothing is left waiting for a late answer.
@@ -322,10 +340,11 @@ TEST_F(PELIOPromotionTest, AServersAnswerFromAnotherThreadIsDeliveredOnTheGameTh
     EXPECT_EQ(server.tickerRequests.size(), 2u);
     EXPECT_EQ(answers.size(), 1u);
 
-    // A failure empties the list; the next request goes to the server.
+    // A failure answers with the list held, which stays; the failed
+    // language's next request goes to the server again.
     module.ReceiveTickers(L"de", false, {MakeTicker(9, L"ignored")});
     module.DeliverAnswers();
-    EXPECT_EQ(answers, (std::vector<size_t>{2, 0}));
+    EXPECT_EQ(answers, (std::vector<size_t>{2, 2}));
     module.GetTickers(L"de", 1, 8, Record());
     EXPECT_EQ(server.tickerRequests.size(), 3u);
 }
