@@ -126,6 +126,9 @@ protected:
         if (!menu)
             return menu;
         m_Stack->Push(menu);
+        // The service's answers reach the screen with the application's
+        // next frame.
+        qx::pelio::PELIO::GetPELIO().DeliverAnswers();
         EXPECT_TRUE(zarntest::WaitForScreenState(*menu, kScreenActive));
         return menu;
     }

@@ -62,20 +62,17 @@ bool MainThreadDriver::IsDriven() const
 
 bool MainThreadDriver::Post(const Work& work)
 {
-    if (!m_MainThread || !work)
+    // The flag, not the lock: a tick running on the main thread must not
+    // hold up the caller.
+    if (!m_MainThread || !work || m_State->stopped.load())
         return false;
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_State->lock);
-        if (!m_State->library)
-            return false;
-    }
     const std::shared_ptr<State> state = m_State;
     return m_MainThread->Post([state, work] { InternalRun(state, work); });
 }
 
 bool MainThreadDriver::RunAndWait(const Work& work, int milliseconds)
 {
-    if (!m_MainThread || !work)
+    if (!m_MainThread || !work || m_State->stopped.load())
         return false;
     if (m_MainThread->IsMainThread()) {
         std::lock_guard<std::recursive_mutex> guard(m_State->lock);
@@ -115,6 +112,7 @@ void MainThreadDriver::Stop()
         std::lock_guard<std::recursive_mutex> guard(m_State->lock);
         library.swap(m_State->library);
         m_State->driven.store(false);
+        m_State->stopped.store(true);
     }
     // The driver's hold on the library ends here, outside the lock.
 }

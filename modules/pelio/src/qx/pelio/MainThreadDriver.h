@@ -65,6 +65,7 @@ private:
         std::recursive_mutex lock;
         std::shared_ptr<ServiceLibrary> library;
         std::atomic<bool> driven{false};
+        std::atomic<bool> stopped{false};
         std::atomic<bool> tickQueued{false};
         std::atomic<int> ticksRun{0};
     };
