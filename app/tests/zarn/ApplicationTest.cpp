@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <thread>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -785,6 +786,35 @@ TEST_F(ApplicationTest, StartUpSetsTheUsageStoreUpAndTheDestructionTakesItDown)
         EXPECT_TRUE(PELIO::GetPELIO().GetUsageRecords().empty());
         m_App.reset();
     }
+}
+
+// The service's answers reach the game's callbacks in the frame's update
+// on the game thread, never from the service's own Update, which the
+// event loader's worker calls too.
+TEST_F(ApplicationTest, TheFrameHandsTheServicesAnswersToTheirCallbacks)
+{
+    using qx::pelio::PELIO;
+    AddStandardGame();
+    PELIO::Shutdown();
+    StartUp();
+    ASSERT_TRUE(PELIO::GetPELIO().IsSetUp());
+    std::vector<std::thread::id> answered;
+    // With no service to reach, the request fails at once; the failure is
+    // an answer like any other.
+    PELIO::GetPELIO().GetTickers(L"en", 1, 8, [&answered](const qx::pelio::TickerList& tickers) {
+        EXPECT_TRUE(tickers.empty());
+        answered.push_back(std::this_thread::get_id());
+    });
+    std::thread loader([] { PELIO::GetPELIO().Update(); });
+    loader.join();
+    PELIO::GetPELIO().Update();
+    EXPECT_TRUE(answered.empty());
+    Frame(17);
+    EXPECT_EQ(answered, std::vector<std::thread::id>{std::this_thread::get_id()});
+    Frame(17);
+    EXPECT_EQ(answered.size(), 1u);
+    App().OnDestroy();
+    m_App.reset();
 }
 
 // An editor that only counts how often it is detached.
