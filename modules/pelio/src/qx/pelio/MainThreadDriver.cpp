@@ -37,7 +37,13 @@ void MainThreadDriver::StartTimerReplacement()
 
 void MainThreadDriver::PostTick()
 {
-    if (!m_MainThread || !m_State->driven.load())
+    if (m_State->driven.load())
+        InternalPostTick();
+}
+
+void MainThreadDriver::InternalPostTick()
+{
+    if (!m_MainThread || m_State->stopped.load())
         return;
     if (m_State->tickQueued.exchange(true))
         return;
@@ -105,8 +111,53 @@ bool MainThreadDriver::RunAndWait(const Work& work, int milliseconds)
     return true;
 }
 
+void MainThreadDriver::StartOwnTimer()
+{
+    std::lock_guard<std::mutex> guard(m_TimerLock);
+    if (m_Timer.joinable() || !m_MainThread || m_State->stopped.load())
+        return;
+    m_TimerStop = false;
+    m_Timer = std::thread([this] { InternalTimerLoop(); });
+}
+
+void MainThreadDriver::StopOwnTimer()
+{
+    std::thread timer;
+    {
+        std::lock_guard<std::mutex> guard(m_TimerLock);
+        m_TimerStop = true;
+        timer.swap(m_Timer);
+    }
+    m_TimerWake.notify_all();
+    if (timer.joinable())
+        timer.join();
+}
+
+bool MainThreadDriver::IsOwnTimerRunning() const
+{
+    std::lock_guard<std::mutex> guard(m_TimerLock);
+    return m_Timer.joinable();
+}
+
+void MainThreadDriver::InternalTimerLoop()
+{
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(kTimerIntervalSeconds));
+    std::unique_lock<std::mutex> wait(m_TimerLock);
+    while (!m_TimerStop) {
+        if (m_TimerWake.wait_for(wait, period, [this] { return m_TimerStop; }))
+            break;
+        wait.unlock();
+        // The timer ticks the controller whether or not the library asked
+        // to be driven.
+        InternalPostTick();
+        wait.lock();
+    }
+}
+
 void MainThreadDriver::Stop()
 {
+    StopOwnTimer();
     std::shared_ptr<ServiceLibrary> library;
     {
         std::lock_guard<std::recursive_mutex> guard(m_State->lock);

@@ -8,6 +8,10 @@
 // waiting. A tick already waiting there is not posted again, so a busy
 // main thread finds one tick, never a pile of them.
 //
+// The controller's own timer (StartOwnTimer, between the library's
+// ResumeLogging and PauseLogging) adds a tick every kTimerIntervalSeconds
+// from a thread of the driver, coalesced in the same way.
+//
 // Stop ends it all: work posted earlier and still waiting runs no more,
 // and Stop waits for a tick or call that is running. After Stop nothing of
 // the library is touched by this driver again.
@@ -16,8 +20,10 @@
 // thread, one piece at a time.
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <boost/function.hpp>
 
@@ -32,6 +38,8 @@ class ServiceLibrary;
 class MainThreadDriver {
 public:
     typedef boost::function<void(ServiceLibrary&)> Work;
+
+    static constexpr double kTimerIntervalSeconds = 1.0 / 6.0;
 
     // Neither is owned by the queue; a null queue drives nothing.
     MainThreadDriver(MainThreadQueue* mainThread, const std::shared_ptr<ServiceLibrary>& library);
@@ -56,6 +64,11 @@ public:
     // whole, unless the driver stopped first.
     bool RunAndWait(const Work& work, int milliseconds);
 
+    // The own timer: started unless it runs; stopped within one period.
+    void StartOwnTimer();
+    void StopOwnTimer();
+    bool IsOwnTimerRunning() const;
+
     void Stop();
     // Ticks run so far (the tests' window onto coalescing).
     int GetTicksRun() const;
@@ -70,9 +83,16 @@ private:
         std::atomic<int> ticksRun{0};
     };
     static void InternalRun(const std::shared_ptr<State>& state, const Work& work);
+    void InternalPostTick();
+    void InternalTimerLoop();
 
     MainThreadQueue* m_MainThread;
     std::shared_ptr<State> m_State;
+    // The own timer's thread, started and stopped under its lock.
+    mutable std::mutex m_TimerLock;
+    std::condition_variable m_TimerWake;
+    std::thread m_Timer;
+    bool m_TimerStop = false;
 };
 
 }  // namespace pelio

@@ -183,11 +183,13 @@ void PELIOImpl::PostEventsData()
 void PELIOImpl::PauseLogging()
 {
     m_Library->StopTimer();
+    m_Driver.StopOwnTimer();
 }
 
 void PELIOImpl::ResumeLogging()
 {
     m_Library->StartTimer();
+    m_Driver.StartOwnTimer();
 }
 
 // The more-games page and messages ------------------------------------------------

@@ -374,6 +374,36 @@ TEST_F(PELIOImplTest, TicksStartWithTheLibrarysRequestAndNeverPileUp)
     EXPECT_EQ(m_Library->ticks.load(), 3);
 }
 
+// Between ResumeLogging and PauseLogging the controller's own timer adds
+// a tick every sixth of a second, driven or not.
+TEST_F(PELIOImplTest, TheOwnTimerTicksBetweenResumeAndPauseLogging)
+{
+    const qx::pelio::MainThreadDriver& driver = static_cast<qx::pelio::PELIOImpl&>(Module()).GetDriver();
+    EXPECT_FALSE(driver.IsOwnTimerRunning());
+    Module().ResumeLogging();
+    EXPECT_TRUE(driver.IsOwnTimerRunning());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_Library->ticks.load() < 2 && std::chrono::steady_clock::now() < end) {
+        m_MainThread.RunPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GE(m_Library->ticks.load(), 2);
+    Module().PauseLogging();
+    EXPECT_FALSE(driver.IsOwnTimerRunning());
+    EXPECT_EQ(m_Library->Calls("St"), (std::vector<std::string>{"StartTimer", "StopTimer"}));
+    m_MainThread.RunPending();
+    const int ticks = m_Library->ticks.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(m_MainThread.RunPending(), 0);
+    EXPECT_EQ(m_Library->ticks.load(), ticks);
+    // A shutdown with the timer running stops it too.
+    Module().ResumeLogging();
+    PELIO::Shutdown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    m_MainThread.RunPending();
+    EXPECT_EQ(m_Library->ticks.load(), ticks);
+}
+
 TEST_F(PELIOImplTest, AfterShutdownNothingQueuedIsDeliveredOrRun)
 {
     Module().GetTickers(L"en", 1, 8, RecordTickers());
