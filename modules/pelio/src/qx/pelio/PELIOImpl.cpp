@@ -228,15 +228,10 @@ bool PELIOImpl::GetMessage(const String& localeCode)
 
 void PELIOImpl::GetTickers(const String& localeCode, int32_t type, int32_t maxCount, const TickersCallback& callback)
 {
-    if (m_TickersCached && callback && localeCode == m_CachedTickersLanguage) {
-        const TickerList held = m_CachedTickers;
-        callback(held);
-        return;
-    }
     // Kept before the library is asked: its cache may answer inside the
     // call.
-    m_TickersCallback = callback;
-    m_TickersLanguage = localeCode;
+    if (m_Tickers.Ask(localeCode, callback, Platform::GetPlatform().GetTime()))
+        return;
     m_ErrorRoute.store(kTickersRequest);
     if (m_Server) {
         if (!m_Server->RequestTickers(localeCode, type, maxCount))
@@ -250,47 +245,27 @@ void PELIOImpl::GetTickersDone(int32_t, void* payload)
 {
     const TickerList tickers = m_Library->ReadTickers(payload);
     m_ErrorRoute.store(kNoRequest);
-    InternalQueueAnswer([this, tickers] { InternalAnswerTickers(true, tickers); });
+    InternalQueueAnswer([this, tickers] { m_Tickers.Answer(true, tickers); });
 }
 
 void PELIOImpl::GetTickersError(int32_t, void* payload)
 {
     EventError("Event_GetTickersError", payload);
     m_ErrorRoute.store(kNoRequest);
-    InternalQueueAnswer([this] { InternalAnswerTickers(false, TickerList()); });
+    InternalQueueAnswer([this] { m_Tickers.Answer(false, TickerList()); });
 }
 
 void PELIOImpl::ClearTickersCallback()
 {
-    m_TickersCallback.clear();
-}
-
-void PELIOImpl::InternalAnswerTickers(bool ok, const TickerList& tickers)
-{
-    if (ok) {
-        m_CachedTickers = tickers;
-        m_CachedTickersLanguage = m_TickersLanguage;
-        m_TickersCached = true;
-    }
-    // A failure answers with the last list received; the cache stays.
-    TickersCallback callback;
-    callback.swap(m_TickersCallback);
-    const TickerList answer = m_CachedTickers;
-    if (callback)
-        callback(answer);
+    m_Tickers.ClearCallbacks();
 }
 
 // Banners -------------------------------------------------------------------------
 
 void PELIOImpl::GetBanners(const String& localeCode, int32_t type, const BannersCallback& callback)
 {
-    if (m_BannersCached && callback && localeCode == m_CachedBannersLanguage) {
-        const BannerList held = m_CachedBanners;
-        callback(held);
+    if (m_Banners.Ask(localeCode, callback, Platform::GetPlatform().GetTime()))
         return;
-    }
-    m_BannersCallback = callback;
-    m_BannersLanguage = localeCode;
     m_ErrorRoute.store(kBannersRequest);
     if (m_Server) {
         if (!m_Server->RequestBanners(localeCode, type))
@@ -319,33 +294,19 @@ void PELIOImpl::GetBannersDone(int32_t, void* payload)
         QX_LOG(g_PELIOWarn) << "PELIO: a banner answer without a banner\n";
     }
     m_ErrorRoute.store(kNoRequest);
-    InternalQueueAnswer([this, banners] { InternalAnswerBanners(true, banners); });
+    InternalQueueAnswer([this, banners] { m_Banners.Answer(true, banners); });
 }
 
 void PELIOImpl::GetBannersError(int32_t, void* payload)
 {
     EventError("Event_GetBannersError", payload);
     m_ErrorRoute.store(kNoRequest);
-    InternalQueueAnswer([this] { InternalAnswerBanners(false, BannerList()); });
+    InternalQueueAnswer([this] { m_Banners.Answer(false, BannerList()); });
 }
 
 void PELIOImpl::ClearBannersCallback()
 {
-    m_BannersCallback.clear();
-}
-
-void PELIOImpl::InternalAnswerBanners(bool ok, const BannerList& banners)
-{
-    if (ok) {
-        m_CachedBanners = banners;
-        m_CachedBannersLanguage = m_BannersLanguage;
-        m_BannersCached = true;
-    }
-    BannersCallback callback;
-    callback.swap(m_BannersCallback);
-    const BannerList answer = m_CachedBanners;
-    if (callback)
-        callback(answer);
+    m_Banners.ClearCallbacks();
 }
 
 // Errors --------------------------------------------------------------------------
@@ -441,12 +402,12 @@ void PELIOImpl::SetServer(PromotionServer* server)
 
 void PELIOImpl::ReceiveTickers(const String&, bool ok, const TickerList& tickers)
 {
-    InternalQueueAnswer([this, ok, tickers] { InternalAnswerTickers(ok, tickers); });
+    InternalQueueAnswer([this, ok, tickers] { m_Tickers.Answer(ok, tickers); });
 }
 
 void PELIOImpl::ReceiveBanners(const String&, bool ok, const BannerList& banners)
 {
-    InternalQueueAnswer([this, ok, banners] { InternalAnswerBanners(ok, banners); });
+    InternalQueueAnswer([this, ok, banners] { m_Banners.Answer(ok, banners); });
 }
 
 void PELIOImpl::InternalQueueAnswer(const boost::function<void()>& answer)

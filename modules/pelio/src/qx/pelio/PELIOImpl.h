@@ -23,9 +23,10 @@
 // CleanUp runs its library call at once on the main thread and waits at
 // most two seconds for it from any other.
 //
-// Errors: a failed request calls its callback with the last list received
-// (empty before the first), tickers and banners alike, and leaves the
-// cache as it was.
+// Requests: PromotionRequests.h, tickers and banners alike. Two requests
+// for one language while the first waits send one request and answer both;
+// a failed request answers with the last list received (empty before the
+// first) and leaves it held.
 
 #include <atomic>
 #include <memory>
@@ -34,6 +35,7 @@
 
 #include "qx/pelio/MainThreadDriver.h"
 #include "qx/pelio/PELIO.h"
+#include "qx/pelio/PromotionRequests.h"
 #include "qx/pelio/ServiceLibrary.h"
 
 namespace qx {
@@ -112,27 +114,15 @@ private:
     // only: the usage records are the game's.
     void InternalRecord(int32_t type, int32_t key1, const String& value1, int32_t key2, const String& value2);
     void InternalQueueAnswer(const boost::function<void()>& answer);
-    void InternalAnswerTickers(bool ok, const TickerList& tickers);
-    void InternalAnswerBanners(bool ok, const BannerList& banners);
 
     std::shared_ptr<ServiceLibrary> m_Library;
     int m_CleanUpWaitMilliseconds;
     String m_Version;
 
     // Game thread.
-    TickersCallback m_TickersCallback;
-    BannersCallback m_BannersCallback;
+    PromotionRequests<TickerList> m_Tickers;
+    PromotionRequests<BannerList> m_Banners;
     boost::function<void()> m_MoreGamesExitCallback;
-    // The language of the last request, and of the list held (a failed
-    // request for another language asks again next time).
-    String m_TickersLanguage;
-    String m_CachedTickersLanguage;
-    bool m_TickersCached = false;
-    TickerList m_CachedTickers;
-    String m_BannersLanguage;
-    String m_CachedBannersLanguage;
-    bool m_BannersCached = false;
-    BannerList m_CachedBanners;
     PromotionServer* m_Server = nullptr;
 
     // Any thread.

@@ -119,6 +119,43 @@ TEST_F(PELIOImplTest, ATickersAnswerReachesTheCallbackOnTheDeliveringThreadOnlyA
               (std::vector<std::string>{"GetTickers en 1 8", "GetTickers en 1 8", "GetTickers fr 1 8"}));
 }
 
+// Asked again before the answer, the same language joins the request
+// waiting: one request goes out and every callback hears the answer once.
+// A request the library never ended is not joined for ever.
+TEST_F(PELIOImplTest, RequestsWhileOneWaitsJoinItAndAllCallbacksHearTheAnswer)
+{
+    uint64_t now = 5000;
+    qx::Platform::GetPlatform().SetTimeSource([&now] { return now; });
+    Module().GetTickers(L"en", 1, 8, RecordTickers());
+    Module().GetTickers(L"en", 1, 8, RecordTickers());
+    Module().GetTickers(L"en", 1, 8, qx::pelio::TickersCallback());
+    EXPECT_EQ(m_Library->Calls("GetTickers").size(), 1u);
+    TickerList answer{NewsLine(1, L"a"), NewsLine(2, L"b"), NewsLine(3, L"c")};
+    AnswerFromAnotherThread(events::MTX_EVENT_TICKERS_DONE, &answer);
+    Module().DeliverAnswers();
+    EXPECT_EQ(m_TickerAnswers, (std::vector<size_t>{3, 3}));
+    Module().DeliverAnswers();
+    EXPECT_EQ(m_TickerAnswers.size(), 2u);
+
+    // Another language replaces the waiting request.
+    Module().GetBanners(L"en", 1, RecordBanners());
+    Module().GetBanners(L"fr", 1, RecordBanners());
+    EXPECT_EQ(m_Library->Calls("GetBanner").size(), 2u);
+    // Unanswered for a minute, a request goes out again.
+    now += 59999;
+    Module().GetBanners(L"fr", 1, RecordBanners());
+    EXPECT_EQ(m_Library->Calls("GetBanner").size(), 2u);
+    now += 1;
+    Module().GetBanners(L"fr", 1, RecordBanners());
+    EXPECT_EQ(m_Library->Calls("GetBanner").size(), 3u);
+    BannerAnswer banner;
+    banner.id = 9;
+    m_Library->Raise(events::MTX_EVENT_BANNER_DONE, 3, &banner);
+    qx::testsupport::CapturedStderr([this] { Module().DeliverAnswers(); });
+    EXPECT_EQ(m_BannerAnswers, std::vector<int32_t>{9});
+    qx::Platform::GetPlatform().SetTimeSource(boost::function<uint64_t()>());
+}
+
 // The library may answer from its own cache during the request: the
 // callback was kept before the call, so it still hears of it.
 TEST_F(PELIOImplTest, AnAnswerArrivingDuringTheRequestStillCallsBack)
