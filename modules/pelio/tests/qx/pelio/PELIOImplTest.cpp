@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -368,6 +369,30 @@ TEST_F(PELIOImplTest, MessagesAndTheMoreGamesPageAreHandedToTheMainThreadWithout
     EXPECT_EQ(exits, 0);
     Module().DeliverAnswers();
     EXPECT_EQ(exits, 1);
+}
+
+// The game thread asks for a message and the more-games page while it
+// holds the frame, and the main thread, deactivating, waits for the frame:
+// neither call may wait for the main thread in turn.
+TEST_F(PELIOImplTest, CallsMadeWhileHoldingTheFrameNeverWaitForTheMainThread)
+{
+    m_Library->canShowMoreGames = true;
+    std::timed_mutex frame;
+    std::atomic<bool> mainWaits{false};
+    std::thread game([&] {
+        std::lock_guard<std::timed_mutex> hold(frame);
+        for (int i = 0; i < 20000 && !mainWaits.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        EXPECT_TRUE(Module().GetMessage(L"en"));
+        EXPECT_TRUE(Module().ShowMoreGames(L"en", [] {}));
+    });
+    mainWaits.store(true);
+    const bool gotFrame = frame.try_lock_for(std::chrono::seconds(10));
+    EXPECT_TRUE(gotFrame) << "the game thread waited for the main thread";
+    if (gotFrame)
+        frame.unlock();
+    game.join();
+    EXPECT_EQ(m_MainThread.RunPending(), 2);
 }
 
 TEST_F(PELIOImplTest, CleanUpRecordsItsEventUploadsAndWaitsForTheMainThreadAtMostItsTime)
