@@ -81,7 +81,8 @@ PELIOImpl::PELIOImpl(const ModuleSetup& setup)
       m_Version(setup.version),
       m_Driver(HostMainThread(setup.mainThread), m_Library)
 {
-    m_Library->SetStartTimerHook([this] { StartTimerReplacement(); });
+    if (!m_Library->SetStartTimerHook([this] { StartTimerReplacement(); }))
+        m_Driver.StartTimerReplacement();
     m_Library->RegisterHandler(&EventCallbackHandler);
 }
 
@@ -380,7 +381,18 @@ void PELIOImpl::CleanUp()
 {
     InternalRecord(kShutdownEvent, 0, String(), 0, String());
     PostEventsData();
-    m_Driver.RunAndWait([](ServiceLibrary& library) { library.CleanUp(); }, m_CleanUpWaitMilliseconds);
+    // Whichever comes first cleans the library up: the main thread, or
+    // this thread once it stops waiting (the library takes its own lock).
+    // It is the library's end either way, and only once.
+    const std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+    const bool ran = m_Driver.RunAndWait(
+        [done](ServiceLibrary& library) {
+            if (!done->exchange(true))
+                library.CleanUp();
+        },
+        m_CleanUpWaitMilliseconds);
+    if (!ran && !done->exchange(true))
+        m_Library->CleanUp();
 }
 
 // The game's side ------------------------------------------------------------------

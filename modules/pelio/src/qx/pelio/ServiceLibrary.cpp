@@ -118,7 +118,10 @@ void OfflineServiceLibrary::CleanUp()
 
 void OfflineServiceLibrary::RunTick() {}
 
-void OfflineServiceLibrary::SetStartTimerHook(const boost::function<void()>&) {}
+bool OfflineServiceLibrary::SetStartTimerHook(const boost::function<void()>&)
+{
+    return false;
+}
 
 TickerList OfflineServiceLibrary::ReadTickers(void*)
 {

@@ -89,8 +89,9 @@ public:
     // The library asks for its controller to be ticked (the first entry
     // point that finds it idle): from then on the host drives it. The hook
     // is set before any entry point is called; it may be called on any
-    // thread, and must only post work.
-    virtual void SetStartTimerHook(const boost::function<void()>& hook) = 0;
+    // thread, and must only post work. False when the library will not call
+    // it: the host then drives the controller from the start.
+    virtual bool SetStartTimerHook(const boost::function<void()>& hook) = 0;
 
     // Payloads. Each accepts null (an empty list, no banner).
     virtual TickerList ReadTickers(void* payload) = 0;
@@ -129,7 +130,7 @@ public:
     bool ConnectedToNetwork() override;
     void CleanUp() override;
     void RunTick() override;
-    void SetStartTimerHook(const boost::function<void()>& hook) override;
+    bool SetStartTimerHook(const boost::function<void()>& hook) override;
     TickerList ReadTickers(void* payload) override;
     bool ReadBanner(void* payload, BannerAnswer& banner) override;
     int32_t ReadErrorCode(void* payload) override;

@@ -101,10 +101,11 @@ public:
             Raise(MTX_EVENT_TICKERS_DONE, 7, &list);
         }
     }
-    void SetStartTimerHook(const boost::function<void()>& hook) override
+    bool SetStartTimerHook(const boost::function<void()>& hook) override
     {
         std::lock_guard<std::mutex> guard(m_Lock);
         m_StartTimerHook = hook;
+        return true;
     }
     TickerList ReadTickers(void* payload) override
     {

@@ -402,12 +402,27 @@ TEST_F(PELIOImplTest, CleanUpRecordsItsEventUploadsAndWaitsForTheMainThreadAtMos
     EXPECT_EQ(m_Library->Calls(),
               (std::vector<std::string>{"LogOrvoServer 20000 0 '' 0 ''", "PostEventsData", "CleanUp main"}));
     // From another thread with the main thread busy elsewhere it gives up
-    // after its time; with the main thread running it is waited for.
+    // after its time and cleans up on its own thread; the main thread's
+    // turn, late, does nothing.
     m_Library->ClearCalls();
     std::thread game([this] { qx::testsupport::CapturedStderr([this] { Module().CleanUp(); }); });
     game.join();
-    EXPECT_TRUE(m_Library->Calls("CleanUp").empty());
+    EXPECT_EQ(m_Library->Calls("CleanUp"), std::vector<std::string>{"CleanUp other"});
     EXPECT_EQ(m_MainThread.RunPending(), 1);
+    EXPECT_EQ(m_Library->Calls("CleanUp"), std::vector<std::string>{"CleanUp other"});
+    // With the main thread running, it is waited for.
+    m_Setup.cleanUpWaitMilliseconds = 20000;
+    Restart();
+    std::atomic<bool> finished{false};
+    std::thread game2([&] {
+        Module().CleanUp();
+        finished.store(true);
+    });
+    for (int i = 0; i < 100000 && !finished.load(); ++i) {
+        if (m_MainThread.RunPending() == 0)
+            std::this_thread::yield();
+    }
+    game2.join();
     EXPECT_EQ(m_Library->Calls("CleanUp"), std::vector<std::string>{"CleanUp main"});
 }
 
