@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -377,20 +378,29 @@ TEST_F(PELIOImplTest, MessagesAndTheMoreGamesPageAreHandedToTheMainThreadWithout
 TEST_F(PELIOImplTest, CallsMadeWhileHoldingTheFrameNeverWaitForTheMainThread)
 {
     m_Library->canShowMoreGames = true;
-    std::timed_mutex frame;
-    std::atomic<bool> mainWaits{false};
+    // The frame: held by the game thread, waited for by the main thread.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool frameHeld = true;
+    bool mainWaits = false;
     std::thread game([&] {
-        std::lock_guard<std::timed_mutex> hold(frame);
-        for (int i = 0; i < 20000 && !mainWaits.load(); ++i)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        {
+            std::unique_lock<std::mutex> wait(lock);
+            changed.wait_for(wait, std::chrono::seconds(10), [&] { return mainWaits; });
+        }
         EXPECT_TRUE(Module().GetMessage(L"en"));
         EXPECT_TRUE(Module().ShowMoreGames(L"en", [] {}));
+        std::lock_guard<std::mutex> guard(lock);
+        frameHeld = false;
+        changed.notify_all();
     });
-    mainWaits.store(true);
-    const bool gotFrame = frame.try_lock_for(std::chrono::seconds(10));
-    EXPECT_TRUE(gotFrame) << "the game thread waited for the main thread";
-    if (gotFrame)
-        frame.unlock();
+    {
+        std::unique_lock<std::mutex> wait(lock);
+        mainWaits = true;
+        changed.notify_all();
+        EXPECT_TRUE(changed.wait_for(wait, std::chrono::seconds(10), [&] { return !frameHeld; }))
+            << "the game thread waited for the main thread";
+    }
     game.join();
     EXPECT_EQ(m_MainThread.RunPending(), 2);
 }
