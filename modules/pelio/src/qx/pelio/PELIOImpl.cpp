@@ -233,26 +233,27 @@ void PELIOImpl::GetTickers(const String& localeCode, int32_t type, int32_t maxCo
     // call.
     if (m_Tickers.Ask(localeCode, callback, Platform::GetPlatform().GetTime()))
         return;
+    m_TickersWaiting.Start();
     m_ErrorRoute.store(kTickersRequest);
     if (m_Server) {
         if (!m_Server->RequestTickers(localeCode, type, maxCount))
             ReceiveTickers(localeCode, false, TickerList());
         return;
     }
-    m_Library->GetTickers(localeCode, type, maxCount);
+    m_TickersWaiting.Sent(m_Library->GetTickers(localeCode, type, maxCount));
 }
 
 void PELIOImpl::GetTickersDone(int32_t, void* payload)
 {
     const TickerList tickers = m_Library->ReadTickers(payload);
-    m_ErrorRoute.store(kNoRequest);
+    InternalEnded(m_TickersWaiting, kTickersRequest);
     InternalQueueAnswer([this, tickers] { m_Tickers.Answer(true, tickers); });
 }
 
 void PELIOImpl::GetTickersError(int32_t, void* payload)
 {
     EventError("Event_GetTickersError", payload);
-    m_ErrorRoute.store(kNoRequest);
+    InternalEnded(m_TickersWaiting, kTickersRequest);
     InternalQueueAnswer([this] { m_Tickers.Answer(false, TickerList()); });
 }
 
@@ -267,13 +268,14 @@ void PELIOImpl::GetBanners(const String& localeCode, int32_t type, const Banners
 {
     if (m_Banners.Ask(localeCode, callback, Platform::GetPlatform().GetTime()))
         return;
+    m_BannersWaiting.Start();
     m_ErrorRoute.store(kBannersRequest);
     if (m_Server) {
         if (!m_Server->RequestBanners(localeCode, type))
             ReceiveBanners(localeCode, false, BannerList());
         return;
     }
-    m_Library->GetBanner(localeCode, type);
+    m_BannersWaiting.Sent(m_Library->GetBanner(localeCode, type));
 }
 
 void PELIOImpl::GetBannersDone(int32_t, void* payload)
@@ -294,14 +296,14 @@ void PELIOImpl::GetBannersDone(int32_t, void* payload)
     } else {
         QX_LOG(g_PELIOWarn) << "PELIO: a banner answer without a banner\n";
     }
-    m_ErrorRoute.store(kNoRequest);
+    InternalEnded(m_BannersWaiting, kBannersRequest);
     InternalQueueAnswer([this, banners] { m_Banners.Answer(true, banners); });
 }
 
 void PELIOImpl::GetBannersError(int32_t, void* payload)
 {
     EventError("Event_GetBannersError", payload);
-    m_ErrorRoute.store(kNoRequest);
+    InternalEnded(m_BannersWaiting, kBannersRequest);
     InternalQueueAnswer([this] { m_Banners.Answer(false, BannerList()); });
 }
 
@@ -312,9 +314,30 @@ void PELIOImpl::ClearBannersCallback()
 
 // Errors --------------------------------------------------------------------------
 
+void PELIOImpl::InternalEnded(WaitingRequest& request, int kind)
+{
+    request.waiting.store(false);
+    request.id.store(-1);
+    int expected = kind;
+    m_ErrorRoute.compare_exchange_strong(expected, kNoRequest);
+}
+
 void PELIOImpl::UnknownError(int32_t requestId, void* payload)
 {
-    switch (m_ErrorRoute.load()) {
+    // The request the error names, else the one waiting, else (both wait,
+    // the error names neither) the last one made.
+    const bool tickers = m_TickersWaiting.waiting.load();
+    const bool banners = m_BannersWaiting.waiting.load();
+    int route = kNoRequest;
+    if (tickers && requestId == m_TickersWaiting.id.load())
+        route = kTickersRequest;
+    else if (banners && requestId == m_BannersWaiting.id.load())
+        route = kBannersRequest;
+    else if (tickers != banners)
+        route = tickers ? kTickersRequest : kBannersRequest;
+    else if (tickers)
+        route = m_ErrorRoute.load();
+    switch (route) {
     case kTickersRequest:
         GetTickersError(requestId, payload);
         break;

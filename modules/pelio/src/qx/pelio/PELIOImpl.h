@@ -109,6 +109,24 @@ public:
 private:
     // The request the library's server and unknown errors belong to.
     enum ErrorRoute : int { kNoRequest, kTickersRequest, kBannersRequest };
+    // A request sent to the library and not yet answered, with the id the
+    // library gave it (-1 until known).
+    struct WaitingRequest {
+        std::atomic<bool> waiting{false};
+        std::atomic<int32_t> id{-1};
+        void Start()
+        {
+            id.store(-1);
+            waiting.store(true);
+        }
+        // Unless it was answered during the call.
+        void Sent(int32_t requestId)
+        {
+            if (waiting.load())
+                id.store(requestId);
+        }
+    };
+    void InternalEnded(WaitingRequest& request, int kind);
 
     // The module's own events (version, shut-down) go to the library
     // only: the usage records are the game's.
@@ -126,7 +144,10 @@ private:
     PromotionServer* m_Server = nullptr;
 
     // Any thread.
+    // The last request's kind.
     std::atomic<int> m_ErrorRoute{kNoRequest};
+    WaitingRequest m_TickersWaiting;
+    WaitingRequest m_BannersWaiting;
     std::atomic<bool> m_TokenRegistered{false};
     UsageStore m_UsageStore;
     std::mutex m_AnswersLock;

@@ -264,6 +264,29 @@ TEST_F(PELIOImplTest, ServerErrorsReachThePendingRequestOnly)
     EXPECT_EQ(m_TickerAnswers, std::vector<size_t>{0});
 }
 
+// With tickers and banners both waiting, an error goes to the request
+// whose id it carries; one without a known id to the last request made.
+TEST_F(PELIOImplTest, WithBothWaitingAnErrorReachesTheRequestItNames)
+{
+    Module().GetBanners(L"en", 1, RecordBanners());   // the library's id 8
+    Module().GetTickers(L"en", 1, 8, RecordTickers());  // the library's id 7
+    m_Library->RaiseText(events::MTX_EVENT_SERVER_ERROR, 8, "-5");
+    Module().DeliverAnswers();
+    EXPECT_EQ(m_BannerAnswers, std::vector<int32_t>{-1});
+    EXPECT_TRUE(m_TickerAnswers.empty());
+    // The tickers alone wait now: the watchdog's error (id 0) is theirs.
+    m_Library->Raise(events::MTX_EVENT_SERVER_ERROR, 0, nullptr);
+    Module().DeliverAnswers();
+    EXPECT_EQ(m_TickerAnswers, std::vector<size_t>{0});
+
+    Module().GetBanners(L"de", 1, RecordBanners());
+    Module().GetTickers(L"de", 1, 8, RecordTickers());
+    m_Library->Raise(events::MTX_EVENT_SERVER_ERROR, 0, nullptr);
+    Module().DeliverAnswers();
+    EXPECT_EQ(m_TickerAnswers.size(), 2u);
+    EXPECT_EQ(m_BannerAnswers.size(), 1u);
+}
+
 TEST_F(PELIOImplTest, EventsOutsideTheDispatchTableChangeNothing)
 {
     Module().GetTickers(L"en", 1, 8, RecordTickers());
