@@ -40,6 +40,8 @@ FakeServices::FakeServices(ServerCertificate certificate) : m_Server(WithCertifi
     m_Server.Serve("/social/users", HttpsReply::Ok("<Resources></Resources>"));
     m_Server.Serve("/mgp/index.html", HttpsReply::Ok("<html><body>games</body></html>"));
     m_Server.Serve("/ad/conversion", HttpsReply::Ok(""));
+    // The install conversion ping, at the root of its host.
+    m_Server.Serve("/handleConversion", HttpsReply::Ok("OK"));
 }
 
 std::string FakeServices::Address(const std::string& prefix) const

@@ -102,7 +102,7 @@ struct Seen {
     int starsBefore = -1;
     int starsAfterGold = -1;
     int starEvents = 0;
-    qx::pelio::UsageStore::RecordList records;
+    qx::pelio::UsageRecordList records;
     // The save file on disk before and after the restart.
     float volumeBefore = -1.0f;
     float volumeAfter = -1.0f;

@@ -41,6 +41,7 @@
 #include "qx/debug/ActionList.h"
 #include "qx/debug/DebugMenuConsole.h"
 #include "qx/pelio/PELIO.h"
+#include "qx/pelio/ServiceLibrary.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
@@ -798,9 +799,14 @@ TEST_F(ApplicationTest, TheFrameHandsTheServicesAnswersToTheirCallbacks)
     PELIO::Shutdown();
     StartUp();
     ASSERT_TRUE(PELIO::GetPELIO().IsSetUp());
+    // Over a library that fails every request at once (the failure is an
+    // answer like any other): without a host nothing would tick the
+    // library itself.
+    PELIO::Shutdown();
+    qx::pelio::ModuleSetup setup;
+    setup.library = std::make_shared<qx::pelio::OfflineServiceLibrary>();
+    ASSERT_TRUE(PELIO::Init(100, setup));
     std::vector<std::thread::id> answered;
-    // With no service to reach, the request fails at once; the failure is
-    // an answer like any other.
     PELIO::GetPELIO().GetTickers(L"en", 1, 8, [&answered](const qx::pelio::TickerList& tickers) {
         EXPECT_TRUE(tickers.empty());
         answered.push_back(std::this_thread::get_id());

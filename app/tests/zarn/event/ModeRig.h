@@ -680,7 +680,7 @@ public:
     }
     // The usage events recorded so far (empty when the module did not set
     // up).
-    qx::pelio::UsageStore::RecordList Usage() const
+    qx::pelio::UsageRecordList Usage() const
     {
         return qx::pelio::PELIO::GetPELIO().GetUsageRecords();
     }

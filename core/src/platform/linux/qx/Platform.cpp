@@ -47,6 +47,12 @@ PlatformConfig*& PendingConfig()
     return config;
 }
 
+PlatformConfig*& UsedConfig()
+{
+    static PlatformConfig* config = nullptr;
+    return config;
+}
+
 bool& PlatformMade()
 {
     static bool made = false;
@@ -107,6 +113,14 @@ unsigned long ReadComponent(const std::string& s, size_t& i)
 
 }  // namespace
 
+PlatformConfig PlatformConfig::InUse()
+{
+    std::lock_guard<std::mutex> guard(ConfigLock());
+    if (UsedConfig())
+        return *UsedConfig();
+    return PendingConfig() ? *PendingConfig() : PlatformConfig::Defaults();
+}
+
 bool Platform::Configure(const PlatformConfig& config)
 {
     std::lock_guard<std::mutex> guard(ConfigLock());
@@ -125,6 +139,7 @@ Platform& Platform::GetPlatform()
         PlatformConfig config = PendingConfig() ? *PendingConfig() : PlatformConfig::Defaults();
         delete PendingConfig();
         PendingConfig() = nullptr;
+        UsedConfig() = new PlatformConfig(config);
         return new Platform(config);
     }();
     // The file system tries resolution variants of the screen's scale.

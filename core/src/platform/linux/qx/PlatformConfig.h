@@ -58,6 +58,9 @@ struct PlatformConfig {
 
     // The defaults: folders inside the build tree.
     static PlatformConfig Defaults();
+    // The settings the platform singleton was made from (those given to
+    // Configure, or the defaults, before it is made). Any thread.
+    static PlatformConfig InUse();
 
     // Applies one "key=value"; false (with a log line) for an unknown key or
     // a bad value, which leaves the setting as it was.

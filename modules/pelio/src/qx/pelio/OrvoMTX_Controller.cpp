@@ -109,12 +109,39 @@ void OrvoMTX_Controller::MeasureFreeSpace()
     mFreeSpace = bytes < kMinFreeSpaceBytes ? 0 : bytes;
 }
 
+namespace {
+
+// Holds the library's lock, when there is one, for a scope.
+class OptionalLock {
+public:
+    explicit OptionalLock(ThreadLock* lock) : m_Lock(lock)
+    {
+        if (m_Lock)
+            m_Lock->Lock();
+    }
+    ~OptionalLock()
+    {
+        if (m_Lock)
+            m_Lock->Unlock();
+    }
+    OptionalLock(const OptionalLock&) = delete;
+    OptionalLock& operator=(const OptionalLock&) = delete;
+
+private:
+    ThreadLock* m_Lock;
+};
+
+}  // namespace
+
 void OrvoMTX_Controller::Run()
 {
+    OptionalLock library(m_Settings.libraryLock);
     std::lock_guard<std::recursive_mutex> tick(m_Lock);
     bProcessStarted = true;
     if (bAppMinimized)
         return;
+    if (m_Settings.onTick)
+        m_Settings.onTick(*this);
     InternalPollNetwork();
 
     // Requests: one leaves per tick.
@@ -278,7 +305,10 @@ void OrvoMTX_Controller::InternalQueueUpload(int32_t requestId)
         request.rowids.push_back(event.rowid);
     }
     JsonValue body = JsonValue::Object();
-    body.Set("sellId", JsonValue::Number(mtxUserInfo->m_iAppSellId));
+    if (m_Settings.fillUploadBody)
+        m_Settings.fillUploadBody(body);
+    else
+        body.Set("sellId", JsonValue::Number(mtxUserInfo->m_iAppSellId));
     body.Set("events", list);
     eventsToPost = static_cast<int32_t>(events.size());
     request.fields["url"] = m_Settings.trackingAddress + "/tracking/api/core/logEvent";
@@ -355,6 +385,20 @@ void OrvoMTX_Controller::removeHWIDReqInQ()
                     requestsQ.end());
 }
 
+bool OrvoMTX_Controller::InternalIsRequestIdQueued(int32_t requestId) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    return std::any_of(requestsQ.begin(), requestsQ.end(), [requestId](const QueuedRequest& r) {
+        return FieldInt(r.fields, "requestId", -1) == requestId;
+    });
+}
+
+std::vector<QueuedRequest> OrvoMTX_Controller::GetQueuedRequests() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    return requestsQ;
+}
+
 size_t OrvoMTX_Controller::GetQueuedRequestCount() const
 {
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
@@ -371,10 +415,20 @@ bool OrvoMTX_Controller::InternalSendQueuedRequest(const QueuedRequest& request)
     network->moduleState = FieldInt(request.fields, "moduleState", 0);
     network->serial = ++m_NextSerial;
     network->uploadRowids = request.rowids;
-    const std::string url = Field(request.fields, "url");
+    iCurrState = type;
+    iReturnState = FieldInt(request.fields, "returnState", 0);
+    const OrvoMTX_UserInfo& info = *mtxUserInfo;
+    const std::string url = CompleteURL(Field(request.fields, "url"), info.m_iOrvoUID, info.m_iHWID, info.m_iAppSellId);
+    // A request built before the registration named the sell id still
+    // goes out with it.
+    Dictionary headers = request.headers;
+    if (info.m_iAppSellId > 0 && !headers.count("ORVO-SELL-ID")) {
+        headers["ORVO-SELL-ID"] = std::to_string(info.m_iAppSellId);
+        headers["Content-Type"] = "application/json";
+    }
     const std::string method = Field(request.fields, "requestType");
-    const bool started = method == "POST" ? network->NetworkingURLPostRequest(url, &request.headers, request.postData)
-                                          : network->NetworkingURLRequest(url, &request.headers, method);
+    const bool started = method == "POST" ? network->NetworkingURLPostRequest(url, &headers, request.postData)
+                                          : network->NetworkingURLRequest(url, &headers, method);
     if (!started) {
         // Nothing will ever answer it: its id goes back at once (the
         // watchdog still reports the silence).
@@ -412,7 +466,10 @@ bool OrvoMTX_Controller::InternalSendQueuedResponse(const Dictionary& answer)
     bResponseInPending = false;
     if (HoldsBackQueue(type))
         bRequestInPending = false;
-    ReleaseRequestId(requestId);
+    // A handler may have queued a follow-up under the same id (the user id
+    // request's waiting request): the id stays reserved for it.
+    if (!InternalIsRequestIdQueued(requestId))
+        ReleaseRequestId(requestId);
     InternalEraseRequest(serial);
     return true;
 }
@@ -443,6 +500,59 @@ void OrvoMTX_Controller::InternalHandleUploadAnswer(const Dictionary& answer, co
         InternalSendEvent(MTX_EVENT_POST_EVENTS_DONE, requestId, nullptr);
     if (request)
         m_Store.DeleteEvents(request->uploadRowids);
+}
+
+namespace {
+
+// Replaces the parameter `from` (a whole "name=value" after "?" or "&",
+// ending at "&", "#" or the end) by `to`; true when it did.
+bool ReplaceParameter(std::string& url, const std::string& from, const std::string& to)
+{
+    const size_t query = url.find('?');
+    if (query == std::string::npos)
+        return false;
+    size_t at = query;
+    while (at < url.size()) {
+        const size_t start = at + 1;
+        size_t end = url.find_first_of("&#", start);
+        if (end == std::string::npos)
+            end = url.size();
+        if (url.compare(start, end - start, from) == 0) {
+            url.replace(start, end - start, to);
+            return true;
+        }
+        if (end >= url.size() || url[end] == '#')
+            return false;
+        at = end;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string OrvoMTX_Controller::CompleteURL(const std::string& url, int32_t userId, int32_t hardwareId, int32_t sellId)
+{
+    std::string out = url;
+    if (userId > 0) {
+        const std::string uid = "uid=" + std::to_string(userId);
+        // Bounded: each pass replaces one placeholder.
+        for (int i = 0; i < 8 && ReplaceParameter(out, "uid=-1", uid); ++i) {
+        }
+        for (int i = 0; i < 8 && ReplaceParameter(out, "uid=0", uid); ++i) {
+        }
+    }
+    if (hardwareId > 0 && hardwareId != kUnassignedHWID) {
+        const std::string hwid = "hwId=" + std::to_string(hardwareId);
+        for (const char* placeholder : {"hwId=-1", "hwId=9879", "hwId=0"}) {
+            if (ReplaceParameter(out, placeholder, hwid))
+                break;
+        }
+    }
+    if (sellId > 0) {
+        ReplaceParameter(out, "sellId=0", "sellId=" + std::to_string(sellId));
+        ReplaceParameter(out, "masterSellId=0", "masterSellId=" + std::to_string(sellId));
+    }
+    return out;
 }
 
 bool OrvoMTX_Controller::IsAcceptedUpload(const std::string& response, int64_t& resultCode)

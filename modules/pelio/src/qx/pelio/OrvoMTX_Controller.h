@@ -26,6 +26,7 @@
 
 #include <boost/function.hpp>
 
+#include "qx/ThreadLock.h"
 #include "qx/pelio/MTXEvents.h"
 #include "qx/pelio/OrvoMTX_Network.h"
 #include "qx/pelio/OrvoMTX_UserInfo.h"
@@ -75,6 +76,16 @@ struct ControllerSettings {
     // Certificates trusted by the transfers; empty: the system's bundle.
     std::string caFile;
     NetworkLimits limits;
+    // The service library's lock: the tick takes it before its own, so
+    // the library's entry points and the tick never wait on each other in
+    // the opposite order. Null: the controller's lock alone.
+    ThreadLock* libraryLock = nullptr;
+    // Called at the start of each tick that runs, under the locks (the
+    // library stores its handed-over events there).
+    boost::function<void(OrvoMTX_Controller& controller)> onTick;
+    // Sets the upload body's fixed keys beside "events"; empty: "sellId"
+    // alone.
+    boost::function<void(JsonValue& body)> fillUploadBody;
 
     // The machine's own: its documents folder, free space, certificates
     // and the private folder of the record; the rest as above.
@@ -119,6 +130,8 @@ public:
     bool isUIDReqInQ() const;
     void removeHWIDReqInQ();
     size_t GetQueuedRequestCount() const;
+    // A copy of the request queue, oldest first.
+    std::vector<QueuedRequest> GetQueuedRequests() const;
     size_t GetInFlightCount() const { return networkObjsDict.size(); }
     size_t GetQueuedAnswerCount() const { return responseQ.size(); }
     // The in-flight request objects, by serial (tests and the library's
@@ -141,6 +154,14 @@ public:
     // Whether an upload's answer text accepts it: only a JSON object with a
     // "resultCode" of 0 or more does; `resultCode` is -1 for anything else.
     static bool IsAcceptedUpload(const std::string& response, int64_t& resultCode);
+
+    // The address completed with the ids learnt since it was built: the
+    // user id in place of "uid=-1" and then "uid=0" (when above 0), the
+    // hardware id in place of the first of "hwId=-1", "hwId=9879",
+    // "hwId=0" (when above 0 and not 9879), the sell id in place of
+    // "sellId=0" and then "masterSellId=0" (when above 0). Only whole
+    // parameters match ("uid=0" is not "uid=05").
+    static std::string CompleteURL(const std::string& url, int32_t userId, int32_t hardwareId, int32_t sellId);
 
     // Base64 and URL text helpers of the library.
     static std::string base64DataFromString(const std::string& text);
@@ -176,6 +197,7 @@ public:
 
 private:
     void InternalPollNetwork();
+    bool InternalIsRequestIdQueued(int32_t requestId) const;
     bool InternalSendQueuedRequest(const QueuedRequest& request);
     bool InternalSendQueuedResponse(const Dictionary& answer);
     void InternalPrepareAndQueueRequest(int32_t state, int32_t requestId);

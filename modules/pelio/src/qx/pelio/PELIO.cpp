@@ -215,9 +215,9 @@ bool PELIO::IsSetUp() const
     return false;
 }
 
-UsageStore::RecordList PELIO::GetUsageRecords() const
+UsageRecordList PELIO::GetUsageRecords() const
 {
-    return UsageStore::RecordList();
+    return UsageRecordList();
 }
 
 void PELIO::SetServer(PromotionServer*) {}

@@ -31,13 +31,36 @@
 #include "microedition/m3g/Image2D.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
-#include "qx/pelio/UsageStore.h"
 
 namespace qx {
 namespace pelio {
 
 // The type every record carries: the server's own is not kept.
 constexpr const wchar_t* kRecordType = L"Type?";
+
+// One analytics record as the game logged it: its code and up to two pairs
+// of a key and a text. A record of one pair has the second key 0 and an
+// empty second text.
+struct UsageRecord {
+    UsageRecord() = default;
+    UsageRecord(int32_t code_, int32_t key1_, const String& value1_, int32_t key2_ = 0, const String& value2_ = String())
+        : code(code_), key1(key1_), value1(value1_), key2(key2_), value2(value2_)
+    {
+    }
+
+    int32_t code = 0;
+    int32_t key1 = 0;
+    String value1;
+    int32_t key2 = 0;
+    String value2;
+
+    bool operator==(const UsageRecord& other) const
+    {
+        return code == other.code && key1 == other.key1 && value1 == other.value1 && key2 == other.key2 &&
+               value2 == other.value2;
+    }
+};
+typedef orvostl::vector<UsageRecord> UsageRecordList;
 
 // One news line.
 struct Ticker {
@@ -191,8 +214,9 @@ public:
 
     // True for the set-up module, false for the default.
     virtual bool IsSetUp() const;
-    // The records kept for the next upload, oldest first.
-    virtual UsageStore::RecordList GetUsageRecords() const;
+    // The records in the service library's cache (not yet moved to its
+    // tracking store), oldest first.
+    virtual UsageRecordList GetUsageRecords() const;
     // Not owned; null is no server: every request fails.
     virtual void SetServer(PromotionServer* server);
     // The server's answers, from any thread: kept until DeliverAnswers. A

@@ -6,6 +6,7 @@
 #include "qx/Platform.h"
 #include "qx/pelio/BannerImage.h"
 #include "qx/pelio/MTXEvents.h"
+#include "qx/pelio/MTXServiceLibrary.h"
 #include "qx/pelio/PELIOLog.h"
 #include "qx/pelio/VersionFile.h"
 
@@ -37,7 +38,7 @@ std::shared_ptr<ServiceLibrary> LibraryOrDefault(const std::shared_ptr<ServiceLi
 {
     if (given)
         return given;
-    return std::make_shared<OfflineServiceLibrary>();
+    return std::make_shared<MTXServiceLibrary>();
 }
 
 }  // namespace
@@ -162,8 +163,6 @@ void PELIOImpl::LogOrvoServer(int32_t type, int32_t key1, const String& value1)
 
 void PELIOImpl::LogOrvoServer(int32_t type, int32_t key1, const String& value1, int32_t key2, const String& value2)
 {
-    if (!m_Library->GetLoggingDisable())
-        m_UsageStore.Add(UsageRecord(type, key1, value1, key2, value2));
     InternalRecord(type, key1, value1, key2, value2);
 }
 
@@ -425,9 +424,15 @@ bool PELIOImpl::IsSetUp() const
     return true;
 }
 
-UsageStore::RecordList PELIOImpl::GetUsageRecords() const
+UsageRecordList PELIOImpl::GetUsageRecords() const
 {
-    return m_UsageStore.GetRecords();
+    UsageRecordList records;
+    for (const UsageRecord& record : m_Library->ReadCachedEvents()) {
+        const int32_t code = record.code;
+        if (code != kSameVersionEvent && code != kFirstRunEvent && code != kNewVersionEvent && code != kShutdownEvent)
+            records.push_back(record);
+    }
+    return records;
 }
 
 void PELIOImpl::SetServer(PromotionServer* server)

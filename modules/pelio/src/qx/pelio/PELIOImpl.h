@@ -92,7 +92,9 @@ public:
     int32_t EventError(const char* eventName, void* payload) override;
 
     bool IsSetUp() const override;
-    UsageStore::RecordList GetUsageRecords() const override;
+    // The events in the library's cache that the game recorded (the
+    // module's own version and shut-down events left out), oldest first.
+    UsageRecordList GetUsageRecords() const override;
     void SetServer(PromotionServer* server) override;
     void ReceiveTickers(const String& localeCode, bool ok, const TickerList& tickers) override;
     void ReceiveBanners(const String& localeCode, bool ok, const BannerList& banners) override;
@@ -149,7 +151,6 @@ private:
     WaitingRequest m_TickersWaiting;
     WaitingRequest m_BannersWaiting;
     std::atomic<bool> m_TokenRegistered{false};
-    UsageStore m_UsageStore;
     std::mutex m_AnswersLock;
     std::vector<boost::function<void()>> m_Answers;
     bool m_Delivering = true;

@@ -65,7 +65,16 @@ int32_t OfflineServiceLibrary::RegisterDeviceToken(const std::string&, const Str
     return 0;
 }
 
-void OfflineServiceLibrary::LogOrvoServer(int32_t, int32_t, const String&, int32_t, const String&) {}
+void OfflineServiceLibrary::LogOrvoServer(int32_t type, int32_t key1, const String& value1, int32_t key2,
+                                          const String& value2)
+{
+    if (m_LoggingDisabled.load())
+        return;
+    std::lock_guard<std::mutex> guard(m_EventsLock);
+    if (m_Events.size() >= kMaxEvents)
+        m_Events.erase(m_Events.begin());
+    m_Events.push_back(UsageRecord(type, key1, value1, key2, value2));
+}
 
 int32_t OfflineServiceLibrary::PostEventsData()
 {
@@ -85,6 +94,12 @@ void OfflineServiceLibrary::SetLoggingDisable(bool disabled)
 int32_t OfflineServiceLibrary::GetStepNum()
 {
     return 0;
+}
+
+UsageRecordList OfflineServiceLibrary::ReadCachedEvents()
+{
+    std::lock_guard<std::mutex> guard(m_EventsLock);
+    return m_Events;
 }
 
 bool OfflineServiceLibrary::CanShowMoreGames()

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
     virtual bool GetLoggingDisable() = 0;
     virtual void SetLoggingDisable(bool disabled) = 0;
     virtual int32_t GetStepNum() = 0;
+    // The events recorded and not yet moved to the library's store, oldest
+    // first.
+    virtual UsageRecordList ReadCachedEvents() = 0;
 
     // Whether the more-games page can open now; the caller's thread.
     virtual bool CanShowMoreGames() = 0;
@@ -104,8 +108,9 @@ public:
 
 // A library with nothing behind it: no request is sent, a ticker or banner
 // request fails at once (its error event, with the cancelled request's
-// "-1111"), events go nowhere, and the more-games page never opens. What
-// the module runs on until the library is linked.
+// "-1111"), events are kept in memory (the newest kMaxEvents) and never
+// uploaded, and the more-games page never opens. What screens are tested
+// over when they need a service that answers without a host.
 class OfflineServiceLibrary : public ServiceLibrary {
 public:
     int32_t RegisterHandler(Handler handler) override;
@@ -119,6 +124,7 @@ public:
     bool GetLoggingDisable() override;
     void SetLoggingDisable(bool disabled) override;
     int32_t GetStepNum() override;
+    UsageRecordList ReadCachedEvents() override;
     bool CanShowMoreGames() override;
     void ShowMoreGames(const String& localeCode, const String& second) override;
     void Pause() override;
@@ -135,9 +141,13 @@ public:
     bool ReadBanner(void* payload, BannerAnswer& banner) override;
     int32_t ReadErrorCode(void* payload) override;
 
+    static constexpr size_t kMaxEvents = 1024;
+
 private:
     std::atomic<Handler> m_Handler{nullptr};
     std::atomic<bool> m_LoggingDisabled{false};
+    std::mutex m_EventsLock;
+    UsageRecordList m_Events;
 };
 
 // The leading integer of a result-code text, as the library's texts are

@@ -58,6 +58,10 @@ public:
     }
     void LogOrvoServer(int32_t type, int32_t key1, const String& value1, int32_t key2, const String& value2) override
     {
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            m_Events.push_back(UsageRecord(type, key1, value1, key2, value2));
+        }
         Record("LogOrvoServer " + std::to_string(type) + " " + std::to_string(key1) + " '" +
                StringToStdString(value1) + "' " + std::to_string(key2) + " '" + StringToStdString(value2) + "'");
     }
@@ -73,6 +77,11 @@ public:
         m_LoggingDisabled.store(disabled);
     }
     int32_t GetStepNum() override { return 41; }
+    UsageRecordList ReadCachedEvents() override
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_Events;
+    }
     bool CanShowMoreGames() override { return canShowMoreGames.load(); }
     void ShowMoreGames(const String& localeCode, const String& second) override
     {
@@ -189,6 +198,7 @@ private:
 
     mutable std::mutex m_Lock;
     std::vector<std::string> m_Calls;
+    UsageRecordList m_Events;
     std::atomic<Handler> m_Handler{nullptr};
     std::atomic<bool> m_LoggingDisabled{false};
     boost::function<void()> m_StartTimerHook;

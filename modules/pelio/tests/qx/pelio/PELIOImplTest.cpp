@@ -574,7 +574,11 @@ TEST_F(PELIOImplTest, GameLoaderAndMainThreadsTogetherAreClean)
         loaderDone.store(true);
     });
     std::thread game([&] {
-        for (int i = 0; i < 300; ++i) {
+        // The game thread's frames begin with the module set up (the
+        // loader's worker already calls it while it is being set up).
+        for (int i = 0; i < 20000 && !PELIO::GetPELIO().IsSetUp(); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        for (int i = 0; i < 300 || (m_Library->ticks.load() == 0 && i < 20000); ++i) {
             PELIO& module = PELIO::GetPELIO();
             module.GetTickers(L"en", 1, 8, qx::pelio::TickersCallback());
             module.GetBanners(L"en", 1, [&answers](const BannerList&) { answers.fetch_add(1); });

@@ -12,6 +12,8 @@
 #include "platform/linux/qx/URLOpener.h"
 #include "qx/Platform.h"
 #include "qx/VFS.h"
+#include "qx/pelio/MTXLibrary.h"
+#include "qx/pelio/ServiceLibrary.h"
 #include "support/Captured.h"
 #include "support/TempDir.h"
 
@@ -19,7 +21,18 @@ namespace {
 
 using qx::pelio::PELIO;
 using qx::pelio::UsageRecord;
-using qx::pelio::UsageStore;
+using qx::pelio::UsageRecordList;
+
+// The service library behind the module keeps its record in memory and its
+// store in a folder of the test's, and reaches no server.
+void ConfigureOfflineLibrary(const qx::testsupport::TempDir& dir)
+{
+    qx::pelio::LibrarySettings settings;
+    settings.addressesGiven = true;
+    settings.controller.documentPath = dir.Path();
+    settings.reachable = [] { return false; };
+    qx::pelio::MTX_Configure(settings);
+}
 
 // Every test starts and ends without a module set up, with the documents'
 // "var" (where the module keeps the last version) in a temporary folder.
@@ -28,6 +41,7 @@ protected:
     void SetUp() override
     {
         PELIO::Shutdown();
+        ConfigureOfflineLibrary(m_Dir);
         ASSERT_TRUE(m_Dir.MakeDirectory("documents"));
         qx::VFS::GetVFS()->Clear();
         qx::VFS::GetVFS()->Mount(qx::Platform::GetPlatform().GetFileSystem(), m_Dir.WidePath("documents"), L"/var",
@@ -112,7 +126,7 @@ TEST_F(PELIOTest, TheOneArgumentRecordIsTheTwoPairFormWithEmptyPairs)
 {
     ASSERT_TRUE(PELIO::Init(100));
     PELIO::GetPELIO().LogOrvoServer(30024);
-    const UsageStore::RecordList records = PELIO::GetPELIO().GetUsageRecords();
+    const UsageRecordList records = PELIO::GetPELIO().GetUsageRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0], UsageRecord(30024, 0, L"", 0, L""));
 }
@@ -148,7 +162,7 @@ TEST_F(PELIOTest, TheSetUpModuleKeepsRecordsInOrderWithOnePairAsTwo)
     PELIO& module = PELIO::GetPELIO();
     module.LogOrvoServer(30038, 15, L"Bluetooth");
     module.LogOrvoServer(30031, 7, L"1.50", 15, L"T2 roadrace_03");
-    const UsageStore::RecordList records = module.GetUsageRecords();
+    const UsageRecordList records = module.GetUsageRecords();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0], UsageRecord(30038, 15, L"Bluetooth", 0, L""));
     EXPECT_EQ(records[1], UsageRecord(30031, 7, L"1.50", 15, L"T2 roadrace_03"));
@@ -170,7 +184,7 @@ TEST_F(PELIOTest, LoggingIsOnWhenSetUpAndRecordsNothingWhileSwitchedOff)
     module.SetLoggingDisabled(false);
     module.LogOrvoServer(30026, 15, L"on again");
     // The record made before the switch went off is kept.
-    const UsageStore::RecordList records = module.GetUsageRecords();
+    const UsageRecordList records = module.GetUsageRecords();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0], UsageRecord(30024, 0, L"", 0, L""));
     EXPECT_EQ(records[1], UsageRecord(30026, 15, L"on again", 0, L""));
@@ -214,29 +228,26 @@ TEST_F(PELIOTest, TheMoreGamesPageNeverOpensOfflineAndNeverCallsBack)
     }
 }
 
-TEST(UsageStoreTest, AFullStoreDropsTheOldestRecordAndSaysSo)
+// The records go to the service library's cache; a full cache is handed to
+// its tracking store by the main thread's next tick.
+TEST_F(PELIOTest, RecordsGoToTheLibrarysCacheAndAFullCacheToItsStore)
 {
-    UsageStore store;
-    for (int i = 0; i < UsageStore::kMaxRecords; ++i)
-        store.Add(UsageRecord(i, 15, L"x", 0, L""));
-    const std::string log =
-        qx::testsupport::CapturedStderr([&] { store.Add(UsageRecord(UsageStore::kMaxRecords, 15, L"y", 0, L"")); });
-    EXPECT_NE(log.find("dropped the oldest (code 0)"), std::string::npos) << log;
-
-    const UsageStore::RecordList records = store.GetRecords();
-    ASSERT_EQ(static_cast<int>(records.size()), UsageStore::kMaxRecords);
-    EXPECT_EQ(records.front().code, 1);
-    EXPECT_EQ(records.back(), UsageRecord(UsageStore::kMaxRecords, 15, L"y", 0, L""));
-}
-
-TEST(UsageStoreTest, TakeRecordsEmptiesTheStore)
-{
-    UsageStore store;
-    store.Add(UsageRecord(30026, 15, L"Cop Crackdown", 15, L"T1 crackdown_02"));
-    const UsageStore::RecordList taken = store.TakeRecords();
-    ASSERT_EQ(taken.size(), 1u);
-    EXPECT_EQ(taken[0].value2, L"T1 crackdown_02");
-    EXPECT_TRUE(store.GetRecords().empty());
+    ASSERT_TRUE(PELIO::Init(100));
+    PELIO& module = PELIO::GetPELIO();
+    // The version check's event of the set-up holds the cache's first
+    // place.
+    for (int i = 0; i < 99; ++i)
+        module.LogOrvoServer(30024 + i % 2, 15, L"x");
+    EXPECT_EQ(module.GetUsageRecords().size(), 99u);
+    module.LogOrvoServer(30026, 15, L"Cop Crackdown", 15, L"T1 crackdown_02");
+    const UsageRecordList records = module.GetUsageRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], UsageRecord(30026, 15, L"Cop Crackdown", 15, L"T1 crackdown_02"));
+    qx::pelio::OrvoMTX_Controller* controller = qx::pelio::MTX_GetController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetStore().GetCount(), 0);
+    qx::pelio::MTX_RunTick();
+    EXPECT_EQ(controller->GetStore().GetCount(), 100);
 }
 
 }  // namespace
@@ -282,9 +293,11 @@ protected:
     void SetUp() override
     {
         PELIO::Shutdown();
+        ConfigureOfflineLibrary(m_Dir);
         ASSERT_TRUE(PELIO::Init(100));
     }
     void TearDown() override { PELIO::Shutdown(); }
+    qx::testsupport::TempDir m_Dir;
     std::vector<size_t> answers;
     qx::pelio::TickersCallback Record()
     {
@@ -296,6 +309,11 @@ protected:
 // reaches the callback with the game thread's next delivery.
 TEST_F(PELIOPromotionTest, WithoutAServerEveryRequestIsAnsweredEmptyOnTheNextDeliveryAndTheCallbackDropped)
 {
+    // Over a library that fails every request at once.
+    PELIO::Shutdown();
+    qx::pelio::ModuleSetup setup;
+    setup.library = std::make_shared<qx::pelio::OfflineServiceLibrary>();
+    ASSERT_TRUE(PELIO::Init(100, setup));
     PELIO& module = PELIO::GetPELIO();
     module.GetTickers(L"en", 1, 8, Record());
     size_t banners = 99;

@@ -1,0 +1,78 @@
+#pragma once
+// The service library's module-wide state, shared by its interface
+// (MTXLibrary.cpp) and its analytics (MTXAnalytics.cpp). Every access holds
+// the library lock.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qx/pelio/MTXLibrary.h"
+
+namespace qx {
+namespace pelio {
+namespace detail {
+
+struct LibraryState {
+    LibrarySettings settings;
+    std::unique_ptr<OrvoMTX_Controller> mtxController;
+    ServerSet addresses;
+    int32_t mCacheTime = 3600;
+    bool m_bDebugEnabled = false;
+
+    bool haveBanner = false;
+    OrvoMTX_Banner m_MainBanner;
+    double bannerTime = 0.0;
+    std::string bannerLangCode;
+    int32_t m_iBannerType = 0;
+
+    bool haveTickers = false;
+    std::vector<OrvoMTX_Ticker> m_TickersList;
+    double tickersTime = 0.0;
+    std::string tickersLangCode;
+    int32_t m_iTickerType = 0;
+    int32_t m_iMaxTickers = 0;
+
+    int32_t m_iMessageType = 0;
+    bool mIAMToShow = false;
+    std::string tempDevToken;
+    bool m_bForcePosting = false;
+
+    // Analytics.
+    std::string sessionId;
+    int32_t stepNum = 0;
+    std::vector<std::string> eventsOrder;
+    std::string lastEventTypeId;
+    bool m_RefreshEventFilters = true;
+    int32_t purgeCount = 0;
+    // Events moved out of a full cache, stored by the next tick.
+    std::vector<Dictionary> handedOver;
+    uint32_t randomState = 0;
+
+    // Messages.
+    bool bRequiredToShowAlert = false;
+    bool alertUp = false;
+    LibraryDefaults defaults;
+};
+
+// The state, null before start-up and after clean-up.
+LibraryState* State();
+// The state, made and started on first use (CheckMTXController).
+LibraryState& CheckMTXController();
+void SendTextEvent(MTX_EventID id, int32_t requestId, const std::string* text);
+double Now(const LibraryState& state);
+int64_t WallNow(const LibraryState& state);
+void PrintLog(const std::string& text);
+
+// Analytics (MTXAnalytics.cpp).
+void generateSession(LibraryState& state);
+void StoreHandedOver(LibraryState& state, OrvoMTX_Controller& controller);
+void HandOverCache(LibraryState& state, OrvoMTX_UserInfo& info);
+void AnalyticsBackground(LibraryState& state);
+void AnalyticsForeground(LibraryState& state);
+int32_t PriorityOf(const LibraryState& state, const std::string& eventType);
+
+}  // namespace detail
+}  // namespace pelio
+}  // namespace qx
