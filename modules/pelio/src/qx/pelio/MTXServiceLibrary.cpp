@@ -9,6 +9,20 @@ namespace pelio {
 
 namespace {
 
+// Whether the server set the library will choose names a main server.
+bool HasServer(const LibrarySettings& settings)
+{
+    if (settings.addressesGiven)
+        return !settings.given.server.empty();
+    const std::string environment = settings.info ? settings.info("ServerEnvironment") : std::string();
+    const ServerSet& set = environment == "test"    ? settings.test
+                           : environment == "dev"   ? settings.dev
+                           : environment == "int"   ? settings.integration
+                           : environment == "stage" ? settings.stage
+                                                    : settings.live;
+    return !set.server.empty();
+}
+
 // The module's handler, reached through one function the library keeps.
 std::atomic<ServiceLibrary::Handler> g_Handler{nullptr};
 
@@ -20,12 +34,19 @@ void ForwardEvent(MTX_EventID id, int32_t requestId, void* payload)
 
 }  // namespace
 
-MTXServiceLibrary::MTXServiceLibrary() : m_Hook(std::make_shared<Hook>()), m_Configured(false), m_CanShowMoreGames(false)
+MTXServiceLibrary::MTXServiceLibrary()
+    : m_Hook(std::make_shared<Hook>()),
+      m_Configured(false),
+      m_HasServer(HasServer(LibrarySettings::FromPlatform())),
+      m_CanShowMoreGames(false)
 {
 }
 
 MTXServiceLibrary::MTXServiceLibrary(LibrarySettings settings)
-    : m_Hook(std::make_shared<Hook>()), m_Configured(true), m_CanShowMoreGames(static_cast<bool>(settings.enterMoreGames))
+    : m_Hook(std::make_shared<Hook>()),
+      m_Configured(true),
+      m_HasServer(HasServer(settings)),
+      m_CanShowMoreGames(static_cast<bool>(settings.enterMoreGames))
 {
     const std::shared_ptr<Hook> hook = m_Hook;
     settings.startTimer = [hook] {
@@ -159,6 +180,11 @@ void MTXServiceLibrary::StopTimer()
 bool MTXServiceLibrary::ConnectedToNetwork()
 {
     return MTX_ConnectedToNetwork();
+}
+
+bool MTXServiceLibrary::CanReachService()
+{
+    return m_HasServer && MTX_ConnectedToNetwork();
 }
 
 void MTXServiceLibrary::CleanUp()

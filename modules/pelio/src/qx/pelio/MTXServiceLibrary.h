@@ -52,6 +52,7 @@ public:
     void StartTimer() override;
     void StopTimer() override;
     bool ConnectedToNetwork() override;
+    bool CanReachService() override;
     void CleanUp() override;
     void RunTick() override;
     bool SetStartTimerHook(const boost::function<void()>& hook) override;
@@ -68,6 +69,8 @@ private:
     };
     std::shared_ptr<Hook> m_Hook;
     bool m_Configured;
+    // The settings name a server to ask.
+    bool m_HasServer;
     bool m_CanShowMoreGames;
 };
 

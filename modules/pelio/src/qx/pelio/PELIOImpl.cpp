@@ -239,6 +239,12 @@ void PELIOImpl::GetTickers(const String& localeCode, int32_t type, int32_t maxCo
             ReceiveTickers(localeCode, false, TickerList());
         return;
     }
+    // Nothing would answer before the library's watchdog: the failure
+    // answers at once, with the list held.
+    if (!m_Library->CanReachService()) {
+        GetTickersError(0, nullptr);
+        return;
+    }
     m_TickersWaiting.Sent(m_Library->GetTickers(localeCode, type, maxCount));
 }
 
@@ -272,6 +278,10 @@ void PELIOImpl::GetBanners(const String& localeCode, int32_t type, const Banners
     if (m_Server) {
         if (!m_Server->RequestBanners(localeCode, type))
             ReceiveBanners(localeCode, false, BannerList());
+        return;
+    }
+    if (!m_Library->CanReachService()) {
+        GetBannersError(0, nullptr);
         return;
     }
     m_BannersWaiting.Sent(m_Library->GetBanner(localeCode, type));

@@ -126,6 +126,11 @@ bool OfflineServiceLibrary::ConnectedToNetwork()
     return false;
 }
 
+bool OfflineServiceLibrary::CanReachService()
+{
+    return false;
+}
+
 void OfflineServiceLibrary::CleanUp()
 {
     m_Handler.store(nullptr);

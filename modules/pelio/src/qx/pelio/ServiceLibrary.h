@@ -85,6 +85,10 @@ public:
     virtual void StartTimer() = 0;
     virtual void StopTimer() = 0;
     virtual bool ConnectedToNetwork() = 0;
+    // Whether a request could reach the service now: the network is up and
+    // a server is configured. A request that could not would end only with
+    // the library's watchdog.
+    virtual bool CanReachService() = 0;
     // Main thread; the library's end: nothing is called after it.
     virtual void CleanUp() = 0;
 
@@ -134,6 +138,7 @@ public:
     void StartTimer() override;
     void StopTimer() override;
     bool ConnectedToNetwork() override;
+    bool CanReachService() override;
     void CleanUp() override;
     void RunTick() override;
     bool SetStartTimerHook(const boost::function<void()>& hook) override;

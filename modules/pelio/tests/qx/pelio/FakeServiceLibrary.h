@@ -95,6 +95,7 @@ public:
     void StartTimer() override { Record("StartTimer"); }
     void StopTimer() override { Record("StopTimer"); }
     bool ConnectedToNetwork() override { return true; }
+    bool CanReachService() override { return reachable.load(); }
     void CleanUp() override
     {
         Record(std::string("CleanUp") + (mainThreadId == std::this_thread::get_id() ? " main" : " other"));
@@ -185,6 +186,7 @@ public:
     std::atomic<bool> answerTickersAtOnce{false};
     TickerList cachedTickers;
     std::atomic<bool> canShowMoreGames{false};
+    std::atomic<bool> reachable{true};
     std::atomic<int> ticks{0};
     std::atomic<bool> tickAnswers{false};
     std::thread::id mainThreadId = std::this_thread::get_id();

@@ -287,6 +287,23 @@ TEST_F(PELIOImplTest, WithBothWaitingAnErrorReachesTheRequestItNames)
     EXPECT_EQ(m_BannerAnswers.size(), 1u);
 }
 
+// Offline, or with no server configured, nothing but the library's
+// watchdog would end a request: it fails at once, with the list held.
+TEST_F(PELIOImplTest, AServiceOutOfReachFailsRequestsAtOnce)
+{
+    m_Library->reachable = false;
+    Module().GetTickers(L"en", 1, 8, RecordTickers());
+    Module().GetBanners(L"en", 1, RecordBanners());
+    EXPECT_TRUE(m_Library->Calls("Get").empty());
+    Module().DeliverAnswers();
+    EXPECT_EQ(m_TickerAnswers, std::vector<size_t>{0});
+    EXPECT_EQ(m_BannerAnswers, std::vector<int32_t>{-1});
+    // Back in reach, the next request goes out.
+    m_Library->reachable = true;
+    Module().GetTickers(L"en", 1, 8, RecordTickers());
+    EXPECT_EQ(m_Library->Calls("GetTickers").size(), 1u);
+}
+
 TEST_F(PELIOImplTest, EventsOutsideTheDispatchTableChangeNothing)
 {
     Module().GetTickers(L"en", 1, 8, RecordTickers());
