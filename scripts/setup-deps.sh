@@ -23,6 +23,8 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev curl
   # The service module's tracking store.
   libsqlite3-dev
+  # The service module's JPEG banners.
+  libjpeg-dev
 )
 
 missing=()

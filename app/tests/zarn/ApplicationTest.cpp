@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <thread>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -40,6 +41,7 @@
 #include "qx/debug/ActionList.h"
 #include "qx/debug/DebugMenuConsole.h"
 #include "qx/pelio/PELIO.h"
+#include "qx/pelio/ServiceLibrary.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
@@ -785,6 +787,40 @@ TEST_F(ApplicationTest, StartUpSetsTheUsageStoreUpAndTheDestructionTakesItDown)
         EXPECT_TRUE(PELIO::GetPELIO().GetUsageRecords().empty());
         m_App.reset();
     }
+}
+
+// The service's answers reach the game's callbacks in the frame's update
+// on the game thread, never from the service's own Update, which the
+// event loader's worker calls too.
+TEST_F(ApplicationTest, TheFrameHandsTheServicesAnswersToTheirCallbacks)
+{
+    using qx::pelio::PELIO;
+    AddStandardGame();
+    PELIO::Shutdown();
+    StartUp();
+    ASSERT_TRUE(PELIO::GetPELIO().IsSetUp());
+    // Over a library that fails every request at once (the failure is an
+    // answer like any other): without a host nothing would tick the
+    // library itself.
+    PELIO::Shutdown();
+    qx::pelio::ModuleSetup setup;
+    setup.library = std::make_shared<qx::pelio::OfflineServiceLibrary>();
+    ASSERT_TRUE(PELIO::Init(100, setup));
+    std::vector<std::thread::id> answered;
+    PELIO::GetPELIO().GetTickers(L"en", 1, 8, [&answered](const qx::pelio::TickerList& tickers) {
+        EXPECT_TRUE(tickers.empty());
+        answered.push_back(std::this_thread::get_id());
+    });
+    std::thread loader([] { PELIO::GetPELIO().Update(); });
+    loader.join();
+    PELIO::GetPELIO().Update();
+    EXPECT_TRUE(answered.empty());
+    Frame(17);
+    EXPECT_EQ(answered, std::vector<std::thread::id>{std::this_thread::get_id()});
+    Frame(17);
+    EXPECT_EQ(answered.size(), 1u);
+    App().OnDestroy();
+    m_App.reset();
 }
 
 // An editor that only counts how often it is detached.

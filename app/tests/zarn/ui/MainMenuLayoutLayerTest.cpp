@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "qx/layout/AbstractText.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/text/TextManager.h"
+#include "qx/pelio/ServiceLibrary.h"
 #include "support/LayoutDatabaseBuilder.h"
 #include "support/MemoryFileSystem.h"
 #include "support/StringTableBuilder.h"
@@ -83,8 +85,7 @@ protected:
         qx::TextManager::GetInstance()->LoadStringTable(L"/strings.bin");
         MainMenuLayoutLayer::Register();
         MainMenuLayoutLayer::SetReturnScreenSink([this](int screen) { m_ReturnScreen = screen; });
-        qx::pelio::PELIO::Shutdown();
-        ASSERT_TRUE(qx::pelio::PELIO::Init(100));
+        InitOfflineService();
         RecordLinks();
         NetworkReachability::SetSetting(NetworkReachability::kOnline);
         m_Stack = boost::make_shared<qx::LayerStack>();
@@ -119,6 +120,15 @@ protected:
         ASSERT_TRUE(qx::layout::LayoutData::GetInstance()->Load(L"/layouts.sb", L"/fonts"));
     }
     // The menu as the factory makes it, on the stack and brought in.
+    // The service over a library that answers at once without a host:
+    // every request fails (no news, no banner).
+    static void InitOfflineService()
+    {
+        qx::pelio::PELIO::Shutdown();
+        qx::pelio::ModuleSetup setup;
+        setup.library = std::make_shared<qx::pelio::OfflineServiceLibrary>();
+        ASSERT_TRUE(qx::pelio::PELIO::Init(100, setup));
+    }
     boost::shared_ptr<MainMenuLayoutLayer> Show()
     {
         const boost::shared_ptr<MainMenuLayoutLayer> menu =
@@ -126,6 +136,9 @@ protected:
         if (!menu)
             return menu;
         m_Stack->Push(menu);
+        // The service's answers reach the screen with the application's
+        // next frame.
+        qx::pelio::PELIO::GetPELIO().DeliverAnswers();
         EXPECT_TRUE(zarntest::WaitForScreenState(*menu, kScreenActive));
         return menu;
     }
@@ -307,8 +320,7 @@ TEST_F(MainMenuLayoutLayerTest, WithoutNewsTheTickerShowsTheOfflineLineAndItsTap
         {NetworkReachability::kOnline, {"30012 16 0"}},
     };
     for (const auto& e : cases) {
-        qx::pelio::PELIO::Shutdown();
-        ASSERT_TRUE(qx::pelio::PELIO::Init(100));
+        InitOfflineService();
         NetworkReachability::SetSetting(e.network);
         EXPECT_FALSE(menu->OnTickerTapped());
         EXPECT_EQ(UsageRecords(), e.logged);

@@ -16,7 +16,7 @@ namespace {
 
 // Read by every thread that logs a record, written by Init (start-up) and
 // Shutdown (destruction).
-std::atomic<PELIO*> g_Module{nullptr};
+std::atomic<PELIOImpl*> g_Module{nullptr};
 
 struct LinkOpenerSlot {
     std::mutex lock;
@@ -49,20 +49,38 @@ bool PELIO::Init()
 
 bool PELIO::Init(uint32_t freeSpaceMiB)
 {
+    return Init(freeSpaceMiB, ModuleSetup());
+}
+
+bool PELIO::Init(uint32_t freeSpaceMiB, const ModuleSetup& setup)
+{
     if (g_Module.load(std::memory_order_acquire))
         return true;
-    QX_FAIL_COND_V(freeSpaceMiB < kMinimumFreeSpaceMiB, g_PELIOWarn, false,
-                   "not set up with " << freeSpaceMiB << " MiB free");
-    g_Module.store(new PELIOImpl, std::memory_order_release);
+    // Too full a device goes without the service, silently: every caller
+    // gets the defaults.
+    if (freeSpaceMiB < kMinimumFreeSpaceMiB)
+        return false;
+    // Published only whole.
+    PELIOImpl* module = new PELIOImpl(setup);
+    PELIOImpl* expected = nullptr;
+    if (!g_Module.compare_exchange_strong(expected, module, std::memory_order_acq_rel)) {
+        module->StopDelivery();
+        delete module;
+        return true;
+    }
+    module->CheckVersion();
     return true;
 }
 
 void PELIO::Shutdown()
 {
-    PELIO* module = g_Module.exchange(nullptr, std::memory_order_acq_rel);
+    // Callers find the default from here on; the module's own work is
+    // finished, and what it still had queued dropped, before it goes.
+    PELIOImpl* module = g_Module.exchange(nullptr, std::memory_order_acq_rel);
     if (!module)
         return;
     module->CleanUp();
+    module->StopDelivery();
     delete module;
 }
 

@@ -6,18 +6,20 @@
 // PELIO itself is that default: it records nothing, answers false, 0 and
 // empty lists, and shows nothing. GetPELIO answers it before Init, after a
 // refused Init and after Shutdown; in between it answers the set-up module
-// (PELIOImpl.h), which keeps the game's usage records and hands out the
-// maker's news tickers and promotion banners.
+// (PELIOImpl.h), the door to the maker's service library.
 //
 // Tickers and banners reach the game through its callback: a reference
 // valid for the call only, which the callback copies from what it keeps.
+// The set-up module calls it from DeliverAnswers on the game thread (or at
+// once, inside the request, from the list it holds).
 //
 // Threads: Init runs once during the application's start-up (its worker
 // task, before any race loads), Shutdown at its destruction while the game
 // thread is parked. LogOrvoServer may be called from the game thread and
 // from the event loader's worker task; Update from both too. The ticker and
 // banner requests, their callbacks, DeliverAnswers and OpenURL are the game
-// thread's; the server's Receive... calls may come from any thread.
+// thread's; the library's answers and the server's Receive... calls may
+// come from any thread.
 
 #include <cstdint>
 
@@ -97,6 +99,8 @@ public:
     virtual bool RequestBanners(const String& localeCode, int32_t type) = 0;
 };
 
+struct ModuleSetup;
+
 class PELIO {
 public:
     // The module keeps its records on the device: with less free space than
@@ -118,8 +122,13 @@ public:
     static bool Init();
     // The same with the free space given, in MiB (the platform's count).
     static bool Init(uint32_t freeSpaceMiB);
-    // Deletes the set-up module with the records it still holds; GetPELIO
-    // answers the default again. Nothing happens before Init.
+    // The same over a given library and main thread (ServiceLibrary.h).
+    static bool Init(uint32_t freeSpaceMiB, const ModuleSetup& setup);
+    // GetPELIO answers the default from its start; the module records its
+    // last event, asks for the upload and cleans the library up on the main
+    // thread (waiting at most 2 s from another thread), then stops: nothing
+    // queued for the main or the game thread runs afterwards. Nothing
+    // happens before Init.
     static void Shutdown();
 
     // Opens the link of a ticker or banner in the desktop's browser
@@ -161,9 +170,9 @@ public:
 
     // Opens the maker's more-games page in the language of the game code
     // ("en", "fr", ...); onExit is called on the game thread when the page
-    // closes. True when the page opened. This build has no page to show
-    // (the service is offline): it answers false, with a log line, and
-    // never calls back.
+    // closes. True when the page is being opened (on the main thread, not
+    // waited for); false, with a log line, when the library has no page to
+    // show (the default has none), and then nothing calls back.
     virtual bool ShowMoreGames(const String& localeCode, const boost::function<void()>& onExit);
     virtual void MoreGamesExit();
 
@@ -182,7 +191,9 @@ public:
     virtual void GetBannersError(int32_t requestId, void* payload);
     virtual void ClearBannersCallback();
 
-    // Asks for the server's message in a language; true when one is shown.
+    // Asks for the server's message in a language, which the library shows
+    // itself; true when the request was handed to the main thread (not
+    // waited for).
     virtual bool GetMessage(const String& localeCode);
     virtual void CancelRequest();
     virtual void UnknownError(int32_t requestId, void* payload);

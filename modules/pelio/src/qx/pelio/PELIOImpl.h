@@ -1,147 +1,161 @@
 #pragma once
-// The set-up service module (PELIO::Init makes it): it records the game's
-// usage and analytics events through the service library (MTXLibrary.h),
-// whose cache and tracking store keep them until they are uploaded, and
-// hands out the maker's news tickers and promotion banners.
-// This build has no connection to the maker's service: nothing is
-// uploaded, and tickers and banners come only from a PromotionServer set
-// with SetServer.
+// The set-up service module (PELIO::Init makes it): the game's door to the
+// maker's service library (ServiceLibrary.h). It records the game's
+// analytics events, asks for news tickers and promotion banners and hands
+// them to the game, shows the server's messages and the more-games page,
+// registers the push token, and checks the running version against the
+// one that ran last (VersionFile.h).
 //
-// The lists it answered with stay its own. A request for a language whose
-// list the module holds is answered at once, inside the call; else the
-// module asks its server, and without one, or when the server reports a
-// failure, it empties its list and answers the empty list at once. A
-// server's answer may arrive on any thread: it waits in the module until
-// the game thread's DeliverAnswers hands it to the callback. One callback
-// of each kind is stored, the last request's; an answer empties it.
+// Threads. The game thread asks for tickers and banners and owns the
+// lists, flags and callbacks behind them. The library answers on the main
+// thread (or, from its cache, during the request itself): the answer is
+// turned into the game's records where it arrives and queued; the game
+// thread's DeliverAnswers (once a frame, Application::OnUpdate) applies the
+// queued answers and calls the callbacks. So a callback always runs on the
+// game thread, never inside the request call, never on the loader's
+// worker. The more-games page's exit callback is called the same way.
 //
-// Threads: as PELIO.h says; the library takes its lock, the pending
-// answers take their own.
+// Update (the game thread and the loader's worker) posts one controller
+// tick to the main thread without waiting (MainThreadDriver), coalesced
+// with one still waiting. GetMessage and ShowMoreGames hand their library
+// call to the main thread and return without waiting: the game thread holds
+// the frame the main thread waits for when the application deactivates.
+// CleanUp runs its library call at once on the main thread and waits at
+// most two seconds for it from any other.
+//
+// Requests: PromotionRequests.h, tickers and banners alike. Two requests
+// for one language while the first waits send one request and answer both;
+// a failed request answers with the last list received (empty before the
+// first) and leaves it held.
 
 #include <atomic>
-#include <utility>
+#include <memory>
+#include <mutex>
+#include <vector>
 
-#include "qx/ThreadLock.h"
+#include "qx/pelio/MainThreadDriver.h"
 #include "qx/pelio/PELIO.h"
+#include "qx/pelio/PromotionRequests.h"
+#include "qx/pelio/ServiceLibrary.h"
 
 namespace qx {
 namespace pelio {
 
+// The module's handler of the library's events: dispatches to the module
+// GetPELIO answers (Done, Error, exit of the more-games page), passing the
+// request id and payload on; every other event is ignored.
+void EventCallbackHandler(int32_t event, int32_t requestId, void* payload);
+
 class PELIOImpl : public PELIO {
 public:
-    PELIOImpl();
+    explicit PELIOImpl(const ModuleSetup& setup = ModuleSetup());
     ~PELIOImpl() override;
 
-    // Starts with logging on; what was recorded while logging was on stays
-    // for the next upload when it goes off.
+    void Update() override;
+    void Pause() override;
+    void Resume() override;
+    void EnterBackground() override;
+    void EnterForeground() override;
+
     void SetLoggingDisabled(bool disabled) override;
     bool GetLoggingDisabled() const override;
-    // The shorter forms are the two-pair form with key 0 and an empty text
-    // in place of each missing pair.
     void LogOrvoServer(int32_t type) override;
     void LogOrvoServer(int32_t type, int32_t key1, const String& value1) override;
     void LogOrvoServer(int32_t type, int32_t key1, const String& value1, int32_t key2,
                        const String& value2) override;
+    void PostEventsData() override;
+    void PauseLogging() override;
+    void ResumeLogging() override;
+
+    bool ShowMoreGames(const String& localeCode, const boost::function<void()>& onExit) override;
+    void MoreGamesExit() override;
 
     void GetTickers(const String& localeCode, int32_t type, int32_t maxCount,
                     const TickersCallback& callback) override;
+    void GetTickersDone(int32_t requestId, void* payload) override;
+    void GetTickersError(int32_t requestId, void* payload) override;
     void ClearTickersCallback() override;
     void GetBanners(const String& localeCode, int32_t type, const BannersCallback& callback) override;
+    void GetBannersDone(int32_t requestId, void* payload) override;
+    void GetBannersError(int32_t requestId, void* payload) override;
     void ClearBannersCallback() override;
 
+    bool GetMessage(const String& localeCode) override;
+    void UnknownError(int32_t requestId, void* payload) override;
+    void ServerError(int32_t requestId, void* payload) override;
+    // The token is the platform's text (a `const std::string*`).
+    void RegisterDeviceToken(void* deviceToken, const String& localeCode) override;
+    void RegisterDeviceTokenError(int32_t requestId, void* payload) override;
+    bool ConnectedToNetwork() override;
+    void CheckVersion() override;
+    void CleanUp() override;
+    int32_t EventError(const char* eventName, void* payload) override;
+
     bool IsSetUp() const override;
+    // The events in the library's cache that the game recorded (the
+    // module's own version and shut-down events left out), oldest first.
     UsageRecordList GetUsageRecords() const override;
     void SetServer(PromotionServer* server) override;
     void ReceiveTickers(const String& localeCode, bool ok, const TickerList& tickers) override;
     void ReceiveBanners(const String& localeCode, bool ok, const BannerList& banners) override;
     void DeliverAnswers() override;
 
+    // The library's request for its timer: the module drives it from now
+    // on (MainThreadDriver::StartTimerReplacement).
+    void StartTimerReplacement();
+    // Shutdown's part before the delete: no main-thread work of the module
+    // runs afterwards, and answers not yet delivered are dropped.
+    void StopDelivery();
+    const MainThreadDriver& GetDriver() const { return m_Driver; }
+
 private:
-    // One kind of promotion record (tickers or banners): the list held for
-    // a language, the callback of the request waiting for an answer, and
-    // the server's answer waiting for the game thread.
-    template <class List>
-    class Requests {
-    public:
-        typedef boost::function<void(const List&)> Callback;
-
-        // Game thread. Answers from the held list, inside the call, when it
-        // is for this language; false when the server must be asked.
-        bool AnswerHeld(const String& localeCode, const Callback& callback) const
+    // The request the library's server and unknown errors belong to.
+    enum ErrorRoute : int { kNoRequest, kTickersRequest, kBannersRequest };
+    // A request sent to the library and not yet answered, with the id the
+    // library gave it (-1 until known).
+    struct WaitingRequest {
+        std::atomic<bool> waiting{false};
+        std::atomic<int32_t> id{-1};
+        void Start()
         {
-            if (m_List.empty() || m_Locale != localeCode)
-                return false;
-            // A copy: the callback may ask again, and a failed answer then
-            // empties the held list.
-            const List held = m_List;
-            if (callback)
-                callback(held);
-            return true;
+            id.store(-1);
+            waiting.store(true);
         }
-        // Game thread: the callback the next answer goes to.
-        void Expect(const String& localeCode, const Callback& callback)
+        // Unless it was answered during the call.
+        void Sent(int32_t requestId)
         {
-            m_Callback = callback;
-            m_Locale = localeCode;
+            if (waiting.load())
+                id.store(requestId);
         }
-        void ClearCallback() { m_Callback.clear(); }
-        // Game thread: holds the answer (nothing when it failed) and hands
-        // it to the waiting callback, which goes before it runs (it may ask
-        // again).
-        void Answer(const String& localeCode, bool ok, const List& list)
-        {
-            m_Locale = localeCode;
-            m_List = ok ? list : List();
-            const Callback callback = m_Callback;
-            m_Callback.clear();
-            const List answer = m_List;
-            if (callback)
-                callback(answer);
-        }
-        // Any thread: keeps the server's answer for Deliver.
-        void Receive(const String& localeCode, bool ok, const List& list)
-        {
-            ThreadLockGuard guard(m_PendingLock);
-            m_Pending = true;
-            m_PendingOk = ok;
-            m_PendingLocale = localeCode;
-            m_PendingList = ok ? list : List();
-        }
-        // Game thread: answers with what was received, if anything.
-        void Deliver()
-        {
-            bool pending = false;
-            bool ok = false;
-            String localeCode;
-            List list;
-            {
-                ThreadLockGuard guard(m_PendingLock);
-                std::swap(pending, m_Pending);
-                ok = m_PendingOk;
-                localeCode.swap(m_PendingLocale);
-                list.swap(m_PendingList);
-            }
-            if (pending)
-                Answer(localeCode, ok, list);
-        }
-
-    private:
-        // Game thread.
-        String m_Locale;
-        List m_List;
-        Callback m_Callback;
-        // Filled by the server's thread, emptied by Deliver.
-        ThreadLock m_PendingLock;
-        bool m_Pending = false;
-        bool m_PendingOk = false;
-        String m_PendingLocale;
-        List m_PendingList;
     };
+    void InternalEnded(WaitingRequest& request, int kind);
 
-    std::atomic<bool> m_LoggingDisabled;
+    // The module's own events (version, shut-down) go to the library
+    // only: the usage records are the game's.
+    void InternalRecord(int32_t type, int32_t key1, const String& value1, int32_t key2, const String& value2);
+    void InternalQueueAnswer(const boost::function<void()>& answer);
+
+    std::shared_ptr<ServiceLibrary> m_Library;
+    int m_CleanUpWaitMilliseconds;
+    String m_Version;
+
+    // Game thread.
+    PromotionRequests<TickerList> m_Tickers;
+    PromotionRequests<BannerList> m_Banners;
+    boost::function<void()> m_MoreGamesExitCallback;
     PromotionServer* m_Server = nullptr;
-    Requests<TickerList> m_Tickers;
-    Requests<BannerList> m_Banners;
+
+    // Any thread.
+    // The last request's kind.
+    std::atomic<int> m_ErrorRoute{kNoRequest};
+    WaitingRequest m_TickersWaiting;
+    WaitingRequest m_BannersWaiting;
+    std::atomic<bool> m_TokenRegistered{false};
+    std::mutex m_AnswersLock;
+    std::vector<boost::function<void()>> m_Answers;
+    bool m_Delivering = true;
+
+    MainThreadDriver m_Driver;
 };
 
 }  // namespace pelio

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "platform/linux/qx/URLOpener.h"
+#include "qx/Platform.h"
+#include "qx/VFS.h"
 #include "qx/pelio/MTXLibrary.h"
+#include "qx/pelio/ServiceLibrary.h"
 #include "support/Captured.h"
 #include "support/TempDir.h"
 
@@ -31,15 +34,24 @@ void ConfigureOfflineLibrary(const qx::testsupport::TempDir& dir)
     qx::pelio::MTX_Configure(settings);
 }
 
-// Every test starts and ends without a module set up.
+// Every test starts and ends without a module set up, with the documents'
+// "var" (where the module keeps the last version) in a temporary folder.
 class PELIOTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         PELIO::Shutdown();
         ConfigureOfflineLibrary(m_Dir);
+        ASSERT_TRUE(m_Dir.MakeDirectory("documents"));
+        qx::VFS::GetVFS()->Clear();
+        qx::VFS::GetVFS()->Mount(qx::Platform::GetPlatform().GetFileSystem(), m_Dir.WidePath("documents"), L"/var",
+                                 qx::VFS::ReadWrite);
     }
-    void TearDown() override { PELIO::Shutdown(); }
+    void TearDown() override
+    {
+        PELIO::Shutdown();
+        qx::VFS::GetVFS()->Clear();
+    }
     qx::testsupport::TempDir m_Dir;
 };
 
@@ -139,10 +151,8 @@ TEST_F(PELIOTest, InitNeedsTwoMegabytesFree)
         const std::string log = qx::testsupport::CapturedStderr([&] { result = PELIO::Init(c.freeSpaceMiB); });
         EXPECT_EQ(result, c.setUp);
         EXPECT_EQ(PELIO::GetPELIO().IsSetUp(), c.setUp);
-        if (c.setUp)
-            EXPECT_EQ(log, "");
-        else
-            EXPECT_NE(log.find("Init: refused"), std::string::npos) << log;
+        // A device too full for the service goes without it silently.
+        EXPECT_EQ(log, "");
     }
 }
 
@@ -224,9 +234,11 @@ TEST_F(PELIOTest, RecordsGoToTheLibrarysCacheAndAFullCacheToItsStore)
 {
     ASSERT_TRUE(PELIO::Init(100));
     PELIO& module = PELIO::GetPELIO();
-    for (int i = 0; i < 100; ++i)
+    // The version check's event of the set-up holds the cache's first
+    // place.
+    for (int i = 0; i < 99; ++i)
         module.LogOrvoServer(30024 + i % 2, 15, L"x");
-    EXPECT_EQ(module.GetUsageRecords().size(), 100u);
+    EXPECT_EQ(module.GetUsageRecords().size(), 99u);
     module.LogOrvoServer(30026, 15, L"Cop Crackdown", 15, L"T1 crackdown_02");
     const UsageRecordList records = module.GetUsageRecords();
     ASSERT_EQ(records.size(), 1u);
@@ -293,12 +305,22 @@ protected:
     }
 };
 
-TEST_F(PELIOPromotionTest, WithoutAServerEveryRequestIsAnsweredEmptyAtOnceAndTheCallbackDropped)
+// The library this build links fails every request at once; the failure
+// reaches the callback with the game thread's next delivery.
+TEST_F(PELIOPromotionTest, WithoutAServerEveryRequestIsAnsweredEmptyOnTheNextDeliveryAndTheCallbackDropped)
 {
+    // Over a library that fails every request at once.
+    PELIO::Shutdown();
+    qx::pelio::ModuleSetup setup;
+    setup.library = std::make_shared<qx::pelio::OfflineServiceLibrary>();
+    ASSERT_TRUE(PELIO::Init(100, setup));
     PELIO& module = PELIO::GetPELIO();
     module.GetTickers(L"en", 1, 8, Record());
     size_t banners = 99;
     module.GetBanners(L"en", 1, [&banners](const BannerList& list) { banners = list.size(); });
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(banners, 99u);
+    module.DeliverAnswers();
     EXPECT_EQ(answers, std::vector<size_t>{0});
     EXPECT_EQ(banners, 0u);
     // Nothing is left waiting for a late answer.
@@ -336,10 +358,11 @@ TEST_F(PELIOPromotionTest, AServersAnswerFromAnotherThreadIsDeliveredOnTheGameTh
     EXPECT_EQ(server.tickerRequests.size(), 2u);
     EXPECT_EQ(answers.size(), 1u);
 
-    // A failure empties the list; the next request goes to the server.
+    // A failure answers with the list held, which stays; the failed
+    // language's next request goes to the server again.
     module.ReceiveTickers(L"de", false, {MakeTicker(9, L"ignored")});
     module.DeliverAnswers();
-    EXPECT_EQ(answers, (std::vector<size_t>{2, 0}));
+    EXPECT_EQ(answers, (std::vector<size_t>{2, 2}));
     module.GetTickers(L"de", 1, 8, Record());
     EXPECT_EQ(server.tickerRequests.size(), 3u);
 }
