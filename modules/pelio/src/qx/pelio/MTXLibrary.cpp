@@ -542,7 +542,10 @@ void PrepareAndQueueRequest(OrvoMTX_Controller& controller, int32_t state, int32
         s.socialBackend->SetSettings(BackendSettings(s));
         if (!s.socialBackend->Describe(state, social)) {
             // Nothing goes out: the social record hears of it as of a
-            // request that failed, so that no sign-in waits for it.
+            // request that failed, so that no sign-in waits for it. An id
+            // taken for it alone is free again (an answer's goes with it).
+            if (!controller.bResponseInPending)
+                controller.ReleaseRequestId(requestId);
             s.socialBackend->NetworkFailed(state, requestId);
             return;
         }
@@ -614,7 +617,22 @@ void StartSocial(LibraryState& state)
     social.sendEvent = [](int32_t event, int32_t requestId, const socialnet::SocialPayload* payload) {
         SendEvent(static_cast<MTX_EventID>(event), requestId, payload);
     };
-    social.addState = [self](int32_t type, int32_t requestId) { self->mtxController->addState(type, requestId); };
+    social.addState = [self](int32_t type, int32_t requestId) {
+        OrvoMTX_Controller& controller = *self->mtxController;
+        // A follow-up of a backend answer keeps the answer's id, reserved
+        // while it is handled; a request the record starts itself (a
+        // sign-in, a renewal) takes an id of its own.
+        int32_t id = requestId;
+        if (!controller.bResponseInPending) {
+            id = controller.getNextRequestId();
+            if (id < 0) {
+                QX_LOG(g_PELIOWarn) << "Service library: no request id free; social request " << type
+                                    << " not made\n";
+                return;
+            }
+        }
+        controller.addState(type, id);
+    };
     social.clearResponsePending = [self] { self->mtxController->bResponseInPending = false; };
     social.platform = PlatformText(state.settings.machine);
     social.gameVersion = Info(state, "CFBundleVersion");
