@@ -829,7 +829,12 @@ void MTX_UpdateModules()
         return;
     if (state->mSocialInfo)
         state->mSocialInfo->Update();
-    // A handler may clean the library up from inside the page's step.
+    if (state->moreGames && state->pageUploadEvent != 0) {
+        const int32_t event = state->pageUploadEvent;
+        state->pageUploadEvent = 0;
+        state->moreGames->MGPMTXEventHandler(event);
+    }
+    // A handler may clean the library up from inside the page's calls.
     if (detail::TheState() == state && state->moreGames)
         state->moreGames->Update();
 }
@@ -899,10 +904,12 @@ void MTX_Events_Send(MTX_EventID id, int32_t requestId, void* payload)
             handler(id, requestId, payload);
     }
     // The open more-games page waits for the upload it forced before it
-    // opens a tapped link (its handler ignores them while it is closed).
+    // opens a tapped link. The answer may come on any thread (a cancel):
+    // the page, a main-thread object, hears of it in its next step.
     LibraryState* state = detail::TheState();
-    if (state && state->moreGames && (id == MTX_EVENT_POST_EVENTS_DONE || id == MTX_EVENT_POST_EVENTS_ERROR))
-        state->moreGames->MGPMTXEventHandler(id);
+    if (state && state->moreGames && state->moreGames->bShowingMoreGames &&
+        (id == MTX_EVENT_POST_EVENTS_DONE || id == MTX_EVENT_POST_EVENTS_ERROR))
+        state->pageUploadEvent = id;
 }
 
 // Requests -----------------------------------------------------------------------
@@ -1029,6 +1036,7 @@ void MTX_ShowMoreGames(const std::string& languageCode, const std::string& argum
     LibraryState& state = CheckMTXController();
     const OrvoMTX_UserInfo& info = state.mtxController->GetUserInfo();
     if (state.moreGames) {
+        state.pageUploadEvent = 0;
         state.moreGames->MTXMGP_RegisterHandler([](int32_t event, int32_t requestId, void* payload) {
             MTX_MGPEventHandler(static_cast<MTX_EventID>(event), requestId, payload);
         });

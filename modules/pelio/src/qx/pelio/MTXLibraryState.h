@@ -66,6 +66,9 @@ struct LibraryState {
     std::unique_ptr<socialnet::Social_Info> mSocialInfo;
     std::unique_ptr<socialnet::SocialBackend> socialBackend;
     std::unique_ptr<MGPModule> moreGames;
+    // The last upload answer (event 1 or 2) heard while the page was open,
+    // for its next step; 0: none.
+    int32_t pageUploadEvent = 0;
 };
 
 // The state, null before start-up and after clean-up.

@@ -193,8 +193,9 @@ TEST(MTXLibraryModulesTest, ALookupThatFailsCannotBeMadeOrNamesNoUserEndsTheSign
         ASSERT_TRUE(rig.library.TickUntilIdle());
         EXPECT_EQ(1u, rig.library.CountHeard(c.heard));
         EXPECT_EQ(c.payload != nullptr, rig.library.FindHeard(c.heard)->hasPayload);
-        if (c.payload)
+        if (c.payload) {
             EXPECT_EQ(c.payload, rig.library.FindHeard(c.heard)->payload);
+        }
         EXPECT_EQ(c.lookupsSent, rig.library.RequestsTo("/social/users").size());
         EXPECT_EQ(0u, rig.library.CountHeard(MTX_EVENT_SOCIAL_LOGIN_DONE));
         ThreadLockGuard guard(MTX_GetLibraryLock());
@@ -284,8 +285,10 @@ TEST(MTXLibraryModulesTest, ATappedLinkOpensWhenTheUploadItForcedIsAnsweredEithe
         EXPECT_FALSE(view.Tap(link));
         ASSERT_TRUE(page->Controller()->openingBrowser);
         // The page's clock stands still: only the upload's answer can open
-        // the link, not the page's timer.
-        ASSERT_TRUE(rig.library.TickUntil([&] { return !rig.opened.empty(); }));
+        // the link, not the page's timer. The page hears of it in its step.
+        ASSERT_TRUE(rig.library.TickUntil([&] { return rig.library.FindHeard(c.heard); }));
+        EXPECT_TRUE(rig.opened.empty());
+        MTX_UpdateModules();
         ASSERT_EQ(1u, rig.opened.size());
         EXPECT_EQ(link, rig.opened[0]);
         EXPECT_EQ(1u, rig.library.CountHeard(c.heard));
@@ -298,17 +301,27 @@ TEST(MTXLibraryModulesTest, ATappedLinkOpensWhenTheUploadItForcedIsAnsweredEithe
     }
 }
 
-TEST(MTXLibraryModulesTest, UploadEventsWhileThePageIsClosedOpenNothing)
+TEST(MTXLibraryModulesTest, AnUploadAnsweredAfterThePageClosedOpensNothingLater)
 {
     ModulesRig rig;
     rig.AnswerRegistration();
     rig.library.Start();
     ASSERT_TRUE(rig.library.TickUntilIdle());
-    MTX_LogOrvoServer(20000, 1, "a", 2, "b", -1);
-    MTX_PostEventsData();
+    MTX_ShowMoreGames("en", "menu");
+    MGPModule* page = MTX_GetMoreGames();
+    ASSERT_TRUE(rig.Pump([&] { return page->HasCachedPage(); }, 30.0));
+    auto* view = static_cast<HeadlessMgpWebView*>(page->Controller()->View().WebView());
+    view->Tap(rig.library.service.services.Address("/mgp/game?p=7"));
+    // Closed before the forced upload is answered.
+    view->Tap("javascript:back()");
+    ASSERT_FALSE(page->bShowingMoreGames);
     ASSERT_TRUE(rig.library.TickUntil([&] { return rig.library.FindHeard(MTX_EVENT_POST_EVENTS_DONE); }));
+    MTX_ShowMoreGames("en", "menu");
+    ASSERT_TRUE(page->bShowingMoreGames);
+    const double start = rig.pageClock;
+    rig.Pump([&] { return rig.pageClock - start > 4.0; });
     EXPECT_TRUE(rig.opened.empty());
-    EXPECT_FALSE(MTX_GetMoreGames()->bShowingMoreGames);
+    EXPECT_FALSE(page->Controller()->openingBrowser);
 }
 
 }  // namespace
