@@ -1153,8 +1153,6 @@ void MTX_EnterForeground()
     LibraryState& state = CheckMTXController();
     if (state.settings.multitasking)
         detail::AnalyticsForeground(state);
-    if (state.moreGames && state.moreGames->bShowingMoreGames)
-        state.moreGames->MTXMGP_ResumeMoreGames();
     state.mtxController->MeasureFreeSpace();
     state.mtxController->bAppMinimized = false;
 }

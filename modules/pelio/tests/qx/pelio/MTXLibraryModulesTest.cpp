@@ -154,6 +154,27 @@ TEST(MTXLibraryModulesTest, ASignInLooksTheBackendUserUpAndItsAnswerReachesTheSo
     EXPECT_TRUE(rig.library.service.services.AllAskedForJson());
 }
 
+TEST(MTXLibraryModulesTest, TheSocialRecordStartsItsAgentWhenTheSavedRecordHoldsTheBackendsIds)
+{
+    ModulesRig rig(false);
+    rig.library.settings.controller.recordFolder = rig.library.service.dir.Path();
+    rig.library.Start();
+    {
+        ThreadLockGuard guard(MTX_GetLibraryLock());
+        ASSERT_NE(nullptr, MTX_GetSocialInfo());
+        EXPECT_EQ(nullptr, MTX_GetSocialInfo()->mSocialnetAgent);
+        EXPECT_EQ("ipad2,1", MTX_GetSocialInfo()->platform);
+        EXPECT_EQ("1.0.2", MTX_GetSocialInfo()->gameVersion);
+    }
+    rig.AnswerRegistration();
+    ASSERT_TRUE(rig.library.TickUntilIdle());
+    MTX_CleanUp();
+    rig.library.Start();
+    ThreadLockGuard guard(MTX_GetLibraryLock());
+    ASSERT_NE(nullptr, MTX_GetSocialInfo());
+    EXPECT_NE(nullptr, MTX_GetSocialInfo()->mSocialnetAgent);
+}
+
 TEST(MTXLibraryModulesTest, ALookupThatFailsCannotBeMadeOrNamesNoUserEndsTheSignIn)
 {
     enum class Failure { Reset, Status500, Portal, PlainHttpBackend };
@@ -322,6 +343,32 @@ TEST(MTXLibraryModulesTest, AnUploadAnsweredAfterThePageClosedOpensNothingLater)
     rig.Pump([&] { return rig.pageClock - start > 4.0; });
     EXPECT_TRUE(rig.opened.empty());
     EXPECT_FALSE(page->Controller()->openingBrowser);
+}
+
+TEST(MTXLibraryModulesTest, ThePagesCopyIsSavedInTheBackgroundAndReadAtTheNextStart)
+{
+    ModulesRig rig;
+    rig.AnswerRegistration();
+    rig.library.Start();
+    ASSERT_TRUE(rig.library.TickUntilIdle());
+    EXPECT_FALSE(MTX_GetMoreGames()->HasCachedPage());
+    MTX_ShowMoreGames("en", "menu");
+    MGPModule* page = MTX_GetMoreGames();
+    ASSERT_TRUE(rig.Pump([&] {
+        return page->HasCachedPage() && page->ImageLoader() && page->ImageLoader()->imgLoadingFinished();
+    }, 30.0));
+    EXPECT_FALSE(rig.library.service.dir.Exists("mgp/cachedPage"));
+    MTX_EnterBackground();
+    EXPECT_TRUE(rig.library.service.dir.Exists("mgp/cachedPage"));
+    MTX_EnterForeground();
+    MTX_Resume();
+    EXPECT_TRUE(page->bShowingMoreGames);
+
+    MTX_CleanUp();
+    rig.library.Start();
+    ASSERT_NE(nullptr, MTX_GetMoreGames());
+    EXPECT_TRUE(MTX_GetMoreGames()->HasCachedPage());
+    EXPECT_FALSE(MTX_GetMoreGames()->bShowingMoreGames);
 }
 
 }  // namespace
