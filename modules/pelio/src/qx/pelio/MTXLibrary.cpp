@@ -685,14 +685,19 @@ void StartUp(LibraryState& state)
             QX_LOG(g_PELIOWarn) << "Service library: CacheTime \"" << cacheTime.substr(0, 32) << "\" refused\n";
     }
     ControllerSettings controller = state.settings.controller;
+    LibraryState* self = &state;
     controller.sendEvent = [](int32_t id, int32_t requestId, const std::string* payload) {
         SendTextEvent(static_cast<MTX_EventID>(id), requestId, payload);
     };
     controller.prepareAndQueueRequest = &PrepareAndQueueRequest;
     controller.handleAnswer = &HandleAnswer;
+    controller.onCancelled = [self](OrvoMTX_Controller&, int32_t type, int32_t) {
+        // A token request cut off is no renewal still running.
+        if (type == socialnet::kSocialToken && self->mSocialInfo)
+            self->mSocialInfo->TokenAnswered(false);
+    };
     controller.trackingAddress = state.addresses.tracking;
     controller.libraryLock = &TheLock();
-    LibraryState* self = &state;
     controller.onTick = [self](OrvoMTX_Controller& target) { StoreHandedOver(*self, target); };
     controller.fillUploadBody = [](JsonValue& body) { FillUploadBody(body); };
     state.mtxController.reset(new OrvoMTX_Controller(controller));

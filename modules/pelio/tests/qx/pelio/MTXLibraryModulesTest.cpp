@@ -154,6 +154,50 @@ TEST(MTXLibraryModulesTest, ASignInLooksTheBackendUserUpAndItsAnswerReachesTheSo
     EXPECT_TRUE(rig.library.service.services.AllAskedForJson());
 }
 
+TEST(MTXLibraryModulesTest, ATokenRenewalCutOffByACancelLetsTheNextOneGo)
+{
+    ModulesRig rig(false);
+    support::FakeServices& services = rig.library.service.services;
+    services.Server().Serve("/social/users",
+                            support::HttpsReply::Ok("<Resources><URI>/users/hv-77</URI></Resources>"));
+    services.Server().Serve("/social/users/hv-77/token",
+                            support::HttpsReply::Ok("<Token><sessionKey>sk-1</sessionKey></Token>"));
+    rig.AnswerRegistration();
+    rig.library.Start();
+    ASSERT_TRUE(rig.library.TickUntilIdle());
+    rig.SignIn();
+    ASSERT_TRUE(rig.library.TickUntil([&] { return rig.library.FindHeard(MTX_EVENT_SOCIAL_LOGIN_DONE); }));
+    ASSERT_TRUE(rig.library.TickUntilIdle());
+
+    // A renewal whose answer never comes, cut off by going to the background.
+    services.Make("/social/users/hv-77/token", support::FakeServices::Hostile::Silence);
+    {
+        ThreadLockGuard guard(MTX_GetLibraryLock());
+        MTX_GetSocialInfo()->getToken();
+        ASSERT_TRUE(MTX_GetSocialInfo()->renewToken);
+    }
+    ASSERT_TRUE(rig.library.TickUntil([] { return MTX_GetController()->GetInFlightCount() == 1; }));
+    MTX_EnterBackground();
+    const testing::HeardEvent* cancelled = rig.library.FindHeard(MTX_EVENT_SOCIAL_REQUEST_ERROR);
+    ASSERT_NE(nullptr, cancelled);
+    EXPECT_EQ("-1111", cancelled->payload);
+    MTX_EnterForeground();
+
+    // The next renewal, once its spacing allows, goes out.
+    services.Server().Serve("/social/users/hv-77/token",
+                            support::HttpsReply::Ok("<Token><sessionKey>sk-2</sessionKey></Token>"));
+    rig.library.service.clock += socialnet::Social_Info::kMaxRenewalSeconds;
+    {
+        ThreadLockGuard guard(MTX_GetLibraryLock());
+        EXPECT_FALSE(MTX_GetSocialInfo()->renewToken);
+        MTX_GetSocialInfo()->getToken();
+    }
+    ASSERT_TRUE(rig.library.TickUntil([] {
+        ThreadLockGuard guard(MTX_GetLibraryLock());
+        return MTX_GetSocialInfo()->hvSessionKey == "sk-2";
+    }));
+}
+
 TEST(MTXLibraryModulesTest, TheSocialRecordStartsItsAgentWhenTheSavedRecordHoldsTheBackendsIds)
 {
     ModulesRig rig(false);
