@@ -15,9 +15,11 @@
 // with the controller's tick, which takes it before its own lock, so the
 // order is always library, then controller. Handlers are called with the
 // lock held: they may call the library again, but must not wait for a
-// thread that does. The tracking store is written by the tick only:
-// recording moves a full cache to a hand-over list that the next tick
-// stores.
+// thread that does. The social record and the more-games page are
+// main-thread objects, reached with the lock held; an upload answer that
+// the open page waits for reaches it in its next step. The tracking store
+// is written by the tick only: recording moves a full cache to a hand-over
+// list that the next tick stores.
 //
 // Server values never reach an address raw: every value is percent-escaped
 // as it is inserted, and ids the server hands out are refused unless they
@@ -28,6 +30,7 @@
 //     MTX_RegisterHandler(&OnServiceEvent);
 //     const int32_t id = MTX_GetBanner("en", 1);
 //     // ... the main thread ticks: MTX_RunTick() ...
+//     // ... and every frame: MTX_UpdateModules() ...
 
 #include <cstdint>
 #include <ctime>
