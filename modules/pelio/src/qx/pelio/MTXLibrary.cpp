@@ -1,6 +1,7 @@
 #include "qx/pelio/MTXLibrary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,9 @@
 #include "qx/pelio/MTXLibraryState.h"
 #include "qx/pelio/PELIO.h"
 #include "qx/pelio/PELIOLog.h"
+#include "qx/pelio/mgp/MGPController.h"
+#include "qx/pelio/social/SocialBackend.h"
+#include "qx/pelio/social/Social_Info.h"
 
 namespace qx {
 namespace pelio {
@@ -240,6 +244,12 @@ void AcceptRegistration(LibraryState& state, const JsonValue& body, int32_t requ
     controller.removeHWIDReqInQ();
     PrintLog("HWID: " + std::to_string(info.m_iHWID) + " SellId: " + std::to_string(info.m_iAppSellId) +
              " ProductId: " + std::to_string(info.m_iAppProdId) + " MGPId: " + std::to_string(info.m_iMGPId));
+    if (state.moreGames) {
+        state.moreGames->MTXMGP_SendLogin(info.m_iMGPId);
+        if (state.moreGames->bShowingMoreGames)
+            state.moreGames->MTXMGP_UpdateIds(info.m_iHWID, info.m_iAppProdId, info.m_iAppSellId, info.m_AppVersion,
+                                              info.m_iMGPId);
+    }
     if (info.m_iOrvoUID <= 0 && !controller.isUIDReqInQ()) {
         controller.iReturnState = 6;
         controller.addState(3, requestId);
@@ -410,6 +420,38 @@ void NetworkHandler_CallBack(LibraryState& state, int32_t type, const JsonValue*
     PrintLog("End of CallBack");
 }
 
+// What the social backend's requests carry of the user record, as it is
+// now (the ids arrive after start-up).
+socialnet::SocialBackendSettings BackendSettings(const LibraryState& state)
+{
+    const OrvoMTX_UserInfo& info = state.mtxController->GetUserInfo();
+    socialnet::SocialBackendSettings settings;
+    settings.serverAddress = state.addresses.social;
+    settings.gameCode = info.m_HavrokGameCode;
+    settings.sellId = info.m_iAppSellId;
+    settings.installId = state.settings.deviceId;
+    settings.userId = info.m_iOrvoUID;
+    return settings;
+}
+
+// A backend answer (types 32 to 48): its XML, or its failure, goes to the
+// social record.
+void HandleSocialAnswer(LibraryState& state, int32_t type, const Dictionary& answer, int32_t requestId)
+{
+    if (!state.socialBackend) {
+        QX_LOG(g_PELIOWarn) << "Service library: no social record; answer of type " << type << " ignored\n";
+        return;
+    }
+    state.socialBackend->SetSettings(BackendSettings(state));
+    if (answer.count("error")) {
+        state.socialBackend->NetworkFailed(type, requestId);
+        return;
+    }
+    const auto response = answer.find("response");
+    state.socialBackend->SocialResponse_CallBack(type, response == answer.end() ? std::string() : response->second,
+                                                 requestId);
+}
+
 void HandleAnswer(OrvoMTX_Controller& controller, const Dictionary& answer, const JsonValue* body)
 {
     LibraryState* state = State();
@@ -418,6 +460,10 @@ void HandleAnswer(OrvoMTX_Controller& controller, const Dictionary& answer, cons
     const int32_t type = FieldInt(answer, "state", 0);
     const int32_t requestId = FieldInt(answer, "requestId", 0);
     PrintLog("REQUEST ID: " + std::to_string(requestId));
+    if (type >= 32 && type <= 48) {
+        HandleSocialAnswer(*state, type, answer, requestId);
+        return;
+    }
     if (answer.count("error")) {
         NetworkHandler_ErrorCallBack(*state, type, requestId);
         return;
@@ -426,11 +472,6 @@ void HandleAnswer(OrvoMTX_Controller& controller, const Dictionary& answer, cons
         // The answer's content is not read.
         PrintLog("Conversion Tracking: Done");
         state->defaults.SetBool(OrvoMTX_ConversionTracking::DefaultsKey(Info(*state, "CFBundleDisplayName")), true);
-        return;
-    }
-    if (type >= 32 && type <= 48) {
-        QX_LOG(g_PELIOWarn) << "Service library: no social backend in this build; answer of type " << type
-                            << " ignored\n";
         return;
     }
     NetworkHandler_CallBack(*state, type, body, requestId);
@@ -453,6 +494,7 @@ void PrepareAndQueueRequest(OrvoMTX_Controller& controller, int32_t state, int32
     const std::string language = EncodeQueryValue(info.m_LangCode);
     std::string url;
     std::string method = "GET";
+    socialnet::SocialRequest social;
     switch (state) {
     case 3:
         url = s.addresses.server + "/user/api/iphone/getUid?" + IdPrefix(info, "1.0.0") +
@@ -489,11 +531,36 @@ void PrepareAndQueueRequest(OrvoMTX_Controller& controller, int32_t state, int32
               "&apiVer=1.0.1&productId=" + std::to_string(info.m_iAppProdId) + "&sellId=" + sell + "&owner=" + uid;
         method = "POST";
         break;
+    case socialnet::kSocialUserLookup:
+    case socialnet::kSocialUserCreate:
+    case socialnet::kSocialFriends:
+    case socialnet::kSocialToken:
+        if (!s.socialBackend) {
+            PrintLog("State Not Found: " + std::to_string(state));
+            return;
+        }
+        s.socialBackend->SetSettings(BackendSettings(s));
+        if (!s.socialBackend->Describe(state, social)) {
+            // Nothing goes out: the social record hears of it as of a
+            // request that failed, so that no sign-in waits for it. An id
+            // taken for it alone is free again (an answer's goes with it).
+            if (!controller.bResponseInPending)
+                controller.ReleaseRequestId(requestId);
+            s.socialBackend->NetworkFailed(state, requestId);
+            return;
+        }
+        url = social.url;
+        method = social.method;
+        break;
     default:
         PrintLog("State Not Found: " + std::to_string(state));
         return;
     }
     QueuedRequest request;
+    for (const auto& header : social.headers)
+        request.headers[header.first] = header.second;
+    if (method == "POST")
+        request.postData = social.body;
     if (info.m_iAppSellId > 0)
         request.headers["ORVO-SELL-ID"] = sell;
     request.headers["Content-Type"] = "application/json";
@@ -529,6 +596,77 @@ ServerSet ChooseServers(const LibraryState& state)
     return settings.live;
 }
 
+// The device model as the social backend's client text names it: lower
+// case, blanks as "_".
+std::string PlatformText(const std::string& machine)
+{
+    std::string text;
+    for (const char c : machine)
+        text += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The social record (CheckSocialInfo): its events go to the handlers, its
+// backend requests to the controller's queue.
+void StartSocial(LibraryState& state)
+{
+    LibraryState* self = &state;
+    socialnet::SocialSettings social;
+    social.tempFolder = state.settings.defaultsFolder.empty() ? std::string() : state.settings.defaultsFolder + "/";
+    social.clock = [self] { return Now(*self); };
+    social.sendEvent = [](int32_t event, int32_t requestId, const socialnet::SocialPayload* payload) {
+        SendEvent(static_cast<MTX_EventID>(event), requestId, payload);
+    };
+    social.addState = [self](int32_t type, int32_t requestId) {
+        OrvoMTX_Controller& controller = *self->mtxController;
+        // A follow-up of a backend answer keeps the answer's id, reserved
+        // while it is handled; a request the record starts itself (a
+        // sign-in, a renewal) takes an id of its own.
+        int32_t id = requestId;
+        if (!controller.bResponseInPending) {
+            id = controller.getNextRequestId();
+            if (id < 0) {
+                QX_LOG(g_PELIOWarn) << "Service library: no request id free; social request " << type
+                                    << " not made\n";
+                return;
+            }
+        }
+        controller.addState(type, id);
+    };
+    social.clearResponsePending = [self] { self->mtxController->bResponseInPending = false; };
+    social.platform = PlatformText(state.settings.machine);
+    social.gameVersion = Info(state, "CFBundleVersion");
+    socialnet::ISocialToolkit& toolkit =
+        state.settings.socialToolkit ? *state.settings.socialToolkit : state.offlineToolkit;
+    state.mSocialInfo.reset(new socialnet::Social_Info(toolkit, social));
+    state.socialBackend.reset(new socialnet::SocialBackend(*state.mSocialInfo, BackendSettings(state)));
+    const OrvoMTX_UserInfo& info = User(state);
+    if (!info.m_HavrokGameCode.empty() && !info.m_FacebookAppId.empty())
+        state.mSocialInfo->initSocial(info.m_FacebookAppId);
+}
+
+// The more-games module, when the build has one; it reads its cached page.
+void StartMoreGames(LibraryState& state)
+{
+    if (!state.settings.moreGames)
+        return;
+    MgpSettings settings = *state.settings.moreGames;
+    if (!settings.logEvent) {
+        settings.logEvent = [](int32_t event, int32_t key1, const std::string& value1, int32_t key2,
+                               const std::string& value2) { MTX_LogOrvoServer(event, key1, value1, key2, value2, -1); };
+    }
+    if (!settings.postEvents)
+        settings.postEvents = [] { MTX_PostEventsData(); };
+    if (!settings.networkType)
+        settings.networkType = [] { return MTX_GetNetworkConnectionType(); };
+    if (!settings.clock) {
+        LibraryState* self = &state;
+        settings.clock = [self] { return Now(*self); };
+    }
+    state.moreGames.reset(new MGPModule(settings));
+    state.moreGames->MTXMGP_StartUp();
+}
+
 void StartUp(LibraryState& state)
 {
     state.addresses = ChooseServers(state);
@@ -547,14 +685,19 @@ void StartUp(LibraryState& state)
             QX_LOG(g_PELIOWarn) << "Service library: CacheTime \"" << cacheTime.substr(0, 32) << "\" refused\n";
     }
     ControllerSettings controller = state.settings.controller;
+    LibraryState* self = &state;
     controller.sendEvent = [](int32_t id, int32_t requestId, const std::string* payload) {
         SendTextEvent(static_cast<MTX_EventID>(id), requestId, payload);
     };
     controller.prepareAndQueueRequest = &PrepareAndQueueRequest;
     controller.handleAnswer = &HandleAnswer;
+    controller.onCancelled = [self](OrvoMTX_Controller&, int32_t type, int32_t) {
+        // A token request cut off is no renewal still running.
+        if (type == socialnet::kSocialToken && self->mSocialInfo)
+            self->mSocialInfo->TokenAnswered(false);
+    };
     controller.trackingAddress = state.addresses.tracking;
     controller.libraryLock = &TheLock();
-    LibraryState* self = &state;
     controller.onTick = [self](OrvoMTX_Controller& target) { StoreHandedOver(*self, target); };
     controller.fillUploadBody = [](JsonValue& body) { FillUploadBody(body); };
     state.mtxController.reset(new OrvoMTX_Controller(controller));
@@ -567,6 +710,8 @@ void StartUp(LibraryState& state)
     PrintLog(std::string("Library Version: ") + kMTXLibraryVersion);
     PrintLog("Hardware: " + state.settings.machine + " Device: " + state.settings.deviceName +
              " System: " + state.settings.systemName + " " + state.settings.systemVersion);
+    StartSocial(state);
+    StartMoreGames(state);
     OrvoMTX_Controller& c = *state.mtxController;
     if (!c.isHWIDReqInQ()) {
         const int32_t id = c.getNextRequestId();
@@ -681,6 +826,38 @@ void MTX_RunTick()
         state->mtxController->Run();
 }
 
+void MTX_UpdateModules()
+{
+    ThreadLockGuard guard(detail::TheLock());
+    LibraryState* state = detail::TheState();
+    if (!state)
+        return;
+    if (state->mSocialInfo)
+        state->mSocialInfo->Update();
+    if (state->moreGames && state->pageUploadEvent != 0) {
+        const int32_t event = state->pageUploadEvent;
+        state->pageUploadEvent = 0;
+        state->moreGames->MGPMTXEventHandler(event);
+    }
+    // A handler may clean the library up from inside the page's calls.
+    if (detail::TheState() == state && state->moreGames)
+        state->moreGames->Update();
+}
+
+MGPModule* MTX_GetMoreGames()
+{
+    ThreadLockGuard guard(detail::TheLock());
+    LibraryState* state = detail::TheState();
+    return state ? state->moreGames.get() : nullptr;
+}
+
+socialnet::Social_Info* MTX_GetSocialInfo()
+{
+    ThreadLockGuard guard(detail::TheLock());
+    LibraryState* state = detail::TheState();
+    return state ? state->mSocialInfo.get() : nullptr;
+}
+
 OrvoMTX_Controller* MTX_GetController()
 {
     ThreadLockGuard guard(detail::TheLock());
@@ -724,12 +901,20 @@ void MTX_Events_Send(MTX_EventID id, int32_t requestId, void* payload)
     const std::vector<MTX_EventHandler>* handlers = detail::TheHandlers();
     if (!handlers) {
         QX_LOG(g_PELIOWarn) << "Warning!!!!!! Please register call back event handler.\n";
-        return;
+    } else {
+        // A copy: a handler may register or unregister while the list is
+        // walked.
+        const std::vector<MTX_EventHandler> walk = *handlers;
+        for (const MTX_EventHandler handler : walk)
+            handler(id, requestId, payload);
     }
-    // A copy: a handler may register or unregister while the list is walked.
-    const std::vector<MTX_EventHandler> walk = *handlers;
-    for (const MTX_EventHandler handler : walk)
-        handler(id, requestId, payload);
+    // The open more-games page waits for the upload it forced before it
+    // opens a tapped link. The answer may come on any thread (a cancel):
+    // the page, a main-thread object, hears of it in its next step.
+    LibraryState* state = detail::TheState();
+    if (state && state->moreGames && state->moreGames->bShowingMoreGames &&
+        (id == MTX_EVENT_POST_EVENTS_DONE || id == MTX_EVENT_POST_EVENTS_ERROR))
+        state->pageUploadEvent = id;
 }
 
 // Requests -----------------------------------------------------------------------
@@ -854,11 +1039,21 @@ void MTX_ShowMoreGames(const std::string& languageCode, const std::string& argum
 {
     ThreadLockGuard guard(detail::TheLock());
     LibraryState& state = CheckMTXController();
+    const OrvoMTX_UserInfo& info = state.mtxController->GetUserInfo();
+    if (state.moreGames) {
+        state.pageUploadEvent = 0;
+        state.moreGames->MTXMGP_RegisterHandler([](int32_t event, int32_t requestId, void* payload) {
+            MTX_MGPEventHandler(static_cast<MTX_EventID>(event), requestId, payload);
+        });
+        if (!state.moreGames->MTXMGP_EnterMoreGames(info.m_iHWID, info.m_iAppProdId, info.m_iAppSellId, languageCode,
+                                                    info.m_AppVersion, info.m_iMGPId, argument))
+            QX_LOG(g_PELIOWarn) << "Service library: the more-games page did not open\n";
+        return;
+    }
     if (!state.settings.enterMoreGames) {
         QX_LOG(g_PELIOWarn) << "Service library: no more-games page in this build\n";
         return;
     }
-    const OrvoMTX_UserInfo& info = state.mtxController->GetUserInfo();
     state.settings.enterMoreGames(info.m_iHWID, info.m_iAppProdId, info.m_iAppSellId, languageCode, info.m_AppVersion,
                                   info.m_iMGPId, argument);
 }
@@ -941,6 +1136,8 @@ void MTX_Resume()
         state.mtxController->bAppMinimized = false;
         detail::ShowOldestMessage(state);
     }
+    if (state.moreGames && state.moreGames->bShowingMoreGames)
+        state.moreGames->MTXMGP_ResumeMoreGames();
 }
 
 void MTX_EnterBackground()
@@ -950,6 +1147,8 @@ void MTX_EnterBackground()
     state.mtxController->CancelAllRequests();
     if (state.settings.multitasking)
         detail::AnalyticsBackground(state);
+    if (state.moreGames)
+        state.moreGames->MTXMGP_EnterBackground();
     state.mtxController->bAppMinimized = true;
 }
 
@@ -999,6 +1198,8 @@ int MTX_CleanUp()
         detail::HandOverCache(*state, state->mtxController->GetUserInfo());
         detail::StoreHandedOver(*state, *state->mtxController);
         detail::SaveRecord(*state);
+        if (state->moreGames)
+            state->moreGames->MTXMGP_CleanUp();
         delete state;
         state = nullptr;
     }

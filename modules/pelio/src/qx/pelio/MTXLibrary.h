@@ -15,9 +15,11 @@
 // with the controller's tick, which takes it before its own lock, so the
 // order is always library, then controller. Handlers are called with the
 // lock held: they may call the library again, but must not wait for a
-// thread that does. The tracking store is written by the tick only:
-// recording moves a full cache to a hand-over list that the next tick
-// stores.
+// thread that does. The social record and the more-games page are
+// main-thread objects, reached with the lock held; an upload answer that
+// the open page waits for reaches it in its next step. The tracking store
+// is written by the tick only: recording moves a full cache to a hand-over
+// list that the next tick stores.
 //
 // Server values never reach an address raw: every value is percent-escaped
 // as it is inserted, and ids the server hands out are refused unless they
@@ -28,9 +30,11 @@
 //     MTX_RegisterHandler(&OnServiceEvent);
 //     const int32_t id = MTX_GetBanner("en", 1);
 //     // ... the main thread ticks: MTX_RunTick() ...
+//     // ... and every frame: MTX_UpdateModules() ...
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,13 @@
 
 namespace qx {
 namespace pelio {
+
+struct MgpSettings;
+class MGPModule;
+namespace socialnet {
+class ISocialToolkit;
+class Social_Info;
+}
 
 // The library's version and configuration, sent with the registration and
 // the uploads.
@@ -95,11 +106,19 @@ struct LibrarySettings {
     AlertPresenter* alerts = nullptr;
     // Opens an external link; empty: nothing opens (false).
     boost::function<bool(const std::string& link)> openExternal;
-    // The more-games page (hardware id, product id, sell id, language,
-    // application version, page id, second argument); empty: none.
+    // The more-games page the library owns (MGPModule): its settings; null:
+    // none. Empty analytics hooks of these settings record through
+    // MTX_LogOrvoServer and MTX_PostEventsData.
+    std::shared_ptr<const MgpSettings> moreGames;
+    // A host's own more-games page instead (hardware id, product id, sell
+    // id, language, application version, page id, second argument); used
+    // only without `moreGames`.
     boost::function<void(int32_t, int32_t, int32_t, const std::string&, const std::string&, int32_t,
                          const std::string&)>
         enterMoreGames;
+    // The social network's client toolkit (outlives the library); null: the
+    // offline one, which never signs in.
+    socialnet::ISocialToolkit* socialToolkit = nullptr;
     // The controller's own timer; empty: the host's driver alone ticks.
     boost::function<void()> startTimer;
     boost::function<void()> stopTimer;
@@ -130,6 +149,10 @@ void MTX_RunTick();
 // The controller (null before start-up); hold the library lock while using
 // it from a thread other than the main thread.
 OrvoMTX_Controller* MTX_GetController();
+// The main thread's step of every frame: the more-games page (loads, image
+// downloads, the link timer, its registration) and the social record's
+// timers. Nothing before start-up.
+void MTX_UpdateModules();
 
 int MTX_RegisterHandler(MTX_EventHandler handler);
 int MTX_UnregisterHandler(MTX_EventHandler handler);
@@ -180,6 +203,10 @@ std::vector<CachedEvent> MTX_GetCachedEvents();
 std::string MTX_GetSessionId();
 // How many records the cache evicted or dropped in this session.
 int32_t MTX_GetPurgeCount();
+// The more-games module and the social record (null before start-up, or
+// for a build without a more-games page). Main thread, library lock held.
+MGPModule* MTX_GetMoreGames();
+socialnet::Social_Info* MTX_GetSocialInfo();
 // The cached banner and tickers, the message alert's state.
 bool MTX_GetCachedBanner(OrvoMTX_Banner& out);
 std::vector<OrvoMTX_Ticker> MTX_GetCachedTickers();

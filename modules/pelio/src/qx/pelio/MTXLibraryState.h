@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "qx/pelio/MTXLibrary.h"
+#include "qx/pelio/mgp/MGPController.h"
+#include "qx/pelio/social/OfflineSocialToolkit.h"
+#include "qx/pelio/social/SocialBackend.h"
+#include "qx/pelio/social/Social_Info.h"
 
 namespace qx {
 namespace pelio {
@@ -54,6 +58,17 @@ struct LibraryState {
     bool bRequiredToShowAlert = false;
     bool alertUp = false;
     LibraryDefaults defaults;
+
+    // The social record and its backend's requests (made at start-up), and
+    // the more-games module (when the settings give one). Declared after
+    // the controller: they go first.
+    socialnet::OfflineSocialToolkit offlineToolkit;
+    std::unique_ptr<socialnet::Social_Info> mSocialInfo;
+    std::unique_ptr<socialnet::SocialBackend> socialBackend;
+    std::unique_ptr<MGPModule> moreGames;
+    // The last upload answer (event 1 or 2) heard while the page was open,
+    // for its next step; 0: none.
+    int32_t pageUploadEvent = 0;
 };
 
 // The state, null before start-up and after clean-up.

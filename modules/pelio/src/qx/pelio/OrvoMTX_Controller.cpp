@@ -458,8 +458,11 @@ bool OrvoMTX_Controller::InternalSendQueuedResponse(const Dictionary& answer)
         if (m_Settings.handleAnswer)
             m_Settings.handleAnswer(*this, answer, nullptr);
     } else if (m_Settings.handleAnswer) {
+        // The social backend answers in XML: its text goes on as it is.
         JsonValue body;
-        const bool parsed = JsonValue::Parse(Field(answer, "response"), body, "an answer") && body.IsObject();
+        const bool social = type >= 32 && type <= 48;
+        const bool parsed =
+            !social && JsonValue::Parse(Field(answer, "response"), body, "an answer") && body.IsObject();
         m_Settings.handleAnswer(*this, answer, parsed ? &body : nullptr);
     }
 
@@ -607,6 +610,8 @@ void OrvoMTX_Controller::CancelNetworkRequest(int32_t requestId)
         networkObjsDict.erase(found);
         if (event)
             InternalSendEvent(event, requestId, kCancelledPayload);
+        if (m_Settings.onCancelled)
+            m_Settings.onCancelled(*this, type, requestId);
     }
     ReleaseRequestId(requestId);
 }

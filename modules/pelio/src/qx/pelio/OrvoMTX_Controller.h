@@ -62,6 +62,9 @@ struct ControllerSettings {
     // upload's answers the controller handles itself: an acceptance deletes
     // the events it carried; anything else keeps them.
     boost::function<void(OrvoMTX_Controller& controller, const Dictionary& answer, const JsonValue* body)> handleAnswer;
+    // Told of a request cancelled in flight (type and request id), after
+    // its event; empty: nobody.
+    boost::function<void(OrvoMTX_Controller& controller, int32_t state, int32_t requestId)> onCancelled;
     // Seconds of a monotonic clock; empty: the system's.
     boost::function<double()> clock;
     // Free MiB of the documents folder's file system; empty: plenty.

@@ -15,19 +15,32 @@
 
 #include "ServiceRig.h"
 #include "qx/pelio/MTXLibrary.h"
+#include "qx/pelio/social/SocialEvents.h"
 
 namespace qx {
 namespace pelio {
 namespace testing {
 
-// Its payload: the text, the banner's id, the tickers' count as text or
-// the message's title.
+// Its payload: the text, the banner's id, the tickers' count as text, the
+// message's title, or of a social event its error code, or its user's
+// backend id and user id ("backendId/userId").
 using HeardEvent = SeenEvent;
 
 inline std::vector<HeardEvent>& Heard()
 {
     static std::vector<HeardEvent> heard;
     return heard;
+}
+
+inline std::string SocialPayloadText(const socialnet::SocialPayload& payload)
+{
+    if (payload.kind == socialnet::SocialPayload::Kind::Error) {
+        const auto code = payload.error.find("errorCode");
+        return code == payload.error.end() ? std::string() : code->second;
+    }
+    if (payload.kind == socialnet::SocialPayload::Kind::UserInfo)
+        return payload.user.havrokUserId + "/" + std::to_string(payload.user.orvoUserId);
+    return payload.text;
 }
 
 // Reads every payload kind the library sends by its event.
@@ -44,6 +57,8 @@ inline void HearEvent(MTX_EventID id, int32_t requestId, void* payload)
             heard.payload = std::to_string(static_cast<const std::vector<OrvoMTX_Ticker>*>(payload)->size());
         else if (id == MTX_EVENT_MESSAGE_DONE)
             heard.payload = static_cast<const OrvoMTX_Message*>(payload)->title;
+        else if (id > MTX_EVENT_SOCIAL_REQUEST_ERROR && static_cast<int32_t>(id) <= socialnet::MTX_EVENT_SOCIAL_LIKE_ERROR)
+            heard.payload = SocialPayloadText(*static_cast<const socialnet::SocialPayload*>(payload));
         else
             heard.payload = *static_cast<const std::string*>(payload);
     }

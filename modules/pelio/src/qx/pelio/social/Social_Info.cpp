@@ -142,12 +142,17 @@ std::string Social_Info::getParamsData() const
 bool Social_Info::loadPrevSocialnetUid(std::string& uid) const
 {
     uid.clear();
+    // No folder: the record lives in memory only.
+    if (m_Settings.tempFolder.empty())
+        return false;
     return ReadMgpFile(m_Settings.tempFolder + kPrevUidFile, uid, 64) && IsSocialId(uid);
 }
 
 bool Social_Info::savePrevSocialnetUid(const std::string& uid)
 {
     QX_LOG(g_PELIOTrace) << "savePrevSocialnetUid\n";
+    if (m_Settings.tempFolder.empty())
+        return false;
     const bool saved = WriteMgpFile(m_Settings.tempFolder + kPrevUidFile, uid);
     QX_LOG(g_PELIOTrace) << (saved ? "Prev Socialnet Login: Data Saved\n" : "Prev Socialnet Login: Saving Error\n");
     return saved;

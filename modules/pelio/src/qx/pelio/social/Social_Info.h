@@ -28,7 +28,7 @@ namespace pelio {
 namespace socialnet {
 
 struct SocialSettings {
-    std::string tempFolder;  // ends with "/": "prevsocialnetuid"
+    std::string tempFolder;  // ends with "/": "prevsocialnetuid"; "" keeps it in memory
     std::function<double()> clock;
     SocialEventSink sendEvent;
     SocialRequestQueue addState;
