@@ -196,6 +196,8 @@ void MTXServiceLibrary::CleanUp()
 void MTXServiceLibrary::RunTick()
 {
     MTX_RunTick();
+    // The social record and the more-games page step on the main thread too.
+    MTX_UpdateModules();
 }
 
 bool MTXServiceLibrary::SetStartTimerHook(const boost::function<void()>& hook)
