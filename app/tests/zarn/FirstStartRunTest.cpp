@@ -30,6 +30,7 @@
 
 #include "platform/linux/qx/HeadlessHost.h"
 #include "qx/GlyphBuffer.h"
+#include "qx/NetworkReachability.h"
 #include "qx/Path.h"
 #include "qx/Platform.h"
 #include "qx/SpriteGraphics.h"
@@ -119,6 +120,10 @@ protected:
         std::unique_ptr<Application> app;
         options.services.getApplication = [&]() -> qx::IApplication* {
             if (!app) {
+                // Offline, as the main job runs the first start: a reachable
+                // network would take the races' results on to the friends
+                // comparison.
+                qx::NetworkReachability::SetSetting(qx::NetworkReachability::kOffline);
                 app.reset(new Application);
                 app->SetRaceSeedSource(&seeds);
                 zarntest::UseQuietDevice(app->GetServices());

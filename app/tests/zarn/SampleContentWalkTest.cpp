@@ -37,6 +37,8 @@
 #include "qx/layout/text/TextManager.h"
 #include "qx/particles/ParticleEffect.h"
 #include "qx/particles/ParticleLoader.h"
+#include "qx/pelio/mgp/MGPBars.h"
+#include "qx/pelio/mgp/MgpBundle.h"
 #include "qx/serialization/Database.h"
 #include "support/Captured.h"
 #include "support/TempDir.h"
@@ -260,6 +262,27 @@ const std::vector<Reader>& Readers()
          [](const std::string& f) { return EndsWith(f, ".mkv") || EndsWith(f, ".mov") || EndsWith(f, ".mp4"); },
          LoadMovie},
         {"font", [](const std::string& f) { return EndsWith(f, ".ttf"); }, LoadFont},
+        // The more-games page's bundle files lie at the top of the content,
+        // read by the page from the folder itself.
+        {"more-games bundle",
+         [](const std::string& f) { return f.find('/', 1) == std::string::npos; },
+         [](const Fixture& fixture, const std::string& f) {
+             const std::string bytes = ReadBytes(fixture.Real(f));
+             if (EndsWith(f, ".png")) {
+                 float width = 0.0f;
+                 float height = 0.0f;
+                 return Result(qx::pelio::ReadPngSize(bytes, width, height) && width > 0.0f && height > 0.0f);
+             }
+             if (EndsWith(f, ".plist")) {
+                 std::map<std::string, std::string> texts;
+                 return Result(qx::pelio::ReadPlistTexts(bytes, texts) && !texts.empty());
+             }
+             if (EndsWith(f, ".json")) {
+                 qx::pelio::MgpStrings strings;
+                 return Result(qx::pelio::ReadMgpStrings(bytes, "strings", "en", strings) && !strings.empty());
+             }
+             return Result(EndsWith(f, ".html") && bytes.find("<html") != std::string::npos);
+         }},
         {"host script",
          [](const std::string& f) { return EndsWith(f, ".script"); },
          [](const Fixture& fixture, const std::string& f) {
