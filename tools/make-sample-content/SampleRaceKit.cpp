@@ -197,7 +197,7 @@ std::string MeshName(int index)
 // The piece's ground beside its road, on either side.
 std::string ShoulderMeshName(int index)
 {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "shoulder%02d", index);
     return name;
 }
@@ -205,7 +205,7 @@ std::string ShoulderMeshName(int index)
 // The piece's walls, either side (and across an open road's end).
 std::string WallMeshName(int index)
 {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "walls%02d", index);
     return name;
 }
@@ -214,14 +214,14 @@ std::string WallMeshName(int index)
 // edge to the track's, and the grass from there out.
 std::string KerbMeshName(int index)
 {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "kerbs%02d", index);
     return name;
 }
 
 std::string VergeMeshName(int index)
 {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "verges%02d", index);
     return name;
 }
@@ -229,7 +229,7 @@ std::string VergeMeshName(int index)
 // What stands beside the piece (SampleScenery.h).
 std::string SceneryMeshName(int index)
 {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "scenery%02d", index);
     return name;
 }
