@@ -237,6 +237,7 @@ public:
     }
     PlayerSide GetPlayerSide() const override;
     int32_t GetRaceTime() const override { return m_RaceWorld->GetRaceTime(); }
+    void SetRaceTime(int32_t milliseconds) override { m_RaceWorld->SetRaceTime(milliseconds); }
     int GetConnectionType() const override;
     bool HasMultiplayerSession() const override;
 

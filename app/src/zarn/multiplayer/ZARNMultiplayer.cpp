@@ -55,6 +55,13 @@ boost::shared_ptr<ZARNMultiplayer> ZARNMultiplayer::Create(IMultiplayerHost& app
             return race ? race->GetRaceTime() : 0;
         };
     }
+    if (!withClock.m_SetRaceClock) {
+        IMultiplayerHost* host = &application;
+        withClock.m_SetRaceClock = [host](int32_t milliseconds) {
+            if (const boost::shared_ptr<event::IRaceView> race = host->GetRaceView())
+                race->SetRaceTime(milliseconds);
+        };
+    }
     const boost::shared_ptr<ZARNMultiplayer> flow = boost::make_shared<ZARNMultiplayer>(withClock);
     application.SetMultiplayer(flow);
     return flow;

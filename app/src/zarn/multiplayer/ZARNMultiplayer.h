@@ -89,7 +89,8 @@ public:
         // made without a host stamps 0 then.
         boost::function<int32_t()> m_GetRaceClock;
         // Sets the race layer's race clock when the clocks are synchronised;
-        // empty: there is no race clock to set.
+        // Create makes an empty one set the host's race layer's (none: the
+        // value is dropped).
         boost::function<void(int32_t)> m_SetRaceClock;
         // The session the helpers talk to; empty: the process's connection
         // manager at the moment a helper is made.

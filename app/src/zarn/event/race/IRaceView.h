@@ -43,6 +43,9 @@ public:
     virtual void SetSimulationSpeed(float speed) = 0;
     // Milliseconds the race has run.
     virtual int32_t GetRaceTime() const = 0;
+    // Sets that clock (two devices agree on it when their clocks are
+    // synchronised); the fixed steps go on counting from it.
+    virtual void SetRaceTime(int32_t milliseconds) = 0;
 
     // The mode's HUD as a layer (shown or hidden) and as the rules post to
     // it; null for a race without one.

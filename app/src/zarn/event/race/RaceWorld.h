@@ -141,6 +141,7 @@ public:
     bool IsCompleted() const { return m_Completed; }
     // Milliseconds of fixed steps since the start or the last reset.
     int32_t GetRaceTime() const { return m_RaceTime; }
+    void SetRaceTime(int32_t milliseconds) { m_RaceTime = milliseconds; }
     bool HasTwoPlayerGame() const;
 
     const boost::shared_ptr<layers::ZARNScene>& GetRaceScene() const { return m_RaceScene; }

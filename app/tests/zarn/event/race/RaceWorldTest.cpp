@@ -113,6 +113,21 @@ TEST_F(RaceWorldTest, AFrameStepsTheSceneThenTheDriverActionsThenTheRaceThenTheT
     EXPECT_EQ(m_World->GetRaceTime(), raceTime);
 }
 
+// The clock the two devices agreed on replaces the race's own; the fixed
+// steps count on from it.
+TEST_F(RaceWorldTest, ASetRaceClockGoesOnCountingFromTheAgreedValue)
+{
+    m_TwoPlayer = true;
+    m_World->SetRaceTime(5000);
+    EXPECT_EQ(m_World->GetRaceTime(), 5000);
+    EXPECT_FALSE(m_World->Update(qx::Timestep(66)));
+    int32_t stepped = 0;
+    for (const int32_t fixed : m_Calls.fixedSteps)
+        stepped += fixed;
+    EXPECT_GT(stepped, 0);
+    EXPECT_EQ(m_World->GetRaceTime(), 5000 + stepped);
+}
+
 TEST_F(RaceWorldTest, TheScaledStepCarriesItsFractionFromFrameToFrame)
 {
     struct Case {
