@@ -721,8 +721,12 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     } const installed{*application};
     std::remove(GetSavePath().c_str());
 
-    const zarn::gamedata::ContentItem<zarn::event::description::RaceDescriptionComponent> event =
-        zarn::gamedata::LoadEventContent(eventId);
+    // A two-player race is the session's race, from the two-player list.
+    zarn::gamedata::ContentItem<zarn::event::description::RaceDescriptionComponent> event;
+    if (session)
+        event.description = session->GetRace();
+    else
+        event = zarn::gamedata::LoadEventContent(eventId);
     if (!event) {
         WriteFailed(summary, "the event's prefab does not load as a race description");
         return summary;
@@ -772,8 +776,7 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     }
     if (player && !playerController)
         PutAIInPlaceOfPlayer(*task, *player);
-    if (session)
-        session->OnRaceLoaded();
+
     const zarn::event::SirenrunComponent* sirenrun = dynamic_cast<const zarn::event::SirenrunComponent*>(mode.get());
 
     int frame = 0;
@@ -810,6 +813,8 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     // The race runs without its layer: nothing is shown, so the world is
     // started and stepped as the layer would, without the overlays.
     world->Start();
+    if (session)
+        session->OnRaceStarted();
     // The HUD's own update is the one step of the presentation kept: the
     // tutorial's prompts animate there, and the script waits for them. The
     // layer stack updated it before the race below it, so it goes first.

@@ -262,7 +262,13 @@ bool TwoPlayerSession::SetUp()
     Impl& s = *m_Impl;
     s.MakeManager();
     // The flow is made before the session runs, as the menus make it.
-    s.flow = zmp::ZARNMultiplayer::Create(s.application, zmp::ZARNMultiplayer::GetConnectionServices());
+    zmp::ZARNMultiplayer::Services services = zmp::ZARNMultiplayer::GetConnectionServices();
+    // No screen to pause on: the link's trouble is a log line, and the race
+    // goes on (a lost session still ends it).
+    services.m_PushPauseScreen = [] {
+        QX_LOG(g_RunnerWarn) << "race runner: the session would pause here (the link wavered)\n";
+    };
+    s.flow = zmp::ZARNMultiplayer::Create(s.application, services);
     if (!s.flow) {
         m_Failure = "no two-player flow";
         QX_LOG(g_RunnerWarn) << "race runner: " << m_Failure.c_str() << "\n";
@@ -311,6 +317,12 @@ void TwoPlayerSession::Frame(int32_t frameMilliseconds)
     m_Impl->Frame(frameMilliseconds);
 }
 
+qx::componentsold::component_ptr<zarn::event::description::RaceDescriptionComponent> TwoPlayerSession::GetRace() const
+{
+    return m_Impl->flow ? m_Impl->flow->m_SessionData.m_Race
+                        : qx::componentsold::component_ptr<zarn::event::description::RaceDescriptionComponent>();
+}
+
 void TwoPlayerSession::KeepAlive()
 {
     Impl& s = *m_Impl;
@@ -325,10 +337,12 @@ void TwoPlayerSession::KeepAlive()
     s.manager->FlushOutgoingEvents();
 }
 
-void TwoPlayerSession::OnRaceLoaded()
+void TwoPlayerSession::OnRaceStarted()
 {
     Impl& s = *m_Impl;
-    if (s.flow && !s.flow->SetState(zmp::ZARNState::Starting))
+    if (s.flow && s.flow->GetState() == zmp::ZARNState::Loading)
+        s.flow->SetState(zmp::ZARNState::Starting);
+    if (s.flow && !s.flow->SetState(zmp::ZARNState::Racing))
         QX_LOG(g_RunnerWarn) << "race runner: the two-player flow did not start the race\n";
 }
 

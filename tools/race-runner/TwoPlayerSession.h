@@ -19,11 +19,21 @@
 #include <memory>
 #include <string>
 
+#include "qx/componentsold/ComponentPtr.h"
+
 namespace qx {
 namespace app {
 class Application;
 }  // namespace app
 }  // namespace qx
+
+namespace zarn {
+namespace event {
+namespace description {
+class RaceDescriptionComponent;
+}  // namespace description
+}  // namespace event
+}  // namespace zarn
 
 namespace racerunner {
 
@@ -59,6 +69,8 @@ public:
     // reason in GetFailure) otherwise.
     bool SetUp();
     const std::string& GetFailure() const { return m_Failure; }
+    // The race the session chose (the two-player list's description).
+    qx::componentsold::component_ptr<zarn::event::description::RaceDescriptionComponent> GetRace() const;
 
     // Once a race frame: the backend's queued work, the manager's update
     // and flush, and the pacing.
@@ -66,8 +78,9 @@ public:
     // While the race loads: the queued work, the manager's update for the
     // wall-clock time gone and its flush, at most once a frame's time.
     void KeepAlive();
-    // The loaded race is in its intro: the flow starts.
-    void OnRaceLoaded();
+    // The loaded race has started (the world moved the flow to Starting):
+    // no intro runs headless, so the flow races from the first frame.
+    void OnRaceStarted();
 
     // Once the race is over: frames until the result is exchanged (the host
     // sent it, the client received it) or the time runs out.
