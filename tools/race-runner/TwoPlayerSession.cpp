@@ -62,11 +62,18 @@ void FramePacer::Wait(int32_t frameMilliseconds)
 }
 
 struct TwoPlayerSession::Impl {
-    Impl(qx::app::Application& game, bool hosting, double pace) : application(game), host(hosting), pacer(pace) {}
+    // The set-up runs at real time whatever the race's pace: the session's
+    // exchanges (the clock synchronisation's sample window above all) count
+    // in frames of the game's rate against the link's real round trip.
+    Impl(qx::app::Application& game, bool hosting, double pace)
+        : application(game), host(hosting), racePace(pace), pacer(new FramePacer(pace > 0.0 ? 1.0 : 0.0))
+    {
+    }
 
     qx::app::Application& application;
     bool host;
-    FramePacer pacer;
+    double racePace;
+    std::unique_ptr<FramePacer> pacer;
     qx::MainThreadQueue mainThread;
     boost::shared_ptr<mp::ConnectionManager> manager;
     boost::shared_ptr<zmp::ZARNMultiplayer> flow;
@@ -83,7 +90,7 @@ struct TwoPlayerSession::Impl {
         if (flow)
             flow->OnUpdate(qx::Timestep(ms));
         manager->FlushOutgoingEvents();
-        pacer.Wait(ms);
+        pacer->Wait(ms);
     }
 
     template <class Done>
@@ -340,6 +347,8 @@ void TwoPlayerSession::KeepAlive()
 void TwoPlayerSession::OnRaceStarted()
 {
     Impl& s = *m_Impl;
+    // The race's frames from now on at the race's pace.
+    s.pacer.reset(new FramePacer(s.racePace));
     if (s.flow && s.flow->GetState() == zmp::ZARNState::Loading)
         s.flow->SetState(zmp::ZARNState::Starting);
     if (s.flow && !s.flow->SetState(zmp::ZARNState::Racing))

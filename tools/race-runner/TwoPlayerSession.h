@@ -9,7 +9,8 @@
 //
 // Each step runs in 33 ms frames on the calling thread (the main thread of
 // the backend's queue), each frame the queue's pending work, the manager's
-// update and its flush, tied to the wall clock by the pacer. Every step is
+// update and its flush, tied to the wall clock: the set-up at real time,
+// the race at the pace asked for. Every step is
 // bounded in time; a step that runs out ends the session with a log line.
 //
 // Threads: the game thread only, which must be the one that made it.
