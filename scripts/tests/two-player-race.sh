@@ -6,7 +6,8 @@
 # from its packets. Once over clean sockets, once with 20% loss and 100 ms
 # latency on both. Each time both runners must reach the race's result,
 # and both traces must hold the same result record (the host's and the
-# client's result types, one winner); no NaN may appear in either trace.
+# client's result types, one winner) over the session's two cars alone; no
+# NaN (written as null) may appear in either trace.
 # Every wait is bounded: each runner by timeout(1), which ends leftovers.
 #
 #   two-player-race.sh PATH/TO/race-runner PATH/TO/make-sample-content
@@ -64,20 +65,39 @@ race() {
   [ "$join_rc" -eq 0 ] || fail "$round: the joiner's runner exited $join_rc (124: out of time)"
   local verdict
   verdict=$(python3 - "$work/$round.host.json" "$work/$round.join.json" << 'EOF'
-import json, sys
+import json, math, sys
+
+# The runner writes a value that is not finite as null, and nothing else so.
+def not_finite(value, where):
+    if value is None or (isinstance(value, float) and not math.isfinite(value)):
+        return where
+    children = value.items() if isinstance(value, dict) else enumerate(value) if isinstance(value, list) else []
+    for key, child in children:
+        found = not_finite(child, f"{where}/{key}")
+        if found:
+            return found
+    return None
+
 records = []
 for path in sys.argv[1:]:
-    text = open(path).read()
-    if "nan" in text.lower():
-        print(f"{path}: a NaN in the trace")
+    trace = json.load(open(path))
+    bad = not_finite(trace, "")
+    if bad:
+        print(f"{path}: a NaN in the trace at {bad}")
         sys.exit(1)
-    runs = json.loads(text)["runs"]
+    runs = trace["runs"]
     if len(runs) != 1:
         print(f"{path}: {len(runs)} runs, not one")
         sys.exit(1)
     run = runs[0]
     if run.get("event") != "racer_01_roadrace" or run.get("outcome") != "result":
         print(f"{path}: {run.get('event')} ended {run.get('outcome')} ({run.get('reason', '')})")
+        sys.exit(1)
+    # The session's two cars only, the host's first on both devices.
+    names = [(d.get("name"), d.get("player")) for d in run.get("drivers", [])]
+    host_first = [("Player", True), ("Opponent", False)]
+    if names != (host_first if path.endswith("host.json") else host_first[::-1]):
+        print(f"{path}: the race's cars are {names}")
         sys.exit(1)
     two = run.get("two_player", {})
     if not two.get("result_exchanged"):

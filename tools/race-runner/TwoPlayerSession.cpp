@@ -46,6 +46,18 @@ int64_t WallMicroseconds()
         .count();
 }
 
+// Function pointers, not empty lambdas: GCC takes an empty functor's
+// storage for uninitialised when boost::function moves it.
+bool IsWiFi(mp::ConnectionManager::ConnectionType type)
+{
+    return type == mp::ConnectionManager::ConnectionType::WiFi;
+}
+
+void LogPause()
+{
+    QX_LOG(g_RunnerWarn) << "race runner: the session would pause here (the link wavered)\n";
+}
+
 }  // namespace
 
 FramePacer::FramePacer(double pace) : m_Pace(pace), m_StartUs(WallMicroseconds()) {}
@@ -117,9 +129,7 @@ struct TwoPlayerSession::Impl {
                 mp::wifi::Interface::DefaultOptions(
                     [queue](const boost::function<void()>& work) { return queue->Post(work); })));
         };
-        links.test = [](mp::ConnectionManager::ConnectionType type) {
-            return type == mp::ConnectionManager::ConnectionType::WiFi;
-        };
+        links.test = &IsWiFi;
         mp::ConnectionManager::MainThread main;
         main.post = [queue](const boost::function<void()>& work) { return queue->Post(work); };
         main.performAndWait = [queue](const boost::function<void()>& work) { return queue->PerformAndWait(work); };
@@ -272,9 +282,7 @@ bool TwoPlayerSession::SetUp()
     zmp::ZARNMultiplayer::Services services = zmp::ZARNMultiplayer::GetConnectionServices();
     // No screen to pause on: the link's trouble is a log line, and the race
     // goes on (a lost session still ends it).
-    services.m_PushPauseScreen = [] {
-        QX_LOG(g_RunnerWarn) << "race runner: the session would pause here (the link wavered)\n";
-    };
+    services.m_PushPauseScreen = &LogPause;
     s.flow = zmp::ZARNMultiplayer::Create(s.application, services);
     if (!s.flow) {
         m_Failure = "no two-player flow";
