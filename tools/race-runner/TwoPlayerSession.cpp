@@ -36,8 +36,9 @@ namespace {
 constexpr int32_t kSessionFrameMs = 33;
 // The host's delay between everybody ready and the go.
 constexpr int32_t kProceedDelayMs = 500;
-// Frames between the lobby's resends while its data is incomplete.
-constexpr int kLobbyResendFrames = 30;
+// Frames between the lobby's resends while its data is incomplete: three
+// seconds, so that the resends never crowd the reliable channel.
+constexpr int kLobbyResendFrames = 90;
 
 int64_t WallMicroseconds()
 {
@@ -138,6 +139,26 @@ struct TwoPlayerSession::Impl {
         manager->SetLinks(links);
         manager->SetMainThread(main);
         manager->SetConnectionType(mp::ConnectionManager::ConnectionType::WiFi);
+    }
+
+    // The reliable channel sends one datagram at a time: what the lobby
+    // queued goes out before the steps that count time (the ready barrier,
+    // the synchronisation's sample window), or a lossy link delays their
+    // signals past their deadlines.
+    bool Drained() const
+    {
+        const mp::BackendInterface* backend = manager->GetBackend();
+        if (!backend || backend->IsResendPending())
+            return !backend;
+        for (const auto& peer : backend->GetPeerTable())
+            if (peer.second.inFlight || !peer.second.sendQueue.empty())
+                return false;
+        return true;
+    }
+    void Drain()
+    {
+        if (!RunUntil([this] { return Drained(); }))
+            QX_LOG(g_RunnerWarn) << "race runner: the session's reliable queue did not drain\n";
     }
 
     bool Join(std::string& failure)
@@ -300,6 +321,7 @@ bool TwoPlayerSession::SetUp()
         return false;
     }
     s.flow->m_SessionData = s.lobby->m_SessionData;
+    s.Drain();
     bool go = false;
     s.flow->ReadyUp([&go](const zmp::ReadyState::ReadyState& state) { go = go || state == zmp::ReadyState::Go; },
                     kProceedDelayMs);
@@ -309,6 +331,7 @@ bool TwoPlayerSession::SetUp()
         return false;
     }
     s.flow->ReadyFinished();
+    s.Drain();
     bool synchronised = false, syncFailed = false;
     for (int attempt = 0; attempt < 3 && !synchronised; ++attempt) {
         syncFailed = false;
@@ -410,6 +433,13 @@ void TwoPlayerSession::End()
     if (s.flow) {
         s.application.SetMultiplayer(boost::shared_ptr<zmp::ZARNMultiplayer>());
         s.flow.reset();
+    }
+    // The manager and its backend go while the queue they post to lives:
+    // out of the process's slot, which builds a fresh one when asked again.
+    if (s.manager) {
+        s.manager.reset();
+        mp::ConnectionManager::SetConnectionManager(boost::shared_ptr<mp::ConnectionManager>());
+        s.mainThread.RunPending();
     }
 }
 
