@@ -16,6 +16,7 @@
 #include "JsonWriter.h"
 #include "RaceRunner.h"
 #include "RunnerOptions.h"
+#include "TwoPlayerSession.h"
 #include "qx/QXString.h"
 #include "qx/log/LogBuffer.h"
 
@@ -79,7 +80,15 @@ int Run(const racerunner::RunnerOptions& options, std::ostream& out)
     }
     bool mismatch = false;
     int results = 0, limits = 0, failures = 0;
-    for (const std::string& id : ids) {
+    if (!options.run.twoPlayer.empty()) {
+        // One race against the other runner in place of the events.
+        ids.assign(1, racerunner::TwoPlayerSession::kRaceId);
+        const racerunner::RunSummary summary = runner.RunTwoPlayer();
+        results += summary.outcome == racerunner::RunOutcome::kResult ? 1 : 0;
+        limits += summary.outcome == racerunner::RunOutcome::kFrameLimit ? 1 : 0;
+        failures += summary.outcome == racerunner::RunOutcome::kLoadFailed ? 1 : 0;
+    }
+    for (const std::string& id : options.run.twoPlayer.empty() ? ids : std::vector<std::string>()) {
         std::vector<std::string> first;
         for (int run = 0; run < options.repeat; ++run) {
             const racerunner::RunSummary summary = runner.RunEvent(qx::String(id.begin(), id.end()));

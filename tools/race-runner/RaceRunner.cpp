@@ -15,6 +15,7 @@
 #include "HUDGadgetTrace.h"
 #include "HUDModeTextTrace.h"
 #include "RaceDigest.h"
+#include "TwoPlayerSession.h"
 #include "microedition/qx/m3g/ObjectCache.h"
 #include "platform/linux/qx/PlatformConfig.h"
 #include "platform/linux/qx/gles/EGLHeadlessContext.h"
@@ -413,6 +414,9 @@ struct RaceRunner::Impl {
     int64_t previousSeed = 0;
     bool started = false;
     std::string documents;
+    // The two-player session of the race under way, if any: its work each
+    // frame and its result record at the end.
+    TwoPlayerSession* session = nullptr;
 
     void ResetRandomStreams(zarn::event::RepeatableRaceSeedSource& seeds)
     {
@@ -447,6 +451,9 @@ struct RaceRunner::Impl {
         });
         while (!done) {
             task->UpdateRender(renderer.Get());
+            // The session stays alive while the race loads.
+            if (session)
+                session->KeepAlive();
             std::this_thread::yield();
         }
         worker.join();
@@ -567,6 +574,21 @@ struct RaceRunner::Impl {
         file.close();
         std::remove(GetSavePath().c_str());
     }
+    // How long a finished race waits for the result to be exchanged,
+    // wall-clock milliseconds.
+    static constexpr int64_t kResultWaitMs = 20000;
+    // The session's result record as this device counted it: the host's
+    // and the client's result types (0 won, 1 lost, 3 none).
+    void WriteTwoPlayerResult(bool finished)
+    {
+        const bool exchanged = finished && session->WaitForResult(kResultWaitMs);
+        trace.Key("two_player").BeginObject();
+        trace.Key("role").String(options.twoPlayer);
+        trace.Key("result_exchanged").Bool(exchanged);
+        trace.Key("host_result").Int(session->GetHostResultType());
+        trace.Key("client_result").Int(session->GetClientResultType());
+        trace.EndObject();
+    }
     void WriteFailed(RunSummary& summary, const std::string& why)
     {
         QX_LOG(g_RunnerWarn) << "race runner: " << summary.event.c_str() << ": " << why.c_str() << "\n";
@@ -605,6 +627,8 @@ bool RaceRunner::Start(const std::string& contentFolder, const std::string& docu
     qx::PlatformConfig platform = qx::PlatformConfig::Defaults();
     platform.resourcePath = contentFolder;
     platform.documentPath = documentsFolder;
+    const std::vector<std::string> unknown = platform.ApplyArguments(m_Impl->options.machineSettings);
+    QX_FAIL_COND_V(!unknown.empty(), g_RunnerWarn, false, "race runner: a machine setting was refused");
     QX_FAIL_COND_V(!qx::Platform::Configure(platform), g_RunnerWarn, false,
                    "race runner: the platform was set up before the runner");
     m_Impl->documents = documentsFolder;
@@ -654,6 +678,31 @@ RunSummary RaceRunner::RunEvent(const qx::String& eventId)
     return m_Impl->Run(eventId);
 }
 
+RunSummary RaceRunner::RunTwoPlayer()
+{
+    Impl& impl = *m_Impl;
+    RunSummary summary;
+    summary.event = TwoPlayerSession::kRaceId;
+    if (!impl.started) {
+        impl.WriteFailed(summary, "the runner has not started");
+        return summary;
+    }
+    TwoPlayerSession session(*impl.application, impl.options.twoPlayer == "host", impl.options.pace);
+    if (!session.SetUp()) {
+        impl.WriteFailed(summary, session.GetFailure());
+        return summary;
+    }
+    struct Installed {
+        Impl& impl;
+        ~Installed() { impl.session = nullptr; }
+    } const installed{impl};
+    impl.session = &session;
+    summary = impl.Run(qx::StringFromStdString(TwoPlayerSession::kRaceId));
+    impl.session = nullptr;
+    session.End();
+    return summary;
+}
+
 RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
 {
     RunSummary summary;
@@ -672,8 +721,12 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     } const installed{*application};
     std::remove(GetSavePath().c_str());
 
-    const zarn::gamedata::ContentItem<zarn::event::description::RaceDescriptionComponent> event =
-        zarn::gamedata::LoadEventContent(eventId);
+    // A two-player race is the session's race, from the two-player list.
+    zarn::gamedata::ContentItem<zarn::event::description::RaceDescriptionComponent> event;
+    if (session)
+        event.description = session->GetRace();
+    else
+        event = zarn::gamedata::LoadEventContent(eventId);
     if (!event) {
         WriteFailed(summary, "the event's prefab does not load as a race description");
         return summary;
@@ -723,6 +776,7 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     }
     if (player && !playerController)
         PutAIInPlaceOfPlayer(*task, *player);
+
     const zarn::event::SirenrunComponent* sirenrun = dynamic_cast<const zarn::event::SirenrunComponent*>(mode.get());
 
     int frame = 0;
@@ -759,6 +813,8 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     // The race runs without its layer: nothing is shown, so the world is
     // started and stepped as the layer would, without the overlays.
     world->Start();
+    if (session)
+        session->OnRaceStarted();
     // The HUD's own update is the one step of the presentation kept: the
     // tutorial's prompts animate there, and the script waits for them. The
     // layer stack updated it before the race below it, so it goes first.
@@ -795,6 +851,8 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     while (frame < options.maxFrames) {
         ++frame;
         g_ClockMilliseconds += kFrameMilliseconds;
+        if (session)
+            session->Frame(kFrameMilliseconds);
         if (playerController)
             input.Post(ViewTutorial(*mode, *race, *player), *playerController);
         if (hud && hud->IsVisible())
@@ -1022,6 +1080,8 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
         trace.Key("career_points").Int(mode->GetCareerPointsGained());
     }
     trace.EndObject();
+    if (session)
+        WriteTwoPlayerResult(outcome == RunOutcome::kResult);
     trace.Key("outcome").String(GetOutcomeName(outcome));
     trace.Key("frame_count").Int(frame);
     trace.Key("below_road_frames").Int(summary.belowRoadFrames);

@@ -22,6 +22,7 @@
 // nothing else runs beside the race.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,15 @@ struct RunOptions {
     // them on the tutorial's track); a mode that runs the tutorial gets the
     // tutorial's input.
     bool tutorial = false;
+    // Machine settings ("--device_name=Host", "--net_discovery_port=N",
+    // "--net_impair=TEXT"), applied to the platform as the program applies
+    // its own.
+    std::vector<std::string> machineSettings;
+    // Two-player mode: "host" or "join"; empty races alone.
+    std::string twoPlayer;
+    // The virtual frames tied to the wall clock at this many times real
+    // time; 0 runs as fast as the machine allows.
+    double pace = 0.0;
 };
 
 enum class RunOutcome {
@@ -83,6 +93,12 @@ public:
     // One event by its id below "/published/event/" ("police_chase_test",
     // "kit/roadrace_01"): one trace object.
     RunSummary RunEvent(const qx::String& eventId);
+
+    // The two-player race of the options' side over the Wi-Fi backend
+    // (TwoPlayerSession.h): one trace object, with the session's result
+    // record ("two_player") or, when the session could not be set up,
+    // "failed" with the reason.
+    RunSummary RunTwoPlayer();
 
 private:
     struct Impl;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/linux/qx/PlatformConfig.h"
 #include "qx/log/LogBuffer.h"
 
 namespace racerunner {
@@ -35,6 +36,14 @@ const char* const kUsage =
     "  --repeat N         runs each event N times, exit 3 when the digests differ\n"
     "  --tutorial         runs with the tutorial pending, on its scripted input\n"
     "  --output FILE      writes the trace to FILE instead of standard output\n"
+    "  --two-player host|join\n"
+    "                     races racer_01_roadrace against another runner over\n"
+    "                     the Wi-Fi backend: the host hosts and takes the first\n"
+    "                     device that asks, the joiner joins the first host\n"
+    "  --pace N           ties the 33 ms frames to the wall clock at N times\n"
+    "                     real time (0.05 to 10; default as fast as it can)\n"
+    "  --device_name=NAME, --net_interface=NAME, --net_discovery_port=N,\n"
+    "  --net_impair=TEXT  machine settings, as the program takes them\n"
     "  --help             prints this text\n"
     "Exit status: 0 every event ran (a load failure or a frame limit is in the\n"
     "trace), 2 a bad argument, 3 a digest mismatch between repeats, 4 no\n"
@@ -60,6 +69,18 @@ bool ParseInt(const char* text, long low, long high, long& value)
         return false;
     value = parsed;
     return true;
+}
+
+constexpr double kMinPace = 0.05;
+constexpr double kMaxPace = 10.0;
+
+// The machine settings of a two-player run the runner passes on.
+bool IsMachineSetting(const std::string& arg)
+{
+    for (const char* key : {"--device_name=", "--net_interface=", "--net_discovery_port=", "--net_impair="})
+        if (arg.compare(0, std::strlen(key), key) == 0)
+            return true;
+    return false;
 }
 
 // The part after "published/event/", less the suffix.
@@ -108,6 +129,32 @@ int ParseRunnerCommandLine(int argc, char** argv, RunnerOptions& options)
             }
             (arg == "--repeat" ? options.repeat : options.run.maxFrames) = static_cast<int>(number);
             ++i;
+        } else if (arg == "--two-player") {
+            if (!value || (std::strcmp(value, "host") != 0 && std::strcmp(value, "join") != 0)) {
+                std::fprintf(stderr, "race-runner: --two-player needs host or join\n");
+                return kExitUsage;
+            }
+            options.run.twoPlayer = value;
+            ++i;
+        } else if (arg == "--pace") {
+            char* end = nullptr;
+            const double pace = value ? std::strtod(value, &end) : 0.0;
+            if (!value || !*value || *end != '\0' || !(pace >= kMinPace && pace <= kMaxPace)) {
+                std::fprintf(stderr, "race-runner: --pace needs a number from %g to %g\n", kMinPace, kMaxPace);
+                return kExitUsage;
+            }
+            options.run.pace = pace;
+            ++i;
+        } else if (IsMachineSetting(arg)) {
+            // Tried on a scratch configuration: one the platform refuses is
+            // a usage error here, not a warning at the start.
+            qx::PlatformConfig scratch = qx::PlatformConfig::Defaults();
+            if (!scratch.ApplyArguments({arg}).empty() ||
+                !scratch.Set(arg.substr(2, arg.find('=') - 2), arg.substr(arg.find('=') + 1))) {
+                std::fprintf(stderr, "race-runner: the machine setting %s is refused\n", arg.c_str());
+                return kExitUsage;
+            }
+            options.run.machineSettings.push_back(arg);
         } else if (arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "race-runner: unknown option %s (try --help)\n", arg.c_str());
             return kExitUsage;

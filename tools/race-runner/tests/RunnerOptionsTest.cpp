@@ -48,6 +48,25 @@ TEST(RunnerOptionsTest, DefaultsRunTheKitForAFewMinutesOnSeedOne)
     EXPECT_EQ(options.repeat, 1);
 }
 
+TEST(RunnerOptionsTest, TwoPlayerModeKeepsTheSidePaceAndMachineSettings)
+{
+    RunnerOptions options;
+    ASSERT_EQ(Parse({"--two-player", "join", "--pace", "2.5", "--device_name=Guest", "--net_discovery_port=47001",
+                     "--net_impair=loss:20,latency:100,seed:7"},
+                    options),
+              kRunEvents);
+    EXPECT_EQ(options.run.twoPlayer, "join");
+    EXPECT_DOUBLE_EQ(options.run.pace, 2.5);
+    EXPECT_EQ(options.run.machineSettings,
+              (std::vector<std::string>{"--device_name=Guest", "--net_discovery_port=47001",
+                                        "--net_impair=loss:20,latency:100,seed:7"}));
+    RunnerOptions alone;
+    ASSERT_EQ(Parse({}, alone), kRunEvents);
+    EXPECT_TRUE(alone.run.twoPlayer.empty());
+    EXPECT_EQ(alone.run.pace, 0.0) << "alone, the runner runs as fast as it can";
+    EXPECT_TRUE(alone.run.machineSettings.empty());
+}
+
 struct BadCase {
     const char* name;
     std::vector<std::string> args;
@@ -75,7 +94,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"frames_zero", {"--max-frames", "0"}},
                       BadCase{"frames_past_int", {"--max-frames", "99999999999999999999"}},
                       BadCase{"repeat_zero", {"--repeat", "0"}}, BadCase{"content_empty", {"--content", ""}},
-                      BadCase{"output_missing", {"--output"}}),
+                      BadCase{"output_missing", {"--output"}},
+                      BadCase{"two_player_missing", {"--two-player"}},
+                      BadCase{"two_player_other_side", {"--two-player", "watch"}},
+                      BadCase{"pace_missing", {"--pace"}}, BadCase{"pace_zero", {"--pace", "0"}},
+                      BadCase{"pace_too_fast", {"--pace", "11"}}, BadCase{"pace_not_a_number", {"--pace", "nan"}},
+                      BadCase{"pace_trailing_text", {"--pace", "2x"}},
+                      BadCase{"device_name_empty", {"--device_name="}},
+                      BadCase{"discovery_port_zero", {"--net_discovery_port=0"}},
+                      BadCase{"discovery_port_past_range", {"--net_discovery_port=65536"}},
+                      BadCase{"impairment_unreadable", {"--net_impair=loss 20; rm"}},
+                      BadCase{"unknown_machine_setting", {"--machine=iPad2,1"}}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
 
 class ResolveEventsTest : public ::testing::Test {

@@ -160,9 +160,9 @@ void RoadRaceComponent::Initialize(EventLoaderTask& task)
     const cs::component_ptr<OpponentsComponent> opponents =
         data ? data->FindComponent<OpponentsComponent>() : cs::component_ptr<OpponentsComponent>();
 
-    const RacerInformation player = LoadPlayerCarDescription(task);
+    const RacerInformation player = IsMultiplayer() ? LoadTwoPlayerCars(task) : LoadPlayerCarDescription(task);
     const bool playerIsCop = player.carDescription && player.carDescription->m_IsCop;
-    if (opponents) {
+    if (opponents && !IsMultiplayer()) {
         for (size_t i = 0; i < opponents->opponents.size(); ++i)
             LoadOpponentCarDescription(static_cast<int32_t>(i), task, opponents->opponents[i], playerIsCop);
     }
@@ -368,6 +368,34 @@ RoadRaceComponent::RacerInformation RoadRaceComponent::LoadPlayerCarDescription(
                           car->m_DefaultColor);
     record.driver = driver;
     record.carDescription = car;
+    record.carActor = driver ? driver->GetActor() : ActorPtr();
+    return record;
+}
+
+RoadRaceComponent::RacerInformation RoadRaceComponent::LoadTwoPlayerCars(EventLoaderTask& task)
+{
+    RacerInformation record;
+    const multiplayer::ZARNSessionData& session = task.GetSessionData();
+    const multiplayer::Opponent& local = session.m_LocalPlayer;
+    const multiplayer::Opponent* remote = session.GetFirstRemotePlayer();
+    QX_FAIL_COND_V(!local.m_CarDescription, g_EventWarn, record, "RoadRaceComponent: no car for the local player");
+    const auto loadRemote = [&] {
+        if (!remote || !remote->m_CarDescription) {
+            QX_LOG(g_EventWarn) << "RoadRaceComponent: the other player has no car; the race has one car\n";
+            return;
+        }
+        LoadRaycastDriver(task, qx::String(L"Opponent"), remote->m_CarDescription,
+                          CreateMultiplayerController(task, *remote), false, false, remote->m_CarColour);
+    };
+    if (!IsHost())
+        loadRemote();
+    const boost::shared_ptr<car::RaycastDriver> driver =
+        LoadRaycastDriver(task, qx::String(L"Player"), local.m_CarDescription, CreatePlayerController(task), true,
+                          false, local.m_CarColour);
+    if (IsHost())
+        loadRemote();
+    record.driver = driver;
+    record.carDescription = local.m_CarDescription;
     record.carActor = driver ? driver->GetActor() : ActorPtr();
     return record;
 }

@@ -138,6 +138,10 @@ public:
     void LoadStartPositions(const boost::shared_ptr<layers::ZARNScene>& scene);
     void CreateFinishLineMesh(const boost::shared_ptr<layers::ZARNScene>& scene);
     RacerInformation LoadPlayerCarDescription(EventLoaderTask& task);
+    // A two-player race: the session's two cars, the host's first on both
+    // devices, the remote one driven from its packets; no opponents of the
+    // event's own. The local car's record.
+    RacerInformation LoadTwoPlayerCars(EventLoaderTask& task);
     RacerInformation LoadOpponentCarDescription(int32_t index, EventLoaderTask& task,
                                                 const OpponentsComponent::OpponentDescription& opponent,
                                                 bool playerIsCop);
