@@ -36,7 +36,7 @@ qx::fuzz::Seeds AnswerSeeds()
 {
     return {
         qx::fuzz::ToSeed("{\"resultCode\":0,\"hwId\":4711,\"sellId\":12,\"productId\":77,\"MGPId\":5,"
-                         "\"bundleId\":\"com-example_zarn\",\"havrokGameCode\":\"ZRN\",\"facebookAppId\":\"123\","
+                         "\"bundleId\":\"com-example_zarn\",\"havrokGameCode\":\"ZRN\",\"socialnetAppId\":\"123\","
                          "\"conversionGoalId\":\"goal_1\"}"),
         qx::fuzz::ToSeed("{\"resultCode\":0,\"uid\":9001}"),
         qx::fuzz::ToSeed("{\"resultCode\":0,\"hwId\":9879,\"bundleId\":\"a&auid=x#\",\"uid\":-1}"),

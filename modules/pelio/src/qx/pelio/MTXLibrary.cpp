@@ -240,7 +240,7 @@ void AcceptRegistration(LibraryState& state, const JsonValue& body, int32_t requ
     if (answer.hasGameCode)
         info.m_HavrokGameCode = answer.gameCode;
     if (answer.hasSocialAppId)
-        info.m_FacebookAppId = answer.socialAppId;
+        info.m_SocialnetAppId = answer.socialAppId;
     controller.removeHWIDReqInQ();
     PrintLog("HWID: " + std::to_string(info.m_iHWID) + " SellId: " + std::to_string(info.m_iAppSellId) +
              " ProductId: " + std::to_string(info.m_iAppProdId) + " MGPId: " + std::to_string(info.m_iMGPId));
@@ -641,8 +641,8 @@ void StartSocial(LibraryState& state)
     state.mSocialInfo.reset(new socialnet::Social_Info(toolkit, social));
     state.socialBackend.reset(new socialnet::SocialBackend(*state.mSocialInfo, BackendSettings(state)));
     const OrvoMTX_UserInfo& info = User(state);
-    if (!info.m_HavrokGameCode.empty() && !info.m_FacebookAppId.empty())
-        state.mSocialInfo->initSocial(info.m_FacebookAppId);
+    if (!info.m_HavrokGameCode.empty() && !info.m_SocialnetAppId.empty())
+        state.mSocialInfo->initSocial(info.m_SocialnetAppId);
 }
 
 // The more-games module, when the build has one; it reads its cached page.
@@ -1266,7 +1266,7 @@ RegistrationAnswer ReadRegistrationAnswer(const JsonValue& body)
     };
     const Text texts[] = {{"bundleId", &answer.hasBundleId, &answer.bundleId},
                           {"havrokGameCode", &answer.hasGameCode, &answer.gameCode},
-                          {"facebookAppId", &answer.hasSocialAppId, &answer.socialAppId}};
+                          {"socialnetAppId", &answer.hasSocialAppId, &answer.socialAppId}};
     for (const Text& text : texts) {
         if (!body.Find(text.key))
             continue;

@@ -169,7 +169,7 @@ std::string OrvoMTX_UserInfo::ToText() const
         excluded.Append(JsonValue::Number(id));
     record.Set("excludedMessages", excluded);
     record.Set("havrokGamecode", JsonValue::Text(m_HavrokGameCode));
-    record.Set("facebookAppId", JsonValue::Text(m_FacebookAppId));
+    record.Set("socialnetAppId", JsonValue::Text(m_SocialnetAppId));
 
     JsonValue file = JsonValue::Array();
     file.Append(record);
@@ -238,7 +238,7 @@ bool OrvoMTX_UserInfo::FromText(const std::string& text)
         }
     }
     read.m_HavrokGameCode = ReadText(record, "havrokGamecode");
-    read.m_FacebookAppId = ReadText(record, "facebookAppId");
+    read.m_SocialnetAppId = ReadText(record, "socialnetAppId");
     // "email", "passcode" and "dob" of an older file are dropped unread.
     *this = read;
     return true;

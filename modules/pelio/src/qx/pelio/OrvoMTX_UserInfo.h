@@ -89,7 +89,7 @@ public:
     std::vector<ServerMessage> m_Messages;
     std::vector<int32_t> m_ExcludedMessageIds;
     std::string m_HavrokGameCode;
-    std::string m_FacebookAppId;
+    std::string m_SocialnetAppId;
 };
 
 }  // namespace pelio

@@ -73,7 +73,7 @@ public:
         library.service.services.Answer("/main/director/api/iphone/getIdByBundle", 0,
                                         "\"hwId\":4711,\"sellId\":12,\"productId\":77,\"MGPId\":5,"
                                         "\"havrokGameCode\":\"" +
-                                            std::string(kModulesGameCode) + "\",\"facebookAppId\":\"4242\"");
+                                            std::string(kModulesGameCode) + "\",\"socialnetAppId\":\"4242\"");
         library.service.services.Answer("/main/user/api/iphone/getUid", 0, "\"uid\":9001");
     }
 

@@ -96,7 +96,7 @@ OrvoMTX_UserInfo FilledRecord()
     record.m_DisabledEvents = {"5", "9"};
     record.addMessage({4, "Title", "Text", "https://example.invalid/x"});
     record.m_ExcludedMessageIds = {2, 3};
-    record.m_FacebookAppId = "fb1";
+    record.m_SocialnetAppId = "fb1";
     return record;
 }
 
