@@ -11,7 +11,7 @@
 #include "qx/layout/text/Format.h"
 #include "qx/layout/text/TextManager.h"
 #include "support/TempDir.h"
-#include "SampleContentTool.h"
+#include "SampleStringTables.h"
 
 namespace {
 
@@ -34,22 +34,7 @@ std::string Narrow(const qx::String& text)
     return std::string(text.begin(), text.end());
 }
 
-class SampleMultiplayerStrings : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(zarntest::MountSampleContent(m_Dir));
-        english.LoadStringTable(L"/published/stringdata/ENG_US/zarn_sirenrun_iphone.bin");
-        french.LoadStringTable(L"/published/stringdata/FRE_FR/zarn_sirenrun_iphone.bin");
-    }
-    void TearDown() override { qx::VFS::GetVFS()->Clear(); }
-
-    qx::TextManager english;
-    qx::TextManager french;
-
-private:
-    qx::testsupport::TempDir m_Dir;
-};
+class SampleMultiplayerStrings : public zarntest::SampleStringTablesTest {};
 
 TEST_F(SampleMultiplayerStrings, EveryKeyHasATextWithItsPlaceholdersInBothLanguages)
 {
