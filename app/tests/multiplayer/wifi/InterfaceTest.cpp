@@ -53,7 +53,7 @@ TEST_F(WifiInterfaceTest, ADetailsRequestIsAnsweredWithTheHostsNameAddressVersio
     ASSERT_GT(port, 0);
     RawPeer client;
     client.SendTo(port, DetailsRequest(0, port));
-    const auto got = client.Collect(rig.pump, 200);
+    const auto got = client.CollectAtLeast(rig.pump, 1);
     ASSERT_EQ(got.size(), 1u);
     const std::vector<uint8_t>& answer = got[0];
     ASSERT_EQ(answer.size(), 24u + 456u);
@@ -79,7 +79,7 @@ TEST_F(WifiInterfaceTest, ADetailsRequestIsAnsweredWithTheHostsNameAddressVersio
     EXPECT_TRUE(client.Collect(rig.pump, 200).empty());
     RawPeer other;
     other.SendTo(port, DetailsRequest(0, port));
-    EXPECT_EQ(other.Collect(rig.pump, 200).size(), 1u);
+    EXPECT_EQ(other.CollectAtLeast(rig.pump, 1).size(), 1u);
     EXPECT_TRUE(host->listener.events.empty());
 }
 

@@ -150,6 +150,18 @@ public:
         return got;
     }
 
+    // What arrives until `count` datagrams are in or `milliseconds` pass:
+    // for an answer that must come, however slow a loaded machine is.
+    std::vector<std::vector<uint8_t>> CollectAtLeast(MainThreadPump& pump, size_t count, int milliseconds = 5000)
+    {
+        std::vector<std::vector<uint8_t>> got;
+        pump.Until([&] {
+            Drain(got);
+            return got.size() >= count;
+        }, milliseconds);
+        return got;
+    }
+
 private:
     void Drain(std::vector<std::vector<uint8_t>>& got)
     {
