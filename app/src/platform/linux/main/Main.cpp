@@ -23,6 +23,7 @@
 #include "qx/SystemShutdown.h"
 #include "qx/debug/AllocationMetrics.h"
 #include "qx/debug/DebugMenuConsole.h"
+#include "qx/pelio/mgp/MgpMachine.h"
 #include "qx/log/LogBuffer.h"
 #include "zarn/Application.h"
 #include "zarn/DemoApplication.h"
@@ -141,6 +142,8 @@ int RunWindowed(const zarn::ProgramOptions& options)
 {
     qx::SDLHost::Options host;
     host.services = MakeServices(options);
+    // The more-games page goes to the desktop's browser, as the web views do.
+    qx::pelio::SetMgpWebViewHost(qx::pelio::MgpWebViewHost::kWindow);
     if (options.frames >= 0)
         host.frameLimit = static_cast<uint64_t>(options.frames);
     qx::SDLHost window(host);

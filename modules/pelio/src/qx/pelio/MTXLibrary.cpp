@@ -14,6 +14,7 @@
 #include "qx/pelio/PELIO.h"
 #include "qx/pelio/PELIOLog.h"
 #include "qx/pelio/mgp/MGPController.h"
+#include "qx/pelio/mgp/MgpMachine.h"
 #include "qx/pelio/social/SocialBackend.h"
 #include "qx/pelio/social/Social_Info.h"
 
@@ -795,6 +796,8 @@ LibrarySettings LibrarySettings::FromPlatform()
     };
     settings.defaultsFolder = settings.controller.recordFolder;
     settings.alerts = &HeadlessAlertPresenter();
+    // The page keeps its copy beside the user record.
+    settings.moreGames = MakeMgpSettings(MgpMachine::FromPlatform(settings.controller.recordFolder));
     return settings;
 }
 
@@ -811,6 +814,16 @@ bool MTX_Configure(const LibrarySettings& settings)
 }
 
 ThreadLock& MTX_GetLibraryLock() { return detail::TheLock(); }
+
+bool MTX_HasMoreGamesPage()
+{
+    ThreadLockGuard guard(detail::TheLock());
+    const LibraryState* state = detail::TheState();
+    if (const LibrarySettings* settings = state ? &state->settings : detail::TheSettings())
+        return settings->moreGames || settings->enterMoreGames;
+    const LibrarySettings machine = LibrarySettings::FromPlatform();
+    return machine.moreGames || machine.enterMoreGames;
+}
 
 bool MTX_IsRunning()
 {

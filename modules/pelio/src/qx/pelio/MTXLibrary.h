@@ -131,8 +131,9 @@ struct LibrarySettings {
 
     // The machine's: bundle information, settings "machine",
     // "system_version" and "device_type", the install id, reachability,
-    // the controller's platform settings, the headless alert presenter;
-    // "test" is 127.0.0.1, live empty.
+    // the controller's platform settings, the headless alert presenter,
+    // the more-games page of the machine (mgp/MgpMachine.h); "test" is
+    // 127.0.0.1, live empty.
     static LibrarySettings FromPlatform();
 };
 
@@ -141,6 +142,9 @@ struct LibrarySettings {
 bool MTX_Configure(const LibrarySettings& settings);
 // The library lock (never destroyed).
 ThreadLock& MTX_GetLibraryLock();
+// Whether the settings the library runs with (or would start from: those
+// configured, else the machine's) show a more-games page.
+bool MTX_HasMoreGamesPage();
 // True between the first call and MTX_CleanUp.
 bool MTX_IsRunning();
 // One tick of the controller on the main thread: stores the events handed

@@ -38,7 +38,7 @@ MTXServiceLibrary::MTXServiceLibrary()
     : m_Hook(std::make_shared<Hook>()),
       m_Configured(false),
       m_HasServer(HasServer(LibrarySettings::FromPlatform())),
-      m_CanShowMoreGames(false)
+      m_CanShowMoreGames(MTX_HasMoreGamesPage())
 {
 }
 
@@ -46,7 +46,7 @@ MTXServiceLibrary::MTXServiceLibrary(LibrarySettings settings)
     : m_Hook(std::make_shared<Hook>()),
       m_Configured(true),
       m_HasServer(HasServer(settings)),
-      m_CanShowMoreGames(static_cast<bool>(settings.enterMoreGames))
+      m_CanShowMoreGames(settings.moreGames || settings.enterMoreGames)
 {
     const std::shared_ptr<Hook> hook = m_Hook;
     settings.startTimer = [hook] {

@@ -8,7 +8,8 @@
 // becomes the module's: the library's request for its timer is the
 // module's StartTimerReplacement. Made without, it leaves the library's
 // configuration as it is (the machine's, unless a caller configured it),
-// and the module drives the controller from the start. The library ends
+// and the module drives the controller from the start. Either way the
+// more-games page can be shown when those settings have one. The library ends
 // with CleanUp; a later start begins afresh.
 //
 // Payloads, by event: tickers a `const std::vector<OrvoMTX_Ticker>*`, a
