@@ -9,7 +9,10 @@
 # menus save (the tutorial done) in a fresh documents folder of its own,
 # the menus script writing "menu.png" (the main menu's 3D backdrop: road and
 # both cars) and "menu_loop.png" (seconds later, the road scrolled on and the
-# camera further round its loop) into the same "frames"; then the first
+# camera further round its loop) into the same "frames"; then the main
+# menu's more-games button on the same save ("more-games-documents"):
+# "more_games_fade.png" (the cover coming over the menu) and
+# "more_games.png" (the game covered while the page is up); then the first
 # start: the game as a new player goes through it from a fresh documents
 # folder of its own ("first-documents"), the tutorial, both careers' first
 # events, the quick race and the options, its "first_*.png" snapshots into
@@ -31,7 +34,8 @@ cmake --build "$BUILD" -j "$(nproc)" --target zarn_main make-sample-content
 # The program's default resource folder is the build folder's "content".
 "$BUILD/tools/make-sample-content" "$BUILD/content"
 if [ "$#" -eq 0 ]; then
-  rm -rf "$BUILD/frames" "$BUILD/run-documents" "$BUILD/menus-documents" "$BUILD/first-documents"
+  rm -rf "$BUILD/frames" "$BUILD/run-documents" "$BUILD/menus-documents" "$BUILD/more-games-documents" \
+    "$BUILD/first-documents"
   mkdir -p "$BUILD/run-documents"
   "$BUILD/app/zarn" --documents="$BUILD/run-documents" --script "$BUILD/content/scripts/game.script" \
     --output "$BUILD/frames" --snapshots-only
@@ -39,6 +43,13 @@ if [ "$#" -eq 0 ]; then
   cp "$BUILD/content/saves/menus/zarn_save.sb" "$BUILD/menus-documents/var/zarn_save.sb"
   "$BUILD/app/zarn" --documents="$BUILD/menus-documents" --reachability=offline \
     --script "$BUILD/content/scripts/menus.script" \
+    --output "$BUILD/frames" --snapshots-only
+  # The main menu's more-games button, on the menus save in a folder of its
+  # own: the page opens (offline) behind the game's cover.
+  mkdir -p "$BUILD/more-games-documents/var"
+  cp "$BUILD/content/saves/menus/zarn_save.sb" "$BUILD/more-games-documents/var/zarn_save.sb"
+  "$BUILD/app/zarn" --documents="$BUILD/more-games-documents" --reachability=offline \
+    --script "$BUILD/content/scripts/more_games.script" \
     --output "$BUILD/frames" --snapshots-only
   mkdir -p "$BUILD/first-documents"
   "$BUILD/app/zarn" --documents="$BUILD/first-documents" --reachability=offline \

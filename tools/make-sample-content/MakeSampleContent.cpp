@@ -427,6 +427,7 @@ int main(int argc, char** argv)
     files.push_back({samplecontent::kSampleCarUnlockSavePath, carUnlockSave});
     for (const samplecontent::SampleContentFile& file : samplecontent::MakeSampleMoreGamesBundle())
         files.push_back(file);
+    files.push_back({samplecontent::kSampleMoreGamesScriptPath, samplecontent::MakeSampleMoreGamesScript()});
     for (const samplecontent::SampleContentFile& file : files) {
         if (!WriteBelow(fs, root, file.m_Path, file.m_Bytes))
             return 1;

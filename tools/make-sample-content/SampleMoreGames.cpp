@@ -8,6 +8,7 @@ namespace samplecontent {
 const char kSampleMoreGamesConfigPath[] = "mgpconfig.plist";
 const char kSampleMoreGamesStringsPath[] = "mgpstrings.json";
 const char kSampleMoreGamesStaticPagePath[] = "mgpstatic.html";
+const char kSampleMoreGamesScriptPath[] = "scripts/more_games.script";
 
 namespace {
 
@@ -161,6 +162,23 @@ std::vector<SampleContentFile> MakeSampleMoreGamesBundle()
         files.push_back({std::string(category) + "_hi.png", SolidPng(40, 30, 0x70A0C0FFu)});
     }
     return files;
+}
+
+std::string MakeSampleMoreGamesScript()
+{
+    // As the menus run: the backdrop is up by frame 600 and the main menu
+    // screen active soon after. The button's fade covers the menu in 1.5 s,
+    // then the page opens on the main thread's next turn; nothing closes it
+    // in this run.
+    return "# The main menu's more-games button: the menu fades out under the\n"
+           "# game's cover and the more-games page opens (offline: its alert is\n"
+           "# logged and the bundle's static page shown, which this build does not\n"
+           "# draw); the cover half way, then the game while the page is up.\n"
+           "frames 820\n"
+           "at 600 wait screen 16 2\n"
+           "at 620 tap UI_MAIN_MENU/BTN_ORVO\n"
+           "at 725 snapshot more_games_fade\n"
+           "at 810 snapshot more_games\n";
 }
 
 }  // namespace samplecontent

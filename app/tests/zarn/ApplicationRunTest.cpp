@@ -32,6 +32,7 @@
 #include "platform/linux/qx/HeadlessHost.h"
 #include "qx/GlyphBuffer.h"
 #include "qx/LayerStack.h"
+#include "qx/NetworkReachability.h"
 #include "qx/Path.h"
 #include "qx/Platform.h"
 #include "qx/SpriteGraphics.h"
@@ -861,6 +862,56 @@ TEST_F(ApplicationRunTest, TheCreditsFromTheMainMenuEndByThemselvesBackOnIt)
     EXPECT_EQ((std::vector<int>{zarn::layers::IntroSplashLayer::kMainMenuScreen}), m_Seen.mainMenuLoads)
         << "only start-up's loading screen";
     EXPECT_TRUE(m_Seen.eventLoads.empty());
+}
+
+// Keeps the run's last frame only.
+class LastFrameSink : public qx::IFrameSink {
+public:
+    bool OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp) override
+    {
+        m_Width = width;
+        m_Height = height;
+        m_Rgba = rgbaBottomUp;
+        return true;
+    }
+    // The brightest colour channel of the frame, -1 without one.
+    int Brightest() const
+    {
+        int brightest = m_Rgba.empty() ? -1 : 0;
+        for (size_t i = 0; i + 3 < m_Rgba.size(); i += 4)
+            brightest = std::max({brightest, int(m_Rgba[i]), int(m_Rgba[i + 1]), int(m_Rgba[i + 2])});
+        return brightest;
+    }
+    int m_Width = 0;
+    int m_Height = 0;
+
+private:
+    std::vector<uint8_t> m_Rgba;
+};
+
+// The generated more-games script, offline as the program's run: the main
+// menu's button fades the menu out and the library opens its page (the
+// bundle's static page with the offline alert), which draws nothing here:
+// the game stays under its cover while the page is up.
+TEST_F(ApplicationRunTest, TheMoreGamesScriptOpensThePageBehindTheMainMenusCover)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the screens' threads are those of the tutorial run";
+#endif
+    WriteTutorialDoneSave();
+    qx::NetworkReachability::SetSetting(qx::NetworkReachability::kOffline);
+    LastFrameSink last;
+    Run(-1, &last, L"scripts/more_games.script");
+    qx::NetworkReachability::SetSetting(qx::NetworkReachability::kAuto);
+    ASSERT_EQ(0, m_Result) << m_Log;
+    EXPECT_NE(std::string::npos, m_Log.find("taps: UI_MAIN_MENU/BTN_ORVO")) << m_Log;
+    EXPECT_NE(std::string::npos, m_Log.find("MGP: alert: No network connection.")) << m_Log;
+    EXPECT_EQ(std::string::npos, m_Log.find("did not open")) << m_Log;
+    EXPECT_EQ(std::string::npos, m_Log.find("no more-games page")) << m_Log;
+    EXPECT_EQ(std::string::npos, m_Log.find("no static page")) << m_Log;
+    EXPECT_EQ((std::vector<int>{zarn::layers::IntroSplashLayer::kMainMenuScreen}), m_Seen.mainMenuLoads);
+    EXPECT_EQ(1024, last.m_Width);
+    EXPECT_EQ(0, last.Brightest());
 }
 
 // A run of the generated content with one file of it damaged or taken

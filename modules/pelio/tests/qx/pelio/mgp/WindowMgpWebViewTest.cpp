@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "MgpRig.h"
 #include "platform/linux/qx/URLOpener.h"
@@ -64,6 +66,33 @@ TEST_F(WindowMgpWebViewTest, WithOpeningOffTheLocalPageIsChosenAndNothingStarts)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(rig.dir.Exists("opener.out"));
     EXPECT_EQ("", module.Controller()->View().WebView()->EvaluateScript(IMgpWebView::kOuterHTMLScript));
+}
+
+TEST_F(WindowMgpWebViewTest, WithNothingOfThePageOnScreenItsNextStepClosesIt)
+{
+    // Handed to the browser, or (opening off) the local page not shown: the
+    // game would stay behind its cover with nothing to close the page.
+    for (const bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "handed over" : "opening off");
+        URLOpener::SetEnabled(opening);
+        rig.hostEvents.clear();
+        MGPModule module(rig.settings);
+        rig.Attach(module);
+        qx::testsupport::CapturedStderr([&] { module.MTXMGP_EnterMoreGames(5, 6, 12, "en", "1.0", 77, "menu"); });
+        ASSERT_TRUE(module.bShowingMoreGames);
+        EXPECT_EQ(opening, !module.Controller()->View().showingLocalData);
+        EXPECT_TRUE(rig.hostEvents.empty());
+        module.Update();
+        EXPECT_FALSE(module.bShowingMoreGames);
+        EXPECT_EQ(std::vector<int32_t>{MTX_EVENT_MORE_GAMES_EXIT}, rig.hostEvents);
+        // Closed once: later steps hear nothing more.
+        module.Update();
+        module.Update();
+        EXPECT_EQ(1u, rig.hostEvents.size());
+        for (int i = 0; opening && i < 20000 && !rig.dir.Exists("opener.out"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::remove(rig.dir.Path("opener.out").c_str());
+    }
 }
 
 }  // namespace
