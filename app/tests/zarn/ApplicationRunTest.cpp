@@ -906,6 +906,7 @@ TEST_F(ApplicationRunTest, TheMoreGamesScriptOpensThePageBehindTheMainMenusCover
     ASSERT_EQ(0, m_Result) << m_Log;
     EXPECT_NE(std::string::npos, m_Log.find("taps: UI_MAIN_MENU/BTN_ORVO")) << m_Log;
     EXPECT_NE(std::string::npos, m_Log.find("MGP: alert: No network connection.")) << m_Log;
+    EXPECT_NE(std::string::npos, m_Log.find("MGP: the more-games page is open (the bundle's static page)")) << m_Log;
     EXPECT_EQ(std::string::npos, m_Log.find("did not open")) << m_Log;
     EXPECT_EQ(std::string::npos, m_Log.find("no more-games page")) << m_Log;
     EXPECT_EQ(std::string::npos, m_Log.find("no static page")) << m_Log;

@@ -570,6 +570,11 @@ int MGPModule::MTXMGP_EnterMoreGames(int32_t hardwareId, int32_t productId, int3
     controller.mApplicationVersion = applicationVersion;
     controller.mContext = context;
     controller.enterMGP();
+    // One line a visit, so that a run's log shows what the page went to.
+    const char* shown = !controller.View().showingLocalData ? "loading the live page"
+                        : m_HasCachedPage                   ? "the saved copy"
+                                                            : "the bundle's static page";
+    QX_LOG(qx::log::info) << "MGP: the more-games page is open (" << shown << ")\n";
     return 1;
 }
 
