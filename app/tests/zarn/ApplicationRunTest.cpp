@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -899,10 +900,20 @@ TEST_F(ApplicationRunTest, TheMoreGamesScriptOpensThePageBehindTheMainMenusCover
     GTEST_SKIP() << "the screens' threads are those of the tutorial run";
 #endif
     WriteTutorialDoneSave();
+    // The library's private folder, where a copy of an earlier visit would
+    // be shown instead of the static page, is one of the test's own.
+    qx::testsupport::TempDir runtime;
+    const char* const given = std::getenv("XDG_RUNTIME_DIR");
+    const std::string before = given ? given : "";
+    ASSERT_EQ(0, setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1));
     qx::NetworkReachability::SetSetting(qx::NetworkReachability::kOffline);
     LastFrameSink last;
     Run(-1, &last, L"scripts/more_games.script");
     qx::NetworkReachability::SetSetting(qx::NetworkReachability::kAuto);
+    if (given)
+        setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
     ASSERT_EQ(0, m_Result) << m_Log;
     EXPECT_NE(std::string::npos, m_Log.find("taps: UI_MAIN_MENU/BTN_ORVO")) << m_Log;
     EXPECT_NE(std::string::npos, m_Log.find("MGP: alert: No network connection.")) << m_Log;
