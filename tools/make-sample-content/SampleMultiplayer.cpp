@@ -201,18 +201,21 @@ const std::vector<SampleString>& GetSampleMultiplayerScreenStrings()
 std::string MakeSampleMultiplayerScript()
 {
     // Whatever the save, the start-up ends on a loading screen; the mode
-    // screen is asked for over it. Its link text shows the link the
-    // session can use; join starts browsing and shows the (empty) list.
-    return "# The two-player screens: the mode screen with the link in use, then\n"
-           "# join: the join list, searching, with no game found yet.\n"
-           "frames 240\n"
+    // screen is asked for over it. Its first visit raises the two-player
+    // tip (58), tapped away; the link text shows the link the session can
+    // use; join starts browsing and shows the (empty) list.
+    return "# The two-player screens: the mode screen with the link in use (its tip\n"
+           "# tapped away), then join: the join list, searching, with no game found.\n"
+           "frames 300\n"
            "at 0 wait loaded\n"
            "at 2 screen 38\n"
-           "at 4 wait screen 38 2\n"
-           "at 40 snapshot multiplayer_mode\n"
-           "at 44 tap UI_MULTIPLAYER/BTN_JOIN\n"
-           "at 46 wait screen 39 2\n"
-           "at 100 snapshot multiplayer_join\n";
+           "at 4 wait screen 58 2\n"
+           "at 40 tap 512 384\n"
+           "at 41 wait screen 38 2\n"
+           "at 100 snapshot multiplayer_mode\n"
+           "at 104 tap UI_MULTIPLAYER/BTN_JOIN\n"
+           "at 106 wait screen 39 2\n"
+           "at 250 snapshot multiplayer_join\n";
 }
 
 }  // namespace samplecontent
