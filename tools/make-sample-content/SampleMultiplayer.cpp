@@ -155,10 +155,10 @@ void AddSampleMultiplayerLayouts(LayoutFile& file, LayoutLists& lists)
 
     std::vector<sb::Object> lobby = MultiplayerCommon(file, L"UI_BUTTON_BACK_HOME");
     lobby.push_back(Sub(file, L"UI_BUTTON_MULTIPLAYER", L"UI_BUTTON_MULTIPLAYER", {0, 0, 1024, 768}));
-    lobby.push_back(
-        Caption(file, L"TXT_PLAYERS", L"MULTI_PLAYERS", kMpLabelStyle, kMpWhite, L"LEFT|VCENTER", {112, 104, 600, 136}));
-    lobby.push_back(
-        Caption(file, L"TXT_STATUS", L"MULTI_STATUS", kMpLabelStyle, kMpWhite, L"HCENTER|VCENTER", {752, 104, 848, 136}));
+    lobby.push_back(Caption(file, L"TXT_PLAYERS", L"MULTI_PLAYERS", kMpLabelStyle, kMpWhite, L"LEFT|VCENTER",
+                            {112, 104, 600, 136}));
+    lobby.push_back(Caption(file, L"TXT_STATUS", L"MULTI_STATUS", kMpLabelStyle, kMpWhite, L"HCENTER|VCENTER",
+                            {752, 104, 848, 136}));
     lobby.push_back(Caption(file, L"TXT_CONNECTION", L"MULTI_CONNECTION", kMpLabelStyle, kMpWhite, L"HCENTER|VCENTER",
                             {832, 104, 928, 136}));
     lobby.push_back(Sub(file, L"UI_MULTIPLAYER_HOST_PLAYER1", L"SAMPLE_MP_PLAYER1", {96, 144, 928, 200}));
