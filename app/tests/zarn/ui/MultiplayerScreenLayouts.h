@@ -18,6 +18,7 @@
 
 #include "../LayoutDataLoad.h"
 #include "qx/VFS.h"
+#include "qx/layout/AbstractText.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/SubLayout.h"
 #include "qx/layout/text/TextManager.h"
