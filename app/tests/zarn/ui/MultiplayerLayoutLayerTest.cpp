@@ -32,6 +32,7 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/SubLayout.h"
+#include "support/Captured.h"
 #include "support/LayoutDatabaseBuilder.h"
 #include "support/MemoryFileSystem.h"
 #include "support/StringTableBuilder.h"
@@ -528,6 +529,13 @@ TEST_F(MultiplayerLayoutLayerTest, SelectingARowSlidesOKInAndLosingItSlidesItOut
     EXPECT_FALSE(layer.OnOKPressed());
     ASSERT_TRUE(RunUntil([&] { return layer.GetOKButtonState() == M::kOKShown; }));
     EXPECT_TRUE(OKTakesTaps());
+
+    // A row that is not there is refused with a log line.
+    for (int row : {-1, 5}) {
+        const std::string log = qx::testsupport::CapturedStderr([&] { layer.OnGameSelected(row); });
+        EXPECT_NE(std::string::npos, log.find("no row")) << log;
+        EXPECT_EQ(1, layer.GetSelectedHostIndex());
+    }
 
     // Another row: the first loses its mark; the same row again keeps it.
     Select(2);
