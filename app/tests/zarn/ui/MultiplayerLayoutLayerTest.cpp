@@ -38,6 +38,7 @@
 #include "support/StringTableBuilder.h"
 #include "qx/layout/text/TextManager.h"
 #include "support/multiplayer/ManagerRig.h"
+#include "zarn/multiplayer/JoiningHelper.h"
 #include "zarn/multiplayer/SessionHelper.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/ui/Button.h"
@@ -567,25 +568,61 @@ TEST_F(MultiplayerLayoutLayerTest, SelectingARowSlidesOKInAndLosingItSlidesItOut
     EXPECT_EQ(M::kOKHiding, layer.GetOKButtonState());
 }
 
-TEST_F(MultiplayerLayoutLayerTest, RejectedTheWaitingDialogClosesAndTheRefusalStaysUntilConfirmed)
+TEST_F(MultiplayerLayoutLayerTest, RefusedTheWaitingDialogClosesAndTheRefusalStaysUntilConfirmed)
+{
+    const struct {
+        const char* what;
+        std::function<void(ManagerRig&)> refuse;
+        const char* refusal;
+    } cases[] = {
+        {"denied", [](ManagerRig& rig) { rig.Handle(mpe::BackendPeerConnectDenyEvent(HostKey(1))); },
+         "51 MULTI_CLIENT_DENIED Ann"},
+        {"the host left", [](ManagerRig& rig) { rig.Handle(mpe::BackendPeerRemoveEvent(HostKey(1))); },
+         "51 MULTI_CLIENT_FAILED Ann"},
+        {"timed out",
+         [](ManagerRig& rig) { rig.Handle(mpe::ErrorEvent(multiplayer::JoiningHelper::kTimeoutErrorCode, 0)); },
+         "51 MULTI_CLIENT_TIMEOUT {0}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowJoinList({L"Ann"});
+        Select(0);
+        ASSERT_TRUE(RunUntil([&] { return m_Layer->GetOKButtonState() == M::kOKShown; }));
+        ASSERT_TRUE(Tap(L"UI_BUTTON_OK/BTN_OK"));
+        ASSERT_TRUE(WaitForDialog("55 MULTI_CLIENT_REQUEST Ann"));
+        EXPECT_TRUE(m_Layer->GetJoiningHelper()->IsPending());
+
+        c.refuse(m_Rig);
+        ASSERT_TRUE(WaitForDialog(c.refusal));
+        // It stays: only its own button closes it.
+        Run(3000);
+        EXPECT_EQ(c.refusal, DialogShown());
+        EXPECT_EQ(2u, m_Stack->GetLayers().size());
+        ASSERT_TRUE(Tap(L"BG_TEXT"));
+        ASSERT_TRUE(RunUntil([this] { return Shown(39); }));
+        EXPECT_EQ(1u, m_Stack->GetLayers().size());
+        EXPECT_FALSE(m_Layer->IsCloseDialogRequested());
+        EXPECT_FALSE(m_Layer->GetJoiningHelper()->IsPending());
+
+        // The next case from a fresh session.
+        m_Layer->QuitMultiplayer();
+        m_Stack->Remove(*m_Layer);
+        m_Layer.reset();
+        m_Rig.Handle(mpe::BackendShutdownEvent());
+        m_Rig.Deliver();
+    }
+}
+
+TEST_F(MultiplayerLayoutLayerTest, ADisconnectionBeforeConnectingForAnotherReasonChangesNothing)
 {
     ShowJoinList({L"Ann"});
-    Select(0);
-    ASSERT_TRUE(RunUntil([&] { return m_Layer->GetOKButtonState() == M::kOKShown; }));
-    ASSERT_TRUE(Tap(L"UI_BUTTON_OK/BTN_OK"));
-    ASSERT_TRUE(WaitForDialog("55 MULTI_CLIENT_REQUEST Ann"));
-    EXPECT_TRUE(m_Layer->GetJoiningHelper()->IsPending());
-
-    m_Rig.Handle(mpe::BackendPeerConnectDenyEvent(HostKey(1)));
-    ASSERT_TRUE(WaitForDialog("51 MULTI_CLIENT_DENIED Ann"));
-    // It stays: only its own button closes it.
-    Run(3000);
-    EXPECT_EQ("51 MULTI_CLIENT_DENIED Ann", DialogShown());
-    EXPECT_EQ(2u, m_Stack->GetLayers().size());
-    ASSERT_TRUE(Tap(L"BG_TEXT"));
-    ASSERT_TRUE(RunUntil([this] { return Shown(39); }));
+    ASSERT_TRUE(m_Flow);
+    ASSERT_EQ(qx::String(multiplayer::ZARNMultiplayer::kDisconnectedKey), m_Flow->m_DisconnectMessageKey);
+    m_Layer->OnDisconnectedBeforeConnected();
+    Run(1000);
+    EXPECT_TRUE(Shown(39));
     EXPECT_EQ(1u, m_Stack->GetLayers().size());
-    EXPECT_FALSE(m_Layer->IsCloseDialogRequested());
+    EXPECT_TRUE(m_Layer->GetJoiningHelper());
 }
 
 TEST_F(MultiplayerLayoutLayerTest, TheJoinersCancelWithdrawsTheRequest)
