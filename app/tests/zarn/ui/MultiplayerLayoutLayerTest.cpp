@@ -342,6 +342,29 @@ TEST_F(MultiplayerLayoutLayerTest, EveryBarButtonIsBound)
     EXPECT_EQ(M::kMainMenuScreen, layer.GetTargetScreen());
 }
 
+TEST_F(MultiplayerLayoutLayerTest, ALayerMadeOnTheLobbyWithASessionReentersItBeforeItsFirstFrame)
+{
+    multiplayer::ZARNMultiplayer::Services flow;
+    flow.m_Connection = m_Rig.manager;
+    m_Flow = boost::make_shared<multiplayer::ZARNMultiplayer>(flow);
+    m_Flow->m_SessionData.m_IsHost = true;
+    m_Flow->m_SessionData.m_LocalPlayer.m_Name = L"Ann";
+    m_Factory->ClearScreenStack();
+    m_Factory->ChangedToScreen(41);
+    const boost::shared_ptr<M> layer = boost::dynamic_pointer_cast<M>(m_Factory->CreateLayoutLayer(40));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(m_Flow, layer->GetMultiplayerFlow());
+    ASSERT_TRUE(layer->GetLobbyDataHelper());
+    EXPECT_TRUE(layer->GetLobbyDataHelper()->m_SessionData.m_IsHost);
+    EXPECT_EQ(qx::String(L"Ann"), layer->GetLobbyDataHelper()->m_SessionData.m_LocalPlayer.m_Name);
+    EXPECT_NE(&m_Flow->m_SessionData, &layer->GetLobbyDataHelper()->m_SessionData) << "a copy";
+    // Without a flow there is no session to enter.
+    m_Flow.reset();
+    const boost::shared_ptr<M> fresh = boost::dynamic_pointer_cast<M>(m_Factory->CreateLayoutLayer(40));
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh->GetMultiplayerFlow());
+}
+
 TEST_F(MultiplayerLayoutLayerTest, RowsPairHighlightsAndTextsInTheTablesOrderWithoutGaps)
 {
     const struct {
