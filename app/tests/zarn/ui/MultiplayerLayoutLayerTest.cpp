@@ -432,6 +432,40 @@ TEST_F(MultiplayerLayoutLayerTest, TheModeScreenFollowsTheLinkEveryFrame)
     EXPECT_FALSE(layer.GetHostButton()->IsEnabled());
 }
 
+TEST_F(MultiplayerLayoutLayerTest, WifiWinsAndTheOtherLinkIsOfferedOnlyWhenItsTestPasses)
+{
+    bool wifi = true;
+    bool other = true;
+    // The rig's backends, tested by type.
+    ::multiplayer::ConnectionManager::Links links;
+    links.test = [&wifi, &other](::multiplayer::ConnectionManager::ConnectionType type) {
+        return type == ::multiplayer::ConnectionManager::ConnectionType::WiFi ? wifi : other;
+    };
+    m_Rig.manager->SetLinks(links);
+    M& layer = Show(38);
+    const struct {
+        bool wifi, other;
+        const char* text;
+        int32_t type;
+    } cases[] = {
+        {true, true, "MULTI_WIFI", 1},
+        {false, true, "MULTI_BLUETOOTH", 2},
+        {false, false, "MULTI_NONE", 0},
+        {true, false, "MULTI_WIFI", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        wifi = c.wifi;
+        other = c.other;
+        Frame();
+        EXPECT_EQ(c.text, Notification());
+        EXPECT_EQ(c.type, layer.GetShownConnectionType());
+        EXPECT_EQ(c.type, static_cast<int32_t>(m_Rig.manager->GetConnectionType()));
+        EXPECT_EQ(c.type != 0, layer.GetHostButton()->IsEnabled());
+        EXPECT_EQ(c.type != 0, layer.GetJoinButton()->IsEnabled());
+    }
+}
+
 TEST_F(MultiplayerLayoutLayerTest, TheOKButtonSlidesAndKeepsAWishForTheEndOfASlide)
 {
     M& layer = Show(39, 38);
