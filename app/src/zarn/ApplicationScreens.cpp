@@ -34,6 +34,7 @@
 #include "zarn/ui/WidgetSupport.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LocaleUtilities.h"
+#include "zarn/ui/MultiplayerLayoutLayer.h"
 
 namespace qx {
 namespace app {
@@ -59,6 +60,18 @@ void LoadMenusBehindFade(Application& application, int mode)
 bool SaveNow(Application& application)
 {
     return application.GetSaveGame() && application.GetSaveGame()->Save(zarn::save::SaveGame::s_FilepathBin);
+}
+
+// Queues the pop-up tip of the key (and the tips chained after it) when it
+// was neither queued nor shown before; true when it was queued.
+bool QueueDueTip(const String& key)
+{
+    zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
+    zarn::tips::PopUpTip* tip = tips ? tips->FindTip(key) : nullptr;
+    if (!tip || !tip->ShouldCheck())
+        return false;
+    tip->Enqueue();
+    return true;
 }
 
 }  // namespace
@@ -320,14 +333,7 @@ zarn::ui::DuelnetLayoutLayer::Services MakeDuelnetServices(Application& applicat
         if (const auto layer = app->GetRaceLayer())
             layer->BeginRestart();
     };
-    s.m_QueueTip = [](const String& key) {
-        zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
-        zarn::tips::PopUpTip* tip = tips ? tips->FindTip(key) : nullptr;
-        if (!tip || !tip->ShouldCheck())
-            return false;
-        tip->Enqueue();
-        return true;
-    };
+    s.m_QueueTip = &QueueDueTip;
     s.m_PlaySound = &zarn::ui::PlayWidgetSound;
     s.m_LogUsage = [](int32_t id, int32_t kind, const String& text) {
         qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, kind, text);
@@ -341,6 +347,26 @@ zarn::ui::DuelnetLayoutLayer::Services MakeDuelnetServices(Application& applicat
     return s;
 }
 
+namespace {
+
+// The two-player screens: the application's flow slot and the process's
+// connection manager.
+zarn::ui::MultiplayerLayoutLayer::Services MakeMultiplayerServices(Application& application)
+{
+    zarn::ui::MultiplayerLayoutLayer::Services s;
+    Application* app = &application;
+    s.m_GetMultiplayer = [app] { return app->GetMultiplayer(); };
+    s.m_CreateMultiplayer = [app] {
+        return zarn::multiplayer::ZARNMultiplayer::Create(*app,
+                                                          zarn::multiplayer::ZARNMultiplayer::GetConnectionServices());
+    };
+    s.m_ClearMultiplayer = [app] { app->SetMultiplayer(boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>()); };
+    s.m_QueueTip = &QueueDueTip;
+    return s;
+}
+
+}  // namespace
+
 void RegisterApplicationScreens(Application& application)
 {
     zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
@@ -351,6 +377,7 @@ void RegisterApplicationScreens(Application& application)
     zarn::ui::ShowroomLayoutLayer::Register(*factory, MakeShowroomServices(application));
     zarn::ui::CreditsLayoutLayer::Register(*factory, MakeCreditsServices(application));
     zarn::ui::DuelnetLayoutLayer::Register(*factory, MakeDuelnetServices(application));
+    zarn::ui::MultiplayerLayoutLayer::Register(*factory, MakeMultiplayerServices(application));
     // The career statistics and results, read when a screen is built.
     Application* app = &application;
     zarn::ui::CareerStatsLayoutLayer::SetServicesProvider([app] {
