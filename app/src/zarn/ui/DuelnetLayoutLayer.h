@@ -476,6 +476,8 @@ private:
     general::http::duelnet::DuelnetEventID m_SelectedEventID = general::http::duelnet::DUELNET_EVENT_NONE;
     bool m_TimeboardCop = false;
     boost::shared_ptr<general::http::duelnet::TimeboardDetails> m_TimeboardDetails;
+    // The first wall has been chosen (a screen just made chooses it).
+    bool m_WallChosen = false;
     // The queries: the machine and its side of this screen (last, so that
     // they go first).
     std::unique_ptr<IDuelnetQueryScreen> m_MachineScreen;

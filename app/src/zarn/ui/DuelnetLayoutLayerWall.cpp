@@ -32,6 +32,7 @@
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/List.h"
+#include "zarn/ui/ServiceCalls.h"
 #include "zarn/ui/UILog.h"
 
 namespace zarn {
@@ -143,7 +144,16 @@ void DuelnetLayoutLayer::InternalChooseFirstWall()
             progression->SetSelectedCareer(AsCareer(
                 m_Services.m_GetTimeboardReturnCareer ? m_Services.m_GetTimeboardReturnCareer() : m_Career));
         InitializeCurrentTimeboardFromEventID();
+    } else if (!m_WallChosen) {
+        // A screen just made: back from a race started on the wall, that
+        // race's wall; from the menus, the progression's current event (on
+        // a fresh save the police career's first event).
+        if (AskService(m_Services.m_IsRaceFromTimeboard))
+            InitializeCurrentTimeboardFromEventID();
+        else
+            InitializeCurrentTimeboardFromProgressionManager();
     }
+    m_WallChosen = true;
     InitializeTierEventBoxes();
 }
 
@@ -430,6 +440,10 @@ bool DuelnetLayoutLayer::OnRaceFromTimeboardPressed()
     progression->SetSelectedEventID(m_EventName);
     if (m_Services.m_SetRaceFromTimeboard)
         m_Services.m_SetRaceFromTimeboard(true);
+    // The wall to open on once the race is over.
+    if (m_Services.m_SetTimeboardReturnEventID)
+        m_Services.m_SetTimeboardReturnEventID(
+            static_cast<int32_t>(duelnet::DuelnetUtilities::GetEventIDFromName(m_EventName)));
     if (m_Services.m_LoadEvent)
         m_Services.m_LoadEvent(race);
     InternalLogUsage(kRaceFromWallUsageEvent, m_TierName);
