@@ -15,10 +15,12 @@ struct SeededRow {
 };
 
 // Best first as the service orders them; its "Position" is not the place.
+// The cars are the comparison ids of the generated content's first, third
+// and second cars.
 const SeededRow kRows[SeededServices::kRowsPerWall] = {
-    {"Ann", 1, "1:02.35", 3, 1},
-    {"Bo", 2, "1:04.10", 1, 2},
-    {"Cy", 3, "1:09.87", 2, 0},
+    {"Ann", 383627, "1:02.35", 3, 1},
+    {"Bo", 172714, "1:04.10", 1, 2},
+    {"Cy", 118530, "1:09.87", 2, 0},
 };
 
 }  // namespace
