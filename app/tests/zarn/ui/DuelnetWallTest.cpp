@@ -679,6 +679,10 @@ TEST_F(DuelnetWallTest, OKRacesTheChosenEventAndALockedOneOnlyWithTheCheat)
             ASSERT_TRUE(qx::debug::DebugMenuConsole::Press(L"Cheats/Progression/Ignore Locked"));
         m_Progression->SetSelectedCareer(gamedata::CareerType::Cop);
         m_Progression->SetSelectedEventID(L"cop_e1");
+        // The racer's car chosen in car select: the race's car (the
+        // selected career's selected car).
+        m_Progression->SetSelectedCar(L"racer_car1");
+        ASSERT_EQ("racer_car1", S(m_Progression->GetSelectedCar(gamedata::CareerType::Racer)));
         D& screen = Show(65);
         ASSERT_TRUE(zarntest::WaitForScreenState(screen, kScreenActive, 65));
         // The racer career's second tier, second event.
@@ -698,6 +702,7 @@ TEST_F(DuelnetWallTest, OKRacesTheChosenEventAndALockedOneOnlyWithTheCheat)
                                                          "usage 1394 15 " + std::string(c.secondTier ? "racer_t2" : "racer_t1"),
                                                          "usage 1394 15 " + event}));
             EXPECT_EQ(gamedata::CareerType::Racer, m_Progression->GetSelectedCareer());
+            EXPECT_EQ("racer_car1", S(m_Progression->GetSelectedCar(m_Progression->GetSelectedCareer())));
             EXPECT_EQ(event, S(m_Progression->GetSelectedEventID()));
             EXPECT_EQ(c.secondTier ? "racer_t2" : "racer_t1",
                       S(m_Progression->GetSelectedTierID(gamedata::CareerType::Racer)));
