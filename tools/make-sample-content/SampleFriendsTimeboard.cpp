@@ -11,8 +11,9 @@ std::string MakeSampleFriendsTimeboardScript()
     // welcome tips are tapped away. The login's chain (login, personas,
     // friends, the reports, the recommendations) runs behind the
     // connecting dialog and the first login's reward tip follows; a wait
-    // gives up after 10 s of game time, so each wait that may take longer
-    // is written more than once. The wall's tab then fetches the first
+    // gives up after 10 s of game time and a satisfied one costs nothing,
+    // so each wait that may take longer (a slow machine's queries) is
+    // written several times. The wall's tab then fetches the first
     // police event's wall behind the dialog again.
     return "# The friends' Timeboard wall against the stand-in services (fake-online\n"
            "# --seeded, named by the settings DuelnetServiceURL, CorvidServiceURL and\n"
@@ -37,6 +38,9 @@ std::string MakeSampleFriendsTimeboardScript()
            "at 173 wait screen 58 2\n"
            "at 174 wait screen 58 2\n"
            "at 175 wait screen 58 2\n"
+           "at 176 wait screen 58 2\n"
+           "at 177 wait screen 58 2\n"
+           "at 178 wait screen 58 2\n"
            "at 210 tap 512 384\n"
            "at 211 wait screen 64 2\n"
            "at 260 tap UI_DUELNET_RECOMMENDS/UI_BUTTON_DUELNET/BTN_DUELNET_TIMEBOARDS\n"
@@ -44,6 +48,9 @@ std::string MakeSampleFriendsTimeboardScript()
            "at 263 wait screen 65 2\n"
            "at 264 wait screen 65 2\n"
            "at 400 wait screen 65 2\n"
+           "at 401 wait screen 65 2\n"
+           "at 402 wait screen 65 2\n"
+           "at 403 wait screen 65 2\n"
            "at 500 snapshot timeboard\n";
 }
 
