@@ -56,6 +56,7 @@
 #include "SampleMenusScript.h"
 #include "SampleDuelnet.h"
 #include "SampleMultiplayer.h"
+#include "SampleFriendsTimeboard.h"
 #include "SampleFirstStartScript.h"
 #include "SampleShowroom.h"
 #include "SampleLoadingPack.h"
@@ -414,6 +415,9 @@ int main(int argc, char** argv)
         {samplecontent::kSampleMultiplayerHostScriptPath, samplecontent::MakeSampleMultiplayerHostScript()});
     files.push_back(
         {samplecontent::kSampleMultiplayerJoinScriptPath, samplecontent::MakeSampleMultiplayerJoinScript()});
+    // The friends' Timeboard wall, logged in against the seeded stand-in services.
+    files.push_back(
+        {samplecontent::kSampleFriendsTimeboardScriptPath, samplecontent::MakeSampleFriendsTimeboardScript()});
     // The colour picker's saves: paint values never written, and out of range.
     const std::vector<samplecontent::SampleContentFile> paints = samplecontent::MakeSampleCarPaintSaves();
     if (paints.empty()) {

@@ -388,6 +388,20 @@ void AccountRoutes::FillFriendList(int64_t personaID, int count)
     }
 }
 
+void AccountRoutes::AddFriends(int64_t a, int64_t b)
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_FriendLists[a].push_back(b);
+    m_FriendLists[b].push_back(a);
+}
+
+void AccountRoutes::AddFriendRequest(int64_t from, int64_t to)
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    const auto sender = m_Personas.find(from);
+    m_Messages[to].push_back({from, sender != m_Personas.end() ? sender->second.name : std::string()});
+}
+
 void AccountRoutes::SetHostile(Hostile mode)
 {
     std::lock_guard<std::mutex> hold(m_Lock);

@@ -377,6 +377,7 @@ void DuelnetLayoutLayer::OnRemovedTransition()
 void DuelnetLayoutLayer::UpdateCurrentScreen(const qx::Timestep& step)
 {
     m_Machine->Update(static_cast<float>(step.GetMilliseconds()) * 0.001f);
+    UpdateTimeboardQuery();
     if (m_TransitionPending) {
         m_TransitionPending = false;
         if (m_QueryDialog) {
@@ -644,7 +645,7 @@ bool DuelnetLayoutLayer::OnTimeboardPressed()
     if (m_TimeboardQueryRunning)
         return false;
     if (GetCurrentScreen() == kTimeboardScreen)
-        RequestTimeboard(kTimeboardScreen);
+        InitializeTimeboardQuery(m_TimeboardEventID, true);
     else
         TransitionToScreen(kTimeboardScreen);
     return true;

@@ -110,14 +110,6 @@ void DuelnetLayoutLayer::ShowFriends()
         add->SetIconColour(factory->GetFriendsUIEntityColour());
 }
 
-void DuelnetLayoutLayer::ShowTimeboard(int) {}
-
-void DuelnetLayoutLayer::RequestTimeboard(int screenId)
-{
-    m_Machine->SetTargetScreen(screenId);
-    GenerateQuery(screenId, true);
-}
-
 void DuelnetLayoutLayer::DisplayErrorDialog(int errorCode)
 {
     QX_LOG(g_UIWarn) << "friends: query error " << errorCode << "\n";
@@ -148,13 +140,6 @@ bool DuelnetLayoutLayer::OnDuelnetSignOut()
     return m_Machine->OnDuelnetSignOut();
 }
 
-void DuelnetLayoutLayer::CreateTimeboardButtons() {}
-
-bool DuelnetLayoutLayer::OnCarSelectPressed()
-{
-    return false;
-}
-
 bool DuelnetLayoutLayer::OnRestartRacePressed()
 {
     const boost::shared_ptr<DialogOptions> dialog =
@@ -171,11 +156,6 @@ bool DuelnetLayoutLayer::OnRestartRacePressed()
 bool DuelnetLayoutLayer::OnDummyDecline()
 {
     return true;
-}
-
-bool DuelnetLayoutLayer::OnRaceFromTimeboardPressed()
-{
-    return !m_TimeboardQueryRunning;
 }
 
 void DuelnetLayoutLayer::OnPostRaceComplete()
