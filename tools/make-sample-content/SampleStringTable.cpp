@@ -23,6 +23,7 @@
 #include "SampleDuelnet.h"
 #include "SampleCareerStats.h"
 #include "SampleMultiplayerStrings.h"
+#include "SampleLobbyStrings.h"
 #include "SampleMenusStrings.h"
 #include "SampleMainMenuScreen.h"
 #include "SampleTips.h"
@@ -211,6 +212,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The two-player flow's.
     for (const SampleString& text : GetSampleMultiplayerStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The two-player lobby's.
+    for (const SampleString& text : GetSampleLobbyStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;
