@@ -430,6 +430,7 @@ void MultiplayerLayoutLayer::OnTransitionIn()
     case kLobbyScreen:
         UpdateTitle(m_HostingHelper ? L"MULTI_HOST" : L"MULTI_LOBBY");
         m_BackScreen = kModeScreen;
+        InternalEnterLobby();
         break;
     default:
         break;
