@@ -165,11 +165,8 @@ void MultiplayerLayoutLayer::OnConstruction()
     if (m_MultiplayerFlow && GetCurrentScreen() == kLobbyScreen) {
         OnSessionConnected();
         if (m_MultiplayerFlow) {
-            multiplayer::LobbyDataHelper::Services lobby = m_Services.m_Lobby;
-            if (!lobby.m_Connection)
-                lobby.m_Connection = m_Services.m_Manager;
             m_LobbyDataHelper.reset();
-            m_LobbyDataHelper.reset(new multiplayer::LobbyDataHelper(m_MultiplayerFlow->m_SessionData, lobby));
+            m_LobbyDataHelper = InternalMakeLobbyDataHelper(&m_MultiplayerFlow->m_SessionData);
         }
     }
     LayoutLayer::OnConstruction();

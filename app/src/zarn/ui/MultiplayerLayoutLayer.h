@@ -140,6 +140,9 @@ public:
         // The view the layouts are laid out in (0, 0, width, height); empty:
         // the GL view's oriented size.
         boost::function<qx::BaseRectangle<float>()> m_GetViewRect;
+        // lobby, session and failures: the two-player races (the content's
+        // multiplayer event list) as a lobby opens; empty: m_Lobby's list.
+        boost::function<multiplayer::LobbyDataHelper::RaceList()> m_GetRaces;
     };
 
     // Makes the creator of 38, 39 and 40 with the services.

@@ -135,6 +135,8 @@ std::unique_ptr<multiplayer::LobbyDataHelper> MultiplayerLayoutLayer::InternalMa
 {
     multiplayer::LobbyDataHelper::Services services = m_Services.m_Lobby;
     services.m_Connection = InternalSessionConnection();
+    if (m_Services.m_GetRaces)
+        services.m_Races = m_Services.m_GetRaces();
     if (copy)
         return std::unique_ptr<multiplayer::LobbyDataHelper>(new multiplayer::LobbyDataHelper(*copy, services));
     // A fresh lobby: who hosts from the session's role, a record for each
