@@ -318,8 +318,11 @@ void MultiplayerLayoutLayer::InternalShowSide()
 void MultiplayerLayoutLayer::OnTrackDataChanged()
 {
     InternalWithdrawReady();
-    if (m_LobbyDataHelper && !m_LobbyDataHelper->m_SessionData.m_IsHost)
+    if (m_LobbyDataHelper && !m_LobbyDataHelper->m_SessionData.m_IsHost) {
         ResetRaceItems();
+        // The joiner may get ready once the host's race is in.
+        UpdatePeerInfo();
+    }
 }
 
 void MultiplayerLayoutLayer::OnCarDataChanged()

@@ -59,6 +59,7 @@ void MultiplayerLayoutLayer::OnReadyStateChanged(const multiplayer::ReadyState::
         m_WaitingForReady = false;
         break;
     case multiplayer::ReadyState::NotReady:
+        m_WaitingForReady = false;
         RequestDialogClose();
         break;
     case multiplayer::ReadyState::Go:
