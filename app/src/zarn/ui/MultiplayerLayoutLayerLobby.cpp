@@ -390,6 +390,12 @@ qx::String MultiplayerLayoutLayer::GetOpponentName() const
         if (const multiplayer::Opponent* remote = m_LobbyDataHelper->m_SessionData.GetFirstRemotePlayer())
             return remote->m_Name;
     }
+    // Before the lobby has its data (a failure told as the session is
+    // wired back after a race), the flow's record of the other player.
+    if (m_MultiplayerFlow) {
+        if (const multiplayer::Opponent* remote = m_MultiplayerFlow->m_SessionData.GetFirstRemotePlayer())
+            return remote->m_Name;
+    }
     return InternalText(qx::String(L"MULTI_PLAYER"));
 }
 
