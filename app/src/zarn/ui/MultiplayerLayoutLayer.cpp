@@ -1,5 +1,8 @@
 #include "zarn/ui/MultiplayerLayoutLayer.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
@@ -220,13 +223,19 @@ void MultiplayerLayoutLayer::OnContructionJoinList()
 void MultiplayerLayoutLayer::InitializeInputCallbacksOnLayouts()
 {
     LayoutLayer::InitializeInputCallbacksOnLayouts();
+    // A bar of two buttons gets one copy: a second would leave the first
+    // button bound to a copy no longer shown.
+    std::vector<qx::layout::SubLayout*> cloned;
     for (const LayoutButtonRow& row : kLayoutButtonTable) {
         const boost::shared_ptr<Layout> layout = GetLayout(row.screen);
         const boost::shared_ptr<qx::layout::SubLayout> sub =
             layout ? layout->GetSubLayout(row.subLayout) : boost::shared_ptr<qx::layout::SubLayout>();
         if (!sub)
             continue;
-        sub->CloneReferencedLayout();
+        if (std::find(cloned.begin(), cloned.end(), sub.get()) == cloned.end()) {
+            sub->CloneReferencedLayout();
+            cloned.push_back(sub.get());
+        }
         LayoutButton::TapCallback tap;
         switch (row.tap) {
         case MultiplayerTap::Back:

@@ -196,7 +196,8 @@ TEST(MultiplayerLobby, RandomDrawsWithinEachEnabledBoxAndSkipsEmptyOnes)
         pair.OpenLobbies();
         LobbyDevice& device = c.host ? pair.host : pair.joiner;
         device.draws.assign(c.draws.begin(), c.draws.end());
-        EXPECT_TRUE(device.screen->OnRandomPressed());
+        // Tapped as a finger would: the button shares its bar with Ready.
+        ASSERT_TRUE(zarntest::TapEntity(*device.screen, L"UI_BUTTON_MULTIPLAYER/BTN_RANDOM"));
         EXPECT_EQ(c.counts, device.drawCounts);
         EXPECT_EQ(c.side, device.Item(device.screen->GetSideArrowBox()));
         EXPECT_EQ(c.race, device.ChosenRace());
