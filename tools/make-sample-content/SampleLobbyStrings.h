@@ -1,10 +1,9 @@
 #pragma once
 // The two-player lobby's texts, in both languages of the sample string
-// tables (SampleStringTable.h): the lobby's titles while the host waits for
-// a joiner and once both are in (MULTI_HOST, MULTI_LOBBY), and the notice of
-// a session error whose link can no longer be used
-// (MULTI_ERROR_UNAVAILABLE). The waiting, error and disconnection notices
-// are the flow's (SampleMultiplayerStrings.h).
+// tables (SampleStringTable.h): the notice of a session error whose link can
+// no longer be used (MULTI_ERROR_UNAVAILABLE). The lobby's titles are the
+// screens' (SampleMultiplayer.h); the waiting, error and disconnection
+// notices the flow's (SampleMultiplayerStrings.h).
 
 #include <vector>
 
@@ -16,8 +15,6 @@ namespace samplecontent {
 inline const std::vector<SampleString>& GetSampleLobbyStrings()
 {
     static const std::vector<SampleString> strings = {
-        {"MULTI_HOST", "Waiting for a player", "En attente d'un joueur"},
-        {"MULTI_LOBBY", "Lobby", "Salon"},
         {"MULTI_ERROR_UNAVAILABLE", "The connection is no longer available.",
          "La connexion n'est plus disponible."},
     };

@@ -223,18 +223,19 @@ void MultiplayerLayoutLayer::OnContructionJoinList()
 void MultiplayerLayoutLayer::InitializeInputCallbacksOnLayouts()
 {
     LayoutLayer::InitializeInputCallbacksOnLayouts();
-    // A bar of two buttons gets one copy: a second would leave the first
-    // button bound to a copy no longer shown.
-    std::vector<qx::layout::SubLayout*> cloned;
+    // Each bar gets its own copy once, before its first button: a second
+    // copy for the bar's next button would drop the first one's binding
+    // (the back button of a bar with home).
+    std::vector<const qx::layout::SubLayout*> copied;
     for (const LayoutButtonRow& row : kLayoutButtonTable) {
         const boost::shared_ptr<Layout> layout = GetLayout(row.screen);
         const boost::shared_ptr<qx::layout::SubLayout> sub =
             layout ? layout->GetSubLayout(row.subLayout) : boost::shared_ptr<qx::layout::SubLayout>();
         if (!sub)
             continue;
-        if (std::find(cloned.begin(), cloned.end(), sub.get()) == cloned.end()) {
+        if (std::find(copied.begin(), copied.end(), sub.get()) == copied.end()) {
             sub->CloneReferencedLayout();
-            cloned.push_back(sub.get());
+            copied.push_back(sub.get());
         }
         LayoutButton::TapCallback tap;
         switch (row.tap) {
