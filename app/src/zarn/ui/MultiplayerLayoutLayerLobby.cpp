@@ -114,11 +114,11 @@ void MultiplayerLayoutLayer::InternalEnterLobby()
     m_LobbyDataHelper->m_TrackDataChanged = [this] { OnTrackDataChanged(); };
     m_LobbyDataHelper->m_CarDataChanged = [this] { OnCarDataChanged(); };
     m_LobbyDataHelper->m_OpponentDataChanged = [this] { OnOpponentDataChanged(); };
+    // The boxes show the choices again; a choice shown again is no change
+    // (the box callbacks), so a ready given before stands (the lobby back
+    // from a waiting dialog declined once everybody was ready).
     if (m_SideArrowBox)
         m_SideArrowBox->SetCurrentItem(SideItem(m_LobbyDataHelper->m_SessionData.m_LocalPlayer.m_IsCop));
-    // The helper may be gone if a callback left the session.
-    if (!m_LobbyDataHelper)
-        return;
     ResetCarItems();
     ResetRaceItems();
     UpdateCareerUIColours();
@@ -227,8 +227,13 @@ void MultiplayerLayoutLayer::OnTrackItemChanged(const qx::String&, int index)
     const multiplayer::LobbyDataHelper::RaceList& races = m_LobbyDataHelper->m_Races;
     QX_FAIL_COND(index < 0 || static_cast<size_t>(index) >= races.size(), g_UIWarn,
                  "multiplayer: race item " << index << " is not in the race list");
+    const multiplayer::LobbyDataHelper::RacePtr& race = races[static_cast<size_t>(index)];
+    // The race shown again is no change: neither sent nor reported, so
+    // neither device withdraws a ready for it.
+    if (race && race.get() == m_LobbyDataHelper->m_SessionData.m_Race.get())
+        return;
     InternalBeginBoxCallback();
-    m_LobbyDataHelper->SetRaceDescription(races[static_cast<size_t>(index)]);
+    m_LobbyDataHelper->SetRaceDescription(race);
     InternalEndBoxCallback();
 }
 
@@ -239,8 +244,12 @@ void MultiplayerLayoutLayer::OnCarItemChanged(const qx::String&, int index)
     const multiplayer::LobbyDataHelper::CarList& cars = m_LobbyDataHelper->m_OfferedCars;
     QX_FAIL_COND(index < 0 || static_cast<size_t>(index) >= cars.size(), g_UIWarn,
                  "multiplayer: car item " << index << " is not in the car list");
+    const multiplayer::LobbyDataHelper::CarPtr& car = cars[static_cast<size_t>(index)];
+    // As for the race: the car shown again is no change.
+    if (car && car.get() == m_LobbyDataHelper->m_SessionData.m_LocalPlayer.m_CarDescription.get())
+        return;
     InternalBeginBoxCallback();
-    m_LobbyDataHelper->SetCarDescription(cars[static_cast<size_t>(index)]);
+    m_LobbyDataHelper->SetCarDescription(car);
     InternalEndBoxCallback();
 }
 

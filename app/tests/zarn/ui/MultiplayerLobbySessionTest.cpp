@@ -194,9 +194,15 @@ TEST(MultiplayerLobbySession, TheWaitingDialogsCancelWithdrawsOnlyWhileThisPlaye
         ASSERT_TRUE(TapReady(pair.joiner));
         pair.Mirror();
         ASSERT_TRUE(TapReady(pair.host));
+        pair.Mirror();
         ASSERT_TRUE(pair.AwaitDialog(pair.host));
         pair.dialogs.back()->Decline();
         EXPECT_EQ(rs::AllReady, ReadyStateOf(pair.host));
+        // The dialog closes and the lobby comes back, refreshed but not
+        // changed: the start goes ahead.
+        ASSERT_TRUE(LobbyPair::CloseDialog(pair.host));
+        EXPECT_EQ(rs::AllReady, ReadyStateOf(pair.host));
+        EXPECT_TRUE(pair.joiner.link.peerReady);
         pair.Advance(500);
         EXPECT_EQ(std::vector<std::string>{"racer_05_interceptor"}, pair.host.loads);
         EXPECT_EQ(std::vector<std::string>{"racer_05_interceptor"}, pair.joiner.loads);
