@@ -370,7 +370,8 @@ void AddLobbyServices(Application& application, zarn::ui::MultiplayerLayoutLayer
     };
     s.m_SetSelectedCareer = [app](int career) {
         if (app->GetProgressionManager())
-            app->GetProgressionManager()->SetSelectedCareer(static_cast<zarn::gamedata::CareerType::CareerType>(career));
+            app->GetProgressionManager()->SetSelectedCareer(
+                static_cast<zarn::gamedata::CareerType::CareerType>(career));
     };
     s.m_LoadEvent = [app](const zarn::multiplayer::LobbyDataHelper::RacePtr& race) { app->LoadEvent(race, true); };
 }

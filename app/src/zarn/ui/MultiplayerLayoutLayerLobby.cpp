@@ -56,8 +56,8 @@ int SideItem(bool cop)
 
 // One panel of the lobby: its own copy of its layout, the text and the two
 // pairs of lights.
-boost::shared_ptr<OpponentInfoBox> MakeInfoBox(qx::layout::Layout& layout, const wchar_t* panel, const qx::String& prefix,
-                                               const OpponentInfoBox::Services& services)
+boost::shared_ptr<OpponentInfoBox> MakeInfoBox(qx::layout::Layout& layout, const wchar_t* panel,
+                                               const qx::String& prefix, const OpponentInfoBox::Services& services)
 {
     const boost::shared_ptr<qx::layout::SubLayout> sub = layout.GetSubLayout(panel);
     QX_FAIL_COND_V(!sub, g_UIWarn, boost::shared_ptr<OpponentInfoBox>(),

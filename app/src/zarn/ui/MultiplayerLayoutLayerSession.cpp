@@ -51,7 +51,8 @@ void MultiplayerLayoutLayer::OnReadyStateChanged(const multiplayer::ReadyState::
         m_WaitingForReady = true;
         const boost::shared_ptr<DialogOptions> options =
             MakeDialog(InternalTextWithName(qx::String(L"MULTI_WAITING"), GetOpponentName()));
-        options->declineCallback = InternalGuarded([](MultiplayerLayoutLayer& screen) { screen.OnReadyCancelled(false); });
+        options->declineCallback =
+            InternalGuarded([](MultiplayerLayoutLayer& screen) { screen.OnReadyCancelled(false); });
         TransitionToDialog(options);
         break;
     }

@@ -144,7 +144,10 @@ inline LayoutPtr LobbyLayout()
 inline LayoutPtr ModeLayout()
 {
     const auto button = [](const wchar_t* id) {
-        return LayoutBuilder(id).Fill(L"FACE", At(0, 0), At(0, 0, 1, 1)).Text(L"BTN_TEXT", At(0, 0), At(0, 0, 1, 1), L"").Build();
+        return LayoutBuilder(id)
+            .Fill(L"FACE", At(0, 0), At(0, 0, 1, 1))
+            .Text(L"BTN_TEXT", At(0, 0), At(0, 0, 1, 1), L"")
+            .Build();
     };
     return LayoutBuilder(L"UI_MULTIPLAYER")
         .Sub(L"BTN_HOST", button(L"LOBBY_TEST_HOST"), At(100, 100), At(400, 160))
@@ -335,13 +338,6 @@ struct LobbyDevice : public zarn::multiplayer::IMultiplayerHost {
             screen->OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
         return static_cast<bool>(screen);
     }
-    // Frames until the lobby is active and its OK button has come to rest.
-    bool Settle()
-    {
-        if (!screen || !zarntest::WaitForScreenState(*screen, zarn::ui::kScreenActive))
-            return false;
-        return Step(60);
-    }
 
     std::string Item(const boost::shared_ptr<zarn::ui::ArrowBox>& box) const
     {
@@ -429,7 +425,8 @@ struct LobbyPair {
     {
         device.screen->OnSessionConnected();
         device.screen->TransitionToScreen(MultiplayerLayoutLayer::kLobbyScreen);
-        return zarntest::WaitForScreenState(*device.screen, zarn::ui::kScreenActive, MultiplayerLayoutLayer::kLobbyScreen) &&
+        return zarntest::WaitForScreenState(*device.screen, zarn::ui::kScreenActive,
+                                            MultiplayerLayoutLayer::kLobbyScreen) &&
                device.Step(60);
     }
     // The host's lobby first (it chooses and sends the first race), then

@@ -31,16 +31,15 @@ std::string BoxText(const boost::shared_ptr<zarn::ui::ArrowBox>& box)
 }
 
 // The ids the box holds, in order.
-std::vector<std::string> BoxIds(const LobbyDevice& device, const boost::shared_ptr<zarn::ui::ArrowBox>& box,
+std::vector<std::string> BoxIds(const boost::shared_ptr<zarn::ui::ArrowBox>& box,
                                 const std::vector<std::string>& candidates)
 {
-    std::vector<std::string> ids(box ? box->GetItemCount() : 0, "?");
+    std::vector<std::string> ids(box ? static_cast<size_t>(box->GetItemCount()) : 0u, "?");
     for (const std::string& id : candidates) {
         const int at = box ? box->FindItem(qx::StringFromStdString(id)) : -1;
         if (at >= 0)
             ids[at] = id;
     }
-    (void)device;
     return ids;
 }
 
@@ -86,7 +85,7 @@ TEST(MultiplayerLobby, EnteringChoosesTheHostsFirstRaceAndEachSidesFirstCar)
         SCOPED_TRACE(c.name);
         MultiplayerLayoutLayer& screen = *c.device.screen;
         EXPECT_EQ(c.side, c.device.Item(screen.GetSideArrowBox()));
-        EXPECT_EQ(c.cars, BoxIds(c.device, screen.GetCarArrowBox(), kAllCars));
+        EXPECT_EQ(c.cars, BoxIds(screen.GetCarArrowBox(), kAllCars));
         EXPECT_EQ(c.cars[0], c.device.Item(screen.GetCarArrowBox()));
         EXPECT_EQ(c.carText, BoxText(screen.GetCarArrowBox()));
         EXPECT_EQ(c.cars[0], c.device.LocalCar());
@@ -102,7 +101,7 @@ TEST(MultiplayerLobby, EnteringChoosesTheHostsFirstRaceAndEachSidesFirstCar)
         EXPECT_EQ(MultiplayerLayoutLayer::kOKShown, screen.GetOKButtonState());
     }
     EXPECT_EQ(std::vector<std::string>({"EVENT_RACER_05", "EVENT_RACER_01"}),
-              BoxIds(pair.host, pair.host.screen->GetTrackArrowBox(), kRaceNames));
+              BoxIds(pair.host.screen->GetTrackArrowBox(), kRaceNames));
 }
 
 TEST(MultiplayerLobby, TheJoinersRaceBoxIsEmptyUntilTheHostsRaceArrivesThenHoldsExactlyThatRace)
@@ -120,9 +119,9 @@ TEST(MultiplayerLobby, TheJoinersRaceBoxIsEmptyUntilTheHostsRaceArrivesThenHolds
     EXPECT_FALSE(pair.joiner.screen->OnReadyPressed());
 
     ASSERT_TRUE(LobbyPair::EnterLobby(pair.host));
-    EXPECT_EQ(std::vector<std::string>{"EVENT_RACER_05"}, BoxIds(pair.joiner, joinerRaces, kRaceNames));
+    EXPECT_EQ(std::vector<std::string>{"EVENT_RACER_05"}, BoxIds(joinerRaces, kRaceNames));
     pair.host.screen->GetTrackArrowBox()->SetCurrentItem(1);
-    EXPECT_EQ(std::vector<std::string>{"EVENT_RACER_01"}, BoxIds(pair.joiner, joinerRaces, kRaceNames));
+    EXPECT_EQ(std::vector<std::string>{"EVENT_RACER_01"}, BoxIds(joinerRaces, kRaceNames));
     EXPECT_EQ("racer_01_roadrace", pair.joiner.ChosenRace());
     ASSERT_TRUE(pair.joiner.Step(60));
     EXPECT_EQ(MultiplayerLayoutLayer::kOKShown, pair.joiner.screen->GetOKButtonState());
@@ -147,9 +146,9 @@ TEST(MultiplayerLobby, TheHostSwitchingToRacerMakesTheJoinerCopOnBothDevicesAndW
     EXPECT_EQ("TEXT_RACER", pair.host.Item(pair.host.screen->GetSideArrowBox()));
     EXPECT_EQ("TEXT_COP", pair.joiner.Item(pair.joiner.screen->GetSideArrowBox()));
     EXPECT_EQ(std::vector<std::string>({"car_r05_racer_description", "racer_car_01"}),
-              BoxIds(pair.host, pair.host.screen->GetCarArrowBox(), kAllCars));
+              BoxIds(pair.host.screen->GetCarArrowBox(), kAllCars));
     EXPECT_EQ(std::vector<std::string>{"cop_car_01"},
-              BoxIds(pair.joiner, pair.joiner.screen->GetCarArrowBox(), kAllCars));
+              BoxIds(pair.joiner.screen->GetCarArrowBox(), kAllCars));
     EXPECT_EQ("car_r05_racer_description", pair.host.LocalCar());
     EXPECT_EQ("cop_car_01", pair.joiner.LocalCar());
     // Each device holds the other's new car: the side's packet (with the
