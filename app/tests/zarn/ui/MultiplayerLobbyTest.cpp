@@ -2,7 +2,7 @@
 // packets reach the other device: what each lobby shows on entering, the
 // joiner's race box, a side change by the host seen on both devices, the
 // random button, the panels and the Ready button against the other
-// player's link.
+// player's link, and the lobby's slides in and out.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "MultiplayerLobbyRig.h"
 #include "qx/layout/MutableText.h"
+#include "zarn/ui/AnimatedEntity.h"
 #include "zarn/multiplayer/ReadyHelper.h"
 #include "zarn/ui/OpponentInfoBox.h"
 
@@ -282,6 +283,56 @@ TEST(MultiplayerLobby, TheOtherPlayerChangingHisCarWithdrawsThisPlayersReadyAndC
     EXPECT_EQ(NotReady, ReadyOf(pair.host));
     EXPECT_FALSE(pair.host.screen->IsWaitingForReady());
     EXPECT_TRUE(pair.dialogs[0]->Update(qx::Timestep(zarntest::kScreenFrameMilliseconds)));
+}
+
+TEST(MultiplayerLobby, TheLobbysEntitiesSlideInAndOutInTheirRowsOrder)
+{
+    using namespace zarn::ui;
+    // Offsets after the base delay (seconds); the texts wait 0.1 s of their
+    // own coming in and none going out.
+    const struct {
+        const wchar_t* name;
+        TransitionType in;
+        TransitionType out;
+        float delayIn;
+        float delayOut;
+        bool fromBase;
+    } cases[] = {
+        {L"TXT_STATUS", kNoSlide, kNoSlide, 0.1f, 0.0f, false},
+        {L"TXT_CONNECTION", kNoSlide, kNoSlide, 0.1f, 0.0f, false},
+        {L"UI_MULTIPLAYER_HOST_PLAYER1", kSlideInFromLeft, kSlideOutToLeft, 0.2f, 0.0f, true},
+        {L"UI_MULTIPLAYER_HOST_PLAYER2", kSlideInFromRight, kSlideOutToRight, 0.2f, 0.0f, true},
+        {L"BG_BTN_1", kSlideInFromLeft, kSlideOutToLeft, 0.0f, 0.0f, true},
+        {L"UI_BUTTON_LEFT_RIGHT_1", kSlideInFromLeft, kSlideOutToLeft, 0.0f, 0.0f, true},
+        {L"BG_BTN_2", kSlideInFromLeft, kSlideOutToLeft, 0.05f, 0.05f, true},
+        {L"UI_BUTTON_LEFT_RIGHT_3", kSlideInFromLeft, kSlideOutToLeft, 0.1f, 0.1f, true},
+    };
+    LobbyPair pair;
+    pair.Connect();
+    MultiplayerLayoutLayer& screen = *pair.host.screen;
+    screen.OnSessionConnected();
+    screen.TransitionToScreen(MultiplayerLayoutLayer::kLobbyScreen);
+    for (bool in : {true, false}) {
+        SCOPED_TRACE(in ? "in" : "out");
+        if (!in) {
+            ASSERT_TRUE(zarntest::WaitForScreenState(screen, kScreenActive, MultiplayerLayoutLayer::kLobbyScreen));
+            screen.TransitionToScreen(MultiplayerLayoutLayer::kModeScreen);
+        }
+        ASSERT_TRUE(zarntest::WaitForScreenState(screen, in ? kScreenTransitioningIn : kScreenTransitioningOut,
+                                                 MultiplayerLayoutLayer::kLobbyScreen));
+        const boost::shared_ptr<LayoutContainer> container = screen.GetContainer(MultiplayerLayoutLayer::kLobbyScreen);
+        const float base = screen.GetCommonDelay();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(Narrow(c.name));
+            const boost::shared_ptr<AnimatedEntity> animated =
+                container->GetAnimatedEntity(container->GetLayout()->GetEntity(c.name));
+            ASSERT_TRUE(animated);
+            EXPECT_EQ(in ? c.in : c.out, animated->GetTransitionType());
+            EXPECT_EQ(in ? kTransitionFadeIn : kTransitionFadeOut, animated->GetTransitionFlags());
+            const float delay = (c.fromBase ? base : 0.0f) + (in ? c.delayIn : c.delayOut);
+            EXPECT_NEAR(delay * 500.0f, static_cast<float>(animated->GetDelay().duration), 1.0f);
+        }
+    }
 }
 
 }  // namespace
