@@ -410,6 +410,10 @@ int main(int argc, char** argv)
     files.push_back({samplecontent::kSampleFriendsLoginScriptPath, samplecontent::MakeSampleFriendsLoginScript()});
     // The two-player screens: the mode screen, then the join list.
     files.push_back({samplecontent::kSampleMultiplayerScriptPath, samplecontent::MakeSampleMultiplayerScript()});
+    files.push_back(
+        {samplecontent::kSampleMultiplayerHostScriptPath, samplecontent::MakeSampleMultiplayerHostScript()});
+    files.push_back(
+        {samplecontent::kSampleMultiplayerJoinScriptPath, samplecontent::MakeSampleMultiplayerJoinScript()});
     // The colour picker's saves: paint values never written, and out of range.
     const std::vector<samplecontent::SampleContentFile> paints = samplecontent::MakeSampleCarPaintSaves();
     if (paints.empty()) {

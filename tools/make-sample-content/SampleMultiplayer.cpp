@@ -6,6 +6,8 @@
 namespace samplecontent {
 
 const char kSampleMultiplayerScriptPath[] = "scripts/multiplayer.script";
+const char kSampleMultiplayerHostScriptPath[] = "scripts/multiplayer_host.script";
+const char kSampleMultiplayerJoinScriptPath[] = "scripts/multiplayer_join.script";
 
 const wchar_t* const kSampleMultiplayerLayouts[3] = {L"UI_MULTIPLAYER", L"UI_MULTIPLAYER_JOIN",
                                                      L"UI_MULTIPLAYER_HOST"};
@@ -155,10 +157,10 @@ void AddSampleMultiplayerLayouts(LayoutFile& file, LayoutLists& lists)
 
     std::vector<sb::Object> lobby = MultiplayerCommon(file, L"UI_BUTTON_BACK_HOME");
     lobby.push_back(Sub(file, L"UI_BUTTON_MULTIPLAYER", L"UI_BUTTON_MULTIPLAYER", {0, 0, 1024, 768}));
-    lobby.push_back(
-        Caption(file, L"TXT_PLAYERS", L"MULTI_PLAYERS", kMpLabelStyle, kMpWhite, L"LEFT|VCENTER", {112, 104, 600, 136}));
-    lobby.push_back(
-        Caption(file, L"TXT_STATUS", L"MULTI_STATUS", kMpLabelStyle, kMpWhite, L"HCENTER|VCENTER", {752, 104, 848, 136}));
+    lobby.push_back(Caption(file, L"TXT_PLAYERS", L"MULTI_PLAYERS", kMpLabelStyle, kMpWhite, L"LEFT|VCENTER",
+                            {112, 104, 600, 136}));
+    lobby.push_back(Caption(file, L"TXT_STATUS", L"MULTI_STATUS", kMpLabelStyle, kMpWhite, L"HCENTER|VCENTER",
+                            {752, 104, 848, 136}));
     lobby.push_back(Caption(file, L"TXT_CONNECTION", L"MULTI_CONNECTION", kMpLabelStyle, kMpWhite, L"HCENTER|VCENTER",
                             {832, 104, 928, 136}));
     lobby.push_back(Sub(file, L"UI_MULTIPLAYER_HOST_PLAYER1", L"SAMPLE_MP_PLAYER1", {96, 144, 928, 200}));
@@ -216,6 +218,49 @@ std::string MakeSampleMultiplayerScript()
            "at 104 tap UI_MULTIPLAYER/BTN_JOIN\n"
            "at 106 wait screen 39 2\n"
            "at 250 snapshot multiplayer_join\n";
+}
+
+std::string MakeSampleMultiplayerHostScript()
+{
+    // The mode screen and its tip as above; host; the script's clock stands
+    // until the joiner's request opens the question (53), accepted with its
+    // green button; the lobby with both players.
+    return "# The host of a two-player session (with multiplayer_join.script in a\n"
+           "# second program, both paced): host, accept the request, the lobby.\n"
+           "frames 400\n"
+           "at 0 wait loaded\n"
+           "at 2 screen 38\n"
+           "at 4 wait screen 58 2\n"
+           "at 40 tap 512 384\n"
+           "at 41 wait screen 38 2\n"
+           "at 60 tap UI_MULTIPLAYER/BTN_HOST\n"
+           "at 62 wait screen 40 2\n"
+           "at 64 wait screen 53 2\n"
+           "at 100 tap UI_CONFIRMATION/BTN_OK_GREEN\n"
+           "at 102 wait screen 40 2\n"
+           "at 300 snapshot lobby_host\n";
+}
+
+std::string MakeSampleMultiplayerJoinScript()
+{
+    // Join; the first row once the host has been found (the list fills as
+    // the browse finds it); OK; the clock stands while the request waits
+    // (55) and until the lobby is shown.
+    return "# The joiner of a two-player session (with multiplayer_host.script in a\n"
+           "# second program, both paced): join the first game listed, the lobby.\n"
+           "frames 500\n"
+           "at 0 wait loaded\n"
+           "at 2 screen 38\n"
+           "at 4 wait screen 58 2\n"
+           "at 40 tap 512 384\n"
+           "at 41 wait screen 38 2\n"
+           "at 60 tap UI_MULTIPLAYER/BTN_JOIN\n"
+           "at 62 wait screen 39 2\n"
+           "at 240 tap UI_MULTIPLAYER_JOIN/BTN_SELECTED_5\n"
+           "at 300 tap UI_MULTIPLAYER_JOIN/UI_BUTTON_OK/BTN_OK\n"
+           "at 302 wait screen 55 2\n"
+           "at 304 wait screen 40 2\n"
+           "at 400 snapshot lobby_join\n";
 }
 
 }  // namespace samplecontent

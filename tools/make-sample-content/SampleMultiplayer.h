@@ -16,8 +16,9 @@
 //                        UI_BUTTON_MULTIPLAYER (BTN_RANDOM, BTN_OK, LINE),
 //                        UI_BUTTON_BACK_HOME, UI_TITLE
 //
-// their texts (each its id, with the placeholders the screens fill), and the
-// script that opens the mode screen and then the join list.
+// their texts (each its id, with the placeholders the screens fill), the
+// script that opens the mode screen and then the join list, and the two
+// scripts of a host and a joiner meeting in the lobby.
 
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@
 namespace samplecontent {
 
 extern const char kSampleMultiplayerScriptPath[];
+extern const char kSampleMultiplayerHostScriptPath[];
+extern const char kSampleMultiplayerJoinScriptPath[];
 
 // The layout ids above, which the menus' shells leave to this file.
 extern const wchar_t* const kSampleMultiplayerLayouts[3];
@@ -38,5 +41,11 @@ void AddSampleMultiplayerLayouts(LayoutFile& file, LayoutLists& lists);
 const std::vector<SampleString>& GetSampleMultiplayerScreenStrings();
 
 std::string MakeSampleMultiplayerScript();
+
+// Two programs playing each other, paced to the wall clock: the host hosts
+// and accepts the first request, the joiner joins the game of the list's
+// first row; each takes a snapshot of its lobby (lobby_host, lobby_join).
+std::string MakeSampleMultiplayerHostScript();
+std::string MakeSampleMultiplayerJoinScript();
 
 }  // namespace samplecontent

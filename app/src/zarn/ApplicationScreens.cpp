@@ -63,6 +63,18 @@ bool SaveNow(Application& application)
     return application.GetSaveGame() && application.GetSaveGame()->Save(zarn::save::SaveGame::s_FilepathBin);
 }
 
+// Queues the pop-up tip of the key (and the tips chained after it) when it
+// was neither queued nor shown before; true when it was queued.
+bool QueueDueTip(const String& key)
+{
+    zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
+    zarn::tips::PopUpTip* tip = tips ? tips->FindTip(key) : nullptr;
+    if (!tip || !tip->ShouldCheck())
+        return false;
+    tip->Enqueue();
+    return true;
+}
+
 }  // namespace
 
 zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application)
@@ -322,14 +334,7 @@ zarn::ui::DuelnetLayoutLayer::Services MakeDuelnetServices(Application& applicat
         if (const auto layer = app->GetRaceLayer())
             layer->BeginRestart();
     };
-    s.m_QueueTip = [](const String& key) {
-        zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
-        zarn::tips::PopUpTip* tip = tips ? tips->FindTip(key) : nullptr;
-        if (!tip || !tip->ShouldCheck())
-            return false;
-        tip->Enqueue();
-        return true;
-    };
+    s.m_QueueTip = &QueueDueTip;
     s.m_PlaySound = &zarn::ui::PlayWidgetSound;
     s.m_LogUsage = [](int32_t id, int32_t kind, const String& text) {
         qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, kind, text);
@@ -342,6 +347,8 @@ zarn::ui::DuelnetLayoutLayer::Services MakeDuelnetServices(Application& applicat
     };
     return s;
 }
+
+namespace {
 
 // The two-player lobby and its race start: the careers' cars with their
 // unlock state and paint, the content's two-player races (read as a lobby
@@ -388,17 +395,12 @@ zarn::ui::MultiplayerLayoutLayer::Services MakeMultiplayerServices(Application& 
                                                           zarn::multiplayer::ZARNMultiplayer::GetConnectionServices());
     };
     s.m_ClearMultiplayer = [app] { app->SetMultiplayer(boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>()); };
-    s.m_QueueTip = [](const String& key) {
-        zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
-        zarn::tips::PopUpTip* tip = tips ? tips->FindTip(key) : nullptr;
-        if (!tip || !tip->ShouldCheck())
-            return false;
-        tip->Enqueue();
-        return true;
-    };
+    s.m_QueueTip = &QueueDueTip;
     AddLobbyServices(application, s);
     return s;
 }
+
+}  // namespace
 
 void RegisterApplicationScreens(Application& application)
 {

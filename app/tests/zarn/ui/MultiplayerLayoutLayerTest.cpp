@@ -19,6 +19,7 @@
 #include <boost/make_shared.hpp>
 
 #include "../LayoutDataLoad.h"
+#include "MultiplayerScreenLayouts.h"
 #include "ScreenTestKit.h"
 #include "UISoundRig.h"
 #include "multiplayer/ConnectionManager.h"
@@ -54,163 +55,10 @@ namespace mplayertest {
 
 namespace mpe = ::multiplayer::event;
 using mptest::ManagerRig;
-using support::LayoutDatabaseBuilder;
+using zarntest::LoadMultiplayerLayouts;
+using zarntest::Title;
 using PeerPtr = boost::shared_ptr<::multiplayer::Peer>;
 typedef MultiplayerLayoutLayer M;
-
-// --- The layout database -------------------------------------------------------
-
-LayoutDatabaseBuilder& At(LayoutDatabaseBuilder& b, float x0, float y0, float x1, float y1)
-{
-    return b.Vertex(x0, y0).Vertex(x1, y1);
-}
-void Fill(LayoutDatabaseBuilder& b, const std::string& name, float x0, float y0, float x1, float y1)
-{
-    At(b.Entity("FILLRECT", name), x0, y0, x1, y1);
-}
-void Text(LayoutDatabaseBuilder& b, const std::string& name, float x0, float y0, float x1, float y1)
-{
-    At(b.Entity("MUTABLETEXT", name), x0, y0, x1, y1);
-}
-void Sub(LayoutDatabaseBuilder& b, const std::string& name, const std::string& layout, float x0, float y0, float x1,
-         float y1)
-{
-    At(b.Entity("SUBLAYOUT", name, {{"layout", layout}}), x0, y0, x1, y1);
-}
-
-// The three screens, their parts and the dialogs 51, 53 and 55; the join
-// list with the highlights of the numbers given.
-std::string MultiplayerDatabase(const std::vector<int>& highlights = {1, 2, 3, 4, 5})
-{
-    LayoutDatabaseBuilder b;
-    b.Colour("COP_BLUE", 0xFF2F6FE0u).Colour("RACER_ORANGE", 0xFFF08010u);
-    // Parts, each laid out in its sub-layout's box from (0, 0).
-    b.Layout("MP_BUTTON");
-    Fill(b, "BTN_FILL_L", 0, 0, 10, 60);
-    Fill(b, "BTN_FILL_M", 10, 0, 390, 60);
-    Fill(b, "BTN_FILL_R", 390, 0, 400, 60);
-    Text(b, "BTN_TEXT", 10, 0, 390, 60);
-    b.Layout("MP_HIGHLIGHT");
-    Fill(b, "FILL", 0, 0, 600, 60);
-    b.Layout("MP_BACKING");
-    Fill(b, "BACK", 0, 0, 600, 60);
-    b.Layout("MP_ARROWS");
-    Fill(b, "BTN_SWIPE", 0, 0, 400, 50);
-    Fill(b, "ARROW_LEFT_B", 0, 0, 40, 50);
-    Fill(b, "ARROW_RIGHT_B", 360, 0, 400, 50);
-    Text(b, "TEXT_LEFT_RIGHT", 40, 0, 360, 50);
-    for (const char* side : {"HOST", "CLIENT"}) {
-        const std::string s = side;
-        b.Layout("MP_PLAYER_" + s);
-        Text(b, s, 0, 0, 500, 40);
-        Fill(b, s + "_STATUS", 520, 0, 550, 30);
-        Fill(b, s + "_STATUS_BAD", 520, 0, 550, 30);
-        Fill(b, s + "_CONNECTION", 560, 0, 590, 30);
-        Fill(b, s + "_CONNECTION_BAD", 560, 0, 590, 30);
-    }
-    // The bars, over the whole view.
-    b.Layout("UI_BUTTON_BACK");
-    Fill(b, "BTN_BACK", 20, 690, 80, 750);
-    b.Layout("UI_BUTTON_BACK_HOME");
-    Fill(b, "BTN_HOME", 20, 690, 80, 750);
-    Fill(b, "BTN_BACK", 100, 690, 160, 750);
-    b.Layout("UI_BUTTON_OK");
-    Fill(b, "LINE", 900, 680, 1024, 684);
-    Fill(b, "BTN_OK", 940, 690, 1000, 750);
-    b.Layout("UI_BUTTON_MULTIPLAYER");
-    Fill(b, "LINE", 820, 680, 1024, 684);
-    Fill(b, "BTN_RANDOM", 850, 690, 910, 750);
-    Fill(b, "BTN_OK", 940, 690, 1000, 750);
-    b.Layout("UI_TITLE");
-    Text(b, "UI_TITLE", 560, 20, 1000, 80);
-
-    b.Layout("UI_MULTIPLAYER");
-    Sub(b, "UI_TITLE", "UI_TITLE", 0, 0, 1024, 768);
-    Sub(b, "UI_BUTTON_BACK", "UI_BUTTON_BACK", 0, 0, 1024, 768);
-    Sub(b, "BG_BTN_1", "MP_BACKING", 200, 180, 800, 240);
-    Sub(b, "BTN_HOST", "MP_BUTTON", 300, 180, 700, 240);
-    Sub(b, "BG_BTN_2", "MP_BACKING", 200, 300, 800, 360);
-    Sub(b, "BTN_JOIN", "MP_BUTTON", 300, 300, 700, 360);
-    Text(b, "TEXT_NOTIFICATION", 200, 420, 800, 470);
-
-    b.Layout("UI_MULTIPLAYER_JOIN");
-    Sub(b, "UI_TITLE", "UI_TITLE", 0, 0, 1024, 768);
-    Sub(b, "UI_BUTTON_BACK_HOME", "UI_BUTTON_BACK_HOME", 0, 0, 1024, 768);
-    Sub(b, "UI_BUTTON_OK", "UI_BUTTON_OK", 0, 0, 1024, 768);
-    Text(b, "TXT_SELECT_OPPONENT", 200, 100, 800, 140);
-    for (int r = 0; r < 5; ++r) {
-        const float top = 160.0f + 90.0f * static_cast<float>(r);
-        const std::string n = std::to_string(5 - r);
-        Sub(b, "BG_BTN_" + n, "MP_BACKING", 200, top, 800, top + 60);
-        if (std::find(highlights.begin(), highlights.end(), 5 - r) != highlights.end())
-            Sub(b, "BTN_SELECTED_" + n, "MP_HIGHLIGHT", 200, top, 800, top + 60);
-        Text(b, "HOST_" + std::to_string(r + 1), 210, top, 790, top + 60);
-    }
-
-    b.Layout("UI_MULTIPLAYER_HOST");
-    Sub(b, "UI_TITLE", "UI_TITLE", 0, 0, 1024, 768);
-    Sub(b, "UI_BUTTON_BACK_HOME", "UI_BUTTON_BACK_HOME", 0, 0, 1024, 768);
-    Sub(b, "UI_BUTTON_MULTIPLAYER", "UI_BUTTON_MULTIPLAYER", 0, 0, 1024, 768);
-    Text(b, "TXT_STATUS", 600, 100, 700, 130);
-    Text(b, "TXT_PLAYERS", 100, 100, 500, 130);
-    Text(b, "TXT_CONNECTION", 720, 100, 820, 130);
-    Sub(b, "UI_MULTIPLAYER_HOST_PLAYER1", "MP_PLAYER_HOST", 100, 140, 700, 180);
-    Sub(b, "UI_MULTIPLAYER_HOST_PLAYER2", "MP_PLAYER_CLIENT", 100, 190, 700, 230);
-    for (int k = 1; k <= 3; ++k) {
-        const float top = 260.0f + 80.0f * static_cast<float>(k);
-        Sub(b, "BG_BTN_" + std::to_string(k), "MP_BACKING", 200, top, 800, top + 60);
-        Sub(b, "UI_BUTTON_LEFT_RIGHT_" + std::to_string(k), "MP_ARROWS", 300, top, 700, top + 50);
-    }
-
-    // The dialogs as the sample content lays them out.
-    b.Layout("UI_BUTTON");
-    Fill(b, "BTN_WHITE", 0, 0, 200, 80);
-    Fill(b, "ICON_OK", 10, 10, 60, 60);
-    Fill(b, "ICON_OK_GREEN", 10, 10, 60, 60);
-    b.Layout("SR_BUTTON");
-    Fill(b, "BTN_OFF", 0, 0, 64, 64);
-    Fill(b, "ICON_CANCEL", 8, 8, 56, 56);
-    b.Layout("UI_DIALOG_PANEL");
-    Fill(b, "BACK", 0, 0, 640, 352);
-    b.Layout("UI_NOTIFICATION");
-    Sub(b, "BG_TEXT", "UI_DIALOG_PANEL", 192, 208, 832, 560);
-    Text(b, "NOTIFICATION", 288, 232, 808, 448);
-    Fill(b, "BG_TAP_TO_CONTINUE", 208, 472, 816, 544);
-    Fill(b, "TAP_TO_CONTINUE", 208, 472, 816, 544);
-    b.Layout("UI_CONFIRMATION");
-    Sub(b, "BG_TEXT", "UI_DIALOG_PANEL", 192, 208, 832, 560);
-    Text(b, "CONFIRMATION", 288, 232, 808, 448);
-    Sub(b, "BTN_CANCEL", "SR_BUTTON", 256, 472, 320, 536);
-    Sub(b, "BTN_OK_GREEN", "UI_BUTTON", 584, 464, 792, 544);
-    b.Layout("UI_NOTIFICATION_CANCEL");
-    Sub(b, "BG_TEXT", "UI_DIALOG_PANEL", 192, 208, 832, 560);
-    Text(b, "NOTIFICATION", 288, 232, 808, 448);
-    Sub(b, "BTN_CANCEL", "SR_BUTTON", 480, 472, 544, 536);
-    return b.Build();
-}
-
-// And the titles' texts, each its id.
-bool LoadMultiplayerLayouts(const std::vector<int>& highlights = {1, 2, 3, 4, 5})
-{
-    const qx::String place = L"/multiplayer_screen_test";
-    const auto files = boost::make_shared<qx::testsupport::MemoryFileSystem>();
-    files->AddFile(L"/layouts.xml.sb", MultiplayerDatabase(highlights));
-    support::StringTableBuilder strings;
-    for (const char* id : {"MULTI_TITLE", "MULTI_JOIN", "MULTI_HOST", "MULTI_LOBBY"})
-        strings.Pair(id, id);
-    files->AddFile(L"/strings.bin", strings.Build());
-    qx::VFS::GetVFS()->Mount(files, L"/", place, qx::VFS::ReadOnly);
-    const bool loaded = zarntest::LoadLayoutData(place + L"/layouts.xml.sb");
-    qx::TextManager::GetInstance()->LoadStringTable(place + L"/strings.bin");
-    qx::VFS::GetVFS()->Unmount(place);
-    return loaded;
-}
-
-std::string Title(const LayoutLayer& layer, int screen)
-{
-    return qx::StringToStdString(
-        layer.GetLayout(screen)->GetSubLayout(L"UI_TITLE")->referencedLayout()->GetTextEntity(L"UI_TITLE")->GetString());
-}
 
 // Texts: the id, and " {0}" after the ids the screens fill with a name.
 qx::String TextOf(const qx::String& id)
@@ -446,10 +294,11 @@ TEST_F(MultiplayerLayoutLayerTest, AnyOfTheThreeIdsBuildsAllThreeScreens)
         ASSERT_EQ(5u, layer->GetHostListButtons().size());
         EXPECT_EQ(c.careerEvents, static_cast<int>(m_Events->TextsOf(kTransitionToCareerEventId).size()));
         // The buttons' texts and the link text as built.
-        EXPECT_EQ(qx::String(L"UI_HOST_GAME"),
-                  layer->GetLayout(38)->GetSubLayout(L"BTN_HOST")->referencedLayout()->GetTextEntity(L"BTN_TEXT")->GetString());
-        EXPECT_EQ(qx::String(L"UI_JOIN_GAME"),
-                  layer->GetLayout(38)->GetSubLayout(L"BTN_JOIN")->referencedLayout()->GetTextEntity(L"BTN_TEXT")->GetString());
+        for (const wchar_t* button : {L"BTN_HOST", L"BTN_JOIN"}) {
+            const auto own = layer->GetLayout(38)->GetSubLayout(button)->referencedLayout();
+            EXPECT_EQ(qx::String(button == std::wstring(L"BTN_HOST") ? L"UI_HOST_GAME" : L"UI_JOIN_GAME"),
+                      own->GetTextEntity(L"BTN_TEXT")->GetString());
+        }
         // Rows start disabled, their texts hidden.
         for (const auto& row : layer->GetHostListButtons()) {
             EXPECT_FALSE(row->IsEnabled());

@@ -55,8 +55,10 @@ bool SameRGB(const qx::Color& x, const qx::Color& y)
 // A row: the highlight sub-layout (two fills) at (100, 100) to (500, 160)
 // and the host's text over it, in a screen of 1024 x 768.
 struct Row {
-    boost::shared_ptr<qx::layout::Layout> shared =
-        LayoutBuilder(L"HIGHLIGHT").Fill(L"FILL_A", At(0, 0), At(200, 60)).Fill(L"FILL_B", At(200, 0), At(400, 60)).Build();
+    boost::shared_ptr<qx::layout::Layout> shared = LayoutBuilder(L"HIGHLIGHT")
+                                                       .Fill(L"FILL_A", At(0, 0), At(200, 60))
+                                                       .Fill(L"FILL_B", At(200, 0), At(400, 60))
+                                                       .Build();
     boost::shared_ptr<qx::layout::Layout> screen = LayoutBuilder(L"SCREEN")
                                                        .Sub(L"BTN_SELECTED_5", shared, At(100, 100), At(500, 160))
                                                        .Text(L"HOST_1", At(110, 100), At(490, 160), L"")
@@ -115,8 +117,8 @@ TEST(MultiplayerButtonTest, ANewEntryIsDisabledDimmedAndOnItsOwnCopy)
 TEST(MultiplayerButtonTest, WithoutHighlightOrTextThereIsNoEntry)
 {
     Row row;
-    EXPECT_FALSE(MultiplayerButton::Create(boost::shared_ptr<qx::layout::SubLayout>(), row.screen->GetTextEntity(L"HOST_1"),
-                                           kRowColour, [] {}, qx::String()));
+    EXPECT_FALSE(MultiplayerButton::Create(boost::shared_ptr<qx::layout::SubLayout>(),
+                                           row.screen->GetTextEntity(L"HOST_1"), kRowColour, [] {}, qx::String()));
     EXPECT_FALSE(MultiplayerButton::Create(row.screen->GetSubLayout(L"BTN_SELECTED_5"),
                                            boost::shared_ptr<qx::layout::AbstractText>(), kRowColour, [] {},
                                            qx::String()));
