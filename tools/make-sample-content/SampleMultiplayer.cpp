@@ -158,11 +158,12 @@ void AddSampleMultiplayerLayouts(LayoutFile& file, LayoutLists& lists)
     std::vector<sb::Object> lobby = MultiplayerCommon(file, L"UI_BUTTON_BACK_HOME");
     lobby.push_back(Sub(file, L"UI_BUTTON_MULTIPLAYER", L"UI_BUTTON_MULTIPLAYER", {0, 0, 1024, 768}));
     lobby.push_back(Caption(file, L"TXT_PLAYERS", L"MULTI_PLAYERS", kMpLabelStyle, kMpWhite, L"LEFT|VCENTER",
-                            {112, 104, 600, 136}));
-    lobby.push_back(Caption(file, L"TXT_STATUS", L"MULTI_STATUS", kMpLabelStyle, kMpWhite, L"HCENTER|VCENTER",
-                            {752, 104, 848, 136}));
-    lobby.push_back(Caption(file, L"TXT_CONNECTION", L"MULTI_CONNECTION", kMpLabelStyle, kMpWhite, L"HCENTER|VCENTER",
-                            {832, 104, 928, 136}));
+                            {112, 104, 480, 136}));
+    // Over the two lights of the player lines, wide enough for their ids.
+    lobby.push_back(Caption(file, L"TXT_STATUS", L"MULTI_STATUS", kMpLabelStyle, kMpWhite, L"RIGHT|VCENTER",
+                            {600, 104, 800, 136}));
+    lobby.push_back(Caption(file, L"TXT_CONNECTION", L"MULTI_CONNECTION", kMpLabelStyle, kMpWhite, L"LEFT|VCENTER",
+                            {816, 104, 1016, 136}));
     lobby.push_back(Sub(file, L"UI_MULTIPLAYER_HOST_PLAYER1", L"SAMPLE_MP_PLAYER1", {96, 144, 928, 200}));
     lobby.push_back(Sub(file, L"UI_MULTIPLAYER_HOST_PLAYER2", L"SAMPLE_MP_PLAYER2", {96, 208, 928, 264}));
     for (int k = 0; k < 3; ++k) {
@@ -213,7 +214,7 @@ std::string MakeSampleMultiplayerScript()
            "at 2 screen 38\n"
            "at 4 wait screen 58 2\n"
            "at 40 tap 512 384\n"
-           "at 41 wait screen 38 2\n"
+           "at 41 wait screen 58 0\n"
            "at 100 snapshot multiplayer_mode\n"
            "at 104 tap UI_MULTIPLAYER/BTN_JOIN\n"
            "at 106 wait screen 39 2\n"
@@ -232,7 +233,7 @@ std::string MakeSampleMultiplayerHostScript()
            "at 2 screen 38\n"
            "at 4 wait screen 58 2\n"
            "at 40 tap 512 384\n"
-           "at 41 wait screen 38 2\n"
+           "at 41 wait screen 58 0\n"
            "at 60 tap UI_MULTIPLAYER/BTN_HOST\n"
            "at 62 wait screen 40 2\n"
            "at 64 wait screen 53 2\n"
@@ -253,7 +254,7 @@ std::string MakeSampleMultiplayerJoinScript()
            "at 2 screen 38\n"
            "at 4 wait screen 58 2\n"
            "at 40 tap 512 384\n"
-           "at 41 wait screen 38 2\n"
+           "at 41 wait screen 58 0\n"
            "at 60 tap UI_MULTIPLAYER/BTN_JOIN\n"
            "at 62 wait screen 39 2\n"
            "at 240 tap UI_MULTIPLAYER_JOIN/BTN_SELECTED_5\n"

@@ -1,8 +1,8 @@
 // The two-player screens over the sample content: the screen built on the
 // tool's three layouts finds every button, row and lobby entity it binds or
 // animates, the dialogs it opens have their layouts, the texts it shows are
-// their ids with their placeholders, and the tool's script opens the mode
-// screen and then the join list.
+// their ids with their placeholders, and the tool's scripts open the mode
+// screen and then the join list, and bring a host and a joiner to the lobby.
 
 #include "zarn/ui/MultiplayerLayoutLayer.h"
 
@@ -166,10 +166,12 @@ TEST_F(SampleMultiplayerScreensTest, TheTextsAreTheirIdsWithTheirPlaceholders)
         EXPECT_EQ(c.text, qx::StringToStdString(english.GetString(c.id))) << c.id;
 }
 
-TEST_F(SampleMultiplayerScreensTest, TheScriptOpensTheModeScreenThenTheJoinList)
+// A script's screens, taps on the two-player screens' entities and
+// snapshots, in order.
+std::vector<std::string> MultiplayerScriptSteps(const std::string& path)
 {
     qx::HostScript script;
-    ASSERT_TRUE(script.Load(m_Dir.Path("content/scripts/multiplayer.script")));
+    EXPECT_TRUE(script.Load(path)) << path;
     std::vector<std::string> steps;
     for (const qx::HostScriptCommand& command : script.GetCommands()) {
         switch (command.kind) {
@@ -177,7 +179,7 @@ TEST_F(SampleMultiplayerScreensTest, TheScriptOpensTheModeScreenThenTheJoinList)
             steps.push_back("screen " + std::to_string(command.screenId));
             break;
         case qx::HostScriptCommand::kTap:
-            if (command.text.find("UI_MULTIPLAYER") != std::string::npos)
+            if (command.text.find("UI_") != std::string::npos)
                 steps.push_back("tap " + command.text);
             break;
         case qx::HostScriptCommand::kSnapshot:
@@ -188,9 +190,21 @@ TEST_F(SampleMultiplayerScreensTest, TheScriptOpensTheModeScreenThenTheJoinList)
             break;
         }
     }
+    return steps;
+}
+
+TEST_F(SampleMultiplayerScreensTest, TheScriptsOpenTheScreensTheirSnapshotsShow)
+{
     EXPECT_EQ((std::vector<std::string>{"screen 38", "snapshot multiplayer_mode", "tap UI_MULTIPLAYER/BTN_JOIN",
                                          "snapshot multiplayer_join"}),
-              steps);
+              MultiplayerScriptSteps(m_Dir.Path("content/scripts/multiplayer.script")));
+    EXPECT_EQ((std::vector<std::string>{"screen 38", "tap UI_MULTIPLAYER/BTN_HOST", "tap UI_CONFIRMATION/BTN_OK_GREEN",
+                                         "snapshot lobby_host"}),
+              MultiplayerScriptSteps(m_Dir.Path("content/scripts/multiplayer_host.script")));
+    EXPECT_EQ((std::vector<std::string>{"screen 38", "tap UI_MULTIPLAYER/BTN_JOIN",
+                                         "tap UI_MULTIPLAYER_JOIN/BTN_SELECTED_5",
+                                         "tap UI_MULTIPLAYER_JOIN/UI_BUTTON_OK/BTN_OK", "snapshot lobby_join"}),
+              MultiplayerScriptSteps(m_Dir.Path("content/scripts/multiplayer_join.script")));
 }
 
 }  // namespace
