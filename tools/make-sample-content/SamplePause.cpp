@@ -1,5 +1,7 @@
 #include "SamplePause.h"
 
+#include <vector>
+
 #include "LayoutRecords.h"
 #include "SampleRadialMenu.h"
 
@@ -19,6 +21,9 @@ using layoutrecords::Sub;
 const wchar_t kPauseVignetteColour[] = L"SAMPLE_PAUSE_VIGNETTE";
 const wchar_t kPausePlayBackColour[] = L"SAMPLE_PAUSE_PLAY_BG";
 const wchar_t kPauseWhite[] = L"SAMPLE_UI_WHITE";
+const wchar_t kPauseLabelStyle[] = L"SAMPLE_UI_LABEL";
+const wchar_t kPauseLightGood[] = L"SAMPLE_PAUSE_LIGHT_GOOD";
+const wchar_t kPauseLightBad[] = L"SAMPLE_PAUSE_LIGHT_BAD";
 constexpr int32_t kPauseInterfaceColourFlag = 1;
 // The sample menu's pictures the pause items show: the options', the
 // help's, then two more of its stars.
@@ -32,7 +37,27 @@ void AddSamplePauseLayouts(LayoutFile& file, LayoutLists& lists)
 {
     lists.colours.push_back(Colour(file, kPauseVignetteColour, 0x90000000u));
     lists.colours.push_back(Colour(file, kPausePlayBackColour, 0xE0101820u));
-    const sb::Object multiplayer = Fill(file, L"HUD_PAUSE_MULTIPLAYER", kPausePlayBackColour, {312, 288, 712, 480}, 0);
+    // The two-player pause screen's info panel: a line a player, with its
+    // status and connection lights (good and bad on one spot), on a layout
+    // of its own; hidden until that screen shows it.
+    lists.colours.push_back(Colour(file, kPauseLightGood, 0xFF30C040u));
+    lists.colours.push_back(Colour(file, kPauseLightBad, 0xFFE03030u));
+    std::vector<sb::Object> panel = {Fill(file, L"BG_PANEL", kPausePlayBackColour, {0, 0, 0, 0, 1, 1}, 0)};
+    const wchar_t* const kRows[2][5] = {
+        {L"HOST", L"HOST_STATUS", L"HOST_STATUS_BAD", L"HOST_CONNECTION", L"HOST_CONNECTION_BAD"},
+        {L"CLIENT", L"CLIENT_STATUS", L"CLIENT_STATUS_BAD", L"CLIENT_CONNECTION", L"CLIENT_CONNECTION_BAD"}};
+    for (int row = 0; row < 2; ++row) {
+        const float top = 24.0f + 80.0f * static_cast<float>(row);
+        panel.push_back(layoutrecords::Caption(file, kRows[row][0], nullptr, kPauseLabelStyle, kPauseWhite,
+                                               L"LEFT|VCENTER", {16, top, 296, top + 64}));
+        for (int light = 0; light < 4; ++light) {
+            const float left = light < 2 ? 312.0f : 352.0f;
+            panel.push_back(Fill(file, kRows[row][1 + light], light % 2 == 0 ? kPauseLightGood : kPauseLightBad,
+                                 {left, top + 16, left + 32, top + 48}, 0));
+        }
+    }
+    lists.layouts.push_back(Layout(file, L"HUD_PAUSE_MULTIPLAYER", panel));
+    const sb::Object multiplayer = Sub(file, L"HUD_PAUSE_MULTIPLAYER", L"HUD_PAUSE_MULTIPLAYER", {312, 288, 712, 480});
     file.Int(multiplayer, L"isVisible", 0);
     const sb::Object resume = Boxed(file, L"HELPERRECT", L"HLP_PAUSE", {4, 4, 84, 84});
     lists.layouts.push_back(Layout(file, L"HUD_PAUSE",
