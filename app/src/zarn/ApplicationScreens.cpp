@@ -34,6 +34,7 @@
 #include "zarn/ui/WidgetSupport.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LocaleUtilities.h"
+#include "zarn/ui/MultiplayerLayoutLayer.h"
 #include "zarn/ui/ScreenIds.h"
 
 namespace qx {
@@ -380,6 +381,29 @@ zarn::ui::DuelnetLayoutLayer::Services MakeDuelnetServices(Application& applicat
     return s;
 }
 
+// The two-player screens: the application's flow slot and the process's
+// connection manager.
+zarn::ui::MultiplayerLayoutLayer::Services MakeMultiplayerServices(Application& application)
+{
+    zarn::ui::MultiplayerLayoutLayer::Services s;
+    Application* app = &application;
+    s.m_GetMultiplayer = [app] { return app->GetMultiplayer(); };
+    s.m_CreateMultiplayer = [app] {
+        return zarn::multiplayer::ZARNMultiplayer::Create(*app,
+                                                          zarn::multiplayer::ZARNMultiplayer::GetConnectionServices());
+    };
+    s.m_ClearMultiplayer = [app] { app->SetMultiplayer(boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>()); };
+    s.m_QueueTip = [](const String& key) {
+        zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
+        zarn::tips::PopUpTip* tip = tips ? tips->FindTip(key) : nullptr;
+        if (!tip || !tip->ShouldCheck())
+            return false;
+        tip->Enqueue();
+        return true;
+    };
+    return s;
+}
+
 void RegisterApplicationScreens(Application& application)
 {
     zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
@@ -391,6 +415,7 @@ void RegisterApplicationScreens(Application& application)
     zarn::ui::ShowroomLayoutLayer::Register(*factory, MakeShowroomServices(application));
     zarn::ui::CreditsLayoutLayer::Register(*factory, MakeCreditsServices(application));
     zarn::ui::DuelnetLayoutLayer::Register(*factory, MakeDuelnetServices(application));
+    zarn::ui::MultiplayerLayoutLayer::Register(*factory, MakeMultiplayerServices(application));
     // The career statistics and results, read when a screen is built.
     Application* app = &application;
     zarn::ui::CareerStatsLayoutLayer::SetServicesProvider([app] {
