@@ -389,8 +389,11 @@ zarn::ui::MultiplayerLayoutLayer::Services MakeMultiplayerServices(Application& 
     Application* app = &application;
     s.m_GetMultiplayer = [app] { return app->GetMultiplayer(); };
     s.m_CreateMultiplayer = [app] {
-        return zarn::multiplayer::ZARNMultiplayer::Create(*app,
-                                                          zarn::multiplayer::ZARNMultiplayer::GetConnectionServices());
+        zarn::multiplayer::ZARNMultiplayer::Services services =
+            zarn::multiplayer::ZARNMultiplayer::GetConnectionServices();
+        // The race start's barrier and every pause of the race.
+        services.m_PushPauseScreen = [app] { PushMultiplayerPauseScreen(*app); };
+        return zarn::multiplayer::ZARNMultiplayer::Create(*app, services);
     };
     s.m_ClearMultiplayer = [app] { app->SetMultiplayer(boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>()); };
     s.m_QueueTip = [](const String& key) {

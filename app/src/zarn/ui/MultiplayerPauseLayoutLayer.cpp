@@ -22,6 +22,7 @@
 #include "zarn/ui/LayoutButton.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/OpponentInfoBox.h"
+#include "zarn/ui/PauseLayoutLayer.h"
 #include "zarn/ui/RadialMenu.h"
 #include "zarn/ui/ScreenIds.h"
 #include "zarn/ui/UILog.h"
@@ -39,18 +40,18 @@ namespace {
 using multiplayer::ZARNMultiplayer;
 using multiplayer::ZARNState::ZARNState;
 
-const wchar_t kResumeButton[] = L"HLP_PAUSE";
-const wchar_t kPlayButton[] = L"BTN_PLAY";
-const wchar_t kPlayBack[] = L"BTN_PLAY_BG";
-const wchar_t kVignette[] = L"HUD_VIGNETTE";
-const wchar_t kPauseTitle[] = L"UI_PAUSED";
-const wchar_t kMenuTitle[] = L"UI_RADIAL_MENU";
-const wchar_t kOptionsIcon[] = L"ICON_OPTIONS";
-const wchar_t kQuitIcon[] = L"ICON_QUIT";
-const wchar_t kHelpIcon[] = L"ICON_HELP";
-const wchar_t kBackSound[] = L"ui/generic/back";
-const wchar_t kPopupSound[] = L"ui/generic/popup";
-const wchar_t kSelectSound[] = L"ui/generic/select";
+const wchar_t kTwoPlayerResumeButton[] = L"HLP_PAUSE";
+const wchar_t kTwoPlayerPlayButton[] = L"BTN_PLAY";
+const wchar_t kTwoPlayerPlayBack[] = L"BTN_PLAY_BG";
+const wchar_t kTwoPlayerVignette[] = L"HUD_VIGNETTE";
+const wchar_t kTwoPlayerPauseTitle[] = L"UI_PAUSED";
+const wchar_t kTwoPlayerMenuTitle[] = L"UI_RADIAL_MENU";
+const wchar_t kTwoPlayerOptionsIcon[] = L"ICON_OPTIONS";
+const wchar_t kTwoPlayerQuitIcon[] = L"ICON_QUIT";
+const wchar_t kTwoPlayerHelpIcon[] = L"ICON_HELP";
+const wchar_t kTwoPlayerBackSound[] = L"ui/generic/back";
+const wchar_t kTwoPlayerPopupSound[] = L"ui/generic/popup";
+const wchar_t kTwoPlayerSelectSound[] = L"ui/generic/select";
 const wchar_t kWaitingText[] = L"MULTI_WAITING";
 const wchar_t kSynchronisingText[] = L"MULTI_SYNCHRONISING";
 const wchar_t kErrorText[] = L"MULTI_ERROR";
@@ -78,17 +79,6 @@ boost::shared_ptr<OpponentInfoBox> MakeBox(qx::layout::Layout& layout, const Box
                                    layout.GetColoredEntity(entities.connectionBad));
 }
 
-boost::shared_ptr<qx::layout::Layout> RadialButtonLayout()
-{
-    qx::layout::LayoutData* layouts = qx::layout::LayoutData::GetInstance();
-    if (!layouts)
-        return boost::shared_ptr<qx::layout::Layout>();
-    // Looked up without the store's index operation: a missing layout must
-    // not leave an empty one behind.
-    const qx::layout::LayoutData::LayoutMap& all = layouts->GetLayouts();
-    const auto found = all.find(qx::String(MultiplayerPauseLayoutLayer::kRadialButtonLayout));
-    return found != all.end() ? found->second : boost::shared_ptr<qx::layout::Layout>();
-}
 
 }  // namespace
 
@@ -101,7 +91,7 @@ MultiplayerPauseLayoutLayer::InfoPanel::InfoPanel(const boost::shared_ptr<qx::la
     // The lights are recoloured: on a copy, so other users of the layout
     // keep theirs.
     subLayout->CloneReferencedLayout();
-    panelLayout = subLayout->GetLayout();
+    panelLayout = subLayout->referencedLayout();
     if (!panelLayout)
         return;
     hostInfoBox = MakeBox(*panelLayout, kHostBox);
@@ -166,11 +156,20 @@ boost::function<void()> MultiplayerPauseLayoutLayer::InternalBind(void (Multipla
 DialogOptions::UpdateCallback MultiplayerPauseLayoutLayer::InternalUpdateCallback()
 {
     const boost::weak_ptr<LayoutLayer> self = weak_from_this();
-    return [self](const qx::Timestep&) {
+    const uint32_t token = ++m_dialogTokens;
+    return [self, token](const qx::Timestep&) {
         const boost::shared_ptr<LayoutLayer> screen = self.lock();
         // A dialog left without its screen closes.
-        return !screen || static_cast<MultiplayerPauseLayoutLayer*>(screen.get())->OnUpdateDialog();
+        return !screen || token <= static_cast<MultiplayerPauseLayoutLayer*>(screen.get())->m_closedTokens;
     };
+}
+
+void MultiplayerPauseLayoutLayer::InternalRequestClose()
+{
+    m_closeDialogRequested = true;
+    // Also the dialog asked for that has not come up yet: a request made
+    // before it shows is not lost as the screen returns from the one shown.
+    m_closedTokens = m_dialogTokens;
 }
 
 // The race and the sounds ---------------------------------------------------------
@@ -284,7 +283,7 @@ void MultiplayerPauseLayoutLayer::OnTransitionIn()
     if (m_radialMenu)
         m_radialMenu->InitTransitionIn();
     if (GetCurrentScreen() == kMultiplayerPauseScreen) {
-        UpdateTitle(kPauseTitle);
+        UpdateTitle(kTwoPlayerPauseTitle);
         InternalUpdateInfoPanel();
     }
 }
@@ -312,7 +311,7 @@ void MultiplayerPauseLayoutLayer::UpdateCurrentScreen(const qx::Timestep& step)
     // call.
     const boost::shared_ptr<RadialMenu> menu = m_radialMenu;
     if (const boost::shared_ptr<qx::layout::Layout> layout = GetCurrentLayout())
-        layout->SetColoredEntityAlpha(kPlayButton, menu->GetGlowAlpha());
+        layout->SetColoredEntityAlpha(kTwoPlayerPlayButton, menu->GetGlowAlpha());
     menu->Update(step);
 }
 
@@ -336,21 +335,22 @@ void MultiplayerPauseLayoutLayer::InitializeInputCallbacksOnLayouts()
 {
     const boost::shared_ptr<qx::layout::Layout> layout = GetCurrentLayout();
     if (layout)
-        AddButton(new LayoutButton(layout, kResumeButton, [this] { return OnResumePressed(); }, kBackSound, true));
+        AddButton(new LayoutButton(layout, kTwoPlayerResumeButton, [this] { return OnResumePressed(); }, kTwoPlayerBackSound, true));
 
-    if (const boost::shared_ptr<qx::layout::Layout> icons = RadialButtonLayout()) {
+    if (const boost::shared_ptr<qx::layout::Layout> icons = PauseLayoutLayer::FindRadialButtonLayout()) {
         const auto add = [this, &icons](const wchar_t* icon, const LayoutButton::TapCallback& handler,
                                         const wchar_t* sound) {
             const boost::shared_ptr<qx::layout::ImageRegion> region = icons->GetImageRegion(icon);
             if (!region) {
-                QX_LOG(g_UIWarn) << "multiplayer pause: " << kRadialButtonLayout << " has no " << icon << "\n";
+                QX_LOG(g_UIWarn) << "multiplayer pause: UI_RADIAL_BUTTON has no " << qx::StringToStdString(icon)
+                                 << "\n";
                 return;
             }
             AddButton(new LayoutButton(region, handler, sound, true));
         };
-        add(kOptionsIcon, [this] { return OnOptionsPressed(); }, L"");
-        add(kHelpIcon, [this] { return OnHelpPressed(); }, L"");
-        add(kQuitIcon, [this] { return OnQuitPressed(); }, kPopupSound);
+        add(kTwoPlayerOptionsIcon, [this] { return OnOptionsPressed(); }, L"");
+        add(kTwoPlayerHelpIcon, [this] { return OnHelpPressed(); }, L"");
+        add(kTwoPlayerQuitIcon, [this] { return OnQuitPressed(); }, kTwoPlayerPopupSound);
     }
 
     if (m_multiplayerFlow) {
@@ -367,17 +367,17 @@ void MultiplayerPauseLayoutLayer::InitializeInputCallbacksOnLayouts()
 
 void MultiplayerPauseLayoutLayer::CreateRadialMenu(qx::Color colour)
 {
-    const boost::shared_ptr<qx::layout::Layout> icons = RadialButtonLayout();
+    const boost::shared_ptr<qx::layout::Layout> icons = PauseLayoutLayer::FindRadialButtonLayout();
     if (!icons) {
-        QX_LOG(g_UIWarn) << "multiplayer pause: no layout " << kRadialButtonLayout << "; no menu\n";
+        QX_LOG(g_UIWarn) << "multiplayer pause: no layout UI_RADIAL_BUTTON; no menu\n";
         return;
     }
     std::vector<RadialMenuItem> items;
-    items.push_back(RadialMenuItem(icons->GetImageRegion(kOptionsIcon), L"UI_OPTIONS", kSelectSound));
-    items.push_back(RadialMenuItem(icons->GetImageRegion(kQuitIcon), L"UI_QUIT", kSelectSound));
-    items.push_back(RadialMenuItem(icons->GetImageRegion(kHelpIcon), L"UI_HELP", kSelectSound));
+    items.push_back(RadialMenuItem(icons->GetImageRegion(kTwoPlayerOptionsIcon), L"UI_OPTIONS", kTwoPlayerSelectSound));
+    items.push_back(RadialMenuItem(icons->GetImageRegion(kTwoPlayerQuitIcon), L"UI_QUIT", kTwoPlayerSelectSound));
+    items.push_back(RadialMenuItem(icons->GetImageRegion(kTwoPlayerHelpIcon), L"UI_HELP", kTwoPlayerSelectSound));
     boost::shared_ptr<qx::TexturePack> pack = GetCurrentTexturePack();
-    m_radialMenu = boost::make_shared<RadialMenu>(kMenuTitle, pack, items, colour);
+    m_radialMenu = boost::make_shared<RadialMenu>(kTwoPlayerMenuTitle, pack, items, colour);
     LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance();
     m_radialMenu->SetCurrentIndex(factory && factory->GetLastScreen() == kPauseAboutScreen ? kHelpItem : kOptionsItem);
 }
@@ -387,7 +387,7 @@ void MultiplayerPauseLayoutLayer::CreateRadialMenu(qx::Color colour)
 void MultiplayerPauseLayoutLayer::CreateAnimations()
 {
     LayoutLayer::CreateAnimations();
-    CreateFadeInPlace(*this, kMultiplayerPauseScreen, {kPlayButton, kPlayBack, kVignette, kInfoPanelEntity});
+    CreateFadeInPlace(*this, kMultiplayerPauseScreen, {kTwoPlayerPlayButton, kTwoPlayerPlayBack, kTwoPlayerVignette, kInfoPanelEntity});
 }
 
 void MultiplayerPauseLayoutLayer::InitializeAnimations()
@@ -395,7 +395,7 @@ void MultiplayerPauseLayoutLayer::InitializeAnimations()
     LayoutLayer::InitializeAnimations();
     const int32_t state = GetCurrentScreenState();
     InitializeCommonAnimations(true, static_cast<ScreenState>(state), 0.0f);
-    AnimateFadeInPlace(*this, {kPlayButton, kPlayBack, kVignette}, 0.0f);
+    AnimateFadeInPlace(*this, {kTwoPlayerPlayButton, kTwoPlayerPlayBack, kTwoPlayerVignette}, 0.0f);
     if (const boost::shared_ptr<qx::layout::Layout> layout = GetCurrentLayout()) {
         const TransitionType slide = state == kScreenTransitioningIn    ? kSlideInFromRight
                                      : state == kScreenTransitioningOut ? kSlideOutToRight
@@ -453,7 +453,7 @@ void MultiplayerPauseLayoutLayer::OnReadyStateChanged(multiplayer::ReadyState::R
         m_readyCancellable = false;
         break;
     case multiplayer::ReadyState::NotReady:
-        m_closeDialogRequested = true;
+        InternalRequestClose();
         break;
     case multiplayer::ReadyState::Go:
         if (flow)
@@ -480,7 +480,7 @@ bool MultiplayerPauseLayoutLayer::InternalDialogShown() const
 void MultiplayerPauseLayoutLayer::StartSynchronising()
 {
     if (InternalDialogShown())
-        m_closeDialogRequested = true;
+        InternalRequestClose();
     // The layers beneath go on: this screen's update drives the clocks.
     const boost::shared_ptr<DialogOptions> options = InternalDialog(InternalText(kSynchronisingText, false), false);
     options->updateCallback = InternalUpdateCallback();
@@ -496,15 +496,22 @@ void MultiplayerPauseLayoutLayer::StartSynchronising()
 
 void MultiplayerPauseLayoutLayer::EndSynchronising()
 {
+    // A failed attempt of this series, remembered meanwhile, is told to
+    // OnPeerLost now, before the removal below, which it leaves alone.
     if (multiplayer::SessionHelper* session = InternalSessionHelper())
         session->SetSyncFailedCallback(InternalBind(&MultiplayerPauseLayoutLayer::OnPeerLost));
-    m_closeDialogRequested = true;
+    InternalRequestClose();
+    // A synchronising dialog still to come up (the clocks agreed before the
+    // waiting dialog had closed) is dropped: opened, it would take the
+    // place of the removal asked for here.
+    if (GetPendingTransition() == kTransitionToDialog)
+        TransitionToDialog(boost::shared_ptr<DialogOptions>());
     TransitionAndRemove();
 }
 
 void MultiplayerPauseLayoutLayer::SyncFailed()
 {
-    m_closeDialogRequested = true;
+    InternalRequestClose();
 }
 
 void MultiplayerPauseLayoutLayer::OnRemovedTransition()
@@ -534,7 +541,7 @@ void MultiplayerPauseLayoutLayer::InternalAbandonResume()
         flow->SynchroniseStop();
     }
     if (InternalDialogShown())
-        m_closeDialogRequested = true;
+        InternalRequestClose();
 }
 
 void MultiplayerPauseLayoutLayer::OnPeerLost()

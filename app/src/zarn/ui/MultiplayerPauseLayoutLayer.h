@@ -51,7 +51,7 @@ class SubLayout;
 
 namespace zarn {
 namespace multiplayer {
-class Opponent;
+struct Opponent;
 class SessionHelper;
 class ZARNMultiplayer;
 }  // namespace multiplayer
@@ -186,8 +186,13 @@ private:
     bool InternalHasRaceLayer() const;
     // A call of the screen's that does nothing once the screen is gone.
     boost::function<void()> InternalBind(void (MultiplayerPauseLayoutLayer::*call)());
-    // The dialogs' update callback: OnUpdateDialog while the screen lives.
+    // The update callback of a new self-closing dialog, with a token of its
+    // own: true once a close request came after the dialog was asked for
+    // (or once the screen is gone).
     boost::function<bool(const qx::Timestep&)> InternalUpdateCallback();
+    // Sets closeDialogRequested: every self-closing dialog asked for so far
+    // closes, whether it shows yet or not.
+    void InternalRequestClose();
     // The text of the id, "{0}" replaced by the other player's name when
     // asked.
     qx::String InternalText(const qx::String& id, bool withName) const;
@@ -208,6 +213,10 @@ private:
     bool m_readyCancellable = false;
     std::unique_ptr<InfoPanel> m_infoPanel;
     Services m_Services;
+    // The tokens of the self-closing dialogs: the last handed out, and the
+    // last a close request covers.
+    uint32_t m_dialogTokens = 0;
+    uint32_t m_closedTokens = 0;
 };
 
 }  // namespace ui
