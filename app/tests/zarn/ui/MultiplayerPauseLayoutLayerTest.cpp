@@ -701,6 +701,24 @@ TEST_F(MultiplayerPauseLayoutLayerTest, FailuresWhileOnOptionsOrHelpAreHandledBy
     }
 }
 
+// An error the session remembered while no screen listened opens its
+// dialog as the next pause screen is inserted, at once, without the
+// screen's menu coming in first.
+TEST_F(MultiplayerPauseLayoutLayerTest, AnErrorRememberedMeanwhileOpensItsDialogAtTheInsertion)
+{
+    const boost::shared_ptr<ZARNMultiplayer> flow = MakeSession(ZARNState::Racing);
+    flow->SetSessionHelperToRecord();
+    m_Link->PostError(3, 1);
+    ASSERT_TRUE(flow->m_SessionHelper->IsErrorRemembered());
+    Show(false);
+    EXPECT_EQ(kScreenOff, m_Pause->GetCurrentScreenState());
+    ASSERT_EQ(1u, DialogCount()) << "pushed during the insertion";
+    const boost::shared_ptr<DialogLayoutLayer> error = AwaitDialog();
+    ASSERT_TRUE(error);
+    EXPECT_EQ("Network error", Message(*error));
+    EXPECT_NE(kScreenActive, m_Pause->GetCurrentScreenState());
+}
+
 TEST_F(MultiplayerPauseLayoutLayerTest, WithoutASessionTheScreenOnlyPausesAndNothingFails)
 {
     const struct {
