@@ -93,6 +93,7 @@ TEST(ProgramOptionsTest, HelpPrintsTheUsageToStandardOutput)
     EXPECT_EQ(out.compare(0, 12, "usage: zarn "), 0) << out;
     EXPECT_NE(out.find("exit status: 0 on success"), std::string::npos);
     EXPECT_NE(out.find("--demo "), std::string::npos) << "the sample program's flag is listed";
+    EXPECT_NE(out.find("--paced "), std::string::npos) << "the wall-clock pacing is listed";
 }
 
 TEST(ProgramOptionsTest, TheGameRunsUnlessTheSampleIsAskedFor)

@@ -568,6 +568,31 @@ TEST_F(MultiplayerPauseLayoutLayerTest, ALostPeerWithdrawsTheResumeKeepsAClosing
     EXPECT_EQ(OpponentInfoBox::IconSet::kGood, panel->clientInfoBox->GetConnectionIcons().m_State);
 }
 
+// Coming in and going out, the play button, its backing and the vignette
+// fade in place; the info panel slides in from the right and out to it.
+TEST_F(MultiplayerPauseLayoutLayerTest, ThePanelSlidesAndThePlayButtonFadesInAndOut)
+{
+    MakeSession(ZARNState::Racing);
+    Show(false);
+    const boost::shared_ptr<LayoutContainer> container = m_Pause->GetContainer(kMultiplayerPauseScreen);
+    const boost::shared_ptr<qx::layout::Layout> layout = m_Pause->GetLayout(kMultiplayerPauseScreen);
+    ASSERT_TRUE(container && layout);
+    const auto expect = [&](const char* when, TransitionType slide, TransitionFlags flags) {
+        SCOPED_TRACE(when);
+        for (const wchar_t* name : {L"BTN_PLAY", L"BTN_PLAY_BG", L"HUD_VIGNETTE", L"HUD_PAUSE_MULTIPLAYER"}) {
+            const boost::shared_ptr<AnimatedEntity> animated = container->GetAnimatedEntity(layout->GetEntity(name));
+            ASSERT_TRUE(animated) << qx::StringToStdString(name);
+            const bool panel = std::wstring(name) == L"HUD_PAUSE_MULTIPLAYER";
+            EXPECT_EQ(panel ? slide : kNoSlide, animated->GetTransitionType()) << qx::StringToStdString(name);
+            EXPECT_EQ(flags, animated->GetTransitionFlags()) << qx::StringToStdString(name);
+        }
+    };
+    expect("in", kSlideInFromRight, kTransitionFadeIn);
+    ASSERT_TRUE(RunUntil([this] { return m_Pause->GetCurrentScreenState() == kScreenActive; }));
+    ASSERT_TRUE(m_Pause->OnOptionsPressed());
+    expect("out", kSlideOutToRight, kTransitionFadeOut);
+}
+
 // The link drops in the frame both became ready: the synchronising dialog,
 // asked for but not up yet, still closes once it is, and the player is back
 // on the pause screen.
