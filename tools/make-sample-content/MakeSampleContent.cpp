@@ -55,6 +55,7 @@
 #include "SampleMenusSave.h"
 #include "SampleMenusScript.h"
 #include "SampleDuelnet.h"
+#include "SampleMultiplayer.h"
 #include "SampleFirstStartScript.h"
 #include "SampleShowroom.h"
 #include "SampleLoadingPack.h"
@@ -407,6 +408,12 @@ int main(int argc, char** argv)
         files.push_back(file);
     // The friends-comparison screens' login, opened untied.
     files.push_back({samplecontent::kSampleFriendsLoginScriptPath, samplecontent::MakeSampleFriendsLoginScript()});
+    // The two-player screens: the mode screen, then the join list.
+    files.push_back({samplecontent::kSampleMultiplayerScriptPath, samplecontent::MakeSampleMultiplayerScript()});
+    files.push_back(
+        {samplecontent::kSampleMultiplayerHostScriptPath, samplecontent::MakeSampleMultiplayerHostScript()});
+    files.push_back(
+        {samplecontent::kSampleMultiplayerJoinScriptPath, samplecontent::MakeSampleMultiplayerJoinScript()});
     // The colour picker's saves: paint values never written, and out of range.
     const std::vector<samplecontent::SampleContentFile> paints = samplecontent::MakeSampleCarPaintSaves();
     if (paints.empty()) {

@@ -19,6 +19,7 @@
 #include "SampleNewCar.h"
 #include "SampleCredits.h"
 #include "SampleDuelnet.h"
+#include "SampleMultiplayer.h"
 #include "SampleOptions.h"
 #include "SamplePause.h"
 #include "SampleHelp.h"
@@ -152,6 +153,8 @@ std::string MakeSampleLayouts()
     AddSampleCreditsLayouts(file, lists);
     // The friends-comparison screens.
     AddSampleDuelnetLayouts(file, lists);
+    // The two-player screens.
+    AddSampleMultiplayerLayouts(file, lists);
     // The career select screens (they fill the menus' shells of their names).
     AddSampleCareerSelectLayouts(file, lists);
     file.List(root, L"fonts", lists.fonts)

@@ -22,6 +22,7 @@
 #include "SampleCredits.h"
 #include "SampleDuelnet.h"
 #include "SampleCareerStats.h"
+#include "SampleMultiplayer.h"
 #include "SampleMultiplayerStrings.h"
 #include "SampleMenusStrings.h"
 #include "SampleMainMenuScreen.h"
@@ -211,6 +212,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The two-player flow's.
     for (const SampleString& text : GetSampleMultiplayerStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The two-player screens'.
+    for (const SampleString& text : GetSampleMultiplayerScreenStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

@@ -20,6 +20,7 @@
 #include "SampleHUDGadgets.h"
 #include "SampleHUDModes.h"
 #include "SampleHUDTutorial.h"
+#include "SampleMultiplayer.h"
 #include "SampleRadialMenu.h"
 #include "TexturePackFile.h"
 #include "WriterBasics.h"
@@ -610,6 +611,11 @@ void AddSampleUILayouts(LayoutFile& file, LayoutLists& lists)
         if (std::find_if(std::begin(kSampleEventSelectLayouts), std::end(kSampleEventSelectLayouts),
                          [shell](const wchar_t* own) { return std::wcscmp(own, shell) == 0; }) !=
             std::end(kSampleEventSelectLayouts))
+            continue;
+        // So have the two-player screens (SampleMultiplayer.h).
+        if (std::find_if(std::begin(kSampleMultiplayerLayouts), std::end(kSampleMultiplayerLayouts),
+                         [shell](const wchar_t* own) { return std::wcscmp(own, shell) == 0; }) !=
+            std::end(kSampleMultiplayerLayouts))
             continue;
         lists.layouts.push_back(writer.Layout(shell, {writer.Fill(L"BACK", kShellColour)}));
     }

@@ -63,6 +63,18 @@ bool SaveNow(Application& application)
     return application.GetSaveGame() && application.GetSaveGame()->Save(zarn::save::SaveGame::s_FilepathBin);
 }
 
+// Queues the pop-up tip of the key (and the tips chained after it) when it
+// was neither queued nor shown before; true when it was queued.
+bool QueueDueTip(const String& key)
+{
+    zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
+    zarn::tips::PopUpTip* tip = tips ? tips->FindTip(key) : nullptr;
+    if (!tip || !tip->ShouldCheck())
+        return false;
+    tip->Enqueue();
+    return true;
+}
+
 }  // namespace
 
 zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application)
@@ -360,14 +372,7 @@ zarn::ui::DuelnetLayoutLayer::Services MakeDuelnetServices(Application& applicat
         if (const auto layer = app->GetRaceLayer())
             layer->BeginRestart();
     };
-    s.m_QueueTip = [](const String& key) {
-        zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
-        zarn::tips::PopUpTip* tip = tips ? tips->FindTip(key) : nullptr;
-        if (!tip || !tip->ShouldCheck())
-            return false;
-        tip->Enqueue();
-        return true;
-    };
+    s.m_QueueTip = &QueueDueTip;
     s.m_PlaySound = &zarn::ui::PlayWidgetSound;
     s.m_LogUsage = [](int32_t id, int32_t kind, const String& text) {
         qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, kind, text);
@@ -380,6 +385,8 @@ zarn::ui::DuelnetLayoutLayer::Services MakeDuelnetServices(Application& applicat
     };
     return s;
 }
+
+namespace {
 
 // The two-player screens: the application's flow slot and the process's
 // connection manager.
@@ -396,16 +403,11 @@ zarn::ui::MultiplayerLayoutLayer::Services MakeMultiplayerServices(Application& 
         return zarn::multiplayer::ZARNMultiplayer::Create(*app, services);
     };
     s.m_ClearMultiplayer = [app] { app->SetMultiplayer(boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>()); };
-    s.m_QueueTip = [](const String& key) {
-        zarn::tips::PopUpTipManager* tips = zarn::tips::PopUpTipManager::GetInstance();
-        zarn::tips::PopUpTip* tip = tips ? tips->FindTip(key) : nullptr;
-        if (!tip || !tip->ShouldCheck())
-            return false;
-        tip->Enqueue();
-        return true;
-    };
+    s.m_QueueTip = &QueueDueTip;
     return s;
 }
+
+}  // namespace
 
 void RegisterApplicationScreens(Application& application)
 {

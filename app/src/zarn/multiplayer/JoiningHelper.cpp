@@ -2,6 +2,7 @@
 
 #include "multiplayer/ConnectionManager.h"
 #include "multiplayer/Peer.h"
+#include "multiplayer/data/NetworkString.h"
 #include "multiplayer/data/SessionInfo.h"
 #include "multiplayer/event/BackendEvents.h"
 #include "multiplayer/event/PeerEvent.h"
@@ -64,7 +65,7 @@ bool JoiningHelper::JoinHostAtIndex(int index)
         m_StatusText = InternalText(L"MULTI_CLIENT_BUTTONFAIL");
         return false;
     }
-    const qx::String& name = host->GetDisplayName().GetText();
+    const qx::String name = SessionName(*host);
     const int compared = m_Manager->Connect(host);
     if (compared == 0) {
         m_StatusText = InternalText(L"MULTI_CLIENT_REQUEST", name);
@@ -80,6 +81,11 @@ void JoiningHelper::CancelJoin()
         return;
     m_Manager->CancelConnect(m_Manager->GetCurrentPeer());
     m_Pending = false;
+}
+
+qx::String JoiningHelper::SessionName(const ::multiplayer::Peer& peer)
+{
+    return ::multiplayer::data::NetworkString::ToString(peer.GetDisplayName().GetStruct());
 }
 
 void JoiningHelper::UpdateStrings()
@@ -103,7 +109,7 @@ void JoiningHelper::UpdateStrings()
             policeRank = record.m_CopRank;
             racerRank = record.m_RacerRank;
         }
-        m_HostTexts.push_back(qx::internal::Fill(qx::FormatOptions::Default, format, host->GetDisplayName().GetText(),
+        m_HostTexts.push_back(qx::internal::Fill(qx::FormatOptions::Default, format, SessionName(*host),
                                                  InternalText(policeRank.c_str()), InternalText(racerRank.c_str())));
     }
     QX_FAIL_COND(!m_HostListCallback, g_LobbyWarn, "JoiningHelper: no host list callback for " << m_HostTexts.size()
@@ -132,7 +138,7 @@ bool JoiningHelper::OnEvent(const qx::Event& event)
         if (!removed)
             return false;
         if (m_Pending && removed->GetPeer() && m_Manager->ConfirmCurrent(removed->GetPeer()))
-            InternalFailed(InternalText(L"MULTI_CLIENT_FAILED", removed->GetPeer()->GetDisplayName().GetText()));
+            InternalFailed(InternalText(L"MULTI_CLIENT_FAILED", SessionName(*removed->GetPeer())));
         UpdateStrings();
         return true;
     }
@@ -141,7 +147,7 @@ bool JoiningHelper::OnEvent(const qx::Event& event)
         if (!denied)
             return false;
         InternalFailed(InternalText(L"MULTI_CLIENT_DENIED",
-                                    denied->GetPeer() ? denied->GetPeer()->GetDisplayName().GetText() : qx::String()));
+                                    denied->GetPeer() ? SessionName(*denied->GetPeer()) : qx::String()));
         return true;
     }
     case mpe::PeerConnectAcceptEvent::kEventId:

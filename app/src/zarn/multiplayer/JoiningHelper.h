@@ -14,8 +14,8 @@
 //   "MULTI_CLIENT_FAILED"        the asked host left before answering
 //   "MULTI_CLIENT_DENIED"        the host refused
 //   "MULTI_CLIENT_TIMEOUT"       the attempt timed out (transport error 7)
-// Names are filled in one pass over the text: a name holding "{1}" shows as
-// it is.
+// Names (SessionName) are filled in one pass over the text: a name holding
+// "{1}" shows as it is.
 //
 // The callbacks are tested before each call: an unset one is skipped with
 // a log line. Game thread only.
@@ -75,6 +75,11 @@ public:
     void UpdateStrings();
 
     bool OnEvent(const qx::Event& event) override;
+
+    // The name a peer announced as the session carries it: cut to the
+    // wire's length and with unsafe units replaced, whether the record came
+    // over the wire or was made here.
+    static qx::String SessionName(const ::multiplayer::Peer& peer);
 
     const orvostl::vector<qx::String>& GetHostTexts() const { return m_HostTexts; }
     const qx::String& GetStatusText() const { return m_StatusText; }

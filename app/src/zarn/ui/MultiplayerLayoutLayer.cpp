@@ -1,5 +1,8 @@
 #include "zarn/ui/MultiplayerLayoutLayer.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
@@ -223,13 +226,20 @@ void MultiplayerLayoutLayer::OnContructionJoinList()
 void MultiplayerLayoutLayer::InitializeInputCallbacksOnLayouts()
 {
     LayoutLayer::InitializeInputCallbacksOnLayouts();
+    // Each bar gets its own copy once, before its first button: a second
+    // copy for the bar's next button would drop the first one's binding
+    // (the back button of a bar with home).
+    std::vector<const qx::layout::SubLayout*> copied;
     for (const LayoutButtonRow& row : kLayoutButtonTable) {
         const boost::shared_ptr<Layout> layout = GetLayout(row.screen);
         const boost::shared_ptr<qx::layout::SubLayout> sub =
             layout ? layout->GetSubLayout(row.subLayout) : boost::shared_ptr<qx::layout::SubLayout>();
         if (!sub)
             continue;
-        sub->CloneReferencedLayout();
+        if (std::find(copied.begin(), copied.end(), sub.get()) == copied.end()) {
+            sub->CloneReferencedLayout();
+            copied.push_back(sub.get());
+        }
         LayoutButton::TapCallback tap;
         switch (row.tap) {
         case MultiplayerTap::Back:

@@ -8,7 +8,6 @@
 
 #include "multiplayer/ConnectionManager.h"
 #include "multiplayer/Peer.h"
-#include "multiplayer/data/NetworkString.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/text/Format.h"
 #include "qx/layout/text/FormatOptions.h"
@@ -38,13 +37,10 @@ const wchar_t* ConnectionTypeTextId(int32_t type)
     }
 }
 
-// The name a peer announced as the session received it: cut to the wire's
-// length and with unsafe units replaced.
-qx::String SessionName(const boost::shared_ptr<::multiplayer::Peer>& peer)
+// The asking player's name as the session carries it.
+qx::String PeerName(const boost::shared_ptr<::multiplayer::Peer>& peer)
 {
-    if (!peer)
-        return qx::String();
-    return ::multiplayer::data::NetworkString::ToString(peer->GetDisplayName().GetStruct());
+    return peer ? multiplayer::JoiningHelper::SessionName(*peer) : qx::String();
 }
 
 }  // namespace
@@ -143,7 +139,7 @@ void MultiplayerLayoutLayer::OnHostReceivedRequest(const boost::shared_ptr<::mul
 {
     m_CloseDialogRequested = false;
     const boost::shared_ptr<DialogOptions> options =
-        MakeDialog(InternalTextWithName(L"MULTI_HOST_REQUEST", SessionName(peer)));
+        MakeDialog(InternalTextWithName(L"MULTI_HOST_REQUEST", PeerName(peer)));
     options->confirmCallback = boost::bind(&MultiplayerLayoutLayer::OnHostRequestAccept, this);
     options->declineCallback = boost::bind(&MultiplayerLayoutLayer::OnHostRequestReject, this);
     TransitionToDialog(options);
@@ -153,7 +149,7 @@ void MultiplayerLayoutLayer::OnHostReceivedRequestCancelled(const boost::shared_
 {
     RequestDialogClose();
     const boost::shared_ptr<DialogOptions> options =
-        MakeDialog(InternalTextWithName(L"MULTI_HOST_CANCELLED", SessionName(peer)));
+        MakeDialog(InternalTextWithName(L"MULTI_HOST_CANCELLED", PeerName(peer)));
     options->confirmCallback = boost::bind(&MultiplayerLayoutLayer::OnDismissDialog, this);
     TransitionToDialog(options);
 }

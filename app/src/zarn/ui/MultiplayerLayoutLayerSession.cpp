@@ -35,7 +35,8 @@ bool MultiplayerLayoutLayer::StartMultiplayer()
         m_MultiplayerFlow->m_SessionHelper = boost::make_shared<multiplayer::SessionHelper>(InternalSharedManager());
     m_MultiplayerFlow->m_SessionHelper->SetDisconnectedCallback(
         boost::bind(&MultiplayerLayoutLayer::OnDisconnectedBeforeConnected, this));
-    m_MultiplayerFlow->m_SessionHelper->SetErrorCallback(boost::bind(&MultiplayerLayoutLayer::OnMultiplayerError, this));
+    m_MultiplayerFlow->m_SessionHelper->SetErrorCallback(
+        boost::bind(&MultiplayerLayoutLayer::OnMultiplayerError, this));
     return true;
 }
 

@@ -32,17 +32,19 @@ void OpponentInfoBox::IconSet::SetIcons(const boost::shared_ptr<qx::layout::Abst
 {
     m_GoodIcon = good;
     m_BadIcon = bad;
-    m_State = kNotSetUp;
-    SetState(kDimmed);
+    InternalApply(kDimmed);
 }
 
 void OpponentInfoBox::IconSet::SetState(int32_t state)
 {
-    if (state < kDimmed || state > kBad || state == m_State)
-        return;
     // Set up by SetIcons only: a set never given its icons stays untouched.
-    if (m_State == kNotSetUp && !(state == kDimmed))
+    if (m_State == kNotSetUp || state < kDimmed || state > kBad || state == m_State)
         return;
+    InternalApply(state);
+}
+
+void OpponentInfoBox::IconSet::InternalApply(int32_t state)
+{
     m_State = state;
     switch (state) {
     case kDimmed:

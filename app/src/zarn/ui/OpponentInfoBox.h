@@ -57,6 +57,8 @@ public:
                       const boost::shared_ptr<qx::layout::AbstractColoredEntity>& bad);
         // Only once set up, and only to a different state; 0 is refused.
         void SetState(int32_t state);
+        // The icons' look of the state.
+        void InternalApply(int32_t state);
 
         int32_t m_State = kNotSetUp;
         boost::shared_ptr<qx::layout::AbstractColoredEntity> m_GoodIcon;
