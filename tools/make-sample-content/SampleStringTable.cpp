@@ -24,6 +24,7 @@
 #include "SampleCareerStats.h"
 #include "SampleMultiplayer.h"
 #include "SampleMultiplayerStrings.h"
+#include "SampleLobbyStrings.h"
 #include "SampleMenusStrings.h"
 #include "SampleMainMenuScreen.h"
 #include "SampleTips.h"
@@ -215,6 +216,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The two-player screens'.
     for (const SampleString& text : GetSampleMultiplayerScreenStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The two-player lobby's.
+    for (const SampleString& text : GetSampleLobbyStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

@@ -13,6 +13,7 @@
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/event/race/RaceComponentAdapter.h"
 #include "zarn/gamedata/Achievements.h"
@@ -388,6 +389,39 @@ zarn::ui::DuelnetLayoutLayer::Services MakeDuelnetServices(Application& applicat
 
 namespace {
 
+// The two-player lobby and its race start: the careers' cars with their
+// unlock state and paint, the content's two-player races (read as a lobby
+// opens: the content loads after the screens are registered), the selected
+// career and the race load behind a fade.
+void AddLobbyServices(Application& application, zarn::ui::MultiplayerLayoutLayer::Services& s)
+{
+    Application* app = &application;
+    s.m_Lobby.m_GetCars = [app](int careerType) {
+        zarn::multiplayer::LobbyDataHelper::CarList cars;
+        if (app->GetGameDescription())
+            for (const auto& car : app->GetGameDescription()->GetCarDescriptions(careerType))
+                cars.push_back(car);
+        return cars;
+    };
+    s.m_Lobby.m_IsCarUnlocked = [app](const String& id) {
+        return app->GetProgressionManager() && app->GetProgressionManager()->IsCarUnlocked(id);
+    };
+    s.m_Lobby.m_GetCarColour = [app](const String& id) {
+        return app->GetProgressionManager() ? app->GetProgressionManager()->GetCarColor(id) : qx::Color::WHITE;
+    };
+    s.m_GetRaces = [app] {
+        if (!app->GetMultiplayerEventsDescription())
+            return zarn::multiplayer::LobbyDataHelper::RaceList();
+        return app->GetMultiplayerEventsDescription()->m_RaceDescriptions;
+    };
+    s.m_SetSelectedCareer = [app](int career) {
+        if (app->GetProgressionManager())
+            app->GetProgressionManager()->SetSelectedCareer(
+                static_cast<zarn::gamedata::CareerType::CareerType>(career));
+    };
+    s.m_LoadEvent = [app](const zarn::multiplayer::LobbyDataHelper::RacePtr& race) { app->LoadEvent(race, true); };
+}
+
 // The two-player screens: the application's flow slot and the process's
 // connection manager.
 zarn::ui::MultiplayerLayoutLayer::Services MakeMultiplayerServices(Application& application)
@@ -404,6 +438,7 @@ zarn::ui::MultiplayerLayoutLayer::Services MakeMultiplayerServices(Application& 
     };
     s.m_ClearMultiplayer = [app] { app->SetMultiplayer(boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>()); };
     s.m_QueueTip = &QueueDueTip;
+    AddLobbyServices(application, s);
     return s;
 }
 

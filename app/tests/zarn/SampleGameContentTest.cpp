@@ -36,9 +36,11 @@
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
 #include "zarn/gamedata/Options.h"
+#include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
 #include "zarn/gamedata/RankDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
+#include "zarn/multiplayer/LobbyDataHelper.h"
 #include "zarn/ui/CareerLayoutLayer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 
@@ -314,6 +316,46 @@ TEST_F(SampleGameContentTest, TwoPlayerRacesNameEventsThatLoad)
     ASSERT_EQ(2u, multiplayer->m_RaceDescriptions.size());
     for (const auto& race : multiplayer->m_RaceDescriptions)
         EXPECT_TRUE(race);
+}
+
+TEST_F(SampleGameContentTest, OnAFreshSaveTheTwoPlayerLobbyOffersEachSideItsFirstCarOnly)
+{
+    std::string log;
+    GameDescriptionComponent* game = Load<GameDescriptionComponent>(L"/published/game/game.prefabs.sb", log);
+    ASSERT_NE(nullptr, game);
+    qx::serialization::Database save;
+    zarn::gamedata::ProgressionManager progression(game, &save);
+    progression.LoadProgression();
+    progression.InitProgression();
+    // The lobby's car lists as the game fills them (the careers' cars, the
+    // progression's unlock state); no session.
+    zarn::multiplayer::LobbyDataHelper::Services services;
+    services.m_GetCars = [game](int careerType) {
+        zarn::multiplayer::LobbyDataHelper::CarList cars;
+        for (const auto& car : game->GetCarDescriptions(careerType))
+            cars.push_back(car);
+        return cars;
+    };
+    services.m_IsCarUnlocked = [&progression](const qx::String& id) { return progression.IsCarUnlocked(id); };
+    services.m_UpdatePlayerData = [](zarn::multiplayer::ZARNSessionData&) {};
+    const struct {
+        bool cop;
+        std::vector<std::string> cars;
+    } cases[] = {{true, {"cop_car_01"}}, {false, {"racer_car_01"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cop ? "cop" : "racer");
+        zarn::multiplayer::ZARNSessionData session;
+        session.m_LocalPlayer.m_IsCop = c.cop;
+        zarn::multiplayer::LobbyDataHelper lobby(session, services);
+        std::vector<std::string> offered;
+        for (const auto& car : lobby.m_OfferedCars)
+            offered.push_back(N(car->m_ID));
+        EXPECT_EQ(c.cars, offered);
+        // The rest of the side's cars are locked on a fresh save.
+        for (const auto& car : game->GetCarDescriptions(c.cop ? zarn::gamedata::CareerType::Cop
+                                                              : zarn::gamedata::CareerType::Racer))
+            EXPECT_EQ(N(car->m_ID) == c.cars[0], progression.IsCarUnlocked(car->m_ID)) << N(car->m_ID);
+    }
 }
 
 TEST_F(SampleGameContentTest, EveryTextIdOfTheContentIsInBothLanguages)

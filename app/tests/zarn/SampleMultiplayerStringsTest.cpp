@@ -1,7 +1,8 @@
 // The two-player flow's texts in the sample string tables: every key the
-// joining, hosting and post-race helpers and the flow look up has a text in
-// both languages, with the placeholders the helpers fill, and a host entry
-// filled in one pass shows a name that looks like placeholders as it is.
+// joining, hosting and post-race helpers, the lobby and the flow look up
+// has a text in both languages, with the placeholders the helpers fill, and
+// a host entry filled in one pass shows a name that looks like placeholders
+// as it is.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,10 @@ const MultiplayerText kMultiplayerTexts[] = {
     {L"MULTI_WAITING", 1},             {L"MULTI_RETURNED_LOBBY", 1},      {L"MULTI_PEER_LOST_RETURN_LOBBY", 1},
     {L"MULTI_ERROR", 0},               {L"MULTI_DISCONNECTED", 1},        {L"MULTI_YOU_DISCONNECTED", 1},
     {L"MULTI_PLAYER", 0},
+    // The lobby's.
+    {L"MULTI_HOST", 0},                {L"MULTI_LOBBY", 0},               {L"MULTI_ERROR_UNAVAILABLE", 0},
+    {L"TEXT_COP", 0},                  {L"TEXT_RACER", 0},                {L"TUTORIAL_MULTIPLAYER_01", 0},
+    {L"TUTORIAL_MULTIPLAYER_02", 0},
 };
 
 std::string Narrow(const qx::String& text)

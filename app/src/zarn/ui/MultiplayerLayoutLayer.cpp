@@ -168,11 +168,8 @@ void MultiplayerLayoutLayer::OnConstruction()
     if (m_MultiplayerFlow && GetCurrentScreen() == kLobbyScreen) {
         OnSessionConnected();
         if (m_MultiplayerFlow) {
-            multiplayer::LobbyDataHelper::Services lobby = m_Services.m_Lobby;
-            if (!lobby.m_Connection)
-                lobby.m_Connection = m_Services.m_Manager;
             m_LobbyDataHelper.reset();
-            m_LobbyDataHelper.reset(new multiplayer::LobbyDataHelper(m_MultiplayerFlow->m_SessionData, lobby));
+            m_LobbyDataHelper = InternalMakeLobbyDataHelper(&m_MultiplayerFlow->m_SessionData);
         }
     }
     LayoutLayer::OnConstruction();
@@ -440,6 +437,7 @@ void MultiplayerLayoutLayer::OnTransitionIn()
     case kLobbyScreen:
         UpdateTitle(m_HostingHelper ? L"MULTI_HOST" : L"MULTI_LOBBY");
         m_BackScreen = kModeScreen;
+        InternalEnterLobby();
         break;
     default:
         break;

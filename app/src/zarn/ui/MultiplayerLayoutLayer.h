@@ -140,6 +140,9 @@ public:
         // The view the layouts are laid out in (0, 0, width, height); empty:
         // the GL view's oriented size.
         boost::function<qx::BaseRectangle<float>()> m_GetViewRect;
+        // lobby, session and failures: the two-player races (the content's
+        // multiplayer event list) as a lobby opens; empty: m_Lobby's list.
+        boost::function<multiplayer::LobbyDataHelper::RaceList()> m_GetRaces;
     };
 
     // Makes the creator of 38, 39 and 40 with the services.
@@ -325,6 +328,58 @@ protected:
     uint32_t m_CloseDialogToken = 0;
 
     // lobby, session and failures
+public:
+    // The side box's items (string-table ids).
+    static const wchar_t* const kCopItem;    // "TEXT_COP"
+    static const wchar_t* const kRacerItem;  // "TEXT_RACER"
+    // The host's wait after everybody is ready before the start (ms of
+    // game time).
+    static constexpr int32_t kReadyProceedDelayMs = 500;
+
+    // Random's draw of an index below the count (at least 2); empty: the
+    // application's fast generator.
+    void SetRandomBelow(const boost::function<int(int)>& draw) { m_RandomBelow = draw; }
+
+protected:
+    // The lobby's entry steps on each transition in to 40: the lobby data
+    // helper (made when missing) and its callbacks, the boxes' contents and
+    // colours, the panels, and the host's boxes enabled.
+    void InternalEnterLobby();
+    // A lobby data helper over a copy of the session data, or over fresh
+    // session data for the connection's role when null.
+    std::unique_ptr<multiplayer::LobbyDataHelper> InternalMakeLobbyDataHelper(
+        const multiplayer::ZARNSessionData* copy) const;
+    // The session the lobby and the session listener hear: the lobby's
+    // connection, else the screens' manager.
+    boost::shared_ptr<::multiplayer::IConnectionManager> InternalSessionConnection() const;
+    // Brackets of a box's change callback; a side change reported inside
+    // one is shown once the outermost has returned.
+    void InternalBeginBoxCallback();
+    void InternalEndBoxCallback();
+    // The side box, the car box, the colours and the panels for the local
+    // side.
+    void InternalShowSide();
+    int InternalRandomBelow(int count) const;
+    // UnreadyUp on the flow, when there is one.
+    void InternalWithdrawReady();
+    // The local choices valid (the joiner's once the host's race is in), a
+    // remote player, every remote link sound.
+    bool InternalMayGetReady() const;
+    // Ready state 3: the lobby's choices to the flow, the side's career,
+    // the flow to Loading and the host's race loaded.
+    void InternalStartRace();
+    void InternalEnsureSessionHelper(multiplayer::ZARNMultiplayer& flow) const;
+    // The one-button notice whose tap leaves the session.
+    void InternalOpenFailureDialog(const qx::String& text);
+    // The call on this screen while it lives; nothing once it is gone (the
+    // session listener and the ready exchange may outlive it).
+    boost::function<void()> InternalGuarded(const boost::function<void(MultiplayerLayoutLayer&)>& call) const;
+
+    int32_t m_BoxCallbackDepth = 0;
+    bool m_SideChangePending = false;
+    boost::function<int(int)> m_RandomBelow;
+    // Expires with the screen: what InternalGuarded's callbacks check.
+    boost::shared_ptr<bool> m_Alive{new bool(true)};
 };
 
 }  // namespace ui
