@@ -56,6 +56,7 @@
 #include "SampleMenusScript.h"
 #include "SampleDuelnet.h"
 #include "SampleMultiplayer.h"
+#include "SamplePause.h"
 #include "SampleFirstStartScript.h"
 #include "SampleShowroom.h"
 #include "SampleLoadingPack.h"
@@ -414,6 +415,9 @@ int main(int argc, char** argv)
         {samplecontent::kSampleMultiplayerHostScriptPath, samplecontent::MakeSampleMultiplayerHostScript()});
     files.push_back(
         {samplecontent::kSampleMultiplayerJoinScriptPath, samplecontent::MakeSampleMultiplayerJoinScript()});
+    // The two-player pause of two paced programs, host and joiner.
+    files.push_back({samplecontent::kSamplePauseHostScriptPath, samplecontent::MakeSamplePauseHostScript()});
+    files.push_back({samplecontent::kSamplePauseJoinScriptPath, samplecontent::MakeSamplePauseJoinScript()});
     // The colour picker's saves: paint values never written, and out of range.
     const std::vector<samplecontent::SampleContentFile> paints = samplecontent::MakeSampleCarPaintSaves();
     if (paints.empty()) {

@@ -1,11 +1,16 @@
 #include "SamplePause.h"
 
+#include <string>
 #include <vector>
 
 #include "LayoutRecords.h"
+#include "SampleMultiplayer.h"
 #include "SampleRadialMenu.h"
 
 namespace samplecontent {
+
+const char kSamplePauseHostScriptPath[] = "scripts/multiplayer_pause_host.script";
+const char kSamplePauseJoinScriptPath[] = "scripts/multiplayer_pause_join.script";
 
 const wchar_t* const kSamplePauseIcons[4] = {L"ICON_OPTIONS", L"ICON_HELP", L"ICON_RESTART", L"ICON_QUIT"};
 
@@ -95,6 +100,52 @@ const std::vector<SampleString>& GetSamplePauseStrings()
          "Passer le tutoriel et aller aux carri\xC3\xA8res\xC2\xA0?"},
     };
     return kStrings;
+}
+
+namespace {
+
+// The lobby's script with its run lengthened to the frames given.
+std::string Lengthened(const std::string& script, int frames)
+{
+    const size_t at = script.find("\nframes ");
+    if (at == std::string::npos)
+        return script;
+    const size_t end = script.find('\n', at + 1);
+    return script.substr(0, at + 1) + "frames " + std::to_string(frames) + script.substr(end);
+}
+
+}  // namespace
+
+std::string MakeSamplePauseHostScript()
+{
+    // Ready once in the lobby; the race's loading screen tapped away; the
+    // start barrier (the pause screen's waiting and synchronising dialogs)
+    // passes on its own. The resignation pauses the race, and the other
+    // program's through the failed clock synchronisation; resume waits for
+    // the joiner (55, its cancel button).
+    return Lengthened(MakeSampleMultiplayerHostScript(), 1900) +
+           "at 320 tap UI_MULTIPLAYER_HOST/UI_BUTTON_MULTIPLAYER/BTN_OK\n"
+           "at 700 tap 512 384\n"
+           "at 1050 resign\n"
+           "at 1080 active\n"
+           "at 1081 wait screen 42 2\n"
+           "at 1120 tap HUD_PAUSE/HLP_PAUSE\n"
+           "at 1122 wait screen 55 2\n"
+           "at 1160 snapshot pause_waiting\n"
+           "at 1700 snapshot pause_resumed_host\n";
+}
+
+std::string MakeSamplePauseJoinScript()
+{
+    // Ready once in the lobby; the loading screen tapped away; the pause
+    // screen the host's pause opens waited for, then resumed well after the
+    // host has.
+    return Lengthened(MakeSampleMultiplayerJoinScript(), 1900) +
+           "at 420 tap UI_MULTIPLAYER_HOST/UI_BUTTON_MULTIPLAYER/BTN_OK\n"
+           "at 700 tap 512 384\n"
+           "at 1001 wait screen 42 2\n"
+           "at 1300 tap HUD_PAUSE/HLP_PAUSE\n"
+           "at 1700 snapshot pause_resumed_join\n";
 }
 
 }  // namespace samplecontent

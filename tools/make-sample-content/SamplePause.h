@@ -30,6 +30,7 @@
 // With the strings of the screen: its title, the menu's items (the main
 // menu has "UI_OPTIONS") and the three questions, in English and French.
 
+#include <string>
 #include <vector>
 
 #include "LayoutFile.h"
@@ -46,5 +47,15 @@ void AddSamplePauseLayouts(LayoutFile& file, LayoutLists& lists);
 
 // In a fixed order.
 const std::vector<SampleString>& GetSamplePauseStrings();
+
+// The two-player pause of two paced programs (the host's and the joiner's
+// scripts, run side by side): the lobby's meeting, both ready, the race
+// past its loading screen and its start barrier; the host's program
+// resigns and comes back, which pauses both; the host resumes and waits
+// for the joiner ("pause_waiting"), the joiner resumes, and both race on.
+extern const char kSamplePauseHostScriptPath[];  // "scripts/multiplayer_pause_host.script"
+extern const char kSamplePauseJoinScriptPath[];  // "scripts/multiplayer_pause_join.script"
+std::string MakeSamplePauseHostScript();
+std::string MakeSamplePauseJoinScript();
 
 }  // namespace samplecontent
