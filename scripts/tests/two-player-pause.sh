@@ -6,7 +6,10 @@
 # both; the host's program resigns and comes back, which pauses both (the
 # joiner's through the failed clock synchronisation); the host resumes and
 # waits for the joiner (snapshot pause_waiting.png), the joiner resumes,
-# and both synchronise again and race on. Each program has its own
+# and both synchronise again and race on; then the host's program ends,
+# and the joiner's pause screen tells of the disconnection (snapshot
+# pause_disconnected.png), whose tap leaves for the menus (on a fresh save
+# the main menu's loader lands on the career select). Each program has its own
 # documents folder and device name. Every wait is bounded: each program by
 # timeout(1), which ends leftovers.
 #
@@ -63,4 +66,8 @@ for side in host join; do
   # The resume's waiting dialog with its cancel button, then the clocks.
   grep -q "screens: screen 55 state 2" "$work/$side.race.log" || fail "the $side never waited for the other"
 done
-echo "two-player-pause: both programs paused and resumed together"
+[ -s "$work/frames/pause_disconnected.png" ] || fail "no pause_disconnected.png"
+# The disconnection's tap-to-continue notice, then the menus.
+sed -n '/screens: screen 51 state 2/,$p' "$work/join.race.log" | grep -q "screens: screen 1[67] state 2" ||
+  fail "the joiner was not told of the disconnection and taken to the menus"
+echo "two-player-pause: both programs paused and resumed together, and the joiner saw the host leave"

@@ -132,7 +132,8 @@ std::string MakeSamplePauseHostScript()
            "at 1120 tap HUD_PAUSE/HLP_PAUSE\n"
            "at 1122 wait screen 55 2\n"
            "at 1160 snapshot pause_waiting\n"
-           "at 1700 snapshot pause_resumed_host\n";
+           "at 1700 snapshot pause_resumed_host\n"
+           "at 1750 terminate\n";
 }
 
 std::string MakeSamplePauseJoinScript()
@@ -145,7 +146,10 @@ std::string MakeSamplePauseJoinScript()
            "at 700 tap 512 384\n"
            "at 1001 wait screen 42 2\n"
            "at 1300 tap HUD_PAUSE/HLP_PAUSE\n"
-           "at 1700 snapshot pause_resumed_join\n";
+           "at 1600 snapshot pause_resumed_join\n"
+           "at 1601 wait screen 51 2\n"
+           "at 1640 snapshot pause_disconnected\n"
+           "at 1660 tap 512 384\n";
 }
 
 }  // namespace samplecontent
