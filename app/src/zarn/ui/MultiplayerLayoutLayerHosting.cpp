@@ -11,11 +11,13 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/text/Format.h"
 #include "qx/layout/text/FormatOptions.h"
+#include "qx/log/Guard.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/multiplayer/ZARNSessionData.h"
 #include "zarn/ui/Button.h"
 #include "zarn/ui/DialogOptions.h"
 #include "zarn/ui/MultiplayerButton.h"
+#include "zarn/ui/UILog.h"
 
 namespace zarn {
 namespace ui {
@@ -202,8 +204,8 @@ void MultiplayerLayoutLayer::OnClientsListChanged(const orvostl::vector<qx::Stri
 
 void MultiplayerLayoutLayer::OnGameSelected(int row)
 {
-    if (row < 0 || row >= static_cast<int>(m_HostListButtons.size()))
-        return;
+    QX_FAIL_COND(row < 0 || row >= static_cast<int>(m_HostListButtons.size()), g_UIWarn,
+                 "join list: no row " << row << " of " << m_HostListButtons.size() << " to select");
     if (m_SelectedHostIndex != -1 && m_SelectedHostIndex != row &&
         m_SelectedHostIndex < static_cast<int>(m_HostListButtons.size()))
         m_HostListButtons[m_SelectedHostIndex]->SetSelected(false);

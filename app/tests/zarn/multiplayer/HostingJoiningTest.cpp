@@ -14,6 +14,7 @@
 #include <boost/make_shared.hpp>
 
 #include "multiplayer/ConnectionManager.h"
+#include "multiplayer/data/NetworkString.h"
 #include "multiplayer/data/SessionInfo.h"
 #include "multiplayer/event/BackendEvents.h"
 #include "support/Captured.h"
@@ -236,6 +237,30 @@ TEST(JoiningHelperTest, HostTextsShowNameAndRanksAndLeaveRemovedHostsOut)
     client.rig.Handle(mpe::BackendPeerRemoveEvent(kOtherHostKey));
     EXPECT_EQ(0, client.failed);
     EXPECT_EQ(std::vector<qx::String>{expected[0]}, client.lists.back());
+}
+
+TEST(JoiningHelperTest, NamesAreTheSessionsCutAndCheckedNames)
+{
+    // A record made here keeps its whole text; the session carries the
+    // wire's: cut, with unsafe units replaced, as every device sees it.
+    const qx::String longName(80, L'x');
+    const qx::String unsafe(L"A\x0001B");
+    JoiningFixture client;
+    client.Found(ManagerRig::kHostKey, longName);
+    client.Found(kOtherHostKey, unsafe);
+    ASSERT_FALSE(client.lists.empty());
+    ASSERT_EQ(2u, client.lists.back().size());
+    std::vector<qx::String> carried;
+    for (const qx::String& sent : {longName, unsafe}) {
+        carried.push_back(
+            ::multiplayer::data::NetworkString::ToString(::multiplayer::data::NetworkString(sent).GetStruct()));
+        EXPECT_NE(sent, carried.back());
+        EXPECT_EQ(L"JOIN[" + carried.back() + L"|COP_RANK_0[{0}]|RACER_RANK_0[{0}]]",
+                  client.lists.back()[carried.size() - 1]);
+    }
+    // The status texts name the host the same way.
+    EXPECT_TRUE(client.helper->JoinHostAtIndex(0));
+    EXPECT_EQ(L"MULTI_CLIENT_REQUEST[" + carried[0] + L"]", client.helper->GetStatusText());
 }
 
 TEST(JoiningHelperTest, WithoutARankSourceTheHostsRecordNamesTheRanks)

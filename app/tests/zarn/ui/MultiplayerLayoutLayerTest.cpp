@@ -32,11 +32,13 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/SubLayout.h"
+#include "support/Captured.h"
 #include "support/LayoutDatabaseBuilder.h"
 #include "support/MemoryFileSystem.h"
 #include "support/StringTableBuilder.h"
 #include "qx/layout/text/TextManager.h"
 #include "support/multiplayer/ManagerRig.h"
+#include "zarn/multiplayer/JoiningHelper.h"
 #include "zarn/multiplayer/SessionHelper.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/ui/Button.h"
@@ -340,6 +342,29 @@ TEST_F(MultiplayerLayoutLayerTest, EveryBarButtonIsBound)
     EXPECT_EQ(M::kMainMenuScreen, layer.GetTargetScreen());
 }
 
+TEST_F(MultiplayerLayoutLayerTest, ALayerMadeOnTheLobbyWithASessionReentersItBeforeItsFirstFrame)
+{
+    multiplayer::ZARNMultiplayer::Services flow;
+    flow.m_Connection = m_Rig.manager;
+    m_Flow = boost::make_shared<multiplayer::ZARNMultiplayer>(flow);
+    m_Flow->m_SessionData.m_IsHost = true;
+    m_Flow->m_SessionData.m_LocalPlayer.m_Name = L"Ann";
+    m_Factory->ClearScreenStack();
+    m_Factory->ChangedToScreen(41);
+    const boost::shared_ptr<M> layer = boost::dynamic_pointer_cast<M>(m_Factory->CreateLayoutLayer(40));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(m_Flow, layer->GetMultiplayerFlow());
+    ASSERT_TRUE(layer->GetLobbyDataHelper());
+    EXPECT_TRUE(layer->GetLobbyDataHelper()->m_SessionData.m_IsHost);
+    EXPECT_EQ(qx::String(L"Ann"), layer->GetLobbyDataHelper()->m_SessionData.m_LocalPlayer.m_Name);
+    EXPECT_NE(&m_Flow->m_SessionData, &layer->GetLobbyDataHelper()->m_SessionData) << "a copy";
+    // Without a flow there is no session to enter.
+    m_Flow.reset();
+    const boost::shared_ptr<M> fresh = boost::dynamic_pointer_cast<M>(m_Factory->CreateLayoutLayer(40));
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh->GetMultiplayerFlow());
+}
+
 TEST_F(MultiplayerLayoutLayerTest, RowsPairHighlightsAndTextsInTheTablesOrderWithoutGaps)
 {
     const struct {
@@ -405,6 +430,40 @@ TEST_F(MultiplayerLayoutLayerTest, TheModeScreenFollowsTheLinkEveryFrame)
     EXPECT_EQ("", Notification());
     EXPECT_EQ(-1, layer.GetShownConnectionType());
     EXPECT_FALSE(layer.GetHostButton()->IsEnabled());
+}
+
+TEST_F(MultiplayerLayoutLayerTest, WifiWinsAndTheOtherLinkIsOfferedOnlyWhenItsTestPasses)
+{
+    bool wifi = true;
+    bool other = true;
+    // The rig's backends, tested by type.
+    ::multiplayer::ConnectionManager::Links links;
+    links.test = [&wifi, &other](::multiplayer::ConnectionManager::ConnectionType type) {
+        return type == ::multiplayer::ConnectionManager::ConnectionType::WiFi ? wifi : other;
+    };
+    m_Rig.manager->SetLinks(links);
+    M& layer = Show(38);
+    const struct {
+        bool wifi, other;
+        const char* text;
+        int32_t type;
+    } cases[] = {
+        {true, true, "MULTI_WIFI", 1},
+        {false, true, "MULTI_BLUETOOTH", 2},
+        {false, false, "MULTI_NONE", 0},
+        {true, false, "MULTI_WIFI", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        wifi = c.wifi;
+        other = c.other;
+        Frame();
+        EXPECT_EQ(c.text, Notification());
+        EXPECT_EQ(c.type, layer.GetShownConnectionType());
+        EXPECT_EQ(c.type, static_cast<int32_t>(m_Rig.manager->GetConnectionType()));
+        EXPECT_EQ(c.type != 0, layer.GetHostButton()->IsEnabled());
+        EXPECT_EQ(c.type != 0, layer.GetJoinButton()->IsEnabled());
+    }
 }
 
 TEST_F(MultiplayerLayoutLayerTest, TheOKButtonSlidesAndKeepsAWishForTheEndOfASlide)
@@ -529,6 +588,13 @@ TEST_F(MultiplayerLayoutLayerTest, SelectingARowSlidesOKInAndLosingItSlidesItOut
     ASSERT_TRUE(RunUntil([&] { return layer.GetOKButtonState() == M::kOKShown; }));
     EXPECT_TRUE(OKTakesTaps());
 
+    // A row that is not there is refused with a log line.
+    for (int row : {-1, 5}) {
+        const std::string log = qx::testsupport::CapturedStderr([&] { layer.OnGameSelected(row); });
+        EXPECT_NE(std::string::npos, log.find("no row")) << log;
+        EXPECT_EQ(1, layer.GetSelectedHostIndex());
+    }
+
     // Another row: the first loses its mark; the same row again keeps it.
     Select(2);
     EXPECT_FALSE(layer.GetHostListButtons()[1]->IsSelected());
@@ -559,25 +625,61 @@ TEST_F(MultiplayerLayoutLayerTest, SelectingARowSlidesOKInAndLosingItSlidesItOut
     EXPECT_EQ(M::kOKHiding, layer.GetOKButtonState());
 }
 
-TEST_F(MultiplayerLayoutLayerTest, RejectedTheWaitingDialogClosesAndTheRefusalStaysUntilConfirmed)
+TEST_F(MultiplayerLayoutLayerTest, RefusedTheWaitingDialogClosesAndTheRefusalStaysUntilConfirmed)
+{
+    const struct {
+        const char* what;
+        std::function<void(ManagerRig&)> refuse;
+        const char* refusal;
+    } cases[] = {
+        {"denied", [](ManagerRig& rig) { rig.Handle(mpe::BackendPeerConnectDenyEvent(HostKey(1))); },
+         "51 MULTI_CLIENT_DENIED Ann"},
+        {"the host left", [](ManagerRig& rig) { rig.Handle(mpe::BackendPeerRemoveEvent(HostKey(1))); },
+         "51 MULTI_CLIENT_FAILED Ann"},
+        {"timed out",
+         [](ManagerRig& rig) { rig.Handle(mpe::ErrorEvent(multiplayer::JoiningHelper::kTimeoutErrorCode, 0)); },
+         "51 MULTI_CLIENT_TIMEOUT {0}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowJoinList({L"Ann"});
+        Select(0);
+        ASSERT_TRUE(RunUntil([&] { return m_Layer->GetOKButtonState() == M::kOKShown; }));
+        ASSERT_TRUE(Tap(L"UI_BUTTON_OK/BTN_OK"));
+        ASSERT_TRUE(WaitForDialog("55 MULTI_CLIENT_REQUEST Ann"));
+        EXPECT_TRUE(m_Layer->GetJoiningHelper()->IsPending());
+
+        c.refuse(m_Rig);
+        ASSERT_TRUE(WaitForDialog(c.refusal));
+        // It stays: only its own button closes it.
+        Run(3000);
+        EXPECT_EQ(c.refusal, DialogShown());
+        EXPECT_EQ(2u, m_Stack->GetLayers().size());
+        ASSERT_TRUE(Tap(L"BG_TEXT"));
+        ASSERT_TRUE(RunUntil([this] { return Shown(39); }));
+        EXPECT_EQ(1u, m_Stack->GetLayers().size());
+        EXPECT_FALSE(m_Layer->IsCloseDialogRequested());
+        EXPECT_FALSE(m_Layer->GetJoiningHelper()->IsPending());
+
+        // The next case from a fresh session.
+        m_Layer->QuitMultiplayer();
+        m_Stack->Remove(*m_Layer);
+        m_Layer.reset();
+        m_Rig.Handle(mpe::BackendShutdownEvent());
+        m_Rig.Deliver();
+    }
+}
+
+TEST_F(MultiplayerLayoutLayerTest, ADisconnectionBeforeConnectingForAnotherReasonChangesNothing)
 {
     ShowJoinList({L"Ann"});
-    Select(0);
-    ASSERT_TRUE(RunUntil([&] { return m_Layer->GetOKButtonState() == M::kOKShown; }));
-    ASSERT_TRUE(Tap(L"UI_BUTTON_OK/BTN_OK"));
-    ASSERT_TRUE(WaitForDialog("55 MULTI_CLIENT_REQUEST Ann"));
-    EXPECT_TRUE(m_Layer->GetJoiningHelper()->IsPending());
-
-    m_Rig.Handle(mpe::BackendPeerConnectDenyEvent(HostKey(1)));
-    ASSERT_TRUE(WaitForDialog("51 MULTI_CLIENT_DENIED Ann"));
-    // It stays: only its own button closes it.
-    Run(3000);
-    EXPECT_EQ("51 MULTI_CLIENT_DENIED Ann", DialogShown());
-    EXPECT_EQ(2u, m_Stack->GetLayers().size());
-    ASSERT_TRUE(Tap(L"BG_TEXT"));
-    ASSERT_TRUE(RunUntil([this] { return Shown(39); }));
+    ASSERT_TRUE(m_Flow);
+    ASSERT_EQ(qx::String(multiplayer::ZARNMultiplayer::kDisconnectedKey), m_Flow->m_DisconnectMessageKey);
+    m_Layer->OnDisconnectedBeforeConnected();
+    Run(1000);
+    EXPECT_TRUE(Shown(39));
     EXPECT_EQ(1u, m_Stack->GetLayers().size());
-    EXPECT_FALSE(m_Layer->IsCloseDialogRequested());
+    EXPECT_TRUE(m_Layer->GetJoiningHelper());
 }
 
 TEST_F(MultiplayerLayoutLayerTest, TheJoinersCancelWithdrawsTheRequest)
