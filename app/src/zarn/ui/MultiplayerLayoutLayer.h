@@ -362,6 +362,9 @@ protected:
     int InternalRandomBelow(int count) const;
     // UnreadyUp on the flow, when there is one.
     void InternalWithdrawReady();
+    // The same for a report of the lobby data helper, unless it changed
+    // nothing the local player got ready on.
+    void InternalWithdrawChangedReady();
     // The local choices valid (the joiner's once the host's race is in), a
     // remote player, every remote link sound.
     bool InternalMayGetReady() const;
@@ -375,6 +378,23 @@ protected:
     // session listener and the ready exchange may outlive it).
     boost::function<void()> InternalGuarded(const boost::function<void(MultiplayerLayoutLayer&)>& call) const;
 
+    // The lobby's choices and the other player's data as the local player
+    // got ready: a report of the helper that changes none of them (an
+    // answer to a data request that arrives again) withdraws no ready.
+    struct LobbyChoices {
+        bool valid = false;
+        bool localCop = false;
+        const void* race = nullptr;
+        const void* localCar = nullptr;
+        size_t remotes = 0;
+        bool remoteCop = false;
+        const void* remoteCar = nullptr;
+        int32_t remoteCopBounty = 0;
+        int32_t remoteRacerBounty = 0;
+        bool operator==(const LobbyChoices& other) const;
+    };
+    LobbyChoices InternalLobbyChoices() const;
+    LobbyChoices m_ReadyChoices;
     int32_t m_BoxCallbackDepth = 0;
     bool m_SideChangePending = false;
     boost::function<int(int)> m_RandomBelow;

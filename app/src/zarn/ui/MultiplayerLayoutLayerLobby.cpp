@@ -303,9 +303,44 @@ void MultiplayerLayoutLayer::InternalWithdrawReady()
     }
 }
 
+bool MultiplayerLayoutLayer::LobbyChoices::operator==(const LobbyChoices& other) const
+{
+    return valid == other.valid && localCop == other.localCop && race == other.race && localCar == other.localCar &&
+           remotes == other.remotes && remoteCop == other.remoteCop && remoteCar == other.remoteCar &&
+           remoteCopBounty == other.remoteCopBounty && remoteRacerBounty == other.remoteRacerBounty;
+}
+
+MultiplayerLayoutLayer::LobbyChoices MultiplayerLayoutLayer::InternalLobbyChoices() const
+{
+    LobbyChoices choices;
+    if (!m_LobbyDataHelper)
+        return choices;
+    const multiplayer::ZARNSessionData& session = m_LobbyDataHelper->m_SessionData;
+    choices.valid = true;
+    choices.localCop = session.m_LocalPlayer.m_IsCop;
+    choices.race = session.m_Race.get();
+    choices.localCar = session.m_LocalPlayer.m_CarDescription.get();
+    choices.remotes = session.m_RemotePlayers.size();
+    if (const multiplayer::Opponent* remote = session.GetFirstRemotePlayer()) {
+        choices.remoteCop = remote->m_IsCop;
+        choices.remoteCar = remote->m_CarDescription.get();
+        choices.remoteCopBounty = remote->m_CopBounty;
+        choices.remoteRacerBounty = remote->m_RacerBounty;
+    }
+    return choices;
+}
+
+void MultiplayerLayoutLayer::InternalWithdrawChangedReady()
+{
+    // Nothing the ready was given on has changed: it stands.
+    if (InternalLobbyChoices() == m_ReadyChoices)
+        return;
+    InternalWithdrawReady();
+}
+
 void MultiplayerLayoutLayer::OnCareerDataChanged()
 {
-    InternalWithdrawReady();
+    InternalWithdrawChangedReady();
     if (m_BoxCallbackDepth > 0) {
         m_SideChangePending = true;
         return;
@@ -326,7 +361,7 @@ void MultiplayerLayoutLayer::InternalShowSide()
 
 void MultiplayerLayoutLayer::OnTrackDataChanged()
 {
-    InternalWithdrawReady();
+    InternalWithdrawChangedReady();
     if (m_LobbyDataHelper && !m_LobbyDataHelper->m_SessionData.m_IsHost) {
         ResetRaceItems();
         // The joiner may get ready once the host's race is in.
@@ -336,13 +371,13 @@ void MultiplayerLayoutLayer::OnTrackDataChanged()
 
 void MultiplayerLayoutLayer::OnCarDataChanged()
 {
-    InternalWithdrawReady();
+    InternalWithdrawChangedReady();
     UpdatePeerInfo();
 }
 
 void MultiplayerLayoutLayer::OnOpponentDataChanged()
 {
-    InternalWithdrawReady();
+    InternalWithdrawChangedReady();
     UpdatePeerInfo();
 }
 

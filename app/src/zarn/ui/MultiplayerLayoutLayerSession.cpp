@@ -33,6 +33,7 @@ bool MultiplayerLayoutLayer::OnReadyPressed()
     const boost::shared_ptr<multiplayer::ZARNMultiplayer> flow = m_MultiplayerFlow;
     // Refused while an exchange is already under way; the screen goes on
     // as it is then.
+    m_ReadyChoices = InternalLobbyChoices();
     const boost::weak_ptr<bool> alive = m_Alive;
     flow->ReadyUp(
         [this, alive](const multiplayer::ReadyState::ReadyState& state) {

@@ -294,7 +294,10 @@ struct LobbyDevice : public zarn::multiplayer::IMultiplayerHost {
         s.m_GetMultiplayer = [this] { return flow; };
         s.m_CreateMultiplayer = [this] { return zarn::multiplayer::ZARNMultiplayer::Create(*this, FlowServices()); };
         s.m_ClearMultiplayer = [this] { flow.reset(); };
-        s.m_GetText = &LobbyText;
+        s.m_GetText = [this](const qx::String& id) {
+            const auto found = texts.find(std::wstring(id.c_str()));
+            return found == texts.end() ? LobbyText(id) : qx::String(found->second.c_str());
+        };
         s.m_InfoBox.m_GetText = &LobbyText;
         s.m_Lobby.m_Connection = connection;
         s.m_Lobby.m_GetCars = [this](int career) { return content.careers[career]; };
@@ -368,6 +371,8 @@ struct LobbyDevice : public zarn::multiplayer::IMultiplayerHost {
     boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer> flow;
     boost::shared_ptr<MultiplayerLayoutLayer> screen;
     int shutdowns = 0;
+    // Texts of this device's screens in place of the rig's.
+    std::map<std::wstring, std::wstring> texts;
     std::vector<int> careers;
     std::vector<std::string> loads;
     std::deque<int> draws;

@@ -209,6 +209,17 @@ TEST(MultiplayerLobbySession, TheWaitingDialogsCancelWithdrawsOnlyWhileThisPlaye
     }
 }
 
+TEST(MultiplayerLobbySession, AWaitingTextWithoutAPlaceholderShowsAsItIs)
+{
+    LobbyPair pair;
+    pair.host.texts[L"MULTI_WAITING"] = L"Waiting for the other player";
+    pair.Connect();
+    pair.OpenLobbies();
+    ASSERT_TRUE(TapReady(pair.host));
+    ASSERT_TRUE(pair.AwaitDialog(pair.host));
+    EXPECT_EQ("Waiting for the other player", Narrow(pair.dialogs.back()->message));
+}
+
 TEST(MultiplayerLobbySession, ReadyIsIgnoredUntilTheButtonHasSlidIn)
 {
     LobbyPair pair;

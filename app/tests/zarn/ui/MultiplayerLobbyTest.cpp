@@ -167,6 +167,23 @@ TEST(MultiplayerLobby, TheHostSwitchingToRacerMakesTheJoinerCopOnBothDevicesAndW
     EXPECT_TRUE(pair.dialogs[0]->Update(qx::Timestep(zarntest::kScreenFrameMilliseconds)));
 }
 
+TEST(MultiplayerLobby, TheJoinersSideAndRaceBoxesChangeNothingEvenWhenTheyReportAChange)
+{
+    LobbyPair pair;
+    pair.Connect();
+    pair.OpenLobbies();
+    const int hostSent = pair.host.link.sent;
+    // Disabled on the joiner; a change the boxes report anyway is refused by
+    // the lobby's data.
+    pair.joiner.screen->GetSideArrowBox()->SetCurrentItem(0);
+    pair.joiner.screen->GetTrackArrowBox()->SetCurrentItem(0);
+    EXPECT_FALSE(pair.joiner.Lobby().m_SessionData.m_LocalPlayer.m_IsCop);
+    EXPECT_TRUE(pair.host.Lobby().m_SessionData.m_LocalPlayer.m_IsCop);
+    EXPECT_EQ("racer_05_interceptor", pair.joiner.ChosenRace());
+    EXPECT_EQ("car_r05_racer_description", pair.joiner.LocalCar());
+    EXPECT_EQ(hostSent, pair.host.link.sent);
+}
+
 TEST(MultiplayerLobby, RandomDrawsWithinEachEnabledBoxAndSkipsEmptyOnes)
 {
     const struct {
