@@ -57,6 +57,7 @@
 #include "SampleDuelnet.h"
 #include "SampleMultiplayer.h"
 #include "SampleFriendsTimeboard.h"
+#include "SamplePause.h"
 #include "SampleFirstStartScript.h"
 #include "SampleShowroom.h"
 #include "SampleLoadingPack.h"
@@ -418,6 +419,9 @@ int main(int argc, char** argv)
     // The friends' Timeboard wall, logged in against the seeded stand-in services.
     files.push_back(
         {samplecontent::kSampleFriendsTimeboardScriptPath, samplecontent::MakeSampleFriendsTimeboardScript()});
+    // The two-player pause of two paced programs, host and joiner.
+    files.push_back({samplecontent::kSamplePauseHostScriptPath, samplecontent::MakeSamplePauseHostScript()});
+    files.push_back({samplecontent::kSamplePauseJoinScriptPath, samplecontent::MakeSamplePauseJoinScript()});
     // The colour picker's saves: paint values never written, and out of range.
     const std::vector<samplecontent::SampleContentFile> paints = samplecontent::MakeSampleCarPaintSaves();
     if (paints.empty()) {

@@ -39,6 +39,7 @@ inline const std::vector<SampleString>& GetSampleMultiplayerStrings()
         {"MULTI_DISCONNECTED", "{0} disconnected.", "{0} s'est d\xC3\xA9" "connect\xC3\xA9."},
         {"MULTI_YOU_DISCONNECTED", "You were disconnected from {0}.", "Vous avez \xC3\xA9t\xC3\xA9 d\xC3\xA9" "connect\xC3\xA9 de {0}."},
         {"MULTI_PLAYER", "Player 2", "Joueur 2"},
+        {"MULTI_SYNCHRONISING", "MULTI_SYNCHRONISING", "MULTI_SYNCHRONISING"},
     };
     return strings;
 }

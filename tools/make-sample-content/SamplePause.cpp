@@ -1,9 +1,16 @@
 #include "SamplePause.h"
 
+#include <string>
+#include <vector>
+
 #include "LayoutRecords.h"
+#include "SampleMultiplayer.h"
 #include "SampleRadialMenu.h"
 
 namespace samplecontent {
+
+const char kSamplePauseHostScriptPath[] = "scripts/multiplayer_pause_host.script";
+const char kSamplePauseJoinScriptPath[] = "scripts/multiplayer_pause_join.script";
 
 const wchar_t* const kSamplePauseIcons[4] = {L"ICON_OPTIONS", L"ICON_HELP", L"ICON_RESTART", L"ICON_QUIT"};
 
@@ -19,6 +26,9 @@ using layoutrecords::Sub;
 const wchar_t kPauseVignetteColour[] = L"SAMPLE_PAUSE_VIGNETTE";
 const wchar_t kPausePlayBackColour[] = L"SAMPLE_PAUSE_PLAY_BG";
 const wchar_t kPauseWhite[] = L"SAMPLE_UI_WHITE";
+const wchar_t kPauseLabelStyle[] = L"SAMPLE_UI_LABEL";
+const wchar_t kPauseLightGood[] = L"SAMPLE_PAUSE_LIGHT_GOOD";
+const wchar_t kPauseLightBad[] = L"SAMPLE_PAUSE_LIGHT_BAD";
 constexpr int32_t kPauseInterfaceColourFlag = 1;
 // The sample menu's pictures the pause items show: the options', the
 // help's, then two more of its stars.
@@ -32,7 +42,27 @@ void AddSamplePauseLayouts(LayoutFile& file, LayoutLists& lists)
 {
     lists.colours.push_back(Colour(file, kPauseVignetteColour, 0x90000000u));
     lists.colours.push_back(Colour(file, kPausePlayBackColour, 0xE0101820u));
-    const sb::Object multiplayer = Fill(file, L"HUD_PAUSE_MULTIPLAYER", kPausePlayBackColour, {312, 288, 712, 480}, 0);
+    // The two-player pause screen's info panel: a line a player, with its
+    // status and connection lights (good and bad on one spot), on a layout
+    // of its own; hidden until that screen shows it.
+    lists.colours.push_back(Colour(file, kPauseLightGood, 0xFF30C040u));
+    lists.colours.push_back(Colour(file, kPauseLightBad, 0xFFE03030u));
+    std::vector<sb::Object> panel = {Fill(file, L"BG_PANEL", kPausePlayBackColour, {0, 0, 0, 0, 1, 1}, 0)};
+    const wchar_t* const kRows[2][5] = {
+        {L"HOST", L"HOST_STATUS", L"HOST_STATUS_BAD", L"HOST_CONNECTION", L"HOST_CONNECTION_BAD"},
+        {L"CLIENT", L"CLIENT_STATUS", L"CLIENT_STATUS_BAD", L"CLIENT_CONNECTION", L"CLIENT_CONNECTION_BAD"}};
+    for (int row = 0; row < 2; ++row) {
+        const float top = 24.0f + 80.0f * static_cast<float>(row);
+        panel.push_back(layoutrecords::Caption(file, kRows[row][0], nullptr, kPauseLabelStyle, kPauseWhite,
+                                               L"LEFT|VCENTER", {16, top, 296, top + 64}));
+        for (int light = 0; light < 4; ++light) {
+            const float left = light < 2 ? 312.0f : 352.0f;
+            panel.push_back(Fill(file, kRows[row][1 + light], light % 2 == 0 ? kPauseLightGood : kPauseLightBad,
+                                 {left, top + 16, left + 32, top + 48}, 0));
+        }
+    }
+    lists.layouts.push_back(Layout(file, L"HUD_PAUSE_MULTIPLAYER", panel));
+    const sb::Object multiplayer = Sub(file, L"HUD_PAUSE_MULTIPLAYER", L"HUD_PAUSE_MULTIPLAYER", {312, 288, 712, 480});
     file.Int(multiplayer, L"isVisible", 0);
     const sb::Object resume = Boxed(file, L"HELPERRECT", L"HLP_PAUSE", {4, 4, 84, 84});
     lists.layouts.push_back(Layout(file, L"HUD_PAUSE",
@@ -70,6 +100,56 @@ const std::vector<SampleString>& GetSamplePauseStrings()
          "Passer le tutoriel et aller aux carri\xC3\xA8res\xC2\xA0?"},
     };
     return kStrings;
+}
+
+namespace {
+
+// The lobby's script with its run lengthened to the frames given.
+std::string Lengthened(const std::string& script, int frames)
+{
+    const size_t at = script.find("\nframes ");
+    if (at == std::string::npos)
+        return script;
+    const size_t end = script.find('\n', at + 1);
+    return script.substr(0, at + 1) + "frames " + std::to_string(frames) + script.substr(end);
+}
+
+}  // namespace
+
+std::string MakeSamplePauseHostScript()
+{
+    // Ready once in the lobby; the race's loading screen tapped away; the
+    // start barrier (the pause screen's waiting and synchronising dialogs)
+    // passes on its own. The resignation pauses the race, and the other
+    // program's through the failed clock synchronisation; resume waits for
+    // the joiner (55, its cancel button).
+    return Lengthened(MakeSampleMultiplayerHostScript(), 1900) +
+           "at 320 tap UI_MULTIPLAYER_HOST/UI_BUTTON_MULTIPLAYER/BTN_OK\n"
+           "at 700 tap 512 384\n"
+           "at 1050 resign\n"
+           "at 1080 active\n"
+           "at 1081 wait screen 42 2\n"
+           "at 1120 tap HUD_PAUSE/HLP_PAUSE\n"
+           "at 1122 wait screen 55 2\n"
+           "at 1160 snapshot pause_waiting\n"
+           "at 1700 snapshot pause_resumed_host\n"
+           "at 1750 terminate\n";
+}
+
+std::string MakeSamplePauseJoinScript()
+{
+    // Ready once in the lobby; the loading screen tapped away; the pause
+    // screen the host's pause opens waited for, then resumed well after the
+    // host has.
+    return Lengthened(MakeSampleMultiplayerJoinScript(), 1900) +
+           "at 420 tap UI_MULTIPLAYER_HOST/UI_BUTTON_MULTIPLAYER/BTN_OK\n"
+           "at 700 tap 512 384\n"
+           "at 1001 wait screen 42 2\n"
+           "at 1300 tap HUD_PAUSE/HLP_PAUSE\n"
+           "at 1600 snapshot pause_resumed_join\n"
+           "at 1601 wait screen 51 2\n"
+           "at 1640 snapshot pause_disconnected\n"
+           "at 1660 tap 512 384\n";
 }
 
 }  // namespace samplecontent

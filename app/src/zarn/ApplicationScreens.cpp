@@ -36,6 +36,7 @@
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LocaleUtilities.h"
 #include "zarn/ui/MultiplayerLayoutLayer.h"
+#include "zarn/ui/ScreenIds.h"
 
 namespace qx {
 namespace app {
@@ -156,6 +157,44 @@ zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application)
     // through career select.
     s.m_ReturnToShowroom = [app] { zarn::showroom::ReturnToShowroom(*app, false); };
     return s;
+}
+
+zarn::ui::MultiplayerPauseLayoutLayer::Services MakeMultiplayerPauseServices(Application& application)
+{
+    using zarn::ui::MultiplayerPauseLayoutLayer;
+    Application* app = &application;
+    const auto race = [app] { return app->GetRaceLayer(); };
+    // The single-player screen's calls on the race and the game are the
+    // same ones.
+    const zarn::ui::PauseLayoutLayer::Services pause = MakePauseServices(application);
+    MultiplayerPauseLayoutLayer::Services s;
+    s.m_GetMultiplayer = [app] { return app->GetMultiplayer(); };
+    s.m_DropMultiplayer = [app] { app->SetMultiplayer(boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>()); };
+    s.m_HasRaceLayer = pause.m_HasRaceLayer;
+    s.m_SetRacePaused = pause.m_SetRacePaused;
+    s.m_ResetDrivingInput = pause.m_ResetDrivingInput;
+    s.m_ManualControlSet = pause.m_ManualControlSet;
+    s.m_PostQuitTelemetry = pause.m_PostQuitTelemetry;
+    s.m_PostDisconnectTelemetry = [race] {
+        if (const auto layer = race())
+            layer->GetUsageRecords().PostTelemetryEventDisconnect();
+    };
+    s.m_FadeSoundCategory = pause.m_FadeSoundCategory;
+    s.m_IsAutoAccelerate = pause.m_IsAutoAccelerate;
+    s.m_ClearSpecialObjects = pause.m_ClearSpecialObjects;
+    s.m_ResetAchievements = pause.m_ResetAchievements;
+    s.m_LoadMenus = pause.m_LoadMenus;
+    return s;
+}
+
+void PushMultiplayerPauseScreen(Application& application)
+{
+    zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+    LayerStack* stack = application.GetLayerStack();
+    const boost::shared_ptr<zarn::ui::LayoutLayer> screen =
+        factory && stack ? factory->CreateLayoutLayer(zarn::ui::kMultiplayerPauseScreen) : nullptr;
+    if (screen)
+        stack->Push(screen);
 }
 
 // The options preview the music at the application's scale.
@@ -402,8 +441,11 @@ zarn::ui::MultiplayerLayoutLayer::Services MakeMultiplayerServices(Application& 
     Application* app = &application;
     s.m_GetMultiplayer = [app] { return app->GetMultiplayer(); };
     s.m_CreateMultiplayer = [app] {
-        return zarn::multiplayer::ZARNMultiplayer::Create(*app,
-                                                          zarn::multiplayer::ZARNMultiplayer::GetConnectionServices());
+        zarn::multiplayer::ZARNMultiplayer::Services services =
+            zarn::multiplayer::ZARNMultiplayer::GetConnectionServices();
+        // The race start's barrier and every pause of the race.
+        services.m_PushPauseScreen = [app] { PushMultiplayerPauseScreen(*app); };
+        return zarn::multiplayer::ZARNMultiplayer::Create(*app, services);
     };
     s.m_ClearMultiplayer = [app] { app->SetMultiplayer(boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>()); };
     s.m_QueueTip = &QueueDueTip;
@@ -419,6 +461,7 @@ void RegisterApplicationScreens(Application& application)
     if (!factory)
         return;
     zarn::ui::PauseLayoutLayer::Register(*factory, MakePauseServices(application));
+    zarn::ui::MultiplayerPauseLayoutLayer::Register(*factory, MakeMultiplayerPauseServices(application));
     zarn::ui::OptionsLayoutLayer::Register(*factory, MakeOptionsServices(application));
     zarn::ui::ShowroomLayoutLayer::Register(*factory, MakeShowroomServices(application));
     zarn::ui::CreditsLayoutLayer::Register(*factory, MakeCreditsServices(application));

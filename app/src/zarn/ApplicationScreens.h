@@ -9,6 +9,7 @@
 
 #include "zarn/ui/CreditsLayoutLayer.h"
 #include "zarn/ui/DuelnetLayoutLayer.h"
+#include "zarn/ui/MultiplayerPauseLayoutLayer.h"
 #include "zarn/ui/OptionsLayoutLayer.h"
 #include "zarn/ui/PauseLayoutLayer.h"
 #include "zarn/ui/ShowroomLayoutLayer.h"
@@ -20,6 +21,11 @@ class Application;
 
 // The pause screen's services over the application.
 zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application);
+// The two-player pause screen's services over the application.
+zarn::ui::MultiplayerPauseLayoutLayer::Services MakeMultiplayerPauseServices(Application& application);
+// Screen 42 built by the factory and pushed on the application's layers
+// (nothing without either): the two-player flow's pause screen.
+void PushMultiplayerPauseScreen(Application& application);
 // The options screens' services over the application.
 zarn::ui::OptionsLayoutLayer::Services MakeOptionsServices(Application& application);
 // The new-car screen's services over the application.

@@ -15,7 +15,7 @@ void PrintUsage(std::FILE* out, const char* program)
 {
     std::fprintf(out,
                  "usage: %s [--help] [--frames N] [--script FILE] [--output DIR]\n"
-                 "          [--snapshots-only] [--window] [--demo] [--config FILE] [--KEY=VALUE]...\n"
+                 "          [--snapshots-only] [--paced] [--window] [--demo] [--config FILE] [--KEY=VALUE]...\n"
                  "       %s [--debug-command LINE]... [--debug-menu]\n"
                  "  Runs the game headless: every frame is written as DIR/frame_00000.png ...,\n"
                  "  input and the life cycle come from the script, time from a virtual clock\n"
@@ -35,6 +35,10 @@ void PrintUsage(std::FILE* out, const char* program)
                  "                            at 73 dismiss   at 74 done (a web view's button)\n"
                  "  --output DIR            where frames go, made when missing (default: frames)\n"
                  "  --snapshots-only        write only the script's snapshots\n"
+                 "  --paced                 present no frame before its time on the virtual\n"
+                 "                          clock has come on the wall clock (a run that fell\n"
+                 "                          behind catches up), so two programs playing each\n"
+                 "                          other keep one rate\n"
                  "  --window                run in an SDL2 window instead (needs a display):\n"
                  "                          the mouse is a finger, the arrow keys or WASD tilt\n"
                  "                          the device, Escape or closing the window quits;\n"
@@ -124,6 +128,8 @@ bool ParseArguments(int argc, char** argv, ProgramOptions& options)
             options.demo = true;
         } else if (std::strcmp(arg, "--snapshots-only") == 0) {
             options.snapshotsOnly = true;
+        } else if (std::strcmp(arg, "--paced") == 0) {
+            options.paced = true;
         } else if (std::strcmp(arg, "--frames") == 0 || std::strcmp(arg, "--script") == 0 ||
                    std::strcmp(arg, "--output") == 0) {
             if (!hasValue) {

@@ -29,6 +29,8 @@ struct ProgramOptions {
     // Whether --output was given, not left at its default.
     bool outputGiven = false;
     bool snapshotsOnly = false;
+    // A headless run keeps to the wall clock: no frame before its time.
+    bool paced = false;
     std::string config;
     qx::PlatformConfig platform = qx::PlatformConfig::Defaults();
 };

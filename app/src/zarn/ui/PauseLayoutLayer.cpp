@@ -47,7 +47,9 @@ const wchar_t kSelectSound[] = L"ui/generic/select";
 // The help item: the menu opens on it when the player comes back from help.
 constexpr int kHelpItemIndex = 1;
 
-boost::shared_ptr<qx::layout::Layout> RadialButtonLayout()
+}  // namespace
+
+boost::shared_ptr<qx::layout::Layout> PauseLayoutLayer::FindRadialButtonLayout()
 {
     qx::layout::LayoutData* layouts = qx::layout::LayoutData::GetInstance();
     if (!layouts)
@@ -58,8 +60,6 @@ boost::shared_ptr<qx::layout::Layout> RadialButtonLayout()
     const auto found = all.find(qx::String(PauseLayoutLayer::kRadialButtonLayout));
     return found != all.end() ? found->second : boost::shared_ptr<qx::layout::Layout>();
 }
-
-}  // namespace
 
 void PauseLayoutLayer::Register(LayoutLayerFactory& factory, const Services& services)
 {
@@ -179,7 +179,7 @@ void PauseLayoutLayer::InitializeInputCallbacksOnLayouts()
     if (layout)
         AddButton(new LayoutButton(layout, kResumeButton, [this] { return OnResumePressed(); }, kBackSound, true));
 
-    if (const boost::shared_ptr<qx::layout::Layout> icons = RadialButtonLayout()) {
+    if (const boost::shared_ptr<qx::layout::Layout> icons = FindRadialButtonLayout()) {
         const auto add = [this, &icons](const wchar_t* icon, const LayoutButton::TapCallback& handler,
                                         const wchar_t* sound) {
             const boost::shared_ptr<qx::layout::ImageRegion> region = icons->GetImageRegion(icon);
@@ -214,7 +214,7 @@ void PauseLayoutLayer::InitializeInputCallbacksOnLayouts()
 
 void PauseLayoutLayer::CreateRadialMenu(qx::Color colour)
 {
-    const boost::shared_ptr<qx::layout::Layout> icons = RadialButtonLayout();
+    const boost::shared_ptr<qx::layout::Layout> icons = FindRadialButtonLayout();
     if (!icons) {
         QX_LOG(g_UIWarn) << "pause: no layout " << kRadialButtonLayout << "; no menu\n";
         return;

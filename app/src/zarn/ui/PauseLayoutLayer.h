@@ -33,6 +33,12 @@
 #include "qx/QXString.h"
 #include "zarn/ui/LayoutLayer.h"
 
+namespace qx {
+namespace layout {
+class Layout;
+}  // namespace layout
+}  // namespace qx
+
 namespace zarn {
 namespace ui {
 
@@ -99,6 +105,10 @@ public:
     static constexpr float kCinematicResumeVolume = 0.5f;
     // The layout the menu and its icons come from.
     static const wchar_t* const kRadialButtonLayout;  // "UI_RADIAL_BUTTON"
+
+    // The stored "UI_RADIAL_BUTTON" of the layout data (shared with every
+    // screen that asks), or null, leaving no empty layout behind.
+    static boost::shared_ptr<qx::layout::Layout> FindRadialButtonLayout();
 
     // Screen 43 on the factory, built with the services.
     static void Register(LayoutLayerFactory& factory, const Services& services);

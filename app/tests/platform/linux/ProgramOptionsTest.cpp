@@ -35,14 +35,15 @@ private:
 TEST(ProgramOptionsTest, RunsKeepTheirOptionsAndTheAllocationReport)
 {
     zarn::ProgramOptions options;
-    CommandLine line({"--frames", "12", "--script", "s.txt", "--output", "out", "--snapshots-only", "--window",
-                      "--demo", "--device_type=7", "--debug-command", "list Core", "--debug-command", "dump",
+    CommandLine line({"--frames", "12", "--script", "s.txt", "--output", "out", "--snapshots-only", "--paced",
+                      "--window", "--demo", "--device_type=7", "--debug-command", "list Core", "--debug-command", "dump",
                       "--debug-menu"});
     ASSERT_EQ(line.Parse(options), zarn::kRunProgram);
     EXPECT_EQ(options.frames, 12);
     EXPECT_EQ(options.script, "s.txt");
     EXPECT_EQ(options.output, "out");
     EXPECT_TRUE(options.snapshotsOnly);
+    EXPECT_TRUE(options.paced);
     EXPECT_TRUE(options.window);
     EXPECT_TRUE(options.demo);
     EXPECT_EQ(options.platform.deviceType, 7);
@@ -92,6 +93,7 @@ TEST(ProgramOptionsTest, HelpPrintsTheUsageToStandardOutput)
     EXPECT_EQ(out.compare(0, 12, "usage: zarn "), 0) << out;
     EXPECT_NE(out.find("exit status: 0 on success"), std::string::npos);
     EXPECT_NE(out.find("--demo "), std::string::npos) << "the sample program's flag is listed";
+    EXPECT_NE(out.find("--paced "), std::string::npos) << "the wall-clock pacing is listed";
 }
 
 TEST(ProgramOptionsTest, TheGameRunsUnlessTheSampleIsAskedFor)
@@ -99,6 +101,7 @@ TEST(ProgramOptionsTest, TheGameRunsUnlessTheSampleIsAskedFor)
     zarn::ProgramOptions options;
     ASSERT_EQ(CommandLine({"--frames", "3"}).Parse(options), zarn::kRunProgram);
     EXPECT_FALSE(options.demo);
+    EXPECT_FALSE(options.paced) << "frames go as fast as they are drawn unless paced";
 }
 
 // A window's run reads neither a script nor an output folder: asking for

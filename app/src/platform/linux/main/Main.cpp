@@ -109,6 +109,7 @@ int RunHeadless(const zarn::ProgramOptions& options)
     host.frames = options.frames;
     host.outputFolder = options.output;
     host.writeEveryFrame = !options.snapshotsOnly;
+    host.paced = options.paced;
     host.services = MakeServices(options);
     // The script's "event NAME" picks the game's race.
     if (!options.demo) {

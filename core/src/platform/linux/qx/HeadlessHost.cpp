@@ -225,6 +225,7 @@ int HeadlessHost::Run()
     m_Runtime = &runtime;
     // SIGTERM and SIGINT end the run as its last frame would.
     HostSignals signals;
+    m_WallStartMicroseconds = InternalWallClock();
 
     Platform& platform = Platform::GetPlatform();
     platform.SetTimeSource([this] { return GetTime(); });
@@ -380,8 +381,36 @@ void HeadlessHost::InternalRecycle(std::vector<uint8_t>& pixels)
 void HeadlessHost::InternalAdvance()
 {
     ++m_Frame;
+    const uint64_t time = static_cast<uint64_t>(m_Frame) * 1000u / kFramesPerSecond;
+    if (m_Options.paced)
+        InternalPaceTo(time);
     std::lock_guard<std::mutex> guard(m_Lock);
-    m_TimeMilliseconds = static_cast<uint64_t>(m_Frame) * 1000u / kFramesPerSecond;
+    m_TimeMilliseconds = time;
+}
+
+uint64_t HeadlessHost::InternalWallClock() const
+{
+    if (m_Options.wallClockMicroseconds)
+        return m_Options.wallClockMicroseconds();
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+void HeadlessHost::InternalPaceTo(uint64_t milliseconds)
+{
+    const uint64_t due = m_WallStartMicroseconds + milliseconds * 1000u;
+    // In slices, so that an end asked for meanwhile is seen within one.
+    const uint64_t slice = static_cast<uint64_t>(kEndCheckMilliseconds) * 1000u;
+    for (uint64_t now = InternalWallClock(); now < due; now = InternalWallClock()) {
+        if (HostSignals::IsRequested() || (m_Runtime && m_Runtime->IsExitRequested()))
+            return;
+        const uint64_t wait = std::min(due - now, slice);
+        if (m_Options.sleepMicroseconds)
+            m_Options.sleepMicroseconds(wait);
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    }
 }
 
 void HeadlessHost::InternalHandleFrame(const std::shared_ptr<Frame>& frame, uint64_t index)

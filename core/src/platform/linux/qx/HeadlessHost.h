@@ -64,6 +64,17 @@ public:
         // The script's "event NAME": the game races the event of that name;
         // false when it has none. Main thread; none refuses the command.
         boost::function<bool(const std::string&)> loadEvent;
+        // Paced: no frame is presented (nor one counted while inactive)
+        // before its time on the virtual clock has come on the wall clock,
+        // counted from the run's start; a run that fell behind catches up
+        // at once. Two programs run this way keep one rate, as two devices
+        // would. Off: frames go as fast as the machine draws them.
+        bool paced = false;
+        // The wall clock a paced run keeps to, in microseconds from any
+        // origin, and a sleep of some microseconds; empty: the machine's
+        // steady clock and a sleep of the thread (tests give their own).
+        boost::function<uint64_t()> wallClockMicroseconds;
+        boost::function<void(uint64_t)> sleepMicroseconds;
     };
 
     // Virtual time per frame: 60 frames a second.
@@ -114,6 +125,10 @@ private:
     // frame's copy.
     void InternalRecycle(std::vector<uint8_t>& pixels);
     void InternalAdvance();
+    // Paced runs: until the wall clock has reached the virtual time given
+    // (or an end is asked for).
+    void InternalPaceTo(uint64_t milliseconds);
+    uint64_t InternalWallClock() const;
     // Main thread, while active: runs the game's next piece of main-thread
     // work. True when one ran or an end was asked for meanwhile; false when
     // nothing came within the stall limit.
@@ -201,6 +216,8 @@ private:
     static constexpr size_t kSpareFrames = 2;
     std::vector<std::vector<uint8_t>> m_SparePixels;
     uint64_t m_TimeMilliseconds = 0;
+    // Paced runs: the wall clock as the run began.
+    uint64_t m_WallStartMicroseconds = 0;
 };
 
 // Turns a frame read back from the device's upright screen so that it shows

@@ -900,4 +900,99 @@ TEST(HeadlessHostTest, AResignationEndsTheGamesUpdatesUntilItIsActiveAgainInEver
     }
 }
 
+// ---------------------------------------------------------------------------
+// Paced runs, on a wall clock of the test's that moves only when the host
+// sleeps on it or a frame's handling is made to take long.
+
+struct PacedCase {
+    const char* name;
+    bool paced;
+    const char* script;
+    // The frame (1 first) whose handling takes 100 ms of wall time; 0: none.
+    size_t slowFrame;
+};
+
+// Notes the virtual and the wall time of each frame as it is presented.
+class WallReadingSink : public qx::IFrameSink {
+public:
+    explicit WallReadingSink(std::atomic<uint64_t>& wall, size_t slowFrame) : m_Wall(wall), m_SlowFrame(slowFrame) {}
+    bool OnFrame(int, int, const std::vector<uint8_t>&) override
+    {
+        virtualMs.push_back(qx::Platform::GetPlatform().GetTime());
+        wallUs.push_back(m_Wall.load());
+        if (virtualMs.size() == m_SlowFrame)
+            m_Wall += 100000u;
+        return true;
+    }
+    std::vector<uint64_t> virtualMs;
+    std::vector<uint64_t> wallUs;
+
+private:
+    std::atomic<uint64_t>& m_Wall;
+    size_t m_SlowFrame;
+};
+
+// No frame is presented before its virtual time has come on the wall clock,
+// nor later than that or the frame before it (a run that fell behind catches
+// up without sleeping); frames counted while inactive keep the pace too, so
+// the virtual clock is never ahead of the wall when the host sleeps.
+TEST(HeadlessHostTest, APacedRunPresentsNoFrameBeforeItsTimeOnTheWallClock)
+{
+    const PacedCase cases[] = {
+        {"paced", true, "frames 12\n", 0},
+        {"paced, a slow frame", true, "frames 24\n", 3},
+        {"paced, inactive between", true, "frames 24\nat 6 resign\nat 13 active\n", 0},
+        {"free", false, "frames 12\n", 0},
+    };
+    for (const PacedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t start = 7000000u;
+        std::atomic<uint64_t> wall(start);
+        std::vector<std::pair<uint64_t, uint64_t>> sleeps;  // virtual ms, wall us from the start, before
+        WallReadingSink sink(wall, c.slowFrame);
+        qx::HeadlessHost* running = nullptr;
+        const boost::shared_ptr<ClearLayer> layer(new ClearLayer);
+        std::unique_ptr<support::LayerApplication> app;
+        qx::HeadlessHost::Options options;
+        EXPECT_FALSE(options.paced) << "off unless asked for";
+        options.paced = c.paced;
+        options.wallClockMicroseconds = [&] { return wall.load(); };
+        options.sleepMicroseconds = [&](uint64_t us) {
+            sleeps.emplace_back(running->GetTime(), wall.load() - start);
+            wall += us;
+        };
+        options.screenWidthPoints = 96.0f;
+        options.screenHeightPoints = 128.0f;
+        ASSERT_TRUE(options.script.Parse(c.script));
+        options.sinks.push_back(&sink);
+        options.services.getApplication = [&]() -> qx::IApplication* {
+            if (!app)
+                app.reset(new support::LayerApplication(layer));
+            return app.get();
+        };
+        options.services.systemShutdown = [&] { app.reset(); };
+        qx::HeadlessHost host(options);
+        running = &host;
+        int result = -1;
+        const std::string log = qx::testsupport::CapturedStderr([&] { result = host.Run(); });
+        ASSERT_EQ(result, 0) << log;
+        ASSERT_FALSE(sink.virtualMs.empty());
+
+        if (!c.paced) {
+            EXPECT_TRUE(sleeps.empty());
+            continue;
+        }
+        uint64_t previous = 0;
+        for (size_t i = 0; i < sink.virtualMs.size(); ++i) {
+            const uint64_t due = sink.virtualMs[i] * 1000u;
+            const uint64_t at = sink.wallUs[i] - start;
+            EXPECT_EQ(at, std::max(due, previous)) << "frame " << i + 1 << " at " << sink.virtualMs[i] << " ms";
+            previous = at + (i + 1 == c.slowFrame ? 100000u : 0u);
+        }
+        for (const auto& s : sleeps)
+            EXPECT_GE(s.second, s.first * 1000u) << "a sleep with the virtual clock at " << s.first << " ms";
+        EXPECT_GE(wall.load() - start, host.GetTime() * 1000u);
+    }
+}
+
 }  // namespace
