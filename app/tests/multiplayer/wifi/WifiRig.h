@@ -230,7 +230,9 @@ public:
     }
 
     // Runs the main thread, ticking the ends about every 20 ms, until done.
-    bool Until(const std::vector<End*>& ends, const std::function<bool()>& done, int milliseconds = 3000)
+    // A bound only, for what must come: under the thread checker beside
+    // other tests a host once took over 3 s to be found.
+    bool Until(const std::vector<End*>& ends, const std::function<bool()>& done, int milliseconds = 10000)
     {
         return pump.Until(done, milliseconds, [&] {
             for (End* e : ends)
