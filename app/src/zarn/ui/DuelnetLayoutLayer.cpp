@@ -369,7 +369,7 @@ void DuelnetLayoutLayer::OnRemovedTransition()
     PopAllOwnViews();
     InternalUnbind();
     if (m_RestartChosen)
-        RunService(m_Services.m_RestartRace);
+        RestartRace();
 }
 
 // Frame ---------------------------------------------------------------------
@@ -410,6 +410,8 @@ void DuelnetLayoutLayer::UpdateCurrentScreen(const qx::Timestep& step)
     }
     if (IsTabbedScreen(id))
         UpdateTabs(GetCurrentScreenState() == kScreenTransitioningOut ? GetTargetScreen() : id);
+    // A friends change asked for while a query ran.
+    InternalRunQueuedFriendsChange();
     LayoutLayer::UpdateCurrentScreen(step);
 }
 
