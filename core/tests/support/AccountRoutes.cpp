@@ -388,6 +388,12 @@ void AccountRoutes::FillFriendList(int64_t personaID, int count)
     }
 }
 
+void AccountRoutes::AddRequest(int64_t personaID, int64_t senderID)
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_Messages[personaID].push_back({senderID, m_Personas[senderID].name});
+}
+
 void AccountRoutes::SetHostile(Hostile mode)
 {
     std::lock_guard<std::mutex> hold(m_Lock);

@@ -65,6 +65,9 @@ public:
     int64_t AddPersona(const std::string& email, const std::string& name);
     // Puts `count` made-up personas on the persona's friend list.
     void FillFriendList(int64_t personaID, int count);
+    // A friend request from `senderID` (a persona of these routes) waiting
+    // for `personaID`, as the sender's request would leave it.
+    void AddRequest(int64_t personaID, int64_t senderID);
     void SetHostile(Hostile mode);
     // A session of the user on the persona (0: none yet) under `key`, as a
     // login would have made it.

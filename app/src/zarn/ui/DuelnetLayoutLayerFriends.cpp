@@ -243,14 +243,16 @@ void DuelnetLayoutLayer::InternalStartFriendsChange(DuelnetQueryState state)
 
 void DuelnetLayoutLayer::InternalRunQueuedFriendsChange()
 {
-    if (!m_FriendsFollowUpQueued || InternalFriendsQueryBusy() || GetCurrentScreen() != kFriendsScreen ||
-        GetCurrentScreenState() != kScreenActive)
+    if (!m_FriendsFollowUpQueued)
+        return;
+    // A chain for the friends screen took the change already.
+    if (m_Machine->GetPendingFriendsQuery() == QueryNone) {
+        m_FriendsFollowUpQueued = false;
+        return;
+    }
+    if (InternalFriendsQueryBusy() || GetCurrentScreen() != kFriendsScreen || GetCurrentScreenState() != kScreenActive)
         return;
     m_FriendsFollowUpQueued = false;
-    // A chain that ended on the friends screen may have taken the change
-    // already.
-    if (m_Machine->GetPendingFriendsQuery() == QueryNone)
-        return;
     GenerateQuery(kFriendsScreen, true);
 }
 
