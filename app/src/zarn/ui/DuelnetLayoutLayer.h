@@ -306,7 +306,7 @@ public:
     void OnRestartRaceChosen();
     void RestartRace();
     // A friends change waiting for the running query to end.
-    bool IsFriendsFollowUpQueued() const { return m_FriendsFollowUpQueued; }
+    bool IsFriendsFollowUpQueued() const { return m_QueuedFriendsChange != QueryNone; }
 
     // State, for the query machine and the tests.
     DuelnetQueryResultState GetQueryResult(DuelnetQueryState state) const;
@@ -437,7 +437,9 @@ private:
     bool m_TextInputsPending = false;
     Interpolator<float> m_RefreshIconSpin;
     // Friends and the comparison after a race.
-    bool m_FriendsFollowUpQueued = false;
+    // The friends change waiting for the running query to end (QueryNone:
+    // none).
+    DuelnetQueryState m_QueuedFriendsChange = QueryNone;
     // The views pushed here and still on the stack.
     orvostl::vector<boost::shared_ptr<qx::IView>> m_PushedViews;
     bool m_HandlersBound = true;

@@ -230,29 +230,30 @@ bool DuelnetLayoutLayer::InternalFriendsQueryBusy() const
 
 void DuelnetLayoutLayer::InternalStartFriendsChange(DuelnetQueryState state)
 {
-    m_Machine->SetPendingFriendsQuery(state);
     if (InternalFriendsQueryBusy()) {
         // One follow-up, whatever the number of presses: the last change
-        // asked for.
-        m_FriendsFollowUpQueued = true;
+        // asked for. It is kept here, not by the machine, so that the
+        // running chain does not take it on its way.
+        m_QueuedFriendsChange = state;
         return;
     }
-    m_FriendsFollowUpQueued = false;
+    m_QueuedFriendsChange = QueryNone;
+    m_Machine->SetPendingFriendsQuery(state);
     GenerateQuery(kFriendsScreen, false);
 }
 
 void DuelnetLayoutLayer::InternalRunQueuedFriendsChange()
 {
-    if (!m_FriendsFollowUpQueued)
+    if (m_QueuedFriendsChange == QueryNone || InternalFriendsQueryBusy() || GetCurrentScreen() != kFriendsScreen ||
+        GetCurrentScreenState() != kScreenActive)
         return;
-    // A chain for the friends screen took the change already.
-    if (m_Machine->GetPendingFriendsQuery() == QueryNone) {
-        m_FriendsFollowUpQueued = false;
+    const DuelnetQueryState state = m_QueuedFriendsChange;
+    m_QueuedFriendsChange = QueryNone;
+    // The chain that ran meanwhile may have done it already: a declined
+    // request it deleted on its way.
+    if (state == QueryPurgeFriendRequest && m_Machine->GetRequestsToPurge().empty())
         return;
-    }
-    if (InternalFriendsQueryBusy() || GetCurrentScreen() != kFriendsScreen || GetCurrentScreenState() != kScreenActive)
-        return;
-    m_FriendsFollowUpQueued = false;
+    m_Machine->SetPendingFriendsQuery(state);
     GenerateQuery(kFriendsScreen, true);
 }
 

@@ -313,12 +313,6 @@ bool DuelnetQueryMachine::GenerateQuery(int screen, bool deferred)
             TransitionToQueryState(state, deferred);
             return true;
         }
-        // A friends change with nothing left to send (a request deleted by
-        // the chain before it) still lists the friends.
-        if (screen == kFriendsScreen && state != QueryListFriends) {
-            InternalEnter(QueryListFriends, deferred);
-            return true;
-        }
         if (screen == kResultsScreen)
             InternalEnter(QuerySyncProfile, deferred);
         else if (screen == kTimeboardScreen)
