@@ -205,12 +205,15 @@ protected:
             } else {
                 // The comparison service: the portal's component, or the
                 // upload script.
-                std::string component;
-                for (const auto& p : request.parameters)
+                std::string component, action;
+                for (const auto& p : request.parameters) {
                     if (p.first == "getComponent" && component.empty())
                         component = p.second;
+                    if (p.first == "action" && action.empty())
+                        action = p.second;
+                }
                 m_Requests.push_back(component.empty() ? request.path.substr(request.path.rfind('/') + 1)
-                                                       : component);
+                                                       : component + "/" + action);
             }
             return m_Account.Handle(request, reply);
         });
@@ -226,7 +229,7 @@ protected:
             s.duelnet = &m_Duelnet;
             s.progression = m_Progression.get();
             s.queryTimeout = 30.0f;
-            s.recommendsCacheRefreshTime = 60.0f;
+            // The feed's rebuild time is the tuning table's.
             s.isReachable = [] { return true; };
             s.useKPH = [] { return true; };
             // The rank of a career's points: one title below 200000, one from it.

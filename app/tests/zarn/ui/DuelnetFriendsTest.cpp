@@ -246,6 +246,31 @@ TEST_F(DuelnetFriendsTest, AStoryShowsItsHeadlineAndComparisonOrReasonAndItsTapO
     EXPECT_FALSE(screen.OnRecommendedListItemPressed(0));
 }
 
+// The feed is rebuilt on the server when the tuning table's time (60 s by
+// default) has passed on the game's clock since the last rebuild; a refresh
+// before that only fetches it.
+TEST_F(DuelnetFriendsTest, TheRecommendsTabRebuildsTheFeedOnlyOnceItsRefreshTimeHasPassedOnTheGamesClock)
+{
+    const std::string fetch = "duelnet_recommends/GetWebRecommendations";
+    const std::string rebuild = "duelnet_recommends/Index";
+    DuelnetQueryMachine::SetRecommendsQueryCacheTimer(DuelnetQueryMachine::kInitialRecommendsCacheTimer);
+    D& screen = Show(64);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ((Lines{rebuild, fetch}), Requests());
+    struct Case {
+        int advanceMs;
+        bool rebuilt;
+    };
+    for (const Case& c : {Case{59999, false}, Case{1, true}, Case{30000, false}}) {
+        SCOPED_TRACE(c.advanceMs);
+        DuelnetQueryMachine::UpdateRecommendsQueryCacheTimer(qx::Timestep(c.advanceMs));
+        ClearCommands();
+        ASSERT_TRUE(screen.OnRecommendsPressed());
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(c.rebuilt ? (Lines{rebuild, fetch}) : Lines{fetch}, Requests());
+    }
+}
+
 // A feed or a friend list longer than a list holds: the list's rows only.
 TEST_F(DuelnetFriendsTest, ListsLongerThanAListHoldsBuildOnlyItsRows)
 {

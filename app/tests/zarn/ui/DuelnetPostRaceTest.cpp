@@ -116,7 +116,7 @@ TEST_F(DuelnetPostRaceTest, UnsentReportsGoOutBeforeTheWallAndTheWallComesBackAf
     ASSERT_TRUE(Settle());
     EXPECT_EQ(68, screen.GetCurrentScreen());
     const Lines expected = {"gamereporting/submitOfflineGameReport", "gamereporting/submitOfflineGameReport",
-                            "post_duelnet_event.php", "timeboard"};
+                            "post_duelnet_event.php", "timeboard/locationTimeboards"};
     EXPECT_EQ(expected, Requests());
     EXPECT_EQ(2u, m_Account.Reports().size());
     EXPECT_EQ(ResultSucceeded, screen.GetQueryResult(QueryTimeboard));
