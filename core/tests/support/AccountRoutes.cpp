@@ -388,6 +388,16 @@ void AccountRoutes::FillFriendList(int64_t personaID, int count)
     }
 }
 
+void AccountRoutes::AddFriends(int64_t personaA, int64_t personaB)
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    for (const auto& pair : {std::make_pair(personaA, personaB), std::make_pair(personaB, personaA)}) {
+        std::vector<int64_t>& list = m_FriendLists[pair.first];
+        if (std::find(list.begin(), list.end(), pair.second) == list.end())
+            list.push_back(pair.second);
+    }
+}
+
 void AccountRoutes::AddRequest(int64_t personaID, int64_t senderID)
 {
     std::lock_guard<std::mutex> hold(m_Lock);

@@ -65,6 +65,8 @@ public:
     int64_t AddPersona(const std::string& email, const std::string& name);
     // Puts `count` made-up personas on the persona's friend list.
     void FillFriendList(int64_t personaID, int count);
+    // The two personas on each other's friend list (once).
+    void AddFriends(int64_t personaA, int64_t personaB);
     // A friend request from `senderID` (a persona of these routes) waiting
     // for `personaID`, as the sender's request would leave it.
     void AddRequest(int64_t personaID, int64_t senderID);

@@ -9,6 +9,7 @@
 #include "general/http/duelnet/StoryDetails.h"
 #include "qx/layout/MutableText.h"
 #include "qx/layout/SubLayout.h"
+#include "support/FriendRoutes.h"
 #include "support/OnlineAnswers.h"
 #include "zarn/ui/FriendListItem.h"
 #include "zarn/ui/LayoutButton.h"
@@ -47,10 +48,12 @@ protected:
     // Ann's friends and Bob's request, with the first friend's bounties.
     D& ShowFriends()
     {
-        m_Account.AddRequest(m_Ann, m_Bob);
-        m_Comparison.Answer(support::ComparisonRoute::FriendData,
-                            support::HttpsReply::Ok("{\"Friends\":[{\"PlayerTag\":\"filler0\",\"copBounty\":250000,"
-                                                    "\"racerBounty\":1500}],\"Status\":\"OK\"}"));
+        support::FriendRoutes friends(m_Account, m_Comparison);
+        friends.AddRequest(m_Ann, m_Bob);
+        friends.SetBounties("filler0", 250000, 1500);
+        // Someone who is no friend of Ann's: merged into no row.
+        friends.SetBounties("Stranger", 900000, 900000);
+        friends.Publish();
         D& screen = Show(66);
         EXPECT_TRUE(Settle());
         EXPECT_EQ(66, screen.GetCurrentScreen());
@@ -244,6 +247,30 @@ TEST_F(DuelnetFriendsTest, AStoryShowsItsHeadlineAndComparisonOrReasonAndItsTapO
     EXPECT_TRUE(Commands().empty());
     // On the wall the rows' taps do nothing.
     EXPECT_FALSE(screen.OnRecommendedListItemPressed(0));
+}
+
+// The texts shown are the answer's, decoded: escapes, quotes and letters
+// beyond ASCII.
+TEST_F(DuelnetFriendsTest, AStorysTextsAreShownAsTheAnswerSpellsThem)
+{
+    support::FriendRoutes friends(m_Account, m_Comparison);
+    friends.AddStory({"Zo\xc3\xab \"the quick\" \\ beat you\n", "Friend activity", "", 2000003, true,
+                      {{"Zo\xc3\xab", 3, 62500}}});
+    friends.Publish();
+    D& screen = Show(64);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(screen.GetList());
+    ASSERT_EQ(1u, screen.GetList()->GetItems().size());
+    const auto layout = screen.GetList()->GetItems()[0]->GetSubLayout()->referencedLayout();
+    const auto text = [&layout](const wchar_t* name) {
+        const auto entity = boost::dynamic_pointer_cast<qx::layout::MutableText>(layout->GetTextEntity(name));
+        return entity ? entity->GetString() : qx::String(L"(none)");
+    };
+    EXPECT_EQ(qx::String(L"Zo\u00EB \"the quick\" \\ beat you\n"), text(L"PLAYER"));
+    EXPECT_EQ(qx::String(L"Friend activity"), text(L"CAR"));
+    // Its tap opens the wall of its event, police side.
+    ASSERT_TRUE(screen.OnRecommendedListItemPressed(0));
+    EXPECT_EQ(2000003, static_cast<int32_t>(screen.GetQueryMachine().GetTimeboardEventID()));
 }
 
 // The feed is rebuilt on the server when the tuning table's time (60 s by
