@@ -151,6 +151,28 @@ TEST_F(DuelnetFriendsTest, AcceptDeclineAndRemoveAskThenSendTheirCommandsAndList
     }
 }
 
+// The friends tab from another screen shows the list fetched before; on the
+// friends screen itself it fetches everything again.
+TEST_F(DuelnetFriendsTest, TheFriendsTabShowsTheFetchedListFromElsewhereAndFetchesAgainOnItsOwnScreen)
+{
+    D& screen = ShowFriends();
+    screen.TransitionToScreen(64);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(64, screen.GetCurrentScreen());
+    ClearCommands();
+    ASSERT_TRUE(screen.OnFriendsPressed());
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(66, screen.GetCurrentScreen());
+    EXPECT_TRUE(Requests().empty()) << ::testing::PrintToString(Requests());
+    ASSERT_TRUE(screen.GetList());
+    EXPECT_EQ(3u, screen.GetList()->GetItems().size());
+
+    ASSERT_TRUE(screen.OnFriendsPressed());
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ((Lines{"associationlists/getLists", "messaging/getMessages"}), Commands());
+    EXPECT_EQ(3u, screen.GetList()->GetItems().size());
+}
+
 TEST_F(DuelnetFriendsTest, DecliningTheQuestionOrARowOutsideTheListSendsNothing)
 {
     D& screen = ShowFriends();
