@@ -276,6 +276,9 @@ public:
     // The most rows a friends or recommendations list builds (the friend
     // list's own cap); entries past it are left out.
     static constexpr size_t kMaxListRows = 100;
+    // The most characters of a name or story text shown in a row or a
+    // question (the answers bound none); the rest is left off.
+    static constexpr size_t kMaxShownTextLength = 256;
     static constexpr int32_t kRecommendsUsageEvent = 1393;
     // The two-player flow's state for a rematch.
     static constexpr int32_t kMultiplayerRematchState = 6;

@@ -74,9 +74,17 @@ qx::String FriendsRankLine(const qx::String& copRank, const qx::String& racerRan
     return line;
 }
 
+// A text from an answer as shown: at most kMaxShownTextLength characters.
+qx::String FriendsShown(const qx::String& text)
+{
+    return text.size() <= DuelnetLayoutLayer::kMaxShownTextLength
+               ? text
+               : text.substr(0, DuelnetLayoutLayer::kMaxShownTextLength);
+}
+
 qx::String FriendsPersonaName(const boost::shared_ptr<corvid::FriendDetails>& entry)
 {
-    return entry && entry->m_PersonaDetails ? entry->m_PersonaDetails->m_DisplayName : qx::String();
+    return entry && entry->m_PersonaDetails ? FriendsShown(entry->m_PersonaDetails->m_DisplayName) : qx::String();
 }
 
 // The rows to build of a list of `count` entries.
@@ -110,8 +118,8 @@ void DuelnetLayoutLayer::ShowRecommends()
             const auto item = boost::make_shared<RecommendsListItem>(
                 row, list->GetItemRect(), list->GetContentRect(), L"PLAYER", L"CAR", story->m_IsCop,
                 [this](int32_t index) { return OnRecommendedListItemPressed(index); });
-            item->SetHeadingText(story->m_Headline);
-            item->SetSubHeadingText(story->m_Compare.empty() ? story->m_Reason : story->m_Compare);
+            item->SetHeadingText(FriendsShown(story->m_Headline));
+            item->SetSubHeadingText(FriendsShown(story->m_Compare.empty() ? story->m_Reason : story->m_Compare));
             list->AddItem(item);
             ++rows;
         }

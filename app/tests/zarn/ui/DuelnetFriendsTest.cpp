@@ -295,6 +295,39 @@ TEST_F(DuelnetFriendsTest, AStorysTextsAreShownAsTheAnswerSpellsThem)
     EXPECT_EQ(2000003, static_cast<int32_t>(screen.GetQueryMachine().GetTimeboardEventID()));
 }
 
+// A name or a story text far longer than a row shows (100 000 characters):
+// its first characters only, in the row and in the question.
+TEST_F(DuelnetFriendsTest, AnAnswersLongTextsAreShownCutToWhatARowShows)
+{
+    const std::string longText(100000, 'x');
+    const qx::String shown(D::kMaxShownTextLength, L'x');
+    support::FriendRoutes friends(m_Account, m_Comparison);
+    friends.AddRequest(m_Ann, m_Account.AddPersona("long@example.com", longText));
+    friends.AddStory({longText, "Friend activity", longText, 2000001, false, {}});
+    friends.Publish();
+
+    D& feed = Show(64);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(feed.GetList());
+    ASSERT_EQ(1u, feed.GetList()->GetItems().size());
+    const auto story = feed.GetList()->GetItems()[0]->GetSubLayout()->referencedLayout();
+    for (const wchar_t* name : {L"PLAYER", L"CAR"}) {
+        const auto text = boost::dynamic_pointer_cast<qx::layout::MutableText>(story->GetTextEntity(name));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(shown, text->GetString());
+    }
+
+    D& screen = Show(66);
+    ASSERT_TRUE(Settle());
+    FriendListItem* row = Row(screen, 2);
+    ASSERT_NE(nullptr, row);
+    // The entry keeps the whole name; the row and the question show its start.
+    EXPECT_EQ(longText.size(), screen.GetQueryMachine().GetFriendListEntries()[2]->m_PersonaDetails->m_DisplayName.size());
+    EXPECT_EQ(shown, row->GetPersonaText()->GetString());
+    ASSERT_TRUE(row->OnAcceptButtonPressed());
+    EXPECT_EQ("UI_ADD_PERSONA " + std::string(D::kMaxShownTextLength, 'x'), DialogText());
+}
+
 // The feed is rebuilt on the server when the tuning table's time (60 s by
 // default) has passed on the game's clock since the last rebuild; a refresh
 // before that only fetches it.
