@@ -273,8 +273,8 @@ public:
 
     // Friends, requests and recommendations; the comparison after a race
     // (DuelnetLayoutLayerFriends.cpp, DuelnetLayoutLayerPostRace.cpp).
-    // The most rows a friends or recommendations list builds (the friend
-    // list's own cap); entries past it are left out.
+    // The most rows of each kind a list builds: stories, friends (the
+    // friend list's own cap) and requests; entries past it are left out.
     static constexpr size_t kMaxListRows = 100;
     // The most characters of a name or story text shown in a row or a
     // question (the answers bound none); the rest is left off.

@@ -22,6 +22,7 @@
 #include "qx/layout/text/Format.h"
 #include "qx/log/Guard.h"
 #include "zarn/ui/DialogOptions.h"
+#include "zarn/ui/DuelnetDialogOptions.h"
 #include "zarn/ui/DuelnetLayoutLayer.h"
 #include "zarn/ui/FriendListItem.h"
 #include "zarn/ui/LayoutButton.h"
@@ -38,15 +39,6 @@ namespace duelnet = general::http::duelnet;
 namespace {
 
 const wchar_t kFriendsRowTemplate[] = L"UI_LIST_BUTTON_1";
-
-// The text with its first "{index}" replaced by the value.
-qx::String FriendsReplaced(qx::String text, int index, const qx::String& value)
-{
-    const qx::internal::ReplacePosition at = qx::internal::GetReplacePosition(text, index);
-    if (at.position >= 0)
-        text.replace(static_cast<size_t>(at.position), static_cast<size_t>(at.length), value);
-    return text;
-}
 
 // A text id's text; none for no id.
 qx::String FriendsRankText(const qx::String& id)
@@ -137,11 +129,21 @@ void DuelnetLayoutLayer::ShowFriends()
         layout ? layout->GetSubLayout(kFriendsRowTemplate) : boost::shared_ptr<qx::layout::SubLayout>();
     size_t rows = 0;
     if (list && row) {
-        const size_t count = FriendsRowsOf(entries.size(), "friends and requests");
-        for (size_t k = 0; k < count; ++k) {
+        // Friends and requests each up to the cap, so that a full friend
+        // list still shows its requests.
+        size_t friends = 0;
+        size_t requests = 0;
+        size_t left = 0;
+        for (size_t k = 0; k < entries.size(); ++k) {
             const boost::shared_ptr<corvid::FriendDetails>& entry = entries[k];
             if (!entry)
                 continue;
+            size_t& kind = entry->m_FriendState == corvid::FRIEND_STATE_FRIEND ? friends : requests;
+            if (kind == kMaxListRows) {
+                ++left;
+                continue;
+            }
+            ++kind;
             const auto item = boost::make_shared<FriendListItem>(
                 row, list->GetItemRect(), list->GetContentRect(), L"PLAYER", L"RANK", L"BTN_OK_GREEN",
                 L"BTN_CANCEL", [this](int32_t index) { return OnAcceptFriendPressed(index); },
@@ -155,6 +157,9 @@ void DuelnetLayoutLayer::ShowFriends()
             list->AddItem(item);
             ++rows;
         }
+        if (left > 0)
+            QX_LOG(g_UIWarn) << "friends: " << entries.size() << " friends and requests; " << left
+                             << " past the list's " << kMaxListRows << " of each kind are not listed\n";
     }
     FinishList(rows, L"UI_NO_FRIENDS");
     const LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance();
@@ -176,7 +181,7 @@ bool DuelnetLayoutLayer::OnAcceptFriendPressed(int32_t index)
     const boost::shared_ptr<corvid::FriendDetails> entry = entries[static_cast<size_t>(index)];
     m_Machine->SetSelectedRequest(entry);
     const boost::shared_ptr<DialogOptions> dialog = boost::make_shared<DialogOptions>(
-        FriendsReplaced(LookUpText(L"UI_ADD_PERSONA"), 0, FriendsPersonaName(entry)), false);
+        ReplaceFirstPlaceholder(LookUpText(L"UI_ADD_PERSONA"), FriendsPersonaName(entry)), false);
     dialog->confirmCallback = [this] { OnAcceptFriend(); };
     dialog->declineCallback = [this] { OnDummyDecline(); };
     TransitionToDialog(dialog);
@@ -193,7 +198,7 @@ bool DuelnetLayoutLayer::OnDeclineFriendPressed(int32_t index)
     const wchar_t* question =
         entry->m_FriendState == corvid::FRIEND_STATE_FRIEND ? L"UI_REMOVE_PERSONA" : L"UI_DECLINE_REQUEST";
     const boost::shared_ptr<DialogOptions> dialog = boost::make_shared<DialogOptions>(
-        FriendsReplaced(LookUpText(question), 0, FriendsPersonaName(entry)), false);
+        ReplaceFirstPlaceholder(LookUpText(question), FriendsPersonaName(entry)), false);
     dialog->confirmCallback = [this] { OnDeclineFriend(); };
     dialog->declineCallback = [this] { OnDummyDecline(); };
     TransitionToDialog(dialog);

@@ -190,6 +190,8 @@ protected:
         for (const char* id : {"UI_ADD_PERSONA", "UI_REMOVE_PERSONA", "UI_DECLINE_REQUEST", "UI_DUELNET_LOGGED_IN_AS"})
             strings.Pair(id, std::string(id) + " {0}");
         strings.Pair("UI_COP_RACER_RANK", "cop {0} racer {1}");
+        strings.Pair("UI_DUELNET_ERROR_TOO_MANY_FRIENDS", "UI_DUELNET_ERROR_TOO_MANY_FRIENDS");
+        strings.Pair("UI_DUELNET_ERROR_TOO_MANY_FRIENDS_THEM", "UI_DUELNET_ERROR_TOO_MANY_FRIENDS_THEM {0}");
         m_Files.Files().AddFile(L"/friends_strings.bin", strings.Build());
         qx::TextManager::GetInstance()->LoadStringTable(L"/friends_strings.bin");
         qx::Platform::GetPlatform().SetViewStack(&m_Stack);
@@ -331,6 +333,19 @@ protected:
         std::lock_guard<std::mutex> hold(m_Lock);
         m_Commands.clear();
         m_Requests.clear();
+    }
+    // Polls the running query (as its dialog does, no frames) until the
+    // chain ends; false after 20 s.
+    bool RunQueries()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (m_Screen->GetQueryState() != QueryNone) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20))
+                return false;
+            m_Screen->GetQueryMachine().OnUpdateCurrentQuery();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
     // The dialog asked for last, its text.
     std::string DialogText() const

@@ -173,6 +173,39 @@ TEST_F(DuelnetFriendsTest, TheFriendsTabShowsTheFetchedListFromElsewhereAndFetch
     EXPECT_EQ(3u, screen.GetList()->GetItems().size());
 }
 
+// Accepting when a list is full: the error names whose list it is, the
+// chain stops and the rows stay as they were.
+TEST_F(DuelnetFriendsTest, AcceptingIntoAFullListSaysWhoseListIsFullAndKeepsTheRows)
+{
+    struct Case {
+        const char* name;
+        bool ownFull;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"own list full", true, "UI_DUELNET_ERROR_TOO_MANY_FRIENDS"},
+        {"the requester's list full", false, "UI_DUELNET_ERROR_TOO_MANY_FRIENDS_THEM Bob"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewPlayer();
+        m_Account.FillFriendList(c.ownFull ? m_Ann : m_Bob, c.ownFull ? 98 : 100);
+        D& screen = ShowFriends();
+        const size_t rows = screen.GetList()->GetItems().size();
+        FriendListItem* bob = Row(screen, rows - 1);
+        ASSERT_NE(nullptr, bob);
+        ASSERT_EQ("Bob", TextOf(bob->GetPersonaText()));
+        ClearCommands();
+        ASSERT_TRUE(bob->OnAcceptButtonPressed());
+        Answer(true);
+        ASSERT_TRUE(RunQueries());
+        EXPECT_EQ(c.error, DialogText());
+        EXPECT_EQ((Lines{"associationlists/addUsersToList"}), Commands());
+        EXPECT_EQ(rows, screen.GetList()->GetItems().size());
+        EXPECT_FALSE(m_Account.Messages(m_Ann).empty());
+    }
+}
+
 TEST_F(DuelnetFriendsTest, DecliningTheQuestionOrARowOutsideTheListSendsNothing)
 {
     D& screen = ShowFriends();
@@ -353,22 +386,31 @@ TEST_F(DuelnetFriendsTest, TheRecommendsTabRebuildsTheFeedOnlyOnceItsRefreshTime
     }
 }
 
-// A feed or a friend list longer than a list holds: the list's rows only.
-TEST_F(DuelnetFriendsTest, ListsLongerThanAListHoldsBuildOnlyItsRows)
+// A feed longer than a list holds, friends and requests past it: the
+// list's rows of each kind only, a full friend list's requests still shown.
+TEST_F(DuelnetFriendsTest, ListsLongerThanAListHoldsBuildOnlyItsRowsOfEachKind)
 {
     struct Case {
+        const char* name;
         int screen;
-        size_t entries;
+        int moreFriends;  // besides Ann's two
+        int requests;
+        size_t fetched;
+        size_t rows;
     };
-    for (const Case& c : {Case{64, D::kMaxListRows + 1}, Case{66, D::kMaxListRows + 3}}) {
-        SCOPED_TRACE(c.screen);
+    const Case cases[] = {
+        {"a feed of 101 stories", 64, 0, 0, D::kMaxListRows + 1, D::kMaxListRows},
+        {"a full friend list and five requests", 66, 98, 5, 105, 105},
+        {"two friends and 103 requests", 66, 0, 103, 105, 2 + D::kMaxListRows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         NewPlayer();
         m_Comparison.Answer(support::ComparisonRoute::Recommends,
                             support::HttpsReply::Ok(support::OnlineAnswers::RecommendsJson(
-                                static_cast<int>(c.entries), 1)));
-        // 98 more friends (100 in all) and five requests.
-        m_Account.FillFriendList(m_Ann, 98);
-        for (int k = 0; k < 5; ++k)
+                                static_cast<int>(D::kMaxListRows + 1), 1)));
+        m_Account.FillFriendList(m_Ann, c.moreFriends);
+        for (int k = 0; k < c.requests; ++k)
             m_Account.AddRequest(m_Ann, m_Account.AddPersona("r" + std::to_string(k) + "@example.com",
                                                              "Requester" + std::to_string(k)));
         D& screen = Show(c.screen);
@@ -376,9 +418,9 @@ TEST_F(DuelnetFriendsTest, ListsLongerThanAListHoldsBuildOnlyItsRows)
         ASSERT_EQ(c.screen, screen.GetCurrentScreen());
         const size_t fetched = c.screen == 64 ? screen.GetQueryMachine().GetStories().size()
                                               : screen.GetQueryMachine().GetFriendListEntries().size();
-        EXPECT_EQ(c.screen == 64 ? c.entries : 105u, fetched);
+        EXPECT_EQ(c.fetched, fetched);
         ASSERT_TRUE(screen.GetList());
-        EXPECT_EQ(D::kMaxListRows, screen.GetList()->GetItems().size());
+        EXPECT_EQ(c.rows, screen.GetList()->GetItems().size());
     }
 }
 
