@@ -388,20 +388,18 @@ void AccountRoutes::FillFriendList(int64_t personaID, int count)
     }
 }
 
-void AccountRoutes::AddFriends(int64_t personaA, int64_t personaB)
+void AccountRoutes::AddFriends(int64_t a, int64_t b)
 {
     std::lock_guard<std::mutex> hold(m_Lock);
-    for (const auto& pair : {std::make_pair(personaA, personaB), std::make_pair(personaB, personaA)}) {
-        std::vector<int64_t>& list = m_FriendLists[pair.first];
-        if (std::find(list.begin(), list.end(), pair.second) == list.end())
-            list.push_back(pair.second);
-    }
+    m_FriendLists[a].push_back(b);
+    m_FriendLists[b].push_back(a);
 }
 
-void AccountRoutes::AddRequest(int64_t personaID, int64_t senderID)
+void AccountRoutes::AddFriendRequest(int64_t from, int64_t to)
 {
     std::lock_guard<std::mutex> hold(m_Lock);
-    m_Messages[personaID].push_back({senderID, m_Personas[senderID].name});
+    const auto sender = m_Personas.find(from);
+    m_Messages[to].push_back({from, sender != m_Personas.end() ? sender->second.name : std::string()});
 }
 
 void AccountRoutes::SetHostile(Hostile mode)

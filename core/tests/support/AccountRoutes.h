@@ -65,11 +65,10 @@ public:
     int64_t AddPersona(const std::string& email, const std::string& name);
     // Puts `count` made-up personas on the persona's friend list.
     void FillFriendList(int64_t personaID, int count);
-    // The two personas on each other's friend list (once).
-    void AddFriends(int64_t personaA, int64_t personaB);
-    // A friend request from `senderID` (a persona of these routes) waiting
-    // for `personaID`, as the sender's request would leave it.
-    void AddRequest(int64_t personaID, int64_t senderID);
+    // The two personas on each other's friend lists.
+    void AddFriends(int64_t a, int64_t b);
+    // A friend request from one persona waiting for another.
+    void AddFriendRequest(int64_t from, int64_t to);
     void SetHostile(Hostile mode);
     // A session of the user on the persona (0: none yet) under `key`, as a
     // login would have made it.

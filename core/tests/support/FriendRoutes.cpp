@@ -39,9 +39,9 @@ void FriendRoutes::AddFriends(int64_t personaA, int64_t personaB)
     m_Account.AddFriends(personaA, personaB);
 }
 
-void FriendRoutes::AddRequest(int64_t toPersona, int64_t fromPersona)
+void FriendRoutes::AddRequest(int64_t fromPersona, int64_t toPersona)
 {
-    m_Account.AddRequest(toPersona, fromPersona);
+    m_Account.AddFriendRequest(fromPersona, toPersona);
 }
 
 void FriendRoutes::SetBounties(const std::string& name, int32_t cop, int32_t racer)

@@ -8,7 +8,7 @@
 //
 //     support::FriendRoutes friends(account, comparison);
 //     friends.AddFriends(ann, cid);
-//     friends.AddRequest(ann, bob);
+//     friends.AddRequest(bob, ann);
 //     friends.SetBounties("Cid", 250000, 1500);
 //     friends.AddStory({"Cid beat your time", "Friend activity", "1:02.50 vs 1:03.10", 2000001, false,
 //                       {{"Cid", 3, 62500}, {"Ann", 1, 63100}}});
@@ -50,7 +50,7 @@ public:
 
     void AddFriends(int64_t personaA, int64_t personaB);
     // A request from `fromPersona` waiting for `toPersona`.
-    void AddRequest(int64_t toPersona, int64_t fromPersona);
+    void AddRequest(int64_t fromPersona, int64_t toPersona);
     // The named friend's bounties in the friends' data.
     void SetBounties(const std::string& name, int32_t cop, int32_t racer);
     void AddStory(const Story& story);

@@ -49,7 +49,7 @@ protected:
     D& ShowFriends()
     {
         support::FriendRoutes friends(m_Account, m_Comparison);
-        friends.AddRequest(m_Ann, m_Bob);
+        friends.AddRequest(m_Bob, m_Ann);
         friends.SetBounties("filler0", 250000, 1500);
         // Someone who is no friend of Ann's: merged into no row.
         friends.SetBounties("Stranger", 900000, 900000);
@@ -335,7 +335,7 @@ TEST_F(DuelnetFriendsTest, AnAnswersLongTextsAreShownCutToWhatARowShows)
     const std::string longText(100000, 'x');
     const qx::String shown(D::kMaxShownTextLength, L'x');
     support::FriendRoutes friends(m_Account, m_Comparison);
-    friends.AddRequest(m_Ann, m_Account.AddPersona("long@example.com", longText));
+    friends.AddRequest(m_Account.AddPersona("long@example.com", longText), m_Ann);
     friends.AddStory({longText, "Friend activity", longText, 2000001, false, {}});
     friends.Publish();
 
@@ -411,8 +411,8 @@ TEST_F(DuelnetFriendsTest, ListsLongerThanAListHoldsBuildOnlyItsRowsOfEachKind)
                                 static_cast<int>(D::kMaxListRows + 1), 1)));
         m_Account.FillFriendList(m_Ann, c.moreFriends);
         for (int k = 0; k < c.requests; ++k)
-            m_Account.AddRequest(m_Ann, m_Account.AddPersona("r" + std::to_string(k) + "@example.com",
-                                                             "Requester" + std::to_string(k)));
+            m_Account.AddFriendRequest(
+                m_Account.AddPersona("r" + std::to_string(k) + "@example.com", "Requester" + std::to_string(k)), m_Ann);
         D& screen = Show(c.screen);
         ASSERT_TRUE(Settle());
         ASSERT_EQ(c.screen, screen.GetCurrentScreen());
