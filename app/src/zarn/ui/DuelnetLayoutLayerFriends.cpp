@@ -79,6 +79,13 @@ qx::String FriendsPersonaName(const boost::shared_ptr<corvid::FriendDetails>& en
     return entry && entry->m_PersonaDetails ? FriendsShown(entry->m_PersonaDetails->m_DisplayName) : qx::String();
 }
 
+// The list's clip in the layout, within the view: the rows' texts scroll
+// inside it.
+qx::BaseRectangle<float> FriendsClip(const qx::layout::Layout& layout, const qx::BaseRectangle<float>& view)
+{
+    return layout.GetEntityRect(L"LIST_CLIP", view.x, view.y, view.width, view.height);
+}
+
 // The rows to build of a list of `count` entries.
 size_t FriendsRowsOf(size_t count, const char* what)
 {
@@ -108,7 +115,7 @@ void DuelnetLayoutLayer::ShowRecommends()
             if (!story)
                 continue;
             const auto item = boost::make_shared<RecommendsListItem>(
-                row, list->GetItemRect(), list->GetContentRect(), L"PLAYER", L"CAR", story->m_IsCop,
+                row, list->GetItemRect(), FriendsClip(*layout, GetFullViewRect()), L"PLAYER", L"CAR", story->m_IsCop,
                 [this](int32_t index) { return OnRecommendedListItemPressed(index); });
             item->SetHeadingText(FriendsShown(story->m_Headline));
             item->SetSubHeadingText(FriendsShown(story->m_Compare.empty() ? story->m_Reason : story->m_Compare));
@@ -145,7 +152,7 @@ void DuelnetLayoutLayer::ShowFriends()
             }
             ++kind;
             const auto item = boost::make_shared<FriendListItem>(
-                row, list->GetItemRect(), list->GetContentRect(), L"PLAYER", L"RANK", L"BTN_OK_GREEN",
+                row, list->GetItemRect(), FriendsClip(*layout, GetFullViewRect()), L"PLAYER", L"RANK", L"BTN_OK_GREEN",
                 L"BTN_CANCEL", [this](int32_t index) { return OnAcceptFriendPressed(index); },
                 [this](int32_t index) { return OnDeclineFriendPressed(index); }, entry->m_FriendState);
             item->SetPersonaText(FriendsPersonaName(entry));

@@ -87,6 +87,9 @@ TEST_F(DuelnetFriendsTest, TheListShowsEachFriendWithTheirRanksThenEachRequestWi
         EXPECT_EQ(cases[k].accept, static_cast<bool>(row->GetAcceptButton()));
         EXPECT_TRUE(row->GetDeclineButton());
         EXPECT_EQ(cases[k].accept, row->GetSubLayout()->referencedLayout()->GetSubLayout(L"BTN_OK_GREEN")->visible);
+        // The texts scroll within the list's clip ("LIST_CLIP").
+        const qx::BaseRectangle<float> clip = row->GetClipRect();
+        EXPECT_EQ((std::vector<float>{100, 150, 800, 500}), (std::vector<float>{clip.x, clip.y, clip.width, clip.height}));
     }
     const auto& entries = screen.GetQueryMachine().GetFriendListEntries();
     EXPECT_EQ(250000, entries[0]->m_CopBounty);
