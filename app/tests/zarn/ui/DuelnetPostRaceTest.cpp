@@ -131,6 +131,24 @@ TEST_F(DuelnetPostRaceTest, UnsentReportsGoOutBeforeTheWallAndTheWallComesBackAf
     EXPECT_FALSE(screen.IsRestartChosen());
 }
 
+// A failed wall: after its error the next screens follow, with no restart
+// question even after a failed race.
+TEST_F(DuelnetPostRaceTest, AFailedWallGoesOnAfterItsErrorWithoutAskingToRaceAgain)
+{
+    m_Record.rating = D::kRatingNone;
+    m_Comparison.Answer(support::ComparisonRoute::Timeboard, support::HttpsReply::Status(500));
+    D& screen = Show(68, kCareerResultsScreen);
+    for (int k = 0; k < 100 && screen.GetQueryState() == QueryNone; ++k)
+        screen.OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
+    ASSERT_TRUE(RunQueries());
+    EXPECT_EQ(ResultFailed, screen.GetQueryResult(QueryTimeboard));
+    ASSERT_FALSE(Asks());
+    ASSERT_FALSE(DialogText().empty());
+    Answer(true);
+    EXPECT_EQ(1, m_Record.Count("menus 3")) << ::testing::PrintToString(m_Record.calls);
+    EXPECT_FALSE(Asks());
+}
+
 }  // namespace duelnetfriendstest
 }  // namespace ui
 }  // namespace zarn
