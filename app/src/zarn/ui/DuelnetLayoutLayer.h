@@ -271,7 +271,7 @@ public:
     // The wall's three selectors, made last while the buttons are bound.
     virtual void CreateTimeboardButtons();
 
-    // Friends, requests and recommendations; the comparison after a race
+    // ------------------- friends, requests, recommendations; after a race
     // (DuelnetLayoutLayerFriends.cpp, DuelnetLayoutLayerPostRace.cpp).
     // The most rows of each kind a list builds: stories, friends (the
     // friend list's own cap) and requests; entries past it are left out.
@@ -310,6 +310,7 @@ public:
     void RestartRace();
     // A friends change waiting for the running query to end.
     bool IsFriendsFollowUpQueued() const { return m_QueuedFriendsChange != QueryNone; }
+    // ------------------------------------- end of friends and after a race
 
     // State, for the query machine and the tests.
     DuelnetQueryResultState GetQueryResult(DuelnetQueryState state) const;
