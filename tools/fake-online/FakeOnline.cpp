@@ -17,11 +17,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "SeededServices.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/TestCertificates.h"
 
@@ -51,6 +53,11 @@ void PrintUsage(std::FILE* out)
                  "                         silent, reset, http10, chunked\n"
                  "  --certificate=KIND     localhost (default), unknown-ca, wrong-host, expired\n"
                  "  --tls10                offer TLS 1.0 only\n"
+                 "  --seeded               serve the account service under /wal/ and the comparison\n"
+                 "                         service with a seeded world: ann@example.com / secret7\n"
+                 "                         (persona Ann) and bo@example.com / secret8 (Bo and Cy),\n"
+                 "                         Ann and Bo friends, Cy's request waiting for Ann, a wall\n"
+                 "                         for each of the events 2000001 to 2000011\n"
                  "  --seconds=N            stop after N seconds (default 600, at most 86400)\n"
                  "  --help                 this text\n"
                  "Prints \"listening on https://127.0.0.1:PORT/\" once ready and one line per request\n"
@@ -96,6 +103,7 @@ struct Options {
     std::string caOut;
     std::map<std::string, support::HttpsReply> replies;
     long seconds = 600;
+    bool seeded = false;
 };
 
 // False (with the bad argument named on stderr) for anything not understood.
@@ -126,6 +134,8 @@ bool ParseArguments(int argc, char** argv, Options& options, bool& help)
         long number = 0;
         if (argument == "--help") {
             help = true;
+        } else if (argument == "--seeded") {
+            options.seeded = true;
         } else if (argument == "--tls10") {
             options.server.tls10Only = true;
         } else if (key == "--port" && ParseLong(value, 0, 65535, number)) {
@@ -187,6 +197,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fake-online: cannot listen on 127.0.0.1:%d\n", options.server.port);
         return kExitFailed;
     }
+    std::unique_ptr<fakeonline::SeededServices> seeded;
+    if (options.seeded)
+        seeded.reset(new fakeonline::SeededServices(server));
     for (const auto& route : options.replies)
         server.Serve(route.first, route.second);
     std::printf("listening on %s\n", server.BaseAddress().c_str());

@@ -55,6 +55,7 @@
 #include "SampleMenusSave.h"
 #include "SampleMenusScript.h"
 #include "SampleDuelnet.h"
+#include "SampleFriendsTimeboard.h"
 #include "SampleFirstStartScript.h"
 #include "SampleShowroom.h"
 #include "SampleLoadingPack.h"
@@ -407,6 +408,9 @@ int main(int argc, char** argv)
         files.push_back(file);
     // The friends-comparison screens' login, opened untied.
     files.push_back({samplecontent::kSampleFriendsLoginScriptPath, samplecontent::MakeSampleFriendsLoginScript()});
+    // The friends' Timeboard wall, logged in against the seeded stand-in services.
+    files.push_back(
+        {samplecontent::kSampleFriendsTimeboardScriptPath, samplecontent::MakeSampleFriendsTimeboardScript()});
     // The colour picker's saves: paint values never written, and out of range.
     const std::vector<samplecontent::SampleContentFile> paints = samplecontent::MakeSampleCarPaintSaves();
     if (paints.empty()) {

@@ -106,12 +106,23 @@ void AddDuelnetParts(LayoutFile& file, LayoutLists& lists)
     lists.layouts.push_back(Layout(file, L"SAMPLE_DUELNET_ROW_STORY",
                                    {Fill(file, L"PLAYER", kDnField, {0, 0, 560, 40}, 0),
                                     Fill(file, L"CAR", kDnField, {0, 44, 560, 76}, 0)}));
+    // A wall row: the texts the wall fills over their fields.
     lists.layouts.push_back(Layout(file, L"SAMPLE_DUELNET_ROW_WALL",
-                                   {Fill(file, L"PLAYER", kDnField, {0, 0, 240, 36}, 0),
-                                    Fill(file, L"CAR", kDnField, {0, 40, 240, 76}, 0),
-                                    Fill(file, L"TIME", kDnField, {260, 0, 440, 36}, 0),
-                                    Fill(file, L"ATTEMPTS", kDnField, {260, 40, 440, 76}, 0),
-                                    Fill(file, L"POSITION", kDnField, {460, 0, 560, 76}, 0)}));
+                                   {Fill(file, L"PLAYER_BG", kDnField, {0, 0, 240, 36}, 0),
+                                    Fill(file, L"CAR_BG", kDnField, {0, 40, 240, 76}, 0),
+                                    Fill(file, L"TIME_BG", kDnField, {260, 0, 440, 36}, 0),
+                                    Fill(file, L"ATTEMPTS_BG", kDnField, {260, 40, 440, 76}, 0),
+                                    Fill(file, L"POSITION_BG", kDnField, {460, 0, 560, 76}, 0),
+                                    Caption(file, L"PLAYER", nullptr, kDnRowStyle, kDnWhite, L"LEFT|VCENTER",
+                                            {8, 0, 240, 36}),
+                                    Caption(file, L"CAR", nullptr, kDnRowStyle, kDnWhite, L"LEFT|VCENTER",
+                                            {8, 40, 240, 76}),
+                                    Caption(file, L"TIME", nullptr, kDnRowStyle, kDnWhite, L"LEFT|VCENTER",
+                                            {268, 0, 440, 36}),
+                                    Caption(file, L"ATTEMPTS", nullptr, kDnRowStyle, kDnWhite, L"LEFT|VCENTER",
+                                            {268, 40, 440, 76}),
+                                    Caption(file, L"POSITION", nullptr, kDnRowStyle, kDnWhite, L"HCENTER|VCENTER",
+                                            {460, 0, 560, 76})}));
     lists.layouts.push_back(Layout(file, L"SAMPLE_DUELNET_ROW_FRIEND",
                                    {Fill(file, L"PLAYER", kDnField, {0, 0, 400, 36}, 0),
                                     Fill(file, L"RANK", kDnField, {0, 40, 400, 76}, 0),
@@ -132,11 +143,12 @@ std::vector<sb::Object> Common(LayoutFile& file, const wchar_t* back)
 
 // A list screen's list: its clip, its row template, the arrows and the
 // no-results text.
-void AddList(LayoutFile& file, std::vector<sb::Object>& parts, const wchar_t* row)
+// The list's top edge at `top` (the wall's below its selectors).
+void AddList(LayoutFile& file, std::vector<sb::Object>& parts, const wchar_t* row, float top = 200.0f)
 {
-    parts.push_back(Fill(file, L"LIST_CLIP", kDnClear, {232, 200, 792, 640}, 0));
-    parts.push_back(Sub(file, L"UI_LIST_BUTTON_1", row, {232, 200, 792, 276}));
-    parts.push_back(Fill(file, L"ARROW_UP", kDnWhite, {800, 200, 832, 232}, kDnInterfaceColourFlag));
+    parts.push_back(Fill(file, L"LIST_CLIP", kDnClear, {232, top, 792, 640}, 0));
+    parts.push_back(Sub(file, L"UI_LIST_BUTTON_1", row, {232, top, 792, top + 76}));
+    parts.push_back(Fill(file, L"ARROW_UP", kDnWhite, {800, top, 832, top + 32}, kDnInterfaceColourFlag));
     parts.push_back(Fill(file, L"ARROW_DOWN", kDnWhite, {800, 608, 832, 640}, kDnInterfaceColourFlag));
     parts.push_back(Caption(file, L"NO_RESULTS", nullptr, kDnLabelStyle, kDnWhite, L"HCENTER|VCENTER",
                             {232, 380, 792, 440}));
@@ -192,7 +204,7 @@ void AddSampleDuelnetLayouts(LayoutFile& file, LayoutLists& lists)
         wall.push_back(Fill(file, backings[k], kDnDark, {x, 192, x + 320, 248}, 0));
         wall.push_back(Sub(file, selectors[k], kDnArrowsLayout, {x, 192, x + 320, 248}));
     }
-    AddList(file, wall, L"SAMPLE_DUELNET_ROW_WALL");
+    AddList(file, wall, L"SAMPLE_DUELNET_ROW_WALL", 264.0f);
     lists.layouts.push_back(Layout(file, L"UI_DUELNET_MAIN_MENU", wall));
 
     std::vector<sb::Object> friends = Common(file, L"UI_BUTTON_BACK");
@@ -235,8 +247,13 @@ const std::vector<SampleString>& GetSampleDuelnetStrings()
         {"UI_DUELNET_ERROR_TOO_MANY_FRIENDS_THEM", "UI_DUELNET_ERROR_TOO_MANY_FRIENDS_THEM {0}",
          "UI_DUELNET_ERROR_TOO_MANY_FRIENDS_THEM {0}"},
         {"UI_DUELNET_ERROR_TOO_MANY_FRIENDS", "UI_DUELNET_ERROR_TOO_MANY_FRIENDS", "UI_DUELNET_ERROR_TOO_MANY_FRIENDS"},
-        {"UI_ATTEMPT", "UI_ATTEMPT {0}", "UI_ATTEMPT {0}"},
-        {"UI_ATTEMPTS", "UI_ATTEMPTS {0}", "UI_ATTEMPTS {0}"},
+        // The wall's attempts read "{count} {word}": the words alone.
+        {"UI_ATTEMPT", "UI_ATTEMPT", "UI_ATTEMPT"},
+        {"UI_ATTEMPTS", "UI_ATTEMPTS", "UI_ATTEMPTS"},
+        {"UI_TIER1", "UI_TIER1", "UI_TIER1"},
+        {"UI_TIER2", "UI_TIER2", "UI_TIER2"},
+        {"UI_TIER3", "UI_TIER3", "UI_TIER3"},
+        {"UI_TIER4", "UI_TIER4", "UI_TIER4"},
         {"UI_DUELNET_EVENT_LOCKED", "UI_DUELNET_EVENT_LOCKED", "UI_DUELNET_EVENT_LOCKED"},
         {"UI_NO_PERSONA_ENTERED", "UI_NO_PERSONA_ENTERED", "UI_NO_PERSONA_ENTERED"},
         {"UI_PERSONA_IS_SELF", "UI_PERSONA_IS_SELF", "UI_PERSONA_IS_SELF"},

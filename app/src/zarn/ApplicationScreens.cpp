@@ -339,6 +339,17 @@ zarn::ui::DuelnetLayoutLayer::Services MakeDuelnetServices(Application& applicat
         return zarn::ui::LocaleUtilities::GetCorvidLocaleCode(app->GetOptions() ? app->GetOptions()->m_Locale.GetValue()
                                                                                 : 0);
     };
+    // The wall: the application keeps the wall and career to come back to
+    // from the wall's car select (its timeboard index is the wall's event
+    // id), and races from the wall behind the loading screen.
+    s.m_GetGameDescription = [app] { return app->GetGameDescription().get(); };
+    s.m_GetProgression = [app] { return app->GetProgressionManager().get(); };
+    s.m_LoadEvent = [app](const Application::RacePointer& race) { app->LoadEvent(race, true); };
+    s.m_SetRaceFromTimeboard = [app](bool fromWall) { app->SetRaceStartedFromWall(fromWall); };
+    s.m_GetTimeboardReturnEventID = [app] { return static_cast<int32_t>(app->GetTimeboardIndex()); };
+    s.m_SetTimeboardReturnEventID = [app](int32_t id) { app->SetTimeboardIndex(static_cast<int>(id)); };
+    s.m_GetTimeboardReturnCareer = [app] { return app->GetTimeboardCareer(); };
+    s.m_SetTimeboardReturnCareer = [app](int career) { app->SetTimeboardCareer(career); };
     // The friends screens and the comparison after a race.
     s.m_LogUsagePair = [](int32_t id, int32_t key1, const String& value1, int32_t key2, const String& value2) {
         qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, key1, value1, key2, value2);

@@ -40,6 +40,7 @@ struct ComparisonRoutes::State {
     std::mutex lock;
     std::string liveSession;
     std::map<ComparisonRoute, HttpsReply> answers;
+    std::map<std::string, HttpsReply> timeboards;
 
     HttpsReply AnswerFor(ComparisonRoute route)
     {
@@ -87,6 +88,12 @@ struct ComparisonRoutes::State {
             return refusal;
         const std::pair<std::string, std::string> asked(FirstValue(request, "getComponent"),
                                                         FirstValue(request, "action"));
+        if (Selector(ComparisonRoute::Timeboard) == asked) {
+            std::lock_guard<std::mutex> hold(lock);
+            const auto wall = timeboards.find(FirstValue(request, "locationId"));
+            if (wall != timeboards.end())
+                return wall->second;
+        }
         for (ComparisonRoute route : {ComparisonRoute::Recommends, ComparisonRoute::Refresh,
                                       ComparisonRoute::Timeboard, ComparisonRoute::FriendData})
             if (Selector(route) == asked)
@@ -125,6 +132,12 @@ void ComparisonRoutes::Answer(ComparisonRoute route, HttpsReply reply)
 {
     std::lock_guard<std::mutex> hold(m_State->lock);
     m_State->answers[route] = std::move(reply);
+}
+
+void ComparisonRoutes::AnswerTimeboard(int eventId, HttpsReply reply)
+{
+    std::lock_guard<std::mutex> hold(m_State->lock);
+    m_State->timeboards[std::to_string(eventId)] = std::move(reply);
 }
 
 std::pair<std::string, std::string> ComparisonRoutes::Selector(ComparisonRoute route)

@@ -49,6 +49,9 @@ public:
     // The session the routes accept ("" accepts none).
     void SetLiveSession(std::string session);
     void Answer(ComparisonRoute route, HttpsReply reply);
+    // The wall of one event ("locationId"), in place of the route's answer
+    // for that event.
+    void AnswerTimeboard(int eventId, HttpsReply reply);
 
     // "timeboard", "duelnet_recommends" ... and the action, or the upload
     // script's name with an empty action.

@@ -216,10 +216,10 @@ MainMenuLayer::Services MainMenuLayer::GetApplicationServices()
         if (!PushLayer(factory->CreateDialog(options)))
             QX_LOG(g_Warn) << "the main menu cannot show the prompt to continue the last event\n";
     };
-    // The friends-comparison screens go back where the menu lands; whether
-    // the event just played was started from them is not kept yet, so the
-    // menu opens their first screen.
+    // The friends-comparison screens go back where the menu lands: to the
+    // wall when the event just played was started from it.
     services.setFriendsReturnScreen = [application](int32_t screen) { application->SetDuelnetReturnScreen(screen); };
+    services.isEventFromFriends = [application] { return application->IsRaceStartedFromWall(); };
     services.cars.clearCache = [application] { application->ClearM3GCache(); };
     services.cars.lockstep = &qx::EngineClock::IsLockstep;
     services.carCache = [application] { return &application->GetObjectCache(); };

@@ -287,6 +287,8 @@ void DuelnetLayoutLayer::OnTransitionIn()
     case kTimeboardScreen:
     case kResultsScreen:
         UpdateTitle(L"UI_TIME_BOARD");
+        if (id == kResultsScreen)
+            InternalEnterResults();
         if (InternalIsLoggedIn() && GetQueryResult(QueryTimeboard) != ResultNone) {
             ShowTimeboard(id);
             if (layout)
@@ -377,6 +379,7 @@ void DuelnetLayoutLayer::OnRemovedTransition()
 void DuelnetLayoutLayer::UpdateCurrentScreen(const qx::Timestep& step)
 {
     m_Machine->Update(static_cast<float>(step.GetMilliseconds()) * 0.001f);
+    UpdateTimeboardQuery();
     if (m_TransitionPending) {
         m_TransitionPending = false;
         if (m_QueryDialog) {
@@ -646,7 +649,7 @@ bool DuelnetLayoutLayer::OnTimeboardPressed()
     if (m_TimeboardQueryRunning)
         return false;
     if (GetCurrentScreen() == kTimeboardScreen)
-        RequestTimeboard(kTimeboardScreen);
+        InitializeTimeboardQuery(m_TimeboardEventID, true);
     else
         TransitionToScreen(kTimeboardScreen);
     return true;

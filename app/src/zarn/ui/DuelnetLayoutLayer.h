@@ -54,11 +54,25 @@
 
 #include "general/animation/Interpolator.h"
 #include "qx/BaseRectangle.h"
+#include "qx/Color.h"
+#include "qx/componentsold/ComponentPtr.h"
 #include "qx/IEventListener.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
 #include "zarn/ui/LayoutLayer.h"
 #include "zarn/ui/duelnet/DuelnetQueryMachine.h"
+
+namespace zarn {
+namespace event {
+namespace description {
+class RaceDescriptionComponent;
+}
+}  // namespace event
+namespace gamedata {
+class GameDescriptionComponent;
+class ProgressionManager;
+}  // namespace gamedata
+}  // namespace zarn
 
 namespace qx {
 class ITextInputView;
@@ -166,6 +180,22 @@ public:
         boost::function<qx::String()> m_GetRegisterURL;
         boost::function<qx::String()> m_GetForgotPasswordURL;
         boost::function<qx::String()> m_GetLocaleCode;
+        // The wall (DuelnetLayoutLayerWall.cpp): the game description and
+        // the progression (null: no selector items, no race); the event's
+        // race loaded behind the loading screen; the application's
+        // race-from-the-wall flag; the wall and the career to come back to
+        // from the wall's car select; the cheat that lets locked events be
+        // raced (empty: the debug cheats' own switch).
+        boost::function<gamedata::GameDescriptionComponent*()> m_GetGameDescription;
+        boost::function<gamedata::ProgressionManager*()> m_GetProgression;
+        boost::function<void(const qx::componentsold::component_ptr<event::description::RaceDescriptionComponent>&)>
+            m_LoadEvent;
+        boost::function<void(bool)> m_SetRaceFromTimeboard;
+        boost::function<int32_t()> m_GetTimeboardReturnEventID;
+        boost::function<void(int32_t)> m_SetTimeboardReturnEventID;
+        boost::function<int()> m_GetTimeboardReturnCareer;
+        boost::function<void(int)> m_SetTimeboardReturnCareer;
+        boost::function<bool()> m_IsIgnoreLocked;
 
         // The friends screens and the comparison after a race.
         // A usage event with two key/value pairs (type, key, value, key,
@@ -365,6 +395,57 @@ public:
     bool AreHandlersBound() const { return m_HandlersBound; }
     const Services& GetServices() const { return m_Services; }
 
+    // ------------------------------------------------------------ the wall
+    // (DuelnetLayoutLayerWall.cpp). The wall shown is the pair
+    // (GetTimeboardEventID, GetTimeboardDetails); the selection is the
+    // career, tier and event indexes and names and GetSelectedEventID. A
+    // pick made while a wall query runs is fetched once that query ends
+    // (one follow-up, for the last pick).
+    static constexpr int32_t kCopCarSelectScreen = 25;
+    static constexpr int32_t kRacerCarSelectScreen = 26;
+    static constexpr int32_t kEventDetailsScreen = 7;
+    static constexpr int32_t kRaceFromWallUsageEvent = 1394;
+    // Rebuilds the list from the wall last received (nothing without one).
+    void InitializeTimeboard();
+    // The wall of the application's return event (back from car select).
+    void InitializeCurrentTimeboardFromEventID();
+    // The selection of the progression's selected event.
+    void InitializeCurrentTimeboardFromProgressionManager();
+    // Refills the tier and event selectors for the career; the race
+    // button's icon shows whether the event may be raced.
+    void InitializeTierEventBoxes();
+    // The selectors' callbacks (the item's text id and its index).
+    void OnCareerItemChanged(const qx::String& item, int index);
+    void OnTierItemChanged(const qx::String& item, int index);
+    void OnEventItemChanged(const qx::String& item, int index);
+    // A wall query beside the query chain, without its dialog: only when
+    // the event differs from the wall's (or forced) and none runs.
+    void InitializeTimeboardQuery(general::http::duelnet::DuelnetEventID eventID, bool force);
+    // The background wall query's hand-over, once a frame.
+    void UpdateTimeboardQuery();
+    // The factory's cop or racer colour for the career.
+    static qx::Color GetCareerColour(int career);
+    int GetCareer() const { return m_Career; }
+    int GetTierIndex() const { return m_TierIndex; }
+    int GetEventIndex() const { return m_EventIndex; }
+    const qx::String& GetTierName() const { return m_TierName; }
+    const qx::String& GetEventName() const { return m_EventName; }
+    general::http::duelnet::DuelnetEventID GetTimeboardEventID() const { return m_TimeboardEventID; }
+    general::http::duelnet::DuelnetEventID GetSelectedEventID() const { return m_SelectedEventID; }
+    bool IsTimeboardCop() const { return m_TimeboardCop; }
+    const boost::shared_ptr<general::http::duelnet::TimeboardDetails>& GetTimeboardDetails() const
+    {
+        return m_TimeboardDetails;
+    }
+    void SetTimeboardDetails(const boost::shared_ptr<general::http::duelnet::TimeboardDetails>& details)
+    {
+        m_TimeboardDetails = details;
+    }
+    const boost::shared_ptr<ArrowBox>& GetCareerSelector() const { return m_CareerSelector; }
+    const boost::shared_ptr<ArrowBox>& GetTierSelector() const { return m_TierSelector; }
+    const boost::shared_ptr<ArrowBox>& GetEventSelector() const { return m_EventSelector; }
+    // ------------------------------------------------------ end of the wall
+
     // The view stack, through this layer's bookkeeping: a view pushed here
     // is taken off by identity and only by this layer.
     bool PushOwnView(const boost::shared_ptr<qx::IView>& view);
@@ -409,8 +490,10 @@ private:
     bool InternalFriendsQueryBusy() const;
     void InternalStartFriendsChange(DuelnetQueryState state);
     void InternalRunQueuedFriendsChange();
-    // The post-race offer applies (DuelnetLayoutLayerPostRace.cpp).
+    // The post-race offer applies; the wall of the event just raced, as 68
+    // is entered (DuelnetLayoutLayerPostRace.cpp).
     bool InternalShouldOfferRestart() const;
+    void InternalEnterResults();
 
     Services m_Services;
     boost::shared_ptr<Button> m_LoginButton;
@@ -449,6 +532,23 @@ private:
     bool m_HandlersBound = true;
     // The sub-layouts given their own copy while the buttons are bound.
     orvostl::vector<const qx::layout::SubLayout*> m_WiredSubLayouts;
+    // The wall (DuelnetLayoutLayerWall.cpp).
+    void InternalChooseFirstWall();
+    bool InternalSelectEvent(const qx::String& eventName);
+    void InternalApplyCareerColour();
+    gamedata::GameDescriptionComponent* InternalGameDescription() const;
+    gamedata::ProgressionManager* InternalProgression() const;
+    int m_Career = 1;
+    int m_TierIndex = 0;
+    int m_EventIndex = 0;
+    qx::String m_TierName;
+    qx::String m_EventName;
+    general::http::duelnet::DuelnetEventID m_TimeboardEventID = general::http::duelnet::DUELNET_EVENT_NONE;
+    general::http::duelnet::DuelnetEventID m_SelectedEventID = general::http::duelnet::DUELNET_EVENT_NONE;
+    bool m_TimeboardCop = false;
+    boost::shared_ptr<general::http::duelnet::TimeboardDetails> m_TimeboardDetails;
+    // The first wall has been chosen (a screen just made chooses it).
+    bool m_WallChosen = false;
     // The queries: the machine and its side of this screen (last, so that
     // they go first).
     std::unique_ptr<IDuelnetQueryScreen> m_MachineScreen;

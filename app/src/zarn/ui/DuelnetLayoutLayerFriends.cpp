@@ -21,6 +21,7 @@
 #include "qx/layout/SubLayout.h"
 #include "qx/layout/text/Format.h"
 #include "qx/log/Guard.h"
+#include "zarn/gamedata/records/CareerType.h"
 #include "zarn/ui/DialogOptions.h"
 #include "zarn/ui/DuelnetDialogOptions.h"
 #include "zarn/ui/DuelnetLayoutLayer.h"
@@ -294,8 +295,21 @@ bool DuelnetLayoutLayer::OnRecommendedListItemPressed(int32_t index)
     if (!story)
         return false;
     // The story carries its wall: it is shown without a query.
+    m_TimeboardDetails = story->m_Timeboard;
     m_Machine->SetTimeboardDetails(story->m_Timeboard);
-    m_Machine->SetTimeboardRequest(static_cast<duelnet::DuelnetEventID>(story->m_EventID), story->m_IsCop);
+    // The selectors on the story's event, on the story's side.
+    const duelnet::DuelnetEventID eventID = static_cast<duelnet::DuelnetEventID>(story->m_EventID);
+    const qx::String eventName = duelnet::DuelnetUtilities::GetEventNameFromID(eventID);
+    if (InternalSelectEvent(eventName))
+        m_EventName = eventName;
+    else
+        QX_LOG(g_UIWarn) << "friends: the story's event " << story->m_EventID << " is none of the game's\n";
+    m_Career = story->m_IsCop ? gamedata::CareerType::Cop : gamedata::CareerType::Racer;
+    m_WallChosen = true;
+    m_TimeboardEventID = eventID;
+    m_SelectedEventID = eventID;
+    m_TimeboardCop = story->m_IsCop;
+    m_Machine->SetTimeboardRequest(eventID, story->m_IsCop);
     SetQueryResult(QueryTimeboard, ResultSucceeded);
     TransitionToScreen(kTimeboardScreen);
     InternalLogUsage(kRecommendsUsageEvent, L"Click on story");

@@ -9,12 +9,32 @@
 
 #include <boost/make_shared.hpp>
 
+#include "general/http/duelnet/DuelnetUtilities.h"
+#include "zarn/gamedata/ProgressionManager.h"
+#include "zarn/gamedata/records/CareerType.h"
 #include "zarn/ui/DialogOptions.h"
 #include "zarn/ui/DuelnetLayoutLayer.h"
 #include "zarn/ui/ServiceCalls.h"
 
 namespace zarn {
 namespace ui {
+
+namespace duelnet = general::http::duelnet;
+
+void DuelnetLayoutLayer::InternalEnterResults()
+{
+    // The wall of the event just raced: the progression's selected event.
+    if (const gamedata::ProgressionManager* progression = InternalProgression()) {
+        m_TimeboardEventID = duelnet::DuelnetUtilities::GetEventIDFromName(progression->GetSelectedEventID());
+        m_SelectedEventID = m_TimeboardEventID;
+    }
+    // Back from a dialog the selection stays as it was.
+    if (GetPreviousScreen() != kResultsScreen)
+        InitializeCurrentTimeboardFromProgressionManager();
+    // The side of the event's own career.
+    m_TimeboardCop = m_Career == gamedata::CareerType::Cop;
+    m_Machine->SetTimeboardRequest(m_TimeboardEventID, m_TimeboardCop);
+}
 
 bool DuelnetLayoutLayer::InternalShouldOfferRestart() const
 {

@@ -90,14 +90,6 @@ bool DuelnetLayoutLayer::GenerateQuery(int screenId, bool deferDialog)
     return true;
 }
 
-void DuelnetLayoutLayer::ShowTimeboard(int) {}
-
-void DuelnetLayoutLayer::RequestTimeboard(int screenId)
-{
-    m_Machine->SetTargetScreen(screenId);
-    GenerateQuery(screenId, true);
-}
-
 void DuelnetLayoutLayer::DisplayErrorDialog(int errorCode)
 {
     QX_LOG(g_UIWarn) << "friends: query error " << errorCode << "\n";
@@ -128,21 +120,9 @@ bool DuelnetLayoutLayer::OnDuelnetSignOut()
     return m_Machine->OnDuelnetSignOut();
 }
 
-void DuelnetLayoutLayer::CreateTimeboardButtons() {}
-
-bool DuelnetLayoutLayer::OnCarSelectPressed()
-{
-    return false;
-}
-
 bool DuelnetLayoutLayer::OnDummyDecline()
 {
     return true;
-}
-
-bool DuelnetLayoutLayer::OnRaceFromTimeboardPressed()
-{
-    return !m_TimeboardQueryRunning;
 }
 
 }  // namespace ui

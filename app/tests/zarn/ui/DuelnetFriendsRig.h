@@ -207,15 +207,18 @@ protected:
             } else {
                 // The comparison service: the portal's component, or the
                 // upload script.
-                std::string component, action;
+                std::string component, action, wall;
                 for (const auto& p : request.parameters) {
                     if (p.first == "getComponent" && component.empty())
                         component = p.second;
                     if (p.first == "action" && action.empty())
                         action = p.second;
+                    // A wall's event and side.
+                    if (p.first == "locationId" || p.first == "isCop")
+                        wall += " " + p.first + "=" + p.second;
                 }
                 m_Requests.push_back(component.empty() ? request.path.substr(request.path.rfind('/') + 1)
-                                                       : component + "/" + action);
+                                                       : component + "/" + action + wall);
             }
             return m_Account.Handle(request, reply);
         });
@@ -282,6 +285,7 @@ protected:
         m_Factory->ChangedToScreen(previous);
         D::Services services = m_Record.Services();
         services.m_WithoutQueries = !queries;
+        services.m_GetProgression = [this] { return m_Progression.get(); };
         m_Screen = boost::make_shared<D>(screen, services);
         for (int id : {62, 63, 64, 68, 67, 66, 65})
             m_Screen->AddLayout(id, boost::make_shared<LayoutContainer>(boost::shared_ptr<qx::TexturePack>(),

@@ -104,6 +104,9 @@ TEST_F(DuelnetPostRaceTest, TheQuestionDeclinedGoesOnAsOKWouldAndConfirmedRestar
 // anything.
 TEST_F(DuelnetPostRaceTest, UnsentReportsGoOutBeforeTheWallAndTheWallComesBackAfterADeclinedRestart)
 {
+    // The event just raced: the progression's selected one, the fifth.
+    general::http::duelnet::DuelnetUtilities::SetEventIDString(4, L"cop_e5");
+    m_Progression->SetSelectedEventID(L"cop_e5");
     for (int i = 0; i < 2; ++i) {
         const auto details =
             m_Duelnet.GetEventDetailsFromDatabase(general::http::duelnet::DuelnetUtilities::GetEventIDFromIndex(i));
@@ -116,7 +119,8 @@ TEST_F(DuelnetPostRaceTest, UnsentReportsGoOutBeforeTheWallAndTheWallComesBackAf
     ASSERT_TRUE(Settle());
     EXPECT_EQ(68, screen.GetCurrentScreen());
     const Lines expected = {"gamereporting/submitOfflineGameReport", "gamereporting/submitOfflineGameReport",
-                            "post_duelnet_event.php", "timeboard/locationTimeboards"};
+                            "post_duelnet_event.php",
+                            "timeboard/locationTimeboards isCop=1 locationId=2000005"};
     EXPECT_EQ(expected, Requests());
     EXPECT_EQ(2u, m_Account.Reports().size());
     EXPECT_EQ(ResultSucceeded, screen.GetQueryResult(QueryTimeboard));
@@ -129,6 +133,7 @@ TEST_F(DuelnetPostRaceTest, UnsentReportsGoOutBeforeTheWallAndTheWallComesBackAf
     EXPECT_EQ(68, screen.GetCurrentScreen());
     EXPECT_TRUE(Requests().empty()) << ::testing::PrintToString(Requests());
     EXPECT_FALSE(screen.IsRestartChosen());
+    general::http::duelnet::DuelnetUtilities::SetEventIDString(4, qx::String());
 }
 
 // A failed wall: after its error the next screens follow, with no restart
