@@ -56,6 +56,7 @@
 #include "SampleMenusScript.h"
 #include "SampleDuelnet.h"
 #include "SampleFriendsTimeboard.h"
+#include "SampleFriendsList.h"
 #include "SampleFirstStartScript.h"
 #include "SampleShowroom.h"
 #include "SampleLoadingPack.h"
@@ -411,6 +412,8 @@ int main(int argc, char** argv)
     // The friends' Timeboard wall, logged in against the seeded stand-in services.
     files.push_back(
         {samplecontent::kSampleFriendsTimeboardScriptPath, samplecontent::MakeSampleFriendsTimeboardScript()});
+    // The friends list and the recommendations, logged in the same way.
+    files.push_back({samplecontent::kSampleFriendsListScriptPath, samplecontent::MakeSampleFriendsListScript()});
     // The colour picker's saves: paint values never written, and out of range.
     const std::vector<samplecontent::SampleContentFile> paints = samplecontent::MakeSampleCarPaintSaves();
     if (paints.empty()) {
