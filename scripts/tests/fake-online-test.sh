@@ -53,6 +53,34 @@ pid=
 grep -qx 'GET /feed?session=k' "$work/out.txt" || fail "the request log lacks the feed request: $(cat "$work/out.txt")"
 grep -qx 'GET /down' "$work/out.txt" || fail "the request log lacks the status request"
 
+# Seeded: the walls of the events 2000001 to 2000011 for the seeded session
+# only, the account service under /wal/.
+: > "$work/out.txt"
+"$FAKE" --seeded --ca-out="$work/ca.pem" --seconds=60 > "$work/out.txt" 2> "$work/err.txt" &
+pid=$!
+for _ in $(seq 1 200); do
+  grep -q '^listening on ' "$work/out.txt" 2>/dev/null && break
+  sleep 0.1
+done
+base=$(sed -n 's/^listening on //p' "$work/out.txt")
+wall() {
+  ask "${base}_services/json_portal.ws.php?language=en&platform=ios&version=051&getComponent=timeboard&action=locationTimeboards&session=$1&isCop=1&locationId=$2&units=kph"
+}
+for event in 2000001 2000011; do
+  [ "$(wall SEEDED-SESSION-0001 "$event")" = 200 ] || fail "the seeded wall of $event did not answer 200"
+  grep -q "\"EventId\":$event," "$work/body" || fail "the wall of $event is another's: $(cat "$work/body")"
+  [ "$(grep -o '"PlayerTag"' "$work/body" | wc -l)" = 3 ] || fail "the wall of $event has not three rows"
+done
+[ "$(wall SEEDED-SESSION-0001 2000012)" = 200 ] || fail "an unseeded event's wall did not answer"
+[ "$(grep -o '"PlayerTag"' "$work/body" | wc -l)" = 3 ] && fail "an unseeded event has the seeded wall"
+[ "$(wall OTHER 2000001)" = 403 ] || fail "another session was let in"
+[ "$(ask -H 'X-CORVID-ID: 1' -d 'mail=ann@example.com&pass=secret7' "${base}wal/authentication/expressLogin")" = 200 ] \
+  || fail "the account service does not answer under /wal/"
+grep -q 'SEEDED-SESSION-0001' "$work/body" || fail "the seeded login did not hand out the seeded session: $(cat "$work/body")"
+kill -TERM "$pid"
+wait "$pid" || fail "fake-online --seeded did not end cleanly on SIGTERM"
+pid=
+
 set +e
 "$FAKE" --hostile=/x=sideways > /dev/null 2> "$work/bad.txt"
 code=$?

@@ -23,9 +23,13 @@ std::string MakeSampleFriendsListScript()
            "at 263 wait screen 66 2\n"
            "at 264 wait screen 66 2\n"
            "at 400 wait screen 66 2\n"
+           "at 401 wait screen 66 2\n"
+           "at 402 wait screen 66 2\n"
+           "at 403 wait screen 66 2\n"
            "at 480 snapshot friends\n"
            "at 500 tap UI_DUELNET_FRIENDS/UI_BUTTON_DUELNET/BTN_DUELNET_RECOMMENDS\n"
            "at 502 wait screen 64 2\n"
+           "at 503 wait screen 64 2\n"
            "at 620 snapshot recommends\n";
 }
 

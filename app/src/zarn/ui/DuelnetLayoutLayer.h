@@ -536,6 +536,7 @@ private:
     void InternalChooseFirstWall();
     bool InternalSelectEvent(const qx::String& eventName);
     void InternalApplyCareerColour();
+    void InternalAskForPickedWall();
     gamedata::GameDescriptionComponent* InternalGameDescription() const;
     gamedata::ProgressionManager* InternalProgression() const;
     int m_Career = 1;

@@ -323,6 +323,15 @@ void DuelnetLayoutLayer::InitializeTierEventBoxes()
         m_EventSelector->SetCurrentItem(m_EventIndex);
 }
 
+void DuelnetLayoutLayer::InternalAskForPickedWall()
+{
+    // Only picks the player makes on the shown wall ask for it.
+    if (GetCurrentScreenState() != kScreenActive)
+        return;
+    m_SelectedEventID = duelnet::DuelnetUtilities::GetEventIDFromName(m_EventName);
+    InitializeTimeboardQuery(m_SelectedEventID, false);
+}
+
 void DuelnetLayoutLayer::OnCareerItemChanged(const qx::String&, int index)
 {
     const int career = index == 1 ? gamedata::CareerType::Racer : gamedata::CareerType::Cop;
@@ -332,10 +341,7 @@ void DuelnetLayoutLayer::OnCareerItemChanged(const qx::String&, int index)
         factory->PostEvent(ChangedCareerItemEvent(m_Career, career));
     m_Career = career;
     InitializeTierEventBoxes();
-    if (GetCurrentScreenState() != kScreenActive)
-        return;
-    m_SelectedEventID = duelnet::DuelnetUtilities::GetEventIDFromName(m_EventName);
-    InitializeTimeboardQuery(m_SelectedEventID, false);
+    InternalAskForPickedWall();
 }
 
 void DuelnetLayoutLayer::OnTierItemChanged(const qx::String&, int index)
@@ -344,10 +350,7 @@ void DuelnetLayoutLayer::OnTierItemChanged(const qx::String&, int index)
         return;
     m_TierIndex = index;
     InitializeTierEventBoxes();
-    if (GetCurrentScreenState() != kScreenActive)
-        return;
-    m_SelectedEventID = duelnet::DuelnetUtilities::GetEventIDFromName(m_EventName);
-    InitializeTimeboardQuery(m_SelectedEventID, false);
+    InternalAskForPickedWall();
 }
 
 void DuelnetLayoutLayer::OnEventItemChanged(const qx::String&, int index)
@@ -356,10 +359,7 @@ void DuelnetLayoutLayer::OnEventItemChanged(const qx::String&, int index)
         return;
     m_EventIndex = index;
     InitializeTierEventBoxes();
-    if (GetCurrentScreenState() != kScreenActive)
-        return;
-    m_SelectedEventID = duelnet::DuelnetUtilities::GetEventIDFromName(m_EventName);
-    InitializeTimeboardQuery(m_SelectedEventID, false);
+    InternalAskForPickedWall();
 }
 
 // The wall query beside the chain --------------------------------------------

@@ -218,6 +218,8 @@ LayoutPtr ScreenLayout(int id)
         b.Fill(L"ARROW_DOWN", At(910, 620), At(940, 650));
         b.Sub(L"UI_LIST_BUTTON_1",
               LayoutBuilder(L"ROW")
+                  .Fill(L"ROW_FRAME", At(0, 0), At(600, 76), qx::Color(1, 2, 3, 255))
+                  .Flags(1)
                   .Text(L"PLAYER", At(0, 0), At(200, 40), L"")
                   .Text(L"CAR", At(200, 0), At(400, 40), L"")
                   .Text(L"TIME", At(400, 0), At(500, 40), L"")
@@ -499,8 +501,14 @@ TEST_F(DuelnetWallTest, TheFirstWallIsTheEntrysEventAndIsAlwaysAskedForThePolice
         EXPECT_EQ(c.tier, screen.GetTierSelector()->GetCurrentIndex());
         EXPECT_EQ(c.event, screen.GetEventSelector()->GetCurrentIndex());
         EXPECT_EQ(2, screen.GetTierSelector()->GetItemCount());
-        // The menu scene's camera is told the wall's career.
+        // The menu scene's camera is told the wall's career; the rows wear
+        // its colour.
         EXPECT_FALSE(m_Events->TextsOf(1097).empty());
+        const qx::Color colour =
+            c.career == 1 ? m_Factory->GetCopUIEntityColour() : m_Factory->GetRacerUIEntityColour();
+        for (const auto& item : screen.GetList()->GetItems())
+            EXPECT_EQ(colour.GetARGB(),
+                      item->GetSubLayout()->referencedLayout()->GetColoredEntity(L"ROW_FRAME")->color.GetARGB());
     }
     EXPECT_EQ(11, IdOf("racer_e5") - IdOf("cop_e1") + 1);
     EXPECT_EQ(2000001, IdOf("cop_e1"));
@@ -671,6 +679,10 @@ TEST_F(DuelnetWallTest, OKRacesTheChosenEventAndALockedOneOnlyWithTheCheat)
             ASSERT_TRUE(qx::debug::DebugMenuConsole::Press(L"Cheats/Progression/Ignore Locked"));
         m_Progression->SetSelectedCareer(gamedata::CareerType::Cop);
         m_Progression->SetSelectedEventID(L"cop_e1");
+        // The racer's car chosen in car select: the race's car (the
+        // selected career's selected car).
+        m_Progression->SetSelectedCar(L"racer_car1");
+        ASSERT_EQ("racer_car1", S(m_Progression->GetSelectedCar(gamedata::CareerType::Racer)));
         D& screen = Show(65);
         ASSERT_TRUE(zarntest::WaitForScreenState(screen, kScreenActive, 65));
         // The racer career's second tier, second event.
@@ -690,6 +702,7 @@ TEST_F(DuelnetWallTest, OKRacesTheChosenEventAndALockedOneOnlyWithTheCheat)
                                                          "usage 1394 15 " + std::string(c.secondTier ? "racer_t2" : "racer_t1"),
                                                          "usage 1394 15 " + event}));
             EXPECT_EQ(gamedata::CareerType::Racer, m_Progression->GetSelectedCareer());
+            EXPECT_EQ("racer_car1", S(m_Progression->GetSelectedCar(m_Progression->GetSelectedCareer())));
             EXPECT_EQ(event, S(m_Progression->GetSelectedEventID()));
             EXPECT_EQ(c.secondTier ? "racer_t2" : "racer_t1",
                       S(m_Progression->GetSelectedTierID(gamedata::CareerType::Racer)));
