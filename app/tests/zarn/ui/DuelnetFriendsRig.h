@@ -306,7 +306,8 @@ protected:
                 continue;
             }
             // A dialog asked for is taken as shown and closed.
-            if (m_Screen->GetCurrentScreenState() == kScreenOff && m_Screen->GetPendingTransition() == kNoScreenTransition)
+            if (m_Screen->GetCurrentScreenState() == kScreenOff &&
+                m_Screen->GetPendingTransition() == kNoScreenTransition)
                 m_Screen->ReturnFromDialog();
             if (m_Screen->GetCurrentScreenState() == kScreenActive && !m_Screen->IsTransitionPending() &&
                 m_Screen->GetPendingTransition() == kNoScreenTransition && !m_Screen->IsFriendsFollowUpQueued())

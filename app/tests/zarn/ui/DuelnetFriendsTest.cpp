@@ -89,7 +89,8 @@ TEST_F(DuelnetFriendsTest, TheListShowsEachFriendWithTheirRanksThenEachRequestWi
         EXPECT_EQ(cases[k].accept, row->GetSubLayout()->referencedLayout()->GetSubLayout(L"BTN_OK_GREEN")->visible);
         // The texts scroll within the list's clip ("LIST_CLIP").
         const qx::BaseRectangle<float> clip = row->GetClipRect();
-        EXPECT_EQ((std::vector<float>{100, 150, 800, 500}), (std::vector<float>{clip.x, clip.y, clip.width, clip.height}));
+        EXPECT_EQ((std::vector<float>{100, 150, 800, 500}),
+                  (std::vector<float>{clip.x, clip.y, clip.width, clip.height}));
     }
     const auto& entries = screen.GetQueryMachine().GetFriendListEntries();
     EXPECT_EQ(250000, entries[0]->m_CopBounty);
@@ -358,7 +359,8 @@ TEST_F(DuelnetFriendsTest, AnAnswersLongTextsAreShownCutToWhatARowShows)
     FriendListItem* row = Row(screen, 2);
     ASSERT_NE(nullptr, row);
     // The entry keeps the whole name; the row and the question show its start.
-    EXPECT_EQ(longText.size(), screen.GetQueryMachine().GetFriendListEntries()[2]->m_PersonaDetails->m_DisplayName.size());
+    const auto& entries = screen.GetQueryMachine().GetFriendListEntries();
+    EXPECT_EQ(longText.size(), entries[2]->m_PersonaDetails->m_DisplayName.size());
     EXPECT_EQ(shown, row->GetPersonaText()->GetString());
     ASSERT_TRUE(row->OnAcceptButtonPressed());
     EXPECT_EQ("UI_ADD_PERSONA " + std::string(D::kMaxShownTextLength, 'x'), DialogText());
