@@ -537,6 +537,8 @@ private:
     bool InternalSelectEvent(const qx::String& eventName);
     void InternalApplyCareerColour();
     void InternalAskForPickedWall();
+    // The wall received, or the no-wall text when the answer held none.
+    void InternalShowWallOrNone();
     gamedata::GameDescriptionComponent* InternalGameDescription() const;
     gamedata::ProgressionManager* InternalProgression() const;
     int m_Career = 1;

@@ -164,7 +164,7 @@ void DuelnetLayoutLayer::ShowTimeboard(int screenId)
     // The chain's wall query leaves its wall with the machine.
     if (m_Machine->GetTimeboardDetails())
         m_TimeboardDetails = m_Machine->GetTimeboardDetails();
-    InitializeTimeboard();
+    InternalShowWallOrNone();
     if (screenId != kTimeboardScreen)
         return;
     // The menu scene's camera goes to the wall's career.
@@ -246,6 +246,20 @@ void DuelnetLayoutLayer::InitializeTimeboard()
         list->SetUIColor(GetCareerColour(m_Career));
     FinishList(rows, L"UI_NO_TIMEBOARD");
     layout->SetEntityVisible(kListTemplate, false);
+}
+
+void DuelnetLayoutLayer::InternalShowWallOrNone()
+{
+    if (m_TimeboardDetails) {
+        InitializeTimeboard();
+        return;
+    }
+    // A query that succeeded on an answer holding no wall (not JSON, or
+    // too few members) shows what an empty wall shows, not a blank list.
+    m_List.reset();
+    FinishList(0, L"UI_NO_TIMEBOARD");
+    if (const boost::shared_ptr<qx::layout::Layout> layout = GetCurrentLayout())
+        layout->SetEntityVisible(kListTemplate, false);
 }
 
 // The selectors -------------------------------------------------------------
@@ -396,7 +410,7 @@ void DuelnetLayoutLayer::UpdateTimeboardQuery()
         m_RefreshIconSpin = Interpolator<float>();
         if (m_SelectedEventID == m_TimeboardEventID) {
             SetQueryResult(GetQueryState(), ResultSucceeded);
-            InitializeTimeboard();
+            InternalShowWallOrNone();
         } else {
             // Picked again meanwhile: the last pick's wall, once.
             InitializeTimeboardQuery(m_SelectedEventID, false);

@@ -38,6 +38,7 @@
 #include "qx/layout/text/TextManager.h"
 #include "qx/serialization/Database.h"
 #include "support/LayoutBuilder.h"
+#include "support/ComparisonRoutes.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/OnlineAnswers.h"
 #include "support/StringTableBuilder.h"
@@ -118,6 +119,12 @@ public:
         std::lock_guard<std::mutex> hold(m_Lock);
         m_Rows[eventId] = rows;
     }
+    // Every wall answered with these bytes instead ("": the rows again).
+    void SetRawAnswer(const std::string& body)
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_Raw = body;
+    }
     void Close()
     {
         std::lock_guard<std::mutex> hold(m_Lock);
@@ -154,6 +161,11 @@ private:
         ++m_Waiting;
         m_Opened.wait_for(hold, std::chrono::seconds(20), [this] { return !m_Closed; });
         --m_Waiting;
+        if (!m_Raw.empty()) {
+            support::HttpsReply raw = support::HttpsReply::Ok(m_Raw);
+            raw.headers.push_back({"Content-Type", "application/json; charset=utf-8"});
+            return raw;
+        }
         const auto found = m_Rows.find(eventId);
         const std::vector<Row> rows =
             found != m_Rows.end() ? found->second
@@ -169,6 +181,7 @@ private:
     bool m_Closed = false;
     size_t m_Waiting = 0;
     std::map<int, std::vector<Row>> m_Rows;
+    std::string m_Raw;
     std::vector<std::string> m_Asked;
 };
 
@@ -338,10 +351,14 @@ protected:
         const std::string base = m_Server->BaseAddress();
         duelnet::Duelnet::SetServiceAddress(qx::String(base.begin(), base.end()));
         duelnet::Duelnet::SetLocale(L"en");
-        general::http::corvid::Corvid& corvid = *general::http::corvid::Corvid::GetInstance();
-        corvid.SetSessionDetails(
-            boost::make_shared<general::http::corvid::SessionDetails>(L"TOKEN", L"K", L"a@b.c", 1, 2));
+        SignIn();
         m_Online = true;
+    }
+    // The session "K" (again: a failed query's error drops it).
+    static void SignIn()
+    {
+        general::http::corvid::Corvid::GetInstance()->SetSessionDetails(
+            boost::make_shared<general::http::corvid::SessionDetails>(L"TOKEN", L"K", L"a@b.c", 1, 2));
     }
 
     D::Services Services()
@@ -715,6 +732,48 @@ TEST_F(DuelnetWallTest, OKRacesTheChosenEventAndALockedOneOnlyWithTheCheat)
             EXPECT_EQ("UI_DUELNET_EVENT_LOCKED", S(screen.GetDialogOptions()->message));
         }
     }
+}
+
+// Hostile wall answers through the screen: the chain ends (the service's
+// error page as the unreadable-answer error), and what is shown is rows of
+// the answer's texts or the no-wall text (also for an answer that held no
+// wall at all, which the query takes for success), never more rows than
+// sent.
+TEST_F(DuelnetWallTest, HostileWallAnswersEndTheQueryAndShowRowsOrNoWall)
+{
+    GoOnline();
+    int refused = 0;
+    int withRows = 0;
+    for (const support::HostileBody& body : support::ComparisonRoutes::HostileBodies(support::ComparisonRoute::Timeboard)) {
+        SCOPED_TRACE(body.name);
+        m_Wall->SetRawAnswer(body.body);
+        SignIn();
+        D& screen = Show(65);
+        bool ended = false;
+        for (int frame = 0; frame < 20000 && !ended; ++frame) {
+            if (screen.GetQueryState() != QueryNone && screen.GetQueryMachine().OnUpdateCurrentQuery() &&
+                screen.GetCurrentScreenState() == kScreenOff)
+                screen.ReturnFromDialog();
+            ended = screen.GetQueryState() == QueryNone;
+            screen.OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(ended);
+        zarntest::WaitForScreenState(screen, kScreenActive, 65, 120);
+        if (screen.GetQueryResult(QueryTimeboard) != ResultSucceeded) {
+            ++refused;
+            continue;
+        }
+        const std::vector<std::string> rows = Rows();
+        withRows += rows.empty() ? 0 : 1;
+        EXPECT_LE(rows.size(), 2u) << "the shape holds two rows";
+        if (rows.empty())
+            EXPECT_EQ("UI_NO_TIMEBOARD", TextOf(screen.GetCurrentLayout(), L"NO_RESULTS"));
+        for (const std::string& row : rows)
+            EXPECT_NE(std::string::npos, row.find('|')) << row.substr(0, 80);
+    }
+    EXPECT_GT(refused, 0) << "the error pages are no wall";
+    EXPECT_GT(withRows, 0) << "odd but readable answers still show their rows";
 }
 
 // Car select from the wall and back: the progression's career before it is
