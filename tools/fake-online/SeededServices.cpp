@@ -1,5 +1,7 @@
 #include "SeededServices.h"
 
+#include "SeededFriends.h"
+
 namespace fakeonline {
 
 namespace {
@@ -35,6 +37,8 @@ SeededServices::SeededServices(support::LoopbackHttpsServer& server)
     m_Accounts.SetNextSessionKey(kSessionKey);
     m_Accounts.Install(server);
     m_Comparison.reset(new support::ComparisonRoutes(server, kSessionKey));
+    // The friends' bounties and the recommendations feed (SeededFriends).
+    SeedFriends(m_Accounts, *m_Comparison);
     for (int k = 0; k < kEventCount; ++k) {
         support::HttpsReply reply = support::HttpsReply::Ok(TimeboardJson(kFirstEventID + k));
         reply.headers.push_back({"Content-Type", kJsonType});

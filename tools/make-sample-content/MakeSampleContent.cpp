@@ -58,6 +58,7 @@
 #include "SampleMultiplayer.h"
 #include "SampleFriendsTimeboard.h"
 #include "SamplePause.h"
+#include "SampleFriendsList.h"
 #include "SampleFirstStartScript.h"
 #include "SampleShowroom.h"
 #include "SampleLoadingPack.h"
@@ -422,6 +423,8 @@ int main(int argc, char** argv)
     // The two-player pause of two paced programs, host and joiner.
     files.push_back({samplecontent::kSamplePauseHostScriptPath, samplecontent::MakeSamplePauseHostScript()});
     files.push_back({samplecontent::kSamplePauseJoinScriptPath, samplecontent::MakeSamplePauseJoinScript()});
+    // The friends list and the recommendations, logged in the same way.
+    files.push_back({samplecontent::kSampleFriendsListScriptPath, samplecontent::MakeSampleFriendsListScript()});
     // The colour picker's saves: paint values never written, and out of range.
     const std::vector<samplecontent::SampleContentFile> paints = samplecontent::MakeSampleCarPaintSaves();
     if (paints.empty()) {

@@ -103,9 +103,14 @@ void AddDuelnetParts(LayoutFile& file, LayoutLists& lists)
         lists.layouts.push_back(Layout(file, bar.id, parts));
     }
     // The list rows, one template a row kind.
+    // A story row: its headline and its comparison over their fields.
     lists.layouts.push_back(Layout(file, L"SAMPLE_DUELNET_ROW_STORY",
-                                   {Fill(file, L"PLAYER", kDnField, {0, 0, 560, 40}, 0),
-                                    Fill(file, L"CAR", kDnField, {0, 44, 560, 76}, 0)}));
+                                   {Fill(file, L"PLAYER_BG", kDnField, {0, 0, 560, 40}, 0),
+                                    Fill(file, L"CAR_BG", kDnField, {0, 44, 560, 76}, 0),
+                                    Caption(file, L"PLAYER", nullptr, kDnRowStyle, kDnWhite, L"LEFT|VCENTER",
+                                            {8, 0, 560, 40}),
+                                    Caption(file, L"CAR", nullptr, kDnRowStyle, kDnWhite, L"LEFT|VCENTER",
+                                            {8, 44, 560, 76})}));
     // A wall row: the texts the wall fills over their fields.
     lists.layouts.push_back(Layout(file, L"SAMPLE_DUELNET_ROW_WALL",
                                    {Fill(file, L"PLAYER_BG", kDnField, {0, 0, 240, 36}, 0),
@@ -123,11 +128,22 @@ void AddDuelnetParts(LayoutFile& file, LayoutLists& lists)
                                             {268, 40, 440, 76}),
                                     Caption(file, L"POSITION", nullptr, kDnRowStyle, kDnWhite, L"HCENTER|VCENTER",
                                             {460, 0, 560, 76})}));
+    // A friend row: the persona and the ranks over their fields, the accept
+    // and decline buttons (sub-layouts, so that a friend's accept can be
+    // hidden).
+    lists.layouts.push_back(
+        Layout(file, L"SAMPLE_DUELNET_ROW_ACCEPT", {Fill(file, L"BTN_FILL", L"UI_GREEN", {0, 0, 60, 60}, 0)}));
+    lists.layouts.push_back(
+        Layout(file, L"SAMPLE_DUELNET_ROW_DECLINE", {Fill(file, L"BTN_FILL", L"UI_RED", {0, 0, 60, 60}, 0)}));
     lists.layouts.push_back(Layout(file, L"SAMPLE_DUELNET_ROW_FRIEND",
-                                   {Fill(file, L"PLAYER", kDnField, {0, 0, 400, 36}, 0),
-                                    Fill(file, L"RANK", kDnField, {0, 40, 400, 76}, 0),
-                                    Fill(file, L"BTN_OK_GREEN", L"UI_GREEN", {420, 8, 480, 68}, 0),
-                                    Fill(file, L"BTN_CANCEL", L"UI_RED", {496, 8, 556, 68}, 0)}));
+                                   {Fill(file, L"PLAYER_BG", kDnField, {0, 0, 400, 36}, 0),
+                                    Fill(file, L"RANK_BG", kDnField, {0, 40, 400, 76}, 0),
+                                    Caption(file, L"PLAYER", nullptr, kDnRowStyle, kDnWhite, L"LEFT|VCENTER",
+                                            {8, 0, 400, 36}),
+                                    Caption(file, L"RANK", nullptr, kDnRowStyle, kDnWhite, L"LEFT|VCENTER",
+                                            {8, 40, 400, 76}),
+                                    Sub(file, L"BTN_OK_GREEN", L"SAMPLE_DUELNET_ROW_ACCEPT", {420, 8, 480, 68}),
+                                    Sub(file, L"BTN_CANCEL", L"SAMPLE_DUELNET_ROW_DECLINE", {496, 8, 556, 68})}));
 }
 
 // What every screen has: the background, the title, and (but 68) Back.

@@ -4,7 +4,7 @@ namespace samplecontent {
 
 const char kSampleFriendsTimeboardScriptPath[] = "scripts/friends_timeboard.script";
 
-std::string MakeSampleFriendsTimeboardScript()
+std::string MakeSampleFriendsLoginSteps()
 {
     // A fresh device is tied to no account: the hub asked for over the
     // start-up's loading screen sends the player to the login, whose two
@@ -13,14 +13,8 @@ std::string MakeSampleFriendsTimeboardScript()
     // connecting dialog and the first login's reward tip follows; a wait
     // gives up after 10 s of game time and a satisfied one costs nothing,
     // so each wait that may take longer (a slow machine's queries) is
-    // written several times. The wall's tab then fetches the first
-    // police event's wall behind the dialog again.
-    return "# The friends' Timeboard wall against the stand-in services (fake-online\n"
-           "# --seeded, named by the settings DuelnetServiceURL, CorvidServiceURL and\n"
-           "# ca_file): the seeded account logs in, the wall's tab opens the wall of the\n"
-           "# first police event with its three rows, kept as \"timeboard\".\n"
-           "frames 700\n"
-           "at 0 wait loaded\n"
+    // written several times.
+    return "at 0 wait loaded\n"
            "at 2 screen 64\n"
            "at 4 wait screen 62 2\n"
            "at 5 wait screen 58 2\n"
@@ -42,7 +36,19 @@ std::string MakeSampleFriendsTimeboardScript()
            "at 177 wait screen 58 2\n"
            "at 178 wait screen 58 2\n"
            "at 210 tap 512 384\n"
-           "at 211 wait screen 64 2\n"
+           "at 211 wait screen 64 2\n";
+}
+
+std::string MakeSampleFriendsTimeboardScript()
+{
+    // Logged in on the hub; the wall's tab then fetches the first police
+    // event's wall behind the dialog again.
+    return std::string("# The friends' Timeboard wall against the stand-in services (fake-online\n"
+                       "# --seeded, named by the settings DuelnetServiceURL, CorvidServiceURL and\n"
+                       "# ca_file): the seeded account logs in, the wall's tab opens the wall of the\n"
+                       "# first police event with its three rows, kept as \"timeboard\".\n"
+                       "frames 700\n") +
+           MakeSampleFriendsLoginSteps() +
            "at 260 tap UI_DUELNET_RECOMMENDS/UI_BUTTON_DUELNET/BTN_DUELNET_TIMEBOARDS\n"
            "at 262 wait screen 55 2\n"
            "at 263 wait screen 65 2\n"

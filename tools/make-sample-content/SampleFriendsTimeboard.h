@@ -10,5 +10,8 @@ namespace samplecontent {
 extern const char kSampleFriendsTimeboardScriptPath[];
 
 std::string MakeSampleFriendsTimeboardScript();
+// The steps of those scripts from the start to the hub, logged in with the
+// seeded account (frames 0 to 211).
+std::string MakeSampleFriendsLoginSteps();
 
 }  // namespace samplecontent

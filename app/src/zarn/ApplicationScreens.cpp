@@ -10,6 +10,7 @@
 #include "qx/pelio/PELIO.h"
 #include "zarn/Application.h"
 #include "zarn/debug/CareerEditor.h"
+#include "zarn/event/race/EventResult.h"
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
@@ -395,6 +396,26 @@ zarn::ui::DuelnetLayoutLayer::Services MakeDuelnetServices(Application& applicat
     s.m_SetTimeboardReturnEventID = [app](int32_t id) { app->SetTimeboardIndex(static_cast<int>(id)); };
     s.m_GetTimeboardReturnCareer = [app] { return app->GetTimeboardCareer(); };
     s.m_SetTimeboardReturnCareer = [app](int career) { app->SetTimeboardCareer(career); };
+    // The friends screens and the comparison after a race.
+    s.m_LogUsagePair = [](int32_t id, int32_t key1, const String& value1, int32_t key2, const String& value2) {
+        qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, key1, value1, key2, value2);
+    };
+    s.m_GetLocalRating = [finished] {
+        const zarn::event::RaceComponent* race = finished();
+        if (!race)
+            return zarn::ui::DuelnetLayoutLayer::kRatingNoRace;
+        const auto rated =
+            boost::dynamic_pointer_cast<zarn::event::RatedEventResult>(race->GetEventResult(race->GetLocalDriver()));
+        return rated ? static_cast<int>(rated->GetRating()) : zarn::ui::DuelnetLayoutLayer::kRatingNotRated;
+    };
+    s.m_HasTutorialState = [finished] { return finished() && finished()->HasTutorialState(); };
+    s.m_HasNewUnlocks = [app](int types) {
+        return app->GetProgressionManager() && app->GetProgressionManager()->HasNewUnlocks(types);
+    };
+    s.m_ResetNewUnlocks = [app](int types) {
+        if (app->GetProgressionManager())
+            app->GetProgressionManager()->ResetNewUnlocks(types);
+    };
     return s;
 }
 

@@ -236,6 +236,18 @@ TEST_F(SampleDuelnetScreensTest, EveryAnimatedEntityAndListTemplateIsThere)
         for (const wchar_t* name : t.names)
             EXPECT_TRUE(row->referencedLayout()->GetEntity(name)) << t.screen << " " << qx::StringToStdString(name);
     }
+    // The story and friend rows' texts are texts; the friend row's buttons
+    // are parts of their own, so that a friend's accept can be hidden.
+    const boost::shared_ptr<qx::layout::Layout> story =
+        screen.GetLayout(64)->GetSubLayout(L"UI_LIST_BUTTON_1")->referencedLayout();
+    const boost::shared_ptr<qx::layout::Layout> friendRow =
+        screen.GetLayout(66)->GetSubLayout(L"UI_LIST_BUTTON_1")->referencedLayout();
+    for (const wchar_t* name : {L"PLAYER", L"CAR"})
+        EXPECT_TRUE(story->GetTextEntity(name)) << qx::StringToStdString(name);
+    for (const wchar_t* name : {L"PLAYER", L"RANK"})
+        EXPECT_TRUE(friendRow->GetTextEntity(name)) << qx::StringToStdString(name);
+    for (const wchar_t* name : {L"BTN_OK_GREEN", L"BTN_CANCEL"})
+        EXPECT_TRUE(friendRow->GetSubLayout(name)) << qx::StringToStdString(name);
 }
 
 TEST_F(SampleDuelnetScreensTest, TheTextsAreTheirIdsWithTheirPlaceholders)

@@ -287,6 +287,8 @@ void DuelnetLayoutLayer::OnTransitionIn()
     case kTimeboardScreen:
     case kResultsScreen:
         UpdateTitle(L"UI_TIME_BOARD");
+        if (id == kResultsScreen)
+            InternalEnterResults();
         if (InternalIsLoggedIn() && GetQueryResult(QueryTimeboard) != ResultNone) {
             ShowTimeboard(id);
             if (layout)
@@ -369,7 +371,7 @@ void DuelnetLayoutLayer::OnRemovedTransition()
     PopAllOwnViews();
     InternalUnbind();
     if (m_RestartChosen)
-        RunService(m_Services.m_RestartRace);
+        RestartRace();
 }
 
 // Frame ---------------------------------------------------------------------
@@ -411,6 +413,8 @@ void DuelnetLayoutLayer::UpdateCurrentScreen(const qx::Timestep& step)
     }
     if (IsTabbedScreen(id))
         UpdateTabs(GetCurrentScreenState() == kScreenTransitioningOut ? GetTargetScreen() : id);
+    // A friends change asked for while a query ran.
+    InternalRunQueuedFriendsChange();
     LayoutLayer::UpdateCurrentScreen(step);
 }
 

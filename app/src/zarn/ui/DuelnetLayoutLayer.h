@@ -47,6 +47,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
@@ -195,6 +196,21 @@ public:
         boost::function<int()> m_GetTimeboardReturnCareer;
         boost::function<void(int)> m_SetTimeboardReturnCareer;
         boost::function<bool()> m_IsIgnoreLocked;
+
+        // The friends screens and the comparison after a race.
+        // A usage event with two key/value pairs (type, key, value, key,
+        // value).
+        boost::function<void(int32_t, int32_t, const qx::String&, int32_t, const qx::String&)> m_LogUsagePair;
+        // The race just finished: the local driver's rating (0 gold to 3
+        // none), kRatingNotRated when its result carries none,
+        // kRatingNoRace without a race component; whether it was a
+        // tutorial.
+        boost::function<int()> m_GetLocalRating;
+        boost::function<bool()> m_HasTutorialState;
+        // The progression's unlocks not yet shown, of the types (a set of
+        // gamedata::ProgressionType flags); marks them shown.
+        boost::function<bool(int)> m_HasNewUnlocks;
+        boost::function<void(int)> m_ResetNewUnlocks;
     };
 
     // The screens 62 to 68 on the factory, built with the services.
@@ -284,6 +300,47 @@ public:
     virtual bool OnDuelnetSignOut();
     // The wall's three selectors, made last while the buttons are bound.
     virtual void CreateTimeboardButtons();
+
+    // ------------------- friends, requests, recommendations; after a race
+    // (DuelnetLayoutLayerFriends.cpp, DuelnetLayoutLayerPostRace.cpp).
+    // The most rows of each kind a list builds: stories, friends (the
+    // friend list's own cap) and requests; entries past it are left out.
+    static constexpr size_t kMaxListRows = 100;
+    // The most characters of a name or story text shown in a row or a
+    // question (the answers bound none); the rest is left off.
+    static constexpr size_t kMaxShownTextLength = 256;
+    static constexpr int32_t kRecommendsUsageEvent = 1393;
+    // The two-player flow's state for a rematch.
+    static constexpr int32_t kMultiplayerRematchState = 6;
+    // What m_GetLocalRating answers besides a rating.
+    static constexpr int kRatingNone = 3;
+    static constexpr int kRatingNotRated = -1;
+    static constexpr int kRatingNoRace = -2;
+    // The progression's unlock types: all of them, the ranks.
+    static constexpr int kAllUnlocks = 15;
+    static constexpr int kRankUnlocks = 4;
+    // The rows' handlers (the row index) and their dialogs' confirms. An
+    // index outside the list does nothing; both answer true.
+    bool OnAcceptFriendPressed(int32_t index);
+    bool OnDeclineFriendPressed(int32_t index);
+    // Accept, decline or remove the selected entry. While a query runs the
+    // change waits, and at most one follow-up runs once it has ended.
+    bool OnAcceptFriend();
+    bool OnDeclineFriend();
+    // A story of 64: its wall on 65 without a query. False unless on 64
+    // with the index among the stories.
+    bool OnRecommendedListItemPressed(int32_t index);
+    // The comparison service's data of the friends, merged into the rows by
+    // name.
+    void AddDuelnetFriendsDataToFriendsList(
+        const std::vector<boost::shared_ptr<general::http::duelnet::DriverDetails>>& drivers);
+    // Restart confirmed on 68: the rank unlocks marked shown, once; the
+    // screen goes and the race restarts once it has gone (RestartRace).
+    void OnRestartRaceChosen();
+    void RestartRace();
+    // A friends change waiting for the running query to end.
+    bool IsFriendsFollowUpQueued() const { return m_QueuedFriendsChange != QueryNone; }
+    // ------------------------------------- end of friends and after a race
 
     // State, for the query machine and the tests.
     DuelnetQueryResultState GetQueryResult(DuelnetQueryState state) const;
@@ -427,6 +484,16 @@ private:
     // Builds the query machine over this screen (DuelnetLayoutLayerQueries.cpp).
     void InternalMakeQueryMachine();
     void InternalSetFieldText(const boost::shared_ptr<qx::ITextInputView>& field, const qx::String& text);
+    // Friends (DuelnetLayoutLayerFriends.cpp): a query or a move is under
+    // way; the friends chain of a change, now or once idle; the waiting
+    // one, run from the frame step when the friends screen is idle.
+    bool InternalFriendsQueryBusy() const;
+    void InternalStartFriendsChange(DuelnetQueryState state);
+    void InternalRunQueuedFriendsChange();
+    // The post-race offer applies; the wall of the event just raced, as 68
+    // is entered (DuelnetLayoutLayerPostRace.cpp).
+    bool InternalShouldOfferRestart() const;
+    void InternalEnterResults();
 
     Services m_Services;
     boost::shared_ptr<Button> m_LoginButton;
@@ -456,6 +523,10 @@ private:
     bool m_RewardJustAwarded = false;
     bool m_TextInputsPending = false;
     Interpolator<float> m_RefreshIconSpin;
+    // Friends and the comparison after a race.
+    // The friends change waiting for the running query to end (QueryNone:
+    // none).
+    DuelnetQueryState m_QueuedFriendsChange = QueryNone;
     // The views pushed here and still on the stack.
     orvostl::vector<boost::shared_ptr<qx::IView>> m_PushedViews;
     bool m_HandlersBound = true;

@@ -90,26 +90,6 @@ bool DuelnetLayoutLayer::GenerateQuery(int screenId, bool deferDialog)
     return true;
 }
 
-void DuelnetLayoutLayer::ShowRecommends()
-{
-    CreateList();
-    FinishList(0, L"UI_NO_RECOMMENDS");
-    ShowLoggedInAs();
-}
-
-void DuelnetLayoutLayer::ShowFriends()
-{
-    const boost::shared_ptr<List> list = CreateList();
-    FinishList(0, L"UI_NO_FRIENDS");
-    const LayoutLayerFactory* factory = LayoutLayerFactory::GetInstance();
-    if (!factory)
-        return;
-    if (list)
-        list->SetUIColor(factory->GetFriendsUIEntityColour());
-    if (LayoutButton* add = GetAddFriendButton())
-        add->SetIconColour(factory->GetFriendsUIEntityColour());
-}
-
 void DuelnetLayoutLayer::DisplayErrorDialog(int errorCode)
 {
     QX_LOG(g_UIWarn) << "friends: query error " << errorCode << "\n";
@@ -140,27 +120,9 @@ bool DuelnetLayoutLayer::OnDuelnetSignOut()
     return m_Machine->OnDuelnetSignOut();
 }
 
-bool DuelnetLayoutLayer::OnRestartRacePressed()
-{
-    const boost::shared_ptr<DialogOptions> dialog =
-        boost::make_shared<DialogOptions>(LookUpText(L"UI_RESTART_RACE"), false);
-    dialog->confirmCallback = [this] {
-        m_RestartChosen = true;
-        TransitionAndRemove();
-    };
-    dialog->declineCallback = [this] { OnDummyDecline(); };
-    TransitionToDialog(dialog);
-    return true;
-}
-
 bool DuelnetLayoutLayer::OnDummyDecline()
 {
     return true;
-}
-
-void DuelnetLayoutLayer::OnPostRaceComplete()
-{
-    CheckCarUnlocked();
 }
 
 }  // namespace ui

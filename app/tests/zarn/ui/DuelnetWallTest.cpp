@@ -413,8 +413,12 @@ protected:
                 if (screen.GetQueryMachine().OnUpdateCurrentQuery() && screen.GetCurrentScreenState() == kScreenOff)
                     screen.ReturnFromDialog();
             } else if (screen.GetCurrentScreen() == 65 && screen.GetCurrentScreenState() == kScreenActive &&
-                     !screen.IsTimeboardQueryRunning() && screen.GetTimeboardDetails())
+                     !screen.IsTimeboardQueryRunning() && screen.GetTimeboardDetails()) {
                 return true;
+            } else if (screen.GetCurrentScreenState() == kScreenOff &&
+                       screen.GetPendingTransition() == kNoScreenTransition) {
+                screen.ReturnFromDialog();
+            }
             screen.OnUpdate(qx::Timestep(zarntest::kScreenFrameMilliseconds));
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -282,6 +282,11 @@ public:
         m_RequestsToPurge.push_back(entry);
     }
     void SetPendingFriendsQuery(DuelnetQueryState state) { m_PendingFriendsQuery = state; }
+    DuelnetQueryState GetPendingFriendsQuery() const { return m_PendingFriendsQuery; }
+    const boost::shared_ptr<general::http::corvid::FriendDetails>& GetSelectedRequest() const
+    {
+        return m_SelectedRequest;
+    }
     const std::vector<boost::shared_ptr<general::http::duelnet::StoryDetails>>& GetStories() const
     {
         return m_Stories;
@@ -289,6 +294,11 @@ public:
     const boost::shared_ptr<general::http::duelnet::TimeboardDetails>& GetTimeboardDetails() const
     {
         return m_TimeboardDetails;
+    }
+    // The wall shown without a query (a story's).
+    void SetTimeboardDetails(const boost::shared_ptr<general::http::duelnet::TimeboardDetails>& details)
+    {
+        m_TimeboardDetails = details;
     }
     void SetTimeboardRequest(general::http::duelnet::DuelnetEventID eventID, bool cop)
     {
