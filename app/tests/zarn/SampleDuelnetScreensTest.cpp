@@ -29,6 +29,7 @@
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 
+#include "LayoutEntityPath.h"
 #include "SampleContentTool.h"
 
 namespace {
@@ -52,13 +53,7 @@ const wchar_t* LayoutOf(int id)
 // The entity at "SUB/NAME" or "NAME" of the layout.
 boost::shared_ptr<qx::layout::Entity> Find(const LayoutPtr& layout, const std::wstring& path)
 {
-    const size_t slash = path.find(L'/');
-    if (slash == std::wstring::npos)
-        return layout->GetEntity(qx::String(path));
-    const boost::shared_ptr<qx::layout::SubLayout> sub = layout->GetSubLayout(qx::String(path.substr(0, slash)));
-    if (!sub || !sub->referencedLayout())
-        return nullptr;
-    return sub->referencedLayout()->GetEntity(qx::String(path.substr(slash + 1)));
+    return zarntest::FindEntityAtPath(layout, path);
 }
 
 // The login screen as the player edits it: it begins editing the e-mail

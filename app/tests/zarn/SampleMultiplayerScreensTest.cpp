@@ -26,6 +26,7 @@
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/MultiplayerButton.h"
 
+#include "LayoutEntityPath.h"
 #include "SampleContentTool.h"
 
 namespace {
@@ -36,13 +37,7 @@ typedef boost::shared_ptr<qx::layout::Layout> MpLayoutPtr;
 // The entity at "SUB/NAME" or "NAME" of the layout.
 boost::shared_ptr<qx::layout::Entity> FindOnScreen(const MpLayoutPtr& layout, const std::wstring& path)
 {
-    const size_t slash = path.find(L'/');
-    if (slash == std::wstring::npos)
-        return layout->GetEntity(qx::String(path));
-    const boost::shared_ptr<qx::layout::SubLayout> sub = layout->GetSubLayout(qx::String(path.substr(0, slash)));
-    if (!sub || !sub->referencedLayout())
-        return nullptr;
-    return sub->referencedLayout()->GetEntity(qx::String(path.substr(slash + 1)));
+    return zarntest::FindEntityAtPath(layout, path);
 }
 
 class SampleMultiplayerScreensTest : public ::testing::Test {
