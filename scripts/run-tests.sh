@@ -104,6 +104,13 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$BUILD" -j "$JOBS"
 phase_done "sanitizer build"
 
+# Mesa's software renderer draws each frame with one thread per core by
+# default; the tests' frames are small, and handing each frame's tiles to
+# fifteen threads and back cost more than drawing them: in the calling
+# thread a whole-program test took 24% less CPU time under the address
+# checker and 10% less under the thread checker, with the same pixels
+# (the renderer's result does not depend on how many threads draw it).
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS"
