@@ -1,6 +1,7 @@
-// The standard containers' and the database's templates that the database
-// code calls out of line, compiled with the libraries' optimisation and
-// linked ahead of a test executable's own objects.
+// The engine's string, the byte vector and the database's byte table: their
+// template members that the engine calls out of line, compiled with the
+// libraries' optimisation and linked ahead of a test executable's own
+// objects.
 //
 // A test executable's code is compiled without optimisation, and each of
 // its objects carries copies of the inline and template functions it uses;
