@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests' scripts: sample_content TOOL FOLDER writes the sample
 # content into FOLDER. The build runs make-sample-content once into a tree
 # beside it (sample-content, complete once sample-content.stamp is there,
