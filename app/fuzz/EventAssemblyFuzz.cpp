@@ -76,7 +76,9 @@ qx::fuzz::Seed Join(const Files& files)
     for (const std::string& file : files) {
         for (size_t i = 0; i < kLengthBytes; ++i)
             joined.push_back(static_cast<uint8_t>(file.size() >> (8 * i)));
-        joined.insert(joined.end(), file.begin(), file.end());
+        // As bytes, not characters: one copy rather than one a byte.
+        const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(file.data());
+        joined.insert(joined.end(), bytes, bytes + file.size());
     }
     return joined;
 }
@@ -88,7 +90,12 @@ qx::fuzz::Seed WithEachFilesChecksums(const uint8_t* data, size_t size)
     for (std::string& file : files) {
         const qx::fuzz::Seed repaired =
             qx::fuzz::WithSbChecksums(reinterpret_cast<const uint8_t*>(file.data()), file.size());
-        file.assign(repaired.begin(), repaired.end());
+        // As characters in one copy rather than one a byte; an empty
+        // vector's data may be null.
+        if (repaired.empty())
+            file.clear();
+        else
+            file.assign(reinterpret_cast<const char*>(repaired.data()), repaired.size());
     }
     return Join(files);
 }

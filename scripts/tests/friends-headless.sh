@@ -8,6 +8,8 @@
 #   friends-headless.sh <zarn> <make-sample-content> <fake-online> <output folder>
 # The output folder keeps the snapshot and both logs of the last run.
 set -euo pipefail
+# shellcheck source=scripts/tests/sample-content.sh
+source "$(dirname "$0")/sample-content.sh"
 PROGRAM=$1
 MAKE_CONTENT=$2
 FAKE=$3
@@ -21,7 +23,7 @@ cleanup() {
 trap cleanup EXIT
 rm -rf "$OUT"
 mkdir -p "$OUT" "$work/documents" "$work/data"
-"$MAKE_CONTENT" "$work/content" > /dev/null
+sample_content "$MAKE_CONTENT" "$work/content"
 
 "$FAKE" --seeded --ca-out="$work/ca.pem" --seconds=600 > "$OUT/fake-online.log" 2>&1 &
 pid=$!

@@ -10,6 +10,8 @@
 # two digests; the sanitizer build runs about 30 frames a second);
 # RACE_RUNNER_TUTORIAL_FRAMES the tutorial's (default 6000).
 set -euo pipefail
+# shellcheck source=scripts/tests/sample-content.sh
+source "$(dirname "$0")/sample-content.sh"
 RUNNER=$1
 MAKE_CONTENT=$2
 FRAMES=${RACE_RUNNER_TEST_FRAMES:-600}
@@ -18,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-"$MAKE_CONTENT" "$work/content" > /dev/null
+sample_content "$MAKE_CONTENT" "$work/content"
 # Not a prefab file at all: the run must fail cleanly and the rest go on.
 printf 'not an event' > "$work/content/published/event/zz_not_an_event.prefabs.sb"
 

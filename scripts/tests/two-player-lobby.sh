@@ -11,6 +11,8 @@
 #
 #   two-player-lobby.sh PATH/TO/zarn PATH/TO/make-sample-content [FRAMES-FOLDER]
 set -u
+# shellcheck source=scripts/tests/sample-content.sh
+source "$(dirname "$0")/sample-content.sh"
 game=${1:?usage: two-player-lobby.sh PATH/TO/zarn PATH/TO/make-sample-content}
 make_content=${2:?usage: two-player-lobby.sh PATH/TO/zarn PATH/TO/make-sample-content}
 [ -x "$game" ] || { echo "two-player-lobby: $game is not a program" >&2; exit 2; }
@@ -27,7 +29,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$make_content" "$work/content" > /dev/null || { echo "two-player-lobby: no content"; exit 1; }
+sample_content "$make_content" "$work/content" || { echo "two-player-lobby: no content"; exit 1; }
 frames=${3:-$work/frames}
 mkdir -p "$frames"
 

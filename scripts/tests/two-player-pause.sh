@@ -15,6 +15,8 @@
 #
 #   two-player-pause.sh PATH/TO/zarn PATH/TO/make-sample-content
 set -u
+# shellcheck source=scripts/tests/sample-content.sh
+source "$(dirname "$0")/sample-content.sh"
 game=${1:?usage: two-player-pause.sh PATH/TO/zarn PATH/TO/make-sample-content}
 make_content=${2:?usage: two-player-pause.sh PATH/TO/zarn PATH/TO/make-sample-content}
 [ -x "$game" ] || { echo "two-player-pause: $game is not a program" >&2; exit 2; }
@@ -27,7 +29,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$make_content" "$work/content" > /dev/null || { echo "two-player-pause: no content"; exit 1; }
+sample_content "$make_content" "$work/content" || { echo "two-player-pause: no content"; exit 1; }
 
 limit_s=240
 port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

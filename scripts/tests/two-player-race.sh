@@ -14,6 +14,8 @@
 #
 #   two-player-race.sh PATH/TO/race-runner PATH/TO/make-sample-content
 set -u
+# shellcheck source=scripts/tests/sample-content.sh
+source "$(dirname "$0")/sample-content.sh"
 runner=${1:?usage: two-player-race.sh PATH/TO/race-runner PATH/TO/make-sample-content}
 make_content=${2:?usage: two-player-race.sh PATH/TO/race-runner PATH/TO/make-sample-content}
 [ -x "$runner" ] || { echo "two-player-race: $runner is not a program" >&2; exit 2; }
@@ -26,7 +28,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$make_content" "$work/content" > /dev/null || { echo "two-player-race: no content"; exit 1; }
+sample_content "$make_content" "$work/content" || { echo "two-player-race: no content"; exit 1; }
 
 # The race's frames run at three times real time on both sides (the set-up
 # runs at real time): a race of about a minute takes twenty seconds, which

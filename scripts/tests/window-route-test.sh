@@ -6,6 +6,8 @@
 #   window-route-test.sh <zarn> <make-sample-content> <output folder>
 # The output folder keeps the screenshots and both logs of the last run.
 set -euo pipefail
+# shellcheck source=scripts/tests/sample-content.sh
+source "$(dirname "$0")/sample-content.sh"
 PROGRAM=$1
 MAKE_CONTENT=$2
 OUT=$3
@@ -17,5 +19,5 @@ for tool in xvfb-run xdotool import compare; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$MAKE_CONTENT" "$work/content" >/dev/null
+sample_content "$MAKE_CONTENT" "$work/content"
 bash "$(dirname "$0")/../window-route.sh" --program "$PROGRAM" --content "$work/content" --out "$OUT"
