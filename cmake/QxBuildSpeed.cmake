@@ -33,6 +33,22 @@ if(QX_STATIC_SANITIZER_RUNTIME AND QX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUA
   add_link_options(-static-libasan -static-libubsan)
 endif()
 
+# Clang links its thread checker's runtime into each executable, and the
+# runtime's C++ part (operator new and delete, strong, whole-archive)
+# clashes with the program's own (core/src/qx/OperatorNew.cpp); clang 14
+# has no option to leave that part out, and the shared runtime crashes at
+# start. The driver adds the C++ part only when it links C++, so under
+# clang the thread checker's executables are linked by the same driver in
+# its C mode, with the C++ standard library named at the end of the line:
+# the runtime's plain part still intercepts malloc and free, which the
+# program's operator new and delete call, and sees every allocation, lock
+# and thread as before. The other builds link as they did.
+if(QX_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(CMAKE_CXX_LINK_EXECUTABLE
+    "<CMAKE_CXX_COMPILER> --driver-mode=gcc <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+  set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_CXX_STANDARD_LIBRARIES} -lstdc++ -lm")
+endif()
+
 # Test sources compiled in batches (one translation unit a batch), for CI's
 # builds: a batch reads GoogleTest, Boost and the engine's headers, and emits
 # the inline code and templates they share, once for all its files. Off by

@@ -117,14 +117,27 @@ ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS"
 phase_done "sanitizer tests"
 
 # ThreadSanitizer: only the threaded tests, without debug information (the
-# reports name functions; lines are not needed to find a race). GCC's
-# uninitialised-use analysis misreads Boost.Function's storage under this
-# instrumentation; the build above keeps that warning as an error.
+# reports name functions; lines are not needed to find a race).
 # Only the threaded tests' executables and what they need are built.
+# Its compiler: clang (the default), the tests' own code at -O0 with the
+# precompiled header as in the build above (clang links these executables
+# in its C mode: cmake/QxBuildSpeed.cmake says why), or GCC with
+# QX_TSAN_COMPILER=gcc, the tests' code at -Og. GCC's uninitialised-use
+# analysis misreads Boost.Function's storage under this instrumentation:
+# under GCC that warning is off here; the other builds keep it as an error.
+TSAN_COMPILER=${QX_TSAN_COMPILER:-clang}
+case "$TSAN_COMPILER" in
+  clang) TSAN_CC=clang TSAN_CXX=clang++ TSAN_TEST_CODE=(-DQX_TEST_COMPILE_OPTIONS=-O0 -DQX_TEST_PCH=ON)
+    TSAN_FLAGS="-O1 -g0" ;;
+  gcc) TSAN_CC=cc TSAN_CXX=c++ TSAN_TEST_CODE=()
+    TSAN_FLAGS="-O1 -g0 -Wno-uninitialized -Wno-maybe-uninitialized" ;;
+  *) echo "run-tests: QX_TSAN_COMPILER is clang or gcc, not '$TSAN_COMPILER'" >&2; exit 2 ;;
+esac
+forget_other_compiler "$TSAN_BUILD" "$TSAN_CXX"
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_TSAN=ON -DQX_THREADED_TESTS_ONLY=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=OFF -DQX_LINKER=lld \
-  "${TEST_SPEED[@]}" \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0 -Wno-uninitialized -Wno-maybe-uninitialized"
+  -DCMAKE_C_COMPILER="$TSAN_CC" -DCMAKE_CXX_COMPILER="$TSAN_CXX" \
+  "${TEST_SPEED[@]}" "${TSAN_TEST_CODE[@]}" -DCMAKE_CXX_FLAGS_DEBUG="$TSAN_FLAGS"
 cmake --build "$TSAN_BUILD" -j "$JOBS" --target qx_threaded_tests
 phase_done "thread checker build"
 
