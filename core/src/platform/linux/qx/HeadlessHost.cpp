@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstddef>
 #include <cstring>
 #include <sstream>
 #include <thread>
@@ -44,43 +43,29 @@ constexpr int kTurnTile = 32;
 void TurnBlocks(const uint8_t* in, int width, int height, int32_t turn, int x0, int x1, int y0, int y1,
                 uint8_t* out)
 {
-    // Named values, not arrays: an array indexed in a loop stays on the
-    // stack, where the address checker guards it, and each of its values
-    // would be stored and loaded again with a check each time.
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    const size_t outRowBytes = static_cast<size_t>(height) * 4;
     for (int y = y0; y < y1; y += 4) {
-        const uint8_t* from = in + (static_cast<size_t>(y) * width + x0) * 4;
-        // 90: column x + j becomes row width - 1 - (x + j), its pixels from
-        // x = y on; 270: row x + j, from x = height - 4 - y.
-        const size_t column = turn == 90 ? static_cast<size_t>(y) : static_cast<size_t>(height - 4 - y);
-        for (int x = x0; x < x1; x += 4, from += 16) {
-            __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-            __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + rowBytes));
-            __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * rowBytes));
-            __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * rowBytes));
+        for (int x = x0; x < x1; x += 4) {
+            __m128i rows[4];
+            for (int k = 0; k < 4; ++k)
+                rows[k] = _mm_loadu_si128(
+                    reinterpret_cast<const __m128i*>(in + (static_cast<size_t>(y + k) * width + x) * 4));
             if (turn == 270)
-                std::swap(r0, r3), std::swap(r1, r2);
-            const __m128i lo01 = _mm_unpacklo_epi32(r0, r1);
-            const __m128i lo23 = _mm_unpacklo_epi32(r2, r3);
-            const __m128i hi01 = _mm_unpackhi_epi32(r0, r1);
-            const __m128i hi23 = _mm_unpackhi_epi32(r2, r3);
-            // The block's columns 0 to 3, top to bottom (270: bottom to
-            // top), each stored as a row of the turned frame: 90 from row
-            // width - 1 - x upwards, 270 from row x downwards.
-            uint8_t* to;
-            std::ptrdiff_t step;
-            if (turn == 90) {
-                to = out + (static_cast<size_t>(width - 1 - x) * height + column) * 4;
-                step = -static_cast<std::ptrdiff_t>(outRowBytes);
-            } else {
-                to = out + (static_cast<size_t>(x) * height + column) * 4;
-                step = static_cast<std::ptrdiff_t>(outRowBytes);
+                std::swap(rows[0], rows[3]), std::swap(rows[1], rows[2]);
+            const __m128i lo01 = _mm_unpacklo_epi32(rows[0], rows[1]);
+            const __m128i lo23 = _mm_unpacklo_epi32(rows[2], rows[3]);
+            const __m128i hi01 = _mm_unpackhi_epi32(rows[0], rows[1]);
+            const __m128i hi23 = _mm_unpackhi_epi32(rows[2], rows[3]);
+            // columns[j]: the block's column j, top to bottom (270: bottom
+            // to top).
+            const __m128i columns[4] = {_mm_unpacklo_epi64(lo01, lo23), _mm_unpackhi_epi64(lo01, lo23),
+                                        _mm_unpacklo_epi64(hi01, hi23), _mm_unpackhi_epi64(hi01, hi23)};
+            for (int j = 0; j < 4; ++j) {
+                // 90: column x + j becomes row width - 1 - (x + j), its
+                // pixels from x = y on; 270: row x + j, from x = height - 4 - y.
+                const size_t row = turn == 90 ? static_cast<size_t>(width - 1 - (x + j)) : static_cast<size_t>(x + j);
+                const size_t column = turn == 90 ? static_cast<size_t>(y) : static_cast<size_t>(height - 4 - y);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (row * height + column) * 4), columns[j]);
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi64(lo01, lo23));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + step), _mm_unpackhi_epi64(lo01, lo23));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * step), _mm_unpacklo_epi64(hi01, hi23));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * step), _mm_unpackhi_epi64(hi01, hi23));
         }
     }
 }
