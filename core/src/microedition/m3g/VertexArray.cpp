@@ -206,6 +206,12 @@ void VertexArray::InternalWrite(int first, int count, const T* values)
     m_Revision = InternalNextRevision();
     const size_t vertexBytes = static_cast<size_t>(m_ComponentCount) * sizeof(T);
     signed char* dst = m_Data + m_ByteOffset + static_cast<int64_t>(first) * m_Stride;
+    // Vertices that lie side by side are one run of bytes.
+    if (static_cast<size_t>(m_Stride) == vertexBytes) {
+        if (count > 0)
+            std::memcpy(dst, values, vertexBytes * static_cast<size_t>(count));
+        return;
+    }
     for (int v = 0; v < count; ++v) {
         // memcpy: a shared view may place its components on any byte.
         std::memcpy(dst, values, vertexBytes);
@@ -219,6 +225,11 @@ void VertexArray::InternalRead(int first, int count, T* values) const
 {
     const size_t vertexBytes = static_cast<size_t>(m_ComponentCount) * sizeof(T);
     const signed char* src = m_Data + m_ByteOffset + static_cast<int64_t>(first) * m_Stride;
+    if (static_cast<size_t>(m_Stride) == vertexBytes) {
+        if (count > 0)
+            std::memcpy(values, src, vertexBytes * static_cast<size_t>(count));
+        return;
+    }
     for (int v = 0; v < count; ++v) {
         std::memcpy(values, src, vertexBytes);
         values += m_ComponentCount;

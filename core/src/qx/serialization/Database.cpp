@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "qx/StreamUtils.h"
 #include "qx/log/Guard.h"
@@ -75,7 +77,7 @@ void Database::InternalReset()
     m_Data.Clear();
     m_Strings.clear();
     m_Strings.push_back(String());
-    std::fill(m_StringCache, m_StringCache + kStringCacheSlots, -1);
+    InternalForgetStringLookups();
     m_Symbols.clear();
     m_Symbols.push_back(Symbol());
     // Copies made into this database before a reload are gone with it.
@@ -756,11 +758,18 @@ String Database::GetString(int i) const
 
 int Database::InternalStringSlot(const String& name) const
 {
+    // The low byte of each character, hashed a run of them at a time.
     binary::Checksum hash;
+    uint8_t low[64];
+    size_t used = 0;
     for (wchar_t c : name) {
-        const uint8_t low = static_cast<uint8_t>(static_cast<uint32_t>(c) & 0xFFu);
-        hash.Add(&low, 1);
+        low[used++] = static_cast<uint8_t>(static_cast<uint32_t>(c) & 0xFFu);
+        if (used == sizeof low) {
+            hash.Add(low, static_cast<int>(used));
+            used = 0;
+        }
     }
+    hash.Add(low, static_cast<int>(used));
     return static_cast<int>(hash.GetValue() % kStringCacheSlots);
 }
 
@@ -771,13 +780,63 @@ int Database::GetStringIfExists(const String& name) const
     const int n = static_cast<int>(m_Strings.size());
     if (cached >= 0 && cached < n && m_Strings[static_cast<size_t>(cached)] == name)
         return cached;
-    for (int i = 0; i < n; ++i) {
-        if (m_Strings[static_cast<size_t>(i)] == name) {
-            m_StringCache[slot] = i;
-            return i;
-        }
+    const int i = InternalFindString(name);
+    if (i >= 0)
+        m_StringCache[slot] = i;
+    return i;
+}
+
+namespace {
+
+size_t StringHash(const String& text)
+{
+    return std::hash<std::wstring_view>()(std::wstring_view(text.data(), text.size()));
+}
+
+}  // namespace
+
+int Database::InternalFindString(const String& name) const
+{
+    const size_t n = m_Strings.size();
+    if (m_StringsHashed > n)
+        InternalForgetStringLookups();
+    // A table searched once or twice is compared along; one searched
+    // more is hashed once, and a search then compares only the strings of
+    // the name's hash, then those added since.
+    constexpr size_t kHashedFrom = 64;
+    if (m_StringsHashed == 0 && (n < kHashedFrom || m_StringsCompared < 8 * n)) {
+        m_StringsCompared += n;
+        for (size_t i = 0; i < n; ++i)
+            if (m_Strings[i] == name)
+                return static_cast<int>(i);
+        return -1;
     }
+    if (n - m_StringsHashed > kHashedFrom + m_StringsHashed / 8) {
+        m_StringHashes.reserve(n);
+        for (size_t i = m_StringsHashed; i < n; ++i)
+            m_StringHashes.emplace_back(StringHash(m_Strings[i]), static_cast<int>(i));
+        std::sort(m_StringHashes.begin(), m_StringHashes.end());
+        m_StringsHashed = n;
+    }
+    // Within a hash the entries lie by index: the first equal string is
+    // the table's first.
+    const size_t hash = StringHash(name);
+    for (auto e = std::lower_bound(m_StringHashes.begin(), m_StringHashes.end(), std::make_pair(hash, -1));
+         e != m_StringHashes.end() && e->first == hash; ++e)
+        if (m_Strings[static_cast<size_t>(e->second)] == name)
+            return e->second;
+    for (size_t i = m_StringsHashed; i < n; ++i)
+        if (m_Strings[i] == name)
+            return static_cast<int>(i);
     return -1;
+}
+
+void Database::InternalForgetStringLookups() const
+{
+    std::fill(m_StringCache, m_StringCache + kStringCacheSlots, -1);
+    m_StringHashes.clear();
+    m_StringsHashed = 0;
+    m_StringsCompared = 0;
 }
 
 int Database::GetString(const String& name)

@@ -256,6 +256,11 @@ private:
     void InternalInitializeValue(const FieldType& type, uint8_t* storage, int depth);
     void InternalInitializeStruct(int structIndex, uint8_t* body, int depth);
     int InternalStringSlot(const String& name) const;
+    // The string table's first index of a name, past the slot cache; -1
+    // when it holds none.
+    int InternalFindString(const String& name) const;
+    // Forgets what lookups learnt of a string table about to be replaced.
+    void InternalForgetStringLookups() const;
     bool InternalCheckedObjectExtent(int objectIndex, int& kind, int& offset, int& size) const;
     int InternalAppendHeader(int kind, int offset);
 
@@ -302,6 +307,12 @@ private:
     ExtendableArray<uint8_t> m_Data;
     orvostl::vector<String> m_Strings;
     mutable int m_StringCache[kStringCacheSlots];
+    // For a table searched often: (hash of the text, index) of its first
+    // m_StringsHashed strings, in that order, and how many strings the
+    // lookups that missed the cache have compared so far.
+    mutable std::vector<std::pair<size_t, int>> m_StringHashes;
+    mutable size_t m_StringsHashed = 0;
+    mutable size_t m_StringsCompared = 0;
     orvostl::vector<Symbol> m_Symbols;
     orvostl::map<uint64_t, boost::shared_ptr<CloneIndex>> m_CloneIndices;
     mutable orvostl::vector<Layout> m_Layouts;

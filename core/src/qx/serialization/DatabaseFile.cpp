@@ -202,7 +202,7 @@ void Database::ReadStrings(const uint8_t* content, size_t size)
 {
     m_Strings.clear();
     m_Strings.push_back(String());
-    std::fill(m_StringCache, m_StringCache + kStringCacheSlots, -1);
+    InternalForgetStringLookups();
     if (size < 4)
         return;
     const uint32_t count = stream::LoadU32LE(content);

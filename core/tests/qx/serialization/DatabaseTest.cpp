@@ -8,6 +8,9 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 
@@ -253,6 +256,46 @@ INSTANTIATE_TEST_SUITE_P(
         StringsCase{"FourByteCharacter", SbBuilder::Strings({"\xF0\x9F\x9A\x97"}), {L"\U0001F697"}},
         StringsCase{"MalformedBytesSkipped", SbBuilder::Strings({"a\x80" "b"}), {L"ab"}}),
     [](const ::testing::TestParamInfo<StringsCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A table searched often answers as a search along it does: each name's
+// first index where it is repeated, -1 for a name it lacks, names added
+// since at their places, and a reloaded table's own indices.
+TEST(DatabaseStringLookup, ManySearchesFindEachNamesFirstIndex)
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < 300; ++i)
+        entries.push_back("name" + std::to_string(i % 200));
+    const auto Name = [](const std::string& text) { return qx::String(text.begin(), text.end()); };
+    auto db = LoadBytes(SbBuilder().Section("STRS", SbBuilder::Strings(entries)).Build());
+    ASSERT_TRUE(db->IsValid());
+    ASSERT_EQ(db->GetStringCount(), 301);
+    std::vector<std::pair<qx::String, int>> added;
+    // Rounds enough for the searches to hash the table, then to add more
+    // than it hashed.
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 260; ++i)
+            EXPECT_EQ(db->GetStringIfExists(Name("name" + std::to_string(i))), i < 200 ? i + 1 : -1)
+                << "name" << i << " in round " << round;
+        for (int i = 0; i < 100; ++i) {
+            const qx::String name = Name("added" + std::to_string(round) + "_" + std::to_string(i));
+            EXPECT_EQ(db->GetStringIfExists(name), -1);
+            added.emplace_back(name, db->GetString(name));
+            EXPECT_EQ(added.back().second, db->GetStringCount() - 1);
+        }
+        for (const auto& a : added)
+            EXPECT_EQ(db->GetStringIfExists(a.first), a.second) << round;
+    }
+    // A reload replaces the table: its own indices, none of the old one's.
+    std::vector<std::string> other;
+    for (int i = 0; i < 100; ++i)
+        other.push_back("name" + std::to_string(99 - i));
+    const Bytes image = SbBuilder().Section("STRS", SbBuilder::Strings(other)).Build();
+    qx::MemoryInputStream stream(image.data(), image.size());
+    ASSERT_TRUE(db->Load(stream));
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(db->GetStringIfExists(Name("name" + std::to_string(i))), i < 100 ? 100 - i : -1) << i;
+    EXPECT_EQ(db->GetStringIfExists(added.front().first), -1);
+}
 
 TEST(DatabaseLoad, SymbolsAreInternedAndACutTableStops)
 {

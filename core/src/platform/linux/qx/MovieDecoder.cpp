@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -345,14 +346,28 @@ bool MovieDecoder::InternalConvert(MovieImage& image)
     image.durationMilliseconds = m_FrameMilliseconds;
     image.pixelWidth = paddedWidth;
     image.pixelHeight = paddedHeight;
-    image.rgbaBottomUp.assign(static_cast<size_t>(paddedWidth) * paddedHeight * 4u, 0);
-    for (size_t i = 3; i < image.rgbaBottomUp.size(); i += 4)
-        image.rgbaBottomUp[i] = 255;
-    for (int y = 0; y < height; ++y) {
-        const int row = paddedHeight - 1 - (top + y);
-        std::copy(m_Rows.begin() + static_cast<ptrdiff_t>(y * rowBytes),
-                  m_Rows.begin() + static_cast<ptrdiff_t>((y + 1) * rowBytes),
-                  image.rgbaBottomUp.begin() + (static_cast<ptrdiff_t>(row) * paddedWidth + left) * 4);
+    // Each byte is written once: the bands opaque black, then the movie's
+    // rows into their places (the bands are empty when the movie has the
+    // view's shape).
+    const size_t paddedRowBytes = static_cast<size_t>(paddedWidth) * 4u;
+    image.rgbaBottomUp.resize(paddedRowBytes * static_cast<size_t>(paddedHeight));
+    uint8_t* const out = image.rgbaBottomUp.data();
+    static const uint8_t kOpaqueBlack[4] = {0, 0, 0, 255};
+    const auto fillBlack = [&](size_t from, size_t pixels) {
+        for (size_t i = 0; i < pixels; ++i)
+            std::memcpy(out + from + i * 4u, kOpaqueBlack, 4);
+    };
+    for (int row = 0; row < paddedHeight; ++row) {
+        const size_t at = static_cast<size_t>(row) * paddedRowBytes;
+        const int y = paddedHeight - 1 - row - top;  // the movie's row here, if any
+        if (y < 0 || y >= height) {
+            fillBlack(at, static_cast<size_t>(paddedWidth));
+            continue;
+        }
+        fillBlack(at, static_cast<size_t>(left));
+        std::memcpy(out + at + static_cast<size_t>(left) * 4u, m_Rows.data() + static_cast<size_t>(y) * rowBytes,
+                    rowBytes);
+        fillBlack(at + static_cast<size_t>(left + width) * 4u, static_cast<size_t>(paddedWidth - left - width));
     }
     return true;
 }

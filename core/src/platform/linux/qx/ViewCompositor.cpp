@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "qx/Platform.h"
@@ -223,6 +224,9 @@ void ViewCompositor::CompositePicture(const ViewPicture& picture, int width, int
     const int x1 = static_cast<int>(std::min<double>(width, std::ceil((picture.centerX + reachX) * ppp)));
     const int y0 = static_cast<int>(std::max(0.0, std::floor((picture.centerY - reachY) * ppp)));
     const int y1 = static_cast<int>(std::min<double>(height, std::ceil((picture.centerY + reachY) * ppp)));
+    // Wholly beside the frame, if level with it the other way.
+    if (x1 <= x0 || y1 <= y0)
+        return;
     const double toPictureX = picture.pixelWidth / static_cast<double>(picture.widthPoints);
     const double toPictureY = picture.pixelHeight / static_cast<double>(picture.heightPoints);
     // Where a frame pixel samples the picture, or -1 off it. Unturned or
@@ -241,7 +245,7 @@ void ViewCompositor::CompositePicture(const ViewPicture& picture, int width, int
                    : -1;
     };
     std::vector<int> byColumn, byRow;
-    if (axisAligned && x1 > x0 && y1 > y0) {
+    if (axisAligned) {
         byColumn.resize(static_cast<size_t>(x1 - x0));
         byRow.resize(static_cast<size_t>(y1 - y0));
         for (int x = x0; x < x1; ++x) {
@@ -253,17 +257,33 @@ void ViewCompositor::CompositePicture(const ViewPicture& picture, int width, int
             byRow[y - y0] = s == 0.0 ? pictureRow(c * dy + halfH) : pictureColumn(s * dy + halfW);
         }
     }
+    // Aligned, a frame row's pixels come from the picture's pixels its
+    // byRow entry picks alone: a row picking what the row before picked,
+    // where that one took an opaque pixel at every column, comes out as
+    // that row (a picture drawn larger than its pixels repeats each row).
+    const uint8_t* opaqueRow = nullptr;
     for (int y = y0; y < y1; ++y) {
         const double dy = (y + 0.5) / ppp - picture.centerY;
         uint8_t* row = &rgbaBottomUp[static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4u];
-        if (axisAligned && byRow[y - y0] < 0)
+        if (axisAligned && byRow[y - y0] < 0) {
+            opaqueRow = nullptr;
             continue;
+        }
+        if (opaqueRow && byRow[y - y0] == byRow[y - y0 - 1]) {
+            std::memcpy(row + static_cast<size_t>(x0) * 4u, opaqueRow + static_cast<size_t>(x0) * 4u,
+                        static_cast<size_t>(x1 - x0) * 4u);
+            opaqueRow = row;
+            continue;
+        }
+        bool allOpaque = axisAligned;
         for (int x = x0; x < x1; ++x) {
             int px, py;
             if (axisAligned) {
                 const int fromColumn = byColumn[x - x0];
-                if (fromColumn < 0)
+                if (fromColumn < 0) {
+                    allOpaque = false;
                     continue;
+                }
                 px = s == 0.0 ? fromColumn : byRow[y - y0];
                 py = s == 0.0 ? byRow[y - y0] : fromColumn;
             } else {
@@ -279,6 +299,8 @@ void ViewCompositor::CompositePicture(const ViewPicture& picture, int width, int
                 &picture.rgbaBottomUp[(static_cast<size_t>(picture.pixelHeight - 1 - py) * picture.pixelWidth + px) *
                                       4u]);
             const unsigned alpha = ByteOf(source, 3);
+            if (alpha != 255u)
+                allOpaque = false;
             if (alpha == 0)
                 continue;
             uint8_t* const at = row + static_cast<size_t>(x) * 4u;
@@ -295,6 +317,7 @@ void ViewCompositor::CompositePicture(const ViewPicture& picture, int width, int
                            << ByteShift(k);
             StorePixel(blended, at);
         }
+        opaqueRow = allOpaque ? row : nullptr;
     }
 }
 

@@ -89,6 +89,34 @@ TEST_F(MovieDecoderTest, BlackBandsFillTheViewsShapeAroundTheMovie)
     }
 }
 
+// Every pixel of the bands is opaque black, every pixel of the movie
+// opaque and near its colour, in pictures of each shape decoded one after
+// another into the same image (a smaller picture after a larger one).
+TEST_F(MovieDecoderTest, EveryPixelIsABandsOpaqueBlackOrTheMoviesOwn)
+{
+    const struct {
+        float aspect;
+        int left, top, width, height;  // the movie's place in the picture
+    } cases[] = {{2.0f, 16, 0, 64, 48}, {1.0f, 0, 8, 64, 48}, {4.0f / 3.0f, 0, 0, 64, 48}};
+    qx::MovieImage image;
+    for (const auto& c : cases) {
+        qx::MovieDecoder decoder;
+        ASSERT_TRUE(decoder.Open(Clip(ThreeColours()), c.aspect)) << c.aspect;
+        ASSERT_EQ(decoder.DecodeNext(image), qx::MovieDecoder::kPicture) << c.aspect;
+        ASSERT_EQ(image.rgbaBottomUp.size(), static_cast<size_t>(image.pixelWidth) * image.pixelHeight * 4u);
+        int wrong = 0;
+        for (int y = 0; y < image.pixelHeight; ++y)
+            for (int x = 0; x < image.pixelWidth; ++x) {
+                const bool inMovie = x >= c.left && x < c.left + c.width && y >= c.top && y < c.top + c.height;
+                const uint8_t alpha =
+                    image.rgbaBottomUp[(static_cast<size_t>(image.pixelHeight - 1 - y) * image.pixelWidth + x) * 4 + 3];
+                const uint32_t colour = ColourAt(image, x, y);
+                wrong += alpha != 255 || (inMovie ? !support::ColourNear(colour, kRed) : colour != 0u);
+            }
+        EXPECT_EQ(wrong, 0) << c.aspect;
+    }
+}
+
 TEST_F(MovieDecoderTest, ADamagedPacketSkipsItsPictureAndTheRestPlays)
 {
     support::ClipSpec spec = ThreeColours();

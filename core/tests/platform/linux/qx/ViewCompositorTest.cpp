@@ -170,3 +170,59 @@ TEST(ViewCompositorTest, AScreenPointFindsItsPlaceOnATurnedView)
 }
 
 }  // namespace
+
+// A picture drawn larger than its pixels repeats each of its rows over
+// several frame rows: every repeat of an opaque row must be that row, and a
+// row with translucent or clear pixels must still blend over what lies
+// under each repeat.
+TEST(ViewCompositorTest, ARowRepeatedByTheScaleComesOutAsTheRowItRepeats)
+{
+    constexpr uint32_t kHalfRedOverBlue = 0x80007FFFu;
+    auto picture = boost::make_shared<qx::ViewPicture>();
+    picture->pixelWidth = 2;
+    picture->pixelHeight = 2;
+    picture->widthPoints = 2;
+    picture->heightPoints = 2;
+    picture->centerX = 3;
+    picture->centerY = 3;
+    // Bottom row first: half-covering red (premultiplied), clear; then the
+    // top row, opaque red and green.
+    picture->rgbaBottomUp = {128, 0, 0, 128, 0, 0, 0, 0, 255, 0, 0, 255, 0, 255, 0, 255};
+    const struct {
+        float degrees;
+        // The colour of each 3 x 3 pixel cell of the picture's box, top
+        // row of cells first.
+        uint32_t cells[2][2];
+    } cases[] = {
+        {0.0f, {{kRed, kGreen}, {kHalfRedOverBlue, kBlue}}},
+        {90.0f, {{kHalfRedOverBlue, kRed}, {kBlue, kGreen}}},
+    };
+    for (const auto& c : cases) {
+        picture->degrees = c.degrees;
+        TestFrame frame(16, 16, kBlue);
+        qx::ViewCompositor::CompositePicture(*picture, frame.width, frame.height, 3.0f, frame.rgba);
+        // Points 2 to 4 are pixels 6 to 11.
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool inside = x >= 6 && x < 12 && y >= 6 && y < 12;
+                const uint32_t expected = inside ? c.cells[(y - 6) / 3][(x - 6) / 3] : kBlue;
+                EXPECT_EQ(frame.At(x, y), expected) << c.degrees << " at " << x << ", " << y;
+            }
+    }
+}
+
+// A view wholly beside the frame on one side, though level with it on the
+// other, touches no pixel.
+TEST(ViewCompositorTest, APictureBesideTheFrameLeavesItAlone)
+{
+    const struct {
+        float cx, cy, degrees;
+    } cases[] = {{-10, 5, 0}, {20, 5, 0}, {5, -10, 0}, {5, 20, 0}, {-10, 5, 90}, {5, 20, 90}};
+    for (const auto& c : cases) {
+        TestFrame frame(10, 10, kBlack);
+        const std::vector<uint8_t> before = frame.rgba;
+        qx::ViewCompositor::CompositePicture(*Marked(c.cx, c.cy, c.degrees), frame.width, frame.height, 1.0f,
+                                             frame.rgba);
+        EXPECT_EQ(frame.rgba, before) << c.cx << ", " << c.cy << " at " << c.degrees;
+    }
+}
