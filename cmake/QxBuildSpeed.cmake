@@ -335,12 +335,14 @@ function(qx_test_batches target)
   set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
 endfunction()
 
-# The window and the web libraries loaded by a test process with its first
-# call into them instead of at start, for CI's builds: SDL2 and libcurl
-# bring some seventy more shared libraries between them (sound servers, X,
-# Wayland, TLS, Kerberos, LDAP), which the loader maps and binds and the
-# address checker's start and leak check read through in every test
-# process, while only the window, audio and web tests call them. Each test
+# The window, web and movie libraries loaded by a test process with its
+# first call into them instead of at start, for CI's builds: SDL2 and
+# libcurl bring some seventy more shared libraries between them (sound
+# servers, X, Wayland, TLS, Kerberos, LDAP), FFmpeg (which the movie tests
+# link to write their movies) over a hundred, which the loader maps and
+# binds and the address checker's start and leak check read through in
+# every test process, while only the window, audio, web and movie tests
+# call them. Each test
 # executable links a stub of each library's exported functions
 # (cmake/QxLazyLibrary.cpp.in, generated from the library's own symbol
 # table) in its place; a stub opens the library, as the loader would have,
@@ -348,7 +350,7 @@ endfunction()
 # then records neither library. The same libraries and the same code run:
 # what is checked and reported does not change. Off by default: the
 # program and other builds link them as before.
-option(QX_TEST_LAZY_LIBRARIES "Test executables load SDL2 and libcurl with their first call" OFF)
+option(QX_TEST_LAZY_LIBRARIES "Test executables load SDL2, libcurl and FFmpeg with their first call" OFF)
 
 # qx_test_lazy_libraries(<prefix>...): the stubs of the libraries that
 # pkg_check_modules found under these prefixes (their <prefix>_LINK_LIBRARIES),
