@@ -342,14 +342,15 @@ endfunction()
 # link to write their movies) over a hundred, which the loader maps and
 # binds and the address checker's start and leak check read through in
 # every test process, while only the window, audio, web and movie tests
-# call them. Each test
-# executable links a stub of each library's exported functions
-# (cmake/QxLazyLibrary.cpp.in, generated from the library's own symbol
-# table) in its place; a stub opens the library, as the loader would have,
-# on its first call. With --as-needed (QX_TEST_LINK_OPTIONS) the executable
-# then records neither library. The same libraries and the same code run:
-# what is checked and reported does not change. Off by default: the
-# program and other builds link them as before.
+# call them. Each test executable links a stub of each library's exported
+# functions (cmake/QxLazyLibrary.cpp.in, generated from the library's own
+# symbol table) in its place; a stub opens the library, as the loader
+# would have, on its first call. With --as-needed (QX_TEST_LINK_OPTIONS)
+# the executable then records none of them (a library whose data the code
+# reads stays recorded, and its stubs then find it loaded). The same
+# libraries and the same code run: what is checked and reported does not
+# change. Off by default: the program and other builds link them as
+# before.
 option(QX_TEST_LAZY_LIBRARIES "Test executables load SDL2, libcurl and FFmpeg with their first call" OFF)
 
 # qx_test_lazy_libraries(<prefix>...): the stubs of the libraries that
@@ -404,6 +405,7 @@ function(qx_test_lazy_libraries)
       set(out ${CMAKE_BINARY_DIR}/lazy-libraries/${QX_LAZY_ID}.cpp)
       configure_file(${CMAKE_SOURCE_DIR}/cmake/QxLazyLibrary.cpp.in ${out} @ONLY)
       list(APPEND sources ${out})
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${real})
     endforeach()
   endforeach()
   add_library(qx_test_lazy_libraries OBJECT ${sources})
