@@ -351,12 +351,92 @@ function(qx_test_batches target)
   set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
 endfunction()
 
+# The window, web and movie libraries loaded by a test process with its
+# first call into them instead of at start, for CI's builds: SDL2 and
+# libcurl bring some seventy more shared libraries between them (sound
+# servers, X, Wayland, TLS, Kerberos, LDAP), FFmpeg (which the movie tests
+# link to write their movies) over a hundred, which the loader maps and
+# binds and the address checker's start and leak check read through in
+# every test process, while only the window, audio, web and movie tests
+# call them. Each test executable links a stub of each library's exported
+# functions (cmake/QxLazyLibrary.cpp.in, generated from the library's own
+# symbol table) in its place; a stub opens the library, as the loader
+# would have, on its first call. With --as-needed (QX_TEST_LINK_OPTIONS)
+# the executable then records none of them (a library whose data the code
+# reads stays recorded, and its stubs then find it loaded). The same
+# libraries and the same code run: what is checked and reported does not
+# change. Off by default: the program and other builds link them as
+# before.
+option(QX_TEST_LAZY_LIBRARIES "Test executables load SDL2, libcurl and FFmpeg with their first call" OFF)
+
+# qx_test_lazy_libraries(<prefix>...): the stubs of the libraries that
+# pkg_check_modules found under these prefixes (their <prefix>_LINK_LIBRARIES),
+# as one object library for the test executables (qx_test_executable_options).
+function(qx_test_lazy_libraries)
+  if(NOT QX_TEST_LAZY_LIBRARIES)
+    return()
+  endif()
+  # The stubs' jumps and the binder's saving of the argument registers are
+  # x86-64 code.
+  if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    message(WARNING "QX_TEST_LAZY_LIBRARIES is for x86-64; the test executables link the libraries as before")
+    return()
+  endif()
+  set(sources)
+  foreach(prefix ${ARGN})
+    foreach(file ${${prefix}_LINK_LIBRARIES})
+      get_filename_component(real ${file} REALPATH)
+      execute_process(COMMAND ${CMAKE_READELF} -d ${real} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+      if(failed OR NOT dynamic MATCHES "\\(SONAME\\)[^[]*\\[([^]]+)\\]")
+        message(FATAL_ERROR "QX_TEST_LAZY_LIBRARIES: no soname in ${real}")
+      endif()
+      set(QX_LAZY_SONAME ${CMAKE_MATCH_1})
+      execute_process(COMMAND ${CMAKE_NM} -D --defined-only --format=posix ${real}
+        OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "QX_TEST_LAZY_LIBRARIES: ${CMAKE_NM} cannot read ${real}")
+      endif()
+      string(MAKE_C_IDENTIFIER ${QX_LAZY_SONAME} QX_LAZY_ID)
+      set(QX_LAZY_FILE ${QX_LAZY_SONAME})
+      set(QX_LAZY_NAMES "")
+      set(QX_LAZY_STUBS "")
+      set(index 0)
+      string(REPLACE "\n" ";" symbols "${symbols}")
+      foreach(line ${symbols})
+        # Functions only (text, weak, indirect), their default version; the
+        # loader's own entry points stay out.
+        if(NOT line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)(@@[^ ]+)? [TWi] ")
+          continue()
+        endif()
+        set(name ${CMAKE_MATCH_1})
+        if(name STREQUAL "_init" OR name STREQUAL "_fini")
+          continue()
+        endif()
+        string(APPEND QX_LAZY_NAMES "    \"${name}\",\n")
+        string(APPEND QX_LAZY_STUBS "    \"  .globl ${name}\\n  .type ${name}, @function\\n  .p2align 4\\n${name}:\\n"
+          "  movl $${index}, %r11d\\n  jmp *qx_lazy_${QX_LAZY_ID}_slots+${index}*8(%rip)\\n  .size ${name}, .-${name}\\n\"\n")
+        math(EXPR index "${index} + 1")
+      endforeach()
+      set(QX_LAZY_COUNT ${index})
+      set(out ${CMAKE_BINARY_DIR}/lazy-libraries/${QX_LAZY_ID}.cpp)
+      configure_file(${CMAKE_SOURCE_DIR}/cmake/QxLazyLibrary.cpp.in ${out} @ONLY)
+      list(APPEND sources ${out})
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${real})
+    endforeach()
+  endforeach()
+  add_library(qx_test_lazy_libraries OBJECT ${sources})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/QxLazyLibrary.cpp.in)
+endfunction()
+
 # qx_test_executable_options(<target> [NO_BATCHES]): the test compile and
 # link options, and the batches where they are asked for (not for sources
 # that each carry definitions of their own: NO_BATCHES).
 function(qx_test_executable_options target)
   cmake_parse_arguments(A "NO_BATCHES" "" "" ${ARGN})
   qx_test_code(${target})
+  if(TARGET qx_test_lazy_libraries)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:qx_test_lazy_libraries>)
+  endif()
   if(QX_TEST_LINK_OPTIONS)
     target_link_options(${target} PRIVATE ${QX_TEST_LINK_OPTIONS})
   endif()

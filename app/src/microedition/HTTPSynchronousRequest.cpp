@@ -148,6 +148,12 @@ void HTTPSynchronousRequest::Start()
         multi->Wait(kPollMs);
     }
     const CURLcode result = multi->Remove(m_Easy.get());
+    // A Cancel that came during the round's transfer work ended it through
+    // the progress callback: it is a cancel all the same.
+    if (result == CURLE_ABORTED_BY_CALLBACK && m_Cancel.load()) {
+        InternalFail(kCancelled);
+        return;
+    }
     if (result != CURLE_OK) {
         QX_LOG(g_WebWarn) << "HTTPSynchronousRequest: the transfer failed: " << curl_easy_strerror(result) << " ("
                           << static_cast<int>(result) << ")\n";
