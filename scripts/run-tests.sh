@@ -81,7 +81,7 @@ TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_UNITY_BATCH=32 -DQX_UNITY_LIBS=ON -DQX_TEST
 # not under GCC).
 CI_COMPILER=${QX_CI_COMPILER:-clang}
 case "$CI_COMPILER" in
-  clang) SAN_CC=clang SAN_CXX=clang++ SAN_TEST_CODE=(-DQX_TEST_COMPILE_OPTIONS=-O0 -DQX_TEST_PCH=ON) ;;
+  clang) SAN_CC=clang SAN_CXX=clang++ SAN_TEST_CODE=(-DQX_TEST_COMPILE_OPTIONS=-O0 -DQX_TEST_PCH=ON -DQX_LIB_PCH=ON) ;;
   gcc) SAN_CC=cc SAN_CXX=c++ SAN_TEST_CODE=() ;;
   *) echo "run-tests: QX_CI_COMPILER is clang or gcc, not '$CI_COMPILER'" >&2; exit 2 ;;
 esac
