@@ -259,20 +259,24 @@ endfunction()
 
 # The libraries' and the tools' own sources compiled with one precompiled
 # header of the system headers most of them read (the standard library's,
-# Boost's pointers, functions and binders, Bullet's bodies), for CI's builds
-# under clang: each batch, and each source compiled alone, then loads them
-# instead of parsing them. The code under test is the same: measured on a
-# batch of the database and one of the car simulation, their objects held
-# the same functions with the same instructions, only the order of their
-# constants differed. Its own header, not the tests': it is made with the
-# libraries' options (-O1 defines __OPTIMIZE__, which the tests' -O0 does
-# not, and clang refuses a header made without it). Every library and tool
-# is compiled with the same options, less SDL2's -D_REENTRANT in some and
-# one source's paths, which these headers do not read. Made in a folder of
-# its own, so that its compile line names its header by a path relative to
-# the build folder too (cmake/QxLibPch). Not under GCC, for the reason the
-# tests' header gives. Off by default, so that a source still compiles with
-# what it includes itself, and the program is built as before.
+# Boost's pointers, functions and binders), for CI's builds under clang:
+# each batch, and each source compiled alone, then loads them instead of
+# parsing them. The code is the same: every library and tool object held
+# the same functions with the same instructions as without it, only the
+# order of their constants differed. Not Bullet's headers: they include
+# <math.h> and <stdlib.h>, whose C++ forms declare the float overloads of
+# sin, pow and the rest in the global namespace, so that a source that
+# calls ::sin on a float would call sinf instead. Its own header, not the
+# tests': it is made with the libraries' options (-O1 defines __OPTIMIZE__,
+# which the tests' -O0 does not, and clang refuses a header made without
+# it). Every library and tool is compiled with the same options, less
+# SDL2's -D_REENTRANT in some and one source's paths, which these headers
+# do not read. Made in a folder of its own (cmake/QxLibPch), so that its
+# compile line names its header by a path relative to the build folder, as
+# the tests' does. Not under GCC, for the reason the tests' header gives.
+# Off by default: a source still compiles with what it includes itself, and
+# the program is built as before. Not sanitizer-specific: any clang build
+# of CI's may turn it on.
 option(QX_LIB_PCH "Compile the libraries and tools with one precompiled header of common system headers (clang)" OFF)
 if(QX_LIB_PCH AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(WARNING "QX_LIB_PCH is for clang; ${CMAKE_CXX_COMPILER_ID} compiles the libraries without it")
@@ -282,8 +286,7 @@ set(QX_LIB_PCH_HEADERS
   <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <cmath> <limits> <utility>
   <algorithm> <atomic> <functional> <map> <memory> <mutex> <string> <vector>
   <boost/shared_ptr.hpp> <boost/make_shared.hpp> <boost/weak_ptr.hpp> <boost/intrusive_ptr.hpp>
-  <boost/function.hpp> <boost/bind/bind.hpp>
-  <BulletDynamics/Dynamics/btRigidBody.h>)
+  <boost/function.hpp> <boost/bind/bind.hpp>)
 set(QX_LIB_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/QxLibPch)
 
 # Called once, in the top folder, before the libraries are defined.
