@@ -261,12 +261,17 @@ endfunction()
 # header of the system headers most of them read (the standard library's,
 # Boost's pointers, functions and binders), for CI's builds under clang:
 # each batch, and each source compiled alone, then loads them instead of
-# parsing them. The code is the same: every library and tool object held
-# the same functions with the same instructions as without it, only the
-# order of their constants differed. Not Bullet's headers: they include
-# <math.h> and <stdlib.h>, whose C++ forms declare the float overloads of
-# sin, pow and the rest in the global namespace, so that a source that
-# calls ::sin on a float would call sinf instead. Its own header, not the
+# parsing them (measured cold under the checkers on 15 shared cores: the
+# libraries' compiles 954 to 988 s of CPU without it, 720 with it; the
+# tools' 145 to 149, 118). The code is the same: of the 276 library and
+# tool objects, 272 held the same functions with the same instructions as
+# without it (the order of their constants aside), and 4 one standard
+# library template each (a string built from a range of chars, a vector's
+# range insert) with other registers; the sample content written was the
+# same bytes. Not Bullet's headers: they include <math.h> and <stdlib.h>,
+# whose C++ forms declare the float overloads of sin, pow and the rest in
+# the global namespace, so that a source that calls ::sin on a float would
+# call sinf instead. Its own header, not the
 # tests': it is made with the libraries' options (-O1 defines __OPTIMIZE__,
 # which the tests' -O0 does not, and clang refuses a header made without
 # it). Every library and tool is compiled with the same options, less
