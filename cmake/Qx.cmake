@@ -42,6 +42,10 @@ function(qx_library name)
   endif()
   target_include_directories(${name} PUBLIC ${A_ROOT} ${A_INCLUDES})
   target_link_libraries(${name} PUBLIC ${A_DEPS} Boost::boost Threads::Threads)
+  # A library whose root is a tests folder is the tests' own code.
+  if(NOT A_ROOT MATCHES "/tests$")
+    qx_lib_code(${name})
+  endif()
 endfunction()
 
 # The allocation entry points (global operator new/delete) go into every

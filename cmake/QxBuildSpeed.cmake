@@ -273,6 +273,62 @@ function(qx_test_pch_target)
     PARENT_SCOPE)
 endfunction()
 
+# The libraries' and the tools' own sources compiled with one precompiled
+# header of the system headers most of them read (the standard library's,
+# Boost's pointers, functions and binders), for CI's builds under clang:
+# each batch, and each source compiled alone, then loads them instead of
+# parsing them (measured cold under the checkers on 15 shared cores: the
+# libraries' compiles 954 to 988 s of CPU without it, 720 with it; the
+# tools' 145 to 149, 118). The code is the same: of the 276 library and
+# tool objects, 272 held the same functions with the same instructions as
+# without it (the order of their constants aside), and 4 one standard
+# library template each (a string built from a range of chars, a vector's
+# range insert) with other registers; the sample content written was the
+# same bytes. Not Bullet's headers: they include <math.h> and <stdlib.h>,
+# whose C++ forms declare the float overloads of sin, pow and the rest in
+# the global namespace, so that a source that calls ::sin on a float would
+# call sinf instead. Its own header, not the
+# tests': it is made with the libraries' options (-O1 defines __OPTIMIZE__,
+# which the tests' -O0 does not, and clang refuses a header made without
+# it). Every library and tool is compiled with the same options, less
+# SDL2's -D_REENTRANT in some and one source's paths, which these headers
+# do not read. Made in a folder of its own (cmake/QxLibPch), so that its
+# compile line names its header by a path relative to the build folder, as
+# the tests' does. Not under GCC, for the reason the tests' header gives.
+# Off by default: a source still compiles with what it includes itself, and
+# the program is built as before. Not sanitizer-specific: any clang build
+# of CI's may turn it on.
+option(QX_LIB_PCH "Compile the libraries and tools with one precompiled header of common system headers (clang)" OFF)
+if(QX_LIB_PCH AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(WARNING "QX_LIB_PCH is for clang; ${CMAKE_CXX_COMPILER_ID} compiles the libraries without it")
+  set(QX_LIB_PCH OFF)
+endif()
+set(QX_LIB_PCH_HEADERS
+  <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <cmath> <limits> <utility>
+  <algorithm> <atomic> <functional> <map> <memory> <mutex> <string> <vector>
+  <boost/shared_ptr.hpp> <boost/make_shared.hpp> <boost/weak_ptr.hpp> <boost/intrusive_ptr.hpp>
+  <boost/function.hpp> <boost/bind/bind.hpp>)
+set(QX_LIB_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/QxLibPch)
+
+# Called once, in the top folder, before the libraries are defined.
+function(qx_lib_pch_target)
+  if(NOT QX_LIB_PCH)
+    return()
+  endif()
+  add_subdirectory(${QX_LIB_PCH_DIR} ${CMAKE_BINARY_DIR}/qx_lib_pch)
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include-pch <PCH_FILE> PARENT_SCOPE)
+endfunction()
+
+# qx_lib_code(<target>): the libraries' precompiled header on a library or
+# tool's sources (not the test support libraries': they are the tests' own
+# code, with the tests' options).
+function(qx_lib_code target)
+  if(QX_LIB_PCH)
+    target_precompile_headers(${target} REUSE_FROM qx_lib_pch)
+    qx_test_pch_launcher(${target})
+  endif()
+endfunction()
+
 # qx_test_code(<target>): the test compile options on a test library or
 # executable's own sources, and the tests' precompiled header.
 function(qx_test_code target)
