@@ -74,8 +74,8 @@ TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_UNITY_BATCH=32 -DQX_UNITY_LIBS=ON -DQX_TEST
 
 # The sanitizer build's compiler: clang (the default), which compiles it in
 # about 40% less CPU time than GCC with the tests' own code at -O0 (clang's
-# -Og is its -O1), or GCC with QX_CI_COMPILER=gcc (the tests' code at -Og,
-# as the thread checker's build, which stays with GCC). Under clang the
+# -Og is its -O1), or GCC with QX_CI_COMPILER=gcc (the tests' code at
+# -Og). Under clang the
 # tests' own code reads the system headers nearly every test source
 # includes (GoogleTest, Boost, the standard library's) from one
 # precompiled header (-DQX_TEST_PCH=ON, which also gives the compiler
@@ -123,14 +123,15 @@ phase_done "sanitizer tests"
 # reports name functions; lines are not needed to find a race).
 # Only the threaded tests' executables and what they need are built.
 # Its compiler: clang (the default), the tests' own code at -O0 with the
-# precompiled header as in the build above (clang links these executables
-# in its C mode: cmake/QxBuildSpeed.cmake says why), or GCC with
+# precompiled header and the libraries with theirs, as in the build above
+# (clang links these executables in its C mode: cmake/QxBuildSpeed.cmake
+# says why), or GCC with
 # QX_TSAN_COMPILER=gcc, the tests' code at -Og. GCC's uninitialised-use
 # analysis misreads Boost.Function's storage under this instrumentation:
 # under GCC that warning is off here; the other builds keep it as an error.
 TSAN_COMPILER=${QX_TSAN_COMPILER:-clang}
 case "$TSAN_COMPILER" in
-  clang) TSAN_CC=clang TSAN_CXX=clang++ TSAN_TEST_CODE=(-DQX_TEST_COMPILE_OPTIONS=-O0 -DQX_TEST_PCH=ON)
+  clang) TSAN_CC=clang TSAN_CXX=clang++ TSAN_TEST_CODE=(-DQX_TEST_COMPILE_OPTIONS=-O0 -DQX_TEST_PCH=ON -DQX_LIB_PCH=ON)
     TSAN_FLAGS="-O1 -g0" ;;
   gcc) TSAN_CC=cc TSAN_CXX=c++ TSAN_TEST_CODE=()
     TSAN_FLAGS="-O1 -g0 -Wno-uninitialized -Wno-maybe-uninitialized" ;;
