@@ -25,6 +25,8 @@
 #include "qx/layout/text/TextManager.h"
 #include "qx/pelio/MTXLibrary.h"
 #include "qx/pelio/MTXServiceLibrary.h"
+#include "qx/pelio/OrvoMTX_Controller.h"
+#include "qx/pelio/OrvoMTX_UserInfo.h"
 #include "qx/pelio/PELIO.h"
 #include "qx/pelio/ServiceLibrary.h"
 #include "qx/pelio/mgp/HeadlessMgpWebView.h"
@@ -48,6 +50,7 @@ namespace mainmenumoregamestest {
 using qx::pelio::PELIO;
 
 const char* const kInstallId = "install-5c1d";
+constexpr int32_t kHardwareId = 4242;
 
 // The main menu's entities as the sample content lays them out.
 std::string MoreGamesMenuDatabase()
@@ -173,6 +176,11 @@ protected:
             settings.moreGames = qx::pelio::MakeMgpSettings(machine);
             ASSERT_TRUE(settings.moreGames);
         }
+        // The device registration gives the device its id, once: without
+        // one, every later request asks for it again, and an answer that
+        // comes while the page is up reloads the page with the new ids.
+        m_Services.Answer("/main/director/api/iphone/getIdByBundle", 0,
+                          "\"hwId\": " + std::to_string(kHardwareId));
         ASSERT_TRUE(qx::pelio::MTX_Configure(settings));
         qx::pelio::ModuleSetup setup;
         setup.library = std::make_shared<qx::pelio::MTXServiceLibrary>();
@@ -211,6 +219,14 @@ protected:
         return done();
     }
 
+    // The device has its id from the registration's answer.
+    static bool Registered()
+    {
+        qx::ThreadLockGuard guard(qx::pelio::MTX_GetLibraryLock());
+        qx::pelio::OrvoMTX_Controller* controller = qx::pelio::MTX_GetController();
+        return controller && controller->GetUserInfo().m_iHWID == kHardwareId;
+    }
+
     // The page as the library holds it (this thread is the main thread).
     static bool PageShowing()
     {
@@ -239,6 +255,8 @@ TEST_F(MainMenuMoreGamesTest, TheButtonOpensThePageBehindTheCoverAndClosingItBri
     SetUpService(true);
     const boost::shared_ptr<MainMenuLayoutLayer> menu = Show();
     ASSERT_TRUE(menu);
+    // Registered before the tap, so that no new ids reload the page below.
+    ASSERT_TRUE(Frames(Registered));
     ASSERT_TRUE(zarntest::TapEntity(*menu, MainMenuLayoutLayer::kMoreGamesButton));
 
     // Covered, the page is asked for and read: the game's install id goes
