@@ -588,19 +588,25 @@ public:
     bool OnFrame(int width, int height, const std::vector<uint8_t>& rgbaBottomUp) override
     {
         Seen seen;
+        // The frame's bytes, taken once: the loops below visit every byte
+        // or every pixel of the rectangle, each frame.
+        const uint8_t* const bytes = rgbaBottomUp.data();
+        const size_t size = rgbaBottomUp.size();
         // FNV-1a over the frame's eight-byte words, then any bytes left.
+        // The words are copied out in one go, into a buffer kept from
+        // frame to frame.
         seen.digest = 14695981039346656037ull;
-        const size_t words = rgbaBottomUp.size() / 8;
-        for (size_t i = 0; i < words; ++i) {
-            uint64_t word;
-            std::memcpy(&word, rgbaBottomUp.data() + i * 8, 8);
-            seen.digest = (seen.digest ^ word) * 1099511628211ull;
-        }
-        for (size_t i = words * 8; i < rgbaBottomUp.size(); ++i)
-            seen.digest = (seen.digest ^ rgbaBottomUp[i]) * 1099511628211ull;
-        auto at = [&](int x, int y) {
-            return rgbaBottomUp.data() + (static_cast<size_t>(height - 1 - y) * width + x) * 4;
-        };
+        const size_t words = size / 8;
+        m_Words.resize(words);
+        if (words > 0)
+            std::memcpy(m_Words.data(), bytes, words * 8);
+        const uint64_t* const word = m_Words.data();
+        for (size_t i = 0; i < words; ++i)
+            seen.digest = (seen.digest ^ word[i]) * 1099511628211ull;
+        for (size_t i = words * 8; i < size; ++i)
+            seen.digest = (seen.digest ^ bytes[i]) * 1099511628211ull;
+        auto row = [&](int y) { return bytes + static_cast<size_t>(height - 1 - y) * width * 4; };
+        auto at = [&](int x, int y) { return row(y) + static_cast<size_t>(x) * 4; };
         for (const Probe& p : kProbes) {
             const uint8_t* c = at(p.x, p.y);
             seen.probes.push_back(static_cast<uint32_t>(c[0]) << 24 | static_cast<uint32_t>(c[1]) << 16 |
@@ -608,8 +614,9 @@ public:
         }
         double sumX = 0.0, sumY = 0.0;
         for (int y = kTop; y < kTop + kHeight && y < height; ++y) {
+            const uint8_t* const line = row(y);
             for (int x = kLeft; x < kLeft + kWidth && x < width; ++x) {
-                const uint8_t* p = at(x, y);
+                const uint8_t* p = line + static_cast<size_t>(x) * 4;
                 if (p[0] == 255 && p[1] == 0 && p[2] == 255) {
                     ++seen.pixels;
                     sumX += x + 0.5;
@@ -628,6 +635,7 @@ public:
 
 private:
     std::vector<Seen> m_Seen;
+    std::vector<uint64_t> m_Words;
 };
 
 // The clips of the sample model (see make-sample-content): the lamp's
