@@ -339,6 +339,7 @@ function(qx_test_code target)
     target_precompile_headers(${target} REUSE_FROM qx_test_pch)
     qx_test_pch_launcher(${target})
   endif()
+  qx_test_optimised_sources(${target})
 endfunction()
 
 # qx_test_batches(<target>): the target's test sources, less the listed
@@ -500,4 +501,51 @@ function(qx_test_executable_options target)
     return()
   endif()
   qx_test_batches(${target})
+endfunction()
+
+# Test code whose loops carry long tests, compiled at the libraries'
+# optimisation level where the tests' own code has options of its own
+# (QX_TEST_COMPILE_OPTIONS, -O0 in CI's clang builds): the byte builders
+# the fuzz replays rebuild their fixed files with for every truncated
+# input (a section's checksum, its little-endian fields one byte at a
+# time), which at -O0 call the vector's members for each byte. The same
+# code and checks, at the code under test's speed. Each such source is
+# compiled on its own, without the tests' precompiled header (it is made
+# at -O0, and clang refuses it at -O1): listed here are only sources that
+# compile alone already, outside any batch, whose runs' saving is far
+# above the second or so of compile time each one adds.
+set(QX_TEST_OPTIMISED_SOURCES
+  core/tests/support/SbBuilder.cpp
+  core/tests/support/SbObjectBuilder.cpp)
+
+# qx_test_optimise_sources(<target> <source>...): the sources of <target>
+# compiled at the build's own optimisation level, without the tests'
+# precompiled header, where the tests' own code has options of its own.
+function(qx_test_optimise_sources target)
+  if(NOT TARGET ${target} OR NOT QX_TEST_COMPILE_OPTIONS)
+    return()
+  endif()
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  string(REGEX MATCHALL "-O[0-3gsz]?" levels "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}")
+  list(POP_BACK levels level)
+  if(NOT level)
+    return()
+  endif()
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+    PROPERTIES COMPILE_OPTIONS ${level} SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# qx_test_optimised_sources(<target>): those of QX_TEST_OPTIMISED_SOURCES
+# that <target> compiles itself.
+function(qx_test_optimised_sources target)
+  get_target_property(srcs ${target} SOURCES)
+  set(chosen)
+  foreach(rel ${QX_TEST_OPTIMISED_SOURCES})
+    if(${CMAKE_SOURCE_DIR}/${rel} IN_LIST srcs)
+      list(APPEND chosen ${CMAKE_SOURCE_DIR}/${rel})
+    endif()
+  endforeach()
+  if(chosen)
+    qx_test_optimise_sources(${target} ${chosen})
+  endif()
 endfunction()

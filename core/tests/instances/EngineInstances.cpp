@@ -18,3 +18,16 @@
 template class std::vector<uint8_t, qx::StdAllocator<uint8_t, qx::labels::Vector, qx::OrvoSTLAllocator>>;
 template class qx::serialization::ExtendableArray<uint8_t>;
 template class std::basic_string<wchar_t, std::char_traits<wchar_t>, qx::StdStringAllocator<wchar_t>>;
+
+// The standard byte vector, which the tests' byte builders and the fuzz
+// replays fill a byte or a range at a time, and the readers under test
+// read from: its members and the range inserts those use.
+template class std::vector<uint8_t>;
+template std::vector<uint8_t>::iterator std::vector<uint8_t>::insert(std::vector<uint8_t>::const_iterator,
+                                                                     std::vector<uint8_t>::const_iterator,
+                                                                     std::vector<uint8_t>::const_iterator);
+template std::vector<uint8_t>::iterator std::vector<uint8_t>::insert(std::vector<uint8_t>::const_iterator,
+                                                                     std::string::const_iterator,
+                                                                     std::string::const_iterator);
+template std::vector<uint8_t>::iterator std::vector<uint8_t>::insert(std::vector<uint8_t>::const_iterator,
+                                                                     const uint8_t*, const uint8_t*);
