@@ -454,9 +454,20 @@ TEST_F(SampleRaceKitTest, EveryKitTracksGroundWallsAndSceneryAreTexturedAndTheSc
         ASSERT_TRUE(field);
         const cs::component_ptr<cs::m3g::MeshComponent> fieldMesh = field->FindComponent<cs::m3g::MeshComponent>();
         EXPECT_EQ(128, TextureWidth(fieldMesh ? fieldMesh->GetMesh().get() : nullptr));
-        std::vector<Vectormath::Aos::Vector3> centre;
-        for (float d = 0.0f; d <= t.length; d += 1.0f)
-            centre.push_back(MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(d, 0.0f)).position);
+        // The centre line's points a metre apart, their coordinates read
+        // out once for the scan of every vertex below.
+        std::vector<float> centreX, centreY, centreZ;
+        for (float d = 0.0f; d <= t.length; d += 1.0f) {
+            const Vectormath::Aos::Vector3 c =
+                MainPath()->GetSplinePointInfo(track::TrackSplineCoordinate(d, 0.0f)).position;
+            centreX.push_back(c.getX());
+            centreY.push_back(c.getY());
+            centreZ.push_back(c.getZ());
+        }
+        const size_t centrePoints = centreX.size();
+        const float* const cx = centreX.data();
+        const float* const cy = centreY.data();
+        const float* const cz = centreZ.data();
         const float gantryAt = LineDistance(t.gantryLine);
         ASSERT_GE(gantryAt, 0.0f);
         const track::TrackSplinePointInfo gantry =
@@ -490,11 +501,12 @@ TEST_F(SampleRaceKitTest, EveryKitTracksGroundWallsAndSceneryAreTexturedAndTheSc
             for (size_t k = 0; k < v.size(); k += 3) {
                 float nearest = 1e9f;
                 float roadHeight = 0.0f;
-                for (const Vectormath::Aos::Vector3& c : centre) {
-                    const float gap = std::hypot(v[k] - c.getX(), v[k + 2] - c.getZ());
+                const float vx = v[k], vz = v[k + 2];
+                for (size_t j = 0; j < centrePoints; ++j) {
+                    const float gap = std::hypot(vx - cx[j], vz - cz[j]);
                     if (gap < nearest) {
                         nearest = gap;
-                        roadHeight = c.getY();
+                        roadHeight = cy[j];
                     }
                 }
                 if (v[k + 1] < roadHeight + 5.0f) {
