@@ -131,6 +131,12 @@ function(qx_test_folders root)
       target_include_directories(${tname} PRIVATE ${d})
     endif()
     qx_test_executable_options(${tname})
+    # The engine's strings and byte vectors by the libraries' copies of
+    # their templates, not the tests' unoptimised ones (core/tests/instances
+    # says why).
+    if(COMMAND qx_optimised_instances)
+      qx_optimised_instances(${tname} ${CMAKE_SOURCE_DIR}/core/tests/instances/EngineInstances.cpp)
+    endif()
     # GCC 12's sanitizer runtime takes some dynamic TLS blocks (Mesa's) for
     # an old glibc layout and its leak check crashes at exit on the bogus
     # range it reads, after the test has passed; a later runtime fixes it.
