@@ -512,8 +512,10 @@ endfunction()
 # code and checks, at the code under test's speed. Each such source is
 # compiled on its own, without the tests' precompiled header (it is made
 # at -O0, and clang refuses it at -O1): listed here are only sources that
-# compile alone already, outside any batch, whose runs' saving is far
-# above the second or so of compile time each one adds.
+# compile alone already, outside any batch, whose runs save more than the
+# second or so of compile time each one adds (the two builders: 1.7 s more
+# to compile under the address checker, 0.2 s under the thread checker;
+# the game's fuzz replays 3.7 s less to run).
 set(QX_TEST_OPTIMISED_SOURCES
   core/tests/support/SbBuilder.cpp
   core/tests/support/SbObjectBuilder.cpp)
