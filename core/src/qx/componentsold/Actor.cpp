@@ -327,32 +327,68 @@ component_ptr<Component> Actor::GetComponent(const ComponentType* type) const
 // the object whose hook is running. What a hook has taken off the list is
 // not told any more; what it has added is told by the operation that added
 // it, not by this walk.
+//
+// Most actors have a few components and children: their copy is kept on
+// the stack, and only a longer list is copied to the heap. Either copy lets
+// its entries go in list order once the walk is done.
+
+namespace {
+
+constexpr size_t kActorWalkStackEntries = 8;
+
+}  // namespace
 
 template <class Fn>
 void Actor::InternalForEachComponent(Fn fn)
 {
-    if (m_Components.empty())
+    const size_t n = m_Components.size();
+    if (n == 0)
         return;
-    orvostl::vector<boost::shared_ptr<Component>> snapshot;
-    snapshot.reserve(m_Components.size());
-    for (const owner_component_ptr& entry : m_Components)
-        snapshot.push_back(entry.component);
-    for (const boost::shared_ptr<Component>& component : snapshot) {
-        if (InternalHoldsComponent(component.get()))
-            fn(*component);
+    if (n > kActorWalkStackEntries) {
+        orvostl::vector<boost::shared_ptr<Component>> snapshot;
+        snapshot.reserve(n);
+        for (const owner_component_ptr& entry : m_Components)
+            snapshot.push_back(entry.component);
+        for (const boost::shared_ptr<Component>& component : snapshot) {
+            if (InternalHoldsComponent(component.get()))
+                fn(*component);
+        }
+        return;
     }
+    boost::shared_ptr<Component> snapshot[kActorWalkStackEntries];
+    for (size_t i = 0; i < n; ++i)
+        snapshot[i] = m_Components[i].component;
+    for (size_t i = 0; i < n; ++i) {
+        if (InternalHoldsComponent(snapshot[i].get()))
+            fn(*snapshot[i]);
+    }
+    for (size_t i = 0; i < n; ++i)
+        snapshot[i].reset();
 }
 
 template <class Fn>
 void Actor::InternalForEachChild(Fn fn)
 {
-    if (m_Children.empty())
+    const size_t n = m_Children.size();
+    if (n == 0)
         return;
-    const ChildList snapshot = m_Children;
-    for (const ActorPtr& child : snapshot) {
-        if (child->m_Parent == this)
-            fn(*child);
+    if (n > kActorWalkStackEntries) {
+        const ChildList snapshot = m_Children;
+        for (const ActorPtr& child : snapshot) {
+            if (child->m_Parent == this)
+                fn(*child);
+        }
+        return;
     }
+    ActorPtr snapshot[kActorWalkStackEntries];
+    for (size_t i = 0; i < n; ++i)
+        snapshot[i] = m_Children[i];
+    for (size_t i = 0; i < n; ++i) {
+        if (snapshot[i]->m_Parent == this)
+            fn(*snapshot[i]);
+    }
+    for (size_t i = 0; i < n; ++i)
+        snapshot[i].reset();
 }
 
 bool Actor::InternalHoldsComponent(const Component* component) const
