@@ -32,6 +32,28 @@ String LowerCaseName(const String& name)
     return lowered;
 }
 
+// The first child whose name is LowerCaseName of the given characters,
+// compared without making the lowered copy.
+Actor::ActorPtr FindChildNamed(const Actor::ChildList& children, const wchar_t* name, size_t length)
+{
+    for (const Actor::ActorPtr& child : children) {
+        const String& own = child->GetName();
+        if (own.size() != length)
+            continue;
+        size_t i = 0;
+        for (; i < length; ++i) {
+            wchar_t c = name[i];
+            if (c >= L'A' && c <= L'Z')
+                c = static_cast<wchar_t>(c - L'A' + L'a');
+            if (own[i] != c)
+                break;
+        }
+        if (i == length)
+            return child;
+    }
+    return Actor::ActorPtr();
+}
+
 }  // namespace
 
 Actor::Actor() : Actor(String()) {}
@@ -151,12 +173,7 @@ void Actor::RemoveChild(const ActorPtr& child)
 
 Actor::ActorPtr Actor::FindChild(const String& name) const
 {
-    const String lowered = LowerCaseName(name);
-    for (const ActorPtr& child : m_Children) {
-        if (child->m_Name == lowered)
-            return child;
-    }
-    return ActorPtr();
+    return FindChildNamed(m_Children, name.data(), name.size());
 }
 
 Actor::ActorPtr Actor::FindRelativeActor(const String& path) const
@@ -168,14 +185,14 @@ Actor::ActorPtr Actor::FindRelativeActor(const String& path) const
     String::size_type start = 0;
     for (;;) {
         const String::size_type slash = path.find(L'/', start);
-        const String head =
-            path.substr(start, slash == String::npos ? String::npos : slash - start);
-        if (head == L"..") {
+        const size_t length = (slash == String::npos ? path.size() : slash) - start;
+        const wchar_t* head = path.data() + start;
+        if (length == 2 && head[0] == L'.' && head[1] == L'.') {
             current = at->m_Parent ? at->m_Parent->weak_from_this().lock() : ActorPtr();
-        } else if (head == L".") {
+        } else if (length == 1 && head[0] == L'.') {
             current = boost::const_pointer_cast<Actor>(at->weak_from_this().lock());
         } else {
-            current = at->FindChild(head);
+            current = FindChildNamed(at->m_Children, head, length);
         }
         if (!current || slash == String::npos)
             return current;
