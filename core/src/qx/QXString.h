@@ -73,6 +73,13 @@ template <class ByteIt>
 String StringFromUTF8(ByteIt first, int32_t count)
 {
     String out;
+    if (count <= 0)
+        return out;
+    // No byte makes more than one character: the text is sized once for
+    // the most it can hold and cut to what was decoded.
+    out.resize(static_cast<size_t>(count));
+    wchar_t* const begin = &out[0];
+    wchar_t* next = begin;
     int expected = 0;
     uint32_t value = 0;
     int shift = 0;
@@ -85,14 +92,14 @@ String StringFromUTF8(ByteIt first, int32_t count)
                 value |= (b & 0x3F) << shift;
                 if (--expected == 0) {
                     const bool bad = value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF);
-                    out.push_back(bad ? kReplacementCharacter : static_cast<wchar_t>(value));
+                    *next++ = bad ? kReplacementCharacter : static_cast<wchar_t>(value);
                 }
                 continue;
             }
             expected = 0;  // abandoned; decode b as a new start below
         }
         if (b < 0x80) {
-            out.push_back(static_cast<wchar_t>(b));
+            *next++ = static_cast<wchar_t>(b);
         } else if (b <= 0xBF) {
             // stray continuation byte
         } else if (b <= 0xDF) {
@@ -104,6 +111,7 @@ String StringFromUTF8(ByteIt first, int32_t count)
         }
         // 0xF8..0xFF: skipped
     }
+    out.resize(static_cast<size_t>(next - begin));
     return out;
 }
 

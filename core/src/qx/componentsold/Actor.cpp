@@ -32,6 +32,28 @@ String LowerCaseName(const String& name)
     return lowered;
 }
 
+// The first child whose name is LowerCaseName of the given characters,
+// compared without making the lowered copy.
+Actor::ActorPtr FindChildNamed(const Actor::ChildList& children, const wchar_t* name, size_t length)
+{
+    for (const Actor::ActorPtr& child : children) {
+        const String& own = child->GetName();
+        if (own.size() != length)
+            continue;
+        size_t i = 0;
+        for (; i < length; ++i) {
+            wchar_t c = name[i];
+            if (c >= L'A' && c <= L'Z')
+                c = static_cast<wchar_t>(c - L'A' + L'a');
+            if (own[i] != c)
+                break;
+        }
+        if (i == length)
+            return child;
+    }
+    return Actor::ActorPtr();
+}
+
 }  // namespace
 
 Actor::Actor() : Actor(String()) {}
@@ -151,12 +173,7 @@ void Actor::RemoveChild(const ActorPtr& child)
 
 Actor::ActorPtr Actor::FindChild(const String& name) const
 {
-    const String lowered = LowerCaseName(name);
-    for (const ActorPtr& child : m_Children) {
-        if (child->m_Name == lowered)
-            return child;
-    }
-    return ActorPtr();
+    return FindChildNamed(m_Children, name.data(), name.size());
 }
 
 Actor::ActorPtr Actor::FindRelativeActor(const String& path) const
@@ -168,14 +185,14 @@ Actor::ActorPtr Actor::FindRelativeActor(const String& path) const
     String::size_type start = 0;
     for (;;) {
         const String::size_type slash = path.find(L'/', start);
-        const String head =
-            path.substr(start, slash == String::npos ? String::npos : slash - start);
-        if (head == L"..") {
+        const size_t length = (slash == String::npos ? path.size() : slash) - start;
+        const wchar_t* head = path.data() + start;
+        if (length == 2 && head[0] == L'.' && head[1] == L'.') {
             current = at->m_Parent ? at->m_Parent->weak_from_this().lock() : ActorPtr();
-        } else if (head == L".") {
+        } else if (length == 1 && head[0] == L'.') {
             current = boost::const_pointer_cast<Actor>(at->weak_from_this().lock());
         } else {
-            current = at->FindChild(head);
+            current = FindChildNamed(at->m_Children, head, length);
         }
         if (!current || slash == String::npos)
             return current;
@@ -327,32 +344,68 @@ component_ptr<Component> Actor::GetComponent(const ComponentType* type) const
 // the object whose hook is running. What a hook has taken off the list is
 // not told any more; what it has added is told by the operation that added
 // it, not by this walk.
+//
+// Most actors have a few components and children: their copy is kept on
+// the stack, and only a longer list is copied to the heap. Either copy lets
+// its entries go in list order once the walk is done.
+
+namespace {
+
+constexpr size_t kActorWalkStackEntries = 8;
+
+}  // namespace
 
 template <class Fn>
 void Actor::InternalForEachComponent(Fn fn)
 {
-    if (m_Components.empty())
+    const size_t n = m_Components.size();
+    if (n == 0)
         return;
-    orvostl::vector<boost::shared_ptr<Component>> snapshot;
-    snapshot.reserve(m_Components.size());
-    for (const owner_component_ptr& entry : m_Components)
-        snapshot.push_back(entry.component);
-    for (const boost::shared_ptr<Component>& component : snapshot) {
-        if (InternalHoldsComponent(component.get()))
-            fn(*component);
+    if (n > kActorWalkStackEntries) {
+        orvostl::vector<boost::shared_ptr<Component>> snapshot;
+        snapshot.reserve(n);
+        for (const owner_component_ptr& entry : m_Components)
+            snapshot.push_back(entry.component);
+        for (const boost::shared_ptr<Component>& component : snapshot) {
+            if (InternalHoldsComponent(component.get()))
+                fn(*component);
+        }
+        return;
     }
+    boost::shared_ptr<Component> snapshot[kActorWalkStackEntries];
+    for (size_t i = 0; i < n; ++i)
+        snapshot[i] = m_Components[i].component;
+    for (size_t i = 0; i < n; ++i) {
+        if (InternalHoldsComponent(snapshot[i].get()))
+            fn(*snapshot[i]);
+    }
+    for (size_t i = 0; i < n; ++i)
+        snapshot[i].reset();
 }
 
 template <class Fn>
 void Actor::InternalForEachChild(Fn fn)
 {
-    if (m_Children.empty())
+    const size_t n = m_Children.size();
+    if (n == 0)
         return;
-    const ChildList snapshot = m_Children;
-    for (const ActorPtr& child : snapshot) {
-        if (child->m_Parent == this)
-            fn(*child);
+    if (n > kActorWalkStackEntries) {
+        const ChildList snapshot = m_Children;
+        for (const ActorPtr& child : snapshot) {
+            if (child->m_Parent == this)
+                fn(*child);
+        }
+        return;
     }
+    ActorPtr snapshot[kActorWalkStackEntries];
+    for (size_t i = 0; i < n; ++i)
+        snapshot[i] = m_Children[i];
+    for (size_t i = 0; i < n; ++i) {
+        if (snapshot[i]->m_Parent == this)
+            fn(*snapshot[i]);
+    }
+    for (size_t i = 0; i < n; ++i)
+        snapshot[i].reset();
 }
 
 bool Actor::InternalHoldsComponent(const Component* component) const

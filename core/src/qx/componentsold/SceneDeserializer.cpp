@@ -307,6 +307,7 @@ void SceneDeserializer::NotifyActorComponents(const ActorPtr& actor)
     // exactly once. The list may grow (and move) during a call, so it is
     // scanned afresh from the start each time.
     orvostl::vector<Component*> offered;
+    offered.reserve(actor->GetComponents().size());
     for (;;) {
         Component* next = nullptr;
         for (const owner_component_ptr& entry : actor->GetComponents()) {
