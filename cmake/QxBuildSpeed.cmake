@@ -341,12 +341,17 @@ function(qx_test_code target)
   endif()
 endfunction()
 
-# qx_test_batches(<target>): the target's test sources, less the listed
-# ones, compiled QX_UNITY_BATCH at a time in their order, each batch a
-# generated source that includes them and takes their place in the target
-# (a source's own properties are its folder's, shared with other targets,
-# so the target's list is what changes).
+# qx_test_batches(<target> [RENAME <name>...]): the target's test sources,
+# less the listed ones, compiled QX_UNITY_BATCH at a time in their order,
+# each batch a generated source that includes them and takes their place in
+# the target (a source's own properties are its folder's, shared with other
+# targets, so the target's list is what changes). RENAME: file-local names
+# that every source of the target defines alike (the fuzz targets' entry
+# function and reader), renamed in a batch by a macro around each source's
+# include (ReadInput of PNGFuzz.cpp becomes ReadInput_PNGFuzz), as the
+# libraries' log channels are.
 function(qx_test_batches target)
+  cmake_parse_arguments(A "" "" "RENAME" ${ARGN})
   get_target_property(srcs ${target} SOURCES)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.batches)
   set(kept)
@@ -391,7 +396,15 @@ function(qx_test_batches target)
     foreach(f ${${list_name}} "")
       if(f)
         file(RELATIVE_PATH from_batch ${dir} ${f})
+        get_filename_component(stem ${f} NAME_WE)
+        string(MAKE_C_IDENTIFIER ${stem} stem)
+        foreach(n ${A_RENAME})
+          string(APPEND batch "#define ${n} ${n}_${stem}\n")
+        endforeach()
         string(APPEND batch "#include \"${from_batch}\"\n")
+        foreach(n ${A_RENAME})
+          string(APPEND batch "#undef ${n}\n")
+        endforeach()
         math(EXPR count "${count} + 1")
       endif()
       if(count GREATER 0 AND (count EQUAL QX_UNITY_BATCH OR NOT f))
@@ -484,11 +497,12 @@ function(qx_test_lazy_libraries)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/QxLazyLibrary.cpp.in)
 endfunction()
 
-# qx_test_executable_options(<target> [NO_BATCHES]): the test compile and
-# link options, and the batches where they are asked for (not for sources
-# that each carry definitions of their own: NO_BATCHES).
+# qx_test_executable_options(<target> [NO_BATCHES] [RENAME <name>...]): the
+# test compile and link options, and the batches where they are asked for
+# (not for sources that each carry definitions of their own: NO_BATCHES;
+# RENAME as for qx_test_batches).
 function(qx_test_executable_options target)
-  cmake_parse_arguments(A "NO_BATCHES" "" "" ${ARGN})
+  cmake_parse_arguments(A "NO_BATCHES" "" "RENAME" ${ARGN})
   qx_test_code(${target})
   if(TARGET qx_test_lazy_libraries)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:qx_test_lazy_libraries>)
@@ -499,5 +513,5 @@ function(qx_test_executable_options target)
   if(NOT QX_UNITY_TESTS OR A_NO_BATCHES)
     return()
   endif()
-  qx_test_batches(${target})
+  qx_test_batches(${target} RENAME ${A_RENAME})
 endfunction()
