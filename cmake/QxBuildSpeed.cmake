@@ -101,10 +101,13 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_L
 option(QX_UNITY_LIBS "Compile each library's sources in batches of one folder's files" OFF)
 # Sixteen for the libraries: measured cold on the game's library, 13% less
 # CPU time than eight (641.8 against 736.7 s), its largest compile about the
-# same (497 against 495 MB). The content tool's writers stay at eight: their
-# batches of eight are the ones its content was checked byte for byte with.
+# same (497 against 495 MB). The content tool's writers in batches of
+# sixteen too: 10% less CPU time than eight (76.7 and 78.2 s against 85.0
+# and 86.9 s, cold, side by side under the address checker), and the content
+# it writes is the same bytes as with eight under both checkers (the trees
+# compared file by file).
 set(QX_UNITY_LIB_BATCH 16 CACHE STRING "Library sources a batch")
-set(QX_UNITY_TOOL_BATCH 8 CACHE STRING "An executable's (the content tool's) sources a batch")
+set(QX_UNITY_TOOL_BATCH 16 CACHE STRING "An executable's (the content tool's) sources a batch")
 set(QX_UNITY_LIB_LOCALS g_Warn g_Trace g_Info g_Fatal)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/QxUnityLibSkip.txt QX_UNITY_LIB_SKIP REGEX "^[^#]")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/QxUnityLibSkip.txt)
