@@ -189,7 +189,12 @@ function(qx_fuzz_folder dir)
     qx_executable(${A_REPLAY} SOURCES ${targets} ${support} ${QX_FUZZ_SUPPORT}/ReplayTest.cpp ${A_TESTS}
       DEPS ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${A_REPLAY} PRIVATE ${QX_FUZZ_SUPPORT}/../.. ${A_INCLUDES})
-    qx_test_executable_options(${A_REPLAY} NO_BATCHES)
+    # In batches (QX_UNITY_TESTS) each target's entry function, reader and
+    # registration, and the helpers most targets name alike, are renamed
+    # by the batch instead; targets whose other file-local names clash are
+    # batched apart by their tags (cmake/QxUnitySkip.txt).
+    qx_test_executable_options(${A_REPLAY}
+      RENAME LLVMFuzzerTestOneInput ReadInput qxFuzzRegistration ReadAsItCame Require)
     gtest_discover_tests(${A_REPLAY} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300 LABELS unit
       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append:,intercept_tls_get_addr=0")

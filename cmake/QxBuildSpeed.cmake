@@ -101,10 +101,13 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_L
 option(QX_UNITY_LIBS "Compile each library's sources in batches of one folder's files" OFF)
 # Sixteen for the libraries: measured cold on the game's library, 13% less
 # CPU time than eight (641.8 against 736.7 s), its largest compile about the
-# same (497 against 495 MB). The content tool's writers stay at eight: their
-# batches of eight are the ones its content was checked byte for byte with.
+# same (497 against 495 MB). The content tool's writers in batches of
+# sixteen too: 10% less CPU time than eight (76.7 and 78.2 s against 85.0
+# and 86.9 s, cold, side by side under the address checker), and the content
+# it writes is the same bytes as with eight under both checkers (the trees
+# compared file by file).
 set(QX_UNITY_LIB_BATCH 16 CACHE STRING "Library sources a batch")
-set(QX_UNITY_TOOL_BATCH 8 CACHE STRING "An executable's (the content tool's) sources a batch")
+set(QX_UNITY_TOOL_BATCH 16 CACHE STRING "An executable's (the content tool's) sources a batch")
 set(QX_UNITY_LIB_LOCALS g_Warn g_Trace g_Info g_Fatal)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/QxUnityLibSkip.txt QX_UNITY_LIB_SKIP REGEX "^[^#]")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/QxUnityLibSkip.txt)
@@ -342,12 +345,17 @@ function(qx_test_code target)
   qx_test_optimised_sources(${target})
 endfunction()
 
-# qx_test_batches(<target>): the target's test sources, less the listed
-# ones, compiled QX_UNITY_BATCH at a time in their order, each batch a
-# generated source that includes them and takes their place in the target
-# (a source's own properties are its folder's, shared with other targets,
-# so the target's list is what changes).
+# qx_test_batches(<target> [RENAME <name>...]): the target's test sources,
+# less the listed ones, compiled QX_UNITY_BATCH at a time in their order,
+# each batch a generated source that includes them and takes their place in
+# the target (a source's own properties are its folder's, shared with other
+# targets, so the target's list is what changes). RENAME: file-local names
+# that every source of the target defines alike (the fuzz targets' entry
+# function and reader), renamed in a batch by a macro around each source's
+# include (ReadInput of PNGFuzz.cpp becomes ReadInput_PNGFuzz), as the
+# libraries' log channels are.
 function(qx_test_batches target)
+  cmake_parse_arguments(A "" "" "RENAME" ${ARGN})
   get_target_property(srcs ${target} SOURCES)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.batches)
   set(kept)
@@ -392,7 +400,15 @@ function(qx_test_batches target)
     foreach(f ${${list_name}} "")
       if(f)
         file(RELATIVE_PATH from_batch ${dir} ${f})
+        get_filename_component(stem ${f} NAME_WE)
+        string(MAKE_C_IDENTIFIER ${stem} stem)
+        foreach(n ${A_RENAME})
+          string(APPEND batch "#define ${n} ${n}_${stem}\n")
+        endforeach()
         string(APPEND batch "#include \"${from_batch}\"\n")
+        foreach(n ${A_RENAME})
+          string(APPEND batch "#undef ${n}\n")
+        endforeach()
         math(EXPR count "${count} + 1")
       endif()
       if(count GREATER 0 AND (count EQUAL QX_UNITY_BATCH OR NOT f))
@@ -485,11 +501,12 @@ function(qx_test_lazy_libraries)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/QxLazyLibrary.cpp.in)
 endfunction()
 
-# qx_test_executable_options(<target> [NO_BATCHES]): the test compile and
-# link options, and the batches where they are asked for (not for sources
-# that each carry definitions of their own: NO_BATCHES).
+# qx_test_executable_options(<target> [NO_BATCHES] [RENAME <name>...]): the
+# test compile and link options, and the batches where they are asked for
+# (not for sources that each carry definitions of their own: NO_BATCHES;
+# RENAME as for qx_test_batches).
 function(qx_test_executable_options target)
-  cmake_parse_arguments(A "NO_BATCHES" "" "" ${ARGN})
+  cmake_parse_arguments(A "NO_BATCHES" "" "RENAME" ${ARGN})
   qx_test_code(${target})
   if(TARGET qx_test_lazy_libraries)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:qx_test_lazy_libraries>)
@@ -500,7 +517,7 @@ function(qx_test_executable_options target)
   if(NOT QX_UNITY_TESTS OR A_NO_BATCHES)
     return()
   endif()
-  qx_test_batches(${target})
+  qx_test_batches(${target} RENAME ${A_RENAME})
 endfunction()
 
 # Test code whose loops carry long tests, compiled at the libraries'
