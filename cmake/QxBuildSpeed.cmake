@@ -430,10 +430,22 @@ option(QX_TEST_LAZY_LIBRARIES "Test executables load SDL2, libcurl and FFmpeg wi
 # as one object library for the test executables (qx_test_executable_options)
 # defined after it. Each folder calls it for the libraries it finds (a
 # library found again under another prefix keeps its first stubs).
+#
+# VARIABLES <definition>...: definitions (without their ';') in the stubs of the variables of
+# these libraries that the code reads (which would keep a library recorded),
+# with the values the library gives them. The program's definition then
+# stands in for the library's: the library, once loaded, uses it (as it
+# would a copy the loader made of it), and the code reads the same value.
 function(qx_test_lazy_libraries)
+  cmake_parse_arguments(A "" "" "VARIABLES" ${ARGN})
   if(NOT QX_TEST_LAZY_LIBRARIES)
     return()
   endif()
+  set(QX_LAZY_VARIABLES "")
+  string(ASCII 59 semicolon)
+  foreach(definition ${A_VARIABLES})
+    string(APPEND QX_LAZY_VARIABLES "${definition}${semicolon}\n")
+  endforeach()
   get_property(done GLOBAL PROPERTY QX_TEST_LAZY_SONAMES)
   get_property(targets GLOBAL PROPERTY QX_TEST_LAZY_TARGETS)
   # The stubs' jumps and the binder's saving of the argument registers are
@@ -443,7 +455,7 @@ function(qx_test_lazy_libraries)
     return()
   endif()
   set(sources)
-  foreach(prefix ${ARGN})
+  foreach(prefix ${A_UNPARSED_ARGUMENTS})
     foreach(file ${${prefix}_LINK_LIBRARIES})
       get_filename_component(real ${file} REALPATH)
       execute_process(COMMAND ${CMAKE_READELF} -d ${real} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
