@@ -438,17 +438,38 @@ endfunction()
 # the executable then records none of them (a library whose data the code
 # reads stays recorded, and its stubs then find it loaded). The same
 # libraries and the same code run: what is checked and reported does not
-# change. Off by default: the program and other builds link them as
-# before.
-option(QX_TEST_LAZY_LIBRARIES "Test executables load SDL2, libcurl and FFmpeg with their first call" OFF)
+# change. The image, font, digest, GL, SQLite and XML libraries are loaded
+# so too: most tests call none of them, and each library a process maps
+# costs its start, its leak check and its thread checker's set-up (an
+# empty run of the car tests maps 7 libraries instead of 25, and takes
+# 10 to 12% less CPU time under the address checker, 13 to 18% less under
+# the thread checker). Off by default: the program and other builds link
+# them as before.
+option(QX_TEST_LAZY_LIBRARIES "Test executables load SDL2, libcurl, FFmpeg and the other optional libraries with their first call" OFF)
 
 # qx_test_lazy_libraries(<prefix>...): the stubs of the libraries that
 # pkg_check_modules found under these prefixes (their <prefix>_LINK_LIBRARIES),
-# as one object library for the test executables (qx_test_executable_options).
+# as one object library for the test executables (qx_test_executable_options)
+# defined after it. Each folder calls it for the libraries it finds (a
+# library found again under another prefix keeps its first stubs).
+#
+# VARIABLES <definition>...: definitions (without their ';') in the stubs of the variables of
+# these libraries that the code reads (which would keep a library recorded),
+# with the values the library gives them. The program's definition then
+# stands in for the library's: the library, once loaded, uses it (as it
+# would a copy the loader made of it), and the code reads the same value.
 function(qx_test_lazy_libraries)
+  cmake_parse_arguments(A "" "" "VARIABLES" ${ARGN})
   if(NOT QX_TEST_LAZY_LIBRARIES)
     return()
   endif()
+  set(QX_LAZY_VARIABLES "")
+  string(ASCII 59 semicolon)
+  foreach(definition ${A_VARIABLES})
+    string(APPEND QX_LAZY_VARIABLES "${definition}${semicolon}\n")
+  endforeach()
+  get_property(done GLOBAL PROPERTY QX_TEST_LAZY_SONAMES)
+  get_property(targets GLOBAL PROPERTY QX_TEST_LAZY_TARGETS)
   # The stubs' jumps and the binder's saving of the argument registers are
   # x86-64 code.
   if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
@@ -456,7 +477,7 @@ function(qx_test_lazy_libraries)
     return()
   endif()
   set(sources)
-  foreach(prefix ${ARGN})
+  foreach(prefix ${A_UNPARSED_ARGUMENTS})
     foreach(file ${${prefix}_LINK_LIBRARIES})
       get_filename_component(real ${file} REALPATH)
       execute_process(COMMAND ${CMAKE_READELF} -d ${real} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
@@ -464,6 +485,10 @@ function(qx_test_lazy_libraries)
         message(FATAL_ERROR "QX_TEST_LAZY_LIBRARIES: no soname in ${real}")
       endif()
       set(QX_LAZY_SONAME ${CMAKE_MATCH_1})
+      if(QX_LAZY_SONAME IN_LIST done)
+        continue()
+      endif()
+      list(APPEND done ${QX_LAZY_SONAME})
       execute_process(COMMAND ${CMAKE_NM} -D --defined-only --format=posix ${real}
         OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
       if(failed)
@@ -472,8 +497,10 @@ function(qx_test_lazy_libraries)
       string(MAKE_C_IDENTIFIER ${QX_LAZY_SONAME} QX_LAZY_ID)
       set(QX_LAZY_FILE ${QX_LAZY_SONAME})
       set(QX_LAZY_NAMES "")
+      set(QX_LAZY_OFFSETS "")
       set(QX_LAZY_STUBS "")
       set(index 0)
+      set(offset 0)
       string(REPLACE "\n" ";" symbols "${symbols}")
       foreach(line ${symbols})
         # Functions only (text, weak, indirect), their default version; the
@@ -485,7 +512,10 @@ function(qx_test_lazy_libraries)
         if(name STREQUAL "_init" OR name STREQUAL "_fini")
           continue()
         endif()
-        string(APPEND QX_LAZY_NAMES "    \"${name}\",\n")
+        string(APPEND QX_LAZY_NAMES "    \"${name}\\0\"\n")
+        string(APPEND QX_LAZY_OFFSETS "    ${offset},\n")
+        string(LENGTH "${name}" length)
+        math(EXPR offset "${offset} + ${length} + 1")
         string(APPEND QX_LAZY_STUBS "    \"  .globl ${name}\\n  .type ${name}, @function\\n  .p2align 4\\n${name}:\\n"
           "  movl $${index}, %r11d\\n  jmp *qx_lazy_${QX_LAZY_ID}_slots+${index}*8(%rip)\\n  .size ${name}, .-${name}\\n\"\n")
         math(EXPR index "${index} + 1")
@@ -497,7 +527,22 @@ function(qx_test_lazy_libraries)
       set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${real})
     endforeach()
   endforeach()
-  add_library(qx_test_lazy_libraries OBJECT ${sources})
+  set_property(GLOBAL PROPERTY QX_TEST_LAZY_SONAMES ${done})
+  if(NOT sources)
+    return()
+  endif()
+  list(LENGTH targets index)
+  set(target qx_test_lazy_libraries_${index})
+  add_library(${target} OBJECT ${sources})
+  # The stubs stand in for the loader's binding, which no checker sees
+  # either: compiled without the checkers, their thousands of names are
+  # not globals the address checker registers at start and the leak check
+  # reads at exit (as instrumented globals, the stubs of libcrypto alone
+  # held 0.4 MB of the checker's descriptors in each test executable).
+  if(QX_SANITIZE OR QX_TSAN)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QX_TEST_LAZY_TARGETS ${target})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/QxLazyLibrary.cpp.in)
 endfunction()
 
@@ -508,9 +553,10 @@ endfunction()
 function(qx_test_executable_options target)
   cmake_parse_arguments(A "NO_BATCHES" "" "RENAME" ${ARGN})
   qx_test_code(${target})
-  if(TARGET qx_test_lazy_libraries)
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:qx_test_lazy_libraries>)
-  endif()
+  get_property(lazy GLOBAL PROPERTY QX_TEST_LAZY_TARGETS)
+  foreach(stubs ${lazy})
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${stubs}>)
+  endforeach()
   if(QX_TEST_LINK_OPTIONS)
     target_link_options(${target} PRIVATE ${QX_TEST_LINK_OPTIONS})
   endif()
