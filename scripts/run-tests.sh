@@ -67,8 +67,9 @@ export CCACHE_BASEDIR="$PWD"
 # with their own flags. In the sanitizer build each executable carries the
 # checkers' runtimes instead of loading them (the same checks; a test
 # process starts and ends in less CPU time). In both, a test process loads
-# SDL2, libcurl and FFmpeg, and the many libraries they bring, with its
-# first call into them rather than at start (cmake/QxBuildSpeed.cmake).
+# SDL2, libcurl, FFmpeg, the image, font, digest, GL, SQLite and XML
+# libraries, and the many libraries they bring, with its first call into
+# them rather than at start (cmake/QxBuildSpeed.cmake).
 TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_UNITY_BATCH=32 -DQX_UNITY_LIBS=ON -DQX_TEST_COMPILE_OPTIONS=-Og
   "-DQX_TEST_LINK_OPTIONS=-no-pie;-Wl,--as-needed" -DQX_STATIC_SANITIZER_RUNTIME=ON -DQX_TEST_LAZY_LIBRARIES=ON)
 
