@@ -4,6 +4,15 @@
 # edit here; each layer is one static library and the link graph between them
 # is the layering (the engine under core/ never sees app/).
 
+# The virtual X server the window tests run under (xvfb-run's own screen,
+# which -s replaces), without a reset when its last client leaves: at each
+# reset the server signals (SIGUSR1) the process that started it, by the
+# number it had at start, and after the last test's xvfb-run has exited
+# that number can already belong to another test process, which the signal
+# ends (seen once in a full run: a test killed by SIGUSR1 at 0.01 s as
+# the window route ended).
+set(QX_XVFB_SERVER_ARGS "-screen 0 1280x1024x24 -noreset")
+
 set(QX_EMPTY_SOURCE ${CMAKE_CURRENT_LIST_DIR}/empty.cpp)
 include(${CMAKE_CURRENT_LIST_DIR}/QxBuildSpeed.cmake)
 

@@ -417,8 +417,9 @@ fi
 
 echo "window route: the window run under xvfb-run"
 export WINDOW_ROUTE_STEP_TIMEOUT=$STEP_TIMEOUT WINDOW_ROUTE_TIMEOUT=$ROUTE_TIMEOUT
+# No server reset when the last client leaves (cmake/Qx.cmake says why).
 timeout --kill-after=10 $((ROUTE_TIMEOUT + 30)) \
-  xvfb-run -a -s "-screen 0 1024x768x24" bash "$SELF" --inside-x --program "$PROGRAM" --content "$CONTENT" --out "$OUT" ||
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$SELF" --inside-x --program "$PROGRAM" --content "$CONTENT" --out "$OUT" ||
   fail "the window route did not reach the career hub (log: $OUT/window.log)"
 echo "window route: reached the career hub in $((SECONDS - BEGAN)) s"
 
