@@ -22,13 +22,16 @@ const wchar_t kUnnamedSegment[] = L"(unnamed)";
 // The C library's lower-case mapping in the default ("C") locale: only the
 // ASCII capitals change, so names compare the same whatever locale the
 // process runs in.
+wchar_t LowerCaseCharacter(wchar_t c)
+{
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
 String LowerCaseName(const String& name)
 {
     String lowered(name);
-    for (wchar_t& c : lowered) {
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-    }
+    for (wchar_t& c : lowered)
+        c = LowerCaseCharacter(c);
     return lowered;
 }
 
@@ -41,13 +44,8 @@ Actor::ActorPtr FindChildNamed(const Actor::ChildList& children, const wchar_t* 
         if (own.size() != length)
             continue;
         size_t i = 0;
-        for (; i < length; ++i) {
-            wchar_t c = name[i];
-            if (c >= L'A' && c <= L'Z')
-                c = static_cast<wchar_t>(c - L'A' + L'a');
-            if (own[i] != c)
-                break;
-        }
+        while (i < length && own[i] == LowerCaseCharacter(name[i]))
+            ++i;
         if (i == length)
             return child;
     }
