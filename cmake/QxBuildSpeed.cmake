@@ -49,6 +49,20 @@ if(QX_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_CXX_STANDARD_LIBRARIES} -lstdc++ -lm")
 endif()
 
+# The thread checker's test executables keep the program's own handle
+# (dlopen with no file name) once opened and answer later opens of it with
+# it, instead of letting the checker walk every loaded module again after
+# each (cmake/QxProgramHandle.cpp says why): a test that starts and ends
+# the game fifty times took 20% less CPU time. Every other dlopen and
+# dlclose, and every check, is as before. Under clang only (its runtime is
+# linked into each executable, with dlopen and dlclose weak); off by
+# default.
+option(QX_TEST_PROGRAM_HANDLE "Thread checker's test executables keep the program's own dlopen handle" OFF)
+if(QX_TEST_PROGRAM_HANDLE AND QX_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_library(qx_test_program_handle OBJECT ${CMAKE_CURRENT_LIST_DIR}/QxProgramHandle.cpp)
+  target_compile_options(qx_test_program_handle PRIVATE -fno-sanitize=all)
+endif()
+
 # Test sources compiled in batches (one translation unit a batch), for CI's
 # builds: a batch reads GoogleTest, Boost and the engine's headers, and emits
 # the inline code and templates they share, once for all its files. Off by
@@ -557,6 +571,9 @@ function(qx_test_executable_options target)
   foreach(stubs ${lazy})
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${stubs}>)
   endforeach()
+  if(TARGET qx_test_program_handle)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:qx_test_program_handle>)
+  endif()
   if(QX_TEST_LINK_OPTIONS)
     target_link_options(${target} PRIVATE ${QX_TEST_LINK_OPTIONS})
   endif()

@@ -127,12 +127,16 @@ phase_done "sanitizer tests"
 # precompiled header and the libraries with theirs, as in the build above
 # (clang links these executables in its C mode: cmake/QxBuildSpeed.cmake
 # says why), or GCC with
-# QX_TSAN_COMPILER=gcc, the tests' code at -Og. GCC's uninitialised-use
+# QX_TSAN_COMPILER=gcc, the tests' code at -Og. Under clang the test
+# executables answer the program's own dlopen from the handle they opened
+# first, without the checker's walk of every loaded module
+# (cmake/QxProgramHandle.cpp). GCC's uninitialised-use
 # analysis misreads Boost.Function's storage under this instrumentation:
 # under GCC that warning is off here; the other builds keep it as an error.
 TSAN_COMPILER=${QX_TSAN_COMPILER:-clang}
 case "$TSAN_COMPILER" in
-  clang) TSAN_CC=clang TSAN_CXX=clang++ TSAN_TEST_CODE=(-DQX_TEST_COMPILE_OPTIONS=-O0 -DQX_TEST_PCH=ON -DQX_LIB_PCH=ON)
+  clang) TSAN_CC=clang TSAN_CXX=clang++
+    TSAN_TEST_CODE=(-DQX_TEST_COMPILE_OPTIONS=-O0 -DQX_TEST_PCH=ON -DQX_LIB_PCH=ON -DQX_TEST_PROGRAM_HANDLE=ON)
     TSAN_FLAGS="-O1 -g0" ;;
   gcc) TSAN_CC=cc TSAN_CXX=c++ TSAN_TEST_CODE=()
     TSAN_FLAGS="-O1 -g0 -Wno-uninitialized -Wno-maybe-uninitialized" ;;
