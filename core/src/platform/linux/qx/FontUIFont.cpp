@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -100,12 +101,11 @@ void InternalInitialiseFontconfig()
 #endif
 }
 
-// The file of the face fontconfig matches best; it answers some face for any
-// name as long as one is installed.
-bool FindFontFile(const std::string& name, FontFile& out)
+// The file of the face fontconfig matches best for `name`; called under the
+// lock. The configuration is read once for the process, so a name matches
+// the same file every time.
+bool InternalMatchFontFile(const std::string& name, FontFile& out)
 {
-    std::lock_guard<std::mutex> lock(s_FontconfigLock);
-    InternalInitialiseFontconfig();
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
         return false;
@@ -130,6 +130,28 @@ bool FindFontFile(const std::string& name, FontFile& out)
     }
     FcPatternDestroy(pattern);
     return found;
+}
+
+// The file of the face fontconfig matches best; it answers some face for any
+// name as long as one is installed. A name's file is asked of fontconfig
+// once and kept: the game makes the same few fonts every time it starts (its
+// skin's, its messages'), and a match costs more than opening the face. A
+// name it matched no file for is asked again next time.
+bool FindFontFile(const std::string& name, FontFile& out)
+{
+    static std::map<std::string, FontFile> s_Matched;
+    std::lock_guard<std::mutex> lock(s_FontconfigLock);
+    const auto known = s_Matched.find(name);
+    if (known != s_Matched.end()) {
+        out = known->second;
+        return true;
+    }
+    InternalInitialiseFontconfig();
+    FontFile file;
+    if (!InternalMatchFontFile(name, file))
+        return false;
+    out = s_Matched.emplace(name, file).first->second;
+    return true;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "platform/linux/qx/FontUIFont.h"
 
+#include <atomic>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -139,6 +142,50 @@ TEST(FontUIFontTest, FamilyNamesResolveThroughFontconfig)
         EXPECT_GT(font->GetAscent(), 0.0f);
         EXPECT_GT(font->MeasureStringAdvance(L"Abc"), 0.0f);
     }
+}
+
+// A family asked for again, between its other styles and at other sizes,
+// gets its own style's face each time, scaled to the size asked for.
+TEST(FontUIFontTest, ANameAskedForAgainKeepsItsStylesFaceAtEachSize)
+{
+    struct Case {
+        const wchar_t* name;
+        float size;
+        float advanceA;  // 'A' in DejaVu Sans: 1401 units of 2048, 1585 in bold
+    };
+    const Case cases[] = {
+        {L"DejaVu Sans-Bold", 16.0f, 1585.0f / 128.0f}, {L"DejaVu Sans", 16.0f, 1401.0f / 128.0f},
+        {L"DejaVu Sans-Bold", 32.0f, 1585.0f / 64.0f},  {L"DejaVu Sans", 8.0f, 1401.0f / 256.0f},
+        {L"DejaVu Sans-Bold", 16.0f, 1585.0f / 128.0f}, {L"DejaVu Sans", 16.0f, 1401.0f / 128.0f},
+    };
+    for (const Case& c : cases) {
+        const auto font = qx::FontUIFont::Create(c.name, c.size);
+        ASSERT_TRUE(font);
+        ASSERT_TRUE(font->HasFace()) << fontfixtures::kDejaVuSansPath << " is missing (package fonts-dejavu-core)";
+        EXPECT_EQ(font->MeasureCharAdvance(L'A'), c.advanceA) << font->GetPlatformFont().familyName << " at " << c.size;
+    }
+}
+
+// Fonts are made on loader threads too: threads making the two styles at
+// once each get their own style's face.
+TEST(FontUIFontTest, ThreadsMakingTwoStylesAtOnceEachGetTheirOwnFace)
+{
+    constexpr int kThreads = 4;
+    constexpr int kFontsPerThread = 8;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &wrong] {
+            const bool bold = t % 2 == 1;
+            for (int i = 0; i < kFontsPerThread; ++i) {
+                const auto font = qx::FontUIFont::Create(bold ? L"DejaVu Sans-Bold" : L"DejaVu Sans", 16.0f);
+                if (!font || font->MeasureCharAdvance(L'A') != (bold ? 1585.0f : 1401.0f) / 128.0f)
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, wrong.load());
 }
 
 TEST(FontUIFontTest, SizeThatIsNotAPositiveNumberGivesNoFontWithALogLine)
