@@ -49,6 +49,20 @@ if(QX_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_CXX_STANDARD_LIBRARIES} -lstdc++ -lm")
 endif()
 
+# The address checker's code for finding stack memory used after its
+# function returned, left out of CI's sanitizer build: that check is off
+# unless ASAN_OPTIONS turns it on (detect_stack_use_after_return, which
+# CI's script leaves at its default, off), and clang 14 otherwise emits, in
+# every function with a local whose address is taken (at -O0, nearly
+# every one), a test of the option and the code for a second stack frame.
+# Every check CI runs is the same; a batch of the layers' tests compiled in
+# 4% less CPU time (27.2 against 28.4 s) into a 1.5% smaller object. Under
+# clang only; off by default.
+option(QX_ASAN_NO_STACK_AFTER_RETURN "Leave the address checker's stack-use-after-return code out (clang)" OFF)
+if(QX_ASAN_NO_STACK_AFTER_RETURN AND QX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-fsanitize-address-use-after-return=never)
+endif()
+
 # The thread checker's test executables keep the program's own handle
 # (dlopen with no file name) once opened and answer later opens of it with
 # it, instead of letting the checker walk every loaded module again after

@@ -83,9 +83,12 @@ TEST_SPEED=(-DQX_UNITY_TESTS=ON -DQX_UNITY_BATCH=32 -DQX_UNITY_LIBS=ON -DQX_TEST
 # cache the settings it needs for it; cmake/QxBuildSpeed.cmake says why
 # not under GCC), and the libraries and tools read the standard library's
 # and Boost's common headers from one of their own (-DQX_LIB_PCH=ON).
+# Under clang the code for the stack-use-after-return check, which these
+# options leave off, is not compiled in (-DQX_ASAN_NO_STACK_AFTER_RETURN=ON).
 CI_COMPILER=${QX_CI_COMPILER:-clang}
 case "$CI_COMPILER" in
-  clang) SAN_CC=clang SAN_CXX=clang++ SAN_TEST_CODE=(-DQX_TEST_COMPILE_OPTIONS=-O0 -DQX_TEST_PCH=ON -DQX_LIB_PCH=ON) ;;
+  clang) SAN_CC=clang SAN_CXX=clang++
+    SAN_TEST_CODE=(-DQX_TEST_COMPILE_OPTIONS=-O0 -DQX_TEST_PCH=ON -DQX_LIB_PCH=ON -DQX_ASAN_NO_STACK_AFTER_RETURN=ON) ;;
   gcc) SAN_CC=cc SAN_CXX=c++ SAN_TEST_CODE=() ;;
   *) echo "run-tests: QX_CI_COMPILER is clang or gcc, not '$CI_COMPILER'" >&2; exit 2 ;;
 esac
