@@ -233,6 +233,29 @@ endfunction()
 set(QX_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options for test code (a list)")
 set(QX_TEST_LINK_OPTIONS "" CACHE STRING "Link options for test executables (a list)")
 
+# The C++ standard library linked into each test executable, for CI's
+# sanitizer build, instead of loaded as a shared library: the checkers'
+# instrumentation emits a type record for every function type and class it
+# checks, and each record names one of the library's type descriptors, so a
+# large test executable carried some 18,000 relocations against the shared
+# library, which the loader applied at every start. Linked in, those
+# addresses are fixed when the executable is linked. The library's symbols
+# stay inside the executable (--exclude-libs): a shared library that needs
+# the C++ library (Bullet, and those the GL and font libraries load) binds
+# to its own shared copy as before, and the two copies never share state
+# (type comparisons go by name, so casts over Bullet's classes hold; the
+# program's operator new and delete, which the shared libraries still
+# bind to, take and give blocks of the C library's malloc in both).
+# Not for the thread checker's build, whose executables carry a few hundred
+# such relocations (its empty runs took the same CPU time either way) and
+# are linked in the driver's C mode, which takes no -static-libstdc++.
+# Off by default: other builds link the shared library as before.
+option(QX_TEST_STATIC_LIBSTDCXX "Link the C++ standard library into test executables" OFF)
+if(QX_TEST_STATIC_LIBSTDCXX AND QX_TSAN)
+  message(WARNING "QX_TEST_STATIC_LIBSTDCXX is for the sanitizer build; the thread checker's test executables link the shared C++ library")
+  set(QX_TEST_STATIC_LIBSTDCXX OFF)
+endif()
+
 # The tests' own code compiled with one precompiled header of the system
 # headers nearly every test source reads (GoogleTest, GoogleMock, Boost's
 # pointers and functions, the standard containers), for CI's builds: each
@@ -590,6 +613,9 @@ function(qx_test_executable_options target)
   endif()
   if(QX_TEST_LINK_OPTIONS)
     target_link_options(${target} PRIVATE ${QX_TEST_LINK_OPTIONS})
+  endif()
+  if(QX_TEST_STATIC_LIBSTDCXX)
+    target_link_options(${target} PRIVATE -static-libstdc++ -Wl,--exclude-libs,libstdc++.a)
   endif()
   if(NOT QX_UNITY_TESTS OR A_NO_BATCHES)
     return()

@@ -66,7 +66,9 @@ export CCACHE_BASEDIR="$PWD"
 # The libraries' sources are compiled in batches of a folder's files too,
 # with their own flags. In the sanitizer build each executable carries the
 # checkers' runtimes instead of loading them (the same checks; a test
-# process starts and ends in less CPU time). In both, a test process loads
+# process starts and ends in less CPU time), and the test executables carry
+# the C++ standard library too (the checkers' type records then need no
+# relocation at start). In both, a test process loads
 # SDL2, libcurl, FFmpeg, the image, font, digest, GL, SQLite and XML
 # libraries, and the many libraries they bring, with its first call into
 # them rather than at start (cmake/QxBuildSpeed.cmake).
@@ -107,7 +109,7 @@ forget_other_compiler "$BUILD" "$SAN_CXX"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON -DQX_LINKER=lld \
   -DCMAKE_C_COMPILER="$SAN_CC" -DCMAKE_CXX_COMPILER="$SAN_CXX" \
-  "${TEST_SPEED[@]}" "${SAN_TEST_CODE[@]}" -DCMAKE_CXX_FLAGS_DEBUG="-O1 ${QX_CI_DEBUG:--g0}"
+  "${TEST_SPEED[@]}" "${SAN_TEST_CODE[@]}" -DQX_TEST_STATIC_LIBSTDCXX=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 ${QX_CI_DEBUG:--g0}"
 cmake --build "$BUILD" -j "$JOBS"
 phase_done "sanitizer build"
 
