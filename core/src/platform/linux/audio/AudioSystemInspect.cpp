@@ -1,5 +1,8 @@
 // The inspector's snapshot of an audio system.
 #include "qx/audio/AudioSystem.h"
+
+#include <utility>
+
 #include "platform/linux/audio/AudioSystemImpl.h"
 
 namespace qx {
@@ -18,6 +21,10 @@ AudioInspection AudioSystem::Inspect() const
     out.m_Seconds = impl.m_Seconds;
     out.m_Listener = impl.m_Listener;
 
+    // Each entry is built in place and moved in: an instance's strings and
+    // lists are not copied a second time (the runner takes a snapshot every
+    // frame).
+    out.m_Categories.reserve(impl.m_Categories.size());
     for (const CategoryNode& node : impl.m_Categories) {
         CategoryInspection c;
         c.m_Path = node.m_Path.c_str();
@@ -25,7 +32,7 @@ AudioInspection AudioSystem::Inspect() const
         c.m_Mute = node.m_Mute;
         c.m_Pitch = node.m_Pitch;
         impl.ComputeCategoryRoad(static_cast<int>(&node - impl.m_Categories.data()), &c.m_Gain, &c.m_TotalPitch);
-        out.m_Categories.push_back(c);
+        out.m_Categories.push_back(std::move(c));
     }
 
     for (std::size_t s = 0; s < impl.m_Instances.size(); ++s) {
@@ -55,13 +62,15 @@ AudioInspection AudioSystem::Inspect() const
         v.m_Velocity = instance.m_Velocity;
         v.m_Orientation = instance.m_Orientation;
         v.m_SecondsPlayed = instance.m_SecondsPlayed;
+        v.m_Parameters.reserve(instance.m_Parameters.size());
         for (std::size_t p = 0; p < instance.m_Parameters.size(); ++p) {
             ParameterInspection pv;
             pv.m_Name = e.m_Parameters[p].m_Name.c_str();
             pv.m_Value = instance.m_Parameters[p].m_Value;
             pv.m_KeyedOff = instance.m_Parameters[p].m_KeyedOff;
-            v.m_Parameters.push_back(pv);
+            v.m_Parameters.push_back(std::move(pv));
         }
+        v.m_Layers.reserve(instance.m_Layers.size());
         for (std::size_t l = 0; l < instance.m_Layers.size(); ++l) {
             const LayerState& layer = instance.m_Layers[l];
             LayerInspection lv;
@@ -70,9 +79,9 @@ AudioInspection AudioSystem::Inspect() const
             lv.m_CurvePitch = impl.ComputeLayerPitch(instance, static_cast<int>(l));
             lv.m_Position = layer.m_Position / layer.m_Clip->m_SampleRate;
             lv.m_Ended = layer.m_Ended;
-            v.m_Layers.push_back(lv);
+            v.m_Layers.push_back(std::move(lv));
         }
-        out.m_Instances.push_back(v);
+        out.m_Instances.push_back(std::move(v));
     }
 
     for (const ProjectSlot& project : impl.m_Projects) {
@@ -83,7 +92,7 @@ AudioInspection AudioSystem::Inspect() const
         BankInspection b;
         b.m_Path = entry.m_Path.c_str();
         b.m_StreamInstance = entry.m_StreamInstance;
-        out.m_PreloadedBanks.push_back(b);
+        out.m_PreloadedBanks.push_back(std::move(b));
     }
     return out;
 }

@@ -38,33 +38,51 @@ constexpr int kTurnTile = 32;
 // block's four rows are read as four values, turned as a 4 x 4 matrix of
 // pixels is transposed, and written as four values. A frame of a million
 // pixels costs the memory checkers two checks a block instead of one a
-// pixel (a frame a game frame, in every headless test run).
+// pixel (a frame a game frame, in every headless test run). The rows and
+// columns are named values, not arrays: an array would live on the stack,
+// where the checkers guard and test it on every block.
 #if defined(__SSE2__)
 void TurnBlocks(const uint8_t* in, int width, int height, int32_t turn, int x0, int x1, int y0, int y1,
                 uint8_t* out)
 {
+    const size_t inStride = static_cast<size_t>(width) * 4;
+    const size_t outStride = static_cast<size_t>(height) * 4;
     for (int y = y0; y < y1; y += 4) {
+        const uint8_t* rowsIn = in + static_cast<size_t>(y) * inStride;
+        // 90: column x + j becomes row width - 1 - (x + j), its pixels from
+        // x = y on; 270: row x + j, from x = height - 4 - y.
+        const size_t column = turn == 90 ? static_cast<size_t>(y) : static_cast<size_t>(height - 4 - y);
         for (int x = x0; x < x1; x += 4) {
-            __m128i rows[4];
-            for (int k = 0; k < 4; ++k)
-                rows[k] = _mm_loadu_si128(
-                    reinterpret_cast<const __m128i*>(in + (static_cast<size_t>(y + k) * width + x) * 4));
+            const uint8_t* block = rowsIn + static_cast<size_t>(x) * 4;
+            __m128i row0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+            __m128i row1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + inStride));
+            __m128i row2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 2 * inStride));
+            __m128i row3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 3 * inStride));
             if (turn == 270)
-                std::swap(rows[0], rows[3]), std::swap(rows[1], rows[2]);
-            const __m128i lo01 = _mm_unpacklo_epi32(rows[0], rows[1]);
-            const __m128i lo23 = _mm_unpacklo_epi32(rows[2], rows[3]);
-            const __m128i hi01 = _mm_unpackhi_epi32(rows[0], rows[1]);
-            const __m128i hi23 = _mm_unpackhi_epi32(rows[2], rows[3]);
-            // columns[j]: the block's column j, top to bottom (270: bottom
-            // to top).
-            const __m128i columns[4] = {_mm_unpacklo_epi64(lo01, lo23), _mm_unpackhi_epi64(lo01, lo23),
-                                        _mm_unpacklo_epi64(hi01, hi23), _mm_unpackhi_epi64(hi01, hi23)};
-            for (int j = 0; j < 4; ++j) {
-                // 90: column x + j becomes row width - 1 - (x + j), its
-                // pixels from x = y on; 270: row x + j, from x = height - 4 - y.
-                const size_t row = turn == 90 ? static_cast<size_t>(width - 1 - (x + j)) : static_cast<size_t>(x + j);
-                const size_t column = turn == 90 ? static_cast<size_t>(y) : static_cast<size_t>(height - 4 - y);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (row * height + column) * 4), columns[j]);
+                std::swap(row0, row3), std::swap(row1, row2);
+            const __m128i lo01 = _mm_unpacklo_epi32(row0, row1);
+            const __m128i lo23 = _mm_unpacklo_epi32(row2, row3);
+            const __m128i hi01 = _mm_unpackhi_epi32(row0, row1);
+            const __m128i hi23 = _mm_unpackhi_epi32(row2, row3);
+            // columnJ: the block's column j, top to bottom (270: bottom to
+            // top), written to its row: under 90 each next column one row
+            // up, under 270 one row down.
+            const __m128i column0 = _mm_unpacklo_epi64(lo01, lo23);
+            const __m128i column1 = _mm_unpackhi_epi64(lo01, lo23);
+            const __m128i column2 = _mm_unpacklo_epi64(hi01, hi23);
+            const __m128i column3 = _mm_unpackhi_epi64(hi01, hi23);
+            if (turn == 90) {
+                uint8_t* to = out + (static_cast<size_t>(width - 1 - x) * height + column) * 4;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), column0);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to - outStride), column1);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to - 2 * outStride), column2);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to - 3 * outStride), column3);
+            } else {
+                uint8_t* to = out + (static_cast<size_t>(x) * height + column) * 4;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), column0);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + outStride), column1);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * outStride), column2);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * outStride), column3);
             }
         }
     }
