@@ -30,6 +30,28 @@ phase_done() {
   PHASE_CPU=$CPU_NOW
 }
 
+# The tests' copies of the sample content are hard links to the files of
+# the tree the build wrote (app/tests/zarn/SampleContentTool.h): a test that
+# wrote into a file of its copy would change the content under every later
+# test. Each test phase must leave the tree as it found it: no file newer
+# than its stamp, the same modes and the same bytes.
+content_listing() {
+  [ -d "$1/tools/sample-content" ] || return 0
+  (cd "$1/tools/sample-content" && find . -printf '%m %p\n' | LC_ALL=C sort &&
+    find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+}
+content_unchanged() {
+  local tree=$1/tools/sample-content newer
+  [ -d "$tree" ] || return 0
+  newer=$(find "$tree" -newer "$tree.stamp")
+  if [ -n "$newer" ] || [ "$(content_listing "$1")" != "$2" ]; then
+    echo "run-tests: a test changed the sample content tree $tree, which every test's copy links to:" >&2
+    diff <(echo "$2") <(content_listing "$1") >&2 || true
+    [ -z "$newer" ] || echo "written after its stamp: $newer" >&2
+    exit 1
+  fi
+}
+
 bash scripts/setup-deps.sh
 phase_done setup
 
@@ -122,7 +144,9 @@ phase_done "sanitizer build"
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+CONTENT_BEFORE=$(content_listing "$BUILD")
 ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS"
+content_unchanged "$BUILD" "$CONTENT_BEFORE"
 phase_done "sanitizer tests"
 
 # ThreadSanitizer: only the threaded tests, without debug information (the
@@ -157,7 +181,9 @@ phase_done "thread checker build"
 
 # Allocation tests ask for impossible sizes and expect a refusal.
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:allocator_may_return_null=1:suppressions=$PWD/scripts/tsan.supp"
+CONTENT_BEFORE=$(content_listing "$TSAN_BUILD")
 ctest --test-dir "$TSAN_BUILD" --output-on-failure -j "$TEST_JOBS" -L threaded
+content_unchanged "$TSAN_BUILD" "$CONTENT_BEFORE"
 phase_done "thread checker tests"
 
 cpu_seconds

@@ -29,6 +29,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include "FramePixels.h"
+#include "SampleContentTool.h"
 #include "platform/linux/qx/FrameSink.h"
 #include "platform/linux/qx/HeadlessHost.h"
 #include "qx/GlyphBuffer.h"
@@ -1019,6 +1020,8 @@ protected:
             return;
         }
         // Cut inside its first section: the header is there, its contents not.
+        // The cut and the repair go to bytes of the test's own.
+        ASSERT_TRUE(zarntest::OwnContentFile(path));
         std::FILE* out = std::fopen(path.c_str(), "wb");
         ASSERT_NE(nullptr, out) << path;
         EXPECT_EQ(64u, std::fwrite(bytes.data(), 1, 64, out));

@@ -5,7 +5,8 @@
 // loads with two clips that animate the lamp through their own controllers,
 // and the clip table beside it names those clips; the loading pack holds
 // the splash's and loading screens' images. Two runs of the tool
-// write the same tree, byte for byte.
+// write the same tree, byte for byte; a test's copy of the build's tree
+// shares its files until the test gives one bytes of its own.
 
 #include <gtest/gtest.h>
 
@@ -413,6 +414,34 @@ TEST(SampleContentToolTest, TwoRunsWriteTheSameTree)
     ASSERT_EQ(firstNames, secondNames);
     for (const auto& file : first)
         EXPECT_TRUE(file.second == second.at(file.first)) << file.first << " differs between the runs";
+}
+
+// A copy shares the tree's files until a test gives one of them bytes of
+// its own: writing into that file then leaves the tree as it was.
+TEST(SampleContentToolTest, AnOwnedFileOfACopyIsWrittenWithoutTheTree)
+{
+    qx::testsupport::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    ASSERT_TRUE(dir.WriteFile("tree/published/scenes/a.sb", "scene bytes"));
+    ASSERT_TRUE(dir.WriteFile("tree/top.txt", "top"));
+    ASSERT_TRUE(zarntest::LinkContentTree(dir.Path("tree"), dir.Path("copy/content")));
+    EXPECT_EQ("scene bytes", dir.ReadFile("copy/content/published/scenes/a.sb"));
+    EXPECT_EQ("top", dir.ReadFile("copy/content/top.txt"));
+    EXPECT_TRUE(std::filesystem::equivalent(dir.Path("tree/top.txt"), dir.Path("copy/content/top.txt")))
+        << "on one file system the copy links the tree's files";
+
+    ASSERT_TRUE(zarntest::OwnContentFile(dir.Path("copy/content/published/scenes/a.sb")));
+    EXPECT_EQ("scene bytes", dir.ReadFile("copy/content/published/scenes/a.sb"));
+    EXPECT_FALSE(dir.Exists("copy/content/published/scenes/a.sb.own"));
+    {
+        std::ofstream edit(dir.Path("copy/content/published/scenes/a.sb"), std::ios::binary | std::ios::trunc);
+        edit << "cut";
+    }
+    EXPECT_EQ("cut", dir.ReadFile("copy/content/published/scenes/a.sb"));
+    EXPECT_EQ("scene bytes", dir.ReadFile("tree/published/scenes/a.sb"));
+
+    EXPECT_FALSE(zarntest::OwnContentFile(dir.Path("copy/content/missing.sb")));
+    EXPECT_FALSE(dir.Exists("copy/content/missing.sb.own"));
 }
 
 }  // namespace

@@ -354,6 +354,7 @@ TEST_F(SampleContentWalkTest, AFileCutShortIsNoticedByItsReader)
         ASSERT_NE(nullptr, reader) << file;
         const fs::path path = Real(file);
         ASSERT_TRUE(fs::is_regular_file(path)) << file;
+        ASSERT_TRUE(zarntest::OwnContentFile(path.string()));
         fs::resize_file(path, fs::file_size(path) / 2);
         std::string log;
         const bool loaded = LoadLogged(*reader, file, log);

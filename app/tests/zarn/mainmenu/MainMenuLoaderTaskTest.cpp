@@ -159,6 +159,7 @@ TEST_F(MainMenuLoaderTaskTest, ACarIdWithoutDescriptionLeavesThatMarkEmpty)
 
 TEST_F(MainMenuLoaderTaskTest, ASceneWithoutItsThirdRoadStillLoads)
 {
+    ASSERT_TRUE(zarntest::OwnContentFile(m_Dir.Path("content/published/scenes/main_menu.scene.sb")));
     {
         std::ofstream scene(m_Dir.Path("content/published/scenes/main_menu.scene.sb"),
                             std::ios::binary | std::ios::trunc);
