@@ -18,7 +18,13 @@
 # of the window run's log that names the screen it is for ("screens:
 # screen N state 2" once the screen is active; "loading screen: loaded"),
 # within a bound for the step and one for the whole route; a step that
-# times out ends the route with exit 1 and a line naming it. In the race
+# times out ends the route with exit 1 and a line naming it. After that
+# line the screen runs its first frames before the click, counted by the
+# program's own frames (ZARN_FRAME_TICKS=1: "frame ticks: N frames
+# shown"), as the headless route waits its frames: on a loaded machine a
+# moment of the clock can be a frame or two, and a tap the screen does not
+# take yet is lost. A click that should change the screens and leaves them
+# as they were is given again (until_left says when that is safe). In the race
 # the car accelerates by itself (the save's option); the program calls
 # the turns in its log (ZARN_DRIVE_HINTS=1: "drive hints: steer S"), and
 # the route taps the arrow key of that side, as a player steers by the
@@ -169,9 +175,95 @@ tap() {
   click "$1" $point
 }
 
-# settle: the screen just shown takes a moment before a finger lands; the
-# headless route taps 10 to 30 frames after its waits as well.
-settle() { sleep "${1:-0.4}"; }
+# frames_since LINE: the frames the window has shown since that line of
+# the log, from the program's frame ticks (ZARN_FRAME_TICKS=1: "frame
+# ticks: N frames shown" each time N passes a multiple of five). The count
+# starts at the first tick after the line, so it is the least that can
+# have been shown since (one tick may come from a turn begun before it).
+frames_since() {
+  tail -n +"$(($1 + 1))" "$LOG" | awk '
+    /^frame ticks: [0-9]+ frames shown$/ { if (first == "") first = $3; last = $3 }
+    END { print (first == "" ? 0 : last - first) }'
+}
+
+# settle FRAMES STEP [SECONDS]: the screen just shown takes a moment before
+# a finger lands: SECONDS (default SETTLE_SECONDS), and FRAMES of the
+# window's own frames since the line at the cursor, whichever is the
+# longer. On a loaded machine the moment can be a frame or two, and a tap
+# before the screen takes input is lost; the headless route taps 10 to 30
+# frames after its waits. The cursor stays: the lines waited for next may
+# come meanwhile.
+SETTLE_SECONDS=0.4
+settle() {
+  sleep "${3:-$SETTLE_SECONDS}"
+  wait_frames "$2" "$CURSOR" "$1"
+}
+
+# frames_pass STEP SECONDS FRAMES: SECONDS pass, and the window shows
+# FRAMES frames from now, whichever is the longer.
+frames_pass() {
+  local mark
+  mark=$(wc -l <"$LOG")
+  sleep "$2"
+  wait_frames "$1" "$mark" "$3"
+}
+
+# wait_frames STEP LINE FRAMES: until the window has shown FRAMES frames
+# since that line of the log, within the route's bound.
+wait_frames() {
+  while [ "$(frames_since "$2")" -lt "$3" ]; do
+    kill -0 "$ZARN_PID" 2>/dev/null || step_fail "$1" "the program ended while $3 frames were awaited"
+    [ "$SECONDS" -lt "$ROUTE_END" ] || step_fail "$1" "$3 frames were not shown within the route's bound of $ROUTE_TIMEOUT s"
+    sleep 0.05
+  done
+}
+
+# answered TEXT FRAMES MARK: whether a line holding TEXT follows the
+# cursor before the window has shown FRAMES frames after line MARK of the
+# log (the cursor moves to that line); false once it has shown them
+# without one.
+answered() {
+  local text=$1 frames=$2 mark=$3 found
+  while :; do
+    found=$(tail -n +"$((CURSOR + 1))" "$LOG" | grep -n -m1 -F -- "$text" | cut -d: -f1 || true)
+    if [ -n "$found" ]; then
+      CURSOR=$((CURSOR + found))
+      return 0
+    fi
+    [ "$(frames_since "$mark")" -lt "$frames" ] || return 1
+    kill -0 "$ZARN_PID" 2>/dev/null || return 1
+    [ "$SECONDS" -lt "$ROUTE_END" ] || return 1
+    sleep 0.05
+  done
+}
+
+# until_left STEP SCREEN ACTION...: ACTION (a click or a tap) on the active
+# SCREEN, again while no screen changes its state (the next "screens:
+# screen" line: SCREEN leaving, or the screen it calls in over it) within
+# RETAP_FRAMES of the window's frames, up to RETAPS times. Only for a tap
+# that leaves the screen or calls another over it at once: the change
+# comes within 30 frames of the tap taken (a button's press plays first),
+# well within the wait, and a screen takes input only while it is active
+# and in front, so a tap that comes after the change is lost, never taken
+# by the screen that follows. On a loaded machine a frame is longer, so
+# the change comes in fewer frames, not more.
+RETAP_FRAMES=120
+RETAPS=4
+until_left() {
+  local step=$1 screen=$2 n=0 mark
+  shift 2
+  mark=$(wc -l <"$LOG")
+  "$@"
+  while ! answered "screens: screen " "$RETAP_FRAMES" "$mark"; do
+    n=$((n + 1))
+    [ "$n" -le "$RETAPS" ] || step_fail "$step" "screen $screen did not take $((RETAPS + 1)) taps"
+    kill -0 "$ZARN_PID" 2>/dev/null || step_fail "$step" "the program ended before screen $screen left"
+    echo "window route: step '$step': screen $screen went on after the tap; tapped again"
+    mark=$(wc -l <"$LOG")
+    "$@"
+  done
+  echo "window route: step '$step': the screens changed $(frames_since "$mark") frames after the tap"
+}
 
 # shot STEP FILE REGION: a screenshot of the root window once REGION has
 # stopped moving: shots 0.3 s apart until two in a row agree there (a
@@ -194,7 +286,7 @@ shot() {
 inside_x() {
   LOG="$OUT/window.log"
   ROUTE_END=$((SECONDS + ROUTE_TIMEOUT))
-  ZARN_DRIVE_HINTS=1 "$PROGRAM" --window --resources="$CONTENT" --documents="$OUT/window-documents" --reachability=offline \
+  ZARN_DRIVE_HINTS=1 ZARN_FRAME_TICKS=1 "$PROGRAM" --window --resources="$CONTENT" --documents="$OUT/window-documents" --reachability=offline \
     >"$LOG" 2>&1 &
   ZARN_PID=$!
   trap 'stop_program' EXIT
@@ -209,53 +301,76 @@ inside_x() {
   WIN_W=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
   WIN_H=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
   echo "window route: window $wid at $WIN_X,$WIN_Y, $WIN_W x $WIN_H pixels"
-  settle
+  # Each tap below waits for its screen's frames first (settle), and the
+  # taps that change the screens at once are given again when they go
+  # unheard (until_left). The event chosen on the map, the loading screen's
+  # tap and the achievements' OK are given once, after 20 frames, as the
+  # headless route waits.
+  local step
+  settle 10 "main menu"
   # The career item is in front of the radial menu on this save.
-  click "main menu: the career item" 800 384
+  step="main menu: the career item"
+  until_left "$step" 16 click "$step" 800 384
   wait_log "career select" "screens: screen 17 state 2"
   wait_log "career select: its tip" "screens: screen 58 state 2"
-  settle
-  click "career select: the tip away" 512 384
+  settle 10 "career select: its tip"
+  step="career select: the tip away"
+  until_left "$step" 58 click "$step" 512 384
   wait_log "career select: the tip gone" "screens: screen 58 state 0"
-  settle
-  tap "career select: the racer disc" UI_CAREER_SELECT/DISC_RACER
+  settle 10 "career select"
+  step="career select: the racer disc"
+  until_left "$step" 17 tap "$step" UI_CAREER_SELECT/DISC_RACER
   wait_log "event map" "screens: screen 12 state 2"
   for n in 1 2; do
     wait_log "event map: first-visit tip $n" "screens: screen 58 state 2"
-    settle
-    click "event map: tip $n away" 512 384
+    settle 10 "event map: first-visit tip $n"
+    step="event map: tip $n away"
+    until_left "$step" 58 click "$step" 512 384
     wait_log "event map: tip $n gone" "screens: screen 58 state 0"
   done
-  settle
+  settle 20 "event map"
   tap "event map: the first event" UI_EVENT_SELECT_RACER_1/EVENT_01
-  settle 0.6
-  tap "event map: the car button" UI_EVENT_SELECT_RACER_1/UI_BUTTON_EVENT_SELECT/BTN_CAR
+  # The event's buttons come in after the choice (the headless route
+  # waits 40 frames); the car button is given again if it was not there.
+  frames_pass "event map: the first event" 0.6 10
+  step="event map: the car button"
+  until_left "$step" 12 tap "$step" UI_EVENT_SELECT_RACER_1/UI_BUTTON_EVENT_SELECT/BTN_CAR
   wait_log "car select" "screens: screen 26 state 2"
-  settle
-  tap "car select: OK" UI_CAR_SELECT_RACER/UI_BUTTON_CAR_SELECT_RACER/BTN_OK
+  settle 10 "car select"
+  step="car select: OK"
+  until_left "$step" 26 tap "$step" UI_CAR_SELECT_RACER/UI_BUTTON_CAR_SELECT_RACER/BTN_OK
   wait_log "event map again" "screens: screen 12 state 2"
-  settle
-  tap "event map: OK" UI_EVENT_SELECT_RACER_1/UI_BUTTON_EVENT_SELECT/BTN_OK
+  settle 10 "event map again"
+  step="event map: OK"
+  until_left "$step" 12 tap "$step" UI_EVENT_SELECT_RACER_1/UI_BUTTON_EVENT_SELECT/BTN_OK
   wait_log "event details" "screens: screen 7 state 2"
-  settle
-  tap "event details: OK" UI_EVENT_DETAILS/UI_BUTTON_DUELNET_PRERACE/BTN_OK
+  settle 10 "event details"
+  step="event details: OK"
+  until_left "$step" 7 tap "$step" UI_EVENT_DETAILS/UI_BUTTON_DUELNET_PRERACE/BTN_OK
   wait_log "loading screen" "loading screen: loaded; a tap continues"
-  settle
+  settle 20 "loading screen"
   click "loading screen: the tap" 512 384
   drive
   wait_log "results" "screens: screen 47 state 2"
-  settle
+  # By the clock alone: the results take a tap as the skip only while they
+  # count up, from the first frames of the screen for 0.75 s of game time,
+  # which follows the clock (a frame's step is the time it took, up to
+  # 100 ms); a tap after that leaves the screen.
+  sleep "$SETTLE_SECONDS"
   click "results: the count-up skipped" 512 384
   sleep 1
   shot "results" "$OUT/window_results.png" 830x72+100+40
-  click "results: leave" 512 384
+  step="results: leave"
+  until_left "$step" 47 click "$step" 512 384
   wait_log "career results" "screens: screen 44 state 2"
   wait_log "career results: the rank-up tip" "screens: screen 58 state 2"
-  settle
-  click "career results: the tip away" 512 384
+  settle 10 "career results: the rank-up tip"
+  step="career results: the tip away"
+  until_left "$step" 58 click "$step" 512 384
   wait_log "career results: the tip gone" "screens: screen 58 state 0"
-  settle
-  tap "career results: OK" UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK
+  settle 10 "career results"
+  step="career results: OK"
+  until_left "$step" 44 tap "$step" UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK
   # The achievements the race earned (45) and the car its bounty unlocked
   # (27) come in between when the race earned them; the driving decides.
   local turn
@@ -263,12 +378,25 @@ inside_x() {
     wait_first "after the career results" "screens: screen 12 state 2" "screens: screen 45 state 2" \
       "screens: screen 27 state 2"
     case "$FOUND" in
-      *"screen 45 "*) settle; tap "achievements: OK" UI_RESULTS_ACHIEVEMENTS_1/UI_BUTTON_OK/BTN_OK ;;
-      *"screen 27 "*) settle; tap "new car: declined" UI_CONFIRMATION_SHOWROOM/BTN_CANCEL ;;
+      *"screen 45 "*)
+        # Given once: the achievements stay in their state while the new
+        # car's offer comes in (27, over 60 frames later), and a tap again
+        # could land on the offer's button there.
+        settle 20 "achievements"
+        tap "achievements: OK" UI_RESULTS_ACHIEVEMENTS_1/UI_BUTTON_OK/BTN_OK
+        ;;
+      *"screen 27 "*)
+        settle 10 "new car"
+        step="new car: declined"
+        until_left "$step" 27 tap "$step" UI_CONFIRMATION_SHOWROOM/BTN_CANCEL
+        ;;
       *) break ;;
     esac
   done
   [ "$FOUND" = "screens: screen 12 state 2" ] || wait_log "career hub" "screens: screen 12 state 2"
+  # By the clock, as the results' skip: the camera behind the map moves on
+  # game time, and the headless run's snapshot is 1 s of it (60 frames)
+  # after the map turned active.
   sleep 1
   import -window root "$OUT/window_hub.png" || step_fail "career hub" "no screenshot of the root window"
   # Escape quits, as a player leaves.

@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "microedition/XMLParser.h"
+#include "platform/linux/FrameTicks.h"
 #include "platform/linux/ProgramOptions.h"
 #include "platform/linux/qx/ApplicationDelegate.h"
 #include "platform/linux/qx/HeadlessHost.h"
@@ -147,6 +149,10 @@ int RunWindowed(const zarn::ProgramOptions& options)
     qx::pelio::SetMgpWebViewHost(qx::pelio::MgpWebViewHost::kWindow);
     if (options.frames >= 0)
         host.frameLimit = static_cast<uint64_t>(options.frames);
+    if (zarn::FrameTicks::IsWanted()) {
+        const std::shared_ptr<zarn::FrameTicks> ticks = std::make_shared<zarn::FrameTicks>();
+        host.onTurn = [ticks](qx::SDLHost& shown) { ticks->Update(shown.GetPresentedFrameCount()); };
+    }
     qx::SDLHost window(host);
     return window.Run() == qx::SDLHost::kExitOk ? zarn::kExitOk : zarn::kExitFailure;
 }
