@@ -10,6 +10,7 @@
 
 #include "qx/pelio/OrvoMTX_Controller.h"
 #include "qx/pelio/PELIOLog.h"
+#include "qx/pelio/PrivateFiles.h"
 
 namespace qx {
 namespace pelio {
@@ -453,8 +454,8 @@ bool LibraryDefaults::SetBool(const std::string& key, bool value)
     JsonValue root = ReadDefaultsFile(path);
     root.Set(key, JsonValue::Bool(value));
     const std::string text = root.Write();
-    const std::string temporary = path + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::string temporary;
+    const int fd = OpenTemporaryBeside(path, temporary);
     if (fd < 0) {
         QX_LOG(g_PELIOWarn) << "Library defaults: cannot write " << temporary << ": " << std::strerror(errno) << "\n";
         return false;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "qx/pelio/PELIOLog.h"
+#include "qx/pelio/PrivateFiles.h"
 
 namespace qx {
 namespace pelio {
@@ -252,9 +253,8 @@ bool OrvoMTX_UserInfo::Save(const std::string& folder) const
     }
     const std::string text = ToText();
     const std::string path = folder + "/" + kFileName;
-    const std::string temporary = path + ".new";
-    unlink(temporary.c_str());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::string temporary;
+    const int fd = OpenTemporaryBeside(path, temporary);
     if (fd < 0) {
         QX_LOG(g_PELIOWarn) << "Data Saving Error: " << std::strerror(errno) << "\n";
         return false;

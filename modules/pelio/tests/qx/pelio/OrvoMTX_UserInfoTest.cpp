@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -119,6 +121,34 @@ TEST(OrvoMTX_UserInfo, TheRecordComesBackAsItWasSaved)
     struct stat info;
     ASSERT_EQ(0, stat(dir.Path("mtxprods").c_str(), &info));
     EXPECT_EQ(0600u, info.st_mode & 0777);
+    EXPECT_EQ(std::vector<std::string>{"mtxprods"}, Names(dir.Path()));
+}
+
+// Two programs saving their records into one folder at once (tests run
+// side by side share the user's folder): every save succeeds, and what is
+// left is one of the two records, whole, with no temporary file beside it.
+TEST(OrvoMTX_UserInfo, TwoWritersSavingAtOnceEachWriteWholeRecords)
+{
+    TempDir dir;
+    ASSERT_EQ(0, chmod(dir.Path().c_str(), 0700));
+    OrvoMTX_UserInfo first = FilledRecord();
+    OrvoMTX_UserInfo second = FilledRecord();
+    second.m_UserName = "Sam";
+    std::atomic<int> failed{0};
+    const auto save = [&](const OrvoMTX_UserInfo& record) {
+        for (int i = 0; i < 200; ++i) {
+            if (!record.Save(dir.Path()))
+                ++failed;
+        }
+    };
+    std::thread a(save, std::cref(first));
+    std::thread b(save, std::cref(second));
+    a.join();
+    b.join();
+    EXPECT_EQ(0, failed.load());
+    OrvoMTX_UserInfo read;
+    ASSERT_TRUE(read.Load(dir.Path()));
+    EXPECT_TRUE(read.ToText() == first.ToText() || read.ToText() == second.ToText()) << read.ToText();
     EXPECT_EQ(std::vector<std::string>{"mtxprods"}, Names(dir.Path()));
 }
 
