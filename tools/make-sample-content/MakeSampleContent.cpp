@@ -47,6 +47,7 @@
 #include "SampleMoreGames.h"
 #include "SampleGameContent.h"
 #include "SampleGameScript.h"
+#include "SampleScreensScript.h"
 #include "SampleImpactEffects.h"
 #include "SampleIntroClip.h"
 #include "SampleKitCrackdownEvents.h"
@@ -252,6 +253,8 @@ int main(int argc, char** argv)
                     Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1) &&
                     WriteBelow(fs, root, samplecontent::kSampleGameScriptPath, gameScript) &&
                     WriteBelow(fs, root, samplecontent::kSampleTutorialScriptPath, tutorialScript) &&
+                    WriteBelow(fs, root, samplecontent::kSampleScreensScriptPath,
+                               samplecontent::MakeSampleScreensScript()) &&
                     WriteBelow(fs, root, samplecontent::kSampleDebugMenuScriptPath,
                                samplecontent::MakeSampleDebugMenuScript()) &&
                     WriteBelow(fs, root, samplecontent::kSampleNightDriveEventPath,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "SampleButtonLabels.h"
 #include "LayoutRecords.h"
 #include "SampleCareerResults.h"
 #include "SampleUI.h"
@@ -113,11 +114,13 @@ void AddSampleCareerSelectLayouts(LayoutFile& file, LayoutLists& lists)
                                                           Fill(file, L"TRACK", kCsTrackColour, {2, 2, -2, -2, 1, 1}, 0)}));
     // The OK bar of the police screen, bottom right, with its line.
     lists.layouts.push_back(Layout(file, kCsOkBar, {Fill(file, L"LINE", kCsWhite, {776, 664, 1024, 668}, kCsInterfaceColour),
-                                                     Sub(file, L"BTN_OK", kCsButton, {784, 684, 992, 764})}));
+                                                     Sub(file, L"BTN_OK", kCsButton, {784, 684, 992, 764}),
+                                                     SampleButtonLabel(file, L"STRING_BTN_OK", L"LABEL_OK", {784, 684, 992, 764})}));
     // A prompt the police screen keeps hidden: its "BTN_OK" is not the
     // OK bar's.
     lists.layouts.push_back(Layout(file, kCsPrompt, {Fill(file, L"SHADE", kCsPanelColour, {312, 300, 712, 460}, 0),
-                                                      Sub(file, L"BTN_OK", kCsButton, {408, 370, 616, 450})}));
+                                                      Sub(file, L"BTN_OK", kCsButton, {408, 370, 616, 450}),
+                                                      SampleButtonLabel(file, L"STRING_BTN_OK", L"LABEL_OK", {408, 370, 616, 450})}));
 
     // The two careers: the racer on the left, the police on the right.
     std::vector<sb::Object> select = {Sub(file, L"BG", kCsBackground, {0, 0, 0, 0, 1, 1}),

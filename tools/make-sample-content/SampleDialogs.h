@@ -1,7 +1,8 @@
 #pragma once
 // The dialogs' layouts of the sample layout database (SampleLayouts.h) and
-// their pack "published/texturepacks_ui/dialog.m3g", each image one solid
-// colour of SampleUIImageColour. Points of the 1024 x 768 screen.
+// their pack "published/texturepacks_ui/dialog.m3g", the icons drawn from
+// the icon font (SampleIcons.h), the marker one solid colour of
+// SampleUIImageColour. Points of the 1024 x 768 screen.
 //
 //   layout                  entity              kind
 //   UI_DIALOG_PANEL         BACK                FILLRECT, the whole box, dark

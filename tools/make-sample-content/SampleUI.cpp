@@ -11,6 +11,7 @@
 #include "SampleCareerResults.h"
 #include "SampleCareerSelect.h"
 #include "SampleCareerStats.h"
+#include "SampleButtonLabels.h"
 #include "SampleDialogs.h"
 #include "SampleEventSelect.h"
 #include "SampleFonts.h"
@@ -422,7 +423,9 @@ void AddSharedParts(Writer& w, LayoutLists& lists)
                             kInterfaceColourFlag)),
          w.Hidden(w.Image(kSampleDialogOKGreenIcon, kButtonIconSize, 16.0f, 16.0f, L"ICON_OK_GREEN")),
          w.Mutable(L"LABEL", 72.0f, 0.0f, 208.0f, 80.0f)}));
-    lists.layouts.push_back(WhiteButton(w, L"UI_BUTTON_DUELNET_FRIENDS", {}));
+    lists.layouts.push_back(WhiteButton(
+        w, L"UI_BUTTON_DUELNET_FRIENDS",
+        {w.Flagged(w.Image(kSampleFriendsIcon, kButtonIconSize, 80.0f, 16.0f, L"ICON_FRIENDS"), kInterfaceColourFlag)}));
     AddRadialButtonLayout(w, lists);
     lists.layouts.push_back(
         w.Layout(L"SR_BUTTON", {w.FillAt(L"BTN_RING", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
@@ -735,8 +738,13 @@ std::string MakeSampleMenuPack(const std::string& name)
             if (achievements.empty())
                 return std::string();
             pictures.insert(pictures.end(), achievements.begin(), achievements.end());
+            // The labelled buttons' icons.
+            const std::vector<PackPicture> icons = MakeSampleButtonIconPictures(kInGamePageSize, pictures);
+            pictures.insert(pictures.end(), icons.begin(), icons.end());
             return MakeTexturePackFile(kInGamePageSize, pictures);
         }
+        const std::vector<PackPicture> icons = MakeSampleButtonIconPictures(kRadialPageSize, pictures);
+        pictures.insert(pictures.end(), icons.begin(), icons.end());
         return MakeTexturePackFile(kRadialPageSize, pictures);
     }
     if (image == "menu_dialog")
