@@ -73,7 +73,7 @@ const CodePoint kCodePoints[] = {
     {SampleIcon::Paint, 0xE40A},        // palette
     {SampleIcon::Look, 0xE577},         // threesixty
     {SampleIcon::Random, 0xE043},       // shuffle
-    {SampleIcon::Multiplayer, 0xE7FB},  // people
+    {SampleIcon::Multiplayer, 0xE63E},  // wifi: a race over the local network
     {SampleIcon::Recommends, 0xE8DC},   // thumb_up
     {SampleIcon::Up, 0xE5CE},           // expand_less
     {SampleIcon::Down, 0xE5CF},         // expand_more
