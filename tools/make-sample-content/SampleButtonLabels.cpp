@@ -9,11 +9,14 @@
 namespace samplecontent {
 
 const char kSampleFriendsIcon[] = "ui_icon_friends";
+const char kSampleCancelIcon[] = "ui_icon_cancel";
 const char kSampleRestartIcon[] = "ui_icon_restart";
 const char kSampleQuitIcon[] = "ui_icon_quit";
 const char kSampleMoreGamesIcon[] = "ui_icon_more_games";
 const char kSampleStarIcon[] = "ui_star_full";
 const char kSampleStarEmptyIcon[] = "ui_star_empty";
+const char kSampleLargeStarIcon[] = "ui_star_full_large";
+const char kSampleLargeStarEmptyIcon[] = "ui_star_empty_large";
 const char kSampleLockIcon[] = "ui_icon_lock";
 const char kSampleCareerIcon[] = "ui_icon_career";
 const char kSampleEventIcon[] = "ui_icon_event";
@@ -35,6 +38,7 @@ constexpr int kPauseIconSize = 96;
 constexpr int kStarSize = 16;
 constexpr int kLockSize = 24;
 constexpr int kMarkSize = 40;
+constexpr int kLargeStarSize = 56;
 // UI_BUTTON's label area: right of its 48-point icon at 16.
 constexpr float kLabelLeft = 68.0f;
 constexpr float kLabelRightInset = 8.0f;
@@ -90,7 +94,9 @@ std::vector<PackPicture> MakeSampleButtonIconPictures(int pageSize, const std::v
                  {kSamplePlayIcon, kIconSize},      {kSampleUpIcon, kIconSize},         {kSampleDownIcon, kIconSize},
                  {kSampleLeftIcon, kIconSize},      {kSampleRightIcon, kIconSize},      {kSampleAddIcon, kIconSize},
                  {kSampleRandomIcon, kIconSize},    {kSampleRecommendsIcon, kIconSize}, {kSampleTimeboardsIcon, kIconSize},
-                 {"ui_icon_ok", kIconSize},         {"ui_icon_back", kIconSize},        {"ui_icon_car", kIconSize}};
+                 {"ui_icon_ok", kIconSize},         {"ui_icon_back", kIconSize},        {"ui_icon_car", kIconSize},
+                 {kSampleLargeStarIcon, kLargeStarSize}, {kSampleLargeStarEmptyIcon, kLargeStarSize},
+                 {kSampleCancelIcon, kIconSize}};
     std::vector<PackPicture> pictures;
     for (const auto& icon : icons) {
         if (std::find(names.begin(), names.end(), icon.name) != names.end())

@@ -22,11 +22,14 @@
 namespace samplecontent {
 
 extern const char kSampleFriendsIcon[];    // UI_BUTTON_DUELNET_FRIENDS's ICON_FRIENDS
+extern const char kSampleCancelIcon[];     // SR_BUTTON's ICON_CANCEL
 extern const char kSampleRestartIcon[];    // the pause menu's ICON_RESTART
 extern const char kSampleQuitIcon[];       // the pause menu's ICON_QUIT
 extern const char kSampleMoreGamesIcon[];  // over the main menu's BTN_ORVO
 extern const char kSampleStarIcon[];       // the event maps' and details' stars
 extern const char kSampleStarEmptyIcon[];  // a star not yet won
+extern const char kSampleLargeStarIcon[];  // the results' rating, 56 points
+extern const char kSampleLargeStarEmptyIcon[];
 extern const char kSampleLockIcon[];       // a locked event or tier
 extern const char kSampleCareerIcon[];     // the event maps' career button
 extern const char kSampleEventIcon[];      // an event's marker on the maps

@@ -22,7 +22,7 @@ const wchar_t kTextStyle[] = L"SAMPLE_UI_LABEL";
 const wchar_t kPromptString[] = L"STRING_TAP_TO_CONTINUE";
 const char kBadgeImage[] = "dialog_badge";
 // SR_BUTTON's ICON_CANCEL.
-const char kCancelIcon[] = "ui_icon_back";
+const char* const kCancelIcon = kSampleCancelIcon;
 // UI_BUTTON's own icon, which its copies in the dialogs hide.
 const char kNextIcon[] = "sample_ui_next";
 constexpr int32_t kInterfaceColourFlag = 1;

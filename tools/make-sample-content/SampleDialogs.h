@@ -31,7 +31,7 @@
 //
 // The buttons are the shared layout buttons of SampleUI.h: UI_BUTTON shows
 // ICON_OK or ICON_OK_GREEN (as the screen factory prepares a button), and
-// SR_BUTTON its ICON_CANCEL ("ui_icon_back").
+// SR_BUTTON its ICON_CANCEL ("ui_icon_cancel").
 
 #include <string>
 

@@ -88,6 +88,7 @@ struct ImageIcon {
 const ImageIcon kImageIcons[] = {
     // The shared parts and the dialogs.
     {"ui_icon_back", {SampleIcon::Back, kWhite, 0}},
+    {"ui_icon_cancel", {SampleIcon::Cancel, kWhite, 0}},
     {"ui_icon_home", {SampleIcon::Home, kWhite, 0}},
     {"ui_icon_car", {SampleIcon::Car, kWhite, 0}},
     {"ui_icon_ok", {SampleIcon::OK, kWhite, 0}},
@@ -101,6 +102,8 @@ const ImageIcon kImageIcons[] = {
     {"ui_icon_restart", {SampleIcon::Restart, kWhite, 0}},
     {"ui_star_full", {SampleIcon::Star, kWhite, 0}},
     {"ui_star_empty", {SampleIcon::StarEmpty, kWhite, 0}},
+    {"ui_star_full_large", {SampleIcon::Star, kWhite, 0}},
+    {"ui_star_empty_large", {SampleIcon::StarEmpty, kWhite, 0}},
     {"ui_icon_lock", {SampleIcon::Lock, kWhite, 0}},
     {"ui_icon_career", {SampleIcon::Career, kWhite, 0}},
     {"ui_icon_event", {SampleIcon::RoadRace, kWhite, 0}},

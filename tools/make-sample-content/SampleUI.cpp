@@ -431,7 +431,7 @@ void AddSharedParts(Writer& w, LayoutLists& lists)
         w.Layout(L"SR_BUTTON", {w.FillAt(L"BTN_RING", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
                                 w.FillAt(L"BTN_OFF", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
                                 w.FillAt(L"BTN_ON", kWhite, 4, 4, 0, 0, -4, -4, 1, 1, 0),
-                                w.Flagged(w.Image("ui_icon_back", kPartImageSize, 8, 8, L"ICON_CANCEL"),
+                                w.Flagged(w.Image(kSampleCancelIcon, kPartImageSize, 8, 8, L"ICON_CANCEL"),
                                           kInterfaceColourFlag)}));
     lists.layouts.push_back(BackBar(w, L"UI_BUTTON_BACK_HOME", {{L"BTN_HOME", "ui_icon_home"}, {L"BTN_BACK", "ui_icon_back"}}));
     lists.layouts.push_back(BackBar(w, L"UI_BUTTON_BACK", {{L"BTN_BACK", "ui_icon_back"}}));

@@ -734,7 +734,7 @@ TEST_F(SampleScreenTest, TheQuestionIsDrawnFromTheDialogPackAndItsOKBringsTheScr
     // The panel's dark fill at its alpha 240 over the black the screen left.
     const uint32_t panel = Faded(0x141C26FFu, 240.0f / 255.0f);
     // The dialogs' icons are the icon font's signs: the badge's white info
-    // sign on its dark disc, the cancel's arrow in white (tinted), the green
+    // sign on its dark disc, the cancel's cross in white (tinted), the green
     // OK's tick in its own green.
     const uint32_t green = 0x3CC85AFFu;
     ExpectPoints("the question", frames[149],
@@ -742,7 +742,7 @@ TEST_F(SampleScreenTest, TheQuestionIsDrawnFromTheDialogPackAndItsOKBringsTheScr
                      {"the panel, where the upper panel was", 220, 440, panel},
                      {"the panel's badge: its info sign", 240, 264, 0xFFFFFFFFu},
                      {"the badge's letter, cut out of the sign to its dark disc", 248, 268, 0x0F161EFFu},
-                     {"the cancel icon's arrow, tinted", 288, 504, Tinted(0xFFFFFFFFu, cop)},
+                     {"the cancel icon's cross, tinted", 288, 504, Tinted(0xFFFFFFFFu, cop)},
                      {"the green OK's tick", 628, 504, green},
                      {"beside the green OK's icon at rest: its fill, black", 599, 504, 0x000000FFu},
                      {"no sample screen", 150, 700, 0x000000FFu},
