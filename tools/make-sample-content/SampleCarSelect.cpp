@@ -120,6 +120,8 @@ public:
         lists.styles.push_back(style);
     }
 
+    LayoutFile& File() { return m_File; }
+
 private:
     LayoutFile& m_File;
 };
@@ -135,6 +137,8 @@ std::vector<sb::Object> CarSelectEntities(Entities& e, const wchar_t* buttons, b
         e.Helper(L"HLP_LEFT", 16, 320, 80, 420),
         e.Fill(L"UI_ARROW_RIGHT", kCarSelectPanelColour, 944, 320, 1008, 420, kCarSelectInterfaceFlag),
         e.Helper(L"HLP_RIGHT", 944, 320, 1008, 420),
+        SampleButtonIcon(e.File(), L"ICON_ARROW_LEFT", kSampleLeftIcon, kWhiteColour, {16, 320, 80, 420}),
+        SampleButtonIcon(e.File(), L"ICON_ARROW_RIGHT", kSampleRightIcon, kWhiteColour, {944, 320, 1008, 420}),
         e.Mutable(L"UI_CAR_TXT_BRANDS_MODEL", kNameStyle, 176, 104, 900, 152, L"LEFT|VCENTER"),
         e.Fill(L"UI_CAR_SELECT_STATS_BG", kCarSelectPanelColour, 24, 500, 424, 648),
     };

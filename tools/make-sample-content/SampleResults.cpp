@@ -151,8 +151,8 @@ const std::vector<SampleString>& GetSampleResultsStrings()
 {
     static const std::vector<SampleString> kStrings = {
         {"UI_BOUNTY_EARNED", "Bounty earned", "Prime gagn\xC3\xA9" "e"},
-        {"UI_STARS_COLON", "Stars:", "\xC3\x89toiles\xC2\xA0:"},
-        {"UI_SUCCESS_COLON", "Success:", "R\xC3\xA9ussite\xC2\xA0:"},
+        {"UI_STARS_COLON", "Star bonus:", "Bonus \xC3\xA9toiles\xC2\xA0:"},
+        {"UI_SUCCESS_COLON", "Win bonus:", "Bonus de victoire\xC2\xA0:"},
         {"UI_ACTIONS_COLON", "Driving:", "Conduite\xC2\xA0:"},
         {"UI_ACHIEVEMENTS_COLON", "Achievements:", "Succ\xC3\xA8s\xC2\xA0:"},
         {"UI_RATING", "Rating", "Note"},
