@@ -36,6 +36,7 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/pelio/PELIO.h"
+#include "zarn/debug/CareerEditor.h"
 #include "zarn/tips/PopUpTip.h"
 #include "zarn/tips/PopUpTipManager.h"
 #include "qx/serialization/Database.h"
@@ -564,6 +565,9 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
             const zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
             return factory && factory->HasLayoutLayerCreator(zarn::ui::CareerStatsLayoutLayer::kFriendsResultsScreen);
         };
+        // The career editor's switch: off, a finished single-player race
+        // restarts instead of going back to the menus.
+        s.restartInsteadOfMenu = [] { return !zarn::debug::CareerEditor::GetReturnToMenu(); };
         s.loadMenus = [](int target) {
             Application* app = QuickRaceApp();
             LayerStack* stack = app ? app->GetLayerStack() : nullptr;
@@ -622,6 +626,9 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
             app->GetOptions()->m_StartedWithTutorial = false;
     };
     career.m_RaiseTip = &QuickRaceRaiseTip;
+    career.m_RequestServerMessage = [](const String& localeCode) {
+        qx::pelio::PELIO::GetPELIO().GetMessage(localeCode);
+    };
     zarn::ui::CareerLayoutLayer::RegisterScreens(screens, career);
 }
 
@@ -1317,6 +1324,7 @@ void Application::OnActivate()
     m_LowStorage.store(freeSpace <= kLowStorageMegabytes);
     if (boost::shared_ptr<IView> view = Platform::GetPlatform().GetView())
         view->ClearInput();
+    qx::pelio::PELIO::GetPELIO().Resume();
     zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager();
     if (m_AlreadyActivated && sound) {
         for (const wchar_t* version : kSoundReinitVersions) {
@@ -1346,6 +1354,7 @@ void Application::OnDeactivate()
     InternalSave();
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
         sound->SetCategoryMute("master", true);
+    qx::pelio::PELIO::GetPELIO().Pause();
     M3GApplication::OnDeactivate();
 }
 
@@ -1357,12 +1366,14 @@ void Application::OnSuspend()
     if (m_Multiplayer)
         m_Multiplayer->ShutdownOnApplicationSuspended();
     ::multiplayer::ConnectionManager::GetConnectionManager().OnSuspended();
+    qx::pelio::PELIO::GetPELIO().EnterBackground();
     M3GApplication::OnSuspend();
 }
 
 void Application::OnResume()
 {
     M3GApplication::OnResume();
+    qx::pelio::PELIO::GetPELIO().EnterForeground();
 }
 
 void Application::OnOrientationChange()
@@ -1470,6 +1481,11 @@ void Application::StartTutorial(zarn::gamedata::CareerType::CareerType career, b
 void Application::GoToShowroom()
 {
     m_ShowroomRequested = true;
+    LoadShowroom();
+}
+
+void Application::LoadShowroom()
+{
     LayerPointer loading;
     if (m_Factories.m_ShowroomLoadingScreen)
         loading = m_Factories.m_ShowroomLoadingScreen(*this);
