@@ -176,14 +176,17 @@ protected:
         RunScript(frames, sink, script);
     }
     // The main menu, then the police chase of the first tier raced from it
-    // through the script's "race", up to its first frames.
+    // through the script's "race", continued by a tap, up to its first
+    // frames.
     void RunMenuThenRace()
     {
         qx::HostScript script;
         ASSERT_TRUE(script.Parse("frames 760\n"
                                  "at 480 wait screen 16 2\n"
                                  "at 600 race cop_01_interceptor\n"
-                                 "at 601 wait loaded\n"));
+                                 "at 601 wait loaded\n"
+                                 "at 602 press 1 384 512\n"
+                                 "at 604 release 1\n"));
         RunScript(760, nullptr, script);
     }
     // The same with a script of the test's.
@@ -1003,7 +1006,10 @@ TEST_F(ApplicationRunTest, TheMenusResumeTheServiceModulesRecordsARaceLoadTicksT
             return;
         if (seen.ticksAtLoad < 0 && !app.GetRaceLayer() && seen.timerAtMenu)
             seen.ticksAtLoad = driver.GetTicksRun();
-        if (app.GetRaceLayer() && !seen.raceSeen) {
+        const qx::LayerStack::LayerVector& layers = app.GetLayerStack()->GetLayers();
+        const bool racing = app.GetRaceLayer() &&
+                            std::find(layers.begin(), layers.end(), app.GetRaceLayer()) != layers.end();
+        if (racing && !seen.raceSeen) {
             seen.raceSeen = true;
             seen.ticksAtRace = driver.GetTicksRun();
             seen.timerInRace = driver.IsOwnTimerRunning();
@@ -1104,8 +1110,9 @@ TEST_F(ApplicationRunTest, EveryServicesMemberTheGameMustFillIsFilledOrListedWit
                 EXPECT_EQ(listed.end(), found) << entry << " is filled now: take it off the list";
                 continue;
             }
-            ASSERT_NE(listed.end(), found) << entry << " is left empty by the game and not listed";
-            EXPECT_FALSE(found->second.empty()) << entry << " is listed without a reason";
+            EXPECT_NE(listed.end(), found) << entry << " is left empty by the game and not listed";
+            if (found != listed.end())
+                EXPECT_FALSE(found->second.empty()) << entry << " is listed without a reason";
         }
     }
     // Every such struct of the tree is in the table or listed as a whole.

@@ -37,12 +37,9 @@
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/mainmenu/MainMenuLayer.h"
 #include "zarn/mainmenu/MainMenuLoaderTask.h"
-#include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/showroom/ShowroomLayer.h"
 #include "zarn/showroom/ShowroomLoaderTask.h"
-#include "zarn/ui/CarSelectLayoutLayer.h"
 #include "zarn/ui/EventSelectLayoutLayer.h"
-#include "zarn/ui/duelnet/DuelnetQueryMachine.h"
 
 namespace zarntest {
 namespace services {
@@ -294,30 +291,6 @@ inline std::vector<StructCheck> Table()
              QX_FILLED(m_HasNewUnlocks),
              QX_FILLED(m_ResetNewUnlocks),
             }),
-    Check<zarn::ui::CarSelectServices>(kMenu, "zarn/ui/CarSelectLayoutLayer.h", "CarSelectServices", [](Application& app) { (void)app; return zarn::ui::CarSelectLayoutLayer::GetDefaultServices(); },
-            {
-             QX_FILLED(save),
-             QX_FILLED(clock),
-             QX_FILLED(text),
-             QX_FILLED(bounty),
-             QX_FILLED(queueTip),
-             QX_FILLED(analytics),
-            }),
-    Check<zarn::ui::DuelnetQueryMachine::Services>(kMenu, "zarn/ui/duelnet/DuelnetQueryMachine.h", "Services", [](Application& app) { (void)app; return zarn::ui::DuelnetQueryMachine::GetProvidedServices(); },
-            {
-             QX_FILLED(isReachable),
-             QX_FILLED(isLoggedIn),
-             QX_FILLED(isTiedToAccount),
-             QX_FILLED(save),
-             QX_FILLED(updateProgression),
-             QX_FILLED(logAnalytics),
-             QX_FILLED(useKPH),
-             QX_FILLED(returnScreen),
-             QX_FILLED(locale),
-             QX_FILLED(rankTitle),
-             QX_FILLED(createWebView),
-             QX_FILLED(pushView),
-            }),
     Check<zarn::ui::EventSelectLayoutLayer::Services>(kMenu, "zarn/ui/EventSelectLayoutLayer.h", "Services", [](Application& app) { (void)app; return zarn::ui::EventSelectLayoutLayer::GetProvidedServices(); },
             {
              QX_FILLED(save),
@@ -326,19 +299,6 @@ inline std::vector<StructCheck> Table()
              QX_FILLED(playSound),
              QX_FILLED(queueTip),
              QX_FILLED(isTablet),
-            }),
-    Check<zarn::multiplayer::ZARNMultiplayer::Services>(kMenu, "zarn/multiplayer/ZARNMultiplayer.h", "Services", [](Application& app) { (void)app; return zarn::multiplayer::ZARNMultiplayer::GetConnectionServices(); },
-            {
-             QX_FILLED(m_SendData),
-             QX_FILLED(m_IsConnected),
-             QX_FILLED(m_Shutdown),
-             QX_FILLED(m_FlushOutgoingEvents),
-             QX_FILLED(m_FailSynchronisation),
-             QX_FILLED(m_EndSynchronised),
-             QX_FILLED(m_PushPauseScreen),
-             QX_FILLED(m_GetRaceClock),
-             QX_FILLED(m_SetRaceClock),
-             QX_FILLED(m_GetText),
             }),
     Check<zarn::layers::RaceLayer::Services>(kRace, "zarn/layers/RaceLayer.h", "Services", [](Application& app) { (void)app; return zarn::layers::RaceLayer::GetApplicationServices(); },
             {

@@ -42,6 +42,7 @@
 #include "qx/Platform.h"
 #include "qx/SpriteGraphics.h"
 #include "qx/VFS.h"
+#include "qx/debug/ActionList.h"
 #include "qx/serialization/Database.h"
 #include "support/Captured.h"
 #include "support/TempDir.h"
@@ -309,6 +310,12 @@ TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOp
 // quick race ends back on its set-up screen (35) before the main menu.
 TEST_F(MenusRunTest, TheMenusScriptReachesEveryScreenItWaitsForAndLogsNoFailedRoute)
 {
+    // The debug menu's tree, as the program's start makes it: the script
+    // presses its showroom item.
+    struct Tree {
+        Tree() { qx::debug::ActionList::Init(); }
+        ~Tree() { qx::debug::ActionList::Shutdown(); }
+    } tree;
     std::filesystem::create_directories(std::filesystem::path(m_SavePath).parent_path());
     const qx::String menusSave =
         qx::Path::Join(qx::Platform::GetPlatform().GetResourcePath(), L"saves/menus/zarn_save.sb");
