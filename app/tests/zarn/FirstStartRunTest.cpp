@@ -35,6 +35,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/pointer_cast.hpp>
+
 #include "platform/linux/qx/HeadlessHost.h"
 #include "qx/GlyphBuffer.h"
 #include "qx/NetworkReachability.h"
@@ -51,7 +53,10 @@
 #include "zarn/gamedata/EventRecords.h"
 #include "zarn/gamedata/SaveRecords.h"
 #include "zarn/gamedata/records/CareerPoints.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
+#include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/IntroSplashLayer.h"
+#include "zarn/showroom/ShowroomLayer.h"
 #include "QuietDevice.h"
 
 namespace {
@@ -166,6 +171,25 @@ protected:
                     loads.push_back("event " + qx::StringToStdString(race->GetEventID()));
                     return real.m_EventLoadingScreen(a, race);
                 };
+                // Each showroom as it comes in, on the game thread: the car
+                // it shows and the career's selected car then.
+                Application& game = *app;
+                const auto previous = game.GetServices().m_UpdateConnection;
+                const auto seen = std::make_shared<const void*>(nullptr);
+                game.GetServices().m_UpdateConnection = [&game, previous, seen, &loads](int32_t step) {
+                    if (previous)
+                        previous(step);
+                    for (const Application::LayerPointer& layer : game.GetLayerStack()->GetLayers()) {
+                        const auto room = boost::dynamic_pointer_cast<zarn::showroom::ShowroomLayer>(layer);
+                        if (!room || room.get() == *seen || !room->GetCarDescription() || !game.GetProgressionManager())
+                            continue;
+                        *seen = room.get();
+                        const auto career = game.GetProgressionManager()->GetSelectedCareer();
+                        loads.push_back("showroom " + qx::StringToStdString(room->GetCarDescription()->m_ID) +
+                                        " selected " +
+                                        qx::StringToStdString(game.GetProgressionManager()->GetSelectedCar(career)));
+                    }
+                };
             }
             return app.get();
         };
@@ -273,6 +297,19 @@ TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOp
         zarn::gamedata::FindSaveRecord(save, L"Events", L"EventID", L"cop_06_speedtrap");
     ASSERT_FALSE(police.IsNull()) << "no record of the police event";
     EXPECT_EQ(zarn::event::Rating::Gold, zarn::gamedata::GetEventRating(police));
+
+    // The new-car showrooms (after the tutorial and after the racer's event)
+    // show the car each race unlocked, not the career's selected car.
+    int showrooms = 0;
+    for (const std::string& load : loads) {
+        if (load.rfind("showroom ", 0) != 0)
+            continue;
+        ++showrooms;
+        const size_t selected = load.find(" selected ");
+        ASSERT_NE(std::string::npos, selected) << load;
+        EXPECT_NE(load.substr(9, selected - 9), load.substr(selected + 10)) << load;
+    }
+    EXPECT_EQ(2, showrooms);
 
     // The tutorial ended as a race does, through its results, not through
     // the pause menu's skip.
