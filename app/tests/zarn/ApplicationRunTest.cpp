@@ -972,9 +972,9 @@ TEST_F(ApplicationRunTest, TheMoreGamesScriptOpensThePageBehindTheMainMenusCover
 
 // The service module as the running game drives it, on its own library:
 // before the menus nothing runs its timer; the menus' loader resumes its
-// records, so under the main menu its own timer runs; a race's loading
-// steps tick it, and the load pauses its records again, so in the race the
-// timer is stopped.
+// records, so under the main menu its own timer runs; it is ticked on
+// while the race loads, and the load pauses its records again, so in the
+// race the timer is stopped.
 TEST_F(ApplicationRunTest, TheMenusResumeTheServiceModulesRecordsARaceLoadTicksThemAndPausesThem)
 {
 #if defined(__SANITIZE_THREAD__)
@@ -1022,7 +1022,6 @@ TEST_F(ApplicationRunTest, TheMenusResumeTheServiceModulesRecordsARaceLoadTicksT
     EXPECT_TRUE(seen.timerAtMenu) << "the menus' loader did not resume the records";
     ASSERT_TRUE(seen.raceSeen) << m_Log;
     EXPECT_FALSE(seen.timerInRace) << "the race load did not pause the records";
-    // One tick a loading step (eight stages), some of them run together.
     EXPECT_GT(seen.ticksAtRace, seen.ticksAtLoad);
 }
 
