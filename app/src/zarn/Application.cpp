@@ -485,15 +485,7 @@ bool ResultsReadSession(zarn::multiplayer::ZARNSessionData& session)
 
 void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
 {
-    zarn::ui::QuickRaceLayoutLayer::Services quickRace;
-    quickRace.m_GetProgression = &QuickRaceProgression;
-    quickRace.m_GetGameDescription = &QuickRaceGameDescription;
-    quickRace.m_GetQuickRaceEvents = &QuickRaceEvents;
-    quickRace.m_LoadEvent = &QuickRaceLoadEvent;
-    quickRace.m_SaveGame = &QuickRaceSave;
-    quickRace.m_RandomBelow = &QuickRaceRandomBelow;
-    quickRace.m_RaiseTip = &QuickRaceRaiseTip;
-    zarn::ui::QuickRaceLayoutLayer::RegisterScreen(screens, quickRace);
+    zarn::ui::QuickRaceLayoutLayer::RegisterScreen(screens, MakeQuickRaceServices());
     zarn::ui::PostRaceLayoutLayer::Services results = zarn::ui::PostRaceLayoutLayer::GetSoundServices();
     results.m_ReadRace = &ResultsReadRace;
     results.m_ReadSession = &ResultsReadSession;
@@ -611,6 +603,26 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
                 app->GetMultiplayer()->SetState(static_cast<zarn::multiplayer::ZARNState::ZARNState>(state));
         };
     });
+    zarn::ui::CareerLayoutLayer::RegisterScreens(screens, MakeCareerSelectServices());
+}
+
+}  // namespace
+
+zarn::ui::QuickRaceLayoutLayer::Services MakeQuickRaceServices()
+{
+    zarn::ui::QuickRaceLayoutLayer::Services quickRace;
+    quickRace.m_GetProgression = &QuickRaceProgression;
+    quickRace.m_GetGameDescription = &QuickRaceGameDescription;
+    quickRace.m_GetQuickRaceEvents = &QuickRaceEvents;
+    quickRace.m_LoadEvent = &QuickRaceLoadEvent;
+    quickRace.m_SaveGame = &QuickRaceSave;
+    quickRace.m_RandomBelow = &QuickRaceRandomBelow;
+    quickRace.m_RaiseTip = &QuickRaceRaiseTip;
+    return quickRace;
+}
+
+zarn::ui::CareerLayoutLayer::Services MakeCareerSelectServices()
+{
     // The career select screens: the career choice pending while the run
     // began with the tutorial (or the progress was reset).
     zarn::ui::CareerLayoutLayer::Services career;
@@ -629,10 +641,8 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
     career.m_RequestServerMessage = [](const String& localeCode) {
         qx::pelio::PELIO::GetPELIO().GetMessage(localeCode);
     };
-    zarn::ui::CareerLayoutLayer::RegisterScreens(screens, career);
+    return career;
 }
-
-}  // namespace
 
 void Application::OnCreate()
 {
