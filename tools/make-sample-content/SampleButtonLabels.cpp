@@ -26,6 +26,7 @@ const char kSampleDownIcon[] = "ui_icon_down";
 const char kSampleLeftIcon[] = "ui_icon_left";
 const char kSampleRightIcon[] = "ui_icon_right";
 const char kSampleAddIcon[] = "ui_icon_add";
+const char kSampleMinusIcon[] = "ui_icon_minus";
 const char kSampleRandomIcon[] = "ui_icon_random";
 const char kSampleRecommendsIcon[] = "ui_icon_recommends";
 const char kSampleTimeboardsIcon[] = "ui_icon_timeboards";
@@ -96,7 +97,7 @@ std::vector<PackPicture> MakeSampleButtonIconPictures(int pageSize, const std::v
                  {kSampleRandomIcon, kIconSize},    {kSampleRecommendsIcon, kIconSize}, {kSampleTimeboardsIcon, kIconSize},
                  {"ui_icon_ok", kIconSize},         {"ui_icon_back", kIconSize},        {"ui_icon_car", kIconSize},
                  {kSampleLargeStarIcon, kLargeStarSize}, {kSampleLargeStarEmptyIcon, kLargeStarSize},
-                 {kSampleCancelIcon, kIconSize}};
+                 {kSampleCancelIcon, kIconSize},    {kSampleMinusIcon, kIconSize}};
     std::vector<PackPicture> pictures;
     for (const auto& icon : icons) {
         if (std::find(names.begin(), names.end(), icon.name) != names.end())

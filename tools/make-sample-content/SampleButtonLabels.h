@@ -38,7 +38,8 @@ extern const char kSampleUpIcon[];         // the paged texts' arrows
 extern const char kSampleDownIcon[];
 extern const char kSampleLeftIcon[];       // the arrow boxes' arrows
 extern const char kSampleRightIcon[];
-extern const char kSampleAddIcon[];        // the friends' add button
+extern const char kSampleAddIcon[];        // the friends' add button, a step up
+extern const char kSampleMinusIcon[];      // a step down
 extern const char kSampleRandomIcon[];     // a random choice
 extern const char kSampleRecommendsIcon[]; // the friends screens' tabs
 extern const char kSampleTimeboardsIcon[];

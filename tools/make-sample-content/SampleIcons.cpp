@@ -113,6 +113,7 @@ const ImageIcon kImageIcons[] = {
     {"ui_icon_left", {SampleIcon::Left, kWhite, 0}},
     {"ui_icon_right", {SampleIcon::Right, kWhite, 0}},
     {"ui_icon_add", {SampleIcon::Plus, kWhite, 0}},
+    {"ui_icon_minus", {SampleIcon::Minus, kWhite, 0}},
     {"ui_icon_random", {SampleIcon::Random, kWhite, 0}},
     {"ui_icon_recommends", {SampleIcon::Recommends, kWhite, 0}},
     {"ui_icon_timeboards", {SampleIcon::TimeAttack, kWhite, 0}},
