@@ -10,6 +10,8 @@ namespace samplecontent {
 
 const char kSampleFriendsIcon[] = "ui_icon_friends";
 const char kSampleCancelIcon[] = "ui_icon_cancel";
+const char kSampleCopEmblemIcon[] = "ui_disc_logo_cop";
+const char kSampleRacerEmblemIcon[] = "ui_disc_logo_racer";
 const char kSampleRestartIcon[] = "ui_icon_restart";
 const char kSampleQuitIcon[] = "ui_icon_quit";
 const char kSampleMoreGamesIcon[] = "ui_icon_more_games";
@@ -97,7 +99,8 @@ std::vector<PackPicture> MakeSampleButtonIconPictures(int pageSize, const std::v
                  {kSampleRandomIcon, kIconSize},    {kSampleRecommendsIcon, kIconSize}, {kSampleTimeboardsIcon, kIconSize},
                  {"ui_icon_ok", kIconSize},         {"ui_icon_back", kIconSize},        {"ui_icon_car", kIconSize},
                  {kSampleLargeStarIcon, kLargeStarSize}, {kSampleLargeStarEmptyIcon, kLargeStarSize},
-                 {kSampleCancelIcon, kIconSize},    {kSampleMinusIcon, kIconSize}};
+                 {kSampleCancelIcon, kIconSize},    {kSampleMinusIcon, kIconSize},
+                 {kSampleCopEmblemIcon, kIconSize}, {kSampleRacerEmblemIcon, kIconSize}};
     std::vector<PackPicture> pictures;
     for (const auto& icon : icons) {
         if (std::find(names.begin(), names.end(), icon.name) != names.end())

@@ -23,6 +23,8 @@ namespace samplecontent {
 
 extern const char kSampleFriendsIcon[];    // UI_BUTTON_DUELNET_FRIENDS's ICON_FRIENDS
 extern const char kSampleCancelIcon[];     // SR_BUTTON's ICON_CANCEL
+extern const char kSampleCopEmblemIcon[];  // the careers' discs' emblems
+extern const char kSampleRacerEmblemIcon[];
 extern const char kSampleRestartIcon[];    // the pause menu's ICON_RESTART
 extern const char kSampleQuitIcon[];       // the pause menu's ICON_QUIT
 extern const char kSampleMoreGamesIcon[];  // over the main menu's BTN_ORVO

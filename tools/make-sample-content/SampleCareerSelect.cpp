@@ -89,8 +89,10 @@ std::vector<sb::Object> CareerDisc(LayoutFile& file, bool cop)
     return {
         Sub(file, L"UI_DISC_BG", kCsDiscPlate, {0, 0, 0, 0, 1, 1}),
         CsFlagged(file, CsStretch(file, L"DISC_BG", "ui_disc", {40, 40, 216, 216}), kCsInterfaceColour),
-        CsStretch(file, cop ? L"DISC_STARS" : L"DISC_NUMBERS", "ui_disc_logo", {76, 76, 180, 180}),
-        CsStretch(file, L"DISC_LOGO", "ui_icon_car", {104, 104, 152, 152}),
+        // A ring that turns round the career's emblem, which stays (as on
+        // the careers' small discs).
+        CsStretch(file, cop ? L"DISC_STARS" : L"DISC_NUMBERS", "radial_ring", {56, 56, 200, 200}),
+        CsStretch(file, L"DISC_LOGO", cop ? kSampleCopEmblemIcon : kSampleRacerEmblemIcon, {80, 80, 176, 176}),
     };
 }
 

@@ -75,6 +75,7 @@ const CodePoint kCodePoints[] = {
     {SampleIcon::Random, 0xE043},       // shuffle
     {SampleIcon::Multiplayer, 0xE63E},  // wifi: a race over the local network
     {SampleIcon::Recommends, 0xE8DC},   // thumb_up
+    {SampleIcon::Disc, 0xEF4A},         // circle
     {SampleIcon::Up, 0xE5CE},           // expand_less
     {SampleIcon::Down, 0xE5CF},         // expand_more
 };
@@ -94,6 +95,11 @@ const ImageIcon kImageIcons[] = {
     {"ui_icon_ok", {SampleIcon::OK, kWhite, 0}},
     {"ui_icon_ok_green", {SampleIcon::OK, 0xFF3CC85Au, 0}},
     {"ui_disc_logo", {SampleIcon::Career, kWhite, 0}},
+    // The careers' discs themselves: round plates under their emblems.
+    {"ui_disc", {SampleIcon::Disc, kWhite, 0}},
+    // The careers' emblems on their discs.
+    {"ui_disc_logo_cop", {SampleIcon::CopEmblem, kWhite, 0}},
+    {"ui_disc_logo_racer", {SampleIcon::RacerEmblem, kWhite, 0}},
     {"dialog_badge", {SampleIcon::Info, kWhite, kDark}},
     {"ui_icon_friends", {SampleIcon::Friends, kWhite, 0}},
     {"ui_icon_more_games", {SampleIcon::MoreGames, kWhite, 0}},

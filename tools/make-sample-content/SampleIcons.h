@@ -26,7 +26,7 @@ enum class SampleIcon {
     Friends, MoreGames, Career, QuickRace, Settings, Help, Info, Stats, Resume, Restart, Quit,
     Star, StarEmpty, RoadRace, TimeAttack, SpeedTrap, Interceptor, Checkpoint,
     Overdrive, OilSlick, Jammer, Emp, Roadblock, Spikestrip, Nitro,
-    CopEmblem, RacerEmblem, Car, Achievement, Rank, Camera, Pause, Play, Warning, Next, Paint, Look, Random, Multiplayer, Up, Down, Recommends,
+    CopEmblem, RacerEmblem, Car, Achievement, Rank, Camera, Pause, Play, Warning, Next, Paint, Look, Random, Multiplayer, Up, Down, Recommends, Disc,
 };
 
 // One image's look: its meaning, the glyph's colour (0xAARRGGBB), and the

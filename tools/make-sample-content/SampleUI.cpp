@@ -446,12 +446,12 @@ void AddSharedParts(Writer& w, LayoutLists& lists)
         L"DISC_COP", {w.Image("ui_disc", 128, 0, 0, L"UI_DISC_BG_HUD"),
                       w.Flagged(w.Image("ui_disc", 112, 8, 8, L"DISC_BG"), kInterfaceColourFlag),
                       w.Sub(L"DISC_STARS_HUD", L"DISC_STARS_HUD", 52, 4, 76, 28),
-                      w.Image("ui_disc_logo", 48, 40, 40, L"DISC_LOGO")}));
+                      w.Image(kSampleCopEmblemIcon, 48, 40, 40, L"DISC_LOGO")}));
     lists.layouts.push_back(w.Layout(
         L"DISC_RACER", {w.Image("ui_disc", 128, 0, 0, L"UI_DISC_BG_HUD"),
                         w.Flagged(w.Image("ui_disc", 112, 8, 8, L"DISC_BG"), kInterfaceColourFlag),
                         w.Image("ui_disc", 96, 16, 16, L"DISC_NUMBERS"),
-                        w.Image("ui_disc_logo", 48, 40, 40, L"DISC_LOGO")}));
+                        w.Image(kSampleRacerEmblemIcon, 48, 40, 40, L"DISC_LOGO")}));
 }
 
 Canvas Solid(const std::string& name, int size)
