@@ -243,6 +243,10 @@ std::vector<SampleSoundFile> MakeSampleSounds()
                        " volume 0:1 0.5:1 1:0\nend\n";
         }
         project += MakeSampleHUDGadgetSoundEvents();
+        // A time attack's checkpoint and a speed trap's camera as the car
+        // passes them.
+        for (const char* name : {"timeattack", "speedtrap"})
+            project += SoundEvent(std::string("checkpoints/") + name, "sounds/in_game/powerups", "", "effects.fsb", "pickup");
         project += SoundEvent("cop_player/siren", "sounds/in_game/siren", "", "effects.fsb", "siren");
         project += SoundEvent("cop_3d/siren", "sounds/in_game/siren", "  mode 3d\n  distance 5 300\n", "effects.fsb", "siren");
         project += SoundEvent("traffic/horn", "sounds/in_game/collisions", "  mode 3d\n  distance 5 150\n", "effects.fsb", "siren");

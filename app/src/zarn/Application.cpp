@@ -390,6 +390,7 @@ Application::~Application()
     m_GameDescriptionActor.reset();
     m_SpecialObjects.reset();
     DisconnectAchievementsFromGame();
+    DisconnectContactRulesFromGame();
     m_Achievements.reset();
     zarn::ui::SetCareerSource(zarn::ui::CareerSource());
     m_Progression.reset();
@@ -868,6 +869,7 @@ void Application::Init()
     context.m_SelectedCareer = [progression] { return progression->GetSelectedCareer(); };
     context.m_UpdateProgression = [progression] { progression->UpdateProgression(); };
     ConnectAchievementsToGame(context);
+    ConnectContactRulesToGame();
     m_Achievements->SetContext(context);
     m_Achievements->Initialize();
     if (save) {

@@ -328,7 +328,7 @@ public:
     // Binds the layout and returns every piece to its start (load and
     // every restart): both queues cleared, fade-in 0, the overlay's parts
     // shown; the warning survives.
-    virtual void Reset();
+    void Reset() override;
 
     // Insertion, resume, swipes, touches on the buttons, the intensity
     // events and the pedals, from the layer stack and from the driving
