@@ -835,7 +835,12 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     };
     BannerSeen profileSeen;
     BannerSeen eventSeen;
-    size_t warningsSeen = 0;
+    // The warning line at the last frame: drawn, and its text.
+    struct WarningSeen {
+        bool shown = false;
+        qx::String text;
+    };
+    WarningSeen warningSeen;
     HUDGadgetTrace gadgetsSeen;
     HUDModeTextTrace modeTextsSeen;
     // The countdown's number last traced.
@@ -923,15 +928,18 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
                 trace.Key("banner").String(banner.banner);
                 trace.EndObject();
             }
-            const auto& warnings = hudLayer->GetWarningHistory();
-            if (warnings.size() < warningsSeen)
-                warningsSeen = 0;
-            for (; warningsSeen < warnings.size(); ++warningsSeen) {
+            // The warning line as it is drawn: each text once as it comes
+            // up or changes (a warning under its delay is not drawn yet).
+            const bool warningDrawn = hudLayer->IsWarningMessageDrawn();
+            const qx::String& warning = hudLayer->GetWarningMessage();
+            if (warningDrawn && (!warningSeen.shown || warningSeen.text != warning)) {
                 trace.BeginObject();
                 trace.Key("frame").Int(frame);
-                trace.Key("hud_warning").String(warnings[warningsSeen]);
+                trace.Key("hud_warning").String(warning);
                 trace.EndObject();
             }
+            warningSeen.shown = warningDrawn;
+            warningSeen.text = warning;
             gadgetsSeen.Write(trace, frame, *hudLayer);
             modeTextsSeen.Write(trace, frame, *hudLayer);
             // The start countdown as it shows 3, 2, 1 and GO, once each.

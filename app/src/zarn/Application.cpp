@@ -547,13 +547,7 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
             };
         s.isCareerRace = [] {
             Application* app = QuickRaceApp();
-            if (!app)
-                return false;
-            return app->HasTwoPlayerSession() ||
-                   static_cast<bool>(zarn::layers::LoadingScreenLayer::FindRace(
-                                         app->GetGameDescription().get(), app->GetProgressionManager().get(),
-                                         app->GetQuickRaceEventsDescription().get())
-                                         .m_Race);
+            return app && app->IsGameRace();
         };
         s.isNetworkReachable = &multiplayer::wifi::Interface::TestWifi3g;
         s.clearRaceAchievements = [] {
@@ -1508,6 +1502,15 @@ void Application::ClearGameLayers()
     m_GameUILayer.reset();
     if (m_Factories.m_GameUI)
         m_GameUILayer = m_Factories.m_GameUI(*this);
+}
+
+bool Application::IsGameRace() const
+{
+    return HasTwoPlayerSession() ||
+           static_cast<bool>(zarn::layers::LoadingScreenLayer::FindRace(
+                                 GetGameDescription().get(), GetProgressionManager().get(),
+                                 GetQuickRaceEventsDescription().get())
+                                 .m_Race);
 }
 
 void Application::ClearM3GCache()

@@ -311,6 +311,10 @@ public:
     componentsold::component_ptr<zarn::car::CarDescriptionComponent> GetQuickRaceCar() const override;
     // The session's presence and a copy of its race records, for the races.
     bool HasTwoPlayerSession() const override { return static_cast<bool>(m_Multiplayer); }
+    // The race being played is one of the game's: a career event, a quick
+    // race or a two-player race, the races with results screens (the
+    // sample kit's races have none).
+    bool IsGameRace() const;
     zarn::multiplayer::ZARNSessionData GetTwoPlayerSessionData() const override;
     void SetMultiplayer(const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& session) override
     {

@@ -319,12 +319,6 @@ public:
     const HUDMessageQueue& GetProfileActionQueue() const { return m_ProfileActionQueue; }
     const HUDMessageQueue& GetEventMessageQueue() const { return m_EventMessageQueue; }
 
-    // Every message posted since the last clear, in order.
-    const orvostl::vector<HUDMessageOptions>& GetPostedMessages() const { return m_Messages; }
-    // Every warning text set (own text or from an id), in order.
-    const orvostl::vector<qx::String>& GetWarningHistory() const { return m_WarningHistory; }
-    void ClearRecords();
-
     // Binds the layout and returns every piece to its start (load and
     // every restart): both queues cleared, fade-in 0, the overlay's parts
     // shown; the warning survives.
@@ -543,12 +537,10 @@ private:
     boost::weak_ptr<car::Driver> m_LocalDriver;
     HUDMessageQueue m_ProfileActionQueue;
     HUDMessageQueue m_EventMessageQueue;
-    orvostl::vector<HUDMessageOptions> m_Messages;
     qx::String m_WarningText;
     int32_t m_WarningKind;
     bool m_WarningShown;
     float m_WarningDelay;
-    orvostl::vector<qx::String> m_WarningHistory;
     TutorialHUD m_Tutorial;
     boost::shared_ptr<qx::layout::Layout> m_CountdownLayout;
     ui::DiscBacking m_CountdownDisc;

@@ -155,7 +155,6 @@ void HUDLayer::OnNitroTapped()
 void HUDLayer::InternalPostGadgetText(const wchar_t* textID)
 {
     const HUDMessageOptions options(textID, 0);
-    m_Messages.push_back(options);
     // In place of whatever waits: the latest gadget news counts.
     m_EventMessageQueue.AddMessage(HUDMessage(options), false);
 }
