@@ -1,12 +1,16 @@
 // The race's routes to the rest of the game, taken by the game itself: the
 // application with its own services on the content the real
-// make-sample-content writes, headless, driven by a script that starts a
-// one-on-one chase as the racer from a save with the tutorial done. A probe
-// on the game thread reads, frame by frame, what the running game shows or
-// decides: the achievement texts, the intro's description on the tutorial
-// overlay, the paint of the player's car, the contact rules' view of the
-// cars, the HUD after a restart, a rammed car's spike strip. One run serves
-// every check, so that the sanitizer build pays for one game.
+// make-sample-content writes, headless, driven by a script that races, from
+// a save with the tutorial done, a one-on-one chase as the racer, the same
+// chase as the police, then an eliminator. A probe on the game thread reads,
+// frame by frame, what the running game shows or decides: the achievement
+// texts, the paint of the racer's car, the contact rules' view of the cars,
+// the HUD after a restart, the police car's armed strip dropped by its
+// gadget manager, the intro's description on the tutorial overlay, and the
+// HUD under the results. Where a player's action is wanted (a gadget
+// button, the pause menu's restart, the race's end rule) the probe takes it
+// as that action would. One run serves every check, so that the sanitizer
+// build pays for one game.
 
 #include "zarn/Application.h"
 
@@ -38,6 +42,7 @@
 #include "zarn/event/race/HUDMessageOptions.h"
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/race/RaceComponentAdapter.h"
+#include "zarn/event/state/ResultStateComponent.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/achievements/AchievementStringDescription.h"
@@ -78,6 +83,10 @@ struct Seen {
     float promptClock = -1.0f;
     // The police chase: the player's gadgets.
     std::string playerCopGadgets;
+    // The eliminator, ended as its rule ends it: whether its results came,
+    // and whether the HUD still showed under them.
+    bool resultReached = false;
+    bool hudShownAtResult = true;
     // The paint of the player's car once the race stood.
     bool paintRead = false;
     qx::Color playerPaint;
@@ -179,6 +188,14 @@ protected:
             layer ? layer->GetRaceScene() : boost::shared_ptr<zarn::layers::ZARNScene>();
         if (!race || !hud || !scene)
             return;
+        if (dynamic_cast<const zarn::event::state::ResultStateComponent*>(race->GetCurrentState().get())) {
+            // Seen a frame after the state took over (its activation runs
+            // in the frame after the probe's).
+            if (m_ResultFrames++ == 1) {
+                m_Seen.resultReached = true;
+                m_Seen.hudShownAtResult = hud->IsHUDVisible();
+            }
+        }
         if (race->IsInIntro()) {
             if (race->GetIntroState())
                 m_Seen.introClock = std::max(m_Seen.introClock, race->GetIntroState()->GetFrameClock());
@@ -201,6 +218,12 @@ protected:
         if (!player || !player->GetCar())
             return;
         const bool copPlayer = race->IsLocalDriverCop();
+        if (!m_Seen.introPrompts.empty() && !m_Ended) {
+            // The eliminator, its description seen: the race ends.
+            m_Ended = true;
+            race->CompleteRace();
+            return;
+        }
         if (!copPlayer && !m_Seen.paintRead) {
             m_Seen.paintRead = true;
             m_Seen.playerPaint = player->GetCar()->GetPaintColor();
@@ -278,6 +301,8 @@ protected:
 
     static constexpr int kChooseFrame = 470;
     int m_CopRaceFrames = 0;
+    bool m_Ended = false;
+    int m_ResultFrames = 0;
 
     qx::testsupport::TempDir m_Output;
     std::string m_SavePath;
@@ -289,7 +314,7 @@ protected:
 TEST_F(RaceRoutesRunTest, AChaseAsTheRacerTakesTheRacesRoutesThroughTheGame)
 {
     const std::string race = std::string("race ") + kChaseEvent;
-    RunScript(1300, "frames 1300\n"
+    RunScript(1500, "frames 1500\n"
                     "at 480 " + race + "\n"
                     "at 481 wait loaded\n"
                     "at 482 press 1 384 512\n"
@@ -327,6 +352,10 @@ TEST_F(RaceRoutesRunTest, AChaseAsTheRacerTakesTheRacesRoutesThroughTheGame)
     // The police car's armed strip is laid when its manager drops it.
     EXPECT_TRUE(m_Seen.stripArmed);
     EXPECT_TRUE(m_Seen.stripLaid);
+
+    // The eliminator's results hide its HUD.
+    EXPECT_TRUE(m_Seen.resultReached) << m_Log;
+    EXPECT_FALSE(m_Seen.hudShownAtResult);
 
     // The restart clears the HUD's banner.
     EXPECT_TRUE(m_Seen.restarted);
