@@ -52,7 +52,7 @@ std::string SeededServices::TimeboardJson(int32_t eventID)
     for (const SeededRow& row : kRows) {
         if (!items.empty())
             items += ",";
-        items += std::string("{\"PlayerTag\":\"") + row.player + "\",\"Vehicle\":" + std::to_string(row.vehicle) +
+        items += std::string("{\"Gamertag\":\"") + row.player + "\",\"Vehicle\":" + std::to_string(row.vehicle) +
                  ",\"Position\":" + std::to_string(row.position) + ",\"Attempts\":" + std::to_string(row.attempts) +
                  ",\"IsPoster\":false,\"Comparison\":[{\"2LineHeading\":\"Best time\",\"Value\":\"" + row.value +
                  "\"}]}";

@@ -180,7 +180,7 @@ std::string ComparisonRoutes::FriendDataJson(int friends)
 std::string ComparisonRoutes::Shape(ComparisonRoute route, const std::string& number, const std::string& name,
                                     const std::string& extra)
 {
-    const std::string item = "{" + extra + "\"PlayerTag\":" + name + ",\"Vehicle\":" + number + ",\"Position\":" +
+    const std::string item = "{" + extra + "\"Gamertag\":" + name + ",\"Vehicle\":" + number + ",\"Position\":" +
                              number + ",\"Attempts\":" + number + ",\"IsPoster\":" + number +
                              ",\"Comparison\":[{\"2LineHeading\":" + name + ",\"Value\":" + name + "}]}";
     switch (route) {
@@ -208,8 +208,8 @@ std::vector<HostileBody> ComparisonRoutes::HostileBodies(ComparisonRoute route)
     const std::string plain = Shape(route, "1", "\"Ann\"");
     const std::string duplicates =
         route == ComparisonRoute::FriendData
-            ? std::string("\"PlayerTag\":\"first\",\"copBounty\":5,\"racerBounty\":6,")
-            : std::string("\"PlayerTag\":\"first\",\"Headline\":\"first\",\"Position\":5,\"Status\":\"first\",");
+            ? std::string("\"gamertag\":\"first\",\"copBounty\":5,\"racerBounty\":6,")
+            : std::string("\"Gamertag\":\"first\",\"Headline\":\"first\",\"Position\":5,\"Status\":\"first\",");
     std::vector<HostileBody> bodies = {
         {"error page after a line feed", "\n<html><body><h1>500 Internal Server Error</h1></body></html>"},
         {"error page", "<html><body><h1>500 Internal Server Error</h1></body></html>"},

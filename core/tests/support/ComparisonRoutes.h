@@ -10,7 +10,7 @@
 // fails in the tests instead of reading data.
 //
 // The default answers are the sample answers of OnlineAnswers (the friends'
-// data with its player name under "PlayerTag"); Answer replaces one
+// data with its player name under "gamertag"); Answer replaces one
 // route's reply, e.g. with one of HostileBodies.
 //
 //     support::LoopbackHttpsServer server;
@@ -40,7 +40,7 @@ struct HostileBody {
 class ComparisonRoutes {
 public:
     // The answer's member holding a friend's player name.
-    static constexpr const char* kPlayerNameKey = "PlayerTag";
+    static constexpr const char* kPlayerNameKey = "gamertag";
 
     ComparisonRoutes(LoopbackHttpsServer& server, std::string liveSession);
     ComparisonRoutes(const ComparisonRoutes&) = delete;
@@ -59,7 +59,7 @@ public:
     static std::vector<ComparisonRoute> All();
     static std::string Name(ComparisonRoute route);
 
-    // The friends' data with `friends` friends, each with "PlayerTag",
+    // The friends' data with `friends` friends, each with "gamertag",
     // "copBounty" and "racerBounty": the sample of OnlineAnswers, its names
     // escaped as there, one racer bounty with a fraction.
     static std::string FriendDataJson(int friends);
