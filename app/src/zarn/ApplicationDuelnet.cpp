@@ -5,7 +5,9 @@
 #include "general/http/corvid/Corvid.h"
 #include "general/http/duelnet/Duelnet.h"
 #include "zarn/Application.h"
+#include "zarn/debug/Cheats.h"
 #include "zarn/event/race/EventResult.h"
+#include "zarn/event/race/IRaceView.h"
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/race/RaceComponentAdapter.h"
 #include "zarn/event/speedtrap/SpeedTrapComponent.h"
@@ -94,6 +96,8 @@ void UpdateCurrentEventDetails(Application& application)
     general::http::duelnet::Duelnet* service = general::http::duelnet::Duelnet::GetInstance();
     if (!progression || !service || !service->GetDriverDetails())
         return;
+    // A race driven with a cheat switch on marks the session.
+    zarn::debug::Cheats::GetInstance()->NoteRaceEnded();
     zarn::gamedata::FinishedRaceSummary summary;
     const bool hasRace = ReadFinishedRaceSummary(application, summary);
     progression->UpdateCurrentEventDetails(
