@@ -211,6 +211,9 @@ int main(int argc, char** argv)
 
     for (const support::LoggedRequest& request : server.Requests())
         std::printf("%s %s\n", request.method.c_str(), request.target.c_str());
+    if (seeded)
+        for (const std::string& line : seeded->ReportLines())
+            std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     return kExitDone;
 }

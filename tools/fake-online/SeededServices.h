@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/AccountRoutes.h"
 #include "support/ComparisonRoutes.h"
@@ -38,6 +39,13 @@ public:
     // The wall answer of one event: the three personas' rows, the service's
     // own places deliberately out of the answer's order.
     static std::string TimeboardJson(int32_t eventID);
+    // The same wall after the reports the service was sent: a persona's
+    // row shows its best reported time of the event (a persona without a
+    // row gets one), the rows best first.
+    std::string TimeboardJsonWithReports(int32_t eventID) const;
+    // One line per game report received: "game report persona=<name>
+    // event=<id> time=<ms>" (or "score=" for a speed trap).
+    std::vector<std::string> ReportLines() const;
 
     int64_t GetAnn() const { return m_Ann; }
     int64_t GetBo() const { return m_Bo; }

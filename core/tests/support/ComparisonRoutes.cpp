@@ -1,5 +1,6 @@
 #include "support/ComparisonRoutes.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -41,6 +42,7 @@ struct ComparisonRoutes::State {
     std::string liveSession;
     std::map<ComparisonRoute, HttpsReply> answers;
     std::map<std::string, HttpsReply> timeboards;
+    TimeboardSource timeboardSource;
 
     HttpsReply AnswerFor(ComparisonRoute route)
     {
@@ -89,10 +91,19 @@ struct ComparisonRoutes::State {
         const std::pair<std::string, std::string> asked(FirstValue(request, "getComponent"),
                                                         FirstValue(request, "action"));
         if (Selector(ComparisonRoute::Timeboard) == asked) {
-            std::lock_guard<std::mutex> hold(lock);
-            const auto wall = timeboards.find(FirstValue(request, "locationId"));
-            if (wall != timeboards.end())
-                return wall->second;
+            const std::string location = FirstValue(request, "locationId");
+            TimeboardSource source;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                const auto wall = timeboards.find(location);
+                if (wall != timeboards.end())
+                    return wall->second;
+                source = timeboardSource;
+            }
+            char* end = nullptr;
+            const long id = std::strtol(location.c_str(), &end, 10);
+            if (source && !location.empty() && end && *end == '\0' && id > 0 && id < 100000000L)
+                return source(static_cast<int>(id));
         }
         for (ComparisonRoute route : {ComparisonRoute::Recommends, ComparisonRoute::Refresh,
                                       ComparisonRoute::Timeboard, ComparisonRoute::FriendData})
@@ -138,6 +149,12 @@ void ComparisonRoutes::AnswerTimeboard(int eventId, HttpsReply reply)
 {
     std::lock_guard<std::mutex> hold(m_State->lock);
     m_State->timeboards[std::to_string(eventId)] = std::move(reply);
+}
+
+void ComparisonRoutes::AnswerTimeboards(TimeboardSource source)
+{
+    std::lock_guard<std::mutex> hold(m_State->lock);
+    m_State->timeboardSource = std::move(source);
 }
 
 std::pair<std::string, std::string> ComparisonRoutes::Selector(ComparisonRoute route)

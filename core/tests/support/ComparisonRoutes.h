@@ -21,6 +21,7 @@
 // SetLiveSession may be called meanwhile (under the routes' lock). The
 // server's handlers share the routes' state, so either may go first.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -52,6 +53,11 @@ public:
     // The wall of one event ("locationId"), in place of the route's answer
     // for that event.
     void AnswerTimeboard(int eventId, HttpsReply reply);
+    // Walls made when asked for, for the events without a wall of their own
+    // (a service whose walls take the reports it was sent). Called on the
+    // server's connection threads.
+    using TimeboardSource = std::function<HttpsReply(int eventId)>;
+    void AnswerTimeboards(TimeboardSource source);
 
     // "timeboard", "duelnet_recommends" ... and the action, or the upload
     // script's name with an empty action.

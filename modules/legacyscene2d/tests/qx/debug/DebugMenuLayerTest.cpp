@@ -361,7 +361,12 @@ TEST_F(DebugMenuLayerTest, TheLayerDrawsTheMenuOnlyWhenShown)
     support::ExpectPixels(*target, {{"pressed row", first.x + first.width - 3, first.y + 2, 0x32C8C8FFu}});
 
     // With "Display Taps" on, a hidden menu shows the taps in its region: a
-    // finger down fills the region, its bar (one tap of three) white.
+    // finger down fills the region, its bar (one tap of three) white. The
+    // machine's setting lets taps reach the region at all.
+    struct Gesture {
+        Gesture() { DebugMenu::SetGestureEnabled(true); }
+        ~Gesture() { DebugMenu::SetGestureEnabled(false); }
+    } gesture;
     layer->SetVisible(false);
     DebugMenu::SetActivationRegion(qx::BaseRectangle<int>(100, 0, 160, 60));
     DebugMenuUI::EnableTapDisplay = true;
