@@ -45,12 +45,12 @@ SeededServices::SeededServices(support::LoopbackHttpsServer& server)
     // The friends' bounties and the recommendations feed (SeededFriends).
     SeedFriends(m_Accounts, *m_Comparison);
     // The walls take the reports: a race driven shows on its wall.
-    m_Comparison->AnswerTimeboards([this](int eventID) {
-        if (eventID < kFirstEventID || eventID >= kFirstEventID + kEventCount)
-            return support::HttpsReply::Status(404, "{\"Status\":\"UnknownLocation\"}");
-        support::HttpsReply reply = support::HttpsReply::Ok(TimeboardJsonWithReports(eventID));
+    m_Comparison->AnswerTimeboards([this](int eventID, support::HttpsReply& reply) {
+        if (!IsSeededEvent(eventID))
+            return false;
+        reply = support::HttpsReply::Ok(TimeboardJsonWithReports(eventID));
         reply.headers.push_back({"Content-Type", kJsonType});
-        return reply;
+        return true;
     });
 }
 
@@ -97,17 +97,25 @@ std::string WallItems(const std::vector<WallRow>& rows)
     return items;
 }
 
-// A report's field of the persona: "res|<persona>|<tag>".
+// A report's result field of the persona: the key ends in
+// "|res|<persona>|<tag>" (after the report's own prefix).
 std::string ResultField(const support::HttpFields& report, const std::string& persona, const char* tag)
 {
-    const std::string key = "res|" + persona + "|" + tag;
+    const std::string key = "|res|" + persona + "|" + tag;
     for (const auto& field : report)
-        if (field.first == key)
+        if (field.first.size() >= key.size() &&
+            field.first.compare(field.first.size() - key.size(), key.size(), key) == 0)
             return field.second;
     return std::string();
 }
 
 }  // namespace
+
+bool SeededServices::IsSeededEvent(int32_t eventID)
+{
+    return (eventID >= kFirstEventID && eventID < kFirstEventID + kEventCount) ||
+           (eventID >= kFirstRacerEventID && eventID < kFirstRacerEventID + kEventCount);
+}
 
 std::string SeededServices::TimeboardJsonWithReports(int32_t eventID) const
 {

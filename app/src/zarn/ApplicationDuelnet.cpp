@@ -4,6 +4,7 @@
 
 #include "general/http/corvid/Corvid.h"
 #include "general/http/duelnet/Duelnet.h"
+#include "qx/log/LogBuffer.h"
 #include "zarn/Application.h"
 #include "zarn/debug/Cheats.h"
 #include "zarn/event/race/EventResult.h"
@@ -100,10 +101,20 @@ void UpdateCurrentEventDetails(Application& application)
     zarn::debug::Cheats::GetInstance()->NoteRaceEnded();
     zarn::gamedata::FinishedRaceSummary summary;
     const bool hasRace = ReadFinishedRaceSummary(application, summary);
+    boost::shared_ptr<general::http::duelnet::EventDetails> record;
     progression->UpdateCurrentEventDetails(
         hasRace ? &summary : nullptr,
-        [service](general::http::duelnet::DuelnetEventID id) { return service->GetEventDetailsFromDatabase(id); },
+        [service, &record](general::http::duelnet::DuelnetEventID id) {
+            record = service->GetEventDetailsFromDatabase(id);
+            return record;
+        },
         *service->GetDriverDetails());
+    if (hasRace && record)
+        QX_LOG(qx::log::info) << "friends: event " << static_cast<int32_t>(record->m_EventID) << " driven in "
+                              << static_cast<int64_t>(static_cast<double>(summary.m_PlayingTime) * 1000.0)
+                              << " ms (result " << summary.m_ResultType << "); its best "
+                              << record->m_RaceValue << (record->m_Uploaded ? ", known to the service\n"
+                                                                             : ", to be reported\n");
 }
 
 }  // namespace app

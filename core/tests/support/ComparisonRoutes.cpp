@@ -102,8 +102,10 @@ struct ComparisonRoutes::State {
             }
             char* end = nullptr;
             const long id = std::strtol(location.c_str(), &end, 10);
-            if (source && !location.empty() && end && *end == '\0' && id > 0 && id < 100000000L)
-                return source(static_cast<int>(id));
+            HttpsReply made;
+            if (source && !location.empty() && end && *end == '\0' && id > 0 && id < 100000000L &&
+                source(static_cast<int>(id), made))
+                return made;
         }
         for (ComparisonRoute route : {ComparisonRoute::Recommends, ComparisonRoute::Refresh,
                                       ComparisonRoute::Timeboard, ComparisonRoute::FriendData})

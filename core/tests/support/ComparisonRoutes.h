@@ -54,9 +54,10 @@ public:
     // for that event.
     void AnswerTimeboard(int eventId, HttpsReply reply);
     // Walls made when asked for, for the events without a wall of their own
-    // (a service whose walls take the reports it was sent). Called on the
-    // server's connection threads.
-    using TimeboardSource = std::function<HttpsReply(int eventId)>;
+    // (a service whose walls take the reports it was sent): true with the
+    // reply, false for the route's answer. Called on the server's
+    // connection threads.
+    using TimeboardSource = std::function<bool(int eventId, HttpsReply& reply)>;
     void AnswerTimeboards(TimeboardSource source);
 
     // "timeboard", "duelnet_recommends" ... and the action, or the upload
