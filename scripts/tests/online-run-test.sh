@@ -6,7 +6,8 @@
 # wall query and the game report of the race's event with the time the
 # game's log gives for the race, the game's log shows each screen reached
 # (main menu, login, hub, wall, the race's results, the career results and
-# the comparison after the race), and every snapshot was written.
+# the comparison after the race), the next launch opened the friends
+# screens by itself with a silent login, and every snapshot was written.
 #   online-run-test.sh <zarn> <make-sample-content> <fake-online> <output folder>
 set -euo pipefail
 PROGRAM=$1
@@ -36,7 +37,12 @@ fi
 for screen in 16 62 64 65 47 44 68; do
   grep -q "^HeadlessHost: line [0-9]*: screen $screen in state 2$" "$game" || fail "screen $screen was never reached"
 done
-for shot in menu login hub wall race results comparison; do
+# The next launch: the friends screens without a tap, signed in silently.
+grep -q "^HeadlessHost: line [0-9]*: screen 64 in state 2$" "$OUT/zarn-restart.log" ||
+  fail "the next launch did not open the friends screens (see $OUT/zarn-restart.log)"
+grep -q '^POST /wal/authentication/silentLogin' "$server" || fail "the next launch did not sign in silently"
+grep -q "the login is kept in a private file" "$game" || fail "the game did not say where the login is kept"
+for shot in menu login hub wall race results comparison restart; do
   [ -s "$OUT/online_$shot.png" ] || fail "no snapshot online_$shot.png"
 done
 exit "$failed"

@@ -39,7 +39,9 @@ SeededServices::SeededServices(support::LoopbackHttpsServer& server)
     m_Cy = m_Accounts.AddPersona("bo@example.com", "Cy");
     m_Accounts.AddFriends(m_Ann, m_Bo);
     m_Accounts.AddFriendRequest(m_Cy, m_Ann);
-    m_Accounts.SetNextSessionKey(kSessionKey);
+    // Every login (the silent one of a next launch too) gets the session the
+    // comparison service knows.
+    m_Accounts.SetEverySessionKey(kSessionKey);
     m_Accounts.Install(server);
     m_Comparison.reset(new support::ComparisonRoutes(server, kSessionKey));
     // The friends' bounties and the recommendations feed (SeededFriends).

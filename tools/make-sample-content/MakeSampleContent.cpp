@@ -427,6 +427,7 @@ int main(int argc, char** argv)
     // The online run: from the main menu's friends button to a time posted
     // from a race started at the wall.
     files.push_back({samplecontent::kSampleOnlineScriptPath, samplecontent::MakeSampleOnlineScript()});
+    files.push_back({samplecontent::kSampleOnlineRestartScriptPath, samplecontent::MakeSampleOnlineRestartScript()});
     // The friends list and the recommendations, logged in the same way.
     files.push_back({samplecontent::kSampleFriendsListScriptPath, samplecontent::MakeSampleFriendsListScript()});
     // The colour picker's saves: paint values never written, and out of range.

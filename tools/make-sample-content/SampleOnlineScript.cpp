@@ -7,6 +7,7 @@
 namespace samplecontent {
 
 const char kSampleOnlineScriptPath[] = "scripts/online.script";
+const char kSampleOnlineRestartScriptPath[] = "scripts/online_restart.script";
 
 namespace {
 
@@ -87,6 +88,15 @@ std::string MakeSampleOnlineScript()
            "# the wall of the event comes back with the new time.\n" +
            Waits(2642, 68, 8) +
            "at 2800 snapshot online_comparison\n";
+}
+
+std::string MakeSampleOnlineRestartScript()
+{
+    return std::string("# The next launch after the online run, its login stored: the friends\n"
+                       "# screens open above the main menu without a tap, signed in silently.\n"
+                       "frames 1400\n"
+                       "at 0 wait loaded\n") +
+           Waits(700, 64, 6) + "at 900 snapshot online_restart\n";
 }
 
 }  // namespace samplecontent

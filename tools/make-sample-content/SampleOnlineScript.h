@@ -13,7 +13,12 @@
 namespace samplecontent {
 
 extern const char kSampleOnlineScriptPath[];
+extern const char kSampleOnlineRestartScriptPath[];
 
 std::string MakeSampleOnlineScript();
+// The next launch on the same documents with the login stored: the start
+// opens the friends screens above the main menu by itself, signing in
+// silently ("online_restart").
+std::string MakeSampleOnlineRestartScript();
 
 }  // namespace samplecontent

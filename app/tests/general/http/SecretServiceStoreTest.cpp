@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/Captured.h"
+#include "support/EnvironmentSwitch.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -13,42 +14,18 @@ namespace {
 using general::http::CredentialStore;
 using general::http::SecretServiceStore;
 using qx::testsupport::CapturedStderr;
+using qx::testsupport::EnvironmentVariable;
 using qx::testsupport::TempDir;
-
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_Name(name)
-    {
-        const char* old = std::getenv(name);
-        m_Had = old != nullptr;
-        if (old)
-            m_Old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_Had)
-            ::setenv(m_Name, m_Old.c_str(), 1);
-        else
-            ::unsetenv(m_Name);
-    }
-
-private:
-    const char* m_Name;
-    bool m_Had = false;
-    std::string m_Old;
-};
 
 // Without a session bus the login goes to the private files, and one line
 // says so.
 TEST(SecretServiceStoreTest, WithoutASessionBusTheLoginIsKeptInTheFiles)
 {
     TempDir dir;
-    const ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
-    const ScopedEnvironment data("XDG_DATA_HOME", dir.Path("data").c_str());
+    EnvironmentVariable bus("DBUS_SESSION_BUS_ADDRESS");
+    bus.Set(nullptr);
+    EnvironmentVariable data("XDG_DATA_HOME");
+    data.Set(dir.Path("data").c_str());
     boost::shared_ptr<CredentialStore> store;
     const std::string log = CapturedStderr([&] { store = CredentialStore::CreateDefault(); });
     ASSERT_TRUE(store);
