@@ -8,7 +8,9 @@
 # online.script: the main menu's friends button, the login, the Timeboard
 # wall, a race from the wall, its results and the comparison after it,
 # whose wall holds the time the race posted; then the next launch, which
-# finds the stored login and opens the friends screens by itself. The
+# finds the stored login and opens the friends screens by itself, and goes
+# on through the racer map to an event's details, whose friends button
+# opens that event's wall. The
 # snapshots "online_*.png", the game's logs (zarn.log, zarn-restart.log)
 # and the services' log (fake-online.log: every request, then each game
 # report received) go into the output folder.

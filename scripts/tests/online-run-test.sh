@@ -7,7 +7,9 @@
 # game's log gives for the race, the game's log shows each screen reached
 # (main menu, login, hub, wall, the race's results, the career results and
 # the comparison after the race), the next launch opened the friends
-# screens by itself with a silent login, and every snapshot was written.
+# screens by itself with a silent login and later, from an event's details,
+# the friends button opened that event's wall, and every snapshot was
+# written.
 #   online-run-test.sh <zarn> <make-sample-content> <fake-online> <output folder>
 set -euo pipefail
 PROGRAM=$1
@@ -41,8 +43,15 @@ done
 grep -q "^HeadlessHost: line [0-9]*: screen 64 in state 2$" "$OUT/zarn-restart.log" ||
   fail "the next launch did not open the friends screens (see $OUT/zarn-restart.log)"
 grep -q '^POST /wal/authentication/silentLogin' "$server" || fail "the next launch did not sign in silently"
+# Then from the main menu through the racer map to an event's details,
+# whose friends button opens the wall of that event.
+for screen in 16 17 12 7 65; do
+  grep -q "^HeadlessHost: line [0-9]*: screen $screen in state 2$" "$OUT/zarn-restart.log" ||
+    fail "the next launch never reached screen $screen"
+done
+[ "$(grep -c 'locationId=2000025' "$server")" -ge 3 ] || fail "the details' friends button did not ask for the event's wall"
 grep -q "the login is kept in a private file" "$game" || fail "the game did not say where the login is kept"
-for shot in menu login hub wall race results comparison restart; do
+for shot in menu login hub wall race results comparison restart details details_wall; do
   [ -s "$OUT/online_$shot.png" ] || fail "no snapshot online_$shot.png"
 done
 exit "$failed"

@@ -94,9 +94,25 @@ std::string MakeSampleOnlineRestartScript()
 {
     return std::string("# The next launch after the online run, its login stored: the friends\n"
                        "# screens open above the main menu without a tap, signed in silently.\n"
-                       "frames 1400\n"
+                       "frames 2400\n"
                        "at 0 wait loaded\n") +
-           Waits(700, 64, 6) + "at 900 snapshot online_restart\n";
+           Waits(700, 64, 6) + "at 900 snapshot online_restart\n"
+           "# Back to the main menu, the career to the racer map, its first event's\n"
+           "# details and their friends button: the wall of that event.\n"
+           "at 910 tap UI_DUELNET_RECOMMENDS/UI_BUTTON_BACK_QUIT/BTN_BACK\n" +
+           Waits(912, 16, 2) +
+           "at 960 tap 800 384\n" + Waits(962, 17, 2) +
+           "at 964 wait screen 58 2\n"
+           "at 990 tap 512 384\n" + Waits(992, 17, 2) +
+           "at 1040 tap UI_CAREER_SELECT/DISC_RACER\n" + Waits(1042, 12, 2) +
+           "at 1044 wait screen 58 2\n"
+           "at 1080 tap 512 384\n"
+           "at 1082 wait screen 58 2\n"
+           "at 1160 tap 512 384\n" + Waits(1162, 12, 2) +
+           "at 1220 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_EVENT_SELECT/BTN_OK\n" + Waits(1222, 7, 2) +
+           "at 1240 snapshot online_details\n"
+           "at 1250 tap UI_EVENT_DETAILS/UI_BUTTON_DUELNET_PRERACE/BTN_DUELNET\n" + Waits(1252, 65, 4) +
+           "at 1420 snapshot online_details_wall\n";
 }
 
 }  // namespace samplecontent

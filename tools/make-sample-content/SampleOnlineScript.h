@@ -18,7 +18,9 @@ extern const char kSampleOnlineRestartScriptPath[];
 std::string MakeSampleOnlineScript();
 // The next launch on the same documents with the login stored: the start
 // opens the friends screens above the main menu by itself, signing in
-// silently ("online_restart").
+// silently ("online_restart"); back to the main menu, the racer map, its
+// event's details ("online_details") and their friends button, which opens
+// the wall of that event ("online_details_wall").
 std::string MakeSampleOnlineRestartScript();
 
 }  // namespace samplecontent
