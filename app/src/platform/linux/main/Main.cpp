@@ -145,6 +145,8 @@ int RunWindowed(const zarn::ProgramOptions& options)
 {
     qx::SDLHost::Options host;
     host.services = MakeServices(options);
+    host.keyLean = options.platform.keyLean;
+    host.padStick = options.platform.padStick;
     // The more-games page goes to the desktop's browser, as the web views do.
     qx::pelio::SetMgpWebViewHost(qx::pelio::MgpWebViewHost::kWindow);
     if (options.frames >= 0)
