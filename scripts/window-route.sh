@@ -39,8 +39,12 @@
 # Writes into OUT (default build/release/window-route): headless/ (the
 # reference run's snapshots, results.png and hub.png, its script and its
 # log), window_results.png, window_hub.png, window.log and compare.txt.
-# Environment: WINDOW_ROUTE_STEP_TIMEOUT (s a step, default 60),
-# WINDOW_ROUTE_TIMEOUT (s the whole route, default 300), WINDOW_ROUTE_SHOTS
+# Environment: WINDOW_ROUTE_DRIVER (keys, the default: the race on the X
+# server's keys; pad: on a virtual game pad the program plugs in and reads
+# from a named pipe, ZARN_VIRTUAL_PAD: its left stick for the arrows, its
+# left trigger for the brake), WINDOW_ROUTE_STEP_TIMEOUT (s a step, default 60),
+# WINDOW_ROUTE_RACE_TIMEOUT (s the race, default 240),
+# WINDOW_ROUTE_TIMEOUT (s the whole route, default 480), WINDOW_ROUTE_SHOTS
 # (set: a screenshot of the race each second, drive_N.png).
 set -euo pipefail
 SELF=$(realpath "$0")
@@ -60,7 +64,14 @@ while [ "$#" -gt 0 ]; do
   esac
 done
 STEP_TIMEOUT=${WINDOW_ROUTE_STEP_TIMEOUT:-60}
-ROUTE_TIMEOUT=${WINDOW_ROUTE_TIMEOUT:-300}
+ROUTE_TIMEOUT=${WINDOW_ROUTE_TIMEOUT:-480}
+# The race is driven at a player's pace: minutes, not a step's seconds.
+RACE_TIMEOUT=${WINDOW_ROUTE_RACE_TIMEOUT:-240}
+DRIVER=${WINDOW_ROUTE_DRIVER:-keys}
+case "$DRIVER" in
+  keys | pad) ;;
+  *) echo "window route: WINDOW_ROUTE_DRIVER is keys or pad, not '$DRIVER'" >&2; exit 2 ;;
+esac
 
 fail() {
   echo "window route: $*" >&2
@@ -285,12 +296,24 @@ shot() {
 inside_x() {
   LOG="$OUT/window.log"
   ROUTE_END=$((SECONDS + ROUTE_TIMEOUT))
-  ZARN_DRIVE_KEYS=1 ZARN_FRAME_TICKS=1 "$PROGRAM" --window --resources="$CONTENT" --documents="$OUT/window-documents" --reachability=offline \
-    >"$LOG" 2>&1 &
+  local pad=""
+  if [ "$DRIVER" = pad ]; then
+    pad="$OUT/pad"
+    rm -f "$pad"
+    mkfifo "$pad"
+  fi
+  ZARN_VIRTUAL_PAD=$pad ZARN_DRIVE_KEYS=1 ZARN_FRAME_TICKS=1 "$PROGRAM" --window --resources="$CONTENT" \
+    --documents="$OUT/window-documents" --reachability=offline >"$LOG" 2>&1 &
   ZARN_PID=$!
   trap 'stop_program' EXIT
 
   wait_log "main menu" "screens: screen 16 state 2"
+  if [ -n "$pad" ]; then
+    # The program reads the pipe from the window's opening: this open
+    # finds the reader there and does not wait.
+    grep -q -F "VirtualPadFeed: a virtual pad reads" "$LOG" || step_fail "main menu" "no virtual pad in the program"
+    exec 3>"$pad"
+  fi
   local wid geometry
   wid=$(xdotool search --onlyvisible --name '^Zarn$' | head -n1 || true)
   [ -n "$wid" ] || step_fail "main menu" "no window named Zarn on the X server"
@@ -419,7 +442,7 @@ inside_x() {
 # come, until the race's result line: the keys go through the window's own
 # key lean, as a player's do.
 drive() {
-  local line key action limit=$((SECONDS + STEP_TIMEOUT)) shots=0 shot_at=$SECONDS
+  local line key action limit=$((SECONDS + RACE_TIMEOUT)) shots=0 shot_at=$SECONDS
   [ "$limit" -le "$ROUTE_END" ] || limit=$ROUTE_END
   while :; do
     # The lines after the cursor, in order; the cursor passes each one used.
@@ -428,6 +451,7 @@ drive() {
       case "$line" in
         "race result:"*)
           xdotool keyup Left Right space || true
+          [ "$DRIVER" != pad ] || echo "axis leftx 0" >&3
           CURSOR=$((CURSOR - 1))
           wait_log "race" "race result:"
           return 0
@@ -435,15 +459,27 @@ drive() {
         "drive keys: "*)
           key=$(cut -d' ' -f3 <<<"$line")
           action=$(cut -d' ' -f4 <<<"$line")
-          case "$key:$action" in
-            Left:down | Right:down | space:down) xdotool keydown "$key" ;;
-            Left:up | Right:up | space:up) xdotool keyup "$key" ;;
-          esac
+          if [ "$DRIVER" = pad ]; then
+            # The stick pushed fully that way for an arrow, the trigger
+            # pulled for the brake.
+            case "$key:$action" in
+              Left:down) echo "axis leftx -32767" >&3 ;;
+              Right:down) echo "axis leftx 32767" >&3 ;;
+              Left:up | Right:up) echo "axis leftx 0" >&3 ;;
+              space:down) echo "axis lefttrigger 32767" >&3 ;;
+              space:up) echo "axis lefttrigger -32768" >&3 ;;
+            esac
+          else
+            case "$key:$action" in
+              Left:down | Right:down | space:down) xdotool keydown "$key" ;;
+              Left:up | Right:up | space:up) xdotool keyup "$key" ;;
+            esac
+          fi
           ;;
       esac
     done < <(tail -n +"$((CURSOR + 1))" "$LOG")
     kill -0 "$ZARN_PID" 2>/dev/null || step_fail "race" "the program ended during the race"
-    [ "$SECONDS" -lt "$limit" ] || step_fail "race" "no 'race result:' in the log within $STEP_TIMEOUT s"
+    [ "$SECONDS" -lt "$limit" ] || step_fail "race" "no 'race result:' in the log within $RACE_TIMEOUT s"
     if [ -n "${WINDOW_ROUTE_SHOTS:-}" ] && [ $((SECONDS - shot_at)) -ge 1 ]; then
       # A look at the race now and then, for a route that loses its way.
       import -window root "$OUT/drive_$((shots += 1)).png" || true
@@ -544,7 +580,8 @@ if grep -q "was not in state\|nothing to tap\|nothing had loaded" "$OUT/headless
 fi
 
 echo "window route: the window run under xvfb-run"
-export WINDOW_ROUTE_STEP_TIMEOUT=$STEP_TIMEOUT WINDOW_ROUTE_TIMEOUT=$ROUTE_TIMEOUT
+export WINDOW_ROUTE_STEP_TIMEOUT=$STEP_TIMEOUT WINDOW_ROUTE_TIMEOUT=$ROUTE_TIMEOUT WINDOW_ROUTE_RACE_TIMEOUT=$RACE_TIMEOUT \
+  WINDOW_ROUTE_DRIVER=$DRIVER
 # No server reset when the last client leaves (cmake/Qx.cmake says why).
 timeout --kill-after=10 $((ROUTE_TIMEOUT + 30)) \
   xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$SELF" --inside-x --program "$PROGRAM" --content "$CONTENT" --out "$OUT" ||

@@ -139,10 +139,11 @@ TEST(KeyDriverTest, ItBrakesForABendTooFastToTakeAndNotForOneItCan)
 
 TEST(KeyDriverTest, TheSteeringIsTheLeanOfTheWindowsKeysAndBadViewsSteerNowhere)
 {
-    // The constant lean: the key's full angle as soon as it acts.
+    // The constant lean: the key's full angle as soon as it acts (for a
+    // sharp bend: a gentle one is not worth the full lean).
     KeyDriver constant(Lean(30.0, 0.0));
     for (int frame = 0; frame < 6; ++frame)
-        constant.Update(Road(15.0f, 20.0f), kFrame);
+        constant.Update(Road(40.0f, 10.0f), kFrame);
     EXPECT_NEAR(30.0f, constant.GetSteeringDegrees(), 1e-3f);
 
     // A gradual lean gets there a step at a time.

@@ -171,6 +171,8 @@ bool SDLHost::InternalOpen()
         m_PadsStarted = true;
     else
         QX_LOG(log::warn) << "SDLHost: no game pads: " << SDL_GetError() << "\n";
+    if (m_PadsStarted && !m_Options.virtualPadPath.empty() && !m_PadFeed.Open(m_Options.virtualPadPath))
+        return false;
     m_Window = SDLWindow::Open(m_Options.title, m_Options.windowWidth, m_Options.windowHeight);
     if (!m_Window)
         return false;
@@ -254,6 +256,7 @@ void SDLHost::InternalClose()
         if (m_Target->liveSurfaces.load() != 0)
             QX_LOG(log::info) << "SDLHost: a GL surface outlives the window; it shows no more frames\n";
     }
+    m_PadFeed.Close();
     InternalClosePads();
     if (m_PadsStarted) {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -311,6 +314,7 @@ int SDLHost::Run()
             m_NextTurn = std::chrono::steady_clock::now();
             for (;;) {
                 SDL_Event event;
+                m_PadFeed.Poll();
                 while (SDL_PollEvent(&event))
                     InternalHandleEvent(event);
                 InternalUpdatePad();

@@ -87,6 +87,7 @@
 #include "platform/linux/qx/DeviceOrientation.h"
 #include "platform/linux/qx/PadStick.h"
 #include "platform/linux/qx/sdl/SDLGLESSurface.h"
+#include "platform/linux/qx/sdl/VirtualPadFeed.h"
 #include "qx/KeyLean.h"
 
 namespace qx {
@@ -114,6 +115,9 @@ public:
         KeyLean::Settings keyLean;
         // How a pad's stick leans it.
         PadStick::Settings padStick;
+        // When set, a virtual pad driven by the lines of this named pipe
+        // (VirtualPadFeed) is plugged in while the window is open.
+        std::string virtualPadPath;
         // The application and engine the delegate reaches.
         ApplicationDelegate::Services services = ApplicationDelegate::Services::Defaults();
         // Main thread, at the end of every turn of the loop.
@@ -261,6 +265,7 @@ private:
     int m_BrakeHolders = 0;
     int m_HandbrakeHolders = 0;
     bool m_PadsStarted = false;
+    VirtualPadFeed m_PadFeed;
     std::vector<SDL_GameController*> m_Pads;
     double m_StickX = 0.0;
     double m_StickY = 0.0;

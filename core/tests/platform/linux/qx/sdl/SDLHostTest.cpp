@@ -7,6 +7,9 @@
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -31,6 +34,7 @@
 #include "platform/linux/qx/sdl/SDLGLESSurface.h"
 #include "platform/linux/qx/sdl/SDLHost.h"
 #include "platform/linux/qx/sdl/SDLWindow.h"
+#include "platform/linux/qx/sdl/VirtualPadFeed.h"
 #include "platform/opengles/qx/gles/GLES.h"
 #include "qx/Event.h"
 #include "qx/IAccelerometer.h"
@@ -1215,38 +1219,23 @@ TEST(SDLHostTest, TheGamesControlKeysTouchAndSwipeWhereAFingerWould)
 // SDL's virtual game pad, plugged in and out while the window runs.
 class VirtualPad {
 public:
-    VirtualPad()
-    {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Test pad";
-        m_Index = SDL_JoystickAttachVirtualEx(&desc);
-        if (m_Index >= 0)
-            m_Joystick = SDL_JoystickOpen(m_Index);
-    }
-    ~VirtualPad() { Unplug(); }
-    bool IsPlugged() const { return m_Joystick != nullptr; }
-    void Axis(SDL_GameControllerAxis axis, int16_t value) { SDL_JoystickSetVirtualAxis(m_Joystick, axis, value); }
-    void Button(SDL_GameControllerButton button, bool down)
-    {
-        SDL_JoystickSetVirtualButton(m_Joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
-    }
-    void Unplug()
-    {
-        if (!m_Joystick)
-            return;
-        SDL_JoystickClose(m_Joystick);
-        m_Joystick = nullptr;
-        SDL_JoystickDetachVirtual(m_Index);
-    }
+    VirtualPad() { m_Plugged = m_Feed.Plug(); }
+    bool IsPlugged() const { return m_Plugged && m_Feed.IsOpen(); }
+    void Axis(SDL_GameControllerAxis axis, int16_t value) { Send(true, axis, value); }
+    void Button(SDL_GameControllerButton button, bool down) { Send(false, button, down ? 1 : 0); }
+    void Unplug() { m_Feed.Close(); }
 
 private:
-    int m_Index = -1;
-    SDL_Joystick* m_Joystick = nullptr;
+    void Send(bool axis, int index, int value)
+    {
+        qx::VirtualPadFeed::Command command;
+        command.axis = axis;
+        command.index = index;
+        command.value = value;
+        m_Feed.Apply(command);
+    }
+    qx::VirtualPadFeed m_Feed;
+    bool m_Plugged = false;
 };
 
 TEST(SDLHostTest, AGamePadSteersBrakesTapsAndPointsAndCanBeUnplugged)
@@ -1404,4 +1393,85 @@ TEST(SDLHostTest, AGamePadSteersBrakesTapsAndPointsAndCanBeUnplugged)
     pad.reset();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     EXPECT_EQ(10, step);
+}
+
+TEST(VirtualPadFeedTest, ALineIsAnAxisOrAButtonByItsSDLNameElseItIsRefused)
+{
+    const struct {
+        const char* line;
+        bool accepted;
+        bool axis;
+        int index;
+        int value;
+    } cases[] = {
+        {"axis leftx 32767", true, true, SDL_CONTROLLER_AXIS_LEFTX, 32767},
+        {"axis lefttrigger -32768", true, true, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768},
+        {"button a down", true, false, SDL_CONTROLLER_BUTTON_A, 1},
+        {"button start up", true, false, SDL_CONTROLLER_BUTTON_START, 0},
+        {"axis leftx 32768", false, false, -1, 0},
+        {"axis leftx 12x", false, false, -1, 0},
+        {"axis nosuch 0", false, false, -1, 0},
+        {"button a pressed", false, false, -1, 0},
+        {"button a down now", false, false, -1, 0},
+        {"button", false, false, -1, 0},
+        {"", false, false, -1, 0},
+        {"jump a down", false, false, -1, 0},
+    };
+    for (const auto& c : cases) {
+        qx::VirtualPadFeed::Command command;
+        EXPECT_EQ(c.accepted, qx::VirtualPadFeed::ParseLine(c.line, command)) << c.line;
+        if (!c.accepted)
+            continue;
+        EXPECT_EQ(c.axis, command.axis) << c.line;
+        EXPECT_EQ(c.index, command.index) << c.line;
+        EXPECT_EQ(c.value, command.value) << c.line;
+    }
+}
+
+// The pad of a named pipe's lines is a pad as any other: its stick leans
+// the device in a race; a bad line changes nothing.
+TEST(SDLHostTest, AVirtualPadFromANamedPipeSteers)
+{
+    QX_NEED_DISPLAY();
+    char folder[] = "/tmp/sdlhost-pad-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string path = std::string(folder) + "/pad";
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+    RacingApplication application;
+    SDLHost::Options options;
+    options.frameLimit = kTurnLimit;
+    options.services = ServicesFor(application);
+    options.virtualPadPath = path;
+    int writer = -1;
+    int turns = 0;
+    bool leaned = false;
+    options.onTurn = [&](SDLHost& host) {
+        ++turns;
+        if (writer < 0) {
+            writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            ASSERT_GE(writer, 0);
+            const std::string lines = "axis leftx nonsense\naxis leftx -32767\n";
+            ASSERT_EQ(static_cast<ssize_t>(lines.size()), write(writer, lines.data(), lines.size()));
+        }
+        if (host.GetPadCount() == 1 && host.GetStickSideDegrees() == -options.keyLean.fullDegrees) {
+            leaned = true;
+            host.RequestExit();
+        }
+        if (turns > 300)
+            host.RequestExit();
+    };
+    SDLHost host(options);
+    EXPECT_EQ(SDLHost::kExitOk, host.Run());
+    EXPECT_TRUE(leaned);
+    if (writer >= 0)
+        close(writer);
+    unlink(path.c_str());
+    rmdir(folder);
+
+    // A pipe that cannot be read fails the start.
+    SDLHost::Options missing = options;
+    missing.onTurn.clear();
+    missing.virtualPadPath = std::string(folder) + "/none/pad";
+    SDLHost refused(missing);
+    EXPECT_EQ(SDLHost::kExitFailed, refused.Run());
 }
