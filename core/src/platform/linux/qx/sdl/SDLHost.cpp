@@ -680,6 +680,11 @@ void SDLHost::InternalOpenPad(int deviceIndex)
     m_Pads.push_back(pad);
     const char* name = SDL_GameControllerName(pad);
     QX_LOG(log::info) << "SDLHost: game pad \"" << (name ? name : "?") << "\" plugged in\n";
+    // A stick or trigger already held when it comes sends no motion until
+    // it moves: its place now counts from the start.
+    for (const SDL_GameControllerAxis axis : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                              SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT})
+        InternalPadAxis(static_cast<uint8_t>(axis), SDL_GameControllerGetAxis(pad, axis));
 }
 
 void SDLHost::InternalClosePad(SDL_JoystickID instance)
