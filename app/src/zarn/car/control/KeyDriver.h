@@ -41,9 +41,9 @@ struct KeyDriverTuning {
     float nearGain = 0.7f;
     float farGain = 0.8f;
     float leanBand = 2.5f;
-    float bendGrip = 15.0f;
+    float bendGrip = 20.0f;
     float braking = 10.0f;
-    float lead = 0.15f;
+    float lead = 0.25f;
 };
 
 class KeyDriver {
