@@ -61,6 +61,7 @@
 #include "zarn/event/race/RaceWorld.h"
 #include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/ApplicationAchievements.h"
+#include "zarn/ApplicationDuelnet.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
 #include "zarn/gamedata/Options.h"
@@ -497,10 +498,7 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
     zarn::ui::HelpLegalLayoutLayer::RegisterScreen(screens, help);
     // The career results after a career race (44 and 45): what they ask of
     // the race, the network, the menus and the two-player game, on top of
-    // the statistics' services. The two-player post-race object, the
-    // friends-comparison service and the account service do not exist in
-    // this build: their questions stay empty (no dialog, no standings, the
-    // login never declined).
+    // the statistics' services.
     zarn::ui::CareerStatsLayoutLayer::RegisterResults(screens, [](zarn::ui::CareerStatsLayoutLayer::Services& s) {
         using Services = zarn::ui::CareerStatsLayoutLayer::Services;
         // The race component of the race layer's race, or null.
@@ -550,6 +548,14 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
                                          .m_Race);
         };
         s.isNetworkReachable = &multiplayer::wifi::Interface::TestWifi3g;
+        s.updateEventDetails = [] {
+            if (Application* app = QuickRaceApp())
+                UpdateCurrentEventDetails(*app);
+        };
+        s.isLoginBlocked = [] {
+            const general::http::corvid::Corvid* account = general::http::corvid::Corvid::GetInstance();
+            return account && account->Blocked();
+        };
         s.clearRaceAchievements = [] {
             Application* app = QuickRaceApp();
             if (app && app->GetAchievements())
