@@ -17,13 +17,14 @@ const std::vector<SampleString>& GetSampleRaceStrings()
         {"UI_KPH", "km/h", "km/h"},
         {"UI_MPH", "mph", "mph"},
         // The tutorial's prompts.
-        {"TUTORIAL_TILT_TO_STEER", "Tilt to steer", "Inclinez pour tourner"},
+        {"TUTORIAL_TILT_TO_STEER", "Steer: arrows or left stick", "Tournez : fl\xC3\xA8" "ches ou stick gauche"},
         {"TUTORIAL_ACCELERATE_AUTOMATICALLY", "Your car accelerates by itself",
          "Votre voiture acc\xC3\xA9l\xC3\xA8re toute seule"},
         {"TUTORIAL_ACCELERATE_MANUALLY", "Touch the pedal to accelerate", "Touchez la p\xC3\xA9" "dale pour acc\xC3\xA9l\xC3\xA9rer"},
-        {"TUTORIAL_PRESS_TO_BRAKE", "Press to brake", "Appuyez pour freiner"},
-        {"TUTORIAL_SWIPE_UP_TO_NITRO", "Swipe up for nitro", "Glissez vers le haut pour le nitro"},
-        {"TUTORIAL_HANDBRAKE_180", "Handbrake to turn around", "Frein \xC3\xA0 main pour faire demi-tour"},
+        {"TUTORIAL_PRESS_TO_BRAKE", "Brake: Space or left trigger", "Freinez : Espace ou g\xC3\xA2" "chette gauche"},
+        {"TUTORIAL_SWIPE_UP_TO_NITRO", "Nitro: N or A", "Nitro : N ou A"},
+        {"TUTORIAL_HANDBRAKE_180", "Turn around: Left Shift or right trigger",
+         "Demi-tour : Maj gauche ou g\xC3\xA2" "chette droite"},
         {"TUTORIAL_ACTIONS_FOR_BOUNTY", "Stunts earn bounty", "Les cascades rapportent des primes"},
         {"TUTORIAL_COMPLETE", "Tutorial complete", "Didacticiel termin\xC3\xA9"},
         // The event names.

@@ -378,6 +378,9 @@ public:
     // The shake and red tint of the jam, fading in and out over 0.3 s.
     void UpdateJammerOrEMPEffect(const qx::Timestep& step);
     const orvostl::vector<boost::shared_ptr<PowerUpButton>>& GetPowerUpButtons() const { return m_PowerUpButtons; }
+    // The place (1 to 5, "PU_N" of the layout) of the index-th of count
+    // gadget buttons from the left; 0 outside 1 to 3 buttons.
+    static int GetGadgetPlace(int count, int index);
     bool IsJamEffectOn() const { return m_JamEffect; }
     float GetJamEffectIntensity() const { return m_JamIntensity; }
     const orvostl::vector<boost::shared_ptr<qx::layout::Entity>>& GetShakeList() const { return m_ShakeList; }
