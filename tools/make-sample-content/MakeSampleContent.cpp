@@ -58,6 +58,7 @@
 #include "SampleDuelnet.h"
 #include "SampleMultiplayer.h"
 #include "SampleFriendsTimeboard.h"
+#include "SampleOnlineScript.h"
 #include "SamplePause.h"
 #include "SampleFriendsList.h"
 #include "SampleFirstStartScript.h"
@@ -79,6 +80,7 @@
 #include "SampleKitSirenrunEvents.h"
 #include "SamplePoliceEvent.h"
 #include "SampleQuickRace.h"
+#include "SampleRaceLines.h"
 #include "SampleKitSpeedTrapEvents.h"
 #include "SampleKitTimeAttackEvents.h"
 #include "SampleRaceKit.h"
@@ -368,6 +370,8 @@ int main(int argc, char** argv)
         return 1;
     if (!samplecontent::AppendSampleChopper(files))
         return 1;
+    if (!samplecontent::AppendSampleRaceLines(files))
+        return 1;
     if (!samplecontent::AppendSampleOpponents(files))
         return 1;
     if (!samplecontent::AppendSamplePoliceEvent(files))
@@ -426,6 +430,10 @@ int main(int argc, char** argv)
     // The two-player pause of two paced programs, host and joiner.
     files.push_back({samplecontent::kSamplePauseHostScriptPath, samplecontent::MakeSamplePauseHostScript()});
     files.push_back({samplecontent::kSamplePauseJoinScriptPath, samplecontent::MakeSamplePauseJoinScript()});
+    // The online run: from the main menu's friends button to a time posted
+    // from a race started at the wall.
+    files.push_back({samplecontent::kSampleOnlineScriptPath, samplecontent::MakeSampleOnlineScript()});
+    files.push_back({samplecontent::kSampleOnlineRestartScriptPath, samplecontent::MakeSampleOnlineRestartScript()});
     // The friends list and the recommendations, logged in the same way.
     files.push_back({samplecontent::kSampleFriendsListScriptPath, samplecontent::MakeSampleFriendsListScript()});
     // The colour picker's saves: paint values never written, and out of range.
