@@ -73,7 +73,7 @@ void BM_EventLoad(benchmark::State& state)
     for (auto _ : state) {
         qx::app::Application application;
         zarn::event::EventLoaderTask task(application, zarn::event::EventLoaderTask::RacePointer(&event.description),
-                                          zarn::event::EventLoaderTask::Services());
+                                          benchcontent::WithoutRaceType(zarn::event::EventLoaderTask::Services()));
         std::atomic<bool> done(false);
         std::thread worker([&] {
             qx::m3g::ObjectCache& cache = application.GetObjectCache();

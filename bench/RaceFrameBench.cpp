@@ -127,7 +127,8 @@ private:
         m_Application.reset(new qx::app::Application);
         m_Description = MakeDescription();
         m_Task.reset(new zarn::event::EventLoaderTask(
-            *m_Application, zarn::event::EventLoaderTask::RacePointer(m_Description.get())));
+            *m_Application, zarn::event::EventLoaderTask::RacePointer(m_Description.get()),
+            benchcontent::WithoutRaceType(zarn::event::EventLoaderTask::GetApplicationServices())));
         benchcontent::LoadOnWorker(*m_Task, m_Target->GetRenderer());
         m_Scene = m_Task->GetRaceScene();
         m_Layer = m_Task->GetRaceLayer();

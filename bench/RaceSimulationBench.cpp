@@ -127,7 +127,7 @@ public:
         m_Event.reset(new benchcontent::OvalCareerEvent(kTrafficCars, track.scene));
         m_Task.reset(new zarn::event::EventLoaderTask(
             *m_Application, zarn::event::EventLoaderTask::RacePointer(&m_Event->description),
-            zarn::event::EventLoaderTask::Services()));
+            benchcontent::WithoutRaceType(zarn::event::EventLoaderTask::Services())));
         benchcontent::LoadOnWorker(*m_Task, m_Target->GetRenderer());
         m_Scene = m_Task->GetRaceScene();
         m_Layer = m_Task->GetRaceLayer();
