@@ -42,6 +42,7 @@
 
 #include "AllocationCount.h"
 #include "DrawCallCounter.h"
+#include "FixedRuns.h"
 #include "GameRaceSession.h"
 #include "SampleContentRun.h"
 #include "platform/opengles/qx/gles/GLES.h"
@@ -342,7 +343,10 @@ void BM_GameRaceFrame(benchmark::State& state)
     const boost::shared_ptr<zarn::layers::ZARNScene> scene = session->Scene();
     state.counters["drivers"] = scene ? static_cast<double>(scene->GetDrivers().size()) : 0.0;
 }
-BENCHMARK(BM_GameRaceFrame)->Iterations(kGameRaceFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameRaceFrame)
+    ->Iterations(benchruns::FixedIterations(kGameRaceFrames))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -40,6 +40,7 @@
 #include <boost/make_shared.hpp>
 
 #include "AllocationCount.h"
+#include "FixedRuns.h"
 #include "SampleContentRun.h"
 #include "qx/EngineClock.h"
 #include "qx/LayerStack.h"
@@ -293,8 +294,8 @@ void RunRaceSimulation(benchmark::State& state, const RaceTrack& track)
 void MeasuredFrames(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgName("cars")
-        ->Iterations(kMeasuredFrames)
-        ->Repetitions(5)
+        ->Iterations(benchruns::FixedIterations(kMeasuredFrames))
+        ->Repetitions(benchruns::FixedRepetitions(5))
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
 }

@@ -175,7 +175,8 @@ TEST(FontUIFontTest, EveryNameResolvesToTheSameDejaVuFaceWhateverTheMachineHas)
     };
     for (const Case& c : cases) {
         const std::pair<std::string, int> file = qx::FontUIFont::FaceFileFor(c.name);
-        EXPECT_EQ(file.first, std::string("/usr/share/fonts/truetype/dejavu/") + c.file) << qx::StringToStdString(c.name);
+        EXPECT_EQ(file.first, std::string("/usr/share/fonts/truetype/dejavu/") + c.file)
+            << qx::StringToStdString(c.name);
         EXPECT_EQ(file.second, 0) << qx::StringToStdString(c.name);
     }
 }
