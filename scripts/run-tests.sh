@@ -141,8 +141,13 @@ phase_done "sanitizer configure"
 # its header: each header and source changed since the branch left main (in
 # a fresh clone, those of its last commit) compiles alone, with the build's
 # include folders, before the build starts. The check's own test on planted
-# faults runs with the tests (CheckIncludesTest).
-python3 scripts/check-includes.py --build "$BUILD" --jobs "$JOBS"
+# faults runs with the tests (CheckIncludesTest). QX_INCLUDE_CHECK_SINCE
+# names another base revision; QX_INCLUDE_CHECK=all compiles every header
+# and source alone (about 25 CPU minutes).
+INCLUDE_SCOPE=()
+[ -n "${QX_INCLUDE_CHECK_SINCE:-}" ] && INCLUDE_SCOPE+=(--since "$QX_INCLUDE_CHECK_SINCE")
+[ "${QX_INCLUDE_CHECK:-}" = all ] && INCLUDE_SCOPE+=(--all)
+python3 scripts/check-includes.py --build "$BUILD" --jobs "$JOBS" "${INCLUDE_SCOPE[@]}"
 phase_done "include check"
 
 cmake --build "$BUILD" -j "$JOBS"
