@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, checks the layer walls, compiles the changed headers and sources
-# alone, builds with warnings as errors under AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test (the text-drawing ones also
-# on a machine unlike the developers': label hostile-env), runs every
+# Sets up, checks the layer walls and the docs (README.md within 10 KB,
+# the commands and links it names present), compiles the changed headers
+# and sources alone, builds with warnings as errors under AddressSanitizer
+# and UndefinedBehaviorSanitizer and runs every test (the text-drawing ones
+# also on a machine unlike the developers': label hostile-env), runs every
 # benchmark once, then builds the tests of threaded code under
 # ThreadSanitizer and runs those.
 # Each phase ends with a line of its wall time and the CPU time (user+sys)
@@ -59,7 +60,8 @@ bash scripts/setup-deps.sh
 phase_done setup
 
 bash scripts/check-layers.sh
-phase_done "layer check"
+bash scripts/check-docs.sh
+phase_done "layer and docs check"
 
 BUILD=${BUILD_DIR:-build/ci}
 TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
