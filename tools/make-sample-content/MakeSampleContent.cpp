@@ -79,6 +79,7 @@
 #include "SampleKitSirenrunEvents.h"
 #include "SamplePoliceEvent.h"
 #include "SampleQuickRace.h"
+#include "SampleRaceLines.h"
 #include "SampleKitSpeedTrapEvents.h"
 #include "SampleKitTimeAttackEvents.h"
 #include "SampleRaceKit.h"
@@ -365,6 +366,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleTrafficCars(files))
         return 1;
     if (!samplecontent::AppendSampleChopper(files))
+        return 1;
+    if (!samplecontent::AppendSampleRaceLines(files))
         return 1;
     if (!samplecontent::AppendSampleOpponents(files))
         return 1;
