@@ -31,6 +31,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "FixedRuns.h"
 #include "GameRaceSession.h"
 #include "SampleContentRun.h"
 #include "platform/posix/qx/PosixFileSystem.h"
@@ -73,7 +74,7 @@ void BM_EventLoad(benchmark::State& state)
     for (auto _ : state) {
         qx::app::Application application;
         zarn::event::EventLoaderTask task(application, zarn::event::EventLoaderTask::RacePointer(&event.description),
-                                          zarn::event::EventLoaderTask::Services());
+                                          benchcontent::WithoutRaceType(zarn::event::EventLoaderTask::Services()));
         std::atomic<bool> done(false);
         std::thread worker([&] {
             qx::m3g::ObjectCache& cache = application.GetObjectCache();
@@ -103,7 +104,7 @@ void BM_EventLoad(benchmark::State& state)
         state.counters[kStageNames[stage]] = stageSeconds[stage] * 1000.0 / iterations;
     state.counters["load_ms"] = totalSeconds * 1000.0 / iterations;
 }
-BENCHMARK(BM_EventLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EventLoad)->Unit(benchmark::kMillisecond)->Iterations(benchruns::FixedIterations(5));
 
 void BM_GameRaceLoad(benchmark::State& state)
 {
@@ -138,7 +139,7 @@ void BM_GameRaceLoad(benchmark::State& state)
     state.counters["first_frame_ms"] = firstFrameSeconds * 1000.0 / loads;
     state.counters["stall_ms"] = worstStall * 1000.0;
 }
-BENCHMARK(BM_GameRaceLoad)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_GameRaceLoad)->Unit(benchmark::kMillisecond)->Iterations(benchruns::FixedIterations(5))->UseRealTime();
 
 }  // namespace
 

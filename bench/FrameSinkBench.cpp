@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "FixedRuns.h"
 #include "platform/linux/qx/FrameSink.h"
 #include "platform/linux/qx/ThreadedFrameWriter.h"
 #include "platform/posix/qx/PosixFileSystem.h"
@@ -130,6 +131,9 @@ void BM_FrameSinkThreadedQueue(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(frame.size()));
 }
-BENCHMARK(BM_FrameSinkThreadedQueue)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameSinkThreadedQueue)
+    ->UseManualTime()
+    ->Iterations(benchruns::FixedIterations(40))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <boost/make_shared.hpp>
 
 #include "DrawCallCounter.h"
+#include "FixedRuns.h"
 #include "GameRaceSession.h"
 #include "SampleContentRun.h"
 #include "microedition/qx/m3g/ObjectCache.h"
@@ -215,7 +216,7 @@ void BM_MainMenuCarSwap(benchmark::State& state)
     state.counters["frame_ms"] = benchmark::Counter(
         loadingFrames ? loadingFrameSeconds * 1000.0 / static_cast<double>(loadingFrames) : 0.0);
 }
-BENCHMARK(BM_MainMenuCarSwap)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_MainMenuCarSwap)->Unit(benchmark::kMillisecond)->Iterations(benchruns::FixedIterations(8));
 
 }  // namespace
 

@@ -57,7 +57,7 @@ int ReadTimeboard(const std::string& body)
         if (!comparison || comparison->GetSize() == 0)
             continue;
         const JsonNode* first = comparison->GetElement(0);
-        sum += static_cast<int>(row->GetMember(L"PlayerTag")->GetText().size() +
+        sum += static_cast<int>(row->GetMember(L"Gamertag")->GetText().size() +
                                 first->GetMember(L"2LineHeading")->GetText().size() +
                                 first->GetMember(L"Value")->GetText().size());
         sum += static_cast<int>(row->GetMember(L"Position")->GetNumber() + row->GetMember(L"Attempts")->GetNumber() +

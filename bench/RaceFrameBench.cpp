@@ -42,6 +42,7 @@
 
 #include "AllocationCount.h"
 #include "DrawCallCounter.h"
+#include "FixedRuns.h"
 #include "GameRaceSession.h"
 #include "SampleContentRun.h"
 #include "platform/opengles/qx/gles/GLES.h"
@@ -127,7 +128,8 @@ private:
         m_Application.reset(new qx::app::Application);
         m_Description = MakeDescription();
         m_Task.reset(new zarn::event::EventLoaderTask(
-            *m_Application, zarn::event::EventLoaderTask::RacePointer(m_Description.get())));
+            *m_Application, zarn::event::EventLoaderTask::RacePointer(m_Description.get()),
+            benchcontent::WithoutRaceType(zarn::event::EventLoaderTask::GetApplicationServices())));
         benchcontent::LoadOnWorker(*m_Task, m_Target->GetRenderer());
         m_Scene = m_Task->GetRaceScene();
         m_Layer = m_Task->GetRaceLayer();
@@ -341,7 +343,10 @@ void BM_GameRaceFrame(benchmark::State& state)
     const boost::shared_ptr<zarn::layers::ZARNScene> scene = session->Scene();
     state.counters["drivers"] = scene ? static_cast<double>(scene->GetDrivers().size()) : 0.0;
 }
-BENCHMARK(BM_GameRaceFrame)->Iterations(kGameRaceFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameRaceFrame)
+    ->Iterations(benchruns::FixedIterations(kGameRaceFrames))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

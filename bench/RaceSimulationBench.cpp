@@ -40,6 +40,7 @@
 #include <boost/make_shared.hpp>
 
 #include "AllocationCount.h"
+#include "FixedRuns.h"
 #include "SampleContentRun.h"
 #include "qx/EngineClock.h"
 #include "qx/LayerStack.h"
@@ -127,7 +128,7 @@ public:
         m_Event.reset(new benchcontent::OvalCareerEvent(kTrafficCars, track.scene));
         m_Task.reset(new zarn::event::EventLoaderTask(
             *m_Application, zarn::event::EventLoaderTask::RacePointer(&m_Event->description),
-            zarn::event::EventLoaderTask::Services()));
+            benchcontent::WithoutRaceType(zarn::event::EventLoaderTask::Services())));
         benchcontent::LoadOnWorker(*m_Task, m_Target->GetRenderer());
         m_Scene = m_Task->GetRaceScene();
         m_Layer = m_Task->GetRaceLayer();
@@ -293,8 +294,8 @@ void RunRaceSimulation(benchmark::State& state, const RaceTrack& track)
 void MeasuredFrames(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgName("cars")
-        ->Iterations(kMeasuredFrames)
-        ->Repetitions(5)
+        ->Iterations(benchruns::FixedIterations(kMeasuredFrames))
+        ->Repetitions(benchruns::FixedRepetitions(5))
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
 }

@@ -21,6 +21,7 @@
 #include "support/TempDir.h"
 #include "zarn/ComponentTypes.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
+#include "zarn/event/loading/EventLoaderTask.h"
 #include "zarn/gamedata/CareerDescriptionComponent.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
 
@@ -83,6 +84,15 @@ void LoadOnWorker(Task& task, const Renderer& renderer)
     }
     worker.join();
     task.UpdateRender(renderer);
+}
+
+// The loader's services for the benchmarks' own events, which name no race
+// type: they race their cars and traffic with no mode (nothing ends the
+// race), which the loader refuses for the game's events.
+inline zarn::event::EventLoaderTask::Services WithoutRaceType(zarn::event::EventLoaderTask::Services services)
+{
+    services.m_RequireRaceType = false;
+    return services;
 }
 
 // The oval's event with its traffic, of a racer career's tier; or the same

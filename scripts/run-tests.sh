@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, checks the layer walls and the docs (README.md within 10 KB,
-# the commands and links it names present), builds with warnings as errors under
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then
-# builds the tests of threaded code under ThreadSanitizer and runs those.
+# the commands and links it names present), compiles the changed headers
+# and sources alone, builds with warnings as errors under AddressSanitizer
+# and UndefinedBehaviorSanitizer and runs every test (the text-drawing ones
+# also on a machine unlike the developers': label hostile-env), runs every
+# benchmark once, then builds the tests of threaded code under
+# ThreadSanitizer and runs those.
 # Each phase ends with a line of its wall time and the CPU time (user+sys)
 # its commands took, and the run with the totals: on a machine of N cores
 # the CPU time over N is about what the run takes there.
@@ -134,6 +137,21 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQX_WERROR=ON -DQX_SANITIZE=ON -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON -DQX_LINKER=lld \
   -DCMAKE_C_COMPILER="$SAN_CC" -DCMAKE_CXX_COMPILER="$SAN_CXX" \
   "${TEST_SPEED[@]}" "${SAN_TEST_CODE[@]}" -DQX_TEST_STATIC_LIBSTDCXX=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 ${QX_CI_DEBUG:--g0}"
+phase_done "sanitizer configure"
+
+# The batches above would hide a file that uses a name without including
+# its header: each header and source changed since the branch left main (in
+# a fresh clone, those of its last commit) compiles alone, with the build's
+# include folders, before the build starts. The check's own test on planted
+# faults runs with the tests (CheckIncludesTest). QX_INCLUDE_CHECK_SINCE
+# names another base revision; QX_INCLUDE_CHECK=all compiles every header
+# and source alone (about 25 CPU minutes).
+INCLUDE_SCOPE=()
+[ -n "${QX_INCLUDE_CHECK_SINCE:-}" ] && INCLUDE_SCOPE+=(--since "$QX_INCLUDE_CHECK_SINCE")
+[ "${QX_INCLUDE_CHECK:-}" = all ] && INCLUDE_SCOPE+=(--all)
+python3 scripts/check-includes.py --build "$BUILD" --jobs "$JOBS" "${INCLUDE_SCOPE[@]}"
+phase_done "include check"
+
 cmake --build "$BUILD" -j "$JOBS"
 phase_done "sanitizer build"
 
@@ -150,6 +168,12 @@ CONTENT_BEFORE=$(content_listing "$BUILD")
 ctest --test-dir "$BUILD" --output-on-failure -j "$TEST_JOBS"
 content_unchanged "$BUILD" "$CONTENT_BEFORE"
 phase_done "sanitizer tests"
+
+# Every benchmark once, the first size of each, for the shortest time: one
+# that errors or skips (its content no longer loads) fails the run. The
+# figures of this build are no measurement (docs/benchmarks.md).
+python3 scripts/bench-once.py "$BUILD/bench/qx_bench"
+phase_done "benchmarks once"
 
 # ThreadSanitizer: only the threaded tests, without debug information (the
 # reports name functions; lines are not needed to find a race).

@@ -48,6 +48,7 @@
 #include "qx/serialization/Database.h"
 #include "support/Captured.h"
 #include "support/TempDir.h"
+#include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/records/Rating.h"
 #include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/gamedata/EventRecords.h"

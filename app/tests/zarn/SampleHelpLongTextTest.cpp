@@ -13,6 +13,7 @@
 #include <boost/make_shared.hpp>
 
 #include "SampleScreenFixture.h"
+#include "qx/IFont.h"
 #include "qx/SpriteGraphics.h"
 #include "qx/TextLayout.h"
 #include "qx/layout/MutableText.h"

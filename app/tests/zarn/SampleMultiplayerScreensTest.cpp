@@ -15,6 +15,7 @@
 
 #include "platform/linux/qx/HostScript.h"
 #include "qx/VFS.h"
+#include "qx/layout/AbstractText.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/SubLayout.h"

@@ -1,5 +1,7 @@
 #include "general/http/HTTPQuery.h"
 
+#include <chrono>
+#include <mutex>
 #include <utility>
 
 #include "microedition/CppObjCInterop.h"
@@ -13,6 +15,16 @@ namespace {
 
 // How often Cancel looks whether the transfer has stopped, in seconds.
 constexpr float kCancelPollSeconds = 0.1f;
+
+// The queries' turns on the shared transfer handle, one at a time. A query
+// whose owner let it go without waiting (a screen that left) still holds
+// the handle while it reads its answer and lets its request go; the next
+// query, another screen's, waits for its turn rather than being refused
+// the handle. The wait looks at the cancel flag every tenth of a second and
+// ends, failing the query, after this many seconds.
+std::timed_mutex g_TransferTurn;
+constexpr int kTurnWaitPolls = 1200;
+constexpr std::chrono::milliseconds kTurnPoll(100);
 
 }  // namespace
 
@@ -67,6 +79,28 @@ void HTTPQuery::Run()
     }
     OnBuildHTTPRequestDescription();
     m_Description.SetQuery(m_Builder);
+
+    // Declared before the request, so the turn ends after the request has
+    // let the handle go.
+    std::unique_lock<std::timed_mutex> turn(g_TransferTurn, std::defer_lock);
+    for (int poll = 0; poll < kTurnWaitPolls && !turn.owns_lock(); ++poll) {
+        {
+            qx::ThreadLockGuard hold(m_Lock);
+            if (m_Cancelled)
+                break;
+        }
+        turn.try_lock_for(kTurnPoll);
+    }
+    if (!turn.owns_lock()) {
+        qx::ThreadLockGuard hold(m_Lock);
+        if (!m_Cancelled) {
+            QX_LOG(midp::g_WebWarn) << "HTTPQuery: the shared transfer handle stayed taken; the query fails\n";
+            m_ErrorCode.store(HTTPRequestError::kRequestFailed);
+        }
+        m_Result.store(kFailed);
+        m_State.store(kFailedOrCancelled);
+        return;
+    }
 
     // The cancel flag is read and the request stored under one hold: a
     // Cancel either comes first (and nothing is sent) or finds the request

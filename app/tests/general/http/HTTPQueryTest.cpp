@@ -292,6 +292,76 @@ TEST_F(HTTPQueryTest, TheThreadKeepsItsQueryAlive)
     ASSERT_EQ(1u, m_Server.Requests().size());
 }
 
+// A query that holds its answer (the handle still taken) until let go.
+class HeldAnswerQuery : public RecordingQuery {
+public:
+    using RecordingQuery::RecordingQuery;
+    std::atomic<bool> answered{false};
+    std::atomic<bool> letGo{false};
+
+    void OnDataReceived(std::vector<unsigned char> data) override
+    {
+        answered = true;
+        for (int i = 0; i < 2000 && !letGo; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        RecordingQuery::OnDataReceived(std::move(data));
+    }
+};
+
+// A screen that leaves lets its query go without waiting; that query still
+// holds the shared handle while it reads its answer. The next screen's
+// query waits for its turn, then goes out, instead of being refused.
+TEST_F(HTTPQueryTest, AQueryStartedWhileAnEarlierOneHoldsTheHandleWaitsItsTurn)
+{
+    m_Server.Serve("/wall", HttpsReply::Ok("1"));
+    m_Server.Serve("/chain", HttpsReply::Ok("2"));
+    auto earlier = std::make_shared<HeldAnswerQuery>(m_Server.BaseAddress() + "wall");
+    ASSERT_TRUE(earlier->Start());
+    for (int i = 0; i < 2000 && !earlier->answered; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(earlier->answered);
+
+    auto next = MakeQuery("chain");
+    ASSERT_TRUE(next->Start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(HTTPQuery::kPending, next->GetResult());
+    EXPECT_EQ(1u, m_Server.Requests().size()) << "the next query went out beside the earlier one";
+
+    earlier->letGo = true;
+    ASSERT_TRUE(earlier->WaitForResult(10.0));
+    ASSERT_TRUE(next->WaitForResult(10.0));
+    EXPECT_EQ(HTTPQuery::kSucceeded, earlier->GetResult());
+    EXPECT_EQ(HTTPQuery::kSucceeded, next->GetResult());
+    EXPECT_EQ("2", std::string(next->received.begin(), next->received.end()));
+    EXPECT_EQ(2u, m_Server.Requests().size());
+}
+
+// Cancelled while it waits for its turn, a query ends at once, sending
+// nothing.
+TEST_F(HTTPQueryTest, AQueryCancelledWhileItWaitsItsTurnEndsWithoutSending)
+{
+    m_Server.Serve("/wall", HttpsReply::Ok("1"));
+    auto earlier = std::make_shared<HeldAnswerQuery>(m_Server.BaseAddress() + "wall");
+    ASSERT_TRUE(earlier->Start());
+    for (int i = 0; i < 2000 && !earlier->answered; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(earlier->answered);
+
+    auto next = MakeQuery("chain");
+    ASSERT_TRUE(next->Start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = QueryClock::now();
+    next->Cancel();
+    EXPECT_LT(QuerySecondsSince(start), 2.0);
+    ASSERT_TRUE(next->WaitForResult(2.0));
+    EXPECT_EQ(HTTPQuery::kFailed, next->GetResult());
+    EXPECT_EQ(0, next->deliveries.load());
+
+    earlier->letGo = true;
+    ASSERT_TRUE(earlier->WaitForResult(10.0));
+    EXPECT_EQ(1u, m_Server.Requests().size());
+}
+
 TEST(HTTPQueryStartTest, AQueryNotHeldBySharedPointerIsRefused)
 {
     RecordingQuery query("https://127.0.0.1:9/");

@@ -29,6 +29,7 @@ namespace zarn {
 namespace debug {
 namespace {
 
+namespace cs = qx::componentsold;
 using qx::debug::DebugMenuConsole;
 using zarn::car::RaycastDriver;
 

@@ -14,6 +14,7 @@
 #include "HUDLayoutFixture.h"
 #include "RaceFakes.h"
 #include "RecordingHUDLayer.h"
+#include "microedition/m3g/renderer/Renderer.h"
 #include "qx/Event.h"
 #include "qx/LayerStack.h"
 #include "qx/Orientation.h"

@@ -18,6 +18,7 @@
 #include "RecordingHUDLayer.h"
 #include "qx/Event.h"
 #include "qx/GlyphBuffer.h"
+#include "qx/Orientation.h"
 #include "qx/SpriteGraphics.h"
 #include "qx/layout/AbstractColoredEntity.h"
 #include "qx/layout/MutableText.h"

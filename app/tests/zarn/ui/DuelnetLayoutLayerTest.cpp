@@ -24,6 +24,7 @@
 #include "ScreenTestKit.h"
 #include "general/http/corvid/Corvid.h"
 #include "general/http/duelnet/Duelnet.h"
+#include "qx/layout/AbstractText.h"
 #include "support/AccountRoutes.h"
 #include "support/ComparisonRoutes.h"
 #include "support/LoopbackHttpsServer.h"

@@ -82,29 +82,77 @@ void AddFamilyAndStyle(FcPattern* pattern, const std::string& name)
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
 }
 
-// Reads the system's font configuration once, under the lock. fontconfig's
-// own parsing of it loses a block or two for good (the library's doing, not
-// ours): under the leak checker that one-time set-up is not counted, so the
-// checker keeps watching everything else.
-void InternalInitialiseFontconfig()
+// The program's own font configuration, never the machine's: the folder of
+// DejaVu's faces (Debian's fonts-dejavu-core, with fonts-dejavu-extra's
+// styles where installed) and nothing else, whatever other fonts the desktop
+// has or prefers for "sans", and whatever the user's or the system's
+// fontconfig files say. The monospaced and serif names fontconfig's own
+// aliases know get DejaVu's monospaced and serif faces; every other name,
+// "Helvetica" (the engine's default face) and the empty one included, DejaVu
+// Sans. The faces' cache is read from the system's cache folder when it is
+// there and current; otherwise the folder is scanned.
+const char kFontFolder[] = "/usr/share/fonts/truetype/dejavu";
+const char kCacheFolder[] = "/var/cache/fontconfig";
+const char* const kMonospacedNames[] = {"monospace", "mono", "Courier", "Courier New", "Monaco", "Consolas",
+                                        "Andale Mono"};
+const char* const kSerifNames[] = {"serif", "Times", "Times New Roman", "Georgia", "Palatino", "Bitstream Charter"};
+// Text is matched as for English, whatever the locale: fontconfig would
+// otherwise take the language from LANG and prefer a face by it over the
+// style asked for.
+const char kMatchLanguage[] = "en";
+
+std::string OwnConfiguration()
 {
-    static bool s_Initialised = false;
-    if (s_Initialised)
-        return;
-    s_Initialised = true;
+    std::string rules;
+    const auto alias = [&rules](const char* name, const char* family) {
+        rules += std::string("<match target=\"pattern\"><test name=\"family\" qual=\"any\"><string>") + name +
+                 "</string></test><edit name=\"family\" mode=\"append\" binding=\"strong\"><string>" + family +
+                 "</string></edit></match>\n";
+    };
+    for (const char* name : kMonospacedNames)
+        alias(name, "DejaVu Sans Mono");
+    for (const char* name : kSerifNames)
+        alias(name, "DejaVu Serif");
+    return std::string("<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>") + kFontFolder + "</dir>\n<cachedir>" +
+           kCacheFolder + "</cachedir>\n" + rules +
+           "<match target=\"pattern\"><edit name=\"family\" mode=\"append_last\" binding=\"strong\">"
+           "<string>DejaVu Sans</string></edit></match>\n</fontconfig>\n";
+}
+
+// The configuration, built once under the lock; null when fontconfig
+// refuses it (then no font has a face). fontconfig's own parsing loses a
+// block or two for good (the library's doing, not ours): under the leak
+// checker that one-time set-up is not counted, so the checker keeps
+// watching everything else.
+FcConfig* InternalConfiguration()
+{
+    static bool s_Built = false;
+    static FcConfig* s_Config = nullptr;
+    if (s_Built)
+        return s_Config;
+    s_Built = true;
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_disable();
 #endif
-    FcInit();
+    FcConfig* config = FcConfigCreate();
+    const std::string text = OwnConfiguration();
+    if (config && FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.c_str()), FcTrue) &&
+        FcConfigBuildFonts(config)) {
+        s_Config = config;
+    } else {
+        QX_LOG(g_Warn) << "FontUIFont: fontconfig refuses the program's font configuration; no font has a face\n";
+        if (config)
+            FcConfigDestroy(config);
+    }
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_enable();
 #endif
+    return s_Config;
 }
 
-// The file of the face fontconfig matches best for `name`; called under the
-// lock. The configuration is read once for the process, so a name matches
-// the same file every time.
-bool InternalMatchFontFile(const std::string& name, FontFile& out)
+// The file of the face fontconfig matches best for `name` in the program's
+// configuration; called under the lock.
+bool InternalMatchFontFile(FcConfig* config, const std::string& name, FontFile& out)
 {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
@@ -113,11 +161,12 @@ bool InternalMatchFontFile(const std::string& name, FontFile& out)
     // Glyphs are drawn at any size: outlines, not bitmap strikes.
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(kMatchLanguage));
     bool found = false;
-    if (FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
+    if (FcConfigSubstitute(config, pattern, FcMatchPattern)) {
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPattern* match = FcFontMatch(config, pattern, &result);
         FcChar8* file = nullptr;
         if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
             out.path = reinterpret_cast<const char*>(file);
@@ -133,7 +182,7 @@ bool InternalMatchFontFile(const std::string& name, FontFile& out)
 }
 
 // The file of the face fontconfig matches best; it answers some face for any
-// name as long as one is installed. A name's file is asked of fontconfig
+// name as long as one of DejaVu's is installed. A name's file is asked of fontconfig
 // once and kept: the game makes the same few fonts every time it starts (its
 // skin's, its messages'), and a match costs more than opening the face. A
 // name it matched no file for is asked again next time.
@@ -146,15 +195,23 @@ bool FindFontFile(const std::string& name, FontFile& out)
         out = known->second;
         return true;
     }
-    InternalInitialiseFontconfig();
+    FcConfig* config = InternalConfiguration();
     FontFile file;
-    if (!InternalMatchFontFile(name, file))
+    if (!config || !InternalMatchFontFile(config, name, file))
         return false;
     out = s_Matched.emplace(name, file).first->second;
     return true;
 }
 
 }  // namespace
+
+std::pair<std::string, int> FontUIFont::FaceFileFor(const String& name)
+{
+    FontFile file;
+    if (!FindFontFile(ToUTF8(name), file))
+        return {std::string(), 0};
+    return {file.path, file.faceIndex};
+}
 
 boost::shared_ptr<FontUIFont> FontUIFont::Create(const String& name, float size)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // A system font chosen by family name and size: fontconfig resolves the name
-// to a font file the way the desktop does ("Helvetica", the engine's default
-// face, becomes whatever sans face is installed), FreeType measures and draws
-// it. It draws every string itself, whatever it holds: the fallback font is
+// to one of DejaVu's font files through a configuration of the program's own
+// ("Helvetica", the engine's default face, becomes DejaVu Sans whatever else
+// the machine has installed or prefers), FreeType measures and draws it. It draws every string itself, whatever it holds: the fallback font is
 // kept for those who ask for it, never consulted.
 //
 // Lengths are the face's values in font units scaled to the size, unrounded;
@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -33,6 +35,9 @@ public:
     // all can be loaded the font measures 0 and draws nothing, said once in
     // the log here.
     static boost::shared_ptr<FontUIFont> Create(const String& name, float size);
+    // The font file a family name (with the platform's "-Style" ending)
+    // resolves to, and the face's index in it; an empty path for none.
+    static std::pair<std::string, int> FaceFileFor(const String& name);
 
     // font: the family (UTF-8) and size asked for; face: the face that
     // stands for it, or null for none.

@@ -144,6 +144,43 @@ TEST(FontUIFontTest, FamilyNamesResolveThroughFontconfig)
     }
 }
 
+// Every name resolves among DejaVu's faces through the program's own
+// configuration: the names of the desktop's other fonts too, so text
+// measures and draws the same whatever else the machine has installed, the
+// user's and the system's font settings, and the locale.
+TEST(FontUIFontTest, EveryNameResolvesToTheSameDejaVuFaceWhateverTheMachineHas)
+{
+    struct Case {
+        const wchar_t* name;
+        const char* file;
+    };
+    const Case cases[] = {
+        {L"Helvetica", "DejaVuSans.ttf"},
+        {L"", "DejaVuSans.ttf"},
+        {L"Helvetica-Bold", "DejaVuSans-Bold.ttf"},
+        {L"sans", "DejaVuSans.ttf"},
+        {L"sans-serif", "DejaVuSans.ttf"},
+        {L"No Such Family Anywhere", "DejaVuSans.ttf"},
+        {L"Noto Sans", "DejaVuSans.ttf"},
+        {L"Cantarell-Bold", "DejaVuSans-Bold.ttf"},
+        {L"Liberation Sans", "DejaVuSans.ttf"},
+        {L"Arial", "DejaVuSans.ttf"},
+        {L"DejaVu Sans", "DejaVuSans.ttf"},
+        {L"Courier", "DejaVuSansMono.ttf"},
+        {L"Courier New-Bold", "DejaVuSansMono-Bold.ttf"},
+        {L"monospace", "DejaVuSansMono.ttf"},
+        {L"Liberation Mono", "DejaVuSans.ttf"},
+        {L"Times", "DejaVuSerif.ttf"},
+        {L"serif-Bold", "DejaVuSerif-Bold.ttf"},
+    };
+    for (const Case& c : cases) {
+        const std::pair<std::string, int> file = qx::FontUIFont::FaceFileFor(c.name);
+        EXPECT_EQ(file.first, std::string("/usr/share/fonts/truetype/dejavu/") + c.file)
+            << qx::StringToStdString(c.name);
+        EXPECT_EQ(file.second, 0) << qx::StringToStdString(c.name);
+    }
+}
+
 // A family asked for again, between its other styles and at other sizes,
 // gets its own style's face each time, scaled to the size asked for.
 TEST(FontUIFontTest, ANameAskedForAgainKeepsItsStylesFaceAtEachSize)

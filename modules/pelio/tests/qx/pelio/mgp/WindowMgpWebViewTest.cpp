@@ -10,6 +10,7 @@
 
 #include "MgpRig.h"
 #include "platform/linux/qx/URLOpener.h"
+#include "qx/pelio/MTXEvents.h"
 #include "qx/pelio/mgp/WindowMgpWebView.h"
 #include "support/Captured.h"
 
