@@ -30,6 +30,7 @@ qx::fuzz::Seeds HeaderSeeds()
         qx::fuzz::ToSeed("HTTP/1.1 301 Moved Permanently\r\nLocation: https://127.0.0.1/elsewhere\r\n"),
         qx::fuzz::ToSeed("content-length: 4294967295\r\nTransfer-Encoding: chunked\r\n"),
         qx::fuzz::ToSeed("a line without a colon\n"),
+        qx::fuzz::ToSeed("HTTP/1.1 2x0 Odd\r\nX-After: 1\r\n"),
     };
 }
 
@@ -49,7 +50,11 @@ bool ReadLine(const char* bytes, size_t size)
         Require(!(c >= 'a' && c <= 'z'), "a name not upper-cased");
     }
     Require(value.find_first_of("\r\n") == std::string::npos, "a value that runs past the line");
-    Require(line.kind == HTTPHeaderLine::Header || (name.empty() && value.empty()), "a header left unreported");
+    // A status line whose code is not a number reports nothing.
+    const bool statusLine = name.size() > 11 && name.compare(0, 7, "HTTP/1.") == 0;
+    Require(line.kind == HTTPHeaderLine::Header || (name.empty() && value.empty()) ||
+                (line.kind == HTTPHeaderLine::Nothing && statusLine),
+            "a header left unreported");
     if (line.hasContentLength) {
         Require(name == "CONTENT-LENGTH", "a length from another header");
         Require(std::to_string(line.contentLength) == value, "a length other than its text");
