@@ -16,9 +16,10 @@
 # "all" builds every target, then runs them FUZZ_PARALLEL (4) at once, each
 # for its share of MINUTES of wall time (MINUTES x 60 x FUZZ_PARALLEL /
 # targets seconds, at least 10; FUZZ_EACH_SECONDS fixes it instead),
-# FUZZ_TARGETS (a space-separated list) naming a subset; a target that
-# cannot get its share before FUZZ_UNTIL (a time `date -d` reads) is not
-# started. It prints a table of each target's seconds, executions,
+# FUZZ_TARGETS (a space-separated list) naming a subset, in its order; a
+# target that cannot get its share before FUZZ_UNTIL (a time `date -d`
+# reads) runs for what is left, and is not started with less than a
+# minute left. It prints a table of each target's seconds, executions,
 # coverage, features and findings (logs in build/fuzz/logs/); exit status
 # 1 when anything was found.
 set -euo pipefail
