@@ -135,8 +135,9 @@ run_all() {
     mkdir -p "$findings/$r"
     touch "$logs/$r.start"
     (
-      FUZZ_SKIP_BUILD=1 bash "$ROOT/scripts/fuzz.sh" "$r" "$secs" >"$logs/$r.log" 2>&1
-      echo $? >"$logs/$r.status"
+      code=0
+      FUZZ_SKIP_BUILD=1 bash "$ROOT/scripts/fuzz.sh" "$r" "$secs" >"$logs/$r.log" 2>&1 || code=$?
+      echo "$code" >"$logs/$r.status"
     ) &
     running=$((running + 1))
     echo "fuzz.sh: $r started for $secs s"
