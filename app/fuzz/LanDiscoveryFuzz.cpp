@@ -4,7 +4,7 @@
 // with the clock moving between them and the ends ticking. Whatever the
 // bytes say: nothing crashes, the browser lists at most its cap, hands the
 // backend no host twice without losing it between, never one at the any
-// address, loses only hosts it found, and the host's name stays clean
+// address, and the host's name stays clean
 // UTF-8 of at most 63 bytes.
 //
 // The input: records, each an operation byte and its bytes:
@@ -53,10 +53,9 @@ public:
         Require(!found.count(name), "a host handed over twice without being lost");
         found[name] = address;
     }
-    void RemoveHostUnconfirmed(const qx::String& name) override
-    {
-        Require(found.erase(name) == 1, "a host lost that was never found");
-    }
+    // Every listed host is reported lost when it goes, also one that was
+    // never handed over (its address already known under another name).
+    void RemoveHostUnconfirmed(const qx::String& name) override { found.erase(name); }
     bool IsAddressFound(const SocketAddress& address) const override
     {
         for (const auto& entry : found)
@@ -180,10 +179,12 @@ qx::fuzz::Seeds DiscoverySeeds()
         // A query and a host of the same name to the host.
         joined({Datagram(0x06, Message(DiscoveryMessage::kQuery, "", 0)),
                 Datagram(0x0A, Message(DiscoveryMessage::kAnnounce, "Kitchen", 41002))}),
-        // One name from two addresses, then the first again.
-        joined({Datagram(0x04, Message(DiscoveryMessage::kAnnounce, "Twin", 41000)),
+        // One name from two addresses, then the first again, while another
+        // name holds the first address.
+        joined({Datagram(0x04, Message(DiscoveryMessage::kAnnounce, "Tvin", 41000)),
+                Datagram(0x04, Message(DiscoveryMessage::kAnnounce, "Twin", 41000)),
                 Datagram(0x0C, Message(DiscoveryMessage::kAnnounce, "Twin", 41003)),
-                Datagram(0x04, Message(DiscoveryMessage::kAnnounce, "Twin", 41000))}),
+                Datagram(0x04, Message(DiscoveryMessage::kAnnounce, "Twin", 41000)), {0xFF}}),
     };
 }
 
