@@ -57,6 +57,7 @@
 #include "SampleDuelnet.h"
 #include "SampleMultiplayer.h"
 #include "SampleFriendsTimeboard.h"
+#include "SampleOnlineScript.h"
 #include "SamplePause.h"
 #include "SampleFriendsList.h"
 #include "SampleFirstStartScript.h"
@@ -423,6 +424,10 @@ int main(int argc, char** argv)
     // The two-player pause of two paced programs, host and joiner.
     files.push_back({samplecontent::kSamplePauseHostScriptPath, samplecontent::MakeSamplePauseHostScript()});
     files.push_back({samplecontent::kSamplePauseJoinScriptPath, samplecontent::MakeSamplePauseJoinScript()});
+    // The online run: from the main menu's friends button to a time posted
+    // from a race started at the wall.
+    files.push_back({samplecontent::kSampleOnlineScriptPath, samplecontent::MakeSampleOnlineScript()});
+    files.push_back({samplecontent::kSampleOnlineRestartScriptPath, samplecontent::MakeSampleOnlineRestartScript()});
     // The friends list and the recommendations, logged in the same way.
     files.push_back({samplecontent::kSampleFriendsListScriptPath, samplecontent::MakeSampleFriendsListScript()});
     // The colour picker's saves: paint values never written, and out of range.

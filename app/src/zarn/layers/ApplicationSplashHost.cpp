@@ -1,5 +1,6 @@
 #include "zarn/layers/ApplicationSplashHost.h"
 
+#include "general/http/corvid/Corvid.h"
 #include "general/views/IViewVideo.h"
 #include "qx/Platform.h"
 #include "qx/Task.h"
@@ -7,12 +8,15 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/text/TextManager.h"
+#include "qx/pelio/PELIO.h"
 #include "zarn/Application.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/records/CareerType.h"
 #include "zarn/layers/FrontEndLoaderTask.h"
 #include "zarn/layers/StartupLoaderTask.h"
+#include "zarn/multiplayer/wifi/Interface.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/LocaleUtilities.h"
 
 namespace zarn {
 namespace layers {
@@ -72,9 +76,12 @@ void ApplicationSplashHost::RequestDeviceToken()
 
 bool ApplicationSplashHost::HasOnlineAccount()
 {
-    // This build has neither the connection test nor the account service:
-    // no stored account, so the menus open on the main menu.
-    return false;
+    // A stored login (the token the silent login sends) opens the friends
+    // screens above the main menu, when the network can reach them.
+    const general::http::corvid::Corvid* account = general::http::corvid::Corvid::GetInstance();
+    if (!account || account->GetPersistentPCLoginToken().empty())
+        return false;
+    return ::multiplayer::wifi::Interface::TestWifi3g();
 }
 
 boost::shared_ptr<qx::Task> ApplicationSplashHost::CreateStartupTask()
@@ -87,7 +94,12 @@ boost::shared_ptr<qx::Task> ApplicationSplashHost::CreateStartupTask()
 
 boost::shared_ptr<FrontEndLoaderTask> ApplicationSplashHost::CreateFrontEndTask(int)
 {
-    // The menus are loaded through the application's own loading screen.
+    // The menus are loaded through the application's own loading screen,
+    // as after every race: that screen clears the game layers and the 3D
+    // cache, serves the headless runs' lockstep turns and their chosen
+    // event, and shows the same loading layout. A second loader here, on
+    // the splash's own thread, would duplicate all of it for the first
+    // load only; the splash falls back to LoadMainMenu without a task.
     return boost::shared_ptr<FrontEndLoaderTask>();
 }
 
@@ -115,9 +127,18 @@ void ApplicationSplashHost::LoadMainMenu(int startingScreen)
         app->LoadMainMenu(startingScreen);
 }
 
-void ApplicationSplashHost::UpdateServices() {}
+void ApplicationSplashHost::UpdateServices()
+{
+    qx::pelio::PELIO::GetPELIO().Update();
+}
 
-void ApplicationSplashHost::RequestServerMessage() {}
+void ApplicationSplashHost::RequestServerMessage()
+{
+    qx::app::Application* app = InternalApp();
+    const int language =
+        app && app->GetOptions() ? app->GetOptions()->m_Locale.GetValue() : zarn::ui::LocaleUtilities::kUndefined;
+    qx::pelio::PELIO::GetPELIO().GetMessage(zarn::ui::LocaleUtilities::GetLocaleCode(language));
+}
 
 boost::shared_ptr<qx::layout::Layout> ApplicationSplashHost::GetLayout(const qx::String& name)
 {

@@ -24,6 +24,7 @@
 #include "qx/System.h"
 #include "qx/SystemShutdown.h"
 #include "qx/debug/AllocationMetrics.h"
+#include "qx/debug/DebugMenu.h"
 #include "qx/debug/DebugMenuConsole.h"
 #include "qx/log/LogBuffer.h"
 #include "qx/pelio/mgp/MgpMachine.h"
@@ -172,6 +173,8 @@ int main(int argc, char** argv)
     if (mixed != zarn::kRunProgram)
         return mixed;
     qx::Platform::Configure(options.platform);
+    // Only a machine that asks for it opens the debug menu by taps.
+    qx::debug::DebugMenu::SetGestureEnabled(options.platform.debugGesture);
     // The XML library is set up here, on the main thread, before any web
     // query's thread parses an answer.
     midp::XMLParser::InitializeLibrary();

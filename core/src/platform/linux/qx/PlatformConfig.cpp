@@ -105,6 +105,15 @@ bool PlatformConfig::Set(const std::string& key, const std::string& value)
         openURLs = on == 1;
         return true;
     }
+    if (key == "debug_gesture") {
+        int on = 0;
+        if (!ParseInt(value, 0, 1, on)) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing debug_gesture \"" << value << "\" (0 or 1)\n";
+            return false;
+        }
+        debugGesture = on == 1;
+        return true;
+    }
     if (key == "legal_url") {
         std::string address = value;
         if (!address.empty() && address.back() != '/')
@@ -241,7 +250,7 @@ bool PlatformConfig::LoadFile(const std::string& path)
 std::vector<std::string> PlatformConfig::ApplyArguments(const std::vector<std::string>& arguments)
 {
     static const char* const kKeys[] = {"resources",     "documents",      "machine",  "device_type",
-                                        "content_scale", "system_version", "open_urls",     "legal_url",
+                                        "content_scale", "system_version", "open_urls",     "debug_gesture", "legal_url",
                                         "reachability",  "device_name",    "ca_file",
                                         "net_interface", "net_discovery_port", "net_impair",
                                         "DuelnetServiceURL", "CorvidServiceURL", "CorvidAccountSiteURL",

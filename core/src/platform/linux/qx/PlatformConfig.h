@@ -5,7 +5,9 @@
 //
 // Keys: resources, documents, machine, device_type, content_scale,
 // system_version, open_urls (0 or 1: whether web views hand http and https
-// addresses to the desktop's browser; off unless set), legal_url (the base
+// addresses to the desktop's browser; off unless set), debug_gesture (0 or 1:
+// whether three quick taps at the top of the screen open the debug menu
+// and its cheats; off unless set), legal_url (the base
 // address of the legal pages: an http or https address, as
 // qx::URLOpener::IsWebAddress has it; a "/" is added when it lacks one),
 // reachability (auto, online or offline: whether the online features find a
@@ -46,6 +48,7 @@ struct PlatformConfig {
     int contentScale = 1;
     std::string systemVersion = kDefaultSystemVersion;
     bool openURLs = false;
+    bool debugGesture = false;
     std::string legalURL = kDefaultLegalURL;
     int reachability = 0;  // a qx::NetworkReachability::Setting
     std::string deviceName = kDefaultDeviceName;  // UTF-8

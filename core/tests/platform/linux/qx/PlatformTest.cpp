@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -95,6 +96,42 @@ TEST(PlatformConfigTest, WebAddressesAreOpenedOnlyWhenTurnedOn)
     c.openURLs = false;
     EXPECT_TRUE(c.ApplyArguments({"--open-urls=1"}).empty());
     EXPECT_TRUE(c.openURLs);
+}
+
+TEST(PlatformConfigTest, TheDebugMenuGestureIsOffUnlessTurnedOn)
+{
+    qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+    EXPECT_FALSE(c.debugGesture);
+    const struct {
+        const char* value;
+        bool accepted, on;
+    } cases[] = {{"1", true, true}, {"0", true, false}, {"true", false, false}, {"-1", false, false}, {"", false, false}};
+    for (const auto& e : cases) {
+        c.debugGesture = false;
+        EXPECT_EQ(c.Set("debug_gesture", e.value), e.accepted) << e.value;
+        EXPECT_EQ(c.debugGesture, e.on) << e.value;
+    }
+    c.debugGesture = false;
+    EXPECT_TRUE(c.ApplyArguments({"--debug-gesture=1"}).empty());
+    EXPECT_TRUE(c.debugGesture);
+    // The program's own --debug-menu (print the tree) is not this setting.
+    c.debugGesture = false;
+    EXPECT_EQ(c.ApplyArguments({"--debug-menu"}), std::vector<std::string>{"--debug-menu"});
+    EXPECT_FALSE(c.debugGesture);
+}
+
+TEST(PlatformConfigTest, TheWallClockIsTimeSince1970AndCanBeReplaced)
+{
+    qx::Platform& platform = qx::Platform::GetPlatform();
+    const uint64_t before = static_cast<uint64_t>(std::time(nullptr)) * 1000u;
+    const uint64_t now = platform.GetWallClockTime();
+    const uint64_t after = static_cast<uint64_t>(std::time(nullptr) + 1) * 1000u;
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, after);
+    platform.SetWallClockSource([] { return uint64_t(1450000000000); });
+    EXPECT_EQ(uint64_t(1450000000000), platform.GetWallClockTime());
+    platform.SetWallClockSource(boost::function<uint64_t()>());
+    EXPECT_GE(platform.GetWallClockTime(), before);
 }
 
 TEST(PlatformConfigTest, TheLegalSiteIsAWebAddressEndingInASlash)
