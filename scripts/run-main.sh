@@ -17,7 +17,8 @@
 # folder of its own ("first-documents"), the tutorial, both careers' first
 # events, the quick race and the options, its "first_*.png" snapshots into
 # the same "frames", and the second launch on those documents (the main
-# menu, the career statistics, a race in km/h); then it plays the sample
+# menu, the career statistics, a race in km/h); then the engine's sample
+# screens and the dialog over a tutorial race into "frames/samples"; then it plays the sample
 # program's demonstration script into "frames/demo". The game's
 # run starts from an empty documents folder of its own, so every run is a
 # fresh game. Any arguments go to the program instead (try --help; --window
@@ -56,6 +57,12 @@ if [ "$#" -eq 0 ]; then
     --script "$BUILD/content/scripts/first_start.script" --output "$BUILD/frames" --snapshots-only
   "$BUILD/app/zarn" --documents="$BUILD/first-documents" --reachability=offline \
     --script "$BUILD/content/scripts/first_restart.script" --output "$BUILD/frames" --snapshots-only
+  # The engine's sample screens and the dialog, apart from the game's own
+  # snapshots, over a tutorial race of a fresh documents folder.
+  rm -rf "$BUILD/samples-documents"
+  mkdir -p "$BUILD/samples-documents"
+  "$BUILD/app/zarn" --documents="$BUILD/samples-documents" --script "$BUILD/content/scripts/sample_screens.script" \
+    --output "$BUILD/frames/samples" --snapshots-only
   exec "$BUILD/app/zarn" --demo --script "$BUILD/content/scripts/demo.script" --output "$BUILD/frames/demo"
 fi
 mkdir -p "$BUILD/documents"

@@ -16,6 +16,8 @@ PACKAGES=(
   # The window route's X input and screenshots (scripts/window-route.sh).
   xdotool imagemagick
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  # The content tool's icons, rasterised from this icon font (Apache-2.0).
+  fonts-material-design-icons-iconfont
   libbullet-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # The web requests (libcurl over OpenSSL) and the tests' HTTPS server

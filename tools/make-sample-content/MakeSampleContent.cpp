@@ -47,6 +47,7 @@
 #include "SampleMoreGames.h"
 #include "SampleGameContent.h"
 #include "SampleGameScript.h"
+#include "SampleScreensScript.h"
 #include "SampleImpactEffects.h"
 #include "SampleIntroClip.h"
 #include "SampleKitCrackdownEvents.h"
@@ -79,6 +80,7 @@
 #include "SampleKitSirenrunEvents.h"
 #include "SamplePoliceEvent.h"
 #include "SampleQuickRace.h"
+#include "SampleRaceLines.h"
 #include "SampleKitSpeedTrapEvents.h"
 #include "SampleKitTimeAttackEvents.h"
 #include "SampleRaceKit.h"
@@ -253,6 +255,8 @@ int main(int argc, char** argv)
                     Write(fs, root + "/scripts/demo.script", kDemoScript, sizeof kDemoScript - 1) &&
                     WriteBelow(fs, root, samplecontent::kSampleGameScriptPath, gameScript) &&
                     WriteBelow(fs, root, samplecontent::kSampleTutorialScriptPath, tutorialScript) &&
+                    WriteBelow(fs, root, samplecontent::kSampleScreensScriptPath,
+                               samplecontent::MakeSampleScreensScript()) &&
                     WriteBelow(fs, root, samplecontent::kSampleDebugMenuScriptPath,
                                samplecontent::MakeSampleDebugMenuScript()) &&
                     WriteBelow(fs, root, samplecontent::kSampleNightDriveEventPath,
@@ -365,6 +369,8 @@ int main(int argc, char** argv)
     if (!samplecontent::AppendSampleTrafficCars(files))
         return 1;
     if (!samplecontent::AppendSampleChopper(files))
+        return 1;
+    if (!samplecontent::AppendSampleRaceLines(files))
         return 1;
     if (!samplecontent::AppendSampleOpponents(files))
         return 1;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "SampleButtonLabels.h"
 #include "LayoutFile.h"
 #include "SampleFonts.h"
 #include "WriterBasics.h"
@@ -119,6 +120,8 @@ public:
         lists.styles.push_back(style);
     }
 
+    LayoutFile& File() { return m_File; }
+
 private:
     LayoutFile& m_File;
 };
@@ -134,6 +137,8 @@ std::vector<sb::Object> CarSelectEntities(Entities& e, const wchar_t* buttons, b
         e.Helper(L"HLP_LEFT", 16, 320, 80, 420),
         e.Fill(L"UI_ARROW_RIGHT", kCarSelectPanelColour, 944, 320, 1008, 420, kCarSelectInterfaceFlag),
         e.Helper(L"HLP_RIGHT", 944, 320, 1008, 420),
+        SampleButtonIcon(e.File(), L"ICON_ARROW_LEFT", kSampleLeftIcon, kWhiteColour, {16, 320, 80, 420}),
+        SampleButtonIcon(e.File(), L"ICON_ARROW_RIGHT", kSampleRightIcon, kWhiteColour, {944, 320, 1008, 420}),
         e.Mutable(L"UI_CAR_TXT_BRANDS_MODEL", kNameStyle, 176, 104, 900, 152, L"LEFT|VCENTER"),
         e.Fill(L"UI_CAR_SELECT_STATS_BG", kCarSelectPanelColour, 24, 500, 424, 648),
     };
@@ -177,16 +182,26 @@ void AddSampleCarSelectLayouts(LayoutFile& file, LayoutLists& lists)
     lists.layouts.push_back(e.Layout(kBarLayout, {e.Whole(L"FILL", kWhiteColour, kCarSelectInterfaceFlag)}));
     lists.layouts.push_back(e.Layout(kLockedBgLayout, {e.Whole(L"SHADE", kCarSelectPanelColour, 0)}));
     // The buttons of the shared kind, bottom right.
+    const auto label = [&file](const wchar_t* button, const wchar_t* stringId, float left) {
+        return SampleButtonLabel(file, button, stringId, {left, 664, left + 208, 744});
+    };
     lists.layouts.push_back(e.Layout(L"UI_BUTTON_CAR_SELECT_RACER",
                                      {e.Sub(L"BTN_CAR_COLOUR", kButtonLayout, 352, 664, 560, 744),
                                       e.Sub(L"BTN_FREELOOK", kButtonLayout, 568, 664, 776, 744),
-                                      e.Sub(L"BTN_OK", kButtonLayout, 784, 664, 992, 744)}));
+                                      e.Sub(L"BTN_OK", kButtonLayout, 784, 664, 992, 744),
+                                      label(L"STRING_BTN_CAR_COLOUR", L"LABEL_PAINT", 352),
+                                      label(L"STRING_BTN_FREELOOK", L"LABEL_LOOK", 568),
+                                      label(L"STRING_BTN_OK", L"LABEL_OK", 784)}));
     lists.layouts.push_back(e.Layout(L"UI_BUTTON_CAR_SELECT_COP",
                                      {e.Sub(L"BTN_FREELOOK", kButtonLayout, 568, 664, 776, 744),
-                                      e.Sub(L"BTN_OK", kButtonLayout, 784, 664, 992, 744)}));
+                                      e.Sub(L"BTN_OK", kButtonLayout, 784, 664, 992, 744),
+                                      label(L"STRING_BTN_FREELOOK", L"LABEL_LOOK", 568),
+                                      label(L"STRING_BTN_OK", L"LABEL_OK", 784)}));
     lists.layouts.push_back(e.Layout(L"UI_BUTTON_CAR_COLOUR",
                                      {e.Sub(L"BTN_RANDOM", kButtonLayout, 568, 664, 776, 744),
-                                      e.Sub(L"BTN_OK", kButtonLayout, 784, 664, 992, 744)}));
+                                      e.Sub(L"BTN_OK", kButtonLayout, 784, 664, 992, 744),
+                                      label(L"STRING_BTN_RANDOM", L"LABEL_RANDOM", 568),
+                                      label(L"STRING_BTN_OK", L"LABEL_OK", 784)}));
     lists.layouts.push_back(
         e.Layout(L"UI_CAR_SELECT_RACER", CarSelectEntities(e, L"UI_BUTTON_CAR_SELECT_RACER", true)));
     lists.layouts.push_back(e.Layout(L"UI_CAR_SELECT_COP", CarSelectEntities(e, L"UI_BUTTON_CAR_SELECT_COP", false)));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "SampleButtonLabels.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
@@ -65,7 +66,8 @@ sb::Object OKBar(LayoutFile& file, const wchar_t* id)
 {
     return Layout(file, id,
                   {Fill(file, L"LINE", kCrWhite, {560, 664, 1000, 668}, kCrInterfaceColourFlag),
-                   Sub(file, L"BTN_OK", L"UI_BUTTON", {784, 680, 992, 752})});
+                   Sub(file, L"BTN_OK", L"UI_BUTTON", {784, 680, 992, 752}),
+                   SampleButtonLabel(file, L"STRING_BTN_OK", L"LABEL_OK", {784, 680, 992, 752})});
 }
 
 sb::Object ResultsScreen(LayoutFile& file, const wchar_t* id, const wchar_t* page, const wchar_t* ok)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "SampleButtonLabels.h"
 #include "LayoutRecords.h"
 #include "SampleCareerResults.h"
 #include "SampleUI.h"
@@ -88,8 +89,10 @@ std::vector<sb::Object> CareerDisc(LayoutFile& file, bool cop)
     return {
         Sub(file, L"UI_DISC_BG", kCsDiscPlate, {0, 0, 0, 0, 1, 1}),
         CsFlagged(file, CsStretch(file, L"DISC_BG", "ui_disc", {40, 40, 216, 216}), kCsInterfaceColour),
-        CsStretch(file, cop ? L"DISC_STARS" : L"DISC_NUMBERS", "ui_disc_logo", {76, 76, 180, 180}),
-        CsStretch(file, L"DISC_LOGO", "ui_icon_car", {104, 104, 152, 152}),
+        // A ring that turns round the career's emblem, which stays (as on
+        // the careers' small discs).
+        CsStretch(file, cop ? L"DISC_STARS" : L"DISC_NUMBERS", "radial_ring", {56, 56, 200, 200}),
+        CsStretch(file, L"DISC_LOGO", cop ? kSampleCopEmblemIcon : kSampleRacerEmblemIcon, {80, 80, 176, 176}),
     };
 }
 
@@ -113,11 +116,13 @@ void AddSampleCareerSelectLayouts(LayoutFile& file, LayoutLists& lists)
                                                           Fill(file, L"TRACK", kCsTrackColour, {2, 2, -2, -2, 1, 1}, 0)}));
     // The OK bar of the police screen, bottom right, with its line.
     lists.layouts.push_back(Layout(file, kCsOkBar, {Fill(file, L"LINE", kCsWhite, {776, 664, 1024, 668}, kCsInterfaceColour),
-                                                     Sub(file, L"BTN_OK", kCsButton, {784, 684, 992, 764})}));
+                                                     Sub(file, L"BTN_OK", kCsButton, {784, 684, 992, 764}),
+                                                     SampleButtonLabel(file, L"STRING_BTN_OK", L"LABEL_OK", {784, 684, 992, 764})}));
     // A prompt the police screen keeps hidden: its "BTN_OK" is not the
     // OK bar's.
     lists.layouts.push_back(Layout(file, kCsPrompt, {Fill(file, L"SHADE", kCsPanelColour, {312, 300, 712, 460}, 0),
-                                                      Sub(file, L"BTN_OK", kCsButton, {408, 370, 616, 450})}));
+                                                      Sub(file, L"BTN_OK", kCsButton, {408, 370, 616, 450}),
+                                                      SampleButtonLabel(file, L"STRING_BTN_OK", L"LABEL_OK", {408, 370, 616, 450})}));
 
     // The two careers: the racer on the left, the police on the right.
     std::vector<sb::Object> select = {Sub(file, L"BG", kCsBackground, {0, 0, 0, 0, 1, 1}),

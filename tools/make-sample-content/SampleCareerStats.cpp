@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "SampleButtonLabels.h"
 #include "Canvas.h"
 #include "LayoutRecords.h"
 #include "SampleFonts.h"
@@ -116,6 +117,9 @@ void AddArrows(StatsWriter& w, std::vector<sb::Object>& entities)
     entities.push_back(w.Area(L"HLP_LEFT", {8, 312, 80, 428}));
     entities.push_back(w.Fill(L"ARROW_RIGHT", kStatsPanel, {952, 320, 1008, 420}, kStatsTinted));
     entities.push_back(w.Area(L"HLP_RIGHT", {944, 312, 1016, 428}));
+    // Their chevrons (SampleButtonLabels.h).
+    entities.push_back(w.Picture(L"ICON_ARROW_LEFT", kSampleLeftIcon, {20, 346, 68, 394}));
+    entities.push_back(w.Picture(L"ICON_ARROW_RIGHT", kSampleRightIcon, {956, 346, 1004, 394}));
 }
 
 sb::Object StatsPages(StatsWriter& w)

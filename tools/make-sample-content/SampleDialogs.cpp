@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "LayoutRecords.h"
+#include "SampleButtonLabels.h"
 #include "SampleUI.h"
 #include "TexturePackFile.h"
 
@@ -21,7 +22,7 @@ const wchar_t kTextStyle[] = L"SAMPLE_UI_LABEL";
 const wchar_t kPromptString[] = L"STRING_TAP_TO_CONTINUE";
 const char kBadgeImage[] = "dialog_badge";
 // SR_BUTTON's ICON_CANCEL.
-const char kCancelIcon[] = "ui_icon_back";
+const char* const kCancelIcon = kSampleCancelIcon;
 // UI_BUTTON's own icon, which its copies in the dialogs hide.
 const char kNextIcon[] = "sample_ui_next";
 constexpr int32_t kInterfaceColourFlag = 1;
@@ -92,14 +93,16 @@ void AddSampleDialogLayouts(LayoutFile& file, LayoutLists& lists)
               Caption(file, L"TAP_TO_CONTINUE", kPromptString, {208, 472, 816, 544}, kInterfaceColourFlag)})));
     lists.layouts.push_back(Layout(file, L"UI_NOTIFICATION_OK",
                                    With(PanelAndMessage(file, L"NOTIFICATION"),
-                                        {Sub(file, L"BTN_OK", L"UI_BUTTON", {408, 464, 616, 544})})));
+                                        {Sub(file, L"BTN_OK", L"UI_BUTTON", {408, 464, 616, 544}),
+                                         SampleButtonLabel(file, L"STRING_BTN_OK", L"LABEL_OK", {408, 464, 616, 544})})));
     lists.layouts.push_back(Layout(file, L"UI_NOTIFICATION_CANCEL",
                                    With(PanelAndMessage(file, L"NOTIFICATION"),
                                         {Sub(file, L"BTN_CANCEL", L"SR_BUTTON", {480, 472, 544, 536})})));
     lists.layouts.push_back(Layout(file, L"UI_CONFIRMATION",
                                    With(PanelAndMessage(file, L"CONFIRMATION"),
                                         {Sub(file, L"BTN_CANCEL", L"SR_BUTTON", {256, 472, 320, 536}),
-                                         Sub(file, L"BTN_OK_GREEN", L"UI_BUTTON", {584, 464, 792, 544})})));
+                                         Sub(file, L"BTN_OK_GREEN", L"UI_BUTTON", {584, 464, 792, 544}),
+                                         SampleButtonLabel(file, L"STRING_BTN_OK", L"LABEL_OK", {584, 464, 792, 544})})));
 }
 
 std::string MakeSampleDialogPack(const std::string& marker)

@@ -1,7 +1,8 @@
 #pragma once
 // The dialogs' layouts of the sample layout database (SampleLayouts.h) and
-// their pack "published/texturepacks_ui/dialog.m3g", each image one solid
-// colour of SampleUIImageColour. Points of the 1024 x 768 screen.
+// their pack "published/texturepacks_ui/dialog.m3g", the icons drawn from
+// the icon font (SampleIcons.h), the marker one solid colour of
+// SampleUIImageColour. Points of the 1024 x 768 screen.
 //
 //   layout                  entity              kind
 //   UI_DIALOG_PANEL         BACK                FILLRECT, the whole box, dark
@@ -30,7 +31,7 @@
 //
 // The buttons are the shared layout buttons of SampleUI.h: UI_BUTTON shows
 // ICON_OK or ICON_OK_GREEN (as the screen factory prepares a button), and
-// SR_BUTTON its ICON_CANCEL ("ui_icon_back").
+// SR_BUTTON its ICON_CANCEL ("ui_icon_cancel").
 
 #include <string>
 

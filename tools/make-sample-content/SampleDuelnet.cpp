@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "SampleButtonLabels.h"
 #include "DatabaseBytes.h"
 #include "LayoutRecords.h"
 
@@ -61,9 +62,12 @@ void AddDuelnetParts(LayoutFile& file, LayoutLists& lists)
     lists.layouts.push_back(Layout(file, kDnTabLayout,
                                    {Fill(file, L"BTN_WHITE_FILL", kDnDark, {0, 0, 112, 64}, 0),
                                     Fill(file, L"BTN_WHITE_GLOW", L"HUD_YELLOW", {0, 60, 112, 64}, 0),
-                                    Fill(file, L"ICON_DUELNET_RECOMMENDS", kDnWhite, {40, 16, 72, 48}, 0),
-                                    Fill(file, L"ICON_DUELNET_FRIENDS", kDnWhite, {36, 20, 76, 44}, 0),
-                                    Fill(file, L"ICON_DUELNET_TIMEBOARDS", kDnWhite, {44, 12, 68, 52}, 0)}));
+                                    SampleButtonIcon(file, L"ICON_DUELNET_RECOMMENDS", kSampleRecommendsIcon, kDnWhite,
+                                                     {0, 0, 112, 64}),
+                                    SampleButtonIcon(file, L"ICON_DUELNET_FRIENDS", kSampleFriendsIcon, kDnWhite,
+                                                     {0, 0, 112, 64}),
+                                    SampleButtonIcon(file, L"ICON_DUELNET_TIMEBOARDS", kSampleTimeboardsIcon, kDnWhite,
+                                                     {0, 0, 112, 64})}));
     lists.layouts.push_back(Layout(file, L"UI_BUTTON_DUELNET",
                                    {Fill(file, L"LINE", kDnWhite, {0, 164, 400, 168}, kDnInterfaceColourFlag),
                                     Sub(file, L"BTN_DUELNET_RECOMMENDS", kDnTabLayout, {24, 96, 136, 160}),
@@ -105,6 +109,9 @@ void AddDuelnetParts(LayoutFile& file, LayoutLists& lists)
         float x = bar.right ? 1024.0f - length + 24.0f : 24.0f;
         for (const wchar_t* button : bar.buttons) {
             parts.push_back(Fill(file, button, kDnWhite, {x, 684, x + 64, 748}, kDnInterfaceColourFlag));
+            if (const char* icon = SampleBarButtonIcon(button))
+                parts.push_back(SampleButtonIcon(file, (std::wstring(L"ICON_") + button).c_str(), icon, kDnDark,
+                                                 {x, 684, x + 64, 748}));
             x += 88.0f;
         }
         lists.layouts.push_back(Layout(file, bar.id, parts));

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "SampleButtonLabels.h"
 #include "LayoutRecords.h"
 #include "SampleFonts.h"
 #include "WriterBasics.h"
@@ -51,6 +52,17 @@ sb::Object EventHidden(LayoutFile& file, const sb::Object& entity)
     return entity;
 }
 
+// An icon of the interface's (SampleButtonLabels.h) stretched over the box,
+// in the colour, with layout flags.
+sb::Object EventIcon(LayoutFile& file, const wchar_t* name, const char* image, const wchar_t* colour, const Box& box,
+                     int32_t flags)
+{
+    const sb::Object icon =
+        layoutrecords::Picture(file, name, image, box.left, box.top, box.right - box.left, box.bottom - box.top, colour);
+    file.Int(icon, L"flags", flags);
+    return icon;
+}
+
 std::vector<sb::Object> EventMapParts(LayoutFile& file)
 {
     std::vector<sb::Object> parts;
@@ -82,23 +94,25 @@ void AddSampleEventSelectLayouts(LayoutFile& file, LayoutLists& lists)
     lists.colours.push_back(Colour(file, kEventDark, 0xFF000000u));
 
     std::vector<sb::Object> marker = {Fill(file, L"MARKER_EVENT_BASE_COLOUR", kEventWhite, {0, 0, 56, 56}, 0),
-                                      Fill(file, L"MARKER_EVENT", kEventWhite, {6, 6, 50, 50}, 0),
+                                      EventIcon(file, L"MARKER_EVENT", kSampleEventIcon, kEventDark, {8, 8, 48, 48}, 0),
                                       EventHidden(file, Fill(file, L"MARKER_EVENT_LOCKED", kEventDark, {6, 6, 50, 50}, 0)),
                                       EventHidden(file, Fill(file, L"MARKER_EVENT_SELECTED", kEventWhite, {-8, -8, 64, 0}, 0)),
-                                      EventHidden(file, Fill(file, L"ICON_LOCKED", kEventWhite, {20, 18, 36, 38}, 0))};
+                                      EventHidden(file, EventIcon(file, L"ICON_LOCKED", kSampleLockIcon, kEventDark, {16, 16, 40, 40}, 0))};
     for (int k = 1; k <= 3; ++k) {
         const float x = 4.0f + 18.0f * (k - 1);
-        marker.push_back(Fill(file, (L"STAR_EMPTY_" + std::to_wstring(k)).c_str(), kEventDark, {x, 60, x + 12, 72}, 0));
-        marker.push_back(Fill(file, (L"STAR_FULL_" + std::to_wstring(k)).c_str(), kEventWhite, {x + 2, 62, x + 10, 70}, 0));
+        marker.push_back(EventIcon(file, (L"STAR_EMPTY_" + std::to_wstring(k)).c_str(), kSampleStarEmptyIcon, kEventWhite,
+                                   {x, 58, x + 16, 74}, 0));
+        marker.push_back(EventIcon(file, (L"STAR_FULL_" + std::to_wstring(k)).c_str(), kSampleStarIcon, kEventWhite,
+                                   {x, 58, x + 16, 74}, 0));
     }
-    marker.push_back(EventText(file, L"EVENT_NAME", {-40, 76, 96, 100}, L"HCENTER|TOP"));
+    marker.push_back(EventText(file, L"EVENT_NAME", {-56, 76, 112, 124}, L"HCENTER|TOP"));
     lists.layouts.push_back(Layout(file, kEventMarkerLayout, marker));
 
     std::vector<sb::Object> tab = {Fill(file, L"BTN_WHITE_FILL", kEventDark, {0, 0, 96, 48}, 0)};
     for (int n = 1; n <= 4; ++n)
         tab.push_back(Fill(file, (L"ICON_TIER_" + std::to_wstring(n)).c_str(), kEventWhite,
                            {12.0f + 6 * n, 12, 36.0f + 6 * n, 36}, kEventColourFlag));
-    tab.push_back(Fill(file, L"ICON_LOCKED", kEventWhite, {36, 12, 60, 36}, kEventColourFlag));
+    tab.push_back(EventIcon(file, L"ICON_LOCKED", kSampleLockIcon, kEventWhite, {36, 12, 60, 36}, kEventColourFlag));
     lists.layouts.push_back(Layout(file, kEventTabLayout, tab));
     std::vector<sb::Object> tabs;
     for (int n = 1; n <= 4; ++n)
@@ -109,10 +123,14 @@ void AddSampleEventSelectLayouts(LayoutFile& file, LayoutLists& lists)
     lists.layouts.push_back(Layout(file, L"UI_BUTTON_EVENT_SELECT",
                                    {Sub(file, L"BTN_CAR", L"UI_BUTTON", {560, 672, 768, 752}),
                                     Sub(file, L"BTN_OK", L"UI_BUTTON", {792, 672, 1000, 752}),
+                                    SampleButtonLabel(file, L"STRING_BTN_CAR", L"LABEL_CAR", {560, 672, 768, 752}),
+                                    SampleButtonLabel(file, L"STRING_BTN_OK", L"LABEL_RACE", {792, 672, 1000, 752}),
                                     Fill(file, L"LINE", kEventWhite, {560, 664, 1000, 666}, kEventColourFlag)}));
     lists.layouts.push_back(Layout(file, L"UI_BUTTON_DUELNET_PRERACE",
                                    {Sub(file, L"BTN_DUELNET", L"UI_BUTTON", {560, 672, 768, 752}),
                                     Sub(file, L"BTN_OK", L"UI_BUTTON", {792, 672, 1000, 752}),
+                                    SampleButtonLabel(file, L"STRING_BTN_DUELNET", L"LABEL_FRIENDS", {560, 672, 768, 752}),
+                                    SampleButtonLabel(file, L"STRING_BTN_OK", L"LABEL_RACE", {792, 672, 1000, 752}),
                                     Fill(file, L"LINE", kEventWhite, {560, 664, 1000, 666}, kEventColourFlag)}));
 
     for (int screen = 0; screen < 8; ++screen) {
@@ -129,18 +147,19 @@ void AddSampleEventSelectLayouts(LayoutFile& file, LayoutLists& lists)
             Sub(file, L"UI_TITLE", L"UI_TITLE", {0, 0, 1024, 768}),
             EventText(file, L"EVENT_TITLE", {24, 160, 432, 192}),
             Fill(file, L"BTN_CAREER", kEventWhite, {904, 16, 1000, 72}, kEventColourFlag),
+            EventIcon(file, L"ICON_CAREER", kSampleCareerIcon, kEventDark, {932, 24, 972, 64}, 0),
             Fill(file, L"BTN_DUELNET", kEventWhite, {904, 96, 1000, 144}, kEventColourFlag),
             EventText(file, L"STRING_DUELNET", {904, 96, 1000, 144}),
             Sub(file, L"UI_BUTTON_TIER_SELECT", L"UI_BUTTON_TIER_SELECT", {0, 0, 1024, 768}),
             Fill(file, L"UI_BACKGROUND_EVENT", kEventPanelColour, {720, 160, 1000, 520}, 0),
             EventText(file, L"EVENT_DESCRIPTION", {736, 176, 984, 400}),
             EventHidden(file, EventText(file, L"EVENT_DESCRIPTION_LOCKED", {736, 176, 984, 400})),
-            Fill(file, L"STAR_1", kEventWhite, {736, 420, 752, 436}, kEventColourFlag),
-            Fill(file, L"STAR_2A", kEventWhite, {736, 444, 752, 460}, kEventColourFlag),
-            Fill(file, L"STAR_2B", kEventWhite, {756, 444, 772, 460}, kEventColourFlag),
-            Fill(file, L"STAR_3A", kEventWhite, {736, 468, 752, 484}, kEventColourFlag),
-            Fill(file, L"STAR_3B", kEventWhite, {756, 468, 772, 484}, kEventColourFlag),
-            Fill(file, L"STAR_3C", kEventWhite, {776, 468, 792, 484}, kEventColourFlag),
+            EventIcon(file, L"STAR_1", kSampleStarIcon, kEventWhite, {736, 420, 752, 436}, kEventColourFlag),
+            EventIcon(file, L"STAR_2A", kSampleStarIcon, kEventWhite, {736, 444, 752, 460}, kEventColourFlag),
+            EventIcon(file, L"STAR_2B", kSampleStarIcon, kEventWhite, {756, 444, 772, 460}, kEventColourFlag),
+            EventIcon(file, L"STAR_3A", kSampleStarIcon, kEventWhite, {736, 468, 752, 484}, kEventColourFlag),
+            EventIcon(file, L"STAR_3B", kSampleStarIcon, kEventWhite, {756, 468, 772, 484}, kEventColourFlag),
+            EventIcon(file, L"STAR_3C", kSampleStarIcon, kEventWhite, {776, 468, 792, 484}, kEventColourFlag),
             Sub(file, L"UI_BUTTON_EVENT_SELECT", L"UI_BUTTON_EVENT_SELECT", {0, 0, 1024, 768}),
             Sub(file, L"UI_BUTTON_BACK_HOME", L"UI_BUTTON_BACK_HOME", {0, 0, 1024, 768})};
         parts.insert(parts.end(), rest.begin(), rest.end());
@@ -158,12 +177,12 @@ void AddSampleEventSelectLayouts(LayoutFile& file, LayoutLists& lists)
         EventText(file, L"ENVIRONMENT", {420, 240, 900, 272}),
         EventText(file, L"TXT_EVENT", {120, 288, 400, 320}),
         EventText(file, L"EVENT", {420, 288, 900, 320}),
-        Fill(file, L"ICON_STAR_1", kEventWhite, {120, 400, 140, 420}, kEventColourFlag),
-        Fill(file, L"ICON_STAR_2A", kEventWhite, {120, 480, 140, 500}, kEventColourFlag),
-        Fill(file, L"ICON_STAR_2B", kEventWhite, {144, 480, 164, 500}, kEventColourFlag),
-        Fill(file, L"ICON_STAR_3A", kEventWhite, {120, 560, 140, 580}, kEventColourFlag),
-        Fill(file, L"ICON_STAR_3B", kEventWhite, {144, 560, 164, 580}, kEventColourFlag),
-        Fill(file, L"ICON_STAR_3C", kEventWhite, {168, 560, 188, 580}, kEventColourFlag),
+        EventIcon(file, L"ICON_STAR_1", kSampleStarIcon, kEventWhite, {120, 400, 136, 416}, kEventColourFlag),
+        EventIcon(file, L"ICON_STAR_2A", kSampleStarIcon, kEventWhite, {120, 480, 136, 496}, kEventColourFlag),
+        EventIcon(file, L"ICON_STAR_2B", kSampleStarIcon, kEventWhite, {144, 480, 160, 496}, kEventColourFlag),
+        EventIcon(file, L"ICON_STAR_3A", kSampleStarIcon, kEventWhite, {120, 560, 136, 576}, kEventColourFlag),
+        EventIcon(file, L"ICON_STAR_3B", kSampleStarIcon, kEventWhite, {144, 560, 160, 576}, kEventColourFlag),
+        EventIcon(file, L"ICON_STAR_3C", kSampleStarIcon, kEventWhite, {168, 560, 184, 576}, kEventColourFlag),
         EventText(file, L"STAR_UNLOCK_1", {200, 396, 900, 428}),
         EventText(file, L"STAR_UNLOCK_2", {200, 476, 900, 508}),
         EventText(file, L"STAR_UNLOCK_3", {200, 556, 900, 588}),

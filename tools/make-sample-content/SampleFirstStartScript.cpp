@@ -169,7 +169,7 @@ const char kPoliceBlock[] =
     "# The police career's first event the same way.\n"
     "at 5860 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
     "at 5861 wait screen 16 2\n"
-    "at 5680 snapshot first_menu\n"
+    "at 5880 snapshot first_menu\n"
     "at 5890 tap 800 384\n"
     "at 5891 wait screen 17 2\n"
     "at 5920 tap UI_CAREER_SELECT/DISC_COP\n"

@@ -346,61 +346,14 @@ std::string MakeSampleGameScript()
         if (frame == kNightSnapshotFrame)
             AppendAt(script, frame, "snapshot race_night");
     }
-    // After the race's snapshots, the sample screen over the race: a
-    // quarter of a second into its transition in (its panels half way in,
-    // half faded), once it is active; then its question (BTN_DIALOG): the
-    // confirmation dialog once it has faded in over the screen gone out,
-    // its green OK three tenths of a second after the tap (swollen to 1.1,
-    // its blink over), and the screen back once the dialog has closed. Then its NEXT button
-    // tapped and the second sample screen once that is active; its BTN_BAR
-    // fills the bar to three quarters, BTN_LANGUAGE switches the strings to
-    // French and, tapped again, back to English. Each wait holds on a slow
-    // screen only (the race's tilt after it would move with the clock).
+    // The road race's results (screen 47) once the race's outro is over:
+    // once they are active, a tap shows the final amounts and a second
+    // leaves them.
     script +=
-        "at 4380 screen 901\n"
-        "at 4395 snapshot screen_in\n"
-        "at 4420 wait screen 901 2\n"
-        "at 4420 snapshot screen\n"
-        "at 4421 tap SAMPLE_SCREEN_1/BTN_DIALOG\n"
-        "at 4490 wait screen 53 2\n"
-        "at 4490 snapshot dialog\n"
-        "at 4491 tap UI_CONFIRMATION/BTN_OK_GREEN\n"
-        "at 4509 snapshot dialog_press\n"
-        // The road race's results (screen 47) come up over the sample
-        // screen once the race's outro is over: once they are active, a
-        // tap shows the final amounts and a second leaves them, so that
-        // they have gone before the sample screen is tapped again.
         "at 4510 wait screen 47 2\n"
         "at 4510 snapshot results\n"
         "at 4511 tap UI_RESULTS_ESCAPED/TAP_TO_CONTINUE\n"
-        "at 4512 tap UI_RESULTS_ESCAPED/TAP_TO_CONTINUE\n"
-        "at 4560 wait screen 901 2\n"
-        "at 4560 snapshot dialog_closed\n"
-        "at 4561 tap SAMPLE_SCREEN_1/BTN_NEXT\n"
-        "at 4630 wait screen 902 2\n"
-        "at 4630 snapshot screen_next\n"
-        "at 4631 tap SAMPLE_SCREEN_2/BTN_BAR\n"
-        "at 4636 snapshot screen_bar\n"
-        "at 4637 tap SAMPLE_SCREEN_2/BTN_LANGUAGE\n"
-        "at 4645 snapshot screen_french\n"
-        "at 4646 tap SAMPLE_SCREEN_2/BTN_LANGUAGE\n";
-    // The second screen is the widget page: once its list has slid in, the
-    // page as it stands; then the arrow box one item on, the slider box a
-    // step up, the radial menu spun on to its next item (a tap on the item
-    // above the centre) and the list dragged up 80 points (a finger from
-    // (500, 600) to (500, 520) of the landscape screen, on the device's
-    // upright points), and the page again once the slider has eased there.
-    script +=
-        "at 4720 snapshot widgets\n"
-        "at 4722 tap SAMPLE_SCREEN_2/ARROW_BOX/BTN_RIGHT\n"
-        "at 4724 tap SAMPLE_SCREEN_2/SLIDER_BOX/BTN_PLUS\n"
-        "at 4725 tap 852 215\n"
-        "at 4726 press 1 168 500\n";
-    for (int k = 1; k <= 8; ++k)
-        AppendAt(script, 4726 + k, "move 1 " + std::to_string(168 + 10 * k) + " 500");
-    script +=
-        "at 4735 release 1\n"
-        "at 4760 snapshot widgets_used\n";
+        "at 4512 tap UI_RESULTS_ESCAPED/TAP_TO_CONTINUE\n";
     AppendCareerRaces(script);
     return InsertPause(script);
 }

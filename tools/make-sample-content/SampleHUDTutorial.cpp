@@ -147,7 +147,9 @@ void AddSampleHUDTutorialLayouts(LayoutFile& file, LayoutLists& lists)
     lists.colours.push_back(Colour(file, kRingColour, 0x80FFD21Eu));
     lists.colours.push_back(Colour(file, kButtonColour, 0xFFF08020u));
 
-    const sb::Object text = Boxed(file, L"MUTABLETEXT", L"TXT_TUTORIAL", {40, 20, -40, -20, 1, 1});
+    // The prompt right of the speedometer and its nitro gauge, which stand
+    // over the panel's middle, so that no gauge covers a word.
+    const sb::Object text = Boxed(file, L"MUTABLETEXT", L"TXT_TUTORIAL", {648, 8, -24, -8, 1, 1});
     file.Text(text, L"font", L"SAMPLE_UI_LABEL")
         .Text(text, L"colorId", L"SAMPLE_UI_WHITE")
         .Text(text, L"align", L"HCENTER|VCENTER");

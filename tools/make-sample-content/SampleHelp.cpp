@@ -3,6 +3,8 @@
 #include <string>
 
 #include "LayoutRecords.h"
+#include "SampleButtonLabels.h"
+#include "SampleHelpTexts.h"
 
 namespace samplecontent {
 
@@ -37,10 +39,25 @@ std::string HelpLines(const char* prefix, int count)
     return text;
 }
 
+sb::Object HelpIcon(LayoutFile& file, const wchar_t* name, const char* image, const wchar_t* colour, float x, float y,
+                    int32_t flags)
+{
+    const sb::Object icon = layoutrecords::Picture(file, name, image, x, y, 48, 48, colour);
+    file.Int(icon, L"flags", flags);
+    return icon;
+}
+
 std::vector<sb::Object> Arrows(LayoutFile& file)
 {
-    return {Fill(file, L"ARROW_UP", kHelpWhite, {832, 150, 872, 190}, kHelpInterfaceColourFlag),
-            Fill(file, L"ARROW_DOWN", kHelpWhite, {832, 410, 872, 450}, kHelpInterfaceColourFlag)};
+    return {HelpIcon(file, L"ARROW_UP", kSampleUpIcon, kHelpWhite, 828, 146, kHelpInterfaceColourFlag),
+            HelpIcon(file, L"ARROW_DOWN", kSampleDownIcon, kHelpWhite, 828, 406, kHelpInterfaceColourFlag)};
+}
+
+// The back bar of the paged screens: the button and its arrow on it.
+std::vector<sb::Object> BackButton(LayoutFile& file)
+{
+    return {Fill(file, L"BTN_BACK", kHelpWhite, {24, 680, 184, 744}, kHelpInterfaceColourFlag),
+            HelpIcon(file, L"ICON_BACK", "ui_icon_back", kHelpPanel, 80, 688, 0)};
 }
 
 }  // namespace
@@ -90,7 +107,9 @@ void AddSampleHelpLayouts(LayoutFile& file, LayoutLists& lists)
                 {kTextLeft, kTextBottom, kTextRight, kTextBottom + height}),
         Fill(file, L"HLP_UP", kHelpPanel, {824, 142, 880, 198}, 0),
         Fill(file, L"HLP_DOWN", kHelpPanel, {824, 402, 880, 458}, 0),
-        Fill(file, L"BTN_BACK", kHelpWhite, {24, 680, 184, 744}, kHelpInterfaceColourFlag)};
+    };
+    for (const sb::Object& button : BackButton(file))
+        about.push_back(button);
     for (const sb::Object& arrow : Arrows(file))
         about.push_back(arrow);
     about.push_back(Sub(file, L"UI_TITLE", L"UI_TITLE", {0, 0, 1024, 768}));
@@ -104,7 +123,9 @@ void AddSampleHelpLayouts(LayoutFile& file, LayoutLists& lists)
                 {kTextLeft, kTextTop, kTextRight, 360}),
         Fill(file, L"BG_BTN", kHelpPanel, {344, 372, 680, 444}, 0),
         Sub(file, L"BTN_USAGE", kHelpTabLayout, {352, 376, 672, 440}),
-        Fill(file, L"BTN_BACK", kHelpWhite, {24, 680, 184, 744}, kHelpInterfaceColourFlag)};
+    };
+    for (const sb::Object& button : BackButton(file))
+        usage.push_back(button);
     for (const sb::Object& arrow : Arrows(file))
         usage.push_back(arrow);
     usage.push_back(Sub(file, L"UI_TITLE", L"UI_TITLE", {0, 0, 1024, 768}));
@@ -115,7 +136,7 @@ const std::vector<SampleString>& GetSampleHelpStrings()
 {
     static const std::string help = HelpLines("Tip", 46);
     static const std::string tablet = HelpLines("Tablet tip", 26);
-    static const std::string credits = HelpLines("Credit", 14);
+    const std::string& credits = SampleCreditsText();
     static const std::vector<SampleString> kStrings = {
         {"UI_HELPABOUT", "Help & About", "Aide et infos"},
         {"UI_HELP", "Help", "Aide"},

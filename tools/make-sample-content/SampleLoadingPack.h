@@ -8,7 +8,9 @@
 //   "dot"            16 x 16, a gold disc
 //   "notice"        128 x 128, a gold star in a ring
 //   "pu_jammer", "pu_overdrive", "pu_oilslick"      48 x 48 each: the
-//   "pu_emp", "pu_roadblock", "pu_spikestrip"       gadget icons
+//   "pu_emp", "pu_roadblock", "pu_spikestrip"       gadget icons, the
+//                                                   HUD's glyphs white on a
+//                                                   dark disc (SampleIcons.h)
 
 #include <string>
 

@@ -6,6 +6,7 @@
 #include "M3GWriter.h"
 #include "ModelCodes.h"
 #include "OldFormatFile.h"
+#include "SampleMenuBackdrop.h"
 #include "SampleTextures.h"
 #include "SceneDatabaseFile.h"
 
@@ -174,7 +175,12 @@ std::string MakeRoadModel()
         {"road", {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, parts),
         {file.AddSubmesh({}, file.AddTriangleStrips({"indices", {}, {}}, 0, {4}),
                          file.AddAppearance({"look", {}, {}}, compositing, polygon, kOpaqueWhite, {asphalt}))});
-    file.AddGroup(Object{"main_menu", {}, {}}, {road});
+    // The grass and the blocks along it.
+    std::vector<Ref> meshes = AddSampleMenuVergeMeshes(file, kRoadLength, kRoadHalfWidth);
+    if (meshes.empty())
+        return std::string();
+    meshes.insert(meshes.begin(), road);
+    file.AddGroup(Object{"main_menu", {}, {}}, meshes);
     return file.Build();
 }
 
@@ -187,9 +193,10 @@ std::string MakeScene()
         const sf::Actor road{L"road_" + std::to_wstring(i + 1),
                              {sf::TransformObject(file, 0.0f, 0.0f, static_cast<float>(i) * kRoadLength),
                               sf::MeshOf(file, kRoadModelAsset, L"road")},
-                             {}};
+                             {SampleMenuVergeActor(file, kRoadModelAsset)}};
         actors.push_back(sf::WriteTrackActor(file, road));
     }
+    actors.push_back(sf::WriteTrackActor(file, SampleMenuSkyActor(file)));
     const sf::sb::Object data = file.Bag(sf::Fields().List(L"actors", actors));
     file.SetRoot(L"asset", file.Write(L"Asset", sf::Fields().Object(L"data", data)));
     return file.Save();

@@ -5,7 +5,9 @@
 //
 // The scene holds three road pieces, "road_1" to "road_3", each a strip
 // 12 units wide and 256 long centred on its actor, at z = 0, 256 and 512,
-// one behind the other. The camera model's root "camera_intro" holds the
+// one behind the other, each with its grass and blocks as the child
+// "verge", and the scaled dusk sky dome "sky" round them all
+// (SampleMenuBackdrop.h). The camera model's root "camera_intro" holds the
 // animated eye "Look_from", the point it looks at "Look_at", and the two
 // car marks "J_car_cop_root" (x = -3) and "J_car_racer_root" (x = +3) on
 // the road. The clip table (25 frames a second, not blended) holds the 14

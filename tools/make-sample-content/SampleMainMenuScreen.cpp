@@ -1,5 +1,6 @@
 #include "SampleMainMenuScreen.h"
 
+#include "SampleButtonLabels.h"
 #include "LayoutRecords.h"
 
 namespace samplecontent {
@@ -44,8 +45,10 @@ void AddSampleMainMenuScreenLayouts(LayoutFile& file, LayoutLists& lists)
     lists.layouts.push_back(Layout(file, L"UI_MAIN_MENU",
                                    {Sub(file, L"TICKER", kTickerLayout, {24, 24, 584, 72}),
                                     Fill(file, L"BANNER", kClearColour, {24, 480, 344, 560}, 0), friends,
+                                    layoutrecords::Picture(file, L"ICON_FRIENDS", kSampleFriendsIcon, 104, 616, 48, 48),
                                     Label(file, L"STRING_DUELNET", L"UI_DUELNET", {24, 684, 232, 716}),
                                     Sub(file, L"BTN_ORVO", L"UI_BUTTON", {256, 600, 464, 680}),
+                                    layoutrecords::Picture(file, L"ICON_MOREGAMES", kSampleMoreGamesIcon, 336, 616, 48, 48),
                                     Label(file, L"STRING_ORVO", L"UI_MOREGAMES", {256, 684, 464, 716})}));
 }
 

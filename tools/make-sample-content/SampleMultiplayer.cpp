@@ -1,5 +1,6 @@
 #include "SampleMultiplayer.h"
 
+#include "SampleButtonLabels.h"
 #include "DatabaseBytes.h"
 #include "LayoutRecords.h"
 
@@ -85,6 +86,9 @@ void AddMultiplayerParts(LayoutFile& file, LayoutLists& lists)
         float x = 1024.0f - length + 24.0f;
         for (const wchar_t* button : bar.buttons) {
             parts.push_back(Fill(file, button, kMpWhite, {x, 684, x + 64, 748}, kMpInterfaceColourFlag));
+            if (const char* icon = SampleBarButtonIcon(button))
+                parts.push_back(SampleButtonIcon(file, (std::wstring(L"ICON_") + button).c_str(), icon, kMpDark,
+                                                 {x, 684, x + 64, 748}));
             x += 88.0f;
         }
         lists.layouts.push_back(Layout(file, bar.id, parts));

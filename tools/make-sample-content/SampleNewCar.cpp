@@ -1,5 +1,6 @@
 #include "SampleNewCar.h"
 
+#include "SampleButtonLabels.h"
 #include "qx/QXString.h"
 #include "qx/serialization/Database.h"
 #include "qx/serialization/Object.h"
@@ -39,6 +40,7 @@ void AddSampleNewCarLayouts(LayoutFile& file, LayoutLists& lists)
                 NewCarText(file, L"NOTIFICATION", L"SAMPLE_UI_LABEL", {288, 560, 808, 640}),
                 Sub(file, L"BTN_CANCEL", L"SR_BUTTON", {256, 664, 320, 728}),
                 Sub(file, L"BTN_OK_GREEN", L"UI_BUTTON", {584, 656, 792, 736}),
+                SampleButtonLabel(file, L"STRING_BTN_OK", L"LABEL_OK", {584, 656, 792, 736}),
                 Sub(file, L"UI_TITLE", L"UI_TITLE", {0, 0, 1024, 768})}));
 }
 

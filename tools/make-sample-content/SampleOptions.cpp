@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "SampleButtonLabels.h"
+#include "WriterBasics.h"
 #include "LayoutRecords.h"
 
 namespace samplecontent {
@@ -53,6 +55,23 @@ sb::Object AnchoredSub(LayoutFile& file, const wchar_t* name, const wchar_t* lay
     const sb::Object sub = Anchored(file, L"SUBLAYOUT", name, x0, 0, ax0, 0, x1, 0, ax1, 1);
     file.Text(sub, L"layout", layout);
     return sub;
+}
+
+// A 48-point icon of the interface's (SampleButtonLabels.h) on a widget's
+// 64-point button, its left edge x from the row's anchor ax (0 the left
+// edge, 1 the right), in white.
+sb::Object AnchoredIcon(LayoutFile& file, const wchar_t* name, const char* image, float x, float ax)
+{
+    const sb::Object icon = file.Record();
+    file.Text(icon, L"type", L"IMAGE")
+        .Text(icon, L"entityName", name)
+        .Text(icon, L"image", Wide(image).c_str())
+        .Text(icon, L"blendMode", L"ALPHA")
+        .Text(icon, L"colorId", L"SAMPLE_UI_WHITE")
+        .Float(icon, L"width", 48.0f)
+        .Float(icon, L"height", 48.0f);
+    file.List(icon, L"vertices", {file.Vertex(x, 4.0f, ax, 0.0f)});
+    return icon;
 }
 
 // The slider's bar, SampleUI.h's, between the two steps.
@@ -206,13 +225,15 @@ void AddSampleOptionsLayouts(LayoutFile& file, LayoutLists& lists)
         {AnchoredFill(file, L"BAR_BACK", 72, 16, 0, 0, -72, -16, 1, 1),
          AnchoredSub(file, L"BTN_MINUS", L"SAMPLE_STEP_MINUS", 0, 0, 64, 0),
          BarFill(file),
-         AnchoredSub(file, L"BTN_PLUS", L"SAMPLE_STEP_PLUS", -64, 1, 0, 1)}));
+         AnchoredSub(file, L"BTN_PLUS", L"SAMPLE_STEP_PLUS", -64, 1, 0, 1),
+         AnchoredIcon(file, L"ICON_MINUS", kSampleMinusIcon, 8, 0), AnchoredIcon(file, L"ICON_PLUS", kSampleAddIcon, -56, 1)}));
     lists.layouts.push_back(Layout(
         file, kArrowsLayout,
         {AnchoredFill(file, L"BACK", 0, 8, 0, 0, 0, -8, 1, 1),
          AnchoredSub(file, L"BTN_LEFT", L"SAMPLE_ARROW_LEFT", 0, 0, 64, 0),
          ArrowText(file),
          AnchoredSub(file, L"BTN_RIGHT", L"SAMPLE_ARROW_RIGHT", -64, 1, 0, 1),
+         AnchoredIcon(file, L"ICON_LEFT", kSampleLeftIcon, 8, 0), AnchoredIcon(file, L"ICON_RIGHT", kSampleRightIcon, -56, 1),
          Anchored(file, L"HELPERRECT", L"BTN_SWIPE", 0, 0, 0, 0, 0, 0, 1, 1)}));
     lists.layouts.push_back(Layout(file, kToggleLayout,
                                    {AnchoredSub(file, L"UI_BUTTON_ROUNDED_ANGLE_LARGE_L", L"SAMPLE_TOGGLE_HALF", 0, 0,

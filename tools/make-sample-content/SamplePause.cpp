@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "LayoutRecords.h"
+#include "SampleButtonLabels.h"
 #include "SampleMultiplayer.h"
-#include "SampleRadialMenu.h"
 
 namespace samplecontent {
 
@@ -30,10 +30,17 @@ const wchar_t kPauseLabelStyle[] = L"SAMPLE_UI_LABEL";
 const wchar_t kPauseLightGood[] = L"SAMPLE_PAUSE_LIGHT_GOOD";
 const wchar_t kPauseLightBad[] = L"SAMPLE_PAUSE_LIGHT_BAD";
 constexpr int32_t kPauseInterfaceColourFlag = 1;
-// The sample menu's pictures the pause items show: the options', the
-// help's, then two more of its stars.
-const int kPauseIconPictures[4] = {3, 4, 0, 5};
+// The restart's and the quit's own icons.
+const char* const kSamplePauseOwnIcons[2] = {kSampleRestartIcon, kSampleQuitIcon};
 constexpr float kPauseIconSize = 96.0f;
+
+// The resume button's play sign, in the interface colour.
+sb::Object PlayIcon(LayoutFile& file)
+{
+    const sb::Object icon = layoutrecords::Picture(file, L"BTN_PLAY", kSamplePlayIcon, 24, 24, 48, 48, kPauseWhite);
+    file.Int(icon, L"flags", kPauseInterfaceColourFlag);
+    return icon;
+}
 constexpr float kPauseIconOffset = 52.0f;
 
 }  // namespace
@@ -68,20 +75,15 @@ void AddSamplePauseLayouts(LayoutFile& file, LayoutLists& lists)
     lists.layouts.push_back(Layout(file, L"HUD_PAUSE",
                                    {Fill(file, L"HUD_VIGNETTE", kPauseVignetteColour, {0, 0, 0, 0, 1, 1}, 0),
                                     Fill(file, L"BTN_PLAY_BG", kPausePlayBackColour, {16, 16, 80, 80}, 0),
-                                    Fill(file, L"BTN_PLAY", kPauseWhite, {32, 28, 64, 68}, kPauseInterfaceColourFlag), resume,
+                                    PlayIcon(file), resume,
                                     multiplayer, Sub(file, L"UI_TITLE", L"UI_TITLE", {0, 0, 1024, 768})}));
 
     // Options and help are the main menu's icons (SampleUI.h); restart
-    // and quit join them.
-    const RadialImages& images = GetSampleRadialImages();
+    // and quit join them with icons of their own (SampleButtonLabels.h).
     std::vector<sb::Object> icons;
-    for (int k = 2; k < 4; ++k) {
-        const size_t picture = static_cast<size_t>(kPauseIconPictures[k]);
-        if (picture >= images.icons.size())
-            continue;
-        icons.push_back(layoutrecords::Picture(file, kSamplePauseIcons[k], images.icons[picture].name.c_str(),
+    for (int k = 2; k < 4; ++k)
+        icons.push_back(layoutrecords::Picture(file, kSamplePauseIcons[k], kSamplePauseOwnIcons[k - 2],
                                                kPauseIconOffset, kPauseIconOffset, kPauseIconSize, kPauseIconSize));
-    }
     lists.layouts.push_back(Layout(file, L"UI_RADIAL_BUTTON", icons));
 }
 

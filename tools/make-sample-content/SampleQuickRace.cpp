@@ -1,5 +1,6 @@
 #include "SampleQuickRace.h"
 
+#include "SampleButtonLabels.h"
 #include "LayoutRecords.h"
 #include "PrefabFile.h"
 #include "SampleEnvironment.h"
@@ -175,7 +176,10 @@ void AddSampleQuickRaceLayouts(LayoutFile& file, LayoutLists& lists)
                {Sub(file, L"BTN_LEFT", L"SAMPLE_ARROW_LEFT", {0, 0, 64, kQrRowHeight}),
                 Caption(file, L"TEXT_LEFT_RIGHT", nullptr, kQrRowStyle, kQrWhite, L"HCENTER|VCENTER",
                         {64, 0, width - 64, kQrRowHeight}),
-                Sub(file, L"BTN_RIGHT", L"SAMPLE_ARROW_RIGHT", {width - 64, 0, width, kQrRowHeight}), swipe}));
+                Sub(file, L"BTN_RIGHT", L"SAMPLE_ARROW_RIGHT", {width - 64, 0, width, kQrRowHeight}),
+                SampleButtonIcon(file, L"ICON_LEFT", kSampleLeftIcon, kQrWhite, {0, 0, 64, kQrRowHeight}),
+                SampleButtonIcon(file, L"ICON_RIGHT", kSampleRightIcon, kQrWhite, {width - 64, 0, width, kQrRowHeight}),
+                swipe}));
     for (const auto& button : {std::make_pair(kQrRandomLayout, L"UI_RANDOM"), std::make_pair(kQrAcceptLayout, L"UI_RACE")})
         lists.layouts.push_back(
             Layout(file, button.first,

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "SampleButtonLabels.h"
 #include "LayoutRecords.h"
 
 namespace samplecontent {
@@ -39,16 +40,29 @@ std::vector<sb::Object> ResultsPrompt(LayoutFile& file)
                     {208, 664, 816, 728}, kResInterfaceColourFlag)};
 }
 
+// An icon of the interface's (SampleButtonLabels.h) over the box, in the
+// colour, with layout flags.
+sb::Object ResultsIcon(LayoutFile& file, const wchar_t* name, const char* image, const wchar_t* colour, const Box& box,
+                       int32_t flags)
+{
+    const sb::Object icon = layoutrecords::Picture(file, name, image, box.left, box.top, box.right - box.left,
+                                                   box.bottom - box.top, colour);
+    file.Int(icon, L"flags", flags);
+    return icon;
+}
+
 sb::Object ResultsLayout(LayoutFile& file, const wchar_t* id)
 {
     std::vector<sb::Object> entities = {
         Fill(file, L"BACK", kResBackdropColour, {0, 0, 0, 0, 1, 1}, 0),
         Sub(file, L"BG", kResBackgroundLayout, {0, 0, 1024, 768}),
+        // The rows' backing, so that they never float over the race.
+        Fill(file, L"ROWS_BG", kResPanelColour, {80, 132, 800, 584}, 0),
         Fill(file, L"TITLE_BG_1", kResPanelColour, {96, 40, 928, 112}, 0),
         Fill(file, L"TITLE_BG_2", kResWhite, {96, 108, 928, 112}, kResInterfaceColourFlag),
         Caption(file, L"TEXT_TITLE", nullptr, kResTitleStyle, kResWhite, L"LEFT|VCENTER", {120, 40, 904, 112}),
         Fill(file, L"UI_DISC_BG_HUD", kResPanelColour, {800, 136, 928, 264}, 0),
-        Fill(file, L"LOGO", kResWhite, {832, 168, 896, 232}, kResInterfaceColourFlag),
+        ResultsIcon(file, L"LOGO", kSampleCareerIcon, kResWhite, {832, 168, 896, 232}, kResInterfaceColourFlag),
         Fill(file, L"LINE_1", kResWhite, {96, 128, 928, 132}, kResInterfaceColourFlag),
         ResultsLine(file, L"TEXT_EVENT", {96, 136, 784, 184}),
         ResultsLine(file, L"TEXT_TAKEDOWNS", {96, 200, 480, 240}),
@@ -75,8 +89,10 @@ sb::Object ResultsLayout(LayoutFile& file, const wchar_t* id)
     for (int i = 0; i < 3; ++i) {
         const float left = 416.0f + 72.0f * static_cast<float>(i);
         const std::wstring n = std::to_wstring(i + 1);
-        entities.push_back(Fill(file, (L"STAR_EMPTY_" + n).c_str(), kResEmptyStarColour, {left, 516, left + 56, 572}, 0));
-        entities.push_back(Fill(file, (L"STAR_" + n).c_str(), kResStarColour, {left, 516, left + 56, 572}, 0));
+        entities.push_back(ResultsIcon(file, (L"STAR_EMPTY_" + n).c_str(), kSampleLargeStarEmptyIcon, kResEmptyStarColour,
+                                       {left, 516, left + 56, 572}, 0));
+        entities.push_back(
+            ResultsIcon(file, (L"STAR_" + n).c_str(), kSampleLargeStarIcon, kResStarColour, {left, 516, left + 56, 572}, 0));
     }
     for (sb::Object& prompt : ResultsPrompt(file))
         entities.push_back(prompt);
@@ -103,7 +119,7 @@ void AddSampleResultsLayouts(LayoutFile& file, LayoutLists& lists)
     lists.colours.push_back(Colour(file, kResBackdropColour, 0xB0000000u));
     lists.colours.push_back(Colour(file, kResPanelColour, 0xF0141C26u));
     lists.colours.push_back(Colour(file, kResStarColour, 0xFFF0C020u));
-    lists.colours.push_back(Colour(file, kResEmptyStarColour, 0xFF404850u));
+    lists.colours.push_back(Colour(file, kResEmptyStarColour, 0xFF8C949Eu));
     lists.layouts.push_back(Layout(file, kResBackgroundLayout,
                                    {Fill(file, L"BAR_TOP_LEFT", kResWhite, {0, 0, 512, 8}, 0),
                                     Fill(file, L"BAR_TOP_RIGHT", kResWhite, {512, 0, 1024, 8}, 0),
@@ -135,8 +151,8 @@ const std::vector<SampleString>& GetSampleResultsStrings()
 {
     static const std::vector<SampleString> kStrings = {
         {"UI_BOUNTY_EARNED", "Bounty earned", "Prime gagn\xC3\xA9" "e"},
-        {"UI_STARS_COLON", "Stars:", "\xC3\x89toiles\xC2\xA0:"},
-        {"UI_SUCCESS_COLON", "Success:", "R\xC3\xA9ussite\xC2\xA0:"},
+        {"UI_STARS_COLON", "Star bonus:", "Bonus \xC3\xA9toiles\xC2\xA0:"},
+        {"UI_SUCCESS_COLON", "Win bonus:", "Bonus de victoire\xC2\xA0:"},
         {"UI_ACTIONS_COLON", "Driving:", "Conduite\xC2\xA0:"},
         {"UI_ACHIEVEMENTS_COLON", "Achievements:", "Succ\xC3\xA8s\xC2\xA0:"},
         {"UI_RATING", "Rating", "Note"},

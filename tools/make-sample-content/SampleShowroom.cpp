@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "SampleTextures.h"
 #include "M3GWriter.h"
 #include "ModelCodes.h"
 #include "SceneDatabaseFile.h"
@@ -23,7 +24,8 @@ constexpr float kLampHeight = 4.0f;
 // 0xAARRGGBB: the floors let the mirror car show through.
 constexpr uint32_t kCopFloor = 0x9A3050A0u;
 constexpr uint32_t kRacerFloor = 0x9AA05A28u;
-constexpr uint32_t kBackdrop = 0xFF262A30u;
+// The walls' tint over their concrete: a lit grey.
+constexpr uint32_t kBackdrop = 0xFFB4B8C0u;
 constexpr uint32_t kLamp = 0xFFF0F0E0u;
 
 using Ref = M3GWriter::Ref;
@@ -43,30 +45,37 @@ Ref AddQuad(M3GWriter& file, const std::string& name, const V& corners, uint32_t
 }
 
 // Four walls round the mark, kBackdropHalfWidth out and kBackdropHeight
-// high, as one list of triangles.
+// high, as one list of triangles, faced with the scenery's concrete panels
+// (one repeat every kConcreteRepeatMetres) in the colour.
 Ref AddWalls(M3GWriter& file, const std::string& name, uint32_t argb)
 {
     const float w = kBackdropHalfWidth;
     const float h = kBackdropHeight;
     const float corners[4][2] = {{-w, -w}, {w, -w}, {w, w}, {-w, w}};
     V positions;
+    V coords;
     std::vector<uint32_t> indices;
     for (int i = 0; i < 4; ++i) {
         const float* a = corners[i];
         const float* b = corners[(i + 1) % 4];
         const uint32_t first = static_cast<uint32_t>(positions.size() / 3);
         positions.insert(positions.end(), {a[0], 0.0f, a[1], b[0], 0.0f, b[1], a[0], h, a[1], b[0], h, b[1]});
+        const float u = 2.0f * w / kConcreteRepeatMetres, v = h / kConcreteRepeatMetres;
+        coords.insert(coords.end(), {0.0f, 0.0f, u, 0.0f, 0.0f, v, u, v});
         indices.insert(indices.end(), {first, first + 1, first + 2, first + 2, first + 1, first + 3});
     }
     const Ref compositing = file.AddCompositingMode({}, true, true, kBlendReplace);
     const Ref polygon = file.AddPolygonMode({}, kCullNone, kWindingCCW);
-    const Ref vertices = file.AddVertexArray({}, 3, positions);
+    M3GWriter::VertexBufferParts parts;
+    parts.positions = file.AddVertexArray({}, 3, positions);
+    parts.texCoords = file.AddVertexArray({}, 2, coords);
+    const Ref concrete = AddSampleTexture(file, MakeSampleConcreteImage());
     const Ref triangles = file.AddTriangleList({"indices", {}, {}}, indices);
-    if (!compositing || !polygon || !vertices || !triangles)
+    if (!compositing || !polygon || !parts.positions || !parts.texCoords || !concrete || !triangles)
         return 0;
-    return file.AddMesh({name, {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, vertices, argb),
+    return file.AddMesh({name, {}, {}}, file.AddVertexBuffer({"vertices", {}, {}}, parts),
                         {file.AddSubmesh({}, triangles, file.AddAppearance({"look", {}, {}}, compositing,
-                                                                          polygon, argb))});
+                                                                          polygon, argb, {concrete}))});
 }
 
 std::string MakeModel()

@@ -6,7 +6,7 @@
 // Each scene holds, in this order: "car_locator" (the car's mark, at the
 // origin), "floor" (a translucent square of 24 units at y = 0, faces up,
 // tinted police blue or racer orange, through which the mirror car under
-// it shows), "backdrop" (four opaque walls round the mark, 14 units
+// it shows), "backdrop" (four opaque walls of lit concrete panels round the mark, 14 units
 // out and 10 high) and "lamp" (an animator actor: a small square high
 // above the mark, with an M3GAnimatorComponent bound to its mesh).
 

@@ -36,6 +36,7 @@
 #include "SampleQuickRace.h"
 #include "SampleRadialMenu.h"
 #include "SampleResults.h"
+#include "SampleButtonLabels.h"
 #include "SampleCareerResults.h"
 
 namespace samplecontent {
@@ -73,7 +74,7 @@ const Pair kEnglish[] = {
     {"RANK_COP_03", "Chief of Pursuit"},
     {"RANK_RACER_01", "Rookie"},
     {"RANK_RACER_02", "Street Runner"},
-    {"RANK_RACER_03", "Road Legend"},
+    {"RANK_RACER_03", "Street King"},
     {"TIER_COP_01", "Night Shift"},
     {"TIER_COP_02", "Task Force"},
     {"TIER_RACER_01", "First Gear"},
@@ -114,7 +115,7 @@ const Pair kFrench[] = {
     {"RANK_COP_03", "Chef de poursuite"},
     {"RANK_RACER_01", "D\xC3\xA9" "butant"},
     {"RANK_RACER_02", "Coureur de rue"},
-    {"RANK_RACER_03", "L\xC3\xA9gende de la route"},
+    {"RANK_RACER_03", "Roi de la rue"},
     {"TIER_COP_01", "Service de nuit"},
     {"TIER_COP_02", "Brigade sp\xC3\xA9" "ciale"},
     {"TIER_RACER_01", "Premi\xC3\xA8re"},
@@ -219,6 +220,9 @@ std::string MakeTable(const Pair (&pairs)[N], bool french, bool pseudoGerman = f
         all.push_back({text.id, french ? text.french : text.english});
     // The two-player lobby's.
     for (const SampleString& text : GetSampleLobbyStrings())
+        all.push_back({text.id, french ? text.french : text.english});
+    // The labelled buttons'.
+    for (const SampleString& text : GetSampleButtonLabelStrings())
         all.push_back({text.id, french ? text.french : text.english});
     // Kept alive for the pairs that point into them.
     std::vector<std::string> marked;

@@ -11,6 +11,7 @@
 #include "SampleCareerResults.h"
 #include "SampleCareerSelect.h"
 #include "SampleCareerStats.h"
+#include "SampleButtonLabels.h"
 #include "SampleDialogs.h"
 #include "SampleEventSelect.h"
 #include "SampleFonts.h"
@@ -422,13 +423,15 @@ void AddSharedParts(Writer& w, LayoutLists& lists)
                             kInterfaceColourFlag)),
          w.Hidden(w.Image(kSampleDialogOKGreenIcon, kButtonIconSize, 16.0f, 16.0f, L"ICON_OK_GREEN")),
          w.Mutable(L"LABEL", 72.0f, 0.0f, 208.0f, 80.0f)}));
-    lists.layouts.push_back(WhiteButton(w, L"UI_BUTTON_DUELNET_FRIENDS", {}));
+    lists.layouts.push_back(WhiteButton(
+        w, L"UI_BUTTON_DUELNET_FRIENDS",
+        {w.Flagged(w.Image(kSampleFriendsIcon, kButtonIconSize, 80.0f, 16.0f, L"ICON_FRIENDS"), kInterfaceColourFlag)}));
     AddRadialButtonLayout(w, lists);
     lists.layouts.push_back(
         w.Layout(L"SR_BUTTON", {w.FillAt(L"BTN_RING", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
                                 w.FillAt(L"BTN_OFF", kWhite, 0, 0, 0, 0, 0, 0, 1, 1, kInterfaceColourFlag),
                                 w.FillAt(L"BTN_ON", kWhite, 4, 4, 0, 0, -4, -4, 1, 1, 0),
-                                w.Flagged(w.Image("ui_icon_back", kPartImageSize, 8, 8, L"ICON_CANCEL"),
+                                w.Flagged(w.Image(kSampleCancelIcon, kPartImageSize, 8, 8, L"ICON_CANCEL"),
                                           kInterfaceColourFlag)}));
     lists.layouts.push_back(BackBar(w, L"UI_BUTTON_BACK_HOME", {{L"BTN_HOME", "ui_icon_home"}, {L"BTN_BACK", "ui_icon_back"}}));
     lists.layouts.push_back(BackBar(w, L"UI_BUTTON_BACK", {{L"BTN_BACK", "ui_icon_back"}}));
@@ -443,12 +446,12 @@ void AddSharedParts(Writer& w, LayoutLists& lists)
         L"DISC_COP", {w.Image("ui_disc", 128, 0, 0, L"UI_DISC_BG_HUD"),
                       w.Flagged(w.Image("ui_disc", 112, 8, 8, L"DISC_BG"), kInterfaceColourFlag),
                       w.Sub(L"DISC_STARS_HUD", L"DISC_STARS_HUD", 52, 4, 76, 28),
-                      w.Image("ui_disc_logo", 48, 40, 40, L"DISC_LOGO")}));
+                      w.Image(kSampleCopEmblemIcon, 48, 40, 40, L"DISC_LOGO")}));
     lists.layouts.push_back(w.Layout(
         L"DISC_RACER", {w.Image("ui_disc", 128, 0, 0, L"UI_DISC_BG_HUD"),
                         w.Flagged(w.Image("ui_disc", 112, 8, 8, L"DISC_BG"), kInterfaceColourFlag),
                         w.Image("ui_disc", 96, 16, 16, L"DISC_NUMBERS"),
-                        w.Image("ui_disc_logo", 48, 40, 40, L"DISC_LOGO")}));
+                        w.Image(kSampleRacerEmblemIcon, 48, 40, 40, L"DISC_LOGO")}));
 }
 
 Canvas Solid(const std::string& name, int size)
@@ -735,8 +738,13 @@ std::string MakeSampleMenuPack(const std::string& name)
             if (achievements.empty())
                 return std::string();
             pictures.insert(pictures.end(), achievements.begin(), achievements.end());
+            // The labelled buttons' icons.
+            const std::vector<PackPicture> icons = MakeSampleButtonIconPictures(kInGamePageSize, pictures);
+            pictures.insert(pictures.end(), icons.begin(), icons.end());
             return MakeTexturePackFile(kInGamePageSize, pictures);
         }
+        const std::vector<PackPicture> icons = MakeSampleButtonIconPictures(kRadialPageSize, pictures);
+        pictures.insert(pictures.end(), icons.begin(), icons.end());
         return MakeTexturePackFile(kRadialPageSize, pictures);
     }
     if (image == "menu_dialog")

@@ -4,7 +4,9 @@
 // (SampleLayouts.h) with the DejaVu fonts of SampleFonts.h, their images
 // into the pack "published/texturepacks_ui/sample_ui.m3g", each image one
 // solid colour hashed from its name (SampleUIImageColour), so that a test
-// finds every image by its colour on the screen.
+// finds every image by its colour on the screen; but those that stand for
+// a meaning (the shared buttons' icons, the dialogs', the radial menu's),
+// which the pack writer draws from the icon font (SampleIcons.h).
 //
 // Positions are points of the 1024 x 768 screen from its top left corner
 // (entities in sub-layouts: from the top left of the sub-layout's box).

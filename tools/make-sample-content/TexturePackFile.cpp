@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "M3GWriter.h"
+#include "SampleIcons.h"
 
 namespace samplecontent {
 
@@ -18,6 +19,17 @@ std::string MakeTexturePackFile(int pageSize, const std::vector<PackPicture>& pi
     Canvas page(pageSize, pageSize);
     std::vector<PackImage> images;
     for (const PackPicture& p : pictures) {
+        // An image that stands for a meaning is that meaning's glyph, the
+        // same in every pack.
+        SampleIconLook look;
+        if (FindSampleIconLook(p.image.name, look)) {
+            Canvas icon = p.full;
+            if (DrawSampleIcon(icon, look)) {
+                page.Copy(icon, p.image.sourceRect, p.image.destRect.x, p.image.destRect.y);
+                images.push_back(p.image);
+                continue;
+            }
+        }
         page.Copy(p.full, p.image.sourceRect, p.image.destRect.x, p.image.destRect.y);
         images.push_back(p.image);
     }

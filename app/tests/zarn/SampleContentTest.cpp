@@ -176,6 +176,8 @@ TEST_F(SampleContentTest, TheLoadingPackHoldsTheNoticeTheSpinnerAndTheGadgetIcon
     const Rgba spinner = {235, 240, 255, 255};
     const Rgba gold = {255, 208, 64, 255};
     const Rgba clear = {0, 0, 0, 0};
+    const Rgba disc = {14, 21, 28, 224};
+    const Rgba white = {255, 255, 255, 255};
     const Point points[] = {
         {L"spinner", "ball above the ring", 32.0f, 3.0f, spinner},
         {L"spinner", "nothing below the ring", 32.0f, 61.0f, clear},
@@ -187,11 +189,14 @@ TEST_F(SampleContentTest, TheLoadingPackHoldsTheNoticeTheSpinnerAndTheGadgetIcon
         {L"notice", "star", 64.0f, 66.0f, gold},
         {L"notice", "ring at the top", 64.0f, 7.0f, gold},
         {L"notice", "between ring and star", 114.0f, 64.0f, clear},
-        {L"pu_jammer", "ring", 24.0f, 8.0f, {80, 150, 255, 255}},
-        {L"pu_jammer", "hole", 24.0f, 24.0f, clear},
-        {L"pu_oilslick", "middle", 24.0f, 24.0f, {70, 50, 110, 255}},
-        {L"pu_roadblock", "bar", 24.0f, 24.0f, {230, 50, 40, 255}},
-        {L"pu_roadblock", "above the bar", 24.0f, 8.0f, clear},
+        // The gadgets' signs are the icon font's glyphs, white on a dark
+        // disc (premultiplied: (16, 24, 32) at alpha 224), as on the HUD.
+        {L"pu_jammer", "disc above the sign", 24.0f, 8.0f, disc},
+        {L"pu_jammer", "corner outside the disc", 0.5f, 0.5f, clear},
+        {L"pu_jammer", "the sign's middle", 24.0f, 24.0f, white},
+        {L"pu_oilslick", "the drop's middle", 24.0f, 24.0f, white},
+        {L"pu_roadblock", "the sign's bar", 24.0f, 24.0f, white},
+        {L"pu_roadblock", "disc above the sign", 24.0f, 8.0f, disc},
     };
     for (const Point& p : points) {
         const auto image = pack->GetImage(p.image, qx::TexturePack::QUIET);

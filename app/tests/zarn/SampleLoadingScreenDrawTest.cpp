@@ -174,9 +174,10 @@ TEST_F(SampleLoadingScreenDrawTest, ThePolicePageShowsItsPanelTitleAndGadgets)
     // The panel's colour at 224 of 255 over black.
     ExpectPoints(frame, {
                             {"panel, lower left", 170, 500, 0x152031FFu},
-                            {"EMP icon's ring", 272, 350, 0x5AE6F0FFu},
-                            {"EMP icon's hole", 272, 368, 0x152031FFu},
-                            {"roadblock bar", 512, 368, 0xE63228FFu},
+                            // The gadgets' signs, white on their dark discs.
+                            {"EMP icon's disc above its bolt", 272, 350, 0x081418FFu},
+                            {"EMP icon's bolt", 272, 368, 0xFFFFFFFFu},
+                            {"roadblock sign's bar", 512, 368, 0xFFFFFFFFu},
                             {"outside the panel", 100, 384, 0x000000FFu},
                         });
     EXPECT_GT(InkIn(frame, {300, 255, 724, 290}), 200) << "the title";

@@ -638,7 +638,9 @@ TEST_F(SampleScreenTest, TheScreenIsDrawnHalfWayInAtAQuarterSecondThenWholeThenT
                       Over(ImageRGBA("sample_ui_badge_1b"), 0.5f, Faded(lower1, 0.5f))},
                      {"the button's frame", 786, 742, button},
                      {"the button's fill, black at rest", 970, 730, 0x000000FFu},
-                     {"the button's icon, tinted", 824, 704, Tinted(ImageRGBA("sample_ui_next"), button)},
+                     // The button's own icon, the font's onward arrow in
+                     // white, its shaft through the middle.
+                     {"the button's arrow, tinted", 824, 704, Tinted(0xFFFFFFFFu, button)},
                  });
     ExpectPoints("active", frames[55],
                  {
@@ -731,13 +733,17 @@ TEST_F(SampleScreenTest, TheQuestionIsDrawnFromTheDialogPackAndItsOKBringsTheScr
     const uint32_t upper1 = 0x1E3A5AFFu, cop = 0x2F6FE0FFu;
     // The panel's dark fill at its alpha 240 over the black the screen left.
     const uint32_t panel = Faded(0x141C26FFu, 240.0f / 255.0f);
-    const uint32_t green = ImageRGBA("ui_icon_ok_green");
+    // The dialogs' icons are the icon font's signs: the badge's white info
+    // sign on its dark disc, the cancel's cross in white (tinted), the green
+    // OK's tick in its own green.
+    const uint32_t green = 0x3CC85AFFu;
     ExpectPoints("the question", frames[149],
                  {
                      {"the panel, where the upper panel was", 220, 440, panel},
-                     {"the panel's badge", 248, 264, ImageRGBA("dialog_badge")},
-                     {"the cancel icon, tinted", 288, 504, Tinted(ImageRGBA("ui_icon_back"), cop)},
-                     {"the green OK's icon", 624, 504, green},
+                     {"the panel's badge: its info sign", 240, 264, 0xFFFFFFFFu},
+                     {"the badge's letter, cut out of the sign to its dark disc", 248, 268, 0x0F161EFFu},
+                     {"the cancel icon's cross, tinted", 288, 504, Tinted(0xFFFFFFFFu, cop)},
+                     {"the green OK's tick", 628, 504, green},
                      {"beside the green OK's icon at rest: its fill, black", 599, 504, 0x000000FFu},
                      {"no sample screen", 150, 700, 0x000000FFu},
                  });
@@ -745,9 +751,9 @@ TEST_F(SampleScreenTest, TheQuestionIsDrawnFromTheDialogPackAndItsOKBringsTheScr
     // the icon swells over the fill, lit white by the press.
     ExpectPoints("the press", frames[168],
                  {
-                     {"the green OK's icon, swollen", 599, 504, green},
+                     {"the green OK's tick, swollen", 626, 504, green},
                      {"the lit fill past it", 594, 504, 0xFFFFFFFFu},
-                     {"the green OK's icon", 630, 504, green},
+                     {"the green OK's tick", 628, 504, green},
                  });
     ExpectPoints("back", frames[299],
                  {

@@ -3,8 +3,9 @@
 // free-look camera orbits the car of the car-select screen below it and
 // hands back to the camera path, the scene's camera takes the layer's
 // aspect, and drawing (read back from a headless GL context) puts the road
-// over what was below without clearing its colour, adds the camera's own
-// node after the scene, and shows nothing while the menu is frozen.
+// and the sky over what was below without clearing its colour, adds the
+// camera's own node after the scene, and shows nothing while the menu is
+// frozen.
 
 #include "zarn/mainmenu/MainMenuLayer.h"
 
@@ -251,8 +252,15 @@ TEST_F(MainMenuBackdropLayerTest, DrawsTheRoadOverWhatIsBelowThenTheCameraNodeAn
         // The camera looks along the road from its left: its right edge
         // cuts the bottom right corner.
         EXPECT_EQ(0, countBelow(0, 8, 3 * kBackdropPixels / 4)) << "the road covers the bottom rows";
-        EXPECT_EQ(8 * kBackdropPixels, countBelow(kBackdropPixels - 8, kBackdropPixels))
-            << "above the horizon what was below shows";
+        // Above the horizon the scene's dusk sky dome and the blocks along
+        // the road stand where what was below showed through: the top rows
+        // are never the colour below and never a cleared black.
+        EXPECT_EQ(0, countBelow(kBackdropPixels - 8, kBackdropPixels)) << "the sky dome covers what was below";
+        int black = 0;
+        for (int y = kBackdropPixels - 8; y < kBackdropPixels; ++y)
+            for (int x = 0; x < kBackdropPixels; ++x)
+                black += context->PixelAt(x, y) == 0x000000FFu;
+        EXPECT_EQ(0, black) << "above the horizon the sky shows, not a void";
         EXPECT_EQ(1, std::count(renderer->nodes.begin(), renderer->nodes.end(), cameraNode));
         EXPECT_TRUE(layer->OnEvent(ui::TransitionToFreelookEvent()));
         drawFrame(*layer);

@@ -6,6 +6,7 @@
 // the engine, drives the debug menu from the terminal and shuts down.
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -146,6 +147,12 @@ int RunWindowed(const zarn::ProgramOptions& options)
 {
     qx::SDLHost::Options host;
     host.services = MakeServices(options);
+    host.keyLean = options.platform.keyLean;
+    host.padStick = options.platform.padStick;
+    // A virtual pad read from a named pipe, for drivers outside the
+    // program (scripts/window-route.sh).
+    if (const char* pad = std::getenv("ZARN_VIRTUAL_PAD"))
+        host.virtualPadPath = pad;
     // The more-games page goes to the desktop's browser, as the web views do.
     qx::pelio::SetMgpWebViewHost(qx::pelio::MgpWebViewHost::kWindow);
     if (options.frames >= 0)

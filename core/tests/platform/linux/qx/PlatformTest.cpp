@@ -371,6 +371,55 @@ void CheckSingletonFromConfiguration()
     EXPECT_EQ(std::system(cleanup.c_str()), 0);
 }
 
+TEST(PlatformConfigTest, TheSteeringKeysLeanByDegreesAndARate)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        bool accepted;
+        double degreesKept;
+        double rateKept;
+    } cases[] = {
+        {"key_lean_degrees", "30", true, 30.0, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_degrees", "0", true, 0.0, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_degrees", "80.5", false, qx::KeyLean::kDefaultFullDegrees, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_degrees", "-1", false, qx::KeyLean::kDefaultFullDegrees, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_degrees", "nan", false, qx::KeyLean::kDefaultFullDegrees, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_degrees", "30x", false, qx::KeyLean::kDefaultFullDegrees, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_rate", "0", true, qx::KeyLean::kDefaultFullDegrees, 0.0},
+        {"key_lean_rate", "200.5", true, qx::KeyLean::kDefaultFullDegrees, 200.5},
+        {"key_lean_rate", "1e9", false, qx::KeyLean::kDefaultFullDegrees, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_rate", "", false, qx::KeyLean::kDefaultFullDegrees, qx::KeyLean::kDefaultDegreesPerSecond},
+    };
+    for (const auto& e : cases) {
+        qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+        EXPECT_EQ(c.Set(e.key, e.value), e.accepted) << e.key << "=" << e.value;
+        EXPECT_EQ(c.keyLean.fullDegrees, e.degreesKept) << e.key << "=" << e.value;
+        EXPECT_EQ(c.keyLean.degreesPerSecond, e.rateKept) << e.key << "=" << e.value;
+    }
+    qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+    EXPECT_TRUE(c.ApplyArguments({"--key-lean-degrees=40", "--key_lean_rate=100"}).empty());
+    EXPECT_EQ(c.keyLean.fullDegrees, 40.0);
+    EXPECT_EQ(c.keyLean.degreesPerSecond, 100.0);
+
+    // A pad's stick: a dead zone from 0 to 0.9, a curve from 0.25 to 5.
+    const struct {
+        const char* key;
+        const char* value;
+        bool accepted;
+    } pads[] = {{"pad_dead_zone", "0.2", true},  {"pad_dead_zone", "0", true},   {"pad_dead_zone", "0.95", false},
+                {"pad_dead_zone", "-0.1", false}, {"pad_curve", "2", true},       {"pad_curve", "0.1", false},
+                {"pad_curve", "inf", false},      {"pad_curve", "two", false}};
+    for (const auto& e : pads) {
+        qx::PlatformConfig config = qx::PlatformConfig::Defaults();
+        EXPECT_EQ(config.Set(e.key, e.value), e.accepted) << e.key << "=" << e.value;
+        EXPECT_TRUE(qx::PadStick::IsValid(config.padStick)) << e.key << "=" << e.value;
+    }
+    EXPECT_TRUE(c.ApplyArguments({"--pad-dead-zone=0.3", "--pad_curve=1"}).empty());
+    EXPECT_EQ(c.padStick.deadZone, 0.3);
+    EXPECT_EQ(c.padStick.curve, 1.0);
+}
+
 TEST(PlatformTest, SingletonFromConfiguration)
 {
     qx::testsupport::RunInOwnProcess(CheckSingletonFromConfiguration);
