@@ -9,7 +9,6 @@
 //
 // The input is one datagram.
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,20 +42,22 @@ void Require(bool holds, const char* what)
     std::abort();
 }
 
-// Heap blocks taken while counting, and the largest, through the address
-// checker's hooks (where there is none, nothing is counted).
-std::atomic<bool> g_Counting{false};
-std::atomic<long> g_Blocks{0};
-std::atomic<size_t> g_Largest{0};
+// Heap blocks this thread takes while counting, and the largest, through
+// the address checker's hooks (where there is none, nothing is counted).
+// Per thread: the hooks see every thread's blocks, and libFuzzer's own
+// threads (its start-up, its timers) are no part of the packet's making.
+thread_local bool g_Counting = false;
+thread_local long g_Blocks = 0;
+thread_local size_t g_Largest = 0;
 
 #ifdef DATAGRAM_FUZZ_COUNTS_ALLOCATIONS
 void OnMalloc(const volatile void*, size_t size)
 {
-    if (!g_Counting.load(std::memory_order_relaxed))
+    if (!g_Counting)
         return;
-    g_Blocks.fetch_add(1, std::memory_order_relaxed);
-    if (size > g_Largest.load(std::memory_order_relaxed))
-        g_Largest.store(size, std::memory_order_relaxed);
+    ++g_Blocks;
+    if (size > g_Largest)
+        g_Largest = size;
 }
 void OnFree(const volatile void*) {}
 #endif

@@ -2,6 +2,7 @@
 // as the transfer's header callback hands them over, one line a call. The
 // input is split at line feeds into such calls.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,6 +31,8 @@ qx::fuzz::Seeds HeaderSeeds()
         qx::fuzz::ToSeed("HTTP/1.1 301 Moved Permanently\r\nLocation: https://127.0.0.1/elsewhere\r\n"),
         qx::fuzz::ToSeed("content-length: 4294967295\r\nTransfer-Encoding: chunked\r\n"),
         qx::fuzz::ToSeed("a line without a colon\n"),
+        qx::fuzz::ToSeed("HTTP/1.1 2x0 Odd\r\nX-After: 1\r\n"),
+        qx::fuzz::ToSeed("Content-Length: 0042\r\ncontent-length: -0\r\n"),
     };
 }
 
@@ -49,10 +52,24 @@ bool ReadLine(const char* bytes, size_t size)
         Require(!(c >= 'a' && c <= 'z'), "a name not upper-cased");
     }
     Require(value.find_first_of("\r\n") == std::string::npos, "a value that runs past the line");
-    Require(line.kind == HTTPHeaderLine::Header || (name.empty() && value.empty()), "a header left unreported");
+    // A status line whose code is not a number reports nothing.
+    const bool statusLine = name.size() > 11 && name.compare(0, 7, "HTTP/1.") == 0;
+    Require(line.kind == HTTPHeaderLine::Header || (name.empty() && value.empty()) ||
+                (line.kind == HTTPHeaderLine::Nothing && statusLine),
+            "a header left unreported");
     if (line.hasContentLength) {
         Require(name == "CONTENT-LENGTH", "a length from another header");
-        Require(std::to_string(line.contentLength) == value, "a length other than its text");
+        // The number the text says: leading zeros read as any decimal's
+        // do, and "-0" is 0.
+        std::string digits = value;
+        const bool minus = !digits.empty() && digits[0] == '-';
+        if (minus)
+            digits.erase(0, 1);
+        Require(!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos,
+                "a length from text that is no number");
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+        Require(!minus || digits == "0", "a negative length");
+        Require(std::to_string(line.contentLength) == digits, "a length other than its text");
     }
     return line.kind != HTTPHeaderLine::Nothing;
 }

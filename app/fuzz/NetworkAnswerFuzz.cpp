@@ -44,6 +44,7 @@ qx::fuzz::Seeds AnswerSeeds()
         qx::fuzz::ToSeed(std::string("\x08", 1) + "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"),
         qx::fuzz::ToSeed(std::string("\x0a", 1) + "{\"resultCode\":1e400}"),
         qx::fuzz::ToSeed(std::string("\x0c", 1) + "\xC3\x28 not text"),
+        qx::fuzz::ToSeed(std::string("\x0e", 1) + std::string("\0{\"resultCode\":0}\0", 18)),
     };
 }
 
@@ -63,8 +64,11 @@ bool ReadInput(const uint8_t* data, size_t size)
     Require(status >= 200 && status <= 299, "a body taken from a failed status");
     Require(IsValidUTF8(response), "a taken body that is not UTF-8");
     Require(response.size() <= body.size(), "a taken body longer than the bytes");
-    const char* space = " \t\r\n\v\f";
-    Require(response.empty() || (!std::strchr(space, response.front()) && !std::strchr(space, response.back())),
+    // A NUL is no white space (a search of the C string would find its
+    // terminator).
+    const std::string space = " \t\r\n\v\f";
+    Require(response.empty() ||
+                (space.find(response.front()) == std::string::npos && space.find(response.back()) == std::string::npos),
             "a taken body not trimmed");
 
     int64_t resultCode = 0;

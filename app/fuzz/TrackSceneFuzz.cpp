@@ -100,6 +100,24 @@ std::string PathTrack()
          TrackSceneBuilder::StraightPathNode("n1", "main", 100, 100, "", "/n0")});
 }
 
+// Three pieces in a row, the middle one's box inverted across x, z or
+// both (as a hand-edited or corrupt file has it): it loads with its
+// corners as given and holds no position.
+std::string InvertedTrack(bool acrossX, bool acrossZ)
+{
+    const SceneRecord ramp = SceneRecord("HeightMapComponent")
+                                 .String("Asset", "/published/tracks/heights.sb")
+                                 .String("SectionPath", "ramp");
+    const float minX = acrossX ? 10.0f : -10.0f, maxX = acrossX ? -10.0f : 10.0f;
+    const float minZ = acrossZ ? 30.0f : -30.0f, maxZ = acrossZ ? -30.0f : 30.0f;
+    const SceneActor track{"track",
+                           {Transform(0, 0, 0, 1),
+                            SceneRecord("TrackComponent").References("TrackPieces", {"/track/a", "/track/b", "/track/c"})},
+                           {Piece("a", -30, -30, -10, 30, {ramp, SceneRecord("StartTrackPieceComponent")}),
+                            Piece("b", minX, minZ, maxX, maxZ, {ramp}), Piece("c", 10, -30, 30, 30, {ramp})}};
+    return TrackSceneBuilder::Scene({track});
+}
+
 std::string Heights()
 {
     return zarn::track::testing::HeightMapFileBuilder()
@@ -151,7 +169,9 @@ bool ReadInput(const uint8_t* data, size_t size)
 
 qx::fuzz::Seeds TrackSeeds()
 {
-    return {qx::fuzz::ToSeed(LoopedTrack()), qx::fuzz::ToSeed(PathTrack())};
+    return {qx::fuzz::ToSeed(LoopedTrack()), qx::fuzz::ToSeed(PathTrack()),
+            qx::fuzz::ToSeed(InvertedTrack(true, false)), qx::fuzz::ToSeed(InvertedTrack(false, true)),
+            qx::fuzz::ToSeed(InvertedTrack(true, true))};
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The Wi-Fi backend's own datagrams as they arrive: details requests and
 // answers, join requests, cancels, accepts, rejects and quits (types 1 to
 // 6 and 8) with the session-info record inside the details, heard by a
-// hosting and a browsing backend from a handful of senders. No socket is
+// hosting and a browsing backend from a handful of senders, the browser
+// having asked the first four for their details. No socket is
 // opened: the backends are put in their states directly and send nothing.
 // Whatever the bytes say: nothing is read past them, the mappings and the
 // peer table stay bounded, every reported peer is keyed by a sender's
-// address text, and a session info read has at most 4 numbers and 2
+// address text, no more hosts are listed than were asked, and a session info read has at most 4 numbers and 2
 // strings.
 //
 // The input is a run of frames, each a sender byte (bit 0: to the browser,
@@ -17,6 +18,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -62,11 +65,13 @@ public:
             Require(multiplayer::wifi::ParseAddressText(add->GetKey(), address), "a peer keyed by no address");
             Require(add->GetPeer() && add->GetPeer()->GetKey() == add->GetKey(), "a peer under another key");
             CheckSessionInfo(add->GetPeer()->GetSessionInfo());
+            added.insert(add->GetKey());
         }
         ++count;
         return true;
     }
     size_t count = 0;
+    std::set<qx::String> added;
 };
 
 boost::shared_ptr<multiplayer::Peer> LocalPeer()
@@ -77,12 +82,19 @@ boost::shared_ptr<multiplayer::Peer> LocalPeer()
     return peer;
 }
 
-void CheckBounded(const Interface& b)
+// The browser has asked this many of the senders (the first ports) for
+// their details, as discovery would have.
+constexpr uint16_t kAskedHosts = 4;
+
+void CheckBounded(const Interface& b, size_t asked, const Reports& reports, bool browsing)
 {
-    const size_t limit = BackendInterface::kMaxUnknownPeers + 4;
+    const size_t limit = BackendInterface::kMaxUnknownPeers + 4 + asked;
     Require(b.GetPeerTable().size() <= limit, "the peer table grew past its bound");
     Require(b.GetMappedKeyCount() <= limit && b.GetMappedAddressCount() <= limit, "the mappings grew past the table");
-    Require(b.GetTempKeyCount() == 0 && b.GetTempAddressCount() == 0, "a temporary mapping from a datagram");
+    Require(b.GetTempKeyCount() <= asked && b.GetTempAddressCount() <= asked, "a temporary mapping from a datagram");
+    // Each asked host is taken once at most: nobody else is listed (the
+    // host lists the joiners that ask it).
+    Require(!browsing || reports.added.size() <= asked, "a host listed that nobody asked for");
 }
 
 bool ReadInput(const uint8_t* data, size_t size)
@@ -93,6 +105,9 @@ bool ReadInput(const uint8_t* data, size_t size)
     host.StateTransition(BackendInterface::kHosting);
     browser.StateTransition(BackendInterface::kBrowsing);
     const SocketAddress joined(0x7F000001u, 40000);
+    for (uint16_t port = 0; port < kAskedHosts; ++port)
+        browser.AddHostUnconfirmed(SocketAddress(0x7F000001u, static_cast<uint16_t>(40000 + port)),
+                                   qx::String(L"asked ") + static_cast<wchar_t>(L'0' + port));
     browser.Connect(multiplayer::wifi::ToString(joined));
 
     bool parsed = false;
@@ -112,7 +127,8 @@ bool ReadInput(const uint8_t* data, size_t size)
         parsed = parsed || BackendInterface::ParseDatagram(data + start, end - start, probe);
         Interface& target = (sender & 1) ? browser : host;
         target.OnPacketReceived(data + start, end - start, from);
-        CheckBounded(target);
+        const bool toBrowser = (sender & 1) != 0;
+        CheckBounded(target, toBrowser ? kAskedHosts : 0, toBrowser ? browserReports : hostReports, toBrowser);
         at = end > at ? end : size;
     }
     return parsed;

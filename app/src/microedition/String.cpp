@@ -8,6 +8,7 @@
 #include "microedition/WebLog.h"
 #include "platform/linux/qx/ImageConversion.h"
 #include "qx/QXString.h"
+#include "qx/UTF8Repair.h"
 #include "qx/log/Guard.h"
 
 namespace midp {
@@ -85,7 +86,11 @@ SafeReferenceCountedPointer<String> String::FromUTF8(const char* bytes, std::siz
         return SafeReferenceCountedPointer<String>(new String());
     QX_FAIL_COND_V(size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()), g_WebWarn,
                    SafeReferenceCountedPointer<String>(new String()), "size " << size);
-    const qx::String wide = qx::StringFromUTF8(bytes, static_cast<int32_t>(size));
+    // Mended first: the engine's decoder is lenient and would drop them.
+    const std::string mended = qx::RepairUTF8(bytes, size);
+    QX_FAIL_COND_V(mended.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()), g_WebWarn,
+                   SafeReferenceCountedPointer<String>(new String()), "mended size " << mended.size());
+    const qx::String wide = qx::StringFromUTF8(mended.data(), static_cast<int32_t>(mended.size()));
     return SafeReferenceCountedPointer<String>(new String(qx::StringToUTF16(wide)));
 }
 

@@ -28,7 +28,8 @@ public:
     explicit String(std::u16string text);
     ~String() override;
 
-    // UTF-8 bytes as text. Malformed sequences become U+FFFD.
+    // UTF-8 bytes as text. Each malformed run of bytes (qx/UTF8Repair.h)
+    // becomes one U+FFFD.
     static SafeReferenceCountedPointer<String> FromUTF8(const char* bytes, std::size_t size);
     static SafeReferenceCountedPointer<String> FromUTF8(const std::string& bytes);
     // The decimal text of a number ("%i", "%lld").

@@ -472,6 +472,8 @@ void ConnectionManager::OnUpdate(const qx::Timestep& step)
 
 bool ConnectionManager::OnEvent(const qx::Event& event)
 {
+    if (InternalRefusesReport(event))
+        return true;
     switch (event.GetEventId()) {
     case event::kErrorEventId:
         if (const event::ErrorEvent* error = dynamic_cast<const event::ErrorEvent*>(&event)) {

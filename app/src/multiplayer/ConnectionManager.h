@@ -23,6 +23,15 @@
 // local peer is and every connected peer's ready flag is set; a ready
 // report from a peer that is no member, or one that left, never counts.
 //
+// Reports by state (ConnectionManagerReports.cpp): errors and the shutdown
+// report are taken in every state; peer reports, readiness, link status and
+// data only in a running session (role Host or Client, state Open, Joining
+// or Connected); join requests only on a host that is Open or Joining, and
+// cancels on a host in any of the three; a join's accept or deny only on a client that is Joining; a
+// proceed only on a connected client; the synchroniser's reports only in a
+// connected session. Any other is refused with a log line and changes
+// nothing.
+//
 // Threads. Every operation, the frame update and every dispatch run on the
 // game thread; the backend lives on the main thread, where the outgoing
 // queue is flushed into it and where its platform callbacks arrive; its
@@ -215,6 +224,12 @@ public:
     Settings& GetSettings() { return m_Settings; }
     Role GetRole() const override { return m_Role; }
     State GetState() const { return m_State; }
+    // Whether a backend report of this id fits the session's role and
+    // state (ConnectionManagerReports.cpp); one that does not is refused
+    // with a log line and changes nothing.
+    static bool IsReportFitting(int32_t id, Role role, State state);
+    // Reports refused so, since construction.
+    size_t GetRefusedReportCount() const { return m_RefusedReports; }
     const boost::shared_ptr<Peer>& GetLocalPeer() const override { return m_LocalPeer; }
     const PeerList& GetHosts() const { return m_Hosts; }
     const PeerList& GetConnectedPeers() const override { return m_ConnectedPeers; }
@@ -266,6 +281,9 @@ private:
     void InternalDispatch(const qx::Event& event);
     void InternalDropListeners();
 
+    // ConnectionManagerReports.cpp
+    bool InternalRefusesReport(const qx::Event& event);
+
     void OnErrorEvent(const event::ErrorEvent& error);
     void OnBackendShutdownEvent();
     void OnDataReceived(const qx::Event& event);
@@ -295,6 +313,7 @@ private:
     ConnectionType m_ConnectionType = ConnectionType::None;
     Role m_Role = Role::None;
     State m_State = State::Idle;
+    size_t m_RefusedReports = 0;
     bool m_BluetoothBlocked = false;
     boost::shared_ptr<Peer> m_LocalPeer;
     PeerMap m_Peers;

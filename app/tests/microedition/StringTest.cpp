@@ -62,6 +62,31 @@ TEST(StringTest, LengthCountsUTF16UnitsAndSurrogatePairsSurviveUTF8)
     EXPECT_EQ("\xEF\xBF\xBDx", lone.ToUTF8());
 }
 
+// Malformed UTF-8 becomes U+FFFD, one for each malformed run, never
+// dropped: a body with a bad byte keeps its length and its neighbours.
+TEST(StringTest, MalformedUTF8BecomesReplacementCharacters)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::u16string units;
+    } cases[] = {
+        {"well-formed", "caf\xC3\xA9 \xF0\x9F\x98\x80", u"caf\u00E9 \U0001F600"},
+        {"a stray continuation", "a\x80" "b", u"a\uFFFDb"},
+        {"a cut lead at the end", "ab\xE2\x82", u"ab\uFFFD"},
+        {"a lead before ASCII", "\xC3(", u"\uFFFD("},
+        {"an overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"a surrogate's bytes", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"a byte that begins nothing", "\xFE" "x", u"\uFFFDx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto s = Utf8(c.bytes);
+        EXPECT_TRUE(s->HasText());
+        EXPECT_EQ(s->GetText(), c.units);
+    }
+}
+
 TEST(StringTest, CStringsAreReadAsAscii)
 {
     EXPECT_FALSE(Ascii(nullptr)->HasText());

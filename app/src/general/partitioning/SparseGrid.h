@@ -11,6 +11,13 @@
 // or a nearest entry that does not hold the point, is answered by one pass
 // over every entry, as are all lookups where the rectangles are not finite
 // or would fill too many cells. The answers are the pass's in every case.
+//
+// Rectangles the grid cannot hold are refused by it with a log line before
+// it allocates anything, and the entries stay in the list (the pass still
+// answers for them): an inverted one (a maximum below its minimum on
+// either axis) holds no point and is left out of every cell; one that is
+// not finite, or rectangles that would fill more than the cells' cap, leave
+// every lookup to the pass.
 
 #include <algorithm>
 #include <cfloat>
@@ -18,10 +25,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "qx/log/LogBuffer.h"
 #include "vectormath/Vector3.h"
 
 namespace general {
 namespace partitioning {
+
+// The grid's warning channel ("partitioning/SparseGrid/warn").
+qx::log::LogBuffer& SparseGridWarn();
 
 template <class Item>
 class SparseGrid {
@@ -38,8 +49,27 @@ public:
         Entry entry{minimum, maximum, item};
         entry.minimum.setY(0.0f);
         entry.maximum.setY(0.0f);
+        if (!IsFinite(entry))
+            QX_LOG(SparseGridWarn()) << "SparseGrid: rectangle " << m_Entries.size() << " ("
+                                     << entry.minimum.getX() << ", " << entry.minimum.getZ() << ") to ("
+                                     << entry.maximum.getX() << ", " << entry.maximum.getZ()
+                                     << ") is not finite; lookups pass over every entry\n";
+        else if (IsInverted(entry))
+            QX_LOG(SparseGridWarn()) << "SparseGrid: rectangle " << m_Entries.size() << " ("
+                                     << entry.minimum.getX() << ", " << entry.minimum.getZ() << ") to ("
+                                     << entry.maximum.getX() << ", " << entry.maximum.getZ()
+                                     << ") is inverted; it holds no point and is left out of the grid\n";
         m_Entries.push_back(entry);
         m_GridBuilt = false;
+    }
+
+    // Whether lookups go through the grid's cells (built at the first lookup
+    // after an Add), for tests.
+    bool IsGridUsable() const
+    {
+        if (!m_GridBuilt)
+            InternalBuildGrid();
+        return m_GridUsable;
     }
 
     const std::vector<Entry>& GetEntries() const { return m_Entries; }
@@ -75,7 +105,20 @@ private:
     // average at most, before lookups go back to the pass.
     static constexpr int kMaxCellsPerAxis = 128;
     static constexpr size_t kMaxListingsPerEntry = 64;
+    // Entries a grid indexes at most (its listings are 32-bit).
+    static constexpr size_t kMaxGridEntries = size_t(1) << 24;
     static constexpr float kAwayFromAxes = 1e-3f;
+
+    static bool IsFinite(const Entry& entry)
+    {
+        return std::isfinite(entry.minimum.getX()) && std::isfinite(entry.minimum.getZ()) &&
+               std::isfinite(entry.maximum.getX()) && std::isfinite(entry.maximum.getZ());
+    }
+    // A finite rectangle with a maximum below its minimum: it holds no point.
+    static bool IsInverted(const Entry& entry)
+    {
+        return entry.maximum.getX() < entry.minimum.getX() || entry.maximum.getZ() < entry.minimum.getZ();
+    }
 
     const Entry* InternalFindNearestByPass(const Vectormath::Aos::Vector3& p) const
     {
@@ -159,44 +202,76 @@ private:
         m_CellEntries.clear();
         if (m_Entries.empty())
             return;
+        if (m_Entries.size() > kMaxGridEntries) {
+            QX_LOG(SparseGridWarn()) << "SparseGrid: " << m_Entries.size() << " entries, more than the grid's "
+                                     << kMaxGridEntries << "; lookups pass over every entry\n";
+            return;
+        }
+        // The bounds and sizes of the rectangles the grid holds: a corner
+        // that is not finite refuses the grid (Add said so), an inverted
+        // rectangle is left out.
         m_MinX = m_MinZ = FLT_MAX;
         m_MaxX = m_MaxZ = -FLT_MAX;
         double sizes = 0.0;
+        size_t held = 0;
         for (const Entry& entry : m_Entries) {
-            const float corners[4] = {entry.minimum.getX(), entry.minimum.getZ(), entry.maximum.getX(),
-                                      entry.maximum.getZ()};
-            for (float v : corners)
-                if (!std::isfinite(v))
-                    return;
+            if (!IsFinite(entry))
+                return;
+            if (IsInverted(entry))
+                continue;
+            ++held;
             m_MinX = std::min(m_MinX, entry.minimum.getX());
             m_MinZ = std::min(m_MinZ, entry.minimum.getZ());
             m_MaxX = std::max(m_MaxX, entry.maximum.getX());
             m_MaxZ = std::max(m_MaxZ, entry.maximum.getZ());
-            sizes += std::max(entry.maximum.getX() - entry.minimum.getX(), entry.maximum.getZ() - entry.minimum.getZ());
+            // In double: two finite floats far apart overflow a float.
+            sizes += std::max(static_cast<double>(entry.maximum.getX()) - entry.minimum.getX(),
+                              static_cast<double>(entry.maximum.getZ()) - entry.minimum.getZ());
         }
-        // About an entry's size a cell, and no more cells than the cap.
-        const float extent = std::max(m_MaxX - m_MinX, m_MaxZ - m_MinZ);
-        m_CellSize = std::max(static_cast<float>(sizes / static_cast<double>(m_Entries.size())),
-                              extent / static_cast<float>(kMaxCellsPerAxis));
-        if (!(m_CellSize > 0.0f) || !std::isfinite(m_CellSize))
+        if (held == 0)
             return;
-        m_CellsX = std::min(kMaxCellsPerAxis, static_cast<int>((m_MaxX - m_MinX) / m_CellSize) + 1);
-        m_CellsZ = std::min(kMaxCellsPerAxis, static_cast<int>((m_MaxZ - m_MinZ) / m_CellSize) + 1);
+        // About an entry's size a cell, and no more cells than the cap.
+        const double extent = std::max(static_cast<double>(m_MaxX) - m_MinX, static_cast<double>(m_MaxZ) - m_MinZ);
+        const double cellSize = std::max(sizes / static_cast<double>(held), extent / kMaxCellsPerAxis);
+        if (!(cellSize > 0.0) || !(cellSize <= FLT_MAX))
+            return;
+        m_CellSize = static_cast<float>(cellSize);
+        if (!(m_CellSize > 0.0f))
+            return;
+        m_CellsX = static_cast<int>(std::min<double>(
+            kMaxCellsPerAxis, std::floor((static_cast<double>(m_MaxX) - m_MinX) / m_CellSize) + 1.0));
+        m_CellsZ = static_cast<int>(std::min<double>(
+            kMaxCellsPerAxis, std::floor((static_cast<double>(m_MaxZ) - m_MinZ) / m_CellSize) + 1.0));
+        if (m_CellsX < 1 || m_CellsZ < 1)
+            return;
         const size_t cells = static_cast<size_t>(m_CellsX) * static_cast<size_t>(m_CellsZ);
-        // Each cell's count, then its start, then the entries in order.
-        std::vector<uint32_t> counts(cells + 1, 0);
+        // The listings counted before anything is allocated: cell indices
+        // are monotonic, so a held rectangle spans at least its own cell.
         size_t listings = 0;
         for (const Entry& entry : m_Entries) {
-            const size_t across = static_cast<size_t>(CellX(entry.maximum.getX()) - CellX(entry.minimum.getX()) + 1) *
-                                  static_cast<size_t>(CellZ(entry.maximum.getZ()) - CellZ(entry.minimum.getZ()) + 1);
-            listings += across;
+            if (IsInverted(entry))
+                continue;
+            const int across = CellX(entry.maximum.getX()) - CellX(entry.minimum.getX()) + 1;
+            const int down = CellZ(entry.maximum.getZ()) - CellZ(entry.minimum.getZ()) + 1;
+            if (across < 1 || down < 1)
+                return;
+            listings += static_cast<size_t>(across) * static_cast<size_t>(down);
         }
-        if (listings > kMaxListingsPerEntry * m_Entries.size())
+        if (listings > kMaxListingsPerEntry * held) {
+            QX_LOG(SparseGridWarn()) << "SparseGrid: " << held << " rectangles would fill " << listings
+                                     << " cell listings, more than " << kMaxListingsPerEntry
+                                     << " each; lookups pass over every entry\n";
             return;
-        for (const Entry& entry : m_Entries)
+        }
+        // Each cell's count, then its start, then the entries in order.
+        std::vector<uint32_t> counts(cells + 1, 0);
+        for (const Entry& entry : m_Entries) {
+            if (IsInverted(entry))
+                continue;
             for (int z = CellZ(entry.minimum.getZ()); z <= CellZ(entry.maximum.getZ()); ++z)
                 for (int x = CellX(entry.minimum.getX()); x <= CellX(entry.maximum.getX()); ++x)
                     ++counts[static_cast<size_t>(z) * m_CellsX + x];
+        }
         m_CellStarts.assign(cells + 1, 0);
         for (size_t c = 0; c < cells; ++c)
             m_CellStarts[c + 1] = m_CellStarts[c] + counts[c];
@@ -204,6 +279,8 @@ private:
         std::vector<uint32_t> next(m_CellStarts.begin(), m_CellStarts.end() - 1);
         for (size_t i = 0; i < m_Entries.size(); ++i) {
             const Entry& entry = m_Entries[i];
+            if (IsInverted(entry))
+                continue;
             for (int z = CellZ(entry.minimum.getZ()); z <= CellZ(entry.maximum.getZ()); ++z)
                 for (int x = CellX(entry.minimum.getX()); x <= CellX(entry.maximum.getX()); ++x)
                     m_CellEntries[next[static_cast<size_t>(z) * m_CellsX + x]++] = static_cast<uint32_t>(i);

@@ -129,6 +129,7 @@ int Interface::GetSessionPort() const
 
 void Interface::Host()
 {
+    m_ConfirmedHosts.clear();
     InternalStopDiscovery();
     InternalNewSocket();
     GetLocalPeer()->SetFlags(Peer::kHost, true);
@@ -139,6 +140,7 @@ void Interface::Host()
 
 void Interface::Browse()
 {
+    m_ConfirmedHosts.clear();
     InternalStopDiscovery();
     InternalNewSocket();
     GetLocalPeer()->SetFlags(Peer::kHost, false);
@@ -170,6 +172,7 @@ void Interface::Quit()
     }
     m_Rejects.clear();
     m_ConnectKey.clear();
+    m_ConfirmedHosts.clear();
     StateTransition(kIdle);
 }
 
@@ -179,6 +182,7 @@ void Interface::Shutdown()
     InternalCloseSocket();
     m_Rejects.clear();
     m_ConnectKey.clear();
+    m_ConfirmedHosts.clear();
     StateTransition(kIdle);
 }
 
@@ -306,6 +310,7 @@ void Interface::OnPeerPurged(const qx::String& key)
     auto found = m_KeyToAddress.find(key);
     if (found == m_KeyToAddress.end())
         return;
+    m_ConfirmedHosts.erase(found->second);
     auto byAddress = m_AddressToKey.find(found->second);
     if (byAddress != m_AddressToKey.end() && byAddress->second == key)
         m_AddressToKey.erase(byAddress);
@@ -423,6 +428,34 @@ Interface::Admission Interface::InternalAdmits(const data::Packet& packet, const
     return FindPeerData(key) && (packet.GetFlags() & data::Header::kReliable) ? kAcknowledgeOnly : kDrop;
 }
 
+bool Interface::InternalIsSolicitedDetails(const data::Packet& packet, const SocketAddress& sender) const
+{
+    // An address we asked, or the details answer a request we sent to an
+    // announced host (from another port of it): taken once, since taking it
+    // drops the temporary mapping.
+    if (m_TempAddressToKey.count(sender))
+        return true;
+    SocketAddress requested;
+    if (ReadAddressRecord(packet.GetPayload(), InternalData::kRequestSize, requested) &&
+        m_TempAddressToKey.count(requested))
+        return true;
+    // A host already taken may say so again (its details may have changed).
+    return m_ConfirmedHosts.count(sender) != 0;
+}
+
+void Interface::InternalDropUnsolicited(const SocketAddress& sender, const char* why)
+{
+    ++m_UnsolicitedDetails;
+    ++m_UnsolicitedSinceLine;
+    const uint64_t now = GetNow();
+    if (m_UnsolicitedLineTime != 0 && now - m_UnsolicitedLineTime < kUnsolicitedLineInterval)
+        return;
+    QX_LOG(g_LogWarn) << "wifi::Interface: " << m_UnsolicitedSinceLine << " host details dropped (the last from "
+                      << ToText(sender) << ": " << why << "); " << m_UnsolicitedDetails << " in all\n";
+    m_UnsolicitedLineTime = now == 0 ? 1 : now;
+    m_UnsolicitedSinceLine = 0;
+}
+
 void Interface::OnPacketReceived(const uint8_t* bytes, size_t size, const SocketAddress& sender)
 {
     data::Packet packet;
@@ -434,6 +467,18 @@ void Interface::OnPacketReceived(const uint8_t* bytes, size_t size, const Socket
     const Admission admission = acknowledgement ? kTake : InternalAdmits(packet, key);
     if (admission == kDrop)
         return;
+    // A browser takes a host's details only when it asked for them, and
+    // lists no more hosts than discovery would.
+    if (!acknowledgement && admission == kTake && packet.GetType() == kTypeHostDetails) {
+        if (!InternalIsSolicitedDetails(packet, sender)) {
+            InternalDropUnsolicited(sender, "not asked for");
+            return;
+        }
+        if (!m_ConfirmedHosts.count(sender) && m_ConfirmedHosts.size() >= LanDiscovery::kMaxListed) {
+            InternalDropUnsolicited(sender, "the host list is full");
+            return;
+        }
+    }
     const bool mapped = m_AddressToKey.find(sender) != m_AddressToKey.end();
     m_Verifying = !mapped;
     m_VerifyKey = key;
@@ -516,6 +561,7 @@ void Interface::InternalTakeHost(const data::Packet& packet, const SocketAddress
     peer->SetMultiplayerVersion(ReadI32(details + InternalData::kVersionOffset));
     peer->SetSessionInfo(InternalData::ParseSessionInfoStruct(details + InternalData::kSessionInfoOffset,
                                                               InternalData::kSessionInfoSize));
+    m_ConfirmedHosts.insert(sender);
     GetListener().OnEvent(event::BackendPeerAddEvent(key, peer));
     SetPeerKnownToFrontend(key, true);
 }

@@ -12,7 +12,12 @@
 // backend their exact payload sizes (1: 16 bytes, 2: 456, 3: 132; 4, 5, 6
 // and 8 none). A details request is taken only while hosting and answered
 // at most once a second per sending address; a details answer only while
-// browsing; a join request only while hosting; an accept or a reject only
+// browsing, and then only from an address the browser asked (the details
+// of a request sent to an announced host, once) or from a host it already
+// took, at most LanDiscovery::kMaxListed hosts at once; others are counted
+// and dropped with a line at most once in kUnsolicitedLineInterval (so a
+// forged burst can neither list hosts nor get them pinged); a join request
+// only while hosting; an accept or a reject only
 // from the key of the outstanding Connect (one out of turn from a peer in
 // the table is still acknowledged, so that a resend whose first
 // acknowledgement was lost stops, and is not acted on). Only senders whose
@@ -36,6 +41,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
@@ -57,6 +63,8 @@ public:
     static constexpr int kRejectTicks = 3;
     static constexpr uint64_t kDetailsAnswerInterval = 1000;
     static constexpr size_t kMaxDetailsAnswered = 256;
+    // Dropped host details are told of at most once in this time (ms).
+    static constexpr uint64_t kUnsolicitedLineInterval = 1000;
 
     // Wraps each new socket in the carrier the backend sends through (for
     // instance an impairment shim); empty for the socket itself.
@@ -130,6 +138,9 @@ public:
     size_t GetTempKeyCount() const { return m_TempKeyToAddress.size(); }
     size_t GetTempAddressCount() const { return m_TempAddressToKey.size(); }
     const qx::String& GetConnectKey() const { return m_ConnectKey; }
+    // Host details dropped as not asked for (or over the list's cap).
+    size_t GetUnsolicitedDetailsCount() const { return m_UnsolicitedDetails; }
+    size_t GetConfirmedHostCount() const { return m_ConfirmedHosts.size(); }
 
 private:
     struct PendingReject {
@@ -149,6 +160,8 @@ private:
     Admission InternalAdmits(const data::Packet& packet, const qx::String& key) const;
     void InternalAnswerDetails(const data::Packet& packet, const SocketAddress& sender, const qx::String& key);
     void InternalTakeHost(const data::Packet& packet, const SocketAddress& sender);
+    bool InternalIsSolicitedDetails(const data::Packet& packet, const SocketAddress& sender) const;
+    void InternalDropUnsolicited(const SocketAddress& sender, const char* why);
     void InternalTakeJoinRequest(const data::Packet& packet, const qx::String& key);
     void InternalTick();
     void InternalDeferError(const event::ErrorEvent& error);
@@ -171,6 +184,11 @@ private:
     qx::String m_ConnectKey;
     std::map<qx::String, PendingReject> m_Rejects;
     std::map<SocketAddress, uint64_t> m_DetailsAnswered;
+    // Hosts whose details were taken, by the address they came from.
+    std::set<SocketAddress> m_ConfirmedHosts;
+    size_t m_UnsolicitedDetails = 0;
+    size_t m_UnsolicitedSinceLine = 0;
+    uint64_t m_UnsolicitedLineTime = 0;
     // Work posted for later checks this before it touches the backend.
     boost::shared_ptr<int> m_Alive;
 };

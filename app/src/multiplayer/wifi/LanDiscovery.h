@@ -107,6 +107,14 @@ public:
     // Announcements and forgetting, from the backend's tick.
     void Tick();
 
+    // One datagram as the ports' handler hands it over, on the main thread:
+    // the receive path itself, for a fuzz target that does not wait on the
+    // network.
+    void ReceiveDatagram(const uint8_t* data, size_t size, const SocketAddress& from)
+    {
+        InternalReceive(data, size, from);
+    }
+
     // Towards the owner.
     void OnHostFound(const SocketAddress& address, const qx::String& name);
     void OnHostLost(const qx::String& name);

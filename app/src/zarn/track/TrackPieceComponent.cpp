@@ -14,6 +14,7 @@
 #include "qx/componentsold/m3g/GroupComponent.h"
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
+#include "qx/log/LogBuffer.h"
 #include "qx/serialization/Array.h"
 #include "qx/serialization/Object.h"
 #include "zarn/physics/MeshShapeComponent.h"
@@ -32,6 +33,8 @@ namespace {
 namespace cs = qx::componentsold;
 namespace sb = qx::serialization;
 using Vectormath::Aos::Vector3;
+
+qx::log::LogBuffer g_Warn("TrackPieceComponent/warn", &qx::log::warn, true, false);
 
 const Vector3 kUnitCenter(0.0f, 0.0f, 0.0f);
 const Vector3 kUnitHalfExtents(0.5f, 0.5f, 0.5f);
@@ -172,6 +175,13 @@ void TrackPieceComponent::LoadData(cs::ISceneLookup& lookup, const sb::Object& r
     trackCollidables.clear();
     ReadTrackReferences(lookup, record.Get<sb::Array>(L"TrackCollidables"), trackCollidables);
     bounds = TrackPieceBounds::FromCorners(ReadCorner(record, L"MinBounds"), ReadCorner(record, L"MaxBounds"));
+    // The corners stay as the data gives them (an authored box is never
+    // sorted), but a piece whose box is inverted across the road holds no
+    // position: no height or containing-piece query finds it.
+    if (bounds.maximum.getX() < bounds.minimum.getX() || bounds.maximum.getZ() < bounds.minimum.getZ())
+        QX_LOG(g_Warn) << "LoadData: " << GetDebugID() << " MinBounds (" << bounds.minimum.getX() << ", "
+                       << bounds.minimum.getZ() << ") lies beyond MaxBounds (" << bounds.maximum.getX() << ", "
+                       << bounds.maximum.getZ() << "); the piece holds no position\n";
 }
 
 bool TrackPieceComponent::GetHeight(const Vector3& position, float& height) const

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Captured.h"
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -148,6 +150,92 @@ TEST(SparseGrid, PointsAndRectanglesOutsideTheGridAreAnsweredByThePass)
     const Grid empty;
     EXPECT_EQ(empty.FindContaining(Vector3(0.0f)), nullptr);
     EXPECT_EQ(empty.FindNearest(Vector3(0.0f)), nullptr);
+}
+
+// Rectangles the grid cannot hold, among ones it can: each set is refused
+// by the grid with a line (inverted ones left out of the cells, the others
+// leaving every lookup to the pass), and every lookup still answers as the
+// pass over every entry does.
+TEST(SparseGrid, RectanglesTheGridCannotHoldAreRefusedWithALine)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Box {
+        Vector3 minimum, maximum;
+    };
+    std::vector<Box> crowd;
+    crowd.push_back({Vector3(0.0f, 0.0f, 0.0f), Vector3(1000.0f, 0.0f, 1000.0f)});
+    for (int i = 0; i < 99; ++i)
+        crowd.push_back({Vector3(10.0f * i, 0.0f, 5.0f), Vector3(10.0f * i, 0.0f, 5.0f)});
+    const struct {
+        const char* name;
+        std::vector<Box> boxes;
+        const char* line;
+        bool gridUsable;
+    } cases[] = {
+        {"inverted across x, beyond the others",
+         {{Vector3(0.0f, 0.0f, 0.0f), Vector3(100.0f, 0.0f, 10.0f)},
+          {Vector3(90.0f, 0.0f, 0.0f), Vector3(10.0f, 0.0f, 10.0f)}},
+         "is inverted",
+         true},
+        {"inverted across z",
+         {{Vector3(0.0f, 0.0f, 0.0f), Vector3(10.0f, 0.0f, 100.0f)},
+          {Vector3(0.0f, 0.0f, 95.0f), Vector3(10.0f, 0.0f, -50.0f)}},
+         "is inverted",
+         true},
+        {"inverted on both axes, alone",
+         {{Vector3(500.0f, 0.0f, 500.0f), Vector3(-500.0f, 0.0f, -500.0f)}},
+         "is inverted",
+         false},
+        {"inverted by a hair among many",
+         {{Vector3(0.0f, 0.0f, 0.0f), Vector3(40.0f, 0.0f, 40.0f)},
+          {Vector3(20.0f, 0.0f, 20.0f), Vector3(std::nextafter(20.0f, 0.0f), 0.0f, 30.0f)},
+          {Vector3(40.0f, 0.0f, 0.0f), Vector3(80.0f, 0.0f, 40.0f)}},
+         "is inverted",
+         true},
+        {"an infinite corner",
+         {{Vector3(0.0f, 0.0f, 0.0f), Vector3(10.0f, 0.0f, 10.0f)},
+          {Vector3(0.0f, 0.0f, -inf), Vector3(10.0f, 0.0f, 10.0f)}},
+         "not finite",
+         false},
+        {"a NaN corner",
+         {{Vector3(0.0f, 0.0f, 0.0f), Vector3(10.0f, 0.0f, 10.0f)},
+          {Vector3(nan, 0.0f, 0.0f), Vector3(10.0f, 0.0f, 10.0f)}},
+         "not finite",
+         false},
+        {"the widest finite box",
+         {{Vector3(-FLT_MAX, 0.0f, -FLT_MAX), Vector3(FLT_MAX, 0.0f, FLT_MAX)},
+          {Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 1.0f)}},
+         nullptr,
+         true},
+        {"one box over a crowd of points: too many cells", crowd, "cell listings", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid grid;
+        std::vector<Vector3> probes = {Vector3(0.0f), Vector3(5.0f, 0.0f, 5.0f), Vector3(50.0f, 0.0f, 5.0f),
+                                       Vector3(20.0f, 0.0f, 25.0f), Vector3(-1e30f, 0.0f, 1e30f),
+                                       Vector3(nan, 0.0f, 0.0f)};
+        const std::string log = qx::testsupport::CapturedStderr([&] {
+            int item = 0;
+            for (const Box& b : c.boxes) {
+                grid.Add(b.minimum, b.maximum, item++);
+                for (float px : {b.minimum.getX(), b.maximum.getX()})
+                    for (float pz : {b.minimum.getZ(), b.maximum.getZ()})
+                        probes.push_back(Vector3(px, 0.0f, pz));
+            }
+            EXPECT_EQ(grid.IsGridUsable(), c.gridUsable);
+        });
+        if (c.line)
+            EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        else
+            EXPECT_EQ(log, "");
+        for (const Vector3& p : probes) {
+            SCOPED_TRACE(testing::Message() << "at " << p.getX() << ", " << p.getZ());
+            EXPECT_EQ(ItemOf(grid.FindContaining(p)), ScanContaining(grid.GetEntries(), p));
+            EXPECT_EQ(ItemOf(grid.FindNearest(p)), ScanNearest(grid.GetEntries(), p));
+        }
+    }
 }
 
 }  // namespace

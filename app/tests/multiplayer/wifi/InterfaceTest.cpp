@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "WifiRig.h"
 #include "support/Captured.h"
@@ -179,6 +180,9 @@ TEST_F(WifiInterfaceTest, ForgedDetailsKeyTheHostByWhereTheyCameFrom)
 {
     std::unique_ptr<WifiRig::End> client = rig.Browser(L"Guest");
     RawPeer forger;
+    // Discovery lists the forger, and the browser asks it.
+    client->backend->AddHostUnconfirmed(SocketAddress(0x7F000001u, static_cast<uint16_t>(forger.Port())), L"Forger");
+    forger.CollectAtLeast(rig.pump, 1);
     std::vector<uint8_t> details(456, 0);
     const std::vector<uint8_t> elsewhere = wifitest::AddressRecord(0x7F000009u, 9999);
     std::copy(elsewhere.begin(), elsewhere.end(), details.begin() + 148);
@@ -195,12 +199,88 @@ TEST_F(WifiInterfaceTest, ForgedDetailsKeyTheHostByWhereTheyCameFrom)
     EXPECT_EQ(wifitest::U32At(got[0], 4), 3u);
 }
 
+// Host details nobody asked for, in a burst from one sender and from many
+// addresses of the loopback net: none is listed, none is pinged, and the
+// drops are told of in a line or two, not one each. Details answering a
+// request (from another port of the asked host) are taken once; the list
+// stops at discovery's cap.
+TEST_F(WifiInterfaceTest, AForgedBurstOfHostDetailsListsNoHostAndIsNeverPinged)
+{
+    std::unique_ptr<WifiRig::End> client = rig.Browser(L"Guest");
+    std::vector<uint8_t> details(456, 0);
+    const std::vector<uint8_t> name = Name(L"Forger");
+    std::copy(name.begin(), name.end(), details.begin() + 16);
+    RawPeer forger;
+    std::vector<std::unique_ptr<wifitest::RawPeer>> others;
+    for (uint32_t host = 2; host <= 9; ++host)
+        others.emplace_back(new wifitest::RawPeer(0x7F000000u | host));
+    const auto started = std::chrono::steady_clock::now();
+    const std::string log = qx::testsupport::CapturedStderr([&] {
+        for (uint32_t sequence = 0; sequence < 2000; ++sequence) {
+            forger.SendTo(client->Port(), Datagram(0x04, 2, sequence, details));
+            if (sequence % 50 == 0)
+                rig.pump.For(1);
+        }
+        for (auto& other : others)
+            for (uint32_t sequence = 0; sequence < 8; ++sequence)
+                other->SendTo(client->Port(), Datagram(0x04, 2, sequence, details));
+        // Longer than a ping interval.
+        rig.Until({client.get()}, [] { return false; }, 1500);
+    });
+    const long seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_TRUE(client->listener.All<ev::BackendPeerAddEvent>().empty());
+    EXPECT_TRUE(client->backend->GetPeerTable().empty());
+    EXPECT_EQ(client->backend->GetConfirmedHostCount(), 0u);
+    EXPECT_TRUE(MapsEmpty(*client->backend));
+    EXPECT_GT(client->backend->GetUnsolicitedDetailsCount(), 1000u);
+    size_t lines = 0;
+    for (size_t at = log.find("host details dropped"); at != std::string::npos;
+         at = log.find("host details dropped", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 1u);
+    // At most one a second.
+    EXPECT_LE(lines, static_cast<size_t>(seconds) + 1) << log;
+    // Nothing went back to any forger: no acknowledgement, no ping.
+    EXPECT_TRUE(forger.Collect(rig.pump, 50).empty());
+    for (auto& other : others)
+        EXPECT_TRUE(other->Collect(rig.pump, 10).empty());
+
+    // A listed host's answer from another of its ports is taken, once.
+    RawPeer listed, answering;
+    client->backend->AddHostUnconfirmed(SocketAddress(0x7F000001u, static_cast<uint16_t>(listed.Port())), L"Listed");
+    std::vector<uint8_t> answer = details;
+    const std::vector<uint8_t> asked = wifitest::AddressRecord(0x7F000001u, static_cast<uint16_t>(listed.Port()));
+    std::copy(asked.begin(), asked.end(), answer.begin());
+    answering.SendTo(client->Port(), Datagram(0x04, 2, 0, answer));
+    ASSERT_TRUE(rig.Until({client.get()}, [&] { return !client->listener.All<ev::BackendPeerAddEvent>().empty(); }));
+    EXPECT_EQ(client->listener.Keys<ev::BackendPeerAddEvent>(), std::vector<qx::String>({answering.Key()}));
+    RawPeer copycat;
+    copycat.SendTo(client->Port(), Datagram(0x04, 2, 0, answer));
+    rig.Until({client.get()}, [] { return false; }, 100);
+    EXPECT_EQ(client->listener.All<ev::BackendPeerAddEvent>().size(), 1u);
+    EXPECT_FALSE(client->backend->FindPeerData(copycat.Key()));
+
+    // Asked hosts past discovery's cap are not listed.
+    std::vector<std::unique_ptr<RawPeer>> hosts(multiplayer::wifi::LanDiscovery::kMaxListed + 3);
+    for (auto& h : hosts) {
+        h.reset(new RawPeer);
+        client->backend->AddHostUnconfirmed(SocketAddress(0x7F000001u, static_cast<uint16_t>(h->Port())), L"Many");
+        h->SendTo(client->Port(), Datagram(0x04, 2, 0, details));
+        rig.Until({client.get()}, [] { return false; }, 5);
+    }
+    rig.Until({client.get()}, [] { return false; }, 200);
+    EXPECT_EQ(client->backend->GetConfirmedHostCount(), multiplayer::wifi::LanDiscovery::kMaxListed);
+}
+
 // A host written by hand: its details make it a peer (again with a second
 // answer); an accept counts only while the join it answers is outstanding.
 TEST_F(WifiInterfaceTest, AnAcceptCountsOnlyWhileItsJoinIsOutstanding)
 {
     std::unique_ptr<WifiRig::End> client = rig.Browser(L"Guest");
     RawPeer host;
+    client->backend->AddHostUnconfirmed(SocketAddress(0x7F000001u, static_cast<uint16_t>(host.Port())), L"Handmade");
+    host.CollectAtLeast(rig.pump, 1);
     std::vector<uint8_t> details(456, 0);
     const std::vector<uint8_t> own = wifitest::AddressRecord(0x7F000001u, static_cast<uint16_t>(host.Port()));
     std::copy(own.begin(), own.end(), details.begin() + 148);

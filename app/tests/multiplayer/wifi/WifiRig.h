@@ -109,12 +109,14 @@ inline uint32_t U32At(const std::vector<uint8_t>& b, size_t at)
 // A peer written by hand over a plain system socket on the loopback.
 class RawPeer {
 public:
-    RawPeer()
+    // Bound to a port of its own on a loopback address (127.0.0.1 unless
+    // another of 127.0.0.0/8 is given, in host order).
+    explicit RawPeer(uint32_t address = INADDR_LOOPBACK) : m_Address(address)
     {
         m_Fd = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a = {};
         a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_addr.s_addr = htonl(address);
         bind(m_Fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
         socklen_t size = sizeof(a);
         getsockname(m_Fd, reinterpret_cast<sockaddr*>(&a), &size);
@@ -125,7 +127,12 @@ public:
     RawPeer& operator=(const RawPeer&) = delete;
 
     int Port() const { return m_Port; }
-    qx::String Key() const { return qx::StringFromStdString("127.0.0.1:" + std::to_string(m_Port)); }
+    qx::String Key() const
+    {
+        return qx::StringFromStdString(std::to_string(m_Address >> 24) + "." + std::to_string((m_Address >> 16) & 255) +
+                                       "." + std::to_string((m_Address >> 8) & 255) + "." +
+                                       std::to_string(m_Address & 255) + ":" + std::to_string(m_Port));
+    }
 
     void SendTo(int port, const std::vector<uint8_t>& bytes)
     {
@@ -178,6 +185,7 @@ private:
         }
     }
 
+    uint32_t m_Address = INADDR_LOOPBACK;
     int m_Fd = -1;
     int m_Port = 0;
 };

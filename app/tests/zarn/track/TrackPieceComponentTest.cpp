@@ -17,6 +17,7 @@
 #include "qx/componentsold/m3g/MeshComponent.h"
 #include "qx/componentsold/m3g/NodeComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
+#include "support/Captured.h"
 #include "support/SceneRecord.h"
 #include "support/VectormathNear.h"
 #include "zarn/track/HeightMapComponent.h"
@@ -91,6 +92,44 @@ TEST_F(TrackPieces, BoundsAreRoundedInXAndZAndStartAsAUnitBox)
     qx::testsupport::ExpectNear(piece->bounds.maximum, Vector3(10.0f, 7.7f, 4.0f));
     qx::testsupport::ExpectNear(piece->bounds.center, Vector3(6.0f, 5.0f, 0.5f));
     qx::testsupport::ExpectNear(piece->bounds.halfExtents, Vector3(4.0f, 2.7f, 3.5f));
+}
+
+// Corners given in the wrong order are kept as given (never sorted); a
+// box inverted across the road gets a line, one inverted only in height
+// none (height plays no part in a piece's rectangle).
+TEST_F(TrackPieces, InvertedCornersAreKeptAsGivenAndAcrossTheRoadLogged)
+{
+    const struct {
+        const char* name;
+        Vector3 low, high;
+        Vector3 minimum, maximum;
+        bool logged;
+    } cases[] = {
+        {"across x", Vector3(10, 0, -5), Vector3(-10, 2, 5), Vector3(10, 0, -5), Vector3(-10, 2, 5), true},
+        {"across z", Vector3(-10, 0, 5), Vector3(10, 2, -5), Vector3(-10, 0, 5), Vector3(10, 2, -5), true},
+        {"both, rounded first", Vector3(10.4f, 0, 5.6f), Vector3(-10.5f, 2, -5), Vector3(10, 0, 6),
+         Vector3(-11, 2, -5), true},
+        {"in height only", Vector3(-10, 2, -5), Vector3(10, 0, 5), Vector3(-10, 2, -5), Vector3(10, 0, 5), false},
+        {"a point", Vector3(3, 1, 3), Vector3(3, 1, 3), Vector3(3, 1, 3), Vector3(3, 1, 3), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string log;
+        bool loaded = false;
+        log = qx::testsupport::CapturedStderr([&] {
+            loaded = Load({{"piece",
+                            {support::SceneRecord("TrackPieceComponent")
+                                 .Vector("MinBounds", c.low.getX(), c.low.getY(), c.low.getZ())
+                                 .Vector("MaxBounds", c.high.getX(), c.high.getY(), c.high.getZ())},
+                            {}}});
+        });
+        ASSERT_TRUE(loaded);
+        TrackPieceComponent* piece = Find<TrackPieceComponent>(L"/piece");
+        ASSERT_TRUE(piece);
+        qx::testsupport::ExpectNear(piece->bounds.minimum, c.minimum);
+        qx::testsupport::ExpectNear(piece->bounds.maximum, c.maximum);
+        EXPECT_EQ(log.find("the piece holds no position") != std::string::npos, c.logged) << log;
+    }
 }
 
 TEST_F(TrackPieces, HeightComesFromTheHeightMapOfItsOwnActor)

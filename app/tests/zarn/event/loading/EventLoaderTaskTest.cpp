@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,7 @@
 
 #include "../../FramePixels.h"
 #include "../SampleContentTool.h"
+#include "qx/FileOutputStream.h"
 #include "qx/LayerStack.h"
 #include "qx/VFS.h"
 #include "qx/componentsold/Actor.h"
@@ -535,6 +537,69 @@ TEST_F(EventLoaderRaceTest, ACarDrivenOffTheRoadOntoTheGrassStaysOnTheGround)
         EXPECT_GT(up.getY(), 0.9f) << "not upright";
     }
     m_Stack->Remove(*layer);
+}
+
+// A track file whose piece boxes are inverted (a hand-edited or damaged
+// file: the maximum below the minimum across the road, on one piece for
+// each axis): the pieces load with their corners as the file gives them,
+// each with a line, hold no position, and the race still loads and runs.
+TEST_F(EventLoaderRaceTest, PiecesWhoseBoxesAreInvertedLoadAsGivenAndTheRaceRuns)
+{
+    using Vectormath::Aos::Vector3;
+    namespace sb = qx::serialization;
+    // The content is mounted read-only: the edit goes to a file beside the
+    // track's, which then takes its name (the tree it was linked from is
+    // left as it is).
+    const std::string file = m_Dir.Path("content/published/tracks/oval.scene.sb");
+    const std::string edited = file + ".edited";
+    {
+        sb::Database scene(eventtest::kOvalTrack, false);
+        ASSERT_TRUE(scene.IsValid());
+        int inverted = 0;
+        for (int i = 0; i < scene.GetObjectCount() && inverted < 2; ++i) {
+            const sb::Object piece = scene.GetObject(i);
+            if (piece.IsNull() || !piece.HasField(L"MinBounds") || !piece.HasField(L"MaxBounds"))
+                continue;
+            const sb::Object low = piece.Get<sb::Object>(L"MinBounds");
+            const sb::Object high = piece.Get<sb::Object>(L"MaxBounds");
+            const wchar_t* axis = inverted == 0 ? L"X" : L"Z";
+            const float a = low.Get<float>(axis, 0.0f), b = high.Get<float>(axis, 0.0f);
+            ASSERT_LT(a, b);
+            ASSERT_TRUE(low.Set(axis, b));
+            ASSERT_TRUE(high.Set(axis, a));
+            ++inverted;
+        }
+        ASSERT_EQ(inverted, 2);
+        std::FILE* out = std::fopen(edited.c_str(), "wb");
+        ASSERT_NE(nullptr, out) << edited;
+        qx::FileOutputStream stream(out);
+        ASSERT_TRUE(scene.Save(stream));
+        ASSERT_TRUE(stream.Close());
+    }
+    ASSERT_EQ(0, std::rename(edited.c_str(), file.c_str()));
+    std::string log;
+    ::testing::AssertionResult started = ::testing::AssertionSuccess();
+    log = qx::testsupport::CapturedStderr([&] { started = StartRace(); });
+    ASSERT_TRUE(started);
+    size_t lines = 0;
+    for (size_t at = log.find("the piece holds no position"); at != std::string::npos;
+         at = log.find("the piece holds no position", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << log;
+    EXPECT_NE(std::string::npos, log.find("left out of the grid")) << log;
+    const boost::shared_ptr<car::PlayerCarController> controller =
+        boost::dynamic_pointer_cast<car::PlayerCarController>(m_Player->GetController());
+    ASSERT_TRUE(controller);
+    const Vector3 from = m_Player->GetCarPosition();
+    EXPECT_TRUE(controller->OnEvent(car::StartAcceleratingEvent()));
+    for (int frame = 0; frame < 6 * kFramesPerSecond; ++frame)
+        m_Layer->OnUpdate(qx::Timestep(kFrameMilliseconds));
+    controller->OnEvent(car::StopAcceleratingEvent());
+    const Vector3 at = m_Player->GetCarPosition();
+    EXPECT_TRUE(std::isfinite(at.getX()) && std::isfinite(at.getY()) && std::isfinite(at.getZ()));
+    EXPECT_GT(at.getY(), -0.5f) << "sank to " << at.getY();
+    EXPECT_GT(Vectormath::Aos::length(at - from), 5.0f) << "the car does not drive";
+    m_Stack->Remove(*m_Layer);
 }
 
 }  // namespace

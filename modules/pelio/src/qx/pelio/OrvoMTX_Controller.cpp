@@ -1,5 +1,7 @@
 #include "qx/pelio/OrvoMTX_Controller.h"
 
+#include "qx/UTF8Repair.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -288,22 +290,88 @@ void OrvoMTX_Controller::InternalPrepareAndQueueRequest(int32_t state, int32_t r
     QX_LOG(g_PELIOTrace) << "State Not Found: " << state << "\n";
 }
 
+JsonValue OrvoMTX_Controller::UploadEvents(const std::vector<TrackedEvent>& events)
+{
+    JsonValue list = JsonValue::Array();
+    for (const TrackedEvent& event : events) {
+        JsonValue item = JsonValue::Object();
+        for (const auto& field : event.fields) {
+            // A stored text that is not UTF-8 (a foreign or damaged store)
+            // would make the body unreadable to the service and to us.
+            size_t replaced = 0;
+            const std::string text = RepairUTF8(field.second, &replaced);
+            if (replaced)
+                QX_LOG(g_PELIOWarn) << "Upload: stored event " << event.rowid << " has " << replaced
+                                    << " runs of \"" << RepairUTF8(field.first) << "\" that are not UTF-8; mended\n";
+            item.Set(RepairUTF8(field.first), JsonValue::Text(text));
+        }
+        list.Append(item);
+    }
+    return list;
+}
+
+std::vector<TrackedEvent> OrvoMTX_Controller::InternalSelectUpload()
+{
+    // The whole store (it holds at most kMaxRows): the rows to retry or to
+    // leave out may lie anywhere in the upload order.
+    const int limit = std::max(eventsToPost, 0);
+    if (m_RetryBatches.empty() && m_SetAside.empty())
+        return m_Store.SelectEvents(limit);
+    const std::vector<TrackedEvent> all = m_Store.SelectEvents(TrackingStore::kMaxRows + 1);
+    while (!m_RetryBatches.empty()) {
+        const std::set<int64_t> batch(m_RetryBatches.front().begin(), m_RetryBatches.front().end());
+        std::vector<TrackedEvent> chosen;
+        for (const TrackedEvent& event : all)
+            if (batch.count(event.rowid))
+                chosen.push_back(event);
+        if (!chosen.empty())
+            return chosen;
+        // Its rows are gone meanwhile.
+        m_RetryBatches.erase(m_RetryBatches.begin());
+    }
+    std::vector<TrackedEvent> chosen;
+    for (const TrackedEvent& event : all) {
+        if (static_cast<int>(chosen.size()) >= limit)
+            break;
+        if (!m_SetAside.count(event.rowid))
+            chosen.push_back(event);
+    }
+    return chosen;
+}
+
+void OrvoMTX_Controller::InternalOnUploadRefused(const std::vector<int64_t>& rowids)
+{
+    if (rowids.empty())
+        return;
+    const bool retried = !m_RetryBatches.empty() && m_RetryBatches.front() == rowids;
+    if (retried)
+        m_RetryBatches.erase(m_RetryBatches.begin());
+    if (rowids.size() == 1) {
+        m_SetAside.insert(rowids.front());
+        QX_LOG(g_PELIOWarn) << "Upload: stored event " << rowids.front()
+                            << " is refused on its own; it is set aside for this run\n";
+        return;
+    }
+    // Both halves, each on its own, before anything else.
+    const size_t half = rowids.size() / 2;
+    m_RetryBatches.insert(m_RetryBatches.begin(),
+                          {std::vector<int64_t>(rowids.begin(), rowids.begin() + static_cast<std::ptrdiff_t>(half)),
+                           std::vector<int64_t>(rowids.begin() + static_cast<std::ptrdiff_t>(half), rowids.end())});
+    QX_LOG(g_PELIOWarn) << "Upload: " << rowids.size() << " events refused; tried again in halves of " << half
+                        << " and " << rowids.size() - half << "\n";
+}
+
 void OrvoMTX_Controller::InternalQueueUpload(int32_t requestId)
 {
-    const std::vector<TrackedEvent> events = m_Store.SelectEvents(eventsToPost);
+    const std::vector<TrackedEvent> events = InternalSelectUpload();
     if (events.empty()) {
         ReleaseRequestId(requestId);
         return;
     }
-    JsonValue list = JsonValue::Array();
+    JsonValue list = UploadEvents(events);
     QueuedRequest request;
-    for (const TrackedEvent& event : events) {
-        JsonValue item = JsonValue::Object();
-        for (const auto& field : event.fields)
-            item.Set(field.first, JsonValue::Text(field.second));
-        list.Append(item);
+    for (const TrackedEvent& event : events)
         request.rowids.push_back(event.rowid);
-    }
     JsonValue body = JsonValue::Object();
     if (m_Settings.fillUploadBody)
         m_Settings.fillUploadBody(body);
@@ -493,6 +561,12 @@ void OrvoMTX_Controller::InternalHandleUploadAnswer(const Dictionary& answer, co
     if (!accepted) {
         QX_LOG(g_PELIOWarn) << "Upload not accepted (result code " << static_cast<int>(resultCode)
                             << "); the events stay\n";
+        // The service read the body and refused what it says: find the
+        // rows it refuses rather than offer the same batch first forever.
+        JsonValue refusal;
+        if (request && JsonValue::Parse(Field(answer, "response"), refusal, "upload answer") && refusal.IsObject() &&
+            refusal.Find("resultCode") && resultCode < 0)
+            InternalOnUploadRefused(request->uploadRowids);
         if (forced) {
             const std::string code = std::to_string(resultCode);
             InternalSendEvent(MTX_EVENT_POST_EVENTS_ERROR, requestId, code.c_str());
@@ -501,8 +575,11 @@ void OrvoMTX_Controller::InternalHandleUploadAnswer(const Dictionary& answer, co
     }
     if (forced)
         InternalSendEvent(MTX_EVENT_POST_EVENTS_DONE, requestId, nullptr);
-    if (request)
+    if (request) {
         m_Store.DeleteEvents(request->uploadRowids);
+        if (!m_RetryBatches.empty() && m_RetryBatches.front() == request->uploadRowids)
+            m_RetryBatches.erase(m_RetryBatches.begin());
+    }
 }
 
 namespace {

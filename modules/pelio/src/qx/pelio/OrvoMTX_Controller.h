@@ -13,6 +13,17 @@
 // controller's one (recursive) lock, so a handler called from the tick may
 // call them too. Handlers must not wait for another thread that calls them.
 //
+// Uploads: every stored text goes into the body as UTF-8 (a row whose text
+// is not is mended, each bad run becoming U+FFFD, with a log line), so the
+// body is always JSON our own reader takes. When the tracking service
+// answers an upload with a refusal of its content (a JSON answer with a
+// negative "resultCode"), the rows are not simply offered again first:
+// the refused batch is tried again in halves, each half on its own, until
+// the rows refused alone are found; those are set aside (left out of every
+// later upload of this run, kept in the store, logged), so one bad row
+// never blocks the rows after it. A failed transfer or a non-JSON answer
+// keeps the rows as they are.
+//
 // Request ids (0 to 99) are what the host's events carry; the in-flight
 // table is keyed by a serial of our own, so two requests never share an
 // entry, and a request is refused when no id is free.
@@ -21,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +42,7 @@
 #include "qx/pelio/MTXEvents.h"
 #include "qx/pelio/OrvoMTX_Network.h"
 #include "qx/pelio/OrvoMTX_UserInfo.h"
+#include "qx/pelio/ServiceJson.h"
 #include "qx/pelio/TrackingStore.h"
 
 typedef void CURLM;
@@ -156,6 +169,9 @@ public:
 
     // Whether an upload's answer text accepts it: only a JSON object with a
     // "resultCode" of 0 or more does; `resultCode` is -1 for anything else.
+    // The upload body's "events": one object a stored event, its columns as
+    // texts, each mended to UTF-8 (logged) when it is not.
+    static JsonValue UploadEvents(const std::vector<TrackedEvent>& events);
     static bool IsAcceptedUpload(const std::string& response, int64_t& resultCode);
 
     // The address completed with the ids learnt since it was built: the
@@ -205,6 +221,10 @@ private:
     bool InternalSendQueuedResponse(const Dictionary& answer);
     void InternalPrepareAndQueueRequest(int32_t state, int32_t requestId);
     void InternalQueueUpload(int32_t requestId);
+    // The events the next upload carries: the first batch waiting to be
+    // retried, or the first eventsToPost rows not set aside.
+    std::vector<TrackedEvent> InternalSelectUpload();
+    void InternalOnUploadRefused(const std::vector<int64_t>& rowids);
     void InternalHandleUploadAnswer(const Dictionary& answer, const OrvoMTX_Network* request);
     void InternalSendEvent(int32_t event, int32_t requestId, const char* payload);
     void InternalEraseRequest(uint64_t serial);
@@ -224,6 +244,13 @@ private:
     std::map<uint64_t, std::unique_ptr<OrvoMTX_Network>> networkObjsDict;
     uint64_t m_NextSerial = 0;
     bool m_ForcedUpload = false;
+    // Refused batches still to try on their own, first first; rows refused
+    // alone, left out of every upload of this run.
+    std::vector<std::vector<int64_t>> m_RetryBatches;
+    std::set<int64_t> m_SetAside;
+
+public:
+    const std::set<int64_t>& GetSetAsideRows() const { return m_SetAside; }
 };
 
 }  // namespace pelio

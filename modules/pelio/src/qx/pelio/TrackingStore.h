@@ -1,8 +1,10 @@
 #pragma once
 // The local store of tracked analytics events: one SQLite table,
-// "trackingdb", in the documents folder under "<sellId>_trackingdb.sqlite"
-// (or "trackingdb.sqlite" while no sell id is known). The path is fixed by
-// the first operation after Reset. Every operation opens the file, does
+// "trackingdb", in the documents folder under "<sellId>_trackingdb.sqlite",
+// or "trackingdb.sqlite" when there is no user record or its sell id is -1
+// (logged). A new record's sell id is 0, so until the device registration
+// answers the file is "0_trackingdb.sqlite". The path is fixed by the
+// first operation after Reset. Every operation opens the file, does
 // its work and closes it again; every value is bound, never written into
 // the statement's text.
 //

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ServiceRig.h"
+#include "qx/pelio/ServiceJson.h"
 
 namespace {
 
@@ -234,6 +235,72 @@ TEST_F(ControllerUploadTest, ARefusedOrFailedUploadKeepsEveryRow)
             return all;
         }());
     }
+}
+
+// A tracking service that reads the body as the library's own JSON reader
+// does: a body it cannot read is refused (resultCode -2), and so is one
+// carrying a value it will not take (resultCode -4).
+void ServeReadingService(ServiceRig& rig, const std::string& refusedValue)
+{
+    rig.services.Server().Handle(kUploadPath, [refusedValue](const support::LoggedRequest& request) {
+        qx::pelio::JsonValue body;
+        if (!qx::pelio::JsonValue::Parse(request.body, body, "test service") || !body.Find("events") ||
+            !qx::pelio::IsValidUTF8(request.body))
+            return support::HttpsReply::Ok("{\"resultCode\":-2}");
+        for (const qx::pelio::JsonValue& item : body.Find("events")->GetItems()) {
+            const qx::pelio::JsonValue* value = item.Find("eventValue01");
+            if (value && value->GetText() == refusedValue)
+                return support::HttpsReply::Ok("{\"resultCode\":-4}");
+        }
+        return support::HttpsReply::Ok("{\"resultCode\":0}");
+    });
+}
+
+// A stored text that is not UTF-8 goes into the body mended: the body is
+// taken, and the uploads after it are too.
+TEST_F(ControllerUploadTest, ARowThatIsNotUTF8IsMendedAndBlocksNoUpload)
+{
+    ServeReadingService(rig, "never");
+    std::vector<Dictionary> events = {MakeEvent("s", 7, 5, "ok"), MakeEvent("s", 7, 5, "caf\xE9 \xC3"),
+                                      MakeEvent("s", 7, 5, "ok too")};
+    ASSERT_EQ(3, controller->GetStore().InsertEvents(events));
+    ASSERT_TRUE(Upload(20));
+    EXPECT_EQ(0, controller->GetStore().GetCount());
+    const std::vector<support::LoggedRequest> requests = rig.services.Requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_TRUE(qx::pelio::IsValidUTF8(requests[0].body));
+    EXPECT_NE(std::string::npos, requests[0].body.find("caf\xEF\xBF\xBD \xEF\xBF\xBD"));
+    Store(4, "later", 5);
+    ASSERT_TRUE(Upload(20));
+    EXPECT_EQ(0, controller->GetStore().GetCount());
+    EXPECT_TRUE(controller->GetSetAsideRows().empty());
+}
+
+// A row the service refuses is found by trying the refused batch in
+// halves, and set aside: every other row goes up, and so do later ones.
+TEST_F(ControllerUploadTest, ARowTheServiceRefusesIsFoundAndSetAsideForTheRest)
+{
+    ServeReadingService(rig, "poison");
+    std::vector<Dictionary> events;
+    for (int i = 0; i < 8; ++i)
+        events.push_back(MakeEvent("s", 7, 5, i == 5 ? "poison" : std::to_string(i)));
+    ASSERT_EQ(8, controller->GetStore().InsertEvents(events));
+    int uploads = 0;
+    while (controller->GetStore().GetCount() > 1 && uploads < 12) {
+        ASSERT_TRUE(Upload(20));
+        ++uploads;
+    }
+    // 8 refused, then 4+4 (one refused), 2+2, 1+1: seven uploads.
+    EXPECT_EQ(7, uploads);
+    ASSERT_EQ(1, controller->GetStore().GetCount());
+    EXPECT_EQ("poison", controller->GetStore().SelectEvents(1)[0].fields.at("eventValue01"));
+    EXPECT_EQ(1u, controller->GetSetAsideRows().size());
+    // Later rows go up without it; it stays in the store.
+    Store(3, "later", 0);
+    ASSERT_TRUE(Upload(20));
+    EXPECT_EQ(1, controller->GetStore().GetCount());
+    const std::vector<support::LoggedRequest> requests = rig.services.Requests();
+    EXPECT_EQ(std::string::npos, requests.back().body.find("poison"));
 }
 
 TEST_F(ControllerUploadTest, RowsArrivingDuringAnUploadSurviveIt)

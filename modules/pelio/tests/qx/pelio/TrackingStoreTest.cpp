@@ -47,6 +47,29 @@ TEST_F(TrackingStoreTest, TheFileIsNamedBySellIdOrPlainWithoutOne)
     EXPECT_EQ(dir.Path("trackingdb.sqlite"), unsold.GetPath());
 }
 
+// Before the device registration answers, a new user record's sell id is 0
+// (not -1, the "not set" mark): the file is named by it as by any other.
+TEST_F(TrackingStoreTest, BeforeRegistrationTheFileIsNamedBySellIdZero)
+{
+    const struct {
+        int32_t sellId;
+        const char* file;
+    } cases[] = {{0, "0_trackingdb.sqlite"}, {-1, "trackingdb.sqlite"}, {7, "7_trackingdb.sqlite"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir fresh;
+        TrackingStore named;
+        const int32_t id = c.sellId;
+        named.Reset(fresh.Path(), [id] { return id; });
+        EXPECT_TRUE(named.CreateDB());
+        EXPECT_EQ(fresh.Path(c.file), named.GetPath());
+    }
+    TrackingStore noRecord;
+    noRecord.Reset(dir.Path(), boost::function<int32_t()>());
+    EXPECT_TRUE(noRecord.CreateDB());
+    EXPECT_EQ(dir.Path("trackingdb.sqlite"), noRecord.GetPath());
+}
+
 // The store is the user's alone whatever the umask, and an older store
 // open to others is narrowed.
 TEST_F(TrackingStoreTest, TheStoreFileIsPrivateToTheUser)
