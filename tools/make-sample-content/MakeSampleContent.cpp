@@ -58,6 +58,7 @@
 #include "SampleMultiplayer.h"
 #include "SampleFriendsTimeboard.h"
 #include "SamplePause.h"
+#include "SampleRematch.h"
 #include "SampleFriendsList.h"
 #include "SampleFirstStartScript.h"
 #include "SampleShowroom.h"
@@ -423,6 +424,9 @@ int main(int argc, char** argv)
     // The two-player pause of two paced programs, host and joiner.
     files.push_back({samplecontent::kSamplePauseHostScriptPath, samplecontent::MakeSamplePauseHostScript()});
     files.push_back({samplecontent::kSamplePauseJoinScriptPath, samplecontent::MakeSamplePauseJoinScript()});
+    // A two-player race of two paced programs to its results, the rematch and the lobby.
+    files.push_back({samplecontent::kSampleRematchHostScriptPath, samplecontent::MakeSampleRematchHostScript()});
+    files.push_back({samplecontent::kSampleRematchJoinScriptPath, samplecontent::MakeSampleRematchJoinScript()});
     // The friends list and the recommendations, logged in the same way.
     files.push_back({samplecontent::kSampleFriendsListScriptPath, samplecontent::MakeSampleFriendsListScript()});
     // The colour picker's saves: paint values never written, and out of range.

@@ -11,6 +11,7 @@
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/World.h"
 #include "microedition/m3g/renderer/Renderer.h"
+#include "multiplayer/ConnectionManager.h"
 #include "qx/EngineEvents.h"
 #include "qx/Event.h"
 #include "qx/LayerStack.h"
@@ -118,6 +119,11 @@ void ApplicationResetAchievements()
         achievements->Reset();
 }
 
+int ApplicationConnectionType()
+{
+    return static_cast<int>(::multiplayer::ConnectionManager::GetSharedConnectionManager()->GetConnectionType());
+}
+
 void ApplicationFlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
 {
     App::GetApplication()->FlushUploadTextureQueue(renderer);
@@ -190,6 +196,7 @@ RaceLayer::Services RaceLayer::GetApplicationServices()
     services.m_GetTwoPlayerState = &ApplicationTwoPlayerState;
     services.m_SetTwoPlayerState = &SetApplicationTwoPlayerState;
     services.m_UpdateTwoPlayer = &UpdateApplicationTwoPlayer;
+    services.m_GetConnectionType = &ApplicationConnectionType;
     services.m_UpdateAchievements = &ApplicationUpdateAchievements;
     services.m_ResetAchievements = &ApplicationResetAchievements;
     services.m_FlushUploadTextureQueue = &ApplicationFlushUploadTextureQueue;
@@ -539,6 +546,12 @@ IRaceUsageSource::PlayerSide RaceLayer::GetPlayerSide() const
 int RaceLayer::GetConnectionType() const
 {
     return m_Services.m_GetConnectionType ? m_Services.m_GetConnectionType() : 0;
+}
+
+bool RaceLayer::IsInRaceState() const
+{
+    const boost::shared_ptr<IRaceComponent>& race = GetRaceComponent();
+    return race && race->IsInRaceState();
 }
 
 bool RaceLayer::HasMultiplayerSession() const

@@ -1,5 +1,10 @@
 #include "multiplayer/wifi/LanDiscovery.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -125,6 +130,51 @@ TEST_F(LanDiscoveryTest, TheServiceTypeCarriesTheGameId)
     EXPECT_EQ(a.GetServiceType(), "_QXGame-wifi._udp.");
     LanDiscovery b(owner, false, L"Other", Options("x"));
     EXPECT_EQ(b.GetServiceType(), "_Other-wifi._udp.");
+}
+
+TEST_F(LanDiscoveryTest, BothPortsStayOnTheInterfaceAndAQueryToAnotherAddressIsNotAnswered)
+{
+    RecordingOwner hostOwner(40011);
+    std::unique_ptr<LanDiscovery> host = Host(hostOwner, "Attic");
+    ASSERT_TRUE(host->IsPublishing());
+    EXPECT_EQ(host->GetListenAddress(), SocketAddress(0x7FFFFFFFu, static_cast<uint16_t>(m_DiscoveryPort)));
+    EXPECT_EQ(host->GetDirectAddress(), SocketAddress(0x7F000001u, host->GetOwnPort()));
+    Advance(500, {host.get()});
+    ASSERT_TRUE(host->IsAnnounced());
+
+    // A query from a port of its own, to the given address: whether the
+    // host answers it there.
+    multiplayer::wifi::DiscoveryMessage query;
+    query.serviceType = host->GetServiceType();
+    query.domain = LanDiscovery::kDomain;
+    const std::vector<uint8_t> bytes = query.Write();
+    ASSERT_FALSE(bytes.empty());
+    const auto answered = [&](uint32_t address) {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
+        sockaddr_in from = {};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from));
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(m_DiscoveryPort));
+        to.sin_addr.s_addr = htonl(address);
+        sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+        // The host answers on the main thread: pumped while waiting.
+        bool got = false;
+        for (int i = 0; i < 40 && !got; ++i) {
+            m_Now += 25;
+            m_Pump.For(5);
+            uint8_t buffer[2048];
+            got = recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT) > 0;
+        }
+        close(fd);
+        return got;
+    };
+    EXPECT_FALSE(answered(0x7F000002u)) << "another address of the machine";
+    EXPECT_TRUE(answered(0x7FFFFFFFu)) << "the interface's broadcast address";
 }
 
 TEST_F(LanDiscoveryTest, ABrowserFindsAHostAtItsAddressAndSessionPortAndLosesItAfterGoodbye)

@@ -61,6 +61,7 @@ public:
 
     // Empties the queue and forgets the ages and the desync count.
     void Reset() override;
+    bool IsRemoteCarController() const override { return true; }
 
     // Only while active: peer data (1055) and a failed synchronisation
     // (1062, which resets and is not consumed).
