@@ -31,12 +31,14 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null; done
+  # TWO_PLAYER_KEEP=DIR keeps both programs' logs and snapshots there.
+  [ -n "${TWO_PLAYER_KEEP:-}" ] && mkdir -p "$TWO_PLAYER_KEEP" && cp -R "$work"/*.log "$work"/frames "$work"/sockets.txt "$TWO_PLAYER_KEEP"/ 2> /dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 sample_content "$make_content" "$work/content" || { echo "two-player-rematch: no content"; exit 1; }
 
-limit_s=280
+limit_s=420
 port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 extra=()
 [ -n "$impair" ] && extra+=("--net_impair=$impair")

@@ -161,7 +161,9 @@ struct TwoPlayerSession::Impl {
     // The other device is still in the session.
     bool PeerPresent() const
     {
-        return manager->GetRole() != mp::ConnectionManager::Role::None && !manager->GetConnectedPeers().empty();
+        const mp::BackendInterface* backend = manager->GetBackend();
+        return manager->GetRole() != mp::ConnectionManager::Role::None && !manager->GetConnectedPeers().empty() &&
+               backend && !backend->GetPeerTable().empty();
     }
     // The packets of the type this device queued or has in flight.
     bool HasReliableOfType(int32_t type) const
@@ -429,13 +431,13 @@ bool TwoPlayerSession::WaitForResult(int64_t limitMs)
     const int64_t until = WallMicroseconds() + limitMs * 1000;
     if (s.host) {
         // Sent is not exchanged: the host counts the result exchanged once
-        // the client has acknowledged it. The packet is seen on its way
-        // (queued or in flight) first, then gone with the client still there.
-        bool seen = false;
+        // the client has acknowledged it. A few frames first take it from
+        // the manager's queue into the backend, where it stays queued or in
+        // flight until the acknowledgement.
+        for (int i = 0; i < 3; ++i)
+            s.Frame(kSessionFrameMs);
         while (WallMicroseconds() < until && s.flow && s.flow->m_ResultExchanged && s.PeerPresent()) {
-            const bool pending = s.HasReliableOfType(zmp::ZARNMultiplayer::kResultPacketType);
-            seen = seen || pending;
-            if (seen && !pending)
+            if (!s.HasReliableOfType(zmp::ZARNMultiplayer::kResultPacketType))
                 return true;
             s.Frame(kSessionFrameMs);
         }

@@ -648,6 +648,9 @@ void Application::OnCreate()
     // The branches of the race's editors and the menu's own settings.
     for (const wchar_t* branch : kEditorMenus)
         debug::DebugMenu::AddWhitelistItem(branch);
+    // The two-player race's debug switches (the pause, the AI driver, the
+    // car trace two devices' logs are compared by).
+    debug::DebugMenu::AddWhitelistItem(L"Multiplayer/Debug");
     // The menu's screens, for the overlay the frame pushes as it is made.
     debug::DebugMenuLayer::Install();
     M3GApplication::OnCreate();

@@ -150,28 +150,9 @@ TEST_F(LanDiscoveryTest, BothPortsStayOnTheInterfaceAndAQueryToAnotherAddressIsN
     const std::vector<uint8_t> bytes = query.Write();
     ASSERT_FALSE(bytes.empty());
     const auto answered = [&](uint32_t address) {
-        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        const int on = 1;
-        setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
-        sockaddr_in from = {};
-        from.sin_family = AF_INET;
-        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from));
-        sockaddr_in to = {};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<uint16_t>(m_DiscoveryPort));
-        to.sin_addr.s_addr = htonl(address);
-        sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-        // The host answers on the main thread: pumped while waiting.
-        bool got = false;
-        for (int i = 0; i < 40 && !got; ++i) {
-            m_Now += 25;
-            m_Pump.For(5);
-            uint8_t buffer[2048];
-            got = recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT) > 0;
-        }
-        close(fd);
-        return got;
+        wifitest::RawPeer asker;
+        asker.SendTo(m_DiscoveryPort, bytes, address);
+        return !asker.Collect(m_Pump, 200).empty();
     };
     EXPECT_FALSE(answered(0x7F000002u)) << "another address of the machine";
     EXPECT_TRUE(answered(0x7FFFFFFFu)) << "the interface's broadcast address";
@@ -326,7 +307,7 @@ TEST_F(LanDiscoveryTest, ABrowserListsAtMost32AndDropsMalformedMessages)
         m.instance = "host " + std::to_string(i);
         m.port = static_cast<uint16_t>(41000 + i);
         m.ttl = 1000;
-        ASSERT_GT(wifitest::SendFromNewPort(m_DiscoveryPort, m.Write()), 0);
+        ASSERT_GT(wifitest::SendFromNewPort(m_DiscoveryPort, m.Write(), wifitest::kLoopbackBroadcast), 0);
     }
     for (int i = 0; i < 200; ++i) {
         std::vector<uint8_t> junk(static_cast<size_t>(i % 40));
@@ -334,7 +315,7 @@ TEST_F(LanDiscoveryTest, ABrowserListsAtMost32AndDropsMalformedMessages)
             junk[j] = static_cast<uint8_t>(i * 31 + j * 17);
         if (i % 2 && junk.size() >= 4)
             junk[0] = 'Q', junk[1] = 'X', junk[2] = 'S', junk[3] = 'D';
-        wifitest::SendFromNewPort(m_DiscoveryPort, junk);
+        wifitest::SendFromNewPort(m_DiscoveryPort, junk, wifitest::kLoopbackBroadcast);
     }
     ASSERT_TRUE(m_Pump.Until([&] { return browserOwner.found.size() == 32; }, 2000));
     m_Pump.For(100);
@@ -356,8 +337,8 @@ TEST_F(LanDiscoveryTest, AQuerierIsAnsweredAtMostOnceInAShortTime)
     query.domain = "local";
     wifitest::RawPeer asker, other;
     for (int i = 0; i < 5; ++i)
-        asker.SendTo(m_DiscoveryPort, query.Write());
-    other.SendTo(m_DiscoveryPort, query.Write());
+        asker.SendTo(m_DiscoveryPort, query.Write(), wifitest::kLoopbackBroadcast);
+    other.SendTo(m_DiscoveryPort, query.Write(), wifitest::kLoopbackBroadcast);
     const auto toAsker = asker.Collect(m_Pump, 100);
     const auto toOther = other.Collect(m_Pump, 10);
     ASSERT_EQ(toAsker.size(), 1u);
@@ -369,6 +350,6 @@ TEST_F(LanDiscoveryTest, AQuerierIsAnsweredAtMostOnceInAShortTime)
     EXPECT_EQ(answer.port, 40012);
     // Later on (the clock moved on), the querier is answered again.
     m_Now += LanDiscovery::kQueryAnswerInterval;
-    asker.SendTo(m_DiscoveryPort, query.Write());
+    asker.SendTo(m_DiscoveryPort, query.Write(), wifitest::kLoopbackBroadcast);
     EXPECT_EQ(asker.Collect(m_Pump, 100).size(), 1u);
 }

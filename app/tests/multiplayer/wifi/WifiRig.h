@@ -112,6 +112,8 @@ public:
     RawPeer()
     {
         m_Fd = socket(AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        setsockopt(m_Fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
         sockaddr_in a = {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -127,12 +129,13 @@ public:
     int Port() const { return m_Port; }
     qx::String Key() const { return qx::StringFromStdString("127.0.0.1:" + std::to_string(m_Port)); }
 
-    void SendTo(int port, const std::vector<uint8_t>& bytes)
+    // To the address (127.0.0.1 unless given) and port.
+    void SendTo(int port, const std::vector<uint8_t>& bytes, uint32_t address = INADDR_LOOPBACK)
     {
         sockaddr_in to = {};
         to.sin_family = AF_INET;
         to.sin_port = htons(static_cast<uint16_t>(port));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_addr.s_addr = htonl(address);
         sendto(m_Fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
     }
 

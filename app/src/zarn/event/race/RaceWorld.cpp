@@ -273,7 +273,8 @@ void RaceWorld::GetSpikeStripPositions(orvostl::vector<Vector3>& out) const
 void RaceWorld::InternalTraceCars()
 {
     static constexpr int32_t kCarTraceInterval = 100;  // ms of the race clock
-    if (!multiplayer::Settings::GetInstance().traceCarPositions || !m_RaceComponent)
+    if (!multiplayer::Settings::GetInstance().traceCarPositions || !m_RaceComponent ||
+        !m_RaceComponent->IsMultiplayer())
         return;
     const int32_t slot = m_RaceTime / kCarTraceInterval;
     if (slot == m_CarTraceSlot)

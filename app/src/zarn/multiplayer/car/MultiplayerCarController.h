@@ -97,6 +97,8 @@ private:
     int64_t InternalAge(const multiplayer::RaycastCarUpdate& record) const;
     void InternalSetInputs(const multiplayer::InputState& input);
     void InternalApplyPowerUps(const multiplayer::RaycastCarUpdate& record);
+    // The simulator over the car the controller drives now.
+    void InternalMakeSimulator();
 
     boost::shared_ptr<::multiplayer::Peer> m_Peer;
     boost::shared_ptr<::multiplayer::IConnectionManager> m_Connection;
