@@ -163,7 +163,7 @@ wait "$probe"
 [ "$host_rc" -eq 0 ] || fail "the host's program exited $host_rc (124: out of time)"
 [ "$join_rc" -eq 0 ] || fail "the joiner's program exited $join_rc (124: out of time)"
 for side in host join; do
-  [ "$(grep -c 'screens: screen 46 state 2' "$work/$side.log")" -ge 2 ] || fail "the $side did not reach the results twice"
+  [ "$(grep -c 'screens: screen 4[67] state 2' "$work/$side.log")" -ge 2 ] || fail "the $side did not reach the results twice"
   [ "$(grep -c 'screens: screen 53 state 2' "$work/$side.log")" -ge 2 ] || fail "the $side was not asked for the rematch twice"
   [ -s "$work/frames/rematch_lobby_$side.png" ] || fail "no rematch_lobby_$side.png: the $side did not reach the lobby"
 done

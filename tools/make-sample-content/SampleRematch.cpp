@@ -9,15 +9,6 @@ const char kSampleRematchJoinScriptPath[] = "scripts/multiplayer_rematch_join.sc
 
 namespace {
 
-// The lobby's script with its run lengthened to the frames given.
-std::string Lengthened(const std::string& script, int frames)
-{
-    const size_t at = script.find("\nframes ");
-    if (at == std::string::npos)
-        return script;
-    const size_t end = script.find('\n', at + 1);
-    return script.substr(0, at + 1) + "frames " + std::to_string(frames) + script.substr(end);
-}
 
 // From the ready button on (at the frame given): the race's loading
 // screen tapped away, the automatic driver on, the race's results and the
@@ -30,6 +21,10 @@ std::string RaceToThePostRaceQuestion(int ready, const std::string& side, bool f
     if (first)
         script += "at " + std::to_string(ready) + " tap UI_MULTIPLAYER_HOST/UI_BUTTON_MULTIPLAYER/BTN_OK\n" +
                   "at " + std::to_string(ready + 1) + " debug press Multiplayer/Debug/Trace car positions\n" +
+                  // The tutorial done, as on a device that has played
+                  // before: the menus then take the players back to the
+                  // lobby rather than to the careers.
+                  "at " + std::to_string(ready + 2) + " debug press Cheats/Progression/Complete Tutorial\n" +
                   "at 700 tap 512 384\n"
                   "at 710 autodrive on\n";
     // The chase takes a minute and a half: its end (41, the race's own
@@ -52,7 +47,7 @@ std::string RaceToThePostRaceQuestion(int ready, const std::string& side, bool f
 std::string MakeSampleRematchHostScript()
 {
     // Rematch after the first race, the lobby after the second.
-    return Lengthened(MakeSampleMultiplayerHostScript(), 11300) + RaceToThePostRaceQuestion(320, "host", true) +
+    return LengthenedScript(MakeSampleMultiplayerHostScript(), 11300) + RaceToThePostRaceQuestion(320, "host", true) +
            "at 5651 wait screen 53 2\n"
            "at 5680 snapshot rematch_prompt_host\n"
            "at 5700 tap UI_CONFIRMATION/BTN_OK_GREEN\n" +
@@ -68,7 +63,7 @@ std::string MakeSampleRematchJoinScript()
 {
     // Rematch after the first race; after the second the host's return to
     // the lobby (54), whose OK follows it there.
-    return Lengthened(MakeSampleMultiplayerJoinScript(), 11300) + RaceToThePostRaceQuestion(420, "join", true) +
+    return LengthenedScript(MakeSampleMultiplayerJoinScript(), 11300) + RaceToThePostRaceQuestion(420, "join", true) +
            "at 5651 wait screen 53 2\n"
            "at 5680 snapshot rematch_prompt_join\n"
            "at 5700 tap UI_CONFIRMATION/BTN_OK_GREEN\n" +

@@ -1,7 +1,8 @@
 #pragma once
 // A two-player race of two paced programs to its end and past it (the
 // host's and the joiner's scripts, run side by side): the lobby's meeting,
-// both ready, the race with the automatic driver at each wheel and every
+// the tutorial marked done (as on a device played before), both ready, the
+// race with the automatic driver at each wheel and every
 // car's position traced ten times a second of the race clock, the results
 // and the career results; both choose the rematch, race again, and after
 // the second race the host goes back to the lobby, which the joiner is told
